@@ -1,0 +1,7 @@
+# Writes OUT, a C++ file defining NS::SYM as a string_view over the bytes of IN.
+file(READ ${IN} hex HEX)
+string(LENGTH "${hex}" n)
+math(EXPR len "${n} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
+file(WRITE ${OUT} "// Generated from ${IN}; do not edit.\n#include <string_view>\nnamespace ${NS} {\nnamespace {\nconst char kBytes[] = {\n${bytes}0};\n}\nextern const std::string_view ${SYM};\nconst std::string_view ${SYM}(kBytes, ${len});\n}\n")

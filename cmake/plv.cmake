@@ -1,0 +1,66 @@
+# plv_library(NAME name DEPS ... [TEST_DEPS ...])
+#   A library from src/**/*.cc with public headers in include/, a GoogleTest
+#   executable from tests/*_test.cc, benchmarks from bench/*.cc and libFuzzer
+#   targets from fuzz/*.cc.
+function(plv_library)
+  cmake_parse_arguments(A "" "NAME" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cc)
+  add_library(${A_NAME} STATIC ${srcs})
+  target_include_directories(${A_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                        PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${A_NAME} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cc)
+  if(tests)
+    add_executable(${A_NAME}_tests ${tests})
+    target_include_directories(${A_NAME}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
+                                                       ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    target_link_libraries(${A_NAME}_tests PRIVATE ${A_NAME} ${A_PRIVATE_DEPS} ${A_TEST_DEPS}
+                          GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${A_NAME}_tests PRIVATE
+                               PLV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    gtest_discover_tests(${A_NAME}_tests DISCOVERY_MODE PRE_TEST
+                         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+
+  if(PLV_BENCH)
+    file(GLOB benches CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/bench/*.cc)
+    foreach(b IN LISTS benches)
+      get_filename_component(bn ${b} NAME_WE)
+      add_executable(${A_NAME}_${bn} ${b})
+      target_link_libraries(${A_NAME}_${bn} PRIVATE ${A_NAME} ${A_PRIVATE_DEPS}
+                            benchmark::benchmark benchmark::benchmark_main)
+    endforeach()
+  endif()
+
+  if(PLV_FUZZ)
+    file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cc)
+    foreach(f IN LISTS fuzzers)
+      get_filename_component(fn ${f} NAME_WE)
+      add_executable(fuzz_${fn} ${f})
+      target_compile_options(fuzz_${fn} PRIVATE -fsanitize=fuzzer)
+      target_link_options(fuzz_${fn} PRIVATE -fsanitize=fuzzer)
+      target_link_libraries(fuzz_${fn} PRIVATE ${A_NAME} ${A_PRIVATE_DEPS})
+    endforeach()
+  endif()
+endfunction()
+
+# plv_embed(TARGET target NAMESPACE ns FILES a.json b.json ...)
+#   Compiles data files into the target: each file becomes
+#   `extern const std::string_view ns::<stem>` (stem with - and . as _),
+#   generated at build time from the file's bytes.
+function(plv_embed)
+  cmake_parse_arguments(A "" "TARGET;NAMESPACE" "FILES" ${ARGN})
+  foreach(f IN LISTS A_FILES)
+    get_filename_component(abs ${f} ABSOLUTE)
+    get_filename_component(stem ${f} NAME)
+    string(REGEX REPLACE "[^A-Za-z0-9]" "_" sym ${stem})
+    set(out ${CMAKE_CURRENT_BINARY_DIR}/embed/${sym}.cc)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -DIN=${abs} -DOUT=${out} -DSYM=${sym} -DNS=${A_NAMESPACE}
+              -P ${PROJECT_SOURCE_DIR}/cmake/embed_file.cmake
+      DEPENDS ${abs} ${PROJECT_SOURCE_DIR}/cmake/embed_file.cmake
+      COMMENT "Embedding ${stem}")
+    target_sources(${A_TARGET} PRIVATE ${out})
+  endforeach()
+endfunction()

@@ -1,0 +1,78 @@
+#include "plv_json/json.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+namespace {
+
+using plv_json::Value;
+
+Value parsed(std::string_view text) {
+  auto r = plv_json::parse(text);
+  EXPECT_TRUE(std::holds_alternative<Value>(r)) << text;
+  return std::get<Value>(r);
+}
+
+TEST(JsNumberText, MatchesEcmascriptToString) {
+  struct Case {
+    double x;
+    const char* text;
+  } cases[] = {
+      {0.0, "0"},          {-0.0, "0"},         {1.0, "1"},
+      {-1.5, "-1.5"},      {0.1, "0.1"},        {0.1 + 0.2, "0.30000000000000004"},
+      {1e21, "1e+21"},     {1e20, "100000000000000000000"},
+      {123456789.0, "123456789"},               {1e-6, "0.000001"},
+      {1e-7, "1e-7"},      {1.5e-7, "1.5e-7"},  {2.5e25, "2.5e+25"},
+      {5e-324, "5e-324"},  {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {110.365, "110.365"}, {685.635, "685.635"},
+      {std::numeric_limits<double>::infinity(), "Infinity"},
+      {-std::numeric_limits<double>::infinity(), "-Infinity"},
+      {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plv_json::js_number_text(c.x), c.text) << c.text;
+}
+
+TEST(JsonEqual, KeepsIntegersAndFractionsApart) {
+  EXPECT_FALSE(plv_json::equal(parsed("1"), parsed("1.0")));
+  EXPECT_TRUE(plv_json::equal(parsed("1.0"), parsed("1.00")));
+  EXPECT_TRUE(plv_json::equal(parsed("{\"a\":[1,2]}"), parsed("{ \"a\" : [1, 2] }")));
+  EXPECT_FALSE(plv_json::equal(parsed("{\"a\":[1,2]}"), parsed("{\"a\":[1,2.0]}")));
+  EXPECT_TRUE(plv_json::equal(Value(std::uint64_t{5}), Value(std::int64_t{5})));
+  EXPECT_FALSE(plv_json::equal(Value(std::uint64_t{5}), Value(std::int64_t{-5})));
+  EXPECT_FALSE(plv_json::equal(parsed("{\"a\":1}"), parsed("{\"b\":1}")));
+  EXPECT_FALSE(plv_json::equal(parsed("null"), parsed("false")));
+}
+
+TEST(JsonDump, SortsKeysAndWritesJsNumbers) {
+  EXPECT_EQ(plv_json::dump(parsed("{\"b\":1e21,\"a\":[1.0,2,\"x\\n\"],\"c\":null}")),
+            "{\"a\":[1,2,\"x\\n\"],\"b\":1e+21,\"c\":null}");
+  EXPECT_EQ(plv_json::dump(Value(std::numeric_limits<double>::quiet_NaN())), "null");
+}
+
+TEST(JsonParse, RefusesHostileInputWithAMessage) {
+  std::string deep(100000, '[');
+  auto r = plv_json::parse(deep);
+  ASSERT_TRUE(std::holds_alternative<plv_json::ParseError>(r));
+  EXPECT_NE(std::get<plv_json::ParseError>(r).message.find("nesting"), std::string::npos);
+
+  auto bad = plv_json::parse("{\"a\": tru}");
+  ASSERT_TRUE(std::holds_alternative<plv_json::ParseError>(bad));
+  EXPECT_GT(std::get<plv_json::ParseError>(bad).offset, 0u);
+
+  plv_json::Limits small;
+  small.max_bytes = 4;
+  EXPECT_TRUE(std::holds_alternative<plv_json::ParseError>(plv_json::parse("[1,2,3]", small)));
+  // Brackets inside strings do not count as nesting.
+  EXPECT_TRUE(std::holds_alternative<Value>(plv_json::parse("\"" + deep + "\"")));
+}
+
+TEST(JsonFind, ToleratesMissingKeysAndWrongTypes) {
+  Value doc = parsed("{\"axes\":{\"bottom\":{\"labels\":{\"position\":\"top\"}}},\"n\":3}");
+  ASSERT_NE(plv_json::find_path(doc, {"axes", "bottom", "labels", "position"}), nullptr);
+  EXPECT_EQ(plv_json::find_path(doc, {"axes", "left", "labels"}), nullptr);
+  EXPECT_EQ(plv_json::find_path(doc, {"n", "x"}), nullptr);
+}
+
+}  // namespace
