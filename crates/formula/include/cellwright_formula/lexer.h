@@ -1,0 +1,61 @@
+// Cuts formula text into tokens with their byte spans, in the canonical mode
+// in which formulas are stored or in the localized mode of the entry locale.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "cellwright_formula/ast.h"
+
+namespace cellwright_formula::lexer {
+
+enum class TokKind : std::uint8_t {
+  Number, Text, Bool, Error, Word, Sheet, Func, Struct, Op,
+  LParen, RParen, LBrace, RBrace, Comma, Semicolon, Colon, Trim, Space, Eof,
+};
+
+struct Tok {
+  TokKind kind = TokKind::Eof;
+  double number = 0;                     // Number
+  std::string text;                      // Text, Word, Func, Struct, Op; Sheet: first sheet
+  std::optional<std::string> last_sheet; // Sheet
+  bool flag = false;                     // Bool
+  ast::CellError error;                  // Error
+  ast::TrimKind trim = ast::TrimKind::Leading;  // Trim
+
+  friend bool operator==(const Tok& a, const Tok& b);
+};
+
+struct Token {
+  Tok tok;
+  std::size_t start = 0;  // byte offset of the first byte
+  std::size_t end = 0;    // byte offset after the last byte
+};
+
+struct LexError {
+  std::string message;
+  std::size_t position = 0;
+};
+
+using LexResult = std::variant<std::vector<Token>, LexError>;
+
+// The whole text (without a leading "="), or the first error.
+LexResult tokenize_locale(std::string_view text, bool localized);
+
+// ASCII letters and digits, Unicode alphabetic or numeric characters from
+// U+0080 up, and "$", ".", "?", "\" and "_".
+bool is_word_char(char32_t c);
+
+// Whether `s` can stand at the end of a range before a trim operator:
+// A, $AB, XFD12, $B$7 and 15 can; ABCD1, A1B and A$ cannot.
+bool is_range_end(std::string_view s);
+
+// The diagnostic form of a token: Word("A1"), Number(2.0), LParen, ...
+std::string diagnostic(const Tok& tok);
+std::string_view kind_name(TokKind kind);
+
+}  // namespace cellwright_formula::lexer

@@ -1,0 +1,48 @@
+// Formula text to syntax tree: recursive descent with precedence climbing.
+// Names, sheets, tables and functions stay text; only the shape of every
+// reference and the normal form of function names are decided here.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "cellwright_formula/ast.h"
+#include "cellwright_formula/lexer.h"
+
+namespace cellwright_formula::parser {
+
+inline constexpr std::size_t kMaxFormulaChars = 8192;
+inline constexpr std::size_t kMaxDepth = 256;
+inline constexpr std::size_t kMaxArgs = 255;
+
+struct ParseError {
+  std::string message;
+  std::size_t position = 0;  // byte offset after the leading "="
+};
+
+using ParseResult = std::variant<ast::Expr, ParseError>;
+
+ParseResult parse_syntax(std::string_view text, bool localized);
+
+// Upper-cases ASCII letters and strips one file prefix ("_XLFN._XLWS.",
+// "_XLFN.", "_XLWS."); "_XLUDF." stays, written "_xludf.".
+std::string normalize_function_name(std::string_view name);
+
+// One Ref with an Area when a range joins two cells of one sheet, else Binary.
+ast::Expr combine(ast::BinOp op, ast::Expr left, ast::Expr right);
+
+// The text a parse error uses for a token.
+std::string describe(const lexer::Tok& tok);
+
+std::optional<ast::Anchor> word_is_cell(std::string_view word);
+std::optional<std::pair<std::uint32_t, bool>> word_is_row(std::string_view word);
+std::optional<std::pair<std::uint32_t, bool>> word_is_cols(std::string_view word);
+
+// The structured reference of `inner` (the text between the outer brackets).
+std::variant<ast::StructRef, std::string> parse_struct(std::string table, std::string_view inner);
+
+}  // namespace cellwright_formula::parser

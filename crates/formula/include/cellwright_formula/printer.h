@@ -1,0 +1,35 @@
+// Syntax tree to canonical formula text (A1, or R1C1 relative to a base cell).
+// Pure: never consults the workbook, never fails, never adds parentheses.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "cellwright_formula/ast.h"
+
+namespace cellwright_formula::printer {
+
+struct Base {
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+};
+
+std::string print(const ast::Expr& expr);
+void write_expr(std::string& out, const ast::Expr& expr, std::optional<Base> base);
+
+bool needs_quotes(std::string_view sheet_name);
+std::string quote_sheet(std::string_view sheet_name);
+std::string sheet_prefix(const ast::Reference& reference);
+std::string write_struct_ref(const ast::StructRef& s, bool this_row_shorthand);
+
+std::string anchor_a1(const ast::Anchor& a);
+std::string range_a1(const ast::Reference& r, std::string_view separator);
+std::string r1c1_part(char letter, std::uint32_t index, bool absolute, std::uint32_t base);
+std::string anchor_r1c1(const ast::Anchor& a, std::uint32_t base_row, std::uint32_t base_col);
+std::string range_r1c1(const ast::Reference& r, std::uint32_t base_row, std::uint32_t base_col,
+                       std::string_view separator);
+
+}  // namespace cellwright_formula::printer

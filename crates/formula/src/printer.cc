@@ -1,0 +1,358 @@
+#include "cellwright_formula/printer.h"
+
+#include <vector>
+
+#include "cellwright_core/cell_ref.h"
+#include "cellwright_core/number_text.h"
+#include "utf8.h"
+
+namespace cellwright_formula::printer {
+namespace {
+
+using ast::Expr;
+using ast::Kind;
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x -= 32;
+    if (y >= 'a' && y <= 'z') y -= 32;
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::string apostrophes_doubled(std::string_view s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out;
+}
+
+std::string escape_column(std::string_view name) {
+  std::string out;
+  for (char c : name) {
+    if (c == '\'' || c == '[' || c == ']' || c == '#') out += '\'';
+    out += c;
+  }
+  return out;
+}
+
+bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+void write_ref(std::string& out, const ast::Reference& r, std::optional<Base> base,
+               std::string_view separator) {
+  if (base) {
+    out += range_r1c1(r, base->row, base->col, separator);
+  } else {
+    out += range_a1(r, separator);
+  }
+}
+
+void write_list(std::string& out, const std::vector<Expr>& items, std::size_t from,
+                std::optional<Base> base) {
+  out += '(';
+  for (std::size_t i = from; i < items.size(); ++i) {
+    if (i > from) out += ',';
+    write_expr(out, items[i], base);
+  }
+  out += ')';
+}
+
+}  // namespace
+
+std::string print(const Expr& expr) {
+  std::string out;
+  write_expr(out, expr, std::nullopt);
+  return out;
+}
+
+void write_expr(std::string& out, const Expr& start, std::optional<Base> base) {
+  const Expr* e = &start;
+  // Runs of prefix operators are written in a loop.
+  while (e->kind == Kind::Unary &&
+         (e->unop.kind == ast::UnOpKind::Neg || e->unop.kind == ast::UnOpKind::Pos ||
+          e->unop.kind == ast::UnOpKind::At)) {
+    out += e->unop.kind == ast::UnOpKind::Neg ? '-' : e->unop.kind == ast::UnOpKind::Pos ? '+' : '@';
+    e = &e->children[0];
+  }
+  switch (e->kind) {
+    case Kind::Number:
+      out += cellwright_core::value::number_to_text(e->number);
+      return;
+    case Kind::Text:
+      out += '"';
+      for (char c : e->text_view()) {
+        if (c == '"') out += '"';
+        out += c;
+      }
+      out += '"';
+      return;
+    case Kind::Bool:
+      out += e->flag ? "TRUE" : "FALSE";
+      return;
+    case Kind::Error:
+      out += e->error.as_str();
+      return;
+    case Kind::Array: {
+      out += '{';
+      bool first_row = true;
+      for (const auto& row : *e->rows) {
+        if (!first_row) out += ';';
+        first_row = false;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+          if (i) out += ',';
+          write_expr(out, row[i], base);
+        }
+      }
+      out += '}';
+      return;
+    }
+    case Kind::Ref:
+      write_ref(out, *e->ref, base, ":");
+      return;
+    case Kind::Name: {
+      std::string_view name = e->text_view();
+      auto bang = name.rfind('!');
+      if (bang != std::string_view::npos) {
+        out += quote_sheet(name.substr(0, bang));
+        out += name.substr(bang);
+      } else {
+        out += name;
+      }
+      return;
+    }
+    case Kind::StructRef:
+      out += write_struct_ref(*e->sref, true);
+      return;
+    case Kind::Unary: {
+      const Expr& operand = e->children[0];
+      switch (e->unop.kind) {
+        case ast::UnOpKind::Percent:
+          write_expr(out, operand, base);
+          out += '%';
+          return;
+        case ast::UnOpKind::Spill:
+          write_expr(out, operand, base);
+          if (operand.kind != Kind::Error) out += '#';
+          return;
+        case ast::UnOpKind::Trim: {
+          std::string_view sep = ast::trim_text(e->unop.trim);
+          if (operand.kind == Kind::Error) {
+            write_expr(out, operand, base);
+          } else if (operand.kind == Kind::Ref && operand.ref->area.kind != ast::RefArea::Kind::Cell) {
+            write_ref(out, *operand.ref, base, sep);
+          } else if (operand.kind == Kind::Binary && operand.binop == ast::BinOp::Range) {
+            write_expr(out, operand.children[0], base);
+            out += sep;
+            write_expr(out, operand.children[1], base);
+          } else {
+            std::string n = std::to_string(ast::trim_number(e->unop.trim));
+            out += "TRIMRANGE(";
+            write_expr(out, operand, base);
+            out += "," + n + "," + n + ")";
+          }
+          return;
+        }
+        default:
+          return;  // prefix operators were written above
+      }
+    }
+    case Kind::Binary: {
+      // Walk down the left spine so long chains cost no recursion.
+      std::vector<const Expr*> spine;
+      const Expr* left = e;
+      while (left->kind == Kind::Binary) {
+        spine.push_back(left);
+        left = &left->children[0];
+      }
+      write_expr(out, *left, base);
+      for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        out += ast::bin_op_text((*it)->binop);
+        write_expr(out, (*it)->children[1], base);
+      }
+      return;
+    }
+    case Kind::Call:
+      out += e->text_view();
+      write_list(out, e->children, 0, base);
+      return;
+    case Kind::Invoke:
+      write_expr(out, e->children[0], base);
+      write_list(out, e->children, 1, base);
+      return;
+    case Kind::Missing:
+      return;
+    case Kind::Paren:
+      out += '(';
+      write_expr(out, e->children[0], base);
+      out += ')';
+      return;
+  }
+}
+
+bool needs_quotes(std::string_view name) {
+  if (name.empty()) return true;
+  if (name[0] >= '0' && name[0] <= '9') return true;
+  for (const auto& ch : detail::decode(name)) {
+    char32_t c = ch.c;
+    if (c == '.' || c == '_') continue;
+    if (c < 0x80) {
+      bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      if (!alnum) return true;
+    } else if (!detail::is_unicode_alnum(c)) {
+      return true;
+    }
+  }
+  auto a1 = cellwright_core::addr::parse_a1_prefix(name);
+  if (a1 && a1->rest.empty()) return true;
+  return iequals(name, "TRUE") || iequals(name, "FALSE");
+}
+
+std::string quote_sheet(std::string_view name) {
+  if (!needs_quotes(name)) return std::string(name);
+  return "'" + apostrophes_doubled(name) + "'";
+}
+
+std::string sheet_prefix(const ast::Reference& r) {
+  switch (r.sheet.kind) {
+    case ast::SheetSel::Kind::Current:
+      return "";
+    case ast::SheetSel::Kind::One:
+      return quote_sheet(r.sheet.first) + "!";
+    case ast::SheetSel::Kind::Span: {
+      std::string joined = r.sheet.first + ":" + r.sheet.last;
+      if (needs_quotes(r.sheet.first) || needs_quotes(r.sheet.last)) {
+        return "'" + apostrophes_doubled(joined) + "'!";
+      }
+      return joined + "!";
+    }
+  }
+  return "";
+}
+
+std::string anchor_a1(const ast::Anchor& a) {
+  std::string out;
+  if (a.col_abs) out += '$';
+  out += cellwright_core::addr::col_to_letters(a.col);
+  if (a.row_abs) out += '$';
+  out += std::to_string(std::uint64_t{a.row} + 1);
+  return out;
+}
+
+std::string range_a1(const ast::Reference& r, std::string_view sep) {
+  std::string out = sheet_prefix(r);
+  const auto& ar = r.area;
+  switch (ar.kind) {
+    case ast::RefArea::Kind::Cell:
+      out += anchor_a1(ar.a);
+      break;
+    case ast::RefArea::Kind::Area:
+      out += anchor_a1(ar.a);
+      out += sep;
+      out += anchor_a1(ar.b);
+      break;
+    case ast::RefArea::Kind::Rows:
+      if (ar.first_abs) out += '$';
+      out += std::to_string(std::uint64_t{ar.first} + 1);
+      out += sep;
+      if (ar.last_abs) out += '$';
+      out += std::to_string(std::uint64_t{ar.last} + 1);
+      break;
+    case ast::RefArea::Kind::Cols:
+      if (ar.first_abs) out += '$';
+      out += cellwright_core::addr::col_to_letters(ar.first);
+      out += sep;
+      if (ar.last_abs) out += '$';
+      out += cellwright_core::addr::col_to_letters(ar.last);
+      break;
+  }
+  return out;
+}
+
+std::string r1c1_part(char letter, std::uint32_t index, bool absolute, std::uint32_t base) {
+  std::string out(1, letter);
+  if (absolute) return out + std::to_string(std::uint64_t{index} + 1);
+  if (index == base) return out;
+  std::int64_t d = static_cast<std::int64_t>(index) - static_cast<std::int64_t>(base);
+  return out + "[" + std::to_string(d) + "]";
+}
+
+std::string anchor_r1c1(const ast::Anchor& a, std::uint32_t base_row, std::uint32_t base_col) {
+  return r1c1_part('R', a.row, a.row_abs, base_row) + r1c1_part('C', a.col, a.col_abs, base_col);
+}
+
+std::string range_r1c1(const ast::Reference& r, std::uint32_t base_row, std::uint32_t base_col,
+                       std::string_view sep) {
+  std::string out = sheet_prefix(r);
+  const auto& ar = r.area;
+  auto pair = [&](const std::string& a, const std::string& b) {
+    if (a == b && sep == ":") {
+      out += a;
+    } else {
+      out += a;
+      out += sep;
+      out += b;
+    }
+  };
+  switch (ar.kind) {
+    case ast::RefArea::Kind::Cell:
+      out += anchor_r1c1(ar.a, base_row, base_col);
+      break;
+    case ast::RefArea::Kind::Area:
+      out += anchor_r1c1(ar.a, base_row, base_col);
+      out += sep;
+      out += anchor_r1c1(ar.b, base_row, base_col);
+      break;
+    case ast::RefArea::Kind::Rows:
+      pair(r1c1_part('R', ar.first, ar.first_abs, base_row), r1c1_part('R', ar.last, ar.last_abs, base_row));
+      break;
+    case ast::RefArea::Kind::Cols:
+      pair(r1c1_part('C', ar.first, ar.first_abs, base_col), r1c1_part('C', ar.last, ar.last_abs, base_col));
+      break;
+  }
+  return out;
+}
+
+std::string write_struct_ref(const ast::StructRef& s, bool shorthand) {
+  std::string out = s.table;
+  const auto& items = s.specifiers;
+  auto bracketed = [](ast::TableSpecifier t) { return "[" + std::string(ast::specifier_text(t)) + "]"; };
+  bool only_this_row = items.size() == 1 && items[0] == ast::TableSpecifier::ThisRow;
+  auto join_items = [&](std::vector<std::string> parts) {
+    std::string r = "[";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (i) r += ',';
+      r += parts[i];
+    }
+    return r + "]";
+  };
+  std::vector<std::string> parts;
+  for (auto t : items) parts.push_back(bracketed(t));
+  if (!s.first_column) {
+    if (items.empty()) return out + "[]";
+    if (only_this_row && shorthand) return out + "[@]";
+    if (items.size() == 1) return out + bracketed(items[0]);
+    return out + join_items(parts);
+  }
+  const std::string& c1 = *s.first_column;
+  if (!s.last_column) {
+    if (items.empty()) {
+      bool padded = !c1.empty() && (is_ws(c1.front()) || is_ws(c1.back()));
+      return out + (padded ? "[[" + escape_column(c1) + "]]" : "[" + escape_column(c1) + "]");
+    }
+    if (only_this_row && shorthand) {
+      bool special = c1.find_first_of(" #',:[]") != std::string::npos;
+      return out + (special ? "[@[" + escape_column(c1) + "]]" : "[@" + escape_column(c1) + "]");
+    }
+    parts.push_back("[" + escape_column(c1) + "]");
+    return out + join_items(parts);
+  }
+  parts.push_back("[" + escape_column(c1) + "]:[" + escape_column(*s.last_column) + "]");
+  return out + join_items(parts);
+}
+
+}  // namespace cellwright_formula::printer

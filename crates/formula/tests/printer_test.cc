@@ -1,0 +1,153 @@
+#include "cellwright_formula/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cellwright_formula/parser.h"
+
+namespace {
+
+using namespace cellwright_formula;
+using ast::Expr;
+
+Expr parse(std::string_view text) {
+  auto r = parser::parse_syntax(text, false);
+  EXPECT_TRUE(std::holds_alternative<Expr>(r)) << text;
+  if (auto* e = std::get_if<parser::ParseError>(&r)) ADD_FAILURE() << e->message;
+  return std::holds_alternative<Expr>(r) ? std::get<Expr>(std::move(r)) : Expr::make_missing();
+}
+
+TEST(Printer, RoundTripsParsedFormulas) {
+  const char* cases[] = {
+      "1+2*3",           "(1+2)*3",          "-(-A1)",           "IF(A1,,2)",
+      "SUM((A1,B1))",    "A1 B1",            "A1:A1",            "$B$3+B$3+$B3",
+      "Sheet1!A1:B2",    "'My Sheet'!A1",    "Jan:Mar!A1",       "'Jan:Mar 2'!A1",
+      "'My Sheet'!Rate", "A1:.C9",           "A1.:.C9",          "A:.C",
+      "1.:5",            "A1#",              "@A1:B2",           "5%%",
+      "{1,2;3,4}",       "\"a\"\"b\"",       "LAMBDA(x,x+1)(2)", "A1.:.INDEX(B:B,9)",
+      "Table1[[#Headers],[#Data]]",           "Table1[[Jan]:[Mar]]",
+      "[@[Unit Price]]", "_xludf.MYFUNC(1)", "#REF!+1",          "$A:$C",
+      "$3:$3",           "TRUE=FALSE",       "1=2=3",            "Sheet1!Name",
+  };
+  for (const char* c : cases) EXPECT_EQ(printer::print(parse(c)), c) << c;
+}
+
+TEST(Printer, NumbersAndTexts) {
+  EXPECT_EQ(printer::print(Expr::make_number(1.0 / 3)), "0.333333333333333");
+  EXPECT_EQ(printer::print(Expr::make_number(1e20)), "1E+20");
+  EXPECT_EQ(printer::print(Expr::make_number(-0.0)), "0");
+  EXPECT_EQ(printer::print(Expr::make_text("a\"b")), "\"a\"\"b\"");
+}
+
+TEST(Printer, R1C1FromABase) {
+  struct Case {
+    const char* formula;
+    std::uint32_t row, col;
+    const char* expected;
+  } cases[] = {
+      {"B3", 2, 1, "RC"},
+      {"$B$3", 9, 9, "R3C2"},
+      {"A1", 2, 1, "R[-2]C[-1]"},
+      {"A:A", 0, 0, "C"},
+      {"B:D", 0, 0, "C[1]:C[3]"},
+      {"1:3", 1, 0, "R[-1]:R[1]"},
+      {"2:2", 0, 0, "R[1]"},
+      {"$2:$2", 0, 0, "R2"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    printer::write_expr(out, parse(c.formula), printer::Base{c.row, c.col});
+    EXPECT_EQ(out, c.expected) << c.formula;
+  }
+}
+
+TEST(Printer, SheetNameQuoting) {
+  for (const char* bare : {"Sales", "Sales.2024", "Ventas_A\xC3\xB1o", "R1C1", "XFE1", "A0"}) {
+    EXPECT_FALSE(printer::needs_quotes(bare)) << bare;
+  }
+  for (const char* quoted : {"2024", "Q1 2024", "A1", "xfd9", "true", "Bob's", ""}) {
+    EXPECT_TRUE(printer::needs_quotes(quoted)) << quoted;
+  }
+  EXPECT_EQ(printer::quote_sheet("Bob's"), "'Bob''s'");
+  EXPECT_EQ(printer::quote_sheet("My Sheet"), "'My Sheet'");
+}
+
+TEST(Printer, StructuredReferences) {
+  auto make = [](std::string table, std::vector<ast::TableSpecifier> items,
+                 std::optional<std::string> c1, std::optional<std::string> c2 = std::nullopt) {
+    ast::StructRef s;
+    s.table = std::move(table);
+    s.specifiers = std::move(items);
+    s.first_column = std::move(c1);
+    s.last_column = std::move(c2);
+    return s;
+  };
+  using TS = ast::TableSpecifier;
+  EXPECT_EQ(printer::write_struct_ref(make("Table1", {}, std::nullopt), true), "Table1[]");
+  EXPECT_EQ(printer::write_struct_ref(make("Table1", {TS::All}, std::nullopt), true), "Table1[#All]");
+  EXPECT_EQ(printer::write_struct_ref(make("Table1", {}, "Qty"), true), "Table1[Qty]");
+  EXPECT_EQ(printer::write_struct_ref(make("Table1", {}, " Qty "), true), "Table1[[ Qty ]]");
+  EXPECT_EQ(printer::write_struct_ref(make("Table1", {}, "A#B"), true), "Table1[A'#B]");
+  EXPECT_EQ(printer::write_struct_ref(make("Table1", {TS::ThisRow}, "Qty"), false),
+            "Table1[[#This Row],[Qty]]");
+  EXPECT_EQ(printer::write_struct_ref(make("", {TS::ThisRow}, "Qty"), true), "[@Qty]");
+  EXPECT_EQ(printer::write_struct_ref(make("", {TS::ThisRow}, std::nullopt), true), "[@]");
+  EXPECT_EQ(printer::write_struct_ref(make("T", {TS::Totals}, "Sales"), true), "T[[#Totals],[Sales]]");
+  EXPECT_EQ(printer::write_struct_ref(make("T", {TS::ThisRow}, "Jan", "Mar"), true),
+            "T[[#This Row],[Jan]:[Mar]]");
+}
+
+TEST(Printer, TrimAndSpillForms) {
+  Expr cell = parse("C3");
+  EXPECT_EQ(printer::print(Expr::make_unary({ast::UnOpKind::Trim, ast::TrimKind::Trailing}, cell)),
+            "TRIMRANGE(C3,2,2)");
+  EXPECT_EQ(printer::print(Expr::make_unary({ast::UnOpKind::Trim, ast::TrimKind::All}, Expr::make_name("Data"))),
+            "TRIMRANGE(Data,3,3)");
+  EXPECT_EQ(printer::print(Expr::make_unary({ast::UnOpKind::Spill, ast::TrimKind::Leading},
+                                            Expr::make_error(ast::CellError::Ref))),
+            "#REF!");
+  EXPECT_EQ(printer::print(Expr::make_unary({ast::UnOpKind::Trim, ast::TrimKind::All},
+                                            Expr::make_error(ast::CellError::Ref))),
+            "#REF!");
+}
+
+TEST(Printer, LongChainsNeedNoDeepStack) {
+  std::string text = "A1";
+  for (int i = 2; i <= 1500; ++i) text += "+A" + std::to_string(i);
+  EXPECT_EQ(printer::print(parse(text)), text);
+  // A tree built by code may be deeper than anything the parser accepts.
+  Expr chain = Expr::make_number(1);
+  for (int i = 0; i < 5000; ++i) chain = Expr::make_binary(ast::BinOp::Add, std::move(chain), Expr::make_number(1));
+  std::string printed = printer::print(chain);
+  EXPECT_EQ(printed.size(), 1 + 5000 * 2u);
+}
+
+TEST(Ast, TraversalOrderAndRanges) {
+  Expr e = parse("SUM(A1,ABS(B1))");
+  auto refs = e.references();
+  ASSERT_EQ(refs.size(), 2u);
+  EXPECT_EQ(refs[0]->range().start.col, 0u);
+  EXPECT_EQ(refs[1]->range().start.col, 1u);
+  auto fns = e.functions();
+  ASSERT_EQ(fns.size(), 2u);
+  EXPECT_EQ(*fns[0], "SUM");
+  EXPECT_EQ(*fns[1], "ABS");
+  EXPECT_EQ(*parse("LAMBDA(x,x+1)(2)").functions().at(0), "LAMBDA");
+  EXPECT_TRUE(parse("1+2").references().empty());
+
+  std::vector<std::string> order;
+  Expr mapped = Expr::map(parse("1+2"), [&](Expr n) {
+    order.push_back(n.kind == ast::Kind::Binary ? "bin" : printer::print(n));
+    return n;
+  });
+  EXPECT_EQ(order, (std::vector<std::string>{"1", "2", "bin"}));
+  EXPECT_TRUE(mapped == parse("1+2"));
+
+  using cellwright_core::addr::CellRef;
+  EXPECT_EQ(parse("B5:A1").ref->range(), cellwright_core::addr::RangeRef(CellRef(0, 0), CellRef(4, 1)));
+  EXPECT_EQ(parse("5:3").ref->range(), cellwright_core::addr::RangeRef(CellRef(2, 0), CellRef(4, 16383)));
+  EXPECT_EQ(parse("C:A").ref->range(), cellwright_core::addr::RangeRef(CellRef(0, 0), CellRef(1048575, 2)));
+}
+
+}  // namespace
