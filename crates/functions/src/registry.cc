@@ -1,0 +1,144 @@
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "cellwright_functions/function.h"
+#include "cellwright_functions/modules.h"
+
+namespace cellwright_functions {
+namespace {
+
+struct Registry {
+  std::vector<FunctionSpec> rows;
+  std::unordered_map<std::string, std::size_t> index;
+};
+
+const Registry& reg() {
+  static const Registry r = [] {
+    Registry out;
+    // Module tables in registry order; the function pickers list rows so.
+    for (auto* table : {&info::specs}) {
+      for (auto& row : table()) out.rows.push_back(std::move(row));
+    }
+    out.index.reserve(out.rows.size());
+    for (std::size_t i = 0; i < out.rows.size(); ++i) out.index.emplace(out.rows[i].name, i);
+    return out;
+  }();
+  return r;
+}
+
+bool is_white(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Strips Unicode white space at both ends: ASCII blanks and the multi-byte
+// spaces that can reach a formula from pasted text.
+std::string_view trim_white(std::string_view s) {
+  static constexpr std::string_view kWide[] = {
+      "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF",
+      "\xE2\x81\x9F", "\xE3\x80\x80"};
+  auto strip_front = [&](std::string_view& t) {
+    if (!t.empty() && is_white(static_cast<unsigned char>(t.front()))) {
+      t.remove_prefix(1);
+      return true;
+    }
+    if (t.size() >= 3 && t[0] == '\xE2' && t[1] == '\x80' &&
+        static_cast<unsigned char>(t[2]) >= 0x80 && static_cast<unsigned char>(t[2]) <= 0x8A) {
+      t.remove_prefix(3);
+      return true;
+    }
+    for (auto w : kWide) {
+      if (t.substr(0, w.size()) == w) {
+        t.remove_prefix(w.size());
+        return true;
+      }
+    }
+    return false;
+  };
+  auto strip_back = [&](std::string_view& t) {
+    if (!t.empty() && is_white(static_cast<unsigned char>(t.back()))) {
+      t.remove_suffix(1);
+      return true;
+    }
+    if (t.size() >= 3 && t[t.size() - 3] == '\xE2' && t[t.size() - 2] == '\x80' &&
+        static_cast<unsigned char>(t.back()) >= 0x80 && static_cast<unsigned char>(t.back()) <= 0x8A) {
+      t.remove_suffix(3);
+      return true;
+    }
+    for (auto w : kWide) {
+      if (t.size() >= w.size() && t.substr(t.size() - w.size()) == w) {
+        t.remove_suffix(w.size());
+        return true;
+      }
+    }
+    return false;
+  };
+  while (strip_front(s)) {
+  }
+  while (strip_back(s)) {
+  }
+  return s;
+}
+
+}  // namespace
+
+namespace registry {
+const std::vector<FunctionSpec>& rows() { return reg().rows; }
+}  // namespace registry
+
+const FunctionSpec* lookup(std::string_view name) {
+  std::string key(trim_white(name));
+  for (auto& c : key) {
+    if (c >= 'a' && c <= 'z') c -= 32;
+  }
+  std::string_view k = key;
+  while (k.size() >= 6 && (k.substr(0, 6) == "_XLFN." || k.substr(0, 6) == "_XLWS.")) k.remove_prefix(6);
+  const auto& r = reg();
+  auto it = r.index.find(std::string(k));
+  return it == r.index.end() ? nullptr : &r.rows[it->second];
+}
+
+Value call(const FunctionSpec& spec, Args args, Ctx& ctx) {
+  if (args.size() > 255) return Value(CellError::Value);
+  if (args.size() < spec.min_args || args.size() > spec.max_args) return Value(CellError::Value);
+  return lift::call_lifted(spec, args, ctx);
+}
+
+namespace lift {
+
+Value call_lifted(const FunctionSpec& spec, Args args, Ctx& ctx) {
+  using cellwright_core::value::Array;
+  if (args.empty()) return spec.func(args, ctx);
+  std::size_t rows = 0, cols = 0;
+  bool any = false;
+  for (std::size_t k = 0; k < args.size(); ++k) {
+    if (!spec.lifts(k) || !args[k].value.is_array()) continue;
+    const Array& a = args[k].value.as_array();
+    rows = std::max(rows, a.rows);
+    cols = std::max(cols, a.cols);
+    any = true;
+  }
+  if (!any) return spec.func(args, ctx);
+  if (cols != 0 && rows > 10'000'000 / cols) return Value(CellError::Num);
+  std::vector<Arg> copy(args.begin(), args.end());
+  std::vector<Value> results;
+  results.reserve(rows * cols);
+  auto first_of = [](const Value& v) -> Value {
+    if (!v.is_array()) return v;
+    const auto& a = v.as_array();
+    return a.data.empty() ? Value() : a.data.front();
+  };
+  for (std::size_t i = 0; i < rows; ++i) {
+    for (std::size_t j = 0; j < cols; ++j) {
+      for (std::size_t k = 0; k < args.size(); ++k) {
+        if (!spec.lifts(k) || !args[k].value.is_array()) continue;
+        copy[k].value = first_of(args[k].value.as_array().get_broadcast(i, j));
+      }
+      results.push_back(first_of(spec.func(copy, ctx)));
+    }
+  }
+  if (rows == 1 && cols == 1) return results.front();
+  if (rows == 0 || cols == 0 || results.size() != rows * cols) return Value(CellError::Calc);
+  return Value(Array(std::move(results), rows, cols));
+}
+
+}  // namespace lift
+}  // namespace cellwright_functions
