@@ -69,7 +69,8 @@ std::optional<DateSerial> dated(std::optional<double> serial, std::string_view f
   return DateSerial{*serial, format};
 }
 
-// Step 5 of the date reading: words separated by spaces and commas.
+// Dates written as words separated by spaces and commas: "March 5, 2024"
+// or "5 March 2024".
 std::optional<DateSerial> parse_date_words(std::string_view t, DateSystem sys) {
   std::array<std::string_view, 3> pieces;
   std::size_t count = 0;
@@ -101,8 +102,9 @@ std::optional<DateSerial> parse_date_words(std::string_view t, DateSystem sys) {
   return std::nullopt;
 }
 
-// Steps 2 to 13 of the numeric reading (everything after the accounting
-// parentheses) on a trimmed, non-empty text.
+// Everything the numeric reading tries inside the accounting parentheses, on
+// a trimmed, non-empty text: plain, grouped, currency and percent numbers,
+// then mixed fractions, times, dates and dates with times.
 std::optional<Numeric> parse_numeric_core(std::string_view s, DateSystem sys) {
   // Sign and currency.
   bool negative = false;

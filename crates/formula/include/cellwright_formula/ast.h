@@ -126,7 +126,8 @@ enum class Kind : std::uint8_t {
   Number, Text, Bool, Error, Array, Ref, Name, StructRef, Unary, Binary, Call, Invoke, Missing, Paren,
 };
 
-struct Expr {
+class Expr {
+ public:
   Kind kind = Kind::Missing;
   double number = 0;                          // Number
   bool flag = false;                          // Bool

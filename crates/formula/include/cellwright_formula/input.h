@@ -17,3 +17,39 @@ std::string canonical_name(FormulaLocale locale, std::string_view name);
 std::optional<bool> boolean_alias(std::string_view word);
 
 }  // namespace cellwright_formula::input
+
+#include <variant>
+#include <vector>
+
+#include "cellwright_formula/ast.h"
+#include "cellwright_formula/parser.h"
+
+namespace cellwright_model::workbook {
+class Workbook;
+}
+
+namespace cellwright_formula::input {
+
+// Where names are looked up while translating: defined names visible from
+// `sheet` and table names are never translated.
+struct NameContext {
+  const cellwright_model::workbook::Workbook& workbook;
+  std::size_t sheet;
+};
+
+// Typed formula text in the user's locale to the canonical tree.
+parser::ParseResult parse_input(std::string_view text, FormulaLocale locale,
+                                const cellwright_model::workbook::Workbook& workbook, std::size_t sheet);
+
+// A canonical tree as the text the user's locale shows, without "=".
+std::variant<std::string, parser::ParseError> print_input(const ast::Expr& expr, FormulaLocale locale,
+                                                          const cellwright_model::workbook::Workbook& workbook,
+                                                          std::size_t sheet);
+
+// Rewrites names between canonical and Spanish in place; `scope` holds the
+// LET and LAMBDA names in force.
+std::optional<parser::ParseError> normalize(ast::Expr& expr, const NameContext& context,
+                                            std::vector<std::string>& scope, std::size_t depth,
+                                            bool to_locale);
+
+}  // namespace cellwright_formula::input

@@ -1,0 +1,90 @@
+#pragma once
+// What one stored cell holds: a value, an optional shared formula and a style id.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "cellwright_core/range_ref.h"
+#include "cellwright_core/value.h"
+#include "cellwright_model/formula_syntax.h"
+#include "cellwright_model/shared.h"
+#include "cellwright_model/style.h"
+
+namespace cellwright_model::cell {
+
+using cellwright_core::addr::RangeRef;
+using cellwright_core::value::Value;
+
+// A formula: its text (no leading "="), the parsed tree when there is one, and the block a
+// legacy array formula covers. Immutable once made; cells share it.
+class Formula {
+ public:
+  // From typed or stored text: one leading "=" is removed and the rest parsed in the standard
+  // syntax. When it parses the text is the canonical printed form and the tree is kept;
+  // otherwise (or while no formula syntax is installed) the text is kept as given and the
+  // tree is left absent, to be parsed on demand.
+  static Formula create(std::string_view input);
+  // A formula printed from a tree (after a rewrite of the tree).
+  static Formula from_expr(ExprHandle expr);
+  // A formula as the JSON workbook format reads it: text and block, no tree.
+  static Formula stored(std::string text, std::optional<RangeRef> array = std::nullopt);
+
+  const std::string& text() const { return text_; }
+  const ExprHandle& cached_expr() const { return expr_; }
+  const std::optional<RangeRef>& array() const { return array_; }
+  // The same formula covering `block` as a legacy array formula.
+  Formula with_array(std::optional<RangeRef> block) const;
+
+  // The tree: the cached one, else the text parsed afresh (which may fail).
+  ParseResult expr() const;
+  // The cached tree, else a fresh parse of the text (not kept); null when it does not parse.
+  ExprHandle expr_arc() const;
+
+  // Equal text, equal trees (both absent, or both present and structurally equal) and equal
+  // blocks.
+  friend bool operator==(const Formula& a, const Formula& b);
+
+ private:
+  std::string text_;
+  ExprHandle expr_;
+  std::optional<RangeRef> array_;
+};
+
+using FormulaRef = Shared<Formula>;
+
+struct Cell {
+  Value value;
+  FormulaRef formula;
+  style::StyleId style = 0;
+
+  Cell() = default;
+  Cell(Value v, FormulaRef f = {}, style::StyleId s = 0)
+      : value(std::move(v)), formula(std::move(f)), style(s) {}
+
+  // A cell holding `formula`, with value Empty and style 0.
+  static Cell with_formula(Formula formula);
+
+  // Empty value, no formula, style 0. The store never keeps such a cell.
+  bool is_empty() const { return value.is_empty() && !formula && style == 0; }
+  // What the cell editor shows: "=" and the formula text, a text as is, else the value's
+  // display text.
+  std::string input_text() const;
+
+  // Values compare structurally (numbers by ==, so 0 equals -0 and NaN equals nothing).
+  friend bool operator==(const Cell& a, const Cell& b);
+};
+
+// An image placed in a cell.
+struct CellPicture {
+  std::vector<std::uint8_t> data;
+  std::string mime;
+  std::string alt;
+  friend bool operator==(const CellPicture&, const CellPicture&) = default;
+};
+
+}  // namespace cellwright_model::cell

@@ -1,0 +1,57 @@
+#pragma once
+// The seam between the workbook model and the formula language. The model keeps a formula's
+// text and a slot for its parsed tree, but does not parse, print or compare trees itself:
+// the formula engine installs an implementation of FormulaSyntax once, at start-up, and the
+// model calls it through this interface.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace cellwright_formula::ast {
+class Expr;  // the formula syntax tree, defined by the formula engine
+}
+
+namespace cellwright_model::cell {
+
+using Expr = cellwright_formula::ast::Expr;
+using ExprHandle = std::shared_ptr<const Expr>;
+
+// Why a formula text did not give a tree.
+struct ParseFailure {
+  std::string message;
+  friend bool operator==(const ParseFailure&, const ParseFailure&) = default;
+};
+
+using ParseResult = std::variant<ExprHandle, ParseFailure>;
+
+// Gives a function-call name the spelling to use instead, or none to leave it.
+using CallRenamer = std::function<std::optional<std::string>(std::string_view name)>;
+
+class FormulaSyntax {
+ public:
+  virtual ~FormulaSyntax() = default;
+  // Parses in the standard, non-localised syntax; one leading "=" is ignored.
+  virtual ParseResult parse(std::string_view text) const = 0;
+  // The canonical A1 text of a tree, without a leading "=".
+  virtual std::string print(const Expr& expr) const = 0;
+  // Structural equality.
+  virtual bool equal(const Expr& a, const Expr& b) const = 0;
+  // Rebuilds the tree bottom-up, giving each function-call node the name `rename` returns for
+  // it (arguments unchanged); every other node stays as it is.
+  virtual ExprHandle rename_calls(const Expr& expr, const CallRenamer& rename) const = 0;
+};
+
+// Installs the process-wide syntax; only the first installation takes effect. The object must
+// live for the rest of the process.
+void install_formula_syntax(const FormulaSyntax* syntax);
+// The installed syntax, or null while none is.
+const FormulaSyntax* formula_syntax();
+
+// Tree equality through the installed syntax; the same handle is always equal.
+bool expr_equal(const ExprHandle& a, const ExprHandle& b);
+
+}  // namespace cellwright_model::cell

@@ -1,0 +1,49 @@
+#pragma once
+// Sizes, start offsets and hit tests of rows and columns. Offsets run from the top of the
+// first row (left of the first column) in the unit of the sizes, without zoom.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "cellwright_model/features.h"
+
+namespace cellwright_model::sheet {
+
+// A sheet's row or column records, keyed by line number.
+using LineMap = std::map<std::uint32_t, features::LineInfo>;
+
+// 0 for a hidden line, else the record's size, else the default.
+double effective_size(const features::LineInfo& info, double default_size);
+
+// The offset at which `line` begins.
+double line_start(const LineMap& lines, std::uint32_t line, double default_size);
+
+// The line found at `offset` with one walk over the records; same answers as LineIndex::at.
+std::uint32_t line_at(const LineMap& lines, std::uint32_t count, double offset, double default_size);
+
+// A prefix list of the records, built once and queried by binary search.
+class LineIndex {
+ public:
+  struct Entry {
+    double start = 0;
+    std::uint32_t line = 0;
+    double size = 0;
+  };
+
+  LineIndex(const LineMap& lines, std::uint32_t count, float default_size);
+
+  std::uint32_t at(double offset) const;
+  double start(std::uint32_t line) const;
+
+  const std::vector<Entry>& entries() const { return entries_; }
+  double default_size() const { return default_; }
+  std::uint32_t count() const { return count_; }
+
+ private:
+  std::vector<Entry> entries_;
+  double default_ = 0;
+  std::uint32_t count_ = 0;
+};
+
+}  // namespace cellwright_model::sheet

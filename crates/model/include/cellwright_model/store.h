@@ -1,0 +1,173 @@
+#pragma once
+// Sparse storage of one sheet's cells. Rows are grouped in bands of 64 held behind shared
+// handles: copying a store copies only the handles, and the first change to a band through a
+// copy duplicates that band alone.
+
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "cellwright_core/cell_ref.h"
+#include "cellwright_core/range_ref.h"
+#include "cellwright_model/band.h"
+#include "cellwright_model/cell.h"
+
+namespace cellwright_model::store {
+
+using cellwright_core::addr::CellRef;
+using cellwright_core::addr::RangeRef;
+
+inline constexpr std::uint32_t kBandShift = 6;  // 64 rows a band
+
+inline std::uint32_t band_key(std::uint32_t row) { return row >> kBandShift; }
+
+using BandMap = std::map<std::uint32_t, std::shared_ptr<Band>>;
+
+// One stored cell with its column (row walks) or position (range walks).
+struct ColCell {
+  std::uint32_t col;
+  const Cell& cell;
+};
+struct PosCell {
+  CellRef pos;
+  const Cell& cell;
+};
+
+// The stored cells of one row within a column span, ascending.
+class RowView {
+ public:
+  class iterator {
+   public:
+    using value_type = ColCell;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(const Row* r, std::uint32_t i) : row_(r), i_(i) {}
+    ColCell operator*() const { return ColCell{row_->col_at(i_), row_->cell_at(i_)}; }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator t = *this;
+      ++i_;
+      return t;
+    }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.i_ == b.i_; }
+
+   private:
+    const Row* row_ = nullptr;
+    std::uint32_t i_ = 0;
+  };
+
+  RowView() = default;
+  RowView(const Row* r, std::uint32_t lo, std::uint32_t hi) : row_(r), lo_(lo), hi_(hi) {}
+  iterator begin() const { return iterator(row_, lo_); }
+  iterator end() const { return iterator(row_, hi_); }
+  bool empty() const { return lo_ == hi_; }
+
+ private:
+  const Row* row_ = nullptr;
+  std::uint32_t lo_ = 0;
+  std::uint32_t hi_ = 0;
+};
+
+// The stored cells inside a range in row-major order. Visits only the bands that meet the
+// range and enters rows and columns at the range's first row and column.
+class RangeView {
+ public:
+  class iterator {
+   public:
+    using value_type = PosCell;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(const BandMap& bands, const RangeRef& r);
+    PosCell operator*() const {
+      return PosCell{CellRef(row_->row(), row_->col_at(ci_)), row_->cell_at(ci_)};
+    }
+    iterator& operator++();
+    iterator operator++(int) {
+      iterator t = *this;
+      ++*this;
+      return t;
+    }
+    friend bool operator==(const iterator& a, std::default_sentinel_t) { return a.done(); }
+
+   private:
+    bool done() const { return bit_ == bend_; }
+    void enter_band();
+    void settle();
+
+    BandMap::const_iterator bit_, bend_;
+    const Row* row_ = nullptr;
+    const Row* rows_end_ = nullptr;
+    RangeRef r_;
+    std::uint32_t ci_ = 0, cend_ = 0;
+  };
+
+  RangeView(const BandMap& bands, const RangeRef& r) : bands_(&bands), r_(r) {}
+  iterator begin() const { return iterator(*bands_, r_); }
+  std::default_sentinel_t end() const { return {}; }
+
+ private:
+  const BandMap* bands_;
+  RangeRef r_;
+};
+
+class CellStore {
+ public:
+  CellStore() = default;
+
+  const Cell* get(std::uint32_t row, std::uint32_t col) const;
+  // Mutable access to a stored cell; the band is made private only when the cell exists.
+  // A cell emptied through it stays stored until removed or overwritten.
+  Cell* get_mut(std::uint32_t row, std::uint32_t col);
+  // Stores the cell, replacing any there; an empty cell removes the position instead.
+  // Positions outside the sheet are ignored.
+  void set(std::uint32_t row, std::uint32_t col, Cell cell);
+  std::optional<Cell> remove(std::uint32_t row, std::uint32_t col);
+
+  RowView row(std::uint32_t row, std::uint32_t first_col, std::uint32_t last_col) const;
+  RangeView iter_range(const RangeRef& range) const { return RangeView(bands_, range); }
+  std::vector<std::pair<CellRef, Cell>> take_range(const RangeRef& range);
+  std::optional<RangeRef> used_range() const;
+
+  // Moves every cell whose row (column) is at least `at` by `delta`; cells whose target lies
+  // outside the sheet are dropped.
+  void shift_rows(std::uint32_t at, std::int64_t delta);
+  void shift_cols(std::uint32_t at, std::int64_t delta);
+  // Moves the cells of columns col_a..col_b (rows row_a..row_b) at or after from_row
+  // (from_col) by `delta` rows (columns).
+  void shift_rows_in_cols(std::uint32_t col_a, std::uint32_t col_b, std::uint32_t from_row, std::int64_t delta);
+  void shift_cols_in_rows(std::uint32_t row_a, std::uint32_t row_b, std::uint32_t from_col, std::int64_t delta);
+
+  // Positions whose cells differ; bands still shared with `other` are skipped.
+  std::vector<CellRef> diff(const CellStore& other) const;
+
+  std::uint64_t len() const { return len_; }
+  bool empty() const { return len_ == 0; }
+  const BandMap& bands() const { return bands_; }
+  // The band under `key`, or null.
+  const Band* band(std::uint32_t key) const;
+  // Calls fn(CellRef, const Cell&) for every stored cell in row-major order.
+  template <class Fn>
+  void for_each(Fn&& fn) const {
+    for (const auto& [key, band] : bands_) {
+      for (const Row& r : band->rows) {
+        for (std::uint32_t i = 0; i < r.size(); ++i) fn(CellRef(r.row(), r.col_at(i)), r.cell_at(i));
+      }
+    }
+  }
+
+ private:
+  Band& own(BandMap::iterator it);
+  void drop_if_empty(BandMap::iterator it);
+
+  BandMap bands_;
+  std::uint64_t len_ = 0;
+};
+
+}  // namespace cellwright_model::store

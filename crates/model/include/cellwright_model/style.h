@@ -1,0 +1,139 @@
+#pragma once
+// The formatting record of cells. Cells carry a StyleId into their workbook's StyleTable; the
+// style itself is plain data compared and hashed field by field.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cellwright_model/color.h"
+
+namespace cellwright_model::style {
+
+using StyleId = std::uint32_t;
+
+// Variant order is significant: the names below are also the names files use.
+enum class HAlign : std::uint8_t { General, Left, Center, Right, Fill, Justify, CenterAcross, Distributed };
+enum class VAlign : std::uint8_t { Top, Center, Bottom, Justify, Distributed };
+enum class Underline : std::uint8_t { None, Single, Double, SingleAccounting, DoubleAccounting };
+enum class VertAlign : std::uint8_t { Baseline, Superscript, Subscript };
+enum class BorderStyle : std::uint8_t {
+  None, Thin, Medium, Thick, Dashed, Dotted, Double, Hair, MediumDashed, DashDot,
+  MediumDashDot, DashDotDot, MediumDashDotDot, SlantDashDot
+};
+enum class PatternType : std::uint8_t {
+  None, Solid, Gray50, Gray75, Gray25, Gray125, Gray0625, DarkHorizontal, DarkVertical,
+  DarkDown, DarkUp, DarkGrid, DarkTrellis, LightHorizontal, LightVertical, LightDown, LightUp,
+  LightGrid, LightTrellis
+};
+
+// Variant names as files write them, and their reading (exact, case-sensitive).
+std::string_view name_of(HAlign v);
+std::string_view name_of(VAlign v);
+std::string_view name_of(Underline v);
+std::string_view name_of(VertAlign v);
+std::string_view name_of(BorderStyle v);
+std::string_view name_of(PatternType v);
+std::optional<HAlign> parse_h_align(std::string_view name);
+std::optional<VAlign> parse_v_align(std::string_view name);
+std::optional<Underline> parse_underline(std::string_view name);
+std::optional<VertAlign> parse_vert_align(std::string_view name);
+std::optional<BorderStyle> parse_border_style(std::string_view name);
+std::optional<PatternType> parse_pattern_type(std::string_view name);
+
+struct Font {
+  std::string name = "Calibri";
+  float size = 11.0f;  // points
+  bool bold = false;
+  bool italic = false;
+  Underline underline = Underline::None;
+  bool strike = false;
+  Color color;
+  VertAlign vert = VertAlign::Baseline;
+
+  friend bool operator==(const Font&, const Font&) = default;  // size compared as a number
+};
+
+struct Fill {
+  PatternType pattern = PatternType::None;
+  Color fg;
+  Color bg;
+  friend bool operator==(const Fill&, const Fill&) = default;
+};
+
+struct BorderLine {
+  BorderStyle style = BorderStyle::None;
+  Color color;
+  friend bool operator==(const BorderLine&, const BorderLine&) = default;
+};
+
+struct Borders {
+  BorderLine left;
+  BorderLine right;
+  BorderLine top;
+  BorderLine bottom;
+  BorderLine diag_down;
+  BorderLine diag_up;
+  friend bool operator==(const Borders&, const Borders&) = default;
+};
+
+struct Alignment {
+  HAlign h = HAlign::General;
+  VAlign v = VAlign::Bottom;
+  bool wrap = false;
+  bool shrink = false;
+  std::uint8_t indent = 0;
+  std::int16_t rotation = 0;
+  friend bool operator==(const Alignment&, const Alignment&) = default;
+};
+
+struct Protection {
+  bool locked = true;
+  bool hidden = false;
+  friend bool operator==(const Protection&, const Protection&) = default;
+};
+
+// An immutable number-format code shared by reference count, so copying a style never copies
+// the code. Compares and hashes by its text.
+class NumFmtCode {
+ public:
+  NumFmtCode();  // "General", one shared instance
+  explicit NumFmtCode(std::string text);
+  NumFmtCode(const char* text) : NumFmtCode(std::string(text)) {}
+
+  const std::string& text() const { return *text_; }
+  bool is_general() const { return *text_ == "General"; }
+  // True when both codes refer to the same shared text.
+  bool same_handle(const NumFmtCode& o) const { return text_ == o.text_; }
+
+  friend bool operator==(const NumFmtCode& a, const NumFmtCode& b) {
+    return a.text_ == b.text_ || *a.text_ == *b.text_;
+  }
+
+ private:
+  std::shared_ptr<const std::string> text_;
+};
+
+struct Style {
+  Font font;
+  Fill fill;
+  Borders borders;
+  Alignment align;
+  NumFmtCode num_fmt;
+  Protection protection;
+
+  friend bool operator==(const Style&, const Style&) = default;
+  std::size_t hash() const;
+};
+
+struct StyleHash {
+  std::size_t operator()(const Style& s) const { return s.hash(); }
+};
+
+// One process-wide default style, made on first use and read-only afterwards.
+const Style& default_style();
+
+}  // namespace cellwright_model::style

@@ -1,0 +1,111 @@
+#pragma once
+// The in-memory spreadsheet document. Sheets sit behind shared handles: copying a workbook
+// shares every sheet until one is changed through sheet_mut, which copies that sheet alone
+// (and the copy shares its untouched cell bands).
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cellwright_core/date_system.h"
+#include "cellwright_model/formula_syntax.h"
+#include "cellwright_model/password.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/style_table.h"
+#include "cellwright_model/theme.h"
+
+namespace cellwright_model::preserved {
+struct Preserved;  // package parts kept unchanged for writing back; owned by the package code
+}
+
+namespace cellwright_model::workbook {
+
+enum class CalcMode : std::uint8_t { Automatic, AutomaticExceptTables, Manual };
+std::string_view calc_mode_name(CalcMode mode);
+std::optional<CalcMode> parse_calc_mode(std::string_view name);
+
+struct CalcSettings {
+  CalcMode mode = CalcMode::Automatic;
+  bool iterative = false;
+  std::uint32_t max_iterations = 100;
+  double max_change = 0.001;
+  bool precision_as_displayed = false;
+  friend bool operator==(const CalcSettings&, const CalcSettings&) = default;
+};
+
+struct DocProps {
+  std::string title;
+  std::string subject;
+  std::string author;
+  std::string company;
+  std::string keywords;
+  std::string description;
+  friend bool operator==(const DocProps&, const DocProps&) = default;
+};
+
+struct DefinedName {
+  std::string name;
+  std::optional<std::size_t> scope;  // sheet index; none for a workbook-wide name
+  std::string formula;               // may begin with "="
+  std::string comment;
+  bool hidden = false;
+  friend bool operator==(const DefinedName&, const DefinedName&) = default;
+};
+
+// Sheet, defined and table names compare ignoring the case of A to Z only.
+bool names_equal(std::string_view a, std::string_view b);
+// A defined name whose formula, after leading "=" and white space, begins "LAMBDA(".
+bool is_lambda_name(const DefinedName& name);
+
+class Workbook {
+ public:
+  // One sheet "Sheet1" and every other field at its default.
+  Workbook();
+
+  std::vector<std::shared_ptr<sheet::Sheet>> sheets;
+  std::vector<DefinedName> names;
+  style::StyleTable styles;
+  style::Theme theme;
+  cellwright_core::date::DateSystem date_system = cellwright_core::date::DateSystem::D1900;
+  CalcSettings calc;
+  std::size_t active_sheet = 0;
+  DocProps props;
+  bool protected_structure = false;
+  std::optional<password::PasswordHash> structure_password;
+  std::vector<std::vector<std::string>> custom_lists;
+  std::vector<std::pair<std::string, style::Style>> cell_styles;
+  std::optional<std::vector<std::uint8_t>> vba_project;
+  std::optional<char> csv_delimiter;
+  std::shared_ptr<const preserved::Preserved> preserved;  // not part of the JSON format
+
+  // Read access to a sheet; null past the end.
+  const sheet::Sheet* sheet(std::size_t index) const;
+  // A private copy of the sheet when another workbook copy shares it; null past the end.
+  sheet::Sheet* sheet_mut(std::size_t index);
+  std::optional<std::size_t> sheet_index(std::string_view name) const;
+  // None when the name is accepted, else the message of the first rule it breaks. `except` is
+  // the sheet being renamed.
+  std::optional<std::string> check_sheet_name(std::string_view name, std::optional<std::size_t> except) const;
+  std::string next_sheet_name() const;
+  // The name scoped to `sheet`, else the workbook-wide one.
+  const DefinedName* name(std::string_view name, std::size_t sheet) const;
+  // (sheet index, table index) of the first table with that name.
+  std::optional<std::pair<std::size_t, std::size_t>> table(std::string_view name) const;
+  // One more than the largest id of all charts, images, shapes, tables and slicers; 1 if none.
+  std::uint32_t next_object_id() const;
+
+  // The tree with calls of LAMBDA names spelled as the names are defined.
+  cell::ExprHandle name_call_case(const cell::ExprHandle& expr) const;
+  // Applies that spelling to every formula of every sheet and to every name definition.
+  void apply_name_call_case();
+
+ private:
+  cell::CallRenamer lambda_renamer() const;
+};
+
+}  // namespace cellwright_model::workbook

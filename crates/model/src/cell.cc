@@ -1,0 +1,100 @@
+#include "cellwright_model/cell.h"
+
+#include <atomic>
+
+namespace cellwright_model::cell {
+namespace {
+
+std::atomic<const FormulaSyntax*> g_syntax{nullptr};
+
+constexpr char kNoSyntax[] = "no formula syntax is installed";
+
+}  // namespace
+
+void install_formula_syntax(const FormulaSyntax* syntax) {
+  const FormulaSyntax* expected = nullptr;
+  g_syntax.compare_exchange_strong(expected, syntax, std::memory_order_acq_rel);
+}
+
+const FormulaSyntax* formula_syntax() { return g_syntax.load(std::memory_order_acquire); }
+
+bool expr_equal(const ExprHandle& a, const ExprHandle& b) {
+  if (a == b) return true;
+  if (!a || !b) return false;
+  const FormulaSyntax* s = formula_syntax();
+  return s != nullptr && s->equal(*a, *b);
+}
+
+Formula Formula::create(std::string_view input) {
+  if (!input.empty() && input.front() == '=') input.remove_prefix(1);
+  Formula f;
+  if (const FormulaSyntax* s = formula_syntax()) {
+    ParseResult r = s->parse(input);
+    if (auto* tree = std::get_if<ExprHandle>(&r); tree && *tree) {
+      f.text_ = s->print(**tree);
+      f.expr_ = std::move(*tree);
+      return f;
+    }
+  }
+  f.text_ = std::string(input);
+  return f;
+}
+
+Formula Formula::from_expr(ExprHandle expr) {
+  Formula f;
+  if (const FormulaSyntax* s = formula_syntax(); s && expr) f.text_ = s->print(*expr);
+  f.expr_ = std::move(expr);
+  return f;
+}
+
+Formula Formula::stored(std::string text, std::optional<RangeRef> array) {
+  Formula f;
+  f.text_ = std::move(text);
+  f.array_ = array;
+  return f;
+}
+
+Formula Formula::with_array(std::optional<RangeRef> block) const {
+  Formula f = *this;
+  f.array_ = block;
+  return f;
+}
+
+ParseResult Formula::expr() const {
+  if (expr_) return expr_;
+  const FormulaSyntax* s = formula_syntax();
+  if (!s) return ParseFailure{kNoSyntax};
+  ParseResult r = s->parse(text_);
+  if (auto* tree = std::get_if<ExprHandle>(&r); tree && !*tree) return ParseFailure{kNoSyntax};
+  return r;
+}
+
+ExprHandle Formula::expr_arc() const {
+  if (expr_) return expr_;
+  ParseResult r = expr();
+  if (auto* tree = std::get_if<ExprHandle>(&r)) return std::move(*tree);
+  return nullptr;
+}
+
+bool operator==(const Formula& a, const Formula& b) {
+  return a.text_ == b.text_ && a.array_ == b.array_ && expr_equal(a.expr_, b.expr_);
+}
+
+Cell Cell::with_formula(Formula formula) {
+  return Cell(Value(), FormulaRef::make(std::move(formula)), 0);
+}
+
+std::string Cell::input_text() const {
+  if (formula) return "=" + formula->text();
+  if (value.is_text()) return std::string(value.as_text());
+  return value.display();
+}
+
+bool operator==(const Cell& a, const Cell& b) {
+  if (a.style != b.style || !(a.value == b.value)) return false;
+  if (a.formula.same(b.formula)) return true;
+  if (!a.formula || !b.formula) return false;
+  return *a.formula == *b.formula;
+}
+
+}  // namespace cellwright_model::cell

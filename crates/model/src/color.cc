@@ -1,0 +1,133 @@
+#include "cellwright_model/color.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "cellwright_model/theme.h"
+
+namespace cellwright_model::style {
+namespace {
+
+Rgb8 unpack(std::uint32_t v) {
+  return Rgb8{static_cast<std::uint8_t>((v >> 16) & 0xFF), static_cast<std::uint8_t>((v >> 8) & 0xFF),
+              static_cast<std::uint8_t>(v & 0xFF)};
+}
+
+std::uint8_t to_byte(double unit) {
+  double v = std::round(unit * 255.0);  // halves away from zero
+  if (!(v > 0.0)) return 0;
+  if (v > 255.0) return 255;
+  return static_cast<std::uint8_t>(v);
+}
+
+double hue_to_value(double p, double q, double h) {
+  if (h < 0.0) h += 1.0;
+  if (h > 1.0) h -= 1.0;
+  if (h < 1.0 / 6.0) return p + (q - p) * 6.0 * h;
+  if (h < 0.5) return q;
+  if (h < 2.0 / 3.0) return p + (q - p) * (2.0 / 3.0 - h) * 6.0;
+  return p;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+Rgb8 apply_tint(Rgb8 rgb, double t) {
+  if (t == 0.0 || std::isnan(t)) return rgb;
+  const double r = rgb.r / 255.0, g = rgb.g / 255.0, b = rgb.b / 255.0;
+  const double mx = std::max({r, g, b});
+  const double mn = std::min({r, g, b});
+  const double l = (mx + mn) / 2.0;
+  double s = 0.0;
+  if (mx != mn) s = l > 0.5 ? (mx - mn) / (2.0 - mx - mn) : (mx - mn) / (mx + mn);
+  double l2 = t < 0.0 ? l * (1.0 + t) : l + (1.0 - l) * t;
+  l2 = std::clamp(l2, 0.0, 1.0);
+  if (s == 0.0) {
+    const std::uint8_t v = to_byte(l2);
+    return Rgb8{v, v, v};
+  }
+  const double d = mx - mn;
+  double h;
+  if (mx == r) {
+    h = (g - b) / d + (g < b ? 6.0 : 0.0);
+  } else if (mx == g) {
+    h = (b - r) / d + 2.0;
+  } else {
+    h = (r - g) / d + 4.0;
+  }
+  h /= 6.0;
+  const double q = l2 < 0.5 ? l2 * (1.0 + s) : l2 + s - l2 * s;
+  const double p = 2.0 * l2 - q;
+  return Rgb8{to_byte(hue_to_value(p, q, h + 1.0 / 3.0)), to_byte(hue_to_value(p, q, h)),
+              to_byte(hue_to_value(p, q, h - 1.0 / 3.0))};
+}
+
+std::optional<Rgb8> Color::resolve(const Theme& theme) const {
+  switch (kind_) {
+    case Kind::Auto:
+      return std::nullopt;
+    case Kind::Rgb:
+      return unpack(rgb_);
+    case Kind::Theme: {
+      const std::uint32_t base = index_ < theme.colors.size() ? theme.colors[index_] : 0;
+      return apply_tint(unpack(base), tint_ / 1000.0);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Color::hex(const Theme& theme) const {
+  const auto c = resolve(theme);
+  if (!c) return std::nullopt;
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out = "#";
+  for (std::uint8_t v : {c->r, c->g, c->b}) {
+    out.push_back(kDigits[v >> 4]);
+    out.push_back(kDigits[v & 15]);
+  }
+  return out;
+}
+
+std::optional<Color> Color::from_hex(std::string_view t) {
+  while (!t.empty() && is_space(t.front())) t.remove_prefix(1);
+  while (!t.empty() && is_space(t.back())) t.remove_suffix(1);
+  while (!t.empty() && t.front() == '#') t.remove_prefix(1);
+  if (t.size() == 8) {
+    t.remove_prefix(2);
+  } else if (t.size() != 6) {
+    return std::nullopt;
+  }
+  std::uint32_t v = 0;
+  for (char c : t) {
+    const int d = hex_digit(c);
+    if (d < 0) return std::nullopt;
+    v = (v << 4) | static_cast<std::uint32_t>(d);
+  }
+  return Color::rgb(v);
+}
+
+std::size_t Color::hash() const {
+  std::uint64_t bits = static_cast<std::uint64_t>(kind_) << 56;
+  switch (kind_) {
+    case Kind::Auto:
+      break;
+    case Kind::Rgb:
+      bits |= rgb_;
+      break;
+    case Kind::Theme:
+      bits |= (static_cast<std::uint64_t>(index_) << 16) | static_cast<std::uint16_t>(tint_);
+      break;
+  }
+  return std::hash<std::uint64_t>()(bits);
+}
+
+}  // namespace cellwright_model::style

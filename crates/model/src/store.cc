@@ -1,0 +1,326 @@
+#include "cellwright_model/store.h"
+
+#include <algorithm>
+
+namespace cellwright_model::store {
+namespace {
+
+using cellwright_core::addr::kMaxCol;
+using cellwright_core::addr::kMaxRow;
+
+// Target of a shift, or none when it falls outside 0..limit.
+std::optional<std::uint32_t> shifted(std::uint32_t at, std::int64_t delta, std::uint32_t limit) {
+  const std::int64_t t = static_cast<std::int64_t>(at) + delta;
+  if (t < 0 || t > static_cast<std::int64_t>(limit)) return std::nullopt;
+  return static_cast<std::uint32_t>(t);
+}
+
+}  // namespace
+
+// ---- RangeView ----
+
+RangeView::iterator::iterator(const BandMap& bands, const RangeRef& r) : r_(r) {
+  bit_ = bands.lower_bound(band_key(r.start.row));
+  bend_ = bands.upper_bound(band_key(r.end.row));
+  if (r.start.row > r.end.row || r.start.col > r.end.col) bit_ = bend_;
+  if (bit_ == bend_) return;
+  enter_band();
+  settle();
+}
+
+void RangeView::iterator::enter_band() {
+  const Band& b = *bit_->second;
+  auto it = b.lower_row(r_.start.row);
+  row_ = b.rows.data() + (it - b.rows.begin());
+  rows_end_ = b.rows.data() + b.rows.size();
+  ci_ = cend_ = 0;
+  if (row_ != rows_end_) {
+    ci_ = row_->lower_bound(r_.start.col);
+    cend_ = row_->lower_bound(std::uint64_t{r_.end.col} + 1);
+  }
+}
+
+// Moves forward to the first cell at or after the current place, or to the end.
+void RangeView::iterator::settle() {
+  while (bit_ != bend_) {
+    while (row_ != rows_end_ && row_->row() <= r_.end.row) {
+      if (ci_ < cend_) return;
+      ++row_;
+      if (row_ != rows_end_) {
+        ci_ = row_->lower_bound(r_.start.col);
+        cend_ = row_->lower_bound(std::uint64_t{r_.end.col} + 1);
+      }
+    }
+    ++bit_;
+    if (bit_ == bend_) return;
+    enter_band();
+  }
+}
+
+RangeView::iterator& RangeView::iterator::operator++() {
+  ++ci_;
+  settle();
+  return *this;
+}
+
+// ---- CellStore ----
+
+Band& CellStore::own(BandMap::iterator it) {
+  if (it->second.use_count() != 1) it->second = std::make_shared<Band>(*it->second);
+  return *it->second;
+}
+
+void CellStore::drop_if_empty(BandMap::iterator it) {
+  if (it->second->rows.empty()) bands_.erase(it);
+}
+
+const Band* CellStore::band(std::uint32_t key) const {
+  auto it = bands_.find(key);
+  return it == bands_.end() ? nullptr : it->second.get();
+}
+
+const Cell* CellStore::get(std::uint32_t row, std::uint32_t col) const {
+  auto it = bands_.find(band_key(row));
+  if (it == bands_.end()) return nullptr;
+  const Row* r = static_cast<const Band&>(*it->second).find_row(row);
+  return r ? r->find(col) : nullptr;
+}
+
+Cell* CellStore::get_mut(std::uint32_t row, std::uint32_t col) {
+  if (get(row, col) == nullptr) return nullptr;
+  Band& b = own(bands_.find(band_key(row)));
+  return b.find_row(row)->find(col);
+}
+
+void CellStore::set(std::uint32_t row, std::uint32_t col, Cell cell) {
+  if (row > kMaxRow || col > kMaxCol) return;
+  if (cell.is_empty()) {
+    remove(row, col);
+    return;
+  }
+  auto it = bands_.find(band_key(row));
+  if (it == bands_.end()) it = bands_.emplace(band_key(row), std::make_shared<Band>()).first;
+  Band& b = own(it);
+  auto rit = b.lower_row(row);
+  if (rit == b.rows.end() || rit->row() != row) rit = b.rows.insert(rit, Row(row));
+  if (rit->put(col, std::move(cell))) ++len_;
+}
+
+std::optional<Cell> CellStore::remove(std::uint32_t row, std::uint32_t col) {
+  if (get(row, col) == nullptr) return std::nullopt;
+  auto it = bands_.find(band_key(row));
+  Band& b = own(it);
+  auto rit = b.lower_row(row);
+  Cell out = rit->take_at(rit->lower_bound(col));
+  if (rit->empty()) b.rows.erase(rit);
+  --len_;
+  drop_if_empty(it);
+  return out;
+}
+
+RowView CellStore::row(std::uint32_t row, std::uint32_t first_col, std::uint32_t last_col) const {
+  auto it = bands_.find(band_key(row));
+  if (it == bands_.end() || first_col > last_col) return RowView();
+  const Row* r = static_cast<const Band&>(*it->second).find_row(row);
+  if (!r) return RowView();
+  return RowView(r, r->lower_bound(first_col), r->lower_bound(std::uint64_t{last_col} + 1));
+}
+
+std::vector<std::pair<CellRef, Cell>> CellStore::take_range(const RangeRef& range) {
+  std::vector<std::pair<CellRef, Cell>> out;
+  if (range.start.row > range.end.row || range.start.col > range.end.col) return out;
+  const std::uint64_t col_end = std::uint64_t{range.end.col} + 1;
+  auto it = bands_.lower_bound(band_key(range.start.row));
+  while (it != bands_.end() && it->first <= band_key(range.end.row)) {
+    // Leave a band untouched (and shared) when none of its cells lies in the range.
+    bool any = false;
+    const Band& seen = *it->second;
+    for (auto r = seen.lower_row(range.start.row); r != seen.rows.end() && r->row() <= range.end.row; ++r) {
+      if (r->lower_bound(range.start.col) < r->lower_bound(col_end)) {
+        any = true;
+        break;
+      }
+    }
+    if (!any) {
+      ++it;
+      continue;
+    }
+    Band& b = own(it);
+    for (auto r = b.lower_row(range.start.row); r != b.rows.end() && r->row() <= range.end.row;) {
+      const std::uint32_t lo = r->lower_bound(range.start.col);
+      const std::uint32_t hi = r->lower_bound(col_end);
+      const std::uint32_t row_no = r->row();
+      r->take_span(lo, hi, [&](std::uint32_t col, Cell&& c) { out.emplace_back(CellRef(row_no, col), std::move(c)); });
+      len_ -= hi - lo;
+      if (r->empty()) {
+        r = b.rows.erase(r);
+      } else {
+        ++r;
+      }
+    }
+    if (b.rows.empty()) {
+      it = bands_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return out;
+}
+
+std::optional<RangeRef> CellStore::used_range() const {
+  if (bands_.empty()) return std::nullopt;
+  const Band& first = *bands_.begin()->second;
+  const Band& last = *bands_.rbegin()->second;
+  if (first.rows.empty() || last.rows.empty()) return std::nullopt;
+  std::uint32_t left = UINT32_MAX, right = 0;
+  bool any = false;
+  for (const auto& [key, band] : bands_) {
+    for (const Row& r : band->rows) {
+      if (r.empty()) continue;
+      any = true;
+      left = std::min(left, r.first_col());
+      right = std::max(right, r.last_col());
+    }
+  }
+  if (!any) return std::nullopt;
+  return RangeRef(CellRef(first.rows.front().row(), left), CellRef(last.rows.back().row(), right));
+}
+
+void CellStore::shift_rows(std::uint32_t at, std::int64_t delta) {
+  // Every moved row leaves the store before any is stored again, so moved cells never
+  // overwrite each other. Rows move whole; their columns do not change.
+  std::vector<Row> moved;
+  for (auto it = bands_.lower_bound(band_key(at)); it != bands_.end();) {
+    const Band& seen = *it->second;
+    if (seen.lower_row(at) == seen.rows.end()) {
+      ++it;
+      continue;
+    }
+    Band& b = own(it);
+    auto from = b.lower_row(at);
+    for (auto r = from; r != b.rows.end(); ++r) {
+      len_ -= r->size();
+      moved.push_back(std::move(*r));
+    }
+    b.rows.erase(from, b.rows.end());
+    if (b.rows.empty()) {
+      it = bands_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (Row& r : moved) {
+    const auto target = shifted(r.row(), delta, kMaxRow);
+    if (!target) continue;  // pushed off the sheet: dropped with its cells
+    auto it = bands_.find(band_key(*target));
+    if (it == bands_.end()) it = bands_.emplace(band_key(*target), std::make_shared<Band>()).first;
+    Band& b = own(it);
+    auto rit = b.lower_row(*target);
+    if (rit == b.rows.end() || rit->row() != *target) {
+      len_ += r.size();
+      r.set_row(*target);
+      b.rows.insert(rit, std::move(r));
+      continue;
+    }
+    // A row that did not move is there: moved cells replace its cells column by column.
+    const std::uint32_t n = r.size();
+    for (std::uint32_t i = 0; i < n; ++i) {
+      if (rit->put(r.col_at(i), std::move(r.cell_at(i)))) ++len_;
+    }
+  }
+}
+
+void CellStore::shift_cols(std::uint32_t at, std::int64_t delta) {
+  std::vector<std::pair<std::uint32_t, Cell>> moved;
+  for (auto it = bands_.begin(); it != bands_.end();) {
+    const Band& seen = *it->second;
+    const bool touched = std::any_of(seen.rows.begin(), seen.rows.end(),
+                                     [&](const Row& r) { return !r.empty() && r.last_col() >= at; });
+    if (!touched) {
+      ++it;
+      continue;
+    }
+    Band& b = own(it);
+    for (auto r = b.rows.begin(); r != b.rows.end();) {
+      const std::uint32_t lo = r->lower_bound(at);
+      if (lo < r->size()) {
+        moved.clear();
+        const std::uint32_t n = r->size() - lo;
+        r->take_span(lo, r->size(), [&](std::uint32_t col, Cell&& c) { moved.emplace_back(col, std::move(c)); });
+        len_ -= n;
+        for (auto& [col, c] : moved) {
+          const auto target = shifted(col, delta, kMaxCol);
+          if (target && r->put(*target, std::move(c))) ++len_;
+        }
+      }
+      if (r->empty()) {
+        r = b.rows.erase(r);
+      } else {
+        ++r;
+      }
+    }
+    if (b.rows.empty()) {
+      it = bands_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void CellStore::shift_rows_in_cols(std::uint32_t col_a, std::uint32_t col_b, std::uint32_t from_row,
+                                   std::int64_t delta) {
+  const RangeRef rect(CellRef(std::min(from_row, kMaxRow), std::min(col_a, col_b)),
+                      CellRef(std::max(from_row, kMaxRow), std::max(col_a, col_b)));
+  for (auto& [pos, c] : take_range(rect)) {
+    if (const auto target = shifted(pos.row, delta, kMaxRow)) set(*target, pos.col, std::move(c));
+  }
+}
+
+void CellStore::shift_cols_in_rows(std::uint32_t row_a, std::uint32_t row_b, std::uint32_t from_col,
+                                   std::int64_t delta) {
+  const RangeRef rect(CellRef(std::min(row_a, row_b), std::min(from_col, kMaxCol)),
+                      CellRef(std::max(row_a, row_b), std::max(from_col, kMaxCol)));
+  for (auto& [pos, c] : take_range(rect)) {
+    if (const auto target = shifted(pos.col, delta, kMaxCol)) set(pos.row, *target, std::move(c));
+  }
+}
+
+std::vector<CellRef> CellStore::diff(const CellStore& other) const {
+  std::vector<CellRef> out;
+  static const Band kEmpty;
+  auto a = bands_.begin();
+  auto b = other.bands_.begin();
+  while (a != bands_.end() || b != other.bands_.end()) {
+    const Band* A = &kEmpty;
+    const Band* B = &kEmpty;
+    if (b == other.bands_.end() || (a != bands_.end() && a->first < b->first)) {
+      A = a->second.get();
+      ++a;
+    } else if (a == bands_.end() || b->first < a->first) {
+      B = b->second.get();
+      ++b;
+    } else {
+      A = a->second.get();
+      B = b->second.get();
+      ++a;
+      ++b;
+      if (A == B) continue;  // still shared since a copy: unchanged
+    }
+    for (const Row& r : A->rows) {
+      const Row* other_row = B->find_row(r.row());
+      for (std::uint32_t i = 0; i < r.size(); ++i) {
+        const Cell* o = other_row ? other_row->find(r.col_at(i)) : nullptr;
+        if (!o || !(*o == r.cell_at(i))) out.emplace_back(r.row(), r.col_at(i));
+      }
+    }
+    for (const Row& r : B->rows) {
+      const Row* mine = A->find_row(r.row());
+      for (std::uint32_t i = 0; i < r.size(); ++i) {
+        if (!mine || !mine->find(r.col_at(i))) out.emplace_back(r.row(), r.col_at(i));
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace cellwright_model::store

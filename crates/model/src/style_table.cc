@@ -1,0 +1,230 @@
+#include "cellwright_model/style_table.h"
+
+#include <algorithm>
+
+namespace cellwright_model::style {
+
+StyleTable::StyleTable() {
+  styles_.push_back(Style());
+  index_.emplace(styles_.front(), 0);
+}
+
+StyleTable StyleTable::with_default(Style style) {
+  StyleTable t;
+  t.styles_.clear();
+  t.index_.clear();
+  t.styles_.push_back(std::move(style));
+  t.index_.emplace(t.styles_.front(), 0);
+  return t;
+}
+
+StyleTable StyleTable::from_list(std::vector<Style> styles) {
+  StyleTable t;
+  t.styles_ = std::move(styles);
+  t.index_.clear();
+  return t;
+}
+
+const Style& StyleTable::get(StyleId id) const {
+  if (styles_.empty()) return default_style();
+  if (id >= styles_.size()) return styles_.front();
+  return styles_[id];
+}
+
+StyleId StyleTable::intern(const Style& style) {
+  if (index_.empty() && !styles_.empty()) rebuild_index();
+  if (!index_.empty()) {
+    auto it = index_.find(style);
+    if (it != index_.end()) return it->second;
+  }
+  const auto id = static_cast<StyleId>(styles_.size());
+  index_.emplace(style, id);
+  styles_.push_back(style);
+  return id;
+}
+
+void StyleTable::rebuild_index() {
+  index_.clear();
+  index_.reserve(styles_.size());
+  for (std::size_t i = 0; i < styles_.size(); ++i) {
+    index_.insert_or_assign(styles_[i], static_cast<StyleId>(i));
+  }
+}
+
+StyleId StyleTable::derive(StyleId base, const Change& change) {
+  Style copy = get(base);
+  if (change) change(copy);
+  return intern(copy);
+}
+
+namespace change {
+namespace {
+const BorderLine kNoLine{};
+}
+
+Change font_name(std::string name) {
+  return [name = std::move(name)](Style& s) { s.font.name = name; };
+}
+Change font_size(float size) {
+  return [size](Style& s) { s.font.size = size; };
+}
+Change bold() {
+  return [](Style& s) { s.font.bold = true; };
+}
+Change underline(Underline kind) {
+  return [kind](Style& s) { s.font.underline = kind; };
+}
+Change font_color(Color color) {
+  return [color](Style& s) { s.font.color = color; };
+}
+Change hyperlink() {
+  return [](Style& s) {
+    s.font.color = Color::theme(10, 0);
+    s.font.underline = Underline::Single;
+  };
+}
+Change h_align(HAlign h) {
+  return [h](Style& s) { s.align.h = h; };
+}
+Change center() { return h_align(HAlign::Center); }
+Change v_align(VAlign v) {
+  return [v](Style& s) { s.align.v = v; };
+}
+Change wrap() {
+  return [](Style& s) { s.align.wrap = true; };
+}
+Change rotation(std::int16_t angle) {
+  return [angle](Style& s) { s.align.rotation = angle; };
+}
+Change indent_step(int step) {
+  return [step](Style& s) {
+    const long long sum = static_cast<long long>(s.align.indent) + step;
+    s.align.indent = static_cast<std::uint8_t>(std::clamp<long long>(sum, 0, 250));
+    if (sum > 0) {
+      switch (s.align.h) {
+        case HAlign::General:
+        case HAlign::Center:
+        case HAlign::Fill:
+        case HAlign::Justify:
+        case HAlign::CenterAcross:
+          s.align.h = HAlign::Left;
+          break;
+        default:
+          break;
+      }
+    }
+  };
+}
+Change fill_color(Color color) {
+  return [color](Style& s) {
+    if (color.is_auto()) {
+      s.fill = Fill{};
+    } else {
+      s.fill = Fill{PatternType::Solid, color, Color::automatic()};
+    }
+  };
+}
+Change borders(Borders b) {
+  return [b](Style& s) { s.borders = b; };
+}
+
+Change border_preset(std::string preset, BorderLine line, Edges e) {
+  return [preset = std::move(preset), line, e](Style& s) {
+    Borders& b = s.borders;
+    const BorderLine thick{BorderStyle::Thick, line.color};
+    const BorderLine dbl{BorderStyle::Double, line.color};
+    if (preset == "all") {
+      b.left = b.right = b.top = b.bottom = line;
+    } else if (preset == "none") {
+      b = Borders{};
+    } else if (preset == "outside" || preset == "thickOutside") {
+      const BorderLine& l = preset == "outside" ? line : thick;
+      if (e.top) b.top = l;
+      if (e.bottom) b.bottom = l;
+      if (e.left) b.left = l;
+      if (e.right) b.right = l;
+    } else if (preset == "inside") {
+      if (!e.top) b.top = line;
+      if (!e.bottom) b.bottom = line;
+      if (!e.left) b.left = line;
+      if (!e.right) b.right = line;
+    } else if (preset == "insideHorizontal") {
+      if (!e.top) b.top = line;
+      if (!e.bottom) b.bottom = line;
+    } else if (preset == "insideVertical") {
+      if (!e.left) b.left = line;
+      if (!e.right) b.right = line;
+    } else if (preset == "top") {
+      if (e.top) b.top = line;
+    } else if (preset == "bottom") {
+      if (e.bottom) b.bottom = line;
+    } else if (preset == "left") {
+      if (e.left) b.left = line;
+    } else if (preset == "right") {
+      if (e.right) b.right = line;
+    } else if (preset == "topBottom") {
+      if (e.top) b.top = line;
+      if (e.bottom) b.bottom = line;
+    } else if (preset == "thickBottom") {
+      if (e.bottom) b.bottom = thick;
+    } else if (preset == "doubleBottom") {
+      if (e.bottom) b.bottom = dbl;
+    } else if (preset == "topThickBottom") {
+      if (e.top) b.top = line;
+      if (e.bottom) b.bottom = thick;
+    } else if (preset == "topDoubleBottom") {
+      if (e.top) b.top = line;
+      if (e.bottom) b.bottom = dbl;
+    } else if (preset == "diagonalDown") {
+      b.diag_down = line;
+    } else if (preset == "diagonalUp") {
+      b.diag_up = line;
+    }
+  };
+}
+
+Change clear_border_side(int row_step, int col_step) {
+  return [row_step, col_step](Style& s) {
+    if (row_step == -1) {
+      s.borders.bottom = kNoLine;
+    } else if (row_step == 1) {
+      s.borders.top = kNoLine;
+    } else if (col_step == -1) {
+      s.borders.right = kNoLine;
+    } else {
+      s.borders.left = kNoLine;
+    }
+  };
+}
+
+Change num_fmt(NumFmtCode code) {
+  return [code = std::move(code)](Style& s) { s.num_fmt = code; };
+}
+Change num_fmt_text(std::string_view text) { return num_fmt(NumFmtCode(std::string(text))); }
+Change general() { return num_fmt(NumFmtCode()); }
+Change checkbox() {
+  return [](Style& s) {
+    s.num_fmt = NumFmtCode("checkbox");
+    s.align.h = HAlign::Center;
+  };
+}
+Change patch(std::function<std::optional<Style>(const Style&)> patched) {
+  return [patched = std::move(patched)](Style& s) {
+    if (!patched) return;
+    if (auto r = patched(s)) s = std::move(*r);
+  };
+}
+Change paste_formats(Style source, bool num_fmt_only) {
+  return [source = std::move(source), num_fmt_only](Style& s) {
+    if (num_fmt_only) {
+      s.num_fmt = source.num_fmt;
+      return;
+    }
+    NumFmtCode own = s.num_fmt;
+    s = source;
+    if (source.num_fmt.is_general()) s.num_fmt = own;
+  };
+}
+
+}  // namespace change
+}  // namespace cellwright_model::style

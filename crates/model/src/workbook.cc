@@ -1,0 +1,217 @@
+#include "cellwright_model/workbook.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace cellwright_model::workbook {
+namespace {
+
+using cell::ExprHandle;
+using cellwright_core::addr::CellRef;
+using cell::FormulaSyntax;
+
+// Length of the Unicode white-space character at the start of `s`, or 0.
+std::size_t leading_space(std::string_view s) {
+  if (s.empty()) return 0;
+  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char c = b(0);
+  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
+  if (c == 0xC2 && s.size() >= 2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
+  if (s.size() < 3) return 0;
+  const std::uint32_t cp = ((c & 0x0Fu) << 12) | ((b(1) & 0x3Fu) << 6) | (b(2) & 0x3Fu);
+  if ((c & 0xF0) != 0xE0) return 0;
+  if (cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
+      cp == 0x205F || cp == 0x3000) {
+    return 3;
+  }
+  return 0;
+}
+
+std::size_t scalar_count(std::string_view s) {
+  return static_cast<std::size_t>(
+      std::count_if(s.begin(), s.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }));
+}
+
+}  // namespace
+
+std::string_view calc_mode_name(CalcMode mode) {
+  switch (mode) {
+    case CalcMode::Automatic:
+      return "Automatic";
+    case CalcMode::AutomaticExceptTables:
+      return "AutomaticExceptTables";
+    case CalcMode::Manual:
+      return "Manual";
+  }
+  return "Automatic";
+}
+
+std::optional<CalcMode> parse_calc_mode(std::string_view name) {
+  for (CalcMode m : {CalcMode::Automatic, CalcMode::AutomaticExceptTables, CalcMode::Manual}) {
+    if (calc_mode_name(m) == name) return m;
+  }
+  return std::nullopt;
+}
+
+bool names_equal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool is_lambda_name(const DefinedName& n) {
+  std::string_view f = n.formula;
+  while (!f.empty() && f.front() == '=') f.remove_prefix(1);
+  while (std::size_t k = leading_space(f)) f.remove_prefix(k);
+  constexpr std::string_view kLambda = "lambda(";
+  if (f.size() < kLambda.size()) return false;
+  for (std::size_t i = 0; i < kLambda.size(); ++i) {
+    char c = f[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kLambda[i]) return false;
+  }
+  return true;
+}
+
+Workbook::Workbook() { sheets.push_back(std::make_shared<sheet::Sheet>("Sheet1")); }
+
+const sheet::Sheet* Workbook::sheet(std::size_t index) const {
+  return index < sheets.size() ? sheets[index].get() : nullptr;
+}
+
+sheet::Sheet* Workbook::sheet_mut(std::size_t index) {
+  if (index >= sheets.size()) return nullptr;
+  auto& handle = sheets[index];
+  if (handle.use_count() != 1) handle = std::make_shared<sheet::Sheet>(*handle);
+  return handle.get();
+}
+
+std::optional<std::size_t> Workbook::sheet_index(std::string_view name) const {
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    if (names_equal(sheets[i]->name, name)) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> Workbook::check_sheet_name(std::string_view name, std::optional<std::size_t> except) const {
+  if (name.empty()) return std::string("A sheet name can't be blank.");
+  if (scalar_count(name) > 31) return std::string("A sheet name can't be longer than 31 characters.");
+  if (name.find_first_of("*/:?[\\]") != std::string_view::npos) {
+    return std::string("A sheet name can't contain any of these characters: : \\ / ? * [ ]");
+  }
+  if (name.front() == '\'' || name.back() == '\'') {
+    return std::string("A sheet name can't begin or end with an apostrophe.");
+  }
+  if (names_equal(name, "History")) return std::string("\"History\" is a reserved name.");
+  if (const auto found = sheet_index(name); found && (!except || *except != *found)) {
+    return std::string("That name is already taken. Try a different one.");
+  }
+  return std::nullopt;
+}
+
+std::string Workbook::next_sheet_name() const {
+  // At most sheets.size() + 1 candidates can be tried before one is free.
+  for (std::size_t n = 1;; ++n) {
+    std::string candidate = "Sheet" + std::to_string(n);
+    if (!sheet_index(candidate)) return candidate;
+  }
+}
+
+const DefinedName* Workbook::name(std::string_view name, std::size_t sheet) const {
+  for (const DefinedName& d : names) {
+    if (d.scope && *d.scope == sheet && names_equal(d.name, name)) return &d;
+  }
+  for (const DefinedName& d : names) {
+    if (!d.scope && names_equal(d.name, name)) return &d;
+  }
+  return nullptr;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> Workbook::table(std::string_view name) const {
+  for (std::size_t s = 0; s < sheets.size(); ++s) {
+    const auto& tables = sheets[s]->tables;
+    for (std::size_t t = 0; t < tables.size(); ++t) {
+      if (names_equal(tables[t].name, name)) return std::make_pair(s, t);
+    }
+  }
+  return std::nullopt;
+}
+
+std::uint32_t Workbook::next_object_id() const {
+  std::uint32_t top = 0;
+  bool any = false;
+  auto see = [&](std::uint32_t id) {
+    top = std::max(top, id);
+    any = true;
+  };
+  for (const auto& s : sheets) {
+    for (const auto& o : s->charts) see(o.id);
+    for (const auto& o : s->images) see(o.id);
+    for (const auto& o : s->shapes) see(o.id);
+    for (const auto& o : s->tables) see(o.id);
+    for (const auto& o : s->slicers) see(o.id);
+  }
+  // An id of 4294967295 leaves no larger one; wrapping to 0 would reuse "no object".
+  if (!any) return 1;
+  return top == UINT32_MAX ? top : top + 1;
+}
+
+cell::CallRenamer Workbook::lambda_renamer() const {
+  std::vector<std::string> lambdas;
+  for (const DefinedName& d : names) {
+    if (is_lambda_name(d)) lambdas.push_back(d.name);
+  }
+  if (lambdas.empty()) return nullptr;
+  return [lambdas = std::move(lambdas)](std::string_view fn) -> std::optional<std::string> {
+    for (const std::string& l : lambdas) {
+      if (names_equal(l, fn)) return l;
+    }
+    return std::nullopt;
+  };
+}
+
+ExprHandle Workbook::name_call_case(const ExprHandle& expr) const {
+  const FormulaSyntax* syntax = cell::formula_syntax();
+  if (!expr || !syntax) return expr;
+  const cell::CallRenamer rename = lambda_renamer();
+  if (!rename) return expr;
+  return syntax->rename_calls(*expr, rename);
+}
+
+void Workbook::apply_name_call_case() {
+  const FormulaSyntax* syntax = cell::formula_syntax();
+  const cell::CallRenamer rename = lambda_renamer();
+  if (!syntax || !rename) return;
+
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    std::vector<std::pair<CellRef, cell::Formula>> changed;
+    sheets[i]->cells.for_each([&](CellRef pos, const cell::Cell& c) {
+      if (!c.formula) return;
+      const ExprHandle tree = c.formula->expr_arc();
+      if (!tree) return;  // does not parse: left as it is
+      ExprHandle renamed = syntax->rename_calls(*tree, rename);
+      if (!renamed || cell::expr_equal(renamed, tree)) return;
+      changed.emplace_back(pos, cell::Formula::from_expr(std::move(renamed)).with_array(c.formula->array()));
+    });
+    if (changed.empty()) continue;
+    sheet::Sheet* s = sheet_mut(i);
+    for (auto& [pos, f] : changed) {
+      if (cell::Cell* c = s->cells.get_mut(pos.row, pos.col)) c->formula = cell::FormulaRef::make(std::move(f));
+    }
+  }
+
+  for (DefinedName& d : names) {
+    cell::ParseResult parsed = syntax->parse(d.formula);
+    const auto* tree = std::get_if<ExprHandle>(&parsed);
+    if (!tree || !*tree) continue;
+    const ExprHandle renamed = syntax->rename_calls(**tree, rename);
+    if (renamed && !cell::expr_equal(renamed, *tree)) d.formula = syntax->print(*renamed);
+  }
+}
+
+}  // namespace cellwright_model::workbook

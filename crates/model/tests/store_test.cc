@@ -1,0 +1,327 @@
+#include "cellwright_model/store.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+
+namespace cellwright_model::store {
+namespace {
+
+using cellwright_core::value::Value;
+
+Cell num(double x, style::StyleId style = 0) { return Cell(Value::number(x), {}, style); }
+
+double number_at(const CellStore& s, std::uint32_t r, std::uint32_t c) {
+  const Cell* cell = s.get(r, c);
+  return cell && cell->value.is_number() ? cell->value.as_number() : std::nan("");
+}
+
+std::vector<CellRef> refs(std::initializer_list<std::pair<std::uint32_t, std::uint32_t>> l) {
+  std::vector<CellRef> v;
+  for (auto [r, c] : l) v.emplace_back(r, c);
+  return v;
+}
+
+// Checks the layout rules: every cell in the band of its row, no empty rows or bands, rows and
+// columns ascending, and `len` equal to the cells held.
+void expect_invariants(const CellStore& s) {
+  std::uint64_t n = 0;
+  for (const auto& [key, band] : s.bands()) {
+    ASSERT_FALSE(band->rows.empty()) << "empty band " << key;
+    for (std::size_t i = 0; i < band->rows.size(); ++i) {
+      const Row& r = band->rows[i];
+      ASSERT_EQ(band_key(r.row()), key);
+      ASSERT_FALSE(r.empty());
+      if (i > 0) {
+        ASSERT_LT(band->rows[i - 1].row(), r.row());
+      }
+      for (std::uint32_t j = 1; j < r.size(); ++j) ASSERT_LT(r.col_at(j - 1), r.col_at(j));
+      n += r.size();
+    }
+  }
+  EXPECT_EQ(n, s.len());
+}
+
+TEST(CellStore, EmptyCellsAreNeverStored) {
+  CellStore s;
+  s.set(5, 5, Cell());
+  EXPECT_TRUE(s.bands().empty());
+  EXPECT_EQ(s.len(), 0u);
+
+  s.set(5, 5, num(1));
+  s.set(5, 6, Cell(Value(), {}, 3));  // a style alone is stored
+  EXPECT_EQ(s.len(), 2u);
+  s.set(5, 5, Cell());
+  EXPECT_EQ(s.len(), 1u);
+  EXPECT_EQ(s.get(5, 5), nullptr);
+  s.set(5, 6, Cell());
+  EXPECT_TRUE(s.bands().empty());
+  expect_invariants(s);
+}
+
+TEST(CellStore, BandsOfSixtyFourRows) {
+  CellStore s;
+  s.set(63, 0, num(1));
+  s.set(64, 0, num(2));
+  ASSERT_EQ(s.bands().size(), 2u);
+  EXPECT_NE(s.band(0), nullptr);
+  EXPECT_NE(s.band(1), nullptr);
+  EXPECT_EQ(s.remove(63, 0), std::optional<Cell>(num(1)));
+  EXPECT_EQ(s.bands().size(), 1u);
+  EXPECT_EQ(s.band(0), nullptr);
+  EXPECT_EQ(s.remove(63, 0), std::nullopt);
+  // Positions off the sheet are not stored.
+  s.set(1048576, 0, num(3));
+  s.set(0, 16384, num(3));
+  EXPECT_EQ(s.len(), 1u);
+}
+
+TEST(CellStore, CopiesShareUntouchedBands) {
+  CellStore a;
+  for (std::uint32_t r = 0; r < 640; r += 7) a.set(r, r % 50, num(r));
+  CellStore b = a;
+  for (const auto& [key, band] : a.bands()) EXPECT_EQ(b.band(key), band.get());
+
+  b.set(70, 3, num(-1));
+  EXPECT_TRUE(std::isnan(number_at(a, 70, 3)));
+  EXPECT_EQ(number_at(b, 70, 3), -1);
+  for (const auto& [key, band] : a.bands()) {
+    if (key == 1) {
+      EXPECT_NE(b.band(key), band.get());
+    } else {
+      EXPECT_EQ(b.band(key), band.get()) << key;
+    }
+  }
+  EXPECT_EQ(a.diff(b), refs({{70, 3}}));
+  EXPECT_EQ(b.diff(a), refs({{70, 3}}));
+  EXPECT_TRUE(a.diff(CellStore(a)).empty());
+
+  // get_mut of a missing cell copies nothing; of a present one copies its band only.
+  CellStore c = a;
+  EXPECT_EQ(c.get_mut(1, 1), nullptr);
+  EXPECT_EQ(c.band(0), a.band(0));
+  Cell* cell = c.get_mut(7, 7);
+  ASSERT_NE(cell, nullptr);
+  cell->value = Value::number(99);
+  EXPECT_NE(c.band(0), a.band(0));
+  EXPECT_EQ(number_at(a, 7, 7), 7);
+  EXPECT_EQ(c.diff(a), refs({{7, 7}}));
+  // A cell emptied through get_mut stays stored.
+  c.get_mut(7, 7)->value = Value();
+  EXPECT_EQ(c.len(), a.len());
+  EXPECT_NE(c.get(7, 7), nullptr);
+}
+
+TEST(CellStore, DiffOrderAndEquality) {
+  CellStore a;
+  a.set(1, 5, num(0.0));
+  a.set(2, 1, num(std::nan("")));
+  a.set(3, 3, num(1));
+  CellStore b;
+  b.set(0, 0, num(7));        // only in b, same band: listed after a's cells
+  b.set(1, 5, num(-0.0));     // 0 and -0 are equal
+  b.set(2, 1, num(std::nan("")));  // NaN never equals
+  b.set(3, 3, num(1, 2));     // same value, other style
+  b.set(200, 0, num(1));      // only in b, later band
+  EXPECT_EQ(a.diff(b), refs({{2, 1}, {3, 3}, {0, 0}, {200, 0}}));
+}
+
+TEST(CellStore, ShiftsDropCellsPastTheEdge) {
+  CellStore s;
+  s.set(0, 16382, num(1));
+  s.set(0, 4, num(2));
+  s.set(9, 5, num(3));
+  s.shift_cols(5, 3);
+  EXPECT_EQ(s.len(), 2u);
+  EXPECT_EQ(number_at(s, 0, 4), 2);
+  EXPECT_EQ(number_at(s, 9, 8), 3);
+  expect_invariants(s);
+
+  CellStore t;
+  t.set(0, 0, num(100));
+  t.set(0, 1, num(101));
+  t.set(10, 0, num(10));
+  t.set(11, 0, num(11));
+  CellStore u = t;
+  t.shift_rows(10, -10);
+  EXPECT_EQ(number_at(t, 0, 0), 10);   // replaced
+  EXPECT_EQ(number_at(t, 0, 1), 101);  // same row, other column: kept
+  EXPECT_EQ(number_at(t, 1, 0), 11);
+  EXPECT_EQ(t.len(), 3u);
+  u.shift_rows(10, -11);
+  EXPECT_EQ(number_at(u, 0, 0), 11);  // row 10 fell off; row 11 replaced row 0's cell
+  EXPECT_EQ(u.len(), 2u);
+  EXPECT_EQ(u.get(10, 0), nullptr);
+  expect_invariants(t);
+  expect_invariants(u);
+
+  CellStore v;
+  v.set(1048575, 2, num(1));
+  v.set(1048570, 2, num(2));
+  v.shift_rows(1048571, 1);
+  EXPECT_EQ(v.len(), 1u);
+  v.shift_rows(0, 10);
+  EXPECT_EQ(v.len(), 0u);
+  EXPECT_TRUE(v.bands().empty());
+}
+
+TEST(CellStore, TakeRangeAndUsedRange) {
+  CellStore s;
+  EXPECT_EQ(s.used_range(), std::nullopt);
+  s.set(6, 1, num(1));  // B7
+  s.set(2, 3, num(2));  // D3
+  EXPECT_EQ(s.used_range(), RangeRef::parse("B3:D7"));
+
+  CellStore copy = s;
+  EXPECT_TRUE(copy.take_range(*RangeRef::parse("E1:Z100")).empty());
+  EXPECT_EQ(copy.band(0), s.band(0));  // nothing in the range: the band stays shared
+  auto taken = copy.take_range(*RangeRef::parse("A1:D7"));
+  ASSERT_EQ(taken.size(), 2u);
+  EXPECT_EQ(taken[0].first, CellRef(2, 3));
+  EXPECT_EQ(taken[1].first, CellRef(6, 1));
+  EXPECT_EQ(copy.len(), 0u);
+  EXPECT_TRUE(copy.bands().empty());
+  EXPECT_EQ(s.len(), 2u);
+}
+
+TEST(CellStore, RangeAndRowWalks) {
+  CellStore s;
+  const std::pair<std::uint32_t, std::uint32_t> cells[] = {{0, 0}, {0, 9}, {3, 2}, {63, 5}, {64, 5},
+                                                           {64, 1}, {130, 3}, {500, 4}, {64, 16383}};
+  for (auto [r, c] : cells) s.set(r, c, num(r * 100000.0 + c));
+  std::vector<CellRef> seen;
+  for (const PosCell& pc : s.iter_range(*RangeRef::parse("B1:F131"))) {
+    EXPECT_EQ(pc.cell.value.as_number(), pc.pos.row * 100000.0 + pc.pos.col);
+    seen.push_back(pc.pos);
+  }
+  EXPECT_EQ(seen, refs({{3, 2}, {63, 5}, {64, 1}, {64, 5}, {130, 3}}));
+
+  seen.clear();
+  for (const PosCell& pc : s.iter_range(*RangeRef::parse("A1:XFD1048576"))) seen.push_back(pc.pos);
+  EXPECT_EQ(seen.size(), std::size(cells));
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+
+  std::vector<std::uint32_t> cols;
+  for (const ColCell& cc : s.row(64, 1, 5)) cols.push_back(cc.col);
+  EXPECT_EQ(cols, (std::vector<std::uint32_t>{1, 5}));
+  EXPECT_TRUE(s.row(64, 2, 4).empty());
+  EXPECT_TRUE(s.row(65, 0, 16383).empty());
+  EXPECT_TRUE(s.iter_range(*RangeRef::parse("C200:D400")).begin() == s.iter_range(*RangeRef::parse("C200:D400")).end());
+}
+
+TEST(CellStore, PartialShifts) {
+  // Insert cells at B2:C2 shifting down, then delete them again shifting up.
+  CellStore s;
+  for (std::uint32_t r = 0; r < 5; ++r) {
+    for (std::uint32_t c = 0; c < 4; ++c) s.set(r, c, num(r * 10 + c));
+  }
+  const CellStore before = s;
+  s.shift_rows_in_cols(2, 1, 1, 1);
+  EXPECT_EQ(s.get(1, 1), nullptr);
+  EXPECT_EQ(s.get(1, 2), nullptr);
+  EXPECT_EQ(number_at(s, 2, 1), 11);
+  EXPECT_EQ(number_at(s, 5, 2), 42);
+  EXPECT_EQ(number_at(s, 1, 0), 10);  // column A did not move
+  EXPECT_EQ(number_at(s, 1, 3), 13);
+  s.shift_rows_in_cols(1, 2, 2, -1);
+  EXPECT_TRUE(s.diff(before).empty());
+
+  s.shift_cols_in_rows(3, 3, 1, 2);
+  EXPECT_EQ(number_at(s, 3, 0), 30);
+  EXPECT_EQ(number_at(s, 3, 3), 31);
+  EXPECT_EQ(number_at(s, 3, 5), 33);
+  EXPECT_EQ(s.get(3, 1), nullptr);
+  // Shifting left past column A drops the cells that fall off.
+  s.shift_cols_in_rows(3, 3, 3, -4);
+  EXPECT_EQ(number_at(s, 3, 0), 32);  // D4 held 31 -> dropped; F4 (33) -> B4; E4 (32) -> A4
+  EXPECT_EQ(number_at(s, 3, 1), 33);
+  expect_invariants(s);
+}
+
+// A plain ordered map serves as the reference for a long run of random edits.
+TEST(CellStore, MatchesReferenceModelUnderRandomEdits) {
+  std::mt19937 rng(12345);
+  using Model = std::map<CellRef, double>;
+  CellStore s;
+  Model m;
+  std::vector<std::pair<CellStore, Model>> snapshots;
+  auto pick_row = [&] { return std::uniform_int_distribution<std::uint32_t>(0, 300)(rng); };
+  auto pick_col = [&] { return std::uniform_int_distribution<std::uint32_t>(0, 40)(rng); };
+  auto shift_model = [](Model& mm, bool rows, std::uint32_t at, std::int64_t d, std::uint32_t lo_other,
+                        std::uint32_t hi_other) {
+    Model kept, moved;
+    for (auto& [p, v] : mm) {
+      const std::uint32_t key = rows ? p.row : p.col;
+      const std::uint32_t other = rows ? p.col : p.row;
+      (key >= at && other >= lo_other && other <= hi_other ? moved : kept)[p] = v;
+    }
+    for (auto& [p, v] : moved) {
+      const std::int64_t t = static_cast<std::int64_t>(rows ? p.row : p.col) + d;
+      if (t < 0 || t > static_cast<std::int64_t>(rows ? 1048575 : 16383)) continue;
+      CellRef q = p;
+      (rows ? q.row : q.col) = static_cast<std::uint32_t>(t);
+      kept[q] = v;
+    }
+    mm = std::move(kept);
+  };
+  for (int step = 0; step < 4000; ++step) {
+    const int op = std::uniform_int_distribution<int>(0, 99)(rng);
+    const std::uint32_t r = pick_row(), c = pick_col();
+    const std::int64_t d = std::uniform_int_distribution<int>(-70, 70)(rng);
+    if (op < 55) {
+      s.set(r, c, num(step));
+      m[CellRef(r, c)] = step;
+    } else if (op < 75) {
+      const bool had = m.erase(CellRef(r, c)) > 0;
+      EXPECT_EQ(s.remove(r, c).has_value(), had);
+    } else if (op < 80) {
+      const RangeRef rr(CellRef(r, c), CellRef(r + pick_row() / 10, c + pick_col() / 4));
+      const auto taken = s.take_range(rr);
+      std::size_t n = 0;
+      for (auto it = m.begin(); it != m.end();) {
+        if (rr.contains(it->first)) {
+          ++n;
+          it = m.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      EXPECT_EQ(taken.size(), n);
+    } else if (op < 85) {
+      s.shift_rows(r, d);
+      shift_model(m, true, r, d, 0, 16383);
+    } else if (op < 90) {
+      s.shift_cols(c, d / 4);
+      shift_model(m, false, c, d / 4, 0, 1048575);
+    } else if (op < 94) {
+      const std::uint32_t c2 = pick_col();
+      s.shift_rows_in_cols(c, c2, r, d);
+      shift_model(m, true, r, d, std::min(c, c2), std::max(c, c2));
+    } else if (op < 98) {
+      const std::uint32_t r2 = pick_row();
+      s.shift_cols_in_rows(r, r2, c, d / 4);
+      shift_model(m, false, c, d / 4, std::min(r, r2), std::max(r, r2));
+    } else {
+      snapshots.emplace_back(s, m);
+    }
+    if (step % 97 == 0) {
+      expect_invariants(s);
+      Model got;
+      s.for_each([&](CellRef p, const Cell& cell) { got[p] = cell.value.as_number(); });
+      ASSERT_EQ(got, m) << "step " << step;
+    }
+  }
+  // Snapshots taken along the way never changed.
+  for (const auto& [snap, model] : snapshots) {
+    Model got;
+    snap.for_each([&](CellRef p, const Cell& cell) { got[p] = cell.value.as_number(); });
+    EXPECT_EQ(got, model);
+    expect_invariants(snap);
+  }
+  ASSERT_FALSE(snapshots.empty());
+}
+
+}  // namespace
+}  // namespace cellwright_model::store
