@@ -81,7 +81,9 @@ bool operator==(const Formula& a, const Formula& b) {
 }
 
 Cell Cell::with_formula(Formula formula) {
-  return Cell(Value(), FormulaRef::make(std::move(formula)), 0);
+  Cell c;
+  c.formula = FormulaRef::make(std::move(formula));
+  return c;
 }
 
 std::string Cell::input_text() const {

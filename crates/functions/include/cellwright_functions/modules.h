@@ -6,6 +6,9 @@
 #include "cellwright_functions/function.h"
 
 namespace cellwright_functions {
+namespace math {
+std::vector<FunctionSpec> specs();
+}
 namespace info {
 std::vector<FunctionSpec> specs();
 }

@@ -3,9 +3,11 @@
 // only the fields declared here; the JSON workbook format owns their full shape and adds the
 // remaining fields of each record as it grows.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -92,6 +94,9 @@ struct Table {
   bool totals_row = false;
   bool filter_button = false;
   Criteria filter;  // empty when the table is not filtered
+  std::vector<std::string> columns;  // column names, left to right
+  // Position of the column of that name (ASCII case folded); none when absent.
+  std::optional<std::size_t> column_index(std::string_view column) const;
   friend bool operator==(const Table&, const Table&) = default;
 };
 

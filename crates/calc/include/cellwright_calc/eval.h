@@ -1,0 +1,230 @@
+// The formula evaluator: turns one syntax tree into a value, a reference or a
+// lambda in the context of one formula cell. It reads cells only through the
+// Host interface, so the same evaluator serves recalculation passes and
+// one-off evaluations.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "cellwright_core/date_system.h"
+#include "cellwright_core/range_ref.h"
+#include "cellwright_core/value.h"
+#include "cellwright_formula/ast.h"
+#include "cellwright_functions/function.h"
+
+namespace cellwright_model::workbook {
+class Workbook;
+}
+
+namespace cellwright_calc::eval {
+
+using cellwright_core::addr::CellRef;
+using cellwright_core::addr::RangeRef;
+using cellwright_core::value::Array;
+using cellwright_core::value::CellError;
+using cellwright_core::value::Value;
+using cellwright_formula::ast::Expr;
+
+// Nested evaluations deeper than this give #CALC!.
+inline constexpr std::size_t kMaxDepth = 400;
+// Largest area or array the evaluator materialises.
+inline constexpr std::size_t kMaxCells = 16'000'000;
+// Areas above this many cells are cut back to the used range before reading.
+inline constexpr std::size_t kTrimAbove = 16'384;
+// Longest result of "&", in UTF-8 bytes.
+inline constexpr std::size_t kMaxConcatBytes = 131'068;
+
+// A rectangle on one sheet of the workbook.
+struct SheetArea {
+  std::size_t sheet = 0;
+  RangeRef range;
+  friend bool operator==(const SheetArea&, const SheetArea&) = default;
+};
+
+struct Lambda;
+using LambdaRef = std::shared_ptr<const Lambda>;
+using Areas = std::vector<SheetArea>;
+
+// The result of evaluating an expression. Copies share the value body, the
+// area list and the lambda.
+class Ev {
+ public:
+  enum class Kind : std::uint8_t { Value, Ref, Lambda };
+
+  Ev() = default;  // the Empty value
+  Ev(Value v) : v_(std::move(v)) {}  // NOLINT: a value is an Ev
+  Ev(CellError e) : v_(Value(e)) {}  // NOLINT
+  static Ev ref(SheetArea area) { return ref(Areas{area}); }
+  static Ev ref(Areas areas);  // areas must not be empty
+  static Ev lambda(LambdaRef lambda);
+
+  Kind kind() const { return static_cast<Kind>(v_.index()); }
+  bool is_value() const { return v_.index() == 0; }
+  bool is_ref() const { return v_.index() == 1; }
+  bool is_lambda() const { return v_.index() == 2; }
+  // True for a value that is an error.
+  bool is_error() const { return is_value() && value().is_error(); }
+
+  const Value& value() const { return std::get<0>(v_); }  // is_value() only
+  const Areas& areas() const { return *std::get<1>(v_); }  // is_ref() only
+  const LambdaRef& lambda() const { return std::get<2>(v_); }  // is_lambda() only
+
+ private:
+  std::variant<Value, std::shared_ptr<const Areas>, LambdaRef> v_;
+};
+
+// One local binding made by LET or by a lambda call.
+using Binding = std::pair<std::string, Ev>;
+using Bindings = std::vector<Binding>;
+
+// A function value: immutable once made, shared.
+struct Lambda {
+  std::vector<std::string> params;
+  Bindings captured;                  // the bindings in force where it was made
+  std::shared_ptr<const Expr> body;  // never null
+};
+
+// Receives the values of a range's stored cells; answers whether to go on.
+class RangeVisitor {
+ public:
+  virtual bool visit(const Value& value) = 0;
+
+ protected:
+  ~RangeVisitor() = default;
+};
+
+// Everything the evaluator reads. One host serves one evaluation at a time.
+class Host {
+ public:
+  virtual ~Host() = default;
+  // The workbook being evaluated.
+  virtual const cellwright_model::workbook::Workbook& workbook() const = 0;
+  // The current value of one cell (a pending formula computed first); Empty
+  // for a cell that holds nothing and for a sheet past the end.
+  virtual Value cell_value(std::size_t sheet, std::uint32_t row, std::uint32_t col) = 0;
+  // The date-time serial of "now", the same for the whole evaluation.
+  virtual double now_serial() const = 0;
+  // The next uniform random number in [0, 1).
+  virtual double random() = 0;
+  // The formula under evaluation is volatile. Does nothing by default.
+  virtual void note_volatile() {}
+  // The area the array anchored at that cell spills into; none when the cell
+  // anchors no spill.
+  virtual std::optional<RangeRef> spill_range(std::size_t sheet, std::uint32_t row, std::uint32_t col) = 0;
+  // The range's values row by row (rows x cols of them); none when the range
+  // cannot be read.
+  virtual std::optional<std::vector<Value>> range_values(std::size_t sheet, const RangeRef& range) = 0;
+  // The used range of the sheet; none for an empty or missing sheet.
+  virtual std::optional<RangeRef> used_range(std::size_t sheet) = 0;
+  // Offers the values of the range's stored cells in row order. False when
+  // the caller must read the range through range_values instead.
+  virtual bool visit_range(std::size_t sheet, const RangeRef& range, RangeVisitor& visitor) = 0;
+};
+
+// Arithmetic, concatenation and comparison of two single values.
+Value binary_scalar(cellwright_formula::ast::BinOp op, const Value& left, const Value& right,
+                    cellwright_core::date::DateSystem date_system);
+// An operator applied element by element with broadcasting.
+Value zip2(const Value& left, const Value& right, cellwright_formula::ast::BinOp op,
+           cellwright_core::date::DateSystem date_system);
+// Neg, Pos or Percent on a value (element by element on arrays); Pos keeps
+// text when keep_text is set.
+Value map_unary(const Value& value, cellwright_formula::ast::UnOpKind op, bool keep_text,
+                cellwright_core::date::DateSystem date_system);
+// TEXT's element-wise formatting with the broadcasting of zip2.
+Value zip2_text(const Value& value, const Value& format, cellwright_core::date::DateSystem date_system);
+
+// INDIRECT's R1C1 reading: the A1 text, NotR1C1 when the text is not R1C1,
+// or #REF! when it points off the sheet.
+struct NotR1C1 {};
+std::variant<std::string, NotR1C1, CellError> r1c1_to_a1(std::string_view text, std::uint32_t row,
+                                                         std::uint32_t col);
+
+// CELL("format") code of a number-format code ("G", "P2", "D1", ",0", ...).
+std::string cell_format_code(std::string_view code);
+// The count of "0" right after the first ".".
+std::size_t decimals(std::string_view code);
+
+class Evaluator;
+
+// What registry functions may ask of the evaluator.
+class FnCtx final : public cellwright_functions::Ctx {
+ public:
+  FnCtx(Evaluator& evaluator, std::optional<SheetArea> criteria = std::nullopt)
+      : criteria(criteria), evaluator(evaluator) {}
+  cellwright_core::date::DateSystem date_system() const override;
+  double now_serial() const override;
+  double random() override;
+  std::optional<bool> computed_criterion(std::size_t criteria_row, std::size_t criteria_col,
+                                         const Array& database, std::size_t data_row) override;
+
+  std::optional<SheetArea> criteria;
+  Evaluator& evaluator;
+};
+
+class Evaluator {
+ public:
+  using Args = std::span<const Expr>;
+
+  Evaluator(Host& host, std::size_t sheet, std::uint32_t row, std::uint32_t col);
+
+  Ev eval(const Expr& expr);
+  Value value(const Expr& expr) { return deref(eval(expr)); }
+  Value deref(const Ev& ev);
+  Value area_value(const SheetArea& area);
+  RangeRef trim(const SheetArea& area);
+  RangeRef trim_lines(const SheetArea& area);
+  std::variant<Areas, CellError> reference_areas(const cellwright_formula::ast::Reference& reference);
+  Ev name(std::string_view text);
+
+  // Function calls: the forms the evaluator implements, then the registry.
+  Ev call(std::string_view name, Args args);
+  Ev builtin(std::string_view name, Args args);
+
+  // Lambdas.
+  Ev apply_lambda(const Lambda& lambda, Args args);
+  Ev call_lambda_values(const Lambda& lambda, Bindings bindings);
+  LambdaRef lambda_arg(const Expr& expr, std::size_t n);  // null: no lambda
+  std::optional<std::string> function_by_name(const Expr& expr);
+
+  // Built-ins that need references.
+  std::variant<double, CellError> arg_num(Args args, std::size_t index, double fallback);
+  Ev index(Args args);
+  Ev index_one(const Ev& target, std::int64_t row, std::int64_t col, std::int64_t area, bool two_args);
+  Ev offset(Args args);
+  Ev cell_info(Args args);
+  Ev subtotal(bool aggregate, Args args);
+
+  Host& host() { return host_; }
+  const cellwright_model::workbook::Workbook& workbook() const { return host_.workbook(); }
+  cellwright_core::date::DateSystem date_system() const;
+  std::size_t sheet() const { return sheet_; }
+  std::uint32_t row() const { return row_; }
+  std::uint32_t col() const { return col_; }
+  std::size_t depth() const { return depth_; }
+  // Nested evaluators (computed criteria) carry the caller's depth on.
+  void set_depth(std::size_t depth) { depth_ = depth; }
+  const Bindings& locals() const { return locals_; }
+  Bindings& locals() { return locals_; }
+
+ private:
+  friend class EvalAccess;
+  Bindings locals_;
+  Host& host_;
+  std::size_t sheet_;
+  std::uint32_t row_;
+  std::uint32_t col_;
+  std::size_t depth_ = 0;
+  bool depth_refused_ = false;  // an eval was refused at the depth limit
+};
+
+}  // namespace cellwright_calc::eval

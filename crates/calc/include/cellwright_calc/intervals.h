@@ -1,0 +1,121 @@
+// A static interval index over row spans with a small mutable overlay: a
+// sorted item list with a maximum-end tree, removal flags and pending inserts.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <tuple>
+#include <vector>
+
+namespace cellwright_calc::recalc {
+
+template <typename T>
+class Intervals {
+ public:
+  using Item = std::tuple<std::uint32_t, std::uint32_t, T>;  // start, end, payload
+
+  void insert(const Item& item) {
+    auto it = std::lower_bound(items_.begin(), items_.end(), item);
+    if (it != items_.end() && *it == item) {
+      std::size_t k = static_cast<std::size_t>(it - items_.begin());
+      if (removed_[k]) {
+        removed_[k] = false;
+        --removed_count_;
+      }
+      return;
+    }
+    pending_.insert(item);
+  }
+
+  void remove(const Item& item) {
+    auto it = std::lower_bound(items_.begin(), items_.end(), item);
+    if (it == items_.end() || !(*it == item)) {
+      pending_.erase(item);
+      return;
+    }
+    std::size_t k = static_cast<std::size_t>(it - items_.begin());
+    if (!removed_[k]) {
+      removed_[k] = true;
+      ++removed_count_;
+    }
+  }
+
+  // Folds the overlay in when it has grown past its thresholds.
+  void settle() {
+    if (pending_.size() > 32 || removed_count_ > std::max<std::size_t>(32, items_.size() / 2)) rebuild();
+  }
+
+  bool empty() const { return removed_count_ == items_.size() && pending_.empty(); }
+
+  template <typename Visit>
+  void query(std::uint32_t lo, std::uint32_t hi, Visit&& visit) const {
+    for (const auto& it : pending_) {
+      if (std::get<0>(it) <= hi && std::get<1>(it) >= lo) visit(std::get<2>(it));
+    }
+    std::size_t k = static_cast<std::size_t>(
+        std::upper_bound(items_.begin(), items_.end(), hi,
+                         [](std::uint32_t h, const Item& x) { return h < std::get<0>(x); }) -
+        items_.begin());
+    if (k == 0) return;
+    walk(1, 0, leaves_, k, lo, visit);
+  }
+
+  std::size_t pending_count() const { return pending_.size(); }
+  std::size_t removed_count() const { return removed_count_; }
+  std::size_t item_count() const { return items_.size(); }
+
+ private:
+  template <typename Visit>
+  void walk(std::size_t node, std::size_t first, std::size_t span, std::size_t k, std::uint32_t lo,
+            Visit& visit) const {
+    while (true) {
+      if (first >= k || node >= tree_.size()) return;
+      if (tree_[node] < lo) return;
+      if (span == 1) {
+        std::size_t i = first;
+        if (i < items_.size() && i < removed_.size() && !removed_[i] && std::get<1>(items_[i]) >= lo) {
+          visit(std::get<2>(items_[i]));
+        }
+        return;
+      }
+      std::size_t half = span / 2;
+      walk(2 * node, first, half, k, lo, visit);
+      // The right half continues in the loop, so the descent recurses only
+      // on the left.
+      node = 2 * node + 1;
+      first += half;
+      span -= half;
+      if (first >= k || node >= tree_.size()) return;
+    }
+  }
+
+  void rebuild() {
+    std::vector<Item> all;
+    all.reserve(items_.size() - removed_count_ + pending_.size());
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+      if (!removed_[i]) all.push_back(items_[i]);
+    }
+    all.insert(all.end(), pending_.begin(), pending_.end());
+    std::sort(all.begin(), all.end());
+    all.erase(std::unique(all.begin(), all.end()), all.end());
+    items_ = std::move(all);
+    leaves_ = 1;
+    while (leaves_ < items_.size()) leaves_ *= 2;
+    tree_.assign(2 * leaves_, 0);
+    for (std::size_t i = 0; i < items_.size(); ++i) tree_[leaves_ + i] = std::get<1>(items_[i]);
+    for (std::size_t n = leaves_ - 1; n >= 1; --n) tree_[n] = std::max(tree_[2 * n], tree_[2 * n + 1]);
+    removed_.assign(items_.size(), false);
+    removed_count_ = 0;
+    pending_.clear();
+  }
+
+  std::vector<Item> items_;
+  std::vector<bool> removed_;
+  std::vector<std::uint32_t> tree_ = {0, 0};
+  std::size_t leaves_ = 1;
+  std::size_t removed_count_ = 0;
+  std::set<Item> pending_;
+};
+
+}  // namespace cellwright_calc::recalc

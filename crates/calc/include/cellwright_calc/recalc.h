@@ -1,0 +1,53 @@
+// Keeps a workbook's formula values current: full and incremental
+// recalculation in passes, iterative calculation, value and spill write-back.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "cellwright_calc/graph.h"
+#include "cellwright_calc/sheet_cell.h"
+#include "cellwright_core/value.h"
+#include "cellwright_formula/ast.h"
+
+namespace cellwright_model::workbook {
+class Workbook;
+}
+
+namespace cellwright_calc::recalc {
+
+inline constexpr int kMaxPasses = 8;
+
+class Calc {
+ public:
+  Calc();
+
+  void recalc_all(cellwright_model::workbook::Workbook& workbook);
+  void cells_changed(cellwright_model::workbook::Workbook& workbook, const std::vector<SheetCell>& changes);
+  void rebuild(const cellwright_model::workbook::Workbook& workbook);
+  std::vector<SheetCell> dirty_closure(const std::vector<SheetCell>& seeds) const;
+  void run(cellwright_model::workbook::Workbook& workbook, std::vector<SheetCell> dirty);
+
+  std::optional<double> fixed_now;
+  std::vector<SheetCell> circular;
+  Graph graph;
+  std::uint64_t random = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t formula_count = 0;
+};
+
+// One-off evaluation against the stored values; nothing is written.
+cellwright_core::value::Value evaluate(const cellwright_model::workbook::Workbook& workbook, std::size_t sheet,
+                                       std::uint32_t row, std::uint32_t col, std::string_view text);
+cellwright_core::value::Value evaluate_expr(const cellwright_model::workbook::Workbook& workbook, std::size_t sheet,
+                                            std::uint32_t row, std::uint32_t col,
+                                            const cellwright_formula::ast::Expr& expr);
+
+// Wall clock in milliseconds since 1970 (0 before).
+double prof_now();
+// The date-time serial of now in the local time zone (a fixed serial when
+// the clock reads before 1970).
+double now_serial();
+
+}  // namespace cellwright_calc::recalc

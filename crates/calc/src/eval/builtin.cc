@@ -1,0 +1,254 @@
+// Calls of registry functions with evaluated arguments, the SUM / COUNT /
+// AVERAGE path that walks references without building arrays, numeric
+// argument reading and the function context handed to registry functions.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "cellwright_calc/precedents.h"
+#include "cellwright_formula/adjust.h"
+#include "eval/internal.h"
+
+namespace cellwright_calc::eval {
+
+using cellwright_functions::Arg;
+using cellwright_functions::FunctionSpec;
+
+Ev Evaluator::builtin(std::string_view name, Args args) { return EvalAccess::builtin_pre(*this, name, args, {}); }
+
+namespace {
+
+// One evaluated argument: a value, or a reference read as the registry wants.
+Arg to_arg(Evaluator& e, const Ev& v) {
+  if (v.is_value()) return {v.value(), false};
+  if (v.is_lambda()) return {e.deref(v), false};
+  const Areas& areas = v.areas();
+  if (areas.size() == 1) return {e.area_value(areas.front()), true};
+  std::vector<Value> flat;
+  for (const SheetArea& a : areas) {
+    Value part = e.area_value(a);
+    if (part.is_array()) {
+      const auto& d = part.as_array().data;
+      if (flat.size() + d.size() > kMaxCells) return {Value(CellError::Num), true};
+      flat.insert(flat.end(), d.begin(), d.end());
+    } else {
+      flat.push_back(std::move(part));
+    }
+  }
+  return {Value(Array::row(std::move(flat))), true};
+}
+
+}  // namespace
+
+CW_NOINLINE Ev EvalAccess::builtin_pre(Evaluator& e, std::string_view name, Evaluator::Args args,
+                                       PreEvaluated pre) {
+  const FunctionSpec* spec = cellwright_functions::lookup(name);
+  if (!spec) {
+    const bool refused_before = depth_refused(e);
+    depth_refused(e) = false;
+    Ev named = e.name(name);
+    const bool refused = depth_refused(e);
+    depth_refused(e) = refused_before || refused;
+    if (named.is_lambda()) return e.apply_lambda(*named.lambda(), args);
+    // A name that could not be evaluated within the nesting limit (a lambda
+    // recursing through its own name) reports that limit, not a missing name.
+    if (refused && named.is_error()) return named;
+    return Ev(CellError::Name);
+  }
+  const std::size_t n = args.size();
+  if (n < spec->min_args || n > spec->max_args) return Ev(CellError::Value);
+  if (spec->name == "SUM" || spec->name == "COUNT" || spec->name == "AVERAGE") {
+    return fast_aggregate(e, *spec, args, pre);
+  }
+  auto evaluate = [&](std::size_t i) -> Ev {
+    if (i < pre.size() && pre[i]) return *pre[i];
+    return e.eval(args[i]);
+  };
+  const bool database = spec->category == cellwright_functions::Category::Database;
+  const bool resize = resizes_sum_range(spec->name, n);
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> shape;
+  std::optional<SheetArea> criteria;
+  std::vector<Arg> list;
+  list.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    Ev v = evaluate(i);
+    if (database && i == 2 && v.is_ref() && v.areas().size() == 1) criteria = v.areas().front();
+    if (resize && i == 0) {
+      if (v.is_ref() && v.areas().size() == 1) {
+        const RangeRef& r = v.areas().front().range;
+        shape = {{r.end.row - r.start.row + 1, r.end.col - r.start.col + 1}};
+      } else if (v.is_value()) {
+        auto [rows, cols] = dims(v.value());
+        shape = {{static_cast<std::uint32_t>(std::min<std::size_t>(rows, cellwright_core::addr::kRowCount)),
+                  static_cast<std::uint32_t>(std::min<std::size_t>(cols, cellwright_core::addr::kColCount))}};
+      }
+    }
+    if (resize && i == 2 && shape && v.is_ref() && v.areas().size() == 1) {
+      SheetArea a = v.areas().front();
+      const CellRef s = a.range.start;
+      auto end_of = [](std::uint32_t start, std::uint32_t extent, std::uint32_t max) {
+        const std::uint64_t end = std::uint64_t{start} + (extent == 0 ? 0 : extent - 1);
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(end, max));
+      };
+      const CellRef f(end_of(s.row, shape->first, cellwright_core::addr::kMaxRow),
+                      end_of(s.col, shape->second, cellwright_core::addr::kMaxCol));
+      a.range = RangeRef(CellRef(std::min(s.row, f.row), std::min(s.col, f.col)),
+                         CellRef(std::max(s.row, f.row), std::max(s.col, f.col)));
+      v = Ev::ref(a);
+    }
+    list.push_back(to_arg(e, v));
+  }
+  FnCtx ctx(e, criteria);
+  return Ev(cellwright_functions::call(*spec, list, ctx));
+}
+
+namespace {
+
+enum class AggKind { Sum, Count, Average };
+
+struct Accumulator {
+  double sum = 0;
+  std::uint64_t count = 0;
+  void add_count(std::uint64_t k) {
+    count = (count > std::numeric_limits<std::uint64_t>::max() - k) ? std::numeric_limits<std::uint64_t>::max()
+                                                                    : count + k;
+  }
+};
+
+bool accepts_one(const FunctionSpec& s) { return s.min_args <= 1 && s.max_args >= 1; }
+
+// A single value through the registry's SUM and COUNT, so that what they
+// accept (text given directly versus text from references) stays theirs.
+std::optional<Value> aggregate_value(Evaluator& e, AggKind kind, const Value& v, bool from_ref, Accumulator& acc) {
+  const FunctionSpec* sum = cellwright_functions::lookup("SUM");
+  const FunctionSpec* count = cellwright_functions::lookup("COUNT");
+  if (!sum || !count) return Value(CellError::Name);
+  const Arg arg{v, from_ref};
+  FnCtx ctx(e);
+  if (kind != AggKind::Count) {
+    if (!accepts_one(*sum)) return Value(CellError::Value);
+    Value r = cellwright_functions::lift::call_lifted(*sum, std::span<const Arg>(&arg, 1), ctx);
+    if (!r.is_number()) return r;
+    acc.sum += r.as_number();
+    if (kind == AggKind::Sum) return std::nullopt;
+  }
+  if (!accepts_one(*count)) return Value(CellError::Value);
+  Value r = cellwright_functions::lift::call_lifted(*count, std::span<const Arg>(&arg, 1), ctx);
+  if (!r.is_number()) return r;
+  const double c = std::trunc(r.as_number());
+  acc.add_count(c > 0 ? (c >= 1.8e19 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(c)) : 0);
+  return std::nullopt;
+}
+
+class AggVisitor final : public RangeVisitor {
+ public:
+  AggVisitor(AggKind kind, Accumulator& acc) : kind_(kind), acc_(acc) {}
+  bool visit(const Value& v) override {
+    if (v.is_number()) {
+      acc_.sum += v.as_number();
+      acc_.add_count(1);
+    } else if (v.is_error() && kind_ != AggKind::Count) {
+      error = v;
+      return false;
+    }
+    return true;
+  }
+  std::optional<Value> error;
+
+ private:
+  AggKind kind_;
+  Accumulator& acc_;
+};
+
+std::optional<Value> aggregate_area(Evaluator& e, AggKind kind, const SheetArea& area, Accumulator& acc) {
+  if (area.range.start != area.range.end) {
+    AggVisitor visitor(kind, acc);
+    if (e.host().visit_range(area.sheet, area.range, visitor)) return visitor.error;
+  }
+  return aggregate_value(e, kind, e.area_value(area), true, acc);
+}
+
+}  // namespace
+
+CW_NOINLINE Ev EvalAccess::fast_aggregate(Evaluator& e, const FunctionSpec& spec, Evaluator::Args args,
+                                          PreEvaluated pre) {
+  const AggKind kind = spec.name == "SUM" ? AggKind::Sum : spec.name == "COUNT" ? AggKind::Count : AggKind::Average;
+  Accumulator acc;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    Ev v = (i < pre.size() && pre[i]) ? *pre[i] : e.eval(args[i]);
+    if (v.is_ref()) {
+      std::optional<Value> first_error;
+      for (const SheetArea& a : v.areas()) {
+        auto stop = aggregate_area(e, kind, a, acc);
+        if (stop && !first_error) first_error = std::move(stop);
+      }
+      if (first_error) return Ev(*first_error);
+      continue;
+    }
+    if (auto stop = aggregate_value(e, kind, e.deref(v), false, acc)) return Ev(*stop);
+  }
+  switch (kind) {
+    case AggKind::Sum:
+      return Ev(number_result(acc.sum));
+    case AggKind::Count:
+      return Ev(Value::number(static_cast<double>(acc.count)));
+    case AggKind::Average:
+      if (acc.count == 0) return Ev(CellError::Div0);
+      return Ev(number_result(acc.sum / static_cast<double>(acc.count)));
+  }
+  return Ev(CellError::Value);
+}
+
+std::variant<double, CellError> Evaluator::arg_num(Args args, std::size_t index, double fallback) {
+  if (index >= args.size() || is_missing(args[index])) return fallback;
+  const Value v = value(args[index]);
+  // An array without elements has no first element to stand for it.
+  if (v.is_array() && v.as_array().data.empty()) return CellError::Value;
+  auto x = v.scalar().to_number_in(cellwright_core::date::DateSystem::D1900);
+  if (!x) return x.error();
+  return *x;
+}
+
+cellwright_core::date::DateSystem FnCtx::date_system() const { return evaluator.date_system(); }
+double FnCtx::now_serial() const { return evaluator.host().now_serial(); }
+double FnCtx::random() { return evaluator.host().random(); }
+
+std::optional<bool> FnCtx::computed_criterion(std::size_t criteria_row, std::size_t criteria_col,
+                                              const Array& database, std::size_t data_row) {
+  if (!criteria) return std::nullopt;
+  const RangeRef& cr = criteria->range;
+  const std::uint64_t row = std::uint64_t{cr.start.row} + criteria_row;
+  const std::uint64_t col = std::uint64_t{cr.start.col} + criteria_col;
+  if (criteria_row > cellwright_core::addr::kRowCount || criteria_col > cellwright_core::addr::kColCount) {
+    return std::nullopt;
+  }
+  if (row > cr.end.row || col > cr.end.col || row > cellwright_core::addr::kMaxRow ||
+      col > cellwright_core::addr::kMaxCol) {
+    return std::nullopt;
+  }
+  const auto* sh = evaluator.workbook().sheet(criteria->sheet);
+  if (!sh) return std::nullopt;
+  const auto* cell = sh->cells.get(static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+  if (!cell || !cell->formula) return std::nullopt;
+  auto tree = formula_tree(*cell->formula);
+  if (!tree) return std::nullopt;
+  const std::int64_t down = data_row == 0 ? -1 : static_cast<std::int64_t>(std::min<std::size_t>(data_row, 1u << 30)) - 1;
+  Expr moved = cellwright_formula::adjust::shift_relative(*tree, down, 0);
+  Evaluator sub(evaluator.host(), criteria->sheet, static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(col));
+  sub.set_depth(evaluator.depth());
+  for (std::size_t c = 0; c < database.cols; ++c) {
+    const Value* header = database.get(0, c);
+    if (!header || !header->is_text()) continue;
+    std::string_view h = header->as_text();
+    while (!h.empty() && (h.front() == ' ' || (h.front() >= '\t' && h.front() <= '\r'))) h.remove_prefix(1);
+    while (!h.empty() && (h.back() == ' ' || (h.back() >= '\t' && h.back() <= '\r'))) h.remove_suffix(1);
+    if (h.empty()) continue;
+    const Value* field = database.get(data_row, c);
+    sub.locals().emplace_back(std::string(h), Ev(field ? *field : Value()));
+  }
+  auto b = sub.value(moved).scalar().to_bool();
+  if (!b) return false;
+  return *b;
+}
+
+}  // namespace cellwright_calc::eval

@@ -1,0 +1,424 @@
+// Node evaluation, references, structured references, names, operators and
+// the reading of areas.
+#include <algorithm>
+#include <cmath>
+
+#include "cellwright_calc/trimrange.h"
+#include "cellwright_formula/adjust.h"
+#include "cellwright_formula/parser.h"
+#include "eval/internal.h"
+
+namespace cellwright_calc::eval {
+
+using ast::Kind;
+
+Ev Ev::ref(Areas areas) {
+  Ev out;
+  out.v_ = std::make_shared<const Areas>(std::move(areas));
+  return out;
+}
+
+Ev Ev::lambda(LambdaRef lambda) {
+  Ev out;
+  out.v_ = std::move(lambda);
+  return out;
+}
+
+Evaluator::Evaluator(Host& host, std::size_t sheet, std::uint32_t row, std::uint32_t col)
+    : host_(host), sheet_(sheet), row_(row), col_(col) {}
+
+cellwright_core::date::DateSystem Evaluator::date_system() const { return host_.workbook().date_system; }
+
+Ev Evaluator::eval(const Expr& expr) {
+  if (depth_ >= kMaxDepth) {
+    depth_refused_ = true;
+    return Ev(CellError::Calc);
+  }
+  ++depth_;
+  Ev out = EvalAccess::node(*this, expr);
+  --depth_;
+  return out;
+}
+
+Value Evaluator::deref(const Ev& ev) {
+  switch (ev.kind()) {
+    case Ev::Kind::Value:
+      return ev.value();
+    case Ev::Kind::Ref:
+      if (ev.areas().size() != 1) return Value(CellError::Value);
+      return area_value(ev.areas().front());
+    case Ev::Kind::Lambda:
+      return Value(CellError::Calc);
+  }
+  return Value(CellError::Value);
+}
+
+Value Evaluator::area_value(const SheetArea& area) {
+  const RangeRef& r = area.range;
+  if (r.start == r.end) return host_.cell_value(area.sheet, r.start.row, r.start.col);
+  RangeRef read = r;
+  if (cell_count(read) > kTrimAbove) read = trim(area);
+  if (cell_count(read) > kMaxCells) return Value(CellError::Num);
+  auto values = host_.range_values(area.sheet, read);
+  if (!values) return Value(CellError::Value);
+  const std::size_t rows = read.end.row - read.start.row + 1;
+  const std::size_t cols = read.end.col - read.start.col + 1;
+  if (values->size() != rows * cols) return Value(CellError::Value);
+  return Value(Array(std::move(*values), rows, cols));
+}
+
+RangeRef Evaluator::trim(const SheetArea& area) {
+  if (area.sheet >= workbook().sheets.size()) return area.range;
+  const RangeRef& r = area.range;
+  auto used = host_.used_range(area.sheet);
+  if (!used) return RangeRef(r.start, r.start);
+  const std::uint32_t end_row = std::min(std::max(r.start.row, used->end.row), r.end.row);
+  const std::uint32_t end_col = std::min(std::max(r.start.col, used->end.col), r.end.col);
+  return RangeRef(r.start, CellRef(end_row, end_col));
+}
+
+RangeRef Evaluator::trim_lines(const SheetArea& area) {
+  if (area.range.is_whole_cols() || area.range.is_whole_rows()) return trim(area);
+  return area.range;
+}
+
+std::variant<Areas, CellError> Evaluator::reference_areas(const ast::Reference& reference) {
+  const RangeRef range = reference.range();
+  switch (reference.sheet.kind) {
+    case ast::SheetSel::Kind::Current:
+      return Areas{SheetArea{sheet_, range}};
+    case ast::SheetSel::Kind::One: {
+      auto s = workbook().sheet_index(reference.sheet.first);
+      if (!s) return CellError::Ref;
+      return Areas{SheetArea{*s, range}};
+    }
+    case ast::SheetSel::Kind::Span: {
+      auto a = workbook().sheet_index(reference.sheet.first);
+      auto b = workbook().sheet_index(reference.sheet.last);
+      if (!a || !b) return CellError::Ref;
+      Areas out;
+      for (std::size_t s = std::min(*a, *b); s <= std::max(*a, *b); ++s) out.push_back(SheetArea{s, range});
+      return out;
+    }
+  }
+  return CellError::Ref;
+}
+
+std::optional<std::pair<std::uint32_t, std::uint32_t>> table_data_rows(const cellwright_model::features::Table& t) {
+  const std::uint32_t r1 = t.range.start.row, r2 = t.range.end.row;
+  const std::uint32_t h = t.header_row ? 1 : 0, tt = t.totals_row ? 1 : 0;
+  if (r2 < tt || r2 - tt < std::uint64_t{r1} + h) return std::nullopt;
+  return std::make_pair(r1 + h, r2 - tt);
+}
+
+CW_NOINLINE Ev EvalAccess::struct_ref(Evaluator& e, const ast::StructRef& s) {
+  using ast::TableSpecifier;
+  const Workbook& wb = e.workbook();
+  const cellwright_model::features::Table* table = nullptr;
+  std::size_t table_sheet = e.sheet();
+  if (!s.table.empty()) {
+    auto found = wb.table(s.table);
+    if (!found) return Ev(CellError::Ref);
+    table_sheet = found->first;
+    const auto* sh = wb.sheet(found->first);
+    if (!sh || found->second >= sh->tables.size()) return Ev(CellError::Ref);
+    table = &sh->tables[found->second];
+  } else {
+    const auto* sh = wb.sheet(e.sheet());
+    if (sh) {
+      for (const auto& t : sh->tables) {
+        if (t.range.contains(CellRef(e.row(), e.col()))) {
+          table = &t;
+          break;
+        }
+      }
+    }
+    if (!table) return Ev(CellError::Ref);
+  }
+  const RangeRef& tr = table->range;
+  const std::uint32_t r1 = tr.start.row, r2 = tr.end.row;
+  const auto data = table_data_rows(*table);
+  const auto& spec = s.specifiers;
+  auto has = [&](TableSpecifier k) { return std::find(spec.begin(), spec.end(), k) != spec.end(); };
+  std::uint32_t row_lo = 0, row_hi = 0;
+  if (spec.empty() || (spec.size() == 1 && spec[0] == TableSpecifier::Data)) {
+    if (!data) return Ev(CellError::Ref);
+    row_lo = data->first;
+    row_hi = data->second;
+  } else if (has(TableSpecifier::ThisRow)) {
+    if (e.row() < r1 || e.row() > r2) return Ev(CellError::Value);
+    row_lo = row_hi = e.row();
+  } else if (has(TableSpecifier::All)) {
+    row_lo = r1;
+    row_hi = r2;
+  } else {
+    bool any = false;
+    auto add = [&](std::uint32_t lo, std::uint32_t hi) {
+      row_lo = any ? std::min(row_lo, lo) : lo;
+      row_hi = any ? std::max(row_hi, hi) : hi;
+      any = true;
+    };
+    for (TableSpecifier k : spec) {
+      if (k == TableSpecifier::Headers) {
+        if (!table->header_row) return Ev(CellError::Ref);
+        add(r1, r1);
+      } else if (k == TableSpecifier::Data) {
+        if (data) add(data->first, data->second);
+      } else if (k == TableSpecifier::Totals) {
+        if (!table->totals_row) return Ev(CellError::Ref);
+        add(r2, r2);
+      }
+    }
+    if (!any) return Ev(CellError::Ref);
+  }
+  std::uint32_t col_lo = tr.start.col, col_hi = tr.end.col;
+  if (s.first_column) {
+    auto column_of = [&](const std::string& name) -> std::optional<std::uint32_t> {
+      auto k = table->column_index(name);
+      if (!k || *k > std::size_t{tr.end.col} - tr.start.col) return std::nullopt;
+      return tr.start.col + static_cast<std::uint32_t>(*k);
+    };
+    auto a = column_of(*s.first_column);
+    if (!a) return Ev(CellError::Ref);
+    auto b = a;
+    if (s.last_column) {
+      b = column_of(*s.last_column);
+      if (!b) return Ev(CellError::Ref);
+    }
+    col_lo = std::min(*a, *b);
+    col_hi = std::max(*a, *b);
+  }
+  return Ev::ref(SheetArea{table_sheet, RangeRef(CellRef(row_lo, col_lo), CellRef(row_hi, col_hi))});
+}
+
+CW_NOINLINE Ev EvalAccess::defined_name(Evaluator& e, const cellwright_model::workbook::DefinedName& dn) {
+  std::string_view text = dn.formula;
+  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
+  auto parsed = cellwright_formula::parser::parse_syntax(text, false);
+  if (parsed.index() != 0) return Ev(CellError::Name);
+  Expr expr = std::move(std::get<0>(parsed));
+  if (cellwright_formula::adjust::has_relative_refs(expr)) {
+    expr = cellwright_formula::adjust::shift_relative_wrapping(std::move(expr), e.row(), e.col());
+  }
+  const std::size_t saved = e.sheet();
+  if (dn.scope) sheet(e) = *dn.scope;
+  Ev out = e.eval(expr);
+  sheet(e) = saved;
+  return out;
+}
+
+Ev Evaluator::name(std::string_view text) {
+  for (auto it = locals_.rbegin(); it != locals_.rend(); ++it) {
+    if (fold_equal(it->first, text)) return it->second;
+  }
+  const Workbook& wb = workbook();
+  std::size_t scope = sheet_;
+  std::string_view bare = text;
+  if (auto bang = text.find('!'); bang != std::string_view::npos) {
+    std::string_view sheet_part = text.substr(0, bang);
+    while (!sheet_part.empty() && sheet_part.front() == '\'') sheet_part.remove_prefix(1);
+    while (!sheet_part.empty() && sheet_part.back() == '\'') sheet_part.remove_suffix(1);
+    auto s = wb.sheet_index(sheet_part);
+    if (!s) return Ev(CellError::Name);
+    scope = *s;
+    bare = text.substr(bang + 1);
+  }
+  if (const auto* dn = wb.name(bare, scope)) return EvalAccess::defined_name(*this, *dn);
+  if (auto t = wb.table(bare)) {
+    const auto* sh = wb.sheet(t->first);
+    if (sh && t->second < sh->tables.size()) {
+      const auto& table = sh->tables[t->second];
+      if (auto rows = table_data_rows(table)) {
+        return Ev::ref(SheetArea{t->first, RangeRef(CellRef(rows->first, table.range.start.col),
+                                                    CellRef(rows->second, table.range.end.col))});
+      }
+    }
+  }
+  return Ev(CellError::Name);
+}
+
+CW_NOINLINE Ev EvalAccess::array_node(Evaluator& e, const Expr& x) {
+  if (!x.rows || x.rows->empty() || x.rows->front().empty()) return Ev(CellError::Value);
+  const auto& rows = *x.rows;
+  const std::size_t cols = rows.front().size();
+  std::size_t total = 0;
+  for (const auto& r : rows) total += r.size();
+  if (total != rows.size() * cols) return Ev(CellError::Value);
+  std::vector<Value> data;
+  data.reserve(total);
+  for (const auto& r : rows) {
+    for (const auto& item : r) data.push_back(e.value(item));
+  }
+  return Ev(Value(Array(std::move(data), rows.size(), cols)));
+}
+
+CW_NOINLINE Ev EvalAccess::invoke(Evaluator& e, const Expr& x) {
+  Ev callee = e.eval(x.callee());
+  if (callee.is_error()) return callee;
+  if (!callee.is_lambda()) return Ev(CellError::Value);
+  return e.apply_lambda(*callee.lambda(), Evaluator::Args(x.children).subspan(1));
+}
+
+CW_NOINLINE Ev EvalAccess::unary(Evaluator& e, const Expr& x) {
+  const Expr& operand = x.children.front();
+  switch (x.unop.kind) {
+    case ast::UnOpKind::Neg:
+    case ast::UnOpKind::Pos:
+    case ast::UnOpKind::Percent:
+      return Ev(map_unary(e.value(operand), x.unop.kind, x.unop.kind == ast::UnOpKind::Pos, e.date_system()));
+    case ast::UnOpKind::At: {
+      Ev v = e.eval(operand);
+      if (v.is_value()) return Ev(v.value().scalar());
+      if (v.is_lambda()) return v;
+      if (v.areas().size() != 1) return Ev(CellError::Value);
+      const SheetArea& a = v.areas().front();
+      const RangeRef& r = a.range;
+      if (r.start == r.end) return Ev(e.host().cell_value(a.sheet, r.start.row, r.start.col));
+      if (r.start.col == r.end.col) {
+        if (e.row() >= r.start.row && e.row() <= r.end.row) {
+          return Ev(e.host().cell_value(a.sheet, e.row(), r.start.col));
+        }
+      } else if (r.start.row == r.end.row) {
+        if (e.col() >= r.start.col && e.col() <= r.end.col) {
+          return Ev(e.host().cell_value(a.sheet, r.start.row, e.col()));
+        }
+      }
+      return Ev(CellError::Value);
+    }
+    case ast::UnOpKind::Spill: {
+      Ev v = e.eval(operand);
+      if (v.is_error()) return v;
+      if (!v.is_ref() || v.areas().size() != 1) return Ev(CellError::Ref);
+      const SheetArea& a = v.areas().front();
+      if (a.range.start != a.range.end) return Ev(CellError::Ref);
+      auto spill = e.host().spill_range(a.sheet, a.range.start.row, a.range.start.col);
+      if (!spill) return Ev(CellError::Ref);
+      return Ev::ref(SheetArea{a.sheet, *spill});
+    }
+    case ast::UnOpKind::Trim: {
+      Ev v = e.eval(operand);
+      const bool lead = x.unop.trim != ast::TrimKind::Trailing;
+      const bool trail = x.unop.trim != ast::TrimKind::Leading;
+      auto r = trimrange::trim_ev(e, v, lead, trail, lead, trail);
+      if (r.index() == 1) return Ev(std::get<1>(r));
+      return std::get<0>(std::move(r));
+    }
+  }
+  return Ev(CellError::Value);
+}
+
+namespace {
+
+bool is_value_op(ast::BinOp op) { return op <= ast::BinOp::Ge; }
+
+}  // namespace
+
+CW_NOINLINE Ev EvalAccess::binary(Evaluator& e, const Expr& x) {
+  if (!is_value_op(x.binop)) return ref_op(e, x);
+  // Left-leaning chains are walked with an explicit stack so that a long sum
+  // costs one nesting level.
+  std::vector<const Expr*> spine;
+  const Expr* node = &x;
+  while (node->kind == Kind::Binary && is_value_op(node->binop)) {
+    spine.push_back(node);
+    node = &node->children[0];
+  }
+  Value acc = e.value(*node);
+  const auto sys = e.date_system();
+  for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+    Value right = e.value((*it)->children[1]);
+    acc = zip2(acc, right, (*it)->binop, sys);
+  }
+  return Ev(std::move(acc));
+}
+
+CW_NOINLINE Ev EvalAccess::ref_op(Evaluator& e, const Expr& x) {
+  Ev left = e.eval(x.children[0]);
+  Ev right = e.eval(x.children[1]);
+  if (!left.is_ref() || !right.is_ref()) {
+    if (left.is_error()) return left;
+    if (right.is_error()) return right;
+    return Ev(CellError::Value);
+  }
+  const Areas& la = left.areas();
+  const Areas& ra = right.areas();
+  switch (x.binop) {
+    case ast::BinOp::Range: {
+      const std::size_t s = la.front().sheet;
+      RangeRef box = la.front().range;
+      for (const Areas* list : {&la, &ra}) {
+        for (const SheetArea& a : *list) {
+          if (a.sheet != s) return Ev(CellError::Value);
+          box.start.row = std::min(box.start.row, a.range.start.row);
+          box.start.col = std::min(box.start.col, a.range.start.col);
+          box.end.row = std::max(box.end.row, a.range.end.row);
+          box.end.col = std::max(box.end.col, a.range.end.col);
+        }
+      }
+      return Ev::ref(SheetArea{s, box});
+    }
+    case ast::BinOp::Union: {
+      Areas all = la;
+      all.insert(all.end(), ra.begin(), ra.end());
+      return Ev::ref(std::move(all));
+    }
+    case ast::BinOp::Intersect: {
+      Areas out;
+      for (const SheetArea& a : la) {
+        for (const SheetArea& b : ra) {
+          if (a.sheet != b.sheet) continue;
+          if (auto o = a.range.intersection(b.range)) out.push_back(SheetArea{a.sheet, *o});
+        }
+      }
+      if (out.empty()) return Ev(CellError::Null);
+      return Ev::ref(std::move(out));
+    }
+    default:
+      return Ev(CellError::Value);
+  }
+}
+
+CW_NOINLINE Ev EvalAccess::node(Evaluator& e, const Expr& x) {
+  switch (x.kind) {
+    case Kind::Number:
+      return Ev(number_result(x.number));
+    case Kind::Text:
+      return Ev(Value::text(x.text));
+    case Kind::Bool:
+      return Ev(Value::boolean(x.flag));
+    case Kind::Error:
+      return Ev(x.error);
+    case Kind::Array:
+      return array_node(e, x);
+    case Kind::Ref: {
+      if (!x.ref) return Ev(CellError::Ref);
+      auto r = e.reference_areas(*x.ref);
+      if (r.index() == 1) return Ev(std::get<1>(r));
+      return Ev::ref(std::get<0>(std::move(r)));
+    }
+    case Kind::Name:
+      return e.name(x.text_view());
+    case Kind::StructRef:
+      if (!x.sref) return Ev(CellError::Ref);
+      return struct_ref(e, *x.sref);
+    case Kind::Unary:
+      if (x.children.empty()) return Ev(CellError::Value);
+      return unary(e, x);
+    case Kind::Binary:
+      if (x.children.size() != 2) return Ev(CellError::Value);
+      return binary(e, x);
+    case Kind::Call:
+      return e.call(x.text_view(), x.children);
+    case Kind::Invoke:
+      if (x.children.empty()) return Ev(CellError::Value);
+      return invoke(e, x);
+    case Kind::Missing:
+      return Ev();
+    case Kind::Paren:
+      if (x.children.empty()) return Ev(CellError::Value);
+      return e.eval(x.children.front());
+  }
+  return Ev(CellError::Value);
+}
+
+}  // namespace cellwright_calc::eval

@@ -1,0 +1,535 @@
+// The dispatch of function calls and the forms the evaluator implements
+// itself: conditionals that evaluate lazily, reference inspectors, INDIRECT,
+// TEXT, XLOOKUP's reference form and the function-name rewrite of GROUPBY
+// and PIVOTBY.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "cellwright_calc/trimrange.h"
+#include "cellwright_core/compare.h"
+#include "cellwright_formula/parser.h"
+#include "eval/internal.h"
+
+namespace cellwright_calc::eval {
+
+namespace {
+
+enum class Form : std::uint8_t {
+  If, Ifs, IfError, IfNa, Choose, Switch, Row, Column, Rows, Columns, Offset, Indirect, Index, Subtotal,
+  Aggregate, Text, Let, Lambda, Map, Reduce, Scan, ByRow, ByCol, MakeArray, Cell, IsRef, IsFormula,
+  FormulaText, Sheet, Sheets, Areas, TrimRange, IsOmitted, XLookup, GroupBy, PivotBy, Volatile,
+};
+
+struct FormName {
+  std::string_view name;
+  Form form;
+};
+
+constexpr auto kForms = [] {
+  std::array<FormName, 42> t = {{
+      {"AGGREGATE", Form::Aggregate}, {"AREAS", Form::Areas},         {"BYCOL", Form::ByCol},
+      {"BYROW", Form::ByRow},         {"CELL", Form::Cell},           {"CHOOSE", Form::Choose},
+      {"COLUMN", Form::Column},       {"COLUMNS", Form::Columns},     {"FORMULATEXT", Form::FormulaText},
+      {"GROUPBY", Form::GroupBy},     {"IF", Form::If},               {"IFERROR", Form::IfError},
+      {"IFNA", Form::IfNa},           {"IFS", Form::Ifs},             {"INDEX", Form::Index},
+      {"INDIRECT", Form::Indirect},   {"ISFORMULA", Form::IsFormula}, {"ISOMITTED", Form::IsOmitted},
+      {"ISREF", Form::IsRef},         {"LAMBDA", Form::Lambda},       {"LET", Form::Let},
+      {"MAKEARRAY", Form::MakeArray}, {"MAP", Form::Map},             {"NOW", Form::Volatile},
+      {"OFFSET", Form::Offset},       {"PIVOTBY", Form::PivotBy},     {"RAND", Form::Volatile},
+      {"RANDARRAY", Form::Volatile},  {"RANDBETWEEN", Form::Volatile}, {"REDUCE", Form::Reduce},
+      {"ROW", Form::Row},             {"ROWS", Form::Rows},           {"SCAN", Form::Scan},
+      {"SHEET", Form::Sheet},         {"SHEETS", Form::Sheets},       {"SUBTOTAL", Form::Subtotal},
+      {"SWITCH", Form::Switch},       {"TEXT", Form::Text},           {"TODAY", Form::Volatile},
+      {"TRIMRANGE", Form::TrimRange}, {"XLOOKUP", Form::XLookup},     {"", Form::Volatile},
+  }};
+  return t;
+}();
+
+std::optional<Form> form_of(std::string_view name) {
+  // The table is sorted by name except for its final empty placeholder.
+  auto end = kForms.end() - 1;
+  auto it = std::lower_bound(kForms.begin(), end, name,
+                             [](const FormName& f, std::string_view n) { return f.name < n; });
+  if (it == end || it->name != name) return std::nullopt;
+  return it->form;
+}
+
+Ev bool_ev(bool b) { return Ev(Value::boolean(b)); }
+
+}  // namespace
+
+Ev Evaluator::call(std::string_view name, Args args) {
+  auto form = form_of(name);
+  if (!form) return builtin(name, args);
+  const std::size_t n = args.size();
+  switch (*form) {
+    case Form::If:
+      if (n < 1 || n > 3) return Ev(CellError::Value);
+      return EvalAccess::form_if(*this, args);
+    case Form::Ifs:
+      if (n < 2 || n % 2 != 0) return Ev(CellError::Value);
+      return EvalAccess::form_ifs(*this, args);
+    case Form::IfError:
+    case Form::IfNa:
+      if (n != 2) return Ev(CellError::Value);
+      return EvalAccess::form_iferror(*this, args, *form == Form::IfNa);
+    case Form::Choose:
+      if (n < 2) return Ev(CellError::Value);
+      return EvalAccess::form_choose(*this, args);
+    case Form::Switch:
+      if (n < 3) return Ev(CellError::Value);
+      return EvalAccess::form_switch(*this, args);
+    case Form::Row:
+    case Form::Column:
+      return EvalAccess::form_row_col(*this, args, *form == Form::Row);
+    case Form::Rows:
+    case Form::Columns:
+      if (n != 1) return Ev(CellError::Value);
+      return EvalAccess::form_rows_cols(*this, args, *form == Form::Rows);
+    case Form::Offset:
+      return offset(args);
+    case Form::Indirect:
+      return EvalAccess::form_indirect(*this, args);
+    case Form::Index:
+      return index(args);
+    case Form::Subtotal:
+      if (n < 2) return Ev(CellError::Value);
+      return subtotal(false, args);
+    case Form::Aggregate:
+      if (n < 3) return Ev(CellError::Value);
+      return subtotal(true, args);
+    case Form::Text:
+      if (n != 2) return Ev(CellError::Value);
+      return EvalAccess::form_text(*this, args);
+    case Form::Let:
+      return EvalAccess::form_let(*this, args);
+    case Form::Lambda:
+      return EvalAccess::form_lambda(*this, args);
+    case Form::Map:
+      return EvalAccess::form_map(*this, args);
+    case Form::Reduce:
+    case Form::Scan:
+      return EvalAccess::form_reduce(*this, args, *form == Form::Scan);
+    case Form::ByRow:
+    case Form::ByCol:
+      return EvalAccess::form_by(*this, args, *form == Form::ByRow);
+    case Form::MakeArray:
+      return EvalAccess::form_makearray(*this, args);
+    case Form::Cell:
+      return cell_info(args);
+    case Form::IsRef:
+      return EvalAccess::form_isref(*this, args);
+    case Form::IsFormula:
+    case Form::FormulaText:
+      return EvalAccess::form_isformula(*this, args, *form == Form::FormulaText);
+    case Form::Sheet:
+    case Form::Sheets:
+      return EvalAccess::form_sheet(*this, args, *form == Form::Sheets);
+    case Form::Areas:
+      if (n < 1) return Ev(CellError::Value);
+      return EvalAccess::form_areas(*this, args);
+    case Form::TrimRange:
+      if (n < 1 || n > 3) return Ev(CellError::Value);
+      return EvalAccess::form_trimrange(*this, args);
+    case Form::IsOmitted:
+      return EvalAccess::form_isomitted(*this, args);
+    case Form::XLookup:
+      return EvalAccess::form_xlookup(*this, args);
+    case Form::GroupBy:
+      return EvalAccess::form_groupby(*this, name, args, 2);
+    case Form::PivotBy:
+      return EvalAccess::form_groupby(*this, name, args, 3);
+    case Form::Volatile:
+      host_.note_volatile();
+      return builtin(name, args);
+  }
+  return builtin(name, args);
+}
+
+CW_NOINLINE Ev EvalAccess::form_if(Evaluator& e, Evaluator::Args a) {
+  const std::size_t n = a.size();
+  Value cond = e.value(a[0]);
+  if (!cond.is_array()) {
+    auto b = cond.to_bool();
+    if (!b) return Ev(b.error());
+    const std::size_t pos = *b ? 1 : 2;
+    if (n <= pos) return bool_ev(*b);
+    if (is_missing(a[pos])) return Ev(Value::number(0));
+    return e.eval(a[pos]);
+  }
+  auto branch = [&](std::size_t pos, bool fallback) -> Value {
+    if (n <= pos) return Value::boolean(fallback);
+    if (is_missing(a[pos])) return Value();
+    return e.value(a[pos]);
+  };
+  Value then_v = branch(1, true);
+  Value else_v = branch(2, false);
+  auto [cr, cc] = dims(cond);
+  auto [tr, tc] = dims(then_v);
+  auto [er, ec] = dims(else_v);
+  const std::size_t rows = combine_size(combine_size(cr, tr), er);
+  const std::size_t cols = combine_size(combine_size(cc, tc), ec);
+  if (rows == 0 || cols == 0) return Ev(CellError::Value);
+  if (rows > kMaxCells / cols) return Ev(CellError::Num);
+  const Array& c = cond.as_array();
+  std::vector<Value> out;
+  out.reserve(rows * cols);
+  for (std::size_t i = 0; i < rows; ++i) {
+    for (std::size_t j = 0; j < cols; ++j) {
+      auto b = c.get_broadcast(i, j).to_bool();
+      if (!b) {
+        out.push_back(Value(b.error()));
+      } else {
+        out.push_back(pick(*b ? then_v : else_v, i, j));
+      }
+    }
+  }
+  return Ev(Value(Array(std::move(out), rows, cols)));
+}
+
+CW_NOINLINE Ev EvalAccess::form_ifs(Evaluator& e, Evaluator::Args a) {
+  for (std::size_t i = 0; i + 1 < a.size(); i += 2) {
+    auto b = e.value(a[i]).scalar().to_bool();
+    if (!b) return Ev(b.error());
+    if (*b) return e.eval(a[i + 1]);
+  }
+  return Ev(CellError::NA);
+}
+
+CW_NOINLINE Ev EvalAccess::form_iferror(Evaluator& e, Evaluator::Args a, bool only_na) {
+  Ev first = e.eval(a[0]);
+  if (first.is_lambda()) return first;
+  const Value tested = e.deref(first);
+  auto reacts = [&](const Value& v) { return v.is_error() && (!only_na || v.as_error() == CellError::NA); };
+  if (reacts(tested)) return e.eval(a[1]);
+  if (tested.is_array()) {
+    const Array& arr = tested.as_array();
+    if (std::any_of(arr.data.begin(), arr.data.end(), reacts)) {
+      const Value fallback = e.value(a[1]).scalar();
+      std::vector<Value> out;
+      out.reserve(arr.data.size());
+      for (const Value& v : arr.data) out.push_back(reacts(v) ? fallback : v);
+      return Ev(Value(Array(std::move(out), arr.rows, arr.cols)));
+    }
+  }
+  return first;
+}
+
+CW_NOINLINE Ev EvalAccess::form_choose(Evaluator& e, Evaluator::Args a) {
+  Value index = e.value(a[0]);
+  if (index.is_array()) {
+    const auto* spec = cellwright_functions::lookup("CHOOSE");
+    if (!spec) return Ev(CellError::Name);
+    std::vector<cellwright_functions::Arg> args;
+    args.reserve(a.size());
+    args.push_back({index, false});
+    for (std::size_t i = 1; i < a.size(); ++i) args.push_back({e.value(a[i]), false});
+    return Ev(registry_call(e, *spec, std::move(args)));
+  }
+  auto x = index.to_number_in(cellwright_core::date::DateSystem::D1900);
+  if (!x) return Ev(x.error());
+  const double t = std::trunc(*x);
+  if (!(t >= 1) || !(t < static_cast<double>(a.size()))) return Ev(CellError::Value);
+  return e.eval(a[static_cast<std::size_t>(t)]);
+}
+
+CW_NOINLINE Ev EvalAccess::form_switch(Evaluator& e, Evaluator::Args a) {
+  const Value target = e.value(a[0]).scalar();
+  if (target.is_error()) return Ev(target);
+  const std::size_t last = a.size() - 1;
+  for (std::size_t i = 1; i < last; i += 2) {
+    const Value c = e.value(a[i]).scalar();
+    if (c.is_error()) continue;
+    const bool kinds_fit = c.kind() == target.kind() || c.is_empty() || target.is_empty();
+    if (kinds_fit && cellwright_core::value::compare(c, target) == 0) return e.eval(a[i + 1]);
+  }
+  if (a.size() % 2 == 0) return e.eval(a[last]);
+  return Ev(CellError::NA);
+}
+
+CW_NOINLINE Ev EvalAccess::form_row_col(Evaluator& e, Evaluator::Args a, bool row) {
+  if (a.empty() || is_missing(a[0])) return Ev(Value::number(row ? e.row() + 1.0 : e.col() + 1.0));
+  Ev v = e.eval(a[0]);
+  if (v.is_lambda()) return Ev(CellError::Value);
+  if (v.is_value()) return v.is_error() ? v : Ev(CellError::Value);
+  if (v.areas().empty()) return Ev(CellError::Ref);
+  const RangeRef r = e.trim_lines(v.areas().front());
+  const std::uint32_t lo = row ? r.start.row : r.start.col;
+  const std::uint32_t hi = row ? r.end.row : r.end.col;
+  if (lo == hi) return Ev(Value::number(lo + 1.0));
+  std::vector<Value> list;
+  list.reserve(hi - lo + 1);
+  for (std::uint64_t k = lo; k <= hi; ++k) list.push_back(Value::number(static_cast<double>(k + 1)));
+  return Ev(Value(row ? Array::column(std::move(list)) : Array::row(std::move(list))));
+}
+
+CW_NOINLINE Ev EvalAccess::form_rows_cols(Evaluator& e, Evaluator::Args a, bool rows) {
+  Ev v = e.eval(a[0]);
+  if (v.is_lambda()) return Ev(CellError::Value);
+  if (v.is_value()) {
+    if (v.is_error()) return v;
+    auto [r, c] = dims(v.value());
+    return Ev(Value::number(static_cast<double>(rows ? r : c)));
+  }
+  if (v.areas().size() != 1) return Ev(CellError::Ref);
+  const RangeRef& r = v.areas().front().range;
+  return Ev(Value::number(rows ? r.end.row - r.start.row + 1.0 : r.end.col - r.start.col + 1.0));
+}
+
+CW_NOINLINE Ev EvalAccess::form_areas(Evaluator& e, Evaluator::Args a) {
+  Ev v = e.eval(a[0]);
+  if (v.is_ref()) return Ev(Value::number(static_cast<double>(v.areas().size())));
+  if (v.is_error()) return v;
+  return Ev(CellError::Value);
+}
+
+CW_NOINLINE Ev EvalAccess::form_isref(Evaluator& e, Evaluator::Args a) {
+  if (a.empty()) return bool_ev(false);
+  return bool_ev(e.eval(a[0]).is_ref());
+}
+
+CW_NOINLINE Ev EvalAccess::form_sheet(Evaluator& e, Evaluator::Args a, bool count) {
+  const Workbook& wb = e.workbook();
+  if (a.empty()) {
+    return Ev(Value::number(count ? static_cast<double>(wb.sheets.size()) : e.sheet() + 1.0));
+  }
+  Ev v = e.eval(a[0]);
+  if (v.is_ref()) {
+    const Areas& areas = v.areas();
+    if (!count) return Ev(Value::number(areas.front().sheet + 1.0));
+    std::size_t distinct = 0;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+      if (i == 0 || areas[i].sheet != areas[i - 1].sheet) ++distinct;
+    }
+    return Ev(Value::number(static_cast<double>(distinct)));
+  }
+  if (!count && v.is_value() && v.value().is_text()) {
+    if (auto s = wb.sheet_index(v.value().as_text())) return Ev(Value::number(*s + 1.0));
+  }
+  return Ev(CellError::NA);
+}
+
+CW_NOINLINE Ev EvalAccess::form_isformula(Evaluator& e, Evaluator::Args a, bool text) {
+  if (a.empty()) return Ev(CellError::NA);
+  Ev v = e.eval(a[0]);
+  if (!v.is_ref() || v.areas().empty()) return Ev(CellError::NA);
+  const SheetArea& area = v.areas().front();
+  const auto* sh = e.workbook().sheet(area.sheet);
+  const cellwright_model::cell::Cell* cell = sh ? sh->cells.get(area.range.start.row, area.range.start.col) : nullptr;
+  const bool has = cell && cell->formula;
+  if (!text) return bool_ev(has);
+  if (!has) return Ev(CellError::NA);
+  return Ev(Value::text("=" + cell->formula->text()));
+}
+
+CW_NOINLINE Ev EvalAccess::form_indirect(Evaluator& e, Evaluator::Args a) {
+  e.host().note_volatile();
+  if (a.empty() || a.size() > 2) return Ev(CellError::Value);
+  auto text = e.value(a[0]).scalar().to_text();
+  if (!text) return Ev(text.error());
+  bool a1 = true;
+  if (a.size() == 2 && !is_missing(a[1])) {
+    auto b = e.value(a[1]).scalar().to_bool();
+    if (b && !*b) a1 = false;
+  }
+  std::string ref_text = *text;
+  bool refs_allowed = true;
+  if (!a1) {
+    auto conv = r1c1_to_a1(ref_text, e.row(), e.col());
+    if (conv.index() == 2) return Ev(std::get<2>(conv));
+    if (conv.index() == 0) {
+      ref_text = std::get<0>(std::move(conv));
+    } else {
+      refs_allowed = false;
+    }
+  }
+  auto parsed = cellwright_formula::parser::parse_syntax(ref_text, false);
+  if (parsed.index() != 0) return Ev(CellError::Ref);
+  const Expr& x = std::get<0>(parsed);
+  const bool accepted = (x.kind == ast::Kind::Ref && refs_allowed) || x.kind == ast::Kind::Name ||
+                        x.kind == ast::Kind::StructRef;
+  if (!accepted) return Ev(CellError::Ref);
+  Ev out = e.eval(x);
+  if (!out.is_ref()) return Ev(CellError::Ref);
+  return out;
+}
+
+namespace {
+
+enum class PartKind { Ok, NotR1C1, OutOfRange };
+
+// One row or column text of an R1C1 part against the formula cell's index.
+PartKind read_axis(std::string_view s, std::uint32_t base, std::uint64_t limit, bool& absolute,
+                   std::uint64_t& out) {
+  absolute = false;
+  if (s.empty()) {
+    out = base;
+    return PartKind::Ok;
+  }
+  auto digits = [](std::string_view d, std::uint64_t& v) {
+    if (d.empty()) return false;
+    v = 0;
+    for (char c : d) {
+      if (c < '0' || c > '9') return false;
+      if (v < (std::uint64_t{1} << 40)) v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return true;
+  };
+  if (s.front() == '[') {
+    if (s.back() != ']' || s.size() < 3) return PartKind::NotR1C1;
+    std::string_view inner = s.substr(1, s.size() - 2);
+    bool neg = false;
+    if (inner.front() == '+' || inner.front() == '-') {
+      neg = inner.front() == '-';
+      inner.remove_prefix(1);
+    }
+    std::uint64_t n = 0;
+    if (!digits(inner, n)) return PartKind::NotR1C1;
+    const std::int64_t v = neg ? std::int64_t{base} - static_cast<std::int64_t>(n)
+                               : std::int64_t{base} + static_cast<std::int64_t>(n);
+    if (v < 0 || static_cast<std::uint64_t>(v) >= limit) return PartKind::OutOfRange;
+    out = static_cast<std::uint64_t>(v);
+    return PartKind::Ok;
+  }
+  absolute = true;
+  if (s.front() == '+') s.remove_prefix(1);
+  std::uint64_t n = 0;
+  if (!digits(s, n)) return PartKind::NotR1C1;
+  if (n == 0 || n > limit) return PartKind::OutOfRange;
+  out = n - 1;
+  return PartKind::Ok;
+}
+
+// One cell part: Ok with its A1 text, NotR1C1 or OutOfRange.
+PartKind convert_part(std::string_view part, std::uint32_t row, std::uint32_t col, std::string& out) {
+  const std::string up = upper(part);
+  if (up.empty() || up.front() != 'R') return PartKind::NotR1C1;
+  const auto c = up.find('C', 1);
+  if (c == std::string::npos) return PartKind::NotR1C1;
+  bool row_abs = false, col_abs = false;
+  std::uint64_t r = 0, k = 0;
+  const PartKind rk = read_axis(std::string_view(up).substr(1, c - 1), row, cellwright_core::addr::kRowCount,
+                                row_abs, r);
+  const PartKind ck = read_axis(std::string_view(up).substr(c + 1), col, cellwright_core::addr::kColCount,
+                                col_abs, k);
+  if (rk == PartKind::NotR1C1 || ck == PartKind::NotR1C1) return PartKind::NotR1C1;
+  if (rk == PartKind::OutOfRange || ck == PartKind::OutOfRange) return PartKind::OutOfRange;
+  out.clear();
+  if (col_abs) out += '$';
+  out += cellwright_core::addr::col_to_letters(static_cast<std::uint32_t>(k));
+  if (row_abs) out += '$';
+  out += std::to_string(r + 1);
+  return PartKind::Ok;
+}
+
+}  // namespace
+
+std::variant<std::string, NotR1C1, CellError> r1c1_to_a1(std::string_view text, std::uint32_t row,
+                                                         std::uint32_t col) {
+  std::string prefix;
+  std::string_view rest = text;
+  if (auto bang = text.rfind('!'); bang != std::string_view::npos) {
+    prefix = std::string(text.substr(0, bang + 1));
+    rest = text.substr(bang + 1);
+  }
+  std::string a, b;
+  if (auto colon = rest.find(':'); colon != std::string_view::npos) {
+    const PartKind ka = convert_part(rest.substr(0, colon), row, col, a);
+    const PartKind kb = convert_part(rest.substr(colon + 1), row, col, b);
+    if (ka == PartKind::OutOfRange || kb == PartKind::OutOfRange) return CellError::Ref;
+    if (ka == PartKind::NotR1C1 || kb == PartKind::NotR1C1) return NotR1C1{};
+    return prefix + a + ":" + b;
+  }
+  const PartKind k = convert_part(rest, row, col, a);
+  if (k == PartKind::OutOfRange) return CellError::Ref;
+  if (k == PartKind::NotR1C1) return NotR1C1{};
+  return prefix + a;
+}
+
+CW_NOINLINE Ev EvalAccess::form_text(Evaluator& e, Evaluator::Args a) {
+  const Value v = e.value(a[0]);
+  const Value f = e.value(a[1]);
+  return Ev(zip2_text(v, f, e.date_system()));
+}
+
+CW_NOINLINE Ev EvalAccess::form_xlookup(Evaluator& e, Evaluator::Args a) {
+  const std::size_t n = a.size();
+  if (n < 3 || n > 6) return e.builtin("XLOOKUP", a);
+  std::vector<std::optional<Ev>> pre(n);
+  pre[1] = e.eval(a[1]);
+  pre[2] = e.eval(a[2]);
+  const Ev& look = *pre[1];
+  const Ev& ret = *pre[2];
+  const auto* xmatch = cellwright_functions::lookup("XMATCH");
+  if (!look.is_ref() || !ret.is_ref() || look.areas().size() != 1 || ret.areas().size() != 1 || !xmatch) {
+    return builtin_pre(e, "XLOOKUP", a, pre);
+  }
+  pre[0] = e.eval(a[0]);
+  const Value key = e.deref(*pre[0]);
+  const SheetArea la = look.areas().front();
+  const SheetArea ra = ret.areas().front();
+  const std::uint64_t lrows = la.range.end.row - la.range.start.row + 1ULL;
+  const std::uint64_t lcols = la.range.end.col - la.range.start.col + 1ULL;
+  const std::uint64_t rrows = ra.range.end.row - ra.range.start.row + 1ULL;
+  const std::uint64_t rcols = ra.range.end.col - ra.range.start.col + 1ULL;
+  const bool vertical = lcols == 1 && lrows >= 2 && rrows == lrows;
+  const bool horizontal = !vertical && lrows == 1 && lcols >= 2 && rcols == lcols;
+  if ((!vertical && !horizontal) || key.is_array()) return builtin_pre(e, "XLOOKUP", a, pre);
+
+  std::vector<cellwright_functions::Arg> args;
+  args.push_back({key, false});
+  args.push_back({e.area_value(la), true});
+  if (n >= 6 && !is_missing(a[5])) {
+    args.push_back({is_missing(a[4]) ? Value::number(0) : e.value(a[4]), false});
+    args.push_back({e.value(a[5]), false});
+  } else if (n >= 5 && !is_missing(a[4])) {
+    args.push_back({e.value(a[4]), false});
+  }
+  const Value answer = registry_call(e, *xmatch, std::move(args));
+  if (answer.is_number()) {
+    const double pos = std::trunc(answer.as_number());
+    if (!(pos >= 1)) return Ev(CellError::Value);
+    const std::uint64_t k = static_cast<std::uint64_t>(pos) - 1;
+    if (vertical) {
+      if (k >= rrows) return Ev(CellError::Value);
+      const std::uint32_t r = ra.range.start.row + static_cast<std::uint32_t>(k);
+      return Ev::ref(SheetArea{ra.sheet, RangeRef(CellRef(r, ra.range.start.col), CellRef(r, ra.range.end.col))});
+    }
+    if (k >= rcols) return Ev(CellError::Value);
+    const std::uint32_t c = ra.range.start.col + static_cast<std::uint32_t>(k);
+    return Ev::ref(SheetArea{ra.sheet, RangeRef(CellRef(ra.range.start.row, c), CellRef(ra.range.end.row, c))});
+  }
+  if (answer.is_error()) {
+    if (answer.as_error() == CellError::NA && n >= 4 && !is_missing(a[3])) return e.eval(a[3]);
+    return Ev(answer);
+  }
+  return Ev(CellError::Value);
+}
+
+CW_NOINLINE Ev EvalAccess::form_groupby(Evaluator& e, std::string_view name, Evaluator::Args a,
+                                        std::size_t fn_pos) {
+  if (fn_pos < a.size()) {
+    if (auto fn = e.function_by_name(a[fn_pos])) {
+      std::vector<Expr> copy(a.begin(), a.end());
+      copy[fn_pos] = Expr::make_text(*fn);
+      return e.builtin(name, copy);
+    }
+  }
+  return e.builtin(name, a);
+}
+
+CW_NOINLINE Ev EvalAccess::form_trimrange(Evaluator& e, Evaluator::Args a) {
+  auto rows = trimrange::trim_mode(e, a, 1);
+  if (rows.index() == 1) return Ev(std::get<1>(rows));
+  auto cols = trimrange::trim_mode(e, a, 2);
+  if (cols.index() == 1) return Ev(std::get<1>(cols));
+  Ev range = e.eval(a[0]);
+  const auto [top, bottom] = std::get<0>(rows);
+  const auto [left, right] = std::get<0>(cols);
+  auto r = trimrange::trim_ev(e, range, top, bottom, left, right);
+  if (r.index() == 1) return Ev(std::get<1>(r));
+  return std::get<0>(std::move(r));
+}
+
+}  // namespace cellwright_calc::eval

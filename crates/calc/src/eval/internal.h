@@ -1,0 +1,150 @@
+// Shared pieces of the evaluator's translation units. Each node kind and each
+// special form lives in its own non-inlined function so that one nesting
+// level of the evaluator costs only the small frames on its own path.
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cellwright_calc/eval.h"
+#include "cellwright_model/workbook.h"
+
+#define CW_NOINLINE __attribute__((noinline))
+
+namespace cellwright_calc::eval {
+
+namespace ast = cellwright_formula::ast;
+using cellwright_model::workbook::Workbook;
+
+// Ev of several args, optionally already evaluated (XLOOKUP's reference
+// form hands its evaluated arguments on so that none is evaluated twice).
+using PreEvaluated = std::span<const std::optional<Ev>>;
+
+// Private entry points of Evaluator, reached through the friend declaration.
+class EvalAccess {
+ public:
+  static Ev node(Evaluator& e, const Expr& x);
+  static Ev struct_ref(Evaluator& e, const ast::StructRef& s);
+  static Ev unary(Evaluator& e, const Expr& x);
+  static Ev binary(Evaluator& e, const Expr& x);
+  static Ev ref_op(Evaluator& e, const Expr& x);
+  static Ev array_node(Evaluator& e, const Expr& x);
+  static Ev invoke(Evaluator& e, const Expr& x);
+  static Ev defined_name(Evaluator& e, const cellwright_model::workbook::DefinedName& dn);
+  static Ev builtin_pre(Evaluator& e, std::string_view name, Evaluator::Args args, PreEvaluated pre);
+
+  // Special forms (forms.cc).
+  static Ev form_if(Evaluator& e, Evaluator::Args a);
+  static Ev form_ifs(Evaluator& e, Evaluator::Args a);
+  static Ev form_iferror(Evaluator& e, Evaluator::Args a, bool only_na);
+  static Ev form_choose(Evaluator& e, Evaluator::Args a);
+  static Ev form_switch(Evaluator& e, Evaluator::Args a);
+  static Ev form_row_col(Evaluator& e, Evaluator::Args a, bool row);
+  static Ev form_rows_cols(Evaluator& e, Evaluator::Args a, bool rows);
+  static Ev form_areas(Evaluator& e, Evaluator::Args a);
+  static Ev form_isref(Evaluator& e, Evaluator::Args a);
+  static Ev form_sheet(Evaluator& e, Evaluator::Args a, bool count);
+  static Ev form_isformula(Evaluator& e, Evaluator::Args a, bool text);
+  static Ev form_indirect(Evaluator& e, Evaluator::Args a);
+  static Ev form_text(Evaluator& e, Evaluator::Args a);
+  static Ev form_xlookup(Evaluator& e, Evaluator::Args a);
+  static Ev form_groupby(Evaluator& e, std::string_view name, Evaluator::Args a, std::size_t fn_pos);
+  static Ev form_trimrange(Evaluator& e, Evaluator::Args a);
+
+  // Lambdas (lambda.cc).
+  static Ev form_let(Evaluator& e, Evaluator::Args a);
+  static Ev form_lambda(Evaluator& e, Evaluator::Args a);
+  static Ev form_isomitted(Evaluator& e, Evaluator::Args a);
+  static Ev form_map(Evaluator& e, Evaluator::Args a);
+  static Ev form_reduce(Evaluator& e, Evaluator::Args a, bool scan);
+  static Ev form_by(Evaluator& e, Evaluator::Args a, bool by_row);
+  static Ev form_makearray(Evaluator& e, Evaluator::Args a);
+
+  // Sum / count / average over references without building arrays.
+  static Ev fast_aggregate(Evaluator& e, const cellwright_functions::FunctionSpec& spec, Evaluator::Args a,
+                           PreEvaluated pre);
+
+  static Bindings& locals(Evaluator& e) { return e.locals_; }
+  static std::size_t& sheet(Evaluator& e) { return e.sheet_; }
+  static bool& depth_refused(Evaluator& e) { return e.depth_refused_; }
+};
+
+inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+inline bool fold_equal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
+  }
+  return true;
+}
+
+inline std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ascii_upper(c);
+  return out;
+}
+
+// A finished arithmetic result: non-finite gives #NUM!, negative zero 0.
+inline Value number_result(double x) {
+  if (!std::isfinite(x)) return Value(CellError::Num);
+  if (x == 0) x = 0;
+  return Value::number(x);
+}
+
+inline std::uint64_t cell_count(const RangeRef& r) {
+  return (std::uint64_t{r.end.row} - r.start.row + 1) * (std::uint64_t{r.end.col} - r.start.col + 1);
+}
+
+inline bool is_missing(const Expr& x) { return x.kind == ast::Kind::Missing; }
+
+// Rows and columns of a value; a non-array counts as 1 x 1.
+inline std::pair<std::size_t, std::size_t> dims(const Value& v) {
+  if (!v.is_array()) return {1, 1};
+  return {v.as_array().rows, v.as_array().cols};
+}
+
+// Two sizes combine to the other one when one of them is 1, else to the larger.
+inline std::size_t combine_size(std::size_t a, std::size_t b) {
+  if (a == 1) return b;
+  if (b == 1) return a;
+  return a > b ? a : b;
+}
+
+// The element at (r, c) of an array with broadcasting, or the value itself.
+inline Value pick(const Value& v, std::size_t r, std::size_t c) {
+  return v.is_array() ? v.as_array().get_broadcast(r, c) : v;
+}
+
+// An array of rows x cols, or #CALC! for an empty one, which the formula
+// language never exposes.
+inline Value make_array(std::vector<Value> data, std::size_t rows, std::size_t cols) {
+  if (rows == 0 || cols == 0 || data.size() != rows * cols) return Value(CellError::Calc);
+  return Value(Array(std::move(data), rows, cols));
+}
+
+// The registry arguments' context with no criteria area.
+inline Value registry_call(Evaluator& e, const cellwright_functions::FunctionSpec& spec,
+                           std::vector<cellwright_functions::Arg> args) {
+  FnCtx ctx(e);
+  return cellwright_functions::call(spec, args, ctx);
+}
+
+// Whether a stored cell's formula calls SUBTOTAL or AGGREGATE. Decided on the
+// syntax tree, so texts such as "SUBTOTAL(" inside string literals do not count.
+bool formula_calls_subtotal(const cellwright_model::cell::Formula& formula);
+
+// The formula's tree: the cached one, else its text parsed; null when it
+// does not parse.
+std::shared_ptr<const Expr> formula_tree(const cellwright_model::cell::Formula& formula);
+
+// The table's data rows (first, last), none when it has none.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> table_data_rows(const cellwright_model::features::Table& t);
+
+}  // namespace cellwright_calc::eval

@@ -1,0 +1,150 @@
+#include "cellwright_calc/graph.h"
+
+#include <algorithm>
+
+namespace cellwright_calc::recalc {
+
+using cellwright_core::addr::CellRef;
+using cellwright_core::addr::RangeRef;
+
+Entries Graph::entries(const PrecedentList& precedents) {
+  Entries e;
+  for (const auto& p : precedents) {
+    const auto& r = p.range;
+    if (r.start == r.end) {
+      e.singles.push_back({p.sheet, r.start});
+    } else if (r.end.col - r.start.col >= 64) {
+      e.wide.emplace_back(p.sheet, r.start.row, r.start.col, r.end.row, r.end.col);
+    } else {
+      for (std::uint32_t c = r.start.col; c <= r.end.col; ++c) e.spans.emplace_back(p.sheet, c, r.start.row, r.end.row);
+    }
+  }
+  auto dedupe = [](auto& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+  };
+  dedupe(e.singles);
+  dedupe(e.spans);
+  dedupe(e.wide);
+  return e;
+}
+
+void Graph::insert(const SheetCell& cell, Node node) {
+  remove(cell);
+  Entries e = entries(node.precedents);
+  for (const auto& p : e.singles) cells_[p].insert(cell);
+  for (const auto& [s, c, r0, r1] : e.spans) {
+    columns_[{s, c}].insert({r0, r1, cell});
+    dirty_columns_.insert({s, c});
+  }
+  for (const auto& [s, r0, c0, r1, c1] : e.wide) {
+    wide_[s].insert({r0, r1, WidePayload{c0, c1, cell}});
+    dirty_sheets_.insert(s);
+  }
+  if (node.is_volatile) volatile_.insert(cell);
+  nodes_[cell] = std::move(node);
+}
+
+void Graph::remove(const SheetCell& cell) {
+  auto it = nodes_.find(cell);
+  if (it == nodes_.end()) return;
+  Entries e = entries(it->second.precedents);
+  nodes_.erase(it);
+  for (const auto& p : e.singles) {
+    auto c = cells_.find(p);
+    if (c == cells_.end()) continue;
+    c->second.erase(cell);
+    if (c->second.empty()) cells_.erase(c);
+  }
+  for (const auto& [s, c, r0, r1] : e.spans) {
+    auto idx = columns_.find({s, c});
+    if (idx != columns_.end()) idx->second.remove({r0, r1, cell});
+    dirty_columns_.insert({s, c});
+  }
+  for (const auto& [s, r0, c0, r1, c1] : e.wide) {
+    auto idx = wide_.find(s);
+    if (idx != wide_.end()) idx->second.remove({r0, r1, WidePayload{c0, c1, cell}});
+    dirty_sheets_.insert(s);
+  }
+  volatile_.erase(cell);
+}
+
+void Graph::settle() {
+  for (const auto& key : dirty_columns_) {
+    auto it = columns_.find(key);
+    if (it == columns_.end()) continue;
+    it->second.settle();
+    if (it->second.empty()) columns_.erase(it);
+  }
+  dirty_columns_.clear();
+  for (auto s : dirty_sheets_) {
+    auto it = wide_.find(s);
+    if (it == wide_.end()) continue;
+    it->second.settle();
+    if (it->second.empty()) wide_.erase(it);
+  }
+  dirty_sheets_.clear();
+}
+
+void Graph::dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, std::vector<SheetCell>& out) const {
+  if (auto c = cells_.find({sheet, CellRef(row, col)}); c != cells_.end()) {
+    out.insert(out.end(), c->second.begin(), c->second.end());
+  }
+  if (auto idx = columns_.find({sheet, col}); idx != columns_.end()) {
+    idx->second.query(row, row, [&](const SheetCell& d) { out.push_back(d); });
+  }
+  if (auto idx = wide_.find(sheet); idx != wide_.end()) {
+    idx->second.query(row, row, [&](const WidePayload& w) {
+      if (std::get<0>(w) <= col && col <= std::get<1>(w)) out.push_back(std::get<2>(w));
+    });
+  }
+}
+
+void Graph::dependents_of_range(std::uint64_t sheet, const RangeRef& range, std::vector<SheetCell>& out) const {
+  std::uint64_t rows = std::uint64_t{range.end.row} - range.start.row + 1;
+  std::uint64_t cols = std::uint64_t{range.end.col} - range.start.col + 1;
+  if (rows * cols <= 4096) {
+    for (std::uint32_t r = range.start.row; r <= range.end.row; ++r) {
+      for (std::uint32_t c = range.start.col; c <= range.end.col; ++c) {
+        if (auto it = cells_.find({sheet, CellRef(r, c)}); it != cells_.end()) {
+          out.insert(out.end(), it->second.begin(), it->second.end());
+        }
+      }
+    }
+  } else {
+    for (const auto& [p, deps] : cells_) {
+      if (p.sheet == sheet && range.contains(p.cell)) out.insert(out.end(), deps.begin(), deps.end());
+    }
+  }
+  auto visit = [&](const SheetCell& d) { out.push_back(d); };
+  if (columns_.size() < cols) {
+    for (const auto& [key, idx] : columns_) {
+      if (key.first == sheet && key.second >= range.start.col && key.second <= range.end.col) {
+        idx.query(range.start.row, range.end.row, visit);
+      }
+    }
+  } else {
+    for (std::uint32_t c = range.start.col; c <= range.end.col; ++c) {
+      if (auto it = columns_.find({sheet, c}); it != columns_.end()) {
+        it->second.query(range.start.row, range.end.row, visit);
+      }
+    }
+  }
+  if (auto it = wide_.find(sheet); it != wide_.end()) {
+    it->second.query(range.start.row, range.end.row, [&](const WidePayload& w) {
+      if (std::get<0>(w) <= range.end.col && std::get<1>(w) >= range.start.col) out.push_back(std::get<2>(w));
+    });
+  }
+}
+
+PrecedentList Graph::precedents_of(const SheetCell& cell) const {
+  auto it = nodes_.find(cell);
+  return it == nodes_.end() ? PrecedentList{} : it->second.precedents;
+}
+
+const Intervals<SheetCell>* Graph::column_index(std::uint64_t sheet, std::uint32_t col) const {
+  auto it = columns_.find({sheet, col});
+  return it == columns_.end() ? nullptr : &it->second;
+}
+
+}  // namespace cellwright_calc::recalc

@@ -1,0 +1,311 @@
+#include "cellwright_calc/pass_host.h"
+
+#include <algorithm>
+
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
+
+namespace cellwright_calc::recalc {
+namespace {
+
+using cellwright_core::addr::CellRef;
+using cellwright_core::addr::kMaxCol;
+using cellwright_core::addr::kMaxRow;
+using cellwright_core::addr::RangeRef;
+using cellwright_core::value::Array;
+using cellwright_core::value::CellError;
+using cellwright_core::value::Value;
+
+std::uint32_t sat_add(std::uint32_t a, std::uint64_t b) {
+  std::uint64_t s = std::uint64_t{a} + b;
+  return s > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(s);
+}
+
+bool is_group_call(const cellwright_formula::ast::Expr& e) {
+  return e.kind == cellwright_formula::ast::Kind::Call && (e.text_view() == "GROUPBY" || e.text_view() == "PIVOTBY");
+}
+
+bool intersects(const RangeRef& a, const RangeRef& b) { return a.intersection(b).has_value(); }
+
+}  // namespace
+
+PassHost::PassHost(const cellwright_model::workbook::Workbook& workbook, const FormulaMap& formulas,
+                   std::uint64_t& random_state, double now)
+    : workbook_(workbook), formulas_(formulas), random_(random_state), now_(now) {
+  results.reserve(formulas.size());
+  pending.reserve(formulas.size());
+  for (const auto& [cell, expr] : formulas) pending.insert(cell);
+}
+
+const cellwright_model::sheet::Sheet* PassHost::sheet_at(std::size_t index) const { return workbook_.sheet(index); }
+
+Value PassHost::stored(const SheetCell& cell) const {
+  const auto* s = sheet_at(cell.sheet);
+  return s ? s->value(cell.cell.row, cell.cell.col) : Value();
+}
+
+std::optional<RangeRef> PassHost::target_area(const SheetCell& anchor, const Array& a) const {
+  std::uint64_t extra_rows = a.rows > 0 ? a.rows - 1 : 0;
+  std::uint64_t extra_cols = a.cols > 0 ? a.cols - 1 : 0;
+  std::uint32_t end_row = sat_add(anchor.cell.row, extra_rows);
+  std::uint32_t end_col = sat_add(anchor.cell.col, extra_cols);
+  if (end_row > kMaxRow || end_col > kMaxCol) return std::nullopt;
+  return RangeRef(anchor.cell, CellRef(end_row, end_col));
+}
+
+bool PassHost::blocked(const SheetCell& anchor, const RangeRef& area, bool full_check) const {
+  const auto* s = sheet_at(anchor.sheet);
+  if (!s) return true;
+  for (const auto& m : s->merges) {
+    if (intersects(m, area)) return true;
+  }
+  if (full_check) {
+    for (const auto& t : s->tables) {
+      if (t.range.contains(anchor.cell)) return true;
+    }
+  }
+  for (const auto& pc : s->cells.iter_range(area)) {
+    if (pc.pos == anchor.cell) continue;
+    if (!pc.cell.value.is_empty() || pc.cell.formula) return true;
+  }
+  if (full_check) {
+    auto own = s->spill_ranges.find(anchor.cell);
+    for (auto it = s->spill_values.lower_bound(area.start);
+         it != s->spill_values.end() && it->first.row <= area.end.row; ++it) {
+      const CellRef& p = it->first;
+      if (!area.contains(p)) continue;
+      if (own != s->spill_ranges.end() && own->second.contains(p)) continue;
+      for (const auto& [other, range] : s->spill_ranges) {
+        if (other == anchor.cell || !range.contains(p)) continue;
+        if (formulas_.count(SheetCell{anchor.sheet, other}) == 0) return true;
+      }
+    }
+  }
+  return false;
+}
+
+Value PassHost::compute(const SheetCell& cell) {
+  if (auto it = results.find(cell); it != results.end()) {
+    if (iterative && provisional.count(cell)) touched = true;
+    return it->second;
+  }
+  auto f = formulas_.find(cell);
+  if (f == formulas_.end()) return stored(cell);
+  if (in_progress.count(cell) || depth > kMaxNesting) {
+    if (!iterative) {
+      circular.push_back(cell);
+      return Value(CellError::Circ);
+    }
+    touched = true;
+    auto pos = std::find(stack.rbegin(), stack.rend(), cell);
+    if (pos != stack.rend()) {
+      for (auto it = pos.base() - 1; it != stack.end(); ++it) cycle_cells.insert(*it);
+    } else {
+      cycle_cells.insert(cell);
+    }
+    return previous(cell);
+  }
+
+  in_progress.insert(cell);
+  ++depth;
+  bool was_touched = touched;
+  touched = false;
+  if (iterative) stack.push_back(cell);
+
+  eval::Evaluator ev(*this, cell.sheet, cell.cell.row, cell.cell.col);
+  Value v = ev.value(*f->second);
+
+  // A legacy array formula shapes its result to the block it covers.
+  const auto* s = sheet_at(cell.sheet);
+  const auto* stored_cell = s ? s->cells.get(cell.cell.row, cell.cell.col) : nullptr;
+  if (stored_cell && stored_cell->formula && stored_cell->formula->array()) {
+    const RangeRef& block = *stored_cell->formula->array();
+    std::uint64_t rows = std::uint64_t{block.end.row} - block.start.row + 1;
+    std::uint64_t cols = std::uint64_t{block.end.col} - block.start.col + 1;
+    if (rows == 0 || cols == 0) {
+      v = Value(CellError::Value);
+    } else if (rows * cols > eval::kMaxCells) {
+      v = Value(CellError::Num);
+    } else if (rows * cols == 1) {
+      if (v.is_array()) v = v.as_array().data.empty() ? Value() : v.as_array().data.front();
+    } else {
+      std::vector<Value> data;
+      data.reserve(rows * cols);
+      for (std::uint64_t i = 0; i < rows; ++i) {
+        for (std::uint64_t j = 0; j < cols; ++j) {
+          if (!v.is_array()) {
+            data.push_back(v);
+            continue;
+          }
+          const Array& a = v.as_array();
+          std::size_t r = a.rows == 1 ? 0 : i, c = a.cols == 1 ? 0 : j;
+          const Value* e = r < a.rows && c < a.cols ? a.get(r, c) : nullptr;
+          data.push_back(e ? *e : Value(CellError::NA));
+        }
+      }
+      v = Value(Array(std::move(data), rows, cols));
+    }
+  }
+
+  --depth;
+  in_progress.erase(cell);
+  pending.erase(cell);
+  if (iterative) {
+    if (!stack.empty()) stack.pop_back();
+    if (touched) {
+      provisional.insert(cell);
+    } else {
+      provisional.erase(cell);
+    }
+  }
+  touched = touched || was_touched;
+
+  if (v.is_empty()) v = Value::number(0);
+  if (v.is_array()) {
+    const Array& a = v.as_array();
+    bool has_empty = std::any_of(a.data.begin(), a.data.end(), [](const Value& x) { return x.is_empty(); });
+    if (has_empty && a.rows * a.cols == a.data.size() && !is_group_call(*f->second)) {
+      std::vector<Value> data = a.data;
+      for (auto& x : data) {
+        if (x.is_empty()) x = Value::number(0);
+      }
+      v = Value(Array(std::move(data), a.rows, a.cols));
+    }
+    const auto& shared = v.array_ptr();
+    if (shared->rows > 1 || shared->cols > 1) spills[cell] = shared;
+    v = shared->data.empty() ? Value() : shared->data.front();
+  }
+  if (auto sp = spills.find(cell); sp != spills.end() && s) {
+    auto area = target_area(cell, *sp->second);
+    if (!area || blocked(cell, *area, true)) {
+      spills.erase(sp);
+      v = Value(CellError::Spill);
+    }
+  }
+  results[cell] = v;
+  return v;
+}
+
+Value PassHost::previous(const SheetCell& cell) const {
+  Value v;
+  if (auto it = previous_values.find(cell); it != previous_values.end()) {
+    v = it->second;
+  } else {
+    v = stored(cell);
+  }
+  if (v.is_empty() || (v.is_error() && v.as_error() == CellError::Circ)) return Value::number(0);
+  return v;
+}
+
+Value PassHost::cell_value(std::size_t sheet_index, std::uint32_t row, std::uint32_t col) {
+  SheetCell cell{sheet_index, CellRef(row, col)};
+  if (pending.count(cell) || results.count(cell)) return compute(cell);
+  for (const auto& [anchor, array] : spills) {
+    if (anchor.sheet != sheet_index || row < anchor.cell.row || col < anchor.cell.col) continue;
+    std::size_t dr = row - anchor.cell.row, dc = col - anchor.cell.col;
+    if (dr >= array->rows || dc >= array->cols) continue;
+    if (iterative && provisional.count(anchor)) touched = true;
+    std::size_t i = dr * array->cols + dc;
+    return i < array->data.size() ? array->data[i] : Value();
+  }
+  return stored(cell);
+}
+
+double PassHost::random() {
+  std::uint64_t x = random_;
+  x ^= x >> 12;
+  x ^= x << 25;
+  x ^= x >> 27;
+  random_ = x;
+  return static_cast<double>((x * 0x2545F4914F6CDD1DULL) >> 11) * 0x1.0p-53;
+}
+
+std::optional<RangeRef> PassHost::spill_range(std::size_t sheet_index, std::uint32_t row, std::uint32_t col) {
+  SheetCell cell{sheet_index, CellRef(row, col)};
+  if (pending.count(cell) || results.count(cell)) {
+    compute(cell);
+    auto sp = spills.find(cell);
+    if (sp == spills.end() || !sheet_at(sheet_index)) return std::nullopt;
+    auto area = target_area(cell, *sp->second);
+    if (!area || blocked(cell, *area, false)) return std::nullopt;
+    return area;
+  }
+  const auto* s = sheet_at(sheet_index);
+  if (!s) return std::nullopt;
+  auto it = s->spill_ranges.find(cell.cell);
+  if (it == s->spill_ranges.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<std::vector<Value>> PassHost::range_values(std::size_t sheet_index, const RangeRef& range) {
+  std::size_t rows = std::size_t{range.end.row} - range.start.row + 1;
+  std::size_t cols = std::size_t{range.end.col} - range.start.col + 1;
+  std::vector<Value> out(rows * cols);
+  const auto* s = sheet_at(sheet_index);
+  if (!s) return out;
+  auto slot = [&](CellRef p) -> Value& {
+    return out[(std::size_t{p.row} - range.start.row) * cols + (p.col - range.start.col)];
+  };
+  std::vector<CellRef> formula_cells;
+  for (const auto& pc : s->cells.iter_range(range)) {
+    if (pc.cell.formula) {
+      formula_cells.push_back(pc.pos);
+    } else {
+      slot(pc.pos) = pc.cell.value;
+    }
+  }
+  for (auto it = s->spill_values.lower_bound(range.start);
+       it != s->spill_values.end() && it->first.row <= range.end.row; ++it) {
+    if (range.contains(it->first) && slot(it->first).is_empty()) slot(it->first) = it->second;
+  }
+  for (const auto& p : formula_cells) slot(p) = cell_value(sheet_index, p.row, p.col);
+  for (const auto& [anchor, array] : spills) {
+    if (anchor.sheet != sheet_index) continue;
+    for (std::size_t i = 0; i < array->rows; ++i) {
+      for (std::size_t j = 0; j < array->cols; ++j) {
+        if (i == 0 && j == 0) continue;
+        CellRef p(sat_add(anchor.cell.row, i), sat_add(anchor.cell.col, j));
+        if (!range.contains(p)) continue;
+        std::size_t k = i * array->cols + j;
+        slot(p) = k < array->data.size() ? array->data[k] : Value();
+      }
+    }
+    if (iterative && provisional.count(anchor)) {
+      if (auto area = target_area(anchor, *array); area && intersects(*area, range)) touched = true;
+    }
+  }
+  return out;
+}
+
+std::optional<RangeRef> PassHost::used_range(std::size_t sheet_index) {
+  auto it = used_ranges_.find(sheet_index);
+  if (it != used_ranges_.end()) return it->second;
+  const auto* s = sheet_at(sheet_index);
+  std::optional<RangeRef> r = s ? s->used_range() : std::nullopt;
+  used_ranges_.emplace(sheet_index, r);
+  return r;
+}
+
+bool PassHost::visit_range(std::size_t sheet_index, const RangeRef& range, eval::RangeVisitor& visitor) {
+  const auto* s = sheet_at(sheet_index);
+  if (!s) return false;
+  std::vector<CellRef> formula_cells;
+  for (const auto& pc : s->cells.iter_range(range)) {
+    if (pc.cell.formula) formula_cells.push_back(pc.pos);
+  }
+  for (const auto& p : formula_cells) cell_value(sheet_index, p.row, p.col);
+  for (const auto& [anchor, array] : spills) {
+    if (anchor.sheet == sheet_index) return false;
+  }
+  for (auto it = s->spill_values.lower_bound(range.start);
+       it != s->spill_values.end() && it->first.row <= range.end.row; ++it) {
+    if (range.contains(it->first)) return false;
+  }
+  for (const auto& pc : s->cells.iter_range(range)) {
+    Value v = pc.cell.formula ? cell_value(sheet_index, pc.pos.row, pc.pos.col) : pc.cell.value;
+    if (!visitor.visit(v)) break;
+  }
+  return true;
+}
+
+}  // namespace cellwright_calc::recalc

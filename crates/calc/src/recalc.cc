@@ -1,0 +1,500 @@
+#include "cellwright_calc/recalc.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <unordered_map>
+
+#include "cellwright_calc/pass_host.h"
+#include "cellwright_calc/precedents.h"
+#include "cellwright_core/date.h"
+#include "cellwright_formula/model_syntax.h"
+#include "cellwright_formula/parser.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
+#include "large_stack.h"
+
+namespace cellwright_calc::recalc {
+namespace {
+
+using cellwright_core::addr::CellRef;
+using cellwright_core::addr::kMaxCol;
+using cellwright_core::addr::kMaxRow;
+using cellwright_core::addr::RangeRef;
+using cellwright_core::value::Array;
+using cellwright_core::value::CellError;
+using cellwright_core::value::Value;
+using cellwright_model::workbook::Workbook;
+
+bool profiling() { return std::getenv("CELLWRIGHT_PROFILE") != nullptr; }
+
+std::uint32_t sat_add(std::uint32_t a, std::uint64_t b) {
+  std::uint64_t s = std::uint64_t{a} + b;
+  return s > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(s);
+}
+
+bool converged(const Value& now, const Value& before, double max_change) {
+  if (now.is_number() && before.is_number()) {
+    double d = now.as_number() - before.as_number();
+    return std::fabs(d) < max_change || d == 0;
+  }
+  if (now.kind() != before.kind()) return false;
+  return now.is_empty() || now == before;
+}
+
+void remove_spilled(cellwright_model::sheet::Sheet& s, const RangeRef& area) {
+  auto it = s.spill_values.lower_bound(area.start);
+  while (it != s.spill_values.end() && it->first.row <= area.end.row) {
+    if (area.contains(it->first)) {
+      it = s.spill_values.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+RangeRef bounding(const RangeRef& a, const RangeRef& b) {
+  return RangeRef(CellRef(std::min(a.start.row, b.start.row), std::min(a.start.col, b.start.col)),
+                  CellRef(std::max(a.end.row, b.end.row), std::max(a.end.col, b.end.col)));
+}
+
+void sort_unique(std::vector<SheetCell>& v) {
+  std::sort(v.begin(), v.end());
+  v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+// An order in which the pass's formulas can be computed without deep
+// nesting: precedents that are single cells or small ranges come before the
+// formulas that read them. Empty when those edges form a cycle: the pass then
+// keeps its sorted order, so where a cycle closes stays as before.
+std::vector<SheetCell> dependency_order(const std::vector<SheetCell>& sorted, const FormulaMap& formulas,
+                                        const Graph& graph) {
+  constexpr std::uint64_t kSmallRange = 64;
+  std::unordered_map<SheetCell, std::uint8_t, SheetCellHash> state;
+  state.reserve(formulas.size());
+  std::vector<SheetCell> order;
+  order.reserve(formulas.size());
+  struct Frame {
+    SheetCell cell;
+    std::vector<SheetCell> children;
+    std::size_t next = 0;
+  };
+  auto children_of = [&](const SheetCell& cell) {
+    std::vector<SheetCell> out;
+    const Node* n = graph.node(cell);
+    if (!n) return out;
+    for (const auto& p : n->precedents) {
+      std::uint64_t rows = std::uint64_t{p.range.end.row} - p.range.start.row + 1;
+      std::uint64_t cols = std::uint64_t{p.range.end.col} - p.range.start.col + 1;
+      if (rows * cols > kSmallRange) continue;
+      for (std::uint32_t r = p.range.start.row; r <= p.range.end.row; ++r) {
+        for (std::uint32_t c = p.range.start.col; c <= p.range.end.col; ++c) {
+          SheetCell d{p.sheet, CellRef(r, c)};
+          if (formulas.count(d)) out.push_back(d);
+        }
+      }
+    }
+    return out;
+  };
+  std::vector<Frame> stack;
+  for (const auto& root : sorted) {
+    if (!formulas.count(root) || state[root] != 0) continue;
+    state[root] = 1;
+    stack.push_back({root, children_of(root)});
+    while (!stack.empty()) {
+      Frame& top = stack.back();
+      if (top.next < top.children.size()) {
+        SheetCell c = top.children[top.next++];
+        std::uint8_t& st = state[c];
+        if (st == 1) return {};
+        if (st == 0) {
+          st = 1;
+          stack.push_back({c, children_of(c)});
+        }
+        continue;
+      }
+      state[top.cell] = 2;
+      order.push_back(top.cell);
+      stack.pop_back();
+    }
+  }
+  return order;
+}
+
+}  // namespace
+
+double prof_now() {
+  auto ms = std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return ms < 0 ? 0 : ms;
+}
+
+double now_serial() {
+  auto ms = cellwright_core::date::unix_now_ms();
+  if (!ms) return 46302.5;
+  // Serials are local wall-clock time: a UTC serial puts NOW and TODAY a day
+  // off near midnight for everyone east or west of Greenwich.
+  std::time_t t = static_cast<std::time_t>(std::floor(*ms / 1000.0));
+  std::tm local{};
+  long offset = 0;
+  if (localtime_r(&t, &local) != nullptr) offset = local.tm_gmtoff;
+  return *ms / 86400000.0 + 25569.0 + static_cast<double>(offset) / 86400.0;
+}
+
+Calc::Calc() { cellwright_formula::install_model_syntax(); }
+
+void Calc::rebuild(const Workbook& wb) {
+  graph.clear();
+  for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
+    const auto* sheet = wb.sheet(s);
+    if (!sheet) continue;
+    sheet->cells.for_each([&](CellRef pos, const cellwright_model::cell::Cell& cell) {
+      if (!cell.formula) return;
+      auto expr = cell.formula->expr_arc();
+      if (!expr) return;
+      auto [prec, vol] = eval::precedents(wb, s, *expr);
+      graph.insert(SheetCell{s, pos}, Node{std::move(prec), vol});
+    });
+  }
+  graph.settle();
+}
+
+void Calc::recalc_all(Workbook& wb) {
+  rebuild(wb);
+  for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
+    const auto* sheet = wb.sheet(s);
+    if (!sheet || (sheet->spill_values.empty() && sheet->spill_ranges.empty())) continue;
+    auto* m = wb.sheet_mut(s);
+    m->spill_values.clear();
+    m->spill_ranges.clear();
+  }
+  std::vector<SheetCell> all;
+  all.reserve(graph.size());
+  graph.for_each_node([&](const SheetCell& c, const Node&) { all.push_back(c); });
+  run(wb, std::move(all));
+}
+
+void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
+  std::vector<std::pair<std::uint64_t, RangeRef>> cleared;
+  for (const auto& ch : changes) {
+    const auto* sheet = wb.sheet(ch.sheet);
+    const auto* cell = sheet ? sheet->cells.get(ch.cell.row, ch.cell.col) : nullptr;
+    if (cell && cell->formula) {
+      if (auto expr = cell->formula->expr_arc()) {
+        auto [prec, vol] = eval::precedents(wb, ch.sheet, *expr);
+        graph.insert(ch, Node{std::move(prec), vol});
+        continue;
+      }
+    }
+    graph.remove(ch);
+    if (!sheet) continue;
+    if (auto it = sheet->spill_ranges.find(ch.cell); it != sheet->spill_ranges.end()) {
+      RangeRef area = it->second;
+      auto* m = wb.sheet_mut(ch.sheet);
+      m->spill_ranges.erase(ch.cell);
+      remove_spilled(*m, area);
+      cleared.emplace_back(ch.sheet, area);
+      sheet = m;
+      cell = sheet->cells.get(ch.cell.row, ch.cell.col);
+    }
+    if (cell && cell->formula) {
+      auto* m = wb.sheet_mut(ch.sheet);
+      if (auto* c = m->cells.get_mut(ch.cell.row, ch.cell.col)) c->value = Value(CellError::Name);
+    }
+  }
+  graph.settle();
+
+  if (wb.calc.mode == cellwright_model::workbook::CalcMode::Manual) {
+    std::vector<SheetCell> own;
+    for (const auto& ch : changes) {
+      if (graph.contains(ch)) own.push_back(ch);
+    }
+    run(wb, std::move(own));
+    return;
+  }
+
+  std::vector<SheetCell> seeds(changes.begin(), changes.end());
+  std::map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> emptied;
+  for (const auto& ch : changes) {
+    const auto* sheet = wb.sheet(ch.sheet);
+    if (!sheet) continue;
+    for (const auto& [anchor, area] : sheet->spill_ranges) {
+      if (anchor != ch.cell && area.contains(ch.cell)) seeds.push_back({ch.sheet, anchor});
+    }
+    RangeRef window(CellRef(ch.cell.row >= 64 ? ch.cell.row - 64 : 0, ch.cell.col >= 64 ? ch.cell.col - 64 : 0),
+                    ch.cell);
+    for (const auto& pc : sheet->cells.iter_range(window)) {
+      if (pc.pos == ch.cell) continue;
+      if (pc.cell.value.is_error() && pc.cell.value.as_error() == CellError::Spill) seeds.push_back({ch.sheet, pc.pos});
+    }
+    const auto* cell = sheet->cells.get(ch.cell.row, ch.cell.col);
+    if (!cell || (cell->value.is_empty() && !cell->formula)) {
+      auto [it, fresh] = emptied.emplace(ch.sheet, std::make_pair(ch.cell.row, ch.cell.col));
+      if (!fresh) {
+        it->second.first = std::max(it->second.first, ch.cell.row);
+        it->second.second = std::max(it->second.second, ch.cell.col);
+      }
+    }
+  }
+  for (const auto& [s, limits] : emptied) {
+    const auto* sheet = wb.sheet(s);
+    graph.for_each_node([&](const SheetCell& c, const Node&) {
+      if (c.sheet != s || c.cell.row > limits.first || c.cell.col > limits.second) return;
+      Value v = sheet->value(c.cell.row, c.cell.col);
+      if (v.is_error() && v.as_error() == CellError::Spill) seeds.push_back(c);
+    });
+  }
+  for (const auto& ch : changes) {
+    const auto* sheet = wb.sheet(ch.sheet);
+    if (!sheet) continue;
+    if (auto it = sheet->spill_ranges.find(ch.cell); it != sheet->spill_ranges.end()) {
+      for (std::uint32_t r = it->second.start.row; r <= it->second.end.row; ++r) {
+        for (std::uint32_t c = it->second.start.col; c <= it->second.end.col; ++c) seeds.push_back({ch.sheet, CellRef(r, c)});
+      }
+    }
+  }
+  for (const auto& [s, area] : cleared) {
+    for (std::uint32_t r = area.start.row; r <= area.end.row; ++r) {
+      for (std::uint32_t c = area.start.col; c <= area.end.col; ++c) seeds.push_back({s, CellRef(r, c)});
+    }
+  }
+  double t0 = prof_now();
+  auto dirty = dirty_closure(seeds);
+  double t1 = prof_now();
+  std::size_t dirty_count = dirty.size();
+  run(wb, std::move(dirty));
+  if (profiling()) {
+    std::fprintf(stderr, "recalc: %zu seeds, closure %zu cells %.1f ms, run %.1f ms\n", seeds.size(), dirty_count,
+                 t1 - t0, prof_now() - t1);
+  }
+}
+
+std::vector<SheetCell> Calc::dirty_closure(const std::vector<SheetCell>& seeds) const {
+  CellSet seen;
+  std::deque<SheetCell> queue;
+  std::vector<SheetCell> deps;
+  auto add = [&](const SheetCell& c) {
+    if (seen.insert(c).second) queue.push_back(c);
+  };
+  for (const auto& s : seeds) {
+    if (graph.contains(s)) add(s);
+    deps.clear();
+    graph.dependents(s.sheet, s.cell.row, s.cell.col, deps);
+    for (const auto& d : deps) add(d);
+  }
+  for (const auto& v : graph.volatile_cells()) add(v);
+  while (!queue.empty()) {
+    SheetCell c = queue.front();
+    queue.pop_front();
+    deps.clear();
+    graph.dependents(c.sheet, c.cell.row, c.cell.col, deps);
+    for (const auto& d : deps) add(d);
+  }
+  return std::vector<SheetCell>(seen.begin(), seen.end());
+}
+
+void Calc::run(Workbook& wb, std::vector<SheetCell> dirty) {
+  int passes = 0;
+  bool volatile_rerun = !graph.volatile_cells().empty();
+  const bool profile = profiling();
+  while (!dirty.empty()) {
+    if (dirty.size() > 1) std::sort(dirty.begin(), dirty.end());
+    ++passes;
+
+    FormulaMap formulas;
+    formulas.reserve(dirty.size());
+    for (const auto& d : dirty) {
+      const auto* sheet = wb.sheet(d.sheet);
+      const auto* cell = sheet ? sheet->cells.get(d.cell.row, d.cell.col) : nullptr;
+      if (!cell || !cell->formula) continue;
+      if (auto expr = cell->formula->expr_arc()) formulas.emplace(d, std::move(expr));
+    }
+    double now = fixed_now ? *fixed_now : now_serial();
+    std::uint64_t rnd = random;
+    double t0 = prof_now();
+    PassHost host(wb, formulas, rnd, now);
+    host.iterative = wb.calc.iterative;
+
+    std::size_t rounds = 1;
+    detail::with_large_stack([&] {
+      std::vector<SheetCell> order;
+      if (!host.iterative) order = dependency_order(dirty, formulas, graph);
+      for (const auto& c : order) host.compute(c);
+      for (const auto& d : dirty) host.compute(d);
+
+      if (!host.iterative || host.cycle_cells.empty()) return;
+      std::vector<SheetCell> p;
+      for (const auto& d : dirty) {
+        if (host.provisional.count(d)) p.push_back(d);
+      }
+      std::size_t n = std::max<std::size_t>(p.size(), 1);
+      std::size_t limit = std::min<std::size_t>(std::max<std::size_t>(10'000'000 / n, 1), wb.calc.max_iterations);
+      if (limit >= 2) {
+        while (true) {
+          if (host.cycle_cells.empty()) break;
+          bool all = true;
+          for (const auto& c : host.cycle_cells) {
+            auto it = host.results.find(c);
+            if (it == host.results.end()) continue;
+            if (!converged(it->second, host.previous(c), wb.calc.max_change)) {
+              all = false;
+              break;
+            }
+          }
+          if (all) break;
+          ValueMap prev;
+          for (const auto& c : p) {
+            auto it = host.results.find(c);
+            if (it == host.results.end()) continue;
+            prev.emplace(c, std::move(it->second));
+            host.results.erase(it);
+          }
+          host.previous_values = std::move(prev);
+          host.pending = CellSet(p.begin(), p.end());
+          for (const auto& c : p) host.spills.erase(c);
+          for (const auto& c : p) host.compute(c);
+          ++rounds;
+          if (rounds == limit) break;
+        }
+      }
+      if (profile) {
+        std::fprintf(stderr, "  iterative calculation: %zu passes over %zu formulas\n", rounds, host.provisional.size());
+      }
+    });
+    if (profile) std::fprintf(stderr, "  eval %zu formulas %.1f ms\n", host.results.size(), prof_now() - t0);
+    double t1 = prof_now();
+    random = rnd;
+    circular = host.circular;
+    formula_count = host.results.size();
+
+    // Values: a cell is taken for writing only when its value changes, so an
+    // unchanged result keeps the cell band shared with earlier copies.
+    for (auto& [cell, value] : host.results) {
+      const auto* sheet = wb.sheet(cell.sheet);
+      const auto* stored = sheet ? sheet->cells.get(cell.cell.row, cell.cell.col) : nullptr;
+      if (!stored || stored->value == value) continue;
+      if (auto* c = wb.sheet_mut(cell.sheet)->cells.get_mut(cell.cell.row, cell.cell.col)) c->value = value;
+    }
+
+    std::vector<SheetCell> rerun;
+    std::vector<std::pair<std::uint64_t, RangeRef>> shrunk;
+    std::vector<SheetCell> deps;
+    for (const auto& d : dirty) {
+      const auto* sheet = wb.sheet(d.sheet);
+      if (!sheet) continue;
+      auto sp = host.spills.find(d);
+      std::optional<RangeRef> old;
+      if (auto it = sheet->spill_ranges.find(d.cell); it != sheet->spill_ranges.end()) old = it->second;
+      if (!old && sp == host.spills.end()) continue;
+      auto* m = wb.sheet_mut(d.sheet);
+      if (old) {
+        remove_spilled(*m, *old);
+        m->spill_ranges.erase(d.cell);
+      }
+      std::optional<RangeRef> area;
+      bool refused = false;
+      if (sp != host.spills.end()) {
+        const Array& a = *sp->second;
+        std::uint32_t end_row = sat_add(d.cell.row, static_cast<std::uint32_t>(a.rows - 1));
+        std::uint32_t end_col = sat_add(d.cell.col, static_cast<std::uint32_t>(a.cols - 1));
+        RangeRef target(d.cell, CellRef(end_row, end_col));
+        refused = end_row > kMaxRow || end_col > kMaxCol;
+        if (!refused) {
+          for (std::uint32_t r = target.start.row; r <= target.end.row && !refused; ++r) {
+            for (std::uint32_t c = target.start.col; c <= target.end.col; ++c) {
+              if (r == d.cell.row && c == d.cell.col) continue;
+              const auto* other = m->cells.get(r, c);
+              if ((other && (!other->value.is_empty() || other->formula)) ||
+                  (!other && m->spill_values.count(CellRef(r, c)))) {
+                refused = true;
+                break;
+              }
+            }
+          }
+        }
+        if (!refused) {
+          for (const auto& mg : m->merges) {
+            if (mg.intersection(target)) refused = true;
+          }
+          for (const auto& t : m->tables) {
+            if (t.range.contains(d.cell)) refused = true;
+          }
+        }
+        if (refused) {
+          if (auto* c = m->cells.get_mut(d.cell.row, d.cell.col)) c->value = Value(CellError::Spill);
+        } else {
+          std::size_t i = 0;
+          for (std::uint32_t r = target.start.row; r <= target.end.row; ++r) {
+            for (std::uint32_t c = target.start.col; c <= target.end.col; ++c, ++i) {
+              if (r == d.cell.row && c == d.cell.col) continue;
+              m->spill_values[CellRef(r, c)] = i < a.data.size() ? a.data[i] : Value();
+            }
+          }
+          m->spill_ranges[d.cell] = target;
+          area = target;
+        }
+      }
+      std::optional<RangeRef> changed;
+      if (old && area) {
+        changed = bounding(*old, *area);
+      } else if (area) {
+        changed = area;
+      } else if (old) {
+        changed = old;
+      }
+      if (changed) {
+        deps.clear();
+        graph.dependents_of_range(d.sheet, *changed, deps);
+        for (const auto& x : deps) {
+          if (!(x == d)) rerun.push_back(x);
+        }
+      }
+      if (old && !(area && area->contains_range(*old))) shrunk.emplace_back(d.sheet, *old);
+    }
+
+    if (volatile_rerun && !host.spills.empty()) {
+      for (const auto& v : graph.volatile_cells()) rerun.push_back(v);
+      volatile_rerun = false;
+    }
+    for (const auto& [s, area] : shrunk) {
+      const auto* sheet = wb.sheet(s);
+      graph.for_each_node([&](const SheetCell& c, const Node&) {
+        if (c.sheet != s || c.cell.row > area.end.row || c.cell.col > area.end.col) return;
+        Value v = sheet->value(c.cell.row, c.cell.col);
+        if (v.is_error() && v.as_error() == CellError::Spill) rerun.push_back(c);
+      });
+    }
+    if (profile) std::fprintf(stderr, "  write-back %.1f ms\n", prof_now() - t1);
+    sort_unique(rerun);
+    if (rerun.empty() || passes >= kMaxPasses) break;
+    dirty = dirty_closure(rerun);
+  }
+}
+
+Value evaluate(const Workbook& wb, std::size_t sheet, std::uint32_t row, std::uint32_t col, std::string_view text) {
+  if (!text.empty() && text[0] == '=') text.remove_prefix(1);
+  auto r = cellwright_formula::parser::parse_syntax(text, false);
+  if (std::holds_alternative<cellwright_formula::parser::ParseError>(r)) return Value(CellError::Name);
+  return evaluate_expr(wb, sheet, row, col, std::get<cellwright_formula::ast::Expr>(r));
+}
+
+Value evaluate_expr(const Workbook& wb, std::size_t sheet, std::uint32_t row, std::uint32_t col,
+                    const cellwright_formula::ast::Expr& expr) {
+  FormulaMap none;
+  std::uint64_t rnd = 0x123456789ABCDEF0ULL;
+  auto ms = cellwright_core::date::unix_now_ms();
+  double now = ms ? now_serial() : 46302.5;
+  PassHost host(wb, none, rnd, now);
+  Value out;
+  detail::with_large_stack([&] {
+    eval::Evaluator ev(host, sheet, row, col);
+    out = ev.value(expr);
+  });
+  return out;
+}
+
+}  // namespace cellwright_calc::recalc

@@ -1,0 +1,157 @@
+#include "cellwright_calc/graph.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+#include "cellwright_calc/precedents.h"
+#include "cellwright_formula/parser.h"
+#include "cellwright_formula/printer.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
+
+namespace {
+
+using namespace cellwright_calc;
+using cellwright_core::addr::CellRef;
+using cellwright_core::addr::RangeRef;
+
+cellwright_model::workbook::Workbook three_sheets() {
+  cellwright_model::workbook::Workbook wb;
+  wb.sheets.clear();
+  for (const char* n : {"Sheet3", "Sheet1", "Sheet2"}) {
+    wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>(n));
+  }
+  return wb;
+}
+
+std::string describe(const std::pair<PrecedentList, bool>& p) {
+  std::string out;
+  for (const auto& x : p.first) {
+    if (!out.empty()) out += " ";
+    out += std::to_string(x.sheet) + ":" + x.range.a1();
+  }
+  return out + (p.second ? " volatile" : "");
+}
+
+std::string precedents_of(std::string_view formula, std::size_t sheet = 1) {
+  static auto wb = three_sheets();
+  auto tree = std::get<cellwright_formula::ast::Expr>(cellwright_formula::parser::parse_syntax(formula, false));
+  return describe(eval::precedents(wb, sheet, tree));
+}
+
+TEST(Precedents, ReferencesSheetsAndVolatility) {
+  struct Case {
+    const char* formula;
+    const char* expected;
+  } cases[] = {
+      {"A1+B2:C3", "1:A1 1:B2:C3"},
+      {"Sheet9!A1", ""},
+      {"ISNUMBER(Sheet1:Sheet3!B2)", "0:B2 1:B2"},
+      {"Sheet2!A:A", "2:A:A"},
+      {"SUMIF(A1:A10,1,C1)", "1:C1:C10 1:A1:A10 1:C1"},
+      {"SUMIF(A1:A10,1,C1048570)", "1:C1048570:C1048576 1:A1:A10 1:C1048570"},
+      {"SUMIF(A1:A10,1,OFFSET(C1,0,0))", "1:A1:A10 1:C1 volatile"},
+      {"MyName+1", " volatile"},
+      {"Table1[Col]", " volatile"},
+      {"NOSUCHFN(A1)", "1:A1 volatile"},
+      {"NOW()+1", " volatile"},
+      {"ISNUMBER(A1:A3)", "1:A1:A3"},
+      {"A1:INDEX(B:B,5)", "1:A:B 1:A1 1:B:B"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(precedents_of(c.formula), c.expected) << c.formula;
+}
+
+PrecedentList one(std::string_view range, std::uint64_t sheet = 0) {
+  return {Precedent{*RangeRef::parse(range), sheet}};
+}
+
+TEST(Graph, IndexFormsSplitAt64Columns) {
+  auto narrow = recalc::Graph::entries(one("A1:BL10"));
+  EXPECT_EQ(narrow.spans.size(), 64u);
+  EXPECT_TRUE(narrow.wide.empty());
+  auto wide = recalc::Graph::entries(one("A1:BM10"));
+  EXPECT_TRUE(wide.spans.empty());
+  EXPECT_EQ(wide.wide.size(), 1u);
+  EXPECT_EQ(recalc::Graph::entries(one("1:1")).wide.size(), 1u);
+  auto col = recalc::Graph::entries(one("A:A"));
+  ASSERT_EQ(col.spans.size(), 1u);
+  EXPECT_EQ(std::get<3>(col.spans[0]), 1048575u);
+}
+
+TEST(Graph, DependentsOfCellsAndRanges) {
+  recalc::Graph g;
+  SheetCell f1{0, CellRef(0, 5)}, f2{0, CellRef(1, 5)}, f3{0, CellRef(2, 5)}, f4{1, CellRef(0, 0)};
+  g.insert(f1, {one("B2"), false});
+  g.insert(f2, {one("B1:B5"), false});
+  g.insert(f3, {one("A1:CZ3"), true});
+  g.insert(f4, {one("B2", 1), false});
+  g.settle();
+  auto deps = [&](std::uint32_t r, std::uint32_t c) {
+    std::vector<SheetCell> out;
+    g.dependents(0, r, c, out);
+    return std::set<SheetCell>(out.begin(), out.end());
+  };
+  EXPECT_EQ(deps(1, 1), (std::set<SheetCell>{f1, f2, f3}));
+  EXPECT_EQ(deps(4, 1), (std::set<SheetCell>{f2}));
+  EXPECT_EQ(deps(2, 80), (std::set<SheetCell>{f3}));
+  EXPECT_EQ(deps(9, 1), (std::set<SheetCell>{}));
+  EXPECT_EQ(g.volatile_cells().count(f3), 1u);
+
+  std::vector<SheetCell> out;
+  g.dependents_of_range(0, *RangeRef::parse("B4:C9"), out);
+  EXPECT_EQ(std::set<SheetCell>(out.begin(), out.end()), (std::set<SheetCell>{f2}));
+  out.clear();
+  g.dependents_of_range(0, *RangeRef::parse("A1:Z10000"), out);
+  EXPECT_EQ(std::set<SheetCell>(out.begin(), out.end()), (std::set<SheetCell>{f1, f2, f3}));
+
+  g.remove(f2);
+  g.insert(f3, {one("Z9"), false});
+  g.settle();
+  EXPECT_EQ(deps(1, 1), (std::set<SheetCell>{f1}));
+  EXPECT_EQ(g.volatile_cells().count(f3), 0u);
+  EXPECT_EQ(g.precedents_of(f3), one("Z9"));
+  EXPECT_TRUE(g.precedents_of(f2).empty());
+  EXPECT_EQ(g.column_index(0, 1), nullptr);  // no formula reads a span of column B any more
+}
+
+// The interval index answers like a plain list under random inserts and
+// removes, and settling keeps its overlay within the thresholds.
+TEST(Graph, MatchesBruteForceUnderChurn) {
+  recalc::Graph g;
+  std::map<SheetCell, RangeRef> live;
+  std::mt19937 rng(7);
+  for (int step = 0; step < 3000; ++step) {
+    SheetCell f{0, CellRef(static_cast<std::uint32_t>(rng() % 400), 100)};
+    if (rng() % 3 == 0) {
+      g.remove(f);
+      live.erase(f);
+    } else {
+      std::uint32_t r0 = rng() % 500, len = rng() % 40;
+      RangeRef r(CellRef(r0, 2), CellRef(r0 + len, 2 + rng() % 3));
+      g.insert(f, {{Precedent{r, 0}}, false});
+      live[f] = r;
+    }
+    if (step % 50 == 0) {
+      g.settle();
+      for (std::uint32_t c = 2; c <= 4; ++c) {
+        if (const auto* idx = g.column_index(0, c)) {
+          EXPECT_LE(idx->pending_count(), 32u);
+          EXPECT_LE(idx->removed_count(), std::max<std::size_t>(32, idx->item_count() / 2));
+        }
+      }
+    }
+    std::uint32_t row = rng() % 560;
+    std::vector<SheetCell> out;
+    g.dependents(0, row, 3, out);
+    std::set<SheetCell> got(out.begin(), out.end()), want;
+    for (const auto& [cell, r] : live) {
+      if (r.contains(CellRef(row, 3))) want.insert(cell);
+    }
+    ASSERT_EQ(got, want) << "step " << step;
+  }
+}
+
+}  // namespace

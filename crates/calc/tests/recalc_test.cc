@@ -1,0 +1,181 @@
+#include "cellwright_calc/recalc.h"
+
+#include <gtest/gtest.h>
+
+#include "cellwright_formula/model_syntax.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
+
+namespace {
+
+using namespace cellwright_calc;
+using cellwright_core::addr::CellRef;
+using cellwright_core::value::CellError;
+using cellwright_core::value::Value;
+using cellwright_model::cell::Cell;
+using cellwright_model::cell::Formula;
+using cellwright_model::workbook::Workbook;
+
+class RecalcTest : public ::testing::Test {
+ protected:
+  RecalcTest() { cellwright_formula::install_model_syntax(); }
+
+  void put(const char* a1, const char* input) {
+    auto ref = *CellRef::parse(a1);
+    auto* s = wb.sheet_mut(0);
+    if (input[0] == '=') {
+      s->set_cell(ref.row, ref.col, Cell::with_formula(Formula::create(input)));
+    } else if (input[0] == '\0') {
+      s->remove_cell(ref.row, ref.col);
+    } else {
+      s->set_cell(ref.row, ref.col, Cell(Value::number(std::stod(input))));
+    }
+  }
+  void edit(const char* a1, const char* input) {
+    put(a1, input);
+    calc.cells_changed(wb, {SheetCell{0, *CellRef::parse(a1)}});
+  }
+  Value at(const char* a1) const {
+    auto ref = *CellRef::parse(a1);
+    return wb.sheet(0)->value(ref.row, ref.col);
+  }
+  static Value num(double x) { return Value::number(x); }
+
+  Workbook wb;
+  recalc::Calc calc;
+};
+
+TEST_F(RecalcTest, ChainsComputeInAnyDirectionWithoutFalseCycles) {
+  // A1 reads A2, A2 reads A3, ...: a long chain against the sorted order
+  // must not be mistaken for a circular reference.
+  const int n = 2500;
+  for (int i = 1; i < n; ++i) {
+    put(("A" + std::to_string(i)).c_str(), ("=A" + std::to_string(i + 1) + "+1").c_str());
+  }
+  put(("A" + std::to_string(n)).c_str(), "1");
+  calc.recalc_all(wb);
+  EXPECT_EQ(at("A1"), num(n));
+  EXPECT_TRUE(calc.circular.empty());
+}
+
+TEST_F(RecalcTest, CyclesShowCircAndAreListed) {
+  put("A1", "=A1+1");
+  calc.recalc_all(wb);
+  EXPECT_EQ(at("A1"), Value(CellError::Circ));
+  ASSERT_EQ(calc.circular.size(), 1u);
+  EXPECT_EQ(calc.circular[0], (SheetCell{0, CellRef(0, 0)}));
+
+  put("B1", "=C1");
+  put("C1", "=B1*2");
+  calc.recalc_all(wb);
+  EXPECT_EQ(at("B1"), Value(CellError::Circ));
+  EXPECT_EQ(at("C1"), Value(CellError::Circ));
+}
+
+TEST_F(RecalcTest, IterativeCalculationConverges) {
+  wb.calc.iterative = true;
+  wb.calc.max_iterations = 100;
+  wb.calc.max_change = 0.001;
+  put("A1", "=A1/2+1");
+  calc.recalc_all(wb);
+  EXPECT_EQ(at("A1"), num(1.9990234375));
+
+  wb.calc.max_iterations = 1;
+  put("A1", "=A1/2+1");
+  calc.recalc_all(wb);
+  EXPECT_EQ(at("A1"), num(1));
+}
+
+TEST_F(RecalcTest, IncrementalRecalculationTouchesOnlyDependents) {
+  put("A1", "1");
+  put("B1", "=A1*2");
+  put("C1", "=B1+1");
+  put("D1", "=5");
+  calc.recalc_all(wb);
+  EXPECT_EQ(at("C1"), num(3));
+  edit("A1", "10");
+  EXPECT_EQ(at("B1"), num(20));
+  EXPECT_EQ(at("C1"), num(21));
+  EXPECT_EQ(calc.formula_count, 2u);  // B1 and C1, not D1
+
+  wb.calc.mode = cellwright_model::workbook::CalcMode::Manual;
+  edit("B1", "=A1*3");
+  EXPECT_EQ(at("B1"), num(30));
+  EXPECT_EQ(at("C1"), num(21));  // waits for a full recalculation
+}
+
+TEST_F(RecalcTest, EmptyResultsStoreZeroAndBadFormulasShowName) {
+  put("B1", "=C1");
+  calc.recalc_all(wb);
+  EXPECT_EQ(at("B1"), num(0));
+  edit("A1", "=1+");
+  EXPECT_EQ(at("A1"), Value(CellError::Name));
+  EXPECT_FALSE(calc.graph.contains(SheetCell{0, CellRef(0, 0)}));
+}
+
+TEST_F(RecalcTest, ArraysSpillAndAreBlocked) {
+  put("A1", "={1;2;3}");
+  calc.recalc_all(wb);
+  EXPECT_EQ(at("A1"), num(1));
+  EXPECT_EQ(at("A3"), num(3));
+  put("B1", "=A2+A3");
+  calc.recalc_all(wb);
+  EXPECT_EQ(at("B1"), num(5));
+
+  // A typed value in the way blocks the spill; removing it lets it spill again.
+  edit("A2", "7");
+  EXPECT_EQ(at("A1"), Value(CellError::Spill));
+  EXPECT_EQ(at("A3"), Value());
+  edit("A2", "");
+  EXPECT_EQ(at("A1"), num(1));
+  EXPECT_EQ(at("A2"), num(2));
+  EXPECT_EQ(at("B1"), num(5));
+
+  // Deleting the anchor clears its spill and recomputes the readers.
+  edit("A1", "");
+  EXPECT_EQ(at("A2"), Value());
+  EXPECT_EQ(at("B1"), num(0));
+}
+
+TEST_F(RecalcTest, OverlappingSpillsKeepTheFirstAnchor) {
+  put("A1", "={1;2;3}");
+  put("B2", "={4,5}");
+  put("A3", "=0");
+  calc.recalc_all(wb);
+  EXPECT_EQ(at("A1"), Value(CellError::Spill));  // A3 holds a formula
+  put("A3", "");
+  put("A1", "={1,2,3}");
+  put("B1", "");
+  put("A2", "={7,8,9}");
+  put("B2", "");
+  put("C1", "");
+  calc.recalc_all(wb);
+  EXPECT_EQ(at("B1"), num(2));
+  EXPECT_EQ(at("B2"), num(8));
+}
+
+TEST_F(RecalcTest, OneOffEvaluation) {
+  put("A1", "4");
+  EXPECT_EQ(recalc::evaluate(wb, 0, 0, 1, "==1+1"), num(2));
+  EXPECT_EQ(recalc::evaluate(wb, 0, 0, 1, "=1+"), Value(CellError::Name));
+  EXPECT_EQ(recalc::evaluate(wb, 0, 0, 1, "A1*2"), num(8));
+}
+
+TEST_F(RecalcTest, HundredThousandStepChainsDoNotOverflowTheStack) {
+  const int n = 100000;
+  auto* s = wb.sheet_mut(0);
+  s->set_cell(0, 0, Cell(Value::number(1)));
+  for (int i = 1; i < n; ++i) {
+    s->set_cell(i, 0, Cell::with_formula(Formula::create("=A" + std::to_string(i) + "+1")));
+    // The same chain read upwards in column B.
+    s->set_cell(i - 1, 1, Cell::with_formula(Formula::create("=B" + std::to_string(i + 1) + "+1")));
+  }
+  s->set_cell(n - 1, 1, Cell(Value::number(1)));
+  calc.recalc_all(wb);
+  EXPECT_EQ(wb.sheet(0)->value(n - 1, 0), num(n));
+  EXPECT_EQ(wb.sheet(0)->value(0, 1), num(n));
+  edit("A1", "2");
+  EXPECT_EQ(wb.sheet(0)->value(n - 1, 0), num(n + 1));
+}
+
+}  // namespace

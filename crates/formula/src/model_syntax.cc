@@ -1,0 +1,39 @@
+#include "cellwright_formula/model_syntax.h"
+
+#include <cellwright_model/formula_syntax.h>
+
+#include "cellwright_formula/parser.h"
+#include "cellwright_formula/printer.h"
+
+namespace cellwright_formula {
+namespace {
+
+class ModelSyntax final : public cellwright_model::cell::FormulaSyntax {
+ public:
+  cellwright_model::cell::ParseResult parse(std::string_view text) const override {
+    auto r = parser::parse_syntax(text, false);
+    if (auto* e = std::get_if<parser::ParseError>(&r)) return cellwright_model::cell::ParseFailure{e->message};
+    return std::make_shared<const ast::Expr>(std::get<ast::Expr>(std::move(r)));
+  }
+  std::string print(const ast::Expr& expr) const override { return printer::print(expr); }
+  bool equal(const ast::Expr& a, const ast::Expr& b) const override { return a == b; }
+  cellwright_model::cell::ExprHandle rename_calls(const ast::Expr& expr,
+                                                  const cellwright_model::cell::CallRenamer& rename) const override {
+    ast::Expr out = ast::Expr::map(expr, [&](ast::Expr node) {
+      if (node.kind == ast::Kind::Call) {
+        if (auto name = rename(node.text_view())) node.text = std::make_shared<const std::string>(std::move(*name));
+      }
+      return node;
+    });
+    return std::make_shared<const ast::Expr>(std::move(out));
+  }
+};
+
+}  // namespace
+
+void install_model_syntax() {
+  static const ModelSyntax syntax;
+  cellwright_model::cell::install_formula_syntax(&syntax);
+}
+
+}  // namespace cellwright_formula

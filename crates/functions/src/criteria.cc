@@ -1,0 +1,393 @@
+#include "cellwright_functions/criteria.h"
+
+#include <unicode/uchar.h>
+
+#include "cellwright_core/compare.h"
+#include "cellwright_core/parse.h"
+
+namespace cellwright_functions::criteria {
+namespace {
+
+using cellwright_core::date::DateSystem;
+using cellwright_core::value::Kind;
+
+constexpr std::size_t kMaxUnits = 255;
+
+// Decodes one UTF-8 character at `pos` and advances; a malformed byte reads
+// as U+FFFD and advances by one, so any byte string can be walked.
+char32_t decode(std::string_view s, std::size_t& pos) {
+  const auto b0 = static_cast<unsigned char>(s[pos]);
+  if (b0 < 0x80) {
+    ++pos;
+    return b0;
+  }
+  int len = 0;
+  char32_t c = 0;
+  if ((b0 & 0xE0) == 0xC0) {
+    len = 2;
+    c = b0 & 0x1F;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    len = 3;
+    c = b0 & 0x0F;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    len = 4;
+    c = b0 & 0x07;
+  } else {
+    ++pos;
+    return 0xFFFD;
+  }
+  if (pos + static_cast<std::size_t>(len) > s.size()) {
+    ++pos;
+    return 0xFFFD;
+  }
+  for (int i = 1; i < len; ++i) {
+    const auto b = static_cast<unsigned char>(s[pos + static_cast<std::size_t>(i)]);
+    if ((b & 0xC0) != 0x80) {
+      ++pos;
+      return 0xFFFD;
+    }
+    c = (c << 6) | (b & 0x3F);
+  }
+  pos += static_cast<std::size_t>(len);
+  return c;
+}
+
+// Appends the full lower-case mapping of one character.
+void push_lower(char32_t c, std::vector<char32_t>& out) {
+  if (c < 0x80) {
+    out.push_back(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  } else if (c == 0x130) {
+    // The one character whose full mapping is longer than its simple one.
+    out.push_back(U'i');
+    out.push_back(0x307);
+  } else {
+    out.push_back(static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+  }
+}
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+Ordering to_ordering(std::weak_ordering w) {
+  if (w < 0) return Ordering::Less;
+  if (w > 0) return Ordering::Greater;
+  return Ordering::Equal;
+}
+
+template <typename T>
+Ordering order(T a, T b) {
+  return a < b ? Ordering::Less : b < a ? Ordering::Greater : Ordering::Equal;
+}
+
+// The byte length of the longest prefix of at most `units` UTF-16 units and
+// whether that prefix ends exactly after `units` units.
+std::pair<std::size_t, bool> prefix_of_units(std::string_view s, std::size_t units) {
+  std::size_t pos = 0, count = 0;
+  while (pos < s.size()) {
+    std::size_t next = pos;
+    const char32_t c = decode(s, next);
+    const std::size_t w = c > 0xFFFF ? 2 : 1;
+    if (count + w > units) return {pos, false};
+    count += w;
+    pos = next;
+    if (count == units) return {pos, true};
+  }
+  return {pos, count == units};
+}
+
+std::size_t utf16_units(std::string_view s) {
+  std::size_t pos = 0, count = 0;
+  while (pos < s.size()) count += decode(s, pos) > 0xFFFF ? 2 : 1;
+  return count;
+}
+
+const Value& first_of(const Value& v, Value& holder) {
+  if (!v.is_array()) return v;
+  holder = v.scalar();
+  return holder;
+}
+
+}  // namespace
+
+std::vector<char32_t> lower_chars(std::string_view text) {
+  std::vector<char32_t> out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) push_lower(decode(text, pos), out);
+  return out;
+}
+
+std::pair<CmpOp, std::string_view> split_op(std::string_view text) {
+  if (text.size() >= 2) {
+    auto two = text.substr(0, 2);
+    if (two == ">=") return {CmpOp::Ge, text.substr(2)};
+    if (two == "<=") return {CmpOp::Le, text.substr(2)};
+    if (two == "<>") return {CmpOp::Ne, text.substr(2)};
+  }
+  if (!text.empty()) {
+    if (text[0] == '=') return {CmpOp::Eq, text.substr(1)};
+    if (text[0] == '>') return {CmpOp::Gt, text.substr(1)};
+    if (text[0] == '<') return {CmpOp::Lt, text.substr(1)};
+  }
+  return {CmpOp::Eq, text};
+}
+
+bool cmp_op(CmpOp op, Ordering ord) {
+  switch (op) {
+    case CmpOp::Eq: return ord == Ordering::Equal;
+    case CmpOp::Ne: return ord != Ordering::Equal;
+    case CmpOp::Lt: return ord == Ordering::Less;
+    case CmpOp::Le: return ord != Ordering::Greater;
+    case CmpOp::Gt: return ord == Ordering::Greater;
+    case CmpOp::Ge: return ord != Ordering::Less;
+  }
+  return false;
+}
+
+std::vector<Token> tokenize(std::string_view pattern) {
+  std::vector<Token> out;
+  std::vector<char32_t> lowered;
+  std::size_t pos = 0;
+  auto literal = [&](char32_t c) {
+    lowered.clear();
+    push_lower(c, lowered);
+    for (char32_t l : lowered) out.push_back(Token{Token::Kind::Literal, l});
+  };
+  while (pos < pattern.size()) {
+    const char32_t c = decode(pattern, pos);
+    if (c == U'*') {
+      out.push_back(Token{Token::Kind::AnyRun, 0});
+    } else if (c == U'?') {
+      out.push_back(Token{Token::Kind::One, 0});
+    } else if (c == U'~') {
+      if (pos < pattern.size()) {
+        literal(decode(pattern, pos));
+      } else {
+        out.push_back(Token{Token::Kind::Literal, U'~'});
+      }
+    } else {
+      literal(c);
+    }
+  }
+  return out;
+}
+
+std::pair<bool, std::size_t> match_from(std::span<const Token> tokens, std::span<const char32_t> chars,
+                                        bool full) {
+  const std::size_t n = tokens.size(), len = chars.size();
+  if (n == 0) return (full && len != 0) ? std::make_pair(false, std::size_t{0}) : std::make_pair(true, std::size_t{0});
+  std::size_t p = 0, t = 0;
+  bool have_star = false;
+  std::size_t star_p = 0, star_t = 0;
+  // Each pass either advances p (bounded by n) or moves the latest any-run
+  // one character on (bounded by len), so the loop ends.
+  for (;;) {
+    bool advanced = false;
+    if (p < n) {
+      const Token& tok = tokens[p];
+      if (tok.kind == Token::Kind::AnyRun) {
+        have_star = true;
+        star_p = p;
+        star_t = t;
+        ++p;
+        advanced = true;
+      } else if (t < len && (tok.kind == Token::Kind::One || chars[t] == tok.ch)) {
+        ++p;
+        ++t;
+        advanced = true;
+      }
+    }
+    if (!advanced) {
+      if (!have_star || star_t >= len) return {false, 0};
+      ++star_t;
+      t = star_t;
+      p = star_p + 1;
+    }
+    if (p == n && (!full || t == len)) return {true, t};
+  }
+}
+
+bool wildcard_match(std::string_view pattern, std::string_view text) {
+  auto tokens = tokenize(pattern);
+  auto chars = lower_chars(text);
+  return match_from(tokens, chars, true).first;
+}
+
+std::pair<bool, std::size_t> wildcard_find(std::string_view pattern, std::string_view text,
+                                           std::size_t start) {
+  auto chars = lower_chars(text);
+  const std::size_t len = chars.size();
+  if (pattern.empty()) {
+    if (start <= len) return {true, start};
+    return {false, len};
+  }
+  auto tokens = tokenize(pattern);
+  std::span<const char32_t> all(chars);
+  for (std::size_t s = start; s < len; ++s) {
+    if (match_from(tokens, all.subspan(s), false).first) return {true, s};
+  }
+  return {false, len};
+}
+
+bool has_wildcards(std::string_view text) {
+  if (text.find('~') != std::string_view::npos) return true;
+  for (const auto& t : tokenize(text)) {
+    if (t.kind != Token::Kind::Literal) return true;
+  }
+  return false;
+}
+
+bool lookup_equal(const Value& a, const Value& b, bool wildcards) {
+  using cellwright_core::value::compare_numbers;
+  using cellwright_core::value::compare_text;
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case Kind::Empty: return true;
+    case Kind::Number: return compare_numbers(a.as_number(), b.as_number()) == 0;
+    case Kind::Text:
+      if (wildcards) return wildcard_match(a.as_text(), b.as_text());
+      return compare_text(a.as_text(), b.as_text()) == 0;
+    case Kind::Bool: return a.as_bool() == b.as_bool();
+    case Kind::Error: return a.as_error() == b.as_error();
+    case Kind::Array: return false;
+  }
+  return false;
+}
+
+void Criterion::prepare() {
+  if (operand.kind == CriterionOperand::Kind::Text) {
+    tokens_ = tokenize(operand.text);
+    tokenized_ = true;
+  }
+}
+
+Criterion Criterion::parse_text(std::string_view text) {
+  Criterion c;
+  if (text.empty()) {
+    c.empty_text = true;
+    return c;
+  }
+  auto [op, rest] = split_op(text);
+  c.op = op;
+  if (rest.empty()) return c;
+  if (auto n = cellwright_core::parse::parse_number_text_in(rest, DateSystem::D1900)) {
+    c.operand = CriterionOperand::of_number(*n);
+  } else if (ascii_iequals(rest, "TRUE") || ascii_iequals(rest, "FALSE")) {
+    c.operand = CriterionOperand::of_bool(rest.size() == 4);
+  } else if (auto e = CellError::parse(rest)) {
+    c.operand = CriterionOperand::of_error(*e);
+  } else {
+    c.operand = CriterionOperand::of_text(std::string(rest));
+    c.prepare();
+  }
+  return c;
+}
+
+Criterion Criterion::parse(const Value& v) {
+  Value holder;
+  const Value& s = first_of(v, holder);
+  Criterion c;
+  switch (s.kind()) {
+    case Kind::Empty: c.operand = CriterionOperand::of_number(0); break;
+    case Kind::Number: c.operand = CriterionOperand::of_number(s.as_number()); break;
+    case Kind::Text: return parse_text(s.as_text());
+    case Kind::Bool: c.operand = CriterionOperand::of_bool(s.as_bool()); break;
+    case Kind::Error: c.operand = CriterionOperand::of_error(s.as_error()); break;
+    case Kind::Array: c.operand = CriterionOperand::of_number(0); break;  // nested arrays do not occur
+  }
+  return c;
+}
+
+std::variant<Criterion, CellError> Criterion::parse_arg(const Value& v) {
+  Value holder;
+  const Value& s = first_of(v, holder);
+  if (s.is_text() && s.as_text().size() > kMaxUnits && utf16_units(s.as_text()) > kMaxUnits) {
+    return CellError::Value;
+  }
+  return parse(s);
+}
+
+Criterion Criterion::parse_arg_truncated(const Value& v) {
+  Value holder;
+  const Value& s = first_of(v, holder);
+  if (!s.is_text() || s.as_text().size() < 256) return parse(s);
+  std::string_view text = s.as_text();
+  if (utf16_units(text) <= kMaxUnits) return parse_text(text);
+  auto [bytes, exact] = prefix_of_units(text, kMaxUnits);
+  if (exact) return parse_text(text.substr(0, bytes));
+  // The 255th unit would split a character: keep the 254 whole units as a
+  // cut text, which no comparison for equality can match.
+  auto [op, rest] = split_op(text.substr(0, bytes));
+  Criterion c;
+  c.op = op;
+  c.operand = CriterionOperand::of_cut_text(std::string(rest));
+  return c;
+}
+
+bool Criterion::matches(const Value& v) const {
+  using cellwright_core::value::compare_numbers;
+  using cellwright_core::value::compare_text;
+  Value holder;
+  const Value& x = first_of(v, holder);
+  if (empty_text) return x.is_empty() || (x.is_text() && x.as_text().empty());
+  const bool ne = op == CmpOp::Ne;
+  const bool equality = op == CmpOp::Eq || op == CmpOp::Ne;
+  switch (operand.kind) {
+    case CriterionOperand::Kind::Number:
+      if (x.is_number()) return cmp_op(op, to_ordering(compare_numbers(x.as_number(), operand.number)));
+      if (x.is_text()) {
+        if (!equality) return false;
+        auto n = cellwright_core::parse::parse_number_text_in(x.as_text(), DateSystem::D1900);
+        if (!n) return ne;
+        return cmp_op(op, to_ordering(compare_numbers(*n, operand.number)));
+      }
+      return ne;
+    case CriterionOperand::Kind::Bool:
+      if (x.is_bool()) return cmp_op(op, order<int>(x.as_bool(), operand.boolean));
+      return ne;
+    case CriterionOperand::Kind::Error:
+      if (x.is_error()) return cmp_op(op, order(x.as_error().order_number(), operand.error.order_number()));
+      return ne;
+    case CriterionOperand::Kind::Text:
+      if (equality) {
+        if (!x.is_text()) return ne;
+        auto chars = lower_chars(x.as_text());
+        bool m = tokenized_ ? match_from(tokens_, chars, true).first
+                            : match_from(tokenize(operand.text), chars, true).first;
+        return m != ne;
+      }
+      if (!x.is_text()) return false;
+      return cmp_op(op, to_ordering(compare_text(x.as_text(), operand.text)));
+    case CriterionOperand::Kind::CutText:
+      switch (op) {
+        case CmpOp::Eq: return false;
+        case CmpOp::Ne: return true;
+        case CmpOp::Gt:
+        case CmpOp::Ge: return x.is_text() && compare_text(x.as_text(), operand.text) > 0;
+        case CmpOp::Lt:
+        case CmpOp::Le: return x.is_text() && !(compare_text(x.as_text(), operand.text) > 0);
+      }
+      return false;
+    case CriterionOperand::Kind::Blank:
+      switch (op) {
+        case CmpOp::Eq: return x.is_empty();
+        case CmpOp::Ne: return !x.is_empty();
+        case CmpOp::Gt:
+        case CmpOp::Ge: return x.is_text() && !x.as_text().empty();
+        case CmpOp::Lt:
+        case CmpOp::Le: return false;
+      }
+      return false;
+  }
+  return false;
+}
+
+}  // namespace cellwright_functions::criteria
