@@ -29,18 +29,64 @@ Entries Graph::entries(const PrecedentList& precedents) {
   return e;
 }
 
+void DependentSet::insert(const SheetCell& c) {
+  if (!large_.empty()) {
+    large_.insert(c);
+    return;
+  }
+  if (std::find(small_.begin(), small_.end(), c) != small_.end()) return;
+  if (small_.size() < kSmall) {
+    small_.push_back(c);
+    return;
+  }
+  large_.insert(small_.begin(), small_.end());
+  large_.insert(c);
+  small_.clear();
+  small_.shrink_to_fit();
+}
+
+void DependentSet::erase(const SheetCell& c) {
+  if (!large_.empty()) {
+    large_.erase(c);
+    return;
+  }
+  auto it = std::find(small_.begin(), small_.end(), c);
+  if (it != small_.end()) {
+    *it = small_.back();
+    small_.pop_back();
+  }
+}
+
+namespace {
+// Visits the index forms of a precedent list. Repeats are harmless: every
+// index keeps an item once however often it is added or removed.
+template <typename Single, typename Span, typename Wide>
+void for_each_form(const PrecedentList& precedents, Single&& single, Span&& span, Wide&& wide) {
+  for (const auto& p : precedents) {
+    const auto& r = p.range;
+    if (r.start == r.end) {
+      single(SheetCell{p.sheet, r.start});
+    } else if (r.end.col - r.start.col >= 64) {
+      wide(p.sheet, r.start.row, r.start.col, r.end.row, r.end.col);
+    } else {
+      for (std::uint32_t c = r.start.col; c <= r.end.col; ++c) span(p.sheet, c, r.start.row, r.end.row);
+    }
+  }
+}
+}  // namespace
+
 void Graph::insert(const SheetCell& cell, Node node) {
   remove(cell);
-  Entries e = entries(node.precedents);
-  for (const auto& p : e.singles) cells_[p].insert(cell);
-  for (const auto& [s, c, r0, r1] : e.spans) {
-    columns_[{s, c}].insert({r0, r1, cell});
-    dirty_columns_.insert({s, c});
-  }
-  for (const auto& [s, r0, c0, r1, c1] : e.wide) {
-    wide_[s].insert({r0, r1, WidePayload{c0, c1, cell}});
-    dirty_sheets_.insert(s);
-  }
+  for_each_form(
+      node.precedents, [&](const SheetCell& p) { cells_[p].insert(cell); },
+      [&](std::uint64_t s, std::uint32_t c, std::uint32_t r0, std::uint32_t r1) {
+        columns_[{s, c}].insert({r0, r1, cell});
+        dirty_columns_.insert({s, c});
+      },
+      [&](std::uint64_t s, std::uint32_t r0, std::uint32_t c0, std::uint32_t r1, std::uint32_t c1) {
+        wide_[s].insert({r0, r1, WidePayload{c0, c1, cell}});
+        dirty_sheets_.insert(s);
+      });
   if (node.is_volatile) volatile_.insert(cell);
   nodes_[cell] = std::move(node);
 }
@@ -48,24 +94,25 @@ void Graph::insert(const SheetCell& cell, Node node) {
 void Graph::remove(const SheetCell& cell) {
   auto it = nodes_.find(cell);
   if (it == nodes_.end()) return;
-  Entries e = entries(it->second.precedents);
+  for_each_form(
+      it->second.precedents,
+      [&](const SheetCell& p) {
+        auto c = cells_.find(p);
+        if (c == cells_.end()) return;
+        c->second.erase(cell);
+        if (c->second.empty()) cells_.erase(c);
+      },
+      [&](std::uint64_t s, std::uint32_t c, std::uint32_t r0, std::uint32_t r1) {
+        auto idx = columns_.find({s, c});
+        if (idx != columns_.end()) idx->second.remove({r0, r1, cell});
+        dirty_columns_.insert({s, c});
+      },
+      [&](std::uint64_t s, std::uint32_t r0, std::uint32_t c0, std::uint32_t r1, std::uint32_t c1) {
+        auto idx = wide_.find(s);
+        if (idx != wide_.end()) idx->second.remove({r0, r1, WidePayload{c0, c1, cell}});
+        dirty_sheets_.insert(s);
+      });
   nodes_.erase(it);
-  for (const auto& p : e.singles) {
-    auto c = cells_.find(p);
-    if (c == cells_.end()) continue;
-    c->second.erase(cell);
-    if (c->second.empty()) cells_.erase(c);
-  }
-  for (const auto& [s, c, r0, r1] : e.spans) {
-    auto idx = columns_.find({s, c});
-    if (idx != columns_.end()) idx->second.remove({r0, r1, cell});
-    dirty_columns_.insert({s, c});
-  }
-  for (const auto& [s, r0, c0, r1, c1] : e.wide) {
-    auto idx = wide_.find(s);
-    if (idx != wide_.end()) idx->second.remove({r0, r1, WidePayload{c0, c1, cell}});
-    dirty_sheets_.insert(s);
-  }
   volatile_.erase(cell);
 }
 
@@ -88,7 +135,7 @@ void Graph::settle() {
 
 void Graph::dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, std::vector<SheetCell>& out) const {
   if (auto c = cells_.find({sheet, CellRef(row, col)}); c != cells_.end()) {
-    out.insert(out.end(), c->second.begin(), c->second.end());
+    c->second.for_each([&](const SheetCell& d) { out.push_back(d); });
   }
   if (auto idx = columns_.find({sheet, col}); idx != columns_.end()) {
     idx->second.query(row, row, [&](const SheetCell& d) { out.push_back(d); });
@@ -107,13 +154,13 @@ void Graph::dependents_of_range(std::uint64_t sheet, const RangeRef& range, std:
     for (std::uint32_t r = range.start.row; r <= range.end.row; ++r) {
       for (std::uint32_t c = range.start.col; c <= range.end.col; ++c) {
         if (auto it = cells_.find({sheet, CellRef(r, c)}); it != cells_.end()) {
-          out.insert(out.end(), it->second.begin(), it->second.end());
+          it->second.for_each([&](const SheetCell& d) { out.push_back(d); });
         }
       }
     }
   } else {
     for (const auto& [p, deps] : cells_) {
-      if (p.sheet == sheet && range.contains(p.cell)) out.insert(out.end(), deps.begin(), deps.end());
+      if (p.sheet == sheet && range.contains(p.cell)) deps.for_each([&](const SheetCell& d) { out.push_back(d); });
     }
   }
   auto visit = [&](const SheetCell& d) { out.push_back(d); };

@@ -27,6 +27,25 @@ struct Entries {
   std::vector<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>> wide;
 };
 
+// The formula cells that read one single cell: a short list, which becomes
+// a hash set once many formulas read the same cell.
+class DependentSet {
+ public:
+  void insert(const SheetCell& c);
+  void erase(const SheetCell& c);
+  bool empty() const { return small_.empty() && large_.empty(); }
+  template <typename F>
+  void for_each(F&& f) const {
+    for (const auto& c : small_) f(c);
+    for (const auto& c : large_) f(c);
+  }
+
+ private:
+  static constexpr std::size_t kSmall = 16;
+  std::vector<SheetCell> small_;
+  std::unordered_set<SheetCell, SheetCellHash> large_;
+};
+
 class Graph {
  public:
   void insert(const SheetCell& cell, Node node);
@@ -62,7 +81,7 @@ class Graph {
   using WidePayload = std::tuple<std::uint32_t, std::uint32_t, SheetCell>;
 
   std::unordered_map<SheetCell, Node, SheetCellHash> nodes_;
-  std::unordered_map<SheetCell, std::unordered_set<SheetCell, SheetCellHash>, SheetCellHash> cells_;
+  std::unordered_map<SheetCell, DependentSet, SheetCellHash> cells_;
   std::unordered_map<ColumnKey, Intervals<SheetCell>, PairHash> columns_;
   std::unordered_map<std::uint64_t, Intervals<WidePayload>, WordHash> wide_;
   std::unordered_set<SheetCell, SheetCellHash> volatile_;

@@ -29,6 +29,13 @@ const Binding* find_local(const Bindings& locals, std::string_view name) {
   return nullptr;
 }
 
+const std::string* optional_param(const Expr& x) {
+  if (x.kind != ast::Kind::StructRef || !x.sref) return nullptr;
+  const ast::StructRef& s = *x.sref;
+  if (!s.table.empty() || !s.specifiers.empty() || !s.first_column || s.last_column) return nullptr;
+  return &*s.first_column;
+}
+
 Value as_grid(const Value& v) { return v.is_array() ? v : Value(Array::scalar(v)); }
 
 }  // namespace
@@ -54,8 +61,16 @@ CW_NOINLINE Ev EvalAccess::form_lambda(Evaluator& e, Evaluator::Args a) {
   if (a.empty()) return Ev(CellError::Value);
   auto lambda = std::make_shared<Lambda>();
   for (std::size_t i = 0; i + 1 < a.size(); ++i) {
-    if (a[i].kind != ast::Kind::Name) return Ev(CellError::Value);
-    std::string_view p = a[i].text_view();
+    std::string_view p;
+    if (a[i].kind == ast::Kind::Name) {
+      p = a[i].text_view();
+    } else if (const std::string* bracketed = optional_param(a[i])) {
+      // The parser reads an optional parameter written "[name]" as a
+      // structured reference naming one column of no table.
+      p = *bracketed;
+    } else {
+      return Ev(CellError::Value);
+    }
     while (!p.empty() && p.front() == '[') p.remove_prefix(1);
     while (!p.empty() && p.back() == ']') p.remove_suffix(1);
     lambda->params.emplace_back(p);

@@ -62,7 +62,7 @@ Ev Evaluator::subtotal(bool aggregate, Args args) {
   std::uint32_t function = truncate_u32(std::get<0>(fn_num));
   Skips skips;
   std::size_t data_first = 1, data_end = n;
-  std::optional<Value> k;
+  bool takes_k = false;
   if (!aggregate) {
     if (function >= 101) {
       function -= 100;
@@ -86,7 +86,7 @@ Ev Evaluator::subtotal(bool aggregate, Args args) {
     data_first = 2;
     if (function >= 14 && n >= 4) {
       data_end = 3;
-      k = value(args[3]);
+      takes_k = true;
     }
   }
 
@@ -127,7 +127,7 @@ Ev Evaluator::subtotal(bool aggregate, Args args) {
       }
     }
   }
-  if (k) return Ev(cellwright_functions::stat::aggregate_values_k(function, values, *k));
+  if (takes_k) return Ev(cellwright_functions::stat::aggregate_values_k(function, values, value(args[3])));
   return Ev(cellwright_functions::stat::aggregate_values(function, values));
 }
 
