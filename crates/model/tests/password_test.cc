@@ -130,6 +130,9 @@ TEST(Verify, StoredFormsAndMessages) {
        std::string("the password uses a spin count of 10000001, more than the 10000000 allowed")},
       {stored("SHA-512", abc1_512, salt, 4294967295u), "abc",
        std::string("the password uses a spin count of 4294967295, more than the 10000000 allowed")},
+      // Exactly the limit passes the count check and meets the later ones.
+      {stored("MD5", abc1_512, salt, 10000000), "abc", std::string("passwords hashed with MD5 aren't supported")},
+      {stored("SHA-512", abc5_256, salt, 10000000), "abc", false},
       // A SHA-512 digest under a SHA-256 name, or a cut digest, never matches.
       {stored("SHA-256", abc1_512, salt, 1), "abc", false},
       {stored("SHA-512", abc5_256, salt, 5), "abc", false},

@@ -51,7 +51,9 @@ TEST(CellStore, EmptyCellsAreNeverStored) {
   EXPECT_EQ(s.len(), 0u);
 
   s.set(5, 5, num(1));
-  s.set(5, 6, Cell(Value(), {}, 3));  // a style alone is stored
+  Cell style_only;
+  style_only.style = 3;
+  s.set(5, 6, style_only);  // a style alone is stored
   EXPECT_EQ(s.len(), 2u);
   s.set(5, 5, Cell());
   EXPECT_EQ(s.len(), 1u);
