@@ -25,6 +25,11 @@ function(plv_library)
                           GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${A_NAME}_tests PRIVATE
                                PLV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    # GoogleTest's header is the heaviest part of every test file.
+    list(LENGTH tests test_count)
+    if(test_count GREATER 2)
+      target_precompile_headers(${A_NAME}_tests PRIVATE <gtest/gtest.h>)
+    endif()
     gtest_discover_tests(${A_NAME}_tests DISCOVERY_MODE PRE_TEST
                          WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   endif()

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "text_util.h"
+#include "cellwright_core/text_util.h"
 
 namespace cellwright_core::value {
 
@@ -42,7 +42,7 @@ std::optional<CellError> CellError::parse(std::string_view text) {
     if (lit.size() != text.size()) continue;
     bool same = true;
     for (std::size_t k = 0; k < lit.size() && same; ++k) {
-      same = detail::ascii_upper(text[k]) == lit[k];
+      same = text::ascii_upper(text[k]) == lit[k];
     }
     if (same) return CellError(static_cast<Code>(i));
   }

@@ -5,7 +5,7 @@
 
 #include <unicode/uchar.h>
 
-#include "text_util.h"
+#include "cellwright_core/text_util.h"
 
 namespace cellwright_core::value {
 
@@ -39,10 +39,10 @@ class LowerWalker {
     const auto b = static_cast<unsigned char>(s_[pos_]);
     if (b < 0x80) {
       ++pos_;
-      out = static_cast<unsigned char>(detail::ascii_lower(static_cast<char>(b)));
+      out = static_cast<unsigned char>(text::ascii_lower(static_cast<char>(b)));
       return true;
     }
-    const char32_t c = detail::decode_utf8(s_, pos_);
+    const char32_t c = text::decode_utf8(s_, pos_);
     if (c == 0x130) {
       out = U'i';
       pending_ = 0x307;

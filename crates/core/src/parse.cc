@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "cellwright_core/date.h"
-#include "text_util.h"
+#include "cellwright_core/text_util.h"
 
 namespace cellwright_core::parse {
 
 using date::DateSystem;
-using detail::ascii_lower;
-using detail::read_decimal;
-using detail::read_i64;
-using detail::trim;
-using detail::trim_end;
-using detail::trim_start;
+using text::ascii_lower;
+using text::read_decimal;
+using text::read_i64;
+using text::trim;
+using text::trim_end;
+using text::trim_start;
 using value::CellError;
 using value::Value;
 
@@ -159,13 +159,13 @@ std::optional<Numeric> parse_numeric_core(std::string_view s, DateSystem sys) {
       digits.assign(rest);
     }
     if (shape_ok) {
-      bool chars_ok = !digits.empty() && (digits[0] == '.' || detail::is_ascii_digit(digits[0]));
+      bool chars_ok = !digits.empty() && (digits[0] == '.' || text::is_ascii_digit(digits[0]));
       bool has_dot = false;
       bool has_exp = false;
       for (char c : digits) {
         if (c == '.') has_dot = true;
         if (c == 'e' || c == 'E') has_exp = true;
-        if (!(detail::is_ascii_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' ||
+        if (!(text::is_ascii_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' ||
               c == 'E')) {
           chars_ok = false;
         }
@@ -244,9 +244,9 @@ Recognized parse_input(std::string_view text, DateSystem sys) {
   if (text.empty()) return {Value(), std::nullopt};
   if (text.front() == '\'') return {Value::text(text.substr(1)), std::nullopt};
   const std::string_view s = trim(text);
-  if (s.size() == 4 && detail::ascii_iequals(s, "TRUE"))
+  if (s.size() == 4 && text::ascii_iequals(s, "TRUE"))
     return {Value::boolean(true), std::nullopt};
-  if (s.size() == 5 && detail::ascii_iequals(s, "FALSE")) {
+  if (s.size() == 5 && text::ascii_iequals(s, "FALSE")) {
     return {Value::boolean(false), std::nullopt};
   }
   if (const auto e = CellError::parse(s)) return {Value(*e), std::nullopt};

@@ -1,11 +1,11 @@
-#include "text_util.h"
+#include "cellwright_core/text_util.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
 
-namespace cellwright_core::detail {
+namespace cellwright_core::text {
 
 char32_t decode_utf8(std::string_view s, std::size_t& pos) {
   constexpr char32_t kReplacement = 0xFFFD;
@@ -225,4 +225,4 @@ std::optional<std::int64_t> read_i64(std::string_view s) {
   return acc;
 }
 
-}  // namespace cellwright_core::detail
+}  // namespace cellwright_core::text

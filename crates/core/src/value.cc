@@ -4,7 +4,7 @@
 
 #include "cellwright_core/number_text.h"
 #include "cellwright_core/parse.h"
-#include "text_util.h"
+#include "cellwright_core/text_util.h"
 
 namespace cellwright_core::value {
 
@@ -83,8 +83,8 @@ Coerced<bool> Value::to_bool() const {
       return as_bool();
     case Kind::Text: {
       const std::string_view t = as_text();
-      if (t.size() == 4 && detail::ascii_iequals(t, "TRUE")) return true;
-      if (t.size() == 5 && detail::ascii_iequals(t, "FALSE")) return false;
+      if (t.size() == 4 && text::ascii_iequals(t, "TRUE")) return true;
+      if (t.size() == 5 && text::ascii_iequals(t, "FALSE")) return false;
       return CellError::Value;
     }
     case Kind::Error:

@@ -2,6 +2,8 @@
 
 #include <unicode/uchar.h>
 
+#include "cellwright_core/text_util.h"
+
 namespace cellwright_formula::detail {
 
 std::vector<Char> decode(std::string_view s) {
@@ -9,31 +11,9 @@ std::vector<Char> decode(std::string_view s) {
   out.reserve(s.size());
   std::size_t i = 0;
   while (i < s.size()) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    char32_t c = 0xFFFD;
-    if (len == 1) {
-      c = b;
-    } else if (len > 1 && i + len <= s.size()) {
-      c = b & (0xFF >> (len + 1));
-      bool ok = true;
-      for (std::size_t k = 1; k < len; ++k) {
-        unsigned char cb = static_cast<unsigned char>(s[i + k]);
-        if ((cb & 0xC0) != 0x80) {
-          ok = false;
-          break;
-        }
-        c = (c << 6) | (cb & 0x3F);
-      }
-      if (!ok) {
-        c = 0xFFFD;
-        len = 1;
-      }
-    } else {
-      len = 1;
-    }
-    out.push_back({i, c});
-    i += len;
+    std::size_t at = i;
+    char32_t c = cellwright_core::text::decode_utf8(s, i);
+    out.push_back({at, c});
   }
   return out;
 }

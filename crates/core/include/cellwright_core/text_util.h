@@ -1,13 +1,14 @@
 #pragma once
 
-// Small text helpers shared by the value, reference and input modules.
+// Small text helpers of the spreadsheet: UTF-8 walking, Unicode white space,
+// ASCII case and strict number readers.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace cellwright_core::detail {
+namespace cellwright_core::text {
 
 // Decodes one UTF-8 character at `pos`, advancing `pos`; an ill-formed byte
 // decodes as U+FFFD and advances by one, so any byte string can be walked.
@@ -35,4 +36,4 @@ std::optional<double> read_decimal(std::string_view s);
 // Reads a whole text as a signed 64-bit integer: optional sign then digits.
 std::optional<std::int64_t> read_i64(std::string_view s);
 
-}  // namespace cellwright_core::detail
+}  // namespace cellwright_core::text
