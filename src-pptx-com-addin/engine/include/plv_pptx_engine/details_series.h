@@ -1,0 +1,19 @@
+// Which series a chart hides and which it lists in its legend.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <plv_json/json.h>
+
+namespace plv_pptx_engine::details {
+
+// True exactly when seriesVisibility.overrides[series] is the literal false.
+bool series_hidden(const plv_json::Value& document, std::size_t series);
+
+// (series index, name) of every legend entry, in legend order.
+std::vector<std::pair<std::size_t, std::string>> legend_series(const plv_json::Value& document);
+
+}  // namespace plv_pptx_engine::details

@@ -1,0 +1,97 @@
+// The measuring context of one layout run: everything a layout function needs
+// to size a text or an element, always answering in canvas pixels.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include <plv_json/json.h>
+
+namespace plv_pptx_engine::text {
+class MeasureText;
+class TextMetrics;
+}  // namespace plv_pptx_engine::text
+
+namespace plv_pptx_engine::bar {
+
+struct Chart;
+struct Measured;
+struct Spacing;
+struct StackItem;
+
+// The plot rectangle's edges in canvas coordinates.
+struct PlotRect {
+  double top = 0;
+  double bottom = 0;
+  double left = 0;
+  double right = 0;
+
+  friend bool operator==(const PlotRect&, const PlotRect&) = default;
+};
+
+// Room needed outside each plot edge.
+struct Edges {
+  double left = 0;
+  double right = 0;
+  double top = 0;
+  double bottom = 0;
+
+  friend bool operator==(const Edges&, const Edges&) = default;
+};
+
+// Borrows everything it refers to from the layout run that built it and never
+// outlives that run. The layout entry builds one without a plot rectangle; the
+// frame solver copies it per pass and fills the rectangle and reservations.
+struct Inputs {
+  Inputs(const Chart& chart, const Measured& measured, const Spacing& spacing, double value_max = 0,
+         double value_min = 0, const text::TextMetrics* metrics = nullptr,
+         text::MeasureText* measurer = nullptr)
+      : chart(chart),
+        measured(measured),
+        spacing(spacing),
+        value_max(value_max),
+        value_min(value_min),
+        metrics(metrics),
+        measurer(measurer) {}
+
+  std::optional<PlotRect> plot_rect;
+  const Chart& chart;
+  const Measured& measured;
+  const Spacing& spacing;
+  double value_max = 0;
+  double value_min = 0;
+  const text::TextMetrics* metrics = nullptr;  // recorded widths, optional
+  text::MeasureText* measurer = nullptr;       // live measurer, optional
+  Edges level_arrow_edges;
+  Edges level_line_edges;
+
+  // The same context reading another chart model (for instance a copy at
+  // another canvas size).
+  Inputs with_chart(const Chart& other) const;
+
+  // Width of one line of text at `size` px: recorded, else live, else the
+  // width-table estimate.
+  double text_w(std::string_view text, std::string_view family, double size) const;
+
+  // Height of the title ("title"), subtitle ("subtitle") or footnote (any other
+  // key) block.
+  double text_h(std::string_view key) const;
+
+  // Thickness of a side's axis title; nothing when the title is not shown.
+  std::optional<double> axis_title_h(std::string_view side) const;
+
+  // Appends the outer offset, the title and the inner offset of a side's axis
+  // title under `names` (in that order); nothing when the title is not shown.
+  void push_axis_title(std::vector<StackItem>& items, std::string_view side,
+                       const std::array<std::string_view, 3>& names) const;
+
+  // Width of the wider of the two end labels of a value axis object.
+  double value_label_width(const plv_json::Value& axis) const;
+
+  // The legend's gap toward the canvas edge ("edge") or the plot ("inner").
+  double legend_gap(std::string_view key) const;
+};
+
+}  // namespace plv_pptx_engine::bar

@@ -1,0 +1,26 @@
+// The small subset of HTML that chart texts carry (div and br lines, six
+// entities, a colour in a tag), read without an HTML parser. Texts are measured
+// and matched character for character, so the results are exact.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plv_pptx_engine::seed {
+
+// Plain text: tags removed (each closing ">" leaves a space), &nbsp; &lt; &gt;
+// &quot; &#39; &amp; decoded in that order, white space collapsed to single
+// spaces and trimmed.
+std::string plain_text(std::string_view text);
+
+// The non-empty plain lines: the text is cut before every "<div", "</div" and
+// "<br" (any case, any attributes); empty when nothing is visible.
+std::vector<std::string> html_lines(std::string_view text);
+
+// The first colour set inside a tag ("color:" style or "color=" attribute,
+// not background-color or bgcolor), lower case and trimmed.
+std::optional<std::string> html_colour(std::string_view text);
+
+}  // namespace plv_pptx_engine::seed

@@ -1,0 +1,16 @@
+// The spacing around a bubble size key docked above the plot.
+#pragma once
+
+#include <utility>
+
+namespace plv_pptx_engine::bar {
+struct Chart;
+}
+
+namespace plv_pptx_engine::scatter {
+
+// (top gap, bottom gap) in px, from the legend's font size (the size key
+// shares the legend's spacing when it is docked on top).
+std::pair<double, double> key_gaps(const bar::Chart& chart);
+
+}  // namespace plv_pptx_engine::scatter

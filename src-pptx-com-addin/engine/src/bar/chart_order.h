@@ -1,0 +1,17 @@
+// The total order of 64-bit floats (negative NaN < -inf < ... < -0 < +0 <
+// ... < inf < NaN) that every on-screen sort of the engine uses.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace plv_pptx_engine::chart_read {
+
+inline std::int64_t total_order_key(double x) {
+  auto bits = std::bit_cast<std::int64_t>(x);
+  return bits ^ static_cast<std::int64_t>(static_cast<std::uint64_t>(bits >> 63) >> 1);
+}
+
+inline bool total_less(double a, double b) { return total_order_key(a) < total_order_key(b); }
+
+}  // namespace plv_pptx_engine::chart_read

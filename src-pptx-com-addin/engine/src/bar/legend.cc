@@ -1,0 +1,221 @@
+#include "plv_pptx_engine/legend.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "bar/doc_values.h"
+#include "plv_pptx_engine/chart_model.h"
+#include "plv_pptx_engine/details_series.h"
+#include "plv_pptx_engine/spacing.h"
+#include "plv_pptx_engine/text_unicode.h"
+#include "plv_pptx_engine/text_width.h"
+
+namespace plv_pptx_engine::bar {
+namespace {
+
+using plv_json::Value;
+
+const Value* legend_of(const Chart& chart) { return doc::member(&chart.document, "legend"); }
+
+double legend_font_pt(const Value* legend) {
+  const auto fs = doc::number(doc::path(legend, {"text", "fontSize"}));
+  return fs && *fs > 0 ? *fs : 11.0;
+}
+
+bool is_vertical(const Value* legend) {
+  const auto orientation = doc::string(doc::member(legend, "orientation"));
+  return !orientation || *orientation == "vertical";
+}
+
+// Sizes every legend function derives from the document's legend object.
+struct Metrics {
+  double fs = 11;
+  double px = 0;
+  LegendGaps gaps;
+  double row_gap = 0;
+  double line_height = 0;
+  double line_step = 0;
+  double marker_width = 0;
+  double edge_room = 8;
+};
+
+Metrics metrics_of(const Chart& chart) {
+  const Value* legend = legend_of(chart);
+  Metrics m;
+  m.fs = legend_font_pt(legend);
+  m.px = m.fs * 1.333;
+  m.gaps = legend_gaps(legend != nullptr ? *legend : doc::null_value());
+  m.row_gap = std::max(m.gaps.entry_gap - gap("legendItemGap", m.fs), 0.0);
+  m.line_height = m.fs * 1.4;
+  m.line_step = m.px * 1.15;
+  m.marker_width = m.gaps.marker_gap + (chart.scatter ? m.fs : m.fs * 1.3);
+  m.edge_room = chart.base_font_pt() > 0 ? 2 * chart.canvas_edge() : 8;
+  return m;
+}
+
+struct Entry {
+  std::size_t series = 0;
+  std::string name;
+  std::vector<std::string> lines;
+};
+
+// Entries fill column by column; `k` is the wanted column count.
+LegendGrid grid_for(const std::vector<Entry>& entries, std::size_t k, const Metrics& m,
+                    const LegendWidthFn& width_of) {
+  const std::size_t n = entries.size();
+  LegendGrid grid;
+  if (n == 0) return grid;
+  const std::size_t rows = (n + std::max<std::size_t>(k, 1) - 1) / std::max<std::size_t>(k, 1);
+  const std::size_t columns = (n + rows - 1) / rows;
+
+  std::vector<double> column_w(columns, 0.0);
+  std::vector<double> row_h(rows, 0.0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Entry& e = entries[i];
+    double widest = 0;
+    bool first = true;
+    for (const std::string& line : e.lines) {
+      const double w = width_of(line, m.px);
+      if (first || w > widest) widest = w;
+      first = false;
+    }
+    const double cell_w = widest + m.marker_width;
+    const std::size_t c = i / rows;
+    const std::size_t r = i % rows;
+    if (i % rows == 0 || cell_w > column_w[c]) column_w[c] = cell_w;
+    const double cell_h = m.line_height + m.line_step * static_cast<double>(e.lines.size() - 1);
+    if (c == 0 || cell_h > row_h[r]) row_h[r] = cell_h;
+  }
+  for (std::size_t c = 0; c + 1 < columns; ++c) column_w[c] += m.gaps.entry_gap;
+
+  std::vector<double> column_x(columns, 0.0);
+  double x = 0;
+  for (std::size_t c = 0; c < columns; ++c) {
+    column_x[c] = x;
+    x += column_w[c];
+  }
+  std::vector<double> row_y(rows, 0.0);
+  double y = 0;
+  double heights = 0;
+  for (std::size_t r = 0; r < rows; ++r) {
+    row_y[r] = y;
+    y += row_h[r] + m.row_gap;
+    heights += row_h[r];
+  }
+  grid.width = x;
+  grid.height = heights + static_cast<double>(rows - 1) * m.row_gap;
+  grid.items.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    grid.items.push_back(
+        LegendItem{entries[i].lines, entries[i].series, column_x[i / rows], row_y[i % rows]});
+  }
+  return grid;
+}
+
+// A name wrapped to at most `max_lines` lines of `width`; one line when it fits.
+std::vector<std::string> wrapped_name(const std::string& name, std::size_t max_lines, double width,
+                                      double px, const LegendWidthFn& width_of) {
+  if (!(width_of(name, px) > width)) return {name};
+  return wrap_lines(
+      name, max_lines, [&](std::string_view s) { return width_of(s, px); }, width);
+}
+
+std::vector<Entry> legend_entries(const Chart& chart) {
+  std::vector<Entry> entries;
+  for (auto& [series, name] : details::legend_series(chart.document)) {
+    entries.push_back(Entry{series, name, {}});
+  }
+  if (doc::is_true(doc::member(legend_of(chart), "reverseOrder"))) {
+    std::reverse(entries.begin(), entries.end());
+  }
+  return entries;
+}
+
+std::optional<LegendWrap> wrap_for(const Chart& chart, const Metrics& m,
+                                   const std::vector<Entry>& entries,
+                                   const LegendWidthFn& width_of) {
+  if (!is_vertical(legend_of(chart))) return std::nullopt;
+  double longest_word = 0;
+  for (const Entry& e : entries) {
+    for (std::string_view word : text::split_white_space(e.name)) {
+      longest_word = std::max(longest_word, width_of(word, m.px));
+    }
+  }
+  const double floor_w = std::max(m.fs * 7 * 1.333, chart.canvas_width * 0.25 - m.marker_width);
+  return LegendWrap{std::max(floor_w, longest_word), 3};
+}
+
+}  // namespace
+
+LegendGaps legend_gaps(const Value& legend) {
+  const double fs = legend_font_pt(&legend);
+  LegendGaps g;
+  const auto marker = doc::number(doc::member(&legend, "markerGap"));
+  g.marker_gap = marker ? fs * std::max(*marker, 0.0) * 1.333 : gap("legendIconToText", fs);
+  const auto entry = doc::number(doc::member(&legend, "entryGap"));
+  g.entry_gap = entry ? fs * std::max(*entry, 0.0) * 1.333 : gap("legendItemGap", fs);
+  return g;
+}
+
+std::optional<LegendWrap> legend_wrap(const Chart& chart, const LegendWidthFn& width_of) {
+  return wrap_for(chart, metrics_of(chart), legend_entries(chart), width_of);
+}
+
+std::vector<std::string> legend_label_lines(const Chart& chart, std::string_view name,
+                                            const LegendWidthFn& width_of) {
+  const Metrics m = metrics_of(chart);
+  const std::optional<LegendWrap> wrap = wrap_for(chart, m, legend_entries(chart), width_of);
+  const std::string text(name);
+  if (!wrap) return {text};
+  return wrapped_name(text, wrap->max_lines, wrap->max_width, m.px, width_of);
+}
+
+LegendGrid legend_grid(const Chart& chart, const LegendWidthFn& width_of) {
+  std::vector<Entry> entries = legend_entries(chart);
+  const std::size_t n = entries.size();
+  if (n == 0) return LegendGrid{};
+  const Metrics m = metrics_of(chart);
+
+  if (const std::optional<LegendWrap> wrap = wrap_for(chart, m, entries, width_of)) {
+    for (Entry& e : entries)
+      e.lines = wrapped_name(e.name, wrap->max_lines, wrap->max_width, m.px, width_of);
+    const double available = std::max(m.line_height, chart.canvas_height - m.edge_room);
+    LegendGrid grid = grid_for(entries, 1, m, width_of);
+    for (std::size_t k = 2; k <= n && grid.height > available; ++k) {
+      grid = grid_for(entries, k, m, width_of);
+    }
+    return grid;
+  }
+
+  const double available = chart.canvas_width - m.edge_room;
+  for (Entry& e : entries) e.lines = {e.name};
+  for (std::size_t r = 1; r <= n; ++r) {
+    LegendGrid grid = grid_for(entries, (n + r - 1) / r, m, width_of);
+    if (grid.width <= available) return grid;
+  }
+
+  // Shrink the names' wrapping width by a tenth per round, down to seven
+  // characters' worth, keeping one row.
+  const double floor_w = m.px * 7;
+  double w = 0;
+  for (const Entry& e : entries) w = std::max(w, width_of(e.name, m.px));
+  LegendGrid grid;
+  while (true) {
+    w = w * 0.9;
+    // A width that is not finite would never shrink: go straight to the floor.
+    const double s = std::isfinite(w) && w > floor_w ? w : floor_w;
+    for (Entry& e : entries) e.lines = wrapped_name(e.name, 2, s, m.px, width_of);
+    grid = grid_for(entries, n, m, width_of);
+    if (s == floor_w || grid.width <= available) break;
+  }
+  if (grid.width <= available) return grid;
+
+  for (Entry& e : entries) e.lines = wrapped_name(e.name, 2, floor_w, m.px, width_of);
+  for (std::size_t r = 2; r <= n; ++r) {
+    grid = grid_for(entries, (n + r - 1) / r, m, width_of);
+    if (grid.width <= available) break;
+  }
+  return grid;
+}
+
+}  // namespace plv_pptx_engine::bar

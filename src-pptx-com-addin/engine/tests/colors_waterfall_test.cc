@@ -1,0 +1,222 @@
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "plv_pptx_engine/colors_waterfall.h"
+
+namespace plv_pptx_engine::bar {
+namespace {
+
+using plv_json::Value;
+using Pieces = std::vector<std::pair<std::size_t, double>>;
+
+Chart chart_of(Value document, Stacking stacking, std::vector<std::vector<double>> values = {}) {
+  Chart c;
+  c.document = std::move(document);
+  c.stacking = stacking;
+  c.values = std::move(values);
+  if (!c.values.empty()) c.categories.resize(c.values[0].size(), "c");
+  return c;
+}
+
+TEST(SeriesColours, LegendPaletteAndNeutral) {
+  const Value doc = {{"legend", {{"colors", {"", "#123456"}}}}};
+  const Chart stacked = chart_of(doc, Stacking::Stacked);
+  const Chart clustered = chart_of(doc, Stacking::Clustered);
+  const Chart waterfall = chart_of(doc, Stacking::Waterfall);
+  const Chart percent = chart_of(doc, Stacking::Percent);
+  EXPECT_EQ(series_colour(stacked, 0), "#8B0000");
+  EXPECT_EQ(series_colour(percent, 0), "#8B0000");
+  EXPECT_EQ(series_colour(clustered, 0), "#333333");
+  EXPECT_EQ(series_colour(waterfall, 0), "#333333");
+  EXPECT_EQ(series_colour(stacked, 1), "#123456");
+  EXPECT_EQ(series_colour(clustered, 1), "#123456");
+  EXPECT_EQ(series_colour(stacked, 9), "#FF4500");
+  EXPECT_EQ(series_colour(stacked, 7), "#FF00FF");
+
+  Chart mekko = chart_of(Value::object(), Stacking::Stacked);
+  mekko.mekko = true;
+  EXPECT_EQ(series_colour(mekko, 2), "#333333");
+  Chart bar_mekko = chart_of(Value::object(), Stacking::Stacked);
+  bar_mekko.mekko_widths = std::vector<double>{1, 2};
+  EXPECT_EQ(series_colour(bar_mekko, 2), "#333333");
+  // A legend colour that is not a string does not count.
+  EXPECT_EQ(series_colour(chart_of({{"legend", {{"colors", {5}}}}}, Stacking::Stacked), 0),
+            "#8B0000");
+}
+
+TEST(SeriesColours, SegmentOverridesAndSheetColours) {
+  const Value doc = {
+      {"bar", {{"series", {{{"overrides", {{"1", {{"color", "#00AA00"}}}, {"2", {{"color", "spreadsheet"}}}}}}}}}},
+      {"mekko", {{"overrides", {{"1", {{"0", {{"color", "#0000AA"}}}}}}}}},
+      {"barMekko", {{"overrides", {{"1", {{"0", {{"color", "#AA0000"}}}}}}}}},
+  };
+  const Chart plain = chart_of(doc, Stacking::Stacked);
+  EXPECT_EQ(segment_colour(plain, 1, 0), "#00AA00");
+  EXPECT_EQ(segment_colour(plain, 0, 0), "#8B0000");
+  EXPECT_EQ(segment_colour(plain, 2, 0), "#4a90e2");  // no sheet colours
+
+  Chart mekko = plain;
+  mekko.mekko = true;
+  EXPECT_EQ(segment_colour(mekko, 1, 0), "#0000AA");
+  EXPECT_EQ(segment_colour(mekko, 2, 0), "#333333");
+  Chart bar_mekko = plain;
+  bar_mekko.mekko_widths = std::vector<double>{1};
+  EXPECT_EQ(segment_colour(bar_mekko, 1, 0), "#AA0000");
+
+  Value with_sheet = doc;
+  with_sheet["seriesDataColors"] = {{"", "", "", ""}, {"", "#010101", "#020202", ""}};
+  const Chart sheet = chart_of(with_sheet, Stacking::Stacked);
+  EXPECT_EQ(segment_colour(sheet, 2, 0), "");  // an empty sheet colour is taken as is
+  // A legend colour "spreadsheet" also reads the sheet.
+  with_sheet["legend"] = {{"colors", {"spreadsheet"}}};
+  const Chart legend_sheet = chart_of(with_sheet, Stacking::Stacked);
+  EXPECT_EQ(segment_colour(legend_sheet, 0, 0), "#010101");
+  EXPECT_EQ(segment_colour(legend_sheet, 5, 0), "#4a90e2");
+}
+
+TEST(WaterfallColours, TotalAndSeries) {
+  struct Case {
+    Value doc;
+    std::string total;
+  };
+  const Case cases[] = {
+      {Value::object(), "#808080"},
+      {{{"waterfall", {{"totalBarColor", ""}}}}, "#808080"},
+      {{{"waterfall", {{"totalBarColor", "spreadsheet"}}}}, "#808080"},
+      {{{"waterfall", {{"totalBarColor", "#222222"}}}}, "#222222"},
+      {{{"waterfall",
+         {{"totalBarColor", "#222222"}, {"overrides", {{"3", {{"total", {{"color", "#111111"}}}}}}}}}},
+       "#111111"},
+      // The override is present, so its emptiness decides.
+      {{{"waterfall",
+         {{"totalBarColor", "#222222"}, {"overrides", {{"3", {{"total", {{"color", ""}}}}}}}}}},
+       "#808080"},
+      {{{"waterfall", {{"totalBarColor", 7}}}}, "#808080"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(waterfall_total_colour(chart_of(c.doc, Stacking::Waterfall), 3), c.total)
+        << c.doc.dump();
+  }
+
+  const Value doc = {
+      {"legend", {{"colors", {"#0A0A0A", "spreadsheet"}}}},
+      {"waterfall",
+       {{"overrides",
+         {{"1", {{"0", {{"color", "#FEFEFE"}}}, {"1", {{"color", "spreadsheet"}}}}}}}}},
+  };
+  const Chart wf = chart_of(doc, Stacking::Waterfall);
+  EXPECT_EQ(waterfall_series_colour(wf, 1, 0), "#FEFEFE");
+  EXPECT_EQ(waterfall_series_colour(wf, 1, 1), "spreadsheet");
+  EXPECT_EQ(waterfall_series_colour(wf, 0, 0), "#0A0A0A");
+  EXPECT_EQ(waterfall_series_colour(wf, 0, 2), "#FFD700");
+}
+
+TEST(WaterfallColumns, RunningTotalsAndTotals) {
+  const Chart c = chart_of({{"waterfall", {{"columns", {{"3", {{"isTotal", true}}}}}}}},
+                           Stacking::Waterfall, {{10, 5, -3, 0}});
+  const std::vector<WfColumn> cols = waterfall_columns(c);
+  ASSERT_EQ(cols.size(), 4u);
+  const double bases[] = {0, 10, 15, 12}, ends[] = {10, 15, 12, 12};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(cols[i].base, bases[i]) << i;
+    EXPECT_EQ(cols[i].end, ends[i]) << i;
+  }
+  EXPECT_TRUE(cols[0].is_total && cols[0].fresh);
+  EXPECT_EQ(cols[0].segments, (Pieces{{0, 10}}));
+  EXPECT_FALSE(cols[1].is_total || cols[1].fresh);
+  EXPECT_EQ(cols[2].negative, -3);
+  EXPECT_EQ(cols[2].delta, -3);
+  EXPECT_TRUE(cols[3].is_total);
+  EXPECT_EQ(cols[3].delta, 0);
+  EXPECT_EQ(cols[3].positive, 12);
+  EXPECT_EQ(cols[3].negative, 0);
+  EXPECT_EQ(cols[3].segments, (Pieces{{0, 12}}));
+  EXPECT_EQ(cols[3].carried, (Pieces{{0, 12}}));
+}
+
+TEST(WaterfallColumns, StartBarsCancellationAndShownSegments) {
+  // A start bar at column 2 begins again from 0; the total after it carries
+  // only what came since.
+  const Chart restart = chart_of(
+      {{"waterfall", {{"columns", {{"2", {{"startBar", true}}}, {"3", {{"isTotal", true}}}}}}}},
+      Stacking::Waterfall, {{10, 5, 7, 0}});
+  const auto r = waterfall_columns(restart);
+  EXPECT_TRUE(r[2].start_bar && r[2].fresh && !r[2].is_total);
+  EXPECT_EQ(r[2].base, 0);
+  EXPECT_EQ(r[2].end, 7);
+  EXPECT_EQ(r[3].carried, (Pieces{{0, 7}}));
+  EXPECT_EQ(r[3].positive, 7);
+
+  // Series 0 cancels to exactly 0 and leaves the carried list; series 1 has
+  // no value at column 0 and joins later.
+  const Chart cancel = chart_of({{"waterfall", {{"columns", {{"2", {{"isTotal", true}}}}}}}},
+                                Stacking::Waterfall, {{10, -10, 0}, {0, 5, 0}});
+  const auto k = waterfall_columns(cancel);
+  EXPECT_EQ(k[0].carried, (Pieces{{0, 10}}));
+  EXPECT_EQ(k[1].segments, (Pieces{{0, -10}, {1, 5}}));
+  EXPECT_EQ(k[1].positive, 5);
+  EXPECT_EQ(k[1].negative, -10);
+  EXPECT_EQ(k[1].carried, (Pieces{{1, 5}}));
+  EXPECT_EQ(k[2].segments, (Pieces{{1, 5}}));
+
+  // A total with its segments keeps the carried pieces' own sums; without
+  // them it shows the running total, here below 0.
+  const Value shown = {{"waterfall",
+                        {{"columns", {{"2", {{"isTotal", true}, {"showSegments", true}}}}}}}};
+  const Chart mixed = chart_of(shown, Stacking::Waterfall, {{-8, 0, 0}, {3, 0, 0}});
+  const auto m = waterfall_columns(mixed);
+  EXPECT_TRUE(m[2].show_segments);
+  EXPECT_EQ(m[2].positive, 3);
+  EXPECT_EQ(m[2].negative, -8);
+  const Chart hidden = chart_of({{"waterfall", {{"columns", {{"2", {{"isTotal", true}}}}}}}},
+                                Stacking::Waterfall, {{-8, 0, 0}, {3, 0, 0}});
+  const auto h = waterfall_columns(hidden);
+  EXPECT_EQ(h[2].positive, 0);
+  EXPECT_EQ(h[2].negative, -5);
+
+  // NaN values are skipped; rows shorter than the categories read as 0.
+  Chart odd = chart_of(Value::object(), Stacking::Waterfall, {{1, std::nan(""), 2}});
+  odd.values.push_back({4});
+  const auto o = waterfall_columns(odd);
+  EXPECT_EQ(o[1].segments, Pieces{});
+  EXPECT_EQ(o[2].segments, (Pieces{{0, 2}}));
+  EXPECT_EQ(o[2].end, 7);
+}
+
+TEST(WaterfallConnectors, VerticalAndHorizontal) {
+  Chart c = chart_of({{"waterfall", {{"columns", {{"2", {{"startBar", true}}}}}}}},
+                     Stacking::Waterfall, {{10, 5, 7, 1}});
+  Values v;
+  v.min = 0;
+  v.max = 20;
+  const Box rect{50, 20, 300, 200};
+  // n = 4, padding 0.3: step 300 / 4 = 75, first slot at 50 + (300 - 3.7 * 75) / 2.
+  const auto vertical = waterfall_connectors(c, v, rect);
+  ASSERT_EQ(vertical.size(), 2u);  // none leads into the start bar
+  const double first = 50 + (300 - 3.7 * 75) * 0.5;
+  EXPECT_EQ(vertical[0].column, 1u);
+  EXPECT_DOUBLE_EQ(vertical[0].x0, first + 0.7 * 75);
+  EXPECT_DOUBLE_EQ(vertical[0].x1, first + 75);
+  EXPECT_DOUBLE_EQ(vertical[0].y0, 20 + 200 - 100);  // base 10 of 20
+  EXPECT_DOUBLE_EQ(vertical[0].y1, vertical[0].y0);
+  EXPECT_EQ(vertical[1].column, 3u);
+  EXPECT_DOUBLE_EQ(vertical[1].x0, first + 2 * 75 + 0.7 * 75);
+  EXPECT_DOUBLE_EQ(vertical[1].y0, 20 + 200 - 70);  // base 7
+
+  c.horizontal = true;
+  const auto horizontal = waterfall_connectors(c, v, rect);
+  ASSERT_EQ(horizontal.size(), 2u);
+  const double hfirst = 20 + (200 - 3.7 * 50) * 0.5;
+  EXPECT_DOUBLE_EQ(horizontal[0].x0, 50 + 150);
+  EXPECT_DOUBLE_EQ(horizontal[0].x1, 50 + 150);
+  EXPECT_DOUBLE_EQ(horizontal[0].y0, hfirst + 0.7 * 50);
+  EXPECT_DOUBLE_EQ(horizontal[0].y1, hfirst + 50);
+
+  EXPECT_TRUE(waterfall_connectors(chart_of(Value::object(), Stacking::Waterfall), v, rect).empty());
+}
+
+}  // namespace
+}  // namespace plv_pptx_engine::bar

@@ -1,0 +1,280 @@
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "plv_pptx_scene/scene.h"
+
+namespace plv_pptx_scene {
+namespace {
+
+TEST(Scene, FreshSceneSerialises) {
+  const Scene s = Scene::make("chart-1", "seed", 400, 300);
+  EXPECT_EQ(s.schema, 1u);
+  EXPECT_TRUE(s.elements.empty());
+  EXPECT_FALSE(s.layout.renders.has_value());
+  EXPECT_FALSE(s.layout.settled.has_value());
+  EXPECT_FALSE(s.layout.history_dependent);
+  EXPECT_EQ(to_json(s),
+            "{\n"
+            "  \"schema\": 1,\n"
+            "  \"chartId\": \"chart-1\",\n"
+            "  \"producer\": \"seed\",\n"
+            "  \"frame\": {\n"
+            "    \"width\": 400.0,\n"
+            "    \"height\": 300.0\n"
+            "  },\n"
+            "  \"elements\": [],\n"
+            "  \"layout\": {\n"
+            "    \"historyDependent\": false\n"
+            "  }\n"
+            "}");
+}
+
+std::string element_json(const Element& e) {
+  Scene s = Scene::make("c", "p", 1, 1);
+  s.elements.push_back(e);
+  const std::string all = to_json(s);
+  const std::size_t from = all.find("  \"elements\": [\n") + 16;
+  const std::size_t to = all.find("\n  ],\n  \"layout\"");
+  return all.substr(from, to - from);
+}
+
+TEST(Scene, MinimalElementHasOnlyIdKindAndBounds) {
+  Element e;
+  e.id = "plot";
+  e.kind = ElementKind::PlotArea;
+  e.bounds = {1.5, 2, 3, 4};
+  EXPECT_EQ(element_json(e),
+            "    {\n"
+            "      \"id\": \"plot\",\n"
+            "      \"kind\": \"plotArea\",\n"
+            "      \"bounds\": {\n"
+            "        \"x\": 1.5,\n"
+            "        \"y\": 2.0,\n"
+            "        \"w\": 3.0,\n"
+            "        \"h\": 4.0\n"
+            "      }\n"
+            "    }");
+}
+
+TEST(Scene, FullElementWritesMembersInOrder) {
+  Element e;
+  e.id = "segment-0-1";
+  e.kind = ElementKind::Segment;
+  e.series = 0;
+  e.category = 1;
+  e.side = Side::Bottom;
+  e.key = "k";
+  e.bounds = {0, 0, 10, 20};
+  Text t;
+  t.content = "a";
+  t.bold = true;
+  t.unturned = std::make_pair(5.0, 6.0);
+  e.text = t;
+  e.fill = Paint{};  // present but empty
+  e.stroke = Paint::rgb("#112233");
+  e.stroke->palette_slot = 3;
+  e.stroke_width_pt = 0.75;
+  e.placement = "inside";
+  e.rounded = std::make_pair(Side::Bottom, 4.0);
+  e.path = std::vector<PathSeg>{PathSeg::move(10, 20.5), PathSeg::quad(1, 2, 3, 4),
+                                PathSeg::line(0, 0), PathSeg::close()};
+  e.dash = std::vector<double>{};
+  e.corner_pt = 2;
+  e.fill_opacity = 0.5;
+  e.gradient = Gradient{"#000000", "#ffffff"};
+  e.visible = false;
+  EXPECT_EQ(element_json(e),
+            R"(    {
+      "id": "segment-0-1",
+      "kind": "segment",
+      "series": 0,
+      "category": 1,
+      "side": "bottom",
+      "key": "k",
+      "bounds": {
+        "x": 0.0,
+        "y": 0.0,
+        "w": 10.0,
+        "h": 20.0
+      },
+      "text": {
+        "content": "a",
+        "bold": true,
+        "unturned": [
+          5.0,
+          6.0
+        ]
+      },
+      "fill": {},
+      "stroke": {
+        "rgb": "#112233",
+        "paletteSlot": 3
+      },
+      "strokeWidthPt": 0.75,
+      "placement": "inside",
+      "rounded": [
+        "bottom",
+        4.0
+      ],
+      "path": [
+        {
+          "move": [
+            10.0,
+            20.5
+          ]
+        },
+        {
+          "quad": [
+            1.0,
+            2.0,
+            3.0,
+            4.0
+          ]
+        },
+        {
+          "line": [
+            0.0,
+            0.0
+          ]
+        },
+        "close"
+      ],
+      "dash": [],
+      "cornerPt": 2.0,
+      "fillOpacity": 0.5,
+      "gradient": {
+        "top": "#000000",
+        "bottom": "#ffffff"
+      },
+      "visible": false
+    })");
+}
+
+TEST(Scene, NumberForms) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {12, "12.0"},
+      {0, "0.0"},
+      {-0.0, "-0.0"},
+      {0.75, "0.75"},
+      {0.00001234, "0.00001234"},
+      {-3.5, "-3.5"},
+      {1e16, "1e+16"},
+      {std::nextafter(1e16, 0), "9999999999999998.0"},
+      {2.5e20, "2.5e+20"},
+      {1.5e-7, "1.5e-7"},
+      {4.440892098500626e-16, "4.440892098500626e-16"},
+      {0.00001, "0.00001"},
+      {0.000001, "1e-6"},
+      {-1e300, "-1e+300"},
+      {5e-324, "5e-324"},
+      {0.1 + 0.2, "0.30000000000000004"},
+      {std::numeric_limits<double>::quiet_NaN(), "null"},
+      {std::numeric_limits<double>::infinity(), "null"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(number_text(c.value), c.text) << c.text;
+
+  Element e;
+  e.id = "x";
+  e.bounds.x = std::nan("");
+  EXPECT_NE(element_json(e).find("\"x\": null"), std::string::npos);
+}
+
+TEST(Scene, StringEscapes) {
+  Element e;
+  e.id = "q\"b\\";
+  Text t;
+  t.content = std::string("a\tb\nc\x1f\b\f\r\x01 \xc3\xa9\x7f");
+  e.text = t;
+  const std::string json = element_json(e);
+  EXPECT_NE(json.find(R"("id": "q\"b\\")"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"content\": \"a\\tb\\nc\\u001f\\b\\f\\r\\u0001 \xc3\xa9\x7f\""),
+            std::string::npos)
+      << json;
+}
+
+TEST(Scene, LayoutDiagnostics) {
+  Scene s = Scene::make("c", "p", 1, 1);
+  s.layout.renders = 3;
+  s.layout.settled = true;
+  s.layout.history_dependent = true;
+  RenderTrace empty;
+  RenderTrace full;
+  // Inserted out of order: written in side order.
+  full.requests[Side::Right].push_back({"r", 2});
+  full.stacks[Side::Left].push_back({"legend", 1.5, false});
+  full.stacks[Side::Top].push_back({"title", 8, true});
+  s.layout.trace = {empty, full};
+  s.layout.unported = {"annotations"};
+  const std::string json = to_json(s);
+  const std::string layout = json.substr(json.find("  \"layout\""));
+  EXPECT_EQ(layout,
+            R"(  "layout": {
+    "renders": 3,
+    "settled": true,
+    "historyDependent": true,
+    "trace": [
+      {
+        "stacks": {},
+        "requests": {}
+      },
+      {
+        "stacks": {
+          "top": [
+            {
+              "id": "title",
+              "distance": 8.0,
+              "visible": true
+            }
+          ],
+          "left": [
+            {
+              "id": "legend",
+              "distance": 1.5,
+              "visible": false
+            }
+          ]
+        },
+        "requests": {
+          "right": [
+            {
+              "id": "r",
+              "amount": 2.0
+            }
+          ]
+        }
+      }
+    ],
+    "unported": [
+      "annotations"
+    ]
+  }
+})");
+}
+
+TEST(Scene, KindAndSideNames) {
+  const char* names[] = {"plotArea", "segment",  "total",      "dataLabel",  "axis",
+                         "tickLabel", "gridline", "axisTitle", "title",      "subtitle",
+                         "footnote",  "legend",   "legendItem", "annotation", "textBox",
+                         "point",     "line",     "connector",  "other"};
+  for (int i = 0; i < 19; ++i) {
+    const auto kind = static_cast<ElementKind>(i);
+    EXPECT_EQ(kind_name(kind), names[i]);
+    EXPECT_EQ(kind_from_name(names[i]), kind);
+  }
+  EXPECT_FALSE(kind_from_name("Segment").has_value());
+  EXPECT_EQ(side_name(Side::Left), "left");
+  EXPECT_EQ(side_from_name("right"), Side::Right);
+  EXPECT_FALSE(side_from_name("middle").has_value());
+  EXPECT_EQ(Paint::rgb("#abc").rgb_text, "#abc");
+  EXPECT_FALSE(Paint::rgb("#abc").palette_slot.has_value());
+}
+
+}  // namespace
+}  // namespace plv_pptx_scene
