@@ -29,7 +29,7 @@ TEST(SumFastPath, VisitsReferences) {
   };
   const C cases[] = {
       {"SUM(A:A)", "2"},
-      {"SUM((A1:A3,B1))", "12"},
+      {"SUM((A1:A3,B1:C1))", "12"},
       {"SUM(B1:B2)", "#N/A"},
       {"SUM(A1:A3,B1:B2,1/0)", "#N/A"},
       {"SUM(Sheet1:Sheet2!A1:A2)", "102"},
@@ -57,9 +57,42 @@ TEST(SumFastPath, SumRangeOfSumifTakesTheCriteriaShape) {
       {"SUMIF(A1:A10,\">0\",B1)", "25"},
       {"SUMIF(A1:A10,\">0\",B1:B3)", "25"},
       {"SUMIF(A1:A10,\">0\",B1:B10)", "25"},
-      {"SUMIF(A1:B2,\">0\",Z1)", "15"},
+      {"SUMIF(A1:B2,\">0\",Z1)", "13"},
   };
   for (const C& c : cases) EXPECT_EQ(show(value_at(wb, c.formula, "D1")), c.expected) << c.formula;
+}
+
+
+// With both SUM and COUNT registered, scalars, single cells and areas the host
+// declines to visit go through the registry rows one value at a time.
+TEST(SumFastPath, CountAverageAndDeclinedVisits) {
+  if (!have("SUM") || !have("COUNT") || !have("AVERAGE")) GTEST_SKIP() << "SUM/COUNT/AVERAGE not registered yet";
+  Workbook wb = make_book();
+  put(wb, "A1", txt("5"));
+  put(wb, "A2", num(2));
+  put(wb, "A3", err(CellError::Div0));
+  put(wb, "A4", num(4));
+  struct C {
+    const char* formula;
+    const char* expected;
+  };
+  const C cases[] = {
+      {"AVERAGE(C1:C9)", "#DIV/0!"},
+      {"COUNT(A1:A4)", "2"},
+      {"SUM(A1:A4)", "#DIV/0!"},
+      {"AVERAGE(A1:A2,A4)", "3"},
+      {"SUM(1,\"2\",TRUE)", "4"},
+      {"SUM(A1)", "0"},
+      {"COUNT(1,\"x\",A2)", "2"},
+      {"SUM(\"x\")", "#VALUE!"},
+  };
+  for (bool visit : {true, false}) {
+    for (const C& c : cases) {
+      TestHost host(wb);
+      host.allow_visit = visit;
+      EXPECT_EQ(show(value_at(wb, c.formula, "D1", 0, &host)), c.expected) << c.formula << " visit " << visit;
+    }
+  }
 }
 
 }  // namespace

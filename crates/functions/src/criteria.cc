@@ -117,11 +117,18 @@ const Value& first_of(const Value& v, Value& holder) {
 
 }  // namespace
 
-std::vector<char32_t> lower_chars(std::string_view text) {
-  std::vector<char32_t> out;
+namespace {
+void lower_into(std::string_view text, std::vector<char32_t>& out) {
+  out.clear();
   out.reserve(text.size());
   std::size_t pos = 0;
   while (pos < text.size()) push_lower(decode(text, pos), out);
+}
+}  // namespace
+
+std::vector<char32_t> lower_chars(std::string_view text) {
+  std::vector<char32_t> out;
+  lower_into(text, out);
   return out;
 }
 
@@ -359,7 +366,9 @@ bool Criterion::matches(const Value& v) const {
     case CriterionOperand::Kind::Text:
       if (equality) {
         if (!x.is_text()) return ne;
-        auto chars = lower_chars(x.as_text());
+        // One buffer per thread: a criterion is tested against many cells.
+        thread_local std::vector<char32_t> chars;
+        lower_into(x.as_text(), chars);
         bool m = tokenized_ ? match_from(tokens_, chars, true).first
                             : match_from(tokenize(operand.text), chars, true).first;
         return m != ne;

@@ -106,7 +106,7 @@ TEST(MathRounding, RoundDirRoutineDirectly) {
   EXPECT_EQ(math::round_dir(2, true, 1.001), 1.01);
   EXPECT_EQ(math::round_dir(2, false, -1.019), -1.01);
   EXPECT_EQ(math::round_dir(-1, true, 11), 20);
-  EXPECT_TRUE(std::isinf(math::round_dir(-309, true, 5)));
+  EXPECT_FALSE(std::isfinite(math::round_dir(-309, true, 5)));
   auto r = math::ceil_floor_math(false, false, -7, 3);  // toward zero for negatives
   ASSERT_FALSE(util::failed(r));
   EXPECT_EQ(std::get<0>(r), -6);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cellwright_functions/math.h"
 #include "test_ctx.h"
 
 namespace cellwright_functions::testing {
@@ -80,7 +81,9 @@ inline void expect_exact(const std::vector<Case>& cases, double random = 0.5) {
     RandCtx ctx(random);
     Value got = call_ctx(ctx, c.fn, c.args);
     EXPECT_TRUE(got == c.want) << c.fn << " " << c.note << ": got " << show(got) << ", want " << show(c.want);
-    if (got.is_number()) EXPECT_FALSE(std::signbit(got.as_number()) && got.as_number() == 0) << c.fn << " gave -0";
+    if (got.is_number()) {
+      EXPECT_FALSE(std::signbit(got.as_number()) && got.as_number() == 0) << c.fn << " gave -0";
+    }
   }
 }
 

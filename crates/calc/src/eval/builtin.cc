@@ -40,26 +40,37 @@ Arg to_arg(Evaluator& e, const Ev& v) {
 
 }  // namespace
 
+CW_NOINLINE Ev EvalAccess::named_lambda_call(Evaluator& e, std::string_view name, Evaluator::Args args) {
+  const bool refused_before = depth_refused(e);
+  depth_refused(e) = false;
+  Ev named = e.name(name);
+  const bool refused = depth_refused(e);
+  depth_refused(e) = refused_before || refused;
+  if (named.is_lambda()) return e.apply_lambda(*named.lambda(), args);
+  // A name that could not be evaluated within the nesting limit (a lambda
+  // recursing through its own name) reports that limit, not a missing name.
+  if (refused && named.is_error()) return named;
+  return Ev(CellError::Name);
+}
+
+// Kept small: a lambda recursing through a defined name passes through here
+// at every level.
 CW_NOINLINE Ev EvalAccess::builtin_pre(Evaluator& e, std::string_view name, Evaluator::Args args,
                                        PreEvaluated pre) {
   const FunctionSpec* spec = cellwright_functions::lookup(name);
-  if (!spec) {
-    const bool refused_before = depth_refused(e);
-    depth_refused(e) = false;
-    Ev named = e.name(name);
-    const bool refused = depth_refused(e);
-    depth_refused(e) = refused_before || refused;
-    if (named.is_lambda()) return e.apply_lambda(*named.lambda(), args);
-    // A name that could not be evaluated within the nesting limit (a lambda
-    // recursing through its own name) reports that limit, not a missing name.
-    if (refused && named.is_error()) return named;
-    return Ev(CellError::Name);
-  }
+  if (!spec) return named_lambda_call(e, name, args);
   const std::size_t n = args.size();
   if (n < spec->min_args || n > spec->max_args) return Ev(CellError::Value);
   if (spec->name == "SUM" || spec->name == "COUNT" || spec->name == "AVERAGE") {
     return fast_aggregate(e, *spec, args, pre);
   }
+  return registry_call_args(e, *spec, args, pre);
+}
+
+CW_NOINLINE Ev EvalAccess::registry_call_args(Evaluator& e, const FunctionSpec& spec_row, Evaluator::Args args,
+                                              PreEvaluated pre) {
+  const FunctionSpec* spec = &spec_row;
+  const std::size_t n = args.size();
   auto evaluate = [&](std::size_t i) -> Ev {
     if (i < pre.size() && pre[i]) return *pre[i];
     return e.eval(args[i]);

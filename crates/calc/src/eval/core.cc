@@ -211,8 +211,12 @@ Ev Evaluator::name(std::string_view text) {
   for (auto it = locals_.rbegin(); it != locals_.rend(); ++it) {
     if (fold_equal(it->first, text)) return it->second;
   }
-  const Workbook& wb = workbook();
-  std::size_t scope = sheet_;
+  return EvalAccess::workbook_name(*this, text);
+}
+
+CW_NOINLINE Ev EvalAccess::workbook_name(Evaluator& e, std::string_view text) {
+  const Workbook& wb = e.workbook();
+  std::size_t scope = e.sheet();
   std::string_view bare = text;
   if (auto bang = text.find('!'); bang != std::string_view::npos) {
     std::string_view sheet_part = text.substr(0, bang);
@@ -223,7 +227,7 @@ Ev Evaluator::name(std::string_view text) {
     scope = *s;
     bare = text.substr(bang + 1);
   }
-  if (const auto* dn = wb.name(bare, scope)) return EvalAccess::defined_name(*this, *dn);
+  if (const auto* dn = wb.name(bare, scope)) return defined_name(e, *dn);
   if (auto t = wb.table(bare)) {
     const auto* sh = wb.sheet(t->first);
     if (sh && t->second < sh->tables.size()) {
@@ -378,24 +382,32 @@ CW_NOINLINE Ev EvalAccess::ref_op(Evaluator& e, const Expr& x) {
   }
 }
 
+CW_NOINLINE Ev EvalAccess::ref_node(Evaluator& e, const Expr& x) {
+  if (!x.ref) return Ev(CellError::Ref);
+  auto r = e.reference_areas(*x.ref);
+  if (r.index() == 1) return Ev(std::get<1>(r));
+  return Ev::ref(std::get<0>(std::move(r)));
+}
+
+CW_NOINLINE Ev EvalAccess::text_node(const Expr& x) { return Ev(Value::text(x.text)); }
+
+CW_NOINLINE Ev EvalAccess::number_node(const Expr& x) { return Ev(number_result(x.number)); }
+
+// Kept small: every nesting level passes through this frame.
 CW_NOINLINE Ev EvalAccess::node(Evaluator& e, const Expr& x) {
   switch (x.kind) {
     case Kind::Number:
-      return Ev(number_result(x.number));
+      return number_node(x);
     case Kind::Text:
-      return Ev(Value::text(x.text));
+      return text_node(x);
     case Kind::Bool:
       return Ev(Value::boolean(x.flag));
     case Kind::Error:
       return Ev(x.error);
     case Kind::Array:
       return array_node(e, x);
-    case Kind::Ref: {
-      if (!x.ref) return Ev(CellError::Ref);
-      auto r = e.reference_areas(*x.ref);
-      if (r.index() == 1) return Ev(std::get<1>(r));
-      return Ev::ref(std::get<0>(std::move(r)));
-    }
+    case Kind::Ref:
+      return ref_node(e, x);
     case Kind::Name:
       return e.name(x.text_view());
     case Kind::StructRef:

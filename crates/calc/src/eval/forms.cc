@@ -46,7 +46,11 @@ constexpr auto kForms = [] {
   return t;
 }();
 
-std::optional<Form> form_of(std::string_view name) {
+static_assert(std::is_sorted(kForms.begin(), kForms.end() - 1,
+                             [](const FormName& a, const FormName& b) { return a.name < b.name; }),
+              "the form table is searched by bisection");
+
+CW_NOINLINE std::optional<Form> form_of(std::string_view name) {
   // The table is sorted by name except for its final empty placeholder.
   auto end = kForms.end() - 1;
   auto it = std::lower_bound(kForms.begin(), end, name,

@@ -29,6 +29,13 @@ using PreEvaluated = std::span<const std::optional<Ev>>;
 class EvalAccess {
  public:
   static Ev node(Evaluator& e, const Expr& x);
+  static Ev ref_node(Evaluator& e, const Expr& x);
+  static Ev text_node(const Expr& x);
+  static Ev number_node(const Expr& x);
+  static Ev workbook_name(Evaluator& e, std::string_view text);
+  static Ev named_lambda_call(Evaluator& e, std::string_view name, Evaluator::Args args);
+  static Ev registry_call_args(Evaluator& e, const cellwright_functions::FunctionSpec& spec, Evaluator::Args args,
+                               PreEvaluated pre);
   static Ev struct_ref(Evaluator& e, const ast::StructRef& s);
   static Ev unary(Evaluator& e, const Expr& x);
   static Ev binary(Evaluator& e, const Expr& x);

@@ -101,12 +101,19 @@ Ev Evaluator::apply_lambda(const Lambda& lambda, Args args) {
   return call_lambda_values(lambda, std::move(bindings));
 }
 
-Ev Evaluator::call_lambda_values(const Lambda& lambda, Bindings bindings) {
+namespace {
+CW_NOINLINE Bindings lambda_scope(const Lambda& lambda, Bindings bindings) {
   Bindings scope;
   scope.reserve(lambda.captured.size() + bindings.size());
   scope = lambda.captured;
   for (auto& b : bindings) scope.push_back(std::move(b));
-  LocalsGuard guard(locals_, std::move(scope));
+  return scope;
+}
+}  // namespace
+
+// Kept small: recursive lambdas pass through this frame at every level.
+Ev Evaluator::call_lambda_values(const Lambda& lambda, Bindings bindings) {
+  LocalsGuard guard(locals_, lambda_scope(lambda, std::move(bindings)));
   return eval(*lambda.body);
 }
 

@@ -27,6 +27,9 @@ util::Res<std::vector<std::uint64_t>> integer_args(Args args);
 util::Res<Value> to_value_array(std::size_t rows, std::size_t cols, const std::vector<double>& numbers);
 // 15 significant digits through the decimal scientific form.
 double clean(double x);
+// Decimal rounding to `digits` digits after the point (negative: left of
+// it), halves away from zero, decided on the 15 significant digits of x.
+double round_half(int digits, double x);
 
 // --- rounding ---
 

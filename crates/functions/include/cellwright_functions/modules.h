@@ -9,7 +9,23 @@ namespace cellwright_functions {
 namespace math {
 std::vector<FunctionSpec> specs();
 }
+namespace text {
+std::vector<FunctionSpec> specs();
+}
+// The lookup functions' module; `lookup` itself is the name-to-row search.
+namespace date {
+std::vector<FunctionSpec> specs();
+}
+namespace lookups {
+std::vector<FunctionSpec> specs();
+}
+namespace dynamic {
+std::vector<FunctionSpec> specs();
+}
 namespace info {
+std::vector<FunctionSpec> specs();
+}
+namespace database {
 std::vector<FunctionSpec> specs();
 }
 }  // namespace cellwright_functions

@@ -108,7 +108,7 @@ Value w_round(Args args, Ctx&) {
   if (util::failed(n)) return Value(std::get<1>(n));
   auto d = digits_arg(args);
   if (util::failed(d)) return Value(std::get<1>(d));
-  return fin(util::round_half_away(std::get<0>(d), std::get<0>(n)));
+  return fin(round_half(std::get<0>(d), std::get<0>(n)));
 }
 
 Value w_roundup(Args args, Ctx&) { return fin(round_wrapper(args, true)); }
@@ -120,7 +120,7 @@ Value w_mround(Args args, Ctx&) {
   auto [number, multiple] = std::get<0>(r);
   if (number == 0 || multiple == 0) return Value::number(0);
   if ((number > 0) != (multiple > 0)) return Value(CellError::Num);
-  const double q = util::round_half_away(0, number / multiple);
+  const double q = round_half(0, number / multiple);
   return fin(Res<double>(clean(multiple * q)));
 }
 

@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "math_internal.h"
 
@@ -7,6 +10,44 @@ namespace cellwright_functions::math {
 using detail::Res;
 
 double clean(double x) { return util::to_sig_digits(15, x); }
+
+double round_half(int digits, double x) {
+  if (x == 0 || !std::isfinite(x)) return x;
+  digits = std::clamp(digits, -400, 400);
+  // The 15 significant digits of |x|, correctly rounded, and its exponent.
+  char buf[40];
+  const int len = std::snprintf(buf, sizeof buf, "%.14e", std::fabs(x));
+  if (len <= 0 || len >= static_cast<int>(sizeof buf)) return x;
+  std::string text(buf, static_cast<std::size_t>(len));
+  const auto epos = text.find('e');
+  if (epos == std::string::npos) return x;
+  int e = std::atoi(text.c_str() + epos + 1);
+  std::string digits15;
+  for (std::size_t i = 0; i < epos; ++i) {
+    if (text[i] != '.') digits15 += text[i];
+  }
+  const int k = e + digits + 1;
+  if (k >= 15) return clean(x);
+  if (k < 0) return 0.0;
+  std::string kept = digits15.substr(0, static_cast<std::size_t>(k));
+  if (digits15[static_cast<std::size_t>(k)] >= '5') {
+    int i = k - 1;
+    while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9') kept[static_cast<std::size_t>(i--)] = '0';
+    if (i >= 0) {
+      ++kept[static_cast<std::size_t>(i)];
+    } else {
+      kept.insert(kept.begin(), '1');
+      ++e;
+    }
+  } else if (k == 0) {
+    return 0.0;
+  }
+  const std::string back = "0." + kept + "e" + std::to_string(e + 1);
+  char* end = nullptr;
+  const double v = std::strtod(back.c_str(), &end);
+  if (end != back.c_str() + back.size()) return x;
+  return x < 0 ? -v : v;
+}
 
 Res<int> digits_arg(Args args) {
   auto d = util::opt_num(args, 1, 0);

@@ -80,6 +80,7 @@ namespace detail {
 Value w_sum(Args args, Ctx&) { return fin(plain_sum(args)); }
 
 Value w_percentof(Args args, Ctx&) {
+  if (args.size() < 2) return Value(CellError::Value);
   auto part = plain_sum(args.subspan(0, 1));
   if (util::failed(part)) return Value(std::get<1>(part));
   auto all = plain_sum(args.subspan(1, 1));
@@ -154,6 +155,7 @@ Value w_sumxmy2(Args args, Ctx&) {
 }
 
 Value w_mmult(Args args, Ctx&) {
+  if (args.size() < 2) return Value(CellError::Value);
   auto ra = matrix(args[0].value);
   if (util::failed(ra)) return Value(std::get<1>(ra));
   auto rb = matrix(args[1].value);

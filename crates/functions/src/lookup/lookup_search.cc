@@ -1,0 +1,153 @@
+#include <optional>
+
+#include "cellwright_core/compare.h"
+#include "cellwright_functions/criteria.h"
+#include "cellwright_functions/lookup.h"
+
+namespace cellwright_functions::lookups {
+namespace {
+
+using cellwright_core::value::compare;
+using cellwright_core::value::Kind;
+
+bool searchable(Kind k) { return k == Kind::Number || k == Kind::Text || k == Kind::Bool; }
+
+bool is_eq(std::weak_ordering o) { return o == std::weak_ordering::equivalent; }
+
+// The count of leading values for which `pred` holds, by halving; assumes the
+// condition holds for a prefix.
+template <class Pred>
+std::size_t partition_point(std::span<const Value> values, Pred pred) {
+  std::size_t lo = 0, count = values.size();
+  while (count > 0) {
+    std::size_t half = count / 2;
+    if (pred(values[lo + half])) {
+      lo += half + 1;
+      count -= half + 1;
+    } else {
+      count = half;
+    }
+  }
+  return lo;
+}
+
+// P1: leading values ordering strictly before the needle in the data's direction.
+std::size_t p1(const Value& needle, std::span<const Value> values, bool descending) {
+  auto before = descending ? std::weak_ordering::greater : std::weak_ordering::less;
+  return partition_point(values, [&](const Value& v) { return !v.is_empty() && compare(v, needle) == before; });
+}
+
+// P2: leading values not ordering after the needle.
+std::size_t p2(const Value& needle, std::span<const Value> values, bool descending) {
+  auto after = descending ? std::weak_ordering::less : std::weak_ordering::greater;
+  return partition_point(values, [&](const Value& v) { return !v.is_empty() && compare(v, needle) != after; });
+}
+
+}  // namespace
+
+util::Res<Value> needle(Args args) {
+  if (args.empty()) return CellError::Value;
+  Value v = args[0].value.scalar();
+  if (v.is_error()) return v.as_error();
+  if (v.is_empty()) return Value::number(0);
+  return v;
+}
+
+Found find_exact(const Value& needle, std::span<const Value> values, bool allow_wildcards, bool reverse) {
+  bool wild = allow_wildcards && needle.is_text() && criteria::has_wildcards(needle.as_text());
+  const std::size_t n = values.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t i = reverse ? n - 1 - k : k;
+    if (criteria::lookup_equal(needle, values[i], wild)) return {true, i};
+  }
+  return {};
+}
+
+Found bsearch_last(const Value& needle, std::span<const Value> values, bool descending) {
+  const Kind kind = needle.kind();
+  if (!searchable(kind) || values.empty()) return {};
+  const std::size_t n = values.size();
+  std::size_t lo = 0, hi = n - 1;
+  std::optional<std::size_t> candidate;
+  while (lo <= hi) {
+    std::size_t mid = lo + (hi - lo) / 2;
+    std::optional<std::size_t> at;
+    for (std::size_t j = mid; j > lo; --j) {
+      if (values[j].kind() == kind) {
+        at = j;
+        break;
+      }
+    }
+    if (!at && values[lo].kind() == kind) at = lo;
+    if (!at) {
+      if (mid == hi) break;
+      lo = mid + 1;
+      continue;
+    }
+    std::size_t i = *at;
+    auto ord = compare(values[i], needle);
+    if (is_eq(ord)) {
+      while (i + 1 < n && values[i + 1].kind() == kind && is_eq(compare(values[i + 1], needle))) ++i;
+      return {true, i};
+    }
+    bool below = descending ? ord == std::weak_ordering::greater : ord == std::weak_ordering::less;
+    if (below) {
+      candidate = i;
+      if (mid == hi) break;
+      lo = mid + 1;
+    } else {
+      if (i == 0) break;
+      hi = i - 1;
+    }
+  }
+  if (candidate) return {true, *candidate};
+  return {};
+}
+
+Found bsearch_exact(const Value& needle, std::span<const Value> values, bool descending) {
+  std::size_t p = p1(needle, values, descending);
+  if (p < values.size() && !values[p].is_empty() && is_eq(compare(values[p], needle))) return {true, p};
+  return {};
+}
+
+util::Res<Found> xsearch(const Value& needle, std::span<const Value> values, std::int64_t match_mode,
+                         std::int64_t search_mode) {
+  if (match_mode < -1 || match_mode > 2) return CellError::Value;
+  if (search_mode != -2 && search_mode != -1 && search_mode != 1 && search_mode != 2) return CellError::Value;
+  const std::size_t n = values.size();
+  if (search_mode == 2 || search_mode == -2) {
+    bool desc = search_mode == -2;
+    if (match_mode == 0 || match_mode == 2) return bsearch_exact(needle, values, desc);
+    // Next smaller on ascending data sits just before P2; on descending data
+    // it is the first value past the larger ones, P1. Next larger mirrors it.
+    bool last_not_after = (match_mode == -1) != desc;
+    if (last_not_after) {
+      std::size_t p = p2(needle, values, desc);
+      if (p > 0) return Found{true, p - 1};
+      return Found{};
+    }
+    std::size_t p = p1(needle, values, desc);
+    if (p < n) return Found{true, p};
+    return Found{};
+  }
+  bool reverse = search_mode == -1;
+  Found hit = find_exact(needle, values, match_mode == 2, reverse);
+  if (hit.found || match_mode == 0 || match_mode == 2) return hit;
+  if (!searchable(needle.kind())) return Found{};
+  auto want = match_mode == -1 ? std::weak_ordering::less : std::weak_ordering::greater;
+  std::optional<std::size_t> best;
+  for (std::size_t k = 0; k < n; ++k) {
+    std::size_t i = reverse ? n - 1 - k : k;
+    const Value& v = values[i];
+    if (v.kind() != needle.kind() || compare(v, needle) != want) continue;
+    // A later value replaces the kept one only when strictly closer.
+    if (!best || compare(v, values[*best]) == (match_mode == -1 ? std::weak_ordering::greater
+                                                                   : std::weak_ordering::less)) {
+      best = i;
+    }
+  }
+  if (best) return Found{true, *best};
+  return Found{};
+}
+
+}  // namespace cellwright_functions::lookups
