@@ -14,6 +14,10 @@ namespace cellwright_core::text {
 // decodes as U+FFFD and advances by one, so any byte string can be walked.
 char32_t decode_utf8(std::string_view s, std::size_t& pos);
 
+// Appends the UTF-8 form of a code point; surrogates and values past
+// U+10FFFF are written as U+FFFD.
+void append_utf8(std::string& out, char32_t c);
+
 // The White_Space property (what a Unicode-aware trim removes).
 bool is_unicode_space(char32_t c);
 

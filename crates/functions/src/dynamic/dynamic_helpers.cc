@@ -1,3 +1,4 @@
+#include "cellwright_core/text_util.h"
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -13,23 +14,7 @@ namespace {
 using cellwright_core::date::DateSystem;
 using cellwright_core::value::Kind;
 
-void put_utf8(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+void put_utf8(char32_t c, std::string& out) { cellwright_core::text::append_utf8(out, c); }
 
 void key_piece(const Value& v, std::string& out) {
   switch (v.kind()) {
