@@ -7,18 +7,6 @@
 namespace cellwright_calc::testing {
 namespace {
 
-struct Case {
-  const char* formula;
-  const char* expected;
-  const char* at = "A1";
-};
-
-void run(Workbook& wb, const std::vector<Case>& cases, std::size_t sheet = 0) {
-  for (const Case& c : cases) {
-    EXPECT_EQ(show(eval_at(wb, c.formula, c.at, sheet)), c.expected) << c.formula << " in " << c.at;
-  }
-}
-
 TEST(Index, ReferencesAndArrays) {
   Workbook wb = make_book();
   put(wb, "B2", num(5));

@@ -13,18 +13,6 @@ using eval::binary_scalar;
 using eval::map_unary;
 using eval::zip2;
 
-struct Case {
-  const char* formula;
-  const char* expected;
-  const char* at = "A1";
-};
-
-void run(Workbook& wb, const std::vector<Case>& cases, std::size_t sheet = 0) {
-  for (const Case& c : cases) {
-    EXPECT_EQ(show(eval_at(wb, c.formula, c.at, sheet)), c.expected) << c.formula << " in " << c.at;
-  }
-}
-
 TEST(EvalOperators, ArithmeticCoercionAndErrors) {
   Workbook wb = make_book();
   run(wb, {

@@ -221,4 +221,17 @@ inline std::string show(const Ev& ev) {
   return s + ")";
 }
 
+// One formula evaluated at a cell and the text of its result.
+struct Case {
+  const char* formula;
+  const char* expected;
+  const char* at = "A1";
+};
+
+inline void run(Workbook& wb, const std::vector<Case>& cases, std::size_t sheet = 0) {
+  for (const Case& c : cases) {
+    EXPECT_EQ(show(eval_at(wb, c.formula, c.at, sheet)), c.expected) << c.formula << " in " << c.at;
+  }
+}
+
 }  // namespace cellwright_calc::testing
