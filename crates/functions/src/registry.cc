@@ -17,7 +17,9 @@ const Registry& reg() {
   static const Registry r = [] {
     Registry out;
     // Module tables in registry order; the function pickers list rows so.
-    for (auto* table : {&math::specs, &text::specs, &date::specs, &lookups::specs, &dynamic::specs, &info::specs, &database::specs}) {
+    for (auto* table : {&math::specs, &stat::specs, &ets::specs, &text::specs, &date::specs, &lookups::specs,
+                        &dynamic::specs, &financial::specs, &info::specs, &engineering::specs,
+                        &database::specs}) {
       for (auto& row : table()) out.rows.push_back(std::move(row));
     }
     out.index.reserve(out.rows.size());

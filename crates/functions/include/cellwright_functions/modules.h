@@ -9,6 +9,12 @@ namespace cellwright_functions {
 namespace math {
 std::vector<FunctionSpec> specs();
 }
+namespace stat {
+std::vector<FunctionSpec> specs();
+}
+namespace ets {
+std::vector<FunctionSpec> specs();
+}
 namespace text {
 std::vector<FunctionSpec> specs();
 }
@@ -22,7 +28,13 @@ std::vector<FunctionSpec> specs();
 namespace dynamic {
 std::vector<FunctionSpec> specs();
 }
+namespace financial {
+std::vector<FunctionSpec> specs();
+}
 namespace info {
+std::vector<FunctionSpec> specs();
+}
+namespace engineering {
 std::vector<FunctionSpec> specs();
 }
 namespace database {
