@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cellwright_functions/shared_work.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 
@@ -35,6 +36,40 @@ PassHost::PassHost(const cellwright_model::workbook::Workbook& workbook, const F
   results.reserve(formulas.size());
   pending.reserve(formulas.size());
   for (const auto& [cell, expr] : formulas) pending.insert(cell);
+}
+
+PassHost::~PassHost() = default;
+
+cellwright_functions::SharedWork* PassHost::shared_work() {
+  if (!shared_) shared_ = std::make_unique<cellwright_functions::SharedWork>();
+  return shared_.get();
+}
+
+void PassHost::forget_range_reads() {
+  range_reads_.clear();
+  range_read_cells_ = 0;
+}
+
+// Cells kept in shared range reads at most; more start the collection anew.
+constexpr std::size_t kMaxSharedReadCells = 8'000'000;
+
+Value PassHost::range_value(std::size_t sheet_index, const RangeRef& range) {
+  const std::size_t cells = (std::size_t{range.end.row} - range.start.row + 1) *
+                            (std::size_t{range.end.col} - range.start.col + 1);
+  // Iterative passes recompute cells, so a read can go stale within the pass.
+  if (iterative || cells < cellwright_functions::SharedWork::kMinElements) return Host::range_value(sheet_index, range);
+  const auto key = std::make_tuple(sheet_index, range.start.row, range.start.col, range.end.row, range.end.col);
+  if (auto it = range_reads_.find(key); it != range_reads_.end()) return it->second;
+  const std::size_t circular_before = circular.size();
+  const std::size_t spills_before = spills.size();
+  Value v = Host::range_value(sheet_index, range);
+  // A read that met a formula still being computed, or that computed a cell
+  // recording a spill, is not final for the rest of the pass.
+  if (circular.size() != circular_before || spills.size() != spills_before || !v.is_array()) return v;
+  if (range_read_cells_ + cells > kMaxSharedReadCells) forget_range_reads();
+  range_read_cells_ += cells;
+  range_reads_.emplace(key, v);
+  return v;
 }
 
 const cellwright_model::sheet::Sheet* PassHost::sheet_at(std::size_t index) const { return workbook_.sheet(index); }
@@ -172,13 +207,17 @@ Value PassHost::compute(const SheetCell& cell) {
       v = Value(Array(std::move(data), a.rows, a.cols));
     }
     const auto& shared = v.array_ptr();
-    if (shared->rows > 1 || shared->cols > 1) spills[cell] = shared;
+    if (shared->rows > 1 || shared->cols > 1) {
+      spills[cell] = shared;
+      forget_range_reads();
+    }
     v = shared->data.empty() ? Value() : shared->data.front();
   }
   if (auto sp = spills.find(cell); sp != spills.end() && s) {
     auto area = target_area(cell, *sp->second);
     if (!area || blocked(cell, *area, true)) {
       spills.erase(sp);
+      forget_range_reads();
       v = Value(CellError::Spill);
     }
   }

@@ -93,6 +93,20 @@ std::weak_ordering compare_text(std::string_view a, std::string_view b) {
   }
 }
 
+double number_key(double x) {
+  // Adding zero turns -0 into 0, which compare as equal.
+  return round15(x) + 0.0;
+}
+
+std::u32string text_key(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  LowerWalker w(s);
+  char32_t c = 0;
+  while (w.next(c)) out.push_back(c);
+  return out;
+}
+
 std::weak_ordering compare(const Value& a, const Value& b) {
   const Kind ka = a.kind();
   const Kind kb = b.kind();

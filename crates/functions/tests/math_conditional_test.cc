@@ -1,5 +1,6 @@
 #include <string>
 
+#include "cellwright_functions/shared_work.h"
 #include "math_test_util.h"
 
 namespace cellwright_functions::testing {
@@ -97,12 +98,71 @@ TEST(MathConditional, EarlierFaultyPairWins) {
 
 TEST(MathConditional, SharedRoutines) {
   std::vector<Arg> args{col({num(1), num(5), num(9)}), T(">2"), col({txt("x"), txt("y"), txt("x")}), T("x")};
-  auto mask = math::criteria_mask(args, 0, 3, 1);
-  ASSERT_FALSE(util::failed(mask));
-  EXPECT_EQ(std::get<0>(mask), (std::vector<std::uint8_t>{0, 0, 1}));
-  auto bad = math::criteria_mask(args, 1, 3, 1);  // three criteria arguments
+  FixedCtx ctx;
+  auto found = math::matching(args, 0, 3, 1, ctx);
+  ASSERT_FALSE(util::failed(found));
+  EXPECT_EQ(std::get<0>(found), (std::vector<std::size_t>{2}));
+  auto bad = math::matching(args, 1, 3, 1, ctx);  // three criteria arguments
   ASSERT_TRUE(util::failed(bad));
   EXPECT_EQ(std::get<1>(bad), CellError::Value);
+}
+
+// A context that lends the conditional functions one shared index, as a
+// recalculation pass does.
+class SharingCtx : public FixedCtx {
+ public:
+  SharedWork* shared_work() override { return &work; }
+  SharedWork work;
+};
+
+// Answers through the shared index must be the answers of a full scan, for
+// every kind of key the index groups and every criterion it declines.
+TEST(MathConditional, SharedIndexesGiveTheScannedAnswers) {
+  std::vector<Value> keys, values;
+  for (int i = 0; i < 300; ++i) {
+    switch (i % 10) {
+      case 0: keys.push_back(txt("Apple")); break;
+      case 1: keys.push_back(txt("APPLE")); break;
+      case 2: keys.push_back(num(0.1 + 0.2)); break;  // equals 0.3 to 15 digits
+      case 3: keys.push_back(txt("0.3")); break;       // text that reads as a number
+      case 4: keys.push_back(num(-0.0)); break;
+      case 5: keys.push_back(blank()); break;
+      case 6: keys.push_back(txt("ap*le")); break;
+      case 7: keys.push_back(bl(true)); break;
+      case 8: keys.push_back(txt("\xC3\x84pfel")); break;
+      default: keys.push_back(num(i)); break;
+    }
+    values.push_back(i % 17 == 0 ? txt("skip") : num(i * 1.5));
+  }
+  const Arg k = col(keys), v = col(values), k2 = col(std::vector<Value>(keys.rbegin(), keys.rend()));
+  const std::vector<Arg> criteria{T("apple"), N(0.3),  T("0.3"), N(0),       T("=0"),    T("ap*le"),  T("ap~*le"),
+                                  T(">5"),    T(""),   T("<>apple"), T("TRUE"), T("\xC3\xA4PFEL"), N(299), T("nothing")};
+  for (const Arg& c : criteria) {
+    const std::vector<std::vector<Arg>> calls{{v, k, c}, {v, k, c, k2, T("<>0")}, {k, c, k2, c}};
+    const char* names[] = {"SUMIFS", "AVERAGEIFS", "COUNTIFS", "MAXIFS", "MINIFS"};
+    for (const char* name : names) {
+      for (const auto& args : calls) {
+        if (std::string(name) == "COUNTIFS" && &args != &calls[2]) continue;
+        if (std::string(name) != "COUNTIFS" && &args == &calls[2]) continue;
+        FixedCtx plain;
+        SharingCtx shared;
+        const FunctionSpec* spec = lookup(name);
+        ASSERT_NE(spec, nullptr);
+        EXPECT_EQ(call(*spec, args, shared), call(*spec, args, plain)) << name << " " << show(c.value);
+      }
+    }
+    for (const char* name : {"SUMIF", "COUNTIF", "AVERAGEIF"}) {
+      std::vector<Arg> args{k, c};
+      if (std::string(name) != "COUNTIF") args.push_back(v);
+      FixedCtx plain;
+      SharingCtx shared;
+      EXPECT_EQ(call(*lookup(name), args, shared), call(*lookup(name), args, plain)) << name << " " << show(c.value);
+    }
+  }
+  // The index really is used: the shared answer counts every matching case variant.
+  SharingCtx shared;
+  EXPECT_EQ(call(*lookup("COUNTIF"), std::vector<Arg>{k, T("apple")}, shared), num(60));
+  EXPECT_EQ(call(*lookup("COUNTIF"), std::vector<Arg>{k, N(0.3)}, shared), num(60));
 }
 
 }  // namespace

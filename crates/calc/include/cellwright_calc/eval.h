@@ -123,6 +123,11 @@ class Host {
   // The range's values row by row (rows x cols of them); none when the range
   // cannot be read.
   virtual std::optional<std::vector<Value>> range_values(std::size_t sheet, const RangeRef& range) = 0;
+  // The range as one Array value (#VALUE! when it cannot be read). A host may
+  // hand out one shared Array to every reader of the same range.
+  virtual Value range_value(std::size_t sheet, const RangeRef& range);
+  // The indexes the functions of this evaluation may share; none by default.
+  virtual cellwright_functions::SharedWork* shared_work() { return nullptr; }
   // The used range of the sheet; none for an empty or missing sheet.
   virtual std::optional<RangeRef> used_range(std::size_t sheet) = 0;
   // Offers the values of the range's stored cells in row order. False when
@@ -166,6 +171,7 @@ class FnCtx final : public cellwright_functions::Ctx {
   double random() override;
   std::optional<bool> computed_criterion(std::size_t criteria_row, std::size_t criteria_col,
                                          const Array& database, std::size_t data_row) override;
+  cellwright_functions::SharedWork* shared_work() override;
 
   std::optional<SheetArea> criteria;
   Evaluator& evaluator;

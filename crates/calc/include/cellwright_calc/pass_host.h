@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <tuple>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -31,6 +33,7 @@ class PassHost final : public eval::Host {
  public:
   PassHost(const cellwright_model::workbook::Workbook& workbook, const FormulaMap& formulas,
            std::uint64_t& random_state, double now);
+  ~PassHost() override;
 
   cellwright_core::value::Value compute(const SheetCell& cell);
   cellwright_core::value::Value previous(const SheetCell& cell) const;
@@ -46,6 +49,11 @@ class PassHost final : public eval::Host {
   std::optional<cellwright_core::addr::RangeRef> used_range(std::size_t sheet) override;
   bool visit_range(std::size_t sheet, const cellwright_core::addr::RangeRef& range,
                    eval::RangeVisitor& visitor) override;
+  cellwright_core::value::Value range_value(std::size_t sheet, const cellwright_core::addr::RangeRef& range) override;
+  cellwright_functions::SharedWork* shared_work() override;
+  // Forgets the shared range reads: a spill recorded or removed can change
+  // what a range reads.
+  void forget_range_reads();
 
   std::vector<SheetCell> circular;
   std::vector<SheetCell> stack;
@@ -72,6 +80,13 @@ class PassHost final : public eval::Host {
   std::uint64_t& random_;
   double now_;
   std::unordered_map<std::size_t, std::optional<cellwright_core::addr::RangeRef>> used_ranges_;
+  // Large ranges read in this pass, handed out as one shared Array to every
+  // reader so that their indexes are built once.
+  std::map<std::tuple<std::size_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>,
+           cellwright_core::value::Value>
+      range_reads_;
+  std::size_t range_read_cells_ = 0;
+  std::unique_ptr<cellwright_functions::SharedWork> shared_;
 };
 
 }  // namespace cellwright_calc::recalc

@@ -223,6 +223,7 @@ std::variant<double, CellError> Evaluator::arg_num(Args args, std::size_t index,
 cellwright_core::date::DateSystem FnCtx::date_system() const { return evaluator.date_system(); }
 double FnCtx::now_serial() const { return evaluator.host().now_serial(); }
 double FnCtx::random() { return evaluator.host().random(); }
+cellwright_functions::SharedWork* FnCtx::shared_work() { return evaluator.host().shared_work(); }
 
 std::optional<bool> FnCtx::computed_criterion(std::size_t criteria_row, std::size_t criteria_col,
                                               const Array& database, std::size_t data_row) {

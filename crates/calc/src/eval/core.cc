@@ -59,10 +59,14 @@ Value Evaluator::area_value(const SheetArea& area) {
   RangeRef read = r;
   if (cell_count(read) > kTrimAbove) read = trim(area);
   if (cell_count(read) > kMaxCells) return Value(CellError::Num);
-  auto values = host_.range_values(area.sheet, read);
+  return host_.range_value(area.sheet, read);
+}
+
+Value Host::range_value(std::size_t sheet, const RangeRef& range) {
+  auto values = range_values(sheet, range);
   if (!values) return Value(CellError::Value);
-  const std::size_t rows = read.end.row - read.start.row + 1;
-  const std::size_t cols = read.end.col - read.start.col + 1;
+  const std::size_t rows = range.end.row - range.start.row + 1;
+  const std::size_t cols = range.end.col - range.start.col + 1;
   if (values->size() != rows * cols) return Value(CellError::Value);
   return Value(Array(std::move(*values), rows, cols));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <compare>
+#include <string>
 #include <string_view>
 
 #include "cellwright_core/value.h"
@@ -19,6 +20,11 @@ std::weak_ordering compare_numbers(double a, double b);
 // Case-insensitive text order: code points after full Unicode lower-casing of
 // each character, no locale rules.
 std::weak_ordering compare_text(std::string_view a, std::string_view b);
+// Keys for hashing under those orders: two finite numbers compare equal
+// exactly when their number keys are equal, two texts exactly when their
+// text keys are equal.
+double number_key(double x);
+std::u32string text_key(std::string_view s);
 
 // The order of sorting and sorted lookups: blanks last, errors equal to each
 // other, otherwise compare().

@@ -30,6 +30,8 @@ struct Arg {
 
 using Args = std::span<const Arg>;
 
+class SharedWork;
+
 class Ctx {
  public:
   virtual ~Ctx() = default;
@@ -44,6 +46,8 @@ class Ctx {
     (void)criteria_row, (void)criteria_col, (void)database, (void)data_row;
     return std::nullopt;
   }
+  // Indexes shared by the formulas of one recalculation; none outside one.
+  virtual SharedWork* shared_work() { return nullptr; }
 };
 
 using Func = Value (*)(Args args, Ctx& ctx);

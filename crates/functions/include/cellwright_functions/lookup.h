@@ -46,7 +46,8 @@ util::Res<Found> xsearch(const Value& needle, std::span<const Value> values, std
                          std::int64_t search_mode);
 
 // VLOOKUP (vertical) and HLOOKUP.
-util::Res<Value> vh_lookup(Args args, bool vertical);
+// `shared` (may be null) lends the recalculation's shared table indexes.
+util::Res<Value> vh_lookup(Args args, bool vertical, SharedWork* shared = nullptr);
 
 // A sheet name as it stands before "!" in an address: quoted when needed.
 std::string quote_sheet(std::string_view name);

@@ -60,11 +60,13 @@ util::Res<double> combin_of(double n, double k);
 
 // --- conditional aggregates ---
 
-util::Res<std::vector<double>> if_numbers(Args args);
+util::Res<std::vector<double>> if_numbers(Args args, Ctx& ctx);
 // Tests the (criteria range, criterion) pairs from argument `first` on
-// against a rows x cols shape; one byte per position, 1 where every pair matched.
-util::Res<std::vector<std::uint8_t>> criteria_mask(Args args, std::size_t first, std::size_t rows,
-                                                   std::size_t cols);
-util::Res<std::vector<double>> ifs_numbers(Args args);
+// against a rows x cols shape: the row-major positions where every pair
+// matched, ascending. The context's shared indexes, when it has them, narrow
+// the positions tested; the result is the same.
+util::Res<std::vector<std::size_t>> matching(Args args, std::size_t first, std::size_t rows, std::size_t cols,
+                                             Ctx& ctx);
+util::Res<std::vector<double>> ifs_numbers(Args args, Ctx& ctx);
 
 }  // namespace cellwright_functions::math

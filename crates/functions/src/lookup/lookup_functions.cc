@@ -6,6 +6,7 @@
 
 #include "cellwright_core/cell_ref.h"
 #include "cellwright_functions/lookup.h"
+#include "cellwright_functions/shared_work.h"
 
 namespace cellwright_functions::lookups {
 namespace {
@@ -72,8 +73,8 @@ Res<std::int64_t> mode_arg(Args args, std::size_t i, std::int64_t fallback) {
   return util::integer(args, i);
 }
 
-Value vlookup(Args a, Ctx&) { return finish(vh_lookup(a, true)); }
-Value hlookup(Args a, Ctx&) { return finish(vh_lookup(a, false)); }
+Value vlookup(Args a, Ctx& ctx) { return finish(vh_lookup(a, true, ctx.shared_work())); }
+Value hlookup(Args a, Ctx& ctx) { return finish(vh_lookup(a, false, ctx.shared_work())); }
 
 Res<Value> lookup_fn(Args a) {
   auto nd = needle(a);
@@ -333,7 +334,7 @@ FunctionSpec row(const char* name, std::vector<std::uint8_t> mask, const char* s
 
 }  // namespace
 
-Res<Value> vh_lookup(Args a, bool vertical) {
+Res<Value> vh_lookup(Args a, bool vertical, SharedWork* shared) {
   auto nd = needle(a);
   if (util::failed(nd)) return err(nd);
   if (a.size() < 3) return CellError::Value;
@@ -348,7 +349,18 @@ Res<Value> vh_lookup(Args a, bool vertical) {
   std::size_t extent = vertical ? table->cols : table->rows;
   if (index > static_cast<double>(extent)) return CellError::Ref;
   auto at = static_cast<std::size_t>(index) - 1;
-  std::vector<Value> keys = vertical ? column_of(*table, 0) : row_of(*table, 0);
+  // Many cells looking keys up in one large table share its key line and its
+  // exact-match index instead of copying and scanning the table each time.
+  if (shared && !ok(range)) {
+    if (auto hit = shared->exact_first(table, vertical, ok(nd))) {
+      if (!*hit) return CellError::NA;
+      return zero_if_empty(vertical ? elem(*table, **hit, at) : elem(*table, at, **hit));
+    }
+  }
+  std::shared_ptr<const std::vector<Value>> shared_keys = shared ? shared->keys(table, vertical) : nullptr;
+  std::vector<Value> own_keys;
+  if (!shared_keys) own_keys = vertical ? column_of(*table, 0) : row_of(*table, 0);
+  std::span<const Value> keys = shared_keys ? std::span<const Value>(*shared_keys) : std::span<const Value>(own_keys);
   Found f = ok(range) ? bsearch_last(ok(nd), keys, false) : find_exact(ok(nd), keys, true, false);
   if (!f.found) return CellError::NA;
   return zero_if_empty(vertical ? elem(*table, f.pos, at) : elem(*table, at, f.pos));

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "cellwright_functions/criteria.h"
+#include "cellwright_functions/shared_work.h"
 #include "math_internal.h"
 
 namespace cellwright_functions::math {
@@ -59,7 +60,15 @@ Value extreme_of(const Res<std::vector<double>>& nums, bool largest) {
 
 }  // namespace
 
-Res<std::vector<double>> if_numbers(Args args) {
+// Positions (row-major) of `range` that match `c`, ascending, from the
+// recalculation's shared index; none when there is no index to answer it.
+std::optional<std::vector<std::uint32_t>> candidates(const std::shared_ptr<const Array>& range, const Criterion& c,
+                                                     Ctx& ctx) {
+  if (auto* shared = ctx.shared_work()) return shared->criteria_matches(range, c);
+  return std::nullopt;
+}
+
+Res<std::vector<double>> if_numbers(Args args, Ctx& ctx) {
   if (args.size() < 2) return CellError::Value;
   auto range = util::as_array(args[0].value);
   auto crit = criterion_of(args[1].value);
@@ -68,27 +77,46 @@ Res<std::vector<double>> if_numbers(Args args) {
   std::shared_ptr<const Array> target;
   if (detail::given(args, 2)) target = util::as_array(args[2].value);
   std::vector<double> out;
+  auto visit = [&](std::size_t r, std::size_t col) -> std::optional<CellError> {
+    const Value& cell = element(*range, r * range->cols + col);
+    if (!c.matches(cell)) return std::nullopt;
+    if (!target) return take(cell, out);
+    // The sum range is read where it overlaps the criteria range, never extended.
+    if (r >= target->rows || col >= target->cols) return std::nullopt;
+    return take(element(*target, r * target->cols + col), out);
+  };
+  if (auto cand = candidates(range, c, ctx); cand && range->cols != 0) {
+    for (std::uint32_t i : *cand) {
+      if (i >= range->rows * range->cols) break;
+      const std::size_t r = i / range->cols, col = i % range->cols;
+      std::optional<CellError> e;
+      if (!target) {
+        e = take(range->data[i], out);
+      } else if (r < target->rows && col < target->cols) {
+        e = take(element(*target, r * target->cols + col), out);
+      }
+      if (e) return *e;
+    }
+    return out;
+  }
   for (std::size_t r = 0; r < range->rows; ++r) {
     for (std::size_t col = 0; col < range->cols; ++col) {
-      const Value& cell = element(*range, r * range->cols + col);
-      if (!c.matches(cell)) continue;
-      if (!target) {
-        if (auto e = take(cell, out)) return *e;
-        continue;
-      }
-      // The sum range is read where it overlaps the criteria range, never extended.
-      if (r >= target->rows || col >= target->cols) continue;
-      if (auto e = take(element(*target, r * target->cols + col), out)) return *e;
+      if (auto e = visit(r, col)) return *e;
     }
   }
   return out;
 }
 
-Res<std::vector<std::uint8_t>> criteria_mask(Args args, std::size_t first, std::size_t rows, std::size_t cols) {
+Res<std::vector<std::size_t>> matching(Args args, std::size_t first, std::size_t rows, std::size_t cols, Ctx& ctx) {
   const std::size_t count = args.size() > first ? args.size() - first : 0;
   if (count == 0 || count % 2 != 0) return CellError::Value;
   if (cols != 0 && rows > util::kMaxElements / cols) return CellError::Num;
-  std::vector<std::uint8_t> mask(rows * cols, 1);
+  struct Pair {
+    std::shared_ptr<const Array> range;
+    Criterion c;
+    bool blank_matches = false;
+  };
+  std::vector<Pair> pairs;
   const bool single_pair = count == 2;
   for (std::size_t k = first; k < args.size(); k += 2) {
     auto range = util::as_array(args[k].value);
@@ -101,26 +129,50 @@ Res<std::vector<std::uint8_t>> criteria_mask(Args args, std::size_t first, std::
     } else {
       c = Criterion::parse_arg_truncated(args[k + 1].value.scalar());
     }
-    // Positions past the stored elements are blanks: test a blank once.
-    const std::size_t stored = std::min(range->data.size(), mask.size());
-    for (std::size_t i = 0; i < stored; ++i) {
-      if (mask[i] && !c.matches(range->data[i])) mask[i] = 0;
-    }
-    if (stored < mask.size() && !c.matches(Value())) std::fill(mask.begin() + static_cast<std::ptrdiff_t>(stored), mask.end(), 0);
+    const bool blank = c.matches(Value());
+    pairs.push_back(Pair{std::move(range), std::move(c), blank});
   }
-  return mask;
+  const std::size_t n = rows * cols;
+  // The pair answered by an index needs no second test of its positions.
+  std::optional<std::vector<std::uint32_t>> best;
+  std::size_t answered = pairs.size();
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    auto cand = candidates(pairs[k].range, pairs[k].c, ctx);
+    if (cand && (!best || cand->size() < best->size())) {
+      best = std::move(cand);
+      answered = k;
+    }
+  }
+  // Positions past a range's stored elements are blanks.
+  auto meets_all = [&](std::size_t i) {
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+      if (k == answered) continue;
+      const auto& p = pairs[k];
+      if (!(i < p.range->data.size() ? p.c.matches(p.range->data[i]) : p.blank_matches)) return false;
+    }
+    return true;
+  };
+  std::vector<std::size_t> out;
+  if (best) {
+    for (std::uint32_t i : *best) {
+      if (i < n && meets_all(i)) out.push_back(i);
+    }
+    return out;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (meets_all(i)) out.push_back(i);
+  }
+  return out;
 }
 
-Res<std::vector<double>> ifs_numbers(Args args) {
+Res<std::vector<double>> ifs_numbers(Args args, Ctx& ctx) {
   if (args.empty()) return CellError::Value;
   auto target = util::as_array(args[0].value);
-  auto mask = criteria_mask(args, 1, target->rows, target->cols);
-  if (util::failed(mask)) return std::get<1>(mask);
-  const auto& m = std::get<0>(mask);
+  auto found = matching(args, 1, target->rows, target->cols, ctx);
+  if (util::failed(found)) return std::get<1>(found);
   std::vector<double> out;
-  const std::size_t stored = std::min(target->data.size(), m.size());
-  for (std::size_t i = 0; i < stored; ++i) {
-    if (!m[i]) continue;
+  for (std::size_t i : std::get<0>(found)) {
+    if (i >= target->data.size()) break;
     if (auto e = take(target->data[i], out)) return *e;
   }
   return out;
@@ -128,20 +180,25 @@ Res<std::vector<double>> ifs_numbers(Args args) {
 
 namespace detail {
 
-Value w_sumif(Args args, Ctx&) { return sum_of(if_numbers(args)); }
-Value w_averageif(Args args, Ctx&) { return average_of(if_numbers(args)); }
-Value w_sumifs(Args args, Ctx&) { return sum_of(ifs_numbers(args)); }
-Value w_averageifs(Args args, Ctx&) { return average_of(ifs_numbers(args)); }
-Value w_maxifs(Args args, Ctx&) { return extreme_of(ifs_numbers(args), true); }
-Value w_minifs(Args args, Ctx&) { return extreme_of(ifs_numbers(args), false); }
+Value w_sumif(Args args, Ctx& ctx) { return sum_of(if_numbers(args, ctx)); }
+Value w_averageif(Args args, Ctx& ctx) { return average_of(if_numbers(args, ctx)); }
+Value w_sumifs(Args args, Ctx& ctx) { return sum_of(ifs_numbers(args, ctx)); }
+Value w_averageifs(Args args, Ctx& ctx) { return average_of(ifs_numbers(args, ctx)); }
+Value w_maxifs(Args args, Ctx& ctx) { return extreme_of(ifs_numbers(args, ctx), true); }
+Value w_minifs(Args args, Ctx& ctx) { return extreme_of(ifs_numbers(args, ctx), false); }
 
-Value w_countif(Args args, Ctx&) {
+Value w_countif(Args args, Ctx& ctx) {
   if (args.size() < 2) return Value(CellError::Value);
   auto range = util::as_array(args[0].value);
   auto crit = criterion_of(args[1].value);
   if (util::failed(crit)) return Value(std::get<1>(crit));
   const Criterion& c = std::get<0>(crit);
   const std::size_t n = range->rows * range->cols;
+  if (auto cand = candidates(range, c, ctx)) {
+    double hits = 0;
+    for (std::uint32_t i : *cand) hits += i < n ? 1 : 0;
+    return Value::number(hits);
+  }
   const std::size_t stored = std::min(range->data.size(), n);
   double count = 0;
   for (std::size_t i = 0; i < stored; ++i) count += c.matches(range->data[i]) ? 1 : 0;
@@ -149,13 +206,12 @@ Value w_countif(Args args, Ctx&) {
   return Value::number(count);
 }
 
-Value w_countifs(Args args, Ctx&) {
+Value w_countifs(Args args, Ctx& ctx) {
   if (args.empty()) return Value(CellError::Value);
   auto first = util::as_array(args[0].value);
-  auto mask = criteria_mask(args, 0, first->rows, first->cols);
-  if (util::failed(mask)) return Value(std::get<1>(mask));
-  const auto& m = std::get<0>(mask);
-  return Value::number(static_cast<double>(std::count(m.begin(), m.end(), std::uint8_t{1})));
+  auto found = matching(args, 0, first->rows, first->cols, ctx);
+  if (util::failed(found)) return Value(std::get<1>(found));
+  return Value::number(static_cast<double>(std::get<0>(found).size()));
 }
 
 }  // namespace detail

@@ -1,0 +1,92 @@
+// Formulas of one pass that read the same large range share one read of it
+// and its indexes; what they compute must not change.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cellwright_calc/recalc.h"
+#include "cellwright_formula/model_syntax.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
+
+namespace {
+
+using cellwright_core::value::Value;
+using cellwright_model::cell::Cell;
+using cellwright_model::cell::Formula;
+
+constexpr int kRows = 300;
+
+std::string r(int i) { return std::to_string(i + 1); }
+
+TEST(RecalcShared, TableQuestionsPerRowGiveTheScannedAnswers) {
+  cellwright_formula::install_model_syntax();
+  cellwright_model::workbook::Workbook wb;
+  auto* s = wb.sheet_mut(0);
+  const std::string n = std::to_string(kRows);
+  for (int i = 0; i < kRows; ++i) {
+    // Keys in mixed case, some numeric text, some numbers: every bucket kind.
+    if (i % 3 == 0) {
+      s->set_cell(i, 0, Cell(Value::text((i % 2 ? "Key" : "KEY") + std::to_string(i % 7))));
+    } else if (i % 3 == 1) {
+      s->set_cell(i, 0, Cell(Value::number(i % 5)));
+    } else {
+      s->set_cell(i, 0, Cell(Value::text(std::to_string(i % 5))));
+    }
+    s->set_cell(i, 1, Cell(Value::number(i)));
+    s->set_cell(i, 2, Cell::with_formula(Formula::create("=SUMIFS($B$1:$B$" + n + ",$A$1:$A$" + n + ",A" + r(i) + ")")));
+    s->set_cell(i, 3, Cell::with_formula(Formula::create("=COUNTIF($A$1:$A$" + n + ",A" + r(i) + ")")));
+    s->set_cell(i, 4, Cell::with_formula(Formula::create("=VLOOKUP(A" + r(i) + ",$A$1:$B$" + n + ",2,FALSE)")));
+  }
+  // Column H below its first cell is read by G1 and G2, and filled by a spill
+  // anchored above it in the same pass: a shared read must not keep the
+  // values from before the spill.
+  s->set_cell(0, 7, Cell::with_formula(Formula::create("=SEQUENCE(" + n + ")")));
+  s->set_cell(0, 6, Cell::with_formula(Formula::create("=COUNTIF($H$2:$H$" + n + ",\">0\")")));
+  s->set_cell(1, 6, Cell::with_formula(Formula::create("=COUNTIF($H$2:$H$" + n + ",5)")));
+  cellwright_calc::recalc::Calc calc;
+  calc.recalc_all(wb);
+
+  auto key_equal = [&](int a, int b) {
+    const Value& x = s->value(a, 0);
+    const Value& y = s->value(b, 0);
+    auto as_num = [](const Value& v) -> std::optional<double> {
+      if (v.is_number()) return v.as_number();
+      if (v.is_text() && !v.as_text().empty() && std::isdigit(static_cast<unsigned char>(v.as_text()[0]))) {
+        return std::stod(std::string(v.as_text()));
+      }
+      return std::nullopt;
+    };
+    if (x.is_text() && y.is_text()) {
+      std::string p(x.as_text()), q(y.as_text());
+      for (auto& c : p) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      for (auto& c : q) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (p == q) return true;
+    }
+    // A criterion that reads as a number (a number, or numeric text) matches
+    // numbers and numeric text; any other text criterion only texts.
+    if (auto yn = as_num(y)) return as_num(x) && *as_num(x) == *yn;
+    return false;
+  };
+  for (int i = 0; i < kRows; ++i) {
+    double sum = 0, count = 0;
+    int first = -1;
+    for (int j = 0; j < kRows; ++j) {
+      if (key_equal(j, i)) {
+        sum += j;
+        ++count;
+      }
+      const Value& a = s->value(j, 0);
+      const Value& b = s->value(i, 0);
+      bool same = a.kind() == b.kind() && (a.is_number() ? a.as_number() == b.as_number() : key_equal(j, i));
+      if (first < 0 && same) first = j;
+    }
+    EXPECT_EQ(s->value(i, 2), Value::number(sum)) << "SUMIFS row " << i;
+    EXPECT_EQ(s->value(i, 3), Value::number(count)) << "COUNTIF row " << i;
+    EXPECT_EQ(s->value(i, 4), Value::number(first)) << "VLOOKUP row " << i;
+  }
+  EXPECT_EQ(s->value(0, 6), Value::number(kRows - 1));
+  EXPECT_EQ(s->value(1, 6), Value::number(1));
+}
+
+}  // namespace
