@@ -1,0 +1,76 @@
+// The helper's Unix stream socket: request lines in, framed answers out.
+// Socket threads never touch chart state; they hand each line with a private
+// reply slot to the main thread and write back what it answers.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace plv_pptx_mac_helper::server {
+
+// Longest request line taken. Chart documents travel inside lines, so the
+// bound is generous; a longer line ends its connection.
+inline constexpr std::size_t kMaxLine = 64u << 20;
+
+// The one answer to one request; the main thread fills it or drops it.
+class Reply {
+ public:
+  void send(std::string text);
+  // Dropped without an answer: the connection ends.
+  void drop();
+  // Waits for the answer; none when it was dropped.
+  std::optional<std::string> wait();
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool done_ = false;
+  std::optional<std::string> text_;
+};
+
+struct Request {
+  std::string line;
+  std::shared_ptr<Reply> reply;
+};
+
+// The channel from every connection thread to the main thread.
+class RequestQueue {
+ public:
+  bool push(Request r);  // false once closed
+  // The next request; none when closed and empty, or when `timeout_ms`
+  // (negative: no limit) passed first. `timed_out` tells the two apart.
+  std::optional<Request> pop(long timeout_ms, bool* timed_out = nullptr);
+  void close();
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<Request> q_;
+  bool closed_ = false;
+};
+
+// The frame of an answer: its byte length in decimal, a line feed, the text.
+std::string frame(const std::string& answer);
+
+// Binds the listener at `path`: the folder is created for this user only,
+// an old socket file is removed, and the socket itself is readable and
+// writable by this user only. The error text on failure.
+std::variant<int, std::string> listen_at(const std::string& path);
+
+// Whether the connected peer runs as this process's user.
+bool peer_is_own_user(int fd);
+
+// Starts the accept thread: every connection gets a thread that reads
+// lines, checks its peer, queues requests and writes framed answers.
+void start_accepting(int listener, std::shared_ptr<RequestQueue> queue, std::size_t max_line = kMaxLine);
+
+// Serves one connected stream until it ends (used by the accept thread).
+void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, std::size_t max_line = kMaxLine);
+
+}  // namespace plv_pptx_mac_helper::server

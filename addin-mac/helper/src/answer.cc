@@ -1,0 +1,30 @@
+#include "plv_pptx_mac_helper/answer.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "plv_pptx_mac_helper/chart_text.h"
+
+namespace plv_pptx_mac_helper {
+
+std::string answer(guard::Guard& guard, protocol::Helper& helper, std::string_view line) {
+  const auto start = std::chrono::steady_clock::now();
+  while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const auto feature = guard::feature_of(line);
+  const std::string_view request = line.substr(0, line.find('\t'));
+  auto outcome = guard.run(feature, request, helper, line);
+  if (auto* text = std::get_if<std::string>(&outcome)) {
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "T\t%.3f\n", static_cast<double>(ns) / 1e9 * 1000.0);
+    return *text + buf;
+  }
+  if (auto* e = std::get_if<protocol::Error>(&outcome)) {
+    return "E\t" + e->code + "\t" + chart::clean_utf8(e->message) + "\n";
+  }
+  return "E\tfeature_off\tPlotvane's " + std::string(guard::name(feature)) +
+         " is off for this session after an internal error\n";
+}
+
+}  // namespace plv_pptx_mac_helper

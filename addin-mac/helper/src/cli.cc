@@ -1,0 +1,123 @@
+#include "plv_pptx_mac_helper/cli.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+
+#include "plv_pptx_mac_helper/answer.h"
+#include "plv_pptx_mac_helper/coretext.h"
+#include "plv_pptx_mac_helper/guard.h"
+#include "plv_pptx_mac_helper/main_loop.h"
+#include "plv_pptx_mac_helper/protocol.h"
+#include "plv_pptx_mac_helper/socket_server.h"
+#include "plv_pptx_mac_helper/vba_frame.h"
+
+namespace plv_pptx_mac_helper {
+namespace {
+
+double ms_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void replace_all(std::string& s, std::string_view what, std::string_view with) {
+  std::size_t pos = 0;
+  while ((pos = s.find(what, pos)) != std::string::npos) {
+    s.replace(pos, what.size(), with);
+    pos += with.size();
+  }
+}
+
+bool is_mode_word(const std::string& a) {
+  return a == "--ribbon" || a == "--ribbon-images" || a == "register" || a == "rollback" || a == "update" ||
+         a == "install" || a == "connect-ai" || a == "open-update";
+}
+
+int run_once(protocol::Helper& helper, guard::Guard& guard, const std::vector<std::string>& requests,
+             std::ostream& out) {
+  std::string i_value, v_value;
+  for (std::string request : requests) {
+    replace_all(request, "{I}", i_value);
+    replace_all(request, "{V}", v_value);
+    const std::string text = answer(guard, helper, request);
+    out << text;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      auto nl = text.find('\n', start);
+      std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+      start = nl == std::string::npos ? text.size() : nl + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.size() >= 2 && line.rfind("I\t", 0) == 0) i_value = line.substr(2);
+      if (line.size() >= 2 && line.rfind("V\t", 0) == 0) v_value = line.substr(2);
+    }
+  }
+  out.flush();
+  return 0;
+}
+
+}  // namespace
+
+std::string default_socket_path(const std::string& home) {
+  return home + "/Library/Containers/com.microsoft.Powerpoint/Data/Plotvane/helper.sock";
+}
+
+int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
+  const char* home_env = std::getenv("HOME");
+  const std::string home = home_env ? home_env : "";
+  if (!args.empty() && is_mode_word(args.front())) {
+    // These modes belong to the installation, ribbon and agent parts of the
+    // add-in, which this build does not carry.
+    err << args.front() << ": not available in this build\n";
+    return 1;
+  }
+  const bool fonts = std::find(args.begin(), args.end(), "--no-fonts") == args.end();
+  args.erase(std::remove(args.begin(), args.end(), "--no-fonts"), args.end());
+
+  const auto t0 = std::chrono::steady_clock::now();
+  std::unique_ptr<coretext::CoreText> measurer;
+  if (fonts) measurer = std::make_unique<coretext::CoreText>();
+  err << "fonts " << static_cast<long long>(std::llround(ms_since(t0))) << " ms\n";
+
+  if (!args.empty() && args.front() == "--plan") {
+    err << "plan mode needs the chart layout, which this build does not carry yet\n";
+    return 2;
+  }
+
+  chart::Cx cx{plv_pptx_engine::document::default_measurements(), measurer.get()};
+  protocol::Helper helper(std::move(cx), random_id);
+  guard::Guard guard;
+
+  if (!args.empty() && args.front() == "--once") {
+    return run_once(helper, guard, std::vector<std::string>(args.begin() + 1, args.end()), out);
+  }
+
+  const std::string socket = args.empty() ? default_socket_path(home) : args.front();
+  const std::filesystem::path state = std::filesystem::path(socket).parent_path();
+  if (!state.empty()) {
+    std::error_code ec;
+    if (std::filesystem::create_directories(state, ec)) {
+      std::filesystem::permissions(state, std::filesystem::perms::owner_all, ec);
+    }
+    guard.arm_test_panic((state / "test-panic").string());
+  }
+  auto bound = server::listen_at(socket);
+  if (auto* e = std::get_if<std::string>(&bound)) {
+    err << "cannot listen on " << socket << ": " << *e << "\n";
+    return 1;
+  }
+  err << "plv-pptx-mac-helper " << kVersion << " listening on " << socket << "\n";
+  err.flush();
+  auto queue = std::make_shared<server::RequestQueue>();
+  server::start_accepting(std::get<int>(bound), queue);
+  main_loop(guard, helper, *queue);
+  return 0;
+}
+
+}  // namespace plv_pptx_mac_helper

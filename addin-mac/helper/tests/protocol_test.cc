@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "plv_pptx_mac_helper/answer.h"
+#include "plv_pptx_mac_helper/chart_text.h"
+#include "plv_pptx_mac_helper/cli.h"
+#include "plv_pptx_mac_helper/vba_frame.h"
+
+namespace {
+
+namespace h = plv_pptx_mac_helper;
+
+TEST(ChartText, EscapesForTheVbaAndBack) {
+  struct Case {
+    std::string text, vba;
+  };
+  const std::vector<Case> cases{
+      {"plain", "plain"},
+      {"a\tb\nc\\d", "a\\tb\\nc\\\\d"},
+      {"caf\xC3\xA9", "caf\\u00e9"},
+      {"\xF0\x9F\x98\x80", "\\ud83d\\ude00"},
+      {"x\x01y", "x\\u0001y"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(h::chart::vba_text(c.text), c.vba);
+    EXPECT_EQ(h::chart::from_vba(c.vba), c.text);
+  }
+  EXPECT_EQ(h::chart::vba_text("a\r\nb"), "a\\nb");  // carriage returns are dropped
+  // Malformed escapes stay as written.
+  EXPECT_EQ(h::chart::from_vba("a\\qb"), "a\\qb");
+  EXPECT_EQ(h::chart::from_vba("\\u12"), "\\u12");
+  EXPECT_EQ(h::chart::from_vba("end\\"), "end\\");
+  EXPECT_EQ(h::chart::clean_utf8("a\tb\x1F" "c\nd\re"), "a b c\\nd\re");
+}
+
+TEST(VbaFrame, FlattensArgumentsIntoKeyLines) {
+  std::string out;
+  h::vba_frame::lines(out, "chartId", plv_json::Value("A\tB"));
+  h::vba_frame::lines(out, "x", plv_json::parse_or(R"({"b":1,"a":[true,null,2.5],"e":[],"n":null})"));
+  EXPECT_EQ(out, "chartId\tA\\tB\nx.a.0\ttrue\nx.a.2\t2.5\nx.b\t1\n");
+}
+
+TEST(RandomId, IsAVersionFourUuid) {
+  const std::regex form("[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}");
+  std::set<std::string> seen;
+  for (int i = 0; i < 50; ++i) {
+    auto id = h::random_id();
+    EXPECT_TRUE(std::regex_match(id, form)) << id;
+    seen.insert(id);
+  }
+  EXPECT_EQ(seen.size(), 50u);
+}
+
+TEST(FeatureGuard, FeaturesAndTheTestHook) {
+  using h::guard::Feature;
+  const std::vector<std::pair<std::string, Feature>> cases{
+      {"hello", Feature::Lifecycle}, {"menu\tx", Feature::Ribbon},  {"menus", Feature::Overlay},
+      {"op\tPing", Feature::Automation}, {"Sheet", Feature::Overlay}, {"gspoll", Feature::DataSheet},
+      {"", Feature::Overlay},
+  };
+  for (const auto& [line, f] : cases) EXPECT_EQ(h::guard::feature_of(line), f) << line;
+
+  const auto dir = std::filesystem::temp_directory_path() / ("plv-guard-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const auto hook = dir / "test-panic";
+  { std::ofstream(hook) << "hello\n"; }
+  h::protocol::Helper helper(h::chart::Cx{}, [] { return std::string("id"); });
+  h::guard::Guard guard;
+  guard.arm_test_panic(hook.string());
+  const std::string off = "E\tfeature_off\tPlotvane's lifecycle is off for this session after an internal error\n";
+  EXPECT_EQ(h::answer(guard, helper, "bogus"), "E\tbad_request\tunknown request bogus\n");
+  EXPECT_EQ(h::answer(guard, helper, "hello"), off);
+  EXPECT_FALSE(std::filesystem::exists(hook));
+  EXPECT_EQ(h::answer(guard, helper, "hello"), off);  // stays off
+  EXPECT_EQ(h::answer(guard, helper, "contrast"), off);
+  EXPECT_EQ(h::answer(guard, helper, "menu"), "E\tbad_request\tunknown request menu\n");  // ribbon still on
+  std::filesystem::remove_all(dir);
+}
+
+TEST(OnceMode, AnswersRequestLinesAndCarriesTheirValues) {
+  std::ostringstream out, err;
+  EXPECT_EQ(h::run_main({"--no-fonts", "--once"}, out, err), 0);
+  EXPECT_EQ(out.str(), "");
+  out.str("");
+  EXPECT_EQ(h::run_main({"--once", "hello", "--no-fonts", "x{I}y"}, out, err), 0);
+  const std::string text = out.str();
+  EXPECT_EQ(text.rfind("ok\t1\t1.9.23\nT\t", 0), 0u) << text;
+  EXPECT_NE(text.find("E\tbad_request\tunknown request xy\n"), std::string::npos) << text;
+  EXPECT_NE(err.str().find("fonts "), std::string::npos);
+
+  std::ostringstream out2, err2;
+  EXPECT_EQ(h::run_main({"register"}, out2, err2), 1);
+  EXPECT_EQ(err2.str(), "register: not available in this build\n");
+  EXPECT_EQ(h::default_socket_path("/home/u"), "/home/u/Library/Containers/com.microsoft.Powerpoint/Data/Plotvane/helper.sock");
+}
+
+}  // namespace

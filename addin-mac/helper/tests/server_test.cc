@@ -1,0 +1,153 @@
+// The socket server with real clients: framing, several connections at
+// once, and clients that misbehave without disturbing the others.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "plv_pptx_mac_helper/guard.h"
+#include "plv_pptx_mac_helper/main_loop.h"
+#include "plv_pptx_mac_helper/protocol.h"
+#include "plv_pptx_mac_helper/socket_server.h"
+
+namespace {
+
+namespace srv = plv_pptx_mac_helper::server;
+using plv_pptx_mac_helper::protocol::Helper;
+
+constexpr std::size_t kTestMaxLine = 1 << 20;
+
+class ServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("plv-sock-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    path = (dir / "state" / "helper.sock").string();
+    auto bound = srv::listen_at(path);
+    ASSERT_TRUE(std::holds_alternative<int>(bound)) << std::get<std::string>(bound);
+    listener = std::get<int>(bound);
+    queue = std::make_shared<srv::RequestQueue>();
+    srv::start_accepting(listener, queue, kTestMaxLine);
+    loop = std::thread([this] {
+      Helper helper(plv_pptx_mac_helper::chart::Cx{}, [] { return std::string("id"); });
+      plv_pptx_mac_helper::guard::Guard guard;
+      plv_pptx_mac_helper::main_loop(guard, helper, *queue);
+    });
+  }
+  void TearDown() override {
+    queue->close();
+    loop.join();
+    ::shutdown(listener, SHUT_RDWR);
+    ::close(listener);
+    std::filesystem::remove_all(dir);
+  }
+
+  int connect_client() const {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    return fd;
+  }
+  static void send_all(int fd, const std::string& s) {
+    std::size_t off = 0;
+    while (off < s.size()) {
+      ssize_t n = ::send(fd, s.data() + off, s.size() - off, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      off += static_cast<std::size_t>(n);
+    }
+  }
+  // One frame: the length line, then that many bytes; none at the end.
+  static std::optional<std::string> read_frame(int fd) {
+    std::string len;
+    char c;
+    while (true) {
+      if (::recv(fd, &c, 1, 0) != 1) return std::nullopt;
+      if (c == '\n') break;
+      len += c;
+    }
+    std::string body(std::stoul(len), '\0');
+    std::size_t got = 0;
+    while (got < body.size()) {
+      ssize_t n = ::recv(fd, body.data() + got, body.size() - got, 0);
+      if (n <= 0) return std::nullopt;
+      got += static_cast<std::size_t>(n);
+    }
+    return body;
+  }
+  static std::string first_line(const std::optional<std::string>& s) { return s ? s->substr(0, s->find('\n')) : "<none>"; }
+
+  std::filesystem::path dir;
+  std::string path;
+  int listener = -1;
+  std::shared_ptr<srv::RequestQueue> queue;
+  std::thread loop;
+};
+
+TEST_F(ServerTest, AnswersFramedRequestsInOrder) {
+  // The socket and its folder belong to this user alone.
+  EXPECT_EQ(std::filesystem::status(dir / "state").permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_all);
+  int fd = connect_client();
+  send_all(fd, "hello\r\nnope\tx\nhello\textra\n");  // three lines without waiting
+  auto a = read_frame(fd);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->rfind("ok\t1\t1.9.23\nT\t", 0), 0u) << *a;
+  EXPECT_EQ(a->back(), '\n');
+  EXPECT_EQ(read_frame(fd), std::optional<std::string>("E\tbad_request\tunknown request nope\n"));
+  EXPECT_EQ(first_line(read_frame(fd)), "ok\t1\t1.9.23");
+  // "listen" is not answered; the connection goes on taking requests.
+  send_all(fd, "listen \nvbadone\t{}\n");
+  EXPECT_EQ(read_frame(fd), std::optional<std::string>("ok\n"));
+  ::close(fd);
+}
+
+TEST_F(ServerTest, ServesManyConnectionsAtOnce) {
+  std::atomic<int> good{0};
+  std::vector<std::thread> clients;
+  for (int c = 0; c < 8; ++c) {
+    clients.emplace_back([&] {
+      int fd = connect_client();
+      for (int i = 0; i < 25; ++i) {
+        send_all(fd, "hello\n");
+        if (first_line(read_frame(fd)) == "ok\t1\t1.9.23") ++good;
+      }
+      ::close(fd);
+    });
+  }
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(good.load(), 8 * 25);
+}
+
+TEST_F(ServerTest, MisbehavingClientsEndOnlyTheirOwnConnection) {
+  int steady = connect_client();
+  send_all(steady, "hello\n");
+  EXPECT_EQ(first_line(read_frame(steady)), "ok\t1\t1.9.23");
+
+  int garbage = connect_client();
+  send_all(garbage, "hel\xFFlo\n");  // not UTF-8: closed without an answer
+  EXPECT_EQ(read_frame(garbage), std::nullopt);
+  ::close(garbage);
+
+  int huge = connect_client();
+  send_all(huge, std::string(kTestMaxLine + 10, 'x'));  // past the bound, no line feed yet
+  EXPECT_EQ(read_frame(huge), std::nullopt);
+  ::close(huge);
+
+  int gone = connect_client();
+  send_all(gone, "hel");  // leaves in the middle of a request
+  ::close(gone);
+
+  send_all(steady, "hello\n");
+  EXPECT_EQ(first_line(read_frame(steady)), "ok\t1\t1.9.23");
+  ::close(steady);
+}
+
+}  // namespace
