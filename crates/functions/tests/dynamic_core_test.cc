@@ -16,7 +16,7 @@ struct Case {
 };
 
 void run(const std::vector<Case>& cases) {
-  for (const auto& c : cases) EXPECT_EQ(show(call_named(c.fn, c.args)), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(show_value(call_named(c.fn, c.args)), c.expected) << c.name;
 }
 
 Value abc() { return col({txt("a"), txt("b"), txt("c")}); }
@@ -124,7 +124,7 @@ TEST(DynamicCore, HelperReaders) {
   std::vector<std::vector<Value>> none;
   EXPECT_EQ(std::get<1>(dynamic::from_rows(none, Value())), CellError::Calc);
   std::vector<std::vector<Value>> ragged{{num(1), num(2)}, {num(3)}};
-  EXPECT_EQ(show(std::get<0>(dynamic::from_rows(ragged, kNA))), "{1,2;3,#N/A}");
+  EXPECT_EQ(show_value(std::get<0>(dynamic::from_rows(ragged, kNA))), "{1,2;3,#N/A}");
 }
 
 TEST(DynamicCore, TableRows) {

@@ -15,7 +15,7 @@ struct Case {
 };
 
 void run(const char* fn, const std::vector<Case>& cases) {
-  for (const auto& c : cases) EXPECT_EQ(show(call_named(fn, c.args)), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(show_value(call_named(fn, c.args)), c.expected) << c.name;
 }
 
 Value bab() { return col({txt("b"), txt("a"), txt("b")}); }
@@ -103,7 +103,7 @@ TEST(Groupby, Aggregations) {
   auto agg = [](Agg a, std::vector<Value> v) {
     std::vector<const Value*> p;
     for (auto& x : v) p.push_back(&x);
-    return show(dynamic::aggregate(a, p));
+    return show_value(dynamic::aggregate(a, p));
   };
   EXPECT_EQ(agg(Agg::Average, {txt("x"), Value()}), "#DIV/0!");
   EXPECT_EQ(agg(Agg::Median, nums({1, 3, 2, 4})), "2.5");
@@ -164,7 +164,7 @@ TEST(Pivotby, SizeLimit) {
     vals.push_back(num(1));
   }
   Value k = col(keys);
-  EXPECT_EQ(show(call_named("PIVOTBY", {ref(k), ref(k), ref(col(vals)), sum()})), "#NUM!");
+  EXPECT_EQ(show_value(call_named("PIVOTBY", {ref(k), ref(k), ref(col(vals)), sum()})), "#NUM!");
 }
 
 }  // namespace

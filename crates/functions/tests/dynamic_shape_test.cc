@@ -16,7 +16,7 @@ struct Case {
 };
 
 void run(const std::vector<Case>& cases) {
-  for (const auto& c : cases) EXPECT_EQ(show(call_named(c.fn, c.args)), c.expected) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(show_value(call_named(c.fn, c.args)), c.expected) << c.name;
 }
 
 Value a5() { return colv({1, 2, 3, 4, 5}); }
@@ -61,13 +61,13 @@ Value randarray(std::vector<Arg> args, std::vector<double> draws) {
 }
 
 TEST(DynamicShape, Randarray) {
-  EXPECT_EQ(show(randarray({typed(num(2)), typed(num(2)), typed(num(5))}, {0.5})), "#VALUE!");
-  EXPECT_EQ(show(randarray({typed(num(1)), typed(num(3)), typed(num(1)), typed(num(3)), typed(kT)}, {0, 0.5, 0.999999})),
+  EXPECT_EQ(show_value(randarray({typed(num(2)), typed(num(2)), typed(num(5))}, {0.5})), "#VALUE!");
+  EXPECT_EQ(show_value(randarray({typed(num(1)), typed(num(3)), typed(num(1)), typed(num(3)), typed(kT)}, {0, 0.5, 0.999999})),
             "{1,2,3}");
-  EXPECT_EQ(show(randarray({typed(num(1)), typed(num(1)), typed(num(1.2)), typed(num(1.8)), typed(kT)}, {0.5})),
+  EXPECT_EQ(show_value(randarray({typed(num(1)), typed(num(1)), typed(num(1.2)), typed(num(1.8)), typed(kT)}, {0.5})),
             "#VALUE!");
-  EXPECT_EQ(show(randarray({}, {0.25})), "{0.25}");
-  EXPECT_EQ(show(randarray({typed(num(2)), typed(num(1)), typed(num(10)), typed(num(20))}, {0.5, 0.1})), "{15;11}");
+  EXPECT_EQ(show_value(randarray({}, {0.25})), "{0.25}");
+  EXPECT_EQ(show_value(randarray({typed(num(2)), typed(num(1)), typed(num(10)), typed(num(20))}, {0.5, 0.1})), "{15;11}");
 }
 
 TEST(DynamicShape, Stacks) {

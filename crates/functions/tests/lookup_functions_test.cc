@@ -17,7 +17,7 @@ struct Case {
 
 void run(const std::vector<Case>& cases) {
   for (const auto& c : cases) {
-    EXPECT_EQ(show(call_named(c.fn, c.args)), c.expected) << c.name;
+    EXPECT_EQ(show_value(call_named(c.fn, c.args)), c.expected) << c.name;
   }
 }
 

@@ -88,9 +88,9 @@ TEST(LookupSearch, FindExactAndNeedle) {
   EXPECT_EQ(lookups::find_exact(txt("0"), v, true, false), kMiss);
 
   std::vector<Arg> blank{ref(Value())};
-  EXPECT_EQ(show(std::get<0>(lookups::needle(blank))), "0");
+  EXPECT_EQ(show_value(std::get<0>(lookups::needle(blank))), "0");
   std::vector<Arg> ranged{ref(rowv({4, 5}))};
-  EXPECT_EQ(show(std::get<0>(lookups::needle(ranged))), "4");
+  EXPECT_EQ(show_value(std::get<0>(lookups::needle(ranged))), "4");
   std::vector<Arg> bad{typed(kDiv0)};
   EXPECT_EQ(std::get<1>(lookups::needle(bad)), CellError::Div0);
   EXPECT_EQ(std::get<1>(lookups::needle({})), CellError::Value);

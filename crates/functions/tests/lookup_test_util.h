@@ -35,7 +35,7 @@ inline Value colv(std::initializer_list<double> xs) { return col(nums(xs)); }
 inline Value rowv(std::initializer_list<double> xs) { return row(nums(xs)); }
 
 // A compact text form: arrays as {a,b;c,d}, texts quoted.
-inline std::string show(const Value& v) {
+inline std::string show_value(const Value& v) {
   switch (v.kind()) {
     case cellwright_core::value::Kind::Empty:
       return "_";
@@ -58,7 +58,7 @@ inline std::string show(const Value& v) {
         for (std::size_t c = 0; c < a.cols; ++c) {
           if (c) s += ",";
           const Value* e = a.get(r, c);
-          s += e ? show(*e) : "?";
+          s += e ? show_value(*e) : "?";
         }
       }
       return s + "}";

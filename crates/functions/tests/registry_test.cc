@@ -34,6 +34,23 @@ TEST(Registry, NamesAreUniqueAndRowsWellFormed) {
   }
 }
 
+// Every module's table is in, in module order, with the published count of
+// rows per category.
+TEST(Registry, HoldsEveryModulesRowsByCategory) {
+  const auto& rows = registry::rows();
+  EXPECT_EQ(rows.size(), 490u);
+  const std::size_t expected[] = {55, 11, 47, 25, 29, 78, 110, 54, 16, 12, 42, 3, 7, 1};
+  std::size_t counts[14] = {};
+  for (const auto& row : rows) ++counts[static_cast<std::size_t>(row.category)];
+  for (std::size_t c = 0; c < 14; ++c) EXPECT_EQ(counts[c], expected[c]) << "category " << c;
+  // Module boundaries: the statistical table follows the 86 mathematical rows,
+  // the smoothing rows follow it, and the database table closes the registry.
+  ASSERT_GE(rows.size(), 490u);
+  EXPECT_EQ(rows[86].name, "AVERAGE");
+  EXPECT_EQ(rows[223].name, "FORECAST.ETS");
+  EXPECT_EQ(rows.back().name, "DVARP");
+}
+
 TEST(Call, ChecksArgumentCounts) {
   EXPECT_EQ(call_named("NA", {typed(num(1))}), Value(CellError::Value));
   std::vector<Arg> many(255, typed(Value::boolean(true)));

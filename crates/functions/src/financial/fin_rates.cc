@@ -1,0 +1,150 @@
+// Rates from cash flows: RATE over the annuity, IRR and MIRR over periodic
+// flows, XNPV and XIRR over dated flows.
+#include "cellwright_core/value.h"
+#include "fin_internal.h"
+
+namespace cellwright_functions::financial {
+
+using namespace detail;
+
+Res<DatedFlows> dated_flows(const Value& values, const Value& dates) {
+  const auto va = util::as_array(values);
+  const auto da = util::as_array(dates);
+  if (va->data.size() != da->data.size()) return CellError::Num;
+  DatedFlows out;
+  out.values.reserve(va->data.size());
+  out.dates.reserve(va->data.size());
+  for (std::size_t i = 0; i < va->data.size(); ++i) {
+    const Value& v = va->data[i];
+    if (v.is_number()) {
+      out.values.push_back(v.as_number());
+    } else if (v.is_error()) {
+      return v.as_error();
+    } else {
+      return CellError::Value;
+    }
+    const Value& d = da->data[i];
+    if (d.is_number()) {
+      out.dates.push_back(std::trunc(d.as_number()));
+    } else if (d.is_text()) {
+      auto c = d.to_number_in(cellwright_core::date::DateSystem::D1900);
+      if (!c) return c.error();
+      out.dates.push_back(std::trunc(*c));
+    } else if (d.is_error()) {
+      return d.as_error();
+    } else {
+      return CellError::Value;
+    }
+  }
+  if (out.values.empty()) return CellError::Num;
+  const double first = out.dates.front();
+  for (double d : out.dates) {
+    if (!(d >= 0) || d < first) return CellError::Num;
+  }
+  return out;
+}
+
+namespace detail {
+namespace {
+
+bool has_both_signs(const std::vector<double>& v) {
+  bool pos = false, neg = false;
+  for (double x : v) {
+    pos = pos || x > 0;
+    neg = neg || x < 0;
+  }
+  return pos && neg;
+}
+
+Value solved(const Res<double>& r) {
+  if (util::failed(r)) return Value(std::get<1>(r));
+  const double x = std::get<0>(r);
+  if (!std::isfinite(x)) return num_error();
+  return fin(x);
+}
+
+}  // namespace
+
+Value w_rate(Args args, Ctx&) {
+  CW_FIN_READ(nper, util::num(args, 0));
+  CW_FIN_READ(pmt, util::num(args, 1));
+  CW_FIN_READ(pv, util::num(args, 2));
+  CW_FIN_READ(fv, util::opt_num(args, 3, 0));
+  CW_FIN_READ(type, util::opt_num(args, 4, 0));
+  CW_FIN_READ(guess, util::opt_num(args, 5, 0.1));
+  if (nper <= 0) return num_error();
+  const double t = timing(type);
+  // Near zero the closed form divides by the rate; its limit is used instead.
+  auto annuity = [=](double x) {
+    if (std::fabs(x) < 1e-12) return fv + pv + pmt * nper;
+    const double p = std::pow(1 + x, nper);
+    return fv + pv * p + pmt * (1 + x * t) * (p - 1) / x;
+  };
+  return solved(solve_rate(annuity, guess));
+}
+
+Value w_irr(Args args, Ctx&) {
+  CW_FIN_READ(values, util::array_numbers(args[0].value));
+  CW_FIN_READ(guess, util::opt_num(args, 1, 0.1));
+  if (!has_both_signs(values)) return num_error();
+  auto npv = [&values](double x) {
+    double sum = 0, factor = 1;
+    for (double v : values) {
+      sum += v / factor;
+      factor *= 1 + x;
+    }
+    return sum;
+  };
+  return solved(solve_rate(npv, guess));
+}
+
+Value w_xirr(Args args, Ctx&) {
+  CW_FIN_READ(flows, dated_flows(args[0].value, args[1].value));
+  CW_FIN_READ(guess, util::opt_num(args, 2, 0.1));
+  if (!has_both_signs(flows.values)) return num_error();
+  const double d0 = flows.dates.front();
+  auto xnpv = [&flows, d0](double x) {
+    double sum = 0;
+    for (std::size_t i = 0; i < flows.values.size(); ++i) {
+      sum += flows.values[i] / std::pow(1 + x, (flows.dates[i] - d0) / 365);
+    }
+    return sum;
+  };
+  return solved(solve_rate(xnpv, guess));
+}
+
+Value w_xnpv(Args args, Ctx&) {
+  CW_FIN_READ(rate, util::num(args, 0));
+  if (rate <= -1) return num_error();
+  CW_FIN_READ(flows, dated_flows(args[1].value, args[2].value));
+  const double d0 = flows.dates.front();
+  double sum = 0;
+  for (std::size_t i = 0; i < flows.values.size(); ++i) {
+    sum += flows.values[i] / std::pow(1 + rate, (flows.dates[i] - d0) / 365);
+  }
+  if (!std::isfinite(sum)) return num_error();
+  return fin(sum);
+}
+
+Value w_mirr(Args args, Ctx&) {
+  CW_FIN_READ(values, util::array_numbers(args[0].value));
+  CW_FIN_READ(finance, util::num(args, 1));
+  CW_FIN_READ(reinvest, util::num(args, 2));
+  const std::size_t k = values.size();
+  if (k < 2) return Value(CellError::Div0);
+  double p = 0, n = 0;
+  for (std::size_t i = 0; i < k; ++i) {
+    const double v = values[i];
+    const double e = static_cast<double>(i);
+    if (v > 0) p += v / std::pow(1 + reinvest, e);
+    if (v < 0) n += v / std::pow(1 + finance, e);
+  }
+  if (n == 0) return Value(CellError::Div0);
+  const double periods = static_cast<double>(k - 1);
+  const double r = std::pow(-p * std::pow(1 + reinvest, periods) / n, 1 / periods) - 1;
+  if (!std::isfinite(r)) return num_error();
+  return fin(r);
+}
+
+}  // namespace detail
+}  // namespace cellwright_functions::financial
