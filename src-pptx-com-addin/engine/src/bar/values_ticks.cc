@@ -112,8 +112,13 @@ std::vector<double> allowed_intervals(std::size_t max_ticks, double lo, double h
     if (top < bottom) continue;
     const double span = top - bottom;
     if (!(span > 1e-9)) continue;
-    const int lo_e = static_cast<int>(std::fmax(std::floor(std::log10(span / 20)) - 2, -10));
-    const int hi_e = static_cast<int>(std::fmin(std::ceil(std::log10(span)) + 1, 100));
+    const double lo_d = std::fmax(std::floor(std::log10(span / 20)) - 2, -10);
+    const double hi_d = std::fmin(std::ceil(std::log10(span)) + 1, 100);
+    // An infinite span gives an empty exponent range; casting its infinite
+    // lower end to int would not.
+    if (!(lo_d <= hi_d)) continue;
+    const int lo_e = static_cast<int>(lo_d);
+    const int hi_e = static_cast<int>(hi_d);
     for (int e = lo_e; e <= hi_e; ++e) {
       const double unit = std::pow(10.0, e);
       for (double mult : kSteps) {

@@ -1,0 +1,50 @@
+// One layout run (and its seed scene) per chart template with the default
+// measurements.
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "plv_pptx_engine/document.h"
+#include "plv_pptx_engine/document_measurements.h"
+#include "plv_pptx_engine/layout.h"
+#include "plv_pptx_engine/seed_scene.h"
+
+namespace pe = plv_pptx_engine;
+
+namespace {
+
+const pe::document::Measurements& measurements() {
+  static const pe::document::Measurements m = pe::document::default_measurements();
+  return m;
+}
+
+void lay_out_template(benchmark::State& state, std::string name, bool with_scene) {
+  const std::optional<plv_json::Value> doc = pe::document::document_for(name);
+  if (!doc) {
+    state.SkipWithError("no such template");
+    return;
+  }
+  const auto& m = measurements();
+  for (auto _ : state) {
+    auto laid = pe::seed::lay_out(*doc, m.layout, true, &m.samples, m.metrics, nullptr,
+                                  pe::seed::default_options());
+    if (with_scene && laid) {
+      auto scene = pe::seed::scene_of("bench", *doc, *laid, &m.metrics, nullptr);
+      benchmark::DoNotOptimize(scene);
+    }
+    benchmark::DoNotOptimize(laid);
+  }
+}
+
+const int kRegistered = [] {
+  for (const auto& name : pe::document::kTemplateNames) {
+    const std::string n(name);
+    benchmark::RegisterBenchmark(("lay_out/" + n).c_str(), lay_out_template, n, false);
+    benchmark::RegisterBenchmark(("lay_out_and_seed_scene/" + n).c_str(), lay_out_template, n,
+                                 true);
+  }
+  return 0;
+}();
+
+}  // namespace
+

@@ -1,0 +1,60 @@
+// Point markers of line and area series (styled per chart, series and point,
+// switched on or off per point) and the backdrops behind point labels.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <plv_json/json.h>
+#include <plv_pptx_scene/scene.h>
+
+namespace plv_pptx_engine::chart {
+
+// A resolved marker style; lengths in pixels.
+struct Marker {
+  std::string fill;
+  std::string stroke;
+  std::string shape;
+  double radius = 3;
+  double stroke_width = 1;
+
+  friend bool operator==(const Marker&, const Marker&) = default;
+};
+
+// How much larger or smaller a shape is drawn than its marker radius.
+double shape_size_factor(std::string_view shape);
+
+// The marker of point `category` of series `series` under document[kind]
+// ("line" or "area"): point, series and chart-level styles in that order.
+// None when the marker is hidden, unless `skip_visibility`.
+std::optional<Marker> marker_style(const plv_json::Value& document, std::string_view kind,
+                                   std::size_t series, std::size_t category,
+                                   std::string_view series_colour, bool skip_visibility);
+
+// The visible point element "point-{category}-{series}" of `marker` centred at
+// (x, y) pixels.
+plv_pptx_scene::Element marker_element(const Marker& marker, std::size_t series,
+                                       std::size_t category, double x, double y);
+
+// The marker element of one data point: visible when its marker shows, an
+// invisible one where the series makes some point markers visible (so the
+// overlay can still find the point), none otherwise.
+std::optional<plv_pptx_scene::Element> point_element(const plv_json::Value& document,
+                                                     std::string_view kind, std::size_t series,
+                                                     std::size_t category,
+                                                     std::string_view series_colour, double x,
+                                                     double y);
+
+// A label background: its paint and an opacity above 0 up to 1; none for an
+// empty, "transparent", "none", fully transparent or unparseable colour.
+std::optional<std::pair<plv_pptx_scene::Paint, double>> label_backdrop(std::string_view text);
+
+// Gives `element` the backdrop of `text` (fill, 2.25 pt corners, the opacity
+// when below 1); leaves it unchanged when there is none.
+void point_label_backdrop(plv_pptx_scene::Element& element,
+                          std::optional<std::string_view> text);
+
+}  // namespace plv_pptx_engine::chart

@@ -1,0 +1,36 @@
+// The few answers the side stacks and docking guides need from the size key
+// and direct series label modules, in one place.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace plv_pptx_engine::solver {
+struct Rect;
+struct Solved;
+}  // namespace plv_pptx_engine::solver
+
+namespace plv_pptx_engine::bar {
+
+struct Chart;
+struct Inputs;
+
+// The drawn bubble size key's (width, height) in px; nothing without a key.
+std::optional<std::pair<double, double>> size_key_extent(const Inputs& inputs);
+
+// The side the size key docks on.
+std::string size_key_side(const Chart& chart);
+
+// (column width, gap) of the direct series labels on `side`, when they stand
+// in a column there.
+std::optional<std::pair<double, double>> direct_label_column(const Inputs& inputs,
+                                                             std::string_view side);
+
+// The width of the direct series label column placed against the solved plot,
+// when the labels hug the plot.
+std::optional<double> settled_label_column(const Inputs& inputs, const solver::Solved& solved,
+                                           const solver::Rect& plot);
+
+}  // namespace plv_pptx_engine::bar

@@ -1,0 +1,105 @@
+#include "plv_pptx_engine/scene_paths.h"
+
+#include <cstdint>
+#include <vector>
+
+
+namespace plv_pptx_engine::chart {
+namespace {
+
+std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+
+std::string bad_path(std::string_view path) { return "bad property path " + quoted(path); }
+
+std::string no_property(std::string_view piece, std::string_view path) {
+  return "no property " + quoted(piece) + " in path " + quoted(path);
+}
+
+std::string no_index(std::string_view piece, std::string_view path) {
+  return "no index " + quoted(piece) + " in path " + quoted(path);
+}
+
+std::vector<std::string_view> split_dots(std::string_view path) {
+  std::vector<std::string_view> pieces;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t dot = path.find('.', start);
+    if (dot == std::string_view::npos) {
+      pieces.push_back(path.substr(start));
+      return pieces;
+    }
+    pieces.push_back(path.substr(start, dot - start));
+    start = dot + 1;
+  }
+}
+
+// An optional single "+" and one or more decimal digits that fit in 64 bits.
+std::optional<std::uint64_t> array_index(std::string_view piece) {
+  if (!piece.empty() && piece[0] == '+') piece.remove_prefix(1);
+  if (piece.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : piece) {
+    if (c < '0' || c > '9') return std::nullopt;
+    const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
+    if (v > (UINT64_MAX - d) / 10) return std::nullopt;
+    v = v * 10 + d;
+  }
+  return v;
+}
+
+template <typename V>
+V* child(V& current, std::string_view piece) {
+  if (current.is_object()) {
+    auto it = current.find(piece);
+    return it == current.end() ? nullptr : &*it;
+  }
+  if (current.is_array()) {
+    const auto index = array_index(piece);
+    if (!index || *index >= current.size()) return nullptr;
+    return &current[static_cast<std::size_t>(*index)];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const plv_json::Value* get_path(const plv_json::Value& root, std::string_view path) {
+  const plv_json::Value* current = &root;
+  for (std::string_view piece : split_dots(path)) {
+    current = child(*current, piece);
+    if (current == nullptr) return nullptr;
+  }
+  return current;
+}
+
+std::optional<std::string> set_path(plv_json::Value& root, std::string_view path,
+                                    plv_json::Value value) {
+  const std::vector<std::string_view> pieces = split_dots(path);
+  for (std::string_view piece : pieces) {
+    if (piece.empty()) return bad_path(path);
+  }
+  plv_json::Value* current = &root;
+  for (std::size_t i = 0; i + 1 < pieces.size(); ++i) {
+    plv_json::Value* next = child(*current, pieces[i]);
+    if (next == nullptr) return no_property(pieces[i], path);
+    current = next;
+  }
+  const std::string_view last = pieces.back();
+  if (current->is_array()) {
+    const auto index = array_index(last);
+    if (!index || *index >= current->size()) {
+      return no_index(last, path);
+    }
+    (*current)[static_cast<std::size_t>(*index)] = std::move(value);
+    return std::nullopt;
+  }
+  if (current->is_object()) {
+    auto it = current->find(last);
+    if (it == current->end()) return no_property(last, path);
+    *it = std::move(value);
+    return std::nullopt;
+  }
+  return no_property(last, path);
+}
+
+}  // namespace plv_pptx_engine::chart

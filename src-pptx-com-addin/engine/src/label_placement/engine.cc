@@ -1,0 +1,1177 @@
+// The placement search. Every label gets candidate positions, each is scored
+// with a weighted cost, the cheapest few are checked against the labels
+// already placed, and the one with the fewest hard collisions wins. Labels are
+// placed in a priority order, the worst ones placed again in refinement
+// passes, and the whole procedure is repeated with other orders and angle
+// offsets; the cheapest attempt is the result.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <thread>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "label_placement/engine_detail.h"
+#include "label_placement/run_sort.h"
+#include "plv_pptx_engine/js_math.h"
+#include "plv_pptx_engine/label_placement.h"
+
+namespace plv_pptx_engine::label_placement {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kDegPerRad = -57.29577951308232;  // with y pointing up
+constexpr std::size_t kParallelLabels = 48;
+constexpr std::size_t kMaxThreads = 8;
+
+double clampd(double v, double lo, double hi) {
+  if (v < lo) return lo;
+  if (v > hi) return hi;
+  return v;
+}
+
+double normalise(double a) { return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0); }
+
+// Every caller only asks whether the area is positive, so the early zero for
+// rectangles apart on an axis (where the full formula gives 0, or NaN next to
+// an infinite extent) changes no outcome; it saves the libm calls.
+double overlap_area(const Rect& a, const Rect& b) {
+  if (a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0) return 0;
+  return std::fmax(std::fmin(a.x1, b.x1) - std::fmax(a.x0, b.x0), 0.0) *
+         std::fmax(std::fmin(a.y1, b.y1) - std::fmax(a.y0, b.y0), 0.0);
+}
+
+bool rect_inside(const Rect& inner, const Rect& outer) {
+  return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && outer.x1 >= inner.x1 &&
+         outer.y1 >= inner.y1;
+}
+
+// Appends angles, keeping the first of those that agree to a tenth of a degree.
+class AngleList {
+ public:
+  void add(double a) {
+    const double key = std::floor(a * 10.0 + 0.5);
+    for (double k : keys_) {
+      if (k == key) return;
+    }
+    keys_.push_back(key);
+    angles_.push_back(a);
+  }
+  std::vector<double>& angles() { return angles_; }
+
+ private:
+  std::vector<double> keys_;
+  std::vector<double> angles_;
+};
+
+// Spatial hash of rectangles; query results are sorted so the hashing has no
+// effect on them.
+class Buckets {
+ public:
+  explicit Buckets(double cell) : cell_(cell) {}
+
+  void insert(std::size_t item, const Rect& r) {
+    Range g;
+    if (range(r, g)) {
+      for (std::int64_t cx = g.c0; cx <= g.c1; ++cx) {
+        for (std::int64_t cy = g.r0; cy <= g.r1; ++cy) cells_[key(cx, cy)].push_back(item);
+      }
+    } else {
+      overflow_.push_back(item);
+    }
+    ++count_;
+  }
+
+  std::vector<std::size_t> within(const Rect& q) const {
+    std::vector<std::size_t> out;
+    Range g;
+    if (!range(q, g)) {
+      out.resize(count_);
+      for (std::size_t i = 0; i < count_; ++i) out[i] = i;
+      return out;
+    }
+    out = overflow_;
+    for (std::int64_t cx = g.c0; cx <= g.c1; ++cx) {
+      for (std::int64_t cy = g.r0; cy <= g.r1; ++cy) {
+        auto it = cells_.find(key(cx, cy));
+        if (it != cells_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+      }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }
+
+ private:
+  struct Range {
+    std::int64_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+  };
+
+  bool range(const Rect& r, Range& g) const {
+    const double v[4] = {std::floor(r.x0 / cell_), std::floor(r.x1 / cell_),
+                         std::floor(r.y0 / cell_), std::floor(r.y1 / cell_)};
+    for (double x : v) {
+      if (!std::isfinite(x) || std::fabs(x) >= 1e12) return false;
+    }
+    g.c0 = static_cast<std::int64_t>(v[0]);
+    g.c1 = static_cast<std::int64_t>(v[1]);
+    g.r0 = static_cast<std::int64_t>(v[2]);
+    g.r1 = static_cast<std::int64_t>(v[3]);
+    return g.c1 - g.c0 < 64 && g.r1 - g.r0 < 64;
+  }
+
+  static std::uint64_t key(std::int64_t cx, std::int64_t cy) {
+    return (static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(cy);
+  }
+
+  double cell_;
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
+  std::vector<std::size_t> overflow_;
+  std::size_t count_ = 0;
+};
+
+struct Near {
+  Rect rect;
+  double weight = 0;
+  bool hard = true;
+};
+
+struct Measured {
+  bool has_box = false;
+  Rect box;
+  std::vector<double> preferred;
+  std::vector<std::size_t> segment_ids;
+  std::vector<Near> near;
+  double density = 0;
+};
+
+struct Overlap {
+  std::size_t count = 0;
+  double area = 0;
+  std::size_t hard_count = 0;
+  double hard_area = 0;
+  double weighted = 0;
+};
+
+struct CellRange {
+  std::size_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+  bool entered = false;
+};
+
+// One attempt's placement with its 32 px grid of padded label boxes.
+class Layout {
+ public:
+  Layout(std::size_t n, const Rect& bounds) : states(n), padded_(n), ranges_(n) {
+    ox_ = bounds.x0;
+    oy_ = bounds.y0;
+    columns_ = extent_cells(bounds.x1 - bounds.x0);
+    rows_ = extent_cells(bounds.y1 - bounds.y0);
+    const std::size_t cells = columns_ * rows_;
+    flat_ = cells <= (1u << 16);
+    if (flat_) grid_.resize(cells);
+  }
+
+  std::vector<std::optional<State>> states;
+
+  void place(std::size_t row, const State& s, const Rect& p) {
+    if (states[row]) {
+      const CellRange& old = ranges_[row];
+      if (old.entered) {
+        for (std::size_t r = old.r0; r <= old.r1; ++r) {
+          for (std::size_t c = old.c0; c <= old.c1; ++c) {
+            auto& cell = cell_at(r * columns_ + c);
+            cell.erase(std::remove(cell.begin(), cell.end(), row), cell.end());
+          }
+        }
+      }
+    }
+    CellRange g = range_of(p);
+    if (g.entered) {
+      for (std::size_t r = g.r0; r <= g.r1; ++r) {
+        for (std::size_t c = g.c0; c <= g.c1; ++c) cell_at(r * columns_ + c).push_back(row);
+      }
+    }
+    states[row] = s;
+    padded_[row] = p;
+    ranges_[row] = g;
+  }
+
+  // Placed labels other than `exclude` whose padded box overlaps q with a
+  // positive area, by ascending index.
+  void overlapping_into(const Rect& q, std::size_t exclude,
+                        std::vector<std::pair<std::size_t, Rect>>& out) const {
+    out.clear();
+    const CellRange g = range_of(q);
+    if (!g.entered) return;
+    for (std::size_t r = g.r0; r <= g.r1; ++r) {
+      for (std::size_t c = g.c0; c <= g.c1; ++c) {
+        const std::vector<std::size_t>* cell = find_cell(r * columns_ + c);
+        if (!cell) continue;
+        for (std::size_t j : *cell) {
+          if (j == exclude) continue;
+          const CellRange& o = ranges_[j];
+          // Seen only in the first cell both ranges share.
+          if (c != std::max(o.c0, g.c0) || r != std::max(o.r0, g.r0)) continue;
+          if (!states[j]) continue;
+          const Rect& p = padded_[j];
+          if (overlap_area(q, p) > 0) out.emplace_back(j, p);
+        }
+      }
+    }
+    std::sort(out.begin(), out.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+
+ private:
+  static std::size_t extent_cells(double extent) {
+    const double e = std::fmax(extent, 0.0);
+    if (!std::isfinite(e)) return 1;
+    return static_cast<std::size_t>(std::fmin(std::trunc(e * 0.03125), 4096.0)) + 1;
+  }
+
+  static std::size_t to_unsigned(double v) {
+    if (!(v > 0)) return 0;
+    if (v >= 1.8e19) return std::numeric_limits<std::size_t>::max();
+    return static_cast<std::size_t>(v);
+  }
+
+  CellRange range_of(const Rect& p) const {
+    CellRange g;
+    const std::size_t c0 = to_unsigned(std::floor((p.x0 - ox_) * 0.03125));
+    const std::size_t c1 = to_unsigned(std::floor((p.x1 - ox_) * 0.03125));
+    const std::size_t r0 = to_unsigned(std::floor((p.y0 - oy_) * 0.03125));
+    const std::size_t r1 = to_unsigned(std::floor((p.y1 - oy_) * 0.03125));
+    g.c0 = std::min(columns_ - 1, c0);
+    g.c1 = std::min(columns_ - 1, c1);
+    g.r0 = std::min(rows_ - 1, r0);
+    g.r1 = std::min(rows_ - 1, r1);
+    g.entered = !(c1 < g.c0 || r1 < g.r0);
+    return g;
+  }
+
+  std::vector<std::size_t>& cell_at(std::size_t idx) {
+    if (flat_) return grid_[idx];
+    return sparse_[idx];
+  }
+
+  const std::vector<std::size_t>* find_cell(std::size_t idx) const {
+    if (flat_) return &grid_[idx];
+    auto it = sparse_.find(idx);
+    return it == sparse_.end() ? nullptr : &it->second;
+  }
+
+  std::vector<Rect> padded_;
+  std::vector<CellRange> ranges_;
+  double ox_ = 0;
+  double oy_ = 0;
+  std::size_t columns_ = 1;
+  std::size_t rows_ = 1;
+  bool flat_ = true;
+  std::vector<std::vector<std::size_t>> grid_;
+  std::unordered_map<std::size_t, std::vector<std::size_t>> sparse_;
+};
+
+struct CandidateKey {
+  bool moved;
+  double x;
+  double y;
+  friend bool operator==(const CandidateKey&, const CandidateKey&) = default;
+};
+
+struct CandidateKeyHash {
+  std::size_t operator()(const CandidateKey& k) const {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::memcpy(&a, &k.x, sizeof a);
+    std::memcpy(&b, &k.y, sizeof b);
+    return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull) ^ (b + 0x632BE59BD9B4E019ull) ^
+                                    (k.moved ? 1u : 0u));
+  }
+};
+
+struct Scored {
+  State state;
+  Overlap ro;
+  double score = 0;
+};
+
+class Engine {
+ public:
+  Engine(std::span<const Label> labels, std::span<const Obstacle> obstacles, const Rect& bounds,
+         const Preset& preset)
+      : labels_(labels), obstacles_(obstacles), bounds_(bounds), preset_(preset) {
+    for (const Label& l : labels_) {
+      attempts_ = std::max(attempts_, role(l).candidates.attempts);
+      passes_ = std::max(passes_, role(l).candidates.passes);
+    }
+    measure();
+  }
+
+  std::vector<State> run(bool allow_threads) const {
+    const std::size_t n = labels_.size();
+    const std::size_t attempts = attempts_;
+    std::vector<std::pair<double, std::optional<Layout>>> results(attempts);
+    auto run_one = [&](std::size_t a) { results[a] = attempt(a); };
+    if (!allow_threads || n < kParallelLabels || attempts < 2) {
+      for (std::size_t a = 0; a < attempts; ++a) run_one(a);
+    } else {
+      for (std::size_t first = 0; first < attempts; first += kMaxThreads) {
+        const std::size_t last = std::min(attempts, first + kMaxThreads);
+        std::vector<std::thread> workers;
+        std::vector<std::size_t> inline_runs;
+        for (std::size_t a = first; a < last; ++a) {
+          try {
+            workers.emplace_back(run_one, a);
+          } catch (...) {
+            // No thread: this attempt runs here; the outcome is the same.
+            inline_runs.push_back(a);
+          }
+        }
+        for (std::size_t a : inline_runs) run_one(a);
+        for (auto& w : workers) w.join();
+      }
+    }
+    double best_cost = std::numeric_limits<double>::infinity();
+    const Layout* best = nullptr;
+    for (auto& [total, layout] : results) {
+      if (total < best_cost) {
+        best_cost = total;
+        best = &*layout;
+      }
+    }
+    std::vector<State> out;
+    out.reserve(n);
+    for (std::size_t row = 0; row < n; ++row) {
+      if (best && best->states[row]) {
+        out.push_back(*best->states[row]);
+      } else {
+        out.push_back(start_state(row));
+      }
+    }
+    return out;
+  }
+
+ private:
+  const RoleConfig& role(const Label& l) const { return l.kind == 1 ? preset_.role1 : preset_.role0; }
+  const RoleConfig& role_of(std::size_t row) const { return role(labels_[row]); }
+
+  // --- positions -----------------------------------------------------------
+
+  State make_state(std::size_t row, Point pos, bool moved) const {
+    const Label& l = labels_[row];
+    State s;
+    s.pos = pos;
+    s.moved = moved;
+    s.box = {pos.x + l.box_offset.x - l.w / 2, pos.y + l.box_offset.y - l.h / 2,
+             pos.x + l.box_offset.x + l.w / 2, pos.y + l.box_offset.y + l.h / 2};
+    return s;
+  }
+
+  State positioned(std::size_t row, bool apply, double dx, double dy) const {
+    const Label& l = labels_[row];
+    if (!apply) return make_state(row, l.anchor, false);
+    const Candidates& c = role(l).candidates;
+    const double mx = c.max_dx;
+    const double my = c.max_dy ? *c.max_dy : c.max_dx;
+    return make_state(row, {l.anchor.x + clampd(dx, -mx, mx), l.anchor.y + clampd(dy, -my, my)},
+                      true);
+  }
+
+  State start_state(std::size_t row) const {
+    const Label& l = labels_[row];
+    if (!l.start) return make_state(row, l.anchor, false);
+    return positioned(row, l.start->apply, l.start->dx, l.start->dy);
+  }
+
+  // --- measuring -------------------------------------------------------------
+
+  void measure() {
+    const std::size_t n = labels_.size();
+    std::vector<double> density(n, 0.0);
+    std::vector<Point> push(n);
+    Buckets anchors(150.0);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Point a = labels_[i].anchor;
+      anchors.insert(i, {a.x, a.y, a.x, a.y});
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const Point a = labels_[i].anchor;
+      for (std::size_t j : anchors.within({a.x - 150, a.y - 150, a.x + 150, a.y + 150})) {
+        if (j <= i) continue;
+        const double dx = a.x - labels_[j].anchor.x;
+        const double dy = a.y - labels_[j].anchor.y;
+        const double d2 = dx * dx + dy * dy;
+        if (d2 > 0 && std::sqrt(d2) < 120) {
+          const double g = std::sqrt(d2) / -120.0 + 1.0;
+          density[i] += g;
+          density[j] += g;
+        }
+        if (d2 > 0 && d2 < 22500) {
+          const double inv = 1 / d2;
+          const double px = dx * inv;
+          const double py = dy * inv;
+          push[i].x += px;
+          push[i].y += py;
+          push[j].x -= px;
+          push[j].y -= py;
+        }
+      }
+    }
+
+    Buckets obstacles(64.0);
+    for (std::size_t k = 0; k < obstacles_.size(); ++k) obstacles.insert(k, obstacles_[k].rect);
+
+    measured_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Label& l = labels_[i];
+      const RoleConfig& r = role(l);
+      const double ax = l.anchor.x;
+      const double ay = l.anchor.y;
+      const double sx = r.candidates.max_dx + l.w * 0.5 + 12;
+      const double sy = r.candidates.max_dx + l.h * 0.5 + 12;
+      std::vector<std::size_t> others;
+      std::vector<std::size_t> lines;
+      for (std::size_t k : obstacles.within({ax - sx - 1, ay - sy - 1, ax + sx + 1, ay + sy + 1})) {
+        const Obstacle& o = obstacles_[k];
+        const Interaction in = interaction(preset_, l.kind, o.kind, true);
+        if (in.ignore && !in.hard) continue;
+        if (l.own_obstacle && *l.own_obstacle == k) continue;
+        if (o.kind == 3 && l.slot && o.slot) {
+          const std::size_t a = *l.slot;
+          const std::size_t b = *o.slot;
+          if ((a > b ? a - b : b - a) > 3) continue;
+        }
+        double hx = (o.rect.x1 - o.rect.x0) * 0.5 + sx;
+        double hy = (o.rect.y1 - o.rect.y0) * 0.5 + sy;
+        if (o.kind == 3) {
+          hx = std::fmin(hx, 96.0);
+          hy = std::fmin(hy, 48.0);
+        }
+        const double cx = (o.rect.x0 + o.rect.x1) * 0.5;
+        const double cy = (o.rect.y0 + o.rect.y1) * 0.5;
+        if (!(hx >= std::fabs(cx - ax) && hy >= std::fabs(cy - ay))) continue;
+        (o.kind == 3 ? lines : others).push_back(k);
+      }
+      if (!lines.empty()) {
+        std::vector<std::pair<double, std::size_t>> keyed;
+        keyed.reserve(lines.size());
+        for (std::size_t k : lines) {
+          const Rect& q = obstacles_[k].rect;
+          const double dx = (q.x0 + q.x1) * 0.5 - ax;
+          const double dy = (q.y0 + q.y1) * 0.5 - ay;
+          keyed.emplace_back(dx * dx + dy * dy, k);
+        }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+          return detail::total_less(a.first, b.first);
+        });
+        for (std::size_t k = 0; k < keyed.size() && k < 96; ++k) others.push_back(keyed[k].second);
+      }
+      Measured& m = measured_[i];
+      for (std::size_t k : others) {
+        const Obstacle& o = obstacles_[k];
+        if (o.kind == 5) {
+          m.segment_ids.push_back(k);
+          continue;
+        }
+        const Interaction in = interaction(preset_, l.kind, o.kind, true);
+        m.near.push_back({o.rect, in.weight * r.overlap_weight, in.hard});
+      }
+      for (const Near& e : m.near) {
+        if (!m.has_box) {
+          m.box = e.rect;
+          m.has_box = true;
+          continue;
+        }
+        m.box.x0 = std::fmin(m.box.x0, e.rect.x0);
+        m.box.y0 = std::fmin(m.box.y0, e.rect.y0);
+        m.box.x1 = std::fmax(m.box.x1, e.rect.x1);
+        m.box.y1 = std::fmax(m.box.y1, e.rect.y1);
+      }
+      m.preferred = preferred_angles(l, push[i]);
+      m.density = density[i];
+    }
+  }
+
+  std::vector<double> preferred_angles(const Label& l, Point p) const {
+    const double ax = l.anchor.x;
+    const double ay = l.anchor.y;
+    const Rect& b = bounds_;
+    const double w = b.x1 - b.x0;
+    const double h = b.y1 - b.y0;
+    double px = p.x;
+    double py = p.y;
+    if (px == 0 && py == 0) {
+      px = ax - (b.x0 + w * 0.5);
+      py = (b.y0 + h * 0.5) - ay;
+    }
+    const double e = normalise(std::atan2(py, px) * kDegPerRad);
+    double f = e;
+    if (ax < b.x0 + w * 0.22) {
+      f = 0;
+    } else if (ax > b.x0 + w * 0.78) {
+      f = 180;
+    } else if (ay < b.y0 + h * 0.22) {
+      f = 270;
+    } else if (ay > b.y0 + h * 0.78) {
+      f = 90;
+    }
+    AngleList out;
+    for (double a : {e, f, 0.0, 45.0, 90.0, 135.0, 180.0, 225.0, 270.0, 315.0}) out.add(normalise(a));
+    return std::move(out.angles());
+  }
+
+  // --- costs -----------------------------------------------------------------
+
+  Rect padded(std::size_t row, const State& s) const {
+    const RoleConfig& r = role_of(row);
+    Rect p{s.box.x0 - r.margin, s.box.y0 - r.margin, s.box.x1 + r.margin, s.box.y1 + r.margin};
+    const double v = r.vertical_inset;
+    if (v != 0) {
+      if (p.y1 - v <= p.y0 + v) {
+        const double mid = (p.y0 + p.y1) * 0.5;
+        p.y0 = mid;
+        p.y1 = mid;
+      } else {
+        p.y0 = p.y0 + v;
+        p.y1 = p.y1 - v;
+      }
+    }
+    return p;
+  }
+
+  Overlap label_overlap(std::size_t row, const State& s, const Layout& layout,
+                        std::vector<std::pair<std::size_t, Rect>>& scratch) const {
+    Overlap o;
+    const Rect q = padded(row, s);
+    const RoleConfig& r = role_of(row);
+    layout.overlapping_into(q, row, scratch);
+    for (const auto& [j, p] : scratch) {
+      const double a = overlap_area(q, p);
+      if (!(a > 0)) continue;
+      const Interaction in = interaction(preset_, labels_[row].kind, labels_[j].kind, false);
+      o.count += 1;
+      o.area += a;
+      if (in.hard) {
+        o.hard_count += 1;
+        o.hard_area += a;
+      }
+      if (!in.ignore) o.weighted += (in.weight * r.overlap_weight) * a;
+    }
+    return o;
+  }
+
+  Overlap role_obstacles(std::size_t row, const State& s) const {
+    Overlap o;
+    const Measured& m = measured_[row];
+    if (!m.has_box) return o;
+    if (!(s.box.x1 > m.box.x0 && s.box.x0 < m.box.x1 && s.box.y1 > m.box.y0 && s.box.y0 < m.box.y1))
+      return o;
+    for (const Near& e : m.near) {
+      const double a = overlap_area(s.box, e.rect);
+      if (!(a > 0)) continue;
+      o.count += 1;
+      o.area += a;
+      if (e.hard) {
+        o.hard_count += 1;
+        o.hard_area += a;
+      }
+      o.weighted += a * e.weight;
+    }
+    return o;
+  }
+
+  double segment_overlap_area(std::size_t row, const State& s) const {
+    const RoleConfig& r = role_of(row);
+    if (r.inside_segment == 0 && r.outside_segment == 0) return 0;
+    double sum = 0;
+    for (std::size_t k : measured_[row].segment_ids) {
+      const double a = overlap_area(s.box, obstacles_[k].rect);
+      if (a > 0) sum += a;
+    }
+    return sum;
+  }
+
+  double score_base(std::size_t row, const State& s, double seg, double obst) const {
+    const Label& l = labels_[row];
+    const RoleConfig& r = role(l);
+    const Point p = s.pos;
+    const Point a = l.anchor;
+    const double rad = l.shape.radius;
+    const bool circle = l.shape.circle && rad != 0;
+    double ox = 0, oy = 0, hx = 0, hy = 0;
+    if (l.mark) {
+      const Rect& m = *l.mark;
+      if (circle) {
+        hx = rad;
+        hy = rad;
+      } else {
+        hx = (m.x1 - m.x0) * 0.5;
+        hy = (m.y1 - m.y0) * 0.5;
+      }
+      if (s.moved) {
+        if (circle) {
+          const double cx = (m.x0 + m.x1) * 0.5;
+          const double cy = (m.y0 + m.y1) * 0.5;
+          ox = std::fmax(std::fabs(p.x - cx) - rad, 0.0);
+          oy = std::fmax(std::fabs(p.y - cy) - rad, 0.0);
+        } else {
+          ox = p.x < m.x0 ? m.x0 - p.x : (p.x > m.x1 ? p.x - m.x1 : 0);
+          oy = p.y < m.y0 ? m.y0 - p.y : (p.y > m.y1 ? p.y - m.y1 : 0);
+        }
+      }
+    }
+    const bool inside = ox == 0 && oy == 0;
+    const double dist = std::hypot(p.x - a.x, p.y - a.y);
+    const double out = std::hypot(ox, oy);
+    const double reach = std::fmax(std::fmax(hx, hy), 12.0);
+    const double near = std::fmax(reach - dist, 0.0);
+    auto align = [](double h, double d) {
+      if (!(h > 0)) return 0.0;
+      const double t = std::fmax(h - std::fabs(d), 0.0);
+      if (!(t > 0)) return 0.0;
+      const double q = t / h;
+      return q * (h * q);
+    };
+    const double align_x = align(hx, p.x - a.x);
+    const double align_y = align(hy, p.y - a.y);
+    auto klass = [&] {
+      return classify_mark(s.box, *l.mark, l.shape.circle, rad, r.tolerance);
+    };
+    double c = 0;
+    if (s.moved) {
+      if (inside) {
+        c = r.inside_base + dist * r.inside_dist - align_x * r.inside_align_x -
+            align_y * r.inside_align_y;
+      } else {
+        c = r.outside_base + out * r.outside_dist - align_x * r.outside_align_x -
+            align_y * r.outside_align_y;
+      }
+      c = c - near * r.near_reward + (dist * dist) * r.dist_square;
+      if (l.mark) {
+        const std::uint8_t k = klass();
+        if (k == 0) c = c - r.inside_reward;
+        if (k == 1) c = c + r.crossing_penalty;
+      }
+    } else {
+      c = r.home_cost;
+      std::uint8_t k = 2;
+      if (l.mark) {
+        const Rect& m = *l.mark;
+        k = klass();
+        if (k != 0 && !rect_inside(s.box, m)) {
+          const double overhang =
+              std::fmax(std::fmax(std::fmax(std::fmax(m.x0 - s.box.x0, 0.0), s.box.x1 - m.x1),
+                                  m.y0 - s.box.y0),
+                        s.box.y1 - m.y1);
+          c = c + (r.home_crossing + overhang * r.home_overhang);
+        } else {
+          c = c - r.home_contained;
+        }
+      }
+      c = c - near * r.near_reward + (dist * dist) * r.dist_square;
+      if (l.mark) {
+        if (k == 0) c = c - r.inside_reward;
+        if (k == 1) c = c + r.crossing_penalty;
+      }
+    }
+    const Rect& b = bounds_;
+    const double o = std::fmax(b.x0 - s.box.x0, 0.0) + std::fmax(s.box.x1 - b.x1, 0.0) +
+                     std::fmax(b.y0 - s.box.y0, 0.0) + std::fmax(s.box.y1 - b.y1, 0.0);
+    c = c + (r.bounds_linear * o + r.bounds_square * (o * o));
+    if (s.moved) {
+      const double w = inside ? r.inside_segment : r.outside_segment;
+      c = obst + (c + w * seg);
+    }
+    return c;
+  }
+
+  // --- candidates ------------------------------------------------------------
+
+  void ring(std::size_t row, std::span<const double> radii, std::span<const double> angles,
+            std::vector<State>& out) const {
+    for (double rr : radii) {
+      for (double t : angles) {
+        const double rad = t * kPi / 180;
+        out.push_back(positioned(row, true, rr * js_math::cos(rad), -rr * js_math::sin(rad)));
+      }
+    }
+  }
+
+  void local(std::size_t row, Point base, std::span<const double> radii,
+             std::span<const double> angles, std::vector<State>& out) const {
+    const Point a = labels_[row].anchor;
+    for (double rr : radii) {
+      for (double t : angles) {
+        const double rad = t * kPi / 180;
+        out.push_back(positioned(row, true, base.x + rr * js_math::cos(rad) - a.x,
+                                 base.y - rr * js_math::sin(rad) - a.y));
+      }
+    }
+  }
+
+  void home(std::size_t row, std::vector<State>& out) const {
+    out.push_back(start_state(row));
+    out.push_back(make_state(row, labels_[row].anchor, false));
+    out.push_back(positioned(row, true, 0, 0));
+  }
+
+  double current_angle(std::size_t row, const State& c) const {
+    const Point a = labels_[row].anchor;
+    return normalise(std::atan2(a.y - c.pos.y, c.pos.x - a.x) * kDegPerRad);
+  }
+
+  std::vector<double> ring_angle_list(std::size_t row, std::size_t attempt, double odd_shift) const {
+    const RoleConfig& r = role_of(row);
+    AngleList list;
+    const double shift = static_cast<double>(attempt % 3) * 7.5;
+    for (double p : measured_[row].preferred) list.add(normalise(p + shift));
+    const double odd = attempt % 2 == 1 ? odd_shift : 0.0;
+    for (double t : r.candidates.ring_angles) list.add(normalise(t + odd));
+    return std::move(list.angles());
+  }
+
+  static std::vector<double> horizontal_filter(std::vector<double> angles) {
+    std::vector<double> kept;
+    for (double a : angles) {
+      if (std::fmin(std::fmin(a, std::fabs(a - 180)), std::fabs(a - 360)) <= 25) kept.push_back(a);
+    }
+    if (kept.empty()) kept = {0.0, 180.0};
+    return kept;
+  }
+
+  bool fails_limits(std::size_t row, const Overlap& ro) const {
+    const Candidates& c = role_of(row).candidates;
+    return static_cast<double>(ro.hard_count) > c.obstacle_count_limit ||
+           ro.area > c.obstacle_area_limit || ro.hard_area > c.obstacle_area_limit;
+  }
+
+  void radial(std::size_t row, std::size_t attempt, const std::optional<State>& current,
+              std::vector<State>& out) const {
+    const Label& l = labels_[row];
+    const RoleConfig& r = role(l);
+    const std::vector<double> angles = ring_angle_list(row, attempt, 10);
+    home(row, out);
+    ring(row, l.ring_radii ? std::span<const double>(*l.ring_radii)
+                           : std::span<const double>(r.candidates.ring_radii),
+         angles, out);
+    if (current && current->moved) {
+      out.push_back(*current);
+      AngleList la;
+      la.add(current_angle(row, *current));
+      for (double t : r.candidates.local_angles) la.add(t);
+      local(row, current->pos, r.candidates.local_radii, la.angles(), out);
+    }
+  }
+
+  void ring_far(std::size_t row, std::size_t attempt, const std::optional<State>& current,
+                std::vector<State>& out) const {
+    const RoleConfig& r = role_of(row);
+    const Candidates& cc = r.candidates;
+    std::vector<double> angles = ring_angle_list(row, attempt, 8);
+    if (cc.horizontal_only) angles = horizontal_filter(std::move(angles));
+    home(row, out);
+    ring(row, cc.ring_radii, angles, out);
+    bool have = false;
+    Overlap best;
+    for (const State& s : out) {
+      const Overlap ro = role_obstacles(row, s);
+      const bool better =
+          !have || ro.hard_count < best.hard_count ||
+          (ro.hard_count == best.hard_count &&
+           (ro.hard_area < best.hard_area || (ro.hard_area == best.hard_area && ro.area < best.area)));
+      if (better) {
+        best = ro;
+        have = true;
+      }
+    }
+    if (have && fails_limits(row, best)) {
+      AngleList fa;
+      for (double a : angles) fa.add(a);
+      for (double a : cc.far_angles) fa.add(a);
+      ring(row, cc.far_radii, fa.angles(), out);
+    }
+    if (current && current->moved) {
+      out.push_back(*current);
+      AngleList la;
+      la.add(current_angle(row, *current));
+      for (double t : cc.local_angles) la.add(t);
+      std::vector<double> langles = std::move(la.angles());
+      if (cc.horizontal_only) langles = horizontal_filter(std::move(langles));
+      std::span<const double> radii(cc.local_radii);
+      std::span<const double> lspan(langles);
+      if (!fails_limits(row, role_obstacles(row, *current))) {
+        const std::size_t n = radii.size();
+        const std::size_t m = lspan.size();
+        radii = radii.first(std::min(n, std::max<std::size_t>(2, (n + 1) / 2)));
+        lspan = lspan.first(std::min(m, std::max<std::size_t>(3, (m + 1) / 2)));
+      }
+      local(row, current->pos, radii, lspan, out);
+    }
+  }
+
+  void inside_mark(std::size_t row, std::size_t attempt, const std::optional<State>& current,
+                   std::vector<State>& out) const {
+    const Label& l = labels_[row];
+    if (l.mark) {
+      const Rect& m = *l.mark;
+      const double mw = m.x1 - m.x0;
+      const double mh = m.y1 - m.y0;
+      if (mw > 0 && mh > 0) {
+        const double hw = l.w * 0.5;
+        const double hh = l.h * 0.5;
+        Point lo{m.x0 + hw, m.y0 + hh};
+        Point hi{m.x1 - hw, m.y1 - hh};
+        if (lo.x > hi.x || hi.y < lo.y) {
+          lo = {m.x0, m.y0};
+          hi = {m.x1, m.y1};
+        }
+        const double sx = std::fmin(std::fmax(mw * 0.18, 2.0), std::fmax((hi.x - lo.x) * 0.5, 0.0));
+        const double sy = std::fmin(std::fmax(mh * 0.18, 2.0), std::fmax((hi.y - lo.y) * 0.5, 0.0));
+        const Point a = l.anchor;
+        const Point p{clampd(a.x, lo.x, hi.x), clampd(a.y, lo.y, hi.y)};
+        const Point c{clampd((m.x0 + m.x1) * 0.5, lo.x, hi.x), clampd((m.y0 + m.y1) * 0.5, lo.y, hi.y)};
+        const Point pts[] = {p, c, {c.x, c.y - sy}, {c.x, c.y + sy}, {c.x - sx, c.y}, {c.x + sx, c.y},
+                             {p.x, c.y - sy}, {p.x, c.y + sy}};
+        for (const Point& q : pts) out.push_back(positioned(row, true, q.x - a.x, q.y - a.y));
+      }
+    }
+    radial(row, attempt, current, out);
+  }
+
+  void vertical_stack(std::size_t row, const std::optional<State>& current,
+                      std::vector<State>& out) const {
+    const Label& l = labels_[row];
+    const Candidates& cc = role(l).candidates;
+    home(row, out);
+    for (double v : unique_non_negative(cc.ring_radii)) out.push_back(positioned(row, true, 0, -v));
+    if (current && current->moved) {
+      const Point a = l.anchor;
+      const Point c = current->pos;
+      out.push_back(*current);
+      for (double v : unique_non_negative(cc.local_radii)) {
+        out.push_back(positioned(row, true, c.x - a.x, (std::fmin(c.y, a.y) - v) - a.y));
+        out.push_back(positioned(row, true, c.x - a.x, std::fmin(a.y, c.y + v) - a.y));
+      }
+    }
+  }
+
+  void pie_shelves(std::size_t row, std::size_t attempt, const std::optional<State>& current,
+                   std::vector<State>& out) const {
+    const Label& l = labels_[row];
+    const PieShelf& pie = *l.pie;
+    const Point a = l.anchor;
+    const double hw = l.w * 0.5;
+    const double hh = l.h * 0.5;
+    const double step = std::fmax(hh, 4.0);
+    const double outer = pie.radius + 12;
+    auto shelf = [&](double y) {
+      const double d = clampd(pie.cy, y - hh, y + hh) - pie.cy;
+      const double g = std::sqrt(std::fmax(outer * outer - d * d, 0.0));
+      for (double extra : {0.0, 10.0, 24.0}) {
+        const double x = extra == 0 ? pie.cx + pie.side * (g + hw)
+                                    : pie.cx + pie.side * ((g + extra) + hw);
+        out.push_back(positioned(row, true, x - a.x, y - a.y));
+      }
+    };
+    out.push_back(start_state(row));
+    const double odd = attempt % 2 == 1 ? 1.0 : 0.0;
+    for (int i = -14; i <= 14; ++i) shelf((step * odd) * 0.5 + a.y + step * static_cast<double>(i));
+    if (current && current->moved) {
+      out.push_back(*current);
+      for (double v : role(l).candidates.local_radii) {
+        shelf(current->pos.y - v);
+        shelf(current->pos.y + v);
+      }
+    }
+  }
+
+  std::vector<State> candidates(std::size_t row, std::size_t attempt,
+                                const std::optional<State>& current) const {
+    const Label& l = labels_[row];
+    const std::uint8_t mode = role(l).candidates.mode;
+    std::vector<State> out;
+    switch (mode) {
+      case 0:
+        radial(row, attempt, current, out);
+        break;
+      case 1:
+        ring_far(row, attempt, current, out);
+        break;
+      case 2:
+        inside_mark(row, attempt, current, out);
+        break;
+      case 3:
+        vertical_stack(row, current, out);
+        break;
+      default:
+        if (l.pie) {
+          pie_shelves(row, attempt, current, out);
+        } else {
+          radial(row, attempt, current, out);
+        }
+        break;
+    }
+    const Point a = l.anchor;
+    const bool has_anchor = std::any_of(out.begin(), out.end(), [&](const State& s) {
+      return s.moved && std::fabs(s.pos.x - a.x) <= 0.5 && std::fabs(s.pos.y - a.y) <= 0.5;
+    });
+    if (!has_anchor) out.insert(out.begin(), positioned(row, true, 0, 0));
+    if (mode == 3) {
+      std::vector<State> kept;
+      for (const State& s : out) {
+        if (!(s.moved && s.pos.y - a.y > 0.5)) kept.push_back(s);
+      }
+      if (!kept.empty()) out = std::move(kept);
+    }
+    return out;
+  }
+
+  State pick_best(std::size_t row, const Layout& layout, std::size_t attempt,
+                  const std::optional<State>& current,
+                  std::vector<std::pair<std::size_t, Rect>>& scratch) const {
+    const std::vector<State> list = candidates(row, attempt, current);
+    std::vector<Scored> scored;
+    scored.reserve(list.size());
+    // Positions are compared to half a pixel; the first of equal keys stays.
+    std::unordered_set<CandidateKey, CandidateKeyHash> seen;
+    seen.reserve(list.size() * 2);
+    for (const State& s : list) {
+      const CandidateKey k{s.moved, std::floor(s.pos.x * 2 + 0.5) + 0.0,
+                           std::floor(s.pos.y * 2 + 0.5) + 0.0};
+      // NaN keys never equal anything, so such candidates are all kept.
+      if (!std::isnan(k.x) && !std::isnan(k.y) && !seen.insert(k).second) continue;
+      Scored c;
+      c.state = s;
+      c.ro = role_obstacles(row, s);
+      c.score = score_base(row, s, segment_overlap_area(row, s), c.ro.weighted);
+      scored.push_back(c);
+    }
+    detail::run_sort(scored, [](const Scored& x, const Scored& y) {
+      return detail::total_less(x.score + 0.0, y.score + 0.0);
+    });
+    const Point a = labels_[row].anchor;
+    std::vector<const Scored*> final_list;
+    std::vector<const Scored*> others;
+    for (const Scored& c : scored) {
+      if (!c.state.moved || std::hypot(c.state.pos.x - a.x, c.state.pos.y - a.y) <= 0.5) {
+        final_list.push_back(&c);
+      } else {
+        others.push_back(&c);
+      }
+    }
+    const std::size_t keep = role_of(row).candidates.keep;
+    const std::size_t extra = keep > final_list.size() ? keep - final_list.size() : 0;
+    for (std::size_t k = 0; k < others.size() && k < extra; ++k) final_list.push_back(others[k]);
+
+    const Scored* best = nullptr;
+    std::size_t best_conf = 0;
+    double best_cost = 0;
+    double best_area = 0;
+    for (const Scored* c : final_list) {
+      if (best && best_conf == 0 && c->ro.hard_count > 0) continue;
+      const Overlap lo = label_overlap(row, c->state, layout, scratch);
+      const std::size_t conf = lo.hard_count + c->ro.hard_count;
+      const double cost = c->score + lo.weighted;
+      const double area = lo.hard_area + c->ro.hard_area;
+      const bool better =
+          !best || conf < best_conf ||
+          (conf == best_conf && (cost < best_cost || (cost == best_cost && area < best_area)));
+      if (better) {
+        best = c;
+        best_conf = conf;
+        best_cost = cost;
+        best_area = area;
+      }
+    }
+    // The list always holds the anchor candidate, so a choice exists.
+    return best ? best->state : positioned(row, true, 0, 0);
+  }
+
+  // --- attempts --------------------------------------------------------------
+
+  std::vector<std::size_t> placement_order(std::size_t attempt) const {
+    const std::size_t n = labels_.size();
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    detail::run_sort(order, [&](std::size_t x, std::size_t y) {
+      const double pa = role_of(x).priority;
+      const double pb = role_of(y).priority;
+      double cmp = pb - pa;
+      if (cmp == 0) {
+        const double d = measured_[y].density - measured_[x].density;
+        if (std::fabs(d) > 0.01) {
+          cmp = d;
+        } else {
+          cmp = labels_[y].w * labels_[y].h - labels_[x].w * labels_[x].h;
+        }
+      }
+      return cmp < 0;
+    });
+    if (attempt == 0) return order;
+    std::size_t start = 0;
+    while (start < n) {
+      std::size_t end = start + 1;
+      while (end < n && role_of(order[end]).priority == role_of(order[start]).priority) ++end;
+      auto b = order.begin() + static_cast<std::ptrdiff_t>(start);
+      auto e = order.begin() + static_cast<std::ptrdiff_t>(end);
+      if (attempt % 2 == 1) {
+        std::reverse(b, e);
+      } else {
+        std::rotate(b, b + static_cast<std::ptrdiff_t>(attempt % (end - start)), e);
+      }
+      start = end;
+    }
+    return order;
+  }
+
+  void place(Layout& layout, std::size_t row, const State& s) const {
+    layout.place(row, s, padded(row, s));
+  }
+
+  std::pair<double, std::optional<Layout>> attempt(std::size_t a) const {
+    std::vector<std::pair<std::size_t, Rect>> scratch;
+    Layout layout(labels_.size(), bounds_);
+    const std::vector<std::size_t> order = placement_order(a);
+    for (std::size_t row : order) {
+      place(layout, row, pick_best(row, layout, a, std::nullopt, scratch));
+    }
+    refine(layout, a, scratch);
+    double total = 0;
+    for (std::size_t row : order) {
+      if (!layout.states[row]) continue;
+      const State& s = *layout.states[row];
+      const Overlap ro = role_obstacles(row, s);
+      total += score_base(row, s, segment_overlap_area(row, s), ro.weighted) +
+               label_overlap(row, s, layout, scratch).weighted;
+    }
+    return {total, std::move(layout)};
+  }
+
+  void refine(Layout& layout, std::size_t a,
+              std::vector<std::pair<std::size_t, Rect>>& scratch) const {
+    struct Record {
+      std::size_t row;
+      double count, area, hard_count, hard_area, cost;
+    };
+    for (std::size_t p = 0; p < passes_; ++p) {
+      std::vector<Record> records;
+      records.reserve(labels_.size());
+      for (std::size_t row = 0; row < labels_.size(); ++row) {
+        const State s = layout.states[row] ? *layout.states[row] : start_state(row);
+        const Overlap lo = label_overlap(row, s, layout, scratch);
+        const Overlap ro = role_obstacles(row, s);
+        const double c = score_base(row, s, segment_overlap_area(row, s), ro.weighted);
+        records.push_back({row, static_cast<double>(lo.count + ro.count), lo.area + ro.area,
+                           static_cast<double>(lo.hard_count + ro.hard_count),
+                           lo.hard_area + ro.hard_area, lo.weighted + c});
+      }
+      detail::run_sort(records, [](const Record& x, const Record& y) {
+        const double fields[5][2] = {{x.hard_count, y.hard_count},
+                                     {x.hard_area, y.hard_area},
+                                     {x.count, y.count},
+                                     {x.area, y.area},
+                                     {x.cost, y.cost}};
+        for (const auto& f : fields) {
+          const double d = f[1] - f[0];
+          if (d != 0) return d < 0;
+        }
+        return false;
+      });
+      for (const Record& rec : records) {
+        if (role_of(rec.row).fixed) continue;
+        place(layout, rec.row,
+              pick_best(rec.row, layout, a + 1 + p, layout.states[rec.row], scratch));
+      }
+    }
+  }
+
+  std::span<const Label> labels_;
+  std::span<const Obstacle> obstacles_;
+  Rect bounds_;
+  const Preset& preset_;
+  std::vector<Measured> measured_;
+  std::size_t attempts_ = 1;
+  std::size_t passes_ = 0;
+};
+
+}  // namespace
+
+Interaction interaction(const Preset& preset, std::uint8_t label_kind, std::uint8_t other_kind,
+                        bool other_is_obstacle) {
+  if (label_kind == 0) {
+    switch (other_kind) {
+      case 0:
+        return preset.label_label;
+      case 1:
+        return preset.label_total;
+      case 2:
+        return preset.label_marker;
+      case 3:
+        return preset.label_line;
+      default:
+        if (other_is_obstacle && other_kind >= 6) return preset.label_line;
+        return {};
+    }
+  }
+  if (label_kind == 1) {
+    if (other_kind == 0) return preset.label_total;
+    if (other_kind == 1) return preset.total_total;
+  }
+  return {};
+}
+
+std::uint8_t classify_mark(const Rect& box, const Rect& mark, bool circle, double radius,
+                           double tolerance) {
+  if (circle && radius > 0) {
+    const double ri = std::fmax(radius - 1.5, 0.0);
+    const double cx = (mark.x0 + mark.x1) * 0.5;
+    const double cy = (mark.y0 + mark.y1) * 0.5;
+    bool all_in = true;
+    for (double x : {box.x0, box.x1}) {
+      for (double y : {box.y0, box.y1}) {
+        if (!((x - cx) * (x - cx) + (y - cy) * (y - cy) <= ri * ri)) all_in = false;
+      }
+    }
+    if (all_in) return 0;
+    const double nx = clampd(cx, box.x0, box.x1);
+    const double ny = clampd(cy, box.y0, box.y1);
+    const double outer = radius + 1.5;
+    return (nx - cx) * (nx - cx) + (ny - cy) * (ny - cy) < outer * outer ? 1 : 2;
+  }
+  if (rect_inside(box, mark)) return 0;
+  const double a = overlap_area(box, mark);
+  if (!(a > 0)) return 2;
+  const double u = 1 - a / std::fmax((box.x1 - box.x0) * (box.y1 - box.y0), 1e-6);
+  const double t = clampd(tolerance, 0, 1);
+  return u >= t ? 1 : 0;
+}
+
+std::vector<double> unique_non_negative(std::span<const double> values) {
+  std::vector<double> out;
+  for (double v : values) {
+    if (!std::isfinite(v) || v < 0) continue;
+    if (std::find(out.begin(), out.end(), v) != out.end()) continue;
+    out.push_back(v);
+  }
+  return out;
+}
+
+std::vector<State> layout_labels(std::span<const Label> labels, std::span<const Obstacle> obstacles,
+                                 const Rect& bounds, const Preset& preset) {
+  return detail::layout_labels_with(labels, obstacles, bounds, preset, true);
+}
+
+std::vector<State> detail::layout_labels_with(std::span<const Label> labels,
+                                              std::span<const Obstacle> obstacles,
+                                              const Rect& bounds, const Preset& preset,
+                                              bool allow_threads) {
+  if (labels.empty()) return {};
+  Engine engine(labels, obstacles, bounds, preset);
+  return engine.run(allow_threads);
+}
+
+}  // namespace plv_pptx_engine::label_placement

@@ -1,0 +1,16 @@
+// The placement entry with the choice of worker threads made explicit, so the
+// threaded and the one-after-another runs can be compared.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "plv_pptx_engine/label_placement.h"
+
+namespace plv_pptx_engine::label_placement::detail {
+
+std::vector<State> layout_labels_with(std::span<const Label> labels,
+                                      std::span<const Obstacle> obstacles, const Rect& bounds,
+                                      const Preset& preset, bool allow_threads);
+
+}  // namespace plv_pptx_engine::label_placement::detail

@@ -1,0 +1,81 @@
+// Small readers the request families share: document lookups, the totals'
+// font, chart padding items and series values.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <plv_json/json.h>
+
+#include "plv_pptx_engine/chart_model.h"
+#include "plv_pptx_engine/document_read.h"
+#include "plv_pptx_engine/layout_records.h"
+#include "plv_pptx_engine/requests.h"
+#include "plv_pptx_engine/stack.h"
+
+namespace plv_pptx_engine::requests::detail {
+
+// The value at a path of object keys; null when any step is missing.
+inline const plv_json::Value* at(const plv_json::Value& root,
+                                 std::initializer_list<std::string_view> path) {
+  const plv_json::Value* v = &root;
+  for (std::string_view key : path) {
+    v = document::member(v, key);
+    if (!v) return nullptr;
+  }
+  return v;
+}
+
+inline std::optional<double> number_at(const plv_json::Value* object, std::string_view key) {
+  return document::number(document::member(object, key));
+}
+
+inline bool text_is(const plv_json::Value* value, std::string_view want) {
+  auto t = document::text(value);
+  return t && *t == want;
+}
+
+// The font, family and number format of the total labels.
+struct TotalsFont {
+  std::optional<double> font_size;  // points, when a number
+  double size = 13.33;              // pixels
+  std::string family = "Arial";
+  plv_json::Value format;  // null when missing
+};
+
+inline TotalsFont totals_font(const bar::Chart& chart) {
+  const plv_json::Value* totals = &chart.totals();
+  TotalsFont font;
+  font.font_size = number_at(totals, "fontSize");
+  if (font.font_size) font.size = *font.font_size * 1.333;
+  if (auto family = document::text(document::member(totals, "fontFamily"))) {
+    font.family = std::string(*family);
+  }
+  if (const plv_json::Value* format = document::member(totals, "numberFormat")) {
+    font.format = *format;
+  }
+  return font;
+}
+
+// The span of a named item of a side stack (zeros when absent).
+inline bar::Span item(const bar::Stack& stack, std::string_view name) { return stack.get(name); }
+
+// The series value at a category; 0 when the row lacks it.
+inline double value_at(const bar::Chart& chart, std::size_t series, std::size_t category) {
+  if (series >= chart.values.size()) return 0;
+  const auto& row = chart.values[series];
+  return category < row.size() ? row[category] : 0;
+}
+
+inline bool has_value(const bar::Chart& chart, std::size_t series, std::size_t category) {
+  return series < chart.values.size() && category < chart.values[series].size();
+}
+
+// The fraction of the value range at which value `v` of the primary scale
+// lies (breaks honoured on horizontal charts).
+double value_fraction(const Context& context, double v);
+
+}  // namespace plv_pptx_engine::requests::detail

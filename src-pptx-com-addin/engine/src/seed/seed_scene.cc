@@ -1,0 +1,238 @@
+#include "plv_pptx_engine/seed_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "../bar/doc_values.h"
+#include "plv_pptx_engine/annotation_draw.h"
+#include "plv_pptx_engine/axis_boxes.h"
+#include "plv_pptx_engine/chart_model.h"
+#include "plv_pptx_engine/colors_waterfall.h"
+#include "plv_pptx_engine/furniture.h"
+#include "plv_pptx_engine/inputs.h"
+#include "plv_pptx_engine/richtext.h"
+#include "plv_pptx_engine/series_geometry.h"
+#include "plv_pptx_engine/text_box_layout.h"
+
+// Producers that live in other modules join the scene as soon as they are
+// part of the library.
+#if __has_include("plv_pptx_engine/details.h")
+#include "plv_pptx_engine/details.h"
+#define PLV_HAS_DETAILS 1
+#endif
+#if __has_include("plv_pptx_engine/line_leaders.h")
+#include "plv_pptx_engine/line_leaders.h"
+#define PLV_HAS_LINE_LEADERS 1
+#endif
+#if __has_include("plv_pptx_engine/series_labels.h")
+#include "plv_pptx_engine/series_labels.h"
+#define PLV_HAS_SERIES_LABELS 1
+#endif
+#if __has_include("plv_pptx_engine/size_key.h")
+#include "plv_pptx_engine/size_key.h"
+#define PLV_HAS_SIZE_KEY 1
+#endif
+
+namespace plv_pptx_engine::seed {
+namespace {
+
+using plv_pptx_scene::Element;
+using plv_pptx_scene::ElementKind;
+using plv_pptx_scene::Rect;
+using plv_pptx_scene::Side;
+
+// Engine pixels to scene points.
+constexpr double kPt = 0.75;
+
+Rect points(double x, double y, double w, double h) {
+  return Rect{x * kPt, y * kPt, w * kPt, h * kPt};
+}
+Rect points(const bar::Box& b) { return points(b.x, b.y, b.width, b.height); }
+
+Element element(ElementKind kind, std::string id, Rect bounds) {
+  Element e;
+  e.kind = kind;
+  e.id = std::move(id);
+  e.bounds = bounds;
+  return e;
+}
+
+ElementKind furniture_kind(std::string_view name) {
+  if (name == "title") return ElementKind::Title;
+  if (name == "subtitle") return ElementKind::Subtitle;
+  if (name == "footnote") return ElementKind::Footnote;
+  return ElementKind::Legend;
+}
+
+Side axis_side(std::string_view name) {
+  if (name == "axis:top") return Side::Top;
+  if (name == "axis:left") return Side::Left;
+  if (name == "axis:right") return Side::Right;
+  return Side::Bottom;
+}
+
+Side request_side(std::string_view edge) {
+  if (edge == "top") return Side::Top;
+  if (edge == "bottom") return Side::Bottom;
+  if (edge == "left") return Side::Left;
+  return Side::Right;
+}
+
+// Leader ids become "leadline-dataLabel-" and the id without any leading
+// repetitions of "leadline-".
+std::string leader_id(std::string_view id) {
+  constexpr std::string_view kLead = "leadline-";
+  while (id.starts_with(kLead)) id.remove_prefix(kLead.size());
+  return "leadline-dataLabel-" + std::string(id);
+}
+
+}  // namespace
+
+plv_pptx_scene::LayoutInfo layout_info(const solver::Solved& solved) {
+  plv_pptx_scene::LayoutInfo info;
+  info.renders = static_cast<std::uint32_t>(std::min<std::size_t>(solved.passes, UINT32_MAX));
+  info.settled = solved.converged;
+  info.history_dependent = !solved.converged;
+  for (const solver::Render& render : solved.renders) {
+    if (render.alternate) continue;
+    plv_pptx_scene::RenderTrace trace;
+    const std::pair<Side, const bar::Stack*> sides[] = {{Side::Top, &render.frame.top},
+                                                        {Side::Bottom, &render.frame.bottom},
+                                                        {Side::Left, &render.frame.left},
+                                                        {Side::Right, &render.frame.right}};
+    for (const auto& [side, stack] : sides) {
+      auto& entries = trace.stacks[side];
+      for (const bar::StackItem& item : stack->items) {
+        entries.push_back({item.name, item.size * kPt, item.present});
+      }
+    }
+    for (const auto& [edge, list] : render.all_requests) {
+      auto& out = trace.requests[request_side(edge)];
+      for (const requests::Request& r : list) out.push_back({r.name, r.amount * kPt});
+    }
+    info.trace.push_back(std::move(trace));
+  }
+  info.unported = solved.unported;
+  return info;
+}
+
+plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value& document,
+                               const Laid& laid, const text::TextMetrics* metrics,
+                               text::MeasureText* measurer) {
+  const bar::Chart& chart = laid.chart;
+  const solver::Solved& solved = laid.solved;
+  plv_pptx_scene::Scene scene = plv_pptx_scene::Scene::make(
+      chart_id, kSeedProducer, chart.canvas_width * kPt, chart.canvas_height * kPt);
+  bar::Inputs context(chart, laid.measured, laid.spacing, laid.values.max, laid.values.min,
+                      metrics, measurer);
+  auto& out = scene.elements;
+  const solver::Rect& plot = solved.plot;
+  const bar::Box plot_box{plot.x, plot.y, plot.width, plot.height};
+
+  out.push_back(element(ElementKind::PlotArea, "plotArea", points(plot_box)));
+
+  for (const auto& [name, box] : bar::furniture(context, solved)) {
+    Element e = element(furniture_kind(name), name, points(box));
+    if (e.kind != ElementKind::Legend) {
+      const plv_json::Value* text = bar::doc::path(&document, {name, "text"});
+      plv_pptx_scene::Text content;
+      if (text != nullptr && text->is_string()) {
+        content.content = plain_text(text->get_ref<const std::string&>());
+      }
+      e.text = std::move(content);
+    }
+    out.push_back(std::move(e));
+  }
+
+  for (const bar::TextBoxLayout& box : bar::text_box_layout(chart, laid.measured, plot)) {
+    Element e = element(ElementKind::TextBox, "textbox:" + box.key,
+                        points(box.x - 4, box.y - 4, box.w + 8, box.h + 8));
+    e.key = box.key;
+    plv_pptx_scene::Text content;
+    for (const std::string& line : box.lines) content.content += line;
+    e.text = std::move(content);
+    out.push_back(std::move(e));
+  }
+
+  for (const auto& [name, box] : bar::axis_boxes(context, solved)) {
+    Element e = element(ElementKind::Axis, name, points(box));
+    e.side = axis_side(name);
+    out.push_back(std::move(e));
+  }
+
+#ifdef PLV_HAS_SIZE_KEY
+  if (const auto key = scatter::size_key_origin(context, solved)) {
+    const double l = std::max(key->x - 5, 0.0);
+    const double t = std::max(key->y - 5, 0.0);
+    const double r = std::min(key->x + key->w + 5, chart.canvas_width);
+    const double b = std::min(key->y + key->h + 5, chart.canvas_height);
+    Element e = element(ElementKind::Other, "sizeKey", points(l, t, r - l, b - t));
+    e.key = "sizeKey";
+    out.push_back(std::move(e));
+  }
+#endif
+
+  const bool waterfall = chart.stacking == bar::Stacking::Waterfall;
+  for (const auto& [at, box] : bar::segments(chart, laid.values, plot_box)) {
+    const auto [category, series] = at;
+    if (series == bar::kTotalSeries) {
+      std::string id = "seg:" + std::to_string(category) + ":total";
+      Element e = element(ElementKind::Segment, id, points(box));
+      e.key = std::move(id);
+      e.fill = plv_pptx_scene::Paint::rgb(bar::waterfall_total_colour(chart, category));
+      out.push_back(std::move(e));
+      continue;
+    }
+    std::string id = "seg:" + std::to_string(category) + ":" + std::to_string(series);
+    Element e = element(ElementKind::Segment, id, points(box));
+    e.key = std::move(id);
+    e.series = static_cast<std::uint32_t>(series);
+    e.category = static_cast<std::uint32_t>(category);
+    e.fill = plv_pptx_scene::Paint::rgb(waterfall
+                                            ? bar::waterfall_series_colour(chart, category, series)
+                                            : bar::segment_colour(chart, category, series));
+    e.visible = box.width > 0 && box.height > 0 && !chart.area && !chart.pie;
+    out.push_back(std::move(e));
+  }
+
+  if (waterfall) {
+    for (const bar::Connector& c : bar::waterfall_connectors(chart, laid.values, plot_box)) {
+      const std::string index = std::to_string(c.column);
+      Element e = element(ElementKind::Annotation, "annotation:waterfall-connector-" + index,
+                          points(std::min(c.x0, c.x1), std::min(c.y0, c.y1),
+                                 std::fabs(c.x1 - c.x0), std::fabs(c.y1 - c.y0)));
+      e.key = "waterfall-connector-" + index;
+      out.push_back(std::move(e));
+    }
+  }
+
+#ifdef PLV_HAS_DETAILS
+  for (Element& e : details::details(laid, context)) out.push_back(std::move(e));
+#endif
+#ifdef PLV_HAS_LINE_LEADERS
+  for (Element& e : chart::line_leaders(chart, laid.values, plot_box, out, context)) {
+    e.id = leader_id(e.id);
+    out.push_back(std::move(e));
+  }
+#else
+  (void)leader_id;
+#endif
+
+  for (const annotations::Drawn& drawn : annotations::draw(laid, context)) {
+    Element e = element(ElementKind::Annotation, "annotation:" + drawn.key,
+                        points(drawn.min_x, drawn.min_y, drawn.max_x - drawn.min_x,
+                               drawn.max_y - drawn.min_y));
+    e.key = drawn.key;
+    out.push_back(std::move(e));
+  }
+
+#ifdef PLV_HAS_SERIES_LABELS
+  for (Element& e : series_labels::elements(laid, context)) out.push_back(std::move(e));
+#endif
+
+  scene.layout = layout_info(solved);
+  return scene;
+}
+
+}  // namespace plv_pptx_engine::seed

@@ -1,0 +1,71 @@
+#include "text_boxes.h"
+
+#include <string_view>
+
+#include "plv_pptx_engine/inputs.h"
+#include "plv_pptx_engine/text_unicode.h"
+#include "plv_pptx_engine/values_axis.h"
+#include "plv_pptx_engine/solver.h"
+
+// Scene generation's detail pass is built in its own module; until it is
+// part of the library a frame collects no text boxes.
+#if __has_include("plv_pptx_engine/details.h")
+#include "plv_pptx_engine/details.h"
+#define PLV_HAS_DETAILS 1
+#endif
+
+namespace plv_pptx_engine::solver {
+namespace {
+
+#ifdef PLV_HAS_DETAILS
+bool is_text_kind(plv_pptx_scene::ElementKind kind) {
+  using K = plv_pptx_scene::ElementKind;
+  switch (kind) {
+    case K::DataLabel:
+    case K::Total:
+    case K::TickLabel:
+    case K::AxisTitle:
+    case K::Title:
+    case K::Subtitle:
+    case K::Footnote:
+    case K::LegendItem:
+    case K::TextBox:
+      return true;
+    default:
+      return false;
+  }
+}
+#endif
+
+}  // namespace
+
+std::vector<Rect> text_boxes_of(const bar::Inputs& inputs, const Frame& frame) {
+  std::vector<Rect> boxes;
+#ifdef PLV_HAS_DETAILS
+  const bar::Chart& chart = inputs.chart;
+  seed::Laid laid{inputs.measured, chart,
+                  bar::values_at(chart, frame.tick_interval.has_value(),
+                                 frame.tick_interval.value_or(0)),
+                  Solved{}, inputs.spacing};
+  laid.solved.values = laid.values;
+  laid.solved.top = frame.top;
+  laid.solved.bottom = frame.bottom;
+  laid.solved.left = frame.left;
+  laid.solved.right = frame.right;
+  laid.solved.scatter_x = frame.scatter_x;
+  laid.solved.plot = plot_of(chart.canvas_width, chart.canvas_height, frame.left.total,
+                             frame.right.total, frame.top.total, frame.bottom.total);
+  for (const plv_pptx_scene::Element& e : details::details(laid, inputs)) {
+    if (!is_text_kind(e.kind) || !e.visible || !e.text) continue;
+    if (text::trim(e.text->content).empty()) continue;
+    boxes.push_back(Rect{e.bounds.x / 0.75, e.bounds.y / 0.75, e.bounds.w / 0.75,
+                         e.bounds.h / 0.75});
+  }
+#else
+  (void)inputs;
+  (void)frame;
+#endif
+  return boxes;
+}
+
+}  // namespace plv_pptx_engine::solver

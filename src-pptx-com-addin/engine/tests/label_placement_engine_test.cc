@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "label_placement/engine_detail.h"
+#include "label_placement/run_sort.h"
+#include "plv_pptx_engine/label_placement.h"
+
+namespace lp = plv_pptx_engine::label_placement;
+
+namespace {
+
+lp::Label text_label(double x, double y, double w, double h, std::uint8_t kind = 0) {
+  lp::Label l;
+  l.anchor = {x, y};
+  l.w = w;
+  l.h = h;
+  l.kind = kind;
+  return l;
+}
+
+double overlap(const lp::Rect& a, const lp::Rect& b) {
+  return std::max(std::min(a.x1, b.x1) - std::max(a.x0, b.x0), 0.0) *
+         std::max(std::min(a.y1, b.y1) - std::max(a.y0, b.y0), 0.0);
+}
+
+double total_pair_overlap(const std::vector<lp::State>& states) {
+  double sum = 0;
+  for (std::size_t i = 0; i < states.size(); ++i) {
+    for (std::size_t j = i + 1; j < states.size(); ++j) sum += overlap(states[i].box, states[j].box);
+  }
+  return sum;
+}
+
+const lp::Rect kBounds{0, 0, 800, 600};
+
+}  // namespace
+
+TEST(LabelPlacementSort, AgreesWithStableSortOnTotalOrders) {
+  std::mt19937 rng(7);
+  for (std::size_t n : {0u, 1u, 2u, 5u, 63u, 64u, 65u, 130u, 257u, 1000u}) {
+    for (int round = 0; round < 3; ++round) {
+      std::vector<std::pair<int, std::size_t>> items(n);
+      // Few distinct keys so stability is exercised; some runs pre-sorted.
+      for (std::size_t i = 0; i < n; ++i) items[i] = {static_cast<int>(rng() % 7), i};
+      if (round == 1) std::sort(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(n / 2));
+      if (round == 2) std::reverse(items.begin(), items.end());
+      auto expected = items;
+      auto less = [](const auto& a, const auto& b) { return a.first < b.first; };
+      std::stable_sort(expected.begin(), expected.end(), less);
+      lp::detail::run_sort(items, less);
+      EXPECT_EQ(items, expected) << "n=" << n << " round=" << round;
+    }
+  }
+}
+
+TEST(LabelPlacementSort, TotalOrderPutsNegativeZeroFirstAndNanLast) {
+  EXPECT_TRUE(lp::detail::total_less(-0.0, 0.0));
+  EXPECT_FALSE(lp::detail::total_less(0.0, -0.0));
+  EXPECT_TRUE(lp::detail::total_less(std::numeric_limits<double>::infinity(),
+                                      std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_TRUE(lp::detail::total_less(-1.0, 2.0));
+  EXPECT_TRUE(lp::detail::total_less(-2.0, -1.0));
+}
+
+TEST(LabelPlacementHelpers, UniqueNonNegative) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> in = {3, -1, 0, -0.0, 3, nan, inf, 2, 0};
+  // -0 == 0, so only the first zero stays.
+  EXPECT_EQ(lp::unique_non_negative(in), (std::vector<double>{3, 0, 2}));
+  EXPECT_TRUE(lp::unique_non_negative(std::vector<double>{}).empty());
+}
+
+TEST(LabelPlacementHelpers, ClassifyMark) {
+  struct Case {
+    lp::Rect box;
+    lp::Rect mark;
+    bool circle;
+    double radius;
+    double tolerance;
+    int expected;
+  };
+  const lp::Rect bar{0, 0, 100, 100};
+  const Case cases[] = {
+      {{10, 10, 20, 20}, bar, false, 0, 0.5, 0},    // inside
+      {{90, 10, 110, 20}, bar, false, 0, 0.5, 1},   // half out: u = 0.5 >= 0.5
+      {{95, 10, 105, 20}, bar, false, 0, 0.6, 0},   // mostly covered under a high tolerance
+      {{99, 10, 119, 20}, bar, false, 0, 0.5, 1},   // barely touching
+      {{120, 10, 130, 20}, bar, false, 0, 0.5, 2},  // apart
+      {{100, 10, 110, 20}, bar, false, 0, 0.5, 2},  // edge contact has no area
+      {{48, 48, 52, 52}, bar, true, 10, 0.5, 0},    // small box near the circle centre
+      {{55, 45, 70, 55}, bar, true, 10, 0.5, 1},    // crosses the circle
+      {{61, 45, 70, 55}, bar, true, 10, 0.5, 1},    // nearest point 11 away, within r + 1.5
+      {{62, 45, 70, 55}, bar, true, 10, 0.5, 2},    // nearest point 12 away
+      {{48, 48, 52, 52}, bar, true, 0, 0.5, 0},     // radius 0: a rectangle
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(lp::classify_mark(c.box, c.mark, c.circle, c.radius, c.tolerance), c.expected)
+        << c.box.x0 << "," << c.box.y0 << " circle " << c.circle;
+  }
+}
+
+TEST(LabelPlacementEngine, NoLabelsGiveNoStates) {
+  EXPECT_TRUE(lp::layout_labels({}, {}, kBounds, lp::Preset::stacked_bar(false)).empty());
+}
+
+TEST(LabelPlacementEngine, LoneLabelStaysAtItsAnchorUnmoved) {
+  const std::vector<lp::Label> labels = {text_label(100, 100, 30, 12)};
+  for (const lp::Preset& preset : {lp::Preset::stacked_bar(false), lp::Preset::line()}) {
+    const auto states = lp::layout_labels(labels, {}, kBounds, preset);
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0].pos, (lp::Point{100, 100}));
+    EXPECT_FALSE(states[0].moved);
+    EXPECT_EQ(states[0].box, (lp::Rect{85, 94, 115, 106}));
+  }
+}
+
+TEST(LabelPlacementEngine, BoxFollowsTheBoxOffset) {
+  lp::Label l = text_label(100, 100, 30, 12);
+  l.box_offset = {0, -10};
+  const auto states = lp::layout_labels(std::vector{l}, {}, kBounds, lp::Preset::line());
+  ASSERT_EQ(states.size(), 1u);
+  const lp::State& s = states[0];
+  EXPECT_DOUBLE_EQ((s.box.y0 + s.box.y1) * 0.5, s.pos.y - 10);
+  EXPECT_DOUBLE_EQ(s.box.x1 - s.box.x0, 30);
+}
+
+TEST(LabelPlacementEngine, LabelLeavesAnObstacleOnItsAnchor) {
+  // A marker under the label's home (not its own): the label moves off it.
+  const std::vector<lp::Label> labels = {text_label(200, 200, 40, 14)};
+  const std::vector<lp::Obstacle> obstacles = {{std::nullopt, {170, 190, 230, 210}, 2}};
+  const auto states = lp::layout_labels(labels, obstacles, kBounds, lp::Preset::scatter());
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_TRUE(states[0].moved);
+  EXPECT_EQ(overlap(states[0].box, obstacles[0].rect), 0.0);
+}
+
+TEST(LabelPlacementEngine, OwnObstacleIsIgnored) {
+  lp::Label l = text_label(200, 200, 40, 14);
+  l.own_obstacle = 0;
+  const std::vector<lp::Obstacle> obstacles = {{std::nullopt, {170, 190, 230, 210}, 2}};
+  const auto with_own = lp::layout_labels(std::vector{l}, obstacles, kBounds, lp::Preset::stacked_bar(false));
+  const auto without = lp::layout_labels(std::vector{l}, {}, kBounds, lp::Preset::stacked_bar(false));
+  ASSERT_EQ(with_own.size(), 1u);
+  EXPECT_EQ(with_own[0], without[0]);
+}
+
+TEST(LabelPlacementEngine, CrowdedLabelsDoNotOverlapWhenThereIsRoom) {
+  // Labels whose anchors sit 6 px apart on one line: their homes overlap
+  // heavily, the plot around them is empty. Each preset searches its own
+  // reach (bar labels stay close to their bars, point labels roam further).
+  struct Case {
+    const char* name;
+    lp::Preset preset;
+    int count;
+  };
+  const Case cases[] = {{"scatter", lp::Preset::scatter(), 10},
+                        {"line", lp::Preset::line(), 4},
+                        {"stacked", lp::Preset::stacked_bar(false), 3}};
+  for (const Case& c : cases) {
+    std::vector<lp::Label> labels;
+    for (int i = 0; i < c.count; ++i) labels.push_back(text_label(300 + 6.0 * i, 300, 36, 12));
+    const auto states = lp::layout_labels(labels, {}, kBounds, c.preset);
+    ASSERT_EQ(states.size(), labels.size());
+    EXPECT_EQ(total_pair_overlap(states), 0.0) << c.name;
+    for (const auto& s : states) {
+      EXPECT_GE(s.box.x0, kBounds.x0) << c.name;
+      EXPECT_LE(s.box.x1, kBounds.x1) << c.name;
+    }
+  }
+}
+
+TEST(LabelPlacementEngine, CrowdedLargeChartIsDeterministicAndSpreadsLabels) {
+  // 120 labels (the parallel path): a grid of anchors closer than the labels.
+  std::vector<lp::Label> labels;
+  for (int i = 0; i < 120; ++i) {
+    labels.push_back(text_label(100 + 22.0 * (i % 20), 150 + 40.0 * (i / 20), 34, 12));
+  }
+  const lp::Preset preset = lp::Preset::scatter();
+  const auto first = lp::layout_labels(labels, {}, kBounds, preset);
+  const auto second = lp::layout_labels(labels, {}, kBounds, preset);
+  ASSERT_EQ(first.size(), labels.size());
+  EXPECT_EQ(first, second);
+  std::vector<lp::State> homes;
+  for (const auto& l : labels) {
+    homes.push_back({l.anchor, {l.anchor.x - 17, l.anchor.y - 6, l.anchor.x + 17, l.anchor.y + 6}, false});
+  }
+  EXPECT_GT(total_pair_overlap(homes), 0.0);
+  EXPECT_EQ(total_pair_overlap(first), 0.0);
+}
+
+TEST(LabelPlacementEngine, WorkerThreadsGiveTheSequentialResult) {
+  // From 48 labels on the attempts run on worker threads; the outcome must be
+  // exactly that of running them one after another.
+  for (std::size_t n : {47u, 48u, 90u}) {
+    std::vector<lp::Label> labels;
+    for (std::size_t i = 0; i < n; ++i) {
+      labels.push_back(text_label(40 + 15.0 * static_cast<double>(i % 40),
+                                  100 + 30.0 * static_cast<double>(i / 40), 30, 12, i % 9 == 0));
+    }
+    const std::vector<lp::Obstacle> obstacles = {{std::nullopt, {100, 90, 300, 110}, 5},
+                                                 {std::nullopt, {400, 120, 410, 130}, 2}};
+    for (const lp::Preset& preset : {lp::Preset::line(), lp::Preset::scatter()}) {
+      const auto threaded = lp::detail::layout_labels_with(labels, obstacles, kBounds, preset, true);
+      const auto sequential = lp::detail::layout_labels_with(labels, obstacles, kBounds, preset, false);
+      EXPECT_EQ(threaded, sequential) << n;
+      EXPECT_EQ(lp::layout_labels(labels, obstacles, kBounds, preset), sequential) << n;
+    }
+  }
+}
+
+TEST(LabelPlacementEngine, FixedTotalLabelStaysHomeWithoutHardCollision) {
+  // Kind 1 under the stacked preset is fixed and strongly prefers home.
+  std::vector<lp::Label> labels = {text_label(100, 100, 30, 12, 1), text_label(300, 300, 30, 12, 0)};
+  const auto states = lp::layout_labels(labels, {}, kBounds, lp::Preset::stacked_bar(false));
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_FALSE(states[0].moved);
+  EXPECT_EQ(states[0].pos, (lp::Point{100, 100}));
+}
+
+TEST(LabelPlacementEngine, StackedTotalsOnlyMoveUpward) {
+  // Clustered bars stack totals vertically: with a label box on its home, a
+  // total moves up, never below its anchor.
+  lp::Label total = text_label(200, 300, 30, 12, 1);
+  const std::vector<lp::Obstacle> obstacles = {{std::nullopt, {180, 292, 220, 320}, 0}};
+  const auto states =
+      lp::layout_labels(std::vector{total}, obstacles, kBounds, lp::Preset::clustered_bar());
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_TRUE(states[0].moved);
+  EXPECT_LT(states[0].pos.y, 300.0);
+  EXPECT_EQ(states[0].pos.x, 200.0);
+  EXPECT_EQ(overlap(states[0].box, obstacles[0].rect), 0.0);
+}
+
+TEST(LabelPlacementEngine, PieLabelsWithOneStartMoveApartOnTheirShelves) {
+  // Two right-hand labels seeded at the same spot: the start state is free
+  // for the first, the second takes a shelf on the pie's right.
+  std::vector<lp::Label> labels;
+  for (int i = 0; i < 2; ++i) {
+    lp::Label l = text_label(540, 300 + i, 60, 14);
+    l.pie = lp::PieShelf{400, 300, 100, 1};
+    l.start = lp::StartOffset{0, 0, true};
+    labels.push_back(l);
+  }
+  const auto states = lp::layout_labels(labels, {}, kBounds, lp::Preset::pie());
+  ASSERT_EQ(states.size(), 2u);
+  EXPECT_EQ(overlap(states[0].box, states[1].box), 0.0);
+  for (const auto& s : states) {
+    EXPECT_TRUE(s.moved);
+    EXPECT_GE(s.box.x0, 400.0 + 100.0);
+  }
+}
+
+TEST(LabelPlacementEngine, HostileInputFinishes) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<lp::Label> labels = {text_label(nan, 10, 20, 10), text_label(10, 10, inf, 10),
+                                   text_label(1e300, -1e300, 20, 10), text_label(50, 50, -5, -5)};
+  lp::Label circle = text_label(100, 100, 20, 10);
+  circle.mark = lp::Rect{90, 90, 110, 110};
+  circle.shape = lp::MarkShape::round(-3);
+  labels.push_back(circle);
+  const std::vector<lp::Obstacle> obstacles = {{std::nullopt, {nan, nan, nan, nan}, 0},
+                                               {std::nullopt, {-inf, -inf, inf, inf}, 3},
+                                               {1, {0, 0, 1e15, 1e15}, 5},
+                                               {2, {30, 30, 10, 10}, 2}};
+  for (const lp::Rect& bounds : {lp::Rect{0, 0, 0, 0}, lp::Rect{0, 0, 200000, 200000},
+                                 lp::Rect{nan, nan, nan, nan}, lp::Rect{0, 0, inf, inf}}) {
+    const auto states = lp::layout_labels(labels, obstacles, bounds, lp::Preset::clustered_bar());
+    EXPECT_EQ(states.size(), labels.size());
+  }
+}
+
+TEST(LabelPlacementEngine, NanCostsFallBackToStartStates) {
+  // A NaN anchor makes every attempt's total NaN: no attempt is taken and the
+  // label keeps its start state (its anchor, not moved).
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const auto states =
+      lp::layout_labels(std::vector{text_label(nan, 5, 10, 10)}, {}, kBounds, lp::Preset::line());
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_FALSE(states[0].moved);
+  EXPECT_TRUE(std::isnan(states[0].pos.x));
+  EXPECT_EQ(states[0].pos.y, 5.0);
+}

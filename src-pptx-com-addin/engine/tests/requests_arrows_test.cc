@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "plv_pptx_engine/requests_arrows.h"
+#include "requests_fixture.h"
+
+namespace plv_pptx_engine::requests {
+namespace {
+
+using testing::amount;
+using testing::Fixture;
+using testing::padding;
+
+// A vertical chart on a 400 x 300 canvas whose scale runs from 0 to 210
+// over the plot from y 250 up to y 40: pos(v) = 250 - v. The top padding
+// item starts at 30 and is 10 deep, so arrow tops above y 40 ask for room.
+Fixture arrow_chart(const std::string& kind, const std::string& grid,
+                    const std::string& annotations) {
+  Fixture f(R"({"chartType": ")" + kind + R"(", "canvas": {"width": 400, "height": 300},
+      "annotations": )" + annotations + R"(, "seriesData": )" + grid + "}");
+  f.scale(0, 210);
+  f.frame.value_range = {250, 40};
+  f.frame.top = padding("topChartPadding", 30, 10);
+  f.frame.left = padding("leftChartPadding", 30, 10);
+  f.frame.right = padding("rightChartPadding", 20, 10);
+  return f;
+}
+
+TEST(RequestsArrowClearance, TotalsShownWidenTheGap) {
+  struct Case {
+    const char* totals;
+    double want;
+  };
+  const Case cases[] = {
+      {R"({"visible": true, "fontSize": 10})", 27.331},
+      {R"({"visible": true})", 27.331},
+      {R"({"visible": true, "fontSize": 20})", 20 * 1.333 * 0.7 + 5 + 1 + 12},
+      {R"({"visible": false, "fontSize": 10})", 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.totals);
+    Fixture f = arrow_chart("stackedBar", R"([["", "A"], ["s", 1]])",
+                            std::string(R"({"totals": )") + c.totals + "}");
+    EXPECT_NEAR(arrow_clearance(f.chart, 0, true), c.want, 1e-9);
+    EXPECT_NEAR(arrow_clearance(f.chart, 0, false), -c.want, 1e-9);
+  }
+}
+
+TEST(RequestsArrowClearance, ArrowsAreReadFromObjectsOnly) {
+  Fixture f = arrow_chart("clusteredBar", R"([["", "A", "B", "C"], ["s", 1, 2, 3], ["t", 1, 2, 3]])",
+                          R"({"differenceArrows": {
+        "b": {"start": 2.9, "end": 0, "startSeries": 1, "endSeries": 0},
+        "a": {"start": 0, "end": 1, "startSeries": 5, "endSeries": 0},
+        "c": {"start": 3, "end": 0}, "d": {"start": -1, "end": 0}, "e": {"start": "0", "end": 1}},
+      "cagrs": [{"start": 0, "end": 1}]})");
+  const auto arrows = arrows_of(f.chart, "differenceArrows");
+  ASSERT_EQ(arrows.size(), 2u);
+  EXPECT_EQ(arrows[0].start, 0u);  // key "a" first
+  EXPECT_EQ(arrows[1].start, 2u);  // 2.9 truncated
+  EXPECT_FALSE(bar_ends(f.chart, *arrows[0].object).has_value());  // series 5 out of range
+  auto ends = bar_ends(f.chart, *arrows[1].object);
+  ASSERT_TRUE(ends.has_value());
+  EXPECT_EQ(ends->first, 1u);
+  EXPECT_TRUE(arrows_of(f.chart, "cagrs").empty());
+}
+
+TEST(RequestsDifferenceArrows, TopOfTheLabelAboveTheHigherAnchor) {
+  // Columns 200 and 50 (totals hidden: 6 px clearance). The higher anchor is
+  // y 50 - 6 = 44; a font size 11 label reaches 15 + 10.7641 + 1 above it:
+  // y 17.2359, 22.7641 px above the padding item's inner edge at 40.
+  Fixture f = arrow_chart("stackedBar", R"([["", "A", "B"], ["s", 200, 50]])",
+                          R"({"totals": {"visible": false},
+        "differenceArrows": {"x": {"start": 0, "end": 1, "fontSize": 11}}})");
+  RequestTable t = f.run(difference_top);
+  EXPECT_EQ(amount(t, "top", "difference-arrows-top-padding"), 23);
+
+  // Between two negative columns the arrow hangs below: nothing on top, and
+  // the bottom is measured only with the arrow geometry.
+  Fixture below = arrow_chart("stackedBar", R"([["", "A", "B"], ["s", -20, -50]])",
+                              R"({"differenceArrows": {"x": {"start": 0, "end": 1}}})");
+  EXPECT_TRUE(below.run(difference_top).empty());
+  EXPECT_TRUE(below.run(difference_bottom).empty());
+
+  // No arrow with a valid start and end: nothing.
+  Fixture invalid = arrow_chart("stackedBar", R"([["", "A", "B"], ["s", 200, 50]])",
+                                R"({"differenceArrows": {"x": {"start": 0, "end": 7}}})");
+  EXPECT_TRUE(invalid.run(difference_top).empty());
+}
+
+TEST(RequestsCagrArrows, LabelledArrowsRiseByTheLabel) {
+  struct Case {
+    const char* name;
+    const char* grid;
+    const char* arrow;
+    double want;
+  };
+  // Slot = (400 - 20 - 30) / 3 = 116.7; anchors 6 px above the column ends.
+  const Case cases[] = {
+      // 100 -> 121 over two categories: rate 0.1, a label 6 + 2 px above
+      // the higher anchor y 129 - 6 = 123 -> 115; the column between (200)
+      // is higher still: y 50 - 6 = 44 -> 36; amount round(40 - 36) = 4.
+      {"rate with label", R"([["", "A", "B", "C"], ["s", 100, 200, 121]])",
+       R"({"start": 0, "end": 2})", 4},
+      // 200 -> 200: a rate of 0 has no label; the top is the anchor y 44,
+      // which asks round(40 - 44) < 0: nothing.
+      {"flat without text", R"([["", "A", "B", "C"], ["s", 200, 10, 200]])",
+       R"({"start": 0, "end": 2})", std::nan("")},
+      // The same with a text gets the label: 44 - 8 = 36 -> 4.
+      {"flat with text", R"([["", "A", "B", "C"], ["s", 200, 10, 200]])",
+       R"({"start": 0, "end": 2, "text": "x"})", 4},
+      // A steep rise from 0 to 210 in one slot: the top is the high anchor
+      // (y 34) less the label, 26 -> 14.
+      {"steep", R"([["", "A", "B", "C"], ["s", 0.0001, 210, 1]])", R"({"start": 0, "end": 1})",
+       14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f = arrow_chart("stackedBar", c.grid,
+                            std::string(R"({"totals": {"visible": false}, "cagrs": {"a": )") +
+                                c.arrow + "}}");
+    RequestTable t = f.run(cagr_top);
+    const double got = amount(t, "top", "cagr-arrows-top-padding");
+    if (std::isnan(c.want)) {
+      EXPECT_TRUE(t.empty());
+    } else {
+      EXPECT_EQ(got, c.want);
+    }
+  }
+}
+
+TEST(RequestsCagrArrows, SlopeLimitMovesTheLowerAnchor) {
+  // Drawn from B back to A, the steep arrow is held at 30 degrees by moving
+  // its end (the high anchor y 34) down to the start anchor (y 244) less
+  // 116.67 x tan 30: y 176.64. With its label 8 px higher it stays below
+  // the padding: nothing is asked. Unlimited, the top would be 34 - 8.
+  Fixture f = arrow_chart("stackedBar", R"([["", "A", "B", "C"], ["s", 210, 0.0001, 1]])",
+                          R"({"totals": {"visible": false}, "cagrs": {"a": {"start": 1, "end": 0}}})");
+  EXPECT_TRUE(f.run(cagr_top).empty());
+}
+
+TEST(RequestsHorizontalArrows, ArrowsRightOfPositiveBars) {
+  // Horizontal chart: plot from x 40 to 370 (width 330), scale 0..210.
+  Fixture f(R"({"chartType": "stackedBar", "orientation": "horizontal",
+      "canvas": {"width": 400, "height": 300},
+      "annotations": {"totals": {"visible": false},
+        "differenceArrows": {"x": {"start": 0, "end": 1}}},
+      "seriesData": [["", "A", "B"], ["s", 210, 100]]})");
+  f.scale(0, 210);
+  f.frame.value_range = {0, 330};
+  f.frame.left = padding("leftChartPadding", 30, 10);
+  f.frame.right = padding("rightChartPadding", 20, 10);
+  RequestTable t = f.run(difference_sides);
+  // Bar A ends at x 370; the arrow stands 6 + 18 px right of it plus half
+  // its label: at least 370 + 24 + 4 - 380 = 18 beyond the limit, + 10.
+  const double got = amount(t, "right", "h-arrows-right");
+  EXPECT_GE(got, 28);
+  EXPECT_EQ(requests_on(t, "left"), nullptr);
+}
+
+TEST(RequestsArrowGeometry, PlacedArrowsAboveTallColumnsAskOnTop) {
+  Fixture f = arrow_chart("stackedBar", R"([["", "A", "B"], ["s", 205, 200]])",
+                          R"({"totals": {"visible": false},
+                              "differenceArrows": {"x": {"start": 0, "end": 1}}})");
+  f.switches.arrow_geometry = true;
+  const bar::Inputs in = f.inputs();
+  const Context context{in, f.values, f.frame, f.switches};
+  auto ctx = geometry_ctx(context);
+  ASSERT_TRUE(ctx.has_value());
+  const auto boxes = geometry_bounds(in, *ctx, true, false);
+  ASSERT_FALSE(boxes.empty());
+  double m = boxes.front().y;
+  for (const PlacedBox& b : boxes) {
+    if (b.side != 1) m = std::min(m, b.y);
+  }
+  RequestTable t = f.run(difference_top);
+  const double want = std::max(std::ceil(10 + (ctx->top - m)), 0.0);
+  if (want > 0) {
+    EXPECT_EQ(amount(t, "top", "difference-arrows-top-padding"), want);
+  } else {
+    EXPECT_TRUE(t.empty());
+  }
+}
+
+TEST(RequestsArrowGeometry, NothingPlacedAsksNothing) {
+  Fixture f = arrow_chart("stackedBar", R"([["", "A", "B"], ["s", 200, 50]])",
+                          R"({"differenceArrows": {"x": {"start": 0, "end": 9}},
+                              "cagrs": {"x": {"start": 5, "end": 9}}})");
+  f.switches.arrow_geometry = true;
+  EXPECT_TRUE(f.run(difference_top).empty());
+  EXPECT_TRUE(f.run(difference_bottom).empty());
+  EXPECT_TRUE(f.run(cagr_top).empty());
+  f.switches.arrow_geometry = false;
+  const bar::Inputs in = f.inputs();
+  const Context context{in, f.values, f.frame, f.switches};
+  EXPECT_FALSE(geometry_ctx(context).has_value());
+}
+
+}  // namespace
+}  // namespace plv_pptx_engine::requests
