@@ -100,3 +100,31 @@ TEST(OnceMode, AnswersRequestLinesAndCarriesTheirValues) {
 }
 
 }  // namespace
+
+#include "plv_pptx_mac_helper/shape_line.h"
+
+namespace {
+
+TEST(ShapeLine, WritesEveryFieldInItsFixedForm) {
+  plv_pptx_ui::plan::ShapeSpec s;
+  s.name = "segment-0-2#o700";
+  s.x = 12.5, s.y = 0.00004, s.w = 30, s.h = -1.25;
+  s.fill = 10053171;
+  s.opacity = 0.7;
+  EXPECT_EQ(h::chart::shape_line(s), "S\tsegment-0-2#o700\trect\t12.5000\t0.0000\t30.0000\t-1.2500\t10053171\t-1\t0.000\t1\t0.3000");
+  s.kind = plv_pptx_ui::plan::ShapeKind::Text;
+  s.fill.reset();
+  s.opacity = 1;
+  s.line = std::make_pair(255u, 0.75);
+  s.text = plv_pptx_ui::plan::TextStyle{"a\tb", "Arial", 9, true, false, 255, 2, 270, false, false, {0, 0, 0, 0}};
+  EXPECT_EQ(h::chart::shape_line(s),
+            "S\tsegment-0-2#o700\ttext\t12.5000\t0.0000\t30.0000\t-1.2500\t-1\t255\t0.750\t1\t0.0000"
+            "\ta\\tb\tArial\t9.000\t1\t0\t255\t2\t270.000\t0\t0");
+  s.kind = plv_pptx_ui::plan::ShapeKind::Freeform;
+  s.path = std::vector<plv_pptx_scene::PathSeg>{plv_pptx_scene::PathSeg::move(0, 0),
+                                                plv_pptx_scene::PathSeg::quad(1, 2, 3.0004, 0.0625),
+                                                plv_pptx_scene::PathSeg::close()};
+  EXPECT_NE(h::chart::shape_line(s).find("\tM 0.000 0.000|Q 1.000 2.000 3.000 0.062|Z"), std::string::npos);
+}
+
+}  // namespace

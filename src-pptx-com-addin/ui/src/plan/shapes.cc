@@ -1,0 +1,209 @@
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "plv_pptx_ui/plan.h"
+
+namespace plv_pptx_ui::plan {
+
+using plv_pptx_scene::Element;
+using plv_pptx_scene::ElementKind;
+using plv_pptx_scene::PathSeg;
+using plv_pptx_scene::Side;
+
+namespace {
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::optional<Colour> paint_colour(const std::optional<plv_pptx_scene::Paint>& p) {
+  if (!p || !p->rgb_text) return std::nullopt;
+  return hex_to_bgr(*p->rgb_text);
+}
+
+std::int64_t round_away(double x) { return static_cast<std::int64_t>(std::round(x)); }
+
+std::string hex(std::uint32_t v, int digits) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%0*x", digits, v);
+  return buf;
+}
+
+// Turns a box a quarter turn about its centre.
+void turn_box(ShapeSpec& s) {
+  s.x += (s.w - s.h) / 2;
+  s.y += (s.h - s.w) / 2;
+  std::swap(s.w, s.h);
+}
+
+double corner_adjust(double corner, double w, double h) {
+  return std::min(corner / std::max(std::min(w, h), DBL_MIN), 0.5);
+}
+
+}  // namespace
+
+std::string_view kind_name(ShapeKind kind) {
+  switch (kind) {
+    case ShapeKind::Rect: return "rect";
+    case ShapeKind::Rounded: return "rounded";
+    case ShapeKind::Line: return "line";
+    case ShapeKind::Text: return "text";
+    case ShapeKind::Freeform: return "freeform";
+    case ShapeKind::Pill: return "pill";
+  }
+  return "rect";
+}
+
+std::optional<Colour> hex_to_bgr(std::string_view t) {
+  if (t.size() != 7 || t[0] != '#') return std::nullopt;
+  int d[6];
+  for (int i = 0; i < 6; ++i) {
+    d[i] = hex_digit(t[static_cast<std::size_t>(i) + 1]);
+    if (d[i] < 0) return std::nullopt;
+  }
+  const Colour r = static_cast<Colour>(d[0] * 16 + d[1]);
+  const Colour g = static_cast<Colour>(d[2] * 16 + d[3]);
+  const Colour b = static_cast<Colour>(d[4] * 16 + d[5]);
+  return r + 256 * g + 65536 * b;
+}
+
+std::uint32_t digest(const std::vector<PathSeg>& path, std::uint32_t dash) {
+  std::uint32_t h = 2166136261u;
+  auto eat = [&](std::int64_t v) {
+    auto u = static_cast<std::uint64_t>(v);
+    for (int i = 0; i < 8; ++i) {
+      h ^= static_cast<std::uint8_t>(u >> (8 * i));
+      h *= 16777619u;
+    }
+  };
+  eat(static_cast<std::int64_t>(dash));
+  for (const auto& seg : path) {
+    double n[4] = {0, 0, 0, 0};
+    std::int64_t tag = 3;
+    switch (seg.op) {
+      case PathSeg::Op::Move: tag = 0, n[0] = seg.x, n[1] = seg.y; break;
+      case PathSeg::Op::Line: tag = 1, n[0] = seg.x, n[1] = seg.y; break;
+      case PathSeg::Op::Quad: tag = 2, n[0] = seg.cx, n[1] = seg.cy, n[2] = seg.x, n[3] = seg.y; break;
+      case PathSeg::Op::Close: tag = 3; break;
+    }
+    eat(tag);
+    for (double v : n) eat(round_away(v * 100));
+  }
+  return h;
+}
+
+std::uint32_t dash_style(const std::optional<std::vector<double>>& dash) {
+  if (!dash || dash->empty()) return 1;
+  if (dash->size() == 1) return 4;
+  if (dash->size() <= 3) {
+    const double a = (*dash)[0], b = (*dash)[1];
+    if (a <= 1.5 && b >= 2) return 3;
+    if (std::fabs(a - b) < 0.5 && a <= 2.5) return 2;
+    return 4;
+  }
+  return 5;
+}
+
+std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, double top) {
+  std::vector<ShapeSpec> out;
+  for (const Element& e : scene.elements) {
+    if (!e.visible || e.kind == ElementKind::PlotArea || e.kind == ElementKind::Axis ||
+        e.kind == ElementKind::Legend) {
+      continue;
+    }
+    ShapeSpec s;
+    if (auto c = paint_colour(e.stroke)) s.line = std::make_pair(*c, e.stroke_width_pt.value_or(0.75));
+    s.fill = paint_colour(e.fill);
+    s.dash = dash_style(e.dash);
+    if (e.gradient) {
+      auto t = hex_to_bgr(e.gradient->top), b = hex_to_bgr(e.gradient->bottom);
+      if (t && b) s.gradient = std::make_pair(*t, *b);
+    }
+    s.x = e.bounds.x + left;
+    s.y = e.bounds.y + top;
+    s.w = e.bounds.w;
+    s.h = e.bounds.h;
+    s.opacity = std::clamp(e.fill_opacity.value_or(1.0), 0.0, 1.0);
+    s.name = e.id;
+    if (s.gradient) s.name += "#g" + hex(s.gradient->first, 6) + hex(s.gradient->second, 6);
+    if (s.fill && !e.text && s.opacity < 0.995) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "#o%03lld", static_cast<long long>(round_away(s.opacity * 1000)));
+      s.name += buf;
+    }
+    if (e.path) {
+      s.kind = ShapeKind::Freeform;
+      s.name += "#" + hex(digest(*e.path, s.dash), 8);
+      std::vector<PathSeg> moved = *e.path;
+      for (auto& seg : moved) {
+        seg.cx += left, seg.cy += top, seg.x += left, seg.y += top;
+        if (seg.op != PathSeg::Op::Quad) seg.cx = seg.cy = 0;
+        if (seg.op == PathSeg::Op::Close) seg.x = seg.y = 0;
+      }
+      s.path = std::move(moved);
+    } else if (e.corner_pt && !e.text) {
+      s.kind = ShapeKind::Pill;
+      s.adjust = std::make_pair(0.0, corner_adjust(*e.corner_pt, s.w, s.h));
+    } else if (!e.text && e.rounded) {
+      s.kind = ShapeKind::Rounded;
+      double turn = 0;
+      switch (e.rounded->first) {
+        case Side::Top: turn = 0; break;
+        case Side::Bottom: turn = 180; break;
+        case Side::Left: turn = 270; break;
+        case Side::Right: turn = 90; break;
+      }
+      if (e.rounded->first == Side::Left || e.rounded->first == Side::Right) turn_box(s);
+      s.adjust = std::make_pair(turn, std::min(e.rounded->second / std::min(s.w, s.h), 0.5));
+    } else if (e.text) {
+      const auto& t = *e.text;
+      s.kind = ShapeKind::Text;
+      s.line.reset();
+      double rotation = std::fmod(t.rotation.value_or(0), 360.0);
+      if (rotation < 0) rotation += 360;
+      if (rotation >= 360) rotation = 0;
+      if (e.corner_pt && *e.corner_pt > 0) {
+        s.adjust = std::make_pair(rotation, corner_adjust(*e.corner_pt, s.w, s.h));
+      } else {
+        s.fill.reset();
+      }
+      TextStyle style;
+      style.text = t.content;
+      style.font = t.font_family.value_or("Arial");
+      style.size = t.size_pt.value_or(12);
+      style.colour = t.color ? hex_to_bgr(*t.color).value_or(0) : 0;
+      style.rotation = rotation;
+      style.align = t.align == std::optional<std::string>("right") ? 3 : t.align == std::optional<std::string>("center") ? 2 : 1;
+      style.bold = t.bold.value_or(false);
+      style.italic = t.italic.value_or(false);
+      style.underline = t.underline.value_or(false);
+      style.wrap = t.wrap_pt.has_value();
+      s.text = std::move(style);
+      if (t.unturned) {
+        const auto [w2, h2] = *t.unturned;
+        s.x += s.w / 2 - w2 / 2;
+        s.y += s.h / 2 - h2 / 2;
+        s.w = w2;
+        s.h = h2;
+      } else if (t.rotation) {
+        double m = std::fmod(*t.rotation, 180.0);
+        if (m < 0) m += 180;
+        if (std::fabs(m - 90) <= 1e-6) turn_box(s);
+      }
+    } else if (e.stroke && !e.fill && (s.w == 0 || s.h == 0)) {
+      s.kind = ShapeKind::Line;
+    } else {
+      s.kind = ShapeKind::Rect;
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+}  // namespace plv_pptx_ui::plan

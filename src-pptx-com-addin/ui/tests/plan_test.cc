@@ -1,0 +1,221 @@
+#include "plv_pptx_ui/plan.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace plan = plv_pptx_ui::plan;
+using plv_pptx_scene::Element;
+using plv_pptx_scene::ElementKind;
+using plv_pptx_scene::Paint;
+using plv_pptx_scene::PathSeg;
+using plv_pptx_scene::Scene;
+
+Element element(std::string id, ElementKind kind, plv_pptx_scene::Rect r) {
+  Element e;
+  e.id = std::move(id);
+  e.kind = kind;
+  e.bounds = r;
+  return e;
+}
+
+Scene scene_of(std::vector<Element> elements) {
+  Scene s;
+  s.elements = std::move(elements);
+  return s;
+}
+
+TEST(ShapePlan, ColoursDashesAndNames) {
+  EXPECT_EQ(plan::hex_to_bgr("#336699"), 10053171u);
+  EXPECT_EQ(plan::hex_to_bgr("#ffffff"), 16777215u);
+  for (const char* bad : {"#FFF", "336699", "#33669G", "red", "#3366990"}) EXPECT_EQ(plan::hex_to_bgr(bad), std::nullopt);
+  const std::vector<std::pair<std::vector<double>, std::uint32_t>> dashes{
+      {{1, 3}, 3}, {{2, 2}, 2}, {{6, 3}, 4}, {{4}, 4}, {{4, 2, 1, 2}, 5}, {{}, 1}};
+  for (const auto& [d, style] : dashes) EXPECT_EQ(plan::dash_style(d), style);
+  EXPECT_EQ(plan::dash_style(std::nullopt), 1u);
+
+  auto seg = element("segment-0-1", ElementKind::Segment, {10, 20, 30, 40});
+  seg.stroke = Paint::rgb("#FFFFFF");
+  seg.fill = Paint::rgb("#336699");
+  auto faint = element("segment-0-2", ElementKind::Segment, {0, 0, 5, 5});
+  faint.fill = Paint::rgb("#336699");
+  faint.fill_opacity = 0.7;
+  auto almost = faint;
+  almost.id = "segment-0-3";
+  almost.fill_opacity = 0.996;
+  auto slot = element("segment-0-4", ElementKind::Segment, {0, 0, 5, 5});
+  slot.fill = Paint{std::nullopt, 3};
+  auto hidden = element("segment-0-5", ElementKind::Segment, {0, 0, 5, 5});
+  hidden.visible = false;
+  auto specs = plan::shapes(scene_of({element("plot", ElementKind::PlotArea, {0, 0, 9, 9}),
+                                      element("axis-left", ElementKind::Axis, {0, 0, 0, 9}),
+                                      element("legend", ElementKind::Legend, {0, 0, 9, 9}), seg, faint, almost,
+                                      slot, hidden}),
+                            100, 200);
+  ASSERT_EQ(specs.size(), 4u);
+  EXPECT_EQ(specs[0].kind, plan::ShapeKind::Rect);
+  EXPECT_EQ(specs[0].line, std::make_pair(16777215u, 0.75));
+  EXPECT_EQ(specs[0].fill, 10053171u);
+  EXPECT_DOUBLE_EQ(specs[0].x, 110);
+  EXPECT_DOUBLE_EQ(specs[0].y, 220);
+  EXPECT_EQ(specs[1].name, "segment-0-2#o700");
+  EXPECT_EQ(specs[2].name, "segment-0-3");
+  EXPECT_EQ(specs[3].fill, std::nullopt);
+}
+
+TEST(ShapePlan, TextBoxesPillsRoundedAndFreeforms) {
+  auto label = element("dataLabel-0-0", ElementKind::DataLabel, {0, 0, 40, 10});
+  label.fill = Paint::rgb("#000000");
+  label.text = plv_pptx_scene::Text{};
+  label.text->content = "12";
+  label.text->rotation = -90;
+  auto boxed = label;
+  boxed.id = "dataLabel-0-1";
+  boxed.corner_pt = 4;
+  boxed.text->rotation.reset();
+  boxed.text->align = "center";
+  boxed.text->font_family = "Calibri";
+  boxed.text->size_pt = 9;
+  auto pill = element("pill", ElementKind::Other, {0, 0, 20, 8});
+  pill.corner_pt = 100;
+  auto rounded = element("segment-1-0", ElementKind::Segment, {0, 0, 40, 10});
+  rounded.rounded = std::make_pair(plv_pptx_scene::Side::Right, 2.0);
+  auto shape = element("annotation-0", ElementKind::Annotation, {0, 0, 10, 10});
+  shape.path = std::vector<PathSeg>{PathSeg::move(0, 0), PathSeg::line(10, 0), PathSeg::quad(10, 10, 0, 10),
+                                    PathSeg::close()};
+  const Scene s = scene_of({label, boxed, pill, rounded, shape});
+  auto specs = plan::shapes(s, 0, 0);
+  ASSERT_EQ(specs.size(), 5u);
+  const auto& t = specs[0];
+  EXPECT_EQ(t.kind, plan::ShapeKind::Text);
+  EXPECT_EQ(t.fill, std::nullopt);  // no cornerPt: the fill is dropped
+  EXPECT_EQ(t.text->font, "Arial");
+  EXPECT_EQ(t.text->size, 12);
+  EXPECT_EQ(t.text->rotation, 270);
+  EXPECT_DOUBLE_EQ(t.x, 15);  // turned about its centre
+  EXPECT_DOUBLE_EQ(t.w, 10);
+  EXPECT_EQ(specs[1].fill, 0u);
+  EXPECT_EQ(specs[1].text->align, 2u);
+  EXPECT_EQ(specs[1].adjust, std::make_pair(0.0, 0.4));
+  EXPECT_EQ(specs[2].kind, plan::ShapeKind::Pill);
+  EXPECT_EQ(specs[2].adjust, std::make_pair(0.0, 0.5));
+  EXPECT_EQ(specs[3].kind, plan::ShapeKind::Rounded);
+  EXPECT_EQ(specs[3].adjust, std::make_pair(90.0, 0.2));
+  EXPECT_DOUBLE_EQ(specs[3].w, 10);
+  EXPECT_EQ(specs[4].kind, plan::ShapeKind::Freeform);
+  // The digest is over chart coordinates: moving the chart keeps the name.
+  auto moved = plan::shapes(s, 50, 60);
+  EXPECT_EQ(moved[4].name, specs[4].name);
+  EXPECT_EQ(moved[4].path->front(), PathSeg::move(50, 60));
+  EXPECT_NE(plan::digest(*shape.path, 1), plan::digest(*shape.path, 4));
+}
+
+plan::ShapeSpec rect(std::string name, double x, double y, double w, double h, std::optional<plan::Colour> fill) {
+  plan::ShapeSpec s;
+  s.name = std::move(name);
+  s.x = x, s.y = y, s.w = w, s.h = h;
+  s.fill = fill;
+  return s;
+}
+
+plan::ShapeSpec text(std::string name, double x, double y, double w, double h) {
+  auto s = rect(std::move(name), x, y, w, h, std::nullopt);
+  s.kind = plan::ShapeKind::Text;
+  s.text = plan::TextStyle{};
+  s.text->align = 2;
+  return s;
+}
+
+TEST(ShapePlanPasses, LabelCapTakesBackgroundsAndLeadersAlong) {
+  std::vector<plan::ShapeSpec> specs;
+  for (int series = 0; series < 5; ++series) {
+    for (int p = 0; p < 50; ++p) {
+      const std::string key = std::to_string(series) + "-" + std::to_string(p);
+      specs.push_back(rect("dataLabelBackground-" + key + "#o500", 0, 0, 1, 1, 1));
+      specs.push_back(text("dataLabel-" + key, 0, 0, 1, 1));
+      specs.push_back(rect("leadline-" + key, 0, 0, 1, 0, std::nullopt));
+    }
+  }
+  plan::cap_labels(specs);
+  std::size_t labels = 0, backgrounds = 0, leaders = 0;
+  for (const auto& s : specs) {
+    labels += s.name.rfind("dataLabel-", 0) == 0;
+    backgrounds += s.name.rfind("dataLabelBackground-", 0) == 0;
+    leaders += s.name.rfind("leadline-", 0) == 0;
+  }
+  EXPECT_LE(labels, 200u);
+  EXPECT_EQ(backgrounds, labels);
+  EXPECT_EQ(leaders, labels);
+
+  // A scene whose engine already left labels out is not capped again.
+  Scene s;
+  for (int i = 0; i < 250; ++i) {
+    auto e = element("dataLabel-0-" + std::to_string(i), ElementKind::DataLabel, {0, 0, 1, 1});
+    e.visible = i < 180;
+    s.elements.push_back(e);
+  }
+  EXPECT_EQ(plan::scene_cap(s), std::make_pair(std::size_t{180}, std::size_t{250}));
+  for (auto& e : s.elements) e.visible = true;
+  EXPECT_EQ(plan::scene_cap(s), std::nullopt);
+}
+
+TEST(ShapePlanPasses, FoldsBackgroundsAndWidensLabels) {
+  std::vector<plan::ShapeSpec> specs{rect("dataLabelBackground-0-0", 10, 10, 30, 14, 255), text("dataLabel-0-0", 12, 12, 20, 10),
+                                     rect("dataLabelBackground-0-1", 0, 0, 5, 5, std::nullopt), text("dataLabel-0-1", 1, 1, 2, 2)};
+  specs[3].text->rotation = 90;
+  plan::fold_label_backgrounds(specs);
+  ASSERT_EQ(specs.size(), 2u);
+  EXPECT_EQ(specs[0].name, "dataLabel-0-0");
+  EXPECT_EQ(specs[0].fill, 255u);
+  EXPECT_DOUBLE_EQ(specs[0].w, 30);
+  EXPECT_DOUBLE_EQ(specs[0].text->insets[0], 2);
+  EXPECT_DOUBLE_EQ(specs[0].text->insets[2], 8);
+
+  // Two stacked segments of one category form a column: the label takes the
+  // segment's width.
+  std::vector<plan::ShapeSpec> bars{rect("segment-0-0", 0, 50, 40, 50, 1), rect("segment-1-0", 0, 0, 40, 50, 2),
+                                    text("dataLabel-0-0", 10, 70, 20, 10)};
+  plan::band_labels(bars);
+  EXPECT_DOUBLE_EQ(bars[2].x, 0);
+  EXPECT_DOUBLE_EQ(bars[2].w, 40);
+}
+
+TEST(ShapePlanPasses, MergesSegmentsOfOneSeriesColour) {
+  std::vector<plan::ShapeSpec> specs;
+  for (int i = 0; i < 3; ++i) {
+    auto s = rect("segment-" + std::to_string(i) + "-7", i * 50.0, 0, 40, 80, 10053171u);
+    s.line = std::make_pair(16777215u, 1.0);
+    specs.push_back(s);
+  }
+  specs.push_back(rect("segment-9-7", 200, 0, 40, 80, 255u));
+  specs.push_back(rect("segment-10-7", 250, 0, 40, 80, 255u));
+  plan::series_freeforms(specs);
+  ASSERT_EQ(specs.size(), 2u);
+  EXPECT_EQ(specs[0].kind, plan::ShapeKind::Freeform);
+  EXPECT_EQ(specs[0].name.rfind("segments-7-0#", 0), 0u) << specs[0].name;
+  EXPECT_EQ(specs[0].path->size(), 17u);
+  EXPECT_EQ(specs[0].line, std::nullopt);
+  EXPECT_DOUBLE_EQ(specs[0].x, 0.5);
+  EXPECT_EQ(specs[1].name.rfind("segments-7-1#", 0), 0u);
+  EXPECT_EQ(specs[1].path->size(), 11u);
+}
+
+TEST(ZOrder, MovesAroundTheLongestOrderedStretch) {
+  using plan::Z;
+  struct Case {
+    std::vector<std::string> current, target;
+    std::vector<std::pair<std::string, Z>> moves;
+  };
+  const std::vector<Case> cases{
+      {{"a", "b", "c"}, {"a", "b", "c"}, {}},
+      {{"a", "b", "c"}, {"c", "a", "b"}, {{"c", Z::Back}}},
+      {{"a", "b", "c"}, {"b", "c", "a"}, {{"a", Z::Front}}},
+      {{"a", "b", "c", "d"}, {"d", "c", "b", "a"}, {{"c", Z::Front}, {"b", Z::Front}, {"a", Z::Front}}},
+      {{"a", "b", "c", "d"}, {"b", "a", "d", "c"}, {{"b", Z::Back}, {"c", Z::Front}}},
+      {{"a", "b"}, {"a"}, {}},
+      {{"a"}, {}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plan::z_moves_for_order(c.current, c.target), c.moves);
+}
+
+}  // namespace
