@@ -240,7 +240,9 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
       }
     }
   }
-  for (const auto& [s, limits] : emptied) {
+  for (const auto& entry : emptied) {
+    const auto s = entry.first;
+    const auto& limits = entry.second;
     const auto* sheet = wb.sheet(s);
     graph.for_each_node([&](const SheetCell& c, const Node&) {
       if (c.sheet != s || c.cell.row > limits.first || c.cell.col > limits.second) return;
@@ -460,7 +462,9 @@ void Calc::run(Workbook& wb, std::vector<SheetCell> dirty) {
       for (const auto& v : graph.volatile_cells()) rerun.push_back(v);
       volatile_rerun = false;
     }
-    for (const auto& [s, area] : shrunk) {
+    for (const auto& entry : shrunk) {
+      const auto s = entry.first;
+      const auto& area = entry.second;
       const auto* sheet = wb.sheet(s);
       graph.for_each_node([&](const SheetCell& c, const Node&) {
         if (c.sheet != s || c.cell.row > area.end.row || c.cell.col > area.end.col) return;

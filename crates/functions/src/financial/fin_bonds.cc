@@ -341,7 +341,8 @@ Value w_oddfprice(Args args, Ctx&) {
 
 Value w_oddfyield(Args args, Ctx&) {
   CW_FIN_READ(r, odd_first_args(args));
-  const auto& [a, t] = r;
+  const auto& a = std::get<0>(r);
+  const auto& t = std::get<1>(r);
   if (a.x <= 0) return num_error();
   auto price = [&](double y) { return odd_first_price(t, a.rate, y, a.redemption); };
   return fin(bisect_yield(price, a.x, a.frequency));

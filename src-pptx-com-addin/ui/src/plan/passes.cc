@@ -79,8 +79,9 @@ void fold_label_backgrounds(std::vector<ShapeSpec>& specs) {
     }
   }
   std::set<std::string> removed;
-  for (const auto& [bi, label_name] : backgrounds) {
-    const ShapeSpec bg = specs[bi];
+  for (const auto& entry : backgrounds) {
+    const std::string& label_name = entry.second;
+    const ShapeSpec bg = specs[entry.first];
     auto label = std::find_if(specs.begin(), specs.end(),
                               [&](const ShapeSpec& s) { return s.kind == ShapeKind::Text && s.name == label_name; });
     if (label == specs.end()) continue;
