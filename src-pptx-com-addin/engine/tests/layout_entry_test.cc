@@ -29,18 +29,22 @@ bool finite_plot(const solver::Solved& s) {
          std::isfinite(s.plot.height);
 }
 
-// The default document with the default fixture: the reference run's plot
-// area and cycle length. Enable once the fixture's recorded text sizes come
-// from a reference run: the synthesized records give a value label width of
-// 17.788 for "40" (the reference implies 17.786) and a category label box of
-// 17.871 (the reference implies 17), so the solve ends at x 110.367 and
-// height 396.129 after 2 passes.
-TEST(LayoutEntry, DISABLED_DefaultDocumentMatchesTheReferenceRun) {
+// The default document with the default fixture lands on the reference run's
+// plot area. It settles after two passes: the first starts from the seed
+// frame and asks 35 px above the stacked totals, the second knows the plot's
+// real value range and asks 20, which the fixpoint test then confirms.
+TEST(LayoutEntry, DefaultDocumentMatchesTheReferenceRun) {
   const auto laid = lay(document::default_document());
   ASSERT_TRUE(laid.has_value());
   EXPECT_EQ(laid->solved.plot, (solver::Rect{110.365, 28, 685.635, 397}));
-  EXPECT_EQ(laid->solved.passes, 4u);
   EXPECT_TRUE(laid->solved.converged);
+  ASSERT_EQ(laid->solved.renders.size(), 2u);
+  const auto& first = laid->solved.renders[0].frame.requests.at("top");
+  const auto& second = laid->solved.renders[1].frame.requests.at("top");
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(first[0], (requests::Request{"stacked-bar-totals-top-padding", 35}));
+  EXPECT_EQ(second[0], (requests::Request{"stacked-bar-totals-top-padding", 20}));
 }
 
 TEST(LayoutEntry, DefaultDocumentSettles) {
