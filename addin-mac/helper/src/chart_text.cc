@@ -1,5 +1,7 @@
 #include "plv_pptx_mac_helper/chart_text.h"
 
+#include "plv_pptx_mac_helper/ascii_json.h"
+
 #include <cstdint>
 
 namespace plv_pptx_mac_helper::chart {
@@ -153,6 +155,31 @@ std::string clean_utf8(std::string_view text) {
       out += "\\n";
     } else {
       out += c;
+    }
+  }
+  return out;
+}
+
+std::string ascii_json(const plv_json::Value& value) {
+  const std::string text = plv_json::dump(value);
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      out += text[i++];
+      continue;
+    }
+    // Non-ASCII bytes only occur inside strings, where an escape means the
+    // same character.
+    const char32_t c = next_code_point(text, i);
+    if (c >= 0x10000) {
+      const char32_t v = c - 0x10000;
+      append_unit(out, 0xD800 + (v >> 10));
+      append_unit(out, 0xDC00 + (v & 0x3FF));
+    } else {
+      append_unit(out, c);
     }
   }
   return out;

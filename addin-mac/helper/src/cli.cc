@@ -12,10 +12,13 @@
 #include <memory>
 #include <ostream>
 
+#include "plv_pptx_engine/chart.h"
+#include "plv_pptx_engine/document.h"
 #include "plv_pptx_mac_helper/answer.h"
 #include "plv_pptx_mac_helper/coretext.h"
 #include "plv_pptx_mac_helper/guard.h"
 #include "plv_pptx_mac_helper/main_loop.h"
+#include "plv_pptx_mac_helper/parity.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/socket_server.h"
 #include "plv_pptx_mac_helper/vba_frame.h"
@@ -64,6 +67,23 @@ int run_once(protocol::Helper& helper, guard::Guard& guard, const std::vector<st
 
 }  // namespace
 
+void warm_up(const std::filesystem::path& state, std::ostream& err) {
+  const auto t0 = std::chrono::steady_clock::now();
+  // The first layout pays for the engine's one-time set-up; do it before the
+  // socket is served so the first real request does not.
+  (void)plv_pptx_engine::chart::layout(plv_pptx_engine::document::default_document(),
+                                       plv_pptx_engine::document::default_measurements());
+  if (!state.empty()) {
+    std::error_code ec;
+    const auto marker = state / ".warm";
+    { std::ofstream touch(marker, std::ios::binary | std::ios::trunc); }
+    std::filesystem::remove(marker, ec);
+  }
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.1f", ms_since(t0));
+  err << "warm-up " << buf << " ms\n";
+}
+
 std::string default_socket_path(const std::string& home) {
   return home + "/Library/Containers/com.microsoft.Powerpoint/Data/Plotvane/helper.sock";
 }
@@ -86,8 +106,13 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   err << "fonts " << static_cast<long long>(std::llround(ms_since(t0))) << " ms\n";
 
   if (!args.empty() && args.front() == "--plan") {
-    err << "plan mode needs the chart layout, which this build does not carry yet\n";
-    return 2;
+    auto planned = parity::run(std::vector<std::string>(args.begin() + 1, args.end()), std::move(measurer), err);
+    if (auto* message = std::get_if<std::string>(&planned)) {
+      err << *message << "\n";
+      return 2;
+    }
+    err << std::get<std::size_t>(planned) << " charts planned\n";
+    return 0;
   }
 
   chart::Cx cx{plv_pptx_engine::document::default_measurements(), measurer.get()};
@@ -107,6 +132,7 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
     }
     guard.arm_test_panic((state / "test-panic").string());
   }
+  warm_up(state, err);
   auto bound = server::listen_at(socket);
   if (auto* e = std::get_if<std::string>(&bound)) {
     err << "cannot listen on " << socket << ": " << *e << "\n";

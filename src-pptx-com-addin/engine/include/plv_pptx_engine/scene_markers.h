@@ -34,6 +34,12 @@ std::optional<Marker> marker_style(const plv_json::Value& document, std::string_
                                    std::size_t series, std::size_t category,
                                    std::string_view series_colour, bool skip_visibility);
 
+// The marker of series `series` as a whole (no point's own style or
+// visibility counts): series and chart-level styles. None when the series
+// does not draw point markers.
+std::optional<Marker> series_marker_style(const plv_json::Value& document, std::string_view kind,
+                                          std::size_t series, std::string_view series_colour);
+
 // The visible point element "point-{category}-{series}" of `marker` centred at
 // (x, y) pixels.
 plv_pptx_scene::Element marker_element(const Marker& marker, std::size_t series,

@@ -107,10 +107,11 @@ double shape_size_factor(std::string_view shape) {
   return 1;
 }
 
-std::optional<Marker> marker_style(const plv_json::Value& document, std::string_view kind,
-                                   std::size_t series, std::size_t category,
-                                   std::string_view series_colour, bool skip_visibility) {
-  const Sources src = sources_of(document, kind, series, category);
+namespace {
+
+std::optional<Marker> style_of(const plv_json::Value& document, std::string_view kind,
+                               std::size_t series, const Sources& src,
+                               std::string_view series_colour, bool skip_visibility) {
   if (!skip_visibility) {
     const bool draws = draw_points(document, kind, series).value_or(false);
     const Value* visible = member(src.point, "visible");
@@ -127,6 +128,22 @@ std::optional<Marker> marker_style(const plv_json::Value& document, std::string_
   m.radius = number_or(src.first("radius"), 3);
   m.stroke_width = number_or(src.first("strokeWidth"), 1);
   return m;
+}
+
+}  // namespace
+
+std::optional<Marker> marker_style(const plv_json::Value& document, std::string_view kind,
+                                   std::size_t series, std::size_t category,
+                                   std::string_view series_colour, bool skip_visibility) {
+  return style_of(document, kind, series, sources_of(document, kind, series, category),
+                  series_colour, skip_visibility);
+}
+
+std::optional<Marker> series_marker_style(const plv_json::Value& document, std::string_view kind,
+                                          std::size_t series, std::string_view series_colour) {
+  Sources src = sources_of(document, kind, series, 0);
+  src.point = nullptr;
+  return style_of(document, kind, series, src, series_colour, false);
 }
 
 plv_pptx_scene::Element marker_element(const Marker& marker, std::size_t series,

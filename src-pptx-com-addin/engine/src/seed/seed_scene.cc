@@ -15,24 +15,11 @@
 #include "plv_pptx_engine/series_geometry.h"
 #include "plv_pptx_engine/text_box_layout.h"
 
-// Producers that live in other modules join the scene as soon as they are
-// part of the library.
-#if __has_include("plv_pptx_engine/details.h")
+// Producers that live in other modules.
 #include "plv_pptx_engine/details.h"
-#define PLV_HAS_DETAILS 1
-#endif
-#if __has_include("plv_pptx_engine/line_leaders.h")
 #include "plv_pptx_engine/line_leaders.h"
-#define PLV_HAS_LINE_LEADERS 1
-#endif
-#if __has_include("plv_pptx_engine/series_labels.h")
 #include "plv_pptx_engine/series_labels.h"
-#define PLV_HAS_SERIES_LABELS 1
-#endif
-#if __has_include("plv_pptx_engine/size_key.h")
 #include "plv_pptx_engine/size_key.h"
-#define PLV_HAS_SIZE_KEY 1
-#endif
 
 namespace plv_pptx_engine::seed {
 namespace {
@@ -161,7 +148,6 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
     out.push_back(std::move(e));
   }
 
-#ifdef PLV_HAS_SIZE_KEY
   if (const auto key = scatter::size_key_origin(context, solved)) {
     const double l = std::max(key->x - 5, 0.0);
     const double t = std::max(key->y - 5, 0.0);
@@ -171,7 +157,6 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
     e.key = "sizeKey";
     out.push_back(std::move(e));
   }
-#endif
 
   const bool waterfall = chart.stacking == bar::Stacking::Waterfall;
   for (const auto& [at, box] : bar::segments(chart, laid.values, plot_box)) {
@@ -207,17 +192,11 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
     }
   }
 
-#ifdef PLV_HAS_DETAILS
   for (Element& e : details::details(laid, context)) out.push_back(std::move(e));
-#endif
-#ifdef PLV_HAS_LINE_LEADERS
   for (Element& e : chart::line_leaders(chart, laid.values, plot_box, out, context)) {
     e.id = leader_id(e.id);
     out.push_back(std::move(e));
   }
-#else
-  (void)leader_id;
-#endif
 
   for (const annotations::Drawn& drawn : annotations::draw(laid, context)) {
     Element e = element(ElementKind::Annotation, "annotation:" + drawn.key,
@@ -227,9 +206,7 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
     out.push_back(std::move(e));
   }
 
-#ifdef PLV_HAS_SERIES_LABELS
   for (Element& e : series_labels::elements(laid, context)) out.push_back(std::move(e));
-#endif
 
   scene.layout = layout_info(solved);
   return scene;

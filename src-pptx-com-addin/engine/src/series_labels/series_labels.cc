@@ -16,7 +16,9 @@
 #include "plv_pptx_engine/chart_model.h"
 #include "plv_pptx_engine/details_series.h"
 #include "plv_pptx_engine/inputs.h"
+#include "plv_pptx_engine/line_leaders.h"
 #include "plv_pptx_engine/measured.h"
+#include "plv_pptx_engine/scene_paint.h"
 #include "plv_pptx_engine/series_geometry.h"
 #include "plv_pptx_engine/spacing.h"
 #include "plv_pptx_engine/stack.h"
@@ -96,82 +98,6 @@ std::vector<std::string> split_lines(const std::string& name) {
     start = nl + 1;
   }
   return out;
-}
-
-// The colour blended over white with opacity a, as "#RRGGBB".
-std::optional<std::string> over_white(std::string_view colour, double opacity) {
-  const auto hex = chart::css_colour(colour);
-  if (!hex || hex->size() != 7) return std::nullopt;
-  const double a = std::fmin(std::fmax(opacity, 0.0), 1.0);
-  char out[8];
-  unsigned channel[3];
-  for (int k = 0; k < 3; ++k) {
-    const unsigned c = static_cast<unsigned>(std::stoul(hex->substr(1 + 2 * k, 2), nullptr, 16));
-    const double v = std::fmin(std::round((1 - a) * 255 + a * c), 255.0);
-    channel[k] = static_cast<unsigned>(v);
-  }
-  std::snprintf(out, sizeof out, "#%02X%02X%02X", channel[0], channel[1], channel[2]);
-  return std::string(out);
-}
-
-plv_pptx_scene::Text label_text(const std::string& content, const plv_json::Value& style,
-                                std::string_view align) {
-  plv_pptx_scene::Text t;
-  t.content = content;
-  const auto family = cr::text(cr::at(style, "fontFamily"));
-  t.font_family = family ? std::string(*family) : std::string("Arial");
-  if (auto fs = cr::number(cr::at(style, "fontSize"))) t.size_pt = *fs;
-  if (cr::text_is(cr::at(style, "fontWeight"), "bold")) t.bold = true;
-  if (cr::text_is(cr::at(style, "fontStyle"), "italic")) t.italic = true;
-  if (cr::text_is(cr::at(style, "textDecoration"), "underline")) t.underline = true;
-  if (auto c = cr::text(cr::at(style, "fontColor"))) {
-    if (auto hex = chart::css_colour(*c)) t.color = *hex;
-  }
-  t.align = std::string(align);
-  return t;
-}
-
-// A leader from `start` to the middle of the facing side of the box centred
-// on (cx, cy), with an elbow `elbow` px from the box; none when shorter than
-// `min_length`.
-std::optional<Element> leader(const std::string& colour, double opacity, const std::string& id,
-                              double cx, double cy, double w, double h, bool horizontal_first,
-                              double sx, double sy, double min_length, double elbow) {
-  double ex = 0;
-  double ey = 0;
-  if (std::fabs(sx - cx) >= std::fabs(sy - cy)) {
-    ex = sx - cx < 0 ? cx - w * 0.5 : cx + w * 0.5;
-    ey = cy;
-  } else {
-    ex = cx;
-    ey = sy - cy < 0 ? cy - h * 0.5 : cy + h * 0.5;
-  }
-  if (std::hypot(sx - ex, sy - ey) < min_length) return std::nullopt;
-  auto sign = [](double d) { return (d < 0) ? -1.0 : 1.0; };
-  double bx = ex;
-  double by = ey;
-  if (horizontal_first) {
-    bx = ex + elbow * sign(sx - ex);
-  } else {
-    by = ey + elbow * sign(sy - ey);
-  }
-  Element e;
-  e.id = id;
-  e.kind = ElementKind::Line;
-  const double px[3] = {ex * 0.75, bx * 0.75, sx * 0.75};
-  const double py[3] = {ey * 0.75, by * 0.75, sy * 0.75};
-  e.path = std::vector<PathSeg>{PathSeg::move(px[0], py[0]), PathSeg::line(px[1], py[1]),
-                                PathSeg::line(px[2], py[2])};
-  const double x0 = std::min({px[0], px[1], px[2]});
-  const double x1 = std::max({px[0], px[1], px[2]});
-  const double y0 = std::min({py[0], py[1], py[2]});
-  const double y1 = std::max({py[0], py[1], py[2]});
-  e.bounds = {x0, y0, x1 - x0, y1 - y0};
-  if (auto blended = over_white(colour, opacity)) {
-    if (auto paint = chart::paint(*blended)) e.stroke = *paint;
-  }
-  e.stroke_width_pt = 0.6375;
-  return e;
 }
 
 }  // namespace
@@ -589,7 +515,7 @@ std::vector<Element> elements(const seed::Laid& laid, const bar::Inputs& inputs)
     }
     plv_json::Value style = it.style;
     style["fontColor"] = it.colour;
-    text.text = label_text(content, style, align);
+    text.text = chart::text(content, style, align);
     if (p.early) text.placement = "early";
     out.push_back(std::move(text));
     if (!p.leader) continue;
@@ -601,8 +527,11 @@ std::vector<Element> elements(const seed::Laid& laid, const bar::Inputs& inputs)
     if (e == "top") sy -= 3;
     const double bw = it.width + 4;
     const double bh = row ? it.height + 2 : it.height;
-    auto line = leader(it.colour, 0.7, "directLabelLeader-" + index, centre_x, p.y, bw, bh, !row, sx,
-                       sy, 4, 6);
+    plv_json::Value leader_style = plv_json::Value::object();
+    leader_style["color"] = it.colour;
+    leader_style["opacity"] = 0.7;
+    auto line = chart::leader(leader_style, "directLabelLeader-" + index, centre_x, p.y, bw, bh,
+                              row ? "vertical-first" : "horizontal-first", sx, sy, 4, 6);
     if (!line) continue;
     line->series = static_cast<std::uint32_t>(it.series);
     out.push_back(std::move(*line));

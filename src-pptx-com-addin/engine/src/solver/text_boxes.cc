@@ -7,17 +7,13 @@
 #include "plv_pptx_engine/values_axis.h"
 #include "plv_pptx_engine/solver.h"
 
-// Scene generation's detail pass is built in its own module; until it is
-// part of the library a frame collects no text boxes.
-#if __has_include("plv_pptx_engine/details.h")
+// The text boxes of a frame are where scene generation's detail pass puts
+// its labels for that frame.
 #include "plv_pptx_engine/details.h"
-#define PLV_HAS_DETAILS 1
-#endif
 
 namespace plv_pptx_engine::solver {
 namespace {
 
-#ifdef PLV_HAS_DETAILS
 bool is_text_kind(plv_pptx_scene::ElementKind kind) {
   using K = plv_pptx_scene::ElementKind;
   switch (kind) {
@@ -35,13 +31,11 @@ bool is_text_kind(plv_pptx_scene::ElementKind kind) {
       return false;
   }
 }
-#endif
 
 }  // namespace
 
 std::vector<Rect> text_boxes_of(const bar::Inputs& inputs, const Frame& frame) {
   std::vector<Rect> boxes;
-#ifdef PLV_HAS_DETAILS
   const bar::Chart& chart = inputs.chart;
   seed::Laid laid{inputs.measured, chart,
                   bar::values_at(chart, frame.tick_interval.has_value(),
@@ -61,10 +55,6 @@ std::vector<Rect> text_boxes_of(const bar::Inputs& inputs, const Frame& frame) {
     boxes.push_back(Rect{e.bounds.x / 0.75, e.bounds.y / 0.75, e.bounds.w / 0.75,
                          e.bounds.h / 0.75});
   }
-#else
-  (void)inputs;
-  (void)frame;
-#endif
   return boxes;
 }
 

@@ -1,0 +1,110 @@
+// One chart session per chart the helper holds: the chart document, its
+// current scene, where the scene lies on the slide, the texts that were
+// committed, written to PowerPoint and confirmed, and the shapes last
+// written. Every change of the document lays the chart out again, so the
+// scene, the document and the committed text always agree.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "plv_json/json.h"
+#include "plv_pptx_mac_helper/protocol.h"
+#include "plv_pptx_scene/scene.h"
+#include "plv_pptx_ui/plan.h"
+
+namespace plv_pptx_mac_helper::chart {
+
+// 16 lower-case hex digits of the 64-bit FNV-1a hash of the bytes.
+std::string fnv1a64_hex(std::string_view bytes);
+
+// The scene of a document, laid out with the context (and its live
+// measurer), docked texts widened to their dock width; or the engine's
+// failure text.
+std::variant<plv_pptx_scene::Scene, std::string> lay_out(const plv_json::Value& document, const Cx& cx,
+                                                         plv_pptx_engine::text::MeasureText* fallback = nullptr);
+
+// The value range a laid-out chart has: minimum, maximum, interval.
+struct Range {
+  double min = 0;
+  double max = 0;
+  double interval = 0;
+  friend bool operator==(const Range&, const Range&) = default;
+};
+
+struct Chart {
+  std::string id;
+  plv_json::Value document;
+  plv_pptx_scene::Scene scene;
+  double anchor_left = 0;
+  double anchor_top = 0;
+  std::string committed;
+  std::string committed_hash;
+  std::string written;
+  std::string confirmed;
+  std::map<std::string, std::string> shape_lines;
+  std::vector<std::string> shape_order;
+
+  using Made = std::variant<Chart, std::string>;
+
+  // A new chart centred on a slide of the given size.
+  static Made make(plv_json::Value document, const Cx& cx, double slide_width, double slide_height);
+  // A chart PowerPoint already shows: `text` is the document text as stored,
+  // (left, top) the slide position of the chart's top-left shape.
+  static Made load(std::string_view text, const Cx& cx, double left, double top);
+  // A chart anchored at (left, top).
+  static Made at(plv_json::Value document, const Cx& cx, double left, double top);
+  // The common constructor around a scene that was already laid out.
+  static Chart with(plv_json::Value document, plv_pptx_scene::Scene scene, double left, double top);
+  // A copy moved by (dx, dy) points with a new id.
+  static Made copy_as(const Chart& chart, std::string_view new_id, const Cx& cx, double dx, double dy);
+
+  // Recomputes the committed text and its hash from the document.
+  void commit();
+  // Lays the new document out; on success it becomes the session's.
+  std::optional<std::string> replace_document(plv_json::Value document, const Cx& cx,
+                                              plv_pptx_engine::text::MeasureText* fallback = nullptr);
+  // Rescales the canvas to a new frame (left, top, width, height in points).
+  std::optional<std::string> resize_to(double left, double top, double width, double height, const Cx& cx);
+  // The range the chart has without its same-scale link.
+  std::optional<Range> own_range(const Cx& cx) const;
+  // After a redraw request: the written text goes back to the confirmed one
+  // and the next write is a full one.
+  void reset_written_to_confirmed();
+
+  // Appends a write block to `out`; `live` names the shape whose text is
+  // being edited in place.
+  void write_shapes(std::string& out, bool full, const std::optional<std::string>& live, const Cx& cx);
+  // The (name, shape line) pairs of the chart's plan at its anchor.
+  std::vector<std::pair<std::string, std::string>> lines(const Cx& cx) const;
+  // One "G" line per scene element, in scene order.
+  void geometry(std::string& out) const;
+  // Marks fields of a recorded shape line as unknown ("?"), so the next
+  // difference write reports them as changed.
+  void rewrite(std::string_view name, const std::vector<std::size_t>& fields);
+};
+
+// The shape plan of a scene placed at (left, top) on the slide, with the
+// plan passes run and the texts fitted by the live measurer when there is one.
+std::vector<plv_pptx_ui::plan::ShapeSpec> specs_for(const plv_pptx_scene::Scene& scene, const Cx& cx, double left,
+                                                    double top);
+std::vector<std::pair<std::string, std::string>> shape_pairs(const std::vector<plv_pptx_ui::plan::ShapeSpec>& specs);
+
+// Keeps the legend and size key that sit outside the chart at their slide
+// place for a chart anchored at (left, top): their fractions are rewritten.
+// None when nothing changed.
+std::optional<plv_json::Value> anchored(const plv_json::Value& document, double left, double top, const Cx& cx);
+
+// The main thread's set of chart ids whose last written state came from
+// in-place text editing rather than from a write: `mark_checkpoint` adds an
+// id, `take_checkpoint` removes it and tells whether it was there.
+void mark_checkpoint(std::string_view chart_id);
+bool take_checkpoint(std::string_view chart_id);
+
+}  // namespace plv_pptx_mac_helper::chart

@@ -1,0 +1,362 @@
+#include "plv_pptx_mac_helper/chart_session.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "plv_pptx_engine/chart.h"
+#include "plv_pptx_engine/chart_model.h"
+#include "plv_pptx_engine/layout.h"
+#include "plv_pptx_engine/values_scale_link.h"
+#include "plv_pptx_mac_helper/ascii_json.h"
+#include "plv_pptx_mac_helper/shape_line.h"
+#include "plv_pptx_ui/legend_anchor.h"
+#include "plv_pptx_ui/text_fit.h"
+
+namespace plv_pptx_mac_helper::chart {
+namespace {
+
+namespace plan = plv_pptx_ui::plan;
+
+std::vector<std::string_view> tab_fields(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (true) {
+    const auto tab = s.find('\t', start);
+    out.push_back(s.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+    if (tab == std::string_view::npos) break;
+    start = tab + 1;
+  }
+  return out;
+}
+
+std::string fixed3(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f", v);
+  return buf;
+}
+
+std::string id_of(const plv_json::Value& document) {
+  const auto* id = plv_json::find(document, "id");
+  return id && id->is_string() ? id->get<std::string>() : std::string();
+}
+
+double number_or(const plv_json::Value* v, double fallback) {
+  return v && v->is_number() ? plv_json::as_double(*v) : fallback;
+}
+
+// The solved frame of a document in chart pixels, or none when the chart
+// does not lay out.
+std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame(const plv_json::Value& document, const Cx& cx) {
+  const auto laid = plv_pptx_engine::seed::lay_out(document, cx.defaults.layout, true, &cx.defaults.samples,
+                                                   cx.defaults.metrics, cx.measurer,
+                                                   plv_pptx_engine::seed::default_options());
+  if (!laid) return std::nullopt;
+  const double w = laid->chart.canvas_width, h = laid->chart.canvas_height;
+  const auto& plot = laid->solved.plot;
+  return plv_pptx_ui::legend_anchor::Frame{w, h, plot.x, w - plot.x - plot.width, plot.y, h - plot.y - plot.height};
+}
+
+}  // namespace
+
+std::string fnv1a64_hex(std::string_view bytes) {
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (unsigned char b : bytes) {
+    hash ^= b;
+    hash *= 0x100000001b3ull;
+  }
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(hash));
+  return buf;
+}
+
+std::variant<plv_pptx_scene::Scene, std::string> lay_out(const plv_json::Value& document, const Cx& cx,
+                                                         plv_pptx_engine::text::MeasureText* fallback) {
+  auto result = plv_pptx_engine::chart::layout_with(document, cx.defaults, cx.measurer ? cx.measurer : fallback);
+  if (auto* failure = std::get_if<plv_pptx_engine::chart::Failure>(&result)) return failure->message;
+  auto scene = std::get<plv_pptx_scene::Scene>(std::move(result));
+  plv_pptx_ui::text_fit::dock_full_width(scene);
+  return scene;
+}
+
+std::optional<plv_json::Value> anchored(const plv_json::Value& document, double left, double top, const Cx& cx) {
+  std::vector<std::pair<const char*, std::pair<double, double>>> outside;
+  for (const char* key : {"legend", "sizeKey"}) {
+    if (auto place = plv_pptx_ui::legend_anchor::slide_place(document, key)) outside.emplace_back(key, *place);
+  }
+  if (outside.empty()) return std::nullopt;
+  const auto frame = solved_frame(document, cx);
+  if (!frame) return std::nullopt;
+  std::optional<plv_json::Value> changed;
+  for (const auto& entry : outside) {
+    const auto f = plv_pptx_ui::legend_anchor::fractions(*frame, entry.second.first, entry.second.second, left, top);
+    const auto& element = document[entry.first];
+    const auto* x = plv_json::find(element, "x");
+    const auto* y = plv_json::find(element, "y");
+    const bool same = x && x->is_number() && y && y->is_number() && std::fabs(plv_json::as_double(*x) - f.first) <= 1e-9 &&
+                      std::fabs(plv_json::as_double(*y) - f.second) <= 1e-9;
+    if (same) continue;
+    if (!changed) changed = document;
+    (*changed)[entry.first]["x"] = f.first;
+    (*changed)[entry.first]["y"] = f.second;
+  }
+  return changed;
+}
+
+std::vector<plan::ShapeSpec> specs_for(const plv_pptx_scene::Scene& scene, const Cx& cx, double left, double top) {
+  auto specs = plan::shapes(scene, left, top);
+  if (!plan::scene_cap(scene)) plan::cap_labels(specs);
+  if (cx.measurer) plv_pptx_ui::text_fit::fit(scene, specs, *cx.measurer);
+  plan::fold_label_backgrounds(specs);
+  plan::band_labels(specs);
+  plan::series_freeforms(specs);
+  return specs;
+}
+
+std::vector<std::pair<std::string, std::string>> shape_pairs(const std::vector<plan::ShapeSpec>& specs) {
+  std::vector<std::pair<std::string, std::string>> out;
+  out.reserve(specs.size());
+  for (const auto& s : specs) out.emplace_back(s.name, shape_line(s));
+  return out;
+}
+
+Chart Chart::with(plv_json::Value document, plv_pptx_scene::Scene scene, double left, double top) {
+  Chart c;
+  c.id = id_of(document);
+  c.document = std::move(document);
+  c.scene = std::move(scene);
+  c.anchor_left = left;
+  c.anchor_top = top;
+  c.commit();
+  return c;
+}
+
+Chart::Made Chart::make(plv_json::Value document, const Cx& cx, double slide_width, double slide_height) {
+  auto laid = lay_out(document, cx);
+  if (auto* e = std::get_if<std::string>(&laid)) return *e;
+  auto scene = std::get<plv_pptx_scene::Scene>(std::move(laid));
+  const double left = (slide_width - scene.width) / 2;
+  const double top = (slide_height - scene.height) / 2;
+  if (auto moved = anchored(document, left, top, cx)) {
+    auto again = lay_out(*moved, cx);
+    if (auto* e = std::get_if<std::string>(&again)) return *e;
+    document = std::move(*moved);
+    scene = std::get<plv_pptx_scene::Scene>(std::move(again));
+  }
+  return with(std::move(document), std::move(scene), left, top);
+}
+
+Chart::Made Chart::load(std::string_view text, const Cx& cx, double left, double top) {
+  auto parsed = plv_json::parse(text);
+  if (auto* e = std::get_if<plv_json::ParseError>(&parsed)) return "document: " + e->message;
+  auto document = std::get<plv_json::Value>(std::move(parsed));
+  auto laid = lay_out(document, cx);
+  if (auto* e = std::get_if<std::string>(&laid)) return *e;
+  auto scene = std::get<plv_pptx_scene::Scene>(std::move(laid));
+  double min_x = 0, min_y = 0;
+  bool have_x = false, have_y = false;
+  for (const auto& s : specs_for(scene, cx, 0, 0)) {
+    if (!std::isnan(s.x) && (!have_x || s.x < min_x)) min_x = s.x, have_x = true;
+    if (!std::isnan(s.y) && (!have_y || s.y < min_y)) min_y = s.y, have_y = true;
+  }
+  Chart c = with(std::move(document), std::move(scene), left - min_x, top - min_y);
+  c.committed = std::string(text);
+  c.committed_hash = fnv1a64_hex(c.committed);
+  for (auto& [name, line] : c.lines(cx)) {
+    c.shape_order.push_back(name);
+    c.shape_lines[name] = std::move(line);
+  }
+  return c;
+}
+
+Chart::Made Chart::at(plv_json::Value document, const Cx& cx, double left, double top) {
+  if (auto moved = anchored(document, left, top, cx)) document = std::move(*moved);
+  auto laid = lay_out(document, cx);
+  if (auto* e = std::get_if<std::string>(&laid)) return *e;
+  return with(std::move(document), std::get<plv_pptx_scene::Scene>(std::move(laid)), left, top);
+}
+
+Chart::Made Chart::copy_as(const Chart& chart, std::string_view new_id, const Cx& cx, double dx, double dy) {
+  auto document = plv_pptx_ui::legend_anchor::shifted(chart.document, dx, dy).value_or(chart.document);
+  if (!document.is_object()) document = plv_json::Value::object();
+  document["id"] = std::string(new_id);
+  auto laid = lay_out(document, cx);
+  if (auto* e = std::get_if<std::string>(&laid)) return *e;
+  return with(std::move(document), std::get<plv_pptx_scene::Scene>(std::move(laid)), chart.anchor_left + dx,
+              chart.anchor_top + dy);
+}
+
+void Chart::commit() {
+  committed = ascii_json(document);
+  committed_hash = fnv1a64_hex(committed);
+}
+
+std::optional<std::string> Chart::replace_document(plv_json::Value new_document, const Cx& cx,
+                                                   plv_pptx_engine::text::MeasureText* fallback) {
+  auto laid = lay_out(new_document, cx, fallback);
+  if (auto* e = std::get_if<std::string>(&laid)) return *e;
+  scene = std::get<plv_pptx_scene::Scene>(std::move(laid));
+  document = std::move(new_document);
+  commit();
+  return std::nullopt;
+}
+
+std::optional<std::string> Chart::resize_to(double left, double top, double width, double height, const Cx& cx) {
+  const auto* canvas = plv_json::find(document, "canvas");
+  const double cw = number_or(canvas ? plv_json::find(*canvas, "width") : nullptr, 800);
+  const double ch = number_or(canvas ? plv_json::find(*canvas, "height") : nullptr, 450);
+  // Two decimals and never below 40 by 40, whatever the frame.
+  const double new_w = std::max(std::round(cw * width / scene.width * 100), 4000.0) / 100;
+  const double new_h = std::max(std::round(ch * height / scene.height * 100), 4000.0) / 100;
+  plv_json::Value next = document.is_object() ? document : plv_json::Value::object();
+  next["canvas"] = plv_json::Value::object();
+  next["canvas"]["width"] = std::isfinite(new_w) ? new_w : 40.0;
+  next["canvas"]["height"] = std::isfinite(new_h) ? new_h : 40.0;
+  if (auto moved = anchored(next, left, top, cx)) next = std::move(*moved);
+  auto laid = lay_out(next, cx);
+  if (auto* e = std::get_if<std::string>(&laid)) return *e;
+  scene = std::get<plv_pptx_scene::Scene>(std::move(laid));
+  document = std::move(next);
+  anchor_left = left;
+  anchor_top = top;
+  shape_lines.clear();
+  shape_order.clear();
+  commit();
+  return std::nullopt;
+}
+
+std::optional<Range> Chart::own_range(const Cx& cx) const {
+  const auto laid = plv_pptx_engine::seed::lay_out(plv_pptx_engine::scale_link::without_range(document),
+                                                   cx.defaults.layout, true, &cx.defaults.samples,
+                                                   cx.defaults.metrics, cx.measurer,
+                                                   plv_pptx_engine::seed::default_options());
+  if (!laid) return std::nullopt;
+  return Range{laid->values.min, laid->values.max, laid->values.interval};
+}
+
+void Chart::reset_written_to_confirmed() {
+  if (!confirmed.empty()) written = confirmed;
+  shape_lines.clear();
+  shape_order.clear();
+}
+
+std::vector<std::pair<std::string, std::string>> Chart::lines(const Cx& cx) const {
+  return shape_pairs(specs_for(scene, cx, anchor_left, anchor_top));
+}
+
+void Chart::write_shapes(std::string& out, bool full, const std::optional<std::string>& live, const Cx& cx) {
+  out += "D\t" + committed + "\n";
+  out += "I\t" + id + "\n";
+  out += "V\t" + committed_hash + "\n";
+  if (!written.empty()) out += "B\t" + written + "\n";
+  written = committed;
+
+  const auto planned = lines(cx);
+  if (full || shape_lines.empty()) {
+    out += "M\tfull\n";
+    for (const auto& p : planned) out += p.second + "\n";
+  } else {
+    out += live ? std::string("M\tlive\n") : "M\tdiff\t" + std::to_string(shape_lines.size()) + "\n";
+    std::set<std::string_view> planned_names;
+    for (const auto& p : planned) planned_names.insert(p.first);
+    // shape_lines is a map, so its names come out in ascending byte order.
+    for (const auto& [name, line] : shape_lines) {
+      if (!planned_names.count(name)) out += "R\t" + name + "\n";
+    }
+    for (const auto& [name, line] : planned) {
+      auto old = shape_lines.find(name);
+      if (old == shape_lines.end()) {
+        out += "A" + line.substr(1) + "\n";
+        continue;
+      }
+      if (old->second == line) continue;
+      const auto before = tab_fields(old->second);
+      const auto after = tab_fields(line);
+      const bool edited = live && *live == name;
+      std::string numbers;
+      for (std::size_t i = 1; i < after.size(); ++i) {
+        if (edited && (i < 3 || i > 6)) continue;
+        if (i >= before.size() || before[i] != after[i]) {
+          if (!numbers.empty()) numbers += ",";
+          numbers += std::to_string(i);
+        }
+      }
+      if (!numbers.empty()) out += "U\t" + numbers + "\t" + line.substr(std::min<std::size_t>(2, line.size())) + "\n";
+    }
+    if (!live) {
+      for (std::size_t i = 0; i + 1 < planned.size(); ++i) {
+        if (!shape_lines.count(planned[i].first)) out += "H\t" + planned[i].first + "\t" + planned[i + 1].first + "\n";
+      }
+      for (const auto& [name, line] : planned) {
+        if (!shape_lines.count(name)) continue;
+        const auto f = tab_fields(line);
+        auto field = [&f](std::size_t i) { return i < f.size() ? std::string(f[i]) : std::string(); };
+        out += "O\t" + name + "\t" + field(2) + "\t" + field(7) + "\t" + field(8) + "\t" + field(9) + "\t" + field(11) +
+               "\n";
+      }
+      std::vector<std::string> current;
+      for (const auto& name : shape_order)
+        if (planned_names.count(name)) current.push_back(name);
+      std::vector<std::string> target;
+      for (const auto& p : planned) {
+        target.push_back(p.first);
+        if (!shape_lines.count(p.first)) current.push_back(p.first);
+      }
+      for (const auto& [name, z] : plan::z_moves_for_order(std::move(current), target)) {
+        out += "ZO\t" + name + "\t" + (z == plan::Z::Back ? "1" : "0") + "\n";
+      }
+    }
+  }
+
+  shape_order.clear();
+  shape_lines.clear();
+  for (const auto& [name, line] : planned) {
+    shape_order.push_back(name);
+    shape_lines[name] = line;
+  }
+  geometry(out);
+}
+
+void Chart::geometry(std::string& out) const {
+  for (const auto& e : scene.elements) {
+    out += "G\t" + e.id + "\t" + std::string(plv_pptx_scene::kind_name(e.kind)) + "\t" +
+           (e.series ? std::to_string(*e.series) : std::string("-1")) + "\t" +
+           (e.category ? std::to_string(*e.category) : std::string("-1")) + "\t" + fixed3(e.bounds.x + anchor_left) +
+           "\t" + fixed3(e.bounds.y + anchor_top) + "\t" + fixed3(e.bounds.w) + "\t" + fixed3(e.bounds.h) + "\n";
+  }
+}
+
+void Chart::rewrite(std::string_view name, const std::vector<std::size_t>& fields) {
+  auto it = shape_lines.find(std::string(name));
+  if (it == shape_lines.end()) return;
+  const auto parts = tab_fields(it->second);
+  std::vector<std::string> f(parts.begin(), parts.end());
+  for (auto i : fields)
+    if (i < f.size()) f[i] = "?";
+  std::string line;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    if (i) line += "\t";
+    line += f[i];
+  }
+  it->second = std::move(line);
+}
+
+namespace {
+std::set<std::string, std::less<>>& checkpoints() {
+  thread_local std::set<std::string, std::less<>> ids;
+  return ids;
+}
+}  // namespace
+
+void mark_checkpoint(std::string_view chart_id) { checkpoints().emplace(chart_id); }
+
+bool take_checkpoint(std::string_view chart_id) {
+  auto& ids = checkpoints();
+  auto it = ids.find(chart_id);
+  if (it == ids.end()) return false;
+  ids.erase(it);
+  return true;
+}
+
+}  // namespace plv_pptx_mac_helper::chart

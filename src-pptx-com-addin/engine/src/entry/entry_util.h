@@ -1,0 +1,33 @@
+// Small readers shared by the scene entry's painters.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include <plv_pptx_scene/scene.h>
+
+namespace plv_pptx_engine::chart::entry {
+
+// Engine pixels to scene points.
+inline constexpr double kPt = 0.75;
+
+inline plv_pptx_scene::Rect points(double x, double y, double w, double h) {
+  return plv_pptx_scene::Rect{x * kPt, y * kPt, w * kPt, h * kPt};
+}
+
+// A whole decimal text with an optional leading "+" that fits 32 bits;
+// nothing otherwise (empty, sign only, other characters, overflow).
+inline std::optional<std::uint32_t> decimal_u32(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    if (value > UINT32_MAX) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+}  // namespace plv_pptx_engine::chart::entry

@@ -1,0 +1,172 @@
+#include "plv_pptx_engine/chart.h"
+
+#include <algorithm>
+#include <string>
+#include <variant>
+
+#include <gtest/gtest.h>
+
+#include "entry_fixture.h"
+#include "plv_pptx_engine/scene_layers.h"
+
+namespace plv_pptx_engine::chart {
+namespace {
+
+using plv_pptx_scene::ElementKind;
+using testing::entry_measurements;
+using testing::find_element;
+using testing::scene_of;
+using testing::template_with;
+
+std::string failure_of(const plv_json::Value& doc) {
+  const LayoutResult r = layout(doc, entry_measurements());
+  const auto* f = std::get_if<Failure>(&r);
+  return f != nullptr ? f->message : std::string("(laid out)");
+}
+
+TEST(EntryLayout, FailuresNameTheReason) {
+  struct Case {
+    const char* what;
+    plv_json::Value doc;
+    const char* message;
+  };
+  plv_json::Value no_type = template_with("stackedBar");
+  no_type.erase("chartType");
+  const Case cases[] = {
+      {"unknown text type", template_with("stackedBar", R"({"chartType": "radar"})"),
+       "chart type \"radar\" is not drawn yet"},
+      {"missing type", no_type, "chart type null is not drawn yet"},
+      {"number type", template_with("stackedBar", R"({"chartType": 7})"),
+       "chart type 7 is not drawn yet"},
+      {"horizontal scatter", template_with("scatter", R"({"orientation": "horizontal"})"),
+       "chart type \"scatter\" is not drawn yet"},
+      {"bar chart without categories",
+       template_with("stackedBar", R"({"seriesData": [[""], ["S1"], ["S2"]]})"),
+       "the chart has no values to draw"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(failure_of(c.doc), c.message) << c.what;
+    EXPECT_EQ(drawable(c.doc), std::string(c.message).starts_with("the chart")) << c.what;
+  }
+}
+
+TEST(EntryLayout, ChartIdAndProducer) {
+  plv_json::Value doc = template_with("stackedBar");
+  doc.erase("id");
+  EXPECT_EQ(scene_of(doc).chart_id, "chart");
+  doc["id"] = 42;
+  EXPECT_EQ(scene_of(doc).chart_id, "chart");
+  doc["id"] = "c-7";
+  const plv_pptx_scene::Scene s = scene_of(doc);
+  EXPECT_EQ(s.chart_id, "c-7");
+  EXPECT_EQ(s.producer, "plv-pptx-engine");
+  EXPECT_EQ(s.schema, 1u);
+  EXPECT_DOUBLE_EQ(s.width, 800 * 0.75);
+  EXPECT_DOUBLE_EQ(s.height, 450 * 0.75);
+}
+
+TEST(EntryLayout, DefaultDocumentScene) {
+  const plv_json::Value doc = document::default_document();
+  const plv_pptx_scene::Scene s = scene_of(doc);
+  ASSERT_FALSE(s.elements.empty());
+  const auto& frame = s.elements.front();
+  EXPECT_EQ(frame.id, "frame");
+  EXPECT_EQ(frame.key, "frame");
+  EXPECT_EQ(frame.kind, ElementKind::Other);
+  EXPECT_EQ(frame.bounds, (plv_pptx_scene::Rect{0, 0, s.width, s.height}));
+  EXPECT_FALSE(frame.fill || frame.stroke || frame.text || frame.path);
+
+  // The seed's provisional ids are all replaced and its annotations dropped.
+  for (const auto& e : s.elements) {
+    EXPECT_FALSE(e.id.starts_with("seg:")) << e.id;
+    EXPECT_FALSE(e.id.starts_with("annotation:")) << e.id;
+    EXPECT_FALSE(e.id.starts_with("textbox:")) << e.id;
+  }
+  for (const char* id : {"plotArea", "segment-0-0", "segment-2-1", "axisLine-left",
+                         "axisLine-bottom"}) {
+    EXPECT_NE(find_element(s, id), nullptr) << id;
+  }
+  // Painting layers never decrease along the list.
+  for (std::size_t i = 1; i < s.elements.size(); ++i) {
+    EXPECT_LE(layer(s.elements[i - 1]), layer(s.elements[i]))
+        << s.elements[i - 1].id << " before " << s.elements[i].id;
+  }
+  // The seed's layout diagnostics come along whole.
+  EXPECT_TRUE(s.layout.renders.has_value());
+  EXPECT_FALSE(s.layout.trace.empty());
+}
+
+TEST(EntryLayout, LayoutEqualsLayoutWithoutMeasurer) {
+  for (std::string_view name : document::kTemplateNames) {
+    const plv_json::Value doc = template_with(name);
+    const LayoutResult a = layout(doc, entry_measurements());
+    const LayoutResult b = layout_with(doc, entry_measurements(), nullptr);
+    EXPECT_TRUE(a == b) << name;
+  }
+}
+
+TEST(EntryLayout, ScatterWithoutPointsIsDrawn) {
+  const plv_json::Value doc = template_with("scatter");
+  const std::optional<seed::Laid> laid = testing::laid_of(doc);
+  ASSERT_TRUE(laid.has_value());
+  // A scatter chart has no categories and still lays out.
+  EXPECT_TRUE(laid->chart.categories.empty());
+  EXPECT_EQ(failure_of(doc), "(laid out)");
+}
+
+TEST(EntryLayout, PieShowsNoAxisFurniture) {
+  for (const char* name : {"pie", "donut"}) {
+    // Every side asks for its line, ticks and gridlines; none may survive.
+    const plv_pptx_scene::Scene s = scene_of(template_with(name, R"({"axes": {
+        "left": {"visible": true, "enabled": true, "tickMarks": {"visible": true},
+                 "gridlines": {"visible": true}},
+        "bottom": {"visible": true, "enabled": true, "tickMarks": {"visible": true}}}})"));
+    ASSERT_FALSE(s.elements.empty()) << name;
+    for (const auto& e : s.elements) {
+      for (const char* prefix : {"axisLabel-", "axisLine-", "tickMark-", "gridline-"}) {
+        EXPECT_FALSE(e.id.starts_with(prefix)) << name << ": " << e.id;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace plv_pptx_engine::chart
+
+namespace plv_pptx_engine::chart {
+namespace {
+
+TEST(EntryLayout, HostileDocumentsFinish) {
+  // Many categories with labels, totals and a text box, and values that are
+  // NaN-like or huge: the entry finishes with a scene or a failure.
+  plv_json::Value wide = testing::template_with("stackedBar");
+  plv_json::Value header = plv_json::Value::array({""});
+  plv_json::Value row = plv_json::Value::array({"S"});
+  for (int i = 0; i < 3000; ++i) {
+    header.push_back("c" + std::to_string(i));
+    row.push_back(i % 7 == 0 ? plv_json::Value(1e300) : plv_json::Value(i % 5 - 2));
+  }
+  wide["seriesData"] = plv_json::Value::array({header, row});
+  wide["annotations"]["dataLabels"]["visible"] = true;
+  wide["multilines"] = plv_json::Value::parse(
+      R"([{"id": "t", "leftXPercentage": 1e308, "topYPercentage": -1e308, "width": -5}])");
+  const plv_json::Value docs[] = {
+      wide,
+      testing::template_with("waterfall", R"({"canvas": {"width": 0, "height": 0}})"),
+      testing::template_with("combo", R"({"bar": {"cornerRadius": 1e308}, "axes": null})"),
+      testing::template_with("line", R"({"seriesData": [["", "a", "b"], ["s", "x", null]]})"),
+  };
+  for (const plv_json::Value& doc : docs) {
+    const LayoutResult r = layout(doc, testing::entry_measurements());
+    if (const auto* s = std::get_if<plv_pptx_scene::Scene>(&r)) {
+      ASSERT_FALSE(s->elements.empty());
+      EXPECT_EQ(s->elements.front().id, "frame");
+      EXPECT_FALSE(plv_pptx_scene::to_json(*s).empty());
+    } else {
+      EXPECT_FALSE(std::get<Failure>(r).message.empty());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace plv_pptx_engine::chart
