@@ -218,9 +218,10 @@ TEST(StackAssignment, OverlappingLabelsCycleThroughLevels) {
     std::vector<std::uint32_t> levels;
     double offset;
   } cases[] = {
-      {Value::object(), {0, 1, 2, 0, 1}, std::floor(0 * 1.1 + 0.5) * 1.05},
-      {{{"stackingLevels", 1}}, {0, 1, 0, 1, 0}, 0},
-      {{{"stackingLevels", 2.5}}, {0, 1, 2, 0, 1}, 0},
+      // Without a font size the labels measure at 15.996 px: floor(18.0956) = 18.
+      {Value::object(), {0, 1, 2, 0, 1}, 18 * 1.05},
+      {{{"stackingLevels", 1}}, {0, 1, 0, 1, 0}, 18 * 1.05},
+      {{{"stackingLevels", 2.5}}, {0, 1, 2, 0, 1}, 18 * 1.05},
       {{{"stackingLevels", 7}, {"stackingOffset", 0}}, {0, 1, 2, 3, 0}, 20},
       {{{"stackingOffset", 12.5}, {"fontSize", 10}}, {0, 1, 2, 0, 1}, 12.5},
       {{{"fontSize", 10}}, {0, 1, 2, 0, 1}, 15 * 1.05},  // floor(13.33 x 1.1 + 0.5)
@@ -361,6 +362,14 @@ TEST(BottomBand, CategoryLabelsByMode) {
   // Stack: the two labels overlap, so the second rises one level.
   f.labels()["stackingOffset"] = 25;
   EXPECT_EQ(bottom_band(f.inputs(), CategoryFit::Stack, 80, 0), 18 + 25);
+}
+
+TEST(BottomBand, LabelsWithoutFontSizeAreMeasuredAtTwelvePoints) {
+  Fixture f({"alpha", "beta gamma"});
+  f.measurer.widths = {{"alpha", 100}, {"beta gamma", 60}};
+  // Line height floor(15.996 x 1.1 + 0.5) = 18, as with "fontSize" 12.
+  EXPECT_NEAR(bottom_band(f.inputs(), CategoryFit::Rotate, 400, 0), 18, 1e-12);
+  EXPECT_EQ(bottom_band(f.inputs(), CategoryFit::Wrap, 80, 0), 36);
 }
 
 TEST(BottomBand, HeightsWithoutFontSizeAndWithoutCategories) {

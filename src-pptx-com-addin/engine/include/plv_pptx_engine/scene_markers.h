@@ -40,6 +40,12 @@ std::optional<Marker> marker_style(const plv_json::Value& document, std::string_
 std::optional<Marker> series_marker_style(const plv_json::Value& document, std::string_view kind,
                                           std::size_t series, std::string_view series_colour);
 
+// Gives `e` the outline of a marker shape centred on (cx, cy) (pixels in,
+// points out) and answers true; a shape without an outline is a circle,
+// drawn as a rounded box of that radius, and answers false.
+bool marker_outline(plv_pptx_scene::Element& e, std::string_view shape, double cx, double cy,
+                    double radius);
+
 // The visible point element "point-{category}-{series}" of `marker` centred at
 // (x, y) pixels.
 plv_pptx_scene::Element marker_element(const Marker& marker, std::size_t series,

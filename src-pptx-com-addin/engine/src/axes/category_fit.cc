@@ -29,7 +29,10 @@ double round_half_away(double x) { return std::round(x); }
 struct LabelSettings {
   const Value* labels = nullptr;
   std::optional<double> font_size;
-  double width_size = 0;    // fontSize x 1.333: every width
+  // fontSize x 1.333: every width. Without a font size the labels are drawn
+  // at 12 pt, so they are measured there too; a width size of 0 would make
+  // every label fit and give wrapped and stacked lines no height.
+  double width_size = 15.996;
   double height_size = 16;  // fontSize x 4 / 3: every height
   std::string family = "Arial";
   std::optional<std::string> mechanism;

@@ -146,6 +146,23 @@ std::optional<Marker> series_marker_style(const plv_json::Value& document, std::
   return style_of(document, kind, series, src, series_colour, false);
 }
 
+bool marker_outline(plv_pptx_scene::Element& e, std::string_view shape, double cx, double cy,
+                    double radius) {
+  auto outline = scatter::shape_path(shape, cx, cy, radius);
+  if (!outline) {
+    e.corner_pt = radius * 0.75;
+    return false;
+  }
+  for (plv_pptx_scene::PathSeg& seg : *outline) {
+    seg.cx *= 0.75;
+    seg.cy *= 0.75;
+    seg.x *= 0.75;
+    seg.y *= 0.75;
+  }
+  e.path = std::move(*outline);
+  return true;
+}
+
 plv_pptx_scene::Element marker_element(const Marker& marker, std::size_t series,
                                        std::size_t category, double x, double y) {
   const double r = marker.radius * shape_size_factor(marker.shape);
@@ -159,18 +176,7 @@ plv_pptx_scene::Element marker_element(const Marker& marker, std::size_t series,
   e.fill = paint(marker.fill);
   e.stroke = paint(marker.stroke);
   e.stroke_width_pt = marker.stroke_width * 0.75;
-  auto outline = scatter::shape_path(marker.shape, x, y, marker.radius);
-  if (!outline) {
-    e.corner_pt = marker.radius * 0.75;
-    return e;
-  }
-  for (plv_pptx_scene::PathSeg& seg : *outline) {
-    seg.cx *= 0.75;
-    seg.cy *= 0.75;
-    seg.x *= 0.75;
-    seg.y *= 0.75;
-  }
-  e.path = std::move(*outline);
+  if (!marker_outline(e, marker.shape, x, y, marker.radius)) return e;
   if (marker.shape == "cross") {
     // A cross has no inside: it is drawn by its stroke alone.
     e.fill.reset();

@@ -9,7 +9,6 @@
 #include "plv_pptx_engine/inputs.h"
 #include "plv_pptx_engine/js_math.h"
 #include "plv_pptx_engine/measured.h"
-#include "plv_pptx_engine/scatter_shapes.h"
 #include "plv_pptx_engine/scene_markers.h"
 #include "plv_pptx_engine/scene_paint.h"
 #include "plv_pptx_engine/side_stacks.h"
@@ -107,18 +106,7 @@ std::optional<Element> legend_marker(const Value& document, std::string_view kin
   e.fill = chart::paint(m->fill);
   e.stroke = chart::paint(m->stroke);
   e.stroke_width_pt = std::max(std::sqrt(std::max(m->stroke_width, 0.0)), 0.75) * 0.75;
-  auto outline = scatter::shape_path(m->shape, cx, cy, x);
-  if (!outline) {
-    e.corner_pt = x * 0.75;
-    return e;
-  }
-  for (plv_pptx_scene::PathSeg& seg : *outline) {
-    seg.cx *= 0.75;
-    seg.cy *= 0.75;
-    seg.x *= 0.75;
-    seg.y *= 0.75;
-  }
-  e.path = std::move(*outline);
+  if (!chart::marker_outline(e, m->shape, cx, cy, x)) return e;
   if (m->shape == "cross") e.fill.reset();
   return e;
 }

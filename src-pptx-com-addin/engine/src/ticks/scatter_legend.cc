@@ -6,7 +6,7 @@
 #include "plv_pptx_engine/chart_colour.h"
 #include "plv_pptx_engine/colors_waterfall.h"
 #include "plv_pptx_engine/document_read.h"
-#include "plv_pptx_engine/scatter_shapes.h"
+#include "plv_pptx_engine/scene_markers.h"
 #include "plv_pptx_engine/scene_paint.h"
 
 namespace plv_pptx_engine::scatter {
@@ -66,18 +66,7 @@ plv_pptx_scene::Element legend_icon(const Value& document, std::size_t series,
                                    s);
   }
 
-  auto outline = shape_path(shape, cx, cy, b);
-  if (!outline) {
-    e.corner_pt = b * 0.75;
-    return e;
-  }
-  for (plv_pptx_scene::PathSeg& seg : *outline) {
-    seg.cx *= 0.75;
-    seg.cy *= 0.75;
-    seg.x *= 0.75;
-    seg.y *= 0.75;
-  }
-  e.path = std::move(*outline);
+  if (!chart::marker_outline(e, shape, cx, cy, b)) return e;
   if (shape == "cross") {
     e.fill.reset();
     e.stroke = chart::paint(colour);
