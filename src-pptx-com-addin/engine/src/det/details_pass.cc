@@ -16,6 +16,7 @@
 #include "plv_pptx_engine/details_value_sides.h"
 #include "plv_pptx_engine/inputs.h"
 #include "plv_pptx_engine/layout_records.h"
+#include "plv_pptx_engine/scatter_details.h"
 #include "plv_pptx_engine/series_geometry.h"
 
 namespace plv_pptx_engine::details {
@@ -223,7 +224,8 @@ std::vector<plv_pptx_scene::Element> details(const seed::Laid& laid, const bar::
   // 10 and 11. Data labels prepared, then every waiting label placed and
   // appended with its leader lines.
   data_labels(laid, inputs, totals, out);
-  // 12. The scatter painter's details are not part of this pass yet.
+  // 12. Scatter gridlines, tick labels, markers and point labels.
+  scatter::details(laid, inputs, out);
   // 13. Legend entries.
   legend_entries(laid, inputs, out);
   // 14. Pies have no axes, whatever the document describes.

@@ -22,6 +22,7 @@
 #include "plv_pptx_engine/inputs.h"
 #include "plv_pptx_engine/layout.h"
 #include "plv_pptx_engine/line_leaders.h"
+#include "plv_pptx_engine/pie_draw.h"
 #include "plv_pptx_engine/scene_layers.h"
 #include "plv_pptx_engine/seed_scene.h"
 #include "plv_pptx_engine/shaded_regions_draw.h"
@@ -141,8 +142,8 @@ LayoutResult layout_with(const plv_json::Value& document, const document::Measur
   append(marks.plot, std::move(marks.axis));
   insert_below_labels(out, std::move(marks.plot));
 
-  // Pie slices join this list once the pie painter exists.
   std::vector<Element> paths = area_paths(chart, laid.values, plot_box);
+  if (chart.pie) append(paths, pie::draw(inputs, laid.solved));
   append(paths, combo_lines(chart, laid.values, plot_box));
   if (!chart.horizontal) {
     append(paths, line_leaders(chart, laid.values, plot_box, out, inputs));

@@ -1,0 +1,44 @@
+// A pie chart model and a solved frame with given chart paddings, for the
+// pie tests.
+#pragma once
+
+#include <optional>
+
+#include "plv_pptx_engine/chart_model.h"
+#include "plv_pptx_engine/inputs.h"
+#include "plv_pptx_engine/layout_records.h"
+#include "plv_pptx_engine/measured.h"
+#include "plv_pptx_engine/spacing.h"
+
+namespace pie_test {
+
+namespace pe = plv_pptx_engine;
+
+struct Fixture {
+  explicit Fixture(const plv_json::Value& doc, double pad_left = 0, double pad_right = 0,
+                   double pad_top = 0, double pad_bottom = 0)
+      : chart(*pe::bar::load_chart(doc)), spacing(pe::bar::spacing_presets(true)),
+        inputs(chart, measured, spacing) {
+    frame.left = pe::bar::hack({{"leftChartPadding", 0, pad_left, pad_left}}, pad_left);
+    frame.right = pe::bar::hack({{"rightChartPadding", 0, pad_right, pad_right}}, pad_right);
+    frame.top = pe::bar::hack({{"topChartPadding", 0, pad_top, pad_top}}, pad_top);
+    frame.bottom = pe::bar::hack({{"bottomChartPadding", 0, pad_bottom, pad_bottom}}, pad_bottom);
+  }
+
+  pe::bar::Chart chart;
+  pe::bar::Measured measured;
+  pe::bar::Spacing spacing;
+  pe::bar::Inputs inputs;
+  pe::solver::Solved frame;
+};
+
+// A pie of the given rows on a 600 x 400 canvas with extra top-level members.
+inline plv_json::Value pie_doc(const char* rows, const char* extra = "{}") {
+  plv_json::Value d = plv_json::Value::parse(R"({"chartType":"pie","canvas":{"width":600,"height":400}})");
+  d["seriesData"] = plv_json::Value::parse(rows);
+  const plv_json::Value members = plv_json::Value::parse(extra);
+  for (auto it = members.begin(); it != members.end(); ++it) d[it.key()] = it.value();
+  return d;
+}
+
+}  // namespace pie_test
