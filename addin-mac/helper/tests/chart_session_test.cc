@@ -392,7 +392,33 @@ TEST(ChartSessionShapes, DefaultChartShapeLines) {
     EXPECT_EQ(by_id[id][8], "6710886");
     EXPECT_EQ(by_id[id][9], "0.750");
   }
-  // Texts carry their styling after the twelve common fields.
+  // Texts carry their content and styling after the twelve common fields:
+  // content, font, size, bold, italic, colour, alignment (1 left, 2 centre,
+  // 3 right).
+  const struct {
+    const char* id;
+    const char* content;
+    const char* size;
+    const char* align;
+  } texts[] = {
+      {"axisLabel-left-0", "0", "12.000", "3"},  {"axisLabel-left-5", "40", "12.000", "3"},
+      {"axisLabel-bottom-0", "Q1", "12.000", "2"}, {"axisLabel-bottom-2", "Q3", "12.000", "2"},
+      {"totalLabel-2", "40", "10.000", "2"},     {"legendText-0", "Series 1", "11.000", "1"},
+      {"legendText-1", "Series 2", "11.000", "1"},
+  };
+  for (const auto& t : texts) {
+    ASSERT_TRUE(by_id.count(t.id)) << t.id;
+    const auto& f = by_id[t.id];
+    ASSERT_EQ(f.size(), 22u) << t.id;
+    EXPECT_EQ(f[2], "text") << t.id;
+    EXPECT_EQ(f[12], t.content) << t.id;
+    EXPECT_EQ(f[13], "Arial") << t.id;
+    EXPECT_EQ(f[14], t.size) << t.id;
+    EXPECT_EQ(f[15], "0") << t.id;  // not bold
+    EXPECT_EQ(f[16], "0") << t.id;  // not italic
+    EXPECT_EQ(f[17], "0") << t.id;  // black
+    EXPECT_EQ(f[18], t.align) << t.id;
+  }
   for (const auto& [id, f] : by_id) {
     if (f[2] != "text") continue;
     ASSERT_EQ(f.size(), 22u) << id;
