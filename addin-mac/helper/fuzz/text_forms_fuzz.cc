@@ -25,8 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto parsed = plv_json::parse(input);
   if (auto* value = std::get_if<plv_json::Value>(&parsed)) {
     const auto ascii = chart::ascii_json(*value);
+    // Pure ASCII: DEL (0x7F) is ASCII and JSON lets it stand unescaped.
     for (char c : ascii) {
-      if (static_cast<unsigned char>(c) > 0x7E) std::abort();
+      if (static_cast<unsigned char>(c) > 0x7F) std::abort();
     }
     // The ASCII form reads back as the same value (a float without a
     // fraction part may come back as an integer, as in JavaScript).
