@@ -23,13 +23,14 @@ function(plv_library)
                                                        ${CMAKE_CURRENT_SOURCE_DIR}/tests)
     target_link_libraries(${A_NAME}_tests PRIVATE ${A_NAME} ${A_PRIVATE_DEPS} ${A_TEST_DEPS}
                           GTest::gtest GTest::gmock GTest::gtest_main)
-    target_compile_definitions(${A_NAME}_tests PRIVATE
-                               PLV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
-    # GoogleTest's header is the heaviest part of every test file.
-    list(LENGTH tests test_count)
-    if(test_count GREATER 2)
-      target_precompile_headers(${A_NAME}_tests PRIVATE <gtest/gtest.h>)
-    endif()
+    # Relative to the test's working directory (the library's folder), so the
+    # compile line is the same in every checkout and the compiler cache can
+    # reuse objects across clones.
+    target_compile_definitions(${A_NAME}_tests PRIVATE PLV_TEST_DATA_DIR="tests/data")
+    # Test files are joined a few at a time: GoogleTest and the library's
+    # headers are parsed once per batch instead of once per file.
+    set_target_properties(${A_NAME}_tests PROPERTIES UNITY_BUILD ${PLV_UNITY}
+                          UNITY_BUILD_BATCH_SIZE ${PLV_UNITY_BATCH})
     gtest_discover_tests(${A_NAME}_tests DISCOVERY_MODE PRE_TEST
                          WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   endif()

@@ -19,7 +19,7 @@ namespace h = plv_pptx_mac_helper;
 namespace fs = std::filesystem;
 namespace text = plv_pptx_engine::text;
 
-const fs::path kExamples = fs::path(PLV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() / "examples";
+const fs::path kExamples = fs::absolute(PLV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() / "examples";
 
 std::string read(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
