@@ -6,14 +6,48 @@ namespace {
 char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 }  // namespace
 
+const style::Style* CfRule::style() const {
+  return std::visit(
+      [](const auto& k) -> const style::Style* {
+        if constexpr (requires { k.style; }) {
+          return &k.style;
+        } else {
+          return nullptr;
+        }
+      },
+      kind);
+}
+
+std::uint32_t icon_count(std::string_view set) {
+  if (set.empty() || set[0] < '0' || set[0] > '9') return 3;
+  const int d = set[0] - '0';
+  if (d <= 3) return 3;
+  return d == 4 ? 4 : 5;
+}
+
 std::optional<std::size_t> Table::column_index(std::string_view column) const {
   for (std::size_t i = 0; i < columns.size(); ++i) {
-    const std::string& name = columns[i];
+    const std::string& name = columns[i].name;
     if (name.size() != column.size()) continue;
     bool same = true;
     for (std::size_t k = 0; k < name.size() && same; ++k) same = fold(name[k]) == fold(column[k]);
     if (same) return i;
   }
+  return std::nullopt;
+}
+
+bool EditRange::contains(std::uint32_t row, std::uint32_t col) const {
+  for (const RangeRef& r : ranges) {
+    if (r.start.row <= row && row <= r.end.row && r.start.col <= col && col <= r.end.col)
+      return true;
+  }
+  return false;
+}
+
+std::optional<HfPage> parse_hf_page(std::string_view text) {
+  if (text == "odd" || text == "all") return HfPage::Odd;
+  if (text == "even") return HfPage::Even;
+  if (text == "first") return HfPage::First;
   return std::nullopt;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Records of sheet features that the workbook model stores, copies and frees. The model reads
-// only the fields declared here; the JSON workbook format owns their full shape and adds the
-// remaining fields of each record as it grows.
+// Records of the features a sheet carries: row and column lines, conditional formats,
+// validation rules, filters, tables, drawing objects, comments, links, pivot tables,
+// protection and page setup. They are plain data; their JSON forms sit beside them in
+// features_json.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,12 +13,15 @@
 #include <variant>
 #include <vector>
 
+#include "cellwright_core/cell_ref.h"
 #include "cellwright_core/range_ref.h"
 #include "cellwright_model/color.h"
+#include "cellwright_model/password.h"
 #include "cellwright_model/style.h"
 
 namespace cellwright_model::features {
 
+using cellwright_core::addr::CellRef;
 using cellwright_core::addr::RangeRef;
 
 // One row or column that differs from the default.
@@ -30,6 +34,165 @@ struct LineInfo {
   bool custom = false;
   friend bool operator==(const LineInfo&, const LineInfo&) = default;
 };
+
+// ---------------------------------------------------------------------------------------
+// Conditional formats
+
+// Shared by conditional formats and validation rules.
+enum class CfOperator : std::uint8_t {
+  Between,
+  NotBetween,
+  Equal,
+  NotEqual,
+  Greater,
+  Less,
+  GreaterOrEqual,
+  LessOrEqual
+};
+
+// A threshold of a colour scale, data bar or icon set.
+struct CfValueKind {
+  enum class Kind : std::uint8_t { Min, Max, Number, Percent, Percentile, Formula };
+  Kind kind = Kind::Min;
+  double number = 0;    // Number, Percent, Percentile
+  std::string formula;  // Formula
+  static CfValueKind min() { return {Kind::Min, 0, {}}; }
+  static CfValueKind max() { return {Kind::Max, 0, {}}; }
+  static CfValueKind of(Kind k, double n) { return {k, n, {}}; }
+  static CfValueKind of_formula(std::string f) { return {Kind::Formula, 0, std::move(f)}; }
+  friend bool operator==(const CfValueKind&, const CfValueKind&) = default;
+};
+
+struct CfRule {
+  struct CellIs {
+    CfOperator op = CfOperator::Between;
+    std::string a;
+    std::optional<std::string> b;
+    style::Style style;
+    friend bool operator==(const CellIs&, const CellIs&) = default;
+  };
+  struct Expression {
+    std::string formula;
+    style::Style style;
+    friend bool operator==(const Expression&, const Expression&) = default;
+  };
+  // The four text kinds share one shape; the tag tells them apart.
+  template <int Tag>
+  struct TextRule {
+    std::string text;
+    style::Style style;
+    friend bool operator==(const TextRule&, const TextRule&) = default;
+  };
+  using ContainsText = TextRule<0>;
+  using NotContainsText = TextRule<1>;
+  using BeginsWith = TextRule<2>;
+  using EndsWith = TextRule<3>;
+  // The six kinds that carry only their style.
+  template <int Tag>
+  struct StyleOnly {
+    style::Style style;
+    friend bool operator==(const StyleOnly&, const StyleOnly&) = default;
+  };
+  using Blanks = StyleOnly<0>;
+  using NoBlanks = StyleOnly<1>;
+  using Errors = StyleOnly<2>;
+  using NoErrors = StyleOnly<3>;
+  using Duplicate = StyleOnly<4>;
+  using Unique = StyleOnly<5>;
+  struct Top10 {
+    bool bottom = false;
+    bool percent = false;
+    std::uint32_t rank = 10;
+    style::Style style;
+    friend bool operator==(const Top10&, const Top10&) = default;
+  };
+  struct AboveAverage {
+    bool below = false;
+    bool equal = false;
+    std::uint8_t std_dev = 0;
+    style::Style style;
+    friend bool operator==(const AboveAverage&, const AboveAverage&) = default;
+  };
+  struct TimePeriod {
+    std::string period;
+    style::Style style;
+    friend bool operator==(const TimePeriod&, const TimePeriod&) = default;
+  };
+  struct ColorScale {
+    std::vector<std::pair<CfValueKind, style::Color>> stops;
+    friend bool operator==(const ColorScale&, const ColorScale&) = default;
+  };
+  struct DataBar {
+    CfValueKind min = CfValueKind::min();
+    CfValueKind max = CfValueKind::max();
+    style::Color color;
+    bool gradient = true;
+    bool show_value = true;
+    friend bool operator==(const DataBar&, const DataBar&) = default;
+  };
+  struct IconSet {
+    std::string set;
+    std::vector<CfValueKind> thresholds;
+    bool reverse = false;
+    bool show_value = true;
+    friend bool operator==(const IconSet&, const IconSet&) = default;
+  };
+  // Alternatives in the order of the kinds' names (CellIs .. IconSet).
+  using Kind = std::variant<CellIs, Expression, ContainsText, NotContainsText, BeginsWith, EndsWith,
+                            Blanks, NoBlanks, Errors, NoErrors, Duplicate, Unique, Top10,
+                            AboveAverage, TimePeriod, ColorScale, DataBar, IconSet>;
+  Kind kind;
+  // The style of the kinds that highlight cells; null for colour scales, data bars and icons.
+  const style::Style* style() const;
+  friend bool operator==(const CfRule&, const CfRule&) = default;
+};
+
+struct CondFormat {
+  std::vector<RangeRef> ranges;
+  CfRule rule;
+  std::uint32_t priority = 0;
+  bool stop_if_true = false;
+  friend bool operator==(const CondFormat&, const CondFormat&) = default;
+};
+
+// Icons of an icon set from the digit its name starts with: 3, 4 or 5.
+std::uint32_t icon_count(std::string_view set);
+
+// ---------------------------------------------------------------------------------------
+// Data validation
+
+enum class ValidationKind : std::uint8_t {
+  Any,
+  Whole,
+  Decimal,
+  List,
+  Date,
+  Time,
+  TextLength,
+  Custom
+};
+enum class ErrorStyle : std::uint8_t { Stop, Warning, Information };
+
+struct Validation {
+  std::vector<RangeRef> ranges;
+  ValidationKind kind = ValidationKind::Any;
+  CfOperator op = CfOperator::Between;
+  std::string f1;  // as it applies to the top-left cell of the first range, without "="
+  std::optional<std::string> f2;
+  bool allow_blank = true;
+  bool in_cell_dropdown = true;
+  std::string input_title;
+  std::string input_message;
+  bool show_input = true;
+  std::string error_title;
+  std::string error_message;
+  ErrorStyle error_style = ErrorStyle::Stop;
+  bool show_error = true;
+  friend bool operator==(const Validation&, const Validation&) = default;
+};
+
+// ---------------------------------------------------------------------------------------
+// Filters and tables
 
 // A filter condition: an operator such as ">" or "contains" and its operand.
 struct FilterCondition {
@@ -47,7 +210,7 @@ struct FilterCriterion {
   struct Custom {
     FilterCondition a;
     std::optional<FilterCondition> b;
-    bool and_ = false;
+    bool and_ = false;  // stored under "and"
     friend bool operator==(const Custom&, const Custom&) = default;
   };
   struct Top10 {
@@ -86,74 +249,447 @@ struct AutoFilter {
   friend bool operator==(const AutoFilter&, const AutoFilter&) = default;
 };
 
+enum class TotalsFn : std::uint8_t {
+  None,
+  Average,
+  Count,
+  CountNums,
+  Max,
+  Min,
+  Sum,
+  StdDev,
+  Var,
+  Custom
+};
+
+struct XmlColumnPr {
+  std::uint32_t map_id = 0;
+  std::string xpath;
+  std::string data_type;
+  bool denormalized = false;
+  friend bool operator==(const XmlColumnPr&, const XmlColumnPr&) = default;
+};
+
+struct TableColumn {
+  TableColumn() = default;
+  // A column known by its name alone.
+  TableColumn(std::string column_name) : name(std::move(column_name)) {}
+  TableColumn(const char* column_name) : name(column_name) {}
+
+  std::string name;
+  TotalsFn totals = TotalsFn::None;
+  std::optional<std::string> totals_label;
+  std::optional<std::string> formula;
+  std::optional<std::string> unique_name;
+  std::optional<XmlColumnPr> xml;
+  friend bool operator==(const TableColumn&, const TableColumn&) = default;
+};
+
 struct Table {
   std::uint32_t id = 0;
   std::string name;
   RangeRef range;  // header and totals rows included
   bool header_row = false;
   bool totals_row = false;
+  std::vector<TableColumn> columns;  // left to right
+  std::string style;
+  bool banded_rows = false;
+  bool banded_cols = false;
+  bool first_col = false;
+  bool last_col = false;
   bool filter_button = false;
   Criteria filter;  // empty when the table is not filtered
-  std::vector<std::string> columns;  // column names, left to right
+  std::optional<std::string> table_type;
+  std::optional<std::uint32_t> connection_id;
   // Position of the column of that name (ASCII case folded); none when absent.
   std::optional<std::size_t> column_index(std::string_view column) const;
   friend bool operator==(const Table&, const Table&) = default;
 };
 
-// Drawing objects: the model uses only their ids.
-struct Chart {
-  std::uint32_t id = 0;
-  friend bool operator==(const Chart&, const Chart&) = default;
+// ---------------------------------------------------------------------------------------
+// Drawing objects
+
+enum class AnchorMode : std::uint8_t { MoveAndSize, MoveOnly, Absolute };
+
+// Where an object sits: the cell under its top-left corner, the offset into that cell and the
+// object's size, in the sheet's unit.
+struct Anchor {
+  CellRef cell;
+  float dx = 0;
+  float dy = 0;
+  float width = 0;
+  float height = 0;
+  AnchorMode mode = AnchorMode::MoveAndSize;
+  friend bool operator==(const Anchor&, const Anchor&) = default;
 };
-struct Image {
-  std::uint32_t id = 0;
-  friend bool operator==(const Image&, const Image&) = default;
+
+enum class ShapeKind : std::uint8_t {
+  Rectangle,
+  RoundedRectangle,
+  Ellipse,
+  Triangle,
+  Line,
+  Arrow,
+  TextBox,
+  Icon,
+  Ink
 };
+enum class ShapeTextAlign : std::uint8_t { Left, Center, Right };
+enum class ShapeTextAnchor : std::uint8_t { Top, Middle, Bottom };
+
+// Text and outline options; none leaves the choice to the renderer.
+struct ShapeFormat {
+  bool no_line = false;
+  std::optional<float> font_size;
+  bool bold = false;
+  bool italic = false;
+  std::optional<std::string> font;
+  std::optional<style::Color> text_color;
+  std::optional<std::pair<style::Color, float>> text_outline;  // colour and width
+  std::optional<ShapeTextAlign> align;
+  std::optional<ShapeTextAnchor> anchor;
+  bool rtl = false;
+  friend bool operator==(const ShapeFormat&, const ShapeFormat&) = default;
+};
+
 struct Shape {
   std::uint32_t id = 0;
+  ShapeKind kind = ShapeKind::Rectangle;
+  Anchor anchor;
+  style::Color fill;
+  style::Color line;
+  // Icons keep their icon name here; ink strokes their points ("x,y;x,y" with one decimal),
+  // and their width as the red byte of `fill`.
+  std::string text;
+  ShapeFormat format;
   friend bool operator==(const Shape&, const Shape&) = default;
 };
+
+struct Image {
+  std::uint32_t id = 0;
+  Anchor anchor;
+  std::vector<std::uint8_t> data;  // the picture file
+  std::string mime;
+  std::string alt;
+  friend bool operator==(const Image&, const Image&) = default;
+};
+
+enum class ChartKind : std::uint8_t {
+  ColumnClustered,
+  ColumnStacked,
+  ColumnStacked100,
+  BarClustered,
+  BarStacked,
+  BarStacked100,
+  Line,
+  LineMarkers,
+  LineStacked,
+  Pie,
+  Doughnut,
+  Area,
+  AreaStacked,
+  Scatter,
+  ScatterLines,
+  Bubble,
+  Radar,
+  Histogram,
+  Waterfall,
+  Funnel,
+  Treemap,
+  Sunburst,
+  BoxWhisker,
+  Stock,
+  Combo
+};
+enum class LegendPos : std::uint8_t { None, Bottom, Top, Left, Right };
+enum class LineDash : std::uint8_t {
+  Solid,
+  Dot,
+  Dash,
+  LgDash,
+  DashDot,
+  LgDashDot,
+  LgDashDotDot,
+  SysDash,
+  SysDot,
+  SysDashDot,
+  SysDashDotDot
+};
+
+struct TrendlineKind {
+  enum class Type : std::uint8_t {
+    Linear,
+    Exponential,
+    Logarithmic,
+    Polynomial,
+    Power,
+    MovingAverage
+  };
+  Type type = Type::Linear;
+  std::uint8_t order = 2;    // Polynomial
+  std::uint32_t period = 2;  // MovingAverage
+  static TrendlineKind of(Type t) { return {t, 2, 2}; }
+  static TrendlineKind polynomial(std::uint8_t order) { return {Type::Polynomial, order, 2}; }
+  static TrendlineKind moving_average(std::uint32_t period) {
+    return {Type::MovingAverage, 2, period};
+  }
+  // Only the parameter of the kind's own type takes part.
+  friend bool operator==(const TrendlineKind& a, const TrendlineKind& b) {
+    if (a.type != b.type) return false;
+    if (a.type == Type::Polynomial) return a.order == b.order;
+    if (a.type == Type::MovingAverage) return a.period == b.period;
+    return true;
+  }
+};
+
+struct Trendline {
+  TrendlineKind kind;
+  std::optional<std::string> name;
+  double forward = 0;
+  double backward = 0;
+  std::optional<double> intercept;
+  bool display_equation = false;
+  bool display_r_squared = false;
+  std::optional<style::Color> color;
+  std::optional<float> width;
+  std::optional<LineDash> dash;
+  friend bool operator==(const Trendline&, const Trendline&) = default;
+};
+
+struct Series {
+  std::optional<std::string> name;  // literal text or a reference text
+  std::optional<std::string> categories;
+  std::string values;
+  std::optional<std::string> bubble_sizes;
+  std::optional<style::Color> color;
+  bool secondary = false;
+  std::optional<ChartKind> kind;  // the series' own kind in a combined chart
+  bool smooth = false;
+  std::vector<Trendline> trendlines;
+  friend bool operator==(const Series&, const Series&) = default;
+};
+
+struct Chart {
+  std::uint32_t id = 0;
+  ChartKind kind = ChartKind::ColumnClustered;
+  Anchor anchor;
+  std::optional<std::string> title;
+  std::vector<Series> series;
+  LegendPos legend = LegendPos::Right;
+  bool data_labels = false;
+  bool gridlines = true;
+  std::uint32_t style = 2;
+  std::optional<std::string> x_title;
+  std::optional<std::string> y_title;
+  std::optional<std::string> source;  // sheet-qualified A1 range text
+  bool by_rows = false;
+  std::optional<std::string> pivot;  // "Sheet!PivotTable" binding of a pivot chart
+  friend bool operator==(const Chart&, const Chart&) = default;
+};
+
+enum class SparklineKind : std::uint8_t { Line, Column, WinLoss };
+
+struct Sparkline {
+  CellRef cell;
+  std::string source;
+  SparklineKind kind = SparklineKind::Line;
+  style::Color color;
+  bool markers = false;
+  friend bool operator==(const Sparkline&, const Sparkline&) = default;
+};
+
 struct Slicer {
   std::uint32_t id = 0;
+  std::string table;
+  std::string column;
+  std::string caption;
+  Anchor anchor;
+  std::optional<std::vector<std::string>> selected;  // none: no filter on the column
+  std::uint32_t columns = 1;
   friend bool operator==(const Slicer&, const Slicer&) = default;
 };
 
-// Records the model only holds; their fields belong to the features that use them.
-struct CondFormat {
-  std::vector<RangeRef> ranges;
-  friend bool operator==(const CondFormat&, const CondFormat&) = default;
+// ---------------------------------------------------------------------------------------
+// Pivot tables
+
+enum class PivotFunc : std::uint8_t {
+  Sum,
+  Count,
+  Average,
+  Max,
+  Min,
+  Product,
+  CountNumbers,
+  StdDev,
+  StdDevP,
+  Var,
+  VarP
 };
-struct Validation {
-  std::vector<RangeRef> ranges;
-  friend bool operator==(const Validation&, const Validation&) = default;
+enum class PivotSort : std::uint8_t { Asc, Desc, None };
+enum class PivotLayout : std::uint8_t { Compact, Outline, Tabular };
+enum class PivotShowAs : std::uint8_t {
+  Normal,
+  PercentOfGrandTotal,
+  PercentOfColumnTotal,
+  PercentOfRowTotal,
+  RunningTotal,
+  Rank
 };
+enum class PivotDateGroup : std::uint8_t { None, Years, Quarters, Months, Days };
+
+struct PivotField {
+  std::string source_col;
+  PivotSort sort = PivotSort::Asc;
+  PivotDateGroup date_group = PivotDateGroup::None;
+  std::vector<std::string> collapsed_items;
+  friend bool operator==(const PivotField&, const PivotField&) = default;
+};
+
+struct PivotValue {
+  std::string source_col;
+  PivotFunc func = PivotFunc::Sum;
+  std::string name;
+  PivotShowAs show_as = PivotShowAs::Normal;
+  std::optional<std::string> number_format;
+  friend bool operator==(const PivotValue&, const PivotValue&) = default;
+};
+
+struct PivotFilter {
+  std::string source_col;
+  std::optional<std::vector<std::string>> selected;  // none passes every item
+  friend bool operator==(const PivotFilter&, const PivotFilter&) = default;
+};
+
+struct PivotCalcField {
+  std::string name;
+  std::string formula;
+  friend bool operator==(const PivotCalcField&, const PivotCalcField&) = default;
+};
+
+// The default value is the record a new PivotTable starts from.
+struct PivotTable {
+  std::uint32_t id = 0;
+  std::string name = "PivotTable1";
+  std::string source;
+  CellRef anchor;
+  std::vector<PivotField> rows;
+  std::vector<PivotField> columns;
+  std::vector<PivotValue> values;
+  std::vector<PivotFilter> filters;
+  PivotLayout layout = PivotLayout::Compact;
+  bool grand_totals_rows = true;
+  bool grand_totals_cols = true;
+  bool subtotals = true;
+  bool subtotals_top = true;
+  std::string style = "PivotStyleLight16";
+  bool show_headers = true;
+  std::optional<RangeRef> last_range;
+  std::vector<PivotCalcField> calculated_fields;
+  bool values_on_rows = false;
+  std::optional<std::uint64_t> values_position;
+  friend bool operator==(const PivotTable&, const PivotTable&) = default;
+};
+
+// ---------------------------------------------------------------------------------------
+// Comments and links
+
 struct Comment {
   std::string author;
   std::string text;
+  std::vector<std::pair<std::string, std::string>> replies;  // author, text
+  bool threaded = false;
+  bool resolved = false;
+  bool visible = false;
+  std::vector<std::string> dates;  // ISO 8601, first entry then each reply; may be shorter
   friend bool operator==(const Comment&, const Comment&) = default;
 };
+
 struct Hyperlink {
   std::string target;
+  std::optional<std::string> tooltip;
+  bool external = false;
   friend bool operator==(const Hyperlink&, const Hyperlink&) = default;
 };
-struct Sparkline {
-  friend bool operator==(const Sparkline&, const Sparkline&) = default;
-};
-struct PivotTable {
-  std::string name;
-  friend bool operator==(const PivotTable&, const PivotTable&) = default;
-};
+
+// ---------------------------------------------------------------------------------------
+// Protection
+
+// Each flag allows the action on the protected sheet.
 struct SheetProtection {
+  std::optional<password::PasswordHash> password;
+  std::optional<std::uint64_t> password_hash;  // older 64-bit check value, kept as read
+  bool select_locked = true;
+  bool select_unlocked = true;
+  bool format_cells = false;
+  bool format_columns = false;
+  bool format_rows = false;
+  bool insert_columns = false;
+  bool insert_rows = false;
+  bool delete_columns = false;
+  bool delete_rows = false;
+  bool sort = false;
+  bool autofilter = false;
   friend bool operator==(const SheetProtection&, const SheetProtection&) = default;
 };
+
 struct EditRange {
   std::string title;
   std::vector<RangeRef> ranges;
+  std::optional<password::PasswordHash> password;  // none: editable without a password
+  std::optional<std::string> security_descriptor;
+  // One of the ranges holds the cell (0-based, bounds included).
+  bool contains(std::uint32_t row, std::uint32_t col) const;
   friend bool operator==(const EditRange&, const EditRange&) = default;
 };
+
+// ---------------------------------------------------------------------------------------
+// Page setup
+
+enum class Orientation : std::uint8_t { Portrait, Landscape };
+
+// Inches.
+struct Margins {
+  float left = 0.7f;
+  float right = 0.7f;
+  float top = 0.75f;
+  float bottom = 0.75f;
+  float header = 0.3f;
+  float footer = 0.3f;
+  friend bool operator==(const Margins&, const Margins&) = default;
+};
+
 // The default value is the page setup a new sheet starts with.
 struct PrintSettings {
+  Orientation orientation = Orientation::Portrait;
+  std::string paper = "Letter";
+  Margins margins;
+  std::optional<RangeRef> print_area;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> title_rows;  // first and last row
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> title_cols;  // first and last column
+  std::uint16_t scale = 100;
+  std::optional<std::pair<std::uint16_t, std::uint16_t>> fit_to;  // pages wide, tall; 0 = auto
+  bool gridlines = false;
+  bool headings = false;
+  bool center_h = false;
+  bool center_v = false;
+  std::string header;
+  std::string footer;
+  std::vector<std::uint32_t> row_breaks;
+  std::vector<std::uint32_t> col_breaks;
+  bool different_first = false;
+  bool different_odd_even = false;
+  std::string first_header;
+  std::string first_footer;
+  std::string even_header;
+  std::string even_footer;
+  bool hf_scale_with_doc = true;
+  bool hf_align_with_margins = true;
   friend bool operator==(const PrintSettings&, const PrintSettings&) = default;
 };
+
+// Which pages a header or footer text is for.
+enum class HfPage : std::uint8_t { Odd, Even, First };
+// "odd" and "all" give Odd, "even" Even, "first" First (exact case); none otherwise.
+std::optional<HfPage> parse_hf_page(std::string_view text);
 
 }  // namespace cellwright_model::features
