@@ -5,7 +5,7 @@
 #include "test_host.h"
 
 namespace cellwright_calc::testing {
-namespace {
+namespace eval_builtins_test {
 
 TEST(Index, ReferencesAndArrays) {
   Workbook wb = make_book();

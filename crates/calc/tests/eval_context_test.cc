@@ -6,7 +6,7 @@
 #include "test_host.h"
 
 namespace cellwright_calc::testing {
-namespace {
+namespace eval_context_test {
 
 TEST(FunctionContext, DateSystemClockAndRandomComeFromTheHost) {
   Workbook wb = make_book();

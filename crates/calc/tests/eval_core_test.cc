@@ -4,7 +4,7 @@
 #include "test_host.h"
 
 namespace cellwright_calc::testing {
-namespace {
+namespace eval_core_test {
 
 using cellwright_formula::ast::BinOp;
 using cellwright_formula::ast::UnOpKind;

@@ -4,7 +4,7 @@
 #include "test_host.h"
 
 namespace cellwright_calc::testing {
-namespace {
+namespace eval_fastpath_test {
 
 bool have(const char* name) { return cellwright_functions::lookup(name) != nullptr; }
 

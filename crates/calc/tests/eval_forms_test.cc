@@ -4,7 +4,7 @@
 #include "test_host.h"
 
 namespace cellwright_calc::testing {
-namespace {
+namespace eval_forms_test {
 
 TEST(Conditionals, IfAndIfs) {
   Workbook wb = make_book();

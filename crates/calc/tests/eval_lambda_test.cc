@@ -5,7 +5,7 @@
 #include "test_host.h"
 
 namespace cellwright_calc::testing {
-namespace {
+namespace eval_lambda_test {
 
 TEST(Let, BindingsAndScope) {
   Workbook wb = make_book();

@@ -12,7 +12,7 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 
-namespace {
+namespace graph_test {
 
 using namespace cellwright_calc;
 using cellwright_core::addr::CellRef;

@@ -9,7 +9,7 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 
-namespace {
+namespace recalc_shared_test {
 
 using cellwright_core::value::Value;
 using cellwright_model::cell::Cell;

@@ -6,7 +6,7 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 
-namespace {
+namespace recalc_test {
 
 using namespace cellwright_calc;
 using cellwright_core::addr::CellRef;

@@ -6,7 +6,7 @@
 #include "cellwright_core/cell_ref.h"
 #include "cellwright_core/range_ref.h"
 
-namespace {
+namespace addr_test {
 
 using cellwright_core::addr::CellRef;
 using cellwright_core::addr::col_to_letters;

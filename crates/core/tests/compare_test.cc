@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-namespace {
+namespace compare_test {
 
 using cellwright_core::value::Array;
 using cellwright_core::value::CellError;

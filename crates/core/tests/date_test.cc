@@ -8,7 +8,7 @@
 
 #include "cellwright_core/date_system.h"
 
-namespace {
+namespace date_test {
 
 using cellwright_core::date::civil_from_days;
 using cellwright_core::date::CivilDate;

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-namespace {
+namespace json_forms_test {
 
 using cellwright_core::addr::CellRef;
 using cellwright_core::addr::RangeRef;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace number_text_test {
 
 using cellwright_core::value::number_to_text;
 using cellwright_core::value::sci_text;

@@ -8,7 +8,7 @@
 
 #include "cellwright_core/date.h"
 
-namespace {
+namespace parse_test {
 
 using cellwright_core::date::DateSystem;
 using cellwright_core::date::serial_from_ymd;

@@ -10,7 +10,7 @@
 
 #include "cellwright_core/cell_error.h"
 
-namespace {
+namespace value_test {
 
 using cellwright_core::date::DateSystem;
 using cellwright_core::value::Array;

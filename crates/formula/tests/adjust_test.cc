@@ -5,7 +5,7 @@
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
 
-namespace {
+namespace adjust_test {
 
 using namespace cellwright_formula;
 using adjust::Axis;

@@ -5,7 +5,7 @@
 #include "cellwright_formula/input.h"
 #include "cellwright_formula/printer.h"
 
-namespace {
+namespace entry_locale_test {
 
 using namespace cellwright_formula;
 using input::FormulaLocale;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace lexer_test {
 
 using namespace cellwright_formula::lexer;
 

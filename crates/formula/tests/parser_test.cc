@@ -7,7 +7,7 @@
 
 #include "cellwright_formula/printer.h"
 
-namespace {
+namespace parser_test {
 
 using namespace cellwright_formula;
 using ast::Expr;

@@ -6,7 +6,7 @@
 
 #include "cellwright_formula/parser.h"
 
-namespace {
+namespace printer_test {
 
 using namespace cellwright_formula;
 using ast::Expr;

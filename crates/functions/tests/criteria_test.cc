@@ -5,7 +5,7 @@
 #include "cellwright_functions/criteria.h"
 
 namespace cellwright_functions::criteria {
-namespace {
+namespace criteria_test {
 
 using CE = CellError;
 

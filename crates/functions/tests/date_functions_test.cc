@@ -7,7 +7,7 @@
 #include "cellwright_core/date.h"
 #include "test_ctx.h"
 
-namespace {
+namespace date_functions_test {
 
 using namespace cellwright_functions;
 using namespace cellwright_functions::testing;

@@ -3,7 +3,7 @@
 #include "cellwright_functions/dynamic.h"
 #include "lookup_test_util.h"
 
-namespace {
+namespace dynamic_group_test {
 
 using namespace cellwright_functions;
 using namespace cellwright_functions::testing;

@@ -5,7 +5,7 @@
 #include "math_test_util.h"
 
 namespace cellwright_functions::testing {
-namespace {
+namespace engineering_complex_test {
 
 using CE = CellError;
 namespace eng = engineering;

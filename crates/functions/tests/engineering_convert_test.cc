@@ -6,7 +6,7 @@
 #include "math_test_util.h"
 
 namespace cellwright_functions::testing {
-namespace {
+namespace engineering_convert_test {
 
 using CE = CellError;
 namespace eng = engineering;

@@ -4,7 +4,7 @@
 #include "math_test_util.h"
 
 namespace cellwright_functions::testing {
-namespace {
+namespace engineering_special_test {
 
 using CE = CellError;
 namespace eng = engineering;

@@ -8,7 +8,7 @@
 #include "cellwright_functions/ets.h"
 
 namespace cellwright_functions::ets {
-namespace {
+namespace ets_axis_test {
 
 using cellwright_core::date::DateSystem;
 

@@ -6,7 +6,7 @@
 #include "cellwright_functions/ets.h"
 
 namespace cellwright_functions::ets {
-namespace {
+namespace ets_fit_test {
 
 TEST(EtsFit, InitialSeasonalIndices) {
   const std::vector<double> y{1, 3, 2, 6};

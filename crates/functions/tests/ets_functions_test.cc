@@ -7,7 +7,7 @@
 #include "math_test_util.h"
 
 namespace cellwright_functions::testing {
-namespace {
+namespace ets_functions_test {
 
 using CE = CellError;
 

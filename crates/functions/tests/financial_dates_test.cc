@@ -2,7 +2,7 @@
 #include "financial_test_util.h"
 
 namespace cellwright_functions::testing {
-namespace {
+namespace financial_dates_test {
 
 using CE = CellError;
 namespace fin = financial;

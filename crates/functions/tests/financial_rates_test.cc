@@ -5,7 +5,7 @@
 #include "financial_test_util.h"
 
 namespace cellwright_functions::testing {
-namespace {
+namespace financial_rates_test {
 
 using CE = CellError;
 

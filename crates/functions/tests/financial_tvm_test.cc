@@ -1,7 +1,7 @@
 #include "financial_test_util.h"
 
 namespace cellwright_functions::testing {
-namespace {
+namespace financial_tvm_test {
 
 using CE = CellError;
 

@@ -4,7 +4,7 @@
 
 #include "test_ctx.h"
 
-namespace {
+namespace info_test {
 
 using namespace cellwright_functions;
 using namespace cellwright_functions::testing;

@@ -3,7 +3,7 @@
 #include "cellwright_functions/lookup.h"
 #include "lookup_test_util.h"
 
-namespace {
+namespace lookup_functions_test {
 
 using namespace cellwright_functions;
 using namespace cellwright_functions::testing;

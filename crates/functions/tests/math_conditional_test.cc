@@ -4,7 +4,7 @@
 #include "math_test_util.h"
 
 namespace cellwright_functions::testing {
-namespace {
+namespace math_conditional_test {
 
 using CE = CellError;
 

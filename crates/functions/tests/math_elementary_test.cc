@@ -1,7 +1,7 @@
 #include "math_test_util.h"
 
 namespace cellwright_functions::testing {
-namespace {
+namespace math_elementary_test {
 
 using CE = CellError;
 constexpr double kPi = 3.141592653589793;

@@ -1,7 +1,7 @@
 #include "math_test_util.h"
 
 namespace cellwright_functions::testing {
-namespace {
+namespace math_integer_test {
 
 using CE = CellError;
 

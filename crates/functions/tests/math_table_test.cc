@@ -5,7 +5,7 @@
 #include "math_test_util.h"
 
 namespace cellwright_functions::testing {
-namespace {
+namespace math_table_test {
 
 using CE = CellError;
 

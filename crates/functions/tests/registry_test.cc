@@ -7,7 +7,7 @@
 #include "cellwright_functions/util.h"
 #include "test_ctx.h"
 
-namespace {
+namespace registry_test {
 
 using namespace cellwright_functions;
 using namespace cellwright_functions::testing;

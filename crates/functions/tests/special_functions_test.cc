@@ -8,7 +8,7 @@
 #include "cellwright_functions/special.h"
 
 namespace cellwright_functions::special {
-namespace {
+namespace special_functions_test {
 
 // Reference values to 17 digits, computed in 40-digit arithmetic.
 struct One {

@@ -11,7 +11,7 @@
 #include "cellwright_functions/modules.h"
 
 namespace cellwright_functions {
-namespace {
+namespace stat_dist_table_test {
 
 const std::vector<std::string> kStatOrder = {
     "AVERAGE", "AVERAGEA", "MEDIAN", "MODE", "MODE.SNGL", "MODE.MULT", "STDEV", "STDEV.S", "STDEV.P", "STDEVP",

@@ -4,7 +4,7 @@
 #include "math_test_util.h"
 
 namespace cellwright_functions::testing {
-namespace {
+namespace stat_dist_tests_test {
 
 using CE = CellError;
 

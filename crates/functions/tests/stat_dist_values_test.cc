@@ -6,7 +6,7 @@
 #include "math_test_util.h"
 
 namespace cellwright_functions::testing {
-namespace {
+namespace stat_dist_values_test {
 
 using CE = CellError;
 

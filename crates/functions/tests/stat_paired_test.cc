@@ -3,7 +3,7 @@
 #include "math_test_util.h"
 
 namespace cellwright_functions::testing {
-namespace {
+namespace stat_paired_test {
 
 using CE = CellError;
 

@@ -5,7 +5,7 @@
 #include "math_test_util.h"
 
 namespace cellwright_functions::testing {
-namespace {
+namespace stat_regression_test {
 
 using CE = CellError;
 // A number, an error, or any number (where rounding decides the value).

@@ -10,7 +10,7 @@
 #include "cellwright_functions/modules.h"
 
 namespace cellwright_functions {
-namespace {
+namespace stat_table_test {
 
 const std::vector<std::string> kDescriptive = {
     "AVERAGE", "AVERAGEA", "MEDIAN", "MODE", "MODE.SNGL", "MODE.MULT", "STDEV", "STDEV.S", "STDEV.P", "STDEVP",

@@ -6,7 +6,7 @@
 #include "text_cases.h"
 
 namespace cellwright_functions::testing {
-namespace {
+namespace text_basic_test {
 
 Arg tt(const char* s) { return typed(txt(s)); }
 Arg tt8(const char8_t* s) { return typed(u8(s)); }

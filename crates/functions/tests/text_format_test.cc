@@ -6,7 +6,7 @@
 #include "text_cases.h"
 
 namespace cellwright_functions::testing {
-namespace {
+namespace text_format_test {
 
 Arg tt(const char* s) { return typed(txt(s)); }
 Arg tn(double x) { return typed(num(x)); }

@@ -7,7 +7,7 @@
 #include "text_cases.h"
 
 namespace cellwright_functions::testing {
-namespace {
+namespace text_table_test {
 
 TEST(TextTable, RowsMasksAndCategories) {
   const auto rows = text::specs();

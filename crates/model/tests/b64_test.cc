@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace cellwright_model::b64 {
-namespace {
+namespace b64_test {
 
 std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
 

@@ -7,7 +7,7 @@
 #include "fake_syntax.h"
 
 namespace cellwright_model::cell {
-namespace {
+namespace cell_test {
 
 using cellwright_core::value::CellError;
 using testing::install_fake_syntax;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 namespace cellwright_model::sheet {
-namespace {
+namespace line_index_test {
 
 constexpr std::uint32_t kRows = 1048576;
 

@@ -8,7 +8,7 @@
 #include "cellwright_model/b64.h"
 
 namespace cellwright_model::password {
-namespace {
+namespace password_test {
 
 std::vector<std::uint8_t> salt16() {
   std::vector<std::uint8_t> s(16);

@@ -5,7 +5,7 @@
 #include "fake_syntax.h"
 
 namespace cellwright_model::sheet {
-namespace {
+namespace sheet_test {
 
 using cellwright_core::value::CellError;
 

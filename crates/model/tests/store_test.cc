@@ -7,7 +7,7 @@
 #include <random>
 
 namespace cellwright_model::store {
-namespace {
+namespace store_test {
 
 using cellwright_core::value::Value;
 

@@ -9,7 +9,7 @@
 #include "cellwright_model/theme.h"
 
 namespace cellwright_model::style {
-namespace {
+namespace style_test {
 
 TEST(ColorFromHex, Forms) {
   struct Case {

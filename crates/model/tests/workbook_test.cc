@@ -5,7 +5,7 @@
 #include "fake_syntax.h"
 
 namespace cellwright_model::workbook {
-namespace {
+namespace workbook_test {
 
 using cell::Cell;
 using cell::Formula;

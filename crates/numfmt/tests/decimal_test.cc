@@ -9,7 +9,7 @@
 #include "cellwright_numfmt/decimal.h"
 
 namespace cellwright_numfmt::decimal {
-namespace {
+namespace decimal_test {
 
 std::string digits_text(const Digits& d) {
   std::string s;

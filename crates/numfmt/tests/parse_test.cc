@@ -9,7 +9,7 @@
 #include "cellwright_numfmt/parse_cache.h"
 
 namespace cellwright_numfmt {
-namespace {
+namespace parse_test {
 
 using parse::CondOp;
 using parse::DatePart;

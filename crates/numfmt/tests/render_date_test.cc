@@ -10,7 +10,7 @@
 #include "cellwright_numfmt/render.h"
 
 namespace cellwright_numfmt {
-namespace {
+namespace render_date_test {
 
 struct Case {
   std::string code;

@@ -8,7 +8,7 @@
 #include "cellwright_numfmt/render.h"
 
 namespace cellwright_numfmt {
-namespace {
+namespace render_fraction_test {
 
 struct Case {
   std::string code;

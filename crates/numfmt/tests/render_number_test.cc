@@ -10,7 +10,7 @@
 #include "cellwright_numfmt/render.h"
 
 namespace cellwright_numfmt {
-namespace {
+namespace render_number_test {
 
 using parse::SectionColour;
 using K = SectionColour::Kind;

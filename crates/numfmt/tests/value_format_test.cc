@@ -10,7 +10,7 @@
 #include "cellwright_numfmt/value_format.h"
 
 namespace cellwright_numfmt {
-namespace {
+namespace value_format_test {
 
 using cellwright_core::value::Array;
 using cellwright_core::value::CellError;
