@@ -1,0 +1,174 @@
+#pragma once
+// The spreadsheet engine as one application window sees it: the open workbook documents,
+// the preferences, the clipboard, the command journal and the requests that commands leave
+// for the user interface. Every change to a document is a named command run by `execute`.
+//
+// Parameters and results cross this interface as JSON text; inside the engine they are JSON
+// values. The session belongs to one thread.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "cellwright_calc/recalc.h"
+#include "cellwright_engine/error.h"
+#include "cellwright_engine/prefs.h"
+#include "cellwright_engine/selection.h"
+#include "cellwright_model/workbook.h"
+
+namespace cellwright_engine {
+
+using cellwright_core::addr::RangeRef;
+using selection::Selection;
+using Snapshot = std::shared_ptr<const cellwright_model::workbook::Workbook>;
+
+// A JSON value written out as compact text.
+struct JsonText {
+  std::string text;
+  friend bool operator==(const JsonText&, const JsonText&) = default;
+};
+
+// What a command gives back: its JSON result or its error.
+using Outcome = std::variant<JsonText, EngineError>;
+// What `run` gives back: the JSON result, or the error's display text.
+using RunOutcome = std::variant<JsonText, std::string>;
+
+struct UiRequest {
+  enum class Kind { Dialog, Alert, Edit, OpenUrl };
+  Kind kind = Kind::Alert;
+  std::string text;                    // Dialog: its id; Alert and OpenUrl: the text
+  std::optional<std::string> payload;  // Dialog: initial values (JSON text); Edit: initial text
+};
+
+struct Clipboard {
+  std::string text;
+  std::vector<RangeRef> pieces;
+  Snapshot workbook;
+  std::size_t sheet = 0;
+  RangeRef range;
+  RangeRef origin;
+  std::uint64_t source_uid = 0;
+  bool cut = false;
+};
+
+struct FormatPick {
+  Snapshot workbook;
+  std::size_t sheet = 0;
+  RangeRef range;
+  bool sticky = false;
+};
+
+struct HistoryEntry {
+  std::string label;
+  Snapshot workbook;
+  Selection selection;
+};
+
+enum class FileKind { Xlsx, Xlsm, Xls, Xlsb, Ods, Csv, Tsv, Txt, Json, Html, Pdf };
+
+// Process-wide document counter; the first document gets 1.
+extern std::atomic<std::uint64_t> NEXT_UID;
+
+class DocState {
+ public:
+  DocState(cellwright_model::workbook::Workbook workbook, std::optional<std::filesystem::path> path,
+           std::string title);
+
+  cellwright_calc::recalc::Calc calc;
+  Selection selection;
+  std::vector<HistoryEntry> undo;  // newest last, at most kUndoLimit
+  std::vector<HistoryEntry> redo;  // newest last
+  std::string title;
+  std::vector<Selection> sheet_selections;
+  std::vector<std::pair<std::string, std::string>> unlocked_ranges;  // (sheet, range title)
+  std::optional<std::filesystem::path> path;
+  Snapshot workbook;
+  Snapshot saved;
+  std::uint64_t revision = 1;
+  std::uint64_t uid = 0;
+  std::optional<FileKind> file_kind;
+
+  bool modified() const { return workbook != saved; }
+  std::string display_title() const;
+  // Each entry (sheet index, row, column) is a sheet's top-left visible cell.
+  void store_view(
+      const std::vector<std::tuple<std::size_t, std::uint32_t, std::uint32_t>>& top_left);
+  void wb_switch_sheet(std::size_t index);
+};
+
+inline constexpr std::size_t kUndoLimit = 100;
+inline constexpr std::size_t kJournalLimit = 10000;
+// The journal also drops its oldest entries while their parameters together pass this many
+// bytes, so that a few huge commands (a whole file opened from base64, a million-cell paste)
+// cannot hold the memory of thousands of small ones.
+inline constexpr std::size_t kJournalByteLimit = std::size_t{64} << 20;
+
+struct JournalEntry {
+  std::string id;
+  std::string params;  // compact JSON text of the recorded parameters
+};
+
+// One command as callers see it.
+struct CommandInfo {
+  std::string id;
+  std::string label;
+  std::vector<std::string> menu;
+  std::optional<std::string> shortcut;
+  std::string params;
+  bool enabled = true;
+  std::optional<std::string> disabled_reason;
+  // The JSON object form with keys in sorted order.
+  std::string json() const;
+};
+
+class Session {
+ public:
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  std::vector<DocState> documents;
+  std::size_t active = 0;
+  Prefs prefs;
+  std::vector<JournalEntry> journal;
+  std::size_t journal_bytes = 0;
+  std::optional<std::size_t> record_mark;
+  std::vector<UiRequest> ui_requests;
+  std::vector<std::size_t> hidden_windows;
+  std::string ink_tool;
+  std::string ink_color;
+  float ink_width = 0;
+  std::optional<Clipboard> clipboard;
+  std::optional<FormatPick> format_pick;
+  std::optional<std::string> last_find;  // JSON text
+  bool show_ruler = false;
+  bool show_comments = false;
+  bool show_all_notes = false;
+  Mode mode = Mode::Ready;
+
+  std::size_t add_document(DocState doc);
+  std::size_t new_workbook();
+  void close_document(std::size_t index);
+  DocState* active_doc();
+  const DocState* active_doc() const;
+
+  // Runs a command with parameters given as JSON text (empty text means null). Text that is
+  // not JSON is a parameter error of the command.
+  Outcome execute(std::string_view id, std::string_view params_json);
+  RunOutcome run(std::string_view id, std::string_view params_json);
+  std::vector<CommandInfo> commands() const;
+
+  // Appends one journal line, keeping the entry and byte bounds.
+  void journal_append(std::string id, std::string params_json);
+};
+
+}  // namespace cellwright_engine

@@ -1,0 +1,227 @@
+#include <cmath>
+
+#include "cmd/edit/edit.h"
+#include "cmd/hooks.h"
+#include "cmd/params.h"
+
+namespace cellwright_engine::cmd::edit {
+
+using cellwright_core::value::Value;
+using cellwright_model::cell::Cell;
+
+namespace {
+
+template <class T>
+bool failed(const Or<T>& r) {
+  return std::holds_alternative<EngineError>(r);
+}
+template <class T>
+EngineError err(const Or<T>& r) {
+  return std::get<EngineError>(r);
+}
+
+// Stores the result of input_to_cell: a cell, or the removal of the position.
+void store(Sheet& sheet, std::uint32_t row, std::uint32_t col, std::optional<Cell> cell) {
+  if (cell) {
+    sheet.set_cell(row, col, std::move(*cell));
+  } else {
+    sheet.remove_cell(row, col);
+  }
+}
+
+}  // namespace
+
+Result cell_set(Session& session, const Json& params) {
+  auto sheet_r = target_sheet(session, params);
+  if (failed(sheet_r)) return err(sheet_r);
+  const std::size_t si = std::get<std::size_t>(sheet_r);
+  auto cell_r = cell_param_on(session, params, "cell", si);
+  if (failed(cell_r)) return err(cell_r);
+  const DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  const CellRef cell = std::get<std::optional<CellRef>>(cell_r).value_or(doc->selection.active);
+  const Json* input = nullptr;
+  if (params.is_object()) {
+    if (auto it = params.find("input"); it != params.end()) {
+      input = &*it;
+    } else if (auto v = params.find("value"); v != params.end()) {
+      input = &*v;
+    }
+  }
+  if (input == nullptr) return bad("cell.set", std::string_view("missing `input` (or `value`)"));
+  const std::string text = json_to_input(*input);
+  const bool array = bool_param(params, "array").value_or(false);
+
+  const Sheet* sheet = doc->workbook->sheet(si);
+  if (sheet == nullptr) return EngineError::no_workbook();
+  if (sheet_protected(*sheet) &&
+      doc->workbook->styles.get(sheet->style_id(cell.row, cell.col)).protection.locked) {
+    if (auto m = locked_cell_error(*sheet, cell.row, cell.col, doc->unlocked_ranges))
+      return EngineError::failed(*m);
+  }
+
+  Result r = cmd::transact(session, [&](Ctx& ctx) -> Result {
+    if (!array) {
+      auto content = input_to_cell(text, si, cell.row, cell.col, ctx.workbook);
+      if (auto* e = std::get_if<EngineError>(&content)) return *e;
+      auto s = ctx.sheet_mut(si);
+      if (auto* e = std::get_if<EngineError>(&s)) return *e;
+      store(*std::get<Sheet*>(s), cell.row, cell.col,
+            std::get<std::optional<Cell>>(std::move(content)));
+      ctx.changed.push_back(Changed{si, cell.row, cell.col});
+      return Json();
+    }
+    RangeRef area = RangeRef::single(cell);
+    const RangeRef cur = ctx.selection.current();
+    if (si == ctx.workbook.active_sheet && cur.contains(cell)) area = cur;
+    const bool multi = area.start != area.end;
+    if (multi) {
+      for (const auto& t : ctx.workbook.sheet(si)->tables) {
+        if (t.range.intersection(area))
+          return EngineError::failed("Multi-cell array formulas aren't allowed in tables.");
+      }
+    }
+    auto content = input_to_cell(text, si, area.start.row, area.start.col, ctx.workbook);
+    if (auto* e = std::get_if<EngineError>(&content)) return *e;
+    Cell anchor = std::get<std::optional<Cell>>(std::move(content)).value_or(Cell());
+    if (anchor.formula)
+      anchor.formula = cellwright_model::cell::FormulaRef::make(anchor.formula->with_array(area));
+    auto s = ctx.sheet_mut(si);
+    if (auto* e = std::get_if<EngineError>(&s)) return *e;
+    Sheet& sh = *std::get<Sheet*>(s);
+    std::vector<CellRef> clear;
+    std::uint64_t visited = 0;
+    for (auto pc : sh.cells.iter_range(area)) {
+      if (++visited > 1000000) break;
+      if (!pc.cell.value.is_empty() || pc.cell.formula) clear.push_back(pc.pos);
+    }
+    for (const auto& p : clear)
+      sh.set_cell(p.row, p.col, Cell(Value(), {}, sh.cells.get(p.row, p.col)->style));
+    sh.set_cell(area.start.row, area.start.col, std::move(anchor));
+    ctx.changed.push_back(Changed{si, area.start.row, area.start.col});
+    return Json();
+  });
+  if (auto* e = std::get_if<EngineError>(&r)) return *e;
+  const DocState* after = session.active_doc();
+  const Sheet* now = after->workbook->sheet(si);
+  Json out = Json::object();
+  out["cell"] = cell.a1();
+  out["value"] = now != nullptr ? now->value(cell.row, cell.col).display() : std::string();
+  return out;
+}
+
+Result range_set_values(Session& session, const Json& params) {
+  auto sheet_r = target_sheet(session, params);
+  if (failed(sheet_r)) return err(sheet_r);
+  const std::size_t si = std::get<std::size_t>(sheet_r);
+  auto range_r = target_range(session, params);
+  if (failed(range_r)) return err(range_r);
+  const CellRef top = std::get<RangeRef>(range_r).start;
+  if (!params.is_object() || !params.contains("values") || !params["values"].is_array()) {
+    return bad("range.setValues", std::string_view("missing `values` (array of rows)"));
+  }
+  const Json& rows = params["values"];
+  if (rows.size() > cellwright_core::addr::kRowCount)
+    return bad("range.setValues", std::string_view("too many rows"));
+  std::uint64_t count = 0;
+  Result r = cmd::transact(session, [&](Ctx& ctx) -> Result {
+    auto s = ctx.sheet_mut(si);
+    if (auto* e = std::get_if<EngineError>(&s)) return *e;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      const std::uint64_t row = std::uint64_t{top.row} + r;
+      if (row > cellwright_core::addr::kMaxRow) break;
+      const Json& items = rows[r];
+      const std::size_t n = items.is_array() ? items.size() : 1;
+      for (std::size_t i = 0; i < n; ++i) {
+        const std::uint64_t col = std::uint64_t{top.col} + i;
+        if (col > cellwright_core::addr::kMaxCol) break;
+        const Json& item = items.is_array() ? items[i] : items;
+        const auto rr = static_cast<std::uint32_t>(row), cc = static_cast<std::uint32_t>(col);
+        Sheet& sh = *ctx.workbook.sheet_mut(si);
+        if (item.is_number() || item.is_boolean()) {
+          Value v;
+          if (item.is_boolean()) {
+            v = Value::boolean(item.get<bool>());
+          } else {
+            double x = item.get<double>();
+            if (!std::isfinite(x)) {
+              v = Value::error(cellwright_core::value::CellError::Num);
+            } else {
+              v = Value::number(x == 0 ? 0.0 : x);
+            }
+          }
+          sh.set_cell(rr, cc, Cell(std::move(v), {}, sh.style_id(rr, cc)));
+        } else {
+          auto content = input_to_cell(json_to_input(item), si, rr, cc, ctx.workbook);
+          if (auto* e = std::get_if<EngineError>(&content)) return *e;
+          store(*ctx.workbook.sheet_mut(si), rr, cc,
+                std::get<std::optional<Cell>>(std::move(content)));
+        }
+        ctx.changed.push_back(Changed{si, rr, cc});
+        ++count;
+      }
+    }
+    return Json();
+  });
+  if (auto* e = std::get_if<EngineError>(&r)) return *e;
+  Json out = Json::object();
+  out["cells"] = count;
+  return out;
+}
+
+Result selection_set(Session& session, const Json& params) {
+  auto sheet_r = target_sheet(session, params);
+  if (failed(sheet_r)) return err(sheet_r);
+  const std::size_t si = std::get<std::size_t>(sheet_r);
+  auto ranges_r = target_ranges(session, params);
+  if (failed(ranges_r)) return err(ranges_r);
+  auto ranges = std::get<std::vector<RangeRef>>(ranges_r);
+  DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  doc->wb_switch_sheet(si);
+  if (ranges.empty()) ranges.push_back(RangeRef());
+  Selection sel;
+  sel.ranges = ranges;
+  sel.active = ranges.back().start;
+  sel.anchor = ranges.back().start;
+  auto act = cell_param_on(session, params, "active", si);
+  if (failed(act)) return err(act);
+  if (auto a = std::get<std::optional<CellRef>>(act)) sel.active = *a;
+  if (const Sheet* sheet = doc->workbook->sheet(si)) sel.expand_merges(*sheet);
+  doc->selection = std::move(sel);
+  return Json();
+}
+
+namespace {
+
+Result step_history(Session& session, const Json& params, bool undoing) {
+  DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  const std::uint32_t steps = std::max<std::uint32_t>(u32_param(params, "steps").value_or(1), 1);
+  auto& from = undoing ? doc->undo : doc->redo;
+  auto& to = undoing ? doc->redo : doc->undo;
+  Snapshot left = doc->workbook;
+  std::string label;
+  for (std::uint32_t i = 0; i < steps && !from.empty(); ++i) {
+    HistoryEntry e = std::move(from.back());
+    from.pop_back();
+    // The entry moved to the other stack records the state being left, selection included.
+    to.push_back(HistoryEntry{e.label, doc->workbook, doc->selection});
+    doc->workbook = std::move(e.workbook);
+    doc->selection = std::move(e.selection);
+    label = std::move(e.label);
+  }
+  doc->workbook = extra::keep_watch_list(*left, doc->workbook);
+  doc->calc.rebuild(*doc->workbook);
+  doc->revision += 1;
+  Json out = Json::object();
+  out[undoing ? "undone" : "redone"] = label;
+  return out;
+}
+
+}  // namespace
+
+Result undo(Session& session, const Json& params) { return step_history(session, params, true); }
+Result redo(Session& session, const Json& params) { return step_history(session, params, false); }
+
+}  // namespace cellwright_engine::cmd::edit

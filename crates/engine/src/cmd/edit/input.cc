@@ -1,0 +1,133 @@
+#include <cmath>
+
+#include "cellwright_core/parse.h"
+#include "cellwright_formula/ast.h"
+#include "cellwright_formula/model_syntax.h"
+#include "cellwright_formula/parser.h"
+#include "cellwright_functions/function.h"
+#include "cmd/edit/edit.h"
+
+namespace cellwright_engine::cmd::edit {
+
+using cellwright_core::value::Value;
+using cellwright_model::cell::Cell;
+using cellwright_model::cell::Formula;
+
+namespace {
+
+bool ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+bool is_formula_text(std::string_view text) {
+  if (text.empty()) return false;
+  if (text[0] == '=') return true;
+  if (text.size() <= 1 || (text[0] != '-' && text[0] != '+')) return false;
+  std::string_view t = text;
+  while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
+  while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
+  if (cellwright_core::parse::parse_number_text_in(t, cellwright_core::date::DateSystem::D1900))
+    return false;
+  return text[1] == '(' || ascii_letter(text[1]);
+}
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+}  // namespace
+
+std::optional<std::string> check_arg_counts(const cellwright_formula::ast::Expr& expr) {
+  std::optional<std::string> found;
+  expr.walk([&](const cellwright_formula::ast::Expr& e) {
+    if (found || e.kind != cellwright_formula::ast::Kind::Call) return;
+    const auto* spec = cellwright_functions::lookup(e.text_view());
+    if (spec == nullptr) return;
+    const std::size_t n = e.children.size();
+    if (n > 255 || n < spec->min_args || n > spec->max_args) {
+      found = spec->name + " has too " + (n < spec->min_args ? "few" : "many") +
+              " arguments. Use " + spec->signature;
+    }
+  });
+  return found;
+}
+
+std::variant<std::optional<Cell>, EngineError> input_to_cell(std::string_view text,
+                                                             std::size_t sheet_index,
+                                                             std::uint32_t row, std::uint32_t col,
+                                                             Workbook& wb) {
+  cellwright_formula::install_model_syntax();
+  const Sheet* sheet = wb.sheet(sheet_index);
+  const cellwright_model::style::StyleId style = sheet != nullptr ? sheet->style_id(row, col) : 0;
+  if (text.empty()) {
+    if (style != 0) return std::optional<Cell>(Cell(Value(), {}, style));
+    return std::optional<Cell>();
+  }
+  const std::string& code = wb.styles.get(style).num_fmt.text();
+  if (code == "@") return std::optional<Cell>(Cell(Value::text(text), {}, style));
+  if (is_formula_text(text)) {
+    std::string ftext(text[0] == '=' ? text.substr(1) : text);
+    cellwright_formula::parser::ParseResult parsed =
+        cellwright_formula::parser::parse_syntax(ftext, false);
+    for (int tries = 0;
+         std::holds_alternative<cellwright_formula::parser::ParseError>(parsed) && tries < 8;
+         ++tries) {
+      ftext.push_back(')');
+      parsed = cellwright_formula::parser::parse_syntax(ftext, false);
+    }
+    if (auto* err = std::get_if<cellwright_formula::parser::ParseError>(&parsed)) {
+      return EngineError::failed("There's a problem with this formula: " + err->message);
+    }
+    auto expr = std::make_shared<const cellwright_formula::ast::Expr>(
+        std::get<cellwright_formula::ast::Expr>(std::move(parsed)));
+    cellwright_model::cell::ExprHandle named = wb.name_call_case(expr);
+    if (!named) named = expr;
+    if (auto m = check_arg_counts(*named)) return EngineError::failed(*m);
+    Formula f = Formula::from_expr(named);
+    cellwright_model::style::StyleId st = style;
+    if (code == "General") {
+      const std::string u = upper(f.text());
+      std::optional<std::string> fmt;
+      if (starts(u, "TODAY(") || starts(u, "DATE(") || starts(u, "EDATE(") ||
+          starts(u, "EOMONTH(") || starts(u, "WORKDAY(")) {
+        fmt = "m/d/yyyy";
+      } else if (starts(u, "NOW(")) {
+        fmt = "m/d/yyyy h:mm";
+      } else if (starts(u, "TIME(")) {
+        fmt = "h:mm AM/PM";
+      }
+      if (fmt)
+        st = wb.styles.derive(style, [&](cellwright_model::style::Style& s) {
+          s.num_fmt = cellwright_model::style::NumFmtCode(*fmt);
+        });
+    }
+    Cell c = Cell::with_formula(std::move(f));
+    c.style = st;
+    return std::optional<Cell>(std::move(c));
+  }
+  auto rec = cellwright_core::parse::parse_input(text, wb.date_system);
+  cellwright_model::style::StyleId st = style;
+  if (rec.format && code == "General") {
+    const std::string fmt(*rec.format);
+    st = wb.styles.derive(st, [&](cellwright_model::style::Style& s) {
+      s.num_fmt = cellwright_model::style::NumFmtCode(fmt);
+    });
+  }
+  if (text.find('\n') != std::string_view::npos && !wb.styles.get(st).align.wrap) {
+    st = wb.styles.derive(st, [](cellwright_model::style::Style& s) { s.align.wrap = true; });
+  }
+  return std::optional<Cell>(Cell(std::move(rec.value), {}, st));
+}
+
+std::string json_to_input(const Json& value) {
+  if (value.is_null()) return {};
+  if (value.is_boolean()) return value.get<bool>() ? "TRUE" : "FALSE";
+  if (value.is_string()) return value.get<std::string>();
+  return dump(value);
+}
+
+}  // namespace cellwright_engine::cmd::edit

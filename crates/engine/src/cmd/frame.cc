@@ -1,0 +1,306 @@
+#include "cmd/frame.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "cellwright_engine/display.h"
+#include "cmd/hooks.h"
+
+namespace cellwright_engine::cmd {
+
+using cellwright_model::cell::Cell;
+
+std::variant<Sheet*, EngineError> Ctx::sheet_mut(std::size_t index) {
+  Sheet* s = workbook.sheet_mut(index);
+  if (s == nullptr) return EngineError::failed("no such sheet");
+  return s;
+}
+
+bool sheet_protected(const Sheet& sheet) { return sheet.protection.has_value(); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string elapsed(Clock::time_point start) {
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2fms", ms);
+  return buf;
+}
+
+bool profiling() { return std::getenv("CELLWRIGHT_PROFILE") != nullptr; }
+
+bool locked(const Workbook& wb, const Sheet& sheet, std::uint32_t row, std::uint32_t col) {
+  return wb.styles.get(sheet.style_id(row, col)).protection.locked;
+}
+
+void sort_rows(std::vector<Changed>& rows) {
+  const auto less = [](const Changed& a, const Changed& b) {
+    return a.sheet != b.sheet ? a.sheet < b.sheet : a.row < b.row;
+  };
+  if (rows.size() <= 20) {
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+      for (std::size_t j = i; j > 0 && less(rows[j], rows[j - 1]); --j)
+        std::swap(rows[j], rows[j - 1]);
+    }
+  } else {
+    std::sort(rows.begin(), rows.end(), less);
+  }
+}
+
+// Steps 5 to 13 of a transaction on the copy: checks, recalculation and row heights.
+std::optional<EngineError> settle(Ctx& ctx, DocState& doc, const Workbook& before,
+                                  Clock::time_point start, bool profile) {
+  tables::sync_headers(ctx);
+  if (!ctx.skip_protection) {
+    if (auto e = check_protection(before, ctx.workbook, doc.unlocked_ranges)) return e;
+  }
+  if (!ctx.full_recalc) {
+    if (auto e = check_arrays(before, ctx.workbook)) return e;
+  }
+  if (ctx.changed.size() <= kRowPassLimit)
+    ctx.rows.insert(ctx.rows.end(), ctx.changed.begin(), ctx.changed.end());
+  if (profile) {
+    std::fprintf(stderr, "commit: edit %s, %zu changed\n", elapsed(start).c_str(),
+                 ctx.changed.size());
+  }
+  if (ctx.full_recalc) {
+    doc.calc.recalc_all(ctx.workbook);
+  } else if (!ctx.changed.empty()) {
+    std::vector<cellwright_calc::SheetCell> cells;
+    cells.reserve(ctx.changed.size());
+    for (const auto& c : ctx.changed) {
+      cells.push_back(
+          cellwright_calc::SheetCell{c.sheet, cellwright_core::addr::CellRef(c.row, c.col)});
+    }
+    doc.calc.cells_changed(ctx.workbook, cells);
+  }
+  if (profile) std::fprintf(stderr, "commit: + recalc %s\n", elapsed(start).c_str());
+  sort_rows(ctx.rows);
+  for (std::size_t i = 0; i < ctx.rows.size(); ++i) {
+    if (i > 0 && ctx.rows[i].sheet == ctx.rows[i - 1].sheet &&
+        ctx.rows[i].row == ctx.rows[i - 1].row)
+      continue;
+    auto_row_height(ctx.workbook, ctx.rows[i].sheet, ctx.rows[i].row);
+  }
+  if (profile) std::fprintf(stderr, "commit: + rows %s\n", elapsed(start).c_str());
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result transact(Session& session, const Body& body) {
+  DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  const bool profile = profiling();
+  const auto start = Clock::now();
+  Selection selection = doc->selection;
+  Snapshot before = doc->workbook;
+  Ctx ctx{Workbook(*before), {}, {}, selection};
+  Result r = body(ctx);
+  if (std::holds_alternative<EngineError>(r)) return r;
+  // The body may have run commands that closed or replaced documents; find ours again.
+  doc = session.active_doc();
+  if (doc == nullptr || doc->workbook != before)
+    return EngineError::failed("the workbook changed during the command");
+  if (auto e = settle(ctx, *doc, *before, start, profile)) return *e;
+  doc->workbook = std::make_shared<const Workbook>(std::move(ctx.workbook));
+  doc->selection = std::move(selection);
+  return r;
+}
+
+Result commit(DocState& doc, const Body& body) {
+  const bool profile = profiling();
+  const auto start = Clock::now();
+  Selection selection = doc.selection;
+  Snapshot before = doc.workbook;
+  Ctx ctx{Workbook(*before), {}, {}, selection};
+  ctx.full_recalc = true;
+  Result r = body(ctx);
+  if (std::holds_alternative<EngineError>(r)) return r;
+  ctx.full_recalc = true;
+  if (auto e = settle(ctx, doc, *before, start, profile)) return *e;
+  doc.workbook = std::make_shared<const Workbook>(std::move(ctx.workbook));
+  doc.selection = Selection::at(0, 0);
+  return r;
+}
+
+std::optional<std::string> locked_cell_error(
+    const Sheet& sheet, std::uint32_t row, std::uint32_t col,
+    const std::vector<std::pair<std::string, std::string>>& unlocked) {
+  const cellwright_model::features::EditRange* first_pw = nullptr;
+  for (const auto& er : sheet.edit_ranges) {
+    if (!er.contains(row, col)) continue;
+    if (!er.password) return std::nullopt;
+    for (const auto& [s, t] : unlocked) {
+      if (s == sheet.name && t == er.title) return std::nullopt;
+    }
+    if (first_pw == nullptr) first_pw = &er;
+  }
+  if (first_pw != nullptr) {
+    return "The range \"" + first_pw->title +
+           "\" needs its password before it can be changed (Review \xE2\x80\xBA Allow Edit "
+           "Ranges).";
+  }
+  return std::string("The cell or chart you're trying to change is on a protected sheet.");
+}
+
+bool same_content(const Cell* a, const Cell* b) {
+  const auto blank = [](const Cell* c) {
+    return c == nullptr || (c->value.is_empty() && !c->formula);
+  };
+  if (a == nullptr && b == nullptr) return true;
+  if (a == nullptr || b == nullptr) {
+    const Cell* present = a != nullptr ? a : b;
+    return blank(present);
+  }
+  if (a->formula && b->formula) {
+    return a->formula->text() == b->formula->text() && a->formula->array() == b->formula->array();
+  }
+  if (a->formula || b->formula) return false;
+  return a->value == b->value;
+}
+
+std::optional<EngineError> check_protection(
+    const Workbook& before, const Workbook& after,
+    const std::vector<std::pair<std::string, std::string>>& unlocked) {
+  for (const auto& old_sheet : before.sheets) {
+    if (!sheet_protected(*old_sheet)) continue;
+    auto idx = after.sheet_index(old_sheet->name);
+    if (!idx) continue;
+    const auto& new_sheet = after.sheets[*idx];
+    if (new_sheet == old_sheet || !sheet_protected(*new_sheet)) continue;
+    for (const auto& pos : new_sheet->cells.diff(old_sheet->cells)) {
+      if (same_content(old_sheet->cells.get(pos.row, pos.col),
+                       new_sheet->cells.get(pos.row, pos.col)))
+        continue;
+      if (!locked(before, *old_sheet, pos.row, pos.col)) continue;
+      if (auto m = locked_cell_error(*old_sheet, pos.row, pos.col, unlocked))
+        return EngineError::failed(*m);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<EngineError> check_arrays(const Workbook& before, const Workbook& after) {
+  for (const auto& old_sheet : before.sheets) {
+    if (old_sheet->spill_values.empty()) continue;
+    auto idx = after.sheet_index(old_sheet->name);
+    if (!idx) continue;
+    const auto& new_sheet = after.sheets[*idx];
+    if (new_sheet == old_sheet) continue;
+    for (const auto& pos : new_sheet->cells.diff(old_sheet->cells)) {
+      const Cell* now = new_sheet->cells.get(pos.row, pos.col);
+      if (now == nullptr || (now->value.is_empty() && !now->formula)) continue;
+      if (old_sheet->spill_values.count(pos) == 0) continue;
+      if (same_content(old_sheet->cells.get(pos.row, pos.col), now)) continue;
+      for (const auto& [anchor, range] : old_sheet->spill_ranges) {
+        if (anchor == pos) continue;
+        const Cell* a = new_sheet->cells.get(anchor.row, anchor.col);
+        if (a == nullptr || !a->formula || !a->formula->array()) continue;
+        const auto& block = *a->formula->array();
+        if (block.start == anchor && block.contains(pos))
+          return EngineError::failed("You can't change part of an array.");
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+void auto_row_height(Workbook& workbook, std::size_t sheet_index, std::uint32_t row) {
+  const Sheet* sheet = workbook.sheet(sheet_index);
+  if (sheet == nullptr) return;
+  auto li = sheet->rows.find(row);
+  if (li != sheet->rows.end() && li->second.custom) return;
+  const float d = sheet->default_row_height;
+  bool needs = false;
+  for (auto cc : sheet->cells.row(row, 0, cellwright_core::addr::kMaxCol)) {
+    const auto& st = workbook.styles.get(cc.cell.style);
+    if (st.font.size > 11.0f || st.align.wrap ||
+        (cc.cell.value.is_text() && cc.cell.value.as_text().find('\n') != std::string_view::npos)) {
+      needs = true;
+      break;
+    }
+  }
+  const auto blank = [](const cellwright_model::features::LineInfo& l) {
+    return !l.size && !l.hidden && l.outline == 0 && !l.collapsed && !l.style && !l.custom;
+  };
+  if (!needs) {
+    if (li == sheet->rows.end()) return;
+    Sheet* s = workbook.sheet_mut(sheet_index);
+    auto it = s->rows.find(row);
+    it->second.size.reset();
+    if (blank(it->second)) s->rows.erase(it);
+    return;
+  }
+  float h = d;
+  for (auto cc : sheet->cells.row(row, 0, cellwright_core::addr::kMaxCol)) {
+    const auto& st = workbook.styles.get(cc.cell.style);
+    const float f = st.font.size;
+    const float one = std::max(std::round(f * 1.8f), d * f / 11.0f);
+    float cell_h = 0;
+    if (!cc.cell.value.is_empty() || cc.cell.formula) {
+      const std::string text = display::cell_text(workbook, *sheet, row, cc.col);
+      float lines = 0;
+      if (st.align.wrap) {
+        const float a = std::max(std::max(sheet->col_width(cc.col), 1.0f) - 6.0f, 1.0f);
+        std::size_t startp = 0;
+        while (true) {
+          const auto nl = text.find('\n', startp);
+          const std::string_view line(text.data() + startp,
+                                      (nl == std::string::npos ? text.size() : nl) - startp);
+          const float w = format::approx_text_width(line, st.font.bold, f);
+          lines += std::max(1.0f, std::ceil(w / a));
+          if (nl == std::string::npos) break;
+          startp = nl + 1;
+        }
+        lines = std::max(1.0f, lines);
+      } else {
+        lines = static_cast<float>(std::count(text.begin(), text.end(), '\n') + 1);
+      }
+      cell_h = lines > 1 ? std::ceil(lines * (f * 96.0f / 72.0f * 1.22f) + 5.0f) : one;
+    } else if (f > 11.0f) {
+      cell_h = one;
+    } else {
+      continue;
+    }
+    h = std::max(h, std::min(cell_h, kMaxAutoHeight));
+  }
+  Sheet* s = workbook.sheet_mut(sheet_index);
+  auto& info = s->rows[row];
+  if (std::fabs(h - d) >= 0.5f) {
+    info.size = h;
+  } else {
+    info.size.reset();
+  }
+  if (blank(info)) s->rows.erase(row);
+}
+
+bool is_secret_param(std::string_view key) {
+  constexpr std::string_view kSuffix = "Password";
+  return key == "password" ||
+         (key.size() >= kSuffix.size() && key.substr(key.size() - kSuffix.size()) == kSuffix);
+}
+
+Json journal_params(const Json& params) {
+  if (params.is_object()) {
+    Json out = Json::object();
+    for (auto it = params.begin(); it != params.end(); ++it) {
+      if (is_secret_param(it.key())) continue;
+      out[it.key()] = journal_params(it.value());
+    }
+    return out;
+  }
+  if (params.is_array()) {
+    Json out = Json::array();
+    for (const auto& v : params) out.push_back(journal_params(v));
+    return out;
+  }
+  return params;
+}
+
+}  // namespace cellwright_engine::cmd

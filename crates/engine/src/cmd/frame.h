@@ -1,0 +1,65 @@
+#pragma once
+// The transaction frame: a command body works on a private copy of the active workbook; the
+// frame then checks the result against sheet protection and array formulas, recalculates,
+// re-measures automatic row heights and installs the copy.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cellwright_model/cell.h"
+#include "cellwright_model/sheet.h"
+#include "cmd/table.h"
+
+namespace cellwright_engine::cmd {
+
+using cellwright_model::sheet::Sheet;
+using cellwright_model::workbook::Workbook;
+
+struct Changed {
+  std::size_t sheet = 0;
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+};
+
+struct Ctx {
+  Workbook workbook;
+  std::vector<Changed> changed;
+  std::vector<Changed> rows;
+  Selection& selection;
+  bool full_recalc = false;
+  bool skip_protection = false;
+
+  // Mutable access to a sheet of the copy, or Failed "no such sheet".
+  std::variant<Sheet*, EngineError> sheet_mut(std::size_t index);
+};
+
+using Body = std::function<Result(Ctx&)>;
+
+// Beyond this many changed cells only the explicitly listed rows are re-measured.
+inline constexpr std::size_t kRowPassLimit = 200000;
+inline constexpr float kMaxAutoHeight = 546.0f;
+
+// (Named apart from the editing module's namespace, which C++ cannot give the same name.)
+Result transact(Session& session, const Body& body);
+Result commit(DocState& doc, const Body& body);
+
+std::optional<EngineError> check_protection(
+    const Workbook& before, const Workbook& after,
+    const std::vector<std::pair<std::string, std::string>>& unlocked);
+std::optional<std::string> locked_cell_error(
+    const Sheet& sheet, std::uint32_t row, std::uint32_t col,
+    const std::vector<std::pair<std::string, std::string>>& unlocked);
+std::optional<EngineError> check_arrays(const Workbook& before, const Workbook& after);
+bool same_content(const cellwright_model::cell::Cell* a, const cellwright_model::cell::Cell* b);
+void auto_row_height(Workbook& workbook, std::size_t sheet, std::uint32_t row);
+Json journal_params(const Json& params);
+bool is_secret_param(std::string_view key);
+
+// Whether the sheet is protected (its protection record is present).
+bool sheet_protected(const Sheet& sheet);
+
+}  // namespace cellwright_engine::cmd

@@ -1,0 +1,199 @@
+#include "cmd/params.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace cellwright_engine::cmd {
+
+namespace {
+
+const Json* member(const Json& params, std::string_view key) {
+  if (!params.is_object()) return nullptr;
+  auto it = params.find(std::string(key));
+  return it == params.end() ? nullptr : &*it;
+}
+
+std::optional<std::string_view> text_of(const Json& params, std::string_view key) {
+  return str_param(params, key);
+}
+
+}  // namespace
+
+std::optional<bool> bool_param(const Json& params, std::string_view key) {
+  const Json* v = member(params, key);
+  if (v == nullptr || !v->is_boolean()) return std::nullopt;
+  return v->get<bool>();
+}
+
+std::optional<std::string_view> str_param(const Json& params, std::string_view key) {
+  const Json* v = member(params, key);
+  if (v == nullptr || !v->is_string()) return std::nullopt;
+  return std::string_view(v->get_ref<const std::string&>());
+}
+
+std::optional<double> f64_param(const Json& params, std::string_view key) {
+  const Json* v = member(params, key);
+  if (v == nullptr || !v->is_number()) return std::nullopt;
+  return v->get<double>();
+}
+
+std::optional<std::uint32_t> u32_param(const Json& params, std::string_view key) {
+  const Json* v = member(params, key);
+  if (v == nullptr || !v->is_number_unsigned()) return std::nullopt;
+  const auto n = v->get<std::uint64_t>();
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(n, std::numeric_limits<std::uint32_t>::max()));
+}
+
+SheetSplit split_sheet(std::string_view text) {
+  const auto bang = text.rfind('!');
+  if (bang == std::string_view::npos) return SheetSplit{std::nullopt, text};
+  std::string_view name = text.substr(0, bang);
+  while (!name.empty() && name.front() == '\'') name.remove_prefix(1);
+  while (!name.empty() && name.back() == '\'') name.remove_suffix(1);
+  std::string out;
+  out.reserve(name.size());
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    out.push_back(name[i]);
+    if (name[i] == '\'' && i + 1 < name.size() && name[i + 1] == '\'') ++i;
+  }
+  return SheetSplit{std::move(out), text.substr(bang + 1)};
+}
+
+EngineError bad(std::string_view subject, std::string_view message) {
+  return EngineError::bad_params(std::string(subject), std::string(message));
+}
+EngineError bad(std::string_view subject, std::string message) {
+  return EngineError::bad_params(std::string(subject), std::move(message));
+}
+
+EngineError no_sheet(const cellwright_model::workbook::Workbook& workbook, std::string_view subject,
+                     std::string_view name) {
+  std::string names;
+  for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
+    if (i > 0) names += ", ";
+    names += workbook.sheets[i]->name;
+  }
+  return bad(subject, "no sheet named `" + std::string(name) + "`; the sheets are " + names);
+}
+
+Or<const DocState*> active(const Session& session) {
+  const DocState* d = session.active_doc();
+  if (d == nullptr) return EngineError::no_workbook();
+  return d;
+}
+
+Or<std::optional<CellRef>> cell_param(const Session& session, const Json& params,
+                                      std::string_view key) {
+  const DocState* d = session.active_doc();
+  if (d == nullptr) return EngineError::no_workbook();
+  return cell_param_on(session, params, key, d->workbook->active_sheet);
+}
+
+Or<std::optional<CellRef>> cell_param_on(const Session& session, const Json& params,
+                                         std::string_view key, std::size_t sheet) {
+  const Json* v = member(params, key);
+  if (v == nullptr || v->is_null()) return std::optional<CellRef>();
+  if (!v->is_string()) {
+    return bad("cell", "invalid cell reference `" + dump(*v) + "` for `" + std::string(key) + "`");
+  }
+  const std::string& text = v->get_ref<const std::string&>();
+  auto split = split_sheet(text);
+  auto parsed = cellwright_core::addr::parse_a1_prefix(split.rest);
+  if (!parsed || !parsed->rest.empty()) {
+    return bad("cell", "invalid cell reference `" + text + "` for `" + std::string(key) + "`");
+  }
+  if (split.sheet) {
+    const DocState* d = session.active_doc();
+    if (d == nullptr) return EngineError::no_workbook();
+    auto idx = d->workbook->sheet_index(*split.sheet);
+    if (!idx || *idx != sheet) {
+      return bad("cell", "`" + text + "` for `" + std::string(key) +
+                             "` names a sheet other than the one this command works on");
+    }
+  }
+  return std::optional<CellRef>(CellRef(parsed->row, parsed->col));
+}
+
+Or<std::size_t> target_sheet(const Session& session, const Json& params) {
+  const DocState* d = session.active_doc();
+  if (d == nullptr) return EngineError::no_workbook();
+  const auto& wb = *d->workbook;
+  if (const Json* s = member(params, "sheet")) {
+    if (s->is_number_unsigned()) {
+      const auto i = s->get<std::uint64_t>();
+      if (i < wb.sheets.size()) return static_cast<std::size_t>(i);
+      return bad("sheet", std::string_view("no such sheet"));
+    }
+    if (s->is_string()) {
+      const auto& name = s->get_ref<const std::string&>();
+      if (auto i = wb.sheet_index(name)) return *i;
+      return no_sheet(wb, "sheet", name);
+    }
+  }
+  auto text = text_of(params, "range");
+  if (!text) text = text_of(params, "cell");
+  if (text) {
+    auto split = split_sheet(*text);
+    if (split.sheet) {
+      if (auto i = wb.sheet_index(*split.sheet)) return *i;
+      return no_sheet(wb, "range", *split.sheet);
+    }
+  }
+  return wb.active_sheet;
+}
+
+Or<std::vector<RangeRef>> target_ranges(const Session& session, const Json& params) {
+  auto text = text_of(params, "range");
+  if (!text) text = text_of(params, "cell");
+  if (text) {
+    std::string_view rest = split_sheet(*text).rest;
+    std::vector<RangeRef> out;
+    std::size_t start = 0;
+    while (true) {
+      const auto comma = rest.find(',', start);
+      std::string_view piece = rest.substr(
+          start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+      auto r = RangeRef::parse(piece);
+      if (!r) return bad("range", "not a range: `" + std::string(piece) + "`");
+      out.push_back(*r);
+      if (comma == std::string_view::npos) break;
+      start = comma + 1;
+    }
+    return out;
+  }
+  const DocState* d = session.active_doc();
+  if (d == nullptr) return EngineError::no_workbook();
+  return d->selection.ranges;
+}
+
+Or<RangeRef> target_range(const Session& session, const Json& params) {
+  auto r = target_ranges(session, params);
+  if (auto* e = std::get_if<EngineError>(&r)) return *e;
+  const auto& list = std::get<std::vector<RangeRef>>(r);
+  if (list.empty()) return RangeRef();
+  return list.front();
+}
+
+std::optional<AnchorMode> anchor_mode_param(const Json& params) {
+  auto text = text_of(params, "mode");
+  if (!text) text = text_of(params, "anchorMode");
+  if (!text) return std::nullopt;
+  std::string n;
+  for (char c : *text) {
+    if (c == ' ' || c == '-' || c == '_' || c == '\'') continue;
+    n.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  if (n == "twocell" || n == "moveandsize" || n == "moveandsizewithcells")
+    return AnchorMode::MoveAndSize;
+  if (n == "onecell" || n == "moveonly" || n == "movebutdontsize" ||
+      n == "movebutdontsizewithcells") {
+    return AnchorMode::MoveOnly;
+  }
+  if (n == "absolute" || n == "none" || n == "dontmoveorsize" || n == "dontmoveorsizewithcells") {
+    return AnchorMode::Absolute;
+  }
+  return std::nullopt;
+}
+
+}  // namespace cellwright_engine::cmd

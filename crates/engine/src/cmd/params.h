@@ -1,0 +1,53 @@
+#pragma once
+// Typed readers of command parameters and the resolvers of the sheet, cell and ranges a
+// command works on. An optional parameter of the wrong JSON type counts as absent.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "cmd/table.h"
+
+namespace cellwright_engine::cmd {
+
+using cellwright_core::addr::CellRef;
+
+template <class T>
+using Or = std::variant<T, EngineError>;
+
+std::optional<bool> bool_param(const Json& params, std::string_view key);
+std::optional<std::string_view> str_param(const Json& params, std::string_view key);
+std::optional<double> f64_param(const Json& params, std::string_view key);
+std::optional<std::uint32_t> u32_param(const Json& params, std::string_view key);
+
+struct SheetSplit {
+  std::optional<std::string> sheet;
+  std::string_view rest;
+};
+SheetSplit split_sheet(std::string_view text);
+
+Or<std::optional<CellRef>> cell_param(const Session& session, const Json& params,
+                                      std::string_view key);
+Or<std::optional<CellRef>> cell_param_on(const Session& session, const Json& params,
+                                         std::string_view key, std::size_t sheet);
+Or<std::size_t> target_sheet(const Session& session, const Json& params);
+Or<std::vector<RangeRef>> target_ranges(const Session& session, const Json& params);
+Or<RangeRef> target_range(const Session& session, const Json& params);
+
+enum class AnchorMode { MoveAndSize, MoveOnly, Absolute };
+std::optional<AnchorMode> anchor_mode_param(const Json& params);
+
+EngineError no_sheet(const cellwright_model::workbook::Workbook& workbook, std::string_view subject,
+                     std::string_view name);
+EngineError bad(std::string_view subject, std::string_view message);
+EngineError bad(std::string_view subject, std::string message);
+
+// The active document's current workbook, or NoWorkbook.
+Or<const DocState*> active(const Session& session);
+
+}  // namespace cellwright_engine::cmd

@@ -1,0 +1,220 @@
+#include "cmd/table.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "cmd/frame.h"
+
+namespace cellwright_engine::cmd {
+
+namespace {
+
+std::mutex g_test_mutex;
+std::vector<const CommandSpec*>& test_rows() {
+  static std::vector<const CommandSpec*> rows;
+  return rows;
+}
+
+const DocState* doc_of(const Session& s) { return s.active_doc(); }
+
+}  // namespace
+
+std::optional<std::string> has_doc(const Session& s) {
+  if (doc_of(s) == nullptr) return std::string("no workbook open");
+  return std::nullopt;
+}
+std::optional<std::string> always(const Session&) { return std::nullopt; }
+std::optional<std::string> can_undo(const Session& s) {
+  if (auto r = has_doc(s)) return r;
+  if (doc_of(s)->undo.empty()) return std::string("nothing to undo");
+  return std::nullopt;
+}
+std::optional<std::string> can_redo(const Session& s) {
+  if (auto r = has_doc(s)) return r;
+  if (doc_of(s)->redo.empty()) return std::string("nothing to redo");
+  return std::nullopt;
+}
+std::optional<std::string> has_clipboard(const Session& s) {
+  if (auto r = has_doc(s)) return r;
+  if (!s.clipboard) return std::string("the clipboard is empty");
+  return std::nullopt;
+}
+
+const std::vector<CommandSpec>& specs() {
+  static const std::vector<CommandSpec> table = [] {
+    std::vector<CommandSpec> all;
+    all.reserve(341);
+    for (auto* build :
+         {&file::specs,   &edit::specs,     &format::specs,   &sheet::specs,    &insert::specs,
+          &data::specs,   &formulas::specs, &review::specs,   &view::specs,     &inspect::specs,
+          &extra::specs,  &draw::specs,     &spelling::specs, &solver::specs,   &pivot::specs,
+          &slicer::specs, &whatif::specs,   &forecast::specs, &analysis::specs, &print::specs}) {
+      auto rows = build();
+      for (auto& r : rows) all.push_back(std::move(r));
+    }
+    return all;
+  }();
+  return table;
+}
+
+const CommandSpec* find_command(std::string_view id) {
+  for (const auto& spec : specs()) {
+    if (spec.id == id) return &spec;
+  }
+  std::lock_guard<std::mutex> lock(g_test_mutex);
+  for (const auto* spec : test_rows()) {
+    if (spec->id == id) return spec;
+  }
+  return nullptr;
+}
+
+void register_test_command(const CommandSpec* spec) {
+  std::lock_guard<std::mutex> lock(g_test_mutex);
+  test_rows().push_back(spec);
+}
+
+void clear_test_commands() {
+  std::lock_guard<std::mutex> lock(g_test_mutex);
+  test_rows().clear();
+}
+
+CommandInfo CommandSpec::info(const Session& session) const {
+  CommandInfo out;
+  out.id = std::string(id);
+  out.label = std::string(label);
+  for (auto m : menu) out.menu.emplace_back(m);
+  if (shortcut) out.shortcut = std::string(*shortcut);
+  out.params = std::string(params);
+  out.disabled_reason = check(session);
+  out.enabled = !out.disabled_reason.has_value();
+  return out;
+}
+
+std::string dump(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+std::optional<std::string> json_text_problem(std::string_view text) {
+  if (text.size() > kMaxParamsBytes) return std::string("parameters larger than 1 GiB");
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxParamsDepth) {
+        return "parameters nested deeper than 256 levels (at byte " + std::to_string(i) + ")";
+      }
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
+namespace {
+
+// Removes every trailing "…" (U+2026) of a label.
+std::string history_label(std::string_view label) {
+  constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+  while (label.size() >= kEllipsis.size() &&
+         label.substr(label.size() - kEllipsis.size()) == kEllipsis) {
+    label.remove_suffix(kEllipsis.size());
+  }
+  return std::string(label);
+}
+
+DocState* doc_by_uid(Session& s, std::uint64_t uid) {
+  for (auto& d : s.documents) {
+    if (d.uid == uid) return &d;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Result execute(Session& session, std::string_view id, Json params) {
+  const CommandSpec* spec = find_command(id);
+  if (spec == nullptr) return EngineError::unknown_command(std::string(id));
+  if (auto reason = spec->check(session))
+    return EngineError::not_available(std::string(id), *reason);
+  if (spec->handler == nullptr) {
+    return EngineError::failed("`" + std::string(id) + "` is not available in this build");
+  }
+
+  struct Taken {
+    std::uint64_t uid;
+    Snapshot workbook;
+    Selection selection;
+  };
+  std::optional<Taken> snap;
+  if (const DocState* d = session.active_doc()) snap = Taken{d->uid, d->workbook, d->selection};
+
+  if (params.is_null()) params = Json::object();
+
+  // An unexpected fault inside a handler (an exception from a library, a failed engine
+  // assertion) must not end the process: the document is put back as it was. A fault the
+  // language cannot catch (a stray pointer) still ends it.
+  std::optional<std::string> internal;
+  Result result = Json();
+  try {
+    result = spec->handler(session, params);
+  } catch (const std::exception& e) {
+    internal = e.what();
+  } catch (...) {
+    internal = "panic";
+  }
+  if (internal) {
+    if (snap) {
+      if (DocState* d = doc_by_uid(session, snap->uid)) {
+        d->workbook = snap->workbook;
+        d->selection = snap->selection;
+        d->calc.rebuild(*d->workbook);
+      }
+    }
+    return EngineError::internal(std::string(id),
+                                 internal->empty() ? std::string("panic") : *internal);
+  }
+
+  if (std::holds_alternative<Json>(result) && spec->journal) {
+    session.journal_append(std::string(id), dump(journal_params(params)));
+  }
+  if (spec->history && snap) {
+    DocState* d = doc_by_uid(session, snap->uid);
+    if (d != nullptr && d->workbook != snap->workbook) {
+      d->undo.push_back(HistoryEntry{history_label(spec->label), std::move(snap->workbook),
+                                     std::move(snap->selection)});
+      if (d->undo.size() > kUndoLimit) d->undo.erase(d->undo.begin());
+      d->redo.clear();
+      d->revision += 1;
+    }
+  }
+  return result;
+}
+
+}  // namespace cellwright_engine::cmd
+
+namespace cellwright_engine {
+
+std::string CommandInfo::json() const {
+  cmd::Json j = cmd::Json::object();
+  j["id"] = id;
+  j["label"] = label;
+  j["menu"] = menu;
+  j["shortcut"] = shortcut ? cmd::Json(*shortcut) : cmd::Json(nullptr);
+  j["params"] = params;
+  j["enabled"] = enabled;
+  if (disabled_reason) j["disabled_reason"] = *disabled_reason;
+  return cmd::dump(j);
+}
+
+}  // namespace cellwright_engine

@@ -1,0 +1,23 @@
+#include "cellwright_engine/error.h"
+
+namespace cellwright_engine {
+
+std::string EngineError::text() const {
+  switch (kind) {
+    case Kind::UnknownCommand:
+      return "unknown command `" + subject + "`";
+    case Kind::NotAvailable:
+      return "command `" + subject + "` is not available right now: " + message;
+    case Kind::BadParams:
+      return "invalid parameters for `" + subject + "`: " + message;
+    case Kind::NoWorkbook:
+      return "no workbook open";
+    case Kind::Failed:
+      return message;
+    case Kind::Internal:
+      return "internal error in `" + subject + "` (the workbook was kept as it was): " + message;
+  }
+  return message;
+}
+
+}  // namespace cellwright_engine

@@ -1,0 +1,110 @@
+// Table header synchronisation. Structured references that name a renamed column are not
+// rewritten yet: the rename list is built and left for the formula rewrite to use.
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "cellwright_engine/display.h"
+#include "cmd/hooks.h"
+
+namespace cellwright_engine::tables {
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() &&
+         (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+struct TableState {
+  std::map<std::string, std::size_t> index;
+  std::map<std::string, std::uint64_t> counters;
+};
+
+}  // namespace
+
+void sync_headers(cmd::Ctx& ctx) {
+  auto& wb = ctx.workbook;
+  bool any = false;
+  for (const auto& s : wb.sheets) any = any || !s->tables.empty();
+  if (!any) return;
+  std::set<std::tuple<std::size_t, std::uint32_t, std::uint32_t>> candidates;
+  const auto in_header = [&](std::size_t si, std::uint32_t r, std::uint32_t c) {
+    for (const auto& t : wb.sheets[si]->tables) {
+      if (t.header_row && t.range.start.row == r && c >= t.range.start.col && c <= t.range.end.col)
+        return true;
+    }
+    return false;
+  };
+  if (ctx.full_recalc) {
+    for (std::size_t si = 0; si < wb.sheets.size(); ++si) {
+      for (const auto& t : wb.sheets[si]->tables) {
+        if (!t.header_row) continue;
+        for (auto c = t.range.start.col; c <= t.range.end.col; ++c)
+          candidates.emplace(si, t.range.start.row, c);
+      }
+    }
+  } else {
+    for (const auto& ch : ctx.changed) {
+      if (ch.sheet < wb.sheets.size() && in_header(ch.sheet, ch.row, ch.col))
+        candidates.emplace(ch.sheet, ch.row, ch.col);
+    }
+  }
+  std::map<std::pair<std::size_t, std::size_t>, TableState> states;
+  for (const auto& [si, row, col] : candidates) {
+    if (si >= wb.sheets.size()) continue;
+    const auto& sheet = *wb.sheets[si];
+    std::size_t ti = 0;
+    for (; ti < sheet.tables.size(); ++ti) {
+      const auto& t = sheet.tables[ti];
+      if (t.header_row && t.range.start.row == row && col >= t.range.start.col &&
+          col <= t.range.end.col)
+        break;
+    }
+    if (ti == sheet.tables.size()) continue;
+    const std::size_t pos = col - sheet.tables[ti].range.start.col;
+    if (pos >= sheet.tables[ti].columns.size()) continue;
+    const auto value = sheet.value(row, col);
+    const auto* stored = sheet.cells.get(row, col);
+    const std::string header =
+        value.is_text() ? std::string(value.as_text()) : display::cell_text(wb, sheet, row, col);
+    const bool plain = value.is_text() && (stored == nullptr || !stored->formula);
+    const std::string old_name = sheet.tables[ti].columns[pos].name;
+    if (header == old_name && plain) continue;
+    auto [it, fresh] = states.try_emplace({si, ti});
+    auto& st = it->second;
+    if (fresh) {
+      const auto& cols = sheet.tables[ti].columns;
+      for (std::size_t k = 0; k < cols.size(); ++k) st.index[lower(cols[k].name)] = k;
+    }
+    if (auto f = st.index.find(lower(old_name)); f != st.index.end() && f->second == pos)
+      st.index.erase(f);
+    const std::string base = trim(header).empty() ? "Column" + std::to_string(pos + 1) : header;
+    auto& counter = st.counters.try_emplace(lower(base), 2).first->second;
+    std::string name = base;
+    while (st.index.count(lower(name)) != 0) name = base + std::to_string(counter++);
+    st.index[lower(name)] = pos;
+    const auto style = sheet.style_id(row, col);
+    auto* ms = wb.sheet_mut(si);
+    ms->tables[ti].columns[pos].name = name;
+    if (name != header || !plain)
+      ms->set_cell(
+          row, col,
+          cellwright_model::cell::Cell(cellwright_core::value::Value::text(name), {}, style));
+  }
+}
+
+}  // namespace cellwright_engine::tables
