@@ -28,10 +28,13 @@ bool given(Args args, std::size_t i) {
   return i < args.size() && (!args[i].value.is_empty() || args[i].from_ref);
 }
 
+// An omitted argument takes its default like an absent one; an empty cell
+// given by reference still reads as 0.
 Res<std::int64_t> int_or(Args args, std::size_t i, std::int64_t fallback) {
-  if (i >= args.size()) return fallback;
+  if (!given(args, i)) return fallback;
   return util::integer(args, i);
 }
+
 
 }  // namespace
 
@@ -134,7 +137,7 @@ Res<Value> text_before_after(Args args, bool before) {
     }
   }
   if (matches.size() < magnitude) {
-    if (args.size() == 6) return args[5].value.scalar();
+    if (given(args, 5)) return args[5].value.scalar();
     return CellError::NA;
   }
   const Match& m = instance > 0 ? matches[magnitude - 1] : matches[matches.size() - magnitude];
