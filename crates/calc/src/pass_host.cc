@@ -30,12 +30,31 @@ bool intersects(const RangeRef& a, const RangeRef& b) { return a.intersection(b)
 
 }  // namespace
 
-PassHost::PassHost(const cellwright_model::workbook::Workbook& workbook, const FormulaMap& formulas,
+PassHost::PassHost(const cellwright_model::workbook::Workbook& workbook, std::vector<PassFormula> formulas,
                    std::uint64_t& random_state, double now)
-    : workbook_(workbook), formulas_(formulas), random_(random_state), now_(now) {
-  results.reserve(formulas.size());
-  pending.reserve(formulas.size());
-  for (const auto& [cell, expr] : formulas) pending.insert(cell);
+    : workbook_(workbook), formulas_(std::move(formulas)), random_(random_state), now_(now) {
+  std::vector<SheetCell> cells;
+  cells.reserve(formulas_.size());
+  for (const auto& f : formulas_) cells.push_back(f.cell);
+  index_.build(cells);
+  state_.assign(formulas_.size(), kPending);
+  results_.resize(formulas_.size());
+}
+
+void PassHost::restart(const std::vector<SheetCell>& cells) {
+  ValueMap prev;
+  for (const auto& c : cells) {
+    const std::uint32_t k = slot_of(c);
+    if (k == SlotIndex::kNone) continue;
+    if (state_[k] == kDone) {
+      prev.emplace(c, std::move(results_[k]));
+      results_[k] = Value();
+      --done_count_;
+    }
+    state_[k] = kPending;
+    spills.erase(c);
+  }
+  previous_values = std::move(prev);
 }
 
 PassHost::~PassHost() = default;
@@ -47,11 +66,18 @@ cellwright_functions::SharedWork* PassHost::shared_work() {
 
 void PassHost::forget_range_reads() {
   range_reads_.clear();
+  range_totals_.clear();
   range_read_cells_ = 0;
 }
 
 // Cells kept in shared range reads at most; more start the collection anew.
 constexpr std::size_t kMaxSharedReadCells = 8'000'000;
+
+bool PassHost::shareable(std::size_t circular_before, std::size_t spills_before) const {
+  // A read that met a formula still being computed, or that computed a cell
+  // recording a spill, is not final for the rest of the pass.
+  return circular.size() == circular_before && spills.size() == spills_before;
+}
 
 Value PassHost::range_value(std::size_t sheet_index, const RangeRef& range) {
   const std::size_t cells = (std::size_t{range.end.row} - range.start.row + 1) *
@@ -63,13 +89,53 @@ Value PassHost::range_value(std::size_t sheet_index, const RangeRef& range) {
   const std::size_t circular_before = circular.size();
   const std::size_t spills_before = spills.size();
   Value v = Host::range_value(sheet_index, range);
-  // A read that met a formula still being computed, or that computed a cell
-  // recording a spill, is not final for the rest of the pass.
-  if (circular.size() != circular_before || spills.size() != spills_before || !v.is_array()) return v;
+  if (!shareable(circular_before, spills_before) || !v.is_array()) return v;
   if (range_read_cells_ + cells > kMaxSharedReadCells) forget_range_reads();
   range_read_cells_ += cells;
   range_reads_.emplace(key, v);
   return v;
+}
+
+namespace {
+// Adds up a range the way SUM, COUNT and AVERAGE walk it.
+class TotalsVisitor final : public eval::RangeVisitor {
+ public:
+  bool visit(const Value& v) override {
+    if (v.is_number()) {
+      ++totals.all_count;
+      if (!totals.error) {
+        totals.sum += v.as_number();
+        ++totals.count;
+      }
+    } else if (v.is_error() && !totals.error) {
+      totals.error = v;
+    }
+    return true;
+  }
+  eval::RangeTotals totals;
+};
+}  // namespace
+
+// Ranges smaller than this are walked by each reader.
+constexpr std::size_t kMinTotalsCells = 64;
+// Kept totals at most; more start the collection anew.
+constexpr std::size_t kMaxKeptTotals = 1'000'000;
+
+std::optional<eval::RangeTotals> PassHost::range_totals(std::size_t sheet_index, const RangeRef& range) {
+  const std::size_t cells = (std::size_t{range.end.row} - range.start.row + 1) *
+                            (std::size_t{range.end.col} - range.start.col + 1);
+  if (iterative || cells < kMinTotalsCells) return std::nullopt;
+  const auto key = std::make_tuple(sheet_index, range.start.row, range.start.col, range.end.row, range.end.col);
+  if (auto it = range_totals_.find(key); it != range_totals_.end()) return it->second;
+  const std::size_t circular_before = circular.size();
+  const std::size_t spills_before = spills.size();
+  TotalsVisitor visitor;
+  std::optional<eval::RangeTotals> out;
+  if (visit_range(sheet_index, range, visitor)) out = visitor.totals;
+  if (!shareable(circular_before, spills_before)) return out;
+  if (range_totals_.size() >= kMaxKeptTotals) range_totals_.clear();
+  range_totals_.emplace(key, out);
+  return out;
 }
 
 const cellwright_model::sheet::Sheet* PassHost::sheet_at(std::size_t index) const { return workbook_.sheet(index); }
@@ -112,7 +178,7 @@ bool PassHost::blocked(const SheetCell& anchor, const RangeRef& area, bool full_
       if (own != s->spill_ranges.end() && own->second.contains(p)) continue;
       for (const auto& [other, range] : s->spill_ranges) {
         if (other == anchor.cell || !range.contains(p)) continue;
-        if (formulas_.count(SheetCell{anchor.sheet, other}) == 0) return true;
+        if (slot_of(anchor.sheet, other.row, other.col) == SlotIndex::kNone) return true;
       }
     }
   }
@@ -120,13 +186,18 @@ bool PassHost::blocked(const SheetCell& anchor, const RangeRef& area, bool full_
 }
 
 Value PassHost::compute(const SheetCell& cell) {
-  if (auto it = results.find(cell); it != results.end()) {
+  const std::uint32_t k = slot_of(cell);
+  if (k == SlotIndex::kNone) return stored(cell);
+  return compute_slot(k);
+}
+
+Value PassHost::compute_slot(std::uint32_t k) {
+  const SheetCell cell = formulas_[k].cell;
+  if (state_[k] == kDone) {
     if (iterative && provisional.count(cell)) touched = true;
-    return it->second;
+    return results_[k];
   }
-  auto f = formulas_.find(cell);
-  if (f == formulas_.end()) return stored(cell);
-  if (in_progress.count(cell) || depth > kMaxNesting) {
+  if (state_[k] == kInProgress || depth > kMaxNesting) {
     if (!iterative) {
       circular.push_back(cell);
       return Value(CellError::Circ);
@@ -141,14 +212,15 @@ Value PassHost::compute(const SheetCell& cell) {
     return previous(cell);
   }
 
-  in_progress.insert(cell);
+  state_[k] = kInProgress;
   ++depth;
   bool was_touched = touched;
   touched = false;
   if (iterative) stack.push_back(cell);
 
+  const auto& expr = *formulas_[k].expr;
   eval::Evaluator ev(*this, cell.sheet, cell.cell.row, cell.cell.col);
-  Value v = ev.value(*f->second);
+  Value v = ev.value(expr);
 
   // A legacy array formula shapes its result to the block it covers.
   const auto* s = sheet_at(cell.sheet);
@@ -183,8 +255,6 @@ Value PassHost::compute(const SheetCell& cell) {
   }
 
   --depth;
-  in_progress.erase(cell);
-  pending.erase(cell);
   if (iterative) {
     if (!stack.empty()) stack.pop_back();
     if (touched) {
@@ -199,7 +269,7 @@ Value PassHost::compute(const SheetCell& cell) {
   if (v.is_array()) {
     const Array& a = v.as_array();
     bool has_empty = std::any_of(a.data.begin(), a.data.end(), [](const Value& x) { return x.is_empty(); });
-    if (has_empty && a.rows * a.cols == a.data.size() && !is_group_call(*f->second)) {
+    if (has_empty && a.rows * a.cols == a.data.size() && !is_group_call(expr)) {
       std::vector<Value> data = a.data;
       for (auto& x : data) {
         if (x.is_empty()) x = Value::number(0);
@@ -221,7 +291,9 @@ Value PassHost::compute(const SheetCell& cell) {
       v = Value(CellError::Spill);
     }
   }
-  results[cell] = v;
+  state_[k] = kDone;
+  ++done_count_;
+  results_[k] = v;
   return v;
 }
 
@@ -237,8 +309,8 @@ Value PassHost::previous(const SheetCell& cell) const {
 }
 
 Value PassHost::cell_value(std::size_t sheet_index, std::uint32_t row, std::uint32_t col) {
+  if (const std::uint32_t k = slot_of(sheet_index, row, col); k != SlotIndex::kNone) return compute_slot(k);
   SheetCell cell{sheet_index, CellRef(row, col)};
-  if (pending.count(cell) || results.count(cell)) return compute(cell);
   for (const auto& [anchor, array] : spills) {
     if (anchor.sheet != sheet_index || row < anchor.cell.row || col < anchor.cell.col) continue;
     std::size_t dr = row - anchor.cell.row, dc = col - anchor.cell.col;
@@ -261,8 +333,8 @@ double PassHost::random() {
 
 std::optional<RangeRef> PassHost::spill_range(std::size_t sheet_index, std::uint32_t row, std::uint32_t col) {
   SheetCell cell{sheet_index, CellRef(row, col)};
-  if (pending.count(cell) || results.count(cell)) {
-    compute(cell);
+  if (const std::uint32_t k = slot_of(cell); k != SlotIndex::kNone) {
+    compute_slot(k);
     auto sp = spills.find(cell);
     if (sp == spills.end() || !sheet_at(sheet_index)) return std::nullopt;
     auto area = target_area(cell, *sp->second);

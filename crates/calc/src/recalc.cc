@@ -71,55 +71,53 @@ void sort_unique(std::vector<SheetCell>& v) {
 // An order in which the pass's formulas can be computed without deep
 // nesting: precedents that are single cells or small ranges come before the
 // formulas that read them. Empty when those edges form a cycle: the pass then
-// keeps its sorted order, so where a cycle closes stays as before.
-std::vector<SheetCell> dependency_order(const std::vector<SheetCell>& sorted, const FormulaMap& formulas,
-                                        const Graph& graph) {
+// keeps its sorted order, so where a cycle closes stays as before. Walks
+// with an explicit stack over the pass's slots.
+std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& graph) {
   constexpr std::uint64_t kSmallRange = 64;
-  std::unordered_map<SheetCell, std::uint8_t, SheetCellHash> state;
-  state.reserve(formulas.size());
-  std::vector<SheetCell> order;
-  order.reserve(formulas.size());
+  const std::size_t n = host.slot_count();
+  std::vector<std::uint8_t> state(n, 0);
+  std::vector<std::uint32_t> order;
+  order.reserve(n);
+  // The children of every frame on the stack sit in one shared list.
+  std::vector<std::uint32_t> children;
   struct Frame {
-    SheetCell cell;
-    std::vector<SheetCell> children;
-    std::size_t next = 0;
+    std::uint32_t slot;
+    std::size_t first, next, end;
   };
-  auto children_of = [&](const SheetCell& cell) {
-    std::vector<SheetCell> out;
-    const Node* n = graph.node(cell);
-    if (!n) return out;
-    for (const auto& p : n->precedents) {
-      std::uint64_t rows = std::uint64_t{p.range.end.row} - p.range.start.row + 1;
-      std::uint64_t cols = std::uint64_t{p.range.end.col} - p.range.start.col + 1;
-      if (rows * cols > kSmallRange) continue;
-      for (std::uint32_t r = p.range.start.row; r <= p.range.end.row; ++r) {
-        for (std::uint32_t c = p.range.start.col; c <= p.range.end.col; ++c) {
-          SheetCell d{p.sheet, CellRef(r, c)};
-          if (formulas.count(d)) out.push_back(d);
+  std::vector<Frame> stack;
+  auto push = [&](std::uint32_t slot) {
+    state[slot] = 1;
+    const std::size_t first = children.size();
+    if (const Node* node = graph.node(host.slot_cell(slot))) {
+      for (const auto& p : node->precedents) {
+        std::uint64_t rows = std::uint64_t{p.range.end.row} - p.range.start.row + 1;
+        std::uint64_t cols = std::uint64_t{p.range.end.col} - p.range.start.col + 1;
+        if (rows * cols > kSmallRange) continue;
+        for (std::uint32_t r = p.range.start.row; r <= p.range.end.row; ++r) {
+          for (std::uint32_t c = p.range.start.col; c <= p.range.end.col; ++c) {
+            const std::uint32_t d = host.slot_of(p.sheet, r, c);
+            if (d != SlotIndex::kNone) children.push_back(d);
+          }
         }
       }
     }
-    return out;
+    stack.push_back({slot, first, first, children.size()});
   };
-  std::vector<Frame> stack;
-  for (const auto& root : sorted) {
-    if (!formulas.count(root) || state[root] != 0) continue;
-    state[root] = 1;
-    stack.push_back({root, children_of(root)});
+  for (std::uint32_t root = 0; root < n; ++root) {
+    if (state[root] != 0) continue;
+    push(root);
     while (!stack.empty()) {
       Frame& top = stack.back();
-      if (top.next < top.children.size()) {
-        SheetCell c = top.children[top.next++];
-        std::uint8_t& st = state[c];
-        if (st == 1) return {};
-        if (st == 0) {
-          st = 1;
-          stack.push_back({c, children_of(c)});
-        }
+      if (top.next < top.end) {
+        const std::uint32_t c = children[top.next++];
+        if (state[c] == 1) return {};
+        if (state[c] == 0) push(c);
         continue;
       }
-      state[top.cell] = 2;
-      order.push_back(top.cell);
+      state[top.slot] = 2;
+      order.push_back(top.slot);
+      children.resize(top.first);
       stack.pop_back();
     }
   }
@@ -304,34 +302,34 @@ void Calc::run(Workbook& wb, std::vector<SheetCell> dirty) {
   bool volatile_rerun = !graph.volatile_cells().empty();
   const bool profile = profiling();
   while (!dirty.empty()) {
-    if (dirty.size() > 1) std::sort(dirty.begin(), dirty.end());
+    if (dirty.size() > 1) sort_unique(dirty);
     ++passes;
 
-    FormulaMap formulas;
+    std::vector<PassFormula> formulas;
     formulas.reserve(dirty.size());
     for (const auto& d : dirty) {
       const auto* sheet = wb.sheet(d.sheet);
       const auto* cell = sheet ? sheet->cells.get(d.cell.row, d.cell.col) : nullptr;
       if (!cell || !cell->formula) continue;
-      if (auto expr = cell->formula->expr_arc()) formulas.emplace(d, std::move(expr));
+      if (auto expr = cell->formula->expr_arc()) formulas.push_back({d, std::move(expr)});
     }
     double now = fixed_now ? *fixed_now : now_serial();
     std::uint64_t rnd = random;
     double t0 = prof_now();
-    PassHost host(wb, formulas, rnd, now);
+    PassHost host(wb, std::move(formulas), rnd, now);
     host.iterative = wb.calc.iterative;
 
     std::size_t rounds = 1;
     detail::with_large_stack([&] {
-      std::vector<SheetCell> order;
-      if (!host.iterative) order = dependency_order(dirty, formulas, graph);
-      for (const auto& c : order) host.compute(c);
-      for (const auto& d : dirty) host.compute(d);
+      if (!host.iterative) {
+        for (std::uint32_t k : dependency_order(host, graph)) host.compute_slot(k);
+      }
+      for (std::uint32_t k = 0; k < host.slot_count(); ++k) host.compute_slot(k);
 
       if (!host.iterative || host.cycle_cells.empty()) return;
       std::vector<SheetCell> p;
-      for (const auto& d : dirty) {
-        if (host.provisional.count(d)) p.push_back(d);
+      for (std::uint32_t k = 0; k < host.slot_count(); ++k) {
+        if (host.provisional.count(host.slot_cell(k))) p.push_back(host.slot_cell(k));
       }
       std::size_t n = std::max<std::size_t>(p.size(), 1);
       std::size_t limit = std::min<std::size_t>(std::max<std::size_t>(10'000'000 / n, 1), wb.calc.max_iterations);
@@ -340,24 +338,15 @@ void Calc::run(Workbook& wb, std::vector<SheetCell> dirty) {
           if (host.cycle_cells.empty()) break;
           bool all = true;
           for (const auto& c : host.cycle_cells) {
-            auto it = host.results.find(c);
-            if (it == host.results.end()) continue;
-            if (!converged(it->second, host.previous(c), wb.calc.max_change)) {
+            const Value* r = host.result(c);
+            if (!r) continue;
+            if (!converged(*r, host.previous(c), wb.calc.max_change)) {
               all = false;
               break;
             }
           }
           if (all) break;
-          ValueMap prev;
-          for (const auto& c : p) {
-            auto it = host.results.find(c);
-            if (it == host.results.end()) continue;
-            prev.emplace(c, std::move(it->second));
-            host.results.erase(it);
-          }
-          host.previous_values = std::move(prev);
-          host.pending = CellSet(p.begin(), p.end());
-          for (const auto& c : p) host.spills.erase(c);
+          host.restart(p);
           for (const auto& c : p) host.compute(c);
           ++rounds;
           if (rounds == limit) break;
@@ -367,20 +356,20 @@ void Calc::run(Workbook& wb, std::vector<SheetCell> dirty) {
         std::fprintf(stderr, "  iterative calculation: %zu passes over %zu formulas\n", rounds, host.provisional.size());
       }
     });
-    if (profile) std::fprintf(stderr, "  eval %zu formulas %.1f ms\n", host.results.size(), prof_now() - t0);
+    if (profile) std::fprintf(stderr, "  eval %zu formulas %.1f ms\n", host.result_count(), prof_now() - t0);
     double t1 = prof_now();
     random = rnd;
     circular = host.circular;
-    formula_count = host.results.size();
+    formula_count = host.result_count();
 
     // Values: a cell is taken for writing only when its value changes, so an
     // unchanged result keeps the cell band shared with earlier copies.
-    for (auto& [cell, value] : host.results) {
+    host.for_each_result([&](const SheetCell& cell, const Value& value) {
       const auto* sheet = wb.sheet(cell.sheet);
       const auto* stored = sheet ? sheet->cells.get(cell.cell.row, cell.cell.col) : nullptr;
-      if (!stored || stored->value == value) continue;
+      if (!stored || stored->value == value) return;
       if (auto* c = wb.sheet_mut(cell.sheet)->cells.get_mut(cell.cell.row, cell.cell.col)) c->value = value;
-    }
+    });
 
     std::vector<SheetCell> rerun;
     std::vector<std::pair<std::uint64_t, RangeRef>> shrunk;
@@ -488,11 +477,10 @@ Value evaluate(const Workbook& wb, std::size_t sheet, std::uint32_t row, std::ui
 
 Value evaluate_expr(const Workbook& wb, std::size_t sheet, std::uint32_t row, std::uint32_t col,
                     const cellwright_formula::ast::Expr& expr) {
-  FormulaMap none;
   std::uint64_t rnd = 0x123456789ABCDEF0ULL;
   auto ms = cellwright_core::date::unix_now_ms();
   double now = ms ? now_serial() : 46302.5;
-  PassHost host(wb, none, rnd, now);
+  PassHost host(wb, {}, rnd, now);
   Value out;
   detail::with_large_stack([&] {
     eval::Evaluator ev(host, sheet, row, col);

@@ -102,6 +102,14 @@ class RangeVisitor {
   ~RangeVisitor() = default;
 };
 
+// What an aggregate walk of a range's stored cells finds, in row order.
+struct RangeTotals {
+  double sum = 0;               // the numbers before the first error, added in order from 0
+  std::uint64_t count = 0;      // the numbers before the first error
+  std::optional<Value> error;   // the first error, if any
+  std::uint64_t all_count = 0;  // every number, errors passed over
+};
+
 // Everything the evaluator reads. One host serves one evaluation at a time.
 class Host {
  public:
@@ -133,6 +141,12 @@ class Host {
   // Offers the values of the range's stored cells in row order. False when
   // the caller must read the range through range_values instead.
   virtual bool visit_range(std::size_t sheet, const RangeRef& range, RangeVisitor& visitor) = 0;
+  // The totals of visiting the range, where the host keeps them for every
+  // reader of the range; none when the caller must visit or read it itself.
+  virtual std::optional<RangeTotals> range_totals(std::size_t sheet, const RangeRef& range) {
+    (void)sheet, (void)range;
+    return std::nullopt;
+  }
 };
 
 // Arithmetic, concatenation and comparison of two single values.

@@ -15,6 +15,7 @@
 
 #include "cellwright_calc/eval.h"
 #include "cellwright_calc/sheet_cell.h"
+#include "cellwright_calc/slot_index.h"
 
 namespace cellwright_model::sheet {
 class Sheet;
@@ -26,17 +27,53 @@ using FormulaMap = std::unordered_map<SheetCell, std::shared_ptr<const cellwrigh
 using ValueMap = std::unordered_map<SheetCell, cellwright_core::value::Value, SheetCellHash>;
 using CellSet = std::unordered_set<SheetCell, SheetCellHash>;
 
+// One formula of a pass: its cell and its tree.
+struct PassFormula {
+  SheetCell cell;
+  std::shared_ptr<const cellwright_formula::ast::Expr> expr;
+};
+
 // More formula evaluations in progress than this count as a circular chain.
 inline constexpr std::size_t kMaxNesting = 2000;
 
 class PassHost final : public eval::Host {
  public:
-  PassHost(const cellwright_model::workbook::Workbook& workbook, const FormulaMap& formulas,
+  // The pass's formulas, in the order they are numbered: a formula's slot is
+  // its position in the list.
+  PassHost(const cellwright_model::workbook::Workbook& workbook, std::vector<PassFormula> formulas,
            std::uint64_t& random_state, double now);
   ~PassHost() override;
 
   cellwright_core::value::Value compute(const SheetCell& cell);
+  cellwright_core::value::Value compute_slot(std::uint32_t slot);
   cellwright_core::value::Value previous(const SheetCell& cell) const;
+
+  // The slot of a formula cell of the pass, or SlotIndex::kNone.
+  std::uint32_t slot_of(std::uint64_t sheet, std::uint32_t row, std::uint32_t col) const {
+    return index_.find(sheet, row, col);
+  }
+  std::uint32_t slot_of(const SheetCell& cell) const { return index_.find(cell); }
+  std::size_t slot_count() const { return formulas_.size(); }
+  const SheetCell& slot_cell(std::uint32_t slot) const { return formulas_[slot].cell; }
+  // The slot's result once computed, else null.
+  const cellwright_core::value::Value* result(std::uint32_t slot) const {
+    return state_[slot] == kDone ? &results_[slot] : nullptr;
+  }
+  const cellwright_core::value::Value* result(const SheetCell& cell) const {
+    const std::uint32_t k = slot_of(cell);
+    return k == SlotIndex::kNone ? nullptr : result(k);
+  }
+  std::size_t result_count() const { return done_count_; }
+  // Calls f(cell, value) for every computed slot in slot order.
+  template <typename F>
+  void for_each_result(F&& f) const {
+    for (std::size_t k = 0; k < formulas_.size(); ++k) {
+      if (state_[k] == kDone) f(formulas_[k].cell, results_[k]);
+    }
+  }
+  // Makes the cells pending again for another round of iterative
+  // calculation: their results become the previous values.
+  void restart(const std::vector<SheetCell>& cells);
 
   const cellwright_model::workbook::Workbook& workbook() const override { return workbook_; }
   cellwright_core::value::Value cell_value(std::size_t sheet, std::uint32_t row, std::uint32_t col) override;
@@ -50,6 +87,7 @@ class PassHost final : public eval::Host {
   bool visit_range(std::size_t sheet, const cellwright_core::addr::RangeRef& range,
                    eval::RangeVisitor& visitor) override;
   cellwright_core::value::Value range_value(std::size_t sheet, const cellwright_core::addr::RangeRef& range) override;
+  std::optional<eval::RangeTotals> range_totals(std::size_t sheet, const cellwright_core::addr::RangeRef& range) override;
   cellwright_functions::SharedWork* shared_work() override;
   // Forgets the shared range reads: a spill recorded or removed can change
   // what a range reads.
@@ -57,9 +95,6 @@ class PassHost final : public eval::Host {
 
   std::vector<SheetCell> circular;
   std::vector<SheetCell> stack;
-  ValueMap results;
-  CellSet pending;
-  CellSet in_progress;
   std::unordered_map<SheetCell, std::shared_ptr<const cellwright_core::value::Array>, SheetCellHash> spills;
   ValueMap previous_values;
   CellSet cycle_cells;
@@ -69,22 +104,31 @@ class PassHost final : public eval::Host {
   bool touched = false;
 
  private:
+  static constexpr std::uint8_t kPending = 0, kInProgress = 1, kDone = 2;
+
   const cellwright_model::sheet::Sheet* sheet_at(std::size_t index) const;
   cellwright_core::value::Value stored(const SheetCell& cell) const;
   std::optional<cellwright_core::addr::RangeRef> target_area(const SheetCell& anchor,
                                                              const cellwright_core::value::Array& a) const;
   bool blocked(const SheetCell& anchor, const cellwright_core::addr::RangeRef& area, bool full_check) const;
+  // Whether a shared read of the range may be kept for the rest of the pass.
+  bool shareable(std::size_t circular_before, std::size_t spills_before) const;
 
   const cellwright_model::workbook::Workbook& workbook_;
-  const FormulaMap& formulas_;
+  std::vector<PassFormula> formulas_;
+  SlotIndex index_;
+  std::vector<std::uint8_t> state_;
+  std::vector<cellwright_core::value::Value> results_;
+  std::size_t done_count_ = 0;
   std::uint64_t& random_;
   double now_;
   std::unordered_map<std::size_t, std::optional<cellwright_core::addr::RangeRef>> used_ranges_;
+  using RangeKey = std::tuple<std::size_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
   // Large ranges read in this pass, handed out as one shared Array to every
   // reader so that their indexes are built once.
-  std::map<std::tuple<std::size_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>,
-           cellwright_core::value::Value>
-      range_reads_;
+  std::map<RangeKey, cellwright_core::value::Value> range_reads_;
+  // The aggregate walks of ranges in this pass, shared the same way.
+  std::map<RangeKey, std::optional<eval::RangeTotals>> range_totals_;
   std::size_t range_read_cells_ = 0;
   std::unique_ptr<cellwright_functions::SharedWork> shared_;
 };

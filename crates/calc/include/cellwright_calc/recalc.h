@@ -31,6 +31,9 @@ class Calc {
   void run(cellwright_model::workbook::Workbook& workbook, std::vector<SheetCell> dirty);
 
   std::optional<double> fixed_now;
+  // Worker threads a pass may use for formulas that do not depend on each
+  // other; 1 computes everything on the calling thread.
+  unsigned threads = 1;
   std::vector<SheetCell> circular;
   Graph graph;
   std::uint64_t random = 0x9E3779B97F4A7C15ULL;

@@ -173,6 +173,19 @@ class AggVisitor final : public RangeVisitor {
 
 std::optional<Value> aggregate_area(Evaluator& e, AggKind kind, const SheetArea& area, Accumulator& acc) {
   if (area.range.start != area.range.end) {
+    // Shared totals were added up from 0 in row order, so they stand for the
+    // walk only while nothing has been added yet (COUNT adds no fractions).
+    if (kind == AggKind::Count || acc.sum == 0) {
+      if (auto t = e.host().range_totals(area.sheet, area.range)) {
+        if (kind == AggKind::Count) {
+          acc.add_count(t->all_count);
+          return std::nullopt;
+        }
+        acc.sum += t->sum;
+        acc.add_count(t->count);
+        return t->error;
+      }
+    }
     AggVisitor visitor(kind, acc);
     if (e.host().visit_range(area.sheet, area.range, visitor)) return visitor.error;
   }

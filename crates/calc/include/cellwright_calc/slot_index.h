@@ -1,0 +1,44 @@
+// A dense numbering of the formula cells of one recalculation pass: each cell
+// gets a compact id (its position in the pass's sorted cell list), and a cell
+// position finds its id through per-column arrays rather than a hash lookup.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "cellwright_calc/sheet_cell.h"
+
+namespace cellwright_calc::recalc {
+
+class SlotIndex {
+ public:
+  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+  // Numbers the cells in the order given; repeats keep their first id.
+  void build(const std::vector<SheetCell>& cells);
+
+  std::uint32_t find(std::uint64_t sheet, std::uint32_t row, std::uint32_t col) const {
+    if (sheet >= sheets_.size()) return kNone;
+    const auto& cols = sheets_[sheet];
+    if (col >= cols.size() || cols[col] == kNone) return kNone;
+    return columns_[cols[col]].find(row);
+  }
+  std::uint32_t find(const SheetCell& c) const { return find(c.sheet, c.cell.row, c.cell.col); }
+  bool empty() const { return columns_.empty(); }
+
+ private:
+  // One column's formula rows: dense from first_row on while the rows lie
+  // close together, else a sorted list searched by halves.
+  struct Column {
+    std::uint32_t first_row = 0;
+    std::vector<std::uint32_t> dense;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> sparse;  // (row, id)
+    std::uint32_t find(std::uint32_t row) const;
+  };
+
+  std::vector<std::vector<std::uint32_t>> sheets_;  // sheet -> column -> index into columns_
+  std::vector<Column> columns_;
+};
+
+}  // namespace cellwright_calc::recalc
