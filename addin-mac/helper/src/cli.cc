@@ -16,10 +16,13 @@
 #include "plv_pptx_engine/document.h"
 #include "plv_pptx_mac_helper/answer.h"
 #include "plv_pptx_mac_helper/coretext.h"
+#include "plv_pptx_mac_helper/exit_watch.h"
 #include "plv_pptx_mac_helper/guard.h"
 #include "plv_pptx_mac_helper/main_loop.h"
 #include "plv_pptx_mac_helper/parity.h"
 #include "plv_pptx_mac_helper/protocol.h"
+#include "plv_pptx_mac_helper/push.h"
+#include "plv_pptx_mac_helper/ribbon.h"
 #include "plv_pptx_mac_helper/socket_server.h"
 #include "plv_pptx_mac_helper/vba_frame.h"
 
@@ -39,8 +42,8 @@ void replace_all(std::string& s, std::string_view what, std::string_view with) {
 }
 
 bool is_mode_word(const std::string& a) {
-  return a == "--ribbon" || a == "--ribbon-images" || a == "register" || a == "rollback" || a == "update" ||
-         a == "install" || a == "connect-ai" || a == "open-update";
+  return a == "register" || a == "rollback" || a == "update" || a == "install" || a == "connect-ai" ||
+         a == "open-update";
 }
 
 int run_once(protocol::Helper& helper, guard::Guard& guard, const std::vector<std::string>& requests,
@@ -91,6 +94,19 @@ std::string default_socket_path(const std::string& home) {
 int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err) {
   const char* home_env = std::getenv("HOME");
   const std::string home = home_env ? home_env : "";
+  if (!args.empty() && args.front() == "--ribbon") {
+    out << ribbon::document() << "\n";
+    out.flush();
+    return 0;
+  }
+  if (!args.empty() && args.front() == "--ribbon-images") {
+    const std::filesystem::path folder = args.size() > 1 ? args[1] : "ribbon-images";
+    if (auto failed = ribbon::write_images(folder)) {
+      err << "ribbon images: " << *failed << "\n";
+      return 1;
+    }
+    return 0;
+  }
   if (!args.empty() && is_mode_word(args.front())) {
     // These modes belong to the installation, ribbon and agent parts of the
     // add-in, which this build does not carry.
@@ -140,9 +156,18 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   }
   err << "plv-pptx-mac-helper " << kVersion << " listening on " << socket << "\n";
   err.flush();
+  helper.set_state_dir(state);
   auto queue = std::make_shared<server::RequestQueue>();
-  server::start_accepting(std::get<int>(bound), queue);
-  main_loop(guard, helper, *queue);
+  auto push = std::make_shared<Push>();
+  // The helper serves one PowerPoint process and must not outlive it.
+  if (const char* exit_with = std::getenv("PLV_EXIT_WITH")) {
+    if (auto pid = exit_watch::parse_pid(exit_with)) exit_watch::start(*pid, err, [] { std::_Exit(0); });
+  }
+  server::start_accepting(std::get<int>(bound), queue, server::kMaxLine, push);
+  LoopConfig config;
+  config.push = push;
+  config.folder = state;
+  main_loop(guard, helper, *queue, std::move(config));
   return 0;
 }
 

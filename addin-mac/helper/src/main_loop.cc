@@ -1,26 +1,266 @@
 #include "plv_pptx_mac_helper/main_loop.h"
 
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <system_error>
+
 #include "plv_pptx_mac_helper/answer.h"
+#include "plv_pptx_mac_helper/ops.h"
 
 namespace plv_pptx_mac_helper {
+namespace {
 
-void main_loop(guard::Guard& guard, protocol::Helper& helper, server::RequestQueue& queue) {
+using plv_json::Value;
+
+bool begins(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+// Replaces the file whole: the VBA never reads a half-written copies file.
+bool write_replacing(const std::filesystem::path& path, const std::string& text) {
+  const auto tmp = path.parent_path() / (path.filename().string() + ".tmp-" + std::to_string(::getpid()));
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text;
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      std::filesystem::remove(tmp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, path, ec);
+  if (ec) std::filesystem::remove(tmp, ec);
+  return !ec;
+}
+
+}  // namespace
+
+Relay::Relay(guard::Guard& guard, protocol::Helper& helper, LoopConfig config)
+    : guard_(guard), helper_(helper), config_(std::move(config)) {}
+
+std::int64_t Relay::now_ms() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool Relay::push_frame(const std::string& frame, std::uint64_t seq) {
+  if (!config_.push) return false;
+  const auto peer = config_.push->peer();
+  if (peer && peer->sequenced) return config_.push->send("#" + std::to_string(seq) + "\n" + frame);
+  return config_.push->send(frame);
+}
+
+void Relay::expire() {
+  if (!pending_) return;
+  const std::int64_t limit = static_cast<std::int64_t>(pending_->deadline_s) * config_.second_ms;
+  if (now_ms() - pending_->start_ms <= limit) return;
+  pending_result_.reset();
+  Pending p = std::move(*pending_);
+  pending_.reset();
+  p.reply->send(ops::timeout_answer(p.deadline_s));
+}
+
+void Relay::push_writes_and_send(const std::shared_ptr<server::Reply>& reply, const std::string& answer) {
+  if (config_.push) {
+    for (const auto& w : ops::chart_writes(answer)) config_.push->send(w);
+  }
+  reply->send(answer);
+}
+
+bool Relay::hand_over(Pending& p, const std::string& copies, const std::string& frame, Value result, bool fill_ids) {
+  if (config_.folder.empty() || !write_replacing(config_.folder / "copies.txt", copies)) return false;
+  p.seq = next_seq_++;
+  if (!push_frame(frame, p.seq)) return false;
+  p.start_ms = now_ms();
+  p.saved.reset();
+  pending_result_ = std::move(result);
+  fill_ids_ = fill_ids;
+  pending_ = std::move(p);
+  return true;
+}
+
+void Relay::after_check(Pending p, std::string_view reply_text, const Value& reply) {
+  const Value* ok = plv_json::find(reply, "ok");
+  if (!(ok && ok->is_boolean() && ok->get<bool>())) {
+    p.reply->send("J\t" + std::string(reply_text) + "\n");
+    return;
+  }
+  const std::string line = ops::with_vba(*p.saved, reply);
+  const std::string text = answer(guard_, helper_, line);
+  const bool creating = begins(*p.saved, "op\tCreateChart\t");
+  std::optional<ops::Handover> h = ops::slide_write(text, reply, creating);
+  const bool one = h.has_value();
+  if (!h) h = ops::slide_writes(text, reply);
+  if (h) {
+    if (!hand_over(p, h->copies, h->frame, std::move(h->result), one)) p.reply->send(std::string(ops::kChartNotHanded));
+    return;
+  }
+  push_writes_and_send(p.reply, text);
+}
+
+void Relay::after_follow_up(Pending p, const std::string& name, const Value& arguments) {
+  const std::string line = "op\t" + name + "\t" + plv_json::dump(arguments);
+  const std::string text = answer(guard_, helper_, line);
+  std::optional<ops::Handover> h;
+  if (name == "SameScale") h = ops::slide_writes(text, arguments);
+  if (name == "CopyCharts") h = ops::copies_write(text, arguments);
+  if (h) {
+    if (!hand_over(p, h->copies, h->frame, std::move(h->result), name == "CopyCharts")) {
+      p.reply->send(std::string(ops::kCopiesNotHanded));
+    }
+    return;
+  }
+  push_writes_and_send(p.reply, text);
+}
+
+void Relay::complete(Pending p, std::string_view reply_text) {
+  const Value reply = plv_json::parse_or(reply_text);
+  if (pending_result_) {
+    Value result = std::move(*pending_result_);
+    pending_result_.reset();
+    Value out;
+    if (fill_ids_) {
+      out = ops::with_shape_ids(result, reply);
+    } else {
+      const Value* ok = plv_json::find(reply, "ok");
+      out = ok && ok->is_boolean() && ok->get<bool>() ? result : reply;
+    }
+    p.reply->send("J\t" + plv_json::dump(out) + "\n");
+    return;
+  }
+  if (p.saved) {
+    after_check(std::move(p), reply_text, reply);
+    return;
+  }
+  auto next = ops::follow_up(reply);
+  if (!next) {
+    p.reply->send("J\t" + std::string(reply_text) + "\n");
+    return;
+  }
+  after_follow_up(std::move(p), next->name, next->arguments);
+}
+
+void Relay::route(server::Request request) {
+  const std::string& line = request.line;
+  if (begins(line, "vbadone\t")) {
+    std::string_view text = std::string_view(line).substr(8);
+    // Only the add-in's own process finishes an operation: any other client
+    // of this user could otherwise answer for PowerPoint.
+    const auto peer = config_.push ? config_.push->peer() : std::nullopt;
+    if (!peer || (peer->known && request.peer_pid != peer->pid)) {
+      request.reply->send("E\tbad_request\tvbadone is taken only from the add-in's push connection\n");
+      return;
+    }
+    std::optional<std::uint64_t> seq;
+    if (begins(text, "#")) {
+      const auto tab = text.find('\t');
+      const std::string digits(text.substr(1, tab == std::string_view::npos ? std::string_view::npos : tab - 1));
+      seq = std::strtoull(digits.c_str(), nullptr, 10);
+      text = tab == std::string_view::npos ? std::string_view() : text.substr(tab + 1);
+    }
+    request.reply->send("ok\n");
+    if (!pending_) {
+      pending_result_.reset();
+      return;
+    }
+    // A result for an operation that already timed out names an older
+    // sequence number and must not complete the one now pending.
+    if (seq && *seq != pending_->seq) return;
+    Pending p = std::move(*pending_);
+    pending_.reset();
+    complete(std::move(p), text);
+    return;
+  }
+  if (line == "op\tPing" || begins(line, "op\tPing\t")) {
+    ops::PingFacts facts;
+    const auto peer = config_.push ? config_.push->peer() : std::nullopt;
+    facts.listening = peer.has_value();
+    if (peer) {
+      facts.peer_known = peer->known;
+      facts.peer_pid = peer->pid;
+    }
+    facts.helper_pid = ::getpid();
+    for (int f = 0; f < 5; ++f) {
+      if (guard_.is_off(static_cast<guard::Feature>(f))) {
+        facts.features_off.emplace_back(guard::name(static_cast<guard::Feature>(f)));
+      }
+    }
+    request.reply->send(ops::ping(facts));
+    return;
+  }
+  auto prepared = ops::prepare(line);
+  if (auto* refusal = std::get_if<ops::Refusal>(&prepared)) {
+    request.reply->send(refusal->answer);
+    return;
+  }
+  const std::string routed = std::move(std::get<std::string>(prepared));
+  const auto op = ops::op_line(routed);
+  if (op && ops::relayed(op->name)) {
+    if (pending_) {
+      request.reply->send(std::string(ops::kBusy));
+      return;
+    }
+    const Value args = op->arguments ? plv_json::parse_or(*op->arguments) : Value();
+    const std::uint64_t seq = next_seq_++;
+    if (!push_frame(ops::frame(op->name, args), seq)) {
+      request.reply->send(std::string(ops::kNotListening));
+      return;
+    }
+    const int deadline = begins(routed, "op\tExcelLink\t") ? 75 : 20;
+    pending_ = Pending{request.reply, now_ms(), std::nullopt, deadline, seq};
+    return;
+  }
+  if (op && ops::checked_edit(op->name)) {
+    if (pending_) {
+      request.reply->send(std::string(ops::kBusy));
+      return;
+    }
+    const std::uint64_t seq = next_seq_++;
+    if (push_frame(ops::check_frame(routed), seq)) {
+      pending_ = Pending{request.reply, now_ms(), routed, 20, seq};
+      return;
+    }
+  }
+  const std::string text = answer(guard_, helper_, routed);
+  if (op) {
+    push_writes_and_send(request.reply, text);
+    return;
+  }
+  if (begins(routed, "agentset\t") && begins(text, "D\t")) {
+    const bool pushed = config_.push && config_.push->send(text);
+    std::string version;
+    std::size_t start = 0;
+    while (start < text.size()) {
+      auto nl = text.find('\n', start);
+      if (nl == std::string::npos) nl = text.size();
+      std::string_view l = std::string_view(text).substr(start, nl - start);
+      if (begins(l, "V\t")) {
+        version = std::string(l.substr(2));
+        break;
+      }
+      start = nl + 1;
+    }
+    request.reply->send(pushed ? "ok\t" + version + "\n" : "E\tno_powerpoint\tthe add-in is not listening\n");
+    return;
+  }
+  request.reply->send(text);
+}
+
+void main_loop(guard::Guard& guard, protocol::Helper& helper, server::RequestQueue& queue, LoopConfig config) {
+  Relay relay(guard, helper, std::move(config));
   while (true) {
+    relay.expire();
     guard.run_settle("settle", helper);
     bool timed_out = false;
-    auto request = queue.pop(-1, &timed_out);
+    auto request = queue.pop(relay.pending() ? relay.config().poll_ms : -1, &timed_out);
     if (!request) {
       if (timed_out) continue;
       return;
     }
-    const std::string& line = request->line;
-    if (line.rfind("vbadone\t", 0) == 0) {
-      // The add-in reporting a relayed operation: nothing is relayed while
-      // no push channel exists, so the result is acknowledged and dropped.
-      request->reply->send("ok\n");
-      continue;
-    }
-    request->reply->send(answer(guard, helper, line));
+    relay.route(std::move(*request));
   }
 }
 

@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include "plv_pptx_mac_helper/push.h"
+
 namespace plv_pptx_mac_helper::server {
 
 void Reply::send(std::string text) {
@@ -76,7 +78,10 @@ std::variant<int, std::string> listen_at(const std::string& path) {
     // Only this user may create files next to the socket.
     if (fs::create_directories(folder, ec)) fs::permissions(folder, fs::perms::owner_all, ec);
   }
-  ::unlink(path.c_str());
+  // An old helper's socket is removed; any other file at the path is left
+  // alone and the bind fails on it.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) ::unlink(path.c_str());
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return std::string(std::strerror(errno));
   addr.sun_family = AF_UNIX;
@@ -92,6 +97,13 @@ std::variant<int, std::string> listen_at(const std::string& path) {
   return fd;
 }
 
+std::int32_t peer_pid(int fd) {
+  ucred cred{};
+  socklen_t len = sizeof cred;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return 0;
+  return cred.pid > 0 ? static_cast<std::int32_t>(cred.pid) : 0;
+}
+
 bool peer_is_own_user(int fd) {
   ucred cred{};
   socklen_t len = sizeof cred;
@@ -101,7 +113,7 @@ bool peer_is_own_user(int fd) {
 
 namespace {
 
-bool write_all(int fd, const std::string& bytes) {
+bool write_all(int fd, std::string_view bytes) {
   std::size_t off = 0;
   while (off < bytes.size()) {
     const ssize_t n = ::send(fd, bytes.data() + off, bytes.size() - off, MSG_NOSIGNAL);
@@ -177,7 +189,16 @@ class LineReader {
 
 }  // namespace
 
-void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, std::size_t max_line) {
+Connection::~Connection() { ::close(fd_); }
+
+bool Connection::write_all(std::string_view bytes) {
+  std::lock_guard<std::mutex> lock(write_mu_);
+  return server::write_all(fd_, bytes);
+}
+
+void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, std::size_t max_line, std::shared_ptr<Push> push) {
+  auto conn = std::make_shared<Connection>(fd);
+  const std::int32_t pid = peer_pid(fd);
   LineReader reader(fd, max_line);
   while (auto line = reader.next()) {
     if (line->size() > max_line || !valid_utf8(*line)) break;
@@ -187,17 +208,23 @@ void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, std::size_t m
       trimmed.remove_suffix(1);
     }
     // The push channel is taken over by its own writer; nothing is answered.
-    if (trimmed == "listen") continue;
+    if (trimmed == "listen" || trimmed == "listen\tseq") {
+      if (push) push->listen(conn, trimmed != "listen");
+      continue;
+    }
     auto reply = std::make_shared<Reply>();
-    if (!queue->push(Request{std::move(*line), reply})) break;
+    if (!queue->push(Request{std::move(*line), reply, pid})) break;
     auto text = reply->wait();
-    if (!text || !write_all(fd, frame(*text))) break;
+    if (!text || !conn->write_all(frame(*text))) break;
   }
-  ::close(fd);
+  // Closing the read side ends the client's wait; the descriptor itself is
+  // closed once the push writer of this connection lets go too.
+  ::shutdown(fd, SHUT_RDWR);
 }
 
-void start_accepting(int listener, std::shared_ptr<RequestQueue> queue, std::size_t max_line) {
-  std::thread([listener, queue, max_line] {
+void start_accepting(int listener, std::shared_ptr<RequestQueue> queue, std::size_t max_line,
+                     std::shared_ptr<Push> push) {
+  std::thread([listener, queue, max_line, push] {
     while (true) {
       const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) {
@@ -210,7 +237,7 @@ void start_accepting(int listener, std::shared_ptr<RequestQueue> queue, std::siz
         ::close(fd);
         continue;
       }
-      std::thread(serve_connection, fd, queue, max_line).detach();
+      std::thread(serve_connection, fd, queue, max_line, push).detach();
     }
   }).detach();
 }

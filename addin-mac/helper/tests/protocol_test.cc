@@ -78,7 +78,7 @@ TEST(FeatureGuard, FeaturesAndTheTestHook) {
   EXPECT_FALSE(std::filesystem::exists(hook));
   EXPECT_EQ(h::answer(guard, helper, "hello"), off);  // stays off
   EXPECT_EQ(h::answer(guard, helper, "contrast"), off);
-  EXPECT_EQ(h::answer(guard, helper, "menu"), "E\tbad_request\tunknown request menu\n");  // ribbon still on
+  EXPECT_EQ(h::answer(guard, helper, "types").rfind("Y\tBar Charts\tstackedBar\tStacked Bar\n", 0), 0u);  // ribbon still on
   std::filesystem::remove_all(dir);
 }
 

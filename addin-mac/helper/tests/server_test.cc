@@ -33,11 +33,14 @@ class ServerTest : public ::testing::Test {
     ASSERT_TRUE(std::holds_alternative<int>(bound)) << std::get<std::string>(bound);
     listener = std::get<int>(bound);
     queue = std::make_shared<srv::RequestQueue>();
-    srv::start_accepting(listener, queue, kTestMaxLine);
+    push = std::make_shared<plv_pptx_mac_helper::Push>();
+    srv::start_accepting(listener, queue, kTestMaxLine, push);
     loop = std::thread([this] {
       Helper helper(plv_pptx_mac_helper::chart::Cx{}, [] { return std::string("id"); });
       plv_pptx_mac_helper::guard::Guard guard;
-      plv_pptx_mac_helper::main_loop(guard, helper, *queue);
+      plv_pptx_mac_helper::LoopConfig config;
+      config.push = push;
+      plv_pptx_mac_helper::main_loop(guard, helper, *queue, config);
     });
   }
   void TearDown() override {
@@ -88,6 +91,7 @@ class ServerTest : public ::testing::Test {
   std::string path;
   int listener = -1;
   std::shared_ptr<srv::RequestQueue> queue;
+  std::shared_ptr<plv_pptx_mac_helper::Push> push;
   std::thread loop;
 };
 
@@ -103,7 +107,8 @@ TEST_F(ServerTest, AnswersFramedRequestsInOrder) {
   EXPECT_EQ(a->back(), '\n');
   EXPECT_EQ(read_frame(fd), std::optional<std::string>("E\tbad_request\tunknown request nope\n"));
   EXPECT_EQ(first_line(read_frame(fd)), "ok\t1\t1.9.23");
-  // "listen" is not answered; the connection goes on taking requests.
+  // "listen" is not answered; the connection goes on taking requests, and as
+  // the push connection it may report a relayed operation's end.
   send_all(fd, "listen \nvbadone\t{}\n");
   EXPECT_EQ(read_frame(fd), std::optional<std::string>("ok\n"));
   ::close(fd);

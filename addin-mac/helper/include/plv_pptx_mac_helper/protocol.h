@@ -1,10 +1,14 @@
 // The request dispatcher: one call per request line, on the main thread.
-// It owns the helper's request state and answers the request words it knows;
-// every other word is refused.
+// It owns the helper's request state (the held charts, the slide state, the
+// pending resync) and answers every request word of its table; a word that
+// is not in the table is refused.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -27,7 +31,24 @@ struct Cx {
   plv_pptx_engine::document::Measurements defaults;
   plv_pptx_engine::text::MeasureText* measurer = nullptr;
 };
+struct Chart;
 }  // namespace chart
+
+namespace auth {
+// The account session as the dispatcher sees it. Sign-in itself lives with
+// the browser flow; until it reports a user, automation callers are refused.
+enum class Phase { SignedOut, SignedIn };
+class Account {
+ public:
+  Phase phase() const { return phase_; }
+  void set_phase(Phase p) { phase_ = p; }
+
+ private:
+  Phase phase_ = Phase::SignedOut;
+};
+// None when a user is signed in, else the refusal's message.
+std::optional<std::string> refusal(const Account& account);
+}  // namespace auth
 
 namespace protocol {
 
@@ -42,22 +63,102 @@ using Handled = std::variant<std::string, Error>;
 // The fields of a request line: the pieces between TABs.
 std::vector<std::string_view> fields(std::string_view line);
 
+// The request words by which the dispatcher selects a handler.
+const std::vector<std::string_view>& request_words();
+
+// A refresh of the overlay that an automation operation left behind.
+struct Resync {
+  enum class Kind { Frame, Document };
+  std::string chart_id;
+  Kind kind = Kind::Frame;
+  friend bool operator==(const Resync&, const Resync&) = default;
+};
+
+// One shape of the current slide as "osc" lists it.
+struct Listed {
+  double left = 0, top = 0, width = 0, height = 0;
+  std::optional<std::string> id;
+  std::optional<double> number;
+  bool overlay = false;  // the seventh item is "o"
+  std::vector<std::string> parts;
+  friend bool operator==(const Listed&, const Listed&) = default;
+};
+// The shapes of an "osc" shape list; malformed tokens are skipped. At most
+// `limit` tokens are read.
+std::vector<Listed> listed_shapes(std::string_view list, std::size_t limit = 4096);
+
+// One chart frame on the slide, for hit-testing and drawing the overlay.
+struct Frame {
+  std::string id;
+  double left = 0, top = 0, width = 0, height = 0;
+  friend bool operator==(const Frame&, const Frame&) = default;
+};
+
+// The record of the shown slide that the dispatcher and the overlay share.
+struct Known {
+  double slide_a = 0, slide_b = 0;
+  std::optional<double> third;
+  std::vector<Listed> listed;
+  bool listing_arrived = false;
+  std::vector<std::string> pending_entries;
+  std::vector<std::string> pending_ids;  // charts created since the last listing
+  std::vector<std::string> known_ids;    // numbered from 1 in order of first use
+  std::vector<Frame> frames;
+};
+
+// The overlay session of the shown slide, as far as the dispatcher keeps it.
+struct Shown {
+  Known known;
+  std::string current;                 // the chart the toolbar and popups act on
+  std::string last_view_document;      // document text of the last view refresh
+  std::vector<std::size_t> selected;   // numbers into `known.known_ids`
+  bool active = false;
+  double active_ms = 0;
+  int last_kind = -1;                  // the selection kind last followed
+  std::vector<std::string> last_ids;
+  std::vector<std::string> selected_ids() const;
+};
+
+// The wall-clock time in milliseconds since 1970, 0 before it.
+double now_ms();
+
 class Helper {
  public:
   using IdSource = std::function<std::string()>;
   Helper(chart::Cx cx, IdSource ids);
+  ~Helper();
+  Helper(const Helper&) = delete;
+  Helper& operator=(const Helper&) = delete;
 
   // The answer lines of one request, or its error.
   Handled handle(std::string_view line);
-  // The periodic tick between requests; nothing is pending yet.
-  void settle() {}
+  // The pending resync, run before every request and once per loop pass.
+  void settle();
 
   const chart::Cx& cx() const { return cx_; }
   std::string new_id() { return (*ids_)(); }
 
+  auth::Account& account() { return account_; }
+  // The add-in's folder: the "no-chart-pruning" flag lives there.
+  void set_state_dir(std::filesystem::path dir) { state_dir_ = std::move(dir); }
+  const std::filesystem::path& state_dir() const { return state_dir_; }
+
+  // Read access for tests and diagnostics.
+  const chart::Chart* held(std::string_view id) const;
+  std::size_t held_count() const;
+  std::optional<std::uint64_t> last_use(std::string_view id) const;
+  const std::optional<Shown>& shown() const;
+  std::optional<Shown>& shown_mut();
+  const std::optional<Resync>& pending_resync() const;
+
+  struct State;
+
  private:
   chart::Cx cx_;
   std::shared_ptr<IdSource> ids_;
+  auth::Account account_;
+  std::filesystem::path state_dir_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace protocol

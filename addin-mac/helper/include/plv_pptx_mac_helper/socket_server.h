@@ -5,12 +5,18 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
+
+namespace plv_pptx_mac_helper {
+class Push;
+}
 
 namespace plv_pptx_mac_helper::server {
 
@@ -37,6 +43,24 @@ class Reply {
 struct Request {
   std::string line;
   std::shared_ptr<Reply> reply;
+  // The sending process as the socket reports it; 0 when unknown.
+  std::int32_t peer_pid = 0;
+};
+
+// One accepted stream. Answers and pushes may go to the same connection from
+// two threads, so every write takes the connection's write lock.
+class Connection {
+ public:
+  explicit Connection(int fd) : fd_(fd) {}
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  int fd() const { return fd_; }
+  bool write_all(std::string_view bytes);
+
+ private:
+  int fd_;
+  std::mutex write_mu_;
 };
 
 // The channel from every connection thread to the main thread.
@@ -65,12 +89,18 @@ std::variant<int, std::string> listen_at(const std::string& path);
 
 // Whether the connected peer runs as this process's user.
 bool peer_is_own_user(int fd);
+// The connected peer's process id; 0 when the system does not tell.
+std::int32_t peer_pid(int fd);
 
 // Starts the accept thread: every connection gets a thread that reads
 // lines, checks its peer, queues requests and writes framed answers.
-void start_accepting(int listener, std::shared_ptr<RequestQueue> queue, std::size_t max_line = kMaxLine);
+// A connection that sends "listen" becomes `push`'s connection (none: the
+// line is ignored).
+void start_accepting(int listener, std::shared_ptr<RequestQueue> queue, std::size_t max_line = kMaxLine,
+                     std::shared_ptr<Push> push = nullptr);
 
 // Serves one connected stream until it ends (used by the accept thread).
-void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, std::size_t max_line = kMaxLine);
+void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, std::size_t max_line = kMaxLine,
+                      std::shared_ptr<Push> push = nullptr);
 
 }  // namespace plv_pptx_mac_helper::server

@@ -1,0 +1,142 @@
+// Requests on one held chart: redraw, value reads and writes, a new chart,
+// the legend shift and the list of chart kinds.
+#include "plv_json/json.h"
+#include "plv_pptx_engine/chart.h"
+#include "plv_pptx_engine/document.h"
+#include "plv_pptx_engine/scene_paths.h"
+#include "plv_pptx_mac_helper/ascii_json.h"
+#include "plv_pptx_mac_helper/ribbon.h"
+#include "plv_pptx_ui/legend_anchor.h"
+#include "state.h"
+
+namespace plv_pptx_mac_helper::protocol {
+namespace {
+
+using plv_json::Value;
+
+#define PLV_TRY(var, expr)                                       \
+  auto var##_result = (expr);                                    \
+  if (auto* var##_error = std::get_if<Error>(&var##_result)) {   \
+    return *var##_error;                                         \
+  }                                                              \
+  auto var = std::get<0>(std::move(var##_result))
+
+// A JSON value read from request text, bounded like every outside input.
+std::variant<Value, Error> value_field(std::string_view text, std::string_view what) {
+  plv_json::Limits limits;
+  limits.max_depth = 128;
+  auto parsed = plv_json::parse(text, limits);
+  if (auto* e = std::get_if<plv_json::ParseError>(&parsed)) return Error{"bad_request", std::string(what) + ": " + e->message};
+  return std::get<Value>(std::move(parsed));
+}
+
+Handled redraw(Ctx& c, const Request& r) {
+  PLV_TRY(id, r.text(1));
+  PLV_TRY(version, r.text(2));
+  PLV_TRY(chart, chart_at(c.state.charts, id, version));
+  chart->reset_written_to_confirmed();
+  std::string out;
+  chart->write_shapes(out, true, std::nullopt, c.cx);
+  return out;
+}
+
+Handled get(Ctx& c, const Request& r) {
+  PLV_TRY(id, r.text(1));
+  PLV_TRY(version, r.text(2));
+  PLV_TRY(path, r.text(3));
+  PLV_TRY(chart, chart_at(c.state.charts, id, version));
+  const Value* v = plv_pptx_engine::chart::get_path(chart->document, path);
+  return "J\t" + (v ? plv_json::dump(*v) : std::string("null")) + "\n";
+}
+
+Handled set(Ctx& c, const Request& r) {
+  PLV_TRY(id, r.text(1));
+  PLV_TRY(version, r.text(2));
+  PLV_TRY(path, r.text(3));
+  PLV_TRY(value, value_field(r.rest(4), "value"));
+  PLV_TRY(chart, chart_at(c.state.charts, id, version));
+  const std::string chart_id = chart->id.empty() ? std::string(id) : chart->id;
+  const Value before = chart->document;
+  if (auto err = set_values(*chart, {{std::string(path), std::move(value)}}, c.cx)) return Error{"engine", *err};
+  std::string out;
+  linked_write(c.state.charts, std::string(id), before, on_slide(c.state.shown, id), false, c.cx, out);
+  return out;
+}
+
+Handled agentset(Ctx& c, const Request& r) {
+  // Agent writes change charts like any automation operation: signed-in users only.
+  if (auto refused = auth::refusal(c.helper.account())) return Error{"signed_out", *refused};
+  PLV_TRY(id, r.text(1));
+  PLV_TRY(path, r.text(2));
+  PLV_TRY(value, value_field(r.rest(3), "value"));
+  auto it = c.state.charts.find(std::string(id));
+  if (it == c.state.charts.end()) return Error{"not_found", "chart " + std::string(id) + " is not open in PowerPoint"};
+  const Value before = it->second.document;
+  if (auto err = set_values(it->second, {{std::string(path), std::move(value)}}, c.cx)) return Error{"engine", *err};
+  std::string out;
+  linked_write(c.state.charts, std::string(id), before, on_slide(c.state.shown, id), false, c.cx, out);
+  return out;
+}
+
+Handled new_chart(Ctx& c, const Request& r) {
+  Value document;
+  if (r.has(3) && !r.raw(3).empty()) {
+    auto templ = plv_pptx_engine::document::document_for(r.raw(3));
+    if (!templ) return Error{"bad_request", "no chart type " + std::string(r.raw(3))};
+    document = std::move(*templ);
+  } else {
+    document = plv_pptx_engine::document::default_document();
+  }
+  const std::string id = c.helper.new_id();
+  document["id"] = Value(id);
+  PLV_TRY(width, r.number(1));
+  PLV_TRY(height, r.number(2));
+  auto made = chart::Chart::make(std::move(document), c.cx, width, height);
+  if (auto* e = std::get_if<std::string>(&made)) return Error{"engine", *e};
+  auto chart = std::get<chart::Chart>(std::move(made));
+  chart.id = id;
+  std::string out;
+  chart.write_shapes(out, false, std::nullopt, c.cx);
+  c.state.charts.insert_or_assign(id, std::move(chart));
+  if (c.state.shown) c.state.shown->known.pending_ids.push_back(id);
+  return out;
+}
+
+Handled shift(Ctx& c, const Request& r) {
+  (void)c;
+  PLV_TRY(document, value_field(r.rest(3), "document"));
+  PLV_TRY(dx, r.number(1));
+  PLV_TRY(dy, r.number(2));
+  auto moved = plv_pptx_ui::legend_anchor::shifted(document, dx, dy);
+  if (!moved) return std::string();
+  return "X\t" + chart::ascii_json(*moved) + "\n";
+}
+
+Handled types() {
+  std::string out;
+  for (const auto& t : ribbon::chart_types()) {
+    auto doc = plv_pptx_engine::document::document_for(t.key);
+    if (doc && plv_pptx_engine::chart::drawable(*doc)) {
+      out += "Y\t" + std::string(t.group) + "\t" + std::string(t.key) + "\t" + std::string(t.label) + "\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Handled chart_request(Ctx& c, const Request& r, bool& handled) {
+  handled = true;
+  const std::string_view w = r.word();
+  if (w == "redraw") return redraw(c, r);
+  if (w == "get") return get(c, r);
+  if (w == "set") return set(c, r);
+  if (w == "agentset") return agentset(c, r);
+  if (w == "new") return new_chart(c, r);
+  if (w == "shift") return shift(c, r);
+  if (w == "types") return types();
+  handled = false;
+  return std::string();
+}
+
+}  // namespace plv_pptx_mac_helper::protocol

@@ -1,0 +1,248 @@
+// The request table, the field readers and the pending resync.
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "state.h"
+
+namespace plv_pptx_mac_helper {
+
+std::optional<std::string> auth::refusal(const Account& account) {
+  if (account.phase() == Phase::SignedIn) return std::nullopt;
+  return std::string("sign in to Plotvane in PowerPoint first (the ribbon's Sign in)");
+}
+
+namespace protocol {
+
+std::vector<std::string_view> fields(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (true) {
+    const auto tab = line.find('\t', start);
+    if (tab == std::string_view::npos) {
+      out.push_back(line.substr(start));
+      return out;
+    }
+    out.push_back(line.substr(start, tab - start));
+    start = tab + 1;
+  }
+}
+
+namespace {
+
+// Every request word with the part of the helper that answers it when that
+// part is not in this build (empty: answered here).
+struct Word {
+  std::string_view word;
+  std::string_view absent;
+};
+
+constexpr std::string_view kOverlay = "the overlay interaction model";
+constexpr std::string_view kPopups = "the overlay popups";
+constexpr std::string_view kText = "in-place text editing";
+constexpr std::string_view kSheet = "the data sheet";
+constexpr std::string_view kWindows = "the native windows";
+constexpr std::string_view kMenus = "the chart menus and toolbars";
+constexpr std::string_view kConvert = "the conversion of the other add-in's charts";
+
+constexpr std::array<Word, 65> kWords = {{
+    // two letters
+    {"op", ""}, {"xl", ""}, {"ca", kWindows}, {"au", "sign-in"}, {"en", "the settings switch"},
+    {"ip", kWindows}, {"wp", "the web chart picker"}, {"st", kWindows}, {"ov", kOverlay}, {"om", kOverlay},
+    {"od", kOverlay}, {"ou", kOverlay}, {"or", kOverlay}, {"ox", kOverlay}, {"ok", kOverlay},
+    {"ot", kOverlay}, {"tb", kText}, {"tp", kText}, {"tt", kText}, {"tk", kText},
+    {"te", kText}, {"pl", kPopups}, {"pc", kPopups}, {"ph", kPopups}, {"pk", kPopups},
+    {"px", kPopups}, {"pr", kPopups}, {"pp", kPopups}, {"pe", kPopups},
+    // three letters
+    {"new", ""}, {"osc", ""}, {"osa", ""}, {"get", ""}, {"set", ""}, {"hit", "hit-testing of chart elements"},
+    // four letters
+    {"menu", kMenus}, {"osel", ""}, {"load", ""}, {"pcol", kMenus},
+    // five letters
+    {"hello", ""}, {"types", ""}, {"sheet", kSheet}, {"tcmap", kConvert}, {"tcbtn", kConvert},
+    {"learn", "text-format learning"}, {"wrote", ""}, {"shift", ""}, {"press", kMenus},
+    // six letters
+    {"forget", ""}, {"gsopen", kSheet}, {"gspoll", kSheet}, {"gsfail", kSheet}, {"redraw", ""},
+    {"tcfind", kConvert}, {"xlmark", "the Excel link"},
+    // seven letters
+    {"measure", ""}, {"sheetop", kSheet}, {"toolbar", kMenus},
+    // eight letters
+    {"contrast", "high-contrast colours"}, {"menuitem", kMenus}, {"agentset", ""},
+    // nine letters
+    {"sheetedit", kSheet}, {"labeltext", kMenus}, {"tcsuggest", "the conversion settings"},
+    // ten letters
+    {"sheetpaste", kSheet},
+}};
+
+const Word* find_word(std::string_view w) {
+  for (const auto& entry : kWords) {
+    if (entry.word.size() == w.size() && entry.word == w) return &entry;
+  }
+  return nullptr;
+}
+
+bool white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+const std::vector<std::string_view>& request_words() {
+  static const std::vector<std::string_view> words = [] {
+    std::vector<std::string_view> out;
+    for (const auto& w : kWords) out.push_back(w.word);
+    return out;
+  }();
+  return words;
+}
+
+std::optional<double> parse_number(std::string_view field) {
+  while (!field.empty() && white(field.front())) field.remove_prefix(1);
+  while (!field.empty() && white(field.back())) field.remove_suffix(1);
+  if (field.empty() || field.size() > 400) return std::nullopt;
+  std::string_view body = field;
+  bool negative = false;
+  if (body.front() == '+' || body.front() == '-') {
+    negative = body.front() == '-';
+    body.remove_prefix(1);
+  }
+  auto lower = [](std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return out;
+  };
+  const std::string word = lower(body);
+  if (word == "inf" || word == "infinity") {
+    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  }
+  if (word == "nan") return std::numeric_limits<double>::quiet_NaN();
+  bool digit = false;
+  for (char c : body) {
+    if (c >= '0' && c <= '9') {
+      digit = true;
+    } else if (!(c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')) {
+      return std::nullopt;
+    }
+  }
+  if (!digit) return std::nullopt;
+  const std::string text(field);
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return std::nullopt;
+  return v;
+}
+
+std::uint8_t to_u8(double v) {
+  if (std::isnan(v) || v <= 0) return 0;
+  if (v >= 255) return 255;
+  return static_cast<std::uint8_t>(v);
+}
+
+std::uint64_t to_u64(double v) {
+  if (std::isnan(v) || v <= 0) return 0;
+  if (v >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+  return static_cast<std::uint64_t>(v);
+}
+
+Error Request::missing(std::size_t i) const {
+  return Error{"bad_request", std::string(word()) + " needs argument " + std::to_string(i)};
+}
+
+std::variant<std::string_view, Error> Request::text(std::size_t i) const {
+  if (i >= f_.size()) return missing(i);
+  return f_[i];
+}
+
+std::variant<double, Error> Request::number(std::size_t i) const {
+  if (i >= f_.size()) return missing(i);
+  auto v = parse_number(f_[i]);
+  if (!v) return Error{"bad_request", "argument " + std::to_string(i) + " of " + std::string(word()) + " is not a number"};
+  return *v;
+}
+
+std::string Request::rest(std::size_t i, std::string_view sep) const {
+  std::string out;
+  for (std::size_t k = i; k < f_.size(); ++k) {
+    if (k > i) out += sep;
+    out += f_[k];
+  }
+  return out;
+}
+
+double now_ms() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count();
+  if (ns < 0) return 0;
+  return static_cast<double>(ns / 1000000000) * 1000.0 + static_cast<double>(ns % 1000000000) / 1e9 * 1000.0;
+}
+
+std::vector<std::string> Shown::selected_ids() const {
+  std::vector<std::string> out;
+  for (auto n : selected) {
+    if (n >= 1 && n <= known.known_ids.size()) out.push_back(known.known_ids[n - 1]);
+  }
+  return out;
+}
+
+std::string chart_ref(std::string_view id) { return "pptcom:" + std::string(id); }
+
+std::string ref_id(const plv_json::Value* ref) {
+  if (!ref || !ref->is_string()) return {};
+  const auto& s = ref->get_ref<const std::string&>();
+  if (s.size() <= 6 || s.rfind("pptcom:", 0) != 0) return {};
+  return s.substr(7);
+}
+
+Helper::Helper(chart::Cx cx, IdSource ids)
+    : cx_(std::move(cx)), ids_(std::make_shared<IdSource>(std::move(ids))), state_(std::make_unique<State>()) {}
+
+Helper::~Helper() = default;
+
+const chart::Chart* Helper::held(std::string_view id) const {
+  auto it = state_->charts.find(std::string(id));
+  return it == state_->charts.end() ? nullptr : &it->second;
+}
+std::size_t Helper::held_count() const { return state_->charts.size(); }
+std::optional<std::uint64_t> Helper::last_use(std::string_view id) const {
+  auto it = state_->last_use.find(std::string(id));
+  if (it == state_->last_use.end()) return std::nullopt;
+  return it->second;
+}
+const std::optional<Shown>& Helper::shown() const { return state_->shown; }
+std::optional<Shown>& Helper::shown_mut() { return state_->shown; }
+const std::optional<Resync>& Helper::pending_resync() const { return state_->resync; }
+
+void Helper::settle() {
+  auto resync = std::move(state_->resync);
+  state_->resync.reset();
+  if (!resync || !state_->shown || resync->chart_id != state_->shown->current) return;
+  Shown& shown = *state_->shown;
+  if (resync->kind == Resync::Kind::Frame) {
+    map_charts(shown, state_->charts);
+    return;
+  }
+  // The overlay's chart view is rebuilt from the chart's new document.
+  auto it = state_->charts.find(resync->chart_id);
+  if (it != state_->charts.end()) shown.last_view_document = it->second.committed;
+}
+
+Handled Helper::handle(std::string_view line) {
+  settle();
+  const Request r(line);
+  const Word* w = find_word(r.word());
+  if (!w) return Error{"bad_request", "unknown request " + std::string(r.word())};
+  if (!w->absent.empty()) {
+    return Error{"bad_request", std::string(r.word()) + " needs " + std::string(w->absent) +
+                                    ", which this helper does not have yet"};
+  }
+  Ctx c{*this, *state_, cx_};
+  if (r.word() == "op" || r.word() == "xl") return automation(c, r);
+  bool handled = false;
+  auto out = lifecycle_request(c, r, handled);
+  if (handled) return out;
+  out = chart_request(c, r, handled);
+  if (handled) return out;
+  return Error{"bad_request", "unknown request " + std::string(r.word())};
+}
+
+}  // namespace protocol
+}  // namespace plv_pptx_mac_helper

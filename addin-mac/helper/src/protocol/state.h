@@ -1,0 +1,106 @@
+// The dispatcher's private state and the helpers its handler files share.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "plv_json/json.h"
+#include "plv_pptx_mac_helper/chart_session.h"
+#include "plv_pptx_mac_helper/protocol.h"
+
+namespace plv_pptx_mac_helper::protocol {
+
+using Charts = std::unordered_map<std::string, chart::Chart>;
+
+struct Helper::State {
+  Charts charts;
+  std::unordered_map<std::string, std::uint64_t> last_use;
+  std::uint64_t counter = 0;
+  // Where "load" last placed each chart (left, top as the add-in sent them).
+  std::unordered_map<std::string, std::pair<double, double>> loaded_at;
+  std::optional<Shown> shown;
+  std::optional<Resync> resync;
+};
+
+// The fields of one request with the readers every handler uses.
+class Request {
+ public:
+  explicit Request(std::string_view line) : f_(fields(line)) {}
+  std::string_view word() const { return f_.front(); }
+  std::size_t size() const { return f_.size(); }
+  bool has(std::size_t i) const { return i < f_.size(); }
+  std::string_view raw(std::size_t i) const { return i < f_.size() ? f_[i] : std::string_view(); }
+  Error missing(std::size_t i) const;
+  std::variant<std::string_view, Error> text(std::size_t i) const;
+  std::variant<double, Error> number(std::size_t i) const;
+  // Fields i onward joined with `sep`; empty when there are none.
+  std::string rest(std::size_t i, std::string_view sep = "\t") const;
+
+ private:
+  std::vector<std::string_view> f_;
+};
+
+// A field read as a number: trimmed, decimal or exponent notation, "inf"
+// and "NaN" taken as such.
+std::optional<double> parse_number(std::string_view field);
+// Whole numbers from fields: truncated toward zero, saturating, NaN as 0.
+std::uint8_t to_u8(double v);
+std::uint64_t to_u64(double v);
+
+struct Ctx {
+  Helper& helper;
+  Helper::State& state;
+  const chart::Cx& cx;
+};
+
+// Held charts and the slide state.
+std::variant<chart::Chart*, Error> chart_at(Charts& charts, std::string_view id, std::string_view version);
+std::optional<std::vector<std::string>> on_slide(const std::optional<Shown>& shown, std::string_view id);
+void map_charts(Shown& shown, const Charts& charts);
+std::vector<std::string> prune(Charts& charts, std::unordered_map<std::string, std::uint64_t>& last_use,
+                               const std::vector<std::string>& keep, const std::filesystem::path& state_dir);
+std::optional<std::string> load_from_slide(Charts& charts, const chart::Cx& cx, const std::string& id,
+                                           const plv_json::Value& entry);
+std::optional<std::vector<std::string>> load_slide_docs(Charts& charts, const chart::Cx& cx,
+                                                        const plv_json::Value& docs);
+
+// Same-scale linking.
+struct Refused {
+  std::string code;
+  std::string message;
+};
+using Linked = std::variant<plv_json::Value, Refused>;
+Linked link_scale(Charts& charts, const std::vector<std::string>& ids,
+                  const std::optional<std::vector<std::string>>& scope, Helper& helper, const chart::Cx& cx,
+                  std::string& out, bool automation);
+plv_json::Value relink(Charts& charts, const std::string& link_id, const std::vector<std::string>& ids,
+                       const chart::Cx& cx, std::string& out);
+Linked unlink_scale(Charts& charts, const std::string& id, const std::optional<std::vector<std::string>>& scope,
+                    const chart::Cx& cx, std::string& out);
+void linked_write(Charts& charts, const std::string& id, const plv_json::Value& before,
+                  const std::optional<std::vector<std::string>>& scope, bool full, const chart::Cx& cx,
+                  std::string& out);
+// Separator rule, then the chart's whole write.
+void whole_write(chart::Chart& chart, bool full, const chart::Cx& cx, std::string& out);
+
+// Applies (dotted path, value) writes to a copy of the document, then lays
+// it out; the first failure is returned and nothing is applied.
+std::optional<std::string> set_values(chart::Chart& chart,
+                                      const std::vector<std::pair<std::string, plv_json::Value>>& writes,
+                                      const chart::Cx& cx);
+
+// Request families.
+Handled lifecycle_request(Ctx& c, const Request& r, bool& handled);
+Handled chart_request(Ctx& c, const Request& r, bool& handled);
+Handled automation(Ctx& c, const Request& r);
+
+std::string chart_ref(std::string_view id);
+// The id of a "pptcom:" chart reference; empty for anything else.
+std::string ref_id(const plv_json::Value* ref);
+
+}  // namespace plv_pptx_mac_helper::protocol
