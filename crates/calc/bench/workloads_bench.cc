@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "cellwright_calc/recalc.h"
@@ -31,11 +30,6 @@ void report_peak(benchmark::State& state) {
   struct rusage u {};
   getrusage(RUSAGE_SELF, &u);
   state.counters["peak_MB"] = static_cast<double>(u.ru_maxrss) / 1024.0;
-}
-
-// CELLWRIGHT_THREADS picks the pass's worker count (1 when unset).
-void configure(Calc& calc) {
-  if (const char* t = std::getenv("CELLWRIGHT_THREADS")) calc.threads = static_cast<unsigned>(std::atoi(t));
 }
 
 Workbook chain_book() {
@@ -97,16 +91,25 @@ Workbook mixed_book() {
 void BM_ChainFull(benchmark::State& state) {
   auto wb = chain_book();
   Calc calc;
-  configure(calc);
   for (auto _ : state) calc.recalc_all(wb);
   report_peak(state);
 }
 BENCHMARK(BM_ChainFull)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
+// A fresh engine each time: the dependency graph is built before the pass.
+void BM_ChainFirstFull(benchmark::State& state) {
+  auto wb = chain_book();
+  for (auto _ : state) {
+    Calc calc;
+    calc.recalc_all(wb);
+  }
+  report_peak(state);
+}
+BENCHMARK(BM_ChainFirstFull)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
 void BM_ChainEditFirst(benchmark::State& state) {
   auto wb = chain_book();
   Calc calc;
-  configure(calc);
   calc.recalc_all(wb);
   double v = 1;
   for (auto _ : state) {
@@ -120,7 +123,6 @@ BENCHMARK(BM_ChainEditFirst)->Unit(benchmark::kMillisecond)->Repetitions(5)->Rep
 void BM_ChainEditLast(benchmark::State& state) {
   auto wb = chain_book();
   Calc calc;
-  configure(calc);
   calc.recalc_all(wb);
   int k = 0;
   const std::string prev = "=A" + std::to_string(kRows - 1) + "+";
@@ -135,7 +137,6 @@ BENCHMARK(BM_ChainEditLast)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Repo
 void BM_FanInFull(benchmark::State& state) {
   auto wb = fan_in_book();
   Calc calc;
-  configure(calc);
   for (auto _ : state) calc.recalc_all(wb);
   report_peak(state);
 }
@@ -153,17 +154,25 @@ BENCHMARK(BM_MixedBuild)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportA
 void BM_MixedFull(benchmark::State& state) {
   auto wb = mixed_book();
   Calc calc;
-  configure(calc);
   for (auto _ : state) calc.recalc_all(wb);
   report_peak(state);
 }
 BENCHMARK(BM_MixedFull)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
+void BM_MixedFirstFull(benchmark::State& state) {
+  auto wb = mixed_book();
+  for (auto _ : state) {
+    Calc calc;
+    calc.recalc_all(wb);
+  }
+  report_peak(state);
+}
+BENCHMARK(BM_MixedFirstFull)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+
 // One price changes: its IF and every SUMIFS (they all sum column A) follow.
 void BM_MixedEditPrice(benchmark::State& state) {
   auto wb = mixed_book();
   Calc calc;
-  configure(calc);
   calc.recalc_all(wb);
   double v = 100;
   for (auto _ : state) {
@@ -178,7 +187,6 @@ BENCHMARK(BM_MixedEditPrice)->Unit(benchmark::kMillisecond)->Iterations(3)->Repe
 void BM_MixedEditQuantity(benchmark::State& state) {
   auto wb = mixed_book();
   Calc calc;
-  configure(calc);
   calc.recalc_all(wb);
   double v = 1;
   for (auto _ : state) {

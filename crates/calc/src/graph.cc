@@ -91,6 +91,26 @@ void Graph::insert(const SheetCell& cell, Node node) {
   nodes_[cell] = std::move(node);
 }
 
+void Graph::add(const SheetCell& cell, Node node) {
+  for_each_form(
+      node.precedents, [&](const SheetCell& p) { cells_[p].insert(cell); },
+      [&](std::uint64_t s, std::uint32_t c, std::uint32_t r0, std::uint32_t r1) {
+        columns_[{s, c}].append({r0, r1, cell});
+        dirty_columns_.insert({s, c});
+      },
+      [&](std::uint64_t s, std::uint32_t r0, std::uint32_t c0, std::uint32_t r1, std::uint32_t c1) {
+        wide_[s].append({r0, r1, WidePayload{c0, c1, cell}});
+        dirty_sheets_.insert(s);
+      });
+  if (node.is_volatile) volatile_.insert(cell);
+  nodes_.insert_or_assign(cell, std::move(node));
+}
+
+void Graph::reserve(std::size_t formulas) {
+  nodes_.reserve(formulas);
+  cells_.reserve(formulas);
+}
+
 void Graph::remove(const SheetCell& cell) {
   auto it = nodes_.find(cell);
   if (it == nodes_.end()) return;

@@ -224,9 +224,8 @@ Value PassHost::compute_slot(std::uint32_t k) {
 
   // A legacy array formula shapes its result to the block it covers.
   const auto* s = sheet_at(cell.sheet);
-  const auto* stored_cell = s ? s->cells.get(cell.cell.row, cell.cell.col) : nullptr;
-  if (stored_cell && stored_cell->formula && stored_cell->formula->array()) {
-    const RangeRef& block = *stored_cell->formula->array();
+  if (formulas_[k].array) {
+    const RangeRef& block = *formulas_[k].array;
     std::uint64_t rows = std::uint64_t{block.end.row} - block.start.row + 1;
     std::uint64_t cols = std::uint64_t{block.end.col} - block.start.col + 1;
     if (rows == 0 || cols == 0) {

@@ -64,7 +64,7 @@ RangeRef bounding(const RangeRef& a, const RangeRef& b) {
 }
 
 void sort_unique(std::vector<SheetCell>& v) {
-  std::sort(v.begin(), v.end());
+  if (!std::is_sorted(v.begin(), v.end())) std::sort(v.begin(), v.end());
   v.erase(std::unique(v.begin(), v.end()), v.end());
 }
 
@@ -147,22 +147,60 @@ Calc::Calc() { cellwright_formula::install_model_syntax(); }
 
 void Calc::rebuild(const Workbook& wb) {
   graph.clear();
+  built_ = BuiltFrom{};
+  std::size_t cells = 0;
+  for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
+    if (const auto* sheet = wb.sheet(s)) cells += sheet->cells.len();
+  }
+  graph.reserve(cells);
   for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
     const auto* sheet = wb.sheet(s);
+    built_.sheet_names.push_back(sheet ? sheet->name : std::string());
     if (!sheet) continue;
     sheet->cells.for_each([&](CellRef pos, const cellwright_model::cell::Cell& cell) {
       if (!cell.formula) return;
+      built_.formulas.emplace_back(SheetCell{s, pos}, cell.formula);
       auto expr = cell.formula->expr_arc();
       if (!expr) return;
       auto [prec, vol] = eval::precedents(wb, s, *expr);
-      graph.insert(SheetCell{s, pos}, Node{std::move(prec), vol});
+      graph.add(SheetCell{s, pos}, Node{std::move(prec), vol});
     });
   }
   graph.settle();
+  built_.valid = true;
+}
+
+bool Calc::graph_current(const Workbook& wb) const {
+  if (!built_.valid || built_.sheet_names.size() != wb.sheets.size()) return false;
+  // A formula handle is immutable and the graph holds it alive, so the same
+  // handle at the same cell means the same tree and the same precedents.
+  std::size_t k = 0;
+  bool same = true;
+  for (std::size_t s = 0; s < wb.sheets.size() && same; ++s) {
+    const auto* sheet = wb.sheet(s);
+    if ((sheet ? sheet->name : std::string()) != built_.sheet_names[s]) return false;
+    if (!sheet) continue;
+    sheet->cells.for_each([&](CellRef pos, const cellwright_model::cell::Cell& cell) {
+      if (!same || !cell.formula) return;
+      if (k >= built_.formulas.size() || built_.formulas[k].first != SheetCell{s, pos} ||
+          !built_.formulas[k].second.same(cell.formula)) {
+        same = false;
+        return;
+      }
+      ++k;
+    });
+  }
+  return same && k == built_.formulas.size();
 }
 
 void Calc::recalc_all(Workbook& wb) {
-  rebuild(wb);
+  const double t0 = prof_now();
+  const bool kept = graph_current(wb);
+  if (!kept) rebuild(wb);
+  if (profiling()) {
+    std::fprintf(stderr, "recalc: graph of %zu formulas %s %.1f ms\n", graph.size(), kept ? "kept" : "built",
+                 prof_now() - t0);
+  }
   for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
     const auto* sheet = wb.sheet(s);
     if (!sheet || (sheet->spill_values.empty() && sheet->spill_ranges.empty())) continue;
@@ -170,13 +208,17 @@ void Calc::recalc_all(Workbook& wb) {
     m->spill_values.clear();
     m->spill_ranges.clear();
   }
+  // The cells in store order, which is the pass's sorted order already.
   std::vector<SheetCell> all;
   all.reserve(graph.size());
-  graph.for_each_node([&](const SheetCell& c, const Node&) { all.push_back(c); });
+  for (const auto& f : built_.formulas) {
+    if (graph.contains(f.first)) all.push_back(f.first);
+  }
   run(wb, std::move(all));
 }
 
 void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
+  built_ = BuiltFrom{};
   std::vector<std::pair<std::uint64_t, RangeRef>> cleared;
   for (const auto& ch : changes) {
     const auto* sheet = wb.sheet(ch.sheet);
@@ -311,7 +353,7 @@ void Calc::run(Workbook& wb, std::vector<SheetCell> dirty) {
       const auto* sheet = wb.sheet(d.sheet);
       const auto* cell = sheet ? sheet->cells.get(d.cell.row, d.cell.col) : nullptr;
       if (!cell || !cell->formula) continue;
-      if (auto expr = cell->formula->expr_arc()) formulas.push_back({d, std::move(expr)});
+      if (auto expr = cell->formula->expr_arc()) formulas.push_back({d, std::move(expr), cell->formula->array()});
     }
     double now = fixed_now ? *fixed_now : now_serial();
     std::uint64_t rnd = random;

@@ -198,7 +198,7 @@ class Evaluator {
   Evaluator(Host& host, std::size_t sheet, std::uint32_t row, std::uint32_t col);
 
   Ev eval(const Expr& expr);
-  Value value(const Expr& expr) { return deref(eval(expr)); }
+  Value value(const Expr& expr);
   Value deref(const Ev& ev);
   Value area_value(const SheetArea& area);
   RangeRef trim(const SheetArea& area);

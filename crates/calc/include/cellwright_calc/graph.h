@@ -49,6 +49,10 @@ class DependentSet {
 class Graph {
  public:
   void insert(const SheetCell& cell, Node node);
+  // Adds a cell the graph does not hold yet, leaving the interval indexes
+  // to be sorted at the next settle: the fast form for building a graph.
+  void add(const SheetCell& cell, Node node);
+  void reserve(std::size_t formulas);
   void remove(const SheetCell& cell);
   void settle();
 

@@ -16,6 +16,7 @@ class Intervals {
   using Item = std::tuple<std::uint32_t, std::uint32_t, T>;  // start, end, payload
 
   void insert(const Item& item) {
+    if (!appended_.empty()) rebuild();
     auto it = std::lower_bound(items_.begin(), items_.end(), item);
     if (it != items_.end() && *it == item) {
       std::size_t k = static_cast<std::size_t>(it - items_.begin());
@@ -28,7 +29,12 @@ class Intervals {
     pending_.insert(item);
   }
 
+  // Adds an item to be sorted in at the next settle: the cheap form for
+  // filling an index in bulk.
+  void append(const Item& item) { appended_.push_back(item); }
+
   void remove(const Item& item) {
+    if (!appended_.empty()) rebuild();
     auto it = std::lower_bound(items_.begin(), items_.end(), item);
     if (it == items_.end() || !(*it == item)) {
       pending_.erase(item);
@@ -43,14 +49,20 @@ class Intervals {
 
   // Folds the overlay in when it has grown past its thresholds.
   void settle() {
-    if (pending_.size() > 32 || removed_count_ > std::max<std::size_t>(32, items_.size() / 2)) rebuild();
+    if (!appended_.empty() || pending_.size() > 32 ||
+        removed_count_ > std::max<std::size_t>(32, items_.size() / 2)) {
+      rebuild();
+    }
   }
 
-  bool empty() const { return removed_count_ == items_.size() && pending_.empty(); }
+  bool empty() const { return removed_count_ == items_.size() && pending_.empty() && appended_.empty(); }
 
   template <typename Visit>
   void query(std::uint32_t lo, std::uint32_t hi, Visit&& visit) const {
     for (const auto& it : pending_) {
+      if (std::get<0>(it) <= hi && std::get<1>(it) >= lo) visit(std::get<2>(it));
+    }
+    for (const auto& it : appended_) {
       if (std::get<0>(it) <= hi && std::get<1>(it) >= lo) visit(std::get<2>(it));
     }
     std::size_t k = static_cast<std::size_t>(
@@ -61,7 +73,7 @@ class Intervals {
     walk(1, 0, leaves_, k, lo, visit);
   }
 
-  std::size_t pending_count() const { return pending_.size(); }
+  std::size_t pending_count() const { return pending_.size() + appended_.size(); }
   std::size_t removed_count() const { return removed_count_; }
   std::size_t item_count() const { return items_.size(); }
 
@@ -92,11 +104,14 @@ class Intervals {
 
   void rebuild() {
     std::vector<Item> all;
-    all.reserve(items_.size() - removed_count_ + pending_.size());
+    all.reserve(items_.size() - removed_count_ + pending_.size() + appended_.size());
     for (std::size_t i = 0; i < items_.size(); ++i) {
       if (!removed_[i]) all.push_back(items_[i]);
     }
     all.insert(all.end(), pending_.begin(), pending_.end());
+    all.insert(all.end(), appended_.begin(), appended_.end());
+    appended_.clear();
+    appended_.shrink_to_fit();
     std::sort(all.begin(), all.end());
     all.erase(std::unique(all.begin(), all.end()), all.end());
     items_ = std::move(all);
@@ -116,6 +131,7 @@ class Intervals {
   std::size_t leaves_ = 1;
   std::size_t removed_count_ = 0;
   std::set<Item> pending_;
+  std::vector<Item> appended_;
 };
 
 }  // namespace cellwright_calc::recalc

@@ -31,6 +31,7 @@ using CellSet = std::unordered_set<SheetCell, SheetCellHash>;
 struct PassFormula {
   SheetCell cell;
   std::shared_ptr<const cellwright_formula::ast::Expr> expr;
+  std::optional<cellwright_core::addr::RangeRef> array;  // the block of a legacy array formula
 };
 
 // More formula evaluations in progress than this count as a circular chain.

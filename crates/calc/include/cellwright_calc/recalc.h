@@ -11,6 +11,7 @@
 #include "cellwright_calc/sheet_cell.h"
 #include "cellwright_core/value.h"
 #include "cellwright_formula/ast.h"
+#include "cellwright_model/cell.h"
 
 namespace cellwright_model::workbook {
 class Workbook;
@@ -31,13 +32,26 @@ class Calc {
   void run(cellwright_model::workbook::Workbook& workbook, std::vector<SheetCell> dirty);
 
   std::optional<double> fixed_now;
-  // Worker threads a pass may use for formulas that do not depend on each
-  // other; 1 computes everything on the calling thread.
-  unsigned threads = 1;
   std::vector<SheetCell> circular;
   Graph graph;
   std::uint64_t random = 0x9E3779B97F4A7C15ULL;
   std::uint64_t formula_count = 0;
+
+ private:
+  // Whether the graph was built from exactly the formulas the workbook holds
+  // now, on the same sheet list; then a full recalculation can keep it.
+  // Changing `graph` directly calls for rebuild() before the next recalc_all.
+  bool graph_current(const cellwright_model::workbook::Workbook& workbook) const;
+
+  // The formulas the graph was last built from, in cell-store order, with
+  // the sheet names of that moment. Emptied by incremental changes.
+  struct BuiltFrom {
+    bool valid = false;
+    std::vector<std::string> sheet_names;
+    // Held, so that no other formula can take the address of one of them.
+    std::vector<std::pair<SheetCell, cellwright_model::cell::FormulaRef>> formulas;
+  };
+  BuiltFrom built_;
 };
 
 // One-off evaluation against the stored values; nothing is written.

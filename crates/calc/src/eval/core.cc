@@ -40,6 +40,17 @@ Ev Evaluator::eval(const Expr& expr) {
   return out;
 }
 
+Value Evaluator::value(const Expr& expr) {
+  // One cell of the formula's own sheet is read straight from the host: the
+  // same value as through its reference, without building the area list.
+  if (expr.kind == Kind::Ref && expr.ref && expr.ref->sheet.kind == ast::SheetSel::Kind::Current &&
+      expr.ref->area.kind == ast::RefArea::Kind::Cell && depth_ < kMaxDepth) {
+    const ast::Anchor& a = expr.ref->area.a;
+    return host_.cell_value(sheet_, a.row, a.col);
+  }
+  return deref(eval(expr));
+}
+
 Value Evaluator::deref(const Ev& ev) {
   switch (ev.kind()) {
     case Ev::Kind::Value:

@@ -1,0 +1,227 @@
+// The structures that make a pass fast: the dense slot numbering, the range
+// totals shared by SUM, COUNT and AVERAGE, and the graph kept between full
+// recalculations. Each case checks a way they could go stale or misnumber.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cellwright_calc/recalc.h"
+#include "cellwright_calc/slot_index.h"
+#include "cellwright_formula/model_syntax.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
+
+namespace recalc_dense_test {
+
+using cellwright_calc::SheetCell;
+using cellwright_calc::recalc::Calc;
+using cellwright_calc::recalc::SlotIndex;
+using cellwright_core::addr::CellRef;
+using cellwright_core::value::CellError;
+using cellwright_core::value::Value;
+using cellwright_model::cell::Cell;
+using cellwright_model::cell::Formula;
+using cellwright_model::workbook::Workbook;
+
+Cell formula(const std::string& text) { return Cell::with_formula(Formula::create(text)); }
+
+Workbook book() {
+  cellwright_formula::install_model_syntax();
+  return Workbook();
+}
+
+TEST(SlotIndex, DenseSparseAndRepeatedCells) {
+  std::vector<SheetCell> cells = {
+      {0, CellRef(5, 2)},       {0, CellRef(6, 2)},    {0, CellRef(900000, 2)},  // sparse column: far apart
+      {1, CellRef(0, 0)},       {1, CellRef(3, 0)},    {1, CellRef(3, 0)},       // a repeat keeps its first id
+      {0, CellRef(7, 16383)},   {2, CellRef(10, 1)},
+  };
+  for (int i = 0; i < 50; ++i) cells.push_back({2, CellRef(20 + static_cast<std::uint32_t>(i), 1)});
+  SlotIndex index;
+  index.build(cells);
+  EXPECT_EQ(index.find(0, 5, 2), 0u);
+  EXPECT_EQ(index.find(0, 6, 2), 1u);
+  EXPECT_EQ(index.find(0, 900000, 2), 2u);
+  EXPECT_EQ(index.find(1, 0, 0), 3u);
+  EXPECT_EQ(index.find(1, 3, 0), 4u);
+  EXPECT_EQ(index.find(0, 7, 16383), 6u);
+  EXPECT_EQ(index.find(2, 10, 1), 7u);
+  EXPECT_EQ(index.find(2, 69, 1), 57u);
+  const SheetCell absent[] = {
+      {0, CellRef(4, 2)}, {0, CellRef(7, 2)}, {0, CellRef(899999, 2)}, {0, CellRef(5, 3)},
+      {1, CellRef(1, 0)}, {2, CellRef(70, 1)}, {3, CellRef(0, 0)},     {0, CellRef(7, 16382)},
+  };
+  for (const auto& c : absent) EXPECT_EQ(index.find(c), SlotIndex::kNone) << c.sheet << " " << c.cell.a1();
+  SlotIndex empty;
+  empty.build({});
+  EXPECT_TRUE(empty.empty());
+  EXPECT_EQ(empty.find(0, 0, 0), SlotIndex::kNone);
+}
+
+// Many readers of one range, with formulas inside the range that the same
+// pass computes, and errors and text among its values.
+TEST(RecalcDense, SharedTotalsMatchEachReadersOwnWalk) {
+  auto wb = book();
+  auto* s = wb.sheet_mut(0);
+  double want = 0;
+  for (int i = 0; i < 200; ++i) {
+    if (i % 10 == 3) {
+      s->set_cell(i, 1, formula("=A" + std::to_string(i + 1) + "*0.1"));
+    } else if (i == 150) {
+      s->set_cell(i, 1, Cell(Value::text("7")));  // text in a reference is passed over
+    } else {
+      s->set_cell(i, 1, Cell(Value::number(i * 0.1)));
+    }
+    s->set_cell(i, 0, Cell(Value::number(i)));
+  }
+  // The sum in row order, as one reader walking the range adds it.
+  for (int i = 0; i < 200; ++i) {
+    if (i != 150) want += i * 0.1;
+  }
+  for (int i = 0; i < 5; ++i) {
+    s->set_cell(i, 3, formula("=SUM($B$1:$B$200)"));
+    s->set_cell(i, 4, formula("=COUNT($B$1:$B$200)"));
+    s->set_cell(i, 5, formula("=AVERAGE($B$1:$B$200)"));
+  }
+  // A second area is added to a running sum and must not take the totals.
+  s->set_cell(5, 3, formula("=SUM(1,$B$1:$B$200)"));
+  Calc calc;
+  calc.recalc_all(wb);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(s->value(i, 3), Value::number(want)) << i;
+    EXPECT_EQ(s->value(i, 4), Value::number(199)) << i;
+    EXPECT_EQ(s->value(i, 5), Value::number(want / 199)) << i;
+  }
+  double with_one = 1;
+  for (int i = 0; i < 200; ++i) {
+    if (i != 150) with_one += i * 0.1;
+  }
+  EXPECT_EQ(s->value(5, 3), Value::number(with_one));
+
+  // An edit reaches the readers through a formula inside the range.
+  s->set_cell(3, 0, Cell(Value::number(1000)));
+  calc.cells_changed(wb, {SheetCell{0, CellRef(3, 0)}});
+  double edited = 0;
+  for (int i = 0; i < 200; ++i) {
+    if (i != 150) edited += i == 3 ? 1000 * 0.1 : i * 0.1;
+  }
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(s->value(i, 3), Value::number(edited)) << i;
+
+  // An error inside the range: SUM and AVERAGE give it, COUNT passes it over.
+  s->set_cell(3, 0, Cell(Value::text("x")));
+  calc.cells_changed(wb, {SheetCell{0, CellRef(3, 0)}});
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(s->value(i, 3), Value(CellError::Value)) << i;
+    EXPECT_EQ(s->value(i, 4), Value::number(198)) << i;
+    EXPECT_EQ(s->value(i, 5), Value(CellError::Value)) << i;
+  }
+}
+
+// A1 and B1 total H2:H200 before H1, later in the same pass, spills into it.
+TEST(RecalcDense, SpillIntoASharedRangeReachesEveryReader) {
+  auto wb = book();
+  auto* s = wb.sheet_mut(0);
+  s->set_cell(0, 0, formula("=SUM(H2:H200)"));
+  s->set_cell(0, 1, formula("=SUM(H2:H200)"));
+  s->set_cell(0, 2, formula("=COUNT(H2:H200)"));
+  s->set_cell(0, 7, formula("=SEQUENCE(100)"));
+  Calc calc;
+  calc.recalc_all(wb);
+  const double want = 100.0 * 101 / 2 - 1;  // 2 + 3 + ... + 100
+  EXPECT_EQ(s->value(0, 0), Value::number(want));
+  EXPECT_EQ(s->value(0, 1), Value::number(want));
+  EXPECT_EQ(s->value(0, 2), Value::number(99));
+  // The spill shrinks: the totals follow.
+  s->set_cell(0, 7, formula("=SEQUENCE(3)"));
+  calc.cells_changed(wb, {SheetCell{0, CellRef(0, 7)}});
+  EXPECT_EQ(s->value(0, 0), Value::number(5));
+  EXPECT_EQ(s->value(0, 1), Value::number(5));
+  EXPECT_EQ(s->value(0, 2), Value::number(2));
+}
+
+// A column of formulas of one shape, cut by an edit in its middle.
+TEST(RecalcDense, EditInsideAColumnOfLikeFormulas) {
+  auto wb = book();
+  auto* s = wb.sheet_mut(0);
+  s->set_cell(0, 0, Cell(Value::number(1)));
+  for (int i = 1; i < 1000; ++i) s->set_cell(i, 0, formula("=A" + std::to_string(i) + "+1"));
+  Calc calc;
+  calc.recalc_all(wb);
+  EXPECT_EQ(s->value(999, 0), Value::number(1000));
+  s->set_cell(499, 0, Cell(Value::number(-5)));
+  calc.cells_changed(wb, {SheetCell{0, CellRef(499, 0)}});
+  EXPECT_EQ(s->value(498, 0), Value::number(499));
+  EXPECT_EQ(s->value(499, 0), Value::number(-5));
+  EXPECT_EQ(s->value(500, 0), Value::number(-4));
+  EXPECT_EQ(s->value(999, 0), Value::number(495));
+  EXPECT_EQ(calc.formula_count, 500u);  // only the cells below the edit
+  // The cell becomes a formula again, of another shape.
+  s->set_cell(499, 0, formula("=A499*2"));
+  calc.cells_changed(wb, {SheetCell{0, CellRef(499, 0)}});
+  EXPECT_EQ(s->value(499, 0), Value::number(998));
+  EXPECT_EQ(s->value(999, 0), Value::number(1498));
+}
+
+// A cycle closed by the last of a column of like formulas: every cell of it
+// is circular, whichever order the pass computes them in.
+TEST(RecalcDense, CycleThroughAColumnOfLikeFormulas) {
+  auto wb = book();
+  auto* s = wb.sheet_mut(0);
+  for (int i = 0; i < 99; ++i) s->set_cell(i, 0, formula("=A" + std::to_string(i + 2) + "+1"));
+  s->set_cell(99, 0, formula("=A1+1"));
+  s->set_cell(0, 1, formula("=A50*2"));
+  Calc calc;
+  calc.recalc_all(wb);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(s->value(i, 0), Value(CellError::Circ)) << i;
+  EXPECT_EQ(s->value(0, 1), Value(CellError::Circ));
+  EXPECT_FALSE(calc.circular.empty());
+  // Breaking the cycle in its middle gives numbers again.
+  s->set_cell(49, 0, Cell(Value::number(0)));
+  calc.cells_changed(wb, {SheetCell{0, CellRef(49, 0)}});
+  EXPECT_EQ(s->value(48, 0), Value::number(1));
+  EXPECT_EQ(s->value(0, 0), Value::number(49));
+  EXPECT_EQ(s->value(99, 0), Value::number(50));
+  EXPECT_EQ(s->value(50, 0), Value::number(99));
+  EXPECT_EQ(s->value(0, 1), Value::number(0));
+}
+
+// A full recalculation keeps the graph only while the formulas and sheet
+// names it was built from are still there.
+TEST(RecalcDense, FullRecalculationNoticesChangedFormulasAndSheets) {
+  auto wb = book();
+  wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Other"));
+  auto* s = wb.sheet_mut(0);
+  s->set_cell(0, 0, Cell(Value::number(2)));
+  s->set_cell(1, 0, formula("=A1*10"));
+  s->set_cell(2, 0, formula("=Other!A1+1"));
+  wb.sheet_mut(1)->set_cell(0, 0, Cell(Value::number(5)));
+  Calc calc;
+  calc.recalc_all(wb);
+  EXPECT_EQ(s->value(1, 0), Value::number(20));
+  EXPECT_EQ(s->value(2, 0), Value::number(6));
+
+  // Changed behind the engine's back: a new formula and an added one. The
+  // edits after each full recalculation find their dependents in its graph.
+  s->set_cell(1, 0, formula("=A1*100"));
+  s->set_cell(3, 0, formula("=A2+1"));
+  calc.recalc_all(wb);
+  EXPECT_EQ(s->value(1, 0), Value::number(200));
+  EXPECT_EQ(s->value(3, 0), Value::number(201));
+  s->set_cell(0, 0, Cell(Value::number(3)));
+  calc.cells_changed(wb, {SheetCell{0, CellRef(0, 0)}});
+  EXPECT_EQ(s->value(1, 0), Value::number(300));
+  EXPECT_EQ(s->value(3, 0), Value::number(301));
+
+  // Sheets swapped: "Other" is now the first sheet.
+  std::swap(wb.sheets[0], wb.sheets[1]);
+  calc.recalc_all(wb);
+  EXPECT_EQ(wb.sheet(1)->value(2, 0), Value::number(6));
+  wb.sheet_mut(0)->set_cell(0, 0, Cell(Value::number(41)));
+  calc.cells_changed(wb, {SheetCell{0, CellRef(0, 0)}});
+  EXPECT_EQ(wb.sheet(1)->value(2, 0), Value::number(42));
+  wb.sheet_mut(0)->name = "Renamed";
+  calc.recalc_all(wb);
+  EXPECT_EQ(wb.sheet(1)->value(2, 0), Value(CellError::Ref));
+}
+
+}  // namespace recalc_dense_test
