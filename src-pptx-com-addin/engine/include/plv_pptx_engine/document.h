@@ -21,6 +21,26 @@ inline constexpr std::string_view kTemplateNames[] = {
 // its "id"; absent for any other name.
 std::optional<plv_json::Value> document_for(std::string_view name);
 
+// The marker diameter, in pixels, that a chart made as a "bubble" starts with:
+// the largest bubble is then 60 px (45 pt) across, a bubble at a glance on an
+// 800 px chart, where the scatter markers' 10 gives 15 px dots.
+inline constexpr double kBubbleDiameter = 40;
+
+// The inner radius ratio a chart made as a "donut" starts with.
+inline constexpr double kDonutInnerRadiusRatio = 0.5;
+
+// A new chart document for a chart kind name: the template of that name, then
+// the seed of its alias ("donut" opens the hole, "bubble" grows the markers).
+// Every path that makes a chart from a kind name comes through here. Absent for
+// a name without a template.
+std::optional<plv_json::Value> new_document(std::string_view kind);
+
+// Seeds into `document` the values that the alias `kind` implies, except at a
+// path where `given` (the caller's own part of the document, such as the
+// options of a create request; null for none) holds a value. Other kinds
+// leave the document as it is.
+void seed_alias(std::string_view kind, plv_json::Value& document, const plv_json::Value& given);
+
 // The run record ("oracle") of the default fixture; null when it has none.
 plv_json::Value default_record();
 
