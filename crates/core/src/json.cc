@@ -853,6 +853,17 @@ bool Reader::leave_array() {
   return fail_peek("expected `,` or `]`");
 }
 
+bool Reader::close_single_key_object() {
+  if (failed_) return false;
+  skip_ws();
+  if (pos_ >= text_.size()) return fail("EOF while parsing an object");
+  if (text_[pos_] != '}') return fail("expected value");
+  ++pos_;
+  --depth_;
+  first_.pop_back();
+  return true;
+}
+
 std::size_t Reader::mark() {
   peek();
   return pos_;
@@ -926,15 +937,7 @@ bool read_variant_tag(Reader& r, std::span<const std::string_view> names, std::s
   return r.fail_peek("expected value");
 }
 
-bool finish_variant(Reader& r) {
-  std::string_view key;
-  const int more = r.next_key(key);
-  if (more < 0) {
-    return false;
-  }
-  if (more == 1) return r.fail("expected value");
-  return r.leave_object();
-}
+bool finish_variant(Reader& r) { return r.close_single_key_object(); }
 
 bool read_unit_payload(Reader& r) {
   if (r.peek() == Tok::Null) return r.take_null();

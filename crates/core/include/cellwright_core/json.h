@@ -120,6 +120,8 @@ class Reader {
   int next_element();
   // The closing "]" of a fixed-length form; more elements fail with "trailing characters".
   bool leave_array();
+  // The "}" right after the one key of a tagged choice; anything else is "expected value".
+  bool close_single_key_object();
 
   // Offsets for reading a value later: mark() before it, skip() it, then rewind(mark) reads
   // it again with the same positions; resume(end) continues after it.

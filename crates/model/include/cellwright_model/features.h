@@ -63,80 +63,106 @@ struct CfValueKind {
   friend bool operator==(const CfValueKind&, const CfValueKind&) = default;
 };
 
+// The kinds of conditional-format rule; CfRule names them.
+namespace cf_rule {
+struct CellIs {
+  CfOperator op = CfOperator::Between;
+  std::string a;
+  std::optional<std::string> b;
+  style::Style style;
+  friend bool operator==(const CellIs&, const CellIs&) = default;
+};
+struct Expression {
+  std::string formula;
+  style::Style style;
+  friend bool operator==(const Expression&, const Expression&) = default;
+};
+// The four text kinds share one shape; the tag tells them apart.
+template <int Tag>
+struct TextRule {
+  std::string text;
+  style::Style style;
+  friend bool operator==(const TextRule&, const TextRule&) = default;
+};
+using ContainsText = TextRule<0>;
+using NotContainsText = TextRule<1>;
+using BeginsWith = TextRule<2>;
+using EndsWith = TextRule<3>;
+// The six kinds that carry only their style.
+template <int Tag>
+struct StyleOnly {
+  style::Style style;
+  friend bool operator==(const StyleOnly&, const StyleOnly&) = default;
+};
+using Blanks = StyleOnly<0>;
+using NoBlanks = StyleOnly<1>;
+using Errors = StyleOnly<2>;
+using NoErrors = StyleOnly<3>;
+using Duplicate = StyleOnly<4>;
+using Unique = StyleOnly<5>;
+struct Top10 {
+  bool bottom = false;
+  bool percent = false;
+  std::uint32_t rank = 10;
+  style::Style style;
+  friend bool operator==(const Top10&, const Top10&) = default;
+};
+struct AboveAverage {
+  bool below = false;
+  bool equal = false;
+  std::uint8_t std_dev = 0;
+  style::Style style;
+  friend bool operator==(const AboveAverage&, const AboveAverage&) = default;
+};
+struct TimePeriod {
+  std::string period;
+  style::Style style;
+  friend bool operator==(const TimePeriod&, const TimePeriod&) = default;
+};
+struct ColorScale {
+  std::vector<std::pair<CfValueKind, style::Color>> stops;
+  friend bool operator==(const ColorScale&, const ColorScale&) = default;
+};
+struct DataBar {
+  CfValueKind min = CfValueKind::min();
+  CfValueKind max = CfValueKind::max();
+  style::Color color;
+  bool gradient = true;
+  bool show_value = true;
+  friend bool operator==(const DataBar&, const DataBar&) = default;
+};
+struct IconSet {
+  std::string set;
+  std::vector<CfValueKind> thresholds;
+  bool reverse = false;
+  bool show_value = true;
+  friend bool operator==(const IconSet&, const IconSet&) = default;
+};
+}  // namespace cf_rule
+
 struct CfRule {
-  struct CellIs {
-    CfOperator op = CfOperator::Between;
-    std::string a;
-    std::optional<std::string> b;
-    style::Style style;
-    friend bool operator==(const CellIs&, const CellIs&) = default;
-  };
-  struct Expression {
-    std::string formula;
-    style::Style style;
-    friend bool operator==(const Expression&, const Expression&) = default;
-  };
-  // The four text kinds share one shape; the tag tells them apart.
+  using CellIs = cf_rule::CellIs;
+  using Expression = cf_rule::Expression;
   template <int Tag>
-  struct TextRule {
-    std::string text;
-    style::Style style;
-    friend bool operator==(const TextRule&, const TextRule&) = default;
-  };
-  using ContainsText = TextRule<0>;
-  using NotContainsText = TextRule<1>;
-  using BeginsWith = TextRule<2>;
-  using EndsWith = TextRule<3>;
-  // The six kinds that carry only their style.
+  using TextRule = cf_rule::TextRule<Tag>;
+  using ContainsText = cf_rule::ContainsText;
+  using NotContainsText = cf_rule::NotContainsText;
+  using BeginsWith = cf_rule::BeginsWith;
+  using EndsWith = cf_rule::EndsWith;
   template <int Tag>
-  struct StyleOnly {
-    style::Style style;
-    friend bool operator==(const StyleOnly&, const StyleOnly&) = default;
-  };
-  using Blanks = StyleOnly<0>;
-  using NoBlanks = StyleOnly<1>;
-  using Errors = StyleOnly<2>;
-  using NoErrors = StyleOnly<3>;
-  using Duplicate = StyleOnly<4>;
-  using Unique = StyleOnly<5>;
-  struct Top10 {
-    bool bottom = false;
-    bool percent = false;
-    std::uint32_t rank = 10;
-    style::Style style;
-    friend bool operator==(const Top10&, const Top10&) = default;
-  };
-  struct AboveAverage {
-    bool below = false;
-    bool equal = false;
-    std::uint8_t std_dev = 0;
-    style::Style style;
-    friend bool operator==(const AboveAverage&, const AboveAverage&) = default;
-  };
-  struct TimePeriod {
-    std::string period;
-    style::Style style;
-    friend bool operator==(const TimePeriod&, const TimePeriod&) = default;
-  };
-  struct ColorScale {
-    std::vector<std::pair<CfValueKind, style::Color>> stops;
-    friend bool operator==(const ColorScale&, const ColorScale&) = default;
-  };
-  struct DataBar {
-    CfValueKind min = CfValueKind::min();
-    CfValueKind max = CfValueKind::max();
-    style::Color color;
-    bool gradient = true;
-    bool show_value = true;
-    friend bool operator==(const DataBar&, const DataBar&) = default;
-  };
-  struct IconSet {
-    std::string set;
-    std::vector<CfValueKind> thresholds;
-    bool reverse = false;
-    bool show_value = true;
-    friend bool operator==(const IconSet&, const IconSet&) = default;
-  };
+  using StyleOnly = cf_rule::StyleOnly<Tag>;
+  using Blanks = cf_rule::Blanks;
+  using NoBlanks = cf_rule::NoBlanks;
+  using Errors = cf_rule::Errors;
+  using NoErrors = cf_rule::NoErrors;
+  using Duplicate = cf_rule::Duplicate;
+  using Unique = cf_rule::Unique;
+  using Top10 = cf_rule::Top10;
+  using AboveAverage = cf_rule::AboveAverage;
+  using TimePeriod = cf_rule::TimePeriod;
+  using ColorScale = cf_rule::ColorScale;
+  using DataBar = cf_rule::DataBar;
+  using IconSet = cf_rule::IconSet;
   // Alternatives in the order of the kinds' names (CellIs .. IconSet).
   using Kind = std::variant<CellIs, Expression, ContainsText, NotContainsText, BeginsWith, EndsWith,
                             Blanks, NoBlanks, Errors, NoErrors, Duplicate, Unique, Top10,
@@ -201,41 +227,52 @@ struct FilterCondition {
   friend bool operator==(const FilterCondition&, const FilterCondition&) = default;
 };
 
+// The kinds of filter criterion; FilterCriterion names them.
+namespace filter_criterion {
+struct Values {
+  std::vector<std::string> values;
+  bool blanks = false;
+  friend bool operator==(const Values&, const Values&) = default;
+};
+struct Custom {
+  FilterCondition a;
+  std::optional<FilterCondition> b;
+  bool and_ = false;  // stored under "and"
+  friend bool operator==(const Custom&, const Custom&) = default;
+};
+struct Top10 {
+  bool bottom = false;
+  bool percent = false;
+  std::uint32_t count = 0;
+  friend bool operator==(const Top10&, const Top10&) = default;
+};
+struct AboveAverage {
+  bool above = true;
+  friend bool operator==(const AboveAverage&, const AboveAverage&) = default;
+};
+struct FillColor {
+  style::Color color;
+  friend bool operator==(const FillColor&, const FillColor&) = default;
+};
+struct FontColor {
+  style::Color color;
+  friend bool operator==(const FontColor&, const FontColor&) = default;
+};
+struct Icon {
+  std::string set;
+  std::optional<std::uint32_t> id;
+  friend bool operator==(const Icon&, const Icon&) = default;
+};
+}  // namespace filter_criterion
+
 struct FilterCriterion {
-  struct Values {
-    std::vector<std::string> values;
-    bool blanks = false;
-    friend bool operator==(const Values&, const Values&) = default;
-  };
-  struct Custom {
-    FilterCondition a;
-    std::optional<FilterCondition> b;
-    bool and_ = false;  // stored under "and"
-    friend bool operator==(const Custom&, const Custom&) = default;
-  };
-  struct Top10 {
-    bool bottom = false;
-    bool percent = false;
-    std::uint32_t count = 0;
-    friend bool operator==(const Top10&, const Top10&) = default;
-  };
-  struct AboveAverage {
-    bool above = true;
-    friend bool operator==(const AboveAverage&, const AboveAverage&) = default;
-  };
-  struct FillColor {
-    style::Color color;
-    friend bool operator==(const FillColor&, const FillColor&) = default;
-  };
-  struct FontColor {
-    style::Color color;
-    friend bool operator==(const FontColor&, const FontColor&) = default;
-  };
-  struct Icon {
-    std::string set;
-    std::optional<std::uint32_t> id;
-    friend bool operator==(const Icon&, const Icon&) = default;
-  };
+  using Values = filter_criterion::Values;
+  using Custom = filter_criterion::Custom;
+  using Top10 = filter_criterion::Top10;
+  using AboveAverage = filter_criterion::AboveAverage;
+  using FillColor = filter_criterion::FillColor;
+  using FontColor = filter_criterion::FontColor;
+  using Icon = filter_criterion::Icon;
   std::variant<Values, Custom, Top10, AboveAverage, FillColor, FontColor, Icon> kind;
   friend bool operator==(const FilterCriterion&, const FilterCriterion&) = default;
 };

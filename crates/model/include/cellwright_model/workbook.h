@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "cellwright_core/date_system.h"
+#include "cellwright_core/json.h"
 #include "cellwright_model/formula_syntax.h"
 #include "cellwright_model/password.h"
 #include "cellwright_model/sheet.h"
@@ -98,6 +100,13 @@ class Workbook {
   std::optional<std::pair<std::size_t, std::size_t>> table(std::string_view name) const;
   // One more than the largest id of all charts, images, shapes, tables and slicers; 1 if none.
   std::uint32_t next_object_id() const;
+
+  // The native JSON workbook file, pretty-printed with two spaces of indent.
+  std::string serialize() const;
+  // Reads a whole JSON workbook (nothing but white space may follow it). Rows are filed under
+  // their own bands, cell counts recounted, the style index rebuilt and the active sheet kept
+  // within the sheets.
+  static std::variant<Workbook, cellwright_core::json::Error> deserialize(std::string_view text);
 
   // The tree with calls of LAMBDA names spelled as the names are defined.
   cell::ExprHandle name_call_case(const cell::ExprHandle& expr) const;
