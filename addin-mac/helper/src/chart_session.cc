@@ -104,13 +104,44 @@ std::optional<plv_json::Value> anchored(const plv_json::Value& document, double 
   return changed;
 }
 
-std::vector<plan::ShapeSpec> specs_for(const plv_pptx_scene::Scene& scene, const Cx& cx, double left, double top) {
+namespace {
+
+std::vector<plan::ShapeSpec> planned_at(const plv_pptx_scene::Scene& scene, const Cx& cx, double left, double top) {
   auto specs = plan::shapes(scene, left, top);
   if (!plan::scene_cap(scene)) plan::cap_labels(specs);
   if (cx.measurer) plv_pptx_ui::text_fit::fit(scene, specs, *cx.measurer);
   plan::fold_label_backgrounds(specs);
   plan::band_labels(specs);
   plan::series_freeforms(specs);
+  return specs;
+}
+
+bool merged_segment(const plan::ShapeSpec& s) {
+  return s.name.rfind("segments-", 0) == 0 && s.name.find('#') != std::string::npos;
+}
+
+}  // namespace
+
+std::vector<plan::ShapeSpec> specs_for(const plv_pptx_scene::Scene& scene, const Cx& cx, double left, double top) {
+  auto specs = planned_at(scene, cx, left, top);
+  if (left == 0 && top == 0) return specs;
+  const bool framed = std::any_of(specs.begin(), specs.end(), [](const plan::ShapeSpec& s) { return s.name == "frame"; });
+  if (!framed || std::none_of(specs.begin(), specs.end(), merged_segment)) return specs;
+  // A merged freeform's name digests its path relative to the frame. Taken
+  // from moved coordinates, rounding noise of the move could change the
+  // digest, so the names come from the chart's own coordinates.
+  const auto at_origin = planned_at(scene, cx, 0, 0);
+  std::vector<const std::string*> names;
+  for (const auto& s : at_origin) {
+    if (merged_segment(s)) names.push_back(&s.name);
+  }
+  std::size_t k = 0;
+  for (const auto& s : specs) k += merged_segment(s);
+  if (k != names.size()) return specs;
+  k = 0;
+  for (auto& s : specs) {
+    if (merged_segment(s)) s.name = *names[k++];
+  }
   return specs;
 }
 
