@@ -1,0 +1,67 @@
+// Script load and call round trips of the chart-operations runner. Compare
+// with script/bench.mjs, which runs the same calls in node.
+#include <benchmark/benchmark.h>
+
+#include <plv_pptx_engine/document.h>
+
+#include "plv_pptx_chartops/chartops.h"
+#include "plv_pptx_chartops/worker.h"
+
+namespace {
+
+using plv_pptx_chartops::worker::Runner;
+
+// Engine creation and the script's evaluation, on a fresh runner each time.
+void BM_ScriptLoad(benchmark::State& state) {
+  std::string script(plv_pptx_chartops::script_text());
+  for (auto _ : state) {
+    Runner r(script, {});
+    auto e = r.evaluate("", std::chrono::seconds(10));
+    if (e) state.SkipWithError(e->message.c_str());
+  }
+}
+BENCHMARK(BM_ScriptLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+Runner& warm_runner() {
+  static Runner* r = [] {
+    auto* made = new Runner(std::string(plv_pptx_chartops::script_text()), {});
+    (void)made->evaluate("", std::chrono::seconds(10));
+    return made;
+  }();
+  return *r;
+}
+
+void BM_ApplyChartDefaults(benchmark::State& state) {
+  plv_json::Value doc = plv_pptx_engine::document::default_document();
+  plv_json::Value style = std::get<plv_json::Value>(plv_json::parse(
+      R"({"fontFamily":"Georgia","title":{"fontSize":14},"palette":["#112233","#445566"]})"));
+  auto& r = warm_runner();
+  for (auto _ : state) {
+    auto out = plv_pptx_chartops::on::apply_chart_defaults(r, doc, style);
+    benchmark::DoNotOptimize(out);
+  }
+}
+BENCHMARK(BM_ApplyChartDefaults)->Unit(benchmark::kMicrosecond);
+
+void BM_Create(benchmark::State& state) {
+  const std::string type(plv_pptx_engine::document::kTemplateNames[state.range(0)]);
+  state.SetLabel(type);
+  std::string series =
+      type == "pie" || type == "donut" || type == "waterfall"
+          ? R"([{"name":"a","values":[10,12,9,14]}])"
+      : type == "bubble"
+          ? R"([{"name":"a","values":[1,2,3,4]},{"name":"b","values":[4,3,2,1]},{"name":"c","values":[1,1,2,2]}])"
+          : R"([{"name":"a","values":[1,2,3,4]},{"name":"b","values":[4,3,2,1]}])";
+  plv_json::Value args = std::get<plv_json::Value>(plv_json::parse(
+      R"({"type":")" + type + R"(","categories":["Q1","Q2","Q3","Q4"],"series":)" + series + "}"));
+  auto& r = warm_runner();
+  for (auto _ : state) {
+    auto out =
+        plv_pptx_chartops::run_on(r, std::nullopt, "create", plv_json::Value::object(), args);
+    if (std::holds_alternative<plv_pptx_chartops::Error>(out))
+      state.SkipWithError(std::get<plv_pptx_chartops::Error>(out).message.c_str());
+  }
+}
+BENCHMARK(BM_Create)->DenseRange(0, 13)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

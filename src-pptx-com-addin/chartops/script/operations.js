@@ -1,0 +1,980 @@
+// The general chart operations: each takes the current document and the
+// operation's arguments and answers the changed document (or a change set to
+// merge into it) and a report.
+
+// --- Finding things in a document -------------------------------------------
+
+const SIDES = ['left', 'bottom', 'right', 'top'];
+
+function axesOf(doc) {
+  return objectAt(doc, 'axes');
+}
+
+function sideWithRole(doc, role) {
+  const axes = axesOf(doc);
+  const horizontal = doc.orientation === 'horizontal';
+  const order = role === 'domain' ? (horizontal ? ['left', 'bottom', 'top', 'right'] : ['bottom', 'left', 'top', 'right'])
+    : role === 'primaryRange' ? (horizontal ? ['bottom', 'left', 'top', 'right'] : ['left', 'bottom', 'top', 'right'])
+      : ['right', 'top', 'left', 'bottom'];
+  for (const side of order) if (isObject(axes[side]) && axes[side].id === role) return side;
+  return null;
+}
+
+const AXIS_ROLE = {
+  domain: 'domain', category: 'domain', x: 'domain',
+  primaryRange: 'primaryRange', value: 'primaryRange', y: 'primaryRange',
+  secondaryRange: 'secondaryRange',
+};
+
+// The side of an axis named by role or side.
+function resolveAxis(doc, name) {
+  if (SIDES.includes(name)) {
+    if (!isObject(axesOf(doc)[name])) refuse(`The chart has no ${name} axis.`);
+    return name;
+  }
+  const role = AXIS_ROLE[name];
+  const side = role ? sideWithRole(doc, role) : null;
+  if (side === null) refuse(`The chart has no ${name} axis.`);
+  return side;
+}
+
+// The index of a series named by name or index.
+function seriesIndex(doc, name, index, what) {
+  const series = dataOf(doc).series;
+  if (Number.isInteger(index)) {
+    if (index < 0 || index >= series.length) refuse(`${what}: series index ${index} is out of range (the chart has ${series.length}).`);
+    return index;
+  }
+  if (typeof name === 'string') {
+    const i = series.findIndex((s) => s.name === name);
+    if (i < 0) refuse(`${what}: no series named ${quoted(name)}. Series: ${series.map((s) => s.name).join(', ')}.`);
+    return i;
+  }
+  if (isNumber(name) && Number.isInteger(name)) return seriesIndex(doc, undefined, name, what);
+  refuse(`${what}: name or index the series.`);
+}
+
+// The index of a category named by name or index.
+function categoryIndex(doc, category, index, what) {
+  const categories = dataOf(doc).categories;
+  if (Number.isInteger(index)) {
+    if (index < 0 || index >= categories.length) refuse(`${what}: category index ${index} is out of range (the chart has ${categories.length}).`);
+    return index;
+  }
+  if (typeof category === 'string') {
+    const i = categories.indexOf(category);
+    if (i >= 0) return i;
+    refuse(`${what}: no category named ${quoted(category)}.`);
+  }
+  if (Number.isInteger(category)) return categoryIndex(doc, undefined, category, what);
+  refuse(`${what}: name or index the category.`);
+}
+
+const DASH = { solid: '', dashed: '5,5', dotted: '1,3' };
+
+// Every text surface of a document, with what holds its font.
+function textSurfaces(doc) {
+  const out = [];
+  for (const key of ['title', 'subtitle', 'footnote']) if (isObject(doc[key])) out.push({ kind: key, block: doc[key], rich: true });
+  const axes = isObject(doc.axes) ? doc.axes : {};
+  for (const side of SIDES) {
+    const axis = axes[side];
+    if (!isObject(axis)) continue;
+    if (isObject(axis.labels)) out.push({ kind: 'axisLabels', block: axis.labels });
+    if (isObject(axis.axisTitle)) out.push({ kind: 'axisTitle', block: axis.axisTitle, rich: true });
+  }
+  if (isObject(doc.legend)) out.push({ kind: 'legend', block: objectAt(doc.legend, 'text') });
+  const annotations = isObject(doc.annotations) ? doc.annotations : {};
+  if (isObject(annotations.dataLabels)) out.push({ kind: 'dataLabels', block: annotations.dataLabels });
+  if (isObject(annotations.totals)) out.push({ kind: 'totals', block: annotations.totals });
+  if (isObject(doc.seriesLabels)) out.push({ kind: 'seriesLabels', block: doc.seriesLabels });
+  if (Array.isArray(doc.multilines)) for (const box of doc.multilines) if (isObject(box)) out.push({ kind: 'textBox', block: box, rich: true });
+  return out;
+}
+
+function setFont(surface, fontFamily, fontSize, fontColor) {
+  const b = surface.block;
+  if (fontFamily !== undefined) b.fontFamily = fontFamily;
+  if (fontSize !== undefined) b.fontSize = fontSize;
+  if (fontColor !== undefined) b.fontColor = hexColour(fontColor);
+  if (surface.rich) restyleRich(b, fontFamily, fontColor === undefined ? undefined : hexColour(fontColor));
+}
+
+// --- edit -------------------------------------------------------------------
+
+const ASPECTS = { '16:9': 9 / 16, '4:3': 3 / 4, square: 1, slide: 9 / 16, wide: 9 / 21 };
+
+function aspectHeight(width, ratio) {
+  return Math.round(width * ratio);
+}
+
+function opEdit(doc, args) {
+  const report = {};
+  const kind = args.type !== undefined ? args.type : kindOf(doc);
+  if (args.type !== undefined && args.type !== kindOf(doc)) {
+    const data = dataOf(doc);
+    const fresh = templateFor(args.type);
+    // Data, furniture, formats and annotations stay; the new kind brings its own bag defaults.
+    const kept = copy(doc);
+    kept.chartType = fresh.chartType;
+    if (isPie(fresh.chartType)) kept.pie = mergeInto(copy(isObject(doc.pie) ? doc.pie : {}), { innerRadiusRatio: fresh.pie.innerRadiusRatio });
+    if (isScatter(fresh.chartType)) kept.scatter = mergeInto(copy(isObject(doc.scatter) ? doc.scatter : {}), { diameter: fresh.scatter.diameter });
+    if (isPie(args.type) !== isPie(doc.chartType) || isScatter(args.type) !== isScatter(doc.chartType)) {
+      kept.axes = fresh.axes;
+    }
+    if (args.categories === undefined) {
+      const fitted = readData(args.type, data.categories, fittedSeries(args.type, data.series, data.categories.length));
+      kept.seriesData = gridOf(args.type, fitted);
+    }
+    Object.keys(doc).forEach((k) => delete doc[k]);
+    Object.assign(doc, kept);
+    fitToData(doc);
+    colourSeries(doc, doc.legend && doc.legend.colors, null);
+    report.type = args.type;
+  }
+  if (args.categories !== undefined || args.series !== undefined) {
+    const current = dataOf(doc);
+    const categories = args.categories !== undefined ? args.categories : current.categories;
+    const series = args.series !== undefined ? args.series : current.series;
+    const data = readData(kind, categories, series);
+    doc.seriesData = gridOf(kind, data);
+    fitToData(doc);
+    const colours = Array.isArray(args.colors) ? args.colors : isObject(doc.legend) && Array.isArray(doc.legend.colors) ? doc.legend.colors : [];
+    colourSeries(doc, colours, data);
+    report.categories = data.categories.length;
+    report.series = data.series.length;
+  } else if (Array.isArray(args.colors)) {
+    colourSeries(doc, args.colors, null);
+  }
+  setTitles(doc, args);
+  if (isObject(args.dimensions)) {
+    const canvas = objectAt(doc, 'canvas');
+    if (args.dimensions.width !== undefined) canvas.width = Math.round(args.dimensions.width);
+    if (args.dimensions.height !== undefined) canvas.height = Math.round(args.dimensions.height);
+  }
+  if (args.aspect_ratio !== undefined) {
+    const canvas = objectAt(doc, 'canvas');
+    let ratio = null;
+    if (isNumber(args.aspect_ratio) && args.aspect_ratio > 0) ratio = 1 / args.aspect_ratio;
+    if (typeof args.aspect_ratio === 'string') {
+      const m = /^\s*(\d+(?:\.\d+)?)\s*[:x/]\s*(\d+(?:\.\d+)?)\s*$/.exec(args.aspect_ratio);
+      if (m && Number(m[1]) > 0 && Number(m[2]) > 0) ratio = Number(m[2]) / Number(m[1]);
+      else if (ASPECTS[args.aspect_ratio] !== undefined) ratio = ASPECTS[args.aspect_ratio];
+    }
+    if (ratio === null) refuse(`edit: aspect_ratio ${quoted(args.aspect_ratio)} is not a ratio such as "16:9".`);
+    const width = isNumber(canvas.width) && canvas.width > 0 ? canvas.width : 800;
+    canvas.width = width;
+    canvas.height = aspectHeight(width, ratio);
+  }
+  return { chartData: doc, result: report };
+}
+
+// The series a kind can take from another kind's series.
+function fittedSeries(type, series, count) {
+  const [least, most] = seriesBounds(type);
+  let out = series.slice(0, most);
+  while (out.length < least) {
+    out.push({ name: `Series ${out.length + 1}`, values: Array.from({ length: count }, (_, i) => (out[0] ? Math.abs(out[0].values[i] || 0) : 1)) });
+  }
+  if (type === 'barMekko') out[0] = { name: out[0].name, values: out[0].values.map((v) => Math.abs(v || 0)) };
+  if (isScatter(type)) out = out.map((s) => ({ name: s.name, values: s.values.map((v) => v || 0) }));
+  return out;
+}
+
+// --- format_numbers ---------------------------------------------------------
+
+const SCALE_DOWN = { none: 0, K: 3, M: 6, B: 9 };
+
+// A number-format pattern such as "$#,##0.0K" read into the custom format.
+function readPattern(pattern) {
+  const m = /^([^#0.,]*)([#0,]*)(?:\.(0+|#+))?([^#0]*)$/.exec(pattern);
+  if (!m || m[2].replace(/,/g, '').length === 0) refuse(`format_numbers: ${quoted(pattern)} is not a number format such as "#,##0.0".`);
+  return {
+    prefix: m[1],
+    thousandSeparator: m[2].includes(',') ? ',' : '',
+    decimalPlaces: m[3] ? m[3].length : 0,
+    postfix: m[4],
+  };
+}
+
+function numberFormatTargets(doc, target) {
+  const annotations = objectAt(doc, 'annotations');
+  const out = [];
+  const want = (t) => target === t || target === 'all';
+  if (want('yAxis')) {
+    const side = sideWithRole(doc, 'primaryRange');
+    if (side !== null) out.push(objectAt(objectAt(doc.axes[side], 'labels'), 'numberFormat'));
+    else if (target === 'yAxis') refuse('format_numbers: the chart has no value axis.');
+  }
+  if (want('dataLabels')) out.push(objectAt(objectAt(annotations, 'dataLabels'), 'numberFormat'));
+  if (want('totals')) out.push(objectAt(objectAt(annotations, 'totals'), 'numberFormat'));
+  if (target === 'sizeKey') {
+    const key = objectAt(doc, 'sizeKey');
+    if (!isObject(key.numberFormat)) key.numberFormat = {};
+    out.push(key.numberFormat);
+  }
+  return out;
+}
+
+const LINK_SOURCE = { primaryRangeAxis: 'primaryRangeAxis', dataLabels: 'dataLabels', totalLabels: 'totals' };
+
+function opFormatNumbers(doc, args) {
+  const target = args.target || 'all';
+  let custom = {};
+  if (typeof args.format === 'string') {
+    custom = readPattern(args.format);
+  } else {
+    if (args.prefix !== undefined) custom.prefix = args.prefix;
+    if (args.postfix !== undefined) custom.postfix = args.postfix;
+    if (args.decimals !== undefined) custom.decimalPlaces = args.decimals;
+    if (args.thousandSeparator !== undefined) custom.thousandSeparator = args.thousandSeparator;
+    if (args.decimalSeparator !== undefined) custom.decimalSeparator = args.decimalSeparator;
+    if (args.scale !== undefined) custom.scaleDown = SCALE_DOWN[args.scale];
+  }
+  if (args.link === undefined && Object.keys(custom).length === 0) refuse('format_numbers: give a format, a link or at least one of prefix, postfix, decimals, separators and scale.');
+  const formats = numberFormatTargets(doc, target);
+  for (const format of formats) {
+    if (args.link !== undefined) {
+      for (const k of Object.keys(format)) delete format[k];
+      format.mode = 'linked';
+      format.source = LINK_SOURCE[args.link];
+      continue;
+    }
+    format.mode = 'custom';
+    delete format.source;
+    mergeInto(objectAt(format, 'customFormat'), custom);
+  }
+  return { chartData: doc, result: { target, formats: formats.length } };
+}
+
+// --- set_chart_furniture ----------------------------------------------------
+
+const LEGEND_SHORT = { bottom: 'bottomCenter', left: 'leftCenter', right: 'rightCenter', top: 'topCenter' };
+
+function legendPosition(value) {
+  return LEGEND_SHORT[value] || value;
+}
+
+function opFurniture(doc, args) {
+  const annotations = objectAt(doc, 'annotations');
+  const legend = objectAt(doc, 'legend');
+  const changed = [];
+  if (args.dataLabels !== undefined) {
+    const labels = objectAt(annotations, 'dataLabels');
+    labels.visible = Array.from({ length: Math.max(seriesCount(doc), 1) }, () => args.dataLabels);
+    changed.push('dataLabels');
+  }
+  if (args.totals !== undefined) {
+    objectAt(annotations, 'totals').visible = args.totals;
+    changed.push('totals');
+  }
+  if (args.legend !== undefined) {
+    legend.visible = args.legend;
+    changed.push('legend');
+  }
+  if (args.legendReverseOrder !== undefined) {
+    legend.reverseOrder = args.legendReverseOrder;
+    changed.push('legendReverseOrder');
+  }
+  if (args.legendPosition !== undefined) {
+    legend.position = legendPosition(args.legendPosition);
+    if (args.legend === undefined) legend.visible = true;
+    changed.push('legendPosition');
+  }
+  if (isObject(args.legendStyle)) {
+    const s = args.legendStyle;
+    const text = objectAt(legend, 'text');
+    if (s.bold !== undefined) text.fontWeight = s.bold ? 'bold' : 'normal';
+    if (s.italic !== undefined) text.fontStyle = s.italic ? 'italic' : 'normal';
+    if (s.colorBySeries !== undefined) text.colorBySeries = s.colorBySeries;
+    for (const gap of ['entryGap', 'markerGap']) {
+      if (s[gap] === null) delete legend[gap];
+      else if (s[gap] !== undefined) legend[gap] = s[gap];
+    }
+    if (s.frame === null) legend.frame = null;
+    else if (isObject(s.frame)) {
+      const frame = isObject(legend.frame) ? legend.frame : {};
+      if (s.frame.fill !== undefined) frame.fill = s.frame.fill;
+      if (s.frame.stroke !== undefined) frame.stroke = s.frame.stroke;
+      if (s.frame.strokeWidth !== undefined) frame.strokeWidth = s.frame.strokeWidth;
+      legend.frame = frame;
+    }
+    changed.push('legendStyle');
+  }
+  if (Array.isArray(args.dataLabelParts)) {
+    const labels = objectAt(annotations, 'dataLabels');
+    labels.labelParts = args.dataLabelParts.slice();
+    const abs = args.dataLabelParts.includes('absolute');
+    const pct = args.dataLabelParts.includes('percentage');
+    labels.displayType = abs && pct ? 'absoluteWithPercentage' : pct ? 'percentage' : 'absolute';
+    changed.push('dataLabelParts');
+  }
+  if (Array.isArray(args.dataLabelTexts)) {
+    for (const [k, entry] of args.dataLabelTexts.entries()) {
+      const what = `set_chart_furniture: dataLabelTexts[${k}]`;
+      const c = categoryIndex(doc, entry.category, entry.categoryIndex, what);
+      const s = entry.series === undefined && entry.seriesIndex === undefined ? 0 : seriesIndex(doc, entry.series, entry.seriesIndex, what);
+      let holder;
+      if (doc.chartType === 'waterfall') {
+        holder = objectAt(objectAt(doc, 'waterfall'), 'overrides');
+      } else if (['clusteredBar', 'stackedBar', 'stackedBar100', 'combo'].includes(doc.chartType)) {
+        const bar = objectAt(doc, 'bar');
+        if (!Array.isArray(bar.series)) bar.series = [];
+        while (bar.series.length <= s) bar.series.push({});
+        if (!isObject(bar.series[s])) bar.series[s] = {};
+        holder = objectAt(bar.series[s], 'overrides');
+      } else {
+        refuse(`${what}: own label texts need a bar, combination or waterfall chart.`);
+      }
+      const cell = objectAt(holder, String(c));
+      const label = objectAt(cell, 'dataLabel');
+      label.textLabel = entry.text;
+      label.visible = true;
+    }
+    changed.push('dataLabelTexts');
+  }
+  if (Array.isArray(args.labelContent)) {
+    if (!isScatter(doc.chartType)) refuse('set_chart_furniture: labelContent needs a scatter or bubble chart.');
+    const order = ['name', 'x', 'y', 'size'];
+    objectAt(doc, 'scatter').labelContent = order.filter((p) => args.labelContent.includes(p));
+    changed.push('labelContent');
+  }
+  if (isObject(args.sizeKey)) {
+    if (!isScatter(doc.chartType)) refuse('set_chart_furniture: the size key needs a scatter or bubble chart.');
+    const key = objectAt(doc, 'sizeKey');
+    for (const [name, value] of Object.entries(args.sizeKey)) {
+      if (name === 'labelStyle' || name === 'titleStyle') {
+        const block = objectAt(key, name === 'labelStyle' ? 'labelText' : 'titleText');
+        if (value.fontFamily !== undefined) block.fontFamily = value.fontFamily;
+        if (value.fontSize !== undefined) block.fontSize = value.fontSize;
+        if (value.fontColor !== undefined) block.fontColor = hexColour(value.fontColor);
+        if (value.bold !== undefined) block.fontWeight = value.bold ? 'bold' : 'normal';
+        if (value.italic !== undefined) block.fontStyle = value.italic ? 'italic' : 'normal';
+      } else if (name === 'position') {
+        key.position = legendPosition(value);
+      } else {
+        key[name] = copy(value);
+      }
+    }
+    changed.push('sizeKey');
+  }
+  if (changed.length === 0) refuse('set_chart_furniture: nothing to change.');
+  return { chartData: doc, result: { changed } };
+}
+
+// --- configure_axes ---------------------------------------------------------
+
+const AXIS_FIELDS = ['title', 'titleVisible', 'visible', 'labelsVisible', 'labelPosition', 'overflowStrategy', 'dateFormat',
+  'min', 'max', 'tickInterval', 'gridlines', 'gridlineStyle', 'tickMarks', 'axisLineColor', 'axisLineWidth',
+  'labelFontColor', 'labelFontFamily', 'labelFontSize', 'moveTo', 'numberFormat'];
+
+function axisRequests(args) {
+  if (Array.isArray(args.axes)) return args.axes;
+  const single = {};
+  for (const f of ['axis', 'target'].concat(AXIS_FIELDS)) if (args[f] !== undefined) single[f] = args[f];
+  const out = Object.keys(single).length > 0 ? [single] : [];
+  const domain = {};
+  const value = {};
+  if (args.xAxisTitle !== undefined) domain.title = args.xAxisTitle;
+  if (args.yAxisTitle !== undefined) value.title = args.yAxisTitle;
+  if (args.yAxisMin !== undefined) value.min = args.yAxisMin;
+  if (args.yAxisMax !== undefined) value.max = args.yAxisMax;
+  if (args.yAxisTickInterval !== undefined) value.tickInterval = args.yAxisTickInterval;
+  if (args.yAxisGridlines !== undefined) value.gridlines = args.yAxisGridlines;
+  if (Object.keys(domain).length > 0) out.push(Object.assign({ axis: 'domain' }, domain));
+  if (Object.keys(value).length > 0) out.push(Object.assign({ axis: 'primaryRange' }, value));
+  return out;
+}
+
+function configureOne(doc, request, index) {
+  const name = request.axis !== undefined ? request.axis : request.target;
+  if (name === undefined) refuse(`configure_axes: axes[${index}] names no axis (axis or target).`);
+  let side = null;
+  if (name === 'secondaryRange' && sideWithRole(doc, 'secondaryRange') === null) refuse('configure_axes: the chart has no secondaryRange axis.');
+  side = resolveAxis(doc, name);
+  const axis = doc.axes[side];
+  const labels = objectAt(axis, 'labels');
+  if (request.title !== undefined) setElementText(objectAt(axis, 'axisTitle'), request.title);
+  if (request.titleVisible !== undefined) objectAt(axis, 'axisTitle').visible = request.titleVisible;
+  if (request.visible !== undefined) {
+    axis.visible = request.visible;
+    if (request.visible) axis.enabled = true;
+  }
+  if (request.labelsVisible !== undefined) labels.visible = request.labelsVisible;
+  if (request.labelPosition !== undefined) labels.position = request.labelPosition;
+  if (request.overflowStrategy !== undefined) labels.fitMechanism = request.overflowStrategy;
+  if (request.dateFormat !== undefined) {
+    const df = objectAt(labels, 'dateFormat');
+    if (request.dateFormat === null) df.treatAsDate = false;
+    else {
+      df.treatAsDate = true;
+      df.format = request.dateFormat;
+    }
+  }
+  if (request.min !== undefined) labels.customMin = request.min;
+  if (request.max !== undefined) labels.customMax = request.max;
+  if (isNumber(labels.customMin) && isNumber(labels.customMax) && labels.customMin >= labels.customMax) {
+    refuse(`configure_axes: the ${name} axis minimum ${labels.customMin} must lie below its maximum ${labels.customMax}.`);
+  }
+  if (request.tickInterval !== undefined) labels.customTickInterval = request.tickInterval;
+  if (request.gridlines !== undefined) objectAt(axis, 'gridlines').visible = request.gridlines;
+  if (isObject(request.gridlineStyle)) {
+    const g = objectAt(axis, 'gridlines');
+    if (request.gridlineStyle.color !== undefined) g.color = hexColour(request.gridlineStyle.color);
+    if (request.gridlineStyle.width !== undefined) g.width = request.gridlineStyle.width;
+    if (request.gridlineStyle.dashStyle !== undefined) g.dashArray = DASH[request.gridlineStyle.dashStyle];
+  }
+  if (request.tickMarks !== undefined) objectAt(axis, 'tickMarks').visible = request.tickMarks;
+  if (request.axisLineColor !== undefined) axis.axisColor = hexColour(request.axisLineColor);
+  if (request.axisLineWidth !== undefined) axis.axisWidth = request.axisLineWidth;
+  if (request.labelFontColor !== undefined) labels.fontColor = hexColour(request.labelFontColor);
+  if (request.labelFontFamily !== undefined) labels.fontFamily = request.labelFontFamily;
+  if (request.labelFontSize !== undefined) labels.fontSize = request.labelFontSize;
+  if (isObject(request.numberFormat)) {
+    const nf = objectAt(labels, 'numberFormat');
+    nf.mode = 'custom';
+    delete nf.source;
+    const custom = objectAt(nf, 'customFormat');
+    const f = request.numberFormat;
+    if (f.prefix !== undefined) custom.prefix = f.prefix;
+    if (f.postfix !== undefined) custom.postfix = f.postfix;
+    if (f.decimals !== undefined) custom.decimalPlaces = f.decimals;
+    if (f.thousandSeparator !== undefined) custom.thousandSeparator = f.thousandSeparator;
+    if (f.decimalSeparator !== undefined) custom.decimalSeparator = f.decimalSeparator;
+    if (f.scale !== undefined) custom.scaleDown = SCALE_DOWN[f.scale];
+  }
+  if (request.moveTo !== undefined && request.moveTo !== side) {
+    const axes = doc.axes;
+    const other = axes[request.moveTo];
+    axes[request.moveTo] = axis;
+    axis.position = request.moveTo;
+    if (isObject(other)) {
+      other.position = side;
+      axes[side] = other;
+    } else {
+      delete axes[side];
+    }
+  }
+}
+
+function opConfigureAxes(doc, args) {
+  const before = JSON.stringify(doc.axes);
+  const requests = axisRequests(args);
+  requests.forEach((r, i) => configureOne(doc, r, i));
+  if (JSON.stringify(doc.axes) === before) refuse('configure_axes produced no changes: the axes already look so.');
+  return { chartData: doc, result: { axes: requests.length } };
+}
+
+// --- apply_house_style ------------------------------------------------------
+
+const SURFACE_OF = {
+  title: ['title'], subtitle: ['subtitle'], footnote: ['footnote'], axisLabels: ['axisLabels'],
+  legend: ['legend'], dataLabels: ['dataLabels'], totals: ['totals'],
+};
+
+// A house style (also the "style" of a chart-default set) applied in place.
+function applyHouseStyle(doc, style) {
+  const applied = [];
+  if (typeof style.fontFamily === 'string') {
+    for (const s of textSurfaces(doc)) setFont(s, style.fontFamily, undefined, undefined);
+    applied.push('fontFamily');
+  }
+  for (const name of Object.keys(SURFACE_OF)) {
+    const spec = style[name];
+    if (!isObject(spec)) continue;
+    for (const s of textSurfaces(doc)) {
+      if (!SURFACE_OF[name].includes(s.kind)) continue;
+      setFont(s, spec.fontFamily, spec.fontSize, spec.fontColor);
+      if (spec.visible !== undefined && s.rich) s.block.visible = spec.visible;
+    }
+    applied.push(name);
+  }
+  if (Array.isArray(style.palette)) {
+    const palette = style.palette.filter((c) => typeof c === 'string' && c.length > 0).map(hexColour);
+    if (palette.length > 0) {
+      objectAt(doc, 'legend').colors = cycled(palette, colourCount(doc));
+      applied.push('palette');
+    }
+  }
+  return applied;
+}
+
+function opHouseStyle(doc, args) {
+  const applied = applyHouseStyle(doc, args);
+  if (applied.length === 0) refuse('apply_house_style: give a fontFamily, a text surface or a palette.');
+  return { chartData: doc, result: { applied } };
+}
+
+// --- style_series -----------------------------------------------------------
+
+function opStyleSeries(doc, args) {
+  const type = doc.chartType;
+  const legend = objectAt(doc, 'legend');
+  const styled = [];
+  for (const [k, entry] of args.series.entries()) {
+    const what = `style_series: series[${k}]`;
+    const i = seriesIndex(doc, entry.name, entry.index, what);
+    if (entry.color !== undefined) {
+      if (isPie(type)) refuse(`${what}: a pie's colours are its slices'; use categoryColors.`);
+      const colours = cycled(Array.isArray(legend.colors) ? legend.colors : HOUSE_PALETTE, i + 1);
+      colours[i] = hexColour(entry.color);
+      legend.colors = colours;
+    }
+    if (Array.isArray(entry.categoryColors)) {
+      for (const [j, cc] of entry.categoryColors.entries()) {
+        const c = categoryIndex(doc, cc.category, cc.categoryIndex, `${what}.categoryColors[${j}]`);
+        const colour = hexColour(cc.color);
+        if (isPie(type)) {
+          const colours = cycled(Array.isArray(legend.colors) ? legend.colors : HOUSE_PALETTE, c + 1);
+          colours[c] = colour;
+          legend.colors = colours;
+        } else if (type === 'waterfall' || type === 'mekko' || type === 'barMekko') {
+          const bag = objectAt(doc, type);
+          objectAt(objectAt(objectAt(bag, 'overrides'), String(c)), String(i)).color = colour;
+        } else if (['clusteredBar', 'stackedBar', 'stackedBar100', 'combo'].includes(type)) {
+          const bar = objectAt(doc, 'bar');
+          if (!Array.isArray(bar.series)) bar.series = [];
+          while (bar.series.length <= i) bar.series.push({});
+          objectAt(objectAt(bar.series[i], 'overrides'), String(c)).color = colour;
+        } else {
+          refuse(`${what}: single category colours need a bar, waterfall, mekko or pie chart.`);
+        }
+      }
+    }
+    if (entry.visible !== undefined) objectAt(objectAt(legend, 'itemVisibility'), String(i)).visible = entry.visible;
+    if (typeof entry.rename === 'string') renameSeries(doc, i, entry.rename);
+    if (isObject(entry.line)) {
+      const patch = objectAt(objectAt(objectAt(doc, 'line'), 'overrides'), String(i));
+      if (entry.line.dashStyle !== undefined) patch.strokeDashArray = DASH[entry.line.dashStyle];
+      if (entry.line.drawPoints !== undefined) patch.drawPoints = entry.line.drawPoints;
+      if (entry.line.width !== undefined) patch.width = entry.line.width;
+    }
+    if (isObject(entry.bar)) {
+      const bar = objectAt(doc, 'bar');
+      if (entry.bar.cornerRadius !== undefined) bar.cornerRadius = entry.bar.cornerRadius;
+      if (entry.bar.padding !== undefined) bar.padding = entry.bar.padding;
+    }
+    if (isObject(entry.area)) {
+      const area = objectAt(doc, 'area');
+      if (entry.area.drawPoints !== undefined) area.drawPoints = entry.area.drawPoints;
+      if (entry.area.fillOpacity !== undefined) area.fillOpacity = entry.area.fillOpacity;
+    }
+    if (isObject(entry.scatter)) {
+      const scatter = objectAt(doc, 'scatter');
+      if (entry.scatter.diameter !== undefined) scatter.diameter = entry.scatter.diameter;
+      if (entry.scatter.shape !== undefined) scatter.shape = entry.scatter.shape;
+    }
+    styled.push(i);
+  }
+  return { chartData: doc, result: { series: styled } };
+}
+
+function renameSeries(doc, i, name) {
+  const grid = doc.seriesData;
+  if (isPie(doc.chartType)) grid[0][1] = name;
+  else if (isScatter(doc.chartType)) {
+    grid[0][i + 1] = name;
+    if (i === 1) for (let r = 1; r < grid.length; r++) if (Array.isArray(grid[r])) grid[r][4] = name;
+  } else grid[i + 1][0] = name;
+}
+
+// --- setup_chart_type -------------------------------------------------------
+
+function opSetupChartType(doc, args) {
+  const type = doc.chartType;
+  const done = [];
+  if (isObject(args.waterfall)) {
+    if (type !== 'waterfall') refuse(`setup_chart_type: waterfall settings need a waterfall chart (this one is ${type}).`);
+    const wf = objectAt(doc, 'waterfall');
+    const w = args.waterfall;
+    const data = dataOf(doc);
+    if (isObject(w.colors)) {
+      if (w.colors.total !== undefined) wf.totalBarColor = hexColour(w.colors.total);
+      const columns = isObject(wf.columns) ? wf.columns : {};
+      const values = data.series[0] ? data.series[0].values : [];
+      values.forEach((v, c) => {
+        if (c === 0 || (isObject(columns[String(c)]) && columns[String(c)].isTotal)) return;
+        const colour = isNumber(v) && v < 0 ? w.colors.decrease : w.colors.increase;
+        if (colour !== undefined) objectAt(objectAt(objectAt(wf, 'overrides'), String(c)), '0').color = hexColour(colour);
+      });
+    }
+    if (w.connectors !== undefined) {
+      const overrides = {};
+      if (!w.connectors) for (let c = 0; c < data.categories.length; c++) overrides[String(c)] = { connectorWidth: 0 };
+      wf.connectorOverrides = overrides;
+    }
+    if (Array.isArray(w.totals)) {
+      const columns = objectAt(wf, 'columns');
+      for (const t of w.totals) {
+        if (t.columnIndex >= data.categories.length) refuse(`setup_chart_type: waterfall column ${t.columnIndex} is out of range (the chart has ${data.categories.length}).`);
+        const entry = { isTotal: t.isTotal };
+        if (t.showSegments !== undefined) entry.showSegments = t.showSegments;
+        if (t.startBar !== undefined) entry.startBar = t.startBar;
+        columns[String(t.columnIndex)] = entry;
+      }
+    }
+    done.push('waterfall');
+  }
+  if (isObject(args.combo)) {
+    if (type !== 'combo') refuse(`setup_chart_type: combination settings need a combo chart (this one is ${type}).`);
+    const combo = objectAt(doc, 'combo');
+    const c = args.combo;
+    if (c.barLayout !== undefined) combo.barLayout = c.barLayout;
+    if (Array.isArray(c.seriesTypes)) {
+      const types = objectAt(combo, 'seriesTypes');
+      c.seriesTypes.forEach((st, k) => {
+        types[String(seriesIndex(doc, st.name, st.index, `setup_chart_type: combo.seriesTypes[${k}]`))] = st.type;
+      });
+    }
+    if (Array.isArray(c.rightAxisSeries)) bindRight(doc, c.rightAxisSeries.map((s, k) => seriesIndex(doc, s, undefined, `setup_chart_type: combo.rightAxisSeries[${k}]`)));
+    done.push('combo');
+  }
+  if (isObject(args.pie)) {
+    if (!isPie(type)) refuse(`setup_chart_type: pie settings need a pie or donut chart (this one is ${type}).`);
+    const pie = objectAt(doc, 'pie');
+    const p = args.pie;
+    const size = p.scaleFactor !== undefined ? p.scaleFactor : p.size;
+    if (size !== undefined) pie.scaleFactor = size;
+    const hole = p.innerRadiusRatio !== undefined ? p.innerRadiusRatio : p.holeSize;
+    if (hole !== undefined) pie.innerRadiusRatio = hole;
+    if (Array.isArray(p.explode)) {
+      const n = dataOf(doc).categories.length;
+      const explode = Array.from({ length: n }, () => 0);
+      p.explode.forEach((e, k) => {
+        explode[categoryIndex(doc, typeof e === 'string' ? e : undefined, Number.isInteger(e) ? e : undefined, `setup_chart_type: pie.explode[${k}]`)] = 1;
+      });
+      pie.explode = explode;
+    }
+    if (p.labelPosition !== undefined) pie.labelPosition = p.labelPosition;
+    done.push('pie');
+  }
+  if (done.length === 0) refuse('setup_chart_type: give waterfall, combo or pie settings.');
+  return { chartData: doc, result: { configured: done } };
+}
+
+// Puts series on the right (secondary) value axis.
+function bindRight(doc, indices) {
+  const axes = axesOf(doc);
+  const right = objectAt(axes, 'right');
+  right.id = 'secondaryRange';
+  right.position = 'right';
+  right.enabled = indices.length > 0;
+  right.visible = indices.length > 0;
+  right.boundSeries = indices.slice();
+}
+
+// --- manage_annotations -----------------------------------------------------
+
+const FAMILY_OF_KIND = {
+  cagr: 'cagrs', levelArrow: 'levelArrows', differenceArrow: 'differenceArrows',
+  horizontalLine: 'levelLines', shadedRegion: 'shadedRegions',
+};
+const KIND_OF_FAMILY = Object.fromEntries(Object.entries(FAMILY_OF_KIND).map(([k, f]) => [f, k]));
+
+function annotationEntry(doc, args, existing) {
+  const kind = args.kind;
+  const e = existing ? existing : {};
+  const what = `manage_annotations`;
+  const hasStart = args.startCategory !== undefined;
+  const hasEnd = args.endCategory !== undefined;
+  const cat = (v) => categoryIndex(doc, typeof v === 'string' ? v : undefined, Number.isInteger(v) ? v : undefined, what);
+  const series = (name, index) => (name === undefined && index === undefined ? undefined : seriesIndex(doc, name, index, what));
+  if (kind === 'cagr' || kind === 'differenceArrow') {
+    if (hasStart) e.start = cat(args.startCategory);
+    if (hasEnd) e.end = cat(args.endCategory);
+    if (!existing && (e.start === undefined || e.end === undefined)) refuse(`${what}: a ${kind} needs startCategory and endCategory.`);
+    if (e.start === e.end) refuse(`${what}: a ${kind} needs two different categories.`);
+    const s = series(args.seriesName, args.seriesIndex);
+    const s0 = series(args.startSeriesName, args.startSeriesIndex);
+    const s1 = series(args.endSeriesName, args.endSeriesIndex);
+    if (s0 !== undefined || s !== undefined) e.startSeries = s0 !== undefined ? s0 : s;
+    if (s1 !== undefined || s !== undefined) e.endSeries = s1 !== undefined ? s1 : s;
+    if (args.color !== undefined) e.lineColor = hexColour(args.color);
+    if (args.width !== undefined) e.lineWidth = args.width;
+    if (args.dashStyle !== undefined) e.lineStyle = args.dashStyle;
+    if (args.label !== undefined) e.label = { text: args.label };
+    if (!existing) e.labelShape = 'pill';
+  } else if (kind === 'levelArrow') {
+    if (hasStart || hasEnd || !existing) {
+      if (!hasStart || !hasEnd) refuse(`${what}: a levelArrow needs startCategory and endCategory.`);
+      const s0 = series(args.startSeriesName, args.startSeriesIndex);
+      const s1 = series(args.endSeriesName, args.endSeriesIndex);
+      const s = series(args.seriesName, args.seriesIndex);
+      e.anchorPoints = [
+        { columnIndex: cat(args.startCategory), seriesIndex: s0 !== undefined ? s0 : s !== undefined ? s : 0 },
+        { columnIndex: cat(args.endCategory), seriesIndex: s1 !== undefined ? s1 : s !== undefined ? s : 0 },
+      ];
+    }
+    if (!existing) e.labelShape = 'pill';
+    if (args.dashStyle !== undefined) e.lineStyle = args.dashStyle;
+  } else if (kind === 'horizontalLine') {
+    if (args.value !== undefined) e.value = args.value;
+    if (!isNumber(e.value)) refuse(`${what}: a horizontalLine needs a value.`);
+    const axis = args.rangeAxis || e.rangeAxis || 'primaryRange';
+    const side = sideWithRole(doc, axis);
+    if (side === null) refuse(`${what}: the chart has no ${axis} axis.`);
+    e.rangeAxis = axis;
+    e.axisPosition = side;
+    if (e.visible === undefined) e.visible = true;
+    if (args.color !== undefined) e.color = hexColour(args.color);
+    else if (e.color === undefined) e.color = '#666666';
+    if (args.width !== undefined) e.width = args.width;
+    else if (e.width === undefined) e.width = 1;
+    if (args.dashStyle !== undefined) e.dashArray = DASH[args.dashStyle];
+    else if (e.dashArray === undefined) e.dashArray = DASH.dashed;
+    if (args.labelVisible !== undefined) e.labelVisible = args.labelVisible;
+    else if (e.labelVisible === undefined) e.labelVisible = args.label !== undefined;
+    if (args.label !== undefined) e.label = args.label;
+  } else if (kind === 'shadedRegion') {
+    const edge = (v, at) => {
+      if (isNumber(v) && isScatter(doc.chartType)) return { value: v };
+      if (v === 'axisStart') return { end: 'start' };
+      if (v === 'axisEnd') return { end: 'end' };
+      return { category: cat(v), at };
+    };
+    if (hasStart || args.xFrom !== undefined || hasEnd || args.xTo !== undefined) {
+      const x = objectAt(e, 'x');
+      if (hasStart) x.from = edge(args.startCategory, 'before');
+      else if (args.xFrom !== undefined) x.from = edge(args.xFrom, 'before');
+      if (hasEnd) x.to = edge(args.endCategory, 'after');
+      else if (args.xTo !== undefined) x.to = edge(args.xTo, 'after');
+    }
+    const yEdge = (v) => (isNumber(v) ? v : v === 'axisStart' ? { end: 'start' } : v === 'axisEnd' ? { end: 'end' } : { levelLine: String(v) });
+    if (args.valueFrom !== undefined || args.valueTo !== undefined || args.rangeAxis !== undefined) {
+      const y = objectAt(e, 'y');
+      if (args.valueFrom !== undefined) y.from = yEdge(args.valueFrom);
+      if (args.valueTo !== undefined) y.to = yEdge(args.valueTo);
+      if (args.rangeAxis !== undefined) y.rangeAxis = args.rangeAxis;
+    }
+    if (args.label !== undefined || args.labelVisible !== undefined) {
+      const label = objectAt(e, 'label');
+      if (args.label !== undefined) label.text = args.label;
+      label.visible = args.labelVisible !== undefined ? args.labelVisible : true;
+    }
+    const fill = objectAt(e, 'fill');
+    if (args.color !== undefined) fill.color = hexColour(args.color);
+    else if (fill.color === undefined) fill.color = '#9DC3E6';
+    if (args.opacity !== undefined) fill.opacity = args.opacity;
+    else if (fill.opacity === undefined) fill.opacity = 0.25;
+    if (args.borderColor !== undefined || args.width !== undefined || args.dashStyle !== undefined) {
+      const border = objectAt(e, 'border');
+      if (args.borderColor !== undefined) border.color = hexColour(args.borderColor);
+      if (args.width !== undefined) border.width = args.width;
+      if (args.dashStyle !== undefined) border.dashArray = DASH[args.dashStyle];
+    }
+  }
+  return e;
+}
+
+function findAnnotation(annotations, id) {
+  for (const family of Object.values(FAMILY_OF_KIND)) {
+    if (isObject(annotations[family]) && Object.prototype.hasOwnProperty.call(annotations[family], id)) return family;
+  }
+  return null;
+}
+
+function opAnnotations(doc, args) {
+  const annotations = objectAt(doc, 'annotations');
+  const action = args.action;
+  if (action === 'list') {
+    const list = [];
+    for (const family of Object.values(FAMILY_OF_KIND)) {
+      if (!isObject(annotations[family])) continue;
+      for (const id of Object.keys(annotations[family])) list.push({ id, kind: KIND_OF_FAMILY[family], entry: copy(annotations[family][id]) });
+    }
+    return { chartData: null, result: { annotations: list } };
+  }
+  if (action === 'clear') {
+    const families = args.kind !== undefined ? [FAMILY_OF_KIND[args.kind]] : Object.values(FAMILY_OF_KIND);
+    let removed = 0;
+    for (const family of families) {
+      if (isObject(annotations[family])) removed += Object.keys(annotations[family]).length;
+      annotations[family] = {};
+    }
+    return { chartData: doc, result: { removed } };
+  }
+  if (action === 'add') {
+    if (args.kind === undefined) refuse('manage_annotations: add needs a kind.');
+    if (isPie(doc.chartType)) refuse(`manage_annotations: a ${doc.chartType} chart takes no annotations.`);
+    const family = FAMILY_OF_KIND[args.kind];
+    const id = args.id !== undefined ? args.id : ids.next(args.kind);
+    if (findAnnotation(annotations, id) !== null) refuse(`manage_annotations: an annotation ${quoted(id)} exists already.`);
+    objectAt(annotations, family)[id] = annotationEntry(doc, args, null);
+    return { chartData: doc, result: { id, kind: args.kind } };
+  }
+  if (args.id === undefined) refuse(`manage_annotations: ${action} needs the annotation's id.`);
+  const family = findAnnotation(annotations, args.id);
+  if (family === null) refuse(`manage_annotations: no annotation ${quoted(args.id)}.`);
+  if (action === 'remove') {
+    delete annotations[family][args.id];
+    return { chartData: doc, result: { id: args.id, removed: true } };
+  }
+  const kind = KIND_OF_FAMILY[family];
+  if (args.kind !== undefined && args.kind !== kind) refuse(`manage_annotations: ${quoted(args.id)} is a ${kind}, not a ${args.kind}.`);
+  const updated = annotationEntry(doc, Object.assign({}, args, { kind }), copy(annotations[family][args.id]));
+  annotations[family][args.id] = updated;
+  return { chartData: doc, result: { id: args.id, kind } };
+}
+
+// --- manage_axis_breaks -----------------------------------------------------
+
+function opAxisBreaks(doc, args) {
+  const side = sideWithRole(doc, 'primaryRange');
+  if (side === null) refuse('manage_axis_breaks: the chart has no value axis.');
+  const axis = doc.axes[side];
+  if (!Array.isArray(axis.breaks)) axis.breaks = [];
+  const breaks = axis.breaks;
+  const check = (b) => {
+    if (!isNumber(b.domainStart) || !isNumber(b.domainEnd)) refuse('manage_axis_breaks: a break needs domainStart and domainEnd.');
+    if (b.domainStart >= b.domainEnd) refuse(`manage_axis_breaks: domainStart ${b.domainStart} must lie below domainEnd ${b.domainEnd}.`);
+  };
+  const fields = ['domainStart', 'domainEnd', 'gapPixels', 'style', 'coverageMode'];
+  if (args.action === 'clear') {
+    const removed = breaks.length;
+    axis.breaks = [];
+    return { chartData: doc, result: { removed } };
+  }
+  if (args.action === 'add') {
+    const b = { id: args.id !== undefined ? args.id : ids.next('break'), gapPixels: 4, style: 'wave', coverageMode: 'local' };
+    for (const f of fields) if (args[f] !== undefined) b[f] = args[f];
+    check(b);
+    if (breaks.some((o) => o.id === b.id)) refuse(`manage_axis_breaks: a break ${quoted(b.id)} exists already.`);
+    breaks.push(b);
+    return { chartData: doc, result: { id: b.id } };
+  }
+  if (args.id === undefined) refuse(`manage_axis_breaks: ${args.action} needs the break's id.`);
+  const i = breaks.findIndex((o) => isObject(o) && o.id === args.id);
+  if (i < 0) refuse(`manage_axis_breaks: no break ${quoted(args.id)}.`);
+  if (args.action === 'remove') {
+    breaks.splice(i, 1);
+    return { chartData: doc, result: { id: args.id, removed: true } };
+  }
+  const b = copy(breaks[i]);
+  for (const f of fields) if (args[f] !== undefined) b[f] = args[f];
+  check(b);
+  breaks[i] = b;
+  return { chartData: doc, result: { id: args.id } };
+}
+
+// --- manage_text_boxes ------------------------------------------------------
+
+const TEXT_BOX_FIELDS = ['leftXPercentage', 'topYPercentage', 'width', 'fontFamily', 'fontSize', 'backgroundColor', 'textAlign', 'positionRelativeTo', 'visible'];
+
+function opTextBoxes(doc, args) {
+  if (!Array.isArray(doc.multilines)) doc.multilines = [];
+  const boxes = doc.multilines;
+  if (args.action === 'list') {
+    return {
+      chartData: null,
+      result: { text_boxes: boxes.filter(isObject).map((b) => ({ id: b.id, text: plainText(b.text || ''), visible: b.visible !== false })) },
+    };
+  }
+  if (args.action === 'clear') {
+    const removed = boxes.length;
+    doc.multilines = [];
+    return { chartData: doc, result: { removed } };
+  }
+  const fill = (box) => {
+    for (const f of TEXT_BOX_FIELDS) if (args[f] !== undefined) box[f] = args[f];
+    if (args.fontColor !== undefined) box.fontColor = hexColour(args.fontColor);
+    if (args.text !== undefined) box.text = richText(args.text, box.fontFamily, box.fontColor);
+    else if (args.fontFamily !== undefined || args.fontColor !== undefined) restyleRich(box, args.fontFamily, args.fontColor === undefined ? undefined : hexColour(args.fontColor));
+  };
+  if (args.action === 'add') {
+    if (typeof args.text !== 'string' || args.text.length === 0) refuse('manage_text_boxes: add needs a text.');
+    const id = args.id !== undefined ? args.id : ids.next('textbox');
+    if (boxes.some((b) => isObject(b) && b.id === id)) refuse(`manage_text_boxes: a text box ${quoted(id)} exists already.`);
+    const box = {
+      id, type: 'text', visible: true, x: 0, y: 0, leftXPercentage: 0.7, topYPercentage: 0.1, width: 160,
+      fontFamily: 'Arial', fontSize: 11, fontColor: '#000000', fontWeight: 'normal', fontStyle: 'normal',
+      textDecoration: 'none', backgroundColor: 'transparent', textAlign: 'left', positionRelativeTo: 'drawableChartArea',
+      shiftDirection: 'shiftDown', movable: true, deletable: true, selectors: { resizable: true },
+    };
+    fill(box);
+    boxes.push(box);
+    return { chartData: doc, result: { id } };
+  }
+  if (args.id === undefined) refuse(`manage_text_boxes: ${args.action} needs the text box's id.`);
+  const i = boxes.findIndex((b) => isObject(b) && b.id === args.id);
+  if (i < 0) refuse(`manage_text_boxes: no text box ${quoted(args.id)}.`);
+  if (args.action === 'remove') {
+    boxes.splice(i, 1);
+    return { chartData: doc, result: { id: args.id, removed: true } };
+  }
+  fill(boxes[i]);
+  return { chartData: doc, result: { id: args.id } };
+}
+
+// --- set_layout -------------------------------------------------------------
+
+const DEFAULT_MARGINS = { left: 0.1, top: 0.1, right: 0.9, bottom: 0.9 };
+
+// Answers a change set: the runner merges it into the document.
+function opSetLayout(doc, args) {
+  const patch = {};
+  const width = isObject(doc.canvas) && isNumber(doc.canvas.width) ? doc.canvas.width : 800;
+  if (isObject(args.canvas)) patch.canvas = copy(args.canvas);
+  if (args.aspectPreset !== undefined) {
+    const w = patch.canvas && patch.canvas.width !== undefined ? patch.canvas.width : width;
+    patch.canvas = Object.assign(patch.canvas || {}, { width: w, height: aspectHeight(w, ASPECTS[args.aspectPreset]) });
+  }
+  const current = Object.assign({}, DEFAULT_MARGINS, isObject(doc.chartPositionPercentages) ? doc.chartPositionPercentages : {});
+  let margins = null;
+  if (isObject(args.plotMargins)) margins = Object.assign({}, current, args.plotMargins);
+  if (isObject(args.marginPreset)) {
+    margins = margins || Object.assign({}, current);
+    const side = args.marginPreset.side;
+    const inward = side === 'left' || side === 'top' ? 1 : -1;
+    if (args.marginPreset.amount === 'default') margins[side] = DEFAULT_MARGINS[side];
+    else margins[side] = Math.round((margins[side] + inward * (args.marginPreset.amount === 'more' ? 0.05 : -0.05)) * 1000) / 1000;
+  }
+  if (margins !== null) {
+    if (!(margins.left < margins.right) || !(margins.top < margins.bottom)) refuse('set_layout: the plot margins leave no room (left must lie below right, top below bottom).');
+    for (const k of Object.keys(margins)) if (margins[k] < 0 || margins[k] > 1) refuse(`set_layout: plot margin ${k} must lie between 0 and 1.`);
+    patch.chartPositionPercentages = margins;
+  }
+  if (args.backgroundColor !== undefined) patch.backgroundColor = args.backgroundColor === 'transparent' ? 'transparent' : hexColour(args.backgroundColor);
+  if (args.orientation !== undefined) {
+    if (isPie(doc.chartType) || isScatter(doc.chartType)) refuse(`set_layout: a ${doc.chartType} chart has no orientation.`);
+    patch.orientation = args.orientation;
+  }
+  if (args.legendArea !== undefined) patch.legend = { position: legendPosition(args.legendArea), visible: true };
+  if (Object.keys(patch).length === 0) refuse('set_layout: nothing to change.');
+  return { changes: patch, result: { changed: Object.keys(patch) } };
+}
+
+// --- set_chart_data ---------------------------------------------------------
+
+function opSetChartData(doc, args) {
+  if (isObject(args.chart_data)) {
+    const next = copy(args.chart_data);
+    if (typeof next.chartType !== 'string' || !Array.isArray(next.seriesData)) refuse('set_chart_data: chart_data needs chartType and seriesData.');
+    templateFor(next.chartType);
+    return { chartData: next, result: { replaced: true } };
+  }
+  if (Array.isArray(args.seriesData)) {
+    if (!args.seriesData.every((r) => Array.isArray(r))) refuse('set_chart_data: every row of seriesData must be a list.');
+    doc.seriesData = copy(args.seriesData);
+    fitToData(doc);
+    return { chartData: doc, result: { rows: args.seriesData.length } };
+  }
+  if (isObject(args.changes)) return { changes: args.changes, result: { merged: Object.keys(args.changes) } };
+  refuse('set_chart_data: give chart_data, seriesData or changes.');
+}
+
+// The general operations, in the order `ops` lists them.
+const GENERAL_OPERATIONS = {
+  create: (doc, args, chart) => opCreate(chart, args),
+  edit: opEdit,
+  format_numbers: opFormatNumbers,
+  set_chart_furniture: opFurniture,
+  configure_axes: opConfigureAxes,
+  apply_house_style: opHouseStyle,
+  style_series: opStyleSeries,
+  setup_chart_type: opSetupChartType,
+  manage_annotations: opAnnotations,
+  manage_axis_breaks: opAxisBreaks,
+  manage_text_boxes: opTextBoxes,
+  set_layout: opSetLayout,
+  set_chart_data: opSetChartData,
+};

@@ -1,0 +1,51 @@
+// Behaviour of the script that the case file does not show well: its entry
+// contract, its operation list and repeatable answers.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { loadScript, templateDocument } from './cases.mjs';
+
+const ops = loadScript();
+const call = (op, chart, args, seed) => JSON.parse(ops.apply(op, JSON.stringify(chart), JSON.stringify(args), seed));
+
+test('lists the thirteen general operations in order', () => {
+  assert.deepEqual(Array.from(ops.ops), ['create', 'edit', 'format_numbers', 'set_chart_furniture', 'configure_axes',
+    'apply_house_style', 'style_series', 'setup_chart_type', 'manage_annotations', 'manage_axis_breaks',
+    'manage_text_boxes', 'set_layout', 'set_chart_data']);
+});
+
+test('never throws: bad texts and bad arguments are refusals', () => {
+  assert.deepEqual(JSON.parse(ops.apply('edit', '{', '{}')), { error: 'The chart document is not JSON.' });
+  assert.deepEqual(JSON.parse(ops.apply('edit', '{}', '[]')), { error: 'The arguments of edit must be an object.' });
+  assert.deepEqual(call('edit', templateDocument('line'), { nope: 1 }), { error: 'edit: nope is not an argument.' });
+});
+
+test('the given document is never changed and answers repeat', () => {
+  const doc = templateDocument('stackedBar');
+  const before = JSON.stringify(doc);
+  const a = ops.apply('manage_annotations', before, '{"action":"add","kind":"cagr","startCategory":0,"endCategory":2}');
+  const b = ops.apply('manage_annotations', before, '{"action":"add","kind":"cagr","startCategory":0,"endCategory":2}');
+  assert.equal(a, b);
+  assert.equal(JSON.stringify(doc), before);
+  const seeded = ops.apply('manage_annotations', before, '{"action":"add","kind":"cagr","startCategory":0,"endCategory":2}', 'other');
+  assert.notEqual(seeded, a);
+});
+
+test('steps chain: a created chart takes every styling operation', () => {
+  let doc = call('create', {}, { type: 'clusteredBar', categories: ['a', 'b', 'c'], series: [{ name: 's', values: [1, 2, 3] }] }).chartData;
+  const steps = [
+    ['apply_house_style', { fontFamily: 'Georgia' }],
+    ['set_chart_furniture', { dataLabels: true }],
+    ['format_numbers', { postfix: '%' }],
+    ['manage_annotations', { action: 'add', kind: 'cagr', startCategory: 0, endCategory: 2 }],
+    ['manage_text_boxes', { action: 'add', text: 'Note' }],
+    ['set_layout', { aspectPreset: '16:9' }],
+  ];
+  for (const [op, args] of steps) {
+    const answer = call(op, doc, args);
+    assert.equal(answer.error, undefined, `${op}: ${answer.error}`);
+    doc = answer.chartData;
+  }
+  assert.equal(doc.multilines[0].fontFamily, 'Arial');
+  assert.equal(doc.canvas.height, 450);
+  assert.equal(Object.keys(doc.annotations.cagrs).length, 1);
+});

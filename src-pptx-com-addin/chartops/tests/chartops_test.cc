@@ -1,0 +1,164 @@
+// The chart-making operations on the embedded script through the process-wide
+// runner.
+#include <gtest/gtest.h>
+
+#include <plv_pptx_engine/chart.h>
+#include <plv_pptx_engine/document.h>
+
+#include "plv_pptx_chartops/chartops.h"
+#include "plv_pptx_chartops/worker.h"
+
+namespace chartops_test {
+
+using plv_pptx_chartops::Error;
+using plv_pptx_chartops::Outcome;
+
+plv_json::Value parse(std::string_view text) {
+  return std::get<plv_json::Value>(plv_json::parse(text));
+}
+
+template <class T>
+T ok(const std::variant<T, Error>& r) {
+  if (auto* e = std::get_if<Error>(&r)) ADD_FAILURE() << e->message;
+  return std::holds_alternative<T>(r) ? std::get<T>(r) : T{};
+}
+
+Error err(const auto& r) {
+  return std::holds_alternative<Error>(r) ? std::get<Error>(r) : Error{"(succeeded)", "none"};
+}
+
+plv_json::Value bar_with_rows(std::size_t rows) {
+  plv_json::Value doc = *plv_pptx_engine::document::document_for("clusteredBar");
+  plv_json::Value data = plv_json::Value::array();
+  for (std::size_t i = 0; i < rows; ++i) {
+    plv_json::Value row = plv_json::Value::array();
+    row.push_back(plv_json::Value("r"));
+    row.push_back(plv_json::Value(1));
+    data.push_back(row);
+  }
+  doc["seriesData"] = data;
+  return doc;
+}
+
+TEST(NewChart, ColoursCycleOverTheSeriesRows) {
+  auto doc =
+      ok(plv_pptx_chartops::new_chart(bar_with_rows(5), std::nullopt, {"#AA0000", "#00BB00"}));
+  EXPECT_EQ(plv_json::dump(doc["legend"]["colors"]),
+            R"(["#AA0000","#00BB00","#AA0000","#00BB00"])");
+}
+
+TEST(NewChart, PieCountsTheFirstRowToo) {
+  plv_json::Value pie = *plv_pptx_engine::document::document_for("pie");
+  pie["seriesData"] = parse(R"([["", "a", "b", "c", "d", "e"], ["x", 1, 2, 3, 4, 5]])");
+  auto doc = ok(plv_pptx_chartops::new_chart(pie, std::nullopt, {"#111111", "#222222"}));
+  EXPECT_EQ(plv_json::dump(doc["legend"]["colors"]),
+            R"(["#111111","#222222","#111111","#222222","#111111"])");
+}
+
+TEST(NewChart, StylePaletteReplacesTheColours) {
+  plv_json::Value style = parse(R"({"palette": ["", 5, "#112233"]})");
+  auto doc = ok(plv_pptx_chartops::new_chart(bar_with_rows(3), style, {"#AA0000", "#00BB00"}));
+  EXPECT_EQ(plv_json::dump(doc["legend"]["colors"]), R"(["#112233","#112233"])");
+}
+
+TEST(NewChart, NonObjectLegendBecomesAnObject) {
+  plv_json::Value base = bar_with_rows(2);
+  base["legend"] = plv_json::Value("none");
+  auto doc = ok(plv_pptx_chartops::new_chart(base, std::nullopt, {"#AA0000"}));
+  EXPECT_EQ(plv_json::dump(doc["legend"]), R"({"colors":["#AA0000"]})");
+}
+
+TEST(NewChart, NoStyleAndNoColoursGiveAnUnchangedCopy) {
+  plv_json::Value base = bar_with_rows(3);
+  auto doc = ok(plv_pptx_chartops::new_chart(base, std::nullopt, {}));
+  EXPECT_TRUE(plv_json::equal(doc, base));
+}
+
+TEST(ChartDefaults, StyleAppliesToACopy) {
+  plv_json::Value base = *plv_pptx_engine::document::document_for("line");
+  plv_json::Value style = parse(
+      R"({"fontFamily": "Georgia", "title": {"fontColor": "#336699"}, "palette": ["#010203"]})");
+  auto doc = ok(plv_pptx_chartops::apply_chart_defaults(base, style));
+  EXPECT_EQ(plv_json::dump(doc["title"]["fontFamily"]), "\"Georgia\"");
+  EXPECT_EQ(plv_json::dump(doc["title"]["fontColor"]), "\"#336699\"");
+  EXPECT_NE(doc["title"]["text"].get<std::string>().find("face=\"Georgia\""), std::string::npos);
+  EXPECT_EQ(plv_json::dump(doc["axes"]["left"]["labels"]["fontFamily"]), "\"Georgia\"");
+  EXPECT_EQ(plv_json::dump(doc["legend"]["colors"]), R"(["#010203","#010203"])");
+  EXPECT_EQ(plv_json::dump(base["title"]["fontFamily"]), "\"Arial\"");
+  EXPECT_TRUE(plv_pptx_engine::chart::drawable(doc));
+}
+
+TEST(Templates, InstantiateNeedsATemplate) {
+  auto r = plv_pptx_chartops::instantiate_template(plv_json::Value(), {}, std::nullopt,
+                                                   std::nullopt, false);
+  EXPECT_EQ(err(r), (Error{"instantiate_template requires template. (nothing changed)",
+                           plv_pptx_chartops::kChartOpRefused}));
+}
+
+TEST(Templates, SeriesOnlyKeepsTheTemplatesLook) {
+  plv_json::Value tpl = *plv_pptx_engine::document::document_for("stackedBar");
+  for (bool series_only : {false, true}) {
+    SCOPED_TRACE(series_only);
+    auto doc = ok(plv_pptx_chartops::instantiate_template(tpl, {"#ABCDEF"}, std::string("Verdana"),
+                                                          std::nullopt, series_only));
+    EXPECT_EQ(plv_json::dump(doc["legend"]["colors"]), R"(["#ABCDEF","#ABCDEF"])");
+    EXPECT_EQ(plv_json::dump(doc["title"]["fontFamily"]),
+              series_only ? "\"Arial\"" : "\"Verdana\"");
+    EXPECT_TRUE(plv_pptx_engine::chart::drawable(doc));
+  }
+}
+
+TEST(Script, ListsTheGeneralOperations) {
+  auto r = plv_pptx_chartops::worker::process_runner().evaluate(
+      "if (plvChartOps.ops.join(',') !== "
+      "'create,edit,format_numbers,set_chart_furniture,configure_axes,"
+      "apply_house_style,style_series,setup_chart_type,manage_annotations,manage_axis_breaks,"
+      "manage_text_boxes,"
+      "set_layout,set_chart_data') throw new Error(plvChartOps.ops.join(','));",
+      std::chrono::seconds(10));
+  EXPECT_FALSE(r.has_value()) << r->message;
+}
+
+TEST(Script, RefusesUnknownOperationsAndRecipes) {
+  auto empty = plv_json::Value::object();
+  EXPECT_EQ(err(plv_pptx_chartops::run("foo", empty, empty)).message,
+            "Unknown chart op: foo (nothing changed)");
+  plv_json::Value args = plv_json::Value::object();
+  args["recipe"] = plv_json::Value("x");
+  const Error e = err(plv_pptx_chartops::run("recipe", empty, args));
+  EXPECT_STREQ(e.code, plv_pptx_chartops::kChartOpRefused);
+  EXPECT_TRUE(e.message.starts_with("Unknown recipe \"x\". Recipes: pl-bridge, revenue-bridge, "))
+      << e.message;
+  EXPECT_TRUE(e.message.ends_with(", delivery-performance, time-to-hire. (nothing changed)"))
+      << e.message;
+}
+
+TEST(Script, StarterTemplatesAreEveryRecipeAtSlideSize) {
+  auto list = ok(plv_pptx_chartops::starter_templates());
+  ASSERT_EQ(list.size(), 44u);
+  EXPECT_EQ(plv_json::dump(list[0]["id"]), "\"recipe:pl-bridge\"");
+  EXPECT_EQ(plv_json::dump(list[0]["name"]), "\"P&L bridge\"");
+  for (const auto& entry : list) {
+    SCOPED_TRACE(plv_json::dump(entry["id"]));
+    EXPECT_TRUE(entry["id"].get<std::string>().starts_with("recipe:"));
+    EXPECT_EQ(plv_json::dump(entry["template_data"]["canvas"]["width"]), "1280");
+    EXPECT_EQ(plv_json::dump(entry["template_data"]["canvas"]["height"]), "720");
+    EXPECT_TRUE(entry["chart_type"].is_string());
+    EXPECT_TRUE(plv_pptx_engine::chart::drawable(entry["template_data"]));
+  }
+}
+
+TEST(Script, SeedFixesTheIdentifiers) {
+  plv_json::Value doc = *plv_pptx_engine::document::document_for("line");
+  plv_json::Value args =
+      parse(R"({"action": "add", "kind": "cagr", "startCategory": 0, "endCategory": 3})");
+  auto id_of = [&](std::optional<std::string> seed) {
+    auto r = plv_pptx_chartops::run_seeded(seed, "manage_annotations", doc, args);
+    return plv_json::dump(ok(r).result["id"]);
+  };
+  EXPECT_EQ(id_of("a"), id_of("a"));
+  EXPECT_EQ(id_of(std::nullopt), id_of(std::nullopt));
+  EXPECT_NE(id_of("a"), id_of("b"));
+}
+
+}  // namespace chartops_test
