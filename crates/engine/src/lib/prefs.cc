@@ -169,7 +169,9 @@ class Reader : public nlohmann::json_sax<json> {
   bool number(double v, const char* what) {
     if (depth_ == 0) return fail("expected a JSON object");
     if (depth_ == 1 && field_ == Field::DefaultFontSize) {
-      prefs.default_font_size = static_cast<float>(v);
+      const float f = static_cast<float>(v);
+      if (!std::isfinite(f)) return fail("`defaultFontSize` out of range");
+      prefs.default_font_size = f;
       return done();
     }
     return scalar(what);

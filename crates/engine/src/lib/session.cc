@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cellwright_formula/model_syntax.h"
 #include "cmd/table.h"
 
 namespace cellwright_engine {
@@ -12,6 +13,7 @@ std::atomic<std::uint64_t> NEXT_UID{1};
 
 DocState::DocState(Workbook wb, std::optional<std::filesystem::path> p, std::string t)
     : title(std::move(t)), path(std::move(p)) {
+  cellwright_formula::install_model_syntax();
   calc.recalc_all(wb);
   const auto* sheet = wb.sheet(wb.active_sheet);
   if (sheet != nullptr && sheet->view_active) {
@@ -125,6 +127,7 @@ void Session::journal_append(std::string id, std::string params_json) {
 }
 
 Outcome Session::execute(std::string_view id, std::string_view params_json) {
+  if (cmd::find_command(id) == nullptr) return EngineError::unknown_command(std::string(id));
   cmd::Json params;
   if (!params_json.empty()) {
     if (auto why = cmd::json_text_problem(params_json))

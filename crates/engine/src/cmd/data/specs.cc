@@ -1,5 +1,6 @@
 // The data tools rows of the command table, in table order. A row whose handler is
 // null is listed, checked and described like the others but refuses to run.
+#include "cmd/data/validation.h"
 #include "cmd/table.h"
 
 namespace cellwright_engine::cmd::data {
@@ -31,12 +32,12 @@ std::vector<CommandSpec> specs() {
           has_doc, nullptr, kJournal | kHistory),
       row(kNone, "data.validation", "Data Validation…", {"Data", "Data Tools"},
           R"~({range?, type: any|whole|decimal|list|date|time|textLength|custom, operator?: between|notBetween|equal|notEqual|greater|less|greaterOrEqual|lessOrEqual, formula1, formula2?, ignoreBlank?, dropdown?, inputTitle?, inputMessage?, errorStyle?: stop|warning|information, errorTitle?, errorMessage?, clear?: bool})~",
-          has_doc, nullptr, kJournal | kHistory),
+          has_doc, validation, kJournal | kHistory),
       row(kNone, "data.validate", "Check Value Against Validation", {},
-          R"~({cell?, input} → {ok, message?})~", has_doc, nullptr, 0),
+          R"~({cell?, input} → {ok, message?})~", has_doc, validate_cmd, 0),
       row(kNone, "data.circleInvalid", "Circle Invalid Data",
-          {"Data", "Data Tools", "Data Validation"}, R"~({} → invalid cells)~", has_doc, nullptr,
-          kJournal),
+          {"Data", "Data Tools", "Data Validation"}, R"~({} → invalid cells)~", has_doc,
+          circle_invalid, kJournal),
       row("Alt+Shift+Right", "data.group", "Group", {"Data", "Outline"},
           R"~({rows?: "2:5" | cols?: "B:C" | by?: rows|cols (the selection's rows or columns; a block of cells groups rows by default)})~",
           has_doc, nullptr, kJournal | kHistory),

@@ -388,7 +388,7 @@ Result list_commands(Session& session, const Json& params) {
   const auto search = str_param(params, "search");
   const std::string needle = search ? ascii_lower(*search) : std::string();
   Json out = Json::array();
-  for (const auto& spec : specs()) {
+  for (const auto& spec : cmd::specs()) {
     if (search && ascii_lower(spec.id).find(needle) == std::string::npos &&
         ascii_lower(spec.label).find(needle) == std::string::npos) {
       continue;

@@ -1,0 +1,48 @@
+// Runs fuzzed commands through the session on a seeded workbook. The input is a command id,
+// a line feed and the parameters as JSON text; an empty id picks a table row by the first
+// byte. Every outcome must be a JSON result or an error text: nothing may crash or hang.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "cellwright_engine/session.h"
+#include "cmd/table.h"
+
+namespace {
+
+using cellwright_engine::Session;
+
+void seed(Session& s) {
+  s.new_workbook();
+  s.run(
+      "range.setValues",
+      R"~({"range":"A1","values":[[1,2,"x",true],[3,"=A1+B1",null,"=SUM(A1:B2)"],["=1/0",4.5,"a\nb","=A2*2"]]})~");
+  s.run("selection.set", R"({"range":"A1:B3"})");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size > 4096) return 0;
+  static Session* session = nullptr;
+  static int runs = 0;
+  // A fresh session now and then keeps histories and journals from growing without end.
+  if (session == nullptr || ++runs % 256 == 0) {
+    delete session;
+    session = new Session();
+    seed(*session);
+  }
+  const std::string_view in(reinterpret_cast<const char*>(data), size);
+  const auto nl = in.find('\n');
+  std::string id(in.substr(0, nl));
+  const std::string_view params =
+      nl == std::string_view::npos ? std::string_view() : in.substr(nl + 1);
+  const auto& table = cellwright_engine::cmd::specs();
+  if (id.empty() && !params.empty())
+    id = std::string(table[static_cast<unsigned char>(params[0]) % table.size()].id);
+  auto out = session->run(id, params);
+  if (session->documents.empty()) seed(*session);
+  (void)out;
+  return 0;
+}

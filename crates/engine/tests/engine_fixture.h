@@ -1,0 +1,53 @@
+#pragma once
+// Shared helpers of the engine tests: a session with one new workbook, and commands run with
+// parameters written as JSON text.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cellwright_engine/session.h"
+#include "cmd/table.h"
+
+namespace engine_fixture {
+
+using cellwright_engine::Session;
+using Json = cellwright_engine::cmd::Json;
+
+// The JSON result of a command that must succeed.
+inline Json ok(Session& s, std::string_view id, std::string_view params = "{}") {
+  auto r = s.run(id, params);
+  if (auto* e = std::get_if<std::string>(&r)) {
+    ADD_FAILURE() << id << " failed: " << *e;
+    return Json();
+  }
+  return Json::parse(std::get<cellwright_engine::JsonText>(r).text);
+}
+
+// The error text of a command that must fail.
+inline std::string fails(Session& s, std::string_view id, std::string_view params = "{}") {
+  auto r = s.run(id, params);
+  if (auto* e = std::get_if<std::string>(&r)) return *e;
+  ADD_FAILURE() << id << " succeeded: " << std::get<cellwright_engine::JsonText>(r).text;
+  return {};
+}
+
+struct Book : ::testing::Test {
+  Session s;
+  void SetUp() override { s.new_workbook(); }
+  cellwright_engine::DocState& doc() { return *s.active_doc(); }
+  const cellwright_model::sheet::Sheet& sheet(std::size_t i = 0) {
+    return *doc().workbook->sheet(i);
+  }
+  Json value(std::string_view cell) {
+    return ok(s, "cell.get", "{\"cell\":\"" + std::string(cell) + "\"}")["value"];
+  }
+  void set(std::string_view cell, std::string_view input) {
+    Json p = Json::object();
+    p["cell"] = std::string(cell);
+    p["input"] = std::string(input);
+    ok(s, "cell.set", p.dump());
+  }
+};
+
+}  // namespace engine_fixture

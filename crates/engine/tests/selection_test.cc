@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "cellwright_engine/selection.h"
+#include "cellwright_model/sheet.h"
+
+namespace selection_test {
+
+using namespace cellwright_engine::selection;
+using cellwright_core::value::Value;
+using cellwright_model::sheet::Sheet;
+
+RangeRef R(const char* a1) { return *RangeRef::parse(a1); }
+
+TEST(Selection, BuildingAndExtending) {
+  Selection s = Selection::at(4, 2);
+  EXPECT_EQ(s.a1(), "C5");
+  EXPECT_EQ(s.anchor, CellRef(4, 2));
+  s.extend_to(0, 0);
+  EXPECT_EQ(s.current(), R("A1:C5"));
+  EXPECT_EQ(s.active, CellRef(4, 2));
+  Selection b = Selection::range(R("B2:D5"));
+  EXPECT_EQ(b.moving_end(), CellRef(4, 3));
+  b.anchor = CellRef(4, 3);
+  EXPECT_EQ(b.moving_end(), CellRef(1, 1));
+  Selection two;
+  two.ranges = {R("A1:B2"), R("D4")};
+  EXPECT_EQ(two.bounds(), R("A1:D4"));
+  EXPECT_EQ(two.a1(), "A1:B2,D4");
+}
+
+TEST(Selection, CycleInsideTheCurrentRange) {
+  Selection s = Selection::range(R("A1:B2"));
+  s.active = CellRef(1, 0);
+  s.cycle(true, false);
+  EXPECT_EQ(s.active, CellRef(0, 1));
+  s.active = CellRef(1, 1);
+  s.cycle(true, false);
+  EXPECT_EQ(s.active, CellRef(0, 0));
+  s.cycle(false, true);
+  EXPECT_EQ(s.active, CellRef(1, 1));
+  Selection one = Selection::at(3, 3);
+  one.cycle(true, true);
+  EXPECT_EQ(one.active, CellRef(3, 3));
+  Selection cells;
+  cells.ranges = {R("A1"), R("C3")};
+  cells.active = CellRef(2, 2);
+  cells.cycle(true, true);
+  EXPECT_EQ(cells.active, CellRef(2, 2));
+}
+
+TEST(Selection, ExpandMerges) {
+  Sheet sh("S");
+  sh.merges = {R("A1:C3"), R("C3:E4")};
+  Selection s = Selection::at(1, 1);
+  s.expand_merges(sh);
+  EXPECT_EQ(s.current(), R("A1:E4"));
+}
+
+TEST(Selection, CurrentRegion) {
+  Sheet sh("S");
+  for (const char* a : {"A1", "B1", "C1", "A2", "C2", "A3", "B3", "C3", "E1"}) {
+    auto c = *CellRef::parse(a);
+    sh.set_value(c.row, c.col, Value::number(1));
+  }
+  EXPECT_EQ(current_region(sh, 1, 1), R("A1:C3"));
+  sh.set_value(1, 3, Value::number(1));
+  EXPECT_EQ(current_region(sh, 1, 1), R("A1:E3"));
+  EXPECT_EQ(current_region(sh, 20, 20), R("U21"));
+}
+
+TEST(Selection, JumpToTheEdgeOfData) {
+  Sheet sh("S");
+  for (std::uint32_t r = 0; r < 10; ++r) sh.set_value(r, 0, Value::number(r));
+  sh.set_value(19, 0, Value::number(1));
+  EXPECT_EQ(jump(sh, 0, 0, 1, 0), CellRef(9, 0));
+  EXPECT_EQ(jump(sh, 9, 0, 1, 0), CellRef(19, 0));
+  EXPECT_EQ(jump(sh, 19, 0, 1, 0), CellRef(1048575, 0));
+  EXPECT_EQ(jump(sh, 0, 0, -1, 0), CellRef(0, 0));
+  EXPECT_EQ(jump(sh, 5, 3, 0, 1), CellRef(5, 16383));
+  EXPECT_EQ(jump(sh, 5, 3, 0, -1), CellRef(5, 0));
+}
+
+}  // namespace selection_test
