@@ -1,0 +1,39 @@
+// The server's own JSON text: object members in ascending key order, integers
+// as digits, floats in their shortest form that reads back, always with a
+// fraction or an exponent ("-6000.0", "0.01", "1e21").
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "plv_json/json.h"
+
+namespace plv_pptx_mac_mcp::wire {
+
+// Compact text, no spaces or newlines.
+std::string write(const plv_json::Value& v);
+void write_to(const plv_json::Value& v, std::string& out);
+
+// Two-space indentation, one member per line, empty containers as [] and {}.
+std::string write_pretty(const plv_json::Value& v);
+
+// A float as the writer writes it.
+std::string float_text(double d);
+
+// Text between double quotes with quotes, backslashes and control characters
+// escaped, as messages quote names and paths.
+std::string quoted(std::string_view text);
+
+// Bytes as UTF-8 text, every invalid sequence replaced by U+FFFD.
+std::string lossy_utf8(std::string_view bytes);
+
+// Number of Unicode scalar values of valid UTF-8 text.
+std::size_t char_count(std::string_view text);
+
+// Full Unicode lower case of UTF-8 text.
+std::string lower(std::string_view text);
+
+// Whitespace trimmed at both ends (ASCII and Unicode White_Space).
+std::string_view trim(std::string_view text);
+
+}  // namespace plv_pptx_mac_mcp::wire

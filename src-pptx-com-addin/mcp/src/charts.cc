@@ -1,0 +1,692 @@
+#include "plv_pptx_mac_mcp/charts.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+
+#include "plv_pptx_engine/chart.h"
+#include "plv_pptx_engine/document.h"
+#include "plv_pptx_mac_mcp/chartops.h"
+#include "plv_pptx_mac_mcp/paths.h"
+#include "plv_pptx_mac_mcp/recipes.h"
+#include "plv_pptx_mac_mcp/wire.h"
+
+namespace plv_pptx_mac_mcp::charts {
+using bridge::BridgeError;
+using bridge::Result;
+
+namespace {
+
+constexpr std::uintmax_t kMaxDocumentFile = 1u << 20;
+
+const char* const kPlacementKeys[] = {"slide_id", "index", "x", "y", "w", "h"};
+
+struct Section {
+  const char* name;
+  const char* tool_text;
+  bool list;
+};
+const Section kSections[] = {
+    {"setup", "setup_chart_type", false},
+    {"house_style", "apply_house_style", false},
+    {"style_series", "style_series (its series list)", true},
+    {"axes", "configure_axes (its axes list)", true},
+    {"axis_breaks", "manage_axis_breaks, one entry per break (action defaults to add)", true},
+    {"furniture", "set_chart_furniture", false},
+    {"number_formats", "format_numbers, one entry per call", true},
+    {"annotations", "manage_annotations, one entry per annotation (action defaults to add)", true},
+    {"text_boxes", "manage_text_boxes, one entry per box (action defaults to add)", true},
+    {"layout", "set_layout", false},
+};
+
+const Value* member(const Value& v, const char* key) {
+  if (!v.is_object()) return nullptr;
+  auto it = v.find(key);
+  return it == v.end() ? nullptr : &*it;
+}
+
+Value copy_or_null(const Value& v, const char* key) {
+  const Value* m = member(v, key);
+  return m ? *m : Value();
+}
+
+std::string string_or(const Value& v, const char* key, std::string fallback = {}) {
+  const Value* m = member(v, key);
+  return m && m->is_string() ? m->get<std::string>() : fallback;
+}
+
+Value typed_items(const char* a, const char* b) {
+  Value t = Value::array();
+  t.push_back(Value(a));
+  t.push_back(Value(b));
+  Value v = Value::object();
+  v["type"] = std::move(t);
+  return v;
+}
+
+Value array_of(Value items, std::optional<std::uint64_t> min_items, std::uint64_t max_items,
+               const char* description = nullptr) {
+  Value v = Value::object();
+  v["type"] = "array";
+  if (description) v["description"] = description;
+  if (min_items) v["minItems"] = *min_items;
+  v["maxItems"] = max_items;
+  v["items"] = std::move(items);
+  return v;
+}
+
+Value open_object(const char* description = nullptr) {
+  Value v = Value::object();
+  v["type"] = "object";
+  if (description) v["description"] = description;
+  return v;
+}
+
+Value chart_ref_only() {
+  Value p = Value::object();
+  p["chart_ref"] = chart_ref();
+  return tools::obj(std::move(p), {"chart_ref"});
+}
+
+tools::Spec spec(std::string_view name, std::string_view title, tools::Handler handler,
+                 std::uint8_t effect, Value schema, std::string description) {
+  tools::Spec s;
+  s.handler = handler;
+  s.description = std::move(description);
+  s.input_schema = std::move(schema);
+  s.name = name;
+  s.title = title;
+  s.effect = effect;
+  return s;
+}
+
+Result<Value> answer_of(bridge::Addin& addin, std::string_view op, const Value& args) {
+  auto answer = addin.call(op, args);
+  if (!answer.ok()) return answer.error();
+  auto good = bridge::result_of(std::move(answer.value()));
+  if (!good.ok()) return good.error();
+  return tools::cleaned(std::move(good.value()));
+}
+
+std::string not_drawn(const std::string& type) {
+  return "the add-in's native engine does not draw " + type +
+         " charts yet; describe_chart_types lists the ones it draws. Nothing changed.";
+}
+
+Value create_schema() {
+  Value p = Value::object();
+  Value types = Value::array();
+  for (const auto& t : chart_types()) types.push_back(Value(t.type));
+  Value type = Value::object();
+  type["type"] = "string";
+  type["enum"] = std::move(types);
+  type["description"] = "Chart type; see describe_chart_types for the ones drawn natively";
+  p["type"] = std::move(type);
+  p["title"] = tools::string("Title", 2000);
+  p["subtitle"] = tools::string("Subtitle", 2000);
+  p["footnote"] = tools::string("Footnote", 2000);
+  p["categories"] = array_of(typed_items("string", "number"), 1, 1000);
+  Value sp = Value::object();
+  sp["name"] = tools::string("Series name", 500);
+  sp["values"] = array_of(typed_items("number", "null"), std::nullopt, 1000);
+  sp["color"] = tools::string("Series colour #RRGGBB", 32);
+  p["series"] = array_of(tools::obj(std::move(sp), {"name", "values"}), 1, 100,
+                         "One entry per data series, each a full data row against categories.");
+  p["colors"] = array_of(tools::string("#RRGGBB", 32), std::nullopt, 100);
+  p["slide_id"] = tools::int_("Slide id from inspect_document", 1, 2147483647);
+  p["index"] = tools::int_("Slide number from 1", 1, 100000);
+  p["recipe"] = recipes::property();
+  p = box_props(std::move(p));
+  for (const auto& s : kSections) {
+    std::string d = "Optional, applied after the create in this order: the arguments of " +
+                    std::string(s.tool_text) + ".";
+    if (s.list) {
+      Value item = Value::object();
+      item["type"] = "object";
+      item["additionalProperties"] = true;
+      p[s.name] = array_of(std::move(item), std::nullopt, 100, d.c_str());
+    } else {
+      Value o = open_object(d.c_str());
+      o["additionalProperties"] = true;
+      p[s.name] = std::move(o);
+    }
+  }
+  return tools::obj(std::move(p), {});
+}
+
+}  // namespace
+
+Value chart_ref() {
+  Value v = Value::object();
+  v["type"] = "string";
+  v["description"] = "A chart_ref pptcom:<id> from list_charts, inspect_slide or create_chart";
+  v["minLength"] = 8;
+  v["maxLength"] = 200;
+  return v;
+}
+
+Value box_props(Value properties) {
+  if (!properties.is_object()) return properties;
+  properties["x"] = tools::num("Left of the chart on the slide, points");
+  properties["y"] = tools::num("Top, points");
+  properties["w"] = tools::size("Width, points");
+  properties["h"] = tools::size("Height, points");
+  return properties;
+}
+
+const std::vector<ChartType>& chart_types() {
+  static const std::vector<ChartType> table = {
+      {"Bar Charts", "stackedBar", "Stacked Bar"},
+      {"Bar Charts", "stackedBar100", "100% Stacked Bar"},
+      {"Bar Charts", "clusteredBar", "Clustered Bar"},
+      {"Bar Charts", "combo", "Combo"},
+      {"Bar Charts", "waterfall", "Waterfall"},
+      {"Bar Charts", "barMekko", "Bar Mekko"},
+      {"Bar Charts", "mekko", "Marimekko"},
+      {"Line Charts", "line", "Line"},
+      {"Line Charts", "stackedArea", "Stacked Area"},
+      {"Line Charts", "stackedArea100", "100% Stacked Area"},
+      {"Other", "pie", "Pie"},
+      {"Other", "donut", "Donut"},
+      {"Other", "scatter", "Scatter Plot"},
+      {"Other", "bubble", "Bubble"},
+  };
+  return table;
+}
+
+bool natively_drawn(std::string_view type) {
+  // The templates never change while the process runs: judge each type once.
+  static std::mutex lock;
+  static std::map<std::string, bool, std::less<>> known;
+  std::lock_guard<std::mutex> guard(lock);
+  auto it = known.find(type);
+  if (it != known.end()) return it->second;
+  auto doc = plv_pptx_engine::document::document_for(type);
+  bool drawn = doc && plv_pptx_engine::chart::drawable(*doc);
+  if (known.size() < 64) known.emplace(std::string(type), drawn);
+  return drawn;
+}
+
+std::vector<tools::Spec> specs() {
+  std::vector<tools::Spec> out;
+  {
+    Value p = Value::object();
+    p["presentation"] = tools::presentation();
+    out.push_back(spec("list_charts", "List charts", tools::BridgeOperation{"ListCharts"}, 0,
+                       tools::obj(std::move(p), {}),
+                       "Every Plotvane chart in the presentation: chart_ref, slide_id, "
+                       "slide_index, shape_id, chart_type, orientation, series count and its box "
+                       "in points."));
+  }
+  out.push_back(spec("describe_chart_types", "Describe chart types",
+                     tools::LocalFunction{&describe_chart_types}, 0,
+                     tools::obj(Value::object(), {}),
+                     "The chart types, with natively_drawn: whether this add-in's native engine "
+                     "draws them. Only those can be created or set here."));
+  out.push_back(spec(
+      "create_chart", "Create chart", tools::LocalFunction{&create_chart}, 1, create_schema(),
+      "Create a finished chart in ONE call on a slide of the active presentation: type, "
+      "categories and series (each a full row of values against categories), or a recipe "
+      "(get_recipe) with your categories and series, optional title, subtitle, footnote and "
+      "colors, plus the styling sections (setup, house_style, style_series, axes, axis_breaks, "
+      "furniture, number_formats, annotations, text_boxes, layout: each takes the arguments of "
+      "the tool it names), placed in the box x, y, w, h (points; default the slide's content "
+      "area under its title, centred at its natural size on a blank layout) on slide_id or "
+      "index (default the slide in view). The chart is native PowerPoint shapes the user can "
+      "edit with the Plotvane toolbar; one undo entry, and nothing changes if any section is "
+      "refused. Returns chart_ref."));
+  out.push_back(spec("get_chart_state", "Get chart state", tools::LocalFunction{&get_chart_state},
+                     0, chart_ref_only(),
+                     "FEEDBACK LOOP (cheapest, no pixels): what is configured: chartType, "
+                     "orientation, title, subtitle, footnote, categories, series with values, "
+                     "colors, legend and canvas. Use to confirm an edit registered."));
+  out.push_back(spec("get_chart_data", "Get chart data", tools::LocalFunction{&get_chart_data}, 0,
+                     chart_ref_only(),
+                     "The chart's FULL data document as JSON under chart_data (chartType, "
+                     "seriesData grid, furniture, axes, colors, annotations, canvas): the "
+                     "authoritative config, to hand-edit and pass back with set_chart_data. Do "
+                     "not retype chart data from a picture."));
+  {
+    Value p = Value::object();
+    p["chart_ref"] = chart_ref();
+    p["chart_data"] = open_object("A whole chart document");
+    p["chart_data_path"] = tools::string("Absolute path of a .json chart document", 1024);
+    out.push_back(spec("set_chart_data", "Set chart data", tools::LocalFunction{&set_chart_data}, 1,
+                       tools::obj(std::move(p), {"chart_ref"}),
+                       "Replace a chart's whole document (the chart_data shape get_chart_data "
+                       "returns) as one undoable edit. A document the native engine cannot draw "
+                       "is refused with not_supported_natively and the chart is unchanged. Pass "
+                       "a large document by path with chart_data_path (a .json in your user "
+                       "folder)."));
+  }
+  {
+    Value p = Value::object();
+    p["chart_ref"] = chart_ref();
+    p["file_path"] = tools::string("Absolute .png path", 1024);
+    p["scale_factor"] = tools::int_("Pixels per CSS pixel (default 2)", 1, 8);
+    out.push_back(spec("export_chart_png", "Export chart PNG",
+                       tools::LocalFunction{&export_chart_png}, 0,
+                       tools::obj(std::move(p), {"chart_ref"}),
+                       "Export the chart as PowerPoint draws it to a PNG (file_path in your user "
+                       "folder, else a temp file). Returns png_path and pixel width and "
+                       "height."));
+  }
+  {
+    Value p = Value::object();
+    p["chart_ref"] = chart_ref();
+    p["max_edge"] = tools::int_("Longest edge in pixels", 128, 2048);
+    p["inline"] = tools::boolean("Return the image inline (default true)");
+    out.push_back(spec("render_chart_preview", "Render chart preview",
+                       tools::LocalFunction{&render_chart_preview}, 0,
+                       tools::obj(std::move(p), {"chart_ref"}),
+                       "FEEDBACK LOOP (visual truth, MOST EXPENSIVE: an inline image costs many "
+                       "tokens). Try get_chart_state first. Returns the chart as PowerPoint "
+                       "draws it, max_edge pixels on its longest side (default 640); "
+                       "inline=false returns png_path only."));
+  }
+  {
+    Value p = Value::object();
+    p["chart_ref"] = chart_ref();
+    p["slide_id"] =
+        tools::int_("The chart's slide (a check; charts stay on their slide)", 1, 2147483647);
+    p = box_props(std::move(p));
+    out.push_back(spec("place_chart", "Place chart", tools::BridgeOperation{"PlaceChart"}, 1,
+                       tools::obj(std::move(p), {"chart_ref"}),
+                       "Move and size a chart on its slide to the box x, y, w, h in points "
+                       "(default: the slide's content area under its title). The chart is laid "
+                       "out anew at that size (text stays its size), as one undo entry."));
+  }
+  {
+    Value p = Value::object();
+    p["chart_ref"] = chart_ref();
+    p["chart_refs"] = array_of(chart_ref(), 2, 50);
+    out.push_back(spec("link_scale", "Link scale", tools::LocalFunction{&link_scale}, 1,
+                       tools::obj(std::move(p), {}),
+                       "Give charts one value scale so their bars compare: chart_refs (two or "
+                       "more), or chart_ref alone to link it with the other charts on its "
+                       "slide."));
+  }
+  out.push_back(spec("unlink_scale", "Unlink scale", tools::BridgeOperation{"UnlinkScale"}, 1,
+                     chart_ref_only(), "Give a linked chart its own value scale again."));
+  {
+    Value tool_names = Value::array();
+    for (const auto& op : chartops::operations()) tool_names.push_back(Value(op.tool));
+    tool_names.push_back(Value("set_property"));
+    Value tool = Value::object();
+    tool["type"] = "string";
+    tool["enum"] = std::move(tool_names);
+    Value ip = Value::object();
+    ip["tool"] = std::move(tool);
+    ip["args"] = open_object();
+    Value p = Value::object();
+    p["chart_ref"] = chart_ref();
+    p["ops"] = array_of(tools::obj(std::move(ip), {"tool"}), 1, 100);
+    out.push_back(spec("apply_chart_ops", "Apply chart ops", tools::LocalFunction{&apply_chart_ops},
+                       1, tools::obj(std::move(p), {"chart_ref", "ops"}),
+                       "Apply several mutations to ONE chart in a single call, in the order "
+                       "given, as one undo entry. Each entry is { tool, args }; args inherit "
+                       "chart_ref. Steps: the chart tools listed in the enum, and set_property "
+                       "{path, value} (one value of the chart document by dotted path, as "
+                       "get_chart_data shows it). The first error stops the batch with the chart "
+                       "unchanged."));
+  }
+  return out;
+}
+
+ToolResult as_result(const Result<Value>& r) {
+  return r.ok() ? ToolResult::json(r.value()) : ToolResult::from_error(r.error());
+}
+
+ToolResult describe_chart_types(bridge::Addin&, const Value&) {
+  Value entries = Value::array();
+  Value missing = Value::array();
+  for (const auto& t : chart_types()) {
+    bool drawn = natively_drawn(t.type);
+    Value e = Value::object();
+    e["type"] = t.type;
+    e["label"] = t.label;
+    e["category"] = t.category;
+    e["natively_drawn"] = drawn;
+    entries.push_back(std::move(e));
+    if (!drawn) missing.push_back(Value(t.type));
+  }
+  Value out = Value::object();
+  out["chart_types"] = std::move(entries);
+  out["not_supported_natively"] = std::move(missing);
+  out["note"] =
+      "create_chart and set_chart_data take only the types with natively_drawn true; others are "
+      "refused with not_supported_natively and nothing changes.";
+  return ToolResult::json(out);
+}
+
+Result<Built> build_document(const Value& args) {
+  const Value* recipe = member(args, "recipe");
+  const bool from_recipe = recipe && recipe->is_string();
+  const std::string op = from_recipe ? "recipe" : "create";
+  if (!from_recipe) {
+    if (!member(args, "type") || !member(args, "categories") || !member(args, "series"))
+      return BridgeError("invalid_args",
+                         "create_chart needs type, categories and series, or a recipe");
+    const std::string type = string_or(args, "type");
+    if (!natively_drawn(type)) return BridgeError("not_supported_natively", not_drawn(type));
+  }
+  Value content = args;
+  for (const char* k : kPlacementKeys) content.erase(k);
+  for (const auto& s : kSections) content.erase(s.name);
+  auto made = chartops::run(op, Value::object(), content);
+  if (!made.ok()) return made.error();
+  if (!made.value().chart)
+    return BridgeError("chart_op_refused", "create gave no document; nothing changed");
+  Value document = std::move(*made.value().chart);
+  const std::string type = string_or(document, "chartType");
+  auto tmpl = plv_pptx_engine::document::document_for(type);
+  if (!tmpl || !natively_drawn(type)) return BridgeError("not_supported_natively", not_drawn(type));
+  const Value* canvas = member(document, "canvas");
+  const Value* cw = canvas ? member(*canvas, "width") : nullptr;
+  const Value* ch = canvas ? member(*canvas, "height") : nullptr;
+  bool canvas_ok = cw && ch && cw->is_number() && ch->is_number() && cw->get<double>() > 0 &&
+                   ch->get<double>() > 0;
+  if (!canvas_ok && document.is_object()) document["canvas"] = copy_or_null(*tmpl, "canvas");
+  auto outcome = chartops::run_steps(std::move(document), chartops::styling_steps(args));
+  if (!outcome.ok()) return outcome.error();
+  Value steps = Value::array();
+  Value first = Value::object();
+  first["step"] = "create";
+  first["result"] = made.value().result;
+  steps.push_back(std::move(first));
+  for (const auto& r : outcome.value().results) steps.push_back(r);
+  if (!plv_pptx_engine::chart::drawable(outcome.value().document)) {
+    return BridgeError("not_supported_natively",
+                       "the styling sections give a chart the native engine does not draw yet; "
+                       "nothing changed");
+  }
+  return Built{std::move(outcome.value().document), std::move(steps)};
+}
+
+ToolResult create_chart(bridge::Addin& bridge, const Value& args) {
+  auto built = build_document(args);
+  if (!built.ok()) return ToolResult::from_error(built.error());
+  Value call = Value::object();
+  call["document"] = built.value().document;
+  for (const char* k : kPlacementKeys)
+    if (const Value* v = member(args, k)) call[k] = *v;
+  Value kept = Value::array();
+  for (const auto& s : built.value().steps) {
+    const Value* r = member(s, "result");
+    if (r && r->is_object() && !r->empty()) kept.push_back(s);
+  }
+  auto answer = answer_of(bridge, "CreateChart", call);
+  if (!answer.ok()) return as_result(answer);
+  Value out = Value::object();
+  for (const char* k : {"chart_ref", "slide_id", "slide_index", "shape_id", "box", "shapes"})
+    out[k] = copy_or_null(answer.value(), k);
+  out["steps"] = std::move(kept);
+  out["ready"] = true;
+  return as_result(out);
+}
+
+Result<Value> doc_of(bridge::Addin& bridge, const std::string& ref) {
+  Value args = Value::object();
+  args["chart_ref"] = ref;
+  auto answer = answer_of(bridge, "GetChartDocument", args);
+  if (!answer.ok()) return answer.error();
+  return copy_or_null(answer.value(), "document");
+}
+
+std::optional<std::string> title_text(const Value& document, const char* key) {
+  const Value* t = member(document, key);
+  if (!t || !t->is_object()) return std::nullopt;
+  const Value* visible = member(*t, "visible");
+  const Value* text = member(*t, "text");
+  if (!visible || !visible->is_boolean() || !visible->get<bool>() || !text || !text->is_string())
+    return std::nullopt;
+  std::string plain;
+  bool in_tag = false;
+  for (char c : text->get_ref<const std::string&>()) {
+    if (in_tag) {
+      if (c == '>') in_tag = false;
+    } else if (c == '<') {
+      in_tag = true;
+    } else if (c != '>') {
+      plain += c;
+    }
+  }
+  auto replace_all = [](std::string s, std::string_view from, std::string_view to) {
+    std::size_t at = 0;
+    while ((at = s.find(from, at)) != std::string::npos) {
+      s.replace(at, from.size(), to);
+      at += to.size();
+    }
+    return s;
+  };
+  plain = replace_all(std::move(plain), "&lt;", "<");
+  plain = replace_all(std::move(plain), "&gt;", ">");
+  plain = replace_all(std::move(plain), "&amp;", "&");
+  return std::string(wire::trim(plain));
+}
+
+Value state_of(const std::string& ref, const Value& document) {
+  Value s = Value::object();
+  s["chart_ref"] = ref;
+  s["chartType"] = copy_or_null(document, "chartType");
+  s["orientation"] = copy_or_null(document, "orientation");
+  s["canvas"] = copy_or_null(document, "canvas");
+  for (const char* k : {"title", "subtitle", "footnote"}) {
+    auto t = title_text(document, k);
+    s[k] = t ? Value(*t) : Value();
+  }
+  Value categories = Value::array();
+  Value series = Value::array();
+  const Value* grid = member(document, "seriesData");
+  if (grid && grid->is_array()) {
+    if (!grid->empty() && (*grid)[0].is_array()) {
+      const Value& head = (*grid)[0];
+      for (std::size_t i = 1; i < head.size(); ++i) categories.push_back(head[i]);
+    }
+    for (std::size_t r = 1; r < grid->size(); ++r) {
+      const Value& row = (*grid)[r];
+      if (!row.is_array()) continue;
+      Value values = Value::array();
+      for (std::size_t i = 1; i < row.size(); ++i) values.push_back(row[i]);
+      Value one = Value::object();
+      one["name"] = row.empty() ? Value() : row[0];
+      one["values"] = std::move(values);
+      series.push_back(std::move(one));
+    }
+  }
+  s["categories"] = std::move(categories);
+  s["series"] = std::move(series);
+  const Value* legend = member(document, "legend");
+  Value lg = Value::object();
+  lg["visible"] = legend ? copy_or_null(*legend, "visible") : Value();
+  lg["position"] = legend ? copy_or_null(*legend, "position") : Value();
+  s["colors"] = legend ? copy_or_null(*legend, "colors") : Value();
+  s["legend"] = std::move(lg);
+  return s;
+}
+
+ToolResult get_chart_data(bridge::Addin& bridge, const Value& args) {
+  const std::string ref = string_or(args, "chart_ref");
+  auto doc = doc_of(bridge, ref);
+  if (!doc.ok()) return ToolResult::from_error(doc.error());
+  Value out = Value::object();
+  out["chart_ref"] = ref;
+  out["chart_data"] = std::move(doc.value());
+  return ToolResult::json(out);
+}
+
+ToolResult get_chart_state(bridge::Addin& bridge, const Value& args) {
+  const std::string ref = string_or(args, "chart_ref");
+  auto doc = doc_of(bridge, ref);
+  if (!doc.ok()) return ToolResult::from_error(doc.error());
+  return ToolResult::json(state_of(ref, doc.value()));
+}
+
+ToolResult set_chart_data(bridge::Addin& bridge, const Value& args) {
+  Value document;
+  if (const Value* d = member(args, "chart_data")) {
+    document = *d;
+  } else if (const Value* p = member(args, "chart_data_path"); p && p->is_string()) {
+    auto path = paths::check(p->get<std::string>(), paths::kJsonToRead);
+    if (!path.ok()) return ToolResult::from_error(path.error());
+    const std::string& file = path.value();
+    struct stat st {};
+    if (::stat(file.c_str(), &st) == 0 &&
+        static_cast<std::uintmax_t>(st.st_size) > kMaxDocumentFile) {
+      return ToolResult::from_error(
+          BridgeError("too_large", file + " is " + std::to_string(st.st_size) +
+                                       " bytes; the limit is " + std::to_string(kMaxDocumentFile)));
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return ToolResult::from_error(BridgeError("io", std::strerror(errno)));
+    // Never more than the limit, even when the file grows after the size test.
+    std::string text;
+    text.resize(kMaxDocumentFile + 1);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (in.bad()) return ToolResult::from_error(BridgeError("io", std::strerror(errno)));
+    if (text.size() > kMaxDocumentFile) {
+      return ToolResult::from_error(
+          BridgeError("too_large", file + " is over " + std::to_string(kMaxDocumentFile) +
+                                       " bytes; the limit is " + std::to_string(kMaxDocumentFile)));
+    }
+    plv_json::Limits lim;
+    lim.max_bytes = kMaxDocumentFile;
+    lim.max_depth = 64;
+    auto parsed = plv_json::parse(wire::lossy_utf8(text), lim);
+    if (auto* e = std::get_if<plv_json::ParseError>(&parsed))
+      return ToolResult::from_error(
+          BridgeError("invalid_args", file + " is not JSON: " + e->message));
+    Value& v = std::get<Value>(parsed);
+    const Value* inner = member(v, "chart_data");
+    document = inner ? *inner : std::move(v);
+  } else {
+    return ToolResult::from_error(
+        BridgeError("invalid_args", "give chart_data or chart_data_path"));
+  }
+  Value call = Value::object();
+  call["chart_ref"] = string_or(args, "chart_ref");
+  call["document"] = std::move(document);
+  auto answer = answer_of(bridge, "SetChartDocument", call);
+  if (!answer.ok()) return as_result(answer);
+  Value out = Value::object();
+  out["chart_ref"] = copy_or_null(answer.value(), "chart_ref");
+  out["shapes"] = copy_or_null(answer.value(), "shapes");
+  out["ready"] = true;
+  return ToolResult::json(out);
+}
+
+ToolResult apply_chart_ops(bridge::Addin& bridge, const Value& args) {
+  const std::string ref = string_or(args, "chart_ref");
+  Value ops = copy_or_null(args, "ops");
+  if (auto r = chartops::apply(bridge, ref, ops)) return *r;
+  Value writes = Value::array();
+  if (ops.is_array()) {
+    for (const auto& op : ops) {
+      Value a = copy_or_null(op, "args");
+      Value w = Value::object();
+      w["path"] = copy_or_null(a, "path");
+      w["value"] = copy_or_null(a, "value");
+      writes.push_back(std::move(w));
+    }
+  }
+  Value call = Value::object();
+  call["chart_ref"] = ref;
+  call["writes"] = writes;
+  auto answer = answer_of(bridge, "SetChartProperties", call);
+  if (!answer.ok()) return as_result(answer);
+  Value out = Value::object();
+  out["chart_ref"] = copy_or_null(answer.value(), "chart_ref");
+  out["steps"] = writes.size();
+  out["status"] = "ok";
+  out["ready"] = true;
+  const Value* notes = member(answer.value(), "notes");
+  if (notes && notes->is_array()) out["notes"] = *notes;
+  return ToolResult::json(out);
+}
+
+ToolResult link_scale(bridge::Addin& bridge, const Value& args) {
+  Value call = Value::object();
+  if (const Value* refs = member(args, "chart_refs")) {
+    call["chart_refs"] = *refs;
+    return as_result(answer_of(bridge, "SameScale", call));
+  }
+  if (const Value* ref = member(args, "chart_ref")) {
+    call["chart_ref"] = *ref;
+    return as_result(answer_of(bridge, "LinkScaleOnSlide", call));
+  }
+  return ToolResult::from_error(BridgeError(
+      "invalid_args",
+      "give chart_refs (two or more charts to share one scale) or chart_ref (link it with the "
+      "charts on its slide)"));
+}
+
+ToolResult export_chart_png(bridge::Addin& bridge, const Value& args) {
+  Value call = Value::object();
+  call["chart_ref"] = copy_or_null(args, "chart_ref");
+  if (const Value* f = member(args, "file_path"); f && f->is_string()) {
+    auto checked = paths::check(f->get<std::string>(), paths::kPngToWrite);
+    if (!checked.ok()) return ToolResult::from_error(checked.error());
+    call["path"] = checked.value();
+  }
+  if (const Value* s = member(args, "scale_factor")) call["scale_factor"] = *s;
+  auto answer = answer_of(bridge, "ExportChartPng", call);
+  if (!answer.ok()) return as_result(answer);
+  Value out = Value::object();
+  out["chart_ref"] = copy_or_null(answer.value(), "chart_ref");
+  out["png_path"] = copy_or_null(answer.value(), "path");
+  out["width"] = copy_or_null(answer.value(), "width");
+  out["height"] = copy_or_null(answer.value(), "height");
+  out["bytes"] = copy_or_null(answer.value(), "bytes");
+  return ToolResult::json(out);
+}
+
+double preview_factor(double max_edge, double width, double height) {
+  double f = max_edge / (std::max(width, height) * 96.0 / 72.0);
+  return std::clamp(f, 1.0, 8.0);
+}
+
+ToolResult render_chart_preview(bridge::Addin& bridge, const Value& args) {
+  const Value* me = member(args, "max_edge");
+  double max_edge = me && me->is_number() ? me->get<double>() : 640.0;
+  const std::string ref = string_or(args, "chart_ref");
+  auto listed = answer_of(bridge, "ListCharts", Value::object());
+  if (!listed.ok()) return as_result(listed);
+  double width = 600, height = 337.5;
+  const Value* charts = member(listed.value(), "charts");
+  if (charts && charts->is_array()) {
+    for (const auto& c : *charts) {
+      const Value* r = member(c, "chart_ref");
+      if (!r || !r->is_string() || r->get<std::string>() != ref) continue;
+      const Value* box = member(c, "box");
+      const Value* w = box ? member(*box, "w") : nullptr;
+      const Value* h = box ? member(*box, "h") : nullptr;
+      if (w && w->is_number()) width = std::max(1.0, w->get<double>());
+      if (h && h->is_number()) height = std::max(1.0, h->get<double>());
+      break;
+    }
+  }
+  Value call = Value::object();
+  call["chart_ref"] = ref;
+  call["scale_factor"] = preview_factor(max_edge, width, height);
+  auto answer = answer_of(bridge, "ExportChartPng", call);
+  if (!answer.ok()) return as_result(answer);
+  const Value* inl = member(args, "inline");
+  if (inl && inl->is_boolean() && !inl->get<bool>()) {
+    Value out = Value::object();
+    out["chart_ref"] = ref;
+    out["png_path"] = copy_or_null(answer.value(), "path");
+    out["width"] = copy_or_null(answer.value(), "width");
+    out["height"] = copy_or_null(answer.value(), "height");
+    return ToolResult::json(out);
+  }
+  return tools::png_result(answer.value());
+}
+
+}  // namespace plv_pptx_mac_mcp::charts

@@ -1,0 +1,230 @@
+#include "plv_pptx_mac_mcp/validate.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "plv_pptx_mac_mcp/wire.h"
+
+namespace plv_pptx_mac_mcp::validate {
+using bridge::BridgeError;
+using bridge::Result;
+using plv_json::Value;
+
+namespace {
+
+constexpr int kMaxDepth = 9;
+
+BridgeError refuse(std::string message) { return BridgeError("invalid_args", std::move(message)); }
+
+const Value* member(const Value& obj, const char* key) {
+  if (!obj.is_object()) return nullptr;
+  auto it = obj.find(key);
+  return it == obj.end() ? nullptr : &*it;
+}
+
+// A count keyword when it is a non-negative integer, else the default.
+std::uint64_t count(const Value& schema, const char* key, std::uint64_t fallback) {
+  const Value* v = member(schema, key);
+  if (!v) return fallback;
+  if (v->is_number_unsigned()) return v->get<std::uint64_t>();
+  if (v->is_number_integer()) {
+    auto n = v->get<std::int64_t>();
+    return n >= 0 ? static_cast<std::uint64_t>(n) : fallback;
+  }
+  return fallback;
+}
+
+std::string description_text(const Value& schema) {
+  const Value* d = member(schema, "description");
+  if (d && d->is_string()) return " (" + d->get<std::string>() + ")";
+  return {};
+}
+
+bool number_of(const Value* v, double* out) {
+  if (!v || !v->is_number()) return false;
+  *out = v->get<double>();
+  return true;
+}
+
+std::string range_text(const Value& schema) {
+  double lo = 0, hi = 0;
+  bool has_lo = number_of(member(schema, "minimum"), &lo);
+  bool has_hi = number_of(member(schema, "maximum"), &hi);
+  if (has_lo && has_hi) return " from " + bound_text(lo) + " to " + bound_text(hi);
+  if (has_lo) return " of at least " + bound_text(lo);
+  if (has_hi) return " of at most " + bound_text(hi);
+  return {};
+}
+
+bool in_range(const Value& schema, double x) {
+  double b = 0;
+  if (number_of(member(schema, "minimum"), &b) && x < b) return false;
+  if (number_of(member(schema, "maximum"), &b) && x > b) return false;
+  return true;
+}
+
+Result<Value> by_type(std::string_view tool, const std::string& type, const Value& schema,
+                      const Value& value, const std::string& label, int depth) {
+  if (type == "null") {
+    if (value.is_null()) return value;
+    return refuse(label + " must be null");
+  }
+  if (type == "boolean") {
+    if (value.is_boolean()) return value;
+    return refuse(label + " must be true or false");
+  }
+  if (type == "number") {
+    if (value.is_number()) {
+      double x = value.get<double>();
+      if (std::isfinite(x) && in_range(schema, x)) return value;
+    }
+    return refuse(label + " must be a number" + range_text(schema) + description_text(schema));
+  }
+  if (type == "integer") {
+    if (value.is_number_unsigned()) {
+      auto u = value.get<std::uint64_t>();
+      if (u <= static_cast<std::uint64_t>(INT64_MAX) && in_range(schema, static_cast<double>(u)))
+        return value;
+    } else if (value.is_number_integer()) {
+      if (in_range(schema, static_cast<double>(value.get<std::int64_t>()))) return value;
+    } else if (value.is_number_float()) {
+      double x = value.get<double>();
+      if (std::isfinite(x) && std::trunc(x) == x && std::fabs(x) < 1e15 && in_range(schema, x))
+        return Value(static_cast<std::int64_t>(x));
+    }
+    return refuse(label + " must be a whole number" + range_text(schema) +
+                  description_text(schema));
+  }
+  if (type == "string") {
+    if (!value.is_string()) return refuse(label + " must be text" + description_text(schema));
+    const auto& s = value.get_ref<const std::string&>();
+    std::uint64_t lo = count(schema, "minLength", 0), hi = count(schema, "maxLength", 100000);
+    std::uint64_t n = wire::char_count(s);
+    if (n < lo || n > hi)
+      return refuse(label + " must be " + std::to_string(lo) + " to " + std::to_string(hi) +
+                    " characters");
+    const Value* e = member(schema, "enum");
+    if (e && e->is_array()) {
+      std::string names;
+      bool found = false;
+      for (const auto& alt : *e) {
+        if (!alt.is_string()) continue;
+        if (!names.empty()) names += ", ";
+        names += alt.get<std::string>();
+        found = found || alt.get_ref<const std::string&>() == s;
+      }
+      if (!found) return refuse(label + " must be one of: " + names);
+    }
+    return value;
+  }
+  if (type == "array") {
+    if (!value.is_array()) return refuse(label + " must be a list" + description_text(schema));
+    std::uint64_t lo = count(schema, "minItems", 0), hi = count(schema, "maxItems", 10000);
+    if (value.size() < lo || value.size() > hi)
+      return refuse(label + " takes " + std::to_string(lo) + " to " + std::to_string(hi) +
+                    " items");
+    const Value* items = member(schema, "items");
+    if (!items) return value;
+    Value out = Value::array();
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      const Value& el = value[i];
+      if (el.is_null()) {
+        out.push_back(el);
+        continue;
+      }
+      auto r = one(tool, *items, el, label + "[" + std::to_string(i) + "]", depth + 1);
+      if (!r.ok()) return r.error();
+      out.push_back(std::move(r.value()));
+    }
+    return out;
+  }
+  if (type == "object") {
+    if (member(schema, "properties")) return object(tool, schema, value, label, depth);
+    if (value.is_object()) return value;
+    return refuse(label + " must be an object");
+  }
+  return value;
+}
+
+}  // namespace
+
+std::string bound_text(double v) {
+  if (std::trunc(v) == v && std::fabs(v) < 1e17) {
+    return std::to_string(static_cast<long long>(v));
+  }
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  return std::string(buf, r.ptr);
+}
+
+Result<Value> object(std::string_view tool, const Value& schema, const Value& value,
+                     const std::string& label, int depth) {
+  if (!value.is_object()) return refuse(label + " must be an object");
+  const Value* props = member(schema, "properties");
+  if (props && !props->is_object()) props = nullptr;
+  const Value* extra = member(schema, "additionalProperties");
+  bool extra_ok = extra && extra->is_boolean() && extra->get<bool>();
+  Value out = Value::object();
+  for (const auto& item : value.items()) {
+    const std::string& key = item.key();
+    const Value* ps = nullptr;
+    if (props) {
+      auto it = props->find(key);
+      if (it != props->end()) ps = &*it;
+    }
+    if (ps) {
+      if (item.value().is_null()) continue;
+      std::string child = label.empty() ? key : label + "." + key;
+      auto r = one(tool, *ps, item.value(), child, depth + 1);
+      if (!r.ok()) return r.error();
+      out[key] = std::move(r.value());
+    } else if (extra_ok) {
+      out[key] = item.value();
+    } else {
+      std::string names;
+      if (props) {
+        for (const auto& p : props->items()) {
+          if (!names.empty()) names += ", ";
+          names += p.key();
+        }
+      }
+      if (names.empty()) names = "none";
+      return refuse((label.empty() ? std::string(tool) : label) + " takes no argument " +
+                    wire::quoted(key) + " (it takes: " + names + ")");
+    }
+  }
+  const Value* req = member(schema, "required");
+  if (req && req->is_array()) {
+    for (const auto& r : *req) {
+      if (!r.is_string()) continue;
+      const auto& key = r.get_ref<const std::string&>();
+      if (!out.contains(key))
+        return refuse((label.empty() ? key : label + "." + key) + " is required");
+    }
+  }
+  return out;
+}
+
+Result<Value> one(std::string_view tool, const Value& schema, const Value& value,
+                  const std::string& label, int depth) {
+  if (depth >= kMaxDepth) return refuse(label + " is nested too deeply");
+  std::vector<std::string> types;
+  const Value* t = member(schema, "type");
+  if (t && t->is_string()) {
+    types.push_back(t->get<std::string>());
+  } else if (t && t->is_array()) {
+    for (const auto& n : *t)
+      if (n.is_string()) types.push_back(n.get<std::string>());
+  }
+  if (types.empty()) return value;
+  Result<Value> last = value;
+  for (const auto& type : types) {
+    last = by_type(tool, type, schema, value, label, depth);
+    if (last.ok()) return last;
+  }
+  return last;
+}
+
+}  // namespace plv_pptx_mac_mcp::validate

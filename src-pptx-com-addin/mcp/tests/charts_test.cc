@@ -1,0 +1,393 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "fakes.h"
+#include "plv_pptx_engine/document.h"
+#include "plv_pptx_mac_mcp/chartops.h"
+#include "plv_pptx_mac_mcp/charts.h"
+#include "plv_pptx_mac_mcp/mac.h"
+#include "plv_pptx_mac_mcp/tools.h"
+
+namespace charts_test {
+namespace fs = std::filesystem;
+namespace charts = plv_pptx_mac_mcp::charts;
+namespace chartops = plv_pptx_mac_mcp::chartops;
+namespace tools = plv_pptx_mac_mcp::tools;
+using plv_pptx_mac_mcp::bridge::BridgeError;
+using plv_pptx_mac_mcp::bridge::Result;
+using plv_test::J;
+using plv_test::RecordingAddin;
+
+std::string w(const plv_json::Value& v) { return plv_pptx_mac_mcp::wire::write(v); }
+
+// A scripted stand-in for the chart-operations script: "create" and "recipe"
+// answer the engine's template of the requested type, every styling step
+// marks the document, and an operation named in `refuse` fails.
+struct ScriptedRunner {
+  std::vector<std::string> ops;
+  std::string refuse;
+  bool no_document = false;
+  ScriptedRunner() {
+    chartops::set_runner([this](const std::string& op, const plv_json::Value& chart,
+                                const plv_json::Value& args) -> Result<chartops::ScriptAnswer> {
+      ops.push_back(op);
+      if (op == refuse)
+        return BridgeError("chart_op_refused", "refused " + op + " (nothing changed)");
+      if (op == "create" || op == "recipe") {
+        if (no_document) return chartops::ScriptAnswer{std::nullopt, plv_json::Value()};
+        std::string type = op == "recipe" ? "waterfall" : args["type"].get<std::string>();
+        auto doc = plv_pptx_engine::document::document_for(type);
+        doc->erase("canvas");
+        plv_json::Value result =
+            op == "recipe" ? J(R"({"recipe":"pl-bridge","type":"waterfall","used_example":true})")
+                           : plv_json::Value();
+        return chartops::ScriptAnswer{*doc, result};
+      }
+      if (op == "edit" && args.size() == 1) return chartops::ScriptAnswer{std::nullopt, J("{}")};
+      plv_json::Value doc = chart;
+      doc["touched_by_" + op] = true;
+      return chartops::ScriptAnswer{doc, J(R"({"did":")" + op + R"("})")};
+    });
+  }
+  ~ScriptedRunner() { chartops::set_runner(nullptr); }
+};
+
+plv_json::Value helper_answers(std::string_view op, const plv_json::Value&,
+                               const plv_json::Value& document) {
+  if (op == "GetChartDocument") {
+    plv_json::Value a = J(R"({"ok":true,"op":"GetChartDocument"})");
+    a["document"] = document;
+    return a;
+  }
+  if (op == "CreateChart")
+    return J(R"({"ok":true,"chart_ref":"pptcom:7","slide_id":256,"shapes":3,"log":[]})");
+  return J(R"({"ok":true,"chart_ref":"pptcom:7","shapes":4})");
+}
+
+TEST(ChartTypes, DescribeAnswersWithoutTheHelper) {
+  RecordingAddin addin;
+  auto r = tools::call_tool(addin, "describe_chart_types", J("{}"));
+  ASSERT_FALSE(r.is_error());
+  auto v = J(r.text());
+  ASSERT_EQ(v["chart_types"].size(), 14u);
+  EXPECT_EQ(
+      w(v["chart_types"][0]),
+      R"({"category":"Bar Charts","label":"Stacked Bar","natively_drawn":true,"type":"stackedBar"})");
+  EXPECT_EQ(v["chart_types"][13]["type"], "bubble");
+  EXPECT_EQ(
+      v["not_supported_natively"].size(), 14u - [&] {
+        std::size_t n = 0;
+        for (const auto& t : v["chart_types"]) n += t["natively_drawn"].get<bool>();
+        return n;
+      }());
+  EXPECT_TRUE(addin.calls.empty());
+}
+
+TEST(ChartTools, ArgumentLimitsAreCheckedFirst) {
+  RecordingAddin addin;
+  std::string cats = "[";
+  for (int i = 0; i < 1001; ++i) cats += std::string(i ? "," : "") + "\"c\"";
+  cats += "]";
+  struct Case {
+    const char* tool;
+    std::string args;
+    const char* start;
+  } cases[] = {
+      {"get_chart_state", R"({"chart_ref":"pptcom"})",
+       "invalid_args: chart_ref must be 8 to 200 characters"},
+      {"create_chart", "{\"categories\":" + cats + "}",
+       "invalid_args: categories takes 1 to 1000 items"},
+      {"link_scale", R"({"chart_refs":["pptcom:1"]})",
+       "invalid_args: chart_refs takes 2 to 50 items"},
+      {"apply_chart_ops", R"({"chart_ref":"pptcom:1","ops":[]})",
+       "invalid_args: ops takes 1 to 100 items"},
+      {"apply_chart_ops", R"({"chart_ref":"pptcom:1","ops":[{"tool":"edit_chart","x":1}]})",
+       "invalid_args: ops[0] takes no argument \"x\""},
+      {"export_chart_png", R"({"chart_ref":"pptcom:1","scale_factor":9})",
+       "invalid_args: scale_factor must be a whole number from 1 to 8"},
+      {"render_chart_preview", R"({"chart_ref":"pptcom:1","max_edge":127})",
+       "invalid_args: max_edge must be a whole number from 128 to 2048"},
+      {"create_chart", "{}",
+       "invalid_args: create_chart needs type, categories and series, or a recipe"},
+      {"create_chart", R"({"type":"line","categories":["a"]})",
+       "invalid_args: create_chart needs type, categories and series, or a recipe"},
+      {"edit_chart", R"({"chart_ref":"x"})", "invalid_args: chart_ref must be 8 to 200 characters"},
+  };
+  for (const auto& c : cases) {
+    auto r = tools::call_tool(addin, c.tool, J(c.args));
+    EXPECT_TRUE(r.is_error()) << c.tool;
+    EXPECT_EQ(r.text().rfind(c.start, 0), 0u) << r.text();
+  }
+  EXPECT_TRUE(addin.calls.empty());
+}
+
+TEST(ChartCreation, FromDataBuildsTheDocumentThenSendsOneCreate) {
+  ScriptedRunner runner;
+  RecordingAddin addin;
+  addin.by_op = [](std::string_view op, const plv_json::Value& a) -> Result<plv_json::Value> {
+    return helper_answers(op, a, plv_json::Value());
+  };
+  auto r = tools::call_tool(addin, "create_chart", J(R"({
+      "type":"clusteredBar","categories":["A","B"],"series":[{"name":"S","values":[1,null]}],
+      "layout":{"backgroundColor":"#ffffff"},"setup":{"x":1},"text_boxes":[{"text":"t"}],
+      "annotations":[{"kind":"cagr"},{"action":"remove","id":"a1"}],"index":2,"x":10})"));
+  ASSERT_FALSE(r.is_error()) << r.text();
+  EXPECT_EQ(runner.ops,
+            (std::vector<std::string>{"create", "setup_chart_type", "manage_annotations",
+                                      "manage_annotations", "manage_text_boxes", "set_layout"}));
+  ASSERT_EQ(addin.calls.size(), 1u);
+  EXPECT_EQ(addin.calls[0].op, "CreateChart");
+  const auto& sent = addin.calls[0].args;
+  EXPECT_EQ(sent["index"], 2);
+  EXPECT_EQ(sent["x"], 10);
+  EXPECT_FALSE(sent.contains("slide_id")) << "absent placement stays absent";
+  EXPECT_TRUE(sent["document"]["canvas"].is_object())
+      << "the template's canvas fills a missing one";
+  EXPECT_TRUE(sent["document"]["touched_by_set_layout"].get<bool>());
+  auto v = J(r.text());
+  EXPECT_EQ(
+      w(v),
+      R"({"box":null,"chart_ref":"pptcom:7","ready":true,"shape_id":null,"shapes":3,"slide_id":256,"slide_index":null,"steps":[{"result":{"did":"setup_chart_type"},"step":"setup"},{"result":{"did":"manage_annotations"},"step":"annotations[0]"},{"result":{"did":"manage_annotations"},"step":"annotations[1]"},{"result":{"did":"manage_text_boxes"},"step":"text_boxes[0]"},{"result":{"did":"set_layout"},"step":"layout"}]})");
+}
+
+TEST(ChartCreation, FromARecipeStartsWithTheCreateReport) {
+  ScriptedRunner runner;
+  RecordingAddin addin;
+  addin.by_op = [](std::string_view op, const plv_json::Value& a) -> Result<plv_json::Value> {
+    return helper_answers(op, a, plv_json::Value());
+  };
+  auto r =
+      tools::call_tool(addin, "create_chart", J(R"({"recipe":"pl-bridge","title":"EBITDA fell"})"));
+  ASSERT_FALSE(r.is_error()) << r.text();
+  auto v = J(r.text());
+  EXPECT_EQ(v["steps"][0]["step"], "create");
+  EXPECT_EQ(v["steps"][0]["result"]["recipe"], "pl-bridge");
+}
+
+TEST(ChartCreation, RefusalsLeaveThePresentationAlone) {
+  RecordingAddin addin;
+  {
+    ScriptedRunner runner;
+    runner.refuse = "set_layout";
+    auto r = tools::call_tool(
+        addin, "create_chart",
+        J(R"({"type":"line","categories":["a"],"series":[{"name":"s","values":[1]}],"layout":{}})"));
+    EXPECT_EQ(r.text(), "chart_op_refused: layout: refused set_layout (nothing changed)");
+  }
+  {
+    ScriptedRunner runner;
+    runner.no_document = true;
+    auto r = tools::call_tool(
+        addin, "create_chart",
+        J(R"({"type":"line","categories":["a"],"series":[{"name":"s","values":[1]}]})"));
+    EXPECT_EQ(r.text(), "chart_op_refused: create gave no document; nothing changed");
+  }
+  EXPECT_TRUE(addin.calls.empty());
+}
+
+TEST(ChartOps, ASecondStepFailingWritesNothing) {
+  ScriptedRunner runner;
+  runner.refuse = "set_layout";
+  RecordingAddin addin;
+  auto doc = *plv_pptx_engine::document::document_for("line");
+  addin.by_op = [&](std::string_view op, const plv_json::Value& a) -> Result<plv_json::Value> {
+    return helper_answers(op, a, doc);
+  };
+  auto r = tools::call_tool(addin, "apply_chart_ops", J(R"({"chart_ref":"pptcom:7","ops":[
+      {"tool":"format_numbers","args":{"decimals":1}},{"tool":"set_layout","args":{"orientation":"vertical"}}]})"));
+  EXPECT_EQ(r.text(), "chart_op_refused: 1:set_layout: refused set_layout (nothing changed)");
+  ASSERT_EQ(addin.calls.size(), 1u);
+  EXPECT_EQ(addin.calls[0].op, "GetChartDocument");
+}
+
+TEST(ChartOps, OneFetchOneWriteForABatch) {
+  ScriptedRunner runner;
+  RecordingAddin addin;
+  auto doc = *plv_pptx_engine::document::document_for("clusteredBar");
+  addin.by_op = [&](std::string_view op, const plv_json::Value& a) -> Result<plv_json::Value> {
+    return helper_answers(op, a, doc);
+  };
+  auto r = tools::call_tool(addin, "apply_chart_ops", J(R"({"chart_ref":"pptcom:7","ops":[
+      {"tool":"format_numbers"},{"tool":"style_series","args":{"series":[{"index":0,"color":"#112233"}]}}]})"));
+  ASSERT_FALSE(r.is_error()) << r.text();
+  auto v = J(r.text());
+  EXPECT_EQ(v["status"], "applied");
+  EXPECT_EQ(v["steps"][0]["step"], "0:format_numbers");
+  EXPECT_EQ(v["steps"][1]["step"], "1:style_series");
+  ASSERT_EQ(addin.calls.size(), 2u);
+  EXPECT_EQ(addin.calls[1].op, "SetChartDocument");
+  EXPECT_TRUE(addin.calls[1].args["document"]["touched_by_style_series"].get<bool>());
+}
+
+TEST(ChartOps, StepListsAndTheirLabels) {
+  auto mixed =
+      chartops::steps_of(J(R"([{"tool":"format_numbers"},{"tool":"set_property","args":{}}])"));
+  ASSERT_FALSE(mixed.ok());
+  EXPECT_EQ(mixed.error().message,
+            "ops[1].tool \"set_property\" cannot be mixed with chart tool steps: set_property "
+            "steps go in their own apply_chart_ops call");
+  auto bad_args = chartops::steps_of(J(R"([{"tool":"format_numbers","args":3}])"));
+  EXPECT_EQ(bad_args.error().message, "ops[0] (format_numbers): arguments must be a JSON object");
+  auto ok = chartops::steps_of(J(R"([{"tool":"format_numbers"}])"));
+  ASSERT_TRUE(ok.ok());
+  EXPECT_EQ(w(ok.value()[0].arguments), R"({"chart_ref":"pptcom:pending"})");
+  auto styled = chartops::styling_steps(J(
+      R"({"layout":{},"setup":{},"annotations":[{"kind":"cagr"},5,{"action":"remove","id":"a1"}],"style_series":[{"index":0}],"series":[{"name":"data"}]})"));
+  std::vector<std::string> labels;
+  for (const auto& s : styled) labels.push_back(s.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"setup", "style_series", "annotations[0]",
+                                              "annotations[1]", "layout"}));
+  EXPECT_EQ(w(styled[2].arguments), R"({"action":"add","kind":"cagr"})");
+  EXPECT_EQ(w(styled[3].arguments), R"({"action":"remove","id":"a1"})");
+  EXPECT_EQ(w(styled[1].arguments), R"({"series":[{"index":0}]})");
+}
+
+TEST(ChartOps, UnchangedStepsWriteNothingAndPropertyBatchesGoToTheHelper) {
+  ScriptedRunner runner;
+  RecordingAddin addin;
+  addin.by_op = [&](std::string_view op, const plv_json::Value& a) -> Result<plv_json::Value> {
+    if (op == "SetChartProperties") return J(R"({"ok":true,"chart_ref":"pptcom:7","notes":["n"]})");
+    return helper_answers(op, a, J("{}"));
+  };
+  auto same = tools::call_tool(addin, "edit_chart", J(R"({"chart_ref":"pptcom:7"})"));
+  ASSERT_FALSE(same.is_error()) << same.text();
+  EXPECT_EQ(
+      same.text(),
+      R"({"chart_ref":"pptcom:7","ready":true,"status":"unchanged","steps":[{"result":{},"step":"edit"}]})");
+  ASSERT_EQ(addin.calls.size(), 1u) << "no write for an unchanged chart";
+  auto props = tools::call_tool(addin, "apply_chart_ops", J(R"({"chart_ref":"pptcom:7","ops":[
+      {"tool":"set_property","args":{"path":"legend.visible","value":false}},{"tool":"set_property"}]})"));
+  ASSERT_FALSE(props.is_error()) << props.text();
+  EXPECT_EQ(props.text(),
+            R"({"chart_ref":"pptcom:7","notes":["n"],"ready":true,"status":"ok","steps":2})");
+  EXPECT_EQ(
+      w(addin.calls.back().args),
+      R"({"chart_ref":"pptcom:7","writes":[{"path":"legend.visible","value":false},{"path":null,"value":null}]})");
+}
+
+TEST(ChartOps, ListingGivesDescriptionsAndSchemas) {
+  for (const auto& s : chartops::specs()) {
+    EXPECT_FALSE(s.description.empty()) << s.name;
+    EXPECT_EQ(s.description.find("\u2014"), std::string::npos) << s.name;
+    EXPECT_EQ(w(s.input_schema["properties"]["chart_ref"]), w(charts::chart_ref())) << s.name;
+  }
+  EXPECT_EQ(chartops::plain_dashes("a \u2014 b\u2014c"), "a; b-c");
+  EXPECT_EQ(w(chartops::hub_schema("nope")["properties"]["chart_ref"]["minLength"]), "8");
+}
+
+TEST(ChartState, SummaryOfADocument) {
+  auto doc = J(
+      R"({"chartType":"line","title":{"visible":true,"text":" <b>Sales</b> &amp;lt; up &amp; away "},
+      "subtitle":{"visible":false,"text":"hidden"},"footnote":{"visible":true,"text":"a > b < c"},
+      "seriesData":[["", "Q1", "Q2"],["North", 1, 2],"junk",["South"],[]],
+      "legend":{"colors":["#111111"],"visible":true,"position":"bottom"},"canvas":{"width":600}})");
+  EXPECT_EQ(
+      w(charts::state_of("pptcom:1", doc)),
+      R"({"canvas":{"width":600},"categories":["Q1","Q2"],"chartType":"line","chart_ref":"pptcom:1","colors":["#111111"],"footnote":"a  b","legend":{"position":"bottom","visible":true},"orientation":null,"series":[{"name":"North","values":[1,2]},{"name":"South","values":[]},{"name":null,"values":[]}],"subtitle":null,"title":"Sales &lt; up & away"})");
+  EXPECT_EQ(w(charts::state_of("pptcom:1", J(R"({"seriesData":[]})"))["series"]), "[]");
+}
+
+TEST(ChartData, DocumentsFromAFileWithinTheLimit) {
+  plv_test::ScratchDir d;
+  plv_test::EnvVar home("HOME", d.path().c_str());
+  RecordingAddin addin;
+  std::string exact = d.path() + "/exact.json", over = d.path() + "/over.json",
+              wrapped = d.path() + "/w.json";
+  auto padded = [](std::size_t size) {
+    std::string s = R"({"chartType":"line"})";
+    return s + std::string(size - s.size(), ' ');
+  };
+  std::ofstream(exact) << padded(1048576);
+  std::ofstream(over) << padded(1048577);
+  std::ofstream(wrapped) << R"({"chart_data":{"chartType":"line"}})";
+  auto r = tools::call_tool(addin, "set_chart_data",
+                            J(R"({"chart_ref":"pptcom:7","chart_data_path":")" + exact + "\"}"));
+  EXPECT_FALSE(r.is_error()) << r.text();
+  r = tools::call_tool(addin, "set_chart_data",
+                       J(R"({"chart_ref":"pptcom:7","chart_data_path":")" + wrapped + "\"}"));
+  EXPECT_FALSE(r.is_error()) << r.text();
+  ASSERT_EQ(addin.calls.size(), 2u);
+  EXPECT_EQ(w(addin.calls[0].args["document"]), w(addin.calls[1].args["document"]));
+  r = tools::call_tool(addin, "set_chart_data",
+                       J(R"({"chart_ref":"pptcom:7","chart_data_path":")" + over + "\"}"));
+  EXPECT_EQ(r.text(), "too_large: " + over + " is 1048577 bytes; the limit is 1048576");
+  r = tools::call_tool(addin, "set_chart_data", J(R"({"chart_ref":"pptcom:7"})"));
+  EXPECT_EQ(r.text(), "invalid_args: give chart_data or chart_data_path");
+  addin.answers.push_back(
+      J(R"({"ok":true,"op":"SetChartDocument","chart_ref":"pptcom:7","shapes":4})"));
+  r = tools::call_tool(
+      addin, "set_chart_data",
+      J(R"({"chart_ref":"pptcom:7","chart_data":{"a":1},"chart_data_path":"/nowhere.json"})"));
+  EXPECT_FALSE(r.is_error()) << "inline data wins and the file is never opened";
+  EXPECT_EQ(r.text(), R"({"chart_ref":"pptcom:7","ready":true,"shapes":4})");
+}
+
+TEST(ChartScale, LinkChoosesItsOperation) {
+  RecordingAddin addin;
+  tools::call_tool(addin, "link_scale",
+                   J(R"({"chart_refs":["pptcom:1","pptcom:2"],"chart_ref":"pptcom:3"})"));
+  tools::call_tool(addin, "link_scale", J(R"({"chart_ref":"pptcom:3"})"));
+  auto none = tools::call_tool(addin, "link_scale", J("{}"));
+  ASSERT_EQ(addin.calls.size(), 2u);
+  EXPECT_EQ(addin.calls[0].op + " " + w(addin.calls[0].args),
+            R"(SameScale {"chart_refs":["pptcom:1","pptcom:2"]})");
+  EXPECT_EQ(addin.calls[1].op + " " + w(addin.calls[1].args),
+            R"(LinkScaleOnSlide {"chart_ref":"pptcom:3"})");
+  EXPECT_EQ(none.text(),
+            "invalid_args: give chart_refs (two or more charts to share one scale) or chart_ref "
+            "(link it with the charts on its slide)");
+}
+
+TEST(ChartImages, PreviewFactors) {
+  struct Case {
+    double edge, w, h, factor;
+  } cases[] = {{640, 720, 405, 1}, {640, 240, 135, 2}, {2048, 96, 50, 8}, {640, 600, 337.5, 1}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(charts::preview_factor(c.edge, c.w, c.h), c.factor);
+}
+
+TEST(ChartImages, PreviewAsksForTheBoxThenTakesTheImage) {
+  plv_test::ScratchDir d;
+  plv_test::EnvVar tmp("TMPDIR", d.path().c_str());
+  std::string folder = plv_pptx_mac_mcp::mac::render_folder();
+  fs::create_directories(folder);
+  RecordingAddin addin;
+  addin.by_op = [&](std::string_view op, const plv_json::Value&) -> Result<plv_json::Value> {
+    if (op == "ListCharts")
+      return J(
+          R"({"ok":true,"charts":[{"chart_ref":"pptcom:9","box":{"x":0,"y":0,"w":240,"h":135}}]})");
+    std::ofstream(folder + "/c.png") << "img";
+    return J(R"({"ok":true,"chart_ref":"pptcom:9","path":")" + folder +
+             R"(/c.png","width":640,"height":360,"bytes":3})");
+  };
+  auto r = tools::call_tool(addin, "render_chart_preview", J(R"({"chart_ref":"pptcom:9"})"));
+  ASSERT_FALSE(r.is_error()) << r.text();
+  EXPECT_EQ(w(addin.calls[1].args), R"({"chart_ref":"pptcom:9","scale_factor":2.0})");
+  EXPECT_EQ(r.content()[0]["data"], "aW1n");
+  auto path_only = tools::call_tool(addin, "render_chart_preview",
+                                    J(R"({"chart_ref":"pptcom:8","inline":false})"));
+  EXPECT_EQ(w(addin.calls[3].args), R"({"chart_ref":"pptcom:8","scale_factor":1.0})");
+  EXPECT_EQ(path_only.content().size(), 1u);
+  EXPECT_EQ(J(path_only.text())["png_path"], folder + "/c.png");
+}
+
+TEST(ChartImages, ExportChecksTheFilePathFirst) {
+  plv_test::ScratchDir d;
+  plv_test::EnvVar home("HOME", d.path().c_str());
+  RecordingAddin addin;
+  auto r = tools::call_tool(addin, "export_chart_png",
+                            J(R"({"chart_ref":"pptcom:9","file_path":"/etc/x.png"})"));
+  EXPECT_EQ(r.text().rfind("path_refused: \"/etc/x.png\" is outside your folders", 0), 0u)
+      << r.text();
+  EXPECT_TRUE(addin.calls.empty());
+  addin.answers.push_back(
+      J(R"({"ok":true,"chart_ref":"pptcom:9","path":"/tmp/t.png","width":2,"height":1})"));
+  r = tools::call_tool(addin, "export_chart_png", J(R"({"chart_ref":"pptcom:9"})"));
+  EXPECT_EQ(
+      r.text(),
+      R"({"bytes":null,"chart_ref":"pptcom:9","height":1,"png_path":"/tmp/t.png","width":2})");
+  EXPECT_EQ(w(addin.calls[0].args), R"({"chart_ref":"pptcom:9"})");
+}
+
+}  // namespace charts_test
