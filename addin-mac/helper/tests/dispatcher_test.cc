@@ -337,6 +337,35 @@ TEST(Automation, GetChartDocumentFormats) {
   EXPECT_EQ(error_code(get(nullptr, "")), "damaged_document");
 }
 
+TEST(Automation, GetChartElementsFromTheSlideOrTheHeldChart) {
+  Fixture f;
+  f.sign_in();
+  f.ok("load\th\t100\t50\t" + doc_text());
+  const Value held = f.j("op\tGetChartElements\t{\"chart_ref\":\"pptcom:h\",\"charts\":[{\"chart_ref\":\"pptcom:h\"}]}");
+  ASSERT_TRUE(held["ok"].get<bool>());
+  EXPECT_EQ(plv_json::dump(held["origin"]),
+            "[" + plv_json::js_number_text(f.helper.held("h")->anchor_left) + "," +
+                plv_json::js_number_text(f.helper.held("h")->anchor_top) + "]");
+  bool segment = false;
+  for (std::size_t i = 0; i < held["elements"].size(); ++i) {
+    const Value& e = held["elements"][i];
+    if (e["kind"].get<std::string>() == "segment") {
+      segment = true;
+      EXPECT_TRUE(e["series"].is_number());
+      EXPECT_GE(e["left"].get<double>(), 100);
+    }
+  }
+  EXPECT_TRUE(segment);
+  // With a "doc" the answer comes from that document, placed where it says.
+  const std::string other = plv_json::dump(plv_json::parse_or(doc_text("line")));
+  Value args = plv_json::parse_or("{\"chart_ref\":\"pptcom:h\",\"charts\":[{\"left\":0,\"top\":0}]}");
+  args["charts"][0]["doc"] = other;
+  const Value fresh = f.j("op\tGetChartElements\t" + plv_json::dump(args));
+  EXPECT_NE(plv_json::dump(fresh["elements"]), plv_json::dump(held["elements"]));
+  EXPECT_EQ(f.helper.held("h")->document["chartType"].get<std::string>(), "stackedBar");
+  EXPECT_EQ(error_code(f.j("op\tGetChartElements\t{\"chart_ref\":\"pptcom:\"}")), "not_found");
+}
+
 TEST(SameScale, CommonRangesAndGroups) {
   namespace sl = plv_pptx_engine::scale_link;
   auto common = sl::common({{0, 87, 20}, {0, 140, 25}});

@@ -1,10 +1,13 @@
 // Automation operations: the "op" and "xl" lines of AI agents and the Excel
 // link dialog, answered from the held charts with one "J" result line.
+#include <cmath>
 #include <iostream>
+#include <iterator>
 
 #include "plv_pptx_engine/chart.h"
 #include "plv_pptx_engine/values_scale_link.h"
 #include "plv_pptx_mac_helper/ops.h"
+#include "plv_pptx_ui/overlay_geom.h"
 #include "state.h"
 
 namespace plv_pptx_mac_helper::protocol {
@@ -363,6 +366,65 @@ Value set_document(Ctx& c, const Value& args, bool properties, std::string& answ
   return out;
 }
 
+Value points_json(const std::vector<plv_pptx_ui::overlay_geom::Point>& points) {
+  Value out = Value::array();
+  for (const auto& p : points) {
+    Value pt = Value::array();
+    // A break between subpaths has no coordinates.
+    pt.push_back(std::isnan(p.x) ? Value() : Value(p.x));
+    pt.push_back(std::isnan(p.y) ? Value() : Value(p.y));
+    out.push_back(std::move(pt));
+  }
+  return out;
+}
+
+Value get_chart_elements(Ctx& c, const Value& args) {
+  const std::string id = ref_id(member(args, "chart_ref"));
+  const Value entry = first_entry(args);
+  std::optional<chart::Chart> transient;
+  const chart::Chart* chart = nullptr;
+  const std::string doc = text_or_empty(entry, "doc");
+  if (!doc.empty()) {
+    auto made = chart::Chart::load(doc, c.cx, number_or_zero(entry, "left"), number_or_zero(entry, "top"));
+    if (auto* e = std::get_if<std::string>(&made)) return error_result("document", *e);
+    transient = std::get<chart::Chart>(std::move(made));
+    chart = &*transient;
+  } else {
+    auto it = c.state.charts.find(id);
+    if (id.empty() || it == c.state.charts.end()) return not_found();
+    chart = &it->second;
+  }
+  static constexpr const char* kKinds[] = {"plotArea", "segment",  "total",      "dataLabel", "axis",
+                                           "tickLabel", "gridline", "axisTitle",  "title",     "subtitle",
+                                           "footnote", "legend",   "legendItem", "annotation", "textBox",
+                                           "point",    "line",     "connector",  "other"};
+  Value elements = Value::array();
+  for (const auto& p : plv_pptx_ui::overlay_geom::place(chart->scene, chart->anchor_left, chart->anchor_top)) {
+    Value e = Value::object();
+    e["category"] = p.category ? Value(static_cast<std::int64_t>(*p.category)) : Value();
+    e["height"] = Value(p.bounds.h);
+    e["key"] = Value(p.id);
+    const auto kind = static_cast<std::size_t>(p.kind);
+    e["kind"] = Value(kind < std::size(kKinds) ? kKinds[kind] : "other");
+    e["left"] = Value(p.bounds.x);
+    e["outline"] = p.hit_area ? points_json(*p.hit_area) : Value();
+    e["series"] = p.series ? Value(static_cast<std::int64_t>(*p.series)) : Value();
+    e["stroke"] = p.hit_line ? points_json(p.hit_line->points) : Value();
+    e["top"] = Value(p.bounds.y);
+    e["width"] = Value(p.bounds.w);
+    elements.push_back(std::move(e));
+  }
+  Value origin = Value::array();
+  origin.push_back(Value(chart->anchor_left));
+  origin.push_back(Value(chart->anchor_top));
+  Value out = Value::object();
+  out["chart_ref"] = Value(chart_ref(id));
+  out["elements"] = std::move(elements);
+  out["ok"] = Value(true);
+  out["origin"] = std::move(origin);
+  return out;
+}
+
 bool excel_step(std::string_view name) {
   return name == "ExcelWatch" || name == "ExcelPreview" || name == "ExcelResolve" || name == "ExcelLinkApply" ||
          name == "ExcelWatchDecline";
@@ -402,12 +464,13 @@ Handled automation(Ctx& c, const Request& r) {
     result = set_document(c, args, false, answer);
   } else if (name == "SetChartProperties") {
     result = set_document(c, args, true, answer);
-  } else if (name == "GetChartElements" || name == "ResetSpacing") {
-    // Both need the overlay's element placement and spacing models.
-    const std::string id = ref_id(member(args, "chart_ref"));
-    if (name == "ResetSpacing") resync(c, id, Resync::Kind::Frame);
-    result = error_result("engine", std::string(name) + " needs the overlay's element and spacing models, which "
-                                                        "this helper does not have yet");
+  } else if (name == "GetChartElements") {
+    result = get_chart_elements(c, args);
+  } else if (name == "ResetSpacing") {
+    // The spacing model that finds a chart's manual spacing is not built yet.
+    resync(c, ref_id(member(args, "chart_ref")), Resync::Kind::Frame);
+    result = error_result("engine", "ResetSpacing needs the overlay's spacing model, which this helper does not "
+                                    "have yet");
   } else {
     result = error_result("unknown_operation", std::string(name) + " is not on the Mac yet");
   }
