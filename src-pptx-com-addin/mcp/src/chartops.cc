@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "plv_pptx_chartops/chartops.h"
 #include "plv_pptx_engine/chart.h"
 #include "plv_pptx_mac_mcp/charts.h"
 #include "plv_pptx_mac_mcp/validate.h"
@@ -35,15 +36,19 @@ const Value* entry(std::string_view name) {
   return nullptr;
 }
 
-Result<ScriptAnswer> engine_missing(const std::string&, const Value&, const Value&) {
-  return BridgeError("chart_engine",
-                     "the chart op engine failed: this build carries no chart-operations "
-                     "engine; nothing changed");
+// The chart-operations script on its engine thread; its refusals and engine
+// failures keep their codes and messages.
+Result<ScriptAnswer> engine_run(const std::string& operation, const Value& chart,
+                                const Value& arguments) {
+  auto r = plv_pptx_chartops::run(operation, chart, arguments);
+  if (auto* e = std::get_if<plv_pptx_chartops::Error>(&r)) return BridgeError(e->code, e->message);
+  auto& outcome = std::get<plv_pptx_chartops::Outcome>(r);
+  return ScriptAnswer{std::move(outcome.chart_data), std::move(outcome.result)};
 }
 
 std::mutex g_runner_lock;
 Runner& runner_slot() {
-  static Runner r = &engine_missing;
+  static Runner r = &engine_run;
   return r;
 }
 
@@ -88,7 +93,7 @@ const std::vector<Operation>& operations() {
 
 void set_runner(Runner runner) {
   std::lock_guard<std::mutex> lock(g_runner_lock);
-  runner_slot() = runner ? std::move(runner) : Runner(&engine_missing);
+  runner_slot() = runner ? std::move(runner) : Runner(&engine_run);
 }
 
 std::string plain_dashes(std::string text) {

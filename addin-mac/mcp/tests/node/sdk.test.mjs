@@ -111,3 +111,91 @@ test("with a fake helper: operations, renders and refusals", async () => {
     s.done();
   }
 });
+
+test("with a fake helper: create_chart from data and from a recipe builds the document first", async () => {
+  const s = scratchHome();
+  const helper = await fakeHelper(s.home, (op, args) => {
+    if (op === "CreateChart") return { op, log: [], chart_ref: "pptcom:11", slide_id: 256, slide_index: 1, shape_id: 9, shapes: 12 };
+    return "E\tunexpected\t" + op + "\n";
+  });
+  const { client } = await connect(s.home, s.tmp);
+  try {
+    const made = await client.callTool({
+      name: "create_chart",
+      arguments: {
+        type: "clusteredBar", title: "Revenue by region", categories: ["North", "South", "West"],
+        series: [{ name: "2024", values: [10, 12, 9] }, { name: "2025", values: [11, 14, 8] }], index: 2,
+      },
+    });
+    assert.equal(made.isError, false, textOf(made));
+    const answer = JSON.parse(textOf(made));
+    assert.equal(answer.chart_ref, "pptcom:11");
+    assert.equal(answer.ready, true);
+    assert.equal(answer.box, null);
+    const sent = helper.requests[0];
+    assert.equal(sent.op, "CreateChart");
+    assert.equal(sent.args.index, 2);
+    assert.equal(sent.args.slide_id, undefined);
+    assert.equal(sent.args.document.chartType, "clusteredBar");
+    assert.ok(sent.args.document.canvas.width > 0);
+
+    const recipe = await client.callTool({ name: "create_chart", arguments: { recipe: "pl-bridge" } });
+    assert.equal(recipe.isError, false, textOf(recipe));
+    const steps = JSON.parse(textOf(recipe)).steps;
+    assert.equal(steps[0].step, "create");
+    assert.equal(steps[0].result.recipe, "pl-bridge");
+    assert.equal(helper.requests[1].args.document.chartType, "waterfall");
+
+    const refused = await client.callTool({ name: "create_chart", arguments: { type: "line", categories: ["a"] } });
+    assert.equal(refused.isError, true);
+    assert.equal(textOf(refused), "invalid_args: create_chart needs type, categories and series, or a recipe");
+    assert.equal(helper.requests.length, 2, "a refused create sends nothing");
+  } finally {
+    await client.close();
+    await helper.close();
+    s.done();
+  }
+});
+
+test("with a fake helper: a batch whose second step fails writes nothing", async () => {
+  const s = scratchHome();
+  let document = null;
+  const helper = await fakeHelper(s.home, (op, args) => {
+    if (op === "GetChartDocument") return { document };
+    return { chart_ref: args.chart_ref, shapes: 3 };
+  });
+  const { client } = await connect(s.home, s.tmp);
+  try {
+    // A real document: the one create_chart would build.
+    const types = await client.callTool({ name: "describe_chart_types", arguments: {} });
+    assert.equal(types.isError, false);
+    const first = await client.callTool({
+      name: "apply_chart_ops",
+      arguments: { chart_ref: "pptcom:3", ops: [{ tool: "format_numbers", args: { decimals: 1 } }] },
+    });
+    // Without a document the script refuses; with one it applies.
+    assert.equal(first.isError, true);
+    document = JSON.parse(fs.readFileSync(path.join(here, "../../../../src-pptx-com-addin/engine/data/template-line.json"), "utf8"));
+    const batch = await client.callTool({
+      name: "apply_chart_ops",
+      arguments: {
+        chart_ref: "pptcom:3",
+        ops: [{ tool: "format_numbers", args: { decimals: 1 } }, { tool: "manage_axis_breaks", args: { action: "remove", id: "nope" } }],
+      },
+    });
+    assert.equal(batch.isError, true, textOf(batch));
+    assert.match(textOf(batch), /^chart_op_refused: 1:manage_axis_breaks: /);
+    const ok = await client.callTool({
+      name: "apply_chart_ops",
+      arguments: { chart_ref: "pptcom:3", ops: [{ tool: "format_numbers", args: { decimals: 1 } }] },
+    });
+    assert.equal(ok.isError, false, textOf(ok));
+    assert.equal(JSON.parse(textOf(ok)).status, "applied");
+    assert.deepEqual(helper.requests.map((r) => r.op),
+      ["GetChartDocument", "GetChartDocument", "GetChartDocument", "SetChartDocument"]);
+  } finally {
+    await client.close();
+    await helper.close();
+    s.done();
+  }
+});

@@ -41,8 +41,8 @@ struct ScriptAnswer {
   Value result;
 };
 
-// The script runner behind `run`; the build links the chart-operations engine
-// here, tests put a scripted runner in its place.
+// The script runner behind `run`: the chart-operations engine unless a test
+// puts a scripted runner in its place (nullptr restores the engine).
 using Runner = std::function<Result<ScriptAnswer>(const std::string& operation, const Value& chart,
                                                   const Value& arguments)>;
 void set_runner(Runner runner);
