@@ -1,0 +1,148 @@
+// read_xlsx of 1,000,000 constants (A1:J100000): 55 % numbers, 45 % texts of 3 to 8 letters
+// drawn from 20,000, written inline as openpyxl writes them, or through shared strings; and
+// the tokenizer alone. Reports cells a second, bytes a second and heap bytes a cell.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <random>
+#include <string>
+
+#include "cellwright_xlsx/package.h"
+#include "cellwright_xlsx/read.h"
+
+namespace {
+
+using cellwright_xlsx::package::Bytes;
+
+struct Workload {
+  std::string sheet;
+  std::string sst;
+};
+
+Workload make(bool shared) {
+  std::mt19937 rng(42);
+  std::vector<std::string> words;
+  for (int i = 0; i < 20000; ++i) {
+    std::string w;
+    int len = 3 + static_cast<int>(rng() % 6);
+    for (int k = 0; k < len; ++k) w.push_back(static_cast<char>('a' + rng() % 26));
+    words.push_back(w);
+  }
+  Workload w;
+  w.sheet =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<worksheet "
+      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetPr><outlinePr "
+      "summaryBelow=\"1\" summaryRight=\"1\"/><pageSetUpPr/></sheetPr><dimension "
+      "ref=\"A1:J100000\"/><sheetViews><sheetView workbookViewId=\"0\"><selection "
+      "activeCell=\"A1\" sqref=\"A1\"/></sheetView></sheetViews><sheetFormatPr baseColWidth=\"8\" "
+      "defaultRowHeight=\"15\"/><sheetData>";
+  w.sheet.reserve(48u << 20);
+  if (shared) {
+    w.sst =
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "uniqueCount=\"20000\">";
+    for (const auto& x : words) w.sst += "<si><t>" + x + "</t></si>";
+    w.sst += "</sst>";
+  }
+  const char* cols = "ABCDEFGHIJ";
+  for (int r = 1; r <= 100000; ++r) {
+    std::string rs = std::to_string(r);
+    w.sheet += "<row r=\"" + rs + "\">";
+    for (int c = 0; c < 10; ++c) {
+      std::string ref = std::string(1, cols[c]) + rs;
+      if (rng() % 100 < 55) {
+        w.sheet += "<c r=\"" + ref + "\" t=\"n\"><v>" +
+                   std::to_string(static_cast<int>(rng() % 1000000) / 100.0).substr(0, 8) +
+                   "</v></c>";
+      } else {
+        std::size_t wi = rng() % words.size();
+        if (shared)
+          w.sheet += "<c r=\"" + ref + "\" t=\"s\"><v>" + std::to_string(wi) + "</v></c>";
+        else
+          w.sheet += "<c r=\"" + ref + "\" t=\"inlineStr\"><is><t>" + words[wi] + "</t></is></c>";
+      }
+    }
+    w.sheet += "</row>";
+  }
+  w.sheet +=
+      "</sheetData><pageMargins left=\"0.75\" right=\"0.75\" top=\"1\" bottom=\"1\" header=\"0.5\" "
+      "footer=\"0.5\"/></worksheet>";
+  return w;
+}
+
+std::string rels(const std::string& body) {
+  return "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">" +
+         body + "</Relationships>";
+}
+std::string rel(int id, const std::string& type, const std::string& target) {
+  return "<Relationship Id=\"rId" + std::to_string(id) +
+         "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" + type +
+         "\" Target=\"" + target + "\"/>";
+}
+
+Bytes package(const Workload& w) {
+  cellwright_xlsx::package::ZipOut z;
+  (void)z.add("_rels/.rels", rels(rel(1, "officeDocument", "xl/workbook.xml")));
+  (void)z.add("xl/workbook.xml",
+              "<workbook "
+              "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+              "relationships\"><sheets><sheet name=\"Sheet\" sheetId=\"1\" "
+              "r:id=\"rId1\"/></sheets></workbook>");
+  std::string wr = rel(1, "worksheet", "worksheets/sheet1.xml");
+  if (!w.sst.empty()) wr += rel(2, "sharedStrings", "sharedStrings.xml");
+  (void)z.add("xl/_rels/workbook.xml.rels", rels(wr));
+  (void)z.add("xl/worksheets/sheet1.xml", w.sheet);
+  if (!w.sst.empty()) (void)z.add("xl/sharedStrings.xml", w.sst);
+  return std::move(z).finish().value();
+}
+
+void read_constants(benchmark::State& state, bool shared) {
+  static Workload inl = make(false), sh = make(true);
+  const Workload& w = shared ? sh : inl;
+  Bytes b = package(w);
+  std::size_t heap = 0;
+  for (auto _ : state) {
+    std::size_t before = mallinfo2().uordblks;
+    auto r = cellwright_xlsx::read::read_xlsx(b);
+    std::size_t after = mallinfo2().uordblks;
+    heap = after > before ? after - before : 0;
+    benchmark::DoNotOptimize(r);
+    if (!r || r->workbook.sheets[0]->cells.len() != 1000000) state.SkipWithError("read failed");
+  }
+  state.SetItemsProcessed(state.iterations() * 1000000);
+  state.counters["heap_bytes_per_cell"] = static_cast<double>(heap) / 1e6;
+  state.counters["xml_MB"] = static_cast<double>(w.sheet.size()) / 1e6;
+}
+
+void BM_ReadInlineStrings(benchmark::State& s) { read_constants(s, false); }
+void BM_ReadSharedStrings(benchmark::State& s) { read_constants(s, true); }
+
+void BM_Tokenizer(benchmark::State& state) {
+  static Workload w = make(false);
+  std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(w.sheet.data()),
+                                      w.sheet.size());
+  std::size_t rows = 0;
+  for (auto _ : state) {
+    rows = 0;
+    auto r = cellwright_xlsx::xml::parse_streaming(bytes, {"row"}, [&](cellwright_xlsx::xml::El&) {
+      ++rows;
+      return cellwright_xlsx::ok_status();
+    });
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(w.sheet.size()));
+  state.counters["rows"] = static_cast<double>(rows);
+}
+
+BENCHMARK(BM_ReadInlineStrings)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadSharedStrings)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Tokenizer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace

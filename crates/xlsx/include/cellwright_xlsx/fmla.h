@@ -1,0 +1,23 @@
+#pragma once
+// Formula text across the package boundary: the program's canonical text to the file's
+// spelling (prefixed newer functions and parameters, operators written as calls, long-form
+// structured references) and back. Works on the syntax tree, never on raw text.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cellwright_formula/ast.h"
+#include "cellwright_model/cell.h"
+
+namespace cellwright_xlsx::fmla {
+
+std::string to_file(const cellwright_model::cell::Formula& formula);
+std::string text_to_file(std::string_view text);
+std::string expr_to_file(const cellwright_formula::ast::Expr& expr);
+cellwright_formula::ast::Expr prefix_params(const cellwright_formula::ast::Expr& expr,
+                                            const std::vector<std::string>& scope);
+std::string from_file(std::string_view text);
+std::string strip_param_prefix(std::string_view name);
+
+}  // namespace cellwright_xlsx::fmla

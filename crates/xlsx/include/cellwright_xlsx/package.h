@@ -1,0 +1,91 @@
+#pragma once
+// The ZIP container of package formats: parts found by case-insensitive name under size
+// limits, their relationships, and ZipOut, the package being written. The ZIP library stays
+// in the implementation.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cellwright_xlsx/error.h"
+#include "cellwright_xlsx/xml.h"
+
+namespace cellwright_xlsx::package {
+
+inline constexpr std::uint64_t kMaxEntries = 200000;
+inline constexpr std::uint64_t kMaxPartBytes = 536870912;      // 512 MiB
+inline constexpr std::uint64_t kMaxPackageBytes = 1073741824;  // 1 GiB
+inline constexpr std::uint64_t kMaxFirstBuffer = 16777216;     // 16 MiB
+inline constexpr std::uint64_t kZip64Above = 4294967294;
+
+struct Rel {
+  std::string id;
+  std::string type;    // the last segment of the type URI
+  std::string target;  // a part name, or the target as written when external
+  bool external = false;
+  friend bool operator==(const Rel&, const Rel&) = default;
+};
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Package {
+ public:
+  // Opens the archive over `bytes`, which must outlive the package (they are not copied).
+  static Result<Package> open(std::span<const std::uint8_t> bytes);
+
+  Package(Package&&) noexcept;
+  Package& operator=(Package&&) noexcept;
+  ~Package();
+
+  bool has(std::string_view name) const;
+  // None when no entry has the name.
+  Result<std::optional<Bytes>> read_limited(std::string_view name, std::uint64_t limit);
+  Result<std::optional<xml::El>> read_xml(std::string_view name);
+  Result<std::vector<Rel>> rels(std::string_view name);
+
+  // Entry names in central-directory order.
+  std::vector<std::string> names() const;
+  std::uint64_t bytes_read() const;
+
+ private:
+  struct Impl;
+  explicit Package(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+std::string resolve(std::string_view base, std::string_view target);
+std::string normalize(std::string_view name);
+std::pair<std::string, std::string> split_dir(std::string_view name);
+// The relationships of one "Relationships" root, resolved against the folder `base`.
+std::vector<Rel> rels_from(const xml::El& root, std::string_view base);
+
+// A ZIP archive being built in memory: deflate level 6, entries dated 1980-01-01 00:00:00,
+// no permission bits, ZIP64 only where sizes or offsets need it.
+class ZipOut {
+ public:
+  ZipOut() = default;
+  Status add(std::string_view name, std::span<const std::uint8_t> bytes);
+  Status add(std::string_view name, std::string_view text) {
+    return add(name, std::span<const std::uint8_t>(
+                         reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  }
+  Result<Bytes> finish() &&;
+
+ private:
+  struct Entry {
+    std::string name;
+    std::uint32_t crc = 0;
+    std::uint64_t compressed = 0;
+    std::uint64_t size = 0;
+    std::uint64_t offset = 0;
+  };
+  Bytes out_;
+  std::vector<Entry> entries_;
+};
+
+}  // namespace cellwright_xlsx::package

@@ -1,0 +1,87 @@
+#pragma once
+// Reading a spreadsheet package: the state one read carries from part to part, and the
+// workbook reader that drives it.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "cellwright_model/cell.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/style_table.h"
+#include "cellwright_model/workbook.h"
+#include "cellwright_xlsx/error.h"
+#include "cellwright_xlsx/package.h"
+#include "cellwright_xlsx/xml.h"
+
+namespace cellwright_xlsx::read {
+
+struct Ctx;
+
+// Reads a worksheet's drawing part into the sheet; the package-object layer supplies it.
+using DrawingReader =
+    std::function<Status(Ctx& ctx, std::string_view part, cellwright_model::sheet::Sheet& sheet)>;
+
+struct Options {
+  // Replaces the drawing reader (tests use a double).
+  DrawingReader drawing;
+};
+
+struct Ctx {
+  explicit Ctx(package::Package pkg);
+
+  ReadReport report;
+  std::vector<std::shared_ptr<const std::string>> shared_strings;
+  std::vector<cellwright_model::style::StyleId> style_ids;
+  std::vector<cellwright_model::style::Style> dxf_styles;
+  std::vector<std::uint32_t> palette;
+  cellwright_model::style::StyleTable styles;
+  std::map<std::uint32_t, std::string> num_fmts;
+  std::vector<std::shared_ptr<const cellwright_model::cell::CellPicture>> cell_pictures;
+  std::unordered_map<std::string, std::string> persons;
+  package::Package package;
+  bool date1904 = false;
+  std::uint32_t next_table_id = 1;
+  std::vector<std::pair<std::string, std::size_t>> cf_ext_ids;
+  Budget budget;
+  DrawingReader drawing;
+
+  // The part's tree; none with a warning when it is missing or damaged; TooLarge fails.
+  Result<std::optional<xml::El>> optional_xml(std::string_view name);
+
+  // unique_name with the names given so far kept in an index, so that long runs of equal
+  // names cost no more than distinct ones; `taken` records a name once its sheet is added.
+  std::string unique_sheet_name(std::string_view name, std::size_t position);
+  void taken(std::string_view name);
+
+ private:
+  std::unordered_set<std::string> names_;                     // ASCII-lowered sheet names
+  std::unordered_map<std::string, std::size_t> next_suffix_;  // lowered prefix -> next "(n)"
+};
+
+const package::Rel* find_rel(const std::vector<package::Rel>& rels, std::string_view type);
+std::string unique_name(const cellwright_model::workbook::Workbook& wb, std::string_view name,
+                        std::size_t position);
+
+struct ReadResult {
+  cellwright_model::workbook::Workbook workbook;
+  std::vector<std::string> warnings;
+};
+
+Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options& options = {});
+
+std::string strip_sheet(std::string_view text);
+std::optional<cellwright_core::addr::RangeRef> parse_print_area(std::string_view text);
+using LinePair = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
+std::pair<LinePair, LinePair> parse_print_titles(std::string_view text);
+
+}  // namespace cellwright_xlsx::read

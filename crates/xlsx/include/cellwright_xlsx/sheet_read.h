@@ -1,0 +1,91 @@
+#pragma once
+// One worksheet part into one model sheet: the streamed cell data, the sheet's layout, view,
+// merges, hyperlinks and printing, its conditional formats, tables, filters, validations,
+// protection and comments.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "cellwright_model/features.h"
+#include "cellwright_model/password.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_xlsx/error.h"
+#include "cellwright_xlsx/read.h"
+#include "cellwright_xlsx/xml.h"
+
+namespace cellwright_xlsx::sheet_read {
+
+// The cells of all multi-cell array ranges seen so far, minus each range's top-left cell,
+// answered in constant time: coarse blocks wholly covered are flags, partly covered ones are
+// bitmaps of 64 x 64 cells.
+class ArrayCover {
+ public:
+  static constexpr std::size_t kMaxBitmaps = 262144;
+  // Fails with TooLarge once the ranges need more than kMaxBitmaps bitmaps.
+  Status add(std::uint32_t r1, std::uint32_t c1, std::uint32_t r2, std::uint32_t c2);
+  bool covers(std::uint32_t row, std::uint32_t col) const;
+  bool empty() const { return empty_; }
+
+ private:
+  Status fill(std::uint32_t r1, std::uint32_t c1, std::uint32_t r2, std::uint32_t c2);
+  bool empty_ = true;
+  std::uint32_t min_row_ = 0xFFFFFFFF, max_row_ = 0, min_col_ = 0xFFFFFFFF, max_col_ = 0;
+  std::vector<bool> coarse_full_;  // 64 x 64 blocks of 16384 rows x 256 columns
+  std::unordered_map<std::uint64_t, std::array<std::uint64_t, 64>> fine_;
+};
+
+struct SharedMaster {
+  std::string text;
+  std::shared_ptr<const cellwright_formula::ast::Expr> expr;  // null when the text did not parse
+  std::uint64_t nodes = 0;
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+};
+
+struct RowState {
+  ArrayCover arrays;
+  std::unordered_map<std::uint32_t, SharedMaster> masters;
+  std::uint64_t dropped = 0;
+  std::uint64_t rows_seen = 0;
+  std::uint32_t next_row = 0;
+  // Equal short inline texts share one string.
+  std::unordered_map<std::string, std::shared_ptr<const std::string>> interned;
+};
+
+// The row callback of the streamed worksheet parse; only a budget overrun fails it.
+Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& state,
+                const xml::El& row);
+std::optional<double> parse_iso_datetime(std::string_view text, bool date1904);
+
+Result<cellwright_model::sheet::Sheet> read_sheet(read::Ctx& ctx, std::string_view part,
+                                                  std::string_view name);
+
+// Conditional formats.
+void read_conditional_formatting(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet,
+                                 const xml::El& el);
+Status read_cf_extensions(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, const xml::El& el);
+cellwright_model::features::CfValueKind cfvo(const xml::El& el);
+cellwright_model::features::CfOperator cf_op(const std::string* text);
+
+// Tables, filters, validations and protection.
+std::optional<cellwright_model::features::Table> read_table(read::Ctx& ctx, const xml::El& root);
+std::optional<cellwright_model::features::AutoFilter> read_autofilter(read::Ctx& ctx,
+                                                                      const xml::El& el);
+std::optional<cellwright_model::features::Validation> read_validation(const xml::El& el);
+std::optional<cellwright_model::password::PasswordHash> read_password(const xml::El& el,
+                                                                      std::string_view prefix);
+std::string password_attr(std::string_view prefix, std::string_view name);
+
+// Comments.
+Status read_comments(read::Ctx& ctx, const std::vector<package::Rel>& rels,
+                     cellwright_model::sheet::Sheet& sheet);
+void read_note_visibility(const xml::El& el, cellwright_model::sheet::Sheet& sheet, int depth);
+
+}  // namespace cellwright_xlsx::sheet_read

@@ -1,0 +1,88 @@
+#pragma once
+// The element tree every XML part is read into, the lenient parser that builds it (whole, or
+// handing chosen elements to a callback as they complete), and the escapes XML writers use.
+// Names lose their namespace prefix; nothing resolves namespaces.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cellwright_xlsx/error.h"
+
+namespace cellwright_xlsx::xml {
+
+struct El {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> attrs;
+  std::vector<El> children;
+  std::string text;
+
+  const std::string* attr(std::string_view name) const;
+  const El* child(std::string_view name) const;
+  const std::string* child_val(std::string_view name) const;
+  std::optional<std::uint32_t> attr_u32(std::string_view name) const;
+  std::optional<std::int64_t> attr_i64(std::string_view name) const;
+  std::optional<double> attr_f64(std::string_view name) const;
+  std::optional<bool> attr_bool(std::string_view name) const;
+  // Calls fn for each child of that name, in order.
+  template <class Fn>
+  void each(std::string_view child_name, Fn&& fn) const {
+    for (const El& c : children)
+      if (c.name == child_name) fn(c);
+  }
+};
+
+// The text readers behind the El lookups, for texts that are not attributes.
+std::optional<std::uint32_t> parse_u32(std::string_view text);
+std::optional<std::int64_t> parse_i64(std::string_view text);
+std::optional<std::uint64_t> parse_u64(std::string_view text);
+std::optional<double> parse_f64(std::string_view text);
+std::optional<bool> parse_bool(std::string_view text);
+// Trims Unicode white space at both ends.
+std::string_view trim(std::string_view text);
+
+// At most this many elements open at once.
+inline constexpr std::size_t kMaxDepth = 256;
+// At most this many elements and attributes held at once by one parse (kept in the tree or
+// inside a streamed element not yet handed out).
+inline constexpr std::size_t kMaxLiveNodes = 4000000;
+
+using Callback = std::function<Status(El&)>;
+
+// Parses the document; elements named in `stream` are handed to `on_element` as soon as they
+// are complete and are not kept in the returned tree. The element handed out may be changed
+// or emptied by the callback.
+Result<El> parse_streaming(std::span<const std::uint8_t> bytes,
+                           const std::vector<std::string_view>& stream, const Callback& on_element);
+Result<El> parse(std::span<const std::uint8_t> bytes);
+Result<El> parse(std::string_view text);
+
+// The bytes as UTF-8: a UTF-8 byte-order mark removed, UTF-16 converted, else unchanged.
+std::string to_utf8(std::span<const std::uint8_t> bytes);
+// The part of a qualified name after its last colon; invalid UTF-8 becomes U+FFFD.
+std::string local(std::string_view qname);
+// Invalid UTF-8 sequences replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+bool valid_utf8(std::string_view bytes);
+// Offset of the first byte that starts no valid UTF-8 sequence, or npos.
+std::size_t invalid_utf8_at(std::string_view bytes);
+void append_utf8(std::string& out, char32_t c);
+
+// Writing helpers.
+std::string esc(std::string_view text);
+std::string esc_attr(std::string_view text);
+std::string num(double x);
+std::string encode_xstring(std::string_view text);
+std::string decode_xstring(std::string_view text);
+// Position `i` of `chars` (code points) starts an escape: "_x", four hex digits, "_".
+bool looks_like_escape(const std::u32string& chars, std::size_t i);
+std::string t_el(std::string_view text);
+// The plain text of an "si" or "is" element: its "t" children and the "t" of its runs.
+std::string rich_text(const El& el);
+
+}  // namespace cellwright_xlsx::xml

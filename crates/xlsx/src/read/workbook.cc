@@ -1,0 +1,403 @@
+// The workbook package reader: finds the workbook part, reads the workbook-level parts, hands
+// each worksheet to the worksheet reader and turns defined names into names or print settings.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "cellwright_formula/model_syntax.h"
+#include "cellwright_xlsx/feature_bags.h"
+#include "cellwright_xlsx/fmla.h"
+#include "cellwright_xlsx/objects.h"
+#include "cellwright_xlsx/read.h"
+#include "cellwright_xlsx/sheet_read.h"
+#include "cellwright_xlsx/styles.h"
+#include "cellwright_xlsx/theme.h"
+
+namespace cellwright_xlsx::read {
+
+using cellwright_core::addr::RangeRef;
+using cellwright_model::sheet::Sheet;
+using cellwright_model::workbook::Workbook;
+
+std::string strip_sheet(std::string_view text) {
+  std::size_t bang = text.rfind('!');
+  return std::string(bang == std::string_view::npos ? text : text.substr(bang + 1));
+}
+
+namespace {
+
+std::string without_dollars(std::string s) {
+  s.erase(std::remove(s.begin(), s.end(), '$'), s.end());
+  return s;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool ascii_ieq(std::string_view a, std::string_view b) { return lower(a) == lower(b); }
+
+std::optional<std::uint32_t> row_number(std::string_view s) {
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string_view::npos)
+    return std::nullopt;
+  return static_cast<std::uint32_t>(std::stoul(std::string(s)));
+}
+
+}  // namespace
+
+std::optional<RangeRef> parse_print_area(std::string_view text) {
+  std::string_view first = text.substr(0, text.find(','));
+  return RangeRef::parse(without_dollars(strip_sheet(xml::trim(first))));
+}
+
+std::pair<LinePair, LinePair> parse_print_titles(std::string_view text) {
+  LinePair rows, cols;
+  std::size_t i = 0;
+  while (i <= text.size()) {
+    std::size_t j = text.find(',', i);
+    if (j == std::string_view::npos) j = text.size();
+    std::string piece = without_dollars(strip_sheet(xml::trim(text.substr(i, j - i))));
+    i = j + 1;
+    std::size_t colon = piece.find(':');
+    if (colon == std::string::npos) continue;
+    std::string_view a = std::string_view(piece).substr(0, colon);
+    std::string_view b = std::string_view(piece).substr(colon + 1);
+    auto ra = row_number(a), rb = row_number(b);
+    if (ra && rb && *ra >= 1 && *ra <= *rb && *rb <= 1048576) {
+      rows = std::make_pair(*ra - 1, *rb - 1);
+      continue;
+    }
+    auto ca = cellwright_core::addr::letters_to_col(a),
+         cb = cellwright_core::addr::letters_to_col(b);
+    if (ca && cb && *cb >= *ca) cols = std::make_pair(*ca, *cb);
+  }
+  return {rows, cols};
+}
+
+namespace {
+
+constexpr std::uint64_t kMaxShared = package::kMaxPartBytes;
+
+void read_calc(const xml::El& calc, Workbook& wb) {
+  const std::string* mode = calc.attr("calcMode");
+  using cellwright_model::workbook::CalcMode;
+  wb.calc.mode = (mode && *mode == "manual")        ? CalcMode::Manual
+                 : (mode && *mode == "autoNoTable") ? CalcMode::AutomaticExceptTables
+                                                    : CalcMode::Automatic;
+  wb.calc.iterative = calc.attr_bool("iterate") == true;
+  if (auto n = calc.attr_u32("iterateCount"))
+    wb.calc.max_iterations = std::clamp<std::uint32_t>(*n, 1, 32767);
+  if (auto d = calc.attr_f64("iterateDelta")) wb.calc.max_change = std::fabs(*d);
+  wb.calc.precision_as_displayed =
+      calc.attr("fullPrecision") && calc.attr_bool("fullPrecision") == false;
+}
+
+struct ChartName {
+  std::string name;  // lower case
+  std::string formula;
+};
+
+void apply_chart_names(Workbook& wb, const std::vector<ChartName>& names) {
+  auto replace = [&](std::string& text) {
+    for (const ChartName& n : names)
+      if (ascii_ieq(text, n.name)) {
+        text = n.formula;
+        return;
+      }
+  };
+  for (std::size_t i = 0; i < wb.sheets.size(); ++i) {
+    if (wb.sheets[i]->charts.empty()) continue;
+    Sheet* s = wb.sheet_mut(i);
+    for (auto& chart : s->charts)
+      for (auto& series : chart.series) {
+        replace(series.values);
+        if (series.name) replace(*series.name);
+        if (series.categories) replace(*series.categories);
+      }
+  }
+}
+
+}  // namespace
+
+Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options& options) {
+  cellwright_formula::install_model_syntax();
+  auto pkg = package::Package::open(bytes);
+  if (!pkg) return pkg.error();
+  Ctx ctx(std::move(*pkg));
+  ctx.drawing = options.drawing;
+
+  // 2-5: the workbook part and its relationships.
+  auto pkg_rels = ctx.package.rels("");
+  if (!pkg_rels) return pkg_rels.error();
+  std::string wb_part = "xl/workbook.xml";
+  if (const package::Rel* r = find_rel(*pkg_rels, "officeDocument")) wb_part = r->target;
+  auto wb_xml = ctx.package.read_xml(wb_part);
+  if (!wb_xml) return wb_xml.error();
+  std::string rels_part = wb_part;
+  if (!wb_xml->has_value()) {
+    auto no_workbook = [&]() {
+      if (ctx.package.has("content.xml"))
+        return IoError::invalid("this is an OpenDocument file, not XLSX");
+      return IoError::invalid("no workbook part");
+    };
+    if (!ctx.package.has("xl/workbook.xml") || package::normalize(wb_part) == "xl/workbook.xml")
+      return no_workbook();
+    wb_xml = ctx.package.read_xml("xl/workbook.xml");
+    if (!wb_xml) return wb_xml.error();
+    if (!wb_xml->has_value()) return IoError::invalid("no workbook part");
+    // The fallback part's own relationships, not those of the missing one.
+    rels_part = "xl/workbook.xml";
+  }
+  const xml::El root = std::move(**wb_xml);
+  if (root.name != "workbook")
+    return IoError::invalid("unexpected root element <" + root.name + "> in workbook part");
+  auto wb_rels_r = ctx.package.rels(rels_part);
+  if (!wb_rels_r) return wb_rels_r.error();
+  const std::vector<package::Rel> wb_rels = std::move(*wb_rels_r);
+
+  // 6-8.
+  auto kept = passthrough::KeptReader::create(ctx);
+  auto pictures = richdata::read(ctx, wb_rels);
+  if (!pictures) {
+    ctx.report.warn("cell-picture data could not be read (" + pictures.error().display() +
+                    "); scalar fallbacks were retained");
+  } else {
+    ctx.cell_pictures = std::move(*pictures);
+  }
+  Workbook wb;
+  wb.sheets.clear();
+
+  // 9-10: checkbox flags and styles.
+  std::vector<bool> checkbox_flags;
+  if (const package::Rel* r = find_rel(wb_rels, "FeaturePropertyBag")) {
+    auto t = ctx.optional_xml(r->target);
+    if (!t) return t.error();
+    if (t->has_value()) checkbox_flags = feature_bags::checkbox_complements(**t);
+  }
+  if (const package::Rel* r = find_rel(wb_rels, "styles")) {
+    auto t = ctx.optional_xml(r->target);
+    if (!t) return t.error();
+    if (t->has_value()) {
+      styles::StylesIn in = styles::read_styles(**t, checkbox_flags);
+      if (!in.xf_styles.empty()) {
+        cellwright_model::style::Style base;
+        base.font = in.xf_styles[0].font;
+        ctx.styles = cellwright_model::style::StyleTable::with_default(base);
+        ctx.style_ids.push_back(0);
+        for (std::size_t i = 1; i < in.xf_styles.size(); ++i)
+          ctx.style_ids.push_back(ctx.styles.intern(in.xf_styles[i]));
+      }
+      ctx.dxf_styles = std::move(in.dxf_styles);
+      ctx.palette = std::move(in.palette);
+      ctx.num_fmts = std::move(in.custom_formats);
+      wb.cell_styles = std::move(in.cell_styles);
+    }
+  }
+
+  // 11: theme.
+  if (const package::Rel* r = find_rel(wb_rels, "theme")) {
+    auto t = ctx.optional_xml(r->target);
+    if (!t) return t.error();
+    if (t->has_value()) wb.theme = theme::read_theme(**t);
+  }
+
+  // 12: shared strings, streamed one "si" at a time.
+  if (const package::Rel* r = find_rel(wb_rels, "sharedStrings")) {
+    auto data = ctx.package.read_limited(r->target, kMaxShared);
+    if (!data) return data.error();
+    if (!data->has_value()) {
+      ctx.report.warn("missing part " + r->target);
+    } else {
+      static const std::vector<std::string_view> kSi = {"si"};
+      auto parsed =
+          xml::parse_streaming(std::span<const std::uint8_t>(**data), kSi, [&](xml::El& si) {
+            if (Status s = ctx.budget.add_shared_string(); !s) return s;
+            ctx.shared_strings.push_back(std::make_shared<const std::string>(xml::rich_text(si)));
+            return ok_status();
+          });
+      if (!parsed) {
+        if (parsed.error().is_too_large()) return parsed.error();
+        ctx.report.warn("shared strings are damaged (" + parsed.error().display() + "); kept " +
+                        std::to_string(ctx.shared_strings.size()) + " strings");
+      }
+    }
+  }
+
+  // 13: persons, silently.
+  if (const package::Rel* r = find_rel(wb_rels, "person")) {
+    auto t = ctx.package.read_xml(r->target);
+    if (t && t->has_value())
+      for (const xml::El& p : (*t)->children) {
+        if (p.name != "person") continue;
+        const std::string* id = p.attr("id");
+        const std::string* dn = p.attr("displayName");
+        if (id && dn) ctx.persons[*id] = *dn;
+      }
+  }
+
+  // 14: workbook properties.
+  if (const xml::El* pr = root.child("workbookPr"))
+    if (pr->attr_bool("date1904") == true) {
+      ctx.date1904 = true;
+      wb.date_system = cellwright_core::date::DateSystem::D1904;
+    }
+  if (const xml::El* calc = root.child("calcPr")) read_calc(*calc, wb);
+  if (const xml::El* prot = root.child("workbookProtection")) {
+    wb.protected_structure = prot->attr_bool("lockStructure") == true;
+    if (wb.protected_structure)
+      wb.structure_password = sheet_read::read_password(*prot, "workbook");
+  }
+  std::uint32_t active_tab = 0;
+  if (const xml::El* views = root.child("bookViews"))
+    if (const xml::El* v = views->child("workbookView"))
+      active_tab = v->attr_u32("activeTab").value_or(0);
+
+  // 15-16: sheets.
+  auto caches = pivot::CachesIn::create(root, wb_rels);
+  std::vector<std::optional<std::size_t>> positions;
+  if (const xml::El* sheets = root.child("sheets")) {
+    std::size_t k = 0;
+    for (const xml::El& s : sheets->children) {
+      if (s.name != "sheet") continue;
+      const std::size_t position = k++;
+      const std::string* name_attr = s.attr("name");
+      std::string file_name = name_attr ? *name_attr : std::string();
+      const package::Rel* rel = nullptr;
+      if (const std::string* id = s.attr("id"))
+        for (const package::Rel& r : wb_rels)
+          if (r.id == *id) {
+            rel = &r;
+            break;
+          }
+      if (!rel) {
+        ctx.report.warn("sheet \"" + file_name + "\" has no part; skipped");
+        positions.emplace_back();
+        continue;
+      }
+      if (rel->type == "chartsheet") {
+        positions.emplace_back();
+        continue;
+      }
+      if (rel->type != "worksheet") {
+        ctx.report.warn("sheet \"" + file_name + "\" is a " + rel->type + " and was skipped");
+        positions.emplace_back();
+        continue;
+      }
+      if (Status b = ctx.budget.add_sheet(); !b) return b.error();
+      std::string model_name = ctx.unique_sheet_name(file_name, position);
+      auto sheet = sheet_read::read_sheet(ctx, rel->target, model_name);
+      Sheet built{model_name};
+      if (!sheet) {
+        if (sheet.error().is_too_large()) return sheet.error();
+        ctx.report.warn("sheet \"" + model_name +
+                        "\" could not be read: " + sheet.error().display());
+      } else {
+        built = std::move(*sheet);
+      }
+      auto pivots = pivot::read_pivots(ctx, caches, rel->target, model_name);
+      if (!pivots) {
+        if (pivots.error().is_too_large()) return pivots.error();
+        ctx.report.warn("PivotTables on sheet \"" + model_name +
+                        "\" could not be read: " + pivots.error().display());
+      } else {
+        built.pivots = std::move(*pivots);
+      }
+      (void)kept.sheet(ctx, rel->target, model_name);
+      const std::string* state = s.attr("state");
+      using cellwright_model::sheet::Visibility;
+      built.visibility = (state && *state == "hidden")       ? Visibility::Hidden
+                         : (state && *state == "veryHidden") ? Visibility::VeryHidden
+                                                             : Visibility::Visible;
+      positions.emplace_back(wb.sheets.size());
+      ctx.taken(model_name);
+      wb.sheets.push_back(std::make_shared<Sheet>(std::move(built)));
+    }
+  }
+  if (wb.sheets.empty()) {
+    ctx.report.warn("the workbook has no worksheets; added an empty sheet");
+    wb.sheets.push_back(std::make_shared<Sheet>(std::string("Sheet1")));
+  }
+  wb.active_sheet = 0;
+  if (active_tab < positions.size() && positions[active_tab])
+    wb.active_sheet = *positions[active_tab];
+
+  // 19: defined names.
+  std::vector<ChartName> chart_names;
+  if (const xml::El* names = root.child("definedNames")) {
+    for (const xml::El& dn : names->children) {
+      if (dn.name != "definedName") continue;
+      const std::string* name = dn.attr("name");
+      if (!name) continue;
+      std::optional<std::size_t> scope;
+      if (auto local = dn.attr_u32("localSheetId")) {
+        if (*local >= positions.size() || !positions[*local]) continue;
+        scope = *positions[*local];
+      }
+      std::string text(xml::trim(dn.text));
+      std::string lname = lower(*name);
+      if (lname == "_xlnm._filterdatabase") continue;
+      if (lname.size() >= 9 && lname.compare(0, 9, "_xlchart.") == 0) {
+        chart_names.push_back(ChartName{lname, fmla::from_file(text)});
+        continue;
+      }
+      if (lname == "_xlnm.print_area") {
+        if (scope) wb.sheet_mut(*scope)->print.print_area = parse_print_area(text);
+        continue;
+      }
+      if (lname == "_xlnm.print_titles") {
+        if (scope) {
+          auto [rows, cols] = parse_print_titles(text);
+          Sheet* s = wb.sheet_mut(*scope);
+          s->print.title_rows = rows;
+          s->print.title_cols = cols;
+        }
+        continue;
+      }
+      cellwright_model::workbook::DefinedName d;
+      d.name = *name;
+      d.scope = scope;
+      d.formula = fmla::from_file(text);
+      if (const std::string* c = dn.attr("comment")) d.comment = *c;
+      d.hidden = dn.attr_bool("hidden") == true;
+      wb.names.push_back(std::move(d));
+    }
+  }
+  if (!chart_names.empty()) apply_chart_names(wb, chart_names);
+
+  // 21: document properties, silently.
+  if (const package::Rel* r = find_rel(*pkg_rels, "core-properties")) {
+    auto t = ctx.package.read_xml(r->target);
+    if (t && t->has_value()) {
+      const xml::El& p = **t;
+      auto text = [&](std::string_view n) {
+        const xml::El* c = p.child(n);
+        return c ? c->text : std::string();
+      };
+      wb.props.title = text("title");
+      wb.props.subject = text("subject");
+      wb.props.author = text("creator");
+      wb.props.keywords = text("keywords");
+      wb.props.description = text("description");
+    }
+  }
+  if (const package::Rel* r = find_rel(*pkg_rels, "extended-properties")) {
+    auto t = ctx.package.read_xml(r->target);
+    if (t && t->has_value()) {
+      const xml::El* c = (*t)->child("Company");
+      wb.props.company = c ? c->text : std::string();
+    }
+  }
+
+  if (find_rel(wb_rels, "vbaProject")) ctx.report.warn("macros (VBA project) were removed");
+  wb.preserved = kept.workbook(ctx, rels_part, root, positions);
+  wb.apply_name_call_case();
+  wb.styles = std::move(ctx.styles);
+  return ReadResult{std::move(wb), ctx.report.take()};
+}
+
+}  // namespace cellwright_xlsx::read

@@ -1,0 +1,382 @@
+// The streamed row callback: row properties, cell values, formulas and styles straight into
+// the sheet being built.
+
+#include <cmath>
+#include <string>
+
+#include "cellwright_core/cell_ref.h"
+#include "cellwright_core/date.h"
+#include "cellwright_formula/adjust.h"
+#include "cellwright_formula/parser.h"
+#include "cellwright_xlsx/fmla.h"
+#include "cellwright_xlsx/sheet_read.h"
+
+namespace cellwright_xlsx::sheet_read {
+
+using cellwright_core::value::CellError;
+using cellwright_core::value::Value;
+using cellwright_formula::ast::Expr;
+using cellwright_model::cell::Cell;
+using cellwright_model::cell::Formula;
+using cellwright_model::cell::FormulaRef;
+
+namespace {
+
+constexpr std::string_view kWarnNumbers = "some numeric cells could not be read";
+constexpr std::string_view kWarnDates = "some date cells could not be read";
+constexpr std::string_view kWarnShared = "some cells refer to missing shared strings";
+constexpr std::string_view kWarnPictureFormula =
+    "formula-generated cell pictures were imported as static pictures; their formulas were not "
+    "retained";
+constexpr std::string_view kWarnMetadata =
+    "some cells have unsupported or missing value metadata; kept their scalar fallback (cell "
+    "pictures may be missing)";
+constexpr std::string_view kWarnDataTable =
+    "what-if data tables are not supported; kept their values";
+constexpr std::string_view kWarnMaster =
+    "a shared formula refers to a missing master cell; kept the cached value";
+
+constexpr std::size_t kMaxInterned = 1 << 20;
+constexpr std::size_t kMaxInternedLength = 64;
+
+std::uint64_t count_nodes(const Expr& e) {
+  std::uint64_t n = 0;
+  e.walk([&n](const Expr&) { ++n; });
+  return n;
+}
+
+Value text_value(RowState& st, std::string&& s) {
+  if (s.size() > kMaxInternedLength) return Value::text(std::move(s));
+  auto it = st.interned.find(s);
+  if (it != st.interned.end()) return Value::text(it->second);
+  auto p = std::make_shared<const std::string>(std::move(s));
+  if (st.interned.size() < kMaxInterned) st.interned.emplace(*p, p);
+  return Value::text(p);
+}
+
+Value number_value(read::Ctx& ctx, std::string_view raw) {
+  std::string_view t = xml::trim(raw);
+  if (t.empty()) return Value();
+  auto v = xml::parse_f64(t);
+  if (!v) {
+    ctx.report.warn(kWarnNumbers);
+    return Value();
+  }
+  return Value::number(*v == 0 ? 0.0 : *v);
+}
+
+// A formula made while reading; its tree counts against the read's budget.
+Result<FormulaRef> make_formula(read::Ctx& ctx, Formula f) {
+  if (const auto& e = f.cached_expr()) {
+    if (Status s = ctx.budget.add_formula_nodes(count_nodes(*e)); !s) return s.error();
+  } else if (Status s = ctx.budget.add_formula_nodes(1 + f.text().size() / 8); !s) {
+    return s.error();
+  }
+  return FormulaRef::make(std::move(f));
+}
+
+}  // namespace
+
+std::optional<double> parse_iso_datetime(std::string_view text, bool date1904) {
+  std::string_view s = text;
+  while (!s.empty() && s.back() == 'Z') s.remove_suffix(1);
+  if (s.empty()) return 0.0;
+  std::string_view date, time;
+  bool has_date = false, has_time = false;
+  if (std::size_t t = s.find('T'); t != std::string_view::npos) {
+    date = s.substr(0, t), time = s.substr(t + 1);
+    has_date = !date.empty(), has_time = !time.empty();
+  } else if (s.find(':') != std::string_view::npos) {
+    time = s, has_time = true;
+  } else {
+    date = s, has_date = true;
+  }
+  double serial = 0;
+  if (has_date) {
+    std::int64_t ymd[3];
+    std::size_t pos = 0;
+    for (int k = 0; k < 3; ++k) {
+      if (pos > date.size()) return std::nullopt;
+      std::size_t dash = date.find('-', pos);
+      std::string_view piece =
+          date.substr(pos, dash == std::string_view::npos ? std::string_view::npos : dash - pos);
+      // Only digits with an optional "+": parse_i64 would also take a sign and white space.
+      std::string_view digits = piece;
+      if (!digits.empty() && digits[0] == '+') digits.remove_prefix(1);
+      if (digits.empty()) return std::nullopt;
+      for (char c : digits)
+        if (c < '0' || c > '9') return std::nullopt;
+      auto v = xml::parse_i64(piece);
+      if (!v) return std::nullopt;
+      ymd[k] = *v;
+      if (dash == std::string_view::npos) {
+        if (k < 2) return std::nullopt;
+        pos = date.size() + 1;
+      } else {
+        pos = dash + 1;
+      }
+    }
+    if (ymd[1] < 1 || ymd[1] > 12 || ymd[2] < 1 || ymd[2] > 31) return std::nullopt;
+    auto sys = date1904 ? cellwright_core::date::DateSystem::D1904
+                        : cellwright_core::date::DateSystem::D1900;
+    auto v = cellwright_core::date::serial_from_ymd(sys, ymd[0], ymd[1], ymd[2]);
+    if (!v) return std::nullopt;
+    serial = *v;
+  }
+  if (has_time) {
+    std::string_view t = time.substr(0, time.find('+'));
+    double part[3] = {0, 0, 0};
+    std::size_t pos = 0;
+    for (int k = 0; k < 3 && pos <= t.size(); ++k) {
+      std::size_t colon = t.find(':', pos);
+      std::string_view piece =
+          t.substr(pos, colon == std::string_view::npos ? std::string_view::npos : colon - pos);
+      auto v = xml::parse_f64(piece);
+      if (!v) return std::nullopt;
+      part[k] = *v;
+      pos = colon == std::string_view::npos ? t.size() + 1 : colon + 1;
+    }
+    if (!(part[0] >= 0 && part[0] < 24) || !(part[1] >= 0 && part[1] < 60) ||
+        !(part[2] >= 0 && part[2] < 61))
+      return std::nullopt;
+    serial += (part[0] * 3600 + part[1] * 60 + part[2]) / 86400;
+  }
+  return serial;
+}
+
+Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& st,
+                const xml::El& row_el) {
+  using cellwright_core::addr::kColCount;
+  using cellwright_core::addr::kRowCount;
+  st.rows_seen += 1;
+  std::uint32_t row;
+  if (const std::string* r = row_el.attr("r")) {
+    auto v = xml::parse_u32(*r);
+    if (v && *v == 0) {
+      st.dropped += 1;
+      return ok_status();
+    }
+    row = v ? *v - 1 : st.next_row;
+  } else {
+    row = st.next_row;
+  }
+  if (row >= kRowCount) {
+    st.dropped += 1;
+    return ok_status();
+  }
+  st.next_row = row + 1;
+
+  // Row properties.
+  cellwright_model::features::LineInfo line;
+  bool store_line = false;
+  if (row_el.attr("ht")) {
+    auto ht = row_el.attr_f64("ht");
+    bool valid = ht && *ht > 0;
+    float px = valid ? static_cast<float>(std::min(*ht, 409.5) * 4.0 / 3.0) : 0.0f;
+    if (row_el.attr_bool("customHeight") == true) {
+      line.size = px;
+      line.custom = true;
+      store_line = true;
+    } else if (std::fabs(px - sheet.default_row_height) > 0.5) {
+      line.size = px;
+      store_line = true;
+    }
+  }
+  line.hidden = row_el.attr_bool("hidden") == true;
+  line.collapsed = row_el.attr_bool("collapsed") == true;
+  line.outline = static_cast<std::uint8_t>(
+      std::min<std::uint32_t>(row_el.attr_u32("outlineLevel").value_or(0), 7));
+  if (row_el.attr_bool("customFormat") == true) {
+    if (auto s = row_el.attr_u32("s")) {
+      line.style = *s < ctx.style_ids.size() ? ctx.style_ids[*s] : 0;
+      store_line = true;
+    }
+  }
+  if (line.hidden || line.collapsed || line.outline > 0) store_line = true;
+  if (store_line) sheet.rows[row] = line;
+
+  std::uint32_t next_col = 0;
+  for (const xml::El& c : row_el.children) {
+    if (c.name != "c") continue;
+    // Position.
+    std::uint32_t r = row, col = next_col;
+    const std::string* rattr = nullptr;
+    const std::string* sattr = nullptr;
+    const std::string* tattr = nullptr;
+    const std::string* vmattr = nullptr;
+    bool has_cm = false;
+    for (const auto& [k, v] : c.attrs) {
+      if (k.size() == 1) {
+        if (k[0] == 'r' && !rattr)
+          rattr = &v;
+        else if (k[0] == 's' && !sattr)
+          sattr = &v;
+        else if (k[0] == 't' && !tattr)
+          tattr = &v;
+      } else if (k == "vm" && !vmattr) {
+        vmattr = &v;
+      } else if (k == "cm") {
+        has_cm = true;
+      }
+    }
+    if (rattr) {
+      auto ref = cellwright_core::addr::parse_a1_prefix(xml::trim(*rattr));
+      if (!ref || !ref->rest.empty()) {
+        st.dropped += 1;
+        continue;
+      }
+      r = ref->row, col = ref->col;
+    }
+    if (r >= kRowCount || col >= kColCount) {
+      st.dropped += 1;
+      continue;
+    }
+    cellwright_model::style::StyleId style = 0;
+    if (sattr)
+      if (auto s = xml::parse_u32(*sattr); s && *s < ctx.style_ids.size())
+        style = ctx.style_ids[*s];
+
+    const xml::El* v_el = nullptr;
+    const xml::El* f_el = nullptr;
+    const xml::El* is_el = nullptr;
+    for (const xml::El& ch : c.children) {
+      if (ch.name == "v") {
+        if (!v_el) v_el = &ch;
+      } else if (ch.name == "f") {
+        if (!f_el) f_el = &ch;
+      } else if (ch.name == "is") {
+        if (!is_el) is_el = &ch;
+      }
+    }
+
+    // Value.
+    Value value;
+    std::string_view t = tattr ? std::string_view(*tattr) : std::string_view("n");
+    if (t == "s") {
+      if (v_el) {
+        auto idx = xml::parse_u64(v_el->text);
+        if (idx) {
+          if (*idx < ctx.shared_strings.size())
+            value = Value::text(ctx.shared_strings[*idx]);
+          else
+            ctx.report.warn(kWarnShared);
+        }
+      }
+    } else if (t == "inlineStr") {
+      if (is_el)
+        value = text_value(st, xml::rich_text(*is_el));
+      else if (v_el)
+        value = text_value(st, xml::decode_xstring(v_el->text));
+    } else if (t == "str") {
+      if (v_el) value = text_value(st, xml::decode_xstring(v_el->text));
+    } else if (t == "b") {
+      if (v_el) {
+        std::string_view b = xml::trim(v_el->text);
+        value = Value::boolean(b == "true" || b == "TRUE" || b == "1");
+      }
+    } else if (t == "e") {
+      if (v_el) {
+        auto e = CellError::parse(xml::trim(v_el->text));
+        value = Value::error(e ? *e : CellError::Value);
+      }
+    } else if (t == "d") {
+      if (v_el) {
+        std::string_view d = xml::trim(v_el->text);
+        auto serial = parse_iso_datetime(d, ctx.date1904);
+        if (!serial) {
+          if (!d.empty()) ctx.report.warn(kWarnDates);
+        } else if (!std::isfinite(*serial)) {
+          value = Value::error(CellError::Num);
+        } else {
+          value = Value::number(*serial == 0 ? 0.0 : *serial);
+        }
+      }
+    } else if (v_el) {
+      value = number_value(ctx, v_el->text);
+    }
+
+    // Value metadata: a picture in the cell.
+    if (vmattr && *vmattr != "0") {
+      auto n = xml::parse_u64(*vmattr);
+      if (!n || *n == 0 || *n - 1 >= ctx.cell_pictures.size() || !ctx.cell_pictures[*n - 1]) {
+        ctx.report.warn(kWarnMetadata);
+      } else {
+        if (f_el) ctx.report.warn(kWarnPictureFormula);
+        sheet.set_picture(r, col, ctx.cell_pictures[*n - 1]);
+        sheet.set_style(r, col, style);
+        next_col = col + 1;
+        continue;
+      }
+    }
+
+    // Formula.
+    FormulaRef formula;
+    if (f_el) {
+      std::string text = fmla::from_file(xml::trim(f_el->text));
+      const std::string* ft = f_el->attr("t");
+      std::string_view kind = ft ? std::string_view(*ft) : std::string_view("normal");
+      if (kind == "array") {
+        if (!text.empty()) {
+          Formula f = Formula::create(text);
+          cellwright_core::addr::RangeRef range = cellwright_core::addr::RangeRef::single({r, col});
+          if (const std::string* ref = f_el->attr("ref"))
+            if (auto rr = cellwright_core::addr::RangeRef::parse(*ref)) range = *rr;
+          if (range.start != range.end) {
+            if (Status s =
+                    st.arrays.add(range.start.row, range.start.col, range.end.row, range.end.col);
+                !s)
+              return s;
+          }
+          if (!has_cm) f = f.with_array(range);
+          auto made = make_formula(ctx, std::move(f));
+          if (!made) return made.error();
+          formula = std::move(*made);
+        }
+      } else if (kind == "shared") {
+        if (auto si = f_el->attr_u32("si")) {
+          if (!text.empty()) {
+            SharedMaster m;
+            auto parsed = cellwright_formula::parser::parse_syntax(text, false);
+            if (auto* e = std::get_if<Expr>(&parsed)) {
+              m.nodes = count_nodes(*e);
+              m.expr = std::make_shared<const Expr>(std::move(*e));
+            }
+            m.text = text;
+            m.row = r, m.col = col;
+            st.masters[*si] = std::move(m);
+            auto made = make_formula(ctx, Formula::create(text));
+            if (!made) return made.error();
+            formula = std::move(*made);
+          } else if (auto it = st.masters.find(*si); it == st.masters.end()) {
+            ctx.report.warn(kWarnMaster);
+          } else if (!it->second.expr) {
+            auto made = make_formula(ctx, Formula::create(it->second.text));
+            if (!made) return made.error();
+            formula = std::move(*made);
+          } else {
+            const SharedMaster& m = it->second;
+            if (Status s = ctx.budget.add_formula_nodes(m.nodes); !s) return s;
+            Expr shifted = cellwright_formula::adjust::shift_relative(
+                *m.expr, static_cast<std::int64_t>(r) - m.row,
+                static_cast<std::int64_t>(col) - m.col);
+            formula = FormulaRef::make(
+                Formula::from_expr(std::make_shared<const Expr>(std::move(shifted))));
+          }
+        }
+      } else if (kind == "dataTable") {
+        ctx.report.warn(kWarnDataTable);
+      } else if (!text.empty()) {
+        auto made = make_formula(ctx, Formula::create(text));
+        if (!made) return made.error();
+        formula = std::move(*made);
+      }
+    }
+
+    if (!formula && !st.arrays.empty() && st.arrays.covers(r, col)) value = Value();
+    sheet.cells.set(r, col, Cell(std::move(value), std::move(formula), style));
+    next_col = col + 1;
+  }
+  return ok_status();
+}
+
+}  // namespace cellwright_xlsx::sheet_read

@@ -1,0 +1,141 @@
+// Classic comments, threaded comments with their replies, and which notes are shown.
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "cellwright_xlsx/sheet_read.h"
+
+namespace cellwright_xlsx::sheet_read {
+
+using cellwright_core::addr::CellRef;
+using cellwright_model::features::Comment;
+
+namespace {
+
+Status classic(read::Ctx& ctx, const package::Rel& rel, cellwright_model::sheet::Sheet& sheet) {
+  auto tree = ctx.optional_xml(rel.target);
+  if (!tree) return tree.error();
+  if (!tree->has_value()) return ok_status();
+  const xml::El& root = **tree;
+  std::vector<std::string> authors;
+  if (const xml::El* a = root.child("authors"))
+    a->each("author", [&](const xml::El& e) { authors.push_back(e.text); });
+  const xml::El* list = root.child("commentList");
+  if (!list) return ok_status();
+  for (const xml::El& c : list->children) {
+    if (c.name != "comment") continue;
+    const std::string* ref = c.attr("ref");
+    if (!ref) continue;
+    auto cell = CellRef::parse(*ref);
+    if (!cell) continue;
+    Comment cm;
+    if (auto id = c.attr_u32("authorId"); id && *id < authors.size()) cm.author = authors[*id];
+    if (const xml::El* t = c.child("text")) cm.text = xml::rich_text(*t);
+    if (!cm.author.empty()) {
+      std::string prefix = cm.author + ":";
+      if (cm.text.compare(0, prefix.size(), prefix) == 0) {
+        cm.text.erase(0, prefix.size());
+        if (!cm.text.empty() && cm.text[0] == '\n') cm.text.erase(0, 1);
+      }
+    }
+    if (Status s = ctx.budget.add_feature_bytes(cm.text.size() + cm.author.size()); !s) return s;
+    sheet.comments[*cell] = std::move(cm);
+  }
+  return ok_status();
+}
+
+Status threaded(read::Ctx& ctx, const package::Rel& rel, cellwright_model::sheet::Sheet& sheet) {
+  auto tree = ctx.optional_xml(rel.target);
+  if (!tree) return tree.error();
+  if (!tree->has_value()) return ok_status();
+  std::map<std::string, CellRef> ids;
+  struct Reply {
+    std::string parent, author, text, date;
+  };
+  std::vector<Reply> replies;
+  for (const xml::El& tc : (*tree)->children) {
+    if (tc.name != "threadedComment") continue;
+    const std::string* ref = tc.attr("ref");
+    if (!ref) continue;
+    auto cell = CellRef::parse(*ref);
+    if (!cell) continue;
+    std::string author;
+    if (const std::string* pid = tc.attr("personId"))
+      if (auto it = ctx.persons.find(*pid); it != ctx.persons.end()) author = it->second;
+    const xml::El* t = tc.child("text");
+    std::string text = t ? t->text : std::string();
+    const std::string* dt = tc.attr("dT");
+    std::string date = dt ? *dt : std::string();
+    if (Status s = ctx.budget.add_feature_bytes(text.size() + author.size() + date.size()); !s)
+      return s;
+    if (const std::string* parent = tc.attr("parentId")) {
+      replies.push_back(Reply{*parent, std::move(author), std::move(text), std::move(date)});
+      continue;
+    }
+    if (const std::string* id = tc.attr("id")) ids[*id] = *cell;
+    Comment cm;
+    cm.author = std::move(author);
+    cm.text = std::move(text);
+    cm.threaded = true;
+    cm.resolved = tc.attr_bool("done") == true;
+    if (!date.empty()) cm.dates.push_back(date);
+    sheet.comments[*cell] = std::move(cm);
+  }
+  for (Reply& r : replies) {
+    auto id = ids.find(r.parent);
+    if (id == ids.end()) continue;
+    auto it = sheet.comments.find(id->second);
+    if (it == sheet.comments.end()) continue;
+    Comment& cm = it->second;
+    if (!r.date.empty()) {
+      if (cm.dates.size() <= cm.replies.size()) cm.dates.resize(cm.replies.size() + 1);
+      cm.dates.push_back(std::move(r.date));
+    }
+    cm.replies.emplace_back(std::move(r.author), std::move(r.text));
+  }
+  return ok_status();
+}
+
+}  // namespace
+
+void read_note_visibility(const xml::El& el, cellwright_model::sheet::Sheet& sheet, int depth) {
+  if (depth > 256) return;
+  for (const xml::El& c : el.children) {
+    if (c.name != "shape") {
+      read_note_visibility(c, sheet, depth + 1);
+      continue;
+    }
+    const xml::El* cd = c.child("ClientData");
+    if (!cd) continue;
+    const std::string* type = cd->attr("ObjectType");
+    if (!type || *type != "Note" || !cd->child("Visible")) continue;
+    const xml::El* row = cd->child("Row");
+    const xml::El* col = cd->child("Column");
+    if (!row || !col) continue;
+    auto r = xml::parse_u32(row->text), k = xml::parse_u32(col->text);
+    if (!r || !k) continue;
+    auto it = sheet.comments.find(CellRef(*r, *k));
+    if (it != sheet.comments.end() && !it->second.threaded) it->second.visible = true;
+  }
+}
+
+Status read_comments(read::Ctx& ctx, const std::vector<package::Rel>& rels,
+                     cellwright_model::sheet::Sheet& sheet) {
+  for (const package::Rel& r : rels)
+    if (r.type == "comments")
+      if (Status s = classic(ctx, r, sheet); !s) return s;
+  for (const package::Rel& r : rels)
+    if (r.type == "threadedComment")
+      if (Status s = threaded(ctx, r, sheet); !s) return s;
+  if (sheet.comments.empty()) return ok_status();
+  for (const package::Rel& r : rels) {
+    if (r.type != "vmlDrawing") continue;
+    auto tree = ctx.package.read_xml(r.target);
+    if (!tree || !tree->has_value()) continue;
+    read_note_visibility(**tree, sheet, 0);
+  }
+  return ok_status();
+}
+
+}  // namespace cellwright_xlsx::sheet_read

@@ -1,0 +1,209 @@
+// Conditional formats and the data-bar extensions of newer files.
+
+#include <string>
+
+#include "cellwright_xlsx/fmla.h"
+#include "cellwright_xlsx/sheet_read.h"
+#include "cellwright_xlsx/styles.h"
+#include "sheet_read/features.h"
+
+namespace cellwright_xlsx::sheet_read {
+
+using namespace cellwright_model::features;
+using cellwright_core::addr::RangeRef;
+
+std::vector<RangeRef> sqref_ranges(std::string_view text) {
+  std::vector<RangeRef> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() &&
+           (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+      ++i;
+    std::size_t j = i;
+    while (j < text.size() &&
+           !(text[j] == ' ' || text[j] == '\t' || text[j] == '\n' || text[j] == '\r'))
+      ++j;
+    if (j > i)
+      if (auto r = RangeRef::parse(text.substr(i, j - i))) out.push_back(*r);
+    i = j;
+  }
+  return out;
+}
+
+CfOperator cf_op(const std::string* t) {
+  if (!t) return CfOperator::Between;
+  const std::string& s = *t;
+  if (s == "notBetween") return CfOperator::NotBetween;
+  if (s == "equal") return CfOperator::Equal;
+  if (s == "notEqual") return CfOperator::NotEqual;
+  if (s == "greaterThan") return CfOperator::Greater;
+  if (s == "lessThan") return CfOperator::Less;
+  if (s == "greaterThanOrEqual") return CfOperator::GreaterOrEqual;
+  if (s == "lessThanOrEqual") return CfOperator::LessOrEqual;
+  return CfOperator::Between;
+}
+
+CfValueKind cfvo(const xml::El& el) {
+  std::string val;
+  if (const std::string* v = el.attr("val"))
+    val = *v;
+  else if (const xml::El* f = el.child("f"))
+    val = f->text;
+  const std::string* type = el.attr("type");
+  std::string_view t = type ? std::string_view(*type) : std::string_view("num");
+  if (t == "min" || t == "autoMin") return CfValueKind::min();
+  if (t == "max" || t == "autoMax") return CfValueKind::max();
+  if (t == "formula") return CfValueKind::of_formula(fmla::from_file(val));
+  auto n = xml::parse_f64(val);
+  if (!n) return CfValueKind::of_formula(fmla::from_file(val));
+  CfValueKind::Kind k = t == "percent"      ? CfValueKind::Kind::Percent
+                        : t == "percentile" ? CfValueKind::Kind::Percentile
+                                            : CfValueKind::Kind::Number;
+  return CfValueKind::of(k, *n);
+}
+
+void read_conditional_formatting(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet,
+                                 const xml::El& el) {
+  const std::string* sq = el.attr("sqref");
+  std::vector<RangeRef> ranges = sqref_ranges(sq ? std::string_view(*sq) : std::string_view());
+  if (ranges.empty()) return;
+  for (const xml::El& rule : el.children) {
+    if (rule.name != "cfRule") continue;
+    cellwright_model::style::Style style;
+    if (auto d = rule.attr_u32("dxfId"); d && *d < ctx.dxf_styles.size())
+      style = ctx.dxf_styles[*d];
+    std::vector<std::string> formulas;
+    rule.each("formula",
+              [&](const xml::El& f) { formulas.push_back(fmla::from_file(xml::trim(f.text))); });
+    std::string text = rule.attr("text") ? *rule.attr("text") : std::string();
+    std::optional<std::string> ext_id;
+    if (const xml::El* ext_lst = rule.child("extLst"))
+      for (const xml::El& ext : ext_lst->children)
+        if (ext.name == "ext")
+          if (const xml::El* id = ext.child("id")) {
+            std::string_view t = xml::trim(id->text);
+            if (!t.empty()) ext_id = std::string(t);
+            break;
+          }
+    const std::string* type = rule.attr("type");
+    std::string_view t = type ? std::string_view(*type) : std::string_view();
+    std::string first = formulas.empty() ? std::string() : formulas[0];
+    std::optional<CfRule::Kind> r;
+    if (t == "cellIs") {
+      CfRule::CellIs k{cf_op(rule.attr("operator")), first, std::nullopt, style};
+      if (formulas.size() >= 2) k.b = formulas[1];
+      r = k;
+    } else if (t == "expression") {
+      r = CfRule::Expression{first, style};
+    } else if (t == "containsText") {
+      r = CfRule::ContainsText{text, style};
+    } else if (t == "notContainsText") {
+      r = CfRule::NotContainsText{text, style};
+    } else if (t == "beginsWith") {
+      r = CfRule::BeginsWith{text, style};
+    } else if (t == "endsWith") {
+      r = CfRule::EndsWith{text, style};
+    } else if (t == "containsBlanks") {
+      r = CfRule::Blanks{style};
+    } else if (t == "notContainsBlanks") {
+      r = CfRule::NoBlanks{style};
+    } else if (t == "containsErrors") {
+      r = CfRule::Errors{style};
+    } else if (t == "notContainsErrors") {
+      r = CfRule::NoErrors{style};
+    } else if (t == "duplicateValues") {
+      r = CfRule::Duplicate{style};
+    } else if (t == "uniqueValues") {
+      r = CfRule::Unique{style};
+    } else if (t == "top10") {
+      r = CfRule::Top10{rule.attr_bool("bottom") == true, rule.attr_bool("percent") == true,
+                        rule.attr_u32("rank").value_or(10), style};
+    } else if (t == "aboveAverage") {
+      r = CfRule::AboveAverage{rule.attr_bool("aboveAverage") == false,
+                               rule.attr_bool("equalAverage") == true,
+                               static_cast<std::uint8_t>(
+                                   std::min<std::uint32_t>(rule.attr_u32("stdDev").value_or(0), 3)),
+                               style};
+    } else if (t == "timePeriod") {
+      const std::string* p = rule.attr("timePeriod");
+      r = CfRule::TimePeriod{p ? *p : std::string("today"), style};
+    } else if (t == "colorScale") {
+      const xml::El* cs = rule.child("colorScale");
+      if (!cs) continue;
+      std::vector<CfValueKind> values;
+      std::vector<cellwright_model::style::Color> colors;
+      cs->each("cfvo", [&](const xml::El& v) { values.push_back(cfvo(v)); });
+      cs->each("color",
+               [&](const xml::El& c) { colors.push_back(styles::read_color(c, ctx.palette)); });
+      CfRule::ColorScale k;
+      for (std::size_t i = 0; i < values.size() && i < colors.size(); ++i)
+        k.stops.emplace_back(values[i], colors[i]);
+      r = std::move(k);
+    } else if (t == "dataBar") {
+      const xml::El* db = rule.child("dataBar");
+      if (!db) continue;
+      std::vector<CfValueKind> values;
+      db->each("cfvo", [&](const xml::El& v) { values.push_back(cfvo(v)); });
+      CfRule::DataBar k;
+      if (!values.empty()) k.min = values[0];
+      if (values.size() >= 2) k.max = values[1];
+      if (const xml::El* c = db->child("color")) k.color = styles::read_color(*c, ctx.palette);
+      k.show_value = db->attr_bool("showValue").value_or(true);
+      k.gradient = true;
+      r = std::move(k);
+    } else if (t == "iconSet") {
+      const xml::El* is = rule.child("iconSet");
+      if (!is) continue;
+      CfRule::IconSet k;
+      const std::string* set = is->attr("iconSet");
+      k.set = set ? *set : "3TrafficLights1";
+      is->each("cfvo", [&](const xml::El& v) { k.thresholds.push_back(cfvo(v)); });
+      k.reverse = is->attr_bool("reverse") == true;
+      k.show_value = is->attr_bool("showValue").value_or(true);
+      r = std::move(k);
+    } else {
+      ctx.report.warn("conditional format type \"" + std::string(t) + "\" is not supported");
+      continue;
+    }
+    if (ext_id) ctx.cf_ext_ids.emplace_back(*ext_id, sheet.cond_formats.size());
+    sheet.cond_formats.push_back(CondFormat{ranges, CfRule{std::move(*r)},
+                                            rule.attr_u32("priority").value_or(0),
+                                            rule.attr_bool("stopIfTrue") == true});
+  }
+}
+
+Status read_cf_extensions(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet,
+                          const xml::El& el) {
+  bool skipped = false;
+  for (const xml::El& cf : el.children) {
+    if (cf.name != "conditionalFormatting") continue;
+    for (const xml::El& rule : cf.children) {
+      if (rule.name != "cfRule") continue;
+      const std::string* id = rule.attr("id");
+      std::optional<std::size_t> index;
+      if (id)
+        for (const auto& [ext, i] : ctx.cf_ext_ids)
+          if (ext == *id) {
+            index = i;
+            break;
+          }
+      const xml::El* bar = rule.child("dataBar");
+      CfRule::DataBar* target = nullptr;
+      if (index && *index < sheet.cond_formats.size())
+        target = std::get_if<CfRule::DataBar>(&sheet.cond_formats[*index].rule.kind);
+      if (!target || !bar) {
+        skipped = true;
+        continue;
+      }
+      target->gradient = bar->attr_bool("gradient").value_or(true);
+      for (const auto& [k, v] : bar->attrs)
+        if (k != "gradient") skipped = true;
+      for (const xml::El& c : bar->children)
+        if (c.name != "cfvo") skipped = true;
+    }
+  }
+  if (skipped) ctx.report.warn("some Excel 2010 conditional format extensions were skipped");
+  return ok_status();
+}
+
+}  // namespace cellwright_xlsx::sheet_read

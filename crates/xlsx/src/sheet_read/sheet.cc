@@ -1,0 +1,397 @@
+// The worksheet driver: the streamed parse, then the sheet's other elements in document order.
+
+#include <cmath>
+#include <string>
+
+#include "cellwright_xlsx/objects.h"
+#include "cellwright_xlsx/sheet_read.h"
+#include "cellwright_xlsx/styles.h"
+#include "cellwright_xlsx/tables.h"
+#include "sheet_read/features.h"
+
+namespace cellwright_xlsx::sheet_read {
+
+using cellwright_core::addr::CellRef;
+using cellwright_core::addr::RangeRef;
+using cellwright_model::features::LineInfo;
+using cellwright_model::sheet::Sheet;
+
+namespace {
+
+constexpr std::size_t kMaxHyperlinkCells = 10000;
+
+float col_px(double w) {
+  return static_cast<float>(std::trunc(((256 * std::min(w, 255.0) + 18) / 256) * 7));
+}
+float row_px(double h) { return static_cast<float>(std::min(h, 409.5) * 4 / 3); }
+
+std::string first_chars(std::string_view s, std::size_t n) {
+  std::size_t i = 0, count = 0;
+  while (i < s.size() && count < n) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    i = std::min(s.size(), i + len);
+    ++count;
+  }
+  return std::string(s.substr(0, i));
+}
+
+struct SheetReader {
+  read::Ctx& ctx;
+  Sheet& sheet;
+  const std::vector<package::Rel>& rels;
+  const xml::El& root;
+  bool fit_to_page = false;
+  std::size_t hyperlink_cells = 0;
+
+  const package::Rel* rel_by_id(const std::string* id) const {
+    if (!id) return nullptr;
+    for (const package::Rel& r : rels)
+      if (r.id == *id) return &r;
+    return nullptr;
+  }
+
+  void sheet_pr(const xml::El& el) {
+    if (const xml::El* tc = el.child("tabColor"))
+      sheet.tab_color = styles::read_color(*tc, ctx.palette);
+    if (const xml::El* ps = el.child("pageSetUpPr"))
+      fit_to_page = ps->attr_bool("fitToPage") == true;
+  }
+
+  void cols(const xml::El& el) {
+    for (const xml::El& c : el.children) {
+      if (c.name != "col") continue;
+      auto mn = c.attr_u32("min"), mx = c.attr_u32("max");
+      if (!mn || !mx || *mn < 1 || *mn > 16384 || *mx < *mn) continue;
+      std::uint32_t last = std::min<std::uint32_t>(*mx, 16384);
+      LineInfo info;
+      bool has_size = false;
+      if (c.attr("width")) {
+        auto w = c.attr_f64("width");
+        float px = (w && *w > 0) ? col_px(*w) : 0.0f;
+        if (c.attr_bool("customWidth") == true || px != sheet.default_col_width) {
+          info.size = px;
+          has_size = true;
+        }
+      }
+      info.hidden = c.attr_bool("hidden") == true;
+      info.outline = static_cast<std::uint8_t>(
+          std::min<std::uint32_t>(c.attr_u32("outlineLevel").value_or(0), 7));
+      info.collapsed = c.attr_bool("collapsed") == true;
+      if (auto s = c.attr_u32("style")) {
+        std::uint32_t id = *s < ctx.style_ids.size() ? ctx.style_ids[*s] : 0;
+        if (id != 0) info.style = id;
+      }
+      bool record = info.hidden || info.collapsed || info.outline > 0 || info.style.has_value() ||
+                    (has_size && *info.size != sheet.default_col_width);
+      if (!record) continue;
+      for (std::uint32_t k = *mn - 1; k < last; ++k) sheet.cols[k] = info;
+    }
+  }
+
+  void sheet_format_pr(const xml::El& el) {
+    if (auto h = el.attr_f64("defaultRowHeight"); h && *h > 0 && row_px(*h) > 0)
+      sheet.default_row_height = row_px(*h);
+    if (el.attr("defaultColWidth")) {
+      if (auto w = el.attr_f64("defaultColWidth"); w && *w > 0 && col_px(*w) > 0)
+        sheet.default_col_width = col_px(*w);
+    } else if (el.attr("baseColWidth")) {
+      if (auto b = el.attr_f64("baseColWidth")) {
+        double base = std::min(std::max(*b, 0.0), 255.0);
+        sheet.default_col_width = static_cast<float>(std::ceil((base * 7 + 5) / 8) * 8);
+      }
+    }
+  }
+
+  void sheet_views(const xml::El& el) {
+    const xml::El* v = el.child("sheetView");
+    if (!v) return;
+    sheet.show_gridlines = v->attr_bool("showGridLines").value_or(true);
+    sheet.show_headings = v->attr_bool("showRowColHeaders").value_or(true);
+    sheet.show_formulas = v->attr_bool("showFormulas").value_or(false);
+    sheet.show_zeros = v->attr_bool("showZeros").value_or(true);
+    sheet.right_to_left = v->attr_bool("rightToLeft").value_or(false);
+    sheet.view = cellwright_model::sheet::SheetViewMode::Normal;
+    if (const std::string* mode = v->attr("view"))
+      if (auto m = cellwright_model::sheet::parse_view_mode(*mode)) sheet.view = *m;
+    if (auto z = v->attr_u32("zoomScale"))
+      sheet.zoom = static_cast<std::uint16_t>(std::clamp<std::uint32_t>(*z, 10, 400));
+    if (const std::string* tl = v->attr("topLeftCell"))
+      if (auto c = CellRef::parse(*tl)) sheet.view_top_left = *c;
+    const std::string* active_pane = nullptr;
+    if (const xml::El* pane = v->child("pane")) {
+      active_pane = pane->attr("activePane");
+      const std::string* state = pane->attr("state");
+      if (state && (*state == "frozen" || *state == "frozenSplit")) {
+        auto split = [&](std::string_view name, double cap) {
+          double x = pane->attr_f64(name).value_or(0.0);
+          if (!(x > 0)) x = 0;
+          return std::trunc(std::min(x, cap));
+        };
+        double xs = split("xSplit", 16383), ys = split("ySplit", 1048575);
+        if (xs != 0 || ys != 0) {
+          sheet.freeze = CellRef(static_cast<std::uint32_t>(ys), static_cast<std::uint32_t>(xs));
+          if (const std::string* tl = pane->attr("topLeftCell"))
+            if (auto c = CellRef::parse(*tl)) sheet.view_top_left = *c;
+        }
+      }
+    }
+    const xml::El* chosen = nullptr;
+    const xml::El* last = nullptr;
+    for (const xml::El& s : v->children) {
+      if (s.name != "selection") continue;
+      last = &s;
+      const std::string* p = s.attr("pane");
+      bool match = (!p && !active_pane) || (p && active_pane && *p == *active_pane);
+      if (match && !chosen) chosen = &s;
+    }
+    if (!chosen) chosen = last;
+    if (chosen)
+      if (const std::string* ac = chosen->attr("activeCell"))
+        if (auto c = CellRef::parse(*ac)) sheet.view_active = *c;
+  }
+
+  Status merge_cells(const xml::El& el) {
+    for (const xml::El& m : el.children) {
+      if (m.name != "mergeCell") continue;
+      const std::string* ref = m.attr("ref");
+      if (!ref) continue;
+      auto r = RangeRef::parse(*ref);
+      if (!r || r->start == r->end) continue;
+      if (Status s = ctx.budget.add_feature_items(1); !s) return s;
+      sheet.merges.push_back(*r);
+    }
+    return ok_status();
+  }
+
+  Status hyperlinks(const xml::El& el) {
+    for (const xml::El& h : el.children) {
+      if (h.name != "hyperlink") continue;
+      const std::string* ref = h.attr("ref");
+      if (!ref) continue;
+      auto range = RangeRef::parse(*ref);
+      if (!range) continue;
+      std::string target;
+      bool external = false;
+      if (const package::Rel* rel = rel_by_id(h.attr("id"))) {
+        target = rel->target;
+        external = !target.empty();
+      }
+      if (const std::string* loc = h.attr("location"); loc && !loc->empty()) {
+        if (external || !target.empty()) {
+          target = target + "#" + *loc;
+        } else {
+          std::size_t b = loc->find_first_not_of('#');
+          target = b == std::string::npos ? std::string() : loc->substr(b);
+        }
+      }
+      if (target.empty()) continue;
+      cellwright_model::features::Hyperlink link;
+      link.target = target;
+      if (const std::string* tip = h.attr("tooltip")) link.tooltip = *tip;
+      link.external = external;
+      const std::uint64_t cost = target.size() + (link.tooltip ? link.tooltip->size() : 0);
+      for (std::uint32_t r = range->start.row; r <= range->end.row; ++r) {
+        for (std::uint32_t c = range->start.col; c <= range->end.col; ++c) {
+          if (hyperlink_cells >= kMaxHyperlinkCells) {
+            ctx.report.warn("sheet \"" + sheet.name + "\": hyperlinks past the first " +
+                            std::to_string(kMaxHyperlinkCells) + " cells were dropped");
+            return ok_status();
+          }
+          if (Status s = ctx.budget.add_feature_bytes(cost); !s) return s;
+          sheet.hyperlinks[CellRef(r, c)] = link;
+          ++hyperlink_cells;
+        }
+      }
+    }
+    return ok_status();
+  }
+
+  void page_setup(const xml::El& el) {
+    auto& p = sheet.print;
+    if (const std::string* o = el.attr("orientation"); o && *o == "landscape")
+      p.orientation = cellwright_model::features::Orientation::Landscape;
+    if (auto ps = el.attr_u32("paperSize"))
+      if (auto name = tables::paper_name(*ps)) p.paper = std::string(*name);
+    if (auto sc = el.attr_u32("scale"))
+      p.scale = static_cast<std::uint16_t>(std::clamp<std::uint32_t>(*sc, 10, 400));
+    bool fit = fit_to_page;
+    if (!fit)
+      if (const xml::El* pr = root.child("sheetPr"))
+        if (const xml::El* ps = pr->child("pageSetUpPr")) fit = ps->attr_bool("fitToPage") == true;
+    if (fit) {
+      auto pages = [&](std::string_view name) {
+        return static_cast<std::uint16_t>(
+            std::min<std::uint32_t>(el.attr_u32(name).value_or(1), 32767));
+      };
+      p.fit_to = std::make_pair(pages("fitToWidth"), pages("fitToHeight"));
+    }
+  }
+
+  void page_margins(const xml::El& el) {
+    auto& m = sheet.print.margins;
+    float* slots[] = {&m.left, &m.right, &m.top, &m.bottom, &m.header, &m.footer};
+    const char* names[] = {"left", "right", "top", "bottom", "header", "footer"};
+    for (int i = 0; i < 6; ++i)
+      if (auto v = el.attr_f64(names[i])) *slots[i] = static_cast<float>(std::clamp(*v, 0.0, 50.0));
+  }
+
+  void print_options(const xml::El& el) {
+    auto& p = sheet.print;
+    p.gridlines = el.attr_bool("gridLines") == true;
+    p.headings = el.attr_bool("headings") == true;
+    p.center_h = el.attr_bool("horizontalCentered") == true;
+    p.center_v = el.attr_bool("verticalCentered") == true;
+  }
+
+  void header_footer(const xml::El& el) {
+    auto& p = sheet.print;
+    auto text = [&](std::string_view name) {
+      const xml::El* c = el.child(name);
+      return c ? first_chars(c->text, 255) : std::string();
+    };
+    p.header = text("oddHeader");
+    p.footer = text("oddFooter");
+    p.even_header = text("evenHeader");
+    p.even_footer = text("evenFooter");
+    p.first_header = text("firstHeader");
+    p.first_footer = text("firstFooter");
+    p.different_first = el.attr_bool("differentFirst") == true;
+    p.different_odd_even = el.attr_bool("differentOddEven") == true;
+    p.hf_scale_with_doc = el.attr_bool("scaleWithDoc").value_or(true);
+    p.hf_align_with_margins = el.attr_bool("alignWithMargins").value_or(true);
+  }
+
+  std::vector<std::uint32_t> breaks(const xml::El& el, std::uint32_t max) {
+    std::vector<std::uint32_t> out;
+    for (const xml::El& b : el.children) {
+      if (b.name != "brk") continue;
+      auto id = b.attr_u32("id");
+      if (id && *id >= 1 && *id <= max) out.push_back(*id);
+    }
+    return out;
+  }
+
+  Status drawing(const xml::El& el) {
+    const package::Rel* rel = rel_by_id(el.attr("id"));
+    if (!rel) return ok_status();
+    if (ctx.drawing) return ctx.drawing(ctx, rel->target, sheet);
+    return drawing::read_drawing(ctx, rel->target, sheet);
+  }
+
+  Status ext_lst(const xml::El& el) {
+    for (const xml::El& ext : el.children) {
+      if (ext.name != "ext") continue;
+      for (const xml::El& c : ext.children) {
+        if (c.name == "conditionalFormattings") {
+          if (Status s = read_cf_extensions(ctx, sheet, c); !s) return s;
+        } else if (c.name == "dataValidations") {
+          if (Status s = data_validations(c); !s) return s;
+        } else if (c.name == "sparklineGroups") {
+          if (Status s = sparkline_groups(c); !s) return s;
+        }
+      }
+    }
+    return ok_status();
+  }
+
+  Status data_validations(const xml::El& el) { return read_data_validations(ctx, sheet, el); }
+  Status sparkline_groups(const xml::El& el) { return read_sparkline_groups(ctx, sheet, el); }
+  Status table_parts(const xml::El& el) { return read_table_parts(ctx, sheet, rels, el); }
+  void sheet_protection(const xml::El& el) { read_sheet_protection(sheet, el); }
+  Status protected_ranges(const xml::El& el) { return read_protected_ranges(ctx, sheet, el); }
+
+  Status dispatch(const xml::El& el) {
+    const std::string& n = el.name;
+    if (n == "sheetPr")
+      sheet_pr(el);
+    else if (n == "cols")
+      cols(el);
+    else if (n == "sheetFormatPr")
+      sheet_format_pr(el);
+    else if (n == "sheetViews")
+      sheet_views(el);
+    else if (n == "mergeCells")
+      return merge_cells(el);
+    else if (n == "hyperlinks")
+      return hyperlinks(el);
+    else if (n == "pageSetup")
+      page_setup(el);
+    else if (n == "pageMargins")
+      page_margins(el);
+    else if (n == "printOptions")
+      print_options(el);
+    else if (n == "headerFooter")
+      header_footer(el);
+    else if (n == "rowBreaks")
+      sheet.print.row_breaks = breaks(el, 1048575);
+    else if (n == "colBreaks")
+      sheet.print.col_breaks = breaks(el, 16383);
+    else if (n == "drawing")
+      return drawing(el);
+    else if (n == "conditionalFormatting") {
+      if (const std::string* sq = el.attr("sqref"); sq) {
+        std::uint64_t rules = 0;
+        for (const xml::El& c : el.children) rules += c.name == "cfRule";
+        if (Status s = ctx.budget.add_feature_items(rules * (1 + sq->size() / 4)); !s) return s;
+      }
+      read_conditional_formatting(ctx, sheet, el);
+    } else if (n == "autoFilter")
+      sheet.autofilter = read_autofilter(ctx, el);
+    else if (n == "dataValidations")
+      return data_validations(el);
+    else if (n == "sheetProtection")
+      sheet_protection(el);
+    else if (n == "protectedRanges")
+      return protected_ranges(el);
+    else if (n == "tableParts")
+      return table_parts(el);
+    else if (n == "extLst")
+      return ext_lst(el);
+    return ok_status();
+  }
+};
+
+}  // namespace
+
+Result<Sheet> read_sheet(read::Ctx& ctx, std::string_view part, std::string_view name) {
+  auto bytes = ctx.package.read_limited(part, package::kMaxPartBytes);
+  if (!bytes) return bytes.error();
+  if (!bytes->has_value()) return IoError::invalid("missing part " + std::string(part));
+  auto rels = ctx.package.rels(part);
+  if (!rels) return rels.error();
+
+  Sheet sheet{std::string(name)};
+  RowState state;
+  // A budget overrun inside the rows ends the whole read; other parse errors keep the rows
+  // read before them.
+  std::optional<IoError> fatal;
+  static const std::vector<std::string_view> kStream = {"row"};
+  auto tree =
+      xml::parse_streaming(std::span<const std::uint8_t>(**bytes), kStream, [&](xml::El& row) {
+        Status s = read_row(ctx, sheet, state, row);
+        if (!s) fatal = s.error();
+        return s;
+      });
+  bytes->reset();
+  if (fatal) return *fatal;
+  xml::El root;
+  if (!tree) {
+    if (tree.error().is_too_large()) return tree.error();
+    ctx.report.warn("sheet \"" + sheet.name + "\" is damaged (" + tree.error().display() +
+                    "); kept " + std::to_string(state.rows_seen) + " rows");
+  } else {
+    root = std::move(*tree);
+  }
+  if (state.dropped > 0)
+    ctx.report.warn("sheet \"" + sheet.name + "\": " + std::to_string(state.dropped) +
+                    " cells or rows outside the 1,048,576 \xC3\x97 16,384 grid were dropped");
+  ctx.cf_ext_ids.clear();
+  SheetReader reader{ctx, sheet, *rels, root};
+  for (const xml::El& el : root.children)
+    if (Status s = reader.dispatch(el); !s) return s.error();
+  if (Status s = read_comments(ctx, *rels, sheet); !s) return s.error();
+  return sheet;
+}
+
+}  // namespace cellwright_xlsx::sheet_read

@@ -1,0 +1,388 @@
+// The lenient XML tokenizer and tree builder. Hand-written because the format's files in the
+// wild need what strict parsers refuse: mismatched and stray end tags, unclosed elements, a
+// lone ampersand and unknown entity names all read on.
+
+#include <cstring>
+#include <string>
+
+#include "cellwright_xlsx/xml.h"
+
+namespace cellwright_xlsx::xml {
+namespace {
+
+inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+inline bool name_start(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
+}
+inline bool ref_char(unsigned char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '#' ||
+         c == '_' || c == '-' || c == '.' || c == ':' || c >= 0x80;
+}
+
+// The character a reference body (between "&" and ";") stands for, or 0 when it is not one
+// the parser resolves.
+char32_t resolve_ref(std::string_view body) {
+  if (body.size() >= 2 && body[0] == '#') {
+    char32_t v = 0;
+    std::size_t i = 1;
+    int base = 10;
+    if (body[1] == 'x') base = 16, i = 2;
+    if (i >= body.size()) return 0;
+    for (; i < body.size(); ++i) {
+      char c = body[i];
+      int d;
+      if (c >= '0' && c <= '9')
+        d = c - '0';
+      else if (base == 16 && c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+      else if (base == 16 && c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+      else
+        return 0;
+      v = v * base + d;
+      if (v > 0x10FFFF) return 0;
+    }
+    if (v == 0 || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+    return v;
+  }
+  if (body == "lt") return '<';
+  if (body == "gt") return '>';
+  if (body == "amp") return '&';
+  if (body == "quot") return '"';
+  if (body == "apos") return '\'';
+  return 0;
+}
+
+// Appends `raw` with references resolved; `attr` turns tabs and line ends into spaces, text
+// turns CR LF and lone CR into LF.
+void decode_into(std::string& out, std::string_view raw, bool attr) {
+  std::size_t i = 0, n = raw.size();
+  while (i < n) {
+    std::size_t j = i;
+    while (j < n && raw[j] != '&' && raw[j] != '\r' &&
+           !(attr && (raw[j] == '\n' || raw[j] == '\t')))
+      ++j;
+    out.append(raw.data() + i, j - i);
+    if (j >= n) break;
+    char c = raw[j];
+    if (c == '\r') {
+      out.push_back(attr ? ' ' : '\n');
+      i = j + 1;
+      if (i < n && raw[i] == '\n') ++i;
+      continue;
+    }
+    if (c != '&') {
+      out.push_back(' ');
+      i = j + 1;
+      continue;
+    }
+    std::size_t k = j + 1;
+    while (k < n && k - j <= 64 && ref_char(static_cast<unsigned char>(raw[k]))) ++k;
+    if (k < n && raw[k] == ';' && k > j + 1) {
+      char32_t v = resolve_ref(raw.substr(j + 1, k - j - 1));
+      if (v) {
+        append_utf8(out, v);
+      } else {
+        out.append(raw.data() + j, k + 1 - j);
+      }
+      i = k + 1;
+    } else {
+      out.push_back('&');
+      i = j + 1;
+    }
+  }
+}
+
+class Parser {
+ public:
+  Parser(std::string_view doc, const std::vector<std::string_view>& stream, const Callback& cb)
+      : s_(doc), stream_(stream), cb_(cb) {}
+
+  Result<El> run();
+
+ private:
+  IoError fail(const std::string& what, std::size_t at) const {
+    return IoError::xml(what + " at byte " + std::to_string(at));
+  }
+  bool streamed(std::string_view name) const {
+    for (std::string_view n : stream_)
+      if (n == name) return true;
+    return false;
+  }
+  Status open(El&& el, std::size_t nodes, bool empty);
+  Status close();
+  Status add_text(std::string_view raw, std::size_t at);
+  Result<std::size_t> start_tag(std::size_t lt);
+  Status count(std::size_t n) {
+    live_ += n;
+    if (live_ > kMaxLiveNodes)
+      return IoError::too_large("an XML part holds more than " + std::to_string(kMaxLiveNodes) +
+                                " elements and attributes");
+    return ok_status();
+  }
+
+  std::string_view s_;
+  const std::vector<std::string_view>& stream_;
+  const Callback& cb_;
+  std::vector<El> stack_;
+  std::vector<std::size_t> nodes_;  // subtree node counts, parallel to stack_
+  El spare_;                        // a handed-out element kept for its buffers
+  bool has_spare_ = false;
+  El root_;
+  bool has_root_ = false;
+  std::size_t live_ = 0;
+};
+
+Status Parser::open(El&& el, std::size_t nodes, bool empty) {
+  stack_.push_back(std::move(el));
+  nodes_.push_back(nodes);
+  if (empty) return close();
+  return ok_status();
+}
+
+Status Parser::close() {
+  std::size_t nodes = nodes_.back();
+  nodes_.pop_back();
+  if (stack_.size() >= 2) {
+    El& top = stack_.back();
+    if (!stream_.empty() && streamed(top.name)) {
+      Status st = cb_(top);
+      live_ -= nodes;
+      // Keep the element's buffers for the next one.
+      spare_ = std::move(top);
+      has_spare_ = true;
+      stack_.pop_back();
+      return st;
+    }
+    El done = std::move(top);
+    stack_.pop_back();
+    stack_.back().children.push_back(std::move(done));
+    nodes_.back() += nodes;
+    return ok_status();
+  }
+  if (!has_root_) {
+    root_ = std::move(stack_.back());
+    has_root_ = true;
+  } else {
+    live_ -= nodes;
+  }
+  stack_.pop_back();
+  return ok_status();
+}
+
+Status Parser::add_text(std::string_view raw, std::size_t at) {
+  if (stack_.empty() || raw.empty()) return ok_status();
+  if (std::size_t bad = invalid_utf8_at(raw); bad != std::string_view::npos) {
+    return IoError::xml("cannot decode input using UTF-8: invalid UTF-8 sequence at byte " +
+                        std::to_string(at + bad));
+  }
+  std::string& t = stack_.back().text;
+  if (raw.find_first_of("&\r") == std::string_view::npos) {
+    t.append(raw);
+  } else {
+    decode_into(t, raw, false);
+  }
+  return ok_status();
+}
+
+// Reads the start or empty-element tag at `lt` and gives the position after it.
+Result<std::size_t> Parser::start_tag(std::size_t lt) {
+  const std::size_t n = s_.size();
+  std::size_t i = lt + 1;
+  std::size_t nb = i;
+  while (i < n && !is_space(s_[i]) && s_[i] != '>' && s_[i] != '/') ++i;
+  if (i >= n) return fail("unexpected end of input in a start tag", n);
+
+  El el;
+  if (has_spare_) {
+    el = std::move(spare_);
+    has_spare_ = false;
+    el.name.clear();
+    el.attrs.clear();
+    el.children.clear();
+    el.text.clear();
+  }
+  std::string_view qname = s_.substr(nb, i - nb);
+  std::size_t colon = qname.rfind(':');
+  std::string_view lname = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
+  if (valid_utf8(lname))
+    el.name.assign(lname);
+  else
+    el.name = utf8_lossy(lname);
+  std::size_t nodes = 1;
+
+  while (true) {
+    while (i < n && is_space(s_[i])) ++i;
+    if (i >= n) return fail("unexpected end of input in a start tag", n);
+    char c = s_[i];
+    if (c == '>') {
+      // An empty element inside the deepest open one is still allowed.
+      if (stack_.size() >= kMaxDepth) return IoError::xml("XML nested too deeply");
+      if (Status st = count(nodes); !st) return st.error();
+      if (Status st = open(std::move(el), nodes, false); !st) return st.error();
+      return i + 1;
+    }
+    if (c == '/') {
+      if (i + 1 < n && s_[i + 1] == '>') {
+        if (Status st = count(nodes); !st) return st.error();
+        if (Status st = open(std::move(el), nodes, true); !st) return st.error();
+        return i + 2;
+      }
+      ++i;  // a stray slash: skipped
+      continue;
+    }
+    std::size_t ab = i;
+    while (i < n && !is_space(s_[i]) && s_[i] != '=' && s_[i] != '>' && s_[i] != '/') ++i;
+    std::string_view aname = s_.substr(ab, i - ab);
+    while (i < n && is_space(s_[i])) ++i;
+    if (i >= n) return fail("unexpected end of input in a start tag", n);
+    if (s_[i] != '=') continue;  // an attribute without a value: malformed, skipped
+    ++i;
+    while (i < n && is_space(s_[i])) ++i;
+    if (i >= n) return fail("unexpected end of input in a start tag", n);
+    char q = s_[i];
+    if (q != '"' && q != '\'') {
+      // An unquoted value: malformed, skipped up to the next space or tag end.
+      while (i < n && !is_space(s_[i]) && s_[i] != '>' && s_[i] != '/') ++i;
+      continue;
+    }
+    std::size_t vb = ++i;
+    const void* e = std::memchr(s_.data() + vb, q, n - vb);
+    if (!e) return fail("unterminated attribute value", vb);
+    std::size_t ve = static_cast<const char*>(e) - s_.data();
+    i = ve + 1;
+    if (aname.empty()) continue;
+    if (aname == "xmlns" || aname.substr(0, 6) == "xmlns:") continue;
+    std::string_view raw = s_.substr(vb, ve - vb);
+    std::size_t acolon = aname.rfind(':');
+    std::string_view alocal = acolon == std::string_view::npos ? aname : aname.substr(acolon + 1);
+    std::string key = valid_utf8(alocal) ? std::string(alocal) : utf8_lossy(alocal);
+    std::string val;
+    if (!valid_utf8(raw)) {
+      val = utf8_lossy(raw);
+    } else if (raw.find_first_of("&\r\n\t") == std::string_view::npos) {
+      val.assign(raw);
+    } else {
+      decode_into(val, raw, true);
+    }
+    el.attrs.emplace_back(std::move(key), std::move(val));
+    ++nodes;
+  }
+}
+
+Result<El> Parser::run() {
+  const std::size_t n = s_.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const void* lt = std::memchr(s_.data() + i, '<', n - i);
+    std::size_t p = lt ? static_cast<const char*>(lt) - s_.data() : n;
+    if (p > i) {
+      if (Status st = add_text(s_.substr(i, p - i), i); !st) return st.error();
+    }
+    if (p >= n) break;
+    if (p + 1 >= n) return fail("unexpected end of input after '<'", n);
+    char c = s_[p + 1];
+    if (c == '/') {
+      std::size_t k = p + 2;
+      const void* gt = std::memchr(s_.data() + k, '>', n - k);
+      if (!gt) return fail("unexpected end of input in an end tag", n);
+      i = static_cast<const char*>(gt) - s_.data() + 1;
+      if (!stack_.empty()) {
+        if (Status st = close(); !st) return st.error();
+      }
+      continue;
+    }
+    if (c == '?') {
+      std::size_t e = s_.find("?>", p + 2);
+      if (e == std::string_view::npos) return fail("unterminated processing instruction", p);
+      i = e + 2;
+      continue;
+    }
+    if (c == '!') {
+      if (s_.substr(p, 4) == "<!--") {
+        std::size_t e = s_.find("-->", p + 4);
+        if (e == std::string_view::npos) return fail("unterminated comment", p);
+        i = e + 3;
+        continue;
+      }
+      if (s_.substr(p, 9) == "<![CDATA[") {
+        std::size_t e = s_.find("]]>", p + 9);
+        if (e == std::string_view::npos) return fail("unterminated CDATA section", p);
+        if (!stack_.empty()) stack_.back().text += utf8_lossy(s_.substr(p + 9, e - p - 9));
+        i = e + 3;
+        continue;
+      }
+      // A document type or other declaration: skipped with its internal subset.
+      std::size_t k = p + 2;
+      int depth = 0;
+      char quote = 0;
+      for (; k < n; ++k) {
+        char d = s_[k];
+        if (quote) {
+          if (d == quote) quote = 0;
+        } else if (d == '"' || d == '\'') {
+          quote = d;
+        } else if (d == '[') {
+          ++depth;
+        } else if (d == ']') {
+          --depth;
+        } else if (d == '>' && depth <= 0) {
+          break;
+        }
+      }
+      if (k >= n) return fail("unterminated declaration", p);
+      i = k + 1;
+      continue;
+    }
+    if (!name_start(static_cast<unsigned char>(c)))
+      return fail("invalid character after '<'", p + 1);
+    Result<std::size_t> next = start_tag(p);
+    if (!next) return next.error();
+    i = *next;
+  }
+  while (!stack_.empty()) {
+    if (Status st = close(); !st) return st.error();
+  }
+  if (!has_root_) return IoError::xml("no root element");
+  return std::move(root_);
+}
+
+}  // namespace
+
+Result<El> parse_streaming(std::span<const std::uint8_t> bytes,
+                           const std::vector<std::string_view>& stream,
+                           const Callback& on_element) {
+  // UTF-8 input without a mark is read in place; anything else is converted first.
+  std::string converted;
+  std::string_view doc(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  bool plain = true;
+  if (bytes.size() >= 2) {
+    bool bom8 = bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
+    bool bom16 = (bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF);
+    bool bare16 = bytes.size() >= 4 && ((bytes[1] == 0 && bytes[3] == 0 && bytes[0] != 0) ||
+                                        (bytes[0] == 0 && bytes[2] == 0 && bytes[1] != 0));
+    if (bom8)
+      doc.remove_prefix(3);
+    else if (bom16 || bare16)
+      plain = false;
+  }
+  if (!plain) {
+    converted = to_utf8(bytes);
+    doc = converted;
+  }
+  Parser p(doc, stream, on_element);
+  return p.run();
+}
+
+Result<El> parse(std::span<const std::uint8_t> bytes) {
+  static const std::vector<std::string_view> kNone;
+  static const Callback kDiscard = [](El&) { return ok_status(); };
+  return parse_streaming(bytes, kNone, kDiscard);
+}
+
+Result<El> parse(std::string_view text) {
+  return parse(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                             text.size()));
+}
+
+}  // namespace cellwright_xlsx::xml

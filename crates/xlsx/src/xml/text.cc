@@ -1,0 +1,470 @@
+// UTF-8 and UTF-16 handling, the attribute-value readers and the writers' escapes.
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "cellwright_xlsx/xml.h"
+
+namespace cellwright_xlsx::xml {
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+namespace {
+
+// Length of the valid UTF-8 sequence at s[i], or 0 when none starts there.
+std::size_t utf8_seq(std::string_view s, std::size_t i, char32_t* out) {
+  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = b(i);
+  if (c < 0x80) {
+    if (out) *out = c;
+    return 1;
+  }
+  std::size_t n;
+  char32_t cp;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2, cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3, cp = c & 0x0F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4, cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k) {
+    unsigned char d = b(i + k);
+    if ((d & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (d & 0x3F);
+  }
+  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+      (cp >= 0xD800 && cp <= 0xDFFF))
+    return 0;
+  if (out) *out = cp;
+  return n;
+}
+
+bool is_ws_cp(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+         c == 0x3000;
+}
+
+std::u32string decode_cps(std::string_view s) {
+  std::u32string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t c;
+    std::size_t n = utf8_seq(s, i, &c);
+    if (n == 0) {
+      out.push_back(0xFFFD);
+      i += 1;
+    } else {
+      out.push_back(c);
+      i += n;
+    }
+  }
+  return out;
+}
+
+bool is_hex(char32_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+int hex_val(char32_t c) {
+  if (c >= '0' && c <= '9') return static_cast<int>(c - '0');
+  if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
+  return static_cast<int>(c - 'A' + 10);
+}
+
+}  // namespace
+
+std::size_t invalid_utf8_at(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t n = utf8_seq(s, i, nullptr);
+    if (n == 0) return i;
+    i += n;
+  }
+  return std::string_view::npos;
+}
+
+bool valid_utf8(std::string_view s) { return invalid_utf8_at(s) == std::string_view::npos; }
+
+std::string utf8_lossy(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t n = utf8_seq(s, i, nullptr);
+    if (n == 0) {
+      out += "\xEF\xBF\xBD";
+      i += 1;
+    } else {
+      out.append(s.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
+std::string local(std::string_view qname) {
+  std::size_t colon = qname.rfind(':');
+  if (colon != std::string_view::npos) qname.remove_prefix(colon + 1);
+  return valid_utf8(qname) ? std::string(qname) : utf8_lossy(qname);
+}
+
+std::string_view trim(std::string_view s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e) {
+    char32_t c;
+    std::size_t n = utf8_seq(s, b, &c);
+    if (n == 0 || !is_ws_cp(c)) break;
+    b += n;
+  }
+  while (e > b) {
+    // Step back to the start of the last sequence.
+    std::size_t k = e - 1;
+    while (k > b && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80 && e - k < 4) --k;
+    char32_t c;
+    std::size_t n = utf8_seq(s, k, &c);
+    if (n == 0 || k + n != e || !is_ws_cp(c)) break;
+    e = k;
+  }
+  return s.substr(b, e - b);
+}
+
+namespace {
+bool all_digits(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+}  // namespace
+
+std::optional<std::uint64_t> parse_u64(std::string_view text) {
+  std::string_view s = trim(text);
+  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
+  if (!all_digits(s)) return std::nullopt;
+  std::uint64_t v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<std::uint32_t> parse_u32(std::string_view text) {
+  auto v = parse_u64(text);
+  if (!v || *v > 0xFFFFFFFFull) return std::nullopt;
+  return static_cast<std::uint32_t>(*v);
+}
+
+std::optional<std::int64_t> parse_i64(std::string_view text) {
+  std::string_view s = trim(text);
+  bool neg = false;
+  if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
+    neg = s[0] == '-';
+    s.remove_prefix(1);
+  }
+  if (!all_digits(s)) return std::nullopt;
+  std::uint64_t v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (r.ec != std::errc()) return std::nullopt;
+  if (neg) {
+    if (v > 9223372036854775808ull) return std::nullopt;
+    return static_cast<std::int64_t>(0 - v);
+  }
+  if (v > 9223372036854775807ull) return std::nullopt;
+  return static_cast<std::int64_t>(v);
+}
+
+std::optional<double> parse_f64(std::string_view text) {
+  std::string_view s = trim(text);
+  // Optional sign, digits with an optional fraction, optional exponent; nothing else.
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return std::nullopt;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    std::size_t ed = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++ed;
+    if (ed == 0) return std::nullopt;
+  }
+  if (i != s.size()) return std::nullopt;
+  const char* b = s.data();
+  if (*b == '+') ++b;
+  double v = 0;
+  auto r = std::from_chars(b, s.data() + s.size(), v);
+  if (r.ptr != s.data() + s.size()) return std::nullopt;
+  if (r.ec == std::errc::result_out_of_range) {
+    // Overflow is not finite; underflow reads as zero of the right sign.
+    bool neg = s[0] == '-';
+    std::size_t e = s.find_first_of("eE");
+    bool tiny = e != std::string_view::npos && e + 1 < s.size() && s[e + 1] == '-';
+    if (!tiny) return std::nullopt;
+    return neg ? -0.0 : 0.0;
+  }
+  if (r.ec != std::errc() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<bool> parse_bool(std::string_view text) {
+  std::string_view s = trim(text);
+  if (s == "1" || s == "t" || s == "true" || s == "on") return true;
+  if (s == "0" || s == "f" || s == "false" || s == "off") return false;
+  return std::nullopt;
+}
+
+const std::string* El::attr(std::string_view n) const {
+  for (const auto& [k, v] : attrs)
+    if (k == n) return &v;
+  return nullptr;
+}
+const El* El::child(std::string_view n) const {
+  for (const El& c : children)
+    if (c.name == n) return &c;
+  return nullptr;
+}
+const std::string* El::child_val(std::string_view n) const {
+  const El* c = child(n);
+  return c ? c->attr("val") : nullptr;
+}
+std::optional<std::uint32_t> El::attr_u32(std::string_view n) const {
+  const std::string* a = attr(n);
+  return a ? parse_u32(*a) : std::nullopt;
+}
+std::optional<std::int64_t> El::attr_i64(std::string_view n) const {
+  const std::string* a = attr(n);
+  return a ? parse_i64(*a) : std::nullopt;
+}
+std::optional<double> El::attr_f64(std::string_view n) const {
+  const std::string* a = attr(n);
+  return a ? parse_f64(*a) : std::nullopt;
+}
+std::optional<bool> El::attr_bool(std::string_view n) const {
+  const std::string* a = attr(n);
+  return a ? parse_bool(*a) : std::nullopt;
+}
+
+std::string to_utf8(std::span<const std::uint8_t> b) {
+  const char* p = reinterpret_cast<const char*>(b.data());
+  if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+    return std::string(p + 3, b.size() - 3);
+  bool le = false, be = false;
+  std::size_t start = 0;
+  if (b.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    le = true, start = 2;
+  } else if (b.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+    be = true, start = 2;
+  } else if (b.size() >= 4 && b[1] == 0 && b[3] == 0 && b[0] != 0) {
+    le = true;
+  } else if (b.size() >= 4 && b[0] == 0 && b[2] == 0 && b[1] != 0) {
+    be = true;
+  }
+  if (!le && !be) return std::string(p, b.size());
+  std::string out;
+  out.reserve(b.size() - start);
+  auto unit = [&](std::size_t i) -> char32_t {
+    return le ? (b[i] | (b[i + 1] << 8)) : ((b[i] << 8) | b[i + 1]);
+  };
+  for (std::size_t i = start; i + 1 < b.size(); i += 2) {
+    char32_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < b.size()) {
+      char32_t v = unit(i + 2);
+      if (v >= 0xDC00 && v <= 0xDFFF) {
+        append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    append_utf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
+  }
+  return out;
+}
+
+namespace {
+bool dropped_char(char32_t c) {
+  return (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF;
+}
+}  // namespace
+
+std::string esc(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : decode_cps(text)) {
+    if (dropped_char(c)) continue;
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        append_utf8(out, c);
+    }
+  }
+  return out;
+}
+
+std::string esc_attr(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : decode_cps(text)) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\t':
+        out += "&#9;";
+        break;
+      case '\n':
+        out += "&#10;";
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
+      default:
+        if (!dropped_char(c)) append_utf8(out, c);
+    }
+  }
+  return out;
+}
+
+std::string num(double x) {
+  if (!std::isfinite(x)) return "0";
+  if (x == std::trunc(x) && std::fabs(x) < 1e15) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x));
+    std::string s(buf, r.ptr);
+    return s == "-0" ? "0" : s;
+  }
+  double a = std::fabs(x);
+  char buf[64];
+  if (a >= 0.0001 && a < 1e16) {
+    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+    std::string s(buf, r.ptr);
+    if (s.find('.') == std::string::npos) s += ".0";
+    return s;
+  }
+  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+  std::string s(buf, r.ptr);
+  std::size_t e = s.find('e');
+  std::string mant = s.substr(0, e);
+  std::string ex = s.substr(e + 1);
+  bool neg = !ex.empty() && ex[0] == '-';
+  if (!ex.empty() && (ex[0] == '+' || ex[0] == '-')) ex.erase(0, 1);
+  while (ex.size() > 1 && ex[0] == '0') ex.erase(0, 1);
+  return mant + "E" + (neg ? "-" : "") + ex;
+}
+
+bool looks_like_escape(const std::u32string& ch, std::size_t i) {
+  if (i + 6 >= ch.size()) return false;
+  if (ch[i + 1] != 'x' || ch[i + 6] != '_') return false;
+  for (std::size_t k = i + 2; k <= i + 5; ++k)
+    if (!is_hex(ch[k])) return false;
+  return true;
+}
+
+std::string encode_xstring(std::string_view text) {
+  std::u32string ch = decode_cps(text);
+  std::string out;
+  out.reserve(text.size());
+  static const char* kHex = "0123456789ABCDEF";
+  for (std::size_t i = 0; i < ch.size(); ++i) {
+    char32_t c = ch[i];
+    if (c == '\t' || c == '\n' || c == '\r') {
+      out.push_back(static_cast<char>(c));
+    } else if (c == '_' && looks_like_escape(ch, i)) {
+      out += "_x005F_";
+    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF) {
+      out += "_x";
+      for (int sh = 12; sh >= 0; sh -= 4) out.push_back(kHex[(c >> sh) & 0xF]);
+      out.push_back('_');
+    } else {
+      append_utf8(out, c);
+    }
+  }
+  return out;
+}
+
+std::string decode_xstring(std::string_view text) {
+  if (text.find("_x") == std::string_view::npos) return std::string(text);
+  std::u32string ch = decode_cps(text);
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < ch.size(); ++i) {
+    if (ch[i] == '_' && looks_like_escape(ch, i)) {
+      char32_t v = 0;
+      for (std::size_t k = i + 2; k <= i + 5; ++k) v = (v << 4) | hex_val(ch[k]);
+      if (!(v >= 0xD800 && v <= 0xDFFF)) {
+        append_utf8(out, v);
+        i += 6;
+        continue;
+      }
+    }
+    append_utf8(out, ch[i]);
+  }
+  return out;
+}
+
+std::string t_el(std::string_view text) {
+  bool preserve = false;
+  auto edge = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  if (!text.empty() && (edge(text.front()) || edge(text.back()))) preserve = true;
+  if (text.find('\n') != std::string_view::npos) preserve = true;
+  std::string body = esc(encode_xstring(text));
+  return preserve ? "<t xml:space=\"preserve\">" + body + "</t>" : "<t>" + body + "</t>";
+}
+
+std::string rich_text(const El& el) {
+  std::string s;
+  for (const El& c : el.children) {
+    if (c.name == "t") {
+      s += c.text;
+    } else if (c.name == "r") {
+      for (const El& t : c.children)
+        if (t.name == "t") s += t.text;
+    }
+  }
+  return decode_xstring(s);
+}
+
+}  // namespace cellwright_xlsx::xml

@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "cellwright_core/date.h"
+#include "cellwright_xlsx/sheet_read.h"
+#include "test_package.h"
+
+namespace cells_test {
+
+using cellwright_core::value::Value;
+using test_package::has_warning;
+using test_package::one_sheet;
+
+const cellwright_model::sheet::Sheet& sheet0(const cellwright_xlsx::read::ReadResult& r) {
+  return *r.workbook.sheets[0];
+}
+
+Value at(const cellwright_xlsx::read::ReadResult& r, const char* a1) {
+  auto c = cellwright_core::addr::CellRef::parse(a1);
+  const auto* cell = sheet0(r).cells.get(c->row, c->col);
+  return cell ? cell->value : Value();
+}
+
+std::string formula_at(const cellwright_xlsx::read::ReadResult& r, const char* a1) {
+  auto c = cellwright_core::addr::CellRef::parse(a1);
+  const auto* cell = sheet0(r).cells.get(c->row, c->col);
+  return cell && cell->formula ? cell->formula->text() : std::string("-");
+}
+
+double serial(int y, int m, int d) {
+  return *cellwright_core::date::serial_from_ymd(cellwright_core::date::DateSystem::D1900, y, m, d);
+}
+
+TEST(CellData, ValuesByType) {
+  auto r =
+      one_sheet(
+          "<row r=\"1\"><c r=\"A1\" t=\"b\"><v>True</v></c><c r=\"B1\" t=\"b\"><v>1</v></c>"
+          "<c r=\"C1\" t=\"e\"><v>#FOO!</v></c><c r=\"D1\" t=\"e\"><v>#n/a</v></c>"
+          "<c r=\"E1\" t=\"str\"><v>_x0041_b</v></c><c r=\"F1\" "
+          "t=\"inlineStr\"><is><r><t>in</t></r><r><t>line</t></r></is></c>"
+          "<c r=\"G1\"><v> -0 </v></c><c r=\"H1\"><v>1e3</v></c><c r=\"I1\"><v>abc</v></c>"
+          "<c r=\"J1\" t=\"s\"><v>-1</v></c><c r=\"K1\" t=\"s\"><v>0</v></c><c r=\"L1\" "
+          "t=\"s\"><v>1</v></c></row>"
+          "<row r=\"2\"><c r=\"A2\" t=\"d\"><v>2024-02-30</v></c><c r=\"B2\" "
+          "t=\"d\"><v>2024-13-01</v></c>"
+          "<c r=\"C2\" t=\"d\"><v>2024-01-02T12:00:00Z</v></c><c r=\"D2\" t=\"d\"><v>12:30</v></c>"
+          "<c r=\"E2\" t=\"d\"><v>2024-01-02T06:00:00+02:00</v></c><c r=\"F2\" "
+          "t=\"d\"><v>2024-01-02T06:00:00-02:00</v></c>"
+          "<c r=\"G2\" t=\"d\"><v> </v></c></row>")
+          .read();
+  EXPECT_EQ(at(r, "A1"), Value::boolean(false));
+  EXPECT_EQ(at(r, "B1"), Value::boolean(true));
+  EXPECT_EQ(at(r, "C1"), Value::error(cellwright_core::value::CellError::Value));
+  EXPECT_EQ(at(r, "D1"), Value::error(cellwright_core::value::CellError::NA));
+  EXPECT_EQ(at(r, "E1"), Value::text("Ab"));
+  EXPECT_EQ(at(r, "F1"), Value::text("inline"));
+  EXPECT_EQ(at(r, "G1"), Value::number(0));
+  EXPECT_FALSE(std::signbit(at(r, "G1").as_number()));
+  EXPECT_EQ(at(r, "H1"), Value::number(1000));
+  EXPECT_EQ(at(r, "I1"), Value());
+  EXPECT_EQ(at(r, "J1"), Value());
+  EXPECT_EQ(at(r, "K1"), Value());  // no shared strings at all
+  EXPECT_EQ(at(r, "A2"), Value::number(serial(2024, 3, 1)));
+  EXPECT_EQ(at(r, "B2"), Value());
+  EXPECT_EQ(at(r, "C2"), Value::number(serial(2024, 1, 2) + 0.5));
+  EXPECT_NEAR(at(r, "D2").as_number(), 0.5208333333, 1e-9);
+  EXPECT_EQ(at(r, "E2"), Value::number(serial(2024, 1, 2) + 0.25));
+  EXPECT_EQ(at(r, "F2"), Value());
+  EXPECT_EQ(at(r, "G2"), Value::number(0));
+  EXPECT_TRUE(has_warning(r.warnings, "some numeric cells could not be read"));
+  EXPECT_TRUE(has_warning(r.warnings, "some date cells could not be read"));
+  EXPECT_TRUE(has_warning(r.warnings, "some cells refer to missing shared strings"));
+}
+
+TEST(CellData, SharedStringsAreShared) {
+  auto b = one_sheet(
+      "<row><c t=\"s\"><v>1</v></c><c t=\"s\"><v>1</v></c><c t=\"s\"><v>+0</v></c><c "
+      "t=\"s\"><v>2</v></c></row>");
+  b.wb_rels.emplace_back("sharedStrings", "sharedStrings.xml");
+  b.extra.emplace_back("xl/sharedStrings.xml",
+                       "<sst><si><t>zero</t></si><si><r><t>o</t></r><r><t>ne</t></r></si></sst>");
+  auto r = b.read();
+  EXPECT_EQ(at(r, "A1"), Value::text("one"));
+  EXPECT_EQ(at(r, "A1").text_ptr(), at(r, "B1").text_ptr());
+  EXPECT_EQ(at(r, "C1"), Value::text("zero"));
+  EXPECT_EQ(at(r, "D1"), Value());
+  EXPECT_TRUE(has_warning(r.warnings, "some cells refer to missing shared strings"));
+}
+
+TEST(CellData, PositionsAndDroppedRows) {
+  auto r = one_sheet(
+               "<row r=\"0\"><c><v>1</v></c></row><row r=\"1048577\"><c><v>1</v></c></row>"
+               "<row><c><v>1</v></c><c><v>2</v></c><c r=\"E1\"><v>5</v></c><c><v>6</v></c></row>"
+               "<row r=\"2\"><c r=\"C5\"><v>9</v></c><c r=\"bogus\"><v>1</v></c><c "
+               "r=\"XFE2\"><v>1</v></c></row>"
+               "<row><c><v>3</v></c></row>")
+               .read();
+  EXPECT_EQ(at(r, "A1"), Value::number(1));
+  EXPECT_EQ(at(r, "B1"), Value::number(2));
+  EXPECT_EQ(at(r, "E1"), Value::number(5));
+  EXPECT_EQ(at(r, "F1"), Value::number(6));
+  EXPECT_EQ(at(r, "C5"), Value::number(9));
+  EXPECT_EQ(at(r, "A3"), Value::number(3));
+  EXPECT_TRUE(has_warning(
+      r.warnings,
+      "sheet \"Sheet1\": 4 cells or rows outside the 1,048,576 \xC3\x97 16,384 grid were dropped"));
+}
+
+TEST(CellData, RowProperties) {
+  auto r = one_sheet(
+               "<row r=\"1\" ht=\"15\"/><row r=\"2\" ht=\"30\"/><row r=\"3\" ht=\"0\" "
+               "customHeight=\"1\"/>"
+               "<row r=\"4\" customFormat=\"1\" s=\"99\"/><row r=\"5\" hidden=\"1\" "
+               "outlineLevel=\"9\"/><row r=\"6\" ht=\"1000\" customHeight=\"1\"/>")
+               .read();
+  const auto& rows = sheet0(r).rows;
+  EXPECT_EQ(rows.count(0), 0u);
+  ASSERT_EQ(rows.count(1), 1u);
+  EXPECT_EQ(rows.at(1).size, 40.0f);
+  EXPECT_FALSE(rows.at(1).custom);
+  EXPECT_EQ(rows.at(2).size, 0.0f);
+  EXPECT_TRUE(rows.at(2).custom);
+  EXPECT_EQ(rows.at(3).style, 0u);
+  EXPECT_TRUE(rows.at(4).hidden);
+  EXPECT_EQ(rows.at(4).outline, 7);
+  EXPECT_EQ(rows.at(5).size, 546.0f);
+}
+
+TEST(CellData, Formulas) {
+  auto r =
+      one_sheet(
+          "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><f t=\"shared\" si=\"0\" "
+          "ref=\"B1:B3\">A1+1</f><v>2</v></c>"
+          "<c r=\"C1\"><f t=\"shared\" si=\"7\"/><v>42</v></c><c "
+          "r=\"D1\"><f>_xlfn.XLOOKUP(1,A:A,B:B)</f><v>0</v></c>"
+          "<c r=\"E1\"><f t=\"dataTable\" ref=\"E1:E2\"/><v>5</v></c><c r=\"F1\"><f "
+          "t=\"shared\"/><v>8</v></c></row>"
+          "<row r=\"3\"><c r=\"B3\"><f t=\"shared\" si=\"0\"/><v>4</v></c></row>"
+          "<row r=\"5\"><c r=\"A5\"><f t=\"array\" ref=\"A5:A7\">SUM(B1:B3*2)</f><v>1</v></c></row>"
+          "<row r=\"6\"><c r=\"A6\" s=\"0\"><v>9</v></c><c r=\"B6\"><v>9</v></c></row>"
+          "<row r=\"7\"><c r=\"A7\"><v>9</v></c></row>"
+          "<row r=\"9\"><c r=\"A9\" cm=\"1\"><f t=\"array\" "
+          "ref=\"A9:A10\">SEQUENCE(2)</f><v>1</v></c></row>"
+          "<row r=\"10\"><c r=\"A10\"><v>2</v></c></row>")
+          .read();
+  EXPECT_EQ(formula_at(r, "B1"), "A1+1");
+  EXPECT_EQ(formula_at(r, "B3"), "A3+1");
+  EXPECT_EQ(at(r, "B3"), Value::number(4));
+  EXPECT_EQ(formula_at(r, "C1"), "-");
+  EXPECT_EQ(at(r, "C1"), Value::number(42));
+  EXPECT_EQ(formula_at(r, "D1"), "XLOOKUP(1,A:A,B:B)");
+  EXPECT_EQ(formula_at(r, "E1"), "-");
+  EXPECT_EQ(at(r, "E1"), Value::number(5));
+  EXPECT_EQ(formula_at(r, "F1"), "-");
+  EXPECT_EQ(formula_at(r, "A5"), "SUM(B1:B3*2)");
+  auto a5 = sheet0(r).cells.get(4, 0);
+  ASSERT_TRUE(a5 && a5->formula);
+  EXPECT_EQ(a5->formula->array(), cellwright_core::addr::RangeRef::parse("A5:A7"));
+  EXPECT_EQ(at(r, "A6"), Value());
+  EXPECT_EQ(at(r, "A7"), Value());
+  EXPECT_EQ(at(r, "B6"), Value::number(9));
+  auto a9 = sheet0(r).cells.get(8, 0);
+  ASSERT_TRUE(a9 && a9->formula);
+  EXPECT_FALSE(a9->formula->array().has_value());
+  EXPECT_EQ(at(r, "A10"), Value());
+  EXPECT_TRUE(has_warning(
+      r.warnings, "a shared formula refers to a missing master cell; kept the cached value"));
+  EXPECT_TRUE(has_warning(r.warnings, "what-if data tables are not supported; kept their values"));
+}
+
+TEST(CellData, FollowerBeforeMasterAndValueMetadata) {
+  auto r = one_sheet(
+               "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"1\"/><v>3</v></c><c r=\"B1\" "
+               "vm=\"1\"><v>5</v></c>"
+               "<c r=\"C1\" vm=\"0\"><v>6</v></c></row>")
+               .read();
+  EXPECT_EQ(at(r, "A1"), Value::number(3));
+  EXPECT_EQ(at(r, "B1"), Value::number(5));
+  EXPECT_EQ(at(r, "C1"), Value::number(6));
+  EXPECT_TRUE(has_warning(r.warnings,
+                          "some cells have unsupported or missing value metadata; kept their "
+                          "scalar fallback (cell pictures may be missing)"));
+}
+
+TEST(CellData, ArrayCoverMatchesAScan) {
+  // The index answers like a scan of the ranges (minus each top-left cell) over mixed shapes.
+  cellwright_xlsx::sheet_read::ArrayCover cover;
+  struct R {
+    std::uint32_t r1, c1, r2, c2;
+  } ranges[] = {{0, 0, 2, 0},
+                {10, 3, 10, 9},
+                {0, 0, 40000, 600},
+                {100, 100, 100, 100},
+                {5, 16000, 1048575, 16383}};
+  for (const R& x : ranges) ASSERT_TRUE(cover.add(x.r1, x.c1, x.r2, x.c2).ok());
+  auto scan = [&](std::uint32_t r, std::uint32_t c) {
+    for (const R& x : ranges)
+      if (r >= x.r1 && r <= x.r2 && c >= x.c1 && c <= x.c2 && !(r == x.r1 && c == x.c1))
+        return true;
+    return false;
+  };
+  std::uint32_t rows[] = {0, 1, 2, 3, 5, 6, 10, 100, 16383, 16384, 40000, 40001, 1048575};
+  std::uint32_t cols[] = {0, 1, 3, 4, 9, 100, 255, 256, 600, 601, 16000, 16383};
+  for (std::uint32_t r : rows)
+    for (std::uint32_t c : cols) EXPECT_EQ(cover.covers(r, c), scan(r, c)) << r << "," << c;
+}
+
+TEST(CellData, IsoDates) {
+  using cellwright_xlsx::sheet_read::parse_iso_datetime;
+  EXPECT_EQ(parse_iso_datetime("", false), 0.0);
+  EXPECT_EQ(parse_iso_datetime("ZZ", false), 0.0);
+  EXPECT_EQ(parse_iso_datetime("2024-01", false), std::nullopt);
+  EXPECT_EQ(parse_iso_datetime("2024-1-x", false), std::nullopt);
+  EXPECT_EQ(parse_iso_datetime("24:00", false), std::nullopt);
+  EXPECT_EQ(parse_iso_datetime("T06:00", false), 0.25);
+}
+
+}  // namespace cells_test

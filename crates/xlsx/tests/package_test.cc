@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cellwright_xlsx/package.h"
+#include "test_package.h"
+
+namespace package_test {
+
+using namespace cellwright_xlsx::package;
+using test_package::zip;
+
+TEST(PackageNames, ResolveNormalizeSplit) {
+  struct Case {
+    const char *base, *target, *want;
+  } cases[] = {
+      {"xl", "worksheets/sheet1.xml", "xl/worksheets/sheet1.xml"},
+      {"xl/worksheets", "../drawings/drawing1.xml", "xl/drawings/drawing1.xml"},
+      {"xl/worksheets", "/xl/styles.xml", "xl/styles.xml"},
+      {"xl", "../../../a.xml", "a.xml"},
+      {"xl/drawings", "../media/image1.png#x", "xl/media/image1.png"},
+      {"xl", ".\\a\\.\\b.xml", "xl/a/b.xml"},
+      {"", "xl/workbook.xml", "xl/workbook.xml"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(resolve(c.base, c.target), c.want) << c.target;
+  EXPECT_EQ(normalize("/XL\\Worksheets\\Sheet1.xml"), "xl/worksheets/sheet1.xml");
+  EXPECT_EQ(split_dir("/xl/workbook.xml"),
+            std::make_pair(std::string("xl"), std::string("workbook.xml")));
+  EXPECT_EQ(split_dir("a.xml"), std::make_pair(std::string(), std::string("a.xml")));
+}
+
+TEST(PackageRead, CaseInsensitiveLookupFirstDuplicateWins) {
+  Bytes b = zip({{"XL/Workbook.xml", "<first/>"}, {"xl/workbook.xml", "<second/>"}});
+  auto p = Package::open(b);
+  ASSERT_TRUE(p.ok()) << p.error().display();
+  EXPECT_TRUE(p->has("xl/WORKBOOK.xml"));
+  auto t = p->read_xml("/xl\\workbook.xml");
+  ASSERT_TRUE(t.ok());
+  ASSERT_TRUE(t->has_value());
+  EXPECT_EQ((*t)->name, "first");
+  auto none = p->read_limited("missing.xml", 100);
+  ASSERT_TRUE(none.ok());
+  EXPECT_FALSE(none->has_value());
+}
+
+TEST(PackageRead, Relationships) {
+  std::string rel =
+      "<Relationships><Relationship Id=\"a\" Type=\"http://x/y/worksheet\" "
+      "Target=\"worksheets/s.xml\"/>"
+      "<Relationship Id=\"b\" Type=\"hyperlink\" Target=\"http://e.com/#x\" "
+      "TargetMode=\"EXTERNAL\"/>"
+      "<Relationship Type=\"t\" Target=\"no-id\"/><Relationship Id=\"c\" Type=\"t\"/>"
+      "<Relationship Id=\"d\" Target=\"../media/image1.png#x\"/></Relationships>";
+  Bytes b = zip({{"xl/_rels/workbook.xml.rels", rel},
+                 {"xl/drawings/_rels/drawing1.xml.rels", rel},
+                 {"_rels/.rels", "garbage <<<"}});
+  auto p = Package::open(b);
+  ASSERT_TRUE(p.ok());
+  auto r = p->rels("xl/workbook.xml");
+  ASSERT_TRUE(r.ok());
+  ASSERT_EQ(r->size(), 3u);
+  EXPECT_EQ((*r)[0], (Rel{"a", "worksheet", "xl/worksheets/s.xml", false}));
+  EXPECT_EQ((*r)[1], (Rel{"b", "hyperlink", "http://e.com/#x", true}));
+  EXPECT_EQ((*r)[2].type, "");
+  auto d = p->rels("xl/drawings/drawing1.xml");
+  ASSERT_TRUE(d.ok());
+  EXPECT_EQ((*d)[2].target, "xl/media/image1.png");
+  auto pkg = p->rels("");
+  ASSERT_TRUE(pkg.ok());
+  EXPECT_TRUE(pkg->empty());
+}
+
+TEST(PackageRead, XmlErrorsNameThePart) {
+  std::string deep;
+  for (int i = 0; i < 300; ++i) deep += "<a>";
+  Bytes b = zip({{"xl/workbook.xml", deep}});
+  auto p = Package::open(b);
+  ASSERT_TRUE(p.ok());
+  auto t = p->read_xml("xl/workbook.xml");
+  ASSERT_FALSE(t.ok());
+  EXPECT_EQ(t.error().display(),
+            "the file contains invalid XML: xl/workbook.xml: XML nested too deeply");
+}
+
+TEST(PackageRead, NotAZip) {
+  std::string junk = "this is not a zip archive at all";
+  auto p = Package::open(std::span<const std::uint8_t>(
+      reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()));
+  ASSERT_FALSE(p.ok());
+  EXPECT_EQ(p.error().kind(), cellwright_xlsx::IoError::Kind::Zip);
+  EXPECT_EQ(p.error().display().rfind("the file is not a valid zip package: ", 0), 0u);
+}
+
+TEST(PackageRead, DeclaredSizeCheckedBeforeInflating) {
+  std::string big(2000, 'x');
+  Bytes b = zip({{"a.xml", big}});
+  auto p = Package::open(b);
+  ASSERT_TRUE(p.ok());
+  auto r = p->read_limited("a.xml", 1000);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().display(), "the file is too large: a.xml expands to 2000 bytes");
+  auto ok = p->read_limited("a.xml", 2000);
+  ASSERT_TRUE(ok.ok());
+  EXPECT_EQ((*ok)->size(), 2000u);
+  EXPECT_EQ(p->bytes_read(), 2000u);
+}
+
+// A central directory and local header that understate the entry's size.
+Bytes understated(const std::string& data, std::uint32_t claimed) {
+  Bytes b = zip({{"a.xml", data}});
+  auto patch = [&](std::size_t at) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(claimed >> (8 * k));
+  };
+  patch(22);  // local header: uncompressed size
+  for (std::size_t i = 0; i + 4 < b.size(); ++i)
+    if (b[i] == 0x50 && b[i + 1] == 0x4B && b[i + 2] == 0x01 && b[i + 3] == 0x02) patch(i + 24);
+  return b;
+}
+
+TEST(PackageRead, ActualSizeIsWhatCounts) {
+  Bytes b = understated(std::string(5000, 'z'), 10);
+  auto p = Package::open(b);
+  ASSERT_TRUE(p.ok()) << p.error().display();
+  auto r = p->read_limited("a.xml", 1000);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().display(), "the file is too large: a.xml expands to more than 1000 bytes");
+}
+
+TEST(PackageRead, DamagedDataIsAZipError) {
+  Bytes b = zip({{"a.xml", std::string(3000, 'q') + "tail"}});
+  b[40] ^= 0xFF;  // inside the compressed data
+  auto p = Package::open(b);
+  ASSERT_TRUE(p.ok());
+  auto r = p->read_limited("a.xml", 100000);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().kind(), cellwright_xlsx::IoError::Kind::Zip);
+  EXPECT_EQ(r.error().message().rfind("a.xml: ", 0), 0u);
+}
+
+TEST(ZipOutTest, DeterministicAndReadable) {
+  test_package::Parts parts = {
+      {"[Content_Types].xml", "<Types/>"}, {"xl/a.xml", std::string(100000, 'a')}, {"empty", ""}};
+  Bytes one = zip(parts), two = zip(parts);
+  EXPECT_EQ(one, two);
+  auto p = Package::open(one);
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(p->names(), (std::vector<std::string>{"[Content_Types].xml", "xl/a.xml", "empty"}));
+  auto a = p->read_limited("xl/a.xml", kMaxPartBytes);
+  ASSERT_TRUE(a.ok());
+  EXPECT_EQ(std::string((*a)->begin(), (*a)->end()), std::string(100000, 'a'));
+  EXPECT_LT(one.size(), 5000u);
+  auto e = p->read_limited("empty", 10);
+  ASSERT_TRUE(e.ok());
+  EXPECT_TRUE((*e)->empty());
+  // Entries carry 1980-01-01 00:00 and no permission bits.
+  EXPECT_EQ(one[10], 0);
+  EXPECT_EQ(one[11], 0);
+  EXPECT_EQ(one[12], 0x21);
+  EXPECT_EQ(one[13], 0);
+}
+
+}  // namespace package_test

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "cellwright_xlsx/feature_bags.h"
+#include "cellwright_xlsx/styles.h"
+#include "cellwright_xlsx/theme.h"
+
+namespace styles_theme_test {
+
+using namespace cellwright_xlsx;
+using cellwright_model::style::Color;
+using namespace cellwright_model::style;
+
+xml::El el(std::string_view text) {
+  auto r = xml::parse(text);
+  EXPECT_TRUE(r.ok());
+  return r ? *r : xml::El{};
+}
+
+TEST(Styles, Colors) {
+  const auto& pal = styles::default_palette();
+  ASSERT_EQ(pal.size(), 64u);
+  struct Case {
+    const char* xml;
+    Color want;
+  } cases[] = {
+      {"<c indexed=\"10\"/>", Color::rgb(0xFF0000)},
+      {"<c indexed=\"64\"/>", Color::automatic()},
+      {"<c theme=\"1\" tint=\"0.5\"/>", Color::theme(1, 500)},
+      {"<c theme=\"12\"/>", Color::automatic()},
+      {"<c theme=\"4\" tint=\"0.39997\"/>", Color::theme(4, 400)},
+      {"<c theme=\"4\" tint=\"-2\"/>", Color::theme(4, -1000)},
+      {"<c rgb=\"FF00B050\"/>", Color::rgb(0x00B050)},
+      {"<c rgb=\"bad\"/>", Color::automatic()},
+      {"<c auto=\"1\" rgb=\"FF0000\"/>", Color::automatic()},
+      {"<c/>", Color::automatic()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(styles::read_color(el(c.xml), pal), c.want) << c.xml;
+  std::vector<std::uint32_t> short_pal = {1, 2, 3};
+  EXPECT_EQ(styles::read_color(el("<c indexed=\"5\"/>"), short_pal), Color::automatic());
+}
+
+TEST(Styles, WholeStylesheet) {
+  auto root = el(R"(<styleSheet>
+    <numFmts><numFmt numFmtId="164" formatCode="0.000"/><numFmt numFmtId="165"/></numFmts>
+    <fonts><font><sz val="10"/><name val="Arial"/><color theme="1"/></font>
+           <font><b val="maybe"/><i val="0"/><u/><sz val="500"/><color rgb="FFFF0000"/><vertAlign val="superscript"/></font>
+           <font><name val="X"/></font></fonts>
+    <fills><fill><patternFill patternType="none"/></fill><fill><patternFill><fgColor rgb="FFFF0000"/></patternFill></fill>
+           <fill><patternFill patternType="darkGrid"><fgColor indexed="2"/><bgColor indexed="3"/></patternFill></fill>
+           <fill><gradientFill><stop position="0"><color rgb="FF123456"/></stop></gradientFill></fill></fills>
+    <borders><border/><border diagonalUp="1"><start style="thin"/><right style="bogus"><color rgb="FF000000"/></right><bottom style="double"><color indexed="4"/></bottom><diagonal style="hair"/></border></borders>
+    <cellStyleXfs><xf fontId="1"/></cellStyleXfs>
+    <cellXfs><xf fontId="0"/><xf fontId="99" fillId="99" numFmtId="164"/><xf fontId="1" fillId="2" borderId="1" numFmtId="5"/>
+      <xf numFmtId="23" fillId="3"><alignment horizontal="centerContinuous" vertical="center" textRotation="135" indent="300" wrapText="1"/><protection locked="0" hidden="1"/></xf>
+      <xf fillId="1"><alignment textRotation="200"/></xf></cellXfs>
+    <cellStyles><cellStyle name="Normal" xfId="0"/><cellStyle name="Good" xfId="0"/><cellStyle name="Bad" xfId="5"/></cellStyles>
+    <dxfs><dxf><font><b/><sz val="30"/><name val="Y"/></font><fill><patternFill><fgColor rgb="FFFF0000"/></patternFill></fill></dxf>
+          <dxf><fill><patternFill patternType="solid"><bgColor rgb="FFFFC7CE"/></patternFill></fill><numFmt numFmtId="9"/></dxf></dxfs>
+    </styleSheet>)");
+  auto s = styles::read_styles(root, {});
+  ASSERT_EQ(s.xf_styles.size(), 5u);
+  EXPECT_EQ(s.xf_styles[0].font.name, "Arial");
+  EXPECT_EQ(s.xf_styles[0].font.size, 10.0f);
+  EXPECT_TRUE(s.xf_styles[0].font.color.is_auto());  // theme 1 without tint
+  const Style& x1 = s.xf_styles[1];
+  EXPECT_EQ(x1.font.name, "Arial");  // fontId past the list: font 0
+  EXPECT_EQ(x1.fill.pattern, PatternType::None);
+  EXPECT_EQ(x1.num_fmt.text(), "0.000");
+  const Style& x2 = s.xf_styles[2];
+  EXPECT_TRUE(x2.font.bold);
+  EXPECT_FALSE(x2.font.italic);
+  EXPECT_EQ(x2.font.underline, Underline::Single);
+  EXPECT_EQ(x2.font.size, 409.0f);
+  EXPECT_EQ(x2.font.vert, VertAlign::Superscript);
+  EXPECT_EQ(x2.font.color, Color::rgb(0xFF0000));
+  EXPECT_EQ(x2.fill.pattern, PatternType::DarkGrid);
+  EXPECT_EQ(x2.fill.fg, Color::rgb(0xFF0000));
+  EXPECT_EQ(x2.fill.bg, Color::rgb(0x00FF00));
+  EXPECT_EQ(x2.borders.left.style, BorderStyle::Thin);
+  EXPECT_EQ(x2.borders.right.style, BorderStyle::None);
+  EXPECT_EQ(x2.borders.bottom.color, Color::rgb(0x0000FF));
+  EXPECT_EQ(x2.borders.diag_up.style, BorderStyle::Hair);
+  EXPECT_EQ(x2.borders.diag_down.style, BorderStyle::None);
+  EXPECT_EQ(x2.num_fmt.text(), "\"$\"#,##0_);\\(\"$\"#,##0\\)");
+  const Style& x3 = s.xf_styles[3];
+  EXPECT_EQ(x3.num_fmt.text(), "General");
+  EXPECT_EQ(x3.fill.pattern, PatternType::Solid);
+  EXPECT_EQ(x3.fill.fg, Color::rgb(0x123456));
+  EXPECT_EQ(x3.align.h, HAlign::CenterAcross);
+  EXPECT_EQ(x3.align.v, VAlign::Center);
+  EXPECT_EQ(x3.align.rotation, -45);
+  EXPECT_EQ(x3.align.indent, 250);
+  EXPECT_TRUE(x3.align.wrap);
+  EXPECT_FALSE(x3.protection.locked);
+  EXPECT_TRUE(x3.protection.hidden);
+  EXPECT_EQ(s.xf_styles[4].align.rotation, 0);
+  EXPECT_EQ(s.xf_styles[4].fill.pattern, PatternType::None);  // no patternType in a cell fill
+  ASSERT_EQ(s.cell_styles.size(), 1u);
+  EXPECT_EQ(s.cell_styles[0].first, "Good");
+  EXPECT_TRUE(s.cell_styles[0].second.font.bold);
+  ASSERT_EQ(s.dxf_styles.size(), 2u);
+  EXPECT_TRUE(s.dxf_styles[0].font.bold);
+  EXPECT_EQ(s.dxf_styles[0].font.name, "Calibri");
+  EXPECT_EQ(s.dxf_styles[0].font.size, 11.0f);
+  EXPECT_EQ(s.dxf_styles[0].fill.pattern, PatternType::Solid);
+  EXPECT_EQ(s.dxf_styles[0].fill.fg, Color::rgb(0xFF0000));
+  EXPECT_EQ(s.dxf_styles[1].fill.fg, Color::rgb(0xFFC7CE));
+  EXPECT_EQ(s.dxf_styles[1].num_fmt.text(), "0%");
+  EXPECT_EQ(s.custom_formats.size(), 1u);
+  EXPECT_EQ(s.palette, styles::default_palette());
+}
+
+TEST(Styles, EmptyAndPalette) {
+  auto s = styles::read_styles(el("<styleSheet/>"), {});
+  EXPECT_TRUE(s.xf_styles.empty());
+  EXPECT_EQ(s.palette.size(), 64u);
+  auto p = styles::read_styles(
+      el("<styleSheet><colors><indexedColors><rgbColor rgb=\"FF010203\"/><rgbColor "
+         "theme=\"2\"/></indexedColors></colors></styleSheet>"),
+      {});
+  EXPECT_EQ(p.palette, (std::vector<std::uint32_t>{0x010203, 0}));
+}
+
+TEST(FeatureBags, CheckboxChain) {
+  auto root = el(R"(<FeaturePropertyBags>
+    <bag type="Checkbox"/>
+    <bag type="XFControls"><bagId k="CellControl">0</bagId></bag>
+    <bag type="XFComplement"><bagId k="XFControls">1</bagId></bag>
+    <bag type="XFComplements" extRef="XFComplementsMapperExtRef"><a k="MappedFeaturePropertyBags"><bagId> 2 </bagId><bagId>2a</bagId><bagId>1</bagId></a></bag>
+    </FeaturePropertyBags>)");
+  auto flags = feature_bags::checkbox_complements(root);
+  EXPECT_EQ(flags, (std::vector<bool>{true, false, false}));
+  auto xf = [&](int i) {
+    return el(
+        "<xf><extLst><ext uri=\"{c7286773-470a-42a8-94c5-96b5cb345126}\"><xfpb:xfComplement i=\"" +
+        std::to_string(i) + "\"/></ext></extLst></xf>");
+  };
+  EXPECT_TRUE(feature_bags::xf_is_checkbox(xf(0), flags));
+  EXPECT_FALSE(feature_bags::xf_is_checkbox(xf(1), flags));
+  EXPECT_FALSE(feature_bags::xf_is_checkbox(xf(9), flags));
+  auto styles =
+      styles::read_styles(el("<styleSheet><cellXfs><xf/><xf><extLst><ext "
+                             "uri=\"{C7286773-470A-42A8-94C5-96B5CB345126}\"><xfComplement "
+                             "i=\"0\"/></ext></extLst></xf></cellXfs></styleSheet>"),
+                          flags);
+  EXPECT_EQ(styles.xf_styles[1].num_fmt.text(), "checkbox");
+  auto lower = feature_bags::checkbox_complements(el(
+      "<r><bag type=\"checkbox\"/><bag type=\"XFControls\"><bagId k=\"CellControl\">0</bagId></bag>"
+      "<bag type=\"XFComplement\"><bagId k=\"XFControls\">1</bagId></bag>"
+      "<bag type=\"XFComplements\"><a "
+      "k=\"MappedFeaturePropertyBags\"><bagId>2</bagId></a></bag></r>"));
+  EXPECT_EQ(lower, std::vector<bool>{false});
+}
+
+TEST(FeatureBags, CapsTheComplementList) {
+  std::string s = "<r><bag type=\"XFComplements\"><a k=\"MappedFeaturePropertyBags\">";
+  for (int i = 0; i < 100001; ++i) s += "<bagId>0</bagId>";
+  s += "</a></bag></r>";
+  EXPECT_EQ(feature_bags::checkbox_complements(el(s)).size(), 100000u);
+}
+
+TEST(Theme, ReadAndWrite) {
+  auto t = theme::read_theme(
+      el(R"(<a:theme xmlns:a="x" name="Office"><a:themeElements><a:clrScheme name="c">
+      <a:dk1><a:sysClr val="windowText" lastClr="000000"/></a:dk1><a:lt1><a:sysClr val="window"/></a:lt1>
+      <a:dk2><a:sysClr val="windowText" lastClr="1F1F1F"/></a:dk2><a:lt2><a:srgbClr val="zz0000"/></a:lt2>
+      <a:accent1><a:srgbClr val="FF4472C4"/></a:accent1><a:accent2><a:schemeClr val="x"/></a:accent2>
+      </a:clrScheme><a:fontScheme><a:majorFont><a:latin typeface="Aptos Display"/></a:majorFont><a:minorFont><a:latin typeface=""/></a:minorFont></a:fontScheme>
+      </a:themeElements></a:theme>)"));
+  EXPECT_EQ(t.name, "Office");
+  EXPECT_EQ(t.colors[1], 0x000000u);
+  EXPECT_EQ(t.colors[0], 0xFFFFFFu);
+  EXPECT_EQ(t.colors[3], 0x1F1F1Fu);
+  EXPECT_EQ(t.colors[2], 0xE8E8E8u);  // unparsable: default kept
+  EXPECT_EQ(t.colors[4], 0x4472C4u);
+  EXPECT_EQ(t.colors[5], 0xE97132u);
+  EXPECT_EQ(t.major_font, "Aptos Display");
+  EXPECT_EQ(t.minor_font, "Calibri");
+
+  cellwright_model::style::Theme empty;
+  empty.name = "";
+  std::string text = theme::write_theme(empty);
+  EXPECT_EQ(
+      text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<a:theme ", 0),
+      0u);
+  EXPECT_NE(
+      text.find("name=\"Wright\"><a:themeElements><a:clrScheme name=\"Wright\"><a:dk1><a:srgbClr "
+                "val=\"000000\"/></a:dk1><a:lt1><a:srgbClr val=\"FFFFFF\"/></a:lt1>"),
+      std::string::npos);
+  EXPECT_NE(text.find("<a:fontScheme name=\"Wright\">"), std::string::npos);
+  // Reading what was written gives the theme back.
+  t.name = "A&B";
+  auto again = theme::read_theme(el(theme::write_theme(t)));
+  EXPECT_EQ(again, t);
+}
+
+}  // namespace styles_theme_test

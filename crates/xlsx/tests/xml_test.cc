@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "cellwright_xlsx/xml.h"
+
+namespace xml_test {
+
+using namespace cellwright_xlsx::xml;
+
+El must_parse(std::string_view text) {
+  auto r = parse(text);
+  if (!r) ADD_FAILURE() << r.error().display();
+  return r ? *r : El{};
+}
+
+TEST(XmlParse, LenientStructure) {
+  El a = must_parse("<a><b></a>");
+  EXPECT_EQ(a.name, "a");
+  ASSERT_EQ(a.children.size(), 1u);
+  EXPECT_EQ(a.children[0].name, "b");
+  El b = must_parse("<a><b>");
+  ASSERT_EQ(b.children.size(), 1u);
+  EXPECT_EQ(b.children[0].name, "b");
+  EXPECT_EQ(must_parse("</x><a/>").name, "a");
+  // A second top-level element is dropped.
+  El two = must_parse("<a/><b><c/></b>");
+  EXPECT_EQ(two.name, "a");
+  EXPECT_TRUE(two.children.empty());
+}
+
+TEST(XmlParse, NestingLimit) {
+  std::string deep;
+  for (int i = 0; i < 256; ++i) deep += "<e>";
+  EXPECT_TRUE(parse(deep + "<leaf/>").ok());
+  auto r = parse(deep + "<e>");
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error().message(), "XML nested too deeply");
+  EXPECT_EQ(r.error().kind(), cellwright_xlsx::IoError::Kind::Xml);
+}
+
+TEST(XmlParse, References) {
+  struct Case {
+    std::string in, text;
+  } cases[] = {
+      {"<t>AT&T</t>", "AT&T"},
+      {"<t>&amp;</t>", "&"},
+      {"<t>&#65;&#x42;</t>", "AB"},
+      {"<t>&unknown;</t>", "&unknown;"},
+      {"<t>&#0;&#xD800;</t>", "&#0;&#xD800;"},
+      {"<t>&lt;&gt;&quot;&apos;</t>", "<>\"'"},
+      {"<t>a\r\nb\rc</t>", "a\nb\nc"},
+      {"<t><![CDATA[<x>&amp;\r\n]]>y</t>", "<x>&amp;\r\ny"},
+      {"<t>a<!-- c -->b<?pi x?>c</t>", "abc"},
+      {"<!DOCTYPE t [<!ENTITY x \"y\">]><t>z</t>", "z"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(must_parse(c.in).text, c.text) << c.in;
+}
+
+TEST(XmlParse, AttributesAndNames) {
+  El e = must_parse(
+      "<x:c xmlns:x=\"urn:x\" r:id=\"rId1\" id=\"second\" v='a&#10;b c' w=\"a\nb\tc\"/>");
+  EXPECT_EQ(e.name, "c");
+  ASSERT_EQ(e.attrs.size(), 4u);
+  EXPECT_EQ(*e.attr("id"), "rId1");  // the first occurrence wins after prefixes go
+  EXPECT_EQ(*e.attr("v"), "a\nb c");
+  EXPECT_EQ(*e.attr("w"), "a b c");
+  // Malformed attributes are skipped, the rest read on.
+  El m = must_parse("<a b c=d e=\"1\"/>");
+  ASSERT_EQ(m.attrs.size(), 1u);
+  EXPECT_EQ(*m.attr("e"), "1");
+  // Bad bytes in attribute values become U+FFFD; model texts stay valid UTF-8.
+  El bad = must_parse("<a v=\"x\xFFy\"/>");
+  EXPECT_EQ(*bad.attr("v"), "x\xEF\xBF\xBDy");
+}
+
+TEST(XmlParse, Failures) {
+  struct Case {
+    std::string in, starts;
+  } cases[] = {
+      {"", "no root element"},
+      {"just text", "no root element"},
+      {"<a>\xFF</a>", "cannot decode input using UTF-8"},
+      {"<a><b x=\"1", "unterminated attribute value"},
+      {"<a><b", "unexpected end of input"},
+      {"<a><!-- open", "unterminated comment"},
+  };
+  for (const Case& c : cases) {
+    auto r = parse(c.in);
+    ASSERT_FALSE(r.ok()) << c.in;
+    EXPECT_EQ(r.error().message().rfind(c.starts, 0), 0u) << r.error().message();
+  }
+}
+
+TEST(XmlParse, StreamingHandsOutElements) {
+  std::vector<std::string> seen;
+  auto r = parse_streaming(
+      std::span<const std::uint8_t>(
+          reinterpret_cast<const std::uint8_t*>("<r><si><t>a</t></si><x/><si><t>b</t></si></r>"),
+          46),
+      {"si"}, [&](El& e) {
+        seen.push_back(rich_text(e));
+        return cellwright_xlsx::ok_status();
+      });
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(seen, (std::vector<std::string>{"a", "b"}));
+  ASSERT_EQ(r->children.size(), 1u);
+  EXPECT_EQ(r->children[0].name, "x");
+  // A callback error ends the parse unchanged.
+  auto stop = parse_streaming(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("<r><si/><si/></r>"), 17),
+      {"si"},
+      [](El&) -> cellwright_xlsx::Status { return cellwright_xlsx::IoError::invalid("stop"); });
+  ASSERT_FALSE(stop.ok());
+  EXPECT_EQ(stop.error().message(), "stop");
+}
+
+TEST(XmlParse, Utf16) {
+  std::string le;
+  for (char c : std::string("<a>\xC3\xA9</a>")) (void)c;
+  std::u16string text = u"<a>\u00e9\U0001F600</a>";
+  std::vector<std::uint8_t> bytes;
+  for (char16_t u : text) {
+    bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+  }
+  auto r = parse(std::span<const std::uint8_t>(bytes));
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->text, "\xC3\xA9\xF0\x9F\x98\x80");
+  std::vector<std::uint8_t> be = {0xFE, 0xFF, 0, '<', 0, 'b', 0, '/', 0, '>'};
+  auto rb = parse(std::span<const std::uint8_t>(be));
+  ASSERT_TRUE(rb.ok());
+  EXPECT_EQ(rb->name, "b");
+  std::vector<std::uint8_t> bom8 = {0xEF, 0xBB, 0xBF, '<', 'c', '/', '>'};
+  EXPECT_EQ(to_utf8(bom8), "<c/>");
+  std::vector<std::uint8_t> lone = {0xFF, 0xFE, 0x00, 0xD8, 'x', 0};
+  EXPECT_EQ(to_utf8(lone), "\xEF\xBF\xBDx");
+}
+
+TEST(XmlAttr, Readers) {
+  El e = must_parse(
+      "<a t=\"TRUE\" o=\" 1 \" p=\"+7\" m=\"-0\" big=\"4294967296\" i=\"-12\" f=\" 2.5e3 \" "
+      "inf=\"inf\" nan=\"NaN\" dot=\".\"/>");
+  EXPECT_EQ(e.attr_bool("t"), std::nullopt);
+  EXPECT_EQ(e.attr_bool("o"), true);
+  EXPECT_EQ(e.attr_u32("p"), 7u);
+  EXPECT_EQ(e.attr_u32("m"), std::nullopt);
+  EXPECT_EQ(e.attr_u32("big"), std::nullopt);
+  EXPECT_EQ(e.attr_i64("i"), -12);
+  EXPECT_EQ(e.attr_i64("m"), 0);
+  EXPECT_EQ(e.attr_f64("f"), 2500.0);
+  EXPECT_EQ(e.attr_f64("inf"), std::nullopt);
+  EXPECT_EQ(e.attr_f64("nan"), std::nullopt);
+  EXPECT_EQ(e.attr_f64("dot"), std::nullopt);
+  EXPECT_EQ(e.attr_f64("absent"), std::nullopt);
+  EXPECT_EQ(parse_f64("1e999"), std::nullopt);
+  EXPECT_EQ(parse_i64("9223372036854775808"), std::nullopt);
+  EXPECT_EQ(parse_i64("-9223372036854775808"), std::numeric_limits<std::int64_t>::min());
+}
+
+TEST(XmlWrite, Numbers) {
+  struct Case {
+    double x;
+    const char* text;
+  } cases[] = {
+      {0.1, "0.1"},   {123.0, "123"},       {1e15, "1000000000000000.0"},
+      {1e16, "1E16"}, {0.000025, "2.5E-5"}, {-1.25e-7, "-1.25E-7"},
+      {1e-5, "1E-5"}, {-0.0, "0"},          {std::nan(""), "0"},
+      {1.5, "1.5"},   {-3, "-3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(num(c.x), c.text) << c.x;
+}
+
+TEST(XmlWrite, Escapes) {
+  EXPECT_EQ(esc("a<b>&\"'\t\x01"), "a&lt;b&gt;&amp;\"'\t");
+  EXPECT_EQ(esc_attr("\"a\"\t\n\r'"), "&quot;a&quot;&#9;&#10;&#13;'");
+  EXPECT_EQ(esc("\xEF\xBF\xBE"), "");
+  struct Case {
+    std::string text, encoded;
+  } cases[] = {
+      {"a\x07"
+       "b",
+       "a_x0007_b"},
+      {"_x1234_", "_x005F_x1234_"},
+      {"\xC2\x85", "_x0085_"},
+      {"tab\tok", "tab\tok"},
+      {"_x12_", "_x12_"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(encode_xstring(c.text), c.encoded);
+    EXPECT_EQ(decode_xstring(c.encoded), c.text);
+  }
+  EXPECT_EQ(decode_xstring("_x005F_x0041_"), "_x0041_");
+  EXPECT_EQ(decode_xstring("_xD800_"), "_xD800_");
+  EXPECT_EQ(t_el(" lead"), "<t xml:space=\"preserve\"> lead</t>");
+  EXPECT_EQ(t_el("a\nb"), "<t xml:space=\"preserve\">a\nb</t>");
+  EXPECT_EQ(t_el("a\tb"), "<t>a\tb</t>");
+  EXPECT_EQ(t_el("x<y"), "<t>x&lt;y</t>");
+}
+
+TEST(XmlText, RichTextJoinsRunsAndDecodes) {
+  El si = must_parse(
+      "<si><r><rPr/><t>Hel</t></r><r><t>lo_x0021_</t></r><rPh><t>ignored</t></rPh></si>");
+  EXPECT_EQ(rich_text(si), "Hello!");
+  EXPECT_EQ(local("x:c"), "c");
+  EXPECT_EQ(local("a:b:c"), "c");
+  EXPECT_EQ(local("plain"), "plain");
+}
+
+}  // namespace xml_test
