@@ -2,8 +2,10 @@
 
 // The one-shot SHA-2 calls are deprecated in OpenSSL 3 but remain its fastest path.
 #define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/sha.h>
+#include <cstdlib>
 
+#include <openssl/rand.h>
+#include <openssl/sha.h>
 
 #include "cellwright_model/b64.h"
 #include "utf16.h"
@@ -94,6 +96,13 @@ std::vector<std::uint8_t> iterated(std::string_view password, std::span<const st
       break;
   }
   return rounds<Sha512Fn>(salt, utf16le, spin_count);
+}
+
+std::vector<std::uint8_t> random_salt() {
+  std::vector<std::uint8_t> salt(16);
+  // A failing random source must not yield a guessable salt.
+  if (RAND_bytes(salt.data(), static_cast<int>(salt.size())) != 1) std::abort();
+  return salt;
 }
 
 std::vector<std::uint8_t> salt_from(std::span<const std::uint8_t> seed) {

@@ -1219,3 +1219,17 @@ TEST(WorkbookJson, HostileText) {
 }
 
 }  // namespace json_records_test
+
+namespace json_records_test {
+
+TEST(PasswordSalt, FreshRandomBytes) {
+  const auto a = cellwright_model::password::random_salt();
+  const auto b = cellwright_model::password::random_salt();
+  ASSERT_EQ(a.size(), 16u);
+  ASSERT_EQ(b.size(), 16u);
+  EXPECT_NE(a, b);  // equal 128-bit draws would mean the source is broken
+  const auto h = cellwright_model::password::PasswordHash::new_sha512("pw", a);
+  EXPECT_EQ(h.verify("pw"), cellwright_model::password::Verdict(true));
+}
+
+}  // namespace json_records_test

@@ -20,6 +20,9 @@ enum class Sha : std::uint8_t { Sha256, Sha384, Sha512 };
 std::vector<std::uint8_t> iterated(std::string_view password, std::span<const std::uint8_t> salt,
                                    std::uint32_t spin_count, Sha algorithm = Sha::Sha512);
 
+// 16 bytes from the system's random source: the salt of every new password hash.
+std::vector<std::uint8_t> random_salt();
+
 // The first 16 bytes of SHA-512(seed). The caller passes a seed that differs for every hash.
 std::vector<std::uint8_t> salt_from(std::span<const std::uint8_t> seed);
 std::vector<std::uint8_t> salt_from(std::string_view seed);
