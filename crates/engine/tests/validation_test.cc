@@ -25,7 +25,7 @@ std::string run(Session& s, const char* id, const std::string& params) {
   return "error: " + std::get<std::string>(r);
 }
 
-struct Fixture : ::testing::Test {
+struct ValidationCommands : ::testing::Test {
   Session s;
   void SetUp() override { s.new_workbook(); }
   const cellwright_model::sheet::Sheet& sheet() { return *s.active_doc()->workbook->sheet(0); }
@@ -35,7 +35,7 @@ struct Fixture : ::testing::Test {
   }
 };
 
-TEST_F(Fixture, NewRuleTakesItsCellsFromOlderRules) {
+TEST_F(ValidationCommands, NewRuleTakesItsCellsFromOlderRules) {
   ASSERT_EQ(run(s, "data.validation",
                 R"({"range":"A1:D4","type":"whole","formula1":"1","formula2":"10"})"),
             "null");
@@ -52,11 +52,11 @@ TEST_F(Fixture, NewRuleTakesItsCellsFromOlderRules) {
   ASSERT_EQ(run(s, "data.validation", R"({"range":"A1:D4","clear":true})"), "null");
   EXPECT_TRUE(sheet().validations.empty());
   // Undo brings the rules back.
-  ASSERT_EQ(run(s, "edit.undo", "{}"), "null");
+  ASSERT_EQ(run(s, "edit.undo", "{}"), R"({"undone":"Data Validation"})");
   EXPECT_EQ(sheet().validations.size(), 1u);
 }
 
-TEST_F(Fixture, WithoutTypeTheDialogIsAsked) {
+TEST_F(ValidationCommands, WithoutTypeTheDialogIsAsked) {
   ASSERT_EQ(run(s, "data.validation", R"({"range":"A1"})"), "null");
   EXPECT_TRUE(sheet().validations.empty());
   ASSERT_EQ(s.ui_requests.size(), 1u);
@@ -64,7 +64,7 @@ TEST_F(Fixture, WithoutTypeTheDialogIsAsked) {
   EXPECT_EQ(s.ui_requests[0].payload, "{}");
 }
 
-TEST_F(Fixture, WholeNumbersBetweenBoundsInEitherOrder) {
+TEST_F(ValidationCommands, WholeNumbersBetweenBoundsInEitherOrder) {
   for (const char* bounds :
        {R"("formula1":"1","formula2":"10")", R"("formula1":"10","formula2":"1")"}) {
     ASSERT_EQ(
@@ -85,7 +85,7 @@ TEST_F(Fixture, WholeNumbersBetweenBoundsInEitherOrder) {
   EXPECT_EQ(validate("C9", "anything"), R"({"ok":true})");
 }
 
-TEST_F(Fixture, QuotedListIgnoresAsciiCaseButNotBlanks) {
+TEST_F(ValidationCommands, QuotedListIgnoresAsciiCaseButNotBlanks) {
   ASSERT_EQ(
       run(s, "data.validation", R"({"range":"A1:A3","type":"list","formula1":"\"Yes, No\""})"),
       "null");
@@ -96,7 +96,7 @@ TEST_F(Fixture, QuotedListIgnoresAsciiCaseButNotBlanks) {
   EXPECT_EQ(validate("A2", ""), R"({"ok":true})");  // blanks allowed by default
 }
 
-TEST_F(Fixture, ListFromARangeSkipsEmptyCells) {
+TEST_F(ValidationCommands, ListFromARangeSkipsEmptyCells) {
   ASSERT_EQ(run(s, "range.setValues", R"({"range":"A1","values":[["x"],[2.5],[""],["z"]]})"),
             "{\"cells\":4}");
   Validation rule;
@@ -115,7 +115,7 @@ TEST_F(Fixture, ListFromARangeSkipsEmptyCells) {
             (std::vector<std::string>{"a", "b"}));
 }
 
-TEST_F(Fixture, TextLengthCountsCharactersNotBytes) {
+TEST_F(ValidationCommands, TextLengthCountsCharactersNotBytes) {
   ASSERT_EQ(run(s, "data.validation",
                 R"({"range":"A1","type":"textLength","operator":"lessOrEqual","formula1":"3"})"),
             "null");
@@ -123,7 +123,7 @@ TEST_F(Fixture, TextLengthCountsCharactersNotBytes) {
   EXPECT_NE(validate("A1", "abcd"), R"({"ok":true})");
 }
 
-TEST_F(Fixture, CustomFormulaSeesTheTypedValue) {
+TEST_F(ValidationCommands, CustomFormulaSeesTheTypedValue) {
   ASSERT_EQ(run(s, "range.setValues", R"({"range":"A5","values":[[3]]})"), "{\"cells\":1}");
   ASSERT_EQ(run(s, "data.validation", R"({"range":"A1:A10","type":"custom","formula1":"=A1>0"})"),
             "null");
@@ -132,7 +132,7 @@ TEST_F(Fixture, CustomFormulaSeesTheTypedValue) {
   EXPECT_EQ(validate("A5", "4"), R"({"ok":true})");
 }
 
-TEST_F(Fixture, CircleInvalidListsFailingCells) {
+TEST_F(ValidationCommands, CircleInvalidListsFailingCells) {
   EXPECT_EQ(run(s, "data.circleInvalid", "{}"), R"({"invalid":[]})");
   ASSERT_EQ(run(s, "range.setValues", R"({"range":"A1","values":[[5],[50],["x"]]})"),
             "{\"cells\":3}");
