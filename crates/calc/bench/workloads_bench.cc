@@ -6,6 +6,8 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "cellwright_calc/recalc.h"
@@ -26,10 +28,20 @@ using cellwright_model::workbook::Workbook;
 constexpr int kRows = 100000;
 constexpr int kKeys = 1000;
 
-void report_peak(benchmark::State& state) {
+// CPU time of the whole process (every thread), in milliseconds: on a busy
+// machine it tells the work apart from the waiting.
+double process_cpu_ms() {
+  struct rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// Peak resident memory so far, and the CPU time per iteration since `cpu0`.
+void report(benchmark::State& state, double cpu0) {
   struct rusage u {};
   getrusage(RUSAGE_SELF, &u);
   state.counters["peak_MB"] = static_cast<double>(u.ru_maxrss) / 1024.0;
+  state.counters["cpu_ms"] = (process_cpu_ms() - cpu0) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 
 Workbook chain_book() {
@@ -91,19 +103,21 @@ Workbook mixed_book() {
 void BM_ChainFull(benchmark::State& state) {
   auto wb = chain_book();
   Calc calc;
+  const double cpu0 = process_cpu_ms();
   for (auto _ : state) calc.recalc_all(wb);
-  report_peak(state);
+  report(state, cpu0);
 }
 BENCHMARK(BM_ChainFull)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // A fresh engine each time: the dependency graph is built before the pass.
 void BM_ChainFirstFull(benchmark::State& state) {
   auto wb = chain_book();
+  const double cpu0 = process_cpu_ms();
   for (auto _ : state) {
     Calc calc;
     calc.recalc_all(wb);
   }
-  report_peak(state);
+  report(state, cpu0);
 }
 BENCHMARK(BM_ChainFirstFull)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -112,11 +126,12 @@ void BM_ChainEditFirst(benchmark::State& state) {
   Calc calc;
   calc.recalc_all(wb);
   double v = 1;
+  const double cpu0 = process_cpu_ms();
   for (auto _ : state) {
     wb.sheet_mut(0)->set_cell(0, 0, Cell(Value::number(++v)));
     calc.cells_changed(wb, {SheetCell{0, CellRef(0, 0)}});
   }
-  report_peak(state);
+  report(state, cpu0);
 }
 BENCHMARK(BM_ChainEditFirst)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
@@ -126,46 +141,51 @@ void BM_ChainEditLast(benchmark::State& state) {
   calc.recalc_all(wb);
   int k = 0;
   const std::string prev = "=A" + std::to_string(kRows - 1) + "+";
+  const double cpu0 = process_cpu_ms();
   for (auto _ : state) {
     wb.sheet_mut(0)->set_cell(kRows - 1, 0, Cell::with_formula(Formula::create(prev + std::to_string(++k % 7))));
     calc.cells_changed(wb, {SheetCell{0, CellRef(kRows - 1, 0)}});
   }
-  report_peak(state);
+  report(state, cpu0);
 }
 BENCHMARK(BM_ChainEditLast)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_FanInFull(benchmark::State& state) {
   auto wb = fan_in_book();
   Calc calc;
+  const double cpu0 = process_cpu_ms();
   for (auto _ : state) calc.recalc_all(wb);
-  report_peak(state);
+  report(state, cpu0);
 }
 BENCHMARK(BM_FanInFull)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_MixedBuild(benchmark::State& state) {
+  const double cpu0 = process_cpu_ms();
   for (auto _ : state) {
     auto wb = mixed_book();
     benchmark::DoNotOptimize(wb);
   }
-  report_peak(state);
+  report(state, cpu0);
 }
 BENCHMARK(BM_MixedBuild)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_MixedFull(benchmark::State& state) {
   auto wb = mixed_book();
   Calc calc;
+  const double cpu0 = process_cpu_ms();
   for (auto _ : state) calc.recalc_all(wb);
-  report_peak(state);
+  report(state, cpu0);
 }
 BENCHMARK(BM_MixedFull)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_MixedFirstFull(benchmark::State& state) {
   auto wb = mixed_book();
+  const double cpu0 = process_cpu_ms();
   for (auto _ : state) {
     Calc calc;
     calc.recalc_all(wb);
   }
-  report_peak(state);
+  report(state, cpu0);
 }
 BENCHMARK(BM_MixedFirstFull)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -175,11 +195,12 @@ void BM_MixedEditPrice(benchmark::State& state) {
   Calc calc;
   calc.recalc_all(wb);
   double v = 100;
+  const double cpu0 = process_cpu_ms();
   for (auto _ : state) {
     wb.sheet_mut(0)->set_cell(500, 0, Cell(Value::number(v += 1.5)));
     calc.cells_changed(wb, {SheetCell{0, CellRef(500, 0)}});
   }
-  report_peak(state);
+  report(state, cpu0);
 }
 BENCHMARK(BM_MixedEditPrice)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -189,11 +210,12 @@ void BM_MixedEditQuantity(benchmark::State& state) {
   Calc calc;
   calc.recalc_all(wb);
   double v = 1;
+  const double cpu0 = process_cpu_ms();
   for (auto _ : state) {
     wb.sheet_mut(0)->set_cell(500, 3, Cell(Value::number(v += 1)));
     calc.cells_changed(wb, {SheetCell{0, CellRef(500, 3)}});
   }
-  report_peak(state);
+  report(state, cpu0);
 }
 BENCHMARK(BM_MixedEditQuantity)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <exception>
+#include <utility>
 
 namespace cellwright_calc::detail {
 namespace {
@@ -40,6 +41,63 @@ void with_large_stack(const std::function<void()>& work) {
   }
   pthread_join(thread, nullptr);
   if (job.error) std::rethrow_exception(job.error);
+}
+
+LargeStackRunner::LargeStackRunner() {
+  pthread_attr_t attr;
+  pthread_t thread;
+  started_ = pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, kStackBytes) == 0 &&
+             pthread_create(&thread, &attr, &LargeStackRunner::main, this) == 0;
+  pthread_attr_destroy(&attr);
+  if (started_) thread_ = thread;
+}
+
+LargeStackRunner::~LargeStackRunner() {
+  if (!started_) return;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  pthread_join(thread_, nullptr);
+}
+
+void* LargeStackRunner::main(void* p) {
+  auto* self = static_cast<LargeStackRunner*>(p);
+  std::unique_lock<std::mutex> g(self->lock_);
+  while (true) {
+    self->wake_.wait(g, [&] { return self->stop_ || self->job_ != nullptr; });
+    if (self->job_ == nullptr) return nullptr;
+    const std::function<void()>* job = self->job_;
+    g.unlock();
+    std::exception_ptr error;
+    try {
+      (*job)();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    g.lock();
+    self->error_ = error;
+    self->job_ = nullptr;
+    self->done_ = true;
+    self->wake_.notify_all();
+  }
+}
+
+void LargeStackRunner::run(const std::function<void()>& work) {
+  if (!started_) {
+    with_large_stack(work);
+    return;
+  }
+  std::lock_guard<std::mutex> one(busy_);
+  std::unique_lock<std::mutex> g(lock_);
+  job_ = &work;
+  done_ = false;
+  wake_.notify_all();
+  wake_.wait(g, [&] { return done_; });
+  std::exception_ptr error = std::exchange(error_, nullptr);
+  g.unlock();
+  if (error) std::rethrow_exception(error);
 }
 
 }  // namespace cellwright_calc::detail

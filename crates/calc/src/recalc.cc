@@ -362,7 +362,8 @@ void Calc::run(Workbook& wb, std::vector<SheetCell> dirty) {
     host.iterative = wb.calc.iterative;
 
     std::size_t rounds = 1;
-    detail::with_large_stack([&] {
+    if (!runner_) runner_ = std::make_shared<detail::LargeStackRunner>();
+    runner_->run([&] {
       if (!host.iterative) {
         for (std::uint32_t k : dependency_order(host, graph)) host.compute_slot(k);
       }

@@ -3,6 +3,7 @@
 // recalculations. Each case checks a way they could go stale or misnumber.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "cellwright_calc/recalc.h"
@@ -10,6 +11,7 @@
 #include "cellwright_formula/model_syntax.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
+#include "large_stack.h"
 
 namespace recalc_dense_test {
 
@@ -222,6 +224,18 @@ TEST(RecalcDense, FullRecalculationNoticesChangedFormulasAndSheets) {
   wb.sheet_mut(0)->name = "Renamed";
   calc.recalc_all(wb);
   EXPECT_EQ(wb.sheet(1)->value(2, 0), Value(CellError::Ref));
+}
+
+// Passes reuse one kept thread; what the work throws reaches the caller and
+// leaves the thread ready for the next run.
+TEST(LargeStackRunner, KeepsOneThreadAndPassesErrorsOn) {
+  cellwright_calc::detail::LargeStackRunner runner;
+  pthread_t first{}, again{};
+  runner.run([&] { first = pthread_self(); });
+  EXPECT_FALSE(pthread_equal(first, pthread_self()));
+  EXPECT_THROW(runner.run([] { throw std::runtime_error("stop"); }), std::runtime_error);
+  runner.run([&] { again = pthread_self(); });
+  EXPECT_TRUE(pthread_equal(first, again));
 }
 
 }  // namespace recalc_dense_test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,10 @@
 
 namespace cellwright_model::workbook {
 class Workbook;
+}
+
+namespace cellwright_calc::detail {
+class LargeStackRunner;
 }
 
 namespace cellwright_calc::recalc {
@@ -52,6 +57,9 @@ class Calc {
     std::vector<std::pair<SheetCell, cellwright_model::cell::FormulaRef>> formulas;
   };
   BuiltFrom built_;
+  // The thread passes run on, started with the first pass; copies of the
+  // engine share it.
+  std::shared_ptr<detail::LargeStackRunner> runner_;
 };
 
 // One-off evaluation against the stored values; nothing is written.
