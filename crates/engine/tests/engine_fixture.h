@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include <nlohmann/json.hpp>
 #include "cellwright_engine/session.h"
+
 #include "cmd/table.h"
 
 namespace engine_fixture {

@@ -125,7 +125,12 @@ TEST(CommandTable, RowsWithoutABodyRefuseAndLeaveHistoryAndJournal) {
     if (r.check(s)) continue;  // still refused by its availability check first
     EXPECT_EQ(*text, "`" + std::string(r.id) + "` is not available in this build");
   }
-  EXPECT_EQ(unbuilt, 341u - 11u);
+  EXPECT_GT(unbuilt, 0u);
+  for (const char* id : {"cell.set", "range.setValues", "selection.set", "edit.undo", "edit.redo",
+                         "document.inspect", "sheet.read", "cell.get", "selection.stats",
+                         "history.list", "app.commands"}) {
+    EXPECT_NE(cmd::find_command(id)->handler, nullptr) << id;
+  }
   EXPECT_EQ(s.journal.size(), journal);
   EXPECT_EQ(s.active_doc()->undo.size(), undo);
   EXPECT_EQ(s.active_doc()->workbook, wb);

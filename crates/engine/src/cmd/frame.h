@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
 #include "cellwright_model/cell.h"
 #include "cellwright_model/sheet.h"
+
 #include "cmd/table.h"
 
 namespace cellwright_engine::cmd {

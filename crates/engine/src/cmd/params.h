@@ -11,6 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "cmd/table.h"
 
 namespace cellwright_engine::cmd {

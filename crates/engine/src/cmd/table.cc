@@ -1,3 +1,5 @@
+#include <nlohmann/json.hpp>
+
 #include "cmd/table.h"
 
 #include <algorithm>

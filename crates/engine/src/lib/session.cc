@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
 #include "cellwright_formula/model_syntax.h"
+
 #include "cmd/table.h"
 
 namespace cellwright_engine {

@@ -1,10 +1,11 @@
-// Table header synchronisation. Structured references that name a renamed column are not
-// rewritten yet: the rename list is built and left for the formula rewrite to use.
+// Table header synchronisation: column names follow their header cells, and structured
+// references follow renamed columns.
 #include <map>
 #include <set>
 #include <tuple>
 
 #include "cellwright_engine/display.h"
+#include "cellwright_formula/ast.h"
 #include "cmd/hooks.h"
 
 namespace cellwright_engine::tables {
@@ -27,6 +28,44 @@ std::string_view trim(std::string_view s) {
          (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
     s.remove_suffix(1);
   return s;
+}
+
+bool iequal(std::string_view a, std::string_view b) { return lower(a) == lower(b); }
+
+struct Rename {
+  std::size_t sheet;
+  std::string table;
+  cellwright_core::addr::RangeRef range;
+  std::string from;
+  std::string to;
+};
+
+// Applies the renames to the structured references of one formula; null when none changed.
+cellwright_model::cell::ExprHandle renamed(const cellwright_formula::ast::Expr& expr,
+                                           const std::vector<Rename>& renames, std::size_t sheet,
+                                           std::uint32_t row, std::uint32_t col) {
+  using cellwright_formula::ast::Expr;
+  bool changed = false;
+  Expr out = Expr::map(expr, [&](Expr e) {
+    if (e.kind != cellwright_formula::ast::Kind::StructRef || !e.sref) return e;
+    auto& ref = *e.sref;
+    for (const auto& r : renames) {
+      const bool applies =
+          ref.table.empty()
+              ? (r.sheet == sheet && r.range.contains(cellwright_core::addr::CellRef(row, col)))
+              : iequal(ref.table, r.table);
+      if (!applies) continue;
+      for (auto* name : {&ref.first_column, &ref.last_column}) {
+        if (*name && iequal(**name, r.from)) {
+          *name = r.to;
+          changed = true;
+        }
+      }
+    }
+    return e;
+  });
+  if (!changed) return nullptr;
+  return std::make_shared<const Expr>(std::move(out));
 }
 
 struct TableState {
@@ -64,6 +103,7 @@ void sync_headers(cmd::Ctx& ctx) {
     }
   }
   std::map<std::pair<std::size_t, std::size_t>, TableState> states;
+  std::vector<Rename> renames;
   for (const auto& [si, row, col] : candidates) {
     if (si >= wb.sheets.size()) continue;
     const auto& sheet = *wb.sheets[si];
@@ -100,11 +140,35 @@ void sync_headers(cmd::Ctx& ctx) {
     const auto style = sheet.style_id(row, col);
     auto* ms = wb.sheet_mut(si);
     ms->tables[ti].columns[pos].name = name;
-    if (name != header || !plain)
+    if (name != header || !plain) {
       ms->set_cell(
           row, col,
           cellwright_model::cell::Cell(cellwright_core::value::Value::text(name), {}, style));
+    }
+    if (!iequal(old_name, name))
+      renames.push_back(Rename{si, ms->tables[ti].name, ms->tables[ti].range, old_name, name});
   }
+  if (renames.empty()) return;
+  for (std::size_t si = 0; si < wb.sheets.size(); ++si) {
+    std::vector<std::pair<cellwright_core::addr::CellRef, cellwright_model::cell::ExprHandle>>
+        rewrites;
+    wb.sheets[si]->cells.for_each(
+        [&](cellwright_core::addr::CellRef pos, const cellwright_model::cell::Cell& c) {
+          if (!c.formula) return;
+          auto expr = c.formula->expr_arc();
+          if (!expr) return;
+          if (auto e = renamed(*expr, renames, si, pos.row, pos.col))
+            rewrites.emplace_back(pos, std::move(e));
+        });
+    if (rewrites.empty()) continue;
+    auto* ms = wb.sheet_mut(si);
+    for (auto& [pos, expr] : rewrites) {
+      auto* cell = ms->cells.get_mut(pos.row, pos.col);
+      cell->formula = cellwright_model::cell::FormulaRef::make(
+          cellwright_model::cell::Formula::from_expr(std::move(expr)));
+    }
+  }
+  ctx.full_recalc = true;
 }
 
 }  // namespace cellwright_engine::tables
