@@ -12,9 +12,11 @@
 #include <memory>
 #include <ostream>
 
+#include "plv_pptx_chartops/chartops.h"
 #include "plv_pptx_engine/chart.h"
 #include "plv_pptx_engine/document.h"
 #include "plv_pptx_mac_helper/answer.h"
+#include "plv_pptx_mac_helper/boot/starters.h"
 #include "plv_pptx_mac_helper/coretext.h"
 #include "plv_pptx_mac_helper/exit_watch.h"
 #include "plv_pptx_mac_helper/guard.h"
@@ -156,6 +158,10 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   }
   err << "plv-pptx-mac-helper " << kVersion << " listening on " << socket << "\n";
   err.flush();
+  // The script engine loads on its own thread now, and the starter templates
+  // are made before the first picker opens.
+  plv_pptx_chartops::warm_up();
+  boot::starters::start_thread(err);
   helper.set_state_dir(state);
   auto queue = std::make_shared<server::RequestQueue>();
   auto push = std::make_shared<Push>();

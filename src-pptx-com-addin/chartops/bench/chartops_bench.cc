@@ -2,7 +2,8 @@
 // with script/bench.mjs, which runs the same calls in node.
 #include <benchmark/benchmark.h>
 
-#include <plv_pptx_engine/document.h>
+#include <fstream>
+#include <sstream>
 
 #include "plv_pptx_chartops/chartops.h"
 #include "plv_pptx_chartops/worker.h"
@@ -10,6 +11,21 @@
 namespace {
 
 using plv_pptx_chartops::worker::Runner;
+
+constexpr const char* kTypes[] = {
+    "stackedBar",  "clusteredBar",   "stackedBar100", "waterfall", "mekko", "barMekko", "line",
+    "stackedArea", "stackedArea100", "combo",         "pie",       "donut", "scatter",  "bubble"};
+
+// The engine's default chart document, read from its data folder (run the
+// benchmark from the library's folder).
+plv_json::Value default_document() {
+  std::ifstream in("../engine/data/default-fixture.json", std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  plv_json::Value fixture = plv_json::parse_or(text.str());
+  return fixture.is_object() && fixture.contains("document") ? fixture["document"]
+                                                             : plv_json::Value::object();
+}
 
 // Engine creation and the script's evaluation, on a fresh runner each time.
 void BM_ScriptLoad(benchmark::State& state) {
@@ -22,6 +38,16 @@ void BM_ScriptLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ScriptLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The part of the load that is the engine's own start, without the script.
+void BM_EngineStart(benchmark::State& state) {
+  for (auto _ : state) {
+    Runner r("", {});
+    auto e = r.evaluate("", std::chrono::seconds(10));
+    if (e) state.SkipWithError(e->message.c_str());
+  }
+}
+BENCHMARK(BM_EngineStart)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 Runner& warm_runner() {
   static Runner* r = [] {
     auto* made = new Runner(std::string(plv_pptx_chartops::script_text()), {});
@@ -32,7 +58,8 @@ Runner& warm_runner() {
 }
 
 void BM_ApplyChartDefaults(benchmark::State& state) {
-  plv_json::Value doc = plv_pptx_engine::document::default_document();
+  plv_json::Value doc = default_document();
+  if (!doc.contains("chartType")) state.SkipWithError("run from the library's folder");
   plv_json::Value style = std::get<plv_json::Value>(plv_json::parse(
       R"({"fontFamily":"Georgia","title":{"fontSize":14},"palette":["#112233","#445566"]})"));
   auto& r = warm_runner();
@@ -44,7 +71,7 @@ void BM_ApplyChartDefaults(benchmark::State& state) {
 BENCHMARK(BM_ApplyChartDefaults)->Unit(benchmark::kMicrosecond);
 
 void BM_Create(benchmark::State& state) {
-  const std::string type(plv_pptx_engine::document::kTemplateNames[state.range(0)]);
+  const std::string type(kTypes[state.range(0)]);
   state.SetLabel(type);
   std::string series =
       type == "pie" || type == "donut" || type == "waterfall"

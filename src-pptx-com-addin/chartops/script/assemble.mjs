@@ -13,7 +13,8 @@ export function assemble(dir = scriptDir) {
     const parts = line.split(' ');
     if (parts[0] === 'json') {
       const text = readFileSync(join(dir, parts[2]), 'utf8').trim();
-      out += `const ${parts[1]} = ${text};\n`;
+      const literal = text.replace(/\\/g, '\\\\').replace(/"/g, '\\"').replace(/\r/g, '\\r').replace(/\n/g, '\\n').replace(/\t/g, '\\t');
+      out += `const ${parts[1]} = JSON.parse("${literal}");\n`;
     } else if (parts[0] === 'js') {
       out += readFileSync(join(dir, parts[1]), 'utf8');
     }

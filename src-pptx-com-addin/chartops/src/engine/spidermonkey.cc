@@ -209,6 +209,7 @@ class SpiderMonkey final : public Engine {
 
   static bool on_interrupt(JSContext* cx) {
     auto* self = static_cast<SpiderMonkey*>(JS_GetContextPrivate(cx));
+    if (!self || !self->watchdog_) return true;  // the engine asked for itself before a job
     if (self->watchdog_->memory_exceeded()) {
       self->stop_ = Stop::memory;
       return false;
