@@ -172,6 +172,7 @@ BENCHMARK(BM_MixedBuild)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportA
 void BM_MixedFull(benchmark::State& state) {
   auto wb = mixed_book();
   Calc calc;
+  calc.recalc_all(wb);  // the graph is built once, as for the chain
   const double cpu0 = process_cpu_ms();
   for (auto _ : state) calc.recalc_all(wb);
   report(state, cpu0);

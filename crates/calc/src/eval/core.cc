@@ -336,17 +336,28 @@ CW_NOINLINE Ev EvalAccess::binary(Evaluator& e, const Expr& x) {
   if (!is_value_op(x.binop)) return ref_op(e, x);
   // Left-leaning chains are walked with an explicit stack so that a long sum
   // costs one nesting level.
-  std::vector<const Expr*> spine;
+  // Most formulas chain a few operators: those stay off the heap.
+  constexpr std::size_t kInline = 8;
+  const Expr* inline_spine[kInline];
+  std::vector<const Expr*> long_spine;
+  std::size_t n = 0;
   const Expr* node = &x;
   while (node->kind == Kind::Binary && is_value_op(node->binop)) {
-    spine.push_back(node);
+    if (n < kInline) {
+      inline_spine[n] = node;
+    } else {
+      if (long_spine.empty()) long_spine.assign(inline_spine, inline_spine + kInline);
+      long_spine.push_back(node);
+    }
+    ++n;
     node = &node->children[0];
   }
+  const Expr* const* spine = n <= kInline ? inline_spine : long_spine.data();
   Value acc = e.value(*node);
   const auto sys = e.date_system();
-  for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-    Value right = e.value((*it)->children[1]);
-    acc = zip2(acc, right, (*it)->binop, sys);
+  for (std::size_t i = n; i-- > 0;) {
+    Value right = e.value(spine[i]->children[1]);
+    acc = zip2(acc, right, spine[i]->binop, sys);
   }
   return Ev(std::move(acc));
 }
