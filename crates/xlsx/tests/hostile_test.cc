@@ -34,7 +34,8 @@ constexpr bool kSanitized = false;
 #endif
 
 // Runs fn in a child limited to 3 GiB of address space (not under the address sanitizer,
-// which reserves far more) and 120 s; gives what fn returned, or a note of how it died.
+// which reserves far more) and 120 s (900 s under the sanitizers); gives what fn returned, or a
+// note of how it died.
 std::string bounded(const std::function<std::string()>& fn) {
   int fds[2];
   if (pipe(fds) != 0) return "pipe failed";
@@ -45,7 +46,7 @@ std::string bounded(const std::function<std::string()>& fn) {
       rlimit lim{3ull << 30, 3ull << 30};
       setrlimit(RLIMIT_AS, &lim);
     }
-    alarm(120);
+    alarm(kSanitized ? 900 : 120);
     std::string out = fn();
     ssize_t n = write(fds[1], out.data(), out.size());
     (void)n;

@@ -307,7 +307,7 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
       } else {
         built.pivots = std::move(*pivots);
       }
-      (void)kept.sheet(ctx, rel->target, model_name);
+      built.preserved = kept.sheet(ctx, rel->target, model_name);
       const std::string* state = s.attr("state");
       using cellwright_model::sheet::Visibility;
       built.visibility = (state && *state == "hidden")       ? Visibility::Hidden
