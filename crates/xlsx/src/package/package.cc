@@ -124,10 +124,12 @@ Result<std::optional<Bytes>> Package::read_limited(std::string_view name, std::u
   Bytes out;
   out.reserve(static_cast<std::size_t>(std::min(declared, kMaxFirstBuffer)));
   std::uint64_t want = allowed + 1;
-  constexpr std::size_t kChunk = 1 << 16;
+  // Large reads: the ZIP library copies less per byte, and the buffer grows in few steps.
+  constexpr std::size_t kChunk = 1 << 20;
   while (out.size() < want) {
     std::size_t at = out.size();
-    std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, want - at));
+    std::size_t room = out.capacity() > at ? out.capacity() - at : 0;
+    std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(room, kChunk), want - at));
     out.resize(at + step);
     zip_int64_t got = zip_fread(f, out.data() + at, step);
     if (got < 0) {
