@@ -33,7 +33,8 @@ constexpr int kKeys = 1000;
 double process_cpu_ms() {
   struct rusage u {};
   getrusage(RUSAGE_SELF, &u);
-  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 // Peak resident memory so far, and the CPU time per iteration since `cpu0`.
@@ -41,7 +42,8 @@ void report(benchmark::State& state, double cpu0) {
   struct rusage u {};
   getrusage(RUSAGE_SELF, &u);
   state.counters["peak_MB"] = static_cast<double>(u.ru_maxrss) / 1024.0;
-  state.counters["cpu_ms"] = (process_cpu_ms() - cpu0) / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  state.counters["cpu_ms"] = (process_cpu_ms() - cpu0) /
+                             static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 
 Workbook chain_book() {
@@ -92,9 +94,15 @@ Workbook mixed_book() {
     s->set_cell(i, 1, Cell(Value::text(key_text(static_cast<int>((x >> 20) % kKeys)))));
     s->set_cell(i, 2, Cell(Value::number(40000 + i % 3650)));
     s->set_cell(i, 3, Cell(Value::number(1 + i % 50)));
-    s->set_cell(i, 4, Cell::with_formula(Formula::create("=IF(A" + r + ">500,A" + r + "*D" + r + ",-A" + r + ")")));
-    s->set_cell(i, 5, Cell::with_formula(Formula::create("=VLOOKUP(B" + r + ",Lookup!$A$1:$B$1000,2,FALSE)")));
-    s->set_cell(i, 6, Cell::with_formula(Formula::create("=SUMIFS($A$1:$A$100000,$B$1:$B$100000,B" + r + ")")));
+    s->set_cell(i, 4,
+                Cell::with_formula(
+                    Formula::create("=IF(A" + r + ">500,A" + r + "*D" + r + ",-A" + r + ")")));
+    s->set_cell(
+        i, 5,
+        Cell::with_formula(Formula::create("=VLOOKUP(B" + r + ",Lookup!$A$1:$B$1000,2,FALSE)")));
+    s->set_cell(
+        i, 6,
+        Cell::with_formula(Formula::create("=SUMIFS($A$1:$A$100000,$B$1:$B$100000,B" + r + ")")));
     s->set_cell(i, 7, Cell::with_formula(Formula::create("=TEXT(C" + r + ",\"yyyy-mm-dd\")")));
   }
   return wb;
@@ -119,7 +127,10 @@ void BM_ChainFirstFull(benchmark::State& state) {
   }
   report(state, cpu0);
 }
-BENCHMARK(BM_ChainFirstFull)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ChainFirstFull)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_ChainEditFirst(benchmark::State& state) {
   auto wb = chain_book();
@@ -133,7 +144,10 @@ void BM_ChainEditFirst(benchmark::State& state) {
   }
   report(state, cpu0);
 }
-BENCHMARK(BM_ChainEditFirst)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ChainEditFirst)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_ChainEditLast(benchmark::State& state) {
   auto wb = chain_book();
@@ -143,12 +157,16 @@ void BM_ChainEditLast(benchmark::State& state) {
   const std::string prev = "=A" + std::to_string(kRows - 1) + "+";
   const double cpu0 = process_cpu_ms();
   for (auto _ : state) {
-    wb.sheet_mut(0)->set_cell(kRows - 1, 0, Cell::with_formula(Formula::create(prev + std::to_string(++k % 7))));
+    wb.sheet_mut(0)->set_cell(kRows - 1, 0,
+                              Cell::with_formula(Formula::create(prev + std::to_string(++k % 7))));
     calc.cells_changed(wb, {SheetCell{0, CellRef(kRows - 1, 0)}});
   }
   report(state, cpu0);
 }
-BENCHMARK(BM_ChainEditLast)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ChainEditLast)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_FanInFull(benchmark::State& state) {
   auto wb = fan_in_book();
@@ -177,7 +195,11 @@ void BM_MixedFull(benchmark::State& state) {
   for (auto _ : state) calc.recalc_all(wb);
   report(state, cpu0);
 }
-BENCHMARK(BM_MixedFull)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MixedFull)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 void BM_MixedFirstFull(benchmark::State& state) {
   auto wb = mixed_book();
@@ -188,7 +210,11 @@ void BM_MixedFirstFull(benchmark::State& state) {
   }
   report(state, cpu0);
 }
-BENCHMARK(BM_MixedFirstFull)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MixedFirstFull)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // One price changes: its IF and every SUMIFS (they all sum column A) follow.
 void BM_MixedEditPrice(benchmark::State& state) {
@@ -203,7 +229,11 @@ void BM_MixedEditPrice(benchmark::State& state) {
   }
   report(state, cpu0);
 }
-BENCHMARK(BM_MixedEditPrice)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MixedEditPrice)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // One quantity changes: only that row's IF reads it.
 void BM_MixedEditQuantity(benchmark::State& state) {
@@ -218,6 +248,9 @@ void BM_MixedEditQuantity(benchmark::State& state) {
   }
   report(state, cpu0);
 }
-BENCHMARK(BM_MixedEditQuantity)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MixedEditQuantity)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

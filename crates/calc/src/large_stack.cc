@@ -31,7 +31,8 @@ void with_large_stack(const std::function<void()>& work) {
   Job job{&work, nullptr};
   pthread_attr_t attr;
   pthread_t thread;
-  bool started = pthread_attr_init(&attr) == 0 && pthread_attr_setstacksize(&attr, kStackBytes) == 0 &&
+  bool started = pthread_attr_init(&attr) == 0 &&
+                 pthread_attr_setstacksize(&attr, kStackBytes) == 0 &&
                  pthread_create(&thread, &attr, trampoline, &job) == 0;
   pthread_attr_destroy(&attr);
   if (!started) {

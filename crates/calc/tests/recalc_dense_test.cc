@@ -34,9 +34,11 @@ Workbook book() {
 
 TEST(SlotIndex, DenseSparseAndRepeatedCells) {
   std::vector<SheetCell> cells = {
-      {0, CellRef(5, 2)},       {0, CellRef(6, 2)},    {0, CellRef(900000, 2)},  // sparse column: far apart
-      {1, CellRef(0, 0)},       {1, CellRef(3, 0)},    {1, CellRef(3, 0)},       // a repeat keeps its first id
-      {0, CellRef(7, 16383)},   {2, CellRef(10, 1)},
+      {0, CellRef(5, 2)},      {0, CellRef(6, 2)},
+      {0, CellRef(900000, 2)},  // sparse column: far apart
+      {1, CellRef(0, 0)},      {1, CellRef(3, 0)},
+      {1, CellRef(3, 0)},  // a repeat keeps its first id
+      {0, CellRef(7, 16383)},  {2, CellRef(10, 1)},
   };
   for (int i = 0; i < 50; ++i) cells.push_back({2, CellRef(20 + static_cast<std::uint32_t>(i), 1)});
   SlotIndex index;
@@ -50,10 +52,11 @@ TEST(SlotIndex, DenseSparseAndRepeatedCells) {
   EXPECT_EQ(index.find(2, 10, 1), 7u);
   EXPECT_EQ(index.find(2, 69, 1), 57u);
   const SheetCell absent[] = {
-      {0, CellRef(4, 2)}, {0, CellRef(7, 2)}, {0, CellRef(899999, 2)}, {0, CellRef(5, 3)},
-      {1, CellRef(1, 0)}, {2, CellRef(70, 1)}, {3, CellRef(0, 0)},     {0, CellRef(7, 16382)},
+      {0, CellRef(4, 2)}, {0, CellRef(7, 2)},  {0, CellRef(899999, 2)}, {0, CellRef(5, 3)},
+      {1, CellRef(1, 0)}, {2, CellRef(70, 1)}, {3, CellRef(0, 0)},      {0, CellRef(7, 16382)},
   };
-  for (const auto& c : absent) EXPECT_EQ(index.find(c), SlotIndex::kNone) << c.sheet << " " << c.cell.a1();
+  for (const auto& c : absent)
+    EXPECT_EQ(index.find(c), SlotIndex::kNone) << c.sheet << " " << c.cell.a1();
   SlotIndex empty;
   empty.build({});
   EXPECT_TRUE(empty.empty());
