@@ -18,12 +18,27 @@ std::string Error::text() const {
 
 namespace {
 
+std::size_t utf8_length(const unsigned char* p, const unsigned char* end);
+
 void append_escaped(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   out.push_back('"');
   std::size_t run = 0;  // start of the bytes that need no escape
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
   for (std::size_t i = 0; i < s.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
+    const unsigned char c = bytes[i];
+    if (c >= 0x80) {
+      // Text that is not UTF-8 would make the file unreadable: such bytes become U+FFFD.
+      const std::size_t n = utf8_length(bytes + i, bytes + s.size());
+      if (n > 0) {
+        i += n - 1;
+        continue;
+      }
+      out.append(s.data() + run, i - run);
+      out.append("\xEF\xBF\xBD");
+      run = i + 1;
+      continue;
+    }
     if (c >= 0x20 && c != '"' && c != '\\') continue;
     out.append(s.data() + run, i - run);
     run = i + 1;

@@ -205,6 +205,13 @@ TEST(ValueForm, RefusalsNameTheirCause) {
   for (const auto& [text, msg] : rows) EXPECT_EQ(read_value(text), msg) << text;
 }
 
+TEST(ValueForm, TextThatIsNotUtf8StillReopens) {
+  const std::string text = cj::to_text(Value::text("a\xff\xc3\xa9\xe2\x82"));
+  Value back;
+  ASSERT_EQ(read_value(text, &back), "ok");
+  EXPECT_EQ(back.as_text(), "a\xef\xbf\xbd\xc3\xa9\xef\xbf\xbd\xef\xbf\xbd");
+}
+
 TEST(ValueForm, RoundTripKeepsEveryBit) {
   const Value values[] = {
       Value::number(0.1),

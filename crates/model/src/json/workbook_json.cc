@@ -122,6 +122,12 @@ bool read_props(Reader& r, DocProps& out) {
 
 std::string Workbook::serialize() const {
   std::string out;
+  // A pretty-printed cell takes about 120 bytes; growing the text by doubling would copy it
+  // over and over.
+  std::uint64_t cells = 0;
+  for (const auto& s : sheets) cells += s ? s->cells.len() : 0;
+  out.reserve(static_cast<std::size_t>(
+      std::min<std::uint64_t>(cells * 128 + 65536, std::uint64_t{1} << 32)));
   Writer w(out);
   w.begin_object();
   w.key("sheets");
