@@ -78,6 +78,22 @@ TEST_F(Inspect, CellGetDescribesOneCell) {
             "invalid parameters for `range`: no sheet named `Sheet9`; the sheets are Sheet1");
 }
 
+TEST_F(Inspect, HiddenFormulasOnAProtectedSheet) {
+  set("A1", "=2*3");
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
+  const auto hidden = wb->styles.derive(0, [](auto& st) { st.protection.hidden = true; });
+  wb->sheet_mut(0)->set_style(0, 0, hidden);
+  wb->sheet_mut(0)->protection = cellwright_model::features::SheetProtection{};
+  doc().workbook = wb;
+  const Json c = ok(s, "cell.get", R"({"cell":"A1"})");
+  EXPECT_TRUE(c["formula"].is_null());
+  EXPECT_EQ(c["input"], "6");
+  EXPECT_EQ(ok(s, "sheet.read", R"({"range":"A1","formulas":true})")["values"],
+            Json::parse("[[6]]"));
+  EXPECT_EQ(ok(s, "sheet.read", R"({"range":"A1","formulas":true,"formatted":true})")["values"],
+            Json::parse(R"([["6"]])"));
+}
+
 TEST_F(Inspect, CellGetOnAnotherSheetUsesTheActiveCellPosition) {
   s.prefs.sheets_in_new_workbook = 2;
   s.new_workbook();

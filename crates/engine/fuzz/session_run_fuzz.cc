@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include <vector>
+
 #include "cellwright_engine/session.h"
-#include "cmd/table.h"
 
 namespace {
 
@@ -38,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string id(in.substr(0, nl));
   const std::string_view params =
       nl == std::string_view::npos ? std::string_view() : in.substr(nl + 1);
-  const auto& table = cellwright_engine::cmd::specs();
+  static const std::vector<cellwright_engine::CommandInfo> table = session->commands();
   if (id.empty() && !params.empty())
-    id = std::string(table[static_cast<unsigned char>(params[0]) % table.size()].id);
+    id = table[static_cast<unsigned char>(params[0]) % table.size()].id;
   auto out = session->run(id, params);
   if (session->documents.empty()) seed(*session);
   (void)out;
