@@ -1,0 +1,131 @@
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "plv_pptx_ui_model/settings.h"
+#include "settings/utf8.h"
+
+namespace plv_pptx_ui_model::settings {
+
+std::string js_number(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x < 0 ? "-Infinity" : "Infinity";
+  if (x == 0) return "0";
+  char buf[400];
+  double ax = std::fabs(x);
+  std::string out = x < 0 ? "-" : "";
+  if (ax < 1e21) {
+    // Below 1e21 the shortest fixed form is the exact integer for whole
+    // numbers and the shortest round-trip digits otherwise.
+    auto res = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::fixed);
+    out.append(buf, res.ptr);
+    return out;
+  }
+  // From 1e21 up: the shortest digits, placed with zeros, never an exponent.
+  auto res = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific);
+  std::string sci(buf, res.ptr);
+  std::size_t e = sci.find('e');
+  int exp10 = std::atoi(sci.c_str() + e + 1);
+  std::string digits;
+  for (std::size_t i = 0; i < e; ++i)
+    if (sci[i] != '.') digits += sci[i];
+  std::size_t int_len = static_cast<std::size_t>(exp10) + 1;
+  out += digits;
+  if (digits.size() < int_len) out.append(int_len - digits.size(), '0');
+  return out;
+}
+
+std::string js_string(const plv_json::Value& v) {
+  switch (v.type()) {
+    case plv_json::Type::null:
+      return "null";
+    case plv_json::Type::boolean:
+      return v.get<bool>() ? "true" : "false";
+    case plv_json::Type::number_integer:
+    case plv_json::Type::number_unsigned:
+    case plv_json::Type::number_float:
+      return js_number(v.get<double>());
+    case plv_json::Type::string:
+      return v.get<std::string>();
+    case plv_json::Type::array: {
+      std::vector<std::string> parts;
+      parts.reserve(v.size());
+      std::size_t total = 0;
+      for (const auto& item : v) {
+        parts.push_back(item.is_null() ? std::string() : js_string(item));
+        total += parts.back().size() + 1;
+      }
+      std::string out;
+      out.reserve(total);
+      for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i) out += ',';
+        out += parts[i];
+      }
+      return out;
+    }
+    default:
+      return "[object Object]";
+  }
+}
+
+namespace {
+
+bool is_js_space(std::uint32_t c, bool with_bom) {
+  if ((c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680) return true;
+  if ((c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+      c == 0x3000)
+    return true;
+  return with_bom && c == 0xFEFF;
+}
+
+}  // namespace
+
+std::string_view trim_set(std::string_view s, bool with_bom) {
+  std::size_t start = 0;
+  while (start < s.size()) {
+    utf8::Decoded d = utf8::decode(s, start);
+    if (!is_js_space(d.code_point, with_bom)) break;
+    start += d.length;
+  }
+  std::size_t end = s.size();
+  while (end > start) {
+    std::size_t begin = utf8::previous(s, end);
+    utf8::Decoded d = utf8::decode(s, begin);
+    if (begin + d.length != end || !is_js_space(d.code_point, with_bom)) break;
+    end = begin;
+  }
+  return s.substr(start, end - start);
+}
+
+std::string_view js_trim(std::string_view s) { return trim_set(s, true); }
+
+std::uint64_t utf16_length(std::string_view s) {
+  std::uint64_t n = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    utf8::Decoded d = utf8::decode(s, i);
+    n += d.code_point > 0xFFFF ? 2 : 1;
+    i += d.length;
+  }
+  return n;
+}
+
+std::string utf16_prefix(std::string_view s, std::uint64_t n) {
+  std::uint64_t units = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    utf8::Decoded d = utf8::decode(s, i);
+    std::uint64_t w = d.code_point > 0xFFFF ? 2 : 1;
+    if (units + w > n) {
+      std::string out(s.substr(0, i));
+      // Half of a surrogate pair fits: the high surrogate alone decodes as
+      // the replacement character.
+      if (units < n) out += "\xEF\xBF\xBD";
+      return out;
+    }
+    units += w;
+    i += d.length;
+  }
+  return std::string(s);
+}
+
+}  // namespace plv_pptx_ui_model::settings
