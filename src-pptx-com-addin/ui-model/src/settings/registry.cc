@@ -40,16 +40,33 @@ std::string at_text(std::string_view text, std::size_t offset) {
   return " at line " + std::to_string(lc.line) + " column " + std::to_string(lc.column);
 }
 
-// The value reader keeps one member of a repeated key; the settings text must
-// not have any, so a pass over the (already valid) text finds them. Keys are
-// compared as written; escapes in keys are not expected in settings texts.
-std::optional<std::string> find_duplicate_key(std::string_view text) {
+// The value reader keeps one member of a repeated key and sorts members; the
+// settings text must not repeat a key, and "aliases" keep the order of the
+// text, so one pass over the (already valid) text finds both. Keys are taken
+// as written; settings texts have no escapes in keys.
+struct KeyScan {
+  std::optional<std::string> duplicate;
+  // Object path ("settings/18/aliases") to its keys in the order of the text.
+  std::vector<std::pair<std::string, std::vector<std::string>>> key_orders;
+};
+
+KeyScan scan_keys(std::string_view text) {
   struct Frame {
     bool object;
+    std::string path;
     std::set<std::string, std::less<>> keys;
+    std::vector<std::string> order;
+    std::string key;
+    std::size_t index = 0;
   };
+  KeyScan out;
   std::vector<Frame> stack;
   bool expect_key = false;
+  auto child_path = [&] {
+    if (stack.empty()) return std::string();
+    const Frame& f = stack.back();
+    return f.path + "/" + (f.object ? f.key : std::to_string(f.index));
+  };
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c == '"') {
@@ -58,24 +75,31 @@ std::optional<std::string> find_duplicate_key(std::string_view text) {
       while (j < text.size() && text[j] != '"') j += text[j] == '\\' ? 2 : 1;
       std::string_view s = text.substr(start, std::min(j, text.size()) - start);
       if (expect_key && !stack.empty() && stack.back().object) {
-        if (!stack.back().keys.emplace(s).second)
-          return "duplicate key \"" + std::string(s) + "\"" + at_text(text, i);
+        Frame& f = stack.back();
+        if (!f.keys.emplace(s).second && !out.duplicate)
+          out.duplicate = "duplicate key \"" + std::string(s) + "\"" + at_text(text, i);
+        f.order.emplace_back(s);
+        f.key = std::string(s);
         expect_key = false;
       }
       i = j;
-    } else if (c == '{') {
-      stack.push_back({true, {}});
-      expect_key = true;
-    } else if (c == '[') {
-      stack.push_back({false, {}});
+    } else if (c == '{' || c == '[') {
+      std::string p = child_path();
+      stack.push_back({c == '{', std::move(p), {}, {}, {}, 0});
+      expect_key = c == '{';
     } else if (c == '}' || c == ']') {
-      if (!stack.empty()) stack.pop_back();
+      if (!stack.empty()) {
+        if (stack.back().object)
+          out.key_orders.emplace_back(stack.back().path, std::move(stack.back().order));
+        stack.pop_back();
+      }
       expect_key = false;
     } else if (c == ',') {
       expect_key = !stack.empty() && stack.back().object;
+      if (!stack.empty() && !stack.back().object) ++stack.back().index;
     }
   }
-  return std::nullopt;
+  return out;
 }
 
 struct Reader {
@@ -247,7 +271,8 @@ RegistryResult Registry::parse(std::string_view text) {
   auto parsed = plv_json::parse(text, limits);
   if (auto* err = std::get_if<plv_json::ParseError>(&parsed))
     return fail(err->message + at_text(text, err->offset));
-  if (auto dup = find_duplicate_key(text)) return fail(*dup);
+  KeyScan keys = scan_keys(text);
+  if (keys.duplicate) return fail(*keys.duplicate);
   const Value& root = std::get<Value>(parsed);
   if (!root.is_object()) return fail("the text must be an object");
 
@@ -287,6 +312,18 @@ RegistryResult Registry::parse(std::string_view text) {
   for (const Value& s : *settings) {
     SettingDef def;
     if (!r.setting(s, reg.settings.size(), def)) return fail(r.error);
+    if (def.aliases.size() > 1) {
+      // Back to the order of the text.
+      std::string where = "/settings/" + std::to_string(reg.settings.size()) + "/aliases";
+      for (const auto& [p, order] : keys.key_orders) {
+        if (p != where || order.size() != def.aliases.size()) continue;
+        OrderedMap ordered;
+        for (const std::string& name : order)
+          for (const auto& pair : def.aliases)
+            if (pair.first == name) ordered.push_back(pair);
+        def.aliases = std::move(ordered);
+      }
+    }
     reg.settings.push_back(std::move(def));
   }
 
