@@ -13,7 +13,7 @@
 #include "plv_pptx_mac_helper/ascii_json.h"
 #include "plv_pptx_mac_helper/text_format.h"
 
-namespace {
+namespace chart_session_test {
 
 namespace h = plv_pptx_mac_helper;
 using h::chart::Chart;
@@ -236,8 +236,8 @@ TEST(ChartSession, ResizeRescalesTheCanvasAndForcesAFullWrite) {
     c.write_shapes(out, true, std::nullopt, cx());
     ASSERT_EQ(c.resize_to(30, 40, k.width, k.height, cx()), std::nullopt);
     EXPECT_EQ(c.document["canvas"].size(), 2u);
-    EXPECT_DOUBLE_EQ(c.document["canvas"]["width"].get<double>(), k.expected_w) << k.canvas.dump();
-    EXPECT_DOUBLE_EQ(c.document["canvas"]["height"].get<double>(), k.expected_h) << k.canvas.dump();
+    EXPECT_DOUBLE_EQ(c.document["canvas"]["width"].get<double>(), k.expected_w) << plv_json::dump(k.canvas);
+    EXPECT_DOUBLE_EQ(c.document["canvas"]["height"].get<double>(), k.expected_h) << plv_json::dump(k.canvas);
     EXPECT_EQ(c.anchor_left, 30);
     EXPECT_EQ(c.anchor_top, 40);
     EXPECT_TRUE(c.shape_lines.empty());
@@ -428,4 +428,4 @@ TEST(ChartSessionShapes, DefaultChartShapeLines) {
   }
 }
 
-}  // namespace
+}  // namespace chart_session_test

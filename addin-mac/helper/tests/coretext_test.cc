@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace {
+namespace coretext_test {
 
 namespace ct = plv_pptx_mac_helper::coretext;
 using plv_pptx_engine::text::Font;
@@ -181,4 +181,4 @@ TEST_F(CoreTextLive, KeepsItsIndexInTheCacheFile) {
   EXPECT_EQ(third.index(), first.index());
 }
 
-}  // namespace
+}  // namespace coretext_test

@@ -2,7 +2,7 @@
 
 #include "plv_pptx_mac_helper/protocol.h"
 
-namespace {
+namespace measure_request_test {
 
 namespace h = plv_pptx_mac_helper;
 namespace text = plv_pptx_engine::text;
@@ -47,4 +47,4 @@ TEST(MeasureRequest, MeasuresWithTheContextsMeasurer) {
   EXPECT_EQ(no_fonts.handle("measure\tArial\t10\t1\tx"), h::protocol::Handled(E{"measure", "no measurer (--no-fonts)"}));
 }
 
-}  // namespace
+}  // namespace measure_request_test

@@ -13,7 +13,7 @@
 #include "plv_pptx_mac_helper/cli.h"
 #include "plv_pptx_mac_helper/coretext.h"
 
-namespace {
+namespace parity_test {
 
 namespace h = plv_pptx_mac_helper;
 namespace fs = std::filesystem;
@@ -300,4 +300,4 @@ TEST_F(PlanMode, WarmUpLaysTheDefaultChartOutAndLeavesNoMarker) {
   EXPECT_FALSE(fs::exists(dir / ".warm"));
 }
 
-}  // namespace
+}  // namespace parity_test

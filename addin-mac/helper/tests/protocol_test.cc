@@ -11,7 +11,7 @@
 #include "plv_pptx_mac_helper/cli.h"
 #include "plv_pptx_mac_helper/vba_frame.h"
 
-namespace {
+namespace protocol_test {
 
 namespace h = plv_pptx_mac_helper;
 
@@ -99,11 +99,11 @@ TEST(OnceMode, AnswersRequestLinesAndCarriesTheirValues) {
   EXPECT_EQ(h::default_socket_path("/home/u"), "/home/u/Library/Containers/com.microsoft.Powerpoint/Data/Plotvane/helper.sock");
 }
 
-}  // namespace
+}  // namespace protocol_test
 
 #include "plv_pptx_mac_helper/shape_line.h"
 
-namespace {
+namespace protocol_test {
 
 TEST(ShapeLine, WritesEveryFieldInItsFixedForm) {
   plv_pptx_ui::plan::ShapeSpec s;
@@ -127,4 +127,4 @@ TEST(ShapeLine, WritesEveryFieldInItsFixedForm) {
   EXPECT_NE(h::chart::shape_line(s).find("\tM 0.000 0.000|Q 1.000 2.000 3.000 0.062|Z"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace protocol_test

@@ -16,7 +16,7 @@
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/socket_server.h"
 
-namespace {
+namespace server_test {
 
 namespace srv = plv_pptx_mac_helper::server;
 using plv_pptx_mac_helper::protocol::Helper;
@@ -155,4 +155,4 @@ TEST_F(ServerTest, MisbehavingClientsEndOnlyTheirOwnConnection) {
   ::close(steady);
 }
 
-}  // namespace
+}  // namespace server_test

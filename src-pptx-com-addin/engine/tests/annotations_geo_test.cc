@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,17 +12,17 @@
 #include "plv_pptx_engine/stack.h"
 
 namespace plv_pptx_engine::annotations {
-namespace {
+namespace annotations_geo_test {
 
 using plv_json::Value;
 using testing_ann::Loaded;
 
 Value doc_of(const char* type, const char* extra = "{}") {
-  Value doc = Value::parse(R"({"canvas":{"width":800,"height":500},
+  Value doc = plv_json::must_parse(R"({"canvas":{"width":800,"height":500},
     "seriesData":[["", "A", "B", "C", "D"], ["S1", 3, 5, 3, 1], ["S2", 1, -2, -2, 1],
                   ["S3", 1, 1, 4, 1]]})");
   doc["chartType"] = type;
-  doc.merge_patch(Value::parse(extra));
+  doc.merge_patch(plv_json::must_parse(extra));
   return doc;
 }
 
@@ -58,7 +59,7 @@ TEST(AnnotationsPositions, PointSnapsOfLineCharts) {
   ASSERT_TRUE(four);
   EXPECT_EQ(four->size(), 9u);
   Value single = doc_of("line");
-  single["seriesData"] = Value::parse(R"([["", "A"], ["S1", 3]])");
+  single["seriesData"] = plv_json::must_parse(R"([["", "A"], ["S1", 3]])");
   const Loaded one(single, 50, 20, 700, 400, 0, 10);
   const auto three = point_snaps(one.laid.chart, bar::Stack{}, bar::Stack{}, 100, 400);
   ASSERT_TRUE(three);
@@ -74,15 +75,15 @@ TEST(AnnotationsGeo, SlotsEndsAndValues) {
   const auto g = geo(clustered.laid, clustered_in, flags::Switches{false, false});
   ASSERT_TRUE(g);
   EXPECT_DOUBLE_EQ(g->bar_width, 70);
-  EXPECT_EQ(g->ends(Value::parse(R"({"startSeries":2,"endSeries":3})")),
+  EXPECT_EQ(g->ends(plv_json::must_parse(R"({"startSeries":2,"endSeries":3})")),
             (std::pair<std::optional<std::size_t>, std::optional<std::size_t>>{}));
-  EXPECT_EQ(g->ends(Value::parse(R"({"startSeries":2,"endSeries":1.9})")),
+  EXPECT_EQ(g->ends(plv_json::must_parse(R"({"startSeries":2,"endSeries":1.9})")),
             (std::pair<std::optional<std::size_t>, std::optional<std::size_t>>{2, 1}));
 
   const Loaded stacked(doc_of("stackedBar"), 0, 20, 400, 400, -5, 10);
   const bar::Inputs stacked_in = stacked.inputs();
   const auto s = geo(stacked.laid, stacked_in, flags::Switches{false, false});
-  EXPECT_EQ(s->ends(Value::parse(R"({"startSeries":0,"endSeries":1})")),
+  EXPECT_EQ(s->ends(plv_json::must_parse(R"({"startSeries":0,"endSeries":1})")),
             (std::pair<std::optional<std::size_t>, std::optional<std::size_t>>{}));
   // Column C holds 3, -2 and 4.
   EXPECT_DOUBLE_EQ(s->value_at(2, std::nullopt), 5);
@@ -92,9 +93,9 @@ TEST(AnnotationsGeo, SlotsEndsAndValues) {
 }
 
 TEST(AnnotationsOffsets, SharedBarsSpreadApart) {
-  const Value a = Value::parse(R"({"start":1,"end":3})");
-  const Value b = Value::parse(R"({"start":1,"end":0})");
-  const Value c = Value::parse(R"({"start":1,"end":2})");
+  const Value a = plv_json::must_parse(R"({"start":1,"end":3})");
+  const Value b = plv_json::must_parse(R"({"start":1,"end":0})");
+  const Value c = plv_json::must_parse(R"({"start":1,"end":2})");
   const std::vector<Keyed> arrows{{"a", 1, 3, &a}, {"b", 1, 0, &b}, {"c", 1, 2, &c}};
   struct Case {
     double width;
@@ -110,14 +111,14 @@ TEST(AnnotationsOffsets, SharedBarsSpreadApart) {
     EXPECT_DOUBLE_EQ(o[0].lift, 25);
     EXPECT_DOUBLE_EQ(o[0].end_shift, 0);
   }
-  const Value fixed = Value::parse(R"({"start":1,"end":3,"horizontalYOffset":12})");
+  const Value fixed = plv_json::must_parse(R"({"start":1,"end":3,"horizontalYOffset":12})");
   const std::vector<Keyed> pinned{{"a", 1, 3, &fixed}, {"b", 1, 0, &b}};
   const auto p = difference_offsets(pinned, false, 20);
   EXPECT_DOUBLE_EQ(p[0].lift, 0);
   EXPECT_DOUBLE_EQ(p[0].start_shift, 4);
 
-  const Value to10 = Value::parse(R"({"start":1,"end":10})");
-  const Value to2 = Value::parse(R"({"start":1,"end":2})");
+  const Value to10 = plv_json::must_parse(R"({"start":1,"end":10})");
+  const Value to2 = plv_json::must_parse(R"({"start":1,"end":2})");
   const auto t = difference_offsets({{"x", 1, 2, &to2}, {"y", 1, 10, &to10}}, false, 100);
   EXPECT_LT(t[1].start_shift, t[0].start_shift);  // "10:0" sorts before "2:0"
 }
@@ -128,10 +129,10 @@ TEST(AnnotationsGrips, KindEquality) {
   end.is_start = false;
   EXPECT_TRUE(same_kind(start, start));
   EXPECT_FALSE(same_kind(start, end));
-  const LevelRef line = LevelRef::of(Value::parse(R"({"kind":"levelLine","lineId":"a","positionIndex":3})"));
+  const LevelRef line = LevelRef::of(plv_json::must_parse(R"({"kind":"levelLine","lineId":"a","positionIndex":3})"));
   EXPECT_TRUE(same_kind(grip::LevelAnchor{line, line, true}, grip::LevelAnchor{line, line, true}));
   EXPECT_FALSE(same_kind(grip::LevelAnchor{line, line, true}, grip::LevelAnchor{line, line, false}));
-  const LevelRef point = LevelRef::of(Value::parse(R"({"columnIndex":3})"));
+  const LevelRef point = LevelRef::of(plv_json::must_parse(R"({"columnIndex":3})"));
   EXPECT_FALSE(same_kind(grip::LevelAnchor{line, point, true}, grip::LevelAnchor{line, line, true}));
   const double nan = std::nan("");
   EXPECT_FALSE(same_kind(grip::CagrBoth{nan, 0, 0, 0}, grip::CagrBoth{nan, 0, 0, 0}));
@@ -168,7 +169,7 @@ TEST(AnnotationsInputs, KeyedDefaultsAndFilters) {
 }
 
 TEST(AnnotationsDraw, DifferenceArrowClearsTheTallerColumnBetween) {
-  const Loaded doc(Value::parse(R"({"chartType":"stackedBar","canvas":{"width":800,"height":500},
+  const Loaded doc(plv_json::must_parse(R"({"chartType":"stackedBar","canvas":{"width":800,"height":500},
     "seriesData":[["", "A", "B", "C"], ["S1", 2, 8, 3]],
     "annotations":{"differenceArrows":{"k":{"start":0,"end":2}}}})"),
                    50, 20, 700, 400, 0, 10);
@@ -195,7 +196,7 @@ TEST(AnnotationsDraw, DifferenceArrowClearsTheTallerColumnBetween) {
 }
 
 TEST(AnnotationsDraw, NegativeEndsHangBelowAndBadDocumentsDrawNothing) {
-  const Loaded doc(Value::parse(R"({"chartType":"stackedBar","canvas":{"width":800,"height":500},
+  const Loaded doc(plv_json::must_parse(R"({"chartType":"stackedBar","canvas":{"width":800,"height":500},
     "seriesData":[["", "A", "B"], ["S1", -2, -4]],
     "annotations":{"differenceArrows":{"k":{"start":0,"end":1}}}})"),
                    50, 20, 700, 400, -10, 0);
@@ -205,7 +206,7 @@ TEST(AnnotationsDraw, NegativeEndsHangBelowAndBadDocumentsDrawNothing) {
   EXPECT_TRUE(c.below);
   EXPECT_GT(c.level, std::max(c.p1, c.p2));
 
-  const Loaded flat(Value::parse(R"({"chartType":"stackedBar","canvas":{"width":800,"height":500},
+  const Loaded flat(plv_json::must_parse(R"({"chartType":"stackedBar","canvas":{"width":800,"height":500},
     "seriesData":[["", "A", "B"], ["S1", 1, 1]],
     "annotations":{"differenceArrows":{"k":{"start":0,"end":1}},"levelLines":{"l":{"value":1}}}})"),
                     50, 20, 700, 400, 1, 1);
@@ -214,7 +215,7 @@ TEST(AnnotationsDraw, NegativeEndsHangBelowAndBadDocumentsDrawNothing) {
 }
 
 TEST(AnnotationsDraw, HostileArrowCollectionsFinish) {
-  Value doc = Value::parse(R"({"chartType":"clusteredBar","canvas":{"width":0,"height":0},
+  Value doc = plv_json::must_parse(R"({"chartType":"clusteredBar","canvas":{"width":0,"height":0},
     "seriesData":[["", "A", "B"], ["S1", 1e308, -1e308], ["S2", 0, 0]]})");
   Value& arrows = doc["annotations"];
   for (int i = 0; i < 200; ++i) {
@@ -222,7 +223,7 @@ TEST(AnnotationsDraw, HostileArrowCollectionsFinish) {
     arrows["differenceArrows"][k] = {{"start", i % 3}, {"end", (i * 7) % 3}, {"startSeries", -i},
                                      {"endSeries", 1e300}, {"horizontalYOffset", 1e308}};
     arrows["cagrs"][k] = {{"start", 0}, {"end", 1}, {"startYOffset", -1e308}};
-    arrows["levelArrows"][k] = {{"anchorPoints", Value::parse(R"([{"columnIndex":0,"seriesIndex":1e300},
+    arrows["levelArrows"][k] = {{"anchorPoints", plv_json::must_parse(R"([{"columnIndex":0,"seriesIndex":1e300},
       {"kind":"levelLine","lineId":"l"}])")}};
   }
   arrows["levelLines"]["l"] = {{"value", 1e308}, {"labelPositionIndex", 1e300}};
@@ -235,18 +236,18 @@ TEST(AnnotationsDraw, HostileArrowCollectionsFinish) {
   }
 }
 
-}  // namespace
+}  // namespace annotations_geo_test
 }  // namespace plv_pptx_engine::annotations
 
 namespace plv_pptx_engine::annotations {
-namespace {
+namespace annotations_geo_test {
 
 TEST(AnnotationsAnchors, ManySeriesGiveTheSameStackEnds) {
   // 100 series of small integers: the per-column running sums used for wide
   // grids must agree with the per-point stack ends.
-  Value doc = Value::parse(R"({"chartType":"stackedBar","canvas":{"width":800,"height":500}})");
+  Value doc = plv_json::must_parse(R"({"chartType":"stackedBar","canvas":{"width":800,"height":500}})");
   Value grid = Value::array();
-  grid.push_back(Value::parse(R"(["", "A", "B"])"));
+  grid.push_back(plv_json::must_parse(R"(["", "A", "B"])"));
   for (int s = 0; s < 100; ++s) {
     grid.push_back(Value::array({"S" + std::to_string(s), (s % 7) - 3, (s % 5) - 2}));
   }
@@ -269,5 +270,5 @@ TEST(AnnotationsAnchors, ManySeriesGiveTheSameStackEnds) {
   EXPECT_TRUE(a.arrow_points[0]);
 }
 
-}  // namespace
+}  // namespace annotations_geo_test
 }  // namespace plv_pptx_engine::annotations

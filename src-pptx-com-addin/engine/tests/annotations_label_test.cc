@@ -12,13 +12,13 @@
 #include "plv_pptx_engine/text_width.h"
 
 namespace plv_pptx_engine::annotations {
-namespace {
+namespace annotations_label_test {
 
 using plv_json::Value;
 using testing_ann::Loaded;
 
 Value column_chart() {
-  return Value::parse(R"({"chartType":"stackedBar","canvas":{"width":800,"height":500},
+  return plv_json::must_parse(R"({"chartType":"stackedBar","canvas":{"width":800,"height":500},
     "seriesData":[["", "A", "B", "C"], ["S1", 3, 5, 4], ["S2", 1, 2, 1]]})");
 }
 
@@ -75,16 +75,16 @@ TEST(AnnotationsLabelParts, NamesFollowModeLabelAndExplicitList) {
       {R"({"displayMode":"absolute"})", "cagr", {"percentage"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(label_parts(Value::parse(c.arrow), c.kind), c.want) << c.arrow;
+    EXPECT_EQ(label_parts(plv_json::must_parse(c.arrow), c.kind), c.want) << c.arrow;
   }
-  EXPECT_EQ(label_text(Value::parse(R"({"label":"  ","text":" t "})")), "t");
+  EXPECT_EQ(label_text(plv_json::must_parse(R"({"label":"  ","text":" t "})")), "t");
 }
 
 TEST(AnnotationsLabelParts, TextsColoursAndSizes) {
   Loaded doc(column_chart(), 50, 20, 700, 400, 0, 10);
   const bar::Inputs in = doc.inputs();
   {
-    const auto ps = parts(in, Value::parse("{}"), "difference", "+2", "+50%", 0);
+    const auto ps = parts(in, plv_json::must_parse("{}"), "difference", "+2", "+50%", 0);
     ASSERT_EQ(ps.size(), 1u);
     EXPECT_EQ(ps[0].text, "+50%");
     EXPECT_EQ(ps[0].colour, "#444444");
@@ -93,7 +93,7 @@ TEST(AnnotationsLabelParts, TextsColoursAndSizes) {
     EXPECT_DOUBLE_EQ(ps[0].width, bar::text_width("+50%", "Arial", 8 * 1.333));
   }
   {
-    const Value arrow = Value::parse(
+    const Value arrow = plv_json::must_parse(
         R"({"displayMode":"absoluteWithPercentage","label":" Q1 ","fontColorPercentage":"#ff0000"})");
     EXPECT_EQ(names(parts(in, arrow, "difference", "+2", "+50%", 0)),
               (std::vector<std::string>{"label|Q1|#444444", "absolute|+2|#444444",
@@ -101,14 +101,14 @@ TEST(AnnotationsLabelParts, TextsColoursAndSizes) {
   }
   {
     // A colour the parser refuses keeps the grey of the line's position.
-    const Value arrow = Value::parse(
+    const Value arrow = plv_json::must_parse(
         R"({"displayMode":"absoluteWithPercentage","fontColorPercentage":"red"})");
     EXPECT_EQ(names(parts(in, arrow, "difference", "+2", "+50%", 0)),
               (std::vector<std::string>{"absolute|+2|#444444", "percentage|(+50%)|#666666"}));
   }
   {
     // An asked-for label without text shows a placeholder; empty number lines drop out.
-    const Value arrow = Value::parse(R"({"labelParts":["percentage","label","absolute"]})");
+    const Value arrow = plv_json::must_parse(R"({"labelParts":["percentage","label","absolute"]})");
     EXPECT_EQ(names(parts(in, arrow, "difference", "", "+5%", 0)),
               (std::vector<std::string>{"percentage|+5%|#444444", "label|<text>|#444444"}));
   }
@@ -116,7 +116,7 @@ TEST(AnnotationsLabelParts, TextsColoursAndSizes) {
 
 TEST(AnnotationsLabelParts, StackedAroundTheCentreWithOnePixelGaps) {
   Loaded doc(column_chart(), 50, 20, 700, 400, 0, 10);
-  const Value arrow = Value::parse(
+  const Value arrow = plv_json::must_parse(
       R"({"displayMode":"absoluteWithPercentage","fontSizeAbsolute":9,"fontSizePercentage":7.5})");
   const auto ps = parts(doc.inputs(), arrow, "difference", "+2", "+5%", 100);
   ASSERT_EQ(ps.size(), 2u);
@@ -147,9 +147,9 @@ TEST(AnnotationsNumberTexts, SignsAndGrowthRates) {
 }
 
 TEST(AnnotationsNumberTexts, FormatsComeFromTheArrowOrTheDefaults) {
-  const Value document = Value::parse(R"({"annotations":{"dataLabels":{"numberFormat":
+  const Value document = plv_json::must_parse(R"({"annotations":{"dataLabels":{"numberFormat":
     {"mode":"custom","customFormat":{"decimalPlaces":2}}}}})");
-  const Value own = Value::parse(
+  const Value own = plv_json::must_parse(
       R"({"numberFormatAbsolute":{"mode":"custom","customFormat":{"prefix":"$"}}})");
   EXPECT_EQ(arrow_format(document, own, false)["customFormat"]["prefix"], "$");
   // Without an own percentage format the default custom format ends in "%".
@@ -160,7 +160,7 @@ TEST(AnnotationsNumberTexts, FormatsComeFromTheArrowOrTheDefaults) {
 }
 
 TEST(AnnotationsNumberSpecs, LinksFollowSourcesUntilACycle) {
-  const Value document = Value::parse(R"({
+  const Value document = plv_json::must_parse(R"({
     "axes":{"left":{"id":"primaryRange","labels":{"customTickInterval":0.25,
       "numberFormat":{"mode":"custom","customFormat":{"decimalPlaces":0}}}}},
     "annotations":{
@@ -169,11 +169,11 @@ TEST(AnnotationsNumberSpecs, LinksFollowSourcesUntilACycle) {
   // The chain stops at the repeat and keeps the totals spec.
   EXPECT_EQ(details::linked_format(document, "dataLabels")["source"], "dataLabels");
   const Value resolved = details::resolve_spec(
-      document, Value::parse(R"({"mode":"linked","source":"dataLabels"})"), "%");
+      document, plv_json::must_parse(R"({"mode":"linked","source":"dataLabels"})"), "%");
   EXPECT_EQ(resolved["mode"], "custom");
   EXPECT_EQ(resolved["customFormat"]["postfix"], "");
 
-  const Value to_axis = Value::parse(R"({
+  const Value to_axis = plv_json::must_parse(R"({
     "axes":{"left":{"id":"primaryRange","labels":{"customTickInterval":0.25,
       "numberFormat":{"mode":"custom","customFormat":{"decimalPlaces":0}}}}},
     "annotations":{"dataLabels":{"numberFormat":{"mode":"linked","source":"primaryRangeAxis"}}}})");
@@ -215,7 +215,7 @@ TEST(AnnotationsDash, PatternsAndDashTexts) {
 
 TEST(AnnotationsBuilder, PathsScaleToPointsAndBoundsRound) {
   Loaded doc(column_chart(), 50, 20, 700, 400, 0, 10);
-  Builder b(doc.laid.chart, "k1", Value::parse(R"({"lineWidth":"3px","lineColor":"#FF4500"})"));
+  Builder b(doc.laid.chart, "k1", plv_json::must_parse(R"({"lineWidth":"3px","lineColor":"#FF4500"})"));
   EXPECT_EQ(b.width(), 1.5);
   b.path("line",
          {plv_pptx_scene::PathSeg::move(10.4, 10.4),
@@ -236,7 +236,7 @@ TEST(AnnotationsBuilder, PathsScaleToPointsAndBoundsRound) {
   EXPECT_EQ(d.min_x, 10);
   EXPECT_EQ(d.max_x, 21);
 
-  Builder bad(doc.laid.chart, "k2", Value::parse(R"({"lineColor":"nope","lineWidth":-2})"));
+  Builder bad(doc.laid.chart, "k2", plv_json::must_parse(R"({"lineColor":"nope","lineWidth":-2})"));
   EXPECT_EQ(bad.width(), 1.5);
   bad.line("line", 0, 0, 1, 1, std::nullopt, 1.5);
   const Drawn d2 = std::move(bad).done();
@@ -285,5 +285,5 @@ TEST(AnnotationsBuilder, LabelShapes) {
   }
 }
 
-}  // namespace
+}  // namespace annotations_label_test
 }  // namespace plv_pptx_engine::annotations

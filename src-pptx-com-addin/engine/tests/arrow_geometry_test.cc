@@ -8,7 +8,7 @@
 #include "plv_pptx_engine/stack.h"
 
 namespace plv_pptx_engine::arrow_geometry {
-namespace {
+namespace arrow_geometry_test {
 
 using plv_json::Value;
 using testing_ann::Loaded;
@@ -151,7 +151,7 @@ TEST(ArrowCagrGeometry, BarsUnderTheLineLiftIt) {
 }
 
 TEST(ArrowGeometryContext, BarsBoxesAndObstacles) {
-  Loaded doc(Value::parse(R"({"chartType":"stackedBar","canvas":{"width":800,"height":500},
+  Loaded doc(plv_json::must_parse(R"({"chartType":"stackedBar","canvas":{"width":800,"height":500},
     "annotations":{"totals":{"visible":true}},
     "seriesData":[["", "A", "B", "C"], ["S1", 3, 0, -4], ["S2", 1, 0, 1]]})"),
              100, 50, 600, 400, -5, 5);
@@ -183,7 +183,7 @@ TEST(ArrowGeometryContext, BarsBoxesAndObstacles) {
 }
 
 TEST(ArrowGeometryContext, HorizontalTotalsTurnIntoTheValueUpFrame) {
-  Loaded doc(Value::parse(R"({"chartType":"stackedBar","orientation":"horizontal",
+  Loaded doc(plv_json::must_parse(R"({"chartType":"stackedBar","orientation":"horizontal",
     "canvas":{"width":800,"height":500},"annotations":{"totals":{"visible":true}},
     "seriesData":[["", "A"], ["S1", 3]]})"),
              100, 50, 600, 400, 0, 5);
@@ -218,5 +218,5 @@ TEST(ArrowGeometryContext, ClusteredBarLookupFallsBack) {
   EXPECT_EQ(ctx.bar(1, 0), nullptr);
 }
 
-}  // namespace
+}  // namespace arrow_geometry_test
 }  // namespace plv_pptx_engine::arrow_geometry

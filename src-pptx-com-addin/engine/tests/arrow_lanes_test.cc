@@ -5,7 +5,7 @@
 #include "plv_pptx_engine/arrow_lanes.h"
 
 namespace plv_pptx_engine::arrow_geometry {
-namespace {
+namespace arrow_lanes_test {
 
 Bar column(std::int64_t category, double x0, double top, double bottom, double v) {
   Bar b;
@@ -186,5 +186,5 @@ TEST(ArrowLevelPlace, LevelLinePiecesStopBeforeLabels) {
   EXPECT_EQ(level_line_segments(ctx, 0, 300, 10).size(), 1u);
 }
 
-}  // namespace
+}  // namespace arrow_lanes_test
 }  // namespace plv_pptx_engine::arrow_geometry

@@ -17,7 +17,7 @@
 #include "plv_pptx_engine/values_secondary.h"
 
 namespace plv_pptx_engine::axes {
-namespace {
+namespace category_fit_test {
 
 using bar::Chart;
 using plv_json::Value;
@@ -398,7 +398,7 @@ TEST(TopValueBand, SecondaryAxisEndLabels) {
   EXPECT_EQ(top_value_band(plain.inputs()), 0);  // no secondary axis
 
   const auto chart =
-      bar::load_chart(Value::parse(R"({"chartType":"combo","canvas":{"width":600,"height":400},
+      bar::load_chart(plv_json::must_parse(R"({"chartType":"combo","canvas":{"width":600,"height":400},
     "seriesData":[["","A","B"],["Bars",1,2],["Line",5,12]],
     "combo":{"seriesTypes":{"0":"bar","1":"line"}},
     "axes":{"right":{"id":"secondaryRange","boundSeries":[1]},"top":{"labels":{"fontSize":9}}}})"));
@@ -441,15 +441,15 @@ TEST(CategoryKey, MekkoColumnsByPositionAndCentre) {
 }
 
 TEST(LabelOverride, ByIndexOrByValue) {
-  const Value labels = Value::parse(R"({"overrides":{"byIndex":{"12":{"text":"x"}},
+  const Value labels = plv_json::must_parse(R"({"overrides":{"byIndex":{"12":{"text":"x"}},
                                                      "byValue":{"Q1":{"visible":false}}}})");
-  EXPECT_EQ(label_override(labels, false, 12, "Q1"), Value::parse(R"({"text":"x"})"));
-  EXPECT_EQ(label_override(labels, true, 12, "Q1"), Value::parse(R"({"visible":false})"));
+  EXPECT_EQ(label_override(labels, false, 12, "Q1"), plv_json::must_parse(R"({"text":"x"})"));
+  EXPECT_EQ(label_override(labels, true, 12, "Q1"), plv_json::must_parse(R"({"visible":false})"));
   EXPECT_TRUE(label_override(labels, false, 1, "Q1").is_null());
   EXPECT_TRUE(label_override(labels, true, 12, "Q2").is_null());
   EXPECT_TRUE(label_override(Value(), false, 12, "Q1").is_null());
   EXPECT_TRUE(label_override(Value{{"overrides", 3}}, true, 0, "Q1").is_null());
 }
 
-}  // namespace
+}  // namespace category_fit_test
 }  // namespace plv_pptx_engine::axes

@@ -15,7 +15,7 @@
 #include "plv_pptx_engine/values_secondary.h"
 
 namespace plv_pptx_engine::bar {
-namespace {
+namespace chart_hostile_test {
 
 plv_json::Value doc(const std::string& text) {
   auto parsed = plv_json::parse(text);
@@ -218,5 +218,5 @@ TEST(ChartHostile, ExtremeNumbersStayBounded) {
   EXPECT_DOUBLE_EQ(v.max, 2);
 }
 
-}  // namespace
+}  // namespace chart_hostile_test
 }  // namespace plv_pptx_engine::bar

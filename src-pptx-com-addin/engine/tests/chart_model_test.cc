@@ -9,7 +9,7 @@
 #include "plv_pptx_engine/values_axis.h"
 
 namespace plv_pptx_engine::bar {
-namespace {
+namespace chart_model_test {
 
 plv_json::Value doc(const std::string& text) {
   auto parsed = plv_json::parse(text);
@@ -523,5 +523,5 @@ TEST(ChartLoad, EveryTemplateLoads) {
   }
 }
 
-}  // namespace
+}  // namespace chart_model_test
 }  // namespace plv_pptx_engine::bar

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,7 +8,7 @@
 #include "plv_pptx_engine/colors_waterfall.h"
 
 namespace plv_pptx_engine::bar {
-namespace {
+namespace colors_waterfall_test {
 
 using plv_json::Value;
 using Pieces = std::vector<std::pair<std::size_t, double>>;
@@ -98,7 +99,7 @@ TEST(WaterfallColours, TotalAndSeries) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(waterfall_total_colour(chart_of(c.doc, Stacking::Waterfall), 3), c.total)
-        << c.doc.dump();
+        << plv_json::dump(c.doc);
   }
 
   const Value doc = {
@@ -218,5 +219,5 @@ TEST(WaterfallConnectors, VerticalAndHorizontal) {
   EXPECT_TRUE(waterfall_connectors(chart_of(Value::object(), Stacking::Waterfall), v, rect).empty());
 }
 
-}  // namespace
+}  // namespace colors_waterfall_test
 }  // namespace plv_pptx_engine::bar

@@ -8,7 +8,7 @@
 #include "plv_pptx_engine/dates.h"
 
 namespace plv_pptx_engine::dates {
-namespace {
+namespace dates_test {
 
 using plv_json::Value;
 
@@ -60,10 +60,10 @@ TEST(Dates, DetectsWrittenForms) {
   };
   for (const Case& c : cases) {
     const Detection d = detect(c.cell);
-    EXPECT_EQ(d.format, c.format) << c.cell.dump();
-    EXPECT_EQ(d.confidence, c.confidence) << c.cell.dump();
-    EXPECT_EQ(d.separator, c.separator) << c.cell.dump();
-    EXPECT_EQ(d.four_digit_year, c.four) << c.cell.dump() << " four";
+    EXPECT_EQ(d.format, c.format) << plv_json::dump(c.cell);
+    EXPECT_EQ(d.confidence, c.confidence) << plv_json::dump(c.cell);
+    EXPECT_EQ(d.separator, c.separator) << plv_json::dump(c.cell);
+    EXPECT_EQ(d.four_digit_year, c.four) << plv_json::dump(c.cell) << " four";
   }
 }
 
@@ -96,7 +96,7 @@ TEST(Dates, ParsesDetectedCells) {
       {0.5, std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(parse(c.cell, detect(c.cell)), c.date) << c.cell.dump();
+    EXPECT_EQ(parse(c.cell, detect(c.cell)), c.date) << plv_json::dump(c.cell);
   }
   // Text forms of numbers read through the given detection.
   Detection serial;
@@ -151,7 +151,7 @@ TEST(Dates, OverflowingNumbersStayDefined) {
                          "-9223372036854775808/13/1", 1e300, 9e15, 1e20};
   for (const Value& cell : cells) {
     auto d = parse(cell, detect(cell));
-    ASSERT_TRUE(d.has_value()) << cell.dump();
+    ASSERT_TRUE(d.has_value()) << plv_json::dump(cell);
     dates.push_back(*d);
   }
   Detection ms;
@@ -293,9 +293,9 @@ TEST(Dates, CategoryLabels) {
       {{}, on, {}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(category_labels(c.cells, c.settings), c.labels) << c.settings.dump();
+    EXPECT_EQ(category_labels(c.cells, c.settings), c.labels) << plv_json::dump(c.settings);
   }
 }
 
-}  // namespace
+}  // namespace dates_test
 }  // namespace plv_pptx_engine::dates

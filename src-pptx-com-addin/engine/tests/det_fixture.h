@@ -23,12 +23,12 @@ struct DetFixture {
   // the data to two series over "A" and "B", the canvas to 800 x 500. The
   // plot is (100, 50, 600, 400), the scale 0 to 10 every 2.5.
   explicit DetFixture(std::string_view json) {
-    plv_json::Value doc = plv_json::Value::parse(json);
+    plv_json::Value doc = plv_json::must_parse(json);
     if (!doc.contains("chartType")) doc["chartType"] = "stackedBar";
     if (!doc.contains("seriesData")) {
-      doc["seriesData"] = plv_json::Value::parse(R"([["", "A", "B"], ["S1", 1, 2], ["S2", 3, 4]])");
+      doc["seriesData"] = plv_json::must_parse(R"([["", "A", "B"], ["S1", 1, 2], ["S2", 3, 4]])");
     }
-    if (!doc.contains("canvas")) doc["canvas"] = {{"width", 800}, {"height", 500}};
+    if (!doc.contains("canvas")) doc["canvas"] = plv_json::Value::object({{"width", 800}, {"height", 500}});
     auto loaded = bar::load_chart(doc);
     EXPECT_TRUE(loaded.has_value()) << json;
     if (loaded) laid.chart = std::move(*loaded);

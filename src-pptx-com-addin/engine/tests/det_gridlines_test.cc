@@ -8,7 +8,7 @@
 #include "plv_pptx_engine/details_gridlines.h"
 
 namespace plv_pptx_engine::details {
-namespace {
+namespace det_gridlines_test {
 
 using plv_json::Value;
 using plv_pptx_scene::Element;
@@ -46,7 +46,7 @@ TEST(DetGridlines, GridlineDash) {
       {R"({"width": 1})", std::nullopt},
       {"null", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(gridline_dash(Value::parse(c.style)), c.dash) << c.style;
+  for (const Case& c : cases) EXPECT_EQ(gridline_dash(plv_json::must_parse(c.style)), c.dash) << c.style;
 }
 
 TEST(DetGridlines, LookOfOneTick) {
@@ -94,7 +94,7 @@ TEST(DetGridlines, LookOfOneTick) {
        0.5, std::nullopt},
   };
   for (const Case& c : cases) {
-    const GridlineLook look = gridline_look(Value::parse(c.gridlines), "5");
+    const GridlineLook look = gridline_look(plv_json::must_parse(c.gridlines), "5");
     EXPECT_EQ(look.visible, c.visible) << c.gridlines;
     EXPECT_EQ(look.colour, c.colour) << c.gridlines;
     EXPECT_EQ(look.width, c.width) << c.gridlines;
@@ -103,7 +103,7 @@ TEST(DetGridlines, LookOfOneTick) {
 }
 
 TEST(DetGridlines, VerticalLinesForGivenTicks) {
-  const Value settings = Value::parse(R"({"visible": true, "color": "#1e90ff", "width": 2,
+  const Value settings = plv_json::must_parse(R"({"visible": true, "color": "#1e90ff", "width": 2,
       "overrides": {"1": {"visible": false}, "0": {"color": "#123456"}}})");
   const std::vector<Tick> ticks{{-0.0, 100}, {1, 200}, {2.5, 300}};
   const std::vector<Element> lines = gridlines(settings, ticks, Side::Bottom, 40, 400);
@@ -157,5 +157,5 @@ TEST(DetGridlines, ComboLineStyle) {
   }
 }
 
-}  // namespace
+}  // namespace det_gridlines_test
 }  // namespace plv_pptx_engine::details

@@ -6,7 +6,7 @@
 #include "plv_pptx_engine/details_measure.h"
 
 namespace plv_pptx_engine::details {
-namespace {
+namespace det_measure_test {
 
 TEST(DetMeasure, NumberKeys) {
   struct Case {
@@ -51,5 +51,5 @@ TEST(DetMeasure, TextHeightPrefersTheRecordedBox) {
   EXPECT_EQ(text_height(inputs, "Q2", "Inter", 16), 20);
 }
 
-}  // namespace
+}  // namespace det_measure_test
 }  // namespace plv_pptx_engine::details

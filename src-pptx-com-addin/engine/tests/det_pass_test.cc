@@ -9,7 +9,7 @@
 #include "plv_pptx_engine/number_format.h"
 
 namespace plv_pptx_engine::details {
-namespace {
+namespace det_pass_test {
 
 using plv_pptx_scene::Element;
 using plv_pptx_scene::Rect;
@@ -255,11 +255,11 @@ TEST(DetPass, EmptyAndHostileScales) {
   }
 }
 
-}  // namespace
+}  // namespace det_pass_test
 }  // namespace plv_pptx_engine::details
 
 namespace plv_pptx_engine::details {
-namespace {
+namespace det_pass_test {
 
 // Many categories and series: the pass finishes, one category gridline per
 // category, ids in category order.
@@ -270,10 +270,10 @@ TEST(DetPass, ManyCategories) {
     header.push_back("C" + std::to_string(i));
     row.push_back(i % 7 - 3);
   }
-  plv_json::Value doc = plv_json::Value::parse(R"({"axes": {"bottom": {"id": "domain",
+  plv_json::Value doc = plv_json::must_parse(R"({"axes": {"bottom": {"id": "domain",
       "gridlines": {"visible": true}}}})");
   doc["seriesData"] = plv_json::Value::array({header, row});
-  testing::DetFixture f(doc.dump());
+  testing::DetFixture f(plv_json::dump(doc));
   const std::vector<plv_pptx_scene::Element> out = details(f.laid, f.inputs());
   const std::vector<std::string> ids = testing::ids_of(out, "gridline-bottom-");
   ASSERT_EQ(ids.size(), 10000u);
@@ -284,14 +284,14 @@ TEST(DetPass, ManyCategories) {
 TEST(DetPass, ManySeries) {
   plv_json::Value rows = plv_json::Value::array({plv_json::Value::array({"", "A", "B", "C"})});
   for (int s = 0; s < 1000; ++s) rows.push_back(plv_json::Value::array({"S", s % 5, -1, 2.5}));
-  plv_json::Value doc = plv_json::Value::parse(R"({"axes": {"left": {"gridlines":
+  plv_json::Value doc = plv_json::must_parse(R"({"axes": {"left": {"gridlines":
       {"visible": true}}}, "annotations": {"totals": {"visible": true}}})");
   doc["seriesData"] = rows;
-  testing::DetFixture f(doc.dump());
+  testing::DetFixture f(plv_json::dump(doc));
   f.scale(-1000, 3000, 1000);
   const std::vector<plv_pptx_scene::Element> out = details(f.laid, f.inputs());
   EXPECT_EQ(testing::ids_of(out, "gridline-left-").size(), 5u);
 }
 
-}  // namespace
+}  // namespace det_pass_test
 }  // namespace plv_pptx_engine::details

@@ -8,7 +8,7 @@
 #include "plv_pptx_engine/details_value_sides.h"
 
 namespace plv_pptx_engine::details {
-namespace {
+namespace det_value_sides_test {
 
 using plv_json::Value;
 using plv_pptx_scene::Side;
@@ -200,12 +200,12 @@ TEST(DetValueSides, PartFormats) {
   };
   for (const Case& c : cases) {
     const Value document =
-        Value::parse("{\"annotations\": {" + labels + c.parts + "}, " + totals + "}}");
+        plv_json::must_parse("{\"annotations\": {" + labels + c.parts + "}, " + totals + "}}");
     const Value format = part_format(document, c.part);
     EXPECT_EQ(format["customFormat"]["postfix"], c.postfix) << c.parts << " " << c.part;
   }
   // A part linked to the axis gets the axis format as it stands.
-  const Value to_axis = Value::parse(R"({"axes": {"left": {"id": "primaryRange", "labels":
+  const Value to_axis = plv_json::must_parse(R"({"axes": {"left": {"id": "primaryRange", "labels":
       {"customTickInterval": 0.25, "numberFormat": {"mode": "custom",
       "customFormat": {"decimalPlaces": 0}}}}}, "annotations": {"dataLabels":
       {"numberFormatAbsolute": {"mode": "linked", "source": "primaryRangeAxis"}}}})");
@@ -214,5 +214,5 @@ TEST(DetValueSides, PartFormats) {
   EXPECT_TRUE(part_format(Value::object(), "percentage").is_null());
 }
 
-}  // namespace
+}  // namespace det_value_sides_test
 }  // namespace plv_pptx_engine::details

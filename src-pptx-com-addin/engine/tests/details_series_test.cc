@@ -6,7 +6,7 @@
 #include "plv_pptx_engine/series_labels_edge.h"
 
 namespace plv_pptx_engine {
-namespace {
+namespace details_series_test {
 
 plv_json::Value doc(const std::string& text) { return plv_json::parse_or(text); }
 
@@ -92,5 +92,5 @@ TEST(SeriesLabelsEdge, SideByOrientation) {
   for (const Case& c : cases) EXPECT_EQ(series_labels::edge(doc(c.text)), c.edge) << c.text;
 }
 
-}  // namespace
+}  // namespace details_series_test
 }  // namespace plv_pptx_engine

@@ -7,7 +7,7 @@
 #include "plv_pptx_engine/document_read.h"
 
 namespace plv_pptx_engine::document {
-namespace {
+namespace document_read_test {
 
 using plv_json::Value;
 
@@ -115,5 +115,5 @@ TEST(Kinds, TableAndAliases) {
   EXPECT_FALSE(is_deprecated_alias("donut"));
 }
 
-}  // namespace
+}  // namespace document_read_test
 }  // namespace plv_pptx_engine::document

@@ -14,7 +14,7 @@
 #include "plv_pptx_engine/sizes.h"
 
 namespace plv_pptx_engine::document {
-namespace {
+namespace document_templates_test {
 
 using plv_json::Value;
 
@@ -262,5 +262,5 @@ TEST(DefaultFixture, RecordAndMeasurements) {
   EXPECT_TRUE(boxes.bbox("40", 16).has_value());
 }
 
-}  // namespace
+}  // namespace document_templates_test
 }  // namespace plv_pptx_engine::document

@@ -7,7 +7,7 @@
 #include "entry_fixture.h"
 
 namespace plv_pptx_engine::chart {
-namespace {
+namespace entry_axis_titles_test {
 
 using plv_pptx_scene::Element;
 using testing::template_with;
@@ -97,5 +97,5 @@ TEST(EntryAxisTitles, MaxLinesShortensOnlyWhenNeeded) {
   }
 }
 
-}  // namespace
+}  // namespace entry_axis_titles_test
 }  // namespace plv_pptx_engine::chart

@@ -9,7 +9,7 @@
 #include "plv_pptx_engine/colors_waterfall.h"
 
 namespace plv_pptx_engine::chart {
-namespace {
+namespace entry_connectors_test {
 
 using plv_pptx_scene::Element;
 using testing::template_with;
@@ -106,5 +106,5 @@ TEST(EntryConnectors, OnlyWaterfallsHaveThem) {
   }
 }
 
-}  // namespace
+}  // namespace entry_connectors_test
 }  // namespace plv_pptx_engine::chart

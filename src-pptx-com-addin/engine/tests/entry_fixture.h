@@ -26,7 +26,7 @@ inline plv_json::Value template_with(std::string_view name, std::string_view pat
   std::optional<plv_json::Value> doc = document::document_for(name);
   EXPECT_TRUE(doc.has_value()) << name;
   if (!doc) return plv_json::Value::object();
-  doc->merge_patch(plv_json::Value::parse(patch));
+  doc->merge_patch(plv_json::must_parse(patch));
   return *doc;
 }
 

@@ -10,7 +10,7 @@
 #include "plv_pptx_engine/scene_layers.h"
 
 namespace plv_pptx_engine::chart {
-namespace {
+namespace entry_layout_test {
 
 using plv_pptx_scene::ElementKind;
 using testing::entry_measurements;
@@ -130,11 +130,11 @@ TEST(EntryLayout, PieShowsNoAxisFurniture) {
   }
 }
 
-}  // namespace
+}  // namespace entry_layout_test
 }  // namespace plv_pptx_engine::chart
 
 namespace plv_pptx_engine::chart {
-namespace {
+namespace entry_layout_test {
 
 TEST(EntryLayout, HostileDocumentsFinish) {
   // Many categories with labels, totals and a text box, and values that are
@@ -148,7 +148,7 @@ TEST(EntryLayout, HostileDocumentsFinish) {
   }
   wide["seriesData"] = plv_json::Value::array({header, row});
   wide["annotations"]["dataLabels"]["visible"] = true;
-  wide["multilines"] = plv_json::Value::parse(
+  wide["multilines"] = plv_json::must_parse(
       R"([{"id": "t", "leftXPercentage": 1e308, "topYPercentage": -1e308, "width": -5}])");
   const plv_json::Value docs[] = {
       wide,
@@ -168,5 +168,5 @@ TEST(EntryLayout, HostileDocumentsFinish) {
   }
 }
 
-}  // namespace
+}  // namespace entry_layout_test
 }  // namespace plv_pptx_engine::chart

@@ -14,7 +14,7 @@
 #include "plv_pptx_engine/text_title_wrap.h"
 
 namespace plv_pptx_engine::chart {
-namespace {
+namespace entry_restyle_test {
 
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
@@ -343,5 +343,5 @@ TEST(EntryRestyle, WaterfallSegments) {
   EXPECT_EQ(restyled(total, *laid)[0].id, "segment-0-total");
 }
 
-}  // namespace
+}  // namespace entry_restyle_test
 }  // namespace plv_pptx_engine::chart

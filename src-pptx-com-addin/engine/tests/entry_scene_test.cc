@@ -11,7 +11,7 @@
 #include "plv_pptx_engine/scene_layers.h"
 
 namespace plv_pptx_engine::chart {
-namespace {
+namespace entry_scene_test {
 
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
@@ -172,5 +172,5 @@ TEST(EntryScene, EveryTemplateHasItsElementFamilies) {
   }
 }
 
-}  // namespace
+}  // namespace entry_scene_test
 }  // namespace plv_pptx_engine::chart

@@ -10,7 +10,7 @@
 #include "plv_pptx_engine/size_key.h"
 
 namespace plv_pptx_engine::scatter {
-namespace {
+namespace entry_size_key_test {
 
 using plv_pptx_scene::Element;
 
@@ -108,5 +108,5 @@ TEST(EntrySizeKey, SceneCarriesTheKey) {
   EXPECT_NE(testing::find_element(s, "sizeKeyLabel-1"), nullptr);
 }
 
-}  // namespace
+}  // namespace entry_size_key_test
 }  // namespace plv_pptx_engine::scatter

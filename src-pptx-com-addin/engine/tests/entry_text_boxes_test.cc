@@ -9,7 +9,7 @@
 #include "plv_pptx_engine/chart_colour.h"
 
 namespace plv_pptx_engine::chart {
-namespace {
+namespace entry_text_boxes_test {
 
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
@@ -133,5 +133,5 @@ TEST(EntryTextBoxes, ScenePaintsThemOnce) {
             1);
 }
 
-}  // namespace
+}  // namespace entry_text_boxes_test
 }  // namespace plv_pptx_engine::chart

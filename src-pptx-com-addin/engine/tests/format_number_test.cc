@@ -8,7 +8,7 @@
 #include "plv_pptx_engine/number_format.h"
 
 namespace plv_pptx_engine::bar {
-namespace {
+namespace format_number_test {
 
 using plv_json::Value;
 
@@ -172,7 +172,7 @@ TEST(FormatNumber, CustomFormats) {
       {Value("custom"), 0.1, "0.1"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(format_number(c.format, c.value), c.text) << c.format.dump() << " " << c.value;
+    EXPECT_EQ(format_number(c.format, c.value), c.text) << plv_json::dump(c.format) << " " << c.value;
   }
 }
 
@@ -229,5 +229,5 @@ TEST(TickFormat, RaisesDecimalsOnlyWhenNeeded) {
   EXPECT_TRUE(plv_json::equal(tick_format(no_dp, std::nan("")), no_dp));
 }
 
-}  // namespace
+}  // namespace format_number_test
 }  // namespace plv_pptx_engine::bar

@@ -7,7 +7,7 @@
 #include "plv_pptx_engine/side_stacks.h"
 
 namespace plv_pptx_engine::guides {
-namespace {
+namespace guides_docking_test {
 
 using testing::LayoutFixture;
 
@@ -147,11 +147,11 @@ TEST(GuidesInSharedRow, NoneWithoutTwoItems) {
   EXPECT_FALSE(in_shared_row(f.inputs(), solved, "top", Kind::Legend).has_value());
 }
 
-}  // namespace
+}  // namespace guides_docking_test
 }  // namespace plv_pptx_engine::guides
 
 namespace plv_pptx_engine::guides {
-namespace {
+namespace guides_docking_test {
 
 // A bubble chart whose legend and size key both dock on one side.
 std::string bubble(std::string_view legend_pos, std::string_view key_pos, std::string_view extra) {
@@ -193,5 +193,5 @@ TEST(GuidesDockedPair, LegendAndSizeKeyShareTheRightSide) {
   EXPECT_EQ(reordered[0].kind, Kind::SizeKey);
 }
 
-}  // namespace
+}  // namespace guides_docking_test
 }  // namespace plv_pptx_engine::guides

@@ -16,21 +16,23 @@
 #include "plv_pptx_engine/values_secondary.h"
 
 namespace plv_pptx_engine::bar {
-namespace {
+namespace inputs_test {
 
 using plv_json::Value;
 
 Chart chart_of(Value document) {
   Chart c;
-  c.canvas_width = document.value("/canvas/width"_json_pointer, 0.0);
-  c.canvas_height = document.value("/canvas/height"_json_pointer, 0.0);
+  const auto* width = plv_json::find_path(document, {"canvas", "width"});
+  const auto* height = plv_json::find_path(document, {"canvas", "height"});
+  c.canvas_width = width != nullptr ? width->get<double>() : 0.0;
+  c.canvas_height = height != nullptr ? height->get<double>() : 0.0;
   c.document = std::move(document);
   return c;
 }
 
 // A chart whose base font is 12 pt, so the canvas edge margin is 4 px.
 Value base_document() {
-  return Value::parse(R"({"chartType":"stackedBar","canvas":{"width":800,"height":500},
+  return plv_json::must_parse(R"({"chartType":"stackedBar","canvas":{"width":800,"height":500},
     "seriesData":[["", "A", "B"], ["S1", 1, 2], ["S2", 3, 4]]})");
 }
 
@@ -159,7 +161,7 @@ TEST(InputsAxisTitle, ShownOnlyWithVisibleTrueAndText) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.axis_title);
     Fixture f(base_document());
-    f.chart.document["axes"]["left"]["axisTitle"] = Value::parse(c.axis_title);
+    f.chart.document["axes"]["left"]["axisTitle"] = plv_json::must_parse(c.axis_title);
     EXPECT_EQ(f.inputs().axis_title_h("left"), c.want);
     std::vector<StackItem> items;
     f.inputs().push_axis_title(items, "left", {"outer", "title", "inner"});
@@ -192,7 +194,7 @@ TEST(InputsAxisTitle, ItemsWithOffsetsAndOverrides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.axis_title);
     Fixture f(base_document());
-    f.chart.document["axes"]["top"]["axisTitle"] = Value::parse(c.axis_title);
+    f.chart.document["axes"]["top"]["axisTitle"] = plv_json::must_parse(c.axis_title);
     std::vector<StackItem> items{{"before", 3, true}};
     f.inputs().push_axis_title(items, "top", {"topTitleOuter", "topTitle", "topTitleInner"});
     ASSERT_EQ(items.size(), 4u);
@@ -222,7 +224,7 @@ TEST(InputsValueLabelWidth, WiderEndLabelAtLabelSize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.labels);
     Fixture f(base_document());
-    const Value axis = {{"id", "primaryRange"}, {"labels", Value::parse(c.labels)}};
+    const Value axis = {{"id", "primaryRange"}, {"labels", plv_json::must_parse(c.labels)}};
     Inputs in = f.inputs();
     in.value_max = c.max;
     in.value_min = c.min;
@@ -237,7 +239,7 @@ TEST(InputsValueLabelWidth, SecondaryIdWithoutSecondaryAxisUsesPrimaryRange) {
 }
 
 TEST(InputsValueLabelWidth, SecondaryAxisMeasuresItsOwnEnds) {
-  const auto chart = load_chart(Value::parse(R"({"chartType":"combo",
+  const auto chart = load_chart(plv_json::must_parse(R"({"chartType":"combo",
     "canvas":{"width":600,"height":400},
     "seriesData":[["","A","B"],["Bars",1,2],["Line",-5,123456]],
     "combo":{"seriesTypes":{"0":"bar","1":"line"}},
@@ -282,7 +284,7 @@ TEST(InputsLegendGap, SpacingTokensAndOverrides) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.legend) + " " + c.key);
     Value doc = base_document();
-    doc["legend"] = Value::parse(c.legend);
+    doc["legend"] = plv_json::must_parse(c.legend);
     Fixture f(doc);
     EXPECT_DOUBLE_EQ(f.inputs().legend_gap(c.key), c.want);
   }
@@ -302,5 +304,5 @@ TEST(Inputs, WithChartKeepsEverythingElse) {
   EXPECT_EQ(copy.value_max, 1000);
 }
 
-}  // namespace
+}  // namespace inputs_test
 }  // namespace plv_pptx_engine::bar

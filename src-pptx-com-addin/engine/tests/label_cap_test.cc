@@ -6,7 +6,7 @@
 #include <string>
 
 namespace plv_pptx_engine::label_cap {
-namespace {
+namespace label_cap_test {
 
 std::vector<Key> grid(std::uint64_t series, std::uint64_t points) {
   std::vector<Key> keys;
@@ -147,5 +147,5 @@ TEST(LabelCapSplit, KeepsRecordsInInputOrder) {
   EXPECT_TRUE(all.left_out.empty());
 }
 
-}  // namespace
+}  // namespace label_cap_test
 }  // namespace plv_pptx_engine::label_cap

@@ -13,7 +13,7 @@
 
 namespace lp = plv_pptx_engine::label_placement;
 
-namespace {
+namespace label_placement_engine_test {
 
 lp::Label text_label(double x, double y, double w, double h, std::uint8_t kind = 0) {
   lp::Label l;
@@ -39,7 +39,6 @@ double total_pair_overlap(const std::vector<lp::State>& states) {
 
 const lp::Rect kBounds{0, 0, 800, 600};
 
-}  // namespace
 
 TEST(LabelPlacementSort, AgreesWithStableSortOnTotalOrders) {
   std::mt19937 rng(7);
@@ -288,3 +287,5 @@ TEST(LabelPlacementEngine, NanCostsFallBackToStartStates) {
   EXPECT_TRUE(std::isnan(states[0].pos.x));
   EXPECT_EQ(states[0].pos.y, 5.0);
 }
+
+}  // namespace label_placement_engine_test

@@ -9,7 +9,7 @@
 namespace lp = plv_pptx_engine::label_placement;
 using plv_json::Value;
 
-namespace {
+namespace label_placement_manual_test {
 
 lp::Label text_label(double x, double y, double w, double h) {
   lp::Label l;
@@ -24,7 +24,6 @@ double overlap(const lp::Rect& a, const lp::Rect& b) {
          std::max(std::min(a.y1, b.y1) - std::max(a.y0, b.y0), 0.0);
 }
 
-}  // namespace
 
 TEST(LabelPlacementManual, ReadsOffsets) {
   struct Case {
@@ -44,7 +43,7 @@ TEST(LabelPlacementManual, ReadsOffsets) {
       {"[1, 2]", std::nullopt},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(lp::manual_offset(Value::parse(c.json), 400, 200), c.expected) << c.json;
+    EXPECT_EQ(lp::manual_offset(plv_json::must_parse(c.json), 400, 200), c.expected) << c.json;
   }
   // Infinite values do not count (JSON text cannot carry them).
   Value inf = Value::object();
@@ -98,3 +97,5 @@ TEST(LabelPlacementManual, AllManualLabelsNeedNoEngine) {
   EXPECT_EQ(states[0].pos, (lp::Point{100, 100}));
   EXPECT_EQ(states[1].pos, (lp::Point{105, 100}));
 }
+
+}  // namespace label_placement_manual_test

@@ -6,7 +6,7 @@
 
 namespace lp = plv_pptx_engine::label_placement;
 
-namespace {
+namespace label_placement_presets_test {
 
 // Field-by-field equality of everything but the angle lists and the
 // alignment weights.
@@ -25,7 +25,6 @@ void expect_same_except_angles_and_alignment(const lp::RoleConfig& a, const lp::
   EXPECT_EQ(a.fixed, b.fixed);
 }
 
-}  // namespace
 
 TEST(LabelPlacementPresets, HorizontalStackedBarsSwapAlignmentAndAngles) {
   const lp::Preset v = lp::Preset::stacked_bar(false);
@@ -126,3 +125,5 @@ TEST(LabelPlacementPresets, Interactions) {
     EXPECT_FALSE(n.ignore);
   }
 }
+
+}  // namespace label_placement_presets_test

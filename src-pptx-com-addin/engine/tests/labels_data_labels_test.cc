@@ -21,7 +21,7 @@
 #include "plv_pptx_engine/text_metrics.h"
 
 namespace plv_pptx_engine {
-namespace {
+namespace labels_data_labels_test {
 
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
@@ -524,5 +524,5 @@ TEST(LabelsDataLabels, HostileChartsFinish) {
   EXPECT_LE(shown, 200u);
 }
 
-}  // namespace
+}  // namespace labels_data_labels_test
 }  // namespace plv_pptx_engine

@@ -9,7 +9,7 @@
 #include "plv_pptx_engine/layout_records.h"
 
 namespace plv_pptx_engine {
-namespace {
+namespace labels_text_test {
 
 using Lines = std::vector<std::string>;
 
@@ -273,5 +273,5 @@ TEST(LabelsContrasting, LumaAboveOneHundredFiftyGetsBlack) {
   for (const Case& c : cases) EXPECT_EQ(details::contrasting(c.colour), c.text) << c.colour;
 }
 
-}  // namespace
+}  // namespace labels_text_test
 }  // namespace plv_pptx_engine

@@ -12,7 +12,7 @@
 #include "text_fake_measurer.h"
 
 namespace plv_pptx_engine::seed {
-namespace {
+namespace layout_entry_test {
 
 const document::Measurements& defaults() {
   static const document::Measurements m = document::default_measurements();
@@ -84,7 +84,7 @@ TEST(LayoutEntry, EveryTemplateLaysOut) {
 TEST(LayoutEntry, UndrawnChartTypesGiveNothing) {
   for (const char* type : {R"("bubble")", "null", R"("radar")", "3"}) {
     plv_json::Value doc = document::default_document();
-    doc["chartType"] = plv_json::Value::parse(type);
+    doc["chartType"] = plv_json::must_parse(type);
     const auto& m = defaults();
     testing::FakeMeasurer measurer;
     EXPECT_FALSE(lay_out(doc, m.layout, true, &m.samples, m.metrics, &measurer, default_options())
@@ -147,7 +147,7 @@ TEST(LayoutEntry, HostileDocumentsFinish) {
   negative["canvas"] = {{"width", -300}, {"height", 1e300}};
   docs.push_back(negative);
   plv_json::Value huge = document::default_document();
-  huge["seriesData"] = plv_json::Value::parse(R"([["", "A", "B"], ["S", 1e308, -1e308], ["T", "NaN", "1e999"]])");
+  huge["seriesData"] = plv_json::must_parse(R"([["", "A", "B"], ["S", 1e308, -1e308], ["T", "NaN", "1e999"]])");
   huge["axes"]["left"]["labels"]["customTickInterval"] = 1e-300;
   docs.push_back(huge);
   plv_json::Value odd = document::default_document();
@@ -164,5 +164,5 @@ TEST(LayoutEntry, HostileDocumentsFinish) {
   }
 }
 
-}  // namespace
+}  // namespace layout_entry_test
 }  // namespace plv_pptx_engine::seed

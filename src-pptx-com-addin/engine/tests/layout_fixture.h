@@ -22,12 +22,12 @@ struct LayoutFixture {
   // `json` is a chart document; "chartType" and "seriesData" default to a
   // small stacked column chart, the canvas to 800 x 500.
   explicit LayoutFixture(std::string_view json) {
-    plv_json::Value doc = plv_json::Value::parse(json);
+    plv_json::Value doc = plv_json::must_parse(json);
     if (!doc.contains("chartType")) doc["chartType"] = "stackedBar";
     if (!doc.contains("seriesData")) {
-      doc["seriesData"] = plv_json::Value::parse(R"([["", "A", "B"], ["S1", 1, 2], ["S2", 3, 4]])");
+      doc["seriesData"] = plv_json::must_parse(R"([["", "A", "B"], ["S1", 1, 2], ["S2", 3, 4]])");
     }
-    if (!doc.contains("canvas")) doc["canvas"] = {{"width", 800}, {"height", 500}};
+    if (!doc.contains("canvas")) doc["canvas"] = plv_json::Value::object({{"width", 800}, {"height", 500}});
     auto loaded = bar::load_chart(doc);
     EXPECT_TRUE(loaded.has_value()) << json;
     if (loaded) chart = std::move(*loaded);

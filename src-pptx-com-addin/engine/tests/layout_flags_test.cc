@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace plv_pptx_engine::flags {
-namespace {
+namespace layout_flags_test {
 
 constexpr const char* kProbe = "PLOTVANE_TEST_FLAG_PROBE";
 
@@ -43,5 +43,5 @@ TEST(LayoutFlagsSwitches, ReadOncePerProcess) {
   EXPECT_EQ(env(arrow_geometry::kVariable), !geometry);
 }
 
-}  // namespace
+}  // namespace layout_flags_test
 }  // namespace plv_pptx_engine::flags

@@ -7,7 +7,7 @@
 #include "plv_pptx_engine/layout_records.h"
 
 namespace plv_pptx_engine::bar {
-namespace {
+namespace layout_furniture_test {
 
 using testing::LayoutFixture;
 
@@ -122,5 +122,5 @@ TEST(LayoutAxisTitles, FromTitleSpans) {
   EXPECT_EQ(titles[1].box.x, 800);  // the title's item is missing from the stack
 }
 
-}  // namespace
+}  // namespace layout_furniture_test
 }  // namespace plv_pptx_engine::bar

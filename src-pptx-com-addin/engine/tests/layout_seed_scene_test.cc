@@ -10,7 +10,7 @@
 #include "plv_pptx_engine/layout.h"
 
 namespace plv_pptx_engine::seed {
-namespace {
+namespace layout_seed_scene_test {
 
 using plv_pptx_scene::ElementKind;
 
@@ -106,7 +106,7 @@ TEST(LayoutSeedScene, WaterfallTotalsAndConnectors) {
 TEST(LayoutSeedScene, AreaSegmentsAreHiddenAndTextBoxesJoinLines) {
   plv_json::Value doc = document::default_document();
   doc["chartType"] = "stackedArea";
-  doc["multilines"] = plv_json::Value::parse(R"([
+  doc["multilines"] = plv_json::must_parse(R"([
       {"id":"note","text":"<div>One</div><div>Two</div>","leftXPercentage":0.5,
        "topYPercentage":0.25,"positionRelativeTo":"fullChart","width":100},
       {"id":"gone","text":"x","visible":false,"leftXPercentage":0,"topYPercentage":0}])");
@@ -144,5 +144,5 @@ TEST(LayoutSeedScene, AlternatePassesStayOutOfTheTrace) {
   EXPECT_EQ(info.unported, (std::vector<std::string>{"a"}));
 }
 
-}  // namespace
+}  // namespace layout_seed_scene_test
 }  // namespace plv_pptx_engine::seed

@@ -8,7 +8,7 @@
 #include "layout_fixture.h"
 
 namespace plv_pptx_engine::bar {
-namespace {
+namespace layout_side_stacks_test {
 
 using testing::LayoutFixture;
 
@@ -49,8 +49,8 @@ TEST(LayoutAxisLabelGap, LabelAndTickParts) {
       {R"({"fontSize":12})", R"({"visible":"yes"})", 8},
   };
   for (const Case& c : cases) {
-    const plv_json::Value labels = plv_json::Value::parse(c.labels);
-    const plv_json::Value ticks = c.ticks ? plv_json::Value::parse(c.ticks) : plv_json::Value();
+    const plv_json::Value labels = plv_json::must_parse(c.labels);
+    const plv_json::Value ticks = c.ticks ? plv_json::must_parse(c.ticks) : plv_json::Value();
     EXPECT_EQ(axis_label_gap(labels, c.ticks ? &ticks : nullptr), c.gap)
         << c.labels << " " << (c.ticks ? c.ticks : "-");
   }
@@ -177,9 +177,9 @@ TEST(LayoutBottomAxisDistance, TrimAgainstLabelGap) {
       {R"({"labels":{"distanceFromAxis":0}})", 2},   // trim x 0.5
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(bottom_axis_distance(plv_json::Value::parse(c.axis)), c.distance) << c.axis;
+    EXPECT_EQ(bottom_axis_distance(plv_json::must_parse(c.axis)), c.distance) << c.axis;
   }
 }
 
-}  // namespace
+}  // namespace layout_side_stacks_test
 }  // namespace plv_pptx_engine::bar

@@ -8,7 +8,7 @@
 #include "plv_pptx_engine/chart_model.h"
 
 namespace plv_pptx_engine::bar {
-namespace {
+namespace legend_test {
 
 using plv_json::Value;
 
@@ -67,7 +67,7 @@ TEST(LegendGaps, DefaultsAndEmValues) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.legend);
-    const LegendGaps g = legend_gaps(Value::parse(c.legend));
+    const LegendGaps g = legend_gaps(plv_json::must_parse(c.legend));
     EXPECT_DOUBLE_EQ(g.marker_gap, c.marker);
     EXPECT_DOUBLE_EQ(g.entry_gap, c.entry);
   }
@@ -247,7 +247,7 @@ TEST(LegendGrid, OrientationOtherThanVerticalIsHorizontal) {
   EXPECT_EQ(other.items[0].lines, std::vector<std::string>{name});
 }
 
-}  // namespace
+}  // namespace legend_test
 }  // namespace plv_pptx_engine::bar
 
 #include "plv_pptx_engine/inputs.h"
@@ -256,7 +256,7 @@ TEST(LegendGrid, OrientationOtherThanVerticalIsHorizontal) {
 #include "plv_pptx_engine/spacing.h"
 
 namespace plv_pptx_engine::bar {
-namespace {
+namespace legend_test {
 
 SizeKeyGaps gaps_for(const Value& document, std::string_view side) {
   Chart chart;
@@ -280,7 +280,7 @@ TEST(SizeKeyGaps, DockedBesideOrBelowThePlot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size_key);
-    const Value document = {{"sizeKey", Value::parse(c.size_key)}};
+    const Value document = {{"sizeKey", plv_json::must_parse(c.size_key)}};
     for (std::string_view side : {"bottom", "left", "right", "free"}) {
       const SizeKeyGaps g = gaps_for(document, side);
       EXPECT_DOUBLE_EQ(g.edge_gap, c.edge);
@@ -304,7 +304,7 @@ TEST(SizeKeyGaps, OnTopFollowsTheLegendFont) {
     SCOPED_TRACE(c.legend);
     // The size key's own spacing does not matter on top.
     const Value document = {
-        {"legend", Value::parse(c.legend)},
+        {"legend", plv_json::must_parse(c.legend)},
         {"sizeKey", {{"text", {{"fontSize", 30}}}, {"spacing", {{"edge", 2}}}}}};
     const SizeKeyGaps g = gaps_for(document, "top");
     EXPECT_EQ(g.edge_gap, c.top);
@@ -315,5 +315,5 @@ TEST(SizeKeyGaps, OnTopFollowsTheLegendFont) {
   }
 }
 
-}  // namespace
+}  // namespace legend_test
 }  // namespace plv_pptx_engine::bar

@@ -9,16 +9,16 @@
 #include "plv_pptx_engine/stack.h"
 
 namespace plv_pptx_engine::level_arrows {
-namespace {
+namespace level_arrows_test {
 
 using plv_json::Value;
 using testing_ann::Loaded;
 
 Value chart(const char* type, const char* extra = "{}") {
-  Value doc = Value::parse(R"({"canvas":{"width":800,"height":500},
+  Value doc = plv_json::must_parse(R"({"canvas":{"width":800,"height":500},
     "seriesData":[["", "A", "B"], ["S1", 3, -1], ["S2", -2, -1], ["S3", 4, 0]]})");
   doc["chartType"] = type;
-  doc.merge_patch(Value::parse(extra));
+  doc.merge_patch(plv_json::must_parse(extra));
   return doc;
 }
 
@@ -27,9 +27,9 @@ TEST(LevelArrowsValues, CumulativeAndColumnTotals) {
   EXPECT_EQ(cumulative(stacked.laid.chart, 0, 2), (std::pair<double, double>{4, 7}));
   EXPECT_EQ(cumulative(stacked.laid.chart, 0, 1), (std::pair<double, double>{-2, -2}));
   EXPECT_FALSE(cumulative(stacked.laid.chart, 0, 3));
-  const Value total = Value::parse(R"({"columnIndex":0})");
+  const Value total = plv_json::must_parse(R"({"columnIndex":0})");
   EXPECT_EQ(anchor_values(stacked.laid.chart, total, 0, 1), (std::pair<double, double>{7, 7}));
-  EXPECT_EQ(anchor_values(stacked.laid.chart, Value::parse(R"({"columnIndex":1})"), 0, 1),
+  EXPECT_EQ(anchor_values(stacked.laid.chart, plv_json::must_parse(R"({"columnIndex":1})"), 0, 1),
             (std::pair<double, double>{-2, -2}));
 
   const Loaded percent(chart("stackedBar100"), 50, 20, 700, 400, 0, 100);
@@ -47,7 +47,7 @@ TEST(LevelArrowsValues, LevelLineAnchors) {
     "on":{"value":12},"off":{"value":3,"visible":false},"bad":{"value":"3"}}}})"),
                    50, 20, 700, 400, 0, 10);
   auto line = [](const char* id) {
-    Value a = Value::parse(R"({"kind":"levelLine"})");
+    Value a = plv_json::must_parse(R"({"kind":"levelLine"})");
     a["lineId"] = id;
     return a;
   };
@@ -56,12 +56,12 @@ TEST(LevelArrowsValues, LevelLineAnchors) {
   EXPECT_FALSE(anchor_values(doc.laid.chart, line("bad"), 0, 10));
   EXPECT_FALSE(anchor_values(doc.laid.chart, line("missing"), 0, 10));
   EXPECT_TRUE(valid_anchor(doc.laid.chart, line("missing")));
-  EXPECT_FALSE(valid_anchor(doc.laid.chart, Value::parse(R"({"columnIndex":-1})")));
-  EXPECT_FALSE(valid_anchor(doc.laid.chart, Value::parse(R"({"columnIndex":2})")));
+  EXPECT_FALSE(valid_anchor(doc.laid.chart, plv_json::must_parse(R"({"columnIndex":-1})")));
+  EXPECT_FALSE(valid_anchor(doc.laid.chart, plv_json::must_parse(R"({"columnIndex":2})")));
 }
 
 TEST(LevelArrowsLanes, NeighboursSpreadFiftyFiveApart) {
-  const Value two_arrows = Value::parse(R"({"annotations":{"levelArrows":{
+  const Value two_arrows = plv_json::must_parse(R"({"annotations":{"levelArrows":{
     "a":{"anchorPoints":[{"columnIndex":0,"seriesIndex":0},{"columnIndex":0,"seriesIndex":2}],
          "verticalLinePositionIndex":2},
     "b":{"anchorPoints":[{"columnIndex":1,"seriesIndex":0},{"columnIndex":1,"seriesIndex":2}],
@@ -69,7 +69,7 @@ TEST(LevelArrowsLanes, NeighboursSpreadFiftyFiveApart) {
   // Plot 400 px tall over -5..10: S1 at 3 vs S3 stack end 7 (column A) and
   // -1 vs -2 (column B); spans 160..266.7 and 320..346.7 px from the top lie
   // more than 60 px apart, so no spreading at the shared position.
-  const Loaded doc(chart("stackedBar", two_arrows.dump().c_str()), 50, 20, 700, 400, -5, 10);
+  const Loaded doc(chart("stackedBar", plv_json::dump(two_arrows).c_str()), 50, 20, 700, 400, -5, 10);
   const bar::Inputs doc_in = doc.inputs();
   const auto g = annotations::geo(doc.laid, doc_in, flags::Switches{false, false});
   ASSERT_TRUE(g);
@@ -90,12 +90,12 @@ TEST(LevelArrowsLanes, NeighboursSpreadFiftyFiveApart) {
 }
 
 TEST(LevelArrowsDraw, ElementsGripsAndUnusableArrows) {
-  const Value arrows = Value::parse(R"({"annotations":{"levelArrows":{
+  const Value arrows = plv_json::must_parse(R"({"annotations":{"levelArrows":{
     "a":{"anchorPoints":[{"columnIndex":0},{"columnIndex":-1},{"columnIndex":1}],
          "verticalLinePositionIndex":99},
     "b":{"anchorPoints":[{"columnIndex":0},{"columnIndex":5}]},
     "c":{"anchorPoints":[{"columnIndex":0},{"columnIndex":1}],"verticalLinePositionIndex":-3}}}})");
-  const Loaded doc(chart("stackedBar", arrows.dump().c_str()), 50, 20, 700, 400, -5, 10);
+  const Loaded doc(chart("stackedBar", plv_json::dump(arrows).c_str()), 50, 20, 700, 400, -5, 10);
   const bar::Inputs doc_in = doc.inputs();
   const auto g = annotations::geo(doc.laid, doc_in, flags::Switches{false, false});
   const auto drawn = annotations::level_arrows(*g);
@@ -154,5 +154,5 @@ TEST(LevelArrowsBand, PaddedSlots) {
   EXPECT_NEAR(width, 70, 1e-9);
 }
 
-}  // namespace
+}  // namespace level_arrows_test
 }  // namespace plv_pptx_engine::level_arrows

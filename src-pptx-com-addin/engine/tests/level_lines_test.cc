@@ -9,16 +9,16 @@
 #include "plv_pptx_engine/text_width.h"
 
 namespace plv_pptx_engine::level_lines {
-namespace {
+namespace level_lines_test {
 
 using plv_json::Value;
 using testing_ann::Loaded;
 
 Value stacked(const char* lines) {
-  Value doc = Value::parse(R"({"chartType":"stackedBar","canvas":{"width":800,"height":500},
+  Value doc = plv_json::must_parse(R"({"chartType":"stackedBar","canvas":{"width":800,"height":500},
     "axes":{"left":{"id":"primaryRange"}},
     "seriesData":[["", "A", "B", "C", "D"], ["S1", 3, 5, 4, 2]]})");
-  doc["annotations"]["levelLines"] = Value::parse(lines);
+  doc["annotations"]["levelLines"] = plv_json::must_parse(lines);
   return doc;
 }
 
@@ -44,9 +44,9 @@ TEST(LevelLinesPlace, IndexesEdgesAndFallback) {
       {R"({"labelPositionIndex":-1})", {Place::Kind::End, 0}},
       {R"({})", {Place::Kind::End, 0}},
   };
-  for (const Case& c : cases) EXPECT_EQ(place(doc.laid.chart, Value::parse(c.line)), c.want) << c.line;
+  for (const Case& c : cases) EXPECT_EQ(place(doc.laid.chart, plv_json::must_parse(c.line)), c.want) << c.line;
   Value right = stacked("{}");
-  right["axes"] = Value::parse(R"({"right":{"id":"primaryRange"}})");
+  right["axes"] = plv_json::must_parse(R"({"right":{"id":"primaryRange"}})");
   const Loaded r(right, 50, 20, 700, 400, 0, 10);
   EXPECT_EQ(place(r.laid.chart, Value::object()).kind, Place::Kind::Start);
 }
@@ -114,10 +114,10 @@ TEST(LevelLinesDraw, ClampedLinesPushedLabelsAndWidthZero) {
 }
 
 TEST(LevelLinesValues, EffectiveAndFont) {
-  EXPECT_EQ(effective(Value::parse(R"({"value":12})"), 10, 0), (std::pair<double, double>{10, 10}));
-  EXPECT_EQ(effective(Value::parse(R"({"value":"x"})"), 5, 10), (std::pair<double, double>{5, 10}));
+  EXPECT_EQ(effective(plv_json::must_parse(R"({"value":12})"), 10, 0), (std::pair<double, double>{10, 10}));
+  EXPECT_EQ(effective(plv_json::must_parse(R"({"value":"x"})"), 5, 10), (std::pair<double, double>{5, 10}));
   const Loaded doc(stacked("{}"), 50, 20, 700, 400, 0, 10);
-  EXPECT_EQ(font(doc.laid.chart, Value::parse(R"({"labelFontSize":7})")),
+  EXPECT_EQ(font(doc.laid.chart, plv_json::must_parse(R"({"labelFontSize":7})")),
             (std::pair<double, std::string>{7, "Arial"}));
 }
 
@@ -132,5 +132,5 @@ TEST(LevelLinesPositions, SpinePositionsOfTheSolvedPlot) {
   EXPECT_DOUBLE_EQ(p[8], 800 - 300);
 }
 
-}  // namespace
+}  // namespace level_lines_test
 }  // namespace plv_pptx_engine::level_lines

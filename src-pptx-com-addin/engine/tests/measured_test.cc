@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace plv_pptx_engine::bar {
-namespace {
+namespace measured_test {
 
 plv_json::Value parse(std::string_view s) {
   auto r = plv_json::parse(s);
@@ -75,5 +75,5 @@ TEST(MeasuredBboxTest, SizeKeyThenUnsizedEntry) {
   for (const Case& c : cases) EXPECT_EQ(m.bbox(c.text, c.size), c.want) << c.text << " " << c.size;
 }
 
-}  // namespace
+}  // namespace measured_test
 }  // namespace plv_pptx_engine::bar

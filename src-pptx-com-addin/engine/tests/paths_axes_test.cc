@@ -14,7 +14,7 @@
 #include "plv_pptx_engine/scene_layers.h"
 
 namespace plv_pptx_engine::chart {
-namespace {
+namespace paths_axes_test {
 
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
@@ -25,10 +25,10 @@ using plv_pptx_scene::Side;
 constexpr solver::Rect kPlot{100, 50, 400, 200};
 
 seed::Laid laid_of(std::string_view json, double min, double max, double interval) {
-  plv_json::Value doc = plv_json::Value::parse(json);
+  plv_json::Value doc = plv_json::must_parse(json);
   doc["canvas"] = {{"width", 800}, {"height", 500}};
   if (!doc.contains("seriesData")) {
-    doc["seriesData"] = plv_json::Value::parse(R"([["", "A", "B", "C"], ["S1", 1, 2, 3]])");
+    doc["seriesData"] = plv_json::must_parse(R"([["", "A", "B", "C"], ["S1", 1, 2, 3]])");
   }
   seed::Laid laid;
   auto chart = bar::load_chart(doc);
@@ -171,7 +171,7 @@ TEST(PathsAxes, SideSwitchesAndStyle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.axis);
-    const AxisStyle style = axis_style(plv_json::Value::parse(c.axis));
+    const AxisStyle style = axis_style(plv_json::must_parse(c.axis));
     EXPECT_EQ(style.shown, c.shown);
     EXPECT_EQ(style.ticks_visible, c.ticks);
     EXPECT_EQ(style.colour, c.colour);
@@ -280,5 +280,5 @@ TEST(PathsAxes, TopAxisOnlyForHorizontalSecondaryOnTop) {
                   .empty());
 }
 
-}  // namespace
+}  // namespace paths_axes_test
 }  // namespace plv_pptx_engine::chart

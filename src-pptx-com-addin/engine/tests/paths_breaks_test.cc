@@ -11,14 +11,14 @@
 #include "plv_pptx_engine/values_axis.h"
 
 namespace plv_pptx_engine::chart {
-namespace {
+namespace paths_breaks_test {
 
 using plv_pptx_scene::Element;
 using plv_pptx_scene::PathSeg;
 using Op = PathSeg::Op;
 
 bar::Chart load(std::string_view json) {
-  plv_json::Value doc = plv_json::Value::parse(json);
+  plv_json::Value doc = plv_json::must_parse(json);
   doc["canvas"] = {{"width", 800}, {"height", 500}};
   auto chart = bar::load_chart(doc);
   EXPECT_TRUE(chart.has_value()) << json;
@@ -214,5 +214,5 @@ TEST(PathsBreaks, HumpStrokesAndHorizontalFrame) {
                 {{53 * 0.75, 0}, {47 * 0.75, 7.5}, {57 * 0.75, 7.5}, {63 * 0.75, 0}});
 }
 
-}  // namespace
+}  // namespace paths_breaks_test
 }  // namespace plv_pptx_engine::chart

@@ -8,7 +8,7 @@
 #include "plv_pptx_engine/chart_area_paths.h"
 
 namespace plv_pptx_engine::chart {
-namespace {
+namespace paths_curves_test {
 
 using plv_pptx_scene::PathSeg;
 using Op = PathSeg::Op;
@@ -155,5 +155,5 @@ TEST(PathsCurves, BasisSpline) {
   expect_at(path[26], Op::Line, 12, 0);
 }
 
-}  // namespace
+}  // namespace paths_curves_test
 }  // namespace plv_pptx_engine::chart

@@ -13,7 +13,7 @@
 #include "plv_pptx_engine/values_axis.h"
 
 namespace plv_pptx_engine::chart {
-namespace {
+namespace paths_hostile_test {
 
 using plv_json::Value;
 
@@ -92,5 +92,5 @@ TEST(PathsHostile, NanScalesAndEmptyPlotsDoNotFail) {
   }
 }
 
-}  // namespace
+}  // namespace paths_hostile_test
 }  // namespace plv_pptx_engine::chart

@@ -12,7 +12,7 @@
 #include "plv_pptx_engine/values_secondary.h"
 
 namespace plv_pptx_engine::chart {
-namespace {
+namespace paths_series_test {
 
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
@@ -20,7 +20,7 @@ using plv_pptx_scene::PathSeg;
 using Op = PathSeg::Op;
 
 bar::Chart load(std::string_view json) {
-  plv_json::Value doc = plv_json::Value::parse(json);
+  plv_json::Value doc = plv_json::must_parse(json);
   if (!doc.contains("canvas")) doc["canvas"] = {{"width", 800}, {"height", 500}};
   auto chart = bar::load_chart(doc);
   EXPECT_TRUE(chart.has_value()) << json;
@@ -203,9 +203,9 @@ TEST(PathsAreas, Gradients) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.area);
-    EXPECT_EQ(area_gradient(plv_json::Value::parse(c.area), "#8B0000"), c.want);
+    EXPECT_EQ(area_gradient(plv_json::must_parse(c.area), "#8B0000"), c.want);
   }
-  EXPECT_EQ(area_gradient(plv_json::Value::parse(R"({"fillType": "gradient"})"), "teal"),
+  EXPECT_EQ(area_gradient(plv_json::must_parse(R"({"fillType": "gradient"})"), "teal"),
             std::nullopt);
 
   const bar::Chart chart = load(std::string(R"({"chartType": "stackedArea", "seriesData": )") +
@@ -306,5 +306,5 @@ TEST(PathsLine, StraightElement) {
   EXPECT_FALSE(back.stroke.has_value());
 }
 
-}  // namespace
+}  // namespace paths_series_test
 }  // namespace plv_pptx_engine::chart

@@ -16,7 +16,7 @@ using pie_test::Fixture;
 using pie_test::pie_doc;
 using plv_json::Value;
 
-namespace {
+namespace pie_draw_test {
 
 constexpr double kPi = 3.141592653589793;
 
@@ -27,7 +27,6 @@ const scene::Element* find(const std::vector<scene::Element>& elements, const st
   return nullptr;
 }
 
-}  // namespace
 
 TEST(PieDrawArc, SegmentsEndOnTheCircle) {
   struct Case {
@@ -180,7 +179,7 @@ TEST(PieDrawCentre, HeadlineContentAndFallback) {
   };
   for (const Case& c : cases) {
     Value d = pie_doc(R"([["A", 1], ["B", 3]])", R"({"pie": {"innerRadiusRatio": 0.6}})");
-    d["pie"]["centerLabel"] = Value::parse(c.centre);
+    d["pie"]["centerLabel"] = plv_json::must_parse(c.centre);
     Fixture f(d);
     std::vector<std::string> ids;
     for (const auto& e : pie::draw(f.inputs, f.frame)) {
@@ -200,3 +199,5 @@ TEST(PieDrawCentre, HeadlineContentAndFallback) {
   EXPECT_EQ(head->text->color, "#FF0000");
   EXPECT_LT(cap->bounds.y, head->bounds.y);  // the caption stands above
 }
+
+}  // namespace pie_draw_test

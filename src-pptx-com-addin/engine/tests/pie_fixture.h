@@ -34,9 +34,9 @@ struct Fixture {
 
 // A pie of the given rows on a 600 x 400 canvas with extra top-level members.
 inline plv_json::Value pie_doc(const char* rows, const char* extra = "{}") {
-  plv_json::Value d = plv_json::Value::parse(R"({"chartType":"pie","canvas":{"width":600,"height":400}})");
-  d["seriesData"] = plv_json::Value::parse(rows);
-  const plv_json::Value members = plv_json::Value::parse(extra);
+  plv_json::Value d = plv_json::must_parse(R"({"chartType":"pie","canvas":{"width":600,"height":400}})");
+  d["seriesData"] = plv_json::must_parse(rows);
+  const plv_json::Value members = plv_json::must_parse(extra);
   for (auto it = members.begin(); it != members.end(); ++it) d[it.key()] = it.value();
   return d;
 }

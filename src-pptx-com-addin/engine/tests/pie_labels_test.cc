@@ -8,7 +8,7 @@
 namespace pie = plv_pptx_engine::pie;
 using plv_json::Value;
 
-namespace {
+namespace pie_labels_test {
 
 constexpr double kPi = 3.141592653589793;
 
@@ -23,10 +23,9 @@ pie::CalloutSeed seed(std::size_t index, double angle, double w = 60, double h =
   return s;
 }
 
-}  // namespace
 
 TEST(PieLabels, LabelAngle) {
-  const Value d = Value::parse(R"({"seriesLabels": {"overrides": {"0": {"angle": 10},
+  const Value d = plv_json::must_parse(R"({"seriesLabels": {"overrides": {"0": {"angle": 10},
     "1": {"angle": 0.25}, "2": {"angle": "0.5"}, "3": 7}}})");
   EXPECT_EQ(pie::label_angle(d, 0, 0, 1), 1);       // clamped into the slice
   EXPECT_EQ(pie::label_angle(d, 1, 0, 1), 0.25);
@@ -38,7 +37,7 @@ TEST(PieLabels, LabelAngle) {
 }
 
 TEST(PieLabels, Explode) {
-  const Value d = Value::parse(R"({"pie": {"explode": [0.5, 0, -1, "1"]}})");
+  const Value d = plv_json::must_parse(R"({"pie": {"explode": [0.5, 0, -1, "1"]}})");
   const auto [dx, dy] = pie::explode(d, 0, 0, kPi / 2);
   EXPECT_DOUBLE_EQ(dx, 10 * std::cos(-kPi / 4));
   EXPECT_DOUBLE_EQ(dy, 10 * std::sin(-kPi / 4));
@@ -117,3 +116,5 @@ TEST(PieLabels, OddAnglesFinish) {
   EXPECT_EQ(out.size(), 4u);
   for (const auto& l : out) EXPECT_FALSE(l.right);  // all in the last group
 }
+
+}  // namespace pie_labels_test

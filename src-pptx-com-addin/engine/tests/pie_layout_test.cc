@@ -50,7 +50,7 @@ TEST(PieLayoutSlices, BlankRowRule) {
   EXPECT_EQ(s[0].name, "0");    // a number cell keeps its JSON text
   EXPECT_EQ(s[1].name, "2.5");  // true with a null value is kept but has no value
   EXPECT_EQ(pie::rows(d).size(), 3u);
-  EXPECT_TRUE(pie::slices(Value::parse(R"({"seriesData": {}})")).empty());
+  EXPECT_TRUE(pie::slices(plv_json::must_parse(R"({"seriesData": {}})")).empty());
 }
 
 TEST(PieLayoutSlices, NumericValueIsUnaryPlus) {
@@ -62,7 +62,7 @@ TEST(PieLayoutSlices, NumericValueIsUnaryPlus) {
                         {"\" 4 \"", 4},   {"\"\"", 0},    {"\"1e3\"", 1000},  {"\"-Inf\"", -INFINITY},
                         {"\"12px\"", NAN}, {"[1]", NAN},   {"{}", NAN},        {"\"abc\"", NAN}};
   for (const Case& c : cases) {
-    const Value v = Value::parse(c.json);
+    const Value v = plv_json::must_parse(c.json);
     const double got = pie::numeric_value(&v);
     if (std::isnan(c.want)) {
       EXPECT_TRUE(std::isnan(got)) << c.json;
@@ -152,7 +152,7 @@ TEST(PieLayoutInside, ThinSliceMovesOutAndTheLayoutMakesRoom) {
 }
 
 TEST(PieLayoutOffsets, ManualOffsetTable) {
-  const Value d = Value::parse(R"({"pie": {"labels": {"overrides": {
+  const Value d = plv_json::must_parse(R"({"pie": {"labels": {"overrides": {
     "0": {"dxRatio": 0.5, "dyRatio": -0.25}, "1": {"dxRatio": 0.1, "dx": 5, "dy": 5},
     "2": {"dx": 5, "dy": -3}, "3": {"dx": 5}, "4": {"dyRatio": 2}}}}})");
   EXPECT_EQ(pie::manual_offset(d, 0, 200, 100), (std::pair{100.0, -25.0}));

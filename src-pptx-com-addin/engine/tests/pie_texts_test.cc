@@ -31,7 +31,7 @@ TEST(PieTextsParts, KindsFromLabelPartsOrDisplayType) {
       {R"({})", true, {"text"}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(pie::parts(Value::parse(c.config), c.series), c.want) << c.config << c.series;
+    EXPECT_EQ(pie::parts(plv_json::must_parse(c.config), c.series), c.want) << c.config << c.series;
   }
 }
 
@@ -74,7 +74,7 @@ TEST(PieTextsValues, DefaultFormatsAndVisibility) {
 
 TEST(PieTextsFonts, DefaultsAndOverrides) {
   EXPECT_EQ(pie::fonts(Value()), (pie::Fonts{15.996, "Arial", 13.33, "Arial"}));
-  const auto f = pie::fonts(Value::parse(R"({"seriesLabels": {"fontSize": 9, "fontFamily": "Inter"},
+  const auto f = pie::fonts(plv_json::must_parse(R"({"seriesLabels": {"fontSize": 9, "fontFamily": "Inter"},
     "annotations": {"dataLabels": {"fontSize": "9", "fontFamily": 4}}})"));
   EXPECT_EQ(f, (pie::Fonts{9 * 1.333, "Inter", 13.33, "Arial"}));
 }

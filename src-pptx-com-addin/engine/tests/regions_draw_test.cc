@@ -11,7 +11,7 @@
 #include "text_fake_measurer.h"
 
 namespace plv_pptx_engine::shaded_regions {
-namespace {
+namespace regions_draw_test {
 
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
@@ -26,7 +26,7 @@ constexpr double kEps = 1e-9;
 // 300, 400 and 500.
 Loaded chart_with(const char* regions, const char* kind = "clusteredBar") {
   plv_json::Value doc = document(kind, R"([["", "A", "B", "C", "D"], ["S1", 10, 20, 30, 40]])");
-  doc["annotations"]["shadedRegions"] = plv_json::Value::parse(regions);
+  doc["annotations"]["shadedRegions"] = plv_json::must_parse(regions);
   return Loaded(doc, 100, 0, 400, 400, 0, 100);
 }
 
@@ -237,7 +237,7 @@ TEST(RegionsDraw, LabelTextStyleAndCentring) {
     row.push_back(i);
   }
   doc["seriesData"] = plv_json::Value::array({header, row});
-  doc["annotations"]["shadedRegions"]["r"] = plv_json::Value::parse(
+  doc["annotations"]["shadedRegions"]["r"] = plv_json::must_parse(
       R"({"x": {"from": {"category": 5, "at": "before"}, "to": {"category": 5, "at": "after"}},
           "label": {"text": "x", "visible": true}})");
   Loaded narrow(doc, 100, 0, 400, 400, 0, 100);
@@ -309,7 +309,7 @@ TEST(RegionsDraw, HostileRegionValuesNeverBreakTheDrawing) {
   plv_json::Value doc = document("stackedBar");
   plv_json::Value& all = doc["annotations"]["shadedRegions"];
   for (int i = 0; i < 2000; ++i) {
-    all["r" + std::to_string(i)] = plv_json::Value::parse(
+    all["r" + std::to_string(i)] = plv_json::must_parse(
         R"({"x": {"from": {"category": -9223372036854775808, "at": "before"},
                   "to": {"category": 18446744073709551615, "at": "after"}},
             "y": {"from": -1e308, "to": 1.7976931348623157e308},
@@ -332,5 +332,5 @@ TEST(RegionsDraw, HostileRegionValuesNeverBreakTheDrawing) {
   EXPECT_TRUE(draw(empty.laid, empty.inputs()).empty());
 }
 
-}  // namespace
+}  // namespace regions_draw_test
 }  // namespace plv_pptx_engine::shaded_regions

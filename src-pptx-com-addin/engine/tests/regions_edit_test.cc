@@ -10,7 +10,7 @@
 #include "regions_fixture.h"
 
 namespace plv_pptx_engine::shaded_regions {
-namespace {
+namespace regions_edit_test {
 
 using testing_regions::region;
 
@@ -407,5 +407,5 @@ TEST(RegionsEdit, RegionAtMakesCategoryValueAndAreaRegions) {
   EXPECT_FALSE(RegionAxes::region_at(no_slots, "values", 300, 200).has_value());
 }
 
-}  // namespace
+}  // namespace regions_edit_test
 }  // namespace plv_pptx_engine::shaded_regions

@@ -17,7 +17,7 @@ inline plv_json::Value document(
     std::string_view series_data = R"([["", "A", "B"], ["S1", 1, 2], ["S2", 3, 4]])") {
   plv_json::Value doc = plv_json::Value::object();
   doc["chartType"] = std::string(kind);
-  doc["seriesData"] = plv_json::Value::parse(series_data);
+  doc["seriesData"] = plv_json::must_parse(series_data);
   doc["canvas"] = {{"width", 800}, {"height", 500}};
   return doc;
 }
@@ -26,8 +26,8 @@ inline plv_json::Value document(
 // line "Line" (1, 2) bound to the right secondary axis.
 inline plv_json::Value combo_document() {
   plv_json::Value doc = document("combo", R"([["", "A", "B"], ["Bars", 10, 20], ["Line", 1, 2]])");
-  doc["combo"] = plv_json::Value::parse(R"({"seriesTypes": {"1": "line"}})");
-  doc["axes"] = plv_json::Value::parse(R"({
+  doc["combo"] = plv_json::must_parse(R"({"seriesTypes": {"1": "line"}})");
+  doc["axes"] = plv_json::must_parse(R"({
     "left": {"id": "primaryRange", "visible": true},
     "right": {"id": "secondaryRange", "visible": true, "boundSeries": [1]}
   })");
@@ -41,7 +41,7 @@ inline plv_json::Value scatter_document() {
 
 // A region read from its JSON form; the test fails when it does not read.
 inline shaded_regions::ShadedRegion region(std::string_view json) {
-  auto r = shaded_regions::ShadedRegion::from_json(plv_json::Value::parse(json));
+  auto r = shaded_regions::ShadedRegion::from_json(plv_json::must_parse(json));
   EXPECT_TRUE(r.has_value()) << json;
   return r.value_or(shaded_regions::ShadedRegion{});
 }

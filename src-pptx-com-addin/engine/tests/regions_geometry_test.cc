@@ -11,7 +11,7 @@
 #include "regions_fixture.h"
 
 namespace plv_pptx_engine::shaded_regions {
-namespace {
+namespace regions_geometry_test {
 
 using testing_ann::Loaded;
 using testing_regions::document;
@@ -215,7 +215,7 @@ TEST(RegionsGeometry, HorizontalChartsSwapTheDirections) {
 
 TEST(RegionsGeometry, LevelLinesBelongToTheAxisTheirSideNames) {
   plv_json::Value doc = testing_regions::combo_document();
-  doc["annotations"]["levelLines"] = plv_json::Value::parse(R"({
+  doc["annotations"]["levelLines"] = plv_json::must_parse(R"({
     "b": {"value": 1.5, "axisPosition": "right", "label": "Target"},
     "a": {"value": 40, "label": 3},
     "c": {"value": "7"},
@@ -340,5 +340,5 @@ TEST(RegionsGeometry, CategoryEdgesOnAnEmptyOrReversedAxis) {
             200);
 }
 
-}  // namespace
+}  // namespace regions_geometry_test
 }  // namespace plv_pptx_engine::shaded_regions

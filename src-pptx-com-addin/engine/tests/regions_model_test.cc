@@ -8,11 +8,11 @@
 #include "plv_pptx_engine/shaded_regions.h"
 
 namespace plv_pptx_engine::shaded_regions {
-namespace {
+namespace regions_model_test {
 
 using plv_json::Value;
 
-Value parse(const char* text) { return Value::parse(text); }
+Value parse(const char* text) { return plv_json::must_parse(text); }
 
 Value document_with(const char* regions) {
   Value doc = Value::object();
@@ -304,5 +304,5 @@ TEST(RegionsModel, EqualityIsFieldByFieldWithDoubleSemantics) {
   EXPECT_EQ(a.label->text, "");
 }
 
-}  // namespace
+}  // namespace regions_model_test
 }  // namespace plv_pptx_engine::shaded_regions

@@ -8,7 +8,7 @@
 #include "requests_fixture.h"
 
 namespace plv_pptx_engine::requests {
-namespace {
+namespace requests_arrows_test {
 
 using testing::amount;
 using testing::Fixture;
@@ -198,5 +198,5 @@ TEST(RequestsArrowGeometry, NothingPlacedAsksNothing) {
   EXPECT_FALSE(geometry_ctx(context).has_value());
 }
 
-}  // namespace
+}  // namespace requests_arrows_test
 }  // namespace plv_pptx_engine::requests

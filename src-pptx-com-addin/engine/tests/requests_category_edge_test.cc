@@ -9,7 +9,7 @@
 #include "requests_fixture.h"
 
 namespace plv_pptx_engine::requests {
-namespace {
+namespace requests_category_edge_test {
 
 using testing::amount;
 using testing::Fixture;
@@ -107,5 +107,5 @@ TEST(RequestsCategoryEdge, WrappedLabelsAreMeasuredByTheirWidestLine) {
   EXPECT_TRUE(std::isnan(by_line) || by_line < whole);
 }
 
-}  // namespace
+}  // namespace requests_category_edge_test
 }  // namespace plv_pptx_engine::requests

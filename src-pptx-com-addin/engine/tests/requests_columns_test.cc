@@ -8,7 +8,7 @@
 #include "requests_fixture.h"
 
 namespace plv_pptx_engine::requests {
-namespace {
+namespace requests_columns_test {
 
 using testing::amount;
 using testing::Fixture;
@@ -207,5 +207,5 @@ TEST(RequestsColumnsValueAxis, HalfTheTopLabelOfVisibleAxes) {
   }
 }
 
-}  // namespace
+}  // namespace requests_columns_test
 }  // namespace plv_pptx_engine::requests

@@ -10,7 +10,7 @@
 #include "requests_fixture.h"
 
 namespace plv_pptx_engine::requests {
-namespace {
+namespace requests_edge_labels_test {
 
 using testing::amount;
 using testing::Fixture;
@@ -117,5 +117,5 @@ TEST(RequestsEdgeLabels, LabelsWithoutASizeAreMeasuredAtTwelvePoints) {
   EXPECT_GT(want, 2);
 }
 
-}  // namespace
+}  // namespace requests_edge_labels_test
 }  // namespace plv_pptx_engine::requests

@@ -9,7 +9,7 @@
 #include "requests_fixture.h"
 
 namespace plv_pptx_engine::requests {
-namespace {
+namespace requests_horizontal_test {
 
 using testing::amount;
 using testing::Fixture;
@@ -162,5 +162,5 @@ TEST(RequestsWaterfallLabelSpan, AboveRisingAndBelowFallingColumns) {
   EXPECT_NEAR(shown->first, 95 - 13.33 * 0.969 - 0.5, 1e-9);
 }
 
-}  // namespace
+}  // namespace requests_horizontal_test
 }  // namespace plv_pptx_engine::requests

@@ -10,7 +10,7 @@
 #include "requests_fixture.h"
 
 namespace plv_pptx_engine::requests {
-namespace {
+namespace requests_hostile_test {
 
 using testing::Fixture;
 using testing::padding;
@@ -100,5 +100,5 @@ TEST(RequestsHostile, ManySeriesAndDegenerateCanvasesFinish) {
   }
 }
 
-}  // namespace
+}  // namespace requests_hostile_test
 }  // namespace plv_pptx_engine::requests

@@ -9,7 +9,7 @@
 #include "requests_fixture.h"
 
 namespace plv_pptx_engine::requests {
-namespace {
+namespace requests_pie_test {
 
 using testing::Fixture;
 using testing::json;
@@ -134,5 +134,5 @@ TEST(RequestsPieLabels, LabelsWellInsideThePaddingsAskNothing) {
   }
 }
 
-}  // namespace
+}  // namespace requests_pie_test
 }  // namespace plv_pptx_engine::requests

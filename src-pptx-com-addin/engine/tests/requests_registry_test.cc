@@ -10,7 +10,7 @@
 #include "requests_fixture.h"
 
 namespace plv_pptx_engine::requests {
-namespace {
+namespace requests_registry_test {
 
 using testing::Fixture;
 
@@ -148,5 +148,5 @@ TEST(RequestsValuePosition, BreaksCountOnlyOnHorizontalCharts) {
   }
 }
 
-}  // namespace
+}  // namespace requests_registry_test
 }  // namespace plv_pptx_engine::requests

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace plv_pptx_engine::seed {
-namespace {
+namespace richtext_test {
 
 TEST(PlainTextTest, TagsEntitiesAndWhiteSpace) {
   struct Case {
@@ -84,5 +84,5 @@ TEST(HtmlColourTest, FirstColourInsideATag) {
   for (const Case& c : cases) EXPECT_EQ(html_colour(c.text), c.want) << c.text;
 }
 
-}  // namespace
+}  // namespace richtext_test
 }  // namespace plv_pptx_engine::seed

@@ -10,7 +10,7 @@
 #include "scatter_details_fixture.h"
 
 namespace plv_pptx_engine::testing {
-namespace {
+namespace scatter_details_elements_test {
 
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
@@ -183,16 +183,16 @@ TEST(ScatterDetails, ShapePathIsInPoints) {
 }
 
 TEST(ScatterDetails, LabelOverrideArrayOrObject) {
-  const plv_json::Value arr = plv_json::Value::parse(
+  const plv_json::Value arr = plv_json::must_parse(
       R"({"scatter": {"dataLabels": {"overrides": [{"visible": false}, {"fontSize": 9}]}}})");
-  EXPECT_EQ(scatter::label_override(arr, 1), plv_json::Value::parse(R"({"fontSize": 9})"));
+  EXPECT_EQ(scatter::label_override(arr, 1), plv_json::must_parse(R"({"fontSize": 9})"));
   EXPECT_TRUE(scatter::label_override(arr, 2).is_null());
-  const plv_json::Value obj = plv_json::Value::parse(
+  const plv_json::Value obj = plv_json::must_parse(
       R"({"scatter": {"dataLabels": {"overrides": {"12": {"visible": true}}}}})");
-  EXPECT_EQ(scatter::label_override(obj, 12), plv_json::Value::parse(R"({"visible": true})"));
+  EXPECT_EQ(scatter::label_override(obj, 12), plv_json::must_parse(R"({"visible": true})"));
   EXPECT_TRUE(scatter::label_override(obj, 1).is_null());
   EXPECT_TRUE(scatter::label_override(plv_json::Value(), 0).is_null());
 }
 
-}  // namespace
+}  // namespace scatter_details_elements_test
 }  // namespace plv_pptx_engine::testing

@@ -33,7 +33,7 @@ struct ScatterFixture : DetFixture {
 
  private:
   static std::string with_type(std::string_view json) {
-    plv_json::Value doc = plv_json::Value::parse(json);
+    plv_json::Value doc = plv_json::must_parse(json);
     doc["chartType"] = "scatter";
     return plv_json::dump(doc);
   }

@@ -8,7 +8,7 @@
 #include "scatter_details_fixture.h"
 
 namespace plv_pptx_engine::testing {
-namespace {
+namespace scatter_details_labels_test {
 
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
@@ -33,7 +33,7 @@ TEST(ScatterLabels, TextTable) {
   };
   for (const Case& c : cases) {
     const plv_json::Value doc =
-        plv_json::Value::parse(std::string(R"({"scatter": )") + c.scatter + "}");
+        plv_json::must_parse(std::string(R"({"scatter": )") + c.scatter + "}");
     scatter::Point p;
     p.name = c.name;
     p.x = c.x;
@@ -204,5 +204,5 @@ TEST(ScatterLabels, CappedLabelsAreEmittedHiddenBeforeThePlacedOnes) {
   EXPECT_LE(shown, 200u);
 }
 
-}  // namespace
+}  // namespace scatter_details_labels_test
 }  // namespace plv_pptx_engine::testing

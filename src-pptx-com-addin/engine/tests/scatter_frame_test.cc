@@ -15,14 +15,14 @@
 namespace pe = plv_pptx_engine;
 using plv_json::Value;
 
-namespace {
+namespace scatter_frame_test {
 
 // Points at x 10 and 40 on an 800 px canvas: the fitted x range is about
 // (9.6, 40.4) once the markers fit.
 Value scatter_doc(const char* labels = R"({"fontSize": 12})") {
-  Value d = Value::parse(R"({"chartType":"scatter","canvas":{"width":800,"height":500},
+  Value d = plv_json::must_parse(R"({"chartType":"scatter","canvas":{"width":800,"height":500},
     "seriesData":[["name","x","y","size","series"],["a",10,1,null,""],["b",40,2,null,""]]})");
-  d["axes"]["bottom"]["labels"] = Value::parse(labels);
+  d["axes"]["bottom"]["labels"] = plv_json::must_parse(labels);
   return d;
 }
 
@@ -35,7 +35,6 @@ struct Fixture {
   pe::bar::Inputs inputs() const { return pe::bar::Inputs(chart, measured, spacing); }
 };
 
-}  // namespace
 
 TEST(ScatterFrame, XValuesSnapCustomBounds) {
   struct Case {
@@ -64,7 +63,7 @@ TEST(ScatterFrame, XValuesSnapCustomBounds) {
 }
 
 TEST(ScatterFrame, AllNegativeRangeEndsBelowZero) {
-  Value d = Value::parse(R"({"chartType":"scatter","canvas":{"width":800,"height":500},
+  Value d = plv_json::must_parse(R"({"chartType":"scatter","canvas":{"width":800,"height":500},
     "seriesData":[["name","x","y"],["a",-40,1],["b",-12,2]]})");
   Fixture f(d);
   const pe::bar::Values v = pe::scatter::x_values(f.chart, 10);
@@ -177,3 +176,5 @@ TEST(ScatterFrame, FrameKeepsThePreviousIntervalAndRetickKeepsBounds) {
   EXPECT_EQ(re.min, x.min);
   EXPECT_EQ(re.max, x.max);
 }
+
+}  // namespace scatter_frame_test

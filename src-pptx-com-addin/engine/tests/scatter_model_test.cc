@@ -7,7 +7,7 @@
 #include "plv_pptx_engine/scatter_model.h"
 
 namespace plv_pptx_engine::scatter {
-namespace {
+namespace scatter_model_test {
 
 plv_json::Value doc(const std::string& text) { return plv_json::parse_or(text); }
 
@@ -213,5 +213,5 @@ TEST(ScatterFitted, BubblesUseTheirOwnRadius) {
   EXPECT_EQ(hi, 100 + (7.5 + 3) * k);
 }
 
-}  // namespace
+}  // namespace scatter_model_test
 }  // namespace plv_pptx_engine::scatter

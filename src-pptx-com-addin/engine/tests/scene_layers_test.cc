@@ -10,7 +10,7 @@
 #include "plv_pptx_engine/chart_model.h"
 
 namespace plv_pptx_engine::chart {
-namespace {
+namespace scene_layers_test {
 
 using plv_json::Value;
 using plv_pptx_scene::Element;
@@ -67,7 +67,7 @@ TEST(SceneLayersLayer, KindAndIdRulesInOrder) {
 }
 
 bar::Chart load(const char* text) {
-  const auto chart = bar::load_chart(Value::parse(text));
+  const auto chart = bar::load_chart(plv_json::must_parse(text));
   EXPECT_TRUE(chart) << text;
   return chart ? *chart : bar::Chart{};
 }
@@ -94,8 +94,8 @@ TEST(SceneLayersCategoryTicks, HalfwayBetweenNeighbouringSlots) {
 }
 
 TEST(SceneLayersWaterfallOverride, TotalIndexAndDecimalKeys) {
-  const Value object = Value::parse(R"({"1": "#FF0000", "total": "#123456", "x": 1})");
-  const Value array = Value::parse(R"(["#00FF00", "#0000FF"])");
+  const Value object = plv_json::must_parse(R"({"1": "#FF0000", "total": "#123456", "x": 1})");
+  const Value array = plv_json::must_parse(R"(["#00FF00", "#0000FF"])");
   const Value scalar(3);
   struct Case {
     const char* name;
@@ -118,5 +118,5 @@ TEST(SceneLayersWaterfallOverride, TotalIndexAndDecimalKeys) {
   }
 }
 
-}  // namespace
+}  // namespace scene_layers_test
 }  // namespace plv_pptx_engine::chart

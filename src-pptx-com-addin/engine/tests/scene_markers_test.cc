@@ -9,7 +9,7 @@
 #include "plv_pptx_engine/scatter_shapes.h"
 
 namespace plv_pptx_engine::chart {
-namespace {
+namespace scene_markers_test {
 
 using plv_json::Value;
 using plv_pptx_scene::PathSeg;
@@ -62,12 +62,12 @@ TEST(SceneMarkersPointElement, PerPointVisibilityAgainstSeriesSwitch) {
        {"shown", "shown", "shown", "shown"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(visibility(Value::parse(c.doc), c.kind), c.want) << c.name;
+    EXPECT_EQ(visibility(plv_json::must_parse(c.doc), c.kind), c.want) << c.name;
   }
 }
 
 TEST(SceneMarkersPointElement, HiddenMarkerKeepsItsStyledGeometry) {
-  const Value doc = Value::parse(R"({"line": {"drawPoints": true, "pointMarker": {"radius": 5,
+  const Value doc = plv_json::must_parse(R"({"line": {"drawPoints": true, "pointMarker": {"radius": 5,
       "overrides": {"0": {"1": {"visible": false}}}}}})");
   const auto hidden = point_element(doc, "line", 0, 1, "#000000", 100, 40);
   ASSERT_TRUE(hidden);
@@ -77,7 +77,7 @@ TEST(SceneMarkersPointElement, HiddenMarkerKeepsItsStyledGeometry) {
 }
 
 TEST(SceneMarkersStyle, PointThenSeriesThenChartDefaults) {
-  const Value doc = Value::parse(R"({"line": {"pointMarker": {
+  const Value doc = plv_json::must_parse(R"({"line": {"pointMarker": {
       "fill": "#111111", "stroke": "#222222", "shape": "square", "radius": 6, "strokeWidth": 2,
       "series": {"1": {"fill": "#333333", "radius": null, "shape": "diamond"}},
       "overrides": {"1": {"4": {"stroke": "#444444", "shape": null, "strokeWidth": "3"}}}}}})");
@@ -108,7 +108,7 @@ TEST(SceneMarkersStyle, FallbacksForMissingOrUnusableValues) {
   };
   for (const auto& c : cases) {
     Value doc = Value::object();
-    doc["area"]["pointMarker"] = Value::parse(c.marker);
+    doc["area"]["pointMarker"] = plv_json::must_parse(c.marker);
     const auto m = marker_style(doc, "area", 0, 0, "#FF0000", true);
     ASSERT_TRUE(m) << c.marker;
     EXPECT_EQ(*m, c.want) << c.marker;
@@ -230,5 +230,5 @@ TEST(SceneMarkersBackdrop, AppliedToALabelElement) {
   }());
 }
 
-}  // namespace
+}  // namespace scene_markers_test
 }  // namespace plv_pptx_engine::chart

@@ -7,11 +7,11 @@
 #include <vector>
 
 namespace plv_pptx_engine::chart {
-namespace {
+namespace scene_paint_test {
 
 using plv_json::Value;
 
-Value json(const char* text) { return Value::parse(text); }
+Value json(const char* text) { return plv_json::must_parse(text); }
 
 // Every character (not byte) is 10 units wide, so widths are easy to reason
 // about.
@@ -229,5 +229,5 @@ TEST(ScenePaintClampLines, CountsCharactersNotBytes) {
   EXPECT_EQ(clamp_lines(text, Value(1), 40, ten_per_char), "\u00e9\u00e9\u00e9\u2026");
 }
 
-}  // namespace
+}  // namespace scene_paint_test
 }  // namespace plv_pptx_engine::chart

@@ -6,11 +6,11 @@
 #include <string>
 
 namespace plv_pptx_engine::chart {
-namespace {
+namespace scene_paths_test {
 
 using plv_json::Value;
 
-const Value kDoc = Value::parse(R"({
+const Value kDoc = plv_json::must_parse(R"({
   "seriesData": [["a", 1], ["b", 2]],
   "legend": {"colors": ["#111111", "#222222"], "text": {"fontSize": 9}},
   "title": {"text": "Sales"},
@@ -26,7 +26,7 @@ TEST(ScenePathsGet, WalksKeysAndDecimalIndexes) {
   const Case cases[] = {
       {"legend.text.fontSize", Value(9)},
       {"legend.colors.1", Value("#222222")},
-      {"seriesData.+1", Value::parse(R"(["b", 2])")},
+      {"seriesData.+1", plv_json::must_parse(R"(["b", 2])")},
       {"seriesData.0.1", Value(1)},
       {"seriesData.-1", std::nullopt},
       {"seriesData.1x", std::nullopt},
@@ -37,7 +37,7 @@ TEST(ScenePathsGet, WalksKeysAndDecimalIndexes) {
       {"Legend", std::nullopt},                              // keys are case-sensitive
       {"title.text.size", std::nullopt},                     // texts have no children
       {"legend.text.fontSize.x", std::nullopt},
-      {"", Value::parse(R"({"": 7})")},  // the empty key on the root
+      {"", plv_json::must_parse(R"({"": 7})")},  // the empty key on the root
       {"a..b", Value(8)},
   };
   for (const auto& c : cases) {
@@ -63,7 +63,7 @@ TEST(ScenePathsSet, ReplacesExistingValues) {
   EXPECT_EQ(doc["legend"]["text"]["fontSize"], 14);
   EXPECT_EQ(set_path(doc, "legend.colors.+0", Value("#FF0000")), std::nullopt);
   EXPECT_EQ(doc["legend"]["colors"][0], "#FF0000");
-  EXPECT_EQ(set_path(doc, "title", Value::parse(R"({"text": "New"})")), std::nullopt);
+  EXPECT_EQ(set_path(doc, "title", plv_json::must_parse(R"({"text": "New"})")), std::nullopt);
   EXPECT_EQ(doc["title"]["text"], "New");
   // Everything else stays as it was.
   Value expected = kDoc;
@@ -98,5 +98,5 @@ TEST(ScenePathsSet, FailsWithoutChangingTheDocument) {
   }
 }
 
-}  // namespace
+}  // namespace scene_paths_test
 }  // namespace plv_pptx_engine::chart

@@ -11,7 +11,7 @@
 #include "plv_pptx_engine/schema.h"
 
 namespace plv_pptx_engine::schema {
-namespace {
+namespace schema_content_test {
 
 using plv_json::Value;
 
@@ -160,5 +160,5 @@ TEST(EmbeddedSchema, AcceptsEveryTemplateValue) {
   }
 }
 
-}  // namespace
+}  // namespace schema_content_test
 }  // namespace plv_pptx_engine::schema

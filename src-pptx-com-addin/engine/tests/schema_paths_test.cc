@@ -9,7 +9,7 @@
 #include "plv_pptx_engine/schema.h"
 
 namespace plv_pptx_engine::schema {
-namespace {
+namespace schema_paths_test {
 
 using plv_json::Value;
 
@@ -290,5 +290,5 @@ TEST(TypeName, MessagesCallWholeFloatsIntegers) {
   EXPECT_EQ(type_name(json(R"("")")), "string");
 }
 
-}  // namespace
+}  // namespace schema_paths_test
 }  // namespace plv_pptx_engine::schema

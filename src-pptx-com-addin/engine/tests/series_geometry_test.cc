@@ -9,7 +9,7 @@
 #include "plv_pptx_engine/values_axis.h"
 
 namespace plv_pptx_engine::bar {
-namespace {
+namespace series_geometry_test {
 
 Chart load(const std::string& text) {
   auto parsed = plv_json::parse(text);
@@ -209,5 +209,5 @@ TEST(SeriesGeometryLines, ComboLinesStandOnBarGroupCentres) {
   EXPECT_TRUE(found);
 }
 
-}  // namespace
+}  // namespace series_geometry_test
 }  // namespace plv_pptx_engine::bar

@@ -17,13 +17,13 @@ namespace pe = plv_pptx_engine;
 namespace sl = plv_pptx_engine::series_labels;
 using plv_json::Value;
 
-namespace {
+namespace series_labels_test {
 
 // A line chart with two series; B stops one category early.
 Value line_doc(const char* labels = R"({"visible": true})") {
-  Value d = Value::parse(R"({"chartType":"line","canvas":{"width":800,"height":500},
+  Value d = plv_json::must_parse(R"({"chartType":"line","canvas":{"width":800,"height":500},
     "seriesData":[["", "Q1", "Q2", "Q3"], ["Alpha", 1, 2, 3], ["Beta", 2, 1, null]]})");
-  d["directLabels"] = Value::parse(labels);
+  d["directLabels"] = plv_json::must_parse(labels);
   return d;
 }
 
@@ -32,7 +32,6 @@ std::optional<pe::seed::Laid> lay(const Value& doc) {
   return pe::seed::lay_out(doc, Value(), true, nullptr, none, nullptr, pe::seed::default_options());
 }
 
-}  // namespace
 
 TEST(SeriesLabelsColumn, SolveKeepsOrderAndSpacing) {
   struct Case {
@@ -66,7 +65,7 @@ TEST(SeriesLabelsColumn, SolveKeepsOrderAndSpacing) {
 TEST(SeriesLabelsStyle, DefaultsFallbacksAndOverrides) {
   Value d = line_doc(R"({"visible": true, "text": {"fontSize": 0, "fontWeight": "bold"},
     "overrides": {"1": {"text": {"fontSize": 14, "colorBySeries": false}}}})");
-  d["legend"] = Value::parse(R"({"text": {"fontColor": "#112233", "fontSize": 9}})");
+  d["legend"] = plv_json::must_parse(R"({"text": {"fontColor": "#112233", "fontSize": 9}})");
   const Value all = sl::style(d, false, 1);
   EXPECT_EQ(all["fontSize"], 11.0);  // 0 counts as none
   EXPECT_EQ(all["fontColor"], "#112233");
@@ -224,9 +223,11 @@ TEST(SeriesLabelsPlace, SettleUsesTheFreePlotBeyondTheSeries) {
   EXPECT_EQ(*settled, std::floor(*settled));
   // Not hugging (axis shown on the label edge): nothing to settle.
   Value d = line_doc();
-  d["axes"]["right"] = Value::parse(R"({"visible": true})");
+  d["axes"]["right"] = plv_json::must_parse(R"({"visible": true})");
   const auto shown = lay(d);
   ASSERT_TRUE(shown);
   const pe::bar::Inputs sin(shown->chart, shown->measured, shown->spacing);
   EXPECT_FALSE(sl::settle(sin, shown->solved, shown->solved.plot));
 }
+
+}  // namespace series_labels_test

@@ -15,15 +15,15 @@
 namespace pe = plv_pptx_engine;
 using plv_json::Value;
 
-namespace {
+namespace size_key_test {
 
 // A bubble chart whose sizes run up to `max`, with a visible size key.
 Value bubble_doc(double max, const char* key = "{}") {
-  Value d = Value::parse(R"({"chartType":"scatter","canvas":{"width":800,"height":500},
+  Value d = plv_json::must_parse(R"({"chartType":"scatter","canvas":{"width":800,"height":500},
     "seriesData":[["name","x","y","Volume","series"]]})");
   d["seriesData"].push_back(Value::array({"a", 1, 2, max / 3, "S"}));
   d["seriesData"].push_back(Value::array({"b", 3, 4, max, "S"}));
-  d["sizeKey"] = Value::parse(key);
+  d["sizeKey"] = plv_json::must_parse(key);
   d["sizeKey"]["visible"] = true;
   return d;
 }
@@ -42,7 +42,6 @@ std::vector<std::string> label_texts(const pe::scatter::SizeKey& k) {
   return out;
 }
 
-}  // namespace
 
 TEST(SizeKey, AutomaticAndGivenValues) {
   struct Case {
@@ -87,7 +86,7 @@ TEST(SizeKey, NoKeyWithoutBubblesOrVisibility) {
   plain["seriesData"][1][3] = 5;  // all sizes equal: a plain scatter chart
   Value hidden = bubble_doc(870);
   hidden["sizeKey"]["visible"] = "true";
-  Value bar = Value::parse(R"({"chartType":"stackedBar","canvas":{"width":800,"height":500},
+  Value bar = plv_json::must_parse(R"({"chartType":"stackedBar","canvas":{"width":800,"height":500},
     "seriesData":[["", "A"], ["S", 1]], "sizeKey": {"visible": true}})");
   for (const Value& d : {plain, hidden, bar}) {
     Fixture f(d);
@@ -146,18 +145,18 @@ TEST(SizeKey, KeySide) {
   };
   for (const auto& [pos, side] : cases) {
     Value d = bubble_doc(870);
-    d["sizeKey"]["position"] = Value::parse(pos);
+    d["sizeKey"]["position"] = plv_json::must_parse(pos);
     Fixture f(d);
     EXPECT_EQ(pe::scatter::key_side(f.chart), side) << pos;
   }
 }
 
 TEST(SizeKey, Merged) {
-  const Value base = Value::parse(R"({"fontSize": 11, "fontColor": "black"})");
-  EXPECT_EQ(pe::scatter::merged(base, Value::parse(R"({"fontSize": 14, "fontWeight": "bold"})")),
-            Value::parse(R"({"fontSize": 14, "fontColor": "black", "fontWeight": "bold"})"));
-  EXPECT_EQ(pe::scatter::merged(base, Value::parse("[1]")), base);
-  EXPECT_EQ(pe::scatter::merged(Value::parse("3"), base), Value::parse("3"));
+  const Value base = plv_json::must_parse(R"({"fontSize": 11, "fontColor": "black"})");
+  EXPECT_EQ(pe::scatter::merged(base, plv_json::must_parse(R"({"fontSize": 14, "fontWeight": "bold"})")),
+            plv_json::must_parse(R"({"fontSize": 14, "fontColor": "black", "fontWeight": "bold"})"));
+  EXPECT_EQ(pe::scatter::merged(base, plv_json::must_parse("[1]")), base);
+  EXPECT_EQ(pe::scatter::merged(plv_json::must_parse("3"), base), plv_json::must_parse("3"));
 }
 
 TEST(SizeKey, OriginDocksAndClamps) {
@@ -190,3 +189,5 @@ TEST(SizeKey, OriginDocksAndClamps) {
     EXPECT_DOUBLE_EQ(box->w, w);
   }
 }
+
+}  // namespace size_key_test

@@ -13,7 +13,7 @@
 #include "plv_pptx_engine/text_sample.h"
 
 namespace plv_pptx_engine::bar {
-namespace {
+namespace sizes_test {
 
 using plv_json::Value;
 using text::Sample;
@@ -187,7 +187,7 @@ TEST(DocumentSizes, TitleLineHeightFromBothFamilies) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    const SizesRun r = run(chart_of({{"title", Value::parse(c.title)}}));
+    const SizesRun r = run(chart_of(Value::object({{"title", plv_json::must_parse(c.title)}})));
     EXPECT_EQ(r.m.title_height, c.line_height);
     EXPECT_EQ(r.m.title, (Box{0, 0, c.width, 8 + c.line_height}));
     ASSERT_FALSE(r.families.empty());
@@ -200,11 +200,11 @@ TEST(DocumentSizes, LinesFromMarkupAndWrapping) {
   const std::string long_line(20, 'a');
   const std::string text = "First line<br>" + long_line + " " + long_line;  // 205 px
   const SizesRun r = run(
-      chart_of({{"subtitle", {{"visible", true}, {"text", text}, {"fontFamily", "Arial"}}}}, 200));
+      chart_of(Value::object({{"subtitle", Value::object({{"visible", true}, {"text", text}, {"fontFamily", "Arial"}})}}), 200));
   EXPECT_EQ(r.m.subtitle_height, 16 * 3);
   EXPECT_EQ(r.m.subtitle, (Box{0, 0, 100, 8 + 48}));
 
-  const SizesRun empty = run(chart_of({{"footnote", {{"visible", true}, {"text", "<br>"}}}}));
+  const SizesRun empty = run(chart_of(Value::object({{"footnote", Value::object({{"visible", true}, {"text", "<br>"}})}})));
   EXPECT_EQ(empty.m.footnote_height, 20);  // one empty line
   EXPECT_EQ(empty.m.footnote, (Box{0, 0, 0, 28}));
 }
@@ -217,7 +217,7 @@ TEST(DocumentSizes, HiddenBlocksLoseSampleSizes) {
     m.subtitle_height = 30;
     m.subtitle = Box{0, 0, 50, 38};
     m.samples["subtitle"] = {{300, 30}};
-    const SizesRun r = run(chart_of({{"subtitle", Value::parse(subtitle)}}), m);
+    const SizesRun r = run(chart_of(Value::object({{"subtitle", plv_json::must_parse(subtitle)}})), m);
     EXPECT_FALSE(r.m.subtitle_height.has_value());
     EXPECT_FALSE(r.m.subtitle.has_value());
     EXPECT_EQ(r.m.samples.at("subtitle").size(), 1u);  // samples stay as they were
@@ -225,13 +225,13 @@ TEST(DocumentSizes, HiddenBlocksLoseSampleSizes) {
 }
 
 TEST(DocumentSizes, LegendNeedsAPositionAndAWidth) {
-  const Value rows = Value::parse(R"([["", "A"], ["North", 1], ["South", 2]])");
-  Value legend = {{"visible", true},
-                  {"position", "right"},
-                  {"orientation", "horizontal"},
-                  {"text", {{"fontFamily", "Inter"}}}};
+  const Value rows = plv_json::must_parse(R"([["", "A"], ["North", 1], ["South", 2]])");
+  Value legend = Value::object({{"visible", true},
+                                {"position", "right"},
+                                {"orientation", "horizontal"},
+                                {"text", Value::object({{"fontFamily", "Inter"}})}});
   const SizesRun shown =
-      run(chart_of({{"chartType", "stackedBar"}, {"seriesData", rows}, {"legend", legend}}));
+      run(chart_of(Value::object({{"chartType", "stackedBar"}, {"seriesData", rows}, {"legend", legend}})));
   // Two cells of 25 px text, 18.8 px markers and one 9.5 px gap: 97.1 x 15.4.
   ASSERT_TRUE(shown.m.legend_size.has_value());
   EXPECT_DOUBLE_EQ(shown.m.legend_size->first, 2 * (25 + 4.5 + 14.3) + 9.5);
@@ -252,7 +252,7 @@ TEST(DocumentSizes, LegendNeedsAPositionAndAWidth) {
     m.legend_size = std::make_pair(5.0, 5.0);
     m.legend = Box{0, 0, 5, 5};
     const SizesRun r =
-        run(chart_of({{"chartType", "stackedBar"}, {"seriesData", rows}, {"legend", hidden}}), m);
+        run(chart_of(Value::object({{"chartType", "stackedBar"}, {"seriesData", rows}, {"legend", hidden}})), m);
     EXPECT_FALSE(r.m.legend_size.has_value());
     EXPECT_FALSE(r.m.legend.has_value());
   }
@@ -261,29 +261,31 @@ TEST(DocumentSizes, LegendNeedsAPositionAndAWidth) {
 TEST(DocumentSizes, RightLegendNarrowsTheTitle) {
   // A right legend 97.1 px wide reserves 97.1 + 8 px: titles wrap at
   // 800 - 8 - 105.1 - 4 = 682.9 px, so a 700 px title breaks.
-  const Value rows = Value::parse(R"([["", "A"], ["North", 1], ["South", 2]])");
-  const Value legend = {{"visible", true}, {"position", "rightTop"}, {"orientation", "horizontal"}};
+  const Value rows = plv_json::must_parse(R"([["", "A"], ["North", 1], ["South", 2]])");
+  const Value legend =
+      Value::object({{"visible", true}, {"position", "rightTop"}, {"orientation", "horizontal"}});
   const std::string words = std::string(69, 'a') + " " + std::string(70, 'b');  // 700 px
   const SizesRun r =
-      run(chart_of({{"chartType", "stackedBar"},
-                    {"seriesData", rows},
-                    {"legend", legend},
-                    {"title", {{"visible", true}, {"text", words}, {"fontFamily", "Arial"}}}}));
+      run(chart_of(Value::object(
+          {{"chartType", "stackedBar"},
+           {"seriesData", rows},
+           {"legend", legend},
+           {"title", Value::object({{"visible", true}, {"text", words}, {"fontFamily", "Arial"}})}})));
   EXPECT_EQ(r.m.title_height, 32);
 }
 
 TEST(DocumentSizes, AxisTitlesAreMeasuredUnwrapped) {
   Measured m;
   m.axis_title_sizes["top"] = 12;  // from samples: replaced by the document's
-  const Value axes = Value::parse(R"({
+  const Value axes = plv_json::must_parse(R"({
     "left": {"axisTitle": {"visible": true, "text": "Revenue"}},
     "right": {"axisTitle": {"visible": true, "text": "A<br>B"}},
     "bottom": {"axisTitle": {"visible": true, "text": "Year", "fontFamily": "Segoe UI", "fontSize": 12}},
     "top": {"axisTitle": {"visible": false, "text": "Hidden"}}})");
-  const SizesRun r = run(chart_of({{"axes", axes}}), m);
+  const SizesRun r = run(chart_of(Value::object({{"axes", axes}})), m);
   EXPECT_EQ(r.m.axis_title_sizes, (std::map<std::string, double, std::less<>>{
                                       {"bottom", 21}, {"left", 16}, {"right", 32}}));
 }
 
-}  // namespace
+}  // namespace sizes_test
 }  // namespace plv_pptx_engine::bar

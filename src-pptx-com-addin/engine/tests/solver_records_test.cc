@@ -7,7 +7,7 @@
 #include "plv_pptx_engine/solver.h"
 
 namespace plv_pptx_engine::solver {
-namespace {
+namespace solver_records_test {
 
 using requests::Request;
 using requests::RequestTable;
@@ -79,5 +79,5 @@ TEST(SolverPlot, FromStackTotals) {
   EXPECT_EQ(plot_of(800, 450, 40, 20, 30, 50), (Rect{40, 30, 740, 370}));
 }
 
-}  // namespace
+}  // namespace solver_records_test
 }  // namespace plv_pptx_engine::solver

@@ -6,7 +6,7 @@
 #include "plv_pptx_engine/values_axis.h"
 
 namespace plv_pptx_engine::solver {
-namespace {
+namespace solver_solve_test {
 
 using testing::LayoutFixture;
 
@@ -166,5 +166,5 @@ TEST(SolverSolve, HostileChartsFinish) {
   }
 }
 
-}  // namespace
+}  // namespace solver_solve_test
 }  // namespace plv_pptx_engine::solver

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 namespace plv_pptx_engine::bar {
-namespace {
+namespace spacing_test {
 
 struct TokenRow {
   const char* name;
@@ -83,16 +83,16 @@ TEST(SpacingOverride, EmValuesCappedAndInvalidOnesIgnored) {
     std::optional<double> font_pt;
     std::optional<double> want;
   } cases[] = {
-      {Value{{"edge", 9}}, "edge", 10.0, 80.0},            // capped at 6 em
-      {Value{{"edge", 1.5}}, "edge", std::nullopt, 24.0},  // F = 12
-      {Value{{"inner", 0.5}}, "inner", 11.0, 11 * 0.5 * 4 / 3.0},
-      {Value{{"edge", 2}}, "edge", 12.0, 32.0},
-      {Value{{"edge", 1}}, "inner", 12.0, std::nullopt},  // other key
-      {Value{{"edge", -1}}, "edge", 12.0, std::nullopt},
-      {Value{{"edge", "2"}}, "edge", 12.0, std::nullopt},
-      {Value{{"edge", nullptr}}, "edge", 12.0, std::nullopt},
-      {Value{{"edge", std::numeric_limits<double>::infinity()}}, "edge", 12.0, std::nullopt},
-      {Value{{"edge", std::numeric_limits<double>::quiet_NaN()}}, "edge", 12.0, std::nullopt},
+      {Value::object({{"edge", 9}}), "edge", 10.0, 80.0},            // capped at 6 em
+      {Value::object({{"edge", 1.5}}), "edge", std::nullopt, 24.0},  // F = 12
+      {Value::object({{"inner", 0.5}}), "inner", 11.0, 11 * 0.5 * 4 / 3.0},
+      {Value::object({{"edge", 2}}), "edge", 12.0, 32.0},
+      {Value::object({{"edge", 1}}), "inner", 12.0, std::nullopt},  // other key
+      {Value::object({{"edge", -1}}), "edge", 12.0, std::nullopt},
+      {Value::object({{"edge", "2"}}), "edge", 12.0, std::nullopt},
+      {Value::object({{"edge", nullptr}}), "edge", 12.0, std::nullopt},
+      {Value::object({{"edge", std::numeric_limits<double>::infinity()}}), "edge", 12.0, std::nullopt},
+      {Value::object({{"edge", std::numeric_limits<double>::quiet_NaN()}}), "edge", 12.0, std::nullopt},
       {Value(nullptr), "edge", 12.0, std::nullopt},
       {Value::array({1, 2}), "edge", 12.0, std::nullopt},
   };
@@ -100,7 +100,7 @@ TEST(SpacingOverride, EmValuesCappedAndInvalidOnesIgnored) {
     SCOPED_TRACE(plv_json::dump(c.spacing) + " " + c.key);
     EXPECT_EQ(spacing_override(c.spacing, c.key, c.font_pt), c.want);
   }
-  const auto zero = spacing_override(Value{{"edge", -0.0}}, "edge", 12.0);
+  const auto zero = spacing_override(Value::object({{"edge", -0.0}}), "edge", 12.0);
   ASSERT_TRUE(zero.has_value());
   EXPECT_EQ(*zero, 0);
   EXPECT_FALSE(std::signbit(*zero));
@@ -128,5 +128,5 @@ TEST(SpacingPresets, ValuesForEachSetting) {
   EXPECT_TRUE(off.fixed_spacing);
 }
 
-}  // namespace
+}  // namespace spacing_test
 }  // namespace plv_pptx_engine::bar

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace plv_pptx_engine::bar {
-namespace {
+namespace stack_test {
 
 TEST(Stack, SpansFollowEachOtherInPushOrderAndAbsentItemsTakeNoRoom) {
   const Stack s = stacked({{"a", 10, true}, {"gone", 99, false}, {"b", 2.5, true}, {"c", 0, true}});
@@ -57,5 +57,5 @@ TEST(Stack, HackKeepsGivenSpansAndTotalUnchanged) {
   EXPECT_EQ(bottom.total, 30);
 }
 
-}  // namespace
+}  // namespace stack_test
 }  // namespace plv_pptx_engine::bar

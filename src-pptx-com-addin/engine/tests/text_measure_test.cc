@@ -8,7 +8,7 @@
 #include "text_fake_measurer.h"
 
 namespace plv_pptx_engine::text {
-namespace {
+namespace text_measure_test {
 
 TEST(UnmeasurableTest, DebugFormIsVariantWithQuotedEscapedMessage) {
   struct Case {
@@ -100,5 +100,5 @@ TEST(WrittenFontTest, KeepsAvailableFamiliesOtherwiseArial) {
   }
 }
 
-}  // namespace
+}  // namespace text_measure_test
 }  // namespace plv_pptx_engine::text

@@ -8,7 +8,7 @@
 #include "plv_pptx_engine/text_sample.h"
 
 namespace plv_pptx_engine::text {
-namespace {
+namespace text_metrics_test {
 
 plv_json::Value parse(std::string_view s) {
   auto r = plv_json::parse(s);
@@ -262,5 +262,5 @@ TEST(RoundKeyTest, HalfAwayFromZeroAndSaturating) {
   EXPECT_EQ(round_key(-1e300), std::numeric_limits<std::int64_t>::min());
 }
 
-}  // namespace
+}  // namespace text_metrics_test
 }  // namespace plv_pptx_engine::text

@@ -7,7 +7,7 @@
 #include "plv_pptx_engine/text_unicode.h"
 
 namespace plv_pptx_engine::text::powerpoint {
-namespace {
+namespace text_powerpoint_test {
 
 std::vector<std::string> strings(const std::vector<std::string_view>& views) {
   return {views.begin(), views.end()};
@@ -144,5 +144,5 @@ TEST(TextBoxTest, WidestLineAndLineHeights) {
   }
 }
 
-}  // namespace
+}  // namespace text_powerpoint_test
 }  // namespace plv_pptx_engine::text::powerpoint

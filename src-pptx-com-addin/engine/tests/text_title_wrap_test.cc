@@ -6,7 +6,7 @@
 #include "plv_pptx_engine/measured.h"
 
 namespace plv_pptx_engine::bar {
-namespace {
+namespace text_title_wrap_test {
 
 Chart chart_with(const char* legend_json, double axis_font_pt) {
   Chart c;
@@ -52,5 +52,5 @@ TEST(TitleWrapWidthTest, EdgesAndRightLegendReserve) {
   }
 }
 
-}  // namespace
+}  // namespace text_title_wrap_test
 }  // namespace plv_pptx_engine::bar

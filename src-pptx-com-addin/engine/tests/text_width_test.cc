@@ -9,7 +9,7 @@
 #include "text_fake_measurer.h"
 
 namespace plv_pptx_engine::bar {
-namespace {
+namespace text_width_test {
 
 // Width of one character in thousandths, read back through the estimate.
 long advance_units(char32_t c) {
@@ -245,5 +245,5 @@ TEST(TextWidthBySourceTest, RecordedThenLiveThenEstimate) {
   }
 }
 
-}  // namespace
+}  // namespace text_width_test
 }  // namespace plv_pptx_engine::bar

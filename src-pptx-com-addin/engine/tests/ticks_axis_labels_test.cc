@@ -16,7 +16,7 @@
 #include "ticks_fixture.h"
 
 namespace plv_pptx_engine::details {
-namespace {
+namespace ticks_axis_labels_test {
 
 using plv_json::Value;
 using plv_pptx_scene::Element;
@@ -95,7 +95,7 @@ TEST(TicksValueLabels, ShownOnlyWhenVisibleIsTrue) {
   };
   for (const auto& c : cases) {
     TicksFixture f("{}");
-    f.laid.chart.document["axes"]["left"] = Value::parse(c.axis);
+    f.laid.chart.document["axes"]["left"] = plv_json::must_parse(c.axis);
     std::vector<Element> out;
     side_value_labels(f.laid, f.inputs(), Side::Left, kTicks, Value(), out);
     EXPECT_EQ(!out.empty(), c.drawn) << c.axis;
@@ -106,7 +106,7 @@ TEST(TicksValueLabels, HiddenByValueKeepsIndexAndFormatGivesText) {
   TicksFixture f(R"({"axes": {"left": {"visible": true, "labels": {
       "overrides": {"byValue": {"5": {"visible": false}, "10": {"fontColor": "#00ff00"}},
                     "byIndex": {"0": {"visible": false}}}}}}})");
-  const Value format = Value::parse(
+  const Value format = plv_json::must_parse(
       R"({"mode": "custom", "customFormat": {"prefix": "$", "decimalPlaces": 1}})");
   std::vector<Element> out;
   side_value_labels(f.laid, f.inputs(), Side::Left, kTicks, format, out);
@@ -144,7 +144,7 @@ TEST(TicksValueLabels, HorizontalBottomAndTopLabelsCentreOnTicks) {
 
   out.clear();
   const double s9 = 1.333 * 9;
-  const double gap9 = bar::axis_label_gap(Value::parse(R"({"fontSize": 9})"), nullptr);
+  const double gap9 = bar::axis_label_gap(plv_json::must_parse(R"({"fontSize": 9})"), nullptr);
   top_value_labels(f.laid, in, ticks, Value(), out);
   ASSERT_EQ(ids(out), (std::vector<std::string>{"axisLabel-top-0", "axisLabel-top-1",
                                                 "axisLabel-top-2"}));
@@ -355,7 +355,7 @@ TEST(TicksLeftCategoryLabels, ShortNamesStayOnOneLine) {
 
   // Overrides go by name.
   f.laid.chart.document["axes"]["left"]["labels"]["overrides"] =
-      Value::parse(R"({"byValue": {"North": {"visible": false}}})");
+      plv_json::must_parse(R"({"byValue": {"North": {"visible": false}}})");
   out.clear();
   left_category_labels(f.laid, in, out);
   EXPECT_EQ(ids(out), (std::vector<std::string>{"axisLabel-left-1"}));
@@ -419,11 +419,11 @@ TEST(TicksLeftCategoryLabels, OtherFitMechanismOrNarrowCanvasNeverWraps) {
   EXPECT_EQ(out[0].text->content.find('\n'), std::string::npos);
 }
 
-}  // namespace
+}  // namespace ticks_axis_labels_test
 }  // namespace plv_pptx_engine::details
 
 namespace plv_pptx_engine::details {
-namespace {
+namespace ticks_axis_labels_test {
 
 // Many categories, a collapsed plot and unusable numbers still give one
 // finished list of labels.
@@ -462,5 +462,5 @@ TEST(TicksHostile, ManyCategoriesAndDegenerateFramesFinish) {
   EXPECT_EQ(out[2].id, "axisLabel-left-2");
 }
 
-}  // namespace
+}  // namespace ticks_axis_labels_test
 }  // namespace plv_pptx_engine::details

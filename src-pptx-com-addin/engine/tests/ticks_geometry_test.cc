@@ -12,7 +12,7 @@
 #include "ticks_fixture.h"
 
 namespace plv_pptx_engine::details {
-namespace {
+namespace ticks_geometry_test {
 
 using plv_json::Value;
 using plv_pptx_scene::ElementKind;
@@ -48,7 +48,7 @@ TEST(TicksAboveTop, BlockTopFromGapAscentAndExtraLines) {
   for (const AboveCase& c : cases) {
     SCOPED_TRACE(c.style);
     const AboveTop r =
-        above_top(Value::parse(c.style), c.lines, c.family, c.anchor, c.offset, c.font);
+        above_top(plv_json::must_parse(c.style), c.lines, c.family, c.anchor, c.offset, c.font);
     EXPECT_NEAR(r.top, c.top, 1e-9);
     EXPECT_NEAR(r.ascent, c.ascent, 1e-9);
     EXPECT_NEAR(r.extra_height, c.extra, 1e-9);
@@ -77,7 +77,7 @@ TEST(TicksRotatedLabel, FlatLabelEndsAtAnchor) {
   const bar::Inputs in = f.inputs();
   const double w = bar::text_width("Quarter", "Arial", 16);
   const double b = 5 + 16 * (0.71 - 0.905);
-  const auto e = rotated_category_label(in, Value::parse(R"({"overrides": {"byIndex":
+  const auto e = rotated_category_label(in, plv_json::must_parse(R"({"overrides": {"byIndex":
       {"3": {"fontColor": "#ff0000"}}}})"), 3, "Quarter", "Arial", 300, 400, 5, 0, 16);
   EXPECT_EQ(e.id, "axisLabel-bottom-3");
   EXPECT_EQ(e.kind, ElementKind::TickLabel);
@@ -143,8 +143,8 @@ TEST(TicksRotatedLabel, SlantedBoxBoundsAllFourCorners) {
 }
 
 Value line_doc(const char* marker) {
-  Value d = Value::parse(R"({"line": {"drawPoints": true}})");
-  d["line"]["pointMarker"] = Value::parse(marker);
+  Value d = plv_json::must_parse(R"({"line": {"drawPoints": true}})");
+  d["line"]["pointMarker"] = plv_json::must_parse(marker);
   return d;
 }
 
@@ -210,17 +210,17 @@ TEST(TicksLegendMarker, StrokeWidthIsRootOfMarkerStrokeWithFloor) {
 TEST(TicksLegendMarker, NoneWithoutColourOrShownMarkers) {
   EXPECT_FALSE(legend_marker(line_doc("{}"), "line", 0, std::nullopt, 0, 0, 16).has_value());
   // Markers off for the chart kind, or switched off for this series.
-  EXPECT_FALSE(legend_marker(Value::parse(R"({"line": {}})"), "line", 0, "#000000", 0, 0, 16));
+  EXPECT_FALSE(legend_marker(plv_json::must_parse(R"({"line": {}})"), "line", 0, "#000000", 0, 0, 16));
   EXPECT_FALSE(legend_marker(line_doc("{}"), "area", 0, "#000000", 0, 0, 16));
-  const Value off = Value::parse(
+  const Value off = plv_json::must_parse(
       R"({"line": {"drawPoints": true, "overrides": {"1": {"drawPoints": false}}}})");
   EXPECT_TRUE(legend_marker(off, "line", 0, "#000000", 0, 0, 16));
   EXPECT_FALSE(legend_marker(off, "line", 1, "#000000", 0, 0, 16));
   // A point's own visibility does not decide the series' legend marker.
-  const Value point_on = Value::parse(
+  const Value point_on = plv_json::must_parse(
       R"({"line": {"pointMarker": {"overrides": {"0": {"0": {"visible": true}}}}}})");
   EXPECT_FALSE(legend_marker(point_on, "line", 0, "#000000", 0, 0, 16));
 }
 
-}  // namespace
+}  // namespace ticks_geometry_test
 }  // namespace plv_pptx_engine::details

@@ -19,7 +19,7 @@
 #include "plv_pptx_engine/spacing.h"
 
 namespace plv_pptx_engine::details {
-namespace {
+namespace ticks_legend_test {
 
 using plv_json::Value;
 using plv_pptx_scene::Element;
@@ -36,7 +36,7 @@ struct Legend {
     std::optional<Value> doc = document::document_for(name);
     EXPECT_TRUE(doc.has_value()) << name;
     if (!doc) return;
-    doc->merge_patch(Value::parse(patch));
+    doc->merge_patch(plv_json::must_parse(patch));
     laid = seed::lay_out(*doc, m.layout, true, &m.samples, m.metrics, nullptr,
                          seed::default_options());
     EXPECT_TRUE(laid.has_value()) << name;
@@ -267,7 +267,7 @@ TEST(TicksLegend, ScatterIconsComeFromTheScatterStyle) {
 }
 
 TEST(TicksScatterLegendIcon, ShapeStrokeAndColour) {
-  const Value doc = Value::parse(R"({"legend": {"colors": ["spreadsheet", "#00ff00"]},
+  const Value doc = plv_json::must_parse(R"({"legend": {"colors": ["spreadsheet", "#00ff00"]},
       "scatter": {"shapes": ["cross", 5], "shape": "square",
                   "seriesStrokes": ["#111111", "#222222"], "seriesStrokeWidths": [4, -1],
                   "seriesStrokeDashArrays": ["6 2"]}})");
@@ -292,5 +292,5 @@ TEST(TicksScatterLegendIcon, ShapeStrokeAndColour) {
   EXPECT_EQ(circle.corner_pt, 3);
 }
 
-}  // namespace
+}  // namespace ticks_legend_test
 }  // namespace plv_pptx_engine::details

@@ -17,7 +17,7 @@
 #include "plv_pptx_engine/values_axis.h"
 
 namespace plv_pptx_engine {
-namespace {
+namespace totals_labels_test {
 
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
@@ -28,7 +28,7 @@ constexpr double kAscent = 0.905 * kS;  // R x S for Arial
 struct Laid {
   seed::Laid laid;
   Laid(const std::string& json, double min, double max, solver::Rect plot = {100, 50, 400, 300}) {
-    auto chart = bar::load_chart(plv_json::Value::parse(json));
+    auto chart = bar::load_chart(plv_json::must_parse(json));
     EXPECT_TRUE(chart.has_value()) << json;
     if (chart) laid.chart = std::move(*chart);
     laid.values = bar::values(laid.chart);
@@ -338,5 +338,5 @@ TEST(TotalsClustered, PerBarSwitchAndHorizontal) {
   EXPECT_EQ(th.waiting[1].element.text->align, "right");
 }
 
-}  // namespace
+}  // namespace totals_labels_test
 }  // namespace plv_pptx_engine

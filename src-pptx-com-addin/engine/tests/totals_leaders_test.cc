@@ -17,7 +17,7 @@
 #include "plv_pptx_engine/values_axis.h"
 
 namespace plv_pptx_engine {
-namespace {
+namespace totals_leaders_test {
 
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
@@ -115,7 +115,7 @@ TEST(TotalsLeader, Style) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
-    auto e = chart::leader(plv_json::Value::parse(c.settings), "l", 0, 0, 0, 0, "auto", 50, 0, 18,
+    auto e = chart::leader(plv_json::must_parse(c.settings), "l", 0, 0, 0, 0, "auto", 50, 0, 18,
                            12);
     ASSERT_TRUE(e.has_value());
     if (c.colour) {
@@ -155,7 +155,7 @@ struct Laid {
   seed::Laid laid;
   explicit Laid(const char* json, solver::Rect plot = {100, 50, 400, 300}, double min = 0,
                 double max = 40) {
-    auto chart = bar::load_chart(plv_json::Value::parse(json));
+    auto chart = bar::load_chart(plv_json::must_parse(json));
     EXPECT_TRUE(chart.has_value());
     if (chart) laid.chart = std::move(*chart);
     laid.values = bar::values(laid.chart);
@@ -300,7 +300,7 @@ TEST(TotalsBarLeaders, Defaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
-    auto chart = bar::load_chart(plv_json::Value::parse(c.json));
+    auto chart = bar::load_chart(plv_json::must_parse(c.json));
     ASSERT_TRUE(chart.has_value());
     const auto d = details::LeaderDefaults::totals(*chart);
     EXPECT_EQ(d.attach, c.attach);
@@ -308,7 +308,7 @@ TEST(TotalsBarLeaders, Defaults) {
     EXPECT_EQ(d.route, "auto");
   }
   auto area = bar::load_chart(
-      plv_json::Value::parse(R"({"chartType": "stackedArea", "seriesData": [["", "A"], ["S", 1]]})"));
+      plv_json::must_parse(R"({"chartType": "stackedArea", "seriesData": [["", "A"], ["S", 1]]})"));
   ASSERT_TRUE(area.has_value());
   const auto d = details::LeaderDefaults::data_labels(*area);
   EXPECT_EQ(d.min_length, 8);
@@ -316,5 +316,5 @@ TEST(TotalsBarLeaders, Defaults) {
   EXPECT_FALSE(d.attach);
 }
 
-}  // namespace
+}  // namespace totals_leaders_test
 }  // namespace plv_pptx_engine

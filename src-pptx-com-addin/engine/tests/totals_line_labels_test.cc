@@ -17,7 +17,7 @@
 #include "plv_pptx_engine/values_axis.h"
 
 namespace plv_pptx_engine {
-namespace {
+namespace totals_line_labels_test {
 
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
@@ -27,7 +27,7 @@ using plv_pptx_scene::ElementKind;
 struct Laid {
   seed::Laid laid;
   Laid(const std::string& json, double plot_width) {
-    auto chart = bar::load_chart(plv_json::Value::parse(json));
+    auto chart = bar::load_chart(plv_json::must_parse(json));
     EXPECT_TRUE(chart.has_value()) << json;
     if (chart) laid.chart = std::move(*chart);
     laid.values = bar::values(laid.chart);
@@ -303,11 +303,11 @@ TEST(TotalsLineLeaders, WhichLabelsGetOne) {
             1u);
 }
 
-}  // namespace
+}  // namespace totals_line_labels_test
 }  // namespace plv_pptx_engine
 
 namespace plv_pptx_engine {
-namespace {
+namespace totals_line_labels_test {
 
 TEST(TotalsLineLabels, HugePieceStaysBounded) {
   // A value far outside the axis puts its point millions of px away; the
@@ -319,5 +319,5 @@ TEST(TotalsLineLabels, HugePieceStaysBounded) {
   EXPECT_EQ(s.labels.size(), 2u);
 }
 
-}  // namespace
+}  // namespace totals_line_labels_test
 }  // namespace plv_pptx_engine

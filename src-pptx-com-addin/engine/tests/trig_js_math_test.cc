@@ -22,7 +22,7 @@
 #include "plv_pptx_engine/js_math.h"
 
 namespace plv_pptx_engine::js_math {
-namespace {
+namespace trig_js_math_test {
 
 constexpr long double kMaxUlp = 0.85L;
 
@@ -221,5 +221,5 @@ TEST(JsMath, ReductionOfSmallAndMediumArguments) {
   EXPECT_TRUE(std::isnan(bad.y0) && std::isnan(bad.y1));
 }
 
-}  // namespace
+}  // namespace trig_js_math_test
 }  // namespace plv_pptx_engine::js_math

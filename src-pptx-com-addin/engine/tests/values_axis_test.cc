@@ -9,7 +9,7 @@
 #include "plv_pptx_engine/values_axis.h"
 
 namespace plv_pptx_engine::bar {
-namespace {
+namespace values_axis_test {
 
 plv_json::Value doc(const std::string& text) {
   auto parsed = plv_json::parse(text);
@@ -210,7 +210,7 @@ TEST(ValuesTickRules, ByChartType) {
                {"stackedArea100", false, true}, {"stackedBar", false, false},
                {"barMekko", false, false}};
   for (const Case& c : cases) {
-    TickRules r = TickRules::of(plv_json::Value{{"chartType", c.kind}});
+    TickRules r = TickRules::of(plv_json::Value::object({{"chartType", c.kind}}));
     EXPECT_EQ(r.continuous_x, c.continuous) << c.kind;
     EXPECT_EQ(r.fixed_percent, c.percent) << c.kind;
   }
@@ -532,5 +532,5 @@ TEST(ValuesAxis, ScatterUsesTheFittedVerticalRange) {
   EXPECT_TRUE(v.positive_sums.empty());
 }
 
-}  // namespace
+}  // namespace values_axis_test
 }  // namespace plv_pptx_engine::bar

@@ -7,7 +7,7 @@
 #include "plv_pptx_engine/values_scale_link.h"
 
 namespace plv_pptx_engine::scale_link {
-namespace {
+namespace values_scale_link_test {
 
 plv_json::Value doc(const std::string& text) { return plv_json::parse_or(text); }
 
@@ -215,5 +215,5 @@ TEST(ScaleLink, SharedDirection) {
   EXPECT_EQ(asked, (std::vector<std::string>{"across", "across2", "pie"}));
 }
 
-}  // namespace
+}  // namespace values_scale_link_test
 }  // namespace plv_pptx_engine::scale_link

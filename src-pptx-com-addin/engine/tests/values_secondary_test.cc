@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,7 @@
 #include "plv_pptx_engine/values_secondary.h"
 
 namespace plv_pptx_engine::bar {
-namespace {
+namespace values_secondary_test {
 
 plv_json::Value doc(const std::string& text) { return plv_json::parse_or(text); }
 
@@ -167,5 +168,5 @@ TEST(SecondaryAxis, SampleLabels) {
   EXPECT_EQ(secondary_sample_labels(plain), (std::vector<std::string>{"-5", "3.5", "12"}));
 }
 
-}  // namespace
+}  // namespace values_secondary_test
 }  // namespace plv_pptx_engine::bar

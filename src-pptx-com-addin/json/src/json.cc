@@ -3,6 +3,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
+
+// The text reader only; values are our own.
+#include <nlohmann/json.hpp>
 
 namespace plv_json {
 namespace {
@@ -36,38 +40,120 @@ bool depth_within(std::string_view text, std::size_t max_depth, std::size_t* whe
   return true;
 }
 
+// Strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
+bool valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
+    unsigned char lo = 0x80;
+    unsigned char hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3;
+      if (c == 0xE0) lo = 0xA0;
+      if (c == 0xED) hi = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4;
+      if (c == 0xF0) lo = 0x90;
+      if (c == 0xF4) hi = 0x8F;
+    } else {
+      return false;
+    }
+    if (n - i < len) return false;
+    const auto c1 = static_cast<unsigned char>(s[i + 1]);
+    if (c1 < lo || c1 > hi) return false;
+    for (std::size_t k = 2; k < len; ++k) {
+      const auto ck = static_cast<unsigned char>(s[i + k]);
+      if (ck < 0x80 || ck > 0xBF) return false;
+    }
+    i += len;
+  }
+  return true;
+}
+
+// A JSON string literal, UTF-8 kept as it is. Bytes that are not UTF-8 are
+// written as U+FFFD by the library's own rules, which only it knows exactly.
+void dump_string(std::string_view s, std::string& out) {
+  if (!valid_utf8(s)) {
+    out += nlohmann::json(std::string(s))
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return;
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t run = 0;  // start of the bytes not written yet
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(s.data() + run, i - run);
+    run = i + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default: {
+        const char esc[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        out.append(esc, sizeof esc);
+        break;
+      }
+    }
+  }
+  out.append(s.data() + run, s.size() - run);
+  out += '"';
+}
+
 void dump_to(const Value& v, std::string& out) {
   switch (v.type()) {
-    case Value::value_t::null:
-    case Value::value_t::discarded:
+    case Type::null:
       out += "null";
       return;
-    case Value::value_t::boolean:
+    case Type::boolean:
       out += v.get<bool>() ? "true" : "false";
       return;
-    case Value::value_t::number_integer:
+    case Type::number_integer:
       out += std::to_string(v.get<std::int64_t>());
       return;
-    case Value::value_t::number_unsigned:
+    case Type::number_unsigned:
       out += std::to_string(v.get<std::uint64_t>());
       return;
-    case Value::value_t::number_float: {
+    case Type::number_float: {
       double d = v.get<double>();
       // JSON has no text for these; JSON.stringify writes null.
       out += std::isfinite(d) ? js_number_text(d) : "null";
       return;
     }
-    case Value::value_t::string:
-      out += Value(v.get_ref<const std::string&>())
-                 .dump(-1, ' ', false, Value::error_handler_t::replace);
+    case Type::string:
+      dump_string(*v.if_string(), out);
       return;
-    case Value::value_t::binary:
-      out += "null";
-      return;
-    case Value::value_t::array: {
+    case Type::array: {
       out += '[';
       bool first = true;
-      for (const auto& item : v) {
+      for (const auto& item : *v.if_array()) {
         if (!first) out += ',';
         first = false;
         dump_to(item, out);
@@ -75,15 +161,15 @@ void dump_to(const Value& v, std::string& out) {
       out += ']';
       return;
     }
-    case Value::value_t::object: {
+    case Type::object: {
       out += '{';
       bool first = true;
-      for (auto it = v.begin(); it != v.end(); ++it) {
+      for (const auto& [key, member] : *v.if_object()) {
         if (!first) out += ',';
         first = false;
-        out += Value(it.key()).dump(-1, ' ', false, Value::error_handler_t::replace);
+        dump_string(key, out);
         out += ':';
-        dump_to(it.value(), out);
+        dump_to(member, out);
       }
       out += '}';
       return;
@@ -91,27 +177,92 @@ void dump_to(const Value& v, std::string& out) {
   }
 }
 
+// Builds values from the library's parse events, so its grammar, error
+// messages and byte offsets stay those of the text's reader.
+class Builder {
+ public:
+  bool null() { return place(Value()); }
+  bool boolean(bool b) { return place(Value(b)); }
+  bool number_integer(std::int64_t n) { return place(Value(n)); }
+  bool number_unsigned(std::uint64_t n) { return place(Value(n)); }
+  bool number_float(double x, const std::string&) { return place(Value(x)); }
+  bool string(std::string& s) { return place(Value(std::move(s))); }
+  bool binary(nlohmann::json::binary_t&) { return place(Value()); }
+  bool start_object(std::size_t) { return open(Value::object()); }
+  bool key(std::string& k) {
+    Object& members = *stack_.back()->if_object();
+    auto [it, added] = members.try_emplace(std::move(k));
+    // A repeated key keeps its place and takes the later value.
+    if (!added) it->second = Value();
+    slot_ = &it->second;
+    return true;
+  }
+  bool end_object() {
+    stack_.pop_back();
+    return true;
+  }
+  bool start_array(std::size_t) { return open(Value::array()); }
+  bool end_array() {
+    stack_.pop_back();
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) {
+    error_.message = e.what();
+    const auto* pe = dynamic_cast<const nlohmann::json::parse_error*>(&e);
+    error_.offset = pe != nullptr ? pe->byte : 0;
+    return false;
+  }
+
+  Value& root() { return root_; }
+  const ParseError& error() const { return error_; }
+
+ private:
+  Value* put(Value v) {
+    if (stack_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    Value& top = *stack_.back();
+    if (top.is_array()) return &top.emplace_back(std::move(v));
+    *slot_ = std::move(v);
+    return slot_;
+  }
+  bool place(Value v) {
+    put(std::move(v));
+    return true;
+  }
+  bool open(Value v) {
+    stack_.push_back(put(std::move(v)));
+    return true;
+  }
+
+  Value root_;
+  std::vector<Value*> stack_;
+  Value* slot_ = nullptr;
+  ParseError error_;
+};
+
 }  // namespace
 
 ParseResult parse(std::string_view text, const Limits& limits) {
   if (text.size() > limits.max_bytes) {
-    return ParseError{"JSON text of " + std::to_string(text.size()) + " bytes is over the limit of " +
-                          std::to_string(limits.max_bytes),
+    return ParseError{"JSON text of " + std::to_string(text.size()) +
+                          " bytes is over the limit of " + std::to_string(limits.max_bytes),
                       limits.max_bytes};
   }
   std::size_t where = 0;
   if (!depth_within(text, limits.max_depth, &where)) {
-    return ParseError{"JSON nesting deeper than " + std::to_string(limits.max_depth) +
-                          " at byte " + std::to_string(where),
+    return ParseError{"JSON nesting deeper than " + std::to_string(limits.max_depth) + " at byte " +
+                          std::to_string(where),
                       where};
   }
+  Builder builder;
   try {
-    return Value::parse(text.begin(), text.end());
-  } catch (const Value::parse_error& e) {
-    return ParseError{e.what(), e.byte};
+    if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder)) return builder.error();
   } catch (const std::exception& e) {
     return ParseError{e.what(), 0};
   }
+  return std::move(builder.root());
 }
 
 Value parse_or(std::string_view text, Value fallback, const Limits& limits) {
@@ -120,8 +271,14 @@ Value parse_or(std::string_view text, Value fallback, const Limits& limits) {
   return fallback;
 }
 
+Value must_parse(std::string_view text) {
+  auto r = parse(text);
+  if (auto* e = std::get_if<ParseError>(&r)) throw std::invalid_argument(e->message);
+  return std::move(std::get<Value>(r));
+}
+
 bool equal(const Value& a, const Value& b) {
-  using T = Value::value_t;
+  using T = Type;
   auto is_int = [](T t) { return t == T::number_integer || t == T::number_unsigned; };
   if (is_int(a.type()) && is_int(b.type())) {
     if (a.type() == b.type()) return a == b;

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-namespace {
+namespace json_test {
 
 using plv_json::Value;
 
@@ -75,4 +75,4 @@ TEST(JsonFind, ToleratesMissingKeysAndWrongTypes) {
   EXPECT_EQ(plv_json::find_path(doc, {"n", "x"}), nullptr);
 }
 
-}  // namespace
+}  // namespace json_test

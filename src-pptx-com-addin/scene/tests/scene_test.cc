@@ -7,7 +7,7 @@
 #include "plv_pptx_scene/scene.h"
 
 namespace plv_pptx_scene {
-namespace {
+namespace scene_test {
 
 TEST(Scene, FreshSceneSerialises) {
   const Scene s = Scene::make("chart-1", "seed", 400, 300);
@@ -276,5 +276,5 @@ TEST(Scene, KindAndSideNames) {
   EXPECT_FALSE(Paint::rgb("#abc").palette_slot.has_value());
 }
 
-}  // namespace
+}  // namespace scene_test
 }  // namespace plv_pptx_scene

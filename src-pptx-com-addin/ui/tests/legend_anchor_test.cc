@@ -2,28 +2,28 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace legend_anchor_test {
 
 namespace la = plv_pptx_ui::legend_anchor;
 using plv_json::Value;
 
 Value outside_legend() {
-  return Value{{"position", "free"}, {"outsideChart", true}, {"slideLeft", 12.5}, {"slideTop", 300}};
+  return Value::object({{"position", "free"}, {"outsideChart", true}, {"slideLeft", 12.5}, {"slideTop", 300}});
 }
 
 TEST(LegendAnchor, SlidePlaceOnlyForFreeOutsideElementsWithNumbers) {
-  EXPECT_EQ(la::slide_place(Value{{"legend", outside_legend()}}, "legend"), std::make_pair(12.5, 300.0));
-  EXPECT_EQ(la::slide_place(Value{{"legend", outside_legend()}}, "sizeKey"), std::nullopt);
+  EXPECT_EQ(la::slide_place(Value::object({{"legend", outside_legend()}}), "legend"), std::make_pair(12.5, 300.0));
+  EXPECT_EQ(la::slide_place(Value::object({{"legend", outside_legend()}}), "sizeKey"), std::nullopt);
   const std::vector<std::pair<const char*, Value>> spoilers{
       {"position", "rightTop"}, {"outsideChart", false}, {"outsideChart", "true"}, {"slideLeft", "12"},
       {"slideTop", nullptr}};
   for (const auto& [key, value] : spoilers) {
     auto legend = outside_legend();
     legend[key] = value;
-    EXPECT_EQ(la::slide_place(Value{{"legend", legend}}, "legend"), std::nullopt) << key;
+    EXPECT_EQ(la::slide_place(Value::object({{"legend", legend}}), "legend"), std::nullopt) << key;
   }
   EXPECT_EQ(la::slide_place(Value::array(), "legend"), std::nullopt);
-  EXPECT_EQ(la::slide_place(Value{{"legend", 3}}, "legend"), std::nullopt);
+  EXPECT_EQ(la::slide_place(Value::object({{"legend", 3}}), "legend"), std::nullopt);
 }
 
 TEST(LegendAnchor, FractionsAreTheInverseOfTheSlidePoint) {
@@ -41,7 +41,7 @@ TEST(LegendAnchor, FractionsAreTheInverseOfTheSlidePoint) {
 }
 
 TEST(LegendAnchor, ShiftMovesOnlyOutsideElements) {
-  Value doc{{"legend", outside_legend()}, {"sizeKey", outside_legend()}, {"id", "c"}};
+  Value doc = Value::object({{"legend", outside_legend()}, {"sizeKey", outside_legend()}, {"id", "c"}});
   doc["sizeKey"]["position"] = "bottomLeft";
   const auto moved = la::shifted(doc, 10, -5);
   ASSERT_TRUE(moved.has_value());
@@ -49,7 +49,7 @@ TEST(LegendAnchor, ShiftMovesOnlyOutsideElements) {
   EXPECT_EQ((*moved)["legend"]["slideTop"], 295.0);
   EXPECT_EQ((*moved)["sizeKey"], doc["sizeKey"]);
   EXPECT_EQ(doc["legend"]["slideLeft"], 12.5);  // the original is untouched
-  EXPECT_EQ(la::shifted(Value{{"legend", {{"position", "free"}}}}, 1, 1), std::nullopt);
+  EXPECT_EQ(la::shifted(Value::object({{"legend", Value::object({{"position", "free"}})}}), 1, 1), std::nullopt);
 }
 
-}  // namespace
+}  // namespace legend_anchor_test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace plan_test {
 
 namespace plan = plv_pptx_ui::plan;
 using plv_pptx_scene::Element;
@@ -218,4 +218,4 @@ TEST(ZOrder, MovesAroundTheLongestOrderedStretch) {
   for (const auto& c : cases) EXPECT_EQ(plan::z_moves_for_order(c.current, c.target), c.moves);
 }
 
-}  // namespace
+}  // namespace plan_test

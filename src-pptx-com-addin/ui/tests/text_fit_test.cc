@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace {
+namespace text_fit_test {
 
 namespace fit = plv_pptx_ui::text_fit;
 namespace plan = plv_pptx_ui::plan;
@@ -202,4 +202,4 @@ TEST(TextFit, FontsRefusalsAndNonTextShapes) {
   EXPECT_DOUBLE_EQ(specs[3].x, 7);
 }
 
-}  // namespace
+}  // namespace text_fit_test

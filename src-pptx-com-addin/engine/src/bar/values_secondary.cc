@@ -107,7 +107,10 @@ plv_json::Value secondary_format(const plv_json::Value& axis) {
   const plv_json::Value& number_format = cr::at(labels, "numberFormat");
   const plv_json::Value& format = cr::at(labels, "format");
   if (!number_format.is_object() && format.is_object()) {
-    return plv_json::Value{{"mode", "custom"}, {"customFormat", format}};
+    plv_json::Value custom = plv_json::Value::object();
+    custom["mode"] = "custom";
+    custom["customFormat"] = format;
+    return custom;
   }
   return number_format;
 }

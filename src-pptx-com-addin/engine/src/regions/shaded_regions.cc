@@ -43,7 +43,11 @@ EndMember end_member(const Value& value) {
   return EndMember::Unreadable;
 }
 
-Value end_json(bool at_end) { return Value{{"end", at_end ? "end" : "start"}}; }
+Value end_json(bool at_end) {
+  Value out = Value::object();
+  out["end"] = at_end ? "end" : "start";
+  return out;
+}
 
 std::string_view at_name(CategoryAt at) {
   switch (at) {
@@ -109,7 +113,10 @@ std::optional<RegionEdge> RegionEdge::from_json(const plv_json::Value& value) {
 
 plv_json::Value RegionEdge::to_json(const RegionEdge& edge) {
   if (const auto* c = std::get_if<Category>(&edge.edge)) {
-    return plv_json::Value{{"category", c->index}, {"at", at_name(c->at)}};
+    plv_json::Value out = plv_json::Value::object();
+    out["category"] = c->index;
+    out["at"] = at_name(c->at);
+    return out;
   }
   if (const auto* v = std::get_if<Value>(&edge.edge)) {
     plv_json::Value out = plv_json::Value::object();
@@ -132,7 +139,9 @@ std::optional<ValueEdge> ValueEdge::from_json(const plv_json::Value& value) {
 plv_json::Value ValueEdge::to_json(const ValueEdge& edge) {
   if (const auto* v = std::get_if<Value>(&edge.edge)) return number_json(v->number);
   if (const auto* e = std::get_if<End>(&edge.edge)) return end_json(e->at_end);
-  return plv_json::Value{{"levelLine", std::get<LevelLine>(edge.edge).id}};
+  plv_json::Value out = plv_json::Value::object();
+  out["levelLine"] = std::get<LevelLine>(edge.edge).id;
+  return out;
 }
 
 std::optional<ShadedRegion> ShadedRegion::from_json(const plv_json::Value& value) {
@@ -179,8 +188,9 @@ std::optional<ShadedRegion> ShadedRegion::from_json(const plv_json::Value& value
 plv_json::Value ShadedRegion::to_json(const ShadedRegion& region) {
   plv_json::Value out = plv_json::Value::object();
   if (region.x) {
-    out["x"] = plv_json::Value{{"from", RegionEdge::to_json(region.x->from)},
-                               {"to", RegionEdge::to_json(region.x->to)}};
+    plv_json::Value& x = out["x"];
+    x["from"] = RegionEdge::to_json(region.x->from);
+    x["to"] = RegionEdge::to_json(region.x->to);
   }
   if (region.y) {
     plv_json::Value y = plv_json::Value::object();
@@ -193,8 +203,9 @@ plv_json::Value ShadedRegion::to_json(const ShadedRegion& region) {
     out["y"] = std::move(y);
   }
   if (region.label) {
-    out["label"] =
-        plv_json::Value{{"text", region.label->text}, {"visible", region.label->visible}};
+    plv_json::Value& label = out["label"];
+    label["text"] = region.label->text;
+    label["visible"] = region.label->visible;
   }
   if (region.fill) {
     plv_json::Value f = plv_json::Value::object();

@@ -58,10 +58,13 @@ std::optional<Range> common(const std::vector<Range>& ranges) {
 
 void set_link(plv_json::Value& document, std::string_view id, const Range& range) {
   if (!document.is_object()) return;
-  document["scaleLink"] = plv_json::Value{
-      {"id", std::string(id)},
-      {"range",
-       plv_json::Value{{"min", range.min}, {"max", range.max}, {"interval", range.interval}}}};
+  plv_json::Value link = plv_json::Value::object();
+  link["id"] = std::string(id);
+  plv_json::Value& r = link["range"];
+  r["min"] = range.min;
+  r["max"] = range.max;
+  r["interval"] = range.interval;
+  document["scaleLink"] = std::move(link);
 }
 
 void unlink(plv_json::Value& document) {

@@ -252,24 +252,22 @@ std::optional<std::uint64_t> index_of(std::string_view segment) {
 
 std::string_view type_name(const Value& value) {
   switch (value.type()) {
-    case Value::value_t::null:
-    case Value::value_t::discarded:
+    case plv_json::Type::null:
       return "null";
-    case Value::value_t::boolean:
+    case plv_json::Type::boolean:
       return "boolean";
-    case Value::value_t::number_integer:
-    case Value::value_t::number_unsigned:
+    case plv_json::Type::number_integer:
+    case plv_json::Type::number_unsigned:
       return "integer";
-    case Value::value_t::number_float: {
+    case plv_json::Type::number_float: {
       double d = value.get<double>();
       return std::isfinite(d) && std::trunc(d) == d ? "integer" : "number";
     }
-    case Value::value_t::string:
+    case plv_json::Type::string:
       return "string";
-    case Value::value_t::array:
-    case Value::value_t::binary:
+    case plv_json::Type::array:
       return "array";
-    case Value::value_t::object:
+    case plv_json::Type::object:
       return "object";
   }
   return "null";

@@ -3,19 +3,18 @@
 // Objects are kept as maps sorted by key, so members are visited and written
 // back in ascending byte order. Integers and numbers with a fraction part stay
 // apart from the parse on: 1 and 1.0 are different values, and `equal` says so
-// (the library's own == treats them as equal).
+// (the value's own == treats them as equal).
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <variant>
 
-#include <nlohmann/json.hpp>
+#include "plv_json/value.h"
 
 namespace plv_json {
-
-using Value = nlohmann::json;
 
 struct Limits {
   std::size_t max_bytes = 64u << 20;  // whole text
@@ -34,6 +33,11 @@ ParseResult parse(std::string_view text, const Limits& limits = {});
 
 // Parses, or gives `fallback` (null by default) for any error.
 Value parse_or(std::string_view text, Value fallback = nullptr, const Limits& limits = {});
+
+// Parses text the program itself holds (a literal, an embedded template), so
+// a failure is a programming error: throws std::invalid_argument with the
+// parse error's message. Never use it on outside input.
+Value must_parse(std::string_view text);
 
 // JSON equality that keeps integers and fractions apart: an integer equals an
 // integer of the same value (signed or unsigned), a float only a float.
