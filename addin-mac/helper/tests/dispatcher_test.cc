@@ -103,6 +103,34 @@ TEST(RequestTable, WordsAndFieldErrors) {
   EXPECT_EQ(f.helper.shown()->known.slide_b, 2);
 }
 
+TEST(Switches, ContrastOnOffAndSuggestion) {
+  Fixture f;
+  EXPECT_EQ(f.ok("contrast\t1\tFFFFFF\t+000000\tff00\t0\t1a2B3c"), "N\n");
+  const h::protocol::HighContrast on{true, {0xFFFFFF, 0, 0xFF00, 0, 0x1A2B3C}};
+  EXPECT_EQ(f.helper.high_contrast(), on);
+  EXPECT_EQ(f.err("contrast\t1\t1\t2\tG0\t4\t5"), (Error{"bad_request", "colour 4 is RRGGBB"}));
+  EXPECT_EQ(f.err("contrast\t1\t1\t2\t3\t-4\t5"), (Error{"bad_request", "colour 5 is RRGGBB"}));
+  EXPECT_EQ(f.err("contrast\t1\t1\t2\t3\t4\t123456789"), (Error{"bad_request", "colour 6 is RRGGBB"}));
+  EXPECT_EQ(f.err("contrast\t1\t1"), (Error{"bad_request", "contrast needs argument 3"}));
+  EXPECT_EQ(f.helper.high_contrast(), on);  // a failed colour keeps the record
+  EXPECT_EQ(f.ok("contrast\t0"), "N\n");
+  EXPECT_FALSE(f.helper.high_contrast().on);
+  EXPECT_EQ(f.err("contrast"), (Error{"bad_request", "contrast needs argument 1"}));
+
+  EXPECT_EQ(f.ok("en\t1"), "N\t1\n");
+  for (const char* off : {"en\t0", "en\ttrue", "en\t"}) {
+    EXPECT_EQ(f.ok(off), "N\t0\n") << off;
+    EXPECT_EQ(f.ok("en"), "N\t0\n");  // only reports
+    f.ok("en\t1");
+  }
+  EXPECT_EQ(f.ok("en"), "N\t1\n");
+  EXPECT_EQ(f.ok("tcsuggest\t0"), "N\n");
+  EXPECT_FALSE(f.helper.suggest_conversion());
+  EXPECT_EQ(f.ok("tcsuggest\t1"), "N\n");
+  EXPECT_TRUE(f.helper.suggest_conversion());
+  EXPECT_EQ(f.err("tcsuggest"), (Error{"bad_request", "tcsuggest needs argument 1"}));
+}
+
 TEST(SlideState, LoadRelearnsOrRebuildsByPosition) {
   Fixture f;
   const std::string doc = doc_text();

@@ -119,6 +119,13 @@ struct Shown {
   std::vector<std::string> selected_ids() const;
 };
 
+// The platform's high-contrast colours as the add-in reports them.
+struct HighContrast {
+  bool on = false;
+  std::uint32_t colours[5] = {0, 0, 0, 0, 0};
+  friend bool operator==(const HighContrast&, const HighContrast&) = default;
+};
+
 // The wall-clock time in milliseconds since 1970, 0 before it.
 double now_ms();
 
@@ -143,6 +150,13 @@ class Helper {
   void set_state_dir(std::filesystem::path dir) { state_dir_ = std::move(dir); }
   const std::filesystem::path& state_dir() const { return state_dir_; }
 
+  // Settings the add-in passes on. They last for the process: the stored
+  // settings file belongs to the installation, which is not built yet.
+  const HighContrast& high_contrast() const { return contrast_; }
+  void set_high_contrast(const HighContrast& c) { contrast_ = c; }
+  bool suggest_conversion() const { return suggest_; }
+  void set_suggest_conversion(bool on) { suggest_ = on; }
+
   // Read access for tests and diagnostics.
   const chart::Chart* held(std::string_view id) const;
   std::size_t held_count() const;
@@ -158,6 +172,8 @@ class Helper {
   std::shared_ptr<IdSource> ids_;
   auth::Account account_;
   std::filesystem::path state_dir_;
+  HighContrast contrast_;
+  bool suggest_ = true;
   std::unique_ptr<State> state_;
 };
 

@@ -6,6 +6,7 @@
 #include "plv_pptx_engine/scene_paths.h"
 #include "plv_pptx_mac_helper/ascii_json.h"
 #include "plv_pptx_mac_helper/ribbon.h"
+#include "plv_pptx_ui/enabled.h"
 #include "plv_pptx_ui/legend_anchor.h"
 #include "state.h"
 
@@ -123,6 +124,49 @@ Handled types() {
   return out;
 }
 
+// "+" and one to eight hexadecimal digits.
+std::variant<std::uint32_t, Error> colour_field(const Request& r, std::size_t i) {
+  if (!r.has(i)) return r.missing(i);
+  std::string_view f = r.raw(i);
+  if (!f.empty() && f.front() == '+') f.remove_prefix(1);
+  std::uint64_t v = 0;
+  bool ok = !f.empty();
+  for (char ch : f) {
+    int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+    if (d < 0) ok = false;
+    v = v * 16 + static_cast<std::uint64_t>(d < 0 ? 0 : d);
+    if (v > 0xFFFFFFFFull) ok = false;
+    if (!ok) break;
+  }
+  if (!ok) return Error{"bad_request", "colour " + std::to_string(i) + " is RRGGBB"};
+  return static_cast<std::uint32_t>(v);
+}
+
+Handled contrast(Ctx& c, const Request& r) {
+  PLV_TRY(flag, r.text(1));
+  HighContrast next;
+  if (flag == "1") {
+    next.on = true;
+    for (std::size_t i = 0; i < 5; ++i) {
+      PLV_TRY(colour, colour_field(r, i + 2));
+      next.colours[i] = colour;
+    }
+  }
+  c.helper.set_high_contrast(next);
+  return std::string("N\n");
+}
+
+Handled enabled(const Request& r) {
+  if (r.has(1)) plv_pptx_ui::enabled::set(r.raw(1) == "1");
+  return std::string(plv_pptx_ui::enabled::is_on() ? "N\t1\n" : "N\t0\n");
+}
+
+Handled suggest(Ctx& c, const Request& r) {
+  PLV_TRY(flag, r.text(1));
+  c.helper.set_suggest_conversion(flag == "1");
+  return std::string("N\n");
+}
+
 }  // namespace
 
 Handled chart_request(Ctx& c, const Request& r, bool& handled) {
@@ -135,6 +179,9 @@ Handled chart_request(Ctx& c, const Request& r, bool& handled) {
   if (w == "new") return new_chart(c, r);
   if (w == "shift") return shift(c, r);
   if (w == "types") return types();
+  if (w == "contrast") return contrast(c, r);
+  if (w == "en") return enabled(r);
+  if (w == "tcsuggest") return suggest(c, r);
   handled = false;
   return std::string();
 }

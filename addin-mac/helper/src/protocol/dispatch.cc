@@ -49,7 +49,7 @@ constexpr std::string_view kConvert = "the conversion of the other add-in's char
 
 constexpr std::array<Word, 65> kWords = {{
     // two letters
-    {"op", ""}, {"xl", ""}, {"ca", kWindows}, {"au", "sign-in"}, {"en", "the settings switch"},
+    {"op", ""}, {"xl", ""}, {"ca", kWindows}, {"au", "sign-in"}, {"en", ""},
     {"ip", kWindows}, {"wp", "the web chart picker"}, {"st", kWindows}, {"ov", kOverlay}, {"om", kOverlay},
     {"od", kOverlay}, {"ou", kOverlay}, {"or", kOverlay}, {"ox", kOverlay}, {"ok", kOverlay},
     {"ot", kOverlay}, {"tb", kText}, {"tp", kText}, {"tt", kText}, {"tk", kText},
@@ -68,9 +68,9 @@ constexpr std::array<Word, 65> kWords = {{
     // seven letters
     {"measure", ""}, {"sheetop", kSheet}, {"toolbar", kMenus},
     // eight letters
-    {"contrast", "high-contrast colours"}, {"menuitem", kMenus}, {"agentset", ""},
+    {"contrast", ""}, {"menuitem", kMenus}, {"agentset", ""},
     // nine letters
-    {"sheetedit", kSheet}, {"labeltext", kMenus}, {"tcsuggest", "the conversion settings"},
+    {"sheetedit", kSheet}, {"labeltext", kMenus}, {"tcsuggest", ""},
     // ten letters
     {"sheetpaste", kSheet},
 }};
