@@ -124,12 +124,13 @@ Result<std::optional<Bytes>> Package::read_limited(std::string_view name, std::u
   Bytes out;
   out.reserve(static_cast<std::size_t>(std::min(declared, kMaxFirstBuffer)));
   std::uint64_t want = allowed + 1;
-  // Large reads: the ZIP library copies less per byte, and the buffer grows in few steps.
-  constexpr std::size_t kChunk = 1 << 20;
+  // Reads fill the reserved room in one go; past it (the end check, or a size the headers
+  // understate) the buffer doubles, so a part costs few library calls and little zeroing.
   while (out.size() < want) {
     std::size_t at = out.size();
     std::size_t room = out.capacity() > at ? out.capacity() - at : 0;
-    std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(std::max(room, kChunk), want - at));
+    std::size_t grow = room > 0 ? room : std::max<std::size_t>(at, 4096);
+    std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(grow, want - at));
     out.resize(at + step);
     zip_int64_t got = zip_fread(f, out.data() + at, step);
     if (got < 0) {
