@@ -91,4 +91,22 @@ void BM_Create(benchmark::State& state) {
 }
 BENCHMARK(BM_Create)->DenseRange(0, 13)->Unit(benchmark::kMicrosecond);
 
+// The script's own work for one create, without the hand-over between
+// threads and the C++ side's JSON: 100 calls made inside the engine per
+// iteration (compare with node running the same calls).
+void BM_CreateInsideTheEngine(benchmark::State& state) {
+  auto& r = warm_runner();
+  const std::string loop =
+      "for (let i = 0; i < 100; i++) plvChartOps.apply('create', '{}', "
+      "'{\"type\":\"line\",\"categories\":[\"Q1\",\"Q2\",\"Q3\",\"Q4\"],"
+      "\"series\":[{\"name\":\"a\",\"values\":[1,2,3,4]},{\"name\":\"b\",\"values\":[4,3,2,1]}]}')"
+      ";";
+  for (auto _ : state) {
+    if (auto e = r.evaluate(loop, std::chrono::seconds(10)))
+      state.SkipWithError(e->message.c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_CreateInsideTheEngine)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -28,6 +28,8 @@ namespace plv_pptx_chartops::engine {
 namespace {
 
 constexpr auto kWatchdogTick = std::chrono::milliseconds(2);
+// Memory is measured every 25 ticks (50 ms).
+constexpr unsigned kMemoryEvery = 25;
 
 std::once_flag g_init_once;
 bool g_init_ok = false;
@@ -83,7 +85,10 @@ class Watchdog {
       std::uint64_t job = job_;
       lock.unlock();
       std::this_thread::sleep_for(kWatchdogTick);
-      auto now = heap_bytes();
+      // Reading the allocator's totals takes its locks and walks its free
+      // lists, so it is done only now and then.
+      std::optional<std::size_t> now;
+      if (++ticks_ % kMemoryEvery == 0) now = heap_bytes();
       lock.lock();
       // Only the job that was measured may be stopped for its memory.
       if (!running_ || job != job_) continue;
@@ -100,6 +105,7 @@ class Watchdog {
   bool quit_ = false;
   std::size_t start_heap_ = 0;
   std::uint64_t job_ = 0;
+  unsigned ticks_ = 0;  // watchdog thread only
   std::atomic<bool> memory_exceeded_{false};
   std::thread thread_;
 };
