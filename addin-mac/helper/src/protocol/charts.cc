@@ -82,7 +82,7 @@ Handled agentset(Ctx& c, const Request& r) {
 Handled new_chart(Ctx& c, const Request& r) {
   Value document;
   if (r.has(3) && !r.raw(3).empty()) {
-    auto templ = plv_pptx_engine::document::document_for(r.raw(3));
+    auto templ = plv_pptx_engine::document::new_document(r.raw(3));
     if (!templ) return Error{"bad_request", "no chart type " + std::string(r.raw(3))};
     document = std::move(*templ);
   } else {
