@@ -43,6 +43,15 @@ bool is_hex6(std::string_view s) {
   return true;
 }
 
+// Built by appending: GCC 12 warns wrongly (-Wrestrict) on "#" + string.
+std::string with_hash(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 1);
+  out += '#';
+  out += s;
+  return out;
+}
+
 bool is_color_code(std::string_view s) {
   if (!s.empty() && s.front() == '#') s.remove_prefix(1);
   return is_hex6(s);
@@ -180,7 +189,7 @@ Outcome validate_color(const SettingDef& setting, std::string_view text) {
   if (lower == "transparent" || lower == "transpa") return accepted(Value("transparent"));
   if (is_color_code(text)) {
     if (text.front() == '#') return accepted(Value(text));
-    return accepted(Value("#" + std::string(text)));
+    return accepted(Value(with_hash(text)));
   }
   return refused(setting, ViolationCode::NotAllowed,
                  "must be a six-digit hex color or transparent.");
@@ -248,13 +257,16 @@ Outcome validate_one(const SettingDef& s, const Value& value, bool item_mode) {
       Value normalised = Value::array();
       for (const Value& item : value) {
         std::string_view t = item.is_string() ? js_trim(item.get_ref<const std::string&>()) : "";
-        if (!item.is_string() || (t != "spreadsheet" && !is_color_code(t)))
-          return refused(s, ViolationCode::NotAllowed,
-                         "\"" + js_string(item) + "\" is not a six-digit hex color.");
+        if (!item.is_string() || (t != "spreadsheet" && !is_color_code(t))) {
+          std::string text = "\"";
+          text += js_string(item);
+          text += "\" is not a six-digit hex color.";
+          return refused(s, ViolationCode::NotAllowed, text);
+        }
         if (t == "spreadsheet" || t.front() == '#')
           normalised.push_back(Value(t));
         else
-          normalised.push_back(Value("#" + std::string(t)));
+          normalised.push_back(Value(with_hash(t)));
       }
       std::uint64_t min = item_mode ? 1 : s.min_items.value_or(0);
       if (value.size() < min)
