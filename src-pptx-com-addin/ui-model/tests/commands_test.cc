@@ -109,8 +109,9 @@ TEST(Commands, DeleteEditRules) {
   for (const Case& c : cases) {
     auto e = delete_edit(d, c.key);
     EXPECT_EQ(e.has_value(), c.expected.has_value()) << c.key;
-    if (e && c.expected)
+    if (e && c.expected) {
       EXPECT_EQ(*e, *c.expected) << c.key << " " << e->path << " " << plv_json::dump(e->value);
+    }
   }
   EXPECT_FALSE(Command::remove(d, {"nothing", "m2"}).has_value());
   auto del = Command::remove(d, {"legend", "nothing", "c1"});

@@ -72,6 +72,14 @@ TEST(Registry, ParseErrors) {
   EXPECT_EQ(
       error_of(text_with(std::string(kSetting) + R"(,"mcp":["x"],"surfacePolicy":{"ui":"any"})")),
       "(parsed)");
+  // null stands for an absent key only where the key has no default.
+  EXPECT_EQ(
+      error_of(text_with(std::string(kSetting) + R"(,"min":null,"format":null,"maxLength":null)")),
+      "(parsed)");
+  for (const char* key : {"templatable", "aliases", "bindings", "excludeChartTypes"})
+    EXPECT_NE(error_of(text_with(std::string(kSetting) + ",\"" + key + "\":null")).find(key),
+              std::string::npos)
+        << key;
   std::string missing = error_of(text_with(R"("id":"a","group":"G","type":"string")"));
   EXPECT_EQ(missing.rfind("settings.json: ", 0), 0u) << missing;
   EXPECT_NE(missing.find("label"), std::string::npos);

@@ -155,9 +155,10 @@ struct Reader {
     return true;
   }
 
+  // Keys whose default is an empty list take null as a wrong type.
   bool strings(const Value& obj, std::string_view where, std::string_view key,
-               std::optional<std::vector<std::string>>& out) {
-    const Value* v = member(obj, key, true);
+               std::optional<std::vector<std::string>>& out, bool null_is_absent = true) {
+    const Value* v = member(obj, key, null_is_absent);
     if (!v) return true;
     if (!v->is_array()) return fail(where, "key \"" + std::string(key) + "\" must be an array");
     std::vector<std::string> list;
@@ -205,16 +206,16 @@ struct Reader {
     def.format = format;
     if (since) def.since = static_cast<std::uint32_t>(*since);
     std::optional<std::vector<std::string>> excluded;
-    if (!strings(obj, where, "excludeChartTypes", excluded)) return false;
+    if (!strings(obj, where, "excludeChartTypes", excluded, false)) return false;
     if (excluded) def.exclude_chart_types = std::move(*excluded);
-    if (const Value* aliases = member(obj, "aliases", true)) {
+    if (const Value* aliases = member(obj, "aliases", false)) {
       if (!aliases->is_object()) return fail(where, "key \"aliases\" must be an object");
       for (const auto& [name, option] : aliases->items()) {
         if (!option.is_string()) return fail(where, "key \"aliases\" must hold strings");
         def.aliases.emplace_back(name, option.get<std::string>());
       }
     }
-    if (const Value* bindings = member(obj, "bindings", true)) {
+    if (const Value* bindings = member(obj, "bindings", false)) {
       if (!bindings->is_array()) return fail(where, "key \"bindings\" must be an array");
       std::size_t k = 0;
       for (const Value& b : *bindings) {
@@ -294,7 +295,7 @@ RegistryResult Registry::parse(std::string_view text) {
   }
 
   std::vector<std::pair<std::string, std::vector<std::string>>> sets;
-  if (const Value* bs = r.member(root, "bindingSets", true)) {
+  if (const Value* bs = r.member(root, "bindingSets", false)) {
     if (!bs->is_object()) return fail("key \"bindingSets\" must be an object");
     for (const auto& [name, list] : bs->items()) {
       std::optional<std::vector<std::string>> patterns;
