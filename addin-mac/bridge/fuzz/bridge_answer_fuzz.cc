@@ -1,0 +1,16 @@
+// Hostile answer frames: the length line and the state lines of an answer.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "plvmac/bridge.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string s(reinterpret_cast<const char*>(data), size);
+  auto nl = s.find('\n');
+  (void)plvmac::frame_length(s.substr(0, nl == std::string::npos ? s.size() : nl));
+  (void)plvmac::valid_utf8(s);
+  (void)plvmac::one_line(s);
+  (void)plvmac::json_safe(s);
+  return 0;
+}

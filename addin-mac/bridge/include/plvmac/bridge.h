@@ -1,0 +1,67 @@
+// The bridge's core: files of the add-in folder, the event log, the request
+// link to the helper and the chart-write commit. Main thread only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace plvmac {
+
+// The add-in folder, created on first use.
+const std::string& dir();
+std::string path_of(std::string_view name);
+// The user's real home: the home folder cut before "/Library/Containers/".
+std::string user_home();
+
+// Whole-file read; none when missing or not UTF-8.
+std::optional<std::string> read_file(const std::string& name);
+// Writes through a temporary file renamed into place.
+bool write_atomic(const std::string& name, std::string_view text);
+bool exists(const std::string& name);
+bool valid_utf8(std::string_view s);
+
+// Backslash becomes "/", double quote becomes "'".
+std::string json_safe(std::string_view s);
+// One event record when the trace flag existed at the first call.
+void log_event(const std::string& fields);
+void close_log();
+
+// Running marker.
+void write_running_marker();
+void clear_running_marker(const char* why);
+
+// Length line of an answer frame (at most 23 bytes kept): the length, or
+// none when it is below 1 or above 8 MiB.
+std::optional<long> frame_length(std::string_view line);
+// A request line carries no CR or LF: each becomes a blank.
+std::string one_line(std::string_view s);
+
+bool sock_ready();
+std::optional<std::string> req_within(const std::string& line, double limit_ms);
+void start_helper(const std::string& why);
+void close_request_socket();
+std::string socket_path();
+
+// State lines of an answer; false (and a reload) for none or "E".
+bool parse(const std::optional<std::string>& answer);
+void commit(const std::optional<std::string>& answer, const std::string& what, double start_ms);
+void reload(const std::string& why);
+// Asks the VBA; -999 without a registered callback.
+long long call_vba(long long op, long long arg);
+
+struct State {
+  std::string id;
+  std::string version;
+  double req_ms = 0;
+  bool attached = false;
+  long long enabled = -1;
+  bool sheet_writing = false;
+  bool stale = false;
+  int started_pid = 0;
+  double last_start = -1e18;
+  int peer = 0;
+};
+State& state();
+
+}  // namespace plvmac

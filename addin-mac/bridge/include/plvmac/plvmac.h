@@ -1,0 +1,24 @@
+// C exports of the bridge library, called by the add-in's VBA project.
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// The VBA's callback: operation code and one argument; the low 32 bits of the
+// result are significant.
+typedef long long (*plvmac_callback)(long long op, long long arg);
+
+void plvmac_set_cb(plvmac_callback cb);
+long long plvmac_attach(double slide_width);
+long long plvmac_detach(void);
+long long plvmac_enabled(long long n);
+long long plvmac_wrote(long long ok);
+long long plvmac_op_done(void);
+long long plvmac_shift(double dx, double dy);
+// Linux platform layer: runs the blocks queued for the host's main queue.
+long long plvmac_run_main_queue(void);
+
+#ifdef __cplusplus
+}
+#endif

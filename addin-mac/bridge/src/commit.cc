@@ -1,0 +1,88 @@
+// State lines of answers and the commit of chart writes to the VBA.
+#include <cstdio>
+
+#include "plvmac/bridge.h"
+#include "plvmac/platform.h"
+
+namespace plvmac {
+
+State& state() {
+  static State s;
+  return s;
+}
+
+void reload(const std::string& why) {
+  state().stale = true;
+  log_event("\"ev\":\"reload\",\"why\":\"" + json_safe(why) + "\"");
+  platform::queue_main([] { call_vba(2, 0); });
+}
+
+bool parse(const std::optional<std::string>& answer) {
+  if (!answer || answer->rfind("E\t", 0) == 0) {
+    std::string why = "no answer";
+    if (answer) {
+      auto nl = answer->find('\n');
+      why = answer->substr(2, nl == std::string::npos ? std::string::npos : nl - 2);
+    }
+    reload(why);
+    return false;
+  }
+  State& s = state();
+  std::size_t pos = 0;
+  const std::string& a = *answer;
+  while (pos <= a.size()) {
+    auto nl = a.find('\n', pos);
+    std::string_view line(a.data() + pos, (nl == std::string::npos ? a.size() : nl) - pos);
+    if (line.size() >= 2 && line[1] == '\t') {
+      if (line[0] == 'V')
+        s.version = std::string(line.substr(2));
+      else if (line[0] == 'I')
+        s.id = std::string(line.substr(2));
+    }
+    if (nl == std::string::npos) break;
+    pos = nl + 1;
+  }
+  return true;
+}
+
+namespace {
+bool whole_write(const std::string& a) {
+  return a.rfind("D\t", 0) == 0 && a.find("\nI\t") != std::string::npos &&
+         a.find("\nV\t") != std::string::npos && a.find("\nM\t") != std::string::npos;
+}
+}  // namespace
+
+void commit(const std::optional<std::string>& answer, const std::string& what, double start_ms) {
+  std::optional<std::string> state_part = answer;
+  if (answer) {
+    auto tail = answer->rfind("\n&\n");
+    if (tail != std::string::npos) state_part = answer->substr(tail + 3);
+  }
+  if (!parse(state_part)) return;
+  if (answer->rfind("N\n", 0) == 0) return;
+  if (!whole_write(*answer)) {
+    reload("not a whole write");
+    return;
+  }
+  if (!write_atomic("write.txt", *answer)) {
+    reload("write.txt");
+    return;
+  }
+  double helper_ms = state().req_ms;
+  platform::queue_main([what, start_ms, helper_ms] {
+    state().sheet_writing = what == "sheet";
+    double t1 = platform::now_ms();
+    long long r = call_vba(1, 0);
+    double t2 = platform::now_ms();
+    state().sheet_writing = false;
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "\"ev\":\"commit\",\"what\":\"%s\",\"helper\":%.3f,\"queued\":%.3f,\"vba\":%.3f,"
+                  "\"total\":%.3f,"
+                  "\"r\":%lld",
+                  json_safe(what).c_str(), helper_ms, t1 - start_ms, t2 - t1, t2 - start_ms, r);
+    log_event(buf);
+  });
+}
+
+}  // namespace plvmac

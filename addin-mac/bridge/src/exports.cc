@@ -1,0 +1,117 @@
+// The C exports of the lifecycle, the chart-write reports and the relayed
+// operation's answer.
+#include <cstdio>
+
+#include "plvmac/bridge.h"
+#include "plvmac/platform.h"
+#include "plvmac/plvmac.h"
+
+namespace plvmac {
+namespace {
+plvmac_callback g_cb = nullptr;
+
+std::string without_breaks(std::string s) {
+  std::string out;
+  for (char c : s)
+    if (c != '\r' && c != '\n') out += c;
+  return out;
+}
+}  // namespace
+
+long long call_vba(long long op, long long arg) {
+  if (!g_cb) return -999;
+  return static_cast<long long>(static_cast<int>(g_cb(op, arg)));
+}
+
+}  // namespace plvmac
+
+using namespace plvmac;
+
+extern "C" {
+
+void plvmac_set_cb(plvmac_callback cb) { g_cb = cb; }
+
+long long plvmac_attach(double /*slide_width*/) {
+  State& s = state();
+  if (s.attached) return 1;
+  write_running_marker();
+  s.attached = true;
+  auto answer = req_within("hello\t1", 250);
+  std::string first = "none";
+  if (answer) {
+    first = answer->substr(0, answer->find('\n'));
+    for (char& c : first)
+      if (c == '\t') c = ' ';
+  }
+  log_event("\"ev\":\"attach\",\"bound\":0,\"helper\":\"" + json_safe(first) + "\"");
+  return answer ? 1 : 2;
+}
+
+long long plvmac_detach(void) {
+  clear_running_marker("detach");
+  state().attached = false;
+  close_request_socket();
+  close_log();
+  return 1;
+}
+
+long long plvmac_enabled(long long n) {
+  State& s = state();
+  if (n < 0 && s.enabled >= 0) return s.enabled;
+  auto answer = req_within(n < 0 ? "en" : "en\t" + std::to_string(n != 0 ? 1 : 0), 250);
+  long long v = n < 0 ? 1 : n;
+  if (answer && answer->rfind("N\t", 0) == 0) v = std::atoll(answer->c_str() + 2);
+  s.enabled = v;
+  log_event("\"ev\":\"enabled\",\"on\":" + std::to_string(v));
+  return v;
+}
+
+long long plvmac_wrote(long long ok) {
+  (void)req_within(ok ? "wrote\t1" : "wrote\t0", 250);
+  if (ok) return 1;
+  if (state().sheet_writing) {
+    auto refused = read_file("refused.txt");
+    std::string why = refused.value_or("");
+    for (char& c : why)
+      if (c == '\t') c = ' ';
+    log_event("\"ev\":\"gridsheet_refused\",\"why\":\"" + json_safe(why) + "\"");
+    (void)req_within("gsfail\t" + (refused ? why : std::string("the chart could not be changed")),
+                     250);
+  }
+  reload("write failed");
+  return 1;
+}
+
+long long plvmac_op_done(void) {
+  auto reply = read_file("opreply.txt");
+  if (!reply) return -2;
+  auto answer = req_within("vbadone\t" + without_breaks(*reply), 250);
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "\"ev\":\"vbadone\",\"helper\":%.3f",
+                answer ? state().req_ms : -1.0);
+  log_event(buf);
+  return answer ? 1 : -1;
+}
+
+long long plvmac_shift(double dx, double dy) {
+  auto doc = read_file("shift.txt");
+  std::string d = doc ? without_breaks(*doc) : "";
+  if (d.empty()) return -1;
+  char nums[80];
+  std::snprintf(nums, sizeof nums, "%.3f\t%.3f", dx, dy);
+  auto answer = req_within(std::string("shift\t") + nums + "\t" + d, 250);
+  if (!answer || answer->rfind("E\t", 0) == 0) return -2;
+  std::size_t pos = 0;
+  while (pos < answer->size()) {
+    auto nl = answer->find('\n', pos);
+    std::string line = answer->substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+    if (line.rfind("X\t", 0) == 0) return write_atomic("shift.txt", line.substr(2)) ? 1 : -3;
+    if (nl == std::string::npos) break;
+    pos = nl + 1;
+  }
+  return 0;
+}
+
+long long plvmac_run_main_queue(void) { return platform::run_main_queue(); }
+
+}  // extern "C"

@@ -1,0 +1,89 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "plvmac/bridge.h"
+#include "plvmac/platform.h"
+
+namespace plvmac {
+
+const std::string& dir() {
+  static const std::string d = [] {
+    std::string p = platform::home_dir() + "/Plotvane";
+    std::error_code ec;
+    std::filesystem::create_directories(p, ec);
+    return p;
+  }();
+  return d;
+}
+
+std::string path_of(std::string_view name) { return dir() + "/" + std::string(name); }
+
+std::string user_home() {
+  std::string h = platform::home_dir();
+  auto at = h.find("/Library/Containers/");
+  return at == std::string::npos ? h : h.substr(0, at);
+}
+
+bool valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    auto c = static_cast<unsigned char>(s[i]);
+    int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (n < 0 || (n == 1 && c < 0xC2) || (n == 3 && c > 0xF4)) return false;
+    if (i + static_cast<std::size_t>(n) >= s.size() && n > 0) return false;
+    for (int k = 1; k <= n; ++k)
+      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    if (n == 2) {
+      auto d = static_cast<unsigned char>(s[i + 1]);
+      if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F)) return false;
+    }
+    if (n == 3) {
+      auto d = static_cast<unsigned char>(s[i + 1]);
+      if ((c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F)) return false;
+    }
+    i += static_cast<std::size_t>(n) + 1;
+  }
+  return true;
+}
+
+std::optional<std::string> read_file(const std::string& name) {
+  std::ifstream in(path_of(name), std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string s = ss.str();
+  if (!valid_utf8(s)) return std::nullopt;
+  return s;
+}
+
+bool exists(const std::string& name) { return ::access(path_of(name).c_str(), F_OK) == 0; }
+
+bool write_atomic(const std::string& name, std::string_view text) {
+  std::string final_path = path_of(name);
+  std::string tmp = final_path + ".tmp" + std::to_string(::getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::size_t off = 0;
+  while (off < text.size()) {
+    ssize_t n = ::write(fd, text.data() + off, text.size() - off);
+    if (n <= 0) {
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return false;
+    }
+    off += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 || ::rename(tmp.c_str(), final_path.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace plvmac

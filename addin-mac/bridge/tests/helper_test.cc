@@ -1,0 +1,86 @@
+// The bridge against the real helper program, spawned by the bridge itself
+// as a child over its real Unix socket.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "bridge_env.h"
+#include "plvmac/bridge.h"
+#include "plvmac/plvmac.h"
+
+namespace helper_test {
+
+TEST(BridgeHelper, AttachSpawnsTheHelperOnceAndTalksToIt) {
+  bridge_env::home();
+  bridge_env::remove("no-start");
+  bridge_env::put("start-helper", std::string(PLV_HELPER_EXE) + "\n");
+  ::unlink(plvmac::socket_path().c_str());
+  plvmac::close_request_socket();
+  plvmac::state().last_start = -1e18;
+
+  // Nobody listens yet: the first request starts the helper and fails.
+  long long first = plvmac_attach(960);
+  EXPECT_EQ(first, 2);
+  int pid = plvmac::state().started_pid;
+  ASSERT_GT(pid, 0);
+  // A second request within 5 s starts nothing more.
+  (void)plvmac::req_within("hello\t1", 50);
+  EXPECT_EQ(plvmac::state().started_pid, pid);
+
+  std::optional<std::string> hello;
+  for (int i = 0; i < 200 && !hello; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    hello = plvmac::req_within("hello\t1", 2000);
+  }
+  ASSERT_TRUE(hello.has_value()) << bridge_env::slurp("helper-started.log");
+  EXPECT_EQ(plvmac::state().peer, pid);
+  EXPECT_EQ(plvmac::state().started_pid, pid);
+
+  // The switch is read from the helper once, then kept.
+  long long on = plvmac_enabled(-1);
+  EXPECT_GE(on, 0);
+  EXPECT_EQ(plvmac_enabled(-1), on);
+
+  // The running marker and the log record the attach and the start.
+  EXPECT_NE(bridge_env::slurp("pptx-mac-addin.running").find("pid=" + std::to_string(::getpid())),
+            std::string::npos);
+  std::string log = bridge_env::slurp("events.jsonl");
+  EXPECT_NE(
+      log.find("\"ev\":\"helper_start\",\"why\":\"no helper\",\"pid\":" + std::to_string(pid)),
+      std::string::npos)
+      << log;
+  EXPECT_NE(log.find("{\"t\":"), std::string::npos);
+
+  EXPECT_EQ(plvmac_detach(), 1);
+  EXPECT_FALSE(std::filesystem::exists(plvmac::path_of("pptx-mac-addin.running")));
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  plvmac::state().started_pid = 0;
+  ::unlink(plvmac::socket_path().c_str());
+  bridge_env::remove("start-helper");
+}
+
+TEST(BridgeHelper, RefusesAStartProgramOthersMayChange) {
+  bridge_env::home();
+  bridge_env::remove("no-start");
+  std::string prog = plvmac::path_of("open-helper");
+  bridge_env::put("open-helper", "#!/bin/sh\n");
+  ::chmod(prog.c_str(), 0777);
+  for (const std::string& path : {prog, std::string("relative/helper")}) {
+    bridge_env::put("start-helper", path);
+    plvmac::state().last_start = -1e18;
+    plvmac::state().started_pid = 0;
+    plvmac::start_helper("no helper");
+    EXPECT_EQ(plvmac::state().started_pid, 0) << path;
+  }
+  bridge_env::remove("start-helper");
+}
+
+}  // namespace helper_test

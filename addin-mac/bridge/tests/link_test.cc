@@ -1,0 +1,184 @@
+// The request link against a scripted peer on the real socket path: framing,
+// bad lengths, line breaks inside requests, and the exports that use it.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "bridge_env.h"
+#include "plvmac/bridge.h"
+#include "plvmac/plvmac.h"
+
+namespace link_test {
+
+// Answers each request line with what `reply` returns (raw bytes, framing
+// included) and records the lines it got.
+class ScriptedPeer {
+ public:
+  explicit ScriptedPeer(std::function<std::string(const std::string&)> reply)
+      : reply_(std::move(reply)) {
+    bridge_env::home();
+    bridge_env::put("no-start", "");
+    path_ = plvmac::socket_path();
+    ::unlink(path_.c_str());
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path_.c_str());
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::listen(fd_, 4);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~ScriptedPeer() {
+    stop_ = true;
+    plvmac::close_request_socket();
+    ::shutdown(fd_, SHUT_RDWR);
+    thread_.join();
+    ::close(fd_);
+    ::unlink(path_.c_str());
+    bridge_env::remove("no-start");
+  }
+  std::vector<std::string> lines() {
+    std::lock_guard<std::mutex> g(mu_);
+    return lines_;
+  }
+
+ private:
+  void run() {
+    while (!stop_) {
+      int c = ::accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      std::string line;
+      char ch;
+      while (::recv(c, &ch, 1, 0) == 1) {
+        if (ch != '\n') {
+          line += ch;
+          continue;
+        }
+        {
+          std::lock_guard<std::mutex> g(mu_);
+          lines_.push_back(line);
+        }
+        std::string out = reply_(line);
+        ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
+        line.clear();
+      }
+      ::close(c);
+    }
+  }
+  std::function<std::string(const std::string&)> reply_;
+  std::string path_;
+  int fd_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+  std::mutex mu_;
+  std::vector<std::string> lines_;
+};
+
+std::string framed(const std::string& body) { return std::to_string(body.size()) + "\n" + body; }
+
+TEST(BridgeFrameLength, Bounds) {
+  struct Case {
+    const char* line;
+    std::optional<long> want;
+  };
+  const Case cases[] = {
+      {"5", 5},
+      {" 12x", 12},
+      {"0", std::nullopt},
+      {"", std::nullopt},
+      {"-3", std::nullopt},
+      {"8388608", 8388608},
+      {"8388609", std::nullopt},
+      // 24 digits: only 23 are read, still far out of range.
+      {"100000000000000000000000", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plvmac::frame_length(c.line), c.want) << c.line;
+}
+
+TEST(BridgeLink, ExchangesFramedLinesAndSendsContrastFirst) {
+  ScriptedPeer peer([](const std::string& l) { return framed("ok " + l); });
+  auto a = plvmac::req_within("hello\t1", 1000);
+  ASSERT_TRUE(a.has_value());
+  EXPECT_EQ(*a, "ok hello\t1");
+  auto lines = peer.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "contrast\t0");
+  EXPECT_EQ(lines[1], "hello\t1");
+}
+
+TEST(BridgeLink, LineBreaksInsideARequestDoNotStartASecondOne) {
+  ScriptedPeer peer([](const std::string& l) { return framed("X\t" + l); });
+  auto a = plvmac::req_within("osc\ta\nwrote\t1\r", 1000);
+  ASSERT_TRUE(a.has_value());
+  auto lines = peer.lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], "osc\ta wrote\t1 ");
+}
+
+TEST(BridgeLink, EmptyOrHugeAnswersFailAndReconnect) {
+  for (const char* bad : {"0\n", "100000000000000000000000\n", "12\nshort"}) {
+    ScriptedPeer peer([bad](const std::string& l) {
+      return l.rfind("contrast", 0) == 0 ? framed("X") : std::string(bad);
+    });
+    EXPECT_FALSE(plvmac::req_within("en", 300).has_value()) << bad;
+  }
+}
+
+TEST(BridgeLink, NoListenerAndNoStartFailsFast) {
+  bridge_env::home();
+  bridge_env::put("no-start", "");
+  ::unlink(plvmac::socket_path().c_str());
+  plvmac::close_request_socket();
+  EXPECT_FALSE(plvmac::req_within("hello\t1", 250).has_value());
+  EXPECT_EQ(plvmac::state().started_pid, 0);
+  bridge_env::remove("no-start");
+}
+
+TEST(BridgeExports, ShiftSendsThreeDecimalsAndWritesTheDocumentBack) {
+  ScriptedPeer peer([](const std::string& l) {
+    if (l.rfind("shift\t", 0) == 0) return framed("T\t1\nX\t{\"moved\":1}\n");
+    return framed("X");
+  });
+  bridge_env::put("shift.txt", "{\"a\":\n1}\r\n");
+  EXPECT_EQ(plvmac_shift(1.5, -2), 1);
+  auto lines = peer.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "shift\t1.500\t-2.000\t{\"a\":1}");
+  EXPECT_EQ(bridge_env::slurp("shift.txt"), "{\"moved\":1}");
+  bridge_env::put("shift.txt", "");
+  EXPECT_EQ(plvmac_shift(1, 1), -1);
+}
+
+TEST(BridgeExports, ShiftResults) {
+  struct Case {
+    const char* answer;
+    long long want;
+  };
+  const Case cases[] = {{"E\tbad", -2}, {"T\t1\n", 0}};
+  for (const auto& c : cases) {
+    ScriptedPeer peer(
+        [&c](const std::string& l) { return framed(l.rfind("shift", 0) == 0 ? c.answer : "X"); });
+    bridge_env::put("shift.txt", "{}");
+    EXPECT_EQ(plvmac_shift(0, 0), c.want) << c.answer;
+  }
+}
+
+TEST(BridgeExports, OpDoneJoinsReplyLinesWithoutSeparator) {
+  ScriptedPeer peer([](const std::string&) { return framed("X\n"); });
+  bridge_env::remove("opreply.txt");
+  EXPECT_EQ(plvmac_op_done(), -2);
+  bridge_env::put("opreply.txt", "{\"ok\":true,\r\n\"r\":1}\n");
+  EXPECT_EQ(plvmac_op_done(), 1);
+  EXPECT_EQ(peer.lines().back(), "vbadone\t{\"ok\":true,\"r\":1}");
+}
+
+}  // namespace link_test
