@@ -36,6 +36,8 @@ long long plvmac_attach(double /*slide_width*/) {
   if (s.attached) return 1;
   write_running_marker();
   s.attached = true;
+  push_open();
+  if (!push_is_open()) push_lost();
   auto answer = req_within("hello\t1", 250);
   std::string first = "none";
   if (answer) {
@@ -51,6 +53,7 @@ long long plvmac_detach(void) {
   clear_running_marker("detach");
   state().attached = false;
   close_request_socket();
+  push_lost();
   close_log();
   return 1;
 }

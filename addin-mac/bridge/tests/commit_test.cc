@@ -74,3 +74,21 @@ TEST_F(Commit, WithoutCallbackTheRequestIsSkipped) {
 }
 
 }  // namespace commit_test
+
+namespace commit_test {
+
+TEST_F(Commit, PushedOperationGoesToOpTxtAndOperationSeven) {
+  plvmac::push_handle("Q\tGetSelection\t{}");
+  EXPECT_EQ(bridge_env::slurp("op.txt"), "Q\tGetSelection\t{}");
+  EXPECT_TRUE(calls().empty());
+  plvmac_run_main_queue();
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].first, 7);
+  calls().clear();
+  // A chart write without its "M" line is refused, nothing reaches the VBA.
+  plvmac::push_handle("D\tx\nI\tc1\nV\t1\n");
+  plvmac_run_main_queue();
+  EXPECT_TRUE(calls().empty());
+}
+
+}  // namespace commit_test

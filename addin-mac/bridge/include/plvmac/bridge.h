@@ -43,6 +43,13 @@ void start_helper(const std::string& why);
 void close_request_socket();
 std::string socket_path();
 
+// Push channel: "listen" on a second connection, then only pushed frames.
+void push_open();
+void push_lost();
+bool push_is_open();
+// Handles one pushed message.
+void push_handle(const std::string& msg);
+
 // State lines of an answer; false (and a reload) for none or "E".
 bool parse(const std::optional<std::string>& answer);
 void commit(const std::optional<std::string>& answer, const std::string& what, double start_ms);

@@ -13,7 +13,10 @@ double now_ms();
 std::string home_dir();
 // Queues a block for the main thread.
 void queue_main(std::function<void()> block);
-// Runs queued blocks, those queued meanwhile too; returns how many ran.
+// Stands in for the read sources and timers of the main queue: called each
+// time the host drains the queue.
+void add_poller(std::function<void()> poll);
+// Runs the pollers, then queued blocks, those queued meanwhile too; returns how many ran.
 long run_main_queue();
 
 }  // namespace plvmac::platform

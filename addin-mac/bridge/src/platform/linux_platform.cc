@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <vector>
 
 #include "plvmac/platform.h"
 
@@ -28,10 +29,18 @@ std::string home_dir() {
   return h ? h : "/tmp";
 }
 
+std::vector<std::function<void()>>& pollers() {
+  static std::vector<std::function<void()>> p;
+  return p;
+}
+
+void add_poller(std::function<void()> poll) { pollers().push_back(std::move(poll)); }
+
 void queue_main(std::function<void()> block) { queue().push_back(std::move(block)); }
 
 long run_main_queue() {
   long n = 0;
+  for (auto& p : pollers()) p();
   while (!queue().empty()) {
     auto b = std::move(queue().front());
     queue().pop_front();
