@@ -57,6 +57,31 @@ TEST(BridgeHelper, AttachSpawnsTheHelperOnceAndTalksToIt) {
       << log;
   EXPECT_NE(log.find("{\"t\":"), std::string::npos);
 
+  // A killed helper: the push channel is lost once, a new helper is started
+  // and the slide is reloaded once it is back.
+  plvmac::push_open();
+  ASSERT_TRUE(plvmac::push_is_open());
+  ::kill(pid, SIGKILL);
+  int killed = 0;
+  ::waitpid(pid, &killed, 0);
+  plvmac_run_main_queue();
+  ASSERT_FALSE(plvmac::push_is_open());
+  ::setenv("PLVMAC_CLOCK_OFFSET_MS", "10000", 1);
+  for (int i = 0; i < 300 && !plvmac::push_is_open(); ++i) {
+    plvmac_run_main_queue();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  plvmac_run_main_queue();
+  ASSERT_TRUE(plvmac::push_is_open());
+  log = bridge_env::slurp("events.jsonl");
+  auto lost = log.find("\"ev\":\"push_lost\"");
+  ASSERT_NE(lost, std::string::npos) << log;
+  EXPECT_EQ(log.find("\"ev\":\"push_lost\"", lost + 1), std::string::npos) << log;
+  EXPECT_NE(log.find("\"why\":\"push lost\""), std::string::npos) << log;
+  EXPECT_NE(log.find("\"ev\":\"reload\",\"why\":\"helper back\""), std::string::npos) << log;
+  pid = plvmac::state().started_pid;
+  ASSERT_GT(pid, 0);
+
   EXPECT_EQ(plvmac_detach(), 1);
   EXPECT_FALSE(std::filesystem::exists(plvmac::path_of("pptx-mac-addin.running")));
   ::kill(pid, SIGTERM);
