@@ -20,6 +20,11 @@ inline const std::string& home() {
     std::string data = root + "/Library/Containers/com.microsoft.Powerpoint/Data";
     std::filesystem::create_directories(data);
     ::setenv("HOME", data.c_str(), 1);
+    static std::string remove_at_exit = root;
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(remove_at_exit, ec);
+    });
     (void)plvmac::dir();
     // The trace switch is decided at the first log call of the process.
     std::ofstream(plvmac::path_of("trace")) << "";
