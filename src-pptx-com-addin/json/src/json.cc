@@ -1,4 +1,5 @@
 #include "plv_json/json.h"
+#include "plv_json/text.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,36 +10,6 @@
 #include <nlohmann/json.hpp>
 
 namespace plv_json {
-namespace {
-
-// Counts the deepest nesting outside strings; the parser itself recurses, so
-// hostile nesting is refused before it runs.
-bool depth_within(std::string_view text, std::size_t max_depth, std::size_t* where) {
-  std::size_t depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        in_string = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > max_depth) {
-        *where = i;
-        return false;
-      }
-    } else if (c == ']' || c == '}') {
-      if (depth > 0) --depth;
-    }
-  }
-  return true;
-}
 
 // Strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
 bool valid_utf8(std::string_view s) {
@@ -78,14 +49,7 @@ bool valid_utf8(std::string_view s) {
   return true;
 }
 
-// A JSON string literal, UTF-8 kept as it is. Bytes that are not UTF-8 are
-// written as U+FFFD by the library's own rules, which only it knows exactly.
-void dump_string(std::string_view s, std::string& out) {
-  if (!valid_utf8(s)) {
-    out += nlohmann::json(std::string(s))
-               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return;
-  }
+void append_quoted(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   std::size_t run = 0;  // start of the bytes not written yet
@@ -125,6 +89,49 @@ void dump_string(std::string_view s, std::string& out) {
   }
   out.append(s.data() + run, s.size() - run);
   out += '"';
+}
+
+namespace {
+
+// Counts the deepest nesting outside strings; the parser itself recurses, so
+// hostile nesting is refused before it runs.
+bool depth_within(std::string_view text, std::size_t max_depth, std::size_t* where) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_depth) {
+        *where = i;
+        return false;
+      }
+    } else if (c == ']' || c == '}') {
+      if (depth > 0) --depth;
+    }
+  }
+  return true;
+}
+
+
+// A JSON string literal, UTF-8 kept as it is. Bytes that are not UTF-8 are
+// written as U+FFFD by the library's own rules, which only it knows exactly.
+void dump_string(std::string_view s, std::string& out) {
+  if (!valid_utf8(s)) {
+    out += nlohmann::json(std::string(s))
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return;
+  }
+  append_quoted(out, s);
 }
 
 void dump_to(const Value& v, std::string& out) {

@@ -1,53 +1,19 @@
 #include "plv_pptx_mac_mcp/wire.h"
 
+#include "plv_json/text.h"
+
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace plv_pptx_mac_mcp::wire {
 namespace {
 
-void write_string(std::string_view s, std::string& out) {
-  out += '"';
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-}
+// Escaped as plv_json::dump escapes strings; bytes from 0x20 up pass as they are.
+void write_string(std::string_view s, std::string& out) { plv_json::append_quoted(out, s); }
 
 void write_number(const plv_json::Value& v, std::string& out) {
   if (v.is_number_unsigned()) {

@@ -1,0 +1,19 @@
+// JSON string text of the add-in side, for writers that lay out their own
+// documents (the MCP server's wire form) but must escape strings exactly as
+// plv_json::dump does.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace plv_json {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool valid_utf8(std::string_view s);
+
+// Appends `s` as a JSON string literal: quotes, backslashes and control
+// characters escaped (\u00xx in lower case), every byte from 0x20 up as it
+// is, so text that is not UTF-8 stays so (plv_json::dump repairs it first).
+void append_quoted(std::string& out, std::string_view s);
+
+}  // namespace plv_json
