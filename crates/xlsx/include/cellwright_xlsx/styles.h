@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cellwright_model/style.h"
+#include "cellwright_model/workbook.h"
 #include "cellwright_xlsx/xml.h"
 
 namespace cellwright_xlsx::styles {
@@ -40,5 +41,38 @@ cellwright_model::style::Alignment read_alignment(const xml::El& el);
 cellwright_model::style::Protection read_protection(const xml::El& el);
 std::string num_fmt_code(std::uint32_t id, const std::map<std::uint32_t, std::string>& custom);
 bool bool_prop(const xml::El& parent, std::string_view name);
+
+// Writing. The model knows no font, fill, border or number-format ids: the writer builds
+// those lists, de-duplicated, and writes one cell format per model style, so a style id is
+// its cell-format index.
+
+// The custom number formats of one styles part: ids 164, 165, ... in order of first use.
+class NumFmts {
+ public:
+  std::uint32_t id(const std::string& code);
+  const std::vector<std::pair<std::uint32_t, std::string>>& list() const { return list_; }
+  const std::map<std::string, std::uint32_t>& map() const { return map_; }
+
+ private:
+  std::vector<std::pair<std::uint32_t, std::string>> list_;
+  std::map<std::string, std::uint32_t> map_;
+};
+
+struct StylesOut {
+  std::string text;
+  std::map<std::string, std::uint32_t> custom;  // custom code -> numFmtId
+};
+
+StylesOut write_styles(const cellwright_model::workbook::Workbook& workbook,
+                       const std::vector<Style>& dxf_styles,
+                       const std::vector<std::string>& extra_codes);
+std::string font_xml(const cellwright_model::style::Font& font, bool differential,
+                     bool scheme_minor);
+std::string fill_xml(const cellwright_model::style::Fill& fill, bool differential);
+std::string border_xml(const cellwright_model::style::Borders& borders);
+std::string line_xml(std::string_view name, const cellwright_model::style::BorderLine& line);
+std::string color_attrs(const Color& color);
+std::string alignment_xml(const cellwright_model::style::Alignment& alignment);
+std::string protection_xml(const cellwright_model::style::Protection& protection);
 
 }  // namespace cellwright_xlsx::styles

@@ -5,6 +5,7 @@
 #include "cellwright_xlsx/feature_bags.h"
 #include "cellwright_xlsx/styles.h"
 #include "cellwright_xlsx/tables.h"
+#include "keywords.h"
 
 namespace cellwright_xlsx::styles {
 
@@ -95,15 +96,8 @@ Font read_font(const xml::El& el, const std::vector<std::uint32_t>& palette) {
 }
 
 namespace {
-// File keywords in the order of the model's enumerations after None.
-constexpr std::string_view kPatterns[] = {
-    "solid",           "mediumGray",    "darkGray",  "lightGray", "gray125",   "gray0625",
-    "darkHorizontal",  "darkVertical",  "darkDown",  "darkUp",    "darkGrid",  "darkTrellis",
-    "lightHorizontal", "lightVertical", "lightDown", "lightUp",   "lightGrid", "lightTrellis"};
-constexpr std::string_view kBorderStyles[] = {
-    "thin",        "medium",       "thick",   "dashed",        "dotted",     "double",
-    "hair",        "mediumDashed", "dashDot", "mediumDashDot", "dashDotDot", "mediumDashDotDot",
-    "slantDashDot"};
+using keywords::kBorderStyles;
+using keywords::kPatterns;
 
 template <class E, std::size_t N>
 std::optional<E> keyword(const std::string_view (&table)[N], std::string_view k) {

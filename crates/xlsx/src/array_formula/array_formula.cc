@@ -1,0 +1,356 @@
+// The static scan that decides whether a formula is written as an array formula.
+
+#include "cellwright_xlsx/array_formula.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_set>
+#include <variant>
+
+#include "cellwright_formula/parser.h"
+
+namespace cellwright_xlsx::array_formula {
+
+using cellwright_formula::ast::BinOp;
+using cellwright_formula::ast::Expr;
+using cellwright_formula::ast::Kind;
+using cellwright_formula::ast::TableSpecifier;
+using cellwright_formula::ast::UnOpKind;
+using cellwright_model::workbook::DefinedName;
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+bool iequal(std::string_view a, std::string_view b) { return lower(a) == lower(b); }
+
+using Set = std::unordered_set<std::string_view>;
+
+// Argument positions that accept arrays; a multi-valued argument anywhere else lifts the call.
+const Set kEvery = {"OR", "SUM", "MIN", "MAX", "VAR", "AND", "XOR", "RSQ", "ROW", "MINA", "MAXA",
+                    "MODE", "VARP", "KURT", "SKEW", "ROWS", "COUNT", "SUMSQ", "STDEV", "VAR.S",
+                    "VAR.P", "DEVSQ", "COVAR", "SLOPE", "STEYX", "AREAS", "ISREF", "MMULT",
+                    "COUNTA", "MEDIAN", "STDEVP", "AVEDEV", "SKEW.P", "CORREL", "COLUMN",
+                    "CONCAT", "VSTACK", "HSTACK", "AVERAGE", "PRODUCT", "STDEV.S", "STDEV.P",
+                    "GEOMEAN", "HARMEAN", "SUMXMY2", "PEARSON", "COLUMNS", "MDETERM",
+                    "AVERAGEA", "SUMX2MY2", "SUMX2PY2", "MINVERSE", "MODE.SNGL", "INTERCEPT",
+                    "TRANSPOSE", "FREQUENCY", "COUNTBLANK", "SUMPRODUCT", "ANCHORARRAY",
+                    "COVARIANCE.P", "COVARIANCE.S"};
+const Set kFirst = {"IRR", "MIRR", "SORT", "TAKE", "DROP", "INDEX", "LARGE", "SMALL", "TOROW",
+                    "TOCOL", "OFFSET", "UNIQUE", "EXPAND", "COUNTIF", "QUARTILE", "WRAPROWS",
+                    "WRAPCOLS", "PERCENTILE", "CHOOSECOLS", "CHOOSEROWS", "QUARTILE.INC",
+                    "QUARTILE.EXC", "PERCENTILE.INC", "PERCENTILE.EXC"};
+const Set kSecond = {"RANK", "RANK.EQ", "RANK.AVG", "MATCH", "XMATCH", "VLOOKUP", "HLOOKUP"};
+const Set kFirstTwo = {"XIRR", "TREND", "FILTER", "SORTBY", "LINEST", "LOGEST", "GROWTH",
+                       "FORECAST.ETS.STAT", "FORECAST.ETS.SEASONALITY"};
+const Set kSecondThird = {"XLOOKUP", "FORECAST.ETS", "FORECAST.ETS.CONFINT"};
+const Set kAllButFirst = {"NPV", "XNPV", "LOOKUP", "SUBTOTAL", "FORECAST", "FORECAST.LINEAR"};
+const Set kThirdOn = {"TEXTJOIN", "AGGREGATE"};
+const Set kAllButSecond = {"SUMIF", "AVERAGEIF"};
+const Set kFirstAndOdd = {"SUMIFS", "MINIFS", "MAXIFS", "AVERAGEIFS"};
+const Set kEven = {"COUNTIFS"};
+
+bool accepts(std::string_view f, std::size_t i) {
+  if (kEvery.count(f)) return true;
+  if (kFirst.count(f)) return i == 0;
+  if (kSecond.count(f)) return i == 1;
+  if (kFirstTwo.count(f)) return i <= 1;
+  if (kSecondThird.count(f)) return i == 1 || i == 2;
+  if (kAllButFirst.count(f)) return i != 0;
+  if (kThirdOn.count(f)) return i >= 2;
+  if (kAllButSecond.count(f)) return i != 1;
+  if (kFirstAndOdd.count(f)) return i == 0 || i % 2 == 1;
+  if (kEven.count(f)) return i % 2 == 0;
+  return false;
+}
+
+const Set kArrayContext = {"MMULT",  "TREND",    "LINEST",    "LOGEST",    "GROWTH",
+                           "MDETERM", "MINVERSE", "TRANSPOSE", "FREQUENCY", "SUMPRODUCT"};
+const Set kAnyArg = {"IF", "IFS", "IFNA", "IFERROR", "SWITCH", "CHOOSE"};
+const Set kAlwaysMulti = {"SORT",       "TAKE",      "DROP",     "TOROW",    "TOCOL",
+                          "FILTER",     "SORTBY",    "UNIQUE",   "VSTACK",   "HSTACK",
+                          "SEQUENCE",   "WRAPROWS",  "WRAPCOLS", "RANDARRAY", "CHOOSECOLS",
+                          "CHOOSEROWS", "EXPAND",    "GROUPBY",  "PIVOTBY",  "TRANSPOSE",
+                          "MMULT",      "MINVERSE",  "FREQUENCY", "LINEST",  "LOGEST",
+                          "TREND",      "GROWTH",    "MAP",      "SCAN",     "BYROW",
+                          "BYCOL",      "MAKEARRAY", "ANCHORARRAY"};
+
+bool number_is(const Expr& e, bool (*test)(double)) {
+  return e.kind == Kind::Number && test(e.number);
+}
+
+const cellwright_core::addr::RangeRef* ref_range(const Expr& e,
+                                                 cellwright_core::addr::RangeRef& buf) {
+  if (e.kind != Kind::Ref || !e.ref) return nullptr;
+  buf = e.ref->range();
+  return &buf;
+}
+
+}  // namespace
+
+NameCache::NameCache(const cellwright_model::workbook::Workbook& wb) {
+  for (const DefinedName& d : wb.names) names_[lower(d.name)].push_back(&d);
+  for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
+    sheets_.emplace(lower(wb.sheets[s]->name), s);
+    for (const auto& t : wb.sheets[s]->tables) tables_.emplace(lower(t.name), &t);
+  }
+}
+
+const DefinedName* NameCache::name(std::string_view name, std::size_t sheet) const {
+  auto it = names_.find(lower(name));
+  if (it == names_.end()) return nullptr;
+  for (const DefinedName* d : it->second)
+    if (d->scope && *d->scope == sheet) return d;
+  for (const DefinedName* d : it->second)
+    if (!d->scope) return d;
+  return nullptr;
+}
+
+bool NameCache::has_table(std::string_view name) const { return tables_.count(lower(name)) > 0; }
+
+const cellwright_model::features::Table* NameCache::table(std::string_view name) const {
+  auto it = tables_.find(lower(name));
+  return it == tables_.end() ? nullptr : it->second;
+}
+
+std::optional<std::size_t> NameCache::sheet(std::string_view name) const {
+  auto it = sheets_.find(lower(name));
+  if (it == sheets_.end()) return std::nullopt;
+  return it->second;
+}
+
+const Expr* NameCache::parsed(const DefinedName& d) {
+  auto it = parsed_.find(&d);
+  if (it != parsed_.end()) return it->second.get();
+  std::string_view text = d.formula;
+  while (!text.empty() && text.front() == '=') text.remove_prefix(1);
+  auto r = cellwright_formula::parser::parse_syntax(text, false);
+  std::unique_ptr<Expr> e;
+  if (auto* ok = std::get_if<Expr>(&r)) e = std::make_unique<Expr>(std::move(*ok));
+  const Expr* p = e.get();
+  parsed_.emplace(&d, std::move(e));
+  return p;
+}
+
+Flags Scan::expr(const Expr& n, std::size_t sheet, bool c, int depth) {
+  if (depth > kMaxDepth || budget_ <= 0) return {true, true};
+  --budget_;
+  switch (n.kind) {
+    case Kind::Number:
+    case Kind::Text:
+    case Kind::Bool:
+    case Kind::Error:
+    case Kind::Missing:
+      return {};
+    case Kind::Array: {
+      if (!n.rows || n.rows->empty()) return {};
+      if (n.rows->size() == 1) return {n.rows->front().size() > 1, false};
+      return {true, false};
+    }
+    case Kind::Ref: {
+      if (!n.ref) return {};
+      auto r = n.ref->range();
+      if (r.start != r.end) return {true, false};
+      return {n.ref->sheet.kind == cellwright_formula::ast::SheetSel::Kind::Span, false};
+    }
+    case Kind::Name:
+      return name(n, sheet, c, depth);
+    case Kind::StructRef:
+      return struct_ref(n, sheet);
+    case Kind::Unary: {
+      if (n.children.empty()) return {};
+      Flags o = expr(n.children[0], sheet, c, depth + 1);
+      switch (n.unop.kind) {
+        case UnOpKind::At:
+          return {false, o.needs};
+        case UnOpKind::Spill:
+        case UnOpKind::Trim:
+          return {true, o.needs};
+        default:
+          return {o.multi, o.needs || (o.multi && !c)};
+      }
+    }
+    case Kind::Binary: {
+      if (n.children.size() < 2) return {};
+      Flags l = expr(n.children[0], sheet, c, depth + 1);
+      Flags r = expr(n.children[1], sheet, c, depth + 1);
+      bool needs = l.needs || r.needs;
+      if (n.binop == BinOp::Range || n.binop == BinOp::Union || n.binop == BinOp::Intersect)
+        return {true, needs};
+      bool multi = l.multi || r.multi;
+      return {multi, needs || (multi && !c)};
+    }
+    case Kind::Paren:
+      if (n.children.empty()) return {};
+      return expr(n.children[0], sheet, c, depth + 1);
+    case Kind::Invoke:
+      return {true, false};
+    case Kind::Call:
+      return call(n, sheet, c, depth);
+  }
+  return {};
+}
+
+Flags Scan::name(const Expr& n, std::size_t sheet, bool c, int depth) {
+  std::string_view text = n.text_view();
+  for (auto it = scope_.rbegin(); it != scope_.rend(); ++it)
+    if (iequal(it->name, text)) return it->flags;
+  std::size_t bang = text.rfind('!');
+  if (bang != std::string_view::npos) {
+    std::string_view sh = text.substr(0, bang);
+    while (!sh.empty() && sh.front() == '\'') sh.remove_prefix(1);
+    while (!sh.empty() && sh.back() == '\'') sh.remove_suffix(1);
+    std::string unq;
+    for (std::size_t i = 0; i < sh.size(); ++i) {
+      unq.push_back(sh[i]);
+      if (sh[i] == '\'' && i + 1 < sh.size() && sh[i + 1] == '\'') ++i;
+    }
+    if (auto found = names_.sheet(unq)) sheet = *found;
+    text = text.substr(bang + 1);
+  }
+  if (const DefinedName* d = names_.name(text, sheet)) {
+    const Expr* e = names_.parsed(*d);
+    if (!e) return {true, false};
+    return expr(*e, d->scope ? *d->scope : sheet, c, depth + 1);
+  }
+  if (names_.has_table(text)) return {true, false};
+  return {};
+}
+
+Flags Scan::struct_ref(const Expr& n, std::size_t sheet) {
+  if (!n.sref) return {true, false};
+  const auto& s = *n.sref;
+  const cellwright_model::features::Table* t = nullptr;
+  if (!s.table.empty()) t = names_.table(s.table);
+  if (!t) {
+    if (const auto* sh = wb_.sheet(sheet)) t = sh->table_at(row_, col_);
+  }
+  bool single = false;
+  if (!s.first_column) {
+    single = t && t->range.end.col == t->range.start.col;
+  } else if (!s.last_column) {
+    single = true;
+  } else {
+    single = iequal(*s.first_column, *s.last_column);
+  }
+  bool other = std::any_of(s.specifiers.begin(), s.specifiers.end(), [](TableSpecifier x) {
+    return x != TableSpecifier::All && x != TableSpecifier::Data;
+  });
+  if (other) return {!single, false};
+  return {true, false};
+}
+
+Flags Scan::call(const Expr& n, std::size_t sheet, bool c, int depth) {
+  std::string_view f = n.text_view();
+  const auto& args = n.children;
+  std::size_t count = args.size();
+  if (f == "LET" && count >= 3) {
+    std::size_t bound = 0;
+    bool needs = false;
+    for (std::size_t i = 0; i + 1 < count - 1; i += 2) {
+      if (args[i].kind != Kind::Name) continue;
+      Flags v = expr(args[i + 1], sheet, c, depth + 1);
+      needs = needs || v.needs;
+      scope_.push_back({std::string(args[i].text_view()), v});
+      ++bound;
+    }
+    Flags body = expr(args[count - 1], sheet, c, depth + 1);
+    scope_.resize(scope_.size() - bound);
+    return {body.multi, body.needs || needs};
+  }
+  if (count > 255) return {true, true};
+  bool needs = false, lifted = false, any_multi = false;
+  std::vector<Flags> got;
+  got.reserve(count);
+  bool array_fn = kArrayContext.count(f) > 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    bool ctx = c || array_fn || (f == "INDEX" && i == 0);
+    Flags a = expr(args[i], sheet, ctx, depth + 1);
+    got.push_back(a);
+    needs = needs || a.needs;
+    any_multi = any_multi || a.multi;
+    if (a.multi && !accepts(f, i)) {
+      lifted = true;
+      if (!ctx) needs = true;
+    }
+  }
+  bool multi = false;
+  cellwright_core::addr::RangeRef b1, b2;
+  if (kAnyArg.count(f)) {
+    multi = any_multi;
+  } else if (f == "ROW" || f == "COLUMN") {
+    multi = !got.empty() && got[0].multi;
+    if (multi && !c) needs = true;
+  } else if (kAlwaysMulti.count(f)) {
+    multi = true;
+  } else if (f == "INDEX") {
+    if (count < 2 || !number_is(args[1], [](double x) { return x >= 1; })) {
+      multi = true;
+    } else if (count == 2) {
+      const auto* r = ref_range(args[0], b1);
+      multi = !(r && r->start.col == r->end.col);
+    } else {
+      multi = !number_is(args[2], [](double x) { return x >= 1; });
+    }
+  } else if (f == "OFFSET") {
+    if (count < 4)
+      multi = !got.empty() && got[0].multi;
+    else if (!number_is(args[3], [](double x) { return x == 1; }))
+      multi = true;
+    else if (count == 4)
+      multi = got[0].multi;
+    else
+      multi = !number_is(args[4], [](double x) { return x == 1; });
+  } else if (f == "XLOOKUP") {
+    const cellwright_core::addr::RangeRef* look = count >= 3 ? ref_range(args[1], b1) : nullptr;
+    const cellwright_core::addr::RangeRef* ret = count >= 3 ? ref_range(args[2], b2) : nullptr;
+    if (lifted || !look || !ret)
+      multi = true;
+    else if (look->start.col == look->end.col)
+      multi = ret->end.col > ret->start.col;
+    else
+      multi = ret->end.row > ret->start.row;
+  } else if (f == "INDIRECT") {
+    if (count == 0 || args[0].kind != Kind::Text ||
+        (count >= 2 && args[1].kind == Kind::Bool && !args[1].flag)) {
+      multi = true;
+    } else {
+      auto r = cellwright_formula::parser::parse_syntax(args[0].text_view(), false);
+      if (auto* e = std::get_if<Expr>(&r))
+        multi = expr(*e, sheet, c, depth + 1).multi;
+      else
+        multi = true;
+    }
+  } else {
+    multi = lifted || names_.name(f, sheet) != nullptr;
+  }
+  return {multi, needs};
+}
+
+bool needs_array(const cellwright_model::workbook::Workbook& wb, NameCache& names,
+                 std::size_t sheet, std::uint32_t row, std::uint32_t col,
+                 const cellwright_model::cell::Formula& f) {
+  auto e = f.expr_arc();
+  if (!e) return false;
+  Scan scan(wb, names, row, col);
+  Flags r = scan.expr(*e, sheet, false, 0);
+  if (r.multi || r.needs) return true;
+  bool at = false;
+  e->walk([&](const Expr& x) {
+    if (x.kind == Kind::Unary && x.unop.kind == UnOpKind::At) at = true;
+  });
+  return at;
+}
+
+bool needs_array(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                 std::uint32_t row, std::uint32_t col, const cellwright_model::cell::Formula& f) {
+  NameCache names(wb);
+  return needs_array(wb, names, sheet, row, col, f);
+}
+
+}  // namespace cellwright_xlsx::array_formula

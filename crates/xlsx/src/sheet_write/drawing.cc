@@ -1,0 +1,81 @@
+// The sheet's drawing part: pictures, charts and shapes gathered into one drawing, with the
+// media and chart parts it refers to.
+
+#include <string>
+
+#include "internal.h"
+
+namespace cellwright_xlsx::sheet_write::detail {
+
+using namespace cellwright_model;
+
+namespace {
+
+bool extended(features::ChartKind k) {
+  using features::ChartKind;
+  return k == ChartKind::Histogram || k == ChartKind::Waterfall || k == ChartKind::Funnel ||
+         k == ChartKind::Treemap || k == ChartKind::Sunburst || k == ChartKind::BoxWhisker;
+}
+
+}  // namespace
+
+std::string drawing(const workbook::Workbook& wb, std::size_t index, const sheet::Sheet& sh,
+                    write::Rels& rels, write::Out& out, const write::ObjectWriters& objects) {
+  if (!objects.draws()) return {};
+  if (sh.images.empty() && sh.charts.empty() && sh.shapes.empty()) return {};
+  std::string d = std::to_string(++out.counters.drawings);
+  write::Rels drels;
+  std::vector<write::DrawingObject> list;
+  for (const auto& img : sh.images) {
+    if (img.data.empty()) continue;
+    std::string k = std::to_string(++out.counters.pictures);
+    std::string ext = objects.image_ext(img.mime, img.data);
+    out.default_type(ext, objects.image_content_type(ext));
+    out.part("xl/media/image" + k + "." + ext, std::nullopt,
+             std::string(img.data.begin(), img.data.end()));
+    write::DrawingObject o;
+    o.kind = write::ObjectKind::Picture;
+    o.image = &img;
+    o.rel_id = drels.add("image", "../media/image" + k + "." + ext);
+    list.push_back(o);
+  }
+  for (const auto& ch : sh.charts) {
+    std::string c = std::to_string(++out.counters.charts);
+    write::DrawingObject o;
+    o.kind = write::ObjectKind::Chart;
+    o.chart = &ch;
+    if (extended(ch.kind)) {
+      out.part("xl/charts/chartEx" + c + ".xml", "application/vnd.ms-office.chartex+xml",
+               objects.write_chartex(wb, index, ch, out));
+      out.part("xl/charts/style" + c + ".xml", "application/vnd.ms-office.chartstyle+xml",
+               objects.chartex_style_xml());
+      out.part("xl/charts/colors" + c + ".xml", "application/vnd.ms-office.chartcolorstyle+xml",
+               objects.chartex_colors_xml());
+      write::Rels crels;
+      crels.add_uri("http://schemas.microsoft.com/office/2011/relationships/chartStyle", "style" + c + ".xml");
+      crels.add_uri("http://schemas.microsoft.com/office/2011/relationships/chartColorStyle",
+                    "colors" + c + ".xml");
+      out.part("xl/charts/_rels/chartEx" + c + ".xml.rels", std::nullopt, crels.xml());
+      o.rel_id = drels.add_uri("http://schemas.microsoft.com/office/2014/relationships/chartEx",
+                               "../charts/chartEx" + c + ".xml");
+    } else {
+      out.part("xl/charts/chart" + c + ".xml",
+               "application/vnd.openxmlformats-officedocument.drawingml.chart+xml",
+               objects.write_chart(wb, index, ch));
+      o.rel_id = drels.add("chart", "../charts/chart" + c + ".xml");
+    }
+    list.push_back(o);
+  }
+  for (const auto& shape : sh.shapes) {
+    write::DrawingObject o;
+    o.kind = write::ObjectKind::Shape;
+    o.shape = &shape;
+    list.push_back(o);
+  }
+  out.part("xl/drawings/drawing" + d + ".xml", "application/vnd.openxmlformats-officedocument.drawing+xml",
+           objects.write_drawing(sh, wb.theme, list));
+  if (!drels.empty()) out.part("xl/drawings/_rels/drawing" + d + ".xml.rels", std::nullopt, drels.xml());
+  return "<drawing r:id=\"" + rels.add("drawing", "../drawings/drawing" + d + ".xml") + "\"/>";
+}
+
+}  // namespace cellwright_xlsx::sheet_write::detail

@@ -1,0 +1,381 @@
+// The worksheet writer: the elements of one worksheet part in schema order, with the layout,
+// view, merge, link and page-setup elements written here and the rest by the element writers.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "cellwright_core/cell_ref.h"
+#include "cellwright_formula/printer.h"
+#include "cellwright_xlsx/sheet_read.h"
+#include "cellwright_xlsx/styles.h"
+#include "cellwright_xlsx/tables.h"
+#include "cellwright_xlsx/xml.h"
+#include "internal.h"
+
+namespace cellwright_xlsx::sheet_write {
+
+using namespace cellwright_model;
+using cellwright_core::addr::CellRef;
+using cellwright_core::addr::RangeRef;
+using features::LineInfo;
+
+namespace detail {
+
+std::string hex_upper(std::uint64_t v, int digits) {
+  static const char* kHex = "0123456789ABCDEF";
+  std::string s(static_cast<std::size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i) {
+    s[static_cast<std::size_t>(i)] = kHex[v & 0xF];
+    v >>= 4;
+  }
+  return s;
+}
+
+}  // namespace detail
+
+namespace {
+
+constexpr const char* kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+
+std::string points(float px) {
+  double h = std::max(static_cast<double>(px), 0.0) * 0.75 * 100.0;
+  return xml::num(std::round(h) / 100.0);
+}
+
+std::string sheet_pr(const sheet::Sheet& sh) {
+  if (!sh.tab_color && !sh.print.fit_to) return {};
+  std::string s = "<sheetPr>";
+  if (sh.tab_color) s += "<tabColor " + styles::color_attrs(*sh.tab_color) + "/>";
+  if (sh.print.fit_to) s += "<pageSetUpPr fitToPage=\"1\"/>";
+  return s + "</sheetPr>";
+}
+
+std::string sheet_views(const sheet::Sheet& sh, bool selected) {
+  std::string s = "<sheetViews><sheetView";
+  if (selected) s += " tabSelected=\"1\"";
+  if (!sh.show_gridlines) s += " showGridLines=\"0\"";
+  if (!sh.show_headings) s += " showRowColHeaders=\"0\"";
+  if (sh.show_formulas) s += " showFormulas=\"1\"";
+  if (!sh.show_zeros) s += " showZeros=\"0\"";
+  if (sh.right_to_left) s += " rightToLeft=\"1\"";
+  if (sh.view != sheet::SheetViewMode::Normal)
+    s += " view=\"" + std::string(sheet::view_mode_name(sh.view)) + "\"";
+  if (sh.zoom != 100 && sh.zoom >= 10 && sh.zoom <= 400) {
+    std::string z = std::to_string(sh.zoom);
+    s += " zoomScale=\"" + z + "\" zoomScaleNormal=\"" + z + "\"";
+  }
+  CellRef top = sh.view_top_left.value_or(CellRef());
+  if (!sh.freeze && top != CellRef()) s += " topLeftCell=\"" + top.a1() + "\"";
+  s += " workbookViewId=\"0\">";
+  std::string active = sh.view_active.value_or(CellRef()).a1();
+  std::uint32_t r = sh.freeze ? sh.freeze->row : 0, c = sh.freeze ? sh.freeze->col : 0;
+  if (sh.freeze && (r > 0 || c > 0)) {
+    const char* pane = r > 0 && c > 0 ? "bottomRight" : (r > 0 ? "bottomLeft" : "topRight");
+    s += "<pane";
+    if (c > 0) s += " xSplit=\"" + std::to_string(c) + "\"";
+    if (r > 0) s += " ySplit=\"" + std::to_string(r) + "\"";
+    CellRef tl(std::min<std::uint32_t>(std::max(r, top.row), cellwright_core::addr::kMaxRow),
+               std::min<std::uint32_t>(std::max(c, top.col), cellwright_core::addr::kMaxCol));
+    s += " topLeftCell=\"" + tl.a1() + "\" activePane=\"" + pane + "\" state=\"frozen\"/>";
+    s += "<selection pane=\"" + std::string(pane) + "\" activeCell=\"" + active + "\" sqref=\"" +
+         active + "\"/>";
+  } else {
+    s += "<selection activeCell=\"" + active + "\" sqref=\"" + active + "\"/>";
+  }
+  return s + "</sheetView></sheetViews>";
+}
+
+std::string sheet_format(const sheet::Sheet& sh) {
+  std::string s = "<sheetFormatPr";
+  if (std::fabs(sh.default_col_width - 64.0f) > 0.01f)
+    s += " defaultColWidth=\"" + xml::num(tables::px_to_col_width(sh.default_col_width)) + "\"";
+  s += " defaultRowHeight=\"" + points(sh.default_row_height) + "\"";
+  if (std::fabs(sh.default_row_height - 20.0f) > 0.01f) s += " customHeight=\"1\"";
+  unsigned row_level = 0, col_level = 0;
+  for (const auto& [i, info] : sh.rows) row_level = std::max<unsigned>(row_level, info.outline);
+  for (const auto& [i, info] : sh.cols) col_level = std::max<unsigned>(col_level, info.outline);
+  if (row_level > 0) s += " outlineLevelRow=\"" + std::to_string(row_level) + "\"";
+  if (col_level > 0) s += " outlineLevelCol=\"" + std::to_string(col_level) + "\"";
+  return s + "/>";
+}
+
+bool same_run(const LineInfo& a, const LineInfo& b) {
+  return a.size == b.size && a.style == b.style && a.hidden == b.hidden &&
+         a.collapsed == b.collapsed && a.custom == b.custom && a.outline == b.outline;
+}
+
+std::string cols_xml(const sheet::Sheet& sh, std::size_t style_count) {
+  if (sh.cols.empty()) return {};
+  std::string s = "<cols>";
+  auto write_run = [&](std::uint32_t first, std::uint32_t last, const LineInfo& info) {
+    s += "<col min=\"" + std::to_string(first + 1) + "\" max=\"" + std::to_string(last + 1) +
+         "\" width=\"" + xml::num(tables::px_to_col_width(info.size.value_or(sh.default_col_width))) +
+         "\"";
+    if (info.style) s += " style=\"" + std::to_string(*info.style < style_count ? *info.style : 0) + "\"";
+    if (info.hidden) s += " hidden=\"1\"";
+    if (info.size) s += " customWidth=\"1\"";
+    if (info.outline > 0) s += " outlineLevel=\"" + std::to_string(std::min<unsigned>(info.outline, 7)) + "\"";
+    if (info.collapsed) s += " collapsed=\"1\"";
+    s += "/>";
+  };
+  bool open = false;
+  std::uint32_t first = 0, last = 0;
+  const LineInfo* run = nullptr;
+  for (const auto& [col, info] : sh.cols) {
+    if (col >= cellwright_core::addr::kColCount) break;
+    if (open && col == last + 1 && same_run(*run, info)) {
+      last = col;
+      continue;
+    }
+    if (open) write_run(first, last, *run);
+    open = true;
+    first = last = col;
+    run = &info;
+  }
+  if (open) write_run(first, last, *run);
+  return s + "</cols>";
+}
+
+std::string merges_xml(const sheet::Sheet& sh) {
+  std::string inner;
+  std::size_t n = 0;
+  for (const RangeRef& m : sh.merges) {
+    if (m.start == m.end) continue;
+    inner += "<mergeCell ref=\"" + m.a1() + "\"/>";
+    ++n;
+  }
+  if (n == 0) return {};
+  return "<mergeCells count=\"" + std::to_string(n) + "\">" + inner + "</mergeCells>";
+}
+
+bool starts_ci(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+std::string hyperlinks_xml(const sheet::Sheet& sh, write::Rels& rels) {
+  if (sh.hyperlinks.empty()) return {};
+  std::string s = "<hyperlinks>";
+  for (const auto& [pos, link] : sh.hyperlinks) {
+    std::string_view target = xml::trim(link.target);
+    if (target.empty()) continue;
+    bool external = link.external || target.find("://") != std::string_view::npos ||
+                    starts_ci(target, "mailto:") || starts_ci(target, "file:") ||
+                    target.substr(0, 2) == "\\\\";
+    s += "<hyperlink ref=\"" + pos.a1() + "\"";
+    if (external) {
+      std::size_t hash = target.find('#');
+      if (hash != std::string_view::npos && hash != 0) {
+        s += " r:id=\"" + rels.add_external("hyperlink", target.substr(0, hash)) + "\"";
+        s += " location=\"" + xml::esc_attr(target.substr(hash + 1)) + "\"";
+      } else {
+        s += " r:id=\"" + rels.add_external("hyperlink", target) + "\"";
+      }
+    } else {
+      std::string_view loc = target;
+      while (!loc.empty() && loc.front() == '#') loc.remove_prefix(1);
+      std::string e = xml::esc_attr(loc);
+      s += " location=\"" + e + "\" display=\"" + e + "\"";
+    }
+    if (link.tooltip) s += " tooltip=\"" + xml::esc_attr(*link.tooltip) + "\"";
+    s += "/>";
+  }
+  return s + "</hyperlinks>";
+}
+
+std::string print_options(const features::PrintSettings& p) {
+  if (!p.gridlines && !p.headings && !p.center_h && !p.center_v) return {};
+  std::string s = "<printOptions";
+  if (p.center_h) s += " horizontalCentered=\"1\"";
+  if (p.center_v) s += " verticalCentered=\"1\"";
+  if (p.headings) s += " headings=\"1\"";
+  if (p.gridlines) s += " gridLines=\"1\"";
+  return s + "/>";
+}
+
+std::string margins(const features::Margins& m) {
+  auto n = [](float x) { return xml::num(static_cast<double>(x)); };
+  return "<pageMargins left=\"" + n(m.left) + "\" right=\"" + n(m.right) + "\" top=\"" + n(m.top) +
+         "\" bottom=\"" + n(m.bottom) + "\" header=\"" + n(m.header) + "\" footer=\"" +
+         n(m.footer) + "\"/>";
+}
+
+std::string page_setup(const features::PrintSettings& p, const std::optional<std::string>& rid) {
+  std::string s = "<pageSetup";
+  if (auto id = tables::paper_id(p.paper); id && *id != 1)
+    s += " paperSize=\"" + std::to_string(*id) + "\"";
+  if (p.scale != 100 && p.scale >= 10 && p.scale <= 400)
+    s += " scale=\"" + std::to_string(p.scale) + "\"";
+  if (p.fit_to)
+    s += " fitToWidth=\"" + std::to_string(p.fit_to->first) + "\" fitToHeight=\"" +
+         std::to_string(p.fit_to->second) + "\"";
+  s += p.orientation == features::Orientation::Landscape ? " orientation=\"landscape\""
+                                                          : " orientation=\"portrait\"";
+  if (rid) s += " r:id=\"" + *rid + "\"";
+  return s + "/>";
+}
+
+std::string header_footer(const features::PrintSettings& p) {
+  bool texts = !p.header.empty() || !p.footer.empty() || !p.first_header.empty() ||
+               !p.first_footer.empty() || !p.even_header.empty() || !p.even_footer.empty();
+  if (!texts && !p.different_first && !p.different_odd_even && p.hf_scale_with_doc &&
+      p.hf_align_with_margins)
+    return {};
+  std::string s = "<headerFooter";
+  if (p.different_odd_even) s += " differentOddEven=\"1\"";
+  if (p.different_first) s += " differentFirst=\"1\"";
+  if (!p.hf_scale_with_doc) s += " scaleWithDoc=\"0\"";
+  if (!p.hf_align_with_margins) s += " alignWithMargins=\"0\"";
+  s += ">";
+  auto child = [&](const char* name, const std::string& text) {
+    if (!text.empty()) s += std::string("<") + name + ">" + xml::esc(text) + "</" + name + ">";
+  };
+  child("oddHeader", p.header);
+  child("oddFooter", p.footer);
+  child("evenHeader", p.even_header);
+  child("evenFooter", p.even_footer);
+  child("firstHeader", p.first_header);
+  child("firstFooter", p.first_footer);
+  return s + "</headerFooter>";
+}
+
+std::string breaks(const char* name, const std::vector<std::uint32_t>& list, const char* max) {
+  std::string inner;
+  std::size_t n = 0;
+  for (std::uint32_t b : list) {
+    if (b == 0) continue;
+    inner += "<brk id=\"" + std::to_string(b) + "\" max=\"" + max + "\" man=\"1\"/>";
+    ++n;
+  }
+  if (n == 0) return {};
+  std::string c = std::to_string(n);
+  return std::string("<") + name + " count=\"" + c + "\" manualBreakCount=\"" + c + "\">" + inner +
+         "</" + name + ">";
+}
+
+std::string sparklines_ext(const sheet::Sheet& sh) {
+  if (sh.sparklines.empty()) return {};
+  std::string s =
+      "<ext uri=\"{05C60535-1F16-4fd2-B633-F4F36F0B64E0}\" "
+      "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
+      "<x14:sparklineGroups xmlns:xm=\"http://schemas.microsoft.com/office/excel/2006/main\">";
+  for (const auto& sp : sh.sparklines) {
+    s += "<x14:sparklineGroup displayEmptyCellsAs=\"gap\"";
+    if (sp.kind == features::SparklineKind::Column) s += " type=\"column\"";
+    if (sp.kind == features::SparklineKind::WinLoss) s += " type=\"stacked\"";
+    if (sp.markers) s += " markers=\"1\"";
+    s += "><x14:colorSeries " +
+         (sp.color.is_auto() ? std::string("rgb=\"FF376092\"") : styles::color_attrs(sp.color)) +
+         "/><x14:sparklines><x14:sparkline><xm:f>";
+    std::string src = sp.source;
+    if (src.find('!') == std::string::npos)
+      src = cellwright_formula::printer::quote_sheet(sh.name) + "!" + src;
+    s += xml::esc(src) + "</xm:f><xm:sqref>" + sp.cell.a1() +
+         "</xm:sqref></x14:sparkline></x14:sparklines></x14:sparklineGroup>";
+  }
+  return s + "</x14:sparklineGroups></ext>";
+}
+
+}  // namespace
+
+std::string sqref(const std::vector<RangeRef>& ranges) {
+  std::string s;
+  for (const RangeRef& r : ranges) {
+    if (!s.empty()) s += ' ';
+    s += r.a1();
+  }
+  return s;
+}
+
+std::string_view cf_op_name(features::CfOperator op) {
+  using features::CfOperator;
+  switch (op) {
+    case CfOperator::Between: return "between";
+    case CfOperator::NotBetween: return "notBetween";
+    case CfOperator::Equal: return "equal";
+    case CfOperator::NotEqual: return "notEqual";
+    case CfOperator::Greater: return "greaterThan";
+    case CfOperator::Less: return "lessThan";
+    case CfOperator::GreaterOrEqual: return "greaterThanOrEqual";
+    case CfOperator::LessOrEqual: return "lessThanOrEqual";
+  }
+  return "between";
+}
+
+std::string password_attrs(const password::PasswordHash& hash, std::string_view prefix) {
+  using sheet_read::password_attr;
+  if (const auto* l = std::get_if<password::Legacy>(&hash.form))
+    return " " + password_attr(prefix, "password") + "=\"" + detail::hex_upper(l->value, 4) + "\"";
+  const auto& it = std::get<password::Iterated>(hash.form);
+  return " " + password_attr(prefix, "algorithmName") + "=\"" + xml::esc_attr(it.algorithm) +
+         "\" " + password_attr(prefix, "hashValue") + "=\"" + xml::esc_attr(it.hash) + "\" " +
+         password_attr(prefix, "saltValue") + "=\"" + xml::esc_attr(it.salt) + "\" " +
+         password_attr(prefix, "spinCount") + "=\"" + std::to_string(it.spin_count) + "\"";
+}
+
+SheetOut write_sheet(const workbook::Workbook& wb, std::size_t index, bool selected,
+                     write::Out& out, const write::ObjectWriters& objects,
+                     array_formula::NameCache& names) {
+  SheetOut result;
+  const sheet::Sheet* shp = wb.sheet(index);
+  if (!shp) return result;
+  const sheet::Sheet& sh = *shp;
+  std::size_t style_count = std::max<std::size_t>(wb.styles.size(), 1);
+
+  auto plans = detail::plan_tables(sh, out);
+  auto headers = detail::header_texts(plans);
+  std::optional<RangeRef> extent;
+  std::string data = detail::sheet_data(wb, index, sh, headers, out, objects, names, extent);
+
+  std::string& s = result.text;
+  s.reserve(data.size() + 2048);
+  s += kDecl;
+  s += "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+  s += sheet_pr(sh);
+  s += "<dimension ref=\"" + (extent ? extent->a1() : std::string("A1")) + "\"/>";
+  s += sheet_views(sh, selected);
+  s += sheet_format(sh);
+  s += cols_xml(sh, style_count);
+  s += data;
+  data.clear();
+  data.shrink_to_fit();
+  s += detail::sheet_protection(sh);
+  s += detail::protected_ranges(sh);
+  s += detail::sheet_autofilter(sh, out);
+  s += merges_xml(sh);
+  std::string databar_ext;
+  s += detail::cond_formats(sh, out, databar_ext);
+  s += detail::validations(sh);
+  s += hyperlinks_xml(sh, result.rels);
+  s += print_options(sh.print);
+  std::unique_ptr<write::SheetKept> kept = objects.sheet_kept(sh, result.rels, out);
+  s += margins(sh.print.margins);
+  s += page_setup(sh.print, kept->page_setup_id());
+  s += header_footer(sh.print);
+  s += breaks("rowBreaks", sh.print.row_breaks, "16383");
+  s += breaks("colBreaks", sh.print.col_breaks, "1048575");
+  s += detail::drawing(wb, index, sh, result.rels, out, objects);
+  s += detail::comments(index, sh, result.rels, out, *kept);
+  s += kept->elements();
+  s += detail::table_parts(plans, result.rels, out);
+  std::string spark = sparklines_ext(sh);
+  if (!databar_ext.empty() || !spark.empty()) s += "<extLst>" + databar_ext + spark + "</extLst>";
+  s += "</worksheet>";
+  return result;
+}
+
+SheetOut write_sheet(const workbook::Workbook& wb, std::size_t index, bool selected,
+                     write::Out& out) {
+  write::ObjectWriters none;
+  array_formula::NameCache names(wb);
+  return write_sheet(wb, index, selected, out, none, names);
+}
+
+}  // namespace cellwright_xlsx::sheet_write
