@@ -7,6 +7,7 @@
 
 #include "cellwright_core/cell_ref.h"
 #include "cellwright_core/text_util.h"
+#include "cellwright_formula/model_syntax.h"
 #include "cellwright_formula/printer.h"
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/sheet_write.h"
@@ -246,6 +247,7 @@ std::string abs_range(const RangeRef& r) {
 
 Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind,
                                   const ObjectWriters& objects) {
+  cellwright_formula::install_model_syntax();
   if (auto e = check(wb)) return *e;
 
   Out out;
