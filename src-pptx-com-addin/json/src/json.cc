@@ -1,6 +1,7 @@
 #include "plv_json/json.h"
 #include "plv_json/text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -123,6 +124,67 @@ bool depth_within(std::string_view text, std::size_t max_depth, std::size_t* whe
 }
 
 
+}  // namespace
+
+// Number::toString without a temporary string: the shortest round-trip
+// digits from to_chars, placed the way ECMAScript places them.
+void append_js_number(std::string& out, double x) {
+  if (std::isnan(x)) {
+    out += "NaN";
+    return;
+  }
+  if (x == 0) {
+    out += '0';
+    return;
+  }
+  if (std::isinf(x)) {
+    out += x < 0 ? "-Infinity" : "Infinity";
+    return;
+  }
+  char sci[40];
+  auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(x), std::chars_format::scientific);
+  const char* e = std::find(sci, res.ptr, 'e');
+  int exp10 = 0;
+  std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), res.ptr, exp10);
+  char digits[24];
+  int k = 0;
+  for (const char* p = sci; p < e; ++p) {
+    if (*p != '.') digits[k++] = *p;
+  }
+  // At most 17 digits, 21 places of zeros and a sign: the text fits here,
+  // and one append keeps the writer's output growing in few steps.
+  char text[64];
+  char* w = text;
+  if (x < 0) *w++ = '-';
+  const int n = exp10 + 1;  // value = 0.digits × 10^n
+  if (k <= n && n <= 21) {
+    w = std::copy(digits, digits + k, w);
+    w = std::fill_n(w, n - k, '0');
+  } else if (0 < n && n <= 21) {
+    w = std::copy(digits, digits + n, w);
+    *w++ = '.';
+    w = std::copy(digits + n, digits + k, w);
+  } else if (-6 < n && n <= 0) {
+    *w++ = '0';
+    *w++ = '.';
+    w = std::fill_n(w, -n, '0');
+    w = std::copy(digits, digits + k, w);
+  } else {
+    const int ex = n - 1;
+    *w++ = digits[0];
+    if (k > 1) {
+      *w++ = '.';
+      w = std::copy(digits + 1, digits + k, w);
+    }
+    *w++ = 'e';
+    *w++ = ex < 0 ? '-' : '+';
+    w = std::to_chars(w, text + sizeof text, ex < 0 ? -ex : ex).ptr;
+  }
+  out.append(text, w);
+}
+
+namespace {
+
 // A JSON string literal, UTF-8 kept as it is. Bytes that are not UTF-8 are
 // written as U+FFFD by the library's own rules, which only it knows exactly.
 void dump_string(std::string_view s, std::string& out) {
@@ -134,6 +196,13 @@ void dump_string(std::string_view s, std::string& out) {
   append_quoted(out, s);
 }
 
+template <class I>
+void append_integer(std::string& out, I n) {
+  char buf[24];
+  auto res = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, res.ptr);
+}
+
 void dump_to(const Value& v, std::string& out) {
   switch (v.type()) {
     case Type::null:
@@ -143,15 +212,19 @@ void dump_to(const Value& v, std::string& out) {
       out += v.get<bool>() ? "true" : "false";
       return;
     case Type::number_integer:
-      out += std::to_string(v.get<std::int64_t>());
+      append_integer(out, v.get<std::int64_t>());
       return;
     case Type::number_unsigned:
-      out += std::to_string(v.get<std::uint64_t>());
+      append_integer(out, v.get<std::uint64_t>());
       return;
     case Type::number_float: {
       double d = v.get<double>();
       // JSON has no text for these; JSON.stringify writes null.
-      out += std::isfinite(d) ? js_number_text(d) : "null";
+      if (std::isfinite(d)) {
+        append_js_number(out, d);
+      } else {
+        out += "null";
+      }
       return;
     }
     case Type::string:
@@ -327,36 +400,9 @@ std::string dump(const Value& v) {
 }
 
 std::string js_number_text(double x) {
-  if (std::isnan(x)) return "NaN";
-  if (x == 0) return "0";
-  if (std::isinf(x)) return x < 0 ? "-Infinity" : "Infinity";
-  std::string sign = x < 0 ? "-" : "";
-  double ax = std::fabs(x);
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific);
-  std::string sci(buf, res.ptr);
-  auto epos = sci.find('e');
-  std::string mant = sci.substr(0, epos);
-  int exp10 = std::atoi(sci.c_str() + epos + 1);
-  std::string digits;
-  for (char c : mant) {
-    if (c != '.') digits += c;
-  }
-  int k = static_cast<int>(digits.size());
-  int n = exp10 + 1;  // value = 0.digits × 10^n
   std::string out;
-  if (k <= n && n <= 21) {
-    out = digits + std::string(n - k, '0');
-  } else if (0 < n && n <= 21) {
-    out = digits.substr(0, n) + "." + digits.substr(n);
-  } else if (-6 < n && n <= 0) {
-    out = "0." + std::string(-n, '0') + digits;
-  } else {
-    int e = n - 1;
-    std::string es = (e < 0 ? "-" : "+") + std::to_string(std::abs(e));
-    out = k == 1 ? digits + "e" + es : digits.substr(0, 1) + "." + digits.substr(1) + "e" + es;
-  }
-  return sign + out;
+  append_js_number(out, x);
+  return out;
 }
 
 const Value* find(const Value& object, std::string_view key) {

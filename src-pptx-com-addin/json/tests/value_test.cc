@@ -292,3 +292,42 @@ TEST(JsonValue, BracedListsReadAsObjectsOfPairsOrArrays) {
 }
 
 }  // namespace value_test
+
+namespace value_test {
+
+// A value owns its string, array or object: copies are deep, a move leaves
+// null behind, and assigning a value to itself or to its own member is safe.
+TEST(JsonValue, CopiesAreIndependentAndMovesLeaveNull) {
+  Value doc = plv_json::must_parse(R"({"a":[1,{"b":"text"}],"s":"a string longer than fifteen"})");
+  Value copy = doc;
+  copy["a"][1]["b"] = "changed";
+  copy["s"].get_ref<std::string&>() += "!";
+  copy["a"].push_back(3);
+  EXPECT_EQ(plv_json::dump(doc), R"({"a":[1,{"b":"text"}],"s":"a string longer than fifteen"})");
+  EXPECT_EQ(plv_json::dump(copy),
+            R"({"a":[1,{"b":"changed"},3],"s":"a string longer than fifteen!"})");
+
+  Value moved = std::move(copy);
+  EXPECT_TRUE(copy.is_null());  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(moved["a"].size(), 3u);
+
+  Value& self = doc;
+  doc = self;
+  doc = std::move(self);
+  EXPECT_EQ(doc["a"][1]["b"], "text");
+
+  // The member is copied before the old object goes away.
+  doc = doc["a"];
+  EXPECT_EQ(plv_json::dump(doc), R"([1,{"b":"text"}])");
+  doc = std::move(doc[1]);
+  EXPECT_EQ(plv_json::dump(doc), R"({"b":"text"})");
+
+  // Changing kind frees the old container and starts an empty one.
+  doc = 2.5;
+  EXPECT_EQ(doc.get<double>(), 2.5);
+  doc = Value(Type::object);
+  doc["k"] = Value(Type::array);
+  EXPECT_EQ(plv_json::dump(doc), R"({"k":[]})");
+}
+
+}  // namespace value_test

@@ -17,3 +17,10 @@ bool valid_utf8(std::string_view s);
 void append_quoted(std::string& out, std::string_view s);
 
 }  // namespace plv_json
+
+namespace plv_json {
+
+// Appends js_number_text(x) (ECMAScript's Number::toString) to `out`.
+void append_js_number(std::string& out, double x);
+
+}  // namespace plv_json

@@ -21,7 +21,6 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace plv_json {
@@ -294,26 +293,61 @@ class Value {
   using const_reference = const Value&;
 
   Value() noexcept = default;
-  Value(std::nullptr_t) noexcept {}     // NOLINT(google-explicit-constructor)
-  Value(bool b) noexcept : data_(b) {}  // NOLINT(google-explicit-constructor)
+  Value(std::nullptr_t) noexcept {}  // NOLINT(google-explicit-constructor)
+  Value(bool b) noexcept : type_(Type::boolean) {  // NOLINT(google-explicit-constructor)
+    u_.b = b;
+  }
   template <class T, std::enable_if_t<kIsInteger<T>, int> = 0>
   Value(T n) noexcept {  // NOLINT(google-explicit-constructor)
     if constexpr (std::is_signed_v<T>) {
-      data_.emplace<std::int64_t>(n);
+      type_ = Type::number_integer;
+      u_.i = n;
     } else {
-      data_.emplace<std::uint64_t>(n);
+      type_ = Type::number_unsigned;
+      u_.u = n;
     }
   }
   template <class T, std::enable_if_t<std::is_floating_point_v<T>, int> = 0>
-  Value(T x) noexcept : data_(static_cast<double>(x)) {}  // NOLINT(google-explicit-constructor)
-  Value(const char* s) : data_(std::string(s)) {}         // NOLINT(google-explicit-constructor)
-  Value(std::string s) : data_(std::move(s)) {}           // NOLINT(google-explicit-constructor)
-  Value(std::string_view s) : data_(std::string(s)) {}    // NOLINT(google-explicit-constructor)
+  Value(T x) noexcept : type_(Type::number_float) {  // NOLINT(google-explicit-constructor)
+    u_.d = static_cast<double>(x);
+  }
+  Value(const char* s) : Value(std::string(s)) {}  // NOLINT(google-explicit-constructor)
+  Value(std::string s) : type_(Type::string) {     // NOLINT(google-explicit-constructor)
+    u_.s = new std::string(std::move(s));
+  }
+  Value(std::string_view s) : Value(std::string(s)) {}  // NOLINT(google-explicit-constructor)
   // From an array or object already built. Deduced, so that a braced list
   // always goes to the list constructor below and never to these.
   template <class A,
             std::enable_if_t<std::is_same_v<A, Array> || std::is_same_v<A, Object>, int> = 0>
-  Value(A items) : data_(std::move(items)) {}  // NOLINT(google-explicit-constructor)
+  Value(A items) {  // NOLINT(google-explicit-constructor)
+    if constexpr (std::is_same_v<A, Array>) {
+      u_.a = new Array(std::move(items));
+      type_ = Type::array;
+    } else {
+      u_.o = new Object(std::move(items));
+      type_ = Type::object;
+    }
+  }
+  Value(const Value& other) : type_(other.type_), u_(other.u_) {
+    if (type_ >= Type::string) copy_heap(other);
+  }
+  Value(Value&& other) noexcept : type_(other.type_), u_(other.u_) { other.type_ = Type::null; }
+  Value& operator=(const Value& other) {
+    if (this != &other) {
+      Value copy(other);
+      swap(copy);
+    }
+    return *this;
+  }
+  Value& operator=(Value&& other) noexcept {
+    Value moved(std::move(other));
+    swap(moved);
+    return *this;
+  }
+  ~Value() {
+    if (type_ >= Type::string) free_heap();
+  }
   // An empty value of the given kind (0, false, "", [] or {}).
   explicit Value(Type type);
   // A braced list, read the way JSON literals in tests are written: an object
@@ -329,7 +363,7 @@ class Value {
   static Value object(std::initializer_list<std::pair<std::string_view, Value>> members = {});
   static Value array(std::initializer_list<Value> items = {}) { return Value(Array(items)); }
 
-  Type type() const noexcept { return static_cast<Type>(data_.index()); }
+  Type type() const noexcept { return type_; }
   bool is_null() const noexcept { return type() == Type::null; }
   bool is_boolean() const noexcept { return type() == Type::boolean; }
   bool is_number_integer() const noexcept {
@@ -351,18 +385,18 @@ class Value {
     if constexpr (std::is_same_v<T, Value>) {
       return *this;
     } else if constexpr (std::is_same_v<T, bool>) {
-      if (const bool* b = std::get_if<bool>(&data_)) return *b;
+      if (type_ == Type::boolean) return u_.b;
       detail::throw_type_error("a boolean", type());
     } else if constexpr (std::is_arithmetic_v<T>) {
       switch (type()) {
         case Type::number_integer:
-          return static_cast<T>(std::get<std::int64_t>(data_));
+          return static_cast<T>(u_.i);
         case Type::number_unsigned:
-          return static_cast<T>(std::get<std::uint64_t>(data_));
+          return static_cast<T>(u_.u);
         case Type::number_float:
-          return static_cast<T>(std::get<double>(data_));
+          return static_cast<T>(u_.d);
         case Type::boolean:
-          return static_cast<T>(std::get<bool>(data_));
+          return static_cast<T>(u_.b);
         default:
           detail::throw_type_error("a number", type());
       }
@@ -474,14 +508,20 @@ class Value {
   // anything else replaces.
   void merge_patch(const Value& patch);
 
-  void swap(Value& other) noexcept { data_.swap(other.data_); }
+  void swap(Value& other) noexcept {
+    std::swap(type_, other.type_);
+    std::swap(u_, other.u_);
+  }
 
   // The representation, for code that walks values itself.
-  const Array* if_array() const noexcept { return std::get_if<Array>(&data_); }
-  const Object* if_object() const noexcept { return std::get_if<Object>(&data_); }
-  const std::string* if_string() const noexcept { return std::get_if<std::string>(&data_); }
-  Array* if_array() noexcept { return std::get_if<Array>(&data_); }
-  Object* if_object() noexcept { return std::get_if<Object>(&data_); }
+  const Array* if_array() const noexcept { return type_ == Type::array ? u_.a : nullptr; }
+  const Object* if_object() const noexcept { return type_ == Type::object ? u_.o : nullptr; }
+  const std::string* if_string() const noexcept {
+    return type_ == Type::string ? u_.s : nullptr;
+  }
+  Array* if_array() noexcept { return type_ == Type::array ? u_.a : nullptr; }
+  Object* if_object() noexcept { return type_ == Type::object ? u_.o : nullptr; }
+  std::string* if_string() noexcept { return type_ == Type::string ? u_.s : nullptr; }
 
   // Comparison as JSON values: numbers compare by value whatever their kind
   // (so 1 == 1.0). `plv_json::equal` keeps integers and fractions apart.
@@ -503,9 +543,25 @@ class Value {
   const Value* member(std::string_view key) const;
   Array& array_for_append();
 
-  std::variant<std::nullptr_t, bool, std::int64_t, std::uint64_t, double, std::string, Array,
-               Object>
-      data_;
+  // Replaces the value with an empty one of a structured or string kind.
+  void reset_to(Type type);
+  void copy_heap(const Value& other);
+  void free_heap() noexcept;
+
+  // Sixteen bytes: the kind and either the scalar or a pointer to the string,
+  // array or object, which the value owns. Small values keep containers of
+  // them small, and moving one never touches the heap.
+  union Payload {
+    bool b;
+    std::int64_t i;
+    std::uint64_t u;
+    double d;
+    std::string* s;
+    Array* a;
+    Object* o;
+  };
+  Type type_ = Type::null;
+  Payload u_{};
 };
 
 // One element of a braced list given to Value: any value, or a nested list.
