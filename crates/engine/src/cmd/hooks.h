@@ -3,6 +3,7 @@
 // availability checks call.
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -23,6 +24,9 @@ void sync_headers(cellwright_engine::cmd::Ctx& ctx);
 namespace cellwright_engine::cmd::extra {
 // Carries the watch-window list of the workbook being left into the one being installed.
 Snapshot keep_watch_list(const Workbook& current, Snapshot restored);
+// Whether the cell shows a checkbox: its effective number format is exactly "checkbox".
+bool is_checkbox_cell(const Workbook& workbook, std::size_t sheet, std::uint32_t row,
+                      std::uint32_t col);
 }  // namespace cellwright_engine::cmd::extra
 
 namespace cellwright_engine::cmd::review {

@@ -4,6 +4,7 @@
 #include <set>
 #include <tuple>
 
+#include "cellwright_core/compare.h"
 #include "cellwright_engine/display.h"
 #include "cellwright_formula/ast.h"
 #include "cmd/hooks.h"
@@ -12,13 +13,17 @@ namespace cellwright_engine::tables {
 
 namespace {
 
-std::string lower(std::string_view s) {
+std::string ascii_lower(std::string_view s) {
   std::string out(s);
   for (auto& c : out) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
   return out;
 }
+
+// Column names clash when they are equal after full Unicode lower-casing (Straße and
+// STRASSE do not, ÄRA and ära do).
+std::u32string lower(std::string_view s) { return cellwright_core::value::text_key(s); }
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() &&
@@ -30,7 +35,7 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool iequal(std::string_view a, std::string_view b) { return lower(a) == lower(b); }
+bool iequal(std::string_view a, std::string_view b) { return ascii_lower(a) == ascii_lower(b); }
 
 struct Rename {
   std::size_t sheet;
@@ -69,8 +74,8 @@ cellwright_model::cell::ExprHandle renamed(const cellwright_formula::ast::Expr& 
 }
 
 struct TableState {
-  std::map<std::string, std::size_t> index;
-  std::map<std::string, std::uint64_t> counters;
+  std::map<std::u32string, std::size_t> index;
+  std::map<std::u32string, std::uint64_t> counters;
 };
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 #include <variant>
 
+#include "cellwright_formula/adjust.h"
 #include "cmd/frame.h"
 
 namespace cellwright_engine::cmd::edit {
@@ -15,6 +18,33 @@ Result range_set_values(Session& session, const Json& params);
 Result selection_set(Session& session, const Json& params);
 Result undo(Session& session, const Json& params);
 Result redo(Session& session, const Json& params);
+Result begin_edit(Session& session, const Json& params);
+
+// The five Clear commands; `kind` is "all", "formats", "contents", "comments" or "hyperlinks".
+Result clear(Session& session, const Json& params, std::string_view kind);
+
+// Applies one reference change to every cell formula, array range and defined name.
+void rewrite_all_formulas(Workbook& workbook, std::string_view sheet_name,
+                          const cellwright_formula::adjust::Change& change);
+
+// Copy, cut and the engine clipboard.
+Result copy(Session& session, const Json& params);
+Result cut(Session& session, const Json& params);
+Result copy_impl(Session& session, const Json& params, bool cut);
+Result clear_clipboard(Session& session, const Json& params);
+// Several areas that share their rows or their columns, slid together into one block of a
+// private copy of the workbook (values only); nothing when they cannot be.
+std::optional<std::pair<Workbook, RangeRef>> slide_together(const Workbook& workbook,
+                                                            std::size_t sheet,
+                                                            const std::vector<RangeRef>& areas);
+
+// Paste and Paste Special.
+Result paste(Session& session, const Json& params);
+Result paste_special(Session& session, const Json& params);
+// Pasted text as lines of fields (the reading side of the copied text form).
+std::vector<std::vector<std::string>> split_paste_text(std::string_view text);
+
+Result format_painter(Session& session, const Json& params);
 
 // The content typing `text` into the cell would give: a cell, or nothing (the position must
 // hold nothing), or the refusal. Only the workbook's style table changes.

@@ -1,0 +1,115 @@
+// The Clear commands and the start of in-cell editing.
+#include "cmd/edit/edit.h"
+#include "cmd/hooks.h"
+#include "cmd/params.h"
+
+namespace cellwright_engine::cmd::edit {
+
+using cellwright_core::value::Value;
+using cellwright_model::cell::Cell;
+
+namespace {
+
+bool inside(const RangeRef& area, const cellwright_core::addr::CellRef& c) {
+  return area.contains(c);
+}
+
+template <class Map>
+void erase_inside(Map& map, const RangeRef& area) {
+  for (auto it = map.lower_bound(area.start); it != map.end() && it->first.row <= area.end.row;) {
+    if (inside(area, it->first)) {
+      it = map.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace
+
+Result clear(Session& session, const Json& params, std::string_view kind) {
+  auto sheet_r = target_sheet(session, params);
+  if (auto* e = std::get_if<EngineError>(&sheet_r)) return *e;
+  const std::size_t si = std::get<std::size_t>(sheet_r);
+  auto ranges_r = target_ranges(session, params);
+  if (auto* e = std::get_if<EngineError>(&ranges_r)) return *e;
+  const auto ranges = std::get<std::vector<RangeRef>>(std::move(ranges_r));
+  const DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+
+  // Delete over checked checkboxes first unchecks them; a second Delete removes them.
+  bool checked = false;
+  if (kind == "contents") {
+    if (const Sheet* sh = doc->workbook->sheet(si)) {
+      const auto used = sh->used_range();
+      for (const auto& r : ranges) {
+        if (checked || !used) break;
+        auto area = r.intersection(*used);
+        if (!area) continue;
+        for (auto pc : sh->cells.iter_range(*area)) {
+          if (pc.cell.value.is_bool() && pc.cell.value.as_bool() &&
+              extra::is_checkbox_cell(*doc->workbook, si, pc.pos.row, pc.pos.col)) {
+            checked = true;
+            break;
+          }
+        }
+      }
+    }
+  }
+
+  Result r = cmd::transact(session, [&](Ctx& ctx) -> Result {
+    for (const auto& range : ranges) {
+      const Sheet* view = ctx.workbook.sheet(si);
+      if (view == nullptr) continue;
+      const auto used = view->used_range();
+      if (!used) continue;
+      const auto area = range.intersection(*used);
+      if (!area) continue;
+      std::vector<std::pair<cellwright_core::addr::CellRef, Cell>> cells;
+      for (auto pc : view->cells.iter_range(*area)) cells.emplace_back(pc.pos, pc.cell);
+      for (const auto& [pos, c] : cells) ctx.changed.push_back(Changed{si, pos.row, pos.col});
+      Sheet& sh = *ctx.workbook.sheet_mut(si);
+      if (kind == "contents") {
+        for (auto& [pos, c] : cells) {
+          if (ctx.workbook.styles.get(c.style).num_fmt.text() == "checkbox") {
+            if (checked) {
+              sh.set_cell(pos.row, pos.col, Cell(Value::boolean(false), {}, c.style));
+            } else {
+              const auto style = ctx.workbook.styles.derive(c.style, [](auto& s) {
+                s.num_fmt = cellwright_model::style::NumFmtCode("General");
+              });
+              sh.set_cell(pos.row, pos.col, Cell(Value(), {}, style));
+            }
+          } else {
+            sh.set_cell(pos.row, pos.col, Cell(Value(), {}, c.style));
+          }
+        }
+      } else if (kind == "all") {
+        for (const auto& [pos, c] : cells) sh.remove_cell(pos.row, pos.col);
+      } else if (kind == "formats") {
+        for (const auto& [pos, c] : cells) sh.set_style(pos.row, pos.col, 0);
+      }
+      if (kind == "comments" || kind == "all") erase_inside(sh.comments, *area);
+      if (kind == "hyperlinks" || kind == "all") erase_inside(sh.hyperlinks, *area);
+      if (kind == "all" || kind == "formats") {
+        const auto before = sh.merges.size();
+        std::erase_if(sh.merges, [&](const RangeRef& m) { return area->contains_range(m); });
+        if (sh.merges.size() != before) {
+          for (const auto& [pos, c] : cells) ctx.changed.push_back(Changed{si, pos.row, pos.col});
+        }
+      }
+    }
+    return Json();
+  });
+  if (auto* e = std::get_if<EngineError>(&r)) return *e;
+  return Json();
+}
+
+Result begin_edit(Session& session, const Json&) {
+  if (session.active_doc() == nullptr) return EngineError::no_workbook();
+  // Without an initial text the editor starts from the cell's own formula or text.
+  session.ui_requests.push_back(UiRequest{UiRequest::Kind::Edit, {}, std::nullopt});
+  return Json();
+}
+
+}  // namespace cellwright_engine::cmd::edit

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "cmd/edit/edit.h"
+#include "engine_fixture.h"
+
+namespace clipboard_test {
+
+using namespace cellwright_engine;
+using cellwright_core::addr::CellRef;
+using cellwright_core::addr::RangeRef;
+using engine_fixture::Book;
+using engine_fixture::fails;
+using engine_fixture::Json;
+using engine_fixture::ok;
+
+struct Clip : Book {
+  Json copy(std::string_view params) { return ok(s, "edit.copy", params); }
+  std::string formula(const char* a1, std::size_t sheet_index = 0) {
+    auto c = *CellRef::parse(a1);
+    const auto* cell = doc().workbook->sheet(sheet_index)->cells.get(c.row, c.col);
+    return cell && cell->formula ? "=" + cell->formula->text() : std::string();
+  }
+  void select(std::string_view range) {
+    ok(s, "selection.set", "{\"range\":\"" + std::string(range) + "\"}");
+  }
+};
+
+TEST_F(Clip, TextFormQuotesAndEndsEveryLine) {
+  set("A1", "a\"b");
+  EXPECT_EQ(copy(R"({"range":"A1"})")["text"], "\"a\"\"b\"\n");
+  set("A1", "x");
+  set("B1", "tab\there");
+  set("A2", "1");
+  EXPECT_EQ(copy(R"({"range":"A1:B2"})")["text"], "x\t\"tab\there\"\n1\t\n");
+}
+
+TEST_F(Clip, WholeLinesAreClippedToTheUsedRange) {
+  auto r = copy(R"({"range":"B:C"})");
+  EXPECT_EQ(r["range"], "B1");
+  set("D20", "1");
+  EXPECT_EQ(copy(R"({"range":"A:C"})")["range"], "A1:C20");
+  EXPECT_EQ(copy(R"({"range":"A1:XFD1048576"})")["range"], "A1:D20");
+  EXPECT_EQ(copy(R"({"range":"2:3"})")["range"], "A2:D3");
+}
+
+TEST_F(Clip, SeveralAreasSlideTogetherOrAreRefused) {
+  set("A1", "1");
+  set("C1", "=A1*3");
+  auto r = copy(R"({"range":"A1,C1"})");
+  EXPECT_EQ(r["range"], "A1:B1");
+  EXPECT_EQ(r["text"], "1\t3\n");
+  ASSERT_TRUE(s.clipboard);
+  EXPECT_EQ(s.clipboard->pieces.size(), 2u);
+  // The private copy holds values only.
+  EXPECT_FALSE(s.clipboard->workbook->sheet(0)->cells.get(0, 1)->formula);
+  EXPECT_EQ(copy(R"({"range":"A1:B1,A3:B3"})")["range"], "A1:B2");
+  const std::string multiple = "This action won't work on multiple selections.";
+  EXPECT_EQ(fails(s, "edit.copy", R"({"range":"A1:A2,C5:C6"})"), multiple);
+  EXPECT_EQ(fails(s, "edit.copy", R"({"range":"A1,A1"})"), multiple);
+  const auto before = s.clipboard->range;
+  EXPECT_EQ(fails(s, "edit.cut", R"({"range":"A1,C1"})"), multiple);
+  EXPECT_EQ(s.clipboard->range, before);
+  EXPECT_FALSE(s.clipboard->cut);
+}
+
+TEST_F(Clip, HtmlFormSpansEscapesAndLimits) {
+  set("A1", "a<&b");
+  set("B2", "m");
+  ok(s, "cell.set", R"({"cell":"A2","input":"two\nlines"})");
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
+  wb->sheet_mut(0)->merges.push_back(*RangeRef::parse("B2:C3"));
+  doc().workbook = wb;
+  const std::string html = copy(R"({"range":"A1:D4","html":true})")["html"];
+  EXPECT_EQ(html.rfind("<table style=\"border-collapse:collapse;", 0), 0u) << html;
+  EXPECT_NE(html.find(">a&lt;&amp;b</td>"), std::string::npos) << html;
+  EXPECT_NE(html.find(">two<br>lines</td>"), std::string::npos) << html;
+  EXPECT_NE(html.find(" rowspan=\"2\" colspan=\"2\">m</td>"), std::string::npos) << html;
+  // B2 stands for C2, B3 and C3: 16 positions, 13 cells.
+  std::size_t tds = 0;
+  for (std::size_t p = 0; (p = html.find("<td", p)) != std::string::npos; ++p) ++tds;
+  EXPECT_EQ(tds, 13u);
+  const std::string part = copy(R"({"range":"C2:D4","html":true})")["html"];
+  EXPECT_NE(part.find(" rowspan=\"2\" colspan=\"1\">"), std::string::npos) << part;
+  EXPECT_FALSE(copy(R"({"range":"A1:A10001","html":true})").contains("html"));
+  EXPECT_TRUE(copy(R"({"range":"A1:A10000","html":true})").contains("html"));
+  EXPECT_FALSE(copy(R"({"range":"A1:A4","html":"yes"})").contains("html"));
+}
+
+TEST_F(Clip, HiddenRowsAreLeftOut) {
+  set("A1", "1");
+  set("A2", "2");
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
+  wb->sheet_mut(0)->rows[1].hidden = true;
+  doc().workbook = wb;
+  auto r = copy(R"({"range":"A1:B2","html":true})");
+  EXPECT_EQ(r["text"], "1\t\n");
+  const std::string html = r["html"];
+  EXPECT_EQ(html.find("<tr>", html.find("<tr>") + 1), std::string::npos);
+}
+
+TEST_F(Clip, CancelCopyForgetsClipboardAndPickUp) {
+  copy(R"({"range":"A1"})");
+  ok(s, "edit.formatPainter");
+  ok(s, "edit.clearClipboard");
+  EXPECT_FALSE(s.clipboard);
+  EXPECT_FALSE(s.format_pick);
+  EXPECT_EQ(fails(s, "edit.pasteSpecial"),
+            "command `edit.pasteSpecial` is not available right now: the clipboard is empty");
+}
+
+TEST_F(Clip, ExternalPasteEntersEachField) {
+  auto r = ok(s, "edit.paste", R"({"at":"C3","text":"1\t2\n3"})");
+  EXPECT_EQ(r, Json::parse(R"({"cols":2,"rows":2})"));
+  EXPECT_EQ(value("C3"), 1);
+  EXPECT_EQ(value("D3"), 2);
+  EXPECT_EQ(value("C4"), 3);
+  EXPECT_EQ(doc().selection.a1(), "C3:D4");
+  EXPECT_EQ(doc().undo.back().label, "Paste");
+  ok(s, "edit.paste", R"({"at":"A1","text":"\"a\tb\nc\"\t=SUM(\n\"x\"y\r\n"})");
+  EXPECT_EQ(value("A1"), "a\tb\nc");
+  EXPECT_EQ(value("B1"), "=SUM(");
+  EXPECT_EQ(sheet().cells.get(0, 1)->style, 0u);
+  EXPECT_EQ(value("A2"), "xy");
+  EXPECT_EQ(ok(s, "edit.paste", R"({"text":""})"), Json::parse(R"({"cols":0,"rows":0})"));
+  EXPECT_EQ(ok(s, "edit.paste", R"({"at":"XFD1","text":"A\tB"})"),
+            Json::parse(R"({"cols":2,"rows":1})"));
+  EXPECT_EQ(value("XFD1"), "A");
+  EXPECT_EQ(doc().selection.a1(), "XFD1");
+}
+
+TEST_F(Clip, SplitterReadsTheCopiedForm) {
+  using L = std::vector<std::vector<std::string>>;
+  struct Case {
+    const char* text;
+    L want;
+  } cases[] = {
+      {"", {}},
+      {"a\n", {{"a"}}},
+      {"a\t", {{"a", ""}}},
+      {"a\r\nb", {{"a"}, {"b"}}},
+      {"a\rb", {{"ab"}}},
+      {"\"ab\"cd", {{"abcd"}}},
+      {"x\"y\"", {{"x\"y\""}}},
+      {"\"q\"\"t\"\t\"\t\"", {{"q\"t", "\t"}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(cmd::edit::split_paste_text(c.text), c.want) << c.text;
+}
+
+TEST_F(Clip, HtmlFlavourRecoversNumbers) {
+  const std::string html =
+      "<table><tr><td x:num=\"1234.5\">1 234,50 kr</td><td x:num=\"3\">other</td>"
+      "<td sdval=\"1234.5\">1,234.50</td></tr></table>";
+  Json p = Json::object();
+  p["at"] = "A1";
+  p["text"] = "1 234,50 kr\tthree\tx";
+  p["html"] = html;
+  ok(s, "edit.paste", p.dump());
+  EXPECT_EQ(value("A1"), 1234.5);
+  EXPECT_EQ(value("B1"), "three");
+  EXPECT_EQ(value("C1"), "x");
+  p["text"] = "a\tb\t1,234.50 ";
+  ok(s, "edit.paste", p.dump());
+  // Input interpretation already made a number of it, with its own format.
+  EXPECT_EQ(value("C1"), 1234.5);
+}
+
+TEST_F(Clip, OwnCopyPastesThroughTheEngineClipboard) {
+  set("A1", "1");
+  set("A2", "=A1*2");
+  const std::string text = copy(R"({"range":"A1:A2"})")["text"];
+  select("C1:C6");
+  Json p = Json::object();
+  p["text"] = text.substr(0, text.size() - 1);  // trailing line ends do not count
+  EXPECT_EQ(ok(s, "edit.paste", p.dump())["pasted"], "C1:C6");
+  for (const auto& [cell, want] : std::vector<std::pair<const char*, std::string>>{
+           {"C2", "=C1*2"}, {"C4", "=C3*2"}, {"C6", "=C5*2"}}) {
+    EXPECT_EQ(formula(cell), want) << cell;
+  }
+  EXPECT_EQ(value("C5"), 1);
+  EXPECT_EQ(value("C6"), 2);
+  ok(s, "edit.paste", R"({"at":"E1"})");
+  EXPECT_EQ(doc().selection.a1(), "E1:E2");
+  ok(s, "edit.clearClipboard");
+  EXPECT_EQ(fails(s, "edit.paste"), "Nothing to paste.");
+}
+
+}  // namespace clipboard_test

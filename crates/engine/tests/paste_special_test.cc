@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+
+namespace paste_special_test {
+
+using namespace cellwright_engine;
+using cellwright_core::addr::CellRef;
+using engine_fixture::Book;
+using engine_fixture::fails;
+using engine_fixture::Json;
+using engine_fixture::ok;
+
+struct Special : Book {
+  std::string formula(const char* a1, std::size_t si = 0) {
+    auto c = *CellRef::parse(a1);
+    const auto* cell = doc().workbook->sheet(si)->cells.get(c.row, c.col);
+    return cell && cell->formula ? "=" + cell->formula->text() : std::string();
+  }
+  void copy(std::string_view range) {
+    ok(s, "edit.copy", "{\"range\":\"" + std::string(range) + "\"}");
+  }
+  Json special(std::string_view params) { return ok(s, "edit.pasteSpecial", params); }
+  // Makes the cell bold outside any command and gives the style id.
+  cellwright_model::style::StyleId embolden(const char* a1) {
+    auto c = *CellRef::parse(a1);
+    auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
+    const auto id = wb->styles.derive(wb->sheet(0)->style_id(c.row, c.col),
+                                      [](auto& st) { st.font.bold = true; });
+    wb->sheet_mut(0)->set_style(c.row, c.col, id);
+    doc().workbook = wb;
+    return id;
+  }
+  void add_sheet(const char* name) {
+    auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
+    wb->sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>(name));
+    doc().workbook = wb;
+    doc().calc.rebuild(*wb);
+  }
+};
+
+TEST_F(Special, FormulasShiftToTheirNewPlace) {
+  set("A1", "=B1");
+  copy("A1");
+  special(R"({"at":"A5"})");
+  EXPECT_EQ(formula("A5"), "=B5");
+  set("B1", "=A1");
+  copy("B1");
+  special(R"({"at":"Z1"})");
+  EXPECT_EQ(formula("Z1"), "=Y1");
+  set("B2", "=A1");
+  copy("B2");
+  special(R"({"at":"A1"})");
+  EXPECT_EQ(formula("A1"), "=#REF!");
+  // A block that is not a divisor of the selection pastes once.
+  set("A1", "1");
+  set("B1", "2");
+  copy("A1:B1");
+  ok(s, "selection.set", R"({"range":"C1:E1"})");
+  EXPECT_EQ(special("{}")["pasted"], "C1:D1");
+  EXPECT_EQ(value("E1"), nullptr);
+}
+
+TEST_F(Special, OperationsCombineNumbers) {
+  struct Case {
+    const char* source;
+    const char* target;
+    const char* op;
+    Json want;
+    std::string want_formula;
+  } cases[] = {
+      {"5", "10", "add", 15, ""},
+      {"5", "abc", "add", "abc", ""},
+      {"5", "=A9", "add", nullptr, "=(A9)+5"},
+      {"2", "=A9+1", "multiply", nullptr, "=(A9+1)*2"},
+      {"", "7", "divide", Json::parse(R"({"error":"#DIV/0!"})"), ""},
+      {"3", "10", "subtract", 7, ""},
+      {"4", "10", "frobnicate", 4, ""},
+      {"x", "10", "add", "x", ""},
+  };
+  for (const auto& c : cases) {
+    ok(s, "edit.clearAll", R"({"range":"A1:C3"})");
+    if (*c.source) set("A1", c.source);
+    set("C3", c.target);
+    copy("A1");
+    Json p = Json::object();
+    p["at"] = "C3";
+    p["what"] = "values";
+    p["operation"] = c.op;
+    special(p.dump());
+    EXPECT_EQ(formula("C3"), c.want_formula) << c.source << " " << c.op << " " << c.target;
+    if (c.want_formula.empty()) {
+      EXPECT_EQ(value("C3"), c.want) << c.source << c.op << c.target;
+    }
+  }
+}
+
+TEST_F(Special, ModesChooseWhatArrives) {
+  set("A1", "=1+1");
+  const auto bold = embolden("A1");
+  set("C1", "9");
+  copy("A1");
+  special(R"({"at":"C1","what":"values"})");
+  EXPECT_EQ(formula("C1"), "");
+  EXPECT_EQ(value("C1"), 2);
+  EXPECT_NE(sheet().cells.get(0, 2)->style, bold);
+  special(R"({"at":"C1","what":"formats"})");
+  EXPECT_EQ(value("C1"), 2);
+  EXPECT_EQ(sheet().cells.get(0, 2)->style, bold);
+  set("D1", "kept");
+  special(R"({"at":"D1","what":"comments"})");
+  EXPECT_EQ(value("D1"), "kept");
+  EXPECT_EQ(fails(s, "edit.pasteSpecial", R"({"what":"Values"})"),
+            "invalid parameters for `edit.pasteSpecial`: unknown `what`: Values");
+}
+
+TEST_F(Special, SkipBlanksTransposeAndLinks) {
+  set("A1", "1");
+  set("C1", "3");
+  set("E5", "keep");
+  set("F5", "old");
+  copy("A1:C1");
+  special(R"({"at":"D5","skipBlanks":true})");
+  EXPECT_EQ(value("E5"), "keep");
+  special(R"({"at":"G1","transpose":true})");
+  EXPECT_EQ(value("G1"), 1);
+  EXPECT_EQ(value("G2"), nullptr);
+  EXPECT_EQ(value("G3"), 3);
+  EXPECT_EQ(doc().selection.a1(), "G1:G3");
+  set("B2", "5");
+  copy("B2");
+  special(R"({"at":"D4","link":true})");
+  EXPECT_EQ(formula("D4"), "=B2");
+  add_sheet("Two Words");
+  // Pasting into another sheet names the source sheet.
+  special(R"({"at":"D4","link":true,"sheet":1})");
+  EXPECT_EQ(formula("D4", 1), "=Sheet1!B2");
+}
+
+TEST_F(Special, CutCellsMoveAndFormulasFollow) {
+  set("B1", "4");
+  set("A1", "=B1");
+  set("E9", "=A1");
+  ok(s, "edit.cut", R"({"range":"A1"})");
+  EXPECT_EQ(ok(s, "edit.paste", R"({"at":"C3"})")["pasted"], "C3");
+  EXPECT_EQ(formula("C3"), "=B1");
+  EXPECT_EQ(sheet().cells.get(0, 0), nullptr);
+  EXPECT_EQ(formula("E9"), "=C3");
+  EXPECT_EQ(value("E9"), 4);
+  EXPECT_FALSE(s.clipboard);
+  // "values" after a cut copies and keeps the clipboard.
+  ok(s, "edit.cut", R"({"range":"C3"})");
+  special(R"({"at":"D3","what":"values"})");
+  EXPECT_TRUE(s.clipboard);
+  EXPECT_EQ(formula("C3"), "=B1");
+}
+
+TEST_F(Special, WholeSheetCopyWithFarCornersIsWalkedSparsely) {
+  set("A1", "1");
+  set("XFD1048576", "2");
+  ok(s, "edit.copy", R"({"range":"A1:XFD1048576"})");
+  ASSERT_EQ(s.clipboard->range.a1(), "A1:XFD1048576");
+  EXPECT_EQ(special(R"({"at":"A1"})")["pasted"], "A1:XFD1048576");
+  EXPECT_EQ(value("XFD1048576"), 2);
+  // A link needs every position of the block: refused before any change.
+  EXPECT_EQ(fails(s, "edit.pasteSpecial", R"({"at":"A1","link":true})"),
+            "invalid parameters for `edit.pasteSpecial`: range too large");
+}
+
+TEST_F(Special, FormatPainterRepeatsThePickUp) {
+  const auto bold = embolden("A1");
+  EXPECT_EQ(fails(s, "edit.formatPainter", R"({"apply":"C3"})"), "Pick up a format first.");
+  ok(s, "selection.set", R"({"range":"A1:B1"})");
+  ok(s, "edit.formatPainter");
+  set("E2", "v");
+  ok(s, "edit.formatPainter", R"({"apply":"D1:G2"})");
+  for (const char* a1 : {"D1", "F1", "D2", "F2"})
+    EXPECT_EQ(sheet().style_id(CellRef::parse(a1)->row, CellRef::parse(a1)->col), bold) << a1;
+  for (const char* a1 : {"E1", "G1", "E2", "G2"})
+    EXPECT_EQ(sheet().style_id(CellRef::parse(a1)->row, CellRef::parse(a1)->col), 0u) << a1;
+  EXPECT_EQ(value("E2"), "v");
+  EXPECT_EQ(doc().selection.a1(), "D1:G2");
+  EXPECT_EQ(fails(s, "edit.formatPainter", R"({"apply":"C3"})"), "Pick up a format first.");
+  ok(s, "edit.formatPainter", R"({"sticky":true})");
+  ok(s, "edit.formatPainter", R"({"apply":"J1"})");
+  // The pick-up was the selection the last paint left: D1:G2.
+  EXPECT_EQ(doc().selection.a1(), "J1:M2");
+  ok(s, "edit.formatPainter", R"({"apply":"K1"})");
+  EXPECT_TRUE(s.format_pick);
+}
+
+}  // namespace paste_special_test
