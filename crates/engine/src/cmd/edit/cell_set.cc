@@ -89,10 +89,9 @@ Result cell_set(Session& session, const Json& params) {
     auto s = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
     Sheet& sh = *std::get<Sheet*>(s);
+    // Only stored cells are visited, so an area of any size is emptied whole.
     std::vector<CellRef> clear;
-    std::uint64_t visited = 0;
     for (auto pc : sh.cells.iter_range(area)) {
-      if (++visited > 1000000) break;
       if (!pc.cell.value.is_empty() || pc.cell.formula) clear.push_back(pc.pos);
     }
     for (const auto& p : clear)

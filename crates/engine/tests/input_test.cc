@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "cellwright_core/date.h"
+#include "cellwright_core/parse.h"
+#include "cmd/edit/edit.h"
+#include "engine_fixture.h"
+
+namespace input_test {
+
+using namespace cellwright_engine;
+using cellwright_core::addr::CellRef;
+using engine_fixture::Book;
+using engine_fixture::Json;
+using engine_fixture::ok;
+
+using Typed = Book;
+
+double serial(int y, int m, int d) {
+  return *cellwright_core::date::serial_from_ymd(cellwright_core::date::DateSystem::D1900, y, m, d);
+}
+
+TEST_F(Typed, DatesTimesAndTheirFormats) {
+  const int year = cellwright_core::parse::current_year();
+  struct Case {
+    const char* input;
+    Json value;
+    const char* code;
+  } cases[] = {
+      {"3/14", serial(year, 3, 14), "d-mmm"},
+      {"3/14/29", serial(2029, 3, 14), "m/d/yyyy"},
+      {"3/14/30", serial(1930, 3, 14), "m/d/yyyy"},
+      {"25:00", 25.0 / 24, "[h]:mm:ss"},
+      {"12 pm", 0.5, "h:mm AM/PM"},
+      {"12 am", 0, "h:mm AM/PM"},
+      {"13 pm", "13 pm", "General"},
+      {"2/30", "2/30", "General"},
+      {"1,23", "1,23", "General"},
+      {"-5%", -0.05, "0%"},
+      {"-$5", -5, "\"$\"#,##0"},
+  };
+  for (const auto& c : cases) {
+    ok(s, "edit.clearAll", R"({"range":"A1"})");
+    set("A1", c.input);
+    const Json got = value("A1");
+    if (c.value.is_number()) {
+      ASSERT_TRUE(got.is_number()) << c.input << " gave " << got;
+      EXPECT_NEAR(got.get<double>(), c.value.get<double>(), 1e-12) << c.input;
+    } else {
+      EXPECT_EQ(got, c.value) << c.input;
+    }
+    EXPECT_EQ(doc().workbook->styles.get(sheet().style_id(0, 0)).num_fmt.text(), c.code)
+        << c.input;
+  }
+}
+
+TEST_F(Typed, SignedInputsAndLargeJsonNumbers) {
+  set("B1", "4");
+  for (const char* formula : {"-B1", "+B1*2", "-(1+2)", "-abc"}) {
+    set("A1", formula);
+    EXPECT_TRUE(sheet().cells.get(0, 0)->formula) << formula;
+  }
+  ok(s, "cell.set", R"({"cell":"C1","value":1e21})");
+  EXPECT_EQ(doc().workbook->styles.get(sheet().style_id(0, 2)).num_fmt.text(), "0.00E+00");
+  EXPECT_EQ(cmd::edit::json_to_input(Json::parse("1e21")).find('e') != std::string::npos, true);
+}
+
+TEST_F(Typed, ArrayEntryEmptiesTheWholeArea) {
+  set("B1048576", "far");
+  ok(s, "selection.set", R"({"range":"A1:B1048576"})");
+  ok(s, "cell.set", R"({"cell":"A1","input":"=1","array":true})");
+  EXPECT_EQ(value("B1048576"), nullptr);
+  EXPECT_EQ(sheet().cells.get(0, 0)->formula->array()->a1(), "A1:B1048576");
+}
+
+}  // namespace input_test
