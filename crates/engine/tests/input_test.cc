@@ -65,11 +65,17 @@ TEST_F(Typed, SignedInputsAndLargeJsonNumbers) {
 }
 
 TEST_F(Typed, ArrayEntryEmptiesTheWholeArea) {
-  set("B1048576", "far");
-  ok(s, "selection.set", R"({"range":"A1:B1048576"})");
+  // More stored cells than a million: the last of them must be emptied too.
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
+  for (std::uint32_t r = 0; r <= 1000000; ++r)
+    wb->sheet_mut(0)->set_value(r, 0, cellwright_core::value::Value::number(r));
+  doc().workbook = wb;
+  doc().calc.rebuild(*wb);
+  ok(s, "selection.set", R"({"range":"A1:A1000002"})");
   ok(s, "cell.set", R"({"cell":"A1","input":"=1","array":true})");
-  EXPECT_EQ(value("B1048576"), nullptr);
-  EXPECT_EQ(sheet().cells.get(0, 0)->formula->array()->a1(), "A1:B1048576");
+  const auto* last = sheet().cells.get(1000000, 0);
+  EXPECT_TRUE(last == nullptr || last->value.is_empty());
+  EXPECT_EQ(sheet().cells.get(0, 0)->formula->array()->a1(), "A1:A1000002");
 }
 
 }  // namespace input_test
