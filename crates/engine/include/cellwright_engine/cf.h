@@ -1,0 +1,99 @@
+#pragma once
+// Conditional formats at paint and print time: how a sheet's rules change the look of one
+// cell. Range-wide work (sorted numbers, averages, duplicate counts) is done once per rule and
+// kept in a cache that the caller owns for one painting or printing pass of one sheet.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "cellwright_model/features.h"
+#include "cellwright_model/style.h"
+#include "cellwright_model/workbook.h"
+
+namespace cellwright_engine::cf {
+
+using cellwright_model::features::CfValueKind;
+using cellwright_model::style::Rgb8;
+using cellwright_model::style::Style;
+using cellwright_model::workbook::Workbook;
+
+// Cells a rule's statistics read per range, and in all of its ranges together.
+inline constexpr std::uint64_t kScanPerRange = 2000000;
+inline constexpr std::uint64_t kScanPerRule = 4000000;
+// Work one pass may spend: cells read for statistics and rule formulas evaluated. Past these
+// a rule that needs more does not match, so a hostile file cannot stall painting.
+inline constexpr std::uint64_t kScanPerPass = 20000000;
+inline constexpr std::uint64_t kEvaluationsPerPass = 200000;
+// "Today" when the clock cannot be read; its calendar parts serve the same case.
+inline constexpr double kFallbackToday = 46302.5;
+
+struct RuleStats {
+  std::vector<double> numbers;  // ascending
+  // Lower-cased display text of every non-empty value and how many cells show it.
+  std::unordered_map<std::string, std::uint32_t> counts;
+  double mean = 0;
+  double deviation = 0;  // population standard deviation
+  // False when the pass ran out of work before the scan: the rule then matches nothing.
+  bool complete = true;
+};
+
+struct DataBarLook {
+  float length = 0;  // fraction of the cell width: 0, or 0.1 to 1
+  Rgb8 color;
+  bool gradient = false;
+  friend bool operator==(const DataBarLook&, const DataBarLook&) = default;
+};
+
+struct CfLook {
+  std::optional<Style> style;
+  std::optional<std::pair<std::string, std::uint32_t>> icon;  // (set name, index)
+  std::optional<DataBarLook> data_bar;
+  std::optional<Rgb8> fill;
+  bool hide_text = false;
+};
+
+class CfCache {
+ public:
+  // `today` is the local date-time serial of now (the session's clock); none reads the clock.
+  // `evaluations` bounds the rule formulas one pass evaluates.
+  explicit CfCache(std::optional<double> today = std::nullopt,
+                   std::uint64_t evaluations = kEvaluationsPerPass);
+
+  std::optional<CfLook> look(const Workbook& workbook, std::size_t sheet, std::uint32_t row,
+                             std::uint32_t col);
+
+  std::size_t rules_cached() const { return stats_.size(); }
+  std::uint64_t evaluations() const { return evaluations_; }
+
+ private:
+  const RuleStats& stats(const Workbook& workbook, std::size_t sheet, std::size_t rule);
+  // A formula's value at the cell, or none once the pass's evaluations are spent.
+  std::optional<cellwright_core::value::Value> evaluate(const Workbook& workbook,
+                                                       std::size_t sheet, std::uint32_t row,
+                                                       std::uint32_t col, std::string_view text);
+  double threshold_at(const Workbook& workbook, std::size_t sheet, std::uint32_t row,
+                      std::uint32_t col, const RuleStats& stats, const CfValueKind& kind);
+
+  std::unordered_map<std::size_t, RuleStats> stats_;
+  double today_;
+  std::uint64_t budget_;
+  std::uint64_t scanned_ = 0;
+  std::uint64_t evaluations_ = 0;
+};
+
+// The rule formula as seen from (row, col) when it is written for the anchor cell.
+std::string relative(std::string_view formula, std::uint32_t anchor_row, std::uint32_t anchor_col,
+                     std::uint32_t row, std::uint32_t col);
+// The number a threshold stands for at the cell; formulas are evaluated there (errors give 0).
+double threshold(const Workbook& workbook, std::size_t sheet, std::uint32_t row, std::uint32_t col,
+                 const RuleStats& stats, const CfValueKind& kind);
+// Per-channel interpolation of two colours packed red-lowest into 24 bits; x clamped to 0..1.
+std::uint32_t lerp(std::uint32_t a, std::uint32_t b, double x);
+
+}  // namespace cellwright_engine::cf

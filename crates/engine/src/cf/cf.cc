@@ -1,0 +1,474 @@
+// Conditional-format evaluation for one cell: the rules that cover it in priority order,
+// their tests, the merged style, colour scales, data bars and icons.
+#include "cellwright_engine/cf.h"
+
+#include <unicode/uchar.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "cellwright_calc/recalc.h"
+#include "cellwright_core/compare.h"
+#include "cellwright_core/date.h"
+#include "cellwright_core/text_util.h"
+#include "cmd/data/validation.h"
+
+namespace cellwright_engine::cf {
+
+using cellwright_core::addr::CellRef;
+using cellwright_core::addr::RangeRef;
+using cellwright_core::date::DateSystem;
+using cellwright_core::value::Value;
+using cellwright_model::features::CfOperator;
+using cellwright_model::features::CfRule;
+using cellwright_model::features::CondFormat;
+using cellwright_model::style::BorderStyle;
+using cellwright_model::style::PatternType;
+using cellwright_model::style::Underline;
+namespace rule = cellwright_model::features::cf_rule;
+
+namespace {
+
+std::string lower(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      out.push_back(cellwright_core::text::ascii_lower(static_cast<char>(b)));
+      ++i;
+      continue;
+    }
+    const char32_t c = cellwright_core::text::decode_utf8(s, i);
+    cellwright_core::text::append_utf8(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+  }
+  return out;
+}
+
+std::uint32_t pack(const Rgb8& c) {
+  return std::uint32_t{c.r} | (std::uint32_t{c.g} << 8) | (std::uint32_t{c.b} << 16);
+}
+Rgb8 unpack(std::uint32_t v) {
+  return Rgb8{static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>((v >> 8) & 0xFF),
+              static_cast<std::uint8_t>((v >> 16) & 0xFF)};
+}
+
+std::uint32_t resolved(const cellwright_model::style::Color& c, const Workbook& wb,
+                       std::uint32_t fallback) {
+  const auto rgb = c.resolve(wb.theme);
+  return rgb ? pack(*rgb) : fallback;
+}
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+constexpr std::uint32_t kBarBlue = 99u | (142u << 8) | (198u << 16);  // 638EC6
+
+// The thresholds' common computation; `eval` gives a formula's value or none.
+template <class Eval>
+double threshold_with(const RuleStats& stats, const CfValueKind& kind, Eval&& eval) {
+  const auto& n = stats.numbers;
+  const double lo = n.empty() ? 0 : n.front();
+  const double hi = n.empty() ? 0 : n.back();
+  using K = CfValueKind::Kind;
+  switch (kind.kind) {
+    case K::Min:
+      return lo;
+    case K::Max:
+      return hi;
+    case K::Number:
+      return kind.number;
+    case K::Percent:
+      return lo + (hi - lo) * kind.number / 100;
+    case K::Percentile: {
+      if (n.empty()) return 0;
+      double f = kind.number / 100;
+      if (std::isnan(f)) f = 0;
+      f = std::clamp(f, 0.0, 1.0);
+      const double r = f * static_cast<double>(n.size() - 1);
+      const auto a = static_cast<std::size_t>(std::floor(r));
+      const auto b = static_cast<std::size_t>(std::ceil(r));
+      return n[a] + (n[b] - n[a]) * (r - static_cast<double>(a));
+    }
+    case K::Formula: {
+      const std::optional<Value> v = eval(kind.formula);
+      if (!v) return 0;
+      const auto x = v->to_number_in(DateSystem::D1900);
+      return x ? *x : 0;
+    }
+  }
+  return 0;
+}
+
+const Style* style_of(const CfRule& r) { return r.style(); }
+
+// Step 6: a later matching rule fills in only what the earlier ones left unset.
+void combine(Style& into, const Style& s) {
+  if (into.fill.pattern == PatternType::None) into.fill = s.fill;
+  if (into.font.color.is_auto()) into.font.color = s.font.color;
+  into.font.bold = into.font.bold || s.font.bold;
+  into.font.italic = into.font.italic || s.font.italic;
+  into.font.strike = into.font.strike || s.font.strike;
+  if (into.font.underline == Underline::None) into.font.underline = s.font.underline;
+  auto edge = [](auto& a, const auto& b) {
+    if (a.style == BorderStyle::None) a = b;
+  };
+  edge(into.borders.left, s.borders.left);
+  edge(into.borders.right, s.borders.right);
+  edge(into.borders.top, s.borders.top);
+  edge(into.borders.bottom, s.borders.bottom);
+  edge(into.borders.diag_down, s.borders.diag_down);
+  edge(into.borders.diag_up, s.borders.diag_up);
+  if (into.num_fmt.text() == "General") into.num_fmt = s.num_fmt;
+}
+
+bool in_period(std::string_view period, double value, double today, DateSystem sys) {
+  const double t_serial = sys == DateSystem::D1904 ? today - 1462 : today;
+  const double t = std::floor(t_serial);
+  const double d = std::floor(value);
+  auto today_parts = cellwright_core::date::datetime_from_serial(sys, t_serial);
+  if (!today_parts) today_parts = cellwright_core::date::datetime_from_serial(DateSystem::D1900, kFallbackToday);
+  const double w = t - today_parts->weekday;
+  if (period == "today") return d == t;
+  if (period == "yesterday") return d == t - 1;
+  if (period == "tomorrow") return d == t + 1;
+  if (period == "last7Days") return t - 7 < d && d <= t;
+  if (period == "thisWeek") return w <= d && d < w + 7;
+  if (period == "lastWeek") return w - 7 <= d && d < w;
+  if (period == "nextWeek") return w + 7 <= d && d < w + 14;
+  int shift = 0;
+  if (period == "thisMonth") {
+    shift = 0;
+  } else if (period == "lastMonth") {
+    shift = -1;
+  } else if (period == "nextMonth") {
+    shift = 1;
+  } else {
+    return false;
+  }
+  const auto parts = cellwright_core::date::datetime_from_serial(sys, value);
+  if (!parts) return false;
+  int year = today_parts->year;
+  int month = today_parts->month + shift;
+  if (month == 0) {
+    month = 12;
+    --year;
+  } else if (month == 13) {
+    month = 1;
+    ++year;
+  }
+  return parts->year == year && parts->month == month;
+}
+
+bool holds(CfOperator op, std::weak_ordering c) {
+  switch (op) {
+    case CfOperator::Equal:
+      return c == 0;
+    case CfOperator::NotEqual:
+      return c != 0;
+    case CfOperator::Greater:
+      return c > 0;
+    case CfOperator::Less:
+      return c < 0;
+    case CfOperator::GreaterOrEqual:
+      return c >= 0;
+    case CfOperator::LessOrEqual:
+      return c <= 0;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::string relative(std::string_view formula, std::uint32_t anchor_row, std::uint32_t anchor_col,
+                     std::uint32_t row, std::uint32_t col) {
+  return cmd::data::formula_at(formula, anchor_row, anchor_col, row, col);
+}
+
+double threshold(const Workbook& workbook, std::size_t sheet, std::uint32_t row, std::uint32_t col,
+                 const RuleStats& stats, const CfValueKind& kind) {
+  return threshold_with(stats, kind, [&](const std::string& f) -> std::optional<Value> {
+    return cellwright_calc::recalc::evaluate(workbook, sheet, row, col, f);
+  });
+}
+
+std::uint32_t lerp(std::uint32_t a, std::uint32_t b, double x) {
+  if (std::isnan(x)) x = 0;
+  x = std::clamp(x, 0.0, 1.0);
+  std::uint32_t out = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const double ca = static_cast<double>((a >> shift) & 0xFF);
+    const double cb = static_cast<double>((b >> shift) & 0xFF);
+    const double v = std::min(255.0, std::round(ca + (cb - ca) * x));
+    out |= static_cast<std::uint32_t>(v) << shift;
+  }
+  return out;
+}
+
+CfCache::CfCache(std::optional<double> today, std::uint64_t evaluations)
+    : today_(today ? *today : cellwright_calc::recalc::now_serial()), budget_(evaluations) {}
+
+std::optional<Value> CfCache::evaluate(const Workbook& workbook, std::size_t sheet,
+                                       std::uint32_t row, std::uint32_t col,
+                                       std::string_view text) {
+  if (evaluations_ >= budget_) return std::nullopt;
+  ++evaluations_;
+  return cellwright_calc::recalc::evaluate(workbook, sheet, row, col, text);
+}
+
+double CfCache::threshold_at(const Workbook& workbook, std::size_t sheet, std::uint32_t row,
+                             std::uint32_t col, const RuleStats& stats, const CfValueKind& kind) {
+  return threshold_with(stats, kind, [&](const std::string& f) {
+    return evaluate(workbook, sheet, row, col, f);
+  });
+}
+
+const RuleStats& CfCache::stats(const Workbook& workbook, std::size_t sheet_index,
+                                std::size_t rule) {
+  auto found = stats_.find(rule);
+  if (found != stats_.end()) return found->second;
+  RuleStats st;
+  const auto* sheet = workbook.sheet(sheet_index);
+  const CondFormat& rec = sheet->cond_formats[rule];
+  // Only duplicate and unique rules read the display texts.
+  const bool texts = std::holds_alternative<rule::Duplicate>(rec.rule.kind) ||
+                     std::holds_alternative<rule::Unique>(rec.rule.kind);
+  const auto used = sheet->used_range();
+  std::uint64_t rule_cells = 0;
+  const auto take = [&](const Value& v) {
+    if (v.is_empty()) return;
+    if (v.is_number()) st.numbers.push_back(v.as_number());
+    if (texts) ++st.counts[lower(v.display())];
+  };
+  for (const RangeRef& range : rec.ranges) {
+    if (!used || rule_cells >= kScanPerRule) break;
+    const auto part = range.intersection(*used);
+    if (!part) continue;
+    if (scanned_ >= kScanPerPass) {
+      st.complete = false;
+      break;
+    }
+    const std::uint64_t width = std::uint64_t{part->end.col} - part->start.col + 1;
+    const std::uint64_t cells = width * (std::uint64_t{part->end.row} - part->start.row + 1);
+    const std::uint64_t limit = std::min({cells, kScanPerRange, kScanPerRule - rule_cells});
+    rule_cells += limit;
+    const auto index_of = [&](const CellRef& c) {
+      return (std::uint64_t{c.row} - part->start.row) * width + (c.col - part->start.col);
+    };
+    for (auto pc : sheet->cells.iter_range(*part)) {
+      if (index_of(pc.pos) >= limit) break;
+      ++scanned_;
+      if (!pc.cell.value.is_empty() || pc.cell.formula) take(pc.cell.value);
+    }
+    for (auto it = sheet->spill_values.lower_bound(part->start); it != sheet->spill_values.end();
+         ++it) {
+      const CellRef& c = it->first;
+      if (c.row > part->end.row) break;
+      if (!part->contains(c) || index_of(c) >= limit) continue;
+      ++scanned_;
+      const auto* own = sheet->cells.get(c.row, c.col);
+      if (own == nullptr || (own->value.is_empty() && !own->formula)) take(it->second);
+    }
+  }
+  std::sort(st.numbers.begin(), st.numbers.end());
+  if (!st.numbers.empty()) {
+    const double n = st.numbers.size() < 2 ? 1.0 : static_cast<double>(st.numbers.size());
+    const double sum = std::accumulate(st.numbers.begin(), st.numbers.end(), 0.0);
+    st.mean = sum / n;
+    double sq = 0;
+    for (double x : st.numbers) sq += (x - st.mean) * (x - st.mean);
+    st.deviation = std::sqrt(sq / n);
+  }
+  return stats_.emplace(rule, std::move(st)).first->second;
+}
+
+std::optional<CfLook> CfCache::look(const Workbook& workbook, std::size_t sheet_index,
+                                    std::uint32_t row, std::uint32_t col) {
+  const auto* sheet = workbook.sheet(sheet_index);
+  if (sheet == nullptr || sheet->cond_formats.empty()) return std::nullopt;
+  const CellRef here(row, col);
+  std::vector<std::size_t> kept;
+  for (std::size_t i = 0; i < sheet->cond_formats.size(); ++i) {
+    const auto& ranges = sheet->cond_formats[i].ranges;
+    if (std::any_of(ranges.begin(), ranges.end(),
+                    [&](const RangeRef& r) { return r.contains(here); }))
+      kept.push_back(i);
+  }
+  if (kept.empty()) return std::nullopt;
+  std::stable_sort(kept.begin(), kept.end(), [&](std::size_t a, std::size_t b) {
+    return sheet->cond_formats[a].priority < sheet->cond_formats[b].priority;
+  });
+
+  const Value value = sheet->value(row, col);
+  const bool is_num = value.is_number();
+  const double v = is_num ? value.as_number() : 0;
+  std::optional<std::string> shown;
+  const auto display = [&]() -> const std::string& {
+    if (!shown) shown = lower(value.display());
+    return *shown;
+  };
+
+  CfLook out;
+  bool matched = false;
+  for (std::size_t pos : kept) {
+    const CondFormat& rec = sheet->cond_formats[pos];
+    const CellRef anchor = rec.ranges.empty() ? here : rec.ranges.front().start;
+    const auto eval_rel = [&](const std::string& f) {
+      return evaluate(workbook, sheet_index, row, col,
+                      relative(f, anchor.row, anchor.col, row, col));
+    };
+    const auto with_stats = [&]() -> const RuleStats* {
+      const RuleStats& st = stats(workbook, sheet_index, pos);
+      return st.complete ? &st : nullptr;
+    };
+    bool hit = false;
+    const auto& kind = rec.rule.kind;
+    if (const auto* r = std::get_if<rule::CellIs>(&kind)) {
+      if (!value.is_error()) {
+        const auto a = eval_rel(r->a);
+        if (r->op == CfOperator::Between || r->op == CfOperator::NotBetween) {
+          const auto b = r->b ? eval_rel(*r->b) : std::optional<Value>(Value());
+          if (a && b) {
+            using cellwright_core::value::compare;
+            const bool a_first = compare(*a, *b) <= 0;
+            const Value& lo = a_first ? *a : *b;
+            const Value& hi = a_first ? *b : *a;
+            const bool inside = compare(value, lo) >= 0 && compare(value, hi) <= 0;
+            hit = r->op == CfOperator::Between ? inside : !inside;
+          }
+        } else if (a) {
+          hit = holds(r->op, cellwright_core::value::compare(value, *a));
+        }
+      }
+    } else if (const auto* r = std::get_if<rule::Expression>(&kind)) {
+      const auto result = eval_rel(r->formula);
+      if (result && !result->is_error()) {
+        const auto b = result->to_bool();
+        hit = b && *b;
+      }
+    } else if (const auto* r = std::get_if<rule::ContainsText>(&kind)) {
+      hit = display().find(lower(r->text)) != std::string::npos;
+    } else if (const auto* r = std::get_if<rule::NotContainsText>(&kind)) {
+      hit = display().find(lower(r->text)) == std::string::npos;
+    } else if (const auto* r = std::get_if<rule::BeginsWith>(&kind)) {
+      hit = display().starts_with(lower(r->text));
+    } else if (const auto* r = std::get_if<rule::EndsWith>(&kind)) {
+      hit = display().ends_with(lower(r->text));
+    } else if (std::holds_alternative<rule::Blanks>(kind)) {
+      hit = value.is_empty() || cellwright_core::text::trim(value.display()).empty();
+    } else if (std::holds_alternative<rule::NoBlanks>(kind)) {
+      hit = !value.is_empty() && !cellwright_core::text::trim(value.display()).empty();
+    } else if (std::holds_alternative<rule::Errors>(kind)) {
+      hit = value.is_error();
+    } else if (std::holds_alternative<rule::NoErrors>(kind)) {
+      hit = !value.is_error();
+    } else if (std::holds_alternative<rule::Duplicate>(kind) ||
+               std::holds_alternative<rule::Unique>(kind)) {
+      if (!value.is_empty()) {
+        if (const RuleStats* st = with_stats()) {
+          auto it = st->counts.find(display());
+          if (it != st->counts.end())
+            hit = std::holds_alternative<rule::Duplicate>(kind) ? it->second > 1 : it->second == 1;
+        }
+      }
+    } else if (const auto* r = std::get_if<rule::Top10>(&kind)) {
+      const RuleStats* st = is_num ? with_stats() : nullptr;
+      if (st != nullptr && !st->numbers.empty()) {
+        const std::uint64_t n = st->numbers.size();
+        std::uint64_t k = r->rank;
+        if (r->percent) k = std::max<std::uint64_t>(n * r->rank / 100, 1);
+        if (k == 0) k = 1;
+        k = std::min(k, n);
+        hit = r->bottom ? v <= st->numbers[k - 1] : v >= st->numbers[n - k];
+      }
+    } else if (const auto* r = std::get_if<rule::AboveAverage>(&kind)) {
+      const RuleStats* st = is_num ? with_stats() : nullptr;
+      if (st != nullptr) {
+        const double spread = r->std_dev * st->deviation;
+        const double limit = r->below ? st->mean - spread : st->mean + spread;
+        hit = r->below ? v < limit : v > limit;
+        if (r->equal && v == limit) hit = true;
+      }
+    } else if (const auto* r = std::get_if<rule::TimePeriod>(&kind)) {
+      hit = is_num && in_period(r->period, v, today_, workbook.date_system);
+    } else if (const auto* r = std::get_if<rule::ColorScale>(&kind)) {
+      const RuleStats* st = is_num && !out.fill ? with_stats() : nullptr;
+      if (st != nullptr) {
+        const auto at = [&](std::size_t i) {
+          return threshold_at(workbook, sheet_index, row, col, *st, r->stops[i].first);
+        };
+        const auto colour = [&](std::size_t i) {
+          return resolved(r->stops[i].second, workbook, kWhite);
+        };
+        std::uint32_t fill = kWhite;
+        if (r->stops.size() == 2) {
+          const double p = at(0), q = at(1);
+          fill = lerp(colour(0), colour(1), q > p ? (v - p) / (q - p) : 0);
+        } else if (r->stops.size() == 3) {
+          const double p = at(0), m = at(1), q = at(2);
+          if (v <= m) {
+            fill = lerp(colour(0), colour(1), m > p ? (v - p) / (m - p) : 0);
+          } else {
+            fill = lerp(colour(1), colour(2), q > m ? (v - m) / (q - m) : 1);
+          }
+        }
+        out.fill = unpack(fill);
+        matched = true;
+      }
+    } else if (const auto* r = std::get_if<rule::DataBar>(&kind)) {
+      const RuleStats* st = is_num && !out.data_bar ? with_stats() : nullptr;
+      if (st != nullptr) {
+        const double lo = std::min(threshold_at(workbook, sheet_index, row, col, *st, r->min), 0.0);
+        const double hi = threshold_at(workbook, sheet_index, row, col, *st, r->max);
+        if (v >= lo) {
+          const double f = hi > lo ? std::clamp((v - lo) / (hi - lo), 0.0, 1.0) : 1.0;
+          const float ff = static_cast<float>(f);
+          const float length = ff > 0 ? ff * 0.9f + 0.1f : 0.0f;
+          out.data_bar = DataBarLook{length, unpack(resolved(r->color, workbook, kBarBlue)),
+                                     r->gradient};
+          if (!r->show_value) out.hide_text = true;
+          matched = true;
+        }
+      }
+    } else if (const auto* r = std::get_if<rule::IconSet>(&kind)) {
+      const RuleStats* st = is_num && !out.icon ? with_stats() : nullptr;
+      if (st != nullptr) {
+        const std::uint32_t n = cellwright_model::features::icon_count(r->set);
+        std::vector<CfValueKind> points;
+        if (r->thresholds.size() == n) {
+          points.assign(r->thresholds.begin() + 1, r->thresholds.end());
+        } else if (r->thresholds.size() + 1 == n) {
+          points = r->thresholds;
+        } else {
+          for (std::uint32_t i = 1; i < n; ++i)
+            points.push_back(CfValueKind::of(CfValueKind::Kind::Percent,
+                                             std::round(100.0 * i / n)));
+        }
+        std::uint32_t index = 0;
+        for (const auto& p : points) {
+          if (v >= threshold_at(workbook, sheet_index, row, col, *st, p)) ++index;
+        }
+        index = std::min(index, n - 1);
+        if (r->reverse) index = n - 1 - index;
+        out.icon = std::make_pair(r->set, index);
+        if (!r->show_value) out.hide_text = true;
+        matched = true;
+      }
+    }
+    if (!hit) continue;
+    // Only style-bearing rules reach here.
+    const Style* s = style_of(rec.rule);
+    if (s == nullptr) continue;
+    if (!out.style) {
+      out.style = *s;
+    } else {
+      combine(*out.style, *s);
+    }
+    matched = true;
+    if (rec.stop_if_true) break;
+  }
+  if (!matched) return std::nullopt;
+  return out;
+}
+
+}  // namespace cellwright_engine::cf

@@ -1,0 +1,223 @@
+// Row heights, column widths, fitting them to their contents, and hiding lines.
+#include <algorithm>
+#include <cmath>
+
+#include "cellwright_engine/display.h"
+#include "cmd/format/format.h"
+#include "cmd/hooks.h"
+
+namespace cellwright_engine::cmd::format {
+
+using Lines = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+using cellwright_core::addr::kMaxCol;
+using cellwright_core::addr::kMaxRow;
+
+inline constexpr float kMaxRowHeight = 546.0f;
+inline constexpr float kMaxColWidth = 1800.0f;
+inline constexpr std::uint32_t kMaxFitRows = 100000;
+
+Or<Lines> line_targets(const Session& session, const Json& params, bool rows) {
+  const std::string_view key = rows ? "rows" : "cols";
+  Lines out;
+  const auto pick = [&](const RangeRef& r) {
+    out.emplace_back(rows ? r.start.row : r.start.col, rows ? r.end.row : r.end.col);
+  };
+  if (auto text = str_param(params, key)) {
+    std::size_t start = 0;
+    while (true) {
+      const auto comma = text->find(',', start);
+      const auto piece = text->substr(
+          start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+      auto r = RangeRef::parse(piece);
+      if (!r) return bad(key, "not a range: " + std::string(piece));
+      pick(*r);
+      if (comma == std::string_view::npos) break;
+      start = comma + 1;
+    }
+    return out;
+  }
+  const DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  for (const RangeRef& r : doc->selection.ranges) pick(r);
+  return out;
+}
+
+namespace {
+
+Or<Sheet*> active_sheet(Ctx& ctx) { return ctx.sheet_mut(ctx.workbook.active_sheet); }
+
+// Runs `body` on the active sheet of the copy for the lines of `key`.
+template <class Body>
+Result on_lines(Session& session, const Json& params, bool rows, Body body) {
+  auto lines = line_targets(session, params, rows);
+  if (auto* e = std::get_if<EngineError>(&lines)) return *e;
+  const Lines list = std::get<Lines>(lines);
+  return transact(session, [&](Ctx& ctx) -> Result { return body(ctx, list); });
+}
+
+}  // namespace
+
+Result row_height(Session& session, const Json& params) {
+  const auto h = f64_param(params, "height");
+  if (!h) return bad("home.rowHeight", std::string_view("missing `height`"));
+  if (!(*h >= 0 && *h <= kMaxRowHeight))
+    return EngineError::failed("Row height must be between 0 and 409 points.");
+  const float height = static_cast<float>(*h);
+  return on_lines(session, params, true, [&](Ctx& ctx, const Lines& list) -> Result {
+    auto sm = active_sheet(ctx);
+    if (auto* e = std::get_if<EngineError>(&sm)) return *e;
+    Sheet& s = *std::get<Sheet*>(sm);
+    for (auto [first, last] : list) {
+      for (std::uint64_t row = first; row <= last; ++row) {
+        auto& info = s.rows[static_cast<std::uint32_t>(row)];
+        info.size = height;
+        info.hidden = height == 0;
+        info.custom = true;
+      }
+    }
+    ctx.full_recalc = true;
+    return Json();
+  });
+}
+
+Result col_width(Session& session, const Json& params) {
+  auto w = f64_param(params, "width");
+  if (!w) {
+    if (auto chars = f64_param(params, "chars")) {
+      const double c = *chars;
+      w = c <= 0 ? 0.0 : c < 1 ? std::round(c * 12) : std::round(c * 7 + 5);
+    }
+  }
+  if (!w) return bad("home.columnWidth", std::string_view("missing `width`"));
+  if (!(*w >= 0 && *w <= kMaxColWidth))
+    return EngineError::failed("Column width must be between 0 and 255 characters.");
+  const float width = static_cast<float>(*w);
+  return on_lines(session, params, false, [&](Ctx& ctx, const Lines& list) -> Result {
+    auto sm = active_sheet(ctx);
+    if (auto* e = std::get_if<EngineError>(&sm)) return *e;
+    Sheet& s = *std::get<Sheet*>(sm);
+    for (auto [first, last] : list) {
+      for (std::uint64_t col = first; col <= last; ++col) {
+        auto& info = s.cols[static_cast<std::uint32_t>(col)];
+        info.size = width;
+        info.hidden = width == 0;
+      }
+    }
+    return Json();
+  });
+}
+
+Result default_width(Session& session, const Json& params) {
+  const auto w = f64_param(params, "width");
+  if (!w) return bad("home.defaultWidth", std::string_view("missing `width`"));
+  const float width = static_cast<float>(std::clamp(*w, 0.0, static_cast<double>(kMaxColWidth)));
+  return transact(session, [&](Ctx& ctx) -> Result {
+    auto sm = active_sheet(ctx);
+    if (auto* e = std::get_if<EngineError>(&sm)) return *e;
+    std::get<Sheet*>(sm)->default_col_width = width;
+    return Json();
+  });
+}
+
+Result autofit_cols(Session& session, const Json& params) {
+  return on_lines(session, params, false, [&](Ctx& ctx, const Lines& list) -> Result {
+    const Sheet* sheet = ctx.workbook.sheet(ctx.workbook.active_sheet);
+    if (sheet == nullptr) return Json();
+    const auto used = sheet->used_range();
+    if (!used) return Json();
+    const float zoom = std::clamp(static_cast<float>(sheet->zoom) / 100.0f, 0.1f, 1.0f);
+    const float button = (50.0f / 3.0f) / zoom;
+    std::vector<std::pair<std::uint32_t, float>> widths;
+    for (auto [first, last] : list) {
+      const std::uint32_t hi = std::min(last, kMaxCol);
+      if (first > hi) continue;
+      // One walk over the stored cells of the columns, not one per column.
+      std::vector<float> best(hi - first + 1, 0.0f);
+      const RangeRef block(CellRef(used->start.row, first), CellRef(used->end.row, hi));
+      for (auto pc : sheet->cells.iter_range(block)) {
+        const std::uint32_t r = pc.pos.row;
+        const std::uint32_t c = pc.pos.col;
+        const RangeRef* merged = sheet->merge_at(r, c);
+        if (merged != nullptr && merged->start != merged->end) continue;
+        const Style& st = ctx.workbook.styles.get(sheet->style_id(r, c));
+        const std::string text = display::cell_text(ctx.workbook, *sheet, r, c);
+        const float extra = 6.0f + 9.0f * st.align.indent +
+                            (sheet->has_filter_button(r, c) ? button : 0.0f);
+        float& m = best[c - first];
+        std::size_t start = 0;
+        while (start < text.size()) {
+          auto nl = text.find('\n', start);
+          std::string_view line(text.data() + start,
+                                (nl == std::string::npos ? text.size() : nl) - start);
+          if (nl != std::string::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+          m = std::max(m, approx_text_width(line, st.font.bold, st.font.size) + extra);
+          if (nl == std::string::npos) break;
+          start = nl + 1;
+        }
+      }
+      for (std::uint32_t i = 0; i < best.size(); ++i) {
+        if (best[i] > 0)
+          widths.emplace_back(first + i, std::ceil(std::min(std::max(best[i], 8.0f), 1785.0f)));
+      }
+    }
+    if (widths.empty()) return Json();
+    auto sm = active_sheet(ctx);
+    if (auto* e = std::get_if<EngineError>(&sm)) return *e;
+    Sheet& s = *std::get<Sheet*>(sm);
+    for (auto [c, w] : widths) {
+      auto& info = s.cols[c];
+      info.size = w;
+      info.hidden = false;
+    }
+    return Json();
+  });
+}
+
+Result autofit_rows(Session& session, const Json& params) {
+  return on_lines(session, params, true, [&](Ctx& ctx, const Lines& list) -> Result {
+    const std::size_t index = ctx.workbook.active_sheet;
+    Sheet* s = ctx.workbook.sheet(index) != nullptr ? ctx.workbook.sheet_mut(index) : nullptr;
+    for (auto [first, last] : list) {
+      const std::uint32_t hi =
+          std::min<std::uint64_t>(std::uint64_t{first} + kMaxFitRows, last);
+      if (s != nullptr) {
+        for (auto it = s->rows.lower_bound(first); it != s->rows.end() && it->first <= hi; ++it) {
+          it->second.custom = false;
+          it->second.hidden = false;
+        }
+      }
+      for (std::uint64_t row = first; row <= hi; ++row)
+        ctx.rows.push_back(Changed{index, static_cast<std::uint32_t>(row), 0});
+    }
+    ctx.full_recalc = true;
+    return Json();
+  });
+}
+
+Result hide(Session& session, const Json& params, bool rows, bool hide_lines) {
+  return on_lines(session, params, rows, [&](Ctx& ctx, const Lines& list) -> Result {
+    auto sm = active_sheet(ctx);
+    if (auto* e = std::get_if<EngineError>(&sm)) return *e;
+    Sheet& s = *std::get<Sheet*>(sm);
+    auto& lines = rows ? s.rows : s.cols;
+    const std::uint32_t max = rows ? kMaxRow : kMaxCol;
+    for (auto [first, last] : list) {
+      if (!hide_lines && first == last) {
+        if (first > 0) --first;
+        if (last < max) ++last;
+      }
+      if (hide_lines) {
+        for (std::uint64_t i = first; i <= last; ++i) lines[static_cast<std::uint32_t>(i)].hidden = true;
+        continue;
+      }
+      for (auto it = lines.lower_bound(first); it != lines.end() && it->first <= last; ++it) {
+        it->second.hidden = false;
+        if (it->second.size && *it->second.size == 0) it->second.size.reset();
+      }
+    }
+    ctx.full_recalc = true;
+    return Json();
+  });
+}
+
+}  // namespace cellwright_engine::cmd::format

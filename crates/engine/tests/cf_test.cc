@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include "cellwright_engine/cf.h"
+
+namespace cf_test {
+
+using namespace cellwright_engine::cf;
+using cellwright_core::addr::CellRef;
+using cellwright_core::addr::RangeRef;
+using cellwright_core::value::CellError;
+using cellwright_core::value::Value;
+using cellwright_model::cell::Cell;
+using cellwright_model::features::CfOperator;
+using cellwright_model::features::CfRule;
+using cellwright_model::features::CondFormat;
+using cellwright_model::style::Color;
+using cellwright_model::style::PatternType;
+namespace rule = cellwright_model::features::cf_rule;
+
+// A Saturday: 10 October 2026, noon.
+constexpr double kSaturday = 46305.5;
+
+Style filled(std::uint32_t rgb) {
+  Style s;
+  s.fill.pattern = PatternType::Solid;
+  s.fill.fg = Color::rgb(rgb);
+  return s;
+}
+
+struct Rules : ::testing::Test {
+  Workbook wb;
+  CfCache cache{kSaturday};
+
+  cellwright_model::sheet::Sheet& sh() { return *wb.sheet_mut(0); }
+  void put(const char* a1, Value v) {
+    const auto c = *CellRef::parse(a1);
+    sh().cells.set(c.row, c.col, Cell(std::move(v)));
+  }
+  void column(const char* first, std::initializer_list<double> values) {
+    auto c = *CellRef::parse(first);
+    for (double v : values) sh().cells.set(c.row++, c.col, Cell(Value::number(v)));
+  }
+  void add(const char* range, CfRule::Kind kind, std::uint32_t priority = 1, bool stop = false) {
+    CondFormat f;
+    f.ranges = {*RangeRef::parse(range)};
+    f.rule.kind = std::move(kind);
+    f.priority = priority;
+    f.stop_if_true = stop;
+    sh().cond_formats.push_back(std::move(f));
+  }
+  std::optional<CfLook> at(const char* a1) {
+    const auto c = *CellRef::parse(a1);
+    return cache.look(wb, 0, c.row, c.col);
+  }
+  bool hit(const char* a1) { return at(a1).has_value(); }
+};
+
+rule::CellIs cell_is(CfOperator op, std::string a, std::optional<std::string> b, Style s) {
+  rule::CellIs r;
+  r.op = op;
+  r.a = std::move(a);
+  r.b = std::move(b);
+  r.style = std::move(s);
+  return r;
+}
+
+TEST_F(Rules, PrioritiesOrderTheRulesStably) {
+  put("A1", Value::number(5));
+  add("A1", cell_is(CfOperator::Greater, "1", {}, filled(0xFF0000)));
+  add("A1", cell_is(CfOperator::Greater, "1", {}, filled(0x00FF00)));
+  EXPECT_EQ(at("A1")->style->fill.fg, Color::rgb(0xFF0000));
+  sh().cond_formats[1].priority = 0;
+  CfCache fresh(kSaturday);
+  EXPECT_EQ(fresh.look(wb, 0, 0, 0)->style->fill.fg, Color::rgb(0x00FF00));
+  EXPECT_FALSE(hit("B1"));
+  EXPECT_FALSE(cache.look(wb, 3, 0, 0));
+}
+
+TEST_F(Rules, StopIfTrueHidesLaterScalesAndBars) {
+  column("A1", {1, 5, 10});
+  add("A1:A3", cell_is(CfOperator::Equal, "5", {}, filled(0xFF0000)), 1, true);
+  add("A1:A3", rule::ColorScale{{{CfValueKind::min(), Color::rgb(0)}, {CfValueKind::max(), Color::rgb(0xFFFFFF)}}}, 2);
+  add("A1:A3", rule::DataBar{}, 3);
+  const auto five = at("A2");
+  EXPECT_TRUE(five->style);
+  EXPECT_FALSE(five->fill);
+  EXPECT_FALSE(five->data_bar);
+  const auto ten = at("A3");
+  EXPECT_FALSE(ten->style);
+  EXPECT_TRUE(ten->fill);
+  EXPECT_TRUE(ten->data_bar);
+  // The flag on a colour scale changes nothing.
+  sh().cond_formats[1].stop_if_true = true;
+  CfCache fresh(kSaturday);
+  EXPECT_TRUE(fresh.look(wb, 0, 2, 0)->data_bar);
+}
+
+TEST_F(Rules, LaterRulesFillInWhatEarlierOnesLeft) {
+  put("A1", Value::number(5));
+  Style first;
+  first.font.bold = true;
+  first.font.color = Color::rgb(0xFF0000);
+  Style second = filled(0x0000FF);
+  second.font.italic = true;
+  second.font.color = Color::rgb(0x00FF00);
+  add("A1", cell_is(CfOperator::Greater, "1", {}, first));
+  add("A1", cell_is(CfOperator::Greater, "1", {}, second));
+  const Style s = *at("A1")->style;
+  EXPECT_TRUE(s.font.bold);
+  EXPECT_TRUE(s.font.italic);
+  EXPECT_EQ(s.font.color, Color::rgb(0xFF0000));
+  EXPECT_EQ(s.fill.fg, Color::rgb(0x0000FF));
+}
+
+TEST_F(Rules, CellValueComparisons) {
+  column("A1", {3, 7, 12});
+  put("A4", Value::error(CellError::Div0));
+  add("A1:A4", cell_is(CfOperator::Between, "10", "5", filled(1)));
+  EXPECT_FALSE(hit("A1"));
+  EXPECT_TRUE(hit("A2"));
+  EXPECT_FALSE(hit("A3"));
+  EXPECT_FALSE(hit("A4"));
+  add("B1", cell_is(CfOperator::NotEqual, "1", {}, filled(1)));
+  put("B1", Value::error(CellError::Na));
+  EXPECT_FALSE(hit("B1"));
+}
+
+TEST_F(Rules, ExpressionsAreRelativeToTheAnchor) {
+  column("A1", {1, 9});
+  rule::Expression e;
+  e.formula = "=A1>5";
+  e.style = filled(1);
+  add("B1:B2", e);
+  EXPECT_FALSE(hit("B1"));
+  EXPECT_TRUE(hit("B2"));
+  EXPECT_EQ(relative("A1>5", 0, 1, 1, 1), "A2>5");
+  EXPECT_EQ(relative("$A$1+A1", 0, 0, 2, 3), "$A$1+D3");
+}
+
+TEST_F(Rules, RuleFormulasCannotReachOutside) {
+  put("A1", Value::number(1));
+  rule::Expression e;
+  e.formula = "ISERROR(WEBSERVICE(\"http://127.0.0.1:9/\"))";
+  e.style = filled(1);
+  add("A1", e);
+  EXPECT_TRUE(hit("A1"));
+  rule::Expression x;
+  x.formula = "FILTERXML(\"<a>1</a>\",\"//a\")=1";
+  x.style = filled(2);
+  add("A2", x);
+  put("A2", Value::number(1));
+  EXPECT_FALSE(hit("A2"));
+}
+
+TEST_F(Rules, TextAndBlankRules) {
+  put("A1", Value::text("Apple"));
+  put("A2", Value::text("apple"));
+  put("A3", Value::number(1));
+  put("A4", Value::text("1"));
+  put("A5", Value::text("   "));
+  put("A6", Value::text("pear"));
+  add("A1:A6", rule::Duplicate{filled(1)});
+  EXPECT_TRUE(hit("A1"));
+  EXPECT_TRUE(hit("A2"));
+  EXPECT_TRUE(hit("A3"));
+  EXPECT_TRUE(hit("A4"));
+  EXPECT_FALSE(hit("A6"));
+  EXPECT_FALSE(hit("A7"));
+  add("B1:B6", rule::Unique{filled(1)});
+  put("B1", Value::text("x"));
+  EXPECT_TRUE(hit("B1"));
+  add("A5", rule::Blanks{filled(1)});
+  EXPECT_TRUE(hit("A5"));
+  add("C1", rule::ContainsText{"PL", filled(1)});
+  put("C1", Value::text("Apple"));
+  EXPECT_TRUE(hit("C1"));
+  add("C2", rule::BeginsWith{"ÄP", filled(1)});
+  put("C2", Value::text("äpfel"));
+  EXPECT_TRUE(hit("C2"));
+}
+
+TEST_F(Rules, TopAndAverage) {
+  column("A1", {1, 2, 3, 4, 5});
+  add("A1:A5", rule::Top10{false, true, 10, filled(1)});
+  EXPECT_TRUE(hit("A5"));
+  EXPECT_FALSE(hit("A4"));
+  add("B1:B5", rule::Top10{true, false, 0, filled(1)});
+  column("B1", {4, 2, 9, 2, 5});
+  EXPECT_TRUE(hit("B2"));
+  EXPECT_TRUE(hit("B4"));
+  EXPECT_FALSE(hit("B5"));
+  column("C1", {1, 2, 3});
+  add("C1:C3", rule::AboveAverage{false, false, 1, filled(1)});
+  EXPECT_FALSE(hit("C2"));
+  EXPECT_TRUE(hit("C3"));
+  add("D1:D3", rule::AboveAverage{true, true, 0, filled(1)});
+  column("D1", {1, 2, 3});
+  EXPECT_TRUE(hit("D1"));
+  EXPECT_TRUE(hit("D2"));
+  EXPECT_FALSE(hit("D3"));
+}
+
+TEST_F(Rules, ColourScales) {
+  column("A1", {0, 50, 100});
+  add("A1:A3", rule::ColorScale{{{CfValueKind::min(), Color::rgb(0xFF0000)},
+                                 {CfValueKind::of(CfValueKind::Kind::Percentile, 50), Color::rgb(0x00FF00)},
+                                 {CfValueKind::max(), Color::rgb(0x0000FF)}}});
+  EXPECT_EQ(*at("A2")->fill, (Rgb8{0, 255, 0}));
+  EXPECT_EQ(*at("A1")->fill, (Rgb8{255, 0, 0}));
+  column("B1", {0, 10});
+  add("B1:B2", rule::ColorScale{{{CfValueKind::min(), Color::rgb(0)}}});
+  EXPECT_EQ(*at("B1")->fill, (Rgb8{255, 255, 255}));
+  EXPECT_EQ(lerp(0x000000, 0xFFFFFF, 0.5), 0x808080u);
+  EXPECT_EQ(lerp(0x0000FF, 0x000000, 2.0), 0u);
+}
+
+TEST_F(Rules, DataBarsMeasureFromZero) {
+  column("A1", {10, 50, 100});
+  rule::DataBar bar;
+  bar.show_value = false;
+  add("A1:A3", bar);
+  const auto ten = at("A1");
+  EXPECT_FLOAT_EQ(ten->data_bar->length, 0.19f);
+  EXPECT_EQ(ten->data_bar->color, (Rgb8{99, 142, 198}));
+  EXPECT_TRUE(ten->hide_text);
+  EXPECT_FLOAT_EQ(at("A3")->data_bar->length, 1.0f);
+  put("A2", Value::text("x"));
+  CfCache fresh(kSaturday);
+  EXPECT_FALSE(fresh.look(wb, 0, 1, 0));
+}
+
+TEST_F(Rules, IconSets) {
+  column("A1", {0, 40, 100});
+  add("A1:A3", rule::IconSet{"3Arrows", {}, false, true});
+  EXPECT_EQ(at("A1")->icon->second, 0u);
+  EXPECT_EQ(at("A2")->icon->second, 1u);
+  EXPECT_EQ(at("A3")->icon->second, 2u);
+  sh().cond_formats[0].rule.kind = rule::IconSet{"3Arrows", {}, true, true};
+  CfCache fresh(kSaturday);
+  EXPECT_EQ(fresh.look(wb, 0, 2, 0)->icon->second, 0u);
+  EXPECT_EQ(fresh.look(wb, 0, 2, 0)->icon->first, "3Arrows");
+}
+
+TEST_F(Rules, TimePeriodsUnderAFixedClock) {
+  struct Case {
+    const char* period;
+    double serial;
+    bool match;
+  };
+  const Case cases[] = {
+      {"today", 46305.9, true},      {"today", 46304, false},     {"yesterday", 46304, true},
+      {"tomorrow", 46306, true},     {"last7Days", 46299, true},  {"last7Days", 46298, false},
+      {"thisWeek", 46299, true},     {"thisWeek", 46306, false},  {"lastWeek", 46292, true},
+      {"nextWeek", 46306, true},     {"thisMonth", 46296, true},  {"lastMonth", 46295, true},
+      {"nextMonth", 46327, true},    {"Today", 46305, false},     {"thisMonth", -5, false},
+  };
+  for (const auto& c : cases) {
+    Workbook w;
+    w.sheet_mut(0)->cells.set(0, 0, Cell(Value::number(c.serial)));
+    CondFormat f;
+    f.ranges = {*RangeRef::parse("A1")};
+    f.rule.kind = rule::TimePeriod{c.period, filled(1)};
+    w.sheet_mut(0)->cond_formats.push_back(f);
+    CfCache pass(kSaturday);
+    EXPECT_EQ(pass.look(w, 0, 0, 0).has_value(), c.match) << c.period << " " << c.serial;
+  }
+}
+
+TEST_F(Rules, HostileFilesEndInNoMatchWithinTheirBudget) {
+  put("A1", Value::number(1));
+  rule::Expression e;
+  e.formula = "A1=1";
+  e.style = filled(1);
+  for (int i = 0; i < 3000; ++i) add("A:XFD", e, static_cast<std::uint32_t>(i));
+  CfCache small(kSaturday, 100);
+  EXPECT_TRUE(small.look(wb, 0, 0, 0));
+  EXPECT_EQ(small.evaluations(), 100u);
+  // The budget is spent: further formula rules do not match.
+  EXPECT_FALSE(small.look(wb, 0, 0, 0));
+  // Statistics of many rules over whole columns read only the stored cells.
+  sh().cond_formats.clear();
+  for (int i = 0; i < 2000; ++i) add("A:A", rule::AboveAverage{}, 1);
+  column("A2", {5, 9});
+  CfCache pass(kSaturday);
+  EXPECT_TRUE(pass.look(wb, 0, 2, 0));
+  EXPECT_EQ(pass.rules_cached(), 2000u);
+}
+
+TEST(Threshold, KindsOverTheRuleStatistics) {
+  RuleStats st;
+  st.numbers = {10, 20, 30, 40};
+  Workbook wb;
+  using K = CfValueKind::Kind;
+  EXPECT_EQ(threshold(wb, 0, 0, 0, st, CfValueKind::min()), 10);
+  EXPECT_EQ(threshold(wb, 0, 0, 0, st, CfValueKind::max()), 40);
+  EXPECT_EQ(threshold(wb, 0, 0, 0, st, CfValueKind::of(K::Percent, 50)), 25);
+  EXPECT_EQ(threshold(wb, 0, 0, 0, st, CfValueKind::of(K::Percentile, 50)), 25);
+  EXPECT_EQ(threshold(wb, 0, 0, 0, st, CfValueKind::of(K::Percentile, 200)), 40);
+  EXPECT_EQ(threshold(wb, 0, 0, 0, st, CfValueKind::of_formula("2*3")), 6);
+  EXPECT_EQ(threshold(wb, 0, 0, 0, st, CfValueKind::of_formula("1/0")), 0);
+  EXPECT_EQ(threshold(wb, 0, 0, 0, RuleStats{}, CfValueKind::of(K::Percentile, 50)), 0);
+}
+
+}  // namespace cf_test

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "cellwright_engine/tables.h"
+
+namespace table_style_test {
+
+using namespace cellwright_engine::tables;
+using cellwright_core::addr::RangeRef;
+using cellwright_model::features::Table;
+using cellwright_model::style::BorderStyle;
+using cellwright_model::style::Color;
+using cellwright_model::style::PatternType;
+using cellwright_model::style::Style;
+using cellwright_model::workbook::Workbook;
+
+TEST(TableStyleName, ParsesFamilyAndNumber) {
+  struct Case {
+    const char* name;
+    std::string_view family;
+    std::uint32_t number;
+  };
+  const Case cases[] = {
+      {"TableStyleMedium2", "Medium", 2}, {"TableStyleLight9", "Light", 9},
+      {"TableStyleDark11", "Dark", 11},   {"", "Medium", 2},
+      {"TableStyleNone", "Medium", 2},    {"tablestylemedium9", "Medium", 2},
+      {"TableStyleMedium", "Medium", 2},  {"Medium", "Medium", 2},
+      {"TableStyleLight0", "Light", 1},   {"Dark+3", "Dark", 3},
+      {"Light99999999999", "Light", 2},   {"LightX", "Light", 2},
+  };
+  for (const auto& c : cases) {
+    const auto [family, n] = parse_style_name(c.name);
+    EXPECT_EQ(family, c.family) << c.name;
+    EXPECT_EQ(n, c.number) << c.name;
+  }
+}
+
+TEST(TableStyleLook, MainColoursAndRules) {
+  EXPECT_EQ(look("tablestylemedium9"), look("TableStyleMedium2"));
+  EXPECT_EQ(*look("TableStyleMedium2").header_fill, Color::theme(4));
+  EXPECT_EQ(*look("TableStyleMedium2").first_stripe, Color::theme(4, 800));
+  EXPECT_FALSE(look("TableStyleMedium2").header_rule);
+  for (const char* n : {"TableStyleMedium1", "TableStyleMedium8", "TableStyleMedium15"})
+    EXPECT_EQ(*look(n).header_fill, Color::theme(1)) << n;
+  EXPECT_EQ(*look("TableStyleMedium1").first_stripe, Color::theme(0, -33));
+  const auto m9 = look("TableStyleMedium9");
+  EXPECT_EQ(*m9.header_fill, Color::theme(4));
+  EXPECT_EQ(*m9.header_rule, Color::theme(4, 400));
+  const auto l9 = look("TableStyleLight9");
+  EXPECT_TRUE(l9.header_text.is_auto());
+  EXPECT_EQ(*l9.header_rule, Color::theme(4));
+  EXPECT_EQ(*l9.total_rule, Color::theme(4));
+  EXPECT_EQ(look("TableStyleLight3").header_text, Color::theme(5, -250));
+  const auto d2 = look("TableStyleDark2");
+  EXPECT_EQ(*d2.header_fill, Color::theme(1));
+  EXPECT_EQ(*d2.first_stripe, Color::theme(4, -250));
+  EXPECT_EQ(*d2.second_stripe, Color::theme(4));
+  EXPECT_EQ(*d2.total_rule, Color::theme(0));
+}
+
+struct Banded : ::testing::Test {
+  Workbook wb;
+  Table t;
+  void SetUp() override {
+    t.range = *RangeRef::parse("B2:E8");
+    t.header_row = true;
+    t.style = "TableStyleMedium2";
+  }
+  Style at(const char* a1, std::size_t sheet = 0) {
+    const auto c = *cellwright_core::addr::CellRef::parse(a1);
+    return table_cell_style(wb, sheet, t, c.row, c.col);
+  }
+};
+
+TEST_F(Banded, HeaderCells) {
+  const Style h = at("B2");
+  EXPECT_EQ(h.fill.pattern, PatternType::Solid);
+  EXPECT_EQ(h.fill.fg, Color::theme(4));
+  EXPECT_EQ(h.font.color, Color::theme(0));
+  EXPECT_TRUE(h.font.bold);
+  // A header cell with its own red font keeps red text but becomes bold.
+  Style red;
+  red.font.color = Color::rgb(0xFF0000);
+  wb.sheet_mut(0)->set_style(1, 2, wb.styles.intern(red));
+  EXPECT_EQ(at("C2").font.color, Color::rgb(0xFF0000));
+  EXPECT_TRUE(at("C2").font.bold);
+}
+
+TEST_F(Banded, RowStripesWinOverColumnStripes) {
+  t.banded_rows = true;
+  t.banded_cols = true;
+  t.style = "TableStyleDark2";
+  // Data row 0 (row 3) carries the first stripe in every column.
+  EXPECT_EQ(at("B3").fill.fg, Color::theme(4, -250));
+  EXPECT_EQ(at("C3").fill.fg, Color::theme(4, -250));
+  // Data row 1 alternates by column.
+  EXPECT_EQ(at("B4").fill.fg, Color::theme(4, -250));
+  EXPECT_EQ(at("C4").fill.fg, Color::theme(4));
+  EXPECT_EQ(at("C4").font.color, Color::theme(0));
+  // A cell with its own fill keeps it.
+  Style own;
+  own.fill.pattern = PatternType::Solid;
+  own.fill.fg = Color::rgb(0x123456);
+  wb.sheet_mut(0)->set_style(2, 1, wb.styles.intern(own));
+  EXPECT_EQ(at("B3").fill.fg, Color::rgb(0x123456));
+}
+
+TEST_F(Banded, LightLastRowRuleAndTotals) {
+  t.style = "TableStyleLight1";
+  EXPECT_EQ(at("C8").borders.bottom.style, BorderStyle::Thin);
+  EXPECT_EQ(at("C7").borders.bottom.style, BorderStyle::None);
+  t.totals_row = true;
+  EXPECT_EQ(at("C8").borders.top.style, BorderStyle::Double);
+  EXPECT_EQ(at("C8").borders.bottom.style, BorderStyle::None);
+  EXPECT_TRUE(at("C8").font.bold);
+  EXPECT_EQ(at("C8").fill.pattern, PatternType::None);
+  t.first_col = true;
+  EXPECT_TRUE(at("B5").font.bold);
+  EXPECT_FALSE(at("C5").font.bold);
+}
+
+TEST_F(Banded, ASheetPastTheEndStartsFromTheDefaultStyle) {
+  t.banded_rows = true;
+  const Style s = at("B3", 5);
+  EXPECT_EQ(s.font.name, "Calibri");
+  EXPECT_EQ(s.fill.fg, Color::theme(4, 800));
+}
+
+}  // namespace table_style_test

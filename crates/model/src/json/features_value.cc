@@ -1,0 +1,140 @@
+// The in-memory path of conditional-format records. A value is first checked for what only
+// in-memory values refuse (tagged choices with more than one key, rule payloads in array
+// form, colour stops that are too long, values that are neither a name nor a tagged object);
+// then it is written out as text and read by the one record reader of the workbook file.
+#include "cellwright_model/features_value.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "cellwright_model/features_json.h"
+
+namespace cellwright_model::features {
+
+using Json = nlohmann::json;
+using cellwright_core::json::Error;
+
+namespace {
+
+constexpr std::array<std::string_view, 18> kTags = {
+    "CellIs",    "Expression", "ContainsText", "NotContainsText", "BeginsWith", "EndsWith",
+    "Blanks",    "NoBlanks",   "Errors",       "NoErrors",        "Duplicate",  "Unique",
+    "Top10",     "AboveAverage", "TimePeriod", "ColorScale",      "DataBar",    "IconSet"};
+
+Error plain(std::string message) {
+  Error e;
+  e.message = std::move(message);
+  e.has_position = false;
+  return e;
+}
+
+// What a value is, in the words of the reading messages.
+std::string found(const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return std::string("boolean `") + (v.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::number_unsigned:
+      return "integer `" + std::to_string(v.get<std::uint64_t>()) + "`";
+    case Json::value_t::number_integer:
+      return "integer `" + std::to_string(v.get<std::int64_t>()) + "`";
+    case Json::value_t::number_float:
+      return "floating point `" + cellwright_core::json::format_f64(v.get<double>()) + "`";
+    case Json::value_t::string:
+      return "string " + v.dump(-1, ' ', false, Json::error_handler_t::replace);
+    case Json::value_t::array:
+      return "sequence";
+    default:
+      return "map";
+  }
+}
+
+std::optional<Error> invalid_type(const Json& v, std::string_view expected) {
+  return plain("invalid type: " + found(v) + ", expected " + std::string(expected));
+}
+
+// A name or a one-key object (operators, thresholds and rules alike).
+std::optional<Error> check_choice(const Json& v) {
+  if (v.is_string()) return std::nullopt;
+  if (!v.is_object()) return invalid_type(v, "string or map");
+  if (v.size() != 1) return plain("invalid value: map, expected map with a single key");
+  return std::nullopt;
+}
+
+std::optional<Error> check_threshold(const Json& v) { return check_choice(v); }
+
+std::optional<Error> check_payload(const Json& p) {
+  if (auto it = p.find("op"); it != p.end()) {
+    if (auto e = check_choice(*it)) return e;
+  }
+  for (const char* key : {"min", "max"}) {
+    if (auto it = p.find(key); it != p.end()) {
+      if (auto e = check_threshold(*it)) return e;
+    }
+  }
+  if (auto it = p.find("thresholds"); it != p.end() && it->is_array()) {
+    for (const Json& t : *it) {
+      if (auto e = check_threshold(t)) return e;
+    }
+  }
+  if (auto it = p.find("stops"); it != p.end() && it->is_array()) {
+    for (const Json& stop : *it) {
+      if (!stop.is_array()) continue;  // the record reader names the type
+      if (stop.size() > 2)
+        return plain("invalid length " + std::to_string(stop.size()) +
+                     ", expected fewer elements in array");
+      if (!stop.empty()) {
+        if (auto e = check_threshold(stop[0])) return e;
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<Error> check_rule(const Json& v) {
+  if (auto e = check_choice(v)) return e;
+  if (!v.is_object()) return std::nullopt;
+  const auto it = v.begin();
+  bool known = false;
+  for (auto t : kTags) known = known || t == it.key();
+  if (!known) return std::nullopt;  // the record reader lists the tags
+  if (!it.value().is_object()) return invalid_type(it.value(), "struct variant");
+  return check_payload(it.value());
+}
+
+std::optional<Error> check_record(const Json& v) {
+  if (v.is_object()) {
+    if (auto it = v.find("rule"); it != v.end()) return check_rule(*it);
+  } else if (v.is_array() && v.size() >= 2) {
+    return check_rule(v[1]);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Json to_value(const CondFormat& record) {
+  std::string text;
+  cellwright_core::json::Writer w(text);
+  write(w, record);
+  return Json::parse(text);
+}
+
+std::variant<CondFormat, Error> cond_format_from_value(const Json& value) {
+  if (auto e = check_record(value)) return *e;
+  const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  cellwright_core::json::Reader r(text);
+  CondFormat out;
+  if (!read(r, out) || !r.finish()) {
+    Error e = r.error();
+    e.has_position = false;
+    return e;
+  }
+  return out;
+}
+
+}  // namespace cellwright_model::features
