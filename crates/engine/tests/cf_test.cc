@@ -121,7 +121,7 @@ TEST_F(Rules, CellValueComparisons) {
   EXPECT_FALSE(hit("A3"));
   EXPECT_FALSE(hit("A4"));
   add("B1", cell_is(CfOperator::NotEqual, "1", {}, filled(1)));
-  put("B1", Value::error(CellError::Na));
+  put("B1", Value::error(CellError::NA));
   EXPECT_FALSE(hit("B1"));
 }
 

@@ -18,6 +18,7 @@ using cellwright_model::style::PatternType;
 using cellwright_model::style::Style;
 using cellwright_model::style::Underline;
 using cellwright_model::style::VertAlign;
+using cellwright_model::workbook::Workbook;
 using engine_fixture::Book;
 using engine_fixture::fails;
 using engine_fixture::Json;
@@ -558,8 +559,10 @@ TEST_F(Format, BordersAreLimitedOverAllRanges) {
   // A whole row passes; 2,000,001 cells do not, also as several ranges.
   run("home.borders", R"({"range":"1:1","preset":"top"})");
   EXPECT_EQ(style("XFD1").borders.top.style, BorderStyle::Thin);
+  run("home.borders", R"({"range":"A1:B1000000"})");
+  EXPECT_EQ(style("B1000000").borders.bottom.style, BorderStyle::Thin);
   const auto before = doc().workbook;
-  EXPECT_EQ(fails(s, "home.borders", R"({"range":"A1:A2000001"})"),
+  EXPECT_EQ(fails(s, "home.borders", R"({"range":"A1:C666667"})"),
             "invalid parameters for `home.borders`: selection too large");
   EXPECT_EQ(fails(s, "home.borders", R"({"range":"A:A,B:B"})"),
             "invalid parameters for `home.borders`: selection too large");
@@ -620,10 +623,10 @@ TEST_F(Format, MergeAndCenterIsOneStepAndTogglesOnAnExactMerge) {
 
 TEST_F(Format, AHugeMergeStillClearsItsOtherCells) {
   set("A1", "keep");
-  set("B1500000", "gone");
-  set("C2", "=B1500000");
-  run("home.mergeCells", R"({"range":"A1:B1500000"})");
-  EXPECT_TRUE(sheet().value(1499999, 1).is_empty());
+  set("B1000000", "gone");
+  set("C2", "=B1000000");
+  run("home.mergeCells", R"({"range":"A1:B1000000"})");
+  EXPECT_TRUE(sheet().value(999999, 1).is_empty());
   EXPECT_EQ(value("A1"), "keep");
   // The cleared cell was recorded as changed, so its reader is recalculated.
   EXPECT_EQ(sheet().value(1, 2), Value::number(0));
@@ -687,17 +690,17 @@ TEST_F(Format, HideAndShowKeepSizes) {
   EXPECT_EQ(sheet().row_height(3), 0);
   run("home.unhideRows", R"({"rows":"3:5"})");
   EXPECT_EQ(sheet().row_height(3), 30);
-  run("home.rowHeight", R"({"rows":"4","height":0})");
-  run("home.unhideRows", R"({"rows":"4"})");
+  run("home.rowHeight", R"({"rows":"4:4","height":0})");
+  run("home.unhideRows", R"({"rows":"4:4"})");
   EXPECT_FALSE(sheet().rows.at(3).size.has_value());
   EXPECT_EQ(sheet().row_height(3), sheet().default_row_height);
-  run("home.hideColumns", R"({"cols":"C"})");
+  run("home.hideColumns", R"({"cols":"C:C"})");
   EXPECT_EQ(sheet().col_width(2), 0);
   at("D1");
   ok(s, "home.unhideColumns");
   EXPECT_GT(sheet().col_width(2), 0);
-  run("home.hideRows", R"({"rows":"8"})");
-  run("home.autofitRowHeight", R"({"rows":"8"})");
+  run("home.hideRows", R"({"rows":"8:8"})");
+  run("home.autofitRowHeight", R"({"rows":"8:8"})");
   EXPECT_FALSE(sheet().rows.count(7) && sheet().rows.at(7).hidden);
 }
 
