@@ -29,7 +29,7 @@ Json record(Json rule) {
 
 std::string error_of(const Json& v) {
   auto r = cond_format_from_value(v);
-  if (auto* f = std::get_if<CondFormat>(&r)) {
+  if (std::holds_alternative<CondFormat>(r)) {
     ADD_FAILURE() << "read " << v.dump();
     return {};
   }
