@@ -126,13 +126,14 @@ TEST_F(Rules, CellValueComparisons) {
 }
 
 TEST_F(Rules, ExpressionsAreRelativeToTheAnchor) {
-  column("A1", {1, 9});
+  column("A1", {9, 1, 7});
   rule::Expression e;
   e.formula = "=A1>5";
   e.style = filled(1);
-  add("B1:B2", e);
-  EXPECT_FALSE(hit("B1"));
-  EXPECT_TRUE(hit("B2"));
+  add("B1:B3", e);
+  EXPECT_TRUE(hit("B1"));
+  EXPECT_FALSE(hit("B2"));
+  EXPECT_TRUE(hit("B3"));
   EXPECT_EQ(relative("A1>5", 0, 1, 1, 1), "A2>5");
   EXPECT_EQ(relative("$A$1+A1", 0, 0, 2, 3), "$A$1+D3");
 }
