@@ -75,6 +75,7 @@ void commit(const std::optional<std::string>& answer, const std::string& what, d
     long long r = call_vba(1, 0);
     double t2 = platform::now_ms();
     state().sheet_writing = false;
+    refresh_slide();
     char buf[256];
     std::snprintf(buf, sizeof buf,
                   "\"ev\":\"commit\",\"what\":\"%s\",\"helper\":%.3f,\"queued\":%.3f,\"vba\":%.3f,"

@@ -81,6 +81,8 @@ long long plvmac_wrote(long long ok) {
     (void)req_within("gsfail\t" + (refused ? why : std::string("the chart could not be changed")),
                      250);
   }
+  forget_loaded();
+  refresh_slide();
   reload("write failed");
   return 1;
 }

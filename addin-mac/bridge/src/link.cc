@@ -216,6 +216,8 @@ bool sock_ready() {
   g_sock = fd;
   g_contrast_due = true;
   if (cred.pid != 0 && cred.pid == s.peer) return true;
+  // Another helper holds none of the charts loaded into the last one.
+  forget_loaded();
   s.peer = cred.pid;
   return true;
 }

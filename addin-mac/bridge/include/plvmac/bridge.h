@@ -2,6 +2,7 @@
 // link to the helper and the chart-write commit. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,15 @@ void reload(const std::string& why);
 // Asks the VBA; -999 without a registered callback.
 long long call_vba(long long op, long long arg);
 
+// Slide refresh from shapes.txt: loads changed charts, reports the slide and
+// PowerPoint's selection, hands selection corrections to the VBA.
+void refresh_slide();
+// The loaded-chart table: emptied when the helper changes or a write failed.
+void forget_loaded();
+std::size_t loaded_count();
+// Records a selection disagreement that was put right (log and desync.log).
+void desync_fixed(const std::string& cause, const std::string& charts, int fixed);
+
 struct State {
   std::string id;
   std::string version;
@@ -68,6 +78,9 @@ struct State {
   int started_pid = 0;
   double last_start = -1e18;
   int peer = 0;
+  long long pp_kind = 0;    // PowerPoint's selection kind
+  std::string pp_ids;       // its selected add-in charts, blank-separated
+  std::string restore_sel;  // the overlay's selection to offer again
 };
 State& state();
 

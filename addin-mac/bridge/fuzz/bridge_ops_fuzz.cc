@@ -1,0 +1,25 @@
+// Overlay answers come from the socket: any text splits into ops and a rest,
+// and drawing them on the Linux canvas never crashes, hangs or grows without
+// bound.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "plvmac/draw.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  std::string rest;
+  auto ops = plvmac::ops_of(text, &rest);
+  if (rest.size() > text.size() + ops.size() + 1) std::abort();
+  static std::vector<std::uint32_t> px(64 * 48);
+  auto canvas = plvmac::bitmap_canvas(px.data(), 64, 48);
+  if (!canvas) std::abort();
+  const long n = plvmac::draw_ops(*canvas, ops);
+  if (n < 0 || static_cast<std::size_t>(n) > ops.size()) std::abort();
+  if (plvmac::image_cache_size() > plvmac::kImageCacheSize) std::abort();
+  (void)plvmac::take_kind_ms();
+  return 0;
+}

@@ -1,0 +1,24 @@
+// Shape lines, slide files and chart writes reach the simulated PowerPoint
+// from files anyone could edit: any text gives shapes or errors, a bounded
+// deck and a bounded picture, never a crash or a hang.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "plvmac_sim/deck.h"
+#include "plvmac_sim/render.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  auto list = plvmac_sim::read_shapes(text);
+  if (list.shapes.size() > plvmac_sim::kMaxShapes || list.errors.size() > 101) std::abort();
+  // A small page keeps each run quick; the shapes may lie anywhere.
+  if (list.shapes.size() < 200) (void)plvmac_sim::render(list.shapes, plvmac_sim::Page{0, 0, 64, 48, 1});
+  plvmac_sim::Deck deck;
+  if (!deck.apply(text)) {
+    if (deck.slide().charts.size() != 1) std::abort();
+    (void)deck.description();
+  }
+  return 0;
+}

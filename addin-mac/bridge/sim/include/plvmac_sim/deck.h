@@ -1,0 +1,57 @@
+// The simulated presentation: slides holding add-in charts (document, frame
+// and the shape lines of their last write) and PowerPoint's selection. Chart
+// writes are applied as the add-in's VBA applies them; the slide description
+// is written as the VBA writes `shapes.txt`.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plvmac_sim/render.h"
+#include "plvmac_sim/shape.h"
+
+namespace plvmac_sim {
+
+struct DeckChart {
+  std::string id;
+  std::string document;
+  double left = 0, top = 0, width = 0, height = 0;  // the frame, slide points
+  std::vector<std::string> order;                   // shape names, back to front
+  std::map<std::string, std::string> lines;         // name -> its "S" line
+};
+
+struct Slide {
+  long long id = 256;
+  std::vector<DeckChart> charts;
+};
+
+class Deck {
+ public:
+  Deck();
+  double width = 960, height = 540;  // slide size in points
+  std::vector<Slide> slides;
+  std::size_t current = 0;
+  // PowerPoint's own selection: add-in chart ids (empty: none).
+  std::vector<std::string> selection;
+
+  Slide& slide() { return slides[current]; }
+  const Slide& slide() const { return slides[current]; }
+  DeckChart* chart(std::string_view id);
+
+  // Applies one chart write (the text of `write.txt`); an error text when it
+  // cannot be applied, and the deck is then unchanged.
+  std::optional<std::string> apply(std::string_view write);
+  // The slide description (`shapes.txt`) of the current slide.
+  std::string description() const;
+  // The current slide's shapes, back to front (charts in slide order).
+  std::vector<Shape> shapes() const;
+  Page page(double scale) const { return Page{0, 0, width, height, scale}; }
+};
+
+// The largest write applied: a larger one is refused.
+inline constexpr std::size_t kMaxWrite = 16 * 1024 * 1024;
+
+}  // namespace plvmac_sim

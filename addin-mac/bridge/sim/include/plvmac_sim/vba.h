@@ -1,0 +1,44 @@
+// The add-in's VBA project as the simulated PowerPoint runs it: registered
+// with the bridge's callback, it answers the callback operations on the
+// in-memory deck and reports back through the bridge's exports.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plvmac_sim/deck.h"
+
+namespace plvmac_sim {
+
+// The bridge exports the VBA calls back (found with dlsym in the library).
+struct Exports {
+  long long (*wrote)(long long ok) = nullptr;
+  long long (*op_done)() = nullptr;
+};
+
+class Vba {
+ public:
+  // `folder`: the add-in folder the files are exchanged in.
+  Vba(Deck& deck, std::string folder, Exports exports);
+
+  // One callback operation; what the VBA returns.
+  long long call(long long op, long long arg);
+  // The answer object of a relayed operation (the text of `op.txt`).
+  std::string run_operation(const std::string& op_text);
+
+  // Every operation asked, in order, with its argument.
+  std::vector<std::pair<long long, long long>> calls;
+  // The last write refused and why (empty when the last one applied).
+  std::string last_refusal;
+
+ private:
+  std::string read(const std::string& name) const;
+  bool write(const std::string& name, const std::string& text) const;
+
+  Deck& deck_;
+  std::string folder_;
+  Exports exports_;
+};
+
+}  // namespace plvmac_sim

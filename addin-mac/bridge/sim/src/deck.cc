@@ -1,0 +1,183 @@
+#include "plvmac_sim/deck.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace plvmac_sim {
+namespace {
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto nl = text.find('\n', start);
+    if (nl == std::string_view::npos) nl = text.size();
+    std::string_view l = text.substr(start, nl - start);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    out.push_back(l);
+    start = nl + 1;
+  }
+  return out;
+}
+
+std::vector<std::string> fields(std::string_view line) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (true) {
+    auto t = line.find('\t', start);
+    out.emplace_back(line.substr(start, t == std::string_view::npos ? std::string_view::npos : t - start));
+    if (t == std::string_view::npos) return out;
+    start = t + 1;
+  }
+}
+
+std::string joined(const std::vector<std::string>& f) {
+  std::string out;
+  for (std::size_t i = 0; i < f.size(); ++i) out += (i ? "\t" : "") + f[i];
+  return out;
+}
+
+std::string num(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f", v);
+  return buf;
+}
+
+void remove_name(std::vector<std::string>& order, const std::string& name) {
+  order.erase(std::remove(order.begin(), order.end(), name), order.end());
+}
+
+bool valid_shape(const std::string& line) { return std::holds_alternative<Shape>(read_shape(line)); }
+
+}  // namespace
+
+Deck::Deck() { slides.emplace_back(); }
+
+DeckChart* Deck::chart(std::string_view id) {
+  for (auto& c : slide().charts)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+std::optional<std::string> Deck::apply(std::string_view write) {
+  if (write.size() > kMaxWrite) return std::string("write too large");
+  // The tail after "\n&\n" holds state lines for the bridge only.
+  if (auto tail = write.find("\n&\n"); tail != std::string_view::npos) write = write.substr(0, tail + 1);
+  auto ls = lines_of(write);
+  if (ls.empty() || ls[0].rfind("D\t", 0) != 0) return std::string("a write begins with a D line");
+  std::optional<std::string> id;
+  for (auto l : ls)
+    if (l.rfind("I\t", 0) == 0) id = std::string(l.substr(2));
+  if (!id) return std::string("a write names its chart in an I line");
+  DeckChart work;
+  if (DeckChart* old = chart(*id)) work = *old;
+  work.id = *id;
+  work.document = std::string(ls[0].substr(2));
+  std::string mode;
+  bool framed = false;
+  for (auto l : ls) {
+    auto f = fields(l);
+    const std::string& tag = f[0];
+    if (tag == "M") {
+      if (f.size() < 2) return std::string("bad M line");
+      mode = f[1];
+      if (mode == "full") {
+        work.order.clear();
+        work.lines.clear();
+      } else if (mode != "diff" && mode != "live") {
+        return "unknown write mode " + mode;
+      }
+    } else if (tag == "S" || tag == "A") {
+      if (mode.empty()) return std::string("shape line before the M line");
+      std::string line = "S" + std::string(l.substr(1));
+      if (!valid_shape(line)) return "bad shape line " + f[1 < f.size() ? 1 : 0];
+      if (!work.lines.count(f[1])) work.order.push_back(f[1]);
+      work.lines[f[1]] = line;
+    } else if (tag == "R" && f.size() >= 2) {
+      work.lines.erase(f[1]);
+      remove_name(work.order, f[1]);
+    } else if (tag == "U" && f.size() >= 3) {
+      std::string line = "S\t" + joined(std::vector<std::string>(f.begin() + 2, f.end()));
+      if (!valid_shape(line)) return "bad shape line " + f[2];
+      if (!work.lines.count(f[2])) work.order.push_back(f[2]);
+      work.lines[f[2]] = line;
+    } else if (tag == "O" && f.size() >= 7) {
+      auto it = work.lines.find(f[1]);
+      if (it == work.lines.end()) return "no shape named " + f[1];
+      auto s = fields(it->second);
+      const std::size_t at[5] = {2, 7, 8, 9, 11};
+      for (std::size_t i = 0; i < 5 && at[i] < s.size(); ++i) s[at[i]] = f[2 + i];
+      it->second = joined(s);
+    } else if (tag == "H" && f.size() >= 3) {
+      auto next = std::find(work.order.begin(), work.order.end(), f[2]);
+      if (next == work.order.end() || !work.lines.count(f[1])) continue;
+      remove_name(work.order, f[1]);
+      next = std::find(work.order.begin(), work.order.end(), f[2]);
+      work.order.insert(next, f[1]);
+    } else if (tag == "ZO" && f.size() >= 3) {
+      if (!work.lines.count(f[1])) continue;
+      remove_name(work.order, f[1]);
+      if (f[2] == "1") work.order.insert(work.order.begin(), f[1]);
+      else work.order.push_back(f[1]);
+    } else if (tag == "G" && f.size() >= 9 && f[1] == "frame") {
+      work.left = std::atof(f[5].c_str());
+      work.top = std::atof(f[6].c_str());
+      work.width = std::atof(f[7].c_str());
+      work.height = std::atof(f[8].c_str());
+      framed = true;
+    }
+  }
+  if (mode.empty()) return std::string("a write has an M line");
+  // A write without geometry keeps the frame the chart had.
+  if (!framed && !work.lines.empty() && work.width <= 0) {
+    std::vector<Shape> own;
+    for (const auto& n : work.order) own.push_back(std::get<Shape>(read_shape(work.lines[n])));
+    Page p = page_around(own, 0, 1);
+    work.left = p.left;
+    work.top = p.top;
+    work.width = p.width;
+    work.height = p.height;
+  }
+  if (DeckChart* old = chart(*id)) *old = std::move(work);
+  else slide().charts.push_back(std::move(work));
+  return std::nullopt;
+}
+
+std::string Deck::description() const {
+  const Slide& s = slide();
+  // Line 1: the slide's number and id; line 2: the slide count and the
+  // add-in charts as "left,top,width,height,id" items.
+  std::string out = std::to_string(current + 1) + "\t" + std::to_string(s.id) + "\n";
+  out += std::to_string(slides.size()) + "\t";
+  for (std::size_t i = 0; i < s.charts.size(); ++i) {
+    const auto& c = s.charts[i];
+    out += (i ? " " : "") + num(c.left) + "," + num(c.top) + "," + num(c.width) + "," + num(c.height) + "," + c.id;
+  }
+  out += "\n";
+  if (selection.empty()) {
+    out += "P\t0\n";
+  } else {
+    out += "P\t1";
+    for (const auto& id : selection) out += "\t" + id;
+    out += "\n";
+  }
+  for (const auto& c : s.charts)
+    out += "C\t" + c.id + "\t" + num(c.width) + "\t" + num(c.height) + "\t" + c.document + "\n";
+  return out;
+}
+
+std::vector<Shape> Deck::shapes() const {
+  std::vector<Shape> out;
+  for (const auto& c : slide().charts) {
+    for (const auto& n : c.order) {
+      auto it = c.lines.find(n);
+      if (it == c.lines.end()) continue;
+      auto r = read_shape(it->second);
+      if (auto* s = std::get_if<Shape>(&r)) out.push_back(std::move(*s));
+    }
+  }
+  return out;
+}
+
+}  // namespace plvmac_sim

@@ -1,0 +1,149 @@
+#include "plvmac_sim/vba.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "plv_json/json.h"
+
+namespace plvmac_sim {
+namespace {
+
+using plv_json::Value;
+
+std::string failed(const std::string& code, const std::string& message) {
+  Value err = Value::object();
+  err["code"] = Value(code);
+  err["message"] = Value(message);
+  Value out = Value::object();
+  out["error"] = std::move(err);
+  out["ok"] = Value(false);
+  return plv_json::dump(out);
+}
+
+// The writes of `copies.txt`, separated by lines "&".
+std::vector<std::string> copies_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::string cur;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto nl = text.find('\n', start);
+    std::string line = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    start = nl == std::string::npos ? text.size() : nl + 1;
+    if (line == "&") {
+      if (!cur.empty()) out.push_back(cur);
+      cur.clear();
+    } else {
+      cur += line + "\n";
+    }
+  }
+  if (!cur.empty()) out.push_back(cur);
+  return out;
+}
+
+}  // namespace
+
+Vba::Vba(Deck& deck, std::string folder, Exports exports)
+    : deck_(deck), folder_(std::move(folder)), exports_(exports) {}
+
+std::string Vba::read(const std::string& name) const {
+  std::ifstream in(folder_ + "/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool Vba::write(const std::string& name, const std::string& text) const {
+  const std::string path = folder_ + "/" + name, tmp = path + ".vba-tmp";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.flush()) return false;
+  }
+  return std::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+std::string Vba::run_operation(const std::string& op_text) {
+  const auto nl = op_text.find('\n');
+  const std::string first = op_text.substr(0, nl);
+  if (first.rfind("Q\t", 0) != 0) return failed("bad_operation", "an operation begins with Q");
+  const std::string name = first.substr(2);
+  if (name == "CheckEditable") {
+    Value out = Value::object();
+    out["editable"] = Value(true);
+    out["ok"] = Value(true);
+    return plv_json::dump(out);
+  }
+  if (name == "GetSelection") {
+    Value ids = Value::array();
+    for (const auto& id : deck_.selection) ids.push_back(Value(id));
+    Value out = Value::object();
+    out["chart_refs"] = std::move(ids);
+    out["ok"] = Value(true);
+    out["slide_id"] = Value(static_cast<std::int64_t>(deck_.slide().id));
+    out["slide_index"] = Value(static_cast<std::int64_t>(deck_.current + 1));
+    return plv_json::dump(out);
+  }
+  if (name == "ListCharts") {
+    Value charts = Value::array();
+    for (const auto& c : deck_.slide().charts) {
+      Value one = Value::object();
+      one["chart_ref"] = Value(c.id);
+      one["h"] = Value(c.height);
+      one["w"] = Value(c.width);
+      one["x"] = Value(c.left);
+      one["y"] = Value(c.top);
+      charts.push_back(std::move(one));
+    }
+    Value out = Value::object();
+    out["charts"] = std::move(charts);
+    out["ok"] = Value(true);
+    return plv_json::dump(out);
+  }
+  if (name == "ApplyCopies") {
+    std::int64_t applied = 0;
+    for (const auto& w : copies_of(read("copies.txt"))) {
+      if (auto why = deck_.apply(w)) return failed("write_failed", *why);
+      ++applied;
+    }
+    Value out = Value::object();
+    out["applied"] = Value(applied);
+    out["ok"] = Value(true);
+    return plv_json::dump(out);
+  }
+  return failed("not_supported", "the simulated PowerPoint does not run " + name);
+}
+
+long long Vba::call(long long op, long long arg) {
+  calls.emplace_back(op, arg);
+  switch (op) {
+    case 1: {
+      auto why = deck_.apply(read("write.txt"));
+      last_refusal = why.value_or("");
+      if (exports_.wrote) exports_.wrote(why ? 0 : 1);
+      return why ? 0 : 1;
+    }
+    case 2:
+      return write("shapes.txt", deck_.description()) ? 1 : 0;
+    case 6:
+      deck_.selection.clear();
+      return 1;
+    case 7: {
+      const bool written = write("opreply.txt", run_operation(read("op.txt")));
+      if (written && exports_.op_done) exports_.op_done();
+      return written ? 1 : 0;
+    }
+    case 5:
+    case 15:
+    case 17:
+      // Frame moves, gaps and selection corrections are recorded in `calls`.
+      return 1;
+    case 16:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace plvmac_sim

@@ -1,0 +1,169 @@
+// The simulated presentation applies chart writes as the VBA does and answers
+// the callback operations through files of the add-in folder.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "plvmac_sim/deck.h"
+#include "plvmac_sim/vba.h"
+
+namespace deck_test {
+
+using plvmac_sim::Deck;
+
+std::string shape(const std::string& name, int x, long long fill = 255) {
+  return "S\t" + name + "\trect\t" + std::to_string(x) + "\t10\t5\t5\t" + std::to_string(fill) +
+         "\t-1\t0.000\t1\t0.0000\n";
+}
+
+std::vector<std::string> names(const Deck& d) {
+  std::vector<std::string> out;
+  for (const auto& s : d.shapes()) out.push_back(s.name);
+  return out;
+}
+
+const std::string kFull = "D\t{\"v\":1}\nI\tc1\nV\th1\nM\tfull\n" + shape("a", 10) + shape("b", 20) + shape("c", 30) +
+                          "G\tframe\tother\t-1\t-1\t5.000\t6.000\t100.000\t50.000\n";
+
+TEST(Deck, AppliesFullAndDifferenceWrites) {
+  Deck d;
+  ASSERT_EQ(d.apply(kFull), std::nullopt);
+  EXPECT_EQ(names(d), (std::vector<std::string>{"a", "b", "c"}));
+  const auto& c = d.slide().charts.at(0);
+  EXPECT_EQ(c.document, "{\"v\":1}");
+  EXPECT_DOUBLE_EQ(c.left, 5);
+  EXPECT_DOUBLE_EQ(c.width, 100);
+
+  // Remove b, add d before a, change c's box, recolour a, send c to the back.
+  const std::string diff = "D\t{\"v\":2}\nI\tc1\nV\th2\nB\t{\"v\":1}\nM\tdiff\t3\nR\tb\nA" + shape("d", 40).substr(1) +
+                           "U\t3\tc\trect\t33\t10\t5\t5\t255\t-1\t0.000\t1\t0.0000\nH\td\ta\n"
+                           "O\ta\trect\t65280\t-1\t0.000\t0.0000\nZO\tc\t1\n&\nI\tc1\n";
+  ASSERT_EQ(d.apply(diff), std::nullopt);
+  EXPECT_EQ(names(d), (std::vector<std::string>{"c", "d", "a"}));
+  auto shapes = d.shapes();
+  EXPECT_DOUBLE_EQ(shapes[0].x, 33);
+  EXPECT_EQ(shapes[2].fill, 65280);
+  EXPECT_EQ(d.slide().charts.at(0).document, "{\"v\":2}");
+  // The frame stays where the last geometry put it.
+  EXPECT_DOUBLE_EQ(d.slide().charts.at(0).top, 6);
+
+  // A second chart is added after the first.
+  ASSERT_EQ(d.apply("D\t{}\nI\tc2\nV\tx\nM\tfull\n" + shape("z", 1)), std::nullopt);
+  EXPECT_EQ(names(d).back(), "z");
+  EXPECT_DOUBLE_EQ(d.slide().charts.at(1).left, 1);  // frame from its shapes
+}
+
+TEST(Deck, RefusesBrokenWritesAndStaysAsItWas) {
+  Deck d;
+  ASSERT_EQ(d.apply(kFull), std::nullopt);
+  struct Case {
+    std::string write, why;
+  } cases[] = {
+      {"", "a write begins with a D line"},
+      {"D\t{}\nM\tfull\n", "a write names its chart in an I line"},
+      {"D\t{}\nI\tc1\n" + shape("q", 1), "shape line before the M line"},
+      {"D\t{}\nI\tc1\nV\tx\n", "a write has an M line"},
+      {"D\t{}\nI\tc1\nM\tsome\n", "unknown write mode some"},
+      {"D\t{}\nI\tc1\nM\tfull\nS\tq\trect\t1\n", "bad shape line q"},
+      {"D\t{}\nI\tc1\nM\tdiff\t3\nO\tnone\trect\t1\t1\t1\t1\n", "no shape named none"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(d.apply(c.write), std::optional<std::string>(c.why)) << c.write;
+  EXPECT_EQ(names(d), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(d.slide().charts.at(0).document, "{\"v\":1}");
+}
+
+TEST(Deck, DescribesTheSlideAsTheBridgeReadsIt) {
+  Deck d;
+  ASSERT_EQ(d.apply(kFull), std::nullopt);
+  EXPECT_EQ(d.description(),
+            "1\t256\n1\t5.000,6.000,100.000,50.000,c1\nP\t0\nC\tc1\t100.000\t50.000\t{\"v\":1}\n");
+  d.selection = {"c1", "c9"};
+  EXPECT_NE(d.description().find("\nP\t1\tc1\tc9\n"), std::string::npos);
+}
+
+struct Reports {
+  static inline std::vector<long long> wrote;
+  static inline int done = 0;
+};
+
+class VbaTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = std::filesystem::temp_directory_path() / ("plvsim-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    Reports::wrote.clear();
+    Reports::done = 0;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+  void put(const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; }
+  std::string get(const std::string& name) {
+    std::ifstream in(folder / name);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  plvmac_sim::Exports exports() {
+    plvmac_sim::Exports e;
+    e.wrote = [](long long ok) {
+      Reports::wrote.push_back(ok);
+      return 1LL;
+    };
+    e.op_done = [] {
+      ++Reports::done;
+      return 1LL;
+    };
+    return e;
+  }
+  std::filesystem::path folder;
+};
+
+TEST_F(VbaTest, AppliesWritesReportsThemAndDescribesTheSlide) {
+  Deck d;
+  plvmac_sim::Vba vba(d, folder.string(), exports());
+  put("write.txt", kFull);
+  EXPECT_EQ(vba.call(1, 0), 1);
+  put("write.txt", "D\tbroken\n");
+  EXPECT_EQ(vba.call(1, 0), 0);
+  EXPECT_EQ(Reports::wrote, (std::vector<long long>{1, 0}));
+  EXPECT_EQ(vba.last_refusal, "a write names its chart in an I line");
+  d.selection = {"c1"};
+  EXPECT_EQ(vba.call(2, 0), 1);
+  EXPECT_EQ(get("shapes.txt"), d.description());
+  EXPECT_EQ(vba.call(6, 0), 1);
+  EXPECT_TRUE(d.selection.empty());
+  EXPECT_EQ(vba.call(17, 2), 1);
+  EXPECT_EQ(vba.calls.back(), (std::pair<long long, long long>{17, 2}));
+}
+
+TEST_F(VbaTest, RunsRelayedOperationsAndAnswersThem) {
+  Deck d;
+  ASSERT_EQ(d.apply(kFull), std::nullopt);
+  d.selection = {"c1"};
+  plvmac_sim::Vba vba(d, folder.string(), exports());
+  put("op.txt", "Q\tGetSelection\n");
+  EXPECT_EQ(vba.call(7, 0), 1);
+  EXPECT_EQ(Reports::done, 1);
+  EXPECT_EQ(get("opreply.txt"), "{\"chart_refs\":[\"c1\"],\"ok\":true,\"slide_id\":256,\"slide_index\":1}");
+
+  put("copies.txt", "D\t{}\nI\tc7\nV\t1\nM\tfull\n" + shape("k", 3) + "&\nD\t{}\nI\tc8\nV\t1\nM\tfull\n" + shape("m", 4));
+  put("op.txt", "Q\tApplyCopies\nslides.0\t256\n");
+  EXPECT_EQ(vba.call(7, 0), 1);
+  EXPECT_EQ(get("opreply.txt"), "{\"applied\":2,\"ok\":true}");
+  EXPECT_EQ(d.slide().charts.size(), 3u);
+
+  put("op.txt", "Q\tAddSlide\n");
+  EXPECT_EQ(vba.call(7, 0), 1);
+  EXPECT_EQ(get("opreply.txt"),
+            "{\"error\":{\"code\":\"not_supported\",\"message\":\"the simulated PowerPoint does not run "
+            "AddSlide\"},\"ok\":false}");
+  put("op.txt", "nonsense");
+  EXPECT_EQ(vba.call(7, 0), 1);
+  EXPECT_NE(get("opreply.txt").find("\"bad_operation\""), std::string::npos);
+  EXPECT_EQ(Reports::done, 4);
+}
+
+}  // namespace deck_test

@@ -1,0 +1,144 @@
+// The simulated PowerPoint as a program: it loads the real bridge library,
+// which starts the real helper; a script plays the VBA's and the user's part
+// and an AI client's request travels helper, push channel, op.txt, the VBA
+// and "vbadone" back to the client.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "plv_json/json.h"
+#include "plvmac_sim/render.h"
+
+namespace sim_test {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Runs the program with a script; its standard output.
+std::string run_sim(const fs::path& home, const fs::path& script) {
+  const std::string cmd = std::string(PLV_SIM_EXE) + " run --home " + home.string() + " " + script.string();
+  std::string out;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  ::pclose(p);
+  return out;
+}
+
+class SimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Short: the socket path must fit a Unix address.
+    root = "/tmp/plvs-" + std::to_string(::getpid());
+    folder = root / "Library/Containers/com.microsoft.Powerpoint/Data/Plotvane";
+    fs::create_directories(folder);
+    std::ofstream(folder / "trace") << "";
+    std::ofstream(folder / "start-helper") << PLV_HELPER_EXE << "\n";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  fs::path root, folder;
+};
+
+int helper_pid(const std::string& log) {
+  const std::string key = "\"ev\":\"helper_start\",\"why\":\"no helper\",\"pid\":";
+  auto at = log.find(key);
+  return at == std::string::npos ? 0 : std::atoi(log.c_str() + at + key.size());
+}
+
+TEST_F(SimTest, AttachesLoadsTheSlideAndRelaysAnOperationThroughTheVba) {
+  // A chart already on the slide: its document and the shapes of its last write.
+  const std::string doc = plv_json::dump(plv_json::parse_or(slurp("../../../examples/stacked-bar-revenue.json")));
+  ASSERT_GT(doc.size(), 20u);
+  const std::string shapes = slurp(std::string(PLV_TEST_DATA_DIR) + "/stacked-bar-revenue.shapes.tsv");
+  std::ofstream(root / "write.txt") << "D\t" << doc << "\nI\tc1\nV\t0\nM\tfull\n" << shapes;
+  std::ofstream(root / "script.txt") << "cb on\n"
+                                     << "write " << (root / "write.txt").string() << "\n"
+                                     << "attach 960\n"
+                                     << "wait-log 20000 \"ev\":\"push_open\"\n"
+                                     << "select c1\n"
+                                     << "mcp op\\tGetSelection\\t{}\n"
+                                     << "png " << (root / "slide.png").string() << "\n"
+                                     << "calls\n"
+                                     << "detach\n";
+  const std::string out = run_sim(root, root / "script.txt");
+  const std::string log = slurp(folder / "events.jsonl");
+  EXPECT_NE(out.find("write applied\n"), std::string::npos) << out;
+  // Nobody listened: the helper is started and attach reports no answer.
+  EXPECT_NE(out.find("attach 2\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("wait-log seen\n"), std::string::npos) << out << log << slurp(folder / "helper-started.log");
+  EXPECT_NE(out.find("selected 0\n"), std::string::npos) << out;
+  // The client gets the simulated VBA's own answer.
+  EXPECT_NE(out.find("mcp J\t{\"chart_refs\":[\"c1\"],\"ok\":true,\"slide_id\":256,\"slide_index\":1}\n"),
+            std::string::npos)
+      << out << log;
+  EXPECT_NE(out.find("png written\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" 7:0"), std::string::npos) << out;  // the VBA ran op.txt
+  EXPECT_NE(out.find("detach 1\n"), std::string::npos) << out;
+  EXPECT_EQ(slurp(folder / "op.txt"), "Q\tGetSelection\n");
+
+  // The slide's chart was loaded into the helper once and the slide reported.
+  auto load = log.find("\"ev\":\"load\",\"chart\":\"c1\"");
+  EXPECT_NE(load, std::string::npos) << log;
+  EXPECT_EQ(log.find("\"ev\":\"load\",\"chart\":\"c1\"", load + 1), std::string::npos) << log;
+  EXPECT_NE(log.find("\"ev\":\"slide\",\"charts\":1,\"kind\":1"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"ev\":\"vba_op\",\"op\":\"GetSelection\""), std::string::npos) << log;
+  EXPECT_NE(log.find("\"ev\":\"vbadone\""), std::string::npos) << log;
+  // One JSON object a line.
+  std::istringstream lines(log);
+  for (std::string l; std::getline(lines, l);) {
+    EXPECT_EQ(l.rfind("{\"t\":", 0), 0u) << l;
+    EXPECT_EQ(l.back(), '}') << l;
+  }
+
+  // The slide as drawn holds the chart.
+  auto png = plvmac_sim::read_png((root / "slide.png").string());
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->width, 960);
+  long ink = 0;
+  for (auto px : png->px) ink += px != 0xFFFFFFFFu;
+  EXPECT_GT(ink, 5000);
+
+  // The helper ends with the simulated PowerPoint.
+  const int pid = helper_pid(log);
+  ASSERT_GT(pid, 0) << log;
+  bool gone = false;
+  for (int i = 0; i < 200 && !gone; ++i) {
+    gone = ::kill(pid, 0) != 0;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(gone) << "helper " << pid << " still runs";
+  if (!gone) ::kill(pid, SIGKILL);
+}
+
+TEST_F(SimTest, RefusesBadArgumentsAndScripts) {
+  std::ofstream(root / "bad.txt") << "frobnicate\n";
+  const std::string cmd = std::string(PLV_SIM_EXE) + " run --home " + root.string() + " " +
+                          (root / "bad.txt").string() + " 2>/dev/null";
+  EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 2);
+  EXPECT_EQ(WEXITSTATUS(std::system((std::string(PLV_SIM_EXE) + " render only-one 2>/dev/null").c_str())), 2);
+  EXPECT_EQ(WEXITSTATUS(std::system((std::string(PLV_SIM_EXE) + " render /nonexistent.tsv " + root.string() +
+                                     "/x.png 2>/dev/null")
+                                        .c_str())),
+            1);
+}
+
+}  // namespace sim_test

@@ -1,0 +1,190 @@
+// The Linux canvas: Cairo over an ARGB32 bitmap. Fill and stroke colours are
+// kept apart and set as the source just before each fill or stroke. Shadows
+// are drawn as a widened, faded copy under the stroke (Cairo has no blur).
+#include <cairo.h>
+
+#include <cmath>
+
+#include "plvmac/canvas.h"
+
+namespace plvmac {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+class CairoCanvas final : public Canvas {
+ public:
+  CairoCanvas(cairo_surface_t* s) : surface_(s), cr_(cairo_create(s)) {}
+  ~CairoCanvas() override {
+    cairo_destroy(cr_);
+    cairo_surface_flush(surface_);
+    cairo_surface_destroy(surface_);
+  }
+  CairoCanvas(const CairoCanvas&) = delete;
+  CairoCanvas& operator=(const CairoCanvas&) = delete;
+
+  void save() override {
+    cairo_save(cr_);
+    saved_.push_back(Style{fill_, stroke_, shadow_blur_, shadow_});
+  }
+  void restore() override {
+    cairo_restore(cr_);
+    if (saved_.empty()) return;
+    fill_ = saved_.back().fill;
+    stroke_ = saved_.back().stroke;
+    shadow_blur_ = saved_.back().blur;
+    shadow_ = saved_.back().shadow;
+    saved_.pop_back();
+  }
+  void translate(double dx, double dy) override { cairo_translate(cr_, dx, dy); }
+  void rotate(double r) override { cairo_rotate(cr_, r); }
+  void move_to(double x, double y) override { cairo_move_to(cr_, x, y); }
+  void line_to(double x, double y) override { cairo_line_to(cr_, x, y); }
+  void close_path() override { cairo_close_path(cr_); }
+  void add_rect(double x, double y, double w, double h) override { cairo_rectangle(cr_, x, y, w, h); }
+  void add_ellipse(double x, double y, double w, double h) override {
+    if (!(w > 0) || !(h > 0)) return;
+    cairo_save(cr_);
+    cairo_translate(cr_, x + w / 2, y + h / 2);
+    cairo_scale(cr_, w / 2, h / 2);
+    cairo_new_sub_path(cr_);
+    cairo_arc(cr_, 0, 0, 1, 0, 2 * kPi);
+    cairo_close_path(cr_);
+    cairo_restore(cr_);
+  }
+  void add_round_rect(double x, double y, double w, double h, double r) override {
+    if (w < 0) {
+      x += w;
+      w = -w;
+    }
+    if (h < 0) {
+      y += h;
+      h = -h;
+    }
+    r = std::fmax(0, std::fmin(r, std::fmin(w, h) / 2));
+    cairo_new_sub_path(cr_);
+    cairo_arc(cr_, x + w - r, y + r, r, -kPi / 2, 0);
+    cairo_arc(cr_, x + w - r, y + h - r, r, 0, kPi / 2);
+    cairo_arc(cr_, x + r, y + h - r, r, kPi / 2, kPi);
+    cairo_arc(cr_, x + r, y + r, r, kPi, 3 * kPi / 2);
+    cairo_close_path(cr_);
+  }
+  void set_fill(const Colour& c) override { fill_ = c; }
+  void set_stroke(const Colour& c) override { stroke_ = c; }
+  void set_line_width(double w) override { cairo_set_line_width(cr_, std::fmax(0, w)); }
+  void set_round_lines() override {
+    cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
+  }
+  void set_shadow(double blur, const std::optional<Colour>& colour) override {
+    shadow_blur_ = blur;
+    shadow_ = colour;
+  }
+  void fill() override {
+    source(fill_);
+    cairo_fill(cr_);
+  }
+  void stroke() override {
+    if (shadow_ && shadow_blur_ > 0) {
+      const double w = cairo_get_line_width(cr_);
+      cairo_set_source_rgba(cr_, shadow_->r, shadow_->g, shadow_->b, shadow_->a * 0.35);
+      cairo_set_line_width(cr_, w + shadow_blur_);
+      cairo_stroke_preserve(cr_);
+      cairo_set_line_width(cr_, w);
+    }
+    source(stroke_);
+    cairo_stroke(cr_);
+  }
+  void clip() override { cairo_clip(cr_); }
+  std::pair<double, double> measure(const std::string& text, const Font& font, double kern) override {
+    use(font);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr_, text.c_str(), &e);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr_, &fe);
+    const double spacing = kern * static_cast<double>(text.empty() ? 0 : glyphs(text) - 1);
+    return {e.x_advance + spacing, fe.ascent + fe.descent};
+  }
+  void draw_text(const std::string& text, const Font& font, const Colour& c, double kern, double x,
+                 double y) override {
+    use(font);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr_, &fe);
+    source(c);
+    if (kern == 0) {
+      cairo_move_to(cr_, x, y + fe.ascent);
+      cairo_show_text(cr_, text.c_str());
+      return;
+    }
+    // Letter spacing: one character at a time.
+    double at = x;
+    std::size_t i = 0;
+    while (i < text.size()) {
+      std::size_t len = 1;
+      while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
+      const std::string ch = text.substr(i, len);
+      cairo_move_to(cr_, at, y + fe.ascent);
+      cairo_show_text(cr_, ch.c_str());
+      cairo_text_extents_t e;
+      cairo_text_extents(cr_, ch.c_str(), &e);
+      at += e.x_advance + kern;
+      i += len;
+    }
+  }
+  void draw_image(const Bitmap& img, double x, double y, double w, double h) override {
+    if (!img.px || img.width <= 0 || img.height <= 0 || !(std::fabs(w) > 0) || !(std::fabs(h) > 0)) return;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(img.px->data())), CAIRO_FORMAT_ARGB32, img.width,
+        img.height, img.width * 4);
+    cairo_save(cr_);
+    cairo_translate(cr_, x, y);
+    cairo_scale(cr_, w / img.width, h / img.height);
+    cairo_set_source_surface(cr_, s, 0, 0);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+    cairo_surface_destroy(s);
+  }
+
+ private:
+  struct Style {
+    Colour fill, stroke;
+    double blur;
+    std::optional<Colour> shadow;
+  };
+  static std::size_t glyphs(const std::string& t) {
+    std::size_t n = 0;
+    for (unsigned char ch : t) n += (ch & 0xC0) != 0x80;
+    return n;
+  }
+  void source(const Colour& c) { cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a); }
+  void use(const Font& f) {
+    // The interface font on Linux is DejaVu Sans, the face the helper
+    // measures the overlay's labels with.
+    const std::string family = f.family.empty() ? "DejaVu Sans" : f.family;
+    cairo_select_font_face(cr_, family.c_str(), CAIRO_FONT_SLANT_NORMAL,
+                           f.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr_, f.size > 0 ? f.size : 1);
+  }
+
+  cairo_surface_t* surface_;
+  cairo_t* cr_;
+  Colour fill_{0, 0, 0, 1}, stroke_{0, 0, 0, 1};
+  double shadow_blur_ = 0;
+  std::optional<Colour> shadow_;
+  std::vector<Style> saved_;
+};
+
+}  // namespace
+
+std::unique_ptr<Canvas> bitmap_canvas(std::uint32_t* pixels, int width, int height) {
+  if (!pixels || width < 1 || height < 1 || width > 8192 || height > 8192) return nullptr;
+  cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
+                                                           CAIRO_FORMAT_ARGB32, width, height, width * 4);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  return std::make_unique<CairoCanvas>(s);
+}
+
+}  // namespace plvmac

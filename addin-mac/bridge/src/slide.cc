@@ -1,0 +1,164 @@
+// Slide refresh and selection tracking: the charts the VBA describes in
+// shapes.txt are loaded into the helper once per document and frame size,
+// the slide and PowerPoint's selection are reported, and the helper's
+// selection corrections are handed back to the VBA.
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include "plvmac/bridge.h"
+#include "plvmac/platform.h"
+#include "plvmac/plvmac.h"
+
+namespace plvmac {
+namespace {
+
+std::map<std::string, std::string>& loaded() {
+  static std::map<std::string, std::string> m;
+  return m;
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (true) {
+    auto at = s.find(sep, start);
+    out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return out;
+    start = at + 1;
+  }
+}
+
+std::string trim_blanks(const std::string& s) {
+  std::size_t a = 0, b = s.size();
+  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+  return s.substr(a, b - a);
+}
+
+std::string without_cr(std::string s) {
+  std::string out;
+  for (char c : s)
+    if (c != '\r') out += c;
+  return out;
+}
+
+}  // namespace
+
+void forget_loaded() { loaded().clear(); }
+std::size_t loaded_count() { return loaded().size(); }
+
+void desync_fixed(const std::string& cause, const std::string& charts, int fixed) {
+  log_event("\"ev\":\"desync_fixed\",\"cause\":\"" + json_safe(cause) + "\",\"charts\":\"" + json_safe(charts) +
+            "\",\"fixed\":" + std::to_string(fixed));
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%.0f", static_cast<double>(std::time(nullptr)));
+  std::ofstream(path_of("desync.log"), std::ios::app)
+      << stamp << "\tdesync_fixed\t" << cause << "\t" << charts << "\t" << fixed << "\n";
+}
+
+void refresh_slide() {
+  State& s = state();
+  if (s.enabled == 0) return;
+  auto text = read_file("shapes.txt");
+  if (!text) return;
+  auto lines = split(without_cr(*text), '\n');
+  // A final line feed ends the last line; it does not start another.
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();
+  if (lines.size() < 3) return;
+  const double t0 = platform::now_ms();
+  (void)sock_ready();
+  std::string sel = "0\t";
+  long charts = 0;
+  for (const auto& line : lines) {
+    if (line.rfind("P\t", 0) == 0) {
+      sel = line.substr(2);
+      continue;
+    }
+    if (line.rfind("C\t", 0) != 0) continue;
+    auto f = split(line, '\t');
+    if (f.size() <= 4) continue;
+    ++charts;
+    std::string doc = f[4];
+    for (std::size_t i = 5; i < f.size(); ++i) doc += "\t" + f[i];
+    const std::string key = doc + "|" + f[2] + "|" + f[3];
+    auto it = loaded().find(f[1]);
+    if (it != loaded().end() && it->second == key) continue;
+    auto answer = req_within("load\t" + f[1] + "\t" + f[2] + "\t" + f[3] + "\t" + doc, 250);
+    if (!answer || answer->rfind("E\t", 0) == 0) {
+      log_event("\"ev\":\"load_failed\",\"chart\":\"" + json_safe(f[1]) + "\"");
+      continue;
+    }
+    loaded()[f[1]] = key;
+    char ms[48];
+    std::snprintf(ms, sizeof ms, "%.3f", s.req_ms);
+    log_event("\"ev\":\"load\",\"chart\":\"" + json_safe(f[1]) + "\",\"ms\":" + ms);
+    if (f[1] == s.id) (void)parse(answer);
+  }
+  auto osc = req_within("osc\t" + lines[0] + "\t" + trim_blanks(lines[1]), 250);
+  if (osc) {
+    for (const auto& l : split(*osc, '\n')) {
+      if (l.rfind("F\t", 0) != 0) continue;
+      auto ids = split(l.substr(2), ' ');
+      long n = 0;
+      for (const auto& id : ids)
+        if (!id.empty()) {
+          loaded().erase(id);
+          ++n;
+        }
+      log_event("\"ev\":\"charts_forgot\",\"n\":" + std::to_string(n) +
+                ",\"held\":" + std::to_string(loaded().size()));
+    }
+  }
+  // PowerPoint's own selection.
+  std::string ids = trim_blanks(sel.substr(sel.empty() ? 0 : 1));
+  for (char& c : ids)
+    if (c == '\t') c = ' ';
+  s.pp_ids = sel.rfind("1", 0) == 0 ? ids : "";
+  s.pp_kind = std::atol(sel.c_str());
+  std::string sent = sel;
+  const bool restoring = !s.restore_sel.empty() && s.pp_kind == 0;
+  if (restoring) {
+    sent = "1\t" + s.restore_sel;
+    for (char& c : sent)
+      if (c == ' ') c = '\t';
+  }
+  auto osel = req_within("osel\t" + sent, 250);
+  if (osel && restoring) {
+    log_event("\"ev\":\"restore_sel\",\"ids\":\"" + json_safe(s.restore_sel) + "\",\"kind\":" + std::to_string(s.pp_kind));
+    s.restore_sel.clear();
+  }
+  if (osel) {
+    for (const auto& l : split(*osel, '\n')) {
+      if (l.rfind("x\t", 0) != 0) continue;
+      auto f = split(l, '\t');
+      if (f.size() < 3) continue;
+      desync_fixed(f[1], s.pp_ids, 0);
+      s.pp_kind = 2;
+      s.pp_ids.clear();
+      const long long arg = std::atoll(f[2].c_str());
+      platform::queue_main([arg] { call_vba(17, arg); });
+    }
+  }
+  s.stale = false;
+  char ms[48];
+  std::snprintf(ms, sizeof ms, "%.3f", platform::now_ms() - t0);
+  log_event("\"ev\":\"slide\",\"charts\":" + std::to_string(charts) + ",\"kind\":" + std::to_string(s.pp_kind) +
+            ",\"ms\":" + ms);
+}
+
+}  // namespace plvmac
+
+using namespace plvmac;
+
+extern "C" long long plvmac_selected(long long n) {
+  if (!push_is_open()) push_open();
+  refresh_slide();
+  // The overlay's own selection is not drawn yet: it holds none, so PowerPoint
+  // keeps its selection.
+  log_event("\"ev\":\"sel\",\"n\":" + std::to_string(n) + ",\"ids\":\"\"");
+  return 0;
+}

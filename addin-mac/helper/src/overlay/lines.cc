@@ -1,0 +1,157 @@
+#include "plv_pptx_mac_helper/overlay/lines.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace plv_pptx_mac_helper::overlay {
+namespace {
+
+namespace p = plv_pptx_ui::paint;
+
+std::string fixed(float v, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
+  return buf;
+}
+
+std::string colour(const p::Rgba& c) { return three(c.r) + "," + three(c.g) + "," + three(c.b) + "," + three(c.a); }
+
+std::string oc(const std::optional<p::Rgba>& c) { return c ? colour(*c) : "-"; }
+
+std::string border(const std::optional<std::pair<p::Rgba, float>>& b) {
+  return b ? colour(b->first) + "/" + shortest(b->second) : "-";
+}
+
+std::string pts(const std::vector<p::Point>& points) {
+  std::string out;
+  for (std::size_t i = 0; i < points.size(); ++i) out += (i ? " " : "") + one(points[i].first) + "," + one(points[i].second);
+  return out;
+}
+
+std::string figs(const std::vector<p::Figure>& figures) {
+  std::string out;
+  for (std::size_t i = 0; i < figures.size(); ++i) out += (i ? ";" : "") + pts(figures[i]);
+  return out;
+}
+
+std::string box_fields(const p::Box& b) { return one(b.x0) + "\t" + one(b.y0) + "\t" + one(b.x1) + "\t" + one(b.y1); }
+
+void text_line(std::string& out, const p::Text& t, const std::string& kern, std::string_view family) {
+  out += "o\ttext\t" + shortest(t.x) + "\t" + shortest(t.y) + "\t" + shortest(t.box_height) + "\t" + shortest(t.size) +
+         "\t" + std::to_string(t.weight) + "\t" + colour(t.colour) + "\t" + (t.centred ? "1" : "0") + "\t" + kern +
+         "\t" + field_text(family) + "\t" + field_text(t.text) + "\n";
+}
+
+}  // namespace
+
+std::string bounds_line(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+  return "b\t" + std::to_string(x0) + "\t" + std::to_string(y0) + "\t" + std::to_string(x1) + "\t" + std::to_string(y1) +
+         "\n";
+}
+
+std::string timer_line(std::uint64_t id, std::optional<std::uint64_t> delay_ms) {
+  return "q\t" + std::to_string(id) + "\t" + (delay_ms ? std::to_string(*delay_ms) : std::string("-")) + "\n";
+}
+
+std::string one(float v) { return fixed(v, 1); }
+std::string three(float v) { return fixed(v, 3); }
+
+std::string shortest(float v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
+  // The shortest digits that read back to the float, then written out
+  // without an exponent: 1e20 is a 1 and twenty zeros, not the float's
+  // exact expansion.
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  const std::string sci(buf, r.ptr);
+  const auto e = sci.find('e');
+  std::string mant = sci.substr(0, e);
+  const int exp = std::stoi(sci.substr(e + 1));
+  std::string sign;
+  if (mant[0] == '-') {
+    sign = "-";
+    mant.erase(0, 1);
+  }
+  std::string digits;
+  for (char ch : mant)
+    if (ch != '.') digits += ch;
+  // digits d0 d1 d2 ... stand for d0.d1d2... × 10^exp.
+  const int point = exp + 1;  // digits before the decimal point
+  std::string out;
+  if (point <= 0) {
+    out = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+  } else if (point >= static_cast<int>(digits.size())) {
+    out = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
+  } else {
+    out = digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
+  }
+  return sign + out;
+}
+
+std::string field_text(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c == '\t' || c == '\n') c = ' ';
+  return out;
+}
+
+void op_line(std::string& out, const p::Op& op) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::visit(
+      [&](const auto& o) {
+        using T = std::decay_t<decltype(o)>;
+        if constexpr (std::is_same_v<T, p::Rect>) {
+          out += "o\trect\t" + box_fields(o.box) + "\t" + colour(o.stroke) + "\t" + shortest(o.width) + "\t" + oc(o.fill) +
+                 "\n";
+        } else if constexpr (std::is_same_v<T, p::Circle>) {
+          out += "o\tcircle\t" + shortest(o.cx) + "\t" + shortest(o.cy) + "\t" + shortest(o.radius) + "\t" +
+                 colour(o.fill) + "\t" + colour(o.stroke) + "\t" + shortest(o.width) + "\n";
+        } else if constexpr (std::is_same_v<T, p::Pill>) {
+          out += "o\tpill\t" + shortest(o.x) + "\t" + shortest(o.y) + "\t" + colour(o.fill) + "\t" + shortest(o.scale) +
+                 "\t" + field_text(o.text) + "\n";
+        } else if constexpr (std::is_same_v<T, p::Polygon>) {
+          out += "o\tpolygon\t" + colour(o.stroke) + "\t" + shortest(o.width) + "\t" + oc(o.fill) + "\t" + pts(o.points) +
+                 "\n";
+        } else if constexpr (std::is_same_v<T, p::Stroke>) {
+          out += std::string("o\tstroke\t") + (o.closed ? "1" : "0") + "\t" + colour(o.colour) + "\t" +
+                 shortest(o.width) + "\t" + border(o.glow) + "\t" + figs(o.figures) + "\n";
+        } else if constexpr (std::is_same_v<T, p::Inward>) {
+          out += "o\tinward\t" + colour(o.colour) + "\t" + shortest(o.width) + "\t" + colour(o.glow) + "/" +
+                 shortest(o.glow_width) + "/" + shortest(o.glow_blur) + "\t" + figs(o.figures) + "\n";
+        } else if constexpr (std::is_same_v<T, p::RoundRect>) {
+          out += "o\troundrect\t" + box_fields(o.box) + "\t" + shortest(o.radius) + "\t" + oc(o.fill) + "\t" +
+                 border(o.stroke) + "\n";
+        } else if constexpr (std::is_same_v<T, p::Text>) {
+          text_line(out, o, "0", "Segoe UI");
+        } else if constexpr (std::is_same_v<T, p::SpacedText>) {
+          text_line(out, o.text, shortest(o.spacing), "Segoe UI");
+        } else if constexpr (std::is_same_v<T, p::FontText>) {
+          text_line(out, o.text, "0", o.font);
+        } else if constexpr (std::is_same_v<T, p::Boxes>) {
+          std::string list;
+          for (std::size_t i = 0; i < o.boxes.size(); ++i) {
+            const auto& b = o.boxes[i];
+            list += (i ? " " : "") + one(b.x0) + "," + one(b.y0) + "," + one(b.x1) + "," + one(b.y1);
+          }
+          out += "o\tboxes\t" + oc(o.fill) + "\t" + border(o.stroke) + "\t" + list + "\n";
+        } else if constexpr (std::is_same_v<T, p::TextUp>) {
+          out += "o\ttextup\t" + shortest(o.x) + "\t" + shortest(o.y) + "\t" + shortest(o.size) + "\t" +
+                 std::to_string(o.weight) + "\t" + colour(o.colour) + "\t" + field_text(o.text) + "\n";
+        } else if constexpr (std::is_same_v<T, p::Image>) {
+          out += "o\timage\t" + box_fields(o.box) + "\t" + std::to_string(o.width) + "\t" + std::to_string(o.height) + "\t";
+          if (o.pixels) {
+            out.reserve(out.size() + o.pixels->size() * 2 + 1);
+            for (std::uint8_t b : *o.pixels) {
+              out += kHex[b >> 4];
+              out += kHex[b & 15];
+            }
+          }
+          out += "\n";
+        }
+      },
+      op);
+}
+
+}  // namespace plv_pptx_mac_helper::overlay
