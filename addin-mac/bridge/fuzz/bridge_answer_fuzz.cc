@@ -4,6 +4,7 @@
 #include <string>
 
 #include "plvmac/bridge.h"
+#include "plvmac/plvmac.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string s(reinterpret_cast<const char*>(data), size);
@@ -12,5 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)plvmac::valid_utf8(s);
   (void)plvmac::one_line(s);
   (void)plvmac::json_safe(s);
+  // The state lines of an answer; an error answer queues a reload, which
+  // runs (without a callback) when the queue drains.
+  (void)plvmac::parse(s);
+  (void)plvmac_run_main_queue();
   return 0;
 }

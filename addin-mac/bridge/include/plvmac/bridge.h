@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace plvmac {
 
@@ -66,6 +68,13 @@ void forget_loaded();
 std::size_t loaded_count();
 // Records a selection disagreement that was put right (log and desync.log).
 void desync_fixed(const std::string& cause, const std::string& charts, int fixed);
+
+// Runs a handler of one of the add-in's script files in the user's script
+// folder with one text argument; the completion gets the result split at TAB
+// (["0"] on failure) and the code (0 when it ran), on the main queue, or at
+// once when the script cannot be started.
+void run_script_in(const std::string& script, const std::string& handler, const std::string& argument,
+                   std::function<void(std::vector<std::string>, int)> completion);
 
 struct State {
   std::string id;

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <map>
 
 #include "plvmac/canvas.h"
 
@@ -11,6 +12,21 @@ namespace plvmac {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// Faces by family and weight, kept for the process. The overlay uses a few
+// families; past a small number every new name gets the interface font, so
+// hostile answers cannot make the font machinery churn.
+cairo_font_face_t* face_for(const std::string& family, bool bold) {
+  static std::map<std::pair<std::string, bool>, cairo_font_face_t*> faces;
+  std::pair<std::string, bool> key{family, bold};
+  if (faces.size() >= 16 && !faces.count(key)) key.first = "DejaVu Sans";
+  auto it = faces.find(key);
+  if (it != faces.end()) return it->second;
+  cairo_font_face_t* f = cairo_toy_font_face_create(key.first.c_str(), CAIRO_FONT_SLANT_NORMAL,
+                                                    bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  faces.emplace(key, f);
+  return f;
+}
 
 class CairoCanvas final : public Canvas {
  public:
@@ -160,9 +176,7 @@ class CairoCanvas final : public Canvas {
   void use(const Font& f) {
     // The interface font on Linux is DejaVu Sans, the face the helper
     // measures the overlay's labels with.
-    const std::string family = f.family.empty() ? "DejaVu Sans" : f.family;
-    cairo_select_font_face(cr_, family.c_str(), CAIRO_FONT_SLANT_NORMAL,
-                           f.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_face(cr_, face_for(f.family.empty() ? "DejaVu Sans" : f.family, f.bold));
     cairo_set_font_size(cr_, f.size > 0 ? f.size : 1);
   }
 

@@ -1,3 +1,5 @@
+#include <dlfcn.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <cstdlib>
@@ -27,6 +29,25 @@ double now_ms() {
 std::string home_dir() {
   const char* h = std::getenv("HOME");
   return h ? h : "/tmp";
+}
+
+std::string app_scripts_dir() {
+  std::string home = home_dir();
+  auto at = home.find("/Library/Containers/");
+  if (at != std::string::npos) home = home.substr(0, at);
+  const std::string d = home + "/Library/Application Scripts/com.microsoft.Powerpoint";
+  struct stat st {};
+  return ::stat(d.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? d : std::string();
+}
+
+ScriptResult run_script(const std::string& path, const std::string& handler, const std::string& argument) {
+  using HostRun = int (*)(const char*, const char*, const char*, char*, unsigned long);
+  auto run = reinterpret_cast<HostRun>(::dlsym(RTLD_DEFAULT, "plvmac_host_run_script"));
+  if (!run) return {"", -1};
+  std::vector<char> out(65536, '\0');
+  const int code = run(path.c_str(), handler.c_str(), argument.c_str(), out.data(), out.size());
+  out.back() = '\0';
+  return {code == 0 ? std::string(out.data()) : std::string(), code};
 }
 
 std::vector<std::function<void()>>& pollers() {

@@ -1,0 +1,61 @@
+// The overlay's paint: 300 ops of the kinds a busy chart overlay sends,
+// drawn on a 1920 × 1080 bitmap as each pointer move repaints it.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "plvmac/draw.h"
+
+namespace {
+
+std::string ops_text() {
+  const char* blue = "0.000,0.388,1.000,1.000";
+  const char* veil = "0.000,0.357,1.000,0.150";
+  std::string out = "b\t0\t0\t1920\t1080\n";
+  char buf[512];
+  for (int i = 0; i < 300; ++i) {
+    const double x = 40 + (i * 37) % 1800, y = 40 + (i * 53) % 1000;
+    switch (i % 6) {
+      case 0:
+        std::snprintf(buf, sizeof buf, "o\trect\t%.1f\t%.1f\t%.1f\t%.1f\t%s\t1.5\t-\n", x, y, x + 60, y + 30, blue);
+        break;
+      case 1:
+        std::snprintf(buf, sizeof buf, "o\tcircle\t%.1f\t%.1f\t4\t1.000,1.000,1.000,1.000\t%s\t1.5\n", x, y, blue);
+        break;
+      case 2:
+        std::snprintf(buf, sizeof buf, "o\troundrect\t%.1f\t%.1f\t%.1f\t%.1f\t6\t%s\t%s/1\n", x, y, x + 80, y + 24, veil,
+                      blue);
+        break;
+      case 3:
+        std::snprintf(buf, sizeof buf, "o\tstroke\t0\t%s\t2\t-\t%.1f,%.1f %.1f,%.1f %.1f,%.1f\n", blue, x, y, x + 40,
+                      y + 10, x + 80, y);
+        break;
+      case 4:
+        std::snprintf(buf, sizeof buf, "o\tpill\t%.1f\t%.1f\t0.067,0.094,0.153,0.920\t1\tGap 50%%\n", x, y);
+        break;
+      default:
+        std::snprintf(buf, sizeof buf, "o\ttext\t%.1f\t%.1f\t18\t11\t600\t0.000,0.000,0.000,1.000\t1\t0\tSegoe UI\tRevenue\n",
+                      x, y);
+    }
+    out += buf;
+  }
+  return out;
+}
+
+void BM_DrawOps300(benchmark::State& state) {
+  const std::string text = ops_text();
+  std::vector<std::uint32_t> px(1920 * 1080);
+  auto canvas = plvmac::bitmap_canvas(px.data(), 1920, 1080);
+  long drawn = 0;
+  for (auto _ : state) {
+    std::fill(px.begin(), px.end(), 0u);
+    drawn = plvmac::draw_ops(*canvas, plvmac::ops_of(text));
+    benchmark::DoNotOptimize(px.data());
+  }
+  state.counters["ops"] = static_cast<double>(drawn);
+}
+BENCHMARK(BM_DrawOps300)->Unit(benchmark::kMillisecond);
+
+}  // namespace
