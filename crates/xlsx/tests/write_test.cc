@@ -73,6 +73,43 @@ TEST(WritePackage, EmptyWorkbookHasTheFixedPartsInOrder) {
             kDecl + "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><workbookPr/><bookViews><workbookView activeTab=\"0\"/></bookViews><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets><calcPr calcId=\"191029\"/></workbook>");
 }
 
+TEST(WritePackage, SamplePartsInZipOrder) {
+  Parts p = write_check::write(xlsx_sample::sample_workbook());
+  std::vector<std::string> order = {
+      "[Content_Types].xml", "_rels/.rels", "docProps/core.xml", "docProps/app.xml",
+      "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/threadedComments/threadedComment1.xml",
+      "xl/comments1.xml", "xl/drawings/vmlDrawing1.vml", "xl/tables/table1.xml",
+      "xl/worksheets/sheet1.xml", "xl/worksheets/_rels/sheet1.xml.rels", "xl/worksheets/sheet2.xml",
+      "xl/styles.xml", "xl/theme/theme1.xml", "xl/sharedStrings.xml", "xl/metadata.xml",
+      "xl/persons/person.xml"};
+  EXPECT_EQ(p.order, order);
+  const std::string& rels = p["xl/_rels/workbook.xml.rels"];
+  EXPECT_NE(rels.find("Id=\"rId6\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sheetMetadata\" Target=\"metadata.xml\""),
+            std::string::npos)
+      << rels;
+  EXPECT_NE(rels.find("Id=\"rId7\" Type=\"http://schemas.microsoft.com/office/2017/10/relationships/person\" Target=\"persons/person.xml\""),
+            std::string::npos);
+  EXPECT_NE(p["xl/workbook.xml"].find("<calcPr calcId=\"191029\" iterate=\"1\" iterateCount=\"50\" iterateDelta=\"0.001\"/>"),
+            std::string::npos);
+}
+
+TEST(WritePackage, CheckboxStylesBringTheFeaturePropertyBag) {
+  workbook::Workbook wb;
+  style::Style box;
+  box.num_fmt = style::NumFmtCode("checkbox");
+  wb.sheets[0]->set_cell(0, 0, cell::Cell(Value::boolean(true), {}, wb.styles.intern(box)));
+  Parts p = write_check::write(wb);
+  EXPECT_EQ(p["xl/featurePropertyBag/featurePropertyBag.xml"],
+            kDecl + "<FeaturePropertyBags xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2022/featurepropertybag\" count=\"4\"><bag type=\"Checkbox\"/><bag type=\"XFControls\"><bagId k=\"CellControl\">0</bagId></bag><bag type=\"XFComplement\"><bagId k=\"XFControls\">1</bagId></bag><bag type=\"XFComplements\"><a k=\"MappedFeaturePropertyBags\"><bagId>2</bagId></a></bag></FeaturePropertyBags>");
+  EXPECT_NE(p["[Content_Types].xml"].find("<Override PartName=\"/xl/featurePropertyBag/featurePropertyBag.xml\" ContentType=\"application/vnd.ms-excel.featurepropertybag+xml\"/>"),
+            std::string::npos);
+  auto r = cellwright_xlsx::read::read_xlsx(*cellwright_xlsx::write::write_xlsx(wb, XlsxKind::Xlsx));
+  ASSERT_TRUE(r.ok());
+  const auto* c = r->workbook.sheets[0]->cells.get(0, 0);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(r->workbook.styles.get(c->style).num_fmt.text(), "checkbox");
+}
+
 TEST(WritePackage, SharedStringsCountRepeatsAndKeepCase) {
   workbook::Workbook wb;
   auto& s = *wb.sheets[0];

@@ -44,6 +44,12 @@ class XlsxKind {
 
 namespace cellwright_xlsx::write {
 
+// A string hash that also takes views, so lookups need not copy the text.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+
 // The shared-string table: distinct texts in order of first use, compared byte for byte.
 class Sst {
  public:
@@ -53,7 +59,7 @@ class Sst {
 
  private:
   std::vector<std::string> strings_;
-  std::unordered_map<std::string, std::uint32_t> index_;
+  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> index_;
   std::uint64_t count_ = 0;
 };
 

@@ -1,7 +1,7 @@
-// The ZIP writer: our own, over zlib's raw deflate, so that equal parts in equal order always
-// give equal bytes.
+// The ZIP writer: our own, over libdeflate's raw deflate, so that equal parts in equal order
+// always give equal bytes.
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <string>
 
@@ -21,37 +21,17 @@ constexpr std::uint64_t kMax32 = 0xFFFFFFFFull;
 }  // namespace
 
 Status ZipOut::add(std::string_view name, std::span<const std::uint8_t> bytes) {
-  z_stream zs{};
-  if (deflateInit2(&zs, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-    return IoError::zip("deflate could not start");
-  Bytes packed;
-  packed.resize(
-      deflateBound(&zs, static_cast<uLong>(std::min<std::size_t>(bytes.size(), 1u << 30))));
-  std::size_t in_pos = 0;
-  uLong crc = crc32(0L, Z_NULL, 0);
-  int rc = Z_OK;
-  do {
-    std::size_t chunk = std::min<std::size_t>(bytes.size() - in_pos, 1u << 30);
-    zs.next_in = const_cast<Bytef*>(bytes.data() + in_pos);
-    zs.avail_in = static_cast<uInt>(chunk);
-    crc = crc32(crc, bytes.data() + in_pos, static_cast<uInt>(chunk));
-    in_pos += chunk;
-    int flush = in_pos == bytes.size() ? Z_FINISH : Z_NO_FLUSH;
-    do {
-      if (packed.size() - zs.total_out < 65536) packed.resize(packed.size() * 2 + 65536);
-      zs.next_out = packed.data() + zs.total_out;
-      zs.avail_out =
-          static_cast<uInt>(std::min<std::size_t>(packed.size() - zs.total_out, 1u << 30));
-      rc = deflate(&zs, flush);
-      if (rc == Z_STREAM_ERROR) {
-        deflateEnd(&zs);
-        return IoError::zip("deflate failed");
-      }
-    } while (zs.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
-  } while (in_pos < bytes.size());
-  std::uint64_t csize = zs.total_out;
-  deflateEnd(&zs);
+  // Whole-buffer deflate at level 6: the same bytes always give the same output, and it is
+  // several times faster than a streaming deflate of the same level.
+  libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+  if (!c) return IoError::zip("deflate could not start");
+  Bytes packed(libdeflate_deflate_compress_bound(c, bytes.size()));
+  std::size_t csize =
+      libdeflate_deflate_compress(c, bytes.data(), bytes.size(), packed.data(), packed.size());
+  libdeflate_free_compressor(c);
+  if (csize == 0) return IoError::zip("deflate failed");
   packed.resize(csize);
+  std::uint32_t crc = libdeflate_crc32(0, bytes.data(), bytes.size());
 
   Entry e;
   e.name = std::string(name);

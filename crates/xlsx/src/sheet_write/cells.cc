@@ -267,7 +267,9 @@ class Writer {
     if (!f) {
       switch (v->kind()) {
         case cellwright_core::value::Kind::Number:
-          s_ += "><v>" + xml::num(v->as_number()) + "</v></c>";
+          s_ += "><v>";
+          s_ += xml::num(v->as_number());
+          s_ += "</v></c>";
           return;
         case cellwright_core::value::Kind::Text:
           s_ += " t=\"s\"><v>";

@@ -29,12 +29,21 @@ bool usable_date(std::string_view d) {
   return true;
 }
 
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on literal + string chains here.
 std::string thread_id(std::size_t sheet, std::uint64_t counter) {
-  return "{" + hex_upper(sheet, 8) + "-0000-4000-8001-" + hex_upper(counter, 12) + "}";
+  std::string s = "{";
+  s += hex_upper(sheet, 8);
+  s += "-0000-4000-8001-";
+  s += hex_upper(counter, 12);
+  s += '}';
+  return s;
 }
 
 std::string person_id(std::uint64_t i) {
-  return "{00000000-0000-4000-8002-" + hex_upper(i & 0xFFFFFFFFFFFFull, 12) + "}";
+  std::string s = "{00000000-0000-4000-8002-";
+  s += hex_upper(i & 0xFFFFFFFFFFFFull, 12);
+  s += '}';
+  return s;
 }
 
 }  // namespace
@@ -130,7 +139,10 @@ std::string comments(std::size_t sheet_index, const sheet::Sheet& sh, write::Rel
   std::uint64_t blocks = (sh.comments.size() + 1 + 1023) / 1024;
   out.vml_next_block = first_block + blocks;
   std::string data;
-  for (std::uint64_t b = 0; b < blocks; ++b) data += (b ? "," : "") + std::to_string(first_block + b);
+  for (std::uint64_t b = 0; b < blocks; ++b) {
+    if (b) data += ',';
+    data += std::to_string(first_block + b);
+  }
   std::string v =
       "<xml xmlns:v=\"urn:schemas-microsoft-com:vml\" xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
       "xmlns:x=\"urn:schemas-microsoft-com:office:excel\"><o:shapelayout v:ext=\"edit\">"

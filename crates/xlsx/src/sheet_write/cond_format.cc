@@ -46,7 +46,10 @@ std::string time_period_formula(std::string_view period, const std::string& c) {
 }
 
 std::string bar_id(std::uint32_t priority) {
-  return "{00000000-0000-0000-0000-" + detail::hex_upper(priority, 12) + "}";
+  std::string s = "{00000000-0000-0000-0000-";
+  s += detail::hex_upper(priority, 12);
+  s += '}';
+  return s;
 }
 
 }  // namespace
@@ -172,13 +175,18 @@ std::string cf_rule_xml(const CondFormat& format, std::uint32_t priority, write:
         } else if constexpr (std::is_same_v<T, CfRule::DataBar>) {
           std::string s = "<cfRule type=\"dataBar\"" + p + "><dataBar";
           if (!r.show_value) s += " showValue=\"0\"";
-          s += ">" + cfvo_xml(r.min) + cfvo_xml(r.max) + "<color " +
-               (r.color.is_auto() ? std::string("rgb=\"FF638EC6\"") : styles::color_attrs(r.color)) +
-               "/></dataBar>";
-          if (!r.gradient)
+          s += '>';
+          s += cfvo_xml(r.min);
+          s += cfvo_xml(r.max);
+          s += "<color ";
+          s += r.color.is_auto() ? std::string("rgb=\"FF638EC6\"") : styles::color_attrs(r.color);
+          s += "/></dataBar>";
+          if (!r.gradient) {
             s += "<extLst><ext uri=\"{B025F937-C7B1-47D3-B67F-A62EFF666E3E}\" "
-                 "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\">"
-                 "<x14:id>" + bar_id(priority) + "</x14:id></ext></extLst>";
+                 "xmlns:x14=\"http://schemas.microsoft.com/office/spreadsheetml/2009/9/main\"><x14:id>";
+            s += bar_id(priority);
+            s += "</x14:id></ext></extLst>";
+          }
           return s + "</cfRule>";
         } else {
           static_assert(std::is_same_v<T, CfRule::IconSet>);

@@ -50,7 +50,7 @@ std::string type_uri(std::string_view short_type) {
 
 std::uint32_t Sst::index(std::string_view text) {
   ++count_;
-  auto it = index_.find(std::string(text));
+  auto it = index_.find(text);
   if (it != index_.end()) return it->second;
   auto id = static_cast<std::uint32_t>(strings_.size());
   strings_.emplace_back(text);
