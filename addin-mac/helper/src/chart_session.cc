@@ -46,8 +46,8 @@ double number_or(const plv_json::Value* v, double fallback) {
   return v && v->is_number() ? plv_json::as_double(*v) : fallback;
 }
 
-// The solved frame of a document in chart pixels, or none when the chart
-// does not lay out.
+}  // namespace
+
 std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame(const plv_json::Value& document, const Cx& cx) {
   const auto laid = plv_pptx_engine::seed::lay_out(document, cx.defaults.layout, true, &cx.defaults.samples,
                                                    cx.defaults.metrics, cx.measurer,
@@ -57,8 +57,6 @@ std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame(const plv_json::Va
   const auto& plot = laid->solved.plot;
   return plv_pptx_ui::legend_anchor::Frame{w, h, plot.x, w - plot.x - plot.width, plot.y, h - plot.y - plot.height};
 }
-
-}  // namespace
 
 std::string fnv1a64_hex(std::string_view bytes) {
   std::uint64_t hash = 0xcbf29ce484222325ull;

@@ -17,6 +17,7 @@
 #include "plv_pptx_engine/document.h"
 #include "plv_pptx_mac_helper/answer.h"
 #include "plv_pptx_mac_helper/boot/starters.h"
+#include "plv_pptx_ui_model/settings.h"
 #include "plv_pptx_mac_helper/coretext.h"
 #include "plv_pptx_mac_helper/exit_watch.h"
 #include "plv_pptx_mac_helper/guard.h"
@@ -162,6 +163,7 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   // are made before the first picker opens.
   plv_pptx_chartops::warm_up();
   boot::starters::start_thread(err);
+  err << plv_pptx_ui_model::settings::startup_line() << "\n";
   helper.set_state_dir(state);
   auto queue = std::make_shared<server::RequestQueue>();
   auto push = std::make_shared<Push>();

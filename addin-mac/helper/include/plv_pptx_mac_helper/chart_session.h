@@ -17,7 +17,9 @@
 #include "plv_json/json.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_scene/scene.h"
+#include "plv_pptx_ui/legend_anchor.h"
 #include "plv_pptx_ui/plan.h"
+#include "plv_pptx_ui_model/commands.h"
 
 namespace plv_pptx_mac_helper::chart {
 
@@ -70,6 +72,29 @@ struct Chart {
   // Lays the new document out; on success it becomes the session's.
   std::optional<std::string> replace_document(plv_json::Value document, const Cx& cx,
                                               plv_pptx_engine::text::MeasureText* fallback = nullptr);
+  // Runs the command on a copy of the document through a fresh command
+  // manager, which checks its writes first: the changed copy, or the
+  // violations that refused it. Prints one "write:" line on standard error.
+  using Executed = std::variant<plv_json::Value, std::vector<plv_pptx_ui_model::settings::Violation>>;
+  Executed execute(plv_pptx_ui_model::commands::Command command) const;
+  // `execute`, then the new document is laid out and kept; a refusal gives
+  // "{path}: {message}" per violation, joined with "; ".
+  std::optional<std::string> run_command(plv_pptx_ui_model::commands::Command command, const Cx& cx);
+  // The rule of menu, toolbar and text commands: true when the document
+  // changed (and was laid out and kept), false when the command left it
+  // equal; a refusal gives the violations' debug text, a failed layout the
+  // engine's text.
+  std::variant<bool, std::string> apply_command(plv_pptx_ui_model::commands::Command command, const Cx& cx);
+  // Sets the text of the data label of (category, series); the series index
+  // all ones is the category's total label.
+  std::variant<bool, std::string> label_text(std::uint64_t category, std::uint64_t series, std::string_view text,
+                                             const Cx& cx);
+  // Plain (dotted path, value) writes, then the outside-chart follow-up of
+  // the legend and size key; the first failing write's text, and nothing of
+  // the list is applied.
+  std::optional<std::string> set_values(const std::vector<std::pair<std::string, plv_json::Value>>& writes,
+                                        const Cx& cx);
+  std::optional<std::string> set_value(std::string_view path, plv_json::Value value, const Cx& cx);
   // Rescales the canvas to a new frame (left, top, width, height in points).
   std::optional<std::string> resize_to(double left, double top, double width, double height, const Cx& cx);
   // The range the chart has without its same-scale link.
@@ -95,6 +120,10 @@ struct Chart {
 std::vector<plv_pptx_ui::plan::ShapeSpec> specs_for(const plv_pptx_scene::Scene& scene, const Cx& cx, double left,
                                                     double top);
 std::vector<std::pair<std::string, std::string>> shape_pairs(const std::vector<plv_pptx_ui::plan::ShapeSpec>& specs);
+
+// The solved frame of a document in chart pixels (canvas and plot margins),
+// or none when the chart does not lay out.
+std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame(const plv_json::Value& document, const Cx& cx);
 
 // Keeps the legend and size key that sit outside the chart at their slide
 // place for a chart anchored at (left, top): their fractions are rewritten.

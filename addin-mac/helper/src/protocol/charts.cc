@@ -64,6 +64,27 @@ Handled set(Ctx& c, const Request& r) {
   return out;
 }
 
+// Sets a data label's text: two label indices, then the text (fields 5
+// onward joined with single spaces).
+Handled labeltext(Ctx& c, const Request& r) {
+  PLV_TRY(category, r.number(3));
+  PLV_TRY(series, r.number(4));
+  PLV_TRY(id, r.text(1));
+  PLV_TRY(version, r.text(2));
+  const std::string text = r.rest(5, " ");
+  PLV_TRY(chart, chart_at(c.state.charts, id, version));
+  auto changed = chart->label_text(to_u64(category), to_u64(series), text, c.cx);
+  if (auto* refusal = std::get_if<std::string>(&changed)) return Error{"command", *refusal};
+  std::string out;
+  if (std::get<bool>(changed)) {
+    chart->write_shapes(out, false, std::nullopt, c.cx);
+  } else {
+    out = "N\n";
+    chart->geometry(out);
+  }
+  return out;
+}
+
 Handled agentset(Ctx& c, const Request& r) {
   // Agent writes change charts like any automation operation: signed-in users only.
   if (auto refused = auth::refusal(c.helper.account())) return Error{"signed_out", *refused};
@@ -176,6 +197,7 @@ Handled chart_request(Ctx& c, const Request& r, bool& handled) {
   if (w == "get") return get(c, r);
   if (w == "set") return set(c, r);
   if (w == "agentset") return agentset(c, r);
+  if (w == "labeltext") return labeltext(c, r);
   if (w == "new") return new_chart(c, r);
   if (w == "shift") return shift(c, r);
   if (w == "types") return types();

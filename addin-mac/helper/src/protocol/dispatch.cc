@@ -70,7 +70,7 @@ constexpr std::array<Word, 65> kWords = {{
     // eight letters
     {"contrast", ""}, {"menuitem", kMenus}, {"agentset", ""},
     // nine letters
-    {"sheetedit", kSheet}, {"labeltext", kMenus}, {"tcsuggest", ""},
+    {"sheetedit", kSheet}, {"labeltext", ""}, {"tcsuggest", ""},
     // ten letters
     {"sheetpaste", kSheet},
 }};

@@ -222,15 +222,7 @@ void linked_write(Charts& charts, const std::string& id, const Value& before,
 
 std::optional<std::string> set_values(chart::Chart& chart, const std::vector<std::pair<std::string, Value>>& writes,
                                       const chart::Cx& cx) {
-  Value work = chart.document;
-  for (const auto& [path, value] : writes) {
-    if (plv_pptx_engine::chart::get_path(work, path)) {
-      if (auto err = plv_pptx_engine::chart::set_path(work, path, value)) return *err;
-    } else if (auto err = plv_pptx_engine::schema::put_path(work, path, value)) {
-      return err->message;
-    }
-  }
-  return chart.replace_document(std::move(work), cx);
+  return chart.set_values(writes, cx);
 }
 
 }  // namespace plv_pptx_mac_helper::protocol

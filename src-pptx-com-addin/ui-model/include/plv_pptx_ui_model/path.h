@@ -18,6 +18,12 @@ namespace plv_pptx_ui_model::path {
 // one request line cannot make the document hold billions of nulls.
 inline constexpr std::uint64_t kMaxIndex = 100000;
 
+// The largest array index a writer may create in this chart document: one
+// past the chart's own count of rows and of cells of any row of "seriesData"
+// (series, categories, points), never past kMaxIndex. An index beyond it is
+// handled like a part that is no index.
+std::uint64_t index_bound(const plv_json::Value& doc);
+
 std::vector<std::string_view> split(std::string_view path);
 
 // An optional plus sign and one or more decimal digits fitting 64 bits.

@@ -31,6 +31,17 @@ std::optional<std::uint64_t> parse_index(std::string_view part) {
   return n;
 }
 
+std::uint64_t index_bound(const Value& doc) {
+  std::uint64_t count = 0;
+  const Value* rows = doc.is_object() ? plv_json::find(doc, "seriesData") : nullptr;
+  if (rows && rows->is_array()) {
+    count = rows->size();
+    for (const Value& row : *rows)
+      if (row.is_array() && row.size() > count) count = row.size();
+  }
+  return count + 1 < kMaxIndex ? count + 1 : kMaxIndex;
+}
+
 namespace {
 
 template <class V>

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "plv_json/json.h"
 
@@ -16,5 +18,14 @@ struct WaterfallMetadata {
 // Column i of "waterfall.columns" (an array element or a member named by the
 // decimal index). Column 0 is always the start column.
 WaterfallMetadata waterfall_metadata(const plv_json::Value& doc, std::int64_t column);
+
+// The parts the data labels show ("text", "absolute", "percentage"), in
+// order, each once: from "annotations.dataLabels.labelParts" when it names
+// any, else from "annotations.dataLabels.displayType", with "text" first
+// when `has_cell_text`.
+std::vector<std::string> data_label_part_ids(const plv_json::Value& doc, bool has_cell_text);
+std::vector<std::string> label_part_ids(const plv_json::Value& doc);
+// Whether any data label of the chart holds a cell text that is not blank.
+bool has_any_cell_text(const plv_json::Value& doc);
 
 }  // namespace plv_pptx_ui_model::menus::bar_toolbars

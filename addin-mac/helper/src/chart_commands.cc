@@ -1,0 +1,131 @@
+// The chart session's edits: commands checked against the house-style
+// settings, the label-text command, and plain dotted-path writes with the
+// follow-up that keeps legends and size keys placed outside the chart there.
+#include <iostream>
+
+#include "plv_pptx_engine/scene_paths.h"
+#include "plv_pptx_engine/schema.h"
+#include "plv_pptx_mac_helper/chart_session.h"
+#include "plv_pptx_ui_model/menus/chart_writes.h"
+
+namespace plv_pptx_mac_helper::chart {
+
+using plv_json::Value;
+namespace commands = plv_pptx_ui_model::commands;
+namespace settings = plv_pptx_ui_model::settings;
+
+Chart::Executed Chart::execute(commands::Command command) const {
+  const std::size_t declared = command.writes.size();
+  const std::string first = declared ? command.writes.front().path : std::string();
+  Value copy = document;
+  commands::CommandManager manager;
+  commands::Host host;
+  auto refused = manager.execute(std::move(command), copy, host);
+  std::cerr << "write: CommandManager::execute " << (refused ? "refused" : "ran") << " after the settings check, "
+            << declared << " path(s) " << first << "\n";
+  if (refused) return std::move(*refused);
+  return copy;
+}
+
+std::optional<std::string> Chart::run_command(commands::Command command, const Cx& cx) {
+  auto result = execute(std::move(command));
+  if (auto* violations = std::get_if<std::vector<settings::Violation>>(&result)) {
+    std::string text;
+    for (const auto& v : *violations) {
+      if (!text.empty()) text += "; ";
+      text += v.path + ": " + v.message;
+    }
+    return text;
+  }
+  return replace_document(std::get<Value>(std::move(result)), cx);
+}
+
+std::variant<bool, std::string> Chart::apply_command(commands::Command command, const Cx& cx) {
+  auto result = execute(std::move(command));
+  if (auto* violations = std::get_if<std::vector<settings::Violation>>(&result))
+    return settings::debug_text(*violations);
+  Value& next = std::get<Value>(result);
+  if (plv_json::equal(next, document)) return false;
+  if (auto err = replace_document(std::move(next), cx)) return *err;
+  return true;
+}
+
+std::variant<bool, std::string> Chart::label_text(std::uint64_t category, std::uint64_t series,
+                                                  std::string_view text, const Cx& cx) {
+  return apply_command(plv_pptx_ui_model::menus::chart_writes::label_text(document, category, series, text), cx);
+}
+
+namespace {
+
+bool is_number(const Value* v) { return v && v->is_number(); }
+
+double number_or_zero(const Value* v) { return is_number(v) ? plv_json::as_double(*v) : 0.0; }
+
+bool written(const std::vector<std::pair<std::string, Value>>& writes, const std::string& path) {
+  for (const auto& w : writes)
+    if (w.first == path) return true;
+  return false;
+}
+
+// Keeps a legend or size key where the user put it when the writes make it
+// leave the chart, or place it on the slide.
+void outside_follow_up(Value& work, const std::vector<std::pair<std::string, Value>>& writes, const char* key,
+                       double anchor_left, double anchor_top, const Cx& cx) {
+  const std::string e = key;
+  if (!work.is_object()) return;
+  auto found = work.find(e);
+  if (found == work.end() || !found->is_object() || written(writes, e + ".outsideChart")) return;
+  Value* element = &*found;
+  if (const Value* out = plv_json::find(*element, "outsideChart"); out && out->is_boolean() && out->get<bool>())
+    return;
+  const bool place_written = written(writes, e + ".slideLeft") || written(writes, e + ".slideTop");
+  const Value* position = plv_json::find(*element, "position");
+  const bool free = position && position->is_string() && position->get_ref<const std::string&>() == "free";
+  if (!free && !(place_written && !written(writes, e + ".position"))) return;
+  const double x = number_or_zero(plv_json::find(*element, "x"));
+  const double y = number_or_zero(plv_json::find(*element, "y"));
+  if (place_written) {
+    if (!is_number(plv_json::find(*element, "slideLeft")) || !is_number(plv_json::find(*element, "slideTop"))) {
+      auto frame = solved_frame(work, cx);
+      if (!frame) return;
+      auto point = plv_pptx_ui::legend_anchor::slide_point(*frame, x, y, anchor_left, anchor_top);
+      if (!is_number(plv_json::find(*element, "slideLeft"))) (*element)["slideLeft"] = point.first;
+      if (!is_number(plv_json::find(*element, "slideTop"))) (*element)["slideTop"] = point.second;
+    }
+    (*element)["position"] = "free";
+    (*element)["outsideChart"] = true;
+    return;
+  }
+  if (!written(writes, e + ".x") && !written(writes, e + ".y")) return;
+  auto frame = solved_frame(work, cx);
+  if (!frame) return;
+  const double px = frame->left + x * frame->right;
+  const double py = frame->top + y * frame->bottom;
+  if (px > frame->width || py > frame->height || px < 0 || py < 0) {
+    auto point = plv_pptx_ui::legend_anchor::slide_point(*frame, x, y, anchor_left, anchor_top);
+    (*element)["outsideChart"] = true;
+    (*element)["slideLeft"] = point.first;
+    (*element)["slideTop"] = point.second;
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> Chart::set_values(const std::vector<std::pair<std::string, Value>>& writes, const Cx& cx) {
+  Value work = document;
+  for (const auto& [path, value] : writes) {
+    if (plv_pptx_engine::chart::get_path(work, path)) {
+      if (auto err = plv_pptx_engine::chart::set_path(work, path, value)) return *err;
+    } else if (auto err = plv_pptx_engine::schema::put_path(work, path, value)) {
+      return err->message;
+    }
+  }
+  for (const char* key : {"legend", "sizeKey"}) outside_follow_up(work, writes, key, anchor_left, anchor_top, cx);
+  return replace_document(std::move(work), cx);
+}
+
+std::optional<std::string> Chart::set_value(std::string_view path, Value value, const Cx& cx) {
+  return set_values({{std::string(path), std::move(value)}}, cx);
+}
+
+}  // namespace plv_pptx_mac_helper::chart
