@@ -92,7 +92,7 @@ TEST(RequestTable, WordsAndFieldErrors) {
       {"new\t960\t540\tnoSuchKind", {"bad_request", "no chart type noSuchKind"}},
       {"measure\tArial\t12\t0\tx", {"measure", "no measurer (--no-fonts)"}},
       {"toolbar\ta\tb\tc", {"bad_request", "toolbar needs the chart menus and toolbars, which this helper does not have yet"}},
-      {"labeltext\ta\tb\tx\t1\tt", {"bad_request", "labeltext needs the chart menus and toolbars, which this helper does not have yet"}},
+      {"labeltext\ta\tb\tx\t1\tt", {"bad_request", "argument 3 of labeltext is not a number"}},
       {"tcfind\t1\t2\t/etc/passwd", {"bad_request", "tcfind needs the conversion of the other add-in's charts, which this helper does not have yet"}},
   };
   for (const auto& [line, want] : cases) EXPECT_EQ(f.err(line), want) << line;

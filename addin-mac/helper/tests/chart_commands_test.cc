@@ -1,0 +1,341 @@
+// The chart session's commands and path writes, and the "labeltext" request
+// through the real program and over a real socket.
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "plv_pptx_engine/document.h"
+#include "plv_pptx_mac_helper/chart_session.h"
+#include "plv_pptx_mac_helper/guard.h"
+#include "plv_pptx_mac_helper/main_loop.h"
+#include "plv_pptx_mac_helper/protocol.h"
+#include "plv_pptx_mac_helper/socket_server.h"
+#include "plv_pptx_ui_model/menus/chart_writes.h"
+#include "plv_pptx_ui_model/path.h"
+#include "plv_pptx_ui_model/settings.h"
+
+namespace chart_commands_test {
+
+namespace fs = std::filesystem;
+namespace h = plv_pptx_mac_helper;
+namespace cw = plv_pptx_ui_model::menus::chart_writes;
+using h::chart::Chart;
+using plv_json::Value;
+using plv_pptx_ui_model::commands::Command;
+
+const h::chart::Cx& cx() {
+  static const h::chart::Cx context{plv_pptx_engine::document::default_measurements(), nullptr};
+  return context;
+}
+
+Chart chart_of(Value document) {
+  auto made = Chart::at(std::move(document), cx(), 10, 20);
+  if (auto* e = std::get_if<std::string>(&made)) ADD_FAILURE() << *e;
+  return std::get<Chart>(std::move(made));
+}
+
+Chart default_chart() { return chart_of(plv_pptx_engine::document::default_document()); }
+
+const Value* at(const Chart& c, std::string_view path) { return plv_pptx_ui_model::path::get(c.document, path); }
+
+TEST(ChartCommands, RefusedCompositeRunsNothingAndListsEveryViolation) {
+  Chart chart = default_chart();
+  const Value before = chart.document;
+  const std::string committed = chart.committed;
+  std::vector<Command> parts;
+  parts.push_back(Command::set_property("title.fontSize", 60));
+  parts.push_back(Command::set_property("legend.colors.2", "red"));
+  parts.push_back(Command::set_property("subtitle.fontSize", 70));
+  auto result = chart.execute(Command::composite(std::move(parts)));
+  const auto* violations = std::get_if<std::vector<plv_pptx_ui_model::settings::Violation>>(&result);
+  ASSERT_TRUE(violations);
+  ASSERT_EQ(violations->size(), 3u);
+  EXPECT_EQ((*violations)[0].path, "title.fontSize");
+  EXPECT_EQ((*violations)[1].message, "Color palette: \"red\" is not a six-digit hex color.");
+  EXPECT_EQ((*violations)[2].path, "subtitle.fontSize");
+
+  std::vector<Command> again;
+  again.push_back(Command::set_property("title.fontSize", 60));
+  again.push_back(Command::set_property("legend.colors.2", "red"));
+  auto text = chart.apply_command(Command::composite(std::move(again)), cx());
+  ASSERT_TRUE(std::holds_alternative<std::string>(text));
+  EXPECT_EQ(std::get<std::string>(text).rfind("[Violation { setting_id: \"", 0), 0u) << std::get<std::string>(text);
+  EXPECT_NE(std::get<std::string>(text).find("code: OutOfRange"), std::string::npos);
+  auto run = chart.run_command(Command::set_property("legend.colors.2", "red"), cx());
+  ASSERT_TRUE(run);
+  EXPECT_EQ(*run, "legend.colors.2: Color palette: \"red\" is not a six-digit hex color.");
+  EXPECT_TRUE(plv_json::equal(chart.document, before));
+  EXPECT_EQ(chart.committed, committed);
+}
+
+TEST(ChartCommands, CommandRuleReportsChangedAndUnchanged) {
+  Chart chart = default_chart();
+  auto changed = chart.apply_command(Command::set_property("title.text", "Sales"), cx());
+  ASSERT_TRUE(std::holds_alternative<bool>(changed));
+  EXPECT_TRUE(std::get<bool>(changed));
+  EXPECT_EQ(plv_json::dump(*at(chart, "title.text")), "\"Sales\"");
+  EXPECT_NE(chart.committed.find("Sales"), std::string::npos);
+  auto same = chart.apply_command(Command::set_property("title.text", "Sales"), cx());
+  ASSERT_TRUE(std::holds_alternative<bool>(same));
+  EXPECT_FALSE(std::get<bool>(same));
+}
+
+TEST(ChartCommands, LabelTextStoresTextAndLeadsTheLabelParts) {
+  auto made = plv_pptx_engine::document::new_document("clusteredBar");
+  ASSERT_TRUE(made);
+  Chart chart = chart_of(*made);
+  auto changed = chart.label_text(0, 0, "Revenue", cx());
+  ASSERT_TRUE(std::holds_alternative<bool>(changed)) << std::get<std::string>(changed);
+  EXPECT_TRUE(std::get<bool>(changed));
+  EXPECT_EQ(plv_json::dump(*at(chart, "bar.series.0.overrides.0.dataLabel.textLabel")), "\"Revenue\"");
+  const Value* parts = at(chart, "annotations.dataLabels.labelParts");
+  ASSERT_TRUE(parts && parts->is_array() && !parts->empty());
+  EXPECT_EQ(plv_json::dump((*parts)[0]), "\"text\"");
+  // An index past the chart's own data changes nothing.
+  const Value before = chart.document;
+  auto far = chart.label_text(4294967295u, 4294967295u, "x", cx());
+  ASSERT_TRUE(std::holds_alternative<bool>(far));
+  EXPECT_FALSE(std::get<bool>(far));
+  EXPECT_TRUE(plv_json::equal(chart.document, before));
+}
+
+TEST(ChartCommands, SetValuesPlacesLegendsOutsideTheChart) {
+  Value doc = plv_pptx_engine::document::default_document();
+  doc["legend"]["position"] = "top";
+  Chart chart = chart_of(doc);
+  ASSERT_FALSE(chart.set_value("legend.slideLeft", 400.0, cx()));
+  EXPECT_EQ(plv_json::dump(*at(chart, "legend.position")), "\"free\"");
+  EXPECT_EQ(plv_json::dump(*at(chart, "legend.outsideChart")), "true");
+  const Value* top = at(chart, "legend.slideTop");
+  ASSERT_TRUE(top && top->is_number());
+
+  // Writing "outsideChart" itself switches the follow-up off for the call.
+  Chart other = chart_of(doc);
+  ASSERT_FALSE(other.set_values({{"legend.slideLeft", 400.0}, {"legend.outsideChart", false}}, cx()));
+  EXPECT_EQ(plv_json::dump(*at(other, "legend.position")), "\"top\"");
+
+  // A free legend moved past the canvas keeps its slide place.
+  Value free_doc = plv_pptx_engine::document::default_document();
+  free_doc["legend"]["position"] = "free";
+  Chart moved = chart_of(free_doc);
+  ASSERT_FALSE(moved.set_value("legend.x", -100.0, cx()));
+  ASSERT_TRUE(at(moved, "legend.outsideChart"));
+  EXPECT_EQ(plv_json::dump(*at(moved, "legend.outsideChart")), "true");
+  ASSERT_TRUE(at(moved, "legend.slideLeft") && at(moved, "legend.slideLeft")->is_number());
+  Chart inside = chart_of(free_doc);
+  ASSERT_FALSE(inside.set_value("legend.x", 0.5, cx()));
+  EXPECT_FALSE(at(inside, "legend.outsideChart") && at(inside, "legend.outsideChart")->is_boolean() &&
+               at(inside, "legend.outsideChart")->get<bool>());
+}
+
+TEST(ChartCommands, FailingWriteAppliesNothing) {
+  Chart chart = default_chart();
+  const Value before = chart.document;
+  auto err = chart.set_values({{"title.text", "A"}, {"no such member", 1}}, cx());
+  ASSERT_TRUE(err);
+  EXPECT_FALSE(err->empty());
+  EXPECT_TRUE(plv_json::equal(chart.document, before));
+}
+
+// Every kind but "combo", on every sample chart: the change runs and the
+// chart lays out, or the engine's text comes back and the chart stays.
+TEST(ChartCommands, ChartTypeChangesOnEveryExample) {
+  const fs::path examples =
+      fs::absolute(PLV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() / "examples";
+  const char* const kinds[] = {"barMekko", "bubble", "clusteredBar", "donut", "line", "mekko", "pie",
+                               "scatter", "stackedArea", "stackedArea100", "stackedBar", "stackedBar100",
+                               "waterfall"};
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(examples)) {
+    if (entry.path().extension() != ".json") continue;
+    std::ifstream in(entry.path());
+    std::stringstream text;
+    text << in.rdbuf();
+    auto parsed = plv_json::parse(text.str());
+    ASSERT_TRUE(std::holds_alternative<Value>(parsed)) << entry.path();
+    ++files;
+    for (const char* kind : kinds) {
+      Chart chart = chart_of(std::get<Value>(parsed));
+      auto command = cw::chart_type(chart.document, kind);
+      if (!command) {
+        EXPECT_EQ(plv_json::dump(*at(chart, "chartType")), std::string("\"") + kind + "\"");
+        continue;
+      }
+      const Value before = chart.document;
+      auto err = chart.run_command(std::move(*command), cx());
+      if (err) {
+        EXPECT_FALSE(err->empty()) << entry.path() << " " << kind;
+        EXPECT_TRUE(plv_json::equal(chart.document, before)) << entry.path() << " " << kind;
+      } else {
+        EXPECT_EQ(plv_json::dump(*at(chart, "chartType")), std::string("\"") + kind + "\"")
+            << entry.path() << " " << kind;
+        EXPECT_FALSE(chart.scene.elements.empty()) << entry.path() << " " << kind;
+      }
+    }
+  }
+  EXPECT_GT(files, 10);
+}
+
+// The "J" answer of a get request among the lines of an answer.
+std::string j_line(const std::string& text) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("J\t", 0) == 0) return line.substr(2);
+  return "<none>";
+}
+
+std::string field_line(const std::string& text, char tag) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.size() > 2 && line[0] == tag && line[1] == '\t') return line.substr(2);
+  return {};
+}
+
+TEST(LabelTextRequest, ThroughTheProgram) {
+  const std::string cmd = std::string(PLV_HELPER_EXE) +
+                          " --no-fonts --once $'new\\t960\\t540\\tclusteredBar'"
+                          " $'labeltext\\t{I}\\t{V}\\t0\\t0\\tRevenue'"
+                          " $'get\\t{I}\\t{V}\\tbar.series.0.overrides.0.dataLabel.textLabel'"
+                          " $'get\\t{I}\\t{V}\\tannotations.dataLabels.labelParts.0'"
+                          " $'labeltext\\t{I}\\t{V}\\t4294967295\\t4294967295\\tx' 2>/dev/null";
+  FILE* p = ::popen(("bash -c \"" + cmd + "\"").c_str(), "r");
+  ASSERT_TRUE(p);
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  ASSERT_EQ(::pclose(p), 0);
+  // The first label text is a chart write (a difference after "new").
+  EXPECT_NE(out.find("M\tdiff"), std::string::npos) << out.substr(0, 400);
+  std::istringstream in(out);
+  std::vector<std::string> js;
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("J\t", 0) == 0) js.push_back(line.substr(2));
+  EXPECT_EQ(js, (std::vector<std::string>{"\"Revenue\"", "\"text\""}));
+  // The far label changes nothing: "N" and geometry lines.
+  EXPECT_NE(out.find("\nN\n"), std::string::npos);
+}
+
+class SocketTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("plv-labeltext-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    path = (dir / "helper.sock").string();
+    auto bound = h::server::listen_at(path);
+    ASSERT_TRUE(std::holds_alternative<int>(bound)) << std::get<std::string>(bound);
+    listener = std::get<int>(bound);
+    queue = std::make_shared<h::server::RequestQueue>();
+    push = std::make_shared<h::Push>();
+    h::server::start_accepting(listener, queue, 1 << 20, push);
+    loop = std::thread([this] {
+      h::protocol::Helper helper(cx(), [] { return std::string("chart-1"); });
+      h::guard::Guard guard;
+      h::LoopConfig config;
+      config.push = push;
+      h::main_loop(guard, helper, *queue, config);
+    });
+  }
+  void TearDown() override {
+    queue->close();
+    loop.join();
+    ::shutdown(listener, SHUT_RDWR);
+    ::close(listener);
+    fs::remove_all(dir);
+  }
+  std::string ask(int fd, const std::string& line) {
+    std::string s = line + "\n";
+    for (std::size_t off = 0; off < s.size();) {
+      ssize_t n = ::send(fd, s.data() + off, s.size() - off, MSG_NOSIGNAL);
+      if (n <= 0) return "<send failed>";
+      off += static_cast<std::size_t>(n);
+    }
+    std::string len;
+    for (char c; ::recv(fd, &c, 1, 0) == 1 && c != '\n';) len += c;
+    if (len.empty()) return "<closed>";
+    std::string body(std::stoul(len), '\0');
+    for (std::size_t got = 0; got < body.size();) {
+      ssize_t n = ::recv(fd, body.data() + got, body.size() - got, 0);
+      if (n <= 0) return "<closed>";
+      got += static_cast<std::size_t>(n);
+    }
+    return body;
+  }
+
+  fs::path dir;
+  std::string path;
+  int listener = -1;
+  std::shared_ptr<h::server::RequestQueue> queue;
+  std::shared_ptr<h::Push> push;
+  std::thread loop;
+};
+
+TEST_F(SocketTest, LabelTextOverTheSocket) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, path.c_str());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const std::string made = ask(fd, "new\t960\t540\tclusteredBar");
+  const std::string id = field_line(made, 'I');
+  std::string version = field_line(made, 'V');
+  ASSERT_FALSE(id.empty()) << made.substr(0, 200);
+  const std::string wrote = ask(fd, "labeltext\t" + id + "\t" + version + "\t0\t0\tQ1\t2024");
+  EXPECT_NE(wrote.find("M\tdiff"), std::string::npos) << wrote.substr(0, 300);
+  version = field_line(wrote, 'V');
+  EXPECT_EQ(j_line(ask(fd, "get\t" + id + "\t" + version + "\tbar.series.0.overrides.0.dataLabel.textLabel")),
+            "\"Q1 2024\"");
+  // Far indices: answered at once with "N"; the document keeps its size.
+  const std::string before = j_line(ask(fd, "get\t" + id + "\t" + version + "\tbar"));
+  const std::string far = ask(fd, "labeltext\t" + id + "\t" + version + "\t4294967295\t4294967295\tx");
+  EXPECT_EQ(far.rfind("N\n", 0), 0u) << far.substr(0, 200);
+  EXPECT_EQ(j_line(ask(fd, "get\t" + id + "\t" + version + "\tbar")), before);
+  EXPECT_EQ(ask(fd, "labeltext\t" + id + "\t" + version + "\tx\t0\tt"),
+            "E\tbad_request\targument 3 of labeltext is not a number\n");
+  EXPECT_EQ(ask(fd, "labeltext\tnope\tv\t0\t0\tt").rfind("E\tstale\t", 0), 0u);
+  ::close(fd);
+}
+
+TEST(ServerStartUp, PrintsTheSettingsLine) {
+  const fs::path dir = fs::temp_directory_path() / ("plv-settings-line-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string err = (dir / "err.txt").string();
+  const pid_t helper = ::fork();
+  if (helper == 0) {
+    std::freopen(err.c_str(), "w", stderr);
+    const std::string sock = (dir / "helper.sock").string();
+    ::execl(PLV_HELPER_EXE, PLV_HELPER_EXE, "--no-fonts", sock.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  const std::string expected = plv_pptx_ui_model::settings::startup_line() + "\n";
+  const std::string_view text = plv_pptx_ui_model::settings::SETTINGS_JSON;
+  EXPECT_EQ(expected, "settings: plv_pptx_ui_model::settings::SETTINGS_JSON " + std::to_string(text.size()) +
+                          " bytes fnv1a64 " + h::chart::fnv1a64_hex(text) + "\n");
+  std::string log;
+  for (int i = 0; i < 800 && log.find(expected) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    std::ifstream in(err);
+    std::stringstream s;
+    s << in.rdbuf();
+    log = s.str();
+  }
+  ::kill(helper, SIGKILL);
+  int status = 0;
+  ::waitpid(helper, &status, 0);
+  fs::remove_all(dir);
+  EXPECT_NE(log.find(expected), std::string::npos) << log;
+  EXPECT_LT(log.find("listening on"), log.find(expected)) << log;
+}
+
+}  // namespace chart_commands_test
