@@ -173,7 +173,13 @@ TEST(ChartCommands, ChartTypeChangesOnEveryExample) {
         continue;
       }
       const Value before = chart.document;
-      auto err = chart.run_command(std::move(*command), cx());
+      // The house-style settings allow every chart-type change of a sample.
+      auto executed = chart.execute(std::move(*command));
+      ASSERT_TRUE(std::holds_alternative<Value>(executed))
+          << entry.path() << " " << kind << " "
+          << plv_pptx_ui_model::settings::debug_text(
+                 std::get<std::vector<plv_pptx_ui_model::settings::Violation>>(executed));
+      auto err = chart.replace_document(std::get<Value>(std::move(executed)), cx());
       if (err) {
         EXPECT_FALSE(err->empty()) << entry.path() << " " << kind;
         EXPECT_TRUE(plv_json::equal(chart.document, before)) << entry.path() << " " << kind;

@@ -150,3 +150,33 @@ TEST(Checks, DebugText) {
 }
 
 }  // namespace checks_test
+
+namespace checks_test_containers {
+
+using plv_json::Value;
+using namespace plv_pptx_ui_model::settings;
+
+// A write of a whole container checks the bound values inside it, but only
+// those that differ from the document it is written into.
+TEST(CheckWritesOn, WholeContainersAreCheckedInsideAgainstTheDocument) {
+  const Value legend = plv_json::must_parse(R"({"colors":["#112233","red"],"visible":true})");
+  const Value empty = Value::object();
+  auto found = check_writes_on({{"legend", legend}}, std::nullopt, Surface::Ui, empty);
+  ASSERT_EQ(found.size(), 1u) << debug_text(found);
+  EXPECT_EQ(found[0].path.rfind("legend.colors", 0), 0u) << found[0].path;
+  EXPECT_EQ(found[0].message.rfind("Color palette: ", 0), 0u) << found[0].message;
+  // The literal check of the same write looks for a member named "*".
+  EXPECT_TRUE(check_writes({{"legend", legend}}, std::nullopt, Surface::Ui).empty());
+  // The document already holds the same colours: an old document blocks nothing.
+  const Value current = plv_json::must_parse(R"({"legend":{"colors":["#112233","red"]}})");
+  EXPECT_TRUE(check_writes_on({{"legend", legend}}, std::nullopt, Surface::Ui, current).empty());
+  // Wildcard sides inside a written "axes" object.
+  const Value axes = plv_json::must_parse(R"({"left":{"tickMarks":{"visible":"yes"}},"bottom":{}})");
+  auto sides = check_writes_on({{"axes", axes}}, std::nullopt, Surface::Ui, empty);
+  ASSERT_FALSE(sides.empty());
+  EXPECT_EQ(sides[0].path, "axes.left.tickMarks.visible");
+  // A direct write is checked as before, whatever the document holds.
+  EXPECT_EQ(check_writes_on({{"legend.colors.2", "red"}}, std::nullopt, Surface::Ui, current).size(), 1u);
+}
+
+}  // namespace checks_test_containers

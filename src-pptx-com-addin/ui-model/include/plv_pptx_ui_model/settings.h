@@ -134,6 +134,12 @@ std::vector<Violation> check_write(const Write& write, const std::optional<std::
                                    Surface surface);
 std::vector<Violation> check_writes(const std::vector<Write>& writes,
                                     const std::optional<std::string>& chart_type, Surface surface);
+// As check_writes, for writes into the document `current`: a write of a
+// whole container also checks the bound values inside it ("*" matching any
+// member), each only when it differs from what `current` holds there.
+std::vector<Violation> check_writes_on(const std::vector<Write>& writes,
+                                       const std::optional<std::string>& chart_type, Surface surface,
+                                       const plv_json::Value& current);
 std::vector<Violation> check_number_format(const plv_json::Value* prefix,
                                            const plv_json::Value* postfix,
                                            const plv_json::Value* decimals, Surface surface);

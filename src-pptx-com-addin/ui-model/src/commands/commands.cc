@@ -248,7 +248,7 @@ std::optional<std::vector<settings::Violation>> CommandManager::execute(Command 
     std::optional<std::string> chart_type;
     if (const Value* t = plv_json::find(doc, "chartType"); t && t->is_string())
       chart_type = t->get<std::string>();
-    auto violations = settings::check_writes(command.writes, chart_type, settings::Surface::Ui);
+    auto violations = settings::check_writes_on(command.writes, chart_type, settings::Surface::Ui, doc);
     if (!violations.empty()) return violations;
   }
   command.execute(doc, host);

@@ -319,8 +319,34 @@ Outcome validate_setting(const SettingDef& s, const Value& value, bool strict, S
   return out;
 }
 
-std::vector<Violation> check_write(const Write& write, const std::optional<std::string>& chart_type,
-                                   Surface surface) {
+namespace {
+
+// Every value inside `value` that the rest of a binding's segments names,
+// "*" standing for any member or element, with its full dotted path.
+void collect(const Value& value, const std::vector<std::string>& segments, std::size_t i, const std::string& at,
+             std::vector<std::pair<std::string, const Value*>>& out) {
+  if (i == segments.size()) {
+    out.emplace_back(at, &value);
+    return;
+  }
+  const std::string& part = segments[i];
+  if (value.is_object()) {
+    if (part == "*") {
+      for (const auto& item : value.items()) collect(item.value(), segments, i + 1, at + "." + item.key(), out);
+    } else if (const Value* member = plv_json::find(value, part)) {
+      collect(*member, segments, i + 1, at + "." + part, out);
+    }
+  } else if (value.is_array()) {
+    if (part == "*") {
+      for (std::size_t k = 0; k < value.size(); ++k) collect(value[k], segments, i + 1, at + "." + std::to_string(k), out);
+    } else if (auto index = path::parse_index(part); index && *index < value.size()) {
+      collect(value[static_cast<std::size_t>(*index)], segments, i + 1, at + "." + part, out);
+    }
+  }
+}
+
+std::vector<Violation> check_one(const Write& write, const std::optional<std::string>& chart_type,
+                                 Surface surface, const Value* current) {
   const Registry& reg = Registry::embedded();
   bool strict = strict_surface(surface);
   std::vector<std::string_view> parts = path::split(write.path);
@@ -337,12 +363,45 @@ std::vector<Violation> check_write(const Write& write, const std::optional<std::
     for (std::size_t i = 0; i < parts.size() && match; ++i)
       match = part_matches(b.segments[i], parts[i]);
     if (!match) continue;
-    const Value* checked = parts.size() == b.segments.size()
-                               ? &write.value
-                               : follow(write.value, b.segments, parts.size());
-    if (!checked) continue;
-    Outcome o = validate_setting(s, *checked, strict, b.shape);
-    if (o.kind == Outcome::Kind::Refused) out.push_back({s.id, write.path, *o.code, o.message});
+    if (parts.size() == b.segments.size()) {
+      Outcome o = validate_setting(s, write.value, strict, b.shape);
+      if (o.kind == Outcome::Kind::Refused) out.push_back({s.id, write.path, *o.code, o.message});
+      continue;
+    }
+    if (!current) {
+      const Value* checked = follow(write.value, b.segments, parts.size());
+      if (!checked) continue;
+      Outcome o = validate_setting(s, *checked, strict, b.shape);
+      if (o.kind == Outcome::Kind::Refused) out.push_back({s.id, write.path, *o.code, o.message});
+      continue;
+    }
+    // A whole container written: every bound value inside it is checked,
+    // unless the document already holds that very value.
+    std::vector<std::pair<std::string, const Value*>> found;
+    collect(write.value, b.segments, parts.size(), write.path, found);
+    for (const auto& [at, value] : found) {
+      const Value* old = path::get(*current, at);
+      if (old && plv_json::equal(*old, *value)) continue;
+      Outcome o = validate_setting(s, *value, strict, b.shape);
+      if (o.kind == Outcome::Kind::Refused) out.push_back({s.id, at, *o.code, o.message});
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Violation> check_write(const Write& write, const std::optional<std::string>& chart_type,
+                                   Surface surface) {
+  return check_one(write, chart_type, surface, nullptr);
+}
+
+std::vector<Violation> check_writes_on(const std::vector<Write>& writes, const std::optional<std::string>& chart_type,
+                                       Surface surface, const Value& current) {
+  std::vector<Violation> out;
+  for (const Write& w : writes) {
+    std::vector<Violation> v = check_one(w, chart_type, surface, &current);
+    out.insert(out.end(), std::make_move_iterator(v.begin()), std::make_move_iterator(v.end()));
   }
   return out;
 }
