@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "plv_pptx_chartops/chartops.h"
@@ -17,10 +18,11 @@
 #include "plv_pptx_engine/document.h"
 #include "plv_pptx_mac_helper/answer.h"
 #include "plv_pptx_mac_helper/boot/starters.h"
-#include "plv_pptx_ui_model/settings.h"
+#include "plv_pptx_mac_helper/boot/watcher.h"
 #include "plv_pptx_mac_helper/coretext.h"
 #include "plv_pptx_mac_helper/exit_watch.h"
 #include "plv_pptx_mac_helper/guard.h"
+#include "plv_pptx_mac_helper/mac_platform.h"
 #include "plv_pptx_mac_helper/main_loop.h"
 #include "plv_pptx_mac_helper/parity.h"
 #include "plv_pptx_mac_helper/protocol.h"
@@ -28,6 +30,8 @@
 #include "plv_pptx_mac_helper/ribbon.h"
 #include "plv_pptx_mac_helper/socket_server.h"
 #include "plv_pptx_mac_helper/vba_frame.h"
+#include "plv_pptx_ui/platform.h"
+#include "plv_pptx_ui_model/settings.h"
 
 namespace plv_pptx_mac_helper {
 namespace {
@@ -118,6 +122,8 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   }
   const bool fonts = std::find(args.begin(), args.end(), "--no-fonts") == args.end();
   args.erase(std::remove(args.begin(), args.end(), "--no-fonts"), args.end());
+  mac_platform::FONTS.store(fonts);
+  plv_pptx_ui::platform::install(std::make_unique<mac_platform::Mac>());
 
   const auto t0 = std::chrono::steady_clock::now();
   std::unique_ptr<coretext::CoreText> measurer;
@@ -167,9 +173,13 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   helper.set_state_dir(state);
   auto queue = std::make_shared<server::RequestQueue>();
   auto push = std::make_shared<Push>();
+  std::optional<std::int32_t> powerpoint;
+  if (const char* exit_with = std::getenv("PLV_EXIT_WITH")) powerpoint = exit_watch::parse_pid(exit_with);
   // The helper serves one PowerPoint process and must not outlive it.
-  if (const char* exit_with = std::getenv("PLV_EXIT_WITH")) {
-    if (auto pid = exit_watch::parse_pid(exit_with)) exit_watch::start(*pid, err, [] { std::_Exit(0); });
+  switch (boot::watcher(boot::facts(), powerpoint)) {
+    case boot::Watcher::Exit: exit_watch::start(*powerpoint, err, [] { std::_Exit(0); }); break;
+    case boot::Watcher::Update: err << "update watcher: not available in this build\n"; break;
+    case boot::Watcher::None: break;
   }
   server::start_accepting(std::get<int>(bound), queue, server::kMaxLine, push);
   LoopConfig config;

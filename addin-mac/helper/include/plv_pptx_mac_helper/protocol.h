@@ -16,6 +16,7 @@
 
 #include "plv_pptx_engine/document_measurements.h"
 #include "plv_pptx_engine/text_measure.h"
+#include "plv_pptx_ui/selection_rule.h"
 
 namespace plv_pptx_mac_helper {
 
@@ -33,6 +34,10 @@ struct Cx {
 };
 struct Chart;
 }  // namespace chart
+
+namespace overlay {
+class Session;
+}  // namespace overlay
 
 namespace auth {
 // The account session as the dispatcher sees it. Sign-in itself lives with
@@ -115,6 +120,7 @@ struct Shown {
   bool active = false;
   double active_ms = 0;
   int last_kind = -1;                  // the selection kind last followed
+  plv_pptx_ui::selection_rule::Native last_native;  // as classified
   std::vector<std::string> last_ids;
   std::vector<std::string> selected_ids() const;
 };
@@ -141,6 +147,13 @@ class Helper {
   Handled handle(std::string_view line);
   // The pending resync, run before every request and once per loop pass.
   void settle();
+  // The step right after an overlay event: the session's requests applied to
+  // the held charts, the overlay brought in line, and the chart writes, paint
+  // lines and card appended to `answer`.
+  std::optional<Error> settle_overlay(overlay::Session& session, std::string& answer);
+  // The one status line that sums up the overlay for the bridge; `session`
+  // may be null (no interaction state: absent forms).
+  void status(const overlay::Session* session, std::string& answer) const;
 
   const chart::Cx& cx() const { return cx_; }
   std::string new_id() { return (*ids_)(); }

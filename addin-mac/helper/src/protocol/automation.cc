@@ -8,6 +8,7 @@
 #include "plv_pptx_engine/values_scale_link.h"
 #include "plv_pptx_mac_helper/ops.h"
 #include "plv_pptx_ui/overlay_geom.h"
+#include "plv_pptx_ui/overlay_spacing.h"
 #include "state.h"
 
 namespace plv_pptx_mac_helper::protocol {
@@ -242,6 +243,41 @@ Value place_chart(Ctx& c, const Value& args, std::string& answer) {
   return out;
 }
 
+Value reset_spacing(Ctx& c, const Value& args, std::string& answer) {
+  const std::string id = ref_id(member(args, "chart_ref"));
+  const Value* charts = member(args, "charts");
+  const Value entry = charts && charts->is_array() && !charts->empty() ? (*charts)[0] : Value();
+  Value out;
+  if (auto err = load_from_slide(c.state.charts, c.cx, id, entry)) {
+    out = error_result("document", *err);
+  } else if (id.empty() || !c.state.charts.count(id)) {
+    out = not_found();
+  } else {
+    chart::Chart& chart = c.state.charts.at(id);
+    const auto writes = plv_pptx_ui::overlay_spacing::reset_writes(chart.document);
+    if (writes.empty()) {
+      out = Value::object();
+      out["changed"] = Value(false);
+      out["chart_ref"] = Value(chart_ref(id));
+      out["ok"] = Value(true);
+    } else if (auto err = set_values(chart, writes, c.cx)) {
+      out = error_result("engine", *err);
+    } else {
+      chart.write_shapes(answer, false, std::nullopt, c.cx);
+      Value paths = Value::array();
+      for (const auto& w : writes) paths.push_back(Value(w.first));
+      out = Value::object();
+      out["changed"] = Value(true);
+      out["chart_ref"] = Value(chart_ref(id));
+      out["ok"] = Value(true);
+      out["paths"] = std::move(paths);
+      out["version"] = Value(chart.committed_hash);
+    }
+  }
+  resync(c, id, Resync::Kind::Frame);
+  return out;
+}
+
 Value copy_charts(Ctx& c, const Value& args, std::string& answer) {
   const double dx = number_or_zero(args, "dx"), dy = number_or_zero(args, "dy");
   const Value* charts = member(args, "charts");
@@ -467,10 +503,7 @@ Handled automation(Ctx& c, const Request& r) {
   } else if (name == "GetChartElements") {
     result = get_chart_elements(c, args);
   } else if (name == "ResetSpacing") {
-    // The spacing model that finds a chart's manual spacing is not built yet.
-    resync(c, ref_id(member(args, "chart_ref")), Resync::Kind::Frame);
-    result = error_result("engine", "ResetSpacing needs the overlay's spacing model, which this helper does not "
-                                    "have yet");
+    result = reset_spacing(c, args, answer);
   } else {
     result = error_result("unknown_operation", std::string(name) + " is not on the Mac yet");
   }

@@ -1,5 +1,7 @@
 // Requests on one held chart: redraw, value reads and writes, a new chart,
 // the legend shift and the list of chart kinds.
+#include <algorithm>
+
 #include "plv_json/json.h"
 #include "plv_pptx_engine/chart.h"
 #include "plv_pptx_engine/document.h"
@@ -8,6 +10,7 @@
 #include "plv_pptx_mac_helper/ribbon.h"
 #include "plv_pptx_ui/enabled.h"
 #include "plv_pptx_ui/legend_anchor.h"
+#include "plv_pptx_mac_helper/mac_platform.h"
 #include "state.h"
 
 namespace plv_pptx_mac_helper::protocol {
@@ -174,6 +177,9 @@ Handled contrast(Ctx& c, const Request& r) {
     }
   }
   c.helper.set_high_contrast(next);
+  std::optional<plv_pptx_ui::platform::Contrast> colours;
+  if (next.on) std::copy(std::begin(next.colours), std::end(next.colours), colours.emplace().begin());
+  mac_platform::store_contrast(colours);
   return std::string("N\n");
 }
 

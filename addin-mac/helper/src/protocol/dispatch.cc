@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "plv_pptx_mac_helper/mac_platform.h"
 #include "state.h"
 
 namespace plv_pptx_mac_helper {
@@ -80,6 +81,16 @@ const Word* find_word(std::string_view w) {
     if (entry.word.size() == w.size() && entry.word == w) return &entry;
   }
   return nullptr;
+}
+
+// Pointer and key requests carry the held modifiers; the platform reports
+// the last ones to the overlay model whatever the request then does.
+void store_modifiers(const Request& r) {
+  const std::string_view w = r.word();
+  const bool pointer = w == "om" || w == "od" || w == "ou" || w == "or" || w == "ox";
+  const std::size_t at = pointer ? 3 : w == "ok" ? 2 : 0;
+  if (at == 0 || !r.has(at)) return;
+  if (auto v = parse_number(r.raw(at))) mac_platform::store_mods(*v);
 }
 
 bool white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -230,6 +241,7 @@ Handled Helper::handle(std::string_view line) {
   const Request r(line);
   const Word* w = find_word(r.word());
   if (!w) return Error{"bad_request", "unknown request " + std::string(r.word())};
+  store_modifiers(r);
   if (!w->absent.empty()) {
     return Error{"bad_request", std::string(r.word()) + " needs " + std::string(w->absent) +
                                     ", which this helper does not have yet"};

@@ -155,6 +155,7 @@ Handled osel(Ctx& c, const Request& r) {
     if (!same) shown.selected = *follow;
   }
   if (outcome == rule::kNothing && rule::missed(native, shown.selected)) outcome = 2;
+  shown.last_native = native;
   shown.last_kind = kind;
   shown.last_ids = ids;
   if (shown.selected.size() == 1) shown.current = shown.known.known_ids[shown.selected.front() - 1];
