@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "plv_pptx_mac_helper/chart_text.h"
@@ -85,6 +86,71 @@ Split split(std::string_view text) {
     const auto piece = text.substr(first + 1, next == std::string_view::npos ? std::string_view::npos : next - first - 1);
     if (auto r = record(piece)) out.records.push_back(std::move(*r));
     first = next;
+  }
+  return out;
+}
+
+std::vector<std::string> keys(const plv_json::Value& document) {
+  std::vector<std::string> out = {"title",          "subtitle",        "footnote",      "axisTitle-left",
+                                  "axisTitle-right", "axisTitle-bottom", "axisTitle-top"};
+  const plv_json::Value* lines = plv_json::find(document, "multilines");
+  if (!lines || !lines->is_array()) return out;
+  for (std::size_t i = 0; i < lines->size(); ++i) {
+    const auto& entry = (*lines)[i];
+    const plv_json::Value* id = entry.is_object() ? plv_json::find(entry, "id") : nullptr;
+    if (id && id->is_string()) out.push_back("textBox-" + id->get<std::string>());
+  }
+  return out;
+}
+
+namespace {
+
+bool same_ascii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Compared writes(const plv_pptx_ui::plan::TextStyle& shown, const Record& record,
+                std::optional<double> document_size) {
+  Compared out;
+  auto write = [&](std::string_view key, plv_json::Value value) { out.writes.push_back({key, std::move(value)}); };
+  if (!record.font) {
+    out.mixed.emplace_back("font");
+  } else if (!same_ascii(*record.font, shown.font)) {
+    write("fontFamily", plv_json::Value(*record.font));
+  }
+  if (!record.size) {
+    out.mixed.emplace_back("size");
+  } else if (shown.size > 0 && std::fabs(*record.size - shown.size) > 0.3 + 1e-9) {
+    // The margin keeps a difference of exactly 0.3 (12.3 against 12, which
+    // subtracts to a hair above 0.3) from counting as a change.
+    // The document's size is scaled by what PowerPoint changed, so a chart
+    // drawn smaller than its document keeps its proportions.
+    const double base = document_size.value_or(shown.size);
+    write("fontSize", plv_json::Value(std::round(*record.size * base / shown.size * 100) / 100));
+  }
+  auto flag = [&](Tri t, bool shown_flag, const char* name, std::string_view key, const char* on, const char* off) {
+    if (t == Tri::Mixed) {
+      out.mixed.emplace_back(name);
+    } else if ((t == Tri::True) != shown_flag) {
+      write(key, plv_json::Value(t == Tri::True ? on : off));
+    }
+  };
+  flag(record.bold, shown.bold, "bold", "fontWeight", "bold", "normal");
+  flag(record.italic, shown.italic, "italic", "fontStyle", "italic", "normal");
+  flag(record.underline, shown.underline, "underline", "textDecoration", "underline", "none");
+  if (!record.colour) {
+    out.mixed.emplace_back("colour");
+  } else if (*record.colour != shown.colour) {
+    const std::uint32_t c = *record.colour;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02X%02X%02X", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    write("fontColor", plv_json::Value(hex));
   }
   return out;
 }

@@ -16,6 +16,7 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_mac_helper/protocol.h"
+#include "plv_pptx_mac_helper/text_format.h"
 #include "plv_pptx_scene/scene.h"
 #include "plv_pptx_ui/legend_anchor.h"
 #include "plv_pptx_ui/plan.h"
@@ -97,6 +98,9 @@ struct Chart {
   std::optional<std::string> set_value(std::string_view path, plv_json::Value value, const Cx& cx);
   // Rescales the canvas to a new frame (left, top, width, height in points).
   std::optional<std::string> resize_to(double left, double top, double width, double height, const Cx& cx);
+  // Applies the text formats the user set in PowerPoint to the document.
+  std::variant<text_format::Learned, std::string> learn(const std::vector<text_format::Record>& records,
+                                                        const Cx& cx);
   // The range the chart has without its same-scale link.
   std::optional<Range> own_range(const Cx& cx) const;
   // After a redraw request: the written text goes back to the confirmed one

@@ -62,7 +62,7 @@ constexpr std::array<Word, 65> kWords = {{
     {"menu", kMenus}, {"osel", ""}, {"load", ""}, {"pcol", kMenus},
     // five letters
     {"hello", ""}, {"types", ""}, {"sheet", kSheet}, {"tcmap", kConvert}, {"tcbtn", kConvert},
-    {"learn", "text-format learning"}, {"wrote", ""}, {"shift", ""}, {"press", kMenus},
+    {"learn", ""}, {"wrote", ""}, {"shift", ""}, {"press", kMenus},
     // six letters
     {"forget", ""}, {"gsopen", kSheet}, {"gspoll", kSheet}, {"gsfail", kSheet}, {"redraw", ""},
     {"tcfind", kConvert}, {"xlmark", "the Excel link"},

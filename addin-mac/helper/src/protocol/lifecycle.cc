@@ -9,6 +9,7 @@
 
 #include "plv_pptx_mac_helper/text_format.h"
 #include "plv_pptx_ui/selection_rule.h"
+#include "plv_pptx_ui/text_edit.h"
 #include "state.h"
 
 namespace plv_pptx_mac_helper::protocol {
@@ -65,6 +66,32 @@ Handled forget(Ctx& c, const Request& r) {
   return std::string("ok\n");
 }
 
+// Applies text formats read back from the slide; a format PowerPoint gave
+// for only part of a text is dropped and the user is told so. Sets `changed`
+// when the document changed.
+std::optional<Error> learn_formats(chart::Chart& chart, const std::vector<text_format::Record>& records,
+                                   const chart::Cx& cx, bool* changed = nullptr) {
+  auto learned = chart.learn(records, cx);
+  if (auto* e = std::get_if<std::string>(&learned)) return Error{"engine", *e};
+  const auto& l = std::get<text_format::Learned>(learned);
+  if (!l.mixed.empty()) plv_pptx_ui::text_edit::show_notice(l.mixed.front().first, text_format::kPartialNotice);
+  if (changed) *changed = !l.changed.empty();
+  return std::nullopt;
+}
+
+Handled learn(Ctx& c, const Request& r) {
+  PLV_TRY(id, r.text(1));
+  PLV_TRY(version, r.text(2));
+  auto found = chart_at(c.state.charts, id, version);
+  if (auto* e = std::get_if<Error>(&found)) return *e;
+  chart::Chart& chart = *std::get<chart::Chart*>(found);
+  const auto split = text_format::split(r.rest(3));
+  bool changed = false;
+  if (auto e = learn_formats(chart, split.records, c.cx, &changed)) return *e;
+  if (!changed) return std::string();
+  return "V\t" + chart.committed_hash + "\nN\n";
+}
+
 Handled load(Ctx& c, const Request& r) {
   PLV_TRY(id_view, r.text(1));
   if (r.size() < 4) return Error{"bad_request", "load needs a document"};
@@ -77,12 +104,15 @@ Handled load(Ctx& c, const Request& r) {
   const auto at = c.state.loaded_at.find(id);
   const bool same = it != c.state.charts.end() && it->second.written == split.text && at != c.state.loaded_at.end() &&
                     std::fabs(at->second.first - left) < 0.01 && std::fabs(at->second.second - top) < 0.01;
-  if (!same) {
+  if (same) {
+    if (auto e = learn_formats(it->second, split.records, c.cx)) return *e;
+  } else {
     auto made = chart::Chart::load(split.text, c.cx, left, top);
     if (auto* e = std::get_if<std::string>(&made)) return Error{"document", *e};
     auto chart = std::get<chart::Chart>(std::move(made));
     chart.id = id;
     chart.written = split.text;
+    if (auto e = learn_formats(chart, split.records, c.cx)) return *e;
     c.state.charts.insert_or_assign(id, std::move(chart));
     c.state.loaded_at[id] = {left, top};
     it = c.state.charts.find(id);
@@ -355,6 +385,7 @@ Handled lifecycle_request(Ctx& c, const Request& r, bool& handled) {
   if (w == "measure") return measure(c, r);
   if (w == "forget") return forget(c, r);
   if (w == "load") return load(c, r);
+  if (w == "learn") return learn(c, r);
   if (w == "osc") return osc(c, r);
   if (w == "osa") return osa(c);
   if (w == "osel") return osel(c, r);
