@@ -6,6 +6,7 @@
 #include "plv_pptx_engine/scene_paths.h"
 #include "plv_pptx_engine/schema.h"
 #include "plv_pptx_mac_helper/chart_session.h"
+#include "plv_pptx_ui/overlay_spacing.h"
 #include "plv_pptx_ui_model/menus/chart_writes.h"
 
 namespace plv_pptx_mac_helper::chart {
@@ -114,7 +115,10 @@ void outside_follow_up(Value& work, const std::vector<std::pair<std::string, Val
 std::optional<std::string> Chart::set_values(const std::vector<std::pair<std::string, Value>>& writes, const Cx& cx) {
   Value work = document;
   for (const auto& [path, value] : writes) {
-    if (plv_pptx_engine::chart::get_path(work, path)) {
+    // Gap overrides are checked and rounded as the spacing drag stores them.
+    if (plv_pptx_ui::overlay_spacing::is_spacing_path(path)) {
+      if (auto err = plv_pptx_ui::overlay_spacing::put_spacing(work, path, value)) return *err;
+    } else if (plv_pptx_engine::chart::get_path(work, path)) {
       if (auto err = plv_pptx_engine::chart::set_path(work, path, value)) return *err;
     } else if (auto err = plv_pptx_engine::schema::put_path(work, path, value)) {
       return err->message;

@@ -93,7 +93,8 @@ TEST(RequestTable, WordsAndFieldErrors) {
       {"measure\tArial\t12\t0\tx", {"measure", "no measurer (--no-fonts)"}},
       {"toolbar\ta\tb\tc", {"bad_request", "toolbar needs the chart menus and toolbars, which this helper does not have yet"}},
       {"labeltext\ta\tb\tx\t1\tt", {"bad_request", "argument 3 of labeltext is not a number"}},
-      {"tcfind\t1\t2\t/etc/passwd", {"bad_request", "tcfind needs the conversion of the other add-in's charts, which this helper does not have yet"}},
+      {"tcfind\t1\t2\t/etc/passwd", {"save_copy", "could not read the presentation to convert the chart: the add-in's folder is not known"}},
+      {"tcfind\t1\t2", {"bad_request", "tcfind needs argument 3"}},
   };
   for (const auto& [line, want] : cases) EXPECT_EQ(f.err(line), want) << line;
   EXPECT_EQ(f.ok("hello\textra\tfields"), "ok\t1\t1.9.23\n");

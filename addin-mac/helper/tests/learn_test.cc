@@ -2,10 +2,15 @@
 // style, the chart's learning of them on "load" and "learn", and the notice
 // for a format that covered only part of a text.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "plv_json/json.h"
 #include "plv_pptx_engine/document.h"
 #include "plv_pptx_mac_helper/chart_session.h"
+#include "plv_pptx_mac_helper/coretext.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/text_format.h"
 #include "plv_pptx_ui/text_edit.h"
@@ -82,9 +87,25 @@ TEST(TextFormat, Keys) {
   EXPECT_EQ(tf::keys(plv_json::must_parse(R"({"multilines":[{"id":"a"},{"id":3},"x",{"id":"b"}]})")), with_boxes);
 }
 
+// Chart titles are drawn only when they can be measured, so these charts
+// are laid out with the live measurer; its face index goes to a temporary
+// cache folder.
+h::coretext::CoreText& measurer() {
+  static h::coretext::CoreText* m = [] {
+    const auto dir = std::filesystem::temp_directory_path() / ("plv-learn-" + std::to_string(::getpid()));
+    ::setenv("PLV_CACHE_DIR", dir.c_str(), 1);
+    auto* made = new h::coretext::CoreText();
+    ::unsetenv("PLV_CACHE_DIR");
+    std::filesystem::remove_all(dir);
+    return made;
+  }();
+  return *m;
+}
+
+h::chart::Cx live() { return h::chart::Cx{plv_pptx_engine::document::default_measurements(), &measurer()}; }
+
 struct Fixture {
-  h::protocol::Helper helper{h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
-                             [] { return std::string("id"); }};
+  h::protocol::Helper helper{live(), [] { return std::string("id"); }};
   h::protocol::Handled handle(const std::string& line) { return helper.handle(line); }
 };
 
@@ -99,7 +120,7 @@ const std::string kRs = "\x1e";
 
 // The title's format as the chart draws it, from the plan.
 plv_pptx_ui::plan::TextStyle title_style(const h::chart::Chart& chart) {
-  const h::chart::Cx cx{plv_pptx_engine::document::default_measurements(), nullptr};
+  const h::chart::Cx cx = live();
   for (const auto& s : h::chart::specs_for(chart.scene, cx, chart.anchor_left, chart.anchor_top)) {
     if (s.name == "title" && s.text) return *s.text;
   }

@@ -4,6 +4,10 @@
 #include "plv_pptx_mac_helper/mac_platform.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <cmath>
 #include <limits>
@@ -114,6 +118,9 @@ TEST(MacPlatform, WithoutFontsNoMeasurerIsMade) {
 
 TEST(MacPlatform, WithFontsEachThreadMakesOneMeasurer) {
   mp::FONTS.store(true);
+  // The measurer's face index goes to a temporary cache folder.
+  const auto cache = std::filesystem::temp_directory_path() / ("plv-macp-" + std::to_string(::getpid()));
+  ::setenv("PLV_CACHE_DIR", cache.c_str(), 1);
   bool made_before = true, made_after = false;
   plv_pptx_engine::text::MeasureText* first = nullptr;
   plv_pptx_engine::text::MeasureText* second = nullptr;
@@ -126,6 +133,8 @@ TEST(MacPlatform, WithFontsEachThreadMakesOneMeasurer) {
   }).join();
   EXPECT_FALSE(made_before);
   EXPECT_TRUE(made_after);
+  ::unsetenv("PLV_CACHE_DIR");
+  std::filesystem::remove_all(cache);
   EXPECT_NE(first, nullptr);
   EXPECT_EQ(first, second);
 }

@@ -71,7 +71,9 @@ TEST(OverlayGeom, LinesAreasAndTolerances) {
   // A first curve starts at its own end point.
   EXPECT_EQ(pts->front(), (geom::Point{7.125, 6.25}));
   EXPECT_EQ((*pts)[7], (geom::Point{8, 8}));
-  EXPECT_EQ(geom::place({.elements = {slice}}, 0, 0)[0].hit_area->size(), 9u);
+  plv_pptx_scene::Scene scene;
+  scene.elements = {slice};
+  EXPECT_EQ(geom::place(scene, 0, 0)[0].hit_area->size(), 9u);
 }
 
 }  // namespace overlay_geom_test

@@ -80,3 +80,25 @@ TEST(ResetSpacing, UnknownChartsAndBrokenEntries) {
 }
 
 }  // namespace reset_spacing_test
+
+namespace reset_spacing_test {
+
+TEST(SpacingWrites, PathWritesOfGapsAreCheckedAndRounded) {
+  Fixture f;
+  ASSERT_EQ(f.helper.handle("load\tc\t0\t0\t" + plv_json::dump(plv_pptx_engine::document::default_document())).index(),
+            0u);
+  auto version = [&] { return f.helper.held("c")->committed_hash; };
+  ASSERT_EQ(f.helper.handle("set\tc\t" + version() + "\ttitle.spacing.edge\t9.5").index(), 0u);
+  EXPECT_EQ(f.helper.held("c")->document["title"]["spacing"]["edge"], Value(6.0));
+  ASSERT_EQ(f.helper.handle("set\tc\t" + version() + "\tlegend.spacing.inner\t1.236").index(), 0u);
+  EXPECT_EQ(f.helper.held("c")->document["legend"]["spacing"]["inner"], Value(1.24));
+  const auto refused = f.helper.handle("set\tc\t" + version() + "\ttitle.spacing.inner\t-1");
+  ASSERT_EQ(refused.index(), 1u);
+  EXPECT_EQ(std::get<h::protocol::Error>(refused).message, "title.spacing.inner takes 0 to 6 em or null");
+  // Both overrides go with one reset.
+  Value args = Value::object();
+  args["chart_ref"] = "pptcom:c";
+  EXPECT_EQ(plv_json::dump(f.op(args).second["paths"]), R"(["title.spacing","legend.spacing"])");
+}
+
+}  // namespace reset_spacing_test

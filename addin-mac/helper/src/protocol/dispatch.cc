@@ -65,7 +65,7 @@ constexpr std::array<Word, 65> kWords = {{
     {"learn", ""}, {"wrote", ""}, {"shift", ""}, {"press", kMenus},
     // six letters
     {"forget", ""}, {"gsopen", kSheet}, {"gspoll", kSheet}, {"gsfail", kSheet}, {"redraw", ""},
-    {"tcfind", kConvert}, {"xlmark", "the Excel link"},
+    {"tcfind", ""}, {"xlmark", "the Excel link"},
     // seven letters
     {"measure", ""}, {"sheetop", kSheet}, {"toolbar", kMenus},
     // eight letters
