@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "plv_pptx_scene/scene.h"
@@ -42,5 +44,43 @@ std::optional<std::vector<Point>> path_points(const plv_pptx_scene::Element& ele
 // The two end points of an axis line, gridline or hairline without a path.
 std::optional<std::pair<Point, Point>> straight_line(const plv_pptx_scene::Element& element, double origin_x,
                                                      double origin_y);
+
+// What the user selected inside a chart, named by element keys.
+struct Selection {
+  struct Series {
+    std::uint32_t index = 0;
+    friend bool operator==(const Series&, const Series&) = default;
+  };
+  struct Totals {
+    friend bool operator==(const Totals&, const Totals&) = default;
+  };
+  struct Element {
+    std::string key;
+    friend bool operator==(const Element&, const Element&) = default;
+  };
+  struct Axis {
+    std::string side;
+    friend bool operator==(const Axis&, const Axis&) = default;
+  };
+  struct Parts {
+    std::vector<Selection> entries;
+    friend bool operator==(const Parts&, const Parts&) = default;
+  };
+  std::variant<Series, Totals, Element, Axis, Parts> value;
+  friend bool operator==(const Selection&, const Selection&) = default;
+
+  // None for no entries, the entry itself for one, else a multi-selection.
+  static std::optional<Selection> from_parts(std::vector<Selection> parts);
+  // The placed keys the selection covers, in placed order.
+  static std::vector<std::string> keys(const Selection& selection, const std::vector<Placed>& placed);
+  static std::string family(const Selection& selection);
+  // The bar series named, sorted and distinct.
+  static std::vector<std::uint32_t> bar_series(const Selection& selection);
+};
+
+// The axis side named by an axis line, tick mark or axis label key.
+std::optional<std::string> axis_side(std::string_view key);
+// The break number of an axis-break key, all digits.
+std::optional<std::string> break_of(std::string_view key);
 
 }  // namespace plv_pptx_ui::overlay_geom
