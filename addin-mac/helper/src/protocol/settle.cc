@@ -126,7 +126,6 @@ class Settle {
       auto made = chart::Chart::copy_as(it->second, fresh, helper_.cx(), copies.dx, copies.dy);
       if (auto* message = std::get_if<std::string>(&made)) return Error{"copy", *message};
       auto& copy = state_.charts.insert_or_assign(fresh, std::get<chart::Chart>(std::move(made))).first->second;
-      state_.last_use[fresh] = ++state_.counter;
       whole(copy);
       if (state_.shown) state_.shown->known.pending_ids.push_back(fresh);
     }
