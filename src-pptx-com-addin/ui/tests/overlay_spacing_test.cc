@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
+
+#include "plv_pptx_engine/document.h"
+#include "plv_pptx_ui/platform.h"
 
 namespace overlay_spacing_test {
 
@@ -150,6 +155,97 @@ TEST(OverlaySpacing, LegendSpacingAfterAMove) {
     EXPECT_EQ(got ? plv_json::dump(*got) : "none", *c.want) << c.from << " -> " << c.to;
   }
   EXPECT_EQ(sp::legend_spacing_after_move(Value(3), "rightTop", "topLeft"), std::nullopt);
+}
+
+}  // namespace overlay_spacing_test
+
+namespace overlay_spacing_test {
+
+Value titled(std::optional<double> title_size) {
+  Value d = plv_pptx_engine::document::default_document();
+  d["title"]["visible"] = Value(true);
+  d["title"]["text"] = Value("Sales");
+  if (title_size) {
+    d["title"]["fontSize"] = Value(*title_size);
+  } else {
+    d["title"].erase("fontSize");
+  }
+  return d;
+}
+
+TEST(SpacingSetups, DefaultsScaleWithTheFontSize) {
+  const std::tuple<std::optional<double>, double, double> cases[] = {
+      {22.0, 6, 4}, {5.0, 1.5, 1}, {11.0, 3, 2}, {std::nullopt, 3, 2}};
+  for (const auto& [size, edge, inner] : cases) {
+    const Value d = titled(size);
+    auto laid = plv_pptx_ui::platform::solved(nullptr, d);
+    ASSERT_TRUE(laid);
+    const auto s = sp::setup_for(d, *laid, "title");
+    ASSERT_TRUE(s) << size.value_or(-1);
+    EXPECT_EQ(s->edge_default, edge);
+    EXPECT_EQ(s->inner_default, inner);
+    EXPECT_EQ(s->side, "top");
+    // The bands are the layout's own.
+    const auto& spans = laid->solved.top.spans;
+    EXPECT_EQ(s->edge_offset, spans.at("titleTopPadding").start);
+    EXPECT_EQ(s->edge_thickness, spans.at("titleTopPadding").size);
+    EXPECT_EQ(s->inner_offset, spans.at("titleBottomPadding").start);
+    EXPECT_EQ(s->room, laid->solved.plot.height);
+    EXPECT_EQ(s->plot_right, laid->solved.plot.x + laid->solved.plot.width);
+  }
+}
+
+TEST(SpacingSetups, HiddenTextsAndUndockedLegendsHaveNone) {
+  Value d = titled(11.0);
+  d["title"].erase("visible");
+  d["legend"]["position"] = Value("top");
+  auto laid = plv_pptx_ui::platform::solved(nullptr, d);
+  ASSERT_TRUE(laid);
+  EXPECT_FALSE(sp::setup_for(d, *laid, "title"));
+  EXPECT_FALSE(sp::setup_for(d, *laid, "legend"));
+  d["legend"]["position"] = Value("topRight");
+  d["legend"]["visible"] = Value(true);
+  laid = plv_pptx_ui::platform::solved(nullptr, d);
+  ASSERT_TRUE(laid);
+  const auto legend = sp::setup_for(d, *laid, "legend");
+  ASSERT_TRUE(legend);
+  EXPECT_EQ(legend->side, "top");
+  EXPECT_EQ(legend->edge_request, "legendTopPadding");
+  EXPECT_EQ(legend->inner_request, "legendBottomPadding");
+}
+
+TEST(SpacingSetups, StackedTitlesShareOneGap) {
+  Value d = titled(11.0);
+  d["subtitle"]["visible"] = Value(true);
+  d["subtitle"]["text"] = Value("by region");
+  d["title"]["spacing"] = plv_json::must_parse(R"({"inner":1})");
+  d["subtitle"]["spacing"] = plv_json::must_parse(R"({"edge":0.5})");
+  auto laid = plv_pptx_ui::platform::solved(nullptr, d);
+  ASSERT_TRUE(laid);
+  const auto alone_title = sp::setup_for(d, *laid, "title");
+  const auto alone_sub = sp::setup_for(d, *laid, "subtitle");
+  ASSERT_TRUE(alone_title && alone_sub);
+  const auto setups = sp::spacing_setups(d, *laid);
+  const auto title = std::find_if(setups.begin(), setups.end(), [](const auto& s) { return s.id == "title"; });
+  const auto sub = std::find_if(setups.begin(), setups.end(), [](const auto& s) { return s.id == "subtitle"; });
+  ASSERT_NE(title, setups.end());
+  ASSERT_NE(sub, setups.end());
+  ASSERT_TRUE(title->inner_link);
+  EXPECT_EQ(title->inner_link, sub->edge_link);
+  EXPECT_EQ(title->inner_link->outer_id, "title");
+  EXPECT_EQ(title->inner_link->inner_id, "subtitle");
+  EXPECT_EQ(title->inner_link->outer_inner_default, alone_title->inner_default);
+  EXPECT_FALSE(title->edge_link);
+  EXPECT_EQ(title->inner_offset, std::min(alone_title->inner_offset, alone_sub->edge_offset));
+  EXPECT_EQ(sub->edge_offset, title->inner_offset);
+  EXPECT_EQ(title->inner_thickness, alone_title->inner_thickness + alone_sub->edge_thickness);
+  EXPECT_EQ(title->inner_default, alone_title->inner_default + alone_sub->edge_default);
+
+  // Resetting the shared gap clears both halves; an unlinked gap only its own.
+  std::vector<std::string> paths;
+  for (const auto& w : sp::reset_side(*title, "inner", d)) paths.push_back(w.first);
+  EXPECT_EQ(paths, (std::vector<std::string>{"subtitle.spacing.edge", "title.spacing.inner"}));
+  EXPECT_TRUE(sp::reset_side(*title, "edge", d).empty());
 }
 
 }  // namespace overlay_spacing_test

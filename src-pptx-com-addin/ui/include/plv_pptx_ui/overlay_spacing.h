@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plv_json/json.h"
+#include "plv_pptx_engine/layout_records.h"
 
 namespace plv_pptx_ui::overlay_spacing {
 
@@ -34,7 +35,44 @@ std::optional<std::string> legend_dock(std::string_view position);
 // The legend's edge and inner padding-request names on a side.
 std::pair<std::string, std::string> gap_ids(std::string_view side);
 
+// One gap shared by two touching elements stacked on the same side: the
+// outer element's inner gap and the inner element's edge gap.
+struct GapLink {
+  std::optional<double> outer_font_size;
+  std::optional<double> inner_font_size;
+  std::string outer_id;
+  std::string inner_id;
+  double outer_inner_default = 0;  // the outer element's own default inner gap, pixels
+  friend bool operator==(const GapLink&, const GapLink&) = default;
+};
+
+// One adjustable element of a laid-out chart, in chart pixels.
+struct SpacingSetup {
+  std::optional<double> font_size;
+  std::optional<GapLink> edge_link;
+  std::optional<GapLink> inner_link;
+  std::string id;
+  std::string side;
+  std::string guide;
+  std::string edge_request, inner_request;
+  double edge_offset = 0, edge_thickness = 0, edge_default = 0;
+  double inner_offset = 0, inner_thickness = 0, inner_default = 0;
+  double room = 0;
+  double width = 0, height = 0;
+  double plot_left = 0, plot_top = 0, plot_right = 0, plot_bottom = 0;
+  friend bool operator==(const SpacingSetup&, const SpacingSetup&) = default;
+};
+
+// The setup of one element, none when it is not shown or the layout has no
+// room for it.
+std::optional<SpacingSetup> setup_for(const plv_json::Value& document, const plv_pptx_engine::seed::Laid& laid,
+                                      std::string_view id);
+// The setups of a chart with the gaps of touching elements linked.
+std::vector<SpacingSetup> spacing_setups(const plv_json::Value& document, const plv_pptx_engine::seed::Laid& laid);
+
 using Writes = std::vector<std::pair<std::string, plv_json::Value>>;
+// The writes that reset one gap ("edge" or "inner") of a setup.
+Writes reset_side(const SpacingSetup& setup, std::string_view which, const plv_json::Value& document);
 // The writes that remove every manual gap override of the chart.
 Writes reset_writes(const plv_json::Value& document);
 
