@@ -97,19 +97,24 @@ TEST(Platform, TheHostsAnswersAreForwardedAndModifiersKeepThreeBytes) {
 }
 
 TEST(Platform, ACellKeepsTheFirstPlatformAndReleasesASecond) {
-  pf::Cell cell;
-  EXPECT_EQ(cell.get(), nullptr);
+  // The flags outlive the cell, whose end releases the first platform.
   bool first_released = false, second_released = false;
-  auto first = std::make_unique<Fake>(1);
-  first->released = &first_released;
-  auto second = std::make_unique<Fake>(2);
-  second->released = &second_released;
-  EXPECT_TRUE(cell.install(std::move(first)));
-  EXPECT_FALSE(cell.install(std::move(second)));
-  EXPECT_TRUE(second_released);
-  EXPECT_FALSE(first_released);
-  ASSERT_NE(cell.get(), nullptr);
-  EXPECT_EQ(std::get<std::string>(pf::layout(cell.get(), document())), "fake 1");
+  {
+    pf::Cell cell;
+    EXPECT_EQ(cell.get(), nullptr);
+    auto first = std::make_unique<Fake>(1);
+    first->released = &first_released;
+    auto second = std::make_unique<Fake>(2);
+    second->released = &second_released;
+    EXPECT_TRUE(cell.install(std::move(first)));
+    EXPECT_FALSE(cell.install(std::move(second)));
+    EXPECT_TRUE(second_released);
+    EXPECT_FALSE(first_released);
+    ASSERT_NE(cell.get(), nullptr);
+    EXPECT_EQ(std::get<std::string>(pf::layout(cell.get(), document())), "fake 1");
+    EXPECT_FALSE(cell.install(nullptr));
+  }
+  EXPECT_TRUE(first_released);
 }
 
 TEST(Platform, TextWidthIsMeasuredThroughThePlatformsMeasurer) {
