@@ -7,7 +7,7 @@
 #include "plv_json/json.h"
 #include "plv_pptx_engine/document.h"
 #include "plv_pptx_mac_helper/chart_session.h"
-#include "plv_pptx_mac_helper/overlay_requests.h"
+#include "plv_pptx_mac_helper/overlay/requests.h"
 #include "plv_pptx_mac_helper/protocol.h"
 
 namespace overlay_settle_test {

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "plv_pptx_mac_helper/chart_session.h"
-#include "plv_pptx_mac_helper/overlay_requests.h"
+#include "plv_pptx_mac_helper/overlay/requests.h"
 #include "state.h"
 
 namespace plv_pptx_mac_helper::protocol {
