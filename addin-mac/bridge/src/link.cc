@@ -27,6 +27,7 @@ namespace plvmac {
 namespace {
 int g_sock = -1;
 bool g_contrast_due = false;
+bool g_script_start = false;  // a start through the script handler is under way
 constexpr long kMaxAnswer = 8 * 1024 * 1024;
 
 std::string trim(std::string s) {
@@ -150,13 +151,52 @@ void close_request_socket() {
   g_sock = -1;
 }
 
+namespace {
+// The helper started by the user's start script outside the sandbox; its
+// program must be the user's own, as for a direct start.
+void start_by_script(const std::string& why) {
+  State& s = state();
+  std::string program = trim(read_file("start-script").value_or(""));
+  if (!program.empty() && !safe_program(program)) {
+    log_event("\"ev\":\"helper_start\",\"via\":\"script\",\"why\":\"" + json_safe(why) + "\",\"refused\":\"" +
+              json_safe(program) + "\"");
+    s.last_start = platform::now_ms();
+    return;
+  }
+  if (program.empty()) {
+    const std::string folder = lib_folder();
+    program = (folder.empty() ? std::string() : folder + "/plv-pptx-mac-helper") + "\n" + user_home() +
+              "/Library/Application Support/Plotvane/plv-pptx-mac-helper\n" +
+              "/Library/Application Support/Plotvane/PowerPoint/plv-pptx-mac-helper";
+  }
+  s.last_start = platform::now_ms();
+  const std::string arg = program + "\t" + socket_path() + "\t" + path_of("helper-started.log") + "\t" +
+                          std::to_string(::getpid()) + "\t" + user_home();
+  g_script_start = true;
+  run_script_in("PlotvaneStart.scpt", "start", arg, [why](std::vector<std::string> fields, int code) {
+    g_script_start = false;
+    const long pid = std::atol(fields.empty() ? "0" : fields[0].c_str());
+    const std::string path = fields.size() > 1 ? fields[1] : "";
+    log_event("\"ev\":\"helper_start\",\"via\":\"script\",\"why\":\"" + json_safe(why) +
+              "\",\"pid\":" + std::to_string(pid) + ",\"err\":" + std::to_string(code) + ",\"path\":\"" +
+              json_safe(path) + "\"");
+    if (pid > 0) state().started_pid = static_cast<int>(pid);
+  });
+}
+}  // namespace
+
 void start_helper(const std::string& why) {
   State& s = state();
   reap_started();
   if (s.started_pid > 0) return;
+  if (g_script_start && platform::now_ms() - s.last_start < 30000) return;
   if (platform::now_ms() - s.last_start < 5000) return;
   if (exists("no-start")) return;
   std::string path = trim(read_file("start-helper").value_or(""));
+  if (path.empty() && exists("start-script")) {
+    start_by_script(why);
+    return;
+  }
   if (!path.empty()) {
     if (!safe_program(path)) {
       log_event("\"ev\":\"helper_start\",\"why\":\"" + json_safe(why) + "\",\"refused\":\"" +

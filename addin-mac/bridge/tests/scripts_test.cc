@@ -1,5 +1,7 @@
 // Script handlers run by the host: found in the user's script folder, their
 // argument passed as data, their result split at TAB on the main queue.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -100,6 +102,53 @@ TEST(RunScriptIn, RunsTheHandlerWithItsArgumentAndSplitsTheResult) {
   plvmac_run_main_queue();
   EXPECT_EQ(failed->fields, std::vector<std::string>{"0"});
   EXPECT_EQ(failed->code, -1708);
+  std::filesystem::remove_all(plvmac::user_home() + "/Library/Application Scripts");
+}
+
+}  // namespace scripts_test
+
+namespace scripts_test {
+
+TEST(RunScriptIn, TheStartScriptStartsTheHelperOutsideTheSandbox) {
+  bridge_env::home();
+  const std::string folder = plvmac::user_home() + "/Library/Application Scripts/com.microsoft.Powerpoint";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder + "/PlotvaneStart.scpt") << "script";
+  bridge_env::remove("no-start");
+  bridge_env::remove("start-helper");
+  bridge_env::put("start-script", "");
+  plvmac::state().started_pid = 0;
+  plvmac::state().last_start = -1e18;
+  host_calls().clear();
+  host_code() = 0;
+  host_answer() = std::to_string(::getpid()) + "\t/opt/helper";
+  plvmac::start_helper("no helper");
+  ASSERT_EQ(host_calls().size(), 1u);
+  EXPECT_EQ(host_calls()[0].handler, "start");
+  // Program candidates, socket, log, our process id and the real home.
+  const std::string arg = host_calls()[0].argument;
+  EXPECT_NE(arg.find("\n" + plvmac::user_home() + "/Library/Application Support/Plotvane/plv-pptx-mac-helper\n"),
+            std::string::npos)
+      << arg;
+  EXPECT_NE(arg.find("\t" + plvmac::socket_path() + "\t" + plvmac::path_of("helper-started.log") + "\t" +
+                     std::to_string(::getpid()) + "\t" + plvmac::user_home()),
+            std::string::npos)
+      << arg;
+  EXPECT_EQ(plvmac::state().started_pid, 0);
+  plvmac_run_main_queue();
+  EXPECT_EQ(plvmac::state().started_pid, ::getpid());
+  EXPECT_NE(bridge_env::slurp("events.jsonl").find("\"via\":\"script\",\"why\":\"no helper\",\"pid\":" +
+                                                   std::to_string(::getpid()) + ",\"err\":0,\"path\":\"/opt/helper\""),
+            std::string::npos);
+  // A start program others may change is refused without running the script.
+  plvmac::state().started_pid = 0;
+  plvmac::state().last_start = -1e18;
+  host_calls().clear();
+  bridge_env::put("start-script", "relative/helper\n");
+  plvmac::start_helper("no helper");
+  EXPECT_TRUE(host_calls().empty());
+  bridge_env::remove("start-script");
+  plvmac::state().last_start = -1e18;
   std::filesystem::remove_all(plvmac::user_home() + "/Library/Application Scripts");
 }
 

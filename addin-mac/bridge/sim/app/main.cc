@@ -141,6 +141,8 @@ class Client {
 };
 
 plvmac_sim::Vba* g_vba = nullptr;
+// What the simulated script handlers answer ("script-answer" in a script).
+std::string g_script_answer = "0";
 long long vba_callback(long long op, long long arg) { return g_vba ? g_vba->call(op, arg) : 0; }
 
 template <typename F>
@@ -232,6 +234,16 @@ int run_main(const std::vector<std::string>& args) {
       for (std::string id; ids >> id;) deck.selection.push_back(id);
       describe();
       if (lib.selected) std::cout << "selected " << lib.selected(1) << "\n";
+    } else if (cmd == "script-answer") {
+      g_script_answer.clear();
+      for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '\\' && i + 1 < rest.size() && rest[i + 1] == 't') {
+          g_script_answer += '\t';
+          ++i;
+        } else {
+          g_script_answer += rest[i];
+        }
+      }
     } else if (cmd == "describe") {
       describe();
     } else if (cmd == "wait") {
@@ -292,6 +304,18 @@ int run_main(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+// The host's script runner the bridge looks up: the simulated handlers only
+// record the call and answer as the script said; nothing is run.
+extern "C" int plvmac_host_run_script(const char* path, const char* handler, const char* argument, char* out,
+                                      unsigned long cap) {
+  std::string arg(argument);
+  for (char& c : arg)
+    if (c == '\t' || c == '\n') c = ' ';
+  std::cout << "script " << std::filesystem::path(path).filename().string() << " " << handler << " " << arg << "\n";
+  std::snprintf(out, cap, "%s", g_script_answer.c_str());
+  return 0;
+}
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

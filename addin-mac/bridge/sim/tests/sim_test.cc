@@ -129,6 +129,24 @@ TEST_F(SimTest, AttachesLoadsTheSlideAndRelaysAnOperationThroughTheVba) {
   if (!gone) ::kill(pid, SIGKILL);
 }
 
+TEST_F(SimTest, AStartScriptRunsAsTheHostsHandlerWithoutAShell) {
+  fs::remove(folder / "start-helper");
+  std::ofstream(folder / "start-script") << "";
+  const fs::path scripts = root / "Library/Application Scripts/com.microsoft.Powerpoint";
+  fs::create_directories(scripts);
+  std::ofstream(scripts / "PlotvaneStart.scpt") << "script";
+  std::ofstream(root / "script.txt") << "script-answer 0\n"
+                                     << "attach 960\n"
+                                     << "wait-log 3000 \"via\":\"script\"\n"
+                                     << "detach\n";
+  const std::string out = run_sim(root, root / "script.txt");
+  EXPECT_NE(out.find("script PlotvaneStart.scpt start "), std::string::npos) << out;
+  EXPECT_NE(out.find(" " + (folder / "helper.sock").string() + " "), std::string::npos) << out;
+  EXPECT_NE(out.find("wait-log seen\n"), std::string::npos) << out;
+  EXPECT_NE(slurp(folder / "events.jsonl").find("\"via\":\"script\",\"why\":\"no helper\",\"pid\":0,\"err\":0"),
+            std::string::npos);
+}
+
 TEST_F(SimTest, RefusesBadArgumentsAndScripts) {
   std::ofstream(root / "bad.txt") << "frobnicate\n";
   const std::string cmd = std::string(PLV_SIM_EXE) + " run --home " + root.string() + " " +
