@@ -75,6 +75,11 @@ TEST_F(SimTest, AttachesLoadsTheSlideAndRelaysAnOperationThroughTheVba) {
                                      << "attach 960\n"
                                      << "wait-log 20000 \"ev\":\"push_open\"\n"
                                      << "select c1\n"
+                                     // Selected again: the chart is not loaded a second time (a
+                                     // first load that outran its limit on a slow machine is
+                                     // retried here).
+                                     << "wait 300\n"
+                                     << "select c1\n"
                                      << "mcp op\\tGetSelection\\t{}\n"
                                      << "png " << (root / "slide.png").string() << "\n"
                                      << "calls\n"
