@@ -1,0 +1,353 @@
+// Inserting and deleting rows, columns and blocks of cells.
+#include <algorithm>
+
+#include "cmd/params.h"
+#include "cmd/sheet/sheet.h"
+
+namespace cellwright_engine::cmd::sheet {
+
+using cellwright_core::addr::kColCount;
+using cellwright_core::addr::kMaxCol;
+using cellwright_core::addr::kMaxRow;
+using cellwright_core::addr::kRowCount;
+
+namespace {
+
+constexpr std::string_view kProtected =
+    "The cell or chart you're trying to change is on a protected sheet.";
+constexpr std::string_view kTableShift =
+    "This operation isn't allowed: it would shift cells in a table on your worksheet.";
+constexpr std::string_view kLossOfData =
+    "To prevent possible loss of data, Cellwright can't shift nonblank cells off of the "
+    "worksheet.";
+
+template <class T>
+const EngineError* error_of(const Or<T>& r) {
+  return std::get_if<EngineError>(&r);
+}
+
+std::uint32_t limit_of(bool columns) { return columns ? kColCount : kRowCount; }
+std::string_view line_key(bool columns) { return columns ? "cols" : "rows"; }
+
+struct Band {
+  std::uint32_t at = 0;
+  std::uint32_t count = 0;
+};
+
+// The text naming the lines: "rows" or "cols", else "range".
+std::optional<std::string_view> band_text(const Json& params, bool columns) {
+  if (auto t = str_param(params, line_key(columns))) return t;
+  return str_param(params, "range");
+}
+
+std::optional<RangeRef> parse_piece(std::string_view text) {
+  return RangeRef::parse(split_sheet(text).rest);
+}
+
+Or<RangeRef> band_range(const Session& session, const Json& params, bool columns) {
+  if (auto text = band_text(params, columns)) {
+    auto r = parse_piece(*text);
+    if (!r) return bad(line_key(columns), "not a range: " + std::string(*text));
+    return *r;
+  }
+  const DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  if (doc->selection.ranges.empty()) return RangeRef::single(doc->selection.active);
+  return doc->selection.ranges.back();
+}
+
+Or<Band> lines(const Session& session, const Json& params, bool columns) {
+  auto r = band_range(session, params, columns);
+  if (auto* e = error_of(r)) return *e;
+  const RangeRef range = std::get<RangeRef>(r);
+  Band b;
+  b.at = columns ? range.start.col : range.start.row;
+  if (auto c = u32_param(params, "count")) {
+    b.count = *c;
+  } else {
+    b.count = columns ? range.end.col - range.start.col + 1 : range.end.row - range.start.row + 1;
+  }
+  if (b.count == 0) b.count = 1;
+  return b;
+}
+
+bool line_locked(const Workbook& wb, const Sheet& sheet, bool columns, std::uint32_t line) {
+  const auto& map = columns ? sheet.cols : sheet.rows;
+  auto it = map.find(line);
+  const auto style = (it != map.end() && it->second.style) ? *it->second.style : 0;
+  return wb.styles.get(style).protection.locked;
+}
+
+std::optional<EngineError> check_lines_protection(const Session& session, const Json& params,
+                                                  bool columns, std::uint32_t at,
+                                                  std::uint32_t count, bool insert) {
+  auto si = target_sheet(session, params);
+  if (auto* e = error_of(si)) return *e;
+  const DocState* doc = session.active_doc();
+  const Workbook& wb = *doc->workbook;
+  const Sheet* sheet = wb.sheet(std::get<std::size_t>(si));
+  if (sheet == nullptr || !sheet->protection) return std::nullopt;
+  const auto& p = *sheet->protection;
+  const auto refuse = EngineError::failed(std::string(kProtected));
+  if (insert) {
+    if (columns ? p.insert_columns : p.insert_rows) return std::nullopt;
+    return refuse;
+  }
+  if (!(columns ? p.delete_columns : p.delete_rows)) return refuse;
+  const std::uint32_t last = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(std::uint64_t{at} + count - 1, limit_of(columns) - 1));
+  for (std::uint32_t l = at; l <= last; ++l) {
+    if (line_locked(wb, *sheet, columns, l)) return refuse;
+  }
+  const RangeRef band = columns ? RangeRef({0, at}, {kMaxRow, last}) : RangeRef({at, 0}, {last, kMaxCol});
+  for (auto it = sheet->cells.iter_range(band).begin(); it != std::default_sentinel; ++it) {
+    if (wb.styles.get((*it).cell.style).protection.locked) return refuse;
+  }
+  return std::nullopt;
+}
+
+std::optional<EngineError> check_table_shift(const Sheet& sheet, const Edit& edit) {
+  if (edit.kind != Edit::Kind::InsertCells && edit.kind != Edit::Kind::DeleteCells) return std::nullopt;
+  const auto& e = edit.band;
+  const bool deletion = edit.kind == Edit::Kind::DeleteCells;
+  for (const auto& t : sheet.tables) {
+    const auto& r = t.range;
+    bool refused = false;
+    if (edit.axis == Axis::Rows) {
+      if (r.end.row < e.start.row || r.end.col < e.start.col || e.end.col < r.start.col) continue;
+      const bool covers_cols = e.start.col <= r.start.col && r.end.col <= e.end.col;
+      if (deletion && t.header_row && e.start.row <= r.start.row && r.start.row <= e.end.row) {
+        refused = !(r.end.row <= e.end.row && covers_cols);
+      } else {
+        refused = !covers_cols;
+      }
+    } else {
+      refused = r.end.row >= e.start.row && r.start.row <= e.end.row && r.end.col >= e.start.col &&
+                (r.start.row < e.start.row || e.end.row < r.end.row);
+    }
+    if (refused) return EngineError::failed(std::string(kTableShift));
+  }
+  return std::nullopt;
+}
+
+std::string whole_cols_a1(std::uint32_t first, std::uint32_t last) {
+  return RangeRef({0, first}, {kMaxRow, last}).a1();
+}
+
+std::string rows_text(std::uint32_t first, std::uint32_t last) {
+  return std::to_string(std::uint64_t{first} + 1) + ":" + std::to_string(std::uint64_t{last} + 1);
+}
+
+// The same parameters with the line text replaced, for the entire-row and entire-column forms.
+Json with_lines(const Json& params, bool columns, std::string text) {
+  Json p = Json::object();
+  if (auto it = params.find("sheet"); it != params.end()) p["sheet"] = *it;
+  p[std::string(line_key(columns))] = std::move(text);
+  return p;
+}
+
+Result insert_lines(Session& session, const Json& params, bool columns) {
+  auto band_r = lines(session, params, columns);
+  if (auto* e = error_of(band_r)) return *e;
+  const Band b = std::get<Band>(band_r);
+  const std::uint32_t limit = limit_of(columns);
+  if (std::uint64_t{b.at} + b.count > limit) {
+    return bad(columns ? "home.insertColumns" : "home.insertRows",
+               std::string_view("the inserted lines would extend past the end of the worksheet"));
+  }
+  if (auto e = check_lines_protection(session, params, columns, b.at, b.count, true)) return *e;
+  auto si_r = target_sheet(session, params);
+  if (auto* e = error_of(si_r)) return *e;
+  const std::size_t si = std::get<std::size_t>(si_r);
+  if (const Sheet* before = session.active_doc()->workbook->sheet(si)) {
+    if (auto used = before->used_range()) {
+      const std::uint32_t last = columns ? used->end.col : used->end.row;
+      if (last >= b.at && std::uint64_t{last} + b.count >= limit)
+        return EngineError::failed(std::string(kLossOfData));
+    }
+  }
+  Result r = transact(session, [&](Ctx& ctx) -> Result {
+    auto s = ctx.sheet_mut(si);
+    if (auto* e = std::get_if<EngineError>(&s)) return *e;
+    Sheet& sheet = *std::get<Sheet*>(s);
+    const std::string name = sheet.name;
+    if (columns) {
+      sheet.cells.shift_cols(b.at, b.count);
+    } else {
+      sheet.cells.shift_rows(b.at, b.count);
+    }
+    shift_sheet_features(sheet, columns, b.at, b.count, true);
+    auto& map = columns ? sheet.cols : sheet.rows;
+    if (b.at > 0) {
+      if (auto it = map.find(b.at - 1); it != map.end()) {
+        cellwright_model::features::LineInfo info;
+        info.size = it->second.size;
+        info.style = it->second.style;
+        info.custom = it->second.custom;
+        for (std::uint32_t l = b.at; l < b.at + b.count; ++l) map[l] = info;
+      }
+    }
+    rewrite(ctx.workbook, name, Edit::insert(b.at, b.count, columns ? Axis::Cols : Axis::Rows));
+    ctx.full_recalc = true;
+    ctx.skip_protection = true;
+    return Json();
+  });
+  if (std::holds_alternative<Json>(r)) cancel_copy_mode(session);
+  return r;
+}
+
+Result delete_lines(Session& session, const Json& params, bool columns) {
+  const std::uint32_t limit = limit_of(columns);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;  // first, last
+  if (u32_param(params, "count")) {
+    auto band_r = lines(session, params, columns);
+    if (auto* e = error_of(band_r)) return *e;
+    const Band b = std::get<Band>(band_r);
+    const std::uint32_t n = std::min(b.count, limit - b.at);
+    spans.emplace_back(b.at, b.at + n - 1);
+  } else if (auto text = band_text(params, columns)) {
+    std::string_view rest = *text;
+    while (true) {
+      const auto comma = rest.find(',');
+      std::string_view piece = rest.substr(0, comma);
+      auto r = parse_piece(piece);
+      if (!r) return bad(line_key(columns), "not a range: " + std::string(piece));
+      spans.emplace_back(columns ? r->start.col : r->start.row, columns ? r->end.col : r->end.row);
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+  } else {
+    const DocState* doc = session.active_doc();
+    if (doc == nullptr) return EngineError::no_workbook();
+    for (const auto& r : doc->selection.ranges)
+      spans.emplace_back(columns ? r.start.col : r.start.row, columns ? r.end.col : r.end.row);
+    if (spans.empty()) {
+      const CellRef a = doc->selection.active;
+      spans.emplace_back(columns ? a.col : a.row, columns ? a.col : a.row);
+    }
+  }
+  for (auto& [f, l] : spans) {
+    if (f > l) std::swap(f, l);
+  }
+  std::sort(spans.begin(), spans.end());
+  std::vector<Band> bands;
+  for (const auto& [f, l] : spans) {
+    if (!bands.empty()) {
+      Band& prev = bands.back();
+      const std::uint64_t prev_last = std::uint64_t{prev.at} + prev.count - 1;
+      if (f <= prev_last + 1) {
+        const std::uint64_t last = std::max<std::uint64_t>(prev_last, l);
+        prev.count = static_cast<std::uint32_t>(last - prev.at + 1);
+        continue;
+      }
+    }
+    bands.push_back(Band{f, l - f + 1});
+  }
+  std::reverse(bands.begin(), bands.end());
+  for (const auto& b : bands) {
+    if (auto e = check_lines_protection(session, params, columns, b.at, b.count, false)) return *e;
+  }
+  auto si_r = target_sheet(session, params);
+  if (auto* e = error_of(si_r)) return *e;
+  const std::size_t si = std::get<std::size_t>(si_r);
+  Result r = transact(session, [&](Ctx& ctx) -> Result {
+    for (const auto& b : bands) {
+      auto s = ctx.sheet_mut(si);
+      if (auto* e = std::get_if<EngineError>(&s)) return *e;
+      Sheet& sheet = *std::get<Sheet*>(s);
+      const std::string name = sheet.name;
+      const std::uint32_t last = b.at + b.count - 1;
+      sheet.take_cells(columns ? RangeRef({0, b.at}, {kMaxRow, last})
+                               : RangeRef({b.at, 0}, {last, kMaxCol}));
+      const std::int64_t back = -static_cast<std::int64_t>(b.count);
+      if (last + 1 < limit) {
+        if (columns) {
+          sheet.cells.shift_cols(last + 1, back);
+        } else {
+          sheet.cells.shift_rows(last + 1, back);
+        }
+      }
+      shift_sheet_features(sheet, columns, b.at, b.count, false);
+      rewrite(ctx.workbook, name, Edit::remove(b.at, b.count, columns ? Axis::Cols : Axis::Rows));
+    }
+    ctx.full_recalc = true;
+    ctx.skip_protection = true;
+    return Json();
+  });
+  if (std::holds_alternative<Json>(r)) cancel_copy_mode(session);
+  return r;
+}
+
+// Cell insertion and deletion share everything but the direction of the move.
+Result shift_cells(Session& session, const Json& params, bool insert) {
+  const std::string shift(str_param(params, "shift").value_or(insert ? "down" : "up"));
+  auto range_r = target_range(session, params);
+  if (auto* e = error_of(range_r)) return *e;
+  const RangeRef range = std::get<RangeRef>(range_r);
+  if (shift == "row" || shift == "entireRow") {
+    return execute(session, insert ? "home.insertRows" : "home.deleteRows",
+                   with_lines(params, false, rows_text(range.start.row, range.end.row)));
+  }
+  if (shift == "column" || shift == "entireColumn") {
+    return execute(session, insert ? "home.insertColumns" : "home.deleteColumns",
+                   with_lines(params, true, whole_cols_a1(range.start.col, range.end.col)));
+  }
+  const bool horizontal = shift == (insert ? "right" : "left");
+  const Axis axis = horizontal ? Axis::Cols : Axis::Rows;
+  const Edit edit = insert ? Edit::insert_cells(range, axis) : Edit::delete_cells(range, axis);
+  auto si_r = target_sheet(session, params);
+  if (auto* e = error_of(si_r)) return *e;
+  const std::size_t si = std::get<std::size_t>(si_r);
+  const Sheet* before = session.active_doc()->workbook->sheet(si);
+  if (before == nullptr) return EngineError::failed("no such sheet");
+  if (auto e = check_table_shift(*before, edit)) return *e;
+  const std::uint32_t width = range.end.col - range.start.col + 1;
+  const std::uint32_t height = range.end.row - range.start.row + 1;
+  if (insert) {
+    // Cells pushed past the sheet's end would be lost without a word.
+    const RangeRef tail = horizontal
+                              ? RangeRef({range.start.row, kColCount - width}, {range.end.row, kMaxCol})
+                              : RangeRef({kRowCount - height, range.start.col}, {kMaxRow, range.end.col});
+    if (before->cells.iter_range(tail).begin() != std::default_sentinel)
+      return EngineError::failed(std::string(kLossOfData));
+  }
+  Result r = transact(session, [&](Ctx& ctx) -> Result {
+    auto s = ctx.sheet_mut(si);
+    if (auto* e = std::get_if<EngineError>(&s)) return *e;
+    Sheet& sheet = *std::get<Sheet*>(s);
+    const std::string name = sheet.name;
+    if (insert) {
+      if (horizontal) {
+        sheet.cells.shift_cols_in_rows(range.start.row, range.end.row, range.start.col, width);
+      } else {
+        sheet.cells.shift_rows_in_cols(range.start.col, range.end.col, range.start.row, height);
+      }
+    } else {
+      sheet.take_cells(range);
+      if (horizontal && range.end.col < kMaxCol) {
+        sheet.cells.shift_cols_in_rows(range.start.row, range.end.row, range.end.col + 1,
+                                       -static_cast<std::int64_t>(width));
+      } else if (!horizontal && range.end.row < kMaxRow) {
+        sheet.cells.shift_rows_in_cols(range.start.col, range.end.col, range.end.row + 1,
+                                       -static_cast<std::int64_t>(height));
+      }
+    }
+    shift_cell_features(sheet, edit);
+    rewrite(ctx.workbook, name, edit);
+    ctx.full_recalc = true;
+    return Json();
+  });
+  if (std::holds_alternative<Json>(r)) cancel_copy_mode(session);
+  return r;
+}
+
+}  // namespace
+
+Result insert_rows(Session& session, const Json& params) { return insert_lines(session, params, false); }
+Result insert_columns(Session& session, const Json& params) { return insert_lines(session, params, true); }
+Result delete_rows(Session& session, const Json& params) { return delete_lines(session, params, false); }
+Result delete_columns(Session& session, const Json& params) { return delete_lines(session, params, true); }
+Result insert_cells(Session& session, const Json& params) { return shift_cells(session, params, true); }
+Result delete_cells(Session& session, const Json& params) { return shift_cells(session, params, false); }
+
+}  // namespace cellwright_engine::cmd::sheet

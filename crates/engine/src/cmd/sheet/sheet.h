@@ -1,0 +1,94 @@
+#pragma once
+// Sheet structure: the sheet list commands, insertion and deletion of rows, columns and
+// cells, moving columns, and the machinery that makes every place-naming feature of a
+// workbook follow a structural edit.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cellwright_formula/adjust.h"
+#include "cmd/frame.h"
+
+namespace cellwright_engine::cmd::sheet {
+
+using cellwright_core::addr::CellRef;
+using cellwright_core::addr::RangeRef;
+using Edit = cellwright_formula::adjust::Change;
+using cellwright_formula::adjust::Axis;
+
+// The range after the edit, by the same boundary rules as an area reference in a formula;
+// none when it vanished.
+std::optional<RangeRef> map_range(const RangeRef& range, const Edit& edit);
+
+// An insertion or deletion of whole lines applied to everything on the sheet that names a
+// place, except the cells and formulas.
+void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uint32_t count,
+                          bool insert);
+// A cell shift or block move applied to the range-based features of the sheet.
+void shift_cell_features(Sheet& sheet, const Edit& edit);
+// Keeps a table's column list in step with columns inserted into or deleted from it; reads
+// the table's range as it was before the edit.
+void shift_table_columns(cellwright_model::features::Table& table, std::uint32_t at,
+                         std::uint32_t count, bool insert);
+
+struct Corner {
+  std::uint32_t col = 0;
+  std::uint32_t row = 0;
+  float x = 0;  // offset inside the corner column
+  float y = 0;  // offset inside the corner row
+};
+Corner anchor_corner(const Sheet& sheet, const cellwright_model::features::Anchor& anchor);
+cellwright_model::features::Anchor shift_anchor(const Sheet& sheet,
+                                                const cellwright_model::features::Anchor& anchor,
+                                                const Corner& corner, bool columns,
+                                                std::uint32_t at, std::uint32_t count,
+                                                bool insert);
+
+// Every formula text of the workbook follows the edit of sheet `edited`.
+void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit);
+
+// The texts beside cell formulas that name places: rule formulas of conditional formats and
+// validations, table column formulas, chart sources, pivot sources and in-workbook hyperlink
+// targets. `fn` gets the text and the name of the sheet it stands on and gives the new text
+// or none to keep it.
+using TextFn = std::function<std::optional<std::string>(const std::string&, const std::string&)>;
+void rewrite_rule_texts(Workbook& workbook, const TextFn& fn);
+// A formula text (optional "=") after `fn` ran over its tree; none when it does not parse or
+// no reference changed. The "=" is kept when the text had one.
+std::optional<std::string> adjust_text(
+    std::string_view text,
+    const std::function<cellwright_formula::ast::Expr(cellwright_formula::ast::Expr)>& fn);
+
+// Empties the clipboard when it was taken from the active document.
+void cancel_copy_mode(Session& session);
+
+// Handlers.
+Result insert_rows(Session& session, const Json& params);
+Result insert_columns(Session& session, const Json& params);
+Result delete_rows(Session& session, const Json& params);
+Result delete_columns(Session& session, const Json& params);
+Result insert_cells(Session& session, const Json& params);
+Result delete_cells(Session& session, const Json& params);
+Result move_columns(Session& session, const Json& params);
+Result insert_sheet(Session& session, const Json& params);
+Result delete_sheet(Session& session, const Json& params);
+Result rename_sheet(Session& session, const Json& params);
+Result move_sheet(Session& session, const Json& params);
+Result tab_color(Session& session, const Json& params);
+Result hide_sheet(Session& session, const Json& params);
+Result unhide_sheet(Session& session, const Json& params);
+Result activate(Session& session, const Json& params);
+Result next_sheet(Session& session, const Json& params);
+Result previous_sheet(Session& session, const Json& params);
+
+}  // namespace cellwright_engine::cmd::sheet
+
+namespace cellwright_engine::cmd::edit {
+// Rewrites the formulas of every cell of every sheet and of every defined name after an edit
+// of sheet `edited`; array blocks on the edited sheet follow line and cell shifts.
+void rewrite_all_formulas(Workbook& workbook, std::string_view edited,
+                          const cellwright_formula::adjust::Change& edit);
+}  // namespace cellwright_engine::cmd::edit

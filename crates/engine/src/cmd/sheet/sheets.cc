@@ -1,0 +1,375 @@
+// The sheet list: insert, delete, rename, move or copy, hide and unhide sheets, and move
+// between them.
+#include <algorithm>
+
+#include "cellwright_formula/parser.h"
+#include "cellwright_formula/printer.h"
+#include "cmd/params.h"
+#include "cmd/pivot/chart_link.h"
+#include "cmd/sheet/sheet.h"
+
+namespace cellwright_engine::cmd::sheet {
+
+namespace ast = cellwright_formula::ast;
+namespace adj = cellwright_formula::adjust;
+using cellwright_model::sheet::Visibility;
+using cellwright_model::workbook::DefinedName;
+
+namespace {
+
+constexpr std::string_view kStructure = "The workbook is protected and cannot be changed.";
+constexpr std::string_view kOneVisible = "A workbook must contain at least one visible worksheet.";
+
+template <class T>
+const EngineError* error_of(const Or<T>& r) {
+  return std::get_if<EngineError>(&r);
+}
+
+// A non-negative integer without fraction or exponent.
+std::optional<std::uint64_t> index_param(const Json& params, std::string_view key) {
+  if (!params.is_object()) return std::nullopt;
+  auto it = params.find(std::string(key));
+  if (it == params.end() || !it->is_number_unsigned()) return std::nullopt;
+  return it->get<std::uint64_t>();
+}
+
+std::size_t visible_count(const Workbook& wb) {
+  return static_cast<std::size_t>(std::count_if(wb.sheets.begin(), wb.sheets.end(), [](const auto& s) {
+    return s->visibility == Visibility::Visible;
+  }));
+}
+
+Or<std::pair<DocState*, std::size_t>> doc_and_sheet(Session& session, const Json& params) {
+  DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  auto si = target_sheet(session, params);
+  if (auto* e = error_of(si)) return *e;
+  return std::make_pair(doc, std::get<std::size_t>(si));
+}
+
+std::optional<ast::Expr> parse(std::string_view text) {
+  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
+  auto r = cellwright_formula::parser::parse_syntax(text, false);
+  if (auto* e = std::get_if<ast::Expr>(&r)) return std::move(*e);
+  return std::nullopt;
+}
+
+// Every cell formula of every sheet through `fn`; cells are stored again only when the
+// printed text changed.
+void rewrite_cells(Workbook& wb, const std::function<ast::Expr(ast::Expr)>& fn) {
+  using cellwright_model::cell::Formula;
+  for (std::size_t i = 0; i < wb.sheets.size(); ++i) {
+    const Sheet& view = *wb.sheet(i);
+    std::vector<std::pair<CellRef, cellwright_model::cell::Cell>> updates;
+    view.cells.for_each([&](CellRef at, const cellwright_model::cell::Cell& cell) {
+      if (!cell.formula) return;
+      auto tree = cell.formula->expr_arc();
+      if (!tree) return;
+      auto next = std::make_shared<const ast::Expr>(fn(*tree));
+      Formula f = Formula::from_expr(next).with_array(cell.formula->array());
+      if (f.text() == cell.formula->text()) return;
+      auto copy = cell;
+      copy.formula = cellwright_model::cell::FormulaRef::make(std::move(f));
+      updates.emplace_back(at, std::move(copy));
+    });
+    if (updates.empty()) continue;
+    Sheet& s = *wb.sheet_mut(i);
+    for (auto& [at, cell] : updates) s.cells.set(at.row, at.col, std::move(cell));
+  }
+}
+
+// The Unicode scalar values of a UTF-8 text, as byte offsets of their starts.
+std::vector<std::size_t> char_starts(std::string_view text) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) out.push_back(i);
+  }
+  return out;
+}
+
+std::string copy_name(const Workbook& wb, std::string_view base) {
+  const auto starts = char_starts(base);
+  for (std::uint64_t n = 2;; ++n) {
+    const std::string suffix = " (" + std::to_string(n) + ")";
+    const std::size_t keep = suffix.size() >= 31 ? 0 : 31 - suffix.size();
+    std::string cut(keep < starts.size() ? base.substr(0, starts[keep]) : base);
+    while (!cut.empty() && (cut.back() == ' ' || cut.back() == '\t' || cut.back() == '\n' ||
+                            cut.back() == '\r' || cut.back() == '\f' || cut.back() == '\v'))
+      cut.pop_back();
+    std::string name = cut + suffix;
+    if (!wb.sheet_index(name)) return name;
+  }
+}
+
+std::string trim(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+Result activate_index(Session& session, std::size_t index) {
+  DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  doc->wb_switch_sheet(index);
+  return Json();
+}
+
+Result step_sheet(Session& session, int delta) {
+  DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  const Workbook& wb = *doc->workbook;
+  if (wb.sheets.empty()) return Json();
+  const std::size_t last = wb.sheets.size() - 1;
+  std::size_t i = std::min(wb.active_sheet, last);
+  while (true) {
+    const std::size_t next = delta > 0 ? std::min(i + 1, last) : (i == 0 ? 0 : i - 1);
+    if (next == i) return Json();
+    i = next;
+    if (wb.sheet(i)->visibility == Visibility::Visible) return activate_index(session, i);
+  }
+}
+
+}  // namespace
+
+Result insert_sheet(Session& session, const Json& params) {
+  DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  const Workbook& wb = *doc->workbook;
+  if (wb.protected_structure) return EngineError::failed(std::string(kStructure));
+  const std::string name = str_param(params, "name") ? std::string(*str_param(params, "name"))
+                                                     : wb.next_sheet_name();
+  if (auto m = wb.check_sheet_name(name, std::nullopt)) return EngineError::failed(*m);
+  const std::size_t pos = std::min<std::uint64_t>(
+      index_param(params, "before").value_or(std::uint64_t{wb.active_sheet} + 1), wb.sheets.size());
+  Result r = commit(*doc, [&](Ctx& ctx) -> Result {
+    auto& w = ctx.workbook;
+    w.sheets.insert(w.sheets.begin() + static_cast<std::ptrdiff_t>(pos),
+                    std::make_shared<Sheet>(name));
+    for (auto& n : w.names) {
+      if (n.scope && *n.scope >= pos) *n.scope += 1;
+    }
+    w.active_sheet = pos;
+    ctx.selection = Selection::at(0, 0);
+    return Json{{"index", pos}, {"name", name}};
+  });
+  if (std::holds_alternative<Json>(r)) {
+    auto& sel = doc->sheet_selections;
+    sel.insert(sel.begin() + static_cast<std::ptrdiff_t>(std::min(pos, sel.size())),
+               Selection::at(0, 0));
+  }
+  return r;
+}
+
+Result delete_sheet(Session& session, const Json& params) {
+  auto ds = doc_and_sheet(session, params);
+  if (auto* e = error_of(ds)) return *e;
+  auto [doc, si] = std::get<std::pair<DocState*, std::size_t>>(ds);
+  const Workbook& wb = *doc->workbook;
+  if (wb.protected_structure) return EngineError::failed(std::string(kStructure));
+  if (visible_count(wb) < 2) return EngineError::failed(std::string(kOneVisible));
+  const std::string deleted = wb.sheet(si)->name;
+  std::vector<std::string> names;
+  for (const auto& s : wb.sheets) names.push_back(s->name);
+  auto adjust = [&](ast::Expr e) { return adj::delete_sheet(std::move(e), deleted, names); };
+  Result r = commit(*doc, [&](Ctx& ctx) -> Result {
+    auto& w = ctx.workbook;
+    const std::size_t active = w.active_sheet;
+    w.sheets.erase(w.sheets.begin() + static_cast<std::ptrdiff_t>(si));
+    rewrite_cells(w, adjust);
+    std::erase_if(w.names, [&](const DefinedName& n) { return n.scope && *n.scope == si; });
+    for (auto& n : w.names) {
+      if (n.scope && *n.scope > si) *n.scope -= 1;
+      if (auto t = adjust_text(n.formula, adjust)) n.formula = std::move(*t);
+    }
+    // Rule formulas, chart sources, pivot sources and link targets lose the sheet as cell
+    // formulas do.
+    rewrite_rule_texts(w, [&](const std::string& text, const std::string&) {
+      return adjust_text(text, adjust);
+    });
+    const std::size_t count = w.sheets.size();
+    if (si < active || active >= count) {
+      w.active_sheet = std::min(count - 1, active == 0 ? 0 : active - 1);
+    }
+    ctx.selection = Selection::at(0, 0);
+    return Json();
+  });
+  if (std::holds_alternative<Json>(r) && si < doc->sheet_selections.size()) {
+    doc->sheet_selections.erase(doc->sheet_selections.begin() + static_cast<std::ptrdiff_t>(si));
+  }
+  return r;
+}
+
+Result rename_sheet(Session& session, const Json& params) {
+  auto ds = doc_and_sheet(session, params);
+  if (auto* e = error_of(ds)) return *e;
+  auto [doc, si] = std::get<std::pair<DocState*, std::size_t>>(ds);
+  auto given = str_param(params, "name");
+  if (!given) return bad("sheet.rename", std::string_view("missing `name`"));
+  const Workbook& wb = *doc->workbook;
+  if (wb.protected_structure) return EngineError::failed(std::string(kStructure));
+  const std::string name = trim(*given);
+  if (auto m = wb.check_sheet_name(name, si)) return EngineError::failed(*m);
+  return transact(session, [&](Ctx& ctx) -> Result {
+    auto s = ctx.sheet_mut(si);
+    if (auto* e = std::get_if<EngineError>(&s)) return *e;
+    const std::string old = std::get<Sheet*>(s)->name;
+    std::get<Sheet*>(s)->name = name;
+    auto& w = ctx.workbook;
+    auto adjust = [&](ast::Expr e) { return adj::rename_sheet(std::move(e), old, name); };
+    rewrite_cells(w, adjust);
+    for (std::size_t i = 0; i < w.sheets.size(); ++i) {
+      if (w.sheet(i)->charts.empty()) continue;
+      for (auto& c : w.sheet_mut(i)->charts) {
+        auto redo = [&](std::string& text) {
+          if (auto e = parse(text)) text = cellwright_formula::printer::print(adjust(std::move(*e)));
+        };
+        for (auto& ser : c.series) {
+          redo(ser.values);
+          if (ser.categories) redo(*ser.categories);
+          if (ser.name) redo(*ser.name);
+          if (ser.bubble_sizes) redo(*ser.bubble_sizes);
+        }
+        if (c.pivot) {
+          if (auto link = cellwright_engine::pivot::parse_chart_link(*c.pivot);
+              link && cellwright_model::workbook::names_equal(link->first, old))
+            c.pivot = cellwright_engine::pivot::chart_link(name, link->second);
+        }
+      }
+    }
+    for (auto& n : w.names) {
+      if (auto e = parse(n.formula)) n.formula = cellwright_formula::printer::print(adjust(std::move(*e)));
+    }
+    rewrite_rule_texts(w, [&](const std::string& text, const std::string&) {
+      return adjust_text(text, adjust);
+    });
+    ctx.full_recalc = true;
+    return Json();
+  });
+}
+
+Result move_sheet(Session& session, const Json& params) {
+  auto ds = doc_and_sheet(session, params);
+  if (auto* e = error_of(ds)) return *e;
+  auto [doc, si] = std::get<std::pair<DocState*, std::size_t>>(ds);
+  const bool copy = bool_param(params, "copy").value_or(false);
+  auto to_p = index_param(params, "to");
+  if (!to_p) return bad("sheet.move", std::string_view("missing `to`"));
+  if (doc->workbook->protected_structure) return EngineError::failed(std::string(kStructure));
+  const std::uint64_t to = *to_p;
+  return transact(session, [&](Ctx& ctx) -> Result {
+    auto& w = ctx.workbook;
+    const std::size_t count = w.sheets.size();
+    if (si >= count) return bad("sheet.move", std::string_view("no such sheet"));
+    if (!copy) {
+      const std::size_t dest = static_cast<std::size_t>(std::min<std::uint64_t>(to, count - 1));
+      auto moved = w.sheets[si];
+      w.sheets.erase(w.sheets.begin() + static_cast<std::ptrdiff_t>(si));
+      w.sheets.insert(w.sheets.begin() + static_cast<std::ptrdiff_t>(dest), std::move(moved));
+      for (auto& n : w.names) {
+        if (!n.scope) continue;
+        std::size_t& s = *n.scope;
+        if (s == si) {
+          s = dest;
+        } else if (si < s && s <= dest) {
+          s -= 1;
+        } else if (dest <= s && s < si) {
+          s += 1;
+        }
+      }
+      w.active_sheet = dest;
+    } else {
+      const std::size_t dest = static_cast<std::size_t>(std::min<std::uint64_t>(to, count));
+      auto clone = std::make_shared<Sheet>(*w.sheet(si));
+      const std::string source = clone->name;
+      clone->name = copy_name(w, source);
+      clone->tables.clear();
+      clone->preserved.reset();
+      std::vector<DefinedName> added;
+      for (const auto& n : w.names) {
+        if (!n.scope || *n.scope != si) continue;
+        DefinedName d = n;
+        d.scope = dest;
+        if (auto e = parse(n.formula)) {
+          d.formula = cellwright_formula::printer::print(
+              adj::rename_sheet(std::move(*e), source, clone->name));
+        }
+        added.push_back(std::move(d));
+      }
+      for (auto& n : w.names) {
+        if (n.scope && *n.scope >= dest) *n.scope += 1;
+      }
+      w.names.insert(w.names.end(), added.begin(), added.end());
+      w.sheets.insert(w.sheets.begin() + static_cast<std::ptrdiff_t>(dest), std::move(clone));
+      w.active_sheet = dest;
+    }
+    ctx.full_recalc = true;
+    return Json();
+  });
+}
+
+Result hide_sheet(Session& session, const Json& params) {
+  auto ds = doc_and_sheet(session, params);
+  if (auto* e = error_of(ds)) return *e;
+  auto [doc, si] = std::get<std::pair<DocState*, std::size_t>>(ds);
+  if (doc->workbook->protected_structure) return EngineError::failed(std::string(kStructure));
+  if (visible_count(*doc->workbook) < 2) return EngineError::failed(std::string(kOneVisible));
+  return transact(session, [&](Ctx& ctx) -> Result {
+    auto s = ctx.sheet_mut(si);
+    if (auto* e = std::get_if<EngineError>(&s)) return *e;
+    std::get<Sheet*>(s)->visibility = Visibility::Hidden;
+    auto& w = ctx.workbook;
+    if (w.active_sheet == si) {
+      std::size_t first = 0;
+      for (std::size_t i = 0; i < w.sheets.size(); ++i) {
+        if (w.sheet(i)->visibility == Visibility::Visible) {
+          first = i;
+          break;
+        }
+      }
+      w.active_sheet = first;
+    }
+    return Json();
+  });
+}
+
+Result unhide_sheet(Session& session, const Json& params) {
+  DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  if (doc->workbook->protected_structure) return EngineError::failed(std::string(kStructure));
+  if (params.is_object() && params.contains("sheet")) {
+    auto si_r = target_sheet(session, params);
+    if (auto* e = error_of(si_r)) return *e;
+    const std::size_t si = std::get<std::size_t>(si_r);
+    return transact(session, [&](Ctx& ctx) -> Result {
+      auto s = ctx.sheet_mut(si);
+      if (auto* e = std::get_if<EngineError>(&s)) return *e;
+      std::get<Sheet*>(s)->visibility = Visibility::Visible;
+      ctx.workbook.active_sheet = si;
+      return Json();
+    });
+  }
+  Json names = Json::array();
+  for (const auto& s : doc->workbook->sheets) {
+    if (s->visibility != Visibility::Visible) names.push_back(s->name);
+  }
+  if (names.empty()) return EngineError::failed("No sheets are hidden.");
+  session.ui_requests.push_back(
+      UiRequest{UiRequest::Kind::Dialog, "unhideSheet", dump(Json{{"sheets", names}})});
+  return Json();
+}
+
+Result activate(Session& session, const Json& params) {
+  auto ds = doc_and_sheet(session, params);
+  if (auto* e = error_of(ds)) return *e;
+  auto [doc, si] = std::get<std::pair<DocState*, std::size_t>>(ds);
+  doc->wb_switch_sheet(si);
+  const Workbook& wb = *doc->workbook;
+  const Sheet* s = wb.sheet(wb.active_sheet);
+  return Json{{"sheet", wb.active_sheet}, {"name", s ? Json(s->name) : Json(nullptr)}};
+}
+
+Result next_sheet(Session& session, const Json&) { return step_sheet(session, 1); }
+Result previous_sheet(Session& session, const Json&) { return step_sheet(session, -1); }
+
+}  // namespace cellwright_engine::cmd::sheet

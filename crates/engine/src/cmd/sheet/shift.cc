@@ -1,0 +1,422 @@
+// Range and feature shifting: one set of rules for everything that names a place on a sheet
+// when rows, columns or blocks of cells are inserted, deleted or moved.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <memory>
+
+#include "cellwright_formula/parser.h"
+#include "cellwright_formula/printer.h"
+#include "cellwright_model/line_index.h"
+#include "cmd/sheet/sheet.h"
+
+namespace cellwright_engine::cmd::sheet {
+
+namespace ast = cellwright_formula::ast;
+namespace adj = cellwright_formula::adjust;
+using cellwright_core::addr::kColCount;
+using cellwright_core::addr::kRowCount;
+using cellwright_model::features::Anchor;
+using cellwright_model::features::AnchorMode;
+using cellwright_model::features::Table;
+using cellwright_model::features::TableColumn;
+
+namespace {
+
+Edit line_edit(bool columns, std::uint32_t at, std::uint32_t count, bool insert) {
+  const Axis axis = columns ? Axis::Cols : Axis::Rows;
+  return insert ? Edit::insert(at, count, axis) : Edit::remove(at, count, axis);
+}
+
+// A single line number through a line edit; none when it vanishes or passes the last line.
+std::optional<std::uint32_t> map_line(std::uint32_t v, bool columns, std::uint32_t at,
+                                      std::uint32_t count, bool insert) {
+  if (v < at) return v;
+  if (insert) {
+    const std::uint64_t moved = std::uint64_t{v} + count;
+    if (moved >= (columns ? kColCount : kRowCount)) return std::nullopt;
+    return static_cast<std::uint32_t>(moved);
+  }
+  const std::uint64_t end = std::uint64_t{at} + count;
+  if (v < end) return std::nullopt;
+  return v - count;
+}
+
+template <class Map>
+void map_keys_by_line(Map& map, bool columns, std::uint32_t at, std::uint32_t count, bool insert) {
+  Map out;
+  for (auto& [cell, value] : map) {
+    auto line = map_line(columns ? cell.col : cell.row, columns, at, count, insert);
+    if (!line) continue;
+    CellRef moved = cell;
+    (columns ? moved.col : moved.row) = *line;
+    out.emplace(moved, std::move(value));
+  }
+  map = std::move(out);
+}
+
+template <class Map>
+void map_keys_by_edit(Map& map, const Edit& edit) {
+  Map out;
+  for (auto& [cell, value] : map) {
+    auto r = map_range(RangeRef::single(cell), edit);
+    if (!r) continue;
+    out.insert_or_assign(r->start, std::move(value));
+  }
+  map = std::move(out);
+}
+
+void map_list(std::vector<RangeRef>& ranges, const Edit& edit) {
+  std::vector<RangeRef> out;
+  out.reserve(ranges.size());
+  for (const auto& r : ranges) {
+    if (auto m = map_range(r, edit)) out.push_back(*m);
+  }
+  ranges = std::move(out);
+}
+
+// Merges, rules, validations, allow-edit ranges, the AutoFilter and the print area: what
+// both kinds of shift treat alike.
+void shift_ranges(Sheet& sheet, const Edit& edit) {
+  std::vector<RangeRef> merges;
+  merges.reserve(sheet.merges.size());
+  for (const auto& m : sheet.merges) {
+    auto r = map_range(m, edit);
+    if (r && r->start != r->end) merges.push_back(*r);
+  }
+  sheet.merges = std::move(merges);
+  for (auto& cf : sheet.cond_formats) map_list(cf.ranges, edit);
+  for (auto& er : sheet.edit_ranges) map_list(er.ranges, edit);
+  std::erase_if(sheet.edit_ranges, [](const auto& e) { return e.ranges.empty(); });
+  std::erase_if(sheet.cond_formats, [](const auto& c) { return c.ranges.empty(); });
+  for (auto& v : sheet.validations) map_list(v.ranges, edit);
+  std::erase_if(sheet.validations, [](const auto& v) { return v.ranges.empty(); });
+}
+
+void shift_filter_and_print(Sheet& sheet, const Edit& edit) {
+  if (sheet.autofilter) {
+    if (auto r = map_range(sheet.autofilter->range, edit)) {
+      sheet.autofilter->range = *r;
+    } else {
+      sheet.autofilter.reset();
+    }
+  }
+  if (sheet.print.print_area) {
+    sheet.print.print_area = map_range(*sheet.print.print_area, edit);
+  }
+}
+
+std::optional<ast::Expr> parse(std::string_view text) {
+  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
+  auto r = cellwright_formula::parser::parse_syntax(text, false);
+  if (auto* e = std::get_if<ast::Expr>(&r)) return std::move(*e);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<RangeRef> map_range(const RangeRef& range, const Edit& edit) {
+  ast::Reference ref;
+  ref.area = ast::RefArea::area(ast::Anchor{range.start.row, range.start.col, false, false},
+                                ast::Anchor{range.end.row, range.end.col, false, false});
+  auto out = adj::adjust_ref(ref, edit);
+  if (!out) return std::nullopt;
+  return out->range();
+}
+
+void shift_table_columns(Table& table, std::uint32_t at, std::uint32_t count, bool insert) {
+  const std::uint32_t c0 = table.range.start.col;
+  const std::uint32_t c1 = table.range.end.col;
+  if (insert) {
+    if (!(c0 < at && at <= c1)) return;
+    std::uint64_t candidate = table.columns.size() + 1;
+    auto taken = [&](const std::string& name) {
+      return std::any_of(table.columns.begin(), table.columns.end(), [&](const TableColumn& c) {
+        return cellwright_model::workbook::names_equal(c.name, name);
+      });
+    };
+    for (std::uint32_t i = 0; i < count; ++i) {
+      std::string name = "Column" + std::to_string(candidate);
+      while (taken(name)) name = "Column" + std::to_string(++candidate);
+      ++candidate;
+      TableColumn col;
+      col.name = std::move(name);
+      const std::size_t pos = std::size_t{at - c0} + i;
+      if (pos >= table.columns.size()) {
+        table.columns.push_back(std::move(col));
+      } else {
+        table.columns.insert(table.columns.begin() + static_cast<std::ptrdiff_t>(pos),
+                             std::move(col));
+      }
+    }
+    return;
+  }
+  const std::uint64_t end = std::uint64_t{at} + count;
+  if (end <= c0 || at > c1) return;
+  const std::size_t from = std::max(at, c0) - c0;
+  const std::size_t to = static_cast<std::size_t>(std::min<std::uint64_t>(end, std::uint64_t{c1} + 1) - c0);
+  if (table.columns.size() < to) return;
+  table.columns.erase(table.columns.begin() + static_cast<std::ptrdiff_t>(from),
+                      table.columns.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+Corner anchor_corner(const Sheet& sheet, const Anchor& anchor) {
+  const double x = sheet.col_left(anchor.cell.col) + anchor.dx + std::max(0.0f, anchor.width);
+  const double y = sheet.row_top(anchor.cell.row) + anchor.dy + std::max(0.0f, anchor.height);
+  Corner c;
+  c.col = cellwright_model::sheet::line_at(sheet.cols, kColCount, x, sheet.default_col_width);
+  c.row = cellwright_model::sheet::line_at(sheet.rows, kRowCount, y, sheet.default_row_height);
+  c.x = static_cast<float>(x - sheet.col_left(c.col));
+  c.y = static_cast<float>(y - sheet.row_top(c.row));
+  return c;
+}
+
+Anchor shift_anchor(const Sheet& sheet, const Anchor& anchor, const Corner& corner, bool columns,
+                    std::uint32_t at, std::uint32_t count, bool insert) {
+  if (anchor.mode == AnchorMode::Absolute) return anchor;
+  const std::uint64_t end = std::uint64_t{at} + count;
+  const std::uint32_t limit = (columns ? kColCount : kRowCount) - 1;
+  auto move = [&](std::uint32_t v, std::uint32_t inside) -> std::uint32_t {
+    if (v < at) return v;
+    if (insert) return static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{v} + count, limit));
+    if (v < end) return inside;
+    return v - count;
+  };
+  Anchor out = anchor;
+  std::uint32_t& line = columns ? out.cell.col : out.cell.row;
+  line = move(line, at);
+  if (anchor.mode == AnchorMode::MoveOnly) return out;
+  std::uint32_t ccol = corner.col, crow = corner.row;
+  std::uint32_t& v = columns ? ccol : crow;
+  v = move(v, line);
+  const double w = sheet.col_left(ccol) + corner.x - (sheet.col_left(out.cell.col) + out.dx);
+  const double h = sheet.row_top(crow) + corner.y - (sheet.row_top(out.cell.row) + out.dy);
+  out.width = static_cast<float>(std::max(0.0, w));
+  out.height = static_cast<float>(std::max(0.0, h));
+  return out;
+}
+
+void shift_sheet_features(Sheet& sheet, bool columns, std::uint32_t at, std::uint32_t count,
+                          bool insert) {
+  const Edit edit = line_edit(columns, at, count, insert);
+  // Far corners are measured while the line sizes are still the old ones.
+  std::vector<Corner> corners;
+  corners.reserve(sheet.charts.size() + sheet.images.size() + sheet.shapes.size());
+  for (const auto& c : sheet.charts) corners.push_back(anchor_corner(sheet, c.anchor));
+  for (const auto& i : sheet.images) corners.push_back(anchor_corner(sheet, i.anchor));
+  for (const auto& s : sheet.shapes) corners.push_back(anchor_corner(sheet, s.anchor));
+
+  auto& lines = columns ? sheet.cols : sheet.rows;
+  cellwright_model::sheet::LineMap moved;
+  for (auto& [line, info] : lines) {
+    if (auto m = map_line(line, columns, at, count, insert)) moved.emplace_hint(moved.end(), *m, info);
+  }
+  lines = std::move(moved);
+
+  shift_ranges(sheet, edit);
+  std::vector<Table> tables;
+  tables.reserve(sheet.tables.size());
+  for (auto& t : sheet.tables) {
+    auto r = map_range(t.range, edit);
+    if (!r) continue;
+    if (columns) shift_table_columns(t, at, count, insert);
+    t.range = *r;
+    if (!t.columns.empty()) tables.push_back(std::move(t));
+  }
+  sheet.tables = std::move(tables);
+  if (sheet.autofilter) {
+    if (auto r = map_range(sheet.autofilter->range, edit)) {
+      sheet.autofilter->range = *r;
+    } else {
+      sheet.autofilter.reset();
+    }
+  }
+  map_keys_by_line(sheet.cell_pictures, columns, at, count, insert);
+  map_keys_by_line(sheet.comments, columns, at, count, insert);
+  map_keys_by_line(sheet.hyperlinks, columns, at, count, insert);
+
+  std::size_t k = 0;
+  for (auto& c : sheet.charts) c.anchor = shift_anchor(sheet, c.anchor, corners[k++], columns, at, count, insert);
+  for (auto& i : sheet.images) i.anchor = shift_anchor(sheet, i.anchor, corners[k++], columns, at, count, insert);
+  for (auto& s : sheet.shapes) s.anchor = shift_anchor(sheet, s.anchor, corners[k++], columns, at, count, insert);
+
+  // A sparkline whose place is deleted keeps it; one pushed past the last line is dropped,
+  // as a comment there would be.
+  std::erase_if(sheet.sparklines, [&](auto& sp) {
+    std::uint32_t& v = columns ? sp.cell.col : sp.cell.row;
+    if (auto m = map_line(v, columns, at, count, insert)) {
+      v = *m;
+      return false;
+    }
+    return insert;
+  });
+  if (sheet.print.print_area) sheet.print.print_area = map_range(*sheet.print.print_area, edit);
+}
+
+void shift_cell_features(Sheet& sheet, const Edit& edit) {
+  shift_ranges(sheet, edit);
+  const bool cells = edit.kind == Edit::Kind::InsertCells || edit.kind == Edit::Kind::DeleteCells;
+  std::vector<Table> tables;
+  tables.reserve(sheet.tables.size());
+  for (auto& t : sheet.tables) {
+    if (cells && edit.axis == Axis::Cols && t.range.start.row >= edit.band.start.row &&
+        t.range.end.row <= edit.band.end.row) {
+      shift_table_columns(t, edit.band.start.col, edit.band.end.col - edit.band.start.col + 1,
+                          edit.kind == Edit::Kind::InsertCells);
+    }
+    auto r = map_range(t.range, edit);
+    if (!r) continue;
+    t.range = *r;
+    if (!t.columns.empty()) tables.push_back(std::move(t));
+  }
+  sheet.tables = std::move(tables);
+  shift_filter_and_print(sheet, edit);
+  map_keys_by_edit(sheet.cell_pictures, edit);
+  map_keys_by_edit(sheet.comments, edit);
+  map_keys_by_edit(sheet.hyperlinks, edit);
+  for (auto& sp : sheet.sparklines) {
+    if (auto r = map_range(RangeRef::single(sp.cell), edit)) sp.cell = r->start;
+  }
+}
+
+std::optional<std::string> adjust_text(std::string_view text,
+                                       const std::function<ast::Expr(ast::Expr)>& fn) {
+  auto expr = parse(text);
+  if (!expr) return std::nullopt;
+  const std::string before = cellwright_formula::printer::print(*expr);
+  const std::string after = cellwright_formula::printer::print(fn(std::move(*expr)));
+  if (after == before) return std::nullopt;
+  return (!text.empty() && text.front() == '=') ? "=" + after : after;
+}
+
+void rewrite_rule_texts(Workbook& workbook, const TextFn& fn) {
+  using cellwright_model::features::CfRule;
+  auto apply = [&](std::string& text, const std::string& sheet) {
+    if (auto t = fn(text, sheet)) text = std::move(*t);
+  };
+  for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
+    const Sheet& view = *workbook.sheet(i);
+    bool any = !view.cond_formats.empty() || !view.validations.empty() || !view.tables.empty() ||
+               !view.charts.empty() || !view.pivots.empty() || !view.hyperlinks.empty();
+    if (!any) continue;
+    Sheet& s = *workbook.sheet_mut(i);
+    const std::string name = s.name;
+    for (auto& cf : s.cond_formats) {
+      if (auto* c = std::get_if<CfRule::CellIs>(&cf.rule.kind)) {
+        apply(c->a, name);
+        if (c->b) apply(*c->b, name);
+      } else if (auto* e = std::get_if<CfRule::Expression>(&cf.rule.kind)) {
+        apply(e->formula, name);
+      }
+    }
+    for (auto& v : s.validations) {
+      apply(v.f1, name);
+      if (v.f2) apply(*v.f2, name);
+    }
+    for (auto& t : s.tables) {
+      for (auto& c : t.columns) {
+        if (c.formula) apply(*c.formula, name);
+      }
+    }
+    for (auto& c : s.charts) {
+      if (c.source) apply(*c.source, name);
+    }
+    for (auto& p : s.pivots) apply(p.source, name);
+    for (auto& [cell, link] : s.hyperlinks) {
+      if (link.external) continue;
+      // An in-workbook target may be written with a leading "#".
+      const bool hash = !link.target.empty() && link.target.front() == '#';
+      std::string bare = hash ? link.target.substr(1) : link.target;
+      if (bare.find('!') == std::string::npos) continue;
+      if (auto t = fn(bare, name)) link.target = hash ? "#" + *t : *t;
+    }
+  }
+}
+
+void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit) {
+  edit::rewrite_all_formulas(workbook, edited, edit);
+  for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
+    const Sheet& view = *workbook.sheet(i);
+    if (view.charts.empty() && view.sparklines.empty()) continue;
+    Sheet& s = *workbook.sheet_mut(i);
+    const std::string own = s.name;
+    auto redo = [&](std::string& text) {
+      auto expr = parse(text);
+      if (!expr) return;
+      text = cellwright_formula::printer::print(adj::adjust(std::move(*expr), own, edited, edit));
+    };
+    for (auto& c : s.charts) {
+      for (auto& ser : c.series) {
+        redo(ser.values);
+        if (ser.categories) redo(*ser.categories);
+        if (ser.name) redo(*ser.name);
+        if (ser.bubble_sizes) redo(*ser.bubble_sizes);
+      }
+    }
+    for (auto& sp : s.sparklines) redo(sp.source);
+  }
+  // Rule formulas, chart sources, pivot sources and link targets must not keep pointing at
+  // the old places either.
+  rewrite_rule_texts(workbook, [&](const std::string& text, const std::string& own) {
+    return adjust_text(text, [&](ast::Expr e) { return adj::adjust(std::move(e), own, edited, edit); });
+  });
+}
+
+void cancel_copy_mode(Session& session) {
+  const DocState* doc = session.active_doc();
+  if (doc != nullptr && session.clipboard && session.clipboard->source_uid == doc->uid)
+    session.clipboard.reset();
+}
+
+}  // namespace cellwright_engine::cmd::sheet
+
+namespace cellwright_engine::cmd::edit {
+
+void rewrite_all_formulas(Workbook& workbook, std::string_view edited,
+                          const cellwright_formula::adjust::Change& edit) {
+  namespace adj = cellwright_formula::adjust;
+  using cellwright_core::addr::CellRef;
+  using cellwright_model::cell::Formula;
+  const bool shifts_arrays = edit.kind == adj::Change::Kind::Insert ||
+                             edit.kind == adj::Change::Kind::Delete ||
+                             edit.kind == adj::Change::Kind::InsertCells ||
+                             edit.kind == adj::Change::Kind::DeleteCells;
+  for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
+    const Sheet& view = *workbook.sheet(i);
+    const std::string own = view.name;
+    const bool on_edited = adj::same_sheet(own, edited);
+    std::vector<std::pair<CellRef, cellwright_model::cell::Cell>> updates;
+    view.cells.for_each([&](CellRef at, const cellwright_model::cell::Cell& cell) {
+      if (!cell.formula) return;
+      const Formula& f = *cell.formula;
+      auto tree = f.expr_arc();
+      std::optional<RangeRef> array = f.array();
+      if (array && on_edited && shifts_arrays) array = cmd::sheet::map_range(*array, edit);
+      if (!tree) {
+        if (array == f.array()) return;
+        auto copy = cell;
+        copy.formula = cellwright_model::cell::FormulaRef::make(Formula::stored(f.text(), array));
+        updates.emplace_back(at, std::move(copy));
+        return;
+      }
+      auto adjusted = std::make_shared<const cellwright_formula::ast::Expr>(
+          adj::adjust(*tree, own, edited, edit));
+      Formula next = Formula::from_expr(adjusted).with_array(array);
+      if (next.text() == f.text() && array == f.array()) return;
+      auto copy = cell;
+      copy.formula = cellwright_model::cell::FormulaRef::make(std::move(next));
+      updates.emplace_back(at, std::move(copy));
+    });
+    if (updates.empty()) continue;
+    Sheet& s = *workbook.sheet_mut(i);
+    for (auto& [at, cell] : updates) s.cells.set(at.row, at.col, std::move(cell));
+  }
+  for (auto& name : workbook.names) {
+    auto t = cmd::sheet::adjust_text(name.formula, [&](cellwright_formula::ast::Expr e) {
+      return adj::adjust(std::move(e), "", edited, edit);
+    });
+    if (t) name.formula = std::move(*t);
+  }
+}
+
+}  // namespace cellwright_engine::cmd::edit

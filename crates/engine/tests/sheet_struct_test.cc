@@ -1,0 +1,337 @@
+// Rows, columns and cells inserted and deleted, and the features that follow them.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "cellwright_model/workbook.h"
+#include "cmd/sheet/sheet.h"
+#include "engine_fixture.h"
+
+namespace sheet_struct_test {
+
+using cellwright_core::addr::CellRef;
+using cellwright_core::addr::RangeRef;
+using cellwright_engine::cmd::sheet::Axis;
+using cellwright_engine::cmd::sheet::Edit;
+using cellwright_engine::cmd::sheet::map_range;
+using cellwright_model::workbook::Workbook;
+using engine_fixture::fails;
+using engine_fixture::Json;
+using engine_fixture::ok;
+
+RangeRef rows(std::uint32_t a, std::uint32_t b) { return RangeRef({a, 0}, {b, 3}); }
+
+struct MapCase {
+  RangeRef range;
+  Edit edit;
+  std::optional<RangeRef> expected;
+};
+
+TEST(MapRange, FollowsTheBoundaryRulesOfAnAreaReference) {
+  const MapCase cases[] = {
+      {rows(4, 6), Edit::insert(4, 2, Axis::Rows), rows(6, 8)},
+      {rows(4, 6), Edit::insert(7, 2, Axis::Rows), rows(4, 6)},
+      {rows(4, 6), Edit::insert(5, 2, Axis::Rows), rows(4, 8)},
+      {rows(1, 4), Edit::remove(3, 3, Axis::Rows), rows(1, 2)},
+      {rows(4, 9), Edit::remove(3, 3, Axis::Rows), rows(3, 6)},
+      {rows(3, 5), Edit::remove(3, 3, Axis::Rows), std::nullopt},
+      // Pushed partly past the last row: cut there.
+      {rows(1048570, 1048575), Edit::insert(0, 3, Axis::Rows), rows(1048573, 1048575)},
+      // Cell shifts move only what lies wholly in the band's rows (or columns).
+      {RangeRef({1, 1}, {2, 3}), Edit::insert_cells(RangeRef({1, 1}, {2, 2}), Axis::Cols),
+       RangeRef({1, 3}, {2, 5})},
+      {RangeRef({0, 1}, {2, 3}), Edit::insert_cells(RangeRef({1, 1}, {2, 2}), Axis::Cols),
+       RangeRef({0, 1}, {2, 3})},
+      {RangeRef({5, 0}, {6, 0}), Edit::move(RangeRef({5, 0}, {9, 1}), CellRef(0, 4)),
+       RangeRef({0, 4}, {1, 4})},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(map_range(c.range, c.edit), c.expected) << c.range.a1();
+  }
+}
+
+TEST(TableColumns, NewColumnsGetFreeNamesAndDeletionsRemoveTheirs) {
+  cellwright_model::features::Table t;
+  t.range = *RangeRef::parse("C1:E4");
+  t.columns = {"a", "Column4", "c"};
+  // Inserting at the first column moves the table; nothing is added.
+  cellwright_engine::cmd::sheet::shift_table_columns(t, 2, 2, true);
+  EXPECT_EQ(t.columns.size(), 3u);
+  // Two columns before D: candidates start at 4 (taken), so Column5 and Column6.
+  cellwright_engine::cmd::sheet::shift_table_columns(t, 3, 2, true);
+  ASSERT_EQ(t.columns.size(), 5u);
+  EXPECT_EQ(t.columns[1].name, "Column5");
+  EXPECT_EQ(t.columns[2].name, "Column6");
+  EXPECT_EQ(t.columns[3].name, "Column4");
+  // Deleting B:D (one column before the table) removes the first two columns of C1:E4.
+  cellwright_engine::cmd::sheet::shift_table_columns(t, 1, 3, false);
+  ASSERT_EQ(t.columns.size(), 3u);
+  EXPECT_EQ(t.columns[0].name, "Column6");
+}
+
+struct Structure : engine_fixture::Book {
+  // Replaces the active workbook with an edited copy, as a file read would.
+  template <class F>
+  void edit_book(F&& f) {
+    Workbook wb(*doc().workbook);
+    f(wb);
+    doc().calc.rebuild(wb);
+    auto snap = std::make_shared<Workbook>(std::move(wb));
+    doc().calc.recalc_all(*snap);
+    doc().workbook = snap;
+  }
+  std::string input(std::string_view cell, std::size_t sheet_index = 0) {
+    auto r = RangeRef::parse(cell);
+    return sheet(sheet_index).input_text(r->start.row, r->start.col);
+  }
+};
+
+TEST_F(Structure, InsertRowsMovesCellsAndFormulas) {
+  set("A3", "x");
+  set("B1", "=A3");
+  set("C1", "=SUM(A1:A10)");
+  EXPECT_TRUE(ok(s, "home.insertRows", R"({"rows":"3:5"})").is_null());
+  EXPECT_EQ(input("A6"), "x");
+  EXPECT_EQ(input("A3"), "");
+  EXPECT_EQ(input("B1"), "=A6");
+  EXPECT_EQ(input("C1"), "=SUM(A1:A13)");
+  // With "count" one row only, and a count of 0 counts as one.
+  ok(s, "home.insertRows", R"({"rows":"3:5","count":1})");
+  EXPECT_EQ(input("A7"), "x");
+  ok(s, "home.insertRows", R"({"rows":"1:1","count":0})");
+  EXPECT_EQ(input("A8"), "x");
+  EXPECT_EQ(doc().undo.back().label, "Insert Sheet Rows");
+  EXPECT_EQ(doc().undo.size(), 6u);  // three entries, three insertions
+  EXPECT_EQ(s.journal.back().id, "home.insertRows");
+  ok(s, "edit.undo");
+  EXPECT_EQ(input("A7"), "x");
+}
+
+TEST_F(Structure, InsertColumnsAndDeleteColumns) {
+  set("B1", "b");
+  set("D1", "d");
+  set("A2", "=D1&B1");
+  ok(s, "home.insertColumns", R"({"cols":"B:C"})");
+  EXPECT_EQ(input("D1"), "b");
+  EXPECT_EQ(input("F1"), "d");
+  EXPECT_EQ(input("A2"), "=F1&D1");
+  ok(s, "home.deleteColumns", R"({"cols":"D:D"})");
+  EXPECT_EQ(input("E1"), "d");
+  EXPECT_EQ(input("A2"), "=E1&#REF!");
+}
+
+TEST_F(Structure, SheetEndRefusals) {
+  set("A1048576", "last");
+  EXPECT_EQ(fails(s, "home.insertRows", R"({"rows":"5:5"})"),
+            "To prevent possible loss of data, Cellwright can't shift nonblank cells off of the "
+            "worksheet.");
+  EXPECT_EQ(fails(s, "home.insertRows", R"({"rows":"1048576:1048576","count":2})"),
+            "invalid parameters for `home.insertRows`: the inserted lines would extend past the "
+            "end of the worksheet");
+  EXPECT_EQ(fails(s, "home.insertRows", R"({"rows":"1x"})"),
+            "invalid parameters for `rows`: not a range: 1x");
+  EXPECT_EQ(fails(s, "home.insertColumns", R"({"range":"??"})"),
+            "invalid parameters for `cols`: not a range: ??");
+  // A cell shift that would push the last row's cell off is refused as well.
+  EXPECT_EQ(fails(s, "home.insertCells", R"({"range":"A2","shift":"down"})"),
+            "To prevent possible loss of data, Cellwright can't shift nonblank cells off of the "
+            "worksheet.");
+  EXPECT_EQ(input("A1048576"), "last");
+  EXPECT_TRUE(doc().undo.size() == 1u);  // only the cell.set
+}
+
+TEST_F(Structure, DeleteRowListsMergeAndRunHighestFirst) {
+  for (int r = 1; r <= 10; ++r) set("A" + std::to_string(r), std::to_string(r));
+  ok(s, "home.deleteRows", R"({"rows":"2:3, 3:6,8:8"})");
+  // Rows 1, 7, 9, 10 remain.
+  EXPECT_EQ(input("A1"), "1");
+  EXPECT_EQ(input("A2"), "7");
+  EXPECT_EQ(input("A3"), "9");
+  EXPECT_EQ(input("A4"), "10");
+  EXPECT_EQ(input("A5"), "");
+  EXPECT_EQ(doc().undo.size(), 11u);  // one step
+  // A count past the end deletes to the last line.
+  ok(s, "home.deleteRows", R"({"rows":"2:2","count":4000000})");
+  EXPECT_EQ(input("A1"), "1");
+  EXPECT_EQ(input("A2"), "");
+}
+
+TEST_F(Structure, InsertedRowsTakeTheRowAbovesFormat) {
+  edit_book([](Workbook& wb) {
+    auto& r = wb.sheet_mut(0)->rows;
+    r[1].size = 40.0f;
+    r[1].custom = true;
+    r[1].hidden = true;
+    r[1].outline = 2;
+    r[0].size = 30.0f;
+  });
+  ok(s, "home.insertRows", R"({"rows":"3:4"})");
+  const auto& rows_map = sheet().rows;
+  for (std::uint32_t r : {2u, 3u}) {
+    ASSERT_TRUE(rows_map.count(r)) << r;
+    EXPECT_EQ(rows_map.at(r).size, 40.0f);
+    EXPECT_TRUE(rows_map.at(r).custom);
+    EXPECT_FALSE(rows_map.at(r).hidden);
+    EXPECT_EQ(rows_map.at(r).outline, 0);
+  }
+  // Rows inserted at the top take nothing; the old row 1 moves down.
+  ok(s, "home.insertRows", R"({"rows":"1:1"})");
+  EXPECT_FALSE(sheet().rows.count(0));
+  EXPECT_EQ(sheet().rows.at(1).size, 30.0f);
+}
+
+TEST_F(Structure, CellShiftsAndTheirForms) {
+  edit_book([](Workbook& wb) {
+    using namespace cellwright_model::features;
+    auto* sh = wb.sheet_mut(0);
+    CondFormat a;
+    a.ranges = {*RangeRef::parse("B2:D3")};
+    a.rule.kind = CfRule::Blanks{};
+    CondFormat b = a;
+    b.ranges = {*RangeRef::parse("B1:D3")};
+    sh->cond_formats = {a, b};
+  });
+  set("B2", "v");
+  ok(s, "home.insertCells", R"({"range":"B2:C3","shift":"right"})");
+  EXPECT_EQ(input("D2"), "v");
+  EXPECT_EQ(sheet().cond_formats[0].ranges[0].a1(), "D2:F3");
+  EXPECT_EQ(sheet().cond_formats[1].ranges[0].a1(), "B1:D3");
+  // "Right" is not "right": it shifts down.
+  ok(s, "home.insertCells", R"({"range":"D2","shift":"Right"})");
+  EXPECT_EQ(input("D3"), "v");
+  ok(s, "home.deleteCells", R"({"range":"D1:D2"})");
+  EXPECT_EQ(input("D1"), "v");
+  ok(s, "home.deleteCells", R"({"range":"A1:C1","shift":"left"})");
+  EXPECT_EQ(input("A1"), "v");
+  // The entire-row form inserts rows.
+  EXPECT_TRUE(ok(s, "home.insertCells", R"({"range":"C3:D5","shift":"row"})").is_null());
+  EXPECT_EQ(s.journal.back().id, "home.insertCells");
+  EXPECT_EQ(doc().undo.back().label, "Insert Cells");
+  set("A3", "r3");
+  ok(s, "home.deleteCells", R"({"range":"B3:B5","shift":"entireRow"})");
+  EXPECT_EQ(input("A3"), "");
+}
+
+TEST_F(Structure, TablesRefusePartialShifts) {
+  edit_book([](Workbook& wb) {
+    cellwright_model::features::Table t;
+    t.id = 1;
+    t.name = "T";
+    t.range = *RangeRef::parse("B2:C5");
+    t.header_row = true;
+    t.columns = {"a", "b"};
+    wb.sheet_mut(0)->tables = {t};
+  });
+  const std::string msg =
+      "This operation isn't allowed: it would shift cells in a table on your worksheet.";
+  EXPECT_EQ(fails(s, "home.insertCells", R"({"range":"B3","shift":"down"})"), msg);
+  EXPECT_EQ(fails(s, "home.deleteCells", R"({"range":"B2:C2"})"), msg);
+  EXPECT_EQ(fails(s, "home.insertCells", R"({"range":"A3","shift":"right"})"), msg);
+  // Covering the table's columns moves it whole; a row shift wholly above it is free.
+  ok(s, "home.insertCells", R"({"range":"B1:C1","shift":"down"})");
+  EXPECT_EQ(sheet().tables[0].range.a1(), "B3:C6");
+  ok(s, "home.insertCells", R"({"range":"A3:A6","shift":"right"})");
+  EXPECT_EQ(sheet().tables[0].range.a1(), "C3:D6");
+  // Columns inserted inside widen the table with new names.
+  ok(s, "home.insertColumns", R"({"cols":"D:E"})");
+  ASSERT_EQ(sheet().tables[0].columns.size(), 4u);
+  EXPECT_EQ(sheet().tables[0].range.a1(), "C3:F6");
+  ok(s, "home.deleteColumns", R"({"cols":"C:F"})");
+  EXPECT_TRUE(sheet().tables.empty());
+}
+
+TEST_F(Structure, ProtectionRulesForLines) {
+  using cellwright_model::features::SheetProtection;
+  std::uint32_t unlocked = 0;
+  edit_book([&](Workbook& wb) {
+    auto st = wb.styles.get(0);
+    st.protection.locked = false;
+    unlocked = wb.styles.intern(st);
+    SheetProtection p;
+    p.delete_rows = true;
+    wb.sheet_mut(0)->protection = p;
+    wb.sheet_mut(0)->rows[4].style = unlocked;
+    wb.sheet_mut(0)->cells.set(4, 1, cellwright_model::cell::Cell(cellwright_core::value::Value(), {}, unlocked));
+  });
+  const std::string msg = "The cell or chart you're trying to change is on a protected sheet.";
+  const auto before = doc().workbook;
+  EXPECT_EQ(fails(s, "home.insertRows", R"({"rows":"2:2"})"), msg);
+  EXPECT_EQ(fails(s, "home.deleteColumns", R"({"cols":"B:B"})"), msg);
+  EXPECT_EQ(fails(s, "home.deleteRows", R"({"rows":"2:2"})"), msg);
+  EXPECT_EQ(doc().workbook, before);
+  EXPECT_TRUE(doc().undo.empty());
+  ok(s, "home.deleteRows", R"({"rows":"5:5"})");
+  EXPECT_EQ(doc().undo.size(), 1u);
+}
+
+TEST_F(Structure, FeaturesFollowARowInsertion) {
+  edit_book([](Workbook& wb) {
+    using namespace cellwright_model::features;
+    auto* sh = wb.sheet_mut(0);
+    sh->merges = {*RangeRef::parse("A5:B5"), *RangeRef::parse("C2:C3")};
+    Validation v;
+    v.ranges = {*RangeRef::parse("D4:D8")};
+    v.kind = ValidationKind::Custom;
+    v.f1 = "D4>A$10";
+    sh->validations = {v};
+    sh->autofilter = AutoFilter{*RangeRef::parse("A4:C20"), {}};
+    sh->comments[CellRef(5, 0)] = Comment{};
+    sh->hyperlinks[CellRef(6, 0)] = Hyperlink{"Sheet1!A10", std::nullopt, false};
+    Image img;
+    img.id = 1;
+    img.anchor.cell = CellRef(1, 1);
+    img.anchor.height = 60.0f;  // three default rows: rows 2 to 4
+    img.anchor.width = 10.0f;
+    sh->images = {img};
+    Image abs = img;
+    abs.id = 2;
+    abs.anchor.mode = AnchorMode::Absolute;
+    sh->images.push_back(abs);
+    Sparkline sp;
+    sp.cell = CellRef(9, 5);
+    sp.source = "Sheet1!A10:E10";
+    sh->sparklines = {sp};
+    sh->print.print_area = *RangeRef::parse("A1:E20");
+    wb.names.push_back({"Top", std::nullopt, "=Sheet1!$A$10", "", false});
+  });
+  ok(s, "home.insertRows", R"({"rows":"3:4"})");
+  const auto& sh = sheet();
+  ASSERT_EQ(sh.merges.size(), 2u);
+  EXPECT_EQ(sh.merges[0].a1(), "A7:B7");
+  EXPECT_EQ(sh.merges[1].a1(), "C2:C5");
+  EXPECT_EQ(sh.validations[0].ranges[0].a1(), "D6:D10");
+  EXPECT_EQ(sh.validations[0].f1, "D6>A$12");
+  EXPECT_EQ(sh.autofilter->range.a1(), "A6:C22");
+  EXPECT_TRUE(sh.comments.count(CellRef(7, 0)));
+  ASSERT_TRUE(sh.hyperlinks.count(CellRef(8, 0)));
+  EXPECT_EQ(sh.hyperlinks.at(CellRef(8, 0)).target, "Sheet1!A12");
+  // The picture spans the inserted rows, so it grows by them; the absolute one stays.
+  EXPECT_EQ(sh.images[0].anchor.cell, CellRef(1, 1));
+  EXPECT_FLOAT_EQ(sh.images[0].anchor.height, 100.0f);
+  EXPECT_EQ(sh.images[1].anchor, doc().undo.back().workbook->sheet(0)->images[1].anchor);
+  EXPECT_EQ(sh.sparklines[0].cell, CellRef(11, 5));
+  EXPECT_EQ(sh.sparklines[0].source, "Sheet1!A12:E12");
+  EXPECT_EQ(sh.print.print_area->a1(), "A1:E22");
+  EXPECT_EQ(doc().workbook->names[0].formula, "=Sheet1!$A$12");
+  // Deleting the merge's row drops it; deleting the comment's row drops the comment.
+  ok(s, "home.deleteRows", R"({"rows":"7:9"})");
+  EXPECT_EQ(sheet().merges.size(), 1u);
+  EXPECT_TRUE(sheet().comments.empty());
+  EXPECT_TRUE(sheet().hyperlinks.empty());
+}
+
+TEST_F(Structure, CopyMarqueeIsCancelledAfterAStructuralEdit) {
+  cellwright_engine::Clipboard clip;
+  clip.source_uid = doc().uid + 1000;  // another document's copy stays
+  s.clipboard = clip;
+  ok(s, "home.insertRows", R"({"rows":"4:4"})");
+  EXPECT_TRUE(s.clipboard.has_value());
+  clip.source_uid = doc().uid;
+  s.clipboard = clip;
+  EXPECT_FALSE(fails(s, "home.insertRows", R"({"rows":"1048576:1048576","count":2})").empty());
+  EXPECT_TRUE(s.clipboard.has_value());  // a refusal keeps it
+  ok(s, "home.deleteColumns", R"({"cols":"B:B"})");
+  EXPECT_FALSE(s.clipboard.has_value());
+}
+
+}  // namespace sheet_struct_test
