@@ -1,5 +1,6 @@
 // The review and protection rows of the command table, in table order. A row whose handler is
 // null is listed, checked and described like the others but refuses to run.
+#include "cmd/review/protect.h"
 #include "cmd/table.h"
 
 namespace cellwright_engine::cmd::review {
@@ -8,17 +9,17 @@ std::vector<CommandSpec> specs() {
   return {
       row(kNone, "review.protectSheet", "Protect Sheet…", {"Review", "Protect"},
           R"~({password?, formatCells?, formatColumns?, formatRows?, insertRows?, insertColumns?, deleteRows?, deleteColumns?, sort?, autofilter?})~",
-          has_doc, nullptr, kJournal | kHistory),
+          has_doc, protect_sheet, kJournal | kHistory),
       row(kNone, "review.unprotectSheet", "Unprotect Sheet", {"Review", "Protect"},
-          R"~({password?})~", has_doc, nullptr, kJournal | kHistory),
+          R"~({password?})~", has_doc, unprotect_sheet, kJournal | kHistory),
       row(kNone, "review.protectWorkbook", "Protect Workbook", {"Review", "Protect"},
           R"~({on?: bool (default: toggle), password?} (structure protection; unprotecting needs the password when one was set))~",
-          has_doc, nullptr, kJournal | kHistory),
+          has_doc, protect_workbook, kJournal | kHistory),
       row(kNone, "review.workbookStatistics", "Workbook Statistics", {"Review", "Proofing"},
           R"~({})~", has_doc, nullptr, 0),
       row(kNone, "review.allowEditRanges", "Allow Edit Ranges…", {"Review", "Protect"},
           R"~({action?: list (default) | add | modify | delete | unlock, title?, range?, password?, newTitle?, sheet?} → ranges)~",
-          has_doc, nullptr, kHistory),
+          has_doc, allow_edit_ranges, kHistory),
       row(kNone, "review.checkAccessibility", "Check Accessibility", {"Review", "Accessibility"},
           R"~({} → issues)~", has_doc, nullptr, 0),
       row(kNone, "review.previousComment", "Previous Comment", {"Review", "Comments"},
