@@ -334,4 +334,44 @@ TEST_F(Structure, CopyMarqueeIsCancelledAfterAStructuralEdit) {
   EXPECT_FALSE(s.clipboard.has_value());
 }
 
+TEST_F(Structure, MoveColumnsBeforeAnotherColumn) {
+  set("B1", "b");
+  set("C1", "c");
+  set("D1", "d");
+  set("F1", "=B1&C1&D1");
+  set("G1", "=SUM(A2:C2)");
+  edit_book([](Workbook& wb) { wb.sheet_mut(0)->cols[1].size = 99.0f; });
+  EXPECT_EQ(ok(s, "sheet.moveColumns", R"({"cols":"B:C","before":4})"),
+            Json::parse(R"({"cols":"C:D"})"));
+  EXPECT_EQ(input("B1"), "d");
+  EXPECT_EQ(input("C1"), "b");
+  EXPECT_EQ(input("D1"), "c");
+  EXPECT_EQ(input("F1"), "=C1&D1&B1");
+  // A range only partly in the moved columns is cut by the deletion step.
+  EXPECT_EQ(input("G1"), "=SUM(A2:A2)");
+  EXPECT_EQ(sheet().cols.at(2).size, 99.0f);
+  EXPECT_FALSE(sheet().cols.count(1));
+  EXPECT_EQ(doc().selection.current().a1(), "C:D");
+  EXPECT_EQ(doc().undo.back().label, "Move Columns");
+  EXPECT_EQ(ok(s, "sheet.moveColumns", R"({"cols":"D:E","before":1})"),
+            Json::parse(R"({"cols":"B:C"})"));
+  // D:E held "c" and an empty column; B:C were "d" and "b" and now follow them.
+  EXPECT_EQ(input("B1"), "c");
+  EXPECT_EQ(input("C1"), "");
+  EXPECT_EQ(input("D1"), "d");
+  EXPECT_EQ(input("E1"), "b");
+  // Already in place: nothing changes.
+  const auto steps = doc().undo.size();
+  EXPECT_EQ(ok(s, "sheet.moveColumns", R"({"cols":"B:C","before":3})"),
+            Json::parse(R"({"cols":"B:C"})"));
+  EXPECT_EQ(ok(s, "sheet.moveColumns", R"({"cols":"B:C","before":1})"),
+            Json::parse(R"({"cols":"B:C"})"));
+  EXPECT_EQ(doc().undo.size(), steps);
+  EXPECT_EQ(fails(s, "sheet.moveColumns", R"({"cols":"B:C"})"),
+            "invalid parameters for `sheet.moveColumns`: missing `before`");
+  EXPECT_EQ(fails(s, "sheet.moveColumns", R"({"cols":"B:C","before":16383})"),
+            "invalid parameters for `sheet.moveColumns`: destination columns are outside the "
+            "worksheet");
+}
+
 }  // namespace sheet_struct_test

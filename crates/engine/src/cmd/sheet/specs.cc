@@ -16,7 +16,7 @@ std::vector<CommandSpec> specs() {
       row(kNone, "home.deleteColumns", "Delete Sheet Columns", {"Home", "Cells", "Delete"},
           R"~({cols?})~", has_doc, delete_columns, kJournal | kHistory),
       row(kNone, "sheet.moveColumns", "Move Columns", {},
-          R"~({cols?: "B:C", before: zero-based column index})~", has_doc, nullptr,
+          R"~({cols?: "B:C", before: zero-based column index})~", has_doc, move_columns,
           kJournal | kHistory),
       row(kNone, "home.insertCells", "Insert Cells…", {"Home", "Cells", "Insert"},
           R"~({range?, shift: right|down|row|column})~", has_doc, insert_cells, kJournal | kHistory),
