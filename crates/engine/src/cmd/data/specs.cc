@@ -1,5 +1,6 @@
 // The data tools rows of the command table, in table order. A row whose handler is
 // null is listed, checked and described like the others but refuses to run.
+#include "cmd/data/sort.h"
 #include "cmd/data/validation.h"
 #include "cmd/table.h"
 
@@ -8,12 +9,12 @@ namespace cellwright_engine::cmd::data {
 std::vector<CommandSpec> specs() {
   return {
       row(kNone, "data.sortAscending", "Sort A to Z", {"Data", "Sort & Filter"},
-          R"~({range?, column?: "B"})~", has_doc, nullptr, kJournal | kHistory),
+          R"~({range?, column?: "B"})~", has_doc, sort_ascending, kJournal | kHistory),
       row(kNone, "data.sortDescending", "Sort Z to A", {"Data", "Sort & Filter"},
-          R"~({range?, column?})~", has_doc, nullptr, kJournal | kHistory),
+          R"~({range?, column?})~", has_doc, sort_descending, kJournal | kHistory),
       row(kNone, "data.sort", "Sort…", {"Data", "Sort & Filter"},
           R"~({range?, header?: bool, keys: [{column: "B", order: asc|desc, by?: values|cellColor|fontColor, customList?: [..]}], orientation?: rows|columns, matchCase?})~",
-          has_doc, nullptr, kJournal | kHistory),
+          has_doc, sort, kJournal | kHistory),
       row("Ctrl+Shift+L", "data.filter", "Filter", {"Data", "Sort & Filter"},
           R"~({range?} toggles AutoFilter on the current region)~", has_doc, nullptr,
           kJournal | kHistory),

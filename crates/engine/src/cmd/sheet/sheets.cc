@@ -164,7 +164,8 @@ Result insert_sheet(Session& session, const Json& params) {
 Result delete_sheet(Session& session, const Json& params) {
   auto ds = doc_and_sheet(session, params);
   if (auto* e = error_of(ds)) return *e;
-  auto [doc, si] = std::get<std::pair<DocState*, std::size_t>>(ds);
+  DocState* doc = std::get<std::pair<DocState*, std::size_t>>(ds).first;
+  const std::size_t si = std::get<std::pair<DocState*, std::size_t>>(ds).second;
   const Workbook& wb = *doc->workbook;
   if (wb.protected_structure) return EngineError::failed(std::string(kStructure));
   if (visible_count(wb) < 2) return EngineError::failed(std::string(kOneVisible));
@@ -203,7 +204,8 @@ Result delete_sheet(Session& session, const Json& params) {
 Result rename_sheet(Session& session, const Json& params) {
   auto ds = doc_and_sheet(session, params);
   if (auto* e = error_of(ds)) return *e;
-  auto [doc, si] = std::get<std::pair<DocState*, std::size_t>>(ds);
+  DocState* doc = std::get<std::pair<DocState*, std::size_t>>(ds).first;
+  const std::size_t si = std::get<std::pair<DocState*, std::size_t>>(ds).second;
   auto given = str_param(params, "name");
   if (!given) return bad("sheet.rename", std::string_view("missing `name`"));
   const Workbook& wb = *doc->workbook;
@@ -251,7 +253,8 @@ Result rename_sheet(Session& session, const Json& params) {
 Result move_sheet(Session& session, const Json& params) {
   auto ds = doc_and_sheet(session, params);
   if (auto* e = error_of(ds)) return *e;
-  auto [doc, si] = std::get<std::pair<DocState*, std::size_t>>(ds);
+  DocState* doc = std::get<std::pair<DocState*, std::size_t>>(ds).first;
+  const std::size_t si = std::get<std::pair<DocState*, std::size_t>>(ds).second;
   const bool copy = bool_param(params, "copy").value_or(false);
   auto to_p = index_param(params, "to");
   if (!to_p) return bad("sheet.move", std::string_view("missing `to`"));
@@ -311,7 +314,8 @@ Result move_sheet(Session& session, const Json& params) {
 Result hide_sheet(Session& session, const Json& params) {
   auto ds = doc_and_sheet(session, params);
   if (auto* e = error_of(ds)) return *e;
-  auto [doc, si] = std::get<std::pair<DocState*, std::size_t>>(ds);
+  DocState* doc = std::get<std::pair<DocState*, std::size_t>>(ds).first;
+  const std::size_t si = std::get<std::pair<DocState*, std::size_t>>(ds).second;
   if (doc->workbook->protected_structure) return EngineError::failed(std::string(kStructure));
   if (visible_count(*doc->workbook) < 2) return EngineError::failed(std::string(kOneVisible));
   return transact(session, [&](Ctx& ctx) -> Result {
@@ -362,7 +366,8 @@ Result unhide_sheet(Session& session, const Json& params) {
 Result activate(Session& session, const Json& params) {
   auto ds = doc_and_sheet(session, params);
   if (auto* e = error_of(ds)) return *e;
-  auto [doc, si] = std::get<std::pair<DocState*, std::size_t>>(ds);
+  DocState* doc = std::get<std::pair<DocState*, std::size_t>>(ds).first;
+  const std::size_t si = std::get<std::pair<DocState*, std::size_t>>(ds).second;
   doc->wb_switch_sheet(si);
   const Workbook& wb = *doc->workbook;
   const Sheet* s = wb.sheet(wb.active_sheet);

@@ -1,0 +1,403 @@
+// Sorting the rows (or columns) of a block by up to 64 keys.
+#include "cmd/data/sort.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "cellwright_core/compare.h"
+#include "cellwright_formula/adjust.h"
+#include "cellwright_model/line_index.h"
+#include "cellwright_engine/selection.h"
+#include "cmd/sheet/sheet.h"
+
+namespace cellwright_engine::cmd::data {
+
+using cellwright_core::addr::kColCount;
+using cellwright_core::addr::kRowCount;
+using cellwright_core::value::Value;
+using cellwright_model::cell::Cell;
+using cellwright_model::features::Anchor;
+using cellwright_model::features::AnchorMode;
+
+namespace {
+
+const Json* member(const Json& params, std::string_view key) {
+  if (!params.is_object()) return nullptr;
+  auto it = params.find(std::string(key));
+  return it == params.end() ? nullptr : &*it;
+}
+
+// Decodes the UTF-8 character at `i`, advancing `i`.
+char32_t next_char(std::string_view s, std::size_t& i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
+  if (i + n > s.size()) n = 1;
+  char32_t cp = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+  for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  i += n;
+  return cp;
+}
+
+// Lowercase letters of the Latin, Greek and Cyrillic blocks.
+bool is_lower(char32_t c) {
+  if (c >= U'a' && c <= U'z') return true;
+  if (c >= 0xDF && c <= 0xFF) return c != 0xF7;
+  if (c >= 0x100 && c <= 0x17F) return (c & 1) == (c >= 0x139 && c <= 0x148 ? 0u : 1u);
+  if (c >= 0x3AC && c <= 0x3CE) return true;
+  if (c >= 0x430 && c <= 0x45F) return true;
+  return false;
+}
+
+bool ascii_fold_equal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::uint32_t colour_code(const cellwright_model::style::Color& c, const Workbook& wb) {
+  auto rgb = c.resolve(wb.theme);
+  if (!rgb) return 0xFFFFFFFFu;
+  return (std::uint32_t{rgb->r} << 16) | (std::uint32_t{rgb->g} << 8) | rgb->b;
+}
+
+struct KeyValue {
+  Value value;
+  std::uint32_t colour = 0;
+  std::uint32_t rank = 0;
+};
+
+int weak(std::weak_ordering o) { return o < 0 ? -1 : o > 0 ? 1 : 0; }
+
+}  // namespace
+
+std::optional<std::uint32_t> col_param(const Json* value, std::uint32_t first) {
+  if (value == nullptr) return std::nullopt;
+  if (value->is_number_unsigned()) {
+    const std::uint64_t v = value->get<std::uint64_t>() + first;
+    if (v > 0xFFFFFFFFull) return std::nullopt;
+    return static_cast<std::uint32_t>(v);
+  }
+  if (!value->is_string()) return std::nullopt;
+  std::string_view t = value->get_ref<const std::string&>();
+  while (!t.empty() && t.front() == '$') t.remove_prefix(1);
+  if (t.empty() || t.size() > 7) return std::nullopt;
+  std::uint64_t n = 0;
+  for (char ch : t) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    if (ch < 'A' || ch > 'Z') return std::nullopt;
+    n = n * 26 + static_cast<std::uint64_t>(ch - 'A' + 1);
+  }
+  if (n - 1 > 0xFFFFFFFFull) return std::nullopt;
+  return static_cast<std::uint32_t>(n - 1);
+}
+
+Or<RangeRef> data_range(const Session& session, const Json& params) {
+  const DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  if (params.is_object() && params.contains("range")) return target_range(session, params);
+  const Sheet& sheet = *doc->workbook->sheet(doc->workbook->active_sheet);
+  const CellRef a = doc->selection.active;
+  if (const auto* t = sheet.table_at(a.row, a.col)) {
+    RangeRef r = t->range;
+    if (t->totals_row && r.end.row > r.start.row) {
+      const std::uint32_t first_data = r.start.row + (t->header_row ? 1 : 0);
+      if (r.end.row - 1 >= first_data) r.end.row -= 1;
+    }
+    return r;
+  }
+  const RangeRef cur = doc->selection.ranges.empty() ? RangeRef::single(a) : doc->selection.ranges.back();
+  if (cur.start == cur.end) return selection::current_region(sheet, a.row, a.col);
+  auto used = sheet.used_range();
+  if (!used) return RangeRef::single(a);
+  if (auto i = cur.intersection(*used)) return *i;
+  return cur;
+}
+
+bool guess_header(const Workbook& workbook, const Sheet& sheet, const RangeRef& range) {
+  if (const auto* t = sheet.table_at(range.start.row, range.start.col)) return t->header_row;
+  if (range.end.row == range.start.row) return false;
+  int score = 0;
+  const std::uint32_t r0 = range.start.row, r1 = r0 + 1;
+  for (std::uint32_t c = range.start.col; c <= range.end.col; ++c) {
+    const Value top = sheet.value(r0, c);
+    const Value next = sheet.value(r1, c);
+    if (top.is_text() && !next.is_empty() && !next.is_text()) ++score;
+    const bool b0 = workbook.styles.get(sheet.style_id(r0, c)).font.bold;
+    const bool b1 = workbook.styles.get(sheet.style_id(r1, c)).font.bold;
+    if (b0 != b1) ++score;
+    if (c == 0xFFFFFFFFu) break;
+  }
+  return score > 0;
+}
+
+int case_order(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const char32_t x = next_char(a, i);
+    const char32_t y = next_char(b, j);
+    if (x == y) continue;
+    const bool lx = is_lower(x), ly = is_lower(y);
+    if (lx == ly) return 0;
+    return lx ? -1 : 1;
+  }
+  return 0;
+}
+
+Anchor sorted_anchor(const Sheet& before, const Sheet& after, const Anchor& anchor, bool by_columns,
+                     std::uint32_t first_line, std::uint32_t last_line,
+                     const std::vector<std::uint32_t>& new_position) {
+  if (anchor.mode == AnchorMode::Absolute) return anchor;
+  const std::uint32_t line = by_columns ? anchor.cell.col : anchor.cell.row;
+  if (line < first_line || line > last_line) return anchor;
+  const sheet::Corner corner = sheet::anchor_corner(before, anchor);
+  Anchor out = anchor;
+  (by_columns ? out.cell.col : out.cell.row) = first_line + new_position[line - first_line];
+  const std::uint32_t cline = by_columns ? corner.col : corner.row;
+  if (anchor.mode != AnchorMode::MoveAndSize || cline < first_line || cline > last_line) return out;
+  std::uint32_t ccol = corner.col, crow = corner.row;
+  (by_columns ? ccol : crow) = first_line + new_position[cline - first_line];
+  const double w = after.col_left(ccol) + corner.x - (after.col_left(out.cell.col) + out.dx);
+  const double h = after.row_top(crow) + corner.y - (after.row_top(out.cell.row) + out.dy);
+  out.width = static_cast<float>(std::max(0.0, w));
+  out.height = static_cast<float>(std::max(0.0, h));
+  return out;
+}
+
+Result do_sort(Session& session, const RangeRef& range, bool header, const std::vector<SortKey>& keys,
+               bool by_columns, bool match_case) {
+  DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  RangeRef area = range;
+  if (header) {
+    if (!by_columns && range.end.row > range.start.row) area.start.row += 1;
+    if (by_columns && range.end.col > range.start.col) area.start.col += 1;
+  }
+  const std::uint64_t cells = (std::uint64_t{area.end.row} - area.start.row + 1) *
+                              (std::uint64_t{area.end.col} - area.start.col + 1);
+  if (cells > kMaxSortCells) return bad("data.sort", std::string_view("range too large"));
+  const std::size_t si = doc->workbook->active_sheet;
+  const Snapshot before_wb = doc->workbook;
+  const Sheet& before = *before_wb->sheet(si);
+  const std::uint32_t first_line = by_columns ? area.start.col : area.start.row;
+  const std::uint32_t last_line = by_columns ? area.end.col : area.end.row;
+  const std::uint32_t first_cross = by_columns ? area.start.row : area.start.col;
+  const std::uint32_t last_cross = by_columns ? area.end.row : area.end.col;
+  const std::size_t n = std::size_t{last_line} - first_line + 1;
+  auto at = [&](std::uint32_t line, std::uint32_t cross) {
+    return by_columns ? CellRef(cross, line) : CellRef(line, cross);
+  };
+  const RangeRef result_area = area;
+
+  Result r = transact(session, [&](Ctx& ctx) -> Result {
+    for (const auto& m : before.merges) {
+      if (m.start != m.end && m.intersection(area))
+        return EngineError::failed("To do this, all the merged cells need to be the same size.");
+    }
+    // Key values once per line and key.
+    std::vector<std::vector<KeyValue>> values(keys.size(), std::vector<KeyValue>(n));
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      const SortKey& key = keys[k];
+      const bool fill = key.compare_by == "cellColor", font = key.compare_by == "fontColor";
+      const bool values_key = key.compare_by == "values";
+      for (std::size_t i = 0; i < n; ++i) {
+        const CellRef c = by_columns ? CellRef(key.key_line, first_line + static_cast<std::uint32_t>(i))
+                                     : CellRef(first_line + static_cast<std::uint32_t>(i), key.key_line);
+        KeyValue& kv = values[k][i];
+        kv.value = c.row < kRowCount && c.col < kColCount ? before.value(c.row, c.col) : Value();
+        if (fill || font) {
+          const auto& st = before_wb->styles.get(before.style_id(c.row, c.col));
+          kv.colour = colour_code(fill ? st.fill.fg : st.font.color, *before_wb);
+        }
+        if (values_key && key.custom_list) {
+          const auto& list = *key.custom_list;
+          kv.rank = static_cast<std::uint32_t>(list.size());
+          if (kv.value.is_text()) {
+            const std::string_view t = kv.value.as_text();
+            for (std::size_t e = 0; e < list.size(); ++e) {
+              if (ascii_fold_equal(list[e], t)) {
+                kv.rank = static_cast<std::uint32_t>(e);
+                break;
+              }
+            }
+          }
+        }
+      }
+    }
+    auto compare = [&](std::uint32_t x, std::uint32_t y) {
+      for (std::size_t k = 0; k < keys.size(); ++k) {
+        const SortKey& key = keys[k];
+        const KeyValue& a = values[k][x];
+        const KeyValue& b = values[k][y];
+        int c = 0;
+        if (key.compare_by == "values" && !key.custom_list) {
+          c = weak(cellwright_core::value::sort_compare(a.value, b.value));
+          if (c == 0 && match_case && a.value.is_text() && b.value.is_text())
+            c = case_order(a.value.as_text(), b.value.as_text());
+        } else if (key.compare_by == "values") {
+          c = a.rank < b.rank ? -1 : a.rank > b.rank ? 1 : 0;
+        } else {
+          c = a.colour < b.colour ? -1 : a.colour > b.colour ? 1 : 0;
+        }
+        if (key.descending && !a.value.is_empty() && !b.value.is_empty()) c = -c;
+        if (c != 0) return c < 0;
+      }
+      return false;
+    };
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(), compare);
+    bool same = true;
+    for (std::size_t i = 0; i < n && same; ++i) same = order[i] == i;
+    if (same) return Json();
+
+    auto s = ctx.sheet_mut(si);
+    if (auto* e = std::get_if<EngineError>(&s)) return *e;
+    Sheet& sheet = *std::get<Sheet*>(s);
+    sheet.take_cells(area);
+    std::vector<std::pair<CellRef, std::shared_ptr<const cellwright_model::cell::CellPicture>>> pictures;
+    for (std::size_t p = 0; p < n; ++p) {
+      const std::uint32_t src = first_line + order[p];
+      const std::uint32_t dst = first_line + static_cast<std::uint32_t>(p);
+      const std::int64_t offset = std::int64_t{dst} - src;
+      auto place = [&](CellRef from, const Cell& cell) {
+        const CellRef to = by_columns ? CellRef(from.row, dst) : CellRef(dst, from.col);
+        Cell moved = cell;
+        if (cell.formula && offset != 0) {
+          if (auto tree = cell.formula->expr_arc()) {
+            auto shifted = std::make_shared<const cellwright_formula::ast::Expr>(
+                by_columns ? cellwright_formula::adjust::shift_relative(*tree, 0, offset)
+                           : cellwright_formula::adjust::shift_relative(*tree, offset, 0));
+            moved.formula = cellwright_model::cell::FormulaRef::make(
+                cellwright_model::cell::Formula::from_expr(shifted).with_array(cell.formula->array()));
+          }
+        }
+        sheet.cells.set(to.row, to.col, std::move(moved));
+      };
+      if (!by_columns) {
+        for (const auto& cc : before.cells.row(src, first_cross, last_cross)) place(CellRef(src, cc.col), cc.cell);
+      } else {
+        for (std::uint32_t cr = first_cross; cr <= last_cross; ++cr) {
+          if (const Cell* c = before.cells.get(cr, src)) place(CellRef(cr, src), *c);
+        }
+      }
+      for (std::uint32_t cr = first_cross; !before.cell_pictures.empty() && cr <= last_cross; ++cr) {
+        auto it = before.cell_pictures.find(at(src, cr));
+        if (it != before.cell_pictures.end()) pictures.emplace_back(at(dst, cr), it->second);
+      }
+    }
+    for (auto& [cell, pic] : pictures) sheet.cell_pictures[cell] = pic;
+    if (!by_columns) {
+      for (std::size_t p = 0; p < n; ++p) {
+        const std::uint32_t src = first_line + order[p];
+        const std::uint32_t dst = first_line + static_cast<std::uint32_t>(p);
+        if (src == dst) continue;
+        auto from = before.rows.find(src);
+        auto own = before.rows.find(dst);
+        const bool hidden = own != before.rows.end() && own->second.hidden;
+        if (from != before.rows.end()) {
+          auto info = from->second;
+          info.hidden = hidden;
+          sheet.rows[dst] = info;
+        } else if (own != before.rows.end()) {
+          sheet.rows[dst].size.reset();
+        }
+      }
+    }
+    std::vector<std::uint32_t> new_position(n);
+    for (std::size_t p = 0; p < n; ++p) new_position[order[p]] = static_cast<std::uint32_t>(p);
+    auto follow = [&](Anchor& a) {
+      const std::uint32_t cross = by_columns ? a.cell.row : a.cell.col;
+      if (cross < first_cross || cross > last_cross) return;
+      a = sorted_anchor(before, sheet, a, by_columns, first_line, last_line, new_position);
+    };
+    for (auto& im : sheet.images) follow(im.anchor);
+    for (auto& ch : sheet.charts) follow(ch.anchor);
+    for (auto& sh : sheet.shapes) follow(sh.anchor);
+    for (std::uint32_t row = area.start.row; row <= area.end.row; ++row) {
+      for (std::uint32_t col = area.start.col; col <= area.end.col; ++col) ctx.changed.push_back(Changed{si, row, col});
+    }
+    ctx.full_recalc = true;
+    return Json();
+  });
+  if (auto* e = std::get_if<EngineError>(&r)) return *e;
+  return Json{{"sorted", result_area.a1()}};
+}
+
+namespace {
+
+Result quick_sort(Session& session, const Json& params, bool ascending) {
+  auto range_r = data_range(session, params);
+  if (auto* e = std::get_if<EngineError>(&range_r)) return *e;
+  const RangeRef range = std::get<RangeRef>(range_r);
+  const DocState* doc = session.active_doc();
+  std::uint32_t col = col_param(member(params, "column"), range.start.col).value_or(doc->selection.active.col);
+  col = std::clamp(col, range.start.col, range.end.col);
+  const Sheet& sheet = *doc->workbook->sheet(doc->workbook->active_sheet);
+  const bool header = guess_header(*doc->workbook, sheet, range);
+  SortKey key;
+  key.key_line = col;
+  key.descending = !ascending;
+  return do_sort(session, range, header, {key}, false, false);
+}
+
+}  // namespace
+
+Result sort_ascending(Session& session, const Json& params) { return quick_sort(session, params, true); }
+Result sort_descending(Session& session, const Json& params) { return quick_sort(session, params, false); }
+
+Result sort(Session& session, const Json& params) {
+  auto range_r = data_range(session, params);
+  if (auto* e = std::get_if<EngineError>(&range_r)) return *e;
+  const RangeRef range = std::get<RangeRef>(range_r);
+  const DocState* doc = session.active_doc();
+  const Sheet& sheet = *doc->workbook->sheet(doc->workbook->active_sheet);
+  const bool header = bool_param(params, "header").value_or(guess_header(*doc->workbook, sheet, range));
+  const bool by_columns = str_param(params, "orientation") == std::optional<std::string_view>("columns");
+  const bool match_case = bool_param(params, "matchCase").value_or(false);
+  std::vector<SortKey> keys;
+  if (const Json* list = member(params, "keys"); list != nullptr && list->is_array()) {
+    for (const auto& k : *list) {
+      if (!k.is_object()) continue;
+      SortKey key;
+      std::optional<std::uint32_t> line;
+      if (by_columns) {
+        if (const Json* row = member(k, "row"); row != nullptr && row->is_number_unsigned()) {
+          const std::uint64_t v = row->get<std::uint64_t>();
+          if (v == 0 || v > 0xFFFFFFFFull)
+            return bad("data.sort", std::string_view("sort key row must be 1 or greater"));
+          line = static_cast<std::uint32_t>(v - 1);
+        } else {
+          line = col_param(member(k, "column"), range.start.row);
+        }
+      } else {
+        line = col_param(member(k, "column"), range.start.col);
+      }
+      if (!line) continue;
+      key.key_line = *line;
+      key.descending = str_param(k, "order") == std::optional<std::string_view>("desc");
+      if (auto by = str_param(k, "by")) key.compare_by = std::string(*by);
+      if (const Json* cl = member(k, "customList"); cl != nullptr && cl->is_array()) {
+        std::vector<std::string> texts;
+        for (const auto& e : *cl) {
+          if (e.is_string()) texts.push_back(e.get<std::string>());
+        }
+        key.custom_list = std::move(texts);
+      }
+      keys.push_back(std::move(key));
+    }
+  }
+  if (keys.empty()) {
+    session.ui_requests.push_back(UiRequest{UiRequest::Kind::Dialog, "sort",
+                                            dump(Json{{"range", range.a1()}, {"header", header}})});
+    return Json();
+  }
+  if (keys.size() > kMaxSortKeys) return bad("data.sort", std::string_view("too many sort levels (64 max)"));
+  return do_sort(session, range, header, keys, by_columns, match_case);
+}
+
+}  // namespace cellwright_engine::cmd::data

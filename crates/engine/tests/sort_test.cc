@@ -1,0 +1,197 @@
+// Sorting blocks by values, custom lists, colours and case, with formulas, row records and
+// objects following their rows.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "cellwright_model/workbook.h"
+#include "cmd/data/sort.h"
+#include "engine_fixture.h"
+
+namespace sort_test {
+
+using cellwright_core::addr::CellRef;
+using cellwright_core::addr::RangeRef;
+using cellwright_model::workbook::Workbook;
+using engine_fixture::fails;
+using engine_fixture::Json;
+using engine_fixture::ok;
+
+struct Sorting : engine_fixture::Book {
+  template <class F>
+  void edit_book(F&& f) {
+    Workbook wb(*doc().workbook);
+    f(wb);
+    doc().calc.rebuild(wb);
+    auto snap = std::make_shared<Workbook>(std::move(wb));
+    doc().calc.recalc_all(*snap);
+    doc().workbook = snap;
+  }
+  std::string input(std::string_view cell) {
+    auto r = RangeRef::parse(cell);
+    return sheet().input_text(r->start.row, r->start.col);
+  }
+  std::vector<std::string> column(char col, int first, int last) {
+    std::vector<std::string> out;
+    for (int r = first; r <= last; ++r) out.push_back(input(std::string(1, col) + std::to_string(r)));
+    return out;
+  }
+  void fill(char col, int first, std::initializer_list<const char*> inputs) {
+    int r = first;
+    for (const char* in : inputs) {
+      if (*in != 0) set(std::string(1, col) + std::to_string(r), in);
+      ++r;
+    }
+  }
+};
+
+using Texts = std::vector<std::string>;
+
+TEST_F(Sorting, ValueOrderWithBlanksLast) {
+  fill('A', 1, {"10", "apple", "TRUE", "#N/A", ""});
+  fill('B', 1, {"1", "2", "3", "4", "5"});
+  EXPECT_EQ(ok(s, "data.sortDescending", R"({"range":"A1:B5"})"), Json::parse(R"({"sorted":"A1:B5"})"));
+  EXPECT_EQ(column('A', 1, 5), (Texts{"#N/A", "TRUE", "apple", "10", ""}));
+  EXPECT_EQ(column('B', 1, 5), (Texts{"4", "3", "2", "1", "5"}));
+  ok(s, "data.sortAscending", R"({"range":"A1:B5"})");
+  EXPECT_EQ(column('A', 1, 5), (Texts{"10", "apple", "TRUE", "#N/A", ""}));
+  EXPECT_EQ(doc().undo.back().label, "Sort A to Z");
+}
+
+TEST_F(Sorting, ErrorsKeepTheirOrderAndCaseMatching) {
+  fill('A', 1, {"#DIV/0!", "#N/A"});
+  ok(s, "data.sortDescending", R"({"range":"A1:A2"})");
+  EXPECT_EQ(column('A', 1, 2), (Texts{"#DIV/0!", "#N/A"}));
+  fill('C', 1, {"Apple", "apple"});
+  ok(s, "data.sort", R"({"range":"C1:C2","header":false,"keys":[{"column":"C"}]})");
+  EXPECT_EQ(column('C', 1, 2), (Texts{"Apple", "apple"}));
+  ok(s, "data.sort", R"({"range":"C1:C2","header":false,"matchCase":true,"keys":[{"column":"C"}]})");
+  EXPECT_EQ(column('C', 1, 2), (Texts{"apple", "Apple"}));
+  ok(s, "data.sort",
+     R"({"range":"C1:C2","header":false,"matchCase":true,"keys":[{"column":"C","order":"desc"}]})");
+  EXPECT_EQ(column('C', 1, 2), (Texts{"Apple", "apple"}));
+}
+
+TEST_F(Sorting, CustomListsAndKeysOutsideTheBlock) {
+  fill('A', 1, {"low", "7", "HIGH", "zzz", "Medium"});
+  ok(s, "data.sort",
+     R"({"range":"A1:A5","header":false,"keys":[{"column":0,"customList":["High","Medium",3,"Low"]}]})");
+  EXPECT_EQ(column('A', 1, 5), (Texts{"HIGH", "Medium", "low", "7", "zzz"}));
+  // The key column lies outside the block: it orders the rows and stays put.
+  fill('C', 1, {"c", "a", "b"});
+  fill('E', 1, {"3", "1", "2"});
+  ok(s, "data.sort", R"({"range":"C1:C3","header":false,"keys":[{"column":"E"}]})");
+  EXPECT_EQ(column('C', 1, 3), (Texts{"a", "b", "c"}));
+  EXPECT_EQ(column('E', 1, 3), (Texts{"3", "1", "2"}));
+}
+
+TEST_F(Sorting, HeaderGuessAndClampedColumn) {
+  fill('A', 1, {"Name", "b", "a"});
+  fill('B', 1, {"Score", "2", "1"});
+  fill('C', 1, {"Key", "1", "2"});
+  // "Z" clamps to column C; the header (text over numbers) stays.
+  EXPECT_EQ(ok(s, "data.sortDescending", R"({"range":"A1:C3","column":"Z"})"),
+            Json::parse(R"({"sorted":"A2:C3"})"));
+  EXPECT_EQ(column('A', 1, 3), (Texts{"Name", "a", "b"}));
+  // A sorted block changes no cell but still answers.
+  const auto before = doc().workbook;
+  EXPECT_EQ(ok(s, "data.sortDescending", R"({"range":"A1:C3","column":"C"})"),
+            Json::parse(R"({"sorted":"A2:C3"})"));
+  EXPECT_EQ(doc().workbook->sheet(0)->cells.diff(before->sheet(0)->cells).size(), 0u);
+}
+
+TEST_F(Sorting, FormulasMoveWithRelativeParts) {
+  fill('A', 2, {"4", "3", "2", "1"});
+  set("B2", "=A2*2");
+  set("C2", "=$A$2*2");
+  set("D5", "=A2");
+  ok(s, "data.sort", R"({"range":"A2:D5","header":false,"keys":[{"column":"A"}]})");
+  EXPECT_EQ(input("B5"), "=A5*2");
+  EXPECT_EQ(input("C5"), "=$A$2*2");
+  EXPECT_EQ(input("D2"), "=#REF!");
+  EXPECT_EQ(ok(s, "cell.get", R"({"cell":"B5"})")["value"], 8);
+}
+
+TEST_F(Sorting, RowRecordsAndAnchors) {
+  fill('A', 1, {"3", "2", "1"});
+  edit_book([](Workbook& wb) {
+    auto* sh = wb.sheet_mut(0);
+    sh->rows[0].size = 50.0f;
+    sh->rows[0].custom = true;
+    sh->rows[2].hidden = true;
+    cellwright_model::features::Chart c;
+    c.id = 1;
+    c.anchor.cell = CellRef(0, 0);
+    c.anchor.height = 30.0f;  // inside row 1 (50 high)
+    sh->charts = {c};
+  });
+  ok(s, "data.sort", R"({"range":"A1:A3","header":false,"keys":[{"column":"A"}]})");
+  EXPECT_EQ(column('A', 1, 3), (Texts{"1", "2", "3"}));
+  ASSERT_TRUE(sheet().rows.count(2));
+  EXPECT_EQ(sheet().rows.at(2).size, 50.0f);
+  // The hidden state stays with the position: row 3 is still hidden, row 1 is not.
+  EXPECT_TRUE(sheet().rows.at(2).hidden);
+  const auto first = sheet().rows.find(0);
+  EXPECT_TRUE(first == sheet().rows.end() || (!first->second.hidden && !first->second.size));
+  EXPECT_EQ(sheet().charts[0].anchor.cell, CellRef(2, 0));
+  EXPECT_FLOAT_EQ(sheet().charts[0].anchor.height, 30.0f);
+}
+
+TEST_F(Sorting, RefusalsAndTheDialog) {
+  fill('A', 1, {"2", "1"});
+  edit_book([](Workbook& wb) { wb.sheet_mut(0)->merges = {*RangeRef::parse("A2:B2")}; });
+  const auto before = doc().workbook;
+  EXPECT_EQ(fails(s, "data.sortAscending", R"({"range":"A1:B2"})"),
+            "To do this, all the merged cells need to be the same size.");
+  EXPECT_EQ(doc().workbook, before);
+  EXPECT_EQ(fails(s, "data.sort", R"({"range":"A1:B2","orientation":"columns","keys":[{"row":0}]})"),
+            "invalid parameters for `data.sort`: sort key row must be 1 or greater");
+  Json many = Json::array();
+  for (int i = 0; i < 65; ++i) many.push_back({{"column", "A"}});
+  EXPECT_EQ(fails(s, "data.sort", Json({{"range", "A1:A2"}, {"keys", many}}).dump()),
+            "invalid parameters for `data.sort`: too many sort levels (64 max)");
+  EXPECT_EQ(fails(s, "data.sort", R"({"range":"A1:XFD1048576","keys":[{"column":"A"}]})"),
+            "invalid parameters for `data.sort`: range too large");
+  EXPECT_TRUE(ok(s, "data.sort", R"({"range":"A1:A2","keys":[]})").is_null());
+  ASSERT_EQ(s.ui_requests.size(), 1u);
+  EXPECT_EQ(s.ui_requests[0].text, "sort");
+  EXPECT_EQ(Json::parse(*s.ui_requests[0].payload), Json::parse(R"({"range":"A1:A2","header":false})"));
+  EXPECT_EQ(doc().workbook, before);
+}
+
+TEST_F(Sorting, ColumnsOrientationAndColourKeys) {
+  set("A1", "c");
+  set("B1", "a");
+  set("C1", "b");
+  set("A2", "3");
+  set("B2", "1");
+  set("C2", "2");
+  ok(s, "data.sort", R"({"range":"A1:C2","header":false,"orientation":"columns","keys":[{"row":1}]})");
+  EXPECT_EQ(input("A1"), "a");
+  EXPECT_EQ(input("A2"), "1");
+  EXPECT_EQ(input("C1"), "c");
+  edit_book([](Workbook& wb) {
+    auto red = wb.styles.get(0);
+    red.fill.pattern = cellwright_model::style::PatternType::Solid;
+    red.fill.fg = cellwright_model::style::Color::rgb(0xFF0000);
+    auto blue = red;
+    blue.fill.fg = cellwright_model::style::Color::rgb(0x0000FF);
+    const auto r = wb.styles.intern(red), b = wb.styles.intern(blue);
+    auto* sh = wb.sheet_mut(0);
+    sh->cells.set(4, 0, cellwright_model::cell::Cell(cellwright_core::value::Value::number(1.0), {}, r));
+    sh->cells.set(5, 0, cellwright_model::cell::Cell(cellwright_core::value::Value::number(2.0), {}, 0));
+    sh->cells.set(6, 0, cellwright_model::cell::Cell(cellwright_core::value::Value::number(3.0), {}, b));
+  });
+  ok(s, "data.sort", R"({"range":"A5:A7","header":false,"keys":[{"column":"A","by":"cellColor"}]})");
+  EXPECT_EQ(column('A', 5, 7), (Texts{"3", "1", "2"}));  // blue, red, then no fill
+}
+
+TEST(CaseOrder, LowercaseFirstAtTheFirstCaseDifference) {
+  using cellwright_engine::cmd::data::case_order;
+  EXPECT_LT(case_order("apple", "Apple"), 0);
+  EXPECT_GT(case_order("Apple", "apple"), 0);
+  EXPECT_EQ(case_order("apple", "apple"), 0);
+  EXPECT_LT(case_order("\xC3\xA9t\xC3\xA9", "\xC3\x89t\xC3\xA9"), 0);  // été before Été
+}
+
+}  // namespace sort_test
