@@ -1,6 +1,7 @@
 // The data tools rows of the command table, in table order. A row whose handler is
 // null is listed, checked and described like the others but refuses to run.
 #include "cmd/data/sort.h"
+#include "cmd/data/tools.h"
 #include "cmd/data/validation.h"
 #include "cmd/table.h"
 
@@ -26,11 +27,11 @@ std::vector<CommandSpec> specs() {
       row(kNone, "data.reapply", "Reapply", {"Data", "Sort & Filter"}, R"~({})~", has_doc, nullptr,
           kJournal | kHistory),
       row(kNone, "data.removeDuplicates", "Remove Duplicates", {"Data", "Data Tools"},
-          R"~({range?, columns?: ["A","C"], header?: bool})~", has_doc, nullptr,
+          R"~({range?, columns?: ["A","C"], header?: bool})~", has_doc, remove_duplicates,
           kJournal | kHistory),
       row(kNone, "data.textToColumns", "Text to Columns", {"Data", "Data Tools"},
           R"~({range?, delimiters?: [",", "\t", " ", ";"], other?: "|", fixedWidths?: [5, 10], treatConsecutive?: bool, textQualifier?: "\"", destination?: "B1"})~",
-          has_doc, nullptr, kJournal | kHistory),
+          has_doc, text_to_columns, kJournal | kHistory),
       row(kNone, "data.validation", "Data Validation…", {"Data", "Data Tools"},
           R"~({range?, type: any|whole|decimal|list|date|time|textLength|custom, operator?: between|notBetween|equal|notEqual|greater|less|greaterOrEqual|lessOrEqual, formula1, formula2?, ignoreBlank?, dropdown?, inputTitle?, inputMessage?, errorStyle?: stop|warning|information, errorTitle?, errorMessage?, clear?: bool})~",
           has_doc, validation, kJournal | kHistory),

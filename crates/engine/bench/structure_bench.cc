@@ -1,0 +1,83 @@
+// Structural edits and sorting on large sheets through the session: one row inserted above a
+// million cells that carry a thousand features, and a million rows of four columns sorted by
+// two keys.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "cellwright_engine/session.h"
+#include "cellwright_formula/model_syntax.h"
+
+namespace {
+
+using cellwright_core::addr::CellRef;
+using cellwright_core::addr::RangeRef;
+using cellwright_core::value::Value;
+using cellwright_engine::DocState;
+using cellwright_engine::Session;
+using cellwright_model::workbook::Workbook;
+
+Workbook block(std::uint32_t rows, std::uint32_t cols, bool features) {
+  cellwright_formula::install_model_syntax();
+  Workbook wb;
+  auto* sh = wb.sheet_mut(0);
+  std::uint64_t x = 88172645463325252ull;
+  for (std::uint32_t r = 0; r < rows; ++r) {
+    for (std::uint32_t c = 0; c < cols; ++c) {
+      x ^= x << 13;
+      x ^= x >> 7;
+      x ^= x << 17;
+      sh->set_value(r, c, Value::number(static_cast<double>(x % 1000)));
+    }
+  }
+  if (features) {
+    using namespace cellwright_model::features;
+    for (std::uint32_t i = 0; i < 250; ++i) {
+      const std::uint32_t r = i * 997 % rows;
+      CondFormat cf;
+      cf.ranges = {RangeRef({r, 0}, {r + 10, 1})};
+      cf.rule.kind = CfRule::Expression{"A" + std::to_string(r + 1) + ">5", {}};
+      sh->cond_formats.push_back(cf);
+      Validation v;
+      v.ranges = {RangeRef({r, 2}, {r + 3, 2})};
+      v.kind = ValidationKind::Custom;
+      v.f1 = "C" + std::to_string(r + 1) + ">0";
+      sh->validations.push_back(v);
+      sh->comments[CellRef(r, 3)] = Comment{};
+      sh->merges.push_back(RangeRef({r, 5}, {r, 6}));
+    }
+  }
+  return wb;
+}
+
+void BM_InsertRowAboveMillionCells(benchmark::State& state) {
+  Session s;
+  s.add_document(DocState(block(250000, 4, true), std::nullopt, "Bench"));
+  for (auto _ : state) {
+    auto r = s.execute("home.insertRows", R"({"rows":"1:1"})");
+    benchmark::DoNotOptimize(r);
+    state.PauseTiming();
+    s.active_doc()->undo.clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_InsertRowAboveMillionCells)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+
+void BM_SortMillionRowsTwoKeys(benchmark::State& state) {
+  Session s;
+  s.add_document(DocState(block(1000000, 4, false), std::nullopt, "Bench"));
+  const auto unsorted = s.active_doc()->workbook;
+  for (auto _ : state) {
+    auto r = s.execute("data.sort",
+                       R"({"range":"A1:D1000000","header":false,"keys":[{"column":"A"},{"column":"B","order":"desc"}]})");
+    benchmark::DoNotOptimize(r);
+    state.PauseTiming();
+    s.active_doc()->workbook = unsorted;
+    s.active_doc()->undo.clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SortMillionRowsTwoKeys)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+}  // namespace

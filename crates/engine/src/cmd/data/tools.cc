@@ -1,0 +1,297 @@
+// Removing duplicate rows of a block, and splitting a column's texts into the columns right
+// of it.
+#include <memory>
+#include <unordered_set>
+
+#include "cellwright_engine/display.h"
+#include "cellwright_formula/adjust.h"
+#include "cellwright_functions/criteria.h"
+#include "cmd/data/sort.h"
+#include "cmd/data/tools.h"
+#include "cmd/edit/edit.h"
+
+namespace cellwright_engine::cmd::data {
+
+using cellwright_core::addr::kColCount;
+using cellwright_core::addr::kRowCount;
+using cellwright_model::cell::Cell;
+
+namespace {
+
+const Json* member(const Json& params, std::string_view key) {
+  if (!params.is_object()) return nullptr;
+  auto it = params.find(std::string(key));
+  return it == params.end() ? nullptr : &*it;
+}
+
+// The characters of a UTF-8 text as byte ranges.
+std::vector<std::string_view> chars_of(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    std::size_t j = i + 1;
+    while (j < s.size() && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) ++j;
+    out.push_back(s.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+bool unicode_space(std::string_view ch) {
+  if (ch.size() == 1) {
+    const char c = ch[0];
+    return c == ' ' || (c >= '\t' && c <= '\r');
+  }
+  static constexpr std::string_view kSpaces[] = {"\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80",
+                                                 "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84",
+                                                 "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
+                                                 "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9",
+                                                 "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+  for (auto sp : kSpaces) {
+    if (ch == sp) return true;
+  }
+  return false;
+}
+
+std::string join_trimmed(const std::vector<std::string_view>& chars, std::size_t s, std::size_t e) {
+  while (s < e && unicode_space(chars[s])) ++s;
+  while (e > s && unicode_space(chars[e - 1])) --e;
+  std::string out;
+  for (std::size_t i = s; i < e; ++i) out += chars[i];
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> split_delimited(std::string_view text, const std::vector<std::string>& delimiters,
+                                         bool treat_consecutive, std::string_view qualifier) {
+  std::vector<std::string> out;
+  std::string piece;
+  bool quoted = false, after = false;
+  const auto chars = chars_of(text);
+  auto is_delim = [&](std::string_view ch) {
+    for (const auto& d : delimiters) {
+      if (d == ch) return true;
+    }
+    return false;
+  };
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const std::string_view ch = chars[i];
+    const bool q = !qualifier.empty() && ch == qualifier;
+    if (quoted) {
+      if (q) {
+        if (i + 1 < chars.size() && chars[i + 1] == qualifier) {
+          piece += ch;
+          ++i;
+        } else {
+          quoted = false;
+        }
+        continue;
+      }
+      piece += ch;
+      after = false;
+      continue;
+    }
+    if (q) {
+      quoted = true;
+      continue;
+    }
+    if (is_delim(ch)) {
+      if (!(treat_consecutive && after)) {
+        out.push_back(std::move(piece));
+        piece.clear();
+      }
+      after = true;
+      continue;
+    }
+    piece += ch;
+    after = false;
+  }
+  out.push_back(std::move(piece));
+  return out;
+}
+
+Result remove_duplicates(Session& session, const Json& params) {
+  auto range_r = data_range(session, params);
+  if (auto* e = std::get_if<EngineError>(&range_r)) return *e;
+  RangeRef block = std::get<RangeRef>(range_r);
+  DocState* doc = session.active_doc();
+  const std::size_t si = doc->workbook->active_sheet;
+  const Snapshot before_wb = doc->workbook;
+  const Sheet& before = *before_wb->sheet(si);
+  if (auto used = before.used_range()) {
+    if (auto i = block.intersection(*used)) block = *i;
+  }
+  const bool header = bool_param(params, "header").value_or(guess_header(*before_wb, before, block));
+  std::vector<std::uint32_t> cols;
+  if (const Json* list = member(params, "columns"); list != nullptr && list->is_array()) {
+    for (const auto& e : *list) {
+      if (auto c = col_param(&e, block.start.col); c && *c < kColCount) cols.push_back(*c);
+    }
+  } else {
+    for (std::uint32_t c = block.start.col; c <= block.end.col; ++c) cols.push_back(c);
+  }
+  const std::uint64_t first = std::uint64_t{block.start.row} + (header ? 1 : 0);
+  if (first > block.end.row) return Json{{"removed", 0}, {"remaining", 0}};
+  const std::uint32_t first_row = static_cast<std::uint32_t>(first);
+  const RangeRef data({first_row, block.start.col}, {block.end.row, block.end.col});
+  std::uint64_t removed = 0;
+  const std::uint64_t total = std::uint64_t{block.end.row} - first_row + 1;
+  Result r = transact(session, [&](Ctx& ctx) -> Result {
+    std::unordered_set<std::u32string> seen;
+    std::vector<std::uint32_t> kept;
+    for (std::uint32_t row = first_row; row <= block.end.row; ++row) {
+      std::u32string key;
+      for (std::uint32_t c : cols) {
+        const auto lower = cellwright_functions::criteria::lower_chars(
+            display::value_text(*before_wb, before, row, c));
+        key.append(lower.begin(), lower.end());
+        key.push_back(U'\0');
+      }
+      if (!seen.insert(std::move(key)).second) {
+        ++removed;
+      } else {
+        kept.push_back(row);
+      }
+    }
+    if (removed == 0) return Json();
+    auto s = ctx.sheet_mut(si);
+    if (auto* e = std::get_if<EngineError>(&s)) return *e;
+    Sheet& sheet = *std::get<Sheet*>(s);
+    sheet.take_cells(data);
+    std::vector<std::pair<CellRef, std::shared_ptr<const cellwright_model::cell::CellPicture>>> pictures;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      const std::uint32_t src = kept[k];
+      const std::uint32_t dst = first_row + static_cast<std::uint32_t>(k);
+      const std::int64_t offset = std::int64_t{dst} - src;
+      for (const auto& cc : before.cells.row(src, block.start.col, block.end.col)) {
+        Cell moved = cc.cell;
+        // Relative references follow the row, as a sort moves them.
+        if (cc.cell.formula && offset != 0) {
+          if (auto tree = cc.cell.formula->expr_arc()) {
+            auto shifted = std::make_shared<const cellwright_formula::ast::Expr>(
+                cellwright_formula::adjust::shift_relative(*tree, offset, 0));
+            moved.formula = cellwright_model::cell::FormulaRef::make(
+                cellwright_model::cell::Formula::from_expr(shifted).with_array(cc.cell.formula->array()));
+          }
+        }
+        sheet.cells.set(dst, cc.col, std::move(moved));
+      }
+      if (!before.cell_pictures.empty()) {
+        for (std::uint32_t c = block.start.col; c <= block.end.col; ++c) {
+          auto it = before.cell_pictures.find(CellRef(src, c));
+          if (it != before.cell_pictures.end()) pictures.emplace_back(CellRef(dst, c), it->second);
+        }
+      }
+    }
+    for (auto& [at, pic] : pictures) sheet.cell_pictures[at] = pic;
+    for (std::uint32_t row = first_row; row <= block.end.row; ++row) {
+      for (std::uint32_t c = block.start.col; c <= block.end.col; ++c) ctx.changed.push_back(Changed{si, row, c});
+    }
+    return Json();
+  });
+  if (auto* e = std::get_if<EngineError>(&r)) return *e;
+  return Json{{"removed", removed}, {"remaining", total - removed}};
+}
+
+Result text_to_columns(Session& session, const Json& params) {
+  auto si_r = target_sheet(session, params);
+  if (auto* e = std::get_if<EngineError>(&si_r)) return *e;
+  const std::size_t si = std::get<std::size_t>(si_r);
+  auto range_r = target_range(session, params);
+  if (auto* e = std::get_if<EngineError>(&range_r)) return *e;
+  const RangeRef block = std::get<RangeRef>(range_r);
+  std::vector<std::string> delimiters;
+  if (const Json* d = member(params, "delimiters"); d != nullptr && d->is_array()) {
+    for (const auto& e : *d) {
+      if (e.is_string() && !e.get_ref<const std::string&>().empty())
+        delimiters.emplace_back(chars_of(e.get_ref<const std::string&>()).front());
+    }
+  } else {
+    delimiters.emplace_back("\t");
+  }
+  if (auto o = str_param(params, "other"); o && !o->empty()) delimiters.emplace_back(chars_of(*o).front());
+  std::optional<std::vector<std::uint64_t>> widths;
+  if (const Json* w = member(params, "fixedWidths"); w != nullptr && w->is_array()) {
+    widths.emplace();
+    for (const auto& e : *w) {
+      if (e.is_number_unsigned()) widths->push_back(e.get<std::uint64_t>());
+    }
+  }
+  const bool consecutive = bool_param(params, "treatConsecutive").value_or(false);
+  std::string qualifier = "\"";
+  if (auto q = str_param(params, "textQualifier")) qualifier = q->empty() ? std::string() : std::string(chars_of(*q).front());
+  auto dest_r = cell_param_on(session, params, "destination", si);
+  if (auto* e = std::get_if<EngineError>(&dest_r)) return *e;
+  const CellRef dest = std::get<std::optional<CellRef>>(dest_r).value_or(block.start);
+  const DocState* doc = session.active_doc();
+  const Sheet* before = doc->workbook->sheet(si);
+  if (before == nullptr) return EngineError::failed("no such sheet");
+
+  std::vector<std::vector<std::string>> rows;
+  for (std::uint32_t row = block.start.row; row <= block.end.row; ++row) {
+    const std::string text = before->value(row, block.start.col).display();
+    if (widths) {
+      const auto chars = chars_of(text);
+      const std::size_t len = chars.size();
+      std::vector<std::size_t> bounds{0};
+      for (auto w : *widths) {
+        if (w < len) bounds.push_back(static_cast<std::size_t>(w));
+      }
+      bounds.push_back(len);
+      std::vector<std::string> pieces;
+      for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+        pieces.push_back(bounds[i + 1] < bounds[i] ? std::string() : join_trimmed(chars, bounds[i], bounds[i + 1]));
+      }
+      rows.push_back(std::move(pieces));
+    } else {
+      rows.push_back(split_delimited(text, delimiters, consecutive, qualifier));
+    }
+  }
+  // Pieces past the sheet's last column or row would be lost without a word.
+  std::size_t widest = 0;
+  for (const auto& p : rows) widest = std::max(widest, p.size());
+  if (std::uint64_t{dest.col} + widest > kColCount ||
+      std::uint64_t{dest.row} + rows.size() > kRowCount) {
+    return EngineError::failed("The split text doesn't fit on the sheet at this destination.");
+  }
+  return transact(session, [&](Ctx& ctx) -> Result {
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+      for (std::size_t p = 0; p < rows[n].size(); ++p) {
+        const std::uint32_t row = dest.row + static_cast<std::uint32_t>(n);
+        const std::uint32_t col = dest.col + static_cast<std::uint32_t>(p);
+        const std::string& piece = rows[n][p];
+        auto s = ctx.sheet_mut(si);
+        if (auto* e = std::get_if<EngineError>(&s)) return *e;
+        Sheet& sheet = *std::get<Sheet*>(s);
+        ctx.changed.push_back(Changed{si, row, col});
+        if (piece.empty()) {
+          const Cell* old = sheet.cells.get(row, col);
+          const auto style = old != nullptr ? old->style : 0;
+          sheet.remove_cell(row, col);
+          if (style != 0) sheet.cells.set(row, col, Cell(cellwright_core::value::Value(), {}, style));
+          continue;
+        }
+        // Imported text is data: a piece that begins with "=" stays text rather than
+        // becoming a formula.
+        const std::string typed = piece.front() == '=' ? "'" + piece : piece;
+        auto content = edit::input_to_cell(typed, si, row, col, ctx.workbook);
+        if (std::holds_alternative<EngineError>(content)) {
+          sheet.remove_cell(row, col);
+          continue;
+        }
+        auto cell = std::get<std::optional<Cell>>(std::move(content));
+        auto again = ctx.sheet_mut(si);
+        Sheet& target = *std::get<Sheet*>(again);
+        if (cell) {
+          target.set_cell(row, col, std::move(*cell));
+        } else {
+          target.remove_cell(row, col);
+        }
+      }
+    }
+    return Json();
+  });
+}
+
+}  // namespace cellwright_engine::cmd::data
