@@ -11,6 +11,7 @@
 
 #include "cellwright_formula/adjust.h"
 #include "cmd/frame.h"
+#include "cmd/sheet/map_range.h"
 
 namespace cellwright_engine::cmd::sheet {
 
@@ -18,10 +19,6 @@ using cellwright_core::addr::CellRef;
 using cellwright_core::addr::RangeRef;
 using Edit = cellwright_formula::adjust::Change;
 using cellwright_formula::adjust::Axis;
-
-// The range after the edit, by the same boundary rules as an area reference in a formula;
-// none when it vanished.
-std::optional<RangeRef> map_range(const RangeRef& range, const Edit& edit);
 
 // An insertion or deletion of whole lines applied to everything on the sheet that names a
 // place, except the cells and formulas.
@@ -85,10 +82,3 @@ Result next_sheet(Session& session, const Json& params);
 Result previous_sheet(Session& session, const Json& params);
 
 }  // namespace cellwright_engine::cmd::sheet
-
-namespace cellwright_engine::cmd::edit {
-// Rewrites the formulas of every cell of every sheet and of every defined name after an edit
-// of sheet `edited`; array blocks on the edited sheet follow line and cell shifts.
-void rewrite_all_formulas(Workbook& workbook, std::string_view edited,
-                          const cellwright_formula::adjust::Change& edit);
-}  // namespace cellwright_engine::cmd::edit

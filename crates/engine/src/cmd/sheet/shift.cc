@@ -8,6 +8,7 @@
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
 #include "cellwright_model/line_index.h"
+#include "cmd/edit/edit.h"
 #include "cmd/sheet/sheet.h"
 
 namespace cellwright_engine::cmd::sheet {
@@ -114,15 +115,6 @@ std::optional<ast::Expr> parse(std::string_view text) {
 }
 
 }  // namespace
-
-std::optional<RangeRef> map_range(const RangeRef& range, const Edit& edit) {
-  ast::Reference ref;
-  ref.area = ast::RefArea::area(ast::Anchor{range.start.row, range.start.col, false, false},
-                                ast::Anchor{range.end.row, range.end.col, false, false});
-  auto out = adj::adjust_ref(ref, edit);
-  if (!out) return std::nullopt;
-  return out->range();
-}
 
 void shift_table_columns(Table& table, std::uint32_t at, std::uint32_t count, bool insert) {
   const std::uint32_t c0 = table.range.start.col;
@@ -369,54 +361,3 @@ void cancel_copy_mode(Session& session) {
 }
 
 }  // namespace cellwright_engine::cmd::sheet
-
-namespace cellwright_engine::cmd::edit {
-
-void rewrite_all_formulas(Workbook& workbook, std::string_view edited,
-                          const cellwright_formula::adjust::Change& edit) {
-  namespace adj = cellwright_formula::adjust;
-  using cellwright_core::addr::CellRef;
-  using cellwright_model::cell::Formula;
-  const bool shifts_arrays = edit.kind == adj::Change::Kind::Insert ||
-                             edit.kind == adj::Change::Kind::Delete ||
-                             edit.kind == adj::Change::Kind::InsertCells ||
-                             edit.kind == adj::Change::Kind::DeleteCells;
-  for (std::size_t i = 0; i < workbook.sheets.size(); ++i) {
-    const Sheet& view = *workbook.sheet(i);
-    const std::string own = view.name;
-    const bool on_edited = adj::same_sheet(own, edited);
-    std::vector<std::pair<CellRef, cellwright_model::cell::Cell>> updates;
-    view.cells.for_each([&](CellRef at, const cellwright_model::cell::Cell& cell) {
-      if (!cell.formula) return;
-      const Formula& f = *cell.formula;
-      auto tree = f.expr_arc();
-      std::optional<RangeRef> array = f.array();
-      if (array && on_edited && shifts_arrays) array = cmd::sheet::map_range(*array, edit);
-      if (!tree) {
-        if (array == f.array()) return;
-        auto copy = cell;
-        copy.formula = cellwright_model::cell::FormulaRef::make(Formula::stored(f.text(), array));
-        updates.emplace_back(at, std::move(copy));
-        return;
-      }
-      auto adjusted = std::make_shared<const cellwright_formula::ast::Expr>(
-          adj::adjust(*tree, own, edited, edit));
-      Formula next = Formula::from_expr(adjusted).with_array(array);
-      if (next.text() == f.text() && array == f.array()) return;
-      auto copy = cell;
-      copy.formula = cellwright_model::cell::FormulaRef::make(std::move(next));
-      updates.emplace_back(at, std::move(copy));
-    });
-    if (updates.empty()) continue;
-    Sheet& s = *workbook.sheet_mut(i);
-    for (auto& [at, cell] : updates) s.cells.set(at.row, at.col, std::move(cell));
-  }
-  for (auto& name : workbook.names) {
-    auto t = cmd::sheet::adjust_text(name.formula, [&](cellwright_formula::ast::Expr e) {
-      return adj::adjust(std::move(e), "", edited, edit);
-    });
-    if (t) name.formula = std::move(*t);
-  }
-}
-
-}  // namespace cellwright_engine::cmd::edit
