@@ -222,4 +222,16 @@ TEST_F(Sheets, StructureProtectionRefusesEveryListChange) {
   EXPECT_TRUE(doc().undo.empty());
 }
 
+TEST_F(Sheets, TabColour) {
+  ok(s, "sheet.tabColor", R"({"color":"#00B050"})");
+  ASSERT_TRUE(sheet().tab_color.has_value());
+  EXPECT_EQ(sheet().tab_color->rgb_value(), 0x00B050u);
+  ok(s, "sheet.tabColor", R"({"color":"none"})");
+  EXPECT_FALSE(sheet().tab_color.has_value());
+  ok(s, "sheet.tabColor", R"({"color":"#123456"})");
+  ok(s, "sheet.tabColor", R"({"color":5})");
+  EXPECT_FALSE(sheet().tab_color.has_value());
+  EXPECT_EQ(doc().undo.back().label, "Tab Color");
+}
+
 }  // namespace sheet_list_test

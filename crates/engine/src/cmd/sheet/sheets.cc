@@ -4,6 +4,7 @@
 
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
+#include "cmd/format/format.h"
 #include "cmd/params.h"
 #include "cmd/pivot/chart_link.h"
 #include "cmd/sheet/sheet.h"
@@ -307,6 +308,21 @@ Result move_sheet(Session& session, const Json& params) {
       w.active_sheet = dest;
     }
     ctx.full_recalc = true;
+    return Json();
+  });
+}
+
+Result tab_color(Session& session, const Json& params) {
+  auto ds = doc_and_sheet(session, params);
+  if (auto* e = error_of(ds)) return *e;
+  const std::size_t si = std::get<std::pair<DocState*, std::size_t>>(ds).second;
+  const Json* value = params.is_object() && params.contains("color") ? &params["color"] : nullptr;
+  auto color = format::color_param(value);
+  if (color && color->is_auto()) color.reset();  // "none" and "auto" clear the colour
+  return transact(session, [&](Ctx& ctx) -> Result {
+    auto s = ctx.sheet_mut(si);
+    if (auto* e = std::get_if<EngineError>(&s)) return *e;
+    std::get<Sheet*>(s)->tab_color = color;
     return Json();
   });
 }

@@ -34,7 +34,7 @@ std::vector<CommandSpec> specs() {
       row(kNone, "sheet.move", "Move or Copy Sheet…", {"Home", "Cells", "Format"},
           R"~({sheet?, to: index, copy?: bool})~", has_doc, move_sheet, kJournal | kHistory),
       row(kNone, "sheet.tabColor", "Tab Color", {"Home", "Cells", "Format"},
-          R"~({sheet?, color: "#FF0000"|"none"})~", has_doc, nullptr, kJournal | kHistory),
+          R"~({sheet?, color: "#FF0000"|"none"})~", has_doc, tab_color, kJournal | kHistory),
       row(kNone, "sheet.hide", "Hide Sheet", {"Home", "Cells", "Format", "Hide & Unhide"},
           R"~({sheet?})~", has_doc, hide_sheet, kJournal | kHistory),
       row(kNone, "sheet.unhide", "Unhide Sheet…", {"Home", "Cells", "Format", "Hide & Unhide"},
