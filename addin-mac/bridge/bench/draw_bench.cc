@@ -55,6 +55,9 @@ void BM_DrawOps300(benchmark::State& state) {
     benchmark::DoNotOptimize(px.data());
   }
   state.counters["ops"] = static_cast<double>(drawn);
+  // Where the time goes, per op kind (milliseconds per iteration).
+  for (const auto& [kind, total] : plvmac::take_kind_ms())
+    state.counters[kind + "_ms"] = total.first / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DrawOps300)->Unit(benchmark::kMillisecond);
 
