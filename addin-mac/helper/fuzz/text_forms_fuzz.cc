@@ -16,6 +16,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const auto split = plv_pptx_mac_helper::text_format::split(input);
   if (split.text.size() > input.size()) std::abort();
+  // Whatever PowerPoint reports, learning writes only the six text styles.
+  plv_pptx_ui::plan::TextStyle drawn;
+  drawn.font = "Arial";
+  for (const auto& record : split.records) {
+    for (const auto& w : plv_pptx_mac_helper::text_format::writes(drawn, record, 10.0).writes) {
+      if (w.key != "fontFamily" && w.key != "fontSize" && w.key != "fontWeight" && w.key != "fontStyle" &&
+          w.key != "textDecoration" && w.key != "fontColor") {
+        std::abort();
+      }
+    }
+  }
   const auto decoded = chart::from_vba(input);
   const auto encoded = chart::vba_text(decoded);
   for (char c : encoded) {
