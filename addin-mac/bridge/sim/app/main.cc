@@ -3,6 +3,7 @@
 // VBA and plays a script of user and VBA actions against it.
 #include <dlfcn.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -249,8 +250,8 @@ int run_main(const std::vector<std::string>& args) {
     } else if (cmd == "wait") {
       drain_for(std::atof(rest.c_str()));
     } else if (cmd == "wait-log") {
-      // Runs the host until the bridge's event log holds the text (or the
-      // time is up): "wait-log <ms> <text>".
+      // Runs the host until the bridge's event log gets the text in a record
+      // written from now on (or the time is up): "wait-log <ms> <text>".
       std::istringstream a(rest);
       double ms = 0;
       a >> ms;
@@ -258,9 +259,11 @@ int run_main(const std::vector<std::string>& args) {
       std::getline(a >> std::ws, want);
       const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
       bool seen = false;
+      const std::size_t from = slurp(folder + "/events.jsonl").value_or("").size();
       while (!seen && std::chrono::steady_clock::now() < until) {
         drain_for(5);
-        seen = slurp(folder + "/events.jsonl").value_or("").find(want) != std::string::npos;
+        const std::string log = slurp(folder + "/events.jsonl").value_or("");
+        seen = log.size() > from && log.find(want, from) != std::string::npos;
       }
       std::cout << "wait-log " << (seen ? "seen" : "missing") << "\n";
       if (!seen) status = 1;
@@ -280,6 +283,17 @@ int run_main(const std::vector<std::string>& args) {
       std::string shown = answer.value_or("none");
       while (!shown.empty() && shown.back() == '\n') shown.pop_back();
       std::cout << "mcp " << shown << "\n";
+    } else if (cmd == "kill-helper") {
+      // The helper the bridge started last, as its log names it, dies.
+      const std::string log = slurp(folder + "/events.jsonl").value_or("");
+      const std::string key = "\"ev\":\"helper_start\",";
+      long pid = 0;
+      for (auto at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+        auto p = log.find("\"pid\":", at);
+        if (p != std::string::npos) pid = std::atol(log.c_str() + p + 6);
+      }
+      const bool killed = pid > 0 && ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+      std::cout << "kill-helper " << (killed ? "killed" : "none") << "\n";
     } else if (cmd == "png") {
       auto image = plvmac_sim::render(deck.shapes(), deck.page(1));
       const bool ok = image && plvmac_sim::write_png(*image, rest);

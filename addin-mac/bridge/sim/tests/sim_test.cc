@@ -134,6 +134,43 @@ TEST_F(SimTest, AttachesLoadsTheSlideAndRelaysAnOperationThroughTheVba) {
   if (!gone) ::kill(pid, SIGKILL);
 }
 
+TEST_F(SimTest, AKilledHelperIsLostOnceStartedAgainAndTheSlideReloaded) {
+  std::ofstream(root / "script.txt") << "cb on\n"
+                                     << "attach 960\n"
+                                     << "wait-log 20000 \"ev\":\"push_open\"\n"
+                                     << "kill-helper\n"
+                                     << "wait-log 20000 \"why\":\"helper back\"\n"
+                                     << "calls\n"
+                                     << "detach\n";
+  const std::string out = run_sim(root, root / "script.txt");
+  const std::string log = slurp(folder / "events.jsonl");
+  EXPECT_NE(out.find("kill-helper killed\n"), std::string::npos) << out;
+  // Two "helper back" reloads: after the first start and after the restart.
+  const auto back = log.find("\"why\":\"helper back\"");
+  ASSERT_NE(back, std::string::npos) << log;
+  EXPECT_NE(log.find("\"why\":\"helper back\"", back + 1), std::string::npos) << log;
+  // The channel was lost once at attach (no helper yet) and once at the kill.
+  std::size_t lost = 0;
+  for (auto at = log.find("\"ev\":\"push_lost\""); at != std::string::npos; at = log.find("\"ev\":\"push_lost\"", at + 1))
+    ++lost;
+  EXPECT_EQ(lost, 2u) << log;
+  EXPECT_NE(log.find("\"why\":\"push lost\""), std::string::npos) << log;
+  // Each reload asks the VBA to describe the slide (operation 2).
+  EXPECT_NE(out.find(" 2:0 "), std::string::npos) << out;
+  // The restarted helper ends with the simulated PowerPoint too.
+  long pid = 0;
+  for (auto at = log.find("\"ev\":\"helper_start\""); at != std::string::npos; at = log.find("\"ev\":\"helper_start\"", at + 1))
+    pid = std::atol(log.c_str() + log.find("\"pid\":", at) + 6);
+  ASSERT_GT(pid, 0);
+  bool gone = false;
+  for (int i = 0; i < 200 && !gone; ++i) {
+    gone = ::kill(static_cast<pid_t>(pid), 0) != 0;
+    if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(gone);
+  if (!gone) ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
+
 TEST_F(SimTest, AStartScriptRunsAsTheHostsHandlerWithoutAShell) {
   fs::remove(folder / "start-helper");
   std::ofstream(folder / "start-script") << "";
