@@ -220,6 +220,7 @@ Value PassHost::compute_slot(std::uint32_t k) {
 
   const auto& expr = *formulas_[k].expr;
   eval::Evaluator ev(*this, cell.sheet, cell.cell.row, cell.cell.col);
+  ev.set_origin(formulas_[k].origin);
   Value v = ev.value(expr);
 
   // A legacy array formula shapes its result to the block it covers.

@@ -73,13 +73,14 @@ bool resizes_sum_range(std::string_view name, std::size_t argc) {
 }
 
 std::pair<PrecedentList, bool> precedents(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
-                                          const Expr& expr) {
+                                          const Expr& expr, cellwright_formula::shared_tree::Origin origin) {
+  using cellwright_formula::shared_tree::range_at;
   PrecedentList out;
   bool vol = false;
   expr.walk([&](const Expr& node) {
     switch (node.kind) {
       case Kind::Ref: {
-        RangeRef r = node.ref->range();
+        RangeRef r = range_at(*node.ref, origin);
         for (auto s : sheets_of(wb, sheet, node.ref->sheet)) out.push_back({r, s});
         break;
       }
@@ -90,8 +91,8 @@ std::pair<PrecedentList, bool> precedents(const cellwright_model::workbook::Work
       case Kind::Binary: {
         if (node.binop != cellwright_formula::ast::BinOp::Range) break;
         if (is_plain_ref(node.children[0]) && is_plain_ref(node.children[1])) break;
-        auto left = precedents(wb, sheet, node.children[0]);
-        auto right = precedents(wb, sheet, node.children[1]);
+        auto left = precedents(wb, sheet, node.children[0], origin);
+        auto right = precedents(wb, sheet, node.children[1], origin);
         vol = vol || left.second || right.second;
         PrecedentList both = std::move(left.first);
         both.insert(both.end(), right.first.begin(), right.first.end());
@@ -117,8 +118,8 @@ std::pair<PrecedentList, bool> precedents(const cellwright_model::workbook::Work
           const Expr& crit = node.children[0];
           const Expr& sum = node.children[2];
           if (is_plain_ref(crit) && is_plain_ref(sum)) {
-            RangeRef r = crit.ref->range();
-            RangeRef s = sum.ref->range();
+            RangeRef r = range_at(*crit.ref, origin);
+            RangeRef s = range_at(*sum.ref, origin);
             auto sat_end = [](std::uint32_t start, std::uint32_t extent, std::uint32_t max) {
               std::uint64_t e = std::uint64_t{start} + extent - 1;
               return static_cast<std::uint32_t>(std::min<std::uint64_t>(e, max));

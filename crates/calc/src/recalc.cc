@@ -31,6 +31,16 @@ using cellwright_core::value::CellError;
 using cellwright_core::value::Value;
 using cellwright_model::workbook::Workbook;
 
+using cellwright_formula::shared_tree::Origin;
+
+// The tree a pass evaluates for a formula: its shared tree with the origin,
+// else its own tree; null when it does not parse.
+std::pair<std::shared_ptr<const cellwright_formula::ast::Expr>, Origin> tree_of(
+    const cellwright_model::cell::Formula& f) {
+  if (const auto& shared = f.shared_expr()) return {shared, Origin{f.origin_row(), f.origin_col()}};
+  return {f.expr_arc(), Origin{}};
+}
+
 bool profiling() { return std::getenv("CELLWRIGHT_PROFILE") != nullptr; }
 
 std::uint32_t sat_add(std::uint32_t a, std::uint64_t b) {
@@ -160,9 +170,9 @@ void Calc::rebuild(const Workbook& wb) {
     sheet->cells.for_each([&](CellRef pos, const cellwright_model::cell::Cell& cell) {
       if (!cell.formula) return;
       built_.formulas.emplace_back(SheetCell{s, pos}, cell.formula);
-      auto expr = cell.formula->expr_arc();
+      const auto [expr, origin] = tree_of(*cell.formula);
       if (!expr) return;
-      auto [prec, vol] = eval::precedents(wb, s, *expr);
+      auto [prec, vol] = eval::precedents(wb, s, *expr, origin);
       graph.add(SheetCell{s, pos}, Node{std::move(prec), vol});
     });
   }
@@ -224,8 +234,8 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
     const auto* sheet = wb.sheet(ch.sheet);
     const auto* cell = sheet ? sheet->cells.get(ch.cell.row, ch.cell.col) : nullptr;
     if (cell && cell->formula) {
-      if (auto expr = cell->formula->expr_arc()) {
-        auto [prec, vol] = eval::precedents(wb, ch.sheet, *expr);
+      if (const auto [expr, origin] = tree_of(*cell->formula); expr) {
+        auto [prec, vol] = eval::precedents(wb, ch.sheet, *expr, origin);
         graph.insert(ch, Node{std::move(prec), vol});
         continue;
       }
@@ -353,7 +363,8 @@ void Calc::run(Workbook& wb, std::vector<SheetCell> dirty) {
       const auto* sheet = wb.sheet(d.sheet);
       const auto* cell = sheet ? sheet->cells.get(d.cell.row, d.cell.col) : nullptr;
       if (!cell || !cell->formula) continue;
-      if (auto expr = cell->formula->expr_arc()) formulas.push_back({d, std::move(expr), cell->formula->array()});
+      auto [expr, origin] = tree_of(*cell->formula);
+      if (expr) formulas.push_back({d, std::move(expr), cell->formula->array(), origin});
     }
     double now = fixed_now ? *fixed_now : now_serial();
     std::uint64_t rnd = random;

@@ -4,6 +4,7 @@
 
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
+#include "cellwright_formula/shared_tree.h"
 
 namespace cellwright_formula {
 namespace {
@@ -14,6 +15,22 @@ class ModelSyntax final : public cellwright_model::cell::FormulaSyntax {
     auto r = parser::parse_syntax(text, false);
     if (auto* e = std::get_if<parser::ParseError>(&r)) return cellwright_model::cell::ParseFailure{e->message};
     return std::make_shared<const ast::Expr>(std::get<ast::Expr>(std::move(r)));
+  }
+  std::optional<cellwright_model::cell::SharedParse> parse_shared(std::string_view text) const override {
+    auto r = parser::parse_syntax(text, false);
+    auto* tree = std::get_if<ast::Expr>(&r);
+    if (!tree) return std::nullopt;
+    cellwright_model::cell::SharedParse out;
+    out.text = printer::print(*tree);
+    auto shared = shared_tree::share(std::move(*tree));
+    out.tree = std::move(shared.tree);
+    out.row = shared.origin.row;
+    out.col = shared.origin.col;
+    return out;
+  }
+  cellwright_model::cell::ExprHandle expand_shared(const ast::Expr& tree, std::uint32_t row,
+                                                   std::uint32_t col) const override {
+    return std::make_shared<const ast::Expr>(shared_tree::expand(tree, shared_tree::Origin{row, col}));
   }
   std::string print(const ast::Expr& expr) const override { return printer::print(expr); }
   bool equal(const ast::Expr& a, const ast::Expr& b) const override { return a == b; }

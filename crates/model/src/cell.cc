@@ -29,6 +29,13 @@ Formula Formula::create(std::string_view input) {
   if (!input.empty() && input.front() == '=') input.remove_prefix(1);
   Formula f;
   if (const FormulaSyntax* s = formula_syntax()) {
+    if (auto shared = s->parse_shared(input); shared && shared->tree) {
+      f.text_ = std::move(shared->text);
+      f.shared_ = std::move(shared->tree);
+      f.origin_row_ = shared->row;
+      f.origin_col_ = shared->col;
+      return f;
+    }
     ParseResult r = s->parse(input);
     if (auto* tree = std::get_if<ExprHandle>(&r); tree && *tree) {
       f.text_ = s->print(**tree);
@@ -64,6 +71,9 @@ ParseResult Formula::expr() const {
   if (expr_) return expr_;
   const FormulaSyntax* s = formula_syntax();
   if (!s) return ParseFailure{kNoSyntax};
+  if (shared_) {
+    if (ExprHandle placed = s->expand_shared(*shared_, origin_row_, origin_col_)) return placed;
+  }
   ParseResult r = s->parse(text_);
   if (auto* tree = std::get_if<ExprHandle>(&r); tree && !*tree) return ParseFailure{kNoSyntax};
   return r;
@@ -77,7 +87,15 @@ ExprHandle Formula::expr_arc() const {
 }
 
 bool operator==(const Formula& a, const Formula& b) {
-  return a.text_ == b.text_ && a.array_ == b.array_ && expr_equal(a.expr_, b.expr_);
+  if (a.text_ != b.text_ || a.array_ != b.array_) return false;
+  if (!a.shared_ && !b.shared_) return expr_equal(a.expr_, b.expr_);
+  if (a.shared_ && b.shared_) {
+    return a.origin_row_ == b.origin_row_ && a.origin_col_ == b.origin_col_ && expr_equal(a.shared_, b.shared_);
+  }
+  // One keeps a shared tree, the other its own (or none): compare the trees at their places.
+  const bool ta = a.expr_ || a.shared_, tb = b.expr_ || b.shared_;
+  if (ta != tb) return false;
+  return expr_equal(a.expr_arc(), b.expr_arc());
 }
 
 Cell Cell::with_formula(Formula formula) {

@@ -19,6 +19,7 @@
 #include "cellwright_core/range_ref.h"
 #include "cellwright_core/value.h"
 #include "cellwright_formula/ast.h"
+#include "cellwright_formula/shared_tree.h"
 #include "cellwright_functions/function.h"
 
 namespace cellwright_model::workbook {
@@ -233,6 +234,10 @@ class Evaluator {
   std::size_t depth() const { return depth_; }
   // Nested evaluators (computed criteria) carry the caller's depth on.
   void set_depth(std::size_t depth) { depth_ = depth; }
+  // Where the references of a tree in shared form count from: the origin of
+  // the formula being evaluated.
+  void set_origin(cellwright_formula::shared_tree::Origin origin) { origin_ = origin; }
+  cellwright_formula::shared_tree::Origin origin() const { return origin_; }
   const Bindings& locals() const { return locals_; }
   Bindings& locals() { return locals_; }
 
@@ -244,6 +249,7 @@ class Evaluator {
   std::uint32_t row_;
   std::uint32_t col_;
   std::size_t depth_ = 0;
+  cellwright_formula::shared_tree::Origin origin_;
   bool depth_refused_ = false;  // an eval was refused at the depth limit
 };
 

@@ -32,6 +32,7 @@ struct PassFormula {
   SheetCell cell;
   std::shared_ptr<const cellwright_formula::ast::Expr> expr;
   std::optional<cellwright_core::addr::RangeRef> array;  // the block of a legacy array formula
+  cellwright_formula::shared_tree::Origin origin;        // where a shared tree's references count from
 };
 
 // More formula evaluations in progress than this count as a circular chain.

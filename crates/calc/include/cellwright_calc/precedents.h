@@ -7,6 +7,7 @@
 
 #include "cellwright_calc/sheet_cell.h"
 #include "cellwright_formula/ast.h"
+#include "cellwright_formula/shared_tree.h"
 
 namespace cellwright_model::workbook {
 class Workbook;
@@ -14,8 +15,10 @@ class Workbook;
 
 namespace cellwright_calc::eval {
 
+// A tree in shared form reads its references at `origin`.
 std::pair<PrecedentList, bool> precedents(const cellwright_model::workbook::Workbook& workbook,
-                                          std::size_t sheet, const cellwright_formula::ast::Expr& expr);
+                                          std::size_t sheet, const cellwright_formula::ast::Expr& expr,
+                                          cellwright_formula::shared_tree::Origin origin = {});
 
 // Names the evaluator implements itself rather than the function registry.
 bool is_special(std::string_view name);

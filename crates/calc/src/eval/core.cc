@@ -45,7 +45,11 @@ Value Evaluator::value(const Expr& expr) {
   // same value as through its reference, without building the area list.
   if (expr.kind == Kind::Ref && expr.ref && expr.ref->sheet.kind == ast::SheetSel::Kind::Current &&
       expr.ref->area.kind == ast::RefArea::Kind::Cell && depth_ < kMaxDepth) {
-    const ast::Anchor& a = expr.ref->area.a;
+    if (!expr.ref->from_origin) {
+      const ast::Anchor& a = expr.ref->area.a;
+      return host_.cell_value(sheet_, a.row, a.col);
+    }
+    const ast::Anchor a = cellwright_formula::shared_tree::place(*expr.ref, origin_).a;
     return host_.cell_value(sheet_, a.row, a.col);
   }
   return deref(eval(expr));
@@ -98,7 +102,7 @@ RangeRef Evaluator::trim_lines(const SheetArea& area) {
 }
 
 std::variant<Areas, CellError> Evaluator::reference_areas(const ast::Reference& reference) {
-  const RangeRef range = reference.range();
+  const RangeRef range = cellwright_formula::shared_tree::range_at(reference, origin_);
   switch (reference.sheet.kind) {
     case ast::SheetSel::Kind::Current:
       return Areas{SheetArea{sheet_, range}};

@@ -11,13 +11,15 @@ namespace cellwright_calc::eval {
 
 std::shared_ptr<const Expr> formula_tree(const cellwright_model::cell::Formula& formula) {
   if (const auto& cached = formula.cached_expr()) return cached;
+  if (formula.shared_expr()) return formula.expr_arc();
   auto parsed = cellwright_formula::parser::parse_syntax(formula.text(), false);
   if (parsed.index() != 0) return nullptr;
   return std::make_shared<const Expr>(std::get<0>(std::move(parsed)));
 }
 
 bool formula_calls_subtotal(const cellwright_model::cell::Formula& formula) {
-  auto tree = formula_tree(formula);
+  // Only the names called matter, which the shared tree holds as they are.
+  auto tree = formula.shared_expr() ? formula.shared_expr() : formula_tree(formula);
   if (!tree) {
     // Text that does not parse cannot call anything; its upper-cased text is
     // still searched so that such a cell is treated as it was written.

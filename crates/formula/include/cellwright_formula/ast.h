@@ -85,6 +85,10 @@ struct RefArea {
 struct Reference {
   SheetSel sheet;
   RefArea area;
+  // Set in a tree shared by formulas that are translations of each other: the
+  // relative parts of the area count from the origin the formula gives (see
+  // shared_tree.h), not from row and column 0.
+  bool from_origin = false;
   // The rectangle of cells covered, normalised; the sheet is ignored.
   cellwright_core::addr::RangeRef range() const;
   friend bool operator==(const Reference&, const Reference&) = default;

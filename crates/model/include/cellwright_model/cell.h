@@ -25,7 +25,8 @@ using cellwright_core::value::Value;
 class Formula {
  public:
   // From typed or stored text: one leading "=" is removed and the rest parsed in the standard
-  // syntax. When it parses the text is the canonical printed form and the tree is kept;
+  // syntax. When it parses the text is the canonical printed form and the tree is kept (as
+  // the shared tree of its group when the syntax keeps those);
   // otherwise (or while no formula syntax is installed) the text is kept as given and the
   // tree is left absent, to be parsed on demand.
   static Formula create(std::string_view input);
@@ -35,14 +36,23 @@ class Formula {
   static Formula stored(std::string text, std::optional<RangeRef> array = std::nullopt);
 
   const std::string& text() const { return text_; }
+  // The formula's own kept tree; null for a formula that keeps only a shared tree.
   const ExprHandle& cached_expr() const { return expr_; }
+  // The tree shared with every formula that is a translation of this one (its
+  // references in shared form), and the origin they count from; null when the
+  // formula keeps its own tree or none.
+  const ExprHandle& shared_expr() const { return shared_; }
+  std::uint32_t origin_row() const { return origin_row_; }
+  std::uint32_t origin_col() const { return origin_col_; }
   const std::optional<RangeRef>& array() const { return array_; }
   // The same formula covering `block` as a legacy array formula.
   Formula with_array(std::optional<RangeRef> block) const;
 
-  // The tree: the cached one, else the text parsed afresh (which may fail).
+  // The tree: the cached one, else the shared one at its origin, else the text parsed afresh
+  // (which may fail).
   ParseResult expr() const;
-  // The cached tree, else a fresh parse of the text (not kept); null when it does not parse.
+  // The cached tree, else the shared one at its origin or a fresh parse of the text (not
+  // kept); null when it does not parse.
   ExprHandle expr_arc() const;
 
   // Equal text, equal trees (both absent, or both present and structurally equal) and equal
@@ -53,6 +63,9 @@ class Formula {
   std::string text_;
   ExprHandle expr_;
   std::optional<RangeRef> array_;
+  ExprHandle shared_;
+  std::uint32_t origin_row_ = 0;
+  std::uint32_t origin_col_ = 0;
 };
 
 using FormulaRef = Shared<Formula>;

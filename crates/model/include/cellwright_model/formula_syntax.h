@@ -4,6 +4,7 @@
 // the formula engine installs an implementation of FormulaSyntax once, at start-up, and the
 // model calls it through this interface.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,9 +32,31 @@ using ParseResult = std::variant<ExprHandle, ParseFailure>;
 // Gives a function-call name the spelling to use instead, or none to leave it.
 using CallRenamer = std::function<std::optional<std::string>(std::string_view name)>;
 
+// A formula parsed into the tree it shares with every formula that is a
+// translation of it, with its canonical text and the origin its relative
+// references count from.
+struct SharedParse {
+  std::string text;
+  ExprHandle tree;
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+};
+
 class FormulaSyntax {
  public:
   virtual ~FormulaSyntax() = default;
+  // Parses into a shared tree; none when the text does not parse or the
+  // syntax keeps no shared trees.
+  virtual std::optional<SharedParse> parse_shared(std::string_view text) const {
+    (void)text;
+    return std::nullopt;
+  }
+  // The A1 tree of a shared tree at its origin; null when the syntax keeps no
+  // shared trees.
+  virtual ExprHandle expand_shared(const Expr& tree, std::uint32_t row, std::uint32_t col) const {
+    (void)tree, (void)row, (void)col;
+    return nullptr;
+  }
   // Parses in the standard, non-localised syntax; one leading "=" is ignored.
   virtual ParseResult parse(std::string_view text) const = 0;
   // The canonical A1 text of a tree, without a leading "=".

@@ -1,0 +1,48 @@
+// Formula groups: formulas that are translations of one another (the same
+// formula filled down or across, identical in R1C1 terms) share one parsed
+// tree. The shared tree keeps each reference's relative parts as offsets from
+// an origin, and every formula of the group keeps only its own origin: the
+// first relative row and the first relative column its references name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "cellwright_core/range_ref.h"
+#include "cellwright_formula/ast.h"
+
+namespace cellwright_formula::shared_tree {
+
+struct Origin {
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  friend bool operator==(const Origin&, const Origin&) = default;
+};
+
+struct Shared {
+  std::shared_ptr<const ast::Expr> tree;  // never null
+  Origin origin;
+};
+
+// The shared form of an A1 tree: the one tree every live translation of it
+// already uses, else this one, kept for the next. Safe to call from several
+// threads at once.
+Shared share(ast::Expr tree);
+
+// The A1 tree of a shared tree at an origin.
+ast::Expr expand(const ast::Expr& shared, Origin origin);
+
+// The area of a reference with its relative parts moved from the origin; a
+// reference not in shared form is returned as it is.
+ast::RefArea place(const ast::Reference& ref, Origin origin);
+// The rectangle a reference covers at an origin, normalised.
+cellwright_core::addr::RangeRef range_at(const ast::Reference& ref, Origin origin);
+
+// A hash of the tree's structure that agrees with operator==.
+std::size_t hash(const ast::Expr& tree);
+
+// Shared trees kept for reuse (live or not yet swept); for tests.
+std::size_t kept_count();
+
+}  // namespace cellwright_formula::shared_tree

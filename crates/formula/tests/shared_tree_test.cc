@@ -1,0 +1,141 @@
+#include "cellwright_formula/shared_tree.h"
+
+#include <gtest/gtest.h>
+
+#include "cellwright_formula/adjust.h"
+#include "cellwright_formula/parser.h"
+#include "cellwright_formula/printer.h"
+
+namespace shared_tree_test {
+
+using namespace cellwright_formula;
+using shared_tree::Origin;
+
+ast::Expr parse(std::string_view t) { return std::get<ast::Expr>(parser::parse_syntax(t, false)); }
+
+// Formulas with every kind of reference part: relative, absolute and mixed
+// anchors, areas, whole rows and columns, other sheets, references left of
+// and above the first one, and nested calls.
+const char* const kFormulas[] = {
+    "A5+1",
+    "IF(A5>500,A5*D5,-A5)",
+    "VLOOKUP(B7,Lookup!$A$1:$B$1000,2,FALSE)",
+    "SUMIFS($A$1:$A$100000,$B$1:$B$100000,B9)",
+    "TEXT(C3,\"yyyy-mm-dd\")",
+    "D10-A3+$C2*E$1",
+    "SUM(4:6)+SUM(B:C)+SUM($2:3)+SUM(C:$E)",
+    "SUM(Sheet2:Sheet3!B2:C4)",
+    "LET(x,C5,LAMBDA(y,y+x+B4)(A2))",
+    "'My Sheet'!A1&Data!$B7",
+    "$A$1*2",
+    "1+2",
+    "E5:F9 C3:G4",
+};
+
+TEST(SharedTree, TranslationsShareOneTreeAndExpandBack) {
+  for (const char* text : kFormulas) {
+    const ast::Expr base = parse(text);
+    const auto first = shared_tree::share(base);
+    EXPECT_EQ(shared_tree::expand(*first.tree, first.origin), base) << text;
+    for (std::int64_t dr : {0, 1, 37, 5000}) {
+      for (std::int64_t dc : {0, 1, 3}) {
+        const ast::Expr moved = adjust::shift_relative(base, dr, dc);
+        const auto s = shared_tree::share(moved);
+        EXPECT_EQ(s.tree.get(), first.tree.get()) << text << " moved by " << dr << "," << dc;
+        // The A1 tree comes back exactly, and prints as the moved formula.
+        const ast::Expr back = shared_tree::expand(*s.tree, s.origin);
+        EXPECT_EQ(back, moved) << text;
+        EXPECT_EQ(printer::print(back), printer::print(moved)) << text;
+      }
+    }
+  }
+}
+
+TEST(SharedTree, OriginIsTheFirstRelativeRowAndColumn) {
+  struct Case {
+    const char* text;
+    Origin origin;
+  } cases[] = {
+      {"A5+1", {4, 0}},
+      {"$A$1+C7", {6, 2}},
+      {"$B3+D$9", {2, 3}},  // the row from the first, the column from the second
+      {"SUM(7:9)", {6, 0}},
+      {"SUM($7:$9)+SUM(C:D)", {0, 2}},
+      {"1+2", {0, 0}},
+  };
+  for (const auto& c : cases) {
+    const auto s = shared_tree::share(parse(c.text));
+    EXPECT_EQ(s.origin, c.origin) << c.text;
+    for (const ast::Reference* r : s.tree->references()) EXPECT_TRUE(r->from_origin) << c.text;
+  }
+}
+
+TEST(SharedTree, FormulasThatAreNoTranslationsKeepTheirOwnTrees) {
+  // Same shape, but an absolute part differs, a relative offset differs, or
+  // a literal or name differs.
+  const char* const pairs[][2] = {
+      {"A1+B1", "A1+C1"},     {"$A$1+B2", "$A$2+B3"}, {"A1+1", "A1+2"},
+      {"SUM(A1:A3)", "SUM(A1:A4)"}, {"A1&\"x\"", "A1&\"y\""}, {"SUM(A1)", "MAX(A1)"},
+      {"A1", "Other!A1"},     {"A$1+B1", "A1+B1"},    {"SUM(1:2)", "SUM(A:B)"},
+  };
+  for (const auto& p : pairs) {
+    const auto a = shared_tree::share(parse(p[0]));
+    const auto b = shared_tree::share(parse(p[1]));
+    EXPECT_NE(a.tree.get(), b.tree.get()) << p[0] << " / " << p[1];
+    EXPECT_EQ(printer::print(shared_tree::expand(*b.tree, b.origin)), p[1]);
+  }
+}
+
+TEST(SharedTree, PlaceAndRangeAtMatchTheExpandedReference) {
+  // References left of and above the origin wrap below zero inside the
+  // shared tree and come back exactly.
+  const auto s = shared_tree::share(parse("SUM(C9,A1:B2,$D$4,E:E,3:$5,B$2:$A7)"));
+  const ast::Expr back = shared_tree::expand(*s.tree, s.origin);
+  const auto shared_refs = s.tree->references();
+  const auto own_refs = back.references();
+  ASSERT_EQ(shared_refs.size(), own_refs.size());
+  for (std::size_t i = 0; i < own_refs.size(); ++i) {
+    EXPECT_EQ(shared_tree::place(*shared_refs[i], s.origin), own_refs[i]->area) << i;
+    EXPECT_EQ(shared_tree::range_at(*shared_refs[i], s.origin), own_refs[i]->range()) << i;
+    // A reference in A1 form is its own placement.
+    EXPECT_EQ(shared_tree::range_at(*own_refs[i], Origin{100, 100}), own_refs[i]->range()) << i;
+  }
+}
+
+TEST(SharedTree, HashAgreesWithEquality) {
+  for (const char* text : kFormulas) {
+    EXPECT_EQ(shared_tree::hash(parse(text)), shared_tree::hash(parse(text))) << text;
+  }
+  // 0 and -0 are equal literals, so they hash alike.
+  ast::Expr zero = ast::Expr::make_number(0.0), minus_zero = ast::Expr::make_number(-0.0);
+  ASSERT_EQ(zero, minus_zero);
+  EXPECT_EQ(shared_tree::hash(zero), shared_tree::hash(minus_zero));
+  EXPECT_NE(shared_tree::hash(parse("A1+B1")), shared_tree::hash(parse("A1-B1")));
+  EXPECT_NE(shared_tree::hash(parse("A1")), shared_tree::hash(parse("$A1")));
+}
+
+TEST(SharedTree, TreesNoFormulaHoldsAreSwept) {
+  // Unique formulas, each dropped at once: the table must not keep growing.
+  for (int i = 0; i < 20000; ++i) {
+    (void)shared_tree::share(parse("$A$1+" + std::to_string(i)));
+  }
+  EXPECT_LT(shared_tree::kept_count(), 5000u);
+  // A live tree survives sweeping and is found again.
+  const auto live = shared_tree::share(parse("$Z$9*12345"));
+  for (int i = 0; i < 5000; ++i) (void)shared_tree::share(parse("$A$2+" + std::to_string(i)));
+  EXPECT_EQ(shared_tree::share(parse("$Z$9*12345")).tree.get(), live.tree.get());
+}
+
+TEST(SharedTree, DeepChainsNeedNoDeepStack) {
+  std::string text = "A1";
+  for (int i = 0; i < 1500; ++i) text += "+B" + std::to_string(i % 9 + 1);
+  auto parsed = parser::parse_syntax(text, false);
+  ASSERT_TRUE(std::holds_alternative<ast::Expr>(parsed)) << std::get<parser::ParseError>(parsed).message;
+  const ast::Expr& tree = std::get<ast::Expr>(parsed);
+  const auto s = shared_tree::share(tree);
+  EXPECT_EQ(s.origin, (Origin{0, 0}));
+  EXPECT_EQ(shared_tree::hash(*s.tree), shared_tree::hash(*s.tree));
+  EXPECT_EQ(shared_tree::expand(*s.tree, s.origin).references().size(), tree.references().size());
+}
+
+}  // namespace shared_tree_test
