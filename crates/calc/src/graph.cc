@@ -30,8 +30,8 @@ Entries Graph::entries(const PrecedentList& precedents) {
 }
 
 void DependentSet::insert(const SheetCell& c) {
-  if (!large_.empty()) {
-    large_.insert(c);
+  if (large_ && !large_->empty()) {
+    large_->insert(c);
     return;
   }
   if (std::find(small_.begin(), small_.end(), c) != small_.end()) return;
@@ -39,15 +39,16 @@ void DependentSet::insert(const SheetCell& c) {
     small_.push_back(c);
     return;
   }
-  large_.insert(small_.begin(), small_.end());
-  large_.insert(c);
+  if (!large_) large_ = std::make_unique<std::unordered_set<SheetCell, SheetCellHash>>();
+  large_->insert(small_.begin(), small_.end());
+  large_->insert(c);
   small_.clear();
   small_.shrink_to_fit();
 }
 
 void DependentSet::erase(const SheetCell& c) {
-  if (!large_.empty()) {
-    large_.erase(c);
+  if (large_ && !large_->empty()) {
+    large_->erase(c);
     return;
   }
   auto it = std::find(small_.begin(), small_.end(), c);

@@ -81,6 +81,10 @@ std::pair<PrecedentList, bool> precedents(const cellwright_model::workbook::Work
     switch (node.kind) {
       case Kind::Ref: {
         RangeRef r = range_at(*node.ref, origin);
+        if (node.ref->sheet.kind == SheetSel::Kind::Current) {
+          out.push_back({r, sheet});  // the common case, without a sheet list
+          break;
+        }
         for (auto s : sheets_of(wb, sheet, node.ref->sheet)) out.push_back({r, s});
         break;
       }

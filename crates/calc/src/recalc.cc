@@ -83,7 +83,8 @@ void sort_unique(std::vector<SheetCell>& v) {
 // formulas that read them. Empty when those edges form a cycle: the pass then
 // keeps its sorted order, so where a cycle closes stays as before. Walks
 // with an explicit stack over the pass's slots.
-std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& graph) {
+std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& graph,
+                                            const std::vector<const Node*>* nodes) {
   constexpr std::uint64_t kSmallRange = 64;
   const std::size_t n = host.slot_count();
   std::vector<std::uint8_t> state(n, 0);
@@ -99,7 +100,8 @@ std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& g
   auto push = [&](std::uint32_t slot) {
     state[slot] = 1;
     const std::size_t first = children.size();
-    if (const Node* node = graph.node(host.slot_cell(slot))) {
+    const Node* node = nodes != nullptr && slot < nodes->size() ? (*nodes)[slot] : graph.node(host.slot_cell(slot));
+    if (node != nullptr) {
       for (const auto& p : node->precedents) {
         std::uint64_t rows = std::uint64_t{p.range.end.row} - p.range.start.row + 1;
         std::uint64_t cols = std::uint64_t{p.range.end.col} - p.range.start.col + 1;
@@ -177,6 +179,9 @@ void Calc::rebuild(const Workbook& wb) {
     });
   }
   graph.settle();
+  // Nodes stay where they are until the graph changes, which empties built_.
+  built_.nodes.reserve(built_.formulas.size());
+  for (const auto& f : built_.formulas) built_.nodes.push_back(graph.node(f.first));
   built_.valid = true;
 }
 
@@ -218,13 +223,23 @@ void Calc::recalc_all(Workbook& wb) {
     m->spill_values.clear();
     m->spill_ranges.clear();
   }
-  // The cells in store order, which is the pass's sorted order already.
+  // The cells in store order, which is the pass's sorted order already, with
+  // the trees and graph nodes the graph was built from.
   std::vector<SheetCell> all;
+  std::vector<PassFormula> formulas;
+  std::vector<const Node*> nodes;
   all.reserve(graph.size());
-  for (const auto& f : built_.formulas) {
-    if (graph.contains(f.first)) all.push_back(f.first);
+  formulas.reserve(graph.size());
+  nodes.reserve(graph.size());
+  for (std::size_t i = 0; i < built_.formulas.size(); ++i) {
+    if (built_.nodes[i] == nullptr) continue;
+    const auto& [cell, formula] = built_.formulas[i];
+    auto [expr, origin] = tree_of(*formula);
+    all.push_back(cell);
+    formulas.push_back({cell, std::move(expr), formula->array(), origin});
+    nodes.push_back(built_.nodes[i]);
   }
-  run(wb, std::move(all));
+  run_passes(wb, std::move(all), &formulas, &nodes);
 }
 
 void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
@@ -349,22 +364,33 @@ std::vector<SheetCell> Calc::dirty_closure(const std::vector<SheetCell>& seeds) 
   return std::vector<SheetCell>(seen.begin(), seen.end());
 }
 
-void Calc::run(Workbook& wb, std::vector<SheetCell> dirty) {
+void Calc::run(Workbook& wb, std::vector<SheetCell> dirty) { run_passes(wb, std::move(dirty), nullptr, nullptr); }
+
+void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, std::vector<PassFormula>* first_formulas,
+                      std::vector<const Node*>* first_nodes) {
   int passes = 0;
   bool volatile_rerun = !graph.volatile_cells().empty();
   const bool profile = profiling();
   while (!dirty.empty()) {
-    if (dirty.size() > 1) sort_unique(dirty);
+    // Store order is sorted order; anything else is sorted and looked up afresh.
+    const bool prepared = passes == 0 && first_formulas != nullptr && std::is_sorted(dirty.begin(), dirty.end());
+    if (!prepared && dirty.size() > 1) sort_unique(dirty);
     ++passes;
 
     std::vector<PassFormula> formulas;
-    formulas.reserve(dirty.size());
-    for (const auto& d : dirty) {
-      const auto* sheet = wb.sheet(d.sheet);
-      const auto* cell = sheet ? sheet->cells.get(d.cell.row, d.cell.col) : nullptr;
-      if (!cell || !cell->formula) continue;
-      auto [expr, origin] = tree_of(*cell->formula);
-      if (expr) formulas.push_back({d, std::move(expr), cell->formula->array(), origin});
+    const std::vector<const Node*>* nodes = nullptr;
+    if (prepared) {
+      formulas = std::move(*first_formulas);
+      nodes = first_nodes;
+    } else {
+      formulas.reserve(dirty.size());
+      for (const auto& d : dirty) {
+        const auto* sheet = wb.sheet(d.sheet);
+        const auto* cell = sheet ? sheet->cells.get(d.cell.row, d.cell.col) : nullptr;
+        if (!cell || !cell->formula) continue;
+        auto [expr, origin] = tree_of(*cell->formula);
+        if (expr) formulas.push_back({d, std::move(expr), cell->formula->array(), origin});
+      }
     }
     double now = fixed_now ? *fixed_now : now_serial();
     std::uint64_t rnd = random;
@@ -376,7 +402,7 @@ void Calc::run(Workbook& wb, std::vector<SheetCell> dirty) {
     if (!runner_) runner_ = std::make_shared<detail::LargeStackRunner>();
     runner_->run([&] {
       if (!host.iterative) {
-        for (std::uint32_t k : dependency_order(host, graph)) host.compute_slot(k);
+        for (std::uint32_t k : dependency_order(host, graph, nodes)) host.compute_slot(k);
       }
       for (std::uint32_t k = 0; k < host.slot_count(); ++k) host.compute_slot(k);
 

@@ -227,3 +227,31 @@ TEST(RecalcGroup, SharedAndOwnTreesCompareEqual) {
 }
 
 }  // namespace recalc_group_test
+
+namespace recalc_group_test {
+
+// A copy of the engine has its own graph, including the sets of a cell with
+// many readers: an edit through one copy leaves the other's readers alone.
+TEST(RecalcGroup, CopiesOfTheEngineKeepTheirOwnGraphs) {
+  auto wb = book();
+  auto* s = wb.sheet_mut(0);
+  s->set_cell(0, 0, Cell(Value::number(1)));
+  for (int r = 0; r < 40; ++r) s->set_cell(r, 1, formula("=$A$1+" + std::to_string(r)));
+  Calc calc;
+  calc.recalc_all(wb);
+  Calc copy = calc;
+  // The copy forgets B3 as a reader of A1; the original still knows it.
+  s->set_cell(2, 1, Cell(Value::number(-1)));
+  copy.cells_changed(wb, {SheetCell{0, CellRef(2, 1)}});
+  s->set_cell(0, 0, Cell(Value::number(5)));
+  copy.cells_changed(wb, {SheetCell{0, CellRef(0, 0)}});
+  EXPECT_EQ(copy.formula_count, 39u);
+  EXPECT_EQ(s->value(39, 1), Value::number(44));
+  s->set_cell(2, 1, formula("=$A$1+2"));
+  s->set_cell(0, 0, Cell(Value::number(7)));
+  calc.cells_changed(wb, {SheetCell{0, CellRef(0, 0)}});
+  EXPECT_EQ(calc.formula_count, 40u);
+  EXPECT_EQ(s->value(2, 1), Value::number(9));
+}
+
+}  // namespace recalc_group_test

@@ -31,6 +31,8 @@ class Lexer {
       : text_(text), chars_(detail::decode(text)), localized_(localized) {}
 
   LexResult run() {
+    // A token takes two characters or more, most of the time: one growth at most.
+    tokens_.reserve(chars_.size() / 2 + 2);
     std::size_t i = 0;
     while (i < chars_.size()) {
       auto r = step(i);

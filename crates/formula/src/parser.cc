@@ -1,5 +1,6 @@
 #include "cellwright_formula/parser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -425,13 +426,19 @@ ParseResult parse_syntax(std::string_view text, bool localized) {
   if (auto* e = std::get_if<lexer::LexError>(&lexed)) return ParseError{e->message, e->position};
   auto& raw = std::get<std::vector<Token>>(lexed);
   std::vector<Token> kept;
-  kept.reserve(raw.size());
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i].tok.kind == TokKind::Space) {
-      if (kept.empty() || i + 1 >= raw.size()) continue;
-      if (!space_survives(kept.back().tok.kind, raw[i + 1].tok.kind)) continue;
+  const bool spaced =
+      std::any_of(raw.begin(), raw.end(), [](const Token& t) { return t.tok.kind == TokKind::Space; });
+  if (!spaced) {
+    kept = std::move(raw);
+  } else {
+    kept.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+      if (raw[i].tok.kind == TokKind::Space) {
+        if (kept.empty() || i + 1 >= raw.size()) continue;
+        if (!space_survives(kept.back().tok.kind, raw[i + 1].tok.kind)) continue;
+      }
+      kept.push_back(std::move(raw[i]));
     }
-    kept.push_back(std::move(raw[i]));
   }
   Parser p(std::move(kept), localized);
   auto r = p.expr(0, false);

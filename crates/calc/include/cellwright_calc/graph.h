@@ -4,6 +4,7 @@
 // interval index per sheet.
 #pragma once
 
+#include <memory>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -31,19 +32,32 @@ struct Entries {
 // a hash set once many formulas read the same cell.
 class DependentSet {
  public:
+  DependentSet() = default;
+  DependentSet(const DependentSet& o)
+      : small_(o.small_),
+        large_(o.large_ ? std::make_unique<std::unordered_set<SheetCell, SheetCellHash>>(*o.large_) : nullptr) {}
+  DependentSet(DependentSet&&) noexcept = default;
+  DependentSet& operator=(const DependentSet& o) {
+    if (this != &o) *this = DependentSet(o);
+    return *this;
+  }
+  DependentSet& operator=(DependentSet&&) noexcept = default;
   void insert(const SheetCell& c);
   void erase(const SheetCell& c);
-  bool empty() const { return small_.empty() && large_.empty(); }
+  bool empty() const { return small_.empty() && (!large_ || large_->empty()); }
   template <typename F>
   void for_each(F&& f) const {
     for (const auto& c : small_) f(c);
-    for (const auto& c : large_) f(c);
+    if (large_) {
+      for (const auto& c : *large_) f(c);
+    }
   }
 
  private:
   static constexpr std::size_t kSmall = 16;
   std::vector<SheetCell> small_;
-  std::unordered_set<SheetCell, SheetCellHash> large_;
+  // Made only once the short list is full: most cells have few readers.
+  std::unique_ptr<std::unordered_set<SheetCell, SheetCellHash>> large_;
 };
 
 class Graph {

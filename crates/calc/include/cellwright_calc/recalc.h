@@ -26,6 +26,8 @@ namespace cellwright_calc::recalc {
 
 inline constexpr int kMaxPasses = 8;
 
+struct PassFormula;
+
 class Calc {
  public:
   Calc();
@@ -47,6 +49,10 @@ class Calc {
   // now, on the same sheet list; then a full recalculation can keep it.
   // Changing `graph` directly calls for rebuild() before the next recalc_all.
   bool graph_current(const cellwright_model::workbook::Workbook& workbook) const;
+  // Runs passes from `dirty`; the first pass may take its formulas and their
+  // graph nodes ready-made, in the order of `dirty`.
+  void run_passes(cellwright_model::workbook::Workbook& workbook, std::vector<SheetCell> dirty,
+                  std::vector<PassFormula>* first_formulas, std::vector<const Node*>* first_nodes);
 
   // The formulas the graph was last built from, in cell-store order, with
   // the sheet names of that moment. Emptied by incremental changes.
@@ -55,6 +61,8 @@ class Calc {
     std::vector<std::string> sheet_names;
     // Held, so that no other formula can take the address of one of them.
     std::vector<std::pair<SheetCell, cellwright_model::cell::FormulaRef>> formulas;
+    // Each formula's graph node; null for a formula that does not parse.
+    std::vector<const Node*> nodes;
   };
   BuiltFrom built_;
   // The thread passes run on, started with the first pass; copies of the
