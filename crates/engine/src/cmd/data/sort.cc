@@ -258,15 +258,25 @@ Result do_sort(Session& session, const RangeRef& range, bool header, const std::
     auto s = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
     Sheet& sheet = *std::get<Sheet*>(s);
-    sheet.take_cells(area);
+    auto taken = sheet.take_cells(area);
+    // The taken cells, row by row, serve as the source of a row sort: no second lookup.
+    std::vector<std::size_t> row_start;
+    const bool by_taken = !by_columns && std::is_sorted(taken.begin(), taken.end(), [](const auto& a, const auto& b) {
+      return a.first.row != b.first.row ? a.first.row < b.first.row : a.first.col < b.first.col;
+    });
+    if (by_taken) {
+      row_start.assign(n + 1, 0);
+      for (const auto& [pos, cell] : taken) ++row_start[pos.row - first_line + 1];
+      for (std::size_t i = 0; i < n; ++i) row_start[i + 1] += row_start[i];
+    }
     std::vector<std::pair<CellRef, std::shared_ptr<const cellwright_model::cell::CellPicture>>> pictures;
     for (std::size_t p = 0; p < n; ++p) {
       const std::uint32_t src = first_line + order[p];
       const std::uint32_t dst = first_line + static_cast<std::uint32_t>(p);
       const std::int64_t offset = std::int64_t{dst} - src;
-      auto place = [&](CellRef from, const Cell& cell) {
+      auto place = [&](CellRef from, Cell moved) {
         const CellRef to = by_columns ? CellRef(from.row, dst) : CellRef(dst, from.col);
-        Cell moved = cell;
+        const Cell& cell = moved;
         if (cell.formula && offset != 0) {
           if (auto tree = cell.formula->expr_arc()) {
             auto shifted = std::make_shared<const cellwright_formula::ast::Expr>(
@@ -278,7 +288,11 @@ Result do_sort(Session& session, const RangeRef& range, bool header, const std::
         }
         sheet.cells.set(to.row, to.col, std::move(moved));
       };
-      if (!by_columns) {
+      if (by_taken) {
+        const std::size_t i = src - first_line;
+        for (std::size_t k = row_start[i]; k < row_start[i + 1]; ++k)
+          place(taken[k].first, std::move(taken[k].second));
+      } else if (!by_columns) {
         for (const auto& cc : before.cells.row(src, first_cross, last_cross)) place(CellRef(src, cc.col), cc.cell);
       } else {
         for (std::uint32_t cr = first_cross; cr <= last_cross; ++cr) {
@@ -318,6 +332,7 @@ Result do_sort(Session& session, const RangeRef& range, bool header, const std::
     for (auto& im : sheet.images) follow(im.anchor);
     for (auto& ch : sheet.charts) follow(ch.anchor);
     for (auto& sh : sheet.shapes) follow(sh.anchor);
+    ctx.changed.reserve(ctx.changed.size() + static_cast<std::size_t>(cells));
     for (std::uint32_t row = area.start.row; row <= area.end.row; ++row) {
       for (std::uint32_t col = area.start.col; col <= area.end.col; ++col) ctx.changed.push_back(Changed{si, row, col});
     }
