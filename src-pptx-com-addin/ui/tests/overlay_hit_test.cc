@@ -1,0 +1,163 @@
+// Hit testing of placed elements, gap handle anchors and the nearest drawn
+// member of a key's family.
+#include "plv_pptx_ui/overlay_hit.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace overlay_hit_test {
+
+namespace og = plv_pptx_ui::overlay_geom;
+using plv_pptx_scene::ElementKind;
+
+og::Placed box(std::string id, double x, double y, double w, double h, ElementKind kind = ElementKind::Other) {
+  og::Placed p;
+  p.id = std::move(id);
+  p.bounds = {x, y, w, h};
+  p.kind = kind;
+  return p;
+}
+
+og::Placed line(std::string id, std::vector<og::Point> points, double tolerance = 2) {
+  og::Placed p = box(std::move(id), 0, 0, 0, 0, ElementKind::Line);
+  p.hit_line = og::HitLine{std::move(points), tolerance};
+  return p;
+}
+
+og::Placed segment(std::string id, double x, double y, double w, double h, std::uint32_t category) {
+  og::Placed p = box(std::move(id), x, y, w, h, ElementKind::Segment);
+  p.category = category;
+  return p;
+}
+
+std::string hit(const std::vector<og::Placed>& placed, double x, double y) {
+  const og::Placed* p = og::hit_test(placed, x, y);
+  return p ? p->id : "<none>";
+}
+
+TEST(OverlayHit, ShapeTests) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    og::Placed element;
+    double x, y;
+    bool want;
+  };
+  const og::Placed thin = box("gridline-0", 10, 0, 0, 50);
+  const og::Placed three = box("b", 10, 0, 3, 50);
+  og::Placed tri = box("area", 0, 0, 100, 100);
+  tri.hit_area = std::vector<og::Point>{{0, 0}, {10, 0}, {0, 10}};
+  const og::Placed conn = line("connector-0", {{0, 0}, {10, 0}});
+  const og::Placed broken = line("l", {{0, 0}, {10, 0}, {nan, nan}, {20, 0}, {30, 0}});
+  const Case cases[] = {
+      {"0 wide from 8", thin, 7.99, 10, false}, {"0 wide at 8", thin, 8, 10, true},
+      {"0 wide at 12", thin, 12, 10, true},     {"0 wide past 12", thin, 12.01, 10, false},
+      {"3 wide before", three, 9.99, 10, false}, {"3 wide at 10", three, 10, 10, true},
+      {"3 wide at 14", three, 14, 10, true},    {"3 wide past 14", three, 14.01, 10, false},
+      {"in triangle", tri, 2, 2, true},         {"outside triangle in bounds", tri, 8, 8, false},
+      {"line end", conn, 10, 0, true},          {"2 from a line", conn, 5, 2, true},
+      {"2.01 from a line", conn, 5, 2.01, false}, {"2 past the end", conn, 12, 0, true},
+      {"across a break", broken, 15, 0, false}, {"after a break", broken, 25, 1, true},
+      {"one-point line", line("p", {{0, 0}}), 0, 0, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(og::shape_hit(c.element, c.x, c.y), c.want) << c.name;
+}
+
+TEST(OverlayHit, PriorityAndSize) {
+  struct Case {
+    const char* name;
+    std::vector<og::Placed> placed;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"label over a bar, whatever its size",
+       {box("segment-0-0", 0, 0, 10, 10, ElementKind::Segment), box("dataLabel-0-0", 0, 0, 50, 50)},
+       "dataLabel-0-0"},
+      {"smaller of two bars",
+       {box("segment-0-0", 0, 0, 50, 50, ElementKind::Segment), box("segment-1-0", 0, 0, 10, 10)},
+       "segment-1-0"},
+      {"earlier of two equal bars",
+       {box("segment-0-0", 0, 0, 10, 10), box("segment-1-0", 0, 0, 10, 10)},
+       "segment-0-0"},
+      {"marker over its line",
+       {line("line-0", {{0, 5}, {20, 5}}), box("marker-0-0", 0, 0, 10, 10, ElementKind::Point)},
+       "marker-0-0"},
+      {"line over a bar", {box("segment-0-0", 0, 0, 10, 10), line("line-0", {{0, 5}, {20, 5}})}, "line-0"},
+      {"bar over a smaller shaded region",
+       {box("shaded-region-r1", 0, 0, 8, 8), box("segment-0-0", 0, 0, 10, 10)},
+       "segment-0-0"},
+      {"axis break first", {box("dataLabel-0", 0, 0, 1, 1), box("axisBreak-0", 0, 0, 90, 90)}, "axisBreak-0"},
+      {"frame never", {box("frame", 0, 0, 100, 100)}, "<none>"},
+      {"backdrop answers its label",
+       {box("dataLabel-1-2", 50, 50, 4, 4), box("dataLabelBackground-1-2", 0, 0, 10, 10)},
+       "dataLabel-1-2"},
+      {"backdrop without its label", {box("dataLabelBackground-1-2", 0, 0, 10, 10)}, "dataLabelBackground-1-2"},
+      {"leader answers its label",
+       {box("directLabel-3", 50, 50, 4, 4), line("directLabelLeader-3", {{0, 5}, {20, 5}})},
+       "directLabel-3"},
+      {"leader alone", {line("directLabelLeader-3", {{0, 5}, {20, 5}})}, "directLabelLeader-3"},
+      {"nothing there", {box("segment-0-0", 20, 20, 10, 10)}, "<none>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(hit(c.placed, 5, 5), c.want) << c.name;
+}
+
+TEST(OverlayHit, GapHandles) {
+  const std::vector<og::Placed> placed = {
+      segment("segment-0-0", 10, 50, 20, 50, 0), segment("segment-1-0", 10, 20, 20, 30, 0),
+      segment("segment-0-1", 40, 60, 20, 40, 1), box("dataLabel-0-0", 0, 0, 5, 5),
+  };
+  using H = std::vector<og::GapHandle>;
+  EXPECT_EQ(og::gap_handles(placed, {"segment-1-0", "segment-0-0"}, false),
+            (H{{"segment-0-0", 10, 60, 0, 0}, {"segment-0-0", 30, 60, 0, 1}}));
+  EXPECT_EQ(og::gap_handles(placed, {"segment-1-0"}, true),
+            (H{{"segment-1-0", 20, 20, 0, 2}, {"segment-1-0", 20, 100, 0, 3}}));
+  EXPECT_EQ(og::bar_gap_handles(placed, {"segment-1-0", "segment-0-0"}, false),
+            (H{{"segment-0-0", 10, 75, 0, 0},
+               {"segment-0-0", 30, 75, 0, 1},
+               {"segment-1-0", 10, 35, 0, 0},
+               {"segment-1-0", 30, 35, 0, 1}}));
+  EXPECT_TRUE(og::gap_handles(placed, {"dataLabel-0-0"}, false).empty());
+  EXPECT_TRUE(og::bar_gap_handles(placed, {}, true).empty());
+}
+
+TEST(OverlayHit, IndexedFamilies) {
+  using F = std::optional<std::tuple<std::string, std::uint32_t, std::string>>;
+  const std::pair<const char*, F> cases[] = {
+      {"axisLabel-left-3", F{{"axisLabel-left-", 3, ""}}},
+      {"tickMark-bottom-x-12", F{{"tickMark-bottom-x-", 12, ""}}},
+      {"gridline-left-+4", F{{"gridline-left-", 4, ""}}},
+      {"dataLabel-2-5", F{{"dataLabel-", 2, "-5"}}},
+      {"dataLabel-7", F{{"dataLabel-", 7, ""}}},
+      {"totalLabel-1-a-b", F{{"totalLabel-", 1, "-a-b"}}},
+      {"tickMark-3", std::nullopt},
+      {"axisLabel-3", std::nullopt},
+      {"axisLabel-left-x", std::nullopt},
+      {"dataLabel-x-1", std::nullopt},
+      {"dataLabel-99999999999", std::nullopt},
+      {"legendText-4", std::nullopt},
+  };
+  for (const auto& [key, want] : cases) EXPECT_EQ(og::indexed_family(key), want) << key;
+}
+
+TEST(OverlayHit, NearestDrawn) {
+  auto drawn = [](std::initializer_list<const char*> keys) {
+    std::vector<og::Placed> out;
+    for (const char* k : keys) out.push_back(box(k, 0, 0, 1, 1));
+    return out;
+  };
+  using O = std::optional<std::string>;
+  const std::tuple<const char*, std::vector<og::Placed>, const char*, O> cases[] = {
+      {"nothing below, smallest above", drawn({"dataLabel-6-1", "dataLabel-4-1", "dataLabel-3-2"}), "dataLabel-2-1",
+       "dataLabel-4-1"},
+      {"nearest below", drawn({"dataLabel-0-3", "dataLabel-1-3", "dataLabel-2-3"}), "dataLabel-3-3",
+       "dataLabel-2-3"},
+      {"tick labels", drawn({"axisLabel-left-0", "axisLabel-left-5", "axisLabel-right-6"}), "axisLabel-left-7",
+       "axisLabel-left-5"},
+      {"no member", drawn({"dataLabel-1-2"}), "dataLabel-1-1", std::nullopt},
+      {"no family", drawn({"legendText-3"}), "legendText-4", std::nullopt},
+  };
+  for (const auto& [name, placed, key, want] : cases) EXPECT_EQ(og::nearest_drawn(placed, key), want) << name;
+}
+
+}  // namespace overlay_hit_test
