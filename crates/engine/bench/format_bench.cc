@@ -69,12 +69,18 @@ Workbook ruled() {
         f.rule.kind = c;
         break;
       }
-      case 1:
-        f.rule.kind = rule::Top10{false, true, 10, {}};
+      case 1: {
+        rule::Top10 t;
+        t.percent = true;
+        f.rule.kind = t;
         break;
-      case 2:
-        f.rule.kind = rule::AboveAverage{false, false, 1, {}};
+      }
+      case 2: {
+        rule::AboveAverage a;
+        a.std_dev = 1;
+        f.rule.kind = a;
         break;
+      }
       case 3:
         f.rule.kind = rule::ColorScale{{{CfValueKind::min(), Color::rgb(0xF8696B)},
                                         {CfValueKind::max(), Color::rgb(0x63BE7B)}}};

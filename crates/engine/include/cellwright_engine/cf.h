@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "cellwright_calc/one_off.h"
 #include "cellwright_model/features.h"
 #include "cellwright_model/style.h"
 #include "cellwright_model/workbook.h"
@@ -81,6 +83,8 @@ class CfCache {
                       std::uint32_t col, const RuleStats& stats, const CfValueKind& kind);
 
   std::unordered_map<std::size_t, RuleStats> stats_;
+  // Made on the first rule formula of the pass.
+  std::unique_ptr<cellwright_calc::recalc::OneOff> evaluator_;
   double today_;
   std::uint64_t budget_;
   std::uint64_t scanned_ = 0;

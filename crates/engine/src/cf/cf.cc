@@ -213,7 +213,8 @@ std::optional<Value> CfCache::evaluate(const Workbook& workbook, std::size_t she
                                        std::string_view text) {
   if (evaluations_ >= budget_) return std::nullopt;
   ++evaluations_;
-  return cellwright_calc::recalc::evaluate(workbook, sheet, row, col, text);
+  if (!evaluator_) evaluator_ = std::make_unique<cellwright_calc::recalc::OneOff>();
+  return evaluator_->evaluate(workbook, sheet, row, col, text);
 }
 
 double CfCache::threshold_at(const Workbook& workbook, std::size_t sheet, std::uint32_t row,
