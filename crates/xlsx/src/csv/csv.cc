@@ -1,0 +1,378 @@
+#include "cellwright_xlsx/csv.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
+
+#include "cellwright_core/parse.h"
+#include "cellwright_model/cell.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/style_table.h"
+
+namespace cellwright_xlsx::csv {
+namespace {
+
+using cellwright_model::sheet::Sheet;
+using cellwright_model::workbook::Workbook;
+
+constexpr std::uint32_t kRows = 1048576;
+constexpr std::uint32_t kCols = 16384;
+constexpr std::size_t kDetectChars = 65536;
+constexpr int kDetectLines = 20;
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Bytes 80-9F of windows-1252; the five unassigned ones map to themselves.
+constexpr std::array<char16_t, 32> kWin1252 = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// One UTF-8 sequence at `i`: the code point and its length, or none when it is invalid (then
+// `len` is the length of the valid prefix, at least 1).
+std::optional<char32_t> utf8_at(std::span<const std::uint8_t> b, std::size_t i, std::size_t& len) {
+  const std::uint8_t c = b[i];
+  len = 1;
+  if (c < 0x80) return c;
+  std::size_t need = 0;
+  char32_t cp = 0;
+  std::uint8_t lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 1;
+    cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2;
+    cp = c & 0x0F;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3;
+    cp = c & 0x07;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return std::nullopt;
+  }
+  for (std::size_t k = 0; k < need; ++k) {
+    const std::size_t at = i + 1 + k;
+    if (at >= b.size()) return std::nullopt;
+    const std::uint8_t n = b[at];
+    if (n < lo || n > hi) return std::nullopt;
+    lo = 0x80;
+    hi = 0xBF;
+    cp = (cp << 6) | (n & 0x3F);
+    len = k + 2;
+  }
+  len = need + 1;
+  return cp;
+}
+
+void decode_utf8(std::span<const std::uint8_t> b, std::u32string& out) {
+  out.reserve(out.size() + b.size());
+  for (std::size_t i = 0; i < b.size();) {
+    std::size_t len = 1;
+    auto cp = utf8_at(b, i, len);
+    out.push_back(cp ? *cp : kReplacement);
+    i += len;
+  }
+}
+
+bool all_utf8(std::span<const std::uint8_t> b) {
+  for (std::size_t i = 0; i < b.size();) {
+    std::size_t len = 1;
+    if (!utf8_at(b, i, len)) return false;
+    i += len;
+  }
+  return true;
+}
+
+void decode_utf16(std::span<const std::uint8_t> b, bool little, std::u32string& out) {
+  const std::size_t units = b.size() / 2;
+  out.reserve(units);
+  auto unit = [&](std::size_t k) -> char32_t {
+    const std::uint8_t x = b[2 * k], y = b[2 * k + 1];
+    return little ? static_cast<char32_t>(x | (y << 8)) : static_cast<char32_t>((x << 8) | y);
+  };
+  for (std::size_t k = 0; k < units; ++k) {
+    const char32_t u = unit(k);
+    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
+      const char32_t v = unit(k + 1);
+      if (v >= 0xDC00 && v <= 0xDFFF) {
+        out.push_back(0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+        ++k;
+        continue;
+      }
+    }
+    out.push_back(u >= 0xD800 && u <= 0xDFFF ? kReplacement : u);
+  }
+}
+
+void put_utf8(std::string& s, char32_t c) {
+  if (c < 0x80) {
+    s.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    s.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    s.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    s.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+struct Tally {
+  bool any = false;
+  std::uint64_t smallest = 0;
+  std::uint64_t total = 0;
+};
+
+Tally tally(std::u32string_view text, char32_t cand, char32_t quote) {
+  Tally t;
+  const std::size_t n = std::min(text.size(), kDetectChars);
+  bool in_quotes = false, blank = true;
+  std::uint64_t count = 0;
+  int lines = 0;
+  auto finish = [&] {
+    if (!blank) {
+      t.smallest = t.any ? std::min(t.smallest, count) : count;
+      t.any = true;
+      t.total += count;
+      ++lines;
+    }
+    count = 0;
+    blank = true;
+  };
+  for (std::size_t i = 0; i < n && lines < kDetectLines; ++i) {
+    const char32_t c = text[i];
+    if (c == quote) in_quotes = !in_quotes;
+    if (c == U'\n' && !in_quotes) {
+      finish();
+      continue;
+    }
+    if (c != U'\r') blank = false;
+    if (c == cand && !in_quotes) ++count;
+  }
+  if (lines < kDetectLines) finish();
+  return t;
+}
+
+std::string too_large_message(const std::string& detail, std::uint64_t limit) {
+  return "the CSV would be " + detail + ", over the limit of " +
+         std::to_string(limit / 1048576) + " MiB; export a smaller range";
+}
+
+bool general_code(std::string_view code) {
+  static constexpr std::string_view kGeneral = "general";
+  if (code.size() != kGeneral.size()) return false;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    char c = code[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kGeneral[i]) return false;
+  }
+  return true;
+}
+
+// The shortest decimal text that reads back as `x`, never with an exponent.
+std::string plain_number(double x) {
+  std::array<char, 400> buf{};
+  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed);
+  return std::string(buf.data(), r.ptr);
+}
+
+}  // namespace
+
+std::u32string decode(std::span<const std::uint8_t> b) {
+  std::u32string out;
+  if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    decode_utf8(b.subspan(3), out);
+  } else if (b.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    decode_utf16(b.subspan(2), true, out);
+  } else if (b.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+    decode_utf16(b.subspan(2), false, out);
+  } else if (all_utf8(b)) {
+    decode_utf8(b, out);
+  } else {
+    out.reserve(b.size());
+    for (std::uint8_t c : b) out.push_back(c >= 0x80 && c <= 0x9F ? kWin1252[c - 0x80] : c);
+  }
+  return out;
+}
+
+char32_t detect_delimiter(std::u32string_view text, char32_t quote) {
+  char32_t best = U',';
+  std::optional<Tally> best_tally;
+  for (char32_t cand : {U',', U';', U'\t'}) {
+    const Tally t = tally(text, cand, quote);
+    if (!t.any || t.smallest < 1) continue;
+    if (!best_tally || t.smallest > best_tally->smallest ||
+        (t.smallest == best_tally->smallest && t.total > best_tally->total)) {
+      best = cand;
+      best_tally = t;
+    }
+  }
+  return best;
+}
+
+Result<Workbook> read_csv(std::span<const std::uint8_t> bytes, const CsvOptions& options) {
+  const std::u32string text = decode(bytes);
+  const char32_t q = options.quote == 0 ? U'"' : options.quote;
+  const char32_t d = options.delimiter == 0 ? detect_delimiter(text, q) : options.delimiter;
+  if (d == q) return IoError::invalid("the delimiter and quote character must differ");
+
+  const auto sys = options.date1904 ? cellwright_core::date::DateSystem::D1904
+                                    : cellwright_core::date::DateSystem::D1900;
+  Workbook wb;
+  wb.date_system = sys;
+  wb.csv_delimiter = static_cast<char>(d);
+  Sheet* sheet = wb.sheet_mut(0);
+  std::vector<std::pair<std::string, cellwright_model::style::StyleId>> derived;
+
+  std::uint32_t row = 0, col = 0;
+  std::string field;
+  bool quoted = false, in_quotes = false, has_fields = false;
+
+  auto end_field = [&] {
+    if (row < kRows && col < kCols && !field.empty()) {
+      if (options.convert) {
+        auto rec = cellwright_core::parse::parse_input(field, sys);
+        cellwright_model::style::StyleId style = 0;
+        if (rec.format) {
+          const std::string code(*rec.format);
+          auto it = std::find_if(derived.begin(), derived.end(),
+                                 [&](const auto& p) { return p.first == code; });
+          if (it == derived.end()) {
+            style = wb.styles.derive(0, cellwright_model::style::change::num_fmt_text(code));
+            derived.emplace_back(code, style);
+          } else {
+            style = it->second;
+          }
+        }
+        if (!rec.value.is_empty())
+          sheet->set_cell(row, col, cellwright_model::cell::Cell(std::move(rec.value), {}, style));
+      } else {
+        sheet->set_cell(row, col, cellwright_model::cell::Cell(cellwright_core::value::Value(field)));
+      }
+    }
+    field.clear();
+    quoted = false;
+    has_fields = true;
+    if (col < kCols) ++col;
+  };
+  auto end_record = [&] {
+    end_field();
+    ++row;
+    col = 0;
+    has_fields = false;
+  };
+
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n && row < kRows; ++i) {
+    const char32_t c = text[i];
+    if (in_quotes) {
+      if (c == q) {
+        if (i + 1 < n && text[i + 1] == q) {
+          put_utf8(field, q);
+          ++i;
+        } else {
+          in_quotes = false;
+        }
+      } else {
+        put_utf8(field, c);
+      }
+      continue;
+    }
+    if (c == q && field.empty() && !quoted) {
+      in_quotes = true;
+      quoted = true;
+    } else if (c == d) {
+      end_field();
+    } else if (c == U'\n') {
+      end_record();
+    } else if (c == U'\r') {
+      end_record();
+      if (i + 1 < n && text[i + 1] == U'\n') ++i;
+    } else {
+      put_utf8(field, c);
+    }
+  }
+  if (row < kRows && (!field.empty() || has_fields || quoted)) end_record();
+  return wb;
+}
+
+Result<std::vector<std::uint8_t>> write_csv_limited(const Workbook& wb, const Sheet& sheet,
+                                                   std::uint8_t delimiter,
+                                                   std::uint64_t limit_bytes,
+                                                   const CellText& cell_text) {
+  std::vector<std::uint8_t> out;
+  const auto range = sheet.used_range();
+  if (!range) return out;
+  const std::uint64_t rows = std::uint64_t{range->end.row} - range->start.row + 1;
+  const std::uint64_t cols = std::uint64_t{range->end.col} - range->start.col + 1;
+  const char32_t d = delimiter == 0 ? U',' : delimiter;
+  std::string dtext;
+  put_utf8(dtext, d);
+  const std::uint64_t w = dtext.size();
+
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t per_row = (cols - 1) * w + 2;
+  const std::uint64_t estimate = per_row > kMax / rows ? kMax : rows * per_row;
+  if (limit_bytes < estimate) {
+    return IoError::too_large(too_large_message(
+        "at least " + std::to_string(estimate / 1048576) + " MiB (" + std::to_string(rows) +
+            " rows by " + std::to_string(cols) + " columns)",
+        limit_bytes));
+  }
+
+  std::string line;
+  for (std::uint32_t r = range->start.row; r <= range->end.row; ++r) {
+    line.clear();
+    for (std::uint32_t c = range->start.col; c <= range->end.col; ++c) {
+      if (c != range->start.col) line += dtext;
+      const auto value = sheet.value(r, c);
+      std::string text;
+      const auto& code = wb.styles.get(sheet.style_id(r, c)).num_fmt.text();
+      if (value.is_number() && std::isfinite(value.as_number()) && general_code(code)) {
+        text = plain_number(value.as_number());
+      } else {
+        text = cell_text(wb, sheet, r, c);
+        // A text that a spreadsheet would take for a formula is written behind an
+        // apostrophe, which the import reads back as the same text.
+        if (value.is_text() && !text.empty() &&
+            (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@'))
+          text.insert(text.begin(), '\'');
+      }
+      if (text.empty()) continue;
+      const bool quote = text.find(dtext) != std::string::npos ||
+                         text.find_first_of("\"\n\r") != std::string::npos;
+      if (!quote) {
+        line += text;
+        continue;
+      }
+      line.push_back('"');
+      for (char ch : text) {
+        if (ch == '"') line.push_back('"');
+        line.push_back(ch);
+      }
+      line.push_back('"');
+    }
+    line += "\r\n";
+    out.insert(out.end(), line.begin(), line.end());
+    if (out.size() > limit_bytes) {
+      return IoError::too_large(too_large_message(
+          "more than " + std::to_string(limit_bytes / 1048576) + " MiB (stopped at row " +
+              std::to_string(std::uint64_t{r} + 1) + ")",
+          limit_bytes));
+    }
+    if (r == range->end.row) break;
+  }
+  return out;
+}
+
+}  // namespace cellwright_xlsx::csv
