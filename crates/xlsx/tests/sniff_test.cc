@@ -9,6 +9,7 @@
 #include "cellwright_xlsx/ods.h"
 #include "cellwright_xlsx/sniff.h"
 #include "cellwright_xlsx/xlsb.h"
+#include "cfb_fixture.h"
 #include "test_package.h"
 
 namespace sniff_test {
@@ -201,4 +202,15 @@ TEST(XlsbMetadata, RelationshipsResolveAndRefuse) {
   auto missing = xlsb::relationships(*pkg, "xl/worksheets/sheet1.bin");
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().message(), "XLSB: missing relationships for xl/worksheets/sheet1.bin");
+}
+
+TEST(Sniff, CompoundFilesByTheirStreams) {
+  const Bytes pkg = binary_workbook();
+  EXPECT_EQ(cellwright_xlsx::sniff(cfb_fixture::standard_encrypt(pkg, "pw")),
+            cellwright_xlsx::kSniffEncrypted);
+  EXPECT_EQ(cellwright_xlsx::sniff(cfb_fixture::make_cfb({{"Workbook", Bytes(600, 7)}})),
+            cellwright_xlsx::kSniffCompound);
+  // Either stream name alone marks the file for decryption, which then tells what is missing.
+  EXPECT_EQ(cellwright_xlsx::sniff(cfb_fixture::make_cfb({{"EncryptionInfo", Bytes(64, 1)}})),
+            cellwright_xlsx::kSniffEncrypted);
 }
