@@ -56,8 +56,12 @@ Value::Value(Type type) : type_(type) {
     case Type::object:
       u_.o = new Object();
       break;
+    case Type::number_float:
+      u_.d = 0.0;
+      break;
     default:
-      break;  // scalars start at zero
+      u_.u = 0;  // false, 0
+      break;
   }
 }
 

@@ -551,10 +551,12 @@ class Value {
   // Sixteen bytes: the kind and either the scalar or a pointer to the string,
   // array or object, which the value owns. Small values keep containers of
   // them small, and moving one never touches the heap.
+  // The unsigned word comes first: `u_{}` zeroes all eight bytes, so a
+  // boolean or an empty number never carries stray bits into comparisons.
   union Payload {
+    std::uint64_t u;
     bool b;
     std::int64_t i;
-    std::uint64_t u;
     double d;
     std::string* s;
     Array* a;
