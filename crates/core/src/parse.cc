@@ -105,7 +105,7 @@ std::optional<DateSerial> parse_date_words(std::string_view t, DateSystem sys) {
 // Everything the numeric reading tries inside the accounting parentheses, on
 // a trimmed, non-empty text: plain, grouped, currency and percent numbers,
 // then mixed fractions, times, dates and dates with times.
-std::optional<Numeric> parse_numeric_core(std::string_view s, DateSystem sys) {
+std::optional<Numeric> parse_numeric_core(std::string_view s, DateSystem sys, std::int32_t year) {
   // Sign and currency.
   bool negative = false;
   std::string_view rest;
@@ -224,11 +224,11 @@ std::optional<Numeric> parse_numeric_core(std::string_view s, DateSystem sys) {
     return Numeric{t->fraction, format};
   }
 
-  if (const auto d = parse_date(s, sys)) return Numeric{d->serial, d->format};
+  if (const auto d = parse_date(s, sys, year)) return Numeric{d->serial, d->format};
 
   if (s.size() <= kMaxDateTimeLength) {
     for (std::size_t i = s.find(' '); i != std::string_view::npos; i = s.find(' ', i + 1)) {
-      const auto d = parse_date(s.substr(0, i), sys);
+      const auto d = parse_date(s.substr(0, i), sys, year);
       if (!d) continue;
       const auto t = parse_time(s.substr(i + 1));
       if (!t) continue;
@@ -241,6 +241,10 @@ std::optional<Numeric> parse_numeric_core(std::string_view s, DateSystem sys) {
 }  // namespace
 
 Recognized parse_input(std::string_view text, DateSystem sys) {
+  return parse_input(text, sys, current_year());
+}
+
+Recognized parse_input(std::string_view text, DateSystem sys, std::int32_t year) {
   if (text.empty()) return {Value(), std::nullopt};
   if (text.front() == '\'') return {Value::text(text.substr(1)), std::nullopt};
   const std::string_view s = trim(text);
@@ -250,7 +254,7 @@ Recognized parse_input(std::string_view text, DateSystem sys) {
     return {Value::boolean(false), std::nullopt};
   }
   if (const auto e = CellError::parse(s)) return {Value(*e), std::nullopt};
-  if (const auto n = parse_numeric(s, sys)) {
+  if (const auto n = parse_numeric(s, sys, year)) {
     if (!std::isfinite(n->value)) return {Value(CellError::Num), n->format};
     const double x = n->value == 0 ? 0.0 : n->value;  // no negative zero in cells
     return {Value::number(x), n->format};
@@ -264,6 +268,10 @@ std::optional<double> parse_number_text_in(std::string_view text, DateSystem sys
 }
 
 std::optional<Numeric> parse_numeric(std::string_view s, DateSystem sys) {
+  return parse_numeric(s, sys, current_year());
+}
+
+std::optional<Numeric> parse_numeric(std::string_view s, DateSystem sys, std::int32_t year) {
   // Accounting negatives: each pair of enclosing parentheses negates what it
   // holds. Peeled in a loop so deep nesting costs no stack.
   bool negate = false;
@@ -272,7 +280,7 @@ std::optional<Numeric> parse_numeric(std::string_view s, DateSystem sys) {
     negate = !negate;
   }
   if (s.empty()) return std::nullopt;
-  auto r = parse_numeric_core(s, sys);
+  auto r = parse_numeric_core(s, sys, year);
   if (r && negate) r->value = -r->value;
   return r;
 }
@@ -336,6 +344,10 @@ std::optional<TimeOfDay> parse_time(std::string_view text) {
 }
 
 std::optional<DateSerial> parse_date(std::string_view text, DateSystem sys) {
+  return parse_date(text, sys, current_year());
+}
+
+std::optional<DateSerial> parse_date(std::string_view text, DateSystem sys, std::int32_t year) {
   std::string_view t = trim(text);
   while (ends_with(t, ',')) t.remove_suffix(1);
 
@@ -370,12 +382,12 @@ std::optional<DateSerial> parse_date(std::string_view text, DateSystem sys) {
     const auto a = read_i64(pieces[0]);
     const auto b = read_i64(pieces[1]);
     if (a && b && *a >= 1 && *a <= 12) {
-      if (*b >= 1 && *b <= 31) return dated(valid_ymd(sys, current_year(), *a, *b), kDateDayMonth);
+      if (*b >= 1 && *b <= 31) return dated(valid_ymd(sys, year, *a, *b), kDateDayMonth);
       if (pieces[1].size() == 4) return dated(valid_ymd(sys, *b, *a, 1), kDateMonthYear);
     }
     if (a) {
       if (const auto m = month_from_name(pieces[1])) {
-        return dated(valid_ymd(sys, current_year(), *m, *a), kDateDayMonth);
+        return dated(valid_ymd(sys, year, *m, *a), kDateDayMonth);
       }
     }
     if (b) {

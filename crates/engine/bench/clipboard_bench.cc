@@ -74,8 +74,13 @@ void fill(Session& s, std::uint32_t rows, std::uint32_t cols) {
   auto* sh = wb->sheet_mut(0);
   for (std::uint32_t r = 0; r < rows; ++r)
     for (std::uint32_t c = 0; c < cols; ++c)
-      sh->set_value(r, c, (r + c) % 10 == 0 ? Value::text("t" + std::to_string(r))
-                                            : Value::number(r * 0.5 + c));
+      if ((r + c) % 10 == 0) {
+        std::string t = std::to_string(r);
+        t.insert(t.begin(), 't');
+        sh->set_value(r, c, Value::text(std::move(t)));
+      } else {
+        sh->set_value(r, c, Value::number(r * 0.5 + c));
+      }
   s.active_doc()->workbook = wb;
 }
 

@@ -20,7 +20,8 @@ double serial(int y, int m, int d) {
 }
 
 TEST_F(Typed, DatesTimesAndTheirFormats) {
-  const int year = cellwright_core::parse::current_year();
+  s.clock_ms = 1709596800000.0;  // 2024-03-05T00:00:00Z
+  const int year = 2024;
   struct Case {
     const char* input;
     Json value;
@@ -51,6 +52,13 @@ TEST_F(Typed, DatesTimesAndTheirFormats) {
     EXPECT_EQ(doc().workbook->styles.get(sheet().style_id(0, 0)).num_fmt.text(), c.code)
         << c.input;
   }
+}
+
+TEST_F(Typed, YearlessDatesFollowTheSessionClock) {
+  s.clock_ms = 915148800000.0;  // 1999-01-01T00:00:00Z
+  ok(s, "edit.paste", R"({"at":"A1","text":"3/14\t14-Mar"})");
+  ok(s, "range.setValues", R"({"range":"A2","values":[["3/14"]]})");
+  for (const char* a1 : {"A1", "B1", "A2"}) EXPECT_EQ(value(a1), serial(1999, 3, 14)) << a1;
 }
 
 TEST_F(Typed, SignedInputsAndLargeJsonNumbers) {

@@ -38,15 +38,22 @@ struct DateSerial {
 // The meaning of typed cell input: Empty, Text (apostrophe prefix or nothing
 // else recognised), Bool, Error literal or Number with its implied format.
 Recognized parse_input(std::string_view text, date::DateSystem sys);
+// The same with the year that dates typed without one fall in (the forms above take it from
+// the system clock).
+Recognized parse_input(std::string_view text, date::DateSystem sys, std::int32_t year);
 
 // The number coercion of text: parse_numeric of the trimmed text, number only.
 std::optional<double> parse_number_text_in(std::string_view text, date::DateSystem sys);
 
 // Numeric recognition of an already trimmed text.
 std::optional<Numeric> parse_numeric(std::string_view text, date::DateSystem sys);
+std::optional<Numeric> parse_numeric(std::string_view text, date::DateSystem sys,
+                                     std::int32_t year);
 
 std::optional<TimeOfDay> parse_time(std::string_view text);
 std::optional<DateSerial> parse_date(std::string_view text, date::DateSystem sys);
+std::optional<DateSerial> parse_date(std::string_view text, date::DateSystem sys,
+                                     std::int32_t year);
 
 // Case-insensitive prefix (three letters or more) of an English month name.
 std::optional<int> month_from_name(std::string_view text);

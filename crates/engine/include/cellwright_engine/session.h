@@ -150,6 +150,9 @@ class Session {
   std::optional<Clipboard> clipboard;
   std::optional<FormatPick> format_pick;
   std::optional<std::string> last_find;  // JSON text
+  // A fixed clock reading (milliseconds since 1970) instead of the system clock, for the year
+  // of dates typed without one; set by tests.
+  std::optional<double> clock_ms;
   bool show_ruler = false;
   bool show_comments = false;
   bool show_all_notes = false;

@@ -60,9 +60,10 @@ Result cell_set(Session& session, const Json& params) {
       return EngineError::failed(*m);
   }
 
+  const std::int32_t year = typed_year(session);
   Result r = cmd::transact(session, [&](Ctx& ctx) -> Result {
     if (!array) {
-      auto content = input_to_cell(text, si, cell.row, cell.col, ctx.workbook);
+      auto content = input_to_cell(text, si, cell.row, cell.col, ctx.workbook, year);
       if (auto* e = std::get_if<EngineError>(&content)) return *e;
       auto s = ctx.sheet_mut(si);
       if (auto* e = std::get_if<EngineError>(&s)) return *e;
@@ -81,7 +82,7 @@ Result cell_set(Session& session, const Json& params) {
           return EngineError::failed("Multi-cell array formulas aren't allowed in tables.");
       }
     }
-    auto content = input_to_cell(text, si, area.start.row, area.start.col, ctx.workbook);
+    auto content = input_to_cell(text, si, area.start.row, area.start.col, ctx.workbook, year);
     if (auto* e = std::get_if<EngineError>(&content)) return *e;
     Cell anchor = std::get<std::optional<Cell>>(std::move(content)).value_or(Cell());
     if (anchor.formula)
@@ -123,6 +124,7 @@ Result range_set_values(Session& session, const Json& params) {
   if (rows.size() > cellwright_core::addr::kRowCount)
     return bad("range.setValues", std::string_view("too many rows"));
   std::uint64_t count = 0;
+  const std::int32_t year = typed_year(session);
   Result r = cmd::transact(session, [&](Ctx& ctx) -> Result {
     auto s = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
@@ -151,7 +153,7 @@ Result range_set_values(Session& session, const Json& params) {
           }
           sh.set_cell(rr, cc, Cell(std::move(v), {}, sh.style_id(rr, cc)));
         } else {
-          auto content = input_to_cell(json_to_input(item), si, rr, cc, ctx.workbook);
+          auto content = input_to_cell(json_to_input(item), si, rr, cc, ctx.workbook, year);
           if (auto* e = std::get_if<EngineError>(&content)) return *e;
           store(*ctx.workbook.sheet_mut(si), rr, cc,
                 std::get<std::optional<Cell>>(std::move(content)));

@@ -48,9 +48,12 @@ Result format_painter(Session& session, const Json& params);
 
 // The content typing `text` into the cell would give: a cell, or nothing (the position must
 // hold nothing), or the refusal. Only the workbook's style table changes.
+// `year` is the year of dates typed without one (the system clock's when absent).
 std::variant<std::optional<cellwright_model::cell::Cell>, EngineError> input_to_cell(
     std::string_view text, std::size_t sheet, std::uint32_t row, std::uint32_t col,
-    Workbook& workbook);
+    Workbook& workbook, std::optional<std::int32_t> year = std::nullopt);
+// The year of the session's clock.
+std::int32_t typed_year(const Session& session);
 std::string json_to_input(const Json& value);
 // The message of the first call of a known function with a wrong argument count.
 std::optional<std::string> check_arg_counts(const cellwright_formula::ast::Expr& expr);

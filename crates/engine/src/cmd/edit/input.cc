@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "cellwright_core/date.h"
 #include "cellwright_core/parse.h"
 #include "cellwright_formula/ast.h"
 #include "cellwright_formula/model_syntax.h"
@@ -59,7 +60,8 @@ std::optional<std::string> check_arg_counts(const cellwright_formula::ast::Expr&
 std::variant<std::optional<Cell>, EngineError> input_to_cell(std::string_view text,
                                                              std::size_t sheet_index,
                                                              std::uint32_t row, std::uint32_t col,
-                                                             Workbook& wb) {
+                                                             Workbook& wb,
+                                                             std::optional<std::int32_t> year) {
   cellwright_formula::install_model_syntax();
   const Sheet* sheet = wb.sheet(sheet_index);
   const cellwright_model::style::StyleId style = sheet != nullptr ? sheet->style_id(row, col) : 0;
@@ -109,7 +111,8 @@ std::variant<std::optional<Cell>, EngineError> input_to_cell(std::string_view te
     c.style = st;
     return std::optional<Cell>(std::move(c));
   }
-  auto rec = cellwright_core::parse::parse_input(text, wb.date_system);
+  auto rec = cellwright_core::parse::parse_input(
+      text, wb.date_system, year ? *year : cellwright_core::parse::current_year());
   cellwright_model::style::StyleId st = style;
   if (rec.format && code == "General") {
     const std::string fmt(*rec.format);
@@ -121,6 +124,11 @@ std::variant<std::optional<Cell>, EngineError> input_to_cell(std::string_view te
     st = wb.styles.derive(st, [](cellwright_model::style::Style& s) { s.align.wrap = true; });
   }
   return std::optional<Cell>(Cell(std::move(rec.value), {}, st));
+}
+
+std::int32_t typed_year(const Session& session) {
+  return cellwright_core::parse::year_of_clock(session.clock_ms ? session.clock_ms
+                                                                : cellwright_core::date::unix_now_ms());
 }
 
 std::string json_to_input(const Json& value) {

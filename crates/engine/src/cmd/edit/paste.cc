@@ -131,6 +131,7 @@ Result paste(Session& session, const Json& params) {
   if (const auto h = str_param(params, "html"))
     html = clip_html::table_cells(*h, clip_html::Shape{lines.size(), widest});
 
+  const std::int32_t year = typed_year(session);
   Result r = cmd::transact(session, [&](Ctx& ctx) -> Result {
     auto s = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
@@ -142,7 +143,7 @@ Result paste(Session& session, const Json& params) {
         if (col > kMaxCol) break;
         const auto rr = static_cast<std::uint32_t>(row), cc = static_cast<std::uint32_t>(col);
         const std::string& field = lines[i][j];
-        auto content = input_to_cell(field, si, rr, cc, ctx.workbook);
+        auto content = input_to_cell(field, si, rr, cc, ctx.workbook, year);
         std::optional<Cell> cell;
         if (std::holds_alternative<EngineError>(content)) {
           // A field that cannot be entered (a broken formula) is kept as its text.
