@@ -128,6 +128,15 @@ TEST_F(Clip, ExternalPasteEntersEachField) {
   EXPECT_EQ(doc().selection.a1(), "XFD1");
 }
 
+TEST_F(Clip, PasteOfMillionsOfFieldsIsRefused) {
+  Json p = Json::object();
+  p["text"] = std::string(5000000, '\t');
+  EXPECT_EQ(fails(s, "edit.paste", p.dump()),
+            "invalid parameters for `edit.paste`: range too large");
+  EXPECT_FALSE(sheet().used_range());
+  EXPECT_TRUE(doc().undo.empty());
+}
+
 TEST_F(Clip, SplitterReadsTheCopiedForm) {
   using L = std::vector<std::vector<std::string>>;
   struct Case {
