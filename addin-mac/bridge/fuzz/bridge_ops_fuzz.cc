@@ -9,9 +9,12 @@
 
 #include "plvmac/draw.h"
 
-// Fontconfig keeps pattern allocations of the families it was asked for in
-// its own caches without a pointer LeakSanitizer can follow.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+// Fontconfig and Cairo's font machinery keep what they built for the
+// families they were asked for (patterns, font faces behind the toy faces)
+// in process-wide caches without a pointer LeakSanitizer can follow.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig\nleak:libcairo\n";
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
