@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "cellwright_core/text_util.h"
 #include "cellwright_core/value.h"
 #include "cellwright_numfmt/value_format.h"
 
@@ -28,24 +29,6 @@ std::string_view trim_ascii(std::string_view s) {
   while (!s.empty() && ascii_space(s.front())) s.remove_prefix(1);
   while (!s.empty() && ascii_space(s.back())) s.remove_suffix(1);
   return s;
-}
-
-void put_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 // The byte length of a white space character at `i` (no-break space U+00A0 excluded), or 0.
@@ -142,7 +125,7 @@ std::string decode_references(std::string_view s) {
     } else if (!body.empty() && body[0] == '#') {
       if (auto c = numeric_reference(body.substr(1))) {
         text.emplace();
-        put_utf8(*text, *c);
+        cellwright_core::text::append_utf8(*text, *c);
       }
     }
     if (!text) {
