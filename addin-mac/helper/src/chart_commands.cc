@@ -6,6 +6,9 @@
 #include "plv_pptx_engine/scene_paths.h"
 #include "plv_pptx_engine/schema.h"
 #include "plv_pptx_mac_helper/chart_session.h"
+#include "plv_pptx_ui/overlay_level.h"
+#include "plv_pptx_ui/overlay_pie.h"
+#include "plv_pptx_ui/overlay_scatter.h"
 #include "plv_pptx_ui/overlay_spacing.h"
 #include "plv_pptx_ui_model/menus/chart_writes.h"
 
@@ -110,14 +113,43 @@ void outside_follow_up(Value& work, const std::vector<std::pair<std::string, Val
   }
 }
 
+// The path families whose values are checked (and rounded) as their drags
+// store them; other paths are written as they are. A family takes every path
+// under its prefix, so a malformed index or id is refused by its writer
+// rather than written as a plain path.
+struct Writer {
+  bool (*takes)(std::string_view path);
+  std::optional<std::string> (*put)(Value& document, std::string_view path, const Value& value);
+};
+
+const Writer kWriters[] = {
+    {plv_pptx_ui::overlay_spacing::is_spacing_path,
+     [](Value& d, std::string_view p, const Value& v) { return plv_pptx_ui::overlay_spacing::put_spacing(d, p, v); }},
+    {[](std::string_view p) { return p.starts_with("pie.explode."); }, plv_pptx_ui::overlay_pie::put_explode},
+    {[](std::string_view p) { return p.starts_with("pie.labels.overrides."); },
+     plv_pptx_ui::overlay_pie::put_label_override},
+    {[](std::string_view p) {
+       return p.starts_with("annotations.levelLines.") && p.ends_with(".labelPositionIndex");
+     },
+     plv_pptx_ui::overlay_level::put_label_index},
+    {plv_pptx_ui::overlay_scatter::is_diameter_path,
+     [](Value& d, std::string_view, const Value& v) { return plv_pptx_ui::overlay_scatter::put_diameter(d, v); }},
+};
+
+const Writer* writer_of(std::string_view path) {
+  for (const auto& w : kWriters) {
+    if (w.takes(path)) return &w;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::optional<std::string> Chart::set_values(const std::vector<std::pair<std::string, Value>>& writes, const Cx& cx) {
   Value work = document;
   for (const auto& [path, value] : writes) {
-    // Gap overrides are checked and rounded as the spacing drag stores them.
-    if (plv_pptx_ui::overlay_spacing::is_spacing_path(path)) {
-      if (auto err = plv_pptx_ui::overlay_spacing::put_spacing(work, path, value)) return *err;
+    if (const Writer* w = writer_of(path)) {
+      if (auto err = w->put(work, path, value)) return *err;
     } else if (plv_pptx_engine::chart::get_path(work, path)) {
       if (auto err = plv_pptx_engine::chart::set_path(work, path, value)) return *err;
     } else if (auto err = plv_pptx_engine::schema::put_path(work, path, value)) {
