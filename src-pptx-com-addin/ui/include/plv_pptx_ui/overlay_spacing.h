@@ -3,6 +3,7 @@
 // the chart document, the validating writer, and the writes that reset them.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,7 +62,30 @@ struct SpacingSetup {
   double width = 0, height = 0;
   double plot_left = 0, plot_top = 0, plot_right = 0, plot_bottom = 0;
   friend bool operator==(const SpacingSetup&, const SpacingSetup&) = default;
+
+  // The gap's band in chart pixels: "edge" or else the inner gap.
+  struct Rect {
+    double x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const Rect&, const Rect&) = default;
+  };
+  Rect band(std::string_view which) const;
 };
+
+using Rect = SpacingSetup::Rect;
+
+// The part of a band that lies outside its element.
+Rect trim_band(std::string_view side, bool is_inner, const Rect& band, const Rect& element_box);
+// Where the readout pill of a gap stands (chart pixels); `unit` is one
+// handle unit in chart pixels.
+std::pair<double, double> pill_centre_at(std::string_view side, const Rect& band, const Rect& element_box, double W,
+                                         double H, double unit);
+// The handle box and the pill centre in slide points, from the element's
+// box in slide points and the chart's top-left corner.
+std::pair<Rect, std::pair<double, double>> place(const SpacingSetup& setup, std::string_view which,
+                                                 const Rect& element_box, std::pair<double, double> origin,
+                                                 double unit);
+// Diagonal hatching of (x0, y0, x1, y1), lines `spacing` apart.
+std::vector<std::vector<std::pair<float, float>>> hatch_lines(std::array<float, 4> rectangle, float spacing);
 
 // The setup of one element, none when it is not shown or the layout has no
 // room for it.
@@ -75,6 +99,40 @@ using Writes = std::vector<std::pair<std::string, plv_json::Value>>;
 Writes reset_side(const SpacingSetup& setup, std::string_view which, const plv_json::Value& document);
 // The writes that remove every manual gap override of the chart.
 Writes reset_writes(const plv_json::Value& document);
+
+// One running gap drag: pointer motion into a gap in em, snapped to the
+// default and to quarter ems unless `free`, held below the plot's room.
+struct SpacingDrag {
+  std::optional<double> font_size;
+  std::optional<double> start_value;
+  std::optional<double> value;
+  std::optional<double> outer_start;
+  std::optional<GapLink> link;
+  std::string id;
+  std::string which;
+  double sign = 1;
+  double press_x = 0, press_y = 0;
+  double start_px = 0;
+  double default_px = 0;
+  double max_px = 0;
+  double px = 0;
+  bool free = false;
+  bool vertical = true;
+  bool at_max = false;
+  bool moved = false;
+
+  SpacingDrag(const SpacingSetup& setup, std::string_view which, const plv_json::Value& document, double x, double y);
+  bool on_move(double x, double y);
+  // Whole quarter ems up (`steps` > 0) or down from the current gap.
+  bool step(int steps);
+  std::string readout() const;
+  Writes writes() const;
+
+ private:
+  double em() const;
+  // Stores a value and its pixels, holding it at `max_px`; whether it changed.
+  bool settle(std::optional<double> next, double pixels);
+};
 
 // The legend's new "spacing" value after it moved from one position to
 // another, or none to leave it.
