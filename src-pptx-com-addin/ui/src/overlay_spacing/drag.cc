@@ -128,7 +128,8 @@ double SpacingDrag::em() const { return em_of(font_size); }
 
 bool SpacingDrag::settle(std::optional<double> next, double pixels) {
   if (next && pixels > max_px + 0.01) {
-    next = std::floor(std::max(max_px, 0.0) / em() * 100) / 100;
+    // Never past 6 em, also when a default beyond the room asks for the hold.
+    next = std::min(std::floor(std::max(max_px, 0.0) / em() * 100) / 100, kMaxEm);
     pixels = em() * *next;
     at_max = true;
   } else {

@@ -1,0 +1,74 @@
+// Random pointer paths through the spacing and pie drags: no crash, and the
+// values stay where the drags hold them (0 to 6 em, 0 to 0.9 inner radius,
+// 0.1 to 1 scale, 0 to 1 explode).
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "plv_json/json.h"
+#include "plv_pptx_ui/overlay_pie.h"
+#include "plv_pptx_ui/overlay_scatter.h"
+#include "plv_pptx_ui/overlay_spacing.h"
+
+namespace {
+
+double take(const std::uint8_t*& data, std::size_t& size) {
+  double x = 0;
+  if (size >= sizeof x) {
+    std::memcpy(&x, data, sizeof x);
+    data += sizeof x;
+    size -= sizeof x;
+  } else {
+    size = 0;
+  }
+  return x;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  namespace sp = plv_pptx_ui::overlay_spacing;
+  namespace pie = plv_pptx_ui::overlay_pie;
+  if (size < 2) return 0;
+  const std::uint8_t mode = data[0];
+  ++data, --size;
+  const plv_json::Value document = plv_json::must_parse(R"({"pie":{"explode":[0.3]},"title":{"spacing":{"edge":2}}})");
+  sp::SpacingSetup s;
+  s.id = mode & 1 ? "title" : "axisTitle:right";
+  s.side = mode & 2 ? "top" : "right";
+  s.font_size = take(data, size);
+  if (!std::isfinite(*s.font_size) || *s.font_size <= 0 || *s.font_size > 1000) s.font_size.reset();
+  s.edge_thickness = std::fabs(std::fmod(take(data, size), 500));
+  s.edge_default = std::fabs(std::fmod(take(data, size), 500));
+  s.room = std::fmod(take(data, size), 2000);
+  if (mode & 4) s.edge_link = sp::GapLink{s.font_size, std::nullopt, "title", "subtitle", 3};
+  if (std::isnan(s.edge_thickness) || std::isnan(s.edge_default) || std::isnan(s.room)) return 0;
+  sp::SpacingDrag drag(s, "edge", document, 0, 0);
+  const auto place = [] {
+    pie::PiePlace p;
+    p.slices = {{0, 0.5, 2.0}};
+    p.cx = p.cy = 100;
+    p.outer = 80, p.inner = 40, p.max_radius = 90;
+    return p;
+  }();
+  auto pie_drag = pie::PieDrag::make(mode % 3, 0, place, document, 120, 90);
+  plv_pptx_ui::overlay_scatter::ScatterDrag scatter(document, 0, 0);
+  while (size >= 16) {
+    const double x = take(data, size), y = take(data, size);
+    drag.free = (mode & 8) != 0;
+    drag.on_move(x, y);
+    if (drag.value && !(*drag.value >= 0 && *drag.value <= sp::kMaxEm)) std::abort();
+    if (pie_drag) {
+      pie_drag->on_move(x, y);
+      const double lo = pie_drag->kind == 1 ? 0.1 : 0, hi = pie_drag->kind == 0 ? 0.9 : 1;
+      if (!(pie_drag->value >= lo && pie_drag->value <= hi)) std::abort();
+    }
+    scatter.on_move(x, y);
+    if (!(scatter.diameter >= 5 && scatter.diameter <= 100)) std::abort();
+  }
+  (void)drag.writes();
+  (void)drag.readout();
+  return 0;
+}
