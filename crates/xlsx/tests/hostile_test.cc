@@ -154,16 +154,45 @@ Bytes zero_bomb(const std::string& name, std::uint64_t size, std::uint32_t claim
   return b;
 }
 
+// The bounds below are the reader's own, lowered so a test crosses them with megabytes
+// instead of gigabytes; DefaultBounds pins the values real reads use.
+cellwright_xlsx::package::Limits small_package() {
+  cellwright_xlsx::package::Limits l;
+  l.entries = 2000;
+  l.part_bytes = 8ull << 20;
+  l.package_bytes = 16ull << 20;
+  return l;
+}
+
+TEST(Hostile, DefaultBounds) {
+  cellwright_xlsx::package::Limits p;
+  EXPECT_EQ(p.entries, 200000u);
+  EXPECT_EQ(p.part_bytes, 536870912u);
+  EXPECT_EQ(p.package_bytes, 1073741824u);
+  EXPECT_EQ(cellwright_xlsx::package::size_text(p.package_bytes), "1 GB");
+  EXPECT_EQ(cellwright_xlsx::package::size_text(16ull << 20), "16 MB");
+  EXPECT_EQ(cellwright_xlsx::package::size_text(1000), "1000 bytes");
+  cellwright_xlsx::Budget::Limits b;
+  EXPECT_EQ(b.sheets, 10000u);
+  EXPECT_EQ(b.shared_strings, 16000000u);
+  EXPECT_EQ(b.formula_nodes, 16000000u);
+  EXPECT_EQ(b.feature_items, 16000000u);
+  EXPECT_EQ(b.feature_bytes, 268435456u);
+  cellwright_xlsx::read::Options o;
+  EXPECT_EQ(o.package_limits.part_bytes, p.part_bytes);
+  EXPECT_EQ(o.budget.shared_strings, b.shared_strings);
+}
+
 TEST(Hostile, InflationBeyondThePartLimit) {
   std::string r = bounded([] {
-    Bytes b = zero_bomb("xl/worksheets/sheet1.xml", 600ull << 20, 10);
-    auto p = cellwright_xlsx::package::Package::open(b);
+    Bytes b = zero_bomb("xl/worksheets/sheet1.xml", 10ull << 20, 10);
+    auto p = cellwright_xlsx::package::Package::open(b, small_package());
     if (!p) return p.error().display();
     auto data = p->read_limited("xl/worksheets/sheet1.xml", 1ull << 40);
     return data ? std::string("read") : data.error().display();
   });
   EXPECT_EQ(r,
-            "the file is too large: xl/worksheets/sheet1.xml expands to more than 536870912 bytes");
+            "the file is too large: xl/worksheets/sheet1.xml expands to more than 8388608 bytes");
   std::string claimed = bounded([] {
     Bytes b = zero_bomb("a.xml", 1000, 629145600);
     auto p = cellwright_xlsx::package::Package::open(b);
@@ -176,8 +205,8 @@ TEST(Hostile, InflationBeyondThePartLimit) {
 
 TEST(Hostile, PackageBudget) {
   std::string r = bounded([] {
-    Bytes one = zero_bomb("p.xml", 400ull << 20, 400u << 20);
-    auto p = cellwright_xlsx::package::Package::open(one);
+    Bytes one = zero_bomb("p.xml", 6400ull << 10, 6400u << 10);
+    auto p = cellwright_xlsx::package::Package::open(one, small_package());
     std::string out;
     for (int i = 0; i < 3; ++i) {
       auto data = p->read_limited("p.xml", 1ull << 30);
@@ -185,31 +214,35 @@ TEST(Hostile, PackageBudget) {
     }
     return out;
   });
-  EXPECT_EQ(r, "read;read;the file is too large: package expands to more than 1 GB");
+  EXPECT_EQ(r, "read;read;the file is too large: package expands to more than 16 MB");
 }
 
 TEST(Hostile, HugeWorksheetFailsTheRead) {
   std::string r = bounded([] {
     Bytes b = zero_bomb(
-        "xl/worksheets/sheet1.xml", 600ull << 20, 10,
+        "xl/worksheets/sheet1.xml", 10ull << 20, 10,
         {{"xl/workbook.xml",
           "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>"},
          {"xl/_rels/workbook.xml.rels", rels({{"worksheet", "worksheets/sheet1.xml"}})}});
-    return outcome(cellwright_xlsx::read::read_xlsx(b));
+    cellwright_xlsx::read::Options o;
+    o.package_limits = small_package();
+    return outcome(cellwright_xlsx::read::read_xlsx(b, o));
   });
   EXPECT_EQ(r,
-            "the file is too large: xl/worksheets/sheet1.xml expands to more than 536870912 bytes");
+            "the file is too large: xl/worksheets/sheet1.xml expands to more than 8388608 bytes");
 }
 
 TEST(Hostile, TooManyEntries) {
   std::string r = bounded([] {
     cellwright_xlsx::package::ZipOut z;
-    for (int i = 0; i < 200001; ++i) (void)z.add("e" + std::to_string(i), std::string_view());
+    for (int i = 0; i < 2001; ++i) (void)z.add("e" + std::to_string(i), std::string_view());
     Bytes b = std::move(z).finish().value();
-    auto p = cellwright_xlsx::read::read_xlsx(b);
+    cellwright_xlsx::read::Options o;
+    o.package_limits = small_package();
+    auto p = cellwright_xlsx::read::read_xlsx(b, o);
     return outcome(p);
   });
-  EXPECT_EQ(r, "the file is too large: 200001 zip entries");
+  EXPECT_EQ(r, "the file is too large: 2001 zip entries");
 }
 
 TEST(Hostile, OverlappingEntries) {
@@ -240,15 +273,17 @@ TEST(Hostile, HugeSharedStringTable) {
     auto wb_rels =
         rels({{"worksheet", "worksheets/sheet1.xml"}, {"sharedStrings", "sharedStrings.xml"}});
     Bytes b = zero_bomb(
-        "xl/sharedStrings.xml", 500ull << 20, 500u << 20,
+        "xl/sharedStrings.xml", 4ull << 20, 4u << 20,
         {{"xl/workbook.xml",
           "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>"},
          {"xl/_rels/workbook.xml.rels", wb_rels},
          {"xl/worksheets/sheet1.xml", test_package::sheet_xml("<sheetData/>")}},
         "<sst>", "<si><t>7</t></si>");
-    return outcome(cellwright_xlsx::read::read_xlsx(b));
+    cellwright_xlsx::read::Options o;
+    o.budget.shared_strings = 100000;
+    return outcome(cellwright_xlsx::read::read_xlsx(b, o));
   });
-  EXPECT_EQ(r, "the file is too large: more than 16000000 shared strings");
+  EXPECT_EQ(r, "the file is too large: more than 100000 shared strings");
 }
 
 TEST(Hostile, ManySheetsOnOnePart) {
@@ -277,29 +312,29 @@ TEST(Hostile, Amplifiers) {
          for (int i = 0; i < 2000; ++i) master += "+A1";
          std::string rows =
              "<row r=\"1\"><c r=\"B1\"><f t=\"shared\" si=\"0\">" + master + "</f></c></row>";
-         for (int r = 2; r <= 20000; ++r)
+         for (int r = 2; r <= 200; ++r)
            rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"B" + std::to_string(r) +
                    "\"><f t=\"shared\" si=\"0\"/></c></row>";
          return test_package::one_sheet(rows);
        },
-       "the file is too large: more than 16000000 formula nodes"},
+       "the file is too large: more than 160000 formula nodes"},
       {"every rule copies a long range list",
        [] {
          std::string sq;
-         for (int i = 1; i <= 20000; ++i) sq += "A" + std::to_string(i) + " ";
+         for (int i = 1; i <= 2000; ++i) sq += "A" + std::to_string(i) + " ";
          std::string cf = "<conditionalFormatting sqref=\"" + sq + "\">";
-         for (int i = 0; i < 20000; ++i) cf += "<cfRule type=\"containsBlanks\"/>";
+         for (int i = 0; i < 2000; ++i) cf += "<cfRule type=\"containsBlanks\"/>";
          return test_package::one_sheet("", cf + "</conditionalFormatting>");
        },
-       "the file is too large: more than 16000000 ranges and cells in sheet features"},
+       "the file is too large: more than 160000 ranges and cells in sheet features"},
       {"hyperlink cells copy a long target",
        [] {
-         std::string target(1 << 20, 'x');
+         std::string target(1 << 10, 'x');
          return test_package::one_sheet(
              "", "<hyperlinks><hyperlink ref=\"A1:XFD1048576\" location=\"" + target +
                      "\"/></hyperlinks>");
        },
-       "the file is too large: more than 268435456 bytes of text in sheet features"},
+       "the file is too large: more than 262144 bytes of text in sheet features"},
       {"array formulas over thin columns",
        [] {
          std::string rows;
@@ -313,9 +348,15 @@ TEST(Hostile, Amplifiers) {
        },
        "the file is too large: array formulas cover too much of a sheet"},
   };
+  // A hundredth of the real node and item bounds, a thousandth of the text bound: each
+  // case still overshoots its bound by the same factor as against the real ones.
+  cellwright_xlsx::read::Options o;
+  o.budget.formula_nodes = 160000;
+  o.budget.feature_items = 160000;
+  o.budget.feature_bytes = 256u << 10;
   for (const Case& c : cases) {
     std::string r =
-        bounded([&] { return outcome(cellwright_xlsx::read::read_xlsx(c.make().bytes())); });
+        bounded([&] { return outcome(cellwright_xlsx::read::read_xlsx(c.make().bytes(), o)); });
     EXPECT_EQ(r, c.want) << c.what;
   }
 }

@@ -91,6 +91,17 @@ struct Budget {
   static constexpr std::uint64_t kMaxFeatureItems = 16000000;
   static constexpr std::uint64_t kMaxFeatureBytes = 256ull << 20;
 
+  // The bounds themselves; a read keeps the defaults, tests lower them to cross a bound
+  // without building gigabytes.
+  struct Limits {
+    std::uint64_t sheets = kMaxSheets;
+    std::uint64_t shared_strings = kMaxSharedStrings;
+    std::uint64_t formula_nodes = kMaxFormulaNodes;
+    std::uint64_t feature_items = kMaxFeatureItems;
+    std::uint64_t feature_bytes = kMaxFeatureBytes;
+  };
+  Limits limits;
+
   std::uint64_t sheets = 0;
   std::uint64_t shared_strings = 0;
   std::uint64_t formula_nodes = 0;

@@ -33,17 +33,24 @@ struct Rel {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// How much one package may hold and inflate; readers keep the defaults, tests lower them.
+struct Limits {
+  std::uint64_t entries = kMaxEntries;
+  std::uint64_t part_bytes = kMaxPartBytes;
+  std::uint64_t package_bytes = kMaxPackageBytes;
+};
+
 class Package {
  public:
   // Opens the archive over `bytes`, which must outlive the package (they are not copied).
-  static Result<Package> open(std::span<const std::uint8_t> bytes);
+  static Result<Package> open(std::span<const std::uint8_t> bytes, const Limits& limits = {});
 
   Package(Package&&) noexcept;
   Package& operator=(Package&&) noexcept;
   ~Package();
 
   bool has(std::string_view name) const;
-  // None when no entry has the name.
+  // None when no entry has the name. `limit` is lowered to the package's part limit.
   Result<std::optional<Bytes>> read_limited(std::string_view name, std::uint64_t limit);
   Result<std::optional<xml::El>> read_xml(std::string_view name);
   Result<std::vector<Rel>> rels(std::string_view name);
@@ -51,6 +58,7 @@ class Package {
   // Entry names in central-directory order.
   std::vector<std::string> names() const;
   std::uint64_t bytes_read() const;
+  const Limits& limits() const;
 
  private:
   struct Impl;
@@ -58,6 +66,8 @@ class Package {
   std::unique_ptr<Impl> impl_;
 };
 
+// A size as messages name it: "1 GB", "16 MB", else "N bytes".
+std::string size_text(std::uint64_t n);
 std::string resolve(std::string_view base, std::string_view target);
 std::string normalize(std::string_view name);
 std::pair<std::string, std::string> split_dir(std::string_view name);
@@ -84,8 +94,14 @@ class ZipOut {
     std::uint64_t size = 0;
     std::uint64_t offset = 0;
   };
+  // One deflate state for every entry: it is large, and allocating it per entry made
+  // archives of many small parts slow.
+  struct FreeCompressor {
+    void operator()(void* c) const;
+  };
   Bytes out_;
   std::vector<Entry> entries_;
+  std::unique_ptr<void, FreeCompressor> compressor_;
 };
 
 }  // namespace cellwright_xlsx::package

@@ -34,6 +34,9 @@ using DrawingReader =
 struct Options {
   // Replaces the drawing reader (tests use a double).
   DrawingReader drawing;
+  // What the read may inflate and build; the defaults are the reader's bounds.
+  package::Limits package_limits;
+  Budget::Limits budget;
 };
 
 struct Ctx {

@@ -15,6 +15,7 @@ struct Package::Impl {
   zip_t* archive = nullptr;
   std::unordered_map<std::string, zip_uint64_t> index;
   std::uint64_t bytes_read = 0;
+  Limits limits;
   ~Impl() {
     if (archive) zip_discard(archive);
   }
@@ -51,13 +52,19 @@ std::optional<std::uint64_t> declared_entries(std::span<const std::uint8_t> b) {
 
 }  // namespace
 
+std::string size_text(std::uint64_t n) {
+  if (n != 0 && n % (1ull << 30) == 0) return std::to_string(n >> 30) + " GB";
+  if (n != 0 && n % (1ull << 20) == 0) return std::to_string(n >> 20) + " MB";
+  return std::to_string(n) + " bytes";
+}
+
 Package::Package(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Package::Package(Package&&) noexcept = default;
 Package& Package::operator=(Package&&) noexcept = default;
 Package::~Package() = default;
 
-Result<Package> Package::open(std::span<const std::uint8_t> bytes) {
-  if (auto n = declared_entries(bytes); n && *n > kMaxEntries)
+Result<Package> Package::open(std::span<const std::uint8_t> bytes, const Limits& limits) {
+  if (auto n = declared_entries(bytes); n && *n > limits.entries)
     return IoError::too_large(std::to_string(*n) + " zip entries");
   zip_error_t err;
   zip_error_init(&err);
@@ -77,9 +84,10 @@ Result<Package> Package::open(std::span<const std::uint8_t> bytes) {
   zip_error_fini(&err);
   auto impl = std::make_unique<Impl>();
   impl->archive = za;
+  impl->limits = limits;
   zip_int64_t count = zip_get_num_entries(za, 0);
   if (count < 0) count = 0;
-  if (static_cast<std::uint64_t>(count) > kMaxEntries)
+  if (static_cast<std::uint64_t>(count) > limits.entries)
     return IoError::too_large(std::to_string(count) + " zip entries");
   impl->index.reserve(static_cast<std::size_t>(count));
   for (zip_int64_t i = 0; i < count; ++i) {
@@ -103,9 +111,11 @@ std::vector<std::string> Package::names() const {
 }
 
 std::uint64_t Package::bytes_read() const { return impl_->bytes_read; }
+const Limits& Package::limits() const { return impl_->limits; }
 
 Result<std::optional<Bytes>> Package::read_limited(std::string_view name, std::uint64_t limit) {
-  limit = std::min(limit, kMaxPartBytes);
+  const Limits& lim = impl_->limits;
+  limit = std::min(limit, lim.part_bytes);
   auto it = impl_->index.find(normalize(name));
   if (it == impl_->index.end()) return std::optional<Bytes>();
   const std::string sname(name);
@@ -119,7 +129,7 @@ Result<std::optional<Bytes>> Package::read_limited(std::string_view name, std::u
   zip_file_t* f = zip_fopen_index(impl_->archive, it->second, 0);
   if (!f) return IoError::zip(sname + ": " + zip_strerror(impl_->archive));
   std::uint64_t remaining =
-      impl_->bytes_read > kMaxPackageBytes ? 0 : kMaxPackageBytes - impl_->bytes_read;
+      impl_->bytes_read > lim.package_bytes ? 0 : lim.package_bytes - impl_->bytes_read;
   std::uint64_t allowed = std::min(remaining, limit);
   Bytes out;
   out.reserve(static_cast<std::size_t>(std::min(declared, kMaxFirstBuffer)));
@@ -143,7 +153,8 @@ Result<std::optional<Bytes>> Package::read_limited(std::string_view name, std::u
   }
   zip_fclose(f);
   if (out.size() > allowed) {
-    if (remaining < limit) return IoError::too_large("package expands to more than 1 GB");
+    if (remaining < limit)
+      return IoError::too_large("package expands to more than " + size_text(lim.package_bytes));
     return IoError::too_large(sname + " expands to more than " + std::to_string(limit) + " bytes");
   }
   impl_->bytes_read += out.size();

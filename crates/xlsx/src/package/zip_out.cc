@@ -20,15 +20,19 @@ constexpr std::uint64_t kMax32 = 0xFFFFFFFFull;
 
 }  // namespace
 
+void ZipOut::FreeCompressor::operator()(void* c) const {
+  libdeflate_free_compressor(static_cast<libdeflate_compressor*>(c));
+}
+
 Status ZipOut::add(std::string_view name, std::span<const std::uint8_t> bytes) {
   // Whole-buffer deflate at level 6: the same bytes always give the same output, and it is
   // several times faster than a streaming deflate of the same level.
-  libdeflate_compressor* c = libdeflate_alloc_compressor(6);
+  if (!compressor_) compressor_.reset(libdeflate_alloc_compressor(6));
+  auto* c = static_cast<libdeflate_compressor*>(compressor_.get());
   if (!c) return IoError::zip("deflate could not start");
   Bytes packed(libdeflate_deflate_compress_bound(c, bytes.size()));
   std::size_t csize =
       libdeflate_deflate_compress(c, bytes.data(), bytes.size(), packed.data(), packed.size());
-  libdeflate_free_compressor(c);
   if (csize == 0) return IoError::zip("deflate failed");
   packed.resize(csize);
   std::uint32_t crc = libdeflate_crc32(0, bytes.data(), bytes.size());

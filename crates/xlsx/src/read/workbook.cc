@@ -126,10 +126,11 @@ void apply_chart_names(Workbook& wb, const std::vector<ChartName>& names) {
 
 Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options& options) {
   cellwright_formula::install_model_syntax();
-  auto pkg = package::Package::open(bytes);
+  auto pkg = package::Package::open(bytes, options.package_limits);
   if (!pkg) return pkg.error();
   Ctx ctx(std::move(*pkg));
   ctx.drawing = options.drawing;
+  ctx.budget.limits = options.budget;
 
   // 2-5: the workbook part and its relationships.
   auto pkg_rels = ctx.package.rels("");

@@ -35,18 +35,18 @@ Status bounded(std::uint64_t& counter, std::uint64_t n, std::uint64_t limit, con
 }
 }  // namespace
 
-Status Budget::add_sheet() { return bounded(sheets, 1, kMaxSheets, "sheets"); }
+Status Budget::add_sheet() { return bounded(sheets, 1, limits.sheets, "sheets"); }
 Status Budget::add_shared_string() {
-  return bounded(shared_strings, 1, kMaxSharedStrings, "shared strings");
+  return bounded(shared_strings, 1, limits.shared_strings, "shared strings");
 }
 Status Budget::add_formula_nodes(std::uint64_t n) {
-  return bounded(formula_nodes, n, kMaxFormulaNodes, "formula nodes");
+  return bounded(formula_nodes, n, limits.formula_nodes, "formula nodes");
 }
 Status Budget::add_feature_items(std::uint64_t n) {
-  return bounded(feature_items, n, kMaxFeatureItems, "ranges and cells in sheet features");
+  return bounded(feature_items, n, limits.feature_items, "ranges and cells in sheet features");
 }
 Status Budget::add_feature_bytes(std::uint64_t n) {
-  return bounded(feature_bytes, n, kMaxFeatureBytes, "bytes of text in sheet features");
+  return bounded(feature_bytes, n, limits.feature_bytes, "bytes of text in sheet features");
 }
 
 }  // namespace cellwright_xlsx
