@@ -31,8 +31,14 @@ function(plv_library)
     # headers are parsed once per batch instead of once per file.
     set_target_properties(${A_NAME}_tests PROPERTIES UNITY_BUILD ${PLV_UNITY}
                           UNITY_BUILD_BATCH_SIZE ${PLV_UNITY_BATCH})
-    gtest_discover_tests(${A_NAME}_tests DISCOVERY_MODE PRE_TEST
-                         WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    # One ctest test per suite, listed when ctest starts (see test_suites.cmake).
+    set(listing ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_tests_suites.cmake)
+    file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_tests_include.cmake
+         CONTENT "include([=[${PROJECT_SOURCE_DIR}/cmake/test_suites.cmake]=])
+plv_add_suites(${A_NAME} [=[$<TARGET_FILE:${A_NAME}_tests>]=] [=[${CMAKE_CURRENT_SOURCE_DIR}]=] [=[${listing}]=])
+")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+                 ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_tests_include.cmake)
   endif()
 
   if(PLV_BENCH)
