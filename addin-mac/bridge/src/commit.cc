@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "plvmac/bridge.h"
+#include "plvmac/overlay.h"
 #include "plvmac/platform.h"
 
 namespace plvmac {
@@ -42,6 +43,7 @@ bool parse(const std::optional<std::string>& answer) {
     if (nl == std::string::npos) break;
     pos = nl + 1;
   }
+  read_elements(a);
   return true;
 }
 

@@ -1,8 +1,10 @@
 // The C exports of the lifecycle, the chart-write reports and the relayed
 // operation's answer.
+#include <cmath>
 #include <cstdio>
 
 #include "plvmac/bridge.h"
+#include "plvmac/overlay.h"
 #include "plvmac/platform.h"
 #include "plvmac/plvmac.h"
 
@@ -23,6 +25,15 @@ long long call_vba(long long op, long long arg) {
   return static_cast<long long>(static_cast<int>(g_cb(op, arg)));
 }
 
+bool has_callback() { return g_cb != nullptr; }
+
+namespace {
+// The local event monitor and the window notifications of the host.
+int monitor(const plvmac_event* e) { return !e || on_event(*e) ? 1 : 0; }
+void notified(const char* name) { changed(name ? name : ""); }
+bool g_ticking = false;
+}  // namespace
+
 }  // namespace plvmac
 
 using namespace plvmac;
@@ -31,11 +42,19 @@ extern "C" {
 
 void plvmac_set_cb(plvmac_callback cb) { g_cb = cb; }
 
-long long plvmac_attach(double /*slide_width*/) {
+long long plvmac_attach(double slide_width) {
   State& s = state();
+  if (slide_width > 0 && std::isfinite(slide_width)) ov().slide_width = slide_width;
   if (s.attached) return 1;
   write_running_marker();
   s.attached = true;
+  platform::install_monitor(&monitor);
+  platform::observe(&notified);
+  if (!g_ticking) {
+    // The display link's frames: the tick does nothing while it is paused.
+    platform::add_poller([] { tick(); });
+    g_ticking = true;
+  }
   push_open();
   if (!push_is_open()) push_lost();
   auto answer = req_within("hello\t1", 250);
@@ -52,6 +71,10 @@ long long plvmac_attach(double /*slide_width*/) {
 long long plvmac_detach(void) {
   clear_running_marker("detach");
   state().attached = false;
+  platform::install_monitor(nullptr);
+  platform::observe(nullptr);
+  ov_cancel("off");
+  want_cursor("");
   close_request_socket();
   push_lost();
   close_log();

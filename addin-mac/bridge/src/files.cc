@@ -22,6 +22,17 @@ const std::string& dir() {
   return d;
 }
 
+std::vector<std::string> split_at(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::size_t start = 0;
+  while (true) {
+    auto at = s.find(sep, start);
+    out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return out;
+    start = at + 1;
+  }
+}
+
 std::string path_of(std::string_view name) { return dir() + "/" + std::string(name); }
 
 std::string user_home() {

@@ -44,9 +44,13 @@ std::string json_safe(std::string_view s) {
   return out;
 }
 
-void log_event(const std::string& fields) {
+bool tracing() {
   if (g_trace < 0) g_trace = exists("trace") ? 1 : 0;
-  if (g_trace == 0) return;
+  return g_trace == 1;
+}
+
+void log_event(const std::string& fields) {
+  if (!tracing()) return;
   double t = platform::now_ms();
   if (!g_log) g_log = std::fopen(path_of("events.jsonl").c_str(), "a");
   if (!g_log) return;

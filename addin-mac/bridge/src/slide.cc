@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plvmac/bridge.h"
+#include "plvmac/overlay.h"
 #include "plvmac/platform.h"
 #include "plvmac/plvmac.h"
 
@@ -49,6 +50,7 @@ std::string without_cr(std::string s) {
 }  // namespace
 
 void forget_loaded() { loaded().clear(); }
+void forget_chart(const std::string& id) { loaded().erase(id); }
 std::size_t loaded_count() { return loaded().size(); }
 
 void desync_fixed(const std::string& cause, const std::string& charts, int fixed) {
@@ -144,6 +146,7 @@ void refresh_slide() {
     }
   }
   s.stale = false;
+  ov().map_n = charts;
   char ms[48];
   std::snprintf(ms, sizeof ms, "%.3f", platform::now_ms() - t0);
   log_event("\"ev\":\"slide\",\"charts\":" + std::to_string(charts) + ",\"kind\":" + std::to_string(s.pp_kind) +
@@ -157,8 +160,28 @@ using namespace plvmac;
 extern "C" long long plvmac_selected(long long n) {
   if (!push_is_open()) push_open();
   refresh_slide();
-  // The overlay's own selection is not drawn yet: it holds none, so PowerPoint
-  // keeps its selection.
-  log_event("\"ev\":\"sel\",\"n\":" + std::to_string(n) + ",\"ids\":\"\"");
-  return 0;
+  Overlay& o = ov();
+  State& s = state();
+  const long before = o.redraws;
+  ov_show();
+  if (s.pp_kind == 1 && !o.editing && o.missed) {
+    for (const auto& id : split_at(s.pp_ids, ' '))
+      if (!id.empty()) forget_chart(id);
+    const std::string ids = s.pp_ids;
+    refresh_slide();
+    ov_show();
+    desync_fixed("takeover_missed", ids, o.sel && !o.missed ? 1 : 0);
+  }
+  // The chart stays selected in the overlay only: PowerPoint drops its own.
+  if (o.sel && !o.editing && s.enabled != 0 && has_callback() &&
+      (s.pp_kind != 0 || o.thumbs || o.need_slide_pane)) {
+    s.pp_kind = 0;
+    o.thumbs = false;
+    o.need_slide_pane = false;
+    platform::queue_main([] { call_vba(6, 0); });
+  }
+  if (o.redraws == before || exists("draw-twice")) redraw();
+  write_targets();
+  log_event("\"ev\":\"sel\",\"n\":" + std::to_string(n) + ",\"ids\":\"" + json_safe(o.sel_ids.value_or("")) + "\"");
+  return o.sel ? 1 : 0;
 }

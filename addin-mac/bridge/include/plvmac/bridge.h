@@ -24,11 +24,18 @@ bool write_atomic(const std::string& name, std::string_view text);
 bool exists(const std::string& name);
 bool valid_utf8(std::string_view s);
 
+// The text cut at every `sep`; one empty field for an empty text.
+std::vector<std::string> split_at(const std::string& s, char sep);
+
 // Backslash becomes "/", double quote becomes "'".
 std::string json_safe(std::string_view s);
 // One event record when the trace flag existed at the first call.
 void log_event(const std::string& fields);
 void close_log();
+// Whether the trace switch is on (decided at the first call).
+bool tracing();
+// The diagnostic target map `targets.txt`, when tracing.
+void write_targets();
 
 // Running marker.
 void write_running_marker();
@@ -59,12 +66,14 @@ void commit(const std::optional<std::string>& answer, const std::string& what, d
 void reload(const std::string& why);
 // Asks the VBA; -999 without a registered callback.
 long long call_vba(long long op, long long arg);
+bool has_callback();
 
 // Slide refresh from shapes.txt: loads changed charts, reports the slide and
 // PowerPoint's selection, hands selection corrections to the VBA.
 void refresh_slide();
 // The loaded-chart table: emptied when the helper changes or a write failed.
 void forget_loaded();
+void forget_chart(const std::string& id);
 std::size_t loaded_count();
 // Records a selection disagreement that was put right (log and desync.log).
 void desync_fixed(const std::string& cause, const std::string& charts, int fixed);

@@ -2,8 +2,14 @@
 // Linux implementation runs queued blocks when the host drains its queue.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <string>
+#include <vector>
+
+#include "plvmac/host.h"
 
 namespace plvmac::platform {
 
@@ -29,6 +35,38 @@ struct ScriptResult {
   int code = 0;
 };
 ScriptResult run_script(const std::string& path, const std::string& handler, const std::string& argument);
+// One-shot timers of the main queue: the id of the scheduled timer (never
+// 0), and its cancellation (nothing for an id that already fired).
+long timer_after(double ms, std::function<void()> block);
+void timer_cancel(long id);
+long timers_pending();
+
+// The host's table (AppKit on the Mac); null when the host has none.
+const plvmac_host* host();
+struct Rect {
+  double x = 0, y = 0, w = 0, h = 0;
+  bool contains(double px, double py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+struct Layer {
+  Rect bounds;  // in window coordinates
+  bool hidden = false;
+};
+int document_window();
+std::optional<Rect> slide_view_frame();
+std::vector<Layer> slide_layers();
+// The document window's backing scale, 1 when it is not positive.
+double backing();
+bool left_button_down();
+std::pair<double, double> pointer();
+void overlay_display(const std::uint32_t* pixels, int width, int height);
+void set_cursor(const char* name);
+void show_tip(const std::string* text, double x, double y);
+void install_monitor(int (*handler)(const plvmac_event*));
+void observe(void (*changed)(const char*));
+// The system's double-click interval in milliseconds.
+double double_click_ms();
+
 // Runs the pollers, then queued blocks, those queued meanwhile too; returns how many ran.
 long run_main_queue();
 

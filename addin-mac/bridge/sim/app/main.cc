@@ -18,12 +18,14 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "plvmac_sim/deck.h"
 #include "plvmac_sim/render.h"
 #include "plvmac_sim/shape.h"
 #include "plvmac_sim/vba.h"
+#include "plvmac/host.h"
 
 namespace {
 
@@ -146,6 +148,114 @@ plvmac_sim::Vba* g_vba = nullptr;
 std::string g_script_answer = "0";
 long long vba_callback(long long op, long long arg) { return g_vba ? g_vba->call(op, arg) : 0; }
 
+// PowerPoint's document window ("CUIDocumentShellWindow") with its slide
+// view ("PPTView"): the view's frame in window points, the zoom, the slide's
+// scroll offset inside the view and the backing scale. The slide view's
+// layer tree is what PowerPoint shows at the depth the library searches:
+// the pasteboard behind the slide, the slide itself, a narrow ruler strip
+// and a hidden layer.
+struct Window {
+  int number = 1;
+  double view_x = 0, view_y = 0, view_w = 1200, view_h = 800;
+  double zoom = 1, pan_x = 0, pan_y = 0;
+  double backing = 1;
+  double slide_w = 960, slide_h = 540;
+  bool left_down = false;
+  double pointer_x = 0, pointer_y = 0;
+  std::vector<std::uint32_t> overlay;
+  int overlay_w = 0, overlay_h = 0;
+  long overlay_paints = 0;
+  std::string cursor = "arrow";
+  long cursor_sets = 0;
+  std::vector<std::string> tips;
+  int (*monitor)(const plvmac_event*) = nullptr;
+  void (*observer)(const char*) = nullptr;
+
+  // The slide's rectangle in window points (origin bottom-left).
+  void slide(double r[4]) const {
+    const double w = slide_w * zoom, h = slide_h * zoom;
+    r[0] = view_x + (view_w - w) / 2 + pan_x;
+    r[1] = view_y + (view_h - h) / 2 + pan_y;
+    r[2] = w;
+    r[3] = h;
+  }
+  // A slide point (y downwards from the slide's top-left) in the window.
+  std::pair<double, double> at(double sx, double sy) const {
+    double r[4];
+    slide(r);
+    return {r[0] + sx * zoom, r[1] + r[3] - sy * zoom};
+  }
+  void notify(const char* name) const {
+    if (observer) observer(name);
+  }
+};
+Window g_win;
+
+const plvmac_host* host_table() {
+  static const plvmac_host table = [] {
+    plvmac_host t{};
+    t.document_window = [] { return g_win.number; };
+    t.slide_view = [](double f[4]) {
+      f[0] = g_win.view_x;
+      f[1] = g_win.view_y;
+      f[2] = g_win.view_w;
+      f[3] = g_win.view_h;
+      return 1;
+    };
+    t.slide_layers = [](double* rects, int* hidden, int max) {
+      double s[4];
+      g_win.slide(s);
+      const double all[4][4] = {{g_win.view_x, g_win.view_y, g_win.view_w, g_win.view_h},
+                                {s[0], s[1], s[2], s[3]},
+                                {s[0] + 4, s[1] + 4, 49, 30},
+                                {s[0] + 10, s[1] + 10, 100, 60}};
+      const int hid[4] = {0, 0, 0, 1};
+      int n = 0;
+      for (; n < 4 && n < max; ++n) {
+        for (int k = 0; k < 4; ++k) rects[n * 4 + k] = all[n][k];
+        hidden[n] = hid[n];
+      }
+      return n;
+    };
+    t.backing_scale = [] { return g_win.backing; };
+    t.left_button_down = [] { return g_win.left_down ? 1 : 0; };
+    t.pointer = [](double xy[2]) {
+      xy[0] = g_win.pointer_x;
+      xy[1] = g_win.pointer_y;
+    };
+    t.overlay_display = [](const std::uint32_t* px, int w, int h) {
+      g_win.overlay.assign(px, px + static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+      g_win.overlay_w = w;
+      g_win.overlay_h = h;
+      ++g_win.overlay_paints;
+    };
+    t.set_cursor = [](const char* name) {
+      g_win.cursor = name ? name : "arrow";
+      ++g_win.cursor_sets;
+    };
+    t.show_tip = [](const char* text, double, double) {
+      if (text) g_win.tips.push_back(text);
+    };
+    t.install_monitor = [](int (*h)(const plvmac_event*)) { g_win.monitor = h; };
+    t.observe = [](void (*c)(const char*)) { g_win.observer = c; };
+    return t;
+  }();
+  return &table;
+}
+
+// Modifier names of a script ("cmd,shift"); "-" for none.
+unsigned mods_of(const std::string& text) {
+  unsigned m = 0;
+  std::istringstream in(text);
+  for (std::string one; std::getline(in, one, ',');) {
+    if (one == "cmd") m |= PLVMAC_COMMAND;
+    else if (one == "shift") m |= PLVMAC_SHIFT;
+    else if (one == "opt") m |= PLVMAC_OPTION;
+    else if (one == "ctrl") m |= PLVMAC_CONTROL;
+  }
+  return m;
+}
+
 template <typename F>
 bool find(void* h, const char* name, F& out) {
   out = reinterpret_cast<F>(::dlsym(h, name));
@@ -219,6 +329,8 @@ int run_main(const std::vector<std::string>& args) {
       lib.set_cb(rest == "off" ? nullptr : &vba_callback);
     } else if (cmd == "slide-size") {
       std::istringstream(rest) >> deck.width >> deck.height;
+      g_win.slide_w = deck.width;
+      g_win.slide_h = deck.height;
     } else if (cmd == "write") {
       auto w = slurp(rest);
       auto why = w ? deck.apply(*w) : std::optional<std::string>(rest + ": cannot be read");
@@ -299,6 +411,69 @@ int run_main(const std::vector<std::string>& args) {
       const bool ok = image && plvmac_sim::write_png(*image, rest);
       std::cout << "png " << (ok ? "written" : "failed") << "\n";
       if (!ok) status = 1;
+    } else if (cmd == "view") {
+      std::istringstream(rest) >> g_win.view_x >> g_win.view_y >> g_win.view_w >> g_win.view_h;
+      g_win.notify("NSViewFrameDidChangeNotification");
+    } else if (cmd == "zoom" || cmd == "backing" || cmd == "pan") {
+      std::istringstream a(rest);
+      if (cmd == "zoom") a >> g_win.zoom;
+      if (cmd == "backing") a >> g_win.backing;
+      if (cmd == "pan") a >> g_win.pan_x >> g_win.pan_y;
+      g_win.notify(cmd == "backing" ? "NSWindowDidChangeBackingPropertiesNotification"
+                                    : "NSViewBoundsDidChangeNotification");
+    } else if (cmd == "down" || cmd == "drag" || cmd == "up" || cmd == "move" || cmd == "right-down" ||
+               cmd == "right-up" || cmd == "key" || cmd == "flags") {
+      // User input at a slide point: "down <x> <y> [mods] [clicks]";
+      // "key <code> [mods]"; "flags <mods>".
+      std::istringstream a(rest);
+      plvmac_event e{};
+      e.window = g_win.number;
+      e.clicks = 1;
+      std::string mods = "-";
+      if (cmd == "key") {
+        a >> e.key >> mods;
+        e.type = PLVMAC_KEY_DOWN;
+      } else if (cmd == "flags") {
+        a >> mods;
+        e.type = PLVMAC_FLAGS_CHANGED;
+      } else {
+        double sx = 0, sy = 0;
+        a >> sx >> sy >> mods >> e.clicks;
+        if (e.clicks < 1) e.clicks = 1;
+        std::tie(e.x, e.y) = g_win.at(sx, sy);
+        g_win.pointer_x = e.x;
+        g_win.pointer_y = e.y;
+        e.type = cmd == "down"         ? PLVMAC_LEFT_DOWN
+                 : cmd == "drag"       ? PLVMAC_LEFT_DRAGGED
+                 : cmd == "up"         ? PLVMAC_LEFT_UP
+                 : cmd == "move"       ? PLVMAC_MOUSE_MOVED
+                 : cmd == "right-down" ? PLVMAC_RIGHT_DOWN
+                                       : PLVMAC_RIGHT_UP;
+        if (cmd == "down") g_win.left_down = true;
+        if (cmd == "up") g_win.left_down = false;
+      }
+      e.mods = mods_of(mods);
+      e.time_ms = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count()) /
+                  1000.0;
+      const int pass = g_win.monitor ? g_win.monitor(&e) : 1;
+      std::cout << cmd << " " << (pass ? "pass" : "swallow") << "\n";
+    } else if (cmd == "cursor") {
+      std::cout << "cursor " << g_win.cursor << " " << g_win.cursor_sets << "\n";
+    } else if (cmd == "tips") {
+      std::cout << "tips";
+      for (const auto& t : g_win.tips) std::cout << " " << t;
+      std::cout << "\n";
+    } else if (cmd == "overlay-png") {
+      // The overlay's last picture, as the window composites it.
+      plvmac_sim::Image img;
+      img.width = g_win.overlay_w;
+      img.height = g_win.overlay_h;
+      img.px = g_win.overlay;
+      const bool ok = img.width > 0 && img.height > 0 && plvmac_sim::write_png(img, rest);
+      std::cout << "overlay-png " << (ok ? "written" : "failed") << " " << img.width << "x" << img.height << "\n";
+      if (!ok) status = 1;
     } else if (cmd == "charts") {
       for (const auto& c : deck.slide().charts) std::cout << "chart " << c.id << " " << c.order.size() << "\n";
     } else if (cmd == "calls") {
@@ -318,6 +493,9 @@ int run_main(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+// The host's window, layer, cursor and event table the bridge looks up.
+extern "C" const plvmac_host* plvmac_host_table(void) { return host_table(); }
 
 // The host's script runner the bridge looks up: the simulated handlers only
 // record the call and answer as the script said; nothing is run.

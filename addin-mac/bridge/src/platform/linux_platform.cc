@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <vector>
@@ -59,8 +60,136 @@ void add_poller(std::function<void()> poll) { pollers().push_back(std::move(poll
 
 void queue_main(std::function<void()> block) { queue().push_back(std::move(block)); }
 
-long run_main_queue() {
+namespace {
+struct Timer {
+  long id;
+  double due;
+  std::function<void()> block;
+};
+std::vector<Timer>& timers() {
+  static std::vector<Timer> t;
+  return t;
+}
+long g_next_timer = 1;
+
+// Timers that are due, in order of their deadlines (the earlier scheduled
+// first on a tie), each taken out before it runs so it may schedule again.
+long run_due_timers() {
   long n = 0;
+  const double now = now_ms();
+  while (true) {
+    auto& t = timers();
+    auto best = t.end();
+    for (auto it = t.begin(); it != t.end(); ++it)
+      if (it->due <= now && (best == t.end() || it->due < best->due)) best = it;
+    if (best == t.end()) return n;
+    auto block = std::move(best->block);
+    t.erase(best);
+    block();
+    ++n;
+  }
+}
+}  // namespace
+
+long timer_after(double ms, std::function<void()> block) {
+  const long id = g_next_timer++;
+  timers().push_back({id, now_ms() + (ms > 0 ? ms : 0), std::move(block)});
+  return id;
+}
+
+void timer_cancel(long id) {
+  auto& t = timers();
+  for (auto it = t.begin(); it != t.end(); ++it)
+    if (it->id == id) {
+      t.erase(it);
+      return;
+    }
+}
+
+long timers_pending() { return static_cast<long>(timers().size()); }
+
+const plvmac_host* host() {
+  static const plvmac_host* table = [] {
+    auto fn = reinterpret_cast<plvmac_host_table_fn>(::dlsym(RTLD_DEFAULT, "plvmac_host_table"));
+    return fn ? fn() : nullptr;
+  }();
+  return table;
+}
+
+int document_window() {
+  auto* h = host();
+  return h && h->document_window ? h->document_window() : 0;
+}
+
+std::optional<Rect> slide_view_frame() {
+  auto* h = host();
+  double f[4] = {0, 0, 0, 0};
+  if (!h || !h->slide_view || !h->slide_view(f)) return std::nullopt;
+  return Rect{f[0], f[1], f[2], f[3]};
+}
+
+std::vector<Layer> slide_layers() {
+  constexpr int kMax = 256;
+  auto* h = host();
+  if (!h || !h->slide_layers) return {};
+  std::vector<double> rects(4 * kMax, 0.0);
+  std::vector<int> hidden(kMax, 0);
+  const int n = std::min(kMax, std::max(0, h->slide_layers(rects.data(), hidden.data(), kMax)));
+  std::vector<Layer> out;
+  for (int i = 0; i < n; ++i) {
+    const double* r = &rects[static_cast<std::size_t>(i) * 4];
+    out.push_back({Rect{r[0], r[1], r[2], r[3]}, hidden[static_cast<std::size_t>(i)] != 0});
+  }
+  return out;
+}
+
+double backing() {
+  auto* h = host();
+  const double b = h && h->backing_scale ? h->backing_scale() : 1;
+  return b > 0 && b < 16 ? b : 1;
+}
+
+bool left_button_down() {
+  auto* h = host();
+  return h && h->left_button_down && h->left_button_down();
+}
+
+std::pair<double, double> pointer() {
+  auto* h = host();
+  double xy[2] = {0, 0};
+  if (h && h->pointer) h->pointer(xy);
+  return {xy[0], xy[1]};
+}
+
+void overlay_display(const std::uint32_t* pixels, int width, int height) {
+  auto* h = host();
+  if (h && h->overlay_display) h->overlay_display(pixels, width, height);
+}
+
+void set_cursor(const char* name) {
+  auto* h = host();
+  if (h && h->set_cursor) h->set_cursor(name);
+}
+
+void show_tip(const std::string* text, double x, double y) {
+  auto* h = host();
+  if (h && h->show_tip) h->show_tip(text ? text->c_str() : nullptr, x, y);
+}
+
+void install_monitor(int (*handler)(const plvmac_event*)) {
+  auto* h = host();
+  if (h && h->install_monitor) h->install_monitor(handler);
+}
+
+void observe(void (*changed)(const char*)) {
+  auto* h = host();
+  if (h && h->observe) h->observe(changed);
+}
+
+double double_click_ms() { return 500; }
+
+long run_main_queue() {
+  long n = run_due_timers();
   for (auto& p : pollers()) p();
   while (!queue().empty()) {
     auto b = std::move(queue().front());

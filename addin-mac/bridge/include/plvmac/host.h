@@ -1,0 +1,79 @@
+/* The host's table of window, layer, cursor and event functions. On the Mac
+ * the library reaches these through AppKit inside PowerPoint; the Linux
+ * layer finds this table in its host process by the symbol
+ * "plvmac_host_table", as the Mac library finds AppKit, so a simulated
+ * PowerPoint can stand in for the real one. Every entry may be null. */
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum plvmac_event_type {
+  PLVMAC_LEFT_DOWN = 1,
+  PLVMAC_LEFT_UP = 2,
+  PLVMAC_RIGHT_DOWN = 3,
+  PLVMAC_RIGHT_UP = 4,
+  PLVMAC_MOUSE_MOVED = 5,
+  PLVMAC_LEFT_DRAGGED = 6,
+  PLVMAC_KEY_DOWN = 10,
+  PLVMAC_FLAGS_CHANGED = 12,
+  PLVMAC_SCROLL_WHEEL = 22,
+  PLVMAC_MAGNIFY = 30,
+  PLVMAC_END_GESTURE = 20
+};
+
+enum plvmac_modifier {
+  PLVMAC_SHIFT = 1u << 17,
+  PLVMAC_CONTROL = 1u << 18,
+  PLVMAC_OPTION = 1u << 19,
+  PLVMAC_COMMAND = 1u << 20
+};
+
+/* One input event as the local event monitor sees it. */
+typedef struct plvmac_event {
+  int type;
+  int window;    /* the window's number; 0 for none */
+  double x, y;   /* location in that window, points, origin bottom-left */
+  unsigned mods; /* plvmac_modifier bits */
+  int clicks;
+  int key; /* virtual key code of a key event */
+  double time_ms;
+} plvmac_event;
+
+typedef struct plvmac_host {
+  /* The number of the front document window; 0 when there is none. */
+  int (*document_window)(void);
+  /* The slide view's frame in window coordinates (x, y, width, height);
+   * 0 when the window has no slide view. */
+  int (*slide_view)(double frame[4]);
+  /* The sublayers at the depth where the slide layer lies: their bounds in
+   * window coordinates (x, y, width, height each) and hidden flags; the
+   * count, at most `max`. */
+  int (*slide_layers)(double* rects, int* hidden, int max);
+  /* The backing scale factor of the document window. */
+  double (*backing_scale)(void);
+  int (*left_button_down)(void);
+  /* The pointer's location in the document window. */
+  void (*pointer)(double xy[2]);
+  /* The overlay's picture: premultiplied ARGB words, rows top to bottom. */
+  void (*overlay_display)(const uint32_t* pixels, int width, int height);
+  /* The cursor over the document window: a name of the helper's cursor
+   * lines, or null to give PowerPoint its own cursors back. */
+  void (*set_cursor)(const char* name);
+  /* A tooltip at a point of the document window; null text hides it. */
+  void (*show_tip)(const char* text, double x, double y);
+  /* The local event monitor: the handler returns 1 to let the event go on
+   * to PowerPoint, 0 to swallow it. Null removes it. */
+  void (*install_monitor)(int (*handler)(const plvmac_event*));
+  /* Window move, resize, zoom and backing notifications. Null removes it. */
+  void (*observe)(void (*changed)(const char* notification));
+} plvmac_host;
+
+typedef const plvmac_host* (*plvmac_host_table_fn)(void);
+
+#ifdef __cplusplus
+}
+#endif

@@ -1,0 +1,141 @@
+// The chart overlay over PowerPoint's slide view: its placement and paint,
+// the answer applier that turns the helper's overlay lines into drawn ops
+// and state, the event router that turns PowerPoint's input into overlay
+// requests, and the cursors and tooltips the helper asks for.
+// Main thread only.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "plvmac/host.h"
+#include "plvmac/platform.h"
+
+namespace plvmac {
+
+// One control of the toolbar card, from a "C" line.
+struct CardButton {
+  std::string id, label, kind, current;
+  std::vector<std::string> options;
+  platform::Rect rect;  // window coordinates
+  std::string px;       // the line's four pixel fields, joined by TAB
+  std::string tip, role = "button", enabled = "1", pressed = "-", name, focused = "0";
+  friend bool operator==(const CardButton&, const CardButton&) = default;
+};
+
+// Geometry the helper was last told, or the last tick saw.
+struct Placed {
+  platform::Rect slide, slide_in_overlay, bounds;
+  double backing = 0;
+  bool valid = false;
+  friend bool operator==(const Placed&, const Placed&) = default;
+};
+
+struct Overlay {
+  std::optional<std::vector<std::string>> ops;  // present: the overlay is shown
+  std::vector<std::string> handles;              // "t" lines
+  std::vector<CardButton> card;
+  long card_builds = 0;
+  bool sel = false;
+  platform::Rect frame;  // the selected chart's frame in slide points
+  std::optional<std::string> sel_ids, parts;
+  bool missed = false;
+  std::optional<std::string> chart_txt;
+  bool capture = false, to_host = false, taken = false;
+  int eat_up = 0;  // 1: the next left release, 2: the next right release
+  bool ctrl_click = false;
+  double ctrl_x = 0, ctrl_y = 0;
+  double press_x = 0, press_y = 0;
+  long press_n = 0;
+  bool thumbs = false, need_slide_pane = false;
+  long map_n = 0;
+  bool editing = false;
+  std::map<std::string, long> timers;  // helper timer id to platform timer
+  std::string want_cursor;             // empty: PowerPoint's own cursors
+  std::string tip_for;
+  long tip_timer = 0;
+  double slide_width = 0;
+  // Placement.
+  Placed shown_at, ticked_at;
+  std::vector<std::string> drawn_state;
+  bool drawn_once = false;
+  bool needs_display = false;
+  bool showing = false;
+  bool link_running = false;
+  bool dirty = false;
+  double wake_until = 0;
+  double last_activation = -1e18;
+  long paints = 0, redraws = 0, ov_sent = 0;
+  std::vector<std::uint32_t> picture;
+  int picture_w = 0, picture_h = 0;
+};
+Overlay& ov();
+// Back to the state of a freshly loaded library (tests).
+void reset_overlay();
+
+// The slide's rectangle in window coordinates: the smallest visible layer
+// at least 50 points wide; the zero rectangle without one.
+platform::Rect slide_rect();
+// A window rectangle in overlay points (origin at the slide view's
+// bottom-left).
+platform::Rect to_overlay(const platform::Rect& r);
+// Overlay pixels of a window location, truncated toward zero.
+std::pair<long, long> overlay_pixels(double wx, double wy);
+// Slide points of a window location; both -1e9 when the zoom is not positive.
+std::pair<double, double> to_slide(double wx, double wy);
+
+void ov_show();
+void place_overlay();
+void redraw();
+// The paint: draws the shown ops into the overlay picture and hands it to
+// the host.
+void paint();
+// The display link's frame, the wake and activation notifications.
+void tick();
+void changed(const std::string& notification);
+void activated(const std::string& notification);
+
+// Applies an overlay answer (reason "shared", "shared_key", "shared_timer",
+// ...); the reason and start time go on to a chart write's commit.
+void ov_answer(const std::optional<std::string>& answer, const std::string& reason, double start_ms);
+// A "C" line as a card button; none below 10 fields.
+std::optional<CardButton> card_button(const std::string& line);
+
+// The event router: true lets the event go on to PowerPoint.
+bool on_event(const plvmac_event& e);
+// Pointer bits of an overlay pointer request.
+int pointer_bits(const plvmac_event& e);
+bool ov_pointer(const plvmac_event& e);
+bool ov_right_press(const plvmac_event& e, double wx, double wy);
+bool ov_key(const plvmac_event& e);
+void ov_cancel(const std::string& reason);
+// The index of the element table entry under a slide point, or -1.
+long hit_element(double x, double y);
+
+// Cursors and tooltips.
+void want_cursor(const std::string& name);
+void keep_cursor();
+void tip_hover(double wx, double wy);
+void tip_for(const std::optional<std::string>& id, const std::string& tip, double wx, double wy);
+
+// The element table filled from the helper's "G" lines: name, two
+// integers and the rectangle in slide points.
+struct Element {
+  std::string name;
+  long a = 0, b = 0;
+  platform::Rect rect;
+};
+std::vector<Element>& elements();
+void read_elements(const std::string& answer);
+
+// Steps whose own features are not built yet log what they were asked to
+// do, so a trace shows the path an event took.
+void undo_step(const std::string& reason, bool redo);
+void run_card_button(const std::string& id, const std::string& why);
+void open_menu(const std::string& key, double wx, double wy);
+void open_text_prompt(long element);
+void close_popup(const std::string& why);
+
+}  // namespace plvmac

@@ -1,0 +1,254 @@
+// The overlay through the simulated PowerPoint: a scripted helper on the
+// real socket answers the overlay requests the way the overlay session
+// does, and the simulator plays the user's drag, keys, zoom and screen
+// changes against the real library.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "plv_json/json.h"
+#include "plvmac_sim/render.h"
+
+namespace overlay_sim_test {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A helper stand-in: every connection is served on its own thread; each
+// request line gets the framed text `reply` gives ("listen" gets nothing:
+// it is the push channel).
+class Helper {
+ public:
+  Helper(const std::string& path, std::function<std::string(const std::string&)> reply)
+      : path_(path), reply_(std::move(reply)) {
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::listen(fd_, 8);
+    accept_ = std::thread([this] {
+      while (true) {
+        const int c = ::accept(fd_, nullptr, nullptr);
+        if (c < 0) return;
+        std::lock_guard<std::mutex> g(mu_);
+        conns_.push_back(c);
+        serving_.emplace_back([this, c] { serve(c); });
+      }
+    });
+  }
+  ~Helper() {
+    ::shutdown(fd_, SHUT_RDWR);
+    accept_.join();
+    {
+      std::lock_guard<std::mutex> g(mu_);
+      for (int c : conns_) ::shutdown(c, SHUT_RDWR);
+    }
+    for (auto& t : serving_) t.join();
+    for (int c : conns_) ::close(c);
+    ::close(fd_);
+    ::unlink(path_.c_str());
+  }
+  std::vector<std::string> lines() {
+    std::lock_guard<std::mutex> g(mu_);
+    return lines_;
+  }
+
+ private:
+  void serve(int c) {
+    std::string line;
+    char ch;
+    while (::recv(c, &ch, 1, 0) == 1) {
+      if (ch != '\n') {
+        line += ch;
+        continue;
+      }
+      {
+        std::lock_guard<std::mutex> g(mu_);
+        lines_.push_back(line);
+      }
+      if (line != "listen") {
+        const std::string body = reply_(line);
+        const std::string out = std::to_string(body.size()) + "\n" + body;
+        ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
+      }
+      line.clear();
+    }
+  }
+  std::string path_;
+  std::function<std::string(const std::string&)> reply_;
+  int fd_ = -1;
+  std::thread accept_;
+  std::mutex mu_;
+  std::vector<int> conns_;
+  std::vector<std::thread> serving_;
+  std::vector<std::string> lines_;
+};
+
+bool starts(const std::string& s, const std::string& p) { return s.rfind(p, 0) == 0; }
+
+std::vector<std::string> with_prefix(const std::vector<std::string>& lines, const std::string& p) {
+  std::vector<std::string> out;
+  for (const auto& l : lines)
+    if (starts(l, p)) out.push_back(l);
+  return out;
+}
+
+class OverlaySimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = "/tmp/plvo-" + std::to_string(::getpid());
+    folder = root / "Library/Containers/com.microsoft.Powerpoint/Data/Plotvane";
+    fs::create_directories(folder);
+    std::ofstream(folder / "trace") << "";
+    std::ofstream(folder / "no-start") << "";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+  std::string run(const std::string& script) {
+    std::ofstream(root / "script.txt") << script;
+    const std::string cmd =
+        std::string(PLV_SIM_EXE) + " run --home " + root.string() + " " + (root / "script.txt").string();
+    std::string out;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ::pclose(p);
+    return out;
+  }
+  fs::path root, folder;
+};
+
+constexpr const char* kState = "s\t1\tc1\t1\t1\t100.000\t50.000\t400.000\t300.000\tframe\n";
+constexpr const char* kRect = "o\trect\t10.0\t10.0\t20.0\t30.0\t0.000,0.000,0.000,1.000\t2\t-\n";
+
+TEST_F(OverlaySimTest, AScriptedDragSendsPixelsAndBitsDrawsSetsCursorsAndMovesTheFrameThroughTheVba) {
+  const std::string doc = plv_json::dump(plv_json::parse_or(slurp("../../../examples/stacked-bar-revenue.json")));
+  ASSERT_GT(doc.size(), 20u);
+  const std::string shapes = slurp(std::string(PLV_TEST_DATA_DIR) + "/stacked-bar-revenue.shapes.tsv");
+  const std::string chart_write = "D\t" + doc + "\nI\tc1\nV\t2\nM\tfull\n" + shapes;
+  std::ofstream(root / "write.txt") << "D\t" << doc << "\nI\tc1\nV\t0\nM\tfull\n" << shapes;
+  Helper helper((folder / "helper.sock").string(), [&](const std::string& l) -> std::string {
+    if (starts(l, "load\t")) return "I\tc1\nV\t1\nG\tframe\t-\t0\t0\t100\t50\t400\t300\n";
+    if (starts(l, "ov\t")) return std::string("b\t10\t10\t20\t30\n") + kRect + kState;
+    if (starts(l, "od\t")) return std::string("e\t1\nc\t1\nz\tmove\nq\t40\t5000\n") + kRect + kState;
+    if (starts(l, "om\t")) return std::string("z\tmove\nq\t7\t0.5\n") + kRect + kState;
+    if (starts(l, "ou\t"))
+      return std::string("c\t0\nz\tarrow\nq\t40\t-\nF\tmove\tc1\t120.000\t60.000\t400.000\t300.000\n") + kRect +
+             kState;
+    if (l == "ot\t7") return std::string("o\tcircle\t50\t50\t4\t1.000,0.000,0.000,1.000\t0.000,0.000,0.000,1.000\t1\n") + kState;
+    if (starts(l, "ok\tdel\t")) return "k\t1\n" + chart_write;
+    return "X\n";
+  });
+  const std::string out = run("cb on\n"
+                              "write " + (root / "write.txt").string() + "\n"
+                              "view 0 0 1200 800\n"
+                              "backing 2\n"
+                              "attach 960\n"
+                              "select c1\n"
+                              "down 300 200\n"
+                              "drag 320 210 shift\n"
+                              "up 320 210\n"
+                              "cursor\n"
+                              "wait 150\n"
+                              "overlay-png " + (root / "overlay.png").string() + "\n"
+                              "key 51\n"
+                              "wait 150\n"
+                              "calls\n"
+                              "detach\n");
+  const auto lines = helper.lines();
+  const std::string log = slurp(folder / "events.jsonl");
+  EXPECT_NE(out.find("selected 1\n"), std::string::npos) << out;
+  // The slide sits centred in a 1200 x 800 view at zoom 1 on a backing of 2:
+  // slide (120, 130) to (1080, 670) in window points.
+  auto ov = with_prefix(lines, "ov\t");
+  ASSERT_FALSE(ov.empty()) << out;
+  EXPECT_EQ(ov.front(), "ov\t-\t-\t240.000\t260.000\t2.000\t2400\t1600\t2.000");
+  // Slide point (300, 200) is window (420, 470), overlay pixel (840, 660).
+  EXPECT_EQ(with_prefix(lines, "od\t"), std::vector<std::string>{"od\t840\t660\t0"});
+  EXPECT_EQ(with_prefix(lines, "om\t"), std::vector<std::string>{"om\t880\t680\t10"});  // shift + drag
+  EXPECT_EQ(with_prefix(lines, "ou\t"), std::vector<std::string>{"ou\t880\t680\t0"});
+  EXPECT_NE(out.find("down swallow\ndrag swallow\nup swallow\n"), std::string::npos) << out;
+  // "move" wanted at the press, given back at the release.
+  EXPECT_NE(out.find("cursor arrow "), std::string::npos) << out;
+  EXPECT_NE(log.find("\"ev\":\"cursor\",\"name\":\"move\""), std::string::npos);
+  // The 0.5 ms timer came back as "ot"; the cancelled one never did.
+  EXPECT_EQ(with_prefix(lines, "ot\t"), std::vector<std::string>{"ot\t7"});
+  // The frame move went to the VBA as frame.txt and operation 5.
+  EXPECT_EQ(slurp(folder / "frame.txt"), "F\tmove\tc1\t120.000\t60.000\t400.000\t300.000\n");
+  EXPECT_NE(out.find(" 5:0"), std::string::npos) << out;
+  EXPECT_EQ(slurp(folder / "chart.txt"), "c1");
+  // The Delete key's answer carried a whole chart write: write.txt,
+  // operation 1, and the VBA's "wrote\t1".
+  EXPECT_EQ(with_prefix(lines, "ok\t"), std::vector<std::string>{"ok\tdel\t0"});
+  EXPECT_NE(out.find("key swallow\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" 1:0"), std::string::npos) << out;
+  EXPECT_EQ(with_prefix(lines, "wrote\t"), std::vector<std::string>{"wrote\t1"});
+  EXPECT_NE(slurp(folder / "write.txt").find("\nV\t2\n"), std::string::npos);
+
+  // The overlay's picture is what the last answer drew: the stroked
+  // rectangle at overlay pixels (10, 10) to (20, 30). The timer's circle was
+  // replaced by the answer to the geometry sent after the VBA moved the frame.
+  auto png = plvmac_sim::read_png((root / "overlay.png").string());
+  ASSERT_TRUE(png) << out;
+  ASSERT_EQ(png->width, 2400);
+  ASSERT_EQ(png->height, 1600);
+  EXPECT_GT(png->at(10, 20) >> 24, 0x80u);   // the left edge is stroked
+  EXPECT_EQ(png->at(15, 20) >> 24, 0u);      // the inside is not filled
+  EXPECT_EQ(png->at(50, 50), 0u);
+  EXPECT_EQ(png->at(1000, 1000), 0u);
+}
+
+TEST_F(OverlaySimTest, GeometryIsSentAgainOnlyWhenTheSlideOrTheBackingChanges) {
+  Helper helper((folder / "helper.sock").string(), [&](const std::string& l) -> std::string {
+    if (starts(l, "load\t")) return "I\tc1\nV\t1\n";
+    if (starts(l, "ov\t")) return std::string(kRect) + kState;
+    return "X\n";
+  });
+  std::ofstream(folder / "shapes.txt") << "256\n1\nP\t1\tc1\nC\tc1\t400\t300\t{}\n";
+  const std::string out = run("view 0 0 1200 800\n"
+                              "attach 960\n"
+                              "select c1\n"
+                              "wait 50\n"
+                              "view 0 0 1200 800\n"  // a notification, nothing moved
+                              "wait 50\n"
+                              "backing 2\n"
+                              "wait 50\n"
+                              "pan 10 -4\n"
+                              "wait 50\n"
+                              "zoom 0.5\n"
+                              "wait 50\n"
+                              "detach\n");
+  const auto ov = with_prefix(helper.lines(), "ov\t");
+  const std::vector<std::string> want = {
+      "ov\t-\t-\t120.000\t130.000\t1.000\t1200\t800\t1.000",  // select
+      "ov\t-\t-\t240.000\t260.000\t2.000\t2400\t1600\t2.000",  // another screen
+      "ov\t-\t-\t260.000\t268.000\t2.000\t2400\t1600\t2.000",  // scrolled
+      "ov\t-\t-\t740.000\t538.000\t1.000\t2400\t1600\t2.000",  // zoomed out
+  };
+  EXPECT_EQ(ov, want) << out;
+}
+
+}  // namespace overlay_sim_test

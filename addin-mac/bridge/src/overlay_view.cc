@@ -1,0 +1,263 @@
+// The overlay's placement over the slide view, the geometry told to the
+// helper, the paint into the overlay picture and the diagnostic target map.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "plvmac/bridge.h"
+#include "plvmac/draw.h"
+#include "plvmac/overlay.h"
+
+namespace plvmac {
+namespace {
+
+using platform::Rect;
+
+std::string rect_text(const Rect& r) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%.2f %.2f %.2f %.2f", r.x, r.y, r.w, r.h);
+  return buf;
+}
+
+// The slide view's bounds in points (the overlay's own frame).
+std::optional<Rect> view_bounds() {
+  auto f = platform::slide_view_frame();
+  if (!f) return std::nullopt;
+  return Rect{0, 0, f->w, f->h};
+}
+
+bool chart_overlay_drawn() {
+  const Overlay& o = ov();
+  return (o.sel || o.editing || o.map_n > 0) && o.ops.has_value();
+}
+
+}  // namespace
+
+Overlay& ov() {
+  static Overlay o;
+  return o;
+}
+
+void reset_overlay() {
+  for (auto& [id, t] : ov().timers) platform::timer_cancel(t);
+  if (ov().tip_timer) platform::timer_cancel(ov().tip_timer);
+  ov() = Overlay{};
+  elements().clear();
+}
+
+Rect slide_rect() {
+  std::optional<Rect> best;
+  for (const auto& l : platform::slide_layers()) {
+    if (l.hidden || !(l.bounds.w >= 50) || !(l.bounds.h > 0)) continue;
+    if (!best || l.bounds.w * l.bounds.h < best->w * best->h) best = l.bounds;
+  }
+  return best.value_or(Rect{});
+}
+
+Rect to_overlay(const Rect& r) {
+  auto f = platform::slide_view_frame();
+  if (!f) return Rect{};
+  return Rect{r.x - f->x, r.y - f->y, r.w, r.h};
+}
+
+std::pair<long, long> overlay_pixels(double wx, double wy) {
+  auto f = platform::slide_view_frame();
+  if (!f) return {0, 0};
+  const double b = platform::backing();
+  const double x = (wx - f->x) * b, y = (f->h - (wy - f->y)) * b;
+  auto clamp = [](double v) { return static_cast<long>(std::isfinite(v) ? std::clamp(v, -1e9, 1e9) : 0); };
+  return {clamp(x), clamp(y)};
+}
+
+std::pair<double, double> to_slide(double wx, double wy) {
+  const Rect r = slide_rect();
+  const double z = ov().slide_width > 0 ? r.w / ov().slide_width : 0;
+  if (!(z > 0)) return {-1e9, -1e9};
+  return {(wx - r.x) / z, (r.y + r.h - wy) / z};
+}
+
+void ov_show() {
+  Overlay& o = ov();
+  auto bounds = view_bounds();
+  if (!bounds || state().enabled == 0) {
+    o.ops.reset();
+    return;
+  }
+  const Rect r = slide_rect(), rv = to_overlay(r);
+  const double b = platform::backing(), h = bounds->h;
+  if (!(rv.w > 0) || !(o.slide_width > 0)) {
+    o.ops.reset();
+    return;
+  }
+  char buf[200];
+  std::snprintf(buf, sizeof buf, "ov\t-\t-\t%.3f\t%.3f\t%.3f\t%ld\t%ld\t%.3f", rv.x * b, b * (h - (rv.y + rv.h)),
+                b * rv.w / o.slide_width, static_cast<long>(bounds->w * b), static_cast<long>(bounds->h * b), b);
+  const double t0 = platform::now_ms();
+  auto answer = req_within(buf, 250);
+  ++o.ov_sent;
+  o.shown_at = Placed{r, rv, *bounds, b, true};
+  ov_answer(answer, "shared", t0);
+  log_event("\"ev\":\"shared_ov\",\"helper\":" + std::to_string(state().req_ms) + ",\"ops\":" +
+            std::to_string(o.ops ? o.ops->size() : 0) + ",\"sel\":" + (o.sel ? "1" : "0") +
+            ",\"mapped\":" + std::to_string(o.map_n));
+}
+
+void place_overlay() {
+  Overlay& o = ov();
+  auto bounds = view_bounds();
+  if (!bounds) return;
+  const Rect r = slide_rect(), rv = to_overlay(r);
+  if ((o.sel || o.map_n > 0) && o.ops && !o.showing) {
+    const Placed now{r, rv, *bounds, o.shown_at.backing, true};
+    const bool same = o.shown_at.valid && now == o.shown_at;
+    if (!same || platform::backing() != o.shown_at.backing) {
+      o.showing = true;
+      ov_show();
+      o.showing = false;
+    }
+  }
+  std::vector<std::string> st;
+  auto joined = [](const std::optional<std::vector<std::string>>& v) {
+    std::string s;
+    if (v)
+      for (const auto& l : *v) s += l + "\n";
+    return s;
+  };
+  st.push_back(joined(o.ops));
+  st.push_back(chart_overlay_drawn() ? "1" : "0");
+  st.push_back(rect_text(*bounds));
+  st.push_back(std::to_string(platform::backing()));
+  if (!o.drawn_once || st != o.drawn_state || exists("draw-same")) {
+    o.drawn_state = std::move(st);
+    o.drawn_once = true;
+    o.needs_display = true;
+  }
+}
+
+void paint() {
+  Overlay& o = ov();
+  auto bounds = view_bounds();
+  if (!bounds) return;
+  const double b = platform::backing();
+  const int w = static_cast<int>(std::clamp(bounds->w * b, 0.0, 8192.0));
+  const int h = static_cast<int>(std::clamp(bounds->h * b, 0.0, 8192.0));
+  o.picture.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0u);
+  o.picture_w = w;
+  o.picture_h = h;
+  const double t0 = platform::now_ms();
+  if (chart_overlay_drawn() && w > 0 && h > 0) {
+    ++o.paints;
+    if (auto canvas = bitmap_canvas(o.picture.data(), w, h)) draw_ops(*canvas, *o.ops);
+  }
+  const double ms = platform::now_ms() - t0;
+  auto kinds = take_kind_ms();
+  if (exists("draw-kinds")) {
+    std::string table;
+    for (const auto& [kind, v] : kinds) {
+      char one[160];
+      std::snprintf(one, sizeof one, "%s\"%s\":[%.3f,%ld]", table.empty() ? "" : ",", json_safe(kind).c_str(),
+                    v.first, v.second);
+      table += one;
+    }
+    char head[160];
+    std::snprintf(head, sizeof head, "\"ev\":\"draw_kinds\",\"ms\":%.3f,\"w\":%d,\"h\":%d,\"kinds\":\"", ms, w, h);
+    log_event(head + json_safe("{" + table + "}") + "\"");
+    static long dumped = 0;
+    if (dumped < 8 && o.ops) {
+      std::string text;
+      for (const auto& l : *o.ops) text += (text.empty() ? "" : "\n") + l;
+      (void)write_atomic("ops-" + std::to_string(dumped) + ".txt", text);
+      ++dumped;
+    }
+  }
+  platform::overlay_display(o.picture.data(), w, h);
+}
+
+void redraw() {
+  Overlay& o = ov();
+  ++o.redraws;
+  place_overlay();
+  if (o.needs_display) {
+    o.needs_display = false;
+    paint();
+  }
+}
+
+void tick() {
+  Overlay& o = ov();
+  if (!o.link_running) return;
+  auto bounds = view_bounds();
+  const Rect r = slide_rect();
+  const Placed now{r, bounds ? to_overlay(r) : Rect{}, bounds.value_or(Rect{}), 0, true};
+  if (bounds && !(now == o.ticked_at)) {
+    o.ticked_at = now;
+    redraw();
+  }
+  if (platform::now_ms() > o.wake_until) {
+    o.link_running = false;
+    write_targets();
+  }
+}
+
+void changed(const std::string& notification) {
+  Overlay& o = ov();
+  if (!o.link_running) log_event("\"ev\":\"wake\",\"name\":\"" + json_safe(notification) + "\"");
+  o.wake_until = platform::now_ms() + 500;
+  o.link_running = true;
+  o.dirty = true;
+  // Stands in for the run-loop observer: placed once before the host waits.
+  platform::queue_main([] {
+    if (!ov().dirty) return;
+    ov().dirty = false;
+    redraw();
+  });
+}
+
+void activated(const std::string& notification) {
+  Overlay& o = ov();
+  const double now = platform::now_ms();
+  if (now - o.last_activation < 500) return;
+  o.last_activation = now;
+  if (!o.sel) return;
+  log_event("\"ev\":\"reload\",\"why\":\"" + json_safe(notification) + "\"");
+  if (call_vba(2, 0) == -999) return;
+}
+
+void write_targets() {
+  if (!tracing() || platform::document_window() == 0) return;
+  const Overlay& o = ov();
+  const Rect r = slide_rect();
+  const double z = o.slide_width > 0 ? r.w / o.slide_width : 0;
+  auto in_window = [&](const Rect& s) { return Rect{r.x + s.x * z, r.y + r.h - (s.y + s.h) * z, s.w * z, s.h * z}; };
+  std::string t;
+  for (const auto& e : elements())
+    if (e.name == "frame") t += "frame " + rect_text(in_window(e.rect)) + "\n";
+  for (const auto& e : elements())
+    if (e.name != "frame") t += e.name + " " + rect_text(in_window(e.rect)) + "\n";
+  if (o.ops)
+    for (const auto& c : o.card) t += "card-" + c.id + " " + rect_text(c.rect) + "\n";
+  char zoom[48];
+  std::snprintf(zoom, sizeof zoom, "zoom %.4f\n", z);
+  t += zoom;
+  if (!state().id.empty()) t += "chart " + state().id + "\n";
+  t += "slide0 " + rect_text(Rect{r.x, r.y + r.h, 0, 0}) + "\n";
+  t += "slide " + rect_text(r) + "\n";
+  t += "ovslide " + rect_text(to_overlay(r)) + "\n";
+  t += "shown " + (state().id.empty() ? std::string("-") : state().id) + " " + (o.sel ? "1" : "0") + "\n";
+  t += "selected " + o.sel_ids.value_or("-") + "\n";
+  t += "parts " + o.parts.value_or("-") + "\n";
+  long n = 0;
+  for (const auto& hline : o.handles) {
+    auto f = split_at(hline, '\t');
+    if (f.size() < 4) continue;
+    // Handle points are overlay pixels; the map gives window points.
+    auto frame = platform::slide_view_frame();
+    const double b = platform::backing();
+    const double px = std::atof(f[2].c_str()) / b, py = std::atof(f[3].c_str()) / b;
+    const double wx = (frame ? frame->x : 0) + px, wy = (frame ? frame->y + frame->h : 0) - py;
+    t += "shared-" + f[1] + "-" + std::to_string(n++) + " " + rect_text(Rect{wx - 1, wy - 1, 2, 2}) + "\n";
+  }
+  (void)write_atomic("targets.txt", t);
+}
+
+}  // namespace plvmac

@@ -1,0 +1,398 @@
+// The overlay in process: the answer applier's lines, the event router's
+// requests and the cursor, over a test host table and a scripted helper.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bridge_env.h"
+#include "plvmac/bridge.h"
+#include "plvmac/overlay.h"
+#include "plvmac/plvmac.h"
+#include "scripted_peer.h"
+
+namespace overlay_test {
+
+// The host: a window with a slide view only while a test switches it on,
+// so the other tests of this program see a PowerPoint without one.
+struct FakeHost {
+  bool view = false;
+  double backing = 1;
+  bool left_down = false;
+  std::vector<std::string> cursors;
+  std::vector<std::string> tips;
+  long displays = 0;
+};
+FakeHost& fake() {
+  static FakeHost f;
+  return f;
+}
+
+const plvmac_host* table() {
+  static const plvmac_host t = [] {
+    plvmac_host h{};
+    h.document_window = [] { return fake().view ? 1 : 0; };
+    h.slide_view = [](double f[4]) {
+      f[0] = 0;
+      f[1] = 0;
+      f[2] = 1200;
+      f[3] = 800;
+      return fake().view ? 1 : 0;
+    };
+    h.slide_layers = [](double* r, int* hidden, int max) {
+      // The pasteboard, a 49-point strip smaller than anything, a hidden
+      // layer, and the slide (120, 130) to (1080, 670).
+      const double all[4][4] = {{0, 0, 1200, 800}, {130, 140, 49, 20}, {200, 200, 60, 60}, {120, 130, 960, 540}};
+      const int hid[4] = {0, 0, 1, 0};
+      int n = 0;
+      for (; n < 4 && n < max && fake().view; ++n) {
+        for (int k = 0; k < 4; ++k) r[n * 4 + k] = all[n][k];
+        hidden[n] = hid[n];
+      }
+      return n;
+    };
+    h.backing_scale = [] { return fake().backing; };
+    h.left_button_down = [] { return fake().left_down ? 1 : 0; };
+    h.overlay_display = [](const std::uint32_t*, int, int) { ++fake().displays; };
+    h.set_cursor = [](const char* name) { fake().cursors.push_back(name ? name : "(own)"); };
+    h.show_tip = [](const char* text, double, double) { fake().tips.push_back(text ? text : "(hidden)"); };
+    return h;
+  }();
+  return &t;
+}
+
+std::vector<std::pair<long long, long long>>& calls() {
+  static std::vector<std::pair<long long, long long>> c;
+  return c;
+}
+long long record(long long op, long long arg) {
+  calls().emplace_back(op, arg);
+  return 1;
+}
+
+using Replies = std::map<std::string, std::string>;
+
+// Answers by the request's first field; "X" for the rest.
+std::function<std::string(const std::string&)> by_name(Replies replies) {
+  return [replies](const std::string& line) {
+    const std::string name = line.substr(0, line.find('\t'));
+    auto it = replies.find(name);
+    return scripted_peer::framed(it == replies.end() ? "X\n" : it->second);
+  };
+}
+
+std::vector<std::string> named(const std::vector<std::string>& lines, const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& l : lines)
+    if (l.rfind(prefix, 0) == 0) out.push_back(l);
+  return out;
+}
+
+constexpr const char* kSelected = "s\t1\tc1\t4\t1\t100.000\t50.000\t400.000\t300.000\tframe\n";
+constexpr const char* kRect = "o\trect\t10.0\t10.0\t20.0\t30.0\t0.000,0.000,0.000,1.000\t2\t-\n";
+
+class Overlay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bridge_env::home();
+    fake() = FakeHost{};
+    fake().view = true;
+    plvmac::reset_overlay();
+    plvmac::ov().slide_width = 960;
+    plvmac::state().id.clear();
+    plvmac::state().version.clear();
+    plvmac::state().enabled = 1;
+    plvmac::state().stale = false;
+    plvmac_set_cb(record);
+    plvmac_run_main_queue();
+    calls().clear();
+  }
+  void TearDown() override {
+    plvmac_set_cb(nullptr);
+    plvmac_run_main_queue();
+    plvmac::reset_overlay();
+    plvmac::state().id.clear();
+    plvmac::state().enabled = -1;
+    fake().view = false;
+  }
+  static plvmac_event at(int type, double wx, double wy, unsigned mods = 0, int clicks = 1) {
+    plvmac_event e{};
+    e.type = type;
+    e.window = 1;
+    e.x = wx;
+    e.y = wy;
+    e.mods = mods;
+    e.clicks = clicks;
+    return e;
+  }
+  static plvmac_event key(int code, unsigned mods = 0) {
+    plvmac_event e{};
+    e.type = PLVMAC_KEY_DOWN;
+    e.window = 1;
+    e.key = code;
+    e.mods = mods;
+    return e;
+  }
+  // A selected chart c1 with its frame at slide (100, 50) 400 x 300.
+  void select_c1() { plvmac::ov_answer(std::string(kRect) + kSelected, "shared", 0); }
+};
+
+TEST_F(Overlay, TheSlideIsTheSmallestVisibleLayerAtLeastFiftyPointsWide) {
+  EXPECT_EQ(plvmac::slide_rect(), (plvmac::platform::Rect{120, 130, 960, 540}));
+  fake().view = false;
+  EXPECT_EQ(plvmac::slide_rect(), plvmac::platform::Rect{});
+}
+
+TEST_F(Overlay, ErrorsAndMissingAnswersLeaveNoOpsDrawn) {
+  scripted_peer::ScriptedPeer peer(by_name({}));
+  for (const std::optional<std::string>& a : {std::optional<std::string>("E\tbroken"), std::optional<std::string>()}) {
+    select_c1();
+    ASSERT_TRUE(plvmac::ov().ops);
+    plvmac::ov_answer(a, "shared", 0);
+    EXPECT_FALSE(plvmac::ov().ops) << a.value_or("none");
+  }
+}
+
+TEST_F(Overlay, StateLinesSetTheSelectionAndChartTxt) {
+  select_c1();
+  const auto& o = plvmac::ov();
+  EXPECT_TRUE(o.sel);
+  EXPECT_EQ(plvmac::state().id, "c1");
+  EXPECT_EQ(plvmac::state().version, "4");
+  EXPECT_EQ(o.frame, (plvmac::platform::Rect{100, 50, 400, 300}));
+  EXPECT_EQ(o.sel_ids, "frame");
+  EXPECT_EQ(bridge_env::slurp("chart.txt"), "c1");
+  // An id of "-" keeps the chart, its version and frame, but not the
+  // selected flag and ids.
+  plvmac::ov_answer(std::string("s\t0\t-\t9\t0\t1\t2\t3\t4\t-\tparts\t1\n"), "shared", 0);
+  EXPECT_FALSE(o.sel);
+  EXPECT_EQ(plvmac::state().id, "c1");
+  EXPECT_EQ(plvmac::state().version, "4");
+  EXPECT_EQ(o.frame, (plvmac::platform::Rect{100, 50, 400, 300}));
+  EXPECT_FALSE(o.sel_ids);
+  EXPECT_EQ(o.parts, "parts");
+  EXPECT_TRUE(o.missed);
+  EXPECT_EQ(bridge_env::slurp("chart.txt"), "");
+  // Nine fields are not a state line.
+  plvmac::ov_answer(std::string("s\t1\tc2\t1\t1\t0\t0\t1\t1\n"), "shared", 0);
+  EXPECT_EQ(plvmac::state().id, "c1");
+}
+
+TEST_F(Overlay, TheCardIsRebuiltOnlyWhenAControlChanged) {
+  const std::string a = "C\tbold\tBold\twrite\t\t\t20.0\t40.0\t60.0\t80.0\tMake bold\n";
+  const std::string full = "C\tsize\tSize\tchoose\t1\t8\x1f" "10\t0.0\t0.0\t10.0\t10.0\t\tcombo\t0\t-\tSize 10\t1\n";
+  plvmac::ov_answer(a + full, "shared", 0);
+  const auto& card = plvmac::ov().card;
+  ASSERT_EQ(card.size(), 2u);
+  EXPECT_EQ(plvmac::ov().card_builds, 1);
+  // Eleven fields: a tip, and the defaults for the rest.
+  EXPECT_EQ(card[0].tip, "Make bold");
+  EXPECT_EQ(card[0].role, "button");
+  EXPECT_EQ(card[0].enabled, "1");
+  EXPECT_EQ(card[0].pressed, "-");
+  EXPECT_EQ(card[0].name, "Bold");
+  EXPECT_EQ(card[0].focused, "0");
+  // Pixels (20, 40) to (60, 80) at backing 1 in an 800-point-high view.
+  EXPECT_EQ(card[0].rect, (plvmac::platform::Rect{20, 720, 40, 40}));
+  EXPECT_EQ(card[0].px, "20.0\t40.0\t60.0\t80.0");
+  EXPECT_EQ(card[1].options, (std::vector<std::string>{"8", "10"}));
+  EXPECT_EQ(card[1].role, "combo");
+  EXPECT_EQ(card[1].enabled, "0");
+  plvmac::ov_answer(a + full, "shared", 0);
+  EXPECT_EQ(plvmac::ov().card_builds, 1);
+  plvmac::ov_answer("C\tbold\tBold\twrite\t\t\t20.0\t40.0\t60.0\t80.0\tBold text\n" + full, "shared", 0);
+  EXPECT_EQ(plvmac::ov().card_builds, 2);
+  EXPECT_EQ(card[0].tip, "Bold text");
+  // Fewer than ten fields: no control.
+  EXPECT_FALSE(plvmac::card_button("C\ta\tb\tc\td\te\t1\t2\t3"));
+}
+
+TEST_F(Overlay, TimersAreScheduledReplacedAndCancelled) {
+  scripted_peer::ScriptedPeer peer(by_name({{"ot", "o\tcircle\t4\t6\t2.5\t1.000,0.000,0.000,1.000\t0.000,0.000,0.000,1.000\t1\n"}}));
+  plvmac::ov_answer(std::string("q\t40\t60000\nq\t41\t0.5\n"), "shared", 0);
+  EXPECT_EQ(plvmac::ov().timers.size(), 2u);
+  plvmac::ov_answer(std::string("q\t40\t-\n"), "shared", 0);
+  EXPECT_EQ(plvmac::ov().timers.count("40"), 0u);
+  // 0.5 ms runs after 1 ms.
+  for (int i = 0; i < 100 && plvmac::ov().timers.count("41"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    plvmac_run_main_queue();
+  }
+  EXPECT_EQ(named(peer.lines(), "ot"), std::vector<std::string>{"ot\t41"});
+  ASSERT_TRUE(plvmac::ov().ops);
+  EXPECT_EQ(plvmac::ov().ops->size(), 1u);
+  // A short line is no timer.
+  plvmac::ov_answer(std::string("q\t42\n"), "shared", 0);
+  EXPECT_TRUE(plvmac::ov().timers.empty());
+}
+
+TEST_F(Overlay, AKeyResultBeforeAWholeWriteCommitsTheWrite) {
+  scripted_peer::ScriptedPeer peer(by_name({}));
+  bridge_env::remove("write.txt");
+  plvmac::ov_answer(std::string("k\t1\nR\tbold\nD\tdoc\nI\tc1\nV\t5\nM\tfull\n"), "shared_key", 0);
+  EXPECT_EQ(bridge_env::slurp("write.txt"), "D\tdoc\nI\tc1\nV\t5\nM\tfull\n");
+  plvmac_run_main_queue();
+  ASSERT_FALSE(calls().empty());
+  EXPECT_EQ(calls()[0].first, 1);
+}
+
+TEST_F(Overlay, AFrameMoveGoesToFrameTxtAndNeverCommitsAWriteOfTheSameAnswer) {
+  scripted_peer::ScriptedPeer peer(by_name({}));
+  bridge_env::remove("write.txt");
+  plvmac::ov_answer(std::string("F\tmove\tc1\t1.000\t2.000\t3.000\t4.000\nF\tsize\tc1\nD\tdoc\nI\tc1\nV\t5\nM\tfull\n"),
+                    "shared", 0);
+  EXPECT_EQ(bridge_env::slurp("frame.txt"), "F\tmove\tc1\t1.000\t2.000\t3.000\t4.000\nF\tsize\tc1\n");
+  EXPECT_FALSE(std::filesystem::exists(plvmac::path_of("write.txt")));
+  plvmac_run_main_queue();
+  ASSERT_FALSE(calls().empty());
+  EXPECT_EQ(calls()[0], (std::pair<long long, long long>{5, 0}));
+}
+
+TEST_F(Overlay, AGapLineGoesToGapTxtAndOperationFifteen) {
+  scripted_peer::ScriptedPeer peer(by_name({}));
+  plvmac::ov_answer(std::string("L\tgap\t1 3\t0.000,0.000,10.000,10.000 5.000,5.000,1.000,1.000\n"), "shared", 0);
+  EXPECT_EQ(bridge_env::slurp("gap.txt"), "L\tgap\t1 3\t0.000,0.000,10.000,10.000 5.000,5.000,1.000,1.000\n");
+  plvmac_run_main_queue();
+  ASSERT_FALSE(calls().empty());
+  EXPECT_EQ(calls()[0].first, 15);
+}
+
+TEST_F(Overlay, CursorsAreSetOnceAndGivenBack) {
+  plvmac::ov_answer(std::string("z\thand\n"), "shared", 0);
+  plvmac::ov_answer(std::string("z\thand\n"), "shared", 0);
+  plvmac::ov_answer(std::string("z\tarrow\n"), "shared", 0);
+  plvmac::ov_answer(std::string("z\tsomething-new\n"), "shared", 0);
+  EXPECT_EQ(fake().cursors, (std::vector<std::string>{"hand", "(own)", "something-new"}));
+}
+
+TEST_F(Overlay, ADragSendsPixelsAndBitsAndTakesThePointer) {
+  scripted_peer::ScriptedPeer peer(by_name({{"od", std::string("e\t1\nc\t1\n") + kRect + kSelected},
+                                            {"om", std::string(kRect) + kSelected},
+                                            {"ou", std::string("c\t0\n") + kRect + kSelected}}));
+  select_c1();
+  fake().backing = 2;
+  // Window (420, 470) is overlay pixel (840, 660) at backing 2.
+  fake().left_down = true;
+  EXPECT_FALSE(plvmac::on_event(at(PLVMAC_LEFT_DOWN, 420, 470, PLVMAC_CONTROL)));
+  EXPECT_FALSE(plvmac::on_event(at(PLVMAC_LEFT_DRAGGED, 421.6, 468.2, PLVMAC_COMMAND | PLVMAC_OPTION)));
+  fake().left_down = false;
+  EXPECT_FALSE(plvmac::on_event(at(PLVMAC_LEFT_UP, 421, 469, PLVMAC_CONTROL)));
+  EXPECT_TRUE(plvmac::on_event(at(PLVMAC_MOUSE_MOVED, 10, 10)));
+  const auto lines = peer.lines();
+  // Control is no pointer bit on a left press, 4 on the others.
+  EXPECT_EQ(named(lines, "od"), std::vector<std::string>{"od\t840\t660\t0"});
+  EXPECT_EQ(named(lines, "om"), (std::vector<std::string>{"om\t843\t663\t13", "om\t20\t1580\t0"}));
+  EXPECT_EQ(named(lines, "ou"), std::vector<std::string>{"ou\t842\t662\t4"});
+  // The control-click that ended taken, within 3 points, opens the
+  // context menu at its press.
+  EXPECT_EQ(named(lines, "or"), std::vector<std::string>{});
+  plvmac_run_main_queue();
+  EXPECT_EQ(named(peer.lines(), "or"), std::vector<std::string>{"or\t840\t660\t0"});
+}
+
+TEST_F(Overlay, AMoveWithTheButtonUpWhileTheHelperHoldsThePointerCancelsFirst) {
+  scripted_peer::ScriptedPeer peer(by_name({{"om", std::string(kRect) + kSelected}}));
+  select_c1();
+  plvmac::ov().capture = true;
+  fake().left_down = false;
+  (void)plvmac::on_event(at(PLVMAC_MOUSE_MOVED, 420, 470));
+  const auto lines = peer.lines();
+  ASSERT_GE(lines.size(), 2u);
+  auto ox = std::find(lines.begin(), lines.end(), "ox\t0\t0\t0");
+  auto om = std::find(lines.begin(), lines.end(), "om\t420\t330\t0");
+  ASSERT_NE(ox, lines.end());
+  ASSERT_NE(om, lines.end());
+  EXPECT_LT(ox, om);
+  EXPECT_FALSE(plvmac::ov().capture);
+}
+
+TEST_F(Overlay, ClipboardKeysOfASelectedChartGoToTheVba) {
+  scripted_peer::ScriptedPeer peer(by_name({}));
+  select_c1();
+  // Command+C: clip.txt holds the selected ids, operation 8 with kind 1.
+  EXPECT_FALSE(plvmac::on_event(key(8, PLVMAC_COMMAND)));
+  EXPECT_EQ(bridge_env::slurp("clip.txt"), "frame\n");
+  plvmac_run_main_queue();
+  ASSERT_FALSE(calls().empty());
+  EXPECT_EQ(calls()[0], (std::pair<long long, long long>{8, 1}));
+  // Without a callback Delete goes on to PowerPoint.
+  select_c1();
+  plvmac_set_cb(nullptr);
+  EXPECT_TRUE(plvmac::on_event(key(51)));
+  // The overlay's own keys are sent; "k\t1" uses them.
+  EXPECT_EQ(named(peer.lines(), "ok"), (std::vector<std::string>{"ok\tdel\t0"}));
+}
+
+TEST_F(Overlay, RightPressInTheFrameWithoutMappedChartsLooksTheElementUp) {
+  scripted_peer::ScriptedPeer peer(by_name({{"hit", "X\tbar-1\n"}}));
+  select_c1();
+  plvmac::read_elements("G\tframe\t-\t0\t0\t100\t50\t400\t300\nG\tbar-1\t-\t0\t0\t150\t100\t20\t100\n");
+  plvmac::ov().map_n = 0;
+  // Slide point (160, 150) is window (280, 520).
+  EXPECT_FALSE(plvmac::on_event(at(PLVMAC_RIGHT_DOWN, 280, 520)));
+  EXPECT_FALSE(plvmac::on_event(at(PLVMAC_RIGHT_UP, 280, 520)));
+  EXPECT_TRUE(plvmac::on_event(at(PLVMAC_RIGHT_UP, 280, 520)));
+  const auto lines = peer.lines();
+  EXPECT_TRUE(named(lines, "or").empty());
+  EXPECT_EQ(named(lines, "hit"), std::vector<std::string>{"hit\tc1\t4\t160.000\t150.000"});
+}
+
+TEST_F(Overlay, ASecondClickOutsideTheFrameIsNeitherSentNorSwallowed) {
+  scripted_peer::ScriptedPeer peer(by_name({{"od", "e\t1\n"}}));
+  select_c1();
+  plvmac::ov().map_n = 1;
+  EXPECT_TRUE(plvmac::on_event(at(PLVMAC_LEFT_DOWN, 1000, 200, 0, 2)));
+  EXPECT_TRUE(named(peer.lines(), "od").empty());
+  // A third click is an ordinary press.
+  EXPECT_FALSE(plvmac::on_event(at(PLVMAC_LEFT_DOWN, 1000, 200, 0, 3)));
+  EXPECT_EQ(named(peer.lines(), "od").size(), 1u);
+}
+
+TEST_F(Overlay, AReleaseAfterACardPressIsSwallowedAnywhere) {
+  // The geometry the placement sends gets the same card back.
+  const std::string card =
+      std::string(kRect) + kSelected + "C\tbold\tBold\twrite\t\t\t20.0\t40.0\t60.0\t80.0\tMake bold\n";
+  scripted_peer::ScriptedPeer peer(by_name({{"ov", card}}));
+  plvmac::ov_answer(card, "shared", 0);
+  ASSERT_EQ(plvmac::ov().card.size(), 1u);
+  EXPECT_FALSE(plvmac::on_event(at(PLVMAC_LEFT_DOWN, 30, 740)));
+  EXPECT_EQ(named(peer.lines(), "om"), std::vector<std::string>{"om\t-10000\t-10000\t0"});
+  plvmac::ov().ops.reset();  // the pointer left the card and the overlay
+  EXPECT_FALSE(plvmac::on_event(at(PLVMAC_LEFT_UP, 900, 100)));
+  EXPECT_TRUE(plvmac::on_event(at(PLVMAC_LEFT_UP, 900, 100)));
+}
+
+TEST_F(Overlay, SwitchedOffEverythingPasses) {
+  scripted_peer::ScriptedPeer peer(by_name({}));
+  select_c1();
+  const auto before = peer.lines().size();
+  plvmac::state().enabled = 0;
+  EXPECT_TRUE(plvmac::on_event(at(PLVMAC_LEFT_DOWN, 420, 470)));
+  EXPECT_TRUE(plvmac::on_event(key(8, PLVMAC_COMMAND)));
+  EXPECT_EQ(peer.lines().size(), before);
+  // And the overlay is told nothing: its ops are dropped.
+  plvmac::ov_show();
+  EXPECT_FALSE(plvmac::ov().ops);
+}
+
+TEST_F(Overlay, TheTipOfACardButtonShowsOnceAfterTheDoubleClickInterval) {
+  plvmac::ov_answer(std::string(kRect) + "C\tbold\tBold\twrite\t\t\t20.0\t40.0\t60.0\t80.0\tMake bold\n" +
+                        "C\tital\tItalic\twrite\t\t\t60.0\t40.0\t100.0\t80.0\t\n",
+                    "shared", 0);
+  plvmac::tip_hover(30, 740);
+  plvmac::tip_hover(35, 745);
+  EXPECT_EQ(plvmac::platform::timers_pending(), 1);
+  // Another button without a tip hides it at once.
+  plvmac::tip_hover(70, 740);
+  EXPECT_EQ(plvmac::platform::timers_pending(), 0);
+  EXPECT_TRUE(fake().tips.empty() || fake().tips.back() == "(hidden)");
+}
+
+}  // namespace overlay_test
+
+extern "C" const plvmac_host* plvmac_host_table(void) { return overlay_test::table(); }
