@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "plv_json/json.h"
+#include "plv_pptx_mac_helper/chart_menus.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/text_format.h"
 #include "plv_pptx_scene/scene.h"
@@ -114,6 +115,28 @@ struct Chart {
   std::vector<std::pair<std::string, std::string>> lines(const Cx& cx) const;
   // One "G" line per scene element, in scene order.
   void geometry(std::string& out) const;
+  // The context menu and toolbar: the rows of the menu last shown, the
+  // command of each (none when no menu is pending) and the toolbar built last.
+  std::vector<plv_json::Value> menu_items;
+  std::optional<std::vector<std::optional<plv_pptx_ui_model::commands::Command>>> menu_commands;
+  std::optional<ToolbarState> toolbar_state;
+  // The "Q" lines of the menu for the selection key and element ids.
+  std::string menu(const std::optional<std::string>& key, const std::vector<std::string>& element_ids,
+                   const plv_json::Value& extra);
+  // Further rows without commands, their indexes after the stored ones.
+  std::string menu_extend(const std::vector<plv_json::Value>& items);
+  // Runs the command of a menu row: changed, unchanged or the error text.
+  std::variant<bool, std::string> menu_item(std::size_t index, const Cx& cx);
+  // The "R" and "B" lines of the selection's toolbar, which is kept.
+  std::string toolbar(const std::optional<std::string>& key, const std::vector<std::string>& extra_ids);
+  bool toolbar_is(const std::optional<std::string>& key, const std::vector<std::string>& extra_ids) const;
+  void toolbar_set(const std::optional<std::string>& key, std::vector<toolbar_actions::Row> rows);
+  const toolbar_actions::Button* toolbar_button(std::string_view id) const;
+  std::variant<bool, std::string> press(std::string_view id, std::optional<std::size_t> choice,
+                                        const std::optional<std::string>& text, const Cx& cx);
+  std::variant<bool, std::string> press_colour(std::string_view id, std::string_view colour, const Cx& cx);
+  std::variant<bool, std::string> run_button(const toolbar_actions::Button& button, std::optional<std::size_t> choice,
+                                             const std::optional<std::string>& text, const Cx& cx);
   // Marks fields of a recorded shape line as unknown ("?"), so the next
   // difference write reports them as changed.
   void rewrite(std::string_view name, const std::vector<std::size_t>& fields);

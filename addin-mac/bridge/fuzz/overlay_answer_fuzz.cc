@@ -1,0 +1,90 @@
+// Overlay answers come from the helper's socket and input from the user:
+// any answer text is applied, and a few events made of the same bytes are
+// routed, without a crash, with drawn ops that are all "o" lines and a card
+// no longer than the answer's lines. No helper listens: every request fails
+// at once.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "plvmac/bridge.h"
+#include "plvmac/overlay.h"
+#include "plvmac/plvmac.h"
+
+namespace {
+// A window with a slide view, so placement and painting run too.
+const plvmac_host* table() {
+  static const plvmac_host t = [] {
+    plvmac_host h{};
+    h.document_window = [] { return 1; };
+    h.slide_view = [](double f[4]) {
+      f[0] = 0;
+      f[1] = 0;
+      f[2] = 320;
+      f[3] = 200;
+      return 1;
+    };
+    h.slide_layers = [](double* r, int* hidden, int max) {
+      if (max < 1) return 0;
+      r[0] = 32;
+      r[1] = 20;
+      r[2] = 256;
+      r[3] = 144;
+      hidden[0] = 0;
+      return 1;
+    };
+    h.backing_scale = [] { return 2.0; };
+    return h;
+  }();
+  return &t;
+}
+}  // namespace
+
+extern "C" const plvmac_host* plvmac_host_table(void) { return table(); }
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool ready = [] {
+    const std::string home =
+        "/tmp/plvfo-" + std::to_string(::getpid()) + "/Library/Containers/com.microsoft.Powerpoint/Data";
+    std::filesystem::create_directories(home);
+    ::setenv("HOME", home.c_str(), 1);
+    std::ofstream(plvmac::path_of("no-start")) << "";
+    return true;
+  }();
+  (void)ready;
+  plvmac::reset_overlay();
+  plvmac::ov().slide_width = 960;
+  plvmac::state().enabled = 1;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  plvmac::ov_answer(text, "shared", 0);
+  long lines = 1;
+  for (char c : text) lines += c == '\n';
+  if (plvmac::ov().ops)
+    for (const auto& op : *plvmac::ov().ops)
+      if (op.rfind("o\t", 0) != 0) std::abort();
+  if (static_cast<long>(plvmac::ov().card.size()) > lines) std::abort();
+  // Events from the first bytes: type, location and modifiers.
+  for (std::size_t i = 0; i + 4 <= size && i < 64; i += 4) {
+    plvmac_event e{};
+    static const int kTypes[] = {PLVMAC_LEFT_DOWN,     PLVMAC_LEFT_UP,  PLVMAC_RIGHT_DOWN,    PLVMAC_RIGHT_UP,
+                                 PLVMAC_MOUSE_MOVED,   PLVMAC_LEFT_DRAGGED, PLVMAC_KEY_DOWN, PLVMAC_FLAGS_CHANGED,
+                                 PLVMAC_SCROLL_WHEEL};
+    e.type = kTypes[data[i] % 9];
+    e.window = 1;
+    e.x = data[i + 1] * 1.5;
+    e.y = data[i + 2] * 1.0;
+    e.key = data[i + 3] % 128;
+    e.clicks = 1 + data[i + 3] % 3;
+    e.mods = static_cast<unsigned>(data[i + 3]) << 16;
+    (void)plvmac::on_event(e);
+  }
+  (void)plvmac_run_main_queue();
+  plvmac::reset_overlay();
+  return 0;
+}
