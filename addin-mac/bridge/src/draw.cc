@@ -15,16 +15,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (true) {
-    auto at = s.find(sep, start);
-    out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) return out;
-    start = at + 1;
-  }
-}
 
 // An unreadable number reads as 0; pixels far off any screen are held at
 // a bound the graphics library can still add up.
@@ -36,7 +26,7 @@ double num(const std::string& s) {
 }
 
 std::optional<std::pair<double, double>> point(const std::string& s) {
-  auto xy = split(s, ',');
+  auto xy = split_at(s, ',');
   if (xy.size() != 2) return std::nullopt;
   char *e1 = nullptr, *e2 = nullptr;
   double x = std::strtod(xy[0].c_str(), &e1), y = std::strtod(xy[1].c_str(), &e2);
@@ -45,9 +35,9 @@ std::optional<std::pair<double, double>> point(const std::string& s) {
 }
 
 void add_figures(Canvas& c, const std::string& figures, bool closed) {
-  for (const auto& fig : split(figures, ';')) {
+  for (const auto& fig : split_at(figures, ';')) {
     bool started = false;
-    for (const auto& p : split(fig, ' ')) {
+    for (const auto& p : split_at(fig, ' ')) {
       auto xy = point(p);
       if (!xy) continue;
       if (!started) c.move_to(xy->first, xy->second);
@@ -165,7 +155,7 @@ bool draw_one(Canvas& c, const std::vector<std::string>& f) {
     c.stroke();
   } else if (kind == "stroke" && n >= 7) {
     c.set_round_lines();
-    auto shadow = split(f[5], '/');
+    auto shadow = split_at(f[5], '/');
     if (shadow.size() == 2) c.set_shadow(2 * num(shadow[1]), rgba(shadow[0]));
     add_figures(c, f[6], f[2] == "1");
     if (auto s = rgba(f[3])) c.set_stroke(*s);
@@ -174,7 +164,7 @@ bool draw_one(Canvas& c, const std::vector<std::string>& f) {
   } else if (kind == "inward" && n >= 6) {
     add_figures(c, f[5], true);
     c.clip();
-    auto glow = split(f[4], '/');
+    auto glow = split_at(f[4], '/');
     if (glow.size() == 3) {
       auto gc = rgba(glow[0]);
       c.set_shadow(num(glow[2]), gc);
@@ -197,7 +187,7 @@ bool draw_one(Canvas& c, const std::vector<std::string>& f) {
       c.add_round_rect(x0, y0, w, h, std::max(0.0, r));
       c.fill();
     }
-    auto border = split(f[8], '/');
+    auto border = split_at(f[8], '/');
     if (border.size() == 2) {
       const double bw = num(border[1]);
       const double iw = w - bw, ih = h - bw;
@@ -212,8 +202,8 @@ bool draw_one(Canvas& c, const std::vector<std::string>& f) {
     draw_text(c, f[11], font, f[7], f[8] == "1", num(f[2]), num(f[3]), num(f[4]), num(f[9]));
   } else if (kind == "boxes" && n >= 5) {
     auto add = [&] {
-      for (const auto& b : split(f[4], ' ')) {
-        auto v = split(b, ',');
+      for (const auto& b : split_at(f[4], ' ')) {
+        auto v = split_at(b, ',');
         if (v.size() != 4) continue;
         c.add_rect(num(v[0]), num(v[1]), num(v[2]) - num(v[0]), num(v[3]) - num(v[1]));
       }
@@ -223,7 +213,7 @@ bool draw_one(Canvas& c, const std::vector<std::string>& f) {
       if (auto fill = rgba(f[2])) c.set_fill(*fill);
       c.fill();
     }
-    auto border = split(f[3], '/');
+    auto border = split_at(f[3], '/');
     if (border.size() == 2) {
       add();
       if (auto s = rgba(border[0])) c.set_stroke(*s);
@@ -247,7 +237,7 @@ bool draw_one(Canvas& c, const std::vector<std::string>& f) {
 }  // namespace
 
 std::optional<Colour> rgba(const std::string& text) {
-  auto parts = split(text, ',');
+  auto parts = split_at(text, ',');
   if (parts.size() != 4) return std::nullopt;
   double v[4];
   for (int i = 0; i < 4; ++i) {
@@ -272,7 +262,7 @@ Font op_font(const std::string& family, int weight, double size) {
 std::vector<std::string> ops_of(const std::string& answer, std::string* rest) {
   std::vector<std::string> ops;
   static const std::string kState = "bczqxtCsem";
-  for (const auto& line : split(answer, '\n')) {
+  for (const auto& line : split_at(answer, '\n')) {
     if (line.empty()) continue;
     if (line.size() >= 2 && line[1] == '\t') {
       if (line[0] == 'o') {
@@ -290,7 +280,7 @@ long draw_ops(Canvas& canvas, const std::vector<std::string>& ops) {
   long count = 0;
   for (const auto& op : ops) {
     const double t0 = platform::now_ms();
-    auto f = split(op, '\t');
+    auto f = split_at(op, '\t');
     if (f.size() < 3) continue;
     canvas.save();
     const bool drawn = draw_one(canvas, f);

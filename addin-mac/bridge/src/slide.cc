@@ -22,16 +22,6 @@ std::map<std::string, std::string>& loaded() {
   return m;
 }
 
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (true) {
-    auto at = s.find(sep, start);
-    out.push_back(s.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) return out;
-    start = at + 1;
-  }
-}
 
 std::string trim_blanks(const std::string& s) {
   std::size_t a = 0, b = s.size();
@@ -67,7 +57,7 @@ void refresh_slide() {
   if (s.enabled == 0) return;
   auto text = read_file("shapes.txt");
   if (!text) return;
-  auto lines = split(without_cr(*text), '\n');
+  auto lines = split_at(without_cr(*text), '\n');
   // A final line feed ends the last line; it does not start another.
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   if (lines.size() < 3) return;
@@ -81,7 +71,7 @@ void refresh_slide() {
       continue;
     }
     if (line.rfind("C\t", 0) != 0) continue;
-    auto f = split(line, '\t');
+    auto f = split_at(line, '\t');
     if (f.size() <= 4) continue;
     ++charts;
     std::string doc = f[4];
@@ -102,9 +92,9 @@ void refresh_slide() {
   }
   auto osc = req_within("osc\t" + lines[0] + "\t" + trim_blanks(lines[1]), 250);
   if (osc) {
-    for (const auto& l : split(*osc, '\n')) {
+    for (const auto& l : split_at(*osc, '\n')) {
       if (l.rfind("F\t", 0) != 0) continue;
-      auto ids = split(l.substr(2), ' ');
+      auto ids = split_at(l.substr(2), ' ');
       long n = 0;
       for (const auto& id : ids)
         if (!id.empty()) {
@@ -134,9 +124,9 @@ void refresh_slide() {
     s.restore_sel.clear();
   }
   if (osel) {
-    for (const auto& l : split(*osel, '\n')) {
+    for (const auto& l : split_at(*osel, '\n')) {
       if (l.rfind("x\t", 0) != 0) continue;
-      auto f = split(l, '\t');
+      auto f = split_at(l, '\t');
       if (f.size() < 3) continue;
       desync_fixed(f[1], s.pp_ids, 0);
       s.pp_kind = 2;

@@ -21,17 +21,13 @@
 
 #include "plv_json/json.h"
 #include "plvmac_sim/render.h"
+#include "sim_run.h"
 
 namespace overlay_sim_test {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using sim_run::slurp;
 
 // A helper stand-in: every connection is served on its own thread; each
 // request line gets the framed text `reply` gives ("listen" gets nothing:
@@ -128,15 +124,7 @@ class OverlaySimTest : public ::testing::Test {
   }
   std::string run(const std::string& script) {
     std::ofstream(root / "script.txt") << script;
-    const std::string cmd =
-        std::string(PLV_SIM_EXE) + " run --home " + root.string() + " " + (root / "script.txt").string();
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-    return out;
+    return sim_run::run_sim(root, root / "script.txt");
   }
   fs::path root, folder;
 };

@@ -17,29 +17,14 @@
 
 #include "plv_json/json.h"
 #include "plvmac_sim/render.h"
+#include "sim_run.h"
 
 namespace sim_test {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-// Runs the program with a script; its standard output.
-std::string run_sim(const fs::path& home, const fs::path& script) {
-  const std::string cmd = std::string(PLV_SIM_EXE) + " run --home " + home.string() + " " + script.string();
-  std::string out;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  ::pclose(p);
-  return out;
-}
+using sim_run::run_sim;
+using sim_run::slurp;
 
 class SimTest : public ::testing::Test {
  protected:
