@@ -29,10 +29,19 @@ struct Choose {
 struct Input {
   std::string text;
 };
+// A panel holds rows of buttons, which may hold panels: its members are
+// declared here and defined once `Row` is complete.
 struct Panel {
   std::string text;
   std::vector<Row> rows;
   std::vector<std::optional<std::string>> notes;  // one per row
+
+  Panel();
+  Panel(const Panel&);
+  Panel(Panel&&) noexcept;
+  Panel& operator=(const Panel&);
+  Panel& operator=(Panel&&) noexcept;
+  ~Panel();
 };
 struct None {};
 using Act = std::variant<Write, Choose, Input, Panel, None>;
@@ -60,5 +69,12 @@ struct Row {
   std::string label;
   std::vector<Button> buttons;
 };
+
+inline Panel::Panel() = default;
+inline Panel::Panel(const Panel&) = default;
+inline Panel::Panel(Panel&&) noexcept = default;
+inline Panel& Panel::operator=(const Panel&) = default;
+inline Panel& Panel::operator=(Panel&&) noexcept = default;
+inline Panel::~Panel() = default;
 
 }  // namespace plv_pptx_ui_model::menus::toolbar_actions
