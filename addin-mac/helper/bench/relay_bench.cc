@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/document.h"
+#include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/main_loop.h"
 #include "plv_pptx_mac_helper/protocol.h"

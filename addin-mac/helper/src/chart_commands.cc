@@ -3,8 +3,8 @@
 // follow-up that keeps legends and size keys placed outside the chart there.
 #include <iostream>
 
-#include "plv_pptx_engine/scene_paths.h"
-#include "plv_pptx_engine/schema.h"
+#include "plv_pptx_engine/chart/scene_paths.h"
+#include "plv_pptx_engine/schema/schema.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_ui/overlay_level.h"
 #include "plv_pptx_ui/overlay_pie.h"

@@ -14,8 +14,8 @@
 #include <ostream>
 
 #include "plv_pptx_chartops/chartops.h"
-#include "plv_pptx_engine/chart.h"
-#include "plv_pptx_engine/document.h"
+#include "plv_pptx_engine/chart/chart.h"
+#include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/answer.h"
 #include "plv_pptx_mac_helper/boot/starters.h"
 #include "plv_pptx_mac_helper/boot/watcher.h"

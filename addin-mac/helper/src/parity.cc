@@ -14,7 +14,7 @@
 #include <sstream>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/document_measurements.h"
+#include "plv_pptx_engine/document/measurements.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/chart_text.h"
 #include "plv_pptx_scene/scene.h"

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <thread>
 
-#include "plv_pptx_engine/document.h"
+#include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/guard.h"
 #include "plv_pptx_mac_helper/main_loop.h"

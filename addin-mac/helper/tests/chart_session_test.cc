@@ -6,10 +6,10 @@
 #include <map>
 #include <sstream>
 
-#include "plv_pptx_engine/chart.h"
-#include "plv_pptx_engine/document.h"
-#include "plv_pptx_engine/document_measurements.h"
-#include "plv_pptx_engine/values_scale_link.h"
+#include "plv_pptx_engine/chart/chart.h"
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/document/measurements.h"
+#include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_mac_helper/ascii_json.h"
 #include "plv_pptx_mac_helper/text_format.h"
 

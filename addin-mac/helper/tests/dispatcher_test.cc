@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/document.h"
-#include "plv_pptx_engine/values_scale_link.h"
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/protocol.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/document.h"
+#include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/coretext.h"
 #include "plv_pptx_mac_helper/parity.h"
 

@@ -13,7 +13,7 @@
 #include <limits>
 #include <thread>
 
-#include "plv_pptx_engine/document.h"
+#include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/protocol.h"
 
 namespace mac_platform_test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/document.h"
+#include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/ribbon.h"
 

@@ -5,7 +5,7 @@
 #include <deque>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/document.h"
+#include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/overlay/requests.h"
 #include "plv_pptx_mac_helper/protocol.h"

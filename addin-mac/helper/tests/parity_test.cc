@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "plv_pptx_engine/document_measurements.h"
+#include "plv_pptx_engine/document/measurements.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/cli.h"
 #include "plv_pptx_mac_helper/coretext.h"

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/document.h"
+#include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/main_loop.h"
 #include "plv_pptx_mac_helper/ops.h"
 #include "plv_pptx_mac_helper/protocol.h"

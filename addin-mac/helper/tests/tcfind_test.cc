@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "plv_pptx_engine/document.h"
+#include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/protocol.h"
 
 namespace tcfind_test {

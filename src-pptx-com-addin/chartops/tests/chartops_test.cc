@@ -2,8 +2,8 @@
 // runner.
 #include <gtest/gtest.h>
 
-#include <plv_pptx_engine/chart.h>
-#include <plv_pptx_engine/document.h>
+#include <plv_pptx_engine/chart/chart.h>
+#include <plv_pptx_engine/document/document.h>
 
 #include "plv_pptx_chartops/chartops.h"
 #include "plv_pptx_chartops/worker.h"

@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include <plv_pptx_engine/chart.h>
-#include <plv_pptx_engine/document.h>
+#include <plv_pptx_engine/chart/chart.h>
+#include <plv_pptx_engine/document/document.h>
 
 #include "plv_pptx_chartops/chartops.h"
 #include "plv_pptx_chartops/worker.h"

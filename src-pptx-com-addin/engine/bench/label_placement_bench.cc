@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "plv_pptx_engine/label_placement.h"
+#include "plv_pptx_engine/label_placement/placement.h"
 
 namespace lp = plv_pptx_engine::label_placement;
 

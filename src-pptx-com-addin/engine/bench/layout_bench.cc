@@ -4,10 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "plv_pptx_engine/document.h"
-#include "plv_pptx_engine/document_measurements.h"
-#include "plv_pptx_engine/layout.h"
-#include "plv_pptx_engine/seed_scene.h"
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/document/measurements.h"
+#include "plv_pptx_engine/seed/lay_out.h"
+#include "plv_pptx_engine/seed/seed_scene.h"
 
 namespace pe = plv_pptx_engine;
 

@@ -5,9 +5,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "plv_pptx_engine/chart.h"
-#include "plv_pptx_engine/document.h"
-#include "plv_pptx_engine/document_measurements.h"
+#include "plv_pptx_engine/chart/chart.h"
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/document/measurements.h"
 
 namespace pe = plv_pptx_engine;
 

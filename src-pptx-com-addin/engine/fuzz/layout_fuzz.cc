@@ -7,11 +7,11 @@
 #include <vector>
 #include <variant>
 
-#include "plv_pptx_engine/document.h"
-#include "plv_pptx_engine/document_measurements.h"
-#include "plv_pptx_engine/label_cap.h"
-#include "plv_pptx_engine/layout.h"
-#include "plv_pptx_engine/seed_scene.h"
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/document/measurements.h"
+#include "plv_pptx_engine/label_cap/label_cap.h"
+#include "plv_pptx_engine/seed/lay_out.h"
+#include "plv_pptx_engine/seed/seed_scene.h"
 
 namespace pe = plv_pptx_engine;
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <variant>
 
-#include "plv_pptx_engine/chart.h"
-#include "plv_pptx_engine/document.h"
-#include "plv_pptx_engine/document_measurements.h"
+#include "plv_pptx_engine/chart/chart.h"
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/document/measurements.h"
 
 namespace pe = plv_pptx_engine;
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/document.h"
-#include "plv_pptx_engine/schema.h"
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/schema/schema.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const plv_json::Value kBase = *plv_pptx_engine::document::document_for("combo");

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "plv_pptx_engine/measured.h"
-#include "plv_pptx_engine/richtext.h"
-#include "plv_pptx_engine/text_metrics.h"
-#include "plv_pptx_engine/text_powerpoint.h"
-#include "plv_pptx_engine/text_sample.h"
-#include "plv_pptx_engine/text_width.h"
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/seed/richtext.h"
+#include "plv_pptx_engine/text/metrics.h"
+#include "plv_pptx_engine/text/powerpoint.h"
+#include "plv_pptx_engine/text/sample.h"
+#include "plv_pptx_engine/bar/text_width.h"
 
 using namespace plv_pptx_engine;
 

@@ -8,13 +8,13 @@
 
 #include <plv_json/json.h>
 
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/layout_records.h"
-#include "plv_pptx_engine/measured.h"
-#include "plv_pptx_engine/spacing.h"
-#include "plv_pptx_engine/stack.h"
-#include "plv_pptx_engine/values_axis.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/bar/stack.h"
+#include "plv_pptx_engine/bar/values_axis.h"
 
 namespace plv_pptx_engine::testing_ann {
 

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "annotations_fixture.h"
-#include "plv_pptx_engine/annotation_draw.h"
-#include "plv_pptx_engine/annotation_geo.h"
-#include "plv_pptx_engine/annotation_grips.h"
-#include "plv_pptx_engine/annotation_inputs.h"
-#include "plv_pptx_engine/stack.h"
+#include "plv_pptx_engine/annotations/draw.h"
+#include "plv_pptx_engine/annotations/geo.h"
+#include "plv_pptx_engine/annotations/grips.h"
+#include "plv_pptx_engine/annotations/inputs.h"
+#include "plv_pptx_engine/bar/stack.h"
 
 namespace plv_pptx_engine::annotations {
 namespace annotations_geo_test {

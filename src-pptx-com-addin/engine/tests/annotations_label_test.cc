@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "annotations_fixture.h"
-#include "plv_pptx_engine/annotations.h"
-#include "plv_pptx_engine/chart_colour.h"
-#include "plv_pptx_engine/level_arrows.h"
-#include "plv_pptx_engine/number_spec.h"
-#include "plv_pptx_engine/text_width.h"
+#include "plv_pptx_engine/annotations/elements.h"
+#include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/level_arrows/level_arrows.h"
+#include "plv_pptx_engine/details/number_spec.h"
+#include "plv_pptx_engine/bar/text_width.h"
 
 namespace plv_pptx_engine::annotations {
 namespace annotations_label_test {

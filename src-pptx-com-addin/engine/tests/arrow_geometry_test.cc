@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "annotations_fixture.h"
-#include "plv_pptx_engine/arrow_geometry.h"
-#include "plv_pptx_engine/stack.h"
+#include "plv_pptx_engine/arrow_geometry/geometry.h"
+#include "plv_pptx_engine/bar/stack.h"
 
 namespace plv_pptx_engine::arrow_geometry {
 namespace arrow_geometry_test {

@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/category_fit.h"
+#include "plv_pptx_engine/axes/category_fit.h"
 
 #include <cmath>
 #include <map>
@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/measured.h"
-#include "plv_pptx_engine/number_format.h"
-#include "plv_pptx_engine/spacing.h"
-#include "plv_pptx_engine/text_measure.h"
-#include "plv_pptx_engine/text_unicode.h"
-#include "plv_pptx_engine/values_secondary.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/text/measure.h"
+#include "plv_pptx_engine/text/unicode.h"
+#include "plv_pptx_engine/bar/values_secondary.h"
 
 namespace plv_pptx_engine::axes {
 namespace category_fit_test {

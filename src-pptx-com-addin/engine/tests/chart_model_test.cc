@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/document.h"
-#include "plv_pptx_engine/document_read.h"
-#include "plv_pptx_engine/values_axis.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/bar/values_axis.h"
 
 namespace plv_pptx_engine::bar {
 namespace chart_model_test {

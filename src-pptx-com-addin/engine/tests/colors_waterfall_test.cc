@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/colors_waterfall.h"
+#include "plv_pptx_engine/bar/colors_waterfall.h"
 
 namespace plv_pptx_engine::bar {
 namespace colors_waterfall_test {

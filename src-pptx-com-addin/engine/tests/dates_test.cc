@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/dates.h"
+#include "plv_pptx_engine/dates/dates.h"
 
 namespace plv_pptx_engine::dates {
 namespace dates_test {

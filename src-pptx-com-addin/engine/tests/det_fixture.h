@@ -9,10 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <plv_pptx_scene/scene.h>
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/layout_records.h"
-#include "plv_pptx_engine/spacing.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/spacing.h"
 
 namespace plv_pptx_engine::testing {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "det_fixture.h"
-#include "plv_pptx_engine/details_gridlines.h"
+#include "plv_pptx_engine/details/gridlines.h"
 
 namespace plv_pptx_engine::details {
 namespace det_gridlines_test {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "det_fixture.h"
-#include "plv_pptx_engine/details_measure.h"
+#include "plv_pptx_engine/details/measure.h"
 
 namespace plv_pptx_engine::details {
 namespace det_measure_test {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "det_fixture.h"
-#include "plv_pptx_engine/details_value_sides.h"
+#include "plv_pptx_engine/details/value_sides.h"
 
 namespace plv_pptx_engine::details {
 namespace det_value_sides_test {

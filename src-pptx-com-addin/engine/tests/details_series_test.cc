@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "plv_pptx_engine/details_series.h"
-#include "plv_pptx_engine/series_labels_edge.h"
+#include "plv_pptx_engine/details/series.h"
+#include "plv_pptx_engine/series_labels/edge.h"
 
 namespace plv_pptx_engine {
 namespace details_series_test {

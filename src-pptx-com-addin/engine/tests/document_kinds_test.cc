@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/document.h"
+#include "plv_pptx_engine/document/document.h"
 
 namespace document_kinds_test {
 

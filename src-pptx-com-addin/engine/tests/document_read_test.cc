@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/document_read.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::document {
 namespace document_read_test {

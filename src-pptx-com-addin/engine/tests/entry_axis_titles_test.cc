@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/chart_axis_titles.h"
+#include "plv_pptx_engine/chart/axis_titles.h"
 
 #include <string>
 

@@ -1,12 +1,12 @@
-#include "plv_pptx_engine/chart_connectors.h"
+#include "plv_pptx_engine/chart/connectors.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "entry_fixture.h"
-#include "plv_pptx_engine/chart_colour.h"
-#include "plv_pptx_engine/colors_waterfall.h"
+#include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/bar/colors_waterfall.h"
 
 namespace plv_pptx_engine::chart {
 namespace entry_connectors_test {

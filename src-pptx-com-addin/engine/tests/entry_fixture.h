@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/chart.h"
-#include "plv_pptx_engine/document.h"
-#include "plv_pptx_engine/document_measurements.h"
-#include "plv_pptx_engine/layout.h"
+#include "plv_pptx_engine/chart/chart.h"
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/document/measurements.h"
+#include "plv_pptx_engine/seed/lay_out.h"
 
 namespace plv_pptx_engine::testing {
 

@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/chart.h"
+#include "plv_pptx_engine/chart/chart.h"
 
 #include <algorithm>
 #include <string>
@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "entry_fixture.h"
-#include "plv_pptx_engine/scene_layers.h"
+#include "plv_pptx_engine/chart/scene_layers.h"
 
 namespace plv_pptx_engine::chart {
 namespace entry_layout_test {

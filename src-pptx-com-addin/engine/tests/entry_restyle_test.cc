@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/chart_restyle.h"
+#include "plv_pptx_engine/chart/restyle.h"
 
 #include <algorithm>
 #include <map>
@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "entry_fixture.h"
-#include "plv_pptx_engine/chart_colour.h"
-#include "plv_pptx_engine/colors_waterfall.h"
-#include "plv_pptx_engine/text_title_wrap.h"
+#include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/bar/title_wrap.h"
 
 namespace plv_pptx_engine::chart {
 namespace entry_restyle_test {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "entry_fixture.h"
-#include "plv_pptx_engine/scene_layers.h"
+#include "plv_pptx_engine/chart/scene_layers.h"
 
 namespace plv_pptx_engine::chart {
 namespace entry_scene_test {

@@ -1,13 +1,13 @@
-#include "plv_pptx_engine/size_key_draw.h"
+#include "plv_pptx_engine/scatter/size_key_draw.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "entry_fixture.h"
-#include "plv_pptx_engine/chart_colour.h"
-#include "plv_pptx_engine/scene_paint.h"
-#include "plv_pptx_engine/size_key.h"
+#include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/chart/scene_paint.h"
+#include "plv_pptx_engine/scatter/size_key.h"
 
 namespace plv_pptx_engine::scatter {
 namespace entry_size_key_test {

@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/chart_text_boxes.h"
+#include "plv_pptx_engine/chart/text_boxes.h"
 
 #include <algorithm>
 #include <string>
@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "entry_fixture.h"
-#include "plv_pptx_engine/chart_colour.h"
+#include "plv_pptx_engine/chart/colour.h"
 
 namespace plv_pptx_engine::chart {
 namespace entry_text_boxes_test {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/number_format.h"
+#include "plv_pptx_engine/bar/number_format.h"
 
 namespace plv_pptx_engine::bar {
 namespace format_number_test {

@@ -1,10 +1,10 @@
-#include "plv_pptx_engine/guides.h"
+#include "plv_pptx_engine/guides/guides.h"
 
 #include <gtest/gtest.h>
 
 #include "layout_fixture.h"
-#include "plv_pptx_engine/layout_records.h"
-#include "plv_pptx_engine/side_stacks.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/side_stacks.h"
 
 namespace plv_pptx_engine::guides {
 namespace guides_docking_test {

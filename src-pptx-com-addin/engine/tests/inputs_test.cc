@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/inputs.h"
+#include "plv_pptx_engine/bar/inputs.h"
 
 #include <cmath>
 #include <string>
@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/measured.h"
-#include "plv_pptx_engine/number_format.h"
-#include "plv_pptx_engine/spacing.h"
-#include "plv_pptx_engine/stack.h"
-#include "plv_pptx_engine/text_metrics.h"
-#include "plv_pptx_engine/text_width.h"
-#include "plv_pptx_engine/values_secondary.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/bar/stack.h"
+#include "plv_pptx_engine/text/metrics.h"
+#include "plv_pptx_engine/bar/text_width.h"
+#include "plv_pptx_engine/bar/values_secondary.h"
 
 namespace plv_pptx_engine::bar {
 namespace inputs_test {

@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/label_cap.h"
+#include "plv_pptx_engine/label_cap/label_cap.h"
 
 #include <gtest/gtest.h>
 

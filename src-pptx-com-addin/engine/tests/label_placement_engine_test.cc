@@ -9,7 +9,7 @@
 
 #include "label_placement/engine_detail.h"
 #include "label_placement/run_sort.h"
-#include "plv_pptx_engine/label_placement.h"
+#include "plv_pptx_engine/label_placement/placement.h"
 
 namespace lp = plv_pptx_engine::label_placement;
 

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "plv_pptx_engine/label_manual.h"
+#include "plv_pptx_engine/label_placement/manual.h"
 
 namespace lp = plv_pptx_engine::label_placement;
 using plv_json::Value;

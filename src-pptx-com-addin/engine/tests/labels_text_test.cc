@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/details_label_text.h"
-#include "plv_pptx_engine/layout_records.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/details/label_text.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine {
 namespace labels_text_test {

@@ -1,14 +1,14 @@
-#include "plv_pptx_engine/layout.h"
+#include "plv_pptx_engine/seed/lay_out.h"
 
 #include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/document.h"
-#include "plv_pptx_engine/document_measurements.h"
-#include "plv_pptx_engine/solver.h"
-#include "plv_pptx_engine/text_metrics.h"
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/document/measurements.h"
+#include "plv_pptx_engine/solver/solver.h"
+#include "plv_pptx_engine/text/metrics.h"
 #include "text_fake_measurer.h"
 
 namespace plv_pptx_engine::seed {

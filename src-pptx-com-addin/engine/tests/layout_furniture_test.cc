@@ -1,10 +1,10 @@
-#include "plv_pptx_engine/furniture.h"
+#include "plv_pptx_engine/bar/furniture.h"
 
 #include <gtest/gtest.h>
 
 #include "layout_fixture.h"
-#include "plv_pptx_engine/axis_boxes.h"
-#include "plv_pptx_engine/layout_records.h"
+#include "plv_pptx_engine/bar/axis_boxes.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::bar {
 namespace layout_furniture_test {

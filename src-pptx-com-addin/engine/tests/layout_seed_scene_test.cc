@@ -1,13 +1,13 @@
-#include "plv_pptx_engine/seed_scene.h"
+#include "plv_pptx_engine/seed/seed_scene.h"
 
 #include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/document.h"
-#include "plv_pptx_engine/document_measurements.h"
-#include "plv_pptx_engine/layout.h"
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/document/measurements.h"
+#include "plv_pptx_engine/seed/lay_out.h"
 
 namespace plv_pptx_engine::seed {
 namespace layout_seed_scene_test {
@@ -120,7 +120,9 @@ TEST(LayoutSeedScene, AreaSegmentsAreHiddenAndTextBoxesJoinLines) {
   EXPECT_EQ(box->bounds.w, 108 * 0.75);
   EXPECT_EQ(find(scene, "textbox:gone"), nullptr);
   for (const auto& e : scene.elements) {
-    if (e.kind == ElementKind::Segment) EXPECT_FALSE(e.visible) << e.id;
+    if (e.kind == ElementKind::Segment) {
+      EXPECT_FALSE(e.visible) << e.id;
+    }
   }
 }
 

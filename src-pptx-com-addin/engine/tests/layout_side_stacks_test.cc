@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/side_stacks.h"
+#include "plv_pptx_engine/bar/side_stacks.h"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "plv_pptx_engine/legend.h"
+#include "plv_pptx_engine/bar/legend.h"
 
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/chart_model.h"
+#include "plv_pptx_engine/bar/chart_model.h"
 
 namespace plv_pptx_engine::bar {
 namespace legend_test {
@@ -250,10 +250,10 @@ TEST(LegendGrid, OrientationOtherThanVerticalIsHorizontal) {
 }  // namespace legend_test
 }  // namespace plv_pptx_engine::bar
 
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/measured.h"
-#include "plv_pptx_engine/scatter_key_gaps.h"
-#include "plv_pptx_engine/spacing.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/scatter/key_gaps.h"
+#include "plv_pptx_engine/bar/spacing.h"
 
 namespace plv_pptx_engine::bar {
 namespace legend_test {

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "annotations_fixture.h"
-#include "plv_pptx_engine/annotation_draw.h"
-#include "plv_pptx_engine/level_arrows.h"
-#include "plv_pptx_engine/stack.h"
+#include "plv_pptx_engine/annotations/draw.h"
+#include "plv_pptx_engine/level_arrows/level_arrows.h"
+#include "plv_pptx_engine/bar/stack.h"
 
 namespace plv_pptx_engine::level_arrows {
 namespace level_arrows_test {

@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/measured.h"
+#include "plv_pptx_engine/bar/measured.h"
 
 #include <gtest/gtest.h>
 

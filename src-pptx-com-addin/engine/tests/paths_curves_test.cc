@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/chart_area_paths.h"
+#include "plv_pptx_engine/chart/area_paths.h"
 
 namespace plv_pptx_engine::chart {
 namespace paths_curves_test {

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "pie_fixture.h"
-#include "plv_pptx_engine/chart_colour.h"
-#include "plv_pptx_engine/pie_draw.h"
-#include "plv_pptx_engine/pie_labels.h"
-#include "plv_pptx_engine/pie_layout.h"
-#include "plv_pptx_engine/pie_texts.h"
+#include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/pie/draw.h"
+#include "plv_pptx_engine/pie/labels.h"
+#include "plv_pptx_engine/pie/layout.h"
+#include "plv_pptx_engine/pie/texts.h"
 
 namespace pie = plv_pptx_engine::pie;
 namespace scene = plv_pptx_scene;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "plv_pptx_engine/pie_labels.h"
+#include "plv_pptx_engine/pie/labels.h"
 
 namespace pie = plv_pptx_engine::pie;
 using plv_json::Value;

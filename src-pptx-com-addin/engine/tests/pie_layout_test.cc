@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "pie_fixture.h"
-#include "plv_pptx_engine/pie_layout.h"
-#include "plv_pptx_engine/pie_texts.h"
+#include "plv_pptx_engine/pie/layout.h"
+#include "plv_pptx_engine/pie/texts.h"
 
 namespace pie = plv_pptx_engine::pie;
 using pie_test::Fixture;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "pie_fixture.h"
-#include "plv_pptx_engine/pie_texts.h"
+#include "plv_pptx_engine/pie/texts.h"
 
 namespace pie = plv_pptx_engine::pie;
 using pie_test::Fixture;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "annotations_fixture.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/shaded_regions_draw.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/shaded_regions/draw.h"
 #include "regions_fixture.h"
 #include "text_fake_measurer.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/shaded_regions_edit.h"
+#include "plv_pptx_engine/shaded_regions/edit.h"
 #include "regions_fixture.h"
 
 namespace plv_pptx_engine::shaded_regions {

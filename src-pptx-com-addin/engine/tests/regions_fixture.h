@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <plv_json/json.h>
 
-#include "plv_pptx_engine/shaded_regions.h"
+#include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 
 namespace plv_pptx_engine::testing_regions {
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "annotations_fixture.h"
-#include "plv_pptx_engine/shaded_regions_geometry.h"
+#include "plv_pptx_engine/shaded_regions/geometry.h"
 #include "regions_fixture.h"
 
 namespace plv_pptx_engine::shaded_regions {

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/shaded_regions.h"
+#include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 
 namespace plv_pptx_engine::shaded_regions {
 namespace regions_model_test {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "plv_pptx_engine/requests_arrows.h"
+#include "plv_pptx_engine/requests/arrows.h"
 #include "requests_fixture.h"
 
 namespace plv_pptx_engine::requests {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "plv_pptx_engine/number_format.h"
-#include "plv_pptx_engine/requests_edge_labels.h"
-#include "plv_pptx_engine/text_width.h"
+#include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/requests/edge_labels.h"
+#include "plv_pptx_engine/bar/text_width.h"
 #include "requests_fixture.h"
 
 namespace plv_pptx_engine::requests {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "plv_pptx_engine/colors_waterfall.h"
-#include "plv_pptx_engine/requests_horizontal.h"
-#include "plv_pptx_engine/text_width.h"
+#include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/requests/horizontal.h"
+#include "plv_pptx_engine/bar/text_width.h"
 #include "requests_fixture.h"
 
 namespace plv_pptx_engine::requests {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "plv_pptx_engine/series_geometry.h"
+#include "plv_pptx_engine/bar/series_geometry.h"
 #include "requests_fixture.h"
 
 namespace plv_pptx_engine::requests {

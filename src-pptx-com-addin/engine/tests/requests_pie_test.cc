@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plv_pptx_engine/requests_pie.h"
+#include "plv_pptx_engine/requests/pie.h"
 #include "requests_fixture.h"
 
 namespace plv_pptx_engine::requests {

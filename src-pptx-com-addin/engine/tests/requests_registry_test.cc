@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plv_pptx_engine/requests.h"
+#include "plv_pptx_engine/requests/requests.h"
 #include "requests_fixture.h"
 
 namespace plv_pptx_engine::requests {

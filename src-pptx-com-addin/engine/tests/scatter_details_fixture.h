@@ -12,7 +12,7 @@
 
 #include <plv_pptx_scene/scene.h>
 #include "det_fixture.h"
-#include "plv_pptx_engine/scatter_details.h"
+#include "plv_pptx_engine/scatter/details.h"
 
 namespace plv_pptx_engine::testing {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/scatter_labels.h"
+#include "plv_pptx_engine/scatter/point_labels.h"
 #include "scatter_details_fixture.h"
 
 namespace plv_pptx_engine::testing {

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <optional>
 
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/layout_records.h"
-#include "plv_pptx_engine/measured.h"
-#include "plv_pptx_engine/scatter_frame.h"
-#include "plv_pptx_engine/spacing.h"
-#include "plv_pptx_engine/stack.h"
-#include "plv_pptx_engine/text_width.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/scatter/frame.h"
+#include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/bar/stack.h"
+#include "plv_pptx_engine/bar/text_width.h"
 
 namespace pe = plv_pptx_engine;
 using plv_json::Value;

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/scatter_model.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/scatter/model.h"
 
 namespace plv_pptx_engine::scatter {
 namespace scatter_model_test {

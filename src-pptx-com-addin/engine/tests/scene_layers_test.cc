@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/scene_layers.h"
+#include "plv_pptx_engine/chart/scene_layers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "plv_pptx_engine/chart_model.h"
+#include "plv_pptx_engine/bar/chart_model.h"
 
 namespace plv_pptx_engine::chart {
 namespace scene_layers_test {

@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/scene_markers.h"
+#include "plv_pptx_engine/chart/scene_markers.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plv_pptx_engine/scatter_shapes.h"
+#include "plv_pptx_engine/scatter/shapes.h"
 
 namespace plv_pptx_engine::chart {
 namespace scene_markers_test {

@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/scene_paint.h"
+#include "plv_pptx_engine/chart/scene_paint.h"
 
 #include <gtest/gtest.h>
 

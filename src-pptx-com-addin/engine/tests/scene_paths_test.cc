@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/scene_paths.h"
+#include "plv_pptx_engine/chart/scene_paths.h"
 
 #include <gtest/gtest.h>
 

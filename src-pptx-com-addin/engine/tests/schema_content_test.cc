@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/document.h"
-#include "plv_pptx_engine/document_read.h"
-#include "plv_pptx_engine/schema.h"
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/schema/schema.h"
 
 namespace plv_pptx_engine::schema {
 namespace schema_content_test {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/document.h"
-#include "plv_pptx_engine/schema.h"
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/schema/schema.h"
 
 namespace plv_pptx_engine::schema {
 namespace schema_paths_test {

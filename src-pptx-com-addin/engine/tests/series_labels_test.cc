@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/document.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/layout.h"
-#include "plv_pptx_engine/measured.h"
-#include "plv_pptx_engine/series_labels.h"
-#include "plv_pptx_engine/spacing.h"
-#include "plv_pptx_engine/text_metrics.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/seed/lay_out.h"
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/series_labels/series_labels.h"
+#include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/text/metrics.h"
 
 namespace pe = plv_pptx_engine;
 namespace sl = plv_pptx_engine::series_labels;

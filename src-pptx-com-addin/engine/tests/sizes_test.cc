@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/sizes.h"
+#include "plv_pptx_engine/bar/sizes.h"
 
 #include <cmath>
 #include <limits>
@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/measured.h"
-#include "plv_pptx_engine/spacing.h"
-#include "plv_pptx_engine/text_sample.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/text/sample.h"
 
 namespace plv_pptx_engine::bar {
 namespace sizes_test {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/layout_records.h"
-#include "plv_pptx_engine/solver.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/solver/solver.h"
 
 namespace plv_pptx_engine::solver {
 namespace solver_records_test {

@@ -1,9 +1,9 @@
-#include "plv_pptx_engine/solver.h"
+#include "plv_pptx_engine/solver/solver.h"
 
 #include <gtest/gtest.h>
 
 #include "layout_fixture.h"
-#include "plv_pptx_engine/values_axis.h"
+#include "plv_pptx_engine/bar/values_axis.h"
 
 namespace plv_pptx_engine::solver {
 namespace solver_solve_test {

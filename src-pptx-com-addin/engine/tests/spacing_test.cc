@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/spacing.h"
+#include "plv_pptx_engine/bar/spacing.h"
 
 #include <cmath>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/stack.h"
+#include "plv_pptx_engine/bar/stack.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "plv_pptx_engine/text_measure.h"
-#include "plv_pptx_engine/text_powerpoint.h"
-#include "plv_pptx_engine/text_unicode.h"
+#include "plv_pptx_engine/text/measure.h"
+#include "plv_pptx_engine/text/powerpoint.h"
+#include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::testing {
 

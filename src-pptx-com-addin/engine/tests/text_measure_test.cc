@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/text_measure.h"
+#include "plv_pptx_engine/text/measure.h"
 
 #include <cmath>
 #include <limits>

@@ -1,11 +1,11 @@
-#include "plv_pptx_engine/text_metrics.h"
+#include "plv_pptx_engine/text/metrics.h"
 
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/text_sample.h"
+#include "plv_pptx_engine/text/sample.h"
 
 namespace plv_pptx_engine::text {
 namespace text_metrics_test {

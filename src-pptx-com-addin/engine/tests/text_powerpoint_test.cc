@@ -1,10 +1,10 @@
-#include "plv_pptx_engine/text_powerpoint.h"
+#include "plv_pptx_engine/text/powerpoint.h"
 
 #include <cmath>
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/text_unicode.h"
+#include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::text::powerpoint {
 namespace text_powerpoint_test {

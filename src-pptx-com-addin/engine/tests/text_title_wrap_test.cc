@@ -1,9 +1,9 @@
-#include "plv_pptx_engine/text_title_wrap.h"
+#include "plv_pptx_engine/bar/title_wrap.h"
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/measured.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/measured.h"
 
 namespace plv_pptx_engine::bar {
 namespace text_title_wrap_test {

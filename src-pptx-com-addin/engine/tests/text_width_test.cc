@@ -1,11 +1,11 @@
-#include "plv_pptx_engine/text_width.h"
+#include "plv_pptx_engine/bar/text_width.h"
 
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/text_metrics.h"
+#include "plv_pptx_engine/text/metrics.h"
 #include "text_fake_measurer.h"
 
 namespace plv_pptx_engine::bar {

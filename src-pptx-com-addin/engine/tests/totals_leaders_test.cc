@@ -7,14 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/layout_records.h"
-#include "plv_pptx_engine/line_leaders.h"
-#include "plv_pptx_engine/scatter_border.h"
-#include "plv_pptx_engine/series_geometry.h"
-#include "plv_pptx_engine/spacing.h"
-#include "plv_pptx_engine/values_axis.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/chart/leaders.h"
+#include "plv_pptx_engine/scatter/border.h"
+#include "plv_pptx_engine/bar/series_geometry.h"
+#include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/bar/values_axis.h"
 
 namespace plv_pptx_engine {
 namespace totals_leaders_test {

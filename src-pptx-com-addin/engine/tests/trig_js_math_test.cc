@@ -19,7 +19,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/js_math.h"
+#include "plv_pptx_engine/js_math/js_math.h"
 
 namespace plv_pptx_engine::js_math {
 namespace trig_js_math_test {

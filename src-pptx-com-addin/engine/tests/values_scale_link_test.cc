@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/values_scale_link.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/scale_link/scale_link.h"
 
 namespace plv_pptx_engine::scale_link {
 namespace values_scale_link_test {

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "plv_pptx_chartops/chartops.h"
-#include "plv_pptx_engine/chart.h"
+#include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_mac_mcp/charts.h"
 #include "plv_pptx_mac_mcp/validate.h"
 #include "plv_pptx_mac_mcp/wire.h"

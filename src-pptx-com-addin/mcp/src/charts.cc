@@ -10,8 +10,8 @@
 #include <map>
 #include <mutex>
 
-#include "plv_pptx_engine/chart.h"
-#include "plv_pptx_engine/document.h"
+#include "plv_pptx_engine/chart/chart.h"
+#include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_mcp/chartops.h"
 #include "plv_pptx_mac_mcp/paths.h"
 #include "plv_pptx_mac_mcp/recipes.h"

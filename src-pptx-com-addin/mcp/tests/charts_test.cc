@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "fakes.h"
-#include "plv_pptx_engine/document.h"
+#include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_mcp/chartops.h"
 #include "plv_pptx_mac_mcp/charts.h"
 #include "plv_pptx_mac_mcp/mac.h"

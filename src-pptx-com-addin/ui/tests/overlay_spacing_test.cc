@@ -9,7 +9,7 @@
 #include <limits>
 #include <tuple>
 
-#include "plv_pptx_engine/document.h"
+#include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_ui/platform.h"
 
 namespace overlay_spacing_test {

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "plv_pptx_engine/chart.h"
-#include "plv_pptx_engine/document.h"
-#include "plv_pptx_engine/text_measure.h"
+#include "plv_pptx_engine/chart/chart.h"
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/text/measure.h"
 #include "plv_pptx_ui/text_fit.h"
 
 namespace platform_test {

@@ -17,7 +17,7 @@
 #include <variant>
 #include <vector>
 
-#include "plv_pptx_engine/text_measure.h"
+#include "plv_pptx_engine/text/measure.h"
 #include "plv_pptx_mac_helper/platform/fonts.h"
 
 namespace plv_pptx_mac_helper::coretext {

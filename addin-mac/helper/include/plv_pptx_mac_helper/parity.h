@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "plv_pptx_engine/text_measure.h"
+#include "plv_pptx_engine/text/measure.h"
 
 namespace plv_pptx_mac_helper::parity {
 

@@ -14,8 +14,8 @@
 #include <variant>
 #include <vector>
 
-#include "plv_pptx_engine/document_measurements.h"
-#include "plv_pptx_engine/text_measure.h"
+#include "plv_pptx_engine/document/measurements.h"
+#include "plv_pptx_engine/text/measure.h"
 #include "plv_pptx_ui/selection_rule.h"
 
 namespace plv_pptx_mac_helper {

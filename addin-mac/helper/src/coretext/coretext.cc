@@ -15,7 +15,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "plv_pptx_engine/text_powerpoint.h"
+#include "plv_pptx_engine/text/powerpoint.h"
 
 namespace plv_pptx_mac_helper::coretext {
 

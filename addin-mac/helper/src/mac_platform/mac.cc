@@ -2,7 +2,7 @@
 
 #include <variant>
 
-#include "plv_pptx_engine/layout.h"
+#include "plv_pptx_engine/seed/lay_out.h"
 #include "plv_pptx_mac_helper/coretext.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 

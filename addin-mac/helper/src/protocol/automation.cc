@@ -4,8 +4,8 @@
 #include <iostream>
 #include <iterator>
 
-#include "plv_pptx_engine/chart.h"
-#include "plv_pptx_engine/values_scale_link.h"
+#include "plv_pptx_engine/chart/chart.h"
+#include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_mac_helper/ops.h"
 #include "plv_pptx_ui/overlay_geom.h"
 #include "plv_pptx_ui/overlay_spacing.h"

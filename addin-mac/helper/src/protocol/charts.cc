@@ -5,9 +5,9 @@
 #include <fstream>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/chart.h"
-#include "plv_pptx_engine/document.h"
-#include "plv_pptx_engine/scene_paths.h"
+#include "plv_pptx_engine/chart/chart.h"
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/chart/scene_paths.h"
 #include "plv_pptx_mac_helper/ascii_json.h"
 #include "plv_pptx_mac_helper/ribbon.h"
 #include "plv_pptx_ui/enabled.h"

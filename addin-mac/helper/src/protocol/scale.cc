@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iostream>
 
-#include "plv_pptx_engine/scene_paths.h"
-#include "plv_pptx_engine/schema.h"
-#include "plv_pptx_engine/values_scale_link.h"
+#include "plv_pptx_engine/chart/scene_paths.h"
+#include "plv_pptx_engine/schema/schema.h"
+#include "plv_pptx_engine/scale_link/scale_link.h"
 #include "state.h"
 
 namespace plv_pptx_mac_helper::protocol {

@@ -3,15 +3,15 @@
 
 #include "../bar/doc_values.h"
 #include "draw_shared.h"
-#include "plv_pptx_engine/annotation_draw.h"
-#include "plv_pptx_engine/annotation_inputs.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/details_series.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/layout_records.h"
-#include "plv_pptx_engine/level_lines.h"
-#include "plv_pptx_engine/requests.h"
-#include "plv_pptx_engine/requests_arrows.h"
+#include "plv_pptx_engine/annotations/draw.h"
+#include "plv_pptx_engine/annotations/inputs.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/details/series.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/level_lines/level_lines.h"
+#include "plv_pptx_engine/requests/requests.h"
+#include "plv_pptx_engine/requests/arrows.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {

@@ -3,13 +3,13 @@
 #include <map>
 
 #include "../bar/doc_values.h"
-#include "plv_pptx_engine/annotation_geo.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/layout_records.h"
-#include "plv_pptx_engine/requests.h"
-#include "plv_pptx_engine/requests_arrows.h"
-#include "plv_pptx_engine/series_geometry.h"
+#include "plv_pptx_engine/annotations/geo.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/requests/requests.h"
+#include "plv_pptx_engine/requests/arrows.h"
+#include "plv_pptx_engine/bar/series_geometry.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {

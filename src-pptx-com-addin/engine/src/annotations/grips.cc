@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "../bar/doc_values.h"
-#include "plv_pptx_engine/annotation_grips.h"
+#include "plv_pptx_engine/annotations/grips.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {

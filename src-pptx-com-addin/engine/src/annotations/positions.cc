@@ -2,10 +2,10 @@
 #include <cstring>
 #include <numeric>
 
-#include "plv_pptx_engine/annotation_geo.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/series_geometry.h"
-#include "plv_pptx_engine/stack.h"
+#include "plv_pptx_engine/annotations/geo.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/series_geometry.h"
+#include "plv_pptx_engine/bar/stack.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {

@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "../bar/doc_values.h"
-#include "plv_pptx_engine/arrow_geometry.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/inputs.h"
+#include "plv_pptx_engine/arrow_geometry/geometry.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/inputs.h"
 
 namespace plv_pptx_engine::arrow_geometry {
 

@@ -2,14 +2,14 @@
 #include <cmath>
 
 #include "../bar/doc_values.h"
-#include "plv_pptx_engine/arrow_geometry.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/colors_waterfall.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/number_format.h"
-#include "plv_pptx_engine/requests_horizontal.h"
-#include "plv_pptx_engine/stack.h"
-#include "plv_pptx_engine/values_axis.h"
+#include "plv_pptx_engine/arrow_geometry/geometry.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/requests/horizontal.h"
+#include "plv_pptx_engine/bar/stack.h"
+#include "plv_pptx_engine/bar/values_axis.h"
 
 namespace plv_pptx_engine::arrow_geometry {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "plv_pptx_engine/arrow_lanes.h"
+#include "plv_pptx_engine/arrow_geometry/lanes.h"
 
 namespace plv_pptx_engine::arrow_geometry {
 namespace {

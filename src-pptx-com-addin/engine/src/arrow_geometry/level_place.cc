@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "plv_pptx_engine/arrow_lanes.h"
+#include "plv_pptx_engine/arrow_geometry/lanes.h"
 
 namespace plv_pptx_engine::arrow_geometry {
 namespace {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <limits>
 
-#include "plv_pptx_engine/arrow_geometry.h"
+#include "plv_pptx_engine/arrow_geometry/geometry.h"
 
 namespace plv_pptx_engine::arrow_geometry {
 namespace {

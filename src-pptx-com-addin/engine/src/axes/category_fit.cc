@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/category_fit.h"
+#include "plv_pptx_engine/axes/category_fit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,14 +6,14 @@
 #include <optional>
 
 #include "bar/doc_values.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/js_math.h"
-#include "plv_pptx_engine/measured.h"
-#include "plv_pptx_engine/number_format.h"
-#include "plv_pptx_engine/scatter_model.h"
-#include "plv_pptx_engine/text_unicode.h"
-#include "plv_pptx_engine/values_secondary.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/js_math/js_math.h"
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/scatter/model.h"
+#include "plv_pptx_engine/text/unicode.h"
+#include "plv_pptx_engine/bar/values_secondary.h"
 
 namespace plv_pptx_engine::axes {
 namespace {

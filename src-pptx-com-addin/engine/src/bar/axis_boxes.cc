@@ -1,14 +1,14 @@
-#include "plv_pptx_engine/axis_boxes.h"
+#include "plv_pptx_engine/bar/axis_boxes.h"
 
 #include <optional>
 #include <string>
 
 #include "doc_values.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/layout_records.h"
-#include "plv_pptx_engine/side_stacks.h"
-#include "plv_pptx_engine/values_axis.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/side_stacks.h"
+#include "plv_pptx_engine/bar/values_axis.h"
 
 namespace plv_pptx_engine::bar {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "bar/chart_order.h"
 #include "bar/chart_read.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/details_series.h"
-#include "plv_pptx_engine/series_labels_edge.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/details/series.h"
+#include "plv_pptx_engine/series_labels/edge.h"
 
 namespace plv_pptx_engine::bar {
 

@@ -3,10 +3,10 @@
 #include <string_view>
 
 #include "bar/chart_read.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/dates.h"
-#include "plv_pptx_engine/details_series.h"
-#include "plv_pptx_engine/document_read.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/dates/dates.h"
+#include "plv_pptx_engine/details/series.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::bar {
 

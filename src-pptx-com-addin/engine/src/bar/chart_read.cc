@@ -1,6 +1,6 @@
 #include "bar/chart_read.h"
 
-#include "plv_pptx_engine/text_unicode.h"
+#include "plv_pptx_engine/text/unicode.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,15 +1,15 @@
-#include "plv_pptx_engine/furniture.h"
+#include "plv_pptx_engine/bar/furniture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "doc_values.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/guides.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/layout_records.h"
-#include "plv_pptx_engine/spacing.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/guides/guides.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/spacing.h"
 
 namespace plv_pptx_engine::bar {
 namespace {

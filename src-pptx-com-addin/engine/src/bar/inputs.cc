@@ -1,18 +1,18 @@
-#include "plv_pptx_engine/inputs.h"
+#include "plv_pptx_engine/bar/inputs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "bar/doc_values.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/measured.h"
-#include "plv_pptx_engine/number_format.h"
-#include "plv_pptx_engine/richtext.h"
-#include "plv_pptx_engine/spacing.h"
-#include "plv_pptx_engine/stack.h"
-#include "plv_pptx_engine/text_width.h"
-#include "plv_pptx_engine/values_secondary.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/seed/richtext.h"
+#include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/bar/stack.h"
+#include "plv_pptx_engine/bar/text_width.h"
+#include "plv_pptx_engine/bar/values_secondary.h"
 
 namespace plv_pptx_engine::bar {
 namespace {

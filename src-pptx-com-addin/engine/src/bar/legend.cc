@@ -1,14 +1,14 @@
-#include "plv_pptx_engine/legend.h"
+#include "plv_pptx_engine/bar/legend.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "bar/doc_values.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/details_series.h"
-#include "plv_pptx_engine/spacing.h"
-#include "plv_pptx_engine/text_unicode.h"
-#include "plv_pptx_engine/text_width.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/details/series.h"
+#include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/text/unicode.h"
+#include "plv_pptx_engine/bar/text_width.h"
 
 namespace plv_pptx_engine::bar {
 namespace {

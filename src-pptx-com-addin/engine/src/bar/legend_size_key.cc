@@ -1,10 +1,10 @@
-#include "plv_pptx_engine/legend.h"
+#include "plv_pptx_engine/bar/legend.h"
 
 #include "bar/doc_values.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/scatter_key_gaps.h"
-#include "plv_pptx_engine/spacing.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/scatter/key_gaps.h"
+#include "plv_pptx_engine/bar/spacing.h"
 
 namespace plv_pptx_engine::bar {
 

@@ -1,8 +1,8 @@
-#include "plv_pptx_engine/measured.h"
+#include "plv_pptx_engine/bar/measured.h"
 
 #include <array>
 
-#include "plv_pptx_engine/text_metrics.h"
+#include "plv_pptx_engine/text/metrics.h"
 
 namespace plv_pptx_engine::bar {
 namespace {

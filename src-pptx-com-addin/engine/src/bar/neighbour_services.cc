@@ -1,13 +1,13 @@
 #include "neighbour_services.h"
 
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/layout_records.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/solver/records.h"
 
 // The size key and the direct series labels live in their own modules; the
 // stacks reach them through these few functions.
-#include "plv_pptx_engine/size_key.h"
-#include "plv_pptx_engine/series_labels.h"
+#include "plv_pptx_engine/scatter/size_key.h"
+#include "plv_pptx_engine/series_labels/series_labels.h"
 
 namespace plv_pptx_engine::bar {
 

@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/side_stacks.h"
+#include "plv_pptx_engine/bar/side_stacks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,14 +7,14 @@
 
 #include "doc_values.h"
 #include "neighbour_services.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/details_labels_above.h"
-#include "plv_pptx_engine/guides.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/legend.h"
-#include "plv_pptx_engine/measured.h"
-#include "plv_pptx_engine/spacing.h"
-#include "plv_pptx_engine/values_axis.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/details/labels_above.h"
+#include "plv_pptx_engine/guides/guides.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/legend.h"
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/bar/values_axis.h"
 
 namespace plv_pptx_engine::bar {
 namespace {

@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/sizes.h"
+#include "plv_pptx_engine/bar/sizes.h"
 
 #include <algorithm>
 #include <array>
@@ -7,15 +7,15 @@
 #include <string>
 
 #include "bar/doc_values.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/legend.h"
-#include "plv_pptx_engine/measured.h"
-#include "plv_pptx_engine/richtext.h"
-#include "plv_pptx_engine/spacing.h"
-#include "plv_pptx_engine/text_metrics.h"
-#include "plv_pptx_engine/text_sample.h"
-#include "plv_pptx_engine/text_title_wrap.h"
-#include "plv_pptx_engine/text_width.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/legend.h"
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/seed/richtext.h"
+#include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/text/metrics.h"
+#include "plv_pptx_engine/text/sample.h"
+#include "plv_pptx_engine/bar/title_wrap.h"
+#include "plv_pptx_engine/bar/text_width.h"
 
 namespace plv_pptx_engine::bar {
 namespace {

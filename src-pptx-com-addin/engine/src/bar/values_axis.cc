@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/values_axis.h"
+#include "plv_pptx_engine/bar/values_axis.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,10 +7,10 @@
 #include "bar/chart_order.h"
 #include "bar/chart_read.h"
 #include "bar/values_count.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/colors_waterfall.h"
-#include "plv_pptx_engine/scatter_model.h"
-#include "plv_pptx_engine/values_scale_link.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/scatter/model.h"
+#include "plv_pptx_engine/scale_link/scale_link.h"
 
 namespace plv_pptx_engine::bar {
 

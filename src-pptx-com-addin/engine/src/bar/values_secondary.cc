@@ -1,11 +1,11 @@
-#include "plv_pptx_engine/values_secondary.h"
+#include "plv_pptx_engine/bar/values_secondary.h"
 
 #include <cmath>
 #include <limits>
 
 #include "bar/chart_read.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/number_format.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/number_format.h"
 
 namespace plv_pptx_engine::bar {
 

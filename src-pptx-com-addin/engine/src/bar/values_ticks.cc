@@ -8,7 +8,7 @@
 #include "bar/chart_order.h"
 #include "bar/chart_read.h"
 #include "bar/values_count.h"
-#include "plv_pptx_engine/values_axis.h"
+#include "plv_pptx_engine/bar/values_axis.h"
 
 namespace plv_pptx_engine::bar {
 

@@ -1,9 +1,9 @@
-#include "plv_pptx_engine/scene_layers.h"
+#include "plv_pptx_engine/chart/scene_layers.h"
 
 #include <string>
 #include <string_view>
 
-#include "plv_pptx_engine/series_geometry.h"
+#include "plv_pptx_engine/bar/series_geometry.h"
 
 namespace plv_pptx_engine::chart {
 

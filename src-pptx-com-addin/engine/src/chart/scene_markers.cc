@@ -1,13 +1,13 @@
-#include "plv_pptx_engine/scene_markers.h"
+#include "plv_pptx_engine/chart/scene_markers.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "plv_pptx_engine/scatter_shapes.h"
-#include "plv_pptx_engine/scene_paint.h"
-#include "plv_pptx_engine/text_unicode.h"
+#include "plv_pptx_engine/scatter/shapes.h"
+#include "plv_pptx_engine/chart/scene_paint.h"
+#include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::chart {
 namespace {

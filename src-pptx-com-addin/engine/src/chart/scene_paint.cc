@@ -1,12 +1,12 @@
-#include "plv_pptx_engine/scene_paint.h"
+#include "plv_pptx_engine/chart/scene_paint.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "plv_pptx_engine/category_fit.h"
-#include "plv_pptx_engine/colors_waterfall.h"
-#include "plv_pptx_engine/richtext.h"
-#include "plv_pptx_engine/text_unicode.h"
+#include "plv_pptx_engine/axes/category_fit.h"
+#include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/seed/richtext.h"
+#include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::chart {
 namespace {

@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/flags.h"
+#include "plv_pptx_engine/flags/flags.h"
 
 #include <cstdlib>
 #include <string>

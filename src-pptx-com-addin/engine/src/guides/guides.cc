@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/guides.h"
+#include "plv_pptx_engine/guides/guides.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,12 +6,12 @@
 
 #include "../bar/doc_values.h"
 #include "../bar/neighbour_services.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/layout_records.h"
-#include "plv_pptx_engine/legend.h"
-#include "plv_pptx_engine/measured.h"
-#include "plv_pptx_engine/spacing.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/legend.h"
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/spacing.h"
 
 namespace plv_pptx_engine::guides {
 namespace {

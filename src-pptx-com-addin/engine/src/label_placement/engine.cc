@@ -16,8 +16,8 @@
 
 #include "label_placement/engine_detail.h"
 #include "label_placement/run_sort.h"
-#include "plv_pptx_engine/js_math.h"
-#include "plv_pptx_engine/label_placement.h"
+#include "plv_pptx_engine/js_math/js_math.h"
+#include "plv_pptx_engine/label_placement/placement.h"
 
 namespace plv_pptx_engine::label_placement {
 

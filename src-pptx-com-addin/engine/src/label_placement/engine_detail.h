@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "plv_pptx_engine/label_placement.h"
+#include "plv_pptx_engine/label_placement/placement.h"
 
 namespace plv_pptx_engine::label_placement::detail {
 

@@ -2,7 +2,7 @@
 // others around them, treating each fixed label as an obstacle of its own kind.
 #include <cmath>
 
-#include "plv_pptx_engine/label_manual.h"
+#include "plv_pptx_engine/label_placement/manual.h"
 
 namespace plv_pptx_engine::label_placement {
 

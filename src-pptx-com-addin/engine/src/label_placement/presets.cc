@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "plv_pptx_engine/label_placement.h"
+#include "plv_pptx_engine/label_placement/placement.h"
 
 namespace plv_pptx_engine::label_placement {
 

@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/level_arrows.h"
+#include "plv_pptx_engine/level_arrows/level_arrows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +7,11 @@
 
 #include "../bar/doc_values.h"
 #include "level_lanes.h"
-#include "plv_pptx_engine/annotation_geo.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/layout_records.h"
-#include "plv_pptx_engine/level_lines.h"
-#include "plv_pptx_engine/stack.h"
+#include "plv_pptx_engine/annotations/geo.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/level_lines/level_lines.h"
+#include "plv_pptx_engine/bar/stack.h"
 
 namespace plv_pptx_engine::level_arrows {
 namespace {

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "plv_pptx_engine/level_arrows.h"
+#include "plv_pptx_engine/level_arrows/level_arrows.h"
 
 namespace plv_pptx_engine::level_arrows {
 namespace {

@@ -1,18 +1,18 @@
-#include "plv_pptx_engine/level_lines.h"
+#include "plv_pptx_engine/level_lines/level_lines.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
 #include "../bar/doc_values.h"
-#include "plv_pptx_engine/annotation_geo.h"
-#include "plv_pptx_engine/chart_colour.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/layout_records.h"
-#include "plv_pptx_engine/measured.h"
-#include "plv_pptx_engine/number_format.h"
-#include "plv_pptx_engine/number_spec.h"
-#include "plv_pptx_engine/values_secondary.h"
+#include "plv_pptx_engine/annotations/geo.h"
+#include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/details/number_spec.h"
+#include "plv_pptx_engine/bar/values_secondary.h"
 
 namespace plv_pptx_engine::level_lines {
 namespace {

@@ -5,14 +5,14 @@
 #include <optional>
 #include <utility>
 
-#include "plv_pptx_engine/category_fit.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/colors_waterfall.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/requests_columns.h"
-#include "plv_pptx_engine/requests_horizontal.h"
-#include "plv_pptx_engine/side_stacks.h"
-#include "plv_pptx_engine/values_axis.h"
+#include "plv_pptx_engine/axes/category_fit.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/requests/columns.h"
+#include "plv_pptx_engine/requests/horizontal.h"
+#include "plv_pptx_engine/bar/side_stacks.h"
+#include "plv_pptx_engine/bar/values_axis.h"
 #include "shared.h"
 
 namespace plv_pptx_engine::requests {

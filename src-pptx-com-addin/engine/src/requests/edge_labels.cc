@@ -5,13 +5,13 @@
 #include <optional>
 #include <string>
 
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/number_format.h"
-#include "plv_pptx_engine/requests_edge_labels.h"
-#include "plv_pptx_engine/scatter_frame.h"
-#include "plv_pptx_engine/values_axis.h"
-#include "plv_pptx_engine/values_secondary.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/requests/edge_labels.h"
+#include "plv_pptx_engine/scatter/frame.h"
+#include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/bar/values_secondary.h"
 #include "shared.h"
 
 namespace plv_pptx_engine::requests {

@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/colors_waterfall.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/measured.h"
-#include "plv_pptx_engine/number_format.h"
-#include "plv_pptx_engine/requests_horizontal.h"
-#include "plv_pptx_engine/text_unicode.h"
-#include "plv_pptx_engine/values_axis.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/requests/horizontal.h"
+#include "plv_pptx_engine/text/unicode.h"
+#include "plv_pptx_engine/bar/values_axis.h"
 #include "shared.h"
 
 namespace plv_pptx_engine::requests {

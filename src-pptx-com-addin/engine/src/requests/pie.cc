@@ -5,11 +5,11 @@
 #include <optional>
 #include <vector>
 
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/js_math.h"
-#include "plv_pptx_engine/pie_labels.h"
-#include "plv_pptx_engine/requests_pie.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/js_math/js_math.h"
+#include "plv_pptx_engine/pie/labels.h"
+#include "plv_pptx_engine/requests/pie.h"
 #include "shared.h"
 
 namespace plv_pptx_engine::requests {

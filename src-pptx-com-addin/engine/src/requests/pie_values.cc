@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "plv_pptx_engine/document_read.h"
-#include "plv_pptx_engine/requests_pie.h"
-#include "plv_pptx_engine/text_unicode.h"
+#include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/requests/pie.h"
+#include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::requests {
 namespace {

@@ -1,6 +1,6 @@
 // The bubble size key. Its circles have exactly the radius of a bubble of the
 // same value, so a reader can compare them with the chart's bubbles.
-#include "plv_pptx_engine/size_key.h"
+#include "plv_pptx_engine/scatter/size_key.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +8,12 @@
 #include <string_view>
 
 #include "bar/chart_read.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/guides.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/number_format.h"
-#include "plv_pptx_engine/scatter_model.h"
-#include "plv_pptx_engine/stack.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/guides/guides.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/scatter/model.h"
+#include "plv_pptx_engine/bar/stack.h"
 
 namespace plv_pptx_engine::scatter {
 

@@ -2,17 +2,17 @@
 #include <string>
 
 #include "../bar/neighbour_services.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/layout.h"
-#include "plv_pptx_engine/measured.h"
-#include "plv_pptx_engine/series_labels_edge.h"
-#include "plv_pptx_engine/sizes.h"
-#include "plv_pptx_engine/solver.h"
-#include "plv_pptx_engine/spacing.h"
-#include "plv_pptx_engine/text_metrics.h"
-#include "plv_pptx_engine/text_width.h"
-#include "plv_pptx_engine/values_axis.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/seed/lay_out.h"
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/series_labels/edge.h"
+#include "plv_pptx_engine/bar/sizes.h"
+#include "plv_pptx_engine/solver/solver.h"
+#include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/text/metrics.h"
+#include "plv_pptx_engine/bar/text_width.h"
+#include "plv_pptx_engine/bar/values_axis.h"
 
 namespace plv_pptx_engine::seed {
 namespace {

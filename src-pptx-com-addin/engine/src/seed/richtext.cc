@@ -1,8 +1,8 @@
-#include "plv_pptx_engine/richtext.h"
+#include "plv_pptx_engine/seed/richtext.h"
 
 #include <algorithm>
 
-#include "plv_pptx_engine/text_unicode.h"
+#include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::seed {
 namespace {

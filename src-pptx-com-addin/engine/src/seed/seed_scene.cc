@@ -1,25 +1,25 @@
-#include "plv_pptx_engine/seed_scene.h"
+#include "plv_pptx_engine/seed/seed_scene.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "../bar/doc_values.h"
-#include "plv_pptx_engine/annotation_draw.h"
-#include "plv_pptx_engine/axis_boxes.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/colors_waterfall.h"
-#include "plv_pptx_engine/furniture.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/richtext.h"
-#include "plv_pptx_engine/series_geometry.h"
-#include "plv_pptx_engine/text_box_layout.h"
+#include "plv_pptx_engine/annotations/draw.h"
+#include "plv_pptx_engine/bar/axis_boxes.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/bar/furniture.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/seed/richtext.h"
+#include "plv_pptx_engine/bar/series_geometry.h"
+#include "plv_pptx_engine/bar/text_box_layout.h"
 
 // Producers that live in other modules.
-#include "plv_pptx_engine/details.h"
-#include "plv_pptx_engine/line_leaders.h"
-#include "plv_pptx_engine/series_labels.h"
-#include "plv_pptx_engine/size_key.h"
+#include "plv_pptx_engine/details/pass.h"
+#include "plv_pptx_engine/chart/leaders.h"
+#include "plv_pptx_engine/series_labels/series_labels.h"
+#include "plv_pptx_engine/scatter/size_key.h"
 
 namespace plv_pptx_engine::seed {
 namespace {

@@ -2,7 +2,7 @@
 // horizontal bar chart, a row) solved so that no two overlap while each stays
 // as close to its series end as the others allow; labels of series that end
 // early stand beside that end instead.
-#include "plv_pptx_engine/series_labels.h"
+#include "plv_pptx_engine/series_labels/series_labels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,18 +11,18 @@
 
 #include "bar/chart_read.h"
 #include "label_placement/run_sort.h"
-#include "plv_pptx_engine/category_fit.h"
-#include "plv_pptx_engine/chart_colour.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/details_series.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/line_leaders.h"
-#include "plv_pptx_engine/measured.h"
-#include "plv_pptx_engine/scene_paint.h"
-#include "plv_pptx_engine/series_geometry.h"
-#include "plv_pptx_engine/spacing.h"
-#include "plv_pptx_engine/stack.h"
-#include "plv_pptx_engine/text_unicode.h"
+#include "plv_pptx_engine/axes/category_fit.h"
+#include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/details/series.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/chart/leaders.h"
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/chart/scene_paint.h"
+#include "plv_pptx_engine/bar/series_geometry.h"
+#include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/bar/stack.h"
+#include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::series_labels {
 

@@ -1,9 +1,9 @@
 #include "scatter_services.h"
 
-#include "plv_pptx_engine/inputs.h"
+#include "plv_pptx_engine/bar/inputs.h"
 
 // The scatter frame services live in the scatter module.
-#include "plv_pptx_engine/scatter_frame.h"
+#include "plv_pptx_engine/scatter/frame.h"
 
 namespace plv_pptx_engine::solver {
 

@@ -1,15 +1,15 @@
-#include "plv_pptx_engine/solver.h"
+#include "plv_pptx_engine/solver/solver.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
 
 #include "../bar/doc_values.h"
-#include "plv_pptx_engine/chart_model.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/level_arrows.h"
-#include "plv_pptx_engine/requests.h"
-#include "plv_pptx_engine/values_axis.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/level_arrows/level_arrows.h"
+#include "plv_pptx_engine/requests/requests.h"
+#include "plv_pptx_engine/bar/values_axis.h"
 
 namespace plv_pptx_engine::solver {
 namespace {

@@ -2,14 +2,14 @@
 
 #include <string_view>
 
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/text_unicode.h"
-#include "plv_pptx_engine/values_axis.h"
-#include "plv_pptx_engine/solver.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/text/unicode.h"
+#include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/solver/solver.h"
 
 // The text boxes of a frame are where scene generation's detail pass puts
 // its labels for that frame.
-#include "plv_pptx_engine/details.h"
+#include "plv_pptx_engine/details/pass.h"
 
 namespace plv_pptx_engine::solver {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "plv_pptx_engine/layout_records.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::bar {
 struct Inputs;

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/document_measurements.h"
-#include "plv_pptx_engine/layout_records.h"
+#include "plv_pptx_engine/document/measurements.h"
+#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_scene/scene.h"
 
 namespace plv_pptx_engine::text {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "plv_pptx_engine/text_measure.h"
+#include "plv_pptx_engine/text/measure.h"
 #include "plv_pptx_scene/scene.h"
 #include "plv_pptx_ui/plan.h"
 

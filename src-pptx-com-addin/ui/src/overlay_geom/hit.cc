@@ -4,7 +4,7 @@
 #include <limits>
 #include <set>
 
-#include "plv_pptx_engine/shaded_regions.h"
+#include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_ui/overlay_hit.h"
 
 namespace plv_pptx_ui::overlay_geom {

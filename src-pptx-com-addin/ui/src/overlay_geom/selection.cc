@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "plv_pptx_engine/shaded_regions.h"
+#include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_ui/overlay_geom.h"
 
 namespace plv_pptx_ui::overlay_geom {

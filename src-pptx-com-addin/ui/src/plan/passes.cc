@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <map>
 
-#include "plv_pptx_engine/label_cap.h"
+#include "plv_pptx_engine/label_cap/label_cap.h"
 #include "plv_pptx_ui/plan.h"
 
 namespace plv_pptx_ui::plan {

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "plv_pptx_engine/chart.h"
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/layout.h"
+#include "plv_pptx_engine/chart/chart.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/seed/lay_out.h"
 #include "plv_pptx_ui/text_fit.h"
 
 namespace plv_pptx_ui::platform {

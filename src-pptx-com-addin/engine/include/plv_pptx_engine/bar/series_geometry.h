@@ -1,0 +1,63 @@
+// Pixel geometry of a chart's series inside the plot rectangle: the band of
+// each category along the category axis, the rectangle of every bar piece and
+// the points of the line series. Drawing, label placement, annotations and the
+// space requests all read the same geometry, so every bar and point stands in
+// one place only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "plv_pptx_engine/bar/measured.h"
+
+namespace plv_pptx_engine::bar {
+
+struct Chart;
+struct Values;
+
+// A category's band along the category axis, in pixels.
+struct Slot {
+  double start = 0;
+  double width = 0;
+
+  friend bool operator==(const Slot&, const Slot&) = default;
+};
+
+// (category index, series index).
+using SegmentKey = std::pair<std::size_t, std::size_t>;
+
+// The series index under which a waterfall total bar is stored.
+inline constexpr std::size_t kTotalSeries = SIZE_MAX;
+
+// Bar pieces by (category, series), ordered by category then series. The
+// rectangles are `Box`es (x, y, width, height) in canvas pixels.
+using SegmentMap = std::map<SegmentKey, Box>;
+
+struct LinePoint {
+  std::size_t category = 0;
+  double x = 0;
+  double y = 0;
+  double value = 0;
+};
+
+// (series index, its points) for every drawn line series.
+using SeriesPoints = std::vector<std::pair<std::size_t, std::vector<LinePoint>>>;
+
+// One slot per category for the category axis running from `start` to `end`.
+std::vector<Slot> slots(const Chart& chart, double start, double end);
+
+// One column per category of a stacked area chart.
+std::vector<Slot> area_columns(const Chart& chart, double start, double end);
+
+// Every bar piece of the chart against the primary value scale, inside the
+// plot rectangle `plot`.
+SegmentMap segments(const Chart& chart, const Values& values, const Box& plot);
+
+// The points of the visible line series of line and combination charts;
+// empty for charts without a line/bar split.
+SeriesPoints line_points(const Chart& chart, const Values& values, const Box& plot);
+
+}  // namespace plv_pptx_engine::bar

@@ -1,0 +1,55 @@
+// The final form of the seed scene's plain elements: bar segments get their
+// identifiers, fills, strokes and rounded corners, labels their backdrops
+// and leaders, axis labels their category, legend markers their visibility
+// and titles their rich text.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <plv_json/json.h>
+#include <plv_pptx_scene/scene.h>
+
+#include "plv_pptx_engine/solver/records.h"
+
+namespace plv_pptx_engine::chart {
+
+// The styling inputs read once per layout.
+struct RestyleInputs {
+  const plv_json::Value* series_strokes = nullptr;       // "bar"."seriesStrokes"
+  const plv_json::Value* series_stroke_widths = nullptr;  // "bar"."seriesStrokeWidths"
+  const plv_json::Value* series_dashes = nullptr;        // "bar"."seriesStrokeDashArrays"
+  const plv_json::Value* legend_colours = nullptr;       // "legend"."colors"
+  double corner_pt = 0;                                  // "bar"."cornerRadius" × 0.75
+
+  static RestyleInputs read(const plv_json::Value& document);
+};
+
+// The seed scene's segments by (series, category) and its total bars by id,
+// so that every data label finds its bar without a scan of the scene.
+class SeedSegments {
+ public:
+  explicit SeedSegments(const std::vector<plv_pptx_scene::Element>& seed);
+  // The first segment with that series and category index.
+  const plv_pptx_scene::Element* cell(std::uint32_t series, std::uint32_t category) const;
+  // The first segment whose id is `id`.
+  const plv_pptx_scene::Element* by_id(const std::string& id) const;
+
+ private:
+  std::map<std::pair<std::uint32_t, std::uint32_t>, const plv_pptx_scene::Element*> cells_;
+  std::map<std::string, const plv_pptx_scene::Element*, std::less<>> ids_;
+};
+
+// Restyles one seed element (not an annotation, not a text box) and appends
+// it to `out`, preceded by a data label's backdrop and leader where it has
+// them. `seed` indexes the seed scene's segments (a label's bar).
+void restyle_into(const plv_pptx_scene::Element& element, const seed::Laid& laid,
+                  const RestyleInputs& styling, const SeedSegments& seed,
+                  std::vector<plv_pptx_scene::Element>& out);
+
+}  // namespace plv_pptx_engine::chart

@@ -1,0 +1,130 @@
+// The records one layout run hands from stage to stage: the space requests
+// made on the plot's edges, the frame solver's options, start frame, frame
+// under solution, pass records and result, and the laid-out chart returned
+// to callers. Every record is a plain value owned by its holder. Lengths are
+// canvas pixels.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plv_pptx_engine/axes/category_fit.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/bar/stack.h"
+#include "plv_pptx_engine/bar/values_axis.h"
+
+namespace plv_pptx_engine::requests {
+
+// One ask for room beyond a plot edge. Only finite amounts above 0 are stored.
+struct Request {
+  std::string name;
+  double amount = 0;
+
+  friend bool operator==(const Request&, const Request&) = default;
+};
+
+// Edge text ("top", "bottom", "left", "right") to the requests of that edge in
+// registration order. The map keeps edges in byte order ("bottom", "left",
+// "right", "top"); an edge without accepted requests has no entry. Names may
+// repeat on one edge.
+using RequestTable = std::map<std::string, std::vector<Request>, std::less<>>;
+
+// The requests of `edge`, or nullptr when the edge has none.
+const std::vector<Request>* requests_on(const RequestTable& table, std::string_view edge);
+
+}  // namespace plv_pptx_engine::requests
+
+namespace plv_pptx_engine::solver {
+
+// A rectangle in canvas pixels.
+struct Rect {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// A previous frame to start the solver from.
+struct Start {
+  std::vector<double> top;  // recorded sizes of each side's requests
+  std::vector<double> bottom;
+  std::vector<double> left;
+  std::vector<double> right;
+  double canvas_width = 0;
+  double canvas_height = 0;
+  double top_total = 0;  // total depth of each side's stack
+  double bottom_total = 0;
+  double left_total = 0;
+  double right_total = 0;
+};
+
+struct Options {
+  std::optional<Start> start;
+  std::size_t alternate_passes = 0;  // passes on the alternate chart while a start is given
+  std::size_t min_passes = 1;        // passes before the first fixpoint test; 0 counts as 1
+  bool retick = true;                // each pass picks the tick interval for its plot length
+  bool include_arrows = true;        // whether the arrow request families run
+};
+
+// The frame under solution.
+struct Frame {
+  std::optional<double> tick_interval;  // absent: the axis picks its own
+  axes::Fit category_fit;
+  bar::Stack left;
+  bar::Stack right;
+  bar::Stack top;
+  bar::Stack bottom;
+  std::vector<Rect> text_boxes;        // boxes of visible texts, for arrow placement
+  std::optional<bar::Values> scatter_x;  // a scatter chart's re-ticked x scale
+  // Pixel positions of the value scale's minimum (first) and maximum
+  // (second): for a vertical chart the plot's bottom and top edges in canvas
+  // y; for a horizontal chart 0 and the plot width.
+  std::array<double, 2> value_range{0, 0};
+  requests::RequestTable requests;  // the requests each side's stack was built from
+  bool built = false;               // false for a seed frame
+};
+
+// The record of one solver pass.
+struct Render {
+  Frame frame;                           // the frame the pass produced
+  requests::RequestTable all_requests;   // every request made during the pass
+  bool alternate = false;                // the pass used the alternate chart
+};
+
+struct Solved {
+  bar::Values values;  // the value axis at the final frame's tick interval
+  bar::Stack top;
+  bar::Stack bottom;
+  bar::Stack left;
+  bar::Stack right;
+  std::vector<Render> renders;         // one per pass, in pass order
+  std::vector<std::string> unported;   // applicable families without a run step, sorted
+  std::optional<bar::Values> scatter_x;
+  Rect plot;                 // x = left total, y = top total, the rest of the canvas
+  std::size_t passes = 0;    // passes that did not use the alternate chart
+  bool converged = false;    // the fixpoint test succeeded
+};
+
+}  // namespace plv_pptx_engine::solver
+
+namespace plv_pptx_engine::seed {
+
+// A laid-out chart, the result of the layout entry.
+struct Laid {
+  bar::Measured measured;  // recorded boxes completed with sample and live sizes
+  bar::Chart chart;        // series_label_column holds the settled width after a re-solve
+  bar::Values values;      // copy of solved.values
+  solver::Solved solved;   // the last solve's result
+  bar::Spacing spacing;
+};
+
+}  // namespace plv_pptx_engine::seed

@@ -1,0 +1,145 @@
+#include <cmath>
+#include <string>
+
+#include "bar/doc_values.h"
+#include "bar/number_exact.h"
+#include "plv_pptx_engine/bar/number_format.h"
+
+namespace plv_pptx_engine::bar {
+namespace {
+
+// A document number as a digit count: truncated toward zero, negative and
+// NaN give 0, and anything beyond the supported range the largest count.
+std::uint32_t digit_count(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= static_cast<double>(kMaxFixedDigits)) return kMaxFixedDigits;
+  return static_cast<std::uint32_t>(v);
+}
+
+// max(v, 0) truncated to an unsigned 32-bit count, saturating.
+std::uint32_t u32_count(double v) {
+  if (!(v > 0)) return 0;
+  if (v >= 4294967295.0) return 4294967295u;
+  return static_cast<std::uint32_t>(v);
+}
+
+std::string grouped(const std::string& integer, const std::string& separator) {
+  std::string out;
+  const std::size_t n = integer.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out += separator;
+    out += integer[i];
+  }
+  return out;
+}
+
+std::string string_or(const plv_json::Value* v, const char* fallback) {
+  if (v != nullptr && v->is_string()) return v->get<std::string>();
+  return fallback;
+}
+
+}  // namespace
+
+std::string plain_number(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  std::string sign = std::signbit(value) ? "-" : "";
+  if (value == 0) return sign + "0";
+  exact::Shortest s = exact::shortest(value);
+  const long point = static_cast<long>(s.exponent) + 1;  // digits before the point
+  const long n = static_cast<long>(s.digits.size());
+  std::string out = sign;
+  if (point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += s.digits;
+  } else if (point >= n) {
+    out += s.digits;
+    out.append(static_cast<std::size_t>(point - n), '0');
+  } else {
+    out += s.digits.substr(0, static_cast<std::size_t>(point));
+    out += '.';
+    out += s.digits.substr(static_cast<std::size_t>(point));
+  }
+  return out;
+}
+
+std::string js_to_fixed(std::uint32_t digits, double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  if (digits > kMaxFixedDigits) digits = kMaxFixedDigits;
+  // First a printing 60 digits longer: when it shows an exact tie at the
+  // wanted position, step to the next double up so the tie goes upward.
+  std::string wide = exact::fixed_half_even(value, digits + 60);
+  static const std::string kTie = "5" + std::string(59, '0');
+  if (wide.size() >= 60 && wide.compare(wide.size() - 60, 60, kTie) == 0) {
+    value = std::nextafter(value, INFINITY);
+  }
+  std::string text = exact::fixed_half_even(value, digits);
+  // Negative zero prints without a sign, as in ECMAScript.
+  if (value < 0) text.insert(0, 1, '-');
+  return text;
+}
+
+std::string format_number(const plv_json::Value& format, double value) {
+  const auto mode = doc::string(doc::member(&format, "mode"));
+  if (!mode || *mode != "custom") return plain_number(value);
+  const plv_json::Value* custom = doc::member(&format, "customFormat");
+
+  double scale = 1;
+  if (auto sd = doc::number(doc::member(custom, "scaleDown"))) scale = std::pow(10.0, *sd);
+  std::uint32_t decimals = 0;
+  if (auto dp = doc::number(doc::member(custom, "decimalPlaces"))) decimals = digit_count(*dp);
+  const double scaled = value / scale;
+
+  std::string text = js_to_fixed(decimals, std::fabs(scaled));
+  if (doc::is_false(doc::member(custom, "forceDecimals")) && text.find('.') != std::string::npos) {
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    while (!text.empty() && text.back() == '.') text.pop_back();
+  }
+  const std::size_t dot = text.find('.');
+  std::string integer = text.substr(0, dot);
+  std::string body = grouped(integer, string_or(doc::member(custom, "thousandSeparator"), ","));
+  if (dot != std::string::npos) {
+    body += string_or(doc::member(custom, "decimalSeparator"), ".");
+    body += text.substr(dot + 1);
+  }
+  const bool shows_digit = body.find_first_of("123456789") != std::string::npos;
+  const bool negative = scaled < 0 && (shows_digit || std::isinf(scaled));
+  std::string out = negative ? "-" : "";
+  out += string_or(doc::member(custom, "prefix"), "");
+  out += body;
+  out += string_or(doc::member(custom, "postfix"), "");
+  return out;
+}
+
+std::uint32_t interval_decimals(double interval, double scale_down) {
+  const double v = interval / std::pow(10.0, scale_down);
+  if (v == 0 || !std::isfinite(v) || v - std::trunc(v) < 1e-6) return 0;
+  std::string text = plain_number(v);
+  while (!text.empty() && text.back() == '0') text.pop_back();
+  const std::size_t dot = text.find('.');
+  if (dot == std::string::npos) return 0;
+  const std::size_t after = text.size() - dot - 1;
+  return static_cast<std::uint32_t>(after < 6 ? after : 6);
+}
+
+plv_json::Value tick_format(const plv_json::Value& format, double interval) {
+  const auto mode = doc::string(doc::member(&format, "mode"));
+  const plv_json::Value* custom = doc::member(&format, "customFormat");
+  if (!mode || *mode != "custom" || !(interval > 0) || custom == nullptr || !custom->is_object()) {
+    return format;
+  }
+  const double scale_down = doc::number(doc::member(custom, "scaleDown")).value_or(0);
+  const std::uint32_t d = interval_decimals(interval, scale_down);
+  if (auto dp = doc::number(doc::member(custom, "decimalPlaces"))) {
+    if (u32_count(*dp) >= d) return format;
+  } else if (d == 0) {
+    return format;
+  }
+  plv_json::Value out = format;
+  out["customFormat"]["decimalPlaces"] = static_cast<std::uint64_t>(d);
+  return out;
+}
+
+}  // namespace plv_pptx_engine::bar

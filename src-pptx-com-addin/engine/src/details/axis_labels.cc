@@ -1,0 +1,302 @@
+#include "plv_pptx_engine/details/axis_labels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "plv_pptx_engine/axes/category_fit.h"
+#include "plv_pptx_engine/details/label_geometry.h"
+#include "plv_pptx_engine/details/measure.h"
+#include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/chart/scene_paint.h"
+#include "plv_pptx_engine/bar/series_geometry.h"
+#include "plv_pptx_engine/bar/side_stacks.h"
+#include "plv_pptx_engine/bar/text_width.h"
+
+namespace plv_pptx_engine::details {
+namespace {
+
+using plv_json::Value;
+using plv_pptx_scene::Element;
+using plv_pptx_scene::Side;
+namespace doc = plv_pptx_engine::document;
+
+const Value& null_value() {
+  static const Value kNull;
+  return kNull;
+}
+
+const Value& at(const Value* v) { return v != nullptr ? *v : null_value(); }
+
+// The axis object of one side and its "labels" object, with the settings
+// every tick label of that axis shares.
+struct AxisStyle {
+  const Value* axis = nullptr;
+  const Value& labels;
+  double size = 15.996;  // px
+  std::string family = "Arial";
+  double gap = 0;
+
+  AxisStyle(const Value& document, std::string_view side)
+      : axis(doc::member(doc::member(document, "axes"), side)),
+        labels(at(doc::member(axis, "labels"))) {
+    if (const auto pt = doc::number(doc::member(labels, "fontSize"))) {
+      size = 1.333 * std::max(*pt, 1.0);
+    }
+    if (const auto f = doc::text(doc::member(labels, "fontFamily"))) family = std::string(*f);
+    gap = bar::axis_label_gap(labels, axis != nullptr ? bar::ticks_at_labels(*axis) : nullptr);
+  }
+
+  // The axis is switched on ("visible" exactly true, "enabled" not false) and
+  // its labels are not switched off.
+  bool shown() const {
+    return doc::flag_true(doc::member(axis, "visible")) &&
+           doc::flag_not_false(doc::member(axis, "enabled")) &&
+           doc::flag_not_false(doc::member(labels, "visible"));
+  }
+
+  bool hidden_by_override(bool by_value, std::size_t index, std::string_view key) const {
+    const Value& o = axes::label_override(labels, by_value, index, key);
+    const Value* visible = doc::member(o, "visible");
+    return visible != nullptr && visible->is_boolean() && !visible->get<bool>();
+  }
+};
+
+Element tick_label(std::string id, Side side, std::string key, double x, double y, double w,
+                   double h, plv_pptx_scene::Text text) {
+  Element e;
+  e.id = std::move(id);
+  e.kind = plv_pptx_scene::ElementKind::TickLabel;
+  e.side = side;
+  e.key = std::move(key);
+  e.bounds = {x * 0.75, y * 0.75, w * 0.75, h * 0.75};
+  e.text = std::move(text);
+  e.visible = true;
+  return e;
+}
+
+std::string joined(const std::vector<std::string>& lines, std::string_view separator) {
+  std::string out;
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (k > 0) out += separator;
+    out += lines[k];
+  }
+  return out;
+}
+
+// The widest line; a width that is not a number does not count.
+double widest(const bar::Inputs& inputs, const std::vector<std::string>& lines,
+              std::string_view family, double size) {
+  double w = 0;
+  for (const std::string& line : lines) {
+    const double lw = text_width(inputs, line, family, size);
+    if (!std::isnan(lw)) w = std::max(w, lw);
+  }
+  return w;
+}
+
+enum class ValueFamily { Side, Bottom, Top };
+
+void value_labels(const seed::Laid& laid, const bar::Inputs& inputs, ValueFamily family,
+                  Side side, const AxisTicks& ticks, const Value& format,
+                  std::vector<Element>& out) {
+  const AxisStyle a(laid.chart.document, plv_pptx_scene::side_name(side));
+  if (!a.shown()) return;
+  const solver::Rect& p = laid.solved.plot;
+  const bool by_value = family == ValueFamily::Side;
+  const double ratio = ascent_ratio(a.family);
+  const std::string side_text(plv_pptx_scene::side_name(side));
+  const std::string_view align =
+      family != ValueFamily::Side ? "center" : (side == Side::Left ? "right" : "left");
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    const auto [value, pos] = ticks[i];
+    const std::string key = number_key(value);
+    if (a.hidden_by_override(by_value, i, key)) continue;
+    std::string label = bar::format_number(format, value);
+    const double w = text_width(inputs, label, a.family, a.size);
+    const double h = family == ValueFamily::Side ? text_height(inputs, label, a.family, a.size)
+                                                 : bar::text_bbox_h(a.family, a.size);
+    double x = 0;
+    double y = 0;
+    switch (family) {
+      case ValueFamily::Side:
+        x = side == Side::Left ? p.x - a.gap - w : p.x + p.width + a.gap;
+        y = pos + (0.35 - ratio) * a.size;
+        break;
+      case ValueFamily::Bottom:
+        x = pos - 0.5 * w;
+        y = p.y + p.height + a.gap;
+        break;
+      case ValueFamily::Top:
+        x = pos - 0.5 * w;
+        y = p.y - a.gap - h + 0.0375 * a.size;
+        break;
+    }
+    plv_pptx_scene::Text text =
+        chart::text(label, chart::tick_label_style(a.labels, by_value, i, key), align);
+    out.push_back(tick_label("axisLabel-" + side_text + "-" + std::to_string(i), side,
+                             std::move(label), x, y, w, h, std::move(text)));
+  }
+}
+
+}  // namespace
+
+void side_value_labels(const seed::Laid& laid, const bar::Inputs& inputs, Side side,
+                       const AxisTicks& ticks, const Value& format, std::vector<Element>& out) {
+  if (side != Side::Left && side != Side::Right) return;
+  value_labels(laid, inputs, ValueFamily::Side, side, ticks, format, out);
+}
+
+void bottom_value_labels(const seed::Laid& laid, const bar::Inputs& inputs,
+                         const AxisTicks& ticks, std::vector<Element>& out) {
+  const Value& labels = at(doc::member(
+      doc::member(doc::member(laid.chart.document, "axes"), "bottom"), "labels"));
+  const Value format = bar::tick_format(at(doc::member(labels, "numberFormat")),
+                                        laid.values.interval);
+  value_labels(laid, inputs, ValueFamily::Bottom, Side::Bottom, ticks, format, out);
+}
+
+void top_value_labels(const seed::Laid& laid, const bar::Inputs& inputs, const AxisTicks& ticks,
+                      const Value& format, std::vector<Element>& out) {
+  value_labels(laid, inputs, ValueFamily::Top, Side::Top, ticks, format, out);
+}
+
+void bottom_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
+                            std::vector<Element>& out) {
+  const bar::Chart& chart = laid.chart;
+  const AxisStyle a(chart.document, "bottom");
+  if (!a.shown()) return;
+  const solver::Rect& p = laid.solved.plot;
+  const double s = a.size;
+  const std::optional<std::string_view> position = doc::text(doc::member(a.labels, "position"));
+
+  // The line the labels hang from: the plot's bottom, or the zero line when
+  // the labels follow it.
+  double base = p.y + p.height;
+  if (position != "bottom" && laid.values.max > laid.values.min) {
+    base = std::clamp(p.y + p.height - laid.values.offset(0, p.height), p.y, p.y + p.height);
+  }
+  double distance = 0;
+  const bar::Stack& bottom = laid.solved.bottom;
+  auto item = bottom.spans.find(std::string_view("bottomLabel"));
+  if (item != bottom.spans.end() && item->second.size > 0) {
+    distance = bottom.total - item->second.end;
+  } else {
+    distance = a.axis != nullptr ? bar::bottom_axis_distance(*a.axis)
+                                 : bar::bottom_axis_distance(null_value());
+  }
+  const double top_line = base + distance;
+  const bool above = labels_above(chart);
+  const double anchor_above = position == "chart-top" ? p.y : base;
+
+  const axes::Fit fit = axes::fit(inputs, p.width);
+  axes::StackAssignment levels;
+  if (fit.mode == axes::CategoryFit::Stack) levels = axes::stack_assignment(inputs, p.width);
+  const double step = fit.mode == axes::CategoryFit::Stack ? levels.offset : 0;
+  const bool rotated = fit.mode == axes::CategoryFit::Rotate && std::abs(fit.angle) > 1;
+  const std::vector<bar::Slot> slots = bar::slots(chart, p.x, p.x + p.width);
+
+  const std::size_t n = std::min(chart.categories.size(), slots.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& name = chart.categories[i];
+    const axes::CategoryKey key = axes::category_key(chart, i, name);
+    const std::size_t index = static_cast<std::size_t>(key.index);
+    if (a.hidden_by_override(false, index, key.text)) continue;
+    const double centre = slots[i].start + 0.5 * slots[i].width;
+    if (rotated) {
+      if (above) {
+        out.push_back(rotated_category_label(inputs, a.labels, index, name, a.family, centre,
+                                             anchor_above,
+                                             -bar::axis_label_gap(a.labels, nullptr) - 0.71 * s,
+                                             -fit.angle, s));
+      } else {
+        out.push_back(rotated_category_label(inputs, a.labels, index, name, a.family, centre,
+                                             base, distance, fit.angle, s));
+      }
+      continue;
+    }
+    std::vector<std::string> lines = axes::category_lines(inputs, fit.mode, i, p.width);
+    if (lines.empty()) lines.push_back(name);
+    const double w = widest(inputs, lines, a.family, s);
+    double h = 0;
+    if (lines.size() > 1) {
+      const auto first = inputs.measured.bbox(lines.front(), s);
+      h = (first ? *first : std::round(1.07 * s)) +
+          1.2 * s * static_cast<double>(lines.size() - 1);
+    } else {
+      h = bar::text_bbox_h(a.family, s);
+    }
+    const double level = i < levels.levels.size() ? static_cast<double>(levels.levels[i]) : 0;
+    const double y = above ? above_top(a.labels, lines.size(), a.family, anchor_above,
+                                       step * level, s)
+                                 .top
+                           : top_line + step * level;
+    const double x = centre - 0.5 * w;
+    plv_pptx_scene::Text text = chart::text(
+        joined(lines, "\n"), chart::tick_label_style(a.labels, false, index, key.text), "center");
+    out.push_back(tick_label("axisLabel-bottom-" + std::to_string(index), Side::Bottom,
+                             joined(lines, ""), x, y, w, h, std::move(text)));
+  }
+}
+
+void left_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
+                          std::vector<Element>& out) {
+  const bar::Chart& chart = laid.chart;
+  const AxisStyle a(chart.document, "left");
+  if (!a.shown()) return;
+  const solver::Rect& p = laid.solved.plot;
+  const double s = a.size;
+  const double ratio = ascent_ratio(a.family);
+
+  const Value* mechanism = doc::member(a.labels, "fitMechanism");
+  const bool may_wrap = mechanism == nullptr || !mechanism->is_string() ||
+                        mechanism->get_ref<const std::string&>() == "wrap";
+  const double wrap_w = chart.canvas_width * 0.2;
+  bool wrapping = false;
+  if (may_wrap && wrap_w > 0) {
+    for (const std::string& name : chart.categories) {
+      if (text_width(inputs, name, a.family, s) > wrap_w) {
+        wrapping = true;
+        break;
+      }
+    }
+  }
+  const std::vector<bar::Slot> slots = bar::slots(chart, p.y, p.y + p.height);
+  double line_h = 1.2 * s;
+  std::size_t line_limit = 1;
+  if (wrapping) {
+    if (const auto lh = doc::number(doc::member(a.labels, "lineHeight")); lh && *lh > 0) {
+      line_h = *lh * s;
+    }
+    const double pitch = slots.size() >= 2 ? slots[1].start - slots[0].start : p.height;
+    const double room = std::floor(std::max(pitch - 2, 0.0) / line_h);
+    // A NaN or endless room still allows the most lines a label may take.
+    line_limit = !(room < 6) ? 6 : room < 1 ? 1 : static_cast<std::size_t>(room);
+  }
+
+  const std::size_t n = std::min(chart.categories.size(), slots.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& name = chart.categories[i];
+    const axes::CategoryKey key = axes::category_key(chart, i, name);
+    const std::size_t index = static_cast<std::size_t>(key.index);
+    if (a.hidden_by_override(true, index, key.text)) continue;
+    std::vector<std::string> lines;
+    if (wrapping) lines = axes::wrap(inputs, name, a.family, line_limit, wrap_w, s);
+    if (lines.empty()) lines.push_back(name);
+    const double extra = static_cast<double>(lines.size() - 1) * (wrapping ? line_h : 0);
+    const double w = widest(inputs, lines, a.family, s);
+    const double first_h = text_height(inputs, lines.front(), a.family, s);
+    const double x = p.x - a.gap - w;
+    const double y = slots[i].start + 0.5 * slots[i].width - 0.5 * extra + (0.35 - ratio) * s;
+    plv_pptx_scene::Text text = chart::text(
+        joined(lines, "\n"), chart::tick_label_style(a.labels, true, index, key.text), "right");
+    out.push_back(tick_label("axisLabel-left-" + std::to_string(index), Side::Left,
+                             joined(lines, ""), x, y, w, extra + first_h, std::move(text)));
+  }
+}
+
+}  // namespace plv_pptx_engine::details

@@ -1,0 +1,462 @@
+#include "plv_pptx_engine/details/data_labels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "bar/chart_read.h"
+#include "details/label_text_parts.h"
+#include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/details/label_text.h"
+#include "plv_pptx_engine/details/line_labels.h"
+#include "plv_pptx_engine/details/measure.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/label_cap/label_cap.h"
+#include "plv_pptx_engine/label_placement/manual.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/chart/leaders.h"
+#include "plv_pptx_engine/chart/scene_paint.h"
+#include "plv_pptx_engine/bar/series_geometry.h"
+
+namespace plv_pptx_engine::details {
+
+namespace cr = chart_read;
+using label_placement::Label;
+using label_placement::ManualOffset;
+using label_placement::Obstacle;
+using label_placement::Preset;
+using label_placement::State;
+using plv_pptx_scene::Element;
+using plv_pptx_scene::ElementKind;
+
+namespace {
+
+constexpr double kPt = 0.75;
+constexpr std::uint8_t kRoleLabel = 0;
+constexpr std::uint8_t kRoleTotal = 1;
+constexpr std::uint8_t kRoleSegment = 5;
+
+bool stacked_area(const bar::Chart& chart) {
+  const std::string_view type = cr::text(cr::at(chart.document, "chartType")).value_or("");
+  return type == "stackedArea" || type == "stackedArea100";
+}
+
+// The chart-wide switch D -> "visible": true, or an array whose entry at the
+// series is true.
+bool chart_wide_visible(const plv_json::Value& labels, std::size_t series) {
+  const plv_json::Value& v = cr::at(labels, "visible");
+  if (v.is_array()) return series < v.size() && cr::is_true(v[series]);
+  return cr::is_true(v);
+}
+
+// Settings of the data labels shared by every cell.
+struct LabelLook {
+  const plv_json::Value* labels = nullptr;  // "annotations" -> "dataLabels"
+  double size = 0;                          // px
+  std::string family;
+  double min_w = 0;
+  double line_h = 0;
+  double min_h = 0;
+};
+
+LabelLook look_of(const bar::Chart& chart) {
+  LabelLook look;
+  look.labels = &cr::at(chart.document, {"annotations", "dataLabels"});
+  const std::optional<double> pt = cr::number(cr::at(*look.labels, "fontSize"));
+  look.size = 1.333 * (pt ? *pt : 10.0);
+  look.family = std::string(cr::text(cr::at(*look.labels, "fontFamily")).value_or("Arial"));
+  look.min_w = std::ceil(1.05 * look.size);
+  look.line_h = std::floor(1.1 * look.size + 0.5);
+  look.min_h = std::ceil(1.1 * look.size);
+  return look;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += '\n';
+    out += lines[i];
+  }
+  return out;
+}
+
+// The label style: the data-label settings with the cell's own text-valued
+// weight, slant and decoration.
+plv_json::Value cell_style(const plv_json::Value& labels, const plv_json::Value& cell) {
+  plv_json::Value style = labels;
+  for (std::string_view key : {"fontWeight", "fontStyle", "textDecoration"}) {
+    const plv_json::Value& v = cr::at(cell, key);
+    if (!v.is_string()) continue;
+    if (!style.is_object()) style = plv_json::Value::object();
+    style[std::string(key)] = v;
+  }
+  return style;
+}
+
+std::uint32_t index32(std::size_t i) {
+  return static_cast<std::uint32_t>(std::min<std::size_t>(i, UINT32_MAX));
+}
+
+// Appends the label and element of one segment with the given lines.
+void add_label(PreparedLabels& out, const bar::Inputs& inputs, const LabelLook& look,
+               const bar::Box& seg, std::size_t own, std::size_t category,
+               std::optional<std::size_t> series, const std::vector<std::string>& lines,
+               const plv_json::Value& cell, const std::string& colour, bool fill) {
+  double widest = 0;
+  for (const std::string& line : lines) {
+    widest = std::max(widest, text_width(inputs, line, look.family, look.size));
+  }
+  const double n = static_cast<double>(lines.size());
+  const double w = (widest > 0 ? std::max(widest + 1, look.min_w) : look.min_w) + 3;
+  const double h = std::max(n * look.line_h + 2 * (n - 1), look.min_h);
+
+  Label label;
+  label.mark = label_placement::Rect{seg.x, seg.y, seg.x + seg.width, seg.y + seg.height};
+  label.own_obstacle = own;
+  label.slot = category;
+  label.anchor = {seg.x + seg.width / 2, seg.y + seg.height / 2};
+  label.w = w;
+  label.h = h;
+  out.labels.push_back(label);
+
+  Element e;
+  e.kind = ElementKind::DataLabel;
+  if (series) {
+    e.id = "dataLabel-" + cr::index_key(category) + "-" + cr::index_key(*series);
+    e.series = index32(*series);
+    e.category = index32(category);
+  } else {
+    e.id = "dataLabel-" + cr::index_key(category) + "-total";
+    e.key = "label:" + e.id;
+  }
+  e.bounds = {0, 0, w * kPt, h * kPt};
+  e.text = chart::text(joined(lines), cell_style(*look.labels, cell), "center");
+  e.text->color = contrasting(colour);
+  if (fill) e.fill = chart::paint(colour);
+  out.elements.push_back(std::move(e));
+}
+
+bool has_size(const bar::Box& b) {
+  return b.width != 0 && b.height != 0 && std::isfinite(b.width) && std::isfinite(b.height);
+}
+
+void prepare_bars(const seed::Laid& laid, const bar::Inputs& inputs, const bar::SegmentMap& segs,
+                  PreparedLabels& out) {
+  const bar::Chart& chart = laid.chart;
+  const LabelLook look = look_of(chart);
+  const LabelFormat format = label_format(chart.document);
+  const bool area = stacked_area(chart);
+  const plv_json::Value& legend_colours = cr::at(chart.document, {"legend", "colors"});
+  for (const auto& entry : segs) {
+    const std::size_t category = entry.first.first;
+    const std::size_t series = entry.first.second;
+    const bar::Box& seg = entry.second;
+    const std::size_t own = out.obstacles.size();
+    out.obstacles.push_back(
+        {category, {seg.x, seg.y, seg.x + seg.width, seg.y + seg.height}, kRoleSegment});
+    if (series == bar::kTotalSeries) continue;
+    const plv_json::Value& cell = cell_label(chart, category, series);
+    const plv_json::Value& visible = cr::at(cell, "visible");
+    if (!has_size(seg) || cr::is_false(visible)) continue;
+    if (!visible.is_boolean()) {
+      if (chart.pie || !chart_wide_visible(*look.labels, series)) continue;
+    }
+    std::string colour;
+    if (!area) colour = bar::segment_colour(chart, category, series);
+    if (colour.empty()) {
+      const plv_json::Value& listed =
+          legend_colours.is_array() && series < legend_colours.size() ? legend_colours[series]
+                                                                      : cr::null_value();
+      colour = std::string(cr::text(listed).value_or("#333333"));
+    }
+    const double v = series < chart.values.size() && category < chart.values[series].size()
+                         ? chart.values[series][category]
+                         : 0.0;
+    const std::vector<std::string> lines = label_lines_in(
+        format, cell_text_label(cell), v, category_share(chart, category, v));
+    if (lines.empty()) continue;
+    add_label(out, inputs, look, seg, own, category, series, lines, cell, colour, !area);
+  }
+}
+
+void prepare_waterfall(const seed::Laid& laid, const bar::Inputs& inputs,
+                       const bar::SegmentMap& segs, PreparedLabels& out) {
+  const bar::Chart& chart = laid.chart;
+  const LabelLook look = look_of(chart);
+  const LabelFormat format = label_format(chart.document);
+  const std::vector<bar::WfColumn> columns = bar::waterfall_columns(chart);
+  for (const auto& entry : segs) {
+    const std::size_t column = entry.first.first;
+    const std::size_t series = entry.first.second;
+    const bar::Box& seg = entry.second;
+    const std::size_t own = out.obstacles.size();
+    out.obstacles.push_back(
+        {column, {seg.x, seg.y, seg.x + seg.width, seg.y + seg.height}, kRoleSegment});
+    if (column >= columns.size()) continue;
+    const bar::WfColumn& col = columns[column];
+    const bool total = series == bar::kTotalSeries;
+    const std::optional<std::size_t> cell_series =
+        total ? std::nullopt : std::optional<std::size_t>(series);
+
+    const std::optional<bool> own_switch =
+        waterfall_label(chart, column, total ? std::string("total") : cr::index_key(series));
+    bool shown;
+    if (own_switch) {
+      shown = *own_switch;
+    } else if (total) {
+      shown = chart_wide_visible(*look.labels, 0);
+    } else {
+      shown = !chart.pie && chart_wide_visible(*look.labels, series);
+    }
+    if (!shown) continue;
+
+    std::string colour;
+    double value = 0;
+    double share = 0;
+    if (total) {
+      colour = bar::waterfall_total_colour(chart, column);
+      value = col.fresh ? col.delta : col.base;
+      share = 100;
+    } else {
+      colour = bar::waterfall_series_colour(chart, column, series);
+      if (colour.empty()) colour = "#333333";
+      if (col.show_segments) {
+        double sum = 0;
+        for (const auto& piece : col.segments) {
+          sum += std::abs(piece.second);
+          if (piece.first == series) value = piece.second;
+        }
+        share = sum == 0 ? 0.0 : 100 * std::abs(value) / sum;
+      } else {
+        value = series < chart.values.size() && column < chart.values[series].size()
+                    ? chart.values[series][column]
+                    : 0.0;
+        share = category_share(chart, column, value);
+      }
+    }
+    const plv_json::Value& cell = cell_label(chart, column, cell_series);
+    const std::vector<std::string> lines =
+        label_lines_in(format, cell_text_label(cell), value, share);
+    if (lines.empty()) continue;
+    add_label(out, inputs, look, seg, own, column, cell_series, lines, cell, colour, true);
+  }
+}
+
+// The "manualPlacement" offset kept in an override object.
+ManualOffset offset_in(const plv_json::Value& holder, const solver::Rect& plot) {
+  return label_placement::manual_offset(cr::at(holder, "manualPlacement"), plot.width,
+                                        plot.height);
+}
+
+ManualOffset total_offset(const bar::Chart& chart, const Element& e, const solver::Rect& plot) {
+  if (!e.category) return std::nullopt;
+  const plv_json::Value* holder =
+      &cr::at(chart.totals(), {"overrides", cr::index_key(*e.category)});
+  if (e.series) holder = &cr::at(*holder, cr::index_key(*e.series));
+  return offset_in(*holder, plot);
+}
+
+ManualOffset data_offset(const bar::Chart& chart, const Element& e, const solver::Rect& plot) {
+  if (!e.category) return std::nullopt;
+  // Without a series the element is a waterfall total, whose key carries it.
+  const std::optional<std::size_t> series =
+      e.series ? std::optional<std::size_t>(*e.series) : std::nullopt;
+  return offset_in(cell_label(chart, *e.category, series), plot);
+}
+
+ManualOffset line_offset(const bar::Chart& chart, const Element& e, const solver::Rect& plot) {
+  if (!e.category || !e.series) return std::nullopt;
+  return offset_in(point_label(chart, *e.series, *e.category), plot);
+}
+
+label_placement::Rect plot_bounds(const solver::Rect& plot) {
+  return {plot.x, plot.y, plot.x + plot.width, plot.y + plot.height};
+}
+
+plv_pptx_scene::Rect placed_bounds(const label_placement::Rect& r) {
+  return {r.x0 * kPt, r.y0 * kPt, (r.x1 - r.x0) * kPt, (r.y1 - r.y0) * kPt};
+}
+
+struct Pending {
+  Label label;
+  Element element;
+};
+
+// Splits the labels by the label cap: the left-out elements are appended
+// invisible at once, the kept ones are returned for placement.
+void cap_labels(std::vector<Label>& labels, std::vector<Element>& elements,
+                std::vector<Element>& out) {
+  std::vector<Pending> pairs;
+  const std::size_t n = std::min(labels.size(), elements.size());
+  pairs.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    pairs.push_back({std::move(labels[i]), std::move(elements[i])});
+  }
+  label_cap::Split<Pending> split =
+      label_cap::split(std::move(pairs), [](const Pending& p) -> const std::string& {
+        return p.element.id;
+      });
+  for (Pending& p : split.left_out) {
+    p.element.visible = false;
+    out.push_back(std::move(p.element));
+  }
+  labels.clear();
+  elements.clear();
+  for (Pending& p : split.kept) {
+    labels.push_back(std::move(p.label));
+    elements.push_back(std::move(p.element));
+  }
+}
+
+template <class OffsetOf>
+std::vector<ManualOffset> offsets_of(const std::vector<Element>& elements, OffsetOf offset_of) {
+  std::vector<ManualOffset> out;
+  out.reserve(elements.size());
+  for (const Element& e : elements) out.push_back(offset_of(e));
+  return out;
+}
+
+}  // namespace
+
+Preset data_label_preset(const seed::Laid& laid) {
+  const bar::Chart& chart = laid.chart;
+  const bool area = stacked_area(chart);
+  if (chart.stacking == bar::Stacking::Clustered) {
+    if (area) return Preset::area(chart.horizontal);
+    if (chart.horizontal && (!has_combo_lines(chart) || chart.line_like)) {
+      return Preset::stacked_bar(true);
+    }
+    return Preset::clustered_bar();
+  }
+  if (area) return Preset::area(chart.horizontal);
+  return Preset::stacked_bar(chart.horizontal);
+}
+
+PreparedLabels prepare_data_labels(const seed::Laid& laid, const bar::Inputs& inputs) {
+  PreparedLabels out;
+  const bar::Chart& chart = laid.chart;
+  const solver::Rect& p = laid.solved.plot;
+  const bar::SegmentMap segs = bar::segments(chart, laid.values, {p.x, p.y, p.width, p.height});
+  if (chart.stacking == bar::Stacking::Waterfall) {
+    prepare_waterfall(laid, inputs, segs, out);
+  } else {
+    prepare_bars(laid, inputs, segs, out);
+  }
+  out.preset = data_label_preset(laid);
+  if (has_combo_lines(chart) && !chart.line_like) {
+    LineLabelSpecs specs = line_label_specs(laid, inputs);
+    const std::size_t shift = out.obstacles.size();
+    for (Label& l : specs.labels) {
+      if (l.own_obstacle) *l.own_obstacle += shift;
+    }
+    out.obstacles.insert(out.obstacles.end(), specs.obstacles.begin(), specs.obstacles.end());
+    out.line_labels = std::move(specs.labels);
+    out.line_elements = std::move(specs.elements);
+  }
+  return out;
+}
+
+void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLabels prepared,
+                  const Totals& totals, std::vector<Element>& out) {
+  const bar::Chart& chart = laid.chart;
+  const solver::Rect& plot = laid.solved.plot;
+  const double cw = chart.canvas_width;
+  const double ch = chart.canvas_height;
+  const label_placement::Rect in_plot = plot_bounds(plot);
+  std::vector<Obstacle>& obstacles = prepared.obstacles;
+
+  // 1. Totals that wait for the engine. They see the segments and the
+  // combination line obstacles only; every total joins the obstacles after.
+  std::vector<Obstacle> total_obstacles = totals.obstacles;
+  if (!totals.waiting.empty()) {
+    std::vector<Label> labels;
+    std::vector<Element> elements;
+    labels.reserve(totals.waiting.size());
+    elements.reserve(totals.waiting.size());
+    for (const WaitingTotal& w : totals.waiting) {
+      labels.push_back(w.label);
+      elements.push_back(w.element);
+    }
+    const std::vector<ManualOffset> offsets = offsets_of(
+        elements, [&](const Element& e) { return total_offset(chart, e, plot); });
+    const label_placement::Rect bounds =
+        chart.horizontal && chart.stacking != bar::Stacking::Clustered
+            ? label_placement::Rect{0, plot.y, cw, plot.y + plot.height}
+            : label_placement::Rect{plot.x, 0, plot.x + plot.width, ch};
+    const std::vector<State> placed = label_placement::layout_labels_with_manual(
+        labels, offsets, obstacles, bounds, prepared.preset, cw, ch);
+    for (Element& leader :
+         bar_leaders(laid, true, LeaderDefaults::totals(chart), labels, placed, elements)) {
+      out.push_back(std::move(leader));
+    }
+    for (std::size_t k = 0; k < placed.size() && k < elements.size(); ++k) {
+      const label_placement::Rect& r = placed[k].box;
+      total_obstacles.push_back({labels[k].slot, r, kRoleTotal});
+      Element e = std::move(elements[k]);
+      // The placed box is 4 px wider than the label it carries.
+      e.bounds = {(r.x0 + 2) * kPt, r.y0 * kPt, (r.x1 - r.x0 - 4) * kPt, (r.y1 - r.y0) * kPt};
+      out.push_back(std::move(e));
+    }
+  }
+  obstacles.insert(obstacles.end(), total_obstacles.begin(), total_obstacles.end());
+
+  // 2. Labels of line and stacked-area charts, against their own lines and
+  // markers.
+  if (chart.line_like) {
+    LineLabelSpecs specs = line_label_specs(laid, inputs);
+    cap_labels(specs.labels, specs.elements, out);
+    const std::vector<ManualOffset> offsets = offsets_of(
+        specs.elements, [&](const Element& e) { return line_offset(chart, e, plot); });
+    const std::vector<State> placed = label_placement::layout_labels_with_manual(
+        specs.labels, offsets, specs.obstacles, in_plot, Preset::line(), cw, ch);
+    for (std::size_t k = 0; k < placed.size() && k < specs.elements.size(); ++k) {
+      Element e = std::move(specs.elements[k]);
+      e.bounds = placed_bounds(placed[k].box);
+      out.push_back(std::move(e));
+    }
+  }
+
+  // 3. Data labels of bars and areas.
+  if (!prepared.labels.empty()) {
+    cap_labels(prepared.labels, prepared.elements, out);
+    const std::vector<ManualOffset> offsets = offsets_of(
+        prepared.elements, [&](const Element& e) { return data_offset(chart, e, plot); });
+    const std::vector<State> placed = label_placement::layout_labels_with_manual(
+        prepared.labels, offsets, obstacles, in_plot, prepared.preset, cw, ch);
+    for (Element& leader : bar_leaders(laid, false, LeaderDefaults::data_labels(chart),
+                                       prepared.labels, placed, prepared.elements)) {
+      out.push_back(std::move(leader));
+    }
+    for (std::size_t k = 0; k < placed.size() && k < prepared.elements.size(); ++k) {
+      const label_placement::Rect& r = placed[k].box;
+      obstacles.push_back({prepared.labels[k].slot, r, kRoleLabel});
+      Element e = std::move(prepared.elements[k]);
+      e.bounds = placed_bounds(r);
+      out.push_back(std::move(e));
+    }
+  }
+
+  // 4. Labels of combination line series, around everything placed so far.
+  if (!prepared.line_labels.empty()) {
+    const std::vector<ManualOffset> offsets = offsets_of(
+        prepared.line_elements, [&](const Element& e) { return line_offset(chart, e, plot); });
+    const std::vector<State> placed = label_placement::layout_labels_with_manual(
+        prepared.line_labels, offsets, obstacles, in_plot, Preset::line(), cw, ch);
+    for (std::size_t k = 0; k < placed.size() && k < prepared.line_elements.size(); ++k) {
+      Element e = std::move(prepared.line_elements[k]);
+      e.bounds = placed_bounds(placed[k].box);
+      out.push_back(std::move(e));
+    }
+  }
+}
+
+void data_labels(const seed::Laid& laid, const bar::Inputs& inputs, const Totals& totals,
+                 std::vector<Element>& out) {
+  place_labels(laid, inputs, prepare_data_labels(laid, inputs), totals, out);
+}
+
+}  // namespace plv_pptx_engine::details

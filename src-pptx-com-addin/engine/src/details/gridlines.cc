@@ -1,0 +1,162 @@
+#include "plv_pptx_engine/details/gridlines.h"
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "../bar/doc_values.h"
+#include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/details/measure.h"
+#include "plv_pptx_engine/bar/number_format.h"
+
+namespace plv_pptx_engine::details {
+namespace {
+
+namespace doc = bar::doc;
+using plv_json::Value;
+using plv_pptx_scene::Element;
+using plv_pptx_scene::ElementKind;
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// One dash number: the whole piece must read as a decimal number (an optional
+// sign, digits, point, exponent). Non-finite results are refused, since a
+// dash of infinite length has no drawing.
+std::optional<double> dash_number(std::string_view piece) {
+  if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
+  if (piece.empty() || piece.front() == '+') return std::nullopt;
+  double v = 0;
+  const auto [end, ec] =
+      std::from_chars(piece.data(), piece.data() + piece.size(), v, std::chars_format::general);
+  if (ec != std::errc() || end != piece.data() + piece.size() || !std::isfinite(v)) {
+    return std::nullopt;
+  }
+  return v;
+}
+
+bool not_null(const Value* v) { return v != nullptr && !v->is_null(); }
+
+}  // namespace
+
+std::vector<double> parse_dash(std::string_view text) {
+  std::vector<double> out;
+  std::size_t i = 0;
+  while (true) {
+    std::size_t j = i;
+    while (j < text.size() && text[j] != ',' && text[j] != ' ') ++j;
+    if (const auto v = dash_number(trimmed(text.substr(i, j - i)))) out.push_back(*v);
+    if (j >= text.size()) break;
+    i = j + 1;
+  }
+  return out;
+}
+
+std::optional<std::vector<double>> gridline_dash(const plv_json::Value& style) {
+  const double w = doc::number(doc::member(&style, "width")).value_or(0);
+  const auto text = doc::string(doc::member(&style, "dashArray"));
+  if (!text) return std::nullopt;
+  std::vector<double> numbers = parse_dash(*text);
+  bool any_positive = false;
+  for (double v : numbers) any_positive = any_positive || v > 0;
+  if (!any_positive) return std::nullopt;
+  const double by = w > 0 ? w : 0.5;
+  for (double& v : numbers) v = v / by;
+  return numbers;
+}
+
+GridlineLook gridline_look(const plv_json::Value& gridlines, std::string_view key) {
+  const Value* g = &gridlines;
+  const Value* o = doc::member(doc::member(g, "overrides"), key);
+  GridlineLook look;
+
+  const Value* own_visible = doc::member(o, "visible");
+  look.visible = doc::is_true(not_null(own_visible) ? own_visible : doc::member(g, "visible"));
+
+  const auto own_colour = doc::string(doc::member(o, "color"));
+  if (own_colour && !own_colour->empty()) {
+    look.colour = *own_colour;
+  } else if (const auto colour = doc::string(doc::member(g, "color"))) {
+    look.colour = *colour;
+  } else {
+    look.colour = "#aaaaaa";
+  }
+
+  const auto own_width = doc::number(doc::member(o, "width"));
+  if (own_width && *own_width != 0) {
+    look.width = *own_width;
+  } else if (const auto width = doc::number(doc::member(g, "width"))) {
+    look.width = *width;
+  } else {
+    look.width = 0.5;
+  }
+
+  Value style = gridlines.is_object() ? gridlines : Value::object();
+  style["width"] = look.width;
+  const Value* own_dash = doc::member(o, "dashArray");
+  const Value* dash = not_null(own_dash) ? own_dash : doc::member(g, "dashArray");
+  style["dashArray"] = dash != nullptr ? *dash : Value();
+  look.dash = gridline_dash(style);
+  return look;
+}
+
+std::vector<plv_pptx_scene::Element> gridlines(const plv_json::Value& settings,
+                                               const std::vector<Tick>& ticks,
+                                               plv_pptx_scene::Side side, double top,
+                                               double height) {
+  std::vector<Element> out;
+  const std::string prefix = "gridline-" + std::string(plv_pptx_scene::side_name(side)) + "-";
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    const auto [v, x] = ticks[i];
+    const GridlineLook look = gridline_look(settings, number_key(v));
+    if (!look.visible) continue;
+    Element e;
+    e.kind = ElementKind::Gridline;
+    e.id = prefix + std::to_string(i);
+    e.side = side;
+    // The key keeps the sign of a negative zero, unlike the override lookup.
+    e.key = bar::plain_number(v);
+    e.stroke = chart::paint(look.colour);
+    e.stroke_width_pt = look.width * 0.75;
+    e.dash = look.dash;
+    e.bounds = {x * 0.75, top * 0.75, 0, height * 0.75};
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+LineStyle combo_line_style(const bar::Chart& chart, std::size_t series) {
+  const Value* line = doc::member(&chart.document, "line");
+  const Value* own = doc::member(doc::member(line, "overrides"), std::to_string(series));
+  LineStyle style;
+  if (const auto w = doc::number(doc::member(own, "width"))) {
+    style.width = *w;
+  } else if (const auto lw = doc::number(doc::member(line, "width"))) {
+    style.width = *lw;
+  } else if (const auto sw = doc::number(doc::member(line, "strokeWidth"))) {
+    style.width = *sw;
+  } else {
+    style.width = 2;
+  }
+  std::string text;
+  if (const auto d = doc::string(doc::member(own, "strokeDashArray"))) {
+    text = *d;
+  } else if (const auto ld = doc::string(doc::member(line, "strokeDashArray"))) {
+    text = *ld;
+  }
+  std::vector<double> numbers = parse_dash(text);
+  bool any_positive = false;
+  for (double v : numbers) any_positive = any_positive || v > 0;
+  if (any_positive) style.dash = std::move(numbers);
+  return style;
+}
+
+}  // namespace plv_pptx_engine::details

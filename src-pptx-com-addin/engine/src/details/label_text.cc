@@ -1,0 +1,222 @@
+#include "plv_pptx_engine/details/label_text.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "bar/chart_read.h"
+#include "details/label_text_parts.h"
+#include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/details/value_sides.h"
+#include "plv_pptx_engine/label_placement/manual.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/number_format.h"
+
+namespace plv_pptx_engine::details {
+
+namespace cr = chart_read;
+
+namespace {
+
+// A text that still holds something once white space is trimmed.
+bool non_blank_text(const plv_json::Value& v) {
+  const std::optional<std::string_view> t = cr::text(v);
+  return t && !cr::trim(*t).empty();
+}
+
+// Any free text typed for a cell of a waterfall, bar or area chart switches
+// the text part on when the document names no parts itself.
+bool any_text_label(const plv_json::Value& document) {
+  const plv_json::Value& waterfall = cr::at(document, {"waterfall", "overrides"});
+  if (waterfall.is_object()) {
+    for (const auto& [category, keys] : waterfall.items()) {
+      if (!keys.is_object()) continue;
+      for (const auto& [key, cell] : keys.items()) {
+        if (non_blank_text(cr::at(cell, {"dataLabel", "textLabel"}))) return true;
+      }
+    }
+  }
+  const plv_json::Value& series = cr::at(document, {"bar", "series"});
+  if (series.is_array()) {
+    for (const plv_json::Value& one : series) {
+      const plv_json::Value& overrides = cr::at(one, "overrides");
+      if (!overrides.is_object()) continue;
+      for (const auto& [category, cell] : overrides.items()) {
+        if (non_blank_text(cr::at(cell, {"dataLabel", "textLabel"}))) return true;
+      }
+    }
+  }
+  const plv_json::Value& area = cr::at(document, {"area", "dataLabels", "overrides"});
+  if (area.is_object()) {
+    for (const auto& [s, categories] : area.items()) {
+      if (!categories.is_object()) continue;
+      for (const auto& [category, cell] : categories.items()) {
+        if (non_blank_text(cr::at(cell, "textLabel"))) return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::optional<LabelPart> part_named(std::string_view name) {
+  if (name == "text") return LabelPart::Text;
+  if (name == "absolute") return LabelPart::Absolute;
+  if (name == "percentage") return LabelPart::Percentage;
+  return std::nullopt;
+}
+
+const plv_json::Value& array_at(const plv_json::Value& v, std::size_t i) {
+  if (!v.is_array() || i >= v.size()) return cr::null_value();
+  return v[i];
+}
+
+}  // namespace
+
+LabelFormat label_format(const plv_json::Value& document) {
+  LabelFormat out;
+  const plv_json::Value& labels = cr::at(document, {"annotations", "dataLabels"});
+  const plv_json::Value& listed = cr::at(labels, "labelParts");
+  if (listed.is_array()) {
+    for (const plv_json::Value& name : listed) {
+      const std::optional<std::string_view> t = cr::text(name);
+      if (!t) continue;
+      const std::optional<LabelPart> part = part_named(*t);
+      if (!part) continue;
+      bool seen = false;
+      for (LabelPart p : out.parts) seen = seen || p == *part;
+      if (!seen) out.parts.push_back(*part);
+    }
+  }
+  if (out.parts.empty()) {
+    if (any_text_label(document)) out.parts.push_back(LabelPart::Text);
+    const std::string_view display = cr::text(cr::at(labels, "displayType")).value_or("");
+    if (display == "absoluteWithPercentage" || display == "absolute_percentage") {
+      out.parts.push_back(LabelPart::Absolute);
+      out.parts.push_back(LabelPart::Percentage);
+    } else if (display == "percentageWithAbsolute" || display == "percentage_absolute") {
+      out.parts.push_back(LabelPart::Percentage);
+      out.parts.push_back(LabelPart::Absolute);
+    } else if (display == "percentage") {
+      out.parts.push_back(LabelPart::Percentage);
+    } else {
+      out.parts.push_back(LabelPart::Absolute);
+    }
+  }
+  out.absolute = part_format(document, "absolute");
+  out.percentage = part_format(document, "percentage");
+  return out;
+}
+
+std::vector<std::string> label_lines_in(const LabelFormat& format, std::string_view text,
+                                        double absolute, double percentage) {
+  std::vector<std::string> lines;
+  bool shows_text = false;
+  for (LabelPart p : format.parts) shows_text = shows_text || p == LabelPart::Text;
+  if (shows_text && !text.empty()) lines.emplace_back(text);
+  for (LabelPart p : format.parts) {
+    if (p == LabelPart::Absolute) lines.push_back(bar::format_number(format.absolute, absolute));
+    if (p == LabelPart::Percentage) {
+      lines.push_back(bar::format_number(format.percentage, percentage));
+    }
+  }
+  return lines;
+}
+
+double category_share(const bar::Chart& chart, std::size_t category, double value) {
+  double total = 0;
+  for (const std::vector<double>& row : chart.values) {
+    if (category < row.size()) total += std::abs(row[category]);
+  }
+  return total > 0 ? std::abs(value) / total * 100 : 0.0;
+}
+
+std::string cell_text_label(const plv_json::Value& cell) {
+  const std::optional<std::string_view> t = cr::text(cr::at(cell, "textLabel"));
+  return t ? std::string(cr::trim(*t)) : std::string();
+}
+
+std::vector<std::string> label_lines(const bar::Chart& chart, std::string_view text,
+                                     double absolute, double percentage) {
+  return label_lines_in(label_format(chart.document), text, absolute, percentage);
+}
+
+std::vector<std::string> data_label_lines(const bar::Chart& chart, std::size_t category,
+                                          std::size_t series) {
+  // A row shorter than the category count reads as a blank (0) cell there.
+  const double v = series < chart.values.size() && category < chart.values[series].size()
+                       ? chart.values[series][category]
+                       : 0.0;
+  return label_lines(chart, cell_text_label(cell_label(chart, category, series)), v,
+                     category_share(chart, category, v));
+}
+
+const plv_json::Value& cell_label(const bar::Chart& chart, std::size_t category,
+                                  std::optional<std::size_t> series) {
+  const plv_json::Value& doc = chart.document;
+  const std::string_view type = cr::text(cr::at(doc, "chartType")).value_or("");
+  const std::string c = cr::index_key(category);
+  const std::string s = series ? cr::index_key(*series) : std::string("total");
+  if (type == "mekko" || type == "barMekko" || type == "waterfall") {
+    return cr::at(cr::at(doc, {type, "overrides"}), {c, s, "dataLabel"});
+  }
+  if (type == "stackedArea" || type == "stackedArea100") {
+    return cr::at(cr::at(doc, {"area", "dataLabels", "overrides"}), {s, c});
+  }
+  if (!series) return cr::null_value();
+  return cr::at(array_at(cr::at(doc, {"bar", "series"}), *series), {"overrides", c, "dataLabel"});
+}
+
+const plv_json::Value& point_label(const bar::Chart& chart, std::size_t series,
+                                   std::size_t point) {
+  return cr::at(chart.document, {"line", "dataLabels", "overrides", cr::index_key(series),
+                                 cr::index_key(point)});
+}
+
+plv_json::Value total_style(const bar::Chart& chart, std::size_t category,
+                            std::optional<std::size_t> series) {
+  plv_json::Value style = chart.totals();
+  const plv_json::Value* over = &cr::at(chart.totals(), {"overrides", cr::index_key(category)});
+  if (series) over = &cr::at(*over, cr::index_key(*series));
+  for (std::string_view key : {"fontWeight", "fontStyle", "textDecoration", "fontColor"}) {
+    const plv_json::Value& v = cr::at(*over, key);
+    if (!v.is_string()) continue;
+    // A totals setting that is no object cannot hold keys; the override's
+    // keys then make up the style.
+    if (!style.is_object()) style = plv_json::Value::object();
+    style[std::string(key)] = v;
+  }
+  return style;
+}
+
+std::optional<bool> waterfall_label(const bar::Chart& chart, std::size_t category,
+                                    std::string_view key) {
+  const plv_json::Value& v = cr::at(
+      chart.document, {"waterfall", "overrides", cr::index_key(category), key, "dataLabel", "visible"});
+  if (!v.is_boolean()) return std::nullopt;
+  return v.get<bool>();
+}
+
+bool has_total_drag(const seed::Laid& laid, std::size_t category) {
+  const plv_json::Value& placement =
+      cr::at(laid.chart.totals(), {"overrides", cr::index_key(category), "manualPlacement"});
+  return label_placement::manual_offset(placement, laid.solved.plot.width,
+                                        laid.solved.plot.height)
+      .has_value();
+}
+
+std::string series_name(const plv_json::Value& value) { return cr::cell_text(value); }
+
+std::string contrasting(std::string_view colour) {
+  const std::optional<std::string> css = chart::css_colour(colour);
+  if (!css || css->size() != 7) return "#000000";
+  auto channel = [&](std::size_t at) {
+    char* end = nullptr;
+    const std::string pair = css->substr(at, 2);
+    const long v = std::strtol(pair.c_str(), &end, 16);
+    return end == pair.c_str() + 2 ? static_cast<double>(v) : 0.0;
+  };
+  const double luma = 0.299 * channel(1) + 0.587 * channel(3) + 0.114 * channel(5);
+  return luma > 150 ? "#000000" : "#FFFFFF";
+}
+
+}  // namespace plv_pptx_engine::details

@@ -1,0 +1,320 @@
+#include "plv_pptx_engine/details/totals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/details/label_geometry.h"
+#include "plv_pptx_engine/details/label_text.h"
+#include "plv_pptx_engine/details/measure.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/details/number_spec.h"
+#include "plv_pptx_engine/chart/scene_paint.h"
+#include "plv_pptx_engine/bar/series_geometry.h"
+#include "plv_pptx_engine/text/metrics.h"
+#include "plv_pptx_engine/bar/values_axis.h"
+
+namespace plv_pptx_engine::details {
+
+namespace {
+
+using plv_pptx_scene::Element;
+using plv_pptx_scene::ElementKind;
+
+constexpr double kPt = 0.75;
+
+bool is_inter(std::string_view family) {
+  if (family.size() != 5) return false;
+  for (std::size_t k = 0; k < 5; ++k) {
+    char c = family[k];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != "inter"[k]) return false;
+  }
+  return true;
+}
+
+// What every total label of one chart shares.
+struct Common {
+  const seed::Laid& laid;
+  const bar::Inputs& inputs;
+  const bar::Chart& chart;
+  solver::Rect plot;
+  plv_json::Value format;
+  double size = 0;  // px
+  std::string family;
+  double ascent = 0;  // ascent ratio R
+
+  Common(const seed::Laid& l, const bar::Inputs& in)
+      : laid(l), inputs(in), chart(l.chart), plot(l.solved.plot) {
+    const plv_json::Value& t = chart.totals();
+    const plv_json::Value* font_size = t.is_object() ? plv_json::find(t, "fontSize") : nullptr;
+    size = 1.333 * ((font_size && font_size->is_number()) ? font_size->get<double>() : 10.0);
+    const plv_json::Value* font = t.is_object() ? plv_json::find(t, "fontFamily") : nullptr;
+    family = (font && font->is_string()) ? font->get<std::string>() : "Arial";
+    ascent = ascent_ratio(family);
+    format = linked_format(chart.document, "totalLabels");
+  }
+
+  double width(std::string_view text) const { return text_width(inputs, text, family, size); }
+
+  double height(std::string_view text) const {
+    if (chart.horizontal && inputs.metrics) {
+      if (auto recorded = inputs.metrics->size(text, family, size)) return recorded->second;
+    }
+    if (auto box = inputs.measured.bbox(text, size)) return *box;
+    return std::round(1.07 * size);
+  }
+
+  Element element(std::string id, std::size_t category, std::optional<std::size_t> series,
+                  double x, double y, double w, double h, const std::string& text,
+                  std::string_view align) const {
+    Element e;
+    e.id = std::move(id);
+    e.kind = ElementKind::Total;
+    e.category = static_cast<std::uint32_t>(category);
+    if (series) e.series = static_cast<std::uint32_t>(*series);
+    e.bounds = {x * kPt, y * kPt, w * kPt, h * kPt};
+    e.text = chart::text(text, total_style(chart, category, series), align);
+    e.visible = true;
+    return e;
+  }
+};
+
+// A waiting total whose label box is its home box widened by 2 px a side.
+WaitingTotal waiting(Element element, std::size_t category, double x, double y, double w,
+                     double h, bool manual) {
+  WaitingTotal out;
+  out.label.slot = category;
+  out.label.anchor = {x + 0.5 * w, y + 0.5 * h};
+  out.label.w = w + 4;
+  out.label.h = h;
+  out.label.kind = 1;
+  out.element = std::move(element);
+  out.manual = manual;
+  return out;
+}
+
+void direct(Totals& out, Element element, double x, double y, double w, double h) {
+  label_placement::Obstacle o;
+  o.rect = {x - 2, y, x + w + 2, y + h};
+  o.kind = 1;
+  out.obstacles.push_back(o);
+  out.direct.push_back(std::move(element));
+}
+
+std::string total_id(std::size_t category) { return "totalLabel-" + std::to_string(category); }
+
+void stacked(const Common& c, Totals& out) {
+  const bar::Chart& chart = c.chart;
+  const bar::Values& values = c.laid.values;
+  const solver::Rect& p = c.plot;
+  const bool percent = chart.stacking == bar::Stacking::Percent;
+  const std::vector<bar::Slot> slots =
+      chart.horizontal ? bar::slots(chart, p.y, p.y + p.height) : bar::slots(chart, p.x, p.x + p.width);
+  const std::size_t n = std::min({slots.size(), values.positive_sums.size(),
+                                  values.negative_sums.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!chart.total_shown(i)) continue;
+    const double pos = values.positive_sums[i];
+    const double neg = values.negative_sums[i];
+    if (pos == 0 && neg == 0) continue;
+    double value = 0;
+    if (percent) {
+      for (const std::vector<double>& row : chart.values) {
+        if (i < row.size()) value += std::fabs(row[i]);
+      }
+    } else {
+      value = pos + neg;
+    }
+    const std::string text = bar::format_number(c.format, value);
+    const double w = c.width(text);
+    const double h = c.height(text);
+    const double centre = slots[i].start + 0.5 * slots[i].width;
+    double x = 0;
+    double y = 0;
+    std::string_view align;
+    if (!chart.horizontal) {
+      const double bottom = p.y + p.height;
+      if (percent && chart.area) {
+        y = bottom - values.offset(100, p.height) - 6 - c.ascent * c.size;
+      } else if (percent) {
+        const double b = std::floor(1.1 * c.size + 0.5);
+        y = bottom - values.offset(100, p.height) - 3.5 - b + (b - h) * 0.5;
+      } else if (value >= 0) {
+        y = bottom - values.offset(pos, p.height) - 3.5 - c.ascent * c.size;
+      } else {
+        y = bottom - values.offset(neg, p.height) + 3.5;
+      }
+      x = centre - 0.5 * w;
+      align = "center";
+    } else {
+      if (value >= 0 || percent) {
+        x = p.x + values.offset(percent ? 100 : pos, p.width) + 3.5;
+      } else {
+        x = p.x + values.offset(neg, p.width) - 3.5 - w;
+      }
+      y = centre - 0.5 * h;
+      align = "left";
+    }
+
+    if (chart.area) {
+      // A stacked area's total stays inside the plot; when the plot is too
+      // small for that, it sits midway between the two limits.
+      if (!chart.horizontal) {
+        const double lo = p.x + 0.5 * w + 5;
+        const double hi = p.x + p.width - 0.5 * w - 5;
+        const double mid = lo > hi ? (lo + hi) / 2 : std::clamp(x + 0.5 * w, lo, hi);
+        x = mid - 0.5 * w;
+      } else {
+        const double lo = p.y + 3;
+        const double hi = p.y + p.height - h - 3;
+        y = lo > hi ? (lo + hi) / 2 : std::clamp(y, lo, hi);
+      }
+      out.waiting.push_back(
+          waiting(c.element(total_id(i), i, std::nullopt, x, y, w, h, text, align), i, x, y, w, h,
+                  false));
+      continue;
+    }
+    Element e = c.element(total_id(i), i, std::nullopt, x, y, w, h, text, align);
+    if (has_total_drag(c.laid, i)) {
+      out.waiting.push_back(waiting(std::move(e), i, x, y, w, h, true));
+    } else {
+      direct(out, std::move(e), x, y, w, h);
+    }
+  }
+}
+
+void waterfall(const Common& c, Totals& out) {
+  const bar::Chart& chart = c.chart;
+  const bar::Values& values = c.laid.values;
+  const solver::Rect& p = c.plot;
+  const std::vector<bar::WfColumn> columns = bar::waterfall_columns(chart);
+  const double band_start = chart.horizontal ? p.y : p.x;
+  const double band = chart.horizontal ? p.height : p.width;
+  const double n = static_cast<double>(columns.size());
+  const double q = chart.bar_padding;
+  const double pitch = band / std::max((n - q) + 2 * (0.5 * q), 1.0);
+  const double descent = is_inter(c.family) ? 0.1938 : 0.181;
+  for (std::size_t k = 0; k < columns.size(); ++k) {
+    if (!chart.total_shown(k)) continue;
+    const bar::WfColumn& col = columns[k];
+    double value = 0;
+    double anchor = 0;
+    if (col.is_total && k > 0) {
+      value = col.positive + col.negative;
+      anchor = value >= 0 ? col.positive : col.negative;
+    } else {
+      value = col.delta;
+      anchor = col.base + (value >= 0 ? col.positive : col.negative);
+    }
+    const double start =
+        band_start + 0.5 * (band - (n - q) * pitch) + static_cast<double>(k) * pitch;
+    const double centre = start + 0.5 * ((1 - q) * pitch);
+    const std::string text = bar::format_number(c.format, value);
+    const double w = c.width(text);
+    const double h = c.height(text);
+    double x = 0;
+    double y = 0;
+    std::string_view align;
+    if (!chart.horizontal) {
+      const double at = p.y + p.height - values.offset(anchor, p.height);
+      x = centre - 0.5 * w;
+      y = value >= 0 ? at - 5 - c.ascent * c.size : at + 5 - descent * c.size;
+      align = "center";
+    } else {
+      const double at = p.x + values.offset(anchor, p.width);
+      y = centre - 0.5 * h;
+      if (value >= 0) {
+        x = at + 3.5;
+        align = "left";
+      } else {
+        x = at - 3.5 - w;
+        align = "right";
+      }
+    }
+    Element e = c.element(total_id(k), k, std::nullopt, x, y, w, h, text, align);
+    if (has_total_drag(c.laid, k)) {
+      out.waiting.push_back(waiting(std::move(e), k, x, y, w, h, true));
+    } else {
+      direct(out, std::move(e), x, y, w, h);
+    }
+  }
+}
+
+void clustered(const Common& c, Totals& out) {
+  const bar::Chart& chart = c.chart;
+  const solver::Rect& p = c.plot;
+  const bar::SegmentMap segments =
+      bar::segments(chart, c.laid.values, bar::Box{p.x, p.y, p.width, p.height});
+  for (const auto& entry : segments) {
+    const std::size_t i = entry.first.first;
+    const std::size_t s = entry.first.second;
+    const bar::Box& bar = entry.second;
+    if (s >= chart.values.size() || i >= chart.values[s].size()) continue;
+    // A blank (or hidden series) cell has no value to show.
+    if (s < chart.blanks.size() && i < chart.blanks[s].size() && chart.blanks[s][i]) continue;
+    if (!chart.bar_total_shown(i, s)) continue;
+    const double v = chart.values[s][i];
+    const std::string text = bar::format_number(c.format, v);
+    const double w = c.width(text);
+    const double h = c.height(text);
+    const std::string id = "totalLabel-" + std::to_string(i) + "-" + std::to_string(s);
+    if (!chart.horizontal) {
+      const double ax = bar.x + 0.5 * bar.width;
+      const double ay = v >= 0 ? bar.y - 3.5 : bar.y + bar.height + 3.5;
+      double b = v >= 0 ? -c.ascent * c.size : 0.0;
+      if (auto recorded = measured_box_y(c.inputs.measured, {"ClusteredBarRenderer"}, text)) {
+        b = *recorded;
+      }
+      const double x = ax - 0.5 * w;
+      const double y = ay + b;
+      WaitingTotal t;
+      t.label.mark = label_placement::Rect{bar.x, bar.y, bar.x + bar.width, bar.y + bar.height};
+      t.label.slot = i;
+      t.label.anchor = {ax, ay};
+      t.label.w = w + 4;
+      t.label.h = h;
+      t.label.box_offset = {0, h / 2 + b};
+      t.label.kind = 1;
+      t.element = c.element(id, i, s, x, y, w, h, text, "center");
+      out.waiting.push_back(std::move(t));
+    } else {
+      const double y = bar.y + 0.5 * bar.height - 0.5 * h;
+      const bool up = v >= 0;
+      const double x = up ? bar.x + bar.width + 3.5 : bar.x - 3.5 - w;
+      out.waiting.push_back(
+          waiting(c.element(id, i, s, x, y, w, h, text, up ? "left" : "right"), i, x, y, w, h,
+                  false));
+    }
+  }
+}
+
+}  // namespace
+
+Totals totals(const seed::Laid& laid, const bar::Inputs& inputs) {
+  Totals out;
+  if (!(laid.values.max > laid.values.min)) return out;
+  const Common c(laid, inputs);
+  switch (laid.chart.stacking) {
+    case bar::Stacking::Stacked:
+    case bar::Stacking::Percent:
+      stacked(c, out);
+      break;
+    case bar::Stacking::Waterfall:
+      waterfall(c, out);
+      break;
+    case bar::Stacking::Clustered:
+      clustered(c, out);
+      break;
+  }
+  return out;
+}
+
+}  // namespace plv_pptx_engine::details

@@ -1,0 +1,109 @@
+#include <cstdio>
+#include <cstdlib>
+#include <variant>
+
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/document/embedded.h"
+#include "plv_pptx_engine/document/measurements.h"
+
+namespace plv_pptx_engine::document {
+namespace {
+
+using plv_json::Value;
+
+std::optional<std::string_view> template_text(std::string_view name) {
+  struct Entry {
+    std::string_view name;
+    const std::string_view* text;
+  };
+  static const Entry kTemplates[] = {
+      {"stackedBar", &embedded::template_stackedBar_json},
+      {"clusteredBar", &embedded::template_clusteredBar_json},
+      {"stackedBar100", &embedded::template_stackedBar100_json},
+      {"waterfall", &embedded::template_waterfall_json},
+      {"mekko", &embedded::template_mekko_json},
+      {"barMekko", &embedded::template_barMekko_json},
+      {"line", &embedded::template_line_json},
+      {"stackedArea", &embedded::template_stackedArea_json},
+      {"stackedArea100", &embedded::template_stackedArea100_json},
+      {"combo", &embedded::template_combo_json},
+      {"pie", &embedded::template_pie_json},
+      {"donut", &embedded::template_donut_json},
+      {"scatter", &embedded::template_scatter_json},
+      {"bubble", &embedded::template_bubble_json},
+  };
+  for (const Entry& e : kTemplates) {
+    if (e.name == name) return *e.text;
+  }
+  return std::nullopt;
+}
+
+// The fixture is part of the program; a parse failure is a build defect.
+Value parse_fixture() {
+  auto parsed = plv_json::parse(embedded::default_fixture_json);
+  if (auto* v = std::get_if<Value>(&parsed)) return std::move(*v);
+  std::fputs("the default fixture is JSON\n", stderr);
+  std::abort();
+}
+
+Value take_member(Value& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  if (it == object.end()) return nullptr;
+  return std::move(*it);
+}
+
+}  // namespace
+
+std::optional<Value> document_for(std::string_view name) {
+  auto text = template_text(name);
+  if (!text) return std::nullopt;
+  auto parsed = plv_json::parse(*text);
+  auto* doc = std::get_if<Value>(&parsed);
+  if (doc == nullptr || !doc->is_object()) return std::nullopt;
+  doc->erase("id");
+  return std::move(*doc);
+}
+
+Value default_record() {
+  Value fixture = parse_fixture();
+  return take_member(fixture, "oracle");
+}
+
+Value default_document() {
+  Value fixture = parse_fixture();
+  Value doc = take_member(fixture, "document");
+  if (doc.is_object()) doc.erase("id");
+  return doc;
+}
+
+Value at_default_size(Value document) {
+  Value defaults = default_document();
+  const Value* canvas = plv_json::find(defaults, "canvas");
+  Value width = nullptr;
+  Value height = nullptr;
+  if (canvas != nullptr) {
+    if (const Value* w = plv_json::find(*canvas, "width")) width = *w;
+    if (const Value* h = plv_json::find(*canvas, "height")) height = *h;
+  }
+  // Chart documents are objects; anything else is left as it came.
+  if (!document.is_object()) return document;
+  Value& target = document["canvas"];
+  if (target.is_null()) target = Value::object();
+  if (!target.is_object()) return document;
+  target["width"] = std::move(width);
+  target["height"] = std::move(height);
+  return document;
+}
+
+Measurements default_measurements() {
+  Value record = default_record();
+  Measurements m;
+  m.samples = text::samples_from_record(record);
+  m.metrics = text::TextMetrics::from_samples(m.samples);
+  const Value* layout = plv_json::find_path(record, {"final", "layout"});
+  m.layout = layout != nullptr ? *layout : Value(nullptr);
+  return m;
+}
+
+}  // namespace plv_pptx_engine::document

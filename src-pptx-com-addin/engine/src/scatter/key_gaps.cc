@@ -1,0 +1,15 @@
+#include "plv_pptx_engine/scatter/key_gaps.h"
+
+#include "bar/doc_values.h"
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/spacing.h"
+
+namespace plv_pptx_engine::scatter {
+
+std::pair<double, double> key_gaps(const bar::Chart& chart) {
+  namespace doc = bar::doc;
+  const auto fs = doc::number(doc::path(&chart.document, {"legend", "text", "fontSize"}));
+  return {bar::gap("legendTopAbove", fs), bar::gap("legendToPlot", fs)};
+}
+
+}  // namespace plv_pptx_engine::scatter

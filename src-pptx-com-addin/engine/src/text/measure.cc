@@ -1,0 +1,92 @@
+#include "plv_pptx_engine/text/measure.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "plv_pptx_engine/text/unicode.h"
+
+namespace plv_pptx_engine::text {
+namespace {
+
+// The shortest decimal that reads back exactly, positional (never exponent
+// form), with the names NaN, inf and -inf for the non-finite values.
+std::string shortest_decimal(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
+  char buf[400];
+  const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+  return std::string(buf, res.ptr);
+}
+
+void append_escaped(std::string& out, std::string_view s) {
+  std::size_t pos = 0;
+  while (pos < s.size()) {
+    std::size_t len = 0;
+    const char32_t c = decode_utf8(s, pos, len);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case 0:
+        out += "\\0";
+        break;
+      default:
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) {
+          char hex[16];
+          std::snprintf(hex, sizeof hex, "\\u{%x}", static_cast<unsigned>(c));
+          out += hex;
+        } else {
+          out.append(s.substr(pos, len));
+        }
+    }
+    pos += len;
+  }
+}
+
+}  // namespace
+
+std::string Unmeasurable::debug() const {
+  std::string out = kind == Kind::MissingFace ? "MissingFace(\"" : "Failed(\"";
+  append_escaped(out, message);
+  out += "\")";
+  return out;
+}
+
+std::optional<Unmeasurable> check_font_size(double size) {
+  if (std::isfinite(size) && size > 0) return std::nullopt;
+  return Unmeasurable::failed("font size " + shortest_decimal(size));
+}
+
+std::string face_name(const Font& font) {
+  std::string face = font.family;
+  if (font.bold) face += " bold";
+  if (font.italic) face += " italic";
+  return face;
+}
+
+bool is_theme_token(std::string_view name) {
+  if (name.empty()) return false;
+  return name.front() == '+' || ascii_iequal(name, "theme");
+}
+
+Font written_font(const Font& font, MeasureText& measurer) {
+  Font out = font;
+  const bool keep = !font.family.empty() && !is_theme_token(font.family) && measurer.has_face(font);
+  if (!keep) out.family = "Arial";
+  return out;
+}
+
+}  // namespace plv_pptx_engine::text
