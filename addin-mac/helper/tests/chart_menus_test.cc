@@ -2,7 +2,7 @@
 // "Q", "R" and "B" lines, and what choosing a row or pressing a button runs.
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/document.h"
+#include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_ui_model/path.h"
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/scene_paths.h"
+#include "plv_pptx_engine/chart/scene_paths.h"
 #include "plv_pptx_ui/overlay_level.h"
 #include "plv_pptx_ui/overlay_pie.h"
 #include "plv_pptx_ui/overlay_scatter.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/values_axis.h"
+#include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_ui/overlay_geom.h"
 
 namespace plv_pptx_engine::seed {

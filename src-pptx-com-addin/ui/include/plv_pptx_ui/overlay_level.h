@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/values_axis.h"
+#include "plv_pptx_engine/bar/values_axis.h"
 
 namespace plv_pptx_engine::seed {
 struct Laid;

@@ -2,10 +2,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "plv_pptx_engine/inputs.h"
-#include "plv_pptx_engine/layout_records.h"
-#include "plv_pptx_engine/pie_labels.h"
-#include "plv_pptx_engine/pie_layout.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/pie/labels.h"
+#include "plv_pptx_engine/pie/layout.h"
 #include "plv_pptx_ui/overlay_pie.h"
 
 namespace plv_pptx_ui::overlay_pie {

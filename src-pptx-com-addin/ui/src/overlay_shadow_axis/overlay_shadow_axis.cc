@@ -2,7 +2,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "plv_pptx_engine/number_format.h"
+#include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_ui/overlay_break.h"
 #include "plv_pptx_ui/overlay_shadow_axis.h"
 #include "plv_pptx_ui_model/path.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "plv_pptx_engine/scene_paths.h"
+#include "plv_pptx_engine/chart/scene_paths.h"
 #include "plv_pptx_ui/overlay_spacing.h"
 
 namespace plv_pptx_ui::overlay_spacing {

@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "plv_pptx_engine/series_labels.h"
-#include "plv_pptx_engine/series_labels_edge.h"
+#include "plv_pptx_engine/series_labels/series_labels.h"
+#include "plv_pptx_engine/series_labels/edge.h"
 #include "plv_pptx_ui/series_labels.h"
 #include "plv_pptx_ui_model/menus/actions.h"
 
