@@ -55,6 +55,10 @@ std::variant<std::optional<cellwright_model::cell::Cell>, EngineError> input_to_
 // The year of the session's clock.
 std::int32_t typed_year(const Session& session);
 std::string json_to_input(const Json& value);
+// Whether the whole of `text` matches `pattern` ("?" one character, "*" any run, "~" escapes
+// the next character), both lower-cased. Patterns come from parameters, so the time is linear
+// in the text for each 64 characters of pattern, whatever the pattern holds.
+bool wildcard(std::string_view pattern, std::string_view text);
 // The message of the first call of a known function with a wrong argument count.
 std::optional<std::string> check_arg_counts(const cellwright_formula::ast::Expr& expr);
 

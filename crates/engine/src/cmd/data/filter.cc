@@ -1,0 +1,439 @@
+// The AutoFilter of a sheet: the Data tab's filter commands and the evaluation behind them.
+#include "cmd/data/filter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <tuple>
+
+#include "cellwright_core/compare.h"
+#include "cellwright_core/parse.h"
+#include "cellwright_core/text_util.h"
+#include "cellwright_engine/display.h"
+#include "cellwright_engine/selection.h"
+#include "cmd/data/sort.h"
+#include "cmd/edit/edit.h"
+
+namespace cellwright_engine::cmd::data {
+
+using cellwright_core::value::Value;
+using cellwright_model::features::AutoFilter;
+using cellwright_model::features::FilterCondition;
+using cellwright_model::features::FilterCriterion;
+namespace fc = cellwright_model::features::filter_criterion;
+
+namespace {
+
+const Json* member(const Json& params, std::string_view key) {
+  if (!params.is_object()) return nullptr;
+  auto it = params.find(std::string(key));
+  return it == params.end() ? nullptr : &*it;
+}
+
+bool ascii_fold_equal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+bool in_values(const std::vector<std::string>& values, std::string_view text) {
+  for (const auto& v : values) {
+    if (ascii_fold_equal(v, text)) return true;
+  }
+  return false;
+}
+
+bool contains_wild(std::string_view s) {
+  return s.find('*') != std::string_view::npos || s.find('?') != std::string_view::npos;
+}
+
+std::u32string lower(std::string_view s) { return cellwright_core::value::text_key(s); }
+
+// The statistics of one Top10 or AboveAverage entry.
+struct Stats {
+  double mean = 0;
+  std::optional<double> threshold;
+};
+
+Stats column_stats(const Sheet& sheet, std::uint32_t first, std::uint32_t last, std::uint32_t col,
+                   const FilterCriterion& crit) {
+  std::vector<double> nums;
+  for (std::uint32_t r = first; r <= last && first <= last; ++r) {
+    const Value* v = sheet.value_ref(r, col);
+    if (v != nullptr && v->is_number()) nums.push_back(v->as_number());
+    if (r == last) break;
+  }
+  Stats st;
+  if (!nums.empty()) {
+    double sum = 0;
+    for (double x : nums) sum += x;
+    st.mean = sum / static_cast<double>(nums.size());
+  }
+  if (const auto* top = std::get_if<fc::Top10>(&crit.kind)) {
+    const std::size_t n = nums.size();
+    std::uint64_t k = top->count;
+    if (top->percent) k = static_cast<std::uint64_t>(std::ceil(static_cast<double>(n) * top->count / 100.0));
+    const std::uint64_t index = k == 0 ? 0 : std::min<std::uint64_t>(k, std::max<std::uint64_t>(n, 1)) - 1;
+    if (index < n) {
+      auto cmp = [&](double a, double b) { return top->bottom ? a < b : a > b; };
+      std::nth_element(nums.begin(), nums.begin() + static_cast<std::ptrdiff_t>(index), nums.end(), cmp);
+      st.threshold = nums[index];
+    }
+  }
+  return st;
+}
+
+bool passes(const Workbook& wb, const Sheet& sheet, std::uint32_t row, std::uint32_t col,
+            const FilterCriterion& crit, const Stats& st) {
+  const Value v = sheet.value(row, col);
+  return std::visit(
+      [&](const auto& c) -> bool {
+        using T = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<T, fc::Values>) {
+          if (v.is_empty()) return c.blanks;
+          if (in_values(c.values, display::cell_text(wb, sheet, row, col))) return true;
+          return in_values(c.values, v.display());
+        } else if constexpr (std::is_same_v<T, fc::Custom>) {
+          const std::string t = display::cell_text(wb, sheet, row, col);
+          const bool a = custom_ok(v, t, c.a.op, c.a.operand);
+          if (!c.b) return a;
+          const bool b = custom_ok(v, t, c.b->op, c.b->operand);
+          return c.and_ ? (a && b) : (a || b);
+        } else if constexpr (std::is_same_v<T, fc::Top10>) {
+          if (!v.is_number() || !st.threshold) return false;
+          return c.bottom ? v.as_number() <= *st.threshold : v.as_number() >= *st.threshold;
+        } else if constexpr (std::is_same_v<T, fc::AboveAverage>) {
+          if (!v.is_number()) return false;
+          return c.above ? v.as_number() > st.mean : v.as_number() < st.mean;
+        } else if constexpr (std::is_same_v<T, fc::FillColor>) {
+          return wb.styles.get(sheet.style_id(row, col)).fill.fg == c.color;
+        } else if constexpr (std::is_same_v<T, fc::FontColor>) {
+          return wb.styles.get(sheet.style_id(row, col)).font.color == c.color;
+        } else {
+          auto it = sheet.rows.find(row);
+          return it == sheet.rows.end() || !it->second.hidden;
+        }
+      },
+      crit.kind);
+}
+
+std::size_t hidden_rows(const Sheet& sheet) {
+  std::size_t n = 0;
+  for (const auto& [row, info] : sheet.rows) n += info.hidden ? 1 : 0;
+  return n;
+}
+
+// The criterion of the "data.filterBy" parameters, or none to remove the column's.
+std::optional<FilterCriterion> criterion_of(const Json& params) {
+  using edit::json_to_input;
+  if (bool_param(params, "clear") == std::optional<bool>(true)) return std::nullopt;
+  if (const Json* values = member(params, "values"); values != nullptr && values->is_array()) {
+    fc::Values c;
+    for (const auto& e : *values) c.values.push_back(json_to_input(e));
+    c.blanks = bool_param(params, "blanks").value_or(false);
+    return FilterCriterion{c};
+  }
+  if (const Json* custom = member(params, "custom")) {
+    fc::Custom c;
+    c.a.op = "=";
+    c.and_ = true;
+    if (custom->is_object()) {
+      if (auto op = str_param(*custom, "op")) c.a.op = std::string(*op);
+      if (const Json* v = member(*custom, "value")) c.a.operand = json_to_input(*v);
+      if (auto op2 = str_param(*custom, "op2")) {
+        FilterCondition b;
+        b.op = std::string(*op2);
+        if (const Json* v = member(*custom, "value2")) b.operand = json_to_input(*v);
+        c.b = b;
+      }
+      c.and_ = bool_param(*custom, "and").value_or(true);
+    }
+    return FilterCriterion{c};
+  }
+  if (const Json* top = member(params, "top")) {
+    fc::Top10 c;
+    c.count = 10;
+    if (top->is_object()) {
+      if (const Json* n = member(*top, "count"); n != nullptr && n->is_number_unsigned())
+        c.count = static_cast<std::uint32_t>(n->get<std::uint64_t>() & 0xFFFFFFFFull);
+      c.bottom = bool_param(*top, "bottom").value_or(false);
+      c.percent = bool_param(*top, "percent").value_or(false);
+    }
+    return FilterCriterion{c};
+  }
+  if (auto above = bool_param(params, "aboveAverage")) return FilterCriterion{fc::AboveAverage{*above}};
+  return std::nullopt;
+}
+
+}  // namespace
+
+void apply_filter(Workbook& workbook, std::size_t si) {
+  if (si >= workbook.sheets.size()) return;
+  const Sheet* before = workbook.sheet(si);
+  if (before == nullptr || !before->autofilter) return;
+  const AutoFilter af = *before->autofilter;
+  if (af.range.end.row <= af.range.start.row) return;
+  const std::uint32_t first = af.range.start.row + 1, last = af.range.end.row;
+  std::vector<Stats> stats(af.criteria.size());
+  for (std::size_t i = 0; i < af.criteria.size(); ++i) {
+    const auto& crit = af.criteria[i].second;
+    if (std::holds_alternative<fc::Top10>(crit.kind) || std::holds_alternative<fc::AboveAverage>(crit.kind)) {
+      const std::uint64_t col = std::uint64_t{af.range.start.col} + af.criteria[i].first;
+      if (col < cellwright_core::addr::kColCount)
+        stats[i] = column_stats(*before, first, last, static_cast<std::uint32_t>(col), crit);
+    }
+  }
+  // Decide every row on the sheet as it stands, then write the flags.
+  std::vector<bool> fail(std::size_t{last} - first + 1, false);
+  for (std::uint32_t r = first;; ++r) {
+    for (std::size_t i = 0; i < af.criteria.size(); ++i) {
+      const std::uint64_t col = std::uint64_t{af.range.start.col} + af.criteria[i].first;
+      // An offset past the sheet's last column (only a file can hold one) tests nothing.
+      if (col >= cellwright_core::addr::kColCount) continue;
+      if (!passes(workbook, *before, r, static_cast<std::uint32_t>(col), af.criteria[i].second, stats[i])) {
+        fail[r - first] = true;
+        break;
+      }
+    }
+    if (r == last) break;
+  }
+  Sheet& sheet = *workbook.sheet_mut(si);
+  for (std::uint32_t r = first;; ++r) {
+    if (fail[r - first]) {
+      sheet.rows[r].hidden = true;
+    } else if (auto it = sheet.rows.find(r); it != sheet.rows.end()) {
+      it->second.hidden = false;
+    }
+    if (r == last) break;
+  }
+}
+
+bool custom_ok(const Value& v, std::string_view t, std::string_view op, std::string_view operand) {
+  const std::optional<double> num =
+      cellwright_core::parse::parse_number_text_in(cellwright_core::text::trim(operand),
+                                                   cellwright_core::date::DateSystem::D1900);
+  enum class C { Less, Equal, Greater, Unordered };
+  C c = C::Unordered;
+  const bool ordering_op = op == "<" || op == ">" || op == "<=" || op == ">=";
+  if (v.is_number() && num) {
+    const double a = v.as_number(), b = *num;
+    c = (std::isnan(a) || std::isnan(b)) ? C::Unordered : a < b ? C::Less : a > b ? C::Greater : C::Equal;
+  } else if (!v.is_number() && num && ordering_op) {
+    c = C::Unordered;
+  } else {
+    const auto o = cellwright_core::value::compare_text(t, operand);
+    c = o < 0 ? C::Less : o > 0 ? C::Greater : C::Equal;
+  }
+  if (op == "=") {
+    if (contains_wild(operand)) return edit::wildcard(operand, t);
+    return c == C::Equal;
+  }
+  if (op == "<>") {
+    if (contains_wild(operand)) return !edit::wildcard(operand, t);
+    return c != C::Equal;
+  }
+  if (op == ">") return c == C::Greater;
+  if (op == "<") return c == C::Less;
+  if (op == ">=") return c == C::Greater || c == C::Equal;
+  if (op == "<=") return c == C::Less || c == C::Equal;
+  if (op == "beginsWith" || op == "endsWith" || op == "contains" || op == "notContains") {
+    const std::u32string lt = lower(t), lo = lower(operand);
+    if (op == "beginsWith") return lt.starts_with(lo);
+    if (op == "endsWith") return lt.ends_with(lo);
+    const bool has = lt.find(lo) != std::u32string::npos;
+    return op == "contains" ? has : !has;
+  }
+  return true;
+}
+
+std::vector<std::pair<std::string, bool>> filter_values(const Workbook& workbook, std::size_t si,
+                                                        std::uint32_t column) {
+  std::vector<std::pair<std::string, bool>> out;
+  const Sheet* sheet = si < workbook.sheets.size() ? workbook.sheet(si) : nullptr;
+  if (sheet == nullptr || !sheet->autofilter) return out;
+  const AutoFilter& af = *sheet->autofilter;
+  const std::uint32_t offset = column < af.range.start.col ? 0 : column - af.range.start.col;
+  const FilterCriterion* crit = nullptr;
+  for (const auto& [off, c] : af.criteria) {
+    if (off == offset) {
+      crit = &c;
+      break;
+    }
+  }
+  const auto* values = crit != nullptr ? std::get_if<fc::Values>(&crit->kind) : nullptr;
+  using Key = std::tuple<int, std::int64_t, std::string, std::string>;
+  std::map<Key, std::pair<std::string, bool>> entries;
+  if (af.range.end.row <= af.range.start.row) return out;
+  const std::uint32_t first = af.range.start.row + 1;
+  const std::uint32_t last = std::min<std::uint64_t>(af.range.end.row, std::uint64_t{af.range.start.row} + 1000000);
+  for (std::uint32_t r = first;; ++r) {
+    const Value v = sheet->value(r, column);
+    const std::string shown = v.is_empty() ? std::string("(Blanks)") : display::cell_text(workbook, *sheet, r, column);
+    bool checked = true;
+    if (values != nullptr) checked = v.is_empty() ? values->blanks : in_values(values->values, shown);
+    Key key;
+    switch (v.kind()) {
+      case cellwright_core::value::Kind::Number: {
+        const double scaled = std::trunc(v.as_number() * 1e6);
+        const std::int64_t n = std::isnan(scaled) ? 0
+                               : scaled >= 9.2e18 ? INT64_MAX
+                               : scaled <= -9.2e18 ? INT64_MIN
+                                                  : static_cast<std::int64_t>(scaled);
+        key = Key{0, n, std::string(), shown};
+        break;
+      }
+      case cellwright_core::value::Kind::Text: {
+        std::string low;
+        for (char32_t ch : lower(v.as_text())) cellwright_core::text::append_utf8(low, ch);
+        key = Key{1, 0, std::move(low), shown};
+        break;
+      }
+      case cellwright_core::value::Kind::Bool: key = Key{2, v.as_bool() ? 1 : 0, std::string(), shown}; break;
+      case cellwright_core::value::Kind::Empty: key = Key{9, 0, std::string(), shown}; break;
+      default: key = Key{3, 0, v.display(), shown}; break;
+    }
+    entries.try_emplace(std::move(key), shown, checked);
+    if (r == last) break;
+  }
+  out.reserve(entries.size());
+  for (auto& [key, entry] : entries) out.push_back(std::move(entry));
+  return out;
+}
+
+Result install_filter(Session& session, const Json& params) {
+  auto range_r = data_range(session, params);
+  if (auto* e = std::get_if<EngineError>(&range_r)) return *e;
+  RangeRef range = std::get<RangeRef>(range_r);
+  const DocState* doc = session.active_doc();
+  const std::size_t si = doc->workbook->active_sheet;
+  if (!member(params, "range") && range.start.row == range.end.row) {
+    const Sheet& sheet = *doc->workbook->sheet(si);
+    const RangeRef region = selection::current_region(sheet, range.start.row, range.start.col);
+    if (region.end.row > range.end.row) range.end.row = region.end.row;
+  }
+  Result r = transact(session, [&](Ctx& ctx) -> Result {
+    auto s = ctx.sheet_mut(si);
+    if (auto* e = std::get_if<EngineError>(&s)) return *e;
+    std::get<Sheet*>(s)->autofilter = AutoFilter{range, {}};
+    return Json();
+  });
+  if (auto* e = std::get_if<EngineError>(&r)) return *e;
+  return Json{{"filter", true}, {"range", range.a1()}};
+}
+
+Result toggle_filter(Session& session, const Json& params) {
+  const DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  const std::size_t si = doc->workbook->active_sheet;
+  const Sheet& sheet = *doc->workbook->sheet(si);
+  const CellRef a = doc->selection.active;
+  if (const auto* t = sheet.table_at(a.row, a.col)) {
+    const std::string name = t->name;
+    Result r = transact(session, [&](Ctx& ctx) -> Result {
+      auto s = ctx.sheet_mut(si);
+      if (auto* e = std::get_if<EngineError>(&s)) return *e;
+      for (auto& table : std::get<Sheet*>(s)->tables) {
+        if (table.name != name) continue;
+        table.filter_button = !table.filter_button;
+        if (!table.filter_button) table.filter.clear();
+        break;
+      }
+      return Json();
+    });
+    if (auto* e = std::get_if<EngineError>(&r)) return *e;
+    return Json();
+  }
+  if (!sheet.autofilter) return install_filter(session, params);
+  Result r = transact(session, [&](Ctx& ctx) -> Result {
+    auto s = ctx.sheet_mut(si);
+    if (auto* e = std::get_if<EngineError>(&s)) return *e;
+    Sheet& sh = *std::get<Sheet*>(s);
+    std::vector<std::uint32_t> filtered;
+    for (const auto& [row, info] : sh.rows) {
+      if (sh.is_row_filtered(row)) filtered.push_back(row);
+    }
+    sh.autofilter.reset();
+    for (std::uint32_t row : filtered) sh.rows[row].hidden = false;
+    ctx.full_recalc = true;
+    return Json();
+  });
+  if (auto* e = std::get_if<EngineError>(&r)) return *e;
+  return Json{{"filter", false}};
+}
+
+Result filter_by(Session& session, const Json& params) {
+  const DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  const std::size_t si = doc->workbook->active_sheet;
+  if (!doc->workbook->sheet(si)->autofilter) {
+    Result r = install_filter(session, Json::object());
+    if (auto* e = std::get_if<EngineError>(&r)) return *e;
+    doc = session.active_doc();
+  }
+  const Sheet& sheet = *doc->workbook->sheet(si);
+  if (!sheet.autofilter) return EngineError::failed("no filter");
+  const RangeRef range = sheet.autofilter->range;
+  const Json* column = member(params, "column");
+  std::optional<std::uint32_t> col;
+  if (column != nullptr && column->is_number_unsigned()) {
+    const std::uint64_t v = column->get<std::uint64_t>();
+    if (v > 0xFFFFFFFFull - range.start.col) return EngineError::failed("column outside the filter range");
+    col = static_cast<std::uint32_t>(v + range.start.col);
+  } else {
+    col = col_param(column, range.start.col);
+  }
+  if (!col) return bad("data.filterBy", std::string_view("missing `column`"));
+  if (*col < range.start.col || *col > range.end.col) return EngineError::failed("column outside the filter range");
+  const std::uint32_t offset = *col - range.start.col;
+  const std::optional<FilterCriterion> crit = criterion_of(params);
+  Result r = transact(session, [&](Ctx& ctx) -> Result {
+    auto s = ctx.sheet_mut(si);
+    if (auto* e = std::get_if<EngineError>(&s)) return *e;
+    auto& list = std::get<Sheet*>(s)->autofilter->criteria;
+    std::erase_if(list, [&](const auto& entry) { return entry.first == offset; });
+    if (crit) list.emplace_back(offset, *crit);
+    apply_filter(ctx.workbook, si);
+    ctx.full_recalc = true;
+    return Json();
+  });
+  if (auto* e = std::get_if<EngineError>(&r)) return *e;
+  return Json{{"hiddenRows", hidden_rows(*session.active_doc()->workbook->sheet(si))}};
+}
+
+Result clear_filter(Session& session, const Json&) {
+  const DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  const std::size_t si = doc->workbook->active_sheet;
+  if (!doc->workbook->sheet(si)->autofilter) return Json();
+  Result r = transact(session, [&](Ctx& ctx) -> Result {
+    auto s = ctx.sheet_mut(si);
+    if (auto* e = std::get_if<EngineError>(&s)) return *e;
+    Sheet& sh = *std::get<Sheet*>(s);
+    sh.autofilter->criteria.clear();
+    apply_filter(ctx.workbook, si);
+    return Json();
+  });
+  if (auto* e = std::get_if<EngineError>(&r)) return *e;
+  return Json();
+}
+
+Result reapply(Session& session, const Json&) {
+  const DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  const std::size_t si = doc->workbook->active_sheet;
+  if (!doc->workbook->sheet(si)->autofilter) return Json();
+  Result r = transact(session, [&](Ctx& ctx) -> Result {
+    apply_filter(ctx.workbook, si);
+    return Json();
+  });
+  if (auto* e = std::get_if<EngineError>(&r)) return *e;
+  return Json();
+}
+
+}  // namespace cellwright_engine::cmd::data
