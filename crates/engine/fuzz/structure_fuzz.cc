@@ -1,5 +1,6 @@
-// Runs the sheet-structure, sheet-list and protection commands with fuzzed JSON parameters on
-// a small workbook that holds formulas, names, merges, rules, a table, comments and a second
+// Runs the sheet-structure, sheet-list, protection, filter, outline, subtotal, clipboard
+// insertion and review commands with fuzzed JSON parameters on a small workbook that holds
+// formulas, names, merges, rules, a table, an AutoFilter, an outline, comments and a second
 // sheet. The first byte picks the command, the rest is the parameter text. Nothing may crash
 // or hang, and a refused command must leave the document, selection, clipboard and history
 // exactly as they were.
@@ -26,6 +27,12 @@ constexpr std::string_view kCommands[] = {
     "sheet.unhide",      "sheet.activate",     "sheet.next",          "sheet.previous",
     "review.protectSheet", "review.unprotectSheet", "review.protectWorkbook",
     "review.allowEditRanges", "edit.undo", "edit.redo",
+    "data.filter",       "data.filterBy",      "data.clearFilter",    "data.reapply",
+    "data.group",        "data.ungroup",       "data.hideDetail",     "data.showDetail",
+    "data.showLevels",   "data.subtotal",      "data.sort",           "data.removeDuplicates",
+    "edit.copy",         "edit.cut",           "home.insertCopiedCells", "review.nextComment",
+    "review.previousComment", "review.convertToComments", "review.workbookStatistics",
+    "review.checkAccessibility",
 };
 
 void seed(Session& s) {
@@ -58,6 +65,12 @@ void seed(Session& s) {
   t.columns = {"a", "b", "c"};
   sh->tables = {t};
   sh->comments[cellwright_core::addr::CellRef(2, 2)] = Comment{};
+  Comment threaded;
+  threaded.threaded = true;
+  sh->comments[cellwright_core::addr::CellRef(5, 1)] = threaded;
+  sh->autofilter = AutoFilter{*RangeRef::parse("A1:D4"), {}};
+  sh->rows[1].outline = 1;
+  sh->rows[2].outline = 2;
   sh->rows[3].size = 33.0f;
   EditRange er;
   er.title = "open";

@@ -70,6 +70,7 @@ Result delete_columns(Session& session, const Json& params);
 Result insert_cells(Session& session, const Json& params);
 Result delete_cells(Session& session, const Json& params);
 Result move_columns(Session& session, const Json& params);
+Result insert_copied_cells(Session& session, const Json& params);
 Result insert_sheet(Session& session, const Json& params);
 Result delete_sheet(Session& session, const Json& params);
 Result rename_sheet(Session& session, const Json& params);

@@ -22,7 +22,7 @@ std::vector<CommandSpec> specs() {
           R"~({range?, shift: right|down|row|column})~", has_doc, insert_cells, kJournal | kHistory),
       row(kNone, "home.insertCopiedCells", "Insert Copied Cells", {"Home", "Cells", "Insert"},
           R"~({at?: "B3", shift?: down|right}: inserts the copied cells at `at` (the active cell) and pastes them there. Whole copied rows or columns insert whole rows or columns; other blocks shift the cells at `at` down (default) or right. A cut of whole rows or columns moves them (Insert Cut Cells))~",
-          has_clipboard, nullptr, kJournal | kHistory),
+          has_clipboard, insert_copied_cells, kJournal | kHistory),
       row(kNone, "home.deleteCells", "Delete Cells…", {"Home", "Cells", "Delete"},
           R"~({range?, shift: left|up|row|column})~", has_doc, delete_cells, kJournal | kHistory),
       row("Shift+F11", "home.insertSheet", "Insert Sheet", {"Home", "Cells", "Insert"},
