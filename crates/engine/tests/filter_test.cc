@@ -168,6 +168,11 @@ TEST_F(Filter, WithoutAFilterClearAndReapplyChangeNothing) {
 TEST_F(Filter, FilterByRefusals) {
   column({"1", "2"});
   const std::size_t undo = doc().undo.size();
+  // A refused first filterBy leaves no filter behind.
+  const auto bare = doc().workbook;
+  EXPECT_EQ(fails(s, "data.filterBy", "{}"), "invalid parameters for `data.filterBy`: missing `column`");
+  EXPECT_EQ(doc().workbook, bare);
+  EXPECT_EQ(doc().undo.size(), undo);
   // The first filterBy installs the filter on the selection's region.
   EXPECT_EQ(ok(s, "data.filterBy", R"({"column":"A","values":["1"]})"), Json::parse(R"({"hiddenRows":1})"));
   EXPECT_EQ(sheet().autofilter->range.a1(), "A1:A3");

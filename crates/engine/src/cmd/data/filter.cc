@@ -12,6 +12,7 @@
 #include "cellwright_core/text_util.h"
 #include "cellwright_engine/display.h"
 #include "cellwright_engine/selection.h"
+#include "cmd/composite.h"
 #include "cmd/data/sort.h"
 #include "cmd/edit/edit.h"
 
@@ -371,25 +372,31 @@ Result filter_by(Session& session, const Json& params) {
   const DocState* doc = session.active_doc();
   if (doc == nullptr) return EngineError::no_workbook();
   const std::size_t si = doc->workbook->active_sheet;
+  // A filter installed here is taken back when the rest of the command is refused.
+  Composite composite(session);
+  auto fail = [&](EngineError e) -> Result {
+    composite.restore();
+    return e;
+  };
   if (!doc->workbook->sheet(si)->autofilter) {
     Result r = install_filter(session, Json::object());
     if (auto* e = std::get_if<EngineError>(&r)) return *e;
     doc = session.active_doc();
   }
   const Sheet& sheet = *doc->workbook->sheet(si);
-  if (!sheet.autofilter) return EngineError::failed("no filter");
+  if (!sheet.autofilter) return fail(EngineError::failed("no filter"));
   const RangeRef range = sheet.autofilter->range;
   const Json* column = member(params, "column");
   std::optional<std::uint32_t> col;
   if (column != nullptr && column->is_number_unsigned()) {
     const std::uint64_t v = column->get<std::uint64_t>();
-    if (v > 0xFFFFFFFFull - range.start.col) return EngineError::failed("column outside the filter range");
+    if (v > 0xFFFFFFFFull - range.start.col) return fail(EngineError::failed("column outside the filter range"));
     col = static_cast<std::uint32_t>(v + range.start.col);
   } else {
     col = col_param(column, range.start.col);
   }
-  if (!col) return bad("data.filterBy", std::string_view("missing `column`"));
-  if (*col < range.start.col || *col > range.end.col) return EngineError::failed("column outside the filter range");
+  if (!col) return fail(bad("data.filterBy", std::string_view("missing `column`")));
+  if (*col < range.start.col || *col > range.end.col) return fail(EngineError::failed("column outside the filter range"));
   const std::uint32_t offset = *col - range.start.col;
   const std::optional<FilterCriterion> crit = criterion_of(params);
   Result r = transact(session, [&](Ctx& ctx) -> Result {
@@ -402,7 +409,7 @@ Result filter_by(Session& session, const Json& params) {
     ctx.full_recalc = true;
     return Json();
   });
-  if (auto* e = std::get_if<EngineError>(&r)) return *e;
+  if (auto* e = std::get_if<EngineError>(&r)) return fail(*e);
   return Json{{"hiddenRows", hidden_rows(*session.active_doc()->workbook->sheet(si))}};
 }
 
