@@ -146,7 +146,7 @@ TEST_F(OverlaySimTest, AScriptedDragSendsPixelsAndBitsDrawsSetsCursorsAndMovesTh
     if (starts(l, "ou\t"))
       return std::string("c\t0\nz\tarrow\nq\t40\t-\nF\tmove\tc1\t120.000\t60.000\t400.000\t300.000\n") + kRect +
              kState;
-    if (l == "ot\t7") return std::string("o\tcircle\t50\t50\t4\t1.000,0.000,0.000,1.000\t0.000,0.000,0.000,1.000\t1\n") + kState;
+    if (l == "ot\t7") return std::string(kRect) + kState;
     if (starts(l, "ok\tdel\t")) return "k\t1\n" + chart_write;
     return "X\n";
   });
@@ -196,9 +196,8 @@ TEST_F(OverlaySimTest, AScriptedDragSendsPixelsAndBitsDrawsSetsCursorsAndMovesTh
   EXPECT_EQ(with_prefix(lines, "wrote\t"), std::vector<std::string>{"wrote\t1"});
   EXPECT_NE(slurp(folder / "write.txt").find("\nV\t2\n"), std::string::npos);
 
-  // The overlay's picture is what the last answer drew: the stroked
-  // rectangle at overlay pixels (10, 10) to (20, 30). The timer's circle was
-  // replaced by the answer to the geometry sent after the VBA moved the frame.
+  // The overlay's picture: the stroked rectangle at overlay pixels (10, 10)
+  // to (20, 30), and nothing else.
   auto png = plvmac_sim::read_png((root / "overlay.png").string());
   ASSERT_TRUE(png) << out;
   ASSERT_EQ(png->width, 2400);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <tuple>
 
 #include "plvmac/canvas.h"
 
@@ -30,8 +31,11 @@ cairo_font_face_t* face_for(const std::string& family, bool bold) {
 
 class CairoCanvas final : public Canvas {
  public:
-  CairoCanvas(cairo_surface_t* s) : surface_(s), cr_(cairo_create(s)) {}
+  // Curves are flattened to within half a pixel: the overlay's circles and
+  // rounded boxes are a few pixels across, and finer segments only cost time.
+  CairoCanvas(cairo_surface_t* s) : surface_(s), cr_(cairo_create(s)) { cairo_set_tolerance(cr_, 0.5); }
   ~CairoCanvas() override {
+    for (auto& [key, font] : scaled_) cairo_scaled_font_destroy(font.font);
     cairo_destroy(cr_);
     cairo_surface_flush(surface_);
     cairo_surface_destroy(surface_);
@@ -113,19 +117,17 @@ class CairoCanvas final : public Canvas {
   }
   void clip() override { cairo_clip(cr_); }
   std::pair<double, double> measure(const std::string& text, const Font& font, double kern) override {
-    use(font);
+    const Scaled& sf = use(font);
     cairo_text_extents_t e;
-    cairo_text_extents(cr_, text.c_str(), &e);
-    cairo_font_extents_t fe;
-    cairo_font_extents(cr_, &fe);
+    cairo_scaled_font_text_extents(sf.font, text.c_str(), &e);
+    const cairo_font_extents_t& fe = sf.extents;
     const double spacing = kern * static_cast<double>(text.empty() ? 0 : glyphs(text) - 1);
     return {e.x_advance + spacing, fe.ascent + fe.descent};
   }
   void draw_text(const std::string& text, const Font& font, const Colour& c, double kern, double x,
                  double y) override {
-    use(font);
-    cairo_font_extents_t fe;
-    cairo_font_extents(cr_, &fe);
+    const Scaled& sf = use(font);
+    const cairo_font_extents_t& fe = sf.extents;
     source(c);
     if (kern == 0) {
       cairo_move_to(cr_, x, y + fe.ascent);
@@ -142,7 +144,7 @@ class CairoCanvas final : public Canvas {
       cairo_move_to(cr_, at, y + fe.ascent);
       cairo_show_text(cr_, ch.c_str());
       cairo_text_extents_t e;
-      cairo_text_extents(cr_, ch.c_str(), &e);
+      cairo_scaled_font_text_extents(sf.font, ch.c_str(), &e);
       at += e.x_advance + kern;
       i += len;
     }
@@ -173,12 +175,45 @@ class CairoCanvas final : public Canvas {
     return n;
   }
   void source(const Colour& c) { cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a); }
-  void use(const Font& f) {
+  // A face at a size, made once per canvas: looking the scaled font up
+  // again for every label costs more than measuring the label.
+  struct Scaled {
+    cairo_scaled_font_t* font = nullptr;
+    cairo_font_extents_t extents{};
+  };
+  const Scaled& use(const Font& f) {
     // The interface font on Linux is DejaVu Sans, the face the helper
     // measures the overlay's labels with.
-    cairo_set_font_face(cr_, face_for(f.family.empty() ? "DejaVu Sans" : f.family, f.bold));
-    cairo_set_font_size(cr_, f.size > 0 ? f.size : 1);
+    cairo_font_face_t* face = face_for(f.family.empty() ? "DejaVu Sans" : f.family, f.bold);
+    const double size = f.size > 0 && std::isfinite(f.size) ? f.size : 1;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr_, &ctm);
+    const Key key{face, size, ctm.xx, ctm.yx, ctm.xy, ctm.yy};
+    auto it = scaled_.find(key);
+    if (it == scaled_.end()) {
+      // Fonts made for hostile sizes or turns are not kept past a bound.
+      if (scaled_.size() >= 64) {
+        for (auto& [k, font] : scaled_) cairo_scaled_font_destroy(font.font);
+        scaled_.clear();
+      }
+      cairo_set_font_face(cr_, face);
+      cairo_set_font_size(cr_, size);
+      Scaled made;
+      made.font = cairo_scaled_font_reference(cairo_get_scaled_font(cr_));
+      cairo_scaled_font_extents(made.font, &made.extents);
+      it = scaled_.emplace(key, made).first;
+    }
+    cairo_set_scaled_font(cr_, it->second.font);
+    return it->second;
   }
+  struct Key {
+    cairo_font_face_t* face;
+    double size, xx, yx, xy, yy;
+    bool operator<(const Key& o) const {
+      return std::tie(face, size, xx, yx, xy, yy) < std::tie(o.face, o.size, o.xx, o.yx, o.xy, o.yy);
+    }
+  };
+  std::map<Key, Scaled> scaled_;
 
   cairo_surface_t* surface_;
   cairo_t* cr_;
