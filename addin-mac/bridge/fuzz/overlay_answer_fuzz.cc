@@ -26,16 +26,16 @@ const plvmac_host* table() {
     h.slide_view = [](double f[4]) {
       f[0] = 0;
       f[1] = 0;
-      f[2] = 320;
-      f[3] = 200;
+      f[2] = 80;
+      f[3] = 50;
       return 1;
     };
     h.slide_layers = [](double* r, int* hidden, int max) {
       if (max < 1) return 0;
-      r[0] = 32;
-      r[1] = 20;
-      r[2] = 256;
-      r[3] = 144;
+      r[0] = 8;
+      r[1] = 5;
+      r[2] = 64;
+      r[3] = 36;
       hidden[0] = 0;
       return 1;
     };
@@ -77,8 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  PLVMAC_SCROLL_WHEEL};
     e.type = kTypes[data[i] % 9];
     e.window = 1;
-    e.x = data[i + 1] * 1.5;
-    e.y = data[i + 2] * 1.0;
+    e.x = data[i + 1] * 0.4;
+    e.y = data[i + 2] * 0.25;
     e.key = data[i + 3] % 128;
     e.clicks = 1 + data[i + 3] % 3;
     e.mods = static_cast<unsigned>(data[i + 3]) << 16;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "plvmac/bridge.h"
 #include "plvmac/draw.h"
@@ -26,6 +27,14 @@ std::optional<Rect> view_bounds() {
   return Rect{0, 0, f->w, f->h};
 }
 
+// One canvas over the overlay's picture while its size stays: the canvas
+// keeps its fonts, and the overlay repaints on every pointer move. It goes
+// before the picture it draws into.
+std::unique_ptr<Canvas>& picture_canvas() {
+  static std::unique_ptr<Canvas> canvas;
+  return canvas;
+}
+
 bool chart_overlay_drawn() {
   const Overlay& o = ov();
   return (o.sel || o.editing || o.map_n > 0) && o.ops.has_value();
@@ -41,6 +50,7 @@ Overlay& ov() {
 void reset_overlay() {
   for (auto& [id, t] : ov().timers) platform::timer_cancel(t);
   if (ov().tip_timer) platform::timer_cancel(ov().tip_timer);
+  picture_canvas().reset();
   ov() = Overlay{};
   elements().clear();
 }
@@ -141,13 +151,20 @@ void paint() {
   const double b = platform::backing();
   const int w = static_cast<int>(std::clamp(bounds->w * b, 0.0, 8192.0));
   const int h = static_cast<int>(std::clamp(bounds->h * b, 0.0, 8192.0));
-  o.picture.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0u);
-  o.picture_w = w;
-  o.picture_h = h;
+  auto& canvas = picture_canvas();
+  if (w != o.picture_w || h != o.picture_h || o.picture.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
+    canvas.reset();
+    o.picture.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0u);
+    o.picture_w = w;
+    o.picture_h = h;
+    if (w > 0 && h > 0) canvas = bitmap_canvas(o.picture.data(), w, h);
+  } else {
+    std::fill(o.picture.begin(), o.picture.end(), 0u);
+  }
   const double t0 = platform::now_ms();
-  if (chart_overlay_drawn() && w > 0 && h > 0) {
+  if (chart_overlay_drawn() && canvas) {
     ++o.paints;
-    if (auto canvas = bitmap_canvas(o.picture.data(), w, h)) draw_ops(*canvas, *o.ops);
+    draw_ops(*canvas, *o.ops);
   }
   const double ms = platform::now_ms() - t0;
   auto kinds = take_kind_ms();
