@@ -1,5 +1,7 @@
 // The chart session's commands and path writes, and the "labeltext" request
-// through the real program and over a real socket.
+// through the real program and over a real socket; the checked path writes
+// of drags through the program and the socket too.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -342,6 +344,100 @@ TEST(ServerStartUp, PrintsTheSettingsLine) {
   fs::remove_all(dir);
   EXPECT_NE(log.find(expected), std::string::npos) << log;
   EXPECT_LT(log.find("listening on"), log.find(expected)) << log;
+}
+
+// A sample as one line, as the add-in sends it.
+std::string sample_line(const char* name) {
+  const fs::path examples =
+      fs::absolute(PLV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() / "examples";
+  std::ifstream in(examples / name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return plv_json::dump(plv_json::must_parse(text.str()));
+}
+
+// Runs the program with these arguments (no shell between) and gives its
+// standard output.
+std::string run_program(const std::vector<std::string>& args) {
+  int out[2];
+  if (::pipe(out) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 2);
+    ::close(out[0]);
+    std::vector<char*> argv{const_cast<char*>(PLV_HELPER_EXE)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(PLV_HELPER_EXE, argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buf[4096];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  ::close(out[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  return text;
+}
+
+std::vector<std::string> lines_of(const std::string& text, char tag) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.size() >= 2 && line[0] == tag && line[1] == '\t') out.push_back(line.substr(2));
+  return out;
+}
+
+TEST(PathWritesRequest, ThroughTheProgram) {
+  const std::string out = run_program({
+      "--no-fonts", "--once",
+      "load\tp1\t0\t0\t" + sample_line("pie-costs.json"),
+      "set\tp1\t{V}\tpie.explode.3\t0.5",
+      "get\tp1\t{V}\tpie.explode",
+      "set\tp1\t{V}\tpie.explode.4294967295\t1",
+      "load\tt1\t0\t0\t" + sample_line("clustered-bar-annotated.json"),
+      "set\tt1\t{V}\ttitle.spacing.edge\t7",
+      "get\tt1\t{V}\ttitle.spacing.edge",
+      "load\ts1\t0\t0\t" + sample_line("scatter-stores.json"),
+      "set\ts1\t{V}\tscatter.diameter\t4.9",
+      "shift\t10\t-5\t" + std::string(R"({"legend":{"position":"free","outsideChart":true,"slideLeft":100,"slideTop":50}})"),
+  });
+  EXPECT_EQ(lines_of(out, 'J'), (std::vector<std::string>{"[0,0,0,0.5]", "6"}));
+  EXPECT_EQ(lines_of(out, 'E'), (std::vector<std::string>{"engine\tnot an explode factor: 'pie.explode.4294967295'",
+                                                          "engine\tscatter.diameter takes a number from 5 to 100"}));
+  const auto shifted = lines_of(out, 'X');
+  ASSERT_EQ(shifted.size(), 1u);
+  const Value moved = plv_json::must_parse(shifted[0]);
+  EXPECT_EQ(moved["legend"]["slideLeft"], Value(110));
+  EXPECT_EQ(moved["legend"]["slideTop"], Value(45));
+}
+
+TEST_F(SocketTest, PathWritesOverTheSocket) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, path.c_str());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const std::string loaded = ask(fd, "load\tp1\t0\t0\t" + sample_line("pie-costs.json"));
+  std::string version = field_line(loaded, 'V');
+  ASSERT_FALSE(version.empty()) << loaded.substr(0, 200);
+  const std::string wrote = ask(fd, "set\tp1\t" + version + "\tpie.explode.3\t0.5");
+  version = field_line(wrote, 'V');
+  ASSERT_FALSE(version.empty()) << wrote.substr(0, 200);
+  EXPECT_EQ(j_line(ask(fd, "get\tp1\t" + version + "\tpie.explode")), "[0,0,0,0.5]");
+  EXPECT_EQ(ask(fd, "set\tp1\t" + version + "\tpie.explode.4294967295\t1"),
+            "E\tengine\tnot an explode factor: 'pie.explode.4294967295'\n");
+  EXPECT_EQ(ask(fd, "set\tp1\t" + version + "\tscatter.diameter\t4.9"),
+            "E\tengine\tscatter.diameter takes a number from 5 to 100\n");
+  const std::string shifted =
+      ask(fd, R"(shift	10	-5	{"legend":{"position":"free","outsideChart":true,"slideLeft":100,"slideTop":50}})");
+  EXPECT_NE(shifted.find(R"("slideLeft":110)"), std::string::npos) << shifted;
+  EXPECT_NE(shifted.find(R"("slideTop":45)"), std::string::npos) << shifted;
+  ::close(fd);
 }
 
 }  // namespace chart_commands_test
