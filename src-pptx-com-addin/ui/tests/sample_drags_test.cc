@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/layout_records.h"
-#include "plv_pptx_engine/shaded_regions_geometry.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/shaded_regions/geometry.h"
 #include "plv_pptx_handles/dock.h"
 #include "plv_pptx_ui/overlay_break.h"
 #include "plv_pptx_ui/overlay_geom.h"
@@ -272,6 +272,23 @@ TEST(SampleDrags, ScatterSizeAndDirectLabels) {
   ASSERT_TRUE(run);
   EXPECT_EQ(run->size(), 2u);
   EXPECT_TRUE(ui::series_labels::chip_box(line, elements, {0, 0, 600, 338}));
+  // An arrow key moves a label from where it is drawn now: the stored
+  // offset (4, -6) one pixel further right.
+  const auto l = laid(line);
+  const auto scene = std::get<plv_pptx_scene::Scene>(ui::platform::layout(line));
+  ASSERT_EQ(ui::series_labels::to_base(l, scene).size(), 2u);
+  const auto right = ui::series_labels::nudge(l, scene, {1}, 39, false);
+  ASSERT_TRUE(right);
+  const Value nudged = ran(*right, line);
+  EXPECT_EQ(nudged["directLabels"]["overrides"]["1"]["manualPlacement"]["dx"], Value(5.0));
+  const auto far = ui::series_labels::nudge(l, scene, {0}, 40, true);
+  ASSERT_TRUE(far);
+  EXPECT_GT(plv_json::as_double(ran(*far, line)["directLabels"]["overrides"]["0"]["manualPlacement"]["dy"]), 9.9);
+  EXPECT_FALSE(ui::series_labels::nudge(l, scene, {7}, 39, false));
+  const auto chip = ui::series_labels::chip_ops({0, 0, 13.5, 13.5}, true, 0, 1);
+  ASSERT_EQ(chip.size(), 2u);
+  EXPECT_EQ(std::get<plv_pptx_ui::paint::Stroke>(chip[1]).figures[1][1],
+            (plv_pptx_ui::paint::Point{6.75f + 4.5f, 6.75f}));
   const auto reset = ui::series_labels::reset_positions(line);
   ASSERT_TRUE(reset);
   EXPECT_FALSE(ran(*reset, line)["directLabels"].contains("overrides") &&

@@ -2,6 +2,10 @@
 #include <cmath>
 #include <cstdint>
 
+#include <numbers>
+
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/series_labels/series_labels.h"
 #include "plv_pptx_engine/series_labels/edge.h"
 #include "plv_pptx_ui/series_labels.h"
@@ -60,6 +64,53 @@ Value placement(double dx, double dy) {
   out["dx"] = tenths(dx);
   out["dy"] = tenths(dy);
   return out;
+}
+
+std::vector<BaseOffset> to_base(const plv_pptx_engine::seed::Laid& laid, const plv_pptx_scene::Scene& scene) {
+  namespace engine = plv_pptx_engine::series_labels;
+  const std::string edge = engine::edge(laid.chart.document);
+  const plv_pptx_engine::bar::Inputs inputs(laid.chart, laid.measured, laid.spacing);
+  const auto placed = engine::place(laid, inputs);
+  std::vector<BaseOffset> out;
+  for (const auto& e : scene.elements) {
+    const auto n = series_of(e.id);
+    if (!n) continue;
+    const auto drawn = engine::reference_of(edge, e.bounds.x / 0.75, e.bounds.y / 0.75, e.bounds.w / 0.75,
+                                            e.bounds.h / 0.75);
+    for (const auto& p : placed) {
+      if (p.item.series != *n) continue;
+      out.push_back({*n, p.base_x - drawn.first, p.base_y - drawn.second});
+      break;
+    }
+  }
+  return out;
+}
+
+std::optional<Command> nudge(const plv_pptx_engine::seed::Laid& laid, const plv_pptx_scene::Scene& scene,
+                             const std::vector<uint32_t>& series, int key, bool large) {
+  const double step = large ? 10 : 1;
+  double dx = 0, dy = 0;
+  if (key == 37) {
+    dx = -step;
+  } else if (key == 38) {
+    dy = -step;
+  } else if (key == 39) {
+    dx = step;
+  } else {
+    dy = step;
+  }
+  const auto bases = to_base(laid, scene);
+  std::vector<Command> commands;
+  for (uint32_t n : series) {
+    const auto base = std::find_if(bases.begin(), bases.end(), [&](const BaseOffset& b) { return b.series == n; });
+    if (base == bases.end()) continue;
+    Value placement = Value::object();
+    placement["dx"] = tenths(dx - base->dx);
+    placement["dy"] = tenths(dy - base->dy);
+    commands.push_back(
+        Command::set_property("directLabels.overrides." + std::to_string(n) + ".manualPlacement", std::move(placement)));
+  }
+  return composite_of(std::move(commands));
 }
 
 std::optional<std::vector<overlay_geom::Placed>> range(bool by_x, const std::vector<overlay_geom::Placed>& elements,
@@ -161,6 +212,32 @@ std::optional<Rectangle> chip_box(const Value& document, const std::vector<overl
   x = std::clamp(x, bounds.x, std::max(bounds.x, bounds.x + bounds.width - kChip));
   y = std::clamp(y, bounds.y, std::max(bounds.y, bounds.y + bounds.height - kChip));
   return Rectangle{x, y, kChip, kChip};
+}
+
+std::vector<paint::Op> chip_ops(const Rectangle& chip, bool hovered, double angle, double scale) {
+  const paint::Rgba blue{0, 99 / 255.0f, 1, 1};
+  const auto f = [](double v) { return static_cast<float>(v); };
+  std::vector<paint::Op> ops;
+  paint::RoundRect button;
+  button.box = {f(chip.x), f(chip.y), f(chip.x + chip.width), f(chip.y + chip.height)};
+  button.radius = f(4 * scale);
+  button.fill = hovered ? paint::Rgba{230 / 255.0f, 239 / 255.0f, 1, 1} : paint::Rgba{1, 1, 1, 1};
+  button.stroke = std::pair{blue, f(1.5 * scale)};
+  ops.emplace_back(button);
+  const double a = angle * std::numbers::pi / 180;
+  const double dx = std::cos(a), dy = std::sin(a);
+  const double nx = std::sin(a), ny = -std::cos(a);
+  const double cx = chip.x + chip.width / 2, cy = chip.y + chip.height / 2;
+  paint::Stroke arrow;
+  arrow.colour = blue;
+  arrow.width = f(1.5 * scale);
+  const paint::Point tip{f(cx + 4.5 * scale * dx), f(cy + 4.5 * scale * dy)};
+  arrow.figures.push_back({{f(cx - 4.5 * scale * dx), f(cy - 4.5 * scale * dy)}, tip});
+  arrow.figures.push_back({{f(cx + scale * (dx + 3.5 * nx)), f(cy + scale * (dy + 3.5 * ny))},
+                           tip,
+                           {f(cx + scale * (dx - 3.5 * nx)), f(cy + scale * (dy - 3.5 * ny))}});
+  ops.emplace_back(std::move(arrow));
+  return ops;
 }
 
 }  // namespace plv_pptx_ui::series_labels
