@@ -14,8 +14,9 @@ std::string whole(double value) {
 }
 
 std::string signed_whole(double value) {
-  const double n = std::floor(value + 0.5);
-  return (n > 0 ? "+" : "") + whole(value);
+  std::string out = whole(value);
+  if (std::floor(value + 0.5) > 0) out.insert(out.begin(), '+');
+  return out;
 }
 
 std::string size(std::string_view unit, double value) { return whole(value) + " " + std::string(unit); }
