@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/layout_records.h"
-#include "plv_pptx_engine/shaded_regions_geometry.h"
+#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/shaded_regions/geometry.h"
 #include "plv_pptx_ui/overlay_break.h"
 #include "plv_pptx_ui/overlay_geom.h"
 #include "plv_pptx_ui/overlay_region.h"

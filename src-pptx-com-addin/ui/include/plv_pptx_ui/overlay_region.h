@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/shaded_regions.h"
-#include "plv_pptx_engine/shaded_regions_edit.h"
-#include "plv_pptx_engine/values_axis.h"
-#include "plv_pptx_engine/shaded_regions_geometry.h"
+#include "plv_pptx_engine/shaded_regions/shaded_regions.h"
+#include "plv_pptx_engine/shaded_regions/edit.h"
+#include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/shaded_regions/geometry.h"
 #include "plv_pptx_ui_model/commands.h"
 
 namespace plv_pptx_ui::overlay_region {

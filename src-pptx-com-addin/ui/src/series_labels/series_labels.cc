@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-
 #include <numbers>
 
 #include "plv_pptx_engine/bar/inputs.h"
