@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "utf8.h"
 
@@ -27,19 +28,22 @@ bool iequals_ascii(std::string_view a, std::string_view b) {
 
 class Lexer {
  public:
-  Lexer(std::string_view text, bool localized)
-      : text_(text), chars_(detail::decode(text)), localized_(localized) {}
+  Lexer(std::string_view text, bool localized, std::vector<Char>& chars, std::vector<Token>& tokens)
+      : text_(text), chars_(chars), localized_(localized), tokens_(tokens) {
+    detail::decode_into(text, chars_);
+    tokens_.clear();
+  }
 
-  LexResult run() {
+  std::optional<LexError> run() {
     // A token takes two characters or more, most of the time: one growth at most.
     tokens_.reserve(chars_.size() / 2 + 2);
     std::size_t i = 0;
     while (i < chars_.size()) {
       auto r = step(i);
-      if (r) return std::move(*r);
+      if (r) return r;
     }
     tokens_.push_back({Tok{}, text_.size(), text_.size()});
-    return std::move(tokens_);
+    return std::nullopt;
   }
 
  private:
@@ -384,11 +388,13 @@ class Lexer {
   }
 
   std::string_view text_;
-  std::vector<Char> chars_;
+  std::vector<Char>& chars_;
   bool localized_;
   std::size_t braces_ = 0;
-  std::vector<Token> tokens_;
+  std::vector<Token>& tokens_;
 };
+
+
 
 std::string quoted(std::string_view s) {
   std::string out = "\"";
@@ -462,8 +468,16 @@ bool operator==(const Tok& a, const Tok& b) {
 }
 
 LexResult tokenize_locale(std::string_view text, bool localized) {
-  return Lexer(text, localized).run();
+  std::vector<Token> tokens;
+  if (auto e = tokenize_into(text, localized, tokens)) return std::move(*e);
+  return tokens;
 }
+
+std::optional<LexError> tokenize_into(std::string_view text, bool localized, std::vector<Token>& out) {
+  Scratch<Char> chars;
+  return Lexer(text, localized, chars.get(), out).run();
+}
+
 
 bool is_word_char(char32_t c) {
   if (c < 0x80) {

@@ -17,15 +17,13 @@ class ModelSyntax final : public cellwright_model::cell::FormulaSyntax {
     return std::make_shared<const ast::Expr>(std::get<ast::Expr>(std::move(r)));
   }
   std::optional<cellwright_model::cell::SharedParse> parse_shared(std::string_view text) const override {
-    auto r = parser::parse_syntax(text, false);
-    auto* tree = std::get_if<ast::Expr>(&r);
-    if (!tree) return std::nullopt;
+    auto parsed = shared_tree::parse_text(text);
+    if (!parsed) return std::nullopt;
     cellwright_model::cell::SharedParse out;
-    out.text = printer::print(*tree);
-    auto shared = shared_tree::share(std::move(*tree));
-    out.tree = std::move(shared.tree);
-    out.row = shared.origin.row;
-    out.col = shared.origin.col;
+    out.text = std::move(parsed->text);
+    out.tree = std::move(parsed->shared.tree);
+    out.row = parsed->shared.origin.row;
+    out.col = parsed->shared.origin.col;
     return out;
   }
   cellwright_model::cell::ExprHandle expand_shared(const ast::Expr& tree, std::uint32_t row,

@@ -85,15 +85,18 @@ std::variant<std::string, std::string> unescape_column(std::string_view name) {
 
 class Parser {
  public:
-  Parser(std::vector<Token> tokens, bool localized) : tokens_(std::move(tokens)), localized_(localized) {}
+  Parser(std::vector<Token>& tokens, bool localized) : tokens_(tokens), localized_(localized) {}
 
   const Token& current() const { return pos_ < tokens_.size() ? tokens_[pos_] : eof_; }
   bool past_end() const { return pos_ >= tokens_.size(); }
 
-  Tok next() {
-    Tok t = current().tok;
-    if (pos_ < tokens_.size()) ++pos_;
-    return t;
+  // The token taken; parsing may move its payload out.
+  Tok& next() {
+    if (pos_ >= tokens_.size()) {
+      eof_ = Token{};
+      return eof_.tok;
+    }
+    return tokens_[pos_++].tok;
   }
 
   ParseError err(std::string message) const {
@@ -146,7 +149,7 @@ class Parser {
   }
 
   Result<Expr> prefix(bool in_parens) {
-    Tok t = next();
+    Tok& t = next();
     switch (t.kind) {
       case TokKind::Number:
         return Expr::make_number(t.number);
@@ -159,7 +162,7 @@ class Parser {
       case TokKind::Word: {
         if (current().tok.kind == TokKind::Struct && !word_is_cell(t.text)) {
           std::size_t at = current().start;
-          Tok s = next();
+          Tok& s = next();
           auto r = parse_struct(t.text, s.text);
           if (auto* msg = std::get_if<std::string>(&r)) return ParseError{*msg, at};
           return Expr::make_struct(std::get<ast::StructRef>(std::move(r)));
@@ -169,7 +172,7 @@ class Parser {
       case TokKind::Sheet: {
         ast::SheetSel sel = t.last_sheet ? ast::SheetSel::span(t.text, *t.last_sheet)
                                          : ast::SheetSel::one(t.text);
-        Tok w = next();
+        Tok& w = next();
         if (w.kind == TokKind::Error && w.error == ast::CellError::Ref) {
           return Expr::make_error(ast::CellError::Ref);
         }
@@ -246,7 +249,7 @@ class Parser {
         TRY_ASSIGN(arg, expr(0, false));
         out.push_back(std::move(arg));
       }
-      Tok t = next();
+      Tok& t = next();
       if (t.kind == TokKind::Comma) continue;
       if (t.kind == TokKind::RParen) {
         if (out.size() > kMaxArgs) return err("too many arguments");
@@ -327,7 +330,7 @@ class Parser {
   Result<Expr> array() {
     std::vector<std::vector<Expr>> rows(1);
     while (true) {
-      Tok t = next();
+      Tok& t = next();
       switch (t.kind) {
         case TokKind::Number:
           rows.back().push_back(Expr::make_number(t.number));
@@ -343,7 +346,7 @@ class Parser {
           break;
         default: {
           if (t.kind == TokKind::Op && (t.text == "+" || t.text == "-")) {
-            Tok n = next();
+            Tok& n = next();
             if (n.kind != TokKind::Number) {
               return err("expected a number in array, found " + describe(n));
             }
@@ -359,7 +362,7 @@ class Parser {
           return err("array constants may only contain constants, found " + describe(t));
         }
       }
-      Tok sep = next();
+      Tok& sep = next();
       if (sep.kind == TokKind::Comma) continue;
       if (sep.kind == TokKind::Semicolon) {
         rows.emplace_back();
@@ -400,7 +403,7 @@ class Parser {
     }
   }
 
-  std::vector<Token> tokens_;
+  std::vector<Token>& tokens_;
   bool localized_;
   std::size_t pos_ = 0;
   std::size_t depth_ = 0;
@@ -419,28 +422,36 @@ bool space_survives(TokKind before, TokKind after) {
 
 ParseResult parse_syntax(std::string_view text, bool localized) {
   if (!text.empty() && text[0] == '=') text.remove_prefix(1);
+  if (auto e = too_long(text)) return *e;
+  lexer::ScratchTokens tokens;
+  if (auto e = lexer::tokenize_into(text, localized, tokens.get())) return ParseError{e->message, e->position};
+  return parse_tokens(tokens.get(), localized);
+}
+
+std::optional<ParseError> too_long(std::string_view text) {
   if (text.size() > kMaxFormulaChars && detail::count_chars(text) > kMaxFormulaChars) {
     return ParseError{"formula is longer than " + std::to_string(kMaxFormulaChars) + " characters", 0};
   }
-  auto lexed = lexer::tokenize_locale(text, localized);
-  if (auto* e = std::get_if<lexer::LexError>(&lexed)) return ParseError{e->message, e->position};
-  auto& raw = std::get<std::vector<Token>>(lexed);
-  std::vector<Token> kept;
+  return std::nullopt;
+}
+
+ParseResult parse_tokens(std::vector<Token>& tokens, bool localized) {
+  // Spaces stay only where they are the intersection operator.
   const bool spaced =
-      std::any_of(raw.begin(), raw.end(), [](const Token& t) { return t.tok.kind == TokKind::Space; });
-  if (!spaced) {
-    kept = std::move(raw);
-  } else {
-    kept.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-      if (raw[i].tok.kind == TokKind::Space) {
-        if (kept.empty() || i + 1 >= raw.size()) continue;
-        if (!space_survives(kept.back().tok.kind, raw[i + 1].tok.kind)) continue;
+      std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.tok.kind == TokKind::Space; });
+  if (spaced) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (tokens[i].tok.kind == TokKind::Space) {
+        if (kept == 0 || i + 1 >= tokens.size()) continue;
+        if (!space_survives(tokens[kept - 1].tok.kind, tokens[i + 1].tok.kind)) continue;
       }
-      kept.push_back(std::move(raw[i]));
+      if (kept != i) tokens[kept] = std::move(tokens[i]);
+      ++kept;
     }
+    tokens.resize(kept);
   }
-  Parser p(std::move(kept), localized);
+  Parser p(tokens, localized);
   auto r = p.expr(0, false);
   if (auto* e = std::get_if<ParseError>(&r)) return *e;
   if (p.current().tok.kind != TokKind::Eof) return p.err("unexpected " + describe(p.current().tok));

@@ -1,9 +1,12 @@
 #include "cellwright_formula/printer.h"
 
+#include <algorithm>
+#include <charconv>
 #include <vector>
 
 #include "cellwright_core/cell_ref.h"
 #include "cellwright_core/number_text.h"
+#include "cellwright_formula/shared_tree.h"
 #include "utf8.h"
 
 namespace cellwright_formula::printer {
@@ -43,21 +46,97 @@ std::string escape_column(std::string_view name) {
 
 bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
-void write_ref(std::string& out, const ast::Reference& r, std::optional<Base> base,
-               std::string_view separator) {
-  if (base) {
-    out += range_r1c1(r, base->row, base->col, separator);
-  } else {
-    out += range_a1(r, separator);
+void append_number(std::string& out, std::uint64_t n) {
+  char buf[24];
+  auto r = std::to_chars(buf, buf + sizeof buf, n);
+  out.append(buf, r.ptr);
+}
+
+void append_anchor_a1(std::string& out, const ast::Anchor& a) {
+  if (a.col_abs) out += '$';
+  out += cellwright_core::addr::col_to_letters(a.col);
+  if (a.row_abs) out += '$';
+  append_number(out, std::uint64_t{a.row} + 1);
+}
+
+void append_sheet_prefix(std::string& out, const ast::SheetSel& sheet) {
+  switch (sheet.kind) {
+    case ast::SheetSel::Kind::Current:
+      return;
+    case ast::SheetSel::Kind::One:
+      out += quote_sheet(sheet.first);
+      out += '!';
+      return;
+    case ast::SheetSel::Kind::Span: {
+      std::string joined = sheet.first + ":" + sheet.last;
+      if (needs_quotes(sheet.first) || needs_quotes(sheet.last)) {
+        out += "'" + apostrophes_doubled(joined) + "'!";
+        return;
+      }
+      out += joined;
+      out += '!';
+      return;
+    }
   }
 }
 
-void write_list(std::string& out, const std::vector<Expr>& items, std::size_t from,
-                std::optional<Base> base) {
+void append_range_a1(std::string& out, const ast::SheetSel& sheet, const ast::RefArea& ar, std::string_view sep) {
+  append_sheet_prefix(out, sheet);
+  switch (ar.kind) {
+    case ast::RefArea::Kind::Cell:
+      append_anchor_a1(out, ar.a);
+      break;
+    case ast::RefArea::Kind::Area:
+      append_anchor_a1(out, ar.a);
+      out += sep;
+      append_anchor_a1(out, ar.b);
+      break;
+    case ast::RefArea::Kind::Rows:
+      if (ar.first_abs) out += '$';
+      append_number(out, std::uint64_t{ar.first} + 1);
+      out += sep;
+      if (ar.last_abs) out += '$';
+      append_number(out, std::uint64_t{ar.last} + 1);
+      break;
+    case ast::RefArea::Kind::Cols:
+      if (ar.first_abs) out += '$';
+      out += cellwright_core::addr::col_to_letters(ar.first);
+      out += sep;
+      if (ar.last_abs) out += '$';
+      out += cellwright_core::addr::col_to_letters(ar.last);
+      break;
+  }
+}
+
+// How references are written: A1, or R1C1 from a base cell; a tree in shared
+// form has its relative parts moved to the origin first.
+struct Ctx {
+  std::optional<Base> base;
+  std::optional<shared_tree::Origin> at;
+};
+
+void write_at(std::string& out, const Expr& start, const Ctx& ctx);
+
+void write_ref(std::string& out, const ast::Reference& r, const Ctx& ctx, std::string_view separator) {
+  if (ctx.base) {
+    if (ctx.at && r.from_origin) {
+      ast::Reference placed = r;
+      placed.area = shared_tree::place(r, *ctx.at);
+      placed.from_origin = false;
+      out += range_r1c1(placed, ctx.base->row, ctx.base->col, separator);
+      return;
+    }
+    out += range_r1c1(r, ctx.base->row, ctx.base->col, separator);
+    return;
+  }
+  append_range_a1(out, r.sheet, ctx.at ? shared_tree::place(r, *ctx.at) : r.area, separator);
+}
+
+void write_list(std::string& out, const std::vector<Expr>& items, std::size_t from, const Ctx& ctx) {
   out += '(';
   for (std::size_t i = from; i < items.size(); ++i) {
     if (i > from) out += ',';
-    write_expr(out, items[i], base);
+    write_at(out, items[i], ctx);
   }
   out += ')';
 }
@@ -66,11 +145,22 @@ void write_list(std::string& out, const std::vector<Expr>& items, std::size_t fr
 
 std::string print(const Expr& expr) {
   std::string out;
-  write_expr(out, expr, std::nullopt);
+  write_at(out, expr, Ctx{});
   return out;
 }
 
-void write_expr(std::string& out, const Expr& start, std::optional<Base> base) {
+std::string print_at(const Expr& shared, shared_tree::Origin origin, std::size_t expected) {
+  std::string out;
+  out.reserve(expected);
+  write_at(out, shared, Ctx{std::nullopt, origin});
+  return out;
+}
+
+void write_expr(std::string& out, const Expr& expr, std::optional<Base> base) { write_at(out, expr, Ctx{base, std::nullopt}); }
+
+namespace {
+
+void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
   const Expr* e = &start;
   // Runs of prefix operators are written in a loop.
   while (e->kind == Kind::Unary &&
@@ -105,14 +195,14 @@ void write_expr(std::string& out, const Expr& start, std::optional<Base> base) {
         first_row = false;
         for (std::size_t i = 0; i < row.size(); ++i) {
           if (i) out += ',';
-          write_expr(out, row[i], base);
+          write_at(out, row[i], ctx);
         }
       }
       out += '}';
       return;
     }
     case Kind::Ref:
-      write_ref(out, *e->ref, base, ":");
+      write_ref(out, *e->ref, ctx, ":");
       return;
     case Kind::Name: {
       std::string_view name = e->text_view();
@@ -132,27 +222,27 @@ void write_expr(std::string& out, const Expr& start, std::optional<Base> base) {
       const Expr& operand = e->children[0];
       switch (e->unop.kind) {
         case ast::UnOpKind::Percent:
-          write_expr(out, operand, base);
+          write_at(out, operand, ctx);
           out += '%';
           return;
         case ast::UnOpKind::Spill:
-          write_expr(out, operand, base);
+          write_at(out, operand, ctx);
           if (operand.kind != Kind::Error) out += '#';
           return;
         case ast::UnOpKind::Trim: {
           std::string_view sep = ast::trim_text(e->unop.trim);
           if (operand.kind == Kind::Error) {
-            write_expr(out, operand, base);
+            write_at(out, operand, ctx);
           } else if (operand.kind == Kind::Ref && operand.ref->area.kind != ast::RefArea::Kind::Cell) {
-            write_ref(out, *operand.ref, base, sep);
+            write_ref(out, *operand.ref, ctx, sep);
           } else if (operand.kind == Kind::Binary && operand.binop == ast::BinOp::Range) {
-            write_expr(out, operand.children[0], base);
+            write_at(out, operand.children[0], ctx);
             out += sep;
-            write_expr(out, operand.children[1], base);
+            write_at(out, operand.children[1], ctx);
           } else {
             std::string n = std::to_string(ast::trim_number(e->unop.trim));
             out += "TRIMRANGE(";
-            write_expr(out, operand, base);
+            write_at(out, operand, ctx);
             out += "," + n + "," + n + ")";
           }
           return;
@@ -169,35 +259,44 @@ void write_expr(std::string& out, const Expr& start, std::optional<Base> base) {
         spine.push_back(left);
         left = &left->children[0];
       }
-      write_expr(out, *left, base);
+      write_at(out, *left, ctx);
       for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
         out += ast::bin_op_text((*it)->binop);
-        write_expr(out, (*it)->children[1], base);
+        write_at(out, (*it)->children[1], ctx);
       }
       return;
     }
     case Kind::Call:
       out += e->text_view();
-      write_list(out, e->children, 0, base);
+      write_list(out, e->children, 0, ctx);
       return;
     case Kind::Invoke:
-      write_expr(out, e->children[0], base);
-      write_list(out, e->children, 1, base);
+      write_at(out, e->children[0], ctx);
+      write_list(out, e->children, 1, ctx);
       return;
     case Kind::Missing:
       return;
     case Kind::Paren:
       out += '(';
-      write_expr(out, e->children[0], base);
+      write_at(out, e->children[0], ctx);
       out += ')';
       return;
   }
 }
 
+}  // namespace
+
 bool needs_quotes(std::string_view name) {
   if (name.empty()) return true;
   if (name[0] >= '0' && name[0] <= '9') return true;
-  for (const auto& ch : detail::decode(name)) {
+  const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    for (char c : name) {
+      const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+      if (!alnum && c != '.' && c != '_') return true;
+    }
+  }
+  for (const auto& ch : ascii ? std::vector<detail::Char>{} : detail::decode(name)) {
     char32_t c = ch.c;
     if (c == '.' || c == '_') continue;
     if (c < 0x80) {
@@ -218,58 +317,20 @@ std::string quote_sheet(std::string_view name) {
 }
 
 std::string sheet_prefix(const ast::Reference& r) {
-  switch (r.sheet.kind) {
-    case ast::SheetSel::Kind::Current:
-      return "";
-    case ast::SheetSel::Kind::One:
-      return quote_sheet(r.sheet.first) + "!";
-    case ast::SheetSel::Kind::Span: {
-      std::string joined = r.sheet.first + ":" + r.sheet.last;
-      if (needs_quotes(r.sheet.first) || needs_quotes(r.sheet.last)) {
-        return "'" + apostrophes_doubled(joined) + "'!";
-      }
-      return joined + "!";
-    }
-  }
-  return "";
+  std::string out;
+  append_sheet_prefix(out, r.sheet);
+  return out;
 }
 
 std::string anchor_a1(const ast::Anchor& a) {
   std::string out;
-  if (a.col_abs) out += '$';
-  out += cellwright_core::addr::col_to_letters(a.col);
-  if (a.row_abs) out += '$';
-  out += std::to_string(std::uint64_t{a.row} + 1);
+  append_anchor_a1(out, a);
   return out;
 }
 
 std::string range_a1(const ast::Reference& r, std::string_view sep) {
-  std::string out = sheet_prefix(r);
-  const auto& ar = r.area;
-  switch (ar.kind) {
-    case ast::RefArea::Kind::Cell:
-      out += anchor_a1(ar.a);
-      break;
-    case ast::RefArea::Kind::Area:
-      out += anchor_a1(ar.a);
-      out += sep;
-      out += anchor_a1(ar.b);
-      break;
-    case ast::RefArea::Kind::Rows:
-      if (ar.first_abs) out += '$';
-      out += std::to_string(std::uint64_t{ar.first} + 1);
-      out += sep;
-      if (ar.last_abs) out += '$';
-      out += std::to_string(std::uint64_t{ar.last} + 1);
-      break;
-    case ast::RefArea::Kind::Cols:
-      if (ar.first_abs) out += '$';
-      out += cellwright_core::addr::col_to_letters(ar.first);
-      out += sep;
-      if (ar.last_abs) out += '$';
-      out += cellwright_core::addr::col_to_letters(ar.last);
-      break;
-  }
+  std::string out;
+  append_range_a1(out, r.sheet, r.area, sep);
   return out;
 }
 

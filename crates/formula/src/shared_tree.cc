@@ -4,8 +4,13 @@
 #include <bit>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "cellwright_formula/lexer.h"
+#include "cellwright_formula/parser.h"
+#include "cellwright_formula/printer.h"
 
 namespace cellwright_formula::shared_tree {
 namespace {
@@ -154,6 +159,143 @@ Table& table() {
   return *t;
 }
 
+// Shared trees by the token key of a text they were parsed from: the tokens
+// with every cell reference written as its offset from the text's origin.
+// Kept weakly and swept like the tree table.
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+
+struct TextTable {
+  std::mutex mutex;
+  std::unordered_map<std::string, std::weak_ptr<const Expr>, KeyHash, std::equal_to<>> trees;
+  std::size_t sweep_at = 1024;
+
+  void sweep() {
+    for (auto it = trees.begin(); it != trees.end();) {
+      it = it->second.expired() ? trees.erase(it) : std::next(it);
+    }
+    sweep_at = std::max<std::size_t>(1024, trees.size() * 2);
+  }
+};
+
+TextTable& text_table() {
+  static TextTable* t = new TextTable();  // never destroyed, as above
+  return *t;
+}
+
+void put_word(std::string& key, std::uint32_t w) { key.append(reinterpret_cast<const char*>(&w), sizeof w); }
+void put_text(std::string& key, std::string_view s) {
+  put_word(key, static_cast<std::uint32_t>(s.size()));
+  key += s;
+}
+
+// The cell references of a token list (words that name one cell), in the
+// order written, and the origin they give: the first relative row and the
+// first relative column.
+struct TokenCells {
+  std::vector<ast::Anchor> cells;
+  Origin origin;
+};
+
+void token_cells(const std::vector<lexer::Token>& tokens, TokenCells& out) {
+  out.cells.clear();
+  std::optional<std::uint32_t> row, col;
+  for (const auto& t : tokens) {
+    if (t.tok.kind != lexer::TokKind::Word) continue;
+    auto a = parser::word_is_cell(t.tok.text);
+    if (!a) continue;
+    if (!row && !a->row_abs) row = a->row;
+    if (!col && !a->col_abs) col = a->col;
+    out.cells.push_back(*a);
+  }
+  out.origin = Origin{row.value_or(0), col.value_or(0)};
+}
+
+// The key of a token list: kinds and payloads, cell references as offsets
+// from the origin (absolute parts as written).
+void token_key(const std::vector<lexer::Token>& tokens, const TokenCells& cells, std::string& key) {
+  key.clear();
+  std::size_t next_cell = 0;
+  for (const auto& token : tokens) {
+    const lexer::Tok& t = token.tok;
+    key += static_cast<char>(t.kind);
+    switch (t.kind) {
+      case lexer::TokKind::Word:
+        if (next_cell < cells.cells.size() && parser::word_is_cell(t.text)) {
+          const ast::Anchor& a = cells.cells[next_cell++];
+          key += static_cast<char>('c' + (a.row_abs ? 1 : 0) + (a.col_abs ? 2 : 0));
+          put_word(key, a.row_abs ? a.row : a.row - cells.origin.row);
+          put_word(key, a.col_abs ? a.col : a.col - cells.origin.col);
+        } else {
+          key += 'w';
+          put_text(key, t.text);
+        }
+        break;
+      case lexer::TokKind::Number: {
+        const auto bits = std::bit_cast<std::uint64_t>(t.number);
+        key.append(reinterpret_cast<const char*>(&bits), sizeof bits);
+        break;
+      }
+      case lexer::TokKind::Text:
+      case lexer::TokKind::Func:
+      case lexer::TokKind::Struct:
+      case lexer::TokKind::Op:
+        put_text(key, t.text);
+        break;
+      case lexer::TokKind::Sheet:
+        put_text(key, t.text);
+        key += t.last_sheet ? '1' : '0';
+        if (t.last_sheet) put_text(key, *t.last_sheet);
+        break;
+      case lexer::TokKind::Bool:
+        key += t.flag ? '1' : '0';
+        break;
+      case lexer::TokKind::Error:
+        key += static_cast<char>(t.error.code());
+        break;
+      case lexer::TokKind::Trim:
+        key += static_cast<char>(t.trim);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// Whether the anchors of a shared tree, in the order the origin is found,
+// are exactly the token cells moved to the origin, with no whole rows or
+// columns. Then every text with the same key parses to this same tree: the
+// parse never looks at a cell reference's numbers, only at its being one.
+bool keyed_by_cells(const Expr& shared, const TokenCells& cells) {
+  std::size_t k = 0;
+  bool ok = true;
+  auto take = [&](const ast::Anchor& a) {
+    if (k >= cells.cells.size()) {
+      ok = false;
+      return;
+    }
+    ast::Anchor want = cells.cells[k++];
+    if (!want.row_abs) want.row -= cells.origin.row;
+    if (!want.col_abs) want.col -= cells.origin.col;
+    if (!(want == a)) ok = false;
+  };
+  std::vector<const Expr*> todo{&shared};
+  while (!todo.empty() && ok) {
+    const Expr* node = todo.back();
+    todo.pop_back();
+    if (node->kind == Kind::Ref && node->ref) {
+      const RefArea& a = node->ref->area;
+      if (a.kind == RefArea::Kind::Rows || a.kind == RefArea::Kind::Cols) return false;
+      take(a.a);
+      if (a.kind == RefArea::Kind::Area) take(a.b);
+    }
+    for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) todo.push_back(&*it);
+  }
+  return ok && k == cells.cells.size();
+}
+
 }  // namespace
 
 Shared share(Expr tree) {
@@ -176,6 +318,44 @@ Shared share(Expr tree) {
   if (t.trees.size() >= t.sweep_at) t.sweep();
   t.trees.emplace(h, made);
   return Shared{std::move(made), origin};
+}
+
+std::optional<SharedText> parse_text(std::string_view text) {
+  if (!text.empty() && text[0] == '=') text.remove_prefix(1);
+  if (parser::too_long(text)) return std::nullopt;
+  lexer::ScratchTokens scratch;
+  std::vector<lexer::Token>& tokens = scratch.get();
+  if (lexer::tokenize_into(text, false, tokens)) return std::nullopt;
+  // The cells and the key are built in buffers kept per thread; the key is
+  // copied only when kept.
+  thread_local TokenCells cells;
+  thread_local std::string key;
+  token_cells(tokens, cells);
+  token_key(tokens, cells, key);
+  TextTable& t = text_table();
+  {
+    std::unique_lock<std::mutex> lock(t.mutex);
+    if (auto it = t.trees.find(std::string_view(key)); it != t.trees.end()) {
+      if (auto kept = it->second.lock()) {
+        lock.unlock();
+        SharedText out{Shared{std::move(kept), cells.origin}, {}};
+        out.text = printer::print_at(*out.shared.tree, cells.origin, text.size());
+        return out;
+      }
+    }
+  }
+  auto parsed = parser::parse_tokens(tokens, false);
+  auto* tree = std::get_if<Expr>(&parsed);
+  if (!tree) return std::nullopt;
+  SharedText out;
+  out.text = printer::print(*tree);
+  out.shared = share(std::move(*tree));
+  if (out.shared.origin == cells.origin && keyed_by_cells(*out.shared.tree, cells)) {
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (t.trees.size() >= t.sweep_at) t.sweep();
+    t.trees.insert_or_assign(key, out.shared.tree);
+  }
+  return out;
 }
 
 Expr expand(const Expr& shared, Origin origin) {

@@ -8,6 +8,12 @@ namespace cellwright_formula::detail {
 
 std::vector<Char> decode(std::string_view s) {
   std::vector<Char> out;
+  decode_into(s, out);
+  return out;
+}
+
+void decode_into(std::string_view s, std::vector<Char>& out) {
+  out.clear();
   out.reserve(s.size());
   std::size_t i = 0;
   while (i < s.size()) {
@@ -15,7 +21,6 @@ std::vector<Char> decode(std::string_view s) {
     char32_t c = cellwright_core::text::decode_utf8(s, i);
     out.push_back({at, c});
   }
-  return out;
 }
 
 void append_utf8(std::string& out, char32_t c) { cellwright_core::text::append_utf8(out, c); }

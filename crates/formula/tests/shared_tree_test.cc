@@ -138,4 +138,64 @@ TEST(SharedTree, DeepChainsNeedNoDeepStack) {
   EXPECT_EQ(shared_tree::expand(*s.tree, s.origin).references().size(), tree.references().size());
 }
 
+// What parse_text must give: the tree parsed, printed and shared.
+void expect_same_as_parsing(const std::string& text) {
+  const auto fast = shared_tree::parse_text(text);
+  auto slow = parser::parse_syntax(text, false);
+  auto* tree = std::get_if<ast::Expr>(&slow);
+  ASSERT_EQ(fast.has_value(), tree != nullptr) << text;
+  if (!tree) return;
+  const std::string printed = printer::print(*tree);
+  const auto s = shared_tree::share(*tree);
+  EXPECT_EQ(fast->text, printed) << text;
+  EXPECT_EQ(fast->shared.origin, s.origin) << text;
+  EXPECT_EQ(fast->shared.tree.get(), s.tree.get()) << text;
+  EXPECT_EQ(shared_tree::expand(*fast->shared.tree, fast->shared.origin), *tree) << text;
+}
+
+TEST(SharedTree, ParsedTextsTakeTheTreeOfTheirTranslations) {
+  for (const char* text : kFormulas) {
+    const ast::Expr base = parse(text);
+    for (std::int64_t dr : {0, 1, 37, 5000}) {
+      for (std::int64_t dc : {0, 1, 3}) {
+        expect_same_as_parsing(printer::print(adjust::shift_relative(base, dr, dc)));
+      }
+    }
+  }
+}
+
+TEST(SharedTree, ParsedTextsAreNotTakenForLookAlikes) {
+  // Pairs of texts whose tokens differ only in cell references, where the
+  // trees are no translations of one another or the origin comes from
+  // something else: whole rows and columns, absolute parts, ranges written
+  // backwards, a leading "=", spaces, lower case, texts that do not parse.
+  const char* const kTexts[] = {
+      "ROWS(1:1)+A1",       "ROWS(1:1)+A2",      "ROWS(2:2)+A2",     "COLUMNS(B:B)+B1",
+      "COLUMNS(B:B)+C1",    "A1+$A$1",           "A2+$A$2",          "A2+$A$1",
+      "B2:A1",              "C3:B2",             "C3:B1",            "=A1+1",
+      "==A1+1",             "A1 + 1",            "A2 +1",            "sum(a1:a3)",
+      "sum(a2:a4)",         "A1 A1:B2",          "A2 A2:B3",         "Sheet2!A1+A1",
+      "Sheet2!A2+A2",       "'a b'!B3&B3",       "'a b'!B4&B4",      "A1#",
+      "A2#",                "A1:.B2",            "A2:.B3",           "SUM(A1",
+      "SUM(A2",             "A1+\"B1\"",       "A2+\"B2\"",      "TRIMRANGE(A1:B9)",
+      "{1,2}+A1",           "{1,2}+A2",          "LAMBDA(x,x+A1)(B1)", "LAMBDA(x,x+A2)(B2)",
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const char* text : kTexts) expect_same_as_parsing(text);
+  }
+}
+
+TEST(SharedTree, ParsedTextsKeepTheLengthLimit) {
+  // The same tokens once below and once above the limit.
+  std::string below = "A1", above = "A1000000";
+  for (int i = 0; i < 1000; ++i) {
+    below += "+A1";
+    above += "+A1000000";
+  }
+  ASSERT_LT(below.size(), parser::kMaxFormulaChars);
+  ASSERT_GT(above.size(), parser::kMaxFormulaChars);
+  EXPECT_TRUE(shared_tree::parse_text(below).has_value());
+  EXPECT_FALSE(shared_tree::parse_text(above).has_value());
+}
+
 }  // namespace shared_tree_test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,49 @@ using LexResult = std::variant<std::vector<Token>, LexError>;
 
 // The whole text (without a leading "="), or the first error.
 LexResult tokenize_locale(std::string_view text, bool localized);
+// The same into `out` (emptied first), reusing its storage; the error if any.
+std::optional<LexError> tokenize_into(std::string_view text, bool localized, std::vector<Token>& out);
+
+// Lists kept per thread for reuse, handed out one user at a time; a nested
+// user gets a list of its own. Lists grown past `kKeep` are let go after use,
+// so one huge formula does not pin its storage for the thread's lifetime.
+template <typename T>
+class Scratch {
+ public:
+  static constexpr std::size_t kKeep = 512;
+  Scratch() {
+    if (!busy()) {
+      busy() = true;
+      list_ = &kept();
+    } else {
+      own_ = std::make_unique<std::vector<T>>();
+      list_ = own_.get();
+    }
+  }
+  ~Scratch() {
+    if (own_) return;
+    if (list_->capacity() > kKeep) std::vector<T>().swap(*list_);
+    busy() = false;
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::vector<T>& get() { return *list_; }
+
+ private:
+  static bool& busy() {
+    thread_local bool b = false;
+    return b;
+  }
+  static std::vector<T>& kept() {
+    thread_local std::vector<T> v;
+    return v;
+  }
+  std::vector<T>* list_ = nullptr;
+  std::unique_ptr<std::vector<T>> own_;
+};
+
+// The token list of one parse, kept per thread.
+using ScratchTokens = Scratch<Token>;
 
 // ASCII letters and digits, Unicode alphabetic or numeric characters from
 // U+0080 up, and "$", ".", "?", "\" and "_".

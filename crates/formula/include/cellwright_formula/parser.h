@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "cellwright_formula/ast.h"
 #include "cellwright_formula/lexer.h"
@@ -27,6 +28,10 @@ struct ParseError {
 using ParseResult = std::variant<ast::Expr, ParseError>;
 
 ParseResult parse_syntax(std::string_view text, bool localized);
+// The error for a text past the length limit (leading "=" already removed).
+std::optional<ParseError> too_long(std::string_view text);
+// The tree of a lexed formula; the tokens are used up.
+ParseResult parse_tokens(std::vector<lexer::Token>& tokens, bool localized);
 
 // Upper-cases ASCII letters and strips one file prefix ("_XLFN._XLWS.",
 // "_XLFN.", "_XLWS."); "_XLUDF." stays, written "_xludf.".

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "cellwright_formula/ast.h"
+#include "cellwright_formula/shared_tree.h"
 
 namespace cellwright_formula::printer {
 
@@ -18,6 +19,10 @@ struct Base {
 };
 
 std::string print(const ast::Expr& expr);
+// The A1 text of a tree in shared form at an origin: print(expand(shared,
+// origin)) without building the expanded tree. `expected` is the length to
+// reserve (the input text's length, say).
+std::string print_at(const ast::Expr& shared, shared_tree::Origin origin, std::size_t expected = 0);
 void write_expr(std::string& out, const ast::Expr& expr, std::optional<Base> base);
 
 bool needs_quotes(std::string_view sheet_name);

@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "cellwright_core/range_ref.h"
 #include "cellwright_formula/ast.h"
@@ -29,6 +32,18 @@ struct Shared {
 // already uses, else this one, kept for the next. Safe to call from several
 // threads at once.
 Shared share(ast::Expr tree);
+
+// A formula text (leading "=" removed) parsed straight to its shared form,
+// with the canonical printed text at its own origin: the same as parsing,
+// printing and share(), except that a text whose tokens differ from an
+// earlier one's only in relative cell references moved by one shift takes
+// that text's shared tree without being parsed again. Null when the text
+// does not parse. Safe to call from several threads at once.
+struct SharedText {
+  Shared shared;
+  std::string text;
+};
+std::optional<SharedText> parse_text(std::string_view text);
 
 // The A1 tree of a shared tree at an origin.
 ast::Expr expand(const ast::Expr& shared, Origin origin);

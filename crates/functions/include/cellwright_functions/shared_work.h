@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +50,21 @@ class SharedWork {
       const std::shared_ptr<const cellwright_core::value::Array>& table, bool by_rows,
       const cellwright_core::value::Value& needle);
 
+  // The bucket that answers `criterion` over `range` from an index: the same
+  // text for two criteria exactly when they match the same stored positions.
+  // None whenever criteria_matches would not answer.
+  std::optional<std::string> criteria_bucket(const std::shared_ptr<const cellwright_core::value::Array>& range,
+                                             const criteria::Criterion& criterion);
+
+  // Answers of whole questions already given in this pass (a SUMIFS over
+  // given arrays with given criteria buckets, say), by the question's key.
+  // Remembering keeps the arrays the key names alive, so that no other array
+  // can take an address the key holds. At most kMaxAnswers are kept.
+  static constexpr std::size_t kMaxAnswers = 1 << 20;
+  const cellwright_core::value::Value* answer(std::string_view question) const;
+  void remember(std::string question, cellwright_core::value::Value answer,
+                const std::vector<std::shared_ptr<const cellwright_core::value::Array>>& arrays);
+
   // The first column (or row) of `table`, shared between the callers.
   std::shared_ptr<const std::vector<cellwright_core::value::Value>> keys(
       const std::shared_ptr<const cellwright_core::value::Array>& table, bool by_rows);
@@ -57,6 +74,12 @@ class SharedWork {
   Index& index_for(const std::shared_ptr<const cellwright_core::value::Array>& a, int kind);
 
   std::unordered_map<const void*, std::unique_ptr<Index>> indexes_;
+  struct QuestionHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, cellwright_core::value::Value, QuestionHash, std::equal_to<>> answers_;
+  std::unordered_map<const void*, std::shared_ptr<const cellwright_core::value::Array>> answered_arrays_;
 };
 
 }  // namespace cellwright_functions

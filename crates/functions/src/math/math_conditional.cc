@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <string>
 
 #include "cellwright_functions/criteria.h"
 #include "cellwright_functions/shared_work.h"
@@ -165,6 +166,62 @@ Res<std::vector<std::size_t>> matching(Args args, std::size_t first, std::size_t
   return out;
 }
 
+// The key of a criteria question for the pass's shared answers: the
+// function, the arrays it reads and the bucket of every criterion, each
+// criterion read as `matching` reads it. None when some array is not one of
+// the pass's shared large reads or some criterion is not answered from an
+// index: then the answer depends on more than the key.
+std::optional<std::string> ifs_question(char function, Args args, std::size_t first, SharedWork& shared,
+                                        std::vector<std::shared_ptr<const Array>>& arrays) {
+  const std::size_t count = args.size() > first ? args.size() - first : 0;
+  if (count == 0 || count % 2 != 0) return std::nullopt;
+  auto add_array = [&](std::string& key, const Value& v) {
+    auto a = util::as_array(v);
+    // Only arrays the pass hands to every reader can match another call's.
+    if (a->data.size() < SharedWork::kMinElements) return false;
+    const void* id = a.get();
+    key.append(reinterpret_cast<const char*>(&id), sizeof id);
+    arrays.push_back(std::move(a));
+    return true;
+  };
+  std::string key(1, function);
+  if (first == 1 && !add_array(key, args[0].value)) return std::nullopt;
+  for (std::size_t k = first; k < args.size(); k += 2) {
+    if (!add_array(key, args[k].value)) return std::nullopt;
+    Criterion c;
+    if (count == 2) {
+      auto parsed = criterion_of(args[k + 1].value);
+      if (util::failed(parsed)) return std::nullopt;
+      c = std::get<0>(std::move(parsed));
+    } else {
+      c = Criterion::parse_arg_truncated(args[k + 1].value.scalar());
+    }
+    auto bucket = shared.criteria_bucket(arrays.back(), c);
+    if (!bucket) return std::nullopt;
+    key += c.matches(Value()) ? 'b' : 'n';
+    const auto size = static_cast<std::uint32_t>(bucket->size());
+    key.append(reinterpret_cast<const char*>(&size), sizeof size);
+    key += *bucket;
+  }
+  return key;
+}
+
+// The answer of a criteria function, computed once per question in a pass:
+// thousands of cells asking SUMIFS of the same ranges by the same key get the
+// first one's answer.
+template <typename F>
+Value shared_ifs(char function, Args args, std::size_t first, Ctx& ctx, F&& compute) {
+  SharedWork* shared = ctx.shared_work();
+  if (!shared) return compute();
+  std::vector<std::shared_ptr<const Array>> arrays;
+  auto question = ifs_question(function, args, first, *shared, arrays);
+  if (!question) return compute();
+  if (const Value* known = shared->answer(*question)) return *known;
+  Value v = compute();
+  shared->remember(std::move(*question), v, arrays);
+  return v;
+}
+
 Res<std::vector<double>> ifs_numbers(Args args, Ctx& ctx) {
   if (args.empty()) return CellError::Value;
   auto target = util::as_array(args[0].value);
@@ -182,10 +239,18 @@ namespace detail {
 
 Value w_sumif(Args args, Ctx& ctx) { return sum_of(if_numbers(args, ctx)); }
 Value w_averageif(Args args, Ctx& ctx) { return average_of(if_numbers(args, ctx)); }
-Value w_sumifs(Args args, Ctx& ctx) { return sum_of(ifs_numbers(args, ctx)); }
-Value w_averageifs(Args args, Ctx& ctx) { return average_of(ifs_numbers(args, ctx)); }
-Value w_maxifs(Args args, Ctx& ctx) { return extreme_of(ifs_numbers(args, ctx), true); }
-Value w_minifs(Args args, Ctx& ctx) { return extreme_of(ifs_numbers(args, ctx), false); }
+Value w_sumifs(Args args, Ctx& ctx) {
+  return shared_ifs('S', args, 1, ctx, [&] { return sum_of(ifs_numbers(args, ctx)); });
+}
+Value w_averageifs(Args args, Ctx& ctx) {
+  return shared_ifs('A', args, 1, ctx, [&] { return average_of(ifs_numbers(args, ctx)); });
+}
+Value w_maxifs(Args args, Ctx& ctx) {
+  return shared_ifs('X', args, 1, ctx, [&] { return extreme_of(ifs_numbers(args, ctx), true); });
+}
+Value w_minifs(Args args, Ctx& ctx) {
+  return shared_ifs('N', args, 1, ctx, [&] { return extreme_of(ifs_numbers(args, ctx), false); });
+}
 
 Value w_countif(Args args, Ctx& ctx) {
   if (args.size() < 2) return Value(CellError::Value);
@@ -208,10 +273,12 @@ Value w_countif(Args args, Ctx& ctx) {
 
 Value w_countifs(Args args, Ctx& ctx) {
   if (args.empty()) return Value(CellError::Value);
-  auto first = util::as_array(args[0].value);
-  auto found = matching(args, 0, first->rows, first->cols, ctx);
-  if (util::failed(found)) return Value(std::get<1>(found));
-  return Value::number(static_cast<double>(std::get<0>(found).size()));
+  return shared_ifs('C', args, 0, ctx, [&] {
+    auto first = util::as_array(args[0].value);
+    auto found = matching(args, 0, first->rows, first->cols, ctx);
+    if (util::failed(found)) return Value(std::get<1>(found));
+    return Value::number(static_cast<double>(std::get<0>(found).size()));
+  });
 }
 
 }  // namespace detail

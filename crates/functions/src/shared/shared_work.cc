@@ -125,8 +125,7 @@ SharedWork::Index& SharedWork::index_for(const std::shared_ptr<const Array>& a, 
   return *slot;
 }
 
-std::optional<std::vector<std::uint32_t>> SharedWork::criteria_matches(const std::shared_ptr<const Array>& range,
-                                                                          const Criterion& c) {
+std::optional<std::string> SharedWork::criteria_bucket(const std::shared_ptr<const Array>& range, const Criterion& c) {
   if (!range || range->data.size() < kMinElements || range->data.size() > 0xFFFFFFFFu) return std::nullopt;
   if (c.empty_text || c.op != CmpOp::Eq) return std::nullopt;
   std::string bucket;
@@ -142,9 +141,27 @@ std::optional<std::vector<std::uint32_t>> SharedWork::criteria_matches(const std
     default:
       return std::nullopt;
   }
+  if (!index_for(range, kCriteria).complete) return std::nullopt;
+  return bucket;
+}
+
+const Value* SharedWork::answer(std::string_view question) const {
+  auto it = answers_.find(question);
+  return it == answers_.end() ? nullptr : &it->second;
+}
+
+void SharedWork::remember(std::string question, Value answer, const std::vector<std::shared_ptr<const Array>>& arrays) {
+  if (answers_.size() >= kMaxAnswers) return;
+  for (const auto& a : arrays) answered_arrays_.emplace(a.get(), a);
+  answers_.emplace(std::move(question), std::move(answer));
+}
+
+std::optional<std::vector<std::uint32_t>> SharedWork::criteria_matches(const std::shared_ptr<const Array>& range,
+                                                                          const Criterion& c) {
+  auto bucket = criteria_bucket(range, c);
+  if (!bucket) return std::nullopt;
   const Index& idx = index_for(range, kCriteria);
-  if (!idx.complete) return std::nullopt;
-  auto it = idx.buckets.find(bucket);
+  auto it = idx.buckets.find(*bucket);
   if (it == idx.buckets.end()) return std::vector<std::uint32_t>{};
   return it->second;
 }
