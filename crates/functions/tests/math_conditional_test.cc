@@ -165,5 +165,38 @@ TEST(MathConditional, SharedIndexesGiveTheScannedAnswers) {
   EXPECT_EQ(call(*lookup("COUNTIF"), std::vector<Arg>{k, N(0.3)}, shared), num(60));
 }
 
+// One pass asks many questions: a question asked again (in another spelling
+// of the same criterion too) gets the first answer, and questions about other
+// arrays, other criteria or another function never do.
+TEST(MathConditional, RepeatedQuestionsInAPassGiveTheScannedAnswers) {
+  std::vector<Value> keys, values, others;
+  for (int i = 0; i < 200; ++i) {
+    keys.push_back(i % 4 == 0 ? txt("Apple") : i % 4 == 1 ? num(7) : i % 4 == 2 ? txt("7") : blank());
+    values.push_back(i == 150 ? Value(CellError::Div0) : num(i));
+    others.push_back(num(1000 - i));
+  }
+  const Arg k = col(keys), v = col(values), w = col(others), v_copy = col(values);
+  // A range too small for an index: never remembered, always scanned.
+  const Arg small = col(std::vector<Value>(values.begin(), values.begin() + 10));
+  const Arg small_keys = col(std::vector<Value>(keys.begin(), keys.begin() + 10));
+  const std::vector<Arg> criteria{T("apple"), T("APPLE"), T("=Apple"), N(7), T("7"), T("=7"), T(""), T("<>7"), T("ap*")};
+  SharingCtx pass;
+  for (int round = 0; round < 2; ++round) {
+    for (const Arg& c : criteria) {
+      const std::vector<std::pair<const char*, std::vector<Arg>>> calls{
+          {"SUMIFS", {v, k, c}},       {"SUMIFS", {w, k, c}},        {"SUMIFS", {v_copy, k, c}},
+          {"AVERAGEIFS", {w, k, c}},   {"MAXIFS", {w, k, c}},        {"MINIFS", {w, k, c}},
+          {"SUMIFS", {w, k, c, k, c}}, {"COUNTIFS", {k, c}},         {"COUNTIFS", {k, c, k, T("<>7")}},
+          {"SUMIFS", {small, small_keys, c}},
+      };
+      for (const auto& [name, args] : calls) {
+        FixedCtx plain;
+        EXPECT_EQ(call(*lookup(name), args, pass), call(*lookup(name), args, plain))
+            << name << " " << show(c.value) << " round " << round;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace cellwright_functions::testing
