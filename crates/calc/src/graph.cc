@@ -29,35 +29,6 @@ Entries Graph::entries(const PrecedentList& precedents) {
   return e;
 }
 
-void DependentSet::insert(const SheetCell& c) {
-  if (large_ && !large_->empty()) {
-    large_->insert(c);
-    return;
-  }
-  if (std::find(small_.begin(), small_.end(), c) != small_.end()) return;
-  if (small_.size() < kSmall) {
-    small_.push_back(c);
-    return;
-  }
-  if (!large_) large_ = std::make_unique<std::unordered_set<SheetCell, SheetCellHash>>();
-  large_->insert(small_.begin(), small_.end());
-  large_->insert(c);
-  small_.clear();
-  small_.shrink_to_fit();
-}
-
-void DependentSet::erase(const SheetCell& c) {
-  if (large_ && !large_->empty()) {
-    large_->erase(c);
-    return;
-  }
-  auto it = std::find(small_.begin(), small_.end(), c);
-  if (it != small_.end()) {
-    *it = small_.back();
-    small_.pop_back();
-  }
-}
-
 namespace {
 // Visits the index forms of a precedent list. Repeats are harmless: every
 // index keeps an item once however often it is added or removed.
@@ -79,7 +50,11 @@ void for_each_form(const PrecedentList& precedents, Single&& single, Span&& span
 void Graph::insert(const SheetCell& cell, Node node) {
   remove(cell);
   for_each_form(
-      node.precedents, [&](const SheetCell& p) { cells_[p].insert(cell); },
+      node.precedents,
+      [&](const SheetCell& p) {
+        singles_[{p.sheet, p.cell.col}].insert({p.cell.row, p.cell.row, cell});
+        dirty_columns_.insert({p.sheet, p.cell.col});
+      },
       [&](std::uint64_t s, std::uint32_t c, std::uint32_t r0, std::uint32_t r1) {
         columns_[{s, c}].insert({r0, r1, cell});
         dirty_columns_.insert({s, c});
@@ -94,7 +69,11 @@ void Graph::insert(const SheetCell& cell, Node node) {
 
 void Graph::add(const SheetCell& cell, Node node) {
   for_each_form(
-      node.precedents, [&](const SheetCell& p) { cells_[p].insert(cell); },
+      node.precedents,
+      [&](const SheetCell& p) {
+        singles_[{p.sheet, p.cell.col}].append({p.cell.row, p.cell.row, cell});
+        dirty_columns_.insert({p.sheet, p.cell.col});
+      },
       [&](std::uint64_t s, std::uint32_t c, std::uint32_t r0, std::uint32_t r1) {
         columns_[{s, c}].append({r0, r1, cell});
         dirty_columns_.insert({s, c});
@@ -107,10 +86,7 @@ void Graph::add(const SheetCell& cell, Node node) {
   nodes_.insert_or_assign(cell, std::move(node));
 }
 
-void Graph::reserve(std::size_t formulas) {
-  nodes_.reserve(formulas);
-  cells_.reserve(formulas);
-}
+void Graph::reserve(std::size_t formulas) { nodes_.reserve(formulas); }
 
 void Graph::remove(const SheetCell& cell) {
   auto it = nodes_.find(cell);
@@ -118,10 +94,9 @@ void Graph::remove(const SheetCell& cell) {
   for_each_form(
       it->second.precedents,
       [&](const SheetCell& p) {
-        auto c = cells_.find(p);
-        if (c == cells_.end()) return;
-        c->second.erase(cell);
-        if (c->second.empty()) cells_.erase(c);
+        auto idx = singles_.find({p.sheet, p.cell.col});
+        if (idx != singles_.end()) idx->second.remove({p.cell.row, p.cell.row, cell});
+        dirty_columns_.insert({p.sheet, p.cell.col});
       },
       [&](std::uint64_t s, std::uint32_t c, std::uint32_t r0, std::uint32_t r1) {
         auto idx = columns_.find({s, c});
@@ -139,10 +114,12 @@ void Graph::remove(const SheetCell& cell) {
 
 void Graph::settle() {
   for (const auto& key : dirty_columns_) {
-    auto it = columns_.find(key);
-    if (it == columns_.end()) continue;
-    it->second.settle();
-    if (it->second.empty()) columns_.erase(it);
+    for (auto* index : {&singles_, &columns_}) {
+      auto it = index->find(key);
+      if (it == index->end()) continue;
+      it->second.settle();
+      if (it->second.empty()) index->erase(it);
+    }
   }
   dirty_columns_.clear();
   for (auto s : dirty_sheets_) {
@@ -155,11 +132,10 @@ void Graph::settle() {
 }
 
 void Graph::dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, std::vector<SheetCell>& out) const {
-  if (auto c = cells_.find({sheet, CellRef(row, col)}); c != cells_.end()) {
-    c->second.for_each([&](const SheetCell& d) { out.push_back(d); });
-  }
-  if (auto idx = columns_.find({sheet, col}); idx != columns_.end()) {
-    idx->second.query(row, row, [&](const SheetCell& d) { out.push_back(d); });
+  for (const auto* index : {&singles_, &columns_}) {
+    if (auto idx = index->find({sheet, col}); idx != index->end()) {
+      idx->second.query(row, row, [&](const SheetCell& d) { out.push_back(d); });
+    }
   }
   if (auto idx = wide_.find(sheet); idx != wide_.end()) {
     idx->second.query(row, row, [&](const WidePayload& w) {
@@ -169,32 +145,20 @@ void Graph::dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col
 }
 
 void Graph::dependents_of_range(std::uint64_t sheet, const RangeRef& range, std::vector<SheetCell>& out) const {
-  std::uint64_t rows = std::uint64_t{range.end.row} - range.start.row + 1;
-  std::uint64_t cols = std::uint64_t{range.end.col} - range.start.col + 1;
-  if (rows * cols <= 4096) {
-    for (std::uint32_t r = range.start.row; r <= range.end.row; ++r) {
-      for (std::uint32_t c = range.start.col; c <= range.end.col; ++c) {
-        if (auto it = cells_.find({sheet, CellRef(r, c)}); it != cells_.end()) {
-          it->second.for_each([&](const SheetCell& d) { out.push_back(d); });
+  const std::uint64_t cols = std::uint64_t{range.end.col} - range.start.col + 1;
+  auto visit = [&](const SheetCell& d) { out.push_back(d); };
+  for (const auto* index : {&singles_, &columns_}) {
+    if (index->size() < cols) {
+      for (const auto& [key, idx] : *index) {
+        if (key.first == sheet && key.second >= range.start.col && key.second <= range.end.col) {
+          idx.query(range.start.row, range.end.row, visit);
         }
       }
-    }
-  } else {
-    for (const auto& [p, deps] : cells_) {
-      if (p.sheet == sheet && range.contains(p.cell)) deps.for_each([&](const SheetCell& d) { out.push_back(d); });
-    }
-  }
-  auto visit = [&](const SheetCell& d) { out.push_back(d); };
-  if (columns_.size() < cols) {
-    for (const auto& [key, idx] : columns_) {
-      if (key.first == sheet && key.second >= range.start.col && key.second <= range.end.col) {
-        idx.query(range.start.row, range.end.row, visit);
-      }
-    }
-  } else {
-    for (std::uint32_t c = range.start.col; c <= range.end.col; ++c) {
-      if (auto it = columns_.find({sheet, c}); it != columns_.end()) {
-        it->second.query(range.start.row, range.end.row, visit);
+    } else {
+      for (std::uint32_t c = range.start.col; c <= range.end.col; ++c) {
+        if (auto it = index->find({sheet, c}); it != index->end()) {
+          it->second.query(range.start.row, range.end.row, visit);
+        }
       }
     }
   }

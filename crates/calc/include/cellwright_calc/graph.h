@@ -1,7 +1,8 @@
 // The reverse index of a workbook's formulas: which formula cells read a
-// given cell or range. Single cells are hashed; ranges of up to 64 columns
-// are row spans in one interval index per column; wider ranges go to one
-// interval index per sheet.
+// given cell or range. Single cells are rows in one sorted index per column
+// (a hash entry per read cell cost several times the memory); ranges of up
+// to 64 columns are row spans in one interval index per column; wider
+// ranges go to one interval index per sheet.
 #pragma once
 
 #include <memory>
@@ -26,38 +27,6 @@ struct Entries {
   std::vector<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t, std::uint32_t>> spans;
   // (sheet, r0, c0, r1, c1)
   std::vector<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>> wide;
-};
-
-// The formula cells that read one single cell: a short list, which becomes
-// a hash set once many formulas read the same cell.
-class DependentSet {
- public:
-  DependentSet() = default;
-  DependentSet(const DependentSet& o)
-      : small_(o.small_),
-        large_(o.large_ ? std::make_unique<std::unordered_set<SheetCell, SheetCellHash>>(*o.large_) : nullptr) {}
-  DependentSet(DependentSet&&) noexcept = default;
-  DependentSet& operator=(const DependentSet& o) {
-    if (this != &o) *this = DependentSet(o);
-    return *this;
-  }
-  DependentSet& operator=(DependentSet&&) noexcept = default;
-  void insert(const SheetCell& c);
-  void erase(const SheetCell& c);
-  bool empty() const { return small_.empty() && (!large_ || large_->empty()); }
-  template <typename F>
-  void for_each(F&& f) const {
-    for (const auto& c : small_) f(c);
-    if (large_) {
-      for (const auto& c : *large_) f(c);
-    }
-  }
-
- private:
-  static constexpr std::size_t kSmall = 16;
-  std::vector<SheetCell> small_;
-  // Made only once the short list is full: most cells have few readers.
-  std::unique_ptr<std::unordered_set<SheetCell, SheetCellHash>> large_;
 };
 
 class Graph {
@@ -99,7 +68,8 @@ class Graph {
   using WidePayload = std::tuple<std::uint32_t, std::uint32_t, SheetCell>;
 
   std::unordered_map<SheetCell, Node, SheetCellHash> nodes_;
-  std::unordered_map<SheetCell, DependentSet, SheetCellHash> cells_;
+  // Single cells read, per column: spans of one row.
+  std::unordered_map<ColumnKey, Intervals<SheetCell>, PairHash> singles_;
   std::unordered_map<ColumnKey, Intervals<SheetCell>, PairHash> columns_;
   std::unordered_map<std::uint64_t, Intervals<WidePayload>, WordHash> wide_;
   std::unordered_set<SheetCell, SheetCellHash> volatile_;
