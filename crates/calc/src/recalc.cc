@@ -179,6 +179,8 @@ void Calc::rebuild(const Workbook& wb) {
     });
   }
   graph.settle();
+  // Kept until the graph changes: no room to spare.
+  built_.formulas.shrink_to_fit();
   // Nodes stay where they are until the graph changes, which empties built_.
   built_.nodes.reserve(built_.formulas.size());
   for (const auto& f : built_.formulas) built_.nodes.push_back(graph.node(f.first));

@@ -154,4 +154,55 @@ TEST(Graph, MatchesBruteForceUnderChurn) {
   }
 }
 
+// Single cells are read through per-column indexes of rows, which answer
+// without their interval tree while every entry is one row; spans and single
+// cells mixed in one column, churned, answer like a plain list too, for cell
+// and range questions alike.
+TEST(Graph, SingleCellReadsMatchBruteForceUnderChurn) {
+  recalc::Graph g;
+  std::map<SheetCell, std::vector<RangeRef>> live;
+  std::mt19937 rng(11);
+  for (int step = 0; step < 4000; ++step) {
+    SheetCell f{0, CellRef(static_cast<std::uint32_t>(rng() % 300), 50)};
+    if (rng() % 4 == 0) {
+      g.remove(f);
+      live.erase(f);
+    } else {
+      // Two reads: usually single cells, now and then a short span.
+      std::vector<RangeRef> reads;
+      PrecedentList prec;
+      for (int k = 0; k < 2; ++k) {
+        const std::uint32_t r0 = rng() % 200, c = 2 + rng() % 2;
+        const std::uint32_t len = step > 2000 && rng() % 8 == 0 ? rng() % 5 : 0;
+        reads.emplace_back(CellRef(r0, c), CellRef(r0 + len, c));
+        prec.push_back(Precedent{reads.back(), 0});
+      }
+      g.insert(f, {prec, false});
+      live[f] = reads;
+    }
+    if (step % 37 == 0) g.settle();
+    const std::uint32_t row = rng() % 210, col = 2 + rng() % 2;
+    std::vector<SheetCell> out;
+    g.dependents(0, row, col, out);
+    std::set<SheetCell> got(out.begin(), out.end()), want;
+    for (const auto& [cell, reads] : live) {
+      for (const auto& r : reads) {
+        if (r.contains(CellRef(row, col))) want.insert(cell);
+      }
+    }
+    ASSERT_EQ(got, want) << "step " << step;
+    const RangeRef area(CellRef(row, 2), CellRef(row + rng() % 6, 3));
+    out.clear();
+    g.dependents_of_range(0, area, out);
+    got = std::set<SheetCell>(out.begin(), out.end());
+    want.clear();
+    for (const auto& [cell, reads] : live) {
+      for (const auto& r : reads) {
+        if (r.intersection(area)) want.insert(cell);
+      }
+    }
+    ASSERT_EQ(got, want) << "step " << step;
+  }
+}
+
 }  // namespace

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!(st::expand(*t.tree, t.origin) == moved)) std::abort();
   // Parsing the printed texts straight to the shared form gives the same
   // trees, origins and texts, whichever of the two came first.
-  for (const auto* e : {tree, &moved}) {
+  for (const cellwright_formula::ast::Expr* e : {static_cast<const cellwright_formula::ast::Expr*>(tree), &moved}) {
     const std::string printed = cellwright_formula::printer::print(*e);
     const auto direct = st::parse_text(printed);
     if (!direct) continue;  // a moved reference may leave the sheet

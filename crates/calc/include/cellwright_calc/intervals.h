@@ -70,6 +70,17 @@ class Intervals {
                          [](std::uint32_t h, const Item& x) { return h < std::get<0>(x); }) -
         items_.begin());
     if (k == 0) return;
+    if (points_) {
+      // Every item is one row: the ones in [lo, hi] sit together.
+      std::size_t i = static_cast<std::size_t>(
+          std::lower_bound(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(k), lo,
+                           [](const Item& x, std::uint32_t l) { return std::get<0>(x) < l; }) -
+          items_.begin());
+      for (; i < k; ++i) {
+        if (!removed_[i]) visit(std::get<2>(items_[i]));
+      }
+      return;
+    }
     walk(1, 0, leaves_, k, lo, visit);
   }
 
@@ -115,11 +126,18 @@ class Intervals {
     std::sort(all.begin(), all.end());
     all.erase(std::unique(all.begin(), all.end()), all.end());
     items_ = std::move(all);
+    // An index of single rows needs no maximum-end tree: sorted starts answer.
+    points_ = std::all_of(items_.begin(), items_.end(),
+                          [](const Item& x) { return std::get<0>(x) == std::get<1>(x); });
     leaves_ = 1;
-    while (leaves_ < items_.size()) leaves_ *= 2;
-    tree_.assign(2 * leaves_, 0);
-    for (std::size_t i = 0; i < items_.size(); ++i) tree_[leaves_ + i] = std::get<1>(items_[i]);
-    for (std::size_t n = leaves_ - 1; n >= 1; --n) tree_[n] = std::max(tree_[2 * n], tree_[2 * n + 1]);
+    if (points_) {
+      std::vector<std::uint32_t>().swap(tree_);
+    } else {
+      while (leaves_ < items_.size()) leaves_ *= 2;
+      tree_.assign(2 * leaves_, 0);
+      for (std::size_t i = 0; i < items_.size(); ++i) tree_[leaves_ + i] = std::get<1>(items_[i]);
+      for (std::size_t n = leaves_ - 1; n >= 1; --n) tree_[n] = std::max(tree_[2 * n], tree_[2 * n + 1]);
+    }
     removed_.assign(items_.size(), false);
     removed_count_ = 0;
     pending_.clear();
@@ -129,6 +147,7 @@ class Intervals {
   std::vector<bool> removed_;
   std::vector<std::uint32_t> tree_ = {0, 0};
   std::size_t leaves_ = 1;
+  bool points_ = false;
   std::size_t removed_count_ = 0;
   std::set<Item> pending_;
   std::vector<Item> appended_;
