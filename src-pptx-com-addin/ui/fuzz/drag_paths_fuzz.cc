@@ -5,30 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "plv_json/json.h"
 #include "plv_pptx_ui/overlay_pie.h"
 #include "plv_pptx_ui/overlay_scatter.h"
 #include "plv_pptx_ui/overlay_spacing.h"
-
-namespace {
-
-double take(const std::uint8_t*& data, std::size_t& size) {
-  double x = 0;
-  if (size >= sizeof x) {
-    std::memcpy(&x, data, sizeof x);
-    data += sizeof x;
-    size -= sizeof x;
-  } else {
-    size = 0;
-  }
-  return x;
-}
-
-}  // namespace
+#include "pointer_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using pointer_input::take;
   namespace sp = plv_pptx_ui::overlay_spacing;
   namespace pie = plv_pptx_ui::overlay_pie;
   if (size < 2) return 0;

@@ -5,26 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "plv_json/json.h"
 #include "plv_pptx_ui/overlay_region.h"
+#include "pointer_input.h"
 
 namespace {
 
 namespace sr = plv_pptx_engine::shaded_regions;
-
-double take(const std::uint8_t*& data, std::size_t& size) {
-  double x = 0;
-  if (size >= sizeof x) {
-    std::memcpy(&x, data, sizeof x);
-    data += sizeof x;
-    size -= sizeof x;
-  } else {
-    size = 0;
-  }
-  return x;
-}
 
 sr::RegionAxes axes_of(bool horizontal) {
   sr::RegionAxes a;
@@ -45,6 +33,7 @@ sr::RegionAxes axes_of(bool horizontal) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using pointer_input::take;
   if (size < 1) return 0;
   const std::uint8_t mode = data[0] % 5;
   const bool horizontal = data[0] & 0x80;

@@ -10,6 +10,22 @@ namespace {
 
 double whole(uint64_t n) { return static_cast<double>(n); }
 
+// The index of the entry nearest by `distance` (the first of equally near
+// ones); none for no entries.
+template <typename Distance>
+std::optional<std::size_t> nearest(std::size_t count, Distance distance) {
+  std::optional<std::size_t> best;
+  double best_distance = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < count; ++i) {
+    const double d = distance(i);
+    if (!best || d < best_distance) {
+      best = i;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
 OffsetDrag OffsetDrag::difference_connector(const std::string& key, const Connector& c, bool horizontal,
@@ -112,19 +128,13 @@ ArrowEndDrag::ArrowEndDrag(bool diff, std::string k, uint8_t e, std::array<Arrow
       horizontal(h) {}
 
 bool ArrowEndDrag::on_move(double x, double y) {
-  if (anchors.empty()) return false;
   const double c = horizontal ? y : x;
-  std::size_t best = 0;
-  double best_distance = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < anchors.size(); ++i) {
-    const double d = std::abs((horizontal ? anchors[i].y : anchors[i].x) - c);
-    if (d < best_distance) {
-      best = i;
-      best_distance = d;
-    }
-  }
+  const auto best = nearest(anchors.size(), [&](std::size_t i) {
+    return std::abs((horizontal ? anchors[i].y : anchors[i].x) - c);
+  });
+  if (!best) return false;
   const ArrowEnd previous = ends[end];
-  ends[end] = anchors[best].end;
+  ends[end] = anchors[*best].end;
   return !(ends[end] == previous);
 }
 
@@ -173,17 +183,8 @@ std::vector<SnapPosition> spine_positions(const std::vector<double>& values) {
 }
 
 std::optional<std::size_t> closest_position(const std::vector<SnapPosition>& positions, double c) {
-  auto nearest = [&]() -> std::optional<std::size_t> {
-    std::optional<std::size_t> best;
-    double best_distance = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < positions.size(); ++i) {
-      const double d = std::abs(positions[i].value - c);
-      if (!best || d < best_distance) {
-        best = i;
-        best_distance = d;
-      }
-    }
-    return best;
+  const auto nearest_any = [&] {
+    return nearest(positions.size(), [&](std::size_t i) { return std::abs(positions[i].value - c); });
   };
   std::optional<double> min, max;
   for (const auto& p : positions) {
@@ -191,7 +192,7 @@ std::optional<std::size_t> closest_position(const std::vector<SnapPosition>& pos
     min = min ? std::min(*min, p.value) : p.value;
     max = max ? std::max(*max, p.value) : p.value;
   }
-  if (!min) return nearest();
+  if (!min) return nearest_any();
   // The outer positions win only past the midpoint to the nearest inner one.
   for (std::size_t i = 0; i < positions.size(); ++i) {
     if (positions[i].kind != SnapKind::after) continue;
@@ -203,7 +204,7 @@ std::optional<std::size_t> closest_position(const std::vector<SnapPosition>& pos
     if (c <= (*min + positions[i].value) / 2) return i;
     break;
   }
-  return nearest();
+  return nearest_any();
 }
 
 bool SnapDrag::on_move(double c) {
@@ -231,18 +232,11 @@ LevelAnchorDrag::LevelAnchorDrag(std::string k, uint8_t e, std::array<LevelEnd, 
 }
 
 bool LevelAnchorDrag::on_move(double x, double y) {
-  if (candidates.empty()) return false;
-  std::size_t best = 0;
-  double best_distance = std::numeric_limits<double>::infinity();
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    const double d = std::hypot(candidates[i].x - x, candidates[i].y - y);
-    if (d < best_distance) {
-      best = i;
-      best_distance = d;
-    }
-  }
+  const auto best =
+      nearest(candidates.size(), [&](std::size_t i) { return std::hypot(candidates[i].x - x, candidates[i].y - y); });
+  if (!best) return false;
   const LevelEnd previous = ends[end];
-  ends[end] = candidates[best].end;
+  ends[end] = candidates[*best].end;
   return !(ends[end] == previous);
 }
 

@@ -5,27 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "plv_pptx_handles/dock.h"
-
-namespace {
-
-double take(const std::uint8_t*& data, std::size_t& size) {
-  double x = 0;
-  if (size >= sizeof x) {
-    std::memcpy(&x, data, sizeof x);
-    data += sizeof x;
-    size -= sizeof x;
-  } else {
-    size = 0;
-  }
-  return x;
-}
-
-}  // namespace
+#include "pointer_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using pointer_input::take;
   using namespace plv_pptx_handles::dock;
   if (size < 2) return 0;
   const std::uint8_t slot = data[0] % 13;
