@@ -139,11 +139,12 @@ void add_area(Mix& m, const RefArea& a) {
   }
 }
 
-// The kept shared trees by hash. A tree stays while any formula holds it;
-// dead entries are swept when the table has doubled since the last sweep.
-struct Table {
+// Shared trees kept weakly: a tree stays while any formula holds it; dead
+// entries are swept when the table has doubled since the last sweep.
+template <typename Map>
+struct WeakTable {
   std::mutex mutex;
-  std::unordered_multimap<std::size_t, std::weak_ptr<const Expr>> trees;
+  Map trees;
   std::size_t sweep_at = 1024;
 
   void sweep() {
@@ -153,32 +154,23 @@ struct Table {
     sweep_at = std::max<std::size_t>(1024, trees.size() * 2);
   }
 };
+
+// The kept shared trees by hash.
+using Table = WeakTable<std::unordered_multimap<std::size_t, std::weak_ptr<const Expr>>>;
 
 Table& table() {
   static Table* t = new Table();  // never destroyed: formulas may outlive static destruction
   return *t;
 }
 
-// Shared trees by the token key of a text they were parsed from: the tokens
-// with every cell reference written as its offset from the text's origin.
-// Kept weakly and swept like the tree table.
 struct KeyHash {
   using is_transparent = void;
   std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
 };
 
-struct TextTable {
-  std::mutex mutex;
-  std::unordered_map<std::string, std::weak_ptr<const Expr>, KeyHash, std::equal_to<>> trees;
-  std::size_t sweep_at = 1024;
-
-  void sweep() {
-    for (auto it = trees.begin(); it != trees.end();) {
-      it = it->second.expired() ? trees.erase(it) : std::next(it);
-    }
-    sweep_at = std::max<std::size_t>(1024, trees.size() * 2);
-  }
-};
+// Shared trees by the token key of a text they were parsed from: the tokens
+// with every cell reference written as its offset from the text's origin.
+using TextTable = WeakTable<std::unordered_map<std::string, std::weak_ptr<const Expr>, KeyHash, std::equal_to<>>>;
 
 TextTable& text_table() {
   static TextTable* t = new TextTable();  // never destroyed, as above
