@@ -2,8 +2,8 @@
 // every candidate label position of a layout.
 #include <benchmark/benchmark.h>
 
-#include "plv_pptx_engine/js_math/js_math.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/js_math/js_math.h"
 
 using namespace plv_pptx_engine;
 

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/document/document.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The width estimate runs for every label candidate of every solver pass.
 #include <benchmark/benchmark.h>
 
-#include "plv_pptx_engine/text/powerpoint.h"
 #include "plv_pptx_engine/bar/text_width.h"
+#include "plv_pptx_engine/text/powerpoint.h"
 
 namespace {
 

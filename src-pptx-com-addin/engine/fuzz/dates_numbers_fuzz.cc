@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "plv_pptx_engine/dates/dates.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/dates/dates.h"
 
 using namespace plv_pptx_engine;
 

@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/seed/richtext.h"
 #include "plv_pptx_engine/text/metrics.h"
 #include "plv_pptx_engine/text/powerpoint.h"
 #include "plv_pptx_engine/text/sample.h"
-#include "plv_pptx_engine/bar/text_width.h"
 
 using namespace plv_pptx_engine;
 

@@ -12,9 +12,9 @@
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/text/measure.h"
 #include "plv_pptx_engine/text/unicode.h"
-#include "plv_pptx_engine/bar/values_secondary.h"
 
 namespace plv_pptx_engine::axes {
 namespace category_fit_test {

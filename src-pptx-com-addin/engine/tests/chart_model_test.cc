@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/document/read.h"
-#include "plv_pptx_engine/bar/values_axis.h"
 
 namespace plv_pptx_engine::bar {
 namespace chart_model_test {

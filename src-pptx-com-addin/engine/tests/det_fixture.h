@@ -11,8 +11,8 @@
 #include <plv_pptx_scene/scene.h>
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::testing {
 

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "det_fixture.h"
-#include "plv_pptx_engine/details/pass.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/details/pass.h"
 
 namespace plv_pptx_engine::details {
 namespace det_pass_test {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "layout_fixture.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/bar/side_stacks.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::guides {
 namespace guides_docking_test {

@@ -11,9 +11,9 @@
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/stack.h"
-#include "plv_pptx_engine/text/metrics.h"
 #include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
+#include "plv_pptx_engine/text/metrics.h"
 
 namespace plv_pptx_engine::bar {
 namespace inputs_test {

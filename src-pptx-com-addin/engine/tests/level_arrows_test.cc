@@ -5,8 +5,8 @@
 
 #include "annotations_fixture.h"
 #include "plv_pptx_engine/annotations/draw.h"
-#include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/bar/stack.h"
+#include "plv_pptx_engine/level_arrows/level_arrows.h"
 
 namespace plv_pptx_engine::level_arrows {
 namespace level_arrows_test {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "annotations_fixture.h"
-#include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/bar/text_width.h"
+#include "plv_pptx_engine/level_lines/level_lines.h"
 
 namespace plv_pptx_engine::level_lines {
 namespace level_lines_test {

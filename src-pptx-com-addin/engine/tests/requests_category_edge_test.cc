@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/js_math/js_math.h"
 #include "plv_pptx_engine/requests/category_edge.h"
-#include "plv_pptx_engine/bar/text_width.h"
 #include "requests_fixture.h"
 
 namespace plv_pptx_engine::requests {

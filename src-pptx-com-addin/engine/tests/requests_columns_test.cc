@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "plv_pptx_engine/requests/columns.h"
 #include "plv_pptx_engine/bar/side_stacks.h"
+#include "plv_pptx_engine/requests/columns.h"
 #include "requests_fixture.h"
 
 namespace plv_pptx_engine::requests {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "plv_pptx_engine/bar/number_format.h"
-#include "plv_pptx_engine/requests/edge_labels.h"
 #include "plv_pptx_engine/bar/text_width.h"
+#include "plv_pptx_engine/requests/edge_labels.h"
 #include "requests_fixture.h"
 
 namespace plv_pptx_engine::requests {

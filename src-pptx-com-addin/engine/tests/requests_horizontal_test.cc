@@ -4,8 +4,8 @@
 #include <string>
 
 #include "plv_pptx_engine/bar/colors_waterfall.h"
-#include "plv_pptx_engine/requests/horizontal.h"
 #include "plv_pptx_engine/bar/text_width.h"
+#include "plv_pptx_engine/requests/horizontal.h"
 #include "requests_fixture.h"
 
 namespace plv_pptx_engine::requests {

@@ -26,9 +26,12 @@ TEST(SolverSeed, DefaultStacksAndTickInterval) {
   const Case cases[] = {
       {R"({})", std::nullopt},
       {R"({"axes":{"left":{"id":"primaryRange","labels":{"customTickInterval":5}}}})", 5.0},
-      {R"({"axes":{"left":{"id":"primaryRange","labels":{"customTickInterval":0}}}})", std::nullopt},
-      {R"({"axes":{"left":{"id":"primaryRange","labels":{"customTickInterval":-2}}}})", std::nullopt},
-      {R"({"axes":{"left":{"id":"primaryRange","labels":{"customTickInterval":"5"}}}})", std::nullopt},
+      {R"({"axes":{"left":{"id":"primaryRange","labels":{"customTickInterval":0}}}})",
+       std::nullopt},
+      {R"({"axes":{"left":{"id":"primaryRange","labels":{"customTickInterval":-2}}}})",
+       std::nullopt},
+      {R"({"axes":{"left":{"id":"primaryRange","labels":{"customTickInterval":"5"}}}})",
+       std::nullopt},
   };
   for (const Case& c : cases) {
     LayoutFixture f(c.json);
@@ -67,7 +70,7 @@ TEST(SolverSeed, FromAStartFrame) {
 TEST(SolverSolve, SettlesAndReportsThePlot) {
   LayoutFixture f(R"({"axes":{"left":{"visible":true,"id":"primaryRange"},
                               "bottom":{"visible":true,"id":"domain"}}})");
-  const Solved s = solve(with_axis(f), Options{}, flags::Switches{});
+  const Solved s = solve(with_axis(f), f.chart, Options{}, flags::Switches{});
   EXPECT_TRUE(s.converged);
   ASSERT_FALSE(s.renders.empty());
   EXPECT_LT(s.renders.size(), kMaxPasses);
@@ -86,13 +89,13 @@ TEST(SolverSolve, MinimumPasses) {
   Options zero;
   zero.min_passes = 0;
   Options one;
-  const Solved a = solve(with_axis(f), zero, flags::Switches{});
-  const Solved b = solve(with_axis(f), one, flags::Switches{});
+  const Solved a = solve(with_axis(f), f.chart, zero, flags::Switches{});
+  const Solved b = solve(with_axis(f), f.chart, one, flags::Switches{});
   EXPECT_EQ(a.renders.size(), b.renders.size());
   EXPECT_EQ(a.plot, b.plot);
   Options eight;
   eight.min_passes = 8;
-  const Solved c = solve(with_axis(f), eight, flags::Switches{});
+  const Solved c = solve(with_axis(f), f.chart, eight, flags::Switches{});
   EXPECT_EQ(c.renders.size(), 8u);
   EXPECT_FALSE(c.converged);  // no fixpoint test after the sixth pass
 }
@@ -110,7 +113,7 @@ TEST(SolverSolve, AlternatePassesUseTheStartCanvas) {
   o.start = s;
   o.alternate_passes = 2;
   o.min_passes = 3;  // the fixpoint test itself reads the main chart only
-  const Solved solved = solve(with_axis(f), o, flags::Switches{});
+  const Solved solved = solve(with_axis(f), f.chart, o, flags::Switches{});
   ASSERT_GE(solved.renders.size(), 3u);
   EXPECT_TRUE(solved.renders[0].alternate);
   EXPECT_TRUE(solved.renders[1].alternate);
@@ -124,26 +127,27 @@ TEST(SolverSolve, AlternatePassesUseTheStartCanvas) {
 TEST(SolverSolve, UnportedFamiliesOfAHorizontalLine) {
   LayoutFixture h(R"({"chartType":"line","orientation":"horizontal",
                       "annotations":{"dataLabels":{"visible":true}}})");
-  const Solved s = solve(with_axis(h), Options{}, flags::Switches{});
-  EXPECT_EQ(s.unported,
-            (std::vector<std::string>{"data labels or arrows on a horizontal line"}));
+  const Solved s = solve(with_axis(h), h.chart, Options{}, flags::Switches{});
+  EXPECT_EQ(s.unported, (std::vector<std::string>{"data labels or arrows on a horizontal line"}));
   LayoutFixture v(R"({"chartType":"line","annotations":{"dataLabels":{"visible":true}}})");
-  EXPECT_TRUE(solve(with_axis(v), Options{}, flags::Switches{}).unported.empty());
+  EXPECT_TRUE(solve(with_axis(v), v.chart, Options{}, flags::Switches{}).unported.empty());
 }
 
 TEST(SolverFixpoint, ArrowAmountsFromThePreviousFrame) {
-  requests::RequestTable now{{"top", {{"difference-arrows-top-padding", 30},
-                                      {"value-axis-top-label", 8},
-                                      {"difference-arrows-top-padding", 31}}},
+  requests::RequestTable now{{"top",
+                              {{"difference-arrows-top-padding", 30},
+                               {"value-axis-top-label", 8},
+                               {"difference-arrows-top-padding", 31}}},
                              {"left", {{"h-arrows-left", 12}}}};
-  const requests::RequestTable before{{"top", {{"value-axis-top-label", 9},
-                                               {"difference-arrows-top-padding", 25},
-                                               {"difference-arrows-top-padding", 26}}}};
+  const requests::RequestTable before{{"top",
+                                       {{"value-axis-top-label", 9},
+                                        {"difference-arrows-top-padding", 25},
+                                        {"difference-arrows-top-padding", 26}}}};
   keep_previous_arrow_amounts(now, before);
   const auto& top = now.at("top");
   EXPECT_EQ(top[0].amount, 25);  // both take the first match
   EXPECT_EQ(top[2].amount, 25);
-  EXPECT_EQ(top[1].amount, 8);   // not an arrow request
+  EXPECT_EQ(top[1].amount, 8);              // not an arrow request
   EXPECT_EQ(now.at("left")[0].amount, 12);  // no match on that edge
 }
 
@@ -159,7 +163,7 @@ TEST(SolverSolve, HostileChartsFinish) {
   for (const char* json : documents) {
     LayoutFixture f(json);
     for (bool geometry : {false, true}) {
-      const Solved s = solve(with_axis(f), Options{}, flags::Switches{false, geometry});
+      const Solved s = solve(with_axis(f), f.chart, Options{}, flags::Switches{false, geometry});
       EXPECT_GE(s.renders.size(), 1u) << json;
       EXPECT_LE(s.renders.size(), kMaxPasses) << json;
     }

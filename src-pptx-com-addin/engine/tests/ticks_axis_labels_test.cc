@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "plv_pptx_engine/axes/category_fit.h"
-#include "plv_pptx_engine/details/axis_labels.h"
-#include "plv_pptx_engine/details/label_geometry.h"
-#include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/side_stacks.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/bar/text_width.h"
+#include "plv_pptx_engine/details/axis_labels.h"
+#include "plv_pptx_engine/details/label_geometry.h"
+#include "plv_pptx_engine/details/measure.h"
 #include "ticks_fixture.h"
 
 namespace plv_pptx_engine::details {

@@ -6,9 +6,9 @@
 #include "plv_pptx_engine/annotations/inputs.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/solver/records.h"
-#include "plv_pptx_engine/requests/requests.h"
 #include "plv_pptx_engine/requests/arrows.h"
+#include "plv_pptx_engine/requests/requests.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {

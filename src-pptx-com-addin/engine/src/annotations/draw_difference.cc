@@ -6,12 +6,12 @@
 #include "plv_pptx_engine/annotations/draw.h"
 #include "plv_pptx_engine/annotations/inputs.h"
 #include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/details/series.h"
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/details/series.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
-#include "plv_pptx_engine/requests/requests.h"
 #include "plv_pptx_engine/requests/arrows.h"
+#include "plv_pptx_engine/requests/requests.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {

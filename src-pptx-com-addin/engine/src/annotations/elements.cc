@@ -4,13 +4,13 @@
 
 #include "../bar/doc_values.h"
 #include "plv_pptx_engine/annotations/elements.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/details/number_spec.h"
 #include "plv_pptx_engine/js_math/js_math.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
-#include "plv_pptx_engine/bar/number_format.h"
-#include "plv_pptx_engine/details/number_spec.h"
 #include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::annotations {

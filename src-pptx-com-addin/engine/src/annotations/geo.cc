@@ -6,10 +6,10 @@
 #include "plv_pptx_engine/annotations/geo.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/solver/records.h"
-#include "plv_pptx_engine/requests/requests.h"
-#include "plv_pptx_engine/requests/arrows.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
+#include "plv_pptx_engine/requests/arrows.h"
+#include "plv_pptx_engine/requests/requests.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {

@@ -3,15 +3,15 @@
 
 #include "../bar/doc_values.h"
 #include "../level_arrows/level_lanes.h"
-#include "plv_pptx_engine/annotations/inputs.h"
 #include "plv_pptx_engine/annotations/elements.h"
+#include "plv_pptx_engine/annotations/inputs.h"
 #include "plv_pptx_engine/arrow_geometry/lanes.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
-#include "plv_pptx_engine/bar/series_geometry.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {

@@ -7,9 +7,9 @@
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
-#include "plv_pptx_engine/requests/horizontal.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/requests/horizontal.h"
 
 namespace plv_pptx_engine::arrow_geometry {
 namespace {

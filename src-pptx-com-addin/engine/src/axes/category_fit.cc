@@ -8,12 +8,12 @@
 #include "bar/doc_values.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/js_math/js_math.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/bar/values_secondary.h"
+#include "plv_pptx_engine/js_math/js_math.h"
 #include "plv_pptx_engine/scatter/model.h"
 #include "plv_pptx_engine/text/unicode.h"
-#include "plv_pptx_engine/bar/values_secondary.h"
 
 namespace plv_pptx_engine::axes {
 namespace {

@@ -6,10 +6,10 @@
 
 #include "doc_values.h"
 #include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/guides/guides.h"
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/guides/guides.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::bar {
 namespace {

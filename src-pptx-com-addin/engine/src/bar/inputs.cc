@@ -8,11 +8,11 @@
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/number_format.h"
-#include "plv_pptx_engine/seed/richtext.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
+#include "plv_pptx_engine/seed/richtext.h"
 
 namespace plv_pptx_engine::bar {
 namespace {

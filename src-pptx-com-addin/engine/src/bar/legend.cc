@@ -5,10 +5,10 @@
 
 #include "bar/doc_values.h"
 #include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/details/series.h"
 #include "plv_pptx_engine/bar/spacing.h"
-#include "plv_pptx_engine/text/unicode.h"
 #include "plv_pptx_engine/bar/text_width.h"
+#include "plv_pptx_engine/details/series.h"
+#include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::bar {
 namespace {

@@ -3,8 +3,8 @@
 #include "bar/doc_values.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/scatter/key_gaps.h"
 #include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/scatter/key_gaps.h"
 
 namespace plv_pptx_engine::bar {
 

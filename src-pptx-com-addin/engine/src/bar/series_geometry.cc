@@ -10,10 +10,10 @@
 
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
-#include "plv_pptx_engine/details/series.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
+#include "plv_pptx_engine/details/series.h"
 
 namespace plv_pptx_engine::bar {
 namespace {

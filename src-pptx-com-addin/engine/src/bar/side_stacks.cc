@@ -8,13 +8,13 @@
 #include "doc_values.h"
 #include "neighbour_services.h"
 #include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/details/labels_above.h"
-#include "plv_pptx_engine/guides/guides.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/legend.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/details/labels_above.h"
+#include "plv_pptx_engine/guides/guides.h"
 
 namespace plv_pptx_engine::bar {
 namespace {

@@ -9,8 +9,8 @@
 #include "bar/values_count.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
-#include "plv_pptx_engine/scatter/model.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
+#include "plv_pptx_engine/scatter/model.h"
 
 namespace plv_pptx_engine::bar {
 

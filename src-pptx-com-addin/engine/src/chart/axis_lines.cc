@@ -11,11 +11,11 @@
 #include "plv_pptx_engine/chart/area_paths.h"
 #include "plv_pptx_engine/chart/axis_lines.h"
 #include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/chart/scene_layers.h"
 #include "plv_pptx_engine/details/value_sides.h"
 #include "plv_pptx_engine/document/read.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/scatter/frame.h"
-#include "plv_pptx_engine/chart/scene_layers.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::chart {
 namespace {

@@ -7,8 +7,8 @@
 #include "entry_util.h"
 #include "plv_pptx_engine/bar/axis_boxes.h"
 #include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/seed/richtext.h"
 #include "plv_pptx_engine/chart/scene_paint.h"
+#include "plv_pptx_engine/seed/richtext.h"
 
 namespace plv_pptx_engine::chart {
 

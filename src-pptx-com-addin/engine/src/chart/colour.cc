@@ -100,19 +100,23 @@ std::optional<plv_pptx_scene::Paint> paint(std::string_view text) {
   return p;
 }
 
-std::optional<std::vector<double>> dash_in_widths(std::optional<std::string_view> dash,
-                                                  double width) {
+std::vector<double> dash_numbers(std::string_view text, bool finite_only) {
   std::vector<double> numbers;
-  const std::string_view s = dash.value_or(std::string_view{});
   std::size_t i = 0;
-  while (i <= s.size()) {
+  while (i <= text.size()) {
     std::size_t j = i;
-    while (j < s.size() && s[j] != ',' && s[j] != ' ') ++j;
-    const auto v = parse_double(text::trim(s.substr(i, j - i)));
-    if (v) numbers.push_back(*v);
-    if (j >= s.size()) break;
+    while (j < text.size() && text[j] != ',' && text[j] != ' ') ++j;
+    const auto v = parse_double(text::trim(text.substr(i, j - i)));
+    if (v && (!finite_only || std::isfinite(*v))) numbers.push_back(*v);
+    if (j >= text.size()) break;
     i = j + 1;
   }
+  return numbers;
+}
+
+std::optional<std::vector<double>> dash_in_widths(std::optional<std::string_view> dash,
+                                                  double width) {
+  std::vector<double> numbers = dash_numbers(dash.value_or(std::string_view{}), false);
   if (!(width > 0) || numbers.empty()) return std::nullopt;
   for (double& v : numbers) v /= width;
   return numbers;

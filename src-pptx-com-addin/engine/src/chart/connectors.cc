@@ -4,9 +4,9 @@
 
 #include "../bar/doc_values.h"
 #include "entry_util.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/chart/colour.h"
 
 namespace plv_pptx_engine::chart {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "plv_pptx_engine/scatter/shapes.h"
 #include "plv_pptx_engine/chart/scene_paint.h"
+#include "plv_pptx_engine/scatter/shapes.h"
 #include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::chart {

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <vector>
 
-
 namespace plv_pptx_engine::chart {
 namespace {
 

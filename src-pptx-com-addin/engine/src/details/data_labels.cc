@@ -9,18 +9,18 @@
 
 #include "bar/chart_read.h"
 #include "details/label_text_parts.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/series_geometry.h"
+#include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/details/label_text.h"
+#include "plv_pptx_engine/details/leaders.h"
 #include "plv_pptx_engine/details/line_labels.h"
 #include "plv_pptx_engine/details/measure.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/label_cap/label_cap.h"
 #include "plv_pptx_engine/label_placement/manual.h"
 #include "plv_pptx_engine/solver/records.h"
-#include "plv_pptx_engine/chart/leaders.h"
-#include "plv_pptx_engine/chart/scene_paint.h"
-#include "plv_pptx_engine/bar/series_geometry.h"
 
 namespace plv_pptx_engine::details {
 

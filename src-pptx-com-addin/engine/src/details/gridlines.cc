@@ -1,14 +1,13 @@
 #include "plv_pptx_engine/details/gridlines.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
 #include "../bar/doc_values.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/details/measure.h"
 
 namespace plv_pptx_engine::details {
 namespace {
@@ -18,46 +17,12 @@ using plv_json::Value;
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-// One dash number: the whole piece must read as a decimal number (an optional
-// sign, digits, point, exponent). Non-finite results are refused, since a
-// dash of infinite length has no drawing.
-std::optional<double> dash_number(std::string_view piece) {
-  if (!piece.empty() && piece.front() == '+') piece.remove_prefix(1);
-  if (piece.empty() || piece.front() == '+') return std::nullopt;
-  double v = 0;
-  const auto [end, ec] =
-      std::from_chars(piece.data(), piece.data() + piece.size(), v, std::chars_format::general);
-  if (ec != std::errc() || end != piece.data() + piece.size() || !std::isfinite(v)) {
-    return std::nullopt;
-  }
-  return v;
-}
-
 bool not_null(const Value* v) { return v != nullptr && !v->is_null(); }
 
 }  // namespace
 
 std::vector<double> parse_dash(std::string_view text) {
-  std::vector<double> out;
-  std::size_t i = 0;
-  while (true) {
-    std::size_t j = i;
-    while (j < text.size() && text[j] != ',' && text[j] != ' ') ++j;
-    if (const auto v = dash_number(trimmed(text.substr(i, j - i)))) out.push_back(*v);
-    if (j >= text.size()) break;
-    i = j + 1;
-  }
-  return out;
+  return chart::dash_numbers(text, /*finite_only=*/true);
 }
 
 std::optional<std::vector<double>> gridline_dash(const plv_json::Value& style) {

@@ -5,15 +5,15 @@
 #include <numbers>
 #include <string>
 
-#include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/js_math/js_math.h"
 #include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/side_stacks.h"
+#include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/chart/scene_markers.h"
 #include "plv_pptx_engine/chart/scene_paint.h"
-#include "plv_pptx_engine/bar/side_stacks.h"
+#include "plv_pptx_engine/details/measure.h"
+#include "plv_pptx_engine/js_math/js_math.h"
 #include "plv_pptx_engine/text/metrics.h"
-#include "plv_pptx_engine/bar/text_width.h"
 
 namespace plv_pptx_engine::details {
 

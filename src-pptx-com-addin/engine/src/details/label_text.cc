@@ -5,12 +5,12 @@
 
 #include "bar/chart_read.h"
 #include "details/label_text_parts.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/details/value_sides.h"
 #include "plv_pptx_engine/label_placement/manual.h"
 #include "plv_pptx_engine/solver/records.h"
-#include "plv_pptx_engine/bar/number_format.h"
 
 namespace plv_pptx_engine::details {
 

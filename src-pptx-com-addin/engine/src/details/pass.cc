@@ -4,20 +4,20 @@
 #include <string_view>
 
 #include "../bar/doc_values.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/details/pass.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/series_geometry.h"
+#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/details/axis_labels.h"
 #include "plv_pptx_engine/details/data_labels.h"
 #include "plv_pptx_engine/details/gridlines.h"
 #include "plv_pptx_engine/details/legend.h"
 #include "plv_pptx_engine/details/measure.h"
+#include "plv_pptx_engine/details/pass.h"
 #include "plv_pptx_engine/details/totals.h"
 #include "plv_pptx_engine/details/value_sides.h"
-#include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/scatter/details.h"
-#include "plv_pptx_engine/bar/series_geometry.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::details {
 namespace {

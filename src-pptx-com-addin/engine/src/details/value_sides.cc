@@ -4,10 +4,10 @@
 #include <string>
 
 #include "../bar/doc_values.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/bar/number_format.h"
-#include "plv_pptx_engine/details/number_spec.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
+#include "plv_pptx_engine/details/number_spec.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::details {
 namespace {

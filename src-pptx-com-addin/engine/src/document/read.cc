@@ -50,12 +50,12 @@ std::size_t unicode_space_at(std::string_view s, std::size_t i) {
   if (i + 1 < s.size() && at(i) == 0xC2 && (at(i + 1) == 0x85 || at(i + 1) == 0xA0)) return 2;
   if (i + 2 < s.size()) {
     unsigned a = at(i), b = at(i + 1), c = at(i + 2);
-    if (a == 0xE1 && b == 0x9A && c == 0x80) return 3;                 // U+1680
+    if (a == 0xE1 && b == 0x9A && c == 0x80) return 3;  // U+1680
     if (a == 0xE2 && b == 0x80 && (c <= 0x8A || c == 0xA8 || c == 0xA9 || c == 0xAF)) {
-      return 3;                                                          // U+2000..200A, 2028, 2029, 202F
+      return 3;  // U+2000..200A, 2028, 2029, 202F
     }
-    if (a == 0xE2 && b == 0x81 && c == 0x9F) return 3;                 // U+205F
-    if (a == 0xE3 && b == 0x80 && c == 0x80) return 3;                 // U+3000
+    if (a == 0xE2 && b == 0x81 && c == 0x9F) return 3;  // U+205F
+    if (a == 0xE3 && b == 0x80 && c == 0x80) return 3;  // U+3000
   }
   return 0;
 }
@@ -140,6 +140,10 @@ std::optional<double> number(const Value* value) {
 std::optional<std::string_view> text(const Value* value) {
   if (value == nullptr || !value->is_string()) return std::nullopt;
   return std::string_view(value->get_ref<const std::string&>());
+}
+
+bool text_is(const Value* value, std::string_view expected) {
+  return value != nullptr && value->is_string() && value->get_ref<const std::string&>() == expected;
 }
 
 bool flag_true(const Value* value) {

@@ -8,10 +8,10 @@
 #include "../bar/neighbour_services.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/bar/legend.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::guides {
 namespace {

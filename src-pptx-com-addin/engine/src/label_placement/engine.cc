@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <thread>
-#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>

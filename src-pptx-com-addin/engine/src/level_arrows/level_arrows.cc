@@ -9,9 +9,9 @@
 #include "level_lanes.h"
 #include "plv_pptx_engine/annotations/geo.h"
 #include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/solver/records.h"
-#include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/bar/stack.h"
+#include "plv_pptx_engine/level_lines/level_lines.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::level_arrows {
 namespace {

@@ -6,13 +6,13 @@
 
 #include "../bar/doc_values.h"
 #include "plv_pptx_engine/annotations/geo.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/number_format.h"
-#include "plv_pptx_engine/details/number_spec.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
+#include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/details/number_spec.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::level_lines {
 namespace {

@@ -6,16 +6,16 @@
 #include <cmath>
 
 #include "bar/chart_read.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/details/label_text.h"
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/chart/scene_paint.h"
+#include "plv_pptx_engine/details/label_text.h"
 #include "plv_pptx_engine/pie/labels.h"
 #include "plv_pptx_engine/pie/outside.h"
 #include "plv_pptx_engine/pie/texts.h"
-#include "plv_pptx_engine/chart/scene_paint.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::pie {
 

@@ -9,9 +9,9 @@
 #include "bar/chart_read.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/pie/labels.h"
 #include "plv_pptx_engine/pie/texts.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::pie {
 

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "bar/chart_read.h"
-#include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/details/number_spec.h"
 
 namespace plv_pptx_engine::pie {

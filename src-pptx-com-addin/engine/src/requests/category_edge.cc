@@ -10,9 +10,9 @@
 #include "plv_pptx_engine/axes/category_fit.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/js_math/js_math.h"
 #include "plv_pptx_engine/requests/category_edge.h"
-#include "plv_pptx_engine/bar/stack.h"
 #include "shared.h"
 
 namespace plv_pptx_engine::requests {

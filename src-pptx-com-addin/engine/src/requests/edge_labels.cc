@@ -8,10 +8,10 @@
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
-#include "plv_pptx_engine/requests/edge_labels.h"
-#include "plv_pptx_engine/scatter/frame.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
+#include "plv_pptx_engine/requests/edge_labels.h"
+#include "plv_pptx_engine/scatter/frame.h"
 #include "shared.h"
 
 namespace plv_pptx_engine::requests {

@@ -13,9 +13,9 @@
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/requests/horizontal.h"
 #include "plv_pptx_engine/text/unicode.h"
-#include "plv_pptx_engine/bar/values_axis.h"
 #include "shared.h"
 
 namespace plv_pptx_engine::requests {

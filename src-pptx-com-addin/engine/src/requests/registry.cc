@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/details/labels_above.h"
 #include "plv_pptx_engine/document/read.h"
-#include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/requests/requests.h"
 #include "plv_pptx_engine/requests/arrows.h"
 #include "plv_pptx_engine/requests/category_edge.h"
 #include "plv_pptx_engine/requests/columns.h"
 #include "plv_pptx_engine/requests/edge_labels.h"
 #include "plv_pptx_engine/requests/horizontal.h"
 #include "plv_pptx_engine/requests/pie.h"
-#include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/requests/requests.h"
 #include "shared.h"
 
 namespace plv_pptx_engine::requests {

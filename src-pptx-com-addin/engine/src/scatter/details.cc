@@ -9,22 +9,22 @@
 #include <vector>
 
 #include "bar/chart_read.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/bar/side_stacks.h"
+#include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/chart/scene_markers.h"
+#include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/details/gridlines.h"
 #include "plv_pptx_engine/details/label_geometry.h"
 #include "plv_pptx_engine/details/labels_above.h"
 #include "plv_pptx_engine/details/measure.h"
-#include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/solver/records.h"
-#include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/scatter/frame.h"
 #include "plv_pptx_engine/scatter/legend.h"
-#include "plv_pptx_engine/scatter/shapes.h"
-#include "plv_pptx_engine/chart/scene_markers.h"
-#include "plv_pptx_engine/chart/scene_paint.h"
-#include "plv_pptx_engine/bar/side_stacks.h"
 #include "plv_pptx_engine/scatter/point_labels.h"
+#include "plv_pptx_engine/scatter/shapes.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::scatter {
 

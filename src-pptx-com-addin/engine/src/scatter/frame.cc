@@ -3,16 +3,16 @@
 // converges, and re-tick once the frame's side stacks are known.
 #include "plv_pptx_engine/scatter/frame.h"
 
-#include <cmath>
 #include <math.h>
+#include <cmath>
 
 #include "bar/chart_read.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/requests/requests.h"
 #include "plv_pptx_engine/scatter/model.h"
-#include "plv_pptx_engine/bar/stack.h"
 
 namespace plv_pptx_engine::scatter {
 

@@ -9,11 +9,11 @@
 
 #include "bar/chart_read.h"
 #include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/guides/guides.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
-#include "plv_pptx_engine/scatter/model.h"
 #include "plv_pptx_engine/bar/stack.h"
+#include "plv_pptx_engine/guides/guides.h"
+#include "plv_pptx_engine/scatter/model.h"
 
 namespace plv_pptx_engine::scatter {
 

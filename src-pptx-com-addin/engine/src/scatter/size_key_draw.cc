@@ -8,10 +8,10 @@
 
 #include "../bar/doc_values.h"
 #include "chart/entry_util.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/scatter/legend.h"
+#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/chart/scene_paint.h"
+#include "plv_pptx_engine/scatter/legend.h"
 #include "plv_pptx_engine/scatter/size_key.h"
 
 namespace plv_pptx_engine::scatter {

@@ -1,6 +1,5 @@
 #include "schema/unicode.h"
 
-
 namespace plv_pptx_engine::schema::unicode {
 namespace {
 

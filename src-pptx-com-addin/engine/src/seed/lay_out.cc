@@ -4,15 +4,15 @@
 #include "../bar/neighbour_services.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/seed/lay_out.h"
 #include "plv_pptx_engine/bar/measured.h"
-#include "plv_pptx_engine/series_labels/edge.h"
 #include "plv_pptx_engine/bar/sizes.h"
-#include "plv_pptx_engine/solver/solver.h"
 #include "plv_pptx_engine/bar/spacing.h"
-#include "plv_pptx_engine/text/metrics.h"
 #include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/seed/lay_out.h"
+#include "plv_pptx_engine/series_labels/edge.h"
+#include "plv_pptx_engine/solver/solver.h"
+#include "plv_pptx_engine/text/metrics.h"
 
 namespace plv_pptx_engine::seed {
 namespace {
@@ -58,11 +58,10 @@ std::optional<Laid> lay_out(const plv_json::Value& document, const plv_json::Val
   const bar::Inputs inputs(laid->chart, laid->measured, laid->spacing, first.max, first.min,
                            &metrics, measurer);
 
-  laid->solved = solver::solve(inputs, options, switches);
+  laid->solved = solver::solve(inputs, laid->chart, options, switches);
   for (int settle = 0; settle < kMaxSettles; ++settle) {
     const solver::Rect& p = laid->solved.plot;
-    const std::optional<double> width =
-        bar::settled_label_column(inputs, laid->solved, p);
+    const std::optional<double> width = bar::settled_label_column(inputs, laid->solved, p);
     if (!width) break;
     const std::string side = series_labels::edge(laid->chart.document);
     const auto column = bar::direct_label_column(inputs, side);
@@ -70,7 +69,7 @@ std::optional<Laid> lay_out(const plv_json::Value& document, const plv_json::Val
     // Within a pixel the solve stands; a NaN on either side forces a re-solve.
     if (std::fabs(*width - col) <= 1) break;
     laid->chart.series_label_column = *width;
-    laid->solved = solver::solve(inputs, options, switches);
+    laid->solved = solver::solve(inputs, laid->chart, options, switches);
   }
   laid->values = laid->solved.values;
   return laid;

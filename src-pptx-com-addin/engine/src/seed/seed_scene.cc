@@ -11,15 +11,15 @@
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/bar/furniture.h"
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/seed/richtext.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/text_box_layout.h"
+#include "plv_pptx_engine/seed/richtext.h"
 
 // Producers that live in other modules.
-#include "plv_pptx_engine/details/pass.h"
 #include "plv_pptx_engine/chart/leaders.h"
-#include "plv_pptx_engine/series_labels/series_labels.h"
+#include "plv_pptx_engine/details/pass.h"
 #include "plv_pptx_engine/scatter/size_key.h"
+#include "plv_pptx_engine/series_labels/series_labels.h"
 
 namespace plv_pptx_engine::seed {
 namespace {

@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/chart/scene_paint.h"
-#include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_engine/shaded_regions/geometry.h"
+#include "plv_pptx_engine/shaded_regions/shaded_regions.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::shaded_regions {
 namespace {

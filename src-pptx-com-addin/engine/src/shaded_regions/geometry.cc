@@ -4,12 +4,12 @@
 
 #include "../bar/doc_values.h"
 #include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/series_geometry.h"
+#include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/scatter/frame.h"
-#include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/shaded_regions/geometry.h"
-#include "plv_pptx_engine/bar/values_secondary.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::shaded_regions {
 namespace {

@@ -1,23 +1,24 @@
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "../bar/doc_values.h"
 #include "plv_pptx_engine/axes/category_fit.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/bar/side_stacks.h"
+#include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
-#include "plv_pptx_engine/bar/number_format.h"
-#include "plv_pptx_engine/requests/requests.h"
 #include "plv_pptx_engine/requests/category_edge.h"
-#include "plv_pptx_engine/bar/side_stacks.h"
+#include "plv_pptx_engine/requests/requests.h"
+#include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_engine/solver/solver.h"
 #include "scatter_services.h"
 #include "text_boxes.h"
-#include "plv_pptx_engine/bar/values_axis.h"
-#include "plv_pptx_engine/scale_link/scale_link.h"
-#include "plv_pptx_engine/bar/values_secondary.h"
 
 namespace plv_pptx_engine::solver {
 namespace {
@@ -81,9 +82,12 @@ const Value& member_or_null(const Value& v, std::string_view key) {
 }
 
 // The tick interval for the new plot length.
-std::optional<double> next_tick_interval(const bar::Inputs& inputs, const Frame& previous,
-                                         const bar::Stack& left, const bar::Stack& right,
-                                         const bar::Stack& top, const bar::Stack& bottom) {
+// A horizontal chart with a secondary axis also has that axis re-ticked for
+// the new plot length, stored in `model` (the chart `inputs` reads).
+std::optional<double> next_tick_interval(const bar::Inputs& inputs, bar::Chart& model,
+                                         const Frame& previous, const bar::Stack& left,
+                                         const bar::Stack& right, const bar::Stack& top,
+                                         const bar::Stack& bottom) {
   const bar::Chart& chart = inputs.chart;
   if (const auto range = scale_link::linked(chart)) return range->interval;
   const Value& labels = labels_of(chart.primary_axis());
@@ -115,9 +119,7 @@ std::optional<double> next_tick_interval(const bar::Inputs& inputs, const Frame&
         w2 = std::max(w2, inputs.text_w(text, family2, s2));
       }
       if (!(w2 > 0)) w2 = s2;
-      // The pass owns the run's chart model; only the secondary interval is
-      // stored back into it, for the later passes and the drawing.
-      bar::retick_secondary(const_cast<bar::Chart&>(chart), length, w2 * 1.2);
+      bar::retick_secondary(model, length, w2 * 1.2);
     }
   }
   std::optional<double> preferred;
@@ -140,19 +142,23 @@ bool has_members(const Value* v) { return v != nullptr && v->is_object() && !v->
 
 }  // namespace
 
-Pass frame(const bar::Inputs& inputs, const Frame& previous, const Options& options) {
-  return frame(inputs, previous, options, flags::Switches::process());
+Pass frame(const bar::Inputs& inputs, bar::Chart& chart, const Frame& previous,
+           const Options& options) {
+  return frame(inputs, chart, previous, options, flags::Switches::process());
 }
 
-Pass frame(const bar::Inputs& inputs, const Frame& previous, const Options& options,
-           const flags::Switches& switches) {
+Pass frame(const bar::Inputs& inputs, bar::Chart& model, const Frame& previous,
+           const Options& options, const flags::Switches& switches) {
+  if (&model != &inputs.chart) {
+    throw std::invalid_argument("solver::frame: the chart must be the one the inputs read");
+  }
   const bar::Chart& chart = inputs.chart;
   const Frame& p = previous;
   const double w = chart.canvas_width;
   const double h = chart.canvas_height;
 
-  const bar::Values v = bar::values_at(chart, p.tick_interval.has_value(),
-                                       p.tick_interval.value_or(0));
+  const bar::Values v =
+      bar::values_at(chart, p.tick_interval.has_value(), p.tick_interval.value_or(0));
   bar::Inputs i1 = inputs;
   i1.value_max = v.max;
   i1.value_min = v.min;
@@ -176,16 +182,15 @@ Pass frame(const bar::Inputs& inputs, const Frame& previous, const Options& opti
     fit = axes::fit(i2, 0);
     std::vector<Request> left_list = take(r, "left");
     left = bar::left_stack(i2, left_list, fit);
-    const bar::Inputs i3 = with_rect(i2, p.top.total, h - p.bottom.total, left.total,
-                                     w - p.right.total);
+    const bar::Inputs i3 =
+        with_rect(i2, p.top.total, h - p.bottom.total, left.total, w - p.right.total);
     std::vector<Request> bottom_list = take(r, "bottom");
     std::vector<Request> top_list = take(r, "top");
     bottom = bar::bottom_stack(i3, bottom_list, 0, fit);
     top = bar::top_stack(i3, top_list);
     std::vector<Request> right_list = take(r, "right");
-    right = bar::right_stack(with_rect(i3, top.total, h - bottom.total, left.total,
-                                       w - p.right.total),
-                             right_list);
+    right = bar::right_stack(
+        with_rect(i3, top.total, h - bottom.total, left.total, w - p.right.total), right_list);
     put(u, "left", std::move(left_list));
     put(u, "bottom", std::move(bottom_list));
     put(u, "top", std::move(top_list));
@@ -220,12 +225,12 @@ Pass frame(const bar::Inputs& inputs, const Frame& previous, const Options& opti
     top = bar::top_stack(i5, top_list);
 
     if (h - top.total - bottom.total != h - p.top.total - p.bottom.total) {
-      const bar::Inputs i6 = with_rect(i2, top.total, h - bottom.total, left.total,
-                                       w - right.total);
-      left = bar::left_stack(with_arrows(i6, level_arrows::edges_at(i2, p, left, right)), n_left,
-                             fit);
-      right = bar::right_stack(with_arrows(i6, level_arrows::edges_at(i2, p, left, right)),
-                               n_right);
+      const bar::Inputs i6 =
+          with_rect(i2, top.total, h - bottom.total, left.total, w - right.total);
+      left =
+          bar::left_stack(with_arrows(i6, level_arrows::edges_at(i2, p, left, right)), n_left, fit);
+      right =
+          bar::right_stack(with_arrows(i6, level_arrows::edges_at(i2, p, left, right)), n_right);
     }
     put(u, "left", n_left);
     put(u, "right", n_right);
@@ -242,8 +247,8 @@ Pass frame(const bar::Inputs& inputs, const Frame& previous, const Options& opti
   } else {
     f.value_range = {h - bottom.total, top.total};
   }
-  f.tick_interval = options.retick ? next_tick_interval(i2, p, left, right, top, bottom)
-                                   : p.tick_interval;
+  f.tick_interval =
+      options.retick ? next_tick_interval(i2, model, p, left, right, top, bottom) : p.tick_interval;
   if (chart.scatter) f.scatter_x = scatter_x_scale(i2, p, left, right);
   f.category_fit = fit;
   f.left = std::move(left);

@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <stdexcept>
 
 #include "../bar/doc_values.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/requests/requests.h"
-#include "plv_pptx_engine/bar/values_axis.h"
 
 namespace plv_pptx_engine::solver {
 namespace {
@@ -44,9 +45,8 @@ bar::Edges arrow_edges(const bar::Inputs& inputs, const Frame& frame) {
 }
 
 bool is_arrow_request(std::string_view name) {
-  return name == "h-arrows-left" || name == "h-arrows-right" ||
-         name == "cagr-arrows-top-padding" || name == "difference-arrows-top-padding" ||
-         name == "difference-arrows-bottom-padding";
+  return name == "h-arrows-left" || name == "h-arrows-right" || name == "cagr-arrows-top-padding" ||
+         name == "difference-arrows-top-padding" || name == "difference-arrows-bottom-padding";
 }
 
 }  // namespace
@@ -88,19 +88,23 @@ Frame seed_frame(const bar::Chart& chart, const Options& options) {
     f.bottom = bar::hack({{"bottomChartPadding", 6, 30, 0}}, 30);
     f.value_range = {0, 1};
   }
-  const auto custom = doc::number(
-      doc::path(&chart.primary_axis(), {"labels", "customTickInterval"}));
+  const auto custom =
+      doc::number(doc::path(&chart.primary_axis(), {"labels", "customTickInterval"}));
   if (custom && *custom > 0) f.tick_interval = *custom;
   f.category_fit = axes::Fit{axes::CategoryFit::AsIs, 0};
   if (!options.retick) f.tick_interval = bar::values(chart).interval;
   return f;
 }
 
-Solved solve(const bar::Inputs& inputs, const Options& options) {
-  return solve(inputs, options, flags::Switches::process());
+Solved solve(const bar::Inputs& inputs, bar::Chart& chart, const Options& options) {
+  return solve(inputs, chart, options, flags::Switches::process());
 }
 
-Solved solve(const bar::Inputs& inputs, const Options& options, const flags::Switches& switches) {
+Solved solve(const bar::Inputs& inputs, bar::Chart& model, const Options& options,
+             const flags::Switches& switches) {
+  if (&model != &inputs.chart) {
+    throw std::invalid_argument("solver::solve: the chart must be the one the inputs read");
+  }
   const bar::Chart& chart = inputs.chart;
   std::optional<bar::Chart> alternate_chart;
   std::optional<bar::Inputs> alternate_inputs;
@@ -120,9 +124,11 @@ Solved solve(const bar::Inputs& inputs, const Options& options, const flags::Swi
     const bool alternate =
         alternate_inputs.has_value() && solved.renders.size() < options.alternate_passes;
     const bar::Inputs& base = alternate ? *alternate_inputs : inputs;
-    const bar::Inputs pass_inputs = with_values(base, values_for(base.chart, current.tick_interval));
+    bar::Chart& base_model = alternate ? *alternate_chart : model;
+    const bar::Inputs pass_inputs =
+        with_values(base, values_for(base.chart, current.tick_interval));
     saved_edges = arrow_edges(pass_inputs, current);
-    Pass pass = frame(pass_inputs, current, options, switches);
+    Pass pass = frame(pass_inputs, base_model, current, options, switches);
     solved.renders.push_back(Render{pass.frame, std::move(pass.all_requests), alternate});
     current = std::move(pass.frame);
   };
@@ -157,9 +163,8 @@ Solved solve(const bar::Inputs& inputs, const Options& options, const flags::Swi
   solved.scatter_x = current.scatter_x;
   solved.plot = plot_of(chart.canvas_width, chart.canvas_height, current.left.total,
                         current.right.total, current.top.total, current.bottom.total);
-  solved.passes = static_cast<std::size_t>(
-      std::count_if(solved.renders.begin(), solved.renders.end(),
-                    [](const Render& r) { return !r.alternate; }));
+  solved.passes = static_cast<std::size_t>(std::count_if(
+      solved.renders.begin(), solved.renders.end(), [](const Render& r) { return !r.alternate; }));
   solved.converged = converged;
   return solved;
 }

@@ -3,9 +3,9 @@
 #include <string_view>
 
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/text/unicode.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/solver/solver.h"
+#include "plv_pptx_engine/text/unicode.h"
 
 // The text boxes of a frame are where scene generation's detail pass puts
 // its labels for that frame.

@@ -10,9 +10,9 @@
 
 #include <plv_json/json.h>
 
+#include "plv_pptx_engine/annotations/elements.h"
 #include "plv_pptx_engine/annotations/geo.h"
 #include "plv_pptx_engine/annotations/grips.h"
-#include "plv_pptx_engine/annotations/elements.h"
 #include "plv_pptx_engine/flags/flags.h"
 
 namespace plv_pptx_engine::bar {

@@ -15,8 +15,8 @@
 
 #include "plv_pptx_engine/arrow_geometry/geometry.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
-#include "plv_pptx_engine/flags/flags.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
+#include "plv_pptx_engine/flags/flags.h"
 
 namespace plv_pptx_engine::bar {
 struct Chart;

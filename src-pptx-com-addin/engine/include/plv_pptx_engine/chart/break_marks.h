@@ -8,8 +8,8 @@
 
 #include <plv_pptx_scene/scene.h>
 
-#include "plv_pptx_engine/chart/area_paths.h"
 #include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/chart/area_paths.h"
 
 namespace plv_pptx_engine::bar {
 struct Chart;

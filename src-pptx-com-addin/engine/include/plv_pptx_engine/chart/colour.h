@@ -17,8 +17,14 @@ std::optional<std::string> css_colour(std::string_view text);
 // A paint of that colour, with its palette slot when it is one of the eight
 // default series colours.
 std::optional<plv_pptx_scene::Paint> paint(std::string_view text);
-// The numbers of a dash text ("4,2", "4 2") divided by `width`; nothing when
-// there are none or the width is not above 0.
+// The numbers of a dash text ("4,2", "4 2"): split at every "," and every
+// space, each piece trimmed and read as a decimal number (hexadecimal forms
+// are not numbers); pieces that do not read are skipped, and with
+// `finite_only` so are pieces reading as infinite or NaN.
+std::vector<double> dash_numbers(std::string_view text, bool finite_only);
+
+// The dash_numbers of a dash text divided by `width`; nothing when there are
+// none or the width is not above 0.
 std::optional<std::vector<double>> dash_in_widths(std::optional<std::string_view> dash,
                                                   double width);
 

@@ -8,8 +8,8 @@
 #include <plv_pptx_scene/scene.h>
 
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/bar/text_box_layout.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::chart {
 

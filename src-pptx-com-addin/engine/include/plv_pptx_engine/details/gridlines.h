@@ -20,8 +20,9 @@ struct Chart;
 
 namespace plv_pptx_engine::details {
 
-// The numbers of a dash text, split at every comma and space; pieces that do
-// not read as a number are skipped.
+// The finite numbers of a dash text (`chart::dash_numbers`): the gridline,
+// combination line and legend dashes are drawn as given, so a piece reading
+// as infinite or NaN is skipped like one that does not read.
 std::vector<double> parse_dash(std::string_view text);
 
 // Dash list of a gridline style ("width", "dashArray") in multiples of the

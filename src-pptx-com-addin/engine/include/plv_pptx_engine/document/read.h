@@ -22,6 +22,8 @@ std::optional<double> number(const plv_json::Value* value);
 
 // The string held by `value`, absent when it is no string.
 std::optional<std::string_view> text(const plv_json::Value* value);
+// Whether `value` is the string `expected`.
+bool text_is(const plv_json::Value* value, std::string_view expected);
 
 // A flag that is on only when it holds the JSON literal true.
 bool flag_true(const plv_json::Value* value);
@@ -52,10 +54,10 @@ enum class SeriesLayout { SeriesRows, WidthRowThenHeightRows, CategoryValue, Poi
 
 // One entry of the chart kind table.
 struct KindInfo {
-  std::string_view name;         // the chartType value
-  std::string_view label;        // shown by pickers
-  std::string_view option_bag;   // top-level key of the kind's options
-  std::string_view family;       // bar, waterfall, mekko, line, area, combo, pie, scatter
+  std::string_view name;        // the chartType value
+  std::string_view label;       // shown by pickers
+  std::string_view option_bag;  // top-level key of the kind's options
+  std::string_view family;      // bar, waterfall, mekko, line, area, combo, pie, scatter
   SeriesLayout series_layout;
   std::string_view series_layout_name;  // as in the schema metadata
   int min_rows;

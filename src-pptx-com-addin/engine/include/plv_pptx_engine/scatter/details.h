@@ -2,10 +2,10 @@
 // vertical gridlines and tick labels, one marker per visible point and the
 // point data labels with their leader lines.
 #pragma once
-#include <cstddef>
-#include <vector>
 #include <plv_json/json.h>
 #include <plv_pptx_scene/scene.h>
+#include <cstddef>
+#include <vector>
 
 namespace plv_pptx_engine::bar {
 struct Inputs;

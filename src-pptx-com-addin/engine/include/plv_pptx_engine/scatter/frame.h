@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::bar {
 struct Chart;

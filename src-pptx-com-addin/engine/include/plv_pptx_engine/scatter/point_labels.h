@@ -2,12 +2,12 @@
 // records handed to the placement engine, and the placed label elements with
 // the leader lines that join a moved label to its marker.
 #pragma once
+#include <plv_json/json.h>
+#include <plv_pptx_scene/scene.h>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
-#include <plv_json/json.h>
-#include <plv_pptx_scene/scene.h>
 #include "plv_pptx_engine/label_placement/manual.h"
 #include "plv_pptx_engine/label_placement/placement.h"
 #include "plv_pptx_engine/scatter/model.h"

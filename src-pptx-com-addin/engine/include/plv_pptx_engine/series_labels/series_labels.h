@@ -14,8 +14,8 @@
 #include <plv_json/json.h>
 #include <plv_pptx_scene/scene.h>
 
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/series_labels/edge.h"
+#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::bar {
 struct Chart;

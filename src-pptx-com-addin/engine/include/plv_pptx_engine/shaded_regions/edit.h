@@ -12,8 +12,8 @@
 #include <variant>
 #include <vector>
 
-#include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_engine/shaded_regions/geometry.h"
+#include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 
 namespace plv_pptx_engine::shaded_regions {
 

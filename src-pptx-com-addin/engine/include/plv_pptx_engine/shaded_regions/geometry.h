@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 
 namespace plv_pptx_engine::seed {
 struct Laid;

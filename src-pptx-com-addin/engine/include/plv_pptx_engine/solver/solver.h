@@ -21,18 +21,25 @@ struct Pass {
   requests::RequestTable all_requests;
 };
 
-// `inputs` carries no plot rectangle. Never fails. The overloads without
-// switches read the process's feature switches.
-Solved solve(const bar::Inputs& inputs, const Options& options);
-Solved solve(const bar::Inputs& inputs, const Options& options, const flags::Switches& switches);
+// `inputs` carries no plot rectangle and reads `chart`, the chart model the
+// passes re-tick (see frame). Never fails. The overloads without switches read
+// the process's feature switches.
+Solved solve(const bar::Inputs& inputs, bar::Chart& chart, const Options& options);
+Solved solve(const bar::Inputs& inputs, bar::Chart& chart, const Options& options,
+             const flags::Switches& switches);
 
 // The seed frame the pass loop starts from.
 Frame seed_frame(const bar::Chart& chart, const Options& options);
 
-// One frame pass from `previous`.
-Pass frame(const bar::Inputs& inputs, const Frame& previous, const Options& options);
-Pass frame(const bar::Inputs& inputs, const Frame& previous, const Options& options,
-           const flags::Switches& switches);
+// One frame pass from `previous`. `chart` is the chart model `inputs` reads
+// (the same object): with re-ticking on, a horizontal chart with a secondary
+// axis has that axis re-ticked for the new plot length, and the interval is
+// stored in `chart.secondary_interval` for the rest of the pass, the later
+// passes and the drawing. Nothing else of the model changes.
+Pass frame(const bar::Inputs& inputs, bar::Chart& chart, const Frame& previous,
+           const Options& options);
+Pass frame(const bar::Inputs& inputs, bar::Chart& chart, const Frame& previous,
+           const Options& options, const flags::Switches& switches);
 
 // Shrinks two opposite stacks in place so that they leave at least 12 px of
 // `length` for the plot.

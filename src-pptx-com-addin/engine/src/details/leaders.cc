@@ -1,0 +1,81 @@
+#include "plv_pptx_engine/details/leaders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/chart/leaders.h"
+#include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/scatter/border.h"
+#include "plv_pptx_engine/solver/records.h"
+
+namespace plv_pptx_engine::details {
+namespace {
+
+using document::member;
+using document::number;
+using document::text_is;
+using plv_pptx_scene::Element;
+
+}  // namespace
+
+LeaderDefaults LeaderDefaults::totals(const bar::Chart& chart) {
+  const plv_json::Value* type = plv_json::find(chart.document, "chartType");
+  const bool attach = !(chart.stacking == bar::Stacking::Waterfall || has_combo_lines(chart) ||
+                        text_is(type, "mekko") || text_is(type, "barMekko"));
+  return {18, attach, "auto"};
+}
+
+LeaderDefaults LeaderDefaults::data_labels(const bar::Chart& chart) {
+  if (chart.area) return {8, false, "horizontal-first"};
+  return {18, false, "auto"};
+}
+
+bool has_combo_lines(const bar::Chart& chart) {
+  if (!chart.combo) return false;
+  return std::find(chart.combo->is_line.begin(), chart.combo->is_line.end(), true) !=
+         chart.combo->is_line.end();
+}
+
+std::vector<Element> bar_leaders(const seed::Laid& laid, bool totals,
+                                 const LeaderDefaults& defaults,
+                                 std::span<const label_placement::Label> labels,
+                                 std::span<const label_placement::State> placed,
+                                 std::span<const Element> elements) {
+  std::vector<Element> out;
+  const plv_json::Value* settings = plv_json::find_path(
+      laid.chart.document, {"annotations", totals ? "totals" : "dataLabels", "leadline"});
+  if (chart::leaders_off(settings)) return out;
+  const bool always = text_is(member(settings, "mode"), "always");
+  bool attach = defaults.attach;
+  if (auto to = document::text(member(settings, "attachTo"))) attach = *to == "anchor";
+  double min_length = defaults.min_length;
+  if (auto v = number(member(settings, "minLength")); v && std::isfinite(*v)) min_length = *v;
+  const std::string route(document::text(member(settings, "route")).value_or(defaults.route));
+  static const plv_json::Value kNull;
+  const plv_json::Value& leader_settings = settings ? *settings : kNull;
+
+  const std::size_t n = std::min({labels.size(), placed.size(), elements.size()});
+  for (std::size_t k = 0; k < n; ++k) {
+    const label_placement::Label& label = labels[k];
+    const label_placement::Point p = placed[k].pos;
+    const double ax = p.x - label.anchor.x;
+    const double ay = p.y - label.anchor.y;
+    if (std::sqrt(ax * ax + ay * ay) <= 0.5 && !always) continue;
+    if (!label.mark) continue;
+    const label_placement::Rect& m = *label.mark;
+    const bool inside = m.x0 <= p.x && p.x <= m.x1 && m.y0 <= p.y && p.y <= m.y1;
+    if (inside && !always) continue;
+    const label_placement::Point target = attach ? label.anchor : scatter::border_point(m, p);
+    auto made = chart::leader(leader_settings, "leadline-" + elements[k].id, p.x, p.y, label.w,
+                              label.h, route, target.x, target.y, min_length, 12);
+    if (!made) continue;
+    made->series = elements[k].series;
+    made->category = elements[k].category;
+    out.push_back(std::move(*made));
+  }
+  return out;
+}
+
+}  // namespace plv_pptx_engine::details
