@@ -5,17 +5,11 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "plv_pptx_mac_helper/fields.h"
+
 namespace plv_pptx_mac_helper::guard {
-namespace {
 
-std::string_view trim(std::string_view s) {
-  auto white = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && white(s.front())) s.remove_prefix(1);
-  while (!s.empty() && white(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
+using fields::trim;
 
 Feature feature_of(std::string_view line) {
   const std::string_view n = line.substr(0, line.find('\t'));

@@ -1,11 +1,11 @@
 #include "plv_pptx_mac_helper/text_format.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "plv_pptx_mac_helper/chart_text.h"
+#include "plv_pptx_mac_helper/fields.h"
 
 namespace plv_pptx_mac_helper::text_format {
 namespace {
@@ -28,20 +28,7 @@ std::vector<std::string_view> tab_fields(std::string_view s) {
 
 // Trimmed, decimal commas read as points, parsed whole; none otherwise.
 std::optional<double> number(std::string_view field) {
-  while (!field.empty() && std::isspace(static_cast<unsigned char>(field.front()))) field.remove_prefix(1);
-  while (!field.empty() && std::isspace(static_cast<unsigned char>(field.back()))) field.remove_suffix(1);
-  if (field.empty() || field.size() > 64) return std::nullopt;
-  std::string s(field);
-  for (char& c : s)
-    if (c == ',') c = '.';
-  // Only plain decimal forms: no hex floats, and no words such as "nan".
-  for (char c : s)
-    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
-      return std::nullopt;
-  char* end = nullptr;
-  const double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size()) return std::nullopt;
-  return v;
+  return fields::number(field, fields::NumberRules{64, /*words=*/false, /*decimal_comma=*/true});
 }
 
 Tri flag(std::string_view field) {

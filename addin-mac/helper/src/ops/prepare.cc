@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "plv_pptx_mac_helper/fields.h"
 #include "plv_pptx_mac_helper/ops.h"
 
 namespace plv_pptx_mac_helper::ops {
@@ -48,13 +49,7 @@ bool ascii_iequal(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && white(s.front())) s.remove_prefix(1);
-  while (!s.empty() && white(s.back())) s.remove_suffix(1);
-  return s;
-}
+using fields::trim;
 
 std::size_t char_count(std::string_view s) {
   std::size_t n = 0;
@@ -203,15 +198,8 @@ std::variant<plv_json::Value, Refusal> parse_arg(std::string_view text) {
       if (res.ec == std::errc() && res.ptr == t.data() + t.size()) return plv_json::Value(v);
     }
   }
-  bool decimal = !t.empty();
-  for (char c : t) {
-    if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')) decimal = false;
-  }
-  if (decimal && t.size() < 400) {
-    const std::string s(t);
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    if (end == s.c_str() + s.size() && std::isfinite(v)) return plv_json::Value(v);
+  if (const auto v = fields::number(t, fields::NumberRules{399}); v && std::isfinite(*v)) {
+    return plv_json::Value(*v);
   }
   return invalid("argument " + ops::quoted(t) + " is not a number, True/False or a \"quoted\" string");
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "plv_pptx_mac_helper/fields.h"
 #include "plv_pptx_mac_helper/mac_platform.h"
 #include "state.h"
 
@@ -93,8 +94,6 @@ void store_modifiers(const Request& r) {
   if (auto v = parse_number(r.raw(at))) mac_platform::store_mods(*v);
 }
 
-bool white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 }  // namespace
 
 const std::vector<std::string_view>& request_words() {
@@ -107,39 +106,7 @@ const std::vector<std::string_view>& request_words() {
 }
 
 std::optional<double> parse_number(std::string_view field) {
-  while (!field.empty() && white(field.front())) field.remove_prefix(1);
-  while (!field.empty() && white(field.back())) field.remove_suffix(1);
-  if (field.empty() || field.size() > 400) return std::nullopt;
-  std::string_view body = field;
-  bool negative = false;
-  if (body.front() == '+' || body.front() == '-') {
-    negative = body.front() == '-';
-    body.remove_prefix(1);
-  }
-  auto lower = [](std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return out;
-  };
-  const std::string word = lower(body);
-  if (word == "inf" || word == "infinity") {
-    return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-  }
-  if (word == "nan") return std::numeric_limits<double>::quiet_NaN();
-  bool digit = false;
-  for (char c : body) {
-    if (c >= '0' && c <= '9') {
-      digit = true;
-    } else if (!(c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')) {
-      return std::nullopt;
-    }
-  }
-  if (!digit) return std::nullopt;
-  const std::string text(field);
-  char* end = nullptr;
-  const double v = std::strtod(text.c_str(), &end);
-  if (end != text.c_str() + text.size()) return std::nullopt;
-  return v;
+  return fields::number(field, fields::NumberRules{400, /*words=*/true, /*decimal_comma=*/false});
 }
 
 std::uint8_t to_u8(double v) {
