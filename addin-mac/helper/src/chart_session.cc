@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <set>
 
-#include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/seed/lay_out.h"
+#include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
+#include "plv_pptx_engine/seed/lay_out.h"
 #include "plv_pptx_mac_helper/ascii_json.h"
 #include "plv_pptx_mac_helper/shape_line.h"
 #include "plv_pptx_ui/legend_anchor.h"

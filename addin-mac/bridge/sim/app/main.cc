@@ -21,11 +21,11 @@
 #include <tuple>
 #include <vector>
 
+#include "plvmac/host.h"
 #include "plvmac_sim/deck.h"
 #include "plvmac_sim/render.h"
 #include "plvmac_sim/shape.h"
 #include "plvmac_sim/vba.h"
-#include "plvmac/host.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <variant>
 
 #include "plv_pptx_engine/seed/lay_out.h"
-#include "plv_pptx_mac_helper/coretext.h"
 #include "plv_pptx_mac_helper/chart_session.h"
+#include "plv_pptx_mac_helper/coretext.h"
 
 namespace plv_pptx_mac_helper::mac_platform {
 

@@ -6,13 +6,13 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_engine/chart/chart.h"
-#include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/chart/scene_paths.h"
+#include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/ascii_json.h"
+#include "plv_pptx_mac_helper/mac_platform.h"
 #include "plv_pptx_mac_helper/ribbon.h"
 #include "plv_pptx_ui/enabled.h"
 #include "plv_pptx_ui/legend_anchor.h"
-#include "plv_pptx_mac_helper/mac_platform.h"
 #include "state.h"
 
 namespace plv_pptx_mac_helper::protocol {

@@ -4,8 +4,8 @@
 #include <iostream>
 
 #include "plv_pptx_engine/chart/scene_paths.h"
-#include "plv_pptx_engine/schema/schema.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
+#include "plv_pptx_engine/schema/schema.h"
 #include "state.h"
 
 namespace plv_pptx_mac_helper::protocol {

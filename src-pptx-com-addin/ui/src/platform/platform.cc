@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/seed/lay_out.h"
 #include "plv_pptx_ui/text_fit.h"
 
