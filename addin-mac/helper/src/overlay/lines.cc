@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "plv_pptx_ui/platform.h"
+
 namespace plv_pptx_mac_helper::overlay {
 namespace {
 
@@ -36,6 +38,16 @@ std::string figs(const std::vector<p::Figure>& figures) {
 }
 
 std::string box_fields(const p::Box& b) { return one(b.x0) + "\t" + one(b.y0) + "\t" + one(b.x1) + "\t" + one(b.y1); }
+
+// The overlay's own texts are set in the interface font: the installed
+// platform's family ("Helvetica Neue" on the Mac), the Mac's without one.
+std::string ui_family() {
+  if (const auto* platform = plv_pptx_ui::platform::process_cell().get()) {
+    auto family = platform->ui_font().family;
+    if (!family.empty()) return family;
+  }
+  return "Helvetica Neue";
+}
 
 void text_line(std::string& out, const p::Text& t, const std::string& kern, std::string_view family) {
   out += "o\ttext\t" + shortest(t.x) + "\t" + shortest(t.y) + "\t" + shortest(t.box_height) + "\t" + shortest(t.size) +
@@ -124,9 +136,9 @@ void op_line(std::string& out, const p::Op& op) {
           out += "o\troundrect\t" + box_fields(o.box) + "\t" + shortest(o.radius) + "\t" + oc(o.fill) + "\t" +
                  border(o.stroke) + "\n";
         } else if constexpr (std::is_same_v<T, p::Text>) {
-          text_line(out, o, "0", "Segoe UI");
+          text_line(out, o, "0", ui_family());
         } else if constexpr (std::is_same_v<T, p::SpacedText>) {
-          text_line(out, o.text, shortest(o.spacing), "Segoe UI");
+          text_line(out, o.text, shortest(o.spacing), ui_family());
         } else if constexpr (std::is_same_v<T, p::FontText>) {
           text_line(out, o.text, "0", o.font);
         } else if constexpr (std::is_same_v<T, p::Boxes>) {

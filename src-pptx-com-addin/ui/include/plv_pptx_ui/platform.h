@@ -25,6 +25,12 @@
 namespace plv_pptx_engine::text {
 class MeasureText;
 }  // namespace plv_pptx_engine::text
+namespace plv_pptx_engine::scatter {
+struct KeyBox;
+}  // namespace plv_pptx_engine::scatter
+namespace plv_pptx_ui::overlay_pie {
+struct PiePlace;
+}  // namespace plv_pptx_ui::overlay_pie
 
 namespace plv_pptx_ui::platform {
 
@@ -137,5 +143,15 @@ std::variant<double, std::string> text_w(const plv_pptx_engine::seed::Laid& laid
                                          std::string_view family, double size);
 std::variant<double, std::string> text_w(Platform* platform, const plv_pptx_engine::seed::Laid& laid,
                                          std::string_view text, std::string_view family, double size);
+
+// Where a bubble chart's size key stands (chart pixels), measured through
+// `with_measure`; none for charts without a size key or when the platform
+// did not run the closure.
+std::optional<plv_pptx_engine::scatter::KeyBox> size_key_origin(Platform* platform,
+                                                                const plv_pptx_engine::seed::Laid& laid);
+
+// The pie's placement; none at once for a chart without a pie, and none when
+// the platform did not run the closure.
+std::optional<overlay_pie::PiePlace> pie_place(Platform* platform, const plv_pptx_engine::seed::Laid& laid);
 
 }  // namespace plv_pptx_ui::platform

@@ -6,6 +6,8 @@
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/seed/lay_out.h"
+#include "plv_pptx_engine/scatter/size_key.h"
+#include "plv_pptx_ui/overlay_pie.h"
 #include "plv_pptx_ui/text_fit.h"
 
 namespace plv_pptx_ui::platform {
@@ -107,6 +109,24 @@ std::variant<double, std::string> text_w(Platform* platform, const plv_pptx_engi
 std::variant<double, std::string> text_w(const plv_pptx_engine::seed::Laid& laid, std::string_view text,
                                          std::string_view family, double size) {
   return text_w(process_cell().get(), laid, text, family, size);
+}
+
+std::optional<plv_pptx_engine::scatter::KeyBox> size_key_origin(Platform* platform,
+                                                                const plv_pptx_engine::seed::Laid& laid) {
+  std::optional<plv_pptx_engine::scatter::KeyBox> box;
+  measure(platform, [&](const Measurements& m, MeasureText* measurer) {
+    const plv_pptx_engine::bar::Inputs inputs(laid.chart, laid.measured, laid.spacing, laid.values.max,
+                                              laid.values.min, &m.metrics, measurer);
+    box = plv_pptx_engine::scatter::size_key_origin(inputs, laid.solved);
+  });
+  return box;
+}
+
+std::optional<overlay_pie::PiePlace> pie_place(Platform* platform, const plv_pptx_engine::seed::Laid& laid) {
+  if (!laid.chart.pie) return std::nullopt;
+  std::optional<overlay_pie::PiePlace> place;
+  measure(platform, [&](const Measurements&, MeasureText* measurer) { place = overlay_pie::place(laid, measurer); });
+  return place;
 }
 
 }  // namespace plv_pptx_ui::platform

@@ -1,0 +1,66 @@
+// One hover and one paint of the overlay on each example chart, as the
+// helper runs them for every pointer move over an open chart.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "plv_pptx_ui/overlay_state.h"
+
+namespace {
+
+namespace om = plv_pptx_ui::overlay_model;
+
+class Host : public om::OverlayHost {
+ public:
+  std::optional<std::pair<float, float>> pill_size(std::string_view t, float k) override {
+    return std::pair{14 * k + 6 * k * static_cast<float>(t.size()), 20.85f * k};
+  }
+  std::optional<float> text_width(std::string_view t, std::int32_t, float size) override {
+    return static_cast<float>(t.size()) * size / 2;
+  }
+  double now_ms() override { return 0; }
+  std::optional<std::string> conversion_notice(std::string_view) override { return std::nullopt; }
+  void hint_seen() override {}
+  std::optional<om::EditedText> edited_text() override { return std::nullopt; }
+  void set_text_bar(const std::vector<om::TextBarBox>&) override {}
+};
+
+const char* const kExamples[] = {
+    "area-share.json",        "area-traffic.json",          "bar-mekko-segments.json",  "bubble-products.json",
+    "clustered-bar-headcount.json", "clustered-bar-outlier.json", "clustered-bar-target.json", "combo-labels.json",
+    "combo-orders.json",      "donut-tickets.json",         "horizontal-bar-ranking.json", "line-campaign.json",
+    "line-users.json",        "mekko-market.json",          "pie-costs.json",           "scatter-stores.json",
+    "stacked-bar-growth.json", "stacked-bar-revenue.json",  "stacked-bar-share.json",   "waterfall-bridge.json"};
+
+void BM_HoverAndPaint(benchmark::State& state) {
+  const std::string name = kExamples[state.range(0)];
+  std::ifstream in("../../examples/" + name);
+  if (!in) in.open("examples/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  auto built = om::build_chart("c1", text.str(), 0, 0, nullptr);
+  if (!std::holds_alternative<om::Chart>(built)) {
+    state.SkipWithError("the example does not build");
+    return;
+  }
+  om::OverlayState s;
+  s.platform = nullptr;
+  om::View v;
+  v.chart = std::get<om::Chart>(std::move(built));
+  v.pixel_rect = {0, 0, 1200, 800};
+  v.opened = true;
+  s.view = std::move(v);
+  Host host;
+  std::int32_t x = 0;
+  for (auto _ : state) {
+    x = x > 600 ? 0 : x + 7;
+    s.hover_at(x, 200);
+    benchmark::DoNotOptimize(s.ops(host));
+  }
+  state.SetLabel(name);
+}
+BENCHMARK(BM_HoverAndPaint)->DenseRange(0, 19);
+
+}  // namespace
