@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "overlay_stand_ins.h"
-#include "plv_pptx_engine/values_scale_link.h"
+#include "plv_pptx_engine/scale_link/scale_link.h"
 
 namespace overlay_state_test {
 

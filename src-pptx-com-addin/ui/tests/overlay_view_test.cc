@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "plv_pptx_engine/scene_paths.h"
+#include "plv_pptx_engine/chart/scene_paths.h"
 
 namespace overlay_view_test {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/layout_records.h"
+#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_handles/dock.h"
 #include "plv_pptx_scene/scene.h"
 #include "plv_pptx_ui/overlay_geom.h"

@@ -2,7 +2,7 @@
 #include <map>
 #include <set>
 
-#include "plv_pptx_engine/shaded_regions.h"
+#include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_ui/overlay_gestures.h"
 #include "plv_pptx_ui/series_labels.h"
 

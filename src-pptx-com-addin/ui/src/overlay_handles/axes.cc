@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <array>
 
-#include "plv_pptx_engine/number_format.h"
-#include "plv_pptx_engine/scatter_model.h"
-#include "plv_pptx_engine/values_axis.h"
-#include "plv_pptx_engine/values_secondary.h"
+#include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/scatter/model.h"
+#include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_handles/axis.h"
 #include "plv_pptx_ui/overlay_handles.h"
 #include "plv_pptx_ui/overlay_paths.h"

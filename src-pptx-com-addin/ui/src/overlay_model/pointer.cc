@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plv_pptx_engine/shaded_regions.h"
+#include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_ui/overlay_gestures.h"
 #include "plv_pptx_ui/overlay_hit.h"
 #include "plv_pptx_ui/overlay_state.h"

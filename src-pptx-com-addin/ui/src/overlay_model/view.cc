@@ -5,9 +5,9 @@
 #include <limits>
 #include <set>
 
-#include "plv_pptx_engine/scene_paths.h"
-#include "plv_pptx_engine/size_key.h"
-#include "plv_pptx_engine/values_scale_link.h"
+#include "plv_pptx_engine/chart/scene_paths.h"
+#include "plv_pptx_engine/scatter/size_key.h"
+#include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_ui/overlay_break.h"
 #include "plv_pptx_ui/overlay_level.h"
 #include "plv_pptx_ui/overlay_pie.h"

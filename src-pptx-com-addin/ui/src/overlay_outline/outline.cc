@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "plv_pptx_engine/shaded_regions.h"
+#include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 
 namespace plv_pptx_ui::overlay_outline {
 
