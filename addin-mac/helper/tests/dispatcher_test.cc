@@ -194,6 +194,16 @@ TEST(SlideState, ShapeListsSelectionAndWrites) {
   EXPECT_EQ(f.helper.shown()->current, "a");
   f.ok("osa");
   EXPECT_EQ(f.ok("osel\t1\ta\tb"), "N\nx\tselect_all_charts\t2\n");
+  // The mark explains its first report only, and only within 1000 ms: later
+  // reports are PowerPoint's own selection of charts.
+  EXPECT_EQ(f.ok("osel\t1\ta\tb"), "N\n");
+  f.ok("osa");
+  f.helper.shown_mut()->active_ms = h::protocol::now_ms() - 999;
+  EXPECT_EQ(f.ok("osel\t1\ta\tb"), "N\nx\tselect_all_charts\t2\n");
+  f.ok("osa");
+  f.helper.shown_mut()->active_ms = h::protocol::now_ms() - 1000;
+  EXPECT_EQ(f.ok("osel\t1\ta\tb"), "N\n");
+  EXPECT_EQ(f.helper.shown()->selected_ids(), (std::vector<std::string>{"a", "b"}));
 
   // "wrote 1" confirms what was written; anything else goes back to it.
   const std::string before = f.helper.held("a")->written;

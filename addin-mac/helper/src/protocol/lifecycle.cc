@@ -176,6 +176,9 @@ Handled osel(Ctx& c, const Request& r) {
     if (c.state.charts.count(id)) numbers.push_back(pick(shown.known, id));
   }
   const bool recent = shown.active && now_ms() - shown.active_ms < 1000;
+  // The helper's own select-all explains one report only: the next report in
+  // the same second is PowerPoint's own selection again.
+  if (recent) shown.active = false;
   auto [native, outcome] = rule::classify(rule::from_report(kind, std::move(numbers)), recent);
   if (auto follow = rule::followed(native)) {
     const bool same = follow->size() == shown.selected.size() &&
