@@ -5,6 +5,7 @@
 
 #include "plv_pptx_engine/axes/category_fit.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/seed/richtext.h"
 #include "plv_pptx_engine/text/unicode.h"
 
@@ -37,15 +38,8 @@ std::string rgb_text(const double channels[3]) {
   return buf;
 }
 
-const plv_json::Value* member(const plv_json::Value& object, const char* key) {
-  if (!object.is_object()) return nullptr;
-  auto it = object.find(key);
-  return it == object.end() ? nullptr : &*it;
-}
-
-bool is_text(const plv_json::Value* v, std::string_view want) {
-  return v != nullptr && v->is_string() && v->get_ref<const std::string&>() == want;
-}
+using document::member;
+using document::text_is;
 
 // Byte offset of every character start, plus the end.
 std::vector<std::size_t> char_offsets(std::string_view s) {
@@ -63,8 +57,8 @@ std::vector<std::size_t> char_offsets(std::string_view s) {
 
 // Characters a shortened title never ends with before its ellipsis.
 bool is_cut_trailer(char32_t c) {
-  return text::is_white_space(c) || c == U'.' || c == U',' || c == U';' || c == U':' ||
-         c == U'-' || c == U'\u2013' || c == U'\u2014';
+  return text::is_white_space(c) || c == U'.' || c == U',' || c == U';' || c == U':' || c == U'-' ||
+         c == U'\u2013' || c == U'\u2014';
 }
 
 std::size_t line_count(std::string_view text, const WidthMeasure& measure, double width) {
@@ -132,8 +126,8 @@ plv_pptx_scene::Text text(std::string content, const plv_json::Value& style,
   const plv_json::Value* size = member(style, "fontSize");
   t.size_pt = (size && size->is_number()) ? size->get<double>() : 12.0;
   const plv_json::Value* weight = member(style, "fontWeight");
-  t.bold = is_text(weight, "700") || is_text(weight, "bold");
-  t.italic = is_text(member(style, "fontStyle"), "italic");
+  t.bold = text_is(weight, "700") || text_is(weight, "bold");
+  t.italic = text_is(member(style, "fontStyle"), "italic");
   const plv_json::Value* decoration = member(style, "textDecoration");
   t.underline = decoration != nullptr && decoration->is_string() &&
                 decoration->get_ref<const std::string&>().find("underline") != std::string::npos;
@@ -147,8 +141,8 @@ plv_pptx_scene::Text text(std::string content, const plv_json::Value& style,
   return t;
 }
 
-plv_json::Value tick_label_style(const plv_json::Value& labels, bool by_value,
-                                 std::size_t index, std::string_view value_text) {
+plv_json::Value tick_label_style(const plv_json::Value& labels, bool by_value, std::size_t index,
+                                 std::string_view value_text) {
   plv_json::Value style = labels;
   const plv_json::Value& over = axes::label_override(labels, by_value, index, value_text);
   for (const char* key : {"fontWeight", "fontStyle", "textDecoration", "fontColor"}) {
@@ -191,8 +185,8 @@ std::vector<std::string> wrap_words(std::string_view text, const WidthMeasure& m
   return lines;
 }
 
-std::string clamp_lines(std::string_view text, const plv_json::Value& max_lines,
-                        double wrap_width, const WidthMeasure& measure) {
+std::string clamp_lines(std::string_view text, const plv_json::Value& max_lines, double wrap_width,
+                        const WidthMeasure& measure) {
   // Only a plain positive integer asks for clamping; 2.0 is not one.
   if (!max_lines.is_number_integer()) return std::string(text);
   if (max_lines.is_number_unsigned() ? max_lines.get<std::uint64_t>() == 0

@@ -18,6 +18,7 @@
 #include "plv_pptx_engine/details/label_text.h"
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/details/number_spec.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/unicode.h"
 
@@ -25,6 +26,7 @@ namespace plv_pptx_engine::details {
 
 namespace {
 
+using document::member;
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
 
@@ -44,8 +46,8 @@ bool is_letter(char32_t c) {
   if (c == 0xAA || c == 0xB5 || c == 0xBA) return true;
   if (c >= 0xC0 && c <= 0x24F) return c != 0xD7 && c != 0xF7;
   if (c >= 0x250 && c <= 0x2AF) return true;
-  if (c >= 0x370 && c <= 0x3FF) return c != 0x375 && c != 0x37E && c != 0x384 && c != 0x385 &&
-                                       c != 0x387;
+  if (c >= 0x370 && c <= 0x3FF)
+    return c != 0x375 && c != 0x37E && c != 0x384 && c != 0x385 && c != 0x387;
   if (c >= 0x400 && c <= 0x52F) return !(c >= 0x482 && c <= 0x489);
   if (c >= 0x531 && c <= 0x587) return true;
   if (c >= 0x5D0 && c <= 0x5EA) return true;
@@ -99,10 +101,6 @@ double font_size_of(const plv_json::Value* v) {
     if (auto n = parse_number(text::trim(strip_trailing_letters(text::trim(s))))) return *n;
   }
   return 11;
-}
-
-const plv_json::Value* member(const plv_json::Value* object, std::string_view key) {
-  return object ? plv_json::find(*object, key) : nullptr;
 }
 
 // The series settings "line" -> "dataLabels" -> "series" -> s (array element
@@ -191,8 +189,8 @@ LineLabelSpecs line_label_specs(const seed::Laid& laid, const bar::Inputs& input
       const double w = text_width(inputs, text, font, f);
       const double h = inputs.measured.bbox(text, f).value_or(std::round(f * 1.07));
       double b = 0;
-      if (auto recorded = measured_box_y(inputs.measured,
-                                         {"LineChartRenderer", "ComboChartRenderer"}, text)) {
+      if (auto recorded =
+              measured_box_y(inputs.measured, {"LineChartRenderer", "ComboChartRenderer"}, text)) {
         b = *recorded;
       } else {
         b = -(std::round(0.905 * f) - 0.2595 * f);
