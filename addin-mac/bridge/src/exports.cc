@@ -30,7 +30,17 @@ bool has_callback() { return g_cb != nullptr; }
 namespace {
 // The local event monitor and the window notifications of the host.
 int monitor(const plvmac_event* e) { return !e || on_event(*e) ? 1 : 0; }
-void notified(const char* name) { changed(name ? name : ""); }
+void notified(const char* name) {
+  const std::string n = name ? name : "";
+  if (n == "NSWindowDidBecomeMainNotification" || n == "NSApplicationDidBecomeActiveNotification" ||
+      n == "NSWorkspaceSessionDidBecomeActiveNotification") {
+    activated(n);
+    return;
+  }
+  if (n == "NSWindowDidEnterFullScreenNotification" || n == "NSWindowDidExitFullScreenNotification")
+    log_event("\"ev\":\"full_screen\",\"name\":\"" + json_safe(n) + "\"");
+  changed(n);
+}
 bool g_ticking = false;
 }  // namespace
 

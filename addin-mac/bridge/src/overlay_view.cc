@@ -235,9 +235,9 @@ void activated(const std::string& notification) {
   const double now = platform::now_ms();
   if (now - o.last_activation < 500) return;
   o.last_activation = now;
-  if (!o.sel) return;
+  if (!o.sel || !has_callback()) return;
   log_event("\"ev\":\"reload\",\"why\":\"" + json_safe(notification) + "\"");
-  if (call_vba(2, 0) == -999) return;
+  (void)call_vba(2, 0);
 }
 
 void write_targets() {

@@ -393,6 +393,14 @@ TEST_F(Overlay, TheTipOfACardButtonShowsOnceAfterTheDoubleClickInterval) {
   EXPECT_TRUE(fake().tips.empty() || fake().tips.back() == "(hidden)");
 }
 
+TEST_F(Overlay, TwoActivationsWithinHalfASecondAskForOneReload) {
+  select_c1();
+  calls().clear();
+  plvmac::activated("NSWindowDidBecomeMainNotification");
+  plvmac::activated("NSApplicationDidBecomeActiveNotification");
+  EXPECT_EQ(calls(), (std::vector<std::pair<long long, long long>>{{2, 0}}));
+}
+
 }  // namespace overlay_test
 
 extern "C" const plvmac_host* plvmac_host_table(void) { return overlay_test::table(); }

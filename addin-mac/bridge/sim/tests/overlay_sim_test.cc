@@ -168,7 +168,10 @@ TEST_F(OverlaySimTest, AScriptedDragSendsPixelsAndBitsDrawsSetsCursorsAndMovesTh
                               "detach\n");
   const auto lines = helper.lines();
   const std::string log = slurp(folder / "events.jsonl");
+  // PowerPoint had the chart's shape selected: the chart stays selected in
+  // the overlay only, and the VBA is asked to drop PowerPoint's selection.
   EXPECT_NE(out.find("selected 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" 6:0"), std::string::npos) << out;
   // The slide sits centred in a 1200 x 800 view at zoom 1 on a backing of 2:
   // slide (120, 130) to (1080, 670) in window points.
   auto ov = with_prefix(lines, "ov\t");
