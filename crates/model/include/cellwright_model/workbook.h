@@ -84,6 +84,8 @@ class Workbook {
   std::optional<std::vector<std::uint8_t>> vba_project;
   std::optional<char> csv_delimiter;
   std::shared_ptr<const preserved::Preserved> preserved;  // not part of the JSON format
+  // The folder the workbook was opened from, for links kept relative to it; no file stores it.
+  std::optional<std::string> source_dir;
 
   // Read access to a sheet; null past the end.
   const sheet::Sheet* sheet(std::size_t index) const;

@@ -1,5 +1,6 @@
 #pragma once
-// Binary workbooks: recognition of the package, and the strict readers of its metadata parts.
+// Binary workbooks: recognition of the package, the strict readers of its metadata parts and
+// the data-only import of its record streams.
 
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "cellwright_xlsx/error.h"
 #include "cellwright_xlsx/package.h"
+#include "cellwright_xlsx/read.h"
 
 namespace cellwright_xlsx::xlsb {
 
@@ -34,6 +36,10 @@ Result<std::vector<Entry>> content_types(package::Package& pkg);
 Result<std::vector<package::Rel>> relationships(package::Package& pkg, std::string_view source);
 Status check_type(const std::vector<Entry>& types, std::string_view part,
                   std::string_view expected);
+
+// The data of a binary workbook: the sheet list with visibility, the date system, cell values
+// (formula cells as their saved results) and merged ranges, with the read's warnings.
+Result<read::ReadResult> read_xlsb(std::span<const std::uint8_t> bytes);
 
 // Whether the bytes are a binary workbook package. Never fails.
 bool is_xlsb(std::span<const std::uint8_t> bytes);
