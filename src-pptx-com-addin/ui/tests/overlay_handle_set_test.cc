@@ -344,12 +344,20 @@ TEST(Handles, RegionHandlesOnTheSample) {
   EXPECT_TRUE(oh::region_handles(two, std::nullopt, element("shaded-region-r1-body"), 0, 0).empty());
 }
 
+oh::ValueAxis axis_line(double line_x, double line_y) {
+  oh::ValueAxis axis;
+  axis.side = "left";
+  axis.geometry.line_x = line_x;
+  axis.geometry.line_y = line_y;
+  return axis;
+}
+
 TEST(Handles, AtScreenSizeTickIntervals) {
-  const oh::AxisLine line{100, 200};  // K = 75 pt across, 150 pt down from a (0, 0) chart
+  const oh::ValueAxis line = axis_line(100, 200);  // K = 75 pt across, 150 pt down from a (0, 0) chart
   struct {
     const char* name;
     bool horizontal;
-    std::optional<oh::AxisLine> axis;
+    std::optional<oh::ValueAxis> axis;
     double s, x, y, want_x, want_y;
   } cases[] = {
       {"s 1.2 keeps it", false, line, 1.2, 82.5, 40, 82.5, 40},
@@ -410,7 +418,7 @@ TEST(Handles, AtScreenSizeTextBoxWidthsAndOrder) {
       {h::TextBoxWidth{"textBox-a", 184, 70, 4, 24, {}, 0}},  // right grip
       {h::TextBoxWidth{"textBox-b", 184, 70, 4, 24, {}, 0}},  // no box of its own
   };
-  const auto got = oh::at_screen_size(in, oh::AxisLine{0, 0}, 0, 0, 2);
+  const auto got = oh::at_screen_size(in, axis_line(0, 0), 0, 0, 2);
   ASSERT_EQ(got.size(), in.size());
   EXPECT_DOUBLE_EQ(std::get<h::TextBoxWidth>(got[0].value).x, 92);
   EXPECT_DOUBLE_EQ(std::get<h::TextBoxWidth>(got[3].value).x, 188);

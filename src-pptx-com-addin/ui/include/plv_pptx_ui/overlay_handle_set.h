@@ -20,6 +20,7 @@
 #include "plv_pptx_scene/scene.h"
 #include "plv_pptx_ui/overlay_break.h"
 #include "plv_pptx_ui/overlay_geom.h"
+#include "plv_pptx_ui/overlay_handles.h"
 #include "plv_pptx_ui/overlay_hit.h"
 #include "plv_pptx_ui/overlay_level.h"
 #include "plv_pptx_ui/overlay_pie.h"
@@ -176,16 +177,11 @@ std::vector<Handle> region_handles(const plv_json::Value& document,
                                    const std::optional<overlay_geom::Selection>& selection, double origin_x,
                                    double origin_y);
 
-// Where the primary value axis line lies, in chart pixels: its x for a
-// vertical axis, its y for a horizontal one.
-struct AxisLine {
-  double line_x = 0, line_y = 0;
-};
-
 // Keeps tick-interval handles, text-box width grips and region edge grips at
 // a steady size or distance on screen for handle scale s; every other handle
-// passes through. Same handles, same order.
-std::vector<Handle> at_screen_size(std::vector<Handle> handles, const std::optional<AxisLine>& axis,
+// passes through. Same handles, same order. The axis is the chart's primary
+// value axis; chart left and top are the frame's corner on the slide.
+std::vector<Handle> at_screen_size(std::vector<Handle> handles, const std::optional<ValueAxis>& axis,
                                    double chart_left, double chart_top, double s);
 
 }  // namespace plv_pptx_ui::overlay_handles

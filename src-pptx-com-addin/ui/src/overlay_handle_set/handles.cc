@@ -320,7 +320,7 @@ std::vector<Handle> region_handles(const plv_json::Value& document, const std::o
   return edges;
 }
 
-std::vector<Handle> at_screen_size(std::vector<Handle> handles, const std::optional<AxisLine>& axis,
+std::vector<Handle> at_screen_size(std::vector<Handle> handles, const std::optional<ValueAxis>& axis,
                                    double chart_left, double chart_top, double s) {
   std::vector<std::pair<std::string, Rect>> boxes;
   for (const auto& h : handles) {
@@ -332,10 +332,10 @@ std::vector<Handle> at_screen_size(std::vector<Handle> handles, const std::optio
       // Pulled toward the axis line so the grip keeps its distance from it on screen.
       const double j = s * 1.25 / 1.5;
       if (t->horizontal) {
-        const double k = chart_top + axis->line_y * 0.75;
+        const double k = chart_top + axis->geometry.line_y * 0.75;
         t->y = k + j * (t->y - k);
       } else {
-        const double k = chart_left + axis->line_x * 0.75;
+        const double k = chart_left + axis->geometry.line_x * 0.75;
         t->x = k + j * (t->x - k);
       }
     } else if (auto* w = std::get_if<handle::TextBoxWidth>(&h.value)) {
