@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <numbers>
 
 #include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_ui/overlay_handle_set.h"
 #include "plv_pptx_ui/overlay_region.h"
+#include "plv_pptx_ui_model/path.h"
 
 namespace plv_pptx_ui::overlay_handles {
 
@@ -202,18 +202,7 @@ std::string_view Handle::drag_kind(const Handle& h) {
       h.value);
 }
 
-std::optional<std::uint64_t> key_number(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t n = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto d = static_cast<std::uint64_t>(c - '0');
-    if (n > (std::numeric_limits<std::uint64_t>::max() - d) / 10) return std::nullopt;
-    n = n * 10 + d;
-  }
-  return n;
-}
+std::optional<std::uint64_t> key_number(std::string_view text) { return plv_pptx_ui_model::path::parse_index(text); }
 
 std::vector<Handle> pie_handles(const std::optional<overlay_pie::PiePlace>& place, const plv_json::Value& document,
                                 const std::optional<overlay_geom::Selection>& selection, double origin_x,
