@@ -427,4 +427,62 @@ TEST(Handles, AtScreenSizeTextBoxWidthsAndOrder) {
   EXPECT_EQ(got[4], in[4]);
 }
 
+ui::overlay_geom::Placed at(std::string id, Rect bounds) {
+  ui::overlay_geom::Placed p;
+  p.id = std::move(id);
+  p.bounds = bounds;
+  return p;
+}
+
+TEST(Handles, LegendPressPieLabelScatterAndLevelHandles) {
+  const std::vector<ui::overlay_geom::Placed> placed = {
+      at("legendIcon-0", {10, 10, 5, 5}),
+      at("legendText-0", {18, 8, 30, 9}),
+      at("seriesLabel-2", {100, 40, 20, 10}),
+      at("point-0-3", {60, 60, 6, 6}),
+      at("annotation-hll-line-k-0", {0, 100, 200, 1}),
+      at("annotation-hll-line-k-1", {200, 99, 50, 2}),
+      at("annotation-hll-label-k-0", {250, 90, 30, 12}),
+  };
+  // Legend press: the block of icons and texts.
+  for (const char* key : {"legend", "legendIcon-0", "legendText-12"}) {
+    SCOPED_TRACE(key);
+    const auto got = oh::legend_press_handle(placed, key);
+    ASSERT_TRUE(got);
+    EXPECT_EQ(*got, (oh::Handle{h::Dock{"legend", {10, 8, 38, 9}}}));
+  }
+  for (const char* key : {"legend-labels", "legend-markers", "legendText", "title"}) {
+    SCOPED_TRACE(key);
+    EXPECT_FALSE(oh::legend_press_handle(placed, key));
+  }
+  EXPECT_FALSE(oh::legend_press_handle({placed[2]}, "legend"));
+
+  // Pie labels: centre in chart pixels from the origin.
+  const auto place = slices({{2, 0, kPi}});
+  const auto labels = oh::pie_label_handles(placed, place, element("seriesLabel-2"), 10, 25);
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0], (oh::Handle{h::PieLabel{place, 2, {100, 40, 20, 10}, (110 - 10) / 0.75, (45 - 25) / 0.75}}));
+  EXPECT_TRUE(oh::pie_label_handles(placed, std::nullopt, element("seriesLabel-2"), 0, 0).empty());
+  EXPECT_TRUE(oh::pie_label_handles(placed, place, element("seriesLabel-x"), 0, 0).empty());
+
+  // Scatter sizes: only on scatter charts, at the point's bottom-right.
+  const Value scatter = doc(R"({"chartType":"scatter"})");
+  const auto sizes = oh::scatter_handles(placed, scatter, element("point-0-3"));
+  ASSERT_EQ(sizes.size(), 1u);
+  EXPECT_EQ(sizes[0], (oh::Handle{h::ScatterSize{"point-0-3", 66, 66}}));
+  EXPECT_TRUE(oh::scatter_handles(placed, doc(R"({"chartType":"bubble"})"), element("point-0-3")).empty());
+  EXPECT_TRUE(oh::scatter_handles(placed, scatter, element("segment-0-3")).empty());
+
+  // Level lines: the line's parts grown by 3 pt, the label as drawn.
+  ui::overlay_level::LevelSetup setup;
+  const auto line = oh::level_handles(placed, setup, element("annotation-hll-line-k-0"));
+  ASSERT_EQ(line.size(), 1u);
+  EXPECT_EQ(line[0], (oh::Handle{h::Level{"k", setup, {-3, 96, 256, 8}, 0}}));
+  const auto label = oh::level_handles(placed, setup, element("annotation-hll-label-k-0"));
+  ASSERT_EQ(label.size(), 1u);
+  EXPECT_EQ(label[0], (oh::Handle{h::Level{"k", setup, {250, 90, 30, 12}, 1}}));
+  EXPECT_TRUE(oh::level_handles(placed, setup, element("annotation-hll-line-gone-0")).empty());
+  EXPECT_TRUE(oh::level_handles(placed, std::nullopt, element("annotation-hll-line-k-0")).empty());
+}
+
 }  // namespace overlay_handle_set_test

@@ -168,6 +168,22 @@ std::vector<Handle> pie_handles(const std::optional<overlay_pie::PiePlace>& plac
                                 const std::optional<overlay_geom::Selection>& selection, double origin_x,
                                 double origin_y);
 
+// The legend's dock handle for a press on "legend" or on one of its icons or
+// texts; none for anything else.
+std::optional<Handle> legend_press_handle(const std::vector<overlay_geom::Placed>& placed, std::string_view pressed);
+
+std::vector<Handle> pie_label_handles(const std::vector<overlay_geom::Placed>& placed,
+                                      const std::optional<overlay_pie::PiePlace>& place,
+                                      const std::optional<overlay_geom::Selection>& selection, double origin_x,
+                                      double origin_y);
+
+std::vector<Handle> scatter_handles(const std::vector<overlay_geom::Placed>& placed, const plv_json::Value& document,
+                                    const std::optional<overlay_geom::Selection>& selection);
+
+std::vector<Handle> level_handles(const std::vector<overlay_geom::Placed>& placed,
+                                  const std::optional<overlay_level::LevelSetup>& setup,
+                                  const std::optional<overlay_geom::Selection>& selection);
+
 std::vector<Handle> radius_handles(const std::vector<overlay_geom::Placed>& placed,
                                    const std::vector<std::string>& selected, const plv_json::Value& document,
                                    double origin_x, double origin_y);

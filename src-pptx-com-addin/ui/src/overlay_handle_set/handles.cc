@@ -5,6 +5,7 @@
 #include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_ui/overlay_handle_set.h"
 #include "plv_pptx_ui/overlay_region.h"
+#include "plv_pptx_ui/overlay_scatter.h"
 #include "plv_pptx_ui_model/path.h"
 
 namespace plv_pptx_ui::overlay_handles {
@@ -218,6 +219,80 @@ std::vector<Handle> pie_handles(const std::optional<overlay_pie::PiePlace>& plac
   for (const auto& p : *points) {
     out.push_back(Handle{handle::Pie{*place, *n, origin_x + 0.75 * p.x, origin_y + 0.75 * p.y, p.kind}});
   }
+  return out;
+}
+
+std::optional<Handle> legend_press_handle(const std::vector<overlay_geom::Placed>& placed, std::string_view pressed) {
+  const bool legend = pressed == "legend" ||
+                      (pressed.size() > 10 && (pressed.starts_with("legendIcon-") || pressed.starts_with("legendText-")));
+  if (!legend) return std::nullopt;
+  const auto area = legend_area(placed);
+  if (!area) return std::nullopt;
+  return Handle{handle::Dock{"legend", *area}};
+}
+
+std::vector<Handle> pie_label_handles(const std::vector<overlay_geom::Placed>& placed,
+                                      const std::optional<overlay_pie::PiePlace>& place,
+                                      const std::optional<overlay_geom::Selection>& selection, double origin_x,
+                                      double origin_y) {
+  std::vector<Handle> out;
+  const std::string* key = element_key(selection);
+  constexpr std::string_view kPrefix = "seriesLabel-";
+  if (!place || !key || !key->starts_with(kPrefix)) return out;
+  const auto n = key_number(std::string_view(*key).substr(kPrefix.size()));
+  if (!n) return out;
+  for (const auto& e : placed) {
+    if (e.id != *key) continue;
+    const auto [cx, cy] = centre(e.bounds);
+    out.push_back(Handle{handle::PieLabel{*place, *n, e.bounds, (cx - origin_x) / 0.75, (cy - origin_y) / 0.75}});
+  }
+  return out;
+}
+
+std::vector<Handle> scatter_handles(const std::vector<overlay_geom::Placed>& placed, const plv_json::Value& document,
+                                    const std::optional<overlay_geom::Selection>& selection) {
+  std::vector<Handle> out;
+  const std::string* key = element_key(selection);
+  const plv_json::Value* type = plv_json::find(document, "chartType");
+  if (!key || !overlay_scatter::is_point(*key) || !type || !type->is_string() || type->get<std::string>() != "scatter") {
+    return out;
+  }
+  for (const auto& e : placed) {
+    if (e.id == *key) out.push_back(Handle{handle::ScatterSize{*key, e.bounds.x + e.bounds.w, e.bounds.y + e.bounds.h}});
+  }
+  return out;
+}
+
+std::vector<Handle> level_handles(const std::vector<overlay_geom::Placed>& placed,
+                                  const std::optional<overlay_level::LevelSetup>& setup,
+                                  const std::optional<overlay_geom::Selection>& selection) {
+  std::vector<Handle> out;
+  const std::string* key = element_key(selection);
+  if (!setup || !key) return out;
+  const auto of = overlay_level::of_key(*key);
+  if (!of) return out;
+  const auto& [id, is_label] = *of;
+  // Drawn level-line elements are named by kind first, then the line's id.
+  const std::string prefix = std::string("annotation-hll-") + (is_label ? "label-" : "line-") + id + "-";
+  std::optional<Rect> box;
+  for (const auto& e : placed) {
+    if (!e.id.starts_with(prefix)) continue;
+    const Rect& b = e.bounds;
+    if (!box) {
+      box = b;
+      continue;
+    }
+    const double x1 = std::max(box->x + box->w, b.x + b.w), y1 = std::max(box->y + box->h, b.y + b.h);
+    box->x = std::min(box->x, b.x);
+    box->y = std::min(box->y, b.y);
+    box->w = x1 - box->x;
+    box->h = y1 - box->y;
+  }
+  if (!box) return out;
+  // A thin line gets room around it to be caught; a label is caught on itself.
+  const double m = is_label ? 0 : 3.0;
+  const Rect grown{box->x - m, box->y - m, box->w + 2 * m, box->h + 2 * m};
+  out.push_back(Handle{handle::Level{id, *setup, grown, static_cast<std::uint8_t>(is_label ? 1 : 0)}});
   return out;
 }
 
