@@ -485,4 +485,41 @@ TEST(Handles, LegendPressPieLabelScatterAndLevelHandles) {
   EXPECT_TRUE(oh::level_handles(placed, std::nullopt, element("annotation-hll-line-k-0")).empty());
 }
 
+TEST(Handles, BreakHandlesOnTheSample) {
+  const Value d = sample("clustered-bar-annotated.json");
+  const auto laid = ui::platform::solved(d);
+  ASSERT_TRUE(laid.has_value());
+  auto scene = ui::platform::layout(d);
+  ASSERT_TRUE(std::holds_alternative<plv_pptx_scene::Scene>(scene));
+  const auto placed = ui::overlay_geom::place(std::get<plv_pptx_scene::Scene>(scene), 0, 0);
+  const auto setup = ui::overlay_break::setup(*laid, placed, 0, 0);
+  ASSERT_TRUE(setup);
+  ASSERT_FALSE(setup->doc_breaks.empty());
+  const auto index = setup->doc_breaks[0].index;
+  const auto marks = *setup->opened_at(index);
+
+  const auto got = oh::break_handles(*setup, index, std::nullopt, 10, 20);
+  ASSERT_EQ(got.size(), 3u);
+  const auto& first = std::get<h::BreakEdge>(got[0].value);
+  EXPECT_EQ(first.edge, 0);
+  EXPECT_DOUBLE_EQ(first.x, 10 + 0.75 * marks.handles[0].x);
+  EXPECT_DOUBLE_EQ(first.y, 20 + 0.75 * marks.handles[0].y);
+  EXPECT_EQ(std::get<h::BreakEdge>(got[1].value).edge, 1);
+  const auto& band = std::get<h::BreakMove>(got[2].value).band;
+  const double t = setup->y_of(setup->doc_breaks[0].domain_start), u = setup->y_of(setup->doc_breaks[0].domain_end);
+  EXPECT_DOUBLE_EQ(band.h, 0.75 * std::abs(u - t));  // a vertical value axis: the band spans the cut in y
+  EXPECT_DOUBLE_EQ(band.w, 0.75 * setup->cross_len);
+  EXPECT_EQ(oh::Handle::cursor(got[0]), "ns");
+
+  // A dragged range moves the band and the edges with it.
+  const auto& b = setup->doc_breaks[0];
+  const std::pair range{b.domain_start, b.domain_end + (b.domain_end - b.domain_start)};
+  const auto wider = oh::break_handles(*setup, index, range, 10, 20);
+  ASSERT_EQ(wider.size(), 3u);
+  EXPECT_GT(std::get<h::BreakMove>(wider[2].value).band.h, band.h);
+  EXPECT_NE(wider[1], got[1]);
+
+  EXPECT_TRUE(oh::break_handles(*setup, index + 100, std::nullopt, 0, 0).empty());
+}
+
 }  // namespace overlay_handle_set_test

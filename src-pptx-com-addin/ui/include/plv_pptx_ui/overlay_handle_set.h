@@ -184,6 +184,12 @@ std::vector<Handle> level_handles(const std::vector<overlay_geom::Placed>& place
                                   const std::optional<overlay_level::LevelSetup>& setup,
                                   const std::optional<overlay_geom::Selection>& selection);
 
+// The two edge grips and the move band of one opened axis break; the
+// dragged range, while a break drag supplies one, stands in for the stored one.
+std::vector<Handle> break_handles(const overlay_break::BreakSetup& setup, std::uint64_t index,
+                                  const std::optional<std::pair<double, double>>& dragged, double origin_x,
+                                  double origin_y);
+
 std::vector<Handle> radius_handles(const std::vector<overlay_geom::Placed>& placed,
                                    const std::vector<std::string>& selected, const plv_json::Value& document,
                                    double origin_x, double origin_y);

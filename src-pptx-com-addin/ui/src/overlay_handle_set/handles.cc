@@ -296,6 +296,27 @@ std::vector<Handle> level_handles(const std::vector<overlay_geom::Placed>& place
   return out;
 }
 
+std::vector<Handle> break_handles(const overlay_break::BreakSetup& setup, std::uint64_t index,
+                                  const std::optional<std::pair<double, double>>& dragged, double origin_x,
+                                  double origin_y) {
+  std::vector<Handle> out;
+  const auto marks = setup.opened_at(index, dragged);
+  const overlay_break::DocBreak* stored = setup.doc_break(index);
+  if (!marks || !stored) return out;
+  const auto [from, to] = dragged ? *dragged : std::pair{stored->domain_start, stored->domain_end};
+  const double t = setup.y_of(from), u = setup.y_of(to);
+  const double lo = std::min(t, u), hi = std::max(t, u);
+  const double c0 = setup.cross_start, c1 = setup.cross_start + setup.cross_len;
+  const Rect band = setup.horizontal ? Rect{lo, c0, hi - lo, c1 - c0} : Rect{c0, lo, c1 - c0, hi - lo};
+  for (std::uint8_t edge = 0; edge < 2; ++edge) {
+    const auto& p = marks->handles[edge];
+    out.push_back(Handle{handle::BreakEdge{setup, index, origin_x + 0.75 * p.x, origin_y + 0.75 * p.y, edge}});
+  }
+  out.push_back(Handle{handle::BreakMove{
+      setup, index, Rect{origin_x + 0.75 * band.x, origin_y + 0.75 * band.y, 0.75 * band.w, 0.75 * band.h}}});
+  return out;
+}
+
 std::vector<Handle> radius_handles(const std::vector<overlay_geom::Placed>& placed,
                                    const std::vector<std::string>& selected, const plv_json::Value& document,
                                    double origin_x, double origin_y) {
