@@ -1,6 +1,7 @@
 // Runs fuzzed commands through the session on a seeded workbook. The input is a command id,
 // a line feed and the parameters as JSON text; an empty id picks a table row by the first
-// byte. Every outcome must be a JSON result or an error text: nothing may crash or hang.
+// byte. Every outcome must be a JSON result or an error text: nothing may crash or hang. The
+// file commands are left out: they touch the file system.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::vector<cellwright_engine::CommandInfo> table = session->commands();
   if (id.empty() && !params.empty())
     id = table[static_cast<unsigned char>(params[0]) % table.size()].id;
+  // The file commands read and write the paths they are given: not from fuzzed input.
+  if (id.starts_with("file.")) return 0;
   auto out = session->run(id, params);
   if (session->documents.empty()) seed(*session);
   (void)out;

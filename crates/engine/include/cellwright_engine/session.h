@@ -21,6 +21,7 @@
 
 #include "cellwright_calc/recalc.h"
 #include "cellwright_engine/error.h"
+#include "cellwright_engine/io/file_kind.h"
 #include "cellwright_engine/prefs.h"
 #include "cellwright_engine/selection.h"
 #include "cellwright_model/workbook.h"
@@ -73,7 +74,7 @@ struct HistoryEntry {
   Selection selection;
 };
 
-enum class FileKind { Xlsx, Xlsm, Xls, Xlsb, Ods, Csv, Tsv, Txt, Json, Html, Pdf };
+using io::FileKind;
 
 // Process-wide document counter; the first document gets 1.
 extern std::atomic<std::uint64_t> NEXT_UID;

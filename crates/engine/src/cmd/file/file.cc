@@ -1,0 +1,298 @@
+// The file commands: new, open, save, encode, export and close documents, the document
+// properties, the calculation options view and the switch between documents. Choices the
+// user must make are left as dialog requests; the file layer reads, encodes and writes.
+#include "cmd/file/file.h"
+
+#include <cmath>
+
+#include "cellwright_engine/io/files.h"
+#include "cellwright_engine/sample.h"
+#include "cellwright_xlsx/sniff.h"
+#include "cmd/frame.h"
+#include "cmd/params.h"
+
+namespace cellwright_engine::cmd::file {
+
+namespace {
+
+using io::FileKind;
+
+void dialog(Session& s, std::string id, const Json& values) {
+  s.ui_requests.push_back({UiRequest::Kind::Dialog, std::move(id), dump(values)});
+}
+
+std::optional<std::uint64_t> index_param(const Json& params, std::string_view key) {
+  if (!params.is_object()) return std::nullopt;
+  auto it = params.find(std::string(key));
+  if (it == params.end() || !it->is_number_unsigned()) return std::nullopt;
+  return it->get<std::uint64_t>();
+}
+
+std::string path_text(const std::optional<std::filesystem::path>& p) {
+  return p ? p->string() : std::string();
+}
+
+bool ends_with_ci(std::string_view text, std::string_view tail) {
+  if (text.size() < tail.size()) return false;
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    char c = text[text.size() - tail.size() + i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    if (c != tail[i]) return false;
+  }
+  return true;
+}
+
+// A start document nobody has used yet gives way to the first file opened.
+bool untouched_start(const Session& s) {
+  if (s.documents.size() != 1 || s.active != 0) return false;
+  const DocState& d = s.documents[0];
+  if (d.path || d.modified() || !d.undo.empty()) return false;
+  for (const auto& sheet : d.workbook->sheets) {
+    if (!sheet->cells.empty()) return false;
+  }
+  return true;
+}
+
+Json sheet_names(const Workbook& wb) {
+  Json names = Json::array();
+  for (const auto& s : wb.sheets) names.push_back(s->name);
+  return names;
+}
+
+std::string_view mode_name(cellwright_model::workbook::CalcMode mode) {
+  using cellwright_model::workbook::CalcMode;
+  switch (mode) {
+    case CalcMode::Automatic:
+      return "automatic";
+    case CalcMode::AutomaticExceptTables:
+      return "automaticExceptTables";
+    case CalcMode::Manual:
+      break;
+  }
+  return "manual";
+}
+
+Result write_bytes(const std::string& target, const io::Bytes& bytes) {
+  if (auto e = io::write_file(target, bytes)) return *e;
+  return Json{{"path", target}, {"bytes", bytes.size()}};
+}
+
+}  // namespace
+
+Result new_workbook(Session& s, const Json& params) {
+  if (auto name = str_param(params, "sample")) {
+    auto wb = sample::build(*name);
+    if (!wb) return bad("file.new", "unknown sample `" + std::string(*name) + "`");
+    s.add_document(DocState(std::move(*wb), std::nullopt, sample::title(*name)));
+  } else {
+    s.new_workbook();
+  }
+  return Json{{"index", s.active}, {"title", s.active_doc()->display_title()}};
+}
+
+Result activate(Session& s, const Json& params) {
+  auto index = index_param(params, "index");
+  if (!index) return bad("window.activate", std::string_view("missing `index`"));
+  if (*index >= s.documents.size())
+    return bad("window.activate", std::string_view("no such window"));
+  s.active = static_cast<std::size_t>(*index);
+  return Json();
+}
+
+Result open(Session& s, const Json& params) {
+  std::string name;
+  io::Bytes bytes;
+  const auto path = str_param(params, "path");
+  if (auto b64 = str_param(params, "base64")) {
+    name = std::string(str_param(params, "name").value_or("Book.xlsx"));
+    auto decoded = io::base64_decode(*b64);
+    if (!decoded) return bad("file.open", std::string_view("invalid base64"));
+    bytes = std::move(*decoded);
+  } else if (path) {
+    for (std::size_t i = 0; i < s.documents.size(); ++i) {
+      if (s.documents[i].path && s.documents[i].path->string() == *path) {
+        s.active = i;
+        return Json{{"index", i}, {"alreadyOpen", true}};
+      }
+    }
+    auto read = io::read_file(std::string(*path));
+    if (auto* e = std::get_if<EngineError>(&read)) return *e;
+    bytes = std::move(std::get<io::Bytes>(read));
+    name = std::string(*path);
+  } else {
+    dialog(s, "open", Json::object());
+    return Json();
+  }
+
+  const std::uint8_t content = cellwright_xlsx::sniff(bytes);
+  const bool encrypted = content == cellwright_xlsx::kSniffEncrypted;
+  std::optional<std::string> password;
+  if (auto p = str_param(params, "password")) password = std::string(*p);
+  const bool as_text = bool_param(params, "csvAsText").value_or(false);
+  auto opened = io::open_bytes_with(name, bytes, password, as_text);
+  if (auto* e = std::get_if<EngineError>(&opened)) return *e;
+  auto& [workbook, warnings] = std::get<io::Opened>(opened);
+  workbook.source_dir = path ? io::source_dir(*path) : std::nullopt;
+
+  const FileKind kind = FileKind::from_path(name);
+  const bool imported = kind == FileKind::Xls || kind == FileKind::Xlsb || kind == FileKind::Ods ||
+                        content == cellwright_xlsx::kSniffXlsb ||
+                        content == cellwright_xlsx::kSniffOds;
+  std::string title;
+  std::optional<std::filesystem::path> doc_path;
+  if (imported) {
+    title = io::file_stem(name).value_or("Book") + " (imported).xlsx";
+  } else {
+    title = io::file_name(name).value_or("Book");
+    if (path && !encrypted) doc_path = std::filesystem::path(std::string(*path));
+  }
+
+  if (untouched_start(s)) s.close_document(0);
+  DocState doc(std::move(workbook), std::move(doc_path), std::move(title));
+  if (kind == FileKind::Unknown && content == cellwright_xlsx::kSniffXlsx) {
+    doc.file_kind = FileKind{FileKind::Xlsx};
+  }
+  const std::size_t index = s.add_document(std::move(doc));
+
+  std::vector<std::string> shown;
+  for (const auto& w : warnings) {
+    if (w != io::kPasswordNotice) shown.push_back(w);
+  }
+  if (!shown.empty()) {
+    std::string text;
+    for (std::size_t i = 0; i < shown.size() && i < 5; ++i) {
+      if (i > 0) text += "\n\n";
+      text += shown[i];
+    }
+    if (shown.size() > 5) {
+      text += "\n\n" + std::to_string(shown.size() - 5) + " additional import warnings.";
+    }
+    s.ui_requests.push_back({UiRequest::Kind::Alert, std::move(text), std::nullopt});
+  }
+  const DocState& added = *s.active_doc();
+  return Json{{"index", index},
+              {"title", added.display_title()},
+              {"sheets", sheet_names(*added.workbook)},
+              {"warnings", warnings}};
+}
+
+Result save(Session& s, const Json& params) {
+  DocState* doc = s.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  std::string target;
+  if (auto p = str_param(params, "path")) {
+    target = std::string(*p);
+  } else if (doc->path) {
+    target = doc->path->string();
+  } else {
+    dialog(s, "saveAs", Json::object());
+    return Json();
+  }
+  if (ends_with_ci(target, ".pdf") && io::FileKind::from_path(target) == FileKind::Unknown &&
+      io::file_name(target).value_or("") != ".pdf") {
+    return execute(s, "file.exportPdf", Json{{"path", target}});
+  }
+  FileKind kind = FileKind::from_path(target);
+  if (kind == FileKind::Unknown && doc->path && doc->path->string() == target && doc->file_kind) {
+    kind = *doc->file_kind;
+  }
+  // Kept external links would be rebased here for the target's folder; a workbook keeps no
+  // package parts yet, so there is nothing to rebase and the workbook is encoded as it is.
+  const Snapshot snapshot = doc->workbook;
+  auto encoded = kind == FileKind::Unknown ? io::save_bytes(*snapshot, target)
+                                           : io::save_bytes_as(*snapshot, target, kind);
+  if (auto* e = std::get_if<EngineError>(&encoded)) return *e;
+  const auto& bytes = std::get<io::Bytes>(encoded);
+  if (auto e = io::write_file(target, bytes)) return *e;
+  // The active document may not have moved, but look it up again rather than trust a pointer.
+  doc = s.active_doc();
+  if (doc != nullptr && (kind == FileKind::Xlsx || kind == FileKind::Json)) {
+    doc->saved = snapshot;
+    doc->path = std::filesystem::path(target);
+  }
+  return Json{{"path", target}, {"bytes", bytes.size()}};
+}
+
+Result save_as(Session& s, const Json& params) {
+  if (str_param(params, "path")) return save(s, params);
+  dialog(s, "saveAs", Json::object());
+  return Json();
+}
+
+Result save_bytes(Session& s, const Json& params) {
+  const DocState* doc = s.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  const std::string format(str_param(params, "format").value_or("xlsx"));
+  auto encoded = io::save_bytes(*doc->workbook, "x." + format);
+  if (auto* e = std::get_if<EngineError>(&encoded)) return *e;
+  const auto& bytes = std::get<io::Bytes>(encoded);
+  const std::string name = io::file_stem(doc->display_title()).value_or("Book") + "." + format;
+  return Json{{"name", name}, {"base64", io::base64_encode(bytes)}, {"bytes", bytes.size()}};
+}
+
+Result close(Session& s, const Json& params) {
+  const DocState* doc = s.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  if (bool_param(params, "force").value_or(false) || !doc->modified()) {
+    s.close_document(s.active);
+    return Json{{"closed", true}};
+  }
+  dialog(s, "saveChanges", Json{{"title", doc->display_title()}});
+  return Json{{"closed", false}, {"dirty", true}};
+}
+
+namespace {
+
+Result export_as(Session& s, const Json& params, std::string_view ext) {
+  const auto path = str_param(params, "path");
+  if (!path) return bad("file.export", std::string_view("missing `path`"));
+  const DocState* doc = s.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  Workbook copy = *doc->workbook;
+  if (params.is_object() && params.contains("sheet")) {
+    auto si = target_sheet(s, params);
+    if (auto* e = std::get_if<EngineError>(&si)) return *e;
+    copy.active_sheet = std::get<std::size_t>(si);
+  }
+  std::string target(*path);
+  const std::string dotted = "." + std::string(ext);
+  if (!target.ends_with(dotted)) target += dotted;
+  auto encoded = io::save_bytes(copy, target);
+  if (auto* e = std::get_if<EngineError>(&encoded)) return *e;
+  return write_bytes(target, std::get<io::Bytes>(encoded));
+}
+
+}  // namespace
+
+Result export_csv(Session& s, const Json& params) { return export_as(s, params, "csv"); }
+Result export_html(Session& s, const Json& params) { return export_as(s, params, "html"); }
+
+Result properties(Session& s, const Json& params) {
+  return transact(s, [&](Ctx& ctx) -> Result {
+    auto& p = ctx.workbook.props;
+    const std::pair<const char*, std::string*> fields[] = {
+        {"title", &p.title},     {"subject", &p.subject},   {"author", &p.author},
+        {"company", &p.company}, {"keywords", &p.keywords}, {"description", &p.description}};
+    Json out = Json::object();
+    for (const auto& [key, field] : fields) {
+      if (auto v = str_param(params, key)) *field = std::string(*v);
+      out[key] = *field;
+    }
+    return out;
+  });
+}
+
+Result options(Session& s, const Json&) {
+  dialog(s, "options", Json::object());
+  const DocState* doc = s.active_doc();
+  if (doc == nullptr) return Json{{"calculation", nullptr}};
+  const auto& calc = doc->workbook->calc;
+  Json max_change = std::isfinite(calc.max_change) ? Json(calc.max_change) : Json();
+  return Json{{"calculation",
+               {{"mode", mode_name(calc.mode)},
+                {"iterative", calc.iterative},
+                {"maxIterations", calc.max_iterations},
+                {"maxChange", max_change}}}};
+}
+
+}  // namespace cellwright_engine::cmd::file

@@ -1,0 +1,318 @@
+// The file commands through the session: which document, path, kind and title a command
+// involves, the dialog requests it leaves, and what the documents look like afterwards.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "cellwright_engine/io/files.h"
+#include "cellwright_engine/log.h"
+#include "cellwright_engine/sample.h"
+#include "cellwright_xlsx/package.h"
+#include "engine_fixture.h"
+
+namespace file_cmd_test {
+
+using namespace cellwright_engine;
+using engine_fixture::Book;
+using engine_fixture::fails;
+using engine_fixture::Json;
+using engine_fixture::ok;
+
+std::string zip(const std::vector<std::pair<std::string, std::string>>& parts) {
+  cellwright_xlsx::package::ZipOut z;
+  for (const auto& [name, text] : parts) (void)z.add(name, text);
+  auto b = std::move(z).finish().value();
+  return std::string(b.begin(), b.end());
+}
+
+std::string b64(const std::string& bytes) {
+  return io::base64_encode({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+}
+
+// A workbook package with one real sheet and seven listed without a part: seven warnings.
+std::string seven_warnings() {
+  std::string sheets = "<sheet name=\"Real\" sheetId=\"1\" r:id=\"rId1\"/>";
+  for (int i = 2; i <= 8; ++i) {
+    sheets +=
+        "<sheet name=\"Gone" + std::to_string(i) + "\" sheetId=\"" + std::to_string(i) + "\"/>";
+  }
+  const std::string ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  return zip(
+      {{"[Content_Types].xml",
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/></Types>"},
+       {"_rels/.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"" +
+            ns +
+            "/officeDocument\" Target=\"xl/workbook.xml\"/>"
+            "</Relationships>"},
+       {"xl/workbook.xml",
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"" +
+            ns + "\"><sheets>" + sheets + "</sheets></workbook>"},
+       {"xl/_rels/workbook.xml.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"" +
+            ns +
+            "/worksheet\" Target=\"worksheets/s1.xml\"/>"
+            "</Relationships>"},
+       {"xl/worksheets/s1.xml",
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+        "<sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c></row></sheetData></worksheet>"}});
+}
+
+std::string tiny_ods() {
+  return zip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+              {"content.xml",
+               "<office:document-content "
+               "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\"><office:body>"
+               "<office:spreadsheet><table:table table:name=\"T\"><table:table-row>"
+               "<table:table-cell office:value-type=\"float\" office:value=\"4\"/>"
+               "</table:table-row></table:table></office:spreadsheet></office:body>"
+               "</office:document-content>"}});
+}
+
+Json open_b64(Session& s, const std::string& name, const std::string& bytes) {
+  return ok(s, "file.open", Json{{"name", name}, {"base64", b64(bytes)}}.dump());
+}
+
+struct Files : Book {
+  std::filesystem::path dir;
+  void SetUp() override {
+    Book::SetUp();
+    char tmpl[] = "/tmp/cw_files_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string at(const std::string& name) const { return (dir / name).string(); }
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(at(name), std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  Json params(std::initializer_list<std::pair<const std::string, Json>> kv) { return Json(kv); }
+  std::vector<std::string> dialogs() const {
+    std::vector<std::string> out;
+    for (const auto& r : s.ui_requests) {
+      if (r.kind == UiRequest::Kind::Dialog) out.push_back(r.text);
+    }
+    return out;
+  }
+};
+
+TEST_F(Files, OpeningReplacesAnUntouchedStartDocumentAndFindsOpenOnes) {
+  write("a.csv", "1,2\n");
+  const std::string path = at("a.csv");
+  auto r = ok(s, "file.open", Json{{"path", path}}.dump());
+  EXPECT_EQ(r["index"], 0);
+  EXPECT_EQ(r["title"], "a.csv");
+  EXPECT_EQ(r["sheets"], Json::array({"a"}));
+  ASSERT_EQ(s.documents.size(), 1u);
+  EXPECT_EQ(doc().workbook->source_dir, dir.string());
+  EXPECT_FALSE(doc().modified());
+
+  auto again = ok(s, "file.open", Json{{"path", path}}.dump());
+  EXPECT_EQ(again, (Json{{"index", 0}, {"alreadyOpen", true}}));
+  // The same file through another path text is another document.
+  auto other = ok(s, "file.open", Json{{"path", dir.string() + "/./a.csv"}}.dump());
+  EXPECT_EQ(other["index"], 1);
+  EXPECT_EQ(s.documents.size(), 2u);
+}
+
+TEST_F(Files, AStartDocumentInUseStays) {
+  set("A1", "x");
+  open_b64(s, "b.csv", "1\n");
+  EXPECT_EQ(s.documents.size(), 2u);
+  EXPECT_EQ(s.documents[1].title, "b.csv");
+  EXPECT_FALSE(s.documents[1].path);
+}
+
+TEST_F(Files, DialogsForMissingChoices) {
+  EXPECT_TRUE(ok(s, "file.open").is_null());
+  set("A1", "1");
+  EXPECT_TRUE(ok(s, "file.save").is_null());
+  EXPECT_TRUE(ok(s, "file.saveAs").is_null());
+  EXPECT_EQ(ok(s, "file.close"), (Json{{"closed", false}, {"dirty", true}}));
+  EXPECT_EQ(s.documents.size(), 1u);
+  ok(s, "file.options");
+  EXPECT_EQ(dialogs(),
+            (std::vector<std::string>{"open", "saveAs", "saveAs", "saveChanges", "options"}));
+  EXPECT_EQ(s.ui_requests[3].payload, R"({"title":"Book1"})");
+  EXPECT_EQ(ok(s, "file.close", R"({"force":true})"), (Json{{"closed", true}}));
+  EXPECT_TRUE(s.documents.empty());
+  EXPECT_EQ(ok(s, "file.options"), (Json{{"calculation", nullptr}}));
+  EXPECT_EQ(fails(s, "file.save"),
+            "command `file.save` is not available right now: no workbook open");
+}
+
+TEST_F(Files, ImportsGetAnImportedTitleAndNoPath) {
+  write("report.ods", tiny_ods());
+  auto r = ok(s, "file.open", Json{{"path", at("report.ods")}}.dump());
+  EXPECT_EQ(r["title"], "report (imported).xlsx");
+  EXPECT_EQ(r["sheets"], Json::array({"T"}));
+  ASSERT_EQ(r["warnings"].size(), 1u);
+  EXPECT_FALSE(doc().path);
+  EXPECT_TRUE(ok(s, "file.save").is_null());
+  EXPECT_EQ(dialogs().back(), "saveAs");
+  // The data-only notice is shown.
+  ASSERT_FALSE(s.ui_requests.empty());
+  EXPECT_EQ(s.ui_requests.front().kind, UiRequest::Kind::Alert);
+}
+
+TEST_F(Files, ManyWarningsAreShortenedInTheAlert) {
+  auto r = open_b64(s, "many.xlsx", seven_warnings());
+  ASSERT_EQ(r["warnings"].size(), 7u);
+  ASSERT_EQ(s.ui_requests.size(), 1u);
+  const std::string& alert = s.ui_requests[0].text;
+  EXPECT_TRUE(alert.starts_with("sheet \"Gone2\" has no part; skipped\n\n")) << alert;
+  EXPECT_TRUE(
+      alert.ends_with("sheet \"Gone6\" has no part; skipped\n\n2 additional import warnings."))
+      << alert;
+  EXPECT_EQ(doc().title, "many.xlsx");
+}
+
+TEST_F(Files, SavingTextKindsLeavesTheDocumentModified) {
+  write("start.json", "");
+  set("A1", "1");
+  auto csv = ok(s, "file.save", Json{{"path", at("data.csv")}}.dump());
+  EXPECT_EQ(csv["bytes"], 3);
+  EXPECT_EQ(read(at("data.csv")), "1\r\n");
+  EXPECT_TRUE(doc().modified());
+  EXPECT_FALSE(doc().path);
+  auto json = ok(s, "file.save", Json{{"path", at("data.json")}}.dump());
+  EXPECT_FALSE(doc().modified());
+  EXPECT_EQ(doc().path->string(), at("data.json"));
+  EXPECT_EQ(json["bytes"], read(at("data.json")).size());
+  // Saving again goes to the document's own path.
+  set("A1", "2");
+  EXPECT_EQ(ok(s, "file.save")["path"], at("data.json"));
+  EXPECT_FALSE(doc().modified());
+  // A failed write changes nothing and leaves no temporary file behind.
+  set("A1", "3");
+  const std::string nowhere = at("missing/x.xlsx");
+  EXPECT_EQ(fails(s, "file.save", Json{{"path", nowhere}}.dump()),
+            nowhere + ": No such file or directory");
+  EXPECT_TRUE(doc().modified());
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    EXPECT_EQ(e.path().string().find(".cwtmp"), std::string::npos) << e.path();
+  }
+  EXPECT_EQ(fails(s, "file.save", Json{{"path", at("report.ods")}}.dump()),
+            "ODS is supported for data import only. Save as .xlsx or another supported export "
+            "format.");
+  EXPECT_EQ(fails(s, "file.save", Json{{"path", at("x.pdf")}}.dump()),
+            "`file.exportPdf` is not available in this build");
+}
+
+TEST_F(Files, AnExtensionlessPackageSavesBackAsAPackage) {
+  ok(s, "file.save", Json{{"path", at("made.xlsx")}}.dump());
+  std::filesystem::rename(at("made.xlsx"), at("book"));
+  s.documents.clear();
+  s.new_workbook();
+  ok(s, "file.open", Json{{"path", at("book")}}.dump());
+  ASSERT_TRUE(doc().file_kind);
+  EXPECT_EQ(*doc().file_kind, io::FileKind::Xlsx);
+  ok(s, "file.save");
+  EXPECT_TRUE(read(at("book")).starts_with("PK"));
+  EXPECT_EQ(fails(s, "file.save", Json{{"path", at("other")}}.dump()),
+            "other: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html.");
+}
+
+TEST_F(Files, EncodingAndExporting) {
+  set("A1", "7");
+  doc().title = "Budget.xlsx";
+  auto enc = ok(s, "file.saveBytes", R"({"format":"csv"})");
+  EXPECT_EQ(enc["name"], "Budget.csv");
+  EXPECT_EQ(enc["base64"], b64("7\r\n"));
+  EXPECT_EQ(enc["bytes"], 3);
+  EXPECT_EQ(ok(s, "file.saveBytes")["name"], "Budget.xlsx");
+  EXPECT_EQ(fails(s, "file.saveBytes", R"({"format":"pdf"})"),
+            "x.pdf: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html.");
+
+  auto out = ok(s, "file.exportCsv", Json{{"path", at("out")}}.dump());
+  EXPECT_EQ(out["path"], at("out.csv"));
+  EXPECT_EQ(read(at("out.csv")), "7\r\n");
+  EXPECT_EQ(ok(s, "file.exportCsv", Json{{"path", at("OUT.CSV")}}.dump())["path"],
+            at("OUT.CSV.csv"));
+  ok(s, "home.insertSheet");
+  ok(s, "file.exportHtml", Json{{"path", at("p.html")}, {"sheet", 0}}.dump());
+  EXPECT_NE(read(at("p.html")).find("<td style=\"text-align:right;\">7</td>"), std::string::npos);
+  EXPECT_EQ(fails(s, "file.exportCsv"), "invalid parameters for `file.export`: missing `path`");
+  EXPECT_TRUE(doc().modified());
+}
+
+TEST_F(Files, PropertiesOptionsAndWindows) {
+  auto props = ok(s, "file.properties", R"({"title":"T","author":"Ann","subject":5})");
+  EXPECT_EQ(props, (Json{{"title", "T"},
+                         {"subject", ""},
+                         {"author", "Ann"},
+                         {"company", ""},
+                         {"keywords", ""},
+                         {"description", ""}}));
+  EXPECT_EQ(doc().workbook->props.author, "Ann");
+  ok(s, "edit.undo");
+  EXPECT_EQ(doc().workbook->props.author, "");
+  EXPECT_EQ(ok(s, "file.options"), (Json{{"calculation",
+                                          {{"mode", "automatic"},
+                                           {"iterative", false},
+                                           {"maxIterations", 100},
+                                           {"maxChange", 0.001}}}}));
+  ok(s, "file.new");
+  ok(s, "file.new");
+  EXPECT_EQ(s.documents.size(), 3u);
+  EXPECT_TRUE(ok(s, "window.activate", R"({"index":0})").is_null());
+  EXPECT_EQ(s.active, 0u);
+  EXPECT_EQ(fails(s, "window.activate", R"({"index":5})"),
+            "invalid parameters for `window.activate`: no such window");
+  EXPECT_EQ(fails(s, "window.activate", R"({"index":-1})"),
+            "invalid parameters for `window.activate`: missing `index`");
+  EXPECT_EQ(fails(s, "file.open", R"({"base64":"!!"})"),
+            "invalid parameters for `file.open`: invalid base64");
+}
+
+TEST_F(Files, SamplesAreHandedOutWholeOrNotAtAll) {
+  std::vector<std::string> logged;
+  auto before = log::set_sink([&](std::string_view target, std::string_view message) {
+    EXPECT_EQ(target, "cellwright_engine::sample");
+    logged.emplace_back(message);
+  });
+  EXPECT_FALSE(sample::run(s, "no.such", "{}"));
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0], "sample: no.such failed: unknown command `no.such`");
+  logged.clear();
+  auto grades = sample::build("grades");
+  log::set_sink(before);
+  if (!grades) {
+    // A command of the script is not in this build: each failed step was logged once, and
+    // no partial sample was handed out.
+    ASSERT_FALSE(logged.empty());
+    for (const auto& m : logged) EXPECT_TRUE(m.starts_with("sample: ")) << m;
+  } else {
+    EXPECT_TRUE(logged.empty());
+    ASSERT_EQ(grades->sheets.size(), 1u);
+    EXPECT_EQ(grades->sheets[0]->name, "Grades");
+    const double averages[] = {91.5, 78.5, 89.75, 72.25, 97.25, 72.75, 87, 63.75};
+    const char* letters[] = {"A", "C", "B", "C", "A", "C", "B", "D"};
+    for (std::uint32_t r = 0; r < 8; ++r) {
+      EXPECT_EQ(grades->sheets[0]->value(r + 1, 5).as_number(), averages[r]);
+      EXPECT_EQ(grades->sheets[0]->value(r + 1, 6).as_text(), letters[r]);
+    }
+  }
+  EXPECT_EQ(sample::title("grades"), "Gradebook");
+  EXPECT_EQ(sample::title("BUDGET"), "Sample");
+  EXPECT_FALSE(sample::build("Budget"));
+  EXPECT_EQ(fails(s, "file.new", R"({"sample":"nope"})"),
+            "invalid parameters for `file.new`: unknown sample `nope`");
+}
+
+}  // namespace file_cmd_test

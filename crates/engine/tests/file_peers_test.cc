@@ -1,0 +1,203 @@
+// The file commands against outside programs, both ways: LibreOffice and openpyxl read what we
+// save and export; what LibreOffice, python3-odf and msoffcrypto-tool write opens through
+// file.open with the same values.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "../../xlsx/tests/cfb_fixture.h"
+#include "engine_fixture.h"
+
+namespace file_peers_test {
+
+using namespace cellwright_engine;
+using engine_fixture::Book;
+using engine_fixture::fails;
+using engine_fixture::Json;
+using engine_fixture::ok;
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return "cannot run " + command;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  if (pclose(p) != 0) out += "\n(failed)";
+  return out;
+}
+
+bool have_peers() {
+  return std::filesystem::exists("/usr/bin/soffice") &&
+         run("/usr/bin/python3 -c 'import openpyxl, odf, msoffcrypto' 2>&1").empty();
+}
+
+struct FilePeers : Book {
+  std::filesystem::path dir;
+  void SetUp() override {
+    Book::SetUp();
+    if (!have_peers()) GTEST_SKIP() << "LibreOffice, openpyxl, odfpy or msoffcrypto is missing";
+    char tmpl[] = "/tmp/cw_fpeers_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
+  std::string at(const std::string& name) const { return (dir / name).string(); }
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+  }
+  std::string soffice(const std::string& args) {
+    return run("/usr/bin/soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+               " --headless " + args + " --outdir " + dir.string() + " 2>&1");
+  }
+  std::string python(const std::string& script, const std::string& args) {
+    write("script.py", script);
+    return run("/usr/bin/python3 " + at("script.py") + " " + args + " 2>&1");
+  }
+  // Every value of the first sheet as "A1=repr" lines, as openpyxl reads them.
+  std::string cells(const std::string& xlsx) {
+    return python(
+        "import openpyxl,sys\n"
+        "ws=openpyxl.load_workbook(sys.argv[1]).worksheets[0]\n"
+        "for row in ws.iter_rows():\n"
+        "  for c in row:\n"
+        "    if c.value is not None: print(c.coordinate+'='+repr(c.value))\n",
+        at(xlsx));
+  }
+  void fill() {
+    set("A1", "Region");
+    set("B1", "Total");
+    set("A2", "North");
+    set("B2", "12.5");
+    set("A3", "a<b & \"c\"");
+    set("B3", "=B2*2");
+  }
+  // The active document's first sheet as the same lines.
+  std::string ours() {
+    std::string out;
+    const auto& sh = *doc().workbook->sheet(0);
+    for (std::uint32_t r = 0; r < 3; ++r) {
+      for (std::uint32_t c = 0; c < 2; ++c) {
+        const auto v = sh.value(r, c);
+        const std::string at = cellwright_core::addr::CellRef(r, c).a1();
+        if (v.is_number()) {
+          std::ostringstream n;
+          n << v.as_number();
+          out += at + "=" + n.str() + "\n";
+        } else if (v.is_text()) {
+          out += at + "='" + std::string(v.as_text()) + "'\n";
+        }
+      }
+    }
+    return out;
+  }
+};
+
+constexpr const char* kExpected =
+    "A1='Region'\nB1='Total'\nA2='North'\nB2=12.5\nA3='a<b & \"c\"'\nB3=25\n";
+
+TEST_F(FilePeers, OurXlsxOpensInOpenpyxlAndLibreOffice) {
+  fill();
+  ok(s, "file.save", Json{{"path", at("ours.xlsx")}}.dump());
+  // openpyxl reads the formula text; LibreOffice recalculates and writes values.
+  EXPECT_EQ(cells("ours.xlsx"),
+            "A1='Region'\nB1='Total'\nA2='North'\nB2=12.5\nA3='a<b & \"c\"'\nB3='=B2*2'\n");
+  std::filesystem::create_directory(at("lo"));
+  run("cp " + at("ours.xlsx") + " " + at("lo/copy.xlsx"));
+  soffice("--convert-to ods " + at("lo/copy.xlsx"));
+  ok(s, "file.new");
+  auto r = ok(s, "file.open", Json{{"path", at("copy.ods")}}.dump());
+  EXPECT_EQ(r["title"], "copy (imported).xlsx");
+  EXPECT_EQ(ours(), kExpected);
+}
+
+TEST_F(FilePeers, OurCsvAndHtmlOpenInLibreOffice) {
+  fill();
+  ok(s, "file.exportCsv", Json{{"path", at("e.csv")}}.dump());
+  soffice("--infilter=\"Text - txt - csv (StarCalc):44,34,76\" --convert-to xlsx " + at("e.csv"));
+  EXPECT_EQ(cells("e.xlsx"), kExpected);
+  ok(s, "file.exportHtml", Json{{"path", at("h.html")}}.dump());
+  soffice("--infilter=\"calc_HTML_WebQuery\" --convert-to xlsx " + at("h.html"));
+  EXPECT_EQ(cells("h.xlsx"), kExpected);
+}
+
+TEST_F(FilePeers, TheirFilesOpenThroughFileOpen) {
+  // openpyxl writes an xlsx, LibreOffice an xlsx of its own and python3-odf an ods.
+  ASSERT_EQ(python("import openpyxl,sys\n"
+                   "wb=openpyxl.Workbook(); ws=wb.active; ws.title='P'\n"
+                   "ws['A1']='Region'; ws['B1']='Total'; ws['A2']='North'; ws['B2']=12.5\n"
+                   "ws['A3']='a<b & \"c\"'; ws['B3']=25\n"
+                   "wb.save(sys.argv[1])\n",
+                   at("py.xlsx")),
+            "");
+  ok(s, "file.open", Json{{"path", at("py.xlsx")}}.dump());
+  EXPECT_EQ(ours(), kExpected);
+
+  ASSERT_EQ(python("import sys\n"
+                   "from odf.opendocument import OpenDocumentSpreadsheet\n"
+                   "from odf.table import Table, TableRow, TableCell\n"
+                   "from odf.text import P\n"
+                   "doc=OpenDocumentSpreadsheet(); t=Table(name='Odf')\n"
+                   "rows=[('Region','Total'),('North',12.5),('a<b & \"c\"',25)]\n"
+                   "for a,b in rows:\n"
+                   "  tr=TableRow(); t.addElement(tr)\n"
+                   "  for v in (a,b):\n"
+                   "    if isinstance(v,str):\n"
+                   "      c=TableCell(valuetype='string'); c.addElement(P(text=v))\n"
+                   "    else:\n"
+                   "      c=TableCell(valuetype='float', value=v); c.addElement(P(text=str(v)))\n"
+                   "    tr.addElement(c)\n"
+                   "doc.spreadsheet.addElement(t); doc.save(sys.argv[1])\n",
+                   at("odf.ods")),
+            "");
+  auto r = ok(s, "file.open", Json{{"path", at("odf.ods")}}.dump());
+  EXPECT_EQ(r["sheets"], Json::array({"Odf"}));
+  EXPECT_EQ(ours(), kExpected);
+
+  soffice("--convert-to xlsx:\"Calc MS Excel 2007 XML\" " + at("odf.ods"));
+  ok(s, "file.open", Json{{"path", at("odf.xlsx")}}.dump());
+  EXPECT_EQ(ours(), kExpected);
+}
+
+TEST_F(FilePeers, AnAgileEncryptedWorkbookOpensWithItsPassword) {
+  fill();
+  ok(s, "file.save", Json{{"path", at("plain.xlsx")}}.dump());
+  // The installed msoffcrypto-tool decrypts but cannot encrypt: the package is encrypted by
+  // the test encryptor, and the tool, an independent reader, must decrypt it to our bytes.
+  std::ifstream in(at("plain.xlsx"), std::ios::binary);
+  const cfb_fixture::Bytes plain((std::istreambuf_iterator<char>(in)), {});
+  cfb_fixture::AgileOptions agile;
+  agile.spin = 100000;
+  const auto locked = cfb_fixture::agile_encrypt(plain, "Pa ss1", agile);
+  write("locked.xlsx", std::string(locked.begin(), locked.end()));
+  ASSERT_EQ(
+      run("msoffcrypto-tool -p 'Pa ss1' " + at("locked.xlsx") + " " + at("back.xlsx") + " 2>&1"),
+      "");
+  std::ifstream back(at("back.xlsx"), std::ios::binary);
+  EXPECT_EQ(cfb_fixture::Bytes((std::istreambuf_iterator<char>(back)), {}), plain);
+  ok(s, "file.new");
+  EXPECT_EQ(fails(s, "file.open", Json{{"path", at("locked.xlsx")}}.dump()),
+            "'" + at("locked.xlsx") + "' is password-protected. Enter its password to open it.");
+  EXPECT_EQ(fails(s, "file.open", Json{{"path", at("locked.xlsx")}, {"password", "pass1"}}.dump()),
+            "The password is incorrect. Check that Caps Lock is off and try again.");
+  const std::size_t alerts = s.ui_requests.size();
+  auto r = ok(s, "file.open", Json{{"path", at("locked.xlsx")}, {"password", "Pa ss1"}}.dump());
+  ASSERT_FALSE(r["warnings"].empty());
+  EXPECT_EQ(r["warnings"][0],
+            "This workbook was password-protected. Cellwright saves it without the password.");
+  EXPECT_EQ(s.ui_requests.size(), alerts);  // the notice alone raises no alert
+  EXPECT_FALSE(doc().path);
+  EXPECT_EQ(ours(), kExpected);
+  // The password never reaches the journal.
+  for (const auto& j : s.journal) EXPECT_EQ(j.params.find("Pa ss1"), std::string::npos);
+}
+
+}  // namespace file_peers_test
