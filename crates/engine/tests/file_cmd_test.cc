@@ -308,6 +308,12 @@ TEST_F(Files, SamplesAreHandedOutWholeOrNotAtAll) {
       EXPECT_EQ(grades->sheets[0]->value(r + 1, 6).as_text(), letters[r]);
     }
   }
+  if (!grades) {
+    EXPECT_TRUE(fails(s, "file.new", R"({"sample":"grades"})")
+                    .starts_with("the sample `grades` could not be built: "));
+  } else {
+    EXPECT_EQ(ok(s, "file.new", R"({"sample":"grades"})")["title"], "Gradebook");
+  }
   EXPECT_EQ(sample::title("grades"), "Gradebook");
   EXPECT_EQ(sample::title("BUDGET"), "Sample");
   EXPECT_FALSE(sample::build("Budget"));

@@ -11,6 +11,21 @@ using namespace xlsb_writer;
 using cellwright_core::value::CellError;
 using cellwright_xlsx::xlsb::read_xlsb;
 
+// A shared-string part announcing three items and holding four.
+std::string three_plus_one() {
+  Bytes head;
+  u32(head, 3);
+  u32(head, 3);
+  Bytes out = rec(159, head);
+  for (int i = 0; i < 4; ++i) {
+    Bytes item;
+    u8(item, 0);
+    wstr(item, "s");
+    out += rec(19, item);
+  }
+  return out + rec(160);
+}
+
 std::string err(const cellwright_xlsx::package::Bytes& b) {
   auto r = read_xlsb(b);
   if (r) return "(read)";
@@ -25,7 +40,7 @@ TEST(XlsbImport, ReadsEveryValueKindMergesVisibilityAndTheDateSystem) {
   u32(props, 1);  // 1904 dates
   u32(props, 0);
   wstr(props, "");
-  const auto pkg = package({{"Hidden", sheet(row(0) + real(0, 2)), 1},
+  const auto pkg = package({{"Hidden", sheet(row(0) + real(0, 2) + rk(1, 0x3FF00000)), 1},
                             {"Data", sheet(data, merge(5, 6, 0, 2) + merge(9, 8, 0, 0))}},
                            {"zero", "one"}, rec(153, props));
   EXPECT_EQ(cellwright_xlsx::sniff(pkg), cellwright_xlsx::kSniffXlsb);
@@ -40,6 +55,7 @@ TEST(XlsbImport, ReadsEveryValueKindMergesVisibilityAndTheDateSystem) {
   EXPECT_EQ(s.value(0, 0).as_number(), 1.5);
   EXPECT_DOUBLE_EQ(s.value(0, 1).as_number(), 9.77);
   EXPECT_EQ(s.value(0, 2).as_number(), 42);
+  EXPECT_EQ(wb.sheets[0]->value(0, 1).as_number(), 1.0);  // the float form of RK
   EXPECT_EQ(s.value(0, 3).as_text(), "caf\xC3\xA9");
   EXPECT_EQ(s.value(0, 4).as_text(), "one");
   EXPECT_EQ(s.value(2, 0).as_bool(), true);
@@ -64,6 +80,17 @@ TEST(XlsbImport, ExtensionBlocksAreSkippedWithOneWarning) {
   EXPECT_EQ(r->workbook.sheets[0]->cells.len(), 1u);
   EXPECT_EQ(r->warnings.back(),
             "Unsupported XLSB future-record and alternate-content blocks were skipped.");
+}
+
+TEST(XlsbImport, SheetsWithoutARelationship) {
+  const std::string bad = "the file is not a valid spreadsheet: XLSB: ";
+  for (std::uint32_t visibility : {1u, 2u}) {
+    Bytes book =
+        rec(131) + rec(143) + bundle_sheet(visibility, 1, nullptr, "M") + rec(144) + rec(132);
+    EXPECT_EQ(
+        err(package({}, {}, {}, {{"xl/workbook.bin", book}})),
+        bad + (visibility == 2 ? "no supported worksheets" : "worksheet relationship is null"));
+  }
 }
 
 TEST(XlsbImport, ModuleSheetsWithoutARelationshipAreSkipped) {
@@ -133,6 +160,13 @@ TEST(XlsbImport, DamagedAndOversizedFilesGiveTheirMessages) {
       {"non-finite number", package({{"S", sheet(row(0) + real(0, 1.0 / 0.0))}}),
        bad + "nonfinite numeric value"},
       {"no sheets", package({}), bad + "no supported worksheets"},
+      {"merge inside the data", package({{"S", sheet(merge(0, 1, 0, 1))}}),
+       bad + "merge inside worksheet data"},
+      {"names equal but for case", package({{"Data", sheet(row(0))}, {"DATA", sheet(row(0))}}),
+       bad + *cellwright_model::workbook::Workbook().check_sheet_name("SHEET1", std::nullopt)},
+      {"a fourth item of three",
+       package({{"S", sheet(row(0))}}, {"a"}, {}, {{"xl/sharedStrings.bin", three_plus_one()}}),
+       bad + "too many shared-string items"},
   };
   for (const auto& c : cases) EXPECT_EQ(err(c.file), c.message) << c.what;
 }

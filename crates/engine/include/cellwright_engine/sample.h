@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "cellwright_model/workbook.h"
 
@@ -19,6 +20,10 @@ std::string title(std::string_view name);
 // The finished workbook of "budget", "sales" or "grades"; none for another name or when a
 // step of the script failed.
 std::optional<cellwright_model::workbook::Workbook> build(std::string_view name);
+// The same, telling why there is none: an empty text for a name that is no sample, else the
+// first failed step ("{id} failed: {error}").
+std::variant<cellwright_model::workbook::Workbook, std::string> build_or_failure(
+    std::string_view name);
 // Runs one step (parameters as JSON text); a failure is logged as a warning.
 bool run(Session& session, std::string_view id, std::string_view params_json);
 

@@ -62,29 +62,48 @@ std::string title(std::string_view name) {
   return std::string(k != nullptr ? k->title : "Sample");
 }
 
+namespace {
+
+// The first failed step of the sample being built on this thread, when a build asks for it.
+thread_local std::string* first_failure = nullptr;
+
+}  // namespace
+
 bool run(Session& session, std::string_view id, std::string_view params_json) {
   auto r = session.execute(id, params_json);
   if (auto* e = std::get_if<EngineError>(&r)) {
-    log::warn(kTarget, "sample: " + std::string(id) + " failed: " + e->text());
+    const std::string step = std::string(id) + " failed: " + e->text();
+    log::warn(kTarget, "sample: " + step);
+    if (first_failure != nullptr && first_failure->empty()) *first_failure = step;
     return false;
   }
   return true;
 }
 
-std::optional<Workbook> build(std::string_view name) {
+std::variant<Workbook, std::string> build_or_failure(std::string_view name) {
   const Known* k = find(name);
-  if (k == nullptr) return std::nullopt;
+  if (k == nullptr) return std::string();
   Session session;
   Workbook wb;
   wb.sheet_mut(0)->name = std::string(k->sheet);
   session.add_document(DocState(std::move(wb), std::nullopt, std::string(k->title)));
-  if (!k->script(session)) return std::nullopt;
+  std::string failure;
+  first_failure = &failure;
+  const bool built = k->script(session);
+  first_failure = nullptr;
+  if (!built) return failure.empty() ? std::string("a step failed") : failure;
   const DocState* doc = session.active_doc();
-  if (doc == nullptr) return std::nullopt;
+  if (doc == nullptr) return std::string("the sample's document was closed");
   Workbook out = *doc->workbook;
   out.active_sheet = 0;
   if (auto* first = out.sheet_mut(0)) first->view_active = cellwright_core::addr::CellRef(0, 0);
   return out;
+}
+
+std::optional<Workbook> build(std::string_view name) {
+  auto r = build_or_failure(name);
+  if (auto* wb = std::get_if<Workbook>(&r)) return std::move(*wb);
+  return std::nullopt;
 }
 
 bool budget(Session& session) {

@@ -28,8 +28,11 @@ std::optional<std::uint64_t> index_param(const Json& params, std::string_view ke
   return it->get<std::uint64_t>();
 }
 
-std::string path_text(const std::optional<std::filesystem::path>& p) {
-  return p ? p->string() : std::string();
+// Overwrites a secret's bytes in a way the compiler keeps.
+void wipe(std::string& secret) {
+  volatile char* p = secret.data();
+  for (std::size_t i = 0; i < secret.size(); ++i) p[i] = 0;
+  secret.clear();
 }
 
 bool ends_with_ci(std::string_view text, std::string_view tail) {
@@ -81,9 +84,15 @@ Result write_bytes(const std::string& target, const io::Bytes& bytes) {
 
 Result new_workbook(Session& s, const Json& params) {
   if (auto name = str_param(params, "sample")) {
-    auto wb = sample::build(*name);
-    if (!wb) return bad("file.new", "unknown sample `" + std::string(*name) + "`");
-    s.add_document(DocState(std::move(*wb), std::nullopt, sample::title(*name)));
+    auto built = sample::build_or_failure(*name);
+    if (auto* why = std::get_if<std::string>(&built)) {
+      if (why->empty()) return bad("file.new", "unknown sample `" + std::string(*name) + "`");
+      // A known sample whose script failed says which step, not that the name is unknown.
+      return EngineError::failed("the sample `" + std::string(*name) +
+                                 "` could not be built: " + *why);
+    }
+    s.add_document(
+        DocState(std::move(std::get<Workbook>(built)), std::nullopt, sample::title(*name)));
   } else {
     s.new_workbook();
   }
@@ -130,6 +139,7 @@ Result open(Session& s, const Json& params) {
   if (auto p = str_param(params, "password")) password = std::string(*p);
   const bool as_text = bool_param(params, "csvAsText").value_or(false);
   auto opened = io::open_bytes_with(name, bytes, password, as_text);
+  if (password) wipe(*password);
   if (auto* e = std::get_if<EngineError>(&opened)) return *e;
   auto& [workbook, warnings] = std::get<io::Opened>(opened);
   workbook.source_dir = path ? io::source_dir(*path) : std::nullopt;
