@@ -46,6 +46,14 @@ std::vector<std::vector<std::string>> split_paste_text(std::string_view text);
 
 Result format_painter(Session& session, const Json& params);
 
+// The fill commands. `fill_dir` serves the four directions: Down (1, 0), Right (0, 1),
+// Up (-1, 0), Left (0, -1).
+Result fill_dir(Session& session, const Json& params, int dr, int dc);
+Result auto_fill(Session& session, const Json& params);
+Result fill_series(Session& session, const Json& params);
+Result range_fill(Session& session, const Json& params);
+Result flash_fill(Session& session, const Json& params);
+
 // The content typing `text` into the cell would give: a cell, or nothing (the position must
 // hold nothing), or the refusal. Only the workbook's style table changes.
 // `year` is the year of dates typed without one (the system clock's when absent).

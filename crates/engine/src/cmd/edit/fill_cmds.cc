@@ -1,0 +1,223 @@
+// The fill commands: Fill Down, Right, Up and Left, the fill-handle drag, the Series dialog,
+// Fill Range With Input and Flash Fill. Each checks its limits and runs the fill engine as the
+// body of one edit transaction.
+#include <map>
+
+#include "cellwright_formula/adjust.h"
+#include "cmd/edit/edit.h"
+#include "cmd/params.h"
+#include "fill/fill.h"
+
+namespace cellwright_engine::cmd::edit {
+
+namespace {
+
+using cellwright_core::addr::kMaxCol;
+using cellwright_core::addr::kMaxRow;
+using cellwright_model::cell::Cell;
+using cellwright_model::cell::Formula;
+using cellwright_model::cell::FormulaRef;
+
+constexpr std::uint64_t kFillLimit = 5000000;
+constexpr std::uint64_t kRangeFillLimit = 2000000;
+
+std::uint64_t cells_of(const RangeRef& r) {
+  return (std::uint64_t{r.end.row} - r.start.row + 1) *
+         (std::uint64_t{r.end.col} - r.start.col + 1);
+}
+
+template <class T>
+bool failed(const Or<T>& r) {
+  return std::holds_alternative<EngineError>(r);
+}
+
+Result done(std::optional<EngineError> e) {
+  if (e) return *e;
+  return Json();
+}
+
+// Whole rows or columns cut to the sheet's used range; nothing when they do not meet it.
+std::optional<RangeRef> cut_to_used(const Session& session, std::size_t si, const RangeRef& r) {
+  if (!r.is_whole_cols() && !r.is_whole_rows()) return r;
+  const DocState* doc = session.active_doc();
+  const Sheet* sheet = doc != nullptr ? doc->workbook->sheet(si) : nullptr;
+  if (sheet == nullptr) return std::nullopt;
+  const auto used = sheet->used_range();
+  if (!used) return std::nullopt;
+  return r.intersection(*used);
+}
+
+}  // namespace
+
+Result fill_dir(Session& session, const Json& params, int dr, int dc) {
+  auto sheet_r = target_sheet(session, params);
+  if (failed(sheet_r)) return std::get<EngineError>(sheet_r);
+  const std::size_t si = std::get<std::size_t>(sheet_r);
+  auto range_r = target_range(session, params);
+  if (failed(range_r)) return std::get<EngineError>(range_r);
+  auto cut = cut_to_used(session, si, std::get<RangeRef>(range_r));
+  if (!cut) return Json();
+  RangeRef range = *cut;
+  if (cells_of(range) > kFillLimit) return bad("edit.fill", std::string_view("range too large"));
+  RangeRef source = range;
+  if (dr == 1) {
+    if (range.start.row == range.end.row && range.start.row > 0) range.start.row -= 1;
+    source = RangeRef(range.start, CellRef(range.start.row, range.end.col));
+  } else if (dc == 1) {
+    if (range.start.col == range.end.col && range.start.col > 0) range.start.col -= 1;
+    source = RangeRef(range.start, CellRef(range.end.row, range.start.col));
+  } else if (dr == -1) {
+    source = RangeRef(CellRef(range.end.row, range.start.col), range.end);
+  } else {
+    source = RangeRef(CellRef(range.start.row, range.end.col), range.end);
+  }
+  return cmd::transact(session, [&](Ctx& ctx) -> Result {
+    return done(fill::fill(ctx, si, source, range, fill::Mode::Copy));
+  });
+}
+
+Result auto_fill(Session& session, const Json& params) {
+  auto sheet_r = target_sheet(session, params);
+  if (failed(sheet_r)) return std::get<EngineError>(sheet_r);
+  const std::size_t si = std::get<std::size_t>(sheet_r);
+  std::optional<RangeRef> source;
+  if (auto s = str_param(params, "source")) source = RangeRef::parse(*s);
+  if (!source) {
+    auto range_r = target_range(session, params);
+    if (failed(range_r)) return std::get<EngineError>(range_r);
+    source = std::get<RangeRef>(range_r);
+  }
+  std::optional<RangeRef> target;
+  if (auto t = str_param(params, "target")) target = RangeRef::parse(*t);
+  if (!target) return bad("edit.autoFill", std::string_view("missing `target`"));
+  fill::Mode mode = fill::Mode::Series;
+  if (auto m = str_param(params, "mode")) {
+    if (*m == "copy") mode = fill::Mode::Copy;
+    if (*m == "values") mode = fill::Mode::Values;
+    if (*m == "formats") mode = fill::Mode::Formats;
+    if (*m == "alternate") mode = fill::Mode::Alternate;
+  }
+  if (cells_of(*target) > kFillLimit || cells_of(*source) > kFillLimit)
+    return bad("edit.autoFill", std::string_view("range too large"));
+  const RangeRef src = *source, tgt = *target;
+  return cmd::transact(session, [&](Ctx& ctx) -> Result {
+    if (auto e = fill::fill(ctx, si, src, tgt, mode)) return *e;
+    const RangeRef bounds(
+        CellRef(std::min(src.start.row, tgt.start.row), std::min(src.start.col, tgt.start.col)),
+        CellRef(std::max(src.end.row, tgt.end.row), std::max(src.end.col, tgt.end.col)));
+    ctx.selection = Selection::range(bounds);
+    ctx.selection.active = src.start;
+    ctx.selection.anchor = src.start;
+    return Json();
+  });
+}
+
+Result fill_series(Session& session, const Json& params) {
+  auto sheet_r = target_sheet(session, params);
+  if (failed(sheet_r)) return std::get<EngineError>(sheet_r);
+  const std::size_t si = std::get<std::size_t>(sheet_r);
+  auto range_r = target_range(session, params);
+  if (failed(range_r)) return std::get<EngineError>(range_r);
+  // Whole lines ask for billions of cells: they are cut to the used range, and what is left
+  // is still bounded like the other fills.
+  auto cut = cut_to_used(session, si, std::get<RangeRef>(range_r));
+  if (!cut) return Json();
+  const RangeRef range = *cut;
+  if (cells_of(range) > kFillLimit)
+    return bad("edit.fillSeries", std::string_view("range too large"));
+  bool by_rows;
+  if (auto d = str_param(params, "direction")) {
+    by_rows = *d == "rows";
+  } else {
+    by_rows = (range.end.col - range.start.col) > (range.end.row - range.start.row);
+  }
+  const std::string type(str_param(params, "type").value_or("linear"));
+  const double step = f64_param(params, "step").value_or(1.0);
+  const std::optional<double> stop = f64_param(params, "stop");
+  const std::string unit(str_param(params, "dateUnit").value_or("day"));
+  return cmd::transact(session, [&](Ctx& ctx) -> Result {
+    return done(fill::series(ctx, si, range, by_rows, type, step, stop, unit));
+  });
+}
+
+Result range_fill(Session& session, const Json& params) {
+  auto sheet_r = target_sheet(session, params);
+  if (failed(sheet_r)) return std::get<EngineError>(sheet_r);
+  const std::size_t si = std::get<std::size_t>(sheet_r);
+  auto ranges_r = target_ranges(session, params);
+  if (failed(ranges_r)) return std::get<EngineError>(ranges_r);
+  const auto& ranges = std::get<std::vector<RangeRef>>(ranges_r);
+  const std::string input(str_param(params, "input").value_or(""));
+  const DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  const CellRef anchor = doc->selection.active;
+  // A comma list multiplies the per-range bound, so the bound holds for the sum as well.
+  std::uint64_t total = 0;
+  for (const auto& r : ranges) {
+    if (cells_of(r) > kRangeFillLimit)
+      return bad("range.fill", std::string_view("range too large"));
+    total += cells_of(r);
+  }
+  if (total > kRangeFillLimit) return bad("range.fill", std::string_view("range too large"));
+  const std::int32_t year = typed_year(session);
+  return cmd::transact(session, [&](Ctx& ctx) -> Result {
+    std::map<cellwright_model::style::StyleId, std::optional<Cell>> by_style;
+    auto s = ctx.sheet_mut(si);
+    if (auto* e = std::get_if<EngineError>(&s)) return *e;
+    // Entering input changes only the style table, so the sheet stays put.
+    Sheet* sheet = std::get<Sheet*>(s);
+    for (const auto& r : ranges) {
+      for (std::uint32_t row = r.start.row; row <= r.end.row; ++row) {
+        for (std::uint32_t col = r.start.col; col <= r.end.col; ++col) {
+          const auto style = sheet->style_id(row, col);
+          auto it = by_style.find(style);
+          if (it == by_style.end()) {
+            auto content = input_to_cell(input, si, row, col, ctx.workbook, year);
+            if (auto* e = std::get_if<EngineError>(&content)) return *e;
+            it = by_style.emplace(style, std::get<std::optional<Cell>>(std::move(content))).first;
+          }
+          Cell cell = it->second.value_or(Cell());
+          if (cell.formula) {
+            if (auto e = cell.formula->expr_arc()) {
+              auto x = cellwright_formula::adjust::shift_relative(
+                  *e, std::int64_t{row} - anchor.row, std::int64_t{col} - anchor.col);
+              cell.formula = FormulaRef::make(Formula::from_expr(
+                  std::make_shared<const cellwright_formula::ast::Expr>(std::move(x))));
+            }
+          }
+          sheet->set_cell(row, col, std::move(cell));
+          ctx.changed.push_back(Changed{si, row, col});
+          if (col == kMaxCol) break;
+        }
+        if (row == kMaxRow) break;
+      }
+    }
+    return Json();
+  });
+}
+
+Result flash_fill(Session& session, const Json& params) {
+  auto sheet_r = target_sheet(session, params);
+  if (failed(sheet_r)) return std::get<EngineError>(sheet_r);
+  const std::size_t si = std::get<std::size_t>(sheet_r);
+  auto range_r = target_range(session, params);
+  if (failed(range_r)) return std::get<EngineError>(range_r);
+  const CellRef at = std::get<RangeRef>(range_r).start;
+  std::size_t filled = 0;
+  Result r = cmd::transact(session, [&](Ctx& ctx) -> Result {
+    auto n = fill::flash_fill(ctx, si, at.row, at.col);
+    if (auto* e = std::get_if<EngineError>(&n)) return *e;
+    filled = std::get<std::size_t>(n);
+    if (filled == 0)
+      return EngineError::failed(
+          "We looked at all the data next to your selection and didn't see a pattern for "
+          "filling in values for you.");
+    return Json();
+  });
+  if (auto* e = std::get_if<EngineError>(&r)) return *e;
+  Json out = Json::object();
+  out["filled"] = filled;
+  return out;
+}
+
+}  // namespace cellwright_engine::cmd::edit

@@ -1,0 +1,148 @@
+// `fill::fill`: the fill handle and the four fill directions. Each source column (or row) is
+// one line; its pattern, or each cell's own pattern, continues into the target, and formula
+// cells are copied with their relative references moved.
+#include "fill/fill.h"
+
+#include <memory>
+
+#include "cellwright_formula/adjust.h"
+
+namespace cellwright_engine::fill {
+
+namespace {
+
+using cellwright_model::cell::Cell;
+using cellwright_model::cell::CellPicture;
+using cellwright_model::cell::Formula;
+using cellwright_model::cell::FormulaRef;
+
+struct Write {
+  CellRef pos;
+  std::optional<Cell> cell;  // nothing: clear the position
+};
+
+std::string_view format_code(const cmd::Workbook& wb, const Cell* cell) {
+  return wb.styles.get(cell != nullptr ? cell->style : 0).num_fmt.text();
+}
+
+// The formula moved by the offset from `from` to `to`; the same formula when it has no tree.
+FormulaRef moved_formula(const FormulaRef& f, CellRef from, CellRef to) {
+  auto e = f->expr_arc();
+  if (!e) return f;
+  auto x = cellwright_formula::adjust::shift_relative(*e, std::int64_t{to.row} - from.row,
+                                                      std::int64_t{to.col} - from.col);
+  return FormulaRef::make(
+      Formula::from_expr(std::make_shared<const cellwright_formula::ast::Expr>(std::move(x))));
+}
+
+}  // namespace
+
+std::optional<EngineError> fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source,
+                                const RangeRef& target, Mode mode) {
+  const cmd::Workbook& wb = ctx.workbook;
+  const cmd::Sheet* sheet = wb.sheet(si);
+  if (sheet == nullptr) return std::nullopt;
+
+  const std::uint32_t r0 = source.start.row, r1 = source.end.row;
+  const std::uint32_t c0 = source.start.col, c1 = source.end.col;
+  const std::uint32_t t0 = target.start.row, t1 = target.end.row;
+  const std::uint32_t u0 = target.start.col, u1 = target.end.col;
+  const std::uint64_t src_h = std::uint64_t{r1} - r0 + 1, src_w = std::uint64_t{c1} - c0 + 1;
+  const std::uint64_t tgt_h = std::uint64_t{t1} - t0 + 1, tgt_w = std::uint64_t{u1} - u0 + 1;
+  const bool vertical = tgt_h != src_h || tgt_w == src_w;
+  const bool forward = vertical ? (t1 > r1 || t0 == r0) : (u1 > c1 || u0 == c0);
+  const std::uint32_t lines_from = vertical ? c0 : r0, lines_to = vertical ? c1 : r1;
+  const std::uint32_t len = static_cast<std::uint32_t>(vertical ? src_h : src_w);
+  // Target positions along a line, in fill order.
+  const std::uint32_t lo = vertical ? r0 : c0, hi = vertical ? r1 : c1;
+  const std::uint32_t tlo = vertical ? t0 : u0, thi = vertical ? t1 : u1;
+  std::uint64_t positions = 0;
+  if (forward && thi > hi) positions = thi - hi;
+  if (!forward && tlo < lo) positions = lo - tlo;
+  const int d = forward ? 1 : -1;
+
+  std::vector<Write> writes;
+  std::vector<std::pair<CellRef, std::shared_ptr<const CellPicture>>> pictures;
+  const bool series_like = mode == Mode::Series || mode == Mode::Alternate;
+
+  for (std::uint32_t line = lines_from; line <= lines_to && positions > 0; ++line) {
+    std::vector<SourceItem> items;
+    items.reserve(len);
+    for (std::uint32_t i = 0; i < len; ++i) {
+      const CellRef pos = vertical ? CellRef(lo + i, line) : CellRef(line, lo + i);
+      items.push_back(SourceItem{pos, sheet->cells.get(pos.row, pos.col)});
+    }
+    std::optional<Pattern> pattern;
+    std::vector<std::optional<Pattern>> cell_patterns;
+    if (series_like) {
+      pattern =
+          Pattern::detect(items, wb.custom_lists, wb.date_system, format_code(wb, items[0].cell));
+      if (mode == Mode::Alternate) {
+        const Cell* only = items.size() == 1 ? items[0].cell : nullptr;
+        if (!pattern && only != nullptr && only->value.is_number() && !only->formula) {
+          const double x = only->value.as_number();
+          pattern = Pattern{Pattern::Linear{x, x, 1.0}};
+        } else {
+          pattern.reset();
+        }
+      } else if (!pattern && len >= 2) {
+        cell_patterns.reserve(len);
+        for (const auto& it : items)
+          cell_patterns.push_back(
+              Pattern::detect({it}, wb.custom_lists, wb.date_system, format_code(wb, it.cell)));
+      }
+    }
+
+    for (std::uint64_t p = 0; p < positions; ++p) {
+      const std::uint32_t along =
+          forward ? static_cast<std::uint32_t>(hi + 1 + p) : static_cast<std::uint32_t>(lo - 1 - p);
+      const CellRef at = vertical ? CellRef(along, line) : CellRef(line, along);
+      const std::size_t k = forward ? p % len : len - 1 - p % len;
+      const SourceItem& item = items[k];
+      Cell nc = item.cell != nullptr ? *item.cell : Cell();
+      const Cell* stored = sheet->cells.get(at.row, at.col);
+      if (mode == Mode::Formats) {
+        nc = stored != nullptr ? Cell(stored->value, stored->formula, nc.style)
+                               : Cell(Value(), {}, nc.style);
+        writes.push_back(Write{at, nc.is_empty() ? std::nullopt : std::optional<Cell>(nc)});
+        continue;
+      }
+      if (mode == Mode::Values) nc.style = stored != nullptr ? stored->style : 0;
+      if (nc.formula) {
+        const FormulaRef moved = moved_formula(nc.formula, item.pos, at);
+        if (moved.get() != nc.formula.get()) {
+          nc.formula = moved;
+          nc.value = Value();
+        }
+      } else if (!cell_patterns.empty() && cell_patterns[k]) {
+        nc.value = cell_patterns[k]->value_at(static_cast<std::int64_t>(p / len) + 1, d, nc.value,
+                                              wb.date_system);
+      } else if (pattern) {
+        nc.value = pattern->value_at(static_cast<std::int64_t>(p) + 1, d, nc.value, wb.date_system);
+      }
+      writes.push_back(
+          Write{at, nc.is_empty() ? std::nullopt : std::optional<Cell>(std::move(nc))});
+      if (auto pic = sheet->cell_pictures.find(item.pos); pic != sheet->cell_pictures.end())
+        pictures.emplace_back(at, pic->second);
+    }
+  }
+  if (writes.empty()) return std::nullopt;
+
+  auto s = ctx.sheet_mut(si);
+  if (auto* e = std::get_if<EngineError>(&s)) return *e;
+  cmd::Sheet& out = *std::get<cmd::Sheet*>(s);
+  for (auto& w : writes) {
+    if (!w.cell) {
+      out.remove_cell(w.pos.row, w.pos.col);
+    } else if (mode == Mode::Formats) {
+      out.cells.set(w.pos.row, w.pos.col, std::move(*w.cell));
+    } else {
+      out.set_cell(w.pos.row, w.pos.col, std::move(*w.cell));
+    }
+    ctx.changed.push_back(cmd::Changed{si, w.pos.row, w.pos.col});
+  }
+  for (auto& [pos, pic] : pictures) out.cell_pictures[pos] = std::move(pic);
+  return std::nullopt;
+}
+
+}  // namespace cellwright_engine::fill

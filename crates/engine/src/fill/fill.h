@@ -1,0 +1,31 @@
+#pragma once
+// The fill engine's writers: each runs as the body of an edit transaction, reads the
+// transaction's workbook copy, computes every write first and then applies them, appending
+// each written position to the changed cells.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "cellwright_engine/fill.h"
+#include "cmd/frame.h"
+
+namespace cellwright_engine::fill {
+
+using cellwright_core::addr::RangeRef;
+
+// Extends `source` into `target` on one sheet (a sheet index past the sheets does nothing).
+std::optional<EngineError> fill(cmd::Ctx& ctx, std::size_t sheet, const RangeRef& source,
+                                const RangeRef& target, Mode mode);
+
+// The Series dialog: every row (by_rows) or column of `range` stepped from its first cell.
+std::optional<EngineError> series(cmd::Ctx& ctx, std::size_t sheet, const RangeRef& range,
+                                  bool by_rows, std::string_view type, double step,
+                                  std::optional<double> stop, std::string_view date_unit);
+
+// Flash fill from the anchor's output column; the number of cells written, or the error of
+// taking the sheet.
+std::variant<std::size_t, EngineError> flash_fill(cmd::Ctx& ctx, std::size_t sheet,
+                                                  std::uint32_t row, std::uint32_t col);
+
+}  // namespace cellwright_engine::fill

@@ -1,0 +1,353 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "cellwright_core/date.h"
+#include "cellwright_engine/fill.h"
+#include "engine_fixture.h"
+
+namespace fill_test {
+
+using namespace cellwright_engine;
+using cellwright_core::addr::CellRef;
+using cellwright_core::date::DateSystem;
+using engine_fixture::Book;
+using engine_fixture::fails;
+using engine_fixture::Json;
+using engine_fixture::ok;
+
+using Fill = Book;
+
+// The values of a column from its first row, as numbers or texts ("" for empty).
+std::vector<Json> column(Book& t, std::uint32_t col, std::uint32_t from, std::uint32_t to) {
+  std::vector<Json> out;
+  for (std::uint32_t r = from; r <= to; ++r) {
+    const auto v = t.sheet().value(r, col);
+    if (v.is_number()) {
+      out.emplace_back(v.as_number());
+    } else if (v.is_empty()) {
+      out.emplace_back("");
+    } else {
+      out.emplace_back(v.display());
+    }
+  }
+  return out;
+}
+
+Json autofill(Book& t, std::string_view source, std::string_view target,
+              std::string_view mode = "series") {
+  Json p = Json::object();
+  p["source"] = std::string(source);
+  p["target"] = std::string(target);
+  p["mode"] = std::string(mode);
+  return ok(t.s, "edit.autoFill", p.dump());
+}
+
+struct SeriesCase {
+  std::vector<const char*> inputs;
+  std::vector<Json> expect;
+};
+
+TEST_F(Fill, DownwardPatternsContinueAsWorkedOut) {
+  const std::vector<SeriesCase> cases = {
+      {{"1", "3"}, {5, 7, 9, 11}},
+      {{"1", "2", "4"}, {5.33333333333333, 6.83333333333333}},
+      {{"0.1", "0.2"}, {0.3, 0.4, 0.5}},
+      {{"Sat"}, {"Sun", "Mon"}},
+      {{"Mon"}, {"Tue", "Wed"}},
+      {{"FRIDAY"}, {"SATURDAY"}},
+      {{"Q3"}, {"Q4", "Q1"}},
+      {{"Jan", "Apr"}, {"Jul", "Oct", "Jan"}},
+      {{"jan"}, {"Feb"}},
+      {{"May"}, {"Jun"}},
+      {{"Item 9"}, {"Item 10"}},
+      {{"A-01"}, {"A-02"}},
+      {{"Item 007"}, {"Item 008", "Item 009", "Item 010"}},
+      {{"Qtr 4"}, {"Qtr 1"}},
+      {{"Quarter 5"}, {"Quarter 6"}},
+      {{"1ST"}, {"2ND", "3RD"}},
+      {{"1st place"}, {"2nd place"}},
+      {{"Item 1", "Item 3"}, {"Item 5"}},
+      {{"a1", "b2"}, {"a2", "b3", "a3", "b4"}},
+      {{"Jan", "5"}, {"Feb", 5, "Mar", 5}},
+      {{"10"}, {10, 10}},
+      {{"x", "TRUE"}, {"x", "TRUE"}},
+  };
+  for (const auto& c : cases) {
+    ok(s, "edit.clearAll", R"({"range":"A1:A30"})");
+    for (std::size_t i = 0; i < c.inputs.size(); ++i) set("A" + std::to_string(i + 1), c.inputs[i]);
+    const auto n = static_cast<std::uint32_t>(c.inputs.size());
+    const auto last = n + static_cast<std::uint32_t>(c.expect.size());
+    autofill(*this, "A1:A" + std::to_string(n), "A1:A" + std::to_string(last));
+    EXPECT_EQ(column(*this, 0, n, last - 1), c.expect) << c.inputs[0];
+  }
+}
+
+TEST_F(Fill, OrdinalsRunPastTheTeens) {
+  set("A1", "1st");
+  autofill(*this, "A1", "A1:A21");
+  const auto got = column(*this, 0, 0, 20);
+  EXPECT_EQ(got[1], "2nd");
+  EXPECT_EQ(got[2], "3rd");
+  EXPECT_EQ(got[3], "4th");
+  EXPECT_EQ(got[10], "11th");
+  EXPECT_EQ(got[11], "12th");
+  EXPECT_EQ(got[12], "13th");
+  EXPECT_EQ(got[20], "21st");
+}
+
+TEST_F(Fill, UpwardAndAlternateFills) {
+  set("A5", "Item 2");
+  autofill(*this, "A5", "A1:A5");
+  EXPECT_EQ(column(*this, 0, 0, 3), (std::vector<Json>{"Item 2", "Item 1", "Item 0", "Item 1"}));
+
+  set("B5", "10");
+  autofill(*this, "B5", "B5:B7", "alternate");
+  EXPECT_EQ(column(*this, 1, 5, 6), (std::vector<Json>{11, 12}));
+  autofill(*this, "B5", "B3:B5", "alternate");
+  EXPECT_EQ(column(*this, 1, 2, 3), (std::vector<Json>{8, 9}));
+  // A lone word of a list is copied by a Ctrl+drag.
+  set("C1", "Mon");
+  autofill(*this, "C1", "C1:C2", "alternate");
+  EXPECT_EQ(column(*this, 2, 1, 1), (std::vector<Json>{"Mon"}));
+  EXPECT_EQ(doc().selection.a1(), "C1:C2");
+}
+
+TEST_F(Fill, DatesStepByDayOrByMonth) {
+  set("A1", "2024-01-15");
+  set("A2", "2024-03-15");
+  autofill(*this, "A1:A2", "A1:A4");
+  const DateSystem sys = doc().workbook->date_system;
+  auto ymd = [&](double serial) {
+    auto p = *cellwright_core::date::datetime_from_serial(sys, serial);
+    return std::to_string(p.year) + "-" + std::to_string(p.month) + "-" + std::to_string(p.day);
+  };
+  EXPECT_EQ(ymd(sheet().value(2, 0).as_number()), "2024-5-15");
+  EXPECT_EQ(ymd(sheet().value(3, 0).as_number()), "2024-7-15");
+  // Different days of the month make a linear trend of days.
+  set("B1", "2024-01-31");
+  set("B2", "2024-02-29");
+  autofill(*this, "B1:B2", "B1:B3");
+  EXPECT_EQ(sheet().value(2, 1).as_number() - sheet().value(1, 1).as_number(), 29);
+  // A lone date continues by one day.
+  set("C1", "2024-01-31");
+  autofill(*this, "C1", "C1:C2");
+  EXPECT_EQ(ymd(sheet().value(1, 2).as_number()), "2024-2-1");
+}
+
+TEST_F(Fill, FormulasMoveAndNeverContinue) {
+  set("B2", "=A1");
+  set("C1", "Jan");
+  set("C2", "=C1");
+  autofill(*this, "B2", "B2:B4");
+  EXPECT_EQ(sheet().cells.get(3, 1)->formula->text(), "A3");
+  autofill(*this, "B2", "B1:B2");
+  EXPECT_EQ(sheet().cells.get(0, 1)->formula->text(), "#REF!");
+  // The word of the line keeps its own pattern beside the formula.
+  autofill(*this, "C1:C2", "C1:C4");
+  EXPECT_EQ(column(*this, 2, 2, 3), (std::vector<Json>{"Feb", "Feb"}));
+  EXPECT_EQ(sheet().cells.get(3, 2)->formula->text(), "C3");
+}
+
+TEST_F(Fill, ModesAndGeometry) {
+  set("A1", "1");
+  set("A2", "2");
+  // A target equal to the source writes nothing and selects the source.
+  autofill(*this, "A1:A2", "A1:A1");
+  EXPECT_EQ(doc().selection.a1(), "A1:A2");
+  // The lines are the source's own columns wherever the target lies.
+  autofill(*this, "A1:A2", "C1:C4");
+  EXPECT_EQ(column(*this, 0, 2, 3), (std::vector<Json>{3, 4}));
+  EXPECT_TRUE(sheet().value(0, 2).is_empty());
+  // Copy does not continue the series; formats keep the target's values.
+  autofill(*this, "A1:A2", "A1:A6", "copy");
+  EXPECT_EQ(column(*this, 0, 2, 5), (std::vector<Json>{1, 2, 1, 2}));
+  ok(s, "home.bold", R"({"range":"A1"})");
+  autofill(*this, "A1", "A1:A3", "formats");
+  EXPECT_EQ(column(*this, 0, 1, 2), (std::vector<Json>{2, 1}));
+  EXPECT_EQ(sheet().style_id(2, 0), sheet().style_id(0, 0));
+  EXPECT_NE(sheet().style_id(2, 0), 0u);
+  // Values keep the target's style.
+  autofill(*this, "A4", "A4:A5", "values");
+  EXPECT_EQ(sheet().style_id(4, 0), 0u);
+  // Horizontal: equal heights, different widths.
+  set("A10", "Jan");
+  autofill(*this, "A10", "A10:C10");
+  EXPECT_EQ(sheet().value(9, 2).display(), "Mar");
+  // An upper-case mode word is not a mode: it runs as series.
+  autofill(*this, "A1:A2", "A1:A3", "COPY");
+  EXPECT_EQ(sheet().value(2, 0).as_number(), 3);
+}
+
+TEST_F(Fill, AutoFillLimitsAndUndo) {
+  EXPECT_EQ(fails(s, "edit.autoFill", R"({"source":"A1"})"),
+            "invalid parameters for `edit.autoFill`: missing `target`");
+  EXPECT_NE(fails(s, "edit.autoFill", R"({"source":"A1","target":"A:F"})").find("range too large"),
+            std::string::npos);
+  set("A1", "1");
+  autofill(*this, "A1", "A1:A3", "alternate");
+  EXPECT_EQ(sheet().value(2, 0).as_number(), 3);
+  ok(s, "edit.undo");
+  EXPECT_TRUE(sheet().value(2, 0).is_empty());
+}
+
+TEST_F(Fill, DirectionCommands) {
+  set("B4", "=A4");
+  ok(s, "selection.set", R"({"range":"B5"})");
+  ok(s, "edit.fillDown");
+  EXPECT_EQ(sheet().cells.get(4, 1)->formula->text(), "A5");
+  // The first row has no row above: nothing changes.
+  ok(s, "edit.fillDown", R"({"range":"B1"})");
+  EXPECT_EQ(sheet().cells.get(0, 1), nullptr);
+
+  set("D2", "1");
+  set("E2", "=D2");
+  ok(s, "edit.fillDown", R"({"range":"D2:E6"})");
+  EXPECT_EQ(sheet().value(5, 3).as_number(), 1);
+  EXPECT_EQ(sheet().cells.get(5, 4)->formula->text(), "D6");
+  set("F6", "up");
+  ok(s, "edit.fillUp", R"({"range":"F2:F6"})");
+  EXPECT_EQ(sheet().value(1, 5).display(), "up");
+  set("H3", "left");
+  ok(s, "edit.fillLeft", R"({"range":"G3:H3"})");
+  EXPECT_EQ(sheet().value(2, 6).display(), "left");
+  set("G8", "right");
+  ok(s, "edit.fillRight", R"({"range":"H8"})");
+  EXPECT_EQ(sheet().value(7, 7).display(), "right");
+}
+
+TEST_F(Fill, WholeColumnsAreCutToTheUsedRange) {
+  set("A1", "a");
+  set("B1", "b");
+  set("D10", "end");
+  ok(s, "edit.fillDown", R"({"range":"B:C"})");
+  EXPECT_EQ(sheet().value(9, 1).display(), "b");
+  EXPECT_TRUE(sheet().value(10, 1).is_empty());
+  EXPECT_TRUE(sheet().value(9, 0).is_empty());
+  Session empty;
+  empty.new_workbook();
+  EXPECT_TRUE(ok(empty, "edit.fillDown", R"({"range":"A:B"})").is_null());
+  // Whole columns of a big used range are still refused by the cell bound.
+  set("F1048576", "x");
+  EXPECT_EQ(fails(s, "edit.fillDown", R"({"range":"A:F"})"),
+            "invalid parameters for `edit.fill`: range too large");
+  EXPECT_EQ(fails(s, "edit.fillSeries", R"({"range":"A:F"})"),
+            "invalid parameters for `edit.fillSeries`: range too large");
+}
+
+TEST_F(Fill, SeriesDialog) {
+  struct Case {
+    const char* start;
+    const char* params;
+    std::vector<Json> expect;
+  };
+  const std::vector<Case> cases = {
+      {"1", R"({"range":"A1:A10","step":2,"stop":7})", {3, 5, 7, "", "", "", "", "", ""}},
+      {"3", R"({"range":"A1:A4","type":"growth","step":2})", {6, 12, 24}},
+      {"10", R"({"range":"A1:A4","step":-3,"stop":2})", {7, 4, ""}},
+      {"0.1", R"({"range":"A1:A3","step":0.2})", {0.3, 0.5}},
+      {"1e308", R"({"range":"A1:A3","type":"growth","step":10})", {"#NUM!", "#NUM!"}},
+  };
+  for (const auto& c : cases) {
+    ok(s, "edit.clearAll", R"({"range":"A1:A10"})");
+    set("A1", c.start);
+    ok(s, "edit.fillSeries", c.params);
+    EXPECT_EQ(column(*this, 0, 1, static_cast<std::uint32_t>(c.expect.size())), c.expect)
+        << c.params;
+  }
+  // Without a direction a wide range steps along its rows; a text row is left alone.
+  set("C1", "1");
+  set("C2", "x");
+  ok(s, "edit.fillSeries", R"({"range":"C1:F2"})");
+  EXPECT_EQ(sheet().value(0, 5).as_number(), 4);
+  EXPECT_TRUE(sheet().value(1, 5).is_empty());
+}
+
+TEST_F(Fill, SeriesOfDates) {
+  const DateSystem sys = doc().workbook->date_system;
+  auto ymd = [&](std::uint32_t r, std::uint32_t c) {
+    auto p = *cellwright_core::date::datetime_from_serial(sys, sheet().value(r, c).as_number());
+    return std::to_string(p.year) + "-" + std::to_string(p.month) + "-" + std::to_string(p.day);
+  };
+  set("A1", "2024-01-31");
+  ok(s, "edit.fillSeries", R"({"range":"A1:A4","type":"date","dateUnit":"month"})");
+  EXPECT_EQ(ymd(1, 0), "2024-2-29");
+  EXPECT_EQ(ymd(2, 0), "2024-3-31");
+  EXPECT_EQ(ymd(3, 0), "2024-4-30");
+  set("B1", "2024-02-29");
+  ok(s, "edit.fillSeries", R"({"range":"B1:B5","type":"date","dateUnit":"year"})");
+  EXPECT_EQ(ymd(1, 1), "2025-2-28");
+  EXPECT_EQ(ymd(3, 1), "2027-2-28");
+  EXPECT_EQ(ymd(4, 1), "2028-2-29");
+  set("C1", "2024-03-15");  // a Friday
+  ok(s, "edit.fillSeries", R"({"range":"C1:C3","type":"date","dateUnit":"weekday"})");
+  EXPECT_EQ(ymd(1, 2), "2024-3-18");
+  EXPECT_EQ(ymd(2, 2), "2024-3-19");
+  set("D1", "2024-03-18");  // a Monday
+  ok(s, "edit.fillSeries", R"({"range":"D1:D2","type":"date","dateUnit":"weekday","step":-1})");
+  EXPECT_EQ(ymd(1, 3), "2024-3-15");
+  ok(s, "edit.fillSeries", R"({"range":"D1:D2","type":"date","dateUnit":"weekday","step":0.5})");
+  EXPECT_EQ(ymd(1, 3), "2024-3-18");
+  ok(s, "edit.fillSeries", R"({"range":"D1:D2","type":"date","dateUnit":"days","step":7})");
+  EXPECT_EQ(ymd(1, 3), "2024-3-25");
+  set("E1", "2958460");
+  EXPECT_EQ(fails(s, "edit.fillSeries", R"({"range":"E1:E9","type":"date","dateUnit":"weekday"})"),
+            "The weekday series runs past the supported date range.");
+  EXPECT_TRUE(sheet().value(1, 4).is_empty());
+}
+
+TEST_F(Fill, RangeFillEntersOneInputEverywhere) {
+  ok(s, "selection.set", R"({"range":"B2:C3","active":"B2"})");
+  ok(s, "range.fill", R"({"input":"=A1"})");
+  EXPECT_EQ(sheet().cells.get(1, 2)->formula->text(), "B1");
+  EXPECT_EQ(sheet().cells.get(2, 1)->formula->text(), "A2");
+  EXPECT_EQ(sheet().cells.get(2, 2)->formula->text(), "B2");
+  ok(s, "selection.set", R"({"range":"B2:C3","active":"C3"})");
+  ok(s, "range.fill", R"({"input":"=A1"})");
+  EXPECT_EQ(sheet().cells.get(2, 2)->formula->text(), "A1");
+  EXPECT_EQ(sheet().cells.get(1, 1)->formula->text(), "#REF!");
+  // The text format keeps typed percentages as text.
+  ok(s, "home.numberFormat", R"({"range":"E1","code":"@"})");
+  ok(s, "range.fill", R"({"range":"E1:E2","input":"5%"})");
+  EXPECT_EQ(sheet().value(0, 4).display(), "5%");
+  EXPECT_DOUBLE_EQ(sheet().value(1, 4).as_number(), 0.05);
+  ok(s, "range.fill", R"({"range":"E1:E2"})");
+  EXPECT_TRUE(sheet().value(0, 4).is_empty());
+  EXPECT_NE(sheet().style_id(0, 4), 0u);
+  // The bound holds for the sum of a comma list.
+  EXPECT_EQ(fails(s, "range.fill", R"({"range":"A1:B1000001","input":"1"})"),
+            "invalid parameters for `range.fill`: range too large");
+  EXPECT_EQ(fails(s, "range.fill", R"({"range":"A1:A1000000,B1:B1000001","input":"1"})"),
+            "invalid parameters for `range.fill`: range too large");
+}
+
+TEST(FillHelpers, SplitNumCaseAndMonths) {
+  auto sp = fill::split_num("-5");
+  ASSERT_TRUE(sp);
+  EXPECT_EQ(sp->prefix, "-");
+  EXPECT_EQ(sp->number, 5);
+  EXPECT_FALSE(fill::split_num("abc"));
+  EXPECT_FALSE(fill::split_num("x99999999999999999999"));
+  EXPECT_EQ(fill::split_num("a007b")->width, 3u);
+  EXPECT_EQ(fill::apply_case("straße", 1), "STRASSE");
+  EXPECT_EQ(fill::apply_case("ÉCOLE normale", 3), "École normale");
+  EXPECT_EQ(fill::apply_case("ÀB", 2), "àb");
+  EXPECT_EQ(fill::apply_case("\xff"
+                             "a",
+                             1),
+            "\xEF\xBF\xBD"
+            "A");
+  const auto sys = DateSystem::D1900;
+  const double jan31 = *cellwright_core::date::serial_from_ymd(sys, 2024, 1, 31);
+  EXPECT_EQ(*fill::add_months_clamped(sys, jan31, 1),
+            *cellwright_core::date::serial_from_ymd(sys, 2024, 2, 29));
+  EXPECT_EQ(*fill::add_months_clamped(sys, jan31 + 0.75, -13),
+            *cellwright_core::date::serial_from_ymd(sys, 2022, 12, 31));
+  EXPECT_FALSE(fill::add_months_clamped(sys, jan31, INT64_MAX));
+  EXPECT_FALSE(fill::add_months_clamped(sys, -1, 1));
+  EXPECT_EQ(fill::round15(0.1 + 0.2), 0.3);
+  EXPECT_EQ(fill::round15(1e308 * 10), INFINITY);
+  EXPECT_EQ(fill::round15(5e-324), 5e-324);
+}
+
+}  // namespace fill_test
