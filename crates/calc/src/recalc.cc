@@ -550,18 +550,23 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, std::vector<Pa
   }
 }
 
-Value evaluate(const Workbook& wb, std::size_t sheet, std::uint32_t row, std::uint32_t col, std::string_view text) {
+Value evaluate(const Workbook& wb, std::size_t sheet, std::uint32_t row, std::uint32_t col, std::string_view text,
+               std::optional<double> now) {
   if (!text.empty() && text[0] == '=') text.remove_prefix(1);
   auto r = cellwright_formula::parser::parse_syntax(text, false);
   if (std::holds_alternative<cellwright_formula::parser::ParseError>(r)) return Value(CellError::Name);
-  return evaluate_expr(wb, sheet, row, col, std::get<cellwright_formula::ast::Expr>(r));
+  return evaluate_expr(wb, sheet, row, col, std::get<cellwright_formula::ast::Expr>(r), now);
 }
 
 Value evaluate_expr(const Workbook& wb, std::size_t sheet, std::uint32_t row, std::uint32_t col,
-                    const cellwright_formula::ast::Expr& expr) {
+                    const cellwright_formula::ast::Expr& expr, std::optional<double> fixed) {
   std::uint64_t rnd = 0x123456789ABCDEF0ULL;
-  auto ms = cellwright_core::date::unix_now_ms();
-  double now = ms ? now_serial() : 46302.5;
+  double now = 46302.5;
+  if (fixed) {
+    now = *fixed;
+  } else if (cellwright_core::date::unix_now_ms()) {
+    now = now_serial();
+  }
   PassHost host(wb, {}, rnd, now);
   Value out;
   detail::with_large_stack([&] {

@@ -351,3 +351,74 @@ TEST(FillHelpers, SplitNumCaseAndMonths) {
 }
 
 }  // namespace fill_test
+
+namespace fill_test {
+
+using Flash = Book;
+
+TEST(FlashLearning, ProgramsFromOneExample) {
+  using fill::Piece;
+  auto learned = fill::learn({{"2024-03-15", "15/03"}});
+  ASSERT_TRUE(learned);
+  EXPECT_EQ(learned->pieces, (std::vector<Piece>{{Piece::Kind::Token, "", 2, 0},
+                                                 {Piece::Kind::Literal, "/", 0, 0},
+                                                 {Piece::Kind::Token, "", 1, 0}}));
+  struct Case {
+    const char* in;
+    const char* out;
+    std::uint8_t mode;
+  };
+  for (const Case& c : {Case{"abc", "ABC", 1}, Case{"abc", "Abc", 3}, Case{"abc", "abc", 0}}) {
+    auto p = fill::learn({{c.in, c.out}});
+    ASSERT_TRUE(p) << c.out;
+    EXPECT_EQ(p->pieces, (std::vector<Piece>{{Piece::Kind::Token, "", 0, c.mode}})) << c.out;
+  }
+  auto initials = fill::learn({{"john smith", "Smith, J."}});
+  ASSERT_TRUE(initials);
+  EXPECT_EQ(initials->pieces, (std::vector<Piece>{{Piece::Kind::Token, "", 1, 3},
+                                                  {Piece::Kind::Literal, ", ", 0, 0},
+                                                  {Piece::Kind::Initial, "", 0, 1},
+                                                  {Piece::Kind::Literal, ".", 0, 0}}));
+  EXPECT_EQ(initials->apply("ada lovelace"), "Lovelace, A.");
+  EXPECT_FALSE(initials->apply("ada"));
+  EXPECT_EQ(fill::tokens("O'Brien, Mary-Ann"),
+            (std::vector<std::string>{"O'Brien", "Mary", "Ann"}));
+  // An output longer than 64 steps cannot be learned.
+  EXPECT_FALSE(fill::learn({{"", std::string(65, '-')}}));
+  EXPECT_TRUE(fill::learn({{"", std::string(64, '-')}}));
+  auto last = fill::learn({{"John Smith", "Smith"}, {"Mary Ann Jones", "Jones"}});
+  ASSERT_TRUE(last);
+  EXPECT_EQ(last->pieces[0].index, -1);
+}
+
+TEST_F(Flash, FillsTheEmptyRowsOfTheBlock) {
+  set("A1", "John Smith");
+  set("A2", "Mary Ann Jones");
+  set("A3", "Solo");
+  set("A4", "Ada Lovelace");
+  set("B1", "Smith");
+  EXPECT_EQ(ok(s, "edit.flashFill", R"({"range":"B2"})"), Json::parse(R"({"filled":2})"));
+  EXPECT_EQ(sheet().value(1, 1).display(), "Ann");
+  EXPECT_TRUE(sheet().value(2, 1).is_empty());
+  EXPECT_EQ(sheet().value(3, 1).display(), "Lovelace");
+  ok(s, "edit.undo");
+  set("B2", "Jones");
+  ok(s, "data.flashFill", R"({"range":"B3"})");
+  EXPECT_EQ(sheet().value(3, 1).display(), "Lovelace");
+  EXPECT_EQ(sheet().value(2, 1).display(), "Solo");
+
+  set("D1", "3.5");
+  set("D2", "7.25");
+  set("E1", "'3");
+  ok(s, "edit.flashFill", R"({"range":"E1"})");
+  EXPECT_TRUE(sheet().value(1, 4).is_text());
+  EXPECT_EQ(sheet().value(1, 4).display(), "7");
+
+  const std::string none =
+      "We looked at all the data next to your selection and didn't see a pattern for filling in "
+      "values for you.";
+  EXPECT_EQ(fails(s, "edit.flashFill", R"({"range":"G1"})"), none);
+  EXPECT_EQ(fails(s, "edit.flashFill", R"({"range":"A1"})"), none);
+}
+
+}  // namespace fill_test

@@ -1,11 +1,14 @@
 // The AutoFilter commands, the row evaluation, custom conditions, wildcards and the drop-down.
 #include <gtest/gtest.h>
 
+#include "cellwright_engine/fill.h"
 #include "cmd/data/filter.h"
 #include "cmd/edit/edit.h"
 #include "engine_fixture.h"
 
 namespace filter_test {
+
+namespace fill = cellwright_engine::fill;
 
 using cellwright_core::value::Value;
 using cellwright_engine::cmd::data::custom_ok;
@@ -253,12 +256,12 @@ TEST(Wildcard, WholeTextMatches) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.text);
-    EXPECT_EQ(wildcard(c.pattern, c.text), c.want);
+    EXPECT_EQ(wildcard(fill::apply_case(c.text, 2), fill::apply_case(c.pattern, 2)), c.want);
   }
   // A segment longer than one machine word and a text of many near matches.
   const std::string seg(70, 'a');
-  EXPECT_TRUE(wildcard("*" + seg + "b*", std::string(100, 'a') + "b"));
-  EXPECT_FALSE(wildcard("*" + seg + "b*", std::string(20000, 'a')));
+  EXPECT_TRUE(wildcard(std::string(100, 'a') + "b", "*" + seg + "b*"));
+  EXPECT_FALSE(wildcard(std::string(20000, 'a'), "*" + seg + "b*"));
 }
 
 }  // namespace filter_test

@@ -70,12 +70,15 @@ class Calc {
   std::shared_ptr<detail::LargeStackRunner> runner_;
 };
 
-// One-off evaluation against the stored values; nothing is written.
+// One-off evaluation against the stored values; nothing is written. `now` is the serial that
+// NOW and TODAY read (the clock's when absent, as a session with a fixed clock passes it).
 cellwright_core::value::Value evaluate(const cellwright_model::workbook::Workbook& workbook, std::size_t sheet,
-                                       std::uint32_t row, std::uint32_t col, std::string_view text);
+                                       std::uint32_t row, std::uint32_t col, std::string_view text,
+                                       std::optional<double> now = std::nullopt);
 cellwright_core::value::Value evaluate_expr(const cellwright_model::workbook::Workbook& workbook, std::size_t sheet,
                                             std::uint32_t row, std::uint32_t col,
-                                            const cellwright_formula::ast::Expr& expr);
+                                            const cellwright_formula::ast::Expr& expr,
+                                            std::optional<double> now = std::nullopt);
 
 // Wall clock in milliseconds since 1970 (0 before).
 double prof_now();

@@ -158,6 +158,10 @@ class Session {
   bool show_comments = false;
   bool show_all_notes = false;
   Mode mode = Mode::Ready;
+  // How many commands are running: a command that a handler runs inside another (AutoSum's
+  // cell entry, a spelling change's replace) is part of the outer one, which alone is
+  // journalled and recorded for undo.
+  std::size_t command_depth = 0;
 
   std::size_t add_document(DocState doc);
   std::size_t new_workbook();

@@ -168,6 +168,8 @@ Result execute(Session& session, std::string_view id, Json params) {
   // language cannot catch (a stray pointer) still ends it.
   std::optional<std::string> internal;
   Result result = Json();
+  const bool nested = session.command_depth > 0;
+  ++session.command_depth;
   try {
     result = spec->handler(session, params);
   } catch (const std::exception& e) {
@@ -175,6 +177,7 @@ Result execute(Session& session, std::string_view id, Json params) {
   } catch (...) {
     internal = "panic";
   }
+  --session.command_depth;
   if (internal) {
     if (snap) {
       if (DocState* d = doc_by_uid(session, snap->uid)) {
@@ -187,6 +190,7 @@ Result execute(Session& session, std::string_view id, Json params) {
                                  internal->empty() ? std::string("panic") : *internal);
   }
 
+  if (nested) return result;
   if (std::holds_alternative<Json>(result) && spec->journal) {
     session.journal_append(std::string(id), dump(journal_params(params)));
   }

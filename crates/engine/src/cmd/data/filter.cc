@@ -11,6 +11,7 @@
 #include "cellwright_core/parse.h"
 #include "cellwright_core/text_util.h"
 #include "cellwright_engine/display.h"
+#include "cellwright_engine/fill.h"
 #include "cellwright_engine/selection.h"
 #include "cmd/composite.h"
 #include "cmd/data/sort.h"
@@ -232,11 +233,11 @@ bool custom_ok(const Value& v, std::string_view t, std::string_view op, std::str
     c = o < 0 ? C::Less : o > 0 ? C::Greater : C::Equal;
   }
   if (op == "=") {
-    if (contains_wild(operand)) return edit::wildcard(operand, t);
+    if (contains_wild(operand)) return edit::wildcard(fill::apply_case(t, 2), fill::apply_case(operand, 2));
     return c == C::Equal;
   }
   if (op == "<>") {
-    if (contains_wild(operand)) return !edit::wildcard(operand, t);
+    if (contains_wild(operand)) return !edit::wildcard(fill::apply_case(t, 2), fill::apply_case(operand, 2));
     return c != C::Equal;
   }
   if (op == ">") return c == C::Greater;

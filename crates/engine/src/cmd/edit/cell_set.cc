@@ -190,7 +190,10 @@ Result selection_set(Session& session, const Json& params) {
   if (auto a = std::get<std::optional<CellRef>>(act)) sel.active = *a;
   if (const Sheet* sheet = doc->workbook->sheet(si)) sel.expand_merges(*sheet);
   doc->selection = std::move(sel);
-  return Json();
+  Json out = Json::object();
+  out["selection"] = doc->selection.a1();
+  out["active"] = doc->selection.active.a1();
+  return out;
 }
 
 namespace {

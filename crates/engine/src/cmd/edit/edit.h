@@ -16,6 +16,26 @@ namespace cellwright_engine::cmd::edit {
 Result cell_set(Session& session, const Json& params);
 Result range_set_values(Session& session, const Json& params);
 Result selection_set(Session& session, const Json& params);
+Result selection_move(Session& session, const Json& params);
+Result selection_next(Session& session, const Json& params);
+Result select_all(Session& session, const Json& params);
+Result select_region(Session& session, const Json& params);
+Result select_row(Session& session, const Json& params);
+Result select_col(Session& session, const Json& params);
+Result go_to(Session& session, const Json& params);
+Result go_to_special(Session& session, const Json& params);
+
+// Find and Replace, and their matcher. `wildcard` tells whether the whole of `text` matches
+// `pattern`: `?` is any one character, `*` any run, `~` takes the next character literally;
+// characters compare exactly, so callers that ignore case lower-case both first. Patterns come
+// from parameters, so the time is linear in the text for each 64 characters of pattern,
+// whatever the pattern holds.
+Result find(Session& session, const Json& params);
+Result replace(Session& session, const Json& params);
+bool wildcard(std::string_view text, std::string_view pattern);
+bool matches(std::string_view text, std::string_view pattern, bool match_case, bool whole_cell);
+// Every occurrence of `what`, found without regard to case, replaced by `with`.
+std::string replace_ci(std::string_view text, std::string_view what, std::string_view with);
 Result undo(Session& session, const Json& params);
 Result redo(Session& session, const Json& params);
 Result begin_edit(Session& session, const Json& params);
@@ -63,10 +83,6 @@ std::variant<std::optional<cellwright_model::cell::Cell>, EngineError> input_to_
 // The year of the session's clock.
 std::int32_t typed_year(const Session& session);
 std::string json_to_input(const Json& value);
-// Whether the whole of `text` matches `pattern` ("?" one character, "*" any run, "~" escapes
-// the next character), both lower-cased. Patterns come from parameters, so the time is linear
-// in the text for each 64 characters of pattern, whatever the pattern holds.
-bool wildcard(std::string_view pattern, std::string_view text);
 // The message of the first call of a known function with a wrong argument count.
 std::optional<std::string> check_arg_counts(const cellwright_formula::ast::Expr& expr);
 

@@ -1,18 +1,52 @@
 // Wildcard matching of a whole text without backtracking: the pattern's "*" runs split it into
-// segments, each found leftmost after the previous one by a bit-parallel scan.
+// segments, each found leftmost after the previous one by a bit-parallel scan. Characters
+// compare exactly; callers that ignore case lower-case both sides first.
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <vector>
 
-#include "cellwright_functions/criteria.h"
+#include "cellwright_core/text_util.h"
 #include "cmd/edit/edit.h"
 
 namespace cellwright_engine::cmd::edit {
 
 namespace {
 
-using cellwright_functions::criteria::Token;
+struct Token {
+  enum class Kind : std::uint8_t { Literal, One, AnyRun };
+  Kind kind = Kind::Literal;
+  char32_t ch = 0;
+};
+
+// "~" takes the next character literally (a "~" ending the pattern is dropped); "?" is any one
+// character and "*" any run.
+std::vector<Token> tokenize(std::string_view pattern) {
+  std::vector<Token> out;
+  std::size_t pos = 0;
+  while (pos < pattern.size()) {
+    const char32_t c = cellwright_core::text::decode_utf8(pattern, pos);
+    if (c == U'~') {
+      if (pos < pattern.size())
+        out.push_back(Token{Token::Kind::Literal, cellwright_core::text::decode_utf8(pattern, pos)});
+    } else if (c == U'*') {
+      out.push_back(Token{Token::Kind::AnyRun, 0});
+    } else if (c == U'?') {
+      out.push_back(Token{Token::Kind::One, 0});
+    } else {
+      out.push_back(Token{Token::Kind::Literal, c});
+    }
+  }
+  return out;
+}
+
+std::vector<char32_t> chars_of(std::string_view text) {
+  std::vector<char32_t> out;
+  out.reserve(text.size());
+  std::size_t pos = 0;
+  while (pos < text.size()) out.push_back(cellwright_core::text::decode_utf8(text, pos));
+  return out;
+}
 
 // One segment between "*" runs: literals and "?" positions.
 using Segment = std::vector<Token>;
@@ -50,7 +84,8 @@ std::optional<std::size_t> find_segment(const Segment& seg, const std::vector<ch
   std::vector<std::uint64_t> state(words, 0), mask(words);
   for (std::size_t i = from; i < text.size(); ++i) {
     auto it = by_char.find(text[i]);
-    for (std::size_t w = 0; w < words; ++w) mask[w] = any[w] | (it != by_char.end() ? it->second[w] : 0);
+    for (std::size_t w = 0; w < words; ++w)
+      mask[w] = any[w] | (it != by_char.end() ? it->second[w] : 0);
     std::uint64_t carry = 1;  // a match may start at every position
     for (std::size_t w = 0; w < words; ++w) {
       const std::uint64_t next_carry = state[w] >> 63;
@@ -65,9 +100,9 @@ std::optional<std::size_t> find_segment(const Segment& seg, const std::vector<ch
 
 }  // namespace
 
-bool wildcard(std::string_view pattern, std::string_view text) {
-  const std::vector<Token> tokens = cellwright_functions::criteria::tokenize(pattern);
-  const std::vector<char32_t> chars = cellwright_functions::criteria::lower_chars(text);
+bool wildcard(std::string_view text, std::string_view pattern) {
+  const std::vector<Token> tokens = tokenize(pattern);
+  const std::vector<char32_t> chars = chars_of(text);
   std::vector<Segment> segs(1);
   for (const Token& t : tokens) {
     if (t.kind == Token::Kind::AnyRun) {

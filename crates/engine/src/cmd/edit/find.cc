@@ -1,0 +1,228 @@
+// Find and Replace, and the text matcher behind them: wildcards ? and * with the escape ~,
+// match case and entire cell.
+#include <algorithm>
+
+#include "cellwright_core/text_util.h"
+#include "cellwright_engine/display.h"
+#include "cellwright_engine/fill.h"
+#include "cmd/edit/edit.h"
+#include "cmd/params.h"
+
+namespace cellwright_engine::cmd::edit {
+
+namespace {
+
+bool has_wildcard(std::string_view pattern) {
+  return pattern.find_first_of("*?") != std::string_view::npos;
+}
+
+std::string replace_all(std::string_view text, std::string_view what, std::string_view with) {
+  if (what.empty()) return std::string(text);
+  std::string out;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t hit = text.find(what, at);
+    if (hit == std::string_view::npos) break;
+    out.append(text.substr(at, hit - at));
+    out.append(with);
+    at = hit + what.size();
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+struct Options {
+  std::string what;
+  bool match_case = false;
+  bool whole_cell = false;
+  bool workbook = false;
+};
+
+Options read_options(const Json& params) {
+  Options o;
+  o.what = std::string(str_param(params, "what").value_or(""));
+  o.match_case = bool_param(params, "matchCase").value_or(false);
+  o.whole_cell = bool_param(params, "wholeCell").value_or(false);
+  o.workbook = str_param(params, "within").value_or("sheet") == "workbook";
+  return o;
+}
+
+std::vector<std::size_t> searched_sheets(const Workbook& wb, bool workbook) {
+  std::vector<std::size_t> out;
+  if (workbook) {
+    for (std::size_t i = 0; i < wb.sheets.size(); ++i) out.push_back(i);
+  } else if (wb.sheet(wb.active_sheet) != nullptr) {
+    out.push_back(wb.active_sheet);
+  }
+  return out;
+}
+
+const RangeRef kWholeSheet(CellRef(0, 0),
+                           CellRef(cellwright_core::addr::kMaxRow, cellwright_core::addr::kMaxCol));
+
+}  // namespace
+
+bool matches(std::string_view text, std::string_view pattern, bool match_case, bool whole_cell) {
+  std::string t, pat;
+  if (!match_case) {
+    t = fill::apply_case(text, 2);
+    pat = fill::apply_case(pattern, 2);
+    text = t;
+    pattern = pat;
+  }
+  if (has_wildcard(pattern)) {
+    if (whole_cell) return wildcard(text, pattern);
+    std::string wrapped;
+    wrapped.reserve(pattern.size() + 2);
+    wrapped.push_back('*');
+    wrapped.append(pattern);
+    wrapped.push_back('*');
+    return wildcard(text, wrapped);
+  }
+  return whole_cell ? text == pattern : text.find(pattern) != std::string_view::npos;
+}
+
+std::string replace_ci(std::string_view text, std::string_view what, std::string_view with) {
+  const std::string lt = fill::apply_case(text, 2);
+  const std::string lw = fill::apply_case(what, 2);
+  if (lt.size() != text.size() || lw.empty()) return replace_all(text, what, with);
+  std::string out;
+  std::size_t at = 0;
+  while (true) {
+    const std::size_t hit = lt.find(lw, at);
+    if (hit == std::string::npos) break;
+    out.append(text.substr(at, hit - at));
+    out.append(with);
+    at = hit + lw.size();
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+Result find(Session& session, const Json& params) {
+  const Options o = read_options(params);
+  if (o.what.empty()) return bad("edit.find", std::string_view("missing `what`"));
+  const bool values = str_param(params, "lookIn").value_or("formulas") == "values";
+  const bool by_columns = bool_param(params, "byColumns").value_or(false);
+  const bool all = bool_param(params, "all").value_or(false);
+  session.last_find = dump(params);
+  DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  const Workbook& wb = *doc->workbook;
+
+  struct Match {
+    std::size_t sheet;
+    CellRef cell;
+    std::string text;
+  };
+  std::vector<Match> found;
+  for (const std::size_t si : searched_sheets(wb, o.workbook)) {
+    const Sheet& sheet = *wb.sheet(si);
+    const std::size_t from = found.size();
+    for (auto pc : sheet.cells.iter_range(kWholeSheet)) {
+      const auto [r, c] = pc.pos;
+      std::string text = (values || !pc.cell.formula || display::formula_hidden(wb, sheet, r, c))
+                             ? display::cell_text(wb, sheet, r, c)
+                             : pc.cell.input_text();
+      if (matches(text, o.what, o.match_case, o.whole_cell))
+        found.push_back(Match{si, pc.pos, std::move(text)});
+    }
+    if (by_columns) {
+      std::stable_sort(found.begin() + static_cast<std::ptrdiff_t>(from), found.end(),
+                       [](const Match& a, const Match& b) {
+                         return a.cell.col != b.cell.col ? a.cell.col < b.cell.col
+                                                         : a.cell.row < b.cell.row;
+                       });
+    }
+  }
+  if (found.empty())
+    return EngineError::failed("We couldn't find what you were looking for: " + o.what);
+  if (all) {
+    Json results = Json::array();
+    for (const auto& m : found) {
+      Json one = Json::object();
+      one["sheet"] = wb.sheet(m.sheet)->name;
+      one["cell"] = m.cell.a1();
+      one["value"] = m.text;
+      results.push_back(std::move(one));
+    }
+    Json out = Json::object();
+    out["count"] = found.size();
+    out["results"] = std::move(results);
+    return out;
+  }
+  auto key = [&](std::size_t sheet, CellRef c) {
+    return std::tuple(sheet, by_columns ? c.col : c.row, by_columns ? c.row : c.col);
+  };
+  const auto here = key(wb.active_sheet, doc->selection.active);
+  const Match* next = &found.front();
+  for (const auto& m : found) {
+    if (key(m.sheet, m.cell) > here) {
+      next = &m;
+      break;
+    }
+  }
+  doc->wb_switch_sheet(next->sheet);
+  doc->selection = Selection::at(next->cell.row, next->cell.col);
+  Json out = Json::object();
+  out["cell"] = next->cell.a1();
+  out["sheet"] = next->sheet;
+  out["value"] = next->text;
+  out["count"] = found.size();
+  return out;
+}
+
+Result replace(Session& session, const Json& params) {
+  const Options o = read_options(params);
+  if (o.what.empty()) return bad("edit.replace", std::string_view("missing `what`"));
+  const std::string with(str_param(params, "with").value_or(""));
+  const bool all = bool_param(params, "all").value_or(true);
+  const DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  const CellRef active = doc->selection.active;
+  const std::int32_t year = typed_year(session);
+  std::size_t replaced = 0;
+  Result r = cmd::transact(session, [&](Ctx& ctx) -> Result {
+    const std::size_t active_sheet = ctx.workbook.active_sheet;
+    for (const std::size_t si : searched_sheets(ctx.workbook, o.workbook)) {
+      struct Hit {
+        CellRef pos;
+        std::string text;
+      };
+      std::vector<Hit> hits;
+      const Sheet& sheet = *ctx.workbook.sheet(si);
+      for (auto pc : sheet.cells.iter_range(kWholeSheet)) {
+        if (!all && (si != active_sheet || pc.pos != active)) continue;
+        std::string text = sheet.input_text(pc.pos.row, pc.pos.col);
+        if (!matches(text, o.what, o.match_case, o.whole_cell)) continue;
+        hits.push_back(Hit{pc.pos, o.whole_cell   ? with
+                                   : o.match_case ? replace_all(text, o.what, with)
+                                                  : replace_ci(text, o.what, with)});
+      }
+      for (auto& h : hits) {
+        auto content = input_to_cell(h.text, si, h.pos.row, h.pos.col, ctx.workbook, year);
+        auto s = ctx.sheet_mut(si);
+        if (auto* e = std::get_if<EngineError>(&s)) return *e;
+        Sheet& out = *std::get<Sheet*>(s);
+        if (std::holds_alternative<EngineError>(content)) {
+          // Input the formula reader refuses stays as the text it now reads.
+          out.set_cell(h.pos.row, h.pos.col,
+                       cellwright_model::cell::Cell(cellwright_core::value::Value::text(h.text)));
+        } else if (auto& cell = std::get<std::optional<cellwright_model::cell::Cell>>(content)) {
+          out.set_cell(h.pos.row, h.pos.col, std::move(*cell));
+        } else {
+          out.remove_cell(h.pos.row, h.pos.col);
+        }
+        ctx.changed.push_back(Changed{si, h.pos.row, h.pos.col});
+        ++replaced;
+      }
+    }
+    return Json();
+  });
+  if (auto* e = std::get_if<EngineError>(&r)) return *e;
+  Json out = Json::object();
+  out["replaced"] = replaced;
+  return out;
+}
+
+}  // namespace cellwright_engine::cmd::edit

@@ -1,0 +1,275 @@
+// AutoSum over the numbers beside a cell or below a block, Insert Function, and the list of
+// worksheet functions a user can pick.
+#include <algorithm>
+
+#include "cellwright_core/text_util.h"
+#include "cellwright_functions/function.h"
+#include "cmd/edit/edit.h"
+#include "cmd/formulas/formulas.h"
+#include "cmd/params.h"
+
+namespace cellwright_engine::cmd::formulas {
+
+namespace {
+
+using cellwright_functions::Category;
+
+std::string ascii_upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = cellwright_core::text::ascii_upper(c);
+  return out;
+}
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = cellwright_core::text::ascii_lower(c);
+  return out;
+}
+
+std::string_view category_name(Category c) {
+  switch (c) {
+    case Category::Financial:
+      return "Financial";
+    case Category::Logical:
+      return "Logical";
+    case Category::Text:
+      return "Text";
+    case Category::DateTime:
+      return "DateTime";
+    case Category::Lookup:
+      return "Lookup";
+    case Category::MathTrig:
+      return "MathTrig";
+    case Category::Statistical:
+      return "Statistical";
+    case Category::Engineering:
+      return "Engineering";
+    case Category::Information:
+      return "Information";
+    case Category::Database:
+      return "Database";
+    case Category::Compatibility:
+      return "Compatibility";
+    case Category::Web:
+      return "Web";
+    case Category::Cube:
+      return "Cube";
+    case Category::AddIn:
+      return "AddIn";
+  }
+  return "MathTrig";
+}
+
+struct EvaluatorFn {
+  const char* name;
+  const char* category;
+  const char* signature;
+  const char* description;
+};
+
+// The functions the evaluator handles itself, listed so that pickers show them too.
+constexpr EvaluatorFn kEvaluatorFunctions[] = {
+    {"IF", "Logical", "IF(logical_test, [value_if_true], [value_if_false])",
+     "Returns one value if a condition is true and another if it's false."},
+    {"IFS", "Logical", "IFS(test1, value1, ...)", "Returns the value of the first true condition."},
+    {"IFERROR", "Logical", "IFERROR(value, value_if_error)",
+     "Returns a fallback when a value is an error."},
+    {"IFNA", "Logical", "IFNA(value, value_if_na)", "Returns a fallback when a value is #N/A."},
+    {"CHOOSE", "Lookup", "CHOOSE(index_num, value1, [value2], ...)",
+     "Picks a value from a list by position."},
+    {"SWITCH", "Logical", "SWITCH(expression, value1, result1, ..., [default])",
+     "Matches a value against a list of cases."},
+    {"ROW", "Lookup", "ROW([reference])", "Row number of a reference."},
+    {"COLUMN", "Lookup", "COLUMN([reference])", "Column number of a reference."},
+    {"ROWS", "Lookup", "ROWS(array)", "Number of rows in a reference or array."},
+    {"COLUMNS", "Lookup", "COLUMNS(array)", "Number of columns in a reference or array."},
+    {"OFFSET", "Lookup", "OFFSET(reference, rows, cols, [height], [width])",
+     "A reference shifted from a starting point."},
+    {"INDIRECT", "Lookup", "INDIRECT(ref_text, [a1])", "The reference named by a text string."},
+    {"INDEX", "Lookup", "INDEX(array, row_num, [column_num], [area_num])",
+     "The value or reference at a position."},
+    {"SUBTOTAL", "MathTrig", "SUBTOTAL(function_num, ref1, ...)",
+     "A subtotal that can skip hidden rows."},
+    {"AGGREGATE", "MathTrig", "AGGREGATE(function_num, options, ref1, ...)",
+     "An aggregate that can skip hidden rows and errors."},
+    {"TEXT", "Text", "TEXT(value, format_text)", "Formats a number as text."},
+    {"LET", "Logical", "LET(name1, value1, ..., calculation)", "Names intermediate results."},
+    {"LAMBDA", "Logical", "LAMBDA([parameter1, ...], calculation)",
+     "Creates a reusable custom function."},
+    {"MAP", "Logical", "MAP(array1, ..., lambda)", "Applies a LAMBDA to each value."},
+    {"REDUCE", "Logical", "REDUCE(initial_value, array, lambda)",
+     "Accumulates an array into one value."},
+    {"SCAN", "Logical", "SCAN(initial_value, array, lambda)", "Running accumulation of an array."},
+    {"BYROW", "Logical", "BYROW(array, lambda)", "Applies a LAMBDA to each row."},
+    {"BYCOL", "Logical", "BYCOL(array, lambda)", "Applies a LAMBDA to each column."},
+    {"MAKEARRAY", "Logical", "MAKEARRAY(rows, cols, lambda)", "Builds an array from a LAMBDA."},
+    {"CELL", "Information", "CELL(info_type, [reference])", "Information about a cell."},
+    {"ISREF", "Information", "ISREF(value)", "TRUE for references."},
+    {"ISFORMULA", "Information", "ISFORMULA(reference)", "TRUE when the cell has a formula."},
+    {"FORMULATEXT", "Lookup", "FORMULATEXT(reference)", "The formula of a cell as text."},
+    {"SHEET", "Information", "SHEET([value])", "Sheet number."},
+    {"SHEETS", "Information", "SHEETS([reference])", "Number of sheets."},
+    {"AREAS", "Lookup", "AREAS(reference)", "Number of areas in a reference."},
+    {"TRIMRANGE", "Lookup", "TRIMRANGE(range, [trim_rows], [trim_cols])",
+     "A range or array without its blank outer rows and columns."},
+    {"ISOMITTED", "Information", "ISOMITTED(argument)",
+     "TRUE when a LAMBDA argument was left out."},
+};
+
+Json entry(std::string_view name, std::string_view category, std::string_view signature,
+           std::string_view description) {
+  Json e = Json::object();
+  e["name"] = name;
+  e["category"] = category;
+  e["signature"] = signature;
+  e["description"] = description;
+  return e;
+}
+
+void begin_edit(Session& session, std::string text) {
+  session.ui_requests.push_back(UiRequest{UiRequest::Kind::Edit, {}, std::move(text)});
+}
+
+}  // namespace
+
+const Json& function_list() {
+  static const Json list = [] {
+    std::vector<Json> out;
+    std::vector<std::string> names;
+    for (const auto& row : cellwright_functions::registry::rows()) {
+      out.push_back(entry(row.name, category_name(row.category), row.signature, row.description));
+      names.push_back(row.name);
+    }
+    for (const auto& f : kEvaluatorFunctions) {
+      if (std::find(names.begin(), names.end(), f.name) != names.end()) continue;
+      out.push_back(entry(f.name, f.category, f.signature, f.description));
+      names.emplace_back(f.name);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Json& a, const Json& b) {
+      return a["name"].get_ref<const std::string&>() < b["name"].get_ref<const std::string&>();
+    });
+    return Json(std::move(out));
+  }();
+  return list;
+}
+
+Result list_functions(Session&, const Json& params) {
+  const auto cat = str_param(params, "category");
+  const auto search = str_param(params, "search");
+  const std::string c = cat ? ascii_lower(*cat) : std::string();
+  const std::string q = search ? ascii_lower(*search) : std::string();
+  Json out = Json::array();
+  for (const auto& e : function_list()) {
+    if (cat && ascii_lower(e["category"].get_ref<const std::string&>()) != c) continue;
+    if (search &&
+        ascii_lower(e["name"].get_ref<const std::string&>()).find(q) == std::string::npos &&
+        ascii_lower(e["description"].get_ref<const std::string&>()).find(q) == std::string::npos)
+      continue;
+    out.push_back(e);
+  }
+  return out;
+}
+
+Result insert_function(Session& session, const Json& params) {
+  if (auto name = str_param(params, "name")) {
+    begin_edit(session, "=" + ascii_upper(*name) + "(");
+  } else {
+    session.ui_requests.push_back(
+        UiRequest{UiRequest::Kind::Dialog, "insertFunction", std::string("{}")});
+  }
+  return Json();
+}
+
+Result auto_sum(Session& session, const Json& params) {
+  const std::string fn = ascii_upper(str_param(params, "function").value_or("SUM"));
+  const DocState* doc = session.active_doc();
+  if (doc == nullptr) return EngineError::no_workbook();
+  const std::size_t si = doc->workbook->active_sheet;
+  const Sheet* sheet = doc->workbook->sheet(si);
+  if (sheet == nullptr) return EngineError::no_workbook();
+  RangeRef target = doc->selection.current();
+  if (params.is_object() && params.contains("range")) {
+    auto r = target_range(session, params);
+    if (auto* e = std::get_if<EngineError>(&r)) return *e;
+    target = std::get<RangeRef>(r);
+  }
+  auto number = [&](std::uint32_t r, std::uint32_t c) { return sheet->value(r, c).is_number(); };
+  auto empty = [&](std::uint32_t r, std::uint32_t c) { return sheet->value(r, c).is_empty(); };
+
+  if (target.start == target.end) {
+    const CellRef t = target.start;
+    std::optional<RangeRef> sum;
+    if (t.row > 0 && number(t.row - 1, t.col)) {
+      std::uint32_t top = t.row - 1;
+      while (top > 0) {
+        const std::uint32_t above = top - 1;
+        if (number(above, t.col)) {
+          top = above;
+        } else if (empty(above, t.col) && above > 0 && number(above - 1, t.col)) {
+          top = above;
+        } else {
+          break;
+        }
+      }
+      sum = RangeRef(CellRef(top, t.col), CellRef(t.row - 1, t.col));
+    } else if (t.col > 0 && number(t.row, t.col - 1)) {
+      std::uint32_t first = t.col - 1;
+      while (first > 0 && number(t.row, first - 1)) --first;
+      sum = RangeRef(CellRef(t.row, first), CellRef(t.row, t.col - 1));
+    }
+    if (!sum) {
+      begin_edit(session, "=" + fn + "()");
+      return Json();
+    }
+    const std::string formula = "=" + fn + "(" + sum->a1() + ")";
+    if (auto enter = bool_param(params, "enter"); enter && !*enter) {
+      begin_edit(session, formula);
+    } else {
+      Json p = Json::object();
+      p["cell"] = t.a1();
+      p["input"] = formula;
+      Result r = cmd::execute(session, "cell.set", std::move(p));
+      if (auto* e = std::get_if<EngineError>(&r)) return *e;
+    }
+    Json out = Json::object();
+    out["formula"] = formula;
+    return out;
+  }
+
+  const auto used = sheet->cells.used_range();
+  if (!used) return Json();
+  const std::uint32_t r0 = target.start.row, r1 = target.end.row, c0 = target.start.col;
+  const std::uint32_t last_col = std::min(target.end.col, used->end.col);
+  bool last_empty = true;
+  for (std::uint32_t c = c0; c <= last_col && last_empty; ++c) last_empty = empty(r1, c);
+  std::uint32_t totals_row, data_end;
+  if (last_empty) {
+    totals_row = r1;
+    data_end = r1 > 0 ? r1 - 1 : 0;
+  } else {
+    if (r1 == cellwright_core::addr::kMaxRow)
+      return EngineError::failed("There's no room below the selection for the totals.");
+    totals_row = r1 + 1;
+    data_end = r1;
+  }
+  const std::int32_t year = edit::typed_year(session);
+  return cmd::transact(session, [&](Ctx& ctx) -> Result {
+    for (std::uint32_t c = c0; c <= last_col; ++c) {
+      const RangeRef part(CellRef(std::min(r0, data_end), c), CellRef(std::max(r0, data_end), c));
+      const std::string text = "=" + fn + "(" + part.a1() + ")";
+      auto content = edit::input_to_cell(text, si, totals_row, c, ctx.workbook, year);
+      if (auto* e = std::get_if<EngineError>(&content)) return *e;
+      auto s = ctx.sheet_mut(si);
+      if (auto* e = std::get_if<EngineError>(&s)) return *e;
+      Sheet& out = *std::get<Sheet*>(s);
+      if (auto& cell = std::get<std::optional<cellwright_model::cell::Cell>>(content)) {
+        out.set_cell(totals_row, c, std::move(*cell));
+      } else {
+        out.remove_cell(totals_row, c);
+      }
+      ctx.changed.push_back(Changed{si, totals_row, c});
+    }
+    return Json();
+  });
+}
+
+}  // namespace cellwright_engine::cmd::formulas

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include "cmd/edit/edit.h"
+#include "engine_fixture.h"
+
+namespace find_select_test {
+
+using namespace cellwright_engine;
+using cellwright_engine::cmd::edit::matches;
+using cellwright_engine::cmd::edit::replace_ci;
+using cellwright_engine::cmd::edit::wildcard;
+using engine_fixture::Book;
+using engine_fixture::fails;
+using engine_fixture::Json;
+using engine_fixture::ok;
+
+TEST(Wildcard, PatternsAndEscapes) {
+  struct Case {
+    const char* text;
+    const char* pattern;
+    bool hit;
+  };
+  const std::vector<Case> cases = {
+      {"abc", "a?c", true}, {"ac", "a?c", false},     {"a", "a*", true},
+      {"abc", "a*", true},  {"*", "~*", true},        {"a", "~*", false},
+      {"b", "~b", true},    {"a~", "a~", false},      {"a", "a~", true},
+      {"", "*", true},      {"", "?", false},         {"x.y", "*.*", true},
+      {"äbc", "?bc", true}, {"abcabd", "*abd", true}, {"abcabc", "*abd", false},
+      {"a?", "a~?", true},  {"ab", "a~?", false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(wildcard(c.text, c.pattern), c.hit) << c.text << " " << c.pattern;
+  // Thousands of stars and question marks finish at once.
+  std::string stars(5000, '*');
+  std::string marks(5000, '?');
+  EXPECT_TRUE(wildcard(std::string(4000, 'a'), stars + "a" + stars));
+  EXPECT_FALSE(wildcard(std::string(4000, 'a'), marks));
+  EXPECT_FALSE(wildcard(std::string(3000, 'a'), "*" + std::string(2000, 'a') + "b"));
+}
+
+TEST(Wildcard, MatchesAndCaseInsensitiveReplace) {
+  EXPECT_TRUE(matches("Total Cost", "cost", false, false));
+  EXPECT_FALSE(matches("Total Cost", "cost", true, false));
+  EXPECT_FALSE(matches("Total Cost", "cost", false, true));
+  EXPECT_TRUE(matches("a~b", "~", false, false));
+  EXPECT_TRUE(matches("xa*y", "a~*", false, false));
+  EXPECT_FALSE(matches("xaby", "a~*", false, false));
+  EXPECT_TRUE(matches("", "*", false, true));
+  EXPECT_TRUE(matches("ÉCOLE", "école", false, true));
+  EXPECT_EQ(replace_ci("Cat and CAT", "cat", "dog"), "dog and dog");
+  EXPECT_EQ(replace_ci("xCATy", "cat", ""), "xy");
+  // Lower-casing İ changes the byte length: the replacement falls back to exact case.
+  EXPECT_EQ(replace_ci("İcat Cat", "cat", "dog"), "İdog Cat");
+}
+
+using Find = Book;
+
+TEST_F(Find, NextMatchWrapsAndListsInOrder) {
+  set("B1", "apple");
+  set("A2", "apple pie");
+  set("C3", "pear");
+  auto one = ok(s, "edit.find", R"({"what":"apple"})");
+  EXPECT_EQ(one["cell"], "B1");
+  EXPECT_EQ(one["count"], 2);
+  EXPECT_EQ(ok(s, "edit.find", R"({"what":"apple"})")["cell"], "A2");
+  EXPECT_EQ(ok(s, "edit.find", R"({"what":"apple"})")["cell"], "B1");
+  EXPECT_EQ(doc().selection.a1(), "B1");
+  auto rows = ok(s, "edit.find", R"({"what":"apple","all":true})");
+  EXPECT_EQ(rows["results"][0]["cell"], "B1");
+  auto cols = ok(s, "edit.find", R"({"what":"apple","all":true,"byColumns":true})");
+  EXPECT_EQ(cols["results"][0]["cell"], "A2");
+  EXPECT_EQ(cols["results"][1]["cell"], "B1");
+  EXPECT_EQ(cols["results"][0]["sheet"], "Sheet1");
+  EXPECT_EQ(fails(s, "edit.find", R"({"what":"plum"})"),
+            "We couldn't find what you were looking for: plum");
+  EXPECT_EQ(fails(s, "edit.find", R"({"what":""})"),
+            "invalid parameters for `edit.find`: missing `what`");
+  EXPECT_TRUE(s.last_find);
+  // A pattern of one star over whole cells finds styled empty cells too.
+  ok(s, "home.bold", R"({"range":"D9"})");
+  EXPECT_EQ(ok(s, "edit.find", R"({"what":"*","wholeCell":true,"all":true})")["count"], 4);
+}
+
+TEST_F(Find, FormulasOrShownValuesAndOtherSheets) {
+  set("A1", "=1+1");
+  ok(s, "home.numberFormat", R"({"range":"A1","code":"0.00"})");
+  EXPECT_EQ(ok(s, "edit.find", R"({"what":"=1+1"})")["cell"], "A1");
+  EXPECT_EQ(ok(s, "edit.find", R"({"what":"2.00","lookIn":"values"})")["value"], "2.00");
+  EXPECT_NE(fails(s, "edit.find", R"({"what":"2.00"})").find("couldn't find"), std::string::npos);
+  ok(s, "home.insertSheet");
+  set("B2", "needle");
+  ok(s, "selection.set", R"({"sheet":0,"range":"A1"})");
+  auto r = ok(s, "edit.find", R"({"what":"needle","within":"workbook"})");
+  EXPECT_EQ(r["sheet"], 1);
+  EXPECT_EQ(doc().workbook->active_sheet, 1u);
+  ok(s, "selection.set", R"({"sheet":0,"range":"A1"})");
+  EXPECT_NE(fails(s, "edit.find", R"({"what":"needle","within":"sheet","all":true})").size(), 0u);
+}
+
+TEST_F(Find, ReplaceEntersTheTextAsTyped) {
+  set("A1", "Cat");
+  set("A2", "CAT");
+  set("A3", "x1");
+  EXPECT_EQ(ok(s, "edit.replace", R"({"what":"cat","with":"dog","matchCase":true})")["replaced"],
+            0);
+  EXPECT_EQ(ok(s, "edit.replace", R"({"what":"cat","with":"dog"})")["replaced"], 2);
+  EXPECT_EQ(sheet().value(1, 0).display(), "dog");
+  ok(s, "edit.replace", R"({"what":"1","with":"","wholeCell":false,"within":"sheet"})");
+  EXPECT_EQ(sheet().value(2, 0).display(), "x");
+  set("A4", "'12a");
+  ok(s, "edit.replace", R"({"what":"12a","with":"12","wholeCell":true})");
+  EXPECT_EQ(sheet().value(3, 0).as_number(), 12);
+  ok(s, "edit.undo");
+  EXPECT_EQ(sheet().value(3, 0).display(), "12a");
+  // Only the active cell with `all` false.
+  ok(s, "selection.set", R"({"range":"C1"})");
+  EXPECT_EQ(ok(s, "edit.replace", R"({"what":"dog","with":"cat","all":false})")["replaced"], 0);
+}
+
+TEST_F(Find, ReplacedFormulaBreaksIntoText) {
+  set("A5", "=A1+B1");
+  ok(s, "edit.replace", R"~({"what":"B1","with":")"})~");
+  const auto* cell = sheet().cells.get(4, 0);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_FALSE(cell->formula);
+  EXPECT_EQ(cell->value.display(), "=A1+)");
+  EXPECT_EQ(cell->style, 0u);
+  set("A6", "=SUM(A1)");
+  ok(s, "edit.replace", R"~({"what":"SUM(A1)","with":"SUM(A1","wholeCell":false})~");
+  EXPECT_EQ(sheet().cells.get(5, 0)->formula->text(), "SUM(A1)");
+}
+
+using Select = Book;
+
+TEST_F(Select, SetAndMove) {
+  auto r = ok(s, "selection.set", R"({"range":"A1:B2,D4"})");
+  EXPECT_EQ(r, Json::parse(R"({"selection":"A1:B2,D4","active":"D4"})"));
+  ok(s, "selection.set", R"({"range":"A1:B2,D4","active":"B2"})");
+  EXPECT_EQ(doc().selection.active.a1(), "B2");
+  EXPECT_EQ(doc().selection.anchor.a1(), "D4");
+  struct Move {
+    const char* from;
+    const char* params;
+    const char* active;
+  };
+  const std::vector<Move> moves = {
+      {"A3", R"({"dr":-5})", "A1"},
+      {"A3", R"({"dr":2000000})", "A1048576"},
+      {"A3", R"({"dr":1.5,"dc":1})", "B3"},
+      {"C3", R"({"dc":-9223372036854775807})", "A3"},
+  };
+  for (const auto& m : moves) {
+    ok(s, "selection.set", std::string(R"({"range":")") + m.from + "\"}");
+    EXPECT_EQ(ok(s, "selection.move", m.params)["active"], m.active) << m.params;
+  }
+  ok(s, "selection.set", R"({"range":"A1"})");
+  ok(s, "selection.move", R"({"dr":1,"extend":true})");
+  EXPECT_EQ(ok(s, "selection.move", R"({"dr":1,"extend":true})"),
+            Json::parse(R"({"selection":"A1:A3","active":"A1"})"));
+}
+
+TEST_F(Select, HiddenLinesMergesAndJumps) {
+  ok(s, "selection.set", R"({"range":"A2"})");
+  ok(s, "home.hideRows");
+  ok(s, "selection.set", R"({"range":"A1"})");
+  EXPECT_EQ(ok(s, "selection.move", R"({"dr":1})")["active"], "A3");
+  ok(s, "selection.set", R"({"range":"A1:A3"})");
+  ok(s, "home.unhideRows");
+  ok(s, "home.mergeCells", R"({"range":"A1:B3"})");
+  ok(s, "selection.set", R"({"range":"A1"})");
+  EXPECT_EQ(doc().selection.a1(), "A1:B3");
+  EXPECT_EQ(ok(s, "selection.move", R"({"dr":1})")["active"], "A4");
+  ok(s, "selection.set", R"({"range":"A1"})");
+  EXPECT_EQ(ok(s, "selection.move", R"({"dc":1})")["active"], "C1");
+  set("E1", "1");
+  set("E2", "2");
+  set("E3", "3");
+  ok(s, "selection.set", R"({"range":"E1"})");
+  EXPECT_EQ(ok(s, "selection.move", R"({"dr":5,"jump":true})")["active"], "E3");
+}
+
+TEST_F(Select, NextAllRegionRowsColumns) {
+  ok(s, "selection.set", R"({"range":"B2:C3"})");
+  std::vector<std::string> seen;
+  for (int i = 0; i < 4; ++i) seen.push_back(ok(s, "selection.next")["active"]);
+  EXPECT_EQ(seen, (std::vector<std::string>{"B3", "C2", "C3", "B2"}));
+  seen.clear();
+  for (int i = 0; i < 4; ++i)
+    seen.push_back(ok(s, "selection.next", R"({"byRow":true})")["active"]);
+  EXPECT_EQ(seen, (std::vector<std::string>{"C2", "B3", "C3", "B2"}));
+
+  set("B2", "1");
+  set("C3", "2");
+  ok(s, "selection.set", R"({"range":"B2"})");
+  EXPECT_EQ(ok(s, "edit.selectAll")["selection"], "B2:C3");
+  EXPECT_EQ(ok(s, "edit.selectAll")["selection"], "A1:XFD1048576");
+  ok(s, "selection.set", R"({"range":"H20"})");
+  EXPECT_EQ(ok(s, "edit.selectAll")["selection"], "A1:XFD1048576");
+  ok(s, "selection.set", R"({"range":"C3"})");
+  EXPECT_EQ(ok(s, "selection.currentRegion")["selection"], "B2:C3");
+  EXPECT_EQ(doc().selection.active.a1(), "C3");
+  ok(s, "selection.set", R"({"range":"B2:D5"})");
+  EXPECT_EQ(ok(s, "selection.column")["selection"], "B:D");
+  EXPECT_EQ(doc().selection.anchor.a1(), "B1");
+  ok(s, "selection.set", R"({"range":"B2:D5"})");
+  EXPECT_EQ(ok(s, "selection.row")["selection"], "2:5");
+  EXPECT_EQ(doc().selection.anchor.a1(), "A2");
+}
+
+TEST_F(Select, GoToReferencesNamesAndTables) {
+  ok(s, "home.insertSheet");
+  ok(s, "selection.set", R"({"sheet":0,"range":"A1"})");
+  EXPECT_EQ(ok(s, "edit.goTo", R"({"reference":"Sheet2!$A$1"})")["selection"], "A1");
+  EXPECT_EQ(doc().workbook->active_sheet, 1u);
+  EXPECT_EQ(ok(s, "edit.goTo", R"({"reference":"B5"})")["selection"], "B5");
+  EXPECT_EQ(fails(s, "edit.goTo", R"({"reference":"A1,B2"})"), "Reference isn't valid.");
+  EXPECT_EQ(fails(s, "edit.goTo", "{}"), "invalid parameters for `edit.goTo`: missing `reference`");
+  EXPECT_EQ(fails(s, "edit.goTo", Json{{"reference", std::string(1 << 20, 'A')}}.dump()),
+            "Reference isn't valid.");
+  ok(s, "sheet.rename", R"({"sheet":0,"name":"It's $1"})");
+  ok(s, "formulas.defineName", R"({"name":"Block","refersTo":"='It''s $1'!$B$2:$C$4"})");
+  EXPECT_EQ(ok(s, "edit.goTo", R"({"reference":"block"})")["selection"], "B2:C4");
+  EXPECT_EQ(doc().workbook->active_sheet, 0u);
+}
+
+TEST_F(Select, GoToSpecialKinds) {
+  ok(s, "selection.set", R"({"range":"A1"})");
+  EXPECT_EQ(ok(s, "edit.goToSpecial"), Json::parse(R"({"selection":"A1","count":1})"));
+  for (const char* c : {"B2", "B3", "B4", "C3"}) set(c, "1");
+  set("D1", "=1/0");
+  set("D2", "t");
+  ok(s, "selection.set", R"({"range":"A1"})");
+  EXPECT_EQ(ok(s, "edit.goToSpecial", R"({"kind":"constants"})")["selection"], "B2:B4,C3,D2");
+  EXPECT_EQ(doc().selection.active.a1(), "B2");
+  ok(s, "selection.set", R"({"range":"A1"})");
+  EXPECT_EQ(ok(s, "edit.goToSpecial", R"({"kind":"errors"})")["selection"], "D1");
+  ok(s, "selection.set", R"({"range":"A1"})");
+  EXPECT_EQ(ok(s, "edit.goToSpecial", R"({"kind":"formulas"})")["selection"], "D1");
+  ok(s, "selection.set", R"({"range":"A1"})");
+  EXPECT_EQ(ok(s, "edit.goToSpecial", R"({"kind":"lastCell"})")["selection"], "D4");
+  ok(s, "selection.set", R"({"range":"A1:A2,C5"})");
+  EXPECT_EQ(ok(s, "edit.goToSpecial", R"({"kind":"numbers"})")["count"], 4);
+  EXPECT_EQ(fails(s, "edit.goToSpecial", R"({"kind":"sparkles"})"),
+            "invalid parameters for `edit.goToSpecial`: unknown kind `sparkles`");
+  ok(s, "selection.set", R"({"range":"A:D"})");
+  EXPECT_EQ(fails(s, "edit.goToSpecial", R"({"kind":"sparkles"})"),
+            "invalid parameters for `edit.goToSpecial`: range too large");
+  ok(s, "selection.set", R"({"range":"A1:D4"})");
+  EXPECT_EQ(fails(s, "edit.goToSpecial", R"({"kind":"comments"})"), "No cells were found.");
+}
+
+TEST_F(Select, GoToSpecialKeepsTwoThousandRanges) {
+  Json rows = Json::array();
+  for (int r = 0; r < 3000; ++r) {
+    Json row = Json::array();
+    for (int c = 0; c < 2; ++c) row.push_back((r + c) % 2 == 0 ? Json(1) : Json());
+    rows.push_back(row);
+  }
+  ok(s, "range.setValues", Json{{"range", "A1"}, {"values", rows}}.dump());
+  ok(s, "selection.set", R"({"range":"A1:B3000"})");
+  auto r = ok(s, "edit.goToSpecial", R"({"kind":"numbers"})");
+  EXPECT_EQ(r["count"], 3000);
+  EXPECT_EQ(doc().selection.ranges.size(), 2000u);
+}
+
+}  // namespace find_select_test

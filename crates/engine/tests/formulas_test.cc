@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "cmd/formulas/formulas.h"
+#include "engine_fixture.h"
+
+namespace formulas_test {
+
+using namespace cellwright_engine;
+using cellwright_engine::cmd::formulas::valid_name;
+using engine_fixture::Book;
+using engine_fixture::fails;
+using engine_fixture::Json;
+using engine_fixture::ok;
+
+TEST(NameRules, ValidAndInvalidNames) {
+  for (const char* good : {"Sales_2024", "_x", "\\net", "Qty.Total?", "XFE1", "ABC0", "Rate",
+                           "Cost", "RC1X", "Überschuss"})
+    EXPECT_TRUE(valid_name(good)) << good;
+  for (const char* bad : {"", "2024", "A1", "$B$2", "XFD1048576", "R1C1", "r", "C5", "R", "C", "RC",
+                          "R1", "C12", "r2c", "My Name", "a-b", ".x"})
+    EXPECT_FALSE(valid_name(bad)) << bad;
+  EXPECT_TRUE(valid_name(std::string(255, 'n')));
+  EXPECT_FALSE(valid_name(std::string(256, 'n')));
+  EXPECT_TRUE(valid_name("A1048577"));
+}
+
+using Names = Book;
+
+TEST_F(Names, DefineRelativeAbsoluteAndFromSelection) {
+  ok(s, "selection.set", R"({"range":"C5"})");
+  EXPECT_EQ(ok(s, "formulas.defineName", R"({"name":"Tax","refersTo":"=B1"})"),
+            Json::parse(R"({"name":"Tax","refersTo":"=XFD1048573"})"));
+  EXPECT_EQ(ok(s, "formulas.defineName", R"({"name":"Fixed","refersTo":"==$B$1"})")["refersTo"],
+            "=$B$1");
+  ok(s, "sheet.rename", R"({"sheet":0,"name":"My Data"})");
+  ok(s, "selection.set", R"({"range":"B3:D9"})");
+  EXPECT_EQ(ok(s, "formulas.defineName", R"({"name":"Block"})")["refersTo"],
+            "='My Data'!$B$3:$D$9");
+  EXPECT_EQ(fails(s, "formulas.defineName", R"({"name":"A1"})"),
+            "The name that you entered is not valid.");
+  EXPECT_EQ(fails(s, "formulas.defineName", R"({"name":"Bad","refersTo":"=1+"})"),
+            "There's a problem with this formula.");
+  EXPECT_EQ(fails(s, "formulas.defineName", R"({"name":"X","scope":"Nope"})"),
+            "invalid parameters for `formulas.defineName`: no such sheet");
+  EXPECT_TRUE(ok(s, "formulas.defineName", "{}").is_null());
+  ASSERT_FALSE(s.ui_requests.empty());
+  EXPECT_EQ(s.ui_requests.back().text, "defineName");
+}
+
+TEST_F(Names, RedefineEditRenameAndDelete) {
+  ok(s, "formulas.defineName", R"({"name":"Rate","refersTo":"=0.1"})");
+  ok(s, "formulas.defineName", R"({"name":"Other","refersTo":"=1"})");
+  ok(s, "formulas.defineName", R"({"name":"RATE","refersTo":"=0.2"})");
+  const auto& names = doc().workbook->names;
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names.back().formula, "0.2");
+  set("A1", "=Rate*2");
+  EXPECT_DOUBLE_EQ(sheet().value(0, 0).as_number(), 0.4);
+  ok(s, "formulas.defineName", R"({"name":"Rate","refersTo":"=0.2","oldName":"RATE"})");
+  EXPECT_EQ(sheet().cells.get(0, 0)->formula->text(), "Rate*2");
+  EXPECT_EQ(fails(s, "formulas.defineName", R"({"name":"Other","refersTo":"=1","oldName":"Rate"})"),
+            "The name entered already exists. Enter a unique name.");
+  EXPECT_EQ(fails(s, "formulas.defineName", R"({"name":"X","refersTo":"=1","oldName":"Nope"})"),
+            "invalid parameters for `formulas.defineName`: no such name to edit");
+  ok(s, "formulas.defineName", R"({"name":"Interest","refersTo":"=0.3","oldName":"Rate"})");
+  EXPECT_EQ(sheet().cells.get(0, 0)->formula->text(), "Interest*2");
+  EXPECT_DOUBLE_EQ(sheet().value(0, 0).as_number(), 0.6);
+  ok(s, "edit.undo");
+  EXPECT_EQ(sheet().cells.get(0, 0)->formula->text(), "Rate*2");
+
+  ok(s, "home.insertSheet");
+  ok(s, "formulas.defineName", R"({"name":"Rate","refersTo":"=5","scope":"Sheet2"})");
+  ok(s, "formulas.deleteName", R"({"name":"rate"})");
+  for (const auto& n : doc().workbook->names) EXPECT_NE(n.name, "Rate");
+  EXPECT_EQ(fails(s, "formulas.deleteName", R"({"name":"rate"})"),
+            "invalid parameters for `formulas.deleteName`: no such name");
+  EXPECT_EQ(fails(s, "formulas.deleteName", "{}"),
+            "invalid parameters for `formulas.deleteName`: missing `name`");
+}
+
+TEST_F(Names, NameManagerAndCreateFromSelection) {
+  ok(s, "formulas.defineName", R"({"name":"Broken","refersTo":"=1/0","comment":"c"})");
+  auto list = ok(s, "formulas.nameManager");
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["value"], Json::parse(R"({"error":"#DIV/0!"})"));
+  EXPECT_EQ(list[0]["scope"], "Workbook");
+  EXPECT_EQ(list[0]["comment"], "c");
+
+  set("A1", "2024");
+  set("B1", "Net Sales");
+  set("C1", "'A1");
+  set("D1", "?");
+  auto made = ok(s, "formulas.createFromSelection", R"({"range":"A1:E3"})");
+  EXPECT_EQ(made["created"], 4);
+  std::vector<std::string> got;
+  for (const auto& n : doc().workbook->names) got.push_back(n.name + "=" + n.formula);
+  EXPECT_EQ(got, (std::vector<std::string>{"Broken=1/0", "_2024=Sheet1!$A$2:$A$3",
+                                           "Net_Sales=Sheet1!$B$2:$B$3", "_A1=Sheet1!$C$2:$C$3",
+                                           "_=Sheet1!$D$2:$D$3"}));
+  auto again = ok(s, "formulas.createFromSelection", R"({"range":"A1:B3"})");
+  EXPECT_EQ(again["created"], 0);
+  EXPECT_EQ(again["skipped"], Json::parse(R"(["_2024","Net_Sales"])"));
+  EXPECT_EQ(ok(s, "formulas.createFromSelection", R"({"range":"A1:B3","replace":true})")["created"],
+            2);
+
+  // Top and left labels; the corner is no label.
+  set("G2", "rowx");
+  set("H1", "colx");
+  ok(s, "formulas.createFromSelection", R"({"range":"G1:H2","left":true})");
+  const auto* c1 = doc().workbook->name("colx", 0);
+  const auto* r1 = doc().workbook->name("rowx", 0);
+  ASSERT_NE(c1, nullptr);
+  ASSERT_NE(r1, nullptr);
+  EXPECT_EQ(c1->formula, "Sheet1!$H$2:$H$2");
+  EXPECT_EQ(r1->formula, "Sheet1!$H$2:$H$2");
+}
+
+using Sums = Book;
+
+TEST_F(Sums, OneCellRules) {
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> cells;
+    const char* target;
+    Json formula;
+  };
+  const std::vector<Case> cases = {
+      {{{"B1", "1"}, {"B2", "2"}, {"B4", "4"}}, "B5", "=SUM(B1:B4)"},
+      {{{"B1", "1"}, {"B4", "4"}}, "B5", "=SUM(B4)"},
+      {{{"B1", "Sales"}, {"B2", "1"}, {"B3", "2"}, {"B4", "3"}}, "B5", "=SUM(B2:B4)"},
+      {{{"A5", "1"}, {"B5", "2"}, {"C5", "3"}}, "D5", "=SUM(A5:C5)"},
+      {{{"B5", "2"}, {"C5", "3"}}, "D5", "=SUM(B5:C5)"},
+      {{{"D2", "1"}, {"D3", "2"}, {"D4", "3"}, {"C5", "9"}}, "D5", "=SUM(D2:D4)"},
+      {{{"A1", "1"}}, "B1", "=SUM(A1)"},
+  };
+  for (const auto& c : cases) {
+    ok(s, "edit.clearAll", R"({"range":"A1:E9"})");
+    for (const auto& [cell, input] : c.cells) set(cell, input);
+    Json p = Json::object();
+    p["range"] = c.target;
+    EXPECT_EQ(ok(s, "formulas.autoSum", p.dump())["formula"], c.formula) << c.target;
+    auto at = *cellwright_core::addr::CellRef::parse(c.target);
+    EXPECT_EQ("=" + sheet().cells.get(at.row, at.col)->formula->text(),
+              c.formula.get<std::string>().substr(0))
+        << c.target;
+  }
+  ok(s, "edit.clearAll", R"({"range":"A1:E9"})");
+  s.ui_requests.clear();
+  EXPECT_TRUE(ok(s, "formulas.autoSum", R"({"range":"A1"})").is_null());
+  ASSERT_EQ(s.ui_requests.size(), 1u);
+  EXPECT_EQ(s.ui_requests[0].payload, "=SUM()");
+  set("A1", "1");
+  s.ui_requests.clear();
+  EXPECT_EQ(
+      ok(s, "formulas.autoSum", R"({"range":"A2","function":"average","enter":false})")["formula"],
+      "=AVERAGE(A1)");
+  EXPECT_EQ(sheet().cells.get(1, 0), nullptr);
+  ASSERT_EQ(s.ui_requests.size(), 1u);
+  EXPECT_EQ(s.ui_requests[0].payload, "=AVERAGE(A1)");
+}
+
+TEST_F(Sums, OneAutoSumIsOneUndoStepAndOneJournalLine) {
+  set("B1", "1");
+  set("B2", "2");
+  const std::size_t undo = doc().undo.size();
+  const std::size_t journal = s.journal.size();
+  ok(s, "formulas.autoSum", R"({"range":"B3"})");
+  EXPECT_EQ(doc().undo.size(), undo + 1);
+  ASSERT_EQ(s.journal.size(), journal + 1);
+  EXPECT_EQ(s.journal.back().id, "formulas.autoSum");
+  ok(s, "edit.undo");
+  EXPECT_EQ(sheet().cells.get(2, 1), nullptr);
+}
+
+TEST_F(Sums, BlockRules) {
+  for (const char* c : {"B2", "C2", "D2", "B3", "C3", "D3", "B4", "C4", "D4"}) set(c, "1");
+  ok(s, "formulas.autoSum", R"({"range":"B2:F5"})");
+  EXPECT_EQ(sheet().cells.get(4, 1)->formula->text(), "SUM(B2:B4)");
+  EXPECT_EQ(sheet().cells.get(4, 3)->formula->text(), "SUM(D2:D4)");
+  EXPECT_EQ(sheet().cells.get(4, 4), nullptr);
+  EXPECT_DOUBLE_EQ(sheet().value(4, 2).as_number(), 3);
+  ok(s, "formulas.autoSum", R"({"range":"B2:D5"})");
+  EXPECT_EQ(sheet().cells.get(5, 1)->formula->text(), "SUM(B2:B5)");
+  set("A1048576", "1");
+  EXPECT_EQ(fails(s, "formulas.autoSum", R"({"range":"A1048575:A1048576"})"),
+            "There's no room below the selection for the totals.");
+  Session empty;
+  empty.new_workbook();
+  EXPECT_TRUE(ok(empty, "formulas.autoSum", R"({"range":"B2:C3"})").is_null());
+}
+
+TEST(FunctionList, EvaluatorFunctionsOnceInNameOrder) {
+  const Json& list = cmd::formulas::function_list();
+  for (const char* f :
+       {"IF", "IFS", "LAMBDA", "ISOMITTED", "TRIMRANGE", "OFFSET", "CELL", "SWITCH"}) {
+    int count = 0;
+    for (const auto& e : list) count += e["name"] == f;
+    EXPECT_EQ(count, 1) << f;
+  }
+  for (std::size_t i = 1; i < list.size(); ++i)
+    EXPECT_LE(list[i - 1]["name"].get<std::string>(), list[i]["name"].get<std::string>());
+  EXPECT_GT(list.size(), 33u);
+  Session s;
+  auto logical = ok(s, "formulas.functions", R"({"category":"logical"})");
+  bool has_if = false;
+  for (const auto& e : logical) {
+    EXPECT_EQ(e["category"], "Logical");
+    has_if = has_if || e["name"] == "IF";
+  }
+  EXPECT_TRUE(has_if);
+  EXPECT_TRUE(ok(s, "formulas.functions", R"({"category":""})").empty());
+  EXPECT_EQ(ok(s, "formulas.functions", R"({"search":""})").size(), list.size());
+  std::vector<std::string> lambda;
+  for (const auto& e : ok(s, "formulas.functions", R"({"search":"lambda"})"))
+    lambda.push_back(e["name"]);
+  for (const char* f : {"LAMBDA", "MAP", "BYROW", "MAKEARRAY"})
+    EXPECT_NE(std::find(lambda.begin(), lambda.end(), f), lambda.end()) << f;
+  s.new_workbook();
+  EXPECT_TRUE(ok(s, "formulas.insertFunction", R"({"name":"vlookup"})").is_null());
+  EXPECT_EQ(s.ui_requests.back().payload, "=VLOOKUP(");
+}
+
+using Audit = Book;
+
+TEST_F(Audit, EvaluateFormulaSteps) {
+  set("A1", "1");
+  set("A2", "2");
+  set("A3", "3");
+  auto r = ok(s, "formulas.evaluateFormula", R"({"formula":"=SUM(A1:A3)*2"})");
+  ASSERT_EQ(r["steps"].size(), 3u);
+  EXPECT_EQ(r["steps"][0]["expression"], "A1:A3");
+  EXPECT_EQ(r["steps"][1], Json::parse(R"~({"expression":"SUM(A1:A3)","value":6})~"));
+  EXPECT_EQ(r["result"], 12);
+  set("B5", "=IF(A1>0,B1,C1)");
+  auto steps = ok(s, "formulas.evaluateFormula", R"({"cell":"B5"})")["steps"];
+  std::vector<std::string> order;
+  for (const auto& st : steps) order.push_back(st["expression"]);
+  EXPECT_EQ(order, (std::vector<std::string>{"C1", "B1", "A1", "A1>0", "IF(A1>0,B1,C1)"}));
+  auto twice = ok(s, "formulas.evaluateFormula", R"({"formula":"==1+2"})");
+  EXPECT_EQ(twice["formula"], "=1+2");
+  EXPECT_EQ(twice["steps"].size(), 1u);
+  EXPECT_EQ(fails(s, "formulas.evaluateFormula", R"({"cell":"A1"})"), "The cell has no formula.");
+  std::string many = "=";
+  for (int i = 0; i < 150; ++i) many += (i ? "+A" : "A") + std::to_string(i + 1);
+  auto capped = ok(s, "formulas.evaluateFormula", Json{{"formula", many}}.dump());
+  EXPECT_EQ(capped["steps"].size(), 200u);
+  EXPECT_EQ(capped["result"], 6);
+}
+
+TEST_F(Audit, EvaluateUsesTheFixedClockAndOtherSheets) {
+  doc().calc.fixed_now = 45000.25;
+  EXPECT_EQ(ok(s, "formulas.evaluate", R"~({"formula":"=NOW()"})~"), 45000.25);
+  ok(s, "home.insertSheet");
+  EXPECT_EQ(ok(s, "formulas.evaluate", R"~({"formula":"=ROW()+SHEET()","cell":"Sheet2!C7"})~"), 9);
+  EXPECT_EQ(fails(s, "formulas.evaluate", R"({"formula":"=1","cell":"Nope!A1"})"),
+            "invalid parameters for `cell`: no sheet named `Nope`");
+  EXPECT_EQ(fails(s, "formulas.evaluate", "{}"),
+            "invalid parameters for `formulas.evaluate`: missing `formula`");
+}
+
+TEST_F(Audit, TracesErrorsAndShowFormulas) {
+  set("A1", "1");
+  set("D5", "=A1+SUM(A1:B2)");
+  set("C1", "=A1*2+A1");
+  EXPECT_EQ(ok(s, "formulas.tracePrecedents", R"({"cell":"D5"})"),
+            Json::parse(R"([{"sheet":"Sheet1","range":"A1"},{"sheet":"Sheet1","range":"A1:B2"}])"));
+  EXPECT_EQ(ok(s, "formulas.traceDependents", R"({"cell":"A1"})"),
+            Json::parse(R"([{"sheet":"Sheet1","cell":"C1"},{"sheet":"Sheet1","cell":"D5"}])"));
+  EXPECT_EQ(ok(s, "formulas.errorChecking"), Json::parse(R"({"errors":[],"circular":[]})"));
+  set("D1", "#N/A");
+  set("D2", "=1/0");
+  set("E1", "=E1");
+  auto errs = ok(s, "formulas.errorChecking");
+  EXPECT_EQ(errs["errors"][0]["formula"], nullptr);
+  EXPECT_EQ(errs["errors"][0]["error"], "#N/A");
+  ASSERT_EQ(errs["errors"].size(), 3u);
+  EXPECT_EQ(errs["errors"][2]["cell"], "D2");
+  EXPECT_EQ(errs["errors"][2]["formula"], "=1/0");
+  EXPECT_EQ(errs["circular"], Json::parse(R"(["Sheet1!E1"])"));
+  EXPECT_EQ(ok(s, "formulas.showFormulas"), Json::parse(R"({"on":true})"));
+  EXPECT_EQ(ok(s, "formulas.showFormulas", R"({"on":true})"), Json::parse(R"({"on":true})"));
+  EXPECT_TRUE(sheet().show_formulas);
+  EXPECT_EQ(ok(s, "formulas.showFormulas"), Json::parse(R"({"on":false})"));
+  EXPECT_TRUE(ok(s, "formulas.removeArrows").is_null());
+}
+
+TEST_F(Audit, CalculationCommandsAndOptions) {
+  set("A1", "1");
+  set("A2", "=A1+1");
+  ok(s, "home.insertSheet");
+  set("A1", "=Sheet1!A2*2");
+  const std::size_t undo = doc().undo.size();
+  EXPECT_EQ(ok(s, "formulas.calculateNow"), Json::parse(R"({"cells":2})"));
+  EXPECT_EQ(ok(s, "formulas.calculateSheet"), Json::parse(R"({"cells":2})"));
+  EXPECT_EQ(doc().undo.size(), undo);
+  struct Case {
+    const char* params;
+    const char* key;
+    Json expect;
+  };
+  const std::vector<Case> cases = {
+      {R"({"maxIterations":0})", "maxIterations", 1},
+      {R"({"maxIterations":50000})", "maxIterations", 32767},
+      {R"({"maxIterations":32767})", "maxIterations", 32767},
+      {R"({"maxChange":-0.01})", "maxChange", 0.01},
+      {R"({"maxChange":0})", "maxChange", 0.0},
+      {R"({"mode":"Manual"})", "mode", "Automatic"},
+      {R"({"mode":"manual"})", "mode", "Manual"},
+      {R"({})", "mode", "Manual"},
+      {R"({"iterative":1})", "iterative", false},
+      {R"({"iterative":true})", "iterative", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ok(s, "formulas.calculationOptions", c.params)[c.key], c.expect) << c.params;
+  EXPECT_EQ(doc().workbook->calc.mode, cellwright_model::workbook::CalcMode::Manual);
+}
+
+TEST_F(Audit, CommandListShowsTheRows) {
+  std::map<std::string, cellwright_engine::CommandInfo> listed;
+  for (auto& info : s.commands()) listed.emplace(info.id, info);
+  struct Table {
+    std::vector<cmd::CommandSpec> rows;
+    std::size_t count;
+  };
+  for (const Table& t : {Table{cmd::edit::specs(), 35}, Table{cmd::formulas::specs(), 17},
+                         Table{cmd::spelling::specs(), 4}}) {
+    EXPECT_EQ(t.rows.size(), t.count);
+    for (const auto& spec : t.rows) {
+      EXPECT_NE(spec.handler, nullptr) << spec.id;
+      auto it = listed.find(std::string(spec.id));
+      ASSERT_NE(it, listed.end()) << spec.id;
+      EXPECT_EQ(it->second.label, spec.label);
+      EXPECT_EQ(it->second.params, spec.params);
+    }
+  }
+  EXPECT_NE(listed["formulas.calculationOptions"].params.find("maxIterations?: 1–32767 (100)"),
+            std::string::npos);
+  EXPECT_EQ(listed["formulas.insertFunction"].label, "Insert Function…");
+  EXPECT_EQ(listed["review.spelling"].shortcut, "F7");
+}
+
+}  // namespace formulas_test
