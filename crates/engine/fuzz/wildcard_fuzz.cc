@@ -17,8 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view pattern =
       cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
   const bool whole = edit::wildcard(text, pattern);
-  // A pattern without wildcards or escapes matches exactly itself.
-  if (pattern.find_first_of("*?~") == std::string_view::npos && whole != (text == pattern))
+  // A pattern without wildcards or escapes matches exactly itself (ill-formed bytes all read
+  // as U+FFFD, so the bytes are compared only for ASCII).
+  auto ascii = [](std::string_view s) {
+    for (unsigned char c : s)
+      if (c >= 0x80) return false;
+    return true;
+  };
+  if (ascii(text) && ascii(pattern) && pattern.find_first_of("*?~") == std::string_view::npos &&
+      whole != (text == pattern))
     __builtin_trap();
   // Every text matches a lone star.
   if (!edit::wildcard(text, "*")) __builtin_trap();

@@ -28,7 +28,8 @@ std::vector<Token> tokenize(std::string_view pattern) {
     const char32_t c = cellwright_core::text::decode_utf8(pattern, pos);
     if (c == U'~') {
       if (pos < pattern.size())
-        out.push_back(Token{Token::Kind::Literal, cellwright_core::text::decode_utf8(pattern, pos)});
+        out.push_back(
+            Token{Token::Kind::Literal, cellwright_core::text::decode_utf8(pattern, pos)});
     } else if (c == U'*') {
       out.push_back(Token{Token::Kind::AnyRun, 0});
     } else if (c == U'?') {

@@ -34,18 +34,6 @@ Or<CellRef> the_cell(const Session& session, const Json& params) {
   return std::get<std::optional<CellRef>>(c).value_or(doc->selection.active);
 }
 
-std::string_view mode_name(CalcMode m) {
-  switch (m) {
-    case CalcMode::Automatic:
-      return "Automatic";
-    case CalcMode::AutomaticExceptTables:
-      return "AutomaticExceptTables";
-    case CalcMode::Manual:
-      return "Manual";
-  }
-  return "Automatic";
-}
-
 }  // namespace
 
 Result trace_precedents(Session& session, const Json& params) {
@@ -242,7 +230,7 @@ Result calc_options(Session& session, const Json& params) {
                          calc.max_iterations != before.max_iterations ||
                          calc.max_change != before.max_change;
     ctx.full_recalc = mode_text == "automatic" || (calc.mode != CalcMode::Manual && changed);
-    out["mode"] = mode_name(calc.mode);
+    out["mode"] = cellwright_model::workbook::calc_mode_name(calc.mode);
     out["iterative"] = calc.iterative;
     out["maxIterations"] = calc.max_iterations;
     out["maxChange"] = calc.max_change;
