@@ -162,6 +162,9 @@ void Relay::route(server::Request request) {
       text = tab == std::string_view::npos ? std::string_view() : text.substr(tab + 1);
     }
     request.reply->send("ok\n");
+    // The add-in reads this answer and the pushes that finishing the operation sends on the
+    // same connection: the answer goes first.
+    request.reply->wait_written(1000);
     if (!pending_) {
       pending_result_.reset();
       return;

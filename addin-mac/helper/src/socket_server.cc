@@ -36,6 +36,17 @@ std::optional<std::string> Reply::wait() {
   return text_;
 }
 
+void Reply::written() {
+  std::lock_guard<std::mutex> lock(mu_);
+  written_ = true;
+  cv_.notify_all();
+}
+
+void Reply::wait_written(long ms) {
+  std::unique_lock<std::mutex> lock(mu_);
+  cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return written_; });
+}
+
 bool RequestQueue::push(Request r) {
   std::lock_guard<std::mutex> lock(mu_);
   if (closed_) return false;
@@ -215,7 +226,9 @@ void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, std::size_t m
     auto reply = std::make_shared<Reply>();
     if (!queue->push(Request{std::move(*line), reply, pid})) break;
     auto text = reply->wait();
-    if (!text || !conn->write_all(frame(*text))) break;
+    const bool sent = text && conn->write_all(frame(*text));
+    reply->written();
+    if (!sent) break;
   }
   // Closing the read side ends the client's wait; the descriptor itself is
   // closed once the push writer of this connection lets go too.

@@ -32,11 +32,17 @@ class Reply {
   void drop();
   // Waits for the answer; none when it was dropped.
   std::optional<std::string> wait();
+  // The connection has written the answer, or can no longer write it.
+  void written();
+  // Waits, at most `ms`, until the answer has been written: an answer that must reach the
+  // peer before what its request sets off on the same connection (a push) waits here.
+  void wait_written(long ms);
 
  private:
   std::mutex mu_;
   std::condition_variable cv_;
   bool done_ = false;
+  bool written_ = false;
   std::optional<std::string> text_;
 };
 
