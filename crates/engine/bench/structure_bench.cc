@@ -1,6 +1,6 @@
-// Structural edits and sorting on large sheets through the session: one row inserted above a
-// million cells that carry a thousand features, and a million rows of four columns sorted by
-// two keys.
+// Structural edits and data tools on large sheets through the session: one row inserted above
+// a million cells that carry a thousand features, a million rows of four columns sorted by two
+// keys, filtered by one column and freed of duplicates.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -79,5 +79,40 @@ void BM_SortMillionRowsTwoKeys(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SortMillionRowsTwoKeys)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// A filter on a million data rows: one column's custom criterion evaluated and the hidden flags
+// written.
+void BM_FilterMillionRows(benchmark::State& state) {
+  Session s;
+  s.add_document(DocState(block(1000001, 4, false), std::nullopt, "Bench"));
+  s.execute("data.filter", R"({"range":"A1:D1000001"})");
+  const auto installed = s.active_doc()->workbook;
+  for (auto _ : state) {
+    auto r = s.execute("data.filterBy", R"({"column":"B","custom":{"op":">","value":"500"}})");
+    benchmark::DoNotOptimize(r);
+    state.PauseTiming();
+    s.active_doc()->workbook = installed;
+    s.active_doc()->undo.clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FilterMillionRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+
+// Remove duplicates over a million rows compared on two columns (at most a million distinct
+// pairs of 1,000 values each, so most rows go).
+void BM_RemoveDuplicatesMillionRows(benchmark::State& state) {
+  Session s;
+  s.add_document(DocState(block(1000000, 4, false), std::nullopt, "Bench"));
+  const auto original = s.active_doc()->workbook;
+  for (auto _ : state) {
+    auto r = s.execute("data.removeDuplicates", R"({"range":"A1:D1000000","header":false,"columns":["A","B"]})");
+    benchmark::DoNotOptimize(r);
+    state.PauseTiming();
+    s.active_doc()->workbook = original;
+    s.active_doc()->undo.clear();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RemoveDuplicatesMillionRows)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
 
 }  // namespace

@@ -225,3 +225,18 @@ TEST_F(Subtotal, FailingStepLeavesNothing) {
 }
 
 }  // namespace outline_test
+
+namespace outline_test {
+
+// The Data tab's Flash Fill answers with the editing command's own result or error.
+TEST(DataFlashFill, ForwardsToTheEditingCommand) {
+  cellwright_engine::Session s;
+  s.new_workbook();
+  const auto before = s.active_doc()->workbook;
+  const std::string edit_err = engine_fixture::fails(s, "edit.flashFill", R"({"range":"B1:B3"})");
+  EXPECT_EQ(engine_fixture::fails(s, "data.flashFill", R"({"range":"B1:B3"})"), edit_err);
+  EXPECT_EQ(s.active_doc()->workbook, before);
+  EXPECT_TRUE(s.active_doc()->undo.empty());
+}
+
+}  // namespace outline_test

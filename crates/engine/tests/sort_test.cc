@@ -112,6 +112,19 @@ TEST_F(Sorting, FormulasMoveWithRelativeParts) {
   EXPECT_EQ(ok(s, "cell.get", R"({"cell":"B5"})")["value"], 8);
 }
 
+TEST_F(Sorting, TwoKeysWithTiesKindsAndTolerance) {
+  // Column A: numbers with ties (0.1+0.2 equals 0.3 within the comparison's tolerance), a
+  // text, an empty cell; column B breaks ties in descending order.
+  fill('A', 1, {"2", "1", "2", "1", "x", "", "0.3", "=0.1+0.2"});
+  fill('B', 1, {"5", "6", "7", "8", "9", "10", "1", "2"});
+  ok(s, "data.sort",
+     R"({"range":"A1:B8","header":false,"keys":[{"column":"A"},{"column":"B","order":"desc"}]})");
+  EXPECT_EQ(column('B', 1, 8), (Texts{"2", "1", "8", "6", "7", "5", "9", "10"}));
+  // Descending on the first key keeps the empty cell last and equal rows in their order.
+  ok(s, "data.sort", R"({"range":"A1:B8","header":false,"keys":[{"column":"A","order":"desc"}]})");
+  EXPECT_EQ(column('B', 1, 8), (Texts{"9", "7", "5", "8", "6", "2", "1", "10"}));
+}
+
 TEST_F(Sorting, RowRecordsAndAnchors) {
   fill('A', 1, {"3", "2", "1"});
   edit_book([](Workbook& wb) {

@@ -167,6 +167,52 @@ std::vector<std::pair<CellRef, Cell>> CellStore::take_range(const RangeRef& rang
   return out;
 }
 
+void CellStore::permute_rows(std::uint32_t first, std::uint32_t last, const std::vector<std::uint32_t>& from) {
+  if (first > last || from.size() != std::size_t{last} - first + 1) return;
+  const std::uint32_t k0 = band_key(first), k1 = band_key(last);
+  // The source rows, read from the bands as they are; the new bands are built beside them.
+  std::vector<const Row*> src(from.size(), nullptr);
+  for (auto it = bands_.lower_bound(k0); it != bands_.end() && it->first <= k1; ++it) {
+    for (auto r = it->second->lower_row(first); r != it->second->rows.end() && r->row() <= last; ++r)
+      src[r->row() - first] = &*r;
+  }
+  std::vector<std::pair<std::uint32_t, std::shared_ptr<Band>>> built;
+  for (std::uint32_t key = k0;; ++key) {
+    auto old = bands_.find(key);
+    const Band* ob = old == bands_.end() ? nullptr : old->second.get();
+    auto nb = std::make_shared<Band>();
+    const std::uint32_t lo = std::max(first, key << kBandShift);
+    const std::uint32_t hi = std::min(last, (key << kBandShift) | ((1u << kBandShift) - 1));
+    if (ob != nullptr) {
+      for (const Row& r : ob->rows) {
+        if (r.row() < first) nb->rows.push_back(r);
+      }
+    }
+    for (std::uint32_t row = lo;; ++row) {
+      const std::uint32_t f = from[row - first];
+      if (const Row* s = f < src.size() ? src[f] : nullptr) {
+        nb->rows.push_back(*s);
+        nb->rows.back().set_row(row);
+      }
+      if (row == hi) break;
+    }
+    if (ob != nullptr) {
+      for (const Row& r : ob->rows) {
+        if (r.row() > last) nb->rows.push_back(r);
+      }
+    }
+    built.emplace_back(key, std::move(nb));
+    if (key == k1) break;
+  }
+  for (auto& [key, band] : built) {
+    if (band->rows.empty()) {
+      bands_.erase(key);
+    } else {
+      bands_[key] = std::move(band);
+    }
+  }
+}
+
 std::optional<RangeRef> CellStore::used_range() const {
   if (bands_.empty()) return std::nullopt;
   const Band& first = *bands_.begin()->second;

@@ -213,6 +213,59 @@ TEST(CellStore, RangeAndRowWalks) {
   EXPECT_TRUE(s.iter_range(*RangeRef::parse("C200:D400")).begin() == s.iter_range(*RangeRef::parse("C200:D400")).end());
 }
 
+TEST(CellStore, PermuteRowsMovesWholeRowsAcrossBands) {
+  // Rows 60..70 straddle two bands; row 63 is empty and row 200 lies outside the span.
+  CellStore s;
+  for (std::uint32_t r = 60; r <= 70; ++r) {
+    if (r == 63) continue;
+    s.set(r, 0, num(r));
+    s.set(r, 5, num(r * 10.0));
+  }
+  s.set(59, 0, num(-1));
+  s.set(200, 1, num(-2));
+  const CellStore before = s;
+  // Reversed order: row 60 + p takes row 70 - p.
+  std::vector<std::uint32_t> from(11);
+  for (std::uint32_t p = 0; p < 11; ++p) from[p] = 10 - p;
+  s.permute_rows(60, 70, from);
+  expect_invariants(s);
+  for (std::uint32_t p = 0; p < 11; ++p) {
+    const std::uint32_t src = 70 - p;
+    if (src == 63) {
+      EXPECT_EQ(s.get(60 + p, 0), nullptr);
+    } else {
+      EXPECT_EQ(number_at(s, 60 + p, 0), src);
+      EXPECT_EQ(number_at(s, 60 + p, 5), src * 10.0);
+    }
+  }
+  EXPECT_EQ(number_at(s, 59, 0), -1);
+  EXPECT_EQ(number_at(s, 200, 1), -2);
+  EXPECT_EQ(s.len(), before.len());
+  // The copy the store was taken from is untouched.
+  EXPECT_EQ(number_at(before, 60, 0), 60);
+  // Moving the rows back gives the original cells; a wrong-sized order changes nothing.
+  s.permute_rows(60, 70, from);
+  EXPECT_TRUE(s.diff(before).empty());
+  s.permute_rows(60, 70, {0, 1});
+  EXPECT_TRUE(s.diff(before).empty());
+  // A span without cells, and one that empties a band, keep the layout rules.
+  CellStore t;
+  t.set(0, 0, num(1));
+  t.permute_rows(64, 127, [] {
+    std::vector<std::uint32_t> v(64);
+    for (std::uint32_t i = 0; i < 64; ++i) v[i] = 63 - i;
+    return v;
+  }());
+  t.permute_rows(0, 64, [] {
+    std::vector<std::uint32_t> v(65);
+    for (std::uint32_t i = 0; i < 65; ++i) v[i] = (i + 1) % 65;
+    return v;
+  }());
+  expect_invariants(t);
+  EXPECT_EQ(number_at(t, 64, 0), 1);
+  EXPECT_EQ(t.get(0, 0), nullptr);
+}
+
 TEST(CellStore, PartialShifts) {
   // Insert cells at B2:C2 shifting down, then delete them again shifting up.
   CellStore s;

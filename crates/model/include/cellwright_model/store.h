@@ -144,6 +144,12 @@ class CellStore {
   void shift_rows_in_cols(std::uint32_t col_a, std::uint32_t col_b, std::uint32_t from_row, std::int64_t delta);
   void shift_cols_in_rows(std::uint32_t row_a, std::uint32_t row_b, std::uint32_t from_col, std::int64_t delta);
 
+  // Reorders whole rows first..last among themselves: row first + p receives the stored cells
+  // of row first + from[p]. `from` must be a permutation of 0..last - first; cells move as
+  // they are (formulas are not adjusted). The bands involved are rebuilt once, so a million
+  // rows move without a lookup per cell.
+  void permute_rows(std::uint32_t first, std::uint32_t last, const std::vector<std::uint32_t>& from);
+
   // Positions whose cells differ; bands still shared with `other` are skipped.
   std::vector<CellRef> diff(const CellStore& other) const;
 

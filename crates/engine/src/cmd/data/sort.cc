@@ -2,6 +2,7 @@
 #include "cmd/data/sort.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "cellwright_core/compare.h"
@@ -72,6 +73,60 @@ struct KeyValue {
 };
 
 int weak(std::weak_ordering o) { return o < 0 ? -1 : o > 0 ? 1 : 0; }
+
+inline constexpr std::uint32_t kEmptyRank = 0xFFFFFFFFu;
+
+// Dense ranks of a values key under the sort order: lines whose values compare equal share a
+// rank, empty cells get kEmptyRank. Numbers, which always come before every other kind, are
+// ranked by a plain sort of their doubles with neighbours merged under the comparison's
+// tolerance; the few other values go through the full comparison.
+std::vector<std::uint32_t> value_ranks(const std::vector<KeyValue>& values) {
+  const std::size_t n = values.size();
+  std::vector<std::uint32_t> rank(n, kEmptyRank);
+  std::vector<std::pair<double, std::uint32_t>> nums;
+  std::vector<std::uint32_t> rest;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Value& v = values[i].value;
+    if (v.is_number()) {
+      nums.emplace_back(v.as_number(), static_cast<std::uint32_t>(i));
+    } else if (!v.is_empty()) {
+      rest.push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+  std::sort(nums.begin(), nums.end(), [](const auto& a, const auto& b) {
+    // NaN compares equal to everything in the sort order; keep it in one place.
+    if (std::isnan(a.first) || std::isnan(b.first)) return !std::isnan(a.first) && std::isnan(b.first);
+    return a.first < b.first;
+  });
+  std::uint32_t next = 0;
+  for (std::size_t i = 0; i < nums.size(); ++i) {
+    if (i > 0 && cellwright_core::value::compare_numbers(nums[i - 1].first, nums[i].first) != 0) ++next;
+    rank[nums[i].second] = next;
+  }
+  if (!nums.empty()) ++next;
+  std::sort(rest.begin(), rest.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return cellwright_core::value::sort_compare(values[a].value, values[b].value) < 0;
+  });
+  for (std::size_t i = 0; i < rest.size(); ++i) {
+    if (i > 0 && cellwright_core::value::sort_compare(values[rest[i - 1]].value, values[rest[i]].value) != 0) ++next;
+    rank[rest[i]] = next;
+  }
+  return rank;
+}
+
+// Whether every stored cell of the rows first..last lies within the columns lo..hi, so that a
+// row sort may move whole rows of the store.
+bool rows_within(const cellwright_model::store::CellStore& cells, std::uint32_t first, std::uint32_t last,
+                 std::uint32_t lo, std::uint32_t hi) {
+  using cellwright_model::store::band_key;
+  const auto& bands = cells.bands();
+  for (auto it = bands.lower_bound(band_key(first)); it != bands.end() && it->first <= band_key(last); ++it) {
+    for (auto r = it->second->lower_row(first); r != it->second->rows.end() && r->row() <= last; ++r) {
+      if (!r->empty() && (r->first_col() < lo || r->last_col() > hi)) return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -250,7 +305,30 @@ Result do_sort(Session& session, const RangeRef& range, bool header, const std::
     };
     std::vector<std::uint32_t> order(n);
     for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(), compare);
+    // One or two plain value keys without case matching: each line's ranks packed into one
+    // number, sorted with the line index breaking ties, which is the stable order.
+    const bool packed = keys.size() <= 2 && !match_case && std::all_of(keys.begin(), keys.end(), [](const SortKey& k) {
+      return k.compare_by == "values" && !k.custom_list;
+    });
+    if (packed) {
+      std::vector<std::vector<std::uint32_t>> ranks;
+      for (std::size_t k = 0; k < keys.size(); ++k) ranks.push_back(value_ranks(values[k]));
+      std::vector<std::pair<std::uint64_t, std::uint32_t>> lines(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        std::uint64_t key = 0;
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+          std::uint32_t r = ranks[k][i];
+          // Descending reverses the non-empty ranks; empty cells stay last either way.
+          if (keys[k].descending && r != kEmptyRank) r = kEmptyRank - 1 - r;
+          key = (key << 32) | r;
+        }
+        lines[i] = {key, static_cast<std::uint32_t>(i)};
+      }
+      std::sort(lines.begin(), lines.end());
+      for (std::size_t i = 0; i < n; ++i) order[i] = lines[i].second;
+    } else {
+      std::stable_sort(order.begin(), order.end(), compare);
+    }
     bool same = true;
     for (std::size_t i = 0; i < n && same; ++i) same = order[i] == i;
     if (same) return Json();
@@ -258,7 +336,15 @@ Result do_sort(Session& session, const RangeRef& range, bool header, const std::
     auto s = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
     Sheet& sheet = *std::get<Sheet*>(s);
-    auto taken = sheet.take_cells(area);
+    // Rows whose cells all lie inside the block move as whole rows of the store.
+    const bool whole_rows = !by_columns && rows_within(before.cells, first_line, last_line, first_cross, last_cross);
+    if (whole_rows) {
+      sheet.cells.permute_rows(first_line, last_line, order);
+      for (auto it = sheet.cell_pictures.begin(); it != sheet.cell_pictures.end();) {
+        it = area.contains(it->first) ? sheet.cell_pictures.erase(it) : std::next(it);
+      }
+    }
+    auto taken = whole_rows ? std::vector<std::pair<CellRef, Cell>>() : sheet.take_cells(area);
     // The taken cells, row by row, serve as the source of a row sort: no second lookup.
     std::vector<std::size_t> row_start;
     const bool by_taken = !by_columns && std::is_sorted(taken.begin(), taken.end(), [](const auto& a, const auto& b) {
@@ -288,7 +374,16 @@ Result do_sort(Session& session, const RangeRef& range, bool header, const std::
         }
         sheet.cells.set(to.row, to.col, std::move(moved));
       };
-      if (by_taken) {
+      if (whole_rows) {
+        // The cells are in place; only formulas need their relative references moved.
+        if (offset != 0) {
+          std::vector<std::uint32_t> with_formula;
+          for (const auto& cc : sheet.cells.row(dst, first_cross, last_cross)) {
+            if (cc.cell.formula) with_formula.push_back(cc.col);
+          }
+          for (std::uint32_t col : with_formula) place(CellRef(src, col), *sheet.cells.get(dst, col));
+        }
+      } else if (by_taken) {
         const std::size_t i = src - first_line;
         for (std::size_t k = row_start[i]; k < row_start[i + 1]; ++k)
           place(taken[k].first, std::move(taken[k].second));
