@@ -136,13 +136,13 @@ TEST(Workbook, TablesAndObjectIds) {
   other.name = "Other";
   other.id = 2;
   wb.sheet_mut(2)->tables = {other, sales};
-  wb.sheet_mut(0)->charts.push_back(features::Chart{7});
+  wb.sheet_mut(0)->charts.emplace_back().id = 7;
   EXPECT_EQ(wb.table("sales"), std::make_pair(std::size_t{2}, std::size_t{1}));
   EXPECT_EQ(wb.table("none"), std::nullopt);
   EXPECT_EQ(wb.next_object_id(), 8u);
-  wb.sheet_mut(1)->slicers.push_back(features::Slicer{40});
-  wb.sheet_mut(1)->images.push_back(features::Image{12});
-  wb.sheet_mut(1)->shapes.push_back(features::Shape{39});
+  wb.sheet_mut(1)->slicers.emplace_back().id = 40;
+  wb.sheet_mut(1)->images.emplace_back().id = 12;
+  wb.sheet_mut(1)->shapes.emplace_back().id = 39;
   EXPECT_EQ(wb.next_object_id(), 41u);
 }
 
