@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,18 @@ using cellwright_engine::Session;
 using Json = cellwright_engine::cmd::Json;
 
 // The JSON result of a command that must succeed.
+// Runs a shell command and gives its output, with "(failed)" appended when it exits non-zero.
+inline std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return "cannot run " + command;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  if (pclose(p) != 0) out += "\n(failed)";
+  return out;
+}
+
 inline Json ok(Session& s, std::string_view id, std::string_view params = "{}") {
   auto r = s.run(id, params);
   if (auto* e = std::get_if<std::string>(&r)) {

@@ -18,16 +18,7 @@ using engine_fixture::Book;
 using engine_fixture::Json;
 using engine_fixture::ok;
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return "cannot run " + command;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (pclose(p) != 0) out += "\n(failed)";
-  return out;
-}
+using engine_fixture::run;
 
 bool have_peers() {
   return std::filesystem::exists("/usr/bin/soffice") &&
