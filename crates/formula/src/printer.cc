@@ -236,7 +236,11 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
           } else if (operand.kind == Kind::Ref && operand.ref->area.kind != ast::RefArea::Kind::Cell) {
             write_ref(out, *operand.ref, ctx, sep);
           } else if (operand.kind == Kind::Binary && operand.binop == ast::BinOp::Range) {
+            const std::size_t from = out.size();
             write_at(out, operand.children[0], ctx);
+            // A left side ending in "." would swallow the trim's own dot into
+            // one longer name when read back; a space keeps them apart.
+            if (out.size() > from && out.back() == '.' && sep.front() == '.') out += ' ';
             out += sep;
             write_at(out, operand.children[1], ctx);
           } else {

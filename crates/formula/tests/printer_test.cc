@@ -110,6 +110,12 @@ TEST(Printer, TrimAndSpillForms) {
   EXPECT_EQ(printer::print(Expr::make_unary({ast::UnOpKind::Trim, ast::TrimKind::All},
                                             Expr::make_error(ast::CellError::Ref))),
             "#REF!");
+  // A name ending in "." before ".:" must not read back as one longer name.
+  for (std::string_view text : {"my.\t.:B5", "x. .:.B5", "my.:B5"}) {
+    const std::string printed = printer::print(parse(text));
+    EXPECT_TRUE(parse(printed) == parse(text)) << printed;
+    EXPECT_EQ(printer::print(parse(printed)), printed);
+  }
 }
 
 TEST(Printer, LongChainsNeedNoDeepStack) {
