@@ -160,6 +160,28 @@ void write_expr(std::string& out, const Expr& expr, std::optional<Base> base) { 
 
 namespace {
 
+bool word_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' || c == '.' ||
+         c == '_' || c == '?' || c == '\\' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Whether the text ends in a number literal: digits that no name or cell
+// address runs into.
+bool ends_in_number(const std::string& out) {
+  std::size_t i = out.size();
+  while (i > 0 && out[i - 1] >= '0' && out[i - 1] <= '9') --i;
+  return i < out.size() && (i == 0 || !word_char(out[i - 1]));
+}
+
+// A range between two number literals ("9" : "9") is not the row range 9:9:
+// written without a gap it would read back as one. The space after the colon
+// is not an operator, so the text still reads back as the same two numbers.
+void keep_apart(std::string& out, std::size_t right) {
+  if (right < out.size() && ((out[right] >= '0' && out[right] <= '9') || out[right] == '$' || out[right] == '.')) {
+    out.insert(right, 1, ' ');
+  }
+}
+
 void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
   const Expr* e = &start;
   // Runs of prefix operators are written in a loop.
@@ -241,8 +263,11 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
             // A left side ending in "." would swallow the trim's own dot into
             // one longer name when read back; a space keeps them apart.
             if (out.size() > from && out.back() == '.' && sep.front() == '.') out += ' ';
+            const bool digits = ends_in_number(out);
             out += sep;
+            const std::size_t right = out.size();
             write_at(out, operand.children[1], ctx);
+            if (digits) keep_apart(out, right);
           } else {
             std::string n = std::to_string(ast::trim_number(e->unop.trim));
             out += "TRIMRANGE(";
@@ -265,8 +290,11 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
       }
       write_at(out, *left, ctx);
       for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
+        const bool digits = (*it)->binop == ast::BinOp::Range && ends_in_number(out);
         out += ast::bin_op_text((*it)->binop);
+        const std::size_t right = out.size();
         write_at(out, (*it)->children[1], ctx);
+        if (digits) keep_apart(out, right);
       }
       return;
     }

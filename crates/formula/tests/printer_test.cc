@@ -110,8 +110,9 @@ TEST(Printer, TrimAndSpillForms) {
   EXPECT_EQ(printer::print(Expr::make_unary({ast::UnOpKind::Trim, ast::TrimKind::All},
                                             Expr::make_error(ast::CellError::Ref))),
             "#REF!");
-  // A name ending in "." before ".:" must not read back as one longer name.
-  for (std::string_view text : {"my.\t.:B5", "x. .:.B5", "my.:B5"}) {
+  // Texts whose operands would run together when printed without their
+  // spaces (a name ending in "." before ".:", two numbers around ":").
+  for (std::string_view text : {"my.\t.:B5", "x. .:.B5", "my.:B5", "9:\n9", "2.:\t3", "1: $4", "9:9", "A1:9"}) {
     const std::string printed = printer::print(parse(text));
     EXPECT_TRUE(parse(printed) == parse(text)) << printed;
     EXPECT_EQ(printer::print(parse(printed)), printed);
