@@ -91,7 +91,7 @@ TEST(RequestTable, WordsAndFieldErrors) {
       {"redraw\tnope\tv", {"stale", "chart nope is not loaded"}},
       {"new\t960\t540\tnoSuchKind", {"bad_request", "no chart type noSuchKind"}},
       {"measure\tArial\t12\t0\tx", {"measure", "no measurer (--no-fonts)"}},
-      {"toolbar\ta\tb\tc", {"bad_request", "toolbar needs the chart menus and toolbars, which this helper does not have yet"}},
+      {"toolbar\ta\tb\tc", {"stale", "chart a is not loaded"}},
       {"labeltext\ta\tb\tx\t1\tt", {"bad_request", "argument 3 of labeltext is not a number"}},
       {"tcfind\t1\t2\t/etc/passwd", {"save_copy", "could not read the presentation to convert the chart: the add-in's folder is not known"}},
       {"tcfind\t1\t2", {"bad_request", "tcfind needs argument 3"}},

@@ -120,6 +120,8 @@ struct Chart {
   std::vector<plv_json::Value> menu_items;
   std::optional<std::vector<std::optional<plv_pptx_ui_model::commands::Command>>> menu_commands;
   std::optional<ToolbarState> toolbar_state;
+  // When the last toolbar press came (wall-clock ms; 0: none yet).
+  double pressed_ms = 0;
   // The "Q" lines of the menu for the selection key and element ids.
   std::string menu(const std::optional<std::string>& key, const std::vector<std::string>& element_ids,
                    const plv_json::Value& extra);

@@ -46,7 +46,6 @@ constexpr std::string_view kPopups = "the overlay popups";
 constexpr std::string_view kText = "in-place text editing";
 constexpr std::string_view kSheet = "the data sheet";
 constexpr std::string_view kWindows = "the native windows";
-constexpr std::string_view kMenus = "the chart menus and toolbars";
 constexpr std::string_view kConvert = "the conversion of the other add-in's charts";
 
 constexpr std::array<Word, 65> kWords = {{
@@ -60,17 +59,17 @@ constexpr std::array<Word, 65> kWords = {{
     // three letters
     {"new", ""}, {"osc", ""}, {"osa", ""}, {"get", ""}, {"set", ""}, {"hit", "hit-testing of chart elements"},
     // four letters
-    {"menu", kMenus}, {"osel", ""}, {"load", ""}, {"pcol", kMenus},
+    {"menu", ""}, {"osel", ""}, {"load", ""}, {"pcol", ""},
     // five letters
     {"hello", ""}, {"types", ""}, {"sheet", kSheet}, {"tcmap", kConvert}, {"tcbtn", kConvert},
-    {"learn", ""}, {"wrote", ""}, {"shift", ""}, {"press", kMenus},
+    {"learn", ""}, {"wrote", ""}, {"shift", ""}, {"press", ""},
     // six letters
     {"forget", ""}, {"gsopen", kSheet}, {"gspoll", kSheet}, {"gsfail", kSheet}, {"redraw", ""},
     {"tcfind", ""}, {"xlmark", "the Excel link"},
     // seven letters
-    {"measure", ""}, {"sheetop", kSheet}, {"toolbar", kMenus},
+    {"measure", ""}, {"sheetop", kSheet}, {"toolbar", ""},
     // eight letters
-    {"contrast", ""}, {"menuitem", kMenus}, {"agentset", ""},
+    {"contrast", ""}, {"menuitem", ""}, {"agentset", ""},
     // nine letters
     {"sheetedit", kSheet}, {"labeltext", ""}, {"tcsuggest", ""},
     // ten letters
@@ -219,6 +218,8 @@ Handled Helper::handle(std::string_view line) {
   auto out = lifecycle_request(c, r, handled);
   if (handled) return out;
   out = chart_request(c, r, handled);
+  if (handled) return out;
+  out = menu_request(c, r, handled);
   if (handled) return out;
   return Error{"bad_request", "unknown request " + std::string(r.word())};
 }

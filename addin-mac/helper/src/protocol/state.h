@@ -94,9 +94,22 @@ std::optional<std::string> set_values(chart::Chart& chart,
                                       const std::vector<std::pair<std::string, plv_json::Value>>& writes,
                                       const chart::Cx& cx);
 
+// The overlay's selected element keys on the chart (empty when the overlay
+// shows another chart, selects nothing or only the plot area).
+std::vector<std::string> shown_selection(const std::optional<Shown>& shown, std::string_view id);
+// Same-scale rows of a context menu, and a picked row run when it is one
+// of them (true: handled, `out` holds the answer).
+std::vector<std::string> link_candidates(const Charts& charts, const std::optional<Shown>& shown,
+                                         std::string_view id);
+std::vector<plv_json::Value> scale_link_entries(const Charts& charts, const std::optional<Shown>& shown,
+                                                std::string_view id, const std::optional<std::string>& element);
+std::variant<bool, Error> scale_link_item(Ctx& c, std::string_view id, std::string_view version, std::uint64_t index,
+                                          std::string& out);
+
 // Request families.
 Handled lifecycle_request(Ctx& c, const Request& r, bool& handled);
 Handled chart_request(Ctx& c, const Request& r, bool& handled);
+Handled menu_request(Ctx& c, const Request& r, bool& handled);
 Handled automation(Ctx& c, const Request& r);
 
 std::string chart_ref(std::string_view id);
