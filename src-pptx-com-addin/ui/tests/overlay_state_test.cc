@@ -399,8 +399,11 @@ TEST(OverlayPainter, BlueFrameOfAnOpenedChartWithoutSelection) {
   f.state.view->chart.paddings.reset();
   const auto painted = f.state.ops(f.host);
   ASSERT_TRUE(painted);
-  // Bands of the frame first (the chart is open without a selection), so no outline.
-  EXPECT_EQ(kinds(painted->ops), "roundrect");
+  // Bands of the frame first (the chart is open without a selection), so no
+  // outline; then three strokes for each of the frame's eight grips.
+  std::string grips;
+  for (int i = 0; i < 24; ++i) grips += " stroke";
+  EXPECT_EQ(kinds(painted->ops), "roundrect" + grips);
   f.state.background_hover = false;
   f.state.mode = "editing";
   const auto editing = f.state.ops(f.host);
@@ -411,7 +414,8 @@ TEST(OverlayPainter, BlueFrameOfAnOpenedChartWithoutSelection) {
   EXPECT_EQ(outline.box.x0, 98);  // the frame grown by half the width
   EXPECT_EQ(f.state.outline_state, 0);
   ASSERT_TRUE(editing->dirty);
-  EXPECT_EQ(editing->dirty->left, 94);
+  // The grips reach 4.5s + 2 beyond the frame's left edge at 100.
+  EXPECT_EQ(editing->dirty->left, 89);
 }
 
 TEST(OverlayPainter, LabelCapNoticeAndSameScale) {

@@ -51,3 +51,18 @@ std::vector<paint::Op> look(const std::optional<Shape>& shape, int style, const 
 bool outlined_in_selection(const std::optional<overlay_geom::Selection>& selection, std::string_view key);
 
 }  // namespace plv_pptx_ui::overlay_outline
+
+namespace plv_pptx_ui::overlay_outline {
+
+// How a selected difference or growth-rate arrow attaches to its bars: the
+// arrow's strokes with a line down (or across) to the bar each end meets and
+// a dot there, and the rectangle it covers. Figures and boxes in overlay
+// pixels; none when an end meets no bar.
+struct Glow {
+  std::vector<paint::Op> ops;
+  paint::Box bounds;
+};
+std::optional<Glow> attachment_glow(const std::vector<paint::Figure>& figures, const std::vector<paint::Box>& boxes,
+                                    bool horizontal, double s);
+
+}  // namespace plv_pptx_ui::overlay_outline

@@ -17,7 +17,9 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_ui/blueprint.h"
+#include "plv_pptx_ui/orient_arrow.h"
 #include "plv_pptx_ui/overlay_geom.h"
+#include "plv_pptx_ui/overlay_handle_set.h"
 #include "plv_pptx_ui/overlay_host.h"
 #include "plv_pptx_ui/overlay_move.h"
 #include "plv_pptx_ui/overlay_resize.h"
@@ -26,6 +28,7 @@
 #include "plv_pptx_ui/overlay_view.h"
 #include "plv_pptx_ui/paint.h"
 #include "plv_pptx_ui/platform.h"
+#include "plv_pptx_ui/series_labels.h"
 #include "plv_pptx_ui_model/commands.h"
 
 namespace plv_pptx_ui::overlay_model {
@@ -87,6 +90,7 @@ struct Resize {
 // A running handle drag. Its running value belongs to the drag families,
 // which extend this record; the overlay keeps the pointer and clip here.
 struct Drag {
+  std::optional<overlay_handles::Handle> handle;  // the pressed handle
   std::vector<overlay_geom::Placed> preview_elements;
   std::int32_t last_x = 0, last_y = 0;
   PixelRect clip;
@@ -156,6 +160,14 @@ struct Painted {
 
 class OverlayState;
 
+// The value label an axis drag shows beside its handle.
+struct AxisLabel {
+  std::string text;
+  std::uint8_t side = 0;     // 0 left, 1 right, 2 top, 3 bottom
+  double x = 0, y = 0;       // anchor, slide points
+  bool tick = true;          // a tick-interval drag, else an axis-bounds drag
+};
+
 // How a press on a handle is routed: no handle under the point, a handle that
 // goes through `press` first (the click then decides about its drag), or a
 // handle whose drag started at once.
@@ -189,6 +201,21 @@ class Handles {
   virtual bool eye_hit(const OverlayState& state, std::int32_t x, std::int32_t y);
   virtual bool chip_hit(const OverlayState& state, std::int32_t x, std::int32_t y, bool right_inclusive);
   virtual std::optional<plv_pptx_ui_model::commands::Command> chip_command(const OverlayState& state);
+  // The handles of the current selection, in drawing and hit-testing order.
+  virtual std::vector<overlay_handles::Handle> list(const OverlayState& state);
+  // Begins a drag of the handle that arrow keys move instead of the pointer,
+  // pressed at (x, y); true when it runs.
+  virtual bool begin_keyboard(OverlayState& state, const overlay_handles::Handle& handle, std::int32_t x,
+                              std::int32_t y);
+  // Steps the running keyboard drag (a quarter em a step) and lays its
+  // preview out again; true when its value changed.
+  virtual bool nudge(OverlayState& state, double steps);
+  // Moves the running drag to a point in chart pixels, as a pointer would.
+  virtual void move_to(OverlayState& state, double x, double y);
+  // What the running drag reads out beside the pointer, and the axis label
+  // of an axis drag.
+  virtual std::optional<std::string> readout(const OverlayState& state);
+  virtual std::optional<AxisLabel> axis_label(const OverlayState& state);
 };
 
 class OverlayState {
@@ -315,6 +342,56 @@ class OverlayState {
   // After the open chart was rebuilt: selected parts no longer drawn move to
   // their nearest drawn neighbours, or are dropped.
   void keep_selection_drawn();
+
+  // ---- Toggles on the open chart -------------------------------------------
+  // The hidden value axis the eye brings back, the eye's centre, the
+  // orientation arrow at the frame's top-right corner, the chip over selected
+  // series labels and the grips of the inner plot area.
+  const overlay_handles::ValueAxis* shadow_axis() const;
+  std::optional<std::pair<float, float>> eye_px() const;
+  bool eye_at(std::int32_t x, std::int32_t y) const;
+  bool eye_press(std::int32_t x, std::int32_t y);
+  bool eye_release(std::int32_t x, std::int32_t y);
+  void eye_hover_at(std::int32_t x, std::int32_t y);
+  std::optional<orient_arrow::Geom> orient_geom() const;
+  bool orient_at(std::int32_t x, std::int32_t y) const;
+  bool orient_press(std::int32_t x, std::int32_t y);
+  bool orient_release(std::int32_t x, std::int32_t y);
+  void orient_hover_at(std::int32_t x, std::int32_t y);
+  // Slide points.
+  std::optional<series_labels::Rectangle> series_chip() const;
+  // An overlay pixel in the chip; the right edge counts only when asked.
+  bool series_chip_at(std::int32_t x, std::int32_t y, bool right_inclusive = true) const;
+  struct InnerPlot {
+    Frame frame;                          // the frame element, slide points
+    std::array<double, 4> inner{};        // left, top, right, bottom, overlay pixels
+  };
+  std::optional<InnerPlot> inner_plot_px() const;
+  std::vector<std::uint8_t> plot_handles(const std::array<double, 4>& inner) const;
+  struct InnerHit {
+    std::string key;
+    Frame frame;
+    std::int32_t x = 0, y = 0;
+    std::uint8_t grip = 8;
+  };
+  std::optional<InnerHit> inner_at(std::int32_t x, std::int32_t y) const;
+  void bracket_hover_at(std::int32_t x, std::int32_t y);
+  // The frame grip under the pointer (chart key, corner), kept by hover.
+  std::optional<std::pair<std::string, overlay_resize::Corner>> bracket_hover;
+
+  // ---- Keyboard nudges ---------------------------------------------------------
+  // Arrow keys (37 left, 38 up, 39 right, 40 down) on the parts of the open
+  // chart: the spacing pressed last, shaded regions, a pie label, direct
+  // series labels. False leaves the key to the chart frames.
+  bool arrow(int key, bool shift);
+  bool nudge_regions(int key, bool shift);
+  bool nudge_pie_label(int key, bool shift);
+  bool nudge_series_labels(int key, bool shift);
+
+  // The handles of the current selection.
+  std::vector<overlay_handles::Handle> handle_list() const;
+  // Marks the spacing hint as seen and tells the host, once.
+  void see_hint(OverlayHost& host);
 
   bool drag_running() const { return drag.has_value(); }
   bool move_started() const { return std::holds_alternative<overlay_move::Started>(move_state); }

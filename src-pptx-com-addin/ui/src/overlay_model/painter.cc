@@ -8,41 +8,20 @@
 #include "plv_pptx_ui/overlay_inner_plot.h"
 #include "plv_pptx_ui/overlay_state.h"
 #include "plv_pptx_ui/text_edit.h"
+#include "paint_pass.h"
 
 namespace plv_pptx_ui::overlay_model {
 
 namespace {
 
 using paint::Rgba;
-
-constexpr Rgba kBlue{0, 99 / 255.f, 1, 1};
-constexpr Rgba kBrightBlue{0, 91 / 255.f, 1, 1};
-constexpr Rgba kGrey{97 / 255.f, 97 / 255.f, 97 / 255.f, 1};
-constexpr Rgba kDark{17 / 255.f, 24 / 255.f, 39 / 255.f, 0.92f};
-constexpr Rgba kGuidePink{229 / 255.f, 36 / 255.f, 91 / 255.f, 1};
-
-Rgba alpha(Rgba c, float a) {
-  c.a = a;
-  return c;
-}
-
-// The dirty bounds as the painter grows them.
-struct Bounds {
-  std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool empty() const { return x0 >= x1 || y0 >= y1; }
-  void grow(const paint::Box& b, double m) {
-    const Bounds n{to_pixel(std::floor(b.x0 - m)), to_pixel(std::floor(b.y0 - m)), to_pixel(std::ceil(b.x1 + m)),
-                   to_pixel(std::ceil(b.y1 + m))};
-    if (empty()) {
-      *this = n;
-    } else if (!n.empty()) {
-      x0 = std::min(x0, n.x0);
-      y0 = std::min(y0, n.y0);
-      x1 = std::max(x1, n.x1);
-      y1 = std::max(y1, n.y1);
-    }
-  }
-};
+using painter::alpha;
+using painter::Bounds;
+using painter::kBlue;
+using painter::kBrightBlue;
+using painter::kDark;
+using painter::kGrey;
+using painter::kGuidePink;
 
 paint::Box box_of(const overlay_inner_plot::Corners& c) {
   return paint::Box{static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]),
@@ -224,7 +203,10 @@ std::optional<Painted> OverlayState::ops(OverlayHost& host) {
     out.push_back(paint::RoundRect{fr, 0, alpha(kGrey, 0.05f), std::nullopt});
     bounds.grow(fr, 1);
   }
-  return finish(std::move(out), bounds);
+  painter::Pass pass{host, v, sd, std::move(out), bounds};
+  painter::part_layers(*this, pass);
+  painter::handle_layers(*this, pass);
+  return finish(std::move(pass.out), pass.bounds);
 }
 
 }  // namespace plv_pptx_ui::overlay_model

@@ -6,7 +6,9 @@
 #include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_ui/overlay_gestures.h"
 #include "plv_pptx_ui/overlay_hit.h"
+#include "plv_pptx_ui/overlay_shadow_axis.h"
 #include "plv_pptx_ui/overlay_state.h"
+#include "plv_pptx_ui_model/menus/chart_writes.h"
 
 namespace plv_pptx_ui::overlay_model {
 
@@ -44,7 +46,14 @@ bool copy_for(const platform::DragKeys& k, Mods m) {
 // ---- Routing ---------------------------------------------------------------
 
 void OverlayState::on_motion(std::int32_t x, std::int32_t y, bool hover) {
-  if (orient_pressed || eye_pressed) return;
+  if (orient_pressed) {
+    orient_hover_at(x, y);
+    return;
+  }
+  if (eye_pressed) {
+    eye_hover_at(x, y);
+    return;
+  }
   if (resize) {
     resize_update(x, y, platform::modifiers(platform));
     return;
@@ -63,6 +72,7 @@ void OverlayState::on_press(std::int32_t x, std::int32_t y) {
   resize_cancel();
   move_cancel();
   if (drag && !drag->keyboard) handles->cancel(*this);
+  if (orient_press(x, y) || eye_press(x, y)) return;
   if (resize_start(x, y)) return;
   switch (handles->press(*this, x, y)) {
     case HandlePress::Started: return;
@@ -88,8 +98,25 @@ void OverlayState::on_release(std::int32_t x, std::int32_t y) {
     case PressTarget::Kind::Gap: gap_press = GapPress{target.x, target.y, x, y}; break;
     default: break;
   }
-  if (orient_pressed || eye_pressed) {
-    orient_pressed = eye_pressed = false;
+  if (orient_pressed) {
+    // A release back on the arrow turns the chart.
+    if (orient_release(x, y) && view) {
+      const plv_json::Value* o = plv_json::find(view->chart.document, "orientation");
+      const bool horizontal = o && o->is_string() && o->get_ref<const std::string&>() == "horizontal";
+      if (auto c = plv_pptx_ui_model::menus::chart_writes::orientation(view->chart.document,
+                                                                        horizontal ? "vertical" : "horizontal"))
+        command = std::move(*c);
+      orient_hover = false;
+      dirty = true;
+    }
+  } else if (eye_pressed) {
+    if (eye_release(x, y) && view) {
+      if (const auto* axis = shadow_axis()) {
+        if (auto c = overlay_shadow_axis::show_axis(view->chart.document, axis->side)) command = std::move(*c);
+      }
+      eye_hover = false;
+      dirty = true;
+    }
   } else if (resize) {
     resize_end();
   } else if (!move_started()) {
@@ -414,6 +441,7 @@ void OverlayState::hover_at(std::int32_t x, std::int32_t y) {
   set(orient_hover, handles->orientation_hit(*this, x, y));
   set(eye_hover, view && handles->eye_hit(*this, x, y));
   set(chip_hover, view && handles->chip_hit(*this, x, y, false));
+  bracket_hover_at(x, y);
   auto hit = slide->chart_at(x, y);
   if (!hit) hit = outside_hit(x, y);
   bool on_open = view && hit && hit->id == view->chart_id;
@@ -558,11 +586,16 @@ void Handles::end(OverlayState& state) { state.drag.reset(); }
 bool Handles::cancel(OverlayState& state) { return std::exchange(state.drag, std::nullopt).has_value(); }
 std::optional<std::size_t> Handles::under(const OverlayState&, std::int32_t, std::int32_t) { return std::nullopt; }
 bool Handles::drawn_at(const OverlayState&, std::int32_t, std::int32_t) { return false; }
-bool Handles::orientation_hit(const OverlayState&, std::int32_t, std::int32_t) { return false; }
-bool Handles::eye_hit(const OverlayState&, std::int32_t, std::int32_t) { return false; }
-bool Handles::chip_hit(const OverlayState&, std::int32_t, std::int32_t, bool) { return false; }
-std::optional<plv_pptx_ui_model::commands::Command> Handles::chip_command(const OverlayState&) {
-  return std::nullopt;
+bool Handles::orientation_hit(const OverlayState& state, std::int32_t x, std::int32_t y) {
+  return state.orient_at(x, y);
+}
+bool Handles::eye_hit(const OverlayState& state, std::int32_t x, std::int32_t y) { return state.eye_at(x, y); }
+bool Handles::chip_hit(const OverlayState& state, std::int32_t x, std::int32_t y, bool right_inclusive) {
+  return state.series_chip_at(x, y, right_inclusive);
+}
+std::optional<plv_pptx_ui_model::commands::Command> Handles::chip_command(const OverlayState& state) {
+  if (!state.view) return std::nullopt;
+  return series_labels::swap_side(state.view->chart.document);
 }
 
 }  // namespace plv_pptx_ui::overlay_model

@@ -1,0 +1,21 @@
+// Helpers the toggles share with the painter.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "plv_pptx_ui/overlay_geom.h"
+#include "plv_pptx_ui/overlay_handles.h"
+#include "plv_pptx_ui/overlay_shadow_axis.h"
+#include "plv_pptx_ui/overlay_view.h"
+
+namespace plv_pptx_ui::overlay_model {
+
+// What the ghost axis painter reads of a value axis setup.
+overlay_shadow_axis::Axis ghost_axis(const overlay_handles::ValueAxis& axis);
+// The `Element` keys of a selection, the entries of a multi-selection in order.
+std::vector<std::string> element_keys(const overlay_geom::Selection& selection);
+// The document's "orientation" is "horizontal".
+bool turned(const View& view);
+
+}  // namespace plv_pptx_ui::overlay_model
