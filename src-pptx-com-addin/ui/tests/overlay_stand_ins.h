@@ -169,10 +169,12 @@ class TestHost : public om::OverlayHost {
   }
   double now_ms() override { return 0; }
   std::optional<std::string> conversion_notice(std::string_view) override { return notice; }
-  void hint_seen() override {}
-  std::optional<om::EditedText> edited_text() override { return std::nullopt; }
+  void hint_seen() override { ++hints; }
+  std::optional<om::EditedText> edited_text() override { return edited; }
   void set_text_bar(const std::vector<om::TextBarBox>&) override {}
   std::optional<std::string> notice;
+  std::optional<om::EditedText> edited;
+  int hints = 0;
 };
 
 }  // namespace overlay_stand_ins

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -400,10 +401,11 @@ TEST(OverlayPainter, BlueFrameOfAnOpenedChartWithoutSelection) {
   const auto painted = f.state.ops(f.host);
   ASSERT_TRUE(painted);
   // Bands of the frame first (the chart is open without a selection), so no
-  // outline; then three strokes for each of the frame's eight grips.
+  // outline; then three strokes for each of the frame's eight grips and the
+  // orientation arrow at its top-right corner.
   std::string grips;
   for (int i = 0; i < 24; ++i) grips += " stroke";
-  EXPECT_EQ(kinds(painted->ops), "roundrect" + grips);
+  EXPECT_EQ(kinds(painted->ops), "roundrect" + grips + " stroke");
   f.state.background_hover = false;
   f.state.mode = "editing";
   const auto editing = f.state.ops(f.host);

@@ -1,0 +1,479 @@
+// The painter's part, handle and toggle layers, the overlay toggles and the
+// keyboard nudges, on the engine's layouts of the example charts.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "overlay_stand_ins.h"
+#include "plv_pptx_engine/shaded_regions/shaded_regions.h"
+#include "plv_pptx_ui/document.h"
+#include "plv_pptx_ui/edit_outline.h"
+#include "plv_pptx_ui/orient_arrow.h"
+#include "plv_pptx_ui/overlay_outline.h"
+#include "plv_pptx_ui/overlay_state.h"
+
+namespace overlay_paint_test {
+
+using namespace overlay_stand_ins;
+namespace og = plv_pptx_ui::overlay_geom;
+namespace oh = plv_pptx_ui::overlay_handles;
+namespace paint = plv_pptx_ui::paint;
+namespace arrow = plv_pptx_ui::orient_arrow;
+namespace doc = plv_pptx_ui::document;
+using og::Selection;
+
+std::string example(const std::string& name) {
+  std::ifstream in("../../examples/" + name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+paint::Rgba rgb(int r, int g, int b, float a = 1) { return paint::Rgba{r / 255.f, g / 255.f, b / 255.f, a}; }
+const paint::Rgba kBlue = rgb(0, 99, 255);
+
+// Handles the test sets, and what the overlay asked of the drag they run.
+class ListHandles : public om::Handles {
+ public:
+  std::vector<oh::Handle> shown;
+  std::optional<std::string> text;
+  std::optional<om::AxisLabel> label;
+  std::vector<double> nudges;
+  std::vector<std::pair<double, double>> moves;
+  int begun = 0, ended = 0;
+
+  std::vector<oh::Handle> list(const om::OverlayState&) override { return shown; }
+  bool begin_keyboard(om::OverlayState& s, const oh::Handle& h, std::int32_t x, std::int32_t y) override {
+    ++begun;
+    s.drag = om::Drag{};
+    s.drag->handle = h;
+    s.drag->keyboard = true;
+    s.drag->last_x = x, s.drag->last_y = y;
+    return true;
+  }
+  bool nudge(om::OverlayState&, double steps) override {
+    nudges.push_back(steps);
+    return true;
+  }
+  void move_to(om::OverlayState&, double x, double y) override { moves.emplace_back(x, y); }
+  void end(om::OverlayState& s) override {
+    ++ended;
+    s.drag.reset();
+  }
+  std::optional<std::string> readout(const om::OverlayState&) override { return text; }
+  std::optional<om::AxisLabel> axis_label(const om::OverlayState&) override { return label; }
+};
+
+// A state with one chart "c1" at (100, 50) drawn at one pixel per point,
+// opened for parts, with test handles installed.
+struct Fixture {
+  TestPlatform platform;
+  TestSlide* slide = nullptr;
+  ListHandles* handles = nullptr;
+  om::OverlayState state;
+  TestHost host;
+
+  explicit Fixture(const std::string& text = example("clustered-bar-headcount.json"), std::uint32_t dpi = 96) {
+    state.platform = &platform;
+    auto owned = std::make_unique<TestSlide>();
+    slide = owned.get();
+    state.slide = std::move(owned);
+    auto h = std::make_unique<ListHandles>();
+    handles = h.get();
+    state.handles = std::move(h);
+    auto built = om::build_chart("c1", text, 100, 50, &platform);
+    om::View v;
+    v.chart = std::get<om::Chart>(std::move(built));
+    v.pixel_rect = {0, 0, 960, 540};
+    v.chart_id = {1, 0};
+    v.opened = true;
+    v.dpi = dpi;
+    slide->charts_on.push_back({"c1", v.chart_id, *v.chart.frame()});
+    slide->selection = {v.chart_id};
+    state.view = std::move(v);
+  }
+  void select(Selection s) { state.part_selection = std::pair{std::string("c1"), std::move(s)}; }
+  const og::Placed* find(std::string_view prefix) const {
+    for (const auto& p : state.view->chart.placed) {
+      if (p.id.rfind(prefix, 0) == 0) return &p;
+    }
+    return nullptr;
+  }
+  om::Painted paint() {
+    auto p = state.ops(host);
+    EXPECT_TRUE(p);
+    return p ? *p : om::Painted{};
+  }
+};
+
+Selection el(std::string key) { return Selection{Selection::Element{std::move(key)}}; }
+
+template <class T>
+std::vector<T> all_of(const std::vector<paint::Op>& ops) {
+  std::vector<T> out;
+  for (const auto& op : ops) {
+    if (const auto* t = std::get_if<T>(&op)) out.push_back(*t);
+  }
+  return out;
+}
+
+std::vector<std::string> pill_texts(const std::vector<paint::Op>& ops) {
+  std::vector<std::string> out;
+  for (const auto& p : all_of<paint::Pill>(ops)) out.push_back(p.text);
+  return out;
+}
+
+bool has_text(const om::Painted& p, std::string_view text) {
+  const auto t = pill_texts(p.ops);
+  return std::find(t.begin(), t.end(), text) != t.end();
+}
+
+// ---- Orientation arrow -------------------------------------------------------
+
+TEST(OrientArrow, TypesFiguresHitAndLook) {
+  for (std::string_view t : {"line", "mekko", "combo", "barMekko", "waterfall", "stackedBar", "stackedArea",
+                             "clusteredBar", "stackedBar100", "stackedArea100"})
+    EXPECT_TRUE(arrow::supports(t)) << t;
+  for (std::string_view t : {"pie", "scatter", "bubble", "donut", "", "Line"}) EXPECT_FALSE(arrow::supports(t)) << t;
+
+  const arrow::Geom upright{100, 200, 2, false};
+  const auto f = upright.figures();
+  ASSERT_EQ(f.size(), 2u);
+  ASSERT_EQ(f[0].size(), 13u);
+  EXPECT_NEAR(f[0].front().first, 100, 1e-4);  // straight above the centre
+  EXPECT_NEAR(f[0].front().second, 168, 1e-4);
+  EXPECT_NEAR(f[0].back().first, 132, 1e-4);  // straight right of it
+  EXPECT_NEAR(f[0].back().second, 200, 1e-4);
+  // Pointing down at the right end: (cx + 12k, cy − 5k), (cx + 16k, cy), (cx + 20k, cy − 5k).
+  const paint::Figure down{{124, 190}, {132, 200}, {140, 190}};
+  ASSERT_EQ(f[1].size(), 3u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(f[1][i].first, down[i].first, 1e-4);
+    EXPECT_NEAR(f[1][i].second, down[i].second, 1e-4);
+  }
+  // Turned: on the upper end pointing left, (cx + 5k, cy − 20k), (cx, cy − 16k), (cx + 5k, cy − 12k).
+  const auto t = arrow::Geom{100, 200, 2, true}.figures();
+  const paint::Figure left{{110, 160}, {100, 168}, {110, 176}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(t[1][i].first, left[i].first, 1e-4);
+    EXPECT_NEAR(t[1][i].second, left[i].second, 1e-4);
+  }
+  // The band 7k either side of the 16k arc, above and right of the corner.
+  struct Case {
+    double x, y;
+    bool hit;
+  } cases[] = {{132, 200, true},  {146, 200, true},  {147, 200, false}, {118, 200, true},  {117, 200, false}, {100, 168, true},
+               {94, 168, true},   {93, 168, false},  {132, 206, true},  {132, 207, false}, {100, 200, false},
+               {122.6, 177.4, true}};
+  for (const auto& c : cases) EXPECT_EQ(arrow::hit(upright, c.x, c.y), c.hit) << c.x << "," << c.y;
+
+  const auto plain = arrow::ops(upright, false, kBlue);
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_EQ(std::get<paint::Stroke>(plain[0]).width, 3);  // 1.5k
+  const auto hovered = arrow::ops(upright, true, kBlue);
+  ASSERT_EQ(hovered.size(), 2u);
+  const auto& wedge = std::get<paint::Polygon>(hovered[0]);
+  EXPECT_EQ(wedge.points.size(), 14u);  // the centre, then the arc
+  EXPECT_EQ(wedge.fill, (paint::Rgba{kBlue.r, kBlue.g, kBlue.b, 0.12f}));
+  EXPECT_EQ(wedge.stroke.a, 0);
+  EXPECT_FLOAT_EQ(std::get<paint::Stroke>(hovered[1]).width, 4.8f);  // 2.4k
+  EXPECT_FALSE(std::get<paint::Stroke>(hovered[1]).closed);
+}
+
+// ---- Frame nudges and resizes by key ---------------------------------------
+
+TEST(FrameKeys, NudgeByAPixelOrToTheNextGridLine) {
+  const std::vector<doc::Frame> frames{{100, 50, 200, 100}, {150, 80, 100, 150}};
+  struct Case {
+    const char* what;
+    bool horizontal, positive, fine, snap;
+    double grid, zoom, expected;
+  } cases[] = {
+      {"one pixel right at zoom 2", true, true, false, false, 0, 2, 0.5},
+      {"one pixel up at zoom 0.5", false, false, false, false, 0, 0.5, -2},
+      {"a tiny zoom counts as 0.01", true, true, false, false, 0, 0, 100},
+      // Grid lines at 480 + 12n: the right edge 300 is on one, so a whole step.
+      {"far edge on a grid line", true, true, false, true, 12, 1, 12},
+      // Left edge 100: the grid line below is 96.
+      {"left to the grid line", true, false, false, true, 12, 1, -4},
+      // Bottom 230; lines at 270 + 12n: 234 is the next one.
+      {"down to the grid line", false, true, false, true, 12, 1, 4},
+      {"fine ignores the grid", true, true, true, true, 12, 1, 1},
+      {"snap off ignores the grid", true, true, false, false, 12, 1, 1},
+      {"a grid of 0.1 is none", true, true, false, true, 0.1, 1, 1},
+      // 0.5 before the line at 292.5, less than the 1 pt pixel: a whole step more.
+      {"less than a pixel to go", true, true, false, true, 12.5, 1, 12.5 + 0.5},
+  };
+  for (const auto& c : cases) {
+    std::vector<doc::Frame> f = frames;
+    if (std::string_view(c.what) == "less than a pixel to go") f = {{100, 50, 192, 100}};
+    EXPECT_NEAR(doc::nudge_pt(f, c.horizontal, c.positive, c.fine, c.snap, c.grid, 960, 540, c.zoom, c.zoom),
+                c.expected, 1e-9)
+        << c.what;
+  }
+  // No frames: a pixel, never an infinite step.
+  EXPECT_EQ(doc::nudge_pt({}, true, true, false, true, 12, 960, 540, 1, 1), 1);
+}
+
+TEST(FrameKeys, ResizeAboutTheCentreNeverBelow36Points) {
+  const std::vector<doc::Frame> frames{{100, 100, 200, 100}, {0, 0, 38, 38}};
+  const auto wider = doc::resized_by_key(frames, true, true, false);
+  EXPECT_NEAR(wider[0].w, 220, 1e-9);
+  EXPECT_NEAR(wider[0].x, 90, 1e-9);
+  EXPECT_EQ(wider[0].h, 100);
+  const auto lower = doc::resized_by_key(frames, false, false, true);
+  EXPECT_NEAR(lower[0].h, 100 / 1.01, 1e-9);
+  EXPECT_NEAR(lower[0].y, 100 + (100 - 100 / 1.01) / 2, 1e-9);
+  EXPECT_EQ(lower[1].h, 38 / 1.01 > 36 ? 38 / 1.01 : 36);
+  const auto narrow = doc::resized_by_key(frames, true, false, false);
+  EXPECT_EQ(narrow[1].w, 36);  // 38 / 1.1 would be 34.5
+  EXPECT_EQ(narrow[1].x, 1);
+  ASSERT_EQ(narrow.size(), 2u);
+}
+
+// ---- Edit outline and attachment glow ----------------------------------------
+
+TEST(Outlines, EditRingsFadeOutwards) {
+  const auto ops = plv_pptx_ui::edit_outline::ops(paint::Box{10, 20, 110, 60}, kBlue, 2);
+  ASSERT_EQ(ops.size(), 4u);
+  const float grow[] = {11.5f, 7.5f, 3.5f, 0};
+  const float alphas[] = {0.05f, 0.12f, 0.22f, 1};
+  const float widths[] = {4, 4, 4, 3};
+  for (int i = 0; i < 4; ++i) {
+    const auto& r = std::get<paint::RoundRect>(ops[i]);
+    EXPECT_EQ(r.box, (paint::Box{10 - grow[i], 20 - grow[i], 110 + grow[i], 60 + grow[i]})) << i;
+    EXPECT_FALSE(r.fill);
+    ASSERT_TRUE(r.stroke);
+    EXPECT_FLOAT_EQ(r.stroke->first.a, alphas[i]);
+    EXPECT_EQ(r.stroke->second, widths[i]);
+  }
+}
+
+TEST(Outlines, AttachmentGlowFindsTheBarsUnderBothEnds) {
+  namespace ol = plv_pptx_ui::overlay_outline;
+  // An arrow from above bar A to above bar B on a vertical chart.
+  const std::vector<paint::Figure> arrow_figures{{{50, 20}, {50, 10}, {150, 10}, {150, 30}}, {{148, 28}, {150, 30}}};
+  const std::vector<paint::Box> boxes{{40, 60, 60, 200}, {40, 40, 60, 200}, {140, 80, 160, 200}, {300, 0, 320, 1}};
+  const auto g = ol::attachment_glow(arrow_figures, boxes, false, 1);
+  ASSERT_TRUE(g);
+  ASSERT_EQ(g->ops.size(), 3u);
+  const auto& stroke = std::get<paint::Stroke>(g->ops[0]);
+  ASSERT_EQ(stroke.figures.size(), 6u);  // the two figures and two segments per end
+  // The start attaches to the higher of the two bars under it.
+  EXPECT_EQ(stroke.figures[2], (paint::Figure{{50, 20}, {50, 40}}));
+  EXPECT_EQ(stroke.figures[3], (paint::Figure{{40, 40}, {60, 40}}));
+  EXPECT_EQ(stroke.figures[4], (paint::Figure{{150, 30}, {150, 80}}));
+  EXPECT_EQ(stroke.width, 4);
+  ASSERT_TRUE(stroke.glow);
+  const auto& dot = std::get<paint::Circle>(g->ops[1]);
+  EXPECT_EQ(dot.cx, 50);
+  EXPECT_EQ(dot.cy, 40);
+  EXPECT_EQ(dot.radius, 3);
+  EXPECT_EQ(g->bounds, (paint::Box{35, 5, 165, 85}));
+  // An end with no bar below it (or beside every bar) gives no glow.
+  EXPECT_FALSE(ol::attachment_glow({{{50, 20}, {250, 20}}}, boxes, false, 1));
+  EXPECT_FALSE(ol::attachment_glow({{{50, 20}}}, boxes, false, 1));
+  // Horizontal: the box whose right edge lies left of the end, the largest.
+  const std::vector<paint::Box> rows{{0, 10, 80, 30}, {0, 10, 60, 30}, {0, 50, 120, 70}};
+  const auto h = ol::attachment_glow({{{90, 20}, {130, 60}}}, rows, true, 1);
+  ASSERT_TRUE(h);
+  const auto& hs = std::get<paint::Stroke>(h->ops[0]);
+  EXPECT_EQ(hs.figures[1], (paint::Figure{{90, 20}, {80, 20}}));
+  EXPECT_EQ(hs.figures[2], (paint::Figure{{80, 10}, {80, 30}}));
+  EXPECT_EQ(hs.figures[3], (paint::Figure{{130, 60}, {120, 60}}));
+}
+
+
+// ---- Handle glyphs -------------------------------------------------------------
+
+oh::Handle tick(double x, double y, bool horizontal) { return oh::Handle{oh::handle::TickInterval{x, y, 5, horizontal}}; }
+
+// The operations the handle layer adds for one handle, at display scale s.
+std::vector<paint::Op> glyph(const oh::Handle& h, std::uint32_t dpi, bool hot = false) {
+  Fixture f(example("clustered-bar-headcount.json"), dpi);
+  f.select(el("legend"));  // no frame grips, no toggles
+  const auto before = f.paint().ops.size();
+  f.handles->shown = {h};
+  if (hot) f.state.hovered_handle = 0;
+  auto ops = f.paint().ops;
+  return {ops.begin() + static_cast<std::ptrdiff_t>(before), ops.end()};
+}
+
+TEST(HandleGlyphs, TickIntervalBarsAtScale) {
+  // Horizontal at s = 2: a 17.5s × 10s brown bar with left and right chevrons.
+  const auto ops = glyph(tick(300, 200, true), 192);
+  ASSERT_EQ(ops.size(), 3u);
+  const auto& shadow = std::get<paint::RoundRect>(ops[0]);
+  const auto& bar = std::get<paint::RoundRect>(ops[1]);
+  const auto& chevrons = std::get<paint::Stroke>(ops[2]);
+  EXPECT_EQ(bar.box, (paint::Box{282.5f, 190, 317.5f, 210}));
+  EXPECT_EQ(bar.fill, rgb(122, 41, 0));
+  EXPECT_FALSE(bar.stroke);
+  EXPECT_EQ(bar.radius, 10);  // 4u, u = 2.5
+  // The shadow: the bar grown by u, moved down by u, one unit rounder.
+  EXPECT_EQ(shadow.box, (paint::Box{280, 190, 320, 215}));
+  EXPECT_FLOAT_EQ(shadow.fill->a, 0.07f);
+  EXPECT_EQ(shadow.radius, 12.5f);
+  ASSERT_EQ(chevrons.figures.size(), 2u);
+  EXPECT_EQ(chevrons.figures[0], (paint::Figure{{292.5f, 196.25f}, {287.5f, 200}, {292.5f, 203.75f}}));
+  EXPECT_EQ(chevrons.colour, rgb(255, 255, 255));
+  EXPECT_EQ(chevrons.width, 2.5f);
+  // Vertical at s = 1: 10 × 17.5 with up and down chevrons.
+  const auto v = glyph(tick(300, 200, false), 96);
+  EXPECT_EQ(std::get<paint::RoundRect>(v[1]).box, (paint::Box{295, 191.25f, 305, 208.75f}));
+  EXPECT_EQ(std::get<paint::Stroke>(v[2]).figures[0],
+            (paint::Figure{{298.125f, 196.25f}, {300, 193.75f}, {301.875f, 196.25f}}));
+  // Hot: darker, its shadow lower and stronger.
+  const auto hot = glyph(tick(300, 200, true), 96, true);
+  EXPECT_EQ(std::get<paint::RoundRect>(hot[1]).fill, rgb(90, 30, 0));
+  const auto& hot_shadow = std::get<paint::RoundRect>(hot[0]);
+  const auto cold_shadow = std::get<paint::RoundRect>(glyph(tick(300, 200, true), 96)[0]);
+  EXPECT_GT(hot_shadow.box.y0, cold_shadow.box.y0);
+  EXPECT_GT(hot_shadow.fill->a, cold_shadow.fill->a);
+}
+
+TEST(HandleGlyphs, EveryKindItsLook) {
+  namespace hk = oh::handle;
+  namespace grip = plv_pptx_engine::annotations::grip;
+  struct Case {
+    const char* what;
+    oh::Handle handle;
+    std::string kinds;  // the operations, by variant index
+  };
+  auto kinds = [](const std::vector<paint::Op>& ops) {
+    static const char* names[] = {"rect", "circle", "pill",  "polygon", "stroke", "inward", "roundrect",
+                                  "text", "spaced", "font",  "boxes",   "textup", "image"};
+    std::string out;
+    for (const auto& op : ops) out += std::string(out.empty() ? "" : " ") + names[op.index()];
+    return out;
+  };
+  const hk::Spacing spacing{"title", "edge", {}, 300, 80, false};
+  const Case cases[] = {
+      {"spacing (and the spacing hint)", oh::Handle{spacing}, "roundrect pill"},
+      {"bound", oh::Handle{hk::Bound{300, 200, 1, false}}, "roundrect roundrect stroke"},
+      {"gap", oh::Handle{hk::Gap{}}, "circle"},
+      {"scatter size", oh::Handle{hk::ScatterSize{"point-0-0", 300, 200}}, "circle"},
+      {"corner radius", oh::Handle{hk::CornerRadius{300, 200, {}, 0}}, "circle"},
+      {"pie explode", oh::Handle{hk::Pie{{}, 0, 300, 200, 2}}, "roundrect"},
+      {"pie radius", oh::Handle{hk::Pie{{}, 0, 300, 200, 1}}, "circle"},
+      {"arrow end", oh::Handle{hk::AnnotationGrip{"a", grip::ArrowEnd{}, 300, 200, false}}, "circle"},
+      {"difference label", oh::Handle{hk::AnnotationGrip{"a", grip::DifferenceLabel{}, 300, 200, false}}, "polygon"},
+      {"dock", oh::Handle{hk::Dock{"legend", {300, 200, 50, 20}}}, ""},
+      {"label placement", oh::Handle{hk::LabelPlacement{"dataLabel-0", {300, 200, 50, 20}}}, ""},
+      {"region", oh::Handle{hk::Region{std::nullopt, "r", {300, 200, 50, 20}, false, 4}}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kinds(glyph(c.handle, 96)), c.kinds) << c.what;
+
+  // A spacing bar at s = 1: 6 × 24 white, 24 × 6 when vertical; blue when hot.
+  const auto bar = std::get<paint::RoundRect>(glyph(oh::Handle{spacing}, 96)[0]);
+  EXPECT_EQ(bar.box, (paint::Box{297, 68, 303, 92}));
+  EXPECT_EQ(bar.fill, rgb(255, 255, 255));
+  EXPECT_EQ(std::get<paint::RoundRect>(glyph(oh::Handle{spacing}, 96, true)[0]).fill, kBlue);
+  auto vertical = spacing;
+  vertical.vertical = true;
+  EXPECT_EQ(std::get<paint::RoundRect>(glyph(oh::Handle{vertical}, 96)[0]).box, (paint::Box{288, 77, 312, 83}));
+  // The corner-radius dot: blue with a white rim, 1.5s × 3 across.
+  const auto radius = std::get<paint::Circle>(glyph(oh::Handle{hk::CornerRadius{300, 200, {}, 0}}, 192)[0]);
+  EXPECT_EQ(radius.radius, 9);
+  EXPECT_EQ(radius.fill, kBlue);
+  // Annotation dots are 5s, the others 6s.
+  EXPECT_EQ(std::get<paint::Circle>(glyph(oh::Handle{hk::ScatterSize{"p", 300, 200}}, 96)[0]).radius, 6);
+  EXPECT_EQ(
+      std::get<paint::Circle>(glyph(oh::Handle{hk::AnnotationGrip{"a", grip::LevelSpine{}, 300, 200, false}}, 96)[0])
+          .radius,
+      5);
+  // A difference label stands upright unless its handle is horizontal; a
+  // connector the other way round.
+  auto tall = [&](oh::Handle h) {
+    const auto poly = std::get<paint::Polygon>(glyph(h, 96)[0]);
+    float y0 = 1e9f, y1 = -1e9f;
+    for (const auto& q : poly.points) y0 = std::min(y0, q.second), y1 = std::max(y1, q.second);
+    return y1 - y0 > 10;
+  };
+  EXPECT_TRUE(tall(oh::Handle{hk::AnnotationGrip{"a", grip::DifferenceLabel{}, 300, 200, false}}));
+  EXPECT_FALSE(tall(oh::Handle{hk::AnnotationGrip{"a", grip::DifferenceLabel{}, 300, 200, true}}));
+  EXPECT_FALSE(tall(oh::Handle{hk::AnnotationGrip{"a", grip::DifferenceConnector{}, 300, 200, false}}));
+  EXPECT_TRUE(tall(oh::Handle{hk::AnnotationGrip{"a", grip::CagrEnd{}, 300, 200, true}}));
+}
+
+// ---- Readout, axis label and the spacing hint ------------------------------------
+
+TEST(DragReadouts, PillFlipsBeforeTheClipEdgeAndTheAxisLabelSitsBySide) {
+  Fixture f;
+  f.select(el("legend"));
+  f.state.drag = om::Drag{};
+  f.state.drag->clip = {0, 0, 400, 300};
+  f.handles->text = "Gap 30%";
+  auto pill_at = [&](std::int32_t x, std::int32_t y) {
+    f.state.drag->last_x = x, f.state.drag->last_y = y;
+    for (const auto& p : all_of<paint::Pill>(f.paint().ops)) {
+      if (p.text == "Gap 30%") return std::pair{p.x, p.y};
+    }
+    ADD_FAILURE() << "no readout";
+    return std::pair{0.f, 0.f};
+  };
+  // The host's pill is 14 + 6 × 7 = 56 by 20.85, rounded up to 21.
+  EXPECT_EQ(pill_at(100, 100), (std::pair{114.f, 114.f}));
+  EXPECT_EQ(pill_at(330, 265), (std::pair{260.f, 230.f}));  // would pass the far edges less 4
+  EXPECT_EQ(pill_at(5, 290), (std::pair{19.f, 255.f}));
+  // Without a readout nothing is drawn.
+  f.handles->text.reset();
+  EXPECT_FALSE(has_text(f.paint(), "Gap 30%"));
+
+  // Axis labels: text 11s bold in brown over a white box, d = 18s or 12s;
+  // the host measures "12.25" 27.5 wide.
+  struct Case {
+    std::uint8_t side;
+    bool tick;
+    float x, y;
+  } cases[] = {{0, true, 218, 193}, {1, true, 154.5f, 193}, {2, false, 186.25f, 218}, {3, false, 186.25f, 171},
+               {0, false, 212, 193}};
+  for (const auto& c : cases) {
+    f.handles->label = om::AxisLabel{"12.25", c.side, 200, 200, c.tick};
+    const auto texts = all_of<paint::Text>(f.paint().ops);
+    ASSERT_FALSE(texts.empty());
+    const auto& t = texts.back();
+    EXPECT_EQ(t.text, "12.25");
+    EXPECT_EQ(t.x, c.x) << int(c.side);
+    EXPECT_EQ(t.y, c.y) << int(c.side);
+    EXPECT_EQ(t.weight, 700);
+    EXPECT_EQ(t.colour, rgb(122, 41, 0));
+    EXPECT_EQ(t.size, 11);
+  }
+}
+
+TEST(SpacingHint, ShownOncePerElementAndSeenWhenTheUserMovesOn) {
+  Fixture f;
+  f.select(el("title"));
+  const oh::Handle title{oh::handle::Spacing{"title", "edge", {}, 300, 80, true}};
+  const oh::Handle footnote{oh::handle::Spacing{"footnote", "edge", {}, 300, 380, true}};
+  constexpr const char* kHint = "Drag the blue bars to adjust spacing";
+  f.handles->shown = {title};
+  const auto first = f.paint();
+  ASSERT_TRUE(has_text(first, kHint));
+  const auto pill = all_of<paint::Pill>(first.ops).back();
+  EXPECT_EQ(pill.x, 300 - (14 + 6 * 36) / 2.f);  // centred on the handle
+  EXPECT_EQ(pill.y, 90);                         // 10s below it
+  EXPECT_EQ(f.state.hint_key, "title");
+  EXPECT_TRUE(has_text(f.paint(), kHint));  // the same element keeps it
+  // A drag on the hinted handle does not count as moving on.
+  f.state.drag = om::Drag{};
+  f.handles->shown = {};
+  EXPECT_FALSE(has_text(f.paint(), kHint));
+  EXPECT_EQ(f.host.hints, 0);
+  f.state.drag.reset();
+  f.handles->shown = {title};
+  EXPECT_TRUE(has_text(f.paint(), kHint));
+  // Another element without a drag: seen, and the host hears it once.
+  f.handles->shown = {footnote};
+  EXPECT_FALSE(has_text(f.paint(), kHint));
+  EXPECT_TRUE(f.state.spacing_hint_seen);
+  EXPECT_EQ(f.host.hints, 1);
+  EXPECT_FALSE(has_text(f.paint(), kHint));
+  f.state.see_hint(f.host);
+  EXPECT_EQ(f.host.hints, 1);
+}
+
+}  // namespace overlay_paint_test
