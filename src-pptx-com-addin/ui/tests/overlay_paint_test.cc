@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 
 #include "overlay_stand_ins.h"
+#include "plv_pptx_engine/chart/scene_paths.h"
 #include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_ui/document.h"
 #include "plv_pptx_ui/edit_outline.h"
@@ -107,6 +109,8 @@ struct Fixture {
     return p ? *p : om::Painted{};
   }
 };
+
+plv_json::Value parsed(const std::string& text) { return std::get<plv_json::Value>(plv_json::parse(text)); }
 
 Selection el(std::string key) { return Selection{Selection::Element{std::move(key)}}; }
 
@@ -474,6 +478,337 @@ TEST(SpacingHint, ShownOncePerElementAndSeenWhenTheUserMovesOn) {
   EXPECT_FALSE(has_text(f.paint(), kHint));
   f.state.see_hint(f.host);
   EXPECT_EQ(f.host.hints, 1);
+}
+
+
+// ---- Toggles -------------------------------------------------------------------
+
+// The text of a document member after the command ran on a copy.
+std::string after(const plv_json::Value& document, plv_pptx_ui_model::commands::Command c, std::string_view path) {
+  plv_json::Value copy = document;
+  plv_pptx_ui_model::commands::Host host;
+  c.execute(copy, host);
+  const plv_json::Value* v = plv_pptx_engine::chart::get_path(copy, path);
+  return v ? plv_json::dump(*v) : "none";
+}
+
+TEST(OverlayToggles, OrientationArrowTurnsTheChart) {
+  Fixture f;
+  const auto g = f.state.orient_geom();
+  ASSERT_TRUE(g);
+  const auto frame = *f.state.view->chart.frame();
+  EXPECT_EQ(g->cx, frame.x + frame.w);  // the frame's top-right corner
+  EXPECT_EQ(g->cy, frame.y);
+  EXPECT_FALSE(g->turned);
+  const auto x = static_cast<std::int32_t>(g->cx + 16), y = static_cast<std::int32_t>(g->cy);
+  f.state.hover_at(x, y);
+  EXPECT_TRUE(f.state.orient_hover);
+  EXPECT_TRUE(has_text(f.paint(), "Switch to bars"));
+  f.state.on_press(x, y);
+  EXPECT_TRUE(f.state.orient_pressed);
+  EXPECT_EQ(f.state.capture, 1);
+  f.state.on_motion(x + 40, y, false);  // off the arrow while pressed
+  EXPECT_FALSE(f.state.orient_hover);
+  f.state.on_motion(x, y, false);
+  EXPECT_TRUE(f.state.orient_hover);
+  f.state.on_release(x, y);
+  EXPECT_FALSE(f.state.orient_pressed);
+  EXPECT_EQ(f.state.capture, 0);
+  ASSERT_TRUE(f.state.command);
+  EXPECT_EQ(after(f.state.view->chart.document, *f.state.command, "orientation"), R"("horizontal")");
+  // A release away from the arrow turns nothing.
+  f.state.command.reset();
+  f.state.on_press(x, y);
+  f.state.on_release(x + 60, y + 60);
+  EXPECT_FALSE(f.state.command);
+  // No arrow for a pie, or while another chart is selected.
+  Fixture pie(example("pie-costs.json"));
+  EXPECT_FALSE(pie.state.orient_geom());
+  f.state.others.push_back(om::Other{"c2", {500, 50, 100, 100}, 0, std::nullopt});
+  EXPECT_FALSE(f.state.orient_geom());
+}
+
+TEST(OverlayToggles, TurnedChartOffersColumns) {
+  Fixture f(example("horizontal-bar-ranking.json"));
+  const auto g = f.state.orient_geom();
+  ASSERT_TRUE(g);
+  EXPECT_TRUE(g->turned);
+  f.state.orient_hover = true;
+  EXPECT_TRUE(has_text(f.paint(), "Switch to columns"));
+}
+
+TEST(OverlayToggles, EyeShowsAHiddenValueAxis) {
+  auto text = parsed(example("clustered-bar-headcount.json"));
+  text["axes"]["left"]["visible"] = false;
+  Fixture f(plv_json::dump(text));
+  EXPECT_FALSE(f.state.eye_px());  // no selection
+  f.select(Selection{Selection::Series{0}});
+  ASSERT_TRUE(f.state.shadow_axis());
+  EXPECT_EQ(f.state.shadow_axis()->side, "left");
+  const auto eye = f.state.eye_px();
+  ASSERT_TRUE(eye);
+  // 22 chart pixels beyond the axis end at the top.
+  const auto& g = f.state.shadow_axis()->geometry;
+  EXPECT_FLOAT_EQ(eye->first, static_cast<float>(100 + 0.75 * g.line_x));
+  EXPECT_FLOAT_EQ(eye->second, static_cast<float>(50 + 0.75 * (g.end_px - 22)));
+  const auto x = static_cast<std::int32_t>(eye->first), y = static_cast<std::int32_t>(eye->second);
+  f.state.hover_at(x, y);
+  EXPECT_TRUE(f.state.eye_hover);
+  const auto painted = f.paint();
+  EXPECT_TRUE(has_text(painted, "Show axis"));
+  const auto show = all_of<paint::Pill>(painted.ops).back();
+  EXPECT_EQ(show.x, eye->first + 14);
+  f.state.on_press(x, y);
+  EXPECT_TRUE(f.state.eye_pressed);
+  f.state.on_release(x, y);
+  ASSERT_TRUE(f.state.command);
+  EXPECT_EQ(after(f.state.view->chart.document, *f.state.command, "axes.left.visible"), "true");
+  EXPECT_FALSE(f.state.eye_hover);
+  // A shown axis has no eye.
+  Fixture shown;
+  shown.select(Selection{Selection::Series{0}});
+  EXPECT_FALSE(shown.state.eye_px());
+}
+
+TEST(OverlayToggles, SeriesChipTellsWhereTheLabelsGo) {
+  Fixture f(example("line-direct-labels.json"));
+  const og::Placed* label = f.find("directLabel-");
+  ASSERT_NE(label, nullptr);
+  f.select(el(label->id));
+  const auto chip = f.state.series_chip();
+  ASSERT_TRUE(chip);
+  const auto cx = static_cast<std::int32_t>(chip->x + chip->width / 2);
+  const auto cy = static_cast<std::int32_t>(chip->y + chip->height / 2);
+  f.state.hover_at(cx, cy);
+  EXPECT_TRUE(f.state.chip_hover);
+  EXPECT_TRUE(has_text(f.paint(), "Move series labels to the left"));
+  // A press on it swaps the side.
+  EXPECT_TRUE(f.state.press(cx, cy, false));
+  ASSERT_TRUE(f.state.command);
+  EXPECT_EQ(after(f.state.view->chart.document, *f.state.command, "directLabels.side"), R"("left")");
+  // Labels on the left read the other way; a horizontal chart speaks of bars.
+  struct Case {
+    const char* orientation;
+    const char* side;
+    const char* text;
+  } cases[] = {{"vertical", "left", "Move series labels to the right"},
+               {"horizontal", "right", "Move series labels above the bars"},
+               {"horizontal", "left", "Move series labels below the bars"}};
+  for (const auto& c : cases) {
+    Fixture g(example("line-direct-labels.json"));
+    g.select(el(label->id));
+    g.state.view->chart.document["orientation"] = c.orientation;
+    g.state.view->chart.document["directLabels"]["side"] = c.side;
+    g.state.chip_hover = true;
+    EXPECT_TRUE(has_text(g.paint(), c.text)) << c.text;
+  }
+  // Nothing selected, no chip.
+  f.state.part_selection.reset();
+  EXPECT_FALSE(f.state.series_chip());
+}
+
+TEST(OverlayToggles, SelectedPlotAreaIsCoveredAndItsGripsAreBlue) {
+  Fixture f;
+  f.select(el("plotArea"));
+  const auto inner = f.state.inner_plot_px();
+  ASSERT_TRUE(inner);
+  const auto& pads = *f.state.view->chart.paddings;
+  EXPECT_FLOAT_EQ(static_cast<float>(inner->inner[0]), static_cast<float>(inner->frame.x + pads[0]));
+  const auto painted = f.paint();
+  bool cover = false;
+  for (const auto& r : all_of<paint::RoundRect>(painted.ops)) {
+    cover = cover || (r.fill == rgb(0, 91, 255, 0.1f) && r.box.x0 == static_cast<float>(inner->inner[0]));
+  }
+  EXPECT_TRUE(cover);
+  int blue = 0, grey = 0;
+  for (const auto& s : all_of<paint::Stroke>(painted.ops)) {
+    blue += s.colour == kBlue;
+    grey += s.colour == rgb(117, 117, 117);
+  }
+  EXPECT_EQ(blue, static_cast<int>(f.state.plot_handles(inner->inner).size()));
+  EXPECT_EQ(grey, 0);
+  // Hovered but not selected: a grey cover and grey grips.
+  f.state.part_selection.reset();
+  f.state.hover_key = "plotArea";
+  bool grey_cover = false;
+  for (const auto& r : all_of<paint::RoundRect>(f.paint().ops)) grey_cover = grey_cover || r.fill == rgb(97, 97, 97, 0.08f);
+  EXPECT_TRUE(grey_cover);
+  // During an inner-plot resize no cover is drawn.
+  f.select(el("plotArea"));
+  om::Resize r;
+  r.inner = true;
+  r.key = "c1";
+  r.inner_current = {inner->frame.x + 20, inner->frame.y + 20, 100, 80};
+  r.corner = plv_pptx_ui::overlay_resize::Corner::BottomRight;
+  f.state.resize = r;
+  for (const auto& rr : all_of<paint::RoundRect>(f.paint().ops)) EXPECT_NE(rr.fill, rgb(0, 91, 255, 0.1f));
+}
+
+TEST(OverlayToggles, PlotGripsDropSidesCloseToTheFrame) {
+  Fixture f;
+  f.state.part_selection.reset();  // frame grips are shown
+  const auto frames = f.state.frames_px();
+  ASSERT_EQ(frames.size(), 1u);
+  const auto& g = frames[0].second;
+  const std::array<double, 4> near{g[0].x + 5, g[0].y + 20, g[3].x - 20, g[3].y - 11};
+  EXPECT_EQ(f.state.plot_handles(near), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 7}));
+  EXPECT_EQ(f.state.plot_handles({g[0].x + 12, g[0].y + 12, g[3].x - 12, g[3].y - 12}),
+            (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+// ---- Keyboard nudges -----------------------------------------------------------
+
+TEST(KeyboardNudges, SpacingStepsFollowTheGapsSide) {
+  Fixture f;
+  ASSERT_FALSE(f.state.view->chart.spacing.empty());
+  for (const auto& setup : f.state.view->chart.spacing) {
+    f.handles->nudges.clear();
+    f.handles->begun = 0;
+    f.state.drag.reset();
+    f.state.timer_requests.clear();
+    f.handles->shown = {oh::Handle{oh::handle::Spacing{setup.id, "edge", {}, 300.4, 80.5, false}}};
+    f.state.nudge_spacing = std::pair{setup.id, std::string("edge")};
+    const bool vertical = setup.side == "top" || setup.side == "bottom";
+    const double direction = setup.side == "top" || setup.side == "left" ? 1 : -1;
+    // Keys across the gap are swallowed without a drag.
+    EXPECT_TRUE(f.state.arrow(vertical ? 37 : 38, false)) << setup.id;
+    EXPECT_EQ(f.handles->begun, 0) << setup.id;
+    EXPECT_TRUE(f.state.arrow(vertical ? 40 : 39, false));
+    EXPECT_TRUE(f.state.arrow(vertical ? 38 : 37, true));
+    EXPECT_EQ(f.handles->begun, 1);
+    EXPECT_EQ(f.state.drag->last_x, 300);  // the anchor in pixels, rounded
+    EXPECT_EQ(f.state.drag->last_y, 81);
+    EXPECT_EQ(f.handles->nudges, (std::vector<double>{direction, -4 * direction})) << setup.id;
+    EXPECT_EQ(f.state.timer_requests, (std::vector<om::TimerRequest>{{4, true, 600}, {4, true, 600}}));
+  }
+  // A pointer drag holds the keys without stepping.
+  f.handles->nudges.clear();
+  f.state.drag = om::Drag{};
+  EXPECT_TRUE(f.state.arrow(40, false));
+  EXPECT_TRUE(f.handles->nudges.empty());
+  // A spacing the chart no longer has is forgotten and the key passes on.
+  f.state.drag.reset();
+  f.state.nudge_spacing = std::pair{std::string("nothing"), std::string("edge")};
+  EXPECT_FALSE(f.state.arrow(40, false));
+  EXPECT_FALSE(f.state.nudge_spacing);
+  // The plot area leaves the keys to the chart frames.
+  f.state.nudge_spacing = std::pair{f.state.view->chart.spacing[0].id, std::string("edge")};
+  f.select(el("plotArea"));
+  EXPECT_FALSE(f.state.arrow(40, false));
+}
+
+TEST(KeyboardNudges, PieLabelMovesOneOrTenChartPixelsPerKey) {
+  Fixture f(example("pie-costs.json"));
+  oh::handle::PieLabel label;
+  label.rect = {200, 150, 40, 20};
+  f.handles->shown = {oh::Handle{label}};
+  struct Case {
+    int key;
+    bool shift;
+    double dx, dy;
+  } cases[] = {{39, false, 1, 0}, {37, true, -10, 0}, {38, false, 0, -1}, {40, true, 0, 10}};
+  for (const auto& c : cases) {
+    f.handles->moves.clear();
+    const int ended = f.handles->ended;
+    EXPECT_TRUE(f.state.arrow(c.key, c.shift));
+    ASSERT_EQ(f.handles->moves.size(), 1u);
+    // The label's centre (220, 160) in chart pixels from the corner (100, 50).
+    EXPECT_DOUBLE_EQ(f.handles->moves[0].first, 120 / 0.75 + c.dx);
+    EXPECT_DOUBLE_EQ(f.handles->moves[0].second, 110 / 0.75 + c.dy);
+    EXPECT_EQ(f.handles->ended, ended + 1);  // one commit per key
+    EXPECT_FALSE(f.state.drag);
+  }
+  f.handles->shown.clear();
+  EXPECT_FALSE(f.state.nudge_pie_label(39, false));
+}
+
+TEST(KeyboardNudges, RegionsAndSeriesLabelsLeaveACommand) {
+  Fixture f(example("clustered-bar-annotated.json"));
+  const og::Placed* region = nullptr;
+  for (const auto& p : f.state.view->chart.placed) {
+    if (plv_pptx_engine::shaded_regions::region_id_of(p.id)) {
+      region = &p;
+      break;
+    }
+  }
+  ASSERT_NE(region, nullptr);
+  ASSERT_TRUE(f.state.view->chart.region_axes);
+  f.select(el(region->id));
+  EXPECT_TRUE(f.state.arrow(39, false));
+  EXPECT_TRUE(f.state.command);
+  f.state.command.reset();
+  f.select(el("legend"));
+  EXPECT_FALSE(f.state.arrow(39, false));  // nothing of these parts selected
+  EXPECT_FALSE(f.state.command);
+
+  Fixture g(example("line-direct-labels.json"));
+  const og::Placed* label = g.find("directLabel-");
+  ASSERT_NE(label, nullptr);
+  g.select(el(label->id));
+  EXPECT_TRUE(g.state.arrow(40, true));
+  ASSERT_TRUE(g.state.command);
+}
+
+// ---- Every example, every part selected --------------------------------------
+
+// The smallest box around an operation's geometry, when it has one.
+std::optional<paint::Box> extent(const paint::Op& op) {
+  paint::Box b{1e30f, 1e30f, -1e30f, -1e30f};
+  auto add = [&](float x, float y) {
+    b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
+  };
+  if (const auto* r = std::get_if<paint::Rect>(&op)) return r->box;
+  if (const auto* r = std::get_if<paint::RoundRect>(&op)) return r->box;
+  if (const auto* c = std::get_if<paint::Circle>(&op)) return paint::Box{c->cx - c->radius, c->cy - c->radius, c->cx + c->radius, c->cy + c->radius};
+  if (const auto* p = std::get_if<paint::Polygon>(&op)) {
+    for (const auto& [x, y] : p->points) add(x, y);
+  } else if (const auto* s = std::get_if<paint::Stroke>(&op)) {
+    for (const auto& f : s->figures)
+      for (const auto& [x, y] : f) add(x, y);
+  } else if (const auto* i = std::get_if<paint::Inward>(&op)) {
+    for (const auto& f : i->figures)
+      for (const auto& [x, y] : f) add(x, y);
+  } else {
+    return std::nullopt;
+  }
+  if (b.x0 > b.x1) return std::nullopt;
+  return b;
+}
+
+TEST(OverlayPainterOnExamples, EverythingDrawnLiesInTheDirtyBounds) {
+  int painted_charts = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("../../examples")) {
+    if (entry.path().extension() != ".json") continue;
+    const std::string name = entry.path().filename().string();
+    Fixture f(example(name), 144);
+    std::vector<std::optional<Selection>> selections{std::nullopt, el("plotArea"), Selection{Selection::Series{0}}};
+    std::set<std::string> seen;
+    for (const auto& p : f.state.view->chart.placed) {
+      if (seen.insert(p.id).second) selections.push_back(el(p.id));
+    }
+    for (const auto& sel : selections) {
+      f.state.part_selection.reset();
+      if (sel) f.select(*sel);
+      f.state.hover_key = f.state.view->chart.placed.empty() ? std::nullopt
+                                                              : std::optional(f.state.view->chart.placed.back().id);
+      const auto painted = f.paint();
+      ASSERT_TRUE(painted.dirty) << name;
+      const auto& d = *painted.dirty;
+      for (const auto& op : painted.ops) {
+        const auto b = extent(op);
+        if (!b) continue;
+        const bool inside = b->x0 >= d.left - 0.01f && b->y0 >= d.top - 0.01f && b->x1 <= d.right + 0.01f &&
+                            b->y1 <= d.bottom + 0.01f;
+        EXPECT_TRUE(inside) << name << " selection " << (sel ? Selection::keys(*sel, f.state.view->chart.placed).size() : 0)
+                            << " op " << op.index() << " (" << b->x0 << "," << b->y0 << ")-(" << b->x1 << ","
+                            << b->y1 << ") bounds (" << d.left << "," << d.top << ")-(" << d.right << "," << d.bottom
+                            << ")";
+        if (!inside) return;
+      }
+    }
+    ++painted_charts;
+  }
+  EXPECT_EQ(painted_charts, 22);
 }
 
 }  // namespace overlay_paint_test

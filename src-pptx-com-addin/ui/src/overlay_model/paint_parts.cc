@@ -189,7 +189,12 @@ void outline_one(Pass& p, const Placed& e, bool selected, const std::vector<Plac
     }
   }
   const overlay_outline::Mapping mapping{p.view.origin_x, p.view.origin_y, p.view.scale_x, p.view.scale_y};
-  for (auto& op : overlay_outline::look(shape, style, r, mapping, pads, selected, vs, p.s)) p.out.push_back(std::move(op));
+  for (auto& op : overlay_outline::look(shape, style, r, mapping, pads, selected, vs, p.s)) {
+    // A shape may reach past its element's box (a level line across the
+    // plot); what is drawn must stay inside the repainted area.
+    if (const auto b = reach(op)) p.bounds.grow(*b, 0);
+    p.out.push_back(std::move(op));
+  }
 }
 
 void outlines(const OverlayState& st, Pass& p, const std::vector<std::string>& selected,
@@ -308,6 +313,33 @@ void ghost_axis_and_eye(const OverlayState& st, Pass& p) {
 }
 
 }  // namespace
+
+std::optional<paint::Box> reach(const paint::Op& op) {
+  paint::Box b{1e30f, 1e30f, -1e30f, -1e30f};
+  float m = 0;
+  auto add = [&](const std::vector<paint::Figure>& figures) {
+    for (const auto& f : figures)
+      for (const auto& [x, y] : f) b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
+  };
+  if (const auto* r = std::get_if<paint::Rect>(&op)) {
+    b = r->box, m = r->width / 2;
+  } else if (const auto* rr = std::get_if<paint::RoundRect>(&op)) {
+    b = rr->box, m = rr->stroke ? rr->stroke->second / 2 : 0;
+  } else if (const auto* s = std::get_if<paint::Stroke>(&op)) {
+    add(s->figures);
+    m = s->width / 2 + (s->glow ? s->glow->second : 0);
+  } else if (const auto* i = std::get_if<paint::Inward>(&op)) {
+    add(i->figures);
+    m = i->width / 2;
+  } else if (const auto* pg = std::get_if<paint::Polygon>(&op)) {
+    add({pg->points});
+    m = pg->width / 2;
+  } else {
+    return std::nullopt;
+  }
+  if (!(b.x0 <= b.x1) || !(b.y0 <= b.y1)) return std::nullopt;
+  return paint::Box{b.x0 - m, b.y0 - m, b.x1 + m, b.y1 + m};
+}
 
 void part_layers(OverlayState& st, Pass& p) {
   std::vector<std::string> selected = st.selected_keys();

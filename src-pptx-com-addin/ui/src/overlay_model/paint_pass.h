@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -76,6 +77,10 @@ struct Pass {
     bounds.grow(paint::Box{x, y, x + w, y + h}, 1);
   }
 };
+
+// The box an operation's geometry covers with half its line width, none for
+// texts and pills.
+std::optional<paint::Box> reach(const paint::Op& op);
 
 // Text editing, outlines, drag previews, spacing bands, regions and the
 // ghost axis with its eye.

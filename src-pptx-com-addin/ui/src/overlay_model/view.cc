@@ -7,6 +7,7 @@
 
 #include "plv_pptx_engine/chart/scene_paths.h"
 #include "plv_pptx_engine/scatter/size_key.h"
+#include "plv_pptx_engine/shaded_regions/geometry.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_ui/overlay_break.h"
 #include "plv_pptx_ui/overlay_level.h"
@@ -199,6 +200,8 @@ std::variant<Chart, std::string_view> build_chart(std::string key, std::string t
       chart.level = std::make_shared<const overlay_level::LevelSetup>(std::move(*level));
     if (auto breaks = overlay_break::setup(*laid, setup_placed, x, y))
       chart.breaks = std::make_shared<const overlay_break::BreakSetup>(std::move(*breaks));
+    if (auto axes = plv_pptx_engine::shaded_regions::RegionAxes::of(*laid))
+      chart.region_axes = std::make_shared<const plv_pptx_engine::shaded_regions::RegionAxes>(std::move(*axes));
     const auto& plot = laid->solved.plot;
     chart.text_box_frame =
         TextBoxFrame{plot.x, plot.y, plot.width, plot.height, laid->chart.canvas_width, laid->chart.canvas_height};
