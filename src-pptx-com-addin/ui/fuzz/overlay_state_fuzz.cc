@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s->charts_on.push_back({"c1", {1, 0}, *state.view->chart.frame()});
   s->charts_on.push_back({"c2", {2, 0}, {700, 400, 200, 100}});
   for (std::size_t i = 0; i + 5 <= size && i < 5 * 400; i += 5) {
-    const std::uint8_t op = data[i] % 12;
+    const std::uint8_t op = data[i] % 13;
     // Positions around the charts mostly, sometimes extreme.
     const std::int32_t x = data[i + 4] == 255 ? INT32_MIN + data[i + 1] : static_cast<std::int32_t>(data[i + 1]) * 4 - 20;
     const std::int32_t y = data[i + 4] == 254 ? INT32_MAX - data[i + 2] : static_cast<std::int32_t>(data[i + 2]) * 3 - 20;
@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 9: s->selection.push_back({static_cast<std::uint64_t>(1 + (data[i + 1] & 1)), 0}); break;
       case 10: (void)state.ops(host); break;
       case 11: state.blueprint_layout(data[i + 1] & 1); break;
+      case 12: state.arrow(37 + data[i + 1] % 5, data[i + 2] & 1); break;
     }
     const int running = int(!std::holds_alternative<std::monostate>(state.move_state)) + int(state.resize.has_value()) +
                         int(state.drag.has_value());

@@ -654,6 +654,22 @@ TEST(OverlayToggles, PlotGripsDropSidesCloseToTheFrame) {
   EXPECT_EQ(f.state.plot_handles(near), (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 7}));
   EXPECT_EQ(f.state.plot_handles({g[0].x + 12, g[0].y + 12, g[3].x - 12, g[3].y - 12}),
             (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+  // The grey frame of a selected plot offers the edges the same way.
+  f.select(el("plotArea"));
+  f.state.background_hover = true;
+  const auto grey = f.state.grey_frame();
+  const auto inner = f.state.inner_plot_px();
+  ASSERT_TRUE(grey && inner);
+  const auto& [rect, frame, corners] = *grey;
+  using C = plv_pptx_ui::overlay_resize::Corner;
+  std::vector<C> expected{C::TopLeft, C::TopRight, C::BottomLeft, C::BottomRight};
+  const auto& i = inner->inner;
+  if (i[1] - rect.top > 11) expected.push_back(C::Top);
+  if (rect.bottom - i[3] > 11) expected.push_back(C::Bottom);
+  if (i[0] - rect.left > 11) expected.push_back(C::Left);
+  if (rect.right - i[2] > 11) expected.push_back(C::Right);
+  EXPECT_EQ(corners, expected);
+  EXPECT_LT(corners.size(), 8u);  // the headcount chart's plot runs close to its right edge
 }
 
 // ---- Keyboard nudges -----------------------------------------------------------

@@ -72,7 +72,19 @@ std::optional<std::tuple<PixelRect, Frame, std::vector<Corner>>> OverlayState::g
   if (!background_hover || !frames_px().empty()) return std::nullopt;
   const auto f = view->chart.frame();
   if (!f) return std::nullopt;
-  return std::tuple{pixels(view->rect(*f)), *f, std::vector<Corner>(kCorners.begin(), kCorners.end())};
+  const paint::Box b = view->rect(*f);
+  std::vector<Corner> offered(kCorners.begin(), kCorners.end());
+  if (const auto inner = inner_plot_px()) {
+    // Edge grips only where the plot's edge leaves room for the plot's own.
+    const double room = 11 * display_scale();
+    const auto& i = inner->inner;
+    offered.assign(kCorners.begin(), kCorners.begin() + 4);
+    if (std::abs(i[1] - b.y0) > room) offered.push_back(Corner::Top);
+    if (std::abs(b.y1 - i[3]) > room) offered.push_back(Corner::Bottom);
+    if (std::abs(i[0] - b.x0) > room) offered.push_back(Corner::Left);
+    if (std::abs(b.x1 - i[2]) > room) offered.push_back(Corner::Right);
+  }
+  return std::tuple{pixels(b), *f, std::move(offered)};
 }
 
 std::optional<CornerAt> OverlayState::frame_grip_at(std::int32_t x, std::int32_t y) const {
