@@ -10,33 +10,35 @@
 
 namespace {
 
-std::string ops_text() {
+// `shift` moves every op by a fraction of a pixel, so none is the op of an
+// earlier paint.
+std::string ops_text(double shift = 0) {
   const char* blue = "0.000,0.388,1.000,1.000";
   const char* veil = "0.000,0.357,1.000,0.150";
   std::string out = "b\t0\t0\t1920\t1080\n";
   char buf[512];
   for (int i = 0; i < 300; ++i) {
-    const double x = 40 + (i * 37) % 1800, y = 40 + (i * 53) % 1000;
+    const double x = 40 + (i * 37) % 1800 + shift, y = 40 + (i * 53) % 1000 + shift;
     switch (i % 6) {
       case 0:
-        std::snprintf(buf, sizeof buf, "o\trect\t%.1f\t%.1f\t%.1f\t%.1f\t%s\t1.5\t-\n", x, y, x + 60, y + 30, blue);
+        std::snprintf(buf, sizeof buf, "o\trect\t%.4f\t%.4f\t%.4f\t%.4f\t%s\t1.5\t-\n", x, y, x + 60, y + 30, blue);
         break;
       case 1:
-        std::snprintf(buf, sizeof buf, "o\tcircle\t%.1f\t%.1f\t4\t1.000,1.000,1.000,1.000\t%s\t1.5\n", x, y, blue);
+        std::snprintf(buf, sizeof buf, "o\tcircle\t%.4f\t%.4f\t4\t1.000,1.000,1.000,1.000\t%s\t1.5\n", x, y, blue);
         break;
       case 2:
-        std::snprintf(buf, sizeof buf, "o\troundrect\t%.1f\t%.1f\t%.1f\t%.1f\t6\t%s\t%s/1\n", x, y, x + 80, y + 24, veil,
+        std::snprintf(buf, sizeof buf, "o\troundrect\t%.4f\t%.4f\t%.4f\t%.4f\t6\t%s\t%s/1\n", x, y, x + 80, y + 24, veil,
                       blue);
         break;
       case 3:
-        std::snprintf(buf, sizeof buf, "o\tstroke\t0\t%s\t2\t-\t%.1f,%.1f %.1f,%.1f %.1f,%.1f\n", blue, x, y, x + 40,
+        std::snprintf(buf, sizeof buf, "o\tstroke\t0\t%s\t2\t-\t%.4f,%.4f %.4f,%.4f %.4f,%.4f\n", blue, x, y, x + 40,
                       y + 10, x + 80, y);
         break;
       case 4:
-        std::snprintf(buf, sizeof buf, "o\tpill\t%.1f\t%.1f\t0.067,0.094,0.153,0.920\t1\tGap 50%%\n", x, y);
+        std::snprintf(buf, sizeof buf, "o\tpill\t%.4f\t%.4f\t0.067,0.094,0.153,0.920\t1\tGap 50%%\n", x, y);
         break;
       default:
-        std::snprintf(buf, sizeof buf, "o\ttext\t%.1f\t%.1f\t18\t11\t600\t0.000,0.000,0.000,1.000\t1\t0\tSegoe UI\tRevenue\n",
+        std::snprintf(buf, sizeof buf, "o\ttext\t%.4f\t%.4f\t18\t11\t600\t0.000,0.000,0.000,1.000\t1\t0\tSegoe UI\tRevenue\n",
                       x, y);
     }
     out += buf;
@@ -50,7 +52,7 @@ void BM_DrawOps300(benchmark::State& state) {
   auto canvas = plvmac::bitmap_canvas(px.data(), 1920, 1080);
   long drawn = 0;
   for (auto _ : state) {
-    std::fill(px.begin(), px.end(), 0u);
+    canvas->clear();
     drawn = plvmac::draw_ops(*canvas, plvmac::ops_of(text));
     benchmark::DoNotOptimize(px.data());
   }
@@ -60,5 +62,23 @@ void BM_DrawOps300(benchmark::State& state) {
     state.counters[kind + "_ms"] = total.first / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DrawOps300)->Unit(benchmark::kMillisecond);
+
+// The same ops where every paint moves them all by a sixteenth of a pixel:
+// no op comes back as a kept piece (sixteen paints hold more ops than the
+// canvas keeps), the worst case of a repaint.
+void BM_DrawOps300AllMoved(benchmark::State& state) {
+  std::vector<std::string> texts;
+  for (int i = 0; i < 16; ++i) texts.push_back(ops_text(i / 16.0));
+  std::vector<std::uint32_t> px(1920 * 1080);
+  auto canvas = plvmac::bitmap_canvas(px.data(), 1920, 1080);
+  std::size_t at = 0;
+  for (auto _ : state) {
+    canvas->clear();
+    benchmark::DoNotOptimize(plvmac::draw_ops(*canvas, plvmac::ops_of(texts[at++ % texts.size()])));
+    benchmark::DoNotOptimize(px.data());
+  }
+  (void)plvmac::take_kind_ms();
+}
+BENCHMARK(BM_DrawOps300AllMoved)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -19,7 +19,7 @@ extern "C" long long plvmac_bench_ops(const char* ops, long long iterations, lon
   long count = 0;
   for (long long i = 0; i < iterations; ++i) {
     const double t0 = plvmac::platform::now_ms();
-    std::fill(px.begin(), px.end(), 0u);
+    canvas->clear();
     count = plvmac::draw_ops(*canvas, plvmac::ops_of(text));
     times.push_back(plvmac::platform::now_ms() - t0);
   }

@@ -3,6 +3,7 @@
 #include "plvmac/draw.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
@@ -14,7 +15,6 @@ namespace plvmac {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
 
 // An unreadable number reads as 0; pixels far off any screen are held at
 // a bound the graphics library can still add up.
@@ -234,7 +234,173 @@ bool draw_one(Canvas& c, const std::vector<std::string>& f) {
   return true;
 }
 
+// Where an op may draw, in pixels: a box around its geometry wide enough
+// for its line, shadow and antialiasing, with the op's fields rewritten
+// relative to the box's whole-pixel top-left corner (the key of its piece).
+struct Extent {
+  int x = 0, y = 0, w = 0, h = 0;
+  std::vector<std::string> relative;
+};
+
+// Pieces are kept up to this size; larger ops (a whole chart's frame) are
+// drawn directly, which for their few long edges costs little.
+constexpr int kPieceSide = 512;
+constexpr long kPieceArea = 256L * 256L;
+
+std::string shortest(double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+struct Box {
+  double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+  void add(double x, double y) {
+    x0 = std::fmin(x0, x);
+    y0 = std::fmin(y0, y);
+    x1 = std::fmax(x1, x);
+    y1 = std::fmax(y1, y);
+  }
+  bool empty() const { return !(x0 <= x1 && y0 <= y1); }
+};
+
+// The points of a figure list shifted by (-dx, -dy); unreadable points are
+// dropped, as drawing skips them.
+std::string shifted_figures(const std::string& figures, double dx, double dy) {
+  std::string out;
+  bool first_fig = true;
+  for (const auto& fig : split_at(figures, ';')) {
+    if (!first_fig) out += ';';
+    first_fig = false;
+    bool first = true;
+    for (const auto& p : split_at(fig, ' ')) {
+      auto xy = point(p);
+      if (!xy) continue;
+      if (!first) out += ' ';
+      first = false;
+      out += shortest(xy->first - dx) + "," + shortest(xy->second - dy);
+    }
+  }
+  return out;
+}
+
+void add_figure_points(Box& box, const std::string& figures) {
+  for (const auto& fig : split_at(figures, ';'))
+    for (const auto& p : split_at(fig, ' '))
+      if (auto xy = point(p)) box.add(xy->first, xy->second);
+}
+
+// The extent of an op of a kind that pieces can hold, none for the others
+// (images, clipped glows, turned text, box lists) and for ops `draw_one`
+// would not draw.
+std::optional<Extent> extent_of(Canvas& c, const std::vector<std::string>& f) {
+  const std::string& kind = f[1];
+  const std::size_t n = f.size();
+  Box box;
+  double pad = 2;
+  std::vector<std::size_t> xs, ys;  // fields holding x and y coordinates
+  std::size_t figures = 0;          // the field of a figure list, if any
+  if (kind == "rect" && n >= 9) {
+    box.add(num(f[2]), num(f[3]));
+    box.add(num(f[4]), num(f[5]));
+    pad += std::fabs(num(f[7])) / 2;
+    xs = {2, 4};
+    ys = {3, 5};
+  } else if (kind == "circle" && n >= 8) {
+    const double cx = num(f[2]), cy = num(f[3]), r = std::fabs(num(f[4]));
+    box.add(cx - r, cy - r);
+    box.add(cx + r, cy + r);
+    pad += std::fabs(num(f[7])) / 2;
+    xs = {2};
+    ys = {3};
+  } else if (kind == "roundrect" && n >= 9) {
+    box.add(num(f[2]), num(f[3]));
+    box.add(num(f[4]), num(f[5]));
+    auto border = split_at(f[8], '/');
+    if (border.size() == 2) pad += std::fabs(num(border[1]));
+    xs = {2, 4};
+    ys = {3, 5};
+  } else if (kind == "pill" && n >= 7) {
+    const double x = num(f[2]), y = num(f[3]), k = num(f[5]);
+    const double w = 14 * k + c.measure(f[6], op_font("Segoe UI", 600, 11 * k), 0).first;
+    box.add(x, y);
+    box.add(x + w, y + 6 * k + 14.85 * k);
+    pad += 2 + std::fabs(k);
+    xs = {2};
+    ys = {3};
+  } else if (kind == "text" && n >= 12) {
+    const double size = num(f[5]);
+    const auto [tw, th] = c.measure(f[11], op_font(f[10], std::atoi(f[6].c_str()), size), num(f[9]));
+    const double x = f[8] == "1" ? num(f[2]) - tw / 2 : num(f[2]);
+    const double y = num(f[3]) + (num(f[4]) - th) / 2;
+    box.add(x, y);
+    box.add(x + tw, y + th);
+    pad += std::fabs(size) / 2;
+    xs = {2};
+    ys = {3};
+  } else if (kind == "stroke" && n >= 7) {
+    add_figure_points(box, f[6]);
+    auto shadow = split_at(f[5], '/');
+    pad += std::fabs(num(f[4])) / 2 + (shadow.size() == 2 ? 2 * std::fabs(num(shadow[1])) : 0);
+    figures = 6;
+  } else if (kind == "polygon" && n >= 6) {
+    add_figure_points(box, f[5]);
+    pad += 5 * std::fabs(num(f[3]));  // mitred corners reach out up to ten half widths
+    figures = 5;
+  } else {
+    return std::nullopt;
+  }
+  if (box.empty()) return std::nullopt;
+  const double x0 = std::floor(box.x0 - pad), y0 = std::floor(box.y0 - pad);
+  const double x1 = std::ceil(box.x1 + pad), y1 = std::ceil(box.y1 + pad);
+  if (!(x0 >= -1e6 && y0 >= -1e6 && x1 <= 1e6 && y1 <= 1e6)) return std::nullopt;
+  Extent e;
+  e.x = static_cast<int>(x0);
+  e.y = static_cast<int>(y0);
+  e.w = static_cast<int>(x1 - x0);
+  e.h = static_cast<int>(y1 - y0);
+  e.relative = f;
+  for (auto i : xs) e.relative[i] = shortest(num(f[i]) - x0);
+  for (auto i : ys) e.relative[i] = shortest(num(f[i]) - y0);
+  if (figures) e.relative[figures] = shifted_figures(f[figures], x0, y0);
+  return e;
+}
+
+std::string piece_key(const std::vector<std::string>& fields) {
+  std::string key;
+  for (std::size_t i = 1; i < fields.size(); ++i) {
+    key += fields[i];
+    key += '\t';
+  }
+  return key;
+}
+
+// Draws one op, from its piece when the canvas keeps pieces.
+bool draw_op(Canvas& c, const std::vector<std::string>& f) {
+  if (!c.pieces()) return draw_one(c, f);
+  auto e = extent_of(c, f);
+  if (!e) {
+    c.touched_all();
+    return draw_one(c, f);
+  }
+  c.touched(e->x, e->y, e->x + e->w, e->y + e->h);
+  if (e->w > kPieceSide || e->h > kPieceSide || static_cast<long>(e->w) * e->h > kPieceArea) return draw_one(c, f);
+  const std::string key = piece_key(e->relative);
+  if (c.put_piece(key, e->x, e->y)) return true;
+  if (!c.begin_piece(e->w, e->h)) return draw_one(c, f);
+  const bool drawn = draw_one(c, e->relative);
+  c.end_piece(key, e->x, e->y);
+  return drawn;
+}
+
 }  // namespace
+
+bool Canvas::put_piece(const std::string&, int, int) { return false; }
+bool Canvas::begin_piece(int, int) { return false; }
+void Canvas::end_piece(const std::string&, int, int) {}
+void Canvas::touched(int, int, int, int) {}
+void Canvas::touched_all() {}
+void Canvas::clear() {}
 
 std::optional<Colour> rgba(const std::string& text) {
   auto parts = split_at(text, ',');
@@ -283,7 +449,7 @@ long draw_ops(Canvas& canvas, const std::vector<std::string>& ops) {
     auto f = split_at(op, '\t');
     if (f.size() < 3) continue;
     canvas.save();
-    const bool drawn = draw_one(canvas, f);
+    const bool drawn = draw_op(canvas, f);
     canvas.restore();
     if (!drawn) continue;
     auto& k = kind_ms()[f[1]];

@@ -158,6 +158,8 @@ void paint() {
     o.picture_w = w;
     o.picture_h = h;
     if (w > 0 && h > 0) canvas = bitmap_canvas(o.picture.data(), w, h);
+  } else if (canvas) {
+    canvas->clear();  // only where the last paint drew
   } else {
     std::fill(o.picture.begin(), o.picture.end(), 0u);
   }

@@ -91,6 +91,7 @@ Drawn record(const std::string& line) {
 
 const std::string kBlack = "0.000,0.000,0.000,1.000";
 const std::string kRed = "1.000,0.000,0.000,1.000";
+std::string blue_text() { return "0.000,0.388,1.000,1.000"; }
 
 TEST(DrawOps, EachKindDrawsWhatItsLineSays) {
   struct Case {
@@ -206,6 +207,72 @@ TEST(DrawOps, PaintsPixelsOnTheLinuxCanvas) {
   EXPECT_EQ(at(15, 10), 0xFF000000u);
   EXPECT_EQ(at(30, 30), 0xFFFF0000u);  // the round rect's centre
   EXPECT_EQ(at(25, 25), 0u);           // its corner is round: radius 5, not 99
+}
+
+// Ops of every kind pieces hold, at fractional places, thick, shadowed,
+// mitred, centred, half off the canvas and overlapping.
+std::string piece_ops(double shift) {
+  const std::string blue = "0.000,0.388,1.000,1.000", veil = "0.000,0.357,1.000,0.400";
+  char buf[1024];
+  std::snprintf(buf, sizeof buf,
+                "o\trect\t%1$.3f\t%2$.3f\t%3$.3f\t%4$.3f\t%5$s\t3.5\t%6$s\n"
+                "o\tcircle\t%7$.3f\t%2$.3f\t9.3\t%6$s\t%5$s\t2.5\n"
+                "o\troundrect\t%1$.3f\t%8$.3f\t%3$.3f\t%9$.3f\t6\t%6$s\t%5$s/3\n"
+                "o\tstroke\t0\t%5$s\t4\t%6$s/3\t%1$.3f,%10$.3f %7$.3f,%11$.3f %3$.3f,%10$.3f\n"
+                "o\tpolygon\t%5$s\t3\t%6$s\t%7$.3f,%8$.3f %12$.3f,%9$.3f %13$.3f,%8$.3f\n"
+                "o\tpill\t%14$.3f\t%10$.3f\t0.067,0.094,0.153,0.920\t1.5\tGap 50%%\n"
+                "o\ttext\t%7$.3f\t%9$.3f\t18\t13\t600\t%5$s\t1\t0.5\tSegoe UI\tRevenue gj\n"
+                "o\trect\t-8.5\t-8.5\t12.25\t12.25\t%5$s\t2\t%6$s\n",
+                10.3 + shift, 12.6 + shift, 70.7 + shift, 40.2 + shift, blue.c_str(), veil.c_str(), 100.45 + shift,
+                50.1 + shift, 80.8 + shift, 95.35 + shift, 110.9 + shift, 101.2 + shift, 102.9 + shift, 130.55 + shift);
+  return buf;
+}
+
+TEST(DrawOps, PiecesPaintWhatDirectDrawingPaintsAndClearsLeaveNothing) {
+  constexpr int kW = 200, kH = 130;
+  std::vector<std::uint32_t> direct(kW * kH, 0), kept(kW * kH, 0);
+  auto plain = plvmac::bitmap_canvas(direct.data(), kW, kH, /*pieces=*/false);
+  auto pieces = plvmac::bitmap_canvas(kept.data(), kW, kH);
+  ASSERT_TRUE(plain && pieces);
+  EXPECT_FALSE(plain->pieces());
+  ASSERT_TRUE(pieces->pieces());
+  const auto ops = plvmac::ops_of(piece_ops(0));
+  ASSERT_EQ(plvmac::draw_ops(*plain, ops), 8);
+  auto channel_gap = [&] {
+    int worst = 0;
+    for (std::size_t i = 0; i < direct.size(); ++i)
+      for (int sh = 0; sh < 32; sh += 8)
+        worst = std::max(worst, std::abs(static_cast<int>((direct[i] >> sh) & 0xFF) - static_cast<int>((kept[i] >> sh) & 0xFF)));
+    return worst;
+  };
+  // Drawn into new pieces, then put down again from the kept ones, and
+  // after a clear once more: each time within rounding of direct drawing.
+  for (int round = 0; round < 3; ++round) {
+    pieces->clear();
+    ASSERT_EQ(plvmac::draw_ops(*pieces, ops), 8);
+    EXPECT_LE(channel_gap(), 2) << "round " << round;
+  }
+  long painted = 0;
+  for (auto p : kept) painted += p != 0;
+  EXPECT_GT(painted, 3000);
+  // Ops moved by whole pixels come back as the same pieces, moved.
+  std::vector<std::uint32_t> moved_direct(kW * kH, 0);
+  auto plain_moved = plvmac::bitmap_canvas(moved_direct.data(), kW, kH, false);
+  const auto moved = plvmac::ops_of(piece_ops(7));
+  (void)plvmac::draw_ops(*plain_moved, moved);
+  plain_moved.reset();
+  pieces->clear();
+  (void)plvmac::draw_ops(*pieces, moved);
+  direct = moved_direct;
+  EXPECT_LE(channel_gap(), 2);
+  // A clear makes every pixel the ops touched transparent again.
+  pieces->clear();
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), 0u), static_cast<long>(kept.size()));
+  // A kind pieces do not hold leaves the whole canvas to clear.
+  kept.assign(kept.size(), 0x11223344u);
+  (void)plvmac::draw_ops(*pieces, plvmac::ops_of("o\ttextup\t50\t50\t12\t400\t" + blue_text() + "\tUp\n"));
+  pieces->clear();
+  EXPECT_EQ(std::count(kept.begin(), kept.end(), 0u), static_cast<long>(kept.size()));
 }
 
 TEST(DrawOps, BenchmarkExportMeasuresAndRefuses) {

@@ -58,10 +58,31 @@ class Canvas {
   virtual void draw_text(const std::string& text, const Font& font, const Colour& colour, double kern, double x,
                          double y) = 0;
   virtual void draw_image(const Bitmap& image, double x, double y, double w, double h) = 0;
+
+  // Pieces: an op drawn once into a small picture of its own and put down
+  // again wherever the same op comes back shifted by whole pixels (most of
+  // the overlay stays as it was from one pointer move to the next). A
+  // canvas without them answers false, and every op is drawn as it comes.
+  virtual bool pieces() const { return false; }
+  // Puts the piece kept under `key` with its top-left at (x, y); false when
+  // there is none.
+  virtual bool put_piece(const std::string& key, int x, int y);
+  // What is drawn next goes into a fresh w × h piece, its top-left at the
+  // origin, until `end_piece` keeps it under `key` and puts it at (x, y).
+  // False when no piece can be made (the op is then drawn directly).
+  virtual bool begin_piece(int w, int h);
+  virtual void end_piece(const std::string& key, int x, int y);
+  // An op drew within the pixel box (x1, y1 exclusive); `touched_all` when
+  // its extent is not known. `clear` makes every touched pixel transparent
+  // again, so a repaint clears only what the last paint drew.
+  virtual void touched(int x0, int y0, int x1, int y1);
+  virtual void touched_all();
+  virtual void clear();
 };
 
 // A canvas over a bitmap of premultiplied ARGB words the caller owns
-// (width × height of them); none when it cannot be made.
-std::unique_ptr<Canvas> bitmap_canvas(std::uint32_t* pixels, int width, int height);
+// (width × height of them); none when it cannot be made. Without `pieces`
+// every op is drawn directly.
+std::unique_ptr<Canvas> bitmap_canvas(std::uint32_t* pixels, int width, int height, bool pieces = true);
 
 }  // namespace plvmac

@@ -1,11 +1,17 @@
 // The Linux canvas: Cairo over an ARGB32 bitmap. Fill and stroke colours are
 // kept apart and set as the source just before each fill or stroke. Shadows
 // are drawn as a widened, faded copy under the stroke (Cairo has no blur).
+// Ops come back as kept pieces (small ARGB32 surfaces put down with one
+// pixel-aligned fill), and a clear zeroes only the boxes ops touched.
 #include <cairo.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <tuple>
+#include <unordered_map>
 
 #include "plvmac/canvas.h"
 
@@ -33,8 +39,16 @@ class CairoCanvas final : public Canvas {
  public:
   // Curves are flattened to within half a pixel: the overlay's circles and
   // rounded boxes are a few pixels across, and finer segments only cost time.
-  CairoCanvas(cairo_surface_t* s) : surface_(s), cr_(cairo_create(s)) { cairo_set_tolerance(cr_, 0.5); }
+  CairoCanvas(cairo_surface_t* s, bool pieces) : keep_pieces_(pieces), surface_(s), cr_(cairo_create(s)) {
+    cairo_set_tolerance(cr_, 0.5);
+  }
   ~CairoCanvas() override {
+    if (main_) {
+      cairo_destroy(cr_);
+      cr_ = main_;
+      cairo_surface_destroy(piece_);
+    }
+    drop_pieces();
     for (auto& [key, font] : scaled_) cairo_scaled_font_destroy(font.font);
     cairo_destroy(cr_);
     cairo_surface_flush(surface_);
@@ -118,11 +132,19 @@ class CairoCanvas final : public Canvas {
   void clip() override { cairo_clip(cr_); }
   std::pair<double, double> measure(const std::string& text, const Font& font, double kern) override {
     const Scaled& sf = use(font);
+    // The overlay measures the same few labels on every repaint.
+    std::string key(reinterpret_cast<const char*>(&sf.font), sizeof sf.font);
+    key.append(reinterpret_cast<const char*>(&kern), sizeof kern);
+    key += text;
+    if (auto it = measured_.find(key); it != measured_.end()) return it->second;
     cairo_text_extents_t e;
     cairo_scaled_font_text_extents(sf.font, text.c_str(), &e);
     const cairo_font_extents_t& fe = sf.extents;
     const double spacing = kern * static_cast<double>(text.empty() ? 0 : glyphs(text) - 1);
-    return {e.x_advance + spacing, fe.ascent + fe.descent};
+    const std::pair<double, double> size{e.x_advance + spacing, fe.ascent + fe.descent};
+    if (measured_.size() >= kMeasured) measured_.clear();
+    measured_.emplace(std::move(key), size);
+    return size;
   }
   void draw_text(const std::string& text, const Font& font, const Colour& c, double kern, double x,
                  double y) override {
@@ -163,7 +185,109 @@ class CairoCanvas final : public Canvas {
     cairo_surface_destroy(s);
   }
 
+  bool pieces() const override { return keep_pieces_; }
+  bool put_piece(const std::string& key, int x, int y) override {
+    if (main_) return false;
+    auto it = pieces_.find(key);
+    if (it == pieces_.end()) return false;
+    put(it->second, x, y);
+    return true;
+  }
+  bool begin_piece(int w, int h) override {
+    if (main_ || w < 1 || h < 1) return false;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    if (m.xx != 1 || m.yx != 0 || m.xy != 0 || m.yy != 1 || m.x0 != 0 || m.y0 != 0) return false;
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(s);
+      return false;
+    }
+    piece_ = s;
+    main_ = cr_;
+    cr_ = cairo_create(s);
+    cairo_set_tolerance(cr_, 0.5);
+    return true;
+  }
+  void end_piece(const std::string& key, int x, int y) override {
+    if (!main_) return;
+    cairo_destroy(cr_);
+    cr_ = main_;
+    main_ = nullptr;
+    cairo_surface_flush(piece_);
+    Piece p{piece_, cairo_image_surface_get_width(piece_), cairo_image_surface_get_height(piece_)};
+    piece_ = nullptr;
+    put(p, x, y);
+    const long area = static_cast<long>(p.w) * p.h;
+    if (pieces_.size() >= kPieces || piece_area_ + area > kPieceArea) drop_pieces();
+    auto [it, fresh] = pieces_.emplace(key, p);
+    if (!fresh) {
+      cairo_surface_destroy(p.surface);
+      return;
+    }
+    piece_area_ += area;
+  }
+  void touched(int x0, int y0, int x1, int y1) override {
+    if (all_touched_) return;
+    const int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, w);
+    y1 = std::min(y1, h);
+    if (x0 >= x1 || y0 >= y1) return;
+    if (touched_.size() >= kTouched) {
+      all_touched_ = true;
+      touched_.clear();
+      return;
+    }
+    touched_.push_back({x0, y0, x1, y1});
+  }
+  void touched_all() override {
+    all_touched_ = true;
+    touched_.clear();
+  }
+  void clear() override {
+    cairo_surface_flush(surface_);
+    unsigned char* data = cairo_image_surface_get_data(surface_);
+    const int stride = cairo_image_surface_get_stride(surface_);
+    const int h = cairo_image_surface_get_height(surface_);
+    if (all_touched_) {
+      std::memset(data, 0, static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
+    } else {
+      for (const auto& b : touched_)
+        for (int y = b[1]; y < b[3]; ++y)
+          std::memset(data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(b[0]) * 4, 0,
+                      static_cast<std::size_t>(b[2] - b[0]) * 4);
+    }
+    cairo_surface_mark_dirty(surface_);
+    all_touched_ = false;
+    touched_.clear();
+  }
+
  private:
+  struct Piece {
+    cairo_surface_t* surface = nullptr;
+    int w = 0, h = 0;
+  };
+  // Kept pieces are dropped together once either bound is reached, so a
+  // stream of ever-new ops keeps memory bounded.
+  static constexpr std::size_t kPieces = 2048;
+  static constexpr long kPieceArea = 4L << 20;  // pixels, 16 MiB
+  static constexpr std::size_t kMeasured = 4096;
+  static constexpr std::size_t kTouched = 4096;
+  void put(const Piece& p, int x, int y) {
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_source_surface(cr_, p.surface, x, y);
+    cairo_rectangle(cr_, x, y, p.w, p.h);
+    cairo_fill(cr_);
+    cairo_restore(cr_);
+  }
+  void drop_pieces() {
+    for (auto& [key, p] : pieces_) cairo_surface_destroy(p.surface);
+    pieces_.clear();
+    piece_area_ = 0;
+  }
   struct Style {
     Colour fill, stroke;
     double blur;
@@ -195,6 +319,7 @@ class CairoCanvas final : public Canvas {
       if (scaled_.size() >= 64) {
         for (auto& [k, font] : scaled_) cairo_scaled_font_destroy(font.font);
         scaled_.clear();
+        measured_.clear();  // keyed by the fonts just dropped
       }
       cairo_set_font_face(cr_, face);
       cairo_set_font_size(cr_, size);
@@ -215,6 +340,16 @@ class CairoCanvas final : public Canvas {
   };
   std::map<Key, Scaled> scaled_;
 
+  bool keep_pieces_;
+  std::unordered_map<std::string, std::pair<double, double>> measured_;
+  std::unordered_map<std::string, Piece> pieces_;
+  long piece_area_ = 0;
+  cairo_t* main_ = nullptr;  // while a piece is drawn: the canvas's own context
+  cairo_surface_t* piece_ = nullptr;
+  // What ops drew since the last clear; the caller's pixels start unknown.
+  std::vector<std::array<int, 4>> touched_;
+  bool all_touched_ = true;
+
   cairo_surface_t* surface_;
   cairo_t* cr_;
   Colour fill_{0, 0, 0, 1}, stroke_{0, 0, 0, 1};
@@ -225,7 +360,7 @@ class CairoCanvas final : public Canvas {
 
 }  // namespace
 
-std::unique_ptr<Canvas> bitmap_canvas(std::uint32_t* pixels, int width, int height) {
+std::unique_ptr<Canvas> bitmap_canvas(std::uint32_t* pixels, int width, int height, bool pieces) {
   if (!pixels || width < 1 || height < 1 || width > 8192 || height > 8192) return nullptr;
   cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
                                                            CAIRO_FORMAT_ARGB32, width, height, width * 4);
@@ -233,7 +368,7 @@ std::unique_ptr<Canvas> bitmap_canvas(std::uint32_t* pixels, int width, int heig
     cairo_surface_destroy(s);
     return nullptr;
   }
-  return std::make_unique<CairoCanvas>(s);
+  return std::make_unique<CairoCanvas>(s, pieces);
 }
 
 }  // namespace plvmac
