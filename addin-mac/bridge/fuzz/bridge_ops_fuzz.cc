@@ -21,11 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string rest;
   auto ops = plvmac::ops_of(text, &rest);
   if (rest.size() > text.size() + ops.size() + 1) std::abort();
+  // One canvas for the run: its kept pieces and measures stay bounded
+  // whatever comes, and a clear leaves no pixel of what was drawn.
   static std::vector<std::uint32_t> px(64 * 48);
-  auto canvas = plvmac::bitmap_canvas(px.data(), 64, 48);
+  static auto canvas = plvmac::bitmap_canvas(px.data(), 64, 48);
   if (!canvas) std::abort();
-  const long n = plvmac::draw_ops(*canvas, ops);
-  if (n < 0 || static_cast<std::size_t>(n) > ops.size()) std::abort();
+  for (int round = 0; round < 2; ++round) {
+    const long n = plvmac::draw_ops(*canvas, ops);
+    if (n < 0 || static_cast<std::size_t>(n) > ops.size()) std::abort();
+  }
+  canvas->clear();
+  for (auto p : px)
+    if (p != 0) std::abort();
   if (plvmac::image_cache_size() > plvmac::kImageCacheSize) std::abort();
   (void)plvmac::take_kind_ms();
   return 0;

@@ -383,8 +383,17 @@ bool draw_op(Canvas& c, const std::vector<std::string>& f) {
     c.touched_all();
     return draw_one(c, f);
   }
+  if (e->w > kPieceSide || e->h > kPieceSide || static_cast<long>(e->w) * e->h > kPieceArea) {
+    // Shapes stay inside their extent; a glyph may reach past the measured
+    // box of a text drawn without a piece to hold it.
+    if (f[1] == "text" || f[1] == "pill") {
+      c.touched_all();
+    } else {
+      c.touched(e->x, e->y, e->x + e->w, e->y + e->h);
+    }
+    return draw_one(c, f);
+  }
   c.touched(e->x, e->y, e->x + e->w, e->y + e->h);
-  if (e->w > kPieceSide || e->h > kPieceSide || static_cast<long>(e->w) * e->h > kPieceArea) return draw_one(c, f);
   const std::string key = piece_key(e->relative);
   if (c.put_piece(key, e->x, e->y)) return true;
   if (!c.begin_piece(e->w, e->h)) return draw_one(c, f);

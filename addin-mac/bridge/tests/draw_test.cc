@@ -9,6 +9,11 @@
 #include "plvmac/draw.h"
 #include "plvmac/plvmac.h"
 
+// Fontconfig and Cairo's font machinery keep what they built for the
+// families the text ops name in process-wide caches without a pointer
+// LeakSanitizer can follow.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig\nleak:libcairo\n"; }
+
 namespace draw_test {
 
 using plvmac::Bitmap;
