@@ -12,6 +12,8 @@
 #include "plv_pptx_mac_helper/ascii_json.h"
 #include "plv_pptx_mac_helper/shape_line.h"
 #include "plv_pptx_ui/legend_anchor.h"
+#include "plv_pptx_ui/overlay_geom.h"
+#include "plv_pptx_ui/overlay_hit.h"
 #include "plv_pptx_ui/text_fit.h"
 
 namespace plv_pptx_mac_helper::chart {
@@ -386,6 +388,13 @@ bool take_checkpoint(std::string_view chart_id) {
   if (it == ids.end()) return false;
   ids.erase(it);
   return true;
+}
+
+std::optional<std::string> Chart::hit(double x, double y) const {
+  const auto placed = plv_pptx_ui::overlay_geom::place(scene, anchor_left, anchor_top);
+  const auto* found = plv_pptx_ui::overlay_geom::hit_test(placed, x, y);
+  if (!found) return std::nullopt;
+  return found->id;
 }
 
 }  // namespace plv_pptx_mac_helper::chart

@@ -102,6 +102,8 @@ struct Chart {
   // Applies the text formats the user set in PowerPoint to the document.
   std::variant<text_format::Learned, std::string> learn(const std::vector<text_format::Record>& records,
                                                         const Cx& cx);
+  // The id of the element under the slide point (x, y), none off every one.
+  std::optional<std::string> hit(double x, double y) const;
   // The range the chart has without its same-scale link.
   std::optional<Range> own_range(const Cx& cx) const;
   // After a redraw request: the written text goes back to the confirmed one

@@ -37,6 +37,7 @@ struct Chart;
 
 namespace overlay {
 class Session;
+class Shown;
 }  // namespace overlay
 
 namespace auth {
@@ -123,6 +124,8 @@ struct Shown {
   int last_kind = -1;                  // the selection kind last followed
   plv_pptx_ui::selection_rule::Native last_native;  // as classified
   std::vector<std::string> last_ids;
+  // The overlay's interaction, made by the first "ov"; copies share it.
+  std::shared_ptr<overlay::Shown> session;
   std::vector<std::string> selected_ids() const;
 };
 

@@ -41,7 +41,6 @@ struct Word {
   std::string_view absent;
 };
 
-constexpr std::string_view kOverlay = "the overlay interaction model";
 constexpr std::string_view kPopups = "the overlay popups";
 constexpr std::string_view kText = "in-place text editing";
 constexpr std::string_view kSheet = "the data sheet";
@@ -51,13 +50,13 @@ constexpr std::string_view kConvert = "the conversion of the other add-in's char
 constexpr std::array<Word, 65> kWords = {{
     // two letters
     {"op", ""}, {"xl", ""}, {"ca", kWindows}, {"au", "sign-in"}, {"en", ""},
-    {"ip", kWindows}, {"wp", "the web chart picker"}, {"st", kWindows}, {"ov", kOverlay}, {"om", kOverlay},
-    {"od", kOverlay}, {"ou", kOverlay}, {"or", kOverlay}, {"ox", kOverlay}, {"ok", kOverlay},
-    {"ot", kOverlay}, {"tb", kText}, {"tp", kText}, {"tt", kText}, {"tk", kText},
+    {"ip", kWindows}, {"wp", "the web chart picker"}, {"st", kWindows}, {"ov", ""}, {"om", ""},
+    {"od", ""}, {"ou", ""}, {"or", ""}, {"ox", ""}, {"ok", ""},
+    {"ot", ""}, {"tb", kText}, {"tp", kText}, {"tt", kText}, {"tk", kText},
     {"te", kText}, {"pl", kPopups}, {"pc", kPopups}, {"ph", kPopups}, {"pk", kPopups},
     {"px", kPopups}, {"pr", kPopups}, {"pp", kPopups}, {"pe", kPopups},
     // three letters
-    {"new", ""}, {"osc", ""}, {"osa", ""}, {"get", ""}, {"set", ""}, {"hit", "hit-testing of chart elements"},
+    {"new", ""}, {"osc", ""}, {"osa", ""}, {"get", ""}, {"set", ""}, {"hit", ""},
     // four letters
     {"menu", ""}, {"osel", ""}, {"load", ""}, {"pcol", ""},
     // five letters
@@ -220,6 +219,8 @@ Handled Helper::handle(std::string_view line) {
   out = chart_request(c, r, handled);
   if (handled) return out;
   out = menu_request(c, r, handled);
+  if (handled) return out;
+  out = overlay_request(c, r, handled);
   if (handled) return out;
   return Error{"bad_request", "unknown request " + std::string(r.word())};
 }

@@ -110,6 +110,7 @@ std::variant<bool, Error> scale_link_item(Ctx& c, std::string_view id, std::stri
 Handled lifecycle_request(Ctx& c, const Request& r, bool& handled);
 Handled chart_request(Ctx& c, const Request& r, bool& handled);
 Handled menu_request(Ctx& c, const Request& r, bool& handled);
+Handled overlay_request(Ctx& c, const Request& r, bool& handled);
 Handled automation(Ctx& c, const Request& r);
 
 std::string chart_ref(std::string_view id);

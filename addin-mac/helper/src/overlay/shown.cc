@@ -1,0 +1,460 @@
+// The overlay session of the shown slide: events into the interaction state,
+// its outbox out as lines and requests for the dispatcher.
+#include "plv_pptx_mac_helper/overlay/shown.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "plv_pptx_mac_helper/chart_session.h"
+#include "plv_pptx_mac_helper/overlay/hit.h"
+#include "plv_pptx_mac_helper/overlay/lines.h"
+#include "plv_pptx_ui/overlay_inner_plot.h"
+#include "plv_pptx_ui/overlay_resize.h"
+
+namespace plv_pptx_mac_helper::overlay {
+namespace {
+
+namespace pf = plv_pptx_ui::platform;
+using om::OverlayState;
+
+std::string one_d(double v) { return one(static_cast<float>(v)); }
+
+std::string three_d(double v) { return three(static_cast<float>(v)); }
+
+std::string frame_field(const Box& b) {
+  return three_d(b.x) + "," + three_d(b.y) + "," + three_d(b.w) + "," + three_d(b.h);
+}
+
+// The "L" line that selects listed shapes by position, or clears with none.
+std::string gap_line(const std::vector<std::pair<std::size_t, Box>>& shapes) {
+  if (shapes.empty()) return "L\tgap\t-\t-\n";
+  std::string indexes, frames;
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
+    indexes += (i ? " " : "") + std::to_string(shapes[i].first);
+    frames += (i ? " " : "") + frame_field(shapes[i].second);
+  }
+  return "L\tgap\t" + indexes + "\t" + frames + "\n";
+}
+
+std::string_view grip_cursor(plv_pptx_ui::overlay_resize::Corner c) {
+  using plv_pptx_ui::overlay_resize::Corner;
+  switch (c) {
+    case Corner::TopLeft:
+    case Corner::BottomRight: return "nwse";
+    case Corner::TopRight:
+    case Corner::BottomLeft: return "nesw";
+    case Corner::Top:
+    case Corner::Bottom: return "ns";
+    case Corner::Left:
+    case Corner::Right: return "ew";
+  }
+  return "arrow";
+}
+
+bool is_corner(plv_pptx_ui::overlay_resize::Corner c) {
+  return static_cast<std::uint8_t>(c) <= static_cast<std::uint8_t>(plv_pptx_ui::overlay_resize::Corner::BottomRight);
+}
+
+}  // namespace
+
+Shown::Shown(std::function<std::string()> ids) : known_(std::make_shared<Known>()) {
+  known_->ids = std::move(ids);
+  state_.slide = std::make_unique<MacSlide>(known_);
+  state_.slide_scene = [slide = state_.slide.get()](std::string_view key) {
+    return slide->scene({std::string(key)});
+  };
+}
+
+void Shown::bind(protocol::Shown& slot) { known_->slot = &slot; }
+
+void Shown::set_map(double origin_x, double origin_y, double scale, std::int32_t width, std::int32_t height) {
+  known_->map = Map{origin_x, origin_y, scale, 0, 0, std::max(width, 0), std::max(height, 0)};
+}
+
+std::string Shown::current() const { return known_->slot ? known_->slot->current : std::string(); }
+
+// ---- Views -------------------------------------------------------------------
+
+std::variant<om::View, std::string> view_of(const chart::Chart& chart, std::optional<om::View> previous,
+                                            const om::ChartId& key, const Map& map, bool opened) {
+  om::View view;
+  const bool same = previous && previous->chart.key == chart.id && previous->chart.text == chart.committed &&
+                    previous->chart.x == chart.anchor_left && previous->chart.y == chart.anchor_top;
+  if (same) {
+    view = std::move(*previous);
+  } else {
+    auto built = om::build_chart(chart.id, chart.committed, chart.anchor_left, chart.anchor_top);
+    if (auto* why = std::get_if<std::string_view>(&built)) return std::string(*why);
+    view.chart = std::get<om::Chart>(std::move(built));
+  }
+  view.origin_x = map.origin_x;
+  view.origin_y = map.origin_y;
+  view.scale_x = view.scale_y = map.scale;
+  view.pixel_rect = om::PixelRect{map.pane_x0, map.pane_y0, map.pane_x1, map.pane_y1};
+  view.chart_id = key;
+  view.opened = opened;
+  const double dpi = std::round(std::clamp(map.scale, 0.0, 1000.0) * 96);
+  view.dpi = static_cast<std::uint32_t>(std::max(dpi, 1.0));
+  return view;
+}
+
+void Shown::sync(const protocol::Helper& helper) {
+  protocol::Shown* slot = known_->slot;
+  if (!slot) return;
+  // 1. Charts no longer framed on the slide leave the selection.
+  std::vector<om::ChartId> keep;
+  for (const auto& key : known_->selection()) {
+    const auto id = known_->id_of(key);
+    const bool framed = id && std::any_of(slot->known.frames.begin(), slot->known.frames.end(),
+                                          [&](const protocol::Frame& f) { return f.id == *id; });
+    if (framed) keep.push_back(key);
+  }
+  if (keep.size() != slot->selected.size()) known_->set_selection(keep);
+  // 2. The chart to open.
+  std::optional<om::ChartId> chosen;
+  bool by_selection = true;
+  const auto anchor = state_.anchor_chart;
+  if (keep.size() == 1) {
+    chosen = keep.front();
+  } else if (keep.size() > 1) {
+    chosen = anchor && std::find(keep.begin(), keep.end(), *anchor) != keep.end() ? *anchor : keep.back();
+    state_.anchor_chart = chosen;
+  } else if (anchor) {
+    const auto id = known_->id_of(*anchor);
+    if (id && std::any_of(slot->known.frames.begin(), slot->known.frames.end(),
+                          [&](const protocol::Frame& f) { return f.id == *id; })) {
+      chosen = anchor;
+      by_selection = false;
+    }
+  }
+  // 3. Its view.
+  std::optional<om::View> view;
+  const chart::Chart* held = nullptr;
+  if (chosen && known_->map) {
+    if (auto id = known_->id_of(*chosen)) held = helper.held(*id);
+  }
+  if (held) {
+    std::optional<om::View> previous;
+    if (state_.view) previous = std::move(*state_.view);
+    auto made = view_of(*held, std::move(previous), *chosen, *known_->map, by_selection);
+    if (auto* v = std::get_if<om::View>(&made)) view = std::move(*v);
+  }
+  if (!view) {
+    state_.view.reset();
+    state_.others.clear();
+    state_.part_selection.reset();
+    return;
+  }
+  // 4. The part selection stays only on the chart it was made on.
+  if (state_.part_selection && state_.part_selection->first != view->chart.key) state_.part_selection.reset();
+  // 5. The other selected charts.
+  state_.others.clear();
+  if (keep.size() > 1) {
+    for (const auto& key : keep) {
+      if (key == *chosen) continue;
+      const auto id = known_->id_of(key);
+      const chart::Chart* other = id ? helper.held(*id) : nullptr;
+      if (!other) continue;
+      om::Other o;
+      o.key = *id;
+      o.frame = om::Frame{other->anchor_left, other->anchor_top, other->scene.width, other->scene.height};
+      const plv_json::Value* type = plv_json::find(other->document, "type");
+      const bool round = type && type->is_string() &&
+                         (type->get_ref<const std::string&>() == "pie" || type->get_ref<const std::string&>() == "donut");
+      if (!round) {
+        if (auto m = plv_pptx_ui::overlay_inner_plot::margins(other->scene)) {
+          o.paddings = *m;
+          o.kind = 1;
+        }
+      }
+      state_.others.push_back(std::move(o));
+    }
+  }
+  // 6. Installed, keeping the selection on drawn parts.
+  state_.view = std::move(view);
+  state_.keep_selection_drawn();
+}
+
+// ---- Pointer, keys, timers ---------------------------------------------------
+
+bool Shown::pointer(std::uint8_t kind, std::int32_t x, std::int32_t y, pf::Mods mods) {
+  (void)mods;  // the model reads the held modifiers through the platform
+  hovering_ = kind == 0;
+  pointer_ = Point{static_cast<double>(x), static_cast<double>(y)};
+  bool taken = false;
+  switch (kind) {
+    case 0:
+    case 1: state_.on_motion(x, y, kind == 0); break;
+    case 2: {
+      state_.resize_cancel();
+      state_.move_cancel();
+      if (state_.drag && !state_.drag->keyboard) state_.handles->cancel(state_);
+      if (state_.resize_start(x, y)) {
+        taken = true;
+      } else {
+        switch (state_.handles->press(state_, x, y)) {
+          case om::HandlePress::Started: taken = true; break;
+          case om::HandlePress::ThroughPress:
+          case om::HandlePress::None: taken = state_.press(x, y, false); break;
+        }
+      }
+      state_.dirty = true;
+      break;
+    }
+    case 3:
+      state_.on_release(x, y);
+      state_.dirty = true;
+      break;
+    case 4:
+      taken = state_.press(x, y, true);
+      state_.dirty = true;
+      break;
+    default: state_.on_leave(); break;
+  }
+  if (!state_.move_started()) pending_cursor_ = cursor_name(x, y);
+  return taken;
+}
+
+bool Shown::key(std::string_view name, pf::Mods mods) {
+  (void)mods;
+  if (name == "esc") {
+    if (state_.escape()) return true;
+    if (!state_.drag && !known_->selection().empty()) {
+      known_->set_selection({});
+      state_.anchor_chart.reset();
+      state_.gesture = "escape";
+      state_.dirty = true;
+      return true;
+    }
+    return false;
+  }
+  if (name == "all") {
+    if (state_.select_all()) return true;
+    return !known_->selection().empty();
+  }
+  if (name == "dup") {
+    const auto selected = known_->selection();
+    if (selected.empty()) return false;
+    std::vector<std::string> ids;
+    for (const auto& k : selected) {
+      if (auto id = known_->id_of(k)) ids.push_back(*id);
+    }
+    Copies c{12, 12, {}};
+    std::vector<om::ChartId> copies;
+    for (const auto& id : ids) {
+      std::string fresh = known_->ids ? known_->ids() : id + "-copy";
+      copies.push_back(known_->pick(fresh));
+      c.pairs.emplace_back(id, std::move(fresh));
+    }
+    known_->set_selection(copies);
+    if (!copies.empty()) state_.anchor_chart = copies.front();
+    known_->pending = std::move(c);
+    state_.gesture = "duplicate";
+    return true;
+  }
+  // Deleting parts and moving frames by arrow keys wait for the delete
+  // command and the keyboard steps; until then PowerPoint gets the key.
+  return false;
+}
+
+void Shown::timer(std::uint64_t id) {
+  timers_.push_back(timer_line(id, std::nullopt));
+  if (id == 5) {
+    state_.blueprint_layout(true);
+    state_.inner_follow_layout();
+    state_.dirty = true;
+  } else if (id == 40) {
+    const double dx = std::exchange(known_->nudge_x, 0), dy = std::exchange(known_->nudge_y, 0);
+    const auto selected = known_->selection();
+    if ((dx != 0 || dy != 0) && !selected.empty()) {
+      Moves m{dx, dy, {}};
+      for (const auto& k : selected) {
+        if (auto i = known_->id_of(k)) m.ids.push_back(*i);
+      }
+      known_->pending = std::move(m);
+    }
+  }
+}
+
+bool Shown::slide_tab(bool backwards) {
+  const auto selected = known_->selection();
+  if (selected.empty()) return false;
+  const auto id = known_->id_of(selected.back());
+  const auto items = known_->items();
+  auto at = std::find_if(items.begin(), items.end(), [&](const Listed& l) { return id && l.chart == id; });
+  if (at == items.end()) return false;
+  const std::size_t n = items.size(), i = static_cast<std::size_t>(at - items.begin());
+  const std::size_t next = backwards ? (i + n - 1) % n : (i + 1) % n;
+  if (items[next].chart) {
+    known_->set_selection({known_->pick(*items[next].chart)});
+  } else {
+    known_->set_selection({});
+    gap_request_ = next;
+  }
+  state_.part_selection.reset();
+  state_.anchor_chart.reset();
+  state_.gesture = "tab";
+  state_.dirty = true;
+  return true;
+}
+
+std::string Shown::cursor_name(std::int32_t x, std::int32_t y) {
+  if (state_.handles->orientation_hit(state_, x, y) || state_.handles->eye_hit(state_, x, y) ||
+      (state_.view && state_.handles->chip_hit(state_, x, y, true))) {
+    return "hand";
+  }
+  if (state_.resize) return std::string(grip_cursor(state_.resize->corner));
+  if (auto grip = state_.frame_grip_at(x, y)) return std::string(grip_cursor(grip->corner));
+  return "arrow";
+}
+
+// ---- Lines -------------------------------------------------------------------
+
+void Shown::write_cursor(const std::string& name, std::string& answer) {
+  if (name == cursor_) return;
+  cursor_ = name;
+  answer += "z\t" + name + "\n";
+}
+
+void Shown::slide_click(const om::GapPress& press, std::string& answer) {
+  auto from = state_.slide->slide_point(press.press_x, press.press_y);
+  auto to = state_.slide->slide_point(press.release_x, press.release_y);
+  if (!from || !to) return;
+  const auto items = known_->items();
+  const bool click = std::abs(press.release_x - press.press_x) < 4 && std::abs(press.release_y - press.press_y) < 4;
+  if (click) {
+    for (std::size_t i = items.size(); i-- > 0;) {
+      const Listed& l = items[i];
+      const bool in = l.boxes.empty()
+                          ? hit(ShapeFrame{l.frame.x, l.frame.y, l.frame.w, l.frame.h, l.rotation, l.ellipse}, to->x, to->y)
+                          : std::any_of(l.boxes.begin(), l.boxes.end(),
+                                        [&](const Box& b) { return in_box(b.x, b.y, b.w, b.h, to->x, to->y); });
+      if (!in) continue;
+      if (l.chart) {
+        state_.slide->select(known_->pick(*l.chart));
+        state_.anchor_chart.reset();
+        state_.gesture = "release";
+      } else {
+        answer += gap_line({{i, l.frame}});
+      }
+      return;
+    }
+    answer += gap_line({});
+    return;
+  }
+  const double x0 = std::min(from->x, to->x), x1 = std::max(from->x, to->x);
+  const double y0 = std::min(from->y, to->y), y1 = std::max(from->y, to->y);
+  std::vector<std::pair<std::size_t, Box>> inside;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const Box& f = items[i].frame;
+    if (f.x >= x0 && f.y >= y0 && f.x + f.w <= x1 && f.y + f.h <= y1) inside.emplace_back(i, f);
+  }
+  answer += gap_line(inside);
+}
+
+Requests Shown::flush(std::string& answer) {
+  if (state_.capture != 2) answer += std::string("c\t") + (state_.capture == 1 ? "1" : "0") + "\n";
+  state_.capture = 2;
+  if (state_.move_cursor != 2) {
+    const bool copying = state_.move_started() && std::get<plv_pptx_ui::overlay_move::Started>(state_.move_state).copy;
+    write_cursor(state_.move_cursor == 1 ? (copying ? "drag-copy" : "move") : "arrow", answer);
+    state_.move_cursor = 2;
+    pending_cursor_.reset();
+  } else if (pending_cursor_) {
+    write_cursor(*pending_cursor_, answer);
+    pending_cursor_.reset();
+  }
+  for (const auto& line : timers_) answer += line;
+  timers_.clear();
+  for (const auto& t : state_.timer_requests) {
+    answer += timer_line(t.id, t.on ? std::optional<std::uint64_t>(t.delay_ms) : std::nullopt);
+  }
+  state_.timer_requests.clear();
+  if (gap_request_) {
+    const auto items = known_->items();
+    if (*gap_request_ < items.size()) answer += gap_line({{*gap_request_, items[*gap_request_].frame}});
+    gap_request_.reset();
+  }
+  if (auto press = std::exchange(state_.gap_press, std::nullopt)) slide_click(*press, answer);
+  if (state_.hint_key) {
+    state_.hint_key.reset();
+    state_.spacing_hint_seen = true;
+  }
+  Requests out;
+  out.frame = std::exchange(known_->pending, std::nullopt);
+  if (auto command = std::exchange(state_.command, std::nullopt)) {
+    out.command = Command{"overlay", [c = std::move(*command)](chart::Chart& chart, const chart::Cx& cx) {
+                            return chart.run_command(c, cx);
+                          }};
+  }
+  if (auto writes = std::exchange(state_.writes, std::nullopt)) {
+    out.writes = Writes{writes->name, std::move(writes->writes)};
+  }
+  if (auto gesture = std::exchange(state_.gesture, std::nullopt)) out.reason = std::string(*gesture);
+  state_.result.reset();
+  out.click_pending = state_.pending_click.has_value();
+  return out;
+}
+
+void Shown::paint(std::string& answer) {
+  state_.dirty = false;
+  MacHost host;
+  const auto painted = state_.ops(host);
+  if (!painted || painted->ops.empty() || !painted->dirty) {
+    answer += bounds_line(0, 0, 0, 0);
+    return;
+  }
+  const auto& d = *painted->dirty;
+  answer += bounds_line(d.left, d.top, d.right, d.bottom);
+  if (state_.view) {
+    for (const auto& c : state_.corners_px()) {
+      if (!is_corner(c.corner)) continue;
+      answer += "t\tcorner_" + std::string(plv_pptx_ui::overlay_resize::name(c.corner)) + "\t" + one_d(c.x) + "\t" +
+                one_d(c.y) + "\n";
+    }
+  }
+  for (const auto& op : painted->ops) op_line(answer, op);
+}
+
+void Shown::card(const chart::Chart&, std::string&) {
+  // The floating toolbar card is drawn by the card's own lines, not built yet.
+}
+
+// ---- Replays for the settle step -----------------------------------------------
+
+std::optional<Point> Shown::last_pointer() const { return pointer_; }
+
+void Shown::hover_at(double x, double y) { state_.hover_at(om::to_pixel(x), om::to_pixel(y)); }
+
+void Shown::cursor_at(double x, double y, std::string& answer) {
+  write_cursor(cursor_name(om::to_pixel(x), om::to_pixel(y)), answer);
+}
+
+std::optional<Click> Shown::take_click() {
+  auto p = std::exchange(state_.pending_click, std::nullopt);
+  if (!p) return std::nullopt;
+  std::uint32_t mods = 0;
+  if (p->primary) mods |= pf::kPrimary;
+  if (p->shift) mods |= pf::kShift;
+  if (p->alternate) mods |= pf::kAlternate;
+  return Click{static_cast<double>(p->x), static_cast<double>(p->y), p->right, mods};
+}
+
+void Shown::click(const Click& c) { state_.click(om::to_pixel(c.x), om::to_pixel(c.y), c.modifiers); }
+
+void Shown::right_press(double x, double y) { state_.right_press(om::to_pixel(x), om::to_pixel(y)); }
+
+Interaction Shown::interaction() const {
+  Interaction i;
+  if (state_.view) i.view_chart = state_.view->chart.key;
+  i.engaged = state_.view && state_.view->opened;
+  if (state_.part_selection) {
+    const auto keys = state_.selected_keys();
+    std::string t;
+    for (const auto& k : keys) t += (t.empty() ? "" : " ") + k;
+    i.target = t.empty() ? std::string("-") : t;
+  }
+  return i;
+}
+
+}  // namespace plv_pptx_mac_helper::overlay

@@ -1,0 +1,183 @@
+// The overlay requests of the bridge: the slide view ("ov"), pointer events
+// ("om", "od", "ou", "or", "ox"), keys ("ok"), timers ("ot"), and the hit
+// test of a chart element ("hit").
+#include <algorithm>
+#include <cmath>
+
+#include "plv_pptx_mac_helper/chart_session.h"
+#include "plv_pptx_mac_helper/mac_platform.h"
+#include "plv_pptx_mac_helper/overlay/shown.h"
+#include "state.h"
+
+namespace plv_pptx_mac_helper::protocol {
+namespace {
+
+namespace pf = plv_pptx_ui::platform;
+
+#define PLV_TRY(var, expr)                                       \
+  auto var##_result = (expr);                                    \
+  if (auto* var##_error = std::get_if<Error>(&var##_result)) {   \
+    return *var##_error;                                         \
+  }                                                              \
+  auto var = std::get<0>(std::move(var##_result))
+
+Error no_overlay() { return Error{"overlay", "no chart shown (ov first)"}; }
+
+// A pixel coordinate of a request: truncated, saturated to 32 bits.
+std::int32_t pixel(double v) {
+  if (std::isnan(v)) return 0;
+  return static_cast<std::int32_t>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0));
+}
+
+// The bridge's modifier bits (1 Command, 2 Shift, 4 Control or Option) as the
+// overlay model's flags.
+pf::Mods packed(std::uint8_t bits) {
+  pf::Mods m = 0;
+  if (bits & 1) m |= pf::kPrimary;
+  if (bits & 2) m |= pf::kShift;
+  if (bits & 4) m |= pf::kAlternate;
+  return m;
+}
+
+// The overlay session of the slot, made on first need and pointed at the slot.
+overlay::Shown& session_of(Ctx& c) {
+  if (!c.state.shown) c.state.shown.emplace();
+  Shown& slot = *c.state.shown;
+  if (!slot.session) {
+    slot.session = std::make_shared<overlay::Shown>([&helper = c.helper] { return helper.new_id(); });
+  }
+  slot.session->bind(slot);
+  return *slot.session;
+}
+
+overlay::Shown* existing(Ctx& c) {
+  if (!c.state.shown || !c.state.shown->session) return nullptr;
+  c.state.shown->session->bind(*c.state.shown);
+  return c.state.shown->session.get();
+}
+
+// The settle, the element report and the status line after an event.
+Handled tail(Ctx& c, overlay::Shown& s, std::string out, bool taken) {
+  if (auto e = c.helper.settle_overlay(s, out)) return *e;
+  if (taken) out += "e\t1\n";
+  c.helper.status(&s, out);
+  return out;
+}
+
+Handled view(Ctx& c, const Request& r) {
+  PLV_TRY(id, r.text(1));
+  std::string chart_id;
+  if (id != "-") {
+    PLV_TRY(version, r.text(2));
+    PLV_TRY(found, chart_at(c.state.charts, id, version));
+    (void)found;
+    chart_id = std::string(id);
+  }
+  overlay::Shown& s = session_of(c);
+  Shown& slot = *c.state.shown;
+  const std::string before = slot.current;
+  PLV_TRY(ox, r.number(3));
+  PLV_TRY(oy, r.number(4));
+  PLV_TRY(scale, r.number(5));
+  PLV_TRY(width, r.number(6));
+  PLV_TRY(height, r.number(7));
+  if (r.has(8)) {
+    PLV_TRY(card, r.number(8));
+    (void)card;
+  }
+  s.set_map(ox, oy, scale, pixel(width), pixel(height));
+  if (!chart_id.empty()) {
+    const auto key = s.known().pick(chart_id);
+    const bool selected = std::find(slot.selected.begin(), slot.selected.end(), key.b) != slot.selected.end();
+    if (!selected) s.known().set_selection({key});
+  }
+  map_charts(slot, c.state.charts);
+  s.sync(c.helper);
+  std::string out;
+  auto held = c.state.charts.find(slot.current);
+  if (slot.current != before && held != c.state.charts.end()) held->second.geometry(out);
+  s.paint(out);
+  if (held != c.state.charts.end()) s.card(held->second, out);
+  c.helper.status(&s, out);
+  return out;
+}
+
+Handled pointer(Ctx& c, const Request& r) {
+  overlay::Shown* s = existing(c);
+  if (!s) return no_overlay();
+  PLV_TRY(x, r.number(1));
+  PLV_TRY(y, r.number(2));
+  PLV_TRY(mods, r.number(3));
+  const std::uint8_t bits = to_u8(mods);
+  const std::string_view w = r.word();
+  const std::uint8_t kind = w == "om" ? ((bits & 8) ? 1 : 0) : w == "od" ? 2 : w == "ou" ? 3 : w == "or" ? 4 : 5;
+  const std::int32_t px = pixel(x), py = pixel(y);
+  // A resize that may follow a press on a grip previews the charts it
+  // carries from their documents.
+  if (kind == 2 && s->state().corner_at(px, py)) {
+    auto& docs = s->known().documents;
+    std::vector<std::string> ids{c.state.shown->current};
+    for (const auto& id : c.state.shown->selected_ids()) {
+      if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+    for (const auto& id : ids) {
+      auto it = c.state.charts.find(id);
+      if (it != c.state.charts.end()) docs.emplace_back(id, it->second.document);
+    }
+  }
+  const bool taken = s->pointer(kind, px, py, packed(bits));
+  s->known().documents.clear();
+  return tail(c, *s, {}, taken);
+}
+
+Handled timer(Ctx& c, const Request& r) {
+  overlay::Shown* s = existing(c);
+  if (!s) return no_overlay();
+  PLV_TRY(id, r.number(1));
+  s->timer(to_u64(id));
+  return tail(c, *s, {}, false);
+}
+
+Handled key(Ctx& c, const Request& r) {
+  overlay::Shown* s = existing(c);
+  if (!s) return no_overlay();
+  PLV_TRY(name, r.text(1));
+  PLV_TRY(mods, r.number(2));
+  const std::uint8_t bits = to_u8(mods);
+  bool handled = false;
+  if (name == "tab") {
+    // The toolbar card takes Tab once it exists; over the slide Tab steps
+    // through the slide's shapes.
+    handled = s->slide_tab(bits == 255 || (bits & 2) != 0);
+  } else if (name == "f6" || name == "end" || name == "home" || name == "space" || name == "return") {
+    handled = false;  // keys of the toolbar card, which has no controls yet
+  } else {
+    handled = s->key(name, packed(bits));
+  }
+  return tail(c, *s, std::string("k\t") + (handled ? "1" : "0") + "\n", false);
+}
+
+Handled hit(Ctx& c, const Request& r) {
+  PLV_TRY(id, r.text(1));
+  PLV_TRY(version, r.text(2));
+  PLV_TRY(x, r.number(3));
+  PLV_TRY(y, r.number(4));
+  PLV_TRY(chart, chart_at(c.state.charts, id, version));
+  return "X\t" + chart->hit(x, y).value_or(std::string()) + "\n";
+}
+
+}  // namespace
+
+Handled overlay_request(Ctx& c, const Request& r, bool& handled) {
+  handled = true;
+  const std::string_view w = r.word();
+  if (w == "ov") return view(c, r);
+  if (w == "om" || w == "od" || w == "ou" || w == "or" || w == "ox") return pointer(c, r);
+  if (w == "ok") return key(c, r);
+  if (w == "ot") return timer(c, r);
+  if (w == "hit") return hit(c, r);
+  handled = false;
+  return std::string();
+}
+
+}  // namespace plv_pptx_mac_helper::protocol
