@@ -75,9 +75,12 @@ TEST_F(SimTest, AttachesLoadsTheSlideAndRelaysAnOperationThroughTheVba) {
   // Nobody listened: the helper is started and attach reports no answer.
   EXPECT_NE(out.find("attach 2\n"), std::string::npos) << out;
   EXPECT_NE(out.find("wait-log seen\n"), std::string::npos) << out << log << slurp(folder / "helper-started.log");
-  EXPECT_NE(out.find("selected 0\n"), std::string::npos) << out;
-  // The client gets the simulated VBA's own answer.
-  EXPECT_NE(out.find("mcp J\t{\"chart_refs\":[\"c1\"],\"ok\":true,\"slide_id\":256,\"slide_index\":1}\n"),
+  // The helper's overlay takes the chart: it stays selected in the overlay
+  // only, and PowerPoint is asked to drop its own selection (VBA call 6).
+  EXPECT_NE(out.find("selected 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find(" 6:0"), std::string::npos) << out;
+  // The client gets the simulated VBA's own answer: nothing selected there.
+  EXPECT_NE(out.find("mcp J\t{\"chart_refs\":[],\"ok\":true,\"slide_id\":256,\"slide_index\":1}\n"),
             std::string::npos)
       << out << log;
   EXPECT_NE(out.find("png written\n"), std::string::npos) << out;
