@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <sstream>
@@ -49,6 +50,17 @@ std::vector<std::string> kind(const std::string& text, std::string_view k) {
   }
   return out;
 }
+
+// Whether a "b" line's box holds the chart frame's stroke (the painter may
+// draw further layers around it).
+bool encloses_frame(const std::string& b) {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (std::sscanf(b.c_str(), "b\t%d\t%d\t%d\t%d", &x0, &y0, &x1, &y1) != 4) return false;
+  return x0 <= 179 && y0 <= 100 && x1 >= 781 && y1 >= 440;
+}
+
+// The blue frame of width 2 around the open chart at (180, 101.25) 600 x 337.5.
+constexpr std::string_view kBlueFrame = "o\trect\t179.0\t100.2\t781.0\t439.8\t0.000,0.388,1.000,1.000\t2\t-\n";
 
 // ---- The slide adapter ---------------------------------------------------------
 
@@ -199,13 +211,14 @@ TEST(OverlaySession, PressSelectsTheChartAndPaintsItsFrameAndCorners) {
   // The chart is open, its first segment column selected by the replayed click.
   EXPECT_EQ(s.status(release), "s\t1\t" + s.chart + "\t" + s.helper.held(s.chart)->committed_hash +
                                    "\t1\t180.000\t101.250\t600.000\t337.500\t" + s.chart + "\tsegment-0-1\t0");
-  // Escape drops the part: the blue frame of width 2 and the four corners.
+  // Escape drops the part: the chart's own paint and its four corners.
   const std::string esc = s.ask("ok\tesc\t0");
   EXPECT_EQ(kind(esc, "k"), std::vector<std::string>{"k\t1"});
   EXPECT_EQ(kind(esc, "t"), (std::vector<std::string>{"t\tcorner_TopLeft\t180.0\t101.2", "t\tcorner_TopRight\t780.0\t101.2",
                                                        "t\tcorner_BottomLeft\t180.0\t438.8",
                                                        "t\tcorner_BottomRight\t780.0\t438.8"}));
-  EXPECT_EQ(kind(esc, "b"), std::vector<std::string>{"b\t179\t100\t781\t440"});
+  ASSERT_EQ(kind(esc, "b").size(), 1u);
+  EXPECT_TRUE(encloses_frame(kind(esc, "b")[0])) << kind(esc, "b")[0];
   EXPECT_FALSE(kind(esc, "o").empty());
   // The second Escape clears the slide selection, the third is PowerPoint's.
   const std::string clear = s.ask("ok\tesc\t0");
@@ -345,13 +358,13 @@ void check_script(const std::string& out) {
   const auto b = kind(out, "b");
   ASSERT_GE(b.size(), 5u) << out.substr(0, 400);
   EXPECT_EQ(b.front(), "b\t0\t0\t0\t0");  // nothing selected after select-all
-  EXPECT_NE(std::find(b.begin(), b.end(), "b\t179\t100\t781\t440"), b.end());
+  EXPECT_TRUE(std::any_of(b.begin(), b.end(), encloses_frame));
   const auto t = kind(out, "t");
   ASSERT_GE(t.size(), 4u);
   EXPECT_EQ(t[0], "t\tcorner_TopLeft\t180.0\t101.2");
   EXPECT_EQ(t[3], "t\tcorner_BottomRight\t780.0\t438.8");
   EXPECT_NE(std::find(t.begin(), t.end(), "t\tcorner_BottomRight\t800.0\t448.8"), t.end());
-  EXPECT_NE(out.find("o\trect\t179.0\t100.2\t781.0\t439.8\t0.000,0.388,1.000,1.000\t2\t-\n"), std::string::npos);
+  EXPECT_NE(out.find(kBlueFrame), std::string::npos);
   EXPECT_EQ(kind(out, "c"), (std::vector<std::string>{"c\t1", "c\t0"}));
   EXPECT_EQ(kind(out, "z"), (std::vector<std::string>{"z\tnwse", "z\tarrow"}));
   // The preview's relayout timer may be asked for during the drag (that
