@@ -765,6 +765,30 @@ TEST(KeyboardNudges, RegionsAndSeriesLabelsLeaveACommand) {
   ASSERT_TRUE(g.state.command);
 }
 
+// ---- Opened axis breaks ---------------------------------------------------------
+
+TEST(OpenedBreakPaint, VeilsEitherSideAndGlowingEdgeLines) {
+  Fixture f(example("clustered-bar-annotated.json"));
+  const og::Placed* part = f.find("axisBreak-");
+  ASSERT_NE(part, nullptr);
+  const std::string key = part->id.substr(0, part->id.find('-', 10));  // "axisBreak-{n}"
+  auto count = [&](const om::Painted& painted) {
+    int veils = 0, dark = 0, glowing = 0;
+    for (const auto& r : all_of<paint::RoundRect>(painted.ops)) veils += r.fill == paint::Rgba{1, 1, 1, 0.7f};
+    for (const auto& st : all_of<paint::Stroke>(painted.ops)) {
+      dark += st.colour == paint::Rgba{0, 0, 0, 1} && st.width == 2;
+      glowing += st.colour == rgb(0, 91, 255, 0.5f) && st.width == 6 && st.glow.has_value();
+    }
+    return std::tuple{veils, dark, glowing};
+  };
+  f.select(el(key));
+  ASSERT_TRUE(f.state.opened());
+  EXPECT_EQ(count(f.paint()), (std::tuple{2, 1, 1}));
+  // A number followed by a letter names no break of this layer.
+  f.select(el(key + "x"));
+  EXPECT_EQ(count(f.paint()), (std::tuple{0, 0, 0}));
+}
+
 // ---- Every example, every part selected --------------------------------------
 
 // The smallest box around an operation's geometry, when it has one.

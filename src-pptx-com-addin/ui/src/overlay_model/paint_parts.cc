@@ -74,6 +74,67 @@ std::vector<paint::Point> points_px(const Pass& p, const std::vector<overlay_geo
 
 // ---- Layers ------------------------------------------------------------------
 
+// The opened break of a selection that is one "axisBreak-{digits}" key.
+std::shared_ptr<const Opened> opened_break(const OverlayState& st) {
+  const auto* own = st.own_selection();
+  const auto* e = own ? std::get_if<overlay_geom::Selection::Element>(&own->value) : nullptr;
+  if (!e || !starts(e->key, "axisBreak-") || e->key.size() == 10) return nullptr;
+  for (char c : std::string_view(e->key).substr(10)) {
+    if (c < '0' || c > '9') return nullptr;
+  }
+  auto opened = st.opened();
+  return opened && opened->setup ? opened : nullptr;
+}
+
+// The chart without the break shows through two veils either side of it.
+void break_covers(Pass& p, const Opened& opened) {
+  const auto& setup = *opened.setup;
+  const auto* stored = setup.doc_break(opened.index);
+  if (!stored) return;
+  const auto range = std::pair{stored->domain_start, stored->domain_end};
+  const double a = setup.y_of(range.first), b = setup.y_of(range.second);
+  const double lo = std::min(a, b), hi = std::max(a, b);
+  // Across the axis the veils span the break's own extent.
+  const double c0 = setup.cross_start, c1 = setup.cross_start + setup.cross_len;
+  const double W = opened.scene.width / 0.75, H = opened.scene.height / 0.75;
+  const Chart& chart = p.view.chart;
+  auto cover = [&](double x0, double y0, double x1, double y1) {
+    const paint::Box r =
+        p.view.rect(Frame{chart.x + 0.75 * x0, chart.y + 0.75 * y0, 0.75 * (x1 - x0), 0.75 * (y1 - y0)});
+    p.out.push_back(paint::RoundRect{r, 0, Rgba{1, 1, 1, 0.7f}, std::nullopt});
+    p.bounds.grow(r, 0);
+  };
+  if (setup.horizontal) {
+    cover(0, c0, lo, c1);
+    cover(hi, c0, W, c1);
+  } else {
+    cover(c0, 0, c1, lo);
+    cover(c0, hi, c1, H);
+  }
+}
+
+// The opened break's two edge lines, dark under a soft blue glow.
+void break_lines(Pass& p, const Opened& opened) {
+  const auto marks = opened.setup->opened_at(opened.index);
+  if (!marks) return;
+  const Chart& chart = p.view.chart;
+  const float k = p.k();
+  std::vector<paint::Figure> lines;
+  for (const auto& line : marks->lines) {
+    paint::Figure f;
+    for (const auto& q : line) f.push_back(p.px(chart.x + 0.75 * q.x, chart.y + 0.75 * q.y));
+    if (f.empty()) continue;
+    paint::Box b{f[0].first, f[0].second, f[0].first, f[0].second};
+    for (const auto& [x, y] : f) b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
+    p.bounds.grow(b, 8 * p.s);
+    lines.push_back(std::move(f));
+  }
+  if (lines.empty()) return;
+  p.out.push_back(paint::Stroke{lines, false, Rgba{0, 0, 0, 1}, 2 * k, std::nullopt});
+  p.out.push_back(
+      paint::Stroke{std::move(lines), false, alpha(kBrightBlue, 0.5f), 6 * k, std::pair{alpha(kBrightBlue, 0.5f), 4 * k}});
+}
+
 // Drops the edited element from the selected keys and rings it.
 void text_editing(OverlayState& st, Pass& p, std::vector<std::string>& selected) {
   if (st.mode != "editing") return;
@@ -342,6 +403,8 @@ std::optional<paint::Box> reach(const paint::Op& op) {
 }
 
 void part_layers(OverlayState& st, Pass& p) {
+  const auto opened = opened_break(st);
+  if (opened) break_covers(p, *opened);
   std::vector<std::string> selected = st.selected_keys();
   // A drag shows the chart as it would leave it, once it has laid that out.
   const auto& elements =
@@ -350,6 +413,7 @@ void part_layers(OverlayState& st, Pass& p) {
   drag_shapes(st, p, selected);
   outlines(st, p, selected, elements);
   spacing_hover(st, p);
+  if (opened) break_lines(p, *opened);
   regions(st, p);
   ghost_axis_and_eye(st, p);
 }
