@@ -376,9 +376,11 @@ Requests Shown::flush(std::string& answer) {
     gap_request_.reset();
   }
   if (auto press = std::exchange(state_.gap_press, std::nullopt)) slide_click(*press, answer);
-  if (state_.hint_key) {
-    state_.hint_key.reset();
-    state_.spacing_hint_seen = true;
+  // The painter keeps the hinted element itself; a press on a docked-spacing
+  // handle is what counts as having seen the hint.
+  if (std::exchange(state_.drag_started, false)) {
+    MacHost host;
+    state_.see_hint(host);
   }
   Requests out;
   out.frame = std::exchange(known_->pending, std::nullopt);
