@@ -290,6 +290,26 @@ TEST(OverlaySession, TabStepsThroughTheListedShapesAndWraps) {
   EXPECT_EQ(kind(s.ask("ok\ttab\t2"), "L"), std::vector<std::string>{"L\tgap\t0\t20.000,20.000,100.000,60.000"});
 }
 
+TEST(OverlaySession, ArrowKeysMoveTheSelectedFrameAfterTheLastKeyAndShiftResizes) {
+  Slide s;
+  EXPECT_EQ(kind(s.ask("ok\tright\t0"), "k"), std::vector<std::string>{"k\t0"});  // nothing selected
+  s.ask("od\t400\t300\t0");
+  s.ask("ou\t400\t300\t0");
+  s.ask("ok\tesc\t0");  // the chart itself stays selected
+  // Each key asks again for timer 40; the move is one step when it fires.
+  const std::string right = s.ask("ok\tright\t0");
+  EXPECT_EQ(kind(right, "k"), std::vector<std::string>{"k\t1"});
+  EXPECT_EQ(kind(right, "q"), std::vector<std::string>{"q\t40\t600"});
+  EXPECT_EQ(kind(s.ask("ok\tright\t0"), "q"), std::vector<std::string>{"q\t40\t600"});
+  s.ask("ok\tup\t0");
+  EXPECT_EQ(kind(s.ask("ot\t40"), "F"), std::vector<std::string>{"F\tmove\t" + s.chart + "\t2.0000\t-1.0000"});
+  // Shift with an arrow resizes at once about the centre: 10 % wider.
+  const std::string wider = s.ask("ok\tright\t2");
+  EXPECT_EQ(kind(wider, "k"), std::vector<std::string>{"k\t1"});
+  EXPECT_FALSE(kind(wider, "M").empty());
+  EXPECT_NEAR(s.helper.held(s.chart)->scene.width, 660, 0.01);
+}
+
 TEST(OverlaySession, DuplicateCopiesTheSelectedChartsBy12Points) {
   Slide s;
   EXPECT_EQ(kind(s.ask("ok\tdup\t0"), "k"), std::vector<std::string>{"k\t0"});

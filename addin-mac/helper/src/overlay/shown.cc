@@ -8,6 +8,7 @@
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/overlay/hit.h"
 #include "plv_pptx_mac_helper/overlay/lines.h"
+#include "plv_pptx_ui/document.h"
 #include "plv_pptx_ui/overlay_inner_plot.h"
 #include "plv_pptx_ui/overlay_resize.h"
 
@@ -53,6 +54,15 @@ std::string_view grip_cursor(plv_pptx_ui::overlay_resize::Corner c) {
 
 bool is_corner(plv_pptx_ui::overlay_resize::Corner c) {
   return static_cast<std::uint8_t>(c) <= static_cast<std::uint8_t>(plv_pptx_ui::overlay_resize::Corner::BottomRight);
+}
+
+// Key codes of the bridge's arrow key names; 0 for any other key.
+int arrow_code(std::string_view name) {
+  if (name == "left") return 37;
+  if (name == "up") return 38;
+  if (name == "right") return 39;
+  if (name == "down") return 40;
+  return 0;
 }
 
 }  // namespace
@@ -252,9 +262,47 @@ bool Shown::key(std::string_view name, pf::Mods mods) {
     state_.gesture = "duplicate";
     return true;
   }
-  // Deleting parts and moving frames by arrow keys wait for the delete
-  // command and the keyboard steps; until then PowerPoint gets the key.
+  if (const int code = arrow_code(name)) return arrow(code, mods);
+  // Deleting parts waits for the delete command; until then PowerPoint gets
+  // the key.
   return false;
+}
+
+// Arrow keys: the open chart's parts first; else the selected chart frames
+// move by a screen pixel, applied 600 ms after the last key, or with Shift
+// resize about their centres at once.
+bool Shown::arrow(int code, pf::Mods mods) {
+  const bool shift = (mods & pf::kShift) != 0, fine = (mods & pf::kPrimary) != 0;
+  if (state_.arrow(code, shift)) return true;
+  const auto selected = known_->selection();
+  if (selected.empty()) return false;
+  std::vector<std::string> ids;
+  std::vector<plv_pptx_ui::document::Frame> frames;
+  for (const auto& k : selected) {
+    const auto id = known_->id_of(k);
+    const auto* f = id ? frame_of(*known_, *id) : nullptr;
+    if (!f) continue;
+    ids.push_back(*id);
+    frames.push_back({f->left, f->top, f->width, f->height});
+  }
+  if (frames.empty()) return false;
+  const bool horizontal = code == 37 || code == 39;
+  if (shift) {
+    const auto next = plv_pptx_ui::document::resized_by_key(frames, horizontal, code == 38 || code == 39, fine);
+    Resizes r;
+    for (std::size_t i = 0; i < next.size(); ++i) r.frames.push_back(Resize{ids[i], next[i].x, next[i].y, next[i].w, next[i].h});
+    known_->pending = std::move(r);
+    return true;
+  }
+  // One pixel of the slide view; the slide description names no grid, so
+  // moves do not snap to one.
+  double zoom = 1;
+  if (state_.view) zoom = state_.view->scale_x / std::max(state_.view->dpi / 96.0, 1.0);
+  const double d = plv_pptx_ui::document::nudge_pt(frames, horizontal, code == 39 || code == 40, fine, false, 0,
+                                                   kSlideWidth, kSlideHeight, zoom, zoom);
+  (horizontal ? known_->nudge_x : known_->nudge_y) += d;
+  state_.timer_requests.push_back(om::TimerRequest{40, true, 600});
+  return true;
 }
 
 void Shown::timer(std::uint64_t id) {

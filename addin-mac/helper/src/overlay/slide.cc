@@ -32,6 +32,10 @@ std::optional<std::pair<double, double>> point_of(const Known& k, std::int32_t x
   return slide_point(SlideMap{m.origin_x, m.origin_y, m.scale, m.scale}, x, y);
 }
 
+Value by_pt(double dx, double dy) { return Value::array({Value(dx), Value(dy)}); }
+
+}  // namespace
+
 const protocol::Frame* frame_of(const Known& k, const std::string& id) {
   if (!k.slot) return nullptr;
   for (const auto& f : k.slot->known.frames) {
@@ -39,10 +43,6 @@ const protocol::Frame* frame_of(const Known& k, const std::string& id) {
   }
   return nullptr;
 }
-
-Value by_pt(double dx, double dy) { return Value::array({Value(dx), Value(dy)}); }
-
-}  // namespace
 
 om::ChartId Known::pick(const std::string& id) {
   auto& ids = slot->known.known_ids;

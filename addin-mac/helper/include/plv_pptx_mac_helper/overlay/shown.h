@@ -64,6 +64,9 @@ struct Known {
   void set_selection(const std::vector<om::ChartId>& keys);
 };
 
+// The frame the slide state knows for a chart id.
+const protocol::Frame* frame_of(const Known& k, const std::string& id);
+
 // The snapping scene's slide: the slide description names no size and no
 // grid, so moves snap to a standard 16:9 slide without a grid.
 inline constexpr double kSlideWidth = 960, kSlideHeight = 540;
@@ -129,6 +132,7 @@ class Shown final : public Session {
   // 4 right press, 5 leave. True when the overlay takes the event.
   bool pointer(std::uint8_t kind, std::int32_t x, std::int32_t y, plv_pptx_ui::platform::Mods mods);
   bool key(std::string_view name, plv_pptx_ui::platform::Mods mods);
+  bool arrow(int code, plv_pptx_ui::platform::Mods mods);
   void timer(std::uint64_t id);
   bool slide_tab(bool backwards);
   std::string cursor_name(std::int32_t x, std::int32_t y);
