@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "plv_json/json.h"
@@ -51,11 +52,11 @@ TEST(Flags, TrueOnlyAndUnlessFalse) {
   const bool on_unless_false[] = {true, false, true, true, true};
   for (int i = 0; i < 5; ++i) {
     Value v = json(values[i]);
-    EXPECT_EQ(flag_true(&v), on_true[i]) << values[i];
-    EXPECT_EQ(flag_not_false(&v), on_unless_false[i]) << values[i];
+    EXPECT_EQ(is_true(&v), on_true[i]) << values[i];
+    EXPECT_EQ(!is_false(&v), on_unless_false[i]) << values[i];
   }
-  EXPECT_FALSE(flag_true(nullptr));
-  EXPECT_TRUE(flag_not_false(nullptr));
+  EXPECT_FALSE(is_true(nullptr));
+  EXPECT_FALSE(is_false(nullptr));
 }
 
 TEST(Readers, TolerateMissingAndMistypedKeys) {
@@ -69,6 +70,55 @@ TEST(Readers, TolerateMissingAndMistypedKeys) {
   EXPECT_EQ(text(member(doc, "b")), std::nullopt);
   EXPECT_EQ(index_key(0), "0");
   EXPECT_EQ(index_key(12), "12");
+}
+
+TEST(Readers, ReferenceFormsReadAbsentAsTheSharedNull) {
+  Value doc = json(R"({"a": {"b": {"c": true}}, "t": "x", "n": [1]})");
+  EXPECT_EQ(path(&doc, {"a", "b", "c"}), member(member(member(doc, "a"), "b"), "c"));
+  EXPECT_EQ(path(&doc, {"a", "zz", "c"}), nullptr);
+  EXPECT_EQ(path(nullptr, {"a"}), nullptr);
+  EXPECT_TRUE(is_true(at(doc, {"a", "b", "c"})));
+  EXPECT_EQ(&at(doc, {"a", "zz"}), &null_value());
+  EXPECT_EQ(&at(doc, "zz"), &null_value());
+  EXPECT_EQ(&at(at(doc, "n"), "x"), &null_value());  // an array has no members
+  EXPECT_EQ(&at(nullptr, "a"), &null_value());
+  EXPECT_EQ(&at(&doc, "t"), member(doc, "t"));
+  EXPECT_TRUE(null_value().is_null());
+  EXPECT_TRUE(text_is(at(doc, "t"), "x"));
+  EXPECT_FALSE(text_is(at(doc, "n"), "x"));
+  EXPECT_EQ(string(member(doc, "t")), std::optional<std::string>("x"));
+  EXPECT_EQ(string(member(doc, "n")), std::nullopt);
+  EXPECT_EQ(number(at(doc, "n")), std::nullopt);
+  EXPECT_EQ(cell_text(json("null")), "");
+  EXPECT_EQ(cell_text(json(R"("a b")")), "a b");
+  EXPECT_EQ(cell_text(json("2.5")), "2.5");
+  EXPECT_EQ(cell_text(json("[1,true]")), "[1,true]");
+}
+
+TEST(Decimal, PrefixAndWholeTexts) {
+  struct Case {
+    const char* text;
+    std::size_t prefix;
+    std::optional<double> whole;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"12", 2, 12.0},          {"-2.5e3", 6, -2500.0},    {"+.5", 3, 0.5},
+      {"5.", 2, 5.0},           {"1e5x", 3, std::nullopt}, {"1e", 1, std::nullopt},
+      {"1e+", 1, std::nullopt}, {"0x10", 1, std::nullopt}, {".", 0, std::nullopt},
+      {"-", 0, std::nullopt},   {"", 0, std::nullopt},     {" 1", 0, std::nullopt},
+      {"INF", 3, inf},          {"-Infinity", 9, -inf},    {"infinit", 3, std::nullopt},
+      {"1e400", 5, inf},        {"-1e-400", 7, -0.0},      {"4e-324", 6, 4.9406564584124654e-324},
+      {"0.1", 3, 0.1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(decimal_prefix(c.text), c.prefix) << c.text;
+    EXPECT_EQ(decimal(c.text), c.whole) << c.text;
+  }
+  EXPECT_TRUE(std::signbit(*decimal("-1e-400")));
+  ASSERT_TRUE(decimal("nan").has_value());
+  EXPECT_TRUE(std::isnan(*decimal("-NaN")));
+  EXPECT_EQ(decimal("nan(1)"), std::nullopt);
 }
 
 TEST(Document, OrientationIdAndRefusal) {

@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../bar/doc_values.h"
 #include "plv_pptx_engine/annotations/draw.h"
 #include "plv_pptx_engine/annotations/inputs.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/requests/arrows.h"
 #include "plv_pptx_engine/requests/requests.h"
 #include "plv_pptx_engine/solver/records.h"
@@ -13,7 +13,7 @@
 namespace plv_pptx_engine::annotations {
 namespace {
 
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 using plv_pptx_scene::PathSeg;
 
 constexpr double kTan30 = 0.5773502691896256;

@@ -1,13 +1,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../bar/doc_values.h"
 #include "draw_shared.h"
 #include "plv_pptx_engine/annotations/draw.h"
 #include "plv_pptx_engine/annotations/inputs.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/details/series.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/requests/arrows.h"
 #include "plv_pptx_engine/requests/requests.h"
@@ -16,7 +16,7 @@
 namespace plv_pptx_engine::annotations {
 namespace {
 
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 using plv_pptx_scene::PathSeg;
 
 // The label index of a difference arrow: truncated, negatives and NaN as 0.

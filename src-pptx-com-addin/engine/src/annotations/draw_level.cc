@@ -2,13 +2,13 @@
 #include <cmath>
 #include <map>
 
-#include "../bar/doc_values.h"
 #include "../level_arrows/level_lanes.h"
 #include "plv_pptx_engine/annotations/draw.h"
 #include "plv_pptx_engine/annotations/inputs.h"
 #include "plv_pptx_engine/arrow_geometry/lanes.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/solver/records.h"
@@ -16,7 +16,7 @@
 namespace plv_pptx_engine::annotations {
 namespace {
 
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 using plv_pptx_scene::PathSeg;
 
 constexpr double kPt = 0.75;

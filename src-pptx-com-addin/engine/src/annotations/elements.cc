@@ -2,13 +2,13 @@
 #include <cmath>
 #include <limits>
 
-#include "../bar/doc_values.h"
 #include "plv_pptx_engine/annotations/elements.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/details/number_spec.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/js_math/js_math.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/text/unicode.h"
@@ -16,7 +16,7 @@
 namespace plv_pptx_engine::annotations {
 namespace {
 
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 using plv_pptx_scene::Element;
 using plv_pptx_scene::PathSeg;
 

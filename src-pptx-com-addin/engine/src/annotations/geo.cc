@@ -2,11 +2,11 @@
 #include <cmath>
 #include <map>
 
-#include "../bar/doc_values.h"
 #include "plv_pptx_engine/annotations/geo.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/requests/arrows.h"
 #include "plv_pptx_engine/requests/requests.h"
 #include "plv_pptx_engine/solver/records.h"
@@ -14,7 +14,7 @@
 namespace plv_pptx_engine::annotations {
 namespace {
 
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 
 // A series value that exists: inside the row and not blank.
 std::optional<double> cell(const bar::Chart& chart, std::size_t series, std::size_t column) {

@@ -1,12 +1,12 @@
 #include <algorithm>
 
-#include "../bar/doc_values.h"
 #include "plv_pptx_engine/annotations/grips.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {
 
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 
 }  // namespace
 

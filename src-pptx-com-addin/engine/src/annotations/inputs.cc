@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../bar/doc_values.h"
 #include "../level_arrows/level_lanes.h"
 #include "plv_pptx_engine/annotations/elements.h"
 #include "plv_pptx_engine/annotations/inputs.h"
@@ -9,6 +8,7 @@
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/solver/records.h"
@@ -16,7 +16,7 @@
 namespace plv_pptx_engine::annotations {
 namespace {
 
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 using arrow_geometry::Bar;
 
 std::optional<std::size_t> optional_series(const bar::Chart& chart, const plv_json::Value* arrow,

@@ -1,14 +1,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../bar/doc_values.h"
 #include "plv_pptx_engine/arrow_geometry/geometry.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::arrow_geometry {
 
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 
 const Bar* Ctx::bar(std::size_t category, std::optional<std::size_t> series) const {
   const auto cat = static_cast<std::int64_t>(category);

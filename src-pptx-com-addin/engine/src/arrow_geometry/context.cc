@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../bar/doc_values.h"
 #include "plv_pptx_engine/arrow_geometry/geometry.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
@@ -9,12 +8,13 @@
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/requests/horizontal.h"
 
 namespace plv_pptx_engine::arrow_geometry {
 namespace {
 
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 
 // A canvas rectangle in the value-up frame of a horizontal chart.
 Rect turned(const Rect& r) { return Rect{r.y, -(r.x + r.w), r.h, r.w}; }

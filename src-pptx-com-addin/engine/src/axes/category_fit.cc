@@ -5,12 +5,12 @@
 #include <limits>
 #include <optional>
 
-#include "bar/doc_values.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/js_math/js_math.h"
 #include "plv_pptx_engine/scatter/model.h"
 #include "plv_pptx_engine/text/unicode.h"
@@ -21,7 +21,7 @@ namespace {
 using bar::Chart;
 using bar::Inputs;
 using plv_json::Value;
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 
 double round_half_away(double x) { return std::round(x); }
 

@@ -4,23 +4,23 @@
 #include <string_view>
 
 #include "bar/chart_order.h"
-#include "bar/chart_read.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/details/series.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/series_labels/edge.h"
 
 namespace plv_pptx_engine::bar {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 
 namespace {
 
 const plv_json::Value& axis_of(const plv_json::Value& document, std::string_view side) {
-  return cr::at(document, {"axes", side});
+  return doc::at(document, {"axes", side});
 }
 
 bool has_id(const plv_json::Value& axis, std::string_view id) {
-  return cr::text_is(cr::at(axis, "id"), id);
+  return doc::text_is(doc::at(axis, "id"), id);
 }
 
 const plv_json::Value* first_with_id(const plv_json::Value& document,
@@ -34,7 +34,7 @@ const plv_json::Value* first_with_id(const plv_json::Value& document,
 }
 
 std::optional<bool> visible_flag(const plv_json::Value& v) {
-  const plv_json::Value& flag = cr::at(v, "visible");
+  const plv_json::Value& flag = doc::at(v, "visible");
   if (!flag.is_boolean()) return std::nullopt;
   return flag.get<bool>();
 }
@@ -42,15 +42,15 @@ std::optional<bool> visible_flag(const plv_json::Value& v) {
 }  // namespace
 
 std::optional<std::string> Chart::legend_pos() const {
-  const plv_json::Value& legend = cr::at(document, "legend");
-  if (!cr::is_true(cr::at(legend, "visible"))) return std::nullopt;
+  const plv_json::Value& legend = doc::at(document, "legend");
+  if (!doc::is_true(doc::at(legend, "visible"))) return std::nullopt;
   // Visible direct labels name the series in place of the legend.
-  if (cr::is_true(cr::at(document, {"directLabels", "visible"})) &&
+  if (doc::is_true(doc::at(document, {"directLabels", "visible"})) &&
       series_labels::supported(document)) {
     return std::nullopt;
   }
   if (details::legend_series(document).empty()) return std::nullopt;
-  auto position = cr::text(cr::at(legend, "position"));
+  auto position = doc::text(doc::at(legend, "position"));
   if (!position) return std::nullopt;
   return std::string(*position);
 }
@@ -90,10 +90,10 @@ double Chart::base_font_pt() const {
   bool any = false;
   for (std::string_view side : {"left", "right", "bottom", "top"}) {
     const plv_json::Value& axis = axis_of(document, side);
-    if (!cr::is_true(cr::at(axis, "visible"))) continue;
-    const plv_json::Value& labels = cr::at(axis, "labels");
-    if (cr::is_false(cr::at(labels, "visible"))) continue;
-    auto size = cr::number(cr::at(labels, "fontSize"));
+    if (!doc::is_true(doc::at(axis, "visible"))) continue;
+    const plv_json::Value& labels = doc::at(axis, "labels");
+    if (doc::is_false(doc::at(labels, "visible"))) continue;
+    auto size = doc::number(doc::at(labels, "fontSize"));
     if (!size || !(*size > 0)) continue;
     largest = any ? std::fmax(largest, *size) : *size;
     any = true;
@@ -101,26 +101,28 @@ double Chart::base_font_pt() const {
   return any ? largest : 12.0;
 }
 
-const plv_json::Value& Chart::totals() const { return cr::at(document, {"annotations", "totals"}); }
+const plv_json::Value& Chart::totals() const {
+  return doc::at(document, {"annotations", "totals"});
+}
 
 bool Chart::total_shown(std::size_t column) const {
   if (pie) return false;
   const plv_json::Value& all = totals();
-  if (auto v = visible_flag(cr::at(all, {"overrides", cr::index_key(column)}))) return *v;
-  const plv_json::Value& visible = cr::at(all, "visible");
+  if (auto v = visible_flag(doc::at(all, {"overrides", doc::index_key(column)}))) return *v;
+  const plv_json::Value& visible = doc::at(all, "visible");
   if (visible.is_boolean()) return visible.get<bool>();
   if (visible.is_array()) {
-    return column < visible.size() && cr::is_true(visible[column]);
+    return column < visible.size() && doc::is_true(visible[column]);
   }
   return !all.is_null();
 }
 
 bool Chart::bar_total_shown(std::size_t column, std::size_t series) const {
-  const plv_json::Value& overrides = cr::at(totals(), "overrides");
-  const std::string col = cr::index_key(column);
-  const std::string ser = cr::index_key(series);
-  if (auto v = visible_flag(cr::at(overrides, {col, ser}))) return *v;
-  if (auto v = visible_flag(cr::at(overrides, col + "-" + ser))) return *v;
+  const plv_json::Value& overrides = doc::at(totals(), "overrides");
+  const std::string col = doc::index_key(column);
+  const std::string ser = doc::index_key(series);
+  if (auto v = visible_flag(doc::at(overrides, {col, ser}))) return *v;
+  if (auto v = visible_flag(doc::at(overrides, col + "-" + ser))) return *v;
   return total_shown(column);
 }
 
@@ -133,7 +135,7 @@ std::vector<double> Chart::centre_fractions() const {
     return out;
   }
   const bool edge_aligned =
-      line_like && (area || !cr::text_is(cr::at(domain_axis(), "categoryAlignment"), "center"));
+      line_like && (area || !doc::text_is(doc::at(domain_axis(), "categoryAlignment"), "center"));
   for (std::size_t i = 0; i < n; ++i) {
     if (edge_aligned) {
       out.push_back(n == 1 ? 0.5 : static_cast<double>(i) / static_cast<double>(n - 1));
@@ -149,7 +151,7 @@ std::vector<std::size_t> Chart::render_order() const {
   std::vector<std::size_t> order(centres.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return cr::total_less(centres[a], centres[b]);
+    return total_less(centres[a], centres[b]);
   });
   return order;
 }
@@ -171,10 +173,10 @@ std::optional<std::vector<ColumnSpan>> Chart::mekko_columns() const {
     std::iota(order.begin(), order.end(), std::size_t{0});
     auto by = [&](const std::vector<double>& key, bool ascending) {
       std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return ascending ? cr::total_less(key[a], key[b]) : cr::total_less(key[b], key[a]);
+        return ascending ? total_less(key[a], key[b]) : total_less(key[b], key[a]);
       });
     };
-    auto sort = cr::text(cr::at(document, {"barMekko", "sort"}));
+    auto sort = doc::text(doc::at(document, {"barMekko", "sort"}));
     std::string_view how = sort ? *sort : std::string_view();
     if (how == "heightAsc" || how == "asc") {
       by(heights, true);

@@ -2,7 +2,6 @@
 #include <set>
 #include <string_view>
 
-#include "bar/chart_read.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/dates/dates.h"
 #include "plv_pptx_engine/details/series.h"
@@ -10,7 +9,7 @@
 
 namespace plv_pptx_engine::bar {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 
 namespace {
 
@@ -59,16 +58,16 @@ bool reverses_series(std::string_view kind) {
 // The series bound to the secondary axis: the right side's list whatever its
 // role, else the list of the first other side that plays the secondary role.
 std::set<std::size_t> bound_series(const plv_json::Value& document) {
-  const plv_json::Value& axes = cr::at(document, "axes");
+  const plv_json::Value& axes = doc::at(document, "axes");
   const plv_json::Value* list = nullptr;
-  const plv_json::Value& right = cr::at(axes, {"right", "boundSeries"});
+  const plv_json::Value& right = doc::at(axes, {"right", "boundSeries"});
   if (right.is_array()) {
     list = &right;
   } else {
     for (std::string_view side : {"left", "top", "bottom"}) {
-      const plv_json::Value& axis = cr::at(axes, side);
-      if (cr::text_is(cr::at(axis, "id"), "secondaryRange")) {
-        list = &cr::at(axis, "boundSeries");
+      const plv_json::Value& axis = doc::at(axes, side);
+      if (doc::text_is(doc::at(axis, "id"), "secondaryRange")) {
+        list = &doc::at(axis, "boundSeries");
         break;
       }
     }
@@ -89,9 +88,9 @@ std::set<std::size_t> bound_series(const plv_json::Value& document) {
 
 void load_combo(Chart& chart, std::string_view kind,
                 const std::vector<std::vector<std::optional<double>>>& cells) {
-  const plv_json::Value& bag = cr::at(chart.document, "combo");
-  auto base = cr::text(cr::at(bag, "baseChartType"));
-  const plv_json::Value& types = cr::at(bag, "seriesTypes");
+  const plv_json::Value& bag = doc::at(chart.document, "combo");
+  auto base = doc::text(doc::at(bag, "baseChartType"));
+  const plv_json::Value& types = doc::at(bag, "seriesTypes");
   std::set<std::size_t> bound = bound_series(chart.document);
   const std::size_t k = chart.categories.size();
 
@@ -100,7 +99,7 @@ void load_combo(Chart& chart, std::string_view kind,
     bool line;
     if (kind == "line") {
       line = true;
-    } else if (auto t = cr::text(cr::at(types, cr::index_key(i)))) {
+    } else if (auto t = doc::text(doc::at(types, doc::index_key(i)))) {
       line = *t == "line";
     } else if (base) {
       line = *base == "line";
@@ -124,8 +123,8 @@ void load_mekko_widths(Chart& chart, std::size_t series_rows) {
   const std::size_t k = chart.categories.size();
   std::vector<double> widths;
   if (series_rows >= 2) {
-    const plv_json::Value& grid = cr::at(chart.document, "seriesData");
-    const plv_json::Value& row = grid.size() > 1 ? grid[1] : cr::null_value();
+    const plv_json::Value& grid = doc::at(chart.document, "seriesData");
+    const plv_json::Value& row = grid.size() > 1 ? grid[1] : doc::null_value();
     if (row.is_array()) {
       for (std::size_t c = 0; c < k; ++c) {
         widths.push_back(c + 1 < row.size()
@@ -144,16 +143,16 @@ void load_mekko_widths(Chart& chart, std::size_t series_rows) {
 }  // namespace
 
 std::optional<Chart> load_chart(const plv_json::Value& document) {
-  auto kind_text = cr::text(cr::at(document, "chartType"));
+  auto kind_text = doc::text(doc::at(document, "chartType"));
   if (!kind_text) return std::nullopt;
   const std::string_view kind = *kind_text;
   const KindRow* row = kind_row(kind);
   if (!row) return std::nullopt;
-  const bool horizontal = cr::text_is(cr::at(document, "orientation"), "horizontal");
+  const bool horizontal = doc::text_is(doc::at(document, "orientation"), "horizontal");
 
   Chart chart;
-  chart.canvas_width = cr::number(cr::at(document, {"canvas", "width"})).value_or(0.0);
-  chart.canvas_height = cr::number(cr::at(document, {"canvas", "height"})).value_or(0.0);
+  chart.canvas_width = doc::number(doc::at(document, {"canvas", "width"})).value_or(0.0);
+  chart.canvas_height = doc::number(doc::at(document, {"canvas", "height"})).value_or(0.0);
 
   if (kind == "scatter") {
     if (horizontal) return std::nullopt;
@@ -164,7 +163,7 @@ std::optional<Chart> load_chart(const plv_json::Value& document) {
     return chart;
   }
 
-  const plv_json::Value& grid = cr::at(document, "seriesData");
+  const plv_json::Value& grid = doc::at(document, "seriesData");
   if (!grid.is_array() || grid.empty() || !grid[0].is_array()) return std::nullopt;
 
   chart.document = document;
@@ -174,21 +173,21 @@ std::optional<Chart> load_chart(const plv_json::Value& document) {
   chart.horizontal = horizontal;
   chart.mekko = kind == "mekko";
   chart.reverse_series =
-      reverses_series(kind) && cr::is_true(cr::at(document, {"bar", "reverseStackOrder"}));
+      reverses_series(kind) && doc::is_true(doc::at(document, {"bar", "reverseStackOrder"}));
   chart.stacking = row->stacking;
   if (kind == "combo") {
-    chart.stacking = cr::text_is(cr::at(document, {"combo", "barLayout"}), "clustered")
+    chart.stacking = doc::text_is(doc::at(document, {"combo", "barLayout"}), "clustered")
                          ? Stacking::Clustered
                          : Stacking::Stacked;
   }
-  chart.bar_padding = cr::number(cr::at(document, {"bar", "padding"})).value_or(0.3);
+  chart.bar_padding = doc::number(doc::at(document, {"bar", "padding"})).value_or(0.3);
 
   const plv_json::Value& header = grid[0];
   const std::string_view domain_side = horizontal ? "left" : "bottom";
   std::vector<plv_json::Value> header_cells;
   if (header.size() > 1) header_cells.assign(header.begin() + 1, header.end());
   chart.categories = dates::category_labels(
-      header_cells, cr::at(document, {"axes", domain_side, "labels", "dateFormat"}));
+      header_cells, doc::at(document, {"axes", domain_side, "labels", "dateFormat"}));
   const std::size_t k = chart.categories.size();
 
   // Every series row takes at least one entry per category, so a long header

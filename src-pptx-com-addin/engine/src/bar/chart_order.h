@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-namespace plv_pptx_engine::chart_read {
+namespace plv_pptx_engine::bar {
 
 inline std::int64_t total_order_key(double x) {
   auto bits = std::bit_cast<std::int64_t>(x);
@@ -14,4 +14,4 @@ inline std::int64_t total_order_key(double x) {
 
 inline bool total_less(double a, double b) { return total_order_key(a) < total_order_key(b); }
 
-}  // namespace plv_pptx_engine::chart_read
+}  // namespace plv_pptx_engine::bar

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "bar/doc_values.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::bar {
+
+namespace doc = plv_pptx_engine::document;
 namespace {
 
 using plv_json::Value;

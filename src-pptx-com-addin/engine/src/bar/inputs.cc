@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "bar/doc_values.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/number_format.h"
@@ -12,9 +11,12 @@
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/seed/richtext.h"
 
 namespace plv_pptx_engine::bar {
+
+namespace doc = plv_pptx_engine::document;
 namespace {
 
 using plv_json::Value;
@@ -72,7 +74,7 @@ double Inputs::text_h(std::string_view key) const {
     if (text && !samples.empty()) {
       const auto font_pt = doc::number(doc::member(block, "fontSize"));
       const double px = font_pt ? *font_pt * 4 / 3 : 44.0 / 3;
-      const std::string family = doc::face_attribute(*text).value_or("Arial");
+      const std::string family = seed::face_attribute(*text).value_or("Arial");
       const std::string plain = seed::plain_text(*text);
       const WidthOf width_of = [&](std::string_view s) { return text_w(s, family, px); };
       const double plain_w = width_of(plain);

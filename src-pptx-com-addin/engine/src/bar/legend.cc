@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bar/doc_values.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/details/series.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::bar {
+
+namespace doc = plv_pptx_engine::document;
 namespace {
 
 using plv_json::Value;

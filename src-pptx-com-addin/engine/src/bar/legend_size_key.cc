@@ -1,12 +1,14 @@
 #include "plv_pptx_engine/bar/legend.h"
 
-#include "bar/doc_values.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/scatter/key_gaps.h"
 
 namespace plv_pptx_engine::bar {
+
+namespace doc = plv_pptx_engine::document;
 
 using plv_json::Value;
 

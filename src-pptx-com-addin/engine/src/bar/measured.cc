@@ -2,13 +2,14 @@
 
 #include <array>
 
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/text/metrics.h"
 
 namespace plv_pptx_engine::bar {
 namespace {
 
 double number_or_zero(const plv_json::Value& object, std::string_view key) {
-  const plv_json::Value* v = plv_json::find(object, key);
+  const plv_json::Value* v = document::member(object, key);
   return v && v->is_number() ? plv_json::as_double(*v) : 0.0;
 }
 
@@ -38,17 +39,15 @@ Measured measured(const plv_json::Value& layout) {
       {"axis:top", &Measured::axis_top},
   }};
 
-  if (const plv_json::Value* regions = plv_json::find(layout, "regions");
+  if (const plv_json::Value* regions = document::member(layout, "regions");
       regions && regions->is_array()) {
     for (const plv_json::Value& region : *regions) {
-      const plv_json::Value* id = plv_json::find(region, "id");
+      const plv_json::Value* id = document::member(region, "id");
       if (!id || !id->is_string()) continue;
       const std::string& name = id->get_ref<const std::string&>();
       for (const auto& [wanted, field] : by_id) {
         if (name != wanted) continue;
-        static const plv_json::Value kNull = nullptr;
-        const plv_json::Value* box = plv_json::find(region, "box");
-        const plv_json::Value& b = box ? *box : kNull;
+        const plv_json::Value& b = document::at(region, "box");
         m.*field = Box{number_or_zero(b, "x"), number_or_zero(b, "y"), number_or_zero(b, "w"),
                        number_or_zero(b, "h")};
         break;
@@ -56,7 +55,8 @@ Measured measured(const plv_json::Value& layout) {
     }
   }
 
-  if (const plv_json::Value* plot = plv_json::find(layout, "plotArea"); plot && plot->is_object()) {
+  if (const plv_json::Value* plot = document::member(layout, "plotArea");
+      plot && plot->is_object()) {
     m.plot_area = Box{number_or_zero(*plot, "x"), number_or_zero(*plot, "y"),
                       number_or_zero(*plot, "width"), number_or_zero(*plot, "height")};
   }

@@ -1,11 +1,13 @@
 #include <cmath>
 #include <string>
 
-#include "bar/doc_values.h"
 #include "bar/number_exact.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::bar {
+
+namespace doc = plv_pptx_engine::document;
 namespace {
 
 // A document number as a digit count: truncated toward zero, negative and

@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "doc_values.h"
 #include "neighbour_services.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
@@ -14,9 +13,12 @@
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/details/labels_above.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/guides/guides.h"
 
 namespace plv_pptx_engine::bar {
+
+namespace doc = plv_pptx_engine::document;
 namespace {
 
 using plv_json::Value;

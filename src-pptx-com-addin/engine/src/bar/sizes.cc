@@ -6,18 +6,20 @@
 #include <optional>
 #include <string>
 
-#include "bar/doc_values.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/legend.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/bar/title_wrap.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/seed/richtext.h"
 #include "plv_pptx_engine/text/metrics.h"
 #include "plv_pptx_engine/text/sample.h"
 
 namespace plv_pptx_engine::bar {
+
+namespace doc = plv_pptx_engine::document;
 namespace {
 
 using plv_json::Value;
@@ -170,7 +172,7 @@ void document_sizes(const Chart& chart, const Spacing& spacing, const FamilyWidt
       continue;
     }
     const double size = element_px(t);
-    const std::string face = doc::face_attribute(*text).value_or("Arial");
+    const std::string face = seed::face_attribute(*text).value_or("Arial");
     const FontExtents e1 =
         font_extents(doc::string(doc::member(t, "fontFamily")).value_or(std::string()));
     const FontExtents e2 = font_extents(face);

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "bar/doc_values.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::bar {
+
+namespace doc = plv_pptx_engine::document;
 namespace {
 
 struct Token {

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../bar/doc_values.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/seed/richtext.h"
 
 namespace plv_pptx_engine::bar {
+
+namespace doc = plv_pptx_engine::document;
 
 std::vector<TextBoxLayout> text_box_layout(const Chart& chart, const Measured& measured,
                                            const solver::Rect& plot) {

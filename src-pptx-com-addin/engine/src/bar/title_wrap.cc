@@ -3,6 +3,7 @@
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::bar {
 
@@ -15,7 +16,7 @@ double title_wrap_w(const Chart& chart, const Measured& measured) {
   const std::optional<std::string> pos = chart.legend_pos();
   if (measured.legend && pos && pos->starts_with("right")) {
     double gap = 8;
-    const plv_json::Value* fs = plv_json::find_path(chart.document, {"legend", "text", "fontSize"});
+    const plv_json::Value* fs = document::path(&chart.document, {"legend", "text", "fontSize"});
     if (fs && fs->is_number() && plv_json::as_double(*fs) > 0) {
       gap = scale_half_px(plv_json::as_double(*fs), 8, 11);
     }

@@ -5,16 +5,16 @@
 #include <limits>
 
 #include "bar/chart_order.h"
-#include "bar/chart_read.h"
 #include "bar/values_count.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_engine/scatter/model.h"
 
 namespace plv_pptx_engine::bar {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 
 namespace {
 
@@ -159,8 +159,8 @@ std::pair<double, double> raw_bounds(const Chart& chart) {
 
 CustomBounds validated_custom(const plv_json::Value& labels, double data_min, double data_max) {
   CustomBounds out;
-  auto cmin = cr::number(cr::at(labels, "customMin"));
-  auto cmax = cr::number(cr::at(labels, "customMax"));
+  auto cmin = doc::number(doc::at(labels, "customMin"));
+  auto cmax = doc::number(doc::at(labels, "customMax"));
   if (cmin && std::isfinite(*cmin) && *cmin <= data_min) out.min = cmin;
   if (cmax && std::isfinite(*cmax) && *cmax >= data_max) out.max = cmax;
   if (out.min && out.max) {
@@ -183,7 +183,7 @@ CustomBounds custom_bounds(const Chart& chart) {
     if (std::isfinite(lo) && std::isfinite(hi)) range = std::make_pair(lo, hi);
   }
   if (!range) range = raw_bounds(chart);
-  return validated_custom(cr::at(chart.primary_axis(), "labels"), range->first, range->second);
+  return validated_custom(doc::at(chart.primary_axis(), "labels"), range->first, range->second);
 }
 
 std::optional<std::vector<double>> break_transitions(const Chart& chart) {
@@ -248,12 +248,11 @@ std::optional<std::vector<double>> break_transitions(const Chart& chart) {
       });
     }
   }
-  std::stable_sort(out.begin(), out.end(), [](double a, double b) { return cr::total_less(a, b); });
-  out.erase(std::unique(out.begin(), out.end(),
-                        [](double a, double b) {
-                          return cr::total_order_key(a) == cr::total_order_key(b);
-                        }),
-            out.end());
+  std::stable_sort(out.begin(), out.end(), [](double a, double b) { return total_less(a, b); });
+  out.erase(
+      std::unique(out.begin(), out.end(),
+                  [](double a, double b) { return total_order_key(a) == total_order_key(b); }),
+      out.end());
   return out;
 }
 
@@ -261,13 +260,13 @@ namespace {
 
 std::vector<AxisBreak> kept_breaks(const Chart& chart, double min, double max) {
   std::vector<AxisBreak> read;
-  const plv_json::Value& list = cr::at(chart.primary_axis(), "breaks");
+  const plv_json::Value& list = doc::at(chart.primary_axis(), "breaks");
   if (list.is_array()) {
     for (const plv_json::Value& item : list) {
-      auto start = cr::number(cr::at(item, "domainStart"));
-      auto end = cr::number(cr::at(item, "domainEnd"));
+      auto start = doc::number(doc::at(item, "domainStart"));
+      auto end = doc::number(doc::at(item, "domainEnd"));
       if (!start || !end) continue;
-      double gap = cr::number(cr::at(item, "gapPixels")).value_or(4.0);
+      double gap = doc::number(doc::at(item, "gapPixels")).value_or(4.0);
       if (*end <= max && *start >= min && *start < *end) read.push_back({*start, *end, gap});
     }
   }
@@ -281,7 +280,7 @@ std::vector<AxisBreak> kept_breaks(const Chart& chart, double min, double max) {
   for (const AxisBreak& b : read) {
     const double mid = (b.start + b.end) * 0.5;
     auto above = std::lower_bound(t.begin(), t.end(), mid,
-                                  [](double a, double m) { return cr::total_less(a, m); });
+                                  [](double a, double m) { return total_less(a, m); });
     const double lo = above == t.begin() ? -kInf : *(above - 1);
     const double hi = above == t.end() ? kInf : *above;
     if (b.start >= lo && b.end <= hi) {
@@ -294,7 +293,7 @@ std::vector<AxisBreak> kept_breaks(const Chart& chart, double min, double max) {
     if (cut.start < cut.end) fitted.push_back(cut);
   }
   std::stable_sort(fitted.begin(), fitted.end(), [](const AxisBreak& a, const AxisBreak& b) {
-    return cr::total_less(a.start, b.start);
+    return total_less(a.start, b.start);
   });
   std::vector<AxisBreak> merged;
   for (const AxisBreak& b : fitted) {
@@ -321,14 +320,14 @@ bool every_cell_blank(const Chart& chart) {
 
 Values values_at(const Chart& chart, bool given, double interval) {
   const auto link = scale_link::linked(chart);
-  const plv_json::Value& labels = cr::at(chart.primary_axis(), "labels");
+  const plv_json::Value& labels = doc::at(chart.primary_axis(), "labels");
   double i;
   if (link) {
     i = link->interval;
   } else if (given) {
     i = interval;
   } else {
-    auto preferred = cr::number(cr::at(labels, "preferredTickInterval"));
+    auto preferred = doc::number(doc::at(labels, "preferredTickInterval"));
     i = preferred && *preferred > 0 ? *preferred : 1.0;
   }
 
@@ -367,11 +366,11 @@ Values values(const Chart& chart) {
   if (custom.max) max = *custom.max;
 
   if (auto link = scale_link::linked(chart)) return values_at(chart, true, link->interval);
-  const plv_json::Value& labels = cr::at(chart.primary_axis(), "labels");
-  auto fixed = cr::number(cr::at(labels, "customTickInterval"));
+  const plv_json::Value& labels = doc::at(chart.primary_axis(), "labels");
+  auto fixed = doc::number(doc::at(labels, "customTickInterval"));
   if (fixed && *fixed > 0) return values_at(chart, true, *fixed);
 
-  const double font = cr::number(cr::at(labels, "fontSize")).value_or(12.0);
+  const double font = doc::number(doc::at(labels, "fontSize")).value_or(12.0);
   const double length = chart.horizontal ? chart.canvas_width : chart.canvas_height;
   const std::size_t n = tick_count(std::floor((length * 0.8) / ((font * 1.3333) * 1.2)));
   std::vector<double> candidates = allowed_intervals(std::max<std::size_t>(n, 1), min, max);

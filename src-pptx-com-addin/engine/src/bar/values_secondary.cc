@@ -3,13 +3,13 @@
 #include <cmath>
 #include <limits>
 
-#include "bar/chart_read.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::bar {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 
 namespace {
 
@@ -27,7 +27,7 @@ std::pair<double, double> secondary_range(const Chart& chart) {
 }
 
 std::optional<double> positive(const plv_json::Value& v) {
-  auto n = cr::number(v);
+  auto n = doc::number(v);
   if (n && *n > 0) return n;
   return std::nullopt;
 }
@@ -42,13 +42,13 @@ std::optional<std::pair<double, double>> secondary_raw_bounds(const Chart& chart
 std::optional<Values> secondary_values_in(const Chart& chart, std::optional<AxisFit> fit) {
   const plv_json::Value* axis = chart.secondary_axis();
   if (!axis) return std::nullopt;
-  const plv_json::Value& labels = cr::at(*axis, "labels");
+  const plv_json::Value& labels = doc::at(*axis, "labels");
   const auto [dmin, dmax] = secondary_range(chart);
 
   // A lone custom bound is kept here even where the primary axis would drop
   // it; only two that contradict each other are both ignored.
-  const auto read_min = cr::number(cr::at(labels, "customMin"));
-  const auto read_max = cr::number(cr::at(labels, "customMax"));
+  const auto read_min = doc::number(doc::at(labels, "customMin"));
+  const auto read_max = doc::number(doc::at(labels, "customMax"));
   bool has_min = read_min && std::isfinite(*read_min) && *read_min <= dmin;
   bool has_max = read_max && std::isfinite(*read_max) && *read_max >= dmax;
   const double cmin = has_min ? *read_min : dmin;
@@ -67,11 +67,11 @@ std::optional<Values> secondary_values_in(const Chart& chart, std::optional<Axis
     double extent = 19.19952;
     if (fit) {
       extent = fit->extent;
-    } else if (auto font = cr::number(cr::at(labels, "fontSize"))) {
+    } else if (auto font = doc::number(doc::at(labels, "fontSize"))) {
       extent = *font * 1.3333 * 1.2;
     }
-    const auto preferred = positive(cr::at(labels, "preferredTickInterval"));
-    const auto current = positive(cr::at(labels, "customTickInterval"));
+    const auto preferred = positive(doc::at(labels, "preferredTickInterval"));
+    const auto current = positive(doc::at(labels, "customTickInterval"));
     const TickRules rules = TickRules::of(chart.document);
     if (has_min || has_max) {
       i = retick_bounds(has_min, has_max, preferred, current, rules.continuous_x,
@@ -103,9 +103,9 @@ void retick_secondary(Chart& chart, double length, double extent) {
 }
 
 plv_json::Value secondary_format(const plv_json::Value& axis) {
-  const plv_json::Value& labels = cr::at(axis, "labels");
-  const plv_json::Value& number_format = cr::at(labels, "numberFormat");
-  const plv_json::Value& format = cr::at(labels, "format");
+  const plv_json::Value& labels = doc::at(axis, "labels");
+  const plv_json::Value& number_format = doc::at(labels, "numberFormat");
+  const plv_json::Value& format = doc::at(labels, "format");
   if (!number_format.is_object() && format.is_object()) {
     plv_json::Value custom = plv_json::Value::object();
     custom["mode"] = "custom";

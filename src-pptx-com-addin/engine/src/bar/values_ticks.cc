@@ -6,13 +6,13 @@
 #include <limits>
 
 #include "bar/chart_order.h"
-#include "bar/chart_read.h"
 #include "bar/values_count.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::bar {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 
 namespace {
 
@@ -130,7 +130,7 @@ std::vector<double> allowed_intervals(std::size_t max_ticks, double lo, double h
       }
     }
   }
-  std::stable_sort(out.begin(), out.end(), [](double a, double b) { return cr::total_less(a, b); });
+  std::stable_sort(out.begin(), out.end(), [](double a, double b) { return total_less(a, b); });
   return out;
 }
 
@@ -232,7 +232,7 @@ double retick_bounds(bool has_custom_min, bool has_custom_max, std::optional<dou
 
 TickRules TickRules::of(const plv_json::Value& document) {
   TickRules rules;
-  auto kind = cr::text(cr::at(document, "chartType"));
+  auto kind = doc::text(doc::at(document, "chartType"));
   if (!kind) return rules;
   rules.continuous_x = *kind == "scatter" || *kind == "bubble";
   rules.fixed_percent = *kind == "mekko" || *kind == "stackedBar100" || *kind == "stackedArea100";
@@ -240,10 +240,10 @@ TickRules TickRules::of(const plv_json::Value& document) {
 }
 
 const plv_json::Value* ticks_at_labels(const plv_json::Value& axis) {
-  const plv_json::Value* marks = plv_json::find(axis, "tickMarks");
-  if (!marks || !cr::is_true(cr::at(*marks, "visible"))) return nullptr;
-  const plv_json::Value& id = cr::at(axis, "id");
-  if (!cr::text_is(id, "primaryRange") && !cr::text_is(id, "secondaryRange")) return nullptr;
+  const plv_json::Value* marks = doc::member(axis, "tickMarks");
+  if (!marks || !doc::is_true(doc::at(*marks, "visible"))) return nullptr;
+  const plv_json::Value& id = doc::at(axis, "id");
+  if (!doc::text_is(id, "primaryRange") && !doc::text_is(id, "secondaryRange")) return nullptr;
   return marks;
 }
 

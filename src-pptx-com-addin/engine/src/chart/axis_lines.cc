@@ -27,9 +27,7 @@ using plv_pptx_scene::Side;
 using paths_detail::kPt;
 
 const Value& axis_of(const bar::Chart& chart, std::string_view side) {
-  static const Value kNull;
-  const Value* axis = document::member(document::member(chart.document, "axes"), side);
-  return axis != nullptr ? *axis : kNull;
+  return document::at(document::member(chart.document, "axes"), side);
 }
 
 // One element of a side: stroked in the side's colour and width, bounds in
@@ -92,10 +90,10 @@ const details::ValueSide* first_on(const std::vector<details::ValueSide>& sides,
 
 AxisStyle axis_style(const plv_json::Value& axis) {
   AxisStyle style;
-  style.shown = document::flag_true(document::member(axis, "visible")) &&
-                document::flag_not_false(document::member(axis, "enabled"));
+  style.shown = document::is_true(document::member(axis, "visible")) &&
+                !document::is_false(document::member(axis, "enabled"));
   const Value* tick_marks = document::member(axis, "tickMarks");
-  style.ticks_visible = document::flag_true(document::member(tick_marks, "visible"));
+  style.ticks_visible = document::is_true(document::member(tick_marks, "visible"));
   if (auto colour = document::text(document::member(axis, "axisColor"))) {
     style.colour = std::string(*colour);
   }

@@ -3,17 +3,17 @@
 #include <string>
 #include <string_view>
 
-#include "../bar/doc_values.h"
 #include "entry_util.h"
 #include "plv_pptx_engine/bar/axis_boxes.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/chart/scene_paint.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/seed/richtext.h"
 
 namespace plv_pptx_engine::chart {
 
 std::vector<plv_pptx_scene::Element> axis_titles(const seed::Laid& laid, const bar::Inputs& inputs) {
-  using bar::doc::member;
+  using document::member;
   std::vector<plv_pptx_scene::Element> out;
   const solver::Rect& plot = laid.solved.plot;
   for (const bar::AxisTitleBox& title : bar::axis_titles(inputs, laid.solved)) {
@@ -28,15 +28,14 @@ std::vector<plv_pptx_scene::Element> axis_titles(const seed::Laid& laid, const b
                               : plv_pptx_scene::Side::Bottom;
 
     const plv_json::Value* settings =
-        bar::doc::path(&laid.chart.document, {"axes", side, "axisTitle"});
+        document::path(&laid.chart.document, {"axes", side, "axisTitle"});
     // Bottom titles run along the plot; side titles along its height, turned.
     const double ww = side == "bottom" ? plot.width - 20 : 0.9 * plot.height;
-    const double px = bar::doc::number(member(settings, "fontSize")).value_or(11) * 1.333;
-    const std::string family =
-        bar::doc::string(member(settings, "fontFamily")).value_or("Arial");
+    const double px = document::number(member(settings, "fontSize")).value_or(11) * 1.333;
+    const std::string family = document::string(member(settings, "fontFamily")).value_or("Arial");
 
     std::string text;
-    const auto rich = bar::doc::string(member(settings, "text"));
+    const auto rich = document::string(member(settings, "text"));
     const std::vector<std::string> lines = seed::html_lines(rich.value_or(std::string{}));
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (i > 0) text += '\n';
@@ -49,11 +48,11 @@ std::vector<plv_pptx_scene::Element> axis_titles(const seed::Laid& laid, const b
       };
       text = clamp_lines(text, *max_lines, ww, measure);
     }
-    e.text = chart::text(std::move(text),
-                         html_style(settings != nullptr ? *settings : bar::doc::null_value()),
-                         "center");
+    e.text =
+        chart::text(std::move(text),
+                    html_style(settings != nullptr ? *settings : document::null_value()), "center");
     if (side == "left" || side == "right") {
-      const auto rotation = bar::doc::number(member(settings, "rotation"));
+      const auto rotation = document::number(member(settings, "rotation"));
       e.text->rotation = rotation ? *rotation : (side == "left" ? -90.0 : 90.0);
     }
     e.text->wrap_pt = entry::kPt * ww;

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "../bar/doc_values.h"
 #include "entry_util.h"
 #include "plv_pptx_engine/annotations/draw.h"
 #include "plv_pptx_engine/bar/chart_model.h"
@@ -135,9 +134,9 @@ LayoutResult layout_with(const plv_json::Value& document, const document::Measur
   const solver::Rect& plot = laid.solved.plot;
   const bar::Box plot_box{plot.x, plot.y, plot.width, plot.height};
   const plv_json::Value* value_axis =
-      bar::doc::path(&chart.document, {"axes", chart.horizontal ? "bottom" : "left"});
+      document::path(&chart.document, {"axes", chart.horizontal ? "bottom" : "left"});
   const bool value_axis_shown =
-      axis_style(value_axis != nullptr ? *value_axis : bar::doc::null_value()).shown;
+      axis_style(value_axis != nullptr ? *value_axis : document::null_value()).shown;
   BreakMarks marks = break_marks(chart, laid.values, plot_box, value_axis_shown);
   append(marks.plot, std::move(marks.axis));
   insert_below_labels(out, std::move(marks.plot));

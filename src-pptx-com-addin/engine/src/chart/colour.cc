@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::chart {
@@ -18,16 +19,8 @@ char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' +
 
 // A decimal floating-point number filling the whole piece (inf and nan too).
 std::optional<double> parse_double(std::string_view piece) {
-  if (piece.empty() || piece.size() > 256) return std::nullopt;
-  std::string s(piece);
-  char* end = nullptr;
-  const double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size()) return std::nullopt;
-  // strtod also takes hexadecimal forms; a CSS colour number never is one.
-  for (char c : s) {
-    if (c == 'x' || c == 'X') return std::nullopt;
-  }
-  return v;
+  if (piece.size() > 256) return std::nullopt;
+  return document::decimal(piece);
 }
 
 std::string hex2(int v) {

@@ -2,16 +2,16 @@
 
 #include <string>
 
-#include "../bar/doc_values.h"
 #include "entry_util.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::chart {
 
 std::vector<plv_pptx_scene::Element> waterfall_connectors(const seed::Laid& laid) {
-  using bar::doc::member;
+  using document::member;
   std::vector<plv_pptx_scene::Element> out;
   const bar::Chart& chart = laid.chart;
   if (chart.stacking != bar::Stacking::Waterfall) return out;
@@ -24,16 +24,16 @@ std::vector<plv_pptx_scene::Element> waterfall_connectors(const seed::Laid& laid
     const plv_json::Value* o = member(overrides, index);
     // The connector's own override wins, then the chart's setting.
     auto text_setting = [&](std::string_view key, std::string_view fallback) {
-      if (const auto v = bar::doc::string(member(o, key))) return *v;
-      if (const auto v = bar::doc::string(member(w, key))) return *v;
+      if (const auto v = document::string(member(o, key))) return *v;
+      if (const auto v = document::string(member(w, key))) return *v;
       return std::string(fallback);
     };
     const std::string colour = text_setting("connectorColor", "#777777");
     const std::string dash = text_setting("connectorDasharray", "2,2");
     double width = 1.5;
-    if (const auto v = bar::doc::number(member(o, "connectorWidth"))) {
+    if (const auto v = document::number(member(o, "connectorWidth"))) {
       width = *v;
-    } else if (const auto v = bar::doc::number(member(w, "connectorWidth"))) {
+    } else if (const auto v = document::number(member(w, "connectorWidth"))) {
       width = *v;
     }
 

@@ -105,15 +105,14 @@ std::vector<Element> line_leaders(const bar::Chart& chart, const bar::Values& va
                                   const bar::Inputs& inputs) {
   std::vector<Element> out;
   const plv_json::Value* settings =
-      plv_json::find_path(chart.document, {"annotations", "dataLabels", "leadline"});
+      document::path(&chart.document, {"annotations", "dataLabels", "leadline"});
   if (leaders_off(settings)) return out;
   const bool always = text_is(member(settings, "mode"), "always");
   const double min_length = number(member(settings, "minLength")).value_or(18);
   const double elbow = number(member(settings, "elbowOffset")).value_or(12);
   const std::string route(document::text(member(settings, "route")).value_or("auto"));
   const bool to_anchor = text_is(member(settings, "attachTo"), "anchor");
-  static const plv_json::Value kNull;
-  const plv_json::Value& leader_settings = settings ? *settings : kNull;
+  const plv_json::Value& leader_settings = settings ? *settings : document::null_value();
 
   if (so_far.empty()) return out;
   const bar::SeriesPoints lines = bar::line_points(chart, values, plot);

@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "../bar/doc_values.h"
 #include "entry_util.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
@@ -14,13 +13,14 @@
 #include "plv_pptx_engine/chart/scene_layers.h"
 #include "plv_pptx_engine/chart/scene_markers.h"
 #include "plv_pptx_engine/chart/scene_paint.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/seed/richtext.h"
 
 namespace plv_pptx_engine::chart {
 namespace {
 
-using bar::doc::member;
-using bar::doc::number;
+using document::member;
+using document::number;
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
 using plv_pptx_scene::Side;
@@ -138,13 +138,13 @@ void bar_segment(Element& e, const seed::Laid& laid, const RestyleInputs& stylin
   if (chart.mekko || bar_mekko) {
     e.fill = paint(bar::segment_colour(chart, c, s));
     const plv_json::Value* o =
-        bar::doc::path(&doc, {bar_mekko ? "barMekko" : "mekko", "overrides", cs, ss});
+        document::path(&doc, {bar_mekko ? "barMekko" : "mekko", "overrides", cs, ss});
     stroke_segment(e, o, styling, s, true);
     return;
   }
   e.rounded = rounding(chart, e, styling.corner_pt, c, s);
   if (auto p = paint(bar::segment_colour(chart, c, s))) e.fill = std::move(p);
-  const plv_json::Value* series = at_index(bar::doc::path(&doc, {"bar", "series"}), s);
+  const plv_json::Value* series = at_index(document::path(&doc, {"bar", "series"}), s);
   const plv_json::Value* o = member(member(series, "overrides"), cs);
   stroke_segment(e, o, styling, s, false);
 }
@@ -174,7 +174,7 @@ void waterfall_segment(Element& e, const seed::Laid& laid) {
                        : bar::waterfall_series_colour(chart, c, s));
 
   const plv_json::Value* w = member(&doc, "waterfall");
-  const plv_json::Value* o = bar::doc::path(w, {"overrides", cs, second});
+  const plv_json::Value* o = document::path(w, {"overrides", cs, second});
 
   std::optional<std::string> colour;
   const plv_json::Value* os = member(o, "stroke");
@@ -183,7 +183,7 @@ void waterfall_segment(Element& e, const seed::Laid& laid) {
   } else if (os == nullptr || os->is_null()) {
     const plv_json::Value* strokes = member(w, "seriesStrokes");
     const auto entry = chart::waterfall_segment_override(
-        total, s, strokes != nullptr ? *strokes : bar::doc::null_value());
+        total, s, strokes != nullptr ? *strokes : document::null_value());
     if (!entry) {
       colour = "#ffffff";
     } else if (entry->is_string()) {
@@ -198,7 +198,7 @@ void waterfall_segment(Element& e, const seed::Laid& laid) {
   } else if (ow == nullptr || ow->is_null()) {
     const plv_json::Value* widths = member(w, "seriesStrokeWidths");
     const auto entry = chart::waterfall_segment_override(
-        total, s, widths != nullptr ? *widths : bar::doc::null_value());
+        total, s, widths != nullptr ? *widths : document::null_value());
     if (!entry) {
       width = 0.5;
     } else if (entry->is_number()) {
@@ -272,8 +272,9 @@ void data_label(Element& label, const seed::Laid& laid, const SeedSegments& seed
   }
 
   if (!by_series) return;
-  const plv_json::Value* lead = bar::doc::path(&chart.document, {"annotations", "dataLabels", "leadline"});
-  if (!bar::doc::is_true(member(lead, "enabled"))) return;
+  const plv_json::Value* lead =
+      document::path(&chart.document, {"annotations", "dataLabels", "leadline"});
+  if (!document::is_true(member(lead, "enabled"))) return;
   const auto min_length = number(member(lead, "minLength"));
   const double m = min_length ? entry::kPt * *min_length : 13.5;
   const double right = segment->bounds.x + segment->bounds.w;
@@ -304,7 +305,7 @@ void title(Element& e, const seed::Laid& laid) {
   } else if (e.text) {
     content = e.text->content;
   }
-  e.text = text(std::move(content), html_style(d != nullptr ? *d : bar::doc::null_value()), "left");
+  e.text = text(std::move(content), html_style(d != nullptr ? *d : document::null_value()), "left");
   e.text->wrap_pt = entry::kPt * bar::title_wrap_w(laid.chart, laid.measured);
 }
 
@@ -334,7 +335,7 @@ RestyleInputs RestyleInputs::read(const plv_json::Value& document) {
   in.series_strokes = member(bar, "seriesStrokes");
   in.series_stroke_widths = member(bar, "seriesStrokeWidths");
   in.series_dashes = member(bar, "seriesStrokeDashArrays");
-  in.legend_colours = bar::doc::path(&document, {"legend", "colors"});
+  in.legend_colours = document::path(&document, {"legend", "colors"});
   in.corner_pt = number(member(bar, "cornerRadius")).value_or(0) * entry::kPt;
   return in;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "plv_pptx_engine/chart/scene_paint.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/scatter/shapes.h"
 #include "plv_pptx_engine/text/unicode.h"
 
@@ -14,11 +15,7 @@ namespace {
 
 using plv_json::Value;
 
-const Value* member(const Value* object, std::string_view key) {
-  if (object == nullptr || !object->is_object()) return nullptr;
-  auto it = object->find(key);
-  return it == object->end() ? nullptr : &*it;
-}
+using document::member;
 
 const Value* present(const Value* v) { return (v == nullptr || v->is_null()) ? nullptr : v; }
 
@@ -58,14 +55,10 @@ std::optional<bool> draw_points(const Value& document, std::string_view kind, st
 
 // A finite decimal number filling the whole trimmed text.
 std::optional<double> parse_number(std::string_view text) {
-  const std::string s(text::trim(text));
-  if (s.empty() || s.size() > 256) return std::nullopt;
-  for (char c : s) {
-    if (c == 'x' || c == 'X') return std::nullopt;
-  }
-  char* end = nullptr;
-  const double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || !std::isfinite(v)) return std::nullopt;
+  const std::string_view s = text::trim(text);
+  if (s.size() > 256) return std::nullopt;
+  const std::optional<double> v = document::decimal(s);
+  if (!v || !std::isfinite(*v)) return std::nullopt;
   return v;
 }
 

@@ -5,17 +5,17 @@
 #include <string>
 #include <string_view>
 
-#include "../bar/doc_values.h"
 #include "entry_util.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/chart/scene_paint.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/seed/richtext.h"
 
 namespace plv_pptx_engine::chart {
 namespace {
 
-using bar::doc::member;
-using bar::doc::number;
+using document::member;
+using document::number;
 
 // Default size: 11 pt in pixels.
 constexpr double kDefaultPx = 44.0 / 3;
@@ -41,13 +41,13 @@ std::vector<bar::TextBoxLayout> text_box_layouts(const seed::Laid& laid) {
   if (entries == nullptr || !entries->is_array()) return out;
   const solver::Rect& plot = laid.solved.plot;
   for (const plv_json::Value& e : *entries) {
-    const auto id = bar::doc::string(member(&e, "id"));
+    const auto id = document::string(member(&e, "id"));
     const auto left = number(member(&e, "leftXPercentage"));
     const auto top = number(member(&e, "topYPercentage"));
     if (!id || !left || !top) continue;
     bar::TextBoxLayout box;
     box.key = *id;
-    if (bar::doc::string(member(&e, "positionRelativeTo")) == "fullChart") {
+    if (document::string(member(&e, "positionRelativeTo")) == "fullChart") {
       box.x = *left * chart.canvas_width;
       box.y = *top * chart.canvas_height;
     } else {
@@ -83,7 +83,7 @@ std::optional<plv_pptx_scene::Element> text_box(const plv_pptx_scene::Element& e
   if (found == layouts.end()) return std::nullopt;
   const bar::TextBoxLayout& t = *found;
   const plv_json::Value* d = entry_with_id(laid.chart.document, t.key);
-  const plv_json::Value& style = d != nullptr ? *d : bar::doc::null_value();
+  const plv_json::Value& style = d != nullptr ? *d : document::null_value();
 
   plv_pptx_scene::Element e = element;
   e.id = "textBox-" + t.key;
@@ -91,7 +91,7 @@ std::optional<plv_pptx_scene::Element> text_box(const plv_pptx_scene::Element& e
 
   const auto fs = number(member(d, "fontSize"));
   const double px = fs ? *fs * 4 / 3 : kDefaultPx;
-  const std::string family = bar::doc::string(member(d, "fontFamily")).value_or("Arial");
+  const std::string family = document::string(member(d, "fontFamily")).value_or("Arial");
   const WidthMeasure measure = [&](std::string_view s) { return inputs.text_w(s, family, px); };
   std::vector<std::string> wrapped;
   for (const std::string& line : t.lines) {
@@ -107,7 +107,7 @@ std::optional<plv_pptx_scene::Element> text_box(const plv_pptx_scene::Element& e
     if (i > 0) content += '\n';
     content += wrapped[i];
   }
-  const auto align = bar::doc::string(member(d, "textAlign"));
+  const auto align = document::string(member(d, "textAlign"));
   e.text = text(std::move(content), style, align ? std::string_view(*align) : "left");
   return e;
 }

@@ -25,13 +25,6 @@ using plv_pptx_scene::Element;
 using plv_pptx_scene::Side;
 namespace doc = plv_pptx_engine::document;
 
-const Value& null_value() {
-  static const Value kNull;
-  return kNull;
-}
-
-const Value& at(const Value* v) { return v != nullptr ? *v : null_value(); }
-
 // The axis object of one side and its "labels" object, with the settings
 // every tick label of that axis shares.
 struct AxisStyle {
@@ -42,8 +35,7 @@ struct AxisStyle {
   double gap = 0;
 
   AxisStyle(const Value& document, std::string_view side)
-      : axis(doc::member(doc::member(document, "axes"), side)),
-        labels(at(doc::member(axis, "labels"))) {
+      : axis(doc::member(doc::member(document, "axes"), side)), labels(doc::at(axis, "labels")) {
     if (const auto pt = doc::number(doc::member(labels, "fontSize"))) {
       size = 1.333 * std::max(*pt, 1.0);
     }
@@ -54,9 +46,9 @@ struct AxisStyle {
   // The axis is switched on ("visible" exactly true, "enabled" not false) and
   // its labels are not switched off.
   bool shown() const {
-    return doc::flag_true(doc::member(axis, "visible")) &&
-           doc::flag_not_false(doc::member(axis, "enabled")) &&
-           doc::flag_not_false(doc::member(labels, "visible"));
+    return doc::is_true(doc::member(axis, "visible")) &&
+           !doc::is_false(doc::member(axis, "enabled")) &&
+           !doc::is_false(doc::member(labels, "visible"));
   }
 
   bool hidden_by_override(bool by_value, std::size_t index, std::string_view key) const {
@@ -153,10 +145,8 @@ void side_value_labels(const seed::Laid& laid, const bar::Inputs& inputs, Side s
 
 void bottom_value_labels(const seed::Laid& laid, const bar::Inputs& inputs,
                          const AxisTicks& ticks, std::vector<Element>& out) {
-  const Value& labels = at(doc::member(
-      doc::member(doc::member(laid.chart.document, "axes"), "bottom"), "labels"));
-  const Value format = bar::tick_format(at(doc::member(labels, "numberFormat")),
-                                        laid.values.interval);
+  const Value& labels = doc::at(laid.chart.document, {"axes", "bottom", "labels"});
+  const Value format = bar::tick_format(doc::at(labels, "numberFormat"), laid.values.interval);
   value_labels(laid, inputs, ValueFamily::Bottom, Side::Bottom, ticks, format, out);
 }
 
@@ -187,7 +177,7 @@ void bottom_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
     distance = bottom.total - item->second.end;
   } else {
     distance = a.axis != nullptr ? bar::bottom_axis_distance(*a.axis)
-                                 : bar::bottom_axis_distance(null_value());
+                                 : bar::bottom_axis_distance(doc::null_value());
   }
   const double top_line = base + distance;
   const bool above = labels_above(chart);

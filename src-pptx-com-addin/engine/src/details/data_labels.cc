@@ -7,7 +7,6 @@
 #include <string>
 #include <utility>
 
-#include "bar/chart_read.h"
 #include "details/label_text_parts.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/bar/inputs.h"
@@ -18,13 +17,14 @@
 #include "plv_pptx_engine/details/leaders.h"
 #include "plv_pptx_engine/details/line_labels.h"
 #include "plv_pptx_engine/details/measure.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/label_cap/label_cap.h"
 #include "plv_pptx_engine/label_placement/manual.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::details {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 using label_placement::Label;
 using label_placement::ManualOffset;
 using label_placement::Obstacle;
@@ -41,16 +41,16 @@ constexpr std::uint8_t kRoleTotal = 1;
 constexpr std::uint8_t kRoleSegment = 5;
 
 bool stacked_area(const bar::Chart& chart) {
-  const std::string_view type = cr::text(cr::at(chart.document, "chartType")).value_or("");
+  const std::string_view type = doc::text(doc::at(chart.document, "chartType")).value_or("");
   return type == "stackedArea" || type == "stackedArea100";
 }
 
 // The chart-wide switch D -> "visible": true, or an array whose entry at the
 // series is true.
 bool chart_wide_visible(const plv_json::Value& labels, std::size_t series) {
-  const plv_json::Value& v = cr::at(labels, "visible");
-  if (v.is_array()) return series < v.size() && cr::is_true(v[series]);
-  return cr::is_true(v);
+  const plv_json::Value& v = doc::at(labels, "visible");
+  if (v.is_array()) return series < v.size() && doc::is_true(v[series]);
+  return doc::is_true(v);
 }
 
 // Settings of the data labels shared by every cell.
@@ -65,10 +65,10 @@ struct LabelLook {
 
 LabelLook look_of(const bar::Chart& chart) {
   LabelLook look;
-  look.labels = &cr::at(chart.document, {"annotations", "dataLabels"});
-  const std::optional<double> pt = cr::number(cr::at(*look.labels, "fontSize"));
+  look.labels = &doc::at(chart.document, {"annotations", "dataLabels"});
+  const std::optional<double> pt = doc::number(doc::at(*look.labels, "fontSize"));
   look.size = 1.333 * (pt ? *pt : 10.0);
-  look.family = std::string(cr::text(cr::at(*look.labels, "fontFamily")).value_or("Arial"));
+  look.family = std::string(doc::text(doc::at(*look.labels, "fontFamily")).value_or("Arial"));
   look.min_w = std::ceil(1.05 * look.size);
   look.line_h = std::floor(1.1 * look.size + 0.5);
   look.min_h = std::ceil(1.1 * look.size);
@@ -89,7 +89,7 @@ std::string joined(const std::vector<std::string>& lines) {
 plv_json::Value cell_style(const plv_json::Value& labels, const plv_json::Value& cell) {
   plv_json::Value style = labels;
   for (std::string_view key : {"fontWeight", "fontStyle", "textDecoration"}) {
-    const plv_json::Value& v = cr::at(cell, key);
+    const plv_json::Value& v = doc::at(cell, key);
     if (!v.is_string()) continue;
     if (!style.is_object()) style = plv_json::Value::object();
     style[std::string(key)] = v;
@@ -126,11 +126,11 @@ void add_label(PreparedLabels& out, const bar::Inputs& inputs, const LabelLook& 
   Element e;
   e.kind = ElementKind::DataLabel;
   if (series) {
-    e.id = "dataLabel-" + cr::index_key(category) + "-" + cr::index_key(*series);
+    e.id = "dataLabel-" + doc::index_key(category) + "-" + doc::index_key(*series);
     e.series = index32(*series);
     e.category = index32(category);
   } else {
-    e.id = "dataLabel-" + cr::index_key(category) + "-total";
+    e.id = "dataLabel-" + doc::index_key(category) + "-total";
     e.key = "label:" + e.id;
   }
   e.bounds = {0, 0, w * kPt, h * kPt};
@@ -150,7 +150,7 @@ void prepare_bars(const seed::Laid& laid, const bar::Inputs& inputs, const bar::
   const LabelLook look = look_of(chart);
   const LabelFormat format = label_format(chart.document);
   const bool area = stacked_area(chart);
-  const plv_json::Value& legend_colours = cr::at(chart.document, {"legend", "colors"});
+  const plv_json::Value& legend_colours = doc::at(chart.document, {"legend", "colors"});
   for (const auto& entry : segs) {
     const std::size_t category = entry.first.first;
     const std::size_t series = entry.first.second;
@@ -160,18 +160,18 @@ void prepare_bars(const seed::Laid& laid, const bar::Inputs& inputs, const bar::
         {category, {seg.x, seg.y, seg.x + seg.width, seg.y + seg.height}, kRoleSegment});
     if (series == bar::kTotalSeries) continue;
     const plv_json::Value& cell = cell_label(chart, category, series);
-    const plv_json::Value& visible = cr::at(cell, "visible");
-    if (!has_size(seg) || cr::is_false(visible)) continue;
+    const plv_json::Value& visible = doc::at(cell, "visible");
+    if (!has_size(seg) || doc::is_false(visible)) continue;
     if (!visible.is_boolean()) {
       if (chart.pie || !chart_wide_visible(*look.labels, series)) continue;
     }
     std::string colour;
     if (!area) colour = bar::segment_colour(chart, category, series);
     if (colour.empty()) {
-      const plv_json::Value& listed =
-          legend_colours.is_array() && series < legend_colours.size() ? legend_colours[series]
-                                                                      : cr::null_value();
-      colour = std::string(cr::text(listed).value_or("#333333"));
+      const plv_json::Value& listed = legend_colours.is_array() && series < legend_colours.size()
+                                          ? legend_colours[series]
+                                          : doc::null_value();
+      colour = std::string(doc::text(listed).value_or("#333333"));
     }
     const double v = series < chart.values.size() && category < chart.values[series].size()
                          ? chart.values[series][category]
@@ -203,7 +203,7 @@ void prepare_waterfall(const seed::Laid& laid, const bar::Inputs& inputs,
         total ? std::nullopt : std::optional<std::size_t>(series);
 
     const std::optional<bool> own_switch =
-        waterfall_label(chart, column, total ? std::string("total") : cr::index_key(series));
+        waterfall_label(chart, column, total ? std::string("total") : doc::index_key(series));
     bool shown;
     if (own_switch) {
       shown = *own_switch;
@@ -248,15 +248,15 @@ void prepare_waterfall(const seed::Laid& laid, const bar::Inputs& inputs,
 
 // The "manualPlacement" offset kept in an override object.
 ManualOffset offset_in(const plv_json::Value& holder, const solver::Rect& plot) {
-  return label_placement::manual_offset(cr::at(holder, "manualPlacement"), plot.width,
+  return label_placement::manual_offset(doc::at(holder, "manualPlacement"), plot.width,
                                         plot.height);
 }
 
 ManualOffset total_offset(const bar::Chart& chart, const Element& e, const solver::Rect& plot) {
   if (!e.category) return std::nullopt;
   const plv_json::Value* holder =
-      &cr::at(chart.totals(), {"overrides", cr::index_key(*e.category)});
-  if (e.series) holder = &cr::at(*holder, cr::index_key(*e.series));
+      &doc::at(chart.totals(), {"overrides", doc::index_key(*e.category)});
+  if (e.series) holder = &doc::at(*holder, doc::index_key(*e.series));
   return offset_in(*holder, plot);
 }
 

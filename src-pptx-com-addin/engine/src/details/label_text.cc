@@ -3,55 +3,56 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "bar/chart_read.h"
 #include "details/label_text_parts.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/details/value_sides.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/label_placement/manual.h"
 #include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::details {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 
 namespace {
 
 // A text that still holds something once white space is trimmed.
 bool non_blank_text(const plv_json::Value& v) {
-  const std::optional<std::string_view> t = cr::text(v);
-  return t && !cr::trim(*t).empty();
+  const std::optional<std::string_view> t = doc::text(v);
+  return t && !text::trim(*t).empty();
 }
 
 // Any free text typed for a cell of a waterfall, bar or area chart switches
 // the text part on when the document names no parts itself.
 bool any_text_label(const plv_json::Value& document) {
-  const plv_json::Value& waterfall = cr::at(document, {"waterfall", "overrides"});
+  const plv_json::Value& waterfall = doc::at(document, {"waterfall", "overrides"});
   if (waterfall.is_object()) {
     for (const auto& [category, keys] : waterfall.items()) {
       if (!keys.is_object()) continue;
       for (const auto& [key, cell] : keys.items()) {
-        if (non_blank_text(cr::at(cell, {"dataLabel", "textLabel"}))) return true;
+        if (non_blank_text(doc::at(cell, {"dataLabel", "textLabel"}))) return true;
       }
     }
   }
-  const plv_json::Value& series = cr::at(document, {"bar", "series"});
+  const plv_json::Value& series = doc::at(document, {"bar", "series"});
   if (series.is_array()) {
     for (const plv_json::Value& one : series) {
-      const plv_json::Value& overrides = cr::at(one, "overrides");
+      const plv_json::Value& overrides = doc::at(one, "overrides");
       if (!overrides.is_object()) continue;
       for (const auto& [category, cell] : overrides.items()) {
-        if (non_blank_text(cr::at(cell, {"dataLabel", "textLabel"}))) return true;
+        if (non_blank_text(doc::at(cell, {"dataLabel", "textLabel"}))) return true;
       }
     }
   }
-  const plv_json::Value& area = cr::at(document, {"area", "dataLabels", "overrides"});
+  const plv_json::Value& area = doc::at(document, {"area", "dataLabels", "overrides"});
   if (area.is_object()) {
     for (const auto& [s, categories] : area.items()) {
       if (!categories.is_object()) continue;
       for (const auto& [category, cell] : categories.items()) {
-        if (non_blank_text(cr::at(cell, "textLabel"))) return true;
+        if (non_blank_text(doc::at(cell, "textLabel"))) return true;
       }
     }
   }
@@ -66,7 +67,7 @@ std::optional<LabelPart> part_named(std::string_view name) {
 }
 
 const plv_json::Value& array_at(const plv_json::Value& v, std::size_t i) {
-  if (!v.is_array() || i >= v.size()) return cr::null_value();
+  if (!v.is_array() || i >= v.size()) return doc::null_value();
   return v[i];
 }
 
@@ -74,11 +75,11 @@ const plv_json::Value& array_at(const plv_json::Value& v, std::size_t i) {
 
 LabelFormat label_format(const plv_json::Value& document) {
   LabelFormat out;
-  const plv_json::Value& labels = cr::at(document, {"annotations", "dataLabels"});
-  const plv_json::Value& listed = cr::at(labels, "labelParts");
+  const plv_json::Value& labels = doc::at(document, {"annotations", "dataLabels"});
+  const plv_json::Value& listed = doc::at(labels, "labelParts");
   if (listed.is_array()) {
     for (const plv_json::Value& name : listed) {
-      const std::optional<std::string_view> t = cr::text(name);
+      const std::optional<std::string_view> t = doc::text(name);
       if (!t) continue;
       const std::optional<LabelPart> part = part_named(*t);
       if (!part) continue;
@@ -89,7 +90,7 @@ LabelFormat label_format(const plv_json::Value& document) {
   }
   if (out.parts.empty()) {
     if (any_text_label(document)) out.parts.push_back(LabelPart::Text);
-    const std::string_view display = cr::text(cr::at(labels, "displayType")).value_or("");
+    const std::string_view display = doc::text(doc::at(labels, "displayType")).value_or("");
     if (display == "absoluteWithPercentage" || display == "absolute_percentage") {
       out.parts.push_back(LabelPart::Absolute);
       out.parts.push_back(LabelPart::Percentage);
@@ -131,8 +132,8 @@ double category_share(const bar::Chart& chart, std::size_t category, double valu
 }
 
 std::string cell_text_label(const plv_json::Value& cell) {
-  const std::optional<std::string_view> t = cr::text(cr::at(cell, "textLabel"));
-  return t ? std::string(cr::trim(*t)) : std::string();
+  const std::optional<std::string_view> t = doc::text(doc::at(cell, "textLabel"));
+  return t ? std::string(text::trim(*t)) : std::string();
 }
 
 std::vector<std::string> label_lines(const bar::Chart& chart, std::string_view text,
@@ -153,32 +154,32 @@ std::vector<std::string> data_label_lines(const bar::Chart& chart, std::size_t c
 const plv_json::Value& cell_label(const bar::Chart& chart, std::size_t category,
                                   std::optional<std::size_t> series) {
   const plv_json::Value& doc = chart.document;
-  const std::string_view type = cr::text(cr::at(doc, "chartType")).value_or("");
-  const std::string c = cr::index_key(category);
-  const std::string s = series ? cr::index_key(*series) : std::string("total");
+  const std::string_view type = doc::text(doc::at(doc, "chartType")).value_or("");
+  const std::string c = doc::index_key(category);
+  const std::string s = series ? doc::index_key(*series) : std::string("total");
   if (type == "mekko" || type == "barMekko" || type == "waterfall") {
-    return cr::at(cr::at(doc, {type, "overrides"}), {c, s, "dataLabel"});
+    return doc::at(doc::at(doc, {type, "overrides"}), {c, s, "dataLabel"});
   }
   if (type == "stackedArea" || type == "stackedArea100") {
-    return cr::at(cr::at(doc, {"area", "dataLabels", "overrides"}), {s, c});
+    return doc::at(doc::at(doc, {"area", "dataLabels", "overrides"}), {s, c});
   }
-  if (!series) return cr::null_value();
-  return cr::at(array_at(cr::at(doc, {"bar", "series"}), *series), {"overrides", c, "dataLabel"});
+  if (!series) return doc::null_value();
+  return doc::at(array_at(doc::at(doc, {"bar", "series"}), *series), {"overrides", c, "dataLabel"});
 }
 
 const plv_json::Value& point_label(const bar::Chart& chart, std::size_t series,
                                    std::size_t point) {
-  return cr::at(chart.document, {"line", "dataLabels", "overrides", cr::index_key(series),
-                                 cr::index_key(point)});
+  return doc::at(chart.document, {"line", "dataLabels", "overrides", doc::index_key(series),
+                                  doc::index_key(point)});
 }
 
 plv_json::Value total_style(const bar::Chart& chart, std::size_t category,
                             std::optional<std::size_t> series) {
   plv_json::Value style = chart.totals();
-  const plv_json::Value* over = &cr::at(chart.totals(), {"overrides", cr::index_key(category)});
-  if (series) over = &cr::at(*over, cr::index_key(*series));
+  const plv_json::Value* over = &doc::at(chart.totals(), {"overrides", doc::index_key(category)});
+  if (series) over = &doc::at(*over, doc::index_key(*series));
   for (std::string_view key : {"fontWeight", "fontStyle", "textDecoration", "fontColor"}) {
-    const plv_json::Value& v = cr::at(*over, key);
+    const plv_json::Value& v = doc::at(*over, key);
     if (!v.is_string()) continue;
     // A totals setting that is no object cannot hold keys; the override's
     // keys then make up the style.
@@ -190,21 +191,22 @@ plv_json::Value total_style(const bar::Chart& chart, std::size_t category,
 
 std::optional<bool> waterfall_label(const bar::Chart& chart, std::size_t category,
                                     std::string_view key) {
-  const plv_json::Value& v = cr::at(
-      chart.document, {"waterfall", "overrides", cr::index_key(category), key, "dataLabel", "visible"});
+  const plv_json::Value& v =
+      doc::at(chart.document,
+              {"waterfall", "overrides", doc::index_key(category), key, "dataLabel", "visible"});
   if (!v.is_boolean()) return std::nullopt;
   return v.get<bool>();
 }
 
 bool has_total_drag(const seed::Laid& laid, std::size_t category) {
   const plv_json::Value& placement =
-      cr::at(laid.chart.totals(), {"overrides", cr::index_key(category), "manualPlacement"});
+      doc::at(laid.chart.totals(), {"overrides", doc::index_key(category), "manualPlacement"});
   return label_placement::manual_offset(placement, laid.solved.plot.width,
                                         laid.solved.plot.height)
       .has_value();
 }
 
-std::string series_name(const plv_json::Value& value) { return cr::cell_text(value); }
+std::string series_name(const plv_json::Value& value) { return doc::cell_text(value); }
 
 std::string contrasting(std::string_view colour) {
   const std::optional<std::string> css = chart::css_colour(colour);

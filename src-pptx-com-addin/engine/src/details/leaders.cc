@@ -21,7 +21,7 @@ using plv_pptx_scene::Element;
 }  // namespace
 
 LeaderDefaults LeaderDefaults::totals(const bar::Chart& chart) {
-  const plv_json::Value* type = plv_json::find(chart.document, "chartType");
+  const plv_json::Value* type = document::member(chart.document, "chartType");
   const bool attach = !(chart.stacking == bar::Stacking::Waterfall || has_combo_lines(chart) ||
                         text_is(type, "mekko") || text_is(type, "barMekko"));
   return {18, attach, "auto"};
@@ -44,8 +44,8 @@ std::vector<Element> bar_leaders(const seed::Laid& laid, bool totals,
                                  std::span<const label_placement::State> placed,
                                  std::span<const Element> elements) {
   std::vector<Element> out;
-  const plv_json::Value* settings = plv_json::find_path(
-      laid.chart.document, {"annotations", totals ? "totals" : "dataLabels", "leadline"});
+  const plv_json::Value* settings = document::path(
+      &laid.chart.document, {"annotations", totals ? "totals" : "dataLabels", "leadline"});
   if (chart::leaders_off(settings)) return out;
   const bool always = text_is(member(settings, "mode"), "always");
   bool attach = defaults.attach;
@@ -53,8 +53,7 @@ std::vector<Element> bar_leaders(const seed::Laid& laid, bool totals,
   double min_length = defaults.min_length;
   if (auto v = number(member(settings, "minLength")); v && std::isfinite(*v)) min_length = *v;
   const std::string route(document::text(member(settings, "route")).value_or(defaults.route));
-  static const plv_json::Value kNull;
-  const plv_json::Value& leader_settings = settings ? *settings : kNull;
+  const plv_json::Value& leader_settings = settings ? *settings : document::null_value();
 
   const std::size_t n = std::min({labels.size(), placed.size(), elements.size()});
   for (std::size_t k = 0; k < n; ++k) {

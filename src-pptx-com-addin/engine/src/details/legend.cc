@@ -28,10 +28,7 @@ using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
 namespace doc = plv_pptx_engine::document;
 
-const Value& null_value() {
-  static const Value kNull;
-  return kNull;
-}
+using doc::null_value;
 
 // Entry `s` of a per-series list (an array, or an object keyed by the index
 // in decimal).

@@ -106,7 +106,7 @@ double font_size_of(const plv_json::Value* v) {
 // The series settings "line" -> "dataLabels" -> "series" -> s (array element
 // or decimal key).
 const plv_json::Value* series_settings(const plv_json::Value& document, std::size_t s) {
-  const plv_json::Value* all = plv_json::find_path(document, {"line", "dataLabels", "series"});
+  const plv_json::Value* all = document::path(&document, {"line", "dataLabels", "series"});
   if (!all) return nullptr;
   if (all->is_array()) return s < all->size() ? &(*all)[s] : nullptr;
   return member(all, std::to_string(s));
@@ -115,17 +115,17 @@ const plv_json::Value* series_settings(const plv_json::Value& document, std::siz
 // The point's own value of `key` when not null, else the series value.
 const plv_json::Value* pick(const plv_json::Value& point, const plv_json::Value* series,
                             std::string_view key) {
-  const plv_json::Value* own = point.is_object() ? plv_json::find(point, key) : nullptr;
+  const plv_json::Value* own = point.is_object() ? document::member(point, key) : nullptr;
   if (own && !own->is_null()) return own;
   return member(series, key);
 }
 
 bool label_shown(const bar::Chart& chart, const plv_json::Value& point, std::size_t s) {
-  const plv_json::Value* own = point.is_object() ? plv_json::find(point, "visible") : nullptr;
+  const plv_json::Value* own = point.is_object() ? document::member(point, "visible") : nullptr;
   if (own && own->is_boolean()) return own->get<bool>();
   if (chart.pie) return false;
   const plv_json::Value* all =
-      plv_json::find_path(chart.document, {"annotations", "dataLabels", "visible"});
+      document::path(&chart.document, {"annotations", "dataLabels", "visible"});
   if (!all) return false;
   if (all->is_boolean()) return all->get<bool>();
   if (all->is_array() && s < all->size() && (*all)[s].is_boolean()) return (*all)[s].get<bool>();
@@ -218,7 +218,7 @@ LineLabelSpecs line_label_specs(const seed::Laid& laid, const bar::Inputs& input
       e.text = chart::text(text, style, "center");
       std::optional<std::string> backdrop;
       const plv_json::Value* own_bg =
-          point.is_object() ? plv_json::find(point, "backgroundColor") : nullptr;
+          point.is_object() ? document::member(point, "backgroundColor") : nullptr;
       const plv_json::Value* series_bg = member(series, "backgroundColor");
       if (own_bg && own_bg->is_string()) {
         backdrop = own_bg->get<std::string>();

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "../bar/doc_values.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::details {
 namespace {
 
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 
 bool is_source(std::string_view s) {
   return s == "primaryRangeAxis" || s == "totalLabels" || s == "dataLabels";

@@ -3,7 +3,6 @@
 #include <string>
 #include <string_view>
 
-#include "../bar/doc_values.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
@@ -16,13 +15,14 @@
 #include "plv_pptx_engine/details/pass.h"
 #include "plv_pptx_engine/details/totals.h"
 #include "plv_pptx_engine/details/value_sides.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/scatter/details.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::details {
 namespace {
 
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 using plv_json::Value;
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;

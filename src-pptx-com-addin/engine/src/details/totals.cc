@@ -18,6 +18,7 @@
 #include "plv_pptx_engine/details/label_text.h"
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/details/number_spec.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/metrics.h"
 
@@ -54,9 +55,9 @@ struct Common {
   Common(const seed::Laid& l, const bar::Inputs& in)
       : laid(l), inputs(in), chart(l.chart), plot(l.solved.plot) {
     const plv_json::Value& t = chart.totals();
-    const plv_json::Value* font_size = t.is_object() ? plv_json::find(t, "fontSize") : nullptr;
+    const plv_json::Value* font_size = t.is_object() ? document::member(t, "fontSize") : nullptr;
     size = 1.333 * ((font_size && font_size->is_number()) ? font_size->get<double>() : 10.0);
-    const plv_json::Value* font = t.is_object() ? plv_json::find(t, "fontFamily") : nullptr;
+    const plv_json::Value* font = t.is_object() ? document::member(t, "fontFamily") : nullptr;
     family = (font && font->is_string()) ? font->get<std::string>() : "Arial";
     ascent = ascent_ratio(family);
     format = linked_format(chart.document, "totalLabels");

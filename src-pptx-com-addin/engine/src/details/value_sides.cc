@@ -3,16 +3,16 @@
 #include <cmath>
 #include <string>
 
-#include "../bar/doc_values.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/details/number_spec.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::details {
 namespace {
 
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 using plv_json::Value;
 using plv_pptx_scene::Side;
 

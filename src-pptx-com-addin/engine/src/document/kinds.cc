@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::document {
 namespace {
@@ -13,7 +14,7 @@ using plv_json::Value;
 
 // Sets document.<group>.<key> to `value` unless `given` holds that path.
 void seed(Value& document, const Value& given, std::string_view group, std::string_view key, double value) {
-  if (plv_json::find_path(given, {group, key}) != nullptr) return;
+  if (document::path(&given, {group, key}) != nullptr) return;
   if (!document.is_object()) return;
   Value& holder = document[std::string(group)];
   if (!holder.is_object()) holder = Value::object();

@@ -1,9 +1,12 @@
 #include "plv_pptx_engine/document/read.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <limits>
+
+#include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::document {
 namespace {
@@ -39,90 +42,24 @@ constexpr KindInfo kKinds[] = {
      "Points positioned by two metrics, optionally sized and grouped."},
 };
 
-bool is_space(unsigned char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+bool starts_with_ci(std::string_view s, std::size_t at, std::string_view word) {
+  if (s.size() - at < word.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k) {
+    char c = s[at + k];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != word[k]) return false;
+  }
+  return true;
 }
 
-// Length in bytes of a Unicode White_Space character beginning at `s[i]`, 0
-// when there is none (the ASCII ones are handled by is_space).
-std::size_t unicode_space_at(std::string_view s, std::size_t i) {
-  auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  if (i + 1 < s.size() && at(i) == 0xC2 && (at(i + 1) == 0x85 || at(i + 1) == 0xA0)) return 2;
-  if (i + 2 < s.size()) {
-    unsigned a = at(i), b = at(i + 1), c = at(i + 2);
-    if (a == 0xE1 && b == 0x9A && c == 0x80) return 3;  // U+1680
-    if (a == 0xE2 && b == 0x80 && (c <= 0x8A || c == 0xA8 || c == 0xA9 || c == 0xAF)) {
-      return 3;  // U+2000..200A, 2028, 2029, 202F
-    }
-    if (a == 0xE2 && b == 0x81 && c == 0x9F) return 3;  // U+205F
-    if (a == 0xE3 && b == 0x80 && c == 0x80) return 3;  // U+3000
-  }
-  return 0;
-}
-
-std::string_view trim_unicode(std::string_view s) {
-  while (!s.empty()) {
-    if (is_space(static_cast<unsigned char>(s.front()))) {
-      s.remove_prefix(1);
-    } else if (std::size_t n = unicode_space_at(s, 0)) {
-      s.remove_prefix(n);
-    } else {
-      break;
-    }
-  }
-  while (!s.empty()) {
-    if (is_space(static_cast<unsigned char>(s.back()))) {
-      s.remove_suffix(1);
-      continue;
-    }
-    bool cut = false;
-    for (std::size_t n : {std::size_t{2}, std::size_t{3}}) {
-      if (s.size() >= n && unicode_space_at(s, s.size() - n) == n) {
-        s.remove_suffix(n);
-        cut = true;
-        break;
-      }
-    }
-    if (!cut) break;
-  }
-  return s;
-}
-
-// The grammar of a decimal floating-point literal: optional sign, then
-// "inf", "infinity", "nan" (any case) or digits with an optional fraction and
-// exponent. Hexadecimal forms are not decimal and do not count.
-bool decimal_literal(std::string_view s) {
-  std::size_t i = 0;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-  std::string_view rest = s.substr(i);
-  auto iequal = [](std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t k = 0; k < a.size(); ++k) {
-      char c = a[k];
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-      if (c != b[k]) return false;
-    }
-    return true;
-  };
-  if (iequal(rest, "inf") || iequal(rest, "infinity") || iequal(rest, "nan")) return true;
-  std::size_t digits = 0;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    std::size_t exp_digits = 0;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i, ++exp_digits;
-    if (exp_digits == 0) return false;
-  }
-  return i == s.size();
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
+
+const Value& null_value() {
+  static const Value kNull = nullptr;
+  return kNull;
+}
 
 const Value* member(const Value* object, std::string_view key) {
   if (object == nullptr || !object->is_object()) return nullptr;
@@ -132,47 +69,140 @@ const Value* member(const Value* object, std::string_view key) {
 
 const Value* member(const Value& object, std::string_view key) { return member(&object, key); }
 
+const Value* path(const Value* value, std::initializer_list<std::string_view> keys) {
+  for (std::string_view key : keys) {
+    value = member(value, key);
+    if (value == nullptr) return nullptr;
+  }
+  return value;
+}
+
+const Value& at(const Value& object, std::string_view key) { return at(&object, key); }
+
+const Value& at(const Value* object, std::string_view key) {
+  const Value* found = member(object, key);
+  return found != nullptr ? *found : null_value();
+}
+
+const Value& at(const Value& object, std::initializer_list<std::string_view> keys) {
+  const Value* found = path(&object, keys);
+  return found != nullptr ? *found : null_value();
+}
+
 std::optional<double> number(const Value* value) {
   if (value == nullptr || !value->is_number()) return std::nullopt;
   return value->get<double>();
 }
+
+std::optional<double> number(const Value& value) { return number(&value); }
 
 std::optional<std::string_view> text(const Value* value) {
   if (value == nullptr || !value->is_string()) return std::nullopt;
   return std::string_view(value->get_ref<const std::string&>());
 }
 
+std::optional<std::string_view> text(const Value& value) { return text(&value); }
+
+std::optional<std::string> string(const Value* value) {
+  if (value == nullptr || !value->is_string()) return std::nullopt;
+  return value->get<std::string>();
+}
+
 bool text_is(const Value* value, std::string_view expected) {
   return value != nullptr && value->is_string() && value->get_ref<const std::string&>() == expected;
 }
 
-bool flag_true(const Value* value) {
+bool text_is(const Value& value, std::string_view expected) { return text_is(&value, expected); }
+
+bool is_true(const Value* value) {
   return value != nullptr && value->is_boolean() && value->get<bool>();
 }
 
-bool flag_not_false(const Value* value) {
-  return !(value != nullptr && value->is_boolean() && !value->get<bool>());
+bool is_true(const Value& value) { return is_true(&value); }
+
+bool is_false(const Value* value) {
+  return value != nullptr && value->is_boolean() && !value->get<bool>();
 }
 
+bool is_false(const Value& value) { return is_false(&value); }
+
 std::optional<double> cell_number(const Value& cell) {
-  double v = 0;
+  std::optional<double> v;
   if (cell.is_number()) {
     v = cell.get<double>();
   } else if (cell.is_string()) {
-    std::string_view s = trim_unicode(cell.get_ref<const std::string&>());
-    if (!decimal_literal(s)) return std::nullopt;
-    std::string copy(s);
-    errno = 0;
-    char* end = nullptr;
-    v = std::strtod(copy.c_str(), &end);
-    // Out-of-range literals give HUGE_VAL with ERANGE and are refused below
-    // as infinite; underflow to zero or a subnormal is a finite reading.
-    if (end != copy.c_str() + copy.size()) return std::nullopt;
-  } else {
+    // Out-of-range literals read as infinities and are refused below;
+    // underflow to zero or a subnormal is a finite reading.
+    v = decimal(text::trim(cell.get_ref<const std::string&>()));
+  }
+  if (!v || !std::isfinite(*v)) return std::nullopt;
+  return v;
+}
+
+std::string cell_text(const Value& cell) {
+  if (cell.is_null()) return {};
+  if (cell.is_string()) return cell.get<std::string>();
+  return plv_json::dump(cell);
+}
+
+std::size_t decimal_prefix(std::string_view s) {
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+  if (starts_with_ci(s, i, "infinity")) return i + 8;
+  if (starts_with_ci(s, i, "inf")) return i + 3;
+  if (starts_with_ci(s, i, "nan")) return i + 3;
+  std::size_t digits = 0;
+  while (i < s.size() && is_digit(s[i])) {
+    ++i;
+    ++digits;
+  }
+  std::size_t mantissa_end = i;
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    while (i < s.size() && is_digit(s[i])) {
+      ++i;
+      ++digits;
+    }
+    mantissa_end = i;
+  }
+  if (digits == 0) return 0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) ++j;
+    std::size_t exp_digits = 0;
+    while (j < s.size() && is_digit(s[j])) {
+      ++j;
+      ++exp_digits;
+    }
+    if (exp_digits > 0) return j;
+  }
+  return mantissa_end;
+}
+
+std::optional<double> decimal(std::string_view s) {
+  if (s.empty() || decimal_prefix(s) != s.size()) return std::nullopt;
+  bool negative = false;
+  std::string_view body = s;
+  if (body[0] == '+' || body[0] == '-') {
+    negative = body[0] == '-';
+    body.remove_prefix(1);
+  }
+  if (starts_with_ci(body, 0, "inf")) {
+    return negative ? -std::numeric_limits<double>::infinity()
+                    : std::numeric_limits<double>::infinity();
+  }
+  if (starts_with_ci(body, 0, "nan")) return std::numeric_limits<double>::quiet_NaN();
+  double value = 0;
+  auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), value);
+  if (ec == std::errc::result_out_of_range) {
+    // Overflow reads as infinity and underflow as the nearest subnormal or 0,
+    // which strtod gives exactly; the copy makes the text terminated.
+    const std::string copy(body);
+    value = std::strtod(copy.c_str(), nullptr);
+  } else if (ec != std::errc() || ptr != body.data() + body.size()) {
     return std::nullopt;
   }
-  if (!std::isfinite(v)) return std::nullopt;
-  return v;
+  return negative ? -value : value;
 }
 
 std::string index_key(std::size_t index) { return std::to_string(index); }

@@ -5,6 +5,7 @@
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/document/embedded.h"
 #include "plv_pptx_engine/document/measurements.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::document {
 namespace {
@@ -79,12 +80,12 @@ Value default_document() {
 
 Value at_default_size(Value document) {
   Value defaults = default_document();
-  const Value* canvas = plv_json::find(defaults, "canvas");
+  const Value* canvas = document::member(defaults, "canvas");
   Value width = nullptr;
   Value height = nullptr;
   if (canvas != nullptr) {
-    if (const Value* w = plv_json::find(*canvas, "width")) width = *w;
-    if (const Value* h = plv_json::find(*canvas, "height")) height = *h;
+    if (const Value* w = document::member(*canvas, "width")) width = *w;
+    if (const Value* h = document::member(*canvas, "height")) height = *h;
   }
   // Chart documents are objects; anything else is left as it came.
   if (!document.is_object()) return document;
@@ -101,7 +102,7 @@ Measurements default_measurements() {
   Measurements m;
   m.samples = text::samples_from_record(record);
   m.metrics = text::TextMetrics::from_samples(m.samples);
-  const Value* layout = plv_json::find_path(record, {"final", "layout"});
+  const Value* layout = document::path(&record, {"final", "layout"});
   m.layout = layout != nullptr ? *layout : Value(nullptr);
   return m;
 }

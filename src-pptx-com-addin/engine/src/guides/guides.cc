@@ -4,19 +4,19 @@
 #include <cmath>
 #include <string>
 
-#include "../bar/doc_values.h"
 #include "../bar/neighbour_services.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/legend.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::guides {
 namespace {
 
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 using plv_json::Value;
 
 bool is_side(std::string_view side) {

@@ -2,6 +2,7 @@
 // others around them, treating each fixed label as an obstacle of its own kind.
 #include <cmath>
 
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/label_placement/manual.h"
 
 namespace plv_pptx_engine::label_placement {
@@ -9,11 +10,8 @@ namespace plv_pptx_engine::label_placement {
 namespace {
 
 std::optional<double> finite_member(const plv_json::Value& object, const char* key) {
-  if (!object.is_object()) return std::nullopt;
-  auto it = object.find(key);
-  if (it == object.end() || !it->is_number()) return std::nullopt;
-  const double v = it->get<double>();
-  if (!std::isfinite(v)) return std::nullopt;
+  const std::optional<double> v = document::number(document::member(object, key));
+  if (!v || !std::isfinite(*v)) return std::nullopt;
   return v;
 }
 

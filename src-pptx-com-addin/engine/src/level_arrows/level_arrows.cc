@@ -5,18 +5,18 @@
 #include <cstring>
 #include <map>
 
-#include "../bar/doc_values.h"
 #include "level_lanes.h"
 #include "plv_pptx_engine/annotations/geo.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/stack.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::level_arrows {
 namespace {
 
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 
 bool total_less(double a, double b) {
   std::int64_t ia = 0;

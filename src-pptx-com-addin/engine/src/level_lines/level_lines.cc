@@ -4,7 +4,6 @@
 #include <cmath>
 #include <map>
 
-#include "../bar/doc_values.h"
 #include "plv_pptx_engine/annotations/geo.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/measured.h"
@@ -12,12 +11,13 @@
 #include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/details/number_spec.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::level_lines {
 namespace {
 
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 constexpr double kPt = 0.75;
 constexpr std::size_t kMaxPushes = 10;
 

@@ -5,21 +5,22 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bar/chart_read.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/details/label_text.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/pie/labels.h"
 #include "plv_pptx_engine/pie/outside.h"
 #include "plv_pptx_engine/pie/texts.h"
 #include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::pie {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
 using plv_pptx_scene::PathSeg;
@@ -43,14 +44,14 @@ void scale_path(std::vector<PathSeg>& path) {
 
 std::optional<std::string_view> first_text(std::initializer_list<const plv_json::Value*> values) {
   for (const plv_json::Value* v : values) {
-    if (const auto t = cr::text(*v)) return t;
+    if (const auto t = doc::text(*v)) return t;
   }
   return std::nullopt;
 }
 
 const plv_json::Value& element_at(const plv_json::Value& list, std::size_t i) {
   if (list.is_array() && i < list.size()) return list[i];
-  return cr::null_value();
+  return doc::null_value();
 }
 
 Element slice_element(const plv_json::Value& doc, const Slice& s, const PieGeometry& g) {
@@ -82,20 +83,20 @@ Element slice_element(const plv_json::Value& doc, const Slice& s, const PieGeome
   e.path = std::move(path);
   e.fill = chart::paint(chart::series_colour(doc, s.index));
 
-  const plv_json::Value& pie = cr::at(doc, "pie");
-  const plv_json::Value& o = cr::at(cr::at(pie, "overrides"), cr::index_key(s.index));
+  const plv_json::Value& pie = doc::at(doc, "pie");
+  const plv_json::Value& o = doc::at(doc::at(pie, "overrides"), doc::index_key(s.index));
   double w = 1;
-  if (const auto v = cr::number(cr::at(o, "strokeWidth"))) {
+  if (const auto v = doc::number(doc::at(o, "strokeWidth"))) {
     w = *v;
-  } else if (const auto v2 = cr::number(element_at(cr::at(pie, "seriesStrokeWidths"), s.index))) {
+  } else if (const auto v2 = doc::number(element_at(doc::at(pie, "seriesStrokeWidths"), s.index))) {
     w = *v2;
-  } else if (const auto v3 = cr::number(cr::at(pie, {"line", "width"}))) {
+  } else if (const auto v3 = doc::number(doc::at(pie, {"line", "width"}))) {
     w = *v3;
   }
   if (w > 0) {
     const std::string_view colour =
-        first_text({&cr::at(o, "stroke"), &element_at(cr::at(pie, "seriesStrokes"), s.index),
-                    &cr::at(pie, {"line", "color"})})
+        first_text({&doc::at(o, "stroke"), &element_at(doc::at(pie, "seriesStrokes"), s.index),
+                    &doc::at(pie, {"line", "color"})})
             .value_or("#ffffff");
     e.stroke = chart::paint(colour);
     e.stroke_width_pt = w * 0.75;
@@ -105,21 +106,21 @@ Element slice_element(const plv_json::Value& doc, const Slice& s, const PieGeome
 
 std::vector<CentreLine> centre_lines(const plv_json::Value& doc, const std::vector<Slice>& slices,
                                      std::string& family) {
-  const plv_json::Value& c = cr::at(doc, {"pie", "centerLabel"});
-  const plv_json::Value& series = cr::at(doc, "seriesLabels");
+  const plv_json::Value& c = doc::at(doc, {"pie", "centerLabel"});
+  const plv_json::Value& series = doc::at(doc, "seriesLabels");
   family = std::string(
-      first_text({&cr::at(c, "fontFamily"), &cr::at(series, "fontFamily")}).value_or("Arial"));
+      first_text({&doc::at(c, "fontFamily"), &doc::at(series, "fontFamily")}).value_or("Arial"));
   const std::string colour(
-      first_text({&cr::at(c, "fontColor"), &cr::at(series, "fontColor")}).value_or("#333333"));
+      first_text({&doc::at(c, "fontColor"), &doc::at(series, "fontColor")}).value_or("#333333"));
   double total = 0;
   for (const Slice& s : slices) total += s.value;
   const auto [absolute, percentage] = formats(doc);
 
   std::string headline;
-  const plv_json::Value& content = cr::at(c, "content");
-  if (cr::text_is(content, "slice")) {
+  const plv_json::Value& content = doc::at(c, "content");
+  if (doc::text_is(content, "slice")) {
     std::size_t n = 0;
-    if (const auto v = cr::number(cr::at(c, "slice"));
+    if (const auto v = doc::number(doc::at(c, "slice"));
         v && std::isfinite(*v) && *v >= 0 && std::floor(*v) == *v) {
       n = *v < 1e15 ? static_cast<std::size_t>(*v) : static_cast<std::size_t>(-1);
     }
@@ -129,44 +130,44 @@ std::vector<CentreLine> centre_lines(const plv_json::Value& doc, const std::vect
       const plv_json::Value* cell = row.is_array() && row.size() > 1 ? &row[1] : nullptr;
       const double v = numeric_value(cell);
       if (std::isfinite(v)) {
-        if (cr::text_is(cr::at(c, "sliceMetric"), "share")) {
+        if (doc::text_is(doc::at(c, "sliceMetric"), "share")) {
           if (total > 0) headline = bar::format_number(percentage, v / total * 100);
         } else {
           headline = bar::format_number(absolute, v);
         }
       }
     }
-  } else if (cr::text_is(content, "custom")) {
-    headline = std::string(cr::trim(cr::text(cr::at(c, "text")).value_or("")));
+  } else if (doc::text_is(content, "custom")) {
+    headline = std::string(text::trim(doc::text(doc::at(c, "text")).value_or("")));
   } else if (total > 0) {
     headline = bar::format_number(absolute, total);
   }
-  const std::string caption(cr::trim(cr::text(cr::at(c, "caption")).value_or("")));
+  const std::string caption(text::trim(doc::text(doc::at(c, "caption")).value_or("")));
 
   std::vector<CentreLine> lines;
   if (!headline.empty()) {
-    const plv_json::Value& weight = cr::at(c, "fontWeight");
-    lines.push_back({"headline", headline, colour,
-                     cr::number(cr::at(c, "fontSize")).value_or(20),
-                     cr::text_is(weight, "bold") || !weight.is_string(),
-                     cr::text_is(cr::at(c, "fontStyle"), "italic")});
+    const plv_json::Value& weight = doc::at(c, "fontWeight");
+    lines.push_back({"headline", headline, colour, doc::number(doc::at(c, "fontSize")).value_or(20),
+                     doc::text_is(weight, "bold") || !weight.is_string(),
+                     doc::text_is(doc::at(c, "fontStyle"), "italic")});
   }
   if (!caption.empty()) {
     lines.push_back({"caption", caption,
-                     std::string(cr::text(cr::at(c, "captionFontColor")).value_or(colour)),
-                     cr::number(cr::at(c, "captionFontSize")).value_or(10),
-                     cr::text_is(cr::at(c, "captionFontWeight"), "bold"),
-                     cr::text_is(cr::at(c, "captionFontStyle"), "italic")});
+                     std::string(doc::text(doc::at(c, "captionFontColor")).value_or(colour)),
+                     doc::number(doc::at(c, "captionFontSize")).value_or(10),
+                     doc::text_is(doc::at(c, "captionFontWeight"), "bold"),
+                     doc::text_is(doc::at(c, "captionFontStyle"), "italic")});
   }
-  if (cr::text_is(cr::at(c, "captionPosition"), "above")) std::reverse(lines.begin(), lines.end());
+  if (doc::text_is(doc::at(c, "captionPosition"), "above"))
+    std::reverse(lines.begin(), lines.end());
   return lines;
 }
 
 void centre_elements(const bar::Inputs& inputs, const std::vector<Slice>& slices,
                      const PieGeometry& g, std::vector<Element>& out) {
   const plv_json::Value& doc = inputs.chart.document;
-  const plv_json::Value& c = cr::at(doc, {"pie", "centerLabel"});
-  if (!cr::is_true(cr::at(c, "visible")) || !(g.inner > 0)) return;
+  const plv_json::Value& c = doc::at(doc, {"pie", "centerLabel"});
+  if (!doc::is_true(doc::at(c, "visible")) || !(g.inner > 0)) return;
   std::string family;
   const std::vector<CentreLine> lines = centre_lines(doc, slices, family);
   if (lines.empty()) return;
@@ -197,7 +198,7 @@ void outside_elements(const bar::Inputs& inputs, const solver::Solved& frame,
                       const PieLayout& laid, std::vector<Element>& out) {
   const bar::Chart& chart = inputs.chart;
   const plv_json::Value& doc = chart.document;
-  if (!cr::is_true(cr::at(doc, {"seriesLabels", "visible"})) && laid.outside.empty()) return;
+  if (!doc::is_true(doc::at(doc, {"seriesLabels", "visible"})) && laid.outside.empty()) return;
   const Fonts f = fonts(doc);
   const double limit = chart.canvas_width * 0.2;
   std::vector<CalloutSeed> seeds;
@@ -214,12 +215,12 @@ void outside_elements(const bar::Inputs& inputs, const solver::Solved& frame,
   }
   if (seeds.empty()) return;
   const Area area = drawable(chart, frame);
-  const plv_json::Value& k = cr::at(doc, {"seriesLabels", "connector"});
-  const std::string colour(cr::text(cr::at(k, "color")).value_or("#555555"));
-  const double width = cr::number(cr::at(k, "width")).has_value()
-                           ? *cr::number(cr::at(k, "width")) * 0.75
+  const plv_json::Value& k = doc::at(doc, {"seriesLabels", "connector"});
+  const std::string colour(doc::text(doc::at(k, "color")).value_or("#555555"));
+  const double width = doc::number(doc::at(k, "width")).has_value()
+                           ? *doc::number(doc::at(k, "width")) * 0.75
                            : 0.75;
-  const bool leaders_shown = !cr::is_false(cr::at(k, "visible"));
+  const bool leaders_shown = !doc::is_false(doc::at(k, "visible"));
   const PieGeometry& g = laid.geometry;
   const auto stacked = stack(seeds, std::pair{area.left, area.left + area.width}, g.cx, g.cy,
                              g.radius);
@@ -227,7 +228,7 @@ void outside_elements(const bar::Inputs& inputs, const solver::Solved& frame,
   const double plot_height = chart.canvas_height - frame.top.total - frame.bottom.total;
   const auto callouts =
       solve(inputs, seeds, parts_map, stacked, plot_width, plot_height, g, area, f);
-  const plv_json::Value& series_style = cr::at(doc, "seriesLabels");
+  const plv_json::Value& series_style = doc::at(doc, "seriesLabels");
   for (const Callout& c : callouts) {
     double length = 0;
     for (std::size_t i = 1; i < c.leader.size(); ++i) {
@@ -350,7 +351,7 @@ std::vector<Element> draw(const bar::Inputs& inputs, const solver::Solved& frame
     e.category = 0;
     e.bounds = scaled(g.cx + dx + box->x, g.cy + dy + box->y, box->width, box->height);
     e.fill = chart::paint(colour);
-    e.text = chart::text(box->text, cr::at(doc, {"annotations", "dataLabels"}), "center");
+    e.text = chart::text(box->text, doc::at(doc, {"annotations", "dataLabels"}), "center");
     e.text->color = details::contrasting(colour);
     out.push_back(std::move(e));
   }

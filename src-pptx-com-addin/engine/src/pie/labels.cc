@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bar/chart_read.h"
 #include "label_placement/run_sort.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::pie {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 
 namespace {
 
@@ -36,7 +36,7 @@ Box bounds_of(std::initializer_list<std::pair<double, double>> points, const Box
 
 std::pair<double, double> explode(const plv_json::Value& document, std::size_t index, double start,
                                   double end) {
-  const plv_json::Value& list = cr::at(cr::at(document, "pie"), "explode");
+  const plv_json::Value& list = doc::at(doc::at(document, "pie"), "explode");
   double e = 0;
   if (list.is_array() && index < list.size() && list[index].is_number()) {
     e = list[index].get<double>() * 20;
@@ -48,9 +48,9 @@ std::pair<double, double> explode(const plv_json::Value& document, std::size_t i
 
 double label_angle(const plv_json::Value& document, std::size_t index, double start, double end) {
   const plv_json::Value& o =
-      cr::at(cr::at(document, {"seriesLabels", "overrides"}), cr::index_key(index));
+      doc::at(doc::at(document, {"seriesLabels", "overrides"}), doc::index_key(index));
   if (o.is_object()) {
-    if (const auto a = cr::number(cr::at(o, "angle"))) {
+    if (const auto a = doc::number(doc::at(o, "angle"))) {
       // fmin/fmax keep a NaN or reversed span from stopping anything.
       return std::fmin(std::fmax(*a, start), end);
     }

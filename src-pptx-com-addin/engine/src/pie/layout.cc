@@ -6,16 +6,17 @@
 #include <cmath>
 #include <limits>
 
-#include "bar/chart_read.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/pie/labels.h"
 #include "plv_pptx_engine/pie/texts.h"
 #include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::pie {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 
 namespace {
 
@@ -62,10 +63,9 @@ double numeric_value(const plv_json::Value* cell) {
   if (cell->is_boolean()) return cell->get<bool>() ? 1 : 0;
   if (cell->is_number()) return cell->get<double>();
   if (cell->is_string()) {
-    const std::string_view t = cr::trim(cell->get_ref<const std::string&>());
+    const std::string_view t = text::trim(cell->get_ref<const std::string&>());
     if (t.empty()) return 0;
-    if (cr::decimal_prefix(t) != t.size()) return std::numeric_limits<double>::quiet_NaN();
-    return cr::read_decimal(t);
+    return doc::decimal(t).value_or(std::numeric_limits<double>::quiet_NaN());
   }
   return std::numeric_limits<double>::quiet_NaN();
 }
@@ -80,7 +80,7 @@ std::string cell_text(const plv_json::Value* cell) {
 
 std::vector<const plv_json::Value*> rows(const plv_json::Value& document) {
   std::vector<const plv_json::Value*> out;
-  const plv_json::Value& data = cr::at(document, "seriesData");
+  const plv_json::Value& data = doc::at(document, "seriesData");
   if (!data.is_array()) return out;
   for (const plv_json::Value& row : data) {
     if (!blank(row)) out.push_back(&row);
@@ -90,10 +90,10 @@ std::vector<const plv_json::Value*> rows(const plv_json::Value& document) {
 
 std::vector<Slice> slices(const plv_json::Value& document) {
   std::vector<Slice> out;
-  const plv_json::Value& overrides = cr::at(document, {"seriesVisibility", "overrides"});
+  const plv_json::Value& overrides = doc::at(document, {"seriesVisibility", "overrides"});
   std::size_t k = 0;
   for (const plv_json::Value* row : rows(document)) {
-    const bool hidden = cr::is_false(cr::at(overrides, cr::index_key(k)));
+    const bool hidden = doc::is_false(doc::at(overrides, doc::index_key(k)));
     ++k;
     if (hidden) continue;
     const double value = numeric_value(cell_of(*row, 1));
@@ -135,13 +135,13 @@ PieGeometry place(const bar::Inputs& inputs, const solver::Solved& frame,
   const double w = area.width;
   const double h = area.height;
   double factor = 0.9;
-  if (const auto f = cr::number(cr::at(doc, {"pie", "scaleFactor"})); f && *f != 0) factor = *f;
+  if (const auto f = doc::number(doc::at(doc, {"pie", "scaleFactor"})); f && *f != 0) factor = *f;
   PieGeometry g;
   g.radius = std::min(w, h) * 0.5 * factor;
   g.cx = left + w * 0.5;
   g.cy = top + h * 0.5;
 
-  if (cr::is_true(cr::at(doc, {"seriesLabels", "visible"})) || !outside.empty()) {
+  if (doc::is_true(doc::at(doc, {"seriesLabels", "visible"})) || !outside.empty()) {
     const Fonts f = fonts(doc);
     const double max_width = chart.canvas_width * 0.2;
     std::vector<Extent> extents;
@@ -183,7 +183,7 @@ PieGeometry place(const bar::Inputs& inputs, const solver::Solved& frame,
     g.cx = std::fmin(std::fmax(g.cx - shift, left + g.radius), left + w - g.radius);
   }
 
-  if (const auto ratio = cr::number(cr::at(doc, {"pie", "innerRadiusRatio"}))) {
+  if (const auto ratio = doc::number(doc::at(doc, {"pie", "innerRadiusRatio"}))) {
     g.inner = g.radius * *ratio;
   }
   return g;
@@ -271,15 +271,15 @@ std::optional<std::pair<double, double>> manual_offset(const plv_json::Value& do
                                                        std::size_t index, double width,
                                                        double height) {
   const plv_json::Value& o =
-      cr::at(cr::at(document, {"pie", "labels", "overrides"}), cr::index_key(index));
-  const auto dx_ratio = cr::number(cr::at(o, "dxRatio"));
-  const auto dy_ratio = cr::number(cr::at(o, "dyRatio"));
+      doc::at(doc::at(document, {"pie", "labels", "overrides"}), doc::index_key(index));
+  const auto dx_ratio = doc::number(doc::at(o, "dxRatio"));
+  const auto dy_ratio = doc::number(doc::at(o, "dyRatio"));
   if (dx_ratio || dy_ratio) {
     return std::pair{std::max(width, 1.0) * dx_ratio.value_or(0),
                      std::max(height, 1.0) * dy_ratio.value_or(0)};
   }
-  const auto dx = cr::number(cr::at(o, "dx"));
-  const auto dy = cr::number(cr::at(o, "dy"));
+  const auto dx = doc::number(doc::at(o, "dx"));
+  const auto dy = doc::number(doc::at(o, "dy"));
   if (dx && dy) return std::pair{*dx, *dy};
   return std::nullopt;
 }

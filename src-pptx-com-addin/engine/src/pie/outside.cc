@@ -9,14 +9,14 @@
 #include <cmath>
 #include <numeric>
 
-#include "bar/chart_read.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/label_placement/placement.h"
 
 namespace plv_pptx_engine::pie {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 namespace lp = label_placement;
 
 namespace {
@@ -265,8 +265,8 @@ std::vector<Callout> solve(const bar::Inputs& inputs, const std::vector<CalloutS
     }
 
     double b = 0;
-    const auto angle = cr::number(cr::at(
-        cr::at(cr::at(doc, {"seriesLabels", "overrides"}), cr::index_key(s.index)), "angle"));
+    const auto angle = doc::number(doc::at(
+        doc::at(doc::at(doc, {"seriesLabels", "overrides"}), doc::index_key(s.index)), "angle"));
     if (angle && *angle > s.start && *angle < s.end) {
       b = s.angle;
     } else {

@@ -5,15 +5,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bar/chart_read.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/details/number_spec.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::pie {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 
 namespace {
 
@@ -22,8 +22,8 @@ bool has(const std::vector<std::string>& kinds, std::string_view kind) {
 }
 
 plv_json::Value resolved(const plv_json::Value& document, plv_json::Value format) {
-  if (cr::text_is(cr::at(format, "mode"), "linked")) {
-    if (const auto source = cr::text(cr::at(format, "source"))) {
+  if (doc::text_is(doc::at(format, "mode"), "linked")) {
+    if (const auto source = doc::text(doc::at(format, "source"))) {
       return details::linked_format(document, *source);
     }
   }
@@ -31,7 +31,7 @@ plv_json::Value resolved(const plv_json::Value& document, plv_json::Value format
 }
 
 double threshold(const plv_json::Value& document) {
-  return cr::number(cr::at(document, {"pie", "labelVisibilityThreshold"})).value_or(0);
+  return doc::number(doc::at(document, {"pie", "labelVisibilityThreshold"})).value_or(0);
 }
 
 // Length of a UTF-8 text in UTF-16 code units, the way label texts are
@@ -66,16 +66,16 @@ std::string_view utf16_prefix(std::string_view s, std::size_t units) {
 
 std::vector<std::string> parts(const plv_json::Value& configuration, bool series) {
   std::vector<std::string> kinds;
-  const plv_json::Value& list = cr::at(configuration, "labelParts");
+  const plv_json::Value& list = doc::at(configuration, "labelParts");
   if (list.is_array()) {
     for (const plv_json::Value& v : list) {
-      const auto t = cr::text(v);
+      const auto t = doc::text(v);
       if (!t || (*t != "percentage" && *t != "absolute" && *t != "text")) continue;
       if (!has(kinds, *t)) kinds.emplace_back(*t);
     }
   }
   if (!kinds.empty()) return kinds;
-  const std::string_view type = cr::text(cr::at(configuration, "displayType")).value_or("");
+  const std::string_view type = doc::text(doc::at(configuration, "displayType")).value_or("");
   if (type == "absolute") return {"absolute"};
   if (type == "percentage") return {"percentage"};
   if (series) {
@@ -124,14 +124,14 @@ std::vector<Part> compose(const std::vector<std::string>& kinds, std::string_vie
 }
 
 std::pair<plv_json::Value, plv_json::Value> formats(const plv_json::Value& document) {
-  const plv_json::Value& d = cr::at(document, {"annotations", "dataLabels"});
-  plv_json::Value absolute = cr::at(d, "numberFormatAbsolute");
+  const plv_json::Value& d = doc::at(document, {"annotations", "dataLabels"});
+  plv_json::Value absolute = doc::at(d, "numberFormatAbsolute");
   if (!absolute.is_object()) {
     absolute = plv_json::Value::object();
     absolute["mode"] = "linked";
     absolute["source"] = "dataLabels";
   }
-  plv_json::Value percentage = cr::at(d, "numberFormatPercentage");
+  plv_json::Value percentage = doc::at(d, "numberFormatPercentage");
   if (!percentage.is_object()) {
     plv_json::Value custom = plv_json::Value::object();
     custom["prefix"] = "";
@@ -155,28 +155,28 @@ std::pair<std::string, std::string> numbers(const plv_json::Value& document, dou
 
 Fonts fonts(const plv_json::Value& document) {
   Fonts f;
-  const plv_json::Value& series = cr::at(document, "seriesLabels");
-  const plv_json::Value& data = cr::at(document, {"annotations", "dataLabels"});
-  if (const auto s = cr::number(cr::at(series, "fontSize"))) f.series_size = *s * 1.333;
-  if (const auto t = cr::text(cr::at(series, "fontFamily"))) f.series_family = std::string(*t);
-  if (const auto s = cr::number(cr::at(data, "fontSize"))) f.data_size = *s * 1.333;
-  if (const auto t = cr::text(cr::at(data, "fontFamily"))) f.data_family = std::string(*t);
+  const plv_json::Value& series = doc::at(document, "seriesLabels");
+  const plv_json::Value& data = doc::at(document, {"annotations", "dataLabels"});
+  if (const auto s = doc::number(doc::at(series, "fontSize"))) f.series_size = *s * 1.333;
+  if (const auto t = doc::text(doc::at(series, "fontFamily"))) f.series_family = std::string(*t);
+  if (const auto s = doc::number(doc::at(data, "fontSize"))) f.data_size = *s * 1.333;
+  if (const auto t = doc::text(doc::at(data, "fontFamily"))) f.data_family = std::string(*t);
   return f;
 }
 
 std::optional<std::string> value_text(const plv_json::Value& document, const Slice& slice) {
-  const plv_json::Value& data = cr::at(document, {"annotations", "dataLabels"});
-  const plv_json::Value& visible = cr::at(data, "visible");
+  const plv_json::Value& data = doc::at(document, {"annotations", "dataLabels"});
+  const plv_json::Value& visible = doc::at(data, "visible");
   bool shown = false;
   if (visible.is_boolean()) {
     shown = visible.get<bool>();
   } else if (visible.is_array()) {
-    shown = slice.index < visible.size() && cr::is_true(visible[slice.index]);
+    shown = slice.index < visible.size() && doc::is_true(visible[slice.index]);
   }
   if (!shown || slice.percent < threshold(document)) return std::nullopt;
   const plv_json::Value& o =
-      cr::at(cr::at(document, {"pie", "dataLabels", "overrides"}), cr::index_key(slice.index));
-  if (cr::is_false(cr::at(o, "visible"))) return std::nullopt;
+      doc::at(doc::at(document, {"pie", "dataLabels", "overrides"}), doc::index_key(slice.index));
+  if (doc::is_false(doc::at(o, "visible"))) return std::nullopt;
   const auto [absolute, percentage] = numbers(document, slice.value, slice.percent);
   std::string joined;
   for (const Part& p : compose(parts(data, false), slice.name, absolute, percentage)) {
@@ -190,17 +190,17 @@ std::optional<std::vector<Part>> outside_parts(const plv_json::Value& document, 
                                                const OutsideTexts& outside,
                                                std::string_view absolute,
                                                std::string_view percentage) {
-  const plv_json::Value& series = cr::at(document, "seriesLabels");
+  const plv_json::Value& series = doc::at(document, "seriesLabels");
   const bool series_shown =
-      cr::is_true(cr::at(series, "visible")) && threshold(document) <= slice.percent &&
-      !cr::is_false(cr::at(cr::at(cr::at(series, "overrides"), cr::index_key(slice.index)),
-                           "visible"));
+      doc::is_true(doc::at(series, "visible")) && threshold(document) <= slice.percent &&
+      !doc::is_false(
+          doc::at(doc::at(doc::at(series, "overrides"), doc::index_key(slice.index)), "visible"));
   const bool moved = outside.count(slice.index) != 0;
   if (!series_shown && !moved) return std::nullopt;
   std::vector<std::string> kinds;
   if (series_shown) kinds = parts(series, true);
   if (moved) {
-    for (std::string& kind : parts(cr::at(document, {"annotations", "dataLabels"}), false)) {
+    for (std::string& kind : parts(doc::at(document, {"annotations", "dataLabels"}), false)) {
       if (!has(kinds, kind)) kinds.push_back(std::move(kind));
     }
   }

@@ -37,7 +37,7 @@ bool negative(const bar::Chart& chart, double v) { return v < 0 && !waterfall(ch
 
 std::optional<std::size_t> series_of(const plv_json::Value& arrow, std::string_view key,
                                      std::size_t count) {
-  auto v = detail::number_at(&arrow, key);
+  auto v = document::number(document::member(&arrow, key));
   if (!v || !(*v >= 0)) return std::nullopt;
   const double t = std::trunc(*v);
   if (!(t < static_cast<double>(count))) return std::nullopt;
@@ -46,7 +46,7 @@ std::optional<std::size_t> series_of(const plv_json::Value& arrow, std::string_v
 
 // Half the height of a difference arrow's pill label.
 double difference_half_height(const plv_json::Value& arrow) {
-  auto fs = detail::number_at(&arrow, "fontSize");
+  auto fs = document::number(document::member(&arrow, "fontSize"));
   const double s = (fs ? *fs : 11) * 1.333;
   const double line = std::max(s, std::floor(s * 1.1 + 0.5));
   const double pad = std::max(std::floor(std::max(line, 10.0) * 0.12 * 10 + 0.5) / 10, 1.8) + 0.2;
@@ -144,13 +144,13 @@ double side_gap(const Context& context, const Ends& ends, std::size_t i, std::si
 
 std::vector<Arrow> arrows_of(const bar::Chart& chart, std::string_view key) {
   std::vector<Arrow> out;
-  const plv_json::Value* all = detail::at(chart.document, {"annotations", key});
+  const plv_json::Value* all = document::path(&chart.document, {"annotations", key});
   if (!all || !all->is_object()) return out;
   const double count = static_cast<double>(chart.categories.size());
   for (const auto& [name, arrow] : all->items()) {
     (void)name;
-    auto start = detail::number_at(&arrow, "start");
-    auto end = detail::number_at(&arrow, "end");
+    auto start = document::number(document::member(&arrow, "start"));
+    auto end = document::number(document::member(&arrow, "end"));
     if (!start || !end || !(*start >= 0) || !(*end >= 0)) continue;
     const double s = std::trunc(*start);
     const double e = std::trunc(*end);
@@ -183,7 +183,7 @@ std::optional<std::pair<std::size_t, std::size_t>> bar_ends(const bar::Chart& ch
 double arrow_clearance(const bar::Chart& chart, std::size_t index, bool downward) {
   double c = 6;
   if (chart.total_shown(index)) {
-    auto fs = detail::number_at(&chart.totals(), "fontSize");
+    auto fs = document::number(document::member(&chart.totals(), "fontSize"));
     c = fs ? ((*fs * 1.333) * 0.7 + 5) + 1 + 12 : 27.331;
   }
   return downward ? c : -c;
@@ -193,7 +193,7 @@ double bar_clearance(const Context& context, std::size_t index, std::size_t seri
                      bool downward) {
   const bar::Chart& chart = context.inputs.chart;
   double c = 6;
-  if (document::flag_true(document::member(&chart.totals(), "visible")) &&
+  if (document::is_true(document::member(&chart.totals(), "visible")) &&
       chart.bar_total_shown(index, series)) {
     const detail::TotalsFont font = detail::totals_font(chart);
     if (!chart.horizontal) {
@@ -214,7 +214,7 @@ double bar_clearance(const Context& context, std::size_t index, std::size_t seri
 
 double h_clearance(const Context& context, std::size_t index, bool negative_side) {
   const bar::Chart& chart = context.inputs.chart;
-  if (!document::flag_true(document::member(&chart.totals(), "visible")) ||
+  if (!document::is_true(document::member(&chart.totals(), "visible")) ||
       !chart.total_shown(index)) {
     return 6;
   }
@@ -381,7 +381,7 @@ void cagr_top(const Context& context, RequestTable& table) {
     }
     const std::optional<double> rate = growth(va, vb, arrow.start, arrow.end);
     if (has_text(*arrow.object) || (rate && *rate != 0)) {
-      auto fs = detail::number_at(arrow.object, "fontSize");
+      auto fs = document::number(document::member(arrow.object, "fontSize"));
       const double h = fs ? std::floor(*fs * 1.333 * 1.1 + 0.5) * 0.5 : 6;
       m = std::min(m, m - h - 2);
     }
@@ -503,8 +503,8 @@ void difference_sides(const Context& context, RequestTable& table) {
         a_end = std::max(a_end, *outer);
         b_end = std::max(b_end, *outer);
       }
-      a_end += detail::number_at(arrow.object, "startYOffset").value_or(0);
-      b_end += detail::number_at(arrow.object, "endYOffset").value_or(0);
+      a_end += document::number(document::member(arrow.object, "startYOffset")).value_or(0);
+      b_end += document::number(document::member(arrow.object, "endYOffset")).value_or(0);
 
       std::string text = "N/M";
       if (std::isfinite(va) && std::isfinite(vb)) {

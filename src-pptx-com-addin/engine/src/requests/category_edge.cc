@@ -44,18 +44,18 @@ void register_vertical_category_edge(const bar::Inputs& inputs, const bar::Stack
                                      RequestTable& table) {
   const bar::Chart& chart = inputs.chart;
   const plv_json::Value* labels_ptr = document::member(chart.domain_axis(), "labels");
-  if (!document::flag_not_false(document::member(labels_ptr, "visible"))) return;
+  if (document::is_false(document::member(labels_ptr, "visible"))) return;
   if (chart.categories.empty()) return;
-  static const plv_json::Value kNull;
-  const plv_json::Value& labels = labels_ptr ? *labels_ptr : kNull;
+  const plv_json::Value& labels = labels_ptr ? *labels_ptr : document::null_value();
 
-  const auto fs = detail::number_at(labels_ptr, "fontSize");
+  const auto fs = document::number(document::member(labels_ptr, "fontSize"));
   const double size = fs ? *fs * 1.333 : 15.996;
   std::string family = "Arial";
   if (auto f = document::text(document::member(labels_ptr, "fontFamily"))) family = std::string(*f);
-  const bool wrap = detail::text_is(document::member(labels_ptr, "fitMechanism"), "wrap");
+  const bool wrap = document::text_is(document::member(labels_ptr, "fitMechanism"), "wrap");
   std::size_t max_lines = 5;
-  if (auto most = detail::number_at(labels_ptr, "wrapMaxLines"); most && *most > 0) {
+  if (auto most = document::number(document::member(labels_ptr, "wrapMaxLines"));
+      most && *most > 0) {
     // Truncated; a huge count only means "no limit" in practice.
     max_lines = *most >= 1e9 ? static_cast<std::size_t>(1e9) : static_cast<std::size_t>(*most);
   }

@@ -20,7 +20,7 @@ namespace {
 
 // Height of a total label.
 double label_height(const bar::Chart& chart) {
-  if (auto fs = detail::number_at(&chart.totals(), "fontSize")) {
+  if (auto fs = document::number(document::member(&chart.totals(), "fontSize"))) {
     return std::floor(*fs * 1.333 * 1.1 + 0.5);
   }
   return 15;
@@ -75,7 +75,7 @@ void stacked100_top(const Context& context, RequestTable& table) {
   bool shown = false;
   for (std::size_t i = 0; i < chart.categories.size() && !shown; ++i) shown = chart.total_shown(i);
   if (!shown) return;
-  const auto fs = detail::number_at(&chart.totals(), "fontSize");
+  const auto fs = document::number(document::member(&chart.totals(), "fontSize"));
   register_request(table, "top", "stacked-bar-100-percent-totals-top-padding", fs ? *fs + 6 : 6);
 }
 
@@ -165,10 +165,10 @@ void waterfall_bottom(const Context& context, RequestTable& table) {
 
 void above_axis_labels(const Context& context, RequestTable& table) {
   const bar::Chart& chart = context.inputs.chart;
-  const plv_json::Value* labels = detail::at(chart.document, {"axes", "bottom", "labels"});
+  const plv_json::Value* labels = document::path(&chart.document, {"axes", "bottom", "labels"});
   const plv_json::Value* visible = document::member(labels, "visible");
   if (visible && visible->is_boolean() && !visible->get<bool>()) return;
-  if (detail::text_is(document::member(labels, "position"), "top") && context.values.max > 0) {
+  if (document::text_is(document::member(labels, "position"), "top") && context.values.max > 0) {
     return;
   }
   const double canvas = chart.canvas_width;
@@ -181,11 +181,10 @@ void above_axis_labels(const Context& context, RequestTable& table) {
     measured = true;
   }
   if (!measured || !(h > 0)) {
-    auto fs = detail::number_at(labels, "fontSize");
+    auto fs = document::number(document::member(labels, "fontSize"));
     h = fs ? std::ceil(*fs * 1.4) : 17;
   }
-  static const plv_json::Value kNull;
-  h = h + bar::axis_label_gap(labels ? *labels : kNull, nullptr);
+  h = h + bar::axis_label_gap(labels ? *labels : document::null_value(), nullptr);
   register_request(table, "top", "above-axis-labels-top", std::ceil(h));
 }
 
@@ -193,14 +192,15 @@ void value_axis_top_label(const Context& context, RequestTable& table) {
   const bar::Chart& chart = context.inputs.chart;
   double need = 0;
   for (std::string_view side : {"left", "right"}) {
-    const plv_json::Value* axis = detail::at(chart.document, {"axes", side});
+    const plv_json::Value* axis = document::path(&chart.document, {"axes", side});
     const plv_json::Value* id = document::member(axis, "id");
-    if (!detail::text_is(id, "primaryRange") && !detail::text_is(id, "secondaryRange")) continue;
-    if (!document::flag_true(document::member(axis, "visible"))) continue;
-    if (!document::flag_not_false(document::member(axis, "enabled"))) continue;
+    if (!document::text_is(id, "primaryRange") && !document::text_is(id, "secondaryRange"))
+      continue;
+    if (!document::is_true(document::member(axis, "visible"))) continue;
+    if (document::is_false(document::member(axis, "enabled"))) continue;
     const plv_json::Value* labels = document::member(axis, "labels");
-    if (!document::flag_not_false(document::member(labels, "visible"))) continue;
-    auto fs = detail::number_at(labels, "fontSize");
+    if (document::is_false(document::member(labels, "visible"))) continue;
+    auto fs = document::number(document::member(labels, "fontSize"));
     need = std::max(need, fs ? std::ceil(*fs * 1.333 * 0.5) : 8.0);
   }
   register_request(table, "top", "value-axis-top-label", need);

@@ -23,9 +23,10 @@ constexpr double kDefaultLabelPx = 12 * 1.333;
 
 bool taking_part(const plv_json::Value* axis) {
   const plv_json::Value* id = document::member(axis, "id");
-  if (!detail::text_is(id, "primaryRange") && !detail::text_is(id, "secondaryRange")) return false;
-  if (!document::flag_not_false(document::member(axis, "visible"))) return false;
-  return document::flag_not_false(document::member(document::member(axis, "labels"), "visible"));
+  if (!document::text_is(id, "primaryRange") && !document::text_is(id, "secondaryRange"))
+    return false;
+  if (document::is_false(document::member(axis, "visible"))) return false;
+  return !document::is_false(document::member(document::member(axis, "labels"), "visible"));
 }
 
 }  // namespace
@@ -49,7 +50,7 @@ void continuous_edge_labels(const Context& context, RequestTable& table) {
   double need_left = 0;
   double need_right = 0;
   for (std::string_view side : {"bottom", "top"}) {
-    const plv_json::Value* axis = detail::at(chart.document, {"axes", side});
+    const plv_json::Value* axis = document::path(&chart.document, {"axes", side});
     if (!taking_part(axis)) continue;
     const plv_json::Value* labels = document::member(axis, "labels");
 
@@ -60,7 +61,7 @@ void continuous_edge_labels(const Context& context, RequestTable& table) {
       scale = &*secondary;
       on_secondary = true;
       format = bar::tick_format(bar::secondary_format(*axis), secondary->interval);
-    } else if (detail::text_is(document::member(axis, "id"), "secondaryRange")) {
+    } else if (document::text_is(document::member(axis, "id"), "secondaryRange")) {
       continue;
     } else if (const plv_json::Value* given = document::member(labels, "numberFormat")) {
       format = *given;
@@ -71,7 +72,7 @@ void continuous_edge_labels(const Context& context, RequestTable& table) {
     std::optional<double> step;
     if (scale->interval > 0) {
       step = scale->interval;
-    } else if (auto preferred = detail::number_at(labels, "preferredTickInterval");
+    } else if (auto preferred = document::number(document::member(labels, "preferredTickInterval"));
                preferred && *preferred > 0) {
       step = *preferred;
     }
@@ -86,7 +87,7 @@ void continuous_edge_labels(const Context& context, RequestTable& table) {
       }
     }
 
-    const auto fs = detail::number_at(labels, "fontSize");
+    const auto fs = document::number(document::member(labels, "fontSize"));
     const double size = fs ? std::max(*fs, 1.0) * 1.333 : kDefaultLabelPx;
     std::string family = "Arial";
     if (auto f = document::text(document::member(labels, "fontFamily"))) family = std::string(*f);

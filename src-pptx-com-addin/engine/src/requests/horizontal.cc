@@ -166,9 +166,9 @@ void horizontal_waterfall_totals(const Context& context, RequestTable& table) {
 void horizontal_category_labels(const Context& context, RequestTable& table) {
   const bar::Chart& chart = context.inputs.chart;
   const plv_json::Value* labels = document::member(chart.domain_axis(), "labels");
-  if (!document::flag_not_false(document::member(labels, "visible"))) return;
+  if (document::is_false(document::member(labels, "visible"))) return;
   if (chart.categories.empty()) return;
-  const auto fs = detail::number_at(labels, "fontSize");
+  const auto fs = document::number(document::member(labels, "fontSize"));
   const double h = fs ? std::ceil(round_half_up(*fs * 1.333 * 1.1) * 0.5) + 2 : 11;
 
   double top_fraction;

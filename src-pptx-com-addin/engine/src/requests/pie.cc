@@ -31,7 +31,7 @@ void fit(double& a, double& b, double available) {
 void pie_series_labels(const Context& context, RequestTable& table) {
   const bar::Chart& chart = context.inputs.chart;
   const plv_json::Value& document = chart.document;
-  if (!document::flag_true(detail::at(document, {"seriesLabels", "visible"}))) return;
+  if (!document::is_true(document::path(&document, {"seriesLabels", "visible"}))) return;
   const std::vector<double> values = pie_slice_values(document);
   if (values.empty()) return;
 
@@ -51,7 +51,7 @@ void pie_series_labels(const Context& context, RequestTable& table) {
   }
   const double step = total > 0 ? 2 * kPi / total : 0;
 
-  const plv_json::Value* explode = detail::at(document, {"pie", "explode"});
+  const plv_json::Value* explode = document::path(&document, {"pie", "explode"});
   std::vector<pie::CalloutSeed> seeds;
   seeds.reserve(values.size());
   double angle = 0;

@@ -99,11 +99,11 @@ std::vector<double> pie_slice_values(const plv_json::Value& document) {
   std::vector<double> out;
   const plv_json::Value* rows = document::member(document, "seriesData");
   if (!rows || !rows->is_array()) return out;
-  static const plv_json::Value kNull;
   for (std::size_t r = 1; r < rows->size(); ++r) {
     const plv_json::Value& row = (*rows)[r];
-    const plv_json::Value& label = row.is_array() && !row.empty() ? row[0] : kNull;
-    const plv_json::Value& value = row.is_array() && row.size() > 1 ? row[1] : kNull;
+    const plv_json::Value& label = row.is_array() && !row.empty() ? row[0] : document::null_value();
+    const plv_json::Value& value =
+        row.is_array() && row.size() > 1 ? row[1] : document::null_value();
     if (!truthy(label) && blank(value)) continue;
     const double v = pie_cell_number(value);
     // An infinite slice would turn every angle into NaN.

@@ -40,10 +40,10 @@ bool has_annotation(const Chart& chart, std::string_view key) {
 
 bool data_labels_shown(const Chart& chart) {
   const plv_json::Value* visible = document::member(annotation(chart, "dataLabels"), "visible");
-  if (document::flag_true(visible)) return true;
+  if (document::is_true(visible)) return true;
   if (visible && visible->is_array()) {
     for (const plv_json::Value& v : *visible) {
-      if (document::flag_true(&v)) return true;
+      if (document::is_true(&v)) return true;
     }
   }
   return false;

@@ -1,5 +1,5 @@
-// Small readers the request families share: document lookups, the totals'
-// font, chart padding items and series values.
+// Small readers the request families share: the totals' font, chart padding
+// items and series values.
 #pragma once
 
 #include <cstddef>
@@ -18,26 +18,6 @@
 
 namespace plv_pptx_engine::requests::detail {
 
-// The value at a path of object keys; null when any step is missing.
-inline const plv_json::Value* at(const plv_json::Value& root,
-                                 std::initializer_list<std::string_view> path) {
-  const plv_json::Value* v = &root;
-  for (std::string_view key : path) {
-    v = document::member(v, key);
-    if (!v) return nullptr;
-  }
-  return v;
-}
-
-inline std::optional<double> number_at(const plv_json::Value* object, std::string_view key) {
-  return document::number(document::member(object, key));
-}
-
-inline bool text_is(const plv_json::Value* value, std::string_view want) {
-  auto t = document::text(value);
-  return t && *t == want;
-}
-
 // The font, family and number format of the total labels.
 struct TotalsFont {
   std::optional<double> font_size;  // points, when a number
@@ -49,7 +29,7 @@ struct TotalsFont {
 inline TotalsFont totals_font(const bar::Chart& chart) {
   const plv_json::Value* totals = &chart.totals();
   TotalsFont font;
-  font.font_size = number_at(totals, "fontSize");
+  font.font_size = document::number(document::member(totals, "fontSize"));
   if (font.font_size) font.size = *font.font_size * 1.333;
   if (auto family = document::text(document::member(totals, "fontFamily"))) {
     font.family = std::string(*family);

@@ -3,25 +3,25 @@
 #include <cmath>
 #include <tuple>
 
-#include "bar/chart_read.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::scale_link {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 
 std::optional<std::string> link_id(const plv_json::Value& document) {
-  auto id = cr::text(cr::at(document, {"scaleLink", "id"}));
+  auto id = doc::text(doc::at(document, {"scaleLink", "id"}));
   if (!id || id->empty()) return std::nullopt;
   return std::string(*id);
 }
 
 std::optional<Range> stored_range(const plv_json::Value& document) {
-  const plv_json::Value& range = cr::at(document, {"scaleLink", "range"});
-  auto min = cr::number(cr::at(range, "min"));
-  auto max = cr::number(cr::at(range, "max"));
-  auto interval = cr::number(cr::at(range, "interval"));
+  const plv_json::Value& range = doc::at(document, {"scaleLink", "range"});
+  auto min = doc::number(doc::at(range, "min"));
+  auto max = doc::number(doc::at(range, "max"));
+  auto interval = doc::number(doc::at(range, "interval"));
   if (!min || !max || !interval) return std::nullopt;
   if (!std::isfinite(*min) || !std::isfinite(*max) || !(*min < *max)) return std::nullopt;
   if (!(*interval > 0) || !std::isfinite(*interval)) return std::nullopt;
@@ -85,7 +85,7 @@ namespace {
 std::optional<std::string> primary_side_of(const bar::Chart& chart) {
   const std::string preferred = chart.horizontal ? "bottom" : "left";
   auto is_primary = [&](std::string_view side) {
-    return cr::text_is(cr::at(chart.document, {"axes", side, "id"}), "primaryRange");
+    return doc::text_is(doc::at(chart.document, {"axes", side, "id"}), "primaryRange");
   };
   if (is_primary(preferred)) return preferred;
   for (std::string_view side : {"left", "bottom", "top", "right"}) {
@@ -111,8 +111,8 @@ bool bounds_changed(const plv_json::Value& old_document, const plv_json::Value& 
   if (!side) return false;
   for (std::string_view key :
        {"customMin", "customMax", "customTickInterval", "preferredTickInterval"}) {
-    const plv_json::Value* a = plv_json::find_path(old_document, {"axes", *side, "labels", key});
-    const plv_json::Value* b = plv_json::find_path(new_document, {"axes", *side, "labels", key});
+    const plv_json::Value* a = doc::path(&old_document, {"axes", *side, "labels", key});
+    const plv_json::Value* b = doc::path(&new_document, {"axes", *side, "labels", key});
     if (!a && !b) continue;
     if (!a || !b || !plv_json::equal(*a, *b)) return true;
   }

@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "bar/chart_read.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
@@ -20,6 +19,7 @@
 #include "plv_pptx_engine/details/label_geometry.h"
 #include "plv_pptx_engine/details/labels_above.h"
 #include "plv_pptx_engine/details/measure.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/scatter/frame.h"
 #include "plv_pptx_engine/scatter/legend.h"
 #include "plv_pptx_engine/scatter/point_labels.h"
@@ -28,7 +28,7 @@
 
 namespace plv_pptx_engine::scatter {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 using plv_json::Value;
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
@@ -40,20 +40,20 @@ namespace {
 // The value at `index` of an array member, or null.
 const Value& entry(const Value& list, std::size_t index) {
   if (list.is_array() && index < list.size()) return list[index];
-  return cr::null_value();
+  return doc::null_value();
 }
 
 bool series_hidden(const Value& document, const std::string& series) {
-  return cr::is_false(cr::at(cr::at(document, {"scatter", "categoryVisibility"}), series));
+  return doc::is_false(doc::at(doc::at(document, {"scatter", "categoryVisibility"}), series));
 }
 
 std::string text_or(const Value& v, std::string fallback) {
-  if (const auto t = cr::text(v)) return std::string(*t);
+  if (const auto t = doc::text(v)) return std::string(*t);
   return fallback;
 }
 
 bool axis_drawn(const Value& axis) {
-  return cr::is_true(cr::at(axis, "visible")) && !cr::is_false(cr::at(axis, "enabled"));
+  return doc::is_true(doc::at(axis, "visible")) && !doc::is_false(doc::at(axis, "enabled"));
 }
 
 void tick_labels(const seed::Laid& laid, const bar::Inputs& inputs,
@@ -61,28 +61,28 @@ void tick_labels(const seed::Laid& laid, const bar::Inputs& inputs,
                  std::vector<Element>& out) {
   const bar::Chart& chart = laid.chart;
   const solver::Rect& plot = laid.solved.plot;
-  const Value& axis = cr::at(chart.document, {"axes", "bottom"});
-  const Value& labels = cr::at(axis, "labels");
-  if (cr::is_false(cr::at(labels, "visible"))) return;
+  const Value& axis = doc::at(chart.document, {"axes", "bottom"});
+  const Value& labels = doc::at(axis, "labels");
+  if (doc::is_false(doc::at(labels, "visible"))) return;
 
-  const std::optional<double> size = cr::number(cr::at(labels, "fontSize"));
+  const std::optional<double> size = doc::number(doc::at(labels, "fontSize"));
   const double px = size ? std::fmax(*size, 1) * 4 / 3 : 16;
-  const std::string family = text_or(cr::at(labels, "fontFamily"), "Arial");
+  const std::string family = text_or(doc::at(labels, "fontFamily"), "Arial");
 
   double y = plot.y + plot.height + bar::bottom_axis_distance(axis);
   if (details::labels_above(chart)) {
-    const double y0 = cr::text_is(cr::at(labels, "position"), "chart-top") ? plot.y
-                                                                            : plot.y + plot.height;
+    const double y0 =
+        doc::text_is(doc::at(labels, "position"), "chart-top") ? plot.y : plot.y + plot.height;
     y = details::above_top(labels, 1, family, y0, 0, px).top;
   }
-  const Value format = bar::tick_format(cr::at(labels, "numberFormat"), interval);
-  const Value& by_value = cr::at(cr::at(labels, "overrides"), "byValue");
+  const Value format = bar::tick_format(doc::at(labels, "numberFormat"), interval);
+  const Value& by_value = doc::at(doc::at(labels, "overrides"), "byValue");
   const double h = std::floor(px * 1.1 + 0.5) * 0.75;
 
   for (std::size_t k = 0; k < ticks.size(); ++k) {
     const auto [v, x] = ticks[k];
     const std::string key = details::number_key(v);
-    if (cr::is_false(cr::at(cr::at(by_value, key), "visible"))) continue;
+    if (doc::is_false(doc::at(doc::at(by_value, key), "visible"))) continue;
     std::string text = bar::format_number(format, v);
     const double w = inputs.text_w(text, family, px);
     Element e;
@@ -102,34 +102,34 @@ Element marker(const bar::Chart& chart, const Point& p, double r, double cx, dou
                std::optional<Disc>& disc) {
   const Value& doc = chart.document;
   const Scatter& sc = *chart.scatter;
-  const Value& scatter = cr::at(doc, "scatter");
+  const Value& scatter = doc::at(doc, "scatter");
   const bool hollow = sc.sized && !(std::isfinite(p.size) && p.size > 0);
 
-  const Value& ov_raw = cr::at(cr::at(scatter, "overrides"), cr::index_key(p.index));
-  const Value& ov = ov_raw.is_object() ? ov_raw : cr::null_value();
+  const Value& ov_raw = doc::at(doc::at(scatter, "overrides"), doc::index_key(p.index));
+  const Value& ov = ov_raw.is_object() ? ov_raw : doc::null_value();
 
-  const std::string colour = text_or(cr::at(ov, "color"), series_colour(doc, p.series_index));
+  const std::string colour = text_or(doc::at(ov, "color"), series_colour(doc, p.series_index));
   std::string shape = "circle";
-  if (const auto t = cr::text(cr::at(ov, "shape"))) {
+  if (const auto t = doc::text(doc::at(ov, "shape"))) {
     shape = *t;
-  } else if (const auto t2 = cr::text(entry(cr::at(scatter, "shapes"), p.series_index))) {
+  } else if (const auto t2 = doc::text(entry(doc::at(scatter, "shapes"), p.series_index))) {
     shape = *t2;
-  } else if (const auto t3 = cr::text(cr::at(scatter, "shape"))) {
+  } else if (const auto t3 = doc::text(doc::at(scatter, "shape"))) {
     shape = *t3;
   }
   const double f = chart::shape_size_factor(shape);
 
   std::optional<std::string> stroke_colour;
-  if (const auto t = cr::text(cr::at(ov, "stroke"))) {
+  if (const auto t = doc::text(doc::at(ov, "stroke"))) {
     stroke_colour = std::string(*t);
-  } else if (const auto t2 = cr::text(entry(cr::at(scatter, "seriesStrokes"), p.series_index))) {
+  } else if (const auto t2 = doc::text(entry(doc::at(scatter, "seriesStrokes"), p.series_index))) {
     stroke_colour = std::string(*t2);
   }
   double s = 0;
-  if (const auto n = cr::number(cr::at(ov, "strokeWidth"))) {
+  if (const auto n = doc::number(doc::at(ov, "strokeWidth"))) {
     s = *n;
-  } else if (const auto n2 = cr::number(entry(cr::at(scatter, "seriesStrokeWidths"),
-                                              p.series_index))) {
+  } else if (const auto n2 =
+                 doc::number(entry(doc::at(scatter, "seriesStrokeWidths"), p.series_index))) {
     s = *n2;
   }
 
@@ -149,7 +149,7 @@ Element marker(const bar::Chart& chart, const Point& p, double r, double cx, dou
   e.id = "point-" + std::to_string(p.index) + "-" + std::to_string(p.series_index);
   e.kind = ElementKind::Point;
   e.side = std::nullopt;
-  e.key = cr::index_key(p.index);
+  e.key = doc::index_key(p.index);
   if (hollow) {
     e.stroke = chart::paint(colour);
     s = std::fmax(s, 1.5);
@@ -185,9 +185,9 @@ Element marker(const bar::Chart& chart, const Point& p, double r, double cx, dou
 }  // namespace
 
 const Value& label_override(const Value& document, std::size_t point) {
-  const Value& overrides = cr::at(document, {"scatter", "dataLabels", "overrides"});
+  const Value& overrides = doc::at(document, {"scatter", "dataLabels", "overrides"});
   if (overrides.is_array()) return entry(overrides, point);
-  return cr::at(overrides, cr::index_key(point));
+  return doc::at(overrides, doc::index_key(point));
 }
 
 void details(const seed::Laid& laid, const bar::Inputs& inputs, std::vector<Element>& out) {
@@ -200,11 +200,11 @@ void details(const seed::Laid& laid, const bar::Inputs& inputs, std::vector<Elem
 
   const bar::Values nice = x_scale(xs);
   const std::vector<std::pair<double, double>> ticks = x_ticks(xs, plot);
-  const Value& axis = cr::at(doc, {"axes", "bottom"});
+  const Value& axis = doc::at(doc, {"axes", "bottom"});
 
   if (axis_drawn(axis)) {
     std::vector<Element> lines =
-        details::gridlines(cr::at(axis, "gridlines"), ticks, Side::Bottom, plot.y, plot.height);
+        details::gridlines(doc::at(axis, "gridlines"), ticks, Side::Bottom, plot.y, plot.height);
     out.insert(out.end(), std::make_move_iterator(lines.begin()),
                std::make_move_iterator(lines.end()));
     tick_labels(laid, inputs, ticks, xs.interval, out);

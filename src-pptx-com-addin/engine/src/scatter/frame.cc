@@ -6,26 +6,26 @@
 #include <math.h>
 #include <cmath>
 
-#include "bar/chart_read.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/stack.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/requests/requests.h"
 #include "plv_pptx_engine/scatter/model.h"
 
 namespace plv_pptx_engine::scatter {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 
 namespace {
 
 const plv_json::Value& bottom_labels(const bar::Chart& chart) {
-  return cr::at(chart.document, {"axes", "bottom", "labels"});
+  return doc::at(chart.document, {"axes", "bottom", "labels"});
 }
 
 std::string font_family(const plv_json::Value& labels) {
-  const auto family = cr::text(cr::at(labels, "fontFamily"));
+  const auto family = doc::text(doc::at(labels, "fontFamily"));
   return family ? std::string(*family) : std::string("Arial");
 }
 
@@ -33,7 +33,7 @@ std::string font_family(const plv_json::Value& labels) {
 // custom interval when it is a number above 0.
 std::pair<bool, double> custom_interval(const bar::Inputs& inputs, const solver::Frame& previous) {
   if (previous.scatter_x) return {true, previous.scatter_x->interval};
-  const auto c = cr::number(cr::at(bottom_labels(inputs.chart), "customTickInterval"));
+  const auto c = doc::number(doc::at(bottom_labels(inputs.chart), "customTickInterval"));
   if (c && *c > 0) return {true, *c};
   return {false, 0.0};
 }
@@ -56,16 +56,16 @@ double x_interval_between(const bar::Inputs& inputs, const bar::Stack& left,
                           double custom) {
   const bar::Chart& chart = inputs.chart;
   const plv_json::Value& labels = bottom_labels(chart);
-  const auto fs = cr::number(cr::at(labels, "fontSize"));
+  const auto fs = doc::number(doc::at(labels, "fontSize"));
   const double px = (fs && *fs != 0 && !std::isnan(*fs) ? *fs : 12.0) * 1.3333;
   const std::string family = font_family(labels);
-  const plv_json::Value& format = cr::at(labels, "numberFormat");
+  const plv_json::Value& format = doc::at(labels, "numberFormat");
   auto width = [&](double v) { return inputs.text_w(bar::format_number(format, v), family, px); };
   double widest = std::fmax(std::fmax(std::fmax(width(lo), 0.0), width((lo + hi) * 0.5)), width(hi));
   if (!(widest > 0)) widest = px;
   const double length =
       chart.canvas_width - left.get("leftChartPadding").start - right.get("rightChartPadding").start;
-  const auto pref = cr::number(cr::at(labels, "preferredTickInterval"));
+  const auto pref = doc::number(doc::at(labels, "preferredTickInterval"));
   const std::optional<double> preferred = pref && *pref > 0 ? pref : std::nullopt;
   const std::optional<double> current = has_custom ? std::optional<double>(custom) : std::nullopt;
   const double spacing = widest * 1.2;
@@ -171,10 +171,10 @@ void edge_requests(const bar::Inputs& inputs, const bar::Values& values,
                    const solver::Frame& previous, const bar::Stack& left, const bar::Stack& right,
                    requests::RequestTable& table) {
   const bar::Chart& chart = inputs.chart;
-  const plv_json::Value& bottom = cr::at(chart.document, {"axes", "bottom"});
-  if (cr::is_false(cr::at(bottom, "visible"))) return;
-  const plv_json::Value& labels = cr::at(bottom, "labels");
-  if (labels.is_null() || cr::is_false(cr::at(labels, "visible"))) return;
+  const plv_json::Value& bottom = doc::at(chart.document, {"axes", "bottom"});
+  if (doc::is_false(doc::at(bottom, "visible"))) return;
+  const plv_json::Value& labels = doc::at(bottom, "labels");
+  if (labels.is_null() || doc::is_false(doc::at(labels, "visible"))) return;
 
   double lo = values.min;
   double hi = values.max;
@@ -197,10 +197,10 @@ void edge_requests(const bar::Inputs& inputs, const bar::Values& values,
       hi = last;
     }
   }
-  const auto fs = cr::number(cr::at(labels, "fontSize"));
+  const auto fs = doc::number(doc::at(labels, "fontSize"));
   const double px = fs ? std::fmax(*fs, 1.0) * 1.333 : 1.333;
   const std::string family = font_family(labels);
-  const plv_json::Value format = bar::tick_format(cr::at(labels, "numberFormat"), i);
+  const plv_json::Value format = bar::tick_format(doc::at(labels, "numberFormat"), i);
   if (niced && niced->max != niced->min) {
     const double span = niced->max - niced->min;
     off_l = std::fmax(plot_length * ((lo - niced->min) / span), 0.0);

@@ -1,13 +1,13 @@
 #include "plv_pptx_engine/scatter/key_gaps.h"
 
-#include "bar/doc_values.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::scatter {
 
 std::pair<double, double> key_gaps(const bar::Chart& chart) {
-  namespace doc = bar::doc;
+  namespace doc = plv_pptx_engine::document;
   const auto fs = doc::number(doc::path(&chart.document, {"legend", "text", "fontSize"}));
   return {bar::gap("legendTopAbove", fs), bar::gap("legendToPlot", fs)};
 }

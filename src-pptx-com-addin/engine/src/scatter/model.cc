@@ -5,29 +5,30 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "bar/chart_read.h"
 #include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::scatter {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 
 double parse_float(const plv_json::Value& cell) {
   if (cell.is_number()) return cell.get<double>();
-  auto t = cr::text(cell);
+  auto t = doc::text(cell);
   if (!t) return NAN;
-  std::string_view s = cr::trim_start(*t);
-  std::size_t n = cr::decimal_prefix(s);
+  std::string_view s = text::trim_start(*t);
+  std::size_t n = doc::decimal_prefix(s);
   if (n == 0) return NAN;
-  return cr::read_decimal(s.substr(0, n));
+  return doc::decimal(s.substr(0, n)).value_or(NAN);
 }
 
-std::string js_string(const plv_json::Value& cell) { return cr::cell_text(cell); }
+std::string js_string(const plv_json::Value& cell) { return doc::cell_text(cell); }
 
 namespace {
 
 const plv_json::Value& cell_of(const plv_json::Value& row, std::size_t column) {
-  if (!row.is_array() || column >= row.size()) return cr::null_value();
+  if (!row.is_array() || column >= row.size()) return doc::null_value();
   return row[column];
 }
 
@@ -35,21 +36,21 @@ const plv_json::Value& cell_of(const plv_json::Value& row, std::size_t column) {
 
 Scatter Scatter::load(const plv_json::Value& document) {
   Scatter out;
-  const plv_json::Value& grid = cr::at(document, "seriesData");
+  const plv_json::Value& grid = doc::at(document, "seriesData");
   const std::size_t rows = grid.is_array() ? grid.size() : 0;
 
   // A grid in which some rows name their series files the unnamed ones under
   // "Other"; otherwise every point shares the header's name for the column.
   bool any_series_cell = false;
   for (std::size_t r = 1; r < rows && !any_series_cell; ++r) {
-    any_series_cell = !cr::trim(js_string(cell_of(grid[r], 4))).empty();
+    any_series_cell = !text::trim(js_string(cell_of(grid[r], 4))).empty();
   }
   std::string default_series;
   if (any_series_cell) {
     default_series = "Other";
   } else {
     std::string header = rows > 0 ? js_string(cell_of(grid[0], 4)) : std::string();
-    std::string_view trimmed = cr::trim(header);
+    std::string_view trimmed = text::trim(header);
     default_series = trimmed.empty() ? std::string("Series 1") : std::string(trimmed);
   }
 
@@ -62,7 +63,7 @@ Scatter Scatter::load(const plv_json::Value& document) {
     double y = parse_float(cell_of(row, 2));
     if (!std::isfinite(x) || !std::isfinite(y)) continue;
     std::string series_cell = js_string(cell_of(row, 4));
-    std::string series = cr::trim(series_cell).empty() ? default_series : std::move(series_cell);
+    std::string series = text::trim(series_cell).empty() ? default_series : std::move(series_cell);
     auto [found, added] = series_at.emplace(series, out.series.size());
     const std::size_t series_index = found->second;
     if (added) out.series.push_back(series);
@@ -77,7 +78,7 @@ Scatter Scatter::load(const plv_json::Value& document) {
     out.points.push_back(std::move(p));
   }
 
-  auto diameter = cr::number(cr::at(document, {"scatter", "diameter"}));
+  auto diameter = doc::number(doc::at(document, {"scatter", "diameter"}));
   out.radius = diameter && *diameter > 0 && std::isfinite(*diameter) ? *diameter * 0.5 : 5.0;
 
   bool have_first = false;
@@ -106,22 +107,22 @@ double Scatter::radius_of(const Point& point) const {
 std::pair<double, double> fitted(const bar::Chart& chart, bool x_axis) {
   if (!chart.scatter) return {0.0, 1.0};
   const Scatter& sc = *chart.scatter;
-  const plv_json::Value& pos = cr::at(chart.document, "chartPositionPercentages");
+  const plv_json::Value& pos = doc::at(chart.document, "chartPositionPercentages");
   auto frac = [&](std::string_view key, double fallback) {
-    return cr::number(cr::at(pos, key)).value_or(fallback);
+    return doc::number(doc::at(pos, key)).value_or(fallback);
   };
   double extent = x_axis ? chart.canvas_width * (frac("right", 0.9) - frac("left", 0.1))
                          : chart.canvas_height * (frac("bottom", 0.9) - frac("top", 0.1));
   if (!(extent > 0) || !std::isfinite(extent)) extent = 400;
 
-  const plv_json::Value& visibility = cr::at(chart.document, {"scatter", "categoryVisibility"});
+  const plv_json::Value& visibility = doc::at(chart.document, {"scatter", "categoryVisibility"});
   struct Mark {
     double v;
     double r;
   };
   std::vector<Mark> marks;
   for (const Point& p : sc.points) {
-    if (cr::is_false(cr::at(visibility, p.series))) continue;
+    if (doc::is_false(doc::at(visibility, p.series))) continue;
     marks.push_back({x_axis ? p.x : p.y, sc.radius_of(p)});
   }
   if (marks.empty()) return {0.0, 1.0};

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "bar/chart_read.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
@@ -18,6 +17,7 @@
 #include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/details/label_geometry.h"
 #include "plv_pptx_engine/details/label_text.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/label_cap/label_cap.h"
 #include "plv_pptx_engine/scatter/border.h"
 #include "plv_pptx_engine/scatter/details.h"
@@ -26,7 +26,7 @@
 
 namespace plv_pptx_engine::scatter {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 using label_placement::Label;
 using label_placement::ManualOffset;
 using label_placement::Obstacle;
@@ -41,15 +41,15 @@ constexpr std::uint8_t kMarkerObstacle = 2;
 constexpr std::uint8_t kTextBoxObstacle = 4;
 
 const Value& data_labels(const Value& document) {
-  return cr::at(document, {"annotations", "dataLabels"});
+  return doc::at(document, {"annotations", "dataLabels"});
 }
 
 bool labelled(const Value& document, const Point& p) {
-  if (cr::is_false(cr::at(label_override(document, p.index), "visible"))) return false;
-  const Value& visible = cr::at(data_labels(document), "visible");
-  if (cr::is_true(visible)) return true;
+  if (doc::is_false(doc::at(label_override(document, p.index), "visible"))) return false;
+  const Value& visible = doc::at(data_labels(document), "visible");
+  if (doc::is_true(visible)) return true;
   return visible.is_array() && p.series_index < visible.size() &&
-         cr::is_true(visible[p.series_index]);
+         doc::is_true(visible[p.series_index]);
 }
 
 bool has_word(const std::vector<std::string>& words, std::string_view word) {
@@ -59,7 +59,7 @@ bool has_word(const std::vector<std::string>& words, std::string_view word) {
 // A label background that lets the marker show through: the text colour then
 // follows the marker under the label.
 bool see_through(const Value& background) {
-  const std::optional<std::string_view> t = cr::text(background);
+  const std::optional<std::string_view> t = doc::text(background);
   if (!t) return true;
   return *t == "transparent" || t->starts_with("rgba(250, 250, 250, 0)");
 }
@@ -68,15 +68,15 @@ bool see_through(const Value& background) {
 
 std::string label_text(const Value& document, const Point& p) {
   std::vector<std::string> content;
-  const Value& listed = cr::at(document, {"scatter", "labelContent"});
+  const Value& listed = doc::at(document, {"scatter", "labelContent"});
   if (listed.is_array()) {
     for (const Value& item : listed) {
-      if (const auto t = cr::text(item)) content.emplace_back(*t);
+      if (const auto t = doc::text(item)) content.emplace_back(*t);
     }
   } else {
     content.emplace_back("name");
   }
-  const Value& format = cr::at(data_labels(document), "numberFormat");
+  const Value& format = doc::at(data_labels(document), "numberFormat");
   std::string joined;
   const std::pair<std::string_view, double> parts[] = {{"x", p.x}, {"y", p.y}, {"size", p.size}};
   for (const auto& part : parts) {
@@ -108,15 +108,15 @@ void PointLabels::add_point(const Point& p, double r, double cx, double cy,
   const Value& ov = label_override(doc, p.index);
   const Value& settings = data_labels(doc);
   double pt = 11;
-  if (const auto n = cr::number(cr::at(ov, "fontSize"))) {
+  if (const auto n = doc::number(doc::at(ov, "fontSize"))) {
     pt = *n;
-  } else if (const auto n2 = cr::number(cr::at(settings, "fontSize"))) {
+  } else if (const auto n2 = doc::number(doc::at(settings, "fontSize"))) {
     pt = *n2;
   }
   std::string family = "Arial";
-  if (const auto t = cr::text(cr::at(ov, "fontFamily"))) {
+  if (const auto t = doc::text(doc::at(ov, "fontFamily"))) {
     family = *t;
-  } else if (const auto t2 = cr::text(cr::at(settings, "fontFamily"))) {
+  } else if (const auto t2 = doc::text(doc::at(settings, "fontFamily"))) {
     family = *t2;
   }
   const double px = pt * 1.333;
@@ -153,8 +153,8 @@ void PointLabels::add_point(const Point& p, double r, double cx, double cy,
   label.kind = 0;
 
   const solver::Rect& plot = laid_.solved.plot;
-  item.offset = label_placement::manual_offset(cr::at(ov, "manualPlacement"), plot.width,
-                                               plot.height);
+  item.offset =
+      label_placement::manual_offset(doc::at(ov, "manualPlacement"), plot.width, plot.height);
 
   Element& e = item.element;
   e.id = "dataLabel-" + std::to_string(p.index) + "-" + std::to_string(p.series_index);
@@ -166,17 +166,17 @@ void PointLabels::add_point(const Point& p, double r, double cx, double cy,
   e.text = chart::text(std::move(text), settings, "center");
   e.text->size_pt = pt;
   e.text->font_family = family;
-  if (const auto colour_text = cr::text(cr::at(ov, "fontColor"))) {
+  if (const auto colour_text = doc::text(doc::at(ov, "fontColor"))) {
     if (std::optional<std::string> colour = chart::css_colour(*colour_text)) {
       e.text->color = std::move(*colour);
     }
   }
-  std::optional<std::string_view> backdrop = cr::text(cr::at(ov, "backgroundColor"));
-  if (!backdrop) backdrop = cr::text(cr::at(settings, "backgroundColor"));
+  std::optional<std::string_view> backdrop = doc::text(doc::at(ov, "backgroundColor"));
+  if (!backdrop) backdrop = doc::text(doc::at(settings, "backgroundColor"));
   chart::point_label_backdrop(e, backdrop);
 
   item.contrast =
-      cr::at(ov, "fontColor").is_null() && see_through(cr::at(settings, "backgroundColor"));
+      doc::at(ov, "fontColor").is_null() && see_through(doc::at(settings, "backgroundColor"));
   item.cx = cx;
   item.cy = cy;
   item.R = R;
@@ -218,13 +218,14 @@ void PointLabels::place(std::vector<Element>& out) {
       labels, offsets, obstacles_, {left, top, right, bottom}, label_placement::Preset::scatter(),
       chart.canvas_width, chart.canvas_height);
 
-  const Value& leadline = cr::at(cr::at(chart.document, {"annotations", "dataLabels"}), "leadline");
-  const bool leaders = !cr::is_false(cr::at(leadline, "enabled")) &&
-                       !cr::text_is(cr::at(leadline, "mode"), "never");
-  const bool always = cr::text_is(cr::at(leadline, "mode"), "always");
-  const bool to_anchor = cr::text_is(cr::at(leadline, "attachTo"), "anchor");
-  const double min_length = cr::number(cr::at(leadline, "minLength")).value_or(18);
-  const std::string route(cr::text(cr::at(leadline, "route")).value_or("auto"));
+  const Value& leadline =
+      doc::at(doc::at(chart.document, {"annotations", "dataLabels"}), "leadline");
+  const bool leaders = !doc::is_false(doc::at(leadline, "enabled")) &&
+                       !doc::text_is(doc::at(leadline, "mode"), "never");
+  const bool always = doc::text_is(doc::at(leadline, "mode"), "always");
+  const bool to_anchor = doc::text_is(doc::at(leadline, "attachTo"), "anchor");
+  const double min_length = doc::number(doc::at(leadline, "minLength")).value_or(18);
+  const std::string route(doc::text(doc::at(leadline, "route")).value_or("auto"));
 
   for (std::size_t i = 0; i < split.kept.size() && i < states.size(); ++i) {
     Pending& item = split.kept[i];

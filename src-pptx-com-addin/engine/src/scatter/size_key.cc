@@ -7,17 +7,17 @@
 #include <limits>
 #include <string_view>
 
-#include "bar/chart_read.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/stack.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/guides/guides.h"
 #include "plv_pptx_engine/scatter/model.h"
 
 namespace plv_pptx_engine::scatter {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 
 namespace {
 
@@ -27,16 +27,16 @@ bool ends_with(std::string_view s, std::string_view p) {
 }
 
 double font_px(const plv_json::Value& style) {
-  const auto fs = cr::number(cr::at(style, "fontSize"));
+  const auto fs = doc::number(doc::at(style, "fontSize"));
   return fs ? *fs * 1.333 : 14.663;
 }
 
 double styled_width(const bar::Inputs& inputs, const plv_json::Value& style, std::string_view text) {
   if (text.empty()) return 0;
-  const auto family = cr::text(cr::at(style, "fontFamily"));
+  const auto family = doc::text(doc::at(style, "fontFamily"));
   const double w =
       inputs.text_w(text, family ? *family : std::string_view("Arial"), font_px(style));
-  return cr::text_is(cr::at(style, "fontWeight"), "bold") ? w * 1.06 : w;
+  return doc::text_is(doc::at(style, "fontWeight"), "bold") ? w * 1.06 : w;
 }
 
 double pow10_floor_log(double x) { return std::pow(10.0, std::floor(std::log10(x))); }
@@ -64,7 +64,7 @@ std::vector<double> sorted_unique(std::vector<double> v) {
 }
 
 std::vector<double> key_values(const plv_json::Value& key, const Scatter& sc, double px) {
-  const plv_json::Value& given = cr::at(key, "values");
+  const plv_json::Value& given = doc::at(key, "values");
   if (given.is_array()) {
     std::vector<double> v;
     for (const plv_json::Value& e : given) {
@@ -118,13 +118,13 @@ std::vector<double> key_values(const plv_json::Value& key, const Scatter& sc, do
 }
 
 plv_json::Value label_format(const bar::Chart& chart, const plv_json::Value& key) {
-  const plv_json::Value& own = cr::at(key, "numberFormat");
+  const plv_json::Value& own = doc::at(key, "numberFormat");
   plv_json::Value custom = plv_json::Value::object();
-  if (cr::text_is(cr::at(own, "type"), "custom") && cr::at(own, "customFormat").is_object()) {
-    custom = cr::at(own, "customFormat");
+  if (doc::text_is(doc::at(own, "type"), "custom") && doc::at(own, "customFormat").is_object()) {
+    custom = doc::at(own, "customFormat");
   } else {
     const plv_json::Value& fallback =
-        cr::at(chart.document, {"annotations", "dataLabels", "numberFormat", "customFormat"});
+        doc::at(chart.document, {"annotations", "dataLabels", "numberFormat", "customFormat"});
     if (fallback.is_object()) custom = fallback;
   }
   plv_json::Value f = plv_json::Value::object();
@@ -134,10 +134,10 @@ plv_json::Value label_format(const bar::Chart& chart, const plv_json::Value& key
 }
 
 std::string title_text(const bar::Chart& chart, const plv_json::Value& key) {
-  const auto t = cr::text(cr::at(key, "title"));
+  const auto t = doc::text(doc::at(key, "title"));
   if (t) return std::string(*t);
   std::string s;
-  const plv_json::Value& rows = cr::at(chart.document, "seriesData");
+  const plv_json::Value& rows = doc::at(chart.document, "seriesData");
   if (rows.is_array() && !rows.empty() && rows[0].is_array() && rows[0].size() > 3) {
     s = js_string(rows[0][3]);
   }
@@ -172,7 +172,7 @@ plv_json::Value merged(const plv_json::Value& base, const plv_json::Value& over)
 }
 
 std::string key_side(const bar::Chart& chart) {
-  const auto pos = cr::text(cr::at(chart.document, {"sizeKey", "position"}));
+  const auto pos = doc::text(doc::at(chart.document, {"sizeKey", "position"}));
   if (!pos) return "top";
   if (pos->size() < 3) return "free";
   if (starts_with(*pos, "top")) return "top";
@@ -185,20 +185,20 @@ std::string key_side(const bar::Chart& chart) {
 std::optional<SizeKey> size_key(const bar::Inputs& inputs) {
   const bar::Chart& chart = inputs.chart;
   if (!chart.scatter) return std::nullopt;
-  const plv_json::Value& key = cr::at(chart.document, "sizeKey");
-  if (!cr::is_true(cr::at(key, "visible"))) return std::nullopt;
+  const plv_json::Value& key = doc::at(chart.document, "sizeKey");
+  if (!doc::is_true(doc::at(key, "visible"))) return std::nullopt;
   const Scatter& sc = *chart.scatter;
   if (!sc.sized) return std::nullopt;
 
   plv_json::Value base = plv_json::Value::object();
   base["fontSize"] = 11;
   base["fontColor"] = "black";
-  const auto legend_family = cr::text(cr::at(chart.document, {"legend", "text", "fontFamily"}));
+  const auto legend_family = doc::text(doc::at(chart.document, {"legend", "text", "fontFamily"}));
   base["fontFamily"] = legend_family ? std::string(*legend_family) : std::string("Arial");
-  const plv_json::Value text = merged(base, cr::at(key, "text"));
+  const plv_json::Value text = merged(base, doc::at(key, "text"));
   SizeKey k;
-  k.label_style = merged(text, cr::at(key, "labelText"));
-  k.title_style = merged(text, cr::at(key, "titleText"));
+  k.label_style = merged(text, doc::at(key, "labelText"));
+  k.title_style = merged(text, doc::at(key, "titleText"));
   k.settings = key;
   const double px = font_px(k.label_style);
   const double tpx = font_px(k.title_style);
@@ -221,12 +221,12 @@ std::optional<SizeKey> size_key(const bar::Inputs& inputs) {
 
   const double lh = px * 1.2;
   const double g = px * 0.4;
-  const auto gap_ratio = cr::number(cr::at(key, "gap"));
+  const auto gap_ratio = doc::number(doc::at(key, "gap"));
   const double step = px * (gap_ratio ? std::fmax(*gap_ratio, 0.0) : 0.9);
   const double dd = 2 * big_r;
-  const bool compact = cr::text_is(cr::at(key, "mode"), "compact");
-  const bool vertical = !compact && cr::text_is(cr::at(key, "orientation"), "vertical");
-  const bool below = cr::text_is(cr::at(key, "labelPosition"), "below");
+  const bool compact = doc::text_is(doc::at(key, "mode"), "compact");
+  const bool vertical = !compact && doc::text_is(doc::at(key, "orientation"), "vertical");
+  const bool below = doc::text_is(doc::at(key, "labelPosition"), "below");
   const std::size_t n = values.size();
   k.circles.resize(n);
   k.labels.resize(n);
@@ -303,15 +303,15 @@ std::optional<SizeKey> size_key(const bar::Inputs& inputs) {
     k.height = below ? (lh + g) + dd : row_h;
   }
 
-  if (!cr::is_false(cr::at(key, "titleVisible"))) {
+  if (!doc::is_false(doc::at(key, "titleVisible"))) {
     const std::string t = title_text(chart, key);
     if (!t.empty()) {
       const double tw = styled_width(inputs, k.title_style, t);
       const double th = tpx * 1.2;
-      const plv_json::Value& pos = cr::at(key, "titlePosition");
+      const plv_json::Value& pos = doc::at(key, "titlePosition");
       bool beside = !(compact || vertical);
-      if (cr::text_is(pos, "beside")) beside = true;
-      if (cr::text_is(pos, "above")) beside = false;
+      if (doc::text_is(pos, "beside")) beside = true;
+      if (doc::text_is(pos, "above")) beside = false;
       if (beside) {
         shift(k, tw + step, std::fmax((th - k.height) * 0.5, 0.0));
         k.height = std::fmax(k.height, th);
@@ -339,7 +339,7 @@ std::optional<KeyBox> size_key_origin(const bar::Inputs& inputs,
   const double cw = chart.canvas_width;
   const double ch = chart.canvas_height;
   const std::string side = key_side(chart);
-  const auto pos_text = cr::text(cr::at(chart.document, {"sizeKey", "position"}));
+  const auto pos_text = doc::text(doc::at(chart.document, {"sizeKey", "position"}));
   const std::string position = pos_text ? std::string(*pos_text) : std::string("topLeft");
   const double m = chart.canvas_edge();
   double x = 0;
@@ -366,8 +366,8 @@ std::optional<KeyBox> size_key_origin(const bar::Inputs& inputs,
         y = (plot.y + plot.height) - h;
       }
     } else {
-      const auto fx = cr::number(cr::at(chart.document, {"sizeKey", "x"}));
-      const auto fy = cr::number(cr::at(chart.document, {"sizeKey", "y"}));
+      const auto fx = doc::number(doc::at(chart.document, {"sizeKey", "x"}));
+      const auto fy = doc::number(doc::at(chart.document, {"sizeKey", "y"}));
       x = plot.x + plot.width * fx.value_or(0);
       y = plot.y + plot.height * fy.value_or(0);
     }
@@ -396,7 +396,7 @@ std::optional<KeyBox> size_key_origin(const bar::Inputs& inputs,
       }
     }
   }
-  if (!(position == "free" && cr::is_true(cr::at(chart.document, {"sizeKey", "outsideChart"})))) {
+  if (!(position == "free" && doc::is_true(doc::at(chart.document, {"sizeKey", "outsideChart"})))) {
     x = std::fmax(std::fmin(x, (cw - w) - m), m);
     y = std::fmax(std::fmin(y, (ch - h) - m), m);
   }

@@ -6,18 +6,18 @@
 #include <optional>
 #include <string>
 
-#include "../bar/doc_values.h"
 #include "chart/entry_util.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/chart/scene_paint.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/scatter/legend.h"
 #include "plv_pptx_engine/scatter/size_key.h"
 
 namespace plv_pptx_engine::scatter {
 namespace {
 
-using bar::doc::member;
+using document::member;
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
 
@@ -25,15 +25,15 @@ using plv_pptx_scene::ElementKind;
 // the points disagree or there are none.
 std::string bubble_colour(const bar::Chart& chart) {
   const plv_json::Value& doc = chart.document;
-  const plv_json::Value* visibility = bar::doc::path(&doc, {"scatter", "categoryVisibility"});
-  const plv_json::Value* overrides = bar::doc::path(&doc, {"scatter", "overrides"});
+  const plv_json::Value* visibility = document::path(&doc, {"scatter", "categoryVisibility"});
+  const plv_json::Value* overrides = document::path(&doc, {"scatter", "overrides"});
   std::optional<std::string> shared;
   bool mixed = false;
   if (chart.scatter) {
     for (const Point& p : chart.scatter->points) {
-      if (bar::doc::is_false(member(visibility, p.series))) continue;
+      if (document::is_false(member(visibility, p.series))) continue;
       const auto own =
-          bar::doc::string(member(member(overrides, std::to_string(p.index)), "color"));
+          document::string(member(member(overrides, std::to_string(p.index)), "color"));
       std::string colour = own ? *own : series_colour(doc, p.series_index);
       if (!shared) {
         shared = std::move(colour);
@@ -48,7 +48,7 @@ std::string bubble_colour(const bar::Chart& chart) {
 }
 
 double text_px(const plv_json::Value& style) {
-  return bar::doc::number(member(&style, "fontSize")).value_or(11) * 1.333;
+  return document::number(member(&style, "fontSize")).value_or(11) * 1.333;
 }
 
 Element key_text(std::string id, const KeyLabel& label, const plv_json::Value& style, double ox,
@@ -73,7 +73,7 @@ std::vector<Element> draw_size_key(const bar::Inputs& inputs, double ox, double 
   const plv_json::Value* circles = member(&key->settings, "circles");
 
   std::optional<plv_pptx_scene::Paint> fill;
-  const std::string fill_text = bar::doc::string(member(circles, "fill")).value_or("none");
+  const std::string fill_text = document::string(member(circles, "fill")).value_or("none");
   if (fill_text == "bubbles") {
     if (const auto blended = chart::over_white(bubble_colour(inputs.chart), 0.85)) {
       fill = chart::paint(*blended);
@@ -81,10 +81,9 @@ std::vector<Element> draw_size_key(const bar::Inputs& inputs, double ox, double 
   } else if (fill_text != "none") {
     fill = chart::paint(fill_text);
   }
-  const std::string stroke_text =
-      bar::doc::string(member(circles, "stroke")).value_or("#7f7f7f");
+  const std::string stroke_text = document::string(member(circles, "stroke")).value_or("#7f7f7f");
   double stroke_width = 1;
-  if (const auto w = bar::doc::number(member(circles, "strokeWidth")); w && std::isfinite(*w)) {
+  if (const auto w = document::number(member(circles, "strokeWidth")); w && std::isfinite(*w)) {
     stroke_width = std::max(*w, 0.0);
   }
   const std::optional<plv_pptx_scene::Paint> stroke = chart::paint(stroke_text);

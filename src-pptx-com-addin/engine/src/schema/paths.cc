@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/schema/schema.h"
 #include "schema/unicode.h"
 
@@ -21,11 +22,7 @@ constexpr int kMaxAnyOfDepth = 64;
 // contains the other; no real key comes near it.
 constexpr std::size_t kMaxRankedChars = 4096;
 
-const Value* member(const Value& node, const char* key) {
-  if (!node.is_object()) return nullptr;
-  auto it = node.find(key);
-  return it == node.end() ? nullptr : &*it;
-}
+using document::member;
 
 const Value* child_at(const Value& node, std::string_view key, int depth) {
   if (!node.is_object() || depth > kMaxAnyOfDepth) return nullptr;

@@ -148,4 +148,13 @@ std::optional<std::string> html_colour(std::string_view text) {
   }
 }
 
+std::optional<std::string> face_attribute(std::string_view text) {
+  constexpr std::string_view kFace = "face=\"";
+  const std::size_t at = text.find(kFace);
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = text.substr(at + kFace.size());
+  const std::size_t end = rest.find('"');
+  return std::string(end == std::string_view::npos ? rest : rest.substr(0, end));
+}
+
 }  // namespace plv_pptx_engine::seed

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "../bar/doc_values.h"
 #include "plv_pptx_engine/annotations/draw.h"
 #include "plv_pptx_engine/bar/axis_boxes.h"
 #include "plv_pptx_engine/bar/chart_model.h"
@@ -13,6 +12,7 @@
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/text_box_layout.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/seed/richtext.h"
 
 // Producers that live in other modules.
@@ -122,7 +122,7 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
   for (const auto& [name, box] : bar::furniture(context, solved)) {
     Element e = element(furniture_kind(name), name, points(box));
     if (e.kind != ElementKind::Legend) {
-      const plv_json::Value* text = bar::doc::path(&document, {name, "text"});
+      const plv_json::Value* text = document::path(&document, {name, "text"});
       plv_pptx_scene::Text content;
       if (text != nullptr && text->is_string()) {
         content.content = plain_text(text->get_ref<const std::string&>());

@@ -2,22 +2,22 @@
 
 #include <string_view>
 
-#include "bar/chart_read.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::series_labels {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 
 namespace {
 
 bool horizontal(const plv_json::Value& document) {
-  return cr::text_is(cr::at(document, "orientation"), "horizontal");
+  return doc::text_is(doc::at(document, "orientation"), "horizontal");
 }
 
 }  // namespace
 
 bool supported(const plv_json::Value& document) {
-  auto kind = cr::text(cr::at(document, "chartType"));
+  auto kind = doc::text(doc::at(document, "chartType"));
   if (!kind) return false;
   if (horizontal(document)) return *kind == "stackedBar" || *kind == "stackedBar100";
   for (std::string_view k : {"line", "combo", "mekko", "barMekko", "stackedBar", "stackedArea",
@@ -28,7 +28,7 @@ bool supported(const plv_json::Value& document) {
 }
 
 std::string edge(const plv_json::Value& document) {
-  bool left = cr::text_is(cr::at(document, {"directLabels", "side"}), "left");
+  bool left = doc::text_is(doc::at(document, {"directLabels", "side"}), "left");
   if (horizontal(document)) return left ? "top" : "bottom";
   return left ? "left" : "right";
 }

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "bar/chart_read.h"
 #include "label_placement/run_sort.h"
 #include "plv_pptx_engine/axes/category_fit.h"
 #include "plv_pptx_engine/bar/chart_model.h"
@@ -22,11 +21,12 @@
 #include "plv_pptx_engine/chart/leaders.h"
 #include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/details/series.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::series_labels {
 
-namespace cr = chart_read;
+namespace doc = plv_pptx_engine::document;
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
 using plv_pptx_scene::PathSeg;
@@ -34,21 +34,21 @@ using plv_pptx_scene::PathSeg;
 namespace {
 
 bool labels_on(const plv_json::Value& document) {
-  return cr::is_true(cr::at(document, {"directLabels", "visible"})) && supported(document);
+  return doc::is_true(doc::at(document, {"directLabels", "visible"})) && supported(document);
 }
 
 bool axis_shown(const plv_json::Value& document, std::string_view edge) {
-  const plv_json::Value& axis = cr::at(cr::at(document, "axes"), edge);
-  const plv_json::Value& enabled = cr::at(axis, "enabled");
-  return cr::is_true(cr::at(axis, "visible")) && (cr::is_true(enabled) || !enabled.is_boolean());
+  const plv_json::Value& axis = doc::at(doc::at(document, "axes"), edge);
+  const plv_json::Value& enabled = doc::at(axis, "enabled");
+  return doc::is_true(doc::at(axis, "visible")) && (doc::is_true(enabled) || !enabled.is_boolean());
 }
 
 const plv_json::Value& series_override(const plv_json::Value& document, std::size_t series) {
-  return cr::at(cr::at(document, {"directLabels", "overrides"}), cr::index_key(series));
+  return doc::at(doc::at(document, {"directLabels", "overrides"}), doc::index_key(series));
 }
 
 double font_size_of(const plv_json::Value& style) {
-  return cr::number(cr::at(style, "fontSize")).value_or(11);
+  return doc::number(doc::at(style, "fontSize")).value_or(11);
 }
 
 bool row_edge(std::string_view edge) { return edge == "top" || edge == "bottom"; }
@@ -103,7 +103,7 @@ std::vector<std::string> split_lines(const std::string& name) {
 }  // namespace
 
 std::string side(const plv_json::Value& document) {
-  return cr::text_is(cr::at(document, {"directLabels", "side"}), "left") ? "left" : "right";
+  return doc::text_is(doc::at(document, {"directLabels", "side"}), "left") ? "left" : "right";
 }
 
 bool hugging(const bar::Chart& chart) {
@@ -122,23 +122,23 @@ double label_gap(const bar::Chart& chart) {
 }
 
 plv_json::Value style(const plv_json::Value& document, bool per_series, std::size_t series) {
-  const plv_json::Value& base = cr::at(document, {"directLabels", "text"});
+  const plv_json::Value& base = doc::at(document, {"directLabels", "text"});
   plv_json::Value s = base.is_object() ? base : plv_json::Value::object();
   if (per_series) {
-    const plv_json::Value& over = cr::at(series_override(document, series), "text");
+    const plv_json::Value& over = doc::at(series_override(document, series), "text");
     if (over.is_object()) {
       for (auto it = over.begin(); it != over.end(); ++it) s[it.key()] = it.value();
     }
   }
-  const plv_json::Value& legend = cr::at(document, {"legend", "text"});
+  const plv_json::Value& legend = doc::at(document, {"legend", "text"});
   plv_json::Value out = plv_json::Value::object();
-  std::optional<double> fs = cr::number(cr::at(s, "fontSize"));
-  if (!fs) fs = cr::number(cr::at(legend, "fontSize"));
+  std::optional<double> fs = doc::number(doc::at(s, "fontSize"));
+  if (!fs) fs = doc::number(doc::at(legend, "fontSize"));
   out["fontSize"] = (!fs || *fs == 0) ? 11.0 : *fs;
   auto text_or = [&](const char* key, const plv_json::Value* fallback, const char* dflt) {
-    if (auto t = cr::text(cr::at(s, key))) return std::string(*t);
+    if (auto t = doc::text(doc::at(s, key))) return std::string(*t);
     if (fallback) {
-      if (auto t = cr::text(cr::at(*fallback, key))) return std::string(*t);
+      if (auto t = doc::text(doc::at(*fallback, key))) return std::string(*t);
     }
     return std::string(dflt);
   };
@@ -146,17 +146,17 @@ plv_json::Value style(const plv_json::Value& document, bool per_series, std::siz
   out["fontFamily"] = text_or("fontFamily", &legend, "Arial");
   out["fontWeight"] = text_or("fontWeight", nullptr, "normal");
   out["fontStyle"] = text_or("fontStyle", nullptr, "normal");
-  const plv_json::Value& by = cr::at(s, "colorBySeries");
+  const plv_json::Value& by = doc::at(s, "colorBySeries");
   out["colorBySeries"] = by.is_boolean() ? by.get<bool>() : true;
   return out;
 }
 
 std::optional<std::pair<double, double>> offset(const plv_json::Value& document,
                                                 std::size_t series) {
-  const plv_json::Value& m = cr::at(series_override(document, series), "manualPlacement");
+  const plv_json::Value& m = doc::at(series_override(document, series), "manualPlacement");
   if (!m.is_object()) return std::nullopt;
-  const double dx = cr::number(cr::at(m, "dx")).value_or(0);
-  const double dy = cr::number(cr::at(m, "dy")).value_or(0);
+  const double dx = doc::number(doc::at(m, "dx")).value_or(0);
+  const double dy = doc::number(doc::at(m, "dy")).value_or(0);
   if (dx == 0 && dy == 0) return std::nullopt;
   return std::pair{dx, dy};
 }
@@ -166,7 +166,7 @@ std::vector<Item> items(const bar::Inputs& inputs) {
   const plv_json::Value& doc = chart.document;
   std::vector<Item> out;
   for (const auto& [i, name] : details::legend_series(doc)) {
-    if (cr::is_false(cr::at(series_override(doc, i), "visible"))) continue;
+    if (doc::is_false(doc::at(series_override(doc, i), "visible"))) continue;
     Item item;
     item.series = i;
     item.style = style(doc, true, i);
@@ -193,8 +193,9 @@ std::vector<Item> items(const bar::Inputs& inputs) {
     item.width = width;
     item.height = px * static_cast<double>(item.lines.size()) * 1.15;
     if (item.style["colorBySeries"] == true) {
-      const plv_json::Value& colors = cr::at(cr::at(doc, "legend"), "colors");
-      const auto t = cr::text(colors.is_array() && i < colors.size() ? colors[i] : cr::null_value());
+      const plv_json::Value& colors = doc::at(doc::at(doc, "legend"), "colors");
+      const auto t =
+          doc::text(colors.is_array() && i < colors.size() ? colors[i] : doc::null_value());
       item.colour = t ? std::string(*t) : std::string("#333333");
     } else {
       item.colour = item.style["fontColor"].get<std::string>();
@@ -226,7 +227,7 @@ std::map<std::size_t, Anchor> anchors(const bar::Chart& chart, const solver::Sol
   std::map<std::size_t, Anchor> out;
   const bool right = side_name == "right";
   const plv_json::Value& doc = chart.document;
-  const auto type = cr::text(cr::at(doc, "chartType"));
+  const auto type = doc::text(doc::at(doc, "chartType"));
   const std::string kind = type ? std::string(*type) : std::string();
   const bar::Box box = box_of(plot);
   if (kind == "line") {
@@ -269,7 +270,7 @@ std::map<std::size_t, Anchor> anchors(const bar::Chart& chart, const solver::Sol
   Layout layout = Layout::Stacked;
   if (chart.horizontal) {
     layout = Layout::Row;
-  } else if (kind == "combo" && cr::text_is(cr::at(doc, {"combo", "barLayout"}), "clustered")) {
+  } else if (kind == "combo" && doc::text_is(doc::at(doc, {"combo", "barLayout"}), "clustered")) {
     layout = Layout::Clustered;
   }
   std::map<std::size_t, bar::Box> kept;

@@ -2,10 +2,10 @@
 #include <cmath>
 #include <string_view>
 
-#include "../bar/doc_values.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/scatter/frame.h"
 #include "plv_pptx_engine/shaded_regions/geometry.h"
@@ -14,7 +14,7 @@
 namespace plv_pptx_engine::shaded_regions {
 namespace {
 
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 
 constexpr double kMinSpanPx = 0.5;
 constexpr int kBisectionRounds = 60;

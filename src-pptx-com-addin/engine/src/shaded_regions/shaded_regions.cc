@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <limits>
 
-#include "../bar/doc_values.h"
+#include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::shaded_regions {
 namespace {
 
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 using plv_json::Value;
 
 constexpr std::string_view kKeyPrefix = "shaded-region-";

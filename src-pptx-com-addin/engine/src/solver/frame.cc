@@ -3,7 +3,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "../bar/doc_values.h"
 #include "plv_pptx_engine/axes/category_fit.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
@@ -11,6 +10,7 @@
 #include "plv_pptx_engine/bar/side_stacks.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/requests/category_edge.h"
@@ -23,7 +23,7 @@
 namespace plv_pptx_engine::solver {
 namespace {
 
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 using plv_json::Value;
 using requests::Request;
 using requests::RequestTable;

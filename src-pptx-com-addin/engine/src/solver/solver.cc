@@ -5,17 +5,17 @@
 #include <optional>
 #include <stdexcept>
 
-#include "../bar/doc_values.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/requests/requests.h"
 
 namespace plv_pptx_engine::solver {
 namespace {
 
-namespace doc = bar::doc;
+namespace doc = plv_pptx_engine::document;
 
 bar::Stack single_entry(std::string name, const std::vector<double>& sizes, double total) {
   double m = 0;

@@ -1,57 +1,22 @@
 #include "plv_pptx_engine/text/sample.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::text {
 namespace {
 
-const plv_json::Value& null_value() {
-  static const plv_json::Value kNull = nullptr;
-  return kNull;
-}
-
-// Member lookup that reads a missing key, and any lookup into a non-object, as null.
-const plv_json::Value& at(const plv_json::Value& v, std::string_view key) {
-  const plv_json::Value* found = plv_json::find(v, key);
-  return found ? *found : null_value();
-}
-
-// A decimal floating-point number filling the whole text, with an optional
-// sign, as well as inf, infinity and nan in any letter case.
-std::optional<double> parse_decimal(std::string_view s) {
-  if (s.empty()) return std::nullopt;
-  std::string_view body = s;
-  bool negative = false;
-  if (body.front() == '+' || body.front() == '-') {
-    negative = body.front() == '-';
-    body.remove_prefix(1);
-  }
-  if (body.empty() || body.front() == '+' || body.front() == '-') return std::nullopt;
-  double value = 0;
-  const auto res =
-      std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
-  if (res.ec != std::errc() && res.ec != std::errc::result_out_of_range) return std::nullopt;
-  if (res.ptr != body.data() + body.size()) return std::nullopt;
-  if (res.ec == std::errc::result_out_of_range) {
-    // from_chars leaves the value alone on overflow or underflow; decide which
-    // by the exponent's sign as the text gives it.
-    const auto e = body.find_first_of("eE");
-    const bool tiny = e != std::string_view::npos && e + 1 < body.size() && body[e + 1] == '-';
-    value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-  }
-  return negative ? -value : value;
-}
+using document::at;
 
 std::optional<double> font_size_of(const plv_json::Value& v) {
   if (v.is_number()) return plv_json::as_double(v);
   if (!v.is_string()) return std::nullopt;
   std::string_view s = trim(v.get_ref<const std::string&>());
   if (s.size() < 2 || s.substr(s.size() - 2) != "px") return std::nullopt;
-  return parse_decimal(trim(s.substr(0, s.size() - 2)));
+  return document::decimal(trim(s.substr(0, s.size() - 2)));
 }
 
 std::string family_of(const plv_json::Value& v) {

@@ -23,4 +23,9 @@ std::vector<std::string> html_lines(std::string_view text);
 // not background-color or bgcolor), lower case and trimmed.
 std::optional<std::string> html_colour(std::string_view text);
 
+// The family named by the first face attribute of a rich text: what follows
+// the first `face="` up to the next double quote (to the end of the text when
+// none follows). Nothing when the text has no face attribute. Case-sensitive.
+std::optional<std::string> face_attribute(std::string_view text);
+
 }  // namespace plv_pptx_engine::seed
