@@ -1,16 +1,22 @@
 // One hover and one paint of the overlay on each example chart, as the
-// helper runs them for every pointer move over an open chart.
+// helper runs them for every pointer move over an open chart; and painting a
+// selected chart with its handles shown (the outlines of the selected series,
+// corner-radius, tick-interval, bound and spacing handles, frame toggles) at
+// display scale 2.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "plv_pptx_ui/overlay_handle_set.h"
 #include "plv_pptx_ui/overlay_state.h"
 
 namespace {
 
 namespace om = plv_pptx_ui::overlay_model;
+namespace oh = plv_pptx_ui::overlay_handles;
+namespace og = plv_pptx_ui::overlay_geom;
 
 class Host : public om::OverlayHost {
  public:
@@ -62,5 +68,57 @@ void BM_HoverAndPaint(benchmark::State& state) {
   state.SetLabel(name);
 }
 BENCHMARK(BM_HoverAndPaint)->DenseRange(0, 19);
+
+class Shown : public om::Handles {
+ public:
+  std::vector<oh::Handle> handles;
+  std::vector<oh::Handle> list(const om::OverlayState&) override { return handles; }
+};
+
+void BM_PaintSelectedChartWithHandles(benchmark::State& state) {
+  const std::string name = state.range(0) ? "clustered-bar-annotated.json" : "stacked-bar-revenue.json";
+  std::ifstream in("../../examples/" + name);
+  if (!in) in.open("examples/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  auto built = om::build_chart("c1", text.str(), 40, 30, nullptr);
+  if (!std::holds_alternative<om::Chart>(built)) {
+    state.SkipWithError("the example does not build");
+    return;
+  }
+  om::OverlayState s;
+  s.platform = nullptr;
+  om::View v;
+  v.chart = std::get<om::Chart>(std::move(built));
+  v.pixel_rect = {0, 0, 2400, 1600};
+  v.scale_x = v.scale_y = 2;
+  v.dpi = 192;
+  v.opened = true;
+  s.view = std::move(v);
+  const auto& chart = s.view->chart;
+  s.part_selection = std::pair{chart.key, og::Selection{og::Selection::Series{0}}};
+  auto shown = std::make_unique<Shown>();
+  shown->handles = oh::radius_handles(chart.placed, s.selected_keys(), chart.document, chart.x, chart.y);
+  const auto frame = *chart.frame();
+  shown->handles.push_back(oh::Handle{oh::handle::TickInterval{frame.x + 30, frame.y + 60, 10, false}});
+  shown->handles.push_back(oh::Handle{oh::handle::Bound{frame.x + 30, frame.y + 20, 1, false}});
+  shown->handles.push_back(oh::Handle{oh::handle::Bound{frame.x + 30, frame.y + frame.h - 40, 0, false}});
+  for (const auto& setup : chart.spacing) {
+    shown->handles.push_back(
+        oh::Handle{oh::handle::Spacing{setup.id, "edge", {}, frame.x + frame.w / 2, frame.y + 10, true}});
+  }
+  const auto count = shown->handles.size();
+  s.handles = std::move(shown);
+  s.hovered_handle = 0;
+  Host host;
+  std::size_t ops = 0;
+  for (auto _ : state) {
+    auto painted = s.ops(host);
+    ops = painted ? painted->ops.size() : 0;
+    benchmark::DoNotOptimize(painted);
+  }
+  state.SetLabel(name + ", " + std::to_string(count) + " handles, " + std::to_string(ops) + " operations");
+}
+BENCHMARK(BM_PaintSelectedChartWithHandles)->Arg(0)->Arg(1);
 
 }  // namespace

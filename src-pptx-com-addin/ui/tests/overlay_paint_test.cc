@@ -26,12 +26,7 @@ namespace arrow = plv_pptx_ui::orient_arrow;
 namespace doc = plv_pptx_ui::document;
 using og::Selection;
 
-std::string example(const std::string& name) {
-  std::ifstream in("../../examples/" + name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string example(const std::string& name) { return example_text(name); }
 
 paint::Rgba rgb(int r, int g, int b, float a = 1) { return paint::Rgba{r / 255.f, g / 255.f, b / 255.f, a}; }
 const paint::Rgba kBlue = rgb(0, 99, 255);

@@ -4,7 +4,9 @@
 // pill measure is a fixed width per character.
 #pragma once
 
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,14 @@ namespace overlay_stand_ins {
 
 namespace om = plv_pptx_ui::overlay_model;
 namespace pf = plv_pptx_ui::platform;
+
+// The text of an example chart of the repository.
+inline std::string example_text(const std::string& name) {
+  std::ifstream in("../../examples/" + name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 class TestPlatform : public pf::Platform {
  public:

@@ -18,12 +18,7 @@ namespace og = plv_pptx_ui::overlay_geom;
 namespace paint = plv_pptx_ui::paint;
 using og::Selection;
 
-std::string example(const std::string& name) {
-  std::ifstream in("../../examples/" + name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string example(const std::string& name) { return example_text(name); }
 
 // A state over a slide holding one chart "c1" (id 1) at (100, 50), drawn at
 // one pixel per point, with the chart's view open.
