@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
+#include "plv_pptx_engine/annotations/grips.h"
 #include "plv_pptx_engine/chart/scene_paths.h"
+#include "plv_pptx_ui/overlay_handles.h"
 
 namespace overlay_view_test {
 
@@ -127,6 +130,53 @@ TEST(OverlayView, TotalLabelsOfAStackedBarChartArePlacedByHand) {
   EXPECT_EQ(c.labels->path("totalLabel-2"), &c.labels->labels[2]);
   EXPECT_EQ(c.labels->path("totalLabel-9"), nullptr);
   EXPECT_GT(c.labels->plot_width, 0);
+}
+
+TEST(OverlayView, SeriesLabelsKnowTheirWayBackToTheirAutomaticPlace) {
+  const om::Chart c = built(example("line-direct-labels.json"));
+  ASSERT_TRUE(c.labels);
+  std::vector<const plv_pptx_ui::overlay_handles::LabelEntry*> series;
+  for (const auto& l : c.labels->labels) {
+    if (l.id.rfind("directLabel-", 0) == 0) series.push_back(&l);
+  }
+  ASSERT_GE(series.size(), 2u);
+  // Series labels come after the data and total labels.
+  EXPECT_EQ(c.labels->labels.back().id.rfind("directLabel-", 0), 0u);
+  for (const auto* l : series) {
+    EXPECT_EQ(l->path, "directLabels.overrides." + l->id.substr(12) + ".manualPlacement");
+  }
+  // Series 1 is stored 4 pixels right of and 6 above its automatic place:
+  // its way back is 3 points left and 4.5 points down.
+  const auto* moved = c.labels->path("directLabel-1");
+  ASSERT_TRUE(moved);
+  EXPECT_NEAR(moved->auto_dx, -3, 1e-6);
+  EXPECT_NEAR(moved->auto_dy, 4.5, 1e-6);
+  const auto* kept = c.labels->path("directLabel-0");
+  ASSERT_TRUE(kept);
+  EXPECT_NEAR(kept->auto_dx, 0, 1e-6);
+  EXPECT_NEAR(kept->auto_dy, 0, 1e-6);
+}
+
+TEST(OverlayView, ArrowAnnotationsBringTheirGripsAndAnchors) {
+  const om::Chart c = built(example("clustered-bar-annotated.json"));
+  ASSERT_TRUE(c.annotations);
+  std::set<std::string> kinds, keys;
+  for (const auto& [key, grip] : c.annotations->grips) {
+    kinds.insert(std::string(plv_pptx_engine::annotations::drag_kind(grip.kind)));
+    keys.insert(key);
+    EXPECT_GE(grip.x, 0);
+    EXPECT_LE(grip.x, c.annotations->chart_width);
+  }
+  // The sample holds a CAGR arrow, a difference arrow and a level arrow.
+  for (const char* k : {"cagr_both", "cagr_end", "arrow_end", "difference_connector", "difference_label",
+                        "level_arrow_anchor"}) {
+    EXPECT_TRUE(kinds.count(k)) << k;
+  }
+  EXPECT_GE(keys.size(), 3u);
+  EXPECT_FALSE(c.annotations->anchors.arrow_targets.empty());
+  EXPECT_GT(c.annotations->chart_height, 0);
+  // A chart without arrows has no annotation setup.
+  EXPECT_FALSE(built(example("clustered-bar-headcount.json")).annotations);
 }
 
 TEST(OverlayView, AHandPlacedTotalLabelKnowsItsWayBack) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "plv_json/json.h"
+#include "plv_pptx_engine/annotations/grips.h"
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_handles/dock.h"
 #include "plv_pptx_scene/scene.h"
@@ -139,6 +140,16 @@ struct KeyOrigin {
 };
 LegendSetup size_key_setup(const plv_json::Value& document, const plv_pptx_engine::seed::Laid& laid,
                            const KeyOrigin& origin);
+
+// The arrow annotations of a chart: each grip with the key of its annotation,
+// the targets a dragged end snaps to, the chart's size in chart pixels and
+// whether its categories run vertically.
+struct AnnotationSetup {
+  std::vector<std::pair<std::string, plv_pptx_engine::annotations::Grip>> grips;
+  plv_pptx_engine::annotations::Anchors anchors;
+  double chart_width = 0, chart_height = 0;
+  bool horizontal = false;
+};
 
 // Bounding boxes in points of the legend block and of the size key.
 std::optional<plv_pptx_scene::Rect> legend_area(const std::vector<overlay_geom::Placed>& placed);

@@ -168,6 +168,16 @@ struct AxisLabel {
   bool tick = true;          // a tick-interval drag, else an axis-bounds drag
 };
 
+// Why the floating toolbar card has nothing to edit.
+inline constexpr std::string_view kNoChart = "no_chart";
+inline constexpr std::string_view kNotSelected = "not_selected";
+inline constexpr std::string_view kNoClickedBar = "no_clicked_bar";
+inline constexpr std::string_view kAxisWithoutLabels = "axis_without_labels";
+inline constexpr std::string_view kNoModule = "no_module_for_this_element";
+// The card's element and the keys it edits together (no element and no keys:
+// the card of the chart itself), or why there is no card.
+using CardTarget = std::variant<std::string_view, std::pair<std::optional<std::string>, std::vector<std::string>>>;
+
 // How a press on a handle is routed: no handle under the point, a handle that
 // goes through `press` first (the click then decides about its drag), or a
 // handle whose drag started at once.
@@ -339,6 +349,9 @@ class OverlayState {
   // chart.
   std::optional<Painted> ops(OverlayHost& host);
 
+  // The element the floating toolbar card edits.
+  CardTarget card_target() const;
+
   // After the open chart was rebuilt: selected parts no longer drawn move to
   // their nearest drawn neighbours, or are dropped.
   void keep_selection_drawn();
@@ -405,6 +418,12 @@ class OverlayState {
 // The dashes of snap guides in overlay pixels through the view's mapping.
 std::vector<overlay_snap::Dash> guide_paint(const std::vector<overlay_snap::Guide>& guides, const View& view,
                                             float width);
+
+// The name a card is kept under across the elements of one indexed family:
+// "axisLabel-left-3" is "axisLabel-left-*".
+std::string card_family(std::string_view key);
+// Whether the key names a part of one of the document's arrow annotations.
+bool is_arrow_part(const plv_json::Value& document, std::string_view key);
 
 // A non-fatal problem on the platform's warning channel, or standard error.
 void warn(platform::Platform* platform, const std::string& message);

@@ -31,6 +31,9 @@ struct KeyBox;
 namespace plv_pptx_ui::overlay_pie {
 struct PiePlace;
 }  // namespace plv_pptx_ui::overlay_pie
+namespace plv_pptx_ui::overlay_handles {
+struct AnnotationSetup;
+}  // namespace plv_pptx_ui::overlay_handles
 
 namespace plv_pptx_ui::platform {
 
@@ -153,5 +156,11 @@ std::optional<plv_pptx_engine::scatter::KeyBox> size_key_origin(Platform* platfo
 // The pie's placement; none at once for a chart without a pie, and none when
 // the platform did not run the closure.
 std::optional<overlay_pie::PiePlace> pie_place(Platform* platform, const plv_pptx_engine::seed::Laid& laid);
+
+// The grips of the chart's drawn arrow annotations with the anchors their
+// ends snap to, measured through `with_measure`; none for a chart without
+// grips and when the platform did not run the closure.
+std::optional<overlay_handles::AnnotationSetup> annotation_setup(Platform* platform,
+                                                                 const plv_pptx_engine::seed::Laid& laid);
 
 }  // namespace plv_pptx_ui::platform

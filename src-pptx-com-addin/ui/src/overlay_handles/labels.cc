@@ -130,16 +130,30 @@ std::optional<LabelSetup> label_setup(const Value& document, const plv_pptx_engi
     if (series_labels::series_of(p.id)) continue;
     if (auto path = label_path(document, &laid, p.id)) candidates.push_back({p.id, std::move(*path)});
   }
-  // Series labels keep the offsets the series-label module measures from
-  // their automatic anchors; without that module they offer no entry here.
+  // Series labels keep the offsets from their drawn to their automatic
+  // places that the series-label module measures on the scene.
   std::vector<LabelEntry> series_entries;
+  const bool has_series_labels =
+      std::any_of(placed.begin(), placed.end(), [](const overlay_geom::Placed& p) { return series_labels::series_of(p.id); });
+  std::optional<plv_pptx_scene::Scene> base;
+  bool base_tried = false;
+  if (has_series_labels) {
+    base_tried = true;
+    auto laid_out = layout(document);
+    if (auto* s = std::get_if<plv_pptx_scene::Scene>(&laid_out)) {
+      for (const auto& o : series_labels::to_base(laid, *s)) {
+        const std::string n = std::to_string(o.series);
+        series_entries.push_back(LabelEntry{"directLabel-" + n, "directLabels.overrides." + n + ".manualPlacement",
+                                            o.dx * 0.75, o.dy * 0.75});
+      }
+      base = std::move(*s);
+    }
+  }
   const double plot_w = laid.solved.plot.width, plot_h = laid.solved.plot.height;
   if (candidates.empty()) {
     if (series_entries.empty()) return std::nullopt;
     return LabelSetup{std::move(series_entries), plot_w, plot_h};
   }
-  std::optional<plv_pptx_scene::Scene> base;
-  bool base_tried = false;
   std::map<std::string, bool> movable_family;
   for (const auto& c : candidates) {
     const std::string family = family_of(c.path);

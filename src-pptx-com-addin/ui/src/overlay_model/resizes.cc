@@ -307,9 +307,23 @@ void OverlayState::blueprint_layout(bool forced) {
 }
 
 bool OverlayState::inner_follow_layout() {
-  // Plot-area resizes start from the inner-plot grips, which the toggles
-  // offer; a frame resize has no plot area to follow.
-  return false;
+  // A plot-area resize moves the chart frame so that, once titles, axes and
+  // legend are placed around the plot, the plot area lands where it was
+  // dragged: the frame follows the margins the up-to-date preview measured.
+  if (!resize || !resize->inner || !blueprint) return false;
+  Resize& r = *resize;
+  const auto entry = std::find_if(blueprint->charts.begin(), blueprint->charts.end(),
+                                  [&](const BlueprintChart& c) { return c.key == r.key; });
+  if (entry == blueprint->charts.end() || !entry->scene) return false;
+  if (std::abs(entry->laid_w - r.current.w) > 0.05 || std::abs(entry->laid_h - r.current.h) > 0.05) return false;
+  const auto measured = overlay_inner_plot::margins(*entry->scene);
+  if (!measured) return false;
+  const auto box = [](const Frame& f) { return overlay_inner_plot::Box{f.x, f.y, f.w, f.h}; };
+  const auto [frame, changed] = overlay_inner_plot::settle(box(r.start), static_cast<std::uint8_t>(r.corner),
+                                                           box(r.inner_current), box(r.current), *measured);
+  r.paddings = *measured;
+  r.current = Frame{frame[0], frame[1], frame[2], frame[3]};
+  return changed;
 }
 
 }  // namespace plv_pptx_ui::overlay_model

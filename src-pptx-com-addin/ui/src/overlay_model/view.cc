@@ -194,6 +194,8 @@ std::variant<Chart, std::string_view> build_chart(std::string key, std::string t
     }
     chart.labels = overlay_handles::label_setup(chart.document, *laid, setup_placed, layout);
     chart.spacing = overlay_spacing::spacing_setups(chart.document, *laid);
+    if (auto annotations = platform::annotation_setup(platform, *laid))
+      chart.annotations = std::make_shared<const overlay_handles::AnnotationSetup>(std::move(*annotations));
     if (auto pie = platform::pie_place(platform, *laid))
       chart.pie = std::make_shared<const overlay_pie::PiePlace>(std::move(*pie));
     if (auto level = overlay_level::setup(*laid))

@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cstdio>
 
+#include "plv_pptx_engine/annotations/draw.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/seed/lay_out.h"
 #include "plv_pptx_engine/scatter/size_key.h"
+#include "plv_pptx_ui/overlay_handles.h"
 #include "plv_pptx_ui/overlay_pie.h"
 #include "plv_pptx_ui/text_fit.h"
 
@@ -127,6 +129,26 @@ std::optional<overlay_pie::PiePlace> pie_place(Platform* platform, const plv_ppt
   std::optional<overlay_pie::PiePlace> place;
   measure(platform, [&](const Measurements&, MeasureText* measurer) { place = overlay_pie::place(laid, measurer); });
   return place;
+}
+
+std::optional<overlay_handles::AnnotationSetup> annotation_setup(Platform* platform,
+                                                                 const plv_pptx_engine::seed::Laid& laid) {
+  std::optional<overlay_handles::AnnotationSetup> setup;
+  measure(platform, [&](const Measurements& m, MeasureText* measurer) {
+    const plv_pptx_engine::bar::Inputs inputs(laid.chart, laid.measured, laid.spacing, laid.values.max,
+                                              laid.values.min, &m.metrics, measurer);
+    overlay_handles::AnnotationSetup s;
+    for (auto& drawn : plv_pptx_engine::annotations::draw(laid, inputs)) {
+      for (auto& grip : drawn.grips) s.grips.emplace_back(drawn.key, std::move(grip));
+    }
+    if (s.grips.empty()) return;
+    s.anchors = plv_pptx_engine::annotations::anchors(laid, inputs);
+    s.chart_width = laid.chart.canvas_width;
+    s.chart_height = laid.chart.canvas_height;
+    s.horizontal = laid.chart.horizontal;
+    setup = std::move(s);
+  });
+  return setup;
 }
 
 }  // namespace plv_pptx_ui::platform
