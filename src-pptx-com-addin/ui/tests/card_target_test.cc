@@ -2,9 +2,6 @@
 // family it is kept under, and the same-scale tip over selected charts.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "overlay_stand_ins.h"
 #include "plv_pptx_ui/overlay_state.h"
 #include "plv_pptx_ui/same_scale.h"
@@ -17,13 +14,6 @@ namespace ss = plv_pptx_ui::same_scale;
 using og::Selection;
 using Target = std::pair<std::optional<std::string>, std::vector<std::string>>;
 
-std::string example(const std::string& name) {
-  std::ifstream in("../../examples/" + name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A state with the open chart of a sample, opened for parts.
 struct Card {
   TestPlatform platform;
@@ -31,7 +21,7 @@ struct Card {
   explicit Card(const std::string& name = "clustered-bar-headcount.json") {
     state.platform = &platform;
     state.slide = std::make_unique<TestSlide>();
-    auto built = om::build_chart("c1", example(name), 0, 0, &platform);
+    auto built = om::build_chart("c1", example_text(name), 0, 0, &platform);
     om::View v;
     v.chart = std::get<om::Chart>(std::move(built));
     v.pixel_rect = {0, 0, 960, 540};
@@ -119,10 +109,10 @@ TEST(CardFamily, IndexedKeysShareOneName) {
 
 TEST(SameScaleTip, BlockersDirectionsAndLinks) {
   using plv_json::Value;
-  const Value bar = plv_json::must_parse(example("clustered-bar-headcount.json"));
-  const Value share = plv_json::must_parse(example("stacked-bar-share.json"));
-  const Value pie = plv_json::must_parse(example("pie-costs.json"));
-  const Value across = plv_json::must_parse(example("horizontal-bar-ranking.json"));
+  const Value bar = plv_json::must_parse(example_text("clustered-bar-headcount.json"));
+  const Value share = plv_json::must_parse(example_text("stacked-bar-share.json"));
+  const Value pie = plv_json::must_parse(example_text("pie-costs.json"));
+  const Value across = plv_json::must_parse(example_text("horizontal-bar-ranking.json"));
   Value linked = bar;
   linked["scaleLink"] = plv_json::must_parse(R"({"id":"L1"})");
   Value linked_share = share;

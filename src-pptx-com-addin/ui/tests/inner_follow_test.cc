@@ -2,9 +2,6 @@
 // preview measured, and leaves it alone while the preview is stale.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "overlay_stand_ins.h"
 #include "plv_pptx_ui/overlay_inner_plot.h"
 #include "plv_pptx_ui/overlay_state.h"
@@ -12,13 +9,6 @@
 namespace inner_follow_test {
 
 using namespace overlay_stand_ins;
-
-std::string example(const std::string& name) {
-  std::ifstream in("../../examples/" + name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // A state resizing the plot area of the sample's chart by its bottom-right
 // grip, with the chart's preview laid out for `laid_w` x `laid_h`.
@@ -31,7 +21,7 @@ struct Follow {
   explicit Follow(double stale_by = 0) {
     state.platform = &platform;
     state.slide = std::make_unique<TestSlide>();
-    const std::string text = example("clustered-bar-headcount.json");
+    const std::string text = example_text("clustered-bar-headcount.json");
     auto built = om::build_chart("c1", text, 0, 0, &platform);
     om::View v;
     v.chart = std::get<om::Chart>(std::move(built));
