@@ -1,5 +1,7 @@
 // The cursor the helper wants over PowerPoint's window, the toolbar card's
-// tooltips, and the logging seams of the overlay features not built yet.
+// tooltips, card button presses and the native context menu, and the
+// logging seams of the overlay features not built yet.
+#include <algorithm>
 #include <cstdlib>
 
 #include "plvmac/bridge.h"
@@ -90,13 +92,100 @@ void undo_step(const std::string& reason, bool redo) {
   log_event("\"ev\":\"after_undo\",\"reason\":\"" + json_safe(reason) + "\",\"redo\":" + (redo ? "1" : "0"));
 }
 
-void run_card_button(const std::string& id, const std::string& why) {
-  log_event("\"ev\":\"card_run\",\"id\":\"" + json_safe(id) + "\",\"why\":\"" + json_safe(why) + "\",\"shown\":0");
+namespace {
+
+std::string id_version() { return state().id + "\t" + state().version; }
+
+std::string blanked(std::string text) {
+  for (char& ch : text)
+    if (ch == '\t' || ch == '\n' || ch == '\r') ch = ' ';
+  return text;
+}
+
+// The native context menu of a chart element: the helper's "Q" lines as
+// menu items, the chosen row run by "menuitem".
+void native_menu(const std::string& key, double wx, double wy) {
+  const auto answer = req_within("menu\t" + id_version() + "\t" + key, 250);
+  if (!answer || answer->rfind("E\t", 0) == 0) {
+    (void)parse(answer);
+    return;
+  }
+  std::string items;
+  long count = 0;
+  for (const auto& l : split_at(*answer, '\n')) {
+    if (l.rfind("Q\t", 0) != 0) continue;
+    auto f = split_at(l, '\t');
+    if (f.size() < 6 || count >= 512) continue;
+    char* end = nullptr;
+    const long tag = std::strtol(f[1].c_str(), &end, 10);
+    if (f[1].empty() || *end || tag < 0) continue;
+    // A separator only between items.
+    if (f[2] == "separator" && count == 0) continue;
+    const std::string kind = f[2] == "separator" || f[2] == "header" ? f[2] : "item";
+    items += kind + "\t" + (f[3] == "1" && kind == "item" ? "1" : "0") + "\t" + (f[4] == "1" ? "1" : "0") + "\t" +
+             std::to_string(tag) + "\t" + blanked(f[5]) + "\n";
+    ++count;
+  }
+  log_event("\"ev\":\"menu_open\",\"key\":\"" + json_safe(key) + "\",\"items\":" + std::to_string(count) +
+            ",\"shown\":" + (count ? "1" : "0"));
+  if (!count) return;
+  const auto chosen = platform::popup_menu(items, wx, wy);
+  if (!chosen) return;
+  const double t0 = platform::now_ms();
+  const auto picked = req_within("menuitem\t" + id_version() + "\t" + std::to_string(*chosen), 250);
+  log_event("\"ev\":\"menuitem\",\"tag\":" + std::to_string(*chosen) + ",\"helper_ms\":" +
+            std::to_string(static_cast<long>(platform::now_ms() - t0)));
+  commit(picked, "menu", t0);
+}
+
+}  // namespace
+
+void press_button(const std::string& id, long option, const std::optional<std::string>& value) {
+  std::string line = "press\t" + id_version() + "\t" + id;
+  if (option >= 0 || value) line += "\t" + std::to_string(option < 0 ? 0 : option);
+  if (value) line += "\t" + blanked(*value);
+  const double t0 = platform::now_ms();
+  const auto answer = req_within(line, 250);
+  log_event("\"ev\":\"press\",\"button\":\"" + json_safe(id) + "\",\"option\":" + std::to_string(option) +
+            ",\"helper_ms\":" + std::to_string(static_cast<long>(platform::now_ms() - t0)));
+  commit(answer, "press", t0);
+}
+
+bool run_card_button(const std::string& id, const std::string& why) {
+  const auto& card = ov().card;
+  const auto it = std::find_if(card.begin(), card.end(), [&](const CardButton& b) { return b.id == id; });
+  if (it == card.end()) {
+    log_event("\"ev\":\"card_run\",\"id\":\"" + json_safe(id) + "\",\"why\":\"" + json_safe(why) +
+              "\",\"found\":0");
+    return false;
+  }
+  const std::string kind = it->kind;
+  if (id == "generalChart.data" || kind == "write") {
+    log_event("\"ev\":\"card_run\",\"id\":\"" + json_safe(id) + "\",\"why\":\"" + json_safe(why) + "\",\"shown\":1");
+    if (id == "generalChart.data") {
+      // The data sheet window is a later feature.
+      log_event("\"ev\":\"sheet_open\",\"shown\":0");
+    } else {
+      press_button(id, -1, std::nullopt);
+    }
+    return true;
+  }
+  // Choice lists, panels (overlay popups) and text prompts are later
+  // features: the run is logged.
+  log_event("\"ev\":\"card_run\",\"id\":\"" + json_safe(id) + "\",\"why\":\"" + json_safe(why) + "\",\"kind\":\"" +
+            json_safe(kind) + "\",\"shown\":0");
+  return true;
 }
 
 void open_menu(const std::string& key, double wx, double wy) {
-  log_event("\"ev\":\"menu_open\",\"key\":\"" + json_safe(key) + "\",\"x\":" + std::to_string(wx) +
-            ",\"y\":" + std::to_string(wy) + ",\"shown\":0");
+  if (key == "chart-type") {
+    // The chart-type menu inserts charts, a later feature.
+    log_event("\"ev\":\"menu_open\",\"key\":\"chart-type\",\"shown\":0");
+    return;
+  }
+  // The overlay's own popup menus are a later feature: the native menu
+  // serves the overlay too.
+  native_menu(key, wx, wy);
 }
 
 void open_text_prompt(long element) {

@@ -70,6 +70,11 @@ typedef struct plvmac_host {
   void (*install_monitor)(int (*handler)(const plvmac_event*));
   /* Window move, resize, zoom and backing notifications. Null removes it. */
   void (*observe)(void (*changed)(const char* notification));
+  /* A native menu popped up at a point of the document window, until the
+   * user chooses or dismisses it. `items` holds one line per item: kind
+   * ("item", "separator" or "header"), enabled and on ("1" or "0"), tag and
+   * title, separated by TAB. Answers the chosen item's tag, -1 for none. */
+  long (*popup_menu)(const char* items, double x, double y);
 } plvmac_host;
 
 typedef const plvmac_host* (*plvmac_host_table_fn)(void);

@@ -133,7 +133,11 @@ void read_elements(const std::string& answer);
 // Steps whose own features are not built yet log what they were asked to
 // do, so a trace shows the path an event took.
 void undo_step(const std::string& reason, bool redo);
-void run_card_button(const std::string& id, const std::string& why);
+// Runs a card button: plain buttons are pressed; false when the card has
+// no button with the id.
+bool run_card_button(const std::string& id, const std::string& why);
+// "press" with the button, an option (negative: none) and a value.
+void press_button(const std::string& id, long option, const std::optional<std::string>& value);
 void open_menu(const std::string& key, double wx, double wy);
 void open_text_prompt(long element);
 void close_popup(const std::string& why);

@@ -62,6 +62,9 @@ std::pair<double, double> pointer();
 void overlay_display(const std::uint32_t* pixels, int width, int height);
 void set_cursor(const char* name);
 void show_tip(const std::string* text, double x, double y);
+// The tag of the item chosen from a native menu (items as the host table
+// gives them); none when nothing was chosen or the host shows no menus.
+std::optional<long> popup_menu(const std::string& items, double x, double y);
 void install_monitor(int (*handler)(const plvmac_event*));
 void observe(void (*changed)(const char*));
 // The system's double-click interval in milliseconds.

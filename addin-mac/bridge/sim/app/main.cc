@@ -168,6 +168,9 @@ struct Window {
   std::string cursor = "arrow";
   long cursor_sets = 0;
   std::vector<std::string> tips;
+  // Native menus popped up, one line per item; the tag the next one answers.
+  std::vector<std::string> menus;
+  long menu_choice = -1;
   int (*monitor)(const plvmac_event*) = nullptr;
   void (*observer)(const char*) = nullptr;
 
@@ -235,6 +238,17 @@ const plvmac_host* host_table() {
     };
     t.show_tip = [](const char* text, double, double) {
       if (text) g_win.tips.push_back(text);
+    };
+    t.popup_menu = [](const char* items, double x, double y) -> long {
+      std::ostringstream head;
+      head << "at " << x << " " << y;
+      g_win.menus.push_back(head.str());
+      std::istringstream in(items ? items : "");
+      for (std::string line; std::getline(in, line);) g_win.menus.push_back(line);
+      // The user's choice is played once.
+      const long chosen = g_win.menu_choice;
+      g_win.menu_choice = -1;
+      return chosen;
     };
     t.install_monitor = [](int (*h)(const plvmac_event*)) { g_win.monitor = h; };
     t.observe = [](void (*c)(const char*)) { g_win.observer = c; };
@@ -461,6 +475,10 @@ int run_main(const std::vector<std::string>& args) {
       std::cout << cmd << " " << (pass ? "pass" : "swallow") << "\n";
     } else if (cmd == "cursor") {
       std::cout << "cursor " << g_win.cursor << " " << g_win.cursor_sets << "\n";
+    } else if (cmd == "menu-choice") {
+      std::istringstream(rest) >> g_win.menu_choice;
+    } else if (cmd == "menus") {
+      for (const auto& m : g_win.menus) std::cout << "menu " << m << "\n";
     } else if (cmd == "tips") {
       std::cout << "tips";
       for (const auto& t : g_win.tips) std::cout << " " << t;

@@ -211,6 +211,63 @@ TEST_F(OverlaySimTest, AScriptedDragSendsPixelsAndBitsDrawsSetsCursorsAndMovesTh
   EXPECT_EQ(png->at(1000, 1000), 0u);
 }
 
+TEST_F(OverlaySimTest, CardPressesAndTheNativeContextMenuRunThroughTheHelperAndCommit) {
+  const std::string doc = plv_json::dump(plv_json::parse_or(slurp("../../../examples/stacked-bar-revenue.json")));
+  const std::string shapes = slurp(std::string(PLV_TEST_DATA_DIR) + "/stacked-bar-revenue.shapes.tsv");
+  auto write = [&](int v) { return "D\t" + doc + "\nI\tc1\nV\t" + std::to_string(v) + "\nM\tfull\n" + shapes; };
+  std::ofstream(root / "write.txt") << write(0);
+  // The card: a plain button at overlay pixels (200, 200) to (260, 230) and
+  // a list button beside it.
+  const std::string card = "C\tlegend.show\tShow\twrite\t\t\t200\t200\t260\t230\tShow the legend\n"
+                           "C\tlegend.pos\tPlace\tchoose\t0\tTop\x1f" "Bottom\t270\t200\t330\t230\tWhere\n";
+  Helper helper((folder / "helper.sock").string(), [&](const std::string& l) -> std::string {
+    if (starts(l, "load\t")) return "I\tc1\nV\t1\nG\tframe\t-\t0\t0\t100\t50\t400\t300\n";
+    if (starts(l, "ov\t") || starts(l, "om\t")) return std::string(kRect) + kState + card;
+    if (starts(l, "or\t")) return std::string("e\t1\nm\tlegend\n") + kRect + kState + card;
+    if (starts(l, "press\t")) return write(2);
+    if (starts(l, "menu\t"))
+      return "Q\t0\tseparator\t0\t0\t\nQ\t1\theader\t1\t0\tLegend\nQ\t2\titem\t1\t1\tShow legend\n"
+             "Q\t-1\tnone\t0\t0\tnot a row\nQ\t3\titem\t0\t0\tOff\n";
+    if (starts(l, "menuitem\t")) return write(3);
+    return "X\n";
+  });
+  // Slide point (sx, sy) is overlay pixel (120 + sx, 130 + sy) here.
+  const std::string out = run("cb on\n"
+                              "write " + (root / "write.txt").string() + "\n"
+                              "view 0 0 1200 800\n"
+                              "attach 960\n"
+                              "select c1\n"
+                              "down 110 85\n"   // the plain button
+                              "up 110 85\n"
+                              "wait 150\n"
+                              "down 180 85\n"   // the list button: its popup is not built
+                              "up 180 85\n"
+                              "wait 150\n"
+                              "menu-choice 2\n"
+                              "right-down 300 200\n"
+                              "right-up 300 200\n"
+                              "wait 150\n"
+                              "menus\n"
+                              "detach\n");
+  const auto lines = helper.lines();
+  const std::string log = slurp(folder / "events.jsonl");
+  // The plain button: a press with the chart's id and version, committed as
+  // a chart write (write.txt, operation 1, "wrote").
+  EXPECT_EQ(with_prefix(lines, "press\t"), std::vector<std::string>{"press\tc1\t1\tlegend.show"}) << out;
+  EXPECT_NE(log.find("\"ev\":\"press\",\"button\":\"legend.show\",\"option\":-1"), std::string::npos);
+  EXPECT_NE(log.find("\"ev\":\"card_run\",\"id\":\"legend.pos\",\"why\":\"press\",\"kind\":\"choose\",\"shown\":0"),
+            std::string::npos);
+  // The right press's menu key opens the native menu: the separator before
+  // any item and the error row are left out; the header is disabled.
+  EXPECT_EQ(with_prefix(lines, "menu\t"), std::vector<std::string>{"menu\tc1\t1\tlegend"});
+  EXPECT_NE(out.find("menu header\t0\t0\t1\tLegend\nmenu item\t1\t1\t2\tShow legend\nmenu item\t0\t0\t3\tOff\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(with_prefix(lines, "menuitem\t"), std::vector<std::string>{"menuitem\tc1\t1\t2"});
+  EXPECT_EQ(with_prefix(lines, "wrote\t").size(), 2u) << out;
+  EXPECT_NE(slurp(folder / "write.txt").find("\nV\t3\n"), std::string::npos);
+}
+
 TEST_F(OverlaySimTest, GeometryIsSentAgainOnlyWhenTheSlideOrTheBackingChanges) {
   Helper helper((folder / "helper.sock").string(), [&](const std::string& l) -> std::string {
     if (starts(l, "load\t")) return "I\tc1\nV\t1\n";

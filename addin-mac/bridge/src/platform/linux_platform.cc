@@ -176,6 +176,14 @@ void show_tip(const std::string* text, double x, double y) {
   if (h && h->show_tip) h->show_tip(text ? text->c_str() : nullptr, x, y);
 }
 
+std::optional<long> popup_menu(const std::string& items, double x, double y) {
+  auto* h = host();
+  if (!h || !h->popup_menu) return std::nullopt;
+  const long tag = h->popup_menu(items.c_str(), x, y);
+  if (tag < 0) return std::nullopt;
+  return tag;
+}
+
 void install_monitor(int (*handler)(const plvmac_event*)) {
   auto* h = host();
   if (h && h->install_monitor) h->install_monitor(handler);
