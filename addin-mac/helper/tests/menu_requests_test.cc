@@ -132,22 +132,44 @@ TEST_F(MenuRequests, MenuAnswersTheModelsRowsThenTheSameScaleRows) {
   EXPECT_EQ(ok("menu\ta\t" + v("a") + "\tlegend").find("Same scale"), std::string::npos);
   EXPECT_EQ(ok("menu\tp\t" + v("p") + "\t" + label).find("Same scale"), std::string::npos);
 
-  // The overlay's part selection of the shown chart reaches the model; the
-  // plot area alone, or a selection on another chart, does not.
-  auto& shown = helper.shown_mut();
-  shown.emplace();
-  shown->current = "a";
-  shown->part_keys = {"legend", "title"};
-  (void)ok("menu\ta\t" + v("a"));
-  EXPECT_EQ(model.elements, (std::vector<std::string>{"legend", "title"}));
-  (void)ok("toolbar\ta\t" + v("a") + "\tlegend");
-  EXPECT_EQ(model.elements, (std::vector<std::string>{"legend", "title"}));
-  shown->part_keys = {"plotArea"};
-  (void)ok("menu\ta\t" + v("a"));
+}
+
+// The overlay's part selection on the chart it shows reaches the model; a
+// selection on another chart, or none, does not.
+TEST(MenuSelection, TheOverlaysSelectedPartsGoWithTheRequests) {
+  Scripted model;
+  h::chart::use_menu_model(&model);
+  int next = 0;
+  h::protocol::Helper helper{h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
+                             [&] { return "id-" + std::to_string(++next); }};
+  auto ask = [&](const std::string& line) {
+    auto r = helper.handle(line);
+    if (auto* e = std::get_if<Error>(&r)) return "E\t" + e->code + "\t" + e->message + "\n";
+    return std::get<std::string>(r);
+  };
+  const std::string made = ask("new\t960\t540\tclusteredBar");
+  const std::string id = made.substr(made.find("\nI\t") + 3, made.find('\n', made.find("\nI\t") + 1) - made.find("\nI\t") - 3);
+  const std::string other = "id-x";
+  ask("osc\t1\t256\t1\t180,101.25,600,337.5," + id);
+  ask("ov\t-\t-\t0\t0\t1\t960\t540\t1");
+  const auto v = [&] { return helper.held(id)->committed_hash; };
+  (void)ask("menu\t" + id + "\t" + v());
   EXPECT_TRUE(model.elements.empty());
-  shown->part_keys = {"legend"};
-  (void)ok("menu\tb\t" + v("b"));
+  // A press and release on a bar open the chart with that bar selected.
+  ask("od\t400\t300\t0");
+  const std::string released = ask("ou\t400\t300\t0");
+  ASSERT_NE(released.find("\tsegment-0-1\t"), std::string::npos) << released;
+  (void)ask("menu\t" + id + "\t" + v());
+  EXPECT_EQ(model.elements, std::vector<std::string>{"segment-0-1"});
+  (void)ask("toolbar\t" + id + "\t" + v() + "\tsegment-0-1");
+  EXPECT_EQ(model.elements, std::vector<std::string>{"segment-0-1"});
+  EXPECT_EQ(model.key, "segment-0-1");
+  // Escape drops the part.
+  ask("ok\tesc\t0");
+  (void)ask("menu\t" + id + "\t" + v());
   EXPECT_TRUE(model.elements.empty());
+  EXPECT_EQ(ask("menu\t" + other + "\tv").rfind("E\tstale\t", 0), 0u);
+  h::chart::use_menu_model(nullptr);
 }
 
 TEST_F(MenuRequests, MenuItemsRunTheirCommandOrLinkAndUnlinkScales) {

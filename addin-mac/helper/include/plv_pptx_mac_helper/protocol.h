@@ -118,7 +118,6 @@ struct Shown {
   std::string current;                 // the chart the toolbar and popups act on
   std::string last_view_document;      // document text of the last view refresh
   std::vector<std::size_t> selected;   // numbers into `known.known_ids`
-  std::vector<std::string> part_keys;  // the element keys the overlay selects on `current`
   bool active = false;
   double active_ms = 0;
   int last_kind = -1;                  // the selection kind last followed

@@ -6,6 +6,7 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
+#include "plv_pptx_mac_helper/overlay/shown.h"
 #include "state.h"
 
 namespace plv_pptx_mac_helper::protocol {
@@ -163,8 +164,8 @@ Handled pcol(Ctx& c, const Request& r) {
 }  // namespace
 
 std::vector<std::string> shown_selection(const std::optional<Shown>& shown, std::string_view id) {
-  if (!shown || shown->current != id) return {};
-  const auto& keys = shown->part_keys;
+  if (!shown || !shown->session || shown->current != id) return {};
+  auto keys = shown->session->state().selected_keys();
   if (keys.size() == 1 && keys.front() == "plotArea") return {};
   return keys;
 }
