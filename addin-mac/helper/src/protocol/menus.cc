@@ -3,6 +3,8 @@
 // with the same-scale rows every context menu ends with.
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
 
 #include "plv_json/json.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
@@ -93,14 +95,19 @@ Handled menuitem(Ctx& c, const Request& r) {
   PLV_TRY(index, r.number(3));
   PLV_TRY(id, r.text(1));
   PLV_TRY(version, r.text(2));
+  // A negative or fractional row number names no row (it must not become
+  // row 0 by truncation).
+  const std::uint64_t row =
+      index >= 0 && index == std::floor(index) ? to_u64(index) : std::numeric_limits<std::uint64_t>::max();
   std::string out;
-  auto linked = scale_link_item(c, id, version, to_u64(index), out);
+  auto linked = scale_link_item(c, id, version, row, out);
   if (auto* e = std::get_if<Error>(&linked)) return *e;
   if (std::get<bool>(linked)) return out;
   PLV_TRY(chart, chart_at(c.state.charts, id, version));
   const std::string chart_id(id);
   const Value before = chart->document;
-  const auto changed = chart->menu_item(static_cast<std::size_t>(std::min<std::uint64_t>(to_u64(index), SIZE_MAX)), c.cx);
+  const auto changed =
+      chart->menu_item(static_cast<std::size_t>(std::min<std::uint64_t>(row, std::numeric_limits<std::size_t>::max())), c.cx);
   return after_change(c, changed, chart_id, before);
 }
 
