@@ -142,8 +142,14 @@ void native_menu(const std::string& key, double wx, double wy) {
 
 void press_button(const std::string& id, long option, const std::optional<std::string>& value) {
   std::string line = "press\t" + id_version() + "\t" + id;
-  if (option >= 0 || value) line += "\t" + std::to_string(option < 0 ? 0 : option);
-  if (value) line += "\t" + blanked(*value);
+  if (option >= 0 || value) {
+    line += '\t';
+    line += std::to_string(option < 0 ? 0 : option);
+  }
+  if (value) {
+    line += '\t';
+    line += blanked(*value);
+  }
   const double t0 = platform::now_ms();
   const auto answer = req_within(line, 250);
   log_event("\"ev\":\"press\",\"button\":\"" + json_safe(id) + "\",\"option\":" + std::to_string(option) +
