@@ -11,6 +11,7 @@
 #include "cellwright_engine/io/files.h"
 #include "cellwright_engine/log.h"
 #include "cellwright_engine/sample.h"
+#include "cellwright_model/preserved.h"
 #include "cellwright_xlsx/package.h"
 #include "engine_fixture.h"
 
@@ -212,6 +213,23 @@ TEST_F(Files, SavingTextKindsLeavesTheDocumentModified) {
             "format.");
   EXPECT_EQ(fails(s, "file.save", Json{{"path", at("x.pdf")}}.dump()),
             "`file.exportPdf` is not available in this build");
+}
+
+TEST_F(Files, SavingElsewhereKeepsTheDocumentsOwnLinks) {
+  using namespace cellwright_model::preserved;
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
+  wb->source_dir = at("docs");
+  auto kept = std::make_shared<Preserved>();
+  PreservedPart part;
+  part.name = "customXml/item1.xml";
+  part.rels.push_back({"rId1", "http://x/externalLinkPath", "data/prices.xlsx", true});
+  kept->parts.push_back(std::move(part));
+  wb->kept = kept;
+  doc().workbook = wb;
+  ok(s, "file.save", Json{{"path", at("book.xlsx")}}.dump());
+  EXPECT_EQ(doc().workbook, doc().saved);
+  EXPECT_EQ(doc().workbook->kept, kept);
+  EXPECT_EQ(kept->parts.at(0).rels.at(0).target, "data/prices.xlsx");
 }
 
 TEST_F(Files, AnExtensionlessPackageSavesBackAsAPackage) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cellwright_xlsx/package.h"
 #include "test_package.h"
@@ -124,6 +125,56 @@ TEST(PackageRead, ActualSizeIsWhatCounts) {
   auto r = p->read_limited("a.xml", 1000);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error().display(), "the file is too large: a.xml expands to more than 1000 bytes");
+}
+
+// Reads a part through a reader in pieces of `piece` bytes; the text read, or the error.
+std::string read_in_pieces(Package& p, std::string_view name, std::uint64_t limit,
+                           std::size_t piece) {
+  auto r = p.open_limited(name, limit);
+  if (!r.ok()) return "error: " + r.error().display();
+  if (!*r) return "missing";
+  std::string text;
+  std::vector<std::uint8_t> buffer(piece);
+  for (;;) {
+    auto got = (*r)->read(buffer);
+    if (!got.ok()) return "error: " + got.error().display();
+    if (*got == 0) return text;
+    text.append(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(*got));
+  }
+}
+
+TEST(PackageRead, APartReadInPiecesKeepsTheLimits) {
+  std::string data;
+  for (int i = 0; i < 700; ++i) data += std::to_string(i) + ",";
+  Bytes b = zip({{"a.xml", data}, {"b.xml", data}});
+  auto p = Package::open(b);
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(read_in_pieces(*p, "A.XML", 100000, 7), data);
+  EXPECT_EQ(p->bytes_read(), data.size());
+  EXPECT_EQ(read_in_pieces(*p, "none.xml", 100000, 7), "missing");
+  EXPECT_EQ(read_in_pieces(*p, "a.xml", 100, 7),
+            "error: the file is too large: a.xml expands to " + std::to_string(data.size()) +
+                " bytes");
+  // A header that understates the size is caught by what the pieces add up to.
+  Bytes u = understated(std::string(5000, 'z'), 10);
+  auto q = Package::open(u);
+  ASSERT_TRUE(q.ok());
+  EXPECT_EQ(read_in_pieces(*q, "a.xml", 1000, 64),
+            "error: the file is too large: a.xml expands to more than 1000 bytes");
+  EXPECT_EQ(q->bytes_read(), 0u);
+  // The package total counts parts read in pieces and whole alike.
+  Limits limits;
+  limits.package_bytes = data.size() + 10;
+  auto small = Package::open(b, limits);
+  ASSERT_TRUE(small.ok());
+  EXPECT_EQ(read_in_pieces(*small, "a.xml", 100000, 4096), data);
+  EXPECT_EQ(read_in_pieces(*small, "b.xml", 100000, 4096),
+            "error: the file is too large: package expands to more than " +
+                std::to_string(limits.package_bytes) + " bytes");
+  auto whole = small->read_limited("b.xml", 100000);
+  ASSERT_FALSE(whole.ok());
+  EXPECT_EQ(whole.error().display(), "the file is too large: package expands to more than " +
+                                         std::to_string(limits.package_bytes) + " bytes");
 }
 
 TEST(PackageRead, DamagedDataIsAZipError) {

@@ -20,7 +20,7 @@
 #include "cellwright_model/store.h"
 
 namespace cellwright_model::preserved {
-struct Preserved;  // package parts kept unchanged for writing back; owned by the package code
+struct Preserved;  // package content kept unchanged for writing back (preserved.h)
 }
 
 namespace cellwright_model::sheet {
@@ -79,7 +79,7 @@ class Sheet {
   std::optional<CellRef> view_active;
   std::optional<CellRef> view_top_left;
   SheetViewMode view = SheetViewMode::Normal;
-  std::shared_ptr<const preserved::Preserved> preserved;  // not part of the JSON format
+  std::shared_ptr<const preserved::Preserved> kept;  // not part of the JSON format
 
   // What the cell shows: its own value, else (for a cell without a value or formula) the
   // spilled value there, else Empty. Texts and arrays are shared, not copied.

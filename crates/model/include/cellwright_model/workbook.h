@@ -22,7 +22,7 @@
 #include "cellwright_model/theme.h"
 
 namespace cellwright_model::preserved {
-struct Preserved;  // package parts kept unchanged for writing back; owned by the package code
+struct Preserved;  // package content kept unchanged for writing back (preserved.h)
 }
 
 namespace cellwright_model::workbook {
@@ -83,7 +83,7 @@ class Workbook {
   std::vector<std::pair<std::string, style::Style>> cell_styles;
   std::optional<std::vector<std::uint8_t>> vba_project;
   std::optional<char> csv_delimiter;
-  std::shared_ptr<const preserved::Preserved> preserved;  // not part of the JSON format
+  std::shared_ptr<const preserved::Preserved> kept;  // not part of the JSON format
   // The folder the workbook was opened from, for links kept relative to it; no file stores it.
   std::optional<std::string> source_dir;
 

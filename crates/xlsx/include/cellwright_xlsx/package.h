@@ -40,6 +40,30 @@ struct Limits {
   std::uint64_t package_bytes = kMaxPackageBytes;
 };
 
+class Package;
+
+// One part read piece by piece under the limits of Package::read_limited, counted against the
+// package as it is inflated, so a reader can parse a large part without holding all of it.
+// It borrows its package, which must outlive it.
+class PartReader {
+ public:
+  PartReader(PartReader&&) noexcept;
+  PartReader& operator=(PartReader&&) noexcept;
+  ~PartReader();
+
+  // Fills `out` as far as the part goes; 0 at its end. Fails once the part passes its limit
+  // or the package its total, whatever its headers said.
+  Result<std::size_t> read(std::span<std::uint8_t> out);
+  // The size the part's header declares (0 when it declares none).
+  std::uint64_t declared() const;
+
+ private:
+  friend class Package;
+  struct State;
+  explicit PartReader(std::unique_ptr<State> state);
+  std::unique_ptr<State> state_;
+};
+
 class Package {
  public:
   // Opens the archive over `bytes`, which must outlive the package (they are not copied).
@@ -52,6 +76,8 @@ class Package {
   bool has(std::string_view name) const;
   // None when no entry has the name. `limit` is lowered to the package's part limit.
   Result<std::optional<Bytes>> read_limited(std::string_view name, std::uint64_t limit);
+  // The same part as a reader of pieces; none when no entry has the name.
+  Result<std::optional<PartReader>> open_limited(std::string_view name, std::uint64_t limit);
   Result<std::optional<xml::El>> read_xml(std::string_view name);
   Result<std::vector<Rel>> rels(std::string_view name);
 
@@ -61,6 +87,7 @@ class Package {
   const Limits& limits() const;
 
  private:
+  friend class PartReader;
   struct Impl;
   explicit Package(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;

@@ -729,7 +729,15 @@ struct Parser {
     XML_StopParser(p, XML_FALSE);
   }
 
-  // Runs over the bytes; the handlers' error first, else the parser's.
+  // The handlers' error first, else the parser's.
+  IoError failure() const {
+    if (error) return *error;
+    const XML_Error code = XML_GetErrorCode(p);
+    if (code == XML_ERROR_UNDEFINED_ENTITY) return xml_error("unsupported XML entity");
+    return IoError::xml(XML_ErrorString(code));
+  }
+
+  // Runs over the bytes.
   Status run(std::span<const std::uint8_t> bytes) {
     if (p == nullptr) return IoError::xml("out of memory");
     const char* data = reinterpret_cast<const char*>(bytes.data());
@@ -741,15 +749,27 @@ struct Parser {
       const XML_Status st =
           XML_Parse(p, data, static_cast<int>(n), left == 0 ? XML_TRUE : XML_FALSE);
       data += n;
-      if (st == XML_STATUS_ERROR || error) {
-        if (error) return *error;
-        const XML_Error code = XML_GetErrorCode(p);
-        if (code == XML_ERROR_UNDEFINED_ENTITY) return xml_error("unsupported XML entity");
-        return IoError::xml(XML_ErrorString(code));
-      }
+      if (st == XML_STATUS_ERROR || error) return failure();
     } while (left > 0);
     if (error) return *error;
     return ok_status();
+  }
+
+  // Runs over a part as it is inflated, straight into the parser's own buffer, so that a
+  // large part is never held whole and the parser works on memory still in the cache.
+  Status run(package::PartReader& part) {
+    if (p == nullptr) return IoError::xml("out of memory");
+    constexpr int kChunk = 1 << 18;
+    for (;;) {
+      void* buffer = XML_GetBuffer(p, kChunk);
+      if (buffer == nullptr) return IoError::xml("out of memory");
+      auto got = part.read(std::span<std::uint8_t>(static_cast<std::uint8_t*>(buffer), kChunk));
+      if (!got) return got.error();
+      const bool last = *got == 0;
+      const XML_Status st = XML_ParseBuffer(p, static_cast<int>(*got), last ? XML_TRUE : XML_FALSE);
+      if (st == XML_STATUS_ERROR || error) return failure();
+      if (last) return ok_status();
+    }
   }
 };
 
@@ -805,7 +825,7 @@ struct ContentScan {
   bool root_seen = false;
 };
 
-Status scan_content(std::span<const std::uint8_t> bytes, Import& import) {
+Status scan_content(package::PartReader& content, Import& import) {
   Parser parser;
   ContentScan scan{&parser, &import};
   if (parser.p == nullptr) return IoError::xml("out of memory");
@@ -841,7 +861,7 @@ Status scan_content(std::span<const std::uint8_t> bytes, Import& import) {
       parser.p, [](void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
         static_cast<ContentScan*>(data)->parser->fail(xml_error("DOCTYPE is not supported"));
       });
-  if (auto s = parser.run(bytes); !s) return s;
+  if (auto s = parser.run(content); !s) return s;
   if (!scan.root_seen || import.depth() != 0 || !import.spreadsheet_seen()) {
     return xml_error("incomplete ODS document");
   }
@@ -859,7 +879,7 @@ Result<read::ReadResult> read_ods(std::span<const std::uint8_t> bytes) {
   if (*manifest) {
     if (auto s = scan_manifest(**manifest); !s) return s.error();
   }
-  auto content = pkg->read_limited("content.xml", kPartLimit);
+  auto content = pkg->open_limited("content.xml", kPartLimit);
   if (!content) return content.error();
   if (!*content) return IoError::invalid("ODS content.xml is missing");
   Import import;

@@ -113,51 +113,97 @@ std::vector<std::string> Package::names() const {
 std::uint64_t Package::bytes_read() const { return impl_->bytes_read; }
 const Limits& Package::limits() const { return impl_->limits; }
 
-Result<std::optional<Bytes>> Package::read_limited(std::string_view name, std::uint64_t limit) {
+struct PartReader::State {
+  Package::Impl* impl = nullptr;
+  zip_file_t* file = nullptr;
+  std::string name;
+  std::uint64_t declared = 0;
+  std::uint64_t limit = 0;      // the part's own limit
+  std::uint64_t remaining = 0;  // what the package may still inflate
+  std::uint64_t allowed = 0;    // the smaller of the two
+  std::uint64_t got = 0;
+  bool counted = false;
+  ~State() {
+    if (file) zip_fclose(file);
+  }
+};
+
+PartReader::PartReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
+PartReader::PartReader(PartReader&&) noexcept = default;
+PartReader& PartReader::operator=(PartReader&&) noexcept = default;
+PartReader::~PartReader() = default;
+
+std::uint64_t PartReader::declared() const { return state_->declared; }
+
+Result<std::size_t> PartReader::read(std::span<std::uint8_t> out) {
+  State& s = *state_;
+  if (s.counted || out.empty()) return std::size_t{0};
+  // One byte past the allowance is asked for, so that a part that passes it is seen.
+  const std::uint64_t want = s.allowed + 1 - s.got;
+  const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), want));
+  const zip_int64_t n = zip_fread(s.file, out.data(), step);
+  if (n < 0) return IoError::zip(s.name + ": " + zip_file_strerror(s.file));
+  s.got += static_cast<std::uint64_t>(n);
+  if (s.got > s.allowed) {
+    if (s.remaining < s.limit)
+      return IoError::too_large("package expands to more than " +
+                                size_text(s.impl->limits.package_bytes));
+    return IoError::too_large(s.name + " expands to more than " + std::to_string(s.limit) +
+                              " bytes");
+  }
+  if (n == 0) {
+    // The part is counted against the package once, when it has been read to its end.
+    s.impl->bytes_read += s.got;
+    s.counted = true;
+  }
+  return static_cast<std::size_t>(n);
+}
+
+Result<std::optional<PartReader>> Package::open_limited(std::string_view name,
+                                                        std::uint64_t limit) {
   const Limits& lim = impl_->limits;
   limit = std::min(limit, lim.part_bytes);
   auto it = impl_->index.find(normalize(name));
-  if (it == impl_->index.end()) return std::optional<Bytes>();
-  const std::string sname(name);
+  if (it == impl_->index.end()) return std::optional<PartReader>();
+  auto state = std::make_unique<PartReader::State>();
+  state->impl = impl_.get();
+  state->name = std::string(name);
   zip_stat_t st;
   zip_stat_init(&st);
   if (zip_stat_index(impl_->archive, it->second, 0, &st) != 0)
-    return IoError::zip(sname + ": " + zip_strerror(impl_->archive));
-  std::uint64_t declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
-  if (declared > limit)
-    return IoError::too_large(sname + " expands to " + std::to_string(declared) + " bytes");
-  zip_file_t* f = zip_fopen_index(impl_->archive, it->second, 0);
-  if (!f) return IoError::zip(sname + ": " + zip_strerror(impl_->archive));
-  std::uint64_t remaining =
+    return IoError::zip(state->name + ": " + zip_strerror(impl_->archive));
+  state->declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+  if (state->declared > limit)
+    return IoError::too_large(state->name + " expands to " + std::to_string(state->declared) +
+                              " bytes");
+  state->file = zip_fopen_index(impl_->archive, it->second, 0);
+  if (!state->file) return IoError::zip(state->name + ": " + zip_strerror(impl_->archive));
+  state->limit = limit;
+  state->remaining =
       impl_->bytes_read > lim.package_bytes ? 0 : lim.package_bytes - impl_->bytes_read;
-  std::uint64_t allowed = std::min(remaining, limit);
+  state->allowed = std::min(state->remaining, limit);
+  return std::optional<PartReader>(PartReader(std::move(state)));
+}
+
+Result<std::optional<Bytes>> Package::read_limited(std::string_view name, std::uint64_t limit) {
+  auto reader = open_limited(name, limit);
+  if (!reader) return reader.error();
+  if (!*reader) return std::optional<Bytes>();
+  PartReader& r = **reader;
   Bytes out;
-  out.reserve(static_cast<std::size_t>(std::min(declared, kMaxFirstBuffer)));
-  std::uint64_t want = allowed + 1;
+  out.reserve(static_cast<std::size_t>(std::min(r.declared(), kMaxFirstBuffer)));
   // Reads fill the reserved room in one go; past it (the end check, or a size the headers
   // understate) the buffer doubles, so a part costs few library calls and little zeroing.
-  while (out.size() < want) {
-    std::size_t at = out.size();
-    std::size_t room = out.capacity() > at ? out.capacity() - at : 0;
-    std::size_t grow = room > 0 ? room : std::max<std::size_t>(at, 4096);
-    std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(grow, want - at));
+  for (;;) {
+    const std::size_t at = out.size();
+    const std::size_t room = out.capacity() > at ? out.capacity() - at : 0;
+    const std::size_t step = room > 0 ? room : std::max<std::size_t>(at, 4096);
     out.resize(at + step);
-    zip_int64_t got = zip_fread(f, out.data() + at, step);
-    if (got < 0) {
-      std::string m = zip_file_strerror(f);
-      zip_fclose(f);
-      return IoError::zip(sname + ": " + m);
-    }
-    out.resize(at + static_cast<std::size_t>(got));
-    if (got == 0) break;
+    auto got = r.read(std::span<std::uint8_t>(out.data() + at, step));
+    if (!got) return got.error();
+    out.resize(at + *got);
+    if (*got == 0) break;
   }
-  zip_fclose(f);
-  if (out.size() > allowed) {
-    if (remaining < limit)
-      return IoError::too_large("package expands to more than " + size_text(lim.package_bytes));
-    return IoError::too_large(sname + " expands to more than " + std::to_string(limit) + " bytes");
-  }
-  impl_->bytes_read += out.size();
   return std::optional<Bytes>(std::move(out));
 }
 

@@ -308,7 +308,7 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
       } else {
         built.pivots = std::move(*pivots);
       }
-      built.preserved = kept.sheet(ctx, rel->target, model_name);
+      built.kept = kept.sheet(ctx, rel->target, model_name);
       const std::string* state = s.attr("state");
       using cellwright_model::sheet::Visibility;
       built.visibility = (state && *state == "hidden")       ? Visibility::Hidden
@@ -395,7 +395,7 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
   }
 
   if (find_rel(wb_rels, "vbaProject")) ctx.report.warn("macros (VBA project) were removed");
-  wb.preserved = kept.workbook(ctx, rels_part, root, positions);
+  wb.kept = kept.workbook(ctx, rels_part, root, positions);
   wb.apply_name_call_case();
   wb.styles = std::move(ctx.styles);
   return ReadResult{std::move(wb), ctx.report.take()};

@@ -7,6 +7,7 @@
 
 #include "cellwright_engine/io/files.h"
 #include "cellwright_engine/sample.h"
+#include "cellwright_xlsx/passthrough/links.h"
 #include "cellwright_xlsx/sniff.h"
 #include "cmd/frame.h"
 #include "cmd/params.h"
@@ -206,11 +207,16 @@ Result save(Session& s, const Json& params) {
   if (kind == FileKind::Unknown && doc->path && doc->path->string() == target && doc->file_kind) {
     kind = *doc->file_kind;
   }
-  // Kept external links would be rebased here for the target's folder; a workbook keeps no
-  // package parts yet, so there is nothing to rebase and the workbook is encoded as it is.
   const Snapshot snapshot = doc->workbook;
-  auto encoded = kind == FileKind::Unknown ? io::save_bytes(*snapshot, target)
-                                           : io::save_bytes_as(*snapshot, target, kind);
+  // Kept links relative to the folder the workbook came from are re-expressed for the target's
+  // folder in a copy that is encoded instead; the document keeps its own snapshot.
+  std::optional<Workbook> rebased;
+  if (auto folder = io::source_dir(target)) {
+    rebased = cellwright_xlsx::passthrough::rebase_links(*snapshot, *folder);
+  }
+  const Workbook& to_encode = rebased ? *rebased : *snapshot;
+  auto encoded = kind == FileKind::Unknown ? io::save_bytes(to_encode, target)
+                                           : io::save_bytes_as(to_encode, target, kind);
   if (auto* e = std::get_if<EngineError>(&encoded)) return *e;
   const auto& bytes = std::get<io::Bytes>(encoded);
   if (auto e = io::write_file(target, bytes)) return *e;

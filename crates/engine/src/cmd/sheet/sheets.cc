@@ -288,7 +288,7 @@ Result move_sheet(Session& session, const Json& params) {
       const std::string source = clone->name;
       clone->name = copy_name(w, source);
       clone->tables.clear();
-      clone->preserved.reset();
+      clone->kept.reset();
       std::vector<DefinedName> added;
       for (const auto& n : w.names) {
         if (!n.scope || *n.scope != si) continue;
