@@ -117,7 +117,7 @@ TEST(BarCornerRadiusDrag, FollowsTheDiagonal) {
 
 TEST(LabelPlacementDrag, SnapsBackAndWritesNull) {
   label::LabelPlacementDrag d("pie.labels.overrides.0", std::pair{30.0, 0.0}, 100, 100, 130, 100, 135, 105);
-  EXPECT_EQ(d.readout(), "x +30, y 0 px");
+  EXPECT_EQ(d.readout(), "x +30 px, y 0 px");
   EXPECT_EQ(d.on_move(115, 95), (std::pair{110.0, 90.0}));  // 14.1 pixels away: still custom
   EXPECT_FALSE(d.snapped);
   EXPECT_EQ(d.on_move(112, 100), (std::pair{107.0, 95.0}));
@@ -135,12 +135,12 @@ TEST(LabelPlacementDrag, WritesOffsetsOnlyWhenChanged) {
   label::LabelPlacementDrag fresh("p", std::nullopt, 0, 0, 0, 0, 0, 0);
   EXPECT_TRUE(fresh.on_up().empty());  // no move yet
   fresh.on_move(-20.4, 30);
-  EXPECT_EQ(fresh.readout(), "x -20, y +30 px");
+  EXPECT_EQ(fresh.readout(), "x -20 px, y +30 px");
   EXPECT_EQ(fresh.on_up(), Writes{Write::offset("p", -20.4, 30)});
 
   label::LabelPlacementDrag no_path(std::nullopt, std::nullopt, 0, 0, 0, 0, 0, 0);
   no_path.on_move(50, 50);
-  EXPECT_EQ(no_path.readout(), "x +50, y +50 px");
+  EXPECT_EQ(no_path.readout(), "x +50 px, y +50 px");
   EXPECT_TRUE(no_path.on_up().empty());
 }
 

@@ -50,7 +50,7 @@ Writes LabelPlacementDrag::on_up() const {
 
 std::string LabelPlacementDrag::readout() const {
   if (snapped || !custom) return "Automatic position";
-  return "x " + readout::signed_whole(dx) + ", y " + readout::signed_whole(dy) + " px";
+  return "x " + readout::signed_whole(dx) + " px, y " + readout::signed_whole(dy) + " px";
 }
 
 }  // namespace plv_pptx_handles::label

@@ -17,6 +17,7 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_ui/blueprint.h"
+#include "plv_pptx_ui/overlay_active.h"
 #include "plv_pptx_ui/orient_arrow.h"
 #include "plv_pptx_ui/overlay_geom.h"
 #include "plv_pptx_ui/overlay_handle_set.h"
@@ -87,11 +88,13 @@ struct Resize {
   overlay_resize::Corner corner = overlay_resize::Corner::TopLeft;
 };
 
-// A running handle drag. Its running value belongs to the drag families,
-// which extend this record; the overlay keeps the pointer and clip here.
+// A running handle drag: the drag family's running value and the pressed
+// handle; the overlay keeps the preview, the pointer and the clip here.
 struct Drag {
-  std::optional<overlay_handles::Handle> handle;  // the pressed handle
+  std::optional<overlay_handles::Active> active;
   std::vector<overlay_geom::Placed> preview_elements;
+  std::optional<overlay_handles::LinearPreview> linear_preview;
+  std::optional<overlay_handles::Handle> handle;
   std::int32_t last_x = 0, last_y = 0;
   PixelRect clip;
   bool keyboard = false;

@@ -1,3 +1,4 @@
+#include "plv_pptx_ui/overlay_handle_drags.h"
 #include "plv_pptx_ui/overlay_state.h"
 
 namespace plv_pptx_ui::overlay_model {
@@ -5,7 +6,7 @@ namespace plv_pptx_ui::overlay_model {
 OverlayState::OverlayState()
     : slide(std::make_unique<NoSlide>()),
       slide_scene([](std::string_view) { return overlay_snapctx::Scene{}; }),
-      handles(std::make_unique<Handles>()) {}
+      handles(std::make_unique<HandleDrags>()) {}
 
 OverlayState::~OverlayState() = default;
 
