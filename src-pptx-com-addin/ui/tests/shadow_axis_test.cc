@@ -17,7 +17,7 @@ Value doc(const char* text) { return plv_json::must_parse(text); }
 ghost::Axis axis(double min, double max, std::optional<double> preferred) {
   ghost::Axis a;
   a.side = "left";
-  a.preferred = preferred;
+  a.preferred_interval = preferred;
   a.geometry = {min, max, 300, 100, 50, 0, 0, 0};
   return a;
 }

@@ -48,8 +48,6 @@ struct BreakSetup {
   const DocBreak* doc_break(uint64_t index) const;
 };
 
-// The primary value axis' side of a chart document.
-std::string value_side(const plv_json::Value& document);
 // The document breaks of "axes.{side}.breaks"; none when it is no array.
 std::optional<std::vector<DocBreak>> doc_breaks(const plv_json::Value& document, std::string_view side);
 

@@ -16,6 +16,7 @@
 #include "plv_json/json.h"
 #include "plv_pptx_engine/annotations/grips.h"
 #include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_handles/axis.h"
 #include "plv_pptx_handles/dock.h"
 #include "plv_pptx_scene/scene.h"
 #include "plv_pptx_ui/overlay_geom.h"
@@ -48,6 +49,9 @@ struct AxisGeometry {
   // horizontal axis, offset included).
   double value_at(double q) const;
 };
+
+// The axis mapping in the form the axis drags take.
+plv_pptx_handles::axis::Geometry drag_geometry(const AxisGeometry& geometry);
 
 struct ValueAxis {
   std::optional<double> preferred_interval;

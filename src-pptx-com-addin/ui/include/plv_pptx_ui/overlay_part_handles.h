@@ -29,9 +29,6 @@ struct AnnotationSetup {
   bool horizontal = false;
 };
 
-// The axis mapping in the form the axis drags take.
-plv_pptx_handles::axis::Geometry drag_geometry(const AxisGeometry& geometry);
-
 // Bar gaps, the legend or size-key dock, label placements, or the bounds and
 // tick interval of the value axis `axis`, by what the selection is.
 std::vector<Handle> handles(const std::vector<overlay_geom::Placed>& placed, const std::vector<std::string>& selected,

@@ -14,18 +14,14 @@
 #include "plv_pptx_handles/axis.h"
 #include "plv_pptx_scene/scene.h"
 #include "plv_pptx_ui/overlay_geom.h"
+#include "plv_pptx_ui/overlay_handles.h"
 #include "plv_pptx_ui/paint.h"
 #include "plv_pptx_ui_model/commands.h"
 
 namespace plv_pptx_ui::overlay_shadow_axis {
 
-// What a ghost reads of the value axis' setup.
-struct Axis {
-  std::string side;
-  std::optional<double> preferred, custom;  // tick-interval settings
-  std::vector<double> options;
-  plv_pptx_handles::axis::Geometry geometry;
-};
+// A ghost is drawn from the value axis' setup.
+using Axis = overlay_handles::ValueAxis;
 
 std::vector<std::string> value_sides(const plv_json::Value& document);
 std::vector<overlay_geom::Placed> with_ghost_lines(const plv_pptx_scene::Scene& scene,

@@ -5,6 +5,7 @@
 
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_ui/overlay_break.h"
+#include "plv_pptx_ui/overlay_handles.h"
 #include "plv_pptx_ui_model/path.h"
 
 namespace plv_pptx_ui::overlay_break {
@@ -47,18 +48,6 @@ overlay_geom::Point point(const BreakSetup& s, double cross, double along) {
 }
 
 }  // namespace
-
-std::string value_side(const Value& document) {
-  const bool horizontal = document.is_object() && document.contains("orientation") &&
-                          document["orientation"] == Value("horizontal");
-  const std::string fallback = horizontal ? "bottom" : "left";
-  for (const std::string& side : {fallback, std::string("left"), std::string("bottom"), std::string("top"),
-                                 std::string("right")}) {
-    const Value* id = plv_pptx_ui_model::path::get(document, "axes." + side + ".id");
-    if (id && *id == Value("primaryRange")) return side;
-  }
-  return fallback;
-}
 
 std::optional<std::vector<DocBreak>> doc_breaks(const Value& document, std::string_view side) {
   const Value* array = plv_pptx_ui_model::path::get(document, "axes." + std::string(side) + ".breaks");
@@ -146,7 +135,7 @@ std::optional<Marks> BreakSetup::opened_at(uint64_t index, std::optional<std::pa
 BreakSetup build(const plv_pptx_engine::seed::Laid& chart, const std::vector<overlay_geom::Placed>& elements, double x0,
                  double y0, std::vector<DocBreak> docs) {
   BreakSetup s;
-  s.side = value_side(chart.chart.document);
+  s.side = overlay_handles::value_side(chart.chart.document);
   s.breaks = chart.values.breaks;
   s.doc_breaks = std::move(docs);
   s.min = chart.values.min;
@@ -193,7 +182,7 @@ BreakSetup build(const plv_pptx_engine::seed::Laid& chart, const std::vector<ove
 std::optional<BreakSetup> setup(const plv_pptx_engine::seed::Laid& chart, const std::vector<overlay_geom::Placed>& elements,
                                 double x0, double y0) {
   if (chart.values.breaks.empty()) return std::nullopt;
-  auto docs = doc_breaks(chart.chart.document, value_side(chart.chart.document));
+  auto docs = doc_breaks(chart.chart.document, overlay_handles::value_side(chart.chart.document));
   if (!docs) return std::nullopt;
   return build(chart, elements, x0, y0, std::move(*docs));
 }

@@ -33,7 +33,7 @@ bool is_text(const Value* v, std::string_view s) { return v && v->is_string() &&
 }  // namespace
 
 std::vector<std::string> value_sides(const Value& document) {
-  std::vector<std::string> out{overlay_break::value_side(document)};
+  std::vector<std::string> out{overlay_handles::value_side(document)};
   for (const char* side : {"right", "left", "top", "bottom"}) {
     if (is_text(at(document, "axes." + std::string(side) + ".id"), "secondaryRange")) {
       out.emplace_back(side);
@@ -114,8 +114,8 @@ std::optional<uint8_t> series_axis(const overlay_geom::Selection& selection,
 
 std::vector<double> tick_values(const Axis& axis) {
   const double interval = plv_pptx_handles::axis::current_interval(
-      axis.preferred.has_value(), axis.preferred.value_or(0), axis.custom.has_value(), axis.custom.value_or(0),
-      axis.options);
+      axis.preferred_interval.has_value(), axis.preferred_interval.value_or(0), axis.custom_interval.has_value(),
+      axis.custom_interval.value_or(0), axis.interval_options);
   const double lo = std::min(axis.geometry.min, axis.geometry.max), hi = std::max(axis.geometry.min, axis.geometry.max);
   std::vector<double> out;
   if (!std::isfinite(lo) || !std::isfinite(hi) || !(interval > 0) || (hi - lo) / interval > 200) return out;
@@ -138,7 +138,7 @@ std::vector<Segment> dashes(double x1, double y1, double x2, double y2, double d
 
 std::pair<std::vector<paint::Op>, Bounds> ghost_ops(const Value& document, const Axis& axis, const Measure& measure,
                                                     double x0, double y0, double text_scale, double line_scale) {
-  const auto& g = axis.geometry;
+  const auto g = overlay_handles::drag_geometry(axis.geometry);
   const bool vertical = !plv_pptx_handles::axis::is_horizontal(g);
   auto sx = [&](double x) { return static_cast<float>(x0 + x * 0.75); };
   auto sy = [&](double y) { return static_cast<float>(y0 + y * 0.75); };
