@@ -504,3 +504,48 @@ TEST(OverSlide, OutsideWritesAndClamping) {
 }
 
 }  // namespace handle_drags_test
+
+namespace handle_drags_test {
+
+og::Placed element(std::string id, plv_pptx_scene::Rect r) {
+  og::Placed p;
+  p.id = std::move(id);
+  p.bounds = r;
+  return p;
+}
+
+TEST(Ghosts, AreasByHandle) {
+  std::vector<og::Placed> placed{element("legendIcon-0", {10, 10, 5, 5}), element("legendText-0", {16, 9, 30, 8}),
+                                 element("sizeKey-circle", {100, 100, 20, 20}), element("sizeKeyText", {125, 100, 10, 6}),
+                                 element("axisBreak-1-mask", {0, 50, 90, 4}), element("axisBreak-1-top", {0, 49, 90, 1}),
+                                 element("dataLabel-0-2", {40, 40, 12, 6})};
+  const oh::Handle legend{oh::handle::Dock{"legend", {}}};
+  const oh::Handle key{oh::handle::Dock{"sizeKey", {}}};
+  EXPECT_EQ(oh::ghost_area(legend, placed, {}), (plv_pptx_scene::Rect{10, 9, 36, 8}));
+  EXPECT_EQ(oh::ghost_area(key, placed, {}), (plv_pptx_scene::Rect{100, 100, 35, 20}));
+  const oh::Handle brk{oh::handle::BreakMove{{}, 1, {}}};
+  EXPECT_FALSE(oh::ghost_area(brk, placed, {}));  // no selected break key
+  EXPECT_EQ(oh::ghost_area(brk, placed, {"axisBreak-1-top"}), (plv_pptx_scene::Rect{0, 50, 90, 4}));
+  const oh::Handle label{oh::handle::LabelPlacement{"dataLabel-0-2", {}}};
+  EXPECT_EQ(oh::ghost_area(label, placed, {"dataLabel-0-2"}), (plv_pptx_scene::Rect{40, 40, 12, 6}));
+  EXPECT_FALSE(oh::ghost_area(gap_handle(0), placed, {"dataLabel-0-2"}));
+}
+
+TEST(Ghosts, LeadersAndAnnotationStrokes) {
+  auto lead = element("leadline-0-2", {});
+  lead.leader = std::vector<og::Point>{{1, 1}, {2, 2}};
+  auto arrow = element("annotation-d1-line", {0, 0, 10, 10});
+  const double nan = std::nan("");
+  arrow.hit_line = og::HitLine{{{0, 0}, {1, 1}, {nan, nan}, {5, 5}, {nan, nan}, {7, 7}, {8, 8}}, 2};
+  auto pill = element("annotation-d1-pill", {20, 20, 10, 5});
+  const std::vector<og::Placed> placed{lead, arrow, pill};
+  const oh::Handle label{oh::handle::LabelPlacement{"dataLabel-0-2", {}}};
+  EXPECT_EQ(oh::ghost_look(label, placed, {"dataLabel-0-2"}).leaders.size(), 1u);
+  const oh::Handle grip{oh::handle::AnnotationGrip{"d1", plv_pptx_engine::annotations::grip::CagrBoth{}, 0, 0, false}};
+  const auto look = oh::ghost_look(grip, placed, {});
+  ASSERT_EQ(look.lines.size(), 2u);  // a run of one point is dropped
+  EXPECT_EQ(look.lines[1].size(), 2u);
+  EXPECT_EQ(look.box, (plv_pptx_scene::Rect{20, 20, 10, 5}));
+}
+
+}  // namespace handle_drags_test

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "plv_json/json.h"
+#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_handles/axis.h"
 #include "plv_pptx_handles/bar.h"
 #include "plv_pptx_handles/dock.h"
@@ -152,6 +153,9 @@ class Active {
   std::optional<std::string> readout() const;
   std::optional<AxisLabel> axis_label(const plv_json::Value& document, double origin_x, double origin_y) const;
   std::optional<AxisLabel> bound_label(const plv_json::Value& document, double origin_x, double origin_y) const;
+  // Keeps a bounds drag's dragged end as the engine laid the previewed
+  // document out: its computed bound, set only where it counts as custom.
+  void settle_bounds(const plv_pptx_engine::seed::Laid& laid, const plv_json::Value& document);
   // The current handle point of a tick-interval or bounds drag, chart pixels.
   std::optional<std::pair<double, double>> axis_handle() const;
   // A running break drag's current values (from, to).
@@ -174,6 +178,25 @@ class Active {
 // already exists, then the overlay's own path writers. False when nobody
 // takes it; the document is then unchanged.
 bool apply_write(plv_json::Value& document, const std::string& path, const plv_json::Value& value);
+
+// What the painter draws of a dragged part: the outline around the moved
+// block, the strokes and fills of a moved annotation and the leaders of
+// moved labels. Slide points.
+struct GhostLook {
+  std::optional<Rect> box;
+  std::vector<std::vector<overlay_geom::Point>> lines;
+  std::vector<std::vector<overlay_geom::Point>> fills;
+  std::vector<std::vector<overlay_geom::Point>> leaders;
+};
+std::optional<Rect> ghost_area(const Handle& handle, const std::vector<overlay_geom::Placed>& placed,
+                               const std::vector<std::string>& selected);
+GhostLook ghost_look(const Handle& handle, const std::vector<overlay_geom::Placed>& placed,
+                     const std::vector<std::string>& selected);
+// The two lines of an opened axis break, slide points; empty when the key
+// names no opened break.
+std::vector<std::vector<overlay_geom::Point>> opened_break_lines(const overlay_break::BreakSetup& setup,
+                                                                 std::string_view key, double chart_left,
+                                                                 double chart_top);
 
 // The extreme edge (0 left, 1 right, 2 top, 3 bottom) of a category's bar
 // segments, slide points.

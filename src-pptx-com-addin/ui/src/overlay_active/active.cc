@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/chart/scene_paths.h"
 #include "plv_pptx_handles/write.h"
 #include "plv_pptx_ui/overlay_part_handles.h"
@@ -446,6 +448,41 @@ std::optional<AxisLabel> Active::bound_label(const Value& document, double origi
   const Value format = plv_pptx_engine::bar::tick_format(nf ? *nf : Value(), reference);
   const auto [hx, hy] = b->drag.handle(b->drag.geometry);
   return AxisLabel{plv_pptx_engine::bar::format_number(format, *h), side, origin_x + hx * 0.75, origin_y + hy * 0.75};
+}
+
+void Active::settle_bounds(const plv_pptx_engine::seed::Laid& laid, const Value& document) {
+  auto* b = std::get_if<active::Bounds>(&drag);
+  if (!b) return;
+  auto& d = b->drag;
+  const std::string_view side = plv_pptx_handles::axis::side_name(d.geometry.side);
+  const Value* axis = member(member(&document, "axes"), side);
+  const Value* id = member(axis, "id");
+  const bool secondary = laid.chart.secondary_axis() && id && id->is_string() &&
+                         id->get_ref<const std::string&>() == "secondaryRange";
+  double lo = 0, hi = 0;
+  bool custom_min = false, custom_max = false;
+  if (secondary) {
+    const auto values = plv_pptx_engine::bar::secondary_values(laid.chart);
+    if (!values) return;
+    lo = values->min;
+    hi = values->max;
+    const auto raw = plv_pptx_engine::bar::secondary_raw_bounds(laid.chart).value_or(std::pair{lo, hi});
+    const Value* labels = member(axis, "labels");
+    const auto cmin = number_at(member(labels, "customMin")), cmax = number_at(member(labels, "customMax"));
+    custom_min = cmin && raw.first >= *cmin;
+    custom_max = cmax && raw.second <= *cmax;
+  } else {
+    const auto custom = plv_pptx_engine::bar::custom_bounds(laid.chart);
+    lo = laid.values.min;
+    hi = laid.values.max;
+    custom_min = custom.min.has_value();
+    custom_max = custom.max.has_value();
+  }
+  if (d.end == 0) {
+    d.cur_min = custom_min ? std::optional<double>(std::min(lo, hi)) : std::nullopt;
+  } else {
+    d.cur_max = custom_max ? std::optional<double>(std::max(lo, hi)) : std::nullopt;
+  }
 }
 
 std::optional<std::uint8_t> Active::dock_position() const {

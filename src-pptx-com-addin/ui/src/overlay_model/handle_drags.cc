@@ -403,6 +403,10 @@ std::optional<double> drag_to(OverlayState& state, std::int32_t x, std::int32_t 
     }
   }
   refresh_preview(state);
+  if (d.handle && std::holds_alternative<oh::handle::Bound>(d.handle->value)) {
+    const plv_json::Value preview = d.active->preview(state.view->chart.document);
+    if (auto laid = platform::solved(state.platform, preview)) d.active->settle_bounds(*laid, preview);
+  }
   return d.active->value();
 }
 
