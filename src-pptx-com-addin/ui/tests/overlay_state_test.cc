@@ -418,6 +418,7 @@ TEST(OverlayPainter, BlueFrameOfAnOpenedChartWithoutSelection) {
 TEST(OverlayPainter, LabelCapNoticeAndSameScale) {
   Fixture f(example("clustered-bar-headcount.json"), true);
   f.state.part_selection = std::pair{std::string("c1"), el("legend")};
+  f.state.spacing_hint_seen = true;  // the legend's spacing handles would show their hint
   f.state.view->chart.label_cap = std::pair<std::uint64_t, std::uint64_t>{50, 120};
   f.host.notice = "Converted from another add-in";
   auto painted = f.state.ops(f.host);

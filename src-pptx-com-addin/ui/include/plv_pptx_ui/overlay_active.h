@@ -36,11 +36,13 @@ namespace plv_pptx_ui::overlay_handles {
 using DragWriteList = std::vector<std::pair<std::string, plv_json::Value>>;
 
 // A dragged axis value as the painter labels it: text, axis side (0 left,
-// 1 right, 2 top, 3 bottom) and the handle's slide point.
+// 1 right, 2 top, 3 bottom), the handle's slide point, and whether it is a
+// tick interval (else a bound).
 struct AxisLabel {
   std::string text;
   std::uint8_t side = 0;
   double x = 0, y = 0;
+  bool tick = true;
   friend bool operator==(const AxisLabel&, const AxisLabel&) = default;
 };
 

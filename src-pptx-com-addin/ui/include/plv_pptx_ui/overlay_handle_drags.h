@@ -50,6 +50,13 @@ class HandleDrags : public Handles {
   bool cancel(OverlayState& state) override;
   std::optional<std::size_t> under(const OverlayState& state, std::int32_t x, std::int32_t y) override;
   bool drawn_at(const OverlayState& state, std::int32_t x, std::int32_t y) override;
+  std::vector<overlay_handles::Handle> list(const OverlayState& state) override;
+  bool begin_keyboard(OverlayState& state, const overlay_handles::Handle& handle, std::int32_t x,
+                      std::int32_t y) override;
+  bool nudge(OverlayState& state, double steps) override;
+  void move_to(OverlayState& state, double x, double y) override;
+  std::optional<std::string> readout(const OverlayState& state) override;
+  std::optional<AxisLabel> axis_label(const OverlayState& state) override;
 };
 
 }  // namespace plv_pptx_ui::overlay_model

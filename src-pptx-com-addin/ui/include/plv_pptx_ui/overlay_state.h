@@ -164,12 +164,7 @@ struct Painted {
 class OverlayState;
 
 // The value label an axis drag shows beside its handle.
-struct AxisLabel {
-  std::string text;
-  std::uint8_t side = 0;     // 0 left, 1 right, 2 top, 3 bottom
-  double x = 0, y = 0;       // anchor, slide points
-  bool tick = true;          // a tick-interval drag, else an axis-bounds drag
-};
+using AxisLabel = overlay_handles::AxisLabel;
 
 // Why the floating toolbar card has nothing to edit.
 inline constexpr std::string_view kNoChart = "no_chart";

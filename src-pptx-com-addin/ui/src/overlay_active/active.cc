@@ -447,7 +447,8 @@ std::optional<AxisLabel> Active::bound_label(const Value& document, double origi
   }
   const Value format = plv_pptx_engine::bar::tick_format(nf ? *nf : Value(), reference);
   const auto [hx, hy] = b->drag.handle(b->drag.geometry);
-  return AxisLabel{plv_pptx_engine::bar::format_number(format, *h), side, origin_x + hx * 0.75, origin_y + hy * 0.75};
+  return AxisLabel{plv_pptx_engine::bar::format_number(format, *h), side, origin_x + hx * 0.75, origin_y + hy * 0.75,
+                   false};
 }
 
 void Active::settle_bounds(const plv_pptx_engine::seed::Laid& laid, const Value& document) {

@@ -528,4 +528,33 @@ bool HandleDrags::drawn_at(const OverlayState& state, std::int32_t x, std::int32
   return h && immediate(*h);
 }
 
+std::vector<Handle> HandleDrags::list(const OverlayState& state) { return handles(state); }
+
+bool HandleDrags::begin_keyboard(OverlayState& state, const Handle& handle, std::int32_t x, std::int32_t y) {
+  begin(state, handle, x, y, true);
+  return state.drag.has_value();
+}
+
+bool HandleDrags::nudge(OverlayState& state, double steps) {
+  if (!state.drag) return false;
+  if (!state.drag->active->nudge(static_cast<int>(steps))) return false;
+  refresh_preview(state);
+  return true;
+}
+
+void HandleDrags::move_to(OverlayState& state, double x, double y) {
+  if (!state.drag || !state.drag->active->on_move(x, y)) return;
+  refresh_preview(state);
+}
+
+std::optional<std::string> HandleDrags::readout(const OverlayState& state) {
+  if (!state.drag) return std::nullopt;
+  return state.drag->active->readout();
+}
+
+std::optional<AxisLabel> HandleDrags::axis_label(const OverlayState& state) {
+  if (!state.drag || !state.view) return std::nullopt;
+  return state.drag->active->axis_label(state.view->chart.document, state.view->chart.x, state.view->chart.y);
+}
+
 }  // namespace plv_pptx_ui::overlay_model

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "plv_pptx_engine/shaded_regions/shaded_regions.h"
+#include "plv_pptx_ui/overlay_handle_drags.h"
 #include "plv_pptx_ui/overlay_region.h"
 #include "plv_pptx_ui/overlay_state.h"
 #include "toggles_internal.h"
@@ -15,8 +16,6 @@ namespace oh = overlay_handles;
 
 namespace {
 
-constexpr std::uint64_t kKeyboardTimer = 4;
-constexpr std::uint32_t kKeyboardDelayMs = 600;
 
 bool vertical_key(int key) { return key == 38 || key == 40; }
 int key_sign(int key) { return key == 37 || key == 38 ? -1 : 1; }
@@ -71,7 +70,7 @@ bool OverlayState::arrow(int key, bool shift) {
   const double steps = direction * key_sign(key) * (shift ? 4 : 1);
   handles->nudge(*this, steps);
   dirty = true;
-  timer_requests.push_back(TimerRequest{kKeyboardTimer, true, kKeyboardDelayMs});
+  timer_requests.push_back(TimerRequest{kKeyboardDragTimer, true, kKeyboardDragDelayMs});
   return true;
 }
 

@@ -338,7 +338,7 @@ void ghost_axis_and_eye(const OverlayState& st, Pass& p) {
   const Chart& chart = p.view.chart;
   const float k = p.k();
   if (const auto* axis = st.shadow_axis()) {
-    const auto ghost = ghost_axis(*axis);
+    const auto& ghost = *axis;
     if (overlay_shadow_axis::is_ghost(chart.placed, ghost)) {
       const overlay_shadow_axis::Measure measure = [&p](std::string_view text, double size) {
         if (auto w = p.host.text_width(text, 400, static_cast<float>(size))) return static_cast<double>(*w);

@@ -29,17 +29,6 @@ std::string_view text_at(const plv_json::Value& doc, std::string_view key) {
 
 }  // namespace
 
-overlay_shadow_axis::Axis ghost_axis(const overlay_handles::ValueAxis& axis) {
-  overlay_shadow_axis::Axis a;
-  a.side = axis.side;
-  a.preferred = axis.preferred_interval;
-  a.custom = axis.custom_interval;
-  a.options = axis.interval_options;
-  const auto& g = axis.geometry;
-  a.geometry = {g.min, g.max, g.start_px, g.end_px, g.line_x, g.line_y, g.offset_px, g.side_code};
-  return a;
-}
-
 std::vector<std::string> element_keys(const Selection& selection) {
   std::vector<std::string> out;
   auto add = [&](const Selection& s) {
@@ -71,7 +60,7 @@ const overlay_handles::ValueAxis* OverlayState::shadow_axis() const {
 std::optional<std::pair<float, float>> OverlayState::eye_px() const {
   if (drag || resize || move_started() || !view || !view->opened) return std::nullopt;
   const auto* axis = shadow_axis();
-  if (!axis || !overlay_shadow_axis::is_ghost(view->chart.placed, ghost_axis(*axis))) return std::nullopt;
+  if (!axis || !overlay_shadow_axis::is_ghost(view->chart.placed, *axis)) return std::nullopt;
   const auto& g = axis->geometry;
   double ex = 0, ey = 0, ux = 0, uy = 0;
   if (g.vertical()) {

@@ -11,8 +11,6 @@
 
 namespace plv_pptx_ui::overlay_model {
 
-// What the ghost axis painter reads of a value axis setup.
-overlay_shadow_axis::Axis ghost_axis(const overlay_handles::ValueAxis& axis);
 // The `Element` keys of a selection, the entries of a multi-selection in order.
 std::vector<std::string> element_keys(const overlay_geom::Selection& selection);
 // The document's "orientation" is "horizontal".
