@@ -549,3 +549,38 @@ TEST(Ghosts, LeadersAndAnnotationStrokes) {
 }
 
 }  // namespace handle_drags_test
+
+namespace handle_drags_test {
+
+TEST(DragScript, ArrowKeysOnASpacingEndInOneWriteOnTheTimer) {
+  Fixture f(example("clustered-bar-headcount.json"));
+  f.select("legend");
+  const auto [x, y] = f.handle_point<oh::handle::Spacing>();
+  f.state.on_press(x, y);  // the pressed gap is the one the arrows move
+  f.state.on_release(x, y);
+  ASSERT_TRUE(f.state.nudge_spacing);
+  EXPECT_FALSE(f.state.writes);
+  const auto& setups = f.state.view->chart.spacing;
+  const auto setup = std::find_if(setups.begin(), setups.end(), [](const auto& s) { return s.id == "legend"; });
+  ASSERT_NE(setup, setups.end());
+  const bool vertical = setup->side == "top" || setup->side == "bottom";
+  const int grow = setup->side == "top" ? 40 : setup->side == "bottom" ? 38 : setup->side == "left" ? 39 : 37;
+  ASSERT_TRUE(vertical || grow == 39 || grow == 37);
+  f.state.timer_requests.clear();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(f.state.arrow(grow, false));
+  ASSERT_TRUE(f.state.drag);
+  EXPECT_TRUE(f.state.drag->keyboard);
+  EXPECT_FALSE(f.state.writes);  // nothing is written while the keys come
+  ASSERT_EQ(f.state.timer_requests.size(), 3u);
+  EXPECT_EQ(f.state.timer_requests.back(), (om::TimerRequest{4, true, 600}));
+  f.state.on_motion(x + 40, y + 40, false);  // the pointer does not move a keyboard drag
+  EXPECT_EQ(*f.state.drag->active->readout(), *om::HandleDrags().readout(f.state));
+  om::drag_end(f.state);  // the chart session's timer 4 fired
+  ASSERT_TRUE(f.state.writes);
+  EXPECT_EQ(f.state.writes->name, "docked_spacing");
+  EXPECT_EQ(f.state.timer_requests.back(), (om::TimerRequest{4, false, 0}));
+  Value applied = f.state.view->chart.document;
+  for (const auto& [path, value] : f.state.writes->writes) EXPECT_TRUE(oh::apply_write(applied, path, value)) << path;
+}
+
+}  // namespace handle_drags_test
