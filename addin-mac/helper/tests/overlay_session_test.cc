@@ -379,7 +379,11 @@ void check_script(const std::string& out) {
   ASSERT_GE(b.size(), 5u) << out.substr(0, 400);
   EXPECT_EQ(b.front(), "b\t0\t0\t0\t0");  // nothing selected after select-all
   EXPECT_TRUE(std::any_of(b.begin(), b.end(), encloses_frame));
-  const auto t = kind(out, "t");
+  // The frame corners' targets; the selected bar's handles come first.
+  std::vector<std::string> t;
+  for (const auto& l : kind(out, "t")) {
+    if (l.starts_with("t\tcorner_")) t.push_back(l);
+  }
   ASSERT_GE(t.size(), 4u);
   EXPECT_EQ(t[0], "t\tcorner_TopLeft\t180.0\t101.2");
   EXPECT_EQ(t[3], "t\tcorner_BottomRight\t780.0\t438.8");

@@ -9,6 +9,7 @@
 #include "plv_pptx_mac_helper/overlay/hit.h"
 #include "plv_pptx_mac_helper/overlay/lines.h"
 #include "plv_pptx_ui/document.h"
+#include "plv_pptx_ui/overlay_handle_drags.h"
 #include "plv_pptx_ui/overlay_inner_plot.h"
 #include "plv_pptx_ui/overlay_resize.h"
 
@@ -457,6 +458,13 @@ void Shown::paint(std::string& answer) {
   const auto& d = *painted->dirty;
   answer += bounds_line(d.left, d.top, d.right, d.bottom);
   if (state_.view) {
+    // The handles of the selection, named by the drag each starts.
+    const auto& v = *state_.view;
+    for (const auto& h : plv_pptx_ui::overlay_model::handles(state_)) {
+      const auto [hx, hy] = plv_pptx_ui::overlay_handles::Handle::at(h);
+      answer += "t\t" + std::string(plv_pptx_ui::overlay_handles::Handle::drag_kind(h)) + "\t" +
+                one_d(v.origin_x + hx * v.scale_x) + "\t" + one_d(v.origin_y + hy * v.scale_y) + "\n";
+    }
     for (const auto& c : state_.corners_px()) {
       if (!is_corner(c.corner)) continue;
       answer += "t\tcorner_" + std::string(plv_pptx_ui::overlay_resize::name(c.corner)) + "\t" + one_d(c.x) + "\t" +
