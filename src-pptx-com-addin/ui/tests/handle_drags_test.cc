@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 #include "overlay_stand_ins.h"
 #include "plv_pptx_engine/chart/scene_paths.h"
@@ -23,12 +21,7 @@ namespace og = plv_pptx_ui::overlay_geom;
 using og::Selection;
 using plv_json::Value;
 
-std::string example(const std::string& name) {
-  std::ifstream in("../../examples/" + name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string example(const std::string& name) { return example_text(name); }
 
 Value doc(std::string_view text) { return plv_json::must_parse(text); }
 
