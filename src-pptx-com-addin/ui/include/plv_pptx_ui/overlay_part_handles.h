@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "plv_pptx_engine/annotations/grips.h"
 #include "plv_pptx_handles/axis.h"
 #include "plv_pptx_ui/overlay_geom.h"
 #include "plv_pptx_ui/overlay_handle_set.h"
@@ -18,16 +17,6 @@
 #include "plv_pptx_ui/overlay_spacing.h"
 
 namespace plv_pptx_ui::overlay_handles {
-
-// The arrow annotations of a laid-out chart: each drawn grip under its
-// annotation key, the anchors a dragged end may snap to, and the chart's
-// size and orientation.
-struct AnnotationSetup {
-  std::vector<std::pair<std::string, plv_pptx_engine::annotations::Grip>> grips;
-  plv_pptx_engine::annotations::Anchors anchors;
-  double width = 0, height = 0;  // chart pixels
-  bool horizontal = false;
-};
 
 // Bar gaps, the legend or size-key dock, label placements, or the bounds and
 // tick interval of the value axis `axis`, by what the selection is.
