@@ -16,7 +16,8 @@ Entries Graph::entries(const PrecedentList& precedents) {
     } else if (r.end.col - r.start.col >= 64) {
       e.wide.emplace_back(p.sheet, r.start.row, r.start.col, r.end.row, r.end.col);
     } else {
-      for (std::uint32_t c = r.start.col; c <= r.end.col; ++c) e.spans.emplace_back(p.sheet, c, r.start.row, r.end.row);
+      for (std::uint32_t c = r.start.col; c <= r.end.col; ++c)
+        e.spans.emplace_back(p.sheet, c, r.start.row, r.end.row);
     }
   }
   auto dedupe = [](auto& v) {
@@ -41,7 +42,8 @@ void for_each_form(const PrecedentList& precedents, Single&& single, Span&& span
     } else if (r.end.col - r.start.col >= 64) {
       wide(p.sheet, r.start.row, r.start.col, r.end.row, r.end.col);
     } else {
-      for (std::uint32_t c = r.start.col; c <= r.end.col; ++c) span(p.sheet, c, r.start.row, r.end.row);
+      for (std::uint32_t c = r.start.col; c <= r.end.col; ++c)
+        span(p.sheet, c, r.start.row, r.end.row);
     }
   }
 }
@@ -86,11 +88,186 @@ void Graph::add(const SheetCell& cell, Node node) {
   nodes_.insert_or_assign(cell, std::move(node));
 }
 
+namespace {
+std::uint32_t corner(const Precedent& p, int i) {
+  switch (i) {
+    case 0:
+      return p.range.start.row;
+    case 1:
+      return p.range.start.col;
+    case 2:
+      return p.range.end.row;
+    default:
+      return p.range.end.col;
+  }
+}
+std::uint32_t axis(const CellRef& c, int i) { return i % 2 == 0 ? c.row : c.col; }
+}  // namespace
+
+bool Graph::joins(Group& g, const SheetCell& cell, const Node& node) const {
+  if (node.is_volatile != g.is_volatile || node.precedents.size() != g.entries.size()) return false;
+  // Corners start out fixed. A fixed corner that differs here moves with the
+  // cell, as long as every member so far stands on the first member's row
+  // (column): their offsets then give back what they read.
+  const bool shared_axis[2] = {g.one_row, g.one_col};
+  std::vector<std::pair<std::uint32_t, int>> turned;  // (entry, corner) that start moving
+  for (std::size_t j = 0; j < g.entries.size(); ++j) {
+    const GroupEntry& e = g.entries[j];
+    if (node.precedents[j].sheet != e.sheet) return false;
+    for (int i = 0; i < 4; ++i) {
+      const std::int64_t v = corner(node.precedents[j], i);
+      const bool moves = (e.moves >> i & 1) != 0;
+      if (v == (moves ? axis(cell.cell, i) + e.k[i] : e.k[i])) continue;
+      if (moves || !shared_axis[i % 2] || v != axis(cell.cell, i) + e.k[i] - axis(g.first, i))
+        return false;
+      turned.emplace_back(static_cast<std::uint32_t>(j), i);
+    }
+  }
+  for (const auto& [j, i] : turned) {
+    g.entries[j].moves |= static_cast<std::uint8_t>(1u << i);
+    g.entries[j].k[i] -= axis(g.first, i);
+  }
+  g.one_row = g.one_row && cell.cell.row == g.first.row;
+  g.one_col = g.one_col && cell.cell.col == g.first.col;
+  return true;
+}
+
+void Graph::add(const SheetCell& cell, Node node, const void* tree) {
+  if (tree == nullptr || nodes_.count(cell) != 0) {
+    add(cell, std::move(node));
+    return;
+  }
+  auto [it, fresh] =
+      open_groups_.try_emplace({cell.sheet, tree}, static_cast<std::uint32_t>(groups_.size()));
+  if (fresh) {
+    Group g;
+    g.sheet = cell.sheet;
+    g.is_volatile = node.is_volatile;
+    g.first = cell.cell;
+    for (const auto& p : node.precedents) {
+      GroupEntry e;
+      e.sheet = p.sheet;
+      for (int i = 0; i < 4; ++i) e.k[i] = corner(p, i);
+      g.entries.push_back(e);
+    }
+    groups_.push_back(std::move(g));
+  } else if (!joins(groups_[it->second], cell, node)) {
+    add(cell, std::move(node));
+    return;
+  }
+  Group& g = groups_[it->second];
+  g.cells.push_back(cell.cell);
+  if (node.is_volatile) volatile_.insert(cell);
+  nodes_.insert_or_assign(cell, Node{{}, node.is_volatile, it->second});
+}
+
+void Graph::index_groups() {
+  if (open_groups_.empty()) return;
+  for (const auto& [key, id] : open_groups_) {
+    Group& g = groups_[id];
+    if (g.indexed) continue;
+    g.indexed = true;
+    if (!std::is_sorted(g.cells.begin(), g.cells.end())) std::sort(g.cells.begin(), g.cells.end());
+    if (g.cells.size() == 1) {
+      // A group of one keeps its edges itself.
+      const SheetCell cell{g.sheet, g.cells.front()};
+      Node node{{}, g.is_volatile, kNoGroup};
+      for (const auto& e : g.entries) node.precedents.push_back(e.at(cell.cell));
+      nodes_.erase(cell);
+      volatile_.erase(cell);
+      g.cells.clear();
+      g.entries.clear();
+      add(cell, std::move(node));
+      continue;
+    }
+    for (std::uint32_t j = 0; j < g.entries.size(); ++j) {
+      // The area read through this entry by any member.
+      RangeRef area = g.entries[j].at(g.cells.front()).range;
+      for (const auto& c : g.cells) {
+        const RangeRef r = g.entries[j].at(c).range;
+        area.start.row = std::min(area.start.row, r.start.row);
+        area.start.col = std::min(area.start.col, r.start.col);
+        area.end.row = std::max(area.end.row, r.end.row);
+        area.end.col = std::max(area.end.col, r.end.col);
+      }
+      const auto edge = static_cast<std::uint32_t>(edges_.size());
+      edges_.push_back({id, j, area.start.col, area.end.col});
+      edge_index_[g.entries[j].sheet].append({area.start.row, area.end.row, edge});
+    }
+  }
+  open_groups_.clear();
+  for (auto& [sheet, index] : edge_index_) index.settle();
+}
+
+void Graph::group_members(const GroupEdge& edge, const RangeRef& area,
+                          std::vector<SheetCell>& out) const {
+  const Group& g = groups_[edge.group];
+  if (g.cells.empty()) return;
+  const GroupEntry& e = g.entries[edge.entry];
+  // A member X reads the area when its precedent's start is at most the
+  // area's end and its end at least the area's start, corner by corner:
+  // bounds on X's row and column.
+  std::int64_t lo[2] = {0, 0}, hi[2] = {0xFFFFFFFFll, 0xFFFFFFFFll};
+  const std::int64_t area_start[2] = {area.start.row, area.start.col};
+  const std::int64_t area_end[2] = {area.end.row, area.end.col};
+  for (int a = 0; a < 2; ++a) {
+    const int s = a, t = a + 2;  // the start and end corners on this axis
+    if ((e.moves >> s & 1) != 0) {
+      hi[a] = std::min(hi[a], area_end[a] - e.k[s]);
+    } else if (e.k[s] > area_end[a]) {
+      return;
+    }
+    if ((e.moves >> t & 1) != 0) {
+      lo[a] = std::max(lo[a], area_start[a] - e.k[t]);
+    } else if (e.k[t] < area_start[a]) {
+      return;
+    }
+    if (lo[a] > hi[a]) return;
+  }
+  const CellRef from(static_cast<std::uint32_t>(lo[0]), static_cast<std::uint32_t>(lo[1]));
+  const CellRef to(static_cast<std::uint32_t>(hi[0]), static_cast<std::uint32_t>(hi[1]));
+  for (auto it = std::lower_bound(g.cells.begin(), g.cells.end(), from);
+       it != g.cells.end() && !(to < *it); ++it) {
+    if (it->col >= from.col && it->col <= to.col) out.push_back({g.sheet, *it});
+  }
+}
+
+void Graph::group_dependents(std::uint64_t sheet, const RangeRef& area,
+                             std::vector<SheetCell>& out) const {
+  auto it = edge_index_.find(sheet);
+  if (it == edge_index_.end()) return;
+  it->second.query(area.start.row, area.end.row, [&](std::uint32_t id) {
+    const GroupEdge& edge = edges_[id];
+    if (edge.first_col <= area.end.col && edge.last_col >= area.start.col)
+      group_members(edge, area, out);
+  });
+}
+
+std::size_t Graph::grouped_count() const {
+  std::size_t n = 0;
+  for (const auto& g : groups_) n += g.cells.size();
+  return n;
+}
+
 void Graph::reserve(std::size_t formulas) { nodes_.reserve(formulas); }
 
 void Graph::remove(const SheetCell& cell) {
   auto it = nodes_.find(cell);
   if (it == nodes_.end()) return;
+  if (it->second.group != kNoGroup) {
+    // The group's edges stay in the index; members are looked up in its
+    // cell list, which no longer holds this one.
+    auto& cells = groups_[it->second.group].cells;
+    if (auto at = std::lower_bound(cells.begin(), cells.end(), cell.cell);
+        at != cells.end() && *at == cell.cell) {
+      cells.erase(at);
+    } else {
+      cells.erase(std::remove(cells.begin(), cells.end(), cell.cell), cells.end());
+    }
+    nodes_.erase(it);
+    volatile_.erase(cell);
+    return;
+  }
   for_each_form(
       it->second.precedents,
       [&](const SheetCell& p) {
@@ -113,6 +290,7 @@ void Graph::remove(const SheetCell& cell) {
 }
 
 void Graph::settle() {
+  index_groups();
   for (const auto& key : dirty_columns_) {
     for (auto* index : {&singles_, &columns_}) {
       auto it = index->find(key);
@@ -131,7 +309,8 @@ void Graph::settle() {
   dirty_sheets_.clear();
 }
 
-void Graph::dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, std::vector<SheetCell>& out) const {
+void Graph::dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col,
+                       std::vector<SheetCell>& out) const {
   for (const auto* index : {&singles_, &columns_}) {
     if (auto idx = index->find({sheet, col}); idx != index->end()) {
       idx->second.query(row, row, [&](const SheetCell& d) { out.push_back(d); });
@@ -142,9 +321,12 @@ void Graph::dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col
       if (std::get<0>(w) <= col && col <= std::get<1>(w)) out.push_back(std::get<2>(w));
     });
   }
+  if (!edge_index_.empty())
+    group_dependents(sheet, RangeRef(CellRef(row, col), CellRef(row, col)), out);
 }
 
-void Graph::dependents_of_range(std::uint64_t sheet, const RangeRef& range, std::vector<SheetCell>& out) const {
+void Graph::dependents_of_range(std::uint64_t sheet, const RangeRef& range,
+                                std::vector<SheetCell>& out) const {
   const std::uint64_t cols = std::uint64_t{range.end.col} - range.start.col + 1;
   auto visit = [&](const SheetCell& d) { out.push_back(d); };
   for (const auto* index : {&singles_, &columns_}) {
@@ -164,14 +346,19 @@ void Graph::dependents_of_range(std::uint64_t sheet, const RangeRef& range, std:
   }
   if (auto it = wide_.find(sheet); it != wide_.end()) {
     it->second.query(range.start.row, range.end.row, [&](const WidePayload& w) {
-      if (std::get<0>(w) <= range.end.col && std::get<1>(w) >= range.start.col) out.push_back(std::get<2>(w));
+      if (std::get<0>(w) <= range.end.col && std::get<1>(w) >= range.start.col)
+        out.push_back(std::get<2>(w));
     });
   }
+  group_dependents(sheet, range, out);
 }
 
 PrecedentList Graph::precedents_of(const SheetCell& cell) const {
   auto it = nodes_.find(cell);
-  return it == nodes_.end() ? PrecedentList{} : it->second.precedents;
+  if (it == nodes_.end()) return {};
+  PrecedentList out;
+  for_each_precedent(cell, it->second, [&](const Precedent& p) { out.push_back(p); });
+  return out;
 }
 
 const Intervals<SheetCell>* Graph::column_index(std::uint64_t sheet, std::uint32_t col) const {

@@ -100,19 +100,20 @@ std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& g
   auto push = [&](std::uint32_t slot) {
     state[slot] = 1;
     const std::size_t first = children.size();
-    const Node* node = nodes != nullptr && slot < nodes->size() ? (*nodes)[slot] : graph.node(host.slot_cell(slot));
+    const Node* node = nodes != nullptr && slot < nodes->size() ? (*nodes)[slot]
+                                                                : graph.node(host.slot_cell(slot));
     if (node != nullptr) {
-      for (const auto& p : node->precedents) {
+      graph.for_each_precedent(host.slot_cell(slot), *node, [&](const Precedent& p) {
         std::uint64_t rows = std::uint64_t{p.range.end.row} - p.range.start.row + 1;
         std::uint64_t cols = std::uint64_t{p.range.end.col} - p.range.start.col + 1;
-        if (rows * cols > kSmallRange) continue;
+        if (rows * cols > kSmallRange) return;
         for (std::uint32_t r = p.range.start.row; r <= p.range.end.row; ++r) {
           for (std::uint32_t c = p.range.start.col; c <= p.range.end.col; ++c) {
             const std::uint32_t d = host.slot_of(p.sheet, r, c);
             if (d != SlotIndex::kNone) children.push_back(d);
           }
         }
-      }
+      });
     }
     stack.push_back({slot, first, first, children.size()});
   };
@@ -139,7 +140,9 @@ std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& g
 }  // namespace
 
 double prof_now() {
-  auto ms = std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+  auto ms =
+      std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   return ms < 0 ? 0 : ms;
 }
 
@@ -175,7 +178,9 @@ void Calc::rebuild(const Workbook& wb) {
       const auto [expr, origin] = tree_of(*cell.formula);
       if (!expr) return;
       auto [prec, vol] = eval::precedents(wb, s, *expr, origin);
-      graph.add(SheetCell{s, pos}, Node{std::move(prec), vol});
+      // Formulas of one shared tree may keep one set of edges.
+      const void* tree = cell.formula->shared_expr() ? expr.get() : nullptr;
+      graph.add(SheetCell{s, pos}, Node{std::move(prec), vol}, tree);
     });
   }
   graph.settle();
@@ -215,8 +220,8 @@ void Calc::recalc_all(Workbook& wb) {
   const bool kept = graph_current(wb);
   if (!kept) rebuild(wb);
   if (profiling()) {
-    std::fprintf(stderr, "recalc: graph of %zu formulas %s %.1f ms\n", graph.size(), kept ? "kept" : "built",
-                 prof_now() - t0);
+    std::fprintf(stderr, "recalc: graph of %zu formulas %s %.1f ms\n", graph.size(),
+                 kept ? "kept" : "built", prof_now() - t0);
   }
   for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
     const auto* sheet = wb.sheet(s);
@@ -292,11 +297,13 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
     for (const auto& [anchor, area] : sheet->spill_ranges) {
       if (anchor != ch.cell && area.contains(ch.cell)) seeds.push_back({ch.sheet, anchor});
     }
-    RangeRef window(CellRef(ch.cell.row >= 64 ? ch.cell.row - 64 : 0, ch.cell.col >= 64 ? ch.cell.col - 64 : 0),
-                    ch.cell);
+    RangeRef window(
+        CellRef(ch.cell.row >= 64 ? ch.cell.row - 64 : 0, ch.cell.col >= 64 ? ch.cell.col - 64 : 0),
+        ch.cell);
     for (const auto& pc : sheet->cells.iter_range(window)) {
       if (pc.pos == ch.cell) continue;
-      if (pc.cell.value.is_error() && pc.cell.value.as_error() == CellError::Spill) seeds.push_back({ch.sheet, pc.pos});
+      if (pc.cell.value.is_error() && pc.cell.value.as_error() == CellError::Spill)
+        seeds.push_back({ch.sheet, pc.pos});
     }
     const auto* cell = sheet->cells.get(ch.cell.row, ch.cell.col);
     if (!cell || (cell->value.is_empty() && !cell->formula)) {
@@ -322,13 +329,15 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
     if (!sheet) continue;
     if (auto it = sheet->spill_ranges.find(ch.cell); it != sheet->spill_ranges.end()) {
       for (std::uint32_t r = it->second.start.row; r <= it->second.end.row; ++r) {
-        for (std::uint32_t c = it->second.start.col; c <= it->second.end.col; ++c) seeds.push_back({ch.sheet, CellRef(r, c)});
+        for (std::uint32_t c = it->second.start.col; c <= it->second.end.col; ++c)
+          seeds.push_back({ch.sheet, CellRef(r, c)});
       }
     }
   }
   for (const auto& [s, area] : cleared) {
     for (std::uint32_t r = area.start.row; r <= area.end.row; ++r) {
-      for (std::uint32_t c = area.start.col; c <= area.end.col; ++c) seeds.push_back({s, CellRef(r, c)});
+      for (std::uint32_t c = area.start.col; c <= area.end.col; ++c)
+        seeds.push_back({s, CellRef(r, c)});
     }
   }
   double t0 = prof_now();
@@ -337,8 +346,8 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
   std::size_t dirty_count = dirty.size();
   run(wb, std::move(dirty));
   if (profiling()) {
-    std::fprintf(stderr, "recalc: %zu seeds, closure %zu cells %.1f ms, run %.1f ms\n", seeds.size(), dirty_count,
-                 t1 - t0, prof_now() - t1);
+    std::fprintf(stderr, "recalc: %zu seeds, closure %zu cells %.1f ms, run %.1f ms\n",
+                 seeds.size(), dirty_count, t1 - t0, prof_now() - t1);
   }
 }
 
@@ -366,16 +375,20 @@ std::vector<SheetCell> Calc::dirty_closure(const std::vector<SheetCell>& seeds) 
   return std::vector<SheetCell>(seen.begin(), seen.end());
 }
 
-void Calc::run(Workbook& wb, std::vector<SheetCell> dirty) { run_passes(wb, std::move(dirty), nullptr, nullptr); }
+void Calc::run(Workbook& wb, std::vector<SheetCell> dirty) {
+  run_passes(wb, std::move(dirty), nullptr, nullptr);
+}
 
-void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, std::vector<PassFormula>* first_formulas,
+void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty,
+                      std::vector<PassFormula>* first_formulas,
                       std::vector<const Node*>* first_nodes) {
   int passes = 0;
   bool volatile_rerun = !graph.volatile_cells().empty();
   const bool profile = profiling();
   while (!dirty.empty()) {
     // Store order is sorted order; anything else is sorted and looked up afresh.
-    const bool prepared = passes == 0 && first_formulas != nullptr && std::is_sorted(dirty.begin(), dirty.end());
+    const bool prepared =
+        passes == 0 && first_formulas != nullptr && std::is_sorted(dirty.begin(), dirty.end());
     if (!prepared && dirty.size() > 1) sort_unique(dirty);
     ++passes;
 
@@ -414,7 +427,8 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, std::vector<Pa
         if (host.provisional.count(host.slot_cell(k))) p.push_back(host.slot_cell(k));
       }
       std::size_t n = std::max<std::size_t>(p.size(), 1);
-      std::size_t limit = std::min<std::size_t>(std::max<std::size_t>(10'000'000 / n, 1), wb.calc.max_iterations);
+      std::size_t limit =
+          std::min<std::size_t>(std::max<std::size_t>(10'000'000 / n, 1), wb.calc.max_iterations);
       if (limit >= 2) {
         while (true) {
           if (host.cycle_cells.empty()) break;
@@ -435,10 +449,12 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, std::vector<Pa
         }
       }
       if (profile) {
-        std::fprintf(stderr, "  iterative calculation: %zu passes over %zu formulas\n", rounds, host.provisional.size());
+        std::fprintf(stderr, "  iterative calculation: %zu passes over %zu formulas\n", rounds,
+                     host.provisional.size());
       }
     });
-    if (profile) std::fprintf(stderr, "  eval %zu formulas %.1f ms\n", host.result_count(), prof_now() - t0);
+    if (profile)
+      std::fprintf(stderr, "  eval %zu formulas %.1f ms\n", host.result_count(), prof_now() - t0);
     double t1 = prof_now();
     random = rnd;
     circular = host.circular;
@@ -450,7 +466,8 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, std::vector<Pa
       const auto* sheet = wb.sheet(cell.sheet);
       const auto* stored = sheet ? sheet->cells.get(cell.cell.row, cell.cell.col) : nullptr;
       if (!stored || stored->value == value) return;
-      if (auto* c = wb.sheet_mut(cell.sheet)->cells.get_mut(cell.cell.row, cell.cell.col)) c->value = value;
+      if (auto* c = wb.sheet_mut(cell.sheet)->cells.get_mut(cell.cell.row, cell.cell.col))
+        c->value = value;
     });
 
     std::vector<SheetCell> rerun;
@@ -461,7 +478,8 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, std::vector<Pa
       if (!sheet) continue;
       auto sp = host.spills.find(d);
       std::optional<RangeRef> old;
-      if (auto it = sheet->spill_ranges.find(d.cell); it != sheet->spill_ranges.end()) old = it->second;
+      if (auto it = sheet->spill_ranges.find(d.cell); it != sheet->spill_ranges.end())
+        old = it->second;
       if (!old && sp == host.spills.end()) continue;
       auto* m = wb.sheet_mut(d.sheet);
       if (old) {
@@ -498,7 +516,8 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, std::vector<Pa
           }
         }
         if (refused) {
-          if (auto* c = m->cells.get_mut(d.cell.row, d.cell.col)) c->value = Value(CellError::Spill);
+          if (auto* c = m->cells.get_mut(d.cell.row, d.cell.col))
+            c->value = Value(CellError::Spill);
         } else {
           std::size_t i = 0;
           for (std::uint32_t r = target.start.row; r <= target.end.row; ++r) {
@@ -550,11 +569,12 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, std::vector<Pa
   }
 }
 
-Value evaluate(const Workbook& wb, std::size_t sheet, std::uint32_t row, std::uint32_t col, std::string_view text,
-               std::optional<double> now) {
+Value evaluate(const Workbook& wb, std::size_t sheet, std::uint32_t row, std::uint32_t col,
+               std::string_view text, std::optional<double> now) {
   if (!text.empty() && text[0] == '=') text.remove_prefix(1);
   auto r = cellwright_formula::parser::parse_syntax(text, false);
-  if (std::holds_alternative<cellwright_formula::parser::ParseError>(r)) return Value(CellError::Name);
+  if (std::holds_alternative<cellwright_formula::parser::ParseError>(r))
+    return Value(CellError::Name);
   return evaluate_expr(wb, sheet, row, col, std::get<cellwright_formula::ast::Expr>(r), now);
 }
 

@@ -9,6 +9,7 @@
 #include "cellwright_calc/precedents.h"
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
+#include "cellwright_formula/shared_tree.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 
@@ -38,7 +39,8 @@ std::string describe(const std::pair<PrecedentList, bool>& p) {
 
 std::string precedents_of(std::string_view formula, std::size_t sheet = 1) {
   static auto wb = three_sheets();
-  auto tree = std::get<cellwright_formula::ast::Expr>(cellwright_formula::parser::parse_syntax(formula, false));
+  auto tree = std::get<cellwright_formula::ast::Expr>(
+      cellwright_formula::parser::parse_syntax(formula, false));
   return describe(eval::precedents(wb, sheet, tree));
 }
 
@@ -205,4 +207,101 @@ TEST(Graph, SingleCellReadsMatchBruteForceUnderChurn) {
   }
 }
 
-}  // namespace
+// Formulas filled over blocks keep one set of edges per group; the graph
+// answers every question as one built of each cell's own precedents does,
+// before and after cells of the groups are removed, replaced and put back.
+TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
+  namespace st = cellwright_formula::shared_tree;
+  static auto wb = three_sheets();
+  struct Fill {
+    const char* text;  // written at the block's first cell
+    std::uint32_t r0, c0, rows, cols;
+    int step = 1;  // -1: filled upwards
+  } fills[] = {
+      {"A1+1", 1, 0, 60, 1},                     // a chain: each reads the cell above
+      {"SUM(B1:B4)*C3", 0, 5, 40, 1},            // a moving area and a moving cell
+      {"SUM($C$1:$C$50)-D1", 0, 6, 40, 1},       // the same range for every member
+      {"A$1*B1+$A2", 2, 8, 10, 6},               // a block: mixed anchors, filled down and across
+      {"Sheet2!D5+SUM($B$2:B2)", 0, 15, 30, 1},  // another sheet; an area that grows
+      {"F1", 0, 20, 1, 30},                      // a row filled across
+      {"A1", 5, 60, 6, 1, -1},        // filled up past the sheet's top: those read nothing there
+      {"SUM(C2:BZ2)", 3, 70, 20, 1},  // wide areas
+  };
+  std::map<SheetCell, std::pair<PrecedentList, bool>> own;
+  recalc::Graph grouped, plain;
+  for (const auto& f : fills) {
+    auto parsed = st::parse_text(f.text);
+    ASSERT_TRUE(parsed) << f.text;
+    const st::Origin base = parsed->shared.origin;
+    for (std::uint32_t i = 0; i < f.rows; ++i) {
+      for (std::uint32_t j = 0; j < f.cols; ++j) {
+        // The formula moved by (i, j) from the block's first cell.
+        const std::uint32_t di = f.step > 0 ? i : 0u - i;
+        const st::Origin at{base.row + di, base.col + j};
+        const SheetCell cell{1, CellRef(f.r0 + di, f.c0 + j)};
+        auto p = eval::precedents(wb, 1, *parsed->shared.tree, at);
+        own[cell] = p;
+        grouped.add(cell, {p.first, p.second}, parsed->shared.tree.get());
+        plain.insert(cell, {p.first, p.second});
+      }
+    }
+  }
+  grouped.settle();
+  plain.settle();
+  // All but the six filled upwards, which read past the top (the first of
+  // them alone would be a group of one).
+  EXPECT_EQ(grouped.grouped_count(), own.size() - 6);
+
+  std::mt19937 rng(5);
+  auto compare = [&](int step) {
+    for (int q = 0; q < 200; ++q) {
+      const std::uint64_t sheet = rng() % 3 == 0 ? 2 : 1;
+      const std::uint32_t r = rng() % 70, c = rng() % 90;
+      std::vector<SheetCell> a, b;
+      grouped.dependents(sheet, r, c, a);
+      plain.dependents(sheet, r, c, b);
+      ASSERT_EQ(std::set<SheetCell>(a.begin(), a.end()), std::set<SheetCell>(b.begin(), b.end()))
+          << "step " << step << " cell " << sheet << ":" << CellRef(r, c).a1();
+      const RangeRef area(CellRef(r, c), CellRef(r + rng() % 8, c + rng() % 8));
+      a.clear();
+      b.clear();
+      grouped.dependents_of_range(sheet, area, a);
+      plain.dependents_of_range(sheet, area, b);
+      ASSERT_EQ(std::set<SheetCell>(a.begin(), a.end()), std::set<SheetCell>(b.begin(), b.end()))
+          << "step " << step << " area " << area.a1();
+    }
+    for (const auto& [cell, p] : own) {
+      ASSERT_EQ(grouped.precedents_of(cell), p.first) << cell.cell.a1();
+      const auto* node = grouped.node(cell);
+      ASSERT_NE(node, nullptr);
+      PrecedentList visited;
+      grouped.for_each_precedent(cell, *node, [&](const Precedent& x) { visited.push_back(x); });
+      ASSERT_EQ(visited, p.first) << cell.cell.a1();
+    }
+  };
+  compare(0);
+  std::vector<SheetCell> cells;
+  for (const auto& [cell, p] : own) cells.push_back(cell);
+  for (int step = 1; step <= 6; ++step) {
+    for (int k = 0; k < 25; ++k) {
+      const SheetCell cell = cells[rng() % cells.size()];
+      if (rng() % 2 == 0) {
+        grouped.remove(cell);
+        plain.remove(cell);
+        own.erase(cell);
+      } else {
+        // Another formula in the middle of a group, or the same one put back.
+        const PrecedentList other = one("Z" + std::to_string(rng() % 40 + 1), 1);
+        auto p = rng() % 2 == 0 && own.count(cell) ? own[cell] : std::make_pair(other, false);
+        grouped.insert(cell, {p.first, p.second});
+        plain.insert(cell, {p.first, p.second});
+        own[cell] = p;
+      }
+    }
+    grouped.settle();
+    plain.settle();
+    compare(step);
+  }
+}
+
+}  // namespace graph_test

@@ -2,7 +2,11 @@
 // given cell or range. Single cells are rows in one sorted index per column
 // (a hash entry per read cell cost several times the memory); ranges of up
 // to 64 columns are row spans in one interval index per column; wider
-// ranges go to one interval index per sheet.
+// ranges go to one interval index per sheet. Formulas filled down or across
+// (one shared tree on one sheet) keep one set of edges for the whole group:
+// each edge either reads the same range from every member or a range that
+// moves with the member's cell, and the index holds the edge once, over the
+// area the group reads.
 #pragma once
 
 #include <memory>
@@ -16,9 +20,14 @@
 
 namespace cellwright_calc::recalc {
 
+inline constexpr std::uint32_t kNoGroup = 0xFFFFFFFFu;
+
 struct Node {
+  // Empty for a member of a group, whose edges the group keeps: read them
+  // through Graph::for_each_precedent or Graph::precedents_of.
   PrecedentList precedents;
   bool is_volatile = false;
+  std::uint32_t group = kNoGroup;
 };
 
 struct Entries {
@@ -26,7 +35,17 @@ struct Entries {
   // (sheet, column, first row, last row)
   std::vector<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t, std::uint32_t>> spans;
   // (sheet, r0, c0, r1, c1)
-  std::vector<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>> wide;
+  std::vector<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>>
+      wide;
+};
+
+struct GroupKeyHash {
+  std::size_t operator()(const std::pair<std::uint64_t, const void*>& p) const noexcept {
+    FxHasher h;
+    h.write(p.first);
+    h.write(reinterpret_cast<std::uintptr_t>(p.second));
+    return static_cast<std::size_t>(h.state);
+  }
 };
 
 class Graph {
@@ -35,6 +54,11 @@ class Graph {
   // Adds a cell the graph does not hold yet, leaving the interval indexes
   // to be sorted at the next settle: the fast form for building a graph.
   void add(const SheetCell& cell, Node node);
+  // The same for a formula whose tree `tree` other formulas may share: cells
+  // of one sheet with the same tree whose precedents are one another's
+  // moved with the cell join one group. Queries see the groups after the
+  // next settle.
+  void add(const SheetCell& cell, Node node, const void* tree);
   void reserve(std::size_t formulas);
   void remove(const SheetCell& cell);
   void settle();
@@ -43,10 +67,20 @@ class Graph {
 
   // Appends every formula cell whose precedents contain the cell; a formula
   // may appear more than once.
-  void dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col, std::vector<SheetCell>& out) const;
+  void dependents(std::uint64_t sheet, std::uint32_t row, std::uint32_t col,
+                  std::vector<SheetCell>& out) const;
   void dependents_of_range(std::uint64_t sheet, const cellwright_core::addr::RangeRef& range,
                            std::vector<SheetCell>& out) const;
   PrecedentList precedents_of(const SheetCell& cell) const;
+  // Calls f(precedent) for each precedent of the node at `cell`, in order.
+  template <typename F>
+  void for_each_precedent(const SheetCell& cell, const Node& node, F&& f) const {
+    if (node.group == kNoGroup) {
+      for (const auto& p : node.precedents) f(p);
+      return;
+    }
+    for (const auto& e : groups_[node.group].entries) f(e.at(cell.cell));
+  }
   const Node* node(const SheetCell& cell) const {
     auto it = nodes_.find(cell);
     return it == nodes_.end() ? nullptr : &it->second;
@@ -56,6 +90,8 @@ class Graph {
     for (const auto& [cell, n] : nodes_) f(cell, n);
   }
   void clear() { *this = Graph(); }
+  // Cells that share their edges with a group; for tests.
+  std::size_t grouped_count() const;
 
   const std::unordered_set<SheetCell, SheetCellHash>& volatile_cells() const { return volatile_; }
   bool contains(const SheetCell& cell) const { return nodes_.count(cell) != 0; }
@@ -67,6 +103,48 @@ class Graph {
   using ColumnKey = std::pair<std::uint64_t, std::uint32_t>;
   using WidePayload = std::tuple<std::uint32_t, std::uint32_t, SheetCell>;
 
+  // One precedent of a group's members: each corner coordinate is either
+  // the same for every member or the member's row (column) plus an offset.
+  struct GroupEntry {
+    std::uint64_t sheet = 0;
+    std::int64_t k[4] = {0, 0, 0, 0};  // start row, start column, end row, end column
+    std::uint8_t moves = 0;            // bit i: k[i] is an offset from the member's cell
+    Precedent at(const cellwright_core::addr::CellRef& cell) const {
+      auto v = [&](int i, std::uint32_t base) {
+        return static_cast<std::uint32_t>((moves >> i & 1) != 0 ? base + k[i] : k[i]);
+      };
+      return Precedent{cellwright_core::addr::RangeRef(
+                           cellwright_core::addr::CellRef(v(0, cell.row), v(1, cell.col)),
+                           cellwright_core::addr::CellRef(v(2, cell.row), v(3, cell.col))),
+                       sheet};
+    }
+  };
+  struct Group {
+    std::uint64_t sheet = 0;
+    bool is_volatile = false;
+    bool one_row = true, one_col = true;  // every member stands on the first one's row, column
+    bool indexed = false;                 // its edges are in the index
+    cellwright_core::addr::CellRef first;
+    std::vector<GroupEntry> entries;
+    std::vector<cellwright_core::addr::CellRef> cells;  // the members, sorted after settle
+  };
+  // An edge of a group in the index: the group, its entry and the columns
+  // the group reads through it.
+  struct GroupEdge {
+    std::uint32_t group = 0, entry = 0;
+    std::uint32_t first_col = 0, last_col = 0;
+  };
+
+  // Whether a node's precedents fit the group; shapes the group's offsets at
+  // its second member.
+  bool joins(Group& g, const SheetCell& cell, const Node& node) const;
+  void index_groups();
+  // Appends the members of the edge's group whose precedent meets the area.
+  void group_members(const GroupEdge& edge, const cellwright_core::addr::RangeRef& area,
+                     std::vector<SheetCell>& out) const;
+  void group_dependents(std::uint64_t sheet, const cellwright_core::addr::RangeRef& area,
+                        std::vector<SheetCell>& out) const;
+
   std::unordered_map<SheetCell, Node, SheetCellHash> nodes_;
   // Single cells read, per column: spans of one row.
   std::unordered_map<ColumnKey, Intervals<SheetCell>, PairHash> singles_;
@@ -75,6 +153,14 @@ class Graph {
   std::unordered_set<SheetCell, SheetCellHash> volatile_;
   std::unordered_set<ColumnKey, PairHash> dirty_columns_;
   std::unordered_set<std::uint64_t, WordHash> dirty_sheets_;
+
+  std::vector<Group> groups_;
+  // Groups still taking members, by sheet and tree.
+  std::unordered_map<std::pair<std::uint64_t, const void*>, std::uint32_t, GroupKeyHash>
+      open_groups_;
+  std::vector<GroupEdge> edges_;
+  // The group edges read on each sheet, by the rows they cover.
+  std::unordered_map<std::uint64_t, Intervals<std::uint32_t>, WordHash> edge_index_;
 };
 
 }  // namespace cellwright_calc::recalc
