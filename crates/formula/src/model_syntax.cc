@@ -17,14 +17,16 @@ class ModelSyntax final : public cellwright_model::cell::FormulaSyntax {
     return std::make_shared<const ast::Expr>(std::get<ast::Expr>(std::move(r)));
   }
   std::optional<cellwright_model::cell::SharedParse> parse_shared(std::string_view text) const override {
-    auto parsed = shared_tree::parse_text(text);
+    auto parsed = shared_tree::parse_shared(text);
     if (!parsed) return std::nullopt;
     cellwright_model::cell::SharedParse out;
-    out.text = std::move(parsed->text);
-    out.tree = std::move(parsed->shared.tree);
-    out.row = parsed->shared.origin.row;
-    out.col = parsed->shared.origin.col;
+    out.tree = std::move(parsed->tree);
+    out.row = parsed->origin.row;
+    out.col = parsed->origin.col;
     return out;
+  }
+  std::string print_shared(const ast::Expr& tree, std::uint32_t row, std::uint32_t col) const override {
+    return printer::print_at(tree, shared_tree::Origin{row, col});
   }
   cellwright_model::cell::ExprHandle expand_shared(const ast::Expr& tree, std::uint32_t row,
                                                    std::uint32_t col) const override {

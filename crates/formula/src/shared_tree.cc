@@ -188,19 +188,23 @@ void put_text(std::string& key, std::string_view s) {
 // first relative column.
 struct TokenCells {
   std::vector<ast::Anchor> cells;
+  std::vector<std::size_t> at;  // the token index of each cell
   Origin origin;
 };
 
 void token_cells(const std::vector<lexer::Token>& tokens, TokenCells& out) {
   out.cells.clear();
+  out.at.clear();
   std::optional<std::uint32_t> row, col;
-  for (const auto& t : tokens) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const auto& t = tokens[i];
     if (t.tok.kind != lexer::TokKind::Word) continue;
     auto a = parser::word_is_cell(t.tok.text);
     if (!a) continue;
     if (!row && !a->row_abs) row = a->row;
     if (!col && !a->col_abs) col = a->col;
     out.cells.push_back(*a);
+    out.at.push_back(i);
   }
   out.origin = Origin{row.value_or(0), col.value_or(0)};
 }
@@ -210,12 +214,12 @@ void token_cells(const std::vector<lexer::Token>& tokens, TokenCells& out) {
 void token_key(const std::vector<lexer::Token>& tokens, const TokenCells& cells, std::string& key) {
   key.clear();
   std::size_t next_cell = 0;
-  for (const auto& token : tokens) {
-    const lexer::Tok& t = token.tok;
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const lexer::Tok& t = tokens[i].tok;
     key += static_cast<char>(t.kind);
     switch (t.kind) {
       case lexer::TokKind::Word:
-        if (next_cell < cells.cells.size() && parser::word_is_cell(t.text)) {
+        if (next_cell < cells.cells.size() && cells.at[next_cell] == i) {
           const ast::Anchor& a = cells.cells[next_cell++];
           key += static_cast<char>('c' + (a.row_abs ? 1 : 0) + (a.col_abs ? 2 : 0));
           put_word(key, a.row_abs ? a.row : a.row - cells.origin.row);
@@ -312,7 +316,7 @@ Shared share(Expr tree) {
   return Shared{std::move(made), origin};
 }
 
-std::optional<SharedText> parse_text(std::string_view text) {
+std::optional<Shared> parse_shared(std::string_view text) {
   if (!text.empty() && text[0] == '=') text.remove_prefix(1);
   if (parser::too_long(text)) return std::nullopt;
   lexer::ScratchTokens scratch;
@@ -328,25 +332,26 @@ std::optional<SharedText> parse_text(std::string_view text) {
   {
     std::unique_lock<std::mutex> lock(t.mutex);
     if (auto it = t.trees.find(std::string_view(key)); it != t.trees.end()) {
-      if (auto kept = it->second.lock()) {
-        lock.unlock();
-        SharedText out{Shared{std::move(kept), cells.origin}, {}};
-        out.text = printer::print_at(*out.shared.tree, cells.origin, text.size());
-        return out;
-      }
+      if (auto kept = it->second.lock()) return Shared{std::move(kept), cells.origin};
     }
   }
   auto parsed = parser::parse_tokens(tokens, false);
   auto* tree = std::get_if<Expr>(&parsed);
   if (!tree) return std::nullopt;
-  SharedText out;
-  out.text = printer::print(*tree);
-  out.shared = share(std::move(*tree));
-  if (out.shared.origin == cells.origin && keyed_by_cells(*out.shared.tree, cells)) {
+  Shared out = share(std::move(*tree));
+  if (out.origin == cells.origin && keyed_by_cells(*out.tree, cells)) {
     std::lock_guard<std::mutex> lock(t.mutex);
     if (t.trees.size() >= t.sweep_at) t.sweep();
-    t.trees.insert_or_assign(key, out.shared.tree);
+    t.trees.insert_or_assign(key, out.tree);
   }
+  return out;
+}
+
+std::optional<SharedText> parse_text(std::string_view text) {
+  auto shared = parse_shared(text);
+  if (!shared) return std::nullopt;
+  SharedText out{std::move(*shared), {}};
+  out.text = printer::print_at(*out.shared.tree, out.shared.origin, text.size());
   return out;
 }
 

@@ -30,7 +30,6 @@ Formula Formula::create(std::string_view input) {
   Formula f;
   if (const FormulaSyntax* s = formula_syntax()) {
     if (auto shared = s->parse_shared(input); shared && shared->tree) {
-      f.text_ = std::move(shared->text);
       f.shared_ = std::move(shared->tree);
       f.origin_row_ = shared->row;
       f.origin_col_ = shared->col;
@@ -45,6 +44,59 @@ Formula Formula::create(std::string_view input) {
   }
   f.text_ = std::string(input);
   return f;
+}
+
+Formula::Formula(const Formula& o)
+    : text_(o.text_),
+      expr_(o.expr_),
+      array_(o.array_),
+      shared_(o.shared_),
+      origin_row_(o.origin_row_),
+      origin_col_(o.origin_col_) {
+  if (const std::string* p = o.printed_.load(std::memory_order_acquire)) {
+    printed_.store(new std::string(*p), std::memory_order_relaxed);
+  }
+}
+
+Formula::Formula(Formula&& o) noexcept
+    : text_(std::move(o.text_)),
+      expr_(std::move(o.expr_)),
+      array_(o.array_),
+      shared_(std::move(o.shared_)),
+      origin_row_(o.origin_row_),
+      origin_col_(o.origin_col_) {
+  printed_.store(o.printed_.exchange(nullptr, std::memory_order_acq_rel), std::memory_order_relaxed);
+}
+
+Formula& Formula::operator=(const Formula& o) {
+  if (this != &o) *this = Formula(o);
+  return *this;
+}
+
+Formula& Formula::operator=(Formula&& o) noexcept {
+  if (this != &o) {
+    text_ = std::move(o.text_);
+    expr_ = std::move(o.expr_);
+    array_ = o.array_;
+    shared_ = std::move(o.shared_);
+    origin_row_ = o.origin_row_;
+    origin_col_ = o.origin_col_;
+    delete printed_.exchange(o.printed_.exchange(nullptr, std::memory_order_acq_rel), std::memory_order_acq_rel);
+  }
+  return *this;
+}
+
+Formula::~Formula() { delete printed_.load(std::memory_order_acquire); }
+
+const std::string& Formula::printed() const {
+  if (const std::string* p = printed_.load(std::memory_order_acquire)) return *p;
+  const FormulaSyntax* s = formula_syntax();
+  auto* made = new std::string(s ? s->print_shared(*shared_, origin_row_, origin_col_) : std::string());
+  const std::string* expected = nullptr;
+  // Two threads may print at once: the first text stored is the one kept.
+  if (printed_.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return *made;
+  delete made;
+  return *expected;
 }
 
 Formula Formula::from_expr(ExprHandle expr) {
@@ -87,11 +139,13 @@ ExprHandle Formula::expr_arc() const {
 }
 
 bool operator==(const Formula& a, const Formula& b) {
-  if (a.text_ != b.text_ || a.array_ != b.array_) return false;
-  if (!a.shared_ && !b.shared_) return expr_equal(a.expr_, b.expr_);
+  if (a.array_ != b.array_) return false;
   if (a.shared_ && b.shared_) {
+    // The same tree at the same origin prints the same text.
     return a.origin_row_ == b.origin_row_ && a.origin_col_ == b.origin_col_ && expr_equal(a.shared_, b.shared_);
   }
+  if (a.text() != b.text()) return false;
+  if (!a.shared_ && !b.shared_) return expr_equal(a.expr_, b.expr_);
   // One keeps a shared tree, the other its own (or none): compare the trees at their places.
   const bool ta = a.expr_ || a.shared_, tb = b.expr_ || b.shared_;
   if (ta != tb) return false;

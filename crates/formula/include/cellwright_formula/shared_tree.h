@@ -44,6 +44,8 @@ struct SharedText {
   std::string text;
 };
 std::optional<SharedText> parse_text(std::string_view text);
+// The same without the printed text, which print_at gives from the result.
+std::optional<Shared> parse_shared(std::string_view text);
 
 // The A1 tree of a shared tree at an origin.
 ast::Expr expand(const ast::Expr& shared, Origin origin);

@@ -1,6 +1,7 @@
 #pragma once
 // What one stored cell holds: a value, an optional shared formula and a style id.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,7 +36,8 @@ class Formula {
   // A formula as the JSON workbook format reads it: text and block, no tree.
   static Formula stored(std::string text, std::optional<RangeRef> array = std::nullopt);
 
-  const std::string& text() const { return text_; }
+  // A formula that keeps a shared tree prints its text when first asked.
+  const std::string& text() const { return shared_ ? printed() : text_; }
   // The formula's own kept tree; null for a formula that keeps only a shared tree.
   const ExprHandle& cached_expr() const { return expr_; }
   // The tree shared with every formula that is a translation of this one (its
@@ -59,8 +61,19 @@ class Formula {
   // blocks.
   friend bool operator==(const Formula& a, const Formula& b);
 
+  Formula() = default;
+  Formula(const Formula& o);
+  Formula(Formula&& o) noexcept;
+  Formula& operator=(const Formula& o);
+  Formula& operator=(Formula&& o) noexcept;
+  ~Formula();
+
  private:
-  std::string text_;
+  const std::string& printed() const;
+
+  std::string text_;  // empty for a formula that keeps a shared tree
+  // The shared tree's text at the origin, once printed; set at most once.
+  mutable std::atomic<const std::string*> printed_{nullptr};
   ExprHandle expr_;
   std::optional<RangeRef> array_;
   ExprHandle shared_;

@@ -33,10 +33,9 @@ using ParseResult = std::variant<ExprHandle, ParseFailure>;
 using CallRenamer = std::function<std::optional<std::string>(std::string_view name)>;
 
 // A formula parsed into the tree it shares with every formula that is a
-// translation of it, with its canonical text and the origin its relative
-// references count from.
+// translation of it, and the origin its relative references count from. The
+// canonical text is print_shared's.
 struct SharedParse {
-  std::string text;
   ExprHandle tree;
   std::uint32_t row = 0;
   std::uint32_t col = 0;
@@ -56,6 +55,11 @@ class FormulaSyntax {
   virtual ExprHandle expand_shared(const Expr& tree, std::uint32_t row, std::uint32_t col) const {
     (void)tree, (void)row, (void)col;
     return nullptr;
+  }
+  // The canonical A1 text of a shared tree at its origin, without a leading "=".
+  virtual std::string print_shared(const Expr& tree, std::uint32_t row, std::uint32_t col) const {
+    const ExprHandle placed = expand_shared(tree, row, col);
+    return placed ? print(*placed) : std::string();
   }
   // Parses in the standard, non-localised syntax; one leading "=" is ignored.
   virtual ParseResult parse(std::string_view text) const = 0;
