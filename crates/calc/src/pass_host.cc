@@ -23,20 +23,32 @@ std::uint32_t sat_add(std::uint32_t a, std::uint64_t b) {
 }
 
 bool is_group_call(const cellwright_formula::ast::Expr& e) {
-  return e.kind == cellwright_formula::ast::Kind::Call && (e.text_view() == "GROUPBY" || e.text_view() == "PIVOTBY");
+  return e.kind == cellwright_formula::ast::Kind::Call &&
+         (e.text_view() == "GROUPBY" || e.text_view() == "PIVOTBY");
 }
 
 bool intersects(const RangeRef& a, const RangeRef& b) { return a.intersection(b).has_value(); }
 
 }  // namespace
 
-PassHost::PassHost(const cellwright_model::workbook::Workbook& workbook, std::vector<PassFormula> formulas,
+PassHost::PassHost(const cellwright_model::workbook::Workbook& workbook,
+                   std::vector<PassFormula> formulas, std::uint64_t& random_state, double now)
+    : workbook_(workbook),
+      own_formulas_(std::move(formulas)),
+      formulas_(own_formulas_),
+      index_(own_index_),
+      random_(random_state),
+      now_(now) {
+  if (!own_formulas_.empty())
+    own_index_.build(&own_formulas_.front().cell, own_formulas_.size(), sizeof(PassFormula));
+  state_.assign(formulas_.size(), kPending);
+  results_.resize(formulas_.size());
+}
+
+PassHost::PassHost(const cellwright_model::workbook::Workbook& workbook,
+                   const std::vector<PassFormula>& formulas, const SlotIndex& index,
                    std::uint64_t& random_state, double now)
-    : workbook_(workbook), formulas_(std::move(formulas)), random_(random_state), now_(now) {
-  std::vector<SheetCell> cells;
-  cells.reserve(formulas_.size());
-  for (const auto& f : formulas_) cells.push_back(f.cell);
-  index_.build(cells);
+    : workbook_(workbook), formulas_(formulas), index_(index), random_(random_state), now_(now) {
   state_.assign(formulas_.size(), kPending);
   results_.resize(formulas_.size());
 }
@@ -83,8 +95,10 @@ Value PassHost::range_value(std::size_t sheet_index, const RangeRef& range) {
   const std::size_t cells = (std::size_t{range.end.row} - range.start.row + 1) *
                             (std::size_t{range.end.col} - range.start.col + 1);
   // Iterative passes recompute cells, so a read can go stale within the pass.
-  if (iterative || cells < cellwright_functions::SharedWork::kMinElements) return Host::range_value(sheet_index, range);
-  const auto key = std::make_tuple(sheet_index, range.start.row, range.start.col, range.end.row, range.end.col);
+  if (iterative || cells < cellwright_functions::SharedWork::kMinElements)
+    return Host::range_value(sheet_index, range);
+  const auto key =
+      std::make_tuple(sheet_index, range.start.row, range.start.col, range.end.row, range.end.col);
   if (auto it = range_reads_.find(key); it != range_reads_.end()) return it->second;
   const std::size_t circular_before = circular.size();
   const std::size_t spills_before = spills.size();
@@ -121,11 +135,13 @@ constexpr std::size_t kMinTotalsCells = 64;
 // Kept totals at most; more start the collection anew.
 constexpr std::size_t kMaxKeptTotals = 1'000'000;
 
-std::optional<eval::RangeTotals> PassHost::range_totals(std::size_t sheet_index, const RangeRef& range) {
+std::optional<eval::RangeTotals> PassHost::range_totals(std::size_t sheet_index,
+                                                        const RangeRef& range) {
   const std::size_t cells = (std::size_t{range.end.row} - range.start.row + 1) *
                             (std::size_t{range.end.col} - range.start.col + 1);
   if (iterative || cells < kMinTotalsCells) return std::nullopt;
-  const auto key = std::make_tuple(sheet_index, range.start.row, range.start.col, range.end.row, range.end.col);
+  const auto key =
+      std::make_tuple(sheet_index, range.start.row, range.start.col, range.end.row, range.end.col);
   if (auto it = range_totals_.find(key); it != range_totals_.end()) return it->second;
   const std::size_t circular_before = circular.size();
   const std::size_t spills_before = spills.size();
@@ -138,7 +154,9 @@ std::optional<eval::RangeTotals> PassHost::range_totals(std::size_t sheet_index,
   return out;
 }
 
-const cellwright_model::sheet::Sheet* PassHost::sheet_at(std::size_t index) const { return workbook_.sheet(index); }
+const cellwright_model::sheet::Sheet* PassHost::sheet_at(std::size_t index) const {
+  return workbook_.sheet(index);
+}
 
 Value PassHost::stored(const SheetCell& cell) const {
   const auto* s = sheet_at(cell.sheet);
@@ -268,7 +286,8 @@ Value PassHost::compute_slot(std::uint32_t k) {
   if (v.is_empty()) v = Value::number(0);
   if (v.is_array()) {
     const Array& a = v.as_array();
-    bool has_empty = std::any_of(a.data.begin(), a.data.end(), [](const Value& x) { return x.is_empty(); });
+    bool has_empty =
+        std::any_of(a.data.begin(), a.data.end(), [](const Value& x) { return x.is_empty(); });
     if (has_empty && a.rows * a.cols == a.data.size() && !is_group_call(expr)) {
       std::vector<Value> data = a.data;
       for (auto& x : data) {
@@ -309,7 +328,8 @@ Value PassHost::previous(const SheetCell& cell) const {
 }
 
 Value PassHost::cell_value(std::size_t sheet_index, std::uint32_t row, std::uint32_t col) {
-  if (const std::uint32_t k = slot_of(sheet_index, row, col); k != SlotIndex::kNone) return compute_slot(k);
+  if (const std::uint32_t k = slot_of(sheet_index, row, col); k != SlotIndex::kNone)
+    return compute_slot(k);
   SheetCell cell{sheet_index, CellRef(row, col)};
   for (const auto& [anchor, array] : spills) {
     if (anchor.sheet != sheet_index || row < anchor.cell.row || col < anchor.cell.col) continue;
@@ -331,7 +351,8 @@ double PassHost::random() {
   return static_cast<double>((x * 0x2545F4914F6CDD1DULL) >> 11) * 0x1.0p-53;
 }
 
-std::optional<RangeRef> PassHost::spill_range(std::size_t sheet_index, std::uint32_t row, std::uint32_t col) {
+std::optional<RangeRef> PassHost::spill_range(std::size_t sheet_index, std::uint32_t row,
+                                              std::uint32_t col) {
   SheetCell cell{sheet_index, CellRef(row, col)};
   if (const std::uint32_t k = slot_of(cell); k != SlotIndex::kNone) {
     compute_slot(k);
@@ -348,7 +369,8 @@ std::optional<RangeRef> PassHost::spill_range(std::size_t sheet_index, std::uint
   return it->second;
 }
 
-std::optional<std::vector<Value>> PassHost::range_values(std::size_t sheet_index, const RangeRef& range) {
+std::optional<std::vector<Value>> PassHost::range_values(std::size_t sheet_index,
+                                                         const RangeRef& range) {
   std::size_t rows = std::size_t{range.end.row} - range.start.row + 1;
   std::size_t cols = std::size_t{range.end.col} - range.start.col + 1;
   std::vector<Value> out(rows * cols);
@@ -397,7 +419,8 @@ std::optional<RangeRef> PassHost::used_range(std::size_t sheet_index) {
   return r;
 }
 
-bool PassHost::visit_range(std::size_t sheet_index, const RangeRef& range, eval::RangeVisitor& visitor) {
+bool PassHost::visit_range(std::size_t sheet_index, const RangeRef& range,
+                           eval::RangeVisitor& visitor) {
   const auto* s = sheet_at(sheet_index);
   if (!s) return false;
   std::vector<CellRef> formula_cells;

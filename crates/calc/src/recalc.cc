@@ -41,6 +41,29 @@ std::pair<std::shared_ptr<const cellwright_formula::ast::Expr>, Origin> tree_of(
   return {f.expr_arc(), Origin{}};
 }
 
+// The pass entry of a formula, whose tree the formula keeps or, parsed
+// afresh, `owned` keeps; false when it does not parse.
+bool pass_formula(const SheetCell& cell, const cellwright_model::cell::Formula& f, PassFormula& out,
+                  std::vector<std::shared_ptr<const cellwright_formula::ast::Expr>>& owned) {
+  out.cell = cell;
+  out.array = f.array() ? &*f.array() : nullptr;
+  if (const auto& shared = f.shared_expr()) {
+    out.expr = shared.get();
+    out.origin = Origin{f.origin_row(), f.origin_col()};
+    return true;
+  }
+  out.origin = Origin{};
+  if (const auto& kept = f.cached_expr()) {
+    out.expr = kept.get();
+    return true;
+  }
+  auto parsed = f.expr_arc();
+  if (!parsed) return false;
+  out.expr = parsed.get();
+  owned.push_back(std::move(parsed));
+  return true;
+}
+
 bool profiling() { return std::getenv("CELLWRIGHT_PROFILE") != nullptr; }
 
 std::uint32_t sat_add(std::uint32_t a, std::uint64_t b) {
@@ -158,11 +181,35 @@ double now_serial() {
   return *ms / 86400000.0 + 25569.0 + static_cast<double>(offset) / 86400.0;
 }
 
+// The first pass of a full recalculation over a graph built from the
+// workbook as it stands: every formula that parses, in store order (the
+// pass's sorted order), with its graph node, the pass's slot index and the
+// order of computing, found once.
+struct PreparedPass {
+  std::vector<PassFormula> formulas;
+  std::vector<const Node*> nodes;
+  std::vector<std::shared_ptr<const cellwright_formula::ast::Expr>> owned;
+  SlotIndex index;
+  bool ordered = false;
+  std::vector<std::uint32_t> order;
+};
+
+Calc::BuiltFrom::BuiltFrom() = default;
+Calc::BuiltFrom::~BuiltFrom() = default;
+Calc::BuiltFrom::BuiltFrom(BuiltFrom&&) noexcept = default;
+Calc::BuiltFrom& Calc::BuiltFrom::operator=(BuiltFrom&&) noexcept = default;
+Calc::BuiltFrom::BuiltFrom(const BuiltFrom&) {}
+Calc::BuiltFrom& Calc::BuiltFrom::operator=(const BuiltFrom& o) {
+  if (this != &o) *this = BuiltFrom();
+  return *this;
+}
+
 Calc::Calc() { cellwright_formula::install_model_syntax(); }
 
 void Calc::rebuild(const Workbook& wb) {
   graph.clear();
   built_ = BuiltFrom{};
+  auto pass = std::make_unique<PreparedPass>();
   std::size_t cells = 0;
   for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
     if (const auto* sheet = wb.sheet(s)) cells += sheet->cells.len();
@@ -174,21 +221,31 @@ void Calc::rebuild(const Workbook& wb) {
     if (!sheet) continue;
     sheet->cells.for_each([&](CellRef pos, const cellwright_model::cell::Cell& cell) {
       if (!cell.formula) return;
-      built_.formulas.emplace_back(SheetCell{s, pos}, cell.formula);
-      const auto [expr, origin] = tree_of(*cell.formula);
-      if (!expr) return;
-      auto [prec, vol] = eval::precedents(wb, s, *expr, origin);
+      const SheetCell at{s, pos};
+      built_.formulas.emplace_back(at, cell.formula);
+      PassFormula f;
+      if (!pass_formula(at, *cell.formula, f, pass->owned)) return;
+      auto [prec, vol] = eval::precedents(wb, s, *f.expr, f.origin);
       // Formulas of one shared tree may keep one set of edges.
-      const void* tree = cell.formula->shared_expr() ? expr.get() : nullptr;
-      graph.add(SheetCell{s, pos}, Node{std::move(prec), vol}, tree);
+      graph.add(at, Node{std::move(prec), vol}, cell.formula->shared_expr() ? f.expr : nullptr);
+      pass->formulas.push_back(f);
     });
   }
   graph.settle();
   // Kept until the graph changes: no room to spare.
   built_.formulas.shrink_to_fit();
-  // Nodes stay where they are until the graph changes, which empties built_.
-  built_.nodes.reserve(built_.formulas.size());
-  for (const auto& f : built_.formulas) built_.nodes.push_back(graph.node(f.first));
+  pass->formulas.shrink_to_fit();
+  const auto& list = pass->formulas;
+  // Store order is the pass's sorted order; were it not, passes would number
+  // their cells afresh.
+  if (std::is_sorted(list.begin(), list.end(),
+                     [](const PassFormula& a, const PassFormula& b) { return a.cell < b.cell; })) {
+    // Nodes stay where they are until the graph changes, which empties built_.
+    pass->nodes.reserve(list.size());
+    for (const auto& f : list) pass->nodes.push_back(graph.node(f.cell));
+    if (!list.empty()) pass->index.build(&list.front().cell, list.size(), sizeof(PassFormula));
+    built_.pass = std::move(pass);
+  }
   built_.valid = true;
 }
 
@@ -230,23 +287,16 @@ void Calc::recalc_all(Workbook& wb) {
     m->spill_values.clear();
     m->spill_ranges.clear();
   }
-  // The cells in store order, which is the pass's sorted order already, with
-  // the trees and graph nodes the graph was built from.
-  std::vector<SheetCell> all;
-  std::vector<PassFormula> formulas;
-  std::vector<const Node*> nodes;
-  all.reserve(graph.size());
-  formulas.reserve(graph.size());
-  nodes.reserve(graph.size());
-  for (std::size_t i = 0; i < built_.formulas.size(); ++i) {
-    if (built_.nodes[i] == nullptr) continue;
-    const auto& [cell, formula] = built_.formulas[i];
-    auto [expr, origin] = tree_of(*formula);
-    all.push_back(cell);
-    formulas.push_back({cell, std::move(expr), formula->array(), origin});
-    nodes.push_back(built_.nodes[i]);
+  if (built_.pass) {
+    run_passes(wb, {}, built_.pass.get());
+    return;
   }
-  run_passes(wb, std::move(all), &formulas, &nodes);
+  std::vector<SheetCell> all;
+  all.reserve(built_.formulas.size());
+  for (const auto& f : built_.formulas) {
+    if (graph.contains(f.first)) all.push_back(f.first);
+  }
+  run_passes(wb, std::move(all), nullptr);
 }
 
 void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
@@ -376,48 +426,64 @@ std::vector<SheetCell> Calc::dirty_closure(const std::vector<SheetCell>& seeds) 
 }
 
 void Calc::run(Workbook& wb, std::vector<SheetCell> dirty) {
-  run_passes(wb, std::move(dirty), nullptr, nullptr);
+  run_passes(wb, std::move(dirty), nullptr);
 }
 
-void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty,
-                      std::vector<PassFormula>* first_formulas,
-                      std::vector<const Node*>* first_nodes) {
+void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* prepared) {
   int passes = 0;
   bool volatile_rerun = !graph.volatile_cells().empty();
   const bool profile = profiling();
-  while (!dirty.empty()) {
-    // Store order is sorted order; anything else is sorted and looked up afresh.
-    const bool prepared =
-        passes == 0 && first_formulas != nullptr && std::is_sorted(dirty.begin(), dirty.end());
-    if (!prepared && dirty.size() > 1) sort_unique(dirty);
+  if (prepared != nullptr && prepared->formulas.empty()) prepared = nullptr;
+  while (prepared != nullptr || !dirty.empty()) {
+    // The ready-made pass comes first, in its sorted order; any other is
+    // sorted and looked up afresh.
+    const bool first = passes == 0 && prepared != nullptr;
+    if (!first && dirty.size() > 1) sort_unique(dirty);
     ++passes;
 
     std::vector<PassFormula> formulas;
-    const std::vector<const Node*>* nodes = nullptr;
-    if (prepared) {
-      formulas = std::move(*first_formulas);
-      nodes = first_nodes;
-    } else {
+    std::vector<std::shared_ptr<const cellwright_formula::ast::Expr>> owned;
+    if (!first) {
       formulas.reserve(dirty.size());
       for (const auto& d : dirty) {
         const auto* sheet = wb.sheet(d.sheet);
         const auto* cell = sheet ? sheet->cells.get(d.cell.row, d.cell.col) : nullptr;
         if (!cell || !cell->formula) continue;
-        auto [expr, origin] = tree_of(*cell->formula);
-        if (expr) formulas.push_back({d, std::move(expr), cell->formula->array(), origin});
+        PassFormula f;
+        if (pass_formula(d, *cell->formula, f, owned)) formulas.push_back(f);
       }
     }
     double now = fixed_now ? *fixed_now : now_serial();
     std::uint64_t rnd = random;
     double t0 = prof_now();
-    PassHost host(wb, std::move(formulas), rnd, now);
+    std::optional<PassHost> made;
+    if (first) {
+      made.emplace(wb, prepared->formulas, prepared->index, rnd, now);
+    } else {
+      made.emplace(wb, std::move(formulas), rnd, now);
+    }
+    PassHost& host = *made;
     host.iterative = wb.calc.iterative;
+    const std::vector<const Node*>* nodes = first ? &prepared->nodes : nullptr;
+    std::vector<std::uint32_t> fresh;
+    auto order = [&]() -> const std::vector<std::uint32_t>& {
+      if (!first) {
+        fresh = dependency_order(host, graph, nodes);
+        return fresh;
+      }
+      // The graph and the formulas have not changed since the order was found.
+      if (!prepared->ordered) {
+        prepared->order = dependency_order(host, graph, nodes);
+        prepared->ordered = true;
+      }
+      return prepared->order;
+    };
 
     std::size_t rounds = 1;
     if (!runner_) runner_ = std::make_shared<detail::LargeStackRunner>();
     runner_->run([&] {
       if (!host.iterative) {
-        for (std::uint32_t k : dependency_order(host, graph, nodes)) host.compute_slot(k);
+        for (std::uint32_t k : order()) host.compute_slot(k);
       }
       for (std::uint32_t k = 0; k < host.slot_count(); ++k) host.compute_slot(k);
 
@@ -473,7 +539,9 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty,
     std::vector<SheetCell> rerun;
     std::vector<std::pair<std::uint64_t, RangeRef>> shrunk;
     std::vector<SheetCell> deps;
-    for (const auto& d : dirty) {
+    const std::size_t dirty_count = first ? prepared->formulas.size() : dirty.size();
+    for (std::size_t i = 0; i < dirty_count; ++i) {
+      const SheetCell& d = first ? prepared->formulas[i].cell : dirty[i];
       const auto* sheet = wb.sheet(d.sheet);
       if (!sheet) continue;
       auto sp = host.spills.find(d);
@@ -564,6 +632,7 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty,
     }
     if (profile) std::fprintf(stderr, "  write-back %.1f ms\n", prof_now() - t1);
     sort_unique(rerun);
+    prepared = nullptr;
     if (rerun.empty() || passes >= kMaxPasses) break;
     dirty = dirty_closure(rerun);
   }

@@ -14,7 +14,10 @@ std::uint32_t SlotIndex::Column::find(std::uint32_t row) const {
   return k < dense.size() ? dense[k] : kNone;
 }
 
-void SlotIndex::build(const std::vector<SheetCell>& cells) {
+void SlotIndex::build(const SheetCell* first, std::size_t count, std::size_t stride) {
+  auto at = [&](std::size_t i) -> const SheetCell& {
+    return *reinterpret_cast<const SheetCell*>(reinterpret_cast<const char*>(first) + i * stride);
+  };
   sheets_.clear();
   columns_.clear();
   // First sweep: the extent of every column that holds a formula of the pass.
@@ -24,7 +27,8 @@ void SlotIndex::build(const std::vector<SheetCell>& cells) {
   };
   std::vector<std::vector<std::uint32_t>> extent_of;  // sheet -> column -> index into extents
   std::vector<Extent> extents;
-  for (const auto& c : cells) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const SheetCell& c = at(i);
     if (c.sheet >= extent_of.size()) {
       // Sheet indexes come from the workbook's sheet list, so this stays small.
       if (c.sheet > 0xFFFF) continue;
@@ -57,8 +61,8 @@ void SlotIndex::build(const std::vector<SheetCell>& cells) {
     }
   }
   sheets_ = std::move(extent_of);
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const auto& c = cells[i];
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto& c = at(i);
     if (c.sheet >= sheets_.size()) continue;
     Column& col = columns_[sheets_[c.sheet][c.cell.col]];
     const auto id = static_cast<std::uint32_t>(i);

@@ -46,18 +46,19 @@ void fill(Workbook& wb) {
   wb.names.push_back({"Left", std::nullopt, "=Data!$A1*10", "", false});
   auto* s = wb.sheet_mut(0);
   for (int r = 4; r < 30; ++r) {
-    const std::string n = std::to_string(r + 1), up = std::to_string(r - 2), down = std::to_string(r + 4);
+    const std::string n = std::to_string(r + 1), up = std::to_string(r - 2),
+                      down = std::to_string(r + 4);
     const std::string rows[] = {
-        "=A" + n + "*2+B" + up,                          // F: above the first reference
+        "=A" + n + "*2+B" + up,  // F: above the first reference
         "=IF(A" + n + ">50,A" + n + "*D" + n + ",-C" + n + ")",
-        "=SUM(A" + up + ":B" + down + ")+$A$1",          // H: an area around the row
-        "=Other!B" + n + "-$A" + n + "+A$2",             // I: another sheet, mixed anchors
+        "=SUM(A" + up + ":B" + down + ")+$A$1",                   // H: an area around the row
+        "=Other!B" + n + "-$A" + n + "+A$2",                      // I: another sheet, mixed anchors
         "=SUMIF(A" + up + ":A" + down + ",\">20\",B" + up + ")",  // J: a resized sum range
         "=LET(x,B" + n + ",LAMBDA(y,y+x+C" + up + ")(A" + n + "))",  // K: refs inside a lambda
-        "=Left+A" + n,                                   // L: a name read at the row
-        "=SUM(" + up + ":" + up + ")",                   // M: a whole row, formulas included
-        "=INDEX(A:A,ROW(A" + n + "))+COUNT(B:B)",         // N: whole columns
-        "=SUM(Data:Other!C" + n + ")",                   // O: a sheet span
+        "=Left+A" + n,                                               // L: a name read at the row
+        "=SUM(" + up + ":" + up + ")",             // M: a whole row, formulas included
+        "=INDEX(A:A,ROW(A" + n + "))+COUNT(B:B)",  // N: whole columns
+        "=SUM(Data:Other!C" + n + ")",             // O: a sheet span
     };
     for (int k = 0; k < 10; ++k) s->set_cell(r, 5 + k, formula(rows[k]));
   }
@@ -85,21 +86,23 @@ TEST(RecalcGroup, FilledFormulasShareTreesAndReadTheirOwnCells) {
   for (int c = 5; c < 15; ++c) {
     const auto& first = s->cells.get(4, c)->formula->shared_expr();
     ASSERT_TRUE(first) << c;
-    for (int r = 5; r < 30; ++r) EXPECT_EQ(s->cells.get(r, c)->formula->shared_expr().get(), first.get()) << r;
+    for (int r = 5; r < 30; ++r)
+      EXPECT_EQ(s->cells.get(r, c)->formula->shared_expr().get(), first.get()) << r;
   }
   Calc calc;
   calc.recalc_all(wb);
   // Spot values worked out by hand, then every cell against its own text.
-  EXPECT_EQ(s->value(4, 5), Value::number(16.5 * 2 + 5.5));            // F5 = A5*2+B2
-  EXPECT_EQ(s->value(9, 6), Value::number(-38.5));                     // G10: A10=36.5, -C10
-  EXPECT_EQ(s->value(14, 6), Value::number(56.5 * 59.5));              // G15
-  EXPECT_EQ(s->value(4, 11), Value::number(165 + 16.5));               // L5 = A5*10 + A5
+  EXPECT_EQ(s->value(4, 5), Value::number(16.5 * 2 + 5.5));  // F5 = A5*2+B2
+  EXPECT_EQ(s->value(9, 6), Value::number(-38.5));           // G10: A10=36.5, -C10
+  EXPECT_EQ(s->value(14, 6), Value::number(56.5 * 59.5));    // G15
+  EXPECT_EQ(s->value(4, 11), Value::number(165 + 16.5));     // L5 = A5*10 + A5
   expect_own_values(wb);
   // The formula's own tree, rebuilt from the shared one, prints as its text.
   for (int r = 4; r < 30; r += 7) {
     const auto& f = *s->cells.get(r, 8)->formula;
     EXPECT_EQ(f.expr_arc() ? *f.expr_arc() : cellwright_formula::ast::Expr(),
-              std::get<cellwright_formula::ast::Expr>(cellwright_formula::parser::parse_syntax(f.text(), false)));
+              std::get<cellwright_formula::ast::Expr>(
+                  cellwright_formula::parser::parse_syntax(f.text(), false)));
   }
 }
 
@@ -224,6 +227,27 @@ TEST(RecalcGroup, SharedAndOwnTreesCompareEqual) {
   EXPECT_FALSE(Formula::create("=SUM(A2:B4)*$C5") == shared);
   EXPECT_TRUE(Formula::create("=SUM(A1:B3)*$C4") == shared);
   EXPECT_FALSE(Formula::stored("SUM(A1:B3)*$C4") == shared);  // no tree against a tree
+}
+
+// A copy of the engine keeps nothing that points into the graph it was
+// copied from: it recalculates after the original is gone.
+TEST(RecalcGroup, ACopyOutlivesTheEngineItWasCopiedFrom) {
+  auto wb = book();
+  auto* s = wb.sheet_mut(0);
+  s->set_cell(0, 0, Cell(Value::number(1)));
+  for (int r = 0; r < 40; ++r)
+    s->set_cell(r, 1, formula("=$A$1+A" + std::to_string(r + 2) + "+" + std::to_string(r)));
+  Calc copy;
+  {
+    Calc calc;
+    calc.recalc_all(wb);
+    copy = calc;
+  }
+  s->set_cell(0, 0, Cell(Value::number(5)));
+  copy.recalc_all(wb);
+  EXPECT_EQ(s->value(39, 1), Value::number(5 + 39));
+  EXPECT_EQ(s->value(0, 1), Value::number(5 + 0));
+  EXPECT_EQ(copy.formula_count, 40u);
 }
 
 }  // namespace recalc_group_test

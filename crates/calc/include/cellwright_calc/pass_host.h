@@ -6,9 +6,9 @@
 
 #include <cstdint>
 #include <map>
-#include <tuple>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -23,16 +23,19 @@ class Sheet;
 
 namespace cellwright_calc::recalc {
 
-using FormulaMap = std::unordered_map<SheetCell, std::shared_ptr<const cellwright_formula::ast::Expr>, SheetCellHash>;
+using FormulaMap =
+    std::unordered_map<SheetCell, std::shared_ptr<const cellwright_formula::ast::Expr>,
+                       SheetCellHash>;
 using ValueMap = std::unordered_map<SheetCell, cellwright_core::value::Value, SheetCellHash>;
 using CellSet = std::unordered_set<SheetCell, SheetCellHash>;
 
-// One formula of a pass: its cell and its tree.
+// One formula of a pass: its cell and its tree, which the formula (or the
+// pass's list of trees parsed for it) keeps alive while the pass runs.
 struct PassFormula {
   SheetCell cell;
-  std::shared_ptr<const cellwright_formula::ast::Expr> expr;
-  std::optional<cellwright_core::addr::RangeRef> array;  // the block of a legacy array formula
-  cellwright_formula::shared_tree::Origin origin;        // where a shared tree's references count from
+  const cellwright_formula::ast::Expr* expr = nullptr;
+  cellwright_formula::shared_tree::Origin origin;  // where a shared tree's references count from
+  const cellwright_core::addr::RangeRef* array = nullptr;  // the block of a legacy array formula
 };
 
 // More formula evaluations in progress than this count as a circular chain.
@@ -43,6 +46,10 @@ class PassHost final : public eval::Host {
   // The pass's formulas, in the order they are numbered: a formula's slot is
   // its position in the list.
   PassHost(const cellwright_model::workbook::Workbook& workbook, std::vector<PassFormula> formulas,
+           std::uint64_t& random_state, double now);
+  // The same over a list and its index that the caller keeps for the pass.
+  PassHost(const cellwright_model::workbook::Workbook& workbook,
+           const std::vector<PassFormula>& formulas, const SlotIndex& index,
            std::uint64_t& random_state, double now);
   ~PassHost() override;
 
@@ -78,7 +85,8 @@ class PassHost final : public eval::Host {
   void restart(const std::vector<SheetCell>& cells);
 
   const cellwright_model::workbook::Workbook& workbook() const override { return workbook_; }
-  cellwright_core::value::Value cell_value(std::size_t sheet, std::uint32_t row, std::uint32_t col) override;
+  cellwright_core::value::Value cell_value(std::size_t sheet, std::uint32_t row,
+                                           std::uint32_t col) override;
   double now_serial() const override { return now_; }
   double random() override;
   std::optional<cellwright_core::addr::RangeRef> spill_range(std::size_t sheet, std::uint32_t row,
@@ -88,8 +96,10 @@ class PassHost final : public eval::Host {
   std::optional<cellwright_core::addr::RangeRef> used_range(std::size_t sheet) override;
   bool visit_range(std::size_t sheet, const cellwright_core::addr::RangeRef& range,
                    eval::RangeVisitor& visitor) override;
-  cellwright_core::value::Value range_value(std::size_t sheet, const cellwright_core::addr::RangeRef& range) override;
-  std::optional<eval::RangeTotals> range_totals(std::size_t sheet, const cellwright_core::addr::RangeRef& range) override;
+  cellwright_core::value::Value range_value(std::size_t sheet,
+                                            const cellwright_core::addr::RangeRef& range) override;
+  std::optional<eval::RangeTotals> range_totals(
+      std::size_t sheet, const cellwright_core::addr::RangeRef& range) override;
   cellwright_functions::SharedWork* shared_work() override;
   // Forgets the shared range reads: a spill recorded or removed can change
   // what a range reads.
@@ -97,7 +107,8 @@ class PassHost final : public eval::Host {
 
   std::vector<SheetCell> circular;
   std::vector<SheetCell> stack;
-  std::unordered_map<SheetCell, std::shared_ptr<const cellwright_core::value::Array>, SheetCellHash> spills;
+  std::unordered_map<SheetCell, std::shared_ptr<const cellwright_core::value::Array>, SheetCellHash>
+      spills;
   ValueMap previous_values;
   CellSet cycle_cells;
   CellSet provisional;
@@ -110,22 +121,26 @@ class PassHost final : public eval::Host {
 
   const cellwright_model::sheet::Sheet* sheet_at(std::size_t index) const;
   cellwright_core::value::Value stored(const SheetCell& cell) const;
-  std::optional<cellwright_core::addr::RangeRef> target_area(const SheetCell& anchor,
-                                                             const cellwright_core::value::Array& a) const;
-  bool blocked(const SheetCell& anchor, const cellwright_core::addr::RangeRef& area, bool full_check) const;
+  std::optional<cellwright_core::addr::RangeRef> target_area(
+      const SheetCell& anchor, const cellwright_core::value::Array& a) const;
+  bool blocked(const SheetCell& anchor, const cellwright_core::addr::RangeRef& area,
+               bool full_check) const;
   // Whether a shared read of the range may be kept for the rest of the pass.
   bool shareable(std::size_t circular_before, std::size_t spills_before) const;
 
   const cellwright_model::workbook::Workbook& workbook_;
-  std::vector<PassFormula> formulas_;
-  SlotIndex index_;
+  std::vector<PassFormula> own_formulas_;
+  SlotIndex own_index_;
+  const std::vector<PassFormula>& formulas_;  // own_formulas_ or the caller's
+  const SlotIndex& index_;
   std::vector<std::uint8_t> state_;
   std::vector<cellwright_core::value::Value> results_;
   std::size_t done_count_ = 0;
   std::uint64_t& random_;
   double now_;
   std::unordered_map<std::size_t, std::optional<cellwright_core::addr::RangeRef>> used_ranges_;
-  using RangeKey = std::tuple<std::size_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
+  using RangeKey =
+      std::tuple<std::size_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>;
   // Large ranges read in this pass, handed out as one shared Array to every
   // reader so that their indexes are built once.
   std::map<RangeKey, cellwright_core::value::Value> range_reads_;

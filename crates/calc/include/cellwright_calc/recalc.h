@@ -26,14 +26,15 @@ namespace cellwright_calc::recalc {
 
 inline constexpr int kMaxPasses = 8;
 
-struct PassFormula;
+struct PreparedPass;
 
 class Calc {
  public:
   Calc();
 
   void recalc_all(cellwright_model::workbook::Workbook& workbook);
-  void cells_changed(cellwright_model::workbook::Workbook& workbook, const std::vector<SheetCell>& changes);
+  void cells_changed(cellwright_model::workbook::Workbook& workbook,
+                     const std::vector<SheetCell>& changes);
   void rebuild(const cellwright_model::workbook::Workbook& workbook);
   std::vector<SheetCell> dirty_closure(const std::vector<SheetCell>& seeds) const;
   void run(cellwright_model::workbook::Workbook& workbook, std::vector<SheetCell> dirty);
@@ -49,10 +50,9 @@ class Calc {
   // now, on the same sheet list; then a full recalculation can keep it.
   // Changing `graph` directly calls for rebuild() before the next recalc_all.
   bool graph_current(const cellwright_model::workbook::Workbook& workbook) const;
-  // Runs passes from `dirty`; the first pass may take its formulas and their
-  // graph nodes ready-made, in the order of `dirty`.
+  // Runs passes from `dirty`, or first the ready-made pass over every formula.
   void run_passes(cellwright_model::workbook::Workbook& workbook, std::vector<SheetCell> dirty,
-                  std::vector<PassFormula>* first_formulas, std::vector<const Node*>* first_nodes);
+                  PreparedPass* prepared);
 
   // The formulas the graph was last built from, in cell-store order, with
   // the sheet names of that moment. Emptied by incremental changes.
@@ -61,8 +61,18 @@ class Calc {
     std::vector<std::string> sheet_names;
     // Held, so that no other formula can take the address of one of them.
     std::vector<std::pair<SheetCell, cellwright_model::cell::FormulaRef>> formulas;
-    // Each formula's graph node; null for a formula that does not parse.
-    std::vector<const Node*> nodes;
+    // The pass over every formula that parses, with their graph nodes, kept
+    // for the next full recalculation.
+    std::unique_ptr<PreparedPass> pass;
+
+    BuiltFrom();
+    ~BuiltFrom();
+    BuiltFrom(BuiltFrom&&) noexcept;
+    BuiltFrom& operator=(BuiltFrom&&) noexcept;
+    // A copy of the engine has a graph of its own, which the pass's nodes do
+    // not point into: it starts from nothing built.
+    BuiltFrom(const BuiltFrom&);
+    BuiltFrom& operator=(const BuiltFrom&);
   };
   BuiltFrom built_;
   // The thread passes run on, started with the first pass; copies of the
@@ -72,11 +82,12 @@ class Calc {
 
 // One-off evaluation against the stored values; nothing is written. `now` is the serial that
 // NOW and TODAY read (the clock's when absent, as a session with a fixed clock passes it).
-cellwright_core::value::Value evaluate(const cellwright_model::workbook::Workbook& workbook, std::size_t sheet,
-                                       std::uint32_t row, std::uint32_t col, std::string_view text,
+cellwright_core::value::Value evaluate(const cellwright_model::workbook::Workbook& workbook,
+                                       std::size_t sheet, std::uint32_t row, std::uint32_t col,
+                                       std::string_view text,
                                        std::optional<double> now = std::nullopt);
-cellwright_core::value::Value evaluate_expr(const cellwright_model::workbook::Workbook& workbook, std::size_t sheet,
-                                            std::uint32_t row, std::uint32_t col,
+cellwright_core::value::Value evaluate_expr(const cellwright_model::workbook::Workbook& workbook,
+                                            std::size_t sheet, std::uint32_t row, std::uint32_t col,
                                             const cellwright_formula::ast::Expr& expr,
                                             std::optional<double> now = std::nullopt);
 

@@ -3,6 +3,7 @@
 // position finds its id through per-column arrays rather than a hash lookup.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -16,7 +17,12 @@ class SlotIndex {
   static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
   // Numbers the cells in the order given; repeats keep their first id.
-  void build(const std::vector<SheetCell>& cells);
+  void build(const std::vector<SheetCell>& cells) {
+    build(cells.data(), cells.size(), sizeof(SheetCell));
+  }
+  // The same over `count` cells `stride` bytes apart from `first`: the cells
+  // of a list of larger records.
+  void build(const SheetCell* first, std::size_t count, std::size_t stride);
 
   std::uint32_t find(std::uint64_t sheet, std::uint32_t row, std::uint32_t col) const {
     if (sheet >= sheets_.size()) return kNone;
