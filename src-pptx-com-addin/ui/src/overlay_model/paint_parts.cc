@@ -8,6 +8,7 @@
 #include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_ui/edit_outline.h"
 #include "plv_pptx_ui/overlay_blueprint.h"
+#include "plv_pptx_ui/overlay_unbroken.h"
 #include "plv_pptx_ui/overlay_outline.h"
 #include "plv_pptx_ui/overlay_shadow_axis.h"
 #include "plv_pptx_ui/overlay_spacing.h"
@@ -91,6 +92,19 @@ void break_covers(Pass& p, const Opened& opened) {
   const auto& setup = *opened.setup;
   const auto* stored = setup.doc_break(opened.index);
   if (!stored) return;
+  // The chart as it would be without the break, under the covers.
+  {
+    const Chart& c = p.view.chart;
+    overlay_blueprint::BlueprintView v;
+    v.X = [&](double x) { return p.px(c.x + x, 0).first; };
+    v.Y = [&](double y) { return p.px(0, c.y + y).second; };
+    v.target_w = opened.scene.width;
+    v.target_h = opened.scene.height;
+    v.s = p.s;
+    auto drawn = overlay_unbroken::ops(opened.scene, v);
+    if (!drawn.empty()) p.bounds.grow(p.view.rect(Frame{c.x, c.y, opened.scene.width, opened.scene.height}), 0);
+    for (auto& op : drawn) p.out.push_back(std::move(op));
+  }
   const auto range = std::pair{stored->domain_start, stored->domain_end};
   const double a = setup.y_of(range.first), b = setup.y_of(range.second);
   const double lo = std::min(a, b), hi = std::max(a, b);
