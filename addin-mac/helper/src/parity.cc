@@ -17,6 +17,7 @@
 #include "plv_pptx_engine/document/measurements.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/chart_text.h"
+#include "plv_pptx_mac_helper/fields.h"
 #include "plv_pptx_scene/scene.h"
 
 namespace plv_pptx_mac_helper::parity {
@@ -55,19 +56,10 @@ std::string wrap_result(const text::WrapResult& r) {
          chart::clean_utf8(joined);
 }
 
-// A decimal number filling the whole argument.
+// A decimal number filling the whole argument, without surrounding space.
 std::optional<double> decimal(const std::string& s) {
-  if (s.empty() || s.size() > 64) return std::nullopt;
-  for (char c : s) {
-    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E')) {
-      return std::nullopt;
-    }
-  }
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size()) return std::nullopt;
-  return v;
+  if (fields::trim(s).size() != s.size()) return std::nullopt;
+  return fields::number(s, {.max_length = 64});
 }
 
 std::string error_text(const std::error_code& ec) { return ec.message(); }

@@ -133,7 +133,10 @@ TEST_F(PlanMode, ArgumentErrors) {
   for (const auto& args : std::vector<std::vector<std::string>>{{"o", "--at", "1"},
                                                                 {"o", "--at", "1", "x"},
                                                                 {"o", "doc.json", "--at"},
-                                                                {"o", "--at", "0x10", "2"}}) {
+                                                                {"o", "--at", "0x10", "2"},
+                                                                {"o", "--at", " 1", "2"},
+                                                                {"o", "--at", "1", "inf"},
+                                                                {"o", "--at", "1", std::string(65, '1')}}) {
     EXPECT_EQ(std::get<std::string>(run(args)), "--at needs a left and a top") << args.size();
   }
   // A folder that cannot be made: its path runs through a file.

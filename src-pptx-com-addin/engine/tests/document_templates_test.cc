@@ -37,20 +37,20 @@ std::set<std::string> keys_of(const Value& v) {
 // The embedded template texts, for what document_for strips (the "id").
 const std::map<std::string, std::string_view>& raw_templates() {
   static const std::map<std::string, std::string_view> kRaw = {
-      {"stackedBar", embedded::template_stackedBar_json},
-      {"clusteredBar", embedded::template_clusteredBar_json},
-      {"stackedBar100", embedded::template_stackedBar100_json},
-      {"waterfall", embedded::template_waterfall_json},
-      {"mekko", embedded::template_mekko_json},
-      {"barMekko", embedded::template_barMekko_json},
-      {"line", embedded::template_line_json},
-      {"stackedArea", embedded::template_stackedArea_json},
-      {"stackedArea100", embedded::template_stackedArea100_json},
-      {"combo", embedded::template_combo_json},
-      {"pie", embedded::template_pie_json},
-      {"donut", embedded::template_donut_json},
-      {"scatter", embedded::template_scatter_json},
-      {"bubble", embedded::template_bubble_json},
+      {"stackedBar", template_stackedBar_json},
+      {"clusteredBar", template_clusteredBar_json},
+      {"stackedBar100", template_stackedBar100_json},
+      {"waterfall", template_waterfall_json},
+      {"mekko", template_mekko_json},
+      {"barMekko", template_barMekko_json},
+      {"line", template_line_json},
+      {"stackedArea", template_stackedArea_json},
+      {"stackedArea100", template_stackedArea100_json},
+      {"combo", template_combo_json},
+      {"pie", template_pie_json},
+      {"donut", template_donut_json},
+      {"scatter", template_scatter_json},
+      {"bubble", template_bubble_json},
   };
   return kRaw;
 }

@@ -8,6 +8,7 @@
 namespace plv_pptx_engine::bar {
 
 namespace doc = plv_pptx_engine::document;
+
 namespace {
 
 // A document number as a digit count: truncated toward zero, negative and

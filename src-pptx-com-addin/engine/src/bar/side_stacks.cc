@@ -19,6 +19,7 @@
 namespace plv_pptx_engine::bar {
 
 namespace doc = plv_pptx_engine::document;
+
 namespace {
 
 using plv_json::Value;

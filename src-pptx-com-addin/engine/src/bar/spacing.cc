@@ -11,6 +11,7 @@
 namespace plv_pptx_engine::bar {
 
 namespace doc = plv_pptx_engine::document;
+
 namespace {
 
 struct Token {

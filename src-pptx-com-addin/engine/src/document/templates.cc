@@ -18,20 +18,20 @@ std::optional<std::string_view> template_text(std::string_view name) {
     const std::string_view* text;
   };
   static const Entry kTemplates[] = {
-      {"stackedBar", &embedded::template_stackedBar_json},
-      {"clusteredBar", &embedded::template_clusteredBar_json},
-      {"stackedBar100", &embedded::template_stackedBar100_json},
-      {"waterfall", &embedded::template_waterfall_json},
-      {"mekko", &embedded::template_mekko_json},
-      {"barMekko", &embedded::template_barMekko_json},
-      {"line", &embedded::template_line_json},
-      {"stackedArea", &embedded::template_stackedArea_json},
-      {"stackedArea100", &embedded::template_stackedArea100_json},
-      {"combo", &embedded::template_combo_json},
-      {"pie", &embedded::template_pie_json},
-      {"donut", &embedded::template_donut_json},
-      {"scatter", &embedded::template_scatter_json},
-      {"bubble", &embedded::template_bubble_json},
+      {"stackedBar", &template_stackedBar_json},
+      {"clusteredBar", &template_clusteredBar_json},
+      {"stackedBar100", &template_stackedBar100_json},
+      {"waterfall", &template_waterfall_json},
+      {"mekko", &template_mekko_json},
+      {"barMekko", &template_barMekko_json},
+      {"line", &template_line_json},
+      {"stackedArea", &template_stackedArea_json},
+      {"stackedArea100", &template_stackedArea100_json},
+      {"combo", &template_combo_json},
+      {"pie", &template_pie_json},
+      {"donut", &template_donut_json},
+      {"scatter", &template_scatter_json},
+      {"bubble", &template_bubble_json},
   };
   for (const Entry& e : kTemplates) {
     if (e.name == name) return *e.text;
@@ -41,7 +41,7 @@ std::optional<std::string_view> template_text(std::string_view name) {
 
 // The fixture is part of the program; a parse failure is a build defect.
 Value parse_fixture() {
-  auto parsed = plv_json::parse(embedded::default_fixture_json);
+  auto parsed = plv_json::parse(default_fixture_json);
   if (auto* v = std::get_if<Value>(&parsed)) return std::move(*v);
   std::fputs("the default fixture is JSON\n", stderr);
   std::abort();

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "chart/entry_util.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/chart/scene_paint.h"

@@ -10,7 +10,7 @@ namespace plv_pptx_engine::schema {
 const plv_json::Value& root() {
   // A function-local static gives the once-only, thread-safe first parse.
   static const plv_json::Value kRoot = [] {
-    auto parsed = plv_json::parse(embedded::chart_schema_json);
+    auto parsed = plv_json::parse(document::chart_schema_json);
     if (auto* v = std::get_if<plv_json::Value>(&parsed); v != nullptr && v->is_object()) {
       return std::move(*v);
     }

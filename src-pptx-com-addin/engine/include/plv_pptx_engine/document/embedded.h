@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace plv_pptx_engine::embedded {
+namespace plv_pptx_engine::document {
 
 extern const std::string_view chart_schema_json;
 extern const std::string_view default_fixture_json;
@@ -24,4 +24,4 @@ extern const std::string_view template_donut_json;
 extern const std::string_view template_scatter_json;
 extern const std::string_view template_bubble_json;
 
-}  // namespace plv_pptx_engine::embedded
+}  // namespace plv_pptx_engine::document
