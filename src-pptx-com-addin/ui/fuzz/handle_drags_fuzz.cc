@@ -4,6 +4,7 @@
 // taken by the path writers the chart session stores it with.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -109,15 +110,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 9:  // the chart session's keyboard timer
         if (state.drag && state.drag->keyboard) om::drag_end(state);
         break;
-      case 10: state.click(x, y, platform.mods); break;
+      case 10:  // a click replayed after its release, as the chart session does
+        if (std::holds_alternative<std::monostate>(state.move_state) && !state.resize) {
+          state.click(x, y, platform.mods);
+        }
+        break;
     }
     const int running = int(!std::holds_alternative<std::monostate>(state.move_state)) + int(state.resize.has_value()) +
                         int(state.drag.has_value());
-    if (running > 1) std::abort();
+    if (running > 1) {
+      std::fprintf(stderr, "two gestures at once\n");
+      std::abort();
+    }
     if (state.writes) {
       plv_json::Value copy = state.view->chart.document;
       for (const auto& [path, value] : state.writes->writes) {
-        if (!oh::apply_write(copy, path, value)) std::abort();
+        if (!oh::apply_write(copy, path, value)) {
+          std::fprintf(stderr, "%s: write refused: %s = %s\n", state.writes->name.c_str(), path.c_str(),
+                       plv_json::dump(value).c_str());
+          std::abort();
+        }
       }
       state.writes.reset();
     }
