@@ -299,35 +299,51 @@ void Calc::recalc_all(Workbook& wb) {
   run_passes(wb, std::move(all), nullptr);
 }
 
+namespace {
+
+// Brings the graph node of one changed cell up to date: a formula that parses gets its
+// precedents again; anything else leaves the graph, and a spill it anchored is cleared (the
+// area is added to `cleared`). A formula that does not parse shows #NAME?.
+void refresh_node(Workbook& wb, Graph& graph, const SheetCell& ch,
+                  std::vector<std::pair<std::uint64_t, RangeRef>>& cleared) {
+  const auto* sheet = wb.sheet(ch.sheet);
+  const auto* cell = sheet ? sheet->cells.get(ch.cell.row, ch.cell.col) : nullptr;
+  if (cell && cell->formula) {
+    if (const auto [expr, origin] = tree_of(*cell->formula); expr) {
+      auto [prec, vol] = eval::precedents(wb, ch.sheet, *expr, origin);
+      graph.insert(ch, Node{std::move(prec), vol});
+      return;
+    }
+  }
+  graph.remove(ch);
+  if (!sheet) return;
+  if (auto it = sheet->spill_ranges.find(ch.cell); it != sheet->spill_ranges.end()) {
+    RangeRef area = it->second;
+    auto* m = wb.sheet_mut(ch.sheet);
+    m->spill_ranges.erase(ch.cell);
+    remove_spilled(*m, area);
+    cleared.emplace_back(ch.sheet, area);
+    sheet = m;
+    cell = sheet->cells.get(ch.cell.row, ch.cell.col);
+  }
+  if (cell && cell->formula) {
+    auto* m = wb.sheet_mut(ch.sheet);
+    if (auto* c = m->cells.get_mut(ch.cell.row, ch.cell.col)) c->value = Value(CellError::Name);
+  }
+}
+
+void push_area(std::vector<SheetCell>& seeds, std::uint64_t sheet, const RangeRef& area) {
+  for (std::uint32_t r = area.start.row; r <= area.end.row; ++r) {
+    for (std::uint32_t c = area.start.col; c <= area.end.col; ++c) seeds.push_back({sheet, CellRef(r, c)});
+  }
+}
+
+}  // namespace
+
 void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
   built_ = BuiltFrom{};
   std::vector<std::pair<std::uint64_t, RangeRef>> cleared;
-  for (const auto& ch : changes) {
-    const auto* sheet = wb.sheet(ch.sheet);
-    const auto* cell = sheet ? sheet->cells.get(ch.cell.row, ch.cell.col) : nullptr;
-    if (cell && cell->formula) {
-      if (const auto [expr, origin] = tree_of(*cell->formula); expr) {
-        auto [prec, vol] = eval::precedents(wb, ch.sheet, *expr, origin);
-        graph.insert(ch, Node{std::move(prec), vol});
-        continue;
-      }
-    }
-    graph.remove(ch);
-    if (!sheet) continue;
-    if (auto it = sheet->spill_ranges.find(ch.cell); it != sheet->spill_ranges.end()) {
-      RangeRef area = it->second;
-      auto* m = wb.sheet_mut(ch.sheet);
-      m->spill_ranges.erase(ch.cell);
-      remove_spilled(*m, area);
-      cleared.emplace_back(ch.sheet, area);
-      sheet = m;
-      cell = sheet->cells.get(ch.cell.row, ch.cell.col);
-    }
-    if (cell && cell->formula) {
-      auto* m = wb.sheet_mut(ch.sheet);
-      if (auto* c = m->cells.get_mut(ch.cell.row, ch.cell.col)) c->value = Value(CellError::Name);
-    }
-  }
+  for (const auto& ch : changes) refresh_node(wb, graph, ch, cleared);
   graph.settle();
 
   if (wb.calc.mode == cellwright_model::workbook::CalcMode::Manual) {
@@ -377,19 +393,9 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
   for (const auto& ch : changes) {
     const auto* sheet = wb.sheet(ch.sheet);
     if (!sheet) continue;
-    if (auto it = sheet->spill_ranges.find(ch.cell); it != sheet->spill_ranges.end()) {
-      for (std::uint32_t r = it->second.start.row; r <= it->second.end.row; ++r) {
-        for (std::uint32_t c = it->second.start.col; c <= it->second.end.col; ++c)
-          seeds.push_back({ch.sheet, CellRef(r, c)});
-      }
-    }
+    if (auto it = sheet->spill_ranges.find(ch.cell); it != sheet->spill_ranges.end()) push_area(seeds, ch.sheet, it->second);
   }
-  for (const auto& [s, area] : cleared) {
-    for (std::uint32_t r = area.start.row; r <= area.end.row; ++r) {
-      for (std::uint32_t c = area.start.col; c <= area.end.col; ++c)
-        seeds.push_back({s, CellRef(r, c)});
-    }
-  }
+  for (const auto& [s, area] : cleared) push_area(seeds, s, area);
   double t0 = prof_now();
   auto dirty = dirty_closure(seeds);
   double t1 = prof_now();
@@ -397,6 +403,77 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
   run(wb, std::move(dirty));
   if (profiling()) {
     std::fprintf(stderr, "recalc: %zu seeds, closure %zu cells %.1f ms, run %.1f ms\n",
+                 seeds.size(), dirty_count, t1 - t0, prof_now() - t1);
+  }
+}
+
+void Calc::blocks_changed(Workbook& wb, const std::vector<SheetBlock>& blocks) {
+  built_ = BuiltFrom{};
+  const auto in_block = [&](const SheetCell& c) {
+    for (const auto& b : blocks) {
+      if (b.sheet == c.sheet && b.range.contains(c.cell)) return true;
+    }
+    return false;
+  };
+  // The cells whose nodes may change: formulas the blocks held before (the graph's) and hold
+  // now, and the spills anchored in them.
+  std::vector<SheetCell> touched;
+  graph.for_each_node([&](const SheetCell& c, const Node&) {
+    if (in_block(c)) touched.push_back(c);
+  });
+  for (const auto& b : blocks) {
+    const auto* sheet = wb.sheet(b.sheet);
+    if (!sheet) continue;
+    for (const auto& pc : sheet->cells.iter_range(b.range)) {
+      if (pc.cell.formula) touched.push_back({b.sheet, pc.pos});
+    }
+    for (const auto& [anchor, area] : sheet->spill_ranges) {
+      if (b.range.contains(anchor)) touched.push_back({b.sheet, anchor});
+    }
+  }
+  sort_unique(touched);
+  std::vector<std::pair<std::uint64_t, RangeRef>> cleared;
+  for (const auto& t : touched) refresh_node(wb, graph, t, cleared);
+  graph.settle();
+
+  if (wb.calc.mode == cellwright_model::workbook::CalcMode::Manual) {
+    std::vector<SheetCell> own;
+    for (const auto& t : touched) {
+      if (graph.contains(t)) own.push_back(t);
+    }
+    run(wb, std::move(own));
+    return;
+  }
+
+  std::vector<SheetCell> seeds = touched;
+  for (const auto& b : blocks) {
+    graph.dependents_of_range(b.sheet, b.range, seeds);
+    const auto* sheet = wb.sheet(b.sheet);
+    if (!sheet) continue;
+    for (const auto& [anchor, area] : sheet->spill_ranges) {
+      // A spill the block reaches into may be blocked now; one anchored in it may have moved.
+      if (area.intersection(b.range)) seeds.push_back({b.sheet, anchor});
+      if (b.range.contains(anchor)) push_area(seeds, b.sheet, area);
+    }
+  }
+  // A spill up or left of a block that was blocked may have room now.
+  graph.for_each_node([&](const SheetCell& c, const Node&) {
+    for (const auto& b : blocks) {
+      if (b.sheet != c.sheet || c.cell.row > b.range.end.row || c.cell.col > b.range.end.col) continue;
+      const auto* sheet = wb.sheet(c.sheet);
+      const Value* v = sheet ? sheet->value_ref(c.cell.row, c.cell.col) : nullptr;
+      if (v && v->is_error() && v->as_error() == CellError::Spill) seeds.push_back(c);
+      return;
+    }
+  });
+  for (const auto& [s, area] : cleared) push_area(seeds, s, area);
+  const double t0 = prof_now();
+  auto dirty = dirty_closure(seeds);
+  const double t1 = prof_now();
+  const std::size_t dirty_count = dirty.size();
+  run(wb, std::move(dirty));
+  if (profiling()) {
+    std::fprintf(stderr, "recalc: %zu blocks, %zu seeds, closure %zu cells %.1f ms, run %.1f ms\n", blocks.size(),
                  seeds.size(), dirty_count, t1 - t0, prof_now() - t1);
   }
 }

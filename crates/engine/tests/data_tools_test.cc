@@ -58,6 +58,52 @@ TEST_F(Tools, RemoveDuplicatesColumnsAndFormulas) {
   EXPECT_EQ(input("B21"), "6");  // column B is outside the block: it stays
 }
 
+// The block's rows either move as whole rows of the store (nothing else on them) or cell by
+// cell (a cell beside the block keeps them apart): both give the same sheet, the formulas
+// that move keep their relative places, readers outside the block are recalculated, and the
+// undo puts back every cell.
+TEST_F(Tools, RemoveDuplicatesWholeRowsAndCellByCell) {
+  for (const bool beside : {false, true}) {
+    SCOPED_TRACE(beside ? "a cell beside the block" : "whole rows");
+    SetUp();
+    rows({{"p", "5"}, {"P", "6"}, {"q", "7"}, {"p", "8"}, {"r", "9"}}, 20);
+    for (int r = 20; r <= 24; ++r) set("C" + std::to_string(r), "=B" + std::to_string(r) + "*2");
+    if (beside) set("F21", "keep");
+    set("H1", "=SUM(B20:B24)");
+    set("H2", "=C21");
+    set("H3", "=COUNTA(A20:A24)");
+    const auto before = doc().workbook;
+    EXPECT_EQ(ok(s, "data.removeDuplicates", R"({"range":"A20:C24","header":false,"columns":["A"]})"),
+              Json::parse(R"({"removed":2,"remaining":3})"));
+    const std::vector<std::pair<const char*, const char*>> expect = {
+        {"A20", "p"}, {"B20", "5"}, {"C20", "=B20*2"}, {"A21", "q"}, {"B21", "7"}, {"C21", "=B21*2"},
+        {"A22", "r"}, {"B22", "9"}, {"C22", "=B22*2"}, {"A23", ""},  {"C23", ""},  {"A24", ""},
+        {"C24", ""}};
+    for (const auto& [cell, text] : expect) EXPECT_EQ(input(cell), text) << cell;
+    EXPECT_EQ(input("F21"), beside ? "keep" : "");
+    EXPECT_EQ(value("C21"), 14);
+    EXPECT_EQ(value("H1"), 21);
+    EXPECT_EQ(value("H2"), 14);
+    EXPECT_EQ(value("H3"), 3);
+    EXPECT_EQ(sheet().cells.len(), before->sheet(0)->cells.len() - 6);
+    ok(s, "edit.undo");
+    EXPECT_EQ(doc().workbook, before);
+    EXPECT_EQ(value("H1"), 35);
+  }
+}
+
+// Rows compare by their shown texts without case: numbers formatted alike are equal, and so
+// are a number and the text it shows; a row that repeats none stays.
+TEST_F(Tools, RemoveDuplicatesComparesShownTexts) {
+  rows({{"1", "Ab"}, {"1.2", "aB"}, {"'1", "ab"}, {"2", "ab"}, {"", "ab"}, {"", "ab"}, {"TRUE", ""}, {"true", ""}});
+  ok(s, "home.numberFormat", R"({"range":"A1:A2","code":"0"})");
+  EXPECT_EQ(ok(s, "data.removeDuplicates", R"({"range":"A1:B8","header":false})"),
+            Json::parse(R"({"removed":4,"remaining":4})"));
+  const std::vector<std::pair<const char*, const char*>> expect = {
+      {"A1", "1"}, {"A2", "2"}, {"A3", ""}, {"B3", "ab"}, {"A4", "TRUE"}, {"A5", ""}, {"B5", ""}};
+  for (const auto& [cell, text] : expect) EXPECT_EQ(input(cell), text) << cell;
+}
+
 TEST(SplitDelimited, QualifiersAndConsecutiveDelimiters) {
   const Texts comma{","};
   EXPECT_EQ(split_delimited("a,b,,c", comma, false, "\""), (Texts{"a", "b", "", "c"}));

@@ -139,6 +139,35 @@ TEST_F(Filter, FormattedNumberMatchesByItsOwnText) {
   EXPECT_EQ(shown(3), (std::vector<int>{2}));
 }
 
+// Rows are decided by the text each cell shows: equal values under different number formats
+// show different texts, and with formulas shown a formula shows its own text.
+TEST_F(Filter, ShownTextsDecidePerStyleAndFormula) {
+  column({"10", "10", "'10", "abc", "ABC", "TRUE", "", "=5*2", "7", "a*c"});
+  ok(s, "home.numberFormat", R"({"range":"A2","code":"0.00"})");
+  ok(s, "data.filter", R"({"range":"A1:A11"})");
+  struct Case {
+    const char* criterion;
+    std::vector<int> shown;
+  };
+  const Case cases[] = {
+      {R"({"column":"A","custom":{"op":"=","value":"10.00"}})", {2, 3, 9}},
+      {R"({"column":"A","custom":{"op":"beginsWith","value":"10."}})", {2}},
+      {R"({"column":"A","custom":{"op":">","value":"9","op2":"<","value2":"11"}})", {2, 3, 9}},
+      {R"({"column":"A","custom":{"op":"<>","value":"a~*c"}})", {2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {R"({"column":"A","values":["abc","7"]})", {5, 6, 10}},
+      {R"({"column":"A","values":["10.00"]})", {2}},
+  };
+  for (const auto& c : cases) {
+    ok(s, "data.filterBy", c.criterion);
+    EXPECT_EQ(shown(11), c.shown) << c.criterion;
+  }
+  ok(s, "formulas.showFormulas");
+  ok(s, "data.filterBy", R"({"column":"A","custom":{"op":"beginsWith","value":"="}})");
+  EXPECT_EQ(shown(11), (std::vector<int>{9}));
+  ok(s, "data.filterBy", R"({"column":"A","values":["=5*2"]})");
+  EXPECT_EQ(shown(11), (std::vector<int>{9}));
+}
+
 TEST_F(Filter, RemovalClearAndReapply) {
   column({"1", "2", "3"});
   ok(s, "data.filter", R"({"range":"A1:A4"})");

@@ -169,13 +169,22 @@ std::vector<std::pair<CellRef, Cell>> CellStore::take_range(const RangeRef& rang
 
 void CellStore::permute_rows(std::uint32_t first, std::uint32_t last, const std::vector<std::uint32_t>& from) {
   if (first > last || from.size() != std::size_t{last} - first + 1) return;
+  gather_rows(first, last, from);
+}
+
+void CellStore::gather_rows(std::uint32_t first, std::uint32_t last, const std::vector<std::uint32_t>& from) {
+  if (first > last || from.size() > std::size_t{last} - first + 1) return;
   const std::uint32_t k0 = band_key(first), k1 = band_key(last);
   // The source rows, read from the bands as they are; the new bands are built beside them.
-  std::vector<const Row*> src(from.size(), nullptr);
+  std::vector<const Row*> src(std::size_t{last} - first + 1, nullptr);
+  std::uint64_t before = 0;
   for (auto it = bands_.lower_bound(k0); it != bands_.end() && it->first <= k1; ++it) {
-    for (auto r = it->second->lower_row(first); r != it->second->rows.end() && r->row() <= last; ++r)
+    for (auto r = it->second->lower_row(first); r != it->second->rows.end() && r->row() <= last; ++r) {
       src[r->row() - first] = &*r;
+      before += r->size();
+    }
   }
+  std::uint64_t after = 0;
   std::vector<std::pair<std::uint32_t, std::shared_ptr<Band>>> built;
   for (std::uint32_t key = k0;; ++key) {
     auto old = bands_.find(key);
@@ -188,13 +197,15 @@ void CellStore::permute_rows(std::uint32_t first, std::uint32_t last, const std:
         if (r.row() < first) nb->rows.push_back(r);
       }
     }
-    for (std::uint32_t row = lo;; ++row) {
+    for (std::uint32_t row = lo; row - first < from.size();) {
       const std::uint32_t f = from[row - first];
       if (const Row* s = f < src.size() ? src[f] : nullptr) {
         nb->rows.push_back(*s);
         nb->rows.back().set_row(row);
+        after += s->size();
       }
       if (row == hi) break;
+      ++row;
     }
     if (ob != nullptr) {
       for (const Row& r : ob->rows) {
@@ -211,6 +222,7 @@ void CellStore::permute_rows(std::uint32_t first, std::uint32_t last, const std:
       bands_[key] = std::move(band);
     }
   }
+  len_ = len_ - before + after;
 }
 
 std::optional<RangeRef> CellStore::used_range() const {

@@ -266,6 +266,43 @@ TEST(CellStore, PermuteRowsMovesWholeRowsAcrossBands) {
   EXPECT_EQ(t.get(0, 0), nullptr);
 }
 
+TEST(CellStore, GatherRowsKeepsTheChosenRowsAndEmptiesTheRest) {
+  // Rows 60..70 straddle two bands; row 63 is empty, rows 59 and 71 lie outside the span.
+  CellStore s;
+  for (std::uint32_t r = 59; r <= 71; ++r) {
+    if (r == 63) continue;
+    s.set(r, 0, num(r));
+    if (r % 2 == 0) s.set(r, 3, num(r * 10.0));
+  }
+  const CellStore before = s;
+  // Rows 62, 63 (empty), 66 and 70 are kept, in that order, from row 60 on.
+  s.gather_rows(60, 70, {2, 3, 6, 10});
+  expect_invariants(s);
+  EXPECT_EQ(number_at(s, 60, 0), 62);
+  EXPECT_EQ(number_at(s, 60, 3), 620);
+  EXPECT_EQ(s.get(61, 0), nullptr);
+  EXPECT_EQ(number_at(s, 62, 0), 66);
+  EXPECT_EQ(number_at(s, 63, 0), 70);
+  EXPECT_EQ(number_at(s, 63, 3), 700);
+  for (std::uint32_t r = 64; r <= 70; ++r) {
+    EXPECT_EQ(s.get(r, 0), nullptr) << r;
+    EXPECT_EQ(s.get(r, 3), nullptr) << r;
+  }
+  EXPECT_EQ(number_at(s, 59, 0), 59);
+  EXPECT_EQ(number_at(s, 71, 0), 71);
+  EXPECT_EQ(s.len(), 2u + 6u);  // rows 59 and 71 (one cell each), and the six cells kept
+  EXPECT_EQ(number_at(before, 64, 0), 64);
+  // Keeping nothing empties the span and drops a band left without rows; too long an order
+  // changes nothing.
+  CellStore t = before;
+  t.gather_rows(64, 70, {});
+  expect_invariants(t);
+  EXPECT_EQ(t.len(), before.len() - 7 - 4);
+  CellStore u = before;
+  u.gather_rows(60, 61, {0, 1, 2});
+  EXPECT_TRUE(u.diff(before).empty());
+}
+
 TEST(CellStore, PartialShifts) {
   // Insert cells at B2:C2 shifting down, then delete them again shifting up.
   CellStore s;

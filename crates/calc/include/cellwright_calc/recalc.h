@@ -28,6 +28,12 @@ inline constexpr int kMaxPasses = 8;
 
 struct PreparedPass;
 
+// A rectangle of one sheet whose every cell may have changed.
+struct SheetBlock {
+  std::uint64_t sheet = 0;
+  cellwright_core::addr::RangeRef range;
+};
+
 class Calc {
  public:
   Calc();
@@ -35,6 +41,9 @@ class Calc {
   void recalc_all(cellwright_model::workbook::Workbook& workbook);
   void cells_changed(cellwright_model::workbook::Workbook& workbook,
                      const std::vector<SheetCell>& changes);
+  // The notice for large rewritten areas (a sort, removed duplicates): costs the formulas in
+  // and around the blocks, not a step per cell of them.
+  void blocks_changed(cellwright_model::workbook::Workbook& workbook, const std::vector<SheetBlock>& blocks);
   void rebuild(const cellwright_model::workbook::Workbook& workbook);
   std::vector<SheetCell> dirty_closure(const std::vector<SheetCell>& seeds) const;
   void run(cellwright_model::workbook::Workbook& workbook, std::vector<SheetCell> dirty);

@@ -62,22 +62,41 @@ std::optional<EngineError> settle(Ctx& ctx, DocState& doc, const Workbook& befor
   if (!ctx.full_recalc) {
     if (auto e = check_arrays(before, ctx.workbook)) return e;
   }
-  if (ctx.changed.size() <= kRowPassLimit)
+  std::uint64_t changed_cells = ctx.changed.size();
+  for (const auto& b : ctx.blocks) {
+    changed_cells += (std::uint64_t{b.range.end.row} - b.range.start.row + 1) *
+                     (std::uint64_t{b.range.end.col} - b.range.start.col + 1);
+  }
+  if (changed_cells <= kRowPassLimit) {
     ctx.rows.insert(ctx.rows.end(), ctx.changed.begin(), ctx.changed.end());
+    for (const auto& b : ctx.blocks) {
+      for (std::uint32_t r = b.range.start.row;; ++r) {
+        ctx.rows.push_back(Changed{b.sheet, r, b.range.start.col});
+        if (r == b.range.end.row) break;
+      }
+    }
+  }
   if (profile) {
-    std::fprintf(stderr, "commit: edit %s, %zu changed\n", elapsed(start).c_str(),
-                 ctx.changed.size());
+    std::fprintf(stderr, "commit: edit %s, %llu changed\n", elapsed(start).c_str(),
+                 static_cast<unsigned long long>(changed_cells));
   }
   if (ctx.full_recalc) {
     doc.calc.recalc_all(ctx.workbook);
-  } else if (!ctx.changed.empty()) {
-    std::vector<cellwright_calc::SheetCell> cells;
-    cells.reserve(ctx.changed.size());
-    for (const auto& c : ctx.changed) {
-      cells.push_back(
-          cellwright_calc::SheetCell{c.sheet, cellwright_core::addr::CellRef(c.row, c.col)});
+  } else {
+    if (!ctx.changed.empty()) {
+      std::vector<cellwright_calc::SheetCell> cells;
+      cells.reserve(ctx.changed.size());
+      for (const auto& c : ctx.changed) {
+        cells.push_back(
+            cellwright_calc::SheetCell{c.sheet, cellwright_core::addr::CellRef(c.row, c.col)});
+      }
+      doc.calc.cells_changed(ctx.workbook, cells);
     }
-    doc.calc.cells_changed(ctx.workbook, cells);
+    if (!ctx.blocks.empty()) {
+      std::vector<cellwright_calc::recalc::SheetBlock> blocks;
+      for (const auto& b : ctx.blocks) blocks.push_back({b.sheet, b.range});
+      doc.calc.blocks_changed(ctx.workbook, blocks);
+    }
   }
   if (profile) std::fprintf(stderr, "commit: + recalc %s\n", elapsed(start).c_str());
   sort_rows(ctx.rows);
@@ -100,7 +119,7 @@ Result transact(Session& session, const Body& body) {
   const auto start = Clock::now();
   Selection selection = doc->selection;
   Snapshot before = doc->workbook;
-  Ctx ctx{Workbook(*before), {}, {}, selection};
+  Ctx ctx{Workbook(*before), {}, {}, selection, false, false, {}};
   Result r = body(ctx);
   if (std::holds_alternative<EngineError>(r)) return r;
   // The body may have run commands that closed or replaced documents; find ours again.
@@ -118,7 +137,7 @@ Result commit(DocState& doc, const Body& body) {
   const auto start = Clock::now();
   Selection selection = doc.selection;
   Snapshot before = doc.workbook;
-  Ctx ctx{Workbook(*before), {}, {}, selection};
+  Ctx ctx{Workbook(*before), {}, {}, selection, false, false, {}};
   ctx.full_recalc = true;
   Result r = body(ctx);
   if (std::holds_alternative<EngineError>(r)) return r;

@@ -27,6 +27,12 @@ struct Changed {
   std::uint32_t col = 0;
 };
 
+// A rectangle of one sheet whose every cell may have changed.
+struct ChangedBlock {
+  std::size_t sheet = 0;
+  cellwright_core::addr::RangeRef range;
+};
+
 struct Ctx {
   Workbook workbook;
   std::vector<Changed> changed;
@@ -34,6 +40,9 @@ struct Ctx {
   Selection& selection;
   bool full_recalc = false;
   bool skip_protection = false;
+  // Rewritten rectangles (a sort, removed duplicates): one notice each instead of an entry
+  // in `changed` per cell.
+  std::vector<ChangedBlock> blocks;
 
   // Mutable access to a sheet of the copy, or Failed "no such sheet".
   std::variant<Sheet*, EngineError> sheet_mut(std::size_t index);

@@ -1,5 +1,6 @@
 // Table header synchronisation: column names follow their header cells, and structured
 // references follow renamed columns.
+#include <algorithm>
 #include <map>
 #include <set>
 #include <tuple>
@@ -105,6 +106,19 @@ void sync_headers(cmd::Ctx& ctx) {
     for (const auto& ch : ctx.changed) {
       if (ch.sheet < wb.sheets.size() && in_header(ch.sheet, ch.row, ch.col))
         candidates.emplace(ch.sheet, ch.row, ch.col);
+    }
+    for (const auto& b : ctx.blocks) {
+      if (b.sheet >= wb.sheets.size()) continue;
+      for (const auto& t : wb.sheets[b.sheet]->tables) {
+        const auto row = t.range.start.row;
+        if (!t.header_row || row < b.range.start.row || row > b.range.end.row) continue;
+        const auto lo = std::max(t.range.start.col, b.range.start.col);
+        const auto hi = std::min(t.range.end.col, b.range.end.col);
+        for (auto c = lo; c <= hi && lo <= hi; ++c) {
+          candidates.emplace(b.sheet, row, c);
+          if (c == hi) break;
+        }
+      }
     }
   }
   std::map<std::pair<std::size_t, std::size_t>, TableState> states;

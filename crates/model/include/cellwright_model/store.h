@@ -149,6 +149,10 @@ class CellStore {
   // they are (formulas are not adjusted). The bands involved are rebuilt once, so a million
   // rows move without a lookup per cell.
   void permute_rows(std::uint32_t first, std::uint32_t last, const std::vector<std::uint32_t>& from);
+  // The same for a selection of the rows: row first + p receives the cells of row
+  // first + from[p] for each p of `from` (distinct offsets of rows first..last), and the rows
+  // after those, up to `last`, are emptied.
+  void gather_rows(std::uint32_t first, std::uint32_t last, const std::vector<std::uint32_t>& from);
 
   // Positions whose cells differ; bands still shared with `other` are skipped.
   std::vector<CellRef> diff(const CellStore& other) const;
@@ -158,6 +162,13 @@ class CellStore {
   const BandMap& bands() const { return bands_; }
   // The band under `key`, or null.
   const Band* band(std::uint32_t key) const;
+  // Calls fn(const Row&) for every stored row of first..last, in ascending order.
+  template <class Fn>
+  void for_each_row(std::uint32_t first, std::uint32_t last, Fn&& fn) const {
+    for (auto it = bands_.lower_bound(band_key(first)); it != bands_.end() && it->first <= band_key(last); ++it) {
+      for (auto r = it->second->lower_row(first); r != it->second->rows.end() && r->row() <= last; ++r) fn(*r);
+    }
+  }
   // Calls fn(CellRef, const Cell&) for every stored cell in row-major order.
   template <class Fn>
   void for_each(Fn&& fn) const {

@@ -91,39 +91,148 @@ Stats column_stats(const Sheet& sheet, std::uint32_t first, std::uint32_t last, 
   return st;
 }
 
-bool passes(const Workbook& wb, const Sheet& sheet, std::uint32_t row, std::uint32_t col,
-            const FilterCriterion& crit, const Stats& st) {
-  const Value v = sheet.value(row, col);
-  return std::visit(
-      [&](const auto& c) -> bool {
-        using T = std::decay_t<decltype(c)>;
-        if constexpr (std::is_same_v<T, fc::Values>) {
-          if (v.is_empty()) return c.blanks;
-          if (in_values(c.values, display::cell_text(wb, sheet, row, col))) return true;
-          return in_values(c.values, v.display());
-        } else if constexpr (std::is_same_v<T, fc::Custom>) {
-          const std::string t = display::cell_text(wb, sheet, row, col);
-          const bool a = custom_ok(v, t, c.a.op, c.a.operand);
-          if (!c.b) return a;
-          const bool b = custom_ok(v, t, c.b->op, c.b->operand);
-          return c.and_ ? (a && b) : (a || b);
-        } else if constexpr (std::is_same_v<T, fc::Top10>) {
-          if (!v.is_number() || !st.threshold) return false;
-          return c.bottom ? v.as_number() <= *st.threshold : v.as_number() >= *st.threshold;
-        } else if constexpr (std::is_same_v<T, fc::AboveAverage>) {
-          if (!v.is_number()) return false;
-          return c.above ? v.as_number() > st.mean : v.as_number() < st.mean;
-        } else if constexpr (std::is_same_v<T, fc::FillColor>) {
-          return wb.styles.get(sheet.style_id(row, col)).fill.fg == c.color;
-        } else if constexpr (std::is_same_v<T, fc::FontColor>) {
-          return wb.styles.get(sheet.style_id(row, col)).font.color == c.color;
-        } else {
-          auto it = sheet.rows.find(row);
-          return it == sheet.rows.end() || !it->second.hidden;
-        }
-      },
-      crit.kind);
+// A custom condition with its operand read once.
+struct Condition {
+  std::string op;
+  std::string operand;
+  std::optional<double> number;  // the operand read as a number
+  bool wild = false;             // "=" and "<>" match the operand as a pattern
+  std::string pattern;           // the folded operand of a pattern
+  std::u32string folded;         // the lowercase operand of the text tests
+};
+
+bool text_test(std::string_view op) {
+  return op == "beginsWith" || op == "endsWith" || op == "contains" || op == "notContains";
 }
+
+bool ordering(std::string_view op) { return op == "<" || op == ">" || op == "<=" || op == ">="; }
+
+Condition condition_of(std::string_view op, std::string_view operand) {
+  Condition c{std::string(op), std::string(operand), std::nullopt, false, {}, {}};
+  c.number = cellwright_core::parse::parse_number_text_in(cellwright_core::text::trim(operand),
+                                                          cellwright_core::date::DateSystem::D1900);
+  c.wild = (op == "=" || op == "<>") && contains_wild(operand);
+  if (c.wild) c.pattern = fill::apply_case(operand, 2);
+  if (text_test(op)) c.folded = lower(operand);
+  return c;
+}
+
+// Whether deciding a cell of value `v` takes the text it shows.
+bool needs_text(const Condition& c, const Value& v) {
+  if (c.wild || text_test(c.op)) return true;
+  if (c.op != "=" && c.op != "<>" && !ordering(c.op)) return false;
+  if (c.number) return !v.is_number() && !ordering(c.op);
+  return true;
+}
+
+bool condition_ok(const Condition& cond, const Value& v, std::string_view t) {
+  const std::string_view op = cond.op;
+  enum class C { Less, Equal, Greater, Unordered };
+  C c = C::Unordered;
+  if (v.is_number() && cond.number) {
+    const double a = v.as_number(), b = *cond.number;
+    c = (std::isnan(a) || std::isnan(b)) ? C::Unordered : a < b ? C::Less : a > b ? C::Greater : C::Equal;
+  } else if (!v.is_number() && cond.number && ordering(op)) {
+    c = C::Unordered;
+  } else if (!cond.wild && !text_test(op)) {
+    const auto o = cellwright_core::value::compare_text(t, cond.operand);
+    c = o < 0 ? C::Less : o > 0 ? C::Greater : C::Equal;
+  }
+  if (op == "=") {
+    if (cond.wild) return edit::wildcard(fill::apply_case(t, 2), cond.pattern);
+    return c == C::Equal;
+  }
+  if (op == "<>") {
+    if (cond.wild) return !edit::wildcard(fill::apply_case(t, 2), cond.pattern);
+    return c != C::Equal;
+  }
+  if (op == ">") return c == C::Greater;
+  if (op == "<") return c == C::Less;
+  if (op == ">=") return c == C::Greater || c == C::Equal;
+  if (op == "<=") return c == C::Less || c == C::Equal;
+  if (text_test(op)) {
+    const std::u32string lt = lower(t);
+    if (op == "beginsWith") return lt.starts_with(cond.folded);
+    if (op == "endsWith") return lt.ends_with(cond.folded);
+    const bool has = lt.find(cond.folded) != std::u32string::npos;
+    return op == "contains" ? has : !has;
+  }
+  return true;
+}
+
+// One column's criterion over the data rows: operands read once, and each distinct value
+// under each style shown and decided once.
+class ColumnTest {
+ public:
+  ColumnTest(const Workbook& wb, const Sheet& sheet, const RowCells& cells, std::uint32_t col,
+             const FilterCriterion& crit, const Stats& st)
+      : wb_(wb), sheet_(sheet), cells_(cells), col_(col), crit_(crit), st_(st) {
+    if (const auto* c = std::get_if<fc::Custom>(&crit.kind)) {
+      a_ = condition_of(c->a.op, c->a.operand);
+      if (c->b) b_ = condition_of(c->b->op, c->b->operand);
+    }
+  }
+
+  bool passes(std::uint32_t row) {
+    static const Value kEmpty;
+    const Value* found = cells_.value(row, col_);
+    const Value& v = found != nullptr ? *found : kEmpty;
+    return std::visit(
+        [&](const auto& c) -> bool {
+          using T = std::decay_t<decltype(c)>;
+          if constexpr (std::is_same_v<T, fc::Values>) {
+            if (v.is_empty()) return c.blanks;
+            return decided(row, v, [&](const std::string& shown) {
+              return in_values(c.values, shown) || in_values(c.values, v.display());
+            });
+          } else if constexpr (std::is_same_v<T, fc::Custom>) {
+            const auto decide = [&](const std::string& t) {
+              const bool a = condition_ok(*a_, v, t);
+              if (!b_) return a;
+              const bool b = condition_ok(*b_, v, t);
+              return c.and_ ? (a && b) : (a || b);
+            };
+            if (!needs_text(*a_, v) && !(b_ && needs_text(*b_, v))) return decide(std::string());
+            return decided(row, v, decide);
+          } else if constexpr (std::is_same_v<T, fc::Top10>) {
+            if (!v.is_number() || !st_.threshold) return false;
+            return c.bottom ? v.as_number() <= *st_.threshold : v.as_number() >= *st_.threshold;
+          } else if constexpr (std::is_same_v<T, fc::AboveAverage>) {
+            if (!v.is_number()) return false;
+            return c.above ? v.as_number() > st_.mean : v.as_number() < st_.mean;
+          } else if constexpr (std::is_same_v<T, fc::FillColor>) {
+            return wb_.styles.get(cells_.style(row, col_)).fill.fg == c.color;
+          } else if constexpr (std::is_same_v<T, fc::FontColor>) {
+            return wb_.styles.get(cells_.style(row, col_)).font.color == c.color;
+          } else {
+            auto it = sheet_.rows.find(row);
+            return it == sheet_.rows.end() || !it->second.hidden;
+          }
+        },
+        crit_.kind);
+  }
+
+ private:
+  // `decide` of the text the cell shows; a formula shown as its text is decided alone.
+  template <class Fn>
+  bool decided(std::uint32_t row, const Value& v, Fn&& decide) {
+    if (sheet_.show_formulas) {
+      if (const auto* cell = cells_.cell(row, col_); cell != nullptr && cell->formula)
+        return decide(display::cell_text(wb_, sheet_, row, col_));
+    }
+    const auto style = cells_.style(row, col_);
+    return memo_.get(style, v, [&] { return decide(display::value_text_as(wb_, v, wb_.styles.get(style).num_fmt.text())); });
+  }
+
+  const Workbook& wb_;
+  const Sheet& sheet_;
+  const RowCells& cells_;
+  std::uint32_t col_;
+  const FilterCriterion& crit_;
+  const Stats& st_;
+  std::optional<Condition> a_, b_;
+  ValueMemo<bool> memo_;
+};
 
 std::size_t hidden_rows(const Sheet& sheet) {
   std::size_t n = 0;
@@ -192,24 +301,35 @@ void apply_filter(Workbook& workbook, std::size_t si) {
     }
   }
   // Decide every row on the sheet as it stands, then write the flags.
+  const RowCells cells(*before, first, last);
+  std::vector<ColumnTest> tests;
+  tests.reserve(af.criteria.size());
+  for (std::size_t i = 0; i < af.criteria.size(); ++i) {
+    const std::uint64_t col = std::uint64_t{af.range.start.col} + af.criteria[i].first;
+    // An offset past the sheet's last column (only a file can hold one) tests nothing.
+    if (col >= cellwright_core::addr::kColCount) continue;
+    tests.emplace_back(workbook, *before, cells, static_cast<std::uint32_t>(col), af.criteria[i].second, stats[i]);
+  }
   std::vector<bool> fail(std::size_t{last} - first + 1, false);
   for (std::uint32_t r = first;; ++r) {
-    for (std::size_t i = 0; i < af.criteria.size(); ++i) {
-      const std::uint64_t col = std::uint64_t{af.range.start.col} + af.criteria[i].first;
-      // An offset past the sheet's last column (only a file can hold one) tests nothing.
-      if (col >= cellwright_core::addr::kColCount) continue;
-      if (!passes(workbook, *before, r, static_cast<std::uint32_t>(col), af.criteria[i].second, stats[i])) {
+    for (auto& test : tests) {
+      if (!test.passes(r)) {
         fail[r - first] = true;
         break;
       }
     }
     if (r == last) break;
   }
+  // One walk of the row records beside the rows.
   Sheet& sheet = *workbook.sheet_mut(si);
+  auto it = sheet.rows.lower_bound(first);
   for (std::uint32_t r = first;; ++r) {
+    while (it != sheet.rows.end() && it->first < r) ++it;
+    const bool has = it != sheet.rows.end() && it->first == r;
     if (fail[r - first]) {
-      sheet.rows[r].hidden = true;
-    } else if (auto it = sheet.rows.find(r); it != sheet.rows.end()) {
+      if (!has) it = sheet.rows.emplace_hint(it, r, cellwright_model::features::LineInfo{});
+      it->second.hidden = true;
+    } else if (has) {
       it->second.hidden = false;
     }
     if (r == last) break;
@@ -217,41 +337,7 @@ void apply_filter(Workbook& workbook, std::size_t si) {
 }
 
 bool custom_ok(const Value& v, std::string_view t, std::string_view op, std::string_view operand) {
-  const std::optional<double> num =
-      cellwright_core::parse::parse_number_text_in(cellwright_core::text::trim(operand),
-                                                   cellwright_core::date::DateSystem::D1900);
-  enum class C { Less, Equal, Greater, Unordered };
-  C c = C::Unordered;
-  const bool ordering_op = op == "<" || op == ">" || op == "<=" || op == ">=";
-  if (v.is_number() && num) {
-    const double a = v.as_number(), b = *num;
-    c = (std::isnan(a) || std::isnan(b)) ? C::Unordered : a < b ? C::Less : a > b ? C::Greater : C::Equal;
-  } else if (!v.is_number() && num && ordering_op) {
-    c = C::Unordered;
-  } else {
-    const auto o = cellwright_core::value::compare_text(t, operand);
-    c = o < 0 ? C::Less : o > 0 ? C::Greater : C::Equal;
-  }
-  if (op == "=") {
-    if (contains_wild(operand)) return edit::wildcard(fill::apply_case(t, 2), fill::apply_case(operand, 2));
-    return c == C::Equal;
-  }
-  if (op == "<>") {
-    if (contains_wild(operand)) return !edit::wildcard(fill::apply_case(t, 2), fill::apply_case(operand, 2));
-    return c != C::Equal;
-  }
-  if (op == ">") return c == C::Greater;
-  if (op == "<") return c == C::Less;
-  if (op == ">=") return c == C::Greater || c == C::Equal;
-  if (op == "<=") return c == C::Less || c == C::Equal;
-  if (op == "beginsWith" || op == "endsWith" || op == "contains" || op == "notContains") {
-    const std::u32string lt = lower(t), lo = lower(operand);
-    if (op == "beginsWith") return lt.starts_with(lo);
-    if (op == "endsWith") return lt.ends_with(lo);
-    const bool has = lt.find(lo) != std::u32string::npos;
-    return op == "contains" ? has : !has;
-  }
-  return true;
+  return condition_ok(condition_of(op, operand), v, t);
 }
 
 std::vector<std::pair<std::string, bool>> filter_values(const Workbook& workbook, std::size_t si,

@@ -114,21 +114,44 @@ std::vector<std::uint32_t> value_ranks(const std::vector<KeyValue>& values) {
   return rank;
 }
 
-// Whether every stored cell of the rows first..last lies within the columns lo..hi, so that a
-// row sort may move whole rows of the store.
-bool rows_within(const cellwright_model::store::CellStore& cells, std::uint32_t first, std::uint32_t last,
-                 std::uint32_t lo, std::uint32_t hi) {
-  using cellwright_model::store::band_key;
-  const auto& bands = cells.bands();
-  for (auto it = bands.lower_bound(band_key(first)); it != bands.end() && it->first <= band_key(last); ++it) {
-    for (auto r = it->second->lower_row(first); r != it->second->rows.end() && r->row() <= last; ++r) {
-      if (!r->empty() && (r->first_col() < lo || r->last_col() > hi)) return false;
-    }
-  }
-  return true;
+}  // namespace
+
+RowCells::RowCells(const Sheet& sheet, std::uint32_t first, std::uint32_t last) : sheet_(sheet), first_(first) {
+  if (first > last) return;
+  rows_.assign(std::size_t{last} - first + 1, nullptr);
+  sheet.cells.for_each_row(first, last, [&](const cellwright_model::store::Row& r) { rows_[r.row() - first] = &r; });
 }
 
-}  // namespace
+const Value* RowCells::value(std::uint32_t row, std::uint32_t col) const {
+  const Cell* c = cell(row, col);
+  // A formula cell never shows a spilled value, even before its first result.
+  if (c != nullptr && (!c->value.is_empty() || c->formula)) return &c->value;
+  return sheet_.spill_values.empty() ? nullptr : sheet_.value_ref(row, col);
+}
+
+cellwright_model::style::StyleId RowCells::style(std::uint32_t row, std::uint32_t col) const {
+  const Cell* c = cell(row, col);
+  return c != nullptr ? c->style : sheet_.style_id(row, col);
+}
+
+bool rows_within(const cellwright_model::store::CellStore& cells, std::uint32_t first, std::uint32_t last,
+                 std::uint32_t lo, std::uint32_t hi) {
+  bool within = true;
+  cells.for_each_row(first, last, [&](const cellwright_model::store::Row& r) {
+    if (!r.empty() && (r.first_col() < lo || r.last_col() > hi)) within = false;
+  });
+  return within;
+}
+
+void shift_formula(Cell& cell, std::int64_t rows, std::int64_t cols) {
+  if (!cell.formula || (rows == 0 && cols == 0)) return;
+  auto tree = cell.formula->expr_arc();
+  if (!tree) return;
+  auto shifted = std::make_shared<const cellwright_formula::ast::Expr>(
+      cellwright_formula::adjust::shift_relative(*tree, rows, cols));
+  cell.formula = cellwright_model::cell::FormulaRef::make(
+      cellwright_model::cell::Formula::from_expr(shifted).with_array(cell.formula->array()));
+}
 
 std::optional<std::uint32_t> col_param(const Json* value, std::uint32_t first) {
   if (value == nullptr) return std::nullopt;
@@ -253,7 +276,9 @@ Result do_sort(Session& session, const RangeRef& range, bool header, const std::
       if (m.start != m.end && m.intersection(area))
         return EngineError::failed("To do this, all the merged cells need to be the same size.");
     }
-    // Key values once per line and key.
+    // Key values once per line and key; a row sort reads its rows with one walk of the store.
+    std::optional<RowCells> line_cells;
+    if (!by_columns) line_cells.emplace(before, first_line, last_line);
     std::vector<std::vector<KeyValue>> values(keys.size(), std::vector<KeyValue>(n));
     for (std::size_t k = 0; k < keys.size(); ++k) {
       const SortKey& key = keys[k];
@@ -263,9 +288,16 @@ Result do_sort(Session& session, const RangeRef& range, bool header, const std::
         const CellRef c = by_columns ? CellRef(key.key_line, first_line + static_cast<std::uint32_t>(i))
                                      : CellRef(first_line + static_cast<std::uint32_t>(i), key.key_line);
         KeyValue& kv = values[k][i];
-        kv.value = c.row < kRowCount && c.col < kColCount ? before.value(c.row, c.col) : Value();
+        if (c.row >= kRowCount || c.col >= kColCount) {
+          kv.value = Value();
+        } else if (line_cells) {
+          const Value* v = line_cells->value(c.row, c.col);
+          kv.value = v != nullptr ? *v : Value();
+        } else {
+          kv.value = before.value(c.row, c.col);
+        }
         if (fill || font) {
-          const auto& st = before_wb->styles.get(before.style_id(c.row, c.col));
+          const auto& st = before_wb->styles.get(line_cells ? line_cells->style(c.row, c.col) : before.style_id(c.row, c.col));
           kv.colour = colour_code(fill ? st.fill.fg : st.font.color, *before_wb);
         }
         if (values_key && key.custom_list) {
@@ -338,6 +370,12 @@ Result do_sort(Session& session, const RangeRef& range, bool header, const std::
     Sheet& sheet = *std::get<Sheet*>(s);
     // Rows whose cells all lie inside the block move as whole rows of the store.
     const bool whole_rows = !by_columns && rows_within(before.cells, first_line, last_line, first_cross, last_cross);
+    bool any_formula = false;
+    if (whole_rows) {
+      before.cells.for_each_row(first_line, last_line, [&](const cellwright_model::store::Row& r) {
+        for (std::uint32_t i = 0; i < r.size() && !any_formula; ++i) any_formula = static_cast<bool>(r.cell_at(i).formula);
+      });
+    }
     if (whole_rows) {
       sheet.cells.permute_rows(first_line, last_line, order);
       for (auto it = sheet.cell_pictures.begin(); it != sheet.cell_pictures.end();) {
@@ -362,21 +400,12 @@ Result do_sort(Session& session, const RangeRef& range, bool header, const std::
       const std::int64_t offset = std::int64_t{dst} - src;
       auto place = [&](CellRef from, Cell moved) {
         const CellRef to = by_columns ? CellRef(from.row, dst) : CellRef(dst, from.col);
-        const Cell& cell = moved;
-        if (cell.formula && offset != 0) {
-          if (auto tree = cell.formula->expr_arc()) {
-            auto shifted = std::make_shared<const cellwright_formula::ast::Expr>(
-                by_columns ? cellwright_formula::adjust::shift_relative(*tree, 0, offset)
-                           : cellwright_formula::adjust::shift_relative(*tree, offset, 0));
-            moved.formula = cellwright_model::cell::FormulaRef::make(
-                cellwright_model::cell::Formula::from_expr(shifted).with_array(cell.formula->array()));
-          }
-        }
+        shift_formula(moved, by_columns ? 0 : offset, by_columns ? offset : 0);
         sheet.cells.set(to.row, to.col, std::move(moved));
       };
       if (whole_rows) {
         // The cells are in place; only formulas need their relative references moved.
-        if (offset != 0) {
+        if (offset != 0 && any_formula) {
           std::vector<std::uint32_t> with_formula;
           for (const auto& cc : sheet.cells.row(dst, first_cross, last_cross)) {
             if (cc.cell.formula) with_formula.push_back(cc.col);
@@ -427,10 +456,7 @@ Result do_sort(Session& session, const RangeRef& range, bool header, const std::
     for (auto& im : sheet.images) follow(im.anchor);
     for (auto& ch : sheet.charts) follow(ch.anchor);
     for (auto& sh : sheet.shapes) follow(sh.anchor);
-    ctx.changed.reserve(ctx.changed.size() + static_cast<std::size_t>(cells));
-    for (std::uint32_t row = area.start.row; row <= area.end.row; ++row) {
-      for (std::uint32_t col = area.start.col; col <= area.end.col; ++col) ctx.changed.push_back(Changed{si, row, col});
-    }
+    ctx.blocks.push_back(ChangedBlock{si, area});
     ctx.full_recalc = true;
     return Json();
   });

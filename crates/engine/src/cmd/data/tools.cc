@@ -1,7 +1,8 @@
 // Removing duplicate rows of a block, and splitting a column's texts into the columns right
 // of it.
+#include <algorithm>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "cellwright_engine/display.h"
 #include "cellwright_formula/adjust.h"
@@ -14,6 +15,7 @@ namespace cellwright_engine::cmd::data {
 
 using cellwright_core::addr::kColCount;
 using cellwright_core::addr::kRowCount;
+using cellwright_core::value::Value;
 using cellwright_model::cell::Cell;
 
 namespace {
@@ -111,6 +113,63 @@ std::vector<std::string> split_delimited(std::string_view text, const std::vecto
   return out;
 }
 
+namespace {
+
+// The shown texts of a block's key cells as small numbers: equal numbers for texts equal
+// apart from case.
+class KeyIds {
+ public:
+  KeyIds(const Workbook& workbook, const RowCells& cells) : wb_(workbook), cells_(cells) {}
+
+  std::uint32_t id(std::uint32_t row, std::uint32_t col) {
+    static const Value kEmpty;
+    const Value* found = cells_.value(row, col);
+    const Value& v = found != nullptr ? *found : kEmpty;
+    const auto style = cells_.style(row, col);
+    return memo_.get(style, v, [&] {
+      const auto lower = cellwright_functions::criteria::lower_chars(
+          display::value_text_as(wb_, v, wb_.styles.get(style).num_fmt.text()));
+      return ids_.try_emplace(std::u32string(lower.begin(), lower.end()), static_cast<std::uint32_t>(ids_.size()))
+          .first->second;
+    });
+  }
+
+ private:
+  const Workbook& wb_;
+  const RowCells& cells_;
+  ValueMemo<std::uint32_t> memo_;
+  std::unordered_map<std::u32string, std::uint32_t> ids_;
+};
+
+// The lines of `ids` (`width` numbers each) that repeat an earlier line: an open-addressing
+// set of line numbers, hashed on their numbers.
+std::vector<bool> repeated_lines(const std::vector<std::uint32_t>& ids, std::size_t lines, std::size_t width) {
+  std::vector<bool> repeated(lines, false);
+  std::size_t cap = 16;
+  while (cap < lines * 2) cap <<= 1;
+  std::vector<std::uint32_t> slots(cap, 0);  // line + 1; 0 is free
+  for (std::size_t i = 0; i < lines; ++i) {
+    const std::uint32_t* line = ids.data() + i * width;
+    std::uint64_t h = 0x84222325CBF29CE4ull;
+    for (std::size_t k = 0; k < width; ++k) h = (h ^ line[k]) * 0x100000001B3ull;
+    h ^= h >> 29;
+    for (std::size_t s = static_cast<std::size_t>(h) & (cap - 1);; s = (s + 1) & (cap - 1)) {
+      if (slots[s] == 0) {
+        slots[s] = static_cast<std::uint32_t>(i + 1);
+        break;
+      }
+      const std::uint32_t* other = ids.data() + std::size_t{slots[s] - 1} * width;
+      if (std::equal(line, line + width, other)) {
+        repeated[i] = true;
+        break;
+      }
+    }
+  }
+  return repeated;
+}
+
+}  // namespace
+
 Result remove_duplicates(Session& session, const Json& params) {
   auto range_r = data_range(session, params);
   if (auto* e = std::get_if<EngineError>(&range_r)) return *e;
@@ -136,58 +195,62 @@ Result remove_duplicates(Session& session, const Json& params) {
   const std::uint32_t first_row = static_cast<std::uint32_t>(first);
   const RangeRef data({first_row, block.start.col}, {block.end.row, block.end.col});
   std::uint64_t removed = 0;
-  const std::uint64_t total = std::uint64_t{block.end.row} - first_row + 1;
+  const std::size_t total = std::size_t{block.end.row} - first_row + 1;
   Result r = transact(session, [&](Ctx& ctx) -> Result {
-    std::unordered_set<std::u32string> seen;
-    std::vector<std::uint32_t> kept;
-    for (std::uint32_t row = first_row; row <= block.end.row; ++row) {
-      std::u32string key;
-      for (std::uint32_t c : cols) {
-        const auto lower = cellwright_functions::criteria::lower_chars(
-            display::value_text(*before_wb, before, row, c));
-        key.append(lower.begin(), lower.end());
-        key.push_back(U'\0');
-      }
-      if (!seen.insert(std::move(key)).second) {
-        ++removed;
-      } else {
-        kept.push_back(row);
-      }
+    const RowCells stored(before, first_row, block.end.row);
+    KeyIds key_ids(*before_wb, stored);
+    std::vector<std::uint32_t> ids(total * cols.size());
+    for (std::size_t i = 0; i < total; ++i) {
+      const auto row_no = first_row + static_cast<std::uint32_t>(i);
+      for (std::size_t k = 0; k < cols.size(); ++k) ids[i * cols.size() + k] = key_ids.id(row_no, cols[k]);
     }
+    const std::vector<bool> repeated = repeated_lines(ids, total, cols.size());
+    std::vector<std::uint32_t> kept;
+    for (std::size_t i = 0; i < total; ++i) {
+      if (!repeated[i]) kept.push_back(static_cast<std::uint32_t>(i));
+    }
+    removed = total - kept.size();
     if (removed == 0) return Json();
     auto s = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
     Sheet& sheet = *std::get<Sheet*>(s);
-    sheet.take_cells(data);
     std::vector<std::pair<CellRef, std::shared_ptr<const cellwright_model::cell::CellPicture>>> pictures;
-    for (std::size_t k = 0; k < kept.size(); ++k) {
-      const std::uint32_t src = kept[k];
-      const std::uint32_t dst = first_row + static_cast<std::uint32_t>(k);
-      const std::int64_t offset = std::int64_t{dst} - src;
-      for (const auto& cc : before.cells.row(src, block.start.col, block.end.col)) {
-        Cell moved = cc.cell;
-        // Relative references follow the row, as a sort moves them.
-        if (cc.cell.formula && offset != 0) {
-          if (auto tree = cc.cell.formula->expr_arc()) {
-            auto shifted = std::make_shared<const cellwright_formula::ast::Expr>(
-                cellwright_formula::adjust::shift_relative(*tree, offset, 0));
-            moved.formula = cellwright_model::cell::FormulaRef::make(
-                cellwright_model::cell::Formula::from_expr(shifted).with_array(cc.cell.formula->array()));
-          }
-        }
-        sheet.cells.set(dst, cc.col, std::move(moved));
+    for (std::size_t k = 0; k < kept.size() && !before.cell_pictures.empty(); ++k) {
+      for (std::uint32_t c = block.start.col; c <= block.end.col; ++c) {
+        auto it = before.cell_pictures.find(CellRef(first_row + kept[k], c));
+        if (it != before.cell_pictures.end())
+          pictures.emplace_back(CellRef(first_row + static_cast<std::uint32_t>(k), c), it->second);
       }
-      if (!before.cell_pictures.empty()) {
-        for (std::uint32_t c = block.start.col; c <= block.end.col; ++c) {
-          auto it = before.cell_pictures.find(CellRef(src, c));
-          if (it != before.cell_pictures.end()) pictures.emplace_back(CellRef(dst, c), it->second);
-        }
+    }
+    // Rows whose cells all lie inside the block move as whole rows of the store; otherwise
+    // the block's cells are taken out and put back row by row.
+    const bool whole_rows = rows_within(before.cells, first_row, block.end.row, block.start.col, block.end.col);
+    if (whole_rows) {
+      sheet.cells.gather_rows(first_row, block.end.row, kept);
+      for (auto it = sheet.cell_pictures.begin(); it != sheet.cell_pictures.end();) {
+        it = data.contains(it->first) ? sheet.cell_pictures.erase(it) : std::next(it);
+      }
+    } else {
+      sheet.take_cells(data);
+    }
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      const auto* src = stored.row(first_row + kept[k]);
+      if (src == nullptr) continue;
+      const std::uint32_t dst = first_row + static_cast<std::uint32_t>(k);
+      // Relative references follow the row, as a sort moves them.
+      const std::int64_t offset = std::int64_t{dst} - (first_row + kept[k]);
+      const std::uint32_t lo = src->lower_bound(block.start.col);
+      const std::uint32_t hi = src->lower_bound(std::uint64_t{block.end.col} + 1);
+      for (std::uint32_t i = lo; i < hi; ++i) {
+        const Cell& cell = src->cell_at(i);
+        if (whole_rows && (!cell.formula || offset == 0)) continue;
+        Cell moved = cell;
+        shift_formula(moved, offset, 0);
+        sheet.cells.set(dst, src->col_at(i), std::move(moved));
       }
     }
     for (auto& [at, pic] : pictures) sheet.cell_pictures[at] = pic;
-    for (std::uint32_t row = first_row; row <= block.end.row; ++row) {
-      for (std::uint32_t c = block.start.col; c <= block.end.col; ++c) ctx.changed.push_back(Changed{si, row, c});
-    }
+    ctx.blocks.push_back(ChangedBlock{si, data});
     return Json();
   });
   if (auto* e = std::get_if<EngineError>(&r)) return *e;
