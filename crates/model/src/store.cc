@@ -173,18 +173,28 @@ void CellStore::permute_rows(std::uint32_t first, std::uint32_t last, const std:
 }
 
 void CellStore::gather_rows(std::uint32_t first, std::uint32_t last, const std::vector<std::uint32_t>& from) {
-  if (first > last || from.size() > std::size_t{last} - first + 1) return;
+  const std::size_t span = std::size_t{last} - first + 1;
+  if (first > last || from.size() > span) return;
   const std::uint32_t k0 = band_key(first), k1 = band_key(last);
-  // The source rows, read from the bands as they are; the new bands are built beside them.
-  std::vector<const Row*> src(std::size_t{last} - first + 1, nullptr);
-  std::uint64_t before = 0;
+  // Where each source row goes; the copies are made walking the sources in store order (a
+  // random walk over a million rows costs a cache miss or two a row), then moved into place.
+  constexpr std::uint32_t kDropped = 0xFFFFFFFFu;
+  std::vector<std::uint32_t> to(span, kDropped);
+  for (std::size_t p = 0; p < from.size(); ++p) {
+    if (from[p] < span) to[from[p]] = static_cast<std::uint32_t>(p);
+  }
+  std::vector<Row> placed(from.size(), Row(0));
+  std::uint64_t before = 0, after = 0;
   for (auto it = bands_.lower_bound(k0); it != bands_.end() && it->first <= k1; ++it) {
     for (auto r = it->second->lower_row(first); r != it->second->rows.end() && r->row() <= last; ++r) {
-      src[r->row() - first] = &*r;
       before += r->size();
+      const std::uint32_t p = to[r->row() - first];
+      if (p == kDropped) continue;
+      placed[p] = Row(*r);
+      placed[p].set_row(first + p);
+      after += r->size();
     }
   }
-  std::uint64_t after = 0;
   std::vector<std::pair<std::uint32_t, std::shared_ptr<Band>>> built;
   for (std::uint32_t key = k0;; ++key) {
     auto old = bands_.find(key);
@@ -192,18 +202,15 @@ void CellStore::gather_rows(std::uint32_t first, std::uint32_t last, const std::
     auto nb = std::make_shared<Band>();
     const std::uint32_t lo = std::max(first, key << kBandShift);
     const std::uint32_t hi = std::min(last, (key << kBandShift) | ((1u << kBandShift) - 1));
+    nb->rows.reserve(std::size_t{hi} - lo + 1 + (ob != nullptr ? ob->rows.size() : 0));
     if (ob != nullptr) {
       for (const Row& r : ob->rows) {
         if (r.row() < first) nb->rows.push_back(r);
       }
     }
     for (std::uint32_t row = lo; row - first < from.size();) {
-      const std::uint32_t f = from[row - first];
-      if (const Row* s = f < src.size() ? src[f] : nullptr) {
-        nb->rows.push_back(*s);
-        nb->rows.back().set_row(row);
-        after += s->size();
-      }
+      Row& moved = placed[row - first];
+      if (!moved.empty()) nb->rows.push_back(std::move(moved));
       if (row == hi) break;
       ++row;
     }
