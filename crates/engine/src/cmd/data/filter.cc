@@ -173,45 +173,6 @@ class ColumnTest {
     }
   }
 
-  bool passes(std::uint32_t row) {
-    static const Value kEmpty;
-    const Value* found = cells_.value(row, col_);
-    const Value& v = found != nullptr ? *found : kEmpty;
-    return std::visit(
-        [&](const auto& c) -> bool {
-          using T = std::decay_t<decltype(c)>;
-          if constexpr (std::is_same_v<T, fc::Values>) {
-            if (v.is_empty()) return c.blanks;
-            return decided(row, v, [&](const std::string& shown) {
-              return in_values(c.values, shown) || in_values(c.values, v.display());
-            });
-          } else if constexpr (std::is_same_v<T, fc::Custom>) {
-            const auto decide = [&](const std::string& t) {
-              const bool a = condition_ok(*a_, v, t);
-              if (!b_) return a;
-              const bool b = condition_ok(*b_, v, t);
-              return c.and_ ? (a && b) : (a || b);
-            };
-            if (!needs_text(*a_, v) && !(b_ && needs_text(*b_, v))) return decide(std::string());
-            return decided(row, v, decide);
-          } else if constexpr (std::is_same_v<T, fc::Top10>) {
-            if (!v.is_number() || !st_.threshold) return false;
-            return c.bottom ? v.as_number() <= *st_.threshold : v.as_number() >= *st_.threshold;
-          } else if constexpr (std::is_same_v<T, fc::AboveAverage>) {
-            if (!v.is_number()) return false;
-            return c.above ? v.as_number() > st_.mean : v.as_number() < st_.mean;
-          } else if constexpr (std::is_same_v<T, fc::FillColor>) {
-            return wb_.styles.get(cells_.style(row, col_)).fill.fg == c.color;
-          } else if constexpr (std::is_same_v<T, fc::FontColor>) {
-            return wb_.styles.get(cells_.style(row, col_)).font.color == c.color;
-          } else {
-            auto it = sheet_.rows.find(row);
-            return it == sheet_.rows.end() || !it->second.hidden;
-          }
-        },
-        crit_.kind);
-  }
-
  private:
   // `decide` of the text the cell shows; a formula shown as its text is decided alone.
   template <class Fn>
@@ -224,6 +185,43 @@ class ColumnTest {
     return memo_.get(style, v, [&] { return decide(display::value_text_as(wb_, v, wb_.styles.get(style).num_fmt.text())); });
   }
 
+ public:
+  bool passes(std::uint32_t row) {
+    static const Value kEmpty;
+    const Value* found = cells_.value(row, col_);
+    const Value& v = found != nullptr ? *found : kEmpty;
+    const auto& kind = crit_.kind;
+    if (const auto* c = std::get_if<fc::Values>(&kind)) {
+      if (v.is_empty()) return c->blanks;
+      return decided(row, v, [&](const std::string& shown) {
+        return in_values(c->values, shown) || in_values(c->values, v.display());
+      });
+    }
+    if (const auto* c = std::get_if<fc::Custom>(&kind)) {
+      const auto decide = [&](const std::string& t) {
+        const bool a = condition_ok(*a_, v, t);
+        if (!b_) return a;
+        const bool b = condition_ok(*b_, v, t);
+        return c->and_ ? (a && b) : (a || b);
+      };
+      if (!needs_text(*a_, v) && !(b_ && needs_text(*b_, v))) return decide(std::string());
+      return decided(row, v, decide);
+    }
+    if (const auto* c = std::get_if<fc::Top10>(&kind)) {
+      if (!v.is_number() || !st_.threshold) return false;
+      return c->bottom ? v.as_number() <= *st_.threshold : v.as_number() >= *st_.threshold;
+    }
+    if (const auto* c = std::get_if<fc::AboveAverage>(&kind)) {
+      if (!v.is_number()) return false;
+      return c->above ? v.as_number() > st_.mean : v.as_number() < st_.mean;
+    }
+    if (const auto* c = std::get_if<fc::FillColor>(&kind)) return wb_.styles.get(cells_.style(row, col_)).fill.fg == c->color;
+    if (const auto* c = std::get_if<fc::FontColor>(&kind)) return wb_.styles.get(cells_.style(row, col_)).font.color == c->color;
+    auto it = sheet_.rows.find(row);
+    return it == sheet_.rows.end() || !it->second.hidden;
+  }
+
+ private:
   const Workbook& wb_;
   const Sheet& sheet_;
   const RowCells& cells_;
