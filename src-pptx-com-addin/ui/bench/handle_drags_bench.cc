@@ -3,6 +3,8 @@
 // overlay's paint with the handles of a selected bar shown.
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "plv_pptx_ui/overlay_handle_drags.h"
@@ -27,14 +29,30 @@ class Host : public om::OverlayHost {
   void set_text_bar(const std::vector<om::TextBarBox>&) override {}
 };
 
-// A clustered bar chart of 50 categories and two series, without labels.
+// The headcount example with two series over 50 categories.
 std::string fifty_categories() {
-  std::string rows = R"([["", "A", "B"])";
-  for (int i = 0; i < 50; ++i) {
-    rows += ",[\"c" + std::to_string(i) + "\"," + std::to_string(10 + i % 7) + "," + std::to_string(5 + i % 5) + "]";
+  std::ifstream in("../../examples/clustered-bar-headcount.json");
+  if (!in) in.open("examples/clustered-bar-headcount.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  plv_json::Value d = plv_json::parse_or(text.str(), plv_json::Value::object());
+  plv_json::Value rows = plv_json::Value::array();
+  plv_json::Value head = plv_json::Value::array();
+  head.push_back("");
+  for (int i = 0; i < 50; ++i) head.push_back("c" + std::to_string(i));
+  rows.push_back(head);
+  for (int s = 0; s < 2; ++s) {
+    plv_json::Value row = plv_json::Value::array();
+    row.push_back(s == 0 ? "A" : "B");
+    for (int i = 0; i < 50; ++i) row.push_back(10 + (i * (s + 3)) % 7);
+    rows.push_back(row);
   }
-  rows += "]";
-  return R"({"chartType": "clusteredBar", "bar": {"padding": 0.3}, "seriesData": )" + rows + "}";
+  d["seriesData"] = rows;
+  // Without totals and data labels, whose places do not follow the gap
+  // linearly, the drag may interpolate.
+  d["annotations"]["totals"]["visible"] = false;
+  d["annotations"]["dataLabels"]["visible"] = false;
+  return plv_json::dump(d);
 }
 
 struct Open {
