@@ -225,6 +225,33 @@ TEST(SampleDrags, RegionNudgeSteps) {
   EXPECT_EQ(ui::overlay_region::engine_delete_key(doc, "shaded-region-v-body"), "shaded-region-v");
 }
 
+// On an axis from 0 to 100 the step is 20: an arrow moves a fifth of it,
+// the large step all of it.
+TEST(SampleDrags, RegionNudgeOnAHundredAxis) {
+  Value doc = sample("clustered-bar-target.json");
+  doc["axes"]["left"]["labels"]["customMin"] = 0;
+  doc["axes"]["left"]["labels"]["customMax"] = 100;
+  doc["annotations"]["shadedRegions"] = plv_json::must_parse(R"({"v":{"y":{"from":40,"to":60}}})");
+  const auto axes = sr::RegionAxes::of(laid(doc));
+  ASSERT_TRUE(axes && axes->primary);
+  ASSERT_FALSE(axes->horizontal);
+  ASSERT_EQ(std::min(axes->primary->scale.min, axes->primary->scale.max), 0);
+  ASSERT_EQ(std::max(axes->primary->scale.min, axes->primary->scale.max), 100);
+  struct {
+    int key;
+    bool large;
+    double from, to;
+  } cases[] = {{38, false, 44, 64}, {38, true, 60, 80}, {40, false, 36, 56}, {40, true, 20, 40}};
+  for (const auto& c : cases) {
+    auto nudged = ui::overlay_region::nudge(doc, *axes, {"v"}, c.key, c.large);
+    ASSERT_TRUE(std::holds_alternative<plv_pptx_ui_model::commands::Command>(nudged)) << c.key << " " << c.large;
+    const Value after = ran(std::get<plv_pptx_ui_model::commands::Command>(std::move(nudged)), doc);
+    const Value& y = after["annotations"]["shadedRegions"]["v"]["y"];
+    EXPECT_NEAR(plv_json::as_double(y["from"]), c.from, 1e-9) << c.key << " " << c.large;
+    EXPECT_NEAR(plv_json::as_double(y["to"]), c.to, 1e-9) << c.key << " " << c.large;
+  }
+}
+
 TEST(SampleDrags, TitleGapAndLegendDock) {
   Value doc = sample("clustered-bar-annotated.json");
   const auto l = laid(doc);
