@@ -106,6 +106,9 @@ TEST(FamilyPaths, BarGapWidensTheLaidOutBars) {
   EXPECT_FALSE(a.on_move(hx / 0.75, hy / 0.75 + 30));  // along the edge: nothing
   EXPECT_TRUE(a.on_move(hx / 0.75 + 6, hy / 0.75));
   const auto writes = a.writes();
+  // The live preview shows what the release stores.
+  EXPECT_EQ(plv_json::dump(a.preview(chart.document)),
+            plv_json::dump(stored(chart.document, writes)));
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0].first, "bar.padding");
   const double padding = plv_json::as_double(writes[0].second);
@@ -149,6 +152,9 @@ TEST(FamilyPaths, AxisMaximumDraggedUpBecomesTheLaidOutMaximum) {
   // Up the axis until the maximum snaps above the data.
   for (int d = 4; d < 200 && a.writes().empty(); d += 4) a.on_move(hx / 0.75, hy / 0.75 - d);
   const auto writes = a.writes();
+  // The live preview shows what the release stores.
+  EXPECT_EQ(plv_json::dump(a.preview(chart.document)),
+            plv_json::dump(stored(chart.document, writes)));
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0].first, "axes." + axis.side + ".labels.customMax");
   const double max = plv_json::as_double(writes[0].second);
@@ -197,6 +203,9 @@ TEST(FamilyPaths, DataLabelDraggedAwayStaysWhereItWasDropped) {
   a.on_move(px + 30, py - 40);
   EXPECT_EQ(a.readout(), "x +30 px, y -40 px");
   const auto writes = a.writes();
+  // The live preview shows what the release stores.
+  EXPECT_EQ(plv_json::dump(a.preview(chart.document)),
+            plv_json::dump(stored(chart.document, writes)));
   ASSERT_EQ(writes.size(), 1u);
   EXPECT_EQ(writes[0].first, entry.path);
   const om::Chart after = chart_of(stored(chart.document, writes));
@@ -215,6 +224,8 @@ TEST(FamilyPaths, DataLabelDraggedAwayStaysWhereItWasDropped) {
   back.on_move(px + 5, py + 3);
   EXPECT_EQ(back.readout(), "Automatic position");
   const auto reset = back.writes();
+  EXPECT_EQ(plv_json::dump(back.preview(again.document)),
+            plv_json::dump(stored(again.document, reset)));
   ASSERT_EQ(reset.size(), 1u);
   EXPECT_TRUE(reset[0].second.is_null());
   const om::Chart reset_chart = chart_of(stored(again.document, reset));
@@ -240,6 +251,9 @@ TEST(FamilyPaths, TextBoxMovedPastTheEdgeAndWidened) {
   EXPECT_EQ(a.kind(), "text_box_move");
   EXPECT_TRUE(a.on_move(px + 5000, py));
   const auto writes = a.writes();
+  // The live preview shows what the release stores.
+  EXPECT_EQ(plv_json::dump(a.preview(chart.document)),
+            plv_json::dump(stored(chart.document, writes)));
   ASSERT_EQ(writes.size(), 1u);  // only the left moved
   EXPECT_EQ(writes[0].first, "multilines.0.leftXPercentage");
   const om::Chart after = chart_of(stored(chart.document, writes));
@@ -257,6 +271,8 @@ TEST(FamilyPaths, TextBoxMovedPastTheEdgeAndWidened) {
   w.on_move(ex + 40, py);
   EXPECT_EQ(w.readout(), "Width 220 px");
   const auto wide = w.writes();
+  EXPECT_EQ(plv_json::dump(w.preview(chart.document)),
+            plv_json::dump(stored(chart.document, wide)));
   ASSERT_EQ(wide.size(), 1u);
   EXPECT_EQ(wide[0].first, "multilines.0.width");
   EXPECT_EQ(wide[0].second, Value(220.0));
