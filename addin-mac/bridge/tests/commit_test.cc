@@ -78,8 +78,8 @@ TEST_F(Commit, WithoutCallbackTheRequestIsSkipped) {
 namespace commit_test {
 
 TEST_F(Commit, PushedOperationGoesToOpTxtAndOperationSeven) {
-  plvmac::push_handle("Q\tGetSelection\t{}");
-  EXPECT_EQ(bridge_env::slurp("op.txt"), "Q\tGetSelection\t{}");
+  plvmac::push_handle("Q\tGetSelection\nslide_id\t256\n");
+  EXPECT_EQ(bridge_env::slurp("op.txt"), "Q\tGetSelection\nslide_id\t256\n");
   EXPECT_TRUE(calls().empty());
   plvmac_run_main_queue();
   ASSERT_EQ(calls().size(), 1u);
