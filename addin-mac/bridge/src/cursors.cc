@@ -77,7 +77,12 @@ void read_elements(const std::string& answer) {
     auto f = split_at(l, '\t');
     if (f.size() < 9 || table.size() >= 1024) continue;
     Element e;
-    e.name = f[1].substr(0, 63);
+    // At most 63 bytes, never half a character.
+    std::size_t keep = std::min<std::size_t>(f[1].size(), 63);
+    while (keep > 0 && keep < f[1].size() &&
+           (static_cast<unsigned char>(f[1][keep]) & 0xC0) == 0x80)
+      --keep;
+    e.name = f[1].substr(0, keep);
     e.a = std::atol(f[3].c_str());
     e.b = std::atol(f[4].c_str());
     e.rect = {std::atof(f[5].c_str()), std::atof(f[6].c_str()), std::atof(f[7].c_str()),
