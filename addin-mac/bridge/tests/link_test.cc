@@ -44,6 +44,23 @@ TEST(BridgeFrameLength, Bounds) {
   for (const auto& c : cases) EXPECT_EQ(plvmac::frame_length(c.line), c.want) << c.line;
 }
 
+TEST(BridgeText, LogFieldsAndRequestLinesStayOnOneLine) {
+  struct Case {
+    std::string in, log, request;
+  };
+  const Case cases[] = {
+      {"/Users/a\"b/helper", "/Users/a'b/helper", "/Users/a\"b/helper"},
+      {"C:\\x", "C:/x", "C:\\x"},
+      {"a\tb\nc\rd", "a b c d", "a\tb c d"},
+      {std::string("x\x01\x1f\x7f", 4), "x  \x7f", std::string("x\x01\x1f\x7f", 4)},
+      {"caf\xC3\xA9", "caf\xC3\xA9", "caf\xC3\xA9"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(plvmac::json_safe(c.in), c.log) << c.in;
+    EXPECT_EQ(plvmac::one_line(c.in), c.request) << c.in;
+  }
+}
+
 TEST(BridgeLink, ExchangesFramedLinesAndSendsContrastFirst) {
   ScriptedPeer peer([](const std::string& l) { return framed("ok " + l); });
   auto a = plvmac::req_within("hello\t1", 1000);
