@@ -2,7 +2,8 @@
 // workbook model: a 100,000-formula chain, 1,000 SUMs over one 100,000-cell
 // column, and a mixed 100,000-row sheet of IF, VLOOKUP, SUMIFS and TEXT.
 // Every benchmark reports the process's peak resident memory so far; run one
-// filter at a time to read the peak of one workload alone.
+// filter at a time to read the peak of one workload alone. The recalculations
+// run with one thread and with four (the argument).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -111,11 +112,18 @@ Workbook mixed_book() {
 void BM_ChainFull(benchmark::State& state) {
   auto wb = chain_book();
   Calc calc;
+  calc.threads = static_cast<std::size_t>(state.range(0));
   const double cpu0 = process_cpu_ms();
   for (auto _ : state) calc.recalc_all(wb);
   report(state, cpu0);
 }
-BENCHMARK(BM_ChainFull)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ChainFull)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // A fresh engine each time: the dependency graph is built before the pass.
 void BM_ChainFirstFull(benchmark::State& state) {
@@ -123,11 +131,15 @@ void BM_ChainFirstFull(benchmark::State& state) {
   const double cpu0 = process_cpu_ms();
   for (auto _ : state) {
     Calc calc;
+    calc.threads = static_cast<std::size_t>(state.range(0));
     calc.recalc_all(wb);
   }
   report(state, cpu0);
 }
 BENCHMARK(BM_ChainFirstFull)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -135,6 +147,7 @@ BENCHMARK(BM_ChainFirstFull)
 void BM_ChainEditFirst(benchmark::State& state) {
   auto wb = chain_book();
   Calc calc;
+  calc.threads = static_cast<std::size_t>(state.range(0));
   calc.recalc_all(wb);
   double v = 1;
   const double cpu0 = process_cpu_ms();
@@ -145,6 +158,9 @@ void BM_ChainEditFirst(benchmark::State& state) {
   report(state, cpu0);
 }
 BENCHMARK(BM_ChainEditFirst)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -152,6 +168,7 @@ BENCHMARK(BM_ChainEditFirst)
 void BM_ChainEditLast(benchmark::State& state) {
   auto wb = chain_book();
   Calc calc;
+  calc.threads = static_cast<std::size_t>(state.range(0));
   calc.recalc_all(wb);
   int k = 0;
   const std::string prev = "=A" + std::to_string(kRows - 1) + "+";
@@ -164,6 +181,9 @@ void BM_ChainEditLast(benchmark::State& state) {
   report(state, cpu0);
 }
 BENCHMARK(BM_ChainEditLast)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -171,11 +191,18 @@ BENCHMARK(BM_ChainEditLast)
 void BM_FanInFull(benchmark::State& state) {
   auto wb = fan_in_book();
   Calc calc;
+  calc.threads = static_cast<std::size_t>(state.range(0));
   const double cpu0 = process_cpu_ms();
   for (auto _ : state) calc.recalc_all(wb);
   report(state, cpu0);
 }
-BENCHMARK(BM_FanInFull)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FanInFull)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_MixedBuild(benchmark::State& state) {
   const double cpu0 = process_cpu_ms();
@@ -190,12 +217,16 @@ BENCHMARK(BM_MixedBuild)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportA
 void BM_MixedFull(benchmark::State& state) {
   auto wb = mixed_book();
   Calc calc;
+  calc.threads = static_cast<std::size_t>(state.range(0));
   calc.recalc_all(wb);  // the graph is built once, as for the chain
   const double cpu0 = process_cpu_ms();
   for (auto _ : state) calc.recalc_all(wb);
   report(state, cpu0);
 }
 BENCHMARK(BM_MixedFull)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)
@@ -206,11 +237,15 @@ void BM_MixedFirstFull(benchmark::State& state) {
   const double cpu0 = process_cpu_ms();
   for (auto _ : state) {
     Calc calc;
+    calc.threads = static_cast<std::size_t>(state.range(0));
     calc.recalc_all(wb);
   }
   report(state, cpu0);
 }
 BENCHMARK(BM_MixedFirstFull)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)
@@ -220,6 +255,7 @@ BENCHMARK(BM_MixedFirstFull)
 void BM_MixedEditPrice(benchmark::State& state) {
   auto wb = mixed_book();
   Calc calc;
+  calc.threads = static_cast<std::size_t>(state.range(0));
   calc.recalc_all(wb);
   double v = 100;
   const double cpu0 = process_cpu_ms();
@@ -230,6 +266,9 @@ void BM_MixedEditPrice(benchmark::State& state) {
   report(state, cpu0);
 }
 BENCHMARK(BM_MixedEditPrice)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(3)
@@ -239,6 +278,7 @@ BENCHMARK(BM_MixedEditPrice)
 void BM_MixedEditQuantity(benchmark::State& state) {
   auto wb = mixed_book();
   Calc calc;
+  calc.threads = static_cast<std::size_t>(state.range(0));
   calc.recalc_all(wb);
   double v = 1;
   const double cpu0 = process_cpu_ms();
@@ -249,6 +289,9 @@ void BM_MixedEditQuantity(benchmark::State& state) {
   report(state, cpu0);
 }
 BENCHMARK(BM_MixedEditQuantity)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
