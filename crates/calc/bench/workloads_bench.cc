@@ -114,6 +114,7 @@ void BM_ChainFull(benchmark::State& state) {
   Calc calc;
   calc.threads = static_cast<std::size_t>(state.range(0));
   const double cpu0 = process_cpu_ms();
+  calc.recalc_all(wb);  // the graph is built once, as for the mixed sheet
   for (auto _ : state) calc.recalc_all(wb);
   report(state, cpu0);
 }
@@ -193,6 +194,7 @@ void BM_FanInFull(benchmark::State& state) {
   Calc calc;
   calc.threads = static_cast<std::size_t>(state.range(0));
   const double cpu0 = process_cpu_ms();
+  calc.recalc_all(wb);  // the graph is built once, as for the mixed sheet
   for (auto _ : state) calc.recalc_all(wb);
   report(state, cpu0);
 }

@@ -289,6 +289,8 @@ struct PreparedPass {
   SlotIndex index;
   bool ordered = false;
   std::vector<std::uint32_t> order;
+  // Each formula's place in the list the graph was built from.
+  std::vector<std::uint32_t> built_index;
   std::vector<std::uint32_t> levels;
   bool planned = false;
   ParallelPlan plan;
@@ -325,6 +327,7 @@ void Calc::rebuild(const Workbook& wb) {
       built_.formulas.emplace_back(at, cell.formula);
       PassFormula f;
       if (!pass_formula(at, *cell.formula, f, pass->owned)) return;
+      pass->built_index.push_back(static_cast<std::uint32_t>(built_.formulas.size() - 1));
       auto [prec, vol] = eval::precedents(wb, s, *f.expr, f.origin);
       // Formulas of one shared tree may keep one set of edges.
       graph.add(at, Node{std::move(prec), vol}, cell.formula->shared_expr() ? f.expr : nullptr);
@@ -335,6 +338,7 @@ void Calc::rebuild(const Workbook& wb) {
   // Kept until the graph changes: no room to spare.
   built_.formulas.shrink_to_fit();
   pass->formulas.shrink_to_fit();
+  pass->built_index.shrink_to_fit();
   const auto& list = pass->formulas;
   // Store order is the pass's sorted order; were it not, passes would number
   // their cells afresh.
@@ -349,7 +353,8 @@ void Calc::rebuild(const Workbook& wb) {
   built_.valid = true;
 }
 
-bool Calc::graph_current(const Workbook& wb) const {
+bool Calc::graph_current(const Workbook& wb,
+                         std::vector<const cellwright_model::cell::Cell*>* cells) const {
   if (!built_.valid || built_.sheet_names.size() != wb.sheets.size()) return false;
   // A formula handle is immutable and the graph holds it alive, so the same
   // handle at the same cell means the same tree and the same precedents.
@@ -366,6 +371,7 @@ bool Calc::graph_current(const Workbook& wb) const {
         same = false;
         return;
       }
+      if (cells != nullptr) cells->push_back(&cell);
       ++k;
     });
   }
@@ -374,8 +380,13 @@ bool Calc::graph_current(const Workbook& wb) const {
 
 void Calc::recalc_all(Workbook& wb) {
   const double t0 = prof_now();
-  const bool kept = graph_current(wb);
-  if (!kept) rebuild(wb);
+  std::vector<const cellwright_model::cell::Cell*> stored;
+  if (built_.pass) stored.reserve(built_.formulas.size());
+  const bool kept = graph_current(wb, &stored);
+  if (!kept) {
+    stored.clear();
+    rebuild(wb);
+  }
   if (profiling()) {
     std::fprintf(stderr, "recalc: graph of %zu formulas %s %.1f ms\n", graph.size(),
                  kept ? "kept" : "built", prof_now() - t0);
@@ -386,9 +397,12 @@ void Calc::recalc_all(Workbook& wb) {
     auto* m = wb.sheet_mut(s);
     m->spill_values.clear();
     m->spill_ranges.clear();
+    // Taking the sheet for writing may have copied it.
+    stored.clear();
   }
   if (built_.pass) {
-    run_passes(wb, {}, built_.pass.get());
+    const bool all = stored.size() == built_.formulas.size();
+    run_passes(wb, {}, built_.pass.get(), all ? &stored : nullptr);
     return;
   }
   std::vector<SheetCell> all;
@@ -609,7 +623,8 @@ void Calc::run(Workbook& wb, std::vector<SheetCell> dirty) {
   run_passes(wb, std::move(dirty), nullptr);
 }
 
-void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* prepared) {
+void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* prepared,
+                      const std::vector<const cellwright_model::cell::Cell*>* stored) {
   int passes = 0;
   bool volatile_rerun = !graph.volatile_cells().empty();
   const bool profile = profiling();
@@ -742,7 +757,17 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     // slots are a good part of its cells, one walk of the store finds the
     // changed values instead of a look-up per slot.
     std::vector<std::uint32_t> changed;
-    for (std::uint32_t k = 0; k < host->slot_count();) {
+    if (first && stored != nullptr) {
+      // The cells as the full recalculation found them: nothing has written
+      // the workbook since.
+      for (std::uint32_t k = 0; k < host->slot_count(); ++k) {
+        const Value* v = host->result(k);
+        if (v != nullptr && !((*stored)[prepared->built_index[k]]->value == *v))
+          changed.push_back(k);
+      }
+    }
+    const std::uint32_t walked_from = first && stored != nullptr ? host->slot_count() : 0;
+    for (std::uint32_t k = walked_from; k < host->slot_count();) {
       const std::uint64_t s = host->slot_cell(k).sheet;
       std::uint32_t end = k + 1;
       bool ascending = true;

@@ -68,10 +68,15 @@ class Calc {
   // Whether the graph was built from exactly the formulas the workbook holds
   // now, on the same sheet list; then a full recalculation can keep it.
   // Changing `graph` directly calls for rebuild() before the next recalc_all.
-  bool graph_current(const cellwright_model::workbook::Workbook& workbook) const;
+  // With `cells`, also the formula cells it walked, in store order.
+  bool graph_current(const cellwright_model::workbook::Workbook& workbook,
+                     std::vector<const cellwright_model::cell::Cell*>* cells = nullptr) const;
   // Runs passes from `dirty`, or first the ready-made pass over every formula.
+  // `stored`, when given, holds the ready-made pass's formula cells as
+  // graph_current found them, unchanged since.
   void run_passes(cellwright_model::workbook::Workbook& workbook, std::vector<SheetCell> dirty,
-                  PreparedPass* prepared);
+                  PreparedPass* prepared,
+                  const std::vector<const cellwright_model::cell::Cell*>* stored = nullptr);
 
   // The formulas the graph was last built from, in cell-store order, with
   // the sheet names of that moment. Emptied by incremental changes.
