@@ -13,6 +13,7 @@
 #include "plv_pptx_ui/overlay_active.h"
 #include "plv_pptx_ui/overlay_part_handles.h"
 #include "plv_pptx_ui/overlay_shadow_axis.h"
+#include "plv_pptx_ui/series_labels.h"
 #include "plv_pptx_ui_model/commands.h"
 
 namespace family_paths_test {
@@ -233,6 +234,38 @@ TEST(FamilyPaths, DataLabelDraggedAwayStaysWhereItWasDropped) {
   ASSERT_TRUE(home);
   EXPECT_NEAR(home->bounds.x, label->bounds.x, 0.01);
   EXPECT_NEAR(home->bounds.y, label->bounds.y, 0.01);
+}
+
+// A direct series label is dragged like any placed label; its offset is
+// stored in pixels, rounded to a tenth, and the layout draws it there.
+TEST(FamilyPaths, DirectSeriesLabelDraggedAndStoredInPixels) {
+  const om::Chart chart = chart_of(sample("line-direct-labels.json"));
+  ASSERT_TRUE(chart.labels);
+  const oh::LabelEntry* entry = chart.labels->path("directLabel-0");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->path, "directLabels.overrides.0.manualPlacement");
+  const og::Placed* label = element(chart, "directLabel-0");
+  ASSERT_TRUE(label);
+  const auto list = oh::handles(chart.placed, {}, Selection{Selection::Element{"directLabel-0"}},
+                                nullptr, &*chart.labels, oh::Bars::of(chart.document), 0, 0);
+  const oh::Handle* h = first_of<oh::handle::LabelPlacement>(list);
+  ASSERT_TRUE(h);
+  const double px = (label->bounds.x + label->bounds.w / 2) / 0.75;
+  const double py = (label->bounds.y + label->bounds.h / 2) / 0.75;
+  oh::Active a = started(*h, chart, px, py);
+  a.on_move(px + 20.04, py - 15.06);
+  EXPECT_EQ(a.readout(), "x +20 px, y -15 px");
+  const auto writes = a.writes();
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].first, entry->path);
+  const double dx = 20.04 - entry->auto_dx / 0.75, dy = -15.06 - entry->auto_dy / 0.75;
+  EXPECT_EQ(plv_json::dump(writes[0].second),
+            plv_json::dump(plv_pptx_ui::series_labels::placement(dx, dy)));
+  const om::Chart after = chart_of(stored(chart.document, writes));
+  const og::Placed* moved = element(after, "directLabel-0");
+  ASSERT_TRUE(moved);
+  EXPECT_NEAR(moved->bounds.x - label->bounds.x, 20 * 0.75, 1.0);
+  EXPECT_NEAR(moved->bounds.y - label->bounds.y, -15.1 * 0.75, 1.0);
 }
 
 TEST(FamilyPaths, TextBoxMovedPastTheEdgeAndWidened) {
