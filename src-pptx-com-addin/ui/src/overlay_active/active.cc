@@ -154,12 +154,14 @@ std::optional<Active> Active::start_with(const Handle& handle, const Value& docu
             return Active{active::PieLabel{std::move(*d)}};
           },
           [&](const handle::TextBoxMove& t) -> R {
-            auto d = overlay_textbox::TextBoxDrag::make(document, t.key, t.frame, t.width, t.height, x, y);
+            auto d = overlay_textbox::TextBoxDrag::make(document, overlay_textbox::box_id(t.key), t.frame, t.width,
+                                                        t.height, x, y);
             if (!d) return std::nullopt;
             return Active{active::TextBox{std::move(*d)}};
           },
           [&](const handle::TextBoxWidth& t) -> R {
-            auto d = overlay_textbox::TextBoxWidthDrag::make(document, t.key, t.edge == 1, t.frame, x);
+            auto d = overlay_textbox::TextBoxWidthDrag::make(document, overlay_textbox::box_id(t.key), t.edge == 1,
+                                                             t.frame, x);
             if (!d) return std::nullopt;
             return Active{active::TextBoxWidth{std::move(*d)}};
           },
