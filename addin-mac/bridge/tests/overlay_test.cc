@@ -480,6 +480,35 @@ TEST_F(Overlay, GoingInactiveCancelsTheDragAndWakingReloadsTheSlide) {
             std::string::npos);
 }
 
+TEST_F(Overlay, AMissedTakeoverLoadsPowerPointsChartsAgainAndIsRecorded) {
+  int ovs = 0;
+  scripted_peer::ScriptedPeer peer([&ovs](const std::string& line) {
+    const std::string name = line.substr(0, line.find('\t'));
+    if (name == "load") return scripted_peer::framed("V\t1\n");
+    // The first overlay answer says the takeover of PowerPoint's selection
+    // was missed; once the chart is loaded again it is selected.
+    if (name == "ov")
+      return scripted_peer::framed(++ovs == 1 ? "s\t1\tc1\t4\t0\t100\t50\t400\t300\t-\t-\t1\n"
+                                              : "s\t1\tc1\t4\t1\t100\t50\t400\t300\tframe\t-\t0\n");
+    return scripted_peer::framed("N\n");
+  });
+  bridge_env::remove("desync.log");
+  bridge_env::put("shapes.txt", "1\t256\n1\t\nP\t1\tc1\nC\tc1\t400\t300\t{}\n");
+  plvmac::forget_loaded();
+  EXPECT_EQ(plvmac_selected(3), 1);
+  EXPECT_EQ(named(peer.lines(), "load\t").size(), 2u);
+  EXPECT_EQ(ovs, 2);
+  EXPECT_NE(bridge_env::slurp("desync.log").find("\tdesync_fixed\ttakeover_missed\tc1\t1\n"),
+            std::string::npos)
+      << bridge_env::slurp("desync.log");
+  EXPECT_NE(bridge_env::slurp("events.jsonl").find("\"ev\":\"selcheck\""), std::string::npos);
+  // PowerPoint drops its own selection once the call returned.
+  calls().clear();
+  plvmac_run_main_queue();
+  EXPECT_EQ(calls(), (std::vector<std::pair<long long, long long>>{{6, 0}}));
+  bridge_env::remove("shapes.txt");
+}
+
 }  // namespace overlay_test
 
 extern "C" const plvmac_host* plvmac_host_table(void) { return overlay_test::table(); }
