@@ -20,6 +20,32 @@ std::string without_breaks(std::string s) {
 }
 }  // namespace
 
+void on_notification(const std::string& n) {
+  if (n == "NSWorkspaceAccessibilityDisplayOptionsDidChangeNotification" ||
+      n == "AppleInterfaceThemeChangedNotification") {
+    (void)req_within(contrast_line(), 250);
+    return;
+  }
+  if (n == "NSApplicationDidResignActiveNotification") {
+    ov_cancel("app inactive");
+    return;
+  }
+  if (n == "NSWorkspaceDidWakeNotification" || n == "NSWorkspaceScreensDidWakeNotification" ||
+      n == "NSWorkspaceSessionDidBecomeActiveNotification" || n == "com.apple.screenIsUnlocked") {
+    log_event("\"ev\":\"resume\",\"name\":\"" + json_safe(n) + "\"");
+    changed(n);
+    activated(n);
+    return;
+  }
+  if (n == "NSWindowDidBecomeMainNotification" || n == "NSApplicationDidBecomeActiveNotification") {
+    activated(n);
+    return;
+  }
+  if (n == "NSWindowDidEnterFullScreenNotification" || n == "NSWindowDidExitFullScreenNotification")
+    log_event("\"ev\":\"full_screen\",\"name\":\"" + json_safe(n) + "\"");
+  changed(n);
+}
+
 long long call_vba(long long op, long long arg) {
   if (!g_cb) return -999;
   return static_cast<long long>(static_cast<int>(g_cb(op, arg)));
@@ -30,17 +56,7 @@ bool has_callback() { return g_cb != nullptr; }
 namespace {
 // The local event monitor and the window notifications of the host.
 int monitor(const plvmac_event* e) { return !e || on_event(*e) ? 1 : 0; }
-void notified(const char* name) {
-  const std::string n = name ? name : "";
-  if (n == "NSWindowDidBecomeMainNotification" || n == "NSApplicationDidBecomeActiveNotification" ||
-      n == "NSWorkspaceSessionDidBecomeActiveNotification") {
-    activated(n);
-    return;
-  }
-  if (n == "NSWindowDidEnterFullScreenNotification" || n == "NSWindowDidExitFullScreenNotification")
-    log_event("\"ev\":\"full_screen\",\"name\":\"" + json_safe(n) + "\"");
-  changed(n);
-}
+void notified(const char* name) { on_notification(name ? name : ""); }
 bool g_ticking = false;
 }  // namespace
 

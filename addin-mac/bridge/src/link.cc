@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -145,6 +147,33 @@ std::optional<long> frame_length(std::string_view line) {
   return n;
 }
 
+std::string contrast_line() {
+  const auto c = platform::contrast_colours();
+  if (!c) {
+    log_event("\"ev\":\"contrast\",\"on\":0");
+    return "contrast\t0";
+  }
+  const double* back = c->data();
+  auto unit = [](double v) { return std::isfinite(v) ? std::clamp(v, 0.0, 1.0) : 0.0; };
+  std::string line = "contrast\t1";
+  for (int i = 0; i < 5; ++i) {
+    // A colour without an sRGB form is shown as the window background.
+    const double* k = (*c)[i * 4] < 0 ? back : c->data() + i * 4;
+    const double a = unit(k[3]);
+    char hex[8];
+    long rgb[3];
+    for (int j = 0; j < 3; ++j)
+      rgb[j] = std::lround(255 * (unit(k[j]) * a + (1 - a) * unit(back[j])));
+    std::snprintf(hex, sizeof hex, "%02lX%02lX%02lX", rgb[0], rgb[1], rgb[2]);
+    line += '\t';
+    line += hex;
+  }
+  std::string shown = line;
+  std::replace(shown.begin(), shown.end(), '\t', ' ');
+  log_event("\"ev\":\"contrast\",\"on\":1,\"line\":\"" + shown + "\"");
+  return line;
+}
+
 std::string one_line(std::string_view s) {
   std::string out(s);
   for (char& c : out)
@@ -274,7 +303,7 @@ std::optional<std::string> req_within(const std::string& line, double limit_ms) 
   if (!sock_ready()) return std::nullopt;
   if (g_contrast_due) {
     g_contrast_due = false;
-    if (line.rfind("contrast\t", 0) != 0) (void)req_within("contrast\t0", 250);
+    if (line.rfind("contrast\t", 0) != 0) (void)req_within(contrast_line(), 250);
     if (g_sock < 0) return std::nullopt;
   }
   double deadline = t0 + limit_ms;

@@ -22,7 +22,6 @@ std::map<std::string, std::string>& loaded() {
   return m;
 }
 
-
 std::string trim_blanks(const std::string& s) {
   std::size_t a = 0, b = s.size();
   while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
@@ -44,8 +43,8 @@ void forget_chart(const std::string& id) { loaded().erase(id); }
 std::size_t loaded_count() { return loaded().size(); }
 
 void desync_fixed(const std::string& cause, const std::string& charts, int fixed) {
-  log_event("\"ev\":\"desync_fixed\",\"cause\":\"" + json_safe(cause) + "\",\"charts\":\"" + json_safe(charts) +
-            "\",\"fixed\":" + std::to_string(fixed));
+  log_event("\"ev\":\"desync_fixed\",\"cause\":\"" + json_safe(cause) + "\",\"charts\":\"" +
+            json_safe(charts) + "\",\"fixed\":" + std::to_string(fixed));
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%.0f", static_cast<double>(std::time(nullptr)));
   std::ofstream(path_of("desync.log"), std::ios::app)
@@ -120,7 +119,8 @@ void refresh_slide() {
   }
   auto osel = req_within("osel\t" + sent, 250);
   if (osel && restoring) {
-    log_event("\"ev\":\"restore_sel\",\"ids\":\"" + json_safe(s.restore_sel) + "\",\"kind\":" + std::to_string(s.pp_kind));
+    log_event("\"ev\":\"restore_sel\",\"ids\":\"" + json_safe(s.restore_sel) +
+              "\",\"kind\":" + std::to_string(s.pp_kind));
     s.restore_sel.clear();
   }
   if (osel) {
@@ -139,8 +139,8 @@ void refresh_slide() {
   ov().map_n = charts;
   char ms[48];
   std::snprintf(ms, sizeof ms, "%.3f", platform::now_ms() - t0);
-  log_event("\"ev\":\"slide\",\"charts\":" + std::to_string(charts) + ",\"kind\":" + std::to_string(s.pp_kind) +
-            ",\"ms\":" + ms);
+  log_event("\"ev\":\"slide\",\"charts\":" + std::to_string(charts) +
+            ",\"kind\":" + std::to_string(s.pp_kind) + ",\"ms\":" + ms);
 }
 
 }  // namespace plvmac
@@ -154,7 +154,10 @@ extern "C" long long plvmac_selected(long long n) {
   State& s = state();
   const long before = o.redraws;
   ov_show();
-  if (s.pp_kind == 1 && !o.editing && o.missed) {
+  const double check_t0 = platform::now_ms();
+  const long long kind = s.pp_kind;
+  const bool missed = kind == 1 && !o.editing && o.missed;
+  if (missed) {
     for (const auto& id : split_at(s.pp_ids, ' '))
       if (!id.empty()) forget_chart(id);
     const std::string ids = s.pp_ids;
@@ -162,6 +165,9 @@ extern "C" long long plvmac_selected(long long n) {
     ov_show();
     desync_fixed("takeover_missed", ids, o.sel && !o.missed ? 1 : 0);
   }
+  log_event("\"ev\":\"selcheck\",\"us\":" +
+            std::to_string(static_cast<long>((platform::now_ms() - check_t0) * 1000)) +
+            ",\"kind\":" + std::to_string(kind) + ",\"applied\":" + (missed ? "1" : "0"));
   // The chart stays selected in the overlay only: PowerPoint drops its own.
   if (o.sel && !o.editing && s.enabled != 0 && has_callback() &&
       (s.pp_kind != 0 || o.thumbs || o.need_slide_pane)) {
@@ -172,6 +178,7 @@ extern "C" long long plvmac_selected(long long n) {
   }
   if (o.redraws == before || exists("draw-twice")) redraw();
   write_targets();
-  log_event("\"ev\":\"sel\",\"n\":" + std::to_string(n) + ",\"ids\":\"" + json_safe(o.sel_ids.value_or("")) + "\"");
+  log_event("\"ev\":\"sel\",\"n\":" + std::to_string(n) + ",\"ids\":\"" +
+            json_safe(o.sel_ids.value_or("")) + "\"");
   return o.sel ? 1 : 0;
 }

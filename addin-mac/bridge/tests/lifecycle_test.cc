@@ -79,6 +79,9 @@ TEST(Lifecycle, TheSwitchIsAskedOnceAndOrdersSendOneOrZero) {
   for (const auto& c : cases) {
     ScriptedPeer peer(
         [&c](const std::string& l) { return framed(l.rfind("en", 0) == 0 ? c.answer : "N\n"); });
+    // Connected first with a generous limit, so the exports' own 250 ms
+    // cover only their exchange on a busy machine.
+    ASSERT_TRUE(plvmac::req_within("hello\t1", 5000));
     plvmac::state().enabled = -1;
     std::vector<long long> got;
     for (long long n : c.calls) got.push_back(plvmac_enabled(n));
@@ -89,6 +92,7 @@ TEST(Lifecycle, TheSwitchIsAskedOnceAndOrdersSendOneOrZero) {
 
 TEST(Lifecycle, SwitchingOffLetsGoOfThePointerAndClearsTheOverlay) {
   ScriptedPeer peer([](const std::string&) { return framed("N\n"); });
+  ASSERT_TRUE(plvmac::req_within("hello\t1", 5000));
   plvmac::reset_overlay();
   plvmac::state().enabled = 1;
   plvmac::Overlay& o = plvmac::ov();

@@ -27,6 +27,8 @@ struct FakeHost {
   std::vector<std::string> cursors;
   std::vector<std::string> tips;
   long displays = 0;
+  bool contrast = false;
+  double colours[20] = {};
 };
 FakeHost& fake() {
   static FakeHost f;
@@ -47,7 +49,8 @@ const plvmac_host* table() {
     h.slide_layers = [](double* r, int* hidden, int max) {
       // The pasteboard, a 49-point strip smaller than anything, a hidden
       // layer, and the slide (120, 130) to (1080, 670).
-      const double all[4][4] = {{0, 0, 1200, 800}, {130, 140, 49, 20}, {200, 200, 60, 60}, {120, 130, 960, 540}};
+      const double all[4][4] = {
+          {0, 0, 1200, 800}, {130, 140, 49, 20}, {200, 200, 60, 60}, {120, 130, 960, 540}};
       const int hid[4] = {0, 0, 1, 0};
       int n = 0;
       for (; n < 4 && n < max && fake().view; ++n) {
@@ -60,7 +63,13 @@ const plvmac_host* table() {
     h.left_button_down = [] { return fake().left_down ? 1 : 0; };
     h.overlay_display = [](const std::uint32_t*, int, int) { ++fake().displays; };
     h.set_cursor = [](const char* name) { fake().cursors.push_back(name ? name : "(own)"); };
-    h.show_tip = [](const char* text, double, double) { fake().tips.push_back(text ? text : "(hidden)"); };
+    h.show_tip = [](const char* text, double, double) {
+      fake().tips.push_back(text ? text : "(hidden)");
+    };
+    h.contrast_colours = [](double rgba[20]) {
+      for (int i = 0; i < 20; ++i) rgba[i] = fake().colours[i];
+      return fake().contrast ? 1 : 0;
+    };
     return h;
   }();
   return &t;
@@ -150,7 +159,8 @@ TEST_F(Overlay, TheSlideIsTheSmallestVisibleLayerAtLeastFiftyPointsWide) {
 
 TEST_F(Overlay, ErrorsAndMissingAnswersLeaveNoOpsDrawn) {
   scripted_peer::ScriptedPeer peer(by_name({}));
-  for (const std::optional<std::string>& a : {std::optional<std::string>("E\tbroken"), std::optional<std::string>()}) {
+  for (const std::optional<std::string>& a :
+       {std::optional<std::string>("E\tbroken"), std::optional<std::string>()}) {
     select_c1();
     ASSERT_TRUE(plvmac::ov().ops);
     plvmac::ov_answer(a, "shared", 0);
@@ -185,7 +195,9 @@ TEST_F(Overlay, StateLinesSetTheSelectionAndChartTxt) {
 
 TEST_F(Overlay, TheCardIsRebuiltOnlyWhenAControlChanged) {
   const std::string a = "C\tbold\tBold\twrite\t\t\t20.0\t40.0\t60.0\t80.0\tMake bold\n";
-  const std::string full = "C\tsize\tSize\tchoose\t1\t8\x1f" "10\t0.0\t0.0\t10.0\t10.0\t\tcombo\t0\t-\tSize 10\t1\n";
+  const std::string full =
+      "C\tsize\tSize\tchoose\t1\t8\x1f"
+      "10\t0.0\t0.0\t10.0\t10.0\t\tcombo\t0\t-\tSize 10\t1\n";
   plvmac::ov_answer(a + full, "shared", 0);
   const auto& card = plvmac::ov().card;
   ASSERT_EQ(card.size(), 2u);
@@ -205,7 +217,8 @@ TEST_F(Overlay, TheCardIsRebuiltOnlyWhenAControlChanged) {
   EXPECT_EQ(card[1].enabled, "0");
   plvmac::ov_answer(a + full, "shared", 0);
   EXPECT_EQ(plvmac::ov().card_builds, 1);
-  plvmac::ov_answer("C\tbold\tBold\twrite\t\t\t20.0\t40.0\t60.0\t80.0\tBold text\n" + full, "shared", 0);
+  plvmac::ov_answer("C\tbold\tBold\twrite\t\t\t20.0\t40.0\t60.0\t80.0\tBold text\n" + full,
+                    "shared", 0);
   EXPECT_EQ(plvmac::ov().card_builds, 2);
   EXPECT_EQ(card[0].tip, "Bold text");
   // Fewer than ten fields: no control.
@@ -213,7 +226,8 @@ TEST_F(Overlay, TheCardIsRebuiltOnlyWhenAControlChanged) {
 }
 
 TEST_F(Overlay, TimersAreScheduledReplacedAndCancelled) {
-  scripted_peer::ScriptedPeer peer(by_name({{"ot", "o\tcircle\t4\t6\t2.5\t1.000,0.000,0.000,1.000\t0.000,0.000,0.000,1.000\t1\n"}}));
+  scripted_peer::ScriptedPeer peer(by_name(
+      {{"ot", "o\tcircle\t4\t6\t2.5\t1.000,0.000,0.000,1.000\t0.000,0.000,0.000,1.000\t1\n"}}));
   plvmac::ov_answer(std::string("q\t40\t60000\nq\t41\t0.5\n"), "shared", 0);
   EXPECT_EQ(plvmac::ov().timers.size(), 2u);
   plvmac::ov_answer(std::string("q\t40\t-\n"), "shared", 0);
@@ -244,9 +258,12 @@ TEST_F(Overlay, AKeyResultBeforeAWholeWriteCommitsTheWrite) {
 TEST_F(Overlay, AFrameMoveGoesToFrameTxtAndNeverCommitsAWriteOfTheSameAnswer) {
   scripted_peer::ScriptedPeer peer(by_name({}));
   bridge_env::remove("write.txt");
-  plvmac::ov_answer(std::string("F\tmove\tc1\t1.000\t2.000\t3.000\t4.000\nF\tsize\tc1\nD\tdoc\nI\tc1\nV\t5\nM\tfull\n"),
-                    "shared", 0);
-  EXPECT_EQ(bridge_env::slurp("frame.txt"), "F\tmove\tc1\t1.000\t2.000\t3.000\t4.000\nF\tsize\tc1\n");
+  plvmac::ov_answer(
+      std::string(
+          "F\tmove\tc1\t1.000\t2.000\t3.000\t4.000\nF\tsize\tc1\nD\tdoc\nI\tc1\nV\t5\nM\tfull\n"),
+      "shared", 0);
+  EXPECT_EQ(bridge_env::slurp("frame.txt"),
+            "F\tmove\tc1\t1.000\t2.000\t3.000\t4.000\nF\tsize\tc1\n");
   EXPECT_FALSE(std::filesystem::exists(plvmac::path_of("write.txt")));
   plvmac_run_main_queue();
   ASSERT_FALSE(calls().empty());
@@ -255,8 +272,10 @@ TEST_F(Overlay, AFrameMoveGoesToFrameTxtAndNeverCommitsAWriteOfTheSameAnswer) {
 
 TEST_F(Overlay, AGapLineGoesToGapTxtAndOperationFifteen) {
   scripted_peer::ScriptedPeer peer(by_name({}));
-  plvmac::ov_answer(std::string("L\tgap\t1 3\t0.000,0.000,10.000,10.000 5.000,5.000,1.000,1.000\n"), "shared", 0);
-  EXPECT_EQ(bridge_env::slurp("gap.txt"), "L\tgap\t1 3\t0.000,0.000,10.000,10.000 5.000,5.000,1.000,1.000\n");
+  plvmac::ov_answer(std::string("L\tgap\t1 3\t0.000,0.000,10.000,10.000 5.000,5.000,1.000,1.000\n"),
+                    "shared", 0);
+  EXPECT_EQ(bridge_env::slurp("gap.txt"),
+            "L\tgap\t1 3\t0.000,0.000,10.000,10.000 5.000,5.000,1.000,1.000\n");
   plvmac_run_main_queue();
   ASSERT_FALSE(calls().empty());
   EXPECT_EQ(calls()[0].first, 15);
@@ -279,7 +298,8 @@ TEST_F(Overlay, ADragSendsPixelsAndBitsAndTakesThePointer) {
   // Window (420, 470) is overlay pixel (840, 660) at backing 2.
   fake().left_down = true;
   EXPECT_FALSE(plvmac::on_event(at(PLVMAC_LEFT_DOWN, 420, 470, PLVMAC_CONTROL)));
-  EXPECT_FALSE(plvmac::on_event(at(PLVMAC_LEFT_DRAGGED, 421.6, 468.2, PLVMAC_COMMAND | PLVMAC_OPTION)));
+  EXPECT_FALSE(
+      plvmac::on_event(at(PLVMAC_LEFT_DRAGGED, 421.6, 468.2, PLVMAC_COMMAND | PLVMAC_OPTION)));
   fake().left_down = false;
   EXPECT_FALSE(plvmac::on_event(at(PLVMAC_LEFT_UP, 421, 469, PLVMAC_CONTROL)));
   EXPECT_TRUE(plvmac::on_event(at(PLVMAC_MOUSE_MOVED, 10, 10)));
@@ -331,7 +351,8 @@ TEST_F(Overlay, ClipboardKeysOfASelectedChartGoToTheVba) {
 TEST_F(Overlay, RightPressInTheFrameWithoutMappedChartsLooksTheElementUp) {
   scripted_peer::ScriptedPeer peer(by_name({{"hit", "X\tbar-1\n"}}));
   select_c1();
-  plvmac::read_elements("G\tframe\t-\t0\t0\t100\t50\t400\t300\nG\tbar-1\t-\t0\t0\t150\t100\t20\t100\n");
+  plvmac::read_elements(
+      "G\tframe\t-\t0\t0\t100\t50\t400\t300\nG\tbar-1\t-\t0\t0\t150\t100\t20\t100\n");
   plvmac::ov().map_n = 0;
   // Slide point (160, 150) is window (280, 520).
   EXPECT_FALSE(plvmac::on_event(at(PLVMAC_RIGHT_DOWN, 280, 520)));
@@ -355,8 +376,8 @@ TEST_F(Overlay, ASecondClickOutsideTheFrameIsNeitherSentNorSwallowed) {
 
 TEST_F(Overlay, AReleaseAfterACardPressIsSwallowedAnywhere) {
   // The geometry the placement sends gets the same card back.
-  const std::string card =
-      std::string(kRect) + kSelected + "C\tbold\tBold\twrite\t\t\t20.0\t40.0\t60.0\t80.0\tMake bold\n";
+  const std::string card = std::string(kRect) + kSelected +
+                           "C\tbold\tBold\twrite\t\t\t20.0\t40.0\t60.0\t80.0\tMake bold\n";
   scripted_peer::ScriptedPeer peer(by_name({{"ov", card}}));
   plvmac::ov_answer(card, "shared", 0);
   ASSERT_EQ(plvmac::ov().card.size(), 1u);
@@ -381,7 +402,8 @@ TEST_F(Overlay, SwitchedOffEverythingPasses) {
 }
 
 TEST_F(Overlay, TheTipOfACardButtonShowsOnceAfterTheDoubleClickInterval) {
-  plvmac::ov_answer(std::string(kRect) + "C\tbold\tBold\twrite\t\t\t20.0\t40.0\t60.0\t80.0\tMake bold\n" +
+  plvmac::ov_answer(std::string(kRect) +
+                        "C\tbold\tBold\twrite\t\t\t20.0\t40.0\t60.0\t80.0\tMake bold\n" +
                         "C\tital\tItalic\twrite\t\t\t60.0\t40.0\t100.0\t80.0\t\n",
                     "shared", 0);
   plvmac::tip_hover(30, 740);
@@ -399,6 +421,92 @@ TEST_F(Overlay, TwoActivationsWithinHalfASecondAskForOneReload) {
   plvmac::activated("NSWindowDidBecomeMainNotification");
   plvmac::activated("NSApplicationDidBecomeActiveNotification");
   EXPECT_EQ(calls(), (std::vector<std::pair<long long, long long>>{{2, 0}}));
+}
+
+TEST_F(Overlay, TheContrastLineCarriesTheSystemColoursOverTheWindowBackground) {
+  scripted_peer::ScriptedPeer peer(by_name({}));
+  struct Case {
+    bool on;
+    std::vector<double> colours;
+    std::string line;
+  };
+  const Case cases[] = {
+      {false, {}, "contrast\t0"},
+      // White background; a label at 85 % black; an opaque blue; white text;
+      // a colour without an sRGB form, shown as the background.
+      {true,
+       {1, 1, 1, 1, 0, 0, 0, 0.85, 0, 0.4, 1, 1, 1, 1, 1, 1, -1, 0, 0, 1},
+       "contrast\t1\tFFFFFF\t262626\t0066FF\tFFFFFF\tFFFFFF"},
+      // A dark appearance, and components outside 0 to 1 held to it.
+      {true,
+       {0.1, 0.1, 0.1, 1, 1, 1, 1, 0.5, 2, -1, 0.5, 1, 0, 0, 0, 0, 0.5, 0.5, 0.5, 1},
+       "contrast\t1\t1A1A1A\t8C8C8C\tFF0080\t1A1A1A\t808080"},
+  };
+  for (const auto& c : cases) {
+    fake().contrast = c.on;
+    for (std::size_t i = 0; i < c.colours.size(); ++i) fake().colours[i] = c.colours[i];
+    EXPECT_EQ(plvmac::contrast_line(), c.line);
+    // Sent when the appearance changes, and first on every new connection.
+    plvmac::on_notification("AppleInterfaceThemeChangedNotification");
+    EXPECT_EQ(peer.lines().back(), c.line);
+    plvmac::close_request_socket();
+    (void)plvmac::req_within("en", 250);
+    const auto lines = peer.lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], c.line);
+    EXPECT_EQ(lines.back(), "en");
+  }
+  EXPECT_NE(bridge_env::slurp("events.jsonl")
+                .find("\"ev\":\"contrast\",\"on\":1,\"line\":\"contrast 1 1A1A1A"),
+            std::string::npos);
+}
+
+TEST_F(Overlay, GoingInactiveCancelsTheDragAndWakingReloadsTheSlide) {
+  scripted_peer::ScriptedPeer peer(by_name({}));
+  select_c1();
+  plvmac::ov().capture = true;
+  plvmac::on_notification("NSApplicationDidResignActiveNotification");
+  EXPECT_EQ(named(peer.lines(), "ox"), (std::vector<std::string>{"ox\t0\t0\t0"}));
+  EXPECT_FALSE(plvmac::ov().capture);
+  EXPECT_NE(bridge_env::slurp("events.jsonl")
+                .find("\"ev\":\"shared_cancel\",\"reason\":\"app inactive\""),
+            std::string::npos);
+  select_c1();
+  calls().clear();
+  plvmac::on_notification("com.apple.screenIsUnlocked");
+  EXPECT_EQ(calls(), (std::vector<std::pair<long long, long long>>{{2, 0}}));
+  EXPECT_NE(bridge_env::slurp("events.jsonl")
+                .find("\"ev\":\"resume\",\"name\":\"com.apple.screenIsUnlocked\""),
+            std::string::npos);
+}
+
+TEST_F(Overlay, AMissedTakeoverLoadsPowerPointsChartsAgainAndIsRecorded) {
+  int ovs = 0;
+  scripted_peer::ScriptedPeer peer([&ovs](const std::string& line) {
+    const std::string name = line.substr(0, line.find('\t'));
+    if (name == "load") return scripted_peer::framed("V\t1\n");
+    // The first overlay answer says the takeover of PowerPoint's selection
+    // was missed; once the chart is loaded again it is selected.
+    if (name == "ov")
+      return scripted_peer::framed(++ovs == 1 ? "s\t1\tc1\t4\t0\t100\t50\t400\t300\t-\t-\t1\n"
+                                              : "s\t1\tc1\t4\t1\t100\t50\t400\t300\tframe\t-\t0\n");
+    return scripted_peer::framed("N\n");
+  });
+  bridge_env::remove("desync.log");
+  bridge_env::put("shapes.txt", "1\t256\n1\t\nP\t1\tc1\nC\tc1\t400\t300\t{}\n");
+  plvmac::forget_loaded();
+  EXPECT_EQ(plvmac_selected(3), 1);
+  EXPECT_EQ(named(peer.lines(), "load\t").size(), 2u);
+  EXPECT_EQ(ovs, 2);
+  EXPECT_NE(bridge_env::slurp("desync.log").find("\tdesync_fixed\ttakeover_missed\tc1\t1\n"),
+            std::string::npos)
+      << bridge_env::slurp("desync.log");
+  EXPECT_NE(bridge_env::slurp("events.jsonl").find("\"ev\":\"selcheck\""), std::string::npos);
+  // PowerPoint drops its own selection once the call returned.
+  calls().clear();
+  plvmac_run_main_queue();
+  EXPECT_EQ(calls(), (std::vector<std::pair<long long, long long>>{{6, 0}}));
+  bridge_env::remove("shapes.txt");
 }
 
 }  // namespace overlay_test

@@ -69,6 +69,9 @@ class ScriptedPeer {
           std::lock_guard<std::mutex> g(mu_);
           lines_.push_back(line);
         }
+        // A push listener is let go at once: this peer pushes nothing and
+        // must not wait on that connection while requests queue up.
+        if (line == "listen") break;
         std::string out = reply_(line);
         ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
         line.clear();

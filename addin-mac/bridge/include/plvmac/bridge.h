@@ -47,6 +47,9 @@ std::optional<long> frame_length(std::string_view line);
 // A request line carries no CR or LF: each becomes a blank.
 std::string one_line(std::string_view s);
 
+// "contrast\t0", or "contrast\t1" and the five system colours composited
+// over the window background as "RRGGBB"; logged.
+std::string contrast_line();
 bool sock_ready();
 std::optional<std::string> req_within(const std::string& line, double limit_ms);
 void start_helper(const std::string& why);

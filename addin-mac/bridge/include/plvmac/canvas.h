@@ -54,9 +54,10 @@ class Canvas {
   virtual void stroke() = 0;
   virtual void clip() = 0;
   // Text: its width and height in the font; drawn with its box's top-left at (x, y).
-  virtual std::pair<double, double> measure(const std::string& text, const Font& font, double kern) = 0;
-  virtual void draw_text(const std::string& text, const Font& font, const Colour& colour, double kern, double x,
-                         double y) = 0;
+  virtual std::pair<double, double> measure(const std::string& text, const Font& font,
+                                            double kern) = 0;
+  virtual void draw_text(const std::string& text, const Font& font, const Colour& colour,
+                         double kern, double x, double y) = 0;
   virtual void draw_image(const Bitmap& image, double x, double y, double w, double h) = 0;
 
   // Pieces: an op drawn once into a small picture of its own and put down
@@ -83,6 +84,7 @@ class Canvas {
 // A canvas over a bitmap of premultiplied ARGB words the caller owns
 // (width × height of them); none when it cannot be made. Without `pieces`
 // every op is drawn directly.
-std::unique_ptr<Canvas> bitmap_canvas(std::uint32_t* pixels, int width, int height, bool pieces = true);
+std::unique_ptr<Canvas> bitmap_canvas(std::uint32_t* pixels, int width, int height,
+                                      bool pieces = true);
 
 }  // namespace plvmac

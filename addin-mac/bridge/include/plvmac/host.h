@@ -75,6 +75,12 @@ typedef struct plvmac_host {
    * ("item", "separator" or "header"), enabled and on ("1" or "0"), tag and
    * title, separated by TAB. Answers the chosen item's tag, -1 for none. */
   long (*popup_menu)(const char* items, double x, double y);
+  /* Whether the system asks for more contrast (1) or not (0). When it does,
+   * fills five colours in PowerPoint's appearance, each as sRGB red, green,
+   * blue and alpha from 0 to 1: window background, label, selected content
+   * background, alternate selected control text, disabled control text. A
+   * colour that has no sRGB form has a negative red. */
+  int (*contrast_colours)(double rgba[20]);
 } plvmac_host;
 
 typedef const plvmac_host* (*plvmac_host_table_fn)(void);

@@ -95,6 +95,9 @@ void paint();
 // The display link's frame, the wake and activation notifications.
 void tick();
 void changed(const std::string& notification);
+// A notification of the host by name: window changes, activation, wake,
+// appearance and contrast changes, the application going inactive.
+void on_notification(const std::string& name);
 void activated(const std::string& notification);
 
 // Applies an overlay answer (reason "shared", "shared_key", "shared_timer",

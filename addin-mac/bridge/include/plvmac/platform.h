@@ -2,6 +2,7 @@
 // Linux implementation runs queued blocks when the host drains its queue.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -34,7 +35,8 @@ struct ScriptResult {
   std::string text;
   int code = 0;
 };
-ScriptResult run_script(const std::string& path, const std::string& handler, const std::string& argument);
+ScriptResult run_script(const std::string& path, const std::string& handler,
+                        const std::string& argument);
 // One-shot timers of the main queue: the id of the scheduled timer (never
 // 0), and its cancellation (nothing for an id that already fired).
 long timer_after(double ms, std::function<void()> block);
@@ -45,7 +47,9 @@ long timers_pending();
 const plvmac_host* host();
 struct Rect {
   double x = 0, y = 0, w = 0, h = 0;
-  bool contains(double px, double py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
+  bool contains(double px, double py) const {
+    return px >= x && px <= x + w && py >= y && py <= y + h;
+  }
   friend bool operator==(const Rect&, const Rect&) = default;
 };
 struct Layer {
@@ -65,6 +69,10 @@ void show_tip(const std::string* text, double x, double y);
 // The tag of the item chosen from a native menu (items as the host table
 // gives them); none when nothing was chosen or the host shows no menus.
 std::optional<long> popup_menu(const std::string& items, double x, double y);
+// The five system colours when the system asks for more contrast (sRGB
+// red, green, blue, alpha each; a negative red for a colour without an sRGB
+// form); none when it does not, or the host cannot tell.
+std::optional<std::array<double, 20>> contrast_colours();
 void install_monitor(int (*handler)(const plvmac_event*));
 void observe(void (*changed)(const char*));
 // The system's double-click interval in milliseconds.

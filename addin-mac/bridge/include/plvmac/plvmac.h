@@ -19,8 +19,8 @@ long long plvmac_shift(double dx, double dy);
 long long plvmac_selected(long long n);
 // Diagnostics: draws the ops text `iterations` times on a width × height
 // bitmap; the median and 95th-percentile milliseconds go to the outs.
-long long plvmac_bench_ops(const char* ops, long long iterations, long long width, long long height, double* median,
-                           double* p95);
+long long plvmac_bench_ops(const char* ops, long long iterations, long long width, long long height,
+                           double* median, double* p95);
 // Linux platform layer: runs the blocks queued for the host's main queue.
 long long plvmac_run_main_queue(void);
 

@@ -171,6 +171,8 @@ struct Window {
   // Native menus popped up, one line per item; the tag the next one answers.
   std::vector<std::string> menus;
   long menu_choice = -1;
+  // The system's "increase contrast" option.
+  bool contrast = false;
   int (*monitor)(const plvmac_event*) = nullptr;
   void (*observer)(const char*) = nullptr;
 
@@ -252,6 +254,13 @@ const plvmac_host* host_table() {
     };
     t.install_monitor = [](int (*h)(const plvmac_event*)) { g_win.monitor = h; };
     t.observe = [](void (*c)(const char*)) { g_win.observer = c; };
+    t.contrast_colours = [](double rgba[20]) {
+      // A light appearance: white window, black label, blue selection,
+      // white selected text, grey disabled text.
+      const double c[20] = {1, 1, 1, 1, 0, 0, 0, 1, 0, 0.35, 0.8, 1, 1, 1, 1, 1, 0, 0, 0, 0.5};
+      for (int i = 0; i < 20; ++i) rgba[i] = c[i];
+      return g_win.contrast ? 1 : 0;
+    };
     return t;
   }();
   return &table;
@@ -428,6 +437,9 @@ int run_main(const std::vector<std::string>& args) {
     } else if (cmd == "view") {
       std::istringstream(rest) >> g_win.view_x >> g_win.view_y >> g_win.view_w >> g_win.view_h;
       g_win.notify("NSViewFrameDidChangeNotification");
+    } else if (cmd == "contrast") {
+      g_win.contrast = rest == "on";
+      g_win.notify("NSWorkspaceAccessibilityDisplayOptionsDidChangeNotification");
     } else if (cmd == "zoom" || cmd == "backing" || cmd == "pan") {
       std::istringstream a(rest);
       if (cmd == "zoom") a >> g_win.zoom;

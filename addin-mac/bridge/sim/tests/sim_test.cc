@@ -73,6 +73,7 @@ TEST_F(SimTest, AttachesLoadsTheSlideAndRelaysAnOperationThroughTheVba) {
                                      << "mcp op\\tGetSelection\\t{}\n"
                                      << "png " << (root / "slide.png").string() << "\n"
                                      << "calls\n"
+                                     << "contrast on\n"
                                      << "detach\n";
   const std::string out = run_sim(root, root / "script.txt");
   const std::string log = slurp(folder / "events.jsonl");
@@ -101,6 +102,12 @@ TEST_F(SimTest, AttachesLoadsTheSlideAndRelaysAnOperationThroughTheVba) {
   EXPECT_NE(log.find("\"ev\":\"slide\",\"charts\":1,\"kind\":1"), std::string::npos) << log;
   EXPECT_NE(log.find("\"ev\":\"vba_op\",\"op\":\"GetSelection\""), std::string::npos) << log;
   EXPECT_NE(log.find("\"ev\":\"vbadone\""), std::string::npos) << log;
+  // The system's contrast option reaches the helper with the window's colours.
+  EXPECT_NE(log.find("\"ev\":\"contrast\",\"on\":0"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"ev\":\"contrast\",\"on\":1,\"line\":\"contrast 1 FFFFFF 000000 0059CC "
+                     "FFFFFF 808080\""),
+            std::string::npos)
+      << log;
   // One JSON object a line.
   std::istringstream lines(log);
   for (std::string l; std::getline(lines, l);) {

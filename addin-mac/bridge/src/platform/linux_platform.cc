@@ -41,7 +41,8 @@ std::string app_scripts_dir() {
   return ::stat(d.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? d : std::string();
 }
 
-ScriptResult run_script(const std::string& path, const std::string& handler, const std::string& argument) {
+ScriptResult run_script(const std::string& path, const std::string& handler,
+                        const std::string& argument) {
   using HostRun = int (*)(const char*, const char*, const char*, char*, unsigned long);
   auto run = reinterpret_cast<HostRun>(::dlsym(RTLD_DEFAULT, "plvmac_host_run_script"));
   if (!run) return {"", -1};
@@ -182,6 +183,13 @@ std::optional<long> popup_menu(const std::string& items, double x, double y) {
   const long tag = h->popup_menu(items.c_str(), x, y);
   if (tag < 0) return std::nullopt;
   return tag;
+}
+
+std::optional<std::array<double, 20>> contrast_colours() {
+  auto* h = host();
+  std::array<double, 20> c{};
+  if (!h || !h->contrast_colours || h->contrast_colours(c.data()) != 1) return std::nullopt;
+  return c;
 }
 
 void install_monitor(int (*handler)(const plvmac_event*)) {
