@@ -106,6 +106,31 @@ TEST_F(Find, FormulasOrShownValuesAndOtherSheets) {
   EXPECT_NE(fails(s, "edit.find", R"({"what":"needle","within":"sheet","all":true})").size(), 0u);
 }
 
+TEST_F(Find, OneMatchWorkbookWrapAndSpilledValues) {
+  set("C3", "only");
+  ok(s, "selection.set", R"({"range":"C3"})");
+  EXPECT_EQ(ok(s, "edit.find", R"({"what":"only"})"),
+            Json::parse(R"({"cell":"C3","sheet":0,"value":"only","count":1})"));
+  EXPECT_EQ(doc().selection.a1(), "C3");
+  // From the last match of the last sheet the search wraps to the lowest sheet with one.
+  ok(s, "home.insertSheet");
+  ok(s, "home.insertSheet");
+  set("B2", "pin");
+  ok(s, "selection.set", R"({"sheet":0,"range":"A1"})");
+  set("D4", "pin");
+  ok(s, "selection.set", R"({"sheet":2,"range":"B2"})");
+  auto r = ok(s, "edit.find", R"({"what":"pin","within":"workbook"})");
+  EXPECT_EQ(r["sheet"], 0);
+  EXPECT_EQ(r["cell"], "D4");
+  EXPECT_EQ(doc().workbook->active_sheet, 0u);
+  // Values spilled by a dynamic array are not stored cells, so they are not searched.
+  set("F1", "=SEQUENCE(3)");
+  ASSERT_EQ(sheet().value(2, 5).as_number(), 3);
+  EXPECT_NE(fails(s, "edit.find", R"({"what":"3","lookIn":"values"})").find("couldn't find"),
+            std::string::npos);
+  EXPECT_EQ(ok(s, "edit.find", R"({"what":"1","lookIn":"values"})")["cell"], "F1");
+}
+
 TEST_F(Find, ReplaceEntersTheTextAsTyped) {
   set("A1", "Cat");
   set("A2", "CAT");

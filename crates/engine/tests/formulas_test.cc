@@ -260,6 +260,17 @@ TEST_F(Audit, EvaluateFormulaSteps) {
 TEST_F(Audit, EvaluateUsesTheFixedClockAndOtherSheets) {
   doc().calc.fixed_now = 45000.25;
   EXPECT_EQ(ok(s, "formulas.evaluate", R"~({"formula":"=NOW()"})~"), 45000.25);
+  EXPECT_EQ(ok(s, "formulas.evaluateFormula", R"~({"formula":"=NOW()+1"})~"),
+            Json::parse(R"~({"formula":"=NOW()+1","result":45001.25,"steps":[
+              {"expression":"NOW()","value":45000.25},{"expression":"NOW()+1","value":45001.25}]})~"));
+  ok(s, "formulas.defineName", R"~({"name":"Stamp","refersTo":"=NOW()"})~");
+  // A hidden name stays out of the Name Manager's list.
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
+  wb->names.push_back(
+      cellwright_model::workbook::DefinedName{"Secret", std::nullopt, "1", "", true});
+  doc().workbook = wb;
+  EXPECT_EQ(ok(s, "formulas.nameManager"), Json::parse(R"~([{"name":"Stamp","refersTo":"=NOW()",
+            "scope":"Workbook","value":45000.25,"comment":""}])~"));
   ok(s, "home.insertSheet");
   EXPECT_EQ(ok(s, "formulas.evaluate", R"~({"formula":"=ROW()+SHEET()","cell":"Sheet2!C7"})~"), 9);
   EXPECT_EQ(fails(s, "formulas.evaluate", R"({"formula":"=1","cell":"Nope!A1"})"),

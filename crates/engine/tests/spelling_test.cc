@@ -80,6 +80,8 @@ TEST_F(Spelling, ChangeOneCellOrAllIsOneUndoStep) {
   EXPECT_EQ(all["replaced"], 2);
   EXPECT_EQ(sheet().value(1, 0).display(), "Teh the");
   EXPECT_EQ(doc().undo.size(), undo + 2);
+  ASSERT_EQ(s.journal.size(), journal + 2);
+  EXPECT_EQ(s.journal.back().id, "review.changeSpelling");
   ok(s, "edit.undo");
   EXPECT_EQ(sheet().value(1, 0).display(), "Teh teh");
   EXPECT_EQ(fails(s, "review.changeSpelling", R"({"word":"a","to":"b"})"),
