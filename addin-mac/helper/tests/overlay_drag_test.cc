@@ -23,6 +23,7 @@
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/push.h"
 #include "plv_pptx_mac_helper/socket_server.h"
+#include "plv_pptx_ui/overlay_geom.h"
 
 namespace overlay_drag_test {
 
@@ -236,6 +237,60 @@ TEST(OverlayDrag, BarGapOverARealSocket) {
   ::close(listener);
   fs::remove_all(dir);
   check(all);
+}
+
+// Arrow keys on a legend gap: the click on the legend shows its gap
+// handles, a press and release on one makes it the gap the arrows move, each
+// arrow asks for timer 4 again, and when it fires the chart is written once
+// with the new spacing.
+TEST(OverlayDrag, ArrowKeysOnALegendGapWriteWhenTheTimerFires) {
+  Session s;
+  std::string id;
+  run(s, opening(), id);
+  const auto* chart = s.helper.held(id);
+  ASSERT_TRUE(chart);
+  const auto placed = plv_pptx_ui::overlay_geom::place(chart->scene, 180, 101.25);
+  const auto legend = std::find_if(placed.begin(), placed.end(),
+                                   [](const auto& p) { return p.id.starts_with("legendText-"); });
+  ASSERT_NE(legend, placed.end());
+  const auto lx = std::to_string(static_cast<int>(legend->bounds.x + legend->bounds.w / 2));
+  const auto ly = std::to_string(static_cast<int>(legend->bounds.y + legend->bounds.h / 2));
+  const std::string clicked =
+      run(s, {"od\t" + lx + "\t" + ly + "\t0", "ou\t" + lx + "\t" + ly + "\t0"}, id);
+  std::vector<std::string> gap;
+  for (const auto& t : kind(clicked, "t")) {
+    if (gap.empty() && fields(t).size() == 4 && fields(t)[1] == "docked_spacing") gap = fields(t);
+  }
+  ASSERT_FALSE(gap.empty()) << clicked.substr(0, 2000);
+  const auto gx = std::to_string(std::lround(std::stod(gap[2]))),
+             gy = std::to_string(std::lround(std::stod(gap[3])));
+  run(s, {"od\t" + gx + "\t" + gy + "\t0", "ou\t" + gx + "\t" + gy + "\t0"}, id);
+  const plv_json::Value before = s.helper.held(id)->document;
+  // The arrow that widens the gap depends on the legend's side.
+  std::string key;
+  for (const char* k : {"down", "up", "left", "right"}) {
+    const std::string answer = run(s, {std::string("ok\t") + k + "\t0"}, id);
+    if (kind(answer, "q") == std::vector<std::string>{"q\t4\t600"}) {
+      key = k;
+      break;
+    }
+  }
+  ASSERT_FALSE(key.empty());
+  const std::string again = run(s, {"ok\t" + key + "\t0"}, id);
+  EXPECT_EQ(kind(again, "k"), std::vector<std::string>{"k\t1"});
+  EXPECT_EQ(kind(again, "q"), std::vector<std::string>{"q\t4\t600"});
+  EXPECT_TRUE(kind(again, "D").empty());  // nothing is written while the keys come
+  EXPECT_EQ(s.helper.held(id)->document, before);
+  const std::string fired = run(s, {"ot\t4"}, id);
+  EXPECT_TRUE(kind(fired, "E").empty());
+  ASSERT_EQ(kind(fired, "D").size(), 1u) << fired.substr(0, 2000);
+  const plv_json::Value* spacing =
+      plv_pptx_engine::chart::get_path(s.helper.held(id)->document, "legend.spacing");
+  ASSERT_TRUE(spacing);
+  const plv_json::Value* old = plv_pptx_engine::chart::get_path(before, "legend.spacing");
+  EXPECT_TRUE(!old || *old != *spacing);
+  // The drag is over: a second firing writes nothing more.
+  EXPECT_TRUE(kind(run(s, {"ot\t4"}, id), "D").empty());
 }
 
 }  // namespace overlay_drag_test
