@@ -935,6 +935,7 @@ namespace handle_drags_test {
 // out, or for a shaded region its command.
 TEST(DragScript, EveryHandleKindOnTheSamples) {
   using H = oh::Handle;
+  const double kTowardsCentre = std::nan("");
   struct Case {
     const char* sample;
     const char* select;  // element key prefix; "axis:left" selects that axis
@@ -975,6 +976,33 @@ TEST(DragScript, EveryHandleKindOnTheSamples) {
       {"clustered-bar-headcount.json", "label:",
        [](const H& h) { return std::holds_alternative<oh::handle::LabelPlacement>(h.value); }, 30,
        -30, "label_placement"},
+      {"donut-tickets.json", "slice-0",
+       [](const H& h) {
+         const auto* p = std::get_if<oh::handle::Pie>(&h.value);
+         return p && p->kind == 0;
+       },
+       kTowardsCentre, kTowardsCentre, "pie_inner_radius"},
+      {"pie-costs.json", "seriesLabel-",
+       [](const H& h) { return std::holds_alternative<oh::handle::PieLabel>(h.value); }, 20, 20,
+       "pie_label_placement"},
+      {"clustered-bar-annotated.json", "textBox-",
+       [](const H& h) {
+         const auto* t = std::get_if<oh::handle::TextBoxWidth>(&h.value);
+         return t && t->edge == 0;
+       },
+       40, 0, "text_box_width"},
+      {"clustered-bar-annotated.json", "textBox-",
+       [](const H& h) { return std::holds_alternative<oh::handle::TextBoxMove>(h.value); }, -40, 30,
+       "text_box_move"},
+      {"clustered-bar-outlier.json", "axisBreak-",
+       [](const H& h) { return std::holds_alternative<oh::handle::BreakMove>(h.value); }, 0, -20,
+       "axis_break_move"},
+      {"clustered-bar-outlier.json", "axisBreak-",
+       [](const H& h) {
+         const auto* b = std::get_if<oh::handle::BreakEdge>(&h.value);
+         return b && b->edge == 1;
+       },
+       0, -20, "axis_break_edge"},
       {"clustered-bar-annotated.json", "shaded-region-",
        [](const H& h) {
          const auto* r = std::get_if<oh::handle::Region>(&h.value);
@@ -982,7 +1010,7 @@ TEST(DragScript, EveryHandleKindOnTheSamples) {
        },
        60, 0, "shaded_region"},
   };
-  for (const auto& c : cases) {
+  for (auto c : cases) {
     SCOPED_TRACE(std::string(c.sample) + " " + c.kind);
     Fixture f(example(c.sample));
     const std::string_view want = c.select;
@@ -1004,6 +1032,12 @@ TEST(DragScript, EveryHandleKindOnTheSamples) {
     const auto [hx, hy] = oh::Handle::at(*h);
     const auto x = static_cast<std::int32_t>(std::lround(hx)),
                y = static_cast<std::int32_t>(std::lround(hy));
+    if (std::isnan(c.dx)) {
+      // Halfway to the pie's centre.
+      const auto& pie = *f.state.view->chart.pie;
+      c.dx = (100 + 0.75 * pie.cx - hx) / 2;
+      c.dy = (50 + 0.75 * pie.cy - hy) / 2;
+    }
     f.state.on_press(x, y);
     for (int i = 1; i <= 8; ++i) {
       f.state.on_motion(x + static_cast<std::int32_t>(c.dx * i / 8),
