@@ -152,10 +152,10 @@ TEST(OverlayDrag, BarGapInProcess) {
   EXPECT_NE(plv_json::as_double(*padding), padding_before);
 }
 
-TEST(OverlayDrag, BarGapThroughTheProgram) {
-  const auto [hx, hy] = first_gap_handle();
+// The helper program's answers to a script given on its command line.
+std::string through_the_program(const std::vector<std::string>& script) {
   int out[2];
-  ASSERT_EQ(::pipe(out), 0);
+  if (::pipe(out) != 0) return "<no pipe>";
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(out[1], 1);
@@ -163,7 +163,7 @@ TEST(OverlayDrag, BarGapThroughTheProgram) {
     ::dup2(null, 2);
     ::close(out[0]);
     std::vector<std::string> args{"--no-fonts", "--once"};
-    for (auto& l : script(hx, hy)) args.push_back(l);
+    for (auto& l : script) args.push_back(l);
     std::vector<char*> argv{const_cast<char*>(PLV_HELPER_EXE)};
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -177,7 +177,14 @@ TEST(OverlayDrag, BarGapThroughTheProgram) {
   ::close(out[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<failed>";
+  return text;
+}
+
+TEST(OverlayDrag, BarGapThroughTheProgram) {
+  const auto [hx, hy] = first_gap_handle();
+  const std::string text = through_the_program(script(hx, hy));
+  ASSERT_NE(text, "<failed>");
   check(text);
 }
 
@@ -246,6 +253,12 @@ TEST(OverlayDrag, BarGapOverARealSocket) {
 TEST(OverlayDrag, ArrowKeysOnALegendGapWriteWhenTheTimerFires) {
   Session s;
   std::string id;
+  std::vector<std::string> sent = opening();
+  const auto run = [&](Session& session, const std::vector<std::string>& lines,
+                       std::string& chart) {
+    if (&session == &s && lines != opening()) sent.insert(sent.end(), lines.begin(), lines.end());
+    return overlay_drag_test::run(session, lines, chart);
+  };
   run(s, opening(), id);
   const auto* chart = s.helper.held(id);
   ASSERT_TRUE(chart);
@@ -291,6 +304,22 @@ TEST(OverlayDrag, ArrowKeysOnALegendGapWriteWhenTheTimerFires) {
   EXPECT_TRUE(!old || *old != *spacing);
   // The drag is over: a second firing writes nothing more.
   EXPECT_TRUE(kind(run(s, {"ot\t4"}, id), "D").empty());
+
+  // The same lines through the program: the keys ask for timer 4, which
+  // stops once the drag is written, and the last chart written holds the
+  // new spacing.
+  const std::string text = through_the_program(sent);
+  ASSERT_NE(text, "<failed>");
+  EXPECT_TRUE(kind(text, "E").empty());
+  const auto timers = kind(text, "q");
+  EXPECT_GE(std::count(timers.begin(), timers.end(), "q\t4\t600"), 2);
+  EXPECT_NE(std::find(timers.begin(), timers.end(), "q\t4\t-"), timers.end());
+  const auto documents = kind(text, "D");
+  ASSERT_FALSE(documents.empty());
+  const plv_json::Value last = plv_json::must_parse(documents.back().substr(2));
+  const plv_json::Value* written = plv_pptx_engine::chart::get_path(last, "legend.spacing");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(*written, *spacing);
 }
 
 }  // namespace overlay_drag_test
