@@ -1067,3 +1067,46 @@ TEST(DragPainter, DraggedRegionShowsItsLiveBody) {
 }
 
 }  // namespace overlay_paint_test
+
+namespace overlay_paint_test {
+
+// While an opened break is dragged, its covers and edge lines stand where
+// the drag would leave the break.
+TEST(DragPainter, OpenedBreakFollowsItsDrag) {
+  Fixture f(example("clustered-bar-outlier.json"));
+  f.select(el("axisBreak-0"));
+  ASSERT_TRUE(f.state.opened());
+  const auto& c = f.state.view->chart;
+  ASSERT_TRUE(c.breaks);
+  const auto covers = [&] { return filled(f.paint(), paint::Rgba{1, 1, 1, 0.7f}); };
+  const auto lines = [&] {
+    std::vector<paint::Figure> out;
+    for (const auto& s : all_of<paint::Stroke>(f.paint().ops)) {
+      if (s.colour == paint::Rgba{0, 0, 0, 1})
+        out.insert(out.end(), s.figures.begin(), s.figures.end());
+    }
+    return out;
+  };
+  const auto still = covers();
+  const auto still_lines = lines();
+  ASSERT_EQ(still.size(), 2u);
+  ASSERT_FALSE(still_lines.empty());
+  const auto list = oh::break_handles(*c.breaks, 0, std::nullopt, c.x, c.y);
+  const auto move = std::find_if(list.begin(), list.end(), [](const oh::Handle& h) {
+    return std::holds_alternative<oh::handle::BreakMove>(h.value);
+  });
+  ASSERT_NE(move, list.end());
+  const auto [hx, hy] = oh::Handle::at(*move);
+  const double x = (hx - c.x) / 0.75, y = (hy - c.y) / 0.75;
+  run(f, *move, x, y);
+  ASSERT_TRUE(f.state.drag->active->on_move(x, y - 20) || f.state.drag->active->on_move(x - 20, y));
+  const auto range = f.state.drag->active->break_range();
+  ASSERT_TRUE(range);
+  const auto dragged = covers();
+  ASSERT_EQ(dragged.size(), 2u);
+  EXPECT_FALSE(dragged[0].box == still[0].box && dragged[1].box == still[1].box);
+  EXPECT_NE(lines(), still_lines);
+  expect_inside(f.paint());
+}
+
+}  // namespace overlay_paint_test
