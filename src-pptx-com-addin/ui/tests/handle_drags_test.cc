@@ -1065,3 +1065,69 @@ TEST(DragScript, EveryHandleKindOnTheSamples) {
 }
 
 }  // namespace handle_drags_test
+
+namespace handle_drags_test {
+
+// After a relayout that changes the chart's margins, a legend placed freely
+// over the slide keeps its place there and takes new fractions.
+TEST(OverSlide, RelayoutKeepsAFreeLegendWhereItIs) {
+  Fixture f(example("clustered-bar-headcount.json"));
+  const auto& icon = f.element("legendIcon-");
+  const auto px = static_cast<std::int32_t>(icon.bounds.x + icon.bounds.w / 2);
+  const auto py = static_cast<std::int32_t>(icon.bounds.y + icon.bounds.h / 2);
+  f.state.on_press(px, py);
+  ASSERT_TRUE(f.state.drag);
+  const auto frame = *f.state.view->chart.frame();
+  // Into the middle of the plot, where no zone lies: the legend is free.
+  const double tx = frame.x + frame.w / 2, ty = frame.y + frame.h / 2;
+  for (int i = 1; i <= 12; ++i) {
+    f.state.on_motion(static_cast<std::int32_t>(px + (tx - px) * i / 12),
+                      static_cast<std::int32_t>(py + (ty - py) * i / 12), false);
+  }
+  auto& a = *f.state.drag->active;
+  ASSERT_EQ(a.dock_position(), 12);
+  auto& dock = std::get<oh::active::Dock>(a.drag);
+  const auto frame_of = [](const oh::LegendSetup& s) {
+    return plv_pptx_handles::dock::Frame{s.chart_width,  s.chart_height, s.margin_left,
+                                         s.margin_right, s.margin_top,   s.margin_bottom};
+  };
+  const auto before = dock.drag.free_origin(frame_of(dock.setup));
+  const double fx = dock.drag.current.fx;
+  plv_pptx_handles::dock::Frame wider = frame_of(dock.setup);
+  wider.left += 40;
+  wider.top += 10;
+  const double lx = (tx - 100) / 0.75, ly = (ty - 50) / 0.75;  // the pointer, chart pixels
+  a.reproject_legend(wider, lx, ly);
+  EXPECT_NE(dock.drag.current.fx, fx);
+  const auto after = dock.drag.free_origin(frame_of(dock.setup));
+  EXPECT_NEAR(after.first, before.first, 1e-6);
+  EXPECT_NEAR(after.second, before.second, 1e-6);
+}
+
+// A bounds drag on a bar chart's value axis keeps the end the layout used,
+// set only while the document holds a custom bound there.
+TEST(RunningDrag, ValueAxisBoundSettlesOnTheLaidOutScale) {
+  Fixture f(example("clustered-bar-headcount.json"));
+  const auto& chart = f.state.view->chart;
+  ASSERT_TRUE(chart.value_axis);
+  const oh::Handle end{oh::handle::Bound{0, 0, 1, false}};
+  auto a = oh::Active::start_with(end, chart.document, &*chart.value_axis, nullptr, nullptr, {}, 0,
+                                  0, 0, 0);
+  ASSERT_TRUE(a);
+  const std::string side = chart.value_axis->side;
+  for (const bool custom : {false, true}) {
+    Value d = chart.document;
+    if (custom) d["axes"][side]["labels"]["customMax"] = 100000;
+    const auto laid = plv_pptx_ui::platform::solved(&f.platform, d);
+    ASSERT_TRUE(laid);
+    std::get<oh::active::Bounds>(a->drag).drag.cur_max = 12345;
+    a->settle_bounds(*laid, d);
+    if (custom) {
+      EXPECT_EQ(a->value(), std::max(laid->values.min, laid->values.max));
+    } else {
+      EXPECT_TRUE(std::isnan(a->value()));
+    }
+  }
+}
+
+}  // namespace handle_drags_test
