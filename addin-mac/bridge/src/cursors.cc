@@ -58,7 +58,8 @@ void tip_for(const std::optional<std::string>& id, const std::string& tip, doubl
   o.tip_timer = platform::timer_after(platform::double_click_ms(), [for_id, tip, wx, wy] {
     ov().tip_timer = 0;
     platform::show_tip(&tip, wx, wy - 22);
-    log_event("\"ev\":\"card_tip\",\"id\":\"" + json_safe(for_id) + "\",\"tip\":\"" + json_safe(tip) + "\"");
+    log_event("\"ev\":\"card_tip\",\"id\":\"" + json_safe(for_id) + "\",\"tip\":\"" +
+              json_safe(tip) + "\"");
   });
 }
 
@@ -76,10 +77,16 @@ void read_elements(const std::string& answer) {
     auto f = split_at(l, '\t');
     if (f.size() < 9 || table.size() >= 1024) continue;
     Element e;
-    e.name = f[1].substr(0, 63);
+    // At most 63 bytes, never half a character.
+    std::size_t keep = std::min<std::size_t>(f[1].size(), 63);
+    while (keep > 0 && keep < f[1].size() &&
+           (static_cast<unsigned char>(f[1][keep]) & 0xC0) == 0x80)
+      --keep;
+    e.name = f[1].substr(0, keep);
     e.a = std::atol(f[3].c_str());
     e.b = std::atol(f[4].c_str());
-    e.rect = {std::atof(f[5].c_str()), std::atof(f[6].c_str()), std::atof(f[7].c_str()), std::atof(f[8].c_str())};
+    e.rect = {std::atof(f[5].c_str()), std::atof(f[6].c_str()), std::atof(f[7].c_str()),
+              std::atof(f[8].c_str())};
     if (e.name == "frame") ov().frame = e.rect;
     table.push_back(std::move(e));
   }
@@ -89,7 +96,8 @@ void read_elements(const std::string& answer) {
 // Undo steps of PowerPoint's own edits are tracked by a later feature;
 // until then the request is logged.
 void undo_step(const std::string& reason, bool redo) {
-  log_event("\"ev\":\"after_undo\",\"reason\":\"" + json_safe(reason) + "\",\"redo\":" + (redo ? "1" : "0"));
+  log_event("\"ev\":\"after_undo\",\"reason\":\"" + json_safe(reason) +
+            "\",\"redo\":" + (redo ? "1" : "0"));
 }
 
 namespace {
@@ -122,19 +130,19 @@ void native_menu(const std::string& key, double wx, double wy) {
     // A separator only between items.
     if (f[2] == "separator" && count == 0) continue;
     const std::string kind = f[2] == "separator" || f[2] == "header" ? f[2] : "item";
-    items += kind + "\t" + (f[3] == "1" && kind == "item" ? "1" : "0") + "\t" + (f[4] == "1" ? "1" : "0") + "\t" +
-             std::to_string(tag) + "\t" + blanked(f[5]) + "\n";
+    items += kind + "\t" + (f[3] == "1" && kind == "item" ? "1" : "0") + "\t" +
+             (f[4] == "1" ? "1" : "0") + "\t" + std::to_string(tag) + "\t" + blanked(f[5]) + "\n";
     ++count;
   }
-  log_event("\"ev\":\"menu_open\",\"key\":\"" + json_safe(key) + "\",\"items\":" + std::to_string(count) +
-            ",\"shown\":" + (count ? "1" : "0"));
+  log_event("\"ev\":\"menu_open\",\"key\":\"" + json_safe(key) +
+            "\",\"items\":" + std::to_string(count) + ",\"shown\":" + (count ? "1" : "0"));
   if (!count) return;
   const auto chosen = platform::popup_menu(items, wx, wy);
   if (!chosen) return;
   const double t0 = platform::now_ms();
   const auto picked = req_within("menuitem\t" + id_version() + "\t" + std::to_string(*chosen), 250);
-  log_event("\"ev\":\"menuitem\",\"tag\":" + std::to_string(*chosen) + ",\"helper_ms\":" +
-            std::to_string(static_cast<long>(platform::now_ms() - t0)));
+  log_event("\"ev\":\"menuitem\",\"tag\":" + std::to_string(*chosen) +
+            ",\"helper_ms\":" + std::to_string(static_cast<long>(platform::now_ms() - t0)));
   commit(picked, "menu", t0);
 }
 
@@ -152,14 +160,16 @@ void press_button(const std::string& id, long option, const std::optional<std::s
   }
   const double t0 = platform::now_ms();
   const auto answer = req_within(line, 250);
-  log_event("\"ev\":\"press\",\"button\":\"" + json_safe(id) + "\",\"option\":" + std::to_string(option) +
+  log_event("\"ev\":\"press\",\"button\":\"" + json_safe(id) +
+            "\",\"option\":" + std::to_string(option) +
             ",\"helper_ms\":" + std::to_string(static_cast<long>(platform::now_ms() - t0)));
   commit(answer, "press", t0);
 }
 
 bool run_card_button(const std::string& id, const std::string& why) {
   const auto& card = ov().card;
-  const auto it = std::find_if(card.begin(), card.end(), [&](const CardButton& b) { return b.id == id; });
+  const auto it =
+      std::find_if(card.begin(), card.end(), [&](const CardButton& b) { return b.id == id; });
   if (it == card.end()) {
     log_event("\"ev\":\"card_run\",\"id\":\"" + json_safe(id) + "\",\"why\":\"" + json_safe(why) +
               "\",\"found\":0");
@@ -167,7 +177,8 @@ bool run_card_button(const std::string& id, const std::string& why) {
   }
   const std::string kind = it->kind;
   if (id == "generalChart.data" || kind == "write") {
-    log_event("\"ev\":\"card_run\",\"id\":\"" + json_safe(id) + "\",\"why\":\"" + json_safe(why) + "\",\"shown\":1");
+    log_event("\"ev\":\"card_run\",\"id\":\"" + json_safe(id) + "\",\"why\":\"" + json_safe(why) +
+              "\",\"shown\":1");
     if (id == "generalChart.data") {
       // The data sheet window is a later feature.
       log_event("\"ev\":\"sheet_open\",\"shown\":0");
@@ -178,8 +189,8 @@ bool run_card_button(const std::string& id, const std::string& why) {
   }
   // Choice lists, panels (overlay popups) and text prompts are later
   // features: the run is logged.
-  log_event("\"ev\":\"card_run\",\"id\":\"" + json_safe(id) + "\",\"why\":\"" + json_safe(why) + "\",\"kind\":\"" +
-            json_safe(kind) + "\",\"shown\":0");
+  log_event("\"ev\":\"card_run\",\"id\":\"" + json_safe(id) + "\",\"why\":\"" + json_safe(why) +
+            "\",\"kind\":\"" + json_safe(kind) + "\",\"shown\":0");
   return true;
 }
 
@@ -196,6 +207,18 @@ void open_menu(const std::string& key, double wx, double wy) {
 
 void open_text_prompt(long element) {
   log_event("\"ev\":\"text_prompt\",\"element\":" + std::to_string(element) + ",\"shown\":0");
+}
+
+bool xl_pointer(const plvmac_event& e) {
+  // The Excel link marker is a later feature: no marker takes a press yet.
+  if (e.type == PLVMAC_LEFT_DOWN) log_event("\"ev\":\"xl_marker\",\"taken\":0");
+  return false;
+}
+
+bool tc_pointer(const plvmac_event& e) {
+  // So is the conversion marker of think-cell charts.
+  if (e.type == PLVMAC_LEFT_DOWN) log_event("\"ev\":\"tc_marker\",\"taken\":0");
+  return false;
 }
 
 void close_popup(const std::string& why) {

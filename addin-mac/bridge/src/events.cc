@@ -12,11 +12,14 @@ namespace plvmac {
 namespace {
 
 constexpr int kKeyA = 0, kKeyD = 2, kKeyC = 8, kKeyX = 7, kKeyV = 9, kKeyZ = 6, kKeyY = 16;
-constexpr int kTab = 48, kSpace = 49, kDelete = 51, kEscape = 53, kReturn = 36, kEnter = 76, kF6 = 97;
+constexpr int kTab = 48, kSpace = 49, kDelete = 51, kEscape = 53, kReturn = 36, kEnter = 76,
+              kF6 = 97;
 constexpr int kHome = 115, kEnd = 119, kForwardDelete = 117;
 
 bool has(const plvmac_event& e, unsigned m) { return (e.mods & m) != 0; }
-bool is_press(const plvmac_event& e) { return e.type == PLVMAC_LEFT_DOWN || e.type == PLVMAC_RIGHT_DOWN; }
+bool is_press(const plvmac_event& e) {
+  return e.type == PLVMAC_LEFT_DOWN || e.type == PLVMAC_RIGHT_DOWN;
+}
 
 bool line_in(const std::string& answer, const std::string& line) {
   return answer.rfind(line + "\n", 0) == 0 || answer.find("\n" + line + "\n") != std::string::npos;
@@ -50,7 +53,8 @@ void slide_pane_step() {
 }
 
 int key_bits(const plvmac_event& e) {
-  return (has(e, PLVMAC_COMMAND) ? 1 : 0) | (has(e, PLVMAC_SHIFT) ? 2 : 0) | (has(e, PLVMAC_OPTION) ? 4 : 0);
+  return (has(e, PLVMAC_COMMAND) ? 1 : 0) | (has(e, PLVMAC_SHIFT) ? 2 : 0) |
+         (has(e, PLVMAC_OPTION) ? 4 : 0);
 }
 
 int modifier_change_bits(const plvmac_event& e) {
@@ -67,9 +71,10 @@ bool key_route(const plvmac_event& e) {
   }
   if (o.editing) return true;
   const bool chart_keys = shown() && o.sel && !state().stale && slide_keyed() && on_doc;
-  log_event("\"ev\":\"shared_keydown\",\"code\":" + std::to_string(e.key) + ",\"ops\":" +
-            std::to_string(o.ops ? o.ops->size() : 0) + ",\"sel\":" + (o.sel ? "1" : "0") +
-            ",\"stale\":" + (state().stale ? "1" : "0") + ",\"event_on_doc\":" + (on_doc ? "1" : "0"));
+  log_event("\"ev\":\"shared_keydown\",\"code\":" + std::to_string(e.key) +
+            ",\"ops\":" + std::to_string(o.ops ? o.ops->size() : 0) +
+            ",\"sel\":" + (o.sel ? "1" : "0") + ",\"stale\":" + (state().stale ? "1" : "0") +
+            ",\"event_on_doc\":" + (on_doc ? "1" : "0"));
   const unsigned dev = e.mods & (PLVMAC_SHIFT | PLVMAC_CONTROL | PLVMAC_OPTION | PLVMAC_COMMAND);
   if (chart_keys && e.key == kKeyD && dev == (PLVMAC_SHIFT | PLVMAC_CONTROL) && o.sel_ids &&
       o.sel_ids->find(' ') == std::string::npos) {
@@ -79,11 +84,15 @@ bool key_route(const plvmac_event& e) {
   if (chart_keys) {
     if (ov_key(e)) return false;
     int kind = 0;
-    if (e.key == kDelete || e.key == kForwardDelete) kind = 4;
+    if (e.key == kDelete || e.key == kForwardDelete)
+      kind = 4;
     else if (has(e, PLVMAC_COMMAND) && !has(e, PLVMAC_OPTION)) {
-      if (e.key == kKeyC) kind = 1;
-      else if (e.key == kKeyX) kind = 2;
-      else if (e.key == kKeyV) kind = 3;
+      if (e.key == kKeyC)
+        kind = 1;
+      else if (e.key == kKeyX)
+        kind = 2;
+      else if (e.key == kKeyV)
+        kind = 3;
     }
     if (kind && has_callback() && !state().id.empty()) {
       std::string ids = state().id;
@@ -101,7 +110,8 @@ bool key_route(const plvmac_event& e) {
       log_event("\"ev\":\"clip\",\"kind\":" + std::to_string(kind));
       platform::queue_main([kind] {
         const long long r = call_vba(8, kind);
-        log_event("\"ev\":\"clip_done\",\"kind\":" + std::to_string(kind) + ",\"r\":" + std::to_string(r));
+        log_event("\"ev\":\"clip_done\",\"kind\":" + std::to_string(kind) +
+                  ",\"r\":" + std::to_string(r));
         refresh_slide();
         ov_show();
         redraw();
@@ -156,7 +166,8 @@ bool remaining(const plvmac_event& e, double sx, double sy) {
     case PLVMAC_RIGHT_DOWN:
       if (o.sel && !state().stale && in_frame(sx, sy, 2)) {
         const long el = hit_element(sx, sy);
-        const std::string name = el >= 0 ? elements()[static_cast<std::size_t>(el)].name : std::string("-");
+        const std::string name =
+            el >= 0 ? elements()[static_cast<std::size_t>(el)].name : std::string("-");
         o.eat_up = 2;
         const double wx = e.x, wy = e.y;
         platform::queue_main([name, wx, wy] { open_menu(name, wx, wy); });
@@ -190,16 +201,19 @@ bool pointer_route(const plvmac_event& e) {
     o.press_y = sy;
     ++o.press_n;
   }
+  // The link and conversion markers come before the overlay.
+  if (xl_pointer(e) || tc_pointer(e)) return false;
   const bool mapped_here = shown() && !state().stale;
-  if (e.type == PLVMAC_RIGHT_DOWN && mapped_here && o.map_n > 0) return !ov_right_press(e, e.x, e.y);
+  if (e.type == PLVMAC_RIGHT_DOWN && mapped_here && o.map_n > 0)
+    return !ov_right_press(e, e.x, e.y);
   if (e.type == PLVMAC_LEFT_DOWN && shown()) {
     if (const CardButton* c = card_at(e.x, e.y)) {
       // The answer may replace the card: keep what the press needs first.
       const std::string id = c->id, kind = c->kind;
       o.eat_up = 1;
       ov_answer(req_within("om\t-10000\t-10000\t0", 250), "shared", platform::now_ms());
-      log_event("\"ev\":\"card_press\",\"id\":\"" + json_safe(id) + "\",\"kind\":\"" + json_safe(kind) +
-                "\",\"clicks\":" + std::to_string(e.clicks));
+      log_event("\"ev\":\"card_press\",\"id\":\"" + json_safe(id) + "\",\"kind\":\"" +
+                json_safe(kind) + "\",\"clicks\":" + std::to_string(e.clicks));
       if (kind != "none") platform::queue_main([id] { run_card_button(id, "press"); });
       return false;
     }
@@ -249,9 +263,11 @@ bool ov_pointer(const plvmac_event& e) {
   ov_answer(answer, "shared", t0);
   keep_cursor();
   char buf[200];
-  std::snprintf(buf, sizeof buf, "\"ev\":\"shared_%s\",\"ts\":%.3f,\"helper\":%.3f,\"now\":%.3f,\"bits\":%d,\"ops\":%zu,\"cursor\":%d",
-                name, e.time_ms, state().req_ms, platform::now_ms(), bits, o.ops ? o.ops->size() : 0,
-                o.want_cursor.empty() ? 0 : 1);
+  std::snprintf(buf, sizeof buf,
+                "\"ev\":\"shared_%s\",\"ts\":%.3f,\"helper\":%.3f,\"now\":%.3f,\"bits\":%d,\"ops\":"
+                "%zu,\"cursor\":%d",
+                name, e.time_ms, state().req_ms, platform::now_ms(), bits,
+                o.ops ? o.ops->size() : 0, o.want_cursor.empty() ? 0 : 1);
   log_event(buf);
   const std::string a = answer.value_or("");
   switch (e.type) {
@@ -331,26 +347,54 @@ bool ov_key(const plvmac_event& e) {
   const bool plain = !has(e, PLVMAC_CONTROL) && !has(e, PLVMAC_OPTION) && !has(e, PLVMAC_COMMAND);
   std::string name;
   switch (e.key) {
-    case kTab: if (plain) name = "tab"; break;
-    case kF6: if (card) name = "f6"; break;
-    case kSpace: if (card) name = "space"; break;
-    case kHome: if (card) name = "home"; break;
-    case kEnd: if (card) name = "end"; break;
+    case kTab:
+      if (plain) name = "tab";
+      break;
+    case kF6:
+      if (card) name = "f6";
+      break;
+    case kSpace:
+      if (card) name = "space";
+      break;
+    case kHome:
+      if (card) name = "home";
+      break;
+    case kEnd:
+      if (card) name = "end";
+      break;
     case kReturn:
-    case kEnter: if (card) name = "return"; break;
-    case kEscape: name = "esc"; break;
-    case 123: name = "left"; break;
-    case 124: name = "right"; break;
-    case 125: name = "down"; break;
-    case 126: name = "up"; break;
+    case kEnter:
+      if (card) name = "return";
+      break;
+    case kEscape:
+      name = "esc";
+      break;
+    case 123:
+      name = "left";
+      break;
+    case 124:
+      name = "right";
+      break;
+    case 125:
+      name = "down";
+      break;
+    case 126:
+      name = "up";
+      break;
     case kKeyD:
-      if (has(e, PLVMAC_COMMAND) && !has(e, PLVMAC_SHIFT) && !has(e, PLVMAC_CONTROL) && !has(e, PLVMAC_OPTION))
+      if (has(e, PLVMAC_COMMAND) && !has(e, PLVMAC_SHIFT) && !has(e, PLVMAC_CONTROL) &&
+          !has(e, PLVMAC_OPTION))
         name = "dup";
       break;
-    case kKeyA: if (has(e, PLVMAC_COMMAND)) name = "all"; break;
+    case kKeyA:
+      if (has(e, PLVMAC_COMMAND)) name = "all";
+      break;
     case kDelete:
-    case kForwardDelete: name = "del"; break;
-    default: break;
+    case kForwardDelete:
+      name = "del";
+      break;
+    default:
+      break;
   }
   if (name.empty()) return false;
   const int bits = key_bits(e);
@@ -382,8 +426,8 @@ void ov_cancel(const std::string& reason) {
   o.capture = false;
   o.taken = false;
   keep_cursor();
-  log_event("\"ev\":\"shared_cancel\",\"reason\":\"" + json_safe(reason) + "\",\"ops\":" +
-            std::to_string(o.ops ? o.ops->size() : 0));
+  log_event("\"ev\":\"shared_cancel\",\"reason\":\"" + json_safe(reason) +
+            "\",\"ops\":" + std::to_string(o.ops ? o.ops->size() : 0));
 }
 
 long hit_element(double x, double y) {
@@ -426,11 +470,13 @@ bool on_event(const plvmac_event& e) {
       const auto [px, py] = platform::pointer();
       const auto [x, y] = overlay_pixels(px, py);
       const int bits = modifier_change_bits(e);
-      ov_answer(req_within("om\t" + std::to_string(x) + "\t" + std::to_string(y) + "\t" + std::to_string(bits), 250),
+      ov_answer(req_within("om\t" + std::to_string(x) + "\t" + std::to_string(y) + "\t" +
+                               std::to_string(bits),
+                           250),
                 "shared", platform::now_ms());
       keep_cursor();
-      log_event("\"ev\":\"shared_mods\",\"bits\":" + std::to_string(bits) + ",\"ops\":" +
-                std::to_string(o.ops ? o.ops->size() : 0));
+      log_event("\"ev\":\"shared_mods\",\"bits\":" + std::to_string(bits) +
+                ",\"ops\":" + std::to_string(o.ops ? o.ops->size() : 0));
     }
     return true;
   }

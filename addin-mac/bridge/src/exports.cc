@@ -97,8 +97,18 @@ long long plvmac_enabled(long long n) {
   auto answer = req_within(n < 0 ? "en" : "en\t" + std::to_string(n != 0 ? 1 : 0), 250);
   long long v = n < 0 ? 1 : n;
   if (answer && answer->rfind("N\t", 0) == 0) v = std::atoll(answer->c_str() + 2);
+  if (v != s.enabled) log_event("\"ev\":\"enabled\",\"on\":" + std::to_string(v));
   s.enabled = v;
-  log_event("\"ev\":\"enabled\",\"on\":" + std::to_string(v));
+  if (v == 0) {
+    // Switched off: nothing of the overlay stays on the slide or under the pointer.
+    ov_cancel("off");
+    Overlay& o = ov();
+    o.ops.reset();
+    o.sel = false;
+    tip_hover(-1000000, -1000000);
+    want_cursor("");
+    redraw();
+  }
   return v;
 }
 

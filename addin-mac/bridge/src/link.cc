@@ -132,6 +132,12 @@ void spawn_helper(const std::string& why, const std::string& path) {
 
 std::string socket_path() { return path_of("helper.sock"); }
 
+bool socket_path_fits(const std::string& path) {
+  constexpr std::size_t kMacAddressPath = 104;
+  static_assert(kMacAddressPath <= sizeof(sockaddr_un{}.sun_path));
+  return path.size() < kMacAddressPath;
+}
+
 std::optional<long> frame_length(std::string_view line) {
   std::string kept(line.substr(0, 23));
   long n = std::atol(kept.c_str());
@@ -158,30 +164,31 @@ void start_by_script(const std::string& why) {
   State& s = state();
   std::string program = trim(read_file("start-script").value_or(""));
   if (!program.empty() && !safe_program(program)) {
-    log_event("\"ev\":\"helper_start\",\"via\":\"script\",\"why\":\"" + json_safe(why) + "\",\"refused\":\"" +
-              json_safe(program) + "\"");
+    log_event("\"ev\":\"helper_start\",\"via\":\"script\",\"why\":\"" + json_safe(why) +
+              "\",\"refused\":\"" + json_safe(program) + "\"");
     s.last_start = platform::now_ms();
     return;
   }
   if (program.empty()) {
     const std::string folder = lib_folder();
-    program = (folder.empty() ? std::string() : folder + "/plv-pptx-mac-helper") + "\n" + user_home() +
-              "/Library/Application Support/Plotvane/plv-pptx-mac-helper\n" +
+    program = (folder.empty() ? std::string() : folder + "/plv-pptx-mac-helper") + "\n" +
+              user_home() + "/Library/Application Support/Plotvane/plv-pptx-mac-helper\n" +
               "/Library/Application Support/Plotvane/PowerPoint/plv-pptx-mac-helper";
   }
   s.last_start = platform::now_ms();
-  const std::string arg = program + "\t" + socket_path() + "\t" + path_of("helper-started.log") + "\t" +
-                          std::to_string(::getpid()) + "\t" + user_home();
+  const std::string arg = program + "\t" + socket_path() + "\t" + path_of("helper-started.log") +
+                          "\t" + std::to_string(::getpid()) + "\t" + user_home();
   g_script_start = true;
-  run_script_in("PlotvaneStart.scpt", "start", arg, [why](std::vector<std::string> fields, int code) {
-    g_script_start = false;
-    const long pid = std::atol(fields.empty() ? "0" : fields[0].c_str());
-    const std::string path = fields.size() > 1 ? fields[1] : "";
-    log_event("\"ev\":\"helper_start\",\"via\":\"script\",\"why\":\"" + json_safe(why) +
-              "\",\"pid\":" + std::to_string(pid) + ",\"err\":" + std::to_string(code) + ",\"path\":\"" +
-              json_safe(path) + "\"");
-    if (pid > 0) state().started_pid = static_cast<int>(pid);
-  });
+  run_script_in(
+      "PlotvaneStart.scpt", "start", arg, [why](std::vector<std::string> fields, int code) {
+        g_script_start = false;
+        const long pid = std::atol(fields.empty() ? "0" : fields[0].c_str());
+        const std::string path = fields.size() > 1 ? fields[1] : "";
+        log_event("\"ev\":\"helper_start\",\"via\":\"script\",\"why\":\"" + json_safe(why) +
+                  "\",\"pid\":" + std::to_string(pid) + ",\"err\":" + std::to_string(code) +
+                  ",\"path\":\"" + json_safe(path) + "\"");
+        if (pid > 0) state().started_pid = static_cast<int>(pid);
+      });
 }
 }  // namespace
 
@@ -233,7 +240,7 @@ bool sock_ready() {
   }
   std::string path = socket_path();
   sockaddr_un addr{};
-  if (path.size() >= sizeof addr.sun_path) {
+  if (!socket_path_fits(path)) {
     ::close(fd);
     return false;
   }

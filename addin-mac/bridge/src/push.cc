@@ -6,11 +6,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "plvmac/bridge.h"
 #include "plvmac/platform.h"
+#include "plvmac/vba_ops.h"
 
 namespace plvmac {
 
@@ -33,22 +35,7 @@ void push_read() {
     }
     g_buf.append(chunk, static_cast<std::size_t>(n));
   }
-  while (!g_buf.empty()) {
-    auto nl = g_buf.substr(0, 24).find('\n');
-    if (nl == std::string::npos) {
-      if (g_buf.size() > 23) push_lost();
-      return;
-    }
-    auto len = frame_length(g_buf.substr(0, nl));
-    if (!len) {
-      push_lost();
-      return;
-    }
-    if (g_buf.size() < nl + 1 + static_cast<std::size_t>(*len)) return;
-    std::string msg = g_buf.substr(nl + 1, static_cast<std::size_t>(*len));
-    g_buf.erase(0, nl + 1 + static_cast<std::size_t>(*len));
-    if (valid_utf8(msg)) push_handle(msg);
-  }
+  if (!split_frames(g_buf, push_handle)) push_lost();
 }
 
 void push_tick() {
@@ -66,6 +53,95 @@ void push_tick() {
 
 bool push_is_open() { return g_push >= 0; }
 
+bool split_frames(std::string& buf, const std::function<void(const std::string&)>& handle) {
+  while (!buf.empty()) {
+    const auto nl = std::string_view(buf).substr(0, 24).find('\n');
+    if (nl == std::string_view::npos) {
+      if (buf.size() <= 23) return true;
+      buf.clear();
+      return false;
+    }
+    const auto len = frame_length(std::string_view(buf).substr(0, nl));
+    if (!len) {
+      buf.clear();
+      return false;
+    }
+    const auto n = static_cast<std::size_t>(*len);
+    if (buf.size() - nl - 1 < n) return true;
+    // Taken off the buffer before it is handled: handling may close the channel.
+    std::string msg = buf.substr(nl + 1, n);
+    buf.erase(0, nl + 1 + n);
+    if (valid_utf8(msg)) handle(msg);
+  }
+  return true;
+}
+
+namespace {
+bool plain_name(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+      return false;
+  return true;
+}
+
+bool same_ascii_case_blind(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// "segments.{n}.name": the member a walk step names.
+bool segment_name_key(std::string_view key) {
+  constexpr std::string_view head = "segments.", tail = ".name";
+  if (key.size() <= head.size() + tail.size() || key.substr(0, head.size()) != head ||
+      key.substr(key.size() - tail.size()) != tail)
+    return false;
+  const auto digits = key.substr(head.size(), key.size() - head.size() - tail.size());
+  for (char c : digits)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+}  // namespace
+
+std::optional<std::string> frame_refusal(std::string_view frame) {
+  // The VBA reads its files without carriage returns: so is the frame read here.
+  std::string text;
+  for (char c : frame)
+    if (c != '\r') text += c;
+  if (text.rfind("Q\t", 0) != 0) return std::string("not an operation frame");
+  const auto nl = text.find('\n');
+  const std::string name = text.substr(2, nl == std::string::npos ? std::string::npos : nl - 2);
+  auto listed = [&](const auto& table) {
+    return std::find(table.begin(), table.end(), std::string_view(name)) != table.end();
+  };
+  if (!listed(vba_ops::kRelayed) && !listed(vba_ops::kOwnFrames))
+    return name + " is not an operation the add-in runs";
+  if (name != "ObjectModel") return std::nullopt;
+  // The helper has checked the walk already; a helper that did not (or a
+  // process in its place) must still not reach outside the decks.
+  std::size_t members = 0;
+  for (const auto& line :
+       split_at(nl == std::string::npos ? std::string() : text.substr(nl + 1), '\n')) {
+    const auto tab = line.find('\t');
+    if (tab == std::string::npos || !segment_name_key(std::string_view(line).substr(0, tab)))
+      continue;
+    const std::string_view member = std::string_view(line).substr(tab + 1);
+    if (!plain_name(member)) return std::string("a member of the path is not a plain name");
+    for (auto refused : vba_ops::kRefusedMembers)
+      if (same_ascii_case_blind(member, refused))
+        return std::string(member) + " is refused here: it reaches outside the deck";
+    ++members;
+  }
+  if (members == 0) return std::string("the object-model walk names no member");
+  return std::nullopt;
+}
+
 void push_open() {
   if (!g_polling) {
     g_polling = true;
@@ -79,7 +155,7 @@ void push_open() {
   if (fd < 0) return;
   std::string path = socket_path();
   sockaddr_un addr{};
-  if (path.size() >= sizeof addr.sun_path) {
+  if (!socket_path_fits(path)) {
     ::close(fd);
     return;
   }
@@ -113,9 +189,18 @@ void push_lost() {
 void push_handle(const std::string& msg) {
   if (msg == "GS") return;
   if (msg.rfind("Q\t", 0) == 0) {
-    if (!write_atomic("op.txt", msg)) return;
     std::string first =
         msg.substr(2, msg.find('\n') == std::string::npos ? std::string::npos : msg.find('\n') - 2);
+    if (const auto why = frame_refusal(msg)) {
+      log_event("\"ev\":\"vba_op_refused\",\"op\":\"" + json_safe(first) + "\",\"why\":\"" +
+                json_safe(*why) + "\"");
+      // The waiting client learns of the refusal now rather than at its time-out.
+      (void)req_within("vbadone\t{\"error\":{\"code\":\"refused\",\"message\":\"" +
+                           json_safe(*why) + "\"},\"ok\":false}",
+                       250);
+      return;
+    }
+    if (!write_atomic("op.txt", msg)) return;
     log_event("\"ev\":\"vba_op\",\"op\":\"" + json_safe(first) + "\"");
     platform::queue_main([] { call_vba(7, 0); });
     return;

@@ -431,8 +431,21 @@ TEST_F(SocketTest, PathWritesOverTheSocket) {
   EXPECT_EQ(j_line(ask(fd, "get\tp1\t" + version + "\tpie.explode")), "[0,0,0,0.5]");
   EXPECT_EQ(ask(fd, "set\tp1\t" + version + "\tpie.explode.4294967295\t1"),
             "E\tengine\tnot an explode factor: 'pie.explode.4294967295'\n");
-  EXPECT_EQ(ask(fd, "set\tp1\t" + version + "\tscatter.diameter\t4.9"),
+  // A titled chart: an edge gap past the most is stored as the most.
+  const std::string titled = ask(fd, "load\tt1\t0\t0\t" + sample_line("clustered-bar-annotated.json"));
+  std::string title_version = field_line(titled, 'V');
+  ASSERT_FALSE(title_version.empty()) << titled.substr(0, 200);
+  title_version = field_line(ask(fd, "set\tt1\t" + title_version + "\ttitle.spacing.edge\t7"), 'V');
+  ASSERT_FALSE(title_version.empty());
+  EXPECT_EQ(j_line(ask(fd, "get\tt1\t" + title_version + "\ttitle.spacing.edge")), "6");
+  // The scatter refuses a diameter below 5 and keeps its document.
+  const std::string scatter = ask(fd, "load\ts1\t0\t0\t" + sample_line("scatter-stores.json"));
+  const std::string scatter_version = field_line(scatter, 'V');
+  ASSERT_FALSE(scatter_version.empty()) << scatter.substr(0, 200);
+  const std::string diameter = j_line(ask(fd, "get\ts1\t" + scatter_version + "\tscatter"));
+  EXPECT_EQ(ask(fd, "set\ts1\t" + scatter_version + "\tscatter.diameter\t4.9"),
             "E\tengine\tscatter.diameter takes a number from 5 to 100\n");
+  EXPECT_EQ(j_line(ask(fd, "get\ts1\t" + scatter_version + "\tscatter")), diameter);
   const std::string shifted =
       ask(fd, R"(shift	10	-5	{"legend":{"position":"free","outsideChart":true,"slideLeft":100,"slideTop":50}})");
   EXPECT_NE(shifted.find(R"("slideLeft":110)"), std::string::npos) << shifted;

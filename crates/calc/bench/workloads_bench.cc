@@ -2,7 +2,8 @@
 // workbook model: a 100,000-formula chain, 1,000 SUMs over one 100,000-cell
 // column, and a mixed 100,000-row sheet of IF, VLOOKUP, SUMIFS and TEXT.
 // Every benchmark reports the process's peak resident memory so far; run one
-// filter at a time to read the peak of one workload alone.
+// filter at a time to read the peak of one workload alone. The recalculations
+// run with one thread and with four (the argument).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -111,11 +112,19 @@ Workbook mixed_book() {
 void BM_ChainFull(benchmark::State& state) {
   auto wb = chain_book();
   Calc calc;
+  calc.threads = static_cast<std::size_t>(state.range(0));
   const double cpu0 = process_cpu_ms();
+  calc.recalc_all(wb);  // the graph is built once, as for the mixed sheet
   for (auto _ : state) calc.recalc_all(wb);
   report(state, cpu0);
 }
-BENCHMARK(BM_ChainFull)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ChainFull)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // A fresh engine each time: the dependency graph is built before the pass.
 void BM_ChainFirstFull(benchmark::State& state) {
@@ -123,11 +132,15 @@ void BM_ChainFirstFull(benchmark::State& state) {
   const double cpu0 = process_cpu_ms();
   for (auto _ : state) {
     Calc calc;
+    calc.threads = static_cast<std::size_t>(state.range(0));
     calc.recalc_all(wb);
   }
   report(state, cpu0);
 }
 BENCHMARK(BM_ChainFirstFull)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -135,6 +148,7 @@ BENCHMARK(BM_ChainFirstFull)
 void BM_ChainEditFirst(benchmark::State& state) {
   auto wb = chain_book();
   Calc calc;
+  calc.threads = static_cast<std::size_t>(state.range(0));
   calc.recalc_all(wb);
   double v = 1;
   const double cpu0 = process_cpu_ms();
@@ -145,6 +159,9 @@ void BM_ChainEditFirst(benchmark::State& state) {
   report(state, cpu0);
 }
 BENCHMARK(BM_ChainEditFirst)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -152,6 +169,7 @@ BENCHMARK(BM_ChainEditFirst)
 void BM_ChainEditLast(benchmark::State& state) {
   auto wb = chain_book();
   Calc calc;
+  calc.threads = static_cast<std::size_t>(state.range(0));
   calc.recalc_all(wb);
   int k = 0;
   const std::string prev = "=A" + std::to_string(kRows - 1) + "+";
@@ -164,6 +182,9 @@ void BM_ChainEditLast(benchmark::State& state) {
   report(state, cpu0);
 }
 BENCHMARK(BM_ChainEditLast)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -171,11 +192,19 @@ BENCHMARK(BM_ChainEditLast)
 void BM_FanInFull(benchmark::State& state) {
   auto wb = fan_in_book();
   Calc calc;
+  calc.threads = static_cast<std::size_t>(state.range(0));
   const double cpu0 = process_cpu_ms();
+  calc.recalc_all(wb);  // the graph is built once, as for the mixed sheet
   for (auto _ : state) calc.recalc_all(wb);
   report(state, cpu0);
 }
-BENCHMARK(BM_FanInFull)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_FanInFull)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 void BM_MixedBuild(benchmark::State& state) {
   const double cpu0 = process_cpu_ms();
@@ -190,12 +219,16 @@ BENCHMARK(BM_MixedBuild)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportA
 void BM_MixedFull(benchmark::State& state) {
   auto wb = mixed_book();
   Calc calc;
+  calc.threads = static_cast<std::size_t>(state.range(0));
   calc.recalc_all(wb);  // the graph is built once, as for the chain
   const double cpu0 = process_cpu_ms();
   for (auto _ : state) calc.recalc_all(wb);
   report(state, cpu0);
 }
 BENCHMARK(BM_MixedFull)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)
@@ -206,11 +239,15 @@ void BM_MixedFirstFull(benchmark::State& state) {
   const double cpu0 = process_cpu_ms();
   for (auto _ : state) {
     Calc calc;
+    calc.threads = static_cast<std::size_t>(state.range(0));
     calc.recalc_all(wb);
   }
   report(state, cpu0);
 }
 BENCHMARK(BM_MixedFirstFull)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)
@@ -220,6 +257,7 @@ BENCHMARK(BM_MixedFirstFull)
 void BM_MixedEditPrice(benchmark::State& state) {
   auto wb = mixed_book();
   Calc calc;
+  calc.threads = static_cast<std::size_t>(state.range(0));
   calc.recalc_all(wb);
   double v = 100;
   const double cpu0 = process_cpu_ms();
@@ -230,6 +268,9 @@ void BM_MixedEditPrice(benchmark::State& state) {
   report(state, cpu0);
 }
 BENCHMARK(BM_MixedEditPrice)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(3)
@@ -239,6 +280,7 @@ BENCHMARK(BM_MixedEditPrice)
 void BM_MixedEditQuantity(benchmark::State& state) {
   auto wb = mixed_book();
   Calc calc;
+  calc.threads = static_cast<std::size_t>(state.range(0));
   calc.recalc_all(wb);
   double v = 1;
   const double cpu0 = process_cpu_ms();
@@ -249,6 +291,9 @@ void BM_MixedEditQuantity(benchmark::State& state) {
   report(state, cpu0);
 }
 BENCHMARK(BM_MixedEditQuantity)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(4)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

@@ -5,9 +5,11 @@
 #include <pthread.h>
 
 #include <condition_variable>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 namespace cellwright_calc::detail {
 
@@ -39,6 +41,41 @@ class LargeStackRunner {
   bool stop_ = false;
   bool started_ = false;
   pthread_t thread_{};
+};
+
+// Threads kept for the parallel part of a pass. run() calls work(t) once on
+// every thread t, the caller being thread 0, and returns when all have
+// returned, rethrowing the first exception any of them threw.
+class WorkerPool {
+ public:
+  // `threads` counts the caller: a pool of 1 starts no thread.
+  explicit WorkerPool(std::size_t threads);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // The threads that run the work, the caller included (fewer than asked
+  // when some could not be started).
+  std::size_t size() const { return threads_.size() + 1; }
+  void run(const std::function<void(std::size_t)>& work);
+
+ private:
+  struct Start {
+    WorkerPool* pool;
+    std::size_t index;
+  };
+  static void* main(void* start);
+
+  std::mutex busy_;  // one run at a time
+  std::mutex lock_;
+  std::condition_variable wake_, done_;
+  const std::function<void(std::size_t)>* job_ = nullptr;
+  std::size_t generation_ = 0;
+  std::size_t running_ = 0;
+  std::exception_ptr error_;
+  bool stop_ = false;
+  std::vector<Start> starts_;
+  std::vector<pthread_t> threads_;
 };
 
 }  // namespace cellwright_calc::detail

@@ -53,6 +53,51 @@ PassHost::PassHost(const cellwright_model::workbook::Workbook& workbook,
   results_.resize(formulas_.size());
 }
 
+PassHost::PassHost(const PassHost& parent, const std::vector<std::uint32_t>& position)
+    : workbook_(parent.workbook_),
+      formulas_(parent.formulas_),
+      index_(parent.index_),
+      random_(own_random_),
+      now_(parent.now_),
+      parent_(&parent),
+      position_(&position) {}
+
+void PassHost::finish_staged(const std::uint32_t* slots, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) state_[slots[i]] = kDone;
+  done_count_ += count;
+}
+
+void PassHost::clear_results() {
+  state_.assign(formulas_.size(), kPending);
+  results_.assign(formulas_.size(), Value());
+  done_count_ = 0;
+}
+
+Value PassHost::read_apart(std::uint32_t k) {
+  if (parent_->state_[k] == kDone && (*position_)[k] < limit_) return parent_->results_[k];
+  tainted_ = true;
+  return Value(CellError::NA);
+}
+
+std::optional<Value> PassHost::compute_apart(std::uint32_t k) {
+  limit_ = (*position_)[k];
+  tainted_ = false;
+  Value v;
+  try {
+    v = formula_value(k);
+  } catch (...) {
+    // Computed again in order, where what it throws reaches the caller.
+    tainted_ = true;
+  }
+  if (tainted_) {
+    // Shared reads made while tainted may hold values of unfinished cells.
+    forget_range_reads();
+    shared_.reset();
+    return std::nullopt;
+  }
+  return v;
+}
+
 void PassHost::restart(const std::vector<SheetCell>& cells) {
   ValueMap prev;
   for (const auto& c : cells) {
@@ -210,6 +255,7 @@ Value PassHost::compute(const SheetCell& cell) {
 }
 
 Value PassHost::compute_slot(std::uint32_t k) {
+  if (parent_ != nullptr) return read_apart(k);
   const SheetCell cell = formulas_[k].cell;
   if (state_[k] == kDone) {
     if (iterative && provisional.count(cell)) touched = true;
@@ -236,13 +282,41 @@ Value PassHost::compute_slot(std::uint32_t k) {
   touched = false;
   if (iterative) stack.push_back(cell);
 
+  Value v = formula_value(k);
+  --depth;
+  if (iterative) {
+    if (!stack.empty()) stack.pop_back();
+    if (touched) {
+      provisional.insert(cell);
+    } else {
+      provisional.erase(cell);
+    }
+  }
+  touched = touched || was_touched;
+
+  if (auto sp = spills.empty() ? spills.end() : spills.find(cell);
+      sp != spills.end() && sheet_at(cell.sheet)) {
+    auto area = target_area(cell, *sp->second);
+    if (!area || blocked(cell, *area, true)) {
+      spills.erase(sp);
+      forget_range_reads();
+      v = Value(CellError::Spill);
+    }
+  }
+  state_[k] = kDone;
+  ++done_count_;
+  results_[k] = v;
+  return v;
+}
+
+Value PassHost::formula_value(std::uint32_t k) {
+  const SheetCell& cell = formulas_[k].cell;
   const auto& expr = *formulas_[k].expr;
   eval::Evaluator ev(*this, cell.sheet, cell.cell.row, cell.cell.col);
   ev.set_origin(formulas_[k].origin);
   Value v = ev.value(expr);
 
   // A legacy array formula shapes its result to the block it covers.
-  const auto* s = sheet_at(cell.sheet);
   if (formulas_[k].array) {
     const RangeRef& block = *formulas_[k].array;
     std::uint64_t rows = std::uint64_t{block.end.row} - block.start.row + 1;
@@ -272,17 +346,6 @@ Value PassHost::compute_slot(std::uint32_t k) {
     }
   }
 
-  --depth;
-  if (iterative) {
-    if (!stack.empty()) stack.pop_back();
-    if (touched) {
-      provisional.insert(cell);
-    } else {
-      provisional.erase(cell);
-    }
-  }
-  touched = touched || was_touched;
-
   if (v.is_empty()) v = Value::number(0);
   if (v.is_array()) {
     const Array& a = v.as_array();
@@ -297,22 +360,16 @@ Value PassHost::compute_slot(std::uint32_t k) {
     }
     const auto& shared = v.array_ptr();
     if (shared->rows > 1 || shared->cols > 1) {
+      // A spill changes what other formulas read: only the pass in order records one.
+      if (parent_ != nullptr) {
+        tainted_ = true;
+        return Value(CellError::Spill);
+      }
       spills[cell] = shared;
       forget_range_reads();
     }
     v = shared->data.empty() ? Value() : shared->data.front();
   }
-  if (auto sp = spills.find(cell); sp != spills.end() && s) {
-    auto area = target_area(cell, *sp->second);
-    if (!area || blocked(cell, *area, true)) {
-      spills.erase(sp);
-      forget_range_reads();
-      v = Value(CellError::Spill);
-    }
-  }
-  state_[k] = kDone;
-  ++done_count_;
-  results_[k] = v;
   return v;
 }
 
@@ -343,6 +400,8 @@ Value PassHost::cell_value(std::size_t sheet_index, std::uint32_t row, std::uint
 }
 
 double PassHost::random() {
+  // The numbers are drawn in the order of computing.
+  if (parent_ != nullptr) tainted_ = true;
   std::uint64_t x = random_;
   x ^= x >> 12;
   x ^= x << 25;

@@ -1,6 +1,7 @@
 #include "cellwright_calc/recalc.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -106,11 +107,16 @@ void sort_unique(std::vector<SheetCell>& v) {
 // formulas that read them. Empty when those edges form a cycle: the pass then
 // keeps its sorted order, so where a cycle closes stays as before. Walks
 // with an explicit stack over the pass's slots.
+// With `levels`, also each slot's step: 0 for a formula that reads no other
+// formula of the pass through those edges, else one more than the highest
+// step of those it reads.
 std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& graph,
-                                            const std::vector<const Node*>* nodes) {
+                                            const std::vector<const Node*>* nodes,
+                                            std::vector<std::uint32_t>* levels = nullptr) {
   constexpr std::uint64_t kSmallRange = 64;
   const std::size_t n = host.slot_count();
   std::vector<std::uint8_t> state(n, 0);
+  if (levels != nullptr) levels->assign(n, 0);
   std::vector<std::uint32_t> order;
   order.reserve(n);
   // The children of every frame on the stack sit in one shared list.
@@ -152,12 +158,103 @@ std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& g
         continue;
       }
       state[top.slot] = 2;
+      if (levels != nullptr) {
+        std::uint32_t level = 0;
+        for (std::size_t i = top.first; i < top.end; ++i)
+          level = std::max(level, (*levels)[children[i]] + 1);
+        (*levels)[top.slot] = level;
+      }
       order.push_back(top.slot);
       children.resize(top.first);
       stack.pop_back();
     }
   }
   return order;
+}
+
+// Steps with fewer formulas than this are computed on the calling thread.
+constexpr std::size_t kMinParallelStep = 256;
+// Slots a thread takes at a time from a step.
+constexpr std::size_t kParallelChunk = 64;
+// Passes with fewer formulas than this are computed in order.
+constexpr std::size_t kMinParallelPass = 4096;
+
+// How a pass can run on several threads: its formulas by step, each step
+// after every step it reads from. Empty when the pass is better computed on
+// one thread (too few formulas in steps wide enough to share out).
+struct ParallelPlan {
+  std::vector<std::uint32_t> position;  // each slot's place in the order of computing
+  std::vector<std::uint32_t> slots;     // by step, each step in the order of computing
+  std::vector<std::size_t> step_start;  // where each step starts in `slots`, and the end
+  bool empty() const { return slots.empty(); }
+};
+
+ParallelPlan parallel_plan(const std::vector<std::uint32_t>& order,
+                           const std::vector<std::uint32_t>& levels) {
+  ParallelPlan plan;
+  if (order.size() < kMinParallelPass || levels.size() != order.size()) return plan;
+  std::vector<std::size_t> count;
+  for (std::uint32_t k : order) {
+    if (levels[k] >= count.size()) count.resize(std::size_t{levels[k]} + 1, 0);
+    ++count[levels[k]];
+  }
+  std::size_t wide = 0;
+  for (std::size_t c : count) {
+    if (c >= kMinParallelStep) wide += c;
+  }
+  if (wide * 2 < order.size()) return plan;
+  plan.position.resize(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i)
+    plan.position[order[i]] = static_cast<std::uint32_t>(i);
+  plan.step_start.resize(count.size() + 1, 0);
+  for (std::size_t l = 0; l < count.size(); ++l)
+    plan.step_start[l + 1] = plan.step_start[l] + count[l];
+  std::vector<std::size_t> next(plan.step_start.begin(), plan.step_start.end() - 1);
+  plan.slots.resize(order.size());
+  for (std::uint32_t k : order) plan.slots[next[levels[k]]++] = k;
+  return plan;
+}
+
+// Computes the pass step by step on the pool's threads. Every slot then
+// reads exactly what computing the slots one after another in the order
+// reads, so the results are the same. False as soon as a slot is tainted:
+// the results are forgotten and the caller computes the pass in order.
+bool run_parallel(PassHost& host, const ParallelPlan& plan, detail::WorkerPool& pool) {
+  std::vector<std::unique_ptr<PassHost>> helpers;
+  for (std::size_t t = 0; t < pool.size(); ++t)
+    helpers.push_back(std::make_unique<PassHost>(host, plan.position));
+  std::atomic<bool> failed{false};
+  for (std::size_t l = 0; l + 1 < plan.step_start.size() && !failed; ++l) {
+    const std::uint32_t* first = plan.slots.data() + plan.step_start[l];
+    const std::size_t n = plan.step_start[l + 1] - plan.step_start[l];
+    auto work = [&](std::size_t thread, std::size_t from, std::size_t to) {
+      PassHost& helper = *helpers[thread];
+      for (std::size_t i = from; i < to; ++i) {
+        auto v = helper.compute_apart(first[i]);
+        if (!v) {
+          failed.store(true, std::memory_order_relaxed);
+          return false;
+        }
+        host.stage(first[i], std::move(*v));
+      }
+      return true;
+    };
+    if (n < kMinParallelStep || pool.size() < 2) {
+      work(0, 0, n);
+    } else {
+      std::atomic<std::size_t> next{0};
+      pool.run([&](std::size_t thread) {
+        while (!failed.load(std::memory_order_relaxed)) {
+          const std::size_t from = next.fetch_add(kParallelChunk, std::memory_order_relaxed);
+          if (from >= n || !work(thread, from, std::min(n, from + kParallelChunk))) return;
+        }
+      });
+    }
+    if (!failed) host.finish_staged(first, n);
+  }
+  if (!failed) return true;
+  host.clear_results();
+  return false;
 }
 
 }  // namespace
@@ -192,6 +289,11 @@ struct PreparedPass {
   SlotIndex index;
   bool ordered = false;
   std::vector<std::uint32_t> order;
+  // Each formula's place in the list the graph was built from.
+  std::vector<std::uint32_t> built_index;
+  std::vector<std::uint32_t> levels;
+  bool planned = false;
+  ParallelPlan plan;
 };
 
 Calc::BuiltFrom::BuiltFrom() = default;
@@ -225,6 +327,7 @@ void Calc::rebuild(const Workbook& wb) {
       built_.formulas.emplace_back(at, cell.formula);
       PassFormula f;
       if (!pass_formula(at, *cell.formula, f, pass->owned)) return;
+      pass->built_index.push_back(static_cast<std::uint32_t>(built_.formulas.size() - 1));
       auto [prec, vol] = eval::precedents(wb, s, *f.expr, f.origin);
       // Formulas of one shared tree may keep one set of edges.
       graph.add(at, Node{std::move(prec), vol}, cell.formula->shared_expr() ? f.expr : nullptr);
@@ -235,6 +338,7 @@ void Calc::rebuild(const Workbook& wb) {
   // Kept until the graph changes: no room to spare.
   built_.formulas.shrink_to_fit();
   pass->formulas.shrink_to_fit();
+  pass->built_index.shrink_to_fit();
   const auto& list = pass->formulas;
   // Store order is the pass's sorted order; were it not, passes would number
   // their cells afresh.
@@ -249,7 +353,8 @@ void Calc::rebuild(const Workbook& wb) {
   built_.valid = true;
 }
 
-bool Calc::graph_current(const Workbook& wb) const {
+bool Calc::graph_current(const Workbook& wb,
+                         std::vector<const cellwright_model::cell::Cell*>* cells) const {
   if (!built_.valid || built_.sheet_names.size() != wb.sheets.size()) return false;
   // A formula handle is immutable and the graph holds it alive, so the same
   // handle at the same cell means the same tree and the same precedents.
@@ -266,6 +371,7 @@ bool Calc::graph_current(const Workbook& wb) const {
         same = false;
         return;
       }
+      if (cells != nullptr) cells->push_back(&cell);
       ++k;
     });
   }
@@ -274,8 +380,13 @@ bool Calc::graph_current(const Workbook& wb) const {
 
 void Calc::recalc_all(Workbook& wb) {
   const double t0 = prof_now();
-  const bool kept = graph_current(wb);
-  if (!kept) rebuild(wb);
+  std::vector<const cellwright_model::cell::Cell*> stored;
+  if (built_.pass) stored.reserve(built_.formulas.size());
+  const bool kept = graph_current(wb, &stored);
+  if (!kept) {
+    stored.clear();
+    rebuild(wb);
+  }
   if (profiling()) {
     std::fprintf(stderr, "recalc: graph of %zu formulas %s %.1f ms\n", graph.size(),
                  kept ? "kept" : "built", prof_now() - t0);
@@ -286,9 +397,12 @@ void Calc::recalc_all(Workbook& wb) {
     auto* m = wb.sheet_mut(s);
     m->spill_values.clear();
     m->spill_ranges.clear();
+    // Taking the sheet for writing may have copied it.
+    stored.clear();
   }
   if (built_.pass) {
-    run_passes(wb, {}, built_.pass.get());
+    const bool all = stored.size() == built_.formulas.size();
+    run_passes(wb, {}, built_.pass.get(), all ? &stored : nullptr);
     return;
   }
   std::vector<SheetCell> all;
@@ -334,7 +448,8 @@ void refresh_node(Workbook& wb, Graph& graph, const SheetCell& ch,
 
 void push_area(std::vector<SheetCell>& seeds, std::uint64_t sheet, const RangeRef& area) {
   for (std::uint32_t r = area.start.row; r <= area.end.row; ++r) {
-    for (std::uint32_t c = area.start.col; c <= area.end.col; ++c) seeds.push_back({sheet, CellRef(r, c)});
+    for (std::uint32_t c = area.start.col; c <= area.end.col; ++c)
+      seeds.push_back({sheet, CellRef(r, c)});
   }
 }
 
@@ -393,7 +508,8 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
   for (const auto& ch : changes) {
     const auto* sheet = wb.sheet(ch.sheet);
     if (!sheet) continue;
-    if (auto it = sheet->spill_ranges.find(ch.cell); it != sheet->spill_ranges.end()) push_area(seeds, ch.sheet, it->second);
+    if (auto it = sheet->spill_ranges.find(ch.cell); it != sheet->spill_ranges.end())
+      push_area(seeds, ch.sheet, it->second);
   }
   for (const auto& [s, area] : cleared) push_area(seeds, s, area);
   double t0 = prof_now();
@@ -459,7 +575,8 @@ void Calc::blocks_changed(Workbook& wb, const std::vector<SheetBlock>& blocks) {
   // A spill up or left of a block that was blocked may have room now.
   graph.for_each_node([&](const SheetCell& c, const Node&) {
     for (const auto& b : blocks) {
-      if (b.sheet != c.sheet || c.cell.row > b.range.end.row || c.cell.col > b.range.end.col) continue;
+      if (b.sheet != c.sheet || c.cell.row > b.range.end.row || c.cell.col > b.range.end.col)
+        continue;
       const auto* sheet = wb.sheet(c.sheet);
       const Value* v = sheet ? sheet->value_ref(c.cell.row, c.cell.col) : nullptr;
       if (v && v->is_error() && v->as_error() == CellError::Spill) seeds.push_back(c);
@@ -473,8 +590,8 @@ void Calc::blocks_changed(Workbook& wb, const std::vector<SheetBlock>& blocks) {
   const std::size_t dirty_count = dirty.size();
   run(wb, std::move(dirty));
   if (profiling()) {
-    std::fprintf(stderr, "recalc: %zu blocks, %zu seeds, closure %zu cells %.1f ms, run %.1f ms\n", blocks.size(),
-                 seeds.size(), dirty_count, t1 - t0, prof_now() - t1);
+    std::fprintf(stderr, "recalc: %zu blocks, %zu seeds, closure %zu cells %.1f ms, run %.1f ms\n",
+                 blocks.size(), seeds.size(), dirty_count, t1 - t0, prof_now() - t1);
   }
 }
 
@@ -506,7 +623,8 @@ void Calc::run(Workbook& wb, std::vector<SheetCell> dirty) {
   run_passes(wb, std::move(dirty), nullptr);
 }
 
-void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* prepared) {
+void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* prepared,
+                      const std::vector<const cellwright_model::cell::Cell*>* stored) {
   int passes = 0;
   bool volatile_rerun = !graph.volatile_cells().empty();
   const bool profile = profiling();
@@ -520,6 +638,7 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
 
     std::vector<PassFormula> formulas;
     std::vector<std::shared_ptr<const cellwright_formula::ast::Expr>> owned;
+    SlotIndex index;
     if (!first) {
       formulas.reserve(dirty.size());
       for (const auto& d : dirty) {
@@ -529,103 +648,181 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
         PassFormula f;
         if (pass_formula(d, *cell->formula, f, owned)) formulas.push_back(f);
       }
+      if (!formulas.empty())
+        index.build(&formulas.front().cell, formulas.size(), sizeof(PassFormula));
     }
+    const std::vector<PassFormula>& list = first ? prepared->formulas : formulas;
+    const SlotIndex& slots = first ? prepared->index : index;
     double now = fixed_now ? *fixed_now : now_serial();
     std::uint64_t rnd = random;
     double t0 = prof_now();
-    std::optional<PassHost> made;
-    if (first) {
-      made.emplace(wb, prepared->formulas, prepared->index, rnd, now);
-    } else {
-      made.emplace(wb, std::move(formulas), rnd, now);
-    }
-    PassHost& host = *made;
-    host.iterative = wb.calc.iterative;
+    PassHost pass(wb, list, slots, rnd, now);
+    PassHost* host = &pass;
+    host->iterative = wb.calc.iterative;
     const std::vector<const Node*>* nodes = first ? &prepared->nodes : nullptr;
-    std::vector<std::uint32_t> fresh;
+    // Levels are worth finding only when the pass may run on several threads.
+    const bool parallel = threads > 1 && !host->iterative && host->slot_count() >= kMinParallelPass;
+    std::vector<std::uint32_t> fresh, fresh_levels;
+    ParallelPlan fresh_plan;
     auto order = [&]() -> const std::vector<std::uint32_t>& {
       if (!first) {
-        fresh = dependency_order(host, graph, nodes);
+        fresh = dependency_order(*host, graph, nodes, parallel ? &fresh_levels : nullptr);
         return fresh;
       }
       // The graph and the formulas have not changed since the order was found.
-      if (!prepared->ordered) {
-        prepared->order = dependency_order(host, graph, nodes);
+      if (!prepared->ordered || (parallel && prepared->levels.empty())) {
+        prepared->order =
+            dependency_order(*host, graph, nodes, parallel ? &prepared->levels : nullptr);
         prepared->ordered = true;
       }
       return prepared->order;
     };
+    auto plan = [&]() -> const ParallelPlan& {
+      if (!first) {
+        fresh_plan = parallel_plan(fresh, fresh_levels);
+        return fresh_plan;
+      }
+      if (!prepared->planned) {
+        prepared->plan = parallel_plan(prepared->order, prepared->levels);
+        prepared->planned = true;
+      }
+      return prepared->plan;
+    };
+    if (parallel && (!pool_ || pool_threads_ != threads)) {
+      pool_ = std::make_shared<detail::WorkerPool>(threads);
+      pool_threads_ = threads;
+    }
 
     std::size_t rounds = 1;
     if (!runner_) runner_ = std::make_shared<detail::LargeStackRunner>();
     runner_->run([&] {
-      if (!host.iterative) {
-        for (std::uint32_t k : order()) host.compute_slot(k);
+      if (!host->iterative) {
+        const auto& ord = order();
+        if (parallel && !ord.empty()) {
+          const ParallelPlan& p = plan();
+          if (!p.empty()) {
+            if (run_parallel(*host, p, *pool_)) {
+              ++passes_threaded;
+            } else if (profile) {
+              std::fprintf(stderr, "  threads gave way to the order of computing\n");
+            }
+          }
+        }
+        for (std::uint32_t k : ord) host->compute_slot(k);
       }
-      for (std::uint32_t k = 0; k < host.slot_count(); ++k) host.compute_slot(k);
+      for (std::uint32_t k = 0; k < host->slot_count(); ++k) host->compute_slot(k);
 
-      if (!host.iterative || host.cycle_cells.empty()) return;
+      if (!host->iterative || host->cycle_cells.empty()) return;
       std::vector<SheetCell> p;
-      for (std::uint32_t k = 0; k < host.slot_count(); ++k) {
-        if (host.provisional.count(host.slot_cell(k))) p.push_back(host.slot_cell(k));
+      for (std::uint32_t k = 0; k < host->slot_count(); ++k) {
+        if (host->provisional.count(host->slot_cell(k))) p.push_back(host->slot_cell(k));
       }
       std::size_t n = std::max<std::size_t>(p.size(), 1);
       std::size_t limit =
           std::min<std::size_t>(std::max<std::size_t>(10'000'000 / n, 1), wb.calc.max_iterations);
       if (limit >= 2) {
         while (true) {
-          if (host.cycle_cells.empty()) break;
+          if (host->cycle_cells.empty()) break;
           bool all = true;
-          for (const auto& c : host.cycle_cells) {
-            const Value* r = host.result(c);
+          for (const auto& c : host->cycle_cells) {
+            const Value* r = host->result(c);
             if (!r) continue;
-            if (!converged(*r, host.previous(c), wb.calc.max_change)) {
+            if (!converged(*r, host->previous(c), wb.calc.max_change)) {
               all = false;
               break;
             }
           }
           if (all) break;
-          host.restart(p);
-          for (const auto& c : p) host.compute(c);
+          host->restart(p);
+          for (const auto& c : p) host->compute(c);
           ++rounds;
           if (rounds == limit) break;
         }
       }
       if (profile) {
         std::fprintf(stderr, "  iterative calculation: %zu passes over %zu formulas\n", rounds,
-                     host.provisional.size());
+                     host->provisional.size());
       }
     });
     if (profile)
-      std::fprintf(stderr, "  eval %zu formulas %.1f ms\n", host.result_count(), prof_now() - t0);
+      std::fprintf(stderr, "  eval %zu formulas %.1f ms\n", host->result_count(), prof_now() - t0);
     double t1 = prof_now();
     random = rnd;
-    circular = host.circular;
-    formula_count = host.result_count();
+    circular = host->circular;
+    formula_count = host->result_count();
 
     // Values: a cell is taken for writing only when its value changes, so an
     // unchanged result keeps the cell band shared with earlier copies.
-    host.for_each_result([&](const SheetCell& cell, const Value& value) {
-      const auto* sheet = wb.sheet(cell.sheet);
-      const auto* stored = sheet ? sheet->cells.get(cell.cell.row, cell.cell.col) : nullptr;
-      if (!stored || stored->value == value) return;
+    // The slots are in sorted order, which is the store's: where a sheet's
+    // slots are a good part of its cells, one walk of the store finds the
+    // changed values instead of a look-up per slot.
+    std::vector<std::uint32_t> changed;
+    if (first && stored != nullptr) {
+      // The cells as the full recalculation found them: nothing has written
+      // the workbook since.
+      for (std::uint32_t k = 0; k < host->slot_count(); ++k) {
+        const Value* v = host->result(k);
+        if (v != nullptr && !((*stored)[prepared->built_index[k]]->value == *v))
+          changed.push_back(k);
+      }
+    }
+    const std::uint32_t walked_from = first && stored != nullptr ? host->slot_count() : 0;
+    for (std::uint32_t k = walked_from; k < host->slot_count();) {
+      const std::uint64_t s = host->slot_cell(k).sheet;
+      std::uint32_t end = k + 1;
+      bool ascending = true;
+      for (; end < host->slot_count() && host->slot_cell(end).sheet == s; ++end)
+        ascending = ascending && host->slot_cell(end - 1).cell < host->slot_cell(end).cell;
+      const auto* sheet = wb.sheet(s);
+      if (sheet == nullptr) {
+      } else if (ascending && std::uint64_t{end - k} * 4 >= sheet->cells.len()) {
+        std::uint32_t i = k;
+        sheet->cells.for_each([&](CellRef pos, const cellwright_model::cell::Cell& cell) {
+          while (i < end && host->slot_cell(i).cell < pos) ++i;
+          if (i == end || host->slot_cell(i).cell != pos) return;
+          if (const Value* v = host->result(i); v != nullptr && !(cell.value == *v))
+            changed.push_back(i);
+          ++i;
+        });
+      } else {
+        for (std::uint32_t i = k; i < end; ++i) {
+          const Value* v = host->result(i);
+          if (v == nullptr) continue;
+          const CellRef& at = host->slot_cell(i).cell;
+          const auto* stored = sheet->cells.get(at.row, at.col);
+          if (stored != nullptr && !(stored->value == *v)) changed.push_back(i);
+        }
+      }
+      k = end;
+    }
+    for (std::uint32_t k : changed) {
+      const SheetCell& cell = host->slot_cell(k);
       if (auto* c = wb.sheet_mut(cell.sheet)->cells.get_mut(cell.cell.row, cell.cell.col))
-        c->value = value;
-    });
+        c->value = *host->result(k);
+    }
 
     std::vector<SheetCell> rerun;
     std::vector<std::pair<std::uint64_t, RangeRef>> shrunk;
     std::vector<SheetCell> deps;
-    const std::size_t dirty_count = first ? prepared->formulas.size() : dirty.size();
+    // Nothing to place or clear when the pass spilled nothing and no sheet
+    // records a spill.
+    bool any_spill = !host->spills.empty();
+    for (std::size_t s = 0; s < wb.sheets.size() && !any_spill; ++s) {
+      const auto* sheet = wb.sheet(s);
+      any_spill = sheet != nullptr && !sheet->spill_ranges.empty();
+    }
+    const std::size_t dirty_count = !any_spill ? 0
+                                    : first    ? prepared->formulas.size()
+                                               : dirty.size();
     for (std::size_t i = 0; i < dirty_count; ++i) {
       const SheetCell& d = first ? prepared->formulas[i].cell : dirty[i];
       const auto* sheet = wb.sheet(d.sheet);
       if (!sheet) continue;
-      auto sp = host.spills.find(d);
+      auto sp = host->spills.find(d);
       std::optional<RangeRef> old;
       if (auto it = sheet->spill_ranges.find(d.cell); it != sheet->spill_ranges.end())
         old = it->second;
-      if (!old && sp == host.spills.end()) continue;
+      if (!old && sp == host->spills.end()) continue;
       auto* m = wb.sheet_mut(d.sheet);
       if (old) {
         remove_spilled(*m, *old);
@@ -633,7 +830,7 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
       }
       std::optional<RangeRef> area;
       bool refused = false;
-      if (sp != host.spills.end()) {
+      if (sp != host->spills.end()) {
         const Array& a = *sp->second;
         std::uint32_t end_row = sat_add(d.cell.row, static_cast<std::uint32_t>(a.rows - 1));
         std::uint32_t end_col = sat_add(d.cell.col, static_cast<std::uint32_t>(a.cols - 1));
@@ -693,7 +890,7 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
       if (old && !(area && area->contains_range(*old))) shrunk.emplace_back(d.sheet, *old);
     }
 
-    if (volatile_rerun && !host.spills.empty()) {
+    if (volatile_rerun && !host->spills.empty()) {
       for (const auto& v : graph.volatile_cells()) rerun.push_back(v);
       volatile_rerun = false;
     }

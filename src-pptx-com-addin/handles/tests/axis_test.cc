@@ -42,6 +42,12 @@ TEST(AxisOptions, ZeroMustBeInRange) {
   EXPECT_TRUE(zero_must_be_in_range("waterfall", "secondaryRange"));
   EXPECT_FALSE(zero_must_be_in_range("line", "primaryRange"));
   EXPECT_FALSE(zero_must_be_in_range("stackedBar", "domain"));
+  // "bar" and "area" stay on the list although no document names its chart
+  // type so; "stackedArea100" and "stackedBar100" are not on it.
+  EXPECT_TRUE(zero_must_be_in_range("bar", "primaryRange"));
+  EXPECT_TRUE(zero_must_be_in_range("area", "secondaryRange"));
+  EXPECT_FALSE(zero_must_be_in_range("stackedBar100", "primaryRange"));
+  EXPECT_FALSE(zero_must_be_in_range("scatter", "primaryRange"));
 }
 
 TEST(AxisHandles, IntervalHandlePerSide) {

@@ -75,6 +75,11 @@ TEST(BarResizeDrag, BoundHoldsAndTurningBackActsAtOnce) {
   // The overshoot past the bound is not undone first: back past the press it acts.
   EXPECT_TRUE(d.on_move(105, 0));
   EXPECT_NEAR(d.padding, 0.75, 1e-12);
+  // A pointer that is no number leaves the gap and the last position alone.
+  EXPECT_FALSE(d.on_move(NAN, 0));
+  EXPECT_NEAR(d.padding, 0.75, 1e-12);
+  EXPECT_TRUE(d.on_move(100, 0));
+  EXPECT_NEAR(d.padding, 0.85, 1e-12);
 }
 
 TEST(BarResizeDrag, EdgeRateWins) {

@@ -1,7 +1,9 @@
-// Per-layout drag setups and one region drag move on the annotated sample.
-// Run by hand from the ui folder (it reads ../../examples).
+// Per-layout drag setups and one region drag move on the annotated sample,
+// and the setups over every sample. Run by hand from the ui folder (it reads
+// ../../examples).
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -48,6 +50,35 @@ void BM_BreakSetup(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ui::overlay_break::setup(s.laid, s.placed, 0, 0));
 }
 BENCHMARK(BM_BreakSetup);
+
+// Every sample laid out once; the setups are what each layout asks for.
+const std::vector<Laid>& every_sample() {
+  static const std::vector<Laid> all = [] {
+    std::vector<Laid> out;
+    for (const auto& entry : std::filesystem::directory_iterator("../../examples")) {
+      if (entry.path().extension() != ".json") continue;
+      std::ifstream in(entry.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      Laid l{plv_json::must_parse(text.str())};
+      out.push_back(std::move(l));
+    }
+    return out;
+  }();
+  return all;
+}
+
+void BM_SetupsEverySample(benchmark::State& state) {
+  const auto& all = every_sample();
+  for (auto _ : state) {
+    for (const auto& s : all) {
+      benchmark::DoNotOptimize(ui::overlay_spacing::spacing_setups(s.document, s.laid));
+      benchmark::DoNotOptimize(ui::overlay_break::setup(s.laid, s.placed, 0, 0));
+    }
+  }
+  state.counters["samples"] = static_cast<double>(all.size());
+}
+BENCHMARK(BM_SetupsEverySample);
 
 void BM_RegionBodyMove(benchmark::State& state) {
   const auto& s = sample();

@@ -1,12 +1,14 @@
-// Random pointer paths through the spacing and pie drags: no crash, and the
-// values stay where the drags hold them (0 to 6 em, 0 to 0.9 inner radius,
-// 0.1 to 1 scale, 0 to 1 explode).
+// Random pointer paths through the spacing, pie, scatter and bar gap drags:
+// no crash, and the values stay where the drags hold them (0 to 6 em, 0 to
+// 0.9 inner radius, 0.1 to 1 scale, 0 to 1 explode, 5 to 100 diameter, 0 to
+// 0.85 padding).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "plv_json/json.h"
+#include "plv_pptx_handles/bar.h"
 #include "plv_pptx_ui/overlay_pie.h"
 #include "plv_pptx_ui/overlay_scatter.h"
 #include "plv_pptx_ui/overlay_spacing.h"
@@ -40,6 +42,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   auto pie_drag = pie::PieDrag::make(mode % 3, 0, place, document, 120, 90);
   plv_pptx_ui::overlay_scatter::ScatterDrag scatter(document, 0, 0);
+  // A bar document whose start padding and maximum width come from the input.
+  plv_json::Value bars = plv_json::Value::object();
+  bars["bar"] = plv_json::Value::object();
+  const double start_padding = take(data, size), max_width = take(data, size);
+  if (std::isfinite(start_padding)) bars["bar"]["padding"] = start_padding;
+  if (std::isfinite(max_width)) bars["bar"]["maxWidth"] = max_width;
+  plv_pptx_handles::bar::BarResizeDrag gap(bars, static_cast<std::uint8_t>((mode >> 4) & 3), 0);
+  if (mode & 64) gap.edge_rate = take(data, size);
   while (size >= 16) {
     const double x = take(data, size), y = take(data, size);
     drag.free = (mode & 8) != 0;
@@ -52,8 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     scatter.on_move(x, y);
     if (!(scatter.diameter >= 5 && scatter.diameter <= 100)) std::abort();
+    gap.on_move(x, y);
+    // A start padding outside the range is held in it from the first change.
+    if (gap.padding != gap.start && !(gap.padding >= 0 && gap.padding <= 0.85)) std::abort();
   }
   (void)drag.writes();
   (void)drag.readout();
+  (void)gap.on_up();
+  (void)gap.readout();
   return 0;
 }

@@ -57,6 +57,8 @@ TEST(OverlaySpacing, PutSpacingValidatesAndRounds) {
       {"title.spacing.edge", Value(1.234), R"({"title":{}})", std::nullopt, R"({"title":{"spacing":{"edge":1.23}}})"},
       {"title.spacing.edge", Value(1.005), R"({"title":{}})", std::nullopt, R"({"title":{"spacing":{"edge":1}}})"},
       {"title.spacing.edge", Value(0.125), R"({"title":{}})", std::nullopt, R"({"title":{"spacing":{"edge":0.13}}})"},
+      {"title.spacing.edge", Value(2.125), R"({"title":{}})", std::nullopt, R"({"title":{"spacing":{"edge":2.13}}})"},
+      {"title.spacing.edge", Value(7), R"({"title":{}})", std::nullopt, R"({"title":{"spacing":{"edge":6}}})"},
       {"title.spacing.inner", Value(9), R"({"title":{"spacing":5}})", std::nullopt, R"({"title":{"spacing":{"inner":6}}})"},
       {"title.spacing.inner", Value(-0.0), R"({"title":{}})", std::nullopt, R"({"title":{"spacing":{"inner":0}}})"},
       {"title.spacing.inner", Value(-1), R"({"title":{}})", "title.spacing.inner takes 0 to 6 em or null", nullptr},

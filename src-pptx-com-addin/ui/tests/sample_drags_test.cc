@@ -186,6 +186,53 @@ TEST(SampleDrags, RegionEdgeBodyCopyAndRemove) {
   EXPECT_EQ(selected.select, "shaded-region-r1");
 }
 
+// What the readout names while a region is dragged: the covered categories,
+// the value edges, a level line by its label, and "Copy: " before a copy.
+TEST(SampleDrags, RegionReadouts) {
+  Value doc = sample("clustered-bar-annotated.json");
+  doc["annotations"]["levelLines"]["L1"]["label"] = "Goal";
+  doc["annotations"]["shadedRegions"]["r1"]["y"] = plv_json::must_parse(R"({"from":20,"to":60})");
+  const auto axes = sr::RegionAxes::of(laid(doc));
+  ASSERT_TRUE(axes && axes->slots);
+  const auto clock = [] { return int64_t{36}; };
+
+  // The body, copied and moved a little along the categories: the same span.
+  auto probe = *ui::overlay_region::RegionDrag::make(doc, "r1", 4, *axes, 0, 0, clock);
+  ASSERT_TRUE(probe.snaps);
+  const auto& snaps = *probe.snaps;
+  ASSERT_GE(snaps.size(), 4u);
+  const double sx = snaps[2].px, sy = 100;
+  auto body = *ui::overlay_region::RegionDrag::make(doc, "r1", 4, *axes, sx, sy, clock);
+  EXPECT_TRUE(body.on_move(true, sx + 4, sy));
+  EXPECT_EQ(body.readout, "Copy: R&D \u2013 Support, 20 \u2013 60");
+  // Without the copy key: no prefix.
+  auto plain = *ui::overlay_region::RegionDrag::make(doc, "r1", 4, *axes, sx, sy, clock);
+  plain.on_move(false, sx + 4, sy);
+  EXPECT_EQ(plain.readout, "R&D \u2013 Support, 20 \u2013 60");
+
+  // The "to" edge pulled in to cover one category centre: that category.
+  const auto lines =
+      ui::overlay_region::edges(*axes, sr::ShadedRegion::from_json(doc["annotations"]["shadedRegions"]["r1"]).value());
+  const auto to_edge = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.edge == 1; });
+  ASSERT_NE(to_edge, lines.end());
+  const double tx = to_edge->hit[0] + 2, ty = (to_edge->hit[1] + to_edge->hit[3]) / 2;
+  auto narrow = *ui::overlay_region::RegionDrag::make(doc, "r1", 1, *axes, tx, ty, clock);
+  EXPECT_TRUE(narrow.on_move(false, tx - axes->slots->step, ty));
+  EXPECT_EQ(narrow.readout, "R&D");
+
+  // The y "to" edge dragged onto the level line at 100: its label.
+  const auto y_to = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.edge == 3; });
+  ASSERT_NE(y_to, lines.end());
+  const auto at_line = sr::ShadedRegion::from_json(plv_json::must_parse(R"({"y":{"from":20,"to":100}})"));
+  ASSERT_TRUE(at_line);
+  const double line_y = sr::RegionAxes::edge_px(*axes, *at_line, sr::EdgeSelector::YTo).value();
+  const double ex = (y_to->hit[0] + y_to->hit[2]) / 2, ey = y_to->hit[1] + 2;
+  auto up = *ui::overlay_region::RegionDrag::make(doc, "r1", 3, *axes, ex, ey, clock);
+  EXPECT_TRUE(up.on_move(false, ex, line_y));
+  EXPECT_EQ(up.readout, "Level line Goal");
+  EXPECT_EQ(plv_json::dump(sr::ShadedRegion::to_json(up.current)["y"]["to"]), R"({"levelLine":"L1"})");
+}
+
 TEST(SampleDrags, CopyIdsCountOnPastTakenOnes) {
   Value doc = sample("clustered-bar-annotated.json");
   const auto axes = *sr::RegionAxes::of(laid(doc));
@@ -223,6 +270,33 @@ TEST(SampleDrags, RegionNudgeSteps) {
   EXPECT_LE(plv_json::as_double(after["annotations"]["shadedRegions"]["v"]["y"]["from"]), 40 + step / 5 + 1e-9);
   EXPECT_TRUE(std::holds_alternative<ui::overlay_region::NotHandled>(ui::overlay_region::nudge(doc, *axes, {"zz"}, 38, false)));
   EXPECT_EQ(ui::overlay_region::engine_delete_key(doc, "shaded-region-v-body"), "shaded-region-v");
+}
+
+// On an axis from 0 to 100 the step is 20: an arrow moves a fifth of it,
+// the large step all of it.
+TEST(SampleDrags, RegionNudgeOnAHundredAxis) {
+  Value doc = sample("clustered-bar-target.json");
+  doc["axes"]["left"]["labels"]["customMin"] = 0;
+  doc["axes"]["left"]["labels"]["customMax"] = 100;
+  doc["annotations"]["shadedRegions"] = plv_json::must_parse(R"({"v":{"y":{"from":40,"to":60}}})");
+  const auto axes = sr::RegionAxes::of(laid(doc));
+  ASSERT_TRUE(axes && axes->primary);
+  ASSERT_FALSE(axes->horizontal);
+  ASSERT_EQ(std::min(axes->primary->scale.min, axes->primary->scale.max), 0);
+  ASSERT_EQ(std::max(axes->primary->scale.min, axes->primary->scale.max), 100);
+  struct {
+    int key;
+    bool large;
+    double from, to;
+  } cases[] = {{38, false, 44, 64}, {38, true, 60, 80}, {40, false, 36, 56}, {40, true, 20, 40}};
+  for (const auto& c : cases) {
+    auto nudged = ui::overlay_region::nudge(doc, *axes, {"v"}, c.key, c.large);
+    ASSERT_TRUE(std::holds_alternative<plv_pptx_ui_model::commands::Command>(nudged)) << c.key << " " << c.large;
+    const Value after = ran(std::get<plv_pptx_ui_model::commands::Command>(std::move(nudged)), doc);
+    const Value& y = after["annotations"]["shadedRegions"]["v"]["y"];
+    EXPECT_NEAR(plv_json::as_double(y["from"]), c.from, 1e-9) << c.key << " " << c.large;
+    EXPECT_NEAR(plv_json::as_double(y["to"]), c.to, 1e-9) << c.key << " " << c.large;
+  }
 }
 
 TEST(SampleDrags, TitleGapAndLegendDock) {

@@ -52,6 +52,9 @@ std::optional<std::string> req_within(const std::string& line, double limit_ms);
 void start_helper(const std::string& why);
 void close_request_socket();
 std::string socket_path();
+// Whether a socket path fits the Mac's Unix address (104 bytes with its
+// final NUL): a longer one is never connected, on any platform.
+bool socket_path_fits(const std::string& path);
 
 // Push channel: "listen" on a second connection, then only pushed frames.
 void push_open();
@@ -59,6 +62,14 @@ void push_lost();
 bool push_is_open();
 // Handles one pushed message.
 void push_handle(const std::string& msg);
+// Takes the whole frames off the front of a push buffer, handing each to
+// `handle`; false when the stream is broken (a length line over 23 bytes or
+// a length outside 1 to 8 MiB).
+bool split_frames(std::string& buf, const std::function<void(const std::string&)>& handle);
+// Why a pushed operation frame may not reach the VBA, or none when it may:
+// only the relayed operations and the helper's own frames run, and an
+// object-model walk names only plain members that stay inside the decks.
+std::optional<std::string> frame_refusal(std::string_view frame);
 
 // State lines of an answer; false (and a reload) for none or "E".
 bool parse(const std::optional<std::string>& answer);
@@ -82,7 +93,8 @@ void desync_fixed(const std::string& cause, const std::string& charts, int fixed
 // folder with one text argument; the completion gets the result split at TAB
 // (["0"] on failure) and the code (0 when it ran), on the main queue, or at
 // once when the script cannot be started.
-void run_script_in(const std::string& script, const std::string& handler, const std::string& argument,
+void run_script_in(const std::string& script, const std::string& handler,
+                   const std::string& argument,
                    std::function<void(std::vector<std::string>, int)> completion);
 
 struct State {

@@ -35,7 +35,7 @@ struct Placed {
 
 struct Overlay {
   std::optional<std::vector<std::string>> ops;  // present: the overlay is shown
-  std::vector<std::string> handles;              // "t" lines
+  std::vector<std::string> handles;             // "t" lines
   std::vector<CardButton> card;
   long card_builds = 0;
   bool sel = false;
@@ -56,7 +56,7 @@ struct Overlay {
   std::string want_cursor;             // empty: PowerPoint's own cursors
   std::string tip_for;
   long tip_timer = 0;
-  double slide_width = 0;
+  double slide_width = 960;  // points; the VBA may give the deck's own
   // Placement.
   Placed shown_at, ticked_at;
   std::vector<std::string> drawn_state;
@@ -99,7 +99,8 @@ void activated(const std::string& notification);
 
 // Applies an overlay answer (reason "shared", "shared_key", "shared_timer",
 // ...); the reason and start time go on to a chart write's commit.
-void ov_answer(const std::optional<std::string>& answer, const std::string& reason, double start_ms);
+void ov_answer(const std::optional<std::string>& answer, const std::string& reason,
+               double start_ms);
 // A "C" line as a card button; none below 10 fields.
 std::optional<CardButton> card_button(const std::string& line);
 
@@ -141,5 +142,9 @@ void press_button(const std::string& id, long option, const std::optional<std::s
 void open_menu(const std::string& key, double wx, double wy);
 void open_text_prompt(long element);
 void close_popup(const std::string& why);
+// The Excel link marker's and the chart conversion marker's share of a
+// pointer event: true when the marker took it.
+bool xl_pointer(const plvmac_event& e);
+bool tc_pointer(const plvmac_event& e);
 
 }  // namespace plvmac

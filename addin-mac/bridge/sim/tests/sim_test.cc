@@ -3,6 +3,8 @@
 // and an AI client's request travels helper, push channel, op.txt, the VBA
 // and "vbadone" back to the client.
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -51,9 +54,11 @@ int helper_pid(const std::string& log) {
 
 TEST_F(SimTest, AttachesLoadsTheSlideAndRelaysAnOperationThroughTheVba) {
   // A chart already on the slide: its document and the shapes of its last write.
-  const std::string doc = plv_json::dump(plv_json::parse_or(slurp("../../../examples/stacked-bar-revenue.json")));
+  const std::string doc =
+      plv_json::dump(plv_json::parse_or(slurp("../../../examples/stacked-bar-revenue.json")));
   ASSERT_GT(doc.size(), 20u);
-  const std::string shapes = slurp(std::string(PLV_TEST_DATA_DIR) + "/stacked-bar-revenue.shapes.tsv");
+  const std::string shapes =
+      slurp(std::string(PLV_TEST_DATA_DIR) + "/stacked-bar-revenue.shapes.tsv");
   std::ofstream(root / "write.txt") << "D\t" << doc << "\nI\tc1\nV\t0\nM\tfull\n" << shapes;
   std::ofstream(root / "script.txt") << "cb on\n"
                                      << "write " << (root / "write.txt").string() << "\n"
@@ -74,7 +79,8 @@ TEST_F(SimTest, AttachesLoadsTheSlideAndRelaysAnOperationThroughTheVba) {
   EXPECT_NE(out.find("write applied\n"), std::string::npos) << out;
   // Nobody listened: the helper is started and attach reports no answer.
   EXPECT_NE(out.find("attach 2\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("wait-log seen\n"), std::string::npos) << out << log << slurp(folder / "helper-started.log");
+  EXPECT_NE(out.find("wait-log seen\n"), std::string::npos)
+      << out << log << slurp(folder / "helper-started.log");
   // The helper's overlay takes the chart: it stays selected in the overlay
   // only, and PowerPoint is asked to drop its own selection (VBA call 6).
   EXPECT_NE(out.find("selected 1\n"), std::string::npos) << out;
@@ -99,7 +105,9 @@ TEST_F(SimTest, AttachesLoadsTheSlideAndRelaysAnOperationThroughTheVba) {
   std::istringstream lines(log);
   for (std::string l; std::getline(lines, l);) {
     EXPECT_EQ(l.rfind("{\"t\":", 0), 0u) << l;
-    EXPECT_EQ(l.back(), '}') << l;
+    const auto parsed = plv_json::parse(l);
+    const auto* value = std::get_if<plv_json::Value>(&parsed);
+    EXPECT_TRUE(value && value->is_object()) << l;
   }
 
   // The slide as drawn holds the chart.
@@ -139,7 +147,8 @@ TEST_F(SimTest, AKilledHelperIsLostOnceStartedAgainAndTheSlideReloaded) {
   EXPECT_NE(log.find("\"why\":\"helper back\"", back + 1), std::string::npos) << log;
   // The channel was lost once at attach (no helper yet) and once at the kill.
   std::size_t lost = 0;
-  for (auto at = log.find("\"ev\":\"push_lost\""); at != std::string::npos; at = log.find("\"ev\":\"push_lost\"", at + 1))
+  for (auto at = log.find("\"ev\":\"push_lost\""); at != std::string::npos;
+       at = log.find("\"ev\":\"push_lost\"", at + 1))
     ++lost;
   EXPECT_EQ(lost, 2u) << log;
   EXPECT_NE(log.find("\"why\":\"push lost\""), std::string::npos) << log;
@@ -147,7 +156,8 @@ TEST_F(SimTest, AKilledHelperIsLostOnceStartedAgainAndTheSlideReloaded) {
   EXPECT_NE(out.find(" 2:0 "), std::string::npos) << out;
   // The restarted helper ends with the simulated PowerPoint too.
   long pid = 0;
-  for (auto at = log.find("\"ev\":\"helper_start\""); at != std::string::npos; at = log.find("\"ev\":\"helper_start\"", at + 1))
+  for (auto at = log.find("\"ev\":\"helper_start\""); at != std::string::npos;
+       at = log.find("\"ev\":\"helper_start\"", at + 1))
     pid = std::atol(log.c_str() + log.find("\"pid\":", at) + 6);
   ASSERT_GT(pid, 0);
   bool gone = false;
@@ -173,7 +183,8 @@ TEST_F(SimTest, AStartScriptRunsAsTheHostsHandlerWithoutAShell) {
   EXPECT_NE(out.find("script PlotvaneStart.scpt start "), std::string::npos) << out;
   EXPECT_NE(out.find(" " + (folder / "helper.sock").string() + " "), std::string::npos) << out;
   EXPECT_NE(out.find("wait-log seen\n"), std::string::npos) << out;
-  EXPECT_NE(slurp(folder / "events.jsonl").find("\"via\":\"script\",\"why\":\"no helper\",\"pid\":0,\"err\":0"),
+  EXPECT_NE(slurp(folder / "events.jsonl")
+                .find("\"via\":\"script\",\"why\":\"no helper\",\"pid\":0,\"err\":0"),
             std::string::npos);
 }
 
@@ -182,11 +193,46 @@ TEST_F(SimTest, RefusesBadArgumentsAndScripts) {
   const std::string cmd = std::string(PLV_SIM_EXE) + " run --home " + root.string() + " " +
                           (root / "bad.txt").string() + " 2>/dev/null";
   EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 2);
-  EXPECT_EQ(WEXITSTATUS(std::system((std::string(PLV_SIM_EXE) + " render only-one 2>/dev/null").c_str())), 2);
-  EXPECT_EQ(WEXITSTATUS(std::system((std::string(PLV_SIM_EXE) + " render /nonexistent.tsv " + root.string() +
-                                     "/x.png 2>/dev/null")
+  EXPECT_EQ(
+      WEXITSTATUS(std::system((std::string(PLV_SIM_EXE) + " render only-one 2>/dev/null").c_str())),
+      2);
+  EXPECT_EQ(WEXITSTATUS(std::system((std::string(PLV_SIM_EXE) + " render /nonexistent.tsv " +
+                                     root.string() + "/x.png 2>/dev/null")
                                         .c_str())),
             1);
+}
+
+TEST_F(SimTest, ASocketPathOf104BytesIsNeverConnected) {
+  // A listener at the long path itself: Linux can hold it, the Mac's
+  // address could not, and the bridge must not try.
+  const std::string tail = "/Library/Containers/com.microsoft.Powerpoint/Data/Plotvane/helper.sock";
+  for (const std::size_t length : {std::size_t{103}, std::size_t{104}}) {
+    const std::size_t base = root.string().size() + 1;
+    ASSERT_LT(base + tail.size(), length);
+    const fs::path home = root / std::string(length - base - tail.size(), 'h');
+    const fs::path addin = home / "Library/Containers/com.microsoft.Powerpoint/Data/Plotvane";
+    fs::create_directories(addin);
+    std::ofstream(addin / "trace") << "";
+    std::ofstream(addin / "start-helper") << PLV_HELPER_EXE << "\n";
+    const std::string sock = (addin / "helper.sock").string();
+    ASSERT_EQ(sock.size(), length);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, sock.c_str(), sock.size() + 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 8), 0);
+    std::ofstream(root / "script.txt") << "attach 960\n"
+                                       << "detach\n";
+    const std::string out = run_sim(home, root / "script.txt");
+    EXPECT_NE(out.find("attach 2\n"), std::string::npos) << out;
+    const int conn = ::accept(fd, nullptr, nullptr);
+    EXPECT_EQ(conn >= 0, length == 103) << length;
+    if (conn >= 0) ::close(conn);
+    ::close(fd);
+    // Nothing is started for a path that cannot be connected.
+    EXPECT_EQ(slurp(addin / "events.jsonl").find("helper_start"), std::string::npos) << length;
+  }
 }
 
 }  // namespace sim_test

@@ -51,7 +51,29 @@ class PassHost final : public eval::Host {
   PassHost(const cellwright_model::workbook::Workbook& workbook,
            const std::vector<PassFormula>& formulas, const SlotIndex& index,
            std::uint64_t& random_state, double now);
+  // A helper for one thread of a parallel pass over `parent`'s formulas. It
+  // computes the slots it is handed (compute_apart) and reads another formula
+  // only from the parent's finished results, and only one that comes before
+  // the slot in `position` (each slot's place in the order of computing), so
+  // that it reads what computing one slot after another in that order reads.
+  // Anything else taints the slot: reading a formula not finished or later
+  // in the order, drawing a random number (drawn in the order of computing),
+  // recording a spill (which changes what later formulas read).
+  PassHost(const PassHost& parent, const std::vector<std::uint32_t>& position);
   ~PassHost() override;
+
+  // A helper's result for slot `k`, or none when the slot is tainted. The
+  // helper's reads are its own (its shared range reads and indexes), so the
+  // parent is left as it was.
+  std::optional<cellwright_core::value::Value> compute_apart(std::uint32_t k);
+  // Takes a helper's result for slot `k`; once every result of a step is
+  // staged, finish_staged marks them done (the parent's states do not change
+  // while helpers read them).
+  void stage(std::uint32_t k, cellwright_core::value::Value v) { results_[k] = std::move(v); }
+  void finish_staged(const std::uint32_t* slots, std::size_t count);
+  // Forgets every result: the pass starts again from nothing computed. Only
+  // for a pass whose results all came from helpers.
+  void clear_results();
 
   cellwright_core::value::Value compute(const SheetCell& cell);
   cellwright_core::value::Value compute_slot(std::uint32_t slot);
@@ -127,6 +149,12 @@ class PassHost final : public eval::Host {
                bool full_check) const;
   // Whether a shared read of the range may be kept for the rest of the pass.
   bool shareable(std::size_t circular_before, std::size_t spills_before) const;
+  // The formula's value as the cell keeps it: evaluated, shaped to a legacy
+  // array block, empty as 0, an array's first element with the array noted
+  // as a spill.
+  cellwright_core::value::Value formula_value(std::uint32_t k);
+  // A helper's read of another formula cell.
+  cellwright_core::value::Value read_apart(std::uint32_t k);
 
   const cellwright_model::workbook::Workbook& workbook_;
   std::vector<PassFormula> own_formulas_;
@@ -148,6 +176,13 @@ class PassHost final : public eval::Host {
   std::map<RangeKey, std::optional<eval::RangeTotals>> range_totals_;
   std::size_t range_read_cells_ = 0;
   std::unique_ptr<cellwright_functions::SharedWork> shared_;
+  // A helper's parent, the order positions and the position of the slot it
+  // computes; set only for helpers.
+  const PassHost* parent_ = nullptr;
+  const std::vector<std::uint32_t>* position_ = nullptr;
+  std::uint32_t limit_ = 0;
+  bool tainted_ = false;
+  std::uint64_t own_random_ = 0;
 };
 
 }  // namespace cellwright_calc::recalc

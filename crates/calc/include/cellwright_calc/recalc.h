@@ -20,7 +20,8 @@ class Workbook;
 
 namespace cellwright_calc::detail {
 class LargeStackRunner;
-}
+class WorkerPool;
+}  // namespace cellwright_calc::detail
 
 namespace cellwright_calc::recalc {
 
@@ -43,7 +44,8 @@ class Calc {
                      const std::vector<SheetCell>& changes);
   // The notice for large rewritten areas (a sort, removed duplicates): costs the formulas in
   // and around the blocks, not a step per cell of them.
-  void blocks_changed(cellwright_model::workbook::Workbook& workbook, const std::vector<SheetBlock>& blocks);
+  void blocks_changed(cellwright_model::workbook::Workbook& workbook,
+                      const std::vector<SheetBlock>& blocks);
   void rebuild(const cellwright_model::workbook::Workbook& workbook);
   std::vector<SheetCell> dirty_closure(const std::vector<SheetCell>& seeds) const;
   void run(cellwright_model::workbook::Workbook& workbook, std::vector<SheetCell> dirty);
@@ -53,15 +55,28 @@ class Calc {
   Graph graph;
   std::uint64_t random = 0x9E3779B97F4A7C15ULL;
   std::uint64_t formula_count = 0;
+  // Threads a pass may use. Results never depend on it: a pass runs on
+  // several threads only in steps of formulas that read nothing the same
+  // step computes, and a formula whose value could depend on the threads (a
+  // random number, a spill, a read of a formula not yet computed) sends the
+  // whole pass back to the order of computing.
+  std::size_t threads = 1;
+  // Passes whose results came from several threads.
+  std::uint64_t passes_threaded = 0;
 
  private:
   // Whether the graph was built from exactly the formulas the workbook holds
   // now, on the same sheet list; then a full recalculation can keep it.
   // Changing `graph` directly calls for rebuild() before the next recalc_all.
-  bool graph_current(const cellwright_model::workbook::Workbook& workbook) const;
+  // With `cells`, also the formula cells it walked, in store order.
+  bool graph_current(const cellwright_model::workbook::Workbook& workbook,
+                     std::vector<const cellwright_model::cell::Cell*>* cells = nullptr) const;
   // Runs passes from `dirty`, or first the ready-made pass over every formula.
+  // `stored`, when given, holds the ready-made pass's formula cells as
+  // graph_current found them, unchanged since.
   void run_passes(cellwright_model::workbook::Workbook& workbook, std::vector<SheetCell> dirty,
-                  PreparedPass* prepared);
+                  PreparedPass* prepared,
+                  const std::vector<const cellwright_model::cell::Cell*>* stored = nullptr);
 
   // The formulas the graph was last built from, in cell-store order, with
   // the sheet names of that moment. Emptied by incremental changes.
@@ -87,6 +102,9 @@ class Calc {
   // The thread passes run on, started with the first pass; copies of the
   // engine share it.
   std::shared_ptr<detail::LargeStackRunner> runner_;
+  // The threads of parallel passes, made when first needed; copies share them.
+  std::shared_ptr<detail::WorkerPool> pool_;
+  std::size_t pool_threads_ = 0;  // the count pool_ was made for
 };
 
 // One-off evaluation against the stored values; nothing is written. `now` is the serial that

@@ -52,6 +52,7 @@ Value Evaluator::value(const Expr& expr) {
     const ast::Anchor a = cellwright_formula::shared_tree::place(*expr.ref, origin_).a;
     return host_.cell_value(sheet_, a.row, a.col);
   }
+  if (expr.kind == Kind::Number && depth_ < kMaxDepth) return number_result(expr.number);
   return deref(eval(expr));
 }
 
@@ -361,7 +362,29 @@ CW_NOINLINE Ev EvalAccess::binary(Evaluator& e, const Expr& x) {
   const auto sys = e.date_system();
   for (std::size_t i = n; i-- > 0;) {
     Value right = e.value(spine[i]->children[1]);
-    acc = zip2(acc, right, spine[i]->binop, sys);
+    const ast::BinOp op = spine[i]->binop;
+    // Two numbers under + - * /: what binary_scalar gives them, without the
+    // broadcasting and coercion around it.
+    if (acc.is_number() && right.is_number() && op <= ast::BinOp::Div) {
+      const double x = acc.as_number(), y = right.as_number();
+      switch (op) {
+        case ast::BinOp::Add:
+          acc = number_result(x + y);
+          continue;
+        case ast::BinOp::Sub:
+          acc = number_result(x - y);
+          continue;
+        case ast::BinOp::Mul:
+          acc = number_result(x * y);
+          continue;
+        case ast::BinOp::Div:
+          acc = y == 0 ? Value(CellError::Div0) : number_result(x / y);
+          continue;
+        default:
+          break;
+      }
+    }
+    acc = zip2(acc, right, op, sys);
   }
   return Ev(std::move(acc));
 }

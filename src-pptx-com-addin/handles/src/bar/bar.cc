@@ -42,6 +42,8 @@ bool BarResizeDrag::on_move(double x, double y) {
   } else {
     delta *= 0.02;
   }
+  // A pointer or rate that gives no number moves nothing.
+  if (std::isnan(delta)) return false;
   const double next = std::clamp(padding - delta, 0.0, kMaxPadding);
   if (next == padding) return false;
   padding = next;

@@ -20,6 +20,10 @@ struct Rectangles {
 
 using Writes = std::vector<std::pair<std::string, plv_json::Value>>;
 
+// The "multilines" id that a text box's element key "textBox-{id}" names;
+// any other key is taken as the id itself.
+std::string_view box_id(std::string_view key);
+
 struct TextBoxDrag {
   uint64_t index = 0;
   double plot_x = 0, plot_y = 0, plot_w = 0, plot_h = 0;

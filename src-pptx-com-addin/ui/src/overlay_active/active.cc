@@ -153,12 +153,6 @@ double end_number(const an::LevelEnd& e) {
   return static_cast<double>(std::get<an::LevelLinePosition>(e).position_index);
 }
 
-// The "id" of the "multilines" item a text box element ("textBox-{id}") draws.
-std::string_view text_box_id(std::string_view key) {
-  constexpr std::string_view kPrefix = "textBox-";
-  return key.starts_with(kPrefix) ? key.substr(kPrefix.size()) : key;
-}
-
 double index_or_nan(std::optional<std::uint64_t> i) { return i ? static_cast<double>(*i) : kNaN; }
 
 }  // namespace
@@ -270,14 +264,14 @@ std::optional<Active> Active::start_with(const Handle& handle, const Value& docu
             return Active{active::PieLabel{std::move(*d)}};
           },
           [&](const handle::TextBoxMove& t) -> R {
-            auto d = overlay_textbox::TextBoxDrag::make(document, text_box_id(t.key), t.frame,
-                                                        t.width, t.height, x, y);
+            auto d = overlay_textbox::TextBoxDrag::make(document, overlay_textbox::box_id(t.key), t.frame, t.width,
+                                                        t.height, x, y);
             if (!d) return std::nullopt;
             return Active{active::TextBox{std::move(*d)}};
           },
           [&](const handle::TextBoxWidth& t) -> R {
-            auto d = overlay_textbox::TextBoxWidthDrag::make(document, text_box_id(t.key),
-                                                             t.edge == 1, t.frame, x);
+            auto d = overlay_textbox::TextBoxWidthDrag::make(document, overlay_textbox::box_id(t.key), t.edge == 1,
+                                                             t.frame, x);
             if (!d) return std::nullopt;
             return Active{active::TextBoxWidth{std::move(*d)}};
           },

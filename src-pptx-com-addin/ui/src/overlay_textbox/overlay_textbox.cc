@@ -35,6 +35,11 @@ std::string at(uint64_t index, std::string_view member) {
 
 }  // namespace
 
+std::string_view box_id(std::string_view key) {
+  constexpr std::string_view kPrefix = "textBox-";
+  return key.size() > kPrefix.size() && key.starts_with(kPrefix) ? key.substr(kPrefix.size()) : key;
+}
+
 std::optional<TextBoxDrag> TextBoxDrag::make(const Value& document, std::string_view key, const Rectangles& r,
                                              double box_w, double box_h, double x, double y) {
   const auto found = find_box(document, key);
