@@ -312,6 +312,9 @@ void Shown::timer(std::uint64_t id) {
     state_.blueprint_layout(true);
     state_.inner_follow_layout();
     state_.dirty = true;
+  } else if (id == om::kKeyboardDragTimer) {
+    // The keys have stopped: the keyboard drag writes what they did.
+    if (state_.drag && state_.drag->keyboard) state_.handles->end(state_);
   } else if (id == 40) {
     const double dx = std::exchange(known_->nudge_x, 0), dy = std::exchange(known_->nudge_y, 0);
     const auto selected = known_->selection();
