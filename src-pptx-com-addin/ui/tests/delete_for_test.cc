@@ -105,7 +105,13 @@ TEST(DeleteFor, KeysOfTheDeleteRules) {
   add("slice-slice-2", K::Other, std::nullopt, std::nullopt);
   add("plot", K::PlotArea, std::nullopt, std::nullopt);
   add("pt", K::Point, 1, 6);
-  const Value doc = plv_json::must_parse(R"({"chartType":"line"})");
+  add("areaLine-2-x", K::Line, std::nullopt, std::nullopt);
+  add("area-5", K::Other, std::nullopt, std::nullopt);
+  add("axisBreak-1-0", K::Line, std::nullopt, std::nullopt);
+  add("axisBreak-7-0", K::Other, std::nullopt, std::nullopt);
+  add("shaded-region-3-body", K::Annotation, std::nullopt, std::nullopt);
+  const Value doc = plv_json::must_parse(
+      R"({"chartType":"line","axes":{"bottom":{"id":"domain"},"left":{"id":"primaryRange","breaks":[{"id":"a"},{"id":"b"}]}}})");
   using O = std::optional<std::string>;
   const std::pair<const char*, O> cases[] = {
       {"total-5", "totalLabel-5"},
@@ -120,7 +126,14 @@ TEST(DeleteFor, KeysOfTheDeleteRules) {
       {"slice-slice-2", "pie-2"},
       {"plot", std::nullopt},
       {"pt", "linePoint-1-6"},
-      {"legend", "legend"},  // not in the scene: the element's own delete name
+      {"areaLine-2-x", "area-series-2"},
+      {"area-5", "area-series-5"},
+      {"axisBreak-1-0", "break-b"},
+      {"axisBreak-1", "break-b"},  // a break by its number: its first drawn part
+      {"axisBreak-7-0", std::nullopt},
+      {"axisBreak-7", std::nullopt},
+      {"shaded-region-3", "shaded-region-3"},  // a region by its id: its body
+      {"legend", "legend"},                    // not in the scene: the element's own delete name
       {"nothing-here", std::nullopt},
   };
   for (const auto& [id, want] : cases) EXPECT_EQ(mm::selection_key(doc, scene, id), want) << id;

@@ -21,9 +21,26 @@ std::string text_at(const Value& document, const char* key) {
   return v && v->is_string() ? v->get<std::string>() : std::string();
 }
 
+// The element of an id: by the id itself, else the first part of a break
+// named by its number, else a shaded region's body.
 const Element* find_element(const plv_pptx_scene::Scene& scene, std::string_view id) {
   for (const auto& e : scene.elements) {
     if (e.id == id) return &e;
+  }
+  constexpr std::string_view kBreak = "axisBreak-";
+  if (id.size() > kBreak.size() && id.starts_with(kBreak) &&
+      id.substr(kBreak.size()).find_first_not_of("0123456789") == std::string_view::npos) {
+    const std::string prefix = std::string(id) + "-";
+    for (const auto& e : scene.elements) {
+      if (e.id.starts_with(prefix)) return &e;
+    }
+    return nullptr;
+  }
+  if (plv_pptx_engine::shaded_regions::region_id_of(id)) {
+    const std::string body = std::string(id) + "-body";
+    for (const auto& e : scene.elements) {
+      if (e.id == body) return &e;
+    }
   }
   return nullptr;
 }
@@ -65,6 +82,57 @@ std::string gridline_value(const Element& e) {
   return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 
+// The id of the break an "axisBreak-{n}-..." element draws: member n of the
+// breaks of the chart's primary value axis.
+std::optional<std::string> break_id(const Value& document, std::string_view id) {
+  if (id.size() <= 9 || !id.starts_with("axisBreak-")) return std::nullopt;
+  std::string_view n = id.substr(10);
+  n = n.substr(0, n.find('-'));
+  std::uint64_t index = 0;
+  const auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), index);
+  if (n.empty() || ec != std::errc() || end != n.data() + n.size()) return std::nullopt;
+  const Value* axes = document.is_object() ? plv_json::find(document, "axes") : nullptr;
+  if (!axes || !axes->is_object()) return std::nullopt;
+  for (const char* side : {"left", "right", "bottom", "top"}) {
+    const Value* axis = plv_json::find(*axes, side);
+    if (!axis || !axis->is_object()) continue;
+    const Value* axis_id = plv_json::find(*axis, "id");
+    if (!axis_id || !axis_id->is_string() || axis_id->get<std::string>() != "primaryRange")
+      continue;
+    const Value* breaks = plv_json::find(*axis, "breaks");
+    if (!breaks || !breaks->is_array() || index >= breaks->size()) return std::nullopt;
+    const Value& b = (*breaks)[static_cast<std::size_t>(index)];
+    const Value* bid = b.is_object() ? plv_json::find(b, "id") : nullptr;
+    if (bid && bid->is_string()) return bid->get<std::string>();
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The series of an area element: its own, else the number after the first
+// "-" of its id.
+std::uint32_t area_series(const Element& e) {
+  if (e.series) return *e.series;
+  const auto dash = e.id.find('-');
+  if (dash == std::string::npos) return 0;
+  std::string_view piece = std::string_view(e.id).substr(dash + 1);
+  piece = piece.substr(0, piece.find('-'));
+  std::uint32_t v = 0;
+  const auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v);
+  return piece.empty() || ec != std::errc() || end != piece.data() + piece.size() ? 0 : v;
+}
+
+std::optional<std::string> break_or_area(const Value& document, const Element& e) {
+  const std::string& id = e.id;
+  if (id.size() >= 10 && id.starts_with("axisBreak-")) {
+    if (auto b = break_id(document, id)) return "break-" + *b;
+    return std::nullopt;
+  }
+  if (id.starts_with("area-") || (id.size() >= 9 && id.starts_with("areaLine-")))
+    return "area-series-" + std::to_string(area_series(e));
+  return std::nullopt;
+}
+
 bool is_arrow_key(const Value& document, const std::string& key) {
   const Value* a = document.is_object() ? plv_json::find(document, "annotations") : nullptr;
   if (!a || !a->is_object()) return false;
@@ -78,8 +146,8 @@ bool is_arrow_key(const Value& document, const std::string& key) {
 }
 
 // The rules that name an element from its own fields; none where naming it
-// needs more than the scene and the document hold (tick labels, breaks,
-// areas, scatter points, arrow label parts).
+// needs the laid-out chart (tick labels, scatter points) or the arrow's own
+// label parts.
 std::optional<std::string> named(const Value& document, const Element& e) {
   const std::string& id = e.id;
   const std::string s = std::to_string(e.series.value_or(0)),
@@ -140,11 +208,14 @@ std::optional<std::string> named(const Value& document, const Element& e) {
     }
     case ElementKind::Line:
       if (id.size() < 5) return std::nullopt;
+      if (id.size() >= 10 && id.starts_with("axisBreak-")) return break_or_area(document, e);
       if (id.starts_with("line-")) return "line-series-" + s;
       if (id.size() >= 11 && id.starts_with("legendLine-")) return "legend";
-      return std::nullopt;
+      return break_or_area(document, e);
     case ElementKind::Other:
       if (id.size() < 5) return std::nullopt;
+      if (auto k = break_or_area(document, e)) return k;
+      if (id.starts_with("axisBreak-")) return std::nullopt;
       if (id.starts_with("sizeKey")) return "sizeKey";
       if (id.starts_with("slice-"))
         return "pie-" + std::to_string(parse_u32(strip_all(id, "slice-")));
