@@ -519,7 +519,7 @@ TEST(OverlayToggles, OrientationArrowTurnsTheChart) {
   // No arrow for a pie, or while another chart is selected.
   Fixture pie(example("pie-costs.json"));
   EXPECT_FALSE(pie.state.orient_geom());
-  f.state.others.push_back(om::Other{"c2", {500, 50, 100, 100}, 0, std::nullopt});
+  f.state.others.push_back(om::Other{"c2", {500, 50, 100, 100}, 0, std::nullopt, std::nullopt});
   EXPECT_FALSE(f.state.orient_geom());
 }
 
