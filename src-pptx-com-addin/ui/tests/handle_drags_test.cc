@@ -1131,3 +1131,35 @@ TEST(RunningDrag, ValueAxisBoundSettlesOnTheLaidOutScale) {
 }
 
 }  // namespace handle_drags_test
+
+namespace handle_drags_test {
+
+// Before text editing starts, a text box's body is the editor's; its width
+// grips stay handles.
+TEST(DragScript, TextEditingLeavesTheTextBoxBodyAlone) {
+  Fixture f(example("clustered-bar-annotated.json"));
+  f.select(f.element("textBox-").id);
+  const auto list = om::handles(f.state);
+  const auto point = [](const oh::Handle& h) {
+    const auto [x, y] = oh::Handle::at(h);
+    return std::pair{static_cast<std::int32_t>(std::lround(x)),
+                     static_cast<std::int32_t>(std::lround(y))};
+  };
+  const auto body = std::find_if(list.begin(), list.end(), [](const oh::Handle& h) {
+    return std::holds_alternative<oh::handle::TextBoxMove>(h.value);
+  });
+  const auto grip = std::find_if(list.begin(), list.end(), [](const oh::Handle& h) {
+    return std::holds_alternative<oh::handle::TextBoxWidth>(h.value);
+  });
+  ASSERT_NE(body, list.end());
+  ASSERT_NE(grip, list.end());
+  const auto [bx, by] = point(*body);
+  ASSERT_TRUE(om::handle_at(f.state, bx, by));
+  EXPECT_FALSE(om::handle_before_text(f.state, bx, by));
+  const auto [gx, gy] = point(*grip);
+  const auto at_grip = om::handle_before_text(f.state, gx, gy);
+  ASSERT_TRUE(at_grip);
+  EXPECT_TRUE(std::holds_alternative<oh::handle::TextBoxWidth>(at_grip->value));
+}
+
+}  // namespace handle_drags_test

@@ -25,6 +25,10 @@ std::optional<overlay_handles::Handle> handle_at(const OverlayState& state, std:
 // Handles a press starts at once, not through the selection first.
 bool immediate(const overlay_handles::Handle& handle);
 std::optional<overlay_handles::Handle> legend_press_at(const OverlayState& state, std::int32_t x, std::int32_t y);
+// The handle a press would take before in-place text editing starts: none
+// over a text box's own body, which the editor takes.
+std::optional<overlay_handles::Handle> handle_before_text(const OverlayState& state, std::int32_t x,
+                                                          std::int32_t y);
 
 // Turns a pressed handle into the running drag; nothing changes when it
 // cannot start.

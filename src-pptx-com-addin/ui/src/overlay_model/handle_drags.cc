@@ -242,6 +242,13 @@ std::optional<Handle> handle_at(const OverlayState& state, std::int32_t x, std::
   return std::nullopt;
 }
 
+std::optional<Handle> handle_before_text(const OverlayState& state, std::int32_t x,
+                                         std::int32_t y) {
+  auto h = handle_at(state, x, y);
+  if (h && std::holds_alternative<oh::handle::TextBoxMove>(h->value)) return std::nullopt;
+  return h;
+}
+
 std::optional<Handle> legend_press_at(const OverlayState& state, std::int32_t x, std::int32_t y) {
   if (!state.view || !state.view->pixel_rect.contains(x, y)) return std::nullopt;
   const View& v = *state.view;
