@@ -23,6 +23,7 @@
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/push.h"
 #include "plv_pptx_mac_helper/socket_server.h"
+#include "plv_pptx_ui/overlay_geom.h"
 
 namespace overlay_drag_test {
 
@@ -151,10 +152,10 @@ TEST(OverlayDrag, BarGapInProcess) {
   EXPECT_NE(plv_json::as_double(*padding), padding_before);
 }
 
-TEST(OverlayDrag, BarGapThroughTheProgram) {
-  const auto [hx, hy] = first_gap_handle();
+// The helper program's answers to a script given on its command line.
+std::string through_the_program(const std::vector<std::string>& script) {
   int out[2];
-  ASSERT_EQ(::pipe(out), 0);
+  if (::pipe(out) != 0) return "<no pipe>";
   const pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(out[1], 1);
@@ -162,7 +163,7 @@ TEST(OverlayDrag, BarGapThroughTheProgram) {
     ::dup2(null, 2);
     ::close(out[0]);
     std::vector<std::string> args{"--no-fonts", "--once"};
-    for (auto& l : script(hx, hy)) args.push_back(l);
+    for (auto& l : script) args.push_back(l);
     std::vector<char*> argv{const_cast<char*>(PLV_HELPER_EXE)};
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -176,7 +177,14 @@ TEST(OverlayDrag, BarGapThroughTheProgram) {
   ::close(out[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "<failed>";
+  return text;
+}
+
+TEST(OverlayDrag, BarGapThroughTheProgram) {
+  const auto [hx, hy] = first_gap_handle();
+  const std::string text = through_the_program(script(hx, hy));
+  ASSERT_NE(text, "<failed>");
   check(text);
 }
 
@@ -236,6 +244,82 @@ TEST(OverlayDrag, BarGapOverARealSocket) {
   ::close(listener);
   fs::remove_all(dir);
   check(all);
+}
+
+// Arrow keys on a legend gap: the click on the legend shows its gap
+// handles, a press and release on one makes it the gap the arrows move, each
+// arrow asks for timer 4 again, and when it fires the chart is written once
+// with the new spacing.
+TEST(OverlayDrag, ArrowKeysOnALegendGapWriteWhenTheTimerFires) {
+  Session s;
+  std::string id;
+  std::vector<std::string> sent = opening();
+  const auto run = [&](Session& session, const std::vector<std::string>& lines,
+                       std::string& chart) {
+    if (&session == &s && lines != opening()) sent.insert(sent.end(), lines.begin(), lines.end());
+    return overlay_drag_test::run(session, lines, chart);
+  };
+  run(s, opening(), id);
+  const auto* chart = s.helper.held(id);
+  ASSERT_TRUE(chart);
+  const auto placed = plv_pptx_ui::overlay_geom::place(chart->scene, 180, 101.25);
+  const auto legend = std::find_if(placed.begin(), placed.end(),
+                                   [](const auto& p) { return p.id.starts_with("legendText-"); });
+  ASSERT_NE(legend, placed.end());
+  const auto lx = std::to_string(static_cast<int>(legend->bounds.x + legend->bounds.w / 2));
+  const auto ly = std::to_string(static_cast<int>(legend->bounds.y + legend->bounds.h / 2));
+  const std::string clicked =
+      run(s, {"od\t" + lx + "\t" + ly + "\t0", "ou\t" + lx + "\t" + ly + "\t0"}, id);
+  std::vector<std::string> gap;
+  for (const auto& t : kind(clicked, "t")) {
+    if (gap.empty() && fields(t).size() == 4 && fields(t)[1] == "docked_spacing") gap = fields(t);
+  }
+  ASSERT_FALSE(gap.empty()) << clicked.substr(0, 2000);
+  const auto gx = std::to_string(std::lround(std::stod(gap[2]))),
+             gy = std::to_string(std::lround(std::stod(gap[3])));
+  run(s, {"od\t" + gx + "\t" + gy + "\t0", "ou\t" + gx + "\t" + gy + "\t0"}, id);
+  const plv_json::Value before = s.helper.held(id)->document;
+  // The arrow that widens the gap depends on the legend's side.
+  std::string key;
+  for (const char* k : {"down", "up", "left", "right"}) {
+    const std::string answer = run(s, {std::string("ok\t") + k + "\t0"}, id);
+    if (kind(answer, "q") == std::vector<std::string>{"q\t4\t600"}) {
+      key = k;
+      break;
+    }
+  }
+  ASSERT_FALSE(key.empty());
+  const std::string again = run(s, {"ok\t" + key + "\t0"}, id);
+  EXPECT_EQ(kind(again, "k"), std::vector<std::string>{"k\t1"});
+  EXPECT_EQ(kind(again, "q"), std::vector<std::string>{"q\t4\t600"});
+  EXPECT_TRUE(kind(again, "D").empty());  // nothing is written while the keys come
+  EXPECT_EQ(s.helper.held(id)->document, before);
+  const std::string fired = run(s, {"ot\t4"}, id);
+  EXPECT_TRUE(kind(fired, "E").empty());
+  ASSERT_EQ(kind(fired, "D").size(), 1u) << fired.substr(0, 2000);
+  const plv_json::Value* spacing =
+      plv_pptx_engine::chart::get_path(s.helper.held(id)->document, "legend.spacing");
+  ASSERT_TRUE(spacing);
+  const plv_json::Value* old = plv_pptx_engine::chart::get_path(before, "legend.spacing");
+  EXPECT_TRUE(!old || *old != *spacing);
+  // The drag is over: a second firing writes nothing more.
+  EXPECT_TRUE(kind(run(s, {"ot\t4"}, id), "D").empty());
+
+  // The same lines through the program: the keys ask for timer 4, which
+  // stops once the drag is written, and the last chart written holds the
+  // new spacing.
+  const std::string text = through_the_program(sent);
+  ASSERT_NE(text, "<failed>");
+  EXPECT_TRUE(kind(text, "E").empty());
+  const auto timers = kind(text, "q");
+  EXPECT_GE(std::count(timers.begin(), timers.end(), "q\t4\t600"), 2);
+  EXPECT_NE(std::find(timers.begin(), timers.end(), "q\t4\t-"), timers.end());
+  const auto documents = kind(text, "D");
+  ASSERT_FALSE(documents.empty());
+  const plv_json::Value last = plv_json::must_parse(documents.back().substr(2));
+  const plv_json::Value* written = plv_pptx_engine::chart::get_path(last, "legend.spacing");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(*written, *spacing);
 }
 
 }  // namespace overlay_drag_test

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -335,6 +337,192 @@ TEST(OverlaySession, TimersCancelThemselvesAndHitNamesElements) {
   EXPECT_EQ(s.ask("hit\t" + s.chart + "\tstale\t1\t1").substr(0, 8), "E\tstale\t");
 }
 
+TEST(OverlaySession, ElementReportsFollowTheHoverAndTheSelection) {
+  Slide s;
+  // The press opens the chart and selects a bar: reported once.
+  EXPECT_EQ(kind(s.ask("od\t400\t300\t0"), "m"), std::vector<std::string>{"m\tsegment-0-1"});
+  EXPECT_TRUE(kind(s.ask("ou\t400\t300\t0"), "m").empty());
+  // Escape drops the part: nothing in focus any more.
+  EXPECT_EQ(kind(s.ask("ok\tesc\t0"), "m"), std::vector<std::string>{"m\t-"});
+  EXPECT_TRUE(kind(s.ask("ot\t5"), "m").empty());
+  // Hovering a bar of the open chart names it; leaving the bar clears it.
+  EXPECT_EQ(kind(s.ask("om\t400\t300\t0"), "m"), std::vector<std::string>{"m\tsegment-0-1"});
+  EXPECT_TRUE(kind(s.ask("om\t401\t300\t0"), "m").empty());
+  EXPECT_EQ(kind(s.ask("om\t900\t520\t0"), "m"), std::vector<std::string>{"m\t-"});
+}
+
+TEST(OverlaySession, CardKeysNeedTheShownChartAndFindNoControl) {
+  Slide s;
+  // No chart is current yet.
+  for (const char* key : {"f6", "home", "end", "space", "return", "tab"}) {
+    EXPECT_EQ(s.ask(std::string("ok\t") + key + "\t0"), "E\tstale\tthe shown chart is not loaded\n")
+        << key;
+  }
+  s.ask("od\t400\t300\t0");
+  s.ask("ou\t400\t300\t0");
+  // The card has no control to take the focus or to activate.
+  for (const char* key : {"f6", "home", "end", "space", "return"}) {
+    EXPECT_EQ(kind(s.ask(std::string("ok\t") + key + "\t0"), "k"), std::vector<std::string>{"k\t0"})
+        << key;
+  }
+}
+
+TEST(OverlaySession, OtherSelectedChartsCarryTheirSameScaleLinkability) {
+  Slide s;
+  std::string pie, bars;
+  for (const auto& l : kind(s.ask("new\t960\t540\tpie"), "I")) pie = l.substr(2);
+  for (const auto& l : kind(s.ask("new\t960\t540\tclusteredBar"), "I")) bars = l.substr(2);
+  ASSERT_FALSE(pie.empty());
+  s.ask("osc\t1\t256\t1\t180,101.25,600,337.5," + s.chart + " 0,0,100,80," + pie +
+        " 800,0,100,80," + bars);
+  s.ask("osel\t1\t" + s.chart + "\t" + pie + "\t" + bars);
+  s.ask("ov\t-\t-\t0\t0\t1\t960\t540\t1");
+  const auto& state = s.helper.shown()->session->state();
+  ASSERT_EQ(state.others.size(), 2u);
+  std::map<std::string, plv_pptx_ui::same_scale::Linkable> by_key;
+  for (const auto& o : state.others) {
+    ASSERT_TRUE(o.linkable) << o.key;
+    EXPECT_EQ(o.linkable->key, o.key);
+    by_key.emplace(o.key, *o.linkable);
+    // A pie has no plot area for the bands around it.
+    EXPECT_EQ(o.paddings.has_value(), o.key != pie) << o.key;
+  }
+  // The last selected chart is the open one; the others are the first two.
+  EXPECT_EQ(state.view->chart.key, bars);
+  ASSERT_EQ(by_key.count(pie), 1u);
+  EXPECT_EQ(by_key.at(pie).blocker, "Pie, scatter and Mekko charts have no value axis to share");
+  ASSERT_EQ(by_key.count(s.chart), 1u);
+  EXPECT_FALSE(by_key.at(s.chart).blocker);
+  EXPECT_NE(by_key.at(s.chart).direction, 2);
+  // One chart alone has no others.
+  s.ask("osel\t1\t" + s.chart);
+  s.ask("ov\t-\t-\t0\t0\t1\t960\t540\t1");
+  EXPECT_TRUE(s.helper.shown()->session->state().others.empty());
+}
+
+TEST(OverlaySession, DeleteRemovesTheSelectedPartsButLeavesThePlotAreaToPowerPoint) {
+  Slide s;
+  EXPECT_EQ(kind(s.ask("ok\tdel\t0"), "k"), std::vector<std::string>{"k\t0"});  // no chart open
+  s.ask("od\t400\t300\t0");
+  s.ask("ou\t400\t300\t0");
+  auto& state = s.helper.shown_mut()->session->state();
+  ASSERT_TRUE(state.view);
+  // A total label: clicked, it is the part selection.
+  const om::Frame* label = nullptr;
+  for (const auto& p : state.view->chart.placed) {
+    if (!label && p.id.starts_with("totalLabel-")) label = &p.bounds;
+  }
+  ASSERT_TRUE(label);
+  const std::string at = std::to_string(static_cast<int>(label->x + label->w / 2)) + "\t" +
+                         std::to_string(static_cast<int>(label->y + label->h / 2));
+  s.ask("od\t" + at + "\t0");
+  s.ask("ou\t" + at + "\t0");
+  const auto selected = state.selected_keys();
+  ASSERT_FALSE(selected.empty());
+  for (const auto& k : selected) ASSERT_TRUE(k.starts_with("totalLabel-")) << k;
+  const std::string deleted = s.ask("ok\tdel\t0");
+  EXPECT_EQ(kind(deleted, "k"), std::vector<std::string>{"k\t1"});
+  EXPECT_FALSE(kind(deleted, "M").empty());  // the chart written without those labels
+  for (const auto& e : s.helper.held(s.chart)->scene.elements) {
+    EXPECT_FALSE(e.visible && std::find(selected.begin(), selected.end(), e.id) != selected.end())
+        << e.id;
+  }
+  EXPECT_TRUE(state.selected_keys().empty());
+  // Only the plot area selected: the key is PowerPoint's.
+  state.part_selection = std::pair{state.view->chart.key,
+                                   plv_pptx_ui::overlay_geom::Selection{
+                                       plv_pptx_ui::overlay_geom::Selection::Element{"plotArea"}}};
+  EXPECT_EQ(kind(s.ask("ok\tdel\t0"), "k"), std::vector<std::string>{"k\t0"});
+  // Nothing selected inside the chart: PowerPoint's too.
+  state.part_selection.reset();
+  EXPECT_EQ(kind(s.ask("ok\tdel\t0"), "k"), std::vector<std::string>{"k\t0"});
+}
+
+// An example chart as one line, as the add-in sends it.
+std::string example_line(const char* name) {
+  const fs::path examples =
+      fs::absolute(PLV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() /
+      "examples";
+  std::ifstream in(examples / name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return plv_json::dump(plv_json::must_parse(text.str()));
+}
+
+TEST(OverlaySession, SelectedSeriesLabelsNameTheirSideChip) {
+  int next = 0;
+  h::protocol::Helper helper{cx(), [&] { return "id-" + std::to_string(++next); }};
+  auto ask = [&](const std::string& line) {
+    auto answer = helper.handle(line);
+    if (auto* e = std::get_if<h::protocol::Error>(&answer)) return "E\t" + e->message + "\n";
+    return std::get<std::string>(answer);
+  };
+  ASSERT_TRUE(
+      kind(ask("load\tL\t100\t50\t" + example_line("line-direct-labels.json")), "E").empty());
+  const auto* held = helper.held("L");
+  ASSERT_TRUE(held);
+  ask("osc\t1\t256\t1\t100,50," + std::to_string(held->scene.width) + "," +
+      std::to_string(held->scene.height) + ",L");
+  ask("ov\tL\t" + held->committed_hash + "\t0\t0\t1\t960\t540\t1");
+  const auto& state = helper.shown()->session->state();
+  ASSERT_TRUE(state.view);
+  const om::Frame* label = nullptr;
+  for (const auto& p : state.view->chart.placed) {
+    if (p.id.starts_with("directLabel-")) label = &p.bounds;
+  }
+  ASSERT_TRUE(label);
+  const int x = static_cast<int>(label->x + label->w / 2),
+            y = static_cast<int>(label->y + label->h / 2);
+  auto side_lines = [&](const std::string& answer) {
+    std::vector<std::string> side;
+    for (const auto& l : kind(answer, "t")) {
+      if (l.starts_with("t\tseries_label_side\t")) side.push_back(l);
+    }
+    return side;
+  };
+  // No chip before a series label is selected: the chart's corners only.
+  const std::string before = ask("ov\tL\t" + held->committed_hash + "\t0\t0\t1\t960\t540\t1");
+  EXPECT_FALSE(kind(before, "t").empty());
+  EXPECT_TRUE(side_lines(before).empty());
+  ask("od\t" + std::to_string(x) + "\t" + std::to_string(y) + "\t0");
+  const std::string release = ask("ou\t" + std::to_string(x) + "\t" + std::to_string(y) + "\t0");
+  const auto chip = state.series_chip();
+  ASSERT_TRUE(chip) << release.substr(0, 300);
+  const auto side = side_lines(ask("ov\tL\t" + held->committed_hash + "\t0\t0\t1\t960\t540\t1"));
+  char want[96];
+  std::snprintf(want, sizeof want, "t\tseries_label_side\t%.1f\t%.1f", chip->x + chip->width / 2,
+                chip->y + chip->height / 2);
+  EXPECT_EQ(side, std::vector<std::string>{want});
+}
+
+TEST(OverlaySession, SetPathsWithHugeIndexesStayWithinTheChartsCounts) {
+  Slide s;
+  const std::size_t before = plv_json::dump(s.helper.held(s.chart)->document).size();
+  const char* paths[] = {
+      "bar.series.99999.overrides.0.dataLabel.manualPlacement",
+      "bar.series.0.overrides.99999.dataLabel.manualPlacement",
+      "line.dataLabels.overrides.99999.0.manualPlacement",
+      "scatter.dataLabels.overrides.99999.manualPlacement",
+      "annotations.totals.overrides.99999.manualPlacement",
+      "pie.explode.99999",
+      "pie.labels.overrides.99999.dx",
+      "annotations.levelLines.99999.labelPositionIndex",
+      "seriesData.99999.1",
+  };
+  for (const char* path : paths) {
+    for (const char* word : {"set", "agentset"}) {
+      const std::string version = s.helper.held(s.chart)->committed_hash;
+      const std::string line = std::string(word) + "\t" + s.chart +
+                               (word == std::string("set") ? "\t" + version : "") + "\t" + path +
+                               "\t{\"dx\":1,\"dy\":2}";
+      s.ask(line);
+      // Refused or written, the document never grows by the index.
+      EXPECT_LT(plv_json::dump(s.helper.held(s.chart)->document).size(), before + 4096)
+          << word << " " << path;
+    }
+  }
+}
+
 TEST(OverlaySession, ExtremePointerLinesEndPromptly) {
   Slide s;
   const char* lines[] = {"om\t1e300\t-1e300\t255", "od\tnan\tinf\t0",      "ou\t-inf\t2147483648\t300",
@@ -399,6 +587,11 @@ void check_script(const std::string& out) {
   for (const auto& line : q) EXPECT_EQ(line.substr(0, 4), "q\t5\t");
   EXPECT_EQ(kind(out, "k"), (std::vector<std::string>{"k\t1", "k\t1"}));
   EXPECT_EQ(kind(out, "X"), std::vector<std::string>{"X\tsegment-0-1"});
+  // The bar the press selected, then nothing in focus after Escape.
+  const auto m = kind(out, "m");
+  ASSERT_GE(m.size(), 2u);
+  EXPECT_EQ(m[0], "m\tsegment-0-1");
+  EXPECT_EQ(m[1], "m\t-");
   EXPECT_TRUE(kind(out, "E").empty()) << kind(out, "E").front();
 }
 

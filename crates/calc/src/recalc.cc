@@ -703,8 +703,11 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
           if (!p.empty()) {
             if (run_parallel(*host, p, *pool_)) {
               ++passes_threaded;
-            } else if (profile) {
-              std::fprintf(stderr, "  threads gave way to the order of computing\n");
+            } else {
+              // What tainted it will most likely taint it again: later full
+              // recalculations of the same formulas keep to one thread.
+              if (first) prepared->plan = ParallelPlan{};
+              if (profile) std::fprintf(stderr, "  threads gave way to the order of computing\n");
             }
           }
         }

@@ -34,9 +34,14 @@ TEST(RecalcShared, TableQuestionsPerRowGiveTheScannedAnswers) {
       s->set_cell(i, 0, Cell(Value::text(std::to_string(i % 5))));
     }
     s->set_cell(i, 1, Cell(Value::number(i)));
-    s->set_cell(i, 2, Cell::with_formula(Formula::create("=SUMIFS($B$1:$B$" + n + ",$A$1:$A$" + n + ",A" + r(i) + ")")));
-    s->set_cell(i, 3, Cell::with_formula(Formula::create("=COUNTIF($A$1:$A$" + n + ",A" + r(i) + ")")));
-    s->set_cell(i, 4, Cell::with_formula(Formula::create("=VLOOKUP(A" + r(i) + ",$A$1:$B$" + n + ",2,FALSE)")));
+    s->set_cell(i, 2,
+                Cell::with_formula(
+                    Formula::create("=SUMIFS($B$1:$B$" + n + ",$A$1:$A$" + n + ",A" + r(i) + ")")));
+    s->set_cell(i, 3,
+                Cell::with_formula(Formula::create("=COUNTIF($A$1:$A$" + n + ",A" + r(i) + ")")));
+    s->set_cell(
+        i, 4,
+        Cell::with_formula(Formula::create("=VLOOKUP(A" + r(i) + ",$A$1:$B$" + n + ",2,FALSE)")));
   }
   // Column H below its first cell is read by G1 and G2, and filled by a spill
   // anchored above it in the same pass: a shared read must not keep the
@@ -52,7 +57,8 @@ TEST(RecalcShared, TableQuestionsPerRowGiveTheScannedAnswers) {
     const Value& y = s->value(b, 0);
     auto as_num = [](const Value& v) -> std::optional<double> {
       if (v.is_number()) return v.as_number();
-      if (v.is_text() && !v.as_text().empty() && std::isdigit(static_cast<unsigned char>(v.as_text()[0]))) {
+      if (v.is_text() && !v.as_text().empty() &&
+          std::isdigit(static_cast<unsigned char>(v.as_text()[0]))) {
         return std::stod(std::string(v.as_text()));
       }
       return std::nullopt;
@@ -78,7 +84,8 @@ TEST(RecalcShared, TableQuestionsPerRowGiveTheScannedAnswers) {
       }
       const Value& a = s->value(j, 0);
       const Value& b = s->value(i, 0);
-      bool same = a.kind() == b.kind() && (a.is_number() ? a.as_number() == b.as_number() : key_equal(j, i));
+      bool same = a.kind() == b.kind() &&
+                  (a.is_number() ? a.as_number() == b.as_number() : key_equal(j, i));
       if (first < 0 && same) first = j;
     }
     EXPECT_EQ(s->value(i, 2), Value::number(sum)) << "SUMIFS row " << i;
@@ -89,4 +96,70 @@ TEST(RecalcShared, TableQuestionsPerRowGiveTheScannedAnswers) {
   EXPECT_EQ(s->value(1, 6), Value::number(1));
 }
 
-}  // namespace
+// An edit inside a range that many formulas read: the pass after it reads
+// the range afresh, with the formula inside the range that the edit reaches
+// computed in the same pass as its readers, so no reader keeps a value from
+// before the edit.
+TEST(RecalcShared, AnEditInsideASharedRangeReachesEveryReader) {
+  cellwright_formula::install_model_syntax();
+  cellwright_model::workbook::Workbook wb;
+  auto* s = wb.sheet_mut(0);
+  constexpr int kSharedRows = 120;  // above the size from which reads are shared
+  const std::string n = std::to_string(kSharedRows);
+  for (int i = 0; i < kSharedRows; ++i) {
+    s->set_cell(i, 0, Cell(Value::text("k" + std::to_string(i % 13))));
+    // Every tenth value is a formula reading column F, outside the range.
+    if (i % 10 == 4) {
+      s->set_cell(i, 1, Cell::with_formula(Formula::create("=F" + r(i) + "*2")));
+    } else {
+      s->set_cell(i, 1, Cell(Value::number(i)));
+    }
+    s->set_cell(i, 5, Cell(Value::number(i % 7)));
+    const std::string key = "A" + r(i);
+    s->set_cell(i, 2,
+                Cell::with_formula(
+                    Formula::create("=SUMIFS($B$1:$B$" + n + ",$A$1:$A$" + n + "," + key + ")")));
+    s->set_cell(i, 3,
+                Cell::with_formula(Formula::create("=VLOOKUP(" + key + ",$A$1:$B$" + n +
+                                                   ",2,FALSE)+SUM($B$1:$B$" + n + ")")));
+    s->set_cell(i, 4,
+                Cell::with_formula(Formula::create("=MATCH(" + key + ",$A$1:$A$" + n +
+                                                   ",0)+COUNTIF($B$1:$B$" + n + ",\">100\")")));
+  }
+  cellwright_calc::recalc::Calc calc;
+  calc.recalc_all(wb);
+  auto expect_own_values = [&](const char* when) {
+    // Every row whose key an edit touched (k0, k5 and the last), and a
+    // stride of the others.
+    for (int i = 0; i < kSharedRows; ++i) {
+      if (i % 13 != 0 && i % 13 != 5 && i % 4 != 0 && i != kSharedRows - 1) continue;
+      for (int c = 2; c <= 4; ++c) {
+        const auto* cell = s->cells.get(i, c);
+        const Value own = cellwright_calc::recalc::evaluate(wb, 0, i, c, cell->formula->text());
+        ASSERT_EQ(cell->value, own) << when << ": row " << i + 1 << " " << cell->formula->text();
+      }
+    }
+  };
+  expect_own_values("first");
+  struct Edit {
+    int row, col;
+    Value value;
+  };
+  const Edit edits[] = {
+      {0, 0, Value::text("k5")},     // the first key changes: every k0 and k5 reader
+      {70, 1, Value::number(1e6)},   // a value every SUM and COUNTIF reads
+      {24, 5, Value::number(500)},   // reaches B25, a formula inside the range
+      {119, 0, Value::text("new")},  // the last key becomes one no other row has
+  };
+  for (const auto& e : edits) {
+    s = wb.sheet_mut(0);
+    s->set_cell(e.row, e.col, Cell(e.value));
+    calc.cells_changed(
+        wb, {cellwright_calc::SheetCell{0, cellwright_core::addr::CellRef(e.row, e.col)}});
+    s = wb.sheet_mut(0);
+    expect_own_values("after an edit");
+  }
+  EXPECT_EQ(s->value(24, 1), Value::number(1000));
+}
+
+}  // namespace recalc_shared_test

@@ -135,6 +135,37 @@ TEST_F(Fill, DatesStepByDayOrByMonth) {
   EXPECT_EQ(ymd(sheet().value(1, 2).as_number()), "2024-2-1");
 }
 
+TEST_F(Fill, ALoneNumberStepsByItsFormatsLetters) {
+  struct Case {
+    const char* code;
+    const char* mode;
+    double start;
+    double next;
+  };
+  const std::vector<Case> cases = {
+      {"yyyy-mm-dd", "series", 45000, 45001},
+      {"h:mm", "series", 0.25, 0.291666666666667},
+      {"mm:ss", "series", 0.5, 1.5},
+      {"[Red]0", "series", 7, 8},
+      {"0.00", "series", 7, 7},
+      {"yyyy-mm-dd", "alternate", 45000, 45000},
+      {"h:mm", "alternate", 0.25, 0.25},
+      {"0.00", "alternate", 7, 8},
+  };
+  for (const auto& c : cases) {
+    ok(s, "edit.clearAll", R"({"range":"A1:A3"})");
+    set("A1", std::to_string(c.start));
+    ok(s, "home.numberFormat", Json{{"range", "A1"}, {"code", c.code}}.dump());
+    autofill(*this, "A1", "A1:A2", c.mode);
+    EXPECT_EQ(sheet().value(1, 0).as_number(), c.next) << c.code << " " << c.mode;
+  }
+  // Two dates on different days of the month make a trend of days.
+  set("B1", "2024-01-31");
+  set("B2", "2024-02-28");
+  autofill(*this, "B1:B2", "B1:B3");
+  EXPECT_EQ(sheet().value(2, 1).as_number() - sheet().value(1, 1).as_number(), 28);
+}
+
 TEST_F(Fill, FormulasMoveAndNeverContinue) {
   set("B2", "=A1");
   set("C1", "Jan");
@@ -152,9 +183,11 @@ TEST_F(Fill, FormulasMoveAndNeverContinue) {
 TEST_F(Fill, ModesAndGeometry) {
   set("A1", "1");
   set("A2", "2");
-  // A target equal to the source writes nothing and selects the source.
+  // A target equal to the source, or smaller, writes nothing and selects the source.
   autofill(*this, "A1:A2", "A1:A1");
   EXPECT_EQ(doc().selection.a1(), "A1:A2");
+  autofill(*this, "A1:A2", "A1:A2");
+  EXPECT_TRUE(sheet().value(2, 0).is_empty());
   // The lines are the source's own columns wherever the target lies.
   autofill(*this, "A1:A2", "C1:C4");
   EXPECT_EQ(column(*this, 0, 2, 3), (std::vector<Json>{3, 4}));
@@ -214,6 +247,13 @@ TEST_F(Fill, DirectionCommands) {
   set("G8", "right");
   ok(s, "edit.fillRight", R"({"range":"H8"})");
   EXPECT_EQ(sheet().value(7, 7).display(), "right");
+  // Fill Up and Fill Left take a single row or column as its own source: nothing changes.
+  set("J2", "below");
+  set("L1", "beside");
+  ok(s, "edit.fillUp", R"({"range":"J1"})");
+  ok(s, "edit.fillLeft", R"({"range":"K1"})");
+  EXPECT_TRUE(sheet().value(0, 9).is_empty());
+  EXPECT_TRUE(sheet().value(0, 10).is_empty());
 }
 
 TEST_F(Fill, WholeColumnsAreCutToTheUsedRange) {
@@ -294,6 +334,48 @@ TEST_F(Fill, SeriesOfDates) {
   EXPECT_EQ(fails(s, "edit.fillSeries", R"({"range":"E1:E9","type":"date","dateUnit":"weekday"})"),
             "The weekday series runs past the supported date range.");
   EXPECT_TRUE(sheet().value(1, 4).is_empty());
+}
+
+TEST_F(Fill, WeekdaySeriesCountOnlyMondayToFriday) {
+  struct Case {
+    const char* start;
+    double step;
+    const char* next;
+  };
+  const std::vector<Case> cases = {
+      {"2024-03-15", 5, "2024-3-22"},  // a Friday
+      {"2024-03-15", 6, "2024-3-25"},   {"2024-03-15", -5, "2024-3-8"},
+      {"2024-03-15", 11, "2024-4-1"},   {"2024-03-16", 1, "2024-3-18"},  // a Saturday
+      {"2024-03-16", 5, "2024-3-22"},   {"2024-03-16", -1, "2024-3-15"},
+      {"2024-03-16", -6, "2024-3-8"},   {"2024-03-16", 10, "2024-3-29"},
+      {"2024-03-17", 3.9, "2024-3-20"},  // a Sunday; the step is cut to 3
+  };
+  const DateSystem sys = doc().workbook->date_system;
+  for (const auto& c : cases) {
+    set("A1", c.start);
+    ok(s, "edit.fillSeries",
+       Json{{"range", "A1:A2"}, {"type", "date"}, {"dateUnit", "weekday"}, {"step", c.step}}
+           .dump());
+    auto p = *cellwright_core::date::datetime_from_serial(sys, sheet().value(1, 0).as_number());
+    EXPECT_EQ(std::to_string(p.year) + "-" + std::to_string(p.month) + "-" + std::to_string(p.day),
+              c.next)
+        << c.start << " " << c.step;
+  }
+  // Huge steps over many lines: a million weekdays are 200,000 weeks; two million run out of
+  // dates in the third row, and the whole command is refused.
+  Json row = Json::array();
+  for (int i = 0; i < 2000; ++i) row.push_back(45366);
+  ok(s, "range.setValues", Json{{"range", "A1"}, {"values", Json::array({row})}}.dump());
+  ok(s, "edit.fillSeries",
+     R"({"range":"A1:BXX3","direction":"columns","type":"date","dateUnit":"weekday","step":1000000})");
+  EXPECT_EQ(sheet().value(1, 1999).as_number(), 45366 + 1400000);
+  EXPECT_EQ(sheet().value(2, 0).as_number(), 45366 + 2800000);
+  EXPECT_EQ(
+      fails(
+          s, "edit.fillSeries",
+          R"({"range":"A1:BXX3","direction":"columns","type":"date","dateUnit":"weekday","step":2000000})"),
+      "The weekday series runs past the supported date range.");
+  EXPECT_EQ(sheet().value(2, 0).as_number(), 45366 + 2800000);
 }
 
 TEST_F(Fill, RangeFillEntersOneInputEverywhere) {
@@ -386,6 +468,11 @@ TEST(FlashLearning, ProgramsFromOneExample) {
   // An output longer than 64 steps cannot be learned.
   EXPECT_FALSE(fill::learn({{"", std::string(65, '-')}}));
   EXPECT_TRUE(fill::learn({{"", std::string(64, '-')}}));
+  // An output the input cannot build is one literal, given for every input.
+  auto literal = fill::learn({{"abc", "xyz!"}});
+  ASSERT_TRUE(literal);
+  EXPECT_EQ(literal->pieces, (std::vector<Piece>{{Piece::Kind::Literal, "xyz!", 0, 0}}));
+  EXPECT_EQ(literal->apply("other words"), "xyz!");
   auto last = fill::learn({{"John Smith", "Smith"}, {"Mary Ann Jones", "Jones"}});
   ASSERT_TRUE(last);
   EXPECT_EQ(last->pieces[0].index, -1);
@@ -414,10 +501,17 @@ TEST_F(Flash, FillsTheEmptyRowsOfTheBlock) {
   EXPECT_TRUE(sheet().value(1, 4).is_text());
   EXPECT_EQ(sheet().value(1, 4).display(), "7");
 
+  // A date is read as its serial number in General form.
+  set("G1", "2024-03-15");
+  set("G2", "2024-03-16");
+  set("H1", "'45366!");
+  EXPECT_EQ(ok(s, "edit.flashFill", R"({"range":"H2"})"), Json::parse(R"({"filled":1})"));
+  EXPECT_EQ(sheet().value(1, 7).display(), "45367!");
+
   const std::string none =
       "We looked at all the data next to your selection and didn't see a pattern for filling in "
       "values for you.";
-  EXPECT_EQ(fails(s, "edit.flashFill", R"({"range":"G1"})"), none);
+  EXPECT_EQ(fails(s, "edit.flashFill", R"({"range":"J1"})"), none);
   EXPECT_EQ(fails(s, "edit.flashFill", R"({"range":"A1"})"), none);
 }
 

@@ -6,6 +6,7 @@
 namespace find_select_test {
 
 using namespace cellwright_engine;
+using cellwright_core::addr::CellRef;
 using cellwright_engine::cmd::edit::matches;
 using cellwright_engine::cmd::edit::replace_ci;
 using cellwright_engine::cmd::edit::wildcard;
@@ -21,12 +22,20 @@ TEST(Wildcard, PatternsAndEscapes) {
     bool hit;
   };
   const std::vector<Case> cases = {
-      {"abc", "a?c", true}, {"ac", "a?c", false},     {"a", "a*", true},
-      {"abc", "a*", true},  {"*", "~*", true},        {"a", "~*", false},
-      {"b", "~b", true},    {"a~", "a~", false},      {"a", "a~", true},
-      {"", "*", true},      {"", "?", false},         {"x.y", "*.*", true},
-      {"äbc", "?bc", true}, {"abcabd", "*abd", true}, {"abcabc", "*abd", false},
-      {"a?", "a~?", true},  {"ab", "a~?", false},
+      {"abc", "a?c", true},       {"ac", "a?c", false},
+      {"a", "a*", true},          {"abc", "a*", true},
+      {"*", "~*", true},          {"a", "~*", false},
+      {"b", "~b", true},          {"a~", "a~", false},
+      {"a", "a~", true},          {"", "*", true},
+      {"", "?", false},           {"x.y", "*.*", true},
+      {"äbc", "?bc", true},       {"abcabd", "*abd", true},
+      {"abcabc", "*abd", false},  {"a?", "a~?", true},
+      {"ab", "a~?", false},       {"ab", "a**b", true},
+      {"ab", "a***?b", false},    {"axb", "a**?**b", true},
+      {"", "**", true},           {"abc", "*?*?*?*?", false},
+      {"abcd", "*?*?*?*?", true}, {"ba", "*a*b*", false},
+      {"abab", "*ab*ab*", true},  {"aab", "*a?b", true},
+      {"ab~", "ab~~", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(wildcard(c.text, c.pattern), c.hit) << c.text << " " << c.pattern;
@@ -97,6 +106,31 @@ TEST_F(Find, FormulasOrShownValuesAndOtherSheets) {
   EXPECT_NE(fails(s, "edit.find", R"({"what":"needle","within":"sheet","all":true})").size(), 0u);
 }
 
+TEST_F(Find, OneMatchWorkbookWrapAndSpilledValues) {
+  set("C3", "only");
+  ok(s, "selection.set", R"({"range":"C3"})");
+  EXPECT_EQ(ok(s, "edit.find", R"({"what":"only"})"),
+            Json::parse(R"({"cell":"C3","sheet":0,"value":"only","count":1})"));
+  EXPECT_EQ(doc().selection.a1(), "C3");
+  // From the last match of the last sheet the search wraps to the lowest sheet with one.
+  ok(s, "home.insertSheet");
+  ok(s, "home.insertSheet");
+  set("B2", "pin");
+  ok(s, "selection.set", R"({"sheet":0,"range":"A1"})");
+  set("D4", "pin");
+  ok(s, "selection.set", R"({"sheet":2,"range":"B2"})");
+  auto r = ok(s, "edit.find", R"({"what":"pin","within":"workbook"})");
+  EXPECT_EQ(r["sheet"], 0);
+  EXPECT_EQ(r["cell"], "D4");
+  EXPECT_EQ(doc().workbook->active_sheet, 0u);
+  // Values spilled by a dynamic array are not stored cells, so they are not searched.
+  set("F1", "=SEQUENCE(3)");
+  ASSERT_EQ(sheet().value(2, 5).as_number(), 3);
+  EXPECT_NE(fails(s, "edit.find", R"({"what":"3","lookIn":"values"})").find("couldn't find"),
+            std::string::npos);
+  EXPECT_EQ(ok(s, "edit.find", R"({"what":"1","lookIn":"values"})")["cell"], "F1");
+}
+
 TEST_F(Find, ReplaceEntersTheTextAsTyped) {
   set("A1", "Cat");
   set("A2", "CAT");
@@ -119,6 +153,8 @@ TEST_F(Find, ReplaceEntersTheTextAsTyped) {
 
 TEST_F(Find, ReplacedFormulaBreaksIntoText) {
   set("A5", "=A1+B1");
+  ok(s, "home.bold", R"({"range":"A5"})");
+  ASSERT_NE(sheet().cells.get(4, 0)->style, 0u);
   ok(s, "edit.replace", R"~({"what":"B1","with":")"})~");
   const auto* cell = sheet().cells.get(4, 0);
   ASSERT_NE(cell, nullptr);
@@ -128,6 +164,36 @@ TEST_F(Find, ReplacedFormulaBreaksIntoText) {
   set("A6", "=SUM(A1)");
   ok(s, "edit.replace", R"~({"what":"SUM(A1)","with":"SUM(A1","wholeCell":false})~");
   EXPECT_EQ(sheet().cells.get(5, 0)->formula->text(), "SUM(A1)");
+}
+
+TEST_F(Find, PatternsOfThousandsOfWildcardsOverManyCells) {
+  Json rows = Json::array();
+  for (int r = 0; r < 2000; ++r)
+    rows.push_back(Json::array({std::string(200, 'a'), "x" + std::to_string(r), "ab"}));
+  ok(s, "range.setValues", Json{{"range", "A1"}, {"values", rows}}.dump());
+  const std::string stars(5000, '*'), marks(5000, '?');
+  struct Case {
+    std::string what;
+    bool whole;
+    int count;  // 0: nothing is found
+  };
+  const std::vector<Case> cases = {
+      {stars, true, 6000},
+      {stars + "b" + stars, false, 2000},
+      {marks, false, 0},
+      {std::string(200, '?'), true, 2000},
+      {stars + std::string(201, '?'), false, 0},
+      {"x" + stars + "9" + stars, true, 542},
+      {"x" + stars + "9", true, 200},
+  };
+  for (const auto& c : cases) {
+    Json p{{"what", c.what}, {"wholeCell", c.whole}, {"all", true}};
+    if (c.count == 0) {
+      EXPECT_NE(fails(s, "edit.find", p.dump()).find("couldn't find"), std::string::npos);
+    } else {
+      EXPECT_EQ(ok(s, "edit.find", p.dump())["count"], c.count) << c.what.size();
+    }
+  }
 }
 
 using Select = Book;
@@ -223,6 +289,43 @@ TEST_F(Select, GoToReferencesNamesAndTables) {
   EXPECT_EQ(doc().workbook->active_sheet, 0u);
 }
 
+TEST_F(Select, GoToTablesSelectTheirDataRows) {
+  ok(s, "home.insertSheet");
+  ok(s, "sheet.rename", R"({"sheet":1,"name":"It's $1"})");
+  ok(s, "selection.set", R"({"sheet":0,"range":"A1"})");
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
+  auto table = [](const char* name, const char* range, bool header, bool totals) {
+    cellwright_model::features::Table t;
+    t.name = name;
+    t.range = *cellwright_core::addr::RangeRef::parse(range);
+    t.header_row = header;
+    t.totals_row = totals;
+    return t;
+  };
+  wb->sheet_mut(1)->tables.push_back(table("Sales", "B2:C10", true, true));
+  wb->sheet_mut(1)->tables.push_back(table("Heads", "E2:F2", true, false));
+  wb->sheet_mut(0)->tables.push_back(table("Plain", "A5:A7", false, false));
+  wb->sheet_mut(0)->tables.push_back(table("Totals", "H1:H4", false, true));
+  doc().workbook = wb;
+  struct Case {
+    const char* reference;
+    const char* selection;
+    std::size_t sheet;
+  };
+  const std::vector<Case> cases = {
+      {"sales", "B3:C9", 1},
+      {"Heads", "E2:F2", 1},
+      {"Plain", "A5:A7", 0},
+      {"Totals", "H1:H3", 0},
+  };
+  for (const auto& c : cases) {
+    ok(s, "selection.set", R"({"sheet":0,"range":"A1"})");
+    EXPECT_EQ(ok(s, "edit.goTo", Json{{"reference", c.reference}}.dump())["selection"], c.selection)
+        << c.reference;
+    EXPECT_EQ(doc().workbook->active_sheet, c.sheet) << c.reference;
+  }
+}
+
 TEST_F(Select, GoToSpecialKinds) {
   ok(s, "selection.set", R"({"range":"A1"})");
   EXPECT_EQ(ok(s, "edit.goToSpecial"), Json::parse(R"({"selection":"A1","count":1})"));
@@ -247,6 +350,23 @@ TEST_F(Select, GoToSpecialKinds) {
             "invalid parameters for `edit.goToSpecial`: range too large");
   ok(s, "selection.set", R"({"range":"A1:D4"})");
   EXPECT_EQ(fails(s, "edit.goToSpecial", R"({"kind":"comments"})"), "No cells were found.");
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
+  wb->sheet_mut(0)->comments[CellRef(2, 1)] = cellwright_model::features::Comment{};
+  wb->sheet_mut(0)->comments[CellRef(0, 3)] = cellwright_model::features::Comment{};
+  doc().workbook = wb;
+  for (const char* kind : {"comments", "notes"}) {
+    ok(s, "selection.set", R"({"range":"A1:D4"})");
+    EXPECT_EQ(ok(s, "edit.goToSpecial", Json{{"kind", kind}}.dump()),
+              Json::parse(R"({"selection":"B3,D1","count":2})"))
+        << kind;
+    EXPECT_EQ(doc().selection.active.a1(), "D1");
+  }
+  // Side by side in a row, cells stay ranges of their own.
+  set("C2", "2");
+  ok(s, "selection.set", R"({"range":"B2:C2"})");
+  EXPECT_EQ(ok(s, "edit.goToSpecial", R"({"kind":"numbers"})")["selection"], "B2,C2");
+  ok(s, "selection.set", R"({"range":"A1:D4"})");
+  EXPECT_EQ(ok(s, "edit.goToSpecial", R"({"kind":"text"})")["selection"], "D2");
 }
 
 TEST_F(Select, GoToSpecialKeepsTwoThousandRanges) {

@@ -193,10 +193,19 @@ TEST_F(Sums, BlockRules) {
 TEST(FunctionList, EvaluatorFunctionsOnceInNameOrder) {
   const Json& list = cmd::formulas::function_list();
   for (const char* f :
-       {"IF", "IFS", "LAMBDA", "ISOMITTED", "TRIMRANGE", "OFFSET", "CELL", "SWITCH"}) {
+       {"IF",        "IFS",    "IFERROR",   "IFNA",      "CHOOSE",   "SWITCH",    "ROW",
+        "COLUMN",    "ROWS",   "COLUMNS",   "OFFSET",    "INDIRECT", "INDEX",     "SUBTOTAL",
+        "AGGREGATE", "TEXT",   "LET",       "LAMBDA",    "MAP",      "REDUCE",    "SCAN",
+        "BYROW",     "BYCOL",  "MAKEARRAY", "CELL",      "ISREF",    "ISFORMULA", "FORMULATEXT",
+        "SHEET",     "SHEETS", "AREAS",     "TRIMRANGE", "ISOMITTED"}) {
     int count = 0;
     for (const auto& e : list) count += e["name"] == f;
     EXPECT_EQ(count, 1) << f;
+  }
+  for (const auto& e : list) {
+    EXPECT_EQ(e.size(), 4u) << e.dump();
+    for (const char* key : {"name", "category", "signature", "description"})
+      EXPECT_TRUE(e[key].is_string()) << e.dump();
   }
   for (std::size_t i = 1; i < list.size(); ++i)
     EXPECT_LE(list[i - 1]["name"].get<std::string>(), list[i]["name"].get<std::string>());
@@ -251,6 +260,17 @@ TEST_F(Audit, EvaluateFormulaSteps) {
 TEST_F(Audit, EvaluateUsesTheFixedClockAndOtherSheets) {
   doc().calc.fixed_now = 45000.25;
   EXPECT_EQ(ok(s, "formulas.evaluate", R"~({"formula":"=NOW()"})~"), 45000.25);
+  EXPECT_EQ(ok(s, "formulas.evaluateFormula", R"~({"formula":"=NOW()+1"})~"),
+            Json::parse(R"~({"formula":"=NOW()+1","result":45001.25,"steps":[
+              {"expression":"NOW()","value":45000.25},{"expression":"NOW()+1","value":45001.25}]})~"));
+  ok(s, "formulas.defineName", R"~({"name":"Stamp","refersTo":"=NOW()"})~");
+  // A hidden name stays out of the Name Manager's list.
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
+  wb->names.push_back(
+      cellwright_model::workbook::DefinedName{"Secret", std::nullopt, "1", "", true});
+  doc().workbook = wb;
+  EXPECT_EQ(ok(s, "formulas.nameManager"), Json::parse(R"~([{"name":"Stamp","refersTo":"=NOW()",
+            "scope":"Workbook","value":45000.25,"comment":""}])~"));
   ok(s, "home.insertSheet");
   EXPECT_EQ(ok(s, "formulas.evaluate", R"~({"formula":"=ROW()+SHEET()","cell":"Sheet2!C7"})~"), 9);
   EXPECT_EQ(fails(s, "formulas.evaluate", R"({"formula":"=1","cell":"Nope!A1"})"),
@@ -316,6 +336,41 @@ TEST_F(Audit, CalculationCommandsAndOptions) {
   EXPECT_EQ(doc().workbook->calc.mode, cellwright_model::workbook::CalcMode::Manual);
 }
 
+TEST_F(Audit, CalculationOptionsRecalculateOnlyWhenTheyMatter) {
+  // NOW() shows which option changes recalculate the workbook: the clock moves between them.
+  doc().calc.fixed_now = 100;
+  set("A1", "=NOW()");
+  ASSERT_EQ(sheet().value(0, 0).as_number(), 100);
+  struct Step {
+    const char* params;
+    double now;
+    double shown;
+  };
+  const std::vector<Step> steps = {
+      {R"({"mode":"automatic"})", 200, 200},
+      {R"({"mode":"automatic"})", 250, 250},
+      {R"({"mode":"automaticExceptTables"})", 300, 250},
+      {R"({"maxChange":0.5})", 310, 310},
+      {R"({"maxChange":0.5})", 320, 310},
+      {R"({"mode":"manual"})", 400, 310},
+      {R"({"maxChange":0.25,"iterative":true,"maxIterations":7})", 500, 310},
+      {R"({"mode":"Automatic"})", 600, 310},
+      {R"({"mode":"automatic"})", 700, 700},
+  };
+  for (const auto& st : steps) {
+    doc().calc.fixed_now = st.now;
+    ok(s, "formulas.calculationOptions", st.params);
+    EXPECT_EQ(sheet().value(0, 0).as_number(), st.shown) << st.params << " at " << st.now;
+  }
+  // Calculate Now recalculates outside the history: undo takes back the last edit before it.
+  set("B1", "5");
+  doc().calc.fixed_now = 800;
+  ok(s, "formulas.calculateNow");
+  EXPECT_EQ(sheet().value(0, 0).as_number(), 800);
+  ok(s, "edit.undo");
+  EXPECT_TRUE(sheet().value(0, 1).is_empty());
+}
+
 TEST_F(Audit, CommandListShowsTheRows) {
   std::map<std::string, cellwright_engine::CommandInfo> listed;
   for (auto& info : s.commands()) listed.emplace(info.id, info);
@@ -323,6 +378,46 @@ TEST_F(Audit, CommandListShowsTheRows) {
     std::vector<cmd::CommandSpec> rows;
     std::size_t count;
   };
+  const std::vector<std::string> edit_ids = {
+      "cell.set",          "range.setValues",    "range.fill",          "selection.set",
+      "selection.move",    "selection.next",     "edit.selectAll",      "selection.currentRegion",
+      "selection.row",     "selection.column",   "edit.goTo",           "edit.goToSpecial",
+      "edit.undo",         "edit.redo",          "edit.copy",           "edit.cut",
+      "edit.paste",        "edit.pasteSpecial",  "edit.clearClipboard", "edit.clearAll",
+      "edit.clearFormats", "edit.clearContents", "edit.clearComments",  "edit.clearHyperlinks",
+      "edit.fillDown",     "edit.fillRight",     "edit.fillUp",         "edit.fillLeft",
+      "edit.autoFill",     "edit.fillSeries",    "edit.flashFill",      "edit.find",
+      "edit.replace",      "edit.formatPainter", "edit.beginEdit"};
+  const std::vector<std::string> formulas_ids = {"formulas.autoSum",
+                                                 "formulas.insertFunction",
+                                                 "formulas.functions",
+                                                 "formulas.defineName",
+                                                 "formulas.deleteName",
+                                                 "formulas.nameManager",
+                                                 "formulas.createFromSelection",
+                                                 "formulas.tracePrecedents",
+                                                 "formulas.traceDependents",
+                                                 "formulas.removeArrows",
+                                                 "formulas.showFormulas",
+                                                 "formulas.errorChecking",
+                                                 "formulas.evaluateFormula",
+                                                 "formulas.evaluate",
+                                                 "formulas.calculateNow",
+                                                 "formulas.calculateSheet",
+                                                 "formulas.calculationOptions"};
+  const std::vector<std::string> spelling_ids = {"review.spelling", "review.addToDictionary",
+                                                 "review.changeSpelling", "review.thesaurus"};
+  struct Order {
+    std::vector<cmd::CommandSpec> rows;
+    const std::vector<std::string>* ids;
+  };
+  for (const Order& o :
+       {Order{cmd::edit::specs(), &edit_ids}, Order{cmd::formulas::specs(), &formulas_ids},
+        Order{cmd::spelling::specs(), &spelling_ids}}) {
+    std::vector<std::string> got;
+    for (const auto& spec : o.rows) got.emplace_back(spec.id);
+    EXPECT_EQ(got, *o.ids);
+  }
   for (const Table& t : {Table{cmd::edit::specs(), 35}, Table{cmd::formulas::specs(), 17},
                          Table{cmd::spelling::specs(), 4}}) {
     EXPECT_EQ(t.rows.size(), t.count);

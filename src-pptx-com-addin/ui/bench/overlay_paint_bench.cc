@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -38,7 +39,8 @@ const char* const kExamples[] = {
     "clustered-bar-headcount.json", "clustered-bar-outlier.json", "clustered-bar-target.json", "combo-labels.json",
     "combo-orders.json",      "donut-tickets.json",         "horizontal-bar-ranking.json", "line-campaign.json",
     "line-users.json",        "mekko-market.json",          "pie-costs.json",           "scatter-stores.json",
-    "stacked-bar-growth.json", "stacked-bar-revenue.json",  "stacked-bar-share.json",   "waterfall-bridge.json"};
+    "stacked-bar-growth.json", "stacked-bar-revenue.json",  "stacked-bar-share.json",   "waterfall-bridge.json",
+    "clustered-bar-annotated.json", "line-direct-labels.json"};
 
 void BM_HoverAndPaint(benchmark::State& state) {
   const std::string name = kExamples[state.range(0)];
@@ -67,7 +69,7 @@ void BM_HoverAndPaint(benchmark::State& state) {
   }
   state.SetLabel(name);
 }
-BENCHMARK(BM_HoverAndPaint)->DenseRange(0, 19);
+BENCHMARK(BM_HoverAndPaint)->DenseRange(0, static_cast<int>(std::size(kExamples)) - 1);
 
 class Shown : public om::Handles {
  public:

@@ -35,8 +35,10 @@ std::string read(const char* name) {
 const std::vector<om::Chart>& charts() {
   static const std::vector<om::Chart> list = [] {
     std::vector<om::Chart> out;
-    for (const char* name : {"clustered-bar-headcount.json", "clustered-bar-annotated.json", "pie-costs.json",
-                             "scatter-stores.json", "waterfall-bridge.json", "line-direct-labels.json"}) {
+    for (const char* name :
+         {"clustered-bar-headcount.json", "clustered-bar-annotated.json", "pie-costs.json",
+          "scatter-stores.json", "waterfall-bridge.json", "line-direct-labels.json",
+          "clustered-bar-outlier.json", "clustered-bar-target.json"}) {
       auto built = om::build_chart("c1", read(name), 100, 50, nullptr);
       if (auto* c = std::get_if<om::Chart>(&built)) out.push_back(std::move(*c));
     }

@@ -14,6 +14,7 @@
 namespace {
 
 using namespace overlay_stand_ins;
+namespace og = plv_pptx_ui::overlay_geom;
 
 const std::string& chart_text() {
   static const std::string text = [] {
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   s->charts_on.push_back({"c1", {1, 0}, *state.view->chart.frame()});
   s->charts_on.push_back({"c2", {2, 0}, {700, 400, 200, 100}});
   for (std::size_t i = 0; i + 5 <= size && i < 5 * 400; i += 5) {
-    const std::uint8_t op = data[i] % 13;
+    const std::uint8_t op = data[i] % 14;
     // Positions around the charts mostly, sometimes extreme.
     const std::int32_t x = data[i + 4] == 255 ? INT32_MIN + data[i + 1] : static_cast<std::int32_t>(data[i + 1]) * 4 - 20;
     const std::int32_t y = data[i + 4] == 254 ? INT32_MAX - data[i + 2] : static_cast<std::int32_t>(data[i + 2]) * 3 - 20;
@@ -70,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 10: (void)state.ops(host); break;
       case 11: state.blueprint_layout(data[i + 1] & 1); break;
       case 12: state.arrow(37 + data[i + 1] % 5, data[i + 2] & 1); break;
+      case 13:  // the plot area selected, so its own grips resize it
+        state.part_selection = std::pair{std::string("c1"), og::Selection{og::Selection::Element{"plotArea"}}};
+        break;
     }
     const int running = int(!std::holds_alternative<std::monostate>(state.move_state)) + int(state.resize.has_value()) +
                         int(state.drag.has_value());

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <regex>
+#include <set>
 
 #include "overlay_stand_ins.h"
 #include "plv_pptx_engine/chart/scene_paths.h"
@@ -574,6 +576,558 @@ TEST(DragScript, ArrowKeysOnASpacingEndInOneWriteOnTheTimer) {
   EXPECT_EQ(f.state.timer_requests.back(), (om::TimerRequest{4, false, 0}));
   Value applied = f.state.view->chart.document;
   for (const auto& [path, value] : f.state.writes->writes) EXPECT_TRUE(oh::apply_write(applied, path, value)) << path;
+}
+
+}  // namespace handle_drags_test
+
+namespace handle_drags_test {
+
+namespace an = plv_pptx_engine::annotations;
+
+oh::Handle grip_handle(std::string key, an::GripKind kind, double x, double y, bool horizontal) {
+  return oh::Handle{oh::handle::AnnotationGrip{std::move(key), std::move(kind), x, y, horizontal}};
+}
+
+oh::Active start_grip(const oh::Handle& h, const oh::AnnotationSetup& setup, double x, double y) {
+  auto a =
+      oh::Active::start_with(h, Value::object(), nullptr, nullptr, nullptr, {}, 0, 0, x, y, &setup);
+  if (!a) throw std::runtime_error("no annotation drag");
+  return std::move(*a);
+}
+
+TEST(AnnotationDrag, OffsetReadoutsWaitForTheFirstMoveAndShiftsShowFromThePress) {
+  oh::AnnotationSetup setup;
+  setup.chart_width = 600;
+  setup.chart_height = 400;
+  // A growth-rate end on a vertical chart: its anchor at y 100, no offset yet.
+  auto end =
+      start_grip(grip_handle("c1", an::grip::CagrEnd{100, 0, false}, 0, 75, false), setup, 50, 100);
+  EXPECT_EQ(end.kind(), "cagr_end");
+  EXPECT_FALSE(end.readout());  // nothing before the first move
+  struct Step {
+    double y;
+    const char* readout;
+  } steps[] = {{103.4, "Offset +3 px"},
+               {100.4, "Offset 0 px"},
+               {88, "Offset -12 px"},
+               {400, "Offset +50 px"}};
+  for (const auto& s : steps) {
+    end.on_move(50, s.y);
+    EXPECT_EQ(end.readout(), s.readout) << s.y;
+  }
+  EXPECT_EQ(end.value(), 50);
+  EXPECT_EQ(end.initial(), 0);
+  const auto w = end.writes();
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(w[0], (std::pair<std::string, Value>{"annotations.cagrs.c1.endYOffset", Value(50.0)}));
+  // A difference connector never reads out, and names its own kind.
+  auto connector = start_grip(
+      grip_handle("d1", an::grip::DifferenceConnector{200, 120, 80, 0, false}, 0, 0, false), setup,
+      0, 200);
+  EXPECT_EQ(connector.kind(), "difference_connector");
+  connector.on_move(0, 180);
+  EXPECT_FALSE(connector.readout());
+  ASSERT_EQ(connector.writes().size(), 1u);
+  EXPECT_EQ(connector.writes()[0].first, "annotations.differenceArrows.d1.horizontalYOffset");
+  // Both ends at once: "Moved 0 px" from the press; the value is the shift.
+  auto both =
+      start_grip(grip_handle("c1", an::grip::CagrBoth{150, 200, 0, 0}, 0, 0, false), setup, 0, 150);
+  EXPECT_EQ(both.kind(), "cagr_both");
+  EXPECT_EQ(both.readout(), "Moved 0 px");
+  both.on_move(0, 158);
+  EXPECT_EQ(both.readout(), "Moved +8 px");
+  EXPECT_EQ(both.value(), 8);
+  EXPECT_EQ(both.initial(), 0);
+  EXPECT_TRUE(both.candidates(0, 0).empty());
+}
+
+TEST(AnnotationDrag, SnapTargetsLeaveOutTheCurrentPlace) {
+  oh::AnnotationSetup setup;
+  // A difference label from 100 to 160 on a vertical chart, at index 3; the
+  // grip sits at (130, 40) chart pixels on a chart whose corner is (10, 20).
+  const oh::Handle label = grip_handle("d1", an::grip::DifferenceLabel{3.0, 100, 160},
+                                       10 + 0.75 * 130, 20 + 0.75 * 40, false);
+  auto a = oh::Active::start_with(label, Value::object(), nullptr, nullptr, nullptr, {}, 10, 20,
+                                  130, 40, &setup);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->kind(), "difference_label");
+  EXPECT_EQ(a->initial(), 3);
+  auto targets = a->candidates(10, 20);
+  ASSERT_EQ(targets.size(), 6u);  // seven positions less the current one
+  for (const auto& t : targets) {
+    EXPECT_FALSE(t.current);
+    EXPECT_DOUBLE_EQ(t.y, 20 + 0.75 * 40);  // on the grip's line
+    EXPECT_NE(t.x, 10 + 0.75 * 130);        // never at position 3
+  }
+  a->on_move(115, 40);  // between positions 1 and 2: the first wins
+  EXPECT_EQ(a->value(), 1);
+  targets = a->candidates(10, 20);
+  EXPECT_TRUE(std::none_of(targets.begin(), targets.end(), [](const oh::SnapTarget& t) {
+    return std::abs(t.x - (10 + 0.75 * 110)) < 1e-9;
+  }));
+  const auto w = a->writes();
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(w[0], (std::pair<std::string, Value>{
+                      "annotations.differenceArrows.d1.labelPositionIndex", Value(1)}));
+  // A level arrow's spine on a horizontal chart moves along y; its targets
+  // stand at the grip's x.
+  setup.horizontal = true;
+  auto spine =
+      start_grip(grip_handle("a1", an::grip::LevelSpine{{0, 50, 100, 150, 200}, 2}, 60, 75, true),
+                 setup, 80, 100);
+  EXPECT_EQ(spine.kind(), "level_arrow_spine");
+  spine.on_move(300, 176);  // past the midpoint towards the last position
+  EXPECT_EQ(spine.value(), 4);
+  for (const auto& t : spine.candidates(0, 0)) EXPECT_DOUBLE_EQ(t.x, 60);
+  EXPECT_EQ(spine.candidates(0, 0).size(), 4u);
+  // A spine without positions starts nothing; neither does a grip without a setup.
+  EXPECT_FALSE(oh::Active::start_with(grip_handle("a1", an::grip::LevelSpine{{}, 0}, 0, 0, false),
+                                      Value::object(), nullptr, nullptr, nullptr, {}, 0, 0, 0, 0,
+                                      &setup));
+  EXPECT_FALSE(
+      oh::Active::start_with(label, Value::object(), nullptr, nullptr, nullptr, {}, 0, 0, 0, 0));
+}
+
+TEST(AnnotationDrag, ArrowAndLevelEndsMoveBetweenAnchors) {
+  oh::AnnotationSetup setup;
+  for (std::size_t c = 0; c < 4; ++c) {
+    setup.anchors.arrow_targets.push_back({std::nullopt, c, 10 + 20.0 * c});
+    // Column 1 is not drawn, so it is no target.
+    setup.anchors.arrow_points.push_back(
+        c == 1 ? std::nullopt : std::optional(std::pair{10 + 20.0 * c, 100.0 - c}));
+  }
+  const an::ArrowEndRef first{0, std::nullopt}, second{2, std::nullopt};
+  auto arrow = start_grip(
+      grip_handle("c1", an::grip::ArrowEnd{first, second, true, true}, 0, 0, false), setup, 10, 90);
+  EXPECT_EQ(arrow.kind(), "arrow_end");
+  auto targets = arrow.candidates(0, 0);
+  // Column 0 (current) and column 3; column 2 holds the other end.
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_TRUE(targets[0].current);
+  EXPECT_DOUBLE_EQ(targets[0].x, 0.75 * 10);
+  EXPECT_FALSE(targets[1].current);
+  EXPECT_DOUBLE_EQ(targets[1].y, 0.75 * 97);
+  arrow.on_move(68, 10);
+  EXPECT_EQ(arrow.value(), 3);
+  EXPECT_EQ(arrow.initial(), 0);
+  EXPECT_EQ(arrow.writes(), (oh::DragWriteList{{"annotations.cagrs.c1.start", Value(3)}}));
+
+  // A level arrow's first end moves from a point to another point; the
+  // level-line anchor its other end holds is never offered.
+  using Ref = an::LevelRef;
+  setup.anchors.level_targets = {{Ref{Ref::Point{0, 0}}, {10, 10}},
+                                 {Ref{Ref::Point{1, 0}}, {50, 10}},
+                                 {Ref{Ref::Line{"L1", 0}}, {90, 40}}};
+  const an::grip::LevelAnchor ends{Ref{Ref::Point{0, 0}}, Ref{Ref::Line{"L1", 0}}, true};
+  auto level = start_grip(grip_handle("a1", ends, 0, 0, false), setup, 10, 10);
+  EXPECT_EQ(level.kind(), "level_arrow_anchor");
+  targets = level.candidates(100, 50);
+  ASSERT_EQ(targets.size(), 2u);
+  EXPECT_TRUE(targets[0].current);
+  EXPECT_EQ(targets[0], (oh::SnapTarget{100 + 7.5, 50 + 7.5, true}));
+  level.on_move(52, 12);
+  EXPECT_EQ(level.value(), 1);
+  EXPECT_EQ(
+      level.writes(),
+      (oh::DragWriteList{{"annotations.levelArrows.a1.anchorPoints.0.columnIndex", Value(1)},
+                         {"annotations.levelArrows.a1.anchorPoints.0.seriesIndex", Value(0)}}));
+  // An anchor the document cannot name (a fraction of a position) starts nothing.
+  const an::grip::LevelAnchor odd{Ref{Ref::Line{"L1", 0.5}}, Ref{Ref::Point{0, 0}}, true};
+  EXPECT_FALSE(oh::Active::start_with(grip_handle("a1", odd, 0, 0, false), Value::object(), nullptr,
+                                      nullptr, nullptr, {}, 0, 0, 0, 0, &setup));
+}
+
+// Every grip of the annotated sample, pressed where it is drawn and pulled
+// along both axes: each kind writes something its path writer accepts, and
+// the written document lays out.
+TEST(AnnotationDrag, EveryGripOfTheAnnotatedSampleWritesWhatTheDocumentTakes) {
+  Fixture f(example("clustered-bar-annotated.json"));
+  const auto& chart = f.state.view->chart;
+  ASSERT_TRUE(chart.annotations);
+  const auto& setup = *chart.annotations;
+  std::set<std::string> wrote;
+  std::set<std::string> kinds;
+  for (const auto& [key, grip] : setup.grips) {
+    const oh::Handle h = grip_handle(key, grip.kind, chart.x + 0.75 * grip.x,
+                                     chart.y + 0.75 * grip.y, setup.horizontal);
+    const std::pair<double, double> pulls[] = {{0, -30},  {0, 30},  {-60, 0}, {60, 0},
+                                               {-150, 0}, {150, 0}, {40, -60}};
+    for (const auto& [dx, dy] : pulls) {
+      auto a = oh::Active::start_with(h, chart.document, nullptr, nullptr, nullptr, {}, chart.x,
+                                      chart.y, grip.x, grip.y, &setup);
+      ASSERT_TRUE(a) << key;
+      EXPECT_EQ(a->kind(), an::drag_kind(grip.kind));
+      kinds.insert(std::string(a->kind()));
+      for (int i = 1; i <= 4; ++i) a->on_move(grip.x + dx * i / 4, grip.y + dy * i / 4);
+      const auto writes = a->writes();
+      if (writes.empty()) continue;
+      wrote.insert(std::string(a->kind()));
+      Value applied = chart.document;
+      for (const auto& [path, value] : writes)
+        EXPECT_TRUE(oh::apply_write(applied, path, value)) << path;
+      EXPECT_EQ(plv_json::dump(a->preview(chart.document)), plv_json::dump(applied));
+      EXPECT_TRUE(std::holds_alternative<plv_pptx_scene::Scene>(
+          plv_pptx_ui::platform::layout(&f.platform, applied)))
+          << a->kind();
+    }
+  }
+  const std::set<std::string> all{
+      "arrow_end",        "level_arrow_anchor", "level_arrow_spine", "difference_connector",
+      "difference_label", "cagr_end",           "cagr_both"};
+  EXPECT_EQ(kinds, all);
+  EXPECT_EQ(wrote, all);
+}
+
+// The handle list of a selected arrow holds its grips; a press on one starts
+// its drag at once and the release leaves one writes record.
+TEST(DragScript, AnnotationGripPressMovesAndRelease) {
+  Fixture f(example("clustered-bar-annotated.json"));
+  const auto& setup = *f.state.view->chart.annotations;
+  const auto cagr = std::find_if(setup.grips.begin(), setup.grips.end(), [](const auto& g) {
+    return std::holds_alternative<an::grip::CagrBoth>(g.second.kind);
+  });
+  ASSERT_NE(cagr, setup.grips.end());
+  f.select("annotation-" + cagr->first + "-line");
+  const auto list = om::handles(f.state);
+  const auto grip = std::find_if(list.begin(), list.end(), [](const oh::Handle& h) {
+    const auto* g = std::get_if<oh::handle::AnnotationGrip>(&h.value);
+    return g && std::holds_alternative<an::grip::CagrBoth>(g->kind);
+  });
+  ASSERT_NE(grip, list.end());
+  EXPECT_TRUE(om::immediate(*grip));
+  const auto [gx, gy] = oh::Handle::at(*grip);
+  const auto x = static_cast<std::int32_t>(std::lround(gx)),
+             y = static_cast<std::int32_t>(std::lround(gy));
+  f.state.on_press(x, y);
+  ASSERT_TRUE(f.state.drag);
+  EXPECT_EQ(f.state.drag->active->kind(), "cagr_both");
+  for (int i = 1; i <= 5; ++i) f.state.on_motion(x, y - 3 * i, false);
+  // The arrow's grips give way to the drag; the preview moved the arrow.
+  for (const auto& h : om::handles(f.state))
+    EXPECT_FALSE(std::holds_alternative<oh::handle::AnnotationGrip>(h.value));
+  EXPECT_TRUE(std::regex_match(*f.state.drag->active->readout(), std::regex("Moved -[0-9]+ px")));
+  f.state.on_release(x, y - 15);
+  ASSERT_TRUE(f.state.writes);
+  EXPECT_EQ(f.state.writes->name, "cagr_both");
+  ASSERT_EQ(f.state.writes->writes.size(), 2u);
+  EXPECT_EQ(f.state.writes->writes[0].first, "annotations.cagrs." + cagr->first + ".startYOffset");
+  EXPECT_EQ(f.state.writes->writes[1].first, "annotations.cagrs." + cagr->first + ".endYOffset");
+}
+
+}  // namespace handle_drags_test
+
+namespace handle_drags_test {
+
+// A hidden value axis keeps its handles while a series is selected; a shown
+// one leaves them to its own selection.
+TEST(DragScript, HiddenAxisHandlesDragItsTickInterval) {
+  Value d = plv_json::must_parse(example("clustered-bar-headcount.json"));
+  d["axes"]["left"]["visible"] = false;
+  Fixture f(plv_json::dump(d));
+  f.state.part_selection = std::pair{f.state.view->chart.key, Selection{Selection::Series{0}}};
+  const auto list = om::handles(f.state);
+  const auto tick = std::find_if(list.begin(), list.end(), [](const oh::Handle& h) {
+    return std::holds_alternative<oh::handle::TickInterval>(h.value);
+  });
+  ASSERT_NE(tick, list.end());
+  const auto [tx, ty] = oh::Handle::at(*tick);
+  const auto x = static_cast<std::int32_t>(std::lround(tx)),
+             y = static_cast<std::int32_t>(std::lround(ty));
+  f.state.on_press(x, y);
+  ASSERT_TRUE(f.state.drag);
+  EXPECT_EQ(f.state.drag->active->kind(), "axis_tick_interval");
+  for (int i = 1; i <= 60; ++i) f.state.on_motion(x, y - 4 * i, false);
+  f.state.on_release(x, y - 240);
+  ASSERT_TRUE(f.state.writes);
+  const auto& w = f.state.writes->writes;
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_EQ(w[0].first, "axes.left.labels.preferredTickInterval");
+  EXPECT_EQ(w[1].first, "axes.left.labels.customTickInterval");
+  EXPECT_EQ(w[0].second, w[1].second);
+
+  Fixture shown(example("clustered-bar-headcount.json"));
+  shown.state.part_selection =
+      std::pair{shown.state.view->chart.key, Selection{Selection::Series{0}}};
+  for (const auto& h : om::handles(shown.state)) {
+    EXPECT_FALSE(std::holds_alternative<oh::handle::TickInterval>(h.value));
+    EXPECT_FALSE(std::holds_alternative<oh::handle::Bound>(h.value));
+  }
+}
+
+// With Option held a legend over the slide goes where it is put.
+TEST(OverSlide, OptionHeldLeavesOtherShapesAlone) {
+  oh::OverSlide o;
+  o.rects = {{100, 50, 400, 300}, {110, 60, 380, 280}, {600, 100, 100, 100}};
+  o.snap = plv_pptx_ui::overlay_snap::SnapParams{std::nullopt, 7, 960, 540, true};
+  o.origin_x = 100;
+  o.origin_y = 50;
+  o.slide_w = 960;
+  o.slide_h = 540;
+  o.legend_w = 60;
+  o.legend_h = 20;
+  std::vector<plv_pptx_ui::overlay_snap::Guide> guides;
+  // The block's left edge 3 points short of the shape at x 600.
+  const double x = (597 - 100) / 0.75, y = (300 - 50) / 0.75;
+  const auto snapped = o.place(guides, x, y);
+  EXPECT_DOUBLE_EQ(o.origin_x + 0.75 * snapped.first, 600);
+  EXPECT_FALSE(guides.empty());
+  o.snap.snap_on = false;
+  const auto free = o.place(guides, x, y);
+  EXPECT_DOUBLE_EQ(o.origin_x + 0.75 * free.first, 597);
+  EXPECT_TRUE(guides.empty());
+
+  // The running legend drag takes Option from each move.
+  Fixture f(example("clustered-bar-headcount.json"));
+  const auto& icon = f.element("legendIcon-");
+  const auto px = static_cast<std::int32_t>(icon.bounds.x + icon.bounds.w / 2);
+  const auto py = static_cast<std::int32_t>(icon.bounds.y + icon.bounds.h / 2);
+  f.state.on_press(px, py);
+  ASSERT_TRUE(f.state.drag);
+  auto& dock = std::get<oh::active::Dock>(f.state.drag->active->drag);
+  ASSERT_TRUE(dock.over);
+  f.platform.mods = plv_pptx_ui::platform::kAlternate;
+  f.state.on_motion(px + 3, py, false);
+  EXPECT_FALSE(dock.over->snap.snap_on);
+  f.platform.mods = 0;
+  f.state.on_motion(px + 6, py, false);
+  EXPECT_TRUE(dock.over->snap.snap_on);
+}
+
+// A bounds drag on a scatter chart's x axis keeps the end the layout used,
+// set only while the stored bound still covers the data.
+TEST(RunningDrag, ScatterXBoundSettlesOnTheLaidOutScale) {
+  Fixture f(example("scatter-stores.json"));
+  const auto& chart = f.state.view->chart;
+  f.state.part_selection = std::pair{chart.key, Selection{Selection::Axis{"bottom"}}};
+  const oh::ValueAxis* axis = chart.axis_for(f.state.part_selection->second);
+  ASSERT_TRUE(axis);
+  ASSERT_EQ(axis->side, "bottom");
+  const oh::Handle end{oh::handle::Bound{0, 0, 1, true}};
+  auto a = oh::Active::start_with(end, chart.document, axis, nullptr, nullptr, {}, 0, 0, 0, 0);
+  ASSERT_TRUE(a);
+  struct Case {
+    std::optional<double> custom_max;
+    bool set;
+  } cases[] = {{std::nullopt, false}, {1000, true}, {1, false}};
+  for (const auto& c : cases) {
+    Value d = chart.document;
+    if (c.custom_max) d["axes"]["bottom"]["labels"]["customMax"] = *c.custom_max;
+    const auto laid = plv_pptx_ui::platform::solved(&f.platform, d);
+    ASSERT_TRUE(laid && laid->solved.scatter_x);
+    std::get<oh::active::Bounds>(a->drag).drag.cur_max = 12345;  // what the pointer proposed
+    a->settle_bounds(*laid, d);
+    if (c.set) {
+      EXPECT_EQ(a->value(), std::max(laid->solved.scatter_x->min, laid->solved.scatter_x->max));
+    } else {
+      EXPECT_TRUE(std::isnan(a->value())) << a->value();
+    }
+  }
+}
+
+}  // namespace handle_drags_test
+
+namespace handle_drags_test {
+
+// One drag script per kind of handle on the engine's layouts of the samples:
+// select a part, press on the handle the part shows (at once, or through the
+// press for press-first handles), pull it in steps and let go. The release
+// leaves a writes record of that kind whose writes the chart takes and lay
+// out, or for a shaded region its command.
+TEST(DragScript, EveryHandleKindOnTheSamples) {
+  using H = oh::Handle;
+  const double kTowardsCentre = std::nan("");
+  struct Case {
+    const char* sample;
+    const char* select;  // element key prefix; "axis:left" selects that axis
+    std::function<bool(const H&)> pick;
+    double dx, dy;
+    const char* kind;
+  } cases[] = {
+      {"clustered-bar-headcount.json", "segment-",
+       [](const H& h) { return std::holds_alternative<oh::handle::Gap>(h.value); }, 14, 0,
+       "bar_gap"},
+      {"clustered-bar-headcount.json", "segment-",
+       [](const H& h) { return std::holds_alternative<oh::handle::CornerRadius>(h.value); }, -10,
+       10, "bar_corner_radius"},
+      {"clustered-bar-headcount.json", "axis:left",
+       [](const H& h) { return std::holds_alternative<oh::handle::Bound>(h.value); }, 0, -60,
+       "axis_bounds"},
+      {"clustered-bar-headcount.json", "legend",
+       [](const H& h) { return std::holds_alternative<oh::handle::Spacing>(h.value); }, 12, 12,
+       "docked_spacing"},
+      {"pie-costs.json", "slice-0",
+       [](const H& h) {
+         const auto* p = std::get_if<oh::handle::Pie>(&h.value);
+         return p && p->kind == 2;
+       },
+       30, 30, "pie_explode"},
+      {"pie-costs.json", "slice-0",
+       [](const H& h) {
+         const auto* p = std::get_if<oh::handle::Pie>(&h.value);
+         return p && p->kind == 1;
+       },
+       -20, -20, "pie_outer_radius"},
+      {"scatter-stores.json", "point-",
+       [](const H& h) { return std::holds_alternative<oh::handle::ScatterSize>(h.value); }, 20, 20,
+       "scatter_resize"},
+      {"clustered-bar-target.json", "annotation-hll-",
+       [](const H& h) { return std::holds_alternative<oh::handle::Level>(h.value); }, 0, -40,
+       "level_line"},
+      {"clustered-bar-headcount.json", "label:",
+       [](const H& h) { return std::holds_alternative<oh::handle::LabelPlacement>(h.value); }, 30,
+       -30, "label_placement"},
+      {"donut-tickets.json", "slice-0",
+       [](const H& h) {
+         const auto* p = std::get_if<oh::handle::Pie>(&h.value);
+         return p && p->kind == 0;
+       },
+       kTowardsCentre, kTowardsCentre, "pie_inner_radius"},
+      {"pie-costs.json", "seriesLabel-",
+       [](const H& h) { return std::holds_alternative<oh::handle::PieLabel>(h.value); }, 20, 20,
+       "pie_label_placement"},
+      {"clustered-bar-annotated.json", "textBox-",
+       [](const H& h) {
+         const auto* t = std::get_if<oh::handle::TextBoxWidth>(&h.value);
+         return t && t->edge == 0;
+       },
+       40, 0, "text_box_width"},
+      {"clustered-bar-annotated.json", "textBox-",
+       [](const H& h) { return std::holds_alternative<oh::handle::TextBoxMove>(h.value); }, -40, 30,
+       "text_box_move"},
+      {"clustered-bar-outlier.json", "axisBreak-",
+       [](const H& h) { return std::holds_alternative<oh::handle::BreakMove>(h.value); }, 0, -20,
+       "axis_break_move"},
+      {"clustered-bar-outlier.json", "axisBreak-",
+       [](const H& h) {
+         const auto* b = std::get_if<oh::handle::BreakEdge>(&h.value);
+         return b && b->edge == 1;
+       },
+       0, -20, "axis_break_edge"},
+      {"clustered-bar-annotated.json", "shaded-region-",
+       [](const H& h) {
+         const auto* r = std::get_if<oh::handle::Region>(&h.value);
+         return r && r->edge != 4;
+       },
+       60, 0, "shaded_region"},
+  };
+  for (auto c : cases) {
+    SCOPED_TRACE(std::string(c.sample) + " " + c.kind);
+    Fixture f(example(c.sample));
+    const std::string_view want = c.select;
+    if (want.starts_with("axis:")) {
+      f.state.part_selection = std::pair{f.state.view->chart.key,
+                                         Selection{Selection::Axis{std::string(want.substr(5))}}};
+    } else if (want == "legend") {
+      f.select("legend");
+    } else if (want == "label:") {
+      // The first label the chart lets one place by hand.
+      ASSERT_TRUE(f.state.view->chart.labels && !f.state.view->chart.labels->labels.empty());
+      f.select(f.state.view->chart.labels->labels[0].id);
+    } else {
+      f.select(f.element(want).id);
+    }
+    const auto list = om::handles(f.state);
+    const auto h = std::find_if(list.begin(), list.end(), c.pick);
+    ASSERT_NE(h, list.end());
+    const auto [hx, hy] = oh::Handle::at(*h);
+    const auto x = static_cast<std::int32_t>(std::lround(hx)),
+               y = static_cast<std::int32_t>(std::lround(hy));
+    if (std::isnan(c.dx)) {
+      // Halfway to the pie's centre.
+      const auto& pie = *f.state.view->chart.pie;
+      c.dx = (100 + 0.75 * pie.cx - hx) / 2;
+      c.dy = (50 + 0.75 * pie.cy - hy) / 2;
+    }
+    f.state.on_press(x, y);
+    for (int i = 1; i <= 8; ++i) {
+      f.state.on_motion(x + static_cast<std::int32_t>(c.dx * i / 8),
+                        y + static_cast<std::int32_t>(c.dy * i / 8), false);
+    }
+    ASSERT_TRUE(f.state.drag);
+    EXPECT_EQ(f.state.drag->active->kind(), c.kind);
+    f.state.on_release(x + static_cast<std::int32_t>(c.dx), y + static_cast<std::int32_t>(c.dy));
+    EXPECT_FALSE(f.state.drag);
+    if (std::string_view(c.kind) == "shaded_region") {
+      EXPECT_TRUE(f.state.command);
+      continue;
+    }
+    ASSERT_TRUE(f.state.writes);
+    EXPECT_EQ(f.state.writes->name, c.kind);
+    EXPECT_FALSE(f.state.writes->writes.empty());
+    Value applied = f.state.view->chart.document;
+    for (const auto& [path, value] : f.state.writes->writes) {
+      EXPECT_TRUE(oh::apply_write(applied, path, value)) << path;
+    }
+    EXPECT_NE(plv_json::dump(applied), plv_json::dump(f.state.view->chart.document));
+    EXPECT_TRUE(std::holds_alternative<plv_pptx_scene::Scene>(
+        plv_pptx_ui::platform::layout(&f.platform, applied)));
+  }
+}
+
+}  // namespace handle_drags_test
+
+namespace handle_drags_test {
+
+// After a relayout that changes the chart's margins, a legend placed freely
+// over the slide keeps its place there and takes new fractions.
+TEST(OverSlide, RelayoutKeepsAFreeLegendWhereItIs) {
+  Fixture f(example("clustered-bar-headcount.json"));
+  const auto& icon = f.element("legendIcon-");
+  const auto px = static_cast<std::int32_t>(icon.bounds.x + icon.bounds.w / 2);
+  const auto py = static_cast<std::int32_t>(icon.bounds.y + icon.bounds.h / 2);
+  f.state.on_press(px, py);
+  ASSERT_TRUE(f.state.drag);
+  const auto frame = *f.state.view->chart.frame();
+  // Into the middle of the plot, where no zone lies: the legend is free.
+  const double tx = frame.x + frame.w / 2, ty = frame.y + frame.h / 2;
+  for (int i = 1; i <= 12; ++i) {
+    f.state.on_motion(static_cast<std::int32_t>(px + (tx - px) * i / 12),
+                      static_cast<std::int32_t>(py + (ty - py) * i / 12), false);
+  }
+  auto& a = *f.state.drag->active;
+  ASSERT_EQ(a.dock_position(), 12);
+  auto& dock = std::get<oh::active::Dock>(a.drag);
+  const auto frame_of = [](const oh::LegendSetup& s) {
+    return plv_pptx_handles::dock::Frame{s.chart_width,  s.chart_height, s.margin_left,
+                                         s.margin_right, s.margin_top,   s.margin_bottom};
+  };
+  const auto before = dock.drag.free_origin(frame_of(dock.setup));
+  const double fx = dock.drag.current.fx;
+  plv_pptx_handles::dock::Frame wider = frame_of(dock.setup);
+  wider.left += 40;
+  wider.top += 10;
+  const double lx = (tx - 100) / 0.75, ly = (ty - 50) / 0.75;  // the pointer, chart pixels
+  a.reproject_legend(wider, lx, ly);
+  EXPECT_NE(dock.drag.current.fx, fx);
+  const auto after = dock.drag.free_origin(frame_of(dock.setup));
+  EXPECT_NEAR(after.first, before.first, 1e-6);
+  EXPECT_NEAR(after.second, before.second, 1e-6);
+}
+
+// A bounds drag on a bar chart's value axis keeps the end the layout used,
+// set only while the document holds a custom bound there.
+TEST(RunningDrag, ValueAxisBoundSettlesOnTheLaidOutScale) {
+  Fixture f(example("clustered-bar-headcount.json"));
+  const auto& chart = f.state.view->chart;
+  ASSERT_TRUE(chart.value_axis);
+  const oh::Handle end{oh::handle::Bound{0, 0, 1, false}};
+  auto a = oh::Active::start_with(end, chart.document, &*chart.value_axis, nullptr, nullptr, {}, 0,
+                                  0, 0, 0);
+  ASSERT_TRUE(a);
+  const std::string side = chart.value_axis->side;
+  for (const bool custom : {false, true}) {
+    Value d = chart.document;
+    if (custom) d["axes"][side]["labels"]["customMax"] = 100000;
+    const auto laid = plv_pptx_ui::platform::solved(&f.platform, d);
+    ASSERT_TRUE(laid);
+    std::get<oh::active::Bounds>(a->drag).drag.cur_max = 12345;
+    a->settle_bounds(*laid, d);
+    if (custom) {
+      EXPECT_EQ(a->value(), std::max(laid->values.min, laid->values.max));
+    } else {
+      EXPECT_TRUE(std::isnan(a->value()));
+    }
+  }
 }
 
 }  // namespace handle_drags_test

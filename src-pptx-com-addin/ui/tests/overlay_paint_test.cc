@@ -519,7 +519,7 @@ TEST(OverlayToggles, OrientationArrowTurnsTheChart) {
   // No arrow for a pie, or while another chart is selected.
   Fixture pie(example("pie-costs.json"));
   EXPECT_FALSE(pie.state.orient_geom());
-  f.state.others.push_back(om::Other{"c2", {500, 50, 100, 100}, 0, std::nullopt});
+  f.state.others.push_back(om::Other{"c2", {500, 50, 100, 100}, 0, std::nullopt, std::nullopt});
   EXPECT_FALSE(f.state.orient_geom());
 }
 
@@ -844,6 +844,269 @@ TEST(OverlayPainterOnExamples, EverythingDrawnLiesInTheDirtyBounds) {
     ++painted_charts;
   }
   EXPECT_EQ(painted_charts, 22);
+}
+
+}  // namespace overlay_paint_test
+
+namespace overlay_paint_test {
+
+namespace an = plv_pptx_engine::annotations;
+
+// A running drag of the handle, installed as the overlay state's drag.
+void run(Fixture& f, const oh::Handle& h, double x, double y) {
+  const auto& c = f.state.view->chart;
+  auto active = oh::Active::start_with(
+      h, c.document, c.value_axis ? &*c.value_axis : nullptr, c.legend ? &*c.legend : nullptr,
+      c.labels ? &*c.labels : nullptr, c.spacing, c.x, c.y, x, y, c.annotations.get());
+  ASSERT_TRUE(active);
+  om::Drag d;
+  d.active = std::move(active);
+  d.handle = h;
+  d.preview_elements = c.placed;
+  d.clip = {0, 0, 960, 540};
+  f.state.drag = std::move(d);
+}
+
+void expect_inside(const om::Painted& painted) {
+  ASSERT_TRUE(painted.dirty);
+  const auto& d = *painted.dirty;
+  for (const auto& op : painted.ops) {
+    const auto b = extent(op);
+    if (!b) continue;
+    EXPECT_TRUE(b->x0 >= d.left - 0.01f && b->y0 >= d.top - 0.01f && b->x1 <= d.right + 0.01f &&
+                b->y1 <= d.bottom + 0.01f)
+        << "op " << op.index();
+  }
+}
+
+std::vector<paint::RoundRect> filled(const om::Painted& p, paint::Rgba colour) {
+  std::vector<paint::RoundRect> out;
+  for (const auto& r : all_of<paint::RoundRect>(p.ops)) {
+    if (r.fill && *r.fill == colour) out.push_back(r);
+  }
+  return out;
+}
+
+TEST(DragPainter, LegendDockShowsItsZonesOnceMoved) {
+  Fixture f;
+  const auto& legend = *f.state.view->chart.legend;
+  const auto area = oh::legend_area(f.state.view->chart.placed);
+  ASSERT_TRUE(area);
+  const oh::Handle h{oh::handle::Dock{"legend", *area}};
+  const double lx = (area->x + area->w / 2 - 100) / 0.75, ly = (area->y + area->h / 2 - 50) / 0.75;
+  run(f, h, lx, ly);
+  const paint::Rgba veil{1, 1, 1, 0.7f};
+  EXPECT_TRUE(filled(f.paint(), veil).empty());  // not before it leaves its place
+  for (int i = 1; i <= 8; ++i) f.state.drag->active->on_move(lx + 3 * i, ly);
+  auto painted = f.paint();
+  EXPECT_EQ(filled(painted, veil).size(), 1u);
+  const auto dim = filled(painted, rgb(66, 133, 244, 0.12f)),
+             lit = filled(painted, rgb(66, 133, 244, 0.3f));
+  EXPECT_EQ(dim.size() + lit.size(), legend.zones.size());
+  EXPECT_EQ(lit.size(), f.state.drag->active->dock_position() == 12 ? 0u : 1u);
+  expect_inside(painted);
+  // Into the bottom-left strip: that zone lights up.
+  const auto& z = legend.zones[0].hover;
+  for (int i = 0; i < 6; ++i) f.state.drag->active->on_move(z.x + z.width / 2, z.y + z.height / 2);
+  ASSERT_EQ(f.state.drag->active->dock_position(), 0);
+  painted = f.paint();
+  ASSERT_EQ(filled(painted, rgb(66, 133, 244, 0.3f)).size(), 1u);
+  const auto target = filled(painted, rgb(66, 133, 244, 0.3f))[0];
+  EXPECT_FLOAT_EQ(target.box.x0, static_cast<float>(100 + 0.75 * z.x));
+  EXPECT_FLOAT_EQ(target.radius, 7.5f);
+  // Snap guides of the legend over the slide follow in guide pink.
+  auto& dock = std::get<oh::active::Dock>(f.state.drag->active->drag);
+  dock.over = oh::OverSlide{};
+  dock.over->guides.push_back({0, 300, 0, 540});
+  painted = f.paint();
+  const auto boxes = all_of<paint::Boxes>(painted.ops);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().fill, rgb(229, 36, 91));
+  expect_inside(painted);
+}
+
+TEST(DragPainter, TickAnchorsLabelAnchorAndGripTargets) {
+  Fixture f;
+  const auto& c = f.state.view->chart;
+  ASSERT_TRUE(c.value_axis);
+  const oh::Handle tick{oh::handle::TickInterval{0, 0, 1, false}};
+  run(f, tick, 0, 0);
+  auto& interval = std::get<oh::active::TickInterval>(f.state.drag->active->drag).drag;
+  interval.selected = 1;  // the option the pointer has reached
+  const auto marks = interval.anchors();
+  ASSERT_GE(marks.size(), 2u);
+  auto painted = f.paint();
+  const auto chosen = filled(painted, rgb(0xE6, 0x51, 0)),
+             others = filled(painted, rgb(0xF5, 0x7C, 0));
+  EXPECT_EQ(chosen.size() + others.size(), marks.size());
+  EXPECT_EQ(chosen.size(), 1u);
+  expect_inside(painted);
+
+  // A dragged data label shows its automatic place, larger once it snaps back.
+  ASSERT_TRUE(c.labels && !c.labels->labels.empty());
+  const auto found = std::find_if(c.placed.begin(), c.placed.end(), [&](const og::Placed& p) {
+    return p.id == c.labels->labels[0].id;
+  });
+  ASSERT_NE(found, c.placed.end());
+  const og::Placed* label = &*found;
+  const oh::Handle place{oh::handle::LabelPlacement{label->id, label->bounds}};
+  run(f, place, (label->bounds.x - 100) / 0.75 + 2, (label->bounds.y - 50) / 0.75 + 2);
+  auto& drag = std::get<oh::active::Label>(f.state.drag->active->drag).drag;
+  drag.snapped = false;
+  auto circles = all_of<paint::Circle>(f.paint().ops);
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_FLOAT_EQ(circles[0].radius, 3.5f);
+  EXPECT_EQ(circles[0].stroke, kBlue);
+  EXPECT_FLOAT_EQ(circles[0].cx, static_cast<float>(100 + 0.75 * drag.auto_x));
+  drag.snapped = true;
+  circles = all_of<paint::Circle>(f.paint().ops);
+  ASSERT_EQ(circles.size(), 1u);
+  EXPECT_FLOAT_EQ(circles[0].radius, 4.5f);
+  EXPECT_EQ(circles[0].stroke, rgb(0, 91, 255));
+
+  // An arrow end's targets: white where it sits, grey elsewhere.
+  Fixture a(example("clustered-bar-annotated.json"));
+  const auto& setup = *a.state.view->chart.annotations;
+  const auto end = std::find_if(setup.grips.begin(), setup.grips.end(), [](const auto& g) {
+    return std::holds_alternative<an::grip::ArrowEnd>(g.second.kind);
+  });
+  ASSERT_NE(end, setup.grips.end());
+  const auto& g = end->second;
+  run(a,
+      oh::Handle{oh::handle::AnnotationGrip{end->first, g.kind, 100 + 0.75 * g.x, 50 + 0.75 * g.y,
+                                            setup.horizontal}},
+      g.x, g.y);
+  const auto targets = a.state.drag->active->candidates(100, 50);
+  ASSERT_FALSE(targets.empty());
+  painted = a.paint();
+  circles = all_of<paint::Circle>(painted.ops);
+  ASSERT_EQ(circles.size(), targets.size());
+  std::size_t white = 0;
+  for (const auto& circle : circles) {
+    EXPECT_FLOAT_EQ(circle.radius, 3.75f);
+    white += circle.fill == paint::Rgba{1, 1, 1, 1};
+  }
+  EXPECT_EQ(white, static_cast<std::size_t>(std::count_if(
+                       targets.begin(), targets.end(), [](const auto& t) { return t.current; })));
+  expect_inside(painted);
+}
+
+TEST(DragPainter, DraggedGapBandFollowsTheGap) {
+  plv_json::Value d = parsed(example("clustered-bar-headcount.json"));
+  d["legend"]["spacing"] = parsed(R"({"edge": 1, "inner": 1})");
+  Fixture f(plv_json::dump(d));
+  const auto& setups = f.state.view->chart.spacing;
+  const auto setup =
+      std::find_if(setups.begin(), setups.end(), [](const auto& s) { return s.id == "legend"; });
+  ASSERT_NE(setup, setups.end());
+  run(f, oh::Handle{oh::handle::Spacing{"legend", "edge", {}, 0, 0, true}}, 0, 0);
+  auto& gap = std::get<oh::active::Spacing>(f.state.drag->active->drag).drag;
+  const auto band = setup->band("edge");
+  ASSERT_GT(band.height, 0);
+  const bool across_y = setup->side == "top" || setup->side == "bottom";
+  const double thickness = across_y ? band.height : band.width;
+  gap.px = gap.start_px + 4;
+  auto painted = f.paint();
+  const auto fills = filled(painted, paint::Rgba{0, 99 / 255.f, 1, 0.08f});
+  ASSERT_EQ(fills.size(), 1u);
+  const float grown =
+      across_y ? fills[0].box.y1 - fills[0].box.y0 : fills[0].box.x1 - fills[0].box.x0;
+  EXPECT_NEAR(grown, 0.75 * (thickness + 4), 1e-3);
+  bool hatched = false;
+  for (const auto& s : all_of<paint::Stroke>(painted.ops))
+    hatched |= s.colour == paint::Rgba{0, 99 / 255.f, 1, 0.35f};
+  EXPECT_TRUE(hatched);
+  expect_inside(painted);
+  // Shrunk to nothing: neither fill nor hatching.
+  gap.px = gap.start_px - thickness;
+  painted = f.paint();
+  EXPECT_TRUE(filled(painted, paint::Rgba{0, 99 / 255.f, 1, 0.08f}).empty());
+  for (const auto& s : all_of<paint::Stroke>(painted.ops))
+    EXPECT_NE(s.colour, (paint::Rgba{0, 99 / 255.f, 1, 0.35f}));
+}
+
+TEST(DragPainter, DraggedRegionShowsItsLiveBody) {
+  Fixture f(example("clustered-bar-annotated.json"));
+  const auto& c = f.state.view->chart;
+  ASSERT_TRUE(c.region_axes);
+  const auto regions = plv_pptx_engine::shaded_regions::regions(c.document);
+  ASSERT_FALSE(regions.empty());
+  auto drag = plv_pptx_ui::overlay_region::RegionDrag::make(c.document, regions[0].first, 4,
+                                                            *c.region_axes, 0, 0);
+  ASSERT_TRUE(drag);
+  om::Drag d;
+  d.active = oh::Active::region(std::move(*drag));
+  d.preview_elements = c.placed;
+  f.state.drag = std::move(d);
+  auto& live = std::get<oh::active::Region>(f.state.drag->active->drag).drag.current;
+  struct Case {
+    std::optional<plv_pptx_engine::shaded_regions::RegionFill> fill;
+    paint::Rgba expected;
+  } cases[] = {
+      {std::nullopt, rgb(127, 127, 127, 0.15f)},
+      {plv_pptx_engine::shaded_regions::RegionFill{"#ff0000", 0.4}, rgb(255, 0, 0, 0.4f)},
+      {plv_pptx_engine::shaded_regions::RegionFill{"zz", 0.5}, rgb(127, 127, 127, 0.5f)},
+      {plv_pptx_engine::shaded_regions::RegionFill{"#00ff00", -1}, rgb(0, 255, 0, 0)},
+  };
+  for (const auto& k : cases) {
+    live.fill = k.fill;
+    const auto painted = f.paint();
+    const auto bodies = filled(painted, k.expected);
+    ASSERT_EQ(bodies.size(), 1u) << (k.fill ? k.fill->color : "none");
+    // The body is outlined in blue; its edges carry grips.
+    bool outlined = false;
+    for (const auto& r : all_of<paint::RoundRect>(painted.ops)) {
+      outlined |= !r.fill && r.stroke && r.stroke->first == kBlue && r.box.x0 == bodies[0].box.x0 &&
+                  r.box.y1 == bodies[0].box.y1;
+    }
+    EXPECT_TRUE(outlined);
+    EXPECT_EQ(filled(painted, paint::Rgba{1, 1, 1, 1}).size(),
+              plv_pptx_ui::overlay_region::edges(*c.region_axes, live).size());
+    expect_inside(painted);
+  }
+}
+
+}  // namespace overlay_paint_test
+
+namespace overlay_paint_test {
+
+// While an opened break is dragged, its covers and edge lines stand where
+// the drag would leave the break.
+TEST(DragPainter, OpenedBreakFollowsItsDrag) {
+  Fixture f(example("clustered-bar-outlier.json"));
+  f.select(el("axisBreak-0"));
+  ASSERT_TRUE(f.state.opened());
+  const auto& c = f.state.view->chart;
+  ASSERT_TRUE(c.breaks);
+  const auto covers = [&] { return filled(f.paint(), paint::Rgba{1, 1, 1, 0.7f}); };
+  const auto lines = [&] {
+    std::vector<paint::Figure> out;
+    for (const auto& s : all_of<paint::Stroke>(f.paint().ops)) {
+      if (s.colour == paint::Rgba{0, 0, 0, 1})
+        out.insert(out.end(), s.figures.begin(), s.figures.end());
+    }
+    return out;
+  };
+  const auto still = covers();
+  const auto still_lines = lines();
+  ASSERT_EQ(still.size(), 2u);
+  ASSERT_FALSE(still_lines.empty());
+  const auto list = oh::break_handles(*c.breaks, 0, std::nullopt, c.x, c.y);
+  const auto move = std::find_if(list.begin(), list.end(), [](const oh::Handle& h) {
+    return std::holds_alternative<oh::handle::BreakMove>(h.value);
+  });
+  ASSERT_NE(move, list.end());
+  const auto [hx, hy] = oh::Handle::at(*move);
+  const double x = (hx - c.x) / 0.75, y = (hy - c.y) / 0.75;
+  run(f, *move, x, y);
+  ASSERT_TRUE(f.state.drag->active->on_move(x, y - 20) || f.state.drag->active->on_move(x - 20, y));
+  const auto range = f.state.drag->active->break_range();
+  ASSERT_TRUE(range);
+  const auto dragged = covers();
+  ASSERT_EQ(dragged.size(), 2u);
+  EXPECT_FALSE(dragged[0].box == still[0].box && dragged[1].box == still[1].box);
+  EXPECT_NE(lines(), still_lines);
+  expect_inside(f.paint());
 }
 
 }  // namespace overlay_paint_test

@@ -5,13 +5,18 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/overlay/hit.h"
 #include "plv_pptx_mac_helper/overlay/lines.h"
 #include "plv_pptx_ui/document.h"
+#include "plv_pptx_ui/enabled.h"
+#include "plv_pptx_ui/menu_model.h"
 #include "plv_pptx_ui/overlay_handle_drags.h"
 #include "plv_pptx_ui/overlay_inner_plot.h"
+#include "plv_pptx_ui/overlay_region.h"
 #include "plv_pptx_ui/overlay_resize.h"
+#include "plv_pptx_ui/same_scale.h"
 
 namespace plv_pptx_mac_helper::overlay {
 namespace {
@@ -169,7 +174,8 @@ void Shown::sync(const protocol::Helper& helper) {
       om::Other o;
       o.key = *id;
       o.frame = om::Frame{other->anchor_left, other->anchor_top, other->scene.width, other->scene.height};
-      const plv_json::Value* type = plv_json::find(other->document, "type");
+      o.linkable = plv_pptx_ui::same_scale::Linkable::of(*id, other->document);
+      const plv_json::Value* type = plv_json::find(other->document, "chartType");
       const bool round = type && type->is_string() &&
                          (type->get_ref<const std::string&>() == "pie" || type->get_ref<const std::string&>() == "donut");
       if (!round) {
@@ -226,8 +232,21 @@ bool Shown::pointer(std::uint8_t kind, std::int32_t x, std::int32_t y, pf::Mods 
   return taken;
 }
 
+// The element under the pointer, else the first selected part of the open
+// chart: the one an accessibility client should hear about.
+std::optional<std::string> Shown::take_element_report() {
+  std::string now;
+  if (state_.hover_key) {
+    now = *state_.hover_key;
+  } else if (const auto keys = state_.selected_keys(); !keys.empty()) {
+    now = keys.front();
+  }
+  if (now == reported_) return std::nullopt;
+  reported_ = now;
+  return now;
+}
+
 bool Shown::key(std::string_view name, pf::Mods mods) {
-  (void)mods;
   if (name == "esc") {
     if (state_.escape()) return true;
     if (!state_.drag && !known_->selection().empty()) {
@@ -264,9 +283,41 @@ bool Shown::key(std::string_view name, pf::Mods mods) {
     return true;
   }
   if (const int code = arrow_code(name)) return arrow(code, mods);
-  // Deleting parts waits for the delete command; until then PowerPoint gets
-  // the key.
+  if (name == "del") return delete_parts();
   return false;
+}
+
+// Delete over selected parts of the open chart deletes them in one command;
+// without parts (or with only the plot area) the key is PowerPoint's, which
+// deletes the chart itself; while a text is edited in place it is the
+// text's.
+bool Shown::delete_parts() {
+  if (!state_.view || !plv_pptx_ui::enabled::is_on() || !state_.mode.empty() || state_.drag ||
+      !state_.own_selection() || state_.plot_selected()) {
+    return false;
+  }
+  const auto& document = state_.view->chart.document;
+  std::vector<std::string> ids, breaks;
+  for (const auto& key : state_.selected_keys()) {
+    std::string id = key;
+    if (auto b = plv_pptx_ui::overlay_geom::break_of(key)) {
+      // A break is drawn as several elements and deleted once.
+      if (std::find(breaks.begin(), breaks.end(), *b) != breaks.end()) continue;
+      breaks.push_back(*b);
+    } else if (plv_pptx_engine::shaded_regions::region_id_of(key)) {
+      if (auto d = plv_pptx_ui::overlay_region::engine_delete_key(document, key))
+        id = std::move(*d);
+    }
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(std::move(id));
+  }
+  auto laid = plv_pptx_ui::platform::layout(state_.platform, document);
+  const auto* scene = std::get_if<plv_pptx_scene::Scene>(&laid);
+  if (!scene) return false;
+  if (auto command = plv_pptx_ui::menu_model::delete_for(document, *scene, ids))
+    state_.command = std::move(*command);
+  state_.part_selection.reset();
+  state_.dirty = true;
+  return true;
 }
 
 // Arrow keys: the open chart's parts first; else the selected chart frames
@@ -312,6 +363,9 @@ void Shown::timer(std::uint64_t id) {
     state_.blueprint_layout(true);
     state_.inner_follow_layout();
     state_.dirty = true;
+  } else if (id == om::kKeyboardDragTimer) {
+    // The keys have stopped: the keyboard drag writes what they did.
+    if (state_.drag && state_.drag->keyboard) state_.handles->end(state_);
   } else if (id == 40) {
     const double dx = std::exchange(known_->nudge_x, 0), dy = std::exchange(known_->nudge_y, 0);
     const auto selected = known_->selection();
@@ -469,6 +523,11 @@ void Shown::paint(std::string& answer) {
       if (!is_corner(c.corner)) continue;
       answer += "t\tcorner_" + std::string(plv_pptx_ui::overlay_resize::name(c.corner)) + "\t" + one_d(c.x) + "\t" +
                 one_d(c.y) + "\n";
+    }
+    if (const auto chip = state_.series_chip()) {
+      answer += "t\tseries_label_side\t" +
+                one_d(v.origin_x + (chip->x + chip->width / 2) * v.scale_x) + "\t" +
+                one_d(v.origin_y + (chip->y + chip->height / 2) * v.scale_y) + "\n";
     }
   }
   for (const auto& op : painted->ops) op_line(answer, op);

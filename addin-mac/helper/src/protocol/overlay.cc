@@ -60,6 +60,13 @@ overlay::Shown* existing(Ctx& c) {
 Handled tail(Ctx& c, overlay::Shown& s, std::string out, bool taken) {
   if (auto e = c.helper.settle_overlay(s, out)) return *e;
   if (taken) out += "e\t1\n";
+  if (auto element = s.take_element_report()) {
+    std::string id =
+        element->empty() || *element == "plotArea" ? std::string("-") : std::move(*element);
+    std::replace(id.begin(), id.end(), '\t', ' ');
+    std::replace(id.begin(), id.end(), '\n', ' ');
+    out += "m\t" + id + "\n";
+  }
   c.helper.status(&s, out);
   return out;
 }
@@ -145,6 +152,11 @@ Handled key(Ctx& c, const Request& r) {
   PLV_TRY(mods, r.number(2));
   const std::uint8_t bits = to_u8(mods);
   bool handled = false;
+  const bool card_key = name == "f6" || name == "tab" || name == "end" || name == "home" ||
+                        name == "space" || name == "return";
+  if (card_key && c.state.charts.find(c.state.shown->current) == c.state.charts.end()) {
+    return Error{"stale", "the shown chart is not loaded"};
+  }
   if (name == "tab") {
     // The toolbar card takes Tab once it exists; over the slide Tab steps
     // through the slide's shapes.

@@ -34,16 +34,26 @@ std::variant<double, EngineError> step_value(DateSystem sys, std::string_view ty
     return add_months_clamped(sys, start, months).value_or(prev);
   }
   if (unit == "weekday") {
-    const double c = std::trunc(std::fabs(step));
-    if (!(c >= 1)) return prev;
-    const double by = std::isnan(step) ? NAN : (step < 0 ? -1.0 : 1.0);
+    if (std::isnan(step)) return EngineError::failed(std::string(kWeekdayRange));
+    double left = std::trunc(std::fabs(step));
+    if (left < 1) return prev;
+    const double by = step < 0 ? -1.0 : 1.0;
     double t = prev;
-    double counted = 0;
-    while (counted < c) {
+    // Any seven days in a row hold five weekdays, so whole weeks are taken at once and only the
+    // last few days are walked: a huge step costs no more than a small one. The days run one
+    // way, so every day passed lies in the date range when the last one does.
+    if (left > 5) {
+      const double weeks = std::floor((left - 1) / 5);
+      t += by * 7 * weeks;
+      left -= 5 * weeks;
+      if (!cellwright_core::date::datetime_from_serial(sys, t))
+        return EngineError::failed(std::string(kWeekdayRange));
+    }
+    while (left > 0) {
       t += by;
       const auto parts = cellwright_core::date::datetime_from_serial(sys, t);
       if (!parts) return EngineError::failed(std::string(kWeekdayRange));
-      if (parts->weekday != 0 && parts->weekday != 6) counted += 1;
+      if (parts->weekday != 0 && parts->weekday != 6) left -= 1;
     }
     return t;
   }

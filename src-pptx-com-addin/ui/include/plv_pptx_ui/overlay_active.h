@@ -15,6 +15,7 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_handles/annotation.h"
 #include "plv_pptx_handles/axis.h"
 #include "plv_pptx_handles/bar.h"
 #include "plv_pptx_handles/dock.h"
@@ -59,9 +60,28 @@ struct OverSlide {
   // Snaps and clamps a block whose top-left corner is (x, y) in chart
   // pixels; the placed corner in chart pixels. The guides of this placement
   // replace `guides_out`.
-  std::pair<double, double> place(std::vector<overlay_snap::Guide>& guides_out, double x, double y) const;
+  std::pair<double, double> place(std::vector<overlay_snap::Guide>& guides_out, double x,
+                                  double y) const;
   // Whether the legend ends outside the chart, and where on the slide.
-  DragWriteList outside_writes(std::string_view key, std::uint8_t position, double free_x, double free_y) const;
+  DragWriteList outside_writes(std::string_view key, std::uint8_t position, double free_x,
+                               double free_y) const;
+};
+
+// A dragged annotation grip: which data point an arrow end sits on, a level
+// arrow's anchor, a snapped position index, one offset, or both ends of a
+// growth-rate arrow.
+using AnnotationDrag =
+    std::variant<plv_pptx_handles::annotation::ArrowEndDrag,
+                 plv_pptx_handles::annotation::LevelAnchorDrag,
+                 plv_pptx_handles::annotation::SnapDrag, plv_pptx_handles::annotation::OffsetDrag,
+                 plv_pptx_handles::annotation::CagrBothDrag>;
+
+// Where a dragged annotation grip may land, slide points; `current` marks
+// the place it takes now.
+struct SnapTarget {
+  double x = 0, y = 0;
+  bool current = false;
+  friend bool operator==(const SnapTarget&, const SnapTarget&) = default;
 };
 
 namespace active {
@@ -93,6 +113,13 @@ struct Spacing {
 struct Radius {
   plv_pptx_handles::bar::BarCornerRadiusDrag drag;
 };
+struct Annotation {
+  AnnotationDrag drag;
+  std::vector<std::optional<std::pair<double, double>>>
+      drawn;                      // drawn anchor positions, chart pixels
+  double grip_x = 0, grip_y = 0;  // the pressed grip, slide points
+  bool horizontal = false;
+};
 struct Pie {
   overlay_pie::PieDrag drag;
 };
@@ -122,9 +149,10 @@ struct Region {
 
 class Active {
  public:
-  std::variant<active::BarGap, active::TickInterval, active::Bounds, active::Dock, active::Label, active::Spacing,
-               active::Radius, active::Pie, active::Scatter, active::PieLabel, active::TextBox, active::TextBoxWidth,
-               active::Level, active::Break, active::Region>
+  std::variant<active::BarGap, active::TickInterval, active::Bounds, active::Dock, active::Label,
+               active::Spacing, active::Radius, active::Annotation, active::Pie, active::Scatter,
+               active::PieLabel, active::TextBox, active::TextBoxWidth, active::Level,
+               active::Break, active::Region>
       drag;
 
   // The drag a pressed handle starts at pointer (x, y), chart pixels; none
@@ -132,14 +160,19 @@ class Active {
   // origin is the chart's top-left corner on the slide. Region handles
   // start through `region`.
   static std::optional<Active> start_with(const Handle& handle, const plv_json::Value& document,
-                                          const ValueAxis* axis, const LegendSetup* dock, const LabelSetup* labels,
+                                          const ValueAxis* axis, const LegendSetup* dock,
+                                          const LabelSetup* labels,
                                           const std::vector<overlay_spacing::SpacingSetup>& spacing,
-                                          double origin_x, double origin_y, double x, double y);
-  static Active region(overlay_region::RegionDrag drag) { return Active{active::Region{std::move(drag), false}}; }
+                                          double origin_x, double origin_y, double x, double y,
+                                          const AnnotationSetup* annotations = nullptr);
+  static Active region(overlay_region::RegionDrag drag) {
+    return Active{active::Region{std::move(drag), false}};
+  }
 
   // One pointer position in chart pixels; true when the drag changed.
   bool on_move(double x, double y);
-  // Option held: spacing drags stop snapping, region drags copy.
+  // Option held: spacing drags and legends over the slide stop snapping,
+  // region drags copy.
   void set_alternate(bool alternate);
   // Whole quarter-em steps of a docked spacing; false for every other drag.
   bool nudge(int steps);
@@ -153,8 +186,12 @@ class Active {
   // A copy of the document as the drag would leave it.
   plv_json::Value preview(const plv_json::Value& document) const;
   std::optional<std::string> readout() const;
-  std::optional<AxisLabel> axis_label(const plv_json::Value& document, double origin_x, double origin_y) const;
-  std::optional<AxisLabel> bound_label(const plv_json::Value& document, double origin_x, double origin_y) const;
+  std::optional<AxisLabel> axis_label(const plv_json::Value& document, double origin_x,
+                                      double origin_y) const;
+  std::optional<AxisLabel> bound_label(const plv_json::Value& document, double origin_x,
+                                       double origin_y) const;
+  // The places a dragged annotation grip may snap to; empty for every other drag.
+  std::vector<SnapTarget> candidates(double origin_x, double origin_y) const;
   // Keeps a bounds drag's dragged end as the engine laid the previewed
   // document out: its computed bound, set only where it counts as custom.
   void settle_bounds(const plv_pptx_engine::seed::Laid& laid, const plv_json::Value& document);
@@ -173,6 +210,7 @@ class Active {
   bool is_bar_gap() const { return std::holds_alternative<active::BarGap>(drag); }
   bool is_break() const { return std::holds_alternative<active::Break>(drag); }
   bool is_region() const { return std::holds_alternative<active::Region>(drag); }
+  bool is_annotation() const { return std::holds_alternative<active::Annotation>(drag); }
 };
 
 // Applies one drag write to a document the way the chart session stores it:
@@ -190,20 +228,21 @@ struct GhostLook {
   std::vector<std::vector<overlay_geom::Point>> fills;
   std::vector<std::vector<overlay_geom::Point>> leaders;
 };
-std::optional<Rect> ghost_area(const Handle& handle, const std::vector<overlay_geom::Placed>& placed,
+std::optional<Rect> ghost_area(const Handle& handle,
+                               const std::vector<overlay_geom::Placed>& placed,
                                const std::vector<std::string>& selected);
 GhostLook ghost_look(const Handle& handle, const std::vector<overlay_geom::Placed>& placed,
                      const std::vector<std::string>& selected);
 // The two lines of an opened axis break, slide points; empty when the key
 // names no opened break.
-std::vector<std::vector<overlay_geom::Point>> opened_break_lines(const overlay_break::BreakSetup& setup,
-                                                                 std::string_view key, double chart_left,
-                                                                 double chart_top);
+std::vector<std::vector<overlay_geom::Point>> opened_break_lines(
+    const overlay_break::BreakSetup& setup, std::string_view key, double chart_left,
+    double chart_top);
 
 // The extreme edge (0 left, 1 right, 2 top, 3 bottom) of a category's bar
 // segments, slide points.
-std::optional<double> column_edge(const std::vector<overlay_geom::Placed>& placed, std::uint32_t category,
-                                  std::uint8_t edge);
+std::optional<double> column_edge(const std::vector<overlay_geom::Placed>& placed,
+                                  std::uint32_t category, std::uint8_t edge);
 
 // Two layouts of the chart at bar gaps 0 and 0.85 that move linearly, so a
 // gap drag can interpolate instead of laying the chart out.
@@ -212,9 +251,11 @@ struct LinearPreview {
   double low_value = 0, high_value = 0.85;
 
   // `layout` lays a document out and places it at the chart corner.
-  using PlaceFn = std::function<std::optional<std::vector<overlay_geom::Placed>>(const plv_json::Value&)>;
+  using PlaceFn =
+      std::function<std::optional<std::vector<overlay_geom::Placed>>(const plv_json::Value&)>;
   static std::optional<LinearPreview> make(const std::vector<overlay_geom::Placed>& current,
-                                           const plv_json::Value& document, double gap, const PlaceFn& layout);
+                                           const plv_json::Value& document, double gap,
+                                           const PlaceFn& layout);
   // The elements at gap value `gap`, pair by pair over the shorter list.
   std::vector<overlay_geom::Placed> at(double gap) const;
   std::optional<double> edge_slope(std::uint32_t category, std::uint8_t edge) const;
@@ -222,7 +263,7 @@ struct LinearPreview {
 
 // The slope, chart pixels per unit of gap, of an edge between two layouts.
 std::optional<double> slope_between(const std::vector<overlay_geom::Placed>& low,
-                                    const std::vector<overlay_geom::Placed>& high, std::uint32_t category,
-                                    std::uint8_t edge);
+                                    const std::vector<overlay_geom::Placed>& high,
+                                    std::uint32_t category, std::uint8_t edge);
 
 }  // namespace plv_pptx_ui::overlay_handles

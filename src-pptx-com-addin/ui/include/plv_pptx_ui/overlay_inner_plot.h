@@ -28,6 +28,12 @@ Polyline frame_handle(const Corners& rect, std::uint8_t grip, double arm, double
 std::uint8_t frame_handle_at(const Corners& rect, const std::vector<std::uint8_t>& grips, double x, double y,
                              double arm, double bar, double tolerance);
 std::vector<Corners> band(const Corners& frame, const std::optional<Corners>& plot);
+// The chart frame that keeps the margins around a plot area resized by a
+// grip: only the sides the grip moves change, and the frame never becomes
+// narrower or lower than 36 points.
+Box frame_for(const Box& frame, std::uint8_t grip, const Box& inner, const Margins& margins);
+// The same for the plot area's target, with whether it moved by 0.05 point
+// or more from the previous frame.
 std::pair<Box, bool> settle(const Box& frame, std::uint8_t grip, const Box& target, const Box& previous,
                             const Margins& margins);
 std::optional<Margins> margins(const plv_pptx_scene::Scene& scene);

@@ -29,6 +29,7 @@
 #include "plv_pptx_ui/overlay_view.h"
 #include "plv_pptx_ui/paint.h"
 #include "plv_pptx_ui/platform.h"
+#include "plv_pptx_ui/same_scale.h"
 #include "plv_pptx_ui/series_labels.h"
 #include "plv_pptx_ui_model/commands.h"
 
@@ -42,6 +43,8 @@ struct Other {
   // area (paddings known), 2 a full veil.
   std::uint8_t kind = 0;
   std::optional<std::array<double, 4>> paddings;
+  // Whether it can share one value axis range with the open chart.
+  std::optional<same_scale::Linkable> linkable;
 };
 
 // A chart previewed while its frame is moved or resized.

@@ -12,7 +12,8 @@ bool moves_right(std::uint8_t g) { return g == 1 || g == 3 || g == 7; }
 bool moves_top(std::uint8_t g) { return g == 0 || g == 1 || g == 4; }
 bool moves_bottom(std::uint8_t g) { return g == 2 || g == 3 || g == 5; }
 
-double segment_distance(double x, double y, std::pair<double, double> p, std::pair<double, double> q) {
+double segment_distance(double x, double y, std::pair<double, double> p,
+                        std::pair<double, double> q) {
   const double dx = q.first - p.first, dy = q.second - p.second;
   const double len2 = dx * dx + dy * dy;
   double t = len2 > 0 ? ((x - p.first) * dx + (y - p.second) * dy) / len2 : 0;
@@ -44,8 +45,8 @@ Polyline frame_handle(const Corners& r, std::uint8_t grip, double arm, double ba
   return {{cx, cy + vy}, {cx, cy}, {cx + hx, cy}};
 }
 
-std::uint8_t frame_handle_at(const Corners& rect, const std::vector<std::uint8_t>& grips, double x, double y,
-                             double arm, double bar, double tolerance) {
+std::uint8_t frame_handle_at(const Corners& rect, const std::vector<std::uint8_t>& grips, double x,
+                             double y, double arm, double bar, double tolerance) {
   for (std::uint8_t g : grips) {
     const auto shape = frame_handle(rect, g, arm, bar);
     for (std::size_t i = 0; i + 1 < shape.size(); ++i) {
@@ -67,14 +68,19 @@ std::vector<Corners> band(const Corners& f, const std::optional<Corners>& plot) 
   return out;
 }
 
-std::pair<Box, bool> settle(const Box& frame, std::uint8_t grip, const Box& target, const Box& previous,
-                            const Margins& m) {
-  double left = frame[0], top = frame[1], right = frame[0] + frame[2], bottom = frame[1] + frame[3];
-  if (moves_left(grip)) left = std::min(target[0] - m[0], right - 36);
-  if (moves_right(grip)) right = std::max(target[0] + target[2] + m[2], left + 36);
-  if (moves_top(grip)) top = std::min(target[1] - m[1], bottom - 36);
-  if (moves_bottom(grip)) bottom = std::max(target[1] + target[3] + m[3], top + 36);
-  const Box out{left, top, right - left, bottom - top};
+Box frame_for(const Box& frame, std::uint8_t grip, const Box& inner, const Margins& m) {
+  const double l = frame[0], t = frame[1], r = frame[0] + frame[2], b = frame[1] + frame[3];
+  double left = l, top = t, right = r, bottom = b;
+  if (moves_left(grip)) left = std::min(inner[0] - m[0], r - 36);
+  if (moves_right(grip)) right = std::max(inner[0] + inner[2] + m[2], l + 36);
+  if (moves_top(grip)) top = std::min(inner[1] - m[1], b - 36);
+  if (moves_bottom(grip)) bottom = std::max(inner[1] + inner[3] + m[3], t + 36);
+  return Box{left, top, right - left, bottom - top};
+}
+
+std::pair<Box, bool> settle(const Box& frame, std::uint8_t grip, const Box& target,
+                            const Box& previous, const Margins& m) {
+  const Box out = frame_for(frame, grip, target, m);
   double most = 0;
   for (int i = 0; i < 4; ++i) most = std::max(most, std::abs(out[i] - previous[i]));
   return {out, most >= 0.05};

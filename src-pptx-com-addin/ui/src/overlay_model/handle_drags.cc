@@ -10,6 +10,7 @@
 #include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_ui/overlay_hit.h"
 #include "plv_pptx_ui/overlay_part_handles.h"
+#include "plv_pptx_ui/overlay_shadow_axis.h"
 
 namespace plv_pptx_ui::overlay_model {
 
@@ -183,6 +184,14 @@ std::vector<Handle> handles(const OverlayState& state) {
   append(out, oh::at_screen_size(oh::handles(elements, keys, selection, axis, c.labels ? &*c.labels : nullptr, bars,
                                              ox, oy),
                                  axis_copy, ox, oy, k));
+  // A hidden value axis keeps its handles beside its ghost.
+  if (const oh::ValueAxis* hidden = state.shadow_axis();
+      hidden && overlay_shadow_axis::is_ghost(c.placed, *hidden)) {
+    const std::optional<Selection> on_axis = Selection{Selection::Axis{hidden->side}};
+    append(out,
+           oh::at_screen_size(oh::handles(elements, {}, on_axis, hidden, nullptr, bars, ox, oy),
+                              *hidden, ox, oy, k));
+  }
   if (!dragging) {
     append(out, oh::pie_handles(c.pie ? std::optional(*c.pie) : std::nullopt, c.document, selection, ox, oy));
     append(out, oh::scatter_handles(elements, c.document, selection));
@@ -264,7 +273,8 @@ void begin(OverlayState& state, const Handle& handle, std::int32_t px, std::int3
     const oh::ValueAxis* axis = c.axis_for(selection);
     const auto& dock = dock_handle && dock_handle->name == "sizeKey" ? c.size_key : c.legend;
     active = oh::Active::start_with(handle, c.document, axis, dock ? &*dock : nullptr,
-                                    c.labels ? &*c.labels : nullptr, c.spacing, c.x, c.y, x, y);
+                                    c.labels ? &*c.labels : nullptr, c.spacing, c.x, c.y, x, y,
+                                    c.annotations.get());
   }
   if (!active) return;
   const auto frame = std::find_if(c.placed.begin(), c.placed.end(), [](const Placed& p) { return p.id == "frame"; });

@@ -62,6 +62,11 @@ bool break_drag(const OverlayState& st) {
           std::holds_alternative<oh::handle::BreakMove>(st.drag->handle->value));
 }
 
+// The values of a running break drag, (from, to).
+std::optional<std::pair<double, double>> dragged_range(const OverlayState& st) {
+  return break_drag(st) ? st.drag->active->break_range() : std::nullopt;
+}
+
 paint::Box rect_px(const Pass& p, const plv_pptx_scene::Rect& r) {
   return p.view.rect(Frame{r.x, r.y, r.w, r.h});
 }
@@ -88,7 +93,7 @@ std::shared_ptr<const Opened> opened_break(const OverlayState& st) {
 }
 
 // The chart without the break shows through two veils either side of it.
-void break_covers(Pass& p, const Opened& opened) {
+void break_covers(const OverlayState& st, Pass& p, const Opened& opened) {
   const auto& setup = *opened.setup;
   const auto* stored = setup.doc_break(opened.index);
   if (!stored) return;
@@ -105,7 +110,9 @@ void break_covers(Pass& p, const Opened& opened) {
     if (!drawn.empty()) p.bounds.grow(p.view.rect(Frame{c.x, c.y, opened.scene.width, opened.scene.height}), 0);
     for (auto& op : drawn) p.out.push_back(std::move(op));
   }
-  const auto range = std::pair{stored->domain_start, stored->domain_end};
+  // A running break drag shows the break where it would leave it.
+  const auto range =
+      dragged_range(st).value_or(std::pair{stored->domain_start, stored->domain_end});
   const double a = setup.y_of(range.first), b = setup.y_of(range.second);
   const double lo = std::min(a, b), hi = std::max(a, b);
   // Across the axis the veils span the break's own extent.
@@ -128,8 +135,8 @@ void break_covers(Pass& p, const Opened& opened) {
 }
 
 // The opened break's two edge lines, dark under a soft blue glow.
-void break_lines(Pass& p, const Opened& opened) {
-  const auto marks = opened.setup->opened_at(opened.index);
+void break_lines(const OverlayState& st, Pass& p, const Opened& opened) {
+  const auto marks = opened.setup->opened_at(opened.index, dragged_range(st));
   if (!marks) return;
   const Chart& chart = p.view.chart;
   const float k = p.k();
@@ -418,7 +425,7 @@ std::optional<paint::Box> reach(const paint::Op& op) {
 
 void part_layers(OverlayState& st, Pass& p) {
   const auto opened = opened_break(st);
-  if (opened) break_covers(p, *opened);
+  if (opened) break_covers(st, p, *opened);
   std::vector<std::string> selected = st.selected_keys();
   // A drag shows the chart as it would leave it, once it has laid that out.
   const auto& elements =
@@ -426,9 +433,13 @@ void part_layers(OverlayState& st, Pass& p) {
   text_editing(st, p, selected);
   drag_shapes(st, p, selected);
   outlines(st, p, selected, elements);
+  dock_targets(st, p);
+  drag_marks(st, p);
+  drag_ghost(st, p, selected);
+  spacing_band(st, p);
   spacing_hover(st, p);
-  if (opened) break_lines(p, *opened);
-  regions(st, p);
+  if (opened) break_lines(st, p, *opened);
+  if (!region_body(st, p)) regions(st, p);
   ghost_axis_and_eye(st, p);
 }
 

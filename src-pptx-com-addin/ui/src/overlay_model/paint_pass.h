@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -34,15 +35,17 @@ inline Rgba alpha(Rgba c, float a) {
   return c;
 }
 
-inline constexpr Rgba rgb(int r, int g, int b, float a = 1) { return Rgba{r / 255.f, g / 255.f, b / 255.f, a}; }
+inline constexpr Rgba rgb(int r, int g, int b, float a = 1) {
+  return Rgba{r / 255.f, g / 255.f, b / 255.f, a};
+}
 
 // The dirty bounds: whole pixels, empty while x0 >= x1 or y0 >= y1.
 struct Bounds {
   std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   bool empty() const { return x0 >= x1 || y0 >= y1; }
   void grow(const paint::Box& b, double m) {
-    const Bounds n{to_pixel(std::floor(b.x0 - m)), to_pixel(std::floor(b.y0 - m)), to_pixel(std::ceil(b.x1 + m)),
-                   to_pixel(std::ceil(b.y1 + m))};
+    const Bounds n{to_pixel(std::floor(b.x0 - m)), to_pixel(std::floor(b.y0 - m)),
+                   to_pixel(std::ceil(b.x1 + m)), to_pixel(std::ceil(b.y1 + m))};
     if (empty()) {
       *this = n;
     } else if (!n.empty()) {
@@ -64,7 +67,8 @@ struct Pass {
 
   float k() const { return static_cast<float>(s); }
   paint::Point px(double x, double y) const {
-    return {static_cast<float>(view.origin_x + x * view.scale_x), static_cast<float>(view.origin_y + y * view.scale_y)};
+    return {static_cast<float>(view.origin_x + x * view.scale_x),
+            static_cast<float>(view.origin_y + y * view.scale_y)};
   }
   // A pill's size from the host, else the default.
   std::pair<float, float> pill_size(std::string_view text, float w, float h) const {
@@ -81,6 +85,19 @@ struct Pass {
 // The box an operation's geometry covers with half its line width, none for
 // texts and pills.
 std::optional<paint::Box> reach(const paint::Op& op);
+
+// A CSS colour text as a paint colour; none when it does not read.
+std::optional<Rgba> css_rgb(std::string_view text, float alpha);
+
+// Layers of a running drag: the legend's dock targets and snap guides; tick
+// anchors, a label's automatic place and an annotation grip's targets; the
+// drag's ghost; the band of a dragged gap; the live region body (false
+// when no region is dragged).
+void dock_targets(const OverlayState& state, Pass& pass);
+void drag_marks(const OverlayState& state, Pass& pass);
+void drag_ghost(const OverlayState& state, Pass& pass, const std::vector<std::string>& selected);
+void spacing_band(const OverlayState& state, Pass& pass);
+bool region_body(const OverlayState& state, Pass& pass);
 
 // Text editing, outlines, drag previews, spacing bands, regions and the
 // ghost axis with its eye.

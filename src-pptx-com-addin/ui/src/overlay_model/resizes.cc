@@ -13,20 +13,20 @@ using overlay_resize::Corner;
 
 namespace {
 
-constexpr std::array<Corner, 8> kCorners{Corner::TopLeft, Corner::TopRight, Corner::BottomLeft, Corner::BottomRight,
-                                         Corner::Top,     Corner::Bottom,   Corner::Left,       Corner::Right};
+constexpr std::array<Corner, 8> kCorners{Corner::TopLeft,     Corner::TopRight, Corner::BottomLeft,
+                                         Corner::BottomRight, Corner::Top,      Corner::Bottom,
+                                         Corner::Left,        Corner::Right};
 
 PixelRect pixels(const paint::Box& b) {
-  return PixelRect{to_pixel(std::floor(b.x0)), to_pixel(std::floor(b.y0)), to_pixel(std::ceil(b.x1)),
-                   to_pixel(std::ceil(b.y1))};
+  return PixelRect{to_pixel(std::floor(b.x0)), to_pixel(std::floor(b.y0)),
+                   to_pixel(std::ceil(b.x1)), to_pixel(std::ceil(b.y1))};
 }
 
-std::optional<Frame> frame_of_scene(const View& v) {
-  return v.chart.frame();
-}
+std::optional<Frame> frame_of_scene(const View& v) { return v.chart.frame(); }
 
 bool same_frame(const Frame& a, const Frame& b, double by) {
-  return std::abs(a.x - b.x) < by && std::abs(a.y - b.y) < by && std::abs(a.w - b.w) < by && std::abs(a.h - b.h) < by;
+  return std::abs(a.x - b.x) < by && std::abs(a.y - b.y) < by && std::abs(a.w - b.w) < by &&
+         std::abs(a.h - b.h) < by;
 }
 
 }  // namespace
@@ -47,8 +47,8 @@ std::vector<CornerAt> OverlayState::corners_px() const {
     }
     for (Corner c : kCorners) {
       const auto [gx, gy] = overlay_resize::grip_point(frame, c);
-      out.push_back(CornerAt{key, frame, view->origin_x + gx * view->scale_x, view->origin_y + gy * view->scale_y,
-                             false, c});
+      out.push_back(CornerAt{key, frame, view->origin_x + gx * view->scale_x,
+                             view->origin_y + gy * view->scale_y, false, c});
     }
   }
   return out;
@@ -60,7 +60,8 @@ std::vector<std::pair<PixelRect, std::vector<CornerAt>>> OverlayState::frames_px
   for (std::size_t i = 0; i + 8 <= all.size(); i += 8) {
     std::vector<CornerAt> group(all.begin() + static_cast<std::ptrdiff_t>(i),
                                 all.begin() + static_cast<std::ptrdiff_t>(i + 8));
-    const PixelRect r{to_pixel(group[0].x), to_pixel(group[0].y), to_pixel(group[3].x), to_pixel(group[3].y)};
+    const PixelRect r{to_pixel(group[0].x), to_pixel(group[0].y), to_pixel(group[3].x),
+                      to_pixel(group[3].y)};
     out.emplace_back(r, std::move(group));
   }
   return out;
@@ -106,8 +107,12 @@ std::optional<CornerAt> OverlayState::frame_grip_at(std::int32_t x, std::int32_t
     if (g != overlay_inner_plot::kNoGrip) {
       const Corner c = static_cast<Corner>(g);
       const auto [gx, gy] = overlay_resize::grip_point(frame, c);
-      return CornerAt{view->chart.key, frame, view->origin_x + gx * view->scale_x,
-                      view->origin_y + gy * view->scale_y, false, c};
+      return CornerAt{view->chart.key,
+                      frame,
+                      view->origin_x + gx * view->scale_x,
+                      view->origin_y + gy * view->scale_y,
+                      false,
+                      c};
     }
   }
   return std::nullopt;
@@ -122,19 +127,45 @@ std::optional<CornerAt> OverlayState::corner_at(std::int32_t x, std::int32_t y) 
       if (fx >= b.x0 && fx <= b.x1 && fy >= b.y0 && fy <= b.y1) return std::nullopt;
     }
   }
-  // The plot area's own grips belong to the inner-plot toggles; the frame's
-  // grips answer here.
-  return frame_grip_at(x, y);
+  // With the plot area selected its own grips come first, so a grip that
+  // lies on both resizes the plot area; otherwise the frame's grips win.
+  auto inner = [&]() -> std::optional<CornerAt> {
+    const auto hit = inner_at(x, y);
+    const auto place = inner_plot_px();
+    if (!hit || !place) return std::nullopt;
+    const auto& i = place->inner;
+    const Corner c = static_cast<Corner>(hit->grip);
+    const auto [gx, gy] =
+        overlay_resize::grip_point(Frame{i[0], i[1], i[2] - i[0], i[3] - i[1]}, c);
+    return CornerAt{hit->key, hit->frame, gx, gy, true, c};
+  };
+  if (plot_selected()) {
+    if (auto g = inner()) return g;
+    return frame_grip_at(x, y);
+  }
+  if (auto g = frame_grip_at(x, y)) return g;
+  return inner();
 }
 
 bool OverlayState::resize_start(std::int32_t x, std::int32_t y) {
   const auto g = corner_at(x, y);
   if (!g) return false;
-  if (frames_px().empty() && view) {
+  auto open_for_parts = [&] {
     if (!view->opened) {
       slide->select(view->chart_id);
       view->opened = true;
     }
+  };
+  if (g->inner && view) {
+    if (!plot_selected()) {
+      open_for_parts();
+      part_selection =
+          std::pair{g->key, overlay_geom::Selection{overlay_geom::Selection::Element{"plotArea"}}};
+      hover_key.reset();
+      clicked_key.reset();
+    }
+  } else if (frames_px().empty() && view) {
+    open_for_parts();
     part_selection.reset();
     hover_key.reset();
     clicked_key.reset();
@@ -143,8 +174,17 @@ bool OverlayState::resize_start(std::int32_t x, std::int32_t y) {
   const double t0 = platform::now_ms(platform);
   Resize r;
   r.inner = g->inner;
+  if (r.inner) {
+    // The plot area is resized inside the frame it keeps its margins in.
+    if (!view->chart.paddings) return false;
+    const auto& p = *view->chart.paddings;
+    r.paddings = p;
+    r.inner_start = r.inner_current = Frame{g->frame.x + p[0], g->frame.y + p[1],
+                                            g->frame.w - p[0] - p[2], g->frame.h - p[1] - p[3]};
+  }
   std::vector<ResizeOther> followers;
-  if (auto f = view->chart.frame(); f && g->key != view->chart.key) followers.push_back({view->chart.key, *f, *f});
+  if (auto f = view->chart.frame(); f && !r.inner && g->key != view->chart.key)
+    followers.push_back({view->chart.key, *f, *f});
   for (const auto& o : others) {
     if (o.key != g->key) followers.push_back({o.key, o.frame, o.frame});
   }
@@ -152,7 +192,8 @@ bool OverlayState::resize_start(std::int32_t x, std::int32_t y) {
   auto add = [&](const std::string& key) {
     if (auto b = slide->blueprint(key)) {
       auto shared = std::make_shared<blueprint::Blueprint>(std::move(*b));
-      record.charts.push_back(BlueprintChart{key, shared, shared->scene(), shared->scene_w(), shared->scene_h()});
+      record.charts.push_back(
+          BlueprintChart{key, shared, shared->scene(), shared->scene_w(), shared->scene_h()});
     }
   };
   add(g->key);
@@ -201,8 +242,12 @@ void OverlayState::resize_update(std::int32_t x, std::int32_t y, platform::Mods 
   if (!r.inner) {
     const double f = centred ? 2 : 1;
     const Frame& s = r.start;
-    double w = overlay_resize::keeps_width(r.corner) ? s.w : std::max(s.w + f * dxp, overlay_resize::kMinSize);
-    double h = overlay_resize::keeps_height(r.corner) ? s.h : std::max(s.h + f * dyp, overlay_resize::kMinSize);
+    double w = overlay_resize::keeps_width(r.corner)
+                   ? s.w
+                   : std::max(s.w + f * dxp, overlay_resize::kMinSize);
+    double h = overlay_resize::keeps_height(r.corner)
+                   ? s.h
+                   : std::max(s.h + f * dyp, overlay_resize::kMinSize);
     if (shift && overlay_resize::is_true_corner(r.corner) && s.w > 0 && s.h > 0) {
       const double B = std::max({w / s.w, h / s.h, overlay_resize::kMinSize / std::min(s.w, s.h)});
       w = s.w * B;
@@ -224,12 +269,44 @@ void OverlayState::resize_update(std::int32_t x, std::int32_t y, platform::Mods 
     const double dw = r.current.w - s.w, dh = r.current.h - s.h;
     for (auto& o : r.others) o.current = overlay_resize::follow(o.start, r.corner, centred, dw, dh);
     blueprint_layout(false);
+  } else {
+    const Frame& s = r.inner_start;
+    const double w =
+        overlay_resize::keeps_width(r.corner) ? s.w : std::max(s.w + dxp, overlay_resize::kMinSize);
+    const double h = overlay_resize::keeps_height(r.corner)
+                         ? s.h
+                         : std::max(s.h + dyp, overlay_resize::kMinSize);
+    Frame proposed{s.x, s.y, w, h};
+    if (overlay_resize::moves_left(r.corner)) proposed.x = s.x + s.w - w;
+    if (overlay_resize::moves_top(r.corner)) proposed.y = s.y + s.h - h;
+    auto [current, guides] =
+        overlay_snap::snap_resize(s, r.corner, false, false, proposed, params, r.scene.rects);
+    r.inner_current = current;
+    r.guides = std::move(guides);
+    const auto box = [](const Frame& f) { return overlay_inner_plot::Box{f.x, f.y, f.w, f.h}; };
+    const auto frame = [](const overlay_inner_plot::Box& b) {
+      return Frame{b[0], b[1], b[2], b[3]};
+    };
+    const auto grip = static_cast<std::uint8_t>(r.corner);
+    r.proposed =
+        frame(overlay_inner_plot::frame_for(box(r.start), grip, box(proposed), r.paddings));
+    r.current = frame(overlay_inner_plot::frame_for(box(r.start), grip, box(current), r.paddings));
+    blueprint_layout(false);
+    inner_follow_layout();
   }
   dirty = true;
 }
 
 void OverlayState::resize_end() {
   if (!resize) return;
+  if (resize->inner && !same_frame(resize->inner_current, resize->inner_start, 1e-9)) {
+    // Titles, axes and the legend take their own room around the plot at the
+    // new size; a few rounds let the frame settle on the real margins.
+    for (int round = 0; round < 4; ++round) {
+      blueprint_layout(true);
+      if (!inner_follow_layout()) break;
+    }
+  }
   Resize r = std::move(*resize);
   resize.reset();
   blueprint.reset();
@@ -240,7 +317,8 @@ void OverlayState::resize_end() {
     return;
   }
   std::vector<NewFrame> frames{NewFrame{r.key, r.current.x, r.current.y, r.current.w, r.current.h}};
-  for (const auto& o : r.others) frames.push_back(NewFrame{o.key, o.current.x, o.current.y, o.current.w, o.current.h});
+  for (const auto& o : r.others)
+    frames.push_back(NewFrame{o.key, o.current.x, o.current.y, o.current.w, o.current.h});
   auto done = slide->resize_many(frames);
   if (auto* e = std::get_if<DocError>(&done))
     warn(platform, "corner resize failed: " + e->message + " (" + std::string(e->code) + ")");
@@ -315,12 +393,14 @@ bool OverlayState::inner_follow_layout() {
   const auto entry = std::find_if(blueprint->charts.begin(), blueprint->charts.end(),
                                   [&](const BlueprintChart& c) { return c.key == r.key; });
   if (entry == blueprint->charts.end() || !entry->scene) return false;
-  if (std::abs(entry->laid_w - r.current.w) > 0.05 || std::abs(entry->laid_h - r.current.h) > 0.05) return false;
+  if (std::abs(entry->laid_w - r.current.w) > 0.05 || std::abs(entry->laid_h - r.current.h) > 0.05)
+    return false;
   const auto measured = overlay_inner_plot::margins(*entry->scene);
   if (!measured) return false;
   const auto box = [](const Frame& f) { return overlay_inner_plot::Box{f.x, f.y, f.w, f.h}; };
-  const auto [frame, changed] = overlay_inner_plot::settle(box(r.start), static_cast<std::uint8_t>(r.corner),
-                                                           box(r.inner_current), box(r.current), *measured);
+  const auto [frame, changed] =
+      overlay_inner_plot::settle(box(r.start), static_cast<std::uint8_t>(r.corner),
+                                 box(r.inner_current), box(r.current), *measured);
   r.paddings = *measured;
   r.current = Frame{frame[0], frame[1], frame[2], frame[3]};
   return changed;

@@ -115,8 +115,12 @@ bool is_annotation_path(std::string_view p) {
     if (parts[0] == "differenceArrows") return one_of(parts[2], kDiff);
     return parts[0] == "levelArrows" && parts[2] == "verticalLinePositionIndex";
   }
+  // A level arrow's end sits on a data point or on a level line's position;
+  // moving it between the two clears the other kind's fields.
+  static constexpr std::array<std::string_view, 6> kAnchor{
+      "columnIndex", "seriesIndex", "kind", "type", "lineId", "positionIndex"};
   return parts.size() == 5 && parts[0] == "levelArrows" && parts[2] == "anchorPoints" &&
-         (parts[3] == "0" || parts[3] == "1") && (parts[4] == "columnIndex" || parts[4] == "seriesIndex");
+         (parts[3] == "0" || parts[3] == "1") && one_of(parts[4], kAnchor);
 }
 
 Written put_annotation(Value& document, std::string_view p, Value value) {
@@ -131,15 +135,28 @@ Written put_annotation(Value& document, std::string_view p, Value value) {
     const double d = plv_json::as_double(v);
     return d >= 0 && d == std::trunc(d);
   };
+  const bool anchor = parts.size() == 6;  // "annotations", family, key, "anchorPoints", end, field
   bool ok = false;
-  if (ends("Series")) {
+  std::string_view wanted = "a whole number";
+  if (anchor && (field == "kind" || field == "type")) {
+    ok = value.is_null() ||
+         (value.is_string() && value.get_ref<const std::string&>() == "levelLine");
+    wanted = "\"levelLine\" or null";
+  } else if (anchor && field == "lineId") {
+    ok = value.is_null() || value.is_string();
+    wanted = "a text or null";
+  } else if (anchor) {
+    ok = value.is_null() || whole(value);
+    wanted = "a whole number or null";
+  } else if (ends("Series")) {
     ok = value.is_null() || whole(value);
   } else if (ends("Offset")) {
     ok = finite_number(value);
+    wanted = "a number";
   } else {
     ok = whole(value);
   }
-  if (!ok) return fill("{} takes {}", {p, ends("Offset") ? "a number" : "a whole number"});
+  if (!ok) return fill("{} takes {}", {p, wanted});
   Value* node = &document;
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     Value* next = nullptr;

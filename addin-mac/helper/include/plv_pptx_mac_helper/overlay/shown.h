@@ -136,6 +136,9 @@ class Shown final : public Session {
   void timer(std::uint64_t id);
   bool slide_tab(bool backwards);
   std::string cursor_name(std::int32_t x, std::int32_t y);
+  // The element under the pointer or in focus when it changed since the
+  // last report ("" for none), else nothing.
+  std::optional<std::string> take_element_report();
 
   om::OverlayState& state() { return state_; }
   const om::OverlayState& state() const { return state_; }
@@ -157,6 +160,7 @@ class Shown final : public Session {
   Interaction interaction() const override;
 
  private:
+  bool delete_parts();
   void write_cursor(const std::string& name, std::string& answer);
   void slide_click(const om::GapPress& press, std::string& answer);
 
@@ -168,6 +172,7 @@ class Shown final : public Session {
   std::optional<Point> pointer_;
   std::optional<std::size_t> gap_request_;
   std::vector<std::string> timers_;  // "q" lines queued by the session itself
+  std::string reported_;             // the element last reported
 };
 
 }  // namespace plv_pptx_mac_helper::overlay

@@ -1,12 +1,14 @@
 #pragma once
 // Cell entry, set values, selection and the undo and redo commands.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
-#include <vector>
 #include <variant>
+#include <vector>
 
 #include "cellwright_formula/adjust.h"
 #include "cmd/frame.h"
@@ -34,6 +36,42 @@ Result find(Session& session, const Json& params);
 Result replace(Session& session, const Json& params);
 bool wildcard(std::string_view text, std::string_view pattern);
 bool matches(std::string_view text, std::string_view pattern, bool match_case, bool whole_cell);
+
+// A wildcard pattern read once, for matching many texts as `wildcard` does.
+class Wildcard {
+ public:
+  explicit Wildcard(std::string_view pattern);
+  bool matches(std::string_view text) const;
+
+ private:
+  // Characters between stars; `any` marks the "?" positions. The tables serve the scan of a
+  // segment that floats between two stars.
+  struct Segment {
+    std::vector<char32_t> chars;
+    std::vector<bool> any;
+    std::size_t words = 0;
+    std::vector<std::uint64_t> any_mask;
+    std::unordered_map<char32_t, std::vector<std::uint64_t>> by_char;
+    bool at(const std::vector<char32_t>& text, std::size_t from) const;
+    std::optional<std::size_t> find(const std::vector<char32_t>& text, std::size_t from) const;
+  };
+  // The first is anchored at the start and, when there are two or more, the last at the end.
+  std::vector<Segment> segments_;
+  std::size_t min_length_ = 0;  // characters the text needs at least
+};
+
+// The test of Find and Replace set up once for a search: `matches` of each cell text.
+class CellMatcher {
+ public:
+  CellMatcher(std::string_view pattern, bool match_case, bool whole_cell);
+  bool matches(std::string_view text) const;
+
+ private:
+  std::string pattern_;  // lower-cased unless the case must match
+  bool match_case_;
+  bool whole_cell_;
+  std::optional<Wildcard> wildcard_;
+};
 // Every occurrence of `what`, found without regard to case, replaced by `with`.
 std::string replace_ci(std::string_view text, std::string_view what, std::string_view with);
 Result undo(Session& session, const Json& params);

@@ -62,24 +62,28 @@ const RangeRef kWholeSheet(CellRef(0, 0),
 
 }  // namespace
 
+CellMatcher::CellMatcher(std::string_view pattern, bool match_case, bool whole_cell)
+    : pattern_(match_case ? std::string(pattern) : fill::apply_case(pattern, 2)),
+      match_case_(match_case),
+      whole_cell_(whole_cell) {
+  if (has_wildcard(pattern_)) {
+    // Without entire cell the pattern may match anywhere inside the text.
+    wildcard_.emplace(whole_cell ? pattern_ : "*" + pattern_ + "*");
+  }
+}
+
+bool CellMatcher::matches(std::string_view text) const {
+  std::string lowered;
+  if (!match_case_) {
+    lowered = fill::apply_case(text, 2);
+    text = lowered;
+  }
+  if (wildcard_) return wildcard_->matches(text);
+  return whole_cell_ ? text == pattern_ : text.find(pattern_) != std::string_view::npos;
+}
+
 bool matches(std::string_view text, std::string_view pattern, bool match_case, bool whole_cell) {
-  std::string t, pat;
-  if (!match_case) {
-    t = fill::apply_case(text, 2);
-    pat = fill::apply_case(pattern, 2);
-    text = t;
-    pattern = pat;
-  }
-  if (has_wildcard(pattern)) {
-    if (whole_cell) return wildcard(text, pattern);
-    std::string wrapped;
-    wrapped.reserve(pattern.size() + 2);
-    wrapped.push_back('*');
-    wrapped.append(pattern);
-    wrapped.push_back('*');
-    return wildcard(text, wrapped);
-  }
-  return whole_cell ? text == pattern : text.find(pattern) != std::string_view::npos;
+  return CellMatcher(pattern, match_case, whole_cell).matches(text);
 }
 
 std::string replace_ci(std::string_view text, std::string_view what, std::string_view with) {
@@ -116,6 +120,7 @@ Result find(Session& session, const Json& params) {
     std::string text;
   };
   std::vector<Match> found;
+  const CellMatcher matcher(o.what, o.match_case, o.whole_cell);
   for (const std::size_t si : searched_sheets(wb, o.workbook)) {
     const Sheet& sheet = *wb.sheet(si);
     const std::size_t from = found.size();
@@ -124,8 +129,7 @@ Result find(Session& session, const Json& params) {
       std::string text = (values || !pc.cell.formula || display::formula_hidden(wb, sheet, r, c))
                              ? display::cell_text(wb, sheet, r, c)
                              : pc.cell.input_text();
-      if (matches(text, o.what, o.match_case, o.whole_cell))
-        found.push_back(Match{si, pc.pos, std::move(text)});
+      if (matcher.matches(text)) found.push_back(Match{si, pc.pos, std::move(text)});
     }
     if (by_columns) {
       std::stable_sort(found.begin() + static_cast<std::ptrdiff_t>(from), found.end(),
@@ -182,6 +186,7 @@ Result replace(Session& session, const Json& params) {
   const CellRef active = doc->selection.active;
   const std::int32_t year = typed_year(session);
   std::size_t replaced = 0;
+  const CellMatcher matcher(o.what, o.match_case, o.whole_cell);
   Result r = cmd::transact(session, [&](Ctx& ctx) -> Result {
     const std::size_t active_sheet = ctx.workbook.active_sheet;
     for (const std::size_t si : searched_sheets(ctx.workbook, o.workbook)) {
@@ -194,7 +199,7 @@ Result replace(Session& session, const Json& params) {
       for (auto pc : sheet.cells.iter_range(kWholeSheet)) {
         if (!all && (si != active_sheet || pc.pos != active)) continue;
         std::string text = sheet.input_text(pc.pos.row, pc.pos.col);
-        if (!matches(text, o.what, o.match_case, o.whole_cell)) continue;
+        if (!matcher.matches(text)) continue;
         hits.push_back(Hit{pc.pos, o.whole_cell   ? with
                                    : o.match_case ? replace_all(text, o.what, with)
                                                   : replace_ci(text, o.what, with)});

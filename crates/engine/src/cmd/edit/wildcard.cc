@@ -1,10 +1,8 @@
 // Wildcard matching of a whole text without backtracking: the pattern's "*" runs split it into
-// segments, each found leftmost after the previous one by a bit-parallel scan. Characters
-// compare exactly; callers that ignore case lower-case both sides first.
+// segments, each found leftmost after the previous one by a bit-parallel scan. A pattern is read
+// once into its segments and their scan tables, so a search over many cells pays for it once.
+// Characters compare exactly; callers that ignore case lower-case both sides first.
 #include <cstdint>
-#include <optional>
-#include <unordered_map>
-#include <vector>
 
 #include "cellwright_core/text_util.h"
 #include "cmd/edit/edit.h"
@@ -12,34 +10,6 @@
 namespace cellwright_engine::cmd::edit {
 
 namespace {
-
-struct Token {
-  enum class Kind : std::uint8_t { Literal, One, AnyRun };
-  Kind kind = Kind::Literal;
-  char32_t ch = 0;
-};
-
-// "~" takes the next character literally (a "~" ending the pattern is dropped); "?" is any one
-// character and "*" any run.
-std::vector<Token> tokenize(std::string_view pattern) {
-  std::vector<Token> out;
-  std::size_t pos = 0;
-  while (pos < pattern.size()) {
-    const char32_t c = cellwright_core::text::decode_utf8(pattern, pos);
-    if (c == U'~') {
-      if (pos < pattern.size())
-        out.push_back(
-            Token{Token::Kind::Literal, cellwright_core::text::decode_utf8(pattern, pos)});
-    } else if (c == U'*') {
-      out.push_back(Token{Token::Kind::AnyRun, 0});
-    } else if (c == U'?') {
-      out.push_back(Token{Token::Kind::One, 0});
-    } else {
-      out.push_back(Token{Token::Kind::Literal, c});
-    }
-  }
-  return out;
-}
 
 std::vector<char32_t> chars_of(std::string_view text) {
   std::vector<char32_t> out;
@@ -49,82 +19,100 @@ std::vector<char32_t> chars_of(std::string_view text) {
   return out;
 }
 
-// One segment between "*" runs: literals and "?" positions.
-using Segment = std::vector<Token>;
+}  // namespace
 
-bool token_matches(const Token& t, char32_t c) { return t.kind == Token::Kind::One || t.ch == c; }
-
-bool matches_at(const Segment& seg, const std::vector<char32_t>& text, std::size_t at) {
-  if (at + seg.size() > text.size()) return false;
-  for (std::size_t i = 0; i < seg.size(); ++i) {
-    if (!token_matches(seg[i], text[at + i])) return false;
+Wildcard::Wildcard(std::string_view pattern) {
+  // "~" takes the next character literally (a "~" ending the pattern is dropped); "?" is any
+  // one character and "*" any run.
+  segments_.emplace_back();
+  std::size_t pos = 0;
+  while (pos < pattern.size()) {
+    char32_t c = cellwright_core::text::decode_utf8(pattern, pos);
+    bool any = false;
+    if (c == U'~') {
+      if (pos >= pattern.size()) break;
+      c = cellwright_core::text::decode_utf8(pattern, pos);
+    } else if (c == U'*') {
+      // A run of stars is one star; an empty segment between two stars asks for nothing.
+      if (segments_.size() > 1 && segments_.back().chars.empty()) continue;
+      segments_.emplace_back();
+      continue;
+    } else if (c == U'?') {
+      any = true;
+    }
+    Segment& seg = segments_.back();
+    seg.chars.push_back(c);
+    seg.any.push_back(any);
+    ++min_length_;
   }
+  for (std::size_t i = 1; i + 1 < segments_.size(); ++i) {
+    Segment& seg = segments_[i];
+    const std::size_t m = seg.chars.size();
+    seg.words = (m + 63) / 64;
+    seg.any_mask.assign(seg.words, 0);
+    for (std::size_t p = 0; p < m; ++p) {
+      const std::uint64_t bit = std::uint64_t{1} << (p % 64);
+      if (seg.any[p]) {
+        seg.any_mask[p / 64] |= bit;
+      } else {
+        auto& v = seg.by_char[seg.chars[p]];
+        if (v.empty()) v.assign(seg.words, 0);
+        v[p / 64] |= bit;
+      }
+    }
+  }
+}
+
+bool Wildcard::Segment::at(const std::vector<char32_t>& text, std::size_t from) const {
+  if (from + chars.size() > text.size()) return false;
+  for (std::size_t i = 0; i < chars.size(); ++i)
+    if (!any[i] && chars[i] != text[from + i]) return false;
   return true;
 }
 
 // The first position at or after `from` where the segment matches, or none. Shift-And over
 // words of 64 pattern positions: O(text * (segment / 64 + 1)).
-std::optional<std::size_t> find_segment(const Segment& seg, const std::vector<char32_t>& text,
-                                        std::size_t from) {
-  const std::size_t m = seg.size();
-  if (m == 0) return from <= text.size() ? std::optional<std::size_t>(from) : std::nullopt;
-  const std::size_t words = (m + 63) / 64;
-  // Per character of the segment, the positions it may stand at; "?" positions take any.
-  std::vector<std::uint64_t> any(words, 0);
-  std::unordered_map<char32_t, std::vector<std::uint64_t>> by_char;
-  for (std::size_t p = 0; p < m; ++p) {
-    const std::uint64_t bit = std::uint64_t{1} << (p % 64);
-    if (seg[p].kind == Token::Kind::One) {
-      any[p / 64] |= bit;
-    } else {
-      auto& v = by_char[seg[p].ch];
-      if (v.empty()) v.assign(words, 0);
-      v[p / 64] |= bit;
-    }
-  }
-  std::vector<std::uint64_t> state(words, 0), mask(words);
+std::optional<std::size_t> Wildcard::Segment::find(const std::vector<char32_t>& text,
+                                                   std::size_t from) const {
+  const std::size_t m = chars.size();
+  if (m == 0) return from;
+  std::vector<std::uint64_t> state(words, 0);
+  const std::size_t top = m - 1;
   for (std::size_t i = from; i < text.size(); ++i) {
-    auto it = by_char.find(text[i]);
-    for (std::size_t w = 0; w < words; ++w)
-      mask[w] = any[w] | (it != by_char.end() ? it->second[w] : 0);
+    const auto it = by_char.find(text[i]);
     std::uint64_t carry = 1;  // a match may start at every position
     for (std::size_t w = 0; w < words; ++w) {
+      const std::uint64_t mask = any_mask[w] | (it != by_char.end() ? it->second[w] : 0);
       const std::uint64_t next_carry = state[w] >> 63;
-      state[w] = ((state[w] << 1) | carry) & mask[w];
+      state[w] = ((state[w] << 1) | carry) & mask;
       carry = next_carry;
     }
-    const std::size_t top = m - 1;
     if ((state[top / 64] >> (top % 64)) & 1) return i + 1 - m;
   }
   return std::nullopt;
 }
 
-}  // namespace
+bool Wildcard::matches(std::string_view text) const {
+  const std::vector<char32_t> chars = chars_of(text);
+  if (chars.size() < min_length_) return false;
+  if (segments_.size() == 1)
+    return segments_[0].chars.size() == chars.size() && segments_[0].at(chars, 0);
+  // The first segment is anchored at the start, the last at the end, the others float.
+  const Segment& first = segments_.front();
+  const Segment& last = segments_.back();
+  if (!first.at(chars, 0)) return false;
+  std::size_t pos = first.chars.size();
+  const std::size_t tail = chars.size() - last.chars.size();
+  for (std::size_t i = 1; i + 1 < segments_.size(); ++i) {
+    const auto at = segments_[i].find(chars, pos);
+    if (!at || *at + segments_[i].chars.size() > tail) return false;
+    pos = *at + segments_[i].chars.size();
+  }
+  return pos <= tail && last.at(chars, tail);
+}
 
 bool wildcard(std::string_view text, std::string_view pattern) {
-  const std::vector<Token> tokens = tokenize(pattern);
-  const std::vector<char32_t> chars = chars_of(text);
-  std::vector<Segment> segs(1);
-  for (const Token& t : tokens) {
-    if (t.kind == Token::Kind::AnyRun) {
-      segs.emplace_back();
-    } else {
-      segs.back().push_back(t);
-    }
-  }
-  if (segs.size() == 1) return segs[0].size() == chars.size() && matches_at(segs[0], chars, 0);
-  // The first segment is anchored at the start, the last at the end, the others float.
-  if (!matches_at(segs.front(), chars, 0)) return false;
-  std::size_t pos = segs.front().size();
-  const Segment& last = segs.back();
-  if (last.size() > chars.size() || chars.size() - last.size() < pos) return false;
-  const std::size_t tail = chars.size() - last.size();
-  for (std::size_t i = 1; i + 1 < segs.size(); ++i) {
-    auto at = find_segment(segs[i], chars, pos);
-    if (!at || *at + segs[i].size() > tail) return false;
-    pos = *at + segs[i].size();
-  }
-  return matches_at(last, chars, tail);
+  return Wildcard(pattern).matches(text);
 }
 
 }  // namespace cellwright_engine::cmd::edit

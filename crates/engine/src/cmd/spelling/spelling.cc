@@ -29,9 +29,13 @@ std::mutex& path_mutex() {
   static std::mutex m;
   return m;
 }
-std::optional<std::string>& override_path() {
-  static std::optional<std::string> p;
+std::optional<std::vector<std::string>>& override_paths() {
+  static std::optional<std::vector<std::string>> p;
   return p;
+}
+bool& list_built() {
+  static bool built = false;
+  return built;
 }
 
 // Whether the bytes are well-formed UTF-8: decoding reads each ill-formed byte as U+FFFD, so
@@ -86,24 +90,31 @@ WordList read_word_list(const std::vector<std::string>& paths) {
   for (const auto& path : paths) {
     std::ifstream in(path, std::ios::binary);
     if (!in) continue;
+    // At most the byte bound is read, so a huge file costs no more than that; a line cut off
+    // by the bound is dropped rather than read as a broken word.
+    std::string text;
+    constexpr std::size_t kChunk = std::size_t{1} << 20;
+    while (in && text.size() <= kMaxBytes) {
+      const std::size_t had = text.size();
+      text.resize(had + kChunk);
+      in.read(text.data() + had, static_cast<std::streamsize>(kChunk));
+      text.resize(had + static_cast<std::size_t>(in.gcount()));
+    }
+    if (in.bad()) continue;
+    if (text.size() > kMaxBytes) {
+      const std::size_t nl = text.rfind('\n', kMaxBytes - 1);
+      text.resize(nl == std::string::npos ? 0 : nl + 1);
+    }
     WordList list;
-    std::string line;
-    std::size_t lines = 0, bytes = 0;
     bool ok = true;
-    while (lines < kMaxLines && bytes < kMaxBytes) {
-      line.clear();
-      // Lines are read in bounded pieces, so one enormous line cannot take the memory.
-      char ch;
-      bool got = false;
-      while (in.get(ch)) {
-        got = true;
-        if (ch == '\n') break;
-        if (++bytes > kMaxBytes) break;
-        line.push_back(ch);
-      }
-      if (!got) break;
+    std::size_t lines = 0, at = 0;
+    while (at < text.size() && lines < kMaxLines) {
+      std::size_t nl = text.find('\n', at);
+      if (nl == std::string::npos) nl = text.size();
+      std::string_view line(text.data() + at, nl - at);
+      at = nl + 1;
       ++lines;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.ends_with('\r')) line.remove_suffix(1);
       if (!valid_utf8(line)) {
         ok = false;
         break;
@@ -111,25 +122,28 @@ WordList read_word_list(const std::vector<std::string>& paths) {
       const std::string_view t = cellwright_core::text::trim(line);
       if (!t.empty()) list.words.insert(fill::apply_case(t, 2));
     }
-    if (!ok || in.bad()) continue;
+    if (!ok) continue;
     return list;
   }
   return WordList{};
 }
 
-void set_word_list_path(std::string path) {
+bool set_word_list_paths(std::vector<std::string> paths) {
   std::lock_guard<std::mutex> lock(path_mutex());
-  override_path() = std::move(path);
+  if (list_built()) return false;
+  override_paths() = std::move(paths);
+  return true;
 }
 
 const WordList& system_words() {
   static const WordList list = [] {
-    std::optional<std::string> over;
+    std::optional<std::vector<std::string>> over;
     {
       std::lock_guard<std::mutex> lock(path_mutex());
-      over = override_path();
+      over = override_paths();
+      list_built() = true;
     }
-    if (over) return read_word_list({*over});
+    if (over) return read_word_list(*over);
     return read_word_list({"/usr/share/dict/words", "/usr/share/dict/american-english",
                            "/usr/share/dict/british-english"});
   }();

@@ -25,9 +25,9 @@ inline constexpr std::size_t kMaxBytes = std::size_t{64} << 20;
 WordList read_word_list(const std::vector<std::string>& paths);
 // The process-wide list, built on first use from the system's word-list files.
 const WordList& system_words();
-// Replaces the system's files by one file (tests ship a small list). It counts only when
-// called before the process-wide list is first used.
-void set_word_list_path(std::string path);
+// Replaces the system's files by others (tests ship a small list). It counts only when called
+// before the process-wide list is first used, and tells whether it did.
+bool set_word_list_paths(std::vector<std::string> paths);
 
 // Words of a text: runs of letters and apostrophes, apostrophes at the ends trimmed.
 std::vector<std::string> words_of(std::string_view text);
