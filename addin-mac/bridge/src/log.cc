@@ -15,6 +15,7 @@ int g_trace = -1;
 std::FILE* g_log = nullptr;
 char g_marker_path[1024] = {0};
 bool g_marker_once = false;
+double g_trace_ms = 0;
 
 void exit_clear() { clear_running_marker("exit"); }
 
@@ -49,13 +50,21 @@ bool tracing() {
   return g_trace == 1;
 }
 
+double trace_ms() { return g_trace_ms; }
+
+void add_trace_ms(double ms) {
+  if (ms > 0) g_trace_ms += ms;
+}
+
 void log_event(const std::string& fields) {
   if (!tracing()) return;
   double t = platform::now_ms();
   if (!g_log) g_log = std::fopen(path_of("events.jsonl").c_str(), "a");
-  if (!g_log) return;
-  std::fprintf(g_log, "{\"t\":%.3f,%s}\n", t, fields.c_str());
-  std::fflush(g_log);
+  if (g_log) {
+    std::fprintf(g_log, "{\"t\":%.3f,%s}\n", t, fields.c_str());
+    std::fflush(g_log);
+  }
+  add_trace_ms(platform::now_ms() - t);
 }
 
 void close_log() {

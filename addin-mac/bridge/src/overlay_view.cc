@@ -56,12 +56,21 @@ void reset_overlay() {
 }
 
 Rect slide_rect() {
+  const double t0 = platform::now_ms();
   std::optional<Rect> best;
   for (const auto& l : platform::slide_layers()) {
     if (l.hidden || !(l.bounds.w >= 50) || !(l.bounds.h > 0)) continue;
     if (!best || l.bounds.w * l.bounds.h < best->w * best->h) best = l.bounds;
   }
+  ov().totals.rect += platform::now_ms() - t0;
   return best.value_or(Rect{});
+}
+
+double view_pixels() {
+  auto bounds = view_bounds();
+  if (!bounds) return 0;
+  const double b = platform::backing();
+  return bounds->w * bounds->h * b * b;
 }
 
 Rect to_overlay(const Rect& r) {
@@ -75,7 +84,9 @@ std::pair<long, long> overlay_pixels(double wx, double wy) {
   if (!f) return {0, 0};
   const double b = platform::backing();
   const double x = (wx - f->x) * b, y = (f->h - (wy - f->y)) * b;
-  auto clamp = [](double v) { return static_cast<long>(std::isfinite(v) ? std::clamp(v, -1e9, 1e9) : 0); };
+  auto clamp = [](double v) {
+    return static_cast<long>(std::isfinite(v) ? std::clamp(v, -1e9, 1e9) : 0);
+  };
   return {clamp(x), clamp(y)};
 }
 
@@ -100,16 +111,21 @@ void ov_show() {
     return;
   }
   char buf[200];
-  std::snprintf(buf, sizeof buf, "ov\t-\t-\t%.3f\t%.3f\t%.3f\t%ld\t%ld\t%.3f", rv.x * b, b * (h - (rv.y + rv.h)),
-                b * rv.w / o.slide_width, static_cast<long>(bounds->w * b), static_cast<long>(bounds->h * b), b);
+  std::snprintf(buf, sizeof buf, "ov\t-\t-\t%.3f\t%.3f\t%.3f\t%ld\t%ld\t%.3f", rv.x * b,
+                b * (h - (rv.y + rv.h)), b * rv.w / o.slide_width, static_cast<long>(bounds->w * b),
+                static_cast<long>(bounds->h * b), b);
   const double t0 = platform::now_ms();
   auto answer = req_within(buf, 250);
+  o.totals.show_req += platform::now_ms() - t0;
   ++o.ov_sent;
   o.shown_at = Placed{r, rv, *bounds, b, true};
+  const double draw0 = o.totals.draw, trace0 = trace_ms();
   ov_answer(answer, "shared", t0);
-  log_event("\"ev\":\"shared_ov\",\"helper\":" + std::to_string(state().req_ms) + ",\"ops\":" +
-            std::to_string(o.ops ? o.ops->size() : 0) + ",\"sel\":" + (o.sel ? "1" : "0") +
-            ",\"mapped\":" + std::to_string(o.map_n));
+  log_event("\"ev\":\"shared_ov\",\"helper\":" + std::to_string(state().req_ms) +
+            ",\"ops\":" + std::to_string(o.ops ? o.ops->size() : 0) +
+            ",\"sel\":" + (o.sel ? "1" : "0") + ",\"mapped\":" + std::to_string(o.map_n));
+  o.totals.show_draw += o.totals.draw - draw0;
+  o.totals.show_trace += trace_ms() - trace0;
 }
 
 void place_overlay() {
@@ -152,7 +168,8 @@ void paint() {
   const int w = static_cast<int>(std::clamp(bounds->w * b, 0.0, 8192.0));
   const int h = static_cast<int>(std::clamp(bounds->h * b, 0.0, 8192.0));
   auto& canvas = picture_canvas();
-  if (w != o.picture_w || h != o.picture_h || o.picture.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
+  if (w != o.picture_w || h != o.picture_h ||
+      o.picture.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
     canvas.reset();
     o.picture.assign(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0u);
     o.picture_w = w;
@@ -169,17 +186,21 @@ void paint() {
     draw_ops(*canvas, *o.ops);
   }
   const double ms = platform::now_ms() - t0;
+  o.totals.draw += ms;
+  ++o.totals.rects;
+  o.totals.px += static_cast<double>(w) * static_cast<double>(h);
   auto kinds = take_kind_ms();
   if (exists("draw-kinds")) {
     std::string table;
     for (const auto& [kind, v] : kinds) {
       char one[160];
-      std::snprintf(one, sizeof one, "%s\"%s\":[%.3f,%ld]", table.empty() ? "" : ",", json_safe(kind).c_str(),
-                    v.first, v.second);
+      std::snprintf(one, sizeof one, "%s\"%s\":[%.3f,%ld]", table.empty() ? "" : ",",
+                    json_safe(kind).c_str(), v.first, v.second);
       table += one;
     }
     char head[160];
-    std::snprintf(head, sizeof head, "\"ev\":\"draw_kinds\",\"ms\":%.3f,\"w\":%d,\"h\":%d,\"kinds\":\"", ms, w, h);
+    std::snprintf(head, sizeof head,
+                  "\"ev\":\"draw_kinds\",\"ms\":%.3f,\"w\":%d,\"h\":%d,\"kinds\":\"", ms, w, h);
     log_event(head + json_safe("{" + table + "}") + "\"");
     static long dumped = 0;
     if (dumped < 8 && o.ops) {
@@ -189,17 +210,32 @@ void paint() {
       ++dumped;
     }
   }
-  platform::overlay_display(o.picture.data(), w, h);
 }
 
 void redraw() {
   Overlay& o = ov();
   ++o.redraws;
+  double t = platform::now_ms();
+  auto phase = [&t](double& total) {
+    const double now = platform::now_ms();
+    total += now - t;
+    t = now;
+  };
+  // The host's picture is brought up to date before this redraw's changes.
+  if (exists("flush-first") && !o.picture.empty())
+    platform::overlay_display(o.picture.data(), o.picture_w, o.picture_h);
+  phase(o.totals.pre);
   place_overlay();
+  phase(o.totals.place);
+  const long painted = o.totals.rects;
   if (o.needs_display) {
     o.needs_display = false;
     paint();
   }
+  phase(o.totals.display);
+  if (o.totals.rects != painted)
+    platform::overlay_display(o.picture.data(), o.picture_w, o.picture_h);
+  phase(o.totals.flush);
 }
 
 void tick() {
@@ -244,10 +280,13 @@ void activated(const std::string& notification) {
 
 void write_targets() {
   if (!tracing() || platform::document_window() == 0) return;
+  const double t0 = platform::now_ms();
   const Overlay& o = ov();
   const Rect r = slide_rect();
   const double z = o.slide_width > 0 ? r.w / o.slide_width : 0;
-  auto in_window = [&](const Rect& s) { return Rect{r.x + s.x * z, r.y + r.h - (s.y + s.h) * z, s.w * z, s.h * z}; };
+  auto in_window = [&](const Rect& s) {
+    return Rect{r.x + s.x * z, r.y + r.h - (s.y + s.h) * z, s.w * z, s.h * z};
+  };
   std::string t;
   for (const auto& e : elements())
     if (e.name == "frame") t += "frame " + rect_text(in_window(e.rect)) + "\n";
@@ -262,7 +301,8 @@ void write_targets() {
   t += "slide0 " + rect_text(Rect{r.x, r.y + r.h, 0, 0}) + "\n";
   t += "slide " + rect_text(r) + "\n";
   t += "ovslide " + rect_text(to_overlay(r)) + "\n";
-  t += "shown " + (state().id.empty() ? std::string("-") : state().id) + " " + (o.sel ? "1" : "0") + "\n";
+  t += "shown " + (state().id.empty() ? std::string("-") : state().id) + " " + (o.sel ? "1" : "0") +
+       "\n";
   t += "selected " + o.sel_ids.value_or("-") + "\n";
   t += "parts " + o.parts.value_or("-") + "\n";
   long n = 0;
@@ -274,9 +314,11 @@ void write_targets() {
     const double b = platform::backing();
     const double px = std::atof(f[2].c_str()) / b, py = std::atof(f[3].c_str()) / b;
     const double wx = (frame ? frame->x : 0) + px, wy = (frame ? frame->y + frame->h : 0) - py;
-    t += "shared-" + f[1] + "-" + std::to_string(n++) + " " + rect_text(Rect{wx - 1, wy - 1, 2, 2}) + "\n";
+    t += "shared-" + f[1] + "-" + std::to_string(n++) + " " +
+         rect_text(Rect{wx - 1, wy - 1, 2, 2}) + "\n";
   }
   (void)write_atomic("targets.txt", t);
+  add_trace_ms(platform::now_ms() - t0);
 }
 
 }  // namespace plvmac

@@ -2,6 +2,7 @@
 // shapes.txt are loaded into the helper once per document and frame size,
 // the slide and PowerPoint's selection are reported, and the helper's
 // selection corrections are handed back to the VBA.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -148,12 +149,23 @@ void refresh_slide() {
 using namespace plvmac;
 
 extern "C" long long plvmac_selected(long long n) {
-  if (!push_is_open()) push_open();
-  refresh_slide();
   Overlay& o = ov();
   State& s = state();
+  // Running totals at the start: the diagnostics report what this call added.
+  const OverlayTotals at = o.totals;
+  const double start = platform::now_ms(), trace0 = trace_ms();
+  double bind_ms = 0, slide_ms = 0, ov_ms = 0;
+  auto timed = [](double& total, auto&& step) {
+    const double t0 = platform::now_ms();
+    step();
+    total += platform::now_ms() - t0;
+  };
+  timed(bind_ms, [] { (void)platform::document_window(); });
+  if (!push_is_open()) push_open();
+  timed(slide_ms, [] { refresh_slide(); });
   const long before = o.redraws;
-  ov_show();
+  timed(ov_ms, [] { ov_show(); });
+  const double trace_after_ov = trace_ms();
   const double check_t0 = platform::now_ms();
   const long long kind = s.pp_kind;
   const bool missed = kind == 1 && !o.editing && o.missed;
@@ -161,8 +173,8 @@ extern "C" long long plvmac_selected(long long n) {
     for (const auto& id : split_at(s.pp_ids, ' '))
       if (!id.empty()) forget_chart(id);
     const std::string ids = s.pp_ids;
-    refresh_slide();
-    ov_show();
+    timed(slide_ms, [] { refresh_slide(); });
+    timed(ov_ms, [] { ov_show(); });
     desync_fixed("takeover_missed", ids, o.sel && !o.missed ? 1 : 0);
   }
   log_event("\"ev\":\"selcheck\",\"us\":" +
@@ -180,5 +192,20 @@ extern "C" long long plvmac_selected(long long n) {
   write_targets();
   log_event("\"ev\":\"sel\",\"n\":" + std::to_string(n) + ",\"ids\":\"" +
             json_safe(o.sel_ids.value_or("")) + "\"");
+  const OverlayTotals& now = o.totals;
+  const double total = platform::now_ms() - start, trace = trace_ms();
+  char rec[640];
+  std::snprintf(
+      rec, sizeof rec,
+      "\"ev\":\"sel_ms\",\"bind\":%.2f,\"slide\":%.2f,\"ov\":%.2f,\"rest\":%.2f,\"trace\":%.2f,"
+      "\"trace_rest\":%.2f,\"ov_req\":%.2f,\"ov_draw\":%.2f,\"ov_trace\":%.2f,\"draw\":%.2f,"
+      "\"place\":%.2f,\"display\":%.2f,\"rect\":%.2f,\"flush\":%.2f,\"rects\":%ld,\"px\":%.0f,"
+      "\"view_px\":%.0f,\"pre\":%.2f",
+      bind_ms, slide_ms, ov_ms, std::max(0.0, total - bind_ms - slide_ms - ov_ms), trace - trace0,
+      trace - trace_after_ov, now.show_req - at.show_req, now.show_draw - at.show_draw,
+      now.show_trace - at.show_trace, now.draw - at.draw, now.place - at.place,
+      now.display - at.display, now.rect - at.rect, now.flush - at.flush, now.rects - at.rects,
+      now.px - at.px, view_pixels(), now.pre - at.pre);
+  log_event(rec);
   return o.sel ? 1 : 0;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bridge_env.h"
+#include "plv_json/json.h"
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
 #include "plvmac/plvmac.h"
@@ -506,6 +507,80 @@ TEST_F(Overlay, AMissedTakeoverLoadsPowerPointsChartsAgainAndIsRecorded) {
   calls().clear();
   plvmac_run_main_queue();
   EXPECT_EQ(calls(), (std::vector<std::pair<long long, long long>>{{6, 0}}));
+  bridge_env::remove("shapes.txt");
+}
+
+// The last "sel_ms" record of the event log, as text.
+std::string last_sel_ms() {
+  const std::string log = bridge_env::slurp("events.jsonl");
+  const auto at = log.rfind("\"ev\":\"sel_ms\"");
+  if (at == std::string::npos) return "";
+  const auto from = log.rfind('\n', at);
+  const auto to = log.find('\n', at);
+  return log.substr(from == std::string::npos ? 0 : from + 1,
+                    to == std::string::npos ? std::string::npos
+                                            : to - (from == std::string::npos ? 0 : from + 1));
+}
+
+TEST_F(Overlay, ASelectionChangeLogsWhatItsPartsAddedToTheOverlaysTotals) {
+  // The record's keys in their order, after "t" and "ev".
+  const std::vector<std::string> keys = {
+      "bind", "slide", "ov",      "rest", "trace", "trace_rest", "ov_req", "ov_draw", "ov_trace",
+      "draw", "place", "display", "rect", "flush", "rects",      "px",     "view_px", "pre"};
+  scripted_peer::ScriptedPeer peer(by_name({{"load", "V\t1\n"},
+                                            {"osc", "N\n"},
+                                            {"osel", "N\n"},
+                                            {"ov", std::string(kRect) + kSelected}}));
+  bridge_env::put("shapes.txt", "1\t256\n1\t\nP\t1\tc1\nC\tc1\t400\t300\t{}\n");
+  struct Case {
+    double backing;
+    double view_px;  // the 1200 x 800 slide view at that backing
+  };
+  for (const Case c : {Case{1, 960000}, Case{2, 3840000}}) {
+    SCOPED_TRACE(c.backing);
+    fake().backing = c.backing;
+    plvmac::reset_overlay();
+    plvmac::ov().slide_width = 960;
+    plvmac::forget_loaded();
+    for (int call = 0; call < 2; ++call) {
+      SCOPED_TRACE(call);
+      const long displays = fake().displays;
+      ASSERT_EQ(plvmac_selected(1), 1);
+      const std::string line = last_sel_ms();
+      const auto parsed = plv_json::parse(line);
+      const auto* rec = std::get_if<plv_json::Value>(&parsed);
+      ASSERT_TRUE(rec && rec->is_object()) << line;
+      // Exactly these members, in this order, each a non-negative number.
+      std::size_t pos = line.find("\"ev\":\"sel_ms\"");
+      ASSERT_NE(pos, std::string::npos) << line;
+      for (const auto& k : keys) {
+        const auto* v = plv_json::find(*rec, k);
+        ASSERT_TRUE(v && v->is_number()) << k << " in " << line;
+        EXPECT_GE(plv_json::as_double(*v), 0) << k << " in " << line;
+        const auto next = line.find(",\"" + k + "\":", pos);
+        EXPECT_NE(next, std::string::npos) << k << " out of order in " << line;
+        if (next != std::string::npos) pos = next;
+      }
+      EXPECT_EQ(rec->size(), keys.size() + 2) << line;
+      EXPECT_DOUBLE_EQ(plv_json::as_double(*plv_json::find(*rec, "view_px")), c.view_px) << line;
+      const long rects = plv_json::find(*rec, "rects")->get<long>();
+      const double px = plv_json::as_double(*plv_json::find(*rec, "px"));
+      if (call == 0) {
+        // The first answer changed what the overlay shows: it drew, once per
+        // paint over the whole picture.
+        EXPECT_GE(rects, 1) << line;
+        EXPECT_EQ(px, c.view_px * static_cast<double>(rects)) << line;
+        EXPECT_EQ(fake().displays - displays, rects) << line;
+      } else {
+        // The same answer again: nothing to draw, and the record holds what
+        // this call added, not the totals so far.
+        EXPECT_EQ(rects, 0) << line;
+        EXPECT_EQ(px, 0) << line;
+        EXPECT_EQ(fake().displays, displays) << line;
+      }
+    }
+  }
+  fake().backing = 1;
   bridge_env::remove("shapes.txt");
 }
 

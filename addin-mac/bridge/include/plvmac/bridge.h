@@ -34,6 +34,9 @@ void log_event(const std::string& fields);
 void close_log();
 // Whether the trace switch is on (decided at the first call).
 bool tracing();
+// Milliseconds spent so far writing log records and the target map.
+double trace_ms();
+void add_trace_ms(double ms);
 // The diagnostic target map `targets.txt`, when tracing.
 void write_targets();
 

@@ -33,6 +33,23 @@ struct Placed {
   friend bool operator==(const Placed&, const Placed&) = default;
 };
 
+// Running totals of the overlay's work, for the diagnostics of a selection
+// change: milliseconds unless said otherwise. They only grow; a reader takes
+// the difference over the stretch it reports.
+struct OverlayTotals {
+  double show_req = 0;    // the geometry request "ov"
+  double show_draw = 0;   // drawing while an "ov" answer was applied
+  double show_trace = 0;  // logging while an "ov" answer was applied
+  double draw = 0;        // the paint's op drawing
+  double place = 0;       // the redraw's placement
+  double display = 0;     // the redraw's paint
+  double rect = 0;        // finding the slide's rectangle
+  double flush = 0;       // handing the picture to the host
+  double pre = 0;         // the redraw's step before placement
+  long rects = 0;         // paints of the overlay
+  double px = 0;          // pixels those paints covered
+};
+
 struct Overlay {
   std::optional<std::vector<std::string>> ops;  // present: the overlay is shown
   std::vector<std::string> handles;             // "t" lines
@@ -68,6 +85,7 @@ struct Overlay {
   double wake_until = 0;
   double last_activation = -1e18;
   long paints = 0, redraws = 0, ov_sent = 0;
+  OverlayTotals totals;
   std::vector<std::uint32_t> picture;
   int picture_w = 0, picture_h = 0;
 };
@@ -87,10 +105,12 @@ std::pair<long, long> overlay_pixels(double wx, double wy);
 std::pair<double, double> to_slide(double wx, double wy);
 
 void ov_show();
+// The overlay's size in pixels: its bounds times the backing scale squared.
+double view_pixels();
 void place_overlay();
 void redraw();
-// The paint: draws the shown ops into the overlay picture and hands it to
-// the host.
+// The paint: draws the shown ops into the overlay picture; the redraw hands
+// the picture to the host.
 void paint();
 // The display link's frame, the wake and activation notifications.
 void tick();

@@ -30,7 +30,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: plvmac-sim render [--scale S] [--margin M] <shapes.tsv> <out.png> [<shapes.tsv> <out.png>]...\n"
+    "usage: plvmac-sim render [--scale S] [--margin M] <shapes.tsv> <out.png> [<shapes.tsv> "
+    "<out.png>]...\n"
     "       plvmac-sim run [--lib <libplvmac.so>] [--home <folder>] <script>\n";
 
 std::optional<std::string> slurp(const std::string& path) {
@@ -72,7 +73,8 @@ int render_main(const std::vector<std::string>& args) {
     }
     auto list = plvmac_sim::read_shapes(*text);
     for (const auto& e : list.errors) std::cerr << files[i] << ": " << e << "\n";
-    auto image = plvmac_sim::render(list.shapes, plvmac_sim::page_around(list.shapes, margin, scale));
+    auto image =
+        plvmac_sim::render(list.shapes, plvmac_sim::page_around(list.shapes, margin, scale));
     if (!image || !plvmac_sim::write_png(*image, files[i + 1])) {
       std::cerr << files[i + 1] << ": cannot be drawn or written\n";
       ++failures;
@@ -118,9 +120,11 @@ class Client {
   std::optional<std::string> ask(const std::string& line, double limit_ms, Drain drain) {
     if (fd_ < 0) return std::nullopt;
     const std::string out = line + "\n";
-    if (::send(fd_, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size())) return std::nullopt;
+    if (::send(fd_, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size()))
+      return std::nullopt;
     std::string buf;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(limit_ms);
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(limit_ms);
     while (std::chrono::steady_clock::now() < until) {
       drain();
       pollfd p{fd_, POLLIN, 0};
@@ -134,7 +138,8 @@ class Client {
       if (nl == std::string::npos) continue;
       const long len = std::atol(buf.substr(0, nl).c_str());
       if (len < 1 || len > 8 * 1024 * 1024) return std::nullopt;
-      if (buf.size() >= nl + 1 + static_cast<std::size_t>(len)) return buf.substr(nl + 1, static_cast<std::size_t>(len));
+      if (buf.size() >= nl + 1 + static_cast<std::size_t>(len))
+        return buf.substr(nl + 1, static_cast<std::size_t>(len));
     }
     return std::nullopt;
   }
@@ -271,10 +276,14 @@ unsigned mods_of(const std::string& text) {
   unsigned m = 0;
   std::istringstream in(text);
   for (std::string one; std::getline(in, one, ',');) {
-    if (one == "cmd") m |= PLVMAC_COMMAND;
-    else if (one == "shift") m |= PLVMAC_SHIFT;
-    else if (one == "opt") m |= PLVMAC_OPTION;
-    else if (one == "ctrl") m |= PLVMAC_CONTROL;
+    if (one == "cmd")
+      m |= PLVMAC_COMMAND;
+    else if (one == "shift")
+      m |= PLVMAC_SHIFT;
+    else if (one == "opt")
+      m |= PLVMAC_OPTION;
+    else if (one == "ctrl")
+      m |= PLVMAC_CONTROL;
   }
   return m;
 }
@@ -315,9 +324,12 @@ int run_main(const std::vector<std::string>& args) {
 
   Lib lib;
   lib.handle = ::dlopen(lib_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!lib.handle || !find(lib.handle, "plvmac_set_cb", lib.set_cb) || !find(lib.handle, "plvmac_attach", lib.attach) ||
-      !find(lib.handle, "plvmac_detach", lib.detach) || !find(lib.handle, "plvmac_run_main_queue", lib.run_queue) ||
-      !find(lib.handle, "plvmac_wrote", lib.exports.wrote) || !find(lib.handle, "plvmac_op_done", lib.exports.op_done)) {
+  if (!lib.handle || !find(lib.handle, "plvmac_set_cb", lib.set_cb) ||
+      !find(lib.handle, "plvmac_attach", lib.attach) ||
+      !find(lib.handle, "plvmac_detach", lib.detach) ||
+      !find(lib.handle, "plvmac_run_main_queue", lib.run_queue) ||
+      !find(lib.handle, "plvmac_wrote", lib.exports.wrote) ||
+      !find(lib.handle, "plvmac_op_done", lib.exports.op_done)) {
     std::cerr << lib_path << ": " << (lib.handle ? "exports missing" : ::dlerror()) << "\n";
     return 2;
   }
@@ -329,8 +341,18 @@ int run_main(const std::vector<std::string>& args) {
   auto describe = [&] {
     std::ofstream(folder + "/shapes.txt", std::ios::binary | std::ios::trunc) << deck.description();
   };
+  // The user selects charts in PowerPoint; the VBA updates the slide
+  // description and reports the change.
+  auto select = [&](const std::string& id_list) {
+    deck.selection.clear();
+    std::istringstream ids(id_list);
+    for (std::string id; ids >> id;) deck.selection.push_back(id);
+    describe();
+    if (lib.selected) std::cout << "selected " << lib.selected(1) << "\n";
+  };
   auto drain_for = [&](double ms) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
     do {
       lib.run_queue();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -363,13 +385,34 @@ int run_main(const std::vector<std::string>& args) {
     } else if (cmd == "detach") {
       std::cout << "detach " << lib.detach() << "\n";
     } else if (cmd == "select") {
-      // The user selects charts in PowerPoint; the VBA updates the slide
-      // description and reports the change.
-      deck.selection.clear();
-      std::istringstream ids(rest);
-      for (std::string id; ids >> id;) deck.selection.push_back(id);
-      describe();
-      if (lib.selected) std::cout << "selected " << lib.selected(1) << "\n";
+      select(rest);
+    } else if (cmd == "select-until") {
+      // The user selects the charts again and again, as one does when the
+      // first click seems to do nothing, until the bridge's event log gets
+      // the text in a record written from now on (or the time is up):
+      // "select-until <ms> <ids> -- <text>". Between selections the host runs
+      // for a moment.
+      std::istringstream a(rest);
+      double ms = 0;
+      a >> ms;
+      std::string tail;
+      std::getline(a >> std::ws, tail);
+      const auto cut = tail.find(" -- ");
+      const std::string ids = cut == std::string::npos ? tail : tail.substr(0, cut);
+      const std::string want = cut == std::string::npos ? std::string() : tail.substr(cut + 4);
+      const auto until =
+          std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+      const std::size_t from = slurp(folder + "/events.jsonl").value_or("").size();
+      bool seen = false;
+      while (!seen && !want.empty()) {
+        select(ids);
+        const std::string log = slurp(folder + "/events.jsonl").value_or("");
+        seen = log.size() > from && log.find(want, from) != std::string::npos;
+        if (seen || std::chrono::steady_clock::now() >= until) break;
+        drain_for(100);
+      }
+      std::cout << "select-until " << (seen ? "seen" : "missing") << "\n";
+      if (!seen) status = 1;
     } else if (cmd == "script-answer") {
       g_script_answer.clear();
       for (std::size_t i = 0; i < rest.size(); ++i) {
@@ -392,7 +435,8 @@ int run_main(const std::vector<std::string>& args) {
       a >> ms;
       std::string want;
       std::getline(a >> std::ws, want);
-      const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+      const auto until =
+          std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
       bool seen = false;
       const std::size_t from = slurp(folder + "/events.jsonl").value_or("").size();
       while (!seen && std::chrono::steady_clock::now() < until) {
@@ -447,8 +491,8 @@ int run_main(const std::vector<std::string>& args) {
       if (cmd == "pan") a >> g_win.pan_x >> g_win.pan_y;
       g_win.notify(cmd == "backing" ? "NSWindowDidChangeBackingPropertiesNotification"
                                     : "NSViewBoundsDidChangeNotification");
-    } else if (cmd == "down" || cmd == "drag" || cmd == "up" || cmd == "move" || cmd == "right-down" ||
-               cmd == "right-up" || cmd == "key" || cmd == "flags") {
+    } else if (cmd == "down" || cmd == "drag" || cmd == "up" || cmd == "move" ||
+               cmd == "right-down" || cmd == "right-up" || cmd == "key" || cmd == "flags") {
       // User input at a slide point: "down <x> <y> [mods] [clicks]";
       // "key <code> [mods]"; "flags <mods>".
       std::istringstream a(rest);
@@ -502,10 +546,12 @@ int run_main(const std::vector<std::string>& args) {
       img.height = g_win.overlay_h;
       img.px = g_win.overlay;
       const bool ok = img.width > 0 && img.height > 0 && plvmac_sim::write_png(img, rest);
-      std::cout << "overlay-png " << (ok ? "written" : "failed") << " " << img.width << "x" << img.height << "\n";
+      std::cout << "overlay-png " << (ok ? "written" : "failed") << " " << img.width << "x"
+                << img.height << "\n";
       if (!ok) status = 1;
     } else if (cmd == "charts") {
-      for (const auto& c : deck.slide().charts) std::cout << "chart " << c.id << " " << c.order.size() << "\n";
+      for (const auto& c : deck.slide().charts)
+        std::cout << "chart " << c.id << " " << c.order.size() << "\n";
     } else if (cmd == "calls") {
       std::cout << "calls";
       for (auto [op, arg] : vba.calls) std::cout << " " << op << ":" << arg;
@@ -529,12 +575,13 @@ extern "C" const plvmac_host* plvmac_host_table(void) { return host_table(); }
 
 // The host's script runner the bridge looks up: the simulated handlers only
 // record the call and answer as the script said; nothing is run.
-extern "C" int plvmac_host_run_script(const char* path, const char* handler, const char* argument, char* out,
-                                      unsigned long cap) {
+extern "C" int plvmac_host_run_script(const char* path, const char* handler, const char* argument,
+                                      char* out, unsigned long cap) {
   std::string arg(argument);
   for (char& c : arg)
     if (c == '\t' || c == '\n') c = ' ';
-  std::cout << "script " << std::filesystem::path(path).filename().string() << " " << handler << " " << arg << "\n";
+  std::cout << "script " << std::filesystem::path(path).filename().string() << " " << handler << " "
+            << arg << "\n";
   std::snprintf(out, cap, "%s", g_script_answer.c_str());
   return 0;
 }

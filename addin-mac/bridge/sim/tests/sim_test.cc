@@ -60,21 +60,24 @@ TEST_F(SimTest, AttachesLoadsTheSlideAndRelaysAnOperationThroughTheVba) {
   const std::string shapes =
       slurp(std::string(PLV_TEST_DATA_DIR) + "/stacked-bar-revenue.shapes.tsv");
   std::ofstream(root / "write.txt") << "D\t" << doc << "\nI\tc1\nV\t0\nM\tfull\n" << shapes;
-  std::ofstream(root / "script.txt") << "cb on\n"
-                                     << "write " << (root / "write.txt").string() << "\n"
-                                     << "attach 960\n"
-                                     << "wait-log 20000 \"ev\":\"push_open\"\n"
-                                     << "select c1\n"
-                                     // Selected again: the chart is not loaded a second time (a
-                                     // first load that outran its limit on a slow machine is
-                                     // retried here).
-                                     << "wait 300\n"
-                                     << "select c1\n"
-                                     << "mcp op\\tGetSelection\\t{}\n"
-                                     << "png " << (root / "slide.png").string() << "\n"
-                                     << "calls\n"
-                                     << "contrast on\n"
-                                     << "detach\n";
+  std::ofstream(root / "script.txt")
+      << "cb on\n"
+      << "write " << (root / "write.txt").string() << "\n"
+      << "attach 960\n"
+      << "wait-log 20000 \"ev\":\"push_open\"\n"
+      // A freshly started helper under a busy machine may take
+      // longer than an exchange may last to load its first chart:
+      // the chart is loaded again at the next selection change,
+      // as often as it takes.
+      << "select-until 30000 c1 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+      // Selected again, the loaded chart is not sent a second
+      // time, and the overlay takes it.
+      << "select-until 30000 c1 -- \"ev\":\"sel\",\"n\":1,\"ids\":\"c1\"\n"
+      << "mcp op\\tGetSelection\\t{}\n"
+      << "png " << (root / "slide.png").string() << "\n"
+      << "calls\n"
+      << "contrast on\n"
+      << "detach\n";
   const std::string out = run_sim(root, root / "script.txt");
   const std::string log = slurp(folder / "events.jsonl");
   EXPECT_NE(out.find("write applied\n"), std::string::npos) << out;
@@ -82,6 +85,8 @@ TEST_F(SimTest, AttachesLoadsTheSlideAndRelaysAnOperationThroughTheVba) {
   EXPECT_NE(out.find("attach 2\n"), std::string::npos) << out;
   EXPECT_NE(out.find("wait-log seen\n"), std::string::npos)
       << out << log << slurp(folder / "helper-started.log");
+  EXPECT_EQ(out.find("select-until missing\n"), std::string::npos) << out << log;
+  EXPECT_NE(out.find("select-until seen\nselected"), std::string::npos) << out;
   // The helper's overlay takes the chart: it stays selected in the overlay
   // only, and PowerPoint is asked to drop its own selection (VBA call 6).
   EXPECT_NE(out.find("selected 1\n"), std::string::npos) << out;
