@@ -1,6 +1,9 @@
 // Resizing the plot area by its own grips: the grip under the pointer, the
 // frame fitted around the dragged plot area, and the frame written at
 // release settling on the plot area's real margins.
+#include <cmath>
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "overlay_stand_ins.h"
