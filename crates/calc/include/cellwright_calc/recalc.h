@@ -59,7 +59,11 @@ class Calc {
   // several threads only in steps of formulas that read nothing the same
   // step computes, and a formula whose value could depend on the threads (a
   // random number, a spill, a read of a formula not yet computed) sends the
-  // whole pass back to the order of computing.
+  // whole pass back to the order of computing. One by default: each thread
+  // makes its own shared range reads and indexes, so a pass asking one large
+  // range many questions costs more CPU on several threads, and the
+  // document's machine is shared with the application it serves; a caller
+  // that has cores to spare sets the count.
   std::size_t threads = 1;
   // Passes whose results came from several threads.
   std::uint64_t passes_threaded = 0;
