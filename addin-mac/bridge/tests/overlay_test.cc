@@ -670,6 +670,26 @@ TEST_F(Overlay, EveryCoreRecordOfTheSlideAndSelectionPathsHasItsFormat) {
   bridge_env::remove("shapes.txt");
 }
 
+TEST_F(Overlay, AttachLogsWhetherASlideViewIsBoundAndTheHelpersFirstLine) {
+  bridge_env::put("no-start", "");
+  for (const bool view : {true, false}) {
+    SCOPED_TRACE(view);
+    fake().view = view;
+    scripted_peer::ScriptedPeer peer(by_name({{"hello", "H\tv1\tpid\n"}}));
+    const std::size_t from = bridge_env::slurp("events.jsonl").size();
+    EXPECT_EQ(plvmac_attach(960), 1);
+    const std::string log = bridge_env::slurp("events.jsonl").substr(from);
+    const std::string want = std::string("\"ev\":\"attach\",\"bound\":") + (view ? "1" : "0") +
+                             ",\"helper\":\"H v1 pid\"}";
+    EXPECT_NE(log.find(want), std::string::npos) << log;
+    std::vector<std::string> problems;
+    EXPECT_GT(event_formats::check_log(log, problems).count("attach"), 0u) << log;
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    EXPECT_EQ(plvmac_detach(), 1);
+  }
+  bridge_env::remove("no-start");
+}
+
 TEST_F(Overlay, ASelectionChangeGivesMinusOneWhenTheHostThrows) {
   scripted_peer::ScriptedPeer peer(by_name({{"ov", std::string(kRect) + kSelected}}));
   bridge_env::put("shapes.txt", "1\t256\n1\t\nP\t0\n");
