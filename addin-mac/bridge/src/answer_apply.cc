@@ -40,7 +40,8 @@ Rect window_rect(double x0, double y0, double x1, double y1) {
   auto f = platform::slide_view_frame();
   const double h = f ? f->h : 0;
   const Rect in_overlay{x0 / b, h - y1 / b, (x1 - x0) / b, (y1 - y0) / b};
-  return Rect{in_overlay.x + (f ? f->x : 0), in_overlay.y + (f ? f->y : 0), in_overlay.w, in_overlay.h};
+  return Rect{in_overlay.x + (f ? f->x : 0), in_overlay.y + (f ? f->y : 0), in_overlay.w,
+              in_overlay.h};
 }
 
 void set_timer(const std::string& id, const std::string& delay) {
@@ -64,15 +65,23 @@ void set_timer(const std::string& id, const std::string& delay) {
 
 // Asks the VBA to act on a file just written, after the event returned.
 void hand_over(long long op, const std::string& what, const std::string& shown) {
-  platform::queue_main([op, what, shown] {
+  const double start = platform::now_ms(), helper_ms = state().req_ms;
+  platform::queue_main([op, what, shown, start, helper_ms] {
     const double t0 = platform::now_ms();
     const long long r = call_vba(op, 0);
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "\"ms\":%.3f,\"r\":%lld", platform::now_ms() - t0, r);
-    if (what == "gap")
+    const double t1 = platform::now_ms();
+    char buf[192];
+    if (what == "gap") {
+      std::snprintf(buf, sizeof buf, "\"ms\":%.3f,\"r\":%lld", t1 - t0, r);
       log_event("\"ev\":\"gap\",\"line\":\"" + json_safe(shown) + "\"," + buf);
-    else
+    } else {
+      // The same record as a chart write's commit: the helper's answer,
+      // the wait in the queue, the VBA's time and the whole.
+      std::snprintf(buf, sizeof buf,
+                    "\"helper\":%.3f,\"queued\":%.3f,\"vba\":%.3f,\"total\":%.3f,\"r\":%lld",
+                    helper_ms, t0 - start, t1 - t0, t1 - start, r);
       log_event("\"ev\":\"commit\",\"what\":\"" + json_safe(what) + "\"," + buf);
+    }
     refresh_slide();
     ov_show();
     redraw();
@@ -95,8 +104,8 @@ void apply_state_line(const std::vector<std::string>& f, const std::string& answ
   o.parts = f.size() >= 11 ? std::optional<std::string>(f[10]) : std::nullopt;
   o.missed = f.size() >= 12 && f[11] == "1";
   if (o.sel != sel_before || s.id != id_before)
-    log_event("\"ev\":\"shared_state\",\"n\":" + std::to_string(std::atol(f[1].c_str())) + ",\"id\":\"" +
-              json_safe(f[2]) + "\",\"sel\":\"" + json_safe(f[4]) + "\"");
+    log_event("\"ev\":\"shared_state\",\"n\":" + std::to_string(std::atol(f[1].c_str())) +
+              ",\"id\":\"" + json_safe(f[2]) + "\",\"sel\":\"" + json_safe(f[4]) + "\"");
   const std::string chart = o.sel && !s.id.empty() ? s.id : std::string();
   if (!o.chart_txt || *o.chart_txt != chart)
     if (write_atomic("chart.txt", chart)) o.chart_txt = chart;
@@ -127,7 +136,8 @@ std::optional<CardButton> card_button(const std::string& line) {
   return c;
 }
 
-void ov_answer(const std::optional<std::string>& answer, const std::string& reason, double start_ms) {
+void ov_answer(const std::optional<std::string>& answer, const std::string& reason,
+               double start_ms) {
   Overlay& o = ov();
   if (!answer || starts(*answer, "E\t")) {
     o.ops.reset();
@@ -171,17 +181,22 @@ void ov_answer(const std::optional<std::string>& answer, const std::string& reas
   }
   std::optional<std::string> gap;
   for (const auto& l : lines) {
-    if (l == "c\t1") o.capture = true;
-    else if (l == "c\t0") o.capture = false;
+    if (l == "c\t1")
+      o.capture = true;
+    else if (l == "c\t0")
+      o.capture = false;
     else if (starts(l, "z\t")) {
       want_cursor(l.substr(2) == "arrow" ? std::string() : l.substr(2));
       log_event("\"ev\":\"cursor\",\"name\":\"" + json_safe(l.substr(2)) + "\"");
-    } else if (l == "h\t1") o.to_host = true;
+    } else if (l == "h\t1")
+      o.to_host = true;
     else if (starts(l, "q\t")) {
       auto f = split_at(l, '\t');
       if (f.size() >= 3) set_timer(f[1], f[2]);
-    } else if (starts(l, "x\t")) log_event("\"ev\":\"shared_unsupported\"");
-    else if (starts(l, "L\tgap\t")) gap = l;
+    } else if (starts(l, "x\t"))
+      log_event("\"ev\":\"shared_unsupported\"");
+    else if (starts(l, "L\tgap\t"))
+      gap = l;
   }
   write_targets();
   if (gap) {
@@ -198,8 +213,8 @@ void ov_answer(const std::optional<std::string>& answer, const std::string& reas
     redraw();
     return;
   }
-  if (starts(rest, "D\t") && rest.find("\nI\t") != std::string::npos && rest.find("\nV\t") != std::string::npos &&
-      rest.find("\nM\t") != std::string::npos) {
+  if (starts(rest, "D\t") && rest.find("\nI\t") != std::string::npos &&
+      rest.find("\nV\t") != std::string::npos && rest.find("\nM\t") != std::string::npos) {
     commit(rest, reason, start_ms);
     return;
   }

@@ -32,7 +32,7 @@ void on_notification(const std::string& n) {
   }
   if (n == "NSWorkspaceDidWakeNotification" || n == "NSWorkspaceScreensDidWakeNotification" ||
       n == "NSWorkspaceSessionDidBecomeActiveNotification" || n == "com.apple.screenIsUnlocked") {
-    log_event("\"ev\":\"resume\",\"name\":\"" + json_safe(n) + "\"");
+    log_event("\"ev\":\"resume\",\"why\":\"" + json_safe(n) + "\"");
     changed(n);
     activated(n);
     return;
@@ -81,6 +81,8 @@ long long plvmac_attach(double slide_width) {
     platform::add_poller([] { tick(); });
     g_ticking = true;
   }
+  // Bound when the front document window has a slide view to draw over.
+  const bool bound = platform::document_window() != 0 && platform::slide_view_frame().has_value();
   push_open();
   if (!push_is_open()) push_lost();
   auto answer = req_within("hello\t1", 250);
@@ -90,7 +92,8 @@ long long plvmac_attach(double slide_width) {
     for (char& c : first)
       if (c == '\t') c = ' ';
   }
-  log_event("\"ev\":\"attach\",\"bound\":0,\"helper\":\"" + json_safe(first) + "\"");
+  log_event("\"ev\":\"attach\",\"bound\":" + std::to_string(bound ? 1 : 0) + ",\"helper\":\"" +
+            json_safe(first) + "\"");
   return answer ? 1 : 2;
 }
 

@@ -214,8 +214,8 @@ void start_by_script(const std::string& why) {
         const long pid = std::atol(fields.empty() ? "0" : fields[0].c_str());
         const std::string path = fields.size() > 1 ? fields[1] : "";
         log_event("\"ev\":\"helper_start\",\"via\":\"script\",\"why\":\"" + json_safe(why) +
-                  "\",\"pid\":" + std::to_string(pid) + ",\"err\":" + std::to_string(code) +
-                  ",\"path\":\"" + json_safe(path) + "\"");
+                  "\",\"pid\":" + std::to_string(pid) + ",\"code\":" + std::to_string(code) +
+                  ",\"helper\":\"" + json_safe(path) + "\"");
         if (pid > 0) state().started_pid = static_cast<int>(pid);
       });
 }

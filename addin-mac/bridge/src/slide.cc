@@ -61,7 +61,6 @@ void refresh_slide() {
   // A final line feed ends the last line; it does not start another.
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   if (lines.size() < 3) return;
-  const double t0 = platform::now_ms();
   (void)sock_ready();
   std::string sel = "0\t";
   long charts = 0;
@@ -87,7 +86,7 @@ void refresh_slide() {
     loaded()[f[1]] = key;
     char ms[48];
     std::snprintf(ms, sizeof ms, "%.3f", s.req_ms);
-    log_event("\"ev\":\"load\",\"chart\":\"" + json_safe(f[1]) + "\",\"ms\":" + ms);
+    log_event("\"ev\":\"load\",\"chart\":\"" + json_safe(f[1]) + "\",\"helper\":" + ms);
     if (f[1] == s.id) (void)parse(answer);
   }
   auto osc = req_within("osc\t" + lines[0] + "\t" + trim_blanks(lines[1]), 250);
@@ -102,7 +101,7 @@ void refresh_slide() {
           ++n;
         }
       log_event("\"ev\":\"charts_forgot\",\"n\":" + std::to_string(n) +
-                ",\"held\":" + std::to_string(loaded().size()));
+                ",\"loaded\":" + std::to_string(loaded().size()));
     }
   }
   // PowerPoint's own selection.
@@ -120,8 +119,8 @@ void refresh_slide() {
   }
   auto osel = req_within("osel\t" + sent, 250);
   if (osel && restoring) {
-    log_event("\"ev\":\"restore_sel\",\"ids\":\"" + json_safe(s.restore_sel) +
-              "\",\"kind\":" + std::to_string(s.pp_kind));
+    log_event("\"ev\":\"restore_sel\",\"charts\":\"" + json_safe(s.restore_sel) +
+              "\",\"powerpoint\":" + std::to_string(s.pp_kind));
     s.restore_sel.clear();
   }
   if (osel) {
@@ -138,17 +137,20 @@ void refresh_slide() {
   }
   s.stale = false;
   ov().map_n = charts;
-  char ms[48];
-  std::snprintf(ms, sizeof ms, "%.3f", platform::now_ms() - t0);
-  log_event("\"ev\":\"slide\",\"charts\":" + std::to_string(charts) +
-            ",\"kind\":" + std::to_string(s.pp_kind) + ",\"ms\":" + ms);
+  char rec[128];
+  std::snprintf(rec, sizeof rec,
+                "\"ev\":\"slide\",\"charts\":%ld,\"powerpoint\":%lld,\"helper\":%.3f", charts,
+                static_cast<long long>(s.pp_kind), s.req_ms);
+  log_event(rec);
 }
 
 }  // namespace plvmac
 
 using namespace plvmac;
 
-extern "C" long long plvmac_selected(long long n) {
+namespace {
+
+long long selected(long long n) {
   Overlay& o = ov();
   State& s = state();
   // Running totals at the start: the diagnostics report what this call added.
@@ -177,9 +179,10 @@ extern "C" long long plvmac_selected(long long n) {
     timed(ov_ms, [] { ov_show(); });
     desync_fixed("takeover_missed", ids, o.sel && !o.missed ? 1 : 0);
   }
-  log_event("\"ev\":\"selcheck\",\"us\":" +
-            std::to_string(static_cast<long>((platform::now_ms() - check_t0) * 1000)) +
-            ",\"kind\":" + std::to_string(kind) + ",\"applied\":" + (missed ? "1" : "0"));
+  char check[96];
+  std::snprintf(check, sizeof check, "\"ev\":\"selcheck\",\"us\":%.1f,\"kind\":%lld,\"missed\":%d",
+                (platform::now_ms() - check_t0) * 1000, kind, missed ? 1 : 0);
+  log_event(check);
   // The chart stays selected in the overlay only: PowerPoint drops its own.
   if (o.sel && !o.editing && s.enabled != 0 && has_callback() &&
       (s.pp_kind != 0 || o.thumbs || o.need_slide_pane)) {
@@ -190,7 +193,7 @@ extern "C" long long plvmac_selected(long long n) {
   }
   if (o.redraws == before || exists("draw-twice")) redraw();
   write_targets();
-  log_event("\"ev\":\"sel\",\"n\":" + std::to_string(n) + ",\"ids\":\"" +
+  log_event("\"ev\":\"sel\",\"on\":" + std::to_string(n) + ",\"shared\":1,\"selected\":\"" +
             json_safe(o.sel_ids.value_or("")) + "\"");
   const OverlayTotals& now = o.totals;
   const double total = platform::now_ms() - start, trace = trace_ms();
@@ -208,4 +211,16 @@ extern "C" long long plvmac_selected(long long n) {
       now.px - at.px, view_pixels(), now.pre - at.pre);
   log_event(rec);
   return o.sel ? 1 : 0;
+}
+
+}  // namespace
+
+extern "C" long long plvmac_selected(long long n) {
+  // The VBA cannot take an exception: one escaping the host's window,
+  // view or drawing calls at any step becomes the failure result.
+  try {
+    return selected(n);
+  } catch (...) {
+    return -1;
+  }
 }

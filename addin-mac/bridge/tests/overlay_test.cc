@@ -6,11 +6,13 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bridge_env.h"
+#include "event_formats.h"
 #include "plv_json/json.h"
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
@@ -30,6 +32,8 @@ struct FakeHost {
   long displays = 0;
   bool contrast = false;
   double colours[20] = {};
+  // The window lookup throws, as AppKit may inside PowerPoint.
+  bool window_throws = false;
 };
 FakeHost& fake() {
   static FakeHost f;
@@ -39,7 +43,10 @@ FakeHost& fake() {
 const plvmac_host* table() {
   static const plvmac_host t = [] {
     plvmac_host h{};
-    h.document_window = [] { return fake().view ? 1 : 0; };
+    h.document_window = [] {
+      if (fake().window_throws) throw std::runtime_error("window list unavailable");
+      return fake().view ? 1 : 0;
+    };
     h.slide_view = [](double f[4]) {
       f[0] = 0;
       f[1] = 0;
@@ -477,7 +484,7 @@ TEST_F(Overlay, GoingInactiveCancelsTheDragAndWakingReloadsTheSlide) {
   plvmac::on_notification("com.apple.screenIsUnlocked");
   EXPECT_EQ(calls(), (std::vector<std::pair<long long, long long>>{{2, 0}}));
   EXPECT_NE(bridge_env::slurp("events.jsonl")
-                .find("\"ev\":\"resume\",\"name\":\"com.apple.screenIsUnlocked\""),
+                .find("\"ev\":\"resume\",\"why\":\"com.apple.screenIsUnlocked\""),
             std::string::npos);
 }
 
@@ -502,7 +509,21 @@ TEST_F(Overlay, AMissedTakeoverLoadsPowerPointsChartsAgainAndIsRecorded) {
   EXPECT_NE(bridge_env::slurp("desync.log").find("\tdesync_fixed\ttakeover_missed\tc1\t1\n"),
             std::string::npos)
       << bridge_env::slurp("desync.log");
-  EXPECT_NE(bridge_env::slurp("events.jsonl").find("\"ev\":\"selcheck\""), std::string::npos);
+  // The check applied: PowerPoint had the chart selected and the overlay missed it.
+  const std::string log = bridge_env::slurp("events.jsonl");
+  const auto check = log.rfind("\"ev\":\"selcheck\"");
+  ASSERT_NE(check, std::string::npos) << log;
+  const std::string line =
+      log.substr(log.rfind('\n', check) + 1, log.find('\n', check) - log.rfind('\n', check) - 1);
+  EXPECT_EQ(event_formats::check_line(line), "");
+  EXPECT_NE(line.find(",\"kind\":1,\"missed\":1}"), std::string::npos) << line;
+  // The call's argument and the overlay's selected ids.
+  ASSERT_TRUE(plvmac::ov().sel_ids);
+  EXPECT_NE(log.find("\"ev\":\"sel\",\"on\":3,\"shared\":1,\"selected\":\"" +
+                         *plvmac::ov().sel_ids + "\"}",
+                     check),
+            std::string::npos)
+      << log;
   // PowerPoint drops its own selection once the call returned.
   calls().clear();
   plvmac_run_main_queue();
@@ -581,6 +602,103 @@ TEST_F(Overlay, ASelectionChangeLogsWhatItsPartsAddedToTheOverlaysTotals) {
     }
   }
   fake().backing = 1;
+  bridge_env::remove("shapes.txt");
+}
+
+TEST(EventFormats, RecordsDifferingFromTheirFormatAreFound) {
+  struct Case {
+    const char* line;
+    bool ok;
+  };
+  const Case cases[] = {
+      {R"({"t":12.345,"ev":"sel","on":3,"shared":1,"selected":"c1 c2"})", true},
+      {R"({"t":12.345,"ev":"sel","on":3,"shared":1,"selected":""})", true},
+      // Other names, another order, another fixed value.
+      {R"({"t":12.345,"ev":"sel","n":3,"ids":"c1"})", false},
+      {R"({"t":12.345,"ev":"sel","shared":1,"on":3,"selected":"c1"})", false},
+      {R"({"t":12.345,"ev":"sel","on":3,"shared":0,"selected":"c1"})", false},
+      // Decimals as the format gives them.
+      {R"({"t":1.000,"ev":"selcheck","us":12.5,"kind":1,"missed":0})", true},
+      {R"({"t":1.000,"ev":"selcheck","us":12,"kind":1,"missed":0})", false},
+      {R"({"t":1.000,"ev":"selcheck","us":12.50,"kind":1,"missed":0})", false},
+      {R"({"t":1.000,"ev":"load","chart":"c1","helper":0.250})", true},
+      {R"({"t":1.000,"ev":"load","chart":"c1","ms":0.250})", false},
+      {R"({"t":1.000,"ev":"load","chart":"c1","helper":0.25})", false},
+      // A key too many, a text where a number belongs, a quote inside a text.
+      {R"({"t":1.000,"ev":"slide","charts":1,"powerpoint":0,"helper":1.000,"x":1})", false},
+      {R"({"t":1.000,"ev":"charts_forgot","n":"2","loaded":0})", false},
+      {R"({"t":1.000,"ev":"reload","why":"a"b"})", false},
+      {R"({"t":1.000,"ev":"contrast","on":0})", true},
+      {R"({"t":1.000,"ev":"contrast","on":1})", false},
+      // The time has three decimals; kinds without a format are not judged.
+      {R"({"t":1.0,"ev":"contrast","on":0})", false},
+      {R"({"t":1.000,"ev":"shared_ov","anything":1})", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(event_formats::check_line(c.line).empty(), c.ok) << c.line;
+}
+
+TEST_F(Overlay, EveryCoreRecordOfTheSlideAndSelectionPathsHasItsFormat) {
+  const std::size_t from = bridge_env::slurp("events.jsonl").size();
+  int loads = 0;
+  scripted_peer::ScriptedPeer peer([&loads](const std::string& line) {
+    const std::string name = line.substr(0, line.find('\t'));
+    if (name == "load") return scripted_peer::framed(++loads == 1 ? "E\tbad\n" : "V\t1\n");
+    if (name == "osc") return scripted_peer::framed("N\nF\tc9\n");
+    if (name == "osel") return scripted_peer::framed("N\nx\tcause\t2\n");
+    if (name == "ov") return scripted_peer::framed(std::string(kRect) + kSelected);
+    if (name == "en") return scripted_peer::framed("N\t0\n");
+    return scripted_peer::framed("N\n");
+  });
+  bridge_env::put("shapes.txt", "1\t256\n1\t\nP\t1\tc1\nC\tc1\t400\t300\t{}\n");
+  plvmac::forget_loaded();
+  plvmac::state().restore_sel = "c1";
+  plvmac::state().enabled = -1;
+  // A failed load, then a load, forgotten charts, a restored selection and
+  // a correction, the slide, the check, the selection and its timings.
+  plvmac::refresh_slide();
+  bridge_env::put("shapes.txt", "1\t256\n1\t\nP\t0\nC\tc1\t400\t300\t{}\n");
+  EXPECT_EQ(plvmac_selected(7), 1);
+  plvmac::on_notification("com.apple.screenIsUnlocked");
+  EXPECT_EQ(plvmac_enabled(1), 0);
+  const std::string log = bridge_env::slurp("events.jsonl").substr(from);
+  std::vector<std::string> problems;
+  const auto seen = event_formats::check_log(log, problems);
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+  for (const char* kind : {"load_failed", "load", "charts_forgot", "restore_sel", "desync_fixed",
+                           "slide", "selcheck", "sel", "sel_ms", "resume", "enabled"})
+    EXPECT_GT(seen.count(kind), 0u) << kind << " missing from\n" << log;
+  bridge_env::remove("shapes.txt");
+}
+
+TEST_F(Overlay, AttachLogsWhetherASlideViewIsBoundAndTheHelpersFirstLine) {
+  bridge_env::put("no-start", "");
+  for (const bool view : {true, false}) {
+    SCOPED_TRACE(view);
+    fake().view = view;
+    scripted_peer::ScriptedPeer peer(by_name({{"hello", "H\tv1\tpid\n"}}));
+    const std::size_t from = bridge_env::slurp("events.jsonl").size();
+    EXPECT_EQ(plvmac_attach(960), 1);
+    const std::string log = bridge_env::slurp("events.jsonl").substr(from);
+    const std::string want = std::string("\"ev\":\"attach\",\"bound\":") + (view ? "1" : "0") +
+                             ",\"helper\":\"H v1 pid\"}";
+    EXPECT_NE(log.find(want), std::string::npos) << log;
+    std::vector<std::string> problems;
+    EXPECT_GT(event_formats::check_log(log, problems).count("attach"), 0u) << log;
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    EXPECT_EQ(plvmac_detach(), 1);
+  }
+  bridge_env::remove("no-start");
+}
+
+TEST_F(Overlay, ASelectionChangeGivesMinusOneWhenTheHostThrows) {
+  scripted_peer::ScriptedPeer peer(by_name({{"ov", std::string(kRect) + kSelected}}));
+  bridge_env::put("shapes.txt", "1\t256\n1\t\nP\t0\n");
+  EXPECT_EQ(plvmac_selected(1), 1);
+  fake().window_throws = true;
+  EXPECT_EQ(plvmac_selected(1), -1);
+  // The failure leaves nothing broken: the next call works again.
+  fake().window_throws = false;
+  EXPECT_EQ(plvmac_selected(1), 1);
   bridge_env::remove("shapes.txt");
 }
 

@@ -33,8 +33,8 @@ int& host_code() {
 }  // namespace scripts_test
 
 // This test program is the host: its script runner records each call.
-extern "C" int plvmac_host_run_script(const char* path, const char* handler, const char* argument, char* out,
-                                      unsigned long cap) {
+extern "C" int plvmac_host_run_script(const char* path, const char* handler, const char* argument,
+                                      char* out, unsigned long cap) {
   scripts_test::host_calls().push_back({path, handler, argument});
   std::snprintf(out, cap, "%s", scripts_test::host_answer().c_str());
   return scripts_test::host_code();
@@ -50,7 +50,8 @@ struct Done {
 
 TEST(RunScriptIn, RunsTheHandlerWithItsArgumentAndSplitsTheResult) {
   bridge_env::home();
-  const std::string folder = plvmac::user_home() + "/Library/Application Scripts/com.microsoft.Powerpoint";
+  const std::string folder =
+      plvmac::user_home() + "/Library/Application Scripts/com.microsoft.Powerpoint";
   std::filesystem::remove_all(folder);
   host_calls().clear();
   auto run = [](const std::string& script, const std::string& arg) {
@@ -111,7 +112,8 @@ namespace scripts_test {
 
 TEST(RunScriptIn, TheStartScriptStartsTheHelperOutsideTheSandbox) {
   bridge_env::home();
-  const std::string folder = plvmac::user_home() + "/Library/Application Scripts/com.microsoft.Powerpoint";
+  const std::string folder =
+      plvmac::user_home() + "/Library/Application Scripts/com.microsoft.Powerpoint";
   std::filesystem::create_directories(folder);
   std::ofstream(folder + "/PlotvaneStart.scpt") << "script";
   bridge_env::remove("no-start");
@@ -127,18 +129,20 @@ TEST(RunScriptIn, TheStartScriptStartsTheHelperOutsideTheSandbox) {
   EXPECT_EQ(host_calls()[0].handler, "start");
   // Program candidates, socket, log, our process id and the real home.
   const std::string arg = host_calls()[0].argument;
-  EXPECT_NE(arg.find("\n" + plvmac::user_home() + "/Library/Application Support/Plotvane/plv-pptx-mac-helper\n"),
+  EXPECT_NE(arg.find("\n" + plvmac::user_home() +
+                     "/Library/Application Support/Plotvane/plv-pptx-mac-helper\n"),
             std::string::npos)
       << arg;
-  EXPECT_NE(arg.find("\t" + plvmac::socket_path() + "\t" + plvmac::path_of("helper-started.log") + "\t" +
-                     std::to_string(::getpid()) + "\t" + plvmac::user_home()),
+  EXPECT_NE(arg.find("\t" + plvmac::socket_path() + "\t" + plvmac::path_of("helper-started.log") +
+                     "\t" + std::to_string(::getpid()) + "\t" + plvmac::user_home()),
             std::string::npos)
       << arg;
   EXPECT_EQ(plvmac::state().started_pid, 0);
   plvmac_run_main_queue();
   EXPECT_EQ(plvmac::state().started_pid, ::getpid());
-  EXPECT_NE(bridge_env::slurp("events.jsonl").find("\"via\":\"script\",\"why\":\"no helper\",\"pid\":" +
-                                                   std::to_string(::getpid()) + ",\"err\":0,\"path\":\"/opt/helper\""),
+  EXPECT_NE(bridge_env::slurp("events.jsonl")
+                .find("\"via\":\"script\",\"why\":\"no helper\",\"pid\":" +
+                      std::to_string(::getpid()) + ",\"code\":0,\"helper\":\"/opt/helper\""),
             std::string::npos);
   // A start program others may change is refused without running the script.
   plvmac::state().started_pid = 0;

@@ -52,13 +52,17 @@ class Slide : public ::testing::Test {
 };
 
 TEST_F(Slide, LoadsChangedChartsOnlyAndReportsSlideAndSelection) {
-  ScriptedPeer peer([](const std::string& l) { return framed(l.rfind("load", 0) == 0 ? "V\th1\n" : "N\n"); });
-  bridge_env::put("shapes.txt", kSlide + "P\t1\ta\tb\nC\tc1\t100.000\t50.000\t{\"a\":\t1}\nC\tc2\t5\t5\nZ\tx\n");
+  ScriptedPeer peer(
+      [](const std::string& l) { return framed(l.rfind("load", 0) == 0 ? "V\th1\n" : "N\n"); });
+  bridge_env::put("shapes.txt",
+                  kSlide + "P\t1\ta\tb\nC\tc1\t100.000\t50.000\t{\"a\":\t1}\nC\tc2\t5\t5\nZ\tx\n");
   plvmac::refresh_slide();
   auto lines = peer.lines();
   // The chart with only four fields is not loaded; the document keeps its TAB.
-  EXPECT_EQ(of(lines, "load"), (std::vector<std::string>{"load\tc1\t100.000\t50.000\t{\"a\":\t1}"}));
-  EXPECT_EQ(of(lines, "osc"), (std::vector<std::string>{"osc\t1\t256\t1\t10.000,20.000,100.000,50.000,c1"}));
+  EXPECT_EQ(of(lines, "load"),
+            (std::vector<std::string>{"load\tc1\t100.000\t50.000\t{\"a\":\t1}"}));
+  EXPECT_EQ(of(lines, "osc"),
+            (std::vector<std::string>{"osc\t1\t256\t1\t10.000,20.000,100.000,50.000,c1"}));
   EXPECT_EQ(of(lines, "osel"), (std::vector<std::string>{"osel\t1\ta\tb"}));
   EXPECT_EQ(plvmac::state().pp_ids, "a b");
   EXPECT_EQ(plvmac::state().pp_kind, 1);
@@ -98,11 +102,14 @@ TEST_F(Slide, ForgottenChartsAreLoadedAgainAndFailedLoadsRetried) {
   EXPECT_EQ(plvmac::loaded_count(), 1u);
   const std::string log = bridge_env::slurp("events.jsonl");
   EXPECT_NE(log.find("\"ev\":\"load_failed\",\"chart\":\"c1\""), std::string::npos);
-  EXPECT_NE(log.find("\"ev\":\"charts_forgot\",\"n\":2,\"held\":0"), std::string::npos);
+  // Two ids named, none of them left in the table afterwards.
+  EXPECT_NE(log.find("\"ev\":\"charts_forgot\",\"n\":2,\"loaded\":0}"), std::string::npos);
 }
 
 TEST_F(Slide, ASelectionCorrectionIsLoggedAndHandedToTheVba) {
-  ScriptedPeer peer([](const std::string& l) { return framed(l.rfind("osel", 0) == 0 ? "N\nx\tc\t2\nx\tshort\n" : "N\n"); });
+  ScriptedPeer peer([](const std::string& l) {
+    return framed(l.rfind("osel", 0) == 0 ? "N\nx\tc\t2\nx\tshort\n" : "N\n");
+  });
   bridge_env::put("shapes.txt", kSlide + "P\t1\tc1\n");
   plvmac::refresh_slide();
   EXPECT_EQ(plvmac::state().pp_kind, 2);
@@ -123,6 +130,14 @@ TEST_F(Slide, ARememberedSelectionIsOfferedOnceTheHelperAnswers) {
   plvmac::refresh_slide();
   EXPECT_EQ(of(peer.lines(), "osel"), (std::vector<std::string>{"osel\t1\tc1\tc2"}));
   EXPECT_EQ(plvmac::state().restore_sel, "");
+  // The restored charts with PowerPoint's own kind, then the slide with its
+  // chart count and that kind.
+  const std::string log = bridge_env::slurp("events.jsonl");
+  const auto restored = log.rfind("\"ev\":\"restore_sel\",\"charts\":\"c1 c2\",\"powerpoint\":0}");
+  ASSERT_NE(restored, std::string::npos) << log;
+  EXPECT_NE(log.find("\"ev\":\"slide\",\"charts\":0,\"powerpoint\":0,\"helper\":", restored),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(Slide, NothingIsSentForShortDescriptionsOrWhenSwitchedOff) {

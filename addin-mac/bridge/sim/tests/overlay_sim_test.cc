@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "event_formats.h"
 #include "plv_json/json.h"
 #include "plvmac_sim/render.h"
 #include "sim_run.h"
@@ -132,42 +133,58 @@ class OverlaySimTest : public ::testing::Test {
 constexpr const char* kState = "s\t1\tc1\t1\t1\t100.000\t50.000\t400.000\t300.000\tframe\n";
 constexpr const char* kRect = "o\trect\t10.0\t10.0\t20.0\t30.0\t0.000,0.000,0.000,1.000\t2\t-\n";
 
-TEST_F(OverlaySimTest, AScriptedDragSendsPixelsAndBitsDrawsSetsCursorsAndMovesTheFrameThroughTheVba) {
-  const std::string doc = plv_json::dump(plv_json::parse_or(slurp("../../../examples/stacked-bar-revenue.json")));
+TEST_F(OverlaySimTest,
+       AScriptedDragSendsPixelsAndBitsDrawsSetsCursorsAndMovesTheFrameThroughTheVba) {
+  const std::string doc =
+      plv_json::dump(plv_json::parse_or(slurp("../../../examples/stacked-bar-revenue.json")));
   ASSERT_GT(doc.size(), 20u);
-  const std::string shapes = slurp(std::string(PLV_TEST_DATA_DIR) + "/stacked-bar-revenue.shapes.tsv");
+  const std::string shapes =
+      slurp(std::string(PLV_TEST_DATA_DIR) + "/stacked-bar-revenue.shapes.tsv");
   const std::string chart_write = "D\t" + doc + "\nI\tc1\nV\t2\nM\tfull\n" + shapes;
   std::ofstream(root / "write.txt") << "D\t" << doc << "\nI\tc1\nV\t0\nM\tfull\n" << shapes;
   Helper helper((folder / "helper.sock").string(), [&](const std::string& l) -> std::string {
     if (starts(l, "load\t")) return "I\tc1\nV\t1\nG\tframe\t-\t0\t0\t100\t50\t400\t300\n";
     if (starts(l, "ov\t")) return std::string("b\t10\t10\t20\t30\n") + kRect + kState;
-    if (starts(l, "od\t")) return std::string("e\t1\nc\t1\nz\tmove\nq\t40\t5000\n") + kRect + kState;
+    if (starts(l, "od\t"))
+      return std::string("e\t1\nc\t1\nz\tmove\nq\t40\t5000\n") + kRect + kState;
     if (starts(l, "om\t")) return std::string("z\tmove\nq\t7\t0.5\n") + kRect + kState;
     if (starts(l, "ou\t"))
-      return std::string("c\t0\nz\tarrow\nq\t40\t-\nF\tmove\tc1\t120.000\t60.000\t400.000\t300.000\n") + kRect +
-             kState;
+      return std::string(
+                 "c\t0\nz\tarrow\nq\t40\t-\nF\tmove\tc1\t120.000\t60.000\t400.000\t300.000\n") +
+             kRect + kState;
     if (l == "ot\t7") return std::string(kRect) + kState;
     if (starts(l, "ok\tdel\t")) return "k\t1\n" + chart_write;
     return "X\n";
   });
-  const std::string out = run("cb on\n"
-                              "write " + (root / "write.txt").string() + "\n"
-                              "view 0 0 1200 800\n"
-                              "backing 2\n"
-                              "attach 960\n"
-                              "select c1\n"
-                              "down 300 200\n"
-                              "drag 320 210 shift\n"
-                              "up 320 210\n"
-                              "cursor\n"
-                              "wait 150\n"
-                              "overlay-png " + (root / "overlay.png").string() + "\n"
-                              "key 51\n"
-                              "wait 150\n"
-                              "calls\n"
-                              "detach\n");
+  const std::string out =
+      run("cb on\n"
+          "write " +
+          (root / "write.txt").string() +
+          "\n"
+          "view 0 0 1200 800\n"
+          "backing 2\n"
+          "attach 960\n"
+          "select c1\n"
+          "down 300 200\n"
+          "drag 320 210 shift\n"
+          "up 320 210\n"
+          "cursor\n"
+          "wait 150\n"
+          "overlay-png " +
+          (root / "overlay.png").string() +
+          "\n"
+          "key 51\n"
+          "wait 150\n"
+          "calls\n"
+          "detach\n");
   const auto lines = helper.lines();
   const std::string log = slurp(folder / "events.jsonl");
+  {
+    std::vector<std::string> problems;
+    const auto seen = event_formats::check_log(log, problems);
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    EXPECT_GT(seen.count("sel"), 0u) << log;
+  }
   // PowerPoint had the chart's shape selected: the chart stays selected in
   // the overlay only, and the VBA is asked to drop PowerPoint's selection.
   EXPECT_NE(out.find("selected 1\n"), std::string::npos) << out;
@@ -179,7 +196,8 @@ TEST_F(OverlaySimTest, AScriptedDragSendsPixelsAndBitsDrawsSetsCursorsAndMovesTh
   EXPECT_EQ(ov.front(), "ov\t-\t-\t240.000\t260.000\t2.000\t2400\t1600\t2.000");
   // Slide point (300, 200) is window (420, 470), overlay pixel (840, 660).
   EXPECT_EQ(with_prefix(lines, "od\t"), std::vector<std::string>{"od\t840\t660\t0"});
-  EXPECT_EQ(with_prefix(lines, "om\t"), std::vector<std::string>{"om\t880\t680\t10"});  // shift + drag
+  EXPECT_EQ(with_prefix(lines, "om\t"),
+            std::vector<std::string>{"om\t880\t680\t10"});  // shift + drag
   EXPECT_EQ(with_prefix(lines, "ou\t"), std::vector<std::string>{"ou\t880\t680\t0"});
   EXPECT_NE(out.find("down swallow\ndrag swallow\nup swallow\n"), std::string::npos) << out;
   // "move" wanted at the press, given back at the release.
@@ -205,21 +223,27 @@ TEST_F(OverlaySimTest, AScriptedDragSendsPixelsAndBitsDrawsSetsCursorsAndMovesTh
   ASSERT_TRUE(png) << out;
   ASSERT_EQ(png->width, 2400);
   ASSERT_EQ(png->height, 1600);
-  EXPECT_GT(png->at(10, 20) >> 24, 0x80u);   // the left edge is stroked
-  EXPECT_EQ(png->at(15, 20) >> 24, 0u);      // the inside is not filled
+  EXPECT_GT(png->at(10, 20) >> 24, 0x80u);  // the left edge is stroked
+  EXPECT_EQ(png->at(15, 20) >> 24, 0u);     // the inside is not filled
   EXPECT_EQ(png->at(50, 50), 0u);
   EXPECT_EQ(png->at(1000, 1000), 0u);
 }
 
 TEST_F(OverlaySimTest, CardPressesAndTheNativeContextMenuRunThroughTheHelperAndCommit) {
-  const std::string doc = plv_json::dump(plv_json::parse_or(slurp("../../../examples/stacked-bar-revenue.json")));
-  const std::string shapes = slurp(std::string(PLV_TEST_DATA_DIR) + "/stacked-bar-revenue.shapes.tsv");
-  auto write = [&](int v) { return "D\t" + doc + "\nI\tc1\nV\t" + std::to_string(v) + "\nM\tfull\n" + shapes; };
+  const std::string doc =
+      plv_json::dump(plv_json::parse_or(slurp("../../../examples/stacked-bar-revenue.json")));
+  const std::string shapes =
+      slurp(std::string(PLV_TEST_DATA_DIR) + "/stacked-bar-revenue.shapes.tsv");
+  auto write = [&](int v) {
+    return "D\t" + doc + "\nI\tc1\nV\t" + std::to_string(v) + "\nM\tfull\n" + shapes;
+  };
   std::ofstream(root / "write.txt") << write(0);
   // The card: a plain button at overlay pixels (200, 200) to (260, 230) and
   // a list button beside it.
-  const std::string card = "C\tlegend.show\tShow\twrite\t\t\t200\t200\t260\t230\tShow the legend\n"
-                           "C\tlegend.pos\tPlace\tchoose\t0\tTop\x1f" "Bottom\t270\t200\t330\t230\tWhere\n";
+  const std::string card =
+      "C\tlegend.show\tShow\twrite\t\t\t200\t200\t260\t230\tShow the legend\n"
+      "C\tlegend.pos\tPlace\tchoose\t0\tTop\x1f"
+      "Bottom\t270\t200\t330\t230\tWhere\n";
   Helper helper((folder / "helper.sock").string(), [&](const std::string& l) -> std::string {
     if (starts(l, "load\t")) return "I\tc1\nV\t1\nG\tframe\t-\t0\t0\t100\t50\t400\t300\n";
     if (starts(l, "ov\t") || starts(l, "om\t")) return std::string(kRect) + kState + card;
@@ -232,35 +256,48 @@ TEST_F(OverlaySimTest, CardPressesAndTheNativeContextMenuRunThroughTheHelperAndC
     return "X\n";
   });
   // Slide point (sx, sy) is overlay pixel (120 + sx, 130 + sy) here.
-  const std::string out = run("cb on\n"
-                              "write " + (root / "write.txt").string() + "\n"
-                              "view 0 0 1200 800\n"
-                              "attach 960\n"
-                              "select c1\n"
-                              "down 110 85\n"   // the plain button
-                              "up 110 85\n"
-                              "wait 150\n"
-                              "down 180 85\n"   // the list button: its popup is not built
-                              "up 180 85\n"
-                              "wait 150\n"
-                              "menu-choice 2\n"
-                              "right-down 300 200\n"
-                              "right-up 300 200\n"
-                              "wait 150\n"
-                              "menus\n"
-                              "detach\n");
+  const std::string out =
+      run("cb on\n"
+          "write " +
+          (root / "write.txt").string() +
+          "\n"
+          "view 0 0 1200 800\n"
+          "attach 960\n"
+          "select c1\n"
+          "down 110 85\n"  // the plain button
+          "up 110 85\n"
+          "wait 150\n"
+          "down 180 85\n"  // the list button: its popup is not built
+          "up 180 85\n"
+          "wait 150\n"
+          "menu-choice 2\n"
+          "right-down 300 200\n"
+          "right-up 300 200\n"
+          "wait 150\n"
+          "menus\n"
+          "detach\n");
   const auto lines = helper.lines();
   const std::string log = slurp(folder / "events.jsonl");
+  {
+    std::vector<std::string> problems;
+    const auto seen = event_formats::check_log(log, problems);
+    EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+    EXPECT_GT(seen.count("sel"), 0u) << log;
+  }
   // The plain button: a press with the chart's id and version, committed as
   // a chart write (write.txt, operation 1, "wrote").
-  EXPECT_EQ(with_prefix(lines, "press\t"), std::vector<std::string>{"press\tc1\t1\tlegend.show"}) << out;
-  EXPECT_NE(log.find("\"ev\":\"press\",\"button\":\"legend.show\",\"option\":-1"), std::string::npos);
-  EXPECT_NE(log.find("\"ev\":\"card_run\",\"id\":\"legend.pos\",\"why\":\"press\",\"kind\":\"choose\",\"shown\":0"),
+  EXPECT_EQ(with_prefix(lines, "press\t"), std::vector<std::string>{"press\tc1\t1\tlegend.show"})
+      << out;
+  EXPECT_NE(log.find("\"ev\":\"press\",\"button\":\"legend.show\",\"option\":-1"),
+            std::string::npos);
+  EXPECT_NE(log.find("\"ev\":\"card_run\",\"id\":\"legend.pos\",\"why\":\"press\",\"kind\":"
+                     "\"choose\",\"shown\":0"),
             std::string::npos);
   // The right press's menu key opens the native menu: the separator before
   // any item and the error row are left out; the header is disabled.
   EXPECT_EQ(with_prefix(lines, "menu\t"), std::vector<std::string>{"menu\tc1\t1\tlegend"});
-  EXPECT_NE(out.find("menu header\t0\t0\t1\tLegend\nmenu item\t1\t1\t2\tShow legend\nmenu item\t0\t0\t3\tOff\n"),
+  EXPECT_NE(out.find("menu header\t0\t0\t1\tLegend\nmenu item\t1\t1\t2\tShow legend\nmenu "
+                     "item\t0\t0\t3\tOff\n"),
             std::string::npos)
       << out;
   EXPECT_EQ(with_prefix(lines, "menuitem\t"), std::vector<std::string>{"menuitem\tc1\t1\t2"});
@@ -275,22 +312,23 @@ TEST_F(OverlaySimTest, GeometryIsSentAgainOnlyWhenTheSlideOrTheBackingChanges) {
     return "X\n";
   });
   std::ofstream(folder / "shapes.txt") << "256\n1\nP\t1\tc1\nC\tc1\t400\t300\t{}\n";
-  const std::string out = run("view 0 0 1200 800\n"
-                              "attach 960\n"
-                              "select c1\n"
-                              "wait 50\n"
-                              "view 0 0 1200 800\n"  // a notification, nothing moved
-                              "wait 50\n"
-                              "backing 2\n"
-                              "wait 50\n"
-                              "pan 10 -4\n"
-                              "wait 50\n"
-                              "zoom 0.5\n"
-                              "wait 50\n"
-                              "detach\n");
+  const std::string out =
+      run("view 0 0 1200 800\n"
+          "attach 960\n"
+          "select c1\n"
+          "wait 50\n"
+          "view 0 0 1200 800\n"  // a notification, nothing moved
+          "wait 50\n"
+          "backing 2\n"
+          "wait 50\n"
+          "pan 10 -4\n"
+          "wait 50\n"
+          "zoom 0.5\n"
+          "wait 50\n"
+          "detach\n");
   const auto ov = with_prefix(helper.lines(), "ov\t");
   const std::vector<std::string> want = {
-      "ov\t-\t-\t120.000\t130.000\t1.000\t1200\t800\t1.000",  // select
+      "ov\t-\t-\t120.000\t130.000\t1.000\t1200\t800\t1.000",   // select
       "ov\t-\t-\t240.000\t260.000\t2.000\t2400\t1600\t2.000",  // another screen
       "ov\t-\t-\t260.000\t268.000\t2.000\t2400\t1600\t2.000",  // scrolled
       "ov\t-\t-\t740.000\t538.000\t1.000\t2400\t1600\t2.000",  // zoomed out

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 
+#include "event_formats.h"
 #include "plv_json/json.h"
 #include "plvmac_sim/render.h"
 #include "sim_run.h"
@@ -72,7 +73,7 @@ TEST_F(SimTest, AttachesLoadsTheSlideAndRelaysAnOperationThroughTheVba) {
       << "select-until 30000 c1 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
       // Selected again, the loaded chart is not sent a second
       // time, and the overlay takes it.
-      << "select-until 30000 c1 -- \"ev\":\"sel\",\"n\":1,\"ids\":\"c1\"\n"
+      << "select-until 30000 c1 -- \"ev\":\"sel\",\"on\":1,\"shared\":1,\"selected\":\"c1\"\n"
       << "mcp op\\tGetSelection\\t{}\n"
       << "png " << (root / "slide.png").string() << "\n"
       << "calls\n"
@@ -104,7 +105,9 @@ TEST_F(SimTest, AttachesLoadsTheSlideAndRelaysAnOperationThroughTheVba) {
   auto load = log.find("\"ev\":\"load\",\"chart\":\"c1\"");
   EXPECT_NE(load, std::string::npos) << log;
   EXPECT_EQ(log.find("\"ev\":\"load\",\"chart\":\"c1\"", load + 1), std::string::npos) << log;
-  EXPECT_NE(log.find("\"ev\":\"slide\",\"charts\":1,\"kind\":1"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"ev\":\"slide\",\"charts\":1,\"powerpoint\":1,\"helper\":"),
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("\"ev\":\"vba_op\",\"op\":\"GetSelection\""), std::string::npos) << log;
   EXPECT_NE(log.find("\"ev\":\"vbadone\""), std::string::npos) << log;
   // The system's contrast option reaches the helper with the window's colours.
@@ -121,6 +124,14 @@ TEST_F(SimTest, AttachesLoadsTheSlideAndRelaysAnOperationThroughTheVba) {
     const auto* value = std::get_if<plv_json::Value>(&parsed);
     EXPECT_TRUE(value && value->is_object()) << l;
   }
+  // Each core record of the whole run has exactly its format.
+  std::vector<std::string> problems;
+  const auto seen = event_formats::check_log(log, problems);
+  EXPECT_TRUE(problems.empty()) << ::testing::PrintToString(problems);
+  for (const char* kind :
+       {"attach", "helper_start", "push_open", "push_lost", "load", "slide", "selcheck", "sel",
+        "sel_ms", "vba_op", "vbadone", "contrast", "running_cleared"})
+    EXPECT_GT(seen.count(kind), 0u) << kind << " missing from\n" << log;
 
   // The slide as drawn holds the chart.
   auto png = plvmac_sim::read_png((root / "slide.png").string());
@@ -195,9 +206,10 @@ TEST_F(SimTest, AStartScriptRunsAsTheHostsHandlerWithoutAShell) {
   EXPECT_NE(out.find("script PlotvaneStart.scpt start "), std::string::npos) << out;
   EXPECT_NE(out.find(" " + (folder / "helper.sock").string() + " "), std::string::npos) << out;
   EXPECT_NE(out.find("wait-log seen\n"), std::string::npos) << out;
-  EXPECT_NE(slurp(folder / "events.jsonl")
-                .find("\"via\":\"script\",\"why\":\"no helper\",\"pid\":0,\"err\":0"),
-            std::string::npos);
+  EXPECT_NE(
+      slurp(folder / "events.jsonl")
+          .find("\"via\":\"script\",\"why\":\"no helper\",\"pid\":0,\"code\":0,\"helper\":\"\"}"),
+      std::string::npos);
 }
 
 TEST_F(SimTest, RefusesBadArgumentsAndScripts) {
