@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "plv_pptx_mac_helper/fields.h"
 #include "plv_pptx_mac_helper/push.h"
 
 namespace plv_pptx_mac_helper::server {
@@ -214,10 +215,7 @@ void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, std::size_t m
   while (auto line = reader.next()) {
     if (line->size() > max_line || !valid_utf8(*line)) break;
     if (!line->empty() && line->back() == '\r') line->pop_back();
-    std::string_view trimmed = *line;
-    while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\t' || trimmed.back() == '\r')) {
-      trimmed.remove_suffix(1);
-    }
+    const std::string_view trimmed = fields::trim(*line);
     // The push channel is taken over by its own writer; nothing is answered.
     if (trimmed == "listen" || trimmed == "listen\tseq") {
       if (push) push->listen(conn, trimmed != "listen");

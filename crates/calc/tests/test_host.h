@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "cellwright_calc/eval.h"
+#include "cellwright_formula/model_syntax.h"
 #include "cellwright_formula/parser.h"
 #include "cellwright_model/workbook.h"
 
@@ -113,8 +114,10 @@ class TestHost : public Host {
   std::set<Key> active_;
 };
 
-// A workbook with sheets "Sheet1" .. "SheetN".
+// A workbook with sheets "Sheet1" .. "SheetN". Every evaluator test builds its
+// workbook here, so the formula syntax is installed here, before any formula is made.
 inline Workbook make_book(std::size_t sheets = 1) {
+  cellwright_formula::install_model_syntax();
   Workbook wb;
   while (wb.sheets.size() < sheets) {
     wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Sheet" + std::to_string(wb.sheets.size() + 1)));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cellwright_engine/display.h"
+#include "cellwright_formula/model_syntax.h"
 #include "cellwright_model/workbook.h"
 
 namespace display_test {
@@ -67,6 +68,7 @@ TEST_F(Display, StatisticsCountEachCellOnce) {
 }
 
 TEST_F(Display, HiddenFormulaShowsItsValueOnAProtectedSheet) {
+  cellwright_formula::install_model_syntax();  // as the session does before it builds workbooks
   const auto hidden = wb.styles.derive(0, [](auto& st) { st.protection.hidden = true; });
   sh().set_cell(0, 0,
                 Cell(Value::number(3),

@@ -1,6 +1,8 @@
 #include "cellwright_model/cell.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 
 namespace cellwright_model::cell {
 namespace {
@@ -8,6 +10,19 @@ namespace {
 std::atomic<const FormulaSyntax*> g_syntax{nullptr};
 
 constexpr char kNoSyntax[] = "no formula syntax is installed";
+
+// Without a syntax a formula silently stays unparsed text, so every entry point that builds
+// workbooks installs one first; in builds with assertions a formula made before that stops
+// the process instead of going on with a workbook nothing can calculate.
+void require_syntax([[maybe_unused]] const FormulaSyntax* syntax) {
+#ifndef NDEBUG
+  if (syntax == nullptr) {
+    std::fputs("Formula::create: no formula syntax is installed (install_formula_syntax)\n",
+               stderr);
+    std::abort();
+  }
+#endif
+}
 
 }  // namespace
 
@@ -28,7 +43,9 @@ bool expr_equal(const ExprHandle& a, const ExprHandle& b) {
 Formula Formula::create(std::string_view input) {
   if (!input.empty() && input.front() == '=') input.remove_prefix(1);
   Formula f;
-  if (const FormulaSyntax* s = formula_syntax()) {
+  const FormulaSyntax* s = formula_syntax();
+  require_syntax(s);
+  if (s != nullptr) {
     if (auto shared = s->parse_shared(input); shared && shared->tree) {
       f.shared_ = std::move(shared->tree);
       f.origin_row_ = shared->row;

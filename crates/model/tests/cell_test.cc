@@ -30,6 +30,16 @@ TEST(Formula, ParsedFormulasKeepThePrintedText) {
   EXPECT_EQ(syntax.parses, cached);
 }
 
+// The death test runs in a fresh process that has installed no syntax.
+TEST(FormulaDeathTest, CreatingWithoutASyntaxStopsTheProcess) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the check is on in builds with assertions";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(Formula::create("=sum(a1:b2)"), "no formula syntax is installed");
+#endif
+}
+
 TEST(Formula, UnparsableTextIsKeptAsTyped) {
   install_fake_syntax();
   const Formula f = Formula::create("=1+");

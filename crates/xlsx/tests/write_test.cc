@@ -466,6 +466,7 @@ TEST(WriteRoundTrip, SampleReadsBackEqual) {
 
 // Whatever bytes the model holds, every part is well-formed UTF-8 XML and reads back.
 TEST(WriteHostile, ControlCharactersBadBytesAndLongTexts) {
+  cellwright_formula::install_model_syntax();  // the workbooks hold formulas before they are written
   std::vector<std::string> texts = {std::string("a\x01\x02\x1f" "b"), "\xff\xfe" "x\xc3", "\xed\xa0\x80",
                                     std::string("nul\0inside", 10), "_x0041_", "]]>&<\"'",
                                     std::string(3u << 20, 'm')};

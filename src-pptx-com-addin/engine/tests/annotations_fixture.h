@@ -14,6 +14,7 @@
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::testing_ann {

@@ -12,7 +12,7 @@
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/spacing.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/seed/laid.h"
 
 namespace plv_pptx_engine::testing {
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "det_fixture.h"
+#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/details/gridlines.h"
 
 namespace plv_pptx_engine::details {
@@ -25,7 +26,8 @@ TEST(DetGridlines, DashTexts) {
       {"0x10,5px,5", {5}},  // hexadecimal and units are not numbers
       {"inf,nan,1e999,2", {2}},
   };
-  for (const Case& c : cases) EXPECT_EQ(parse_dash(c.text), c.numbers) << c.text;
+  for (const Case& c : cases)
+    EXPECT_EQ(chart::dash_numbers(c.text, /*finite_only=*/true), c.numbers) << c.text;
 }
 
 TEST(DetGridlines, GridlineDash) {

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "label_placement/engine_detail.h"
-#include "label_placement/run_sort.h"
+#include "plv_pptx_engine/js_math/total_order.h"
 #include "plv_pptx_engine/label_placement/placement.h"
+#include "plv_pptx_engine/label_placement/run_sort.h"
 
 namespace lp = plv_pptx_engine::label_placement;
 
@@ -52,19 +53,19 @@ TEST(LabelPlacementSort, AgreesWithStableSortOnTotalOrders) {
       auto expected = items;
       auto less = [](const auto& a, const auto& b) { return a.first < b.first; };
       std::stable_sort(expected.begin(), expected.end(), less);
-      lp::detail::run_sort(items, less);
+      lp::run_sort(items, less);
       EXPECT_EQ(items, expected) << "n=" << n << " round=" << round;
     }
   }
 }
 
 TEST(LabelPlacementSort, TotalOrderPutsNegativeZeroFirstAndNanLast) {
-  EXPECT_TRUE(lp::detail::total_less(-0.0, 0.0));
-  EXPECT_FALSE(lp::detail::total_less(0.0, -0.0));
-  EXPECT_TRUE(lp::detail::total_less(std::numeric_limits<double>::infinity(),
-                                      std::numeric_limits<double>::quiet_NaN()));
-  EXPECT_TRUE(lp::detail::total_less(-1.0, 2.0));
-  EXPECT_TRUE(lp::detail::total_less(-2.0, -1.0));
+  EXPECT_TRUE(plv_pptx_engine::js_math::total_less(-0.0, 0.0));
+  EXPECT_FALSE(plv_pptx_engine::js_math::total_less(0.0, -0.0));
+  EXPECT_TRUE(plv_pptx_engine::js_math::total_less(std::numeric_limits<double>::infinity(),
+                                                   std::numeric_limits<double>::quiet_NaN()));
+  EXPECT_TRUE(plv_pptx_engine::js_math::total_less(-1.0, 2.0));
+  EXPECT_TRUE(plv_pptx_engine::js_math::total_less(-2.0, -1.0));
 }
 
 TEST(LabelPlacementHelpers, UniqueNonNegative) {

@@ -6,7 +6,7 @@
 
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/details/label_text.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/seed/laid.h"
 
 namespace plv_pptx_engine {
 namespace labels_text_test {

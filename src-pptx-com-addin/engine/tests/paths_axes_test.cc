@@ -11,6 +11,7 @@
 #include "plv_pptx_engine/chart/scene_layers.h"
 #include "plv_pptx_engine/details/value_sides.h"
 #include "plv_pptx_engine/scatter/frame.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::chart {

@@ -10,7 +10,7 @@
 #include "plv_pptx_engine/chart/area_paths.h"
 #include "plv_pptx_engine/chart/axis_lines.h"
 #include "plv_pptx_engine/chart/break_marks.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/seed/laid.h"
 
 namespace plv_pptx_engine::chart {
 namespace paths_hostile_test {

@@ -13,6 +13,7 @@
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/details/totals.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/metrics.h"
 

@@ -14,6 +14,7 @@
 #include "plv_pptx_engine/chart/leaders.h"
 #include "plv_pptx_engine/details/line_labels.h"
 #include "plv_pptx_engine/details/measure.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine {

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/shaded_regions/geometry.h"
 #include "plv_pptx_ui/overlay_break.h"
 #include "plv_pptx_ui/overlay_geom.h"

@@ -6,6 +6,7 @@
 
 #include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
+#include "plv_pptx_mac_helper/fields.h"
 #include "plv_pptx_mac_helper/ops.h"
 #include "plv_pptx_ui/overlay_geom.h"
 #include "plv_pptx_ui/overlay_spacing.h"
@@ -339,10 +340,7 @@ Value get_chart_document(Ctx& c, const Value& args) {
   bool stamp_text = false;
   if (const Value* v = member(entry, "version"); v && v->is_string()) {
     stamp_text = true;
-    std::string_view s = v->get_ref<const std::string&>();
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r')) s.remove_suffix(1);
-    stamp = std::string(s);
+    stamp = std::string(fields::trim(v->get_ref<const std::string&>()));
   }
   std::string format = "unreadable";
   if (stamp_text && !stamp.empty() && stamp.size() <= 10 &&

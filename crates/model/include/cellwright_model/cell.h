@@ -28,8 +28,9 @@ class Formula {
   // From typed or stored text: one leading "=" is removed and the rest parsed in the standard
   // syntax. When it parses the text is the canonical printed form and the tree is kept (as
   // the shared tree of its group when the syntax keeps those);
-  // otherwise (or while no formula syntax is installed) the text is kept as given and the
-  // tree is left absent, to be parsed on demand.
+  // otherwise the text is kept as given and the tree is left absent, to be parsed on demand.
+  // A syntax must be installed first (`install_formula_syntax`): in builds with assertions a
+  // formula made without one stops the process; without them its text is kept unparsed.
   static Formula create(std::string_view input);
   // A formula printed from a tree (after a rewrite of the tree).
   static Formula from_expr(ExprHandle expr);

@@ -8,6 +8,7 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/requests/arrows.h"
 #include "plv_pptx_engine/requests/requests.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::annotations {

@@ -11,7 +11,7 @@
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/requests/arrows.h"
 #include "plv_pptx_engine/requests/requests.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/seed/laid.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {

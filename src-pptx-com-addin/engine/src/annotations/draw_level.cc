@@ -2,7 +2,6 @@
 #include <cmath>
 #include <map>
 
-#include "../level_arrows/level_lanes.h"
 #include "plv_pptx_engine/annotations/draw.h"
 #include "plv_pptx_engine/annotations/inputs.h"
 #include "plv_pptx_engine/arrow_geometry/lanes.h"
@@ -10,8 +9,9 @@
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
+#include "plv_pptx_engine/level_arrows/level_lanes.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/seed/laid.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {

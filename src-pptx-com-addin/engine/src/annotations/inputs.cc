@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../level_arrows/level_lanes.h"
 #include "plv_pptx_engine/annotations/elements.h"
 #include "plv_pptx_engine/annotations/inputs.h"
 #include "plv_pptx_engine/arrow_geometry/lanes.h"
@@ -10,7 +9,9 @@
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
+#include "plv_pptx_engine/level_arrows/level_lanes.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::annotations {

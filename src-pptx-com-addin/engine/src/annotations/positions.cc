@@ -1,24 +1,14 @@
 #include <algorithm>
-#include <cstring>
 #include <numeric>
 
 #include "plv_pptx_engine/annotations/geo.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/stack.h"
+#include "plv_pptx_engine/js_math/total_order.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {
-
-bool total_less(double a, double b) {
-  std::int64_t ia = 0;
-  std::int64_t ib = 0;
-  std::memcpy(&ia, &a, sizeof a);
-  std::memcpy(&ib, &b, sizeof b);
-  ia ^= static_cast<std::int64_t>(static_cast<std::uint64_t>(ia >> 63) >> 1);
-  ib ^= static_cast<std::int64_t>(static_cast<std::uint64_t>(ib >> 63) >> 1);
-  return ia < ib;
-}
 
 // The middle of the span covered by those named items of `stack` that have
 // a positive size; nothing when none has.
@@ -113,8 +103,9 @@ std::vector<double> variable_width_positions(const bar::Chart& chart,
   std::vector<std::pair<double, double>> slots;
   slots.reserve(n);
   for (std::size_t i = 0; i < n; ++i) slots.emplace_back(starts[i], widths[i]);
-  std::stable_sort(slots.begin(), slots.end(),
-                   [](const auto& a, const auto& b) { return total_less(a.first, b.first); });
+  std::stable_sort(slots.begin(), slots.end(), [](const auto& a, const auto& b) {
+    return js_math::total_less(a.first, b.first);
+  });
   const auto [first, last] = arrow_edge_bands(chart, first_side, last_side);
   out.push_back(first ? *first : slots[0].first - 0.15 * slots[0].second);
   for (std::size_t i = 0; i < n; ++i) {

@@ -3,10 +3,10 @@
 #include <numeric>
 #include <string_view>
 
-#include "bar/chart_order.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/details/series.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/js_math/total_order.h"
 #include "plv_pptx_engine/series_labels/edge.h"
 
 namespace plv_pptx_engine::bar {
@@ -151,7 +151,7 @@ std::vector<std::size_t> Chart::render_order() const {
   std::vector<std::size_t> order(centres.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return total_less(centres[a], centres[b]);
+    return js_math::total_less(centres[a], centres[b]);
   });
   return order;
 }
@@ -173,7 +173,8 @@ std::optional<std::vector<ColumnSpan>> Chart::mekko_columns() const {
     std::iota(order.begin(), order.end(), std::size_t{0});
     auto by = [&](const std::vector<double>& key, bool ascending) {
       std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return ascending ? total_less(key[a], key[b]) : total_less(key[b], key[a]);
+        return ascending ? js_math::total_less(key[a], key[b])
+                         : js_math::total_less(key[b], key[a]);
       });
     };
     auto sort = doc::text(doc::at(document, {"barMekko", "sort"}));

@@ -1,4 +1,4 @@
-#include "neighbour_services.h"
+#include "plv_pptx_engine/bar/neighbour_services.h"
 
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"

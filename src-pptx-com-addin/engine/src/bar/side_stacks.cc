@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "neighbour_services.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/legend.h"
 #include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/neighbour_services.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/details/labels_above.h"

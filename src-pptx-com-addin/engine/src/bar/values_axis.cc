@@ -4,11 +4,11 @@
 #include <cmath>
 #include <limits>
 
-#include "bar/chart_order.h"
 #include "bar/values_count.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/js_math/total_order.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_engine/scatter/model.h"
 
@@ -248,11 +248,13 @@ std::optional<std::vector<double>> break_transitions(const Chart& chart) {
       });
     }
   }
-  std::stable_sort(out.begin(), out.end(), [](double a, double b) { return total_less(a, b); });
-  out.erase(
-      std::unique(out.begin(), out.end(),
-                  [](double a, double b) { return total_order_key(a) == total_order_key(b); }),
-      out.end());
+  std::stable_sort(out.begin(), out.end(),
+                   [](double a, double b) { return js_math::total_less(a, b); });
+  out.erase(std::unique(out.begin(), out.end(),
+                        [](double a, double b) {
+                          return js_math::total_order_key(a) == js_math::total_order_key(b);
+                        }),
+            out.end());
   return out;
 }
 
@@ -280,7 +282,7 @@ std::vector<AxisBreak> kept_breaks(const Chart& chart, double min, double max) {
   for (const AxisBreak& b : read) {
     const double mid = (b.start + b.end) * 0.5;
     auto above = std::lower_bound(t.begin(), t.end(), mid,
-                                  [](double a, double m) { return total_less(a, m); });
+                                  [](double a, double m) { return js_math::total_less(a, m); });
     const double lo = above == t.begin() ? -kInf : *(above - 1);
     const double hi = above == t.end() ? kInf : *above;
     if (b.start >= lo && b.end <= hi) {
@@ -293,7 +295,7 @@ std::vector<AxisBreak> kept_breaks(const Chart& chart, double min, double max) {
     if (cut.start < cut.end) fitted.push_back(cut);
   }
   std::stable_sort(fitted.begin(), fitted.end(), [](const AxisBreak& a, const AxisBreak& b) {
-    return total_less(a.start, b.start);
+    return js_math::total_less(a.start, b.start);
   });
   std::vector<AxisBreak> merged;
   for (const AxisBreak& b : fitted) {

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "bar/chart_order.h"
 #include "bar/values_count.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/js_math/total_order.h"
 
 namespace plv_pptx_engine::bar {
 
@@ -130,7 +130,8 @@ std::vector<double> allowed_intervals(std::size_t max_ticks, double lo, double h
       }
     }
   }
-  std::stable_sort(out.begin(), out.end(), [](double a, double b) { return total_less(a, b); });
+  std::stable_sort(out.begin(), out.end(),
+                   [](double a, double b) { return js_math::total_less(a, b); });
   return out;
 }
 

@@ -15,6 +15,7 @@
 #include "plv_pptx_engine/details/value_sides.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/scatter/frame.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::chart {

@@ -7,6 +7,8 @@
 
 #include <plv_pptx_scene/scene.h>
 
+#include "plv_pptx_engine/schema/schema.h"
+
 namespace plv_pptx_engine::chart::entry {
 
 // Engine pixels to scene points.
@@ -19,15 +21,9 @@ inline plv_pptx_scene::Rect points(double x, double y, double w, double h) {
 // A whole decimal text with an optional leading "+" that fits 32 bits;
 // nothing otherwise (empty, sign only, other characters, overflow).
 inline std::optional<std::uint32_t> decimal_u32(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    if (value > UINT32_MAX) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
+  const std::optional<std::uint64_t> value = schema::index_of(text);
+  if (!value || *value > UINT32_MAX) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);
 }
 
 }  // namespace plv_pptx_engine::chart::entry

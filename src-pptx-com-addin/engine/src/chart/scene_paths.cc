@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "plv_pptx_engine/schema/schema.h"
+
 namespace plv_pptx_engine::chart {
 namespace {
 
@@ -32,20 +34,6 @@ std::vector<std::string_view> split_dots(std::string_view path) {
   }
 }
 
-// An optional single "+" and one or more decimal digits that fit in 64 bits.
-std::optional<std::uint64_t> array_index(std::string_view piece) {
-  if (!piece.empty() && piece[0] == '+') piece.remove_prefix(1);
-  if (piece.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : piece) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const std::uint64_t d = static_cast<std::uint64_t>(c - '0');
-    if (v > (UINT64_MAX - d) / 10) return std::nullopt;
-    v = v * 10 + d;
-  }
-  return v;
-}
-
 template <typename V>
 V* child(V& current, std::string_view piece) {
   if (current.is_object()) {
@@ -53,7 +41,7 @@ V* child(V& current, std::string_view piece) {
     return it == current.end() ? nullptr : &*it;
   }
   if (current.is_array()) {
-    const auto index = array_index(piece);
+    const auto index = schema::index_of(piece);
     if (!index || *index >= current.size()) return nullptr;
     return &current[static_cast<std::size_t>(*index)];
   }
@@ -85,7 +73,7 @@ std::optional<std::string> set_path(plv_json::Value& root, std::string_view path
   }
   const std::string_view last = pieces.back();
   if (current->is_array()) {
-    const auto index = array_index(last);
+    const auto index = schema::index_of(last);
     if (!index || *index >= current->size()) {
       return no_index(last, path);
     }

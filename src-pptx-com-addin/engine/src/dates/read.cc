@@ -1,6 +1,5 @@
 // Recognising and reading the written forms of dates in category cells.
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -8,6 +7,7 @@
 
 #include "dates/internal.h"
 #include "plv_pptx_engine/dates/dates.h"
+#include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::dates {
@@ -100,16 +100,6 @@ std::int64_t leading_number(std::string_view part) {
 
 std::int64_t digits_value(std::string_view s) { return leading_number(s); }
 
-// A decimal floating-point number filling the whole text.
-std::optional<double> parse_float(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  double v = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
 std::string trimmed_text(const plv_json::Value& value) {
   if (!value.is_string()) return {};
   return std::string(text::trim(value.get_ref<const std::string&>()));
@@ -117,7 +107,7 @@ std::string trimmed_text(const plv_json::Value& value) {
 
 std::optional<double> number_or_text(const plv_json::Value& value) {
   if (value.is_number()) return value.get<double>();
-  if (value.is_string()) return parse_float(trimmed_text(value));
+  if (value.is_string()) return document::decimal(trimmed_text(value));
   return std::nullopt;
 }
 

@@ -15,6 +15,7 @@
 #include "plv_pptx_engine/details/label_geometry.h"
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::details {

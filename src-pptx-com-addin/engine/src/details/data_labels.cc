@@ -20,6 +20,7 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/label_cap/label_cap.h"
 #include "plv_pptx_engine/label_placement/manual.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::details {

@@ -21,15 +21,13 @@ bool not_null(const Value* v) { return v != nullptr && !v->is_null(); }
 
 }  // namespace
 
-std::vector<double> parse_dash(std::string_view text) {
-  return chart::dash_numbers(text, /*finite_only=*/true);
-}
-
 std::optional<std::vector<double>> gridline_dash(const plv_json::Value& style) {
   const double w = doc::number(doc::member(&style, "width")).value_or(0);
   const auto text = doc::string(doc::member(&style, "dashArray"));
   if (!text) return std::nullopt;
-  std::vector<double> numbers = parse_dash(*text);
+  // Gridline, combination line and legend dashes are drawn as given, so a
+  // piece reading as infinite or NaN is skipped like one that does not read.
+  std::vector<double> numbers = chart::dash_numbers(*text, /*finite_only=*/true);
   bool any_positive = false;
   for (double v : numbers) any_positive = any_positive || v > 0;
   if (!any_positive) return std::nullopt;
@@ -117,7 +115,7 @@ LineStyle combo_line_style(const bar::Chart& chart, std::size_t series) {
   } else if (const auto ld = doc::string(doc::member(line, "strokeDashArray"))) {
     text = *ld;
   }
-  std::vector<double> numbers = parse_dash(text);
+  std::vector<double> numbers = chart::dash_numbers(text, /*finite_only=*/true);
   bool any_positive = false;
   for (double v : numbers) any_positive = any_positive || v > 0;
   if (any_positive) style.dash = std::move(numbers);

@@ -10,7 +10,7 @@
 #include "plv_pptx_engine/details/value_sides.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/label_placement/manual.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::details {

@@ -8,6 +8,7 @@
 #include "plv_pptx_engine/chart/leaders.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/scatter/border.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::details {

@@ -18,7 +18,7 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/guides/guides.h"
 #include "plv_pptx_engine/scatter/legend.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/seed/laid.h"
 
 namespace plv_pptx_engine::details {
 namespace {
@@ -189,7 +189,7 @@ void legend_entries(const seed::Laid& laid, const bar::Inputs& inputs, std::vect
       std::optional<std::string_view> dash_text = doc::text(doc::member(own, "strokeDashArray"));
       if (!dash_text) dash_text = doc::text(doc::member(area, "strokeDashArray"));
       if (dash_text) {
-        std::vector<double> dash = parse_dash(*dash_text);
+        std::vector<double> dash = chart::dash_numbers(*dash_text, /*finite_only=*/true);
         for (double& d : dash) d = d / 2.5 / line_w;
         if (!dash.empty()) line.dash = std::move(dash);
       }

@@ -1,7 +1,6 @@
 #include "plv_pptx_engine/details/line_labels.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -19,6 +18,7 @@
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/details/number_spec.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/unicode.h"
 
@@ -83,22 +83,14 @@ std::string_view strip_trailing_letters(std::string_view s) {
   return in_run ? s.substr(0, letters_from) : s;
 }
 
-std::optional<double> parse_number(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  double v = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
-
 // "fontSize": a number as it is; a text such as "12px" read without its unit
 // letters; 11 otherwise.
 double font_size_of(const plv_json::Value* v) {
   if (v && v->is_number()) return v->get<double>();
   if (v && v->is_string()) {
     const std::string& s = v->get_ref<const std::string&>();
-    if (auto n = parse_number(text::trim(strip_trailing_letters(text::trim(s))))) return *n;
+    const auto n = document::decimal(text::trim(strip_trailing_letters(text::trim(s))));
+    if (n && std::isfinite(*n)) return *n;
   }
   return 11;
 }

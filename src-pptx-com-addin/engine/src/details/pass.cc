@@ -17,6 +17,7 @@
 #include "plv_pptx_engine/details/value_sides.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/scatter/details.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::details {

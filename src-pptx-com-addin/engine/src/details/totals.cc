@@ -19,6 +19,7 @@
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/details/number_spec.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/metrics.h"
 

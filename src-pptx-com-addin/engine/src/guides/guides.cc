@@ -4,13 +4,14 @@
 #include <cmath>
 #include <string>
 
-#include "../bar/neighbour_services.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/legend.h"
 #include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/neighbour_services.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/js_math/total_order.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::guides {
@@ -40,12 +41,6 @@ double dock_order(const Value& document, std::string_view owner, double fallback
   const auto v = doc::number(doc::path(&document, {owner, "dockOrder"}));
   if (v && std::isfinite(*v)) return *v;
   return fallback;
-}
-
-// The total order of doubles (-0 before +0); the keys are finite here.
-bool total_less(double a, double b) {
-  if (a == b) return std::signbit(a) && !std::signbit(b);
-  return a < b;
 }
 
 }  // namespace
@@ -93,7 +88,7 @@ std::vector<Guide> docked(const bar::Inputs& inputs, std::string_view side) {
     }
   }
 
-  if (out.size() == 2 && total_less(order[1], order[0])) std::swap(out[0], out[1]);
+  if (out.size() == 2 && js_math::total_less(order[1], order[0])) std::swap(out[0], out[1]);
   return out;
 }
 

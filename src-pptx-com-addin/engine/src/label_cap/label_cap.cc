@@ -1,30 +1,16 @@
 #include "plv_pptx_engine/label_cap/label_cap.h"
 
 #include <algorithm>
-#include <limits>
 #include <map>
 #include <numeric>
 #include <unordered_set>
+
+#include "plv_pptx_engine/schema/schema.h"
 
 namespace plv_pptx_engine::label_cap {
 namespace {
 
 constexpr std::string_view kPrefix = "dataLabel-";
-
-// Digits with one optional leading "+", without overflow.
-std::optional<std::uint64_t> read_u64(std::string_view part) {
-  if (!part.empty() && part.front() == '+') part.remove_prefix(1);
-  if (part.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-  for (char c : part) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (kMax - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
 
 }  // namespace
 
@@ -33,8 +19,8 @@ std::optional<Key> key_of(std::string_view id) {
   const std::string_view rest = id.substr(kPrefix.size());
   const std::size_t dash = rest.rfind('-');
   if (dash == std::string_view::npos) return std::nullopt;
-  const auto series = read_u64(rest.substr(0, dash));
-  const auto point = read_u64(rest.substr(dash + 1));
+  const auto series = schema::index_of(rest.substr(0, dash));
+  const auto point = schema::index_of(rest.substr(dash + 1));
   if (!series || !point) return std::nullopt;
   return Key{*series, *point};
 }

@@ -15,9 +15,10 @@
 #include <utility>
 
 #include "label_placement/engine_detail.h"
-#include "label_placement/run_sort.h"
 #include "plv_pptx_engine/js_math/js_math.h"
+#include "plv_pptx_engine/js_math/total_order.h"
 #include "plv_pptx_engine/label_placement/placement.h"
+#include "plv_pptx_engine/label_placement/run_sort.h"
 
 namespace plv_pptx_engine::label_placement {
 
@@ -466,7 +467,7 @@ class Engine {
           keyed.emplace_back(dx * dx + dy * dy, k);
         }
         std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-          return detail::total_less(a.first, b.first);
+          return js_math::total_less(a.first, b.first);
         });
         for (std::size_t k = 0; k < keyed.size() && k < 96; ++k) others.push_back(keyed[k].second);
       }
@@ -950,8 +951,8 @@ class Engine {
       c.score = score_base(row, s, segment_overlap_area(row, s), c.ro.weighted);
       scored.push_back(c);
     }
-    detail::run_sort(scored, [](const Scored& x, const Scored& y) {
-      return detail::total_less(x.score + 0.0, y.score + 0.0);
+    run_sort(scored, [](const Scored& x, const Scored& y) {
+      return js_math::total_less(x.score + 0.0, y.score + 0.0);
     });
     const Point a = labels_[row].anchor;
     std::vector<const Scored*> final_list;
@@ -997,7 +998,7 @@ class Engine {
     const std::size_t n = labels_.size();
     std::vector<std::size_t> order(n);
     for (std::size_t i = 0; i < n; ++i) order[i] = i;
-    detail::run_sort(order, [&](std::size_t x, std::size_t y) {
+    run_sort(order, [&](std::size_t x, std::size_t y) {
       const double pa = role_of(x).priority;
       const double pb = role_of(y).priority;
       double cmp = pb - pa;
@@ -1069,7 +1070,7 @@ class Engine {
                            static_cast<double>(lo.hard_count + ro.hard_count),
                            lo.hard_area + ro.hard_area, lo.weighted + c});
       }
-      detail::run_sort(records, [](const Record& x, const Record& y) {
+      run_sort(records, [](const Record& x, const Record& y) {
         const double fields[5][2] = {{x.hard_count, y.hard_count},
                                      {x.hard_area, y.hard_area},
                                      {x.count, y.count},

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 
-#include "level_lanes.h"
 #include "plv_pptx_engine/annotations/geo.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/js_math/total_order.h"
+#include "plv_pptx_engine/level_arrows/level_lanes.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/solver/records.h"
 
@@ -17,16 +17,6 @@ namespace plv_pptx_engine::level_arrows {
 namespace {
 
 namespace doc = plv_pptx_engine::document;
-
-bool total_less(double a, double b) {
-  std::int64_t ia = 0;
-  std::int64_t ib = 0;
-  std::memcpy(&ia, &a, sizeof a);
-  std::memcpy(&ib, &b, sizeof b);
-  ia ^= static_cast<std::int64_t>(static_cast<std::uint64_t>(ia >> 63) >> 1);
-  ib ^= static_cast<std::int64_t>(static_cast<std::uint64_t>(ib >> 63) >> 1);
-  return ia < ib;
-}
 
 // A series value that exists: inside the row and not blank.
 std::optional<double> cell(const bar::Chart& chart, std::size_t series, std::size_t column) {
@@ -53,8 +43,8 @@ std::vector<double> lane_offsets(const std::vector<std::pair<double, double>>& s
   std::vector<std::size_t> order(spans.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return total_less((spans[a].first + spans[a].second) / 2,
-                      (spans[b].first + spans[b].second) / 2);
+    return js_math::total_less((spans[a].first + spans[a].second) / 2,
+                               (spans[b].first + spans[b].second) / 2);
   });
   std::vector<std::vector<std::size_t>> runs;
   for (std::size_t k = 0; k < order.size(); ++k) {

@@ -12,6 +12,7 @@
 #include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/details/number_spec.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::level_lines {

@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "label_placement/run_sort.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/js_math/total_order.h"
+#include "plv_pptx_engine/label_placement/run_sort.h"
 
 namespace plv_pptx_engine::pie {
 
@@ -90,8 +91,7 @@ std::vector<StackedLabel> stack(const std::vector<CalloutSeed>& seeds,
     std::stable_sort(group.members.begin(), group.members.end(), [&](std::size_t x, std::size_t y) {
       const double ax = seeds[x].angle;
       const double ay = seeds[y].angle;
-      return group.descending ? label_placement::detail::total_less(ay, ax)
-                              : label_placement::detail::total_less(ax, ay);
+      return group.descending ? js_math::total_less(ay, ax) : js_math::total_less(ax, ay);
     });
     const double dir = group.right ? 1.0 : -1.0;
     int c = 0;

@@ -1,5 +1,4 @@
 // Slice values of a pie chart as its series-label layout reads them.
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -16,63 +15,10 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool starts_with_word(std::string_view s, std::string_view word) {
-  return s.size() >= word.size() && text::ascii_iequal(s.substr(0, word.size()), word);
-}
-
-std::size_t digits_from(std::string_view s, std::size_t pos) {
-  std::size_t end = pos;
-  while (end < s.size() && is_digit(s[end])) ++end;
-  return end - pos;
-}
-
 // The number read from the longest leading part of `s` that is a decimal
-// floating-point number; NaN when there is none. One pass over the text.
+// floating-point number; NaN when there is none.
 double leading_number(std::string_view s) {
-  std::size_t pos = 0;
-  bool minus = false;
-  if (pos < s.size() && (s[pos] == '+' || s[pos] == '-')) {
-    minus = s[pos] == '-';
-    ++pos;
-  }
-  const std::string_view rest = s.substr(pos);
-  if (starts_with_word(rest, "inf")) {
-    const double inf = std::numeric_limits<double>::infinity();
-    return minus ? -inf : inf;
-  }
-  if (starts_with_word(rest, "nan")) return kNaN;
-
-  const std::size_t whole = digits_from(s, pos);
-  std::size_t end = pos + whole;
-  std::size_t fraction = 0;
-  if (end < s.size() && s[end] == '.') {
-    fraction = digits_from(s, end + 1);
-    if (whole > 0 || fraction > 0) end += 1 + fraction;
-  }
-  if (whole == 0 && fraction == 0) return kNaN;
-  bool negative_exponent = false;
-  if (end < s.size() && (s[end] == 'e' || s[end] == 'E')) {
-    std::size_t e = end + 1;
-    const bool signed_exponent = e < s.size() && (s[e] == '+' || s[e] == '-');
-    if (signed_exponent) ++e;
-    const std::size_t exponent = digits_from(s, e);
-    if (exponent > 0) {
-      negative_exponent = signed_exponent && s[end + 1] == '-';
-      end = e + exponent;
-    }
-  }
-  // from_chars takes no leading '+'.
-  const std::size_t from = s[0] == '+' ? 1 : 0;
-  double value = kNaN;
-  const auto result = std::from_chars(s.data() + from, s.data() + end, value);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Beyond the range of doubles: zero for tiny magnitudes, else infinite.
-    value = negative_exponent ? 0.0 : std::numeric_limits<double>::infinity();
-    return minus ? -value : value;
-  }
-  return result.ec == std::errc() ? value : kNaN;
+  return document::decimal(s.substr(0, document::decimal_prefix(s))).value_or(kNaN);
 }
 
 // The truthiness of a first cell: true, a non-empty string, a non-zero number.

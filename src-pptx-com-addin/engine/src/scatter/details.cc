@@ -24,6 +24,7 @@
 #include "plv_pptx_engine/scatter/legend.h"
 #include "plv_pptx_engine/scatter/point_labels.h"
 #include "plv_pptx_engine/scatter/shapes.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::scatter {

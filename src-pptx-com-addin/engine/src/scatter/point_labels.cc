@@ -22,6 +22,7 @@
 #include "plv_pptx_engine/scatter/border.h"
 #include "plv_pptx_engine/scatter/details.h"
 #include "plv_pptx_engine/scatter/point_labels.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::scatter {

@@ -1,10 +1,10 @@
 #include <cmath>
 #include <string>
 
-#include "../bar/neighbour_services.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/neighbour_services.h"
 #include "plv_pptx_engine/bar/sizes.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/text_width.h"

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "label_placement/run_sort.h"
 #include "plv_pptx_engine/axes/category_fit.h"
 #include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/inputs.h"
@@ -22,6 +21,8 @@
 #include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/details/series.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/js_math/total_order.h"
+#include "plv_pptx_engine/label_placement/run_sort.h"
 #include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::series_labels {
@@ -321,7 +322,7 @@ std::vector<double> solve_column(const std::vector<Target>& targets, double lo, 
   std::vector<std::size_t> order(n);
   for (std::size_t i = 0; i < n; ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return label_placement::detail::total_less(targets[a].target, targets[b].target);
+    return js_math::total_less(targets[a].target, targets[b].target);
   });
   std::vector<double> off(n, 0.0);
   for (std::size_t k = 0; k + 1 < n; ++k) {

@@ -8,6 +8,7 @@
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/chart/scene_paint.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/shaded_regions/geometry.h"
 #include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_engine/solver/records.h"

@@ -8,6 +8,7 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/scatter/frame.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/shaded_regions/geometry.h"
 #include "plv_pptx_engine/solver/records.h"
 

@@ -4,6 +4,7 @@
 
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/solver.h"
 #include "plv_pptx_engine/text/unicode.h"
 

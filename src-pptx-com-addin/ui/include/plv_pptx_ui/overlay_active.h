@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "plv_json/json.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_handles/annotation.h"
 #include "plv_pptx_handles/axis.h"

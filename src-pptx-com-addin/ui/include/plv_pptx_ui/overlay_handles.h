@@ -15,6 +15,7 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_engine/annotations/grips.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_handles/axis.h"
 #include "plv_pptx_handles/dock.h"

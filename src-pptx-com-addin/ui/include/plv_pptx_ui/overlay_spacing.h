@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plv_json/json.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_ui::overlay_spacing {

@@ -19,7 +19,7 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_engine/document/measurements.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_scene/scene.h"
 
 namespace plv_pptx_engine::text {

@@ -3,7 +3,7 @@
 #include <limits>
 #include <numbers>
 
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_ui/overlay_break.h"
 #include "plv_pptx_ui/overlay_handles.h"
 #include "plv_pptx_ui_model/path.h"

@@ -2,7 +2,7 @@
 #include <limits>
 
 #include "plv_pptx_engine/level_lines/level_lines.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_ui/overlay_break.h"
 #include "plv_pptx_ui/overlay_level.h"
 

@@ -5,7 +5,7 @@
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/pie/labels.h"
 #include "plv_pptx_engine/pie/layout.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_ui/overlay_pie.h"
 
 namespace plv_pptx_ui::overlay_pie {

@@ -4,9 +4,9 @@
 #include <numbers>
 
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/solver/records.h"
-#include "plv_pptx_engine/series_labels/series_labels.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/series_labels/edge.h"
+#include "plv_pptx_engine/series_labels/series_labels.h"
 #include "plv_pptx_ui/series_labels.h"
 #include "plv_pptx_ui_model/menus/actions.h"
 

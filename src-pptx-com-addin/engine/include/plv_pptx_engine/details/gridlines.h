@@ -20,11 +20,6 @@ struct Chart;
 
 namespace plv_pptx_engine::details {
 
-// The finite numbers of a dash text (`chart::dash_numbers`): the gridline,
-// combination line and legend dashes are drawn as given, so a piece reading
-// as infinite or NaN is skipped like one that does not read.
-std::vector<double> parse_dash(std::string_view text);
-
 // Dash list of a gridline style ("width", "dashArray") in multiples of the
 // width; nothing for a solid line.
 std::optional<std::vector<double>> gridline_dash(const plv_json::Value& style);

@@ -9,6 +9,7 @@
 #include <plv_json/json.h>
 
 #include "plv_pptx_engine/flags/flags.h"
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/sample.h"
 

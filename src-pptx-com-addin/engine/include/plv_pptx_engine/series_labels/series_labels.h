@@ -14,6 +14,7 @@
 #include <plv_json/json.h>
 #include <plv_pptx_scene/scene.h>
 
+#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/series_labels/edge.h"
 #include "plv_pptx_engine/solver/records.h"
 

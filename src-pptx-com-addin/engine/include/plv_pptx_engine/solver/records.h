@@ -1,45 +1,20 @@
-// The records one layout run hands from stage to stage: the space requests
-// made on the plot's edges, the frame solver's options, start frame, frame
-// under solution, pass records and result, and the laid-out chart returned
-// to callers. Every record is a plain value owned by its holder. Lengths are
-// canvas pixels.
+// The records of the frame solver: its options, start frame, frame under
+// solution, pass records and result. The space requests they hold are the
+// requests module's (`requests/request.h`); the laid-out chart a layout run
+// returns is the seed module's (`seed/laid.h`). Every record is a plain value
+// owned by its holder. Lengths are canvas pixels.
 #pragma once
 
 #include <array>
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "plv_pptx_engine/axes/category_fit.h"
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/measured.h"
-#include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/bar/values_axis.h"
-
-namespace plv_pptx_engine::requests {
-
-// One ask for room beyond a plot edge. Only finite amounts above 0 are stored.
-struct Request {
-  std::string name;
-  double amount = 0;
-
-  friend bool operator==(const Request&, const Request&) = default;
-};
-
-// Edge text ("top", "bottom", "left", "right") to the requests of that edge in
-// registration order. The map keeps edges in byte order ("bottom", "left",
-// "right", "top"); an edge without accepted requests has no entry. Names may
-// repeat on one edge.
-using RequestTable = std::map<std::string, std::vector<Request>, std::less<>>;
-
-// The requests of `edge`, or nullptr when the edge has none.
-const std::vector<Request>* requests_on(const RequestTable& table, std::string_view edge);
-
-}  // namespace plv_pptx_engine::requests
+#include "plv_pptx_engine/requests/request.h"
 
 namespace plv_pptx_engine::solver {
 
@@ -115,16 +90,3 @@ struct Solved {
 };
 
 }  // namespace plv_pptx_engine::solver
-
-namespace plv_pptx_engine::seed {
-
-// A laid-out chart, the result of the layout entry.
-struct Laid {
-  bar::Measured measured;  // recorded boxes completed with sample and live sizes
-  bar::Chart chart;        // series_label_column holds the settled width after a re-solve
-  bar::Values values;      // copy of solved.values
-  solver::Solved solved;   // the last solve's result
-  bar::Spacing spacing;
-};
-
-}  // namespace plv_pptx_engine::seed

@@ -24,8 +24,8 @@ std::size_t position_index(const plv_json::Value& arrow, std::size_t last);
 double column_total(const bar::Chart& chart, std::size_t column);
 // (absolute text, percentage text) of a level arrow between two values.
 std::pair<std::string, std::string> label_texts(const bar::Chart& chart,
-                                                const plv_json::Value& arrow,
-                                                double first_value, double second_value);
+                                                const plv_json::Value& arrow, double first_value,
+                                                double second_value);
 bool line_series(const bar::Chart& chart, std::size_t series);
 // The visible level line a level-line anchor names, or nullptr.
 const plv_json::Value* level_line(const bar::Chart& chart, const plv_json::Value& anchor);

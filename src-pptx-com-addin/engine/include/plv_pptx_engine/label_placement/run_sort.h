@@ -1,4 +1,5 @@
-// The stable run-merging sort of the label placement engine. Some of the
+// The stable run-merging sort of the label placement engine, which the pie
+// and direct series labels share for their own label orders. Some of the
 // engine's orders are not transitive (a density threshold), so the result
 // depends on the exact sequence of comparisons; this sort fixes it: natural
 // runs extended to a minimum length by binary insertion, a run stack with the
@@ -7,22 +8,9 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
-#include <cstdint>
 #include <vector>
 
-namespace plv_pptx_engine::label_placement::detail {
-
-// IEEE total order (negative NaN first, then -inf .. -0, +0 .. +inf, NaN).
-inline bool total_less(double a, double b) {
-  std::int64_t x = 0;
-  std::int64_t y = 0;
-  std::memcpy(&x, &a, sizeof x);
-  std::memcpy(&y, &b, sizeof y);
-  x ^= static_cast<std::int64_t>(static_cast<std::uint64_t>(x >> 63) >> 1);
-  y ^= static_cast<std::int64_t>(static_cast<std::uint64_t>(y >> 63) >> 1);
-  return x < y;
-}
+namespace plv_pptx_engine::label_placement {
 
 template <class T, class Less>
 void run_sort(std::vector<T>& a, Less is_less) {
@@ -102,7 +90,8 @@ void run_sort(std::vector<T>& a, Less is_less) {
     while (runs.size() >= 2) {
       const std::size_t k = runs.size();
       auto L = [&](std::size_t idx) { return runs[idx].len; };
-      if (k >= 3 && (L(k - 3) <= L(k - 2) + L(k - 1) || (k >= 4 && L(k - 4) <= L(k - 3) + L(k - 2)))) {
+      if (k >= 3 &&
+          (L(k - 3) <= L(k - 2) + L(k - 1) || (k >= 4 && L(k - 4) <= L(k - 3) + L(k - 2)))) {
         if (L(k - 3) < L(k - 1)) {
           merge_at(k - 3);
         } else {
@@ -125,4 +114,4 @@ void run_sort(std::vector<T>& a, Less is_less) {
   }
 }
 
-}  // namespace plv_pptx_engine::label_placement::detail
+}  // namespace plv_pptx_engine::label_placement

@@ -1,0 +1,22 @@
+// A laid-out chart: what one layout run (`seed::lay_out`) returns and every
+// later stage (the seed scene, the details, the overlay) reads.
+#pragma once
+
+#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/solver/records.h"
+
+namespace plv_pptx_engine::seed {
+
+// A laid-out chart, the result of the layout entry.
+struct Laid {
+  bar::Measured measured;  // recorded boxes completed with sample and live sizes
+  bar::Chart chart;        // series_label_column holds the settled width after a re-solve
+  bar::Values values;      // copy of solved.values
+  solver::Solved solved;   // the last solve's result
+  bar::Spacing spacing;
+};
+
+}  // namespace plv_pptx_engine::seed
