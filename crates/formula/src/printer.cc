@@ -261,13 +261,14 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
             const std::size_t from = out.size();
             write_at(out, operand.children[0], ctx);
             // A left side ending in "." would swallow the trim's own dot into
-            // one longer name when read back; a space keeps them apart.
-            if (out.size() > from && out.back() == '.' && sep.front() == '.') out += ' ';
-            const bool digits = ends_in_number(out);
+            // one longer name when read back, and one ending in digits would
+            // take the dot as its decimal point or join the right side into
+            // a row range; a space before the operator keeps them apart (a
+            // space after it would leave the dot to the number).
+            const bool swallowed = out.size() > from && out.back() == '.' && sep.front() == '.';
+            if (swallowed || ends_in_number(out)) out += ' ';
             out += sep;
-            const std::size_t right = out.size();
             write_at(out, operand.children[1], ctx);
-            if (digits) keep_apart(out, right);
           } else {
             std::string n = std::to_string(ast::trim_number(e->unop.trim));
             out += "TRIMRANGE(";

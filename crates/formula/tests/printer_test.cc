@@ -111,8 +111,10 @@ TEST(Printer, TrimAndSpillForms) {
                                             Expr::make_error(ast::CellError::Ref))),
             "#REF!");
   // Texts whose operands would run together when printed without their
-  // spaces (a name ending in "." before ".:", two numbers around ":").
-  for (std::string_view text : {"my.\t.:B5", "x. .:.B5", "my.:B5", "9:\n9", "2.:\t3", "1: $4", "9:9", "A1:9"}) {
+  // spaces (a name ending in "." before ".:", two numbers around ":", a
+  // number before a trim operator, which would take its dot).
+  for (std::string_view text : {"my.\t.:B5", "x. .:.B5", "my.:B5", "9:\n9", "2.:\t3", "1: $4", "9:9", "A1:9",
+                                "55.:2.:2", "9 .:9", "9 :.9", "9 .:.9", "1:2.:3", "1:2 :.3"}) {
     const std::string printed = printer::print(parse(text));
     EXPECT_TRUE(parse(printed) == parse(text)) << printed;
     EXPECT_EQ(printer::print(parse(printed)), printed);
