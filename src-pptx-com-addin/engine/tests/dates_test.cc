@@ -160,6 +160,12 @@ TEST(Dates, OverflowingNumbersStayDefined) {
   Detection serial;
   serial.format = "excel-serial";
   dates.push_back(*parse(-1e300, serial));
+  // A written number too large for a double names no date at all.
+  for (const Detection* d : {&ms, &serial}) {
+    EXPECT_FALSE(parse(Value("1e999"), *d).has_value()) << d->format;
+    EXPECT_FALSE(parse(Value("-1e999"), *d).has_value()) << d->format;
+    EXPECT_TRUE(parse(Value(" 45418 "), *d).has_value()) << d->format;
+  }
   for (const DateTime& d : dates) {
     EXPECT_TRUE(d.month >= 0 && d.month <= 11) << d.month;
     EXPECT_TRUE(d.day >= 1 && d.day <= 31) << d.day;

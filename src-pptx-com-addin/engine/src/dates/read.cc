@@ -107,7 +107,11 @@ std::string trimmed_text(const plv_json::Value& value) {
 
 std::optional<double> number_or_text(const plv_json::Value& value) {
   if (value.is_number()) return value.get<double>();
-  if (value.is_string()) return document::decimal(trimmed_text(value));
+  if (value.is_string()) {
+    // A text too large for a double names no date, rather than the last one.
+    const std::optional<double> v = document::decimal(trimmed_text(value));
+    if (v && std::isfinite(*v)) return v;
+  }
   return std::nullopt;
 }
 
