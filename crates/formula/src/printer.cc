@@ -265,10 +265,16 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
             // take the dot as its decimal point or join the right side into
             // a row range; a space before the operator keeps them apart (a
             // space after it would leave the dot to the number).
-            const bool swallowed = out.size() > from && out.back() == '.' && sep.front() == '.';
-            if (swallowed || ends_in_number(out)) out += ' ';
+            // A name before a leading "." would take the dot as its own.
+            const bool has_left = out.size() > from;
+            const bool name_before =
+                has_left && sep.front() == '.' && operand.children[0].kind != Kind::Ref && word_char(out.back());
+            if (has_left && (out.back() == '.' || ends_in_number(out) || name_before)) out += ' ';
             out += sep;
+            const std::size_t right = out.size();
             write_at(out, operand.children[1], ctx);
+            // A right side beginning with "." would join a colon before it.
+            if (right < out.size() && out[right] == '.' && sep.back() == ':') out.insert(right, 1, ' ');
           } else {
             std::string n = std::to_string(ast::trim_number(e->unop.trim));
             out += "TRIMRANGE(";
@@ -291,11 +297,23 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
       }
       write_at(out, *left, ctx);
       for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-        const bool digits = (*it)->binop == ast::BinOp::Range && ends_in_number(out);
+        const bool range = (*it)->binop == ast::BinOp::Range;
+        const bool digits = range && ends_in_number(out);
+        // A name ending in "." before the colon, or one beginning with "."
+        // after it, would read back as a trim operator.
+        if (range && !out.empty() && out.back() == '.') out += ' ';
         out += ast::bin_op_text((*it)->binop);
         const std::size_t right = out.size();
         write_at(out, (*it)->children[1], ctx);
-        if (digits) keep_apart(out, right);
+        if (digits) {
+          keep_apart(out, right);
+        } else if (range && right < out.size() &&
+                   (out[right] == '.' || (out[right] != '\'' && (*it)->children[1].kind == Kind::Ref &&
+                                          out.find('!', right) != std::string::npos))) {
+          // An unquoted sheet name after the colon would read back as the
+          // end of a sheet range ("J5:Data!A1" as the sheets J5 to Data).
+          out.insert(right, 1, ' ');
+        }
       }
       return;
     }

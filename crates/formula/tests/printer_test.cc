@@ -114,7 +114,9 @@ TEST(Printer, TrimAndSpillForms) {
   // spaces (a name ending in "." before ".:", two numbers around ":", a
   // number before a trim operator, which would take its dot).
   for (std::string_view text : {"my.\t.:B5", "x. .:.B5", "my.:B5", "9:\n9", "2.:\t3", "1: $4", "9:9", "A1:9",
-                                "55.:2.:2", "9 .:9", "9 :.9", "9 .:.9", "1:2.:3", "1:2 :.3"}) {
+                                "55.:2.:2", "9 .:9", "9 :.9", "9 .:.9", "1:2.:3", "1:2 :.3", "H:\n.X", "H. :X",
+                                "x. : .y", "A1.: .X", "x. :.y", "A1:. .B",
+                                "Sz .:ij", "Sz .:.ij", "A1.:B5", "JJ55:J5:\ni5A!iA:Z", "A1:Data!B2"}) {
     const std::string printed = printer::print(parse(text));
     EXPECT_TRUE(parse(printed) == parse(text)) << printed;
     EXPECT_EQ(printer::print(parse(printed)), printed);

@@ -169,7 +169,7 @@ std::vector<Handle> handles(const OverlayState& state) {
   const double k = v.display_scale() * 1.5 / std::max(v.scale_x * 0.75, 1e-9);
   std::optional<Selection> selection;
   if (const Selection* own = state.own_selection()) selection = *own;
-  const bool dragging = state.drag.has_value();
+  const bool dragging = state.drag && state.drag->active;
   const Handle* pressed = dragging && state.drag->handle ? &*state.drag->handle : nullptr;
 
   if (!dragging) append(out, oh::spacing_handles(elements, selection, c.spacing, ox, oy, k));

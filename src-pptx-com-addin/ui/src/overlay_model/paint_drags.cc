@@ -51,7 +51,7 @@ std::optional<Rgba> css_rgb(std::string_view text, float alpha) {
 }
 
 void dock_targets(const OverlayState& st, Pass& p) {
-  if (!st.drag) return;
+  if (!st.drag || !st.drag->active) return;
   const auto* d = std::get_if<oh::active::Dock>(&st.drag->active->drag);
   // The zones show once the legend has left its place.
   if (!d || !d->drag.moved) return;
@@ -83,7 +83,7 @@ void dock_targets(const OverlayState& st, Pass& p) {
 }
 
 void drag_marks(const OverlayState& st, Pass& p) {
-  if (!st.drag) return;
+  if (!st.drag || !st.drag->active) return;
   const oh::Active& a = *st.drag->active;
   const float k = p.k();
   if (const auto* t = std::get_if<oh::active::TickInterval>(&a.drag)) {
@@ -150,7 +150,7 @@ void drag_ghost(const OverlayState& st, Pass& p, const std::vector<std::string>&
 }
 
 void spacing_band(const OverlayState& st, Pass& p) {
-  if (!st.drag) return;
+  if (!st.drag || !st.drag->active) return;
   const auto* s = std::get_if<oh::active::Spacing>(&st.drag->active->drag);
   if (!s) return;
   const auto& setups = p.view.chart.spacing;
@@ -181,7 +181,7 @@ void spacing_band(const OverlayState& st, Pass& p) {
 }
 
 bool region_body(const OverlayState& st, Pass& p) {
-  if (!st.drag) return false;
+  if (!st.drag || !st.drag->active) return false;
   const auto* r = std::get_if<oh::active::Region>(&st.drag->active->drag);
   if (!r) return false;
   const auto& region = r->drag.current;

@@ -57,7 +57,7 @@ bool annotation_named(const plv_json::Value& doc, std::string_view family, std::
 }
 
 bool break_drag(const OverlayState& st) {
-  return st.drag && st.drag->handle &&
+  return st.drag && st.drag->active && st.drag->handle &&
          (std::holds_alternative<oh::handle::BreakEdge>(st.drag->handle->value) ||
           std::holds_alternative<oh::handle::BreakMove>(st.drag->handle->value));
 }
