@@ -73,15 +73,7 @@ struct Plot {
     slide->platform = &platform;
     if (previews) slide->text = text;
     state.slide = std::move(owned);
-    auto built = om::build_chart("c1", text, 100, 50, &platform);
-    om::View v;
-    v.chart = std::get<om::Chart>(std::move(built));
-    v.pixel_rect = {0, 0, 960, 540};
-    v.chart_id = {1, 0};
-    v.opened = true;
-    slide->charts_on.push_back({"c1", v.chart_id, *v.chart.frame()});
-    slide->selection = {v.chart_id};
-    state.view = std::move(v);
+    state.view = one_chart_view(text, &platform, *slide, true);
     state.part_selection =
         std::pair{std::string("c1"), og::Selection{og::Selection::Element{"plotArea"}}};
   }

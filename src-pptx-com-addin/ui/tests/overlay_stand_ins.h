@@ -168,6 +168,20 @@ class TestSlide : public om::Slide {
   }
 };
 
+// The view of one chart "c1" (id 1) built at (100, 50) points on a 960 × 540
+// pixel overlay and entered in the slide's list of frames; an opened chart is
+// also the slide's selection.
+inline om::View one_chart_view(const std::string& text, pf::Platform* platform, TestSlide& slide, bool opened) {
+  om::View v;
+  v.chart = std::get<om::Chart>(om::build_chart("c1", text, 100, 50, platform));
+  v.pixel_rect = {0, 0, 960, 540};
+  v.chart_id = {1, 0};
+  v.opened = opened;
+  slide.charts_on.push_back({"c1", v.chart_id, *v.chart.frame()});
+  if (opened) slide.selection = {v.chart_id};
+  return v;
+}
+
 class TestHost : public om::OverlayHost {
  public:
   // Every character is 6 pixels wide at weight 600, size 11·k, times k.

@@ -33,15 +33,7 @@ struct Fixture {
     auto owned = std::make_unique<TestSlide>();
     slide = owned.get();
     state.slide = std::move(owned);
-    auto built = om::build_chart("c1", text, 100, 50, &platform);
-    om::View v;
-    v.chart = std::get<om::Chart>(std::move(built));
-    v.pixel_rect = {0, 0, 960, 540};
-    v.chart_id = {1, 0};
-    v.opened = opened;
-    slide->charts_on.push_back({"c1", v.chart_id, *v.chart.frame()});
-    if (opened) slide->selection = {v.chart_id};
-    state.view = std::move(v);
+    state.view = one_chart_view(text, &platform, *slide, opened);
   }
   const og::Placed& element(std::string_view prefix) const {
     for (const auto& p : state.view->chart.placed) {
