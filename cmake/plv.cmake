@@ -15,6 +15,12 @@ function(plv_library)
   target_include_directories(${A_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                         PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+  # Sources are joined a few at a time too: most of a source's compile time is
+  # the templates its headers instantiate (JSON, containers, variants), which a
+  # batch generates once instead of once per file. File-local names must
+  # therefore differ between the files of one library.
+  set_target_properties(${A_NAME} PROPERTIES UNITY_BUILD ${PLV_UNITY}
+                        UNITY_BUILD_BATCH_SIZE ${PLV_UNITY_LIB_BATCH})
 
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cc)
   if(tests AND PLV_TESTS)
@@ -31,6 +37,15 @@ function(plv_library)
     # headers are parsed once per batch instead of once per file.
     set_target_properties(${A_NAME}_tests PROPERTIES UNITY_BUILD ${PLV_UNITY}
                           UNITY_BUILD_BATCH_SIZE ${PLV_UNITY_BATCH})
+    # The checked tree spends its optimiser on the libraries the tests drive;
+    # the test files themselves are compiled unoptimised and, since no fuzzer
+    # runs them, without coverage counters. Both sanitizers stay on.
+    if(CMAKE_BUILD_TYPE STREQUAL "Check")
+      target_compile_options(${A_NAME}_tests PRIVATE -O0)
+    endif()
+    if(PLV_FUZZ)
+      target_compile_options(${A_NAME}_tests PRIVATE -fno-sanitize=fuzzer-no-link)
+    endif()
     # One ctest test per suite, listed when ctest starts (see test_suites.cmake).
     set(listing ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_tests_suites.cmake)
     file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_tests_include.cmake

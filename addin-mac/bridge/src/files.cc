@@ -33,6 +33,14 @@ std::vector<std::string> split_at(const std::string& s, char sep) {
   }
 }
 
+std::string trim_space(std::string s) {
+  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!s.empty() && ws(s.back())) s.pop_back();
+  std::size_t i = 0;
+  while (i < s.size() && ws(s[i])) ++i;
+  return s.substr(i);
+}
+
 std::string path_of(std::string_view name) { return dir() + "/" + std::string(name); }
 
 std::string user_home() {

@@ -32,14 +32,6 @@ bool g_contrast_due = false;
 bool g_script_start = false;  // a start through the script handler is under way
 constexpr long kMaxAnswer = 8 * 1024 * 1024;
 
-std::string trim(std::string s) {
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!s.empty() && ws(s.back())) s.pop_back();
-  std::size_t i = 0;
-  while (i < s.size() && ws(s[i])) ++i;
-  return s.substr(i);
-}
-
 int poll_for(int fd, short events, double deadline) {
   double left = deadline - platform::now_ms();
   if (left <= 0) return -1;
@@ -191,7 +183,7 @@ namespace {
 // program must be the user's own, as for a direct start.
 void start_by_script(const std::string& why) {
   State& s = state();
-  std::string program = trim(read_file("start-script").value_or(""));
+  std::string program = trim_space(read_file("start-script").value_or(""));
   if (!program.empty() && !safe_program(program)) {
     log_event("\"ev\":\"helper_start\",\"via\":\"script\",\"why\":\"" + json_safe(why) +
               "\",\"refused\":\"" + json_safe(program) + "\"");
@@ -228,7 +220,7 @@ void start_helper(const std::string& why) {
   if (g_script_start && platform::now_ms() - s.last_start < 30000) return;
   if (platform::now_ms() - s.last_start < 5000) return;
   if (exists("no-start")) return;
-  std::string path = trim(read_file("start-helper").value_or(""));
+  std::string path = trim_space(read_file("start-helper").value_or(""));
   if (path.empty() && exists("start-script")) {
     start_by_script(why);
     return;

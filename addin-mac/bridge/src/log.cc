@@ -19,13 +19,6 @@ double g_trace_ms = 0;
 
 void exit_clear() { clear_running_marker("exit"); }
 
-std::string trim(std::string s) {
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!s.empty() && ws(s.back())) s.pop_back();
-  std::size_t i = 0;
-  while (i < s.size() && ws(s[i])) ++i;
-  return s.substr(i);
-}
 }  // namespace
 
 std::string json_safe(std::string_view s) {
@@ -80,7 +73,7 @@ void write_running_marker() {
                   path_of("pptx-mac-addin.running").c_str());
     std::atexit(exit_clear);
     if (old) {
-      std::string prev = trim(*old);
+      std::string prev = trim_space(*old);
       if (std::FILE* f = std::fopen(path_of("vba.log").c_str(), "a")) {
         std::fprintf(f, "%.3f\tthe previous session did not end cleanly (%s)\n", platform::now_ms(),
                      prev.c_str());

@@ -5,6 +5,7 @@
 #include "cellwright_functions/shared_work.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
+#include "saturate.h"
 
 namespace cellwright_calc::recalc {
 namespace {
@@ -16,11 +17,6 @@ using cellwright_core::addr::RangeRef;
 using cellwright_core::value::Array;
 using cellwright_core::value::CellError;
 using cellwright_core::value::Value;
-
-std::uint32_t sat_add(std::uint32_t a, std::uint64_t b) {
-  std::uint64_t s = std::uint64_t{a} + b;
-  return s > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(s);
-}
 
 bool is_group_call(const cellwright_formula::ast::Expr& e) {
   return e.kind == cellwright_formula::ast::Kind::Call &&

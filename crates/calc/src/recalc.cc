@@ -18,6 +18,7 @@
 #include "cellwright_formula/parser.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
+#include "saturate.h"
 #include "large_stack.h"
 
 namespace cellwright_calc::recalc {
@@ -66,11 +67,6 @@ bool pass_formula(const SheetCell& cell, const cellwright_model::cell::Formula& 
 }
 
 bool profiling() { return std::getenv("CELLWRIGHT_PROFILE") != nullptr; }
-
-std::uint32_t sat_add(std::uint32_t a, std::uint64_t b) {
-  std::uint64_t s = std::uint64_t{a} + b;
-  return s > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(s);
-}
 
 bool converged(const Value& now, const Value& before, double max_change) {
   if (now.is_number() && before.is_number()) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "eval/internal.h"
+#include "saturate.h"
 
 namespace cellwright_calc::trimrange {
 
@@ -54,11 +55,6 @@ Bounds scan(const std::vector<Value>& data, std::size_t cols) {
     if (!data[i].is_empty()) b.add(i / cols, i % cols);
   }
   return b;
-}
-
-std::uint32_t sat_add(std::uint32_t a, std::size_t b) {
-  const std::uint64_t s = std::uint64_t{a} + b;
-  return s > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(s);
 }
 
 }  // namespace

@@ -5,24 +5,10 @@
 #include <cstring>
 #include <functional>
 
+#include "style_names.h"
+
 namespace cellwright_model::style {
 namespace {
-
-constexpr std::array<std::string_view, 8> kHAlign = {"General", "Left",    "Center",       "Right",
-                                                     "Fill",    "Justify", "CenterAcross", "Distributed"};
-constexpr std::array<std::string_view, 5> kVAlign = {"Top", "Center", "Bottom", "Justify", "Distributed"};
-constexpr std::array<std::string_view, 5> kUnderline = {"None", "Single", "Double", "SingleAccounting",
-                                                        "DoubleAccounting"};
-constexpr std::array<std::string_view, 3> kVertAlign = {"Baseline", "Superscript", "Subscript"};
-constexpr std::array<std::string_view, 14> kBorderStyle = {
-    "None",          "Thin",          "Medium",        "Thick",       "Dashed",
-    "Dotted",        "Double",        "Hair",          "MediumDashed", "DashDot",
-    "MediumDashDot", "DashDotDot",    "MediumDashDotDot", "SlantDashDot"};
-constexpr std::array<std::string_view, 19> kPattern = {
-    "None",          "Solid",          "Gray50",         "Gray75",     "Gray25",
-    "Gray125",       "Gray0625",       "DarkHorizontal", "DarkVertical", "DarkDown",
-    "DarkUp",        "DarkGrid",       "DarkTrellis",    "LightHorizontal", "LightVertical",
-    "LightDown",     "LightUp",        "LightGrid",      "LightTrellis"};
 
 template <typename E, std::size_t N>
 std::string_view name_in(const std::array<std::string_view, N>& names, E v) {

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cellwright_model/features_value.h"
+#include "json/features_value.h"
 
 namespace features_value_test {
 

@@ -26,6 +26,8 @@ std::string_view trim_start(std::string_view s);
 std::string_view trim_end(std::string_view s);
 
 char ascii_lower(char c);
+// The text with A-Z lowered; every other byte kept.
+std::string ascii_lower(std::string_view s);
 char ascii_upper(char c);
 bool ascii_iequals(std::string_view a, std::string_view b);
 bool is_ascii_digit(char c);

@@ -7,17 +7,17 @@ namespace cellwright_engine::cmd {
 
 namespace {
 
-const Json* member(const Json& params, std::string_view key) {
-  if (!params.is_object()) return nullptr;
-  auto it = params.find(std::string(key));
-  return it == params.end() ? nullptr : &*it;
-}
-
 std::optional<std::string_view> text_of(const Json& params, std::string_view key) {
   return str_param(params, key);
 }
 
 }  // namespace
+
+const Json* member(const Json& params, std::string_view key) {
+  if (!params.is_object()) return nullptr;
+  auto it = params.find(std::string(key));
+  return it == params.end() ? nullptr : &*it;
+}
 
 std::optional<bool> bool_param(const Json& params, std::string_view key) {
   const Json* v = member(params, key);

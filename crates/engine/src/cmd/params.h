@@ -22,6 +22,17 @@ using cellwright_core::addr::CellRef;
 template <class T>
 using Or = std::variant<T, EngineError>;
 
+template <class T>
+bool failed(const Or<T>& r) {
+  return std::holds_alternative<EngineError>(r);
+}
+template <class T>
+EngineError err(const Or<T>& r) {
+  return std::get<EngineError>(r);
+}
+
+// The member `key` of an object, or none when absent or `params` is not an object.
+const Json* member(const Json& params, std::string_view key);
 std::optional<bool> bool_param(const Json& params, std::string_view key);
 std::optional<std::string_view> str_param(const Json& params, std::string_view key);
 std::optional<double> f64_param(const Json& params, std::string_view key);

@@ -5,6 +5,7 @@
 // large-argument asymptotic forms take over where the direct methods would
 // cost too much or lose accuracy.
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "cellwright_functions/special.h"
@@ -18,7 +19,6 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr double kTwoOverPi = 0.6366197723675814;
 constexpr double kFourOverPi = 1.2732395447351628;
 constexpr double kEuler = 0.5772156649015329;
-constexpr double kLn2 = 0.6931471805599453;
 
 constexpr double kMaxJPoints = 4'000'000;
 constexpr double kMaxOrder = 100'000;
@@ -31,7 +31,7 @@ double k_integral(double x, double v) {
   for (long i = 1;; ++i) {
     const double t = static_cast<double>(i) * h;
     const double u = std::fabs(v * t);
-    const double log_cosh = u + std::log1p(std::exp(-2 * u)) - kLn2;
+    const double log_cosh = u + std::log1p(std::exp(-2 * u)) - std::numbers::ln2;
     const double xc = x * std::cosh(t);
     const double term = std::exp(log_cosh - xc);
     sum += term;
@@ -111,7 +111,8 @@ Res<double> bessel_y(double x, std::uint32_t n) {
     y0 = h0->y;
     y1 = h1->y;
   } else {
-    auto big_n = static_cast<std::size_t>(std::ceil(x) + std::floor(std::sqrt(40 * std::max(x, 1.0))) + 30);
+    auto big_n =
+        static_cast<std::size_t>(std::ceil(x) + std::floor(std::sqrt(40 * std::max(x, 1.0))) + 30);
     if (big_n % 2 == 1) ++big_n;
     std::vector<double> p(big_n + 2, 0.0);
     p[big_n] = 1e-30;
@@ -165,7 +166,8 @@ Res<double> bessel_i(double x, std::uint32_t n) {
     if (!std::isfinite(s)) return CellError::Num;
     if (t < s * 1e-17) break;
   }
-  double r = std::exp(order * std::log(std::fabs(x) / 2) - special::ln_gamma(order + 1) + std::log(s));
+  double r =
+      std::exp(order * std::log(std::fabs(x) / 2) - special::ln_gamma(order + 1) + std::log(s));
   if (x < 0 && n % 2 == 1) r = -r;
   if (!std::isfinite(r)) return CellError::Num;
   return r;

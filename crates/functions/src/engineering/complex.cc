@@ -2,6 +2,7 @@
 // writer that keeps 15 significant digits, and the COMPLEX and IM functions.
 #include <charconv>
 #include <cmath>
+#include <numbers>
 
 #include "cellwright_core/number_text.h"
 #include "internal.h"
@@ -13,7 +14,6 @@ using cellwright_core::value::Kind;
 using cellwright_core::value::number_to_text;
 
 constexpr double kLn10 = 2.302585092994046;
-constexpr double kLn2 = 0.6931471805599453;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -114,7 +114,8 @@ std::optional<double> parse_real(std::string_view s) {
   lead = int_digits > 0 ? int_digits - 1 + exponent : -(zeros_after_point + 1) + exponent;
   double x = 0;
   std::string_view digits = s.substr(body);
-  auto r = std::from_chars(digits.data(), digits.data() + digits.size(), x, std::chars_format::general);
+  auto r =
+      std::from_chars(digits.data(), digits.data() + digits.size(), x, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) {
     // Tiny magnitudes underflow to zero, which is finite; huge ones are not.
     if (!seen_nonzero || lead < 0) {
@@ -133,11 +134,16 @@ Res<Parsed> cx_of(const Value& value) {
   Value v = value;
   while (v.is_array()) v = v.scalar();
   switch (v.kind()) {
-    case Kind::Empty: return Parsed{};
-    case Kind::Number: return Parsed{Cx{v.as_number(), 0}, Suffix::None};
-    case Kind::Bool: return CellError::Value;
-    case Kind::Error: return v.as_error();
-    default: break;
+    case Kind::Empty:
+      return Parsed{};
+    case Kind::Number:
+      return Parsed{Cx{v.as_number(), 0}, Suffix::None};
+    case Kind::Bool:
+      return CellError::Value;
+    case Kind::Error:
+      return v.as_error();
+    default:
+      break;
   }
   std::string_view t = v.as_text();
   if (t.empty()) return Parsed{};
@@ -283,9 +289,15 @@ Value w_complex(Args args, Ctx&) {
   return util::finish(fmt_complex(letter, std::get<0>(re), std::get<0>(im)));
 }
 
-Value w_imabs(Args args, Ctx&) { return real_result(args, [](Cx z) { return std::hypot(z.re, z.im); }); }
-Value w_imaginary(Args args, Ctx&) { return real_result(args, [](Cx z) { return z.im; }); }
-Value w_imreal(Args args, Ctx&) { return real_result(args, [](Cx z) { return z.re; }); }
+Value w_imabs(Args args, Ctx&) {
+  return real_result(args, [](Cx z) { return std::hypot(z.re, z.im); });
+}
+Value w_imaginary(Args args, Ctx&) {
+  return real_result(args, [](Cx z) { return z.im; });
+}
+Value w_imreal(Args args, Ctx&) {
+  return real_result(args, [](Cx z) { return z.re; });
+}
 
 Value w_imargument(Args args, Ctx&) {
   auto p = cx_arg(args, 0);
@@ -346,7 +358,7 @@ Value w_imlog2(Args args, Ctx&) {
   return unary(args, [](Cx z) -> Res<Cx> {
     auto l = ln_of(z);
     if (util::failed(l)) return l;
-    return Cx{std::get<0>(l).re / kLn2, std::get<0>(l).im / kLn2};
+    return Cx{std::get<0>(l).re / std::numbers::ln2, std::get<0>(l).im / std::numbers::ln2};
   });
 }
 Value w_imsqrt(Args args, Ctx&) {
@@ -365,7 +377,8 @@ Value w_impower(Args args, Ctx&) {
   if (std::trunc(power) == power && std::fabs(power) <= 64 && !(z.re == 0 && z.im == 0)) {
     Cx acc{1, 0};
     const int times = static_cast<int>(std::fabs(power));
-    for (int k = 0; k < times; ++k) acc = Cx{acc.re * z.re - acc.im * z.im, acc.im * z.re + acc.re * z.im};
+    for (int k = 0; k < times; ++k)
+      acc = Cx{acc.re * z.re - acc.im * z.im, acc.im * z.re + acc.re * z.im};
     w = power < 0 ? cx_div(Cx{1, 0}, acc) : Res<Cx>(acc);
   } else {
     w = Cx::powf(z, power);

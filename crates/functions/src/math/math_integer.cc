@@ -9,20 +9,10 @@
 namespace cellwright_functions::math {
 
 using detail::Res;
+using detail::Two;
+using detail::two_nums;
 
 namespace {
-
-struct Two {
-  double a = 0, b = 0;
-};
-
-Res<Two> two_nums(Args args) {
-  auto a = util::num(args, 0);
-  if (util::failed(a)) return std::get<1>(a);
-  auto b = util::num(args, 1);
-  if (util::failed(b)) return std::get<1>(b);
-  return Two{std::get<0>(a), std::get<0>(b)};
-}
 
 // ln Gamma(x) for x above 10^7, where the asymptotic series is exact to
 // double precision after two correction terms.

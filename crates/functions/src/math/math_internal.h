@@ -23,20 +23,36 @@ inline bool given(Args args, std::size_t i) {
   return i < args.size() && (!args[i].value.is_empty() || args[i].from_ref);
 }
 
+struct Two {
+  double a = 0, b = 0;
+};
+
+// Reads arguments 0 and 1 with `num`, the first failure winning.
+inline Res<Two> two_nums(Args args) {
+  auto a = util::num(args, 0);
+  if (util::failed(a)) return std::get<1>(a);
+  auto b = util::num(args, 1);
+  if (util::failed(b)) return std::get<1>(b);
+  return Two{std::get<0>(a), std::get<0>(b)};
+}
+
 inline constexpr double kTwo53 = 9007199254740992.0;
 inline constexpr double kPi = 3.141592653589793;
 
-#define CW_MATH_WRAPPERS(X)                                                                      \
-  X(sum) X(percentof) X(sumsq) X(sumproduct) X(sumx2my2) X(sumx2py2) X(sumxmy2) X(product)       \
-  X(round) X(roundup) X(rounddown) X(mround) X(ceiling) X(ceiling_math) X(ceiling_precise)       \
-  X(floor) X(floor_math) X(floor_precise) X(int_fn) X(mod) X(quotient) X(abs) X(sign) X(sqrt)   \
-  X(sqrtpi) X(power) X(exp) X(ln) X(log) X(log10) X(pi) X(rand) X(randbetween) X(fact)          \
-  X(factdouble) X(combin) X(combina) X(permut) X(permutationa) X(gcd) X(lcm) X(even) X(odd)      \
-  X(sin) X(cos) X(tan) X(asin) X(acos) X(atan) X(atan2) X(sinh) X(cosh) X(tanh) X(asinh)        \
-  X(acosh) X(atanh) X(cot) X(coth) X(csc) X(csch) X(sec) X(sech) X(acot) X(acoth) X(degrees)    \
-  X(radians) X(roman) X(arabic) X(base) X(decimal) X(mmult) X(mdeterm) X(minverse) X(munit)      \
-  X(seriessum) X(multinomial) X(sumif) X(sumifs) X(countif) X(countifs) X(averageif)            \
-  X(averageifs) X(maxifs) X(minifs)
+#define CW_MATH_WRAPPERS(X)                                                                        \
+  X(sum)                                                                                           \
+  X(percentof) X(sumsq) X(sumproduct) X(sumx2my2) X(sumx2py2) X(sumxmy2) X(product) X(round)       \
+      X(roundup) X(rounddown) X(mround) X(ceiling) X(ceiling_math) X(ceiling_precise) X(floor)     \
+          X(floor_math) X(floor_precise) X(int_fn) X(mod) X(quotient) X(abs) X(sign) X(sqrt)       \
+              X(sqrtpi) X(power) X(exp) X(ln) X(log) X(log10) X(pi) X(rand) X(randbetween) X(fact) \
+                  X(factdouble) X(combin) X(combina) X(permut) X(permutationa) X(gcd) X(lcm)       \
+                      X(even) X(odd) X(sin) X(cos) X(tan) X(asin) X(acos) X(atan) X(atan2) X(sinh) \
+                          X(cosh) X(tanh) X(asinh) X(acosh) X(atanh) X(cot) X(coth) X(csc) X(csch) \
+                              X(sec) X(sech) X(acot) X(acoth) X(degrees) X(radians) X(roman)       \
+                                  X(arabic) X(base) X(decimal) X(mmult) X(mdeterm) X(minverse)     \
+                                      X(munit) X(seriessum) X(multinomial) X(sumif) X(sumifs)      \
+                                          X(countif) X(countifs) X(averageif) X(averageifs)        \
+                                              X(maxifs) X(minifs)
 
 #define CW_DECLARE_WRAPPER(name) Value w_##name(Args args, Ctx& ctx);
 CW_MATH_WRAPPERS(CW_DECLARE_WRAPPER)

@@ -3,6 +3,8 @@
 namespace cellwright_functions::math {
 
 using detail::Res;
+using detail::Two;
+using detail::two_nums;
 
 namespace {
 
@@ -15,19 +17,6 @@ double pow10i(int n) {
     n >>= 1;
   }
   return result;
-}
-
-struct Two {
-  double a = 0, b = 0;
-};
-
-// Reads arguments 0 and 1 with `num`, the first failure winning.
-Res<Two> two_nums(Args args) {
-  auto a = util::num(args, 0);
-  if (util::failed(a)) return std::get<1>(a);
-  auto b = util::num(args, 1);
-  if (util::failed(b)) return std::get<1>(b);
-  return Two{std::get<0>(a), std::get<0>(b)};
 }
 
 // The significance by the "given" rule (default 1).

@@ -1,6 +1,7 @@
 // Chi-squared, Student's t and F distributions and their inverses.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "dist_internal.h"
 
@@ -14,7 +15,6 @@ using special::reg_inc_beta;
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-constexpr double kLn2 = 0.6931471805599453;
 
 double chisq_left(double k, double x) { return special::reg_gamma_p(k / 2, x / 2); }
 double chisq_right(double k, double x) { return special::reg_gamma_q(k / 2, x / 2); }
@@ -50,7 +50,8 @@ Res<double> chisq_inv_rt(Args args) {
   const double k = std::trunc(df);
   if (k < 1 || p <= 0 || p > 1 || k > 1e10) return CellError::Num;
   if (p >= 1) return 0.0;
-  return num_result(special::invert([k](double x) { return chisq_right(k, x); }, p, 0, std::max(k, 1.0), 1e60));
+  return num_result(
+      special::invert([k](double x) { return chisq_right(k, x); }, p, 0, std::max(k, 1.0), 1e60));
 }
 
 Res<double> t_inv_2t(Args args) {
@@ -72,8 +73,8 @@ Res<FArgs> f_args(Args args) {
   return FArgs{x, d1, d2};
 }
 
-#define DIST_READ_F(var)                                 \
-  auto var##_res = f_args(args);                         \
+#define DIST_READ_F(var)                                      \
+  auto var##_res = f_args(args);                              \
   if (util::failed(var##_res)) return std::get<1>(var##_res); \
   const FArgs var = std::get<0>(var##_res);
 
@@ -90,7 +91,8 @@ Res<double> f_inv_rt(Args args) {
   if (p <= 0 || p > 1) return CellError::Num;
   if (p == 1) return 0.0;
   const double d1 = f.d1, d2 = f.d2;
-  return num_result(special::invert([d1, d2](double x) { return f_right(d1, d2, x); }, p, 0, 1, 1e60));
+  return num_result(
+      special::invert([d1, d2](double x) { return f_right(d1, d2, x); }, p, 0, 1, 1e60));
 }
 
 namespace detail {
@@ -116,7 +118,8 @@ Value w_chisq_dist(Args args, Ctx&) {
       if (k < 2) return CellError::Num;
       return 0.0;
     }
-    return num_result(std::exp((k / 2 - 1) * std::log(x) - x / 2 - (k / 2) * kLn2 - ln_gamma(k / 2)));
+    return num_result(std::exp((k / 2 - 1) * std::log(x) - x / 2 - (k / 2) * std::numbers::ln2 -
+                               ln_gamma(k / 2)));
   };
   return finish_num(body());
 }
@@ -128,7 +131,8 @@ Value w_chisq_inv(Args args, Ctx&) {
     const double k = std::trunc(df);
     if (k < 1 || p < 0 || p >= 1 || k > 1e10) return CellError::Num;
     if (p <= 0) return 0.0;
-    return num_result(special::invert([k](double x) { return chisq_left(k, x); }, p, 0, std::max(k, 1.0), 1e60));
+    return num_result(
+        special::invert([k](double x) { return chisq_left(k, x); }, p, 0, std::max(k, 1.0), 1e60));
   };
   return finish_num(body());
 }
@@ -208,7 +212,8 @@ Value w_f_dist(Args args, Ctx&) {
       return d1 == 2 ? 1.0 : 0.0;
     }
     return num_result(std::exp((d1 / 2 - 1) * std::log(x) + (d1 / 2) * std::log(d1 / d2) -
-                               ((d1 + d2) / 2) * std::log(d1 * x / d2 + 1) - ln_beta(d1 / 2, d2 / 2)));
+                               ((d1 + d2) / 2) * std::log(d1 * x / d2 + 1) -
+                               ln_beta(d1 / 2, d2 / 2)));
   };
   return finish_num(body());
 }
@@ -219,7 +224,8 @@ Value w_f_inv(Args args, Ctx&) {
     const double p = f.x, d1 = f.d1, d2 = f.d2;
     if (p < 0 || p >= 1) return CellError::Num;
     if (p == 0) return 0.0;
-    return num_result(special::invert([d1, d2](double x) { return f_left(d1, d2, x); }, p, 0, 1, 1e60));
+    return num_result(
+        special::invert([d1, d2](double x) { return f_left(d1, d2, x); }, p, 0, 1, 1e60));
   };
   return finish_num(body());
 }

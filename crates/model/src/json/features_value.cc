@@ -2,7 +2,7 @@
 // in-memory values refuse (tagged choices with more than one key, rule payloads in array
 // form, colour stops that are too long, values that are neither a name nor a tagged object);
 // then it is written out as text and read by the one record reader of the workbook file.
-#include "cellwright_model/features_value.h"
+#include "json/features_value.h"
 
 #include <array>
 #include <optional>

@@ -1,6 +1,7 @@
 #include "cellwright_model/style_json.h"
 
 #include "common.h"
+#include "style_names.h"
 
 namespace cellwright_model::style {
 
@@ -9,32 +10,6 @@ using namespace cellwright_model::json_common;
 namespace {
 
 constexpr std::array<std::string_view, 3> kColorKinds = {"Auto", "Rgb", "Theme"};
-constexpr std::array<std::string_view, 8> kHAlign = {
-    "General", "Left", "Center", "Right", "Fill", "Justify", "CenterAcross", "Distributed"};
-constexpr std::array<std::string_view, 5> kVAlign = {"Top", "Center", "Bottom", "Justify",
-                                                     "Distributed"};
-constexpr std::array<std::string_view, 5> kUnderline = {"None", "Single", "Double",
-                                                        "SingleAccounting", "DoubleAccounting"};
-constexpr std::array<std::string_view, 3> kVertAlign = {"Baseline", "Superscript", "Subscript"};
-constexpr std::array<std::string_view, 14> kBorderStyle = {"None",
-                                                           "Thin",
-                                                           "Medium",
-                                                           "Thick",
-                                                           "Dashed",
-                                                           "Dotted",
-                                                           "Double",
-                                                           "Hair",
-                                                           "MediumDashed",
-                                                           "DashDot",
-                                                           "MediumDashDot",
-                                                           "DashDotDot",
-                                                           "MediumDashDotDot",
-                                                           "SlantDashDot"};
-constexpr std::array<std::string_view, 19> kPattern = {
-    "None",      "Solid",    "Gray50",         "Gray75",          "Gray25",
-    "Gray125",   "Gray0625", "DarkHorizontal", "DarkVertical",    "DarkDown",
-    "DarkUp",    "DarkGrid", "DarkTrellis",    "LightHorizontal", "LightVertical",
-    "LightDown", "LightUp",  "LightGrid",      "LightTrellis"};
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The static scan that decides whether a formula is written as an array formula.
 
 #include "cellwright_xlsx/array_formula.h"
+#include "cellwright_core/text_util.h"
 
 #include <algorithm>
 #include <string_view>
@@ -19,15 +20,6 @@ using cellwright_formula::ast::UnOpKind;
 using cellwright_model::workbook::DefinedName;
 
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
-bool iequal(std::string_view a, std::string_view b) { return lower(a) == lower(b); }
 
 using Set = std::unordered_set<std::string_view>;
 
@@ -94,15 +86,15 @@ const cellwright_core::addr::RangeRef* ref_range(const Expr& e,
 }  // namespace
 
 NameCache::NameCache(const cellwright_model::workbook::Workbook& wb) {
-  for (const DefinedName& d : wb.names) names_[lower(d.name)].push_back(&d);
+  for (const DefinedName& d : wb.names) names_[cellwright_core::text::ascii_lower(d.name)].push_back(&d);
   for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
-    sheets_.emplace(lower(wb.sheets[s]->name), s);
-    for (const auto& t : wb.sheets[s]->tables) tables_.emplace(lower(t.name), &t);
+    sheets_.emplace(cellwright_core::text::ascii_lower(wb.sheets[s]->name), s);
+    for (const auto& t : wb.sheets[s]->tables) tables_.emplace(cellwright_core::text::ascii_lower(t.name), &t);
   }
 }
 
 const DefinedName* NameCache::name(std::string_view name, std::size_t sheet) const {
-  auto it = names_.find(lower(name));
+  auto it = names_.find(cellwright_core::text::ascii_lower(name));
   if (it == names_.end()) return nullptr;
   for (const DefinedName* d : it->second)
     if (d->scope && *d->scope == sheet) return d;
@@ -111,15 +103,15 @@ const DefinedName* NameCache::name(std::string_view name, std::size_t sheet) con
   return nullptr;
 }
 
-bool NameCache::has_table(std::string_view name) const { return tables_.count(lower(name)) > 0; }
+bool NameCache::has_table(std::string_view name) const { return tables_.count(cellwright_core::text::ascii_lower(name)) > 0; }
 
 const cellwright_model::features::Table* NameCache::table(std::string_view name) const {
-  auto it = tables_.find(lower(name));
+  auto it = tables_.find(cellwright_core::text::ascii_lower(name));
   return it == tables_.end() ? nullptr : it->second;
 }
 
 std::optional<std::size_t> NameCache::sheet(std::string_view name) const {
-  auto it = sheets_.find(lower(name));
+  auto it = sheets_.find(cellwright_core::text::ascii_lower(name));
   if (it == sheets_.end()) return std::nullopt;
   return it->second;
 }
@@ -199,7 +191,7 @@ Flags Scan::expr(const Expr& n, std::size_t sheet, bool c, int depth) {
 Flags Scan::name(const Expr& n, std::size_t sheet, bool c, int depth) {
   std::string_view text = n.text_view();
   for (auto it = scope_.rbegin(); it != scope_.rend(); ++it)
-    if (iequal(it->name, text)) return it->flags;
+    if (cellwright_core::text::ascii_iequals(it->name, text)) return it->flags;
   std::size_t bang = text.rfind('!');
   if (bang != std::string_view::npos) {
     std::string_view sh = text.substr(0, bang);
@@ -236,7 +228,7 @@ Flags Scan::struct_ref(const Expr& n, std::size_t sheet) {
   } else if (!s.last_column) {
     single = true;
   } else {
-    single = iequal(*s.first_column, *s.last_column);
+    single = cellwright_core::text::ascii_iequals(*s.first_column, *s.last_column);
   }
   bool other = std::any_of(s.specifiers.begin(), s.specifiers.end(), [](TableSpecifier x) {
     return x != TableSpecifier::All && x != TableSpecifier::Data;

@@ -1,18 +1,12 @@
 #include <string>
 
 #include "cellwright_xlsx/read.h"
+#include "cellwright_core/text_util.h"
 #include "cellwright_xlsx/styles.h"
 
 namespace cellwright_xlsx::read {
 
 namespace {
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 // The first n characters (code points) of a text.
 std::string prefix_chars(std::string_view s, std::size_t n) {
@@ -66,18 +60,18 @@ std::string unique_name(const cellwright_model::workbook::Workbook& wb, std::str
 
 std::string Ctx::unique_sheet_name(std::string_view name, std::size_t position) {
   std::string b = base_name(name, position);
-  if (!names_.count(lower(b))) return b;
+  if (!names_.count(cellwright_core::text::ascii_lower(b))) return b;
   std::string cut = prefix_chars(b, 25);
   // Sheets are never removed during a read, so every candidate below the one the last search
   // for this prefix stopped at is still taken; the search goes on from there.
-  std::size_t& next = next_suffix_[lower(cut)];
+  std::size_t& next = next_suffix_[cellwright_core::text::ascii_lower(cut)];
   if (next < 2) next = 2;
   for (;; ++next) {
     std::string c = cut + " (" + std::to_string(next) + ")";
-    if (!names_.count(lower(c))) return c;
+    if (!names_.count(cellwright_core::text::ascii_lower(c))) return c;
   }
 }
 
-void Ctx::taken(std::string_view name) { names_.insert(lower(name)); }
+void Ctx::taken(std::string_view name) { names_.insert(cellwright_core::text::ascii_lower(name)); }
 
 }  // namespace cellwright_xlsx::read

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cellwright_formula/model_syntax.h"
+#include "cellwright_core/text_util.h"
 #include "cellwright_xlsx/feature_bags.h"
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/objects.h"
@@ -31,15 +32,6 @@ std::string without_dollars(std::string s) {
   s.erase(std::remove(s.begin(), s.end(), '$'), s.end());
   return s;
 }
-
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-bool ascii_ieq(std::string_view a, std::string_view b) { return lower(a) == lower(b); }
 
 std::optional<std::uint32_t> row_number(std::string_view s) {
   if (!s.empty() && s[0] == '+') s.remove_prefix(1);
@@ -105,7 +97,7 @@ struct ChartName {
 void apply_chart_names(Workbook& wb, const std::vector<ChartName>& names) {
   auto replace = [&](std::string& text) {
     for (const ChartName& n : names)
-      if (ascii_ieq(text, n.name)) {
+      if (cellwright_core::text::ascii_iequals(text, n.name)) {
         text = n.formula;
         return;
       }
@@ -340,7 +332,7 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
         scope = *positions[*local];
       }
       std::string text(xml::trim(dn.text));
-      std::string lname = lower(*name);
+      std::string lname = cellwright_core::text::ascii_lower(*name);
       if (lname == "_xlnm._filterdatabase") continue;
       if (lname.size() >= 9 && lname.compare(0, 9, "_xlchart.") == 0) {
         chart_names.push_back(ChartName{lname, fmla::from_file(text)});

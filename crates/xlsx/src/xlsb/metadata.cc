@@ -13,7 +13,7 @@ constexpr char kSep = '\x01';
 constexpr std::uint64_t kMetadataLimit = 1048576;
 constexpr int kMaxDepth = 256;
 
-IoError invalid(std::string m) { return IoError::invalid("XLSB: " + std::move(m)); }
+IoError xlsb_invalid(std::string m) { return IoError::invalid("XLSB: " + std::move(m)); }
 
 struct Reader {
   XML_Parser parser = nullptr;
@@ -38,10 +38,10 @@ void on_start(void* data, const XML_Char* name, const XML_Char** attrs) {
   const std::string_view uri = sep == std::string_view::npos ? std::string_view() : full.substr(0, sep);
   const std::string_view local = sep == std::string_view::npos ? full : full.substr(sep + 1);
   const bool ours = sep != std::string_view::npos && uri == r.ns;
-  if (r.depth + 1 > kMaxDepth) return r.fail(invalid("package metadata is nested too deeply"));
+  if (r.depth + 1 > kMaxDepth) return r.fail(xlsb_invalid("package metadata is nested too deeply"));
   if (r.depth == 0) {
     if (!ours || local != r.root || r.root_seen)
-      return r.fail(invalid("invalid package metadata root"));
+      return r.fail(xlsb_invalid("invalid package metadata root"));
     r.root_seen = true;
   } else if (r.depth == 1 && ours) {
     Entry e;
@@ -58,19 +58,19 @@ void on_start(void* data, const XML_Char* name, const XML_Char** attrs) {
 void on_end(void* data, const XML_Char*) {
   auto& r = *static_cast<Reader*>(data);
   if (r.error) return;
-  if (r.depth == 0) return r.fail(invalid("unexpected metadata end"));
+  if (r.depth == 0) return r.fail(xlsb_invalid("unexpected metadata end"));
   --r.depth;
 }
 
 void on_doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
-  static_cast<Reader*>(data)->fail(invalid("DOCTYPE in package metadata is unsupported"));
+  static_cast<Reader*>(data)->fail(xlsb_invalid("DOCTYPE in package metadata is unsupported"));
 }
 
 // Entities are never expanded: a document type is refused when it starts, and any entity
 // declaration that reaches the parser anyway ends the read.
 void on_entity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                const XML_Char*, const XML_Char*, const XML_Char*) {
-  static_cast<Reader*>(data)->fail(invalid("DOCTYPE in package metadata is unsupported"));
+  static_cast<Reader*>(data)->fail(xlsb_invalid("DOCTYPE in package metadata is unsupported"));
 }
 
 bool ascii_iequal(std::string_view a, std::string_view b) {
@@ -110,14 +110,14 @@ Result<std::vector<Entry>> metadata(std::span<const std::uint8_t> bytes, std::st
   XML_ParserFree(r.parser);
   if (r.error) return *r.error;
   if (xml_error) return *xml_error;
-  if (r.depth != 0 || !r.root_seen) return invalid("incomplete package metadata");
+  if (r.depth != 0 || !r.root_seen) return xlsb_invalid("incomplete package metadata");
   return std::move(r.entries);
 }
 
 Result<std::vector<Entry>> content_types(package::Package& pkg) {
   auto bytes = pkg.read_limited("[Content_Types].xml", kMetadataLimit);
   if (!bytes) return bytes.error();
-  if (!*bytes) return invalid("missing content types");
+  if (!*bytes) return xlsb_invalid("missing content types");
   return metadata(**bytes, kContentTypesNs, "Types");
 }
 
@@ -126,7 +126,7 @@ Result<std::vector<package::Rel>> relationships(package::Package& pkg, std::stri
   const std::string name = dir.empty() ? "_rels/" + file + ".rels" : dir + "/_rels/" + file + ".rels";
   auto bytes = pkg.read_limited(name, kMetadataLimit);
   if (!bytes) return bytes.error();
-  if (!*bytes) return invalid("missing relationships for " + std::string(source));
+  if (!*bytes) return xlsb_invalid("missing relationships for " + std::string(source));
   auto entries = metadata(**bytes, kRelationshipsNs, "Relationships");
   if (!entries) return entries.error();
   static constexpr std::string_view kPrefixes[] = {
@@ -138,12 +138,12 @@ Result<std::vector<package::Rel>> relationships(package::Package& pkg, std::stri
     if (e.name != "Relationship") continue;
     package::Rel rel;
     auto id = e.attr("Id");
-    if (!id || id->empty()) return invalid("relationship has no ID");
+    if (!id || id->empty()) return xlsb_invalid("relationship has no ID");
     if (std::any_of(out.begin(), out.end(), [&](const auto& o) { return o.id == *id; }))
-      return invalid("duplicate relationship ID");
+      return xlsb_invalid("duplicate relationship ID");
     rel.id = std::string(*id);
     auto type = e.attr("Type");
-    if (!type) return invalid("relationship has no type");
+    if (!type) return xlsb_invalid("relationship has no type");
     rel.type = "unsupported:" + std::string(*type);
     for (auto p : kPrefixes) {
       if (type->starts_with(p)) {
@@ -152,7 +152,7 @@ Result<std::vector<package::Rel>> relationships(package::Package& pkg, std::stri
       }
     }
     auto target = e.attr("Target");
-    if (!target) return invalid("relationship has no target");
+    if (!target) return xlsb_invalid("relationship has no target");
     auto mode = e.attr("TargetMode");
     rel.external = mode && *mode == "External";
     rel.target = rel.external ? std::string(*target) : package::resolve(dir, *target);
@@ -192,7 +192,7 @@ Status check_type(const std::vector<Entry>& types, std::string_view part,
                 *ct == "application/vnd.ms-excel.sheet.binary.macroEnabled.main")))
       return ok_status();
   }
-  return invalid("wrong or missing content type for " + std::string(part));
+  return xlsb_invalid("wrong or missing content type for " + std::string(part));
 }
 
 bool is_xlsb(std::span<const std::uint8_t> bytes) {

@@ -12,6 +12,7 @@
 #include "plv_pptx_engine/level_arrows/level_lanes.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/seed/laid.h"
+#include "units.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {
@@ -19,7 +20,6 @@ namespace {
 namespace doc = plv_pptx_engine::document;
 using plv_pptx_scene::PathSeg;
 
-constexpr double kPt = 0.75;
 
 struct LevelArrow {
   std::string key;

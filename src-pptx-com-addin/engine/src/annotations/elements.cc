@@ -12,6 +12,7 @@
 #include "plv_pptx_engine/js_math/js_math.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/text/unicode.h"
+#include "units.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {
@@ -21,7 +22,6 @@ using plv_pptx_scene::Element;
 using plv_pptx_scene::PathSeg;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kPt = 0.75;
 
 double round_half_up(double v) { return std::floor(v + 0.5); }
 

@@ -4,27 +4,13 @@
 #include <limits>
 
 #include "plv_pptx_engine/arrow_geometry/lanes.h"
+#include "rects.h"
 
 namespace plv_pptx_engine::arrow_geometry {
 namespace {
 
 constexpr std::size_t kMaxPasses = 24;
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-// -1, 0 or 1 in the IEEE total order of doubles (NaNs sort last).
-int total_cmp(double a, double b) {
-  std::int64_t ia = 0;
-  std::int64_t ib = 0;
-  std::memcpy(&ia, &a, sizeof a);
-  std::memcpy(&ib, &b, sizeof b);
-  ia ^= static_cast<std::int64_t>(static_cast<std::uint64_t>(ia >> 63) >> 1);
-  ib ^= static_cast<std::int64_t>(static_cast<std::uint64_t>(ib >> 63) >> 1);
-  return ia < ib ? -1 : (ia > ib ? 1 : 0);
-}
-
-bool overlaps(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
 
 // The segment clipped to [x0, x1]: its y at both clip ends, or nothing when
 // it misses the range. A vertical segment takes its smaller y.

@@ -3,15 +3,12 @@
 #include <cstring>
 
 #include "plv_pptx_engine/arrow_geometry/lanes.h"
+#include "rects.h"
 
 namespace plv_pptx_engine::arrow_geometry {
 namespace {
 
 constexpr int kSteps = 80;  // 2 px steps up to 160 px
-
-bool overlaps(const Rect& a, const Rect& b) {
-  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
-}
 
 bool overlaps_any(const Rect& r, const std::vector<Rect>& list) {
   return std::any_of(list.begin(), list.end(), [&](const Rect& o) { return overlaps(r, o); });
@@ -32,16 +29,6 @@ bool passes_through(const Segment& s, const Rect& box, double half) {
   const double ya = y_at(lo);
   const double yb = y_at(hi);
   return std::min(ya, yb) - half < by1 && std::max(ya, yb) + half > box.y;
-}
-
-int total_cmp(double a, double b) {
-  std::int64_t ia = 0;
-  std::int64_t ib = 0;
-  std::memcpy(&ia, &a, sizeof a);
-  std::memcpy(&ib, &b, sizeof b);
-  ia ^= static_cast<std::int64_t>(static_cast<std::uint64_t>(ia >> 63) >> 1);
-  ib ^= static_cast<std::int64_t>(static_cast<std::uint64_t>(ib >> 63) >> 1);
-  return ia < ib ? -1 : (ia > ib ? 1 : 0);
 }
 
 Rect label_at(const LevelInput& l, double x) {

@@ -26,7 +26,6 @@ using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
 using plv_pptx_scene::PathSeg;
 using paths_detail::bounds_pt;
-using paths_detail::kPt;
 using paths_detail::scale_to_pt;
 
 // One point of an area series: the category, the top and bottom of the

@@ -25,7 +25,6 @@ using plv_json::Value;
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
 using plv_pptx_scene::Side;
-using paths_detail::kPt;
 
 const Value& axis_of(const bar::Chart& chart, std::string_view side) {
   return document::at(document::member(chart.document, "axes"), side);

@@ -55,7 +55,7 @@ std::vector<plv_pptx_scene::Element> axis_titles(const seed::Laid& laid, const b
       const auto rotation = document::number(member(settings, "rotation"));
       e.text->rotation = rotation ? *rotation : (side == "left" ? -90.0 : 90.0);
     }
-    e.text->wrap_pt = entry::kPt * ww;
+    e.text->wrap_pt = kPt * ww;
     out.push_back(std::move(e));
   }
   return out;

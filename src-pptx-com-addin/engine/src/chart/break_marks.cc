@@ -18,6 +18,7 @@
 #include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/js_math/js_math.h"
+#include "units.h"
 
 namespace plv_pptx_engine::chart {
 namespace {
@@ -27,7 +28,6 @@ using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
 using plv_pptx_scene::PathSeg;
 
-constexpr double kPi = 3.141592653589793;
 // A mark's edge takes a point every few pixels; a document canvas can be any
 // size, so the number of points of one edge is bounded.
 constexpr std::size_t kMaxEdgeSteps = 100000;
@@ -188,7 +188,7 @@ void break_mark(std::vector<plv_pptx_scene::Element>& out, std::string_view id, 
     Element e = mark_element(base + edge.first,
                              to_chart(stroke_points(style, a, b, edge.second), horizontal), false);
     e.stroke = paint("#000000");
-    e.stroke_width_pt = 1.5 * paths_detail::kPt;
+    e.stroke_width_pt = 1.5 * kPt;
     out.push_back(std::move(e));
   }
 }

@@ -63,7 +63,7 @@ std::vector<plv_pptx_scene::Element> combo_lines(const bar::Chart& chart, const 
       paths_detail::scale_to_pt(path);
       e.path = std::move(path);
       e.stroke = paint(colour);
-      e.stroke_width_pt = style.width * paths_detail::kPt;
+      e.stroke_width_pt = style.width * kPt;
       // Dash lengths are carried in stroke widths; a line without width has
       // no such unit, and stays solid.
       if (style.dash && style.width > 0) {
@@ -89,10 +89,10 @@ plv_pptx_scene::Element line(std::string id, std::string_view colour, double x1,
   Element e;
   e.id = std::move(id);
   e.kind = ElementKind::Other;
-  e.bounds = {x1 * paths_detail::kPt, y1 * paths_detail::kPt, (x2 - x1) * paths_detail::kPt,
-              (y2 - y1) * paths_detail::kPt};
+  e.bounds = {x1 * kPt, y1 * kPt, (x2 - x1) * kPt,
+              (y2 - y1) * kPt};
   e.stroke = paint(colour);
-  e.stroke_width_pt = width * paths_detail::kPt;
+  e.stroke_width_pt = width * kPt;
   e.visible = true;
   return e;
 }

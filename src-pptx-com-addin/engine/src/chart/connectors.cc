@@ -43,7 +43,7 @@ std::vector<plv_pptx_scene::Element> waterfall_connectors(const seed::Laid& laid
     e.kind = plv_pptx_scene::ElementKind::Annotation;
     e.bounds = entry::points(c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
     e.stroke = paint(colour);
-    e.stroke_width_pt = entry::kPt * width;
+    e.stroke_width_pt = kPt * width;
     if (dash != "none") e.dash = dash_in_widths(dash, width);
     out.push_back(std::move(e));
   }

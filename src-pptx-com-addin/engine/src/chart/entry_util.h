@@ -8,11 +8,9 @@
 #include <plv_pptx_scene/scene.h>
 
 #include "plv_pptx_engine/schema/schema.h"
+#include "units.h"
 
 namespace plv_pptx_engine::chart::entry {
-
-// Engine pixels to scene points.
-inline constexpr double kPt = 0.75;
 
 inline plv_pptx_scene::Rect points(double x, double y, double w, double h) {
   return plv_pptx_scene::Rect{x * kPt, y * kPt, w * kPt, h * kPt};

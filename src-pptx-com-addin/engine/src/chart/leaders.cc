@@ -19,6 +19,7 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/scatter/border.h"
 #include "plv_pptx_engine/solver/records.h"
+#include "units.h"
 
 namespace plv_pptx_engine::chart {
 namespace {
@@ -29,8 +30,6 @@ using document::text_is;
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
 using plv_pptx_scene::PathSeg;
-
-constexpr double kPt = 0.75;
 
 // +1 for positive values and for 0 or non-finite ones, so that an elbow
 // always has a direction.

@@ -8,10 +8,9 @@
 #include <plv_pptx_scene/scene.h>
 
 #include "plv_pptx_engine/chart/area_paths.h"
+#include "units.h"
 
 namespace plv_pptx_engine::chart::paths_detail {
-
-inline constexpr double kPt = 0.75;
 
 // The bounding box of `points` in pixels, written in points. An empty list
 // gives the empty box at the origin.

@@ -112,7 +112,7 @@ void stroke_segment(Element& e, const plv_json::Value* o, const RestyleInputs& s
   if (entry_not_text) {
     if (mekko) {
       e.stroke.reset();
-      e.stroke_width_pt = entry::kPt * width;
+      e.stroke_width_pt = kPt * width;
       e.dash = dash_in_widths(dash, width);
     }
     return;
@@ -120,7 +120,7 @@ void stroke_segment(Element& e, const plv_json::Value* o, const RestyleInputs& s
   const auto p = paint(*colour);
   if (!p) return;
   e.stroke = *p;
-  e.stroke_width_pt = entry::kPt * width;
+  e.stroke_width_pt = kPt * width;
   e.dash = dash_in_widths(dash, width);
 }
 
@@ -206,12 +206,12 @@ void waterfall_segment(Element& e, const seed::Laid& laid) {
     }
   }
 
-  const double extent = (chart.horizontal ? e.bounds.w : e.bounds.h) / entry::kPt;
+  const double extent = (chart.horizontal ? e.bounds.w : e.bounds.h) / kPt;
   if (!(extent > 2) || !colour) return;
   const auto p = paint(*colour);
   if (!p) return;
   e.stroke = *p;
-  e.stroke_width_pt = width ? entry::kPt * *width : entry::kPt;
+  e.stroke_width_pt = width ? kPt * *width : kPt;
 }
 
 void total_label(Element& e, const bar::Chart& chart) {
@@ -219,7 +219,7 @@ void total_label(Element& e, const bar::Chart& chart) {
   const auto backdrop = label_backdrop(background.value_or("transparent"));
   if (!backdrop) return;
   e.fill = backdrop->first;
-  e.fill_opacity = entry::kPt * backdrop->second;
+  e.fill_opacity = kPt * backdrop->second;
   e.corner_pt = 1.5;
 }
 
@@ -276,7 +276,7 @@ void data_label(Element& label, const seed::Laid& laid, const SeedSegments& seed
       document::path(&chart.document, {"annotations", "dataLabels", "leadline"});
   if (!document::is_true(member(lead, "enabled"))) return;
   const auto min_length = number(member(lead, "minLength"));
-  const double m = min_length ? entry::kPt * *min_length : 13.5;
+  const double m = min_length ? kPt * *min_length : 13.5;
   const double right = segment->bounds.x + segment->bounds.w;
   if (!(right < label.bounds.x + label.bounds.w / 2)) return;
   const double gap = label.bounds.x - right;
@@ -287,7 +287,7 @@ void data_label(Element& label, const seed::Laid& laid, const SeedSegments& seed
   leader.stroke = paint_of(member(lead, "color"));
   if (!leader.stroke) leader.stroke = paint("#666666");
   const auto width = number(member(lead, "width"));
-  leader.stroke_width_pt = width ? entry::kPt * *width : 0.6375;
+  leader.stroke_width_pt = width ? kPt * *width : 0.6375;
   leader.bounds = plv_pptx_scene::Rect{right, segment->bounds.y + segment->bounds.h / 2, gap, 0};
   out.push_back(std::move(leader));
 }
@@ -306,7 +306,7 @@ void title(Element& e, const seed::Laid& laid) {
     content = e.text->content;
   }
   e.text = text(std::move(content), html_style(d != nullptr ? *d : document::null_value()), "left");
-  e.text->wrap_pt = entry::kPt * bar::title_wrap_w(laid.chart, laid.measured);
+  e.text->wrap_pt = kPt * bar::title_wrap_w(laid.chart, laid.measured);
 }
 
 }  // namespace
@@ -336,7 +336,7 @@ RestyleInputs RestyleInputs::read(const plv_json::Value& document) {
   in.series_stroke_widths = member(bar, "seriesStrokeWidths");
   in.series_dashes = member(bar, "seriesStrokeDashArrays");
   in.legend_colours = document::path(&document, {"legend", "colors"});
-  in.corner_pt = number(member(bar, "cornerRadius")).value_or(0) * entry::kPt;
+  in.corner_pt = number(member(bar, "cornerRadius")).value_or(0) * kPt;
   return in;
 }
 

@@ -100,7 +100,7 @@ std::optional<plv_pptx_scene::Element> text_box(const plv_pptx_scene::Element& e
     }
   }
   const double required = line_height(px) * static_cast<double>(wrapped.size());
-  if (t.h < required) e.bounds.h = entry::kPt * required;
+  if (t.h < required) e.bounds.h = kPt * required;
 
   std::string content;
   for (std::size_t i = 0; i < wrapped.size(); ++i) {

@@ -1,11 +1,18 @@
 // Calendar helpers shared by the date sources; all arithmetic wraps.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "plv_pptx_engine/dates/dates.h"
 
 namespace plv_pptx_engine::dates {
+
+// English month abbreviations, January first.
+inline constexpr std::array<std::string_view, 12> kMonthAbbrev = {
+    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
 namespace wrap {
 std::int64_t add(std::int64_t a, std::int64_t b);
 std::int64_t sub(std::int64_t a, std::int64_t b);

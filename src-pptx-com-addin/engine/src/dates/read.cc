@@ -13,8 +13,6 @@
 namespace plv_pptx_engine::dates {
 namespace {
 
-constexpr std::array<std::string_view, 12> kMonthAbbrev = {
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool all_digits(std::string_view s) {

@@ -22,6 +22,7 @@
 #include "plv_pptx_engine/label_placement/manual.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
+#include "units.h"
 
 namespace plv_pptx_engine::details {
 
@@ -36,7 +37,6 @@ using plv_pptx_scene::ElementKind;
 
 namespace {
 
-constexpr double kPt = 0.75;
 constexpr std::uint8_t kRoleLabel = 0;
 constexpr std::uint8_t kRoleTotal = 1;
 constexpr std::uint8_t kRoleSegment = 5;

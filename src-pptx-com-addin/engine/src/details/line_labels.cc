@@ -21,6 +21,7 @@
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/unicode.h"
+#include "units.h"
 
 namespace plv_pptx_engine::details {
 
@@ -30,7 +31,6 @@ using document::member;
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
 
-constexpr double kPt = 0.75;
 // One sample every 8 px along a line piece; a piece so long that it would
 // need more samples than this (only far outside any canvas) is sampled more
 // sparsely, so that a hostile value cannot make the obstacle list unbounded.

@@ -12,10 +12,6 @@ namespace {
 
 namespace doc = plv_pptx_engine::document;
 
-bool is_source(std::string_view s) {
-  return s == "primaryRangeAxis" || s == "totalLabels" || s == "dataLabels";
-}
-
 const plv_json::Value* primary_range_axis(const plv_json::Value& document) {
   for (std::string_view side : {"left", "right", "bottom", "top"}) {
     const plv_json::Value* axis = doc::path(&document, {"axes", side});
@@ -54,6 +50,10 @@ plv_json::Value custom_from(const plv_json::Value* format, std::string_view fall
 
 }  // namespace
 
+bool is_link_source(std::string_view s) {
+  return s == "primaryRangeAxis" || s == "totalLabels" || s == "dataLabels";
+}
+
 plv_json::Value linked_format(const plv_json::Value& document, std::string_view source) {
   const plv_json::Value* axis = primary_range_axis(document);
   std::vector<std::string> visited{std::string(source)};
@@ -61,7 +61,7 @@ plv_json::Value linked_format(const plv_json::Value& document, std::string_view 
   while (true) {
     const auto mode = doc::string(doc::member(cur, "mode"));
     const auto next = doc::string(doc::member(cur, "source"));
-    if (!mode || *mode != "linked" || !next || !is_source(*next)) break;
+    if (!mode || *mode != "linked" || !next || !is_link_source(*next)) break;
     if (std::find(visited.begin(), visited.end(), *next) != visited.end()) break;
     visited.push_back(*next);
     cur = spec_of(document, axis, *next);
@@ -85,7 +85,7 @@ plv_json::Value resolve_spec(const plv_json::Value& document, const plv_json::Va
                              std::string_view fallback) {
   const auto source = doc::string(doc::member(&spec, "source"));
   const auto mode = doc::string(doc::member(&spec, "mode"));
-  if (source && mode && *mode == "linked" && is_source(*source)) {
+  if (source && mode && *mode == "linked" && is_link_source(*source)) {
     plv_json::Value linked = linked_format(document, *source);
     const auto lmode = doc::string(doc::member(&linked, "mode"));
     const plv_json::Value* custom = doc::member(&linked, "customFormat");

@@ -22,6 +22,7 @@
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/metrics.h"
+#include "units.h"
 
 namespace plv_pptx_engine::details {
 
@@ -29,8 +30,6 @@ namespace {
 
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
-
-constexpr double kPt = 0.75;
 
 bool is_inter(std::string_view family) {
   if (family.size() != 5) return false;

@@ -17,10 +17,6 @@ namespace doc = plv_pptx_engine::document;
 using plv_json::Value;
 using plv_pptx_scene::Side;
 
-bool is_source(std::string_view s) {
-  return s == "primaryRangeAxis" || s == "totalLabels" || s == "dataLabels";
-}
-
 Side side_of(std::string_view name) { return name == "right" ? Side::Right : Side::Left; }
 
 ValueSide primary_side(const seed::Laid& laid, std::string_view name) {
@@ -75,7 +71,7 @@ plv_json::Value part_format(const plv_json::Value& document, std::string_view pa
     if (!mode || *mode != "linked") return *spec;
   }
   const auto source = doc::string(doc::member(spec, "source"));
-  return linked_format(document, source && is_source(*source) ? *source : "dataLabels");
+  return linked_format(document, source && is_link_source(*source) ? *source : "dataLabels");
 }
 
 std::size_t tick_count(double min, double max, double interval) {

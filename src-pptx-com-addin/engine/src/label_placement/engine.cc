@@ -19,12 +19,12 @@
 #include "plv_pptx_engine/js_math/total_order.h"
 #include "plv_pptx_engine/label_placement/placement.h"
 #include "plv_pptx_engine/label_placement/run_sort.h"
+#include "units.h"
 
 namespace plv_pptx_engine::label_placement {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kDegPerRad = -57.29577951308232;  // with y pointing up
 constexpr std::size_t kParallelLabels = 48;
 constexpr std::size_t kMaxThreads = 8;

@@ -14,12 +14,12 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
+#include "units.h"
 
 namespace plv_pptx_engine::level_lines {
 namespace {
 
 namespace doc = plv_pptx_engine::document;
-constexpr double kPt = 0.75;
 constexpr std::size_t kMaxPushes = 10;
 
 double label_height(const bar::Measured& measured, const std::string& text, double px) {

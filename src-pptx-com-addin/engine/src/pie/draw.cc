@@ -17,6 +17,7 @@
 #include "plv_pptx_engine/pie/texts.h"
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/unicode.h"
+#include "units.h"
 
 namespace plv_pptx_engine::pie {
 
@@ -27,7 +28,6 @@ using plv_pptx_scene::PathSeg;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 plv_pptx_scene::Rect scaled(double x, double y, double w, double h) {
   return {x * 0.75, y * 0.75, w * 0.75, h * 0.75};

@@ -10,6 +10,7 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/js_math/total_order.h"
 #include "plv_pptx_engine/label_placement/run_sort.h"
+#include "units.h"
 
 namespace plv_pptx_engine::pie {
 
@@ -17,7 +18,6 @@ namespace doc = plv_pptx_engine::document;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 Box bounds_of(std::initializer_list<std::pair<double, double>> points, const Box& box) {
   double x0 = box.x;

@@ -13,6 +13,7 @@
 #include "plv_pptx_engine/pie/texts.h"
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/unicode.h"
+#include "units.h"
 
 namespace plv_pptx_engine::pie {
 
@@ -20,7 +21,6 @@ namespace doc = plv_pptx_engine::document;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 const plv_json::Value* cell_of(const plv_json::Value& row, std::size_t i) {

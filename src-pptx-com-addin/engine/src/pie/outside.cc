@@ -13,6 +13,7 @@
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/label_placement/placement.h"
+#include "units.h"
 
 namespace plv_pptx_engine::pie {
 
@@ -21,7 +22,6 @@ namespace lp = label_placement;
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 // An arc point per 0.05 rad; a longer span than a full turn (from a document
 // with an infinite value) would otherwise ask for unbounded points.
 constexpr double kMaxArcPoints = 200;

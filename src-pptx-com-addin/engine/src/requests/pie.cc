@@ -11,11 +11,11 @@
 #include "plv_pptx_engine/pie/labels.h"
 #include "plv_pptx_engine/requests/pie.h"
 #include "shared.h"
+#include "units.h"
 
 namespace plv_pptx_engine::requests {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 
 // Scales a pair of amounts down to `available` when together they exceed it.
 void fit(double& a, double& b, double available) {

@@ -20,6 +20,7 @@
 #include "plv_pptx_engine/details/pass.h"
 #include "plv_pptx_engine/scatter/size_key.h"
 #include "plv_pptx_engine/series_labels/series_labels.h"
+#include "units.h"
 
 namespace plv_pptx_engine::seed {
 namespace {
@@ -30,7 +31,6 @@ using plv_pptx_scene::Rect;
 using plv_pptx_scene::Side;
 
 // Engine pixels to scene points.
-constexpr double kPt = 0.75;
 
 Rect points(double x, double y, double w, double h) {
   return Rect{x * kPt, y * kPt, w * kPt, h * kPt};

@@ -12,6 +12,7 @@
 #include "plv_pptx_engine/shaded_regions/geometry.h"
 #include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_engine/solver/records.h"
+#include "units.h"
 
 namespace plv_pptx_engine::shaded_regions {
 namespace {
@@ -19,7 +20,6 @@ namespace {
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
 
-constexpr double kPt = 0.75;
 constexpr std::string_view kDefaultFill = "#7F7F7F";
 constexpr double kDefaultOpacity = 0.15;
 constexpr double kLabelMargin = 4;

@@ -9,6 +9,7 @@
 #include <plv_json/json.h>
 
 #include "plv_pptx_engine/bar/number_format.h"
+#include "units.h"
 
 namespace plv_pptx_engine::shaded_regions {
 namespace {
@@ -45,10 +46,6 @@ double round_to_step(double v, double unit) {
   // can scale to; it keeps the step-rounded value.
   if (!std::isfinite(scale) || !std::isfinite(scaled)) return u1;
   return std::round(scaled) / scale;
-}
-
-double clamp_between(double v, double a, double b) {
-  return std::clamp(v, std::min(a, b), std::max(a, b));
 }
 
 // v + d rounded to 12 significant digits, which removes floating-point noise

@@ -11,6 +11,7 @@
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/shaded_regions/geometry.h"
 #include "plv_pptx_engine/solver/records.h"
+#include "units.h"
 
 namespace plv_pptx_engine::shaded_regions {
 namespace {
@@ -125,10 +126,6 @@ std::optional<CategorySlots> category_slots(const bar::Chart& chart, double s, d
     out.last_edge = s;
   }
   return out;
-}
-
-double clamp_between(double v, double a, double b) {
-  return std::clamp(v, std::min(a, b), std::max(a, b));
 }
 
 // The value clamped into the scale's range, then placed.

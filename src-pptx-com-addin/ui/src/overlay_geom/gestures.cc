@@ -5,6 +5,7 @@
 #include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_ui/overlay_gestures.h"
 #include "plv_pptx_ui/series_labels.h"
+#include "overlay_geom/keys.h"
 
 namespace plv_pptx_ui::overlay_geom {
 
@@ -12,20 +13,6 @@ namespace {
 
 using plv_pptx_scene::ElementKind;
 
-bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool ends(std::string_view s, std::string_view p) { return s.size() >= p.size() && s.substr(s.size() - p.size()) == p; }
-
-std::optional<std::uint32_t> number(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    if (v > 0xFFFFFFFFull) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(v);
-}
 
 Selection element(std::string key) { return Selection{Selection::Element{std::move(key)}}; }
 
@@ -44,25 +31,18 @@ bool contains(const Selection* current, const Selection& x) {
 bool contains_element_prefix(const Selection* current, std::string_view prefix) {
   if (!current) return false;
   for (const auto& e : entries_of(*current)) {
-    if (const auto* el = std::get_if<Selection::Element>(&e.value); el && starts(el->key, prefix)) return true;
+    if (const auto* el = std::get_if<Selection::Element>(&e.value); el && el->key.starts_with(prefix)) return true;
   }
   return false;
 }
 
-const Placed* find(const std::vector<Placed>& placed, std::string_view key) {
-  for (const auto& p : placed) {
-    if (p.id == key) return &p;
-  }
-  return nullptr;
-}
-
 std::optional<std::uint32_t> range_index(const Placed& p) {
   if (p.category) return p.category;
-  if (!starts(p.id, "axisLabel-")) return std::nullopt;
+  if (!p.id.starts_with("axisLabel-")) return std::nullopt;
   const auto rest = std::string_view(p.id).substr(10);
   const auto dash = rest.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
-  return number(rest.substr(dash + 1));
+  return key_number(rest.substr(dash + 1));
 }
 
 bool between(std::uint32_t v, std::uint32_t a, std::uint32_t b) { return v >= std::min(a, b) && v <= std::max(a, b); }
@@ -76,8 +56,8 @@ std::vector<std::string> sorted_keys(const Selection& s, const std::vector<Place
 }  // namespace
 
 Selection select(std::string_view key) {
-  if (starts(key, "dataLabelBackground-")) return element("dataLabel-" + std::string(key.substr(20)));
-  if (starts(key, "axisBreak-")) {
+  if (key.starts_with("dataLabelBackground-")) return element("dataLabel-" + std::string(key.substr(20)));
+  if (key.starts_with("axisBreak-")) {
     const auto rest = key.substr(10);
     const auto n = rest.substr(0, rest.find('-'));
     if (!n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }))
@@ -85,7 +65,7 @@ Selection select(std::string_view key) {
   }
   if (const auto region = plv_pptx_engine::shaded_regions::region_id_of(key))
     return element(plv_pptx_engine::shaded_regions::element_key(*region));
-  if (key.size() > 8 && starts(key, "areaLine-")) {
+  if (key.size() > 8 && key.starts_with("areaLine-")) {
     const auto rest = key.substr(9);
     return element("area-" + std::string(rest.substr(0, rest.find('-'))));
   }
@@ -95,15 +75,15 @@ Selection select(std::string_view key) {
 Selection select_in(const Placed& e, const Selection* current, const std::vector<std::string>& value_sides,
                     const std::vector<Placed>& placed) {
   const std::string_view key = e.id;
-  const bool marker = key.size() > 10 && starts(key, "legendIcon-");
-  const bool text = key.size() > 10 && starts(key, "legendText-");
+  const bool marker = key.size() > 10 && key.starts_with("legendIcon-");
+  const bool text = key.size() > 10 && key.starts_with("legendText-");
   if (marker || text) {
     const std::string own = marker ? "legend-markers" : "legend-labels";
     const std::string other = marker ? "legend-labels" : "legend-markers";
     if (marker && (contains(current, element("legend-markers")) || contains_element_prefix(current, "legendIcon-"))) {
       std::vector<Selection> entries;
       const std::string_view rest = key.substr(11);
-      if (const auto s = number(rest); !s) {
+      if (const auto s = key_number(rest); !s) {
         entries.push_back(Selection{Selection::Totals{}});
       } else {
         const bool has_segment = std::any_of(placed.begin(), placed.end(), [&](const Placed& p) {
@@ -111,9 +91,9 @@ Selection select_in(const Placed& e, const Selection* current, const std::vector
         });
         if (has_segment) {
           entries.push_back(Selection{Selection::Series{*s}});
-        } else if (find(placed, "line-" + std::to_string(*s))) {
+        } else if (find_placed(placed, "line-" + std::to_string(*s))) {
           entries.push_back(element("line-" + std::to_string(*s)));
-        } else if (find(placed, "slice-" + std::to_string(*s))) {
+        } else if (find_placed(placed, "slice-" + std::to_string(*s))) {
           entries.push_back(element("slice-" + std::to_string(*s)));
         } else {
           for (const auto& p : placed) {
@@ -213,8 +193,8 @@ std::pair<Selection, bool> range(const Selection* anchor, const Selection& click
   };
   const auto* ea = std::get_if<Selection::Element>(&anchor->value);
   const auto* ec = std::get_if<Selection::Element>(&clicked.value);
-  const Placed* A = ea ? find(placed, ea->key) : nullptr;
-  const Placed* C = ec ? find(placed, ec->key) : nullptr;
+  const Placed* A = ea ? find_placed(placed, ea->key) : nullptr;
+  const Placed* C = ec ? find_placed(placed, ec->key) : nullptr;
   if (A && C) {
     if (auto labels = series_labels::range(horizontal, placed, A->id, C->id)) {
       std::vector<std::string> keys;
@@ -222,13 +202,13 @@ std::pair<Selection, bool> range(const Selection* anchor, const Selection& click
       return {parts_of_keys(keys), false};
     }
     const std::string family = Selection::family(clicked);
-    const bool total = ends(C->id, "-total");
+    const bool total = C->id.ends_with("-total");
     std::vector<const Placed*> candidates;
     for (const auto& p : placed) {
-      if (Selection::family(element(p.id)) == family && ends(p.id, "-total") == total) candidates.push_back(&p);
+      if (Selection::family(element(p.id)) == family && p.id.ends_with("-total") == total) candidates.push_back(&p);
     }
     auto blocky = [](std::string_view k) {
-      return starts(k, "segment-") || starts(k, "dataLabel-") || starts(k, "totalLabel-");
+      return k.starts_with("segment-") || k.starts_with("dataLabel-") || k.starts_with("totalLabel-");
     };
     if (blocky(A->id) && blocky(C->id)) {
       if (auto block = drawn_range(candidates, *A, *C, horizontal)) {
@@ -263,7 +243,7 @@ std::optional<Selection> legend_series_click(const Selection* current, const Sel
   if (!parts) return std::nullopt;
   const bool marker = std::any_of(parts->entries.begin(), parts->entries.end(), [](const Selection& e) {
     const auto* el = std::get_if<Selection::Element>(&e.value);
-    return el && starts(el->key, "legendIcon-");
+    return el && el->key.starts_with("legendIcon-");
   });
   if (!marker) return std::nullopt;
   if (shift && current && Selection::family(*current) == Selection::family(clicked)) {
@@ -285,7 +265,7 @@ Selection expand(const Selection& selection, const std::vector<Placed>& placed) 
     for (const auto& e : entries_of(selection)) {
       if (std::holds_alternative<Selection::Totals>(e.value)) totals = true;
       if (const auto* el = std::get_if<Selection::Element>(&e.value);
-          el && starts(el->key, "segment-") && ends(el->key, "-total"))
+          el && el->key.starts_with("segment-") && el->key.ends_with("-total"))
         totals = true;
     }
     if (totals) entries.emplace_back(Selection{Selection::Totals{}});
@@ -297,7 +277,7 @@ Selection expand(const Selection& selection, const std::vector<Placed>& placed) 
       if (p.kind != ElementKind::Segment) continue;
       if (p.series) {
         series.insert(*p.series);
-      } else if (ends(p.id, "-total")) {
+      } else if (p.id.ends_with("-total")) {
         any_total = true;
       }
     }
@@ -307,7 +287,7 @@ Selection expand(const Selection& selection, const std::vector<Placed>& placed) 
     if (auto result = Selection::from_parts(std::move(all))) return std::move(*result);
     return selection;
   }
-  if (starts(family, "element:")) {
+  if (family.starts_with("element:")) {
     const auto keys = Selection::keys(selection, placed);
     const std::set<std::string> selected(keys.begin(), keys.end());
     std::vector<const Placed*> members;

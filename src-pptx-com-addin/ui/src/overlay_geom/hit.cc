@@ -6,15 +6,12 @@
 
 #include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_ui/overlay_hit.h"
+#include "overlay_geom/keys.h"
 
 namespace plv_pptx_ui::overlay_geom {
 
 namespace {
 
-bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool ends(std::string_view s, std::string_view p) {
-  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
-}
 bool is_break(const Point& p) { return std::isnan(p.x) && std::isnan(p.y); }
 
 double segment_distance(const Point& a, const Point& b, double px, double py) {
@@ -38,26 +35,6 @@ bool inside(const std::vector<Point>& poly, double px, double py) {
 }
 
 double area(const Placed& e) { return std::max(e.bounds.w, 0.0) * std::max(e.bounds.h, 0.0); }
-
-const Placed* find(const std::vector<Placed>& placed, std::string_view key) {
-  for (const auto& e : placed) {
-    if (e.id == key) return &e;
-  }
-  return nullptr;
-}
-
-// Digits with an optional leading "+", within 32 bits.
-std::optional<std::uint32_t> number(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    if (v > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(v);
-}
 
 bool selected_segment(const Placed& e, const std::set<std::string_view>& keys) {
   return e.kind == plv_pptx_scene::ElementKind::Segment && keys.count(e.id) > 0;
@@ -83,11 +60,11 @@ bool shape_hit(const Placed& e, double px, double py) {
 
 int hit_priority(const Placed& e) {
   const std::string_view k = e.id;
-  if (k.size() >= 21 && starts(k, "annotation-hll-label-")) return 0;
-  if (starts(k, "axisBreak-")) return 0;
-  if (starts(k, "annotation-") && (ends(k, "-pill") || k.find("-text-") != std::string_view::npos)) return 0;
+  if (k.size() >= 21 && k.starts_with("annotation-hll-label-")) return 0;
+  if (k.starts_with("axisBreak-")) return 0;
+  if (k.starts_with("annotation-") && (k.ends_with("-pill") || k.find("-text-") != std::string_view::npos)) return 0;
   if (e.kind == plv_pptx_scene::ElementKind::Point) return 0;
-  if (starts(k, "totalLabel-") || starts(k, "dataLabel")) return 1;
+  if (k.starts_with("totalLabel-") || k.starts_with("dataLabel")) return 1;
   if (e.hit_line) return 1;
   if (plv_pptx_engine::shaded_regions::region_id_of(k)) return 3;
   return 2;
@@ -108,10 +85,10 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
   const std::string_view k = best->id;
   constexpr std::string_view kBackdrop = "dataLabelBackground-";
   constexpr std::string_view kLeader = "directLabelLeader-";
-  if (k.size() >= 20 && starts(k, kBackdrop)) {
-    if (const Placed* label = find(placed, "dataLabel-" + std::string(k.substr(kBackdrop.size())))) return label;
-  } else if (k.size() > 17 && starts(k, kLeader)) {
-    if (const Placed* label = find(placed, "directLabel-" + std::string(k.substr(kLeader.size())))) return label;
+  if (k.size() >= 20 && k.starts_with(kBackdrop)) {
+    if (const Placed* label = find_placed(placed, "dataLabel-" + std::string(k.substr(kBackdrop.size())))) return label;
+  } else if (k.size() > 17 && k.starts_with(kLeader)) {
+    if (const Placed* label = find_placed(placed, "directLabel-" + std::string(k.substr(kLeader.size())))) return label;
   }
   return best;
 }
@@ -176,18 +153,18 @@ std::vector<GapHandle> bar_gap_handles(const std::vector<Placed>& placed, const 
 
 std::optional<std::tuple<std::string, std::uint32_t, std::string>> indexed_family(std::string_view key) {
   for (const std::string_view word : {"axisLabel-", "tickMark-", "gridline-"}) {
-    if (!starts(key, word)) continue;
+    if (!key.starts_with(word)) continue;
     const auto last = key.rfind('-');
     if (last < word.size()) return std::nullopt;  // no dash after the word
-    const auto n = number(key.substr(last + 1));
+    const auto n = key_number(key.substr(last + 1));
     if (!n) return std::nullopt;
     return std::tuple{std::string(key.substr(0, last + 1)), *n, std::string()};
   }
   for (const std::string_view word : {"dataLabel-", "totalLabel-"}) {
-    if (!starts(key, word)) continue;
+    if (!key.starts_with(word)) continue;
     const std::string_view rest = key.substr(word.size());
     const auto dash = rest.find('-');
-    const auto n = number(rest.substr(0, dash));
+    const auto n = key_number(rest.substr(0, dash));
     if (!n) return std::nullopt;
     const std::string suffix = dash == std::string_view::npos ? std::string() : std::string(rest.substr(dash));
     return std::tuple{std::string(word), *n, suffix};
@@ -203,8 +180,8 @@ std::optional<std::string> nearest_drawn(const std::vector<Placed>& placed, std:
   std::optional<std::uint32_t> lowest;
   for (const auto& e : placed) {
     const std::string_view k = e.id;
-    if (k.size() <= prefix.size() + suffix.size() || !starts(k, prefix) || !ends(k, suffix)) continue;
-    const auto m = number(k.substr(prefix.size(), k.size() - prefix.size() - suffix.size()));
+    if (k.size() <= prefix.size() + suffix.size() || !k.starts_with(prefix) || !k.ends_with(suffix)) continue;
+    const auto m = key_number(k.substr(prefix.size(), k.size() - prefix.size() - suffix.size()));
     if (!m) continue;
     if (*m < index && (!below || *m > *below)) below = m;
     if (!lowest || *m < *lowest) lowest = m;

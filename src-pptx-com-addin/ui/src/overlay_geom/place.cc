@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "plv_pptx_ui/overlay_geom.h"
+#include "overlay_geom/keys.h"
 
 namespace plv_pptx_ui::overlay_geom {
 namespace {
@@ -12,13 +13,12 @@ using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
 using plv_pptx_scene::PathSeg;
 
-bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 bool kept(const Element& e) {
-  if (!e.visible) return e.kind == ElementKind::Point && !starts(e.id, "legendMarker-");
+  if (!e.visible) return e.kind == ElementKind::Point && !e.id.starts_with("legendMarker-");
   if (e.kind == ElementKind::PlotArea || e.kind == ElementKind::Axis) return false;
   if (e.kind == ElementKind::Legend) return e.id == "legend";
-  return !starts(e.id, "legendMarker-");
+  return !e.id.starts_with("legendMarker-");
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ std::optional<std::vector<Point>> path_points(const Element& element, double ox,
 std::optional<std::pair<Point, Point>> straight_line(const Element& e, double ox, double oy) {
   if (e.path) return std::nullopt;
   const bool hairline = (std::fabs(e.bounds.w) < 1e-6 || std::fabs(e.bounds.h) < 1e-6) && e.stroke && !e.fill;
-  if (!(starts(e.id, "axisLine-") || e.kind == ElementKind::Gridline || hairline)) return std::nullopt;
+  if (!(e.id.starts_with("axisLine-") || e.kind == ElementKind::Gridline || hairline)) return std::nullopt;
   const double x = e.bounds.x + ox, y = e.bounds.y + oy, w = e.bounds.w, h = e.bounds.h;
   if (std::fabs(w) >= std::fabs(h)) return std::pair{Point{x, y + h / 2}, Point{x + w, y + h / 2}};
   return std::pair{Point{x + w / 2, y}, Point{x + w / 2, y + h}};
@@ -74,8 +74,8 @@ std::optional<std::pair<Point, Point>> straight_line(const Element& e, double ox
 
 std::optional<HitLine> line_stroke(const Element& e, double ox, double oy) {
   const double tolerance = e.stroke_width_pt ? std::max((*e.stroke_width_pt + 1.5) * 0.5, 2.0) : 2.0;
-  const bool line = e.kind == ElementKind::Line && (starts(e.id, "line-") || starts(e.id, "areaLine-"));
-  if (e.key && starts(*e.key, "waterfall-connector-")) {
+  const bool line = e.kind == ElementKind::Line && (e.id.starts_with("line-") || e.id.starts_with("areaLine-"));
+  if (e.key && std::string_view(*e.key).starts_with("waterfall-connector-")) {
     if (auto ends = straight_line(e, ox, oy)) return HitLine{{ends->first, ends->second}, tolerance};
   }
   const bool stroked_annotation = e.kind == ElementKind::Annotation && e.path && e.stroke && !e.fill;
@@ -92,11 +92,11 @@ std::vector<Placed> place(const plv_pptx_scene::Scene& scene, double ox, double 
     Placed p;
     p.id = e.id;
     p.hit_line = line_stroke(e, ox, oy);
-    if (starts(e.id, "area-") || starts(e.id, "slice-") || (e.kind == ElementKind::Annotation && e.path && e.fill)) {
+    if (e.id.starts_with("area-") || e.id.starts_with("slice-") || (e.kind == ElementKind::Annotation && e.path && e.fill)) {
       auto pts = path_points(e, ox, oy);
       if (pts && pts->size() >= 3) p.hit_area = std::move(pts);
     }
-    if (starts(e.id, "pieLeader-") || starts(e.id, "leadline-")) {
+    if (e.id.starts_with("pieLeader-") || e.id.starts_with("leadline-")) {
       auto pts = path_points(e, ox, oy);
       if (pts && pts->size() >= 2) p.leader = std::move(pts);
     }

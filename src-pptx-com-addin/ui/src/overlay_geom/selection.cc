@@ -2,6 +2,7 @@
 
 #include "plv_pptx_engine/shaded_regions/shaded_regions.h"
 #include "plv_pptx_ui/overlay_geom.h"
+#include "overlay_geom/keys.h"
 
 namespace plv_pptx_ui::overlay_geom {
 namespace {
@@ -11,19 +12,6 @@ std::optional<std::string> piece_after(std::string_view key, std::string_view pr
   if (key.size() < min_size || !key.starts_with(prefix)) return std::nullopt;
   const auto rest = key.substr(prefix.size());
   return std::string(rest.substr(0, rest.find('-')));
-}
-
-// An unsigned 32-bit decimal, an optional leading "+".
-std::optional<std::uint32_t> number(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  std::uint64_t v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<std::uint64_t>(c - '0');
-    if (v > 0xFFFFFFFFull) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(v);
 }
 
 void element_keys(const std::string& k, const std::vector<Placed>& placed, std::vector<std::string>& out) {
@@ -132,7 +120,7 @@ std::vector<std::uint32_t> Selection::bar_series(const Selection& selection) {
     if (const auto* series = std::get_if<Series>(&s.value)) {
       out.push_back(series->index);
     } else if (const auto* element = std::get_if<Element>(&s.value); element && element->key.starts_with("segment-")) {
-      if (auto n = number(std::string_view(element->key).substr(element->key.rfind('-') + 1))) out.push_back(*n);
+      if (auto n = key_number(std::string_view(element->key).substr(element->key.rfind('-') + 1))) out.push_back(*n);
     }
   };
   if (const auto* parts = std::get_if<Parts>(&selection.value)) {

@@ -27,26 +27,9 @@ namespace fc = cellwright_model::features::filter_criterion;
 
 namespace {
 
-const Json* member(const Json& params, std::string_view key) {
-  if (!params.is_object()) return nullptr;
-  auto it = params.find(std::string(key));
-  return it == params.end() ? nullptr : &*it;
-}
-
-bool ascii_fold_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool in_values(const std::vector<std::string>& values, std::string_view text) {
   for (const auto& v : values) {
-    if (ascii_fold_equal(v, text)) return true;
+    if (cellwright_core::text::ascii_iequals(v, text)) return true;
   }
   return false;
 }

@@ -19,12 +19,6 @@ using cellwright_model::sheet::LineMap;
 
 namespace {
 
-const Json* member(const Json& params, std::string_view key) {
-  if (!params.is_object()) return nullptr;
-  auto it = params.find(std::string(key));
-  return it == params.end() ? nullptr : &*it;
-}
-
 std::optional<RangeRef> range_text(const Json& params, std::string_view key) {
   auto t = str_param(params, key);
   if (!t) return std::nullopt;

@@ -9,6 +9,7 @@
 #include "cellwright_formula/adjust.h"
 #include "cellwright_model/line_index.h"
 #include "cellwright_engine/selection.h"
+#include "cellwright_core/text_util.h"
 #include "cmd/sheet/sheet.h"
 
 namespace cellwright_engine::cmd::data {
@@ -21,12 +22,6 @@ using cellwright_model::features::Anchor;
 using cellwright_model::features::AnchorMode;
 
 namespace {
-
-const Json* member(const Json& params, std::string_view key) {
-  if (!params.is_object()) return nullptr;
-  auto it = params.find(std::string(key));
-  return it == params.end() ? nullptr : &*it;
-}
 
 // Decodes the UTF-8 character at `i`, advancing `i`.
 char32_t next_char(std::string_view s, std::size_t& i) {
@@ -47,17 +42,6 @@ bool is_lower(char32_t c) {
   if (c >= 0x3AC && c <= 0x3CE) return true;
   if (c >= 0x430 && c <= 0x45F) return true;
   return false;
-}
-
-bool ascii_fold_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::uint32_t colour_code(const cellwright_model::style::Color& c, const Workbook& wb) {
@@ -306,7 +290,7 @@ Result do_sort(Session& session, const RangeRef& range, bool header, const std::
           if (kv.value.is_text()) {
             const std::string_view t = kv.value.as_text();
             for (std::size_t e = 0; e < list.size(); ++e) {
-              if (ascii_fold_equal(list[e], t)) {
+              if (cellwright_core::text::ascii_iequals(list[e], t)) {
                 kv.rank = static_cast<std::uint32_t>(e);
                 break;
               }

@@ -20,12 +20,6 @@ using cellwright_model::cell::Cell;
 
 namespace {
 
-const Json* member(const Json& params, std::string_view key) {
-  if (!params.is_object()) return nullptr;
-  auto it = params.find(std::string(key));
-  return it == params.end() ? nullptr : &*it;
-}
-
 // The characters of a UTF-8 text as byte ranges.
 std::vector<std::string_view> chars_of(std::string_view s) {
   std::vector<std::string_view> out;

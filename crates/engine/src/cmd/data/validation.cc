@@ -23,14 +23,6 @@ namespace ast = cellwright_formula::ast;
 
 namespace {
 
-template <class T>
-bool failed(const Or<T>& r) {
-  return std::holds_alternative<EngineError>(r);
-}
-template <class T>
-EngineError err(const Or<T>& r) {
-  return std::get<EngineError>(r);
-}
 
 std::string_view trim(std::string_view s) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };

@@ -11,14 +11,6 @@ using cellwright_model::cell::Cell;
 
 namespace {
 
-template <class T>
-bool failed(const Or<T>& r) {
-  return std::holds_alternative<EngineError>(r);
-}
-template <class T>
-EngineError err(const Or<T>& r) {
-  return std::get<EngineError>(r);
-}
 
 // Stores the result of input_to_cell: a cell, or the removal of the position.
 void store(Sheet& sheet, std::uint32_t row, std::uint32_t col, std::optional<Cell> cell) {

@@ -8,25 +8,6 @@ namespace cellwright_engine::cmd::edit {
 using cellwright_core::value::Value;
 using cellwright_model::cell::Cell;
 
-namespace {
-
-bool inside(const RangeRef& area, const cellwright_core::addr::CellRef& c) {
-  return area.contains(c);
-}
-
-template <class Map>
-void erase_inside(Map& map, const RangeRef& area) {
-  for (auto it = map.lower_bound(area.start); it != map.end() && it->first.row <= area.end.row;) {
-    if (inside(area, it->first)) {
-      it = map.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
-}  // namespace
-
 Result clear(Session& session, const Json& params, std::string_view kind) {
   auto sheet_r = target_sheet(session, params);
   if (auto* e = std::get_if<EngineError>(&sheet_r)) return *e;

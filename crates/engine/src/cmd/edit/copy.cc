@@ -33,17 +33,6 @@ RangeRef clip_whole_lines(const Sheet& sheet, RangeRef area) {
 std::uint32_t height(const RangeRef& r) { return r.end.row - r.start.row + 1; }
 std::uint32_t width(const RangeRef& r) { return r.end.col - r.start.col + 1; }
 
-template <class Map>
-void erase_inside(Map& map, const RangeRef& area) {
-  for (auto it = map.lower_bound(area.start); it != map.end() && it->first.row <= area.end.row;) {
-    if (area.contains(it->first)) {
-      it = map.erase(it);
-    } else {
-      ++it;
-    }
-  }
-}
-
 }  // namespace
 
 std::optional<std::pair<Workbook, RangeRef>> slide_together(const Workbook& workbook,

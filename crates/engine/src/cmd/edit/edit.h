@@ -124,4 +124,16 @@ std::string json_to_input(const Json& value);
 // The message of the first call of a known function with a wrong argument count.
 std::optional<std::string> check_arg_counts(const cellwright_formula::ast::Expr& expr);
 
+// Drops the entries of a cell-keyed map (rows, then columns) that lie inside `area`.
+template <class Map>
+void erase_inside(Map& map, const RangeRef& area) {
+  for (auto it = map.lower_bound(area.start); it != map.end() && it->first.row <= area.end.row;) {
+    if (area.contains(it->first)) {
+      it = map.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
 }  // namespace cellwright_engine::cmd::edit

@@ -26,11 +26,6 @@ std::uint64_t cells_of(const RangeRef& r) {
          (std::uint64_t{r.end.col} - r.start.col + 1);
 }
 
-template <class T>
-bool failed(const Or<T>& r) {
-  return std::holds_alternative<EngineError>(r);
-}
-
 Result done(std::optional<EngineError> e) {
   if (e) return *e;
   return Json();

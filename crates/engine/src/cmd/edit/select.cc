@@ -15,11 +15,6 @@ namespace {
 using cellwright_core::addr::kMaxCol;
 using cellwright_core::addr::kMaxRow;
 
-template <class T>
-bool failed(const Or<T>& r) {
-  return std::holds_alternative<EngineError>(r);
-}
-
 // A whole JSON number, saturated to 64 bits; anything else counts as 0.
 std::int64_t int_param(const Json& params, std::string_view key) {
   if (!params.is_object()) return 0;

@@ -45,12 +45,6 @@ std::optional<Color> color_param(const Json* value) {
 
 namespace {
 
-const Json* member(const Json& params, const char* key) {
-  if (!params.is_object()) return nullptr;
-  auto it = params.find(key);
-  return it == params.end() ? nullptr : &*it;
-}
-
 }  // namespace
 
 Result font_color(Session& session, const Json& params) {

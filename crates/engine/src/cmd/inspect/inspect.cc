@@ -16,11 +16,6 @@ namespace {
 
 constexpr std::uint64_t kReadLimit = 1000000;
 
-template <class T>
-bool failed(const Or<T>& r) {
-  return std::holds_alternative<EngineError>(r);
-}
-
 Json opt_text(const std::optional<std::string>& s) { return s ? Json(*s) : Json(nullptr); }
 
 Json color_json(const cellwright_model::style::Color& c, const Workbook& wb) {

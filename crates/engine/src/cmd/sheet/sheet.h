@@ -53,6 +53,8 @@ void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit);
 // or none to keep it.
 using TextFn = std::function<std::optional<std::string>(const std::string&, const std::string&)>;
 void rewrite_rule_texts(Workbook& workbook, const TextFn& fn);
+// The tree of a formula text (optional "="); none when it does not parse.
+std::optional<cellwright_formula::ast::Expr> parse_formula(std::string_view text);
 // A formula text (optional "=") after `fn` ran over its tree; none when it does not parse or
 // no reference changed. The "=" is kept when the text had one.
 std::optional<std::string> adjust_text(

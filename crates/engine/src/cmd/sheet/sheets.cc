@@ -48,13 +48,6 @@ Or<std::pair<DocState*, std::size_t>> doc_and_sheet(Session& session, const Json
   return std::make_pair(doc, std::get<std::size_t>(si));
 }
 
-std::optional<ast::Expr> parse(std::string_view text) {
-  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
-  auto r = cellwright_formula::parser::parse_syntax(text, false);
-  if (auto* e = std::get_if<ast::Expr>(&r)) return std::move(*e);
-  return std::nullopt;
-}
-
 // Every cell formula of every sheet through `fn`; cells are stored again only when the
 // printed text changed.
 void rewrite_cells(Workbook& wb, const std::function<ast::Expr(ast::Expr)>& fn) {
@@ -132,6 +125,13 @@ Result step_sheet(Session& session, int delta) {
 }
 
 }  // namespace
+
+std::optional<ast::Expr> parse_formula(std::string_view text) {
+  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
+  auto r = cellwright_formula::parser::parse_syntax(text, false);
+  if (auto* e = std::get_if<ast::Expr>(&r)) return std::move(*e);
+  return std::nullopt;
+}
 
 Result insert_sheet(Session& session, const Json& params) {
   DocState* doc = session.active_doc();
@@ -225,7 +225,7 @@ Result rename_sheet(Session& session, const Json& params) {
       if (w.sheet(i)->charts.empty()) continue;
       for (auto& c : w.sheet_mut(i)->charts) {
         auto redo = [&](std::string& text) {
-          if (auto e = parse(text)) text = cellwright_formula::printer::print(adjust(std::move(*e)));
+          if (auto e = parse_formula(text)) text = cellwright_formula::printer::print(adjust(std::move(*e)));
         };
         for (auto& ser : c.series) {
           redo(ser.values);
@@ -241,7 +241,7 @@ Result rename_sheet(Session& session, const Json& params) {
       }
     }
     for (auto& n : w.names) {
-      if (auto e = parse(n.formula)) n.formula = cellwright_formula::printer::print(adjust(std::move(*e)));
+      if (auto e = parse_formula(n.formula)) n.formula = cellwright_formula::printer::print(adjust(std::move(*e)));
     }
     rewrite_rule_texts(w, [&](const std::string& text, const std::string&) {
       return adjust_text(text, adjust);
@@ -294,7 +294,7 @@ Result move_sheet(Session& session, const Json& params) {
         if (!n.scope || *n.scope != si) continue;
         DefinedName d = n;
         d.scope = dest;
-        if (auto e = parse(n.formula)) {
+        if (auto e = parse_formula(n.formula)) {
           d.formula = cellwright_formula::printer::print(
               adj::rename_sheet(std::move(*e), source, clone->name));
         }

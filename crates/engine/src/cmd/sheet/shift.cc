@@ -107,13 +107,6 @@ void shift_filter_and_print(Sheet& sheet, const Edit& edit) {
   }
 }
 
-std::optional<ast::Expr> parse(std::string_view text) {
-  if (!text.empty() && text.front() == '=') text.remove_prefix(1);
-  auto r = cellwright_formula::parser::parse_syntax(text, false);
-  if (auto* e = std::get_if<ast::Expr>(&r)) return std::move(*e);
-  return std::nullopt;
-}
-
 }  // namespace
 
 void shift_table_columns(Table& table, std::uint32_t at, std::uint32_t count, bool insert) {
@@ -273,7 +266,7 @@ void shift_cell_features(Sheet& sheet, const Edit& edit) {
 
 std::optional<std::string> adjust_text(std::string_view text,
                                        const std::function<ast::Expr(ast::Expr)>& fn) {
-  auto expr = parse(text);
+  auto expr = parse_formula(text);
   if (!expr) return std::nullopt;
   const std::string before = cellwright_formula::printer::print(*expr);
   const std::string after = cellwright_formula::printer::print(fn(std::move(*expr)));
@@ -333,7 +326,7 @@ void rewrite(Workbook& workbook, std::string_view edited, const Edit& edit) {
     Sheet& s = *workbook.sheet_mut(i);
     const std::string own = s.name;
     auto redo = [&](std::string& text) {
-      auto expr = parse(text);
+      auto expr = parse_formula(text);
       if (!expr) return;
       text = cellwright_formula::printer::print(adj::adjust(std::move(*expr), own, edited, edit));
     };

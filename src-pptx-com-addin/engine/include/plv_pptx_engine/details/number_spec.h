@@ -13,6 +13,8 @@ namespace plv_pptx_engine::details {
 // custom format.
 plv_json::Value resolve_spec(const plv_json::Value& document, const plv_json::Value& spec,
                              std::string_view fallback);
+// Whether a linked spec may name `s` as the format it shares.
+bool is_link_source(std::string_view s);
 // The spec a chain of links starting at `source` ends on.
 plv_json::Value linked_format(const plv_json::Value& document, std::string_view source);
 
