@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <numbers>
 
 #include "plvmac/bridge.h"
 #include "plvmac/platform.h"
@@ -14,7 +15,6 @@
 namespace plvmac {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // An unreadable number reads as 0; pixels far off any screen are held at
 // a bound the graphics library can still add up.
@@ -223,7 +223,7 @@ bool draw_one(Canvas& c, const std::vector<std::string>& f) {
   } else if (kind == "textup" && n >= 8) {
     const double size = num(f[4]);
     c.translate(num(f[2]), num(f[3]));
-    c.rotate(-kPi / 2);
+    c.rotate(-std::numbers::pi / 2);
     const Font font = op_font("Segoe UI", std::atoi(f[5].c_str()), size);
     draw_text(c, f[7], font, f[6], true, 0, -0.7 * size, 1.4 * size, 0);
   } else if (kind == "image" && n >= 9) {

@@ -67,7 +67,7 @@ std::variant<Ev, CellError> trim_ev(Evaluator& ev, const Ev& input, bool top, bo
     const SheetArea area = input.areas().front();
     if (none) return input;
     const RangeRef clipped = ev.trim(area);
-    if (eval::cell_count(clipped) > eval::kMaxCells) return CellError::Num;
+    if (clipped.cell_count() > eval::kMaxCells) return CellError::Num;
     auto values = ev.host().range_values(area.sheet, clipped);
     const std::size_t cols = clipped.end.col - clipped.start.col + 1;
     const std::size_t rows = clipped.end.row - clipped.start.row + 1;

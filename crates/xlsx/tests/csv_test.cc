@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cellwright_core/number_text.h"
+#include "test_package.h"
 #include "cellwright_core/parse.h"
 #include "cellwright_model/cell.h"
 #include "cellwright_model/sheet.h"
@@ -21,7 +22,7 @@ using cellwright_model::sheet::Sheet;
 using cellwright_model::workbook::Workbook;
 namespace csv = cellwright_xlsx::csv;
 
-std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
+using test_package::bytes;
 
 csv::CsvOptions opts(std::uint8_t convert = 1, std::uint8_t delimiter = 0,
                      std::uint8_t quote = 0) {

@@ -17,7 +17,7 @@ namespace sniff_test {
 using Bytes = std::vector<std::uint8_t>;
 namespace xlsb = cellwright_xlsx::xlsb;
 
-Bytes bytes(std::string_view s) { return {s.begin(), s.end()}; }
+using test_package::bytes;
 
 const std::string kOdsType = "application/vnd.oasis.opendocument.spreadsheet";
 

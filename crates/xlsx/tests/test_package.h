@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,6 +13,9 @@
 namespace test_package {
 
 using Parts = std::vector<std::pair<std::string, std::string>>;
+
+// The bytes of a text, for readers that take a byte buffer.
+inline cellwright_xlsx::package::Bytes bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
 inline cellwright_xlsx::package::Bytes zip(const Parts& parts) {
   cellwright_xlsx::package::ZipOut z;

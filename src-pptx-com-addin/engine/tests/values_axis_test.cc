@@ -243,7 +243,7 @@ TEST(ValuesRetick, ChoosesByPreferenceCurrentAndTarget) {
       {{}, {}, 0, 100, 5, 0.25, 50},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "preferred " << c.preferred.value_or(-1) << " current "
+    SCOPED_TRACE(::testing::Message() << "preferred " << c.preferred.value_or(-1) << " current "
                                     << c.current.value_or(-1) << " length " << c.length);
     EXPECT_EQ(retick(c.preferred, c.current, false, false, c.min, c.max, c.length, c.extent),
               c.interval);
@@ -275,7 +275,7 @@ TEST(ValuesRetick, WithCustomBounds) {
       {true, false, {}, {}, -15, 100, 25},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message()
+    SCOPED_TRACE(::testing::Message()
                  << c.min << " to " << c.max << " preferred " << c.preferred.value_or(-1)
                  << " current " << c.current.value_or(-1));
     EXPECT_EQ(retick_bounds(c.has_min, c.has_max, c.preferred, c.current, false, false, c.min,

@@ -12,13 +12,13 @@
 #include <map>
 #include <tuple>
 #include <unordered_map>
+#include <numbers>
 
 #include "plvmac/canvas.h"
 
 namespace plvmac {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 
 // Faces by family and weight, kept for the process. The overlay uses a few
 // families; past a small number every new name gets the interface font, so
@@ -82,7 +82,7 @@ class CairoCanvas final : public Canvas {
     cairo_translate(cr_, x + w / 2, y + h / 2);
     cairo_scale(cr_, w / 2, h / 2);
     cairo_new_sub_path(cr_);
-    cairo_arc(cr_, 0, 0, 1, 0, 2 * kPi);
+    cairo_arc(cr_, 0, 0, 1, 0, 2 * std::numbers::pi);
     cairo_close_path(cr_);
     cairo_restore(cr_);
   }
@@ -97,10 +97,10 @@ class CairoCanvas final : public Canvas {
     }
     r = std::fmax(0, std::fmin(r, std::fmin(w, h) / 2));
     cairo_new_sub_path(cr_);
-    cairo_arc(cr_, x + w - r, y + r, r, -kPi / 2, 0);
-    cairo_arc(cr_, x + w - r, y + h - r, r, 0, kPi / 2);
-    cairo_arc(cr_, x + r, y + h - r, r, kPi / 2, kPi);
-    cairo_arc(cr_, x + r, y + r, r, kPi, 3 * kPi / 2);
+    cairo_arc(cr_, x + w - r, y + r, r, -std::numbers::pi / 2, 0);
+    cairo_arc(cr_, x + w - r, y + h - r, r, 0, std::numbers::pi / 2);
+    cairo_arc(cr_, x + r, y + h - r, r, std::numbers::pi / 2, std::numbers::pi);
+    cairo_arc(cr_, x + r, y + r, r, std::numbers::pi, 3 * std::numbers::pi / 2);
     cairo_close_path(cr_);
   }
   void set_fill(const Colour& c) override { fill_ = c; }

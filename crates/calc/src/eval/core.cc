@@ -73,8 +73,8 @@ Value Evaluator::area_value(const SheetArea& area) {
   const RangeRef& r = area.range;
   if (r.start == r.end) return host_.cell_value(area.sheet, r.start.row, r.start.col);
   RangeRef read = r;
-  if (cell_count(read) > kTrimAbove) read = trim(area);
-  if (cell_count(read) > kMaxCells) return Value(CellError::Num);
+  if (read.cell_count() > kTrimAbove) read = trim(area);
+  if (read.cell_count() > kMaxCells) return Value(CellError::Num);
   return host_.range_value(area.sheet, read);
 }
 

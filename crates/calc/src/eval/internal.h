@@ -105,10 +105,6 @@ inline Value number_result(double x) {
   return Value::number(x);
 }
 
-inline std::uint64_t cell_count(const RangeRef& r) {
-  return (std::uint64_t{r.end.row} - r.start.row + 1) * (std::uint64_t{r.end.col} - r.start.col + 1);
-}
-
 inline bool is_missing(const Expr& x) { return x.kind == ast::Kind::Missing; }
 
 // Rows and columns of a value; a non-array counts as 1 x 1.

@@ -109,7 +109,7 @@ Ev Evaluator::subtotal(bool aggregate, Args args) {
     }
     for (const SheetArea& area : v.areas()) {
       const RangeRef r = trim(area);
-      if (cell_count(r) > kMaxCells || values.size() + cell_count(r) > kMaxCells) return Ev(CellError::Num);
+      if (r.cell_count() > kMaxCells || values.size() + r.cell_count() > kMaxCells) return Ev(CellError::Num);
       const auto* sh = workbook().sheet(area.sheet);
       for (std::uint32_t row = r.start.row;; ++row) {
         const bool skip_row =

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <compare>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ struct RangeRef {
   std::optional<RangeRef> intersection(const RangeRef& other) const;
   // Both corners of `other` inside this range.
   bool contains_range(const RangeRef& other) const;
+  // Rows times columns, which cannot overflow in 64 bits.
+  std::uint64_t cell_count() const {
+    return (std::uint64_t{end.row} - start.row + 1) * (std::uint64_t{end.col} - start.col + 1);
+  }
   bool contains(CellRef c) const {
     return c.row >= start.row && c.row <= end.row && c.col >= start.col && c.col <= end.col;
   }

@@ -112,8 +112,7 @@ std::optional<std::string> range_html(const cellwright_model::workbook::Workbook
                                       std::size_t text_length) {
   if (text_length > kClipboardHtmlLimit) return std::nullopt;
   const RangeRef r = display::clipboard_range(range);
-  const std::uint64_t cells =
-      (std::uint64_t{r.end.row} - r.start.row + 1) * (std::uint64_t{r.end.col} - r.start.col + 1);
+  const std::uint64_t cells = r.cell_count();
   if (cells > kClipboardHtmlCells) return std::nullopt;
   const auto* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr) return std::nullopt;

@@ -19,10 +19,6 @@ namespace {
 
 constexpr std::uint64_t kMaxSpillCells = 1000000;
 
-std::uint64_t cell_count(const RangeRef& r) {
-  return (std::uint64_t{r.end.row} - r.start.row + 1) * (std::uint64_t{r.end.col} - r.start.col + 1);
-}
-
 // What one cell holds beyond (or instead of) a stored cell.
 struct Extra {
   const std::string* header = nullptr;
@@ -117,12 +113,12 @@ class Writer {
  private:
   void collect_spills() {
     for (const auto& [anchor, range] : sh_.spill_ranges) {
-      if (cell_count(range) <= 1) continue;
+      if (range.cell_count() <= 1) continue;
       const cell::Cell* c = sh_.cells.get(anchor.row, anchor.col);
       if (c && c->formula && !c->formula->array()) anchors_[anchor] = range;
     }
     for (const auto& [anchor, range] : sh_.spill_ranges) {
-      if (cell_count(range) <= 1) continue;
+      if (range.cell_count() <= 1) continue;
       std::uint64_t width = std::uint64_t{range.end.col} - range.start.col + 1;
       for (std::uint32_t row = range.start.row; row <= range.end.row; ++row) {
         std::uint64_t first = (std::uint64_t{row} - range.start.row) * width;

@@ -1,4 +1,5 @@
 #include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "bar/chart_reads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,11 +39,6 @@ std::string palette(std::size_t series) { return std::string(kSeriesPalette[seri
 
 std::optional<std::string> legend_colour(const Chart& chart, std::size_t series) {
   return counting(at_index(doc_at(chart, {"legend", "colors"}), series));
-}
-
-double value_at(const Chart& chart, std::size_t series, std::size_t category) {
-  const auto& row = chart.values[series];
-  return category < row.size() ? row[category] : 0.0;
 }
 
 // Adds `v` to the carried amount of `series`; an amount that reaches exactly

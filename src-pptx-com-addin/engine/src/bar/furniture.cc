@@ -10,6 +10,7 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/guides/guides.h"
 #include "plv_pptx_engine/solver/records.h"
+#include "bar/chart_reads.h"
 
 namespace plv_pptx_engine::bar {
 
@@ -18,13 +19,6 @@ namespace doc = plv_pptx_engine::document;
 namespace {
 
 using plv_json::Value;
-
-bool shown(const Value& document, std::string_view element) {
-  const Value* e = doc::member(&document, element);
-  if (!doc::is_true(doc::member(e, "visible"))) return false;
-  const auto text = doc::string(doc::member(e, "text"));
-  return text && !text->empty();
-}
 
 std::optional<Box> legend_box(const Inputs& inputs, const solver::Solved& solved, double em) {
   const Measured& m = inputs.measured;

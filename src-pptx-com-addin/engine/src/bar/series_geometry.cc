@@ -14,6 +14,7 @@
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/details/series.h"
+#include "bar/chart_reads.h"
 
 namespace plv_pptx_engine::bar {
 namespace {
@@ -62,12 +63,6 @@ struct PlotAxes {
     return Box{along, lo, thickness, len};
   }
 };
-
-double value_at(const Chart& chart, std::size_t series, std::size_t category) {
-  if (series >= chart.values.size()) return 0;
-  const std::vector<double>& row = chart.values[series];
-  return category < row.size() ? row[category] : 0;
-}
 
 // Running sums of one stack: positive pieces rise from `positive`, negative
 // ones fall from `negative`. Returns the (from, to) values of the piece.

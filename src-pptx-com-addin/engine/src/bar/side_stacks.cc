@@ -15,6 +15,7 @@
 #include "plv_pptx_engine/details/labels_above.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/guides/guides.h"
+#include "bar/chart_reads.h"
 
 namespace plv_pptx_engine::bar {
 
@@ -45,14 +46,6 @@ std::optional<std::string> axis_id(const Value& axis) {
 bool is_value_range(const Value& axis) {
   const auto id = axis_id(axis);
   return id && (*id == "primaryRange" || *id == "secondaryRange");
-}
-
-// An element is shown when it is visible and holds a non-empty text.
-bool shown(const Value& document, std::string_view element) {
-  const Value* e = doc::member(&document, element);
-  if (!visible(e != nullptr ? *e : doc::null_value())) return false;
-  const auto text = doc::string(doc::member(e, "text"));
-  return text && !text->empty();
 }
 
 std::optional<double> font_of(const Value& document, std::string_view element) {

@@ -21,11 +21,6 @@ using cellwright_model::cell::FormulaRef;
 constexpr std::uint64_t kFillLimit = 5000000;
 constexpr std::uint64_t kRangeFillLimit = 2000000;
 
-std::uint64_t cells_of(const RangeRef& r) {
-  return (std::uint64_t{r.end.row} - r.start.row + 1) *
-         (std::uint64_t{r.end.col} - r.start.col + 1);
-}
-
 Result done(std::optional<EngineError> e) {
   if (e) return *e;
   return Json();
@@ -53,7 +48,7 @@ Result fill_dir(Session& session, const Json& params, int dr, int dc) {
   auto cut = cut_to_used(session, si, std::get<RangeRef>(range_r));
   if (!cut) return Json();
   RangeRef range = *cut;
-  if (cells_of(range) > kFillLimit) return bad("edit.fill", std::string_view("range too large"));
+  if (range.cell_count() > kFillLimit) return bad("edit.fill", std::string_view("range too large"));
   RangeRef source = range;
   if (dr == 1) {
     if (range.start.row == range.end.row && range.start.row > 0) range.start.row -= 1;
@@ -92,7 +87,7 @@ Result auto_fill(Session& session, const Json& params) {
     if (*m == "formats") mode = fill::Mode::Formats;
     if (*m == "alternate") mode = fill::Mode::Alternate;
   }
-  if (cells_of(*target) > kFillLimit || cells_of(*source) > kFillLimit)
+  if (target->cell_count() > kFillLimit || source->cell_count() > kFillLimit)
     return bad("edit.autoFill", std::string_view("range too large"));
   const RangeRef src = *source, tgt = *target;
   return cmd::transact(session, [&](Ctx& ctx) -> Result {
@@ -118,7 +113,7 @@ Result fill_series(Session& session, const Json& params) {
   auto cut = cut_to_used(session, si, std::get<RangeRef>(range_r));
   if (!cut) return Json();
   const RangeRef range = *cut;
-  if (cells_of(range) > kFillLimit)
+  if (range.cell_count() > kFillLimit)
     return bad("edit.fillSeries", std::string_view("range too large"));
   bool by_rows;
   if (auto d = str_param(params, "direction")) {
@@ -149,9 +144,9 @@ Result range_fill(Session& session, const Json& params) {
   // A comma list multiplies the per-range bound, so the bound holds for the sum as well.
   std::uint64_t total = 0;
   for (const auto& r : ranges) {
-    if (cells_of(r) > kRangeFillLimit)
+    if (r.cell_count() > kRangeFillLimit)
       return bad("range.fill", std::string_view("range too large"));
-    total += cells_of(r);
+    total += r.cell_count();
   }
   if (total > kRangeFillLimit) return bad("range.fill", std::string_view("range too large"));
   const std::int32_t year = typed_year(session);

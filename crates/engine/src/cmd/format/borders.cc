@@ -41,10 +41,6 @@ BorderStyle line_style(const Json& params) {
   return BorderStyle::Thin;
 }
 
-std::uint64_t cells_of(const RangeRef& r) {
-  return (std::uint64_t{r.end.row} - r.start.row + 1) * (std::uint64_t{r.end.col} - r.start.col + 1);
-}
-
 }  // namespace
 
 Result borders(Session& session, const Json& params) {
@@ -69,7 +65,7 @@ Result borders(Session& session, const Json& params) {
   return transact(session, [&](Ctx& ctx) -> Result {
     // Every cell of every range is written, so the bound holds for the ranges together.
     std::uint64_t total = 0;
-    for (const RangeRef& r : list) total += cells_of(r);
+    for (const RangeRef& r : list) total += r.cell_count();
     if (total > kMaxBorderCells) return bad("home.borders", std::string_view("selection too large"));
     // Cells with the same old style and the same position flags get the same new style.
     std::map<std::pair<StyleId, unsigned>, StyleId> derived;

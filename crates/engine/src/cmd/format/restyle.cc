@@ -30,10 +30,6 @@ std::optional<EngineError> format_protection(const Session& session, std::size_t
 
 namespace {
 
-std::uint64_t cells_of(const RangeRef& r) {
-  return (std::uint64_t{r.end.row} - r.start.row + 1) * (std::uint64_t{r.end.col} - r.start.col + 1);
-}
-
 bool whole_lines(const RangeRef& r) { return r.is_whole_rows() || r.is_whole_cols(); }
 
 }  // namespace
@@ -44,7 +40,7 @@ Result restyle_ranges(Ctx& ctx, const std::vector<RangeRef>& ranges, std::size_t
   // range may not.
   std::uint64_t rect_cells = 0;
   for (const RangeRef& r : ranges) {
-    if (!whole_lines(r)) rect_cells += cells_of(r);
+    if (!whole_lines(r)) rect_cells += r.cell_count();
   }
   if (rect_cells > kMaxRectCells)
     return bad("format", std::string_view("selection too large to format cell by cell"));
