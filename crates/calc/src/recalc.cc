@@ -175,15 +175,20 @@ constexpr std::size_t kParallelChunk = 64;
 // Passes with fewer formulas than this are computed in order.
 constexpr std::size_t kMinParallelPass = 4096;
 
+}  // namespace
+
 // How a pass can run on several threads: its formulas by step, each step
 // after every step it reads from. Empty when the pass is better computed on
-// one thread (too few formulas in steps wide enough to share out).
+// one thread (too few formulas in steps wide enough to share out). Not
+// file-local: the prepared pass, which the header declares, keeps one.
 struct ParallelPlan {
   std::vector<std::uint32_t> position;  // each slot's place in the order of computing
   std::vector<std::uint32_t> slots;     // by step, each step in the order of computing
   std::vector<std::size_t> step_start;  // where each step starts in `slots`, and the end
   bool empty() const { return slots.empty(); }
 };
+
+namespace {
 
 ParallelPlan parallel_plan(const std::vector<std::uint32_t>& order,
                            const std::vector<std::uint32_t>& levels) {

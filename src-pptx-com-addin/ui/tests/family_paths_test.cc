@@ -429,7 +429,9 @@ TEST(FamilyPaths, DifferenceConnectorAndLabel) {
     EXPECT_EQ(*relaid.front().second->index, static_cast<double>(*place.current));
   }
   place.on_move(place.positions[place.start.value_or(0)].value);
-  if (place.start) EXPECT_TRUE(place.on_up().empty());
+  if (place.start) {
+    EXPECT_TRUE(place.on_up().empty());
+  }
 }
 
 TEST(FamilyPaths, LevelArrowSpineAndAnchor) {
