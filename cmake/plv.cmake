@@ -1,3 +1,44 @@
+# plv_unity_sources(target batch out_var sources...)
+#   Joins the sources a batch at a time into generated files that include
+#   them, and sets out_var to those files (to the sources themselves when
+#   PLV_UNITY is OFF). Most of a source's compile time is what its headers
+#   instantiate (JSON, containers, variants, GoogleTest), which a batch
+#   generates once instead of once per file; file-local names must therefore
+#   differ between the files of one library and of one test folder. The
+#   generated files name each source relative to the checkout, so the compiler
+#   cache reuses them from a clone in another folder.
+function(plv_unity_sources target batch out_var)
+  set(sources ${ARGN})
+  list(LENGTH sources count)
+  if(NOT PLV_UNITY OR batch LESS 2 OR count LESS 2)
+    set(${out_var} ${sources} PARENT_SCOPE)
+    return()
+  endif()
+  set(files "")
+  set(content "")
+  set(in_batch 0)
+  set(index 0)
+  foreach(s IN LISTS sources)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${s})
+    string(APPEND content "#include \"${rel}\"\n")
+    math(EXPR in_batch "${in_batch} + 1")
+    if(in_batch EQUAL batch)
+      set(f ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${index}.cc)
+      file(CONFIGURE OUTPUT ${f} CONTENT "${content}" @ONLY)
+      list(APPEND files ${f})
+      set(content "")
+      set(in_batch 0)
+      math(EXPR index "${index} + 1")
+    endif()
+  endforeach()
+  if(in_batch GREATER 0)
+    set(f ${CMAKE_CURRENT_BINARY_DIR}/unity/${target}_${index}.cc)
+    file(CONFIGURE OUTPUT ${f} CONTENT "${content}" @ONLY)
+    list(APPEND files ${f})
+  endif()
+  set(${out_var} ${files} PARENT_SCOPE)
+endfunction()
+
 # plv_library(NAME name DEPS ... [TEST_DEPS ...])
 #   A library from src/**/*.cc with public headers in include/, a GoogleTest
 #   executable from tests/*_test.cc, benchmarks from bench/*.cc and libFuzzer
@@ -11,32 +52,27 @@ function(plv_library)
     file(WRITE ${empty} "")
     set(srcs ${empty})
   endif()
+  plv_unity_sources(${A_NAME} ${PLV_UNITY_LIB_BATCH} srcs ${srcs})
   add_library(${A_NAME} STATIC ${srcs})
   target_include_directories(${A_NAME} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
                                         PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
   target_link_libraries(${A_NAME} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
-  # Sources are joined a few at a time too: most of a source's compile time is
-  # the templates its headers instantiate (JSON, containers, variants), which a
-  # batch generates once instead of once per file. File-local names must
-  # therefore differ between the files of one library.
-  set_target_properties(${A_NAME} PROPERTIES UNITY_BUILD ${PLV_UNITY}
-                        UNITY_BUILD_BATCH_SIZE ${PLV_UNITY_LIB_BATCH})
+  # The joined files name their sources from the checkout's root.
+  target_include_directories(${A_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
 
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cc)
   if(tests AND PLV_TESTS)
+    plv_unity_sources(${A_NAME}_tests ${PLV_UNITY_BATCH} tests ${tests})
     add_executable(${A_NAME}_tests ${tests})
     target_include_directories(${A_NAME}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
-                                                       ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+                                                       ${CMAKE_CURRENT_SOURCE_DIR}/tests
+                                                       ${PROJECT_SOURCE_DIR})
     target_link_libraries(${A_NAME}_tests PRIVATE ${A_NAME} ${A_PRIVATE_DEPS} ${A_TEST_DEPS}
                           GTest::gtest GTest::gmock GTest::gtest_main)
     # Relative to the test's working directory (the library's folder), so the
     # compile line is the same in every checkout and the compiler cache can
     # reuse objects across clones.
     target_compile_definitions(${A_NAME}_tests PRIVATE PLV_TEST_DATA_DIR="tests/data")
-    # Test files are joined a few at a time: GoogleTest and the library's
-    # headers are parsed once per batch instead of once per file.
-    set_target_properties(${A_NAME}_tests PROPERTIES UNITY_BUILD ${PLV_UNITY}
-                          UNITY_BUILD_BATCH_SIZE ${PLV_UNITY_BATCH})
     # The checked tree spends its optimiser on the libraries the tests drive;
     # the test files themselves are compiled unoptimised and, since no fuzzer
     # runs them, without coverage counters. Both sanitizers stay on.
