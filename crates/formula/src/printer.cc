@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <vector>
 
 #include "cellwright_core/cell_ref.h"
 #include "cellwright_core/number_text.h"
+#include "cellwright_formula/lexer.h"
+#include "cellwright_formula/parser.h"
 #include "cellwright_formula/shared_tree.h"
 #include "utf8.h"
 
@@ -44,7 +47,9 @@ std::string escape_column(std::string_view name) {
   return out;
 }
 
-bool is_ws(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_ws(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 void append_number(std::string& out, std::uint64_t n) {
   char buf[24];
@@ -80,7 +85,8 @@ void append_sheet_prefix(std::string& out, const ast::SheetSel& sheet) {
   }
 }
 
-void append_range_a1(std::string& out, const ast::SheetSel& sheet, const ast::RefArea& ar, std::string_view sep) {
+void append_range_a1(std::string& out, const ast::SheetSel& sheet, const ast::RefArea& ar,
+                     std::string_view sep) {
   append_sheet_prefix(out, sheet);
   switch (ar.kind) {
     case ast::RefArea::Kind::Cell:
@@ -117,7 +123,8 @@ struct Ctx {
 
 void write_at(std::string& out, const Expr& start, const Ctx& ctx);
 
-void write_ref(std::string& out, const ast::Reference& r, const Ctx& ctx, std::string_view separator) {
+void write_ref(std::string& out, const ast::Reference& r, const Ctx& ctx,
+               std::string_view separator) {
   if (ctx.base) {
     if (ctx.at && r.from_origin) {
       ast::Reference placed = r;
@@ -132,7 +139,8 @@ void write_ref(std::string& out, const ast::Reference& r, const Ctx& ctx, std::s
   append_range_a1(out, r.sheet, ctx.at ? shared_tree::place(r, *ctx.at) : r.area, separator);
 }
 
-void write_list(std::string& out, const std::vector<Expr>& items, std::size_t from, const Ctx& ctx) {
+void write_list(std::string& out, const std::vector<Expr>& items, std::size_t from,
+                const Ctx& ctx) {
   out += '(';
   for (std::size_t i = from; i < items.size(); ++i) {
     if (i > from) out += ',';
@@ -156,31 +164,183 @@ std::string print_at(const Expr& shared, shared_tree::Origin origin, std::size_t
   return out;
 }
 
-void write_expr(std::string& out, const Expr& expr, std::optional<Base> base) { write_at(out, expr, Ctx{base, std::nullopt}); }
+void write_expr(std::string& out, const Expr& expr, std::optional<Base> base) {
+  write_at(out, expr, Ctx{base, std::nullopt});
+}
 
 namespace {
 
-bool word_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '$' || c == '.' ||
-         c == '_' || c == '?' || c == '\\' || static_cast<unsigned char>(c) >= 0x80;
+bool printer_is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool printer_upper_invariant(std::string_view s) {
+  return std::none_of(s.begin(), s.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
-// Whether the text ends in a number literal: digits that no name or cell
-// address runs into.
-bool ends_in_number(const std::string& out) {
-  std::size_t i = out.size();
-  while (i > 0 && out[i - 1] >= '0' && out[i - 1] <= '9') --i;
-  return i < out.size() && (i == 0 || !word_char(out[i - 1]));
+// The file prefix that makes a name the parser upper-cases and strips, and
+// reads back as the function name it was stored as: for names that begin like
+// a prefix ("_XLFN.X", which is left once "_xlfn._xlfn.x" was stripped once),
+// like a number, or that are empty. Names of ordinary functions take none.
+std::string_view call_name_prefix(std::string_view name) {
+  if (!name.empty() && name[0] != '_' && name[0] != '.' && !printer_is_digit(name[0])) return {};
+  const bool reads_as_word = !name.empty() && !printer_is_digit(name[0]) &&
+                             !(name[0] == '.' && name.size() > 1 && printer_is_digit(name[1]));
+  if (reads_as_word && parser::normalize_function_name(name) == name) return {};
+  for (std::string_view prefix : {std::string_view("_xlfn."), std::string_view("_xlws.")}) {
+    if (parser::normalize_function_name(std::string(prefix) + std::string(name)) == name)
+      return prefix;
+  }
+  return {};
 }
 
-// A range between two number literals ("9" : "9") is not the row range 9:9:
-// written without a gap it would read back as one. The space after the colon
-// is not an operator, so the text still reads back as the same two numbers.
-void keep_apart(std::string& out, std::size_t right) {
-  if (right < out.size() && ((out[right] >= '0' && out[right] <= '9') || out[right] == '$' || out[right] == '.')) {
-    out.insert(right, 1, ' ');
+// Whether a name without a sheet, written as it is, reads back as that name:
+// one word that is no number, truth value or cell, and no "_xleta." form.
+bool bare_name_reads_back(std::string_view name) {
+  if (name.empty() || printer_is_digit(name[0])) return false;
+  if (name[0] == '.' && name.size() > 1 && printer_is_digit(name[1])) return false;
+  for (const auto& ch : detail::decode(name)) {
+    if (!lexer::is_word_char(ch.c)) return false;
+  }
+  if (iequals(name, "TRUE") || iequals(name, "FALSE")) return false;
+  if (parser::word_is_cell(name)) return false;
+  return !(name.size() >= 7 && iequals(name.substr(0, 7), "_xleta."));
+}
+
+// The leaf whose text ends a printed operand, and the one whose text begins
+// it, as far as a word there can meet a range operator.
+const Expr& last_leaf(const Expr& start) {
+  const Expr* e = &start;
+  while (true) {
+    if (e->kind == Kind::Binary) {
+      e = &e->children[1];
+    } else if (e->kind == Kind::Unary &&
+               (e->unop.kind == ast::UnOpKind::Neg || e->unop.kind == ast::UnOpKind::Pos ||
+                e->unop.kind == ast::UnOpKind::At)) {
+      e = &e->children[0];
+    } else if (e->kind == Kind::Unary && e->unop.kind == ast::UnOpKind::Trim &&
+               e->children[0].kind == Kind::Binary && e->children[0].binop == ast::BinOp::Range) {
+      e = &e->children[0].children[1];
+    } else {
+      return *e;
+    }
   }
 }
+
+const Expr& first_leaf(const Expr& start) {
+  const Expr* e = &start;
+  while (true) {
+    if (e->kind == Kind::Binary) {
+      e = &e->children[0];
+    } else if (e->kind == Kind::Unary &&
+               (e->unop.kind == ast::UnOpKind::Percent || e->unop.kind == ast::UnOpKind::Spill)) {
+      e = &e->children[0];
+    } else if (e->kind == Kind::Unary && e->unop.kind == ast::UnOpKind::Trim &&
+               e->children[0].kind == Kind::Binary && e->children[0].binop == ast::BinOp::Range) {
+      e = &e->children[0].children[0];
+    } else {
+      return *e;
+    }
+  }
+}
+
+// Joins a left operand, already written from `seg`, and a right one with a
+// range or trim operator, so that the text reads back as the two operands and
+// the operator. Blanks beside the operator are never the intersection, so a
+// gap before it keeps the left side's last word or number from looking past it
+// (a number before ":9" would be a row, a name ending in "." before ":" would
+// give up its dot to a trim, "J:Data!" would be a sheet range), and a gap
+// after it keeps the right side from joining the operator (":" before ".x"
+// would be a trim); a name that the parser would join with the other end into
+// one reference (A:B, a cell beside a name B2) takes its "_xleta." form. A
+// trim operator whose text ends in "." must touch the right side: false when
+// no text of the two operands around it reads back as them.
+bool join_range(std::string& out, std::size_t seg, std::string_view sep,
+                std::optional<ast::TrimKind> trim, const Expr& left, const Expr& right,
+                const Ctx& ctx, std::size_t* right_at = nullptr) {
+  const std::size_t lend = out.size();
+  out += sep;
+  const std::size_t rstart = out.size();
+  write_at(out, right, ctx);
+  if (right_at) *right_at = rstart;
+  // R1C1 text is for showing only; it never reads back.
+  if (ctx.base) return true;
+  auto placed = [&](const Expr& e) { return ctx.at ? shared_tree::expand(e, *ctx.at) : e; };
+  Expr expected = Expr::make_binary(ast::BinOp::Range, placed(left), placed(right));
+  if (trim) expected = Expr::make_unary({ast::UnOpKind::Trim, *trim}, std::move(expected));
+  expected = reads_back_as(std::move(expected));
+
+  const std::string left_text = out.substr(seg, lend - seg);
+  const std::string right_text = out.substr(rstart);
+  auto bare_at = [](const Expr& e, std::string_view text, bool at_end) {
+    if (e.kind != Kind::Name || e.text_view().find('!') != std::string_view::npos) return false;
+    const std::string_view name = e.text_view();
+    if (!printer_upper_invariant(name) || text.size() < name.size()) return false;
+    return at_end ? text.substr(text.size() - name.size()) == name
+                  : text.substr(0, name.size()) == name;
+  };
+  const bool left_name = bare_at(last_leaf(left), left_text, true);
+  const bool right_name = bare_at(first_leaf(right), right_text, false);
+  const std::size_t left_name_size = left_name ? last_leaf(left).text_view().size() : 0;
+  constexpr std::string_view kEta = "_xleta.";
+  for (int prefix = 0; prefix < 3; ++prefix) {
+    if ((prefix == 1 && !left_name) || (prefix == 2 && !right_name)) continue;
+    std::string l = left_text, r = right_text;
+    if (prefix == 1) l.insert(l.size() - left_name_size, kEta);
+    if (prefix == 2) r.insert(0, kEta);
+    for (int gaps = 0; gaps < 4; ++gaps) {
+      const bool after = gaps == 1 || gaps == 3, before = gaps >= 2;
+      if (after && sep.back() != ':') continue;
+      std::string candidate = l;
+      if (before) candidate += ' ';
+      candidate += sep;
+      if (after) candidate += ' ';
+      candidate += r;
+      const auto back = parser::parse_syntax(candidate, false);
+      const auto* tree = std::get_if<Expr>(&back);
+      if (!tree || !(*tree == expected)) continue;
+      out.resize(seg);
+      out += candidate;
+      if (right_at) *right_at = out.size() - r.size();
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Expr reads_back_as(Expr tree) {
+  // The TRIMRANGE form first: whether a trim takes it depends on its operand
+  // as it stands, before any spilled error inside has become the literal.
+  auto trims_a_range = [](const Expr& operand) {
+    return operand.kind == Kind::Error ||
+           (operand.kind == Kind::Ref && operand.ref->area.kind != ast::RefArea::Kind::Cell) ||
+           (operand.kind == Kind::Binary && operand.binop == ast::BinOp::Range);
+  };
+  tree = Expr::map(std::move(tree), [&](Expr e) {
+    if (e.kind != Kind::Unary || e.unop.kind != ast::UnOpKind::Trim || trims_a_range(e.children[0]))
+      return e;
+    const double n = ast::trim_number(e.unop.trim);
+    std::vector<Expr> args;
+    args.push_back(std::move(e.children[0]));
+    args.push_back(Expr::make_number(n));
+    args.push_back(Expr::make_number(n));
+    return Expr::make_call("TRIMRANGE", std::move(args));
+  });
+  return Expr::map(std::move(tree), [](Expr e) {
+    if (e.kind == Kind::Number) {
+      const std::string text = cellwright_core::value::number_to_text(e.number);
+      return Expr::make_number(std::strtod(text.c_str(), nullptr));
+    }
+    if (e.kind == Kind::Unary &&
+        (e.unop.kind == ast::UnOpKind::Trim || e.unop.kind == ast::UnOpKind::Spill) &&
+        e.children[0].kind == Kind::Error) {
+      return std::move(e.children[0]);
+    }
+    return e;
+  });
+}
+
+namespace {
 
 void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
   const Expr* e = &start;
@@ -188,7 +348,9 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
   while (e->kind == Kind::Unary &&
          (e->unop.kind == ast::UnOpKind::Neg || e->unop.kind == ast::UnOpKind::Pos ||
           e->unop.kind == ast::UnOpKind::At)) {
-    out += e->unop.kind == ast::UnOpKind::Neg ? '-' : e->unop.kind == ast::UnOpKind::Pos ? '+' : '@';
+    out += e->unop.kind == ast::UnOpKind::Neg   ? '-'
+           : e->unop.kind == ast::UnOpKind::Pos ? '+'
+                                                : '@';
     e = &e->children[0];
   }
   switch (e->kind) {
@@ -233,6 +395,9 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
         out += quote_sheet(name.substr(0, bang));
         out += name.substr(bang);
       } else {
+        // A name the parser took from its "_xleta." form may not read back
+        // as a name when written bare (a cell, a number, a truth value).
+        if (!bare_name_reads_back(name) && printer_upper_invariant(name)) out += "_xleta.";
         out += name;
       }
       return;
@@ -255,26 +420,23 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
           std::string_view sep = ast::trim_text(e->unop.trim);
           if (operand.kind == Kind::Error) {
             write_at(out, operand, ctx);
-          } else if (operand.kind == Kind::Ref && operand.ref->area.kind != ast::RefArea::Kind::Cell) {
+          } else if (operand.kind == Kind::Ref &&
+                     operand.ref->area.kind != ast::RefArea::Kind::Cell) {
             write_ref(out, *operand.ref, ctx, sep);
           } else if (operand.kind == Kind::Binary && operand.binop == ast::BinOp::Range) {
             const std::size_t from = out.size();
             write_at(out, operand.children[0], ctx);
-            // A left side ending in "." would swallow the trim's own dot into
-            // one longer name when read back, and one ending in digits would
-            // take the dot as its decimal point or join the right side into
-            // a row range; a space before the operator keeps them apart (a
-            // space after it would leave the dot to the number).
-            // A name before a leading "." would take the dot as its own.
-            const bool has_left = out.size() > from;
-            const bool name_before =
-                has_left && sep.front() == '.' && operand.children[0].kind != Kind::Ref && word_char(out.back());
-            if (has_left && (out.back() == '.' || ends_in_number(out) || name_before)) out += ' ';
-            out += sep;
-            const std::size_t right = out.size();
-            write_at(out, operand.children[1], ctx);
-            // A right side beginning with "." would join a colon before it.
-            if (right < out.size() && out[right] == '.' && sep.back() == ':') out.insert(right, 1, ' ');
+            if (!join_range(out, from, sep, e->unop.trim, operand.children[0], operand.children[1],
+                            ctx)) {
+              // A right side that cannot follow the trim's dot: the file form
+              // of the operator reads back as the same trim.
+              out.resize(from);
+              static constexpr std::string_view kFileForms[] = {
+                  "_xlfn._TRO_LEADING(", "_xlfn._TRO_TRAILING(", "_xlfn._TRO_ALL("};
+              out += kFileForms[static_cast<int>(e->unop.trim)];
+              write_at(out, operand, ctx);
+              out += ')';
+            }
           } else {
             std::string n = std::to_string(ast::trim_number(e->unop.trim));
             out += "TRIMRANGE(";
@@ -295,29 +457,26 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
         spine.push_back(left);
         left = &left->children[0];
       }
+      // Where the operand written last begins: a range operator looks at the
+      // end of that operand only.
+      std::size_t operand_start = out.size();
       write_at(out, *left, ctx);
+      const Expr* before = left;
       for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
-        const bool range = (*it)->binop == ast::BinOp::Range;
-        const bool digits = range && ends_in_number(out);
-        // A name ending in "." before the colon, or one beginning with "."
-        // after it, would read back as a trim operator.
-        if (range && !out.empty() && out.back() == '.') out += ' ';
-        out += ast::bin_op_text((*it)->binop);
-        const std::size_t right = out.size();
-        write_at(out, (*it)->children[1], ctx);
-        if (digits) {
-          keep_apart(out, right);
-        } else if (range && right < out.size() &&
-                   (out[right] == '.' || (out[right] != '\'' && (*it)->children[1].kind == Kind::Ref &&
-                                          out.find('!', right) != std::string::npos))) {
-          // An unquoted sheet name after the colon would read back as the
-          // end of a sheet range ("J5:Data!A1" as the sheets J5 to Data).
-          out.insert(right, 1, ' ');
+        const Expr& right = (*it)->children[1];
+        if ((*it)->binop == ast::BinOp::Range) {
+          join_range(out, operand_start, ":", std::nullopt, *before, right, ctx, &operand_start);
+        } else {
+          out += ast::bin_op_text((*it)->binop);
+          operand_start = out.size();
+          write_at(out, right, ctx);
         }
+        before = &right;
       }
       return;
     }
     case Kind::Call:
+      out += call_name_prefix(e->text_view());
       out += e->text_view();
       write_list(out, e->children, 0, ctx);
       return;
@@ -340,7 +499,10 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
 bool needs_quotes(std::string_view name) {
   if (name.empty()) return true;
   if (name[0] >= '0' && name[0] <= '9') return true;
-  const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  // A point before a digit would begin a number.
+  if (name[0] == '.' && name.size() > 1 && name[1] >= '0' && name[1] <= '9') return true;
+  const bool ascii = std::all_of(name.begin(), name.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii) {
     for (char c : name) {
       const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -420,19 +582,25 @@ std::string range_r1c1(const ast::Reference& r, std::uint32_t base_row, std::uin
       out += anchor_r1c1(ar.b, base_row, base_col);
       break;
     case ast::RefArea::Kind::Rows:
-      pair(r1c1_part('R', ar.first, ar.first_abs, base_row), r1c1_part('R', ar.last, ar.last_abs, base_row));
+      pair(r1c1_part('R', ar.first, ar.first_abs, base_row),
+           r1c1_part('R', ar.last, ar.last_abs, base_row));
       break;
     case ast::RefArea::Kind::Cols:
-      pair(r1c1_part('C', ar.first, ar.first_abs, base_col), r1c1_part('C', ar.last, ar.last_abs, base_col));
+      pair(r1c1_part('C', ar.first, ar.first_abs, base_col),
+           r1c1_part('C', ar.last, ar.last_abs, base_col));
       break;
   }
   return out;
 }
 
-std::string write_struct_ref(const ast::StructRef& s, bool shorthand) {
+namespace {
+
+std::string struct_ref_form(const ast::StructRef& s, bool shorthand, bool items_only) {
   std::string out = s.table;
   const auto& items = s.specifiers;
-  auto bracketed = [](ast::TableSpecifier t) { return "[" + std::string(ast::specifier_text(t)) + "]"; };
+  auto bracketed = [](ast::TableSpecifier t) {
+    return "[" + std::string(ast::specifier_text(t)) + "]";
+  };
   bool only_this_row = items.size() == 1 && items[0] == ast::TableSpecifier::ThisRow;
   auto join_items = [&](std::vector<std::string> parts) {
     std::string r = "[";
@@ -444,6 +612,14 @@ std::string write_struct_ref(const ast::StructRef& s, bool shorthand) {
   };
   std::vector<std::string> parts;
   for (auto t : items) parts.push_back(bracketed(t));
+  if (items_only) {
+    if (s.first_column) {
+      std::string columns = "[" + escape_column(*s.first_column) + "]";
+      if (s.last_column) columns += ":[" + escape_column(*s.last_column) + "]";
+      parts.push_back(std::move(columns));
+    }
+    return out + join_items(parts);
+  }
   if (!s.first_column) {
     if (items.empty()) return out + "[]";
     if (only_this_row && shorthand) return out + "[@]";
@@ -465,6 +641,21 @@ std::string write_struct_ref(const ast::StructRef& s, bool shorthand) {
   }
   parts.push_back("[" + escape_column(c1) + "]:[" + escape_column(*s.last_column) + "]");
   return out + join_items(parts);
+}
+
+}  // namespace
+
+std::string write_struct_ref(const ast::StructRef& s, bool shorthand) {
+  std::string out = struct_ref_form(s, shorthand, false);
+  // The short forms do not hold for every column name (an empty one, one
+  // beginning with "@", one with blanks at its ends after "@"): the form with
+  // every part in its own brackets does.
+  const std::string_view written = std::string_view(out).substr(s.table.size());
+  if (written.size() >= 2) {
+    auto back = parser::parse_struct(s.table, written.substr(1, written.size() - 2));
+    if (const auto* r = std::get_if<ast::StructRef>(&back); r && *r == s) return out;
+  }
+  return struct_ref_form(s, shorthand, true);
 }
 
 }  // namespace cellwright_formula::printer
