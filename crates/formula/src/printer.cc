@@ -646,14 +646,24 @@ std::string struct_ref_form(const ast::StructRef& s, bool shorthand, bool items_
 }  // namespace
 
 std::string write_struct_ref(const ast::StructRef& s, bool shorthand) {
-  std::string out = struct_ref_form(s, shorthand, false);
-  // The short forms do not hold for every column name (an empty one, one
-  // beginning with "@", one with blanks at its ends after "@"): the form with
-  // every part in its own brackets does.
-  const std::string_view written = std::string_view(out).substr(s.table.size());
-  if (written.size() >= 2) {
+  auto reads_back = [&](const std::string& out) {
+    const std::string_view written = std::string_view(out).substr(s.table.size());
+    if (written.size() < 2) return false;
     auto back = parser::parse_struct(s.table, written.substr(1, written.size() - 2));
-    if (const auto* r = std::get_if<ast::StructRef>(&back); r && *r == s) return out;
+    const auto* r = std::get_if<ast::StructRef>(&back);
+    return r && *r == s;
+  };
+  std::string out = struct_ref_form(s, shorthand, false);
+  if (reads_back(out)) return out;
+  // The short forms do not hold for every column name: the this-row
+  // shorthand trims a bare column ("[@ x]"), and a lone column that is empty
+  // or begins with "@" reads as something else. The shorthand with the
+  // column in brackets, or else the form with every part in its own
+  // brackets, holds.
+  if (shorthand && s.specifiers.size() == 1 && s.specifiers[0] == ast::TableSpecifier::ThisRow &&
+      s.first_column && !s.last_column) {
+    out = s.table + "[@[" + escape_column(*s.first_column) + "]]";
+    if (reads_back(out)) return out;
   }
   return struct_ref_form(s, shorthand, true);
 }
