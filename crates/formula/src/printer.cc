@@ -242,6 +242,40 @@ const Expr& first_leaf(const Expr& start) {
   }
 }
 
+// Whether "@" before an operand reads back as the implicit intersection of
+// it: the operator binds tighter than any binary operator, so an operand that
+// the SINGLE function gave it (SINGLE(1+2)) may need that function instead.
+bool at_sign_holds(const Expr& operand) {
+  if (operand.kind == Kind::Binary) return false;
+  if (operand.kind != Kind::Unary) return true;
+  if (operand.unop.kind == ast::UnOpKind::Percent) return false;
+  return !(operand.unop.kind == ast::UnOpKind::Trim && operand.children[0].kind == Kind::Binary);
+}
+
+void write_single(std::string& out, const Expr& at, const Ctx& ctx) {
+  out += "SINGLE(";
+  write_at(out, at.children[0], ctx);
+  out += ')';
+}
+
+// Writes an operand that an operator binding at 60 or tighter follows (a
+// range, an intersection, a union, "%", a trim). An implicit intersection
+// written with "@" over a "-" or "+" would let that sign take the operator
+// into its own operand: such an intersection (from SINGLE(-x)) keeps its
+// SINGLE form there.
+void write_before_tight(std::string& out, const Expr& e, const Ctx& ctx) {
+  if (e.kind == Kind::Unary && e.unop.kind == ast::UnOpKind::At) {
+    for (const Expr* p = &e; p->kind == Kind::Unary; p = &p->children[0]) {
+      if (p->unop.kind == ast::UnOpKind::Neg || p->unop.kind == ast::UnOpKind::Pos) {
+        write_single(out, e, ctx);
+        return;
+      }
+      if (p->unop.kind != ast::UnOpKind::At) break;
+    }
+  }
+  write_at(out, e, ctx);
+}
+
 // Joins a left operand, already written from `seg`, and a right one with a
 // range or trim operator, so that the text reads back as the two operands and
 // the operator. Blanks beside the operator are never the intersection, so a
@@ -255,11 +289,15 @@ const Expr& first_leaf(const Expr& start) {
 // no text of the two operands around it reads back as them.
 bool join_range(std::string& out, std::size_t seg, std::string_view sep,
                 std::optional<ast::TrimKind> trim, const Expr& left, const Expr& right,
-                const Ctx& ctx, std::size_t* right_at = nullptr) {
+                const Ctx& ctx, std::size_t* right_at = nullptr, bool tight_after = false) {
   const std::size_t lend = out.size();
   out += sep;
   const std::size_t rstart = out.size();
-  write_at(out, right, ctx);
+  if (tight_after) {
+    write_before_tight(out, right, ctx);
+  } else {
+    write_at(out, right, ctx);
+  }
   if (right_at) *right_at = rstart;
   // R1C1 text is for showing only; it never reads back.
   if (ctx.base) return true;
@@ -348,6 +386,10 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
   while (e->kind == Kind::Unary &&
          (e->unop.kind == ast::UnOpKind::Neg || e->unop.kind == ast::UnOpKind::Pos ||
           e->unop.kind == ast::UnOpKind::At)) {
+    if (e->unop.kind == ast::UnOpKind::At && !at_sign_holds(e->children[0])) {
+      write_single(out, *e, ctx);
+      return;
+    }
     out += e->unop.kind == ast::UnOpKind::Neg   ? '-'
            : e->unop.kind == ast::UnOpKind::Pos ? '+'
                                                 : '@';
@@ -409,7 +451,7 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
       const Expr& operand = e->children[0];
       switch (e->unop.kind) {
         case ast::UnOpKind::Percent:
-          write_at(out, operand, ctx);
+          write_before_tight(out, operand, ctx);
           out += '%';
           return;
         case ast::UnOpKind::Spill:
@@ -425,7 +467,7 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
             write_ref(out, *operand.ref, ctx, sep);
           } else if (operand.kind == Kind::Binary && operand.binop == ast::BinOp::Range) {
             const std::size_t from = out.size();
-            write_at(out, operand.children[0], ctx);
+            write_before_tight(out, operand.children[0], ctx);
             if (!join_range(out, from, sep, e->unop.trim, operand.children[0], operand.children[1],
                             ctx)) {
               // A right side that cannot follow the trim's dot: the file form
@@ -460,16 +502,27 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
       // Where the operand written last begins: a range operator looks at the
       // end of that operand only.
       std::size_t operand_start = out.size();
-      write_at(out, *left, ctx);
+      auto tight = [](const Expr* node) { return ast::precedence(node->binop) >= 60; };
+      if (tight(spine.back())) {
+        write_before_tight(out, *left, ctx);
+      } else {
+        write_at(out, *left, ctx);
+      }
       const Expr* before = left;
       for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
         const Expr& right = (*it)->children[1];
+        const bool tight_after = it + 1 != spine.rend() && tight(*(it + 1));
         if ((*it)->binop == ast::BinOp::Range) {
-          join_range(out, operand_start, ":", std::nullopt, *before, right, ctx, &operand_start);
+          join_range(out, operand_start, ":", std::nullopt, *before, right, ctx, &operand_start,
+                     tight_after);
         } else {
           out += ast::bin_op_text((*it)->binop);
           operand_start = out.size();
-          write_at(out, right, ctx);
+          if (tight_after) {
+            write_before_tight(out, right, ctx);
+          } else {
+            write_at(out, right, ctx);
+          }
         }
         before = &right;
       }

@@ -160,7 +160,10 @@ TEST(Printer, TrimAndSpillForms) {
         "'.5'!A1", "'.5'!x", "'x:.5'!A1",
         // Trims whose right side cannot follow the trim's dot.
         "_xlfn._TRO_TRAILING(A1:(B1))", "_xlfn._TRO_ALL(x:#REF!)",
-        "_xlfn._TRO_TRAILING(x:'a b'!A1)", "_xlfn._TRO_ALL(A1:-B1)"}) {
+        "_xlfn._TRO_TRAILING(x:'a b'!A1)", "_xlfn._TRO_ALL(A1:-B1)",
+        // Implicit intersections the SINGLE function gave over any operand.
+        "SINGLE(1+2)", "SINGLE(A1%)", "SINGLE(x.:y)", "SINGLE(-x)%", "SINGLE(-x):y",
+        "(SINGLE(-x),y)", "SINGLE(A):B", "SINGLE(SINGLE(-x)) y"}) {
     const std::string printed = printer::print(parse(text));
     EXPECT_TRUE(parse(printed) == parse(text)) << text << " printed as " << printed;
     EXPECT_EQ(printer::print(parse(printed)), printed);
@@ -182,6 +185,9 @@ TEST(Printer, TrimAndSpillForms) {
       {"_xlfn._TRO_TRAILING(A1:(B1))", "_xlfn._TRO_TRAILING(A1:(B1))"},
       {"A1:INDEX(B:B,9)", "A1:INDEX(B:B,9)"},
       {"x:.$A$1", "x:.$A$1"},
+      {"SINGLE(1+2)", "SINGLE(1+2)"},
+      {"SINGLE(A1:B2)", "@A1:B2"},
+      {"@-1%", "@-1%"},
   };
   for (const auto& w : written) EXPECT_EQ(printer::print(parse(w.formula)), w.printed) << w.formula;
 }
