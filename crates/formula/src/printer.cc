@@ -176,10 +176,11 @@ bool printer_upper_invariant(std::string_view s) {
   return std::none_of(s.begin(), s.end(), [](char c) { return c >= 'a' && c <= 'z'; });
 }
 
-// The file prefix that makes a name the parser upper-cases and strips, and
-// reads back as the function name it was stored as: for names that begin like
-// a prefix ("_XLFN.X", which is left once "_xlfn._xlfn.x" was stripped once),
-// like a number, or that are empty. Names of ordinary functions take none.
+// The file prefix a function name is written with to read back as itself.
+// The parser upper-cases a name and strips one file prefix from it, so a name
+// that still begins with one ("_XLFN.X", left of "_xlfn._xlfn.x"), and a name
+// that is empty or begins like a number, keep a prefix. Ordinary names need
+// none.
 std::string_view call_name_prefix(std::string_view name) {
   if (!name.empty() && name[0] != '_' && name[0] != '.' && !printer_is_digit(name[0])) return {};
   const bool reads_as_word = !name.empty() && !printer_is_digit(name[0]) &&
@@ -287,20 +288,34 @@ void write_before_tight(std::string& out, const Expr& e, const Ctx& ctx) {
 // one reference (A:B, a cell beside a name B2) takes its "_xleta." form. A
 // trim operator whose text ends in "." must touch the right side: false when
 // no text of the two operands around it reads back as them.
-bool join_range(std::string& out, std::size_t seg, std::string_view sep,
-                std::optional<ast::TrimKind> trim, const Expr& left, const Expr& right,
-                const Ctx& ctx, std::size_t* right_at = nullptr, bool tight_after = false) {
-  const std::size_t lend = out.size();
-  out += sep;
-  const std::size_t rstart = out.size();
-  if (tight_after) {
-    write_before_tight(out, right, ctx);
-  } else {
-    write_at(out, right, ctx);
-  }
+// The text of the two operands is out[seg, lend) and what follows `sep` after
+// lend; false leaves it as it is.
+bool settle_join(std::string& out, std::size_t seg, std::size_t lend, std::string_view sep,
+                 std::optional<ast::TrimKind> trim, const Expr& left, const Expr& right,
+                 const Ctx& ctx, std::size_t* right_at) {
+  const std::size_t rstart = lend + sep.size();
   if (right_at) *right_at = rstart;
   // R1C1 text is for showing only; it never reads back.
   if (ctx.base) return true;
+  // The common joins need no look: after ")", "]", a text or an array nothing
+  // looks past the colon, and a cell before a function call can end no range
+  // there; the colon stays one when no "." follows it.
+  if (sep == ":" && rstart < out.size() && out[rstart] != '.' && lend > seg) {
+    const char last = out[lend - 1];
+    const bool closed = last == ')' || last == ']' || last == '"' || last == '}';
+    const bool cell_before_call = left.kind == Kind::Ref &&
+                                  left.ref->area.kind == ast::RefArea::Kind::Cell &&
+                                  right.kind == Kind::Call;
+    if (closed || cell_before_call) return true;
+  }
+  // A trim's closing dot is read as one only before "$", a digit or a letter.
+  if (sep.back() == '.') {
+    const char first = rstart < out.size() ? out[rstart] : '\0';
+    if (!(first == '$' || printer_is_digit(first) || (first >= 'A' && first <= 'Z') ||
+          (first >= 'a' && first <= 'z'))) {
+      return false;
+    }
+  }
   auto placed = [&](const Expr& e) { return ctx.at ? shared_tree::expand(e, *ctx.at) : e; };
   Expr expected = Expr::make_binary(ast::BinOp::Range, placed(left), placed(right));
   if (trim) expected = Expr::make_unary({ast::UnOpKind::Trim, *trim}, std::move(expected));
@@ -342,6 +357,19 @@ bool join_range(std::string& out, std::size_t seg, std::string_view sep,
     }
   }
   return false;
+}
+
+bool join_range(std::string& out, std::size_t seg, std::string_view sep,
+                std::optional<ast::TrimKind> trim, const Expr& left, const Expr& right,
+                const Ctx& ctx, std::size_t* right_at = nullptr, bool tight_after = false) {
+  const std::size_t lend = out.size();
+  out += sep;
+  if (tight_after) {
+    write_before_tight(out, right, ctx);
+  } else {
+    write_at(out, right, ctx);
+  }
+  return settle_join(out, seg, lend, sep, trim, left, right, ctx, right_at);
 }
 
 }  // namespace
@@ -468,15 +496,25 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
           } else if (operand.kind == Kind::Binary && operand.binop == ast::BinOp::Range) {
             const std::size_t from = out.size();
             write_before_tight(out, operand.children[0], ctx);
+            const std::size_t lend = out.size();
             if (!join_range(out, from, sep, e->unop.trim, operand.children[0], operand.children[1],
                             ctx)) {
               // A right side that cannot follow the trim's dot: the file form
-              // of the operator reads back as the same trim.
+              // of the operator reads back as the same trim. The two sides
+              // are written once only, so nested trims cost no more.
+              const std::string left_text = out.substr(from, lend - from);
+              const std::string right_text = out.substr(lend + sep.size());
               out.resize(from);
               static constexpr std::string_view kFileForms[] = {
                   "_xlfn._TRO_LEADING(", "_xlfn._TRO_TRAILING(", "_xlfn._TRO_ALL("};
               out += kFileForms[static_cast<int>(e->unop.trim)];
-              write_at(out, operand, ctx);
+              const std::size_t inner = out.size();
+              out += left_text;
+              const std::size_t inner_lend = out.size();
+              out += ':';
+              out += right_text;
+              settle_join(out, inner, inner_lend, ":", std::nullopt, operand.children[0],
+                          operand.children[1], ctx, nullptr);
               out += ')';
             }
           } else {
