@@ -239,6 +239,11 @@ TEST(Printer, LongChainsNeedNoDeepStack) {
     chain = Expr::make_binary(ast::BinOp::Add, std::move(chain), Expr::make_number(1));
   std::string printed = printer::print(chain);
   EXPECT_EQ(printed.size(), 1 + 5000 * 2u);
+  // Trims that keep their file form nest without writing their sides again
+  // at every level.
+  std::string nested = "y";
+  for (int i = 0; i < 60; ++i) nested = "_xlfn._TRO_TRAILING(x:(" + nested + "))";
+  EXPECT_EQ(printer::print(parse(nested)), nested);
 }
 
 TEST(Ast, TraversalOrderAndRanges) {
