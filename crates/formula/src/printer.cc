@@ -119,7 +119,19 @@ void append_range_a1(std::string& out, const ast::SheetSel& sheet, const ast::Re
 struct Ctx {
   std::optional<Base> base;
   std::optional<shared_tree::Origin> at;
+  // Set by each chain of range and trim operators once written: its last
+  // operand and where that operand's text begins. A range or trim after the
+  // chain looks at that operand only, so a long chain costs no more per link.
+  mutable const Expr* tail = nullptr;
+  mutable std::size_t tail_start = 0;
 };
+
+// Whether a node prints as a chain of range or trim operators.
+bool is_range_chain(const Expr& e) {
+  if (e.kind == Kind::Binary) return e.binop == ast::BinOp::Range;
+  return e.kind == Kind::Unary && e.unop.kind == ast::UnOpKind::Trim &&
+         e.children[0].kind == Kind::Binary && e.children[0].binop == ast::BinOp::Range;
+}
 
 void write_at(std::string& out, const Expr& start, const Ctx& ctx);
 
@@ -300,21 +312,19 @@ bool settle_join(std::string& out, std::size_t seg, std::size_t lend, std::strin
   // The common joins need no look: after ")", "]", a text or an array nothing
   // looks past the colon, and a cell before a function call can end no range
   // there; the colon stays one when no "." follows it.
-  if (sep == ":" && rstart < out.size() && out[rstart] != '.' && lend > seg) {
+  const char first = rstart < out.size() ? out[rstart] : '\0';
+  // A trim's closing dot is read as one only before "$", a digit or a letter.
+  if (sep.back() == '.' && !(first == '$' || printer_is_digit(first) ||
+                             (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))) {
+    return false;
+  }
+  if ((sep.back() == '.' || first != '.') && lend > seg) {
     const char last = out[lend - 1];
     const bool closed = last == ')' || last == ']' || last == '"' || last == '}';
-    const bool cell_before_call = left.kind == Kind::Ref &&
+    const bool cell_before_call = sep == ":" && left.kind == Kind::Ref &&
                                   left.ref->area.kind == ast::RefArea::Kind::Cell &&
                                   right.kind == Kind::Call;
     if (closed || cell_before_call) return true;
-  }
-  // A trim's closing dot is read as one only before "$", a digit or a letter.
-  if (sep.back() == '.') {
-    const char first = rstart < out.size() ? out[rstart] : '\0';
-    if (!(first == '$' || printer_is_digit(first) || (first >= 'A' && first <= 'Z') ||
-          (first >= 'a' && first <= 'z'))) {
-      return false;
-    }
   }
   auto placed = [&](const Expr& e) { return ctx.at ? shared_tree::expand(e, *ctx.at) : e; };
   Expr expected = Expr::make_binary(ast::BinOp::Range, placed(left), placed(right));
@@ -497,8 +507,15 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
             const std::size_t from = out.size();
             write_before_tight(out, operand.children[0], ctx);
             const std::size_t lend = out.size();
-            if (!join_range(out, from, sep, e->unop.trim, operand.children[0], operand.children[1],
-                            ctx)) {
+            const bool chained = is_range_chain(operand.children[0]);
+            const std::size_t seg = chained ? ctx.tail_start : from;
+            const Expr& last = chained ? *ctx.tail : operand.children[0];
+            std::size_t right_at = lend + sep.size();
+            if (join_range(out, seg, sep, e->unop.trim, last, operand.children[1], ctx,
+                           &right_at)) {
+              ctx.tail = &operand.children[1];
+              ctx.tail_start = right_at;
+            } else {
               // A right side that cannot follow the trim's dot: the file form
               // of the operator reads back as the same trim. The two sides
               // are written once only, so nested trims cost no more.
@@ -513,9 +530,11 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
               const std::size_t inner_lend = out.size();
               out += ':';
               out += right_text;
-              settle_join(out, inner, inner_lend, ":", std::nullopt, operand.children[0],
+              settle_join(out, inner + (seg - from), inner_lend, ":", std::nullopt, last,
                           operand.children[1], ctx, nullptr);
               out += ')';
+              ctx.tail = e;
+              ctx.tail_start = from;
             }
           } else {
             std::string n = std::to_string(ast::trim_number(e->unop.trim));
@@ -547,6 +566,10 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
         write_at(out, *left, ctx);
       }
       const Expr* before = left;
+      if (is_range_chain(*left)) {
+        before = ctx.tail;
+        operand_start = ctx.tail_start;
+      }
       for (auto it = spine.rbegin(); it != spine.rend(); ++it) {
         const Expr& right = (*it)->children[1];
         const bool tight_after = it + 1 != spine.rend() && tight(*(it + 1));
@@ -564,6 +587,8 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
         }
         before = &right;
       }
+      ctx.tail = before;
+      ctx.tail_start = operand_start;
       return;
     }
     case Kind::Call:
