@@ -289,6 +289,29 @@ void write_before_tight(std::string& out, const Expr& e, const Ctx& ctx) {
   write_at(out, e, ctx);
 }
 
+// The text of a right operand with the quoted sheet it begins with unquoted,
+// when the sheet's name reads as one word on its own.
+std::optional<std::string> unquoted_sheet(const Expr& leaf, std::string_view text) {
+  std::string_view sheet;
+  if (leaf.kind == Kind::Name && leaf.text_view().rfind('!') != std::string_view::npos) {
+    sheet = leaf.text_view().substr(0, leaf.text_view().rfind('!'));
+  } else if (leaf.kind == Kind::Ref && leaf.ref->sheet.kind == ast::SheetSel::Kind::One) {
+    sheet = leaf.ref->sheet.first;
+  } else {
+    return std::nullopt;
+  }
+  const std::string quoted = quote_sheet(sheet) + "!";
+  if (quoted.front() != '\'' || text.substr(0, quoted.size()) != quoted) return std::nullopt;
+  if (sheet.empty() || printer_is_digit(sheet[0]) ||
+      (sheet[0] == '.' && sheet.size() > 1 && printer_is_digit(sheet[1]))) {
+    return std::nullopt;
+  }
+  for (const auto& ch : detail::decode(sheet)) {
+    if (!lexer::is_word_char(ch.c)) return std::nullopt;
+  }
+  return std::string(sheet) + "!" + std::string(text.substr(quoted.size()));
+}
+
 // Joins a left operand, already written from `seg`, and a right one with a
 // range or trim operator, so that the text reads back as the two operands and
 // the operator. Blanks beside the operator are never the intersection, so a
@@ -304,21 +327,38 @@ void write_before_tight(std::string& out, const Expr& e, const Ctx& ctx) {
 // lend; false leaves it as it is.
 bool settle_join(std::string& out, std::size_t seg, std::size_t lend, std::string_view sep,
                  std::optional<ast::TrimKind> trim, const Expr& left, const Expr& right,
-                 const Ctx& ctx, std::size_t* right_at) {
+                 const Ctx& ctx, std::size_t* right_at, bool unquote = false,
+                 bool closed_after = false) {
   const std::size_t rstart = lend + sep.size();
   if (right_at) *right_at = rstart;
+  // A name after a sheet whose word is a number (Sheet1!0) reads as a name
+  // only before a range or trim operator and a number, as it stands in the
+  // tree: the texts tried carry such a range after them, unless what follows
+  // them is known not to be one.
+  const Expr& right_last = last_leaf(right);
+  const bool needs_range_after =
+      right_last.kind == Kind::Name &&
+      right_last.text_view().rfind('!') != std::string_view::npos &&
+      right_last.text_view().size() > right_last.text_view().rfind('!') + 1 &&
+      printer_is_digit(right_last.text_view()[right_last.text_view().rfind('!') + 1]);
+  if (needs_range_after && closed_after) return false;
+  // The last resort for a right side whose quoted sheet cannot follow a
+  // trim's dot: the sheet unquoted, where its name still reads as one word.
+  std::optional<std::string> unquoted;
+  if (unquote && !ctx.base)
+    unquoted = unquoted_sheet(first_leaf(right), std::string_view(out).substr(rstart));
   // R1C1 text is for showing only; it never reads back.
   if (ctx.base) return true;
   // The common joins need no look: after ")", "]", a text or an array nothing
   // looks past the colon, and a cell before a function call can end no range
   // there; the colon stays one when no "." follows it.
-  const char first = rstart < out.size() ? out[rstart] : '\0';
+  const char first = unquoted ? unquoted->front() : rstart < out.size() ? out[rstart] : '\0';
   // A trim's closing dot is read as one only before "$", a digit or a letter.
   if (sep.back() == '.' && !(first == '$' || printer_is_digit(first) ||
                              (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))) {
     return false;
   }
-  if ((sep.back() == '.' || first != '.') && lend > seg) {
+  if (!unquoted && !needs_range_after && (sep.back() == '.' || first != '.') && lend > seg) {
     const char last = out[lend - 1];
     const bool closed = last == ')' || last == ']' || last == '"' || last == '}';
     const bool cell_before_call = sep == ":" && left.kind == Kind::Ref &&
@@ -330,6 +370,9 @@ bool settle_join(std::string& out, std::size_t seg, std::size_t lend, std::strin
   Expr expected = Expr::make_binary(ast::BinOp::Range, placed(left), placed(right));
   if (trim) expected = Expr::make_unary({ast::UnOpKind::Trim, *trim}, std::move(expected));
   expected = reads_back_as(std::move(expected));
+  if (needs_range_after) {
+    expected = Expr::make_binary(ast::BinOp::Range, std::move(expected), Expr::make_number(1));
+  }
 
   const std::string left_text = out.substr(seg, lend - seg);
   const std::string right_text = out.substr(rstart);
@@ -346,7 +389,7 @@ bool settle_join(std::string& out, std::size_t seg, std::size_t lend, std::strin
   constexpr std::string_view kEta = "_xleta.";
   for (int prefix = 0; prefix < 3; ++prefix) {
     if ((prefix == 1 && !left_name) || (prefix == 2 && !right_name)) continue;
-    std::string l = left_text, r = right_text;
+    std::string l = left_text, r = unquoted ? *unquoted : right_text;
     if (prefix == 1) l.insert(l.size() - left_name_size, kEta);
     if (prefix == 2) r.insert(0, kEta);
     for (int gaps = 0; gaps < 4; ++gaps) {
@@ -357,7 +400,8 @@ bool settle_join(std::string& out, std::size_t seg, std::size_t lend, std::strin
       candidate += sep;
       if (after) candidate += ' ';
       candidate += r;
-      const auto back = parser::parse_syntax(candidate, false);
+      const auto back =
+          parser::parse_syntax(needs_range_after ? candidate + ":1" : candidate, false);
       const auto* tree = std::get_if<Expr>(&back);
       if (!tree || !(*tree == expected)) continue;
       out.resize(seg);
@@ -530,11 +574,27 @@ void write_at(std::string& out, const Expr& start, const Ctx& ctx) {
               const std::size_t inner_lend = out.size();
               out += ':';
               out += right_text;
-              settle_join(out, inner + (seg - from), inner_lend, ":", std::nullopt, last,
-                          operand.children[1], ctx, nullptr);
-              out += ')';
-              ctx.tail = e;
-              ctx.tail_start = from;
+              if (settle_join(out, inner + (seg - from), inner_lend, ":", std::nullopt, last,
+                              operand.children[1], ctx, nullptr, false, true)) {
+                out += ')';
+                ctx.tail = e;
+                ctx.tail_start = from;
+              } else {
+                // Nor does the file form read back (a name after a sheet that
+                // is a number outside a range): the trim with the sheet
+                // unquoted may.
+                out.resize(from);
+                out += left_text;
+                out += sep;
+                out += right_text;
+                right_at = lend + sep.size();
+                if (!settle_join(out, seg, lend, sep, e->unop.trim, last, operand.children[1], ctx,
+                                 &right_at, true)) {
+                  right_at = lend + sep.size();
+                }
+                ctx.tail = &operand.children[1];
+                ctx.tail_start = right_at;
+              }
             }
           } else {
             std::string n = std::to_string(ast::trim_number(e->unop.trim));

@@ -161,6 +161,9 @@ TEST(Printer, TrimAndSpillForms) {
         // Trims whose right side cannot follow the trim's dot.
         "_xlfn._TRO_TRAILING(A1:(B1))", "_xlfn._TRO_ALL(x:#REF!)",
         "_xlfn._TRO_TRAILING(x:'a b'!A1)", "_xlfn._TRO_ALL(A1:-B1)",
+        // A name after a sheet whose word is a number, which reads as a name
+        // only before a range, after a trim that cannot take a quoted sheet.
+        "(A):.zC9!0.:.0", "90.:.zC9!0.:.0",
         // Implicit intersections the SINGLE function gave over any operand.
         "SINGLE(1+2)", "SINGLE(A1%)", "SINGLE(x.:y)", "SINGLE(-x)%", "SINGLE(-x):y",
         "(SINGLE(-x),y)", "SINGLE(A):B", "SINGLE(SINGLE(-x)) y"}) {
@@ -183,6 +186,8 @@ TEST(Printer, TrimAndSpillForms) {
       {"A1:_xleta.b2", "A1:_xleta.B2"},
       {"'.5'!A1", "'.5'!A1"},
       {"_xlfn._TRO_TRAILING(A1:(B1))", "_xlfn._TRO_TRAILING(A1:(B1))"},
+      {"(A):.zC9!A1", "_xlfn._TRO_TRAILING((A):'zC9'!A1)"},
+      {"(A):.zC9!0.:.0", "(A):.zC9!0.:.0"},
       {"A1:INDEX(B:B,9)", "A1:INDEX(B:B,9)"},
       {"x:.$A$1", "x:.$A$1"},
       {"SINGLE(1+2)", "SINGLE(1+2)"},
