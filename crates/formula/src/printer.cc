@@ -333,8 +333,8 @@ bool settle_join(std::string& out, std::size_t seg, std::size_t lend, std::strin
   if (right_at) *right_at = rstart;
   // A name after a sheet whose word is a number (Sheet1!0) reads as a name
   // only before a range or trim operator and a number, as it stands in the
-  // tree: the texts tried carry such a range after them, unless what follows
-  // them is known not to be one.
+  // tree: the texts tried carry such a range after them (to 0, which ends no
+  // row range), unless what follows them is known not to be one.
   const Expr& right_last = last_leaf(right);
   const bool needs_range_after =
       right_last.kind == Kind::Name &&
@@ -371,7 +371,7 @@ bool settle_join(std::string& out, std::size_t seg, std::size_t lend, std::strin
   if (trim) expected = Expr::make_unary({ast::UnOpKind::Trim, *trim}, std::move(expected));
   expected = reads_back_as(std::move(expected));
   if (needs_range_after) {
-    expected = Expr::make_binary(ast::BinOp::Range, std::move(expected), Expr::make_number(1));
+    expected = Expr::make_binary(ast::BinOp::Range, std::move(expected), Expr::make_number(0));
   }
 
   const std::string left_text = out.substr(seg, lend - seg);
@@ -401,7 +401,7 @@ bool settle_join(std::string& out, std::size_t seg, std::size_t lend, std::strin
       if (after) candidate += ' ';
       candidate += r;
       const auto back =
-          parser::parse_syntax(needs_range_after ? candidate + ":1" : candidate, false);
+          parser::parse_syntax(needs_range_after ? candidate + ":0" : candidate, false);
       const auto* tree = std::get_if<Expr>(&back);
       if (!tree || !(*tree == expected)) continue;
       out.resize(seg);

@@ -163,7 +163,7 @@ TEST(Printer, TrimAndSpillForms) {
         "_xlfn._TRO_TRAILING(x:'a b'!A1)", "_xlfn._TRO_ALL(A1:-B1)",
         // A name after a sheet whose word is a number, which reads as a name
         // only before a range, after a trim that cannot take a quoted sheet.
-        "(A):.zC9!0.:.0", "90.:.zC9!0.:.0",
+        "(A):.zC9!0.:.0", "90.:.zC9!0.:.0", "(A):.zC9!07:.0",
         // Implicit intersections the SINGLE function gave over any operand.
         "SINGLE(1+2)", "SINGLE(A1%)", "SINGLE(x.:y)", "SINGLE(-x)%", "SINGLE(-x):y",
         "(SINGLE(-x),y)", "SINGLE(A):B", "SINGLE(SINGLE(-x)) y"}) {
