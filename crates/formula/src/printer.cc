@@ -349,15 +349,15 @@ bool settle_join(std::string& out, std::size_t seg, std::size_t lend, std::strin
     unquoted = unquoted_sheet(first_leaf(right), std::string_view(out).substr(rstart));
   // R1C1 text is for showing only; it never reads back.
   if (ctx.base) return true;
-  // The common joins need no look: after ")", "]", a text or an array nothing
-  // looks past the colon, and a cell before a function call can end no range
-  // there; the colon stays one when no "." follows it.
   const char first = unquoted ? unquoted->front() : rstart < out.size() ? out[rstart] : '\0';
   // A trim's closing dot is read as one only before "$", a digit or a letter.
   if (sep.back() == '.' && !(first == '$' || printer_is_digit(first) ||
                              (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))) {
     return false;
   }
+  // The common joins need no look: after ")", "]", a text or an array nothing
+  // looks past the operator, and a cell before a function call can end no
+  // range there; a colon stays one when no "." follows it.
   if (!unquoted && !needs_range_after && (sep.back() == '.' || first != '.') && lend > seg) {
     const char last = out[lend - 1];
     const bool closed = last == ')' || last == ']' || last == '"' || last == '}';
