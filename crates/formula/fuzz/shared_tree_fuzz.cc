@@ -1,5 +1,6 @@
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -25,22 +26,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto moved = cellwright_formula::adjust::shift_relative(*tree, dr, dc);
   const auto t = st::share(moved);
   if (!(st::expand(*t.tree, t.origin) == moved)) std::abort();
-  // Parsing the printed texts straight to the shared form gives the same
-  // trees, origins and texts, whichever of the two came first. This holds
-  // where the printed text reads back as the formula it was printed from:
-  // numbers are printed rounded to 15 significant digits by design, and the
-  // printer still writes some nonsense formulas (words beginning with ".",
-  // numbers beside trim operators, structured references without a table)
-  // in a form that reads back as another formula.
-  for (const cellwright_formula::ast::Expr* e : {static_cast<const cellwright_formula::ast::Expr*>(tree), &moved}) {
+  // The printed texts read back as the trees they were printed from, up to
+  // the forms the printer writes on purpose (reads_back_as); and parsing
+  // them straight to the shared form gives the same trees, origins and
+  // texts, whichever of the two came first.
+  for (const cellwright_formula::ast::Expr* e :
+       {static_cast<const cellwright_formula::ast::Expr*>(tree), &moved}) {
     const std::string printed = cellwright_formula::printer::print(*e);
+    // A moved reference or a gap the printer keeps may take the text past
+    // the length a formula may have.
+    if (cellwright_formula::parser::too_long(printed)) continue;
     const auto back = cellwright_formula::parser::parse_syntax(printed, false);
     const auto* back_tree = std::get_if<cellwright_formula::ast::Expr>(&back);
-    if (!back_tree || !(*back_tree == *e)) continue;
+    if (!back_tree || !(*back_tree == cellwright_formula::printer::reads_back_as(*e))) {
+      std::fprintf(stderr, "printed as \"%s\", which reads back as another formula\n",
+                   printed.c_str());
+      std::abort();
+    }
     const auto direct = st::parse_text(printed);
-    if (!direct) continue;  // a moved reference may leave the sheet
-    const auto shared = st::share(*e);
-    if (direct->shared.tree != shared.tree || !(direct->shared.origin == shared.origin) || direct->text != printed) {
+    if (!direct) std::abort();
+    const auto shared = st::share(*back_tree);
+    if (direct->shared.tree != shared.tree || !(direct->shared.origin == shared.origin) ||
+        direct->text != printed) {
       std::abort();
     }
   }

@@ -25,6 +25,13 @@ std::string print(const ast::Expr& expr);
 std::string print_at(const ast::Expr& shared, shared_tree::Origin origin, std::size_t expected = 0);
 void write_expr(std::string& out, const ast::Expr& expr, std::optional<Base> base);
 
+// The tree that the printed text of `expr` reads back as: `expr` itself, but
+// for the forms the printer writes on purpose: numbers in the 15-digit
+// General form, a trim or a spill of an error literal as the literal alone,
+// and a trim of anything but a range as the TRIMRANGE call with its trim
+// number twice.
+ast::Expr reads_back_as(ast::Expr expr);
+
 bool needs_quotes(std::string_view sheet_name);
 std::string quote_sheet(std::string_view sheet_name);
 std::string sheet_prefix(const ast::Reference& reference);
