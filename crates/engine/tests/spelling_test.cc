@@ -25,9 +25,9 @@ struct ListedBook : Book {
   static inline bool listed = false;
 };
 
-const char* const kShipped[] = {PLV_TEST_DATA_DIR "/spelling_words.txt"};
-const char* const kDebian[] = {"/usr/share/dict/american-english"};
-const char* const kNowhere[] = {"/nonexistent/words", "/nonexistent/american-english"};
+inline const char* const kShipped[] = {PLV_TEST_DATA_DIR "/spelling_words.txt"};
+inline const char* const kDebian[] = {"/usr/share/dict/american-english"};
+inline const char* const kNowhere[] = {"/nonexistent/words", "/nonexistent/american-english"};
 
 using Spelling = ListedBook<kShipped, 1>;
 using DebianSpelling = ListedBook<kDebian, 1>;
