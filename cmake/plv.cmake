@@ -73,11 +73,17 @@ function(plv_library)
     # compile line is the same in every checkout and the compiler cache can
     # reuse objects across clones.
     target_compile_definitions(${A_NAME}_tests PRIVATE PLV_TEST_DATA_DIR="tests/data")
-    # The checked tree spends its optimiser on the libraries the tests drive;
-    # the test files themselves are compiled unoptimised and, since no fuzzer
-    # runs them, without coverage counters. Both sanitizers stay on.
+    # Every tree spends its optimiser on the libraries the tests drive: a
+    # batch of test files at -O2 takes twice as long to compile as at -Og and
+    # runs no faster to speak of. The checked tree compiles them unoptimised
+    # and, since no fuzzer runs them, without coverage counters; both
+    # sanitizers stay on.
     if(CMAKE_BUILD_TYPE STREQUAL "Check")
       target_compile_options(${A_NAME}_tests PRIVATE -O0)
+    elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${A_NAME}_tests PRIVATE -Og)
+    else()
+      target_compile_options(${A_NAME}_tests PRIVATE -O1)
     endif()
     if(PLV_FUZZ)
       target_compile_options(${A_NAME}_tests PRIVATE -fno-sanitize=fuzzer-no-link)
