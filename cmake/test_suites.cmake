@@ -1,17 +1,33 @@
-# Run by ctest before the tests: registers one ctest test per GoogleTest suite of an
-# executable, so each suite's cases share one process. A sanitized process costs about
-# half a second to start and to check for leaks at exit, and there are thousands of cases.
-# Tests are named "library:Suite" (suite names repeat across libraries).
-# The listing is cached beside the executable and read again only when it is rebuilt.
+# Run by ctest before the tests: registers the GoogleTest suites of an executable
+# as ctest tests, several whole suites to a test. A sanitized process costs a tenth
+# of a second or more to start and to check for leaks at exit, and much more when
+# every core is busy, so one process per case (or even per suite) spent more time
+# starting than testing; a few dozen cases to a process keep the cores busy without
+# that. `cases` is how many cases a test gathers at least before the next suite
+# starts a new one (1: every suite in a process of its own).
+# Tests are named "library:Suite" or "library:First..Last" (suite names repeat
+# across libraries). The listing is cached beside the executable and read again
+# only when it is rebuilt.
 set(plv_suites_script "${CMAKE_CURRENT_LIST_FILE}")
 
-function(plv_add_suites prefix exe workdir cache)
+function(plv_add_suites prefix exe workdir cache cases)
   if(NOT EXISTS "${exe}")
     add_test("${exe}_NOT_BUILT" "${exe}")
     return()
   endif()
-  if(NOT EXISTS "${cache}" OR "${exe}" IS_NEWER_THAN "${cache}"
-     OR "${plv_suites_script}" IS_NEWER_THAN "${cache}")
+  if(NOT cases OR cases LESS 1)
+    set(cases 1)
+  endif()
+  set(stamp "# ${cases} cases to a test")
+  set(stale TRUE)
+  if(EXISTS "${cache}" AND NOT "${exe}" IS_NEWER_THAN "${cache}"
+     AND NOT "${plv_suites_script}" IS_NEWER_THAN "${cache}")
+    file(STRINGS "${cache}" head LIMIT_COUNT 1)
+    if(head STREQUAL stamp)
+      set(stale FALSE)
+    endif()
+  endif()
+  if(stale)
     execute_process(COMMAND "${exe}" --gtest_list_tests WORKING_DIRECTORY "${workdir}"
                     OUTPUT_VARIABLE listing RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
@@ -20,18 +36,53 @@ function(plv_add_suites prefix exe workdir cache)
     endif()
     string(REPLACE ";" "\\;" listing "${listing}")
     string(REPLACE "\n" ";" lines "${listing}")
-    set(out "")
+    # Suites in listing order, each with its count of cases.
+    set(order "")
+    set(suite "")
     foreach(line IN LISTS lines)
       # A suite line starts in the first column and ends in "." (typed suites add a
       # "  # TypeParam = ..." comment); case lines are indented.
       if(line MATCHES "^([^ #][^ ]*)\\.( +#.*)?$")
         set(suite "${CMAKE_MATCH_1}")
-        if(NOT suite MATCHES "^DISABLED_")
-          set(name "${prefix}:${suite}")
-          string(APPEND out "add_test([=[${name}]=] [=[${exe}]=] [=[--gtest_filter=${suite}.*]=])\n"
-                 "set_tests_properties([=[${name}]=] PROPERTIES WORKING_DIRECTORY [=[${workdir}]=])\n"
-                 "list(APPEND suites [=[${name}]=])\n")
+        if(suite MATCHES "^DISABLED_")
+          set(suite "")
+        else()
+          list(APPEND order "${suite}")
+          set(n_${suite} 0)
         endif()
+      elseif(suite AND line MATCHES "^  [^ ]" AND NOT line MATCHES "^  DISABLED_")
+        math(EXPR n_${suite} "${n_${suite}} + 1")
+      endif()
+    endforeach()
+    set(out "${stamp}\n")
+    set(group "")
+    set(filter "")
+    set(count 0)
+    list(LENGTH order left)
+    foreach(suite IN LISTS order)
+      list(APPEND group "${suite}")
+      if(filter)
+        string(APPEND filter ":")
+      endif()
+      string(APPEND filter "${suite}.*")
+      math(EXPR count "${count} + ${n_${suite}}")
+      math(EXPR left "${left} - 1")
+      if(count GREATER_EQUAL cases OR left EQUAL 0)
+        list(GET group 0 first)
+        list(GET group -1 last)
+        if(first STREQUAL last)
+          set(name "${prefix}:${first}")
+        else()
+          set(name "${prefix}:${first}..${last}")
+        endif()
+        # The larger groups start first, so they do not end the run alone.
+        string(APPEND out "add_test([=[${name}]=] [=[${exe}]=] [=[--gtest_filter=${filter}]=])\n"
+               "set_tests_properties([=[${name}]=] PROPERTIES WORKING_DIRECTORY [=[${workdir}]=]"
+               " COST ${count})\n"
+               "list(APPEND suites [=[${name}]=])\n")
+        set(group "")
+        set(filter "")
+        set(count 0)
       endif()
     endforeach()
     file(WRITE "${cache}" "${out}")
