@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -22,7 +23,8 @@ namespace helper_test {
 TEST(BridgeHelper, AttachSpawnsTheHelperOnceAndTalksToIt) {
   bridge_env::home();
   bridge_env::remove("no-start");
-  bridge_env::put("start-helper", std::string(PLV_HELPER_EXE) + "\n");
+  // The library starts only a program named by its full path.
+  bridge_env::put("start-helper", std::filesystem::absolute(PLV_HELPER_EXE).string() + "\n");
   ::unlink(plvmac::socket_path().c_str());
   plvmac::close_request_socket();
   plvmac::state().last_start = -1e18;

@@ -294,8 +294,16 @@ bool find(void* h, const char* name, F& out) {
   return out != nullptr;
 }
 
+// The library built beside the program, whichever folder the build is in.
+std::string default_lib() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return PLVMAC_LIB;
+  return (self.parent_path() / PLVMAC_LIB).lexically_normal().string();
+}
+
 int run_main(const std::vector<std::string>& args) {
-  std::string lib_path = PLVMAC_LIB, home, script;
+  std::string lib_path = default_lib(), home, script;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--lib" && i + 1 < args.size()) {
       lib_path = args[++i];

@@ -38,7 +38,8 @@ class SimTest : public ::testing::Test {
     folder = root / "Library/Containers/com.microsoft.Powerpoint/Data/Plotvane";
     fs::create_directories(folder);
     std::ofstream(folder / "trace") << "";
-    std::ofstream(folder / "start-helper") << PLV_HELPER_EXE << "\n";
+    // The library starts only a program named by its full path.
+    std::ofstream(folder / "start-helper") << fs::absolute(PLV_HELPER_EXE).string() << "\n";
   }
   void TearDown() override {
     std::error_code ec;
@@ -237,7 +238,7 @@ TEST_F(SimTest, ASocketPathOf104BytesIsNeverConnected) {
     const fs::path addin = home / "Library/Containers/com.microsoft.Powerpoint/Data/Plotvane";
     fs::create_directories(addin);
     std::ofstream(addin / "trace") << "";
-    std::ofstream(addin / "start-helper") << PLV_HELPER_EXE << "\n";
+    std::ofstream(addin / "start-helper") << fs::absolute(PLV_HELPER_EXE).string() << "\n";
     const std::string sock = (addin / "helper.sock").string();
     ASSERT_EQ(sock.size(), length);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
