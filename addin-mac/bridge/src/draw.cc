@@ -15,7 +15,6 @@
 namespace plvmac {
 namespace {
 
-
 // An unreadable number reads as 0; pixels far off any screen are held at
 // a bound the graphics library can still add up.
 double num(const std::string& s) {

@@ -19,7 +19,6 @@
 namespace plvmac {
 namespace {
 
-
 // Faces by family and weight, kept for the process. The overlay uses a few
 // families; past a small number every new name gets the interface font, so
 // hostile answers cannot make the font machinery churn.

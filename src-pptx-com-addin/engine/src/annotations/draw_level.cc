@@ -20,7 +20,6 @@ namespace {
 namespace doc = plv_pptx_engine::document;
 using plv_pptx_scene::PathSeg;
 
-
 struct LevelArrow {
   std::string key;
   const plv_json::Value* arrow = nullptr;

@@ -13,7 +13,6 @@
 namespace plv_pptx_engine::dates {
 namespace {
 
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool all_digits(std::string_view s) {
   for (char c : s) {

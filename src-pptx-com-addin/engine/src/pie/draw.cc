@@ -28,7 +28,6 @@ using plv_pptx_scene::PathSeg;
 
 namespace {
 
-
 plv_pptx_scene::Rect scaled(double x, double y, double w, double h) {
   return {x * 0.75, y * 0.75, w * 0.75, h * 0.75};
 }

@@ -18,7 +18,6 @@ namespace doc = plv_pptx_engine::document;
 
 namespace {
 
-
 Box bounds_of(std::initializer_list<std::pair<double, double>> points, const Box& box) {
   double x0 = box.x;
   double y0 = box.y;

@@ -16,7 +16,6 @@
 namespace plv_pptx_engine::requests {
 namespace {
 
-
 // Scales a pair of amounts down to `available` when together they exceed it.
 void fit(double& a, double& b, double available) {
   if (a + b > available && a + b > 0) {

@@ -13,7 +13,6 @@ namespace {
 
 using plv_pptx_scene::ElementKind;
 
-
 Selection element(std::string key) { return Selection{Selection::Element{std::move(key)}}; }
 
 std::vector<Selection> entries_of(const Selection& s) {

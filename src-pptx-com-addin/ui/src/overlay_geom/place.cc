@@ -13,7 +13,6 @@ using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
 using plv_pptx_scene::PathSeg;
 
-
 bool kept(const Element& e) {
   if (!e.visible) return e.kind == ElementKind::Point && !e.id.starts_with("legendMarker-");
   if (e.kind == ElementKind::PlotArea || e.kind == ElementKind::Axis) return false;

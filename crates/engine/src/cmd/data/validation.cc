@@ -23,7 +23,6 @@ namespace ast = cellwright_formula::ast;
 
 namespace {
 
-
 std::string_view trim(std::string_view s) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);

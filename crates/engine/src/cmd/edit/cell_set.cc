@@ -11,7 +11,6 @@ using cellwright_model::cell::Cell;
 
 namespace {
 
-
 // Stores the result of input_to_cell: a cell, or the removal of the position.
 void store(Sheet& sheet, std::uint32_t row, std::uint32_t col, std::optional<Cell> cell) {
   if (cell) {
