@@ -80,6 +80,7 @@ function(plv_library)
     if(PLV_FUZZ)
       target_compile_options(${A_NAME}_tests PRIVATE -fno-sanitize=fuzzer-no-link)
     endif()
+    set_property(GLOBAL APPEND PROPERTY PLV_TEST_PROGRAMS ${A_NAME}_tests)
     # Whole suites gathered into ctest tests, listed when ctest starts (see
     # test_suites.cmake). A folder whose suites need a fresh process each sets
     # PLV_CASES_PER_PROCESS to 1 on its test program.
@@ -137,5 +138,59 @@ function(plv_embed)
       DEPENDS ${abs} ${PROJECT_SOURCE_DIR}/cmake/embed_file.cmake
       COMMENT "Embedding ${stem}")
     target_sources(${A_TARGET} PRIVATE ${out})
+  endforeach()
+endfunction()
+
+# plv_static_closure(target out_var)
+#   The project's own static libraries that target links, directly or through
+#   other libraries, in link order.
+function(plv_static_closure target out_var)
+  set(seen "")
+  set(queue ${target})
+  while(queue)
+    list(POP_FRONT queue t)
+    get_target_property(deps ${t} LINK_LIBRARIES)
+    if(NOT deps)
+      continue()
+    endif()
+    foreach(d IN LISTS deps)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" d "${d}")
+      if(NOT TARGET ${d} OR d IN_LIST seen)
+        continue()
+      endif()
+      get_target_property(imported ${d} IMPORTED)
+      get_target_property(type ${d} TYPE)
+      if(imported OR NOT type STREQUAL "STATIC_LIBRARY")
+        continue()
+      endif()
+      list(APPEND seen ${d})
+      list(APPEND queue ${d})
+    endforeach()
+  endwhile()
+  set(${out_var} ${seen} PARENT_SCOPE)
+endfunction()
+
+# plv_link_libraries_first()
+#   A test program compiles its files with little optimisation, and the
+#   inline functions and templates it shares with the libraries (containers,
+#   variants, the model's own types) are emitted in both. The linker keeps the
+#   copy it meets first, and a program's own objects come before its
+#   libraries: the libraries' hot loops then called the test files'
+#   unoptimised copies and ran two to three times slower under the
+#   sanitizers. Loading the libraries' objects ahead of the test files keeps
+#   their optimised copies. Called once every target exists.
+function(plv_link_libraries_first)
+  get_property(programs GLOBAL PROPERTY PLV_TEST_PROGRAMS)
+  foreach(p IN LISTS programs)
+    plv_static_closure(${p} libs)
+    if(NOT libs)
+      continue()
+    endif()
+    set(files "")
+    foreach(l IN LISTS libs)
+      list(APPEND files "$<TARGET_FILE:${l}>")
+    endforeach()
+    list(JOIN files " " files)
+    target_link_options(${p} PRIVATE "SHELL:-Wl,--whole-archive ${files} -Wl,--no-whole-archive")
   endforeach()
 endfunction()
