@@ -33,8 +33,8 @@ endfunction()
 
 # plv_library(NAME name DEPS ... [TEST_DEPS ...])
 #   A library from src/**/*.cc with public headers in include/, a GoogleTest
-#   executable from tests/*_test.cc, benchmarks from bench/*.cc and libFuzzer
-#   targets from fuzz/*.cc.
+#   executable from tests/*_test.cc, benchmarks from bench/*.cc and a libFuzzer
+#   program for the fuzz targets in fuzz/*.cc.
 function(plv_library)
   cmake_parse_arguments(A "" "NAME" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cc)
@@ -106,19 +106,57 @@ plv_add_suites(${A_NAME} [=[$<TARGET_FILE:${A_NAME}_tests>]=] [=[${CMAKE_CURRENT
 
   if(PLV_FUZZ)
     file(GLOB fuzzers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cc)
-    foreach(f IN LISTS fuzzers)
-      get_filename_component(fn ${f} NAME_WE)
-      # Two libraries may name a fuzz target alike: the later one is prefixed.
-      set(ft fuzz_${fn})
-      if(TARGET ${ft})
-        set(ft fuzz_${A_NAME}_${fn})
-      endif()
-      add_executable(${ft} ${f})
-      target_compile_options(${ft} PRIVATE -fsanitize=fuzzer)
-      target_link_options(${ft} PRIVATE -fsanitize=fuzzer)
-      target_link_libraries(${ft} PRIVATE ${A_NAME} ${A_PRIVATE_DEPS})
-    endforeach()
+    if(fuzzers)
+      plv_fuzz_program(${A_NAME} ${fuzzers})
+      target_link_libraries(${A_NAME}_fuzz PRIVATE ${A_NAME} ${A_PRIVATE_DEPS})
+    endif()
   endif()
+endfunction()
+
+# plv_fuzz_program(library entries...)
+#   One libFuzzer program, <library>_fuzz, holding all of a library's fuzz
+#   entries, and beside it a link for each entry, fuzz_<file> (fuzz_<library>_<file>
+#   when an earlier library took that name). Started through a link, the
+#   program fuzzes that entry; CI runs every link as its own target. The
+#   entries share one translation unit, which compiles the headers and the
+#   templates they all instantiate once instead of once an entry, so their
+#   file-local names must differ within the folder, as for the tests.
+function(plv_fuzz_program library)
+  set(declarations "")
+  set(entries "")
+  set(joined "")
+  set(links "")
+  get_property(taken GLOBAL PROPERTY PLV_FUZZ_TARGETS)
+  foreach(f IN LISTS ARGN)
+    get_filename_component(stem ${f} NAME_WE)
+    string(MAKE_C_IDENTIFIER "plv_fuzz_${library}_${stem}" fn)
+    set(link fuzz_${stem})
+    if(link IN_LIST taken)
+      set(link fuzz_${library}_${stem})
+    endif()
+    list(APPEND taken ${link})
+    list(APPEND links ${link})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${f})
+    string(APPEND joined "#define LLVMFuzzerTestOneInput ${fn}\n#include \"${rel}\"\n#undef LLVMFuzzerTestOneInput\n")
+    string(APPEND declarations "extern \"C\" int ${fn}(const std::uint8_t*, std::size_t);\n")
+    string(APPEND entries "    {\"${link}\", ${fn}},\n")
+  endforeach()
+  set_property(GLOBAL PROPERTY PLV_FUZZ_TARGETS ${taken})
+  set(DECLARATIONS ${declarations})
+  set(ENTRIES ${entries})
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/unity)
+  file(CONFIGURE OUTPUT ${dir}/${library}_fuzz_entries.cc CONTENT "${joined}" @ONLY)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/fuzz_dispatch.cc.in ${dir}/${library}_fuzz_main.cc @ONLY)
+  set(t ${library}_fuzz)
+  add_executable(${t} ${dir}/${library}_fuzz_entries.cc ${dir}/${library}_fuzz_main.cc)
+  target_include_directories(${t} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${t} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${t} PRIVATE -fsanitize=fuzzer)
+  foreach(link IN LISTS links)
+    add_custom_command(TARGET ${t} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E create_symlink ${t} ${link}
+      WORKING_DIRECTORY $<TARGET_FILE_DIR:${t}> VERBATIM)
+  endforeach()
 endfunction()
 
 # plv_embed(TARGET target NAMESPACE ns FILES a.json b.json ...)

@@ -15,7 +15,7 @@ namespace {
 
 using cellwright_engine::Session;
 
-void seed(Session& s) {
+void seed_session(Session& s) {
   s.new_workbook();
   s.run(
       "range.setValues",
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (session == nullptr || ++runs % 256 == 0) {
     delete session;
     session = new Session();
-    seed(*session);
+    seed_session(*session);
   }
   const std::string_view in(reinterpret_cast<const char*>(data), size);
   const auto nl = in.find('\n');
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The file commands read and write the paths they are given: not from fuzzed input.
   if (id.starts_with("file.")) return 0;
   auto out = session->run(id, params);
-  if (session->documents.empty()) seed(*session);
+  if (session->documents.empty()) seed_session(*session);
   (void)out;
   return 0;
 }

@@ -35,7 +35,7 @@ constexpr std::string_view kCommands[] = {
     "review.checkAccessibility",
 };
 
-void seed(Session& s) {
+void seed_structures(Session& s) {
   s.new_workbook();
   s.run("range.setValues",
         R"~({"range":"A1","values":[[1,2,"x",true],[3,"=A1+B1",null,"=SUM(A1:B2)"],["=1/0",4.5,"a","=A2*2"],["=Sheet2!A1","=$A$1:$B$2",7,"=C3&D1"]]})~");
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (session == nullptr || ++runs % 128 == 0) {
     delete session;
     session = new Session();
-    seed(*session);
+    seed_structures(*session);
   }
   const std::string_view id = kCommands[data[0] % std::size(kCommands)];
   std::string params(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -8,19 +8,7 @@
 #include <vector>
 
 #include "cellwright_functions/engineering.h"
-
-namespace {
-
-class FuzzCtx : public cellwright_functions::Ctx {
- public:
-  cellwright_core::date::DateSystem date_system() const override {
-    return cellwright_core::date::DateSystem::D1900;
-  }
-  double now_serial() const override { return 45000; }
-  double random() override { return 0.5; }
-};
-
-}  // namespace
+#include "fuzz_ctx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using cellwright_core::value::Value;
@@ -31,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t cut = input.find('\x1F');
   const std::string a = input.substr(0, cut);
   const std::string b = cut == std::string::npos ? std::string("m") : input.substr(cut + 1);
-  FuzzCtx ctx;
+  cellwright_functions_fuzz::FuzzCtx ctx;
   static const char* const kNames[] = {"BIN2DEC", "HEX2OCT", "OCT2BIN", "DEC2HEX", "IMSUM", "IMPRODUCT",
                                        "IMDIV",   "IMSUB",   "IMPOWER", "IMSQRT",  "IMLN",  "IMTAN",
                                        "COMPLEX", "CONVERT", "IMABS",   "IMCSCH"};

@@ -6,19 +6,7 @@
 #include <vector>
 
 #include "cellwright_functions/function.h"
-
-namespace {
-
-class FuzzCtx : public cellwright_functions::Ctx {
- public:
-  cellwright_core::date::DateSystem date_system() const override {
-    return cellwright_core::date::DateSystem::D1900;
-  }
-  double now_serial() const override { return 45000; }
-  double random() override { return 0.5; }
-};
-
-}  // namespace
+#include "fuzz_ctx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using cellwright_functions::Arg;
@@ -28,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t cut = input.find('\x1F');
   const std::string a = input.substr(0, cut);
   const std::string b = cut == std::string::npos ? std::string("-") : input.substr(cut + 1);
-  FuzzCtx ctx;
+  cellwright_functions_fuzz::FuzzCtx ctx;
   static const char* const kNames[] = {
       "LEN", "LOWER", "UPPER", "PROPER", "TRIM", "CLEAN", "CODE", "UNICODE", "VALUE", "NUMBERVALUE",
       "SEARCH", "FIND", "SUBSTITUTE", "TEXTBEFORE", "TEXTAFTER", "TEXTSPLIT", "REGEXTEST",
