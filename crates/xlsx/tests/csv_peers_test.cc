@@ -42,10 +42,6 @@ struct TempDir {
   }
 };
 
-}  // namespace csv_peers_test
-
-using namespace csv_peers_test;
-
 TEST(CsvPeers, LibreOfficeReadsOurExportAsTheSameValues) {
   if (run("command -v soffice >/dev/null 2>&1; echo $?") != "0\n")
     GTEST_SKIP() << "LibreOffice is not installed";
@@ -94,3 +90,5 @@ TEST(CsvPeers, LibreOfficeReadsOurExportAsTheSameValues) {
       }
     }
 }
+
+}  // namespace csv_peers_test

@@ -74,10 +74,6 @@ std::string write(const Workbook& wb, std::uint8_t delimiter = 0,
   return r.ok() ? std::string(r->begin(), r->end()) : std::string();
 }
 
-}  // namespace csv_test
-
-using namespace csv_test;
-
 TEST(CsvDetect, PicksTheDelimiterEveryLineHolds) {
   struct Case {
     std::u32string text;
@@ -284,3 +280,5 @@ TEST(CsvRoundTrip, ExportReadsBackAsTheSameValues) {
   EXPECT_EQ(grid(back), grid(wb));
   EXPECT_EQ(write(back), out);
 }
+
+}  // namespace csv_test

@@ -49,10 +49,6 @@ Bytes binary_workbook(const std::string& type_body = kBinType,
                             {"xl/workbook.bin", "\x83\x01\x00"}});
 }
 
-}  // namespace sniff_test
-
-using namespace sniff_test;
-
 TEST(Sniff, TextAndBinaryByTheFirstBytes) {
   struct Case {
     Bytes in;
@@ -214,3 +210,5 @@ TEST(Sniff, CompoundFilesByTheirStreams) {
   EXPECT_EQ(cellwright_xlsx::sniff(cfb_fixture::make_cfb({{"EncryptionInfo", Bytes(64, 1)}})),
             cellwright_xlsx::kSniffEncrypted);
 }
+
+}  // namespace sniff_test
