@@ -181,7 +181,7 @@ endfunction()
 
 # plv_static_closure(target out_var)
 #   The project's own static libraries that target links, directly or through
-#   other libraries, in link order.
+#   other libraries, each once.
 function(plv_static_closure target out_var)
   set(seen "")
   set(queue ${target})
@@ -226,7 +226,7 @@ function(plv_link_libraries_first)
     endif()
     set(files "")
     foreach(l IN LISTS libs)
-      list(APPEND files "$<TARGET_FILE:${l}>")
+      list(APPEND files "\"$<TARGET_FILE:${l}>\"")
     endforeach()
     list(JOIN files " " files)
     target_link_options(${p} PRIVATE "SHELL:-Wl,--whole-archive ${files} -Wl,--no-whole-archive")
