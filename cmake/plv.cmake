@@ -1,7 +1,7 @@
 # plv_unity_sources(target batch out_var sources...)
-#   Joins the sources a batch at a time into generated files that include
-#   them, and sets out_var to those files (to the sources themselves when
-#   PLV_UNITY is OFF). Most of a source's compile time is what its headers
+#   Joins the sources a batch at a time (all of them when batch is 0) into
+#   generated files that include them, and sets out_var to those files (to the
+#   sources themselves when PLV_UNITY is OFF). Most of a source's compile time is what its headers
 #   instantiate (JSON, containers, variants, GoogleTest), which a batch
 #   generates once instead of once per file; file-local names must therefore
 #   differ between the files of one library and of one test folder. The
@@ -10,6 +10,9 @@
 function(plv_unity_sources target batch out_var)
   set(sources ${ARGN})
   list(LENGTH sources count)
+  if(batch EQUAL 0)
+    set(batch ${count})
+  endif()
   if(NOT PLV_UNITY OR batch LESS 2 OR count LESS 2)
     set(${out_var} ${sources} PARENT_SCOPE)
     return()

@@ -197,7 +197,7 @@ TEST(ScaleLink, SharedDirection) {
       {{"column", "missing", "line"}, Direction::Vertical},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.refs));
+    SCOPED_TRACE(::testing::PrintToString(c.refs));
     EXPECT_EQ(shared_direction(c.refs, open), c.direction);
   }
   // Open charts may also be reached through a look-up.

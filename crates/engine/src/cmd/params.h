@@ -30,6 +30,11 @@ template <class T>
 EngineError err(const Or<T>& r) {
   return std::get<EngineError>(r);
 }
+// The error of a failed result, or null.
+template <class T>
+const EngineError* error_of(const Or<T>& r) {
+  return std::get_if<EngineError>(&r);
+}
 
 // The member `key` of an object, or none when absent or `params` is not an object.
 const Json* member(const Json& params, std::string_view key);

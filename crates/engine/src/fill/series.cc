@@ -11,7 +11,7 @@ namespace {
 
 using cellwright_model::cell::Cell;
 
-struct Write {
+struct SeriesWrite {
   CellRef pos;
   Cell cell;
 };
@@ -72,7 +72,7 @@ std::optional<EngineError> series(cmd::Ctx& ctx, std::size_t si, const RangeRef&
   const std::uint32_t last_line = by_rows ? range.end.row : range.end.col;
   const std::uint32_t along0 = by_rows ? range.start.col : range.start.row;
   const std::uint32_t along1 = by_rows ? range.end.col : range.end.row;
-  std::vector<Write> writes;
+  std::vector<SeriesWrite> writes;
   for (std::uint32_t line = first_line; line <= last_line; ++line) {
     const CellRef start = by_rows ? CellRef(line, along0) : CellRef(along0, line);
     const Value v = sheet->value(start.row, start.col);
@@ -94,7 +94,7 @@ std::optional<EngineError> series(cmd::Ctx& ctx, std::size_t si, const RangeRef&
       const CellRef pos = by_rows ? CellRef(line, a) : CellRef(a, line);
       Value val = std::isfinite(t) ? Value::number(stored)
                                    : Value::error(cellwright_core::value::CellError::Num);
-      writes.push_back(Write{pos, Cell(std::move(val), {}, style)});
+      writes.push_back(SeriesWrite{pos, Cell(std::move(val), {}, style)});
       prev = t;
     }
     if (line == last_line) break;

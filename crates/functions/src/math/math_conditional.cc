@@ -9,14 +9,10 @@ namespace cellwright_functions::math {
 
 using cellwright_core::value::Array;
 using criteria::Criterion;
+using detail::element;
 using detail::Res;
 
 namespace {
-
-const Value& element(const Array& a, std::size_t i) {
-  static const Value kEmpty;
-  return i < a.data.size() ? a.data[i] : kEmpty;
-}
 
 Res<Criterion> criterion_of(const Value& v) {
   auto c = Criterion::parse_arg(v.scalar());

@@ -23,6 +23,12 @@ inline bool given(Args args, std::size_t i) {
   return i < args.size() && (!args[i].value.is_empty() || args[i].from_ref);
 }
 
+// Element `i` of an array, or the empty value past its end.
+inline const Value& element(const cellwright_core::value::Array& a, std::size_t i) {
+  static const Value kEmpty;
+  return i < a.data.size() ? a.data[i] : kEmpty;
+}
+
 struct Two {
   double a = 0, b = 0;
 };

@@ -5,14 +5,10 @@
 namespace cellwright_functions::math {
 
 using cellwright_core::value::Array;
+using detail::element;
 using detail::Res;
 
 namespace {
-
-const Value& element(const Array& a, std::size_t i) {
-  static const Value kEmpty;
-  return i < a.data.size() ? a.data[i] : kEmpty;
-}
 
 Res<double> plain_sum(Args args) {
   auto nums = util::numbers(args);

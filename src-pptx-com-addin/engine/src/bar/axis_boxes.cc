@@ -18,12 +18,9 @@ namespace {
 
 using plv_json::Value;
 
-const Value& labels_of(const Value& axis) {
-  const Value* labels = doc::member(&axis, "labels");
-  return labels != nullptr ? *labels : doc::null_value();
+double axis_gap(const Value& axis) {
+  return axis_label_gap(doc::at(axis, "labels"), ticks_at_labels(axis));
 }
-
-double axis_gap(const Value& axis) { return axis_label_gap(labels_of(axis), ticks_at_labels(axis)); }
 
 }  // namespace
 

@@ -30,15 +30,10 @@ const Value& axis_of(const Chart& chart, std::string_view side) {
   return axis != nullptr ? *axis : doc::null_value();
 }
 
-const Value& labels_of(const Value& axis) {
-  const Value* labels = doc::member(&axis, "labels");
-  return labels != nullptr ? *labels : doc::null_value();
-}
-
 bool visible(const Value& v) { return doc::is_true(doc::member(&v, "visible")); }
 bool not_disabled(const Value& axis) { return !doc::is_false(doc::member(&axis, "enabled")); }
 bool labels_shown(const Value& axis) {
-  return !doc::is_false(doc::member(&labels_of(axis), "visible"));
+  return !doc::is_false(doc::member(&doc::at(axis, "labels"), "visible"));
 }
 std::optional<std::string> axis_id(const Value& axis) {
   return doc::string(doc::member(&axis, "id"));
@@ -138,7 +133,7 @@ double axis_label_gap(const Value& labels, const Value* tick_marks) {
 }
 
 double bottom_axis_distance(const Value& axis) {
-  const Value& labels = labels_of(axis);
+  const Value& labels = doc::at(axis, "labels");
   const auto fs = doc::number(doc::member(&labels, "fontSize"));
   const double trim = fs && *fs > 0 ? gap("bottomAxisLabelTrim", *fs) : 4.0;
   const double g = axis_label_gap(labels, nullptr);
@@ -223,7 +218,7 @@ Stack left_stack(const Inputs& inputs, const std::vector<requests::Request>& req
     } else if (inputs.spacing.fixed_spacing) {
       if (inputs.measured.axis_left) {
         size = std::max(inputs.measured.axis_left->width -
-                            axis_label_gap(labels_of(axis), ticks_at_labels(axis)),
+                            axis_label_gap(doc::at(axis, "labels"), ticks_at_labels(axis)),
                         0.0);
       }
     } else {
@@ -231,7 +226,8 @@ Stack left_stack(const Inputs& inputs, const std::vector<requests::Request>& req
     }
     push(items, "leftLabel", size);
   }
-  if (axis_on) push(items, "axisDistance", axis_label_gap(labels_of(axis), ticks_at_labels(axis)));
+  if (axis_on)
+    push(items, "axisDistance", axis_label_gap(doc::at(axis, "labels"), ticks_at_labels(axis)));
   push(items, "leftChartPadding", chart_padding(requests));
   return stacked(items);
 }
@@ -252,7 +248,8 @@ Stack right_stack(const Inputs& inputs, const std::vector<requests::Request>& re
     push(items, "rightLabel", inputs.value_label_width(axis));
   }
   if (axis_on) {
-    push(items, "rightAxisDistance", axis_label_gap(labels_of(axis), ticks_at_labels(axis)));
+    push(items, "rightAxisDistance",
+         axis_label_gap(doc::at(axis, "labels"), ticks_at_labels(axis)));
   }
   push(items, "rightChartPadding", chart_padding(requests));
   return stacked(items);
@@ -359,7 +356,7 @@ Stack top_stack(const Inputs& inputs, const std::vector<requests::Request>& requ
   if (visible(axis) && not_disabled(axis) && is_value_range(axis) &&
       chart.secondary_axis() == &axis) {
     if (labels_shown(axis)) push(items, "topLabel", axes::top_value_band(inputs));
-    push(items, "topAxisDistance", axis_label_gap(labels_of(axis), ticks_at_labels(axis)));
+    push(items, "topAxisDistance", axis_label_gap(doc::at(axis, "labels"), ticks_at_labels(axis)));
   }
   const double padding = chart_padding(requests);
   push(items, "topChartPadding", padding > 0 ? std::ceil(padding) : 0.0);

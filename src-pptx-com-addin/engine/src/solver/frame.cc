@@ -60,11 +60,6 @@ bar::Inputs with_arrows(const bar::Inputs& inputs, const bar::Edges& arrows) {
   return out;
 }
 
-const Value& labels_of(const Value& axis) {
-  const Value* labels = doc::member(&axis, "labels");
-  return labels != nullptr ? *labels : doc::null_value();
-}
-
 // Label font size in px: the axis labels' points x 1.3333, else 12 pt.
 double label_px(const Value& labels) {
   const auto fs = doc::number(doc::member(&labels, "fontSize"));
@@ -90,7 +85,7 @@ std::optional<double> next_tick_interval(const bar::Inputs& inputs, bar::Chart& 
                                          const bar::Stack& bottom) {
   const bar::Chart& chart = inputs.chart;
   if (const auto range = scale_link::linked(chart)) return range->interval;
-  const Value& labels = labels_of(chart.primary_axis());
+  const Value& labels = doc::at(chart.primary_axis(), "labels");
   const double s = label_px(labels);
   const bar::RawRange data = bar::raw(chart);
   const double min = data.min;
@@ -111,7 +106,7 @@ std::optional<double> next_tick_interval(const bar::Inputs& inputs, bar::Chart& 
     extent = widest > 0 ? widest : s;
     length = w - left.get("leftChartPadding").start - right.get("rightChartPadding").start;
     if (const Value* secondary = chart.secondary_axis()) {
-      const Value& labels2 = labels_of(*secondary);
+      const Value& labels2 = doc::at(*secondary, "labels");
       const double s2 = label_px(labels2);
       const std::string family2 = label_family(labels2);
       double w2 = 0;

@@ -2,14 +2,13 @@
 #include <limits>
 
 #include "plv_pptx_ui/overlay_handles.h"
+#include "text_prefix.h"
 
 namespace plv_pptx_ui::overlay_handles {
 
 using plv_json::Value;
 
 namespace {
-
-bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 std::optional<plv_pptx_scene::Rect> bounding(const std::vector<overlay_geom::Placed>& placed,
                                              bool (*wanted)(std::string_view)) {

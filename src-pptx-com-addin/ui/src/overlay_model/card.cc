@@ -5,13 +5,12 @@
 
 #include "plv_pptx_ui/overlay_hit.h"
 #include "plv_pptx_ui/overlay_state.h"
+#include "text_prefix.h"
 
 namespace plv_pptx_ui::overlay_model {
 namespace {
 
 using overlay_geom::Selection;
-
-bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 // The element families that have a card of their own.
 constexpr std::array<std::string_view, 19> kCardFamilies = {

@@ -6,23 +6,22 @@
 #include <set>
 
 #include "plv_pptx_engine/chart/scene_paths.h"
+#include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_engine/scatter/size_key.h"
 #include "plv_pptx_engine/shaded_regions/geometry.h"
-#include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_ui/overlay_break.h"
 #include "plv_pptx_ui/overlay_level.h"
 #include "plv_pptx_ui/overlay_pie.h"
 #include "plv_pptx_ui/overlay_shadow_axis.h"
 #include "plv_pptx_ui/plan.h"
 #include "plv_pptx_ui/platform.h"
+#include "text_prefix.h"
 
 namespace plv_pptx_ui::overlay_model {
 
 using plv_pptx_scene::ElementKind;
 
 namespace {
-
-bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 std::optional<double> number_at(const plv_json::Value& doc, std::string_view path) {
   const plv_json::Value* v = plv_pptx_engine::chart::get_path(doc, path);

@@ -5,14 +5,13 @@
 
 #include "plv_pptx_engine/label_cap/label_cap.h"
 #include "plv_pptx_ui/plan.h"
+#include "text_prefix.h"
 
 namespace plv_pptx_ui::plan {
 
 using plv_pptx_scene::PathSeg;
 
 namespace {
-
-bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 constexpr std::string_view kLabel = "dataLabel-";
 constexpr std::string_view kBackground = "dataLabelBackground-";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <variant>
+#include "text_prefix.h"
 
 namespace plv_pptx_ui::text_fit {
 namespace {
@@ -10,8 +11,6 @@ namespace {
 using plv_pptx_engine::text::Font;
 using plv_pptx_engine::text::MeasureText;
 using plv_pptx_engine::text::TextBox;
-
-bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 // The scene element a shape draws: its name up to the first "#".
 std::string_view element_id(std::string_view name) { return name.substr(0, name.find('#')); }

@@ -20,11 +20,6 @@ constexpr std::string_view kSubject = "review.allowEditRanges";
 constexpr std::uint64_t kFnvBasis = 14695981039346656037ull;
 constexpr std::uint64_t kFnvPrime = 1099511628211ull;
 
-template <class T>
-const EngineError* error_of(const Or<T>& r) {
-  return std::get_if<EngineError>(&r);
-}
-
 std::string password_param(const Json& params) {
   return std::string(str_param(params, "password").value_or(""));
 }

@@ -21,11 +21,6 @@ constexpr std::string_view kLossOfData =
     "To prevent possible loss of data, Cellwright can't shift nonblank cells off of the "
     "worksheet.";
 
-template <class T>
-const EngineError* error_of(const Or<T>& r) {
-  return std::get_if<EngineError>(&r);
-}
-
 std::uint32_t limit_of(bool columns) { return columns ? kColCount : kRowCount; }
 std::string_view line_key(bool columns) { return columns ? "cols" : "rows"; }
 

@@ -21,11 +21,6 @@ namespace {
 constexpr std::string_view kStructure = "The workbook is protected and cannot be changed.";
 constexpr std::string_view kOneVisible = "A workbook must contain at least one visible worksheet.";
 
-template <class T>
-const EngineError* error_of(const Or<T>& r) {
-  return std::get_if<EngineError>(&r);
-}
-
 // A non-negative integer without fraction or exponent.
 std::optional<std::uint64_t> index_param(const Json& params, std::string_view key) {
   if (!params.is_object()) return std::nullopt;
