@@ -1,12 +1,12 @@
 # plv_unity_sources(target batch out_var sources...)
 #   Joins the sources a batch at a time (all of them when batch is 0) into
 #   generated files that include them, and sets out_var to those files (to the
-#   sources themselves when PLV_UNITY is OFF). Most of a source's compile time is what its headers
-#   instantiate (JSON, containers, variants, GoogleTest), which a batch
-#   generates once instead of once per file; file-local names must therefore
-#   differ between the files of one library and of one test folder. The
-#   generated files name each source relative to the checkout, so the compiler
-#   cache reuses them from a clone in another folder.
+#   sources themselves when PLV_UNITY is OFF). Most of a source's compile time
+#   is what its headers instantiate (JSON, containers, variants, GoogleTest),
+#   which a batch generates once instead of once per file; file-local names
+#   must therefore differ between the files of one library and of one test
+#   folder. The generated files name each source relative to the checkout, so
+#   the compiler cache reuses them from a clone in another folder.
 function(plv_unity_sources target batch out_var)
   set(sources ${ARGN})
   list(LENGTH sources count)
