@@ -1,0 +1,70 @@
+#include "plv_base/utf8.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace plv_base::utf8;
+namespace utf8 = plv_base::utf8;
+
+TEST(Utf8, DecodesEachLength) {
+  const std::string s = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+  std::size_t pos = 0;
+  EXPECT_EQ(decode(s, pos), U'a');
+  EXPECT_EQ(decode(s, pos), U'\u00E9');
+  EXPECT_EQ(decode(s, pos), U'\u20AC');
+  EXPECT_EQ(decode(s, pos), U'\U0001F600');
+  EXPECT_EQ(pos, s.size());
+}
+
+TEST(Utf8, IllFormedBytesReadAsOneReplacementEach) {
+  for (std::string_view bad :
+       {"\x80", "\xC0\xAF", "\xC1\xBF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+        "\xF5\x80\x80\x80", "\xFF", "\xE2\x82", "\xC3"}) {
+    const Decoded d = decode_at(bad, 0);
+    EXPECT_EQ(d.code, kReplacement) << bad;
+    EXPECT_EQ(d.size, 1u) << bad;
+    EXPECT_FALSE(d.valid) << bad;
+    EXPECT_FALSE(valid(bad)) << bad;
+  }
+  const Decoded literal = decode_at("\xEF\xBF\xBD", 0);
+  EXPECT_EQ(literal.code, kReplacement);
+  EXPECT_EQ(literal.size, 3u);
+  EXPECT_TRUE(literal.valid);
+}
+
+TEST(Utf8, EncodesAndRoundTrips) {
+  EXPECT_EQ(encode(U'A'), "A");
+  EXPECT_EQ(encode(0xE9), "\xC3\xA9");
+  EXPECT_EQ(encode(0x20AC), "\xE2\x82\xAC");
+  EXPECT_EQ(encode(0x1F600), "\xF0\x9F\x98\x80");
+  EXPECT_EQ(encode(0xD800), "\xEF\xBF\xBD");
+  EXPECT_EQ(encode(0x110000), "\xEF\xBF\xBD");
+  EXPECT_EQ(encoded_size(0x7F), 1u);
+  EXPECT_EQ(encoded_size(0x7FF), 2u);
+  EXPECT_EQ(encoded_size(0xFFFF), 3u);
+  EXPECT_EQ(encoded_size(0x10FFFF), 4u);
+  EXPECT_EQ(encoded_size(0xDC00), 3u);
+  const std::string s = "x\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+  EXPECT_EQ(encode_all(decode_all(s)), s);
+  EXPECT_EQ(decode_all("a\xFF"
+                       "b"),
+            (std::u32string{U'a', kReplacement, U'b'}));
+  EXPECT_TRUE(valid(s));
+  EXPECT_TRUE(valid(""));
+}
+
+TEST(Utf8, TrimsWhiteSpaceOfWholeCharacters) {
+  EXPECT_EQ(trim_white_space(" \t\xC2\xA0x y\xE3\x80\x80\n"), "x y");
+  EXPECT_EQ(trim_white_space_start("\xE2\x80\x83x "), "x ");
+  EXPECT_EQ(trim_white_space_end(" x\xE2\x80\xA9"), " x");
+  EXPECT_EQ(trim_white_space("\xC2"), "\xC2");
+  EXPECT_EQ(trim_white_space("   "), "");
+  EXPECT_TRUE(is_white_space(0x85));
+  EXPECT_FALSE(is_white_space(0x200B));
+  EXPECT_FALSE(is_white_space(0xFEFF));
+  EXPECT_EQ(utf8::trim_if("\xEF\xBB\xBFx\xEF\xBB\xBF", [](char32_t c) { return c == 0xFEFF; }),
+            "x");
+}
+
+}  // namespace
