@@ -1,0 +1,259 @@
+#pragma once
+// The spreadsheet window's application state: the session, the host's services, the
+// persisted interface preferences and everything of the interface that outlives a frame.
+// One value per window, used on the user-interface thread only.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "cellwright_engine/session.h"
+#include "cellwright_ui/desktop_theme.h"
+#include "cellwright_ui/i18n.h"
+#include "cellwright_ui/shell_parts.h"
+#include "cellwright_ui/tk.h"
+
+namespace cellwright_ui {
+
+// Wall-clock milliseconds since 1970-01-01 UTC with the fraction kept; 0 before 1970.
+double now_ms();
+
+// The persisted interface preferences ("ui.json").
+struct UiState {
+  bool dark = false;
+  bool system_theme = false;
+  std::string ribbon_tab = "Home";
+  bool ribbon_collapsed = false;
+  bool formula_bar_expanded = false;
+  bool status_bar = true;
+  bool animations = true;
+  bool autocomplete = true;
+  std::vector<std::string> recent;
+  i18n::Language language;
+  std::uint16_t interface_scale = 100;
+  // Never stored: the ribbon control a key tip asked to open this frame.
+  std::optional<std::string> keytip_target;
+
+  // The eleven keys in their fixed order, as compact JSON text.
+  std::string to_json() const;
+  friend bool operator==(const UiState&, const UiState&) = default;
+};
+
+inline constexpr std::size_t kMaxRecent = 20;
+// "ui.json" files larger than this are not read.
+inline constexpr std::size_t kMaxUiJsonBytes = 1 << 20;
+
+// Reads a "ui.json" text: missing keys take the defaults, unknown keys are skipped; a key given
+// twice, a wrong type or text that is no JSON object is an error saying where.
+std::variant<UiState, std::string> read_ui_state(std::string_view text);
+
+// The reader of "interfaceScale": any JSON value (as text) to a percentage in 75–200.
+std::uint16_t lenient_interface_scale(std::string_view json_value);
+
+// The display form of an error: the text after the first "`: ", else the whole text.
+std::string clean_error(std::string_view text);
+
+// A notice under the ribbon.
+struct Notice {
+  std::string text;
+  std::optional<std::pair<std::string, std::string>> action;  // (button label, dialog id)
+  bool warning = false;
+  friend bool operator==(const Notice&, const Notice&) = default;
+};
+
+// The host's optional services. Each is absent or a callable; every use checks presence first.
+struct Services {
+  std::function<void()> discover_printers;
+  std::function<std::unique_ptr<PrintReceiver>(std::vector<std::uint8_t> pdf, PrintJob job)>
+      submit_print_job;
+  std::function<std::optional<std::string>()> pick_open_path;
+  std::function<std::optional<std::string>(const std::string& suggested)> pick_save_path;
+  std::function<std::optional<std::string>()> pick_picture_path;
+  std::function<void(std::shared_ptr<std::optional<std::string>> slot)> pick_picture_later;
+  std::function<void(const std::string& url)> open_link;
+  std::function<std::optional<std::string>(const std::string& html, const std::string& text)>
+      set_clipboard_html;  // none on success, else the error
+  std::function<std::optional<std::string>()> clipboard_html;
+  std::function<std::optional<std::string>()> clipboard_text;
+  std::function<void(const std::string& name, std::vector<std::uint8_t> bytes)> save_bytes;
+  std::function<void()> host_open;
+  std::function<void()> host_save_as;
+  std::function<void(std::vector<std::uint8_t> pdf)> host_print_pdf;
+  // Files handed over by the host: (file name, bytes), filled by other threads.
+  struct PendingOpens {
+    std::mutex lock;
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+  };
+  std::shared_ptr<PendingOpens> pending_opens;
+};
+
+using JsonText = cellwright_engine::JsonText;
+using RunResult = std::variant<JsonText, std::string>;
+
+// The title of the window's message box and alerts.
+inline constexpr std::string_view kAppTitle = "Cellwright";
+// The text of a failed open that asks for the workbook's password.
+inline constexpr std::string_view kPasswordAsked = "is password-protected. Enter its password to open it.";
+
+class SheetApp {
+ public:
+  SheetApp(std::unique_ptr<cellwright_engine::Session> session, Services services);
+  SheetApp(const SheetApp&) = delete;
+  SheetApp& operator=(const SheetApp&) = delete;
+
+  // ---- session and host
+  std::unique_ptr<cellwright_engine::Session> session_ptr;
+  cellwright_engine::Session& session() { return *session_ptr; }
+  const cellwright_engine::Session& session() const { return *session_ptr; }
+  Services services;
+  bool datasheet = false;
+  bool show_title_bar = true;
+  bool backstage_allowed = true;
+  std::function<std::optional<tk::Color>(std::uint32_t row, std::uint32_t col)> datasheet_shading;
+  std::optional<bool> datasheet_series_in_rows;
+  bool datasheet_orientation_changed = false;
+  std::optional<std::string> host_request;
+
+  // ---- preferences
+  UiState ui_state;
+
+  // ---- edit state
+  std::optional<editor::EditState> edit;
+  std::optional<text_box::EditState> text_box_edit;
+  std::optional<std::string> name_box_edit;
+  std::optional<std::string> own_copy_text;
+  std::optional<std::string> cut_text;
+
+  // ---- dialogs, File view and messages
+  std::optional<dialogs::Dialog> dialog;
+  std::optional<backstage::Backstage> backstage;
+  std::optional<std::pair<std::string, std::string>> message;
+  std::optional<std::pair<std::string, double>> toast;
+  std::optional<Notice> notice;
+  std::optional<std::string> task_pane;
+  std::optional<std::uint32_t> selected_object;
+  // A link a command asked to open, waiting for the user's yes.
+  std::optional<std::string> pending_link;
+
+  // ---- printing
+  printing::State print;
+  std::optional<printing::Status> last_print_status;
+
+  // ---- key tips and ribbon memory
+  keytips::KeyTips key_tips;
+  std::string border_preset = "bottom";
+  std::string fill_color = "#FFFF00";
+  std::string font_color = "#C00000";
+
+  // ---- control channel
+  std::deque<std::vector<tk::Event>> injected_input;
+  control::Shots shots;
+
+  // ---- views
+  struct ViewKey {
+    std::uint64_t doc = 0;
+    std::size_t sheet = 0;
+    friend bool operator==(const ViewKey&, const ViewKey&) = default;
+  };
+  struct ViewKeyHash {
+    std::size_t operator()(const ViewKey& k) const {
+      return std::hash<std::uint64_t>()(k.doc) * 31 + std::hash<std::size_t>()(k.sheet);
+    }
+  };
+  std::unordered_map<ViewKey, std::pair<float, float>, ViewKeyHash> views;
+  grid::GridState grid;
+  bool scroll_to_active = false;
+  bool selection_dragging = false;
+  bool autosave = false;
+  double last_autosave_ms = 0;
+  std::optional<std::string> last_title;
+
+  // ---- theme, fonts and timing
+  desktop_theme::DesktopTheme desktop_theme;
+  desktop_theme::Value desktop_dark = desktop_theme::Value::Unknown;
+  bool effective_dark = false;
+  bool fonts_set_up = false;
+  bool fonts_ready = false;
+  bool skip_frame = false;
+  std::optional<bool> fonts_for_japanese;
+  std::vector<std::string> fonts_in_use;
+  std::optional<std::uint64_t> fonts_scanned_doc;
+  double created_at = 0;
+  double frame_ms = 0;
+  double grid_ms = 0;
+  double fps = 0;
+  double last_frame_at = 0;
+  // The clock the window reads; the wall clock unless a test injects another.
+  std::function<double()> clock = now_ms;
+  double now() const { return clock(); }
+
+  // ---- frame (drawing order and logic)
+  void raw_input_hook(std::vector<tk::Event>& events);
+  void logic(tk::Context& ctx);
+  void ui(tk::Context& ctx);
+  void open_backstage(std::string_view page);
+  RunResult submit_print(const std::string& params_json);
+  void print_now(const std::string& params_json);
+  void poll_printing(tk::Context& ctx);
+
+  // ---- routing
+  void run_or_alert(std::string_view name, std::string params_json = "{}");
+  RunResult run(std::string_view name, std::string params_json = "{}");
+  RunResult run_command(std::string_view name, std::string params_json = "{}");
+  void after_engine();
+  void open_dialog(std::string_view id, std::string params_json = "{}");
+  void alert(std::string_view error);
+  // Asks the user before a link from a file opens; only web and mail links are offered.
+  void open_link_checked(const std::string& url);
+  // Runs on the session directly, without alerts and without `after_engine`.
+  RunResult session_run(std::string_view name, std::string params_json = "{}");
+  // Called for every command that `run_command` sends to the session (tests listen here).
+  std::function<void(std::string_view name, const std::string& params)> on_session_command;
+
+  // ---- editing, clipboard and files
+  void begin_edit(std::optional<std::string> initial, bool caret);
+  bool commit_edit(int dr, int dc, bool array, bool fill);
+  void move_after_enter(int dr, int dc);
+  std::string name_box_text() const;
+  void copy_to_clipboard(tk::Context& ctx, std::string_view name);
+  void paste_from_clipboard();
+  void paste_external(const std::string& text);
+  std::optional<std::string> system_clipboard_text();
+  void open_path(const std::string& path);
+  void after_open(const std::optional<std::string>& path, const JsonText& result);
+  void show_open_warnings(const JsonText& result);
+  void store_view_state();
+  std::pair<float, float> view() const;
+  std::pair<float, float>* view_mut();
+  std::pair<float, float> saved_view() const;
+
+  // ---- theme and fonts
+  void watch_desktop_theme();
+  void setup_context_for_language(tk::Context& ctx, bool dark, i18n::Language language);
+  std::vector<std::string> used_fonts() const;
+
+  // ---- the active document and sheet
+  cellwright_engine::DocState* active_doc();
+  const cellwright_engine::DocState* active_doc() const;
+  const cellwright_model::sheet::Sheet* active_sheet() const;
+
+ private:
+  void font_maintenance(tk::Context& ctx);
+  void resolve_theme(tk::Context& ctx);
+  void open_handed_over_files();
+  void draw_regions(tk::Context& ctx);
+  void autosave_step(double t1);
+  void update_title(tk::Context& ctx);
+};
+
+}  // namespace cellwright_ui

@@ -1,0 +1,74 @@
+#pragma once
+// The print dialog's state: printers, the running submission and its status. The printing work
+// adds discovery and the print panel; the shell submits jobs and reports status changes.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include <functional>
+
+#include "cellwright_engine/session.h"
+#include "cellwright_ui/i18n.h"
+
+namespace cellwright_ui {
+
+// A print job's settings as the print service takes them.
+struct PrintJob {
+  std::string printer;
+  std::uint32_t copies = 1;
+  std::string duplex = "none";
+  bool grayscale = false;
+};
+
+// The result of a print job, reported once by the job's worker.
+using PrintResult = std::variant<std::string /*receipt*/, std::pair<int, std::string> /*error*/>;
+// The receiving end of a job's result.
+class PrintReceiver {
+ public:
+  virtual ~PrintReceiver() = default;
+  // The result when it has arrived.
+  virtual std::optional<PrintResult> try_take() = 0;
+};
+
+}  // namespace cellwright_ui
+
+namespace cellwright_ui::printing {
+
+struct Status {
+  enum class Kind { FindingPrinters, NoPrinters, DiscoveryFailed, Submitting, Submitted, Failed,
+                    WorkerStopped, None };
+  Kind kind = Kind::None;
+  std::string text;  // Submitted: the receipt (may be empty); Failed: the error
+  // Same kind and, for submitted and failed, the same text.
+  friend bool operator==(const Status& a, const Status& b) {
+    if (a.kind != b.kind) return false;
+    return (a.kind == Kind::Submitted || a.kind == Kind::Failed) ? a.text == b.text : true;
+  }
+};
+
+struct State {
+  Status status;
+  std::optional<std::string> printer;
+  std::uint32_t copies = 1;
+  std::string duplex = "none";
+  bool grayscale = false;
+  std::unique_ptr<PrintReceiver> job;
+
+  // Takes the worker's result when it has come.
+  void poll();
+  bool ready() const { return printer.has_value() && !printer->empty(); }
+  // Takes a job's result channel; false while a submission runs.
+  bool begin(std::unique_ptr<PrintReceiver> receiver);
+};
+
+// "ui.printSettings": the print state's settings read or changed; a JSON result or an error.
+std::variant<cellwright_engine::JsonText, std::string> settings(
+    State& state, const std::string& params_json, const std::function<void()>& discover_printers);
+
+// The user's message for a status.
+std::string feedback(const Status& status, i18n::Language language);
+
+}  // namespace cellwright_ui::printing

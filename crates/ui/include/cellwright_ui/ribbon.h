@@ -1,0 +1,27 @@
+#pragma once
+// The ribbon and the custom title bar. The ribbon work fills them in; the shell gives them
+// their place in the frame.
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace cellwright_ui {
+class SheetApp;
+}
+namespace cellwright_ui::tk {
+class Ui;
+struct Response;
+}
+
+namespace cellwright_ui::ribbon {
+
+void show(SheetApp& app, tk::Ui& ui);
+void title_bar(SheetApp& app, tk::Ui& ui);
+// A drop-down list under `anchor`: entries (value, label); the chosen entry's value.
+std::optional<std::string> editable_combo(tk::Ui& ui, const tk::Response& anchor, const std::string& salt,
+                                          const std::string& current,
+                                          const std::vector<std::pair<std::string, std::string>>& entries);
+
+}  // namespace cellwright_ui::ribbon

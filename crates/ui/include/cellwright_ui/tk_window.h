@@ -1,0 +1,50 @@
+#pragma once
+// A window of the desktop for one toolkit context: GLFW with OpenGL 3.3. It turns the window
+// system's input into the toolkit's events, renders each frame, reads pixels back for
+// screenshots, and lends its clipboard and title to the host.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "cellwright_ui/tk.h"
+
+namespace cellwright_ui::tk {
+
+class Window {
+ public:
+  // Opens a window of that size in points; an error text when there is no display.
+  static std::variant<std::unique_ptr<Window>, std::string> open(const std::string& title, int width,
+                                                                  int height);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  Context& ctx();
+  // Waits for input (at most `timeout_ms`, 0 to only poll) and returns the events.
+  std::vector<Event> poll(double timeout_ms);
+  // The frame's size in points.
+  Vec2 size() const;
+  bool should_close() const;
+  void request_close();
+  // Renders what the context's last frame drew and shows it.
+  void present();
+  // The last presented frame as RGBA rows, top first.
+  Image capture();
+  void set_title(const std::string& title);
+  std::optional<std::string> clipboard_text();
+  void set_clipboard_text(const std::string& text);
+  // Wakes a thread waiting in `poll`; safe from any thread.
+  static void wake();
+
+ private:
+  Window();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace cellwright_ui::tk

@@ -1,0 +1,270 @@
+// The frame: input injection, the per-frame logic and the drawing order.
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/json_util.h"
+#include "cellwright_engine/io/files.h"
+#include "cellwright_ui/app.h"
+#include "cellwright_ui/datasheet.h"
+#include "cellwright_ui/formula_bar.h"
+#include "cellwright_ui/panes.h"
+#include "cellwright_ui/pivot_pane.h"
+#include "cellwright_ui/ribbon.h"
+#include "cellwright_ui/tabs.h"
+#include "cellwright_ui/theme.h"
+#include "cellwright_ui/widgets.h"
+
+namespace cellwright_ui {
+
+using json_util::Json;
+
+namespace {
+
+bool knows(const cellwright_engine::Session& s, std::string_view name) {
+  for (const auto& c : s.commands()) {
+    if (c.id == name) return true;
+  }
+  return false;
+}
+}  // namespace
+
+SheetApp::SheetApp(std::unique_ptr<cellwright_engine::Session> s, Services svc)
+    : session_ptr(std::move(s)), services(std::move(svc)) {
+  if (!session_ptr) session_ptr = std::make_unique<cellwright_engine::Session>();
+  created_at = now();
+}
+
+void SheetApp::raw_input_hook(std::vector<tk::Event>& events) {
+  if (injected_input.empty()) return;
+  std::vector<tk::Event> batch = std::move(injected_input.front());
+  injected_input.pop_front();
+  events.insert(events.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+}
+
+void SheetApp::logic(tk::Context& ctx) {
+  ui_state.keytip_target.reset();
+  font_maintenance(ctx);
+  resolve_theme(ctx);
+  if (ctx.keyboard_zoom_enabled()) ctx.set_keyboard_zoom(false);
+  const float z = static_cast<float>(std::clamp<int>(ui_state.interface_scale, 75, 200)) / 100.0f;
+  if (std::abs(ctx.zoom_factor() - z) > 0.001f) {
+    ctx.set_zoom_factor(z);
+    ctx.request_repaint();
+  }
+  control::poll(*this, ctx);
+  open_handed_over_files();
+  if (session().documents.empty()) session().new_workbook();
+}
+
+void SheetApp::open_handed_over_files() {
+  if (!services.pending_opens) return;
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+  {
+    std::lock_guard lock(services.pending_opens->lock);
+    files.swap(services.pending_opens->files);
+  }
+  for (auto& [name, bytes] : files) {
+    const std::string b64 = cellwright_engine::io::base64_encode(bytes);
+    const std::string params = Json{{"base64", b64}, {"name", name}}.dump();
+    auto r = run("file.open", params);
+    if (auto* err = std::get_if<std::string>(&r)) {
+      if (err->find(kPasswordAsked) != std::string::npos) {
+        backstage.reset();
+        open_dialog("openPassword", params);
+      } else {
+        message = std::make_pair(std::string(kAppTitle), clean_error(*err));
+      }
+    } else {
+      backstage.reset();
+      show_open_warnings(std::get<JsonText>(r));
+    }
+    after_engine();
+  }
+}
+
+void SheetApp::resolve_theme(tk::Context& ctx) {
+  const auto change = desktop_theme.take_change();
+  if (change != desktop_theme::Value::Unknown) desktop_dark = change;
+  std::optional<tk::Theme> system = ctx.system_theme();
+  if (!system && desktop_dark != desktop_theme::Value::Unknown) {
+    system = desktop_dark == desktop_theme::Value::Dark ? tk::Theme::Dark : tk::Theme::Light;
+  }
+  tk::ThemePreference wanted;
+  if (!ui_state.system_theme) {
+    wanted = ui_state.dark ? tk::ThemePreference::Dark : tk::ThemePreference::Light;
+  } else if (system) {
+    wanted = *system == tk::Theme::Dark ? tk::ThemePreference::Dark : tk::ThemePreference::Light;
+  } else {
+    wanted = tk::ThemePreference::System;
+  }
+  if (wanted != ctx.theme_preference()) {
+    ctx.set_theme_preference(wanted);
+    ctx.request_repaint();
+  }
+  effective_dark = ctx.theme() == tk::Theme::Dark;
+}
+
+void SheetApp::ui(tk::Context& ctx) {
+  poll_printing(ctx);
+  if (!fonts_ready || skip_frame) {
+    ctx.request_repaint();
+    return;
+  }
+  const double t0 = now();
+  text_box::before_ui(*this, ctx);
+  ctx.set_memory("cellwright.language", static_cast<std::uint8_t>(ui_state.language.index()));
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  if (!backstage_allowed) backstage.reset();
+  if (!backstage) {
+    const bool enabled = !edit && !dialog && !message && !name_box_edit && !ctx.text_field_focused() &&
+                         !grid.gesture_active && !grid.popup_open &&
+                         (!key_tips.typed.empty() || !ctx.any_popup_open());
+    for (const auto& a : key_tips.process(ctx, enabled)) {
+      using K = keytips::Action::Kind;
+      switch (a.kind) {
+        case K::SelectTab:
+          run_or_alert("ui.ribbonTab", Json{{"tab", a.text}}.dump());
+          ui_state.ribbon_collapsed = false;
+          break;
+        case K::RunCommand:
+          if (a.text == "edit.cut" || a.text == "edit.copy") {
+            copy_to_clipboard(ctx, a.text);
+          } else if (a.text == "edit.paste") {
+            paste_from_clipboard();
+          } else {
+            run_or_alert(a.text, "{}");
+          }
+          break;
+        case K::OpenDialog: open_dialog(a.text, "{}"); break;
+        case K::RunSessionCommand:
+          if (knows(session(), a.text)) run_or_alert(a.text, "{}");
+          break;
+        case K::OpenControl: ui_state.keytip_target = a.text; break;
+      }
+    }
+  }
+  if (show_title_bar) {
+    ctx.panel({tk::PanelSide::Top, "title_bar", false, false, 0, 0, 1e9f, 30, tk::PanelFrame::none(tokens.bg)},
+              [&](tk::Ui& ui) { ribbon::title_bar(*this, ui); });
+  }
+  if (backstage) {
+    ctx.central_panel(tk::PanelFrame::none(tokens.surface), [&](tk::Ui& ui) { backstage::show(*this, ui); });
+  } else {
+    draw_regions(ctx);
+  }
+  dialogs::show(*this, ctx);
+  widgets::message_box(*this, ctx);
+  widgets::link_prompt(*this, ctx);
+  widgets::toast(*this, ctx);
+  control::issue_screenshots(*this, ctx);
+  control::collect_screenshots(*this, ctx);
+  const double t1 = now();
+  frame_ms = t1 - t0;
+  if (last_frame_at > 0 && t1 - last_frame_at > 0) fps = fps * 0.9 + 100.0 / (t1 - last_frame_at);
+  last_frame_at = t1;
+  autosave_step(t1);
+  update_title(ctx);
+}
+
+void SheetApp::draw_regions(tk::Context& ctx) {
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  ctx.panel({tk::PanelSide::Top, "ribbon", false, true, 0, 0, 1e9f, std::nullopt, tk::PanelFrame::none(tokens.bg)},
+            [&](tk::Ui& ui) { ribbon::show(*this, ui); });
+  widgets::notice_bar(*this, ctx);
+  if (session().prefs.formula_bar) {
+    ctx.panel({tk::PanelSide::Top, "formula_bar", false, true, 0, 0, 1e9f, 28, tk::PanelFrame::none(tokens.bg)},
+              [&](tk::Ui& ui) { formula_bar::show(*this, ui); });
+  }
+  if (ui_state.status_bar) tabs::status_bar(*this, ctx);
+  if (!(datasheet && !datasheet::allows("sheet.activate"))) tabs::sheet_tabs(*this, ctx);
+  pivot_pane::show(*this, ctx);
+  panes::show(*this, ctx);
+  ctx.central_panel(tk::PanelFrame::none(tokens.sheet), [&](tk::Ui& ui) {
+    const double g0 = now();
+    grid::show(*this, ui);
+    grid_ms = now() - g0;
+  });
+}
+
+void SheetApp::autosave_step(double t1) {
+  if (!autosave || edit || text_box_edit || t1 - last_autosave_ms <= 2000) return;
+  auto* doc = active_doc();
+  if (!doc || !doc->modified() || !doc->path) return;
+  const std::string p = doc->path->string();
+  if (p.size() < 5 || p.compare(p.size() - 5, 5, ".xlsx") != 0) return;
+  last_autosave_ms = t1;
+  store_view_state();
+  (void)session_run("file.save", "{}");
+}
+
+void SheetApp::update_title(tk::Context& ctx) {
+  const auto* doc = active_doc();
+  if (!doc) return;
+  std::string title = doc->display_title();
+  const bool suffix = !(datasheet && !datasheet::allows("file.save"));
+  if (doc->modified() && suffix) title += " — Edited";
+  if (last_title != title) {
+    ctx.set_title(title);
+    last_title = title;
+  }
+}
+
+void SheetApp::open_backstage(std::string_view page) {
+  if (!backstage_allowed) return;
+  if (!commit_edit(0, 0, false, false)) return;
+  const auto p = backstage::parse_page(page).value_or(backstage::Page::Home);
+  if (!backstage) {
+    backstage = backstage::Backstage::make(p);
+  } else {
+    backstage->page = p;
+  }
+}
+
+RunResult SheetApp::submit_print(const std::string& params_json) {
+  if (services.submit_print_job && !print.ready()) {
+    return std::string("Select an available printer in File > Print before submitting.");
+  }
+  RunResult r = run_command("file.print", params_json);
+  if (std::holds_alternative<std::string>(r)) return r;
+  const Json v = json_util::parse_or_null(std::get<JsonText>(r).text);
+  const auto b64 = json_util::text_at(v, "base64");
+  if (!b64) return std::string("The print command did not produce a PDF.");
+  auto bytes = cellwright_engine::io::base64_decode(*b64);
+  if (!bytes) return std::string("Couldn't decode the generated PDF.");
+  const std::size_t size = bytes->size();
+  bool pending = false;
+  if (services.submit_print_job) {
+    PrintJob job{print.printer.value_or(""), print.copies, print.duplex, print.grayscale};
+    auto receiver = services.submit_print_job(std::move(*bytes), std::move(job));
+    if (!print.begin(std::move(receiver))) return std::string("A print job is already being submitted.");
+    last_print_status.reset();
+    pending = true;
+  } else if (services.host_print_pdf) {
+    services.host_print_pdf(std::move(*bytes));
+  } else {
+    return std::string("Printing is unavailable here; export a PDF instead.");
+  }
+  return JsonText{Json{{"bytes", size}, {"pending", pending}, {"printing", true}}.dump()};
+}
+
+void SheetApp::print_now(const std::string& params_json) {
+  if (datasheet && !datasheet::allows("file.print")) return;
+  auto r = submit_print(params_json);
+  if (auto* e = std::get_if<std::string>(&r)) alert(*e);
+}
+
+void SheetApp::poll_printing(tk::Context&) {
+  print.poll();
+  const printing::Status& now_status = print.status;
+  if (last_print_status && *last_print_status == now_status) return;
+  last_print_status = now_status;
+  using K = printing::Status::Kind;
+  if (now_status.kind == K::Submitted) {
+    toast = std::make_pair(printing::feedback(now_status, ui_state.language), now());
+  } else if (now_status.kind == K::Failed || now_status.kind == K::WorkerStopped) {
+    alert(printing::feedback(now_status, ui_state.language));
+  }
+}
+
+}  // namespace cellwright_ui

@@ -1,0 +1,229 @@
+// The least of the window's neighbouring parts that the shell needs until their own work
+// lands: the grid fills its area, the ribbon and formula bar reserve their rows, dialogs are
+// remembered by identifier, the File view names its page, key tips pass on queued actions,
+// text boxes have nothing open, formulas are shown as written and data-sheet mode allows all.
+
+#include <algorithm>
+#include <cctype>
+
+#include "app/json_util.h"
+#include "cellwright_ui/app.h"
+#include "cellwright_ui/datasheet.h"
+#include "cellwright_ui/formula_bar.h"
+#include "cellwright_ui/formula_locale.h"
+#include "cellwright_ui/ribbon.h"
+#include "cellwright_ui/theme.h"
+
+namespace cellwright_ui {
+
+namespace grid {
+
+void show(SheetApp& app, tk::Ui& ui) {
+  const tk::Rect r = ui.max_rect();
+  ui.painter().fill_rect(r, 0, theme::Tokens::get(ui.ctx()).sheet);
+  app.grid.last_rect = r;
+}
+
+void horizontal_scrollbar(SheetApp&, tk::Ui& ui, tk::Rect rect) {
+  const theme::Tokens t = theme::Tokens::get(ui.ctx());
+  ui.painter().fill_rect(rect, rect.height() / 2, t.strip);
+}
+
+}  // namespace grid
+
+namespace ribbon {
+
+void show(SheetApp& app, tk::Ui& ui) {
+  const theme::Tokens t = theme::Tokens::get(ui.ctx());
+  ui.horizontal([&](tk::Ui& row) {
+    row.space(8);
+    row.label(app.ui_state.ribbon_tab, t.text, tk::Font{"ui-bold", 13});
+  });
+  if (!app.ui_state.ribbon_collapsed) ui.space(72);
+}
+
+void title_bar(SheetApp& app, tk::Ui& ui) {
+  const auto* doc = app.active_doc();
+  const theme::Tokens t = theme::Tokens::get(ui.ctx());
+  ui.horizontal([&](tk::Ui& row) {
+    row.space(10);
+    row.label(doc ? doc->display_title() : std::string("Cellwright"), t.text);
+  }, false, -1, true);
+}
+
+std::optional<std::string> editable_combo(tk::Ui& ui, const tk::Response& anchor, const std::string& salt,
+                                          const std::string& current,
+                                          const std::vector<std::pair<std::string, std::string>>& entries) {
+  std::optional<std::string> chosen;
+  if (anchor.clicked) ui.open_popup(salt);
+  ui.popup_below(salt, anchor, 160, [&](tk::Ui& list) {
+    for (const auto& [value, label] : entries) {
+      if (list.selectable(value == current, label).clicked) {
+        chosen = value;
+        list.close_popup();
+      }
+    }
+  });
+  return chosen;
+}
+
+}  // namespace ribbon
+
+namespace formula_bar {
+
+void show(SheetApp& app, tk::Ui& ui) {
+  const theme::Tokens t = theme::Tokens::get(ui.ctx());
+  ui.horizontal([&](tk::Ui& row) {
+    row.space(8);
+    row.label(app.name_box_text(), t.text);
+  }, false, -1, true);
+}
+
+}  // namespace formula_bar
+
+namespace dialogs {
+
+Dialog Dialog::open(SheetApp&, std::string_view id, std::string params_json) {
+  return Dialog{std::string(id), std::move(params_json)};
+}
+
+void show(SheetApp&, tk::Context&) {}
+
+}  // namespace dialogs
+
+namespace backstage {
+
+namespace {
+constexpr std::pair<Page, std::string_view> kPages[] = {
+    {Page::Home, "home"},     {Page::New, "new"},       {Page::Open, "open"},     {Page::Info, "info"},
+    {Page::SaveAs, "saveAs"}, {Page::Print, "print"},   {Page::Export, "export"}, {Page::Options, "options"}};
+}
+
+std::optional<Page> parse_page(std::string_view text) {
+  auto sp = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!text.empty() && sp(text.front())) text.remove_prefix(1);
+  while (!text.empty() && sp(text.back())) text.remove_suffix(1);
+  for (auto [p, name] : kPages) {
+    if (name.size() == text.size() &&
+        std::equal(name.begin(), name.end(), text.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        })) {
+      return p;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string_view page_name(Page p) {
+  for (auto [page, name] : kPages) {
+    if (page == p) return name;
+  }
+  return "home";
+}
+
+void show(SheetApp& app, tk::Ui& ui) {
+  const theme::Tokens t = theme::Tokens::get(ui.ctx());
+  ui.space(16);
+  ui.horizontal([&](tk::Ui& row) {
+    row.space(16);
+    row.label(std::string("File: ") + std::string(page_name(app.backstage->page)), t.text, tk::Font{"ui-bold", 18});
+  });
+}
+
+}  // namespace backstage
+
+namespace printing {
+
+void State::poll() {
+  if (!job) return;
+  auto r = job->try_take();
+  if (!r) return;
+  if (auto* receipt = std::get_if<std::string>(&*r)) {
+    status = {Status::Kind::Submitted, *receipt};
+  } else {
+    status = {Status::Kind::Failed, std::get<std::pair<int, std::string>>(*r).second};
+  }
+  job.reset();
+}
+
+bool State::begin(std::unique_ptr<PrintReceiver> receiver) {
+  if (job) return false;
+  job = std::move(receiver);
+  status = {Status::Kind::Submitting, {}};
+  return true;
+}
+
+std::variant<cellwright_engine::JsonText, std::string> settings(State& state, const std::string& params_json,
+                                                                const std::function<void()>& discover) {
+  const auto p = json_util::parse_or_null(params_json);
+  if (!p.is_object()) return std::string("print settings must be an object");
+  if (auto printer = json_util::text_at(p, "printer")) state.printer = *printer;
+  if (p.contains("copies") && p["copies"].is_number_unsigned()) {
+    state.copies = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(p["copies"].get<std::uint64_t>(), 1, 999));
+  }
+  if (auto g = json_util::bool_at(p, "grayscale")) state.grayscale = *g;
+  if (json_util::bool_at(p, "discover").value_or(false) && discover) discover();
+  return cellwright_engine::JsonText{json_util::Json{{"copies", state.copies},
+                                                     {"grayscale", state.grayscale},
+                                                     {"printer", state.printer ? json_util::Json(*state.printer)
+                                                                               : json_util::Json(nullptr)}}
+                                         .dump()};
+}
+
+std::string feedback(const Status& s, i18n::Language lang) {
+  using K = Status::Kind;
+  switch (s.kind) {
+    case K::Submitted: return s.text.empty() ? lang.tr("Sent to the printer.") : lang.tr("Sent to the printer: ") + s.text;
+    case K::Failed: return lang.tr("Printing failed: ") + s.text;
+    case K::WorkerStopped: return lang.tr("The print worker stopped.");
+    case K::FindingPrinters: return lang.tr("Finding printers…");
+    case K::NoPrinters: return lang.tr("No printers found.");
+    case K::DiscoveryFailed: return lang.tr("Printer discovery failed.");
+    case K::Submitting: return lang.tr("Submitting…");
+    case K::None: return {};
+  }
+  return {};
+}
+
+}  // namespace printing
+
+namespace keytips {
+
+std::vector<Action> KeyTips::process(tk::Context&, bool enabled) {
+  std::vector<Action> out;
+  out.swap(queued);
+  if (!enabled) out.clear();
+  return out;
+}
+
+}  // namespace keytips
+
+namespace text_box {
+
+std::optional<std::string> commit(SheetApp& app) {
+  app.text_box_edit.reset();
+  return std::nullopt;
+}
+
+void before_ui(SheetApp&, tk::Context&) {}
+
+}  // namespace text_box
+
+namespace datasheet {
+
+bool allows(std::string_view) { return true; }
+
+}  // namespace datasheet
+
+namespace formula_locale {
+
+std::string display(std::string_view formula, bool) { return std::string(formula); }
+std::optional<std::string> display_template(std::string_view, bool) { return std::nullopt; }
+Canonical canonical(std::string_view, bool, const cellwright_model::workbook::Workbook&, std::size_t, std::uint32_t,
+                    std::uint32_t) {
+  return Unchanged{};
+}
+
+}  // namespace formula_locale
+
+}  // namespace cellwright_ui

@@ -1,0 +1,145 @@
+#pragma once
+// The toolkit layer's private state: the only place besides the other files of this folder
+// that sees the immediate-mode library.
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <chrono>
+#include <set>
+#include <unordered_map>
+
+#include "cellwright_ui/tk.h"
+
+namespace cellwright_ui::tk {
+
+inline ImVec2 im(Vec2 v) { return {v.x, v.y}; }
+inline Vec2 vec(ImVec2 v) { return {v.x, v.y}; }
+inline ImU32 im_color(Color c) {
+  const Color s = c.unmultiplied();
+  return IM_COL32(s.r, s.g, s.b, s.a);
+}
+inline ImVec4 im_color4(Color c) {
+  const Color s = c.unmultiplied();
+  return {s.r / 255.f, s.g / 255.f, s.b / 255.f, s.a / 255.f};
+}
+inline Rect rect_of(const ImRect& r) { return {r.Min.x, r.Min.y, r.Max.x, r.Max.y}; }
+inline ImRect im_rect(Rect r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// A family at one pixel size, as built into the atlas.
+struct FontKey {
+  std::string family;
+  int half_points = 26;  // the size in half points
+  friend bool operator<(const FontKey& a, const FontKey& b) {
+    return std::tie(a.family, a.half_points) < std::tie(b.family, b.half_points);
+  }
+};
+
+struct Context::Impl {
+  ImGuiContext* gui = nullptr;
+  std::function<double()> clock;
+  std::vector<Event> waiting;
+  std::uint64_t frame = 0;
+  double last_frame_ms = -1;
+  Vec2 screen{800, 600};
+  Rect available;
+  bool in_frame = false;
+
+  // This frame's input, as our own widgets read it.
+  std::vector<std::pair<Key, Modifiers>> pressed;
+  Modifiers mods;
+  bool keys_down[static_cast<int>(Key::Count)] = {};
+  std::optional<Vec2> pointer;
+  bool buttons[3] = {};
+  Vec2 scroll;
+  bool focused = true;
+
+  // Output.
+  std::optional<std::string> copied;
+  std::optional<std::string> title;
+  bool repaint = false;
+  std::optional<double> repaint_after;
+  std::shared_ptr<std::function<void()>> waker = std::make_shared<std::function<void()>>();
+
+  std::unordered_map<std::string, std::any> memory;
+
+  Style styles[2] = {Style::default_for(Theme::Light), Style::default_for(Theme::Dark)};
+  ThemePreference preference = ThemePreference::Light;
+  Theme fallback = Theme::Light;
+  std::optional<Theme> system;
+  Theme applied_theme = Theme::Light;
+  float zoom = 1;
+  bool keyboard_zoom = true;
+
+  FontDefinitions fonts = FontDefinitions::builtin();
+  bool fonts_dirty = true;
+  std::set<ImWchar> glyphs;
+  std::set<FontKey> sizes;
+  std::map<FontKey, ImFont*> built;
+  std::size_t builds = 0;
+  // Set when the atlas changed, so a renderer uploads it again.
+  bool atlas_changed = false;
+
+  std::vector<Shape> shapes;
+  bool recording = true;
+
+  // The pop-up opened this frame by a request, for `any_popup_open`.
+  std::string layer_of_window;
+
+  Theme theme() const {
+    switch (preference) {
+      case ThemePreference::Light: return Theme::Light;
+      case ThemePreference::Dark: return Theme::Dark;
+      case ThemePreference::System: return system.value_or(fallback);
+    }
+    return Theme::Light;
+  }
+
+  void note_glyphs(std::string_view text);
+  void note_size(const Font& f);
+  ImFont* font_for(const Font& f);
+  void rebuild_atlas();
+  void apply_style();
+  void apply_input(std::vector<Event> events);
+};
+
+enum class Flow : std::uint8_t { Vertical, Horizontal, RightToLeft, Grid };
+
+struct Ui::State {
+  Rect rect;
+  Vec2 cursor;
+  Flow flow = Flow::Vertical;
+  bool wrap = false;
+  bool centered = false;
+  float spacing = -1;
+  float row_top = 0;
+  float row_height = 0;
+  bool first = true;
+  Vec2 extent;  // the furthest point reached by an item
+  std::string id_path;
+  std::vector<std::size_t> id_marks;
+  ImDrawList* draw_list = nullptr;
+  std::string layer;
+  Rect clip;
+  bool in_menu = false;
+  // Grids.
+  std::string grid_key;
+  int columns = 0;
+  int column = 0;
+  int row = 0;
+  std::vector<float> col_widths;
+  std::vector<float> col_seen;
+  bool striped = false;
+  float min_width = 0;
+};
+
+// A region inside `parent` at `r`, sharing its layer and identifiers.
+std::shared_ptr<Ui::State> child_state(const Ui::State& parent, Rect r);
+
+// Decodes one UTF-8 code point; advances `i`; U+FFFD for a bad sequence.
+std::uint32_t next_code_point(std::string_view s, std::size_t& i);
+
+// The GLU tessellator's triangles of a simple polygon.
+std::vector<Vec2> triangulate(const std::vector<Vec2>& pts);
+
+}  // namespace cellwright_ui::tk

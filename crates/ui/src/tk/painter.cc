@@ -1,0 +1,282 @@
+// The painter: every shape goes to the library's draw list and to the frame's record.
+// Polygons that are not convex are cut into triangles by the GLU tessellator; outlines of
+// rectangles sit inside the edge unless asked otherwise.
+
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tk/impl.h"
+
+namespace cellwright_ui::tk {
+
+namespace {
+
+Shape make_shape(Shape::Kind kind, std::vector<Vec2> points, Color fill = {}, Color stroke = {}, float width = 0,
+                 float radius = 0) {
+  Shape s;
+  s.kind = kind;
+  s.points = std::move(points);
+  s.fill = fill;
+  s.stroke = stroke;
+  s.width = width;
+  s.radius = radius;
+  return s;
+}
+
+struct TessState {
+  std::vector<Vec2> out;
+  std::vector<Vec2> fan;
+  GLenum mode = GL_TRIANGLES;
+  std::vector<std::unique_ptr<GLdouble[]>> extra;
+};
+
+void GLAPIENTRY tess_begin(GLenum mode, void* data) {
+  auto* s = static_cast<TessState*>(data);
+  s->mode = mode;
+  s->fan.clear();
+}
+
+void GLAPIENTRY tess_vertex(void* vertex, void* data) {
+  auto* s = static_cast<TessState*>(data);
+  const auto* v = static_cast<const GLdouble*>(vertex);
+  const Vec2 p{static_cast<float>(v[0]), static_cast<float>(v[1])};
+  if (s->mode == GL_TRIANGLES) {
+    s->out.push_back(p);
+    return;
+  }
+  s->fan.push_back(p);
+  const std::size_t n = s->fan.size();
+  if (n < 3) return;
+  if (s->mode == GL_TRIANGLE_FAN) {
+    s->out.insert(s->out.end(), {s->fan[0], s->fan[n - 2], s->fan[n - 1]});
+  } else {  // strip
+    if (n % 2 == 1) {
+      s->out.insert(s->out.end(), {s->fan[n - 3], s->fan[n - 2], s->fan[n - 1]});
+    } else {
+      s->out.insert(s->out.end(), {s->fan[n - 2], s->fan[n - 3], s->fan[n - 1]});
+    }
+  }
+}
+
+void GLAPIENTRY tess_combine(GLdouble coords[3], void* /*vertex_data*/[4], GLfloat /*weight*/[4],
+                             void** out, void* data) {
+  auto* s = static_cast<TessState*>(data);
+  auto v = std::make_unique<GLdouble[]>(3);
+  v[0] = coords[0];
+  v[1] = coords[1];
+  v[2] = coords[2];
+  *out = v.get();
+  s->extra.push_back(std::move(v));
+}
+
+void GLAPIENTRY tess_edge(GLboolean, void*) {}  // keeps the output to plain triangles
+
+bool convex(const std::vector<Vec2>& p) {
+  const std::size_t n = p.size();
+  if (n < 4) return true;
+  int sign = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Vec2 a = p[i], b = p[(i + 1) % n], c = p[(i + 2) % n];
+    const float cross = (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+    if (std::abs(cross) < 1e-6f) continue;
+    const int s = cross > 0 ? 1 : -1;
+    if (sign == 0) sign = s;
+    if (s != sign) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<Vec2> triangulate(const std::vector<Vec2>& pts) {
+  TessState state;
+  if (pts.size() < 3) return {};
+  GLUtesselator* tess = gluNewTess();
+  if (!tess) return {};
+  gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(tess_begin));
+  gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(tess_vertex));
+  gluTessCallback(tess, GLU_TESS_COMBINE_DATA,
+                  reinterpret_cast<void(GLAPIENTRY*)()>(tess_combine));
+  gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(tess_edge));
+  gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
+  std::vector<GLdouble> coords(pts.size() * 3);
+  gluTessBeginPolygon(tess, &state);
+  gluTessBeginContour(tess);
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    coords[i * 3] = pts[i].x;
+    coords[i * 3 + 1] = pts[i].y;
+    coords[i * 3 + 2] = 0;
+    gluTessVertex(tess, &coords[i * 3], &coords[i * 3]);
+  }
+  gluTessEndContour(tess);
+  gluTessEndPolygon(tess);
+  gluDeleteTess(tess);
+  return state.out;
+}
+
+Painter::Painter(Context& ctx, void* draw_list, Rect clip, std::string layer)
+    : ctx_(&ctx), list_(draw_list), clip_(clip), layer_(std::move(layer)) {}
+
+Painter Painter::with_clip(Rect clip) const {
+  Rect c{std::max(clip.left, clip_.left), std::max(clip.top, clip_.top),
+         std::min(clip.right, clip_.right), std::min(clip.bottom, clip_.bottom)};
+  return Painter(*ctx_, list_, c, layer_);
+}
+
+void Painter::record(Shape s) {
+  if (!ctx_->recording()) return;
+  s.clip = clip_;
+  s.layer = layer_;
+  ctx_->impl().shapes.push_back(std::move(s));
+}
+
+namespace {
+struct ClipScope {
+  ImDrawList* dl;
+  ClipScope(ImDrawList* d, Rect c) : dl(d) {
+    if (dl) dl->PushClipRect(ImVec2(c.left, c.top), ImVec2(c.right, c.bottom), true);
+  }
+  ~ClipScope() {
+    if (dl) dl->PopClipRect();
+  }
+};
+}  // namespace
+
+void Painter::fill_rect(Rect r, float radius, Color c) {
+  record(make_shape(Shape::Kind::FillRect, {r.min(), r.max()}, c, {}, 0, radius));
+  auto* dl = static_cast<ImDrawList*>(list_);
+  if (!dl || c.a == 0) return;
+  ClipScope clip(dl, clip_);
+  dl->AddRectFilled(im(r.min()), im(r.max()), im_color(c), radius);
+}
+
+void Painter::stroke_rect(Rect r, float radius, float width, Color c) {
+  record(make_shape(Shape::Kind::StrokeRect, {r.min(), r.max()}, {}, c, width, radius));
+  auto* dl = static_cast<ImDrawList*>(list_);
+  if (!dl || c.a == 0) return;
+  ClipScope clip(dl, clip_);
+  const Rect in = r.shrink(width / 2);
+  dl->AddRect(im(in.min()), im(in.max()), im_color(c), std::max(0.f, radius - width / 2), 0, width);
+}
+
+void Painter::stroke_rect_outside(Rect r, float radius, float width, Color c) {
+  record(make_shape(Shape::Kind::StrokeRect, {r.expand(width).min(), r.expand(width).max()}, {}, c, width,
+          radius));
+  auto* dl = static_cast<ImDrawList*>(list_);
+  if (!dl || c.a == 0) return;
+  ClipScope clip(dl, clip_);
+  const Rect out = r.expand(width / 2);
+  dl->AddRect(im(out.min()), im(out.max()), im_color(c), radius + width / 2, 0, width);
+}
+
+void Painter::polyline(const std::vector<Vec2>& pts, float width, Color c, bool closed) {
+  Shape s = make_shape(Shape::Kind::Polyline, pts, {}, c, width);
+  s.closed = closed;
+  record(std::move(s));
+  auto* dl = static_cast<ImDrawList*>(list_);
+  if (!dl || c.a == 0 || pts.size() < 2) return;
+  ClipScope clip(dl, clip_);
+  std::vector<ImVec2> p;
+  p.reserve(pts.size());
+  for (auto v : pts) p.push_back(im(v));
+  dl->AddPolyline(p.data(), static_cast<int>(p.size()), im_color(c),
+                  closed ? ImDrawFlags_Closed : ImDrawFlags_None, width);
+}
+
+void Painter::polygon(const std::vector<Vec2>& pts, Color fill) {
+  record(make_shape(Shape::Kind::Polygon, pts, fill));
+  auto* dl = static_cast<ImDrawList*>(list_);
+  if (!dl || fill.a == 0 || pts.size() < 3) return;
+  ClipScope clip(dl, clip_);
+  if (convex(pts)) {
+    std::vector<ImVec2> p;
+    for (auto v : pts) p.push_back(im(v));
+    dl->AddConvexPolyFilled(p.data(), static_cast<int>(p.size()), im_color(fill));
+    return;
+  }
+  const std::vector<Vec2> tri = triangulate(pts);
+  const ImU32 col = im_color(fill);
+  const ImVec2 uv = ImGui::GetIO().Fonts->TexUvWhitePixel;
+  dl->PrimReserve(static_cast<int>(tri.size()), static_cast<int>(tri.size()));
+  for (std::size_t i = 0; i < tri.size(); ++i) {
+    dl->PrimWriteIdx(static_cast<ImDrawIdx>(dl->_VtxCurrentIdx));
+    dl->PrimWriteVtx(im(tri[i]), uv, col);
+  }
+}
+
+void Painter::fill_circle(Vec2 c, float radius, Color col) {
+  record(make_shape(Shape::Kind::FillCircle, {c}, col, {}, 0, radius));
+  auto* dl = static_cast<ImDrawList*>(list_);
+  if (!dl || col.a == 0) return;
+  ClipScope clip(dl, clip_);
+  dl->AddCircleFilled(im(c), radius, im_color(col), 0);
+}
+
+void Painter::stroke_circle(Vec2 c, float radius, float width, Color col) {
+  record(make_shape(Shape::Kind::StrokeCircle, {c}, {}, col, width, radius));
+  auto* dl = static_cast<ImDrawList*>(list_);
+  if (!dl || col.a == 0) return;
+  ClipScope clip(dl, clip_);
+  dl->AddCircle(im(c), radius, im_color(col), 0, width);
+}
+
+void Painter::bezier(Vec2 p0, Vec2 p1, Vec2 p2, Vec2 p3, float width, Color c) {
+  record(make_shape(Shape::Kind::Bezier, {p0, p1, p2, p3}, {}, c, width));
+  auto* dl = static_cast<ImDrawList*>(list_);
+  if (!dl || c.a == 0) return;
+  ClipScope clip(dl, clip_);
+  dl->AddBezierCubic(im(p0), im(p1), im(p2), im(p3), im_color(c), width);
+}
+
+Rect Painter::text(Vec2 anchor, Align align, std::string_view text, const Font& font, Color c) {
+  const Vec2 size = ctx_->text_size(text, font);
+  Vec2 min = anchor;
+  switch (align) {
+    case Align::LeftTop: break;
+    case Align::LeftCenter: min.y -= size.y / 2; break;
+    case Align::CenterTop: min.x -= size.x / 2; break;
+    case Align::Center: min = {anchor.x - size.x / 2, anchor.y - size.y / 2}; break;
+    case Align::RightCenter: min = {anchor.x - size.x, anchor.y - size.y / 2}; break;
+    case Align::RightTop: min.x -= size.x; break;
+  }
+  Shape s = make_shape(Shape::Kind::Text, {min}, {}, c);
+  s.text = std::string(text);
+  s.font = font;
+  record(std::move(s));
+  auto* dl = static_cast<ImDrawList*>(list_);
+  if (dl && c.a != 0) {
+    ClipScope clip(dl, clip_);
+    ImFont* f = ctx_->impl().font_for(font);
+    dl->AddText(f, font.size, im(min), im_color(c), text.data(), text.data() + text.size());
+  }
+  return Rect::from_size(min, size);
+}
+
+void Painter::note_text(Vec2 min, std::string_view text, const Font& font, Color c) {
+  Shape s = make_shape(Shape::Kind::Text, {min}, {}, c);
+  s.text = std::string(text);
+  s.font = font;
+  record(std::move(s));
+}
+
+void Painter::shadow(Rect r, float radius, Vec2 offset, float blur, float spread, Color c) {
+  Shape s = make_shape(Shape::Kind::Shadow, {r.min(), r.max()}, c, {}, blur, radius);
+  record(std::move(s));
+  auto* dl = static_cast<ImDrawList*>(list_);
+  if (!dl || c.a == 0) return;
+  ClipScope clip(dl, clip_);
+  // Layers of growing size and falling alpha stand for the blur.
+  const int steps = std::max(1, static_cast<int>(blur / 2));
+  const Rect base{r.left + offset.x - spread, r.top + offset.y - spread, r.right + offset.x + spread,
+                  r.bottom + offset.y + spread};
+  for (int i = steps; i >= 1; --i) {
+    const float t = static_cast<float>(i) / steps;
+    const Rect layer = base.expand(blur / 2 * t);
+    const Color lc = c.scaled((1 - t) / steps * 2);
+    dl->AddRectFilled(im(layer.min()), im(layer.max()), im_color(lc), radius + blur / 2 * t);
+  }
+}
+
+}  // namespace cellwright_ui::tk

@@ -1,0 +1,587 @@
+// The toolkit's own widgets: labels, buttons, check boxes, fields, pop-ups, menus, collapsing
+// headers, scroll areas and grids, placed by our layout.
+
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "tk/impl.h"
+
+namespace cellwright_ui::tk {
+
+namespace {
+
+Font body_font(Context& ctx) {
+  auto it = ctx.style().text_styles.find("Body");
+  return it == ctx.style().text_styles.end() ? Font{} : it->second;
+}
+Font button_font(Context& ctx) {
+  auto it = ctx.style().text_styles.find("Button");
+  return it == ctx.style().text_styles.end() ? Font{} : it->second;
+}
+
+// Breaks text into lines no wider than `width`, at spaces where it can.
+std::vector<std::string> wrap_text(Context& ctx, std::string_view text, const Font& font, float width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t i = 0;
+  auto flush = [&] {
+    lines.push_back(line);
+    line.clear();
+  };
+  while (i <= text.size()) {
+    const std::size_t nl = text.find('\n', i);
+    const std::string_view para = text.substr(i, nl == std::string_view::npos ? text.size() - i : nl - i);
+    std::size_t p = 0;
+    while (p < para.size()) {
+      std::size_t sp = para.find(' ', p);
+      const std::size_t end = sp == std::string_view::npos ? para.size() : sp + 1;
+      const std::string word(para.substr(p, end - p));
+      const std::string trial = line + word;
+      if (!line.empty() && ctx.text_size(trial, font).x > width) flush();
+      line += word;
+      p = end;
+    }
+    flush();
+    if (nl == std::string_view::npos) break;
+    i = nl + 1;
+  }
+  return lines;
+}
+
+void push_font(Context& ctx, const Font& f) {
+  ImFont* font = ctx.impl().font_for(f);
+  if (font) ImGui::PushFont(font);
+  ImGui::SetWindowFontScale(font ? f.size / (font->FontSize * font->Scale) : 1.f);
+}
+void pop_font(Context& ctx, const Font& f) {
+  ImFont* font = ctx.impl().font_for(f);
+  ImGui::SetWindowFontScale(1.f);
+  if (font) ImGui::PopFont();
+}
+
+}  // namespace
+
+Response Ui::label(std::string_view text, std::optional<Color> color, std::optional<Font> font,
+                   bool wrap, bool italic) {
+  const Font f = font.value_or(body_font(*ctx_));
+  const Color c = color.value_or(ctx_->style().noninteractive.fg);
+  if (!wrap) {
+    const Vec2 size = ctx_->text_size(text, f);
+    Response r = allocate(size, Sense::Hover);
+    Painter p = painter();
+    Rect tr = p.text(r.rect.min(), Align::LeftTop, text, f, c);
+    if (italic) {
+      // The record notes the slant; the built-in faces have no italic of their own.
+      auto& shapes = ctx_->impl().shapes;
+      if (!shapes.empty() && ctx_->recording()) shapes.back().font.family += "+italic";
+    }
+    (void)tr;
+    return r;
+  }
+  const float width = std::max(10.f, available_width());
+  const auto lines = wrap_text(*ctx_, text, f, width);
+  float w = 0;
+  for (const auto& l : lines) w = std::max(w, ctx_->text_size(l, f).x);
+  const float lh = f.size * 1.25f;
+  Response r = allocate({w, lh * static_cast<float>(lines.size())}, Sense::Hover);
+  Painter p = painter();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    p.text({r.rect.left, r.rect.top + lh * static_cast<float>(i)}, Align::LeftTop, lines[i], f, c);
+  }
+  return r;
+}
+
+Response Ui::strong(std::string_view text) {
+  Font f = body_font(*ctx_);
+  f.family = ctx_->has_family("ui-bold") ? "ui-bold" : f.family;
+  return label(text, ctx_->style().hovered.fg, f);
+}
+
+Response Ui::heading(std::string_view text) {
+  auto it = ctx_->style().text_styles.find("Heading");
+  return label(text, {}, it == ctx_->style().text_styles.end() ? Font{"ui", 18} : it->second);
+}
+
+Response Ui::link(std::string_view text) {
+  const Font f = body_font(*ctx_);
+  const Vec2 size = ctx_->text_size(text, f);
+  Response r = allocate(size, Sense::Click, text);
+  Painter p = painter();
+  const Color c = ctx_->style().hyperlink;
+  p.text(r.rect.min(), Align::LeftTop, text, f, c);
+  if (r.hovered) {
+    p.line({r.rect.left, r.rect.bottom}, {r.rect.right, r.rect.bottom}, 1, c);
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  }
+  return r;
+}
+
+Response Ui::button(std::string_view text, std::optional<Font> font, std::optional<Vec2> min_size,
+                    std::optional<Color> fill) {
+  const Style& st = ctx_->style();
+  const Font f = font.value_or(button_font(*ctx_));
+  const Vec2 ts = ctx_->text_size(text, f);
+  Vec2 size{ts.x + 2 * st.button_padding.x, std::max(ts.y + 2 * st.button_padding.y, st.interact_height)};
+  if (min_size) size = {std::max(size.x, min_size->x), std::max(size.y, min_size->y)};
+  Response r = allocate(size, Sense::Click, text);
+  const WidgetLook& look = r.held ? st.active : r.hovered ? st.hovered : st.inactive;
+  Painter p = painter();
+  Color bg = look.bg_fill;
+  if (fill && !r.hovered && !r.held) bg = *fill;
+  p.fill_rect(r.rect, 3, bg);
+  if (look.bg_stroke_width > 0) p.stroke_rect(r.rect, 3, look.bg_stroke_width, look.bg_stroke);
+  p.text({r.rect.left + st.button_padding.x, r.rect.center().y}, Align::LeftCenter, text, f,
+         fill ? Color::rgb(36, 36, 36) : look.fg);
+  return r;
+}
+
+Response Ui::small_button(std::string_view text) {
+  const Style& st = ctx_->style();
+  const Font f = body_font(*ctx_);
+  const Vec2 ts = ctx_->text_size(text, f);
+  Response r = allocate({ts.x + 6, std::max(ts.y, 16.f)}, Sense::Click, text);
+  const WidgetLook& look = r.held ? st.active : r.hovered ? st.hovered : st.inactive;
+  Painter p = painter();
+  p.fill_rect(r.rect, 2, look.bg_fill);
+  p.text(r.rect.center(), Align::Center, text, f, look.fg);
+  return r;
+}
+
+Response Ui::selectable(bool selected, std::string_view text) {
+  const Style& st = ctx_->style();
+  const Font f = body_font(*ctx_);
+  const Vec2 ts = ctx_->text_size(text, f);
+  Response r = allocate({ts.x + 2 * st.button_padding.x, std::max(ts.y + 2 * st.button_padding.y, 18.f)},
+                        Sense::Click, text);
+  Painter p = painter();
+  if (selected) {
+    p.fill_rect(r.rect, 3, st.selection_bg);
+  } else if (r.hovered) {
+    p.fill_rect(r.rect, 3, st.hovered.bg_fill);
+  }
+  p.text({r.rect.left + st.button_padding.x, r.rect.center().y}, Align::LeftCenter, text, f,
+         selected ? st.selection_stroke : st.inactive.fg);
+  return r;
+}
+
+Response Ui::checkbox(bool* value, std::string_view text, std::optional<Font> font) {
+  const Style& st = ctx_->style();
+  const Font f = font.value_or(body_font(*ctx_));
+  const Vec2 ts = ctx_->text_size(text, f);
+  const float box = 16;
+  Response r = allocate({box + 6 + ts.x, std::max(box, ts.y)}, Sense::Click, text);
+  if (r.clicked) {
+    *value = !*value;
+    r.changed = true;
+  }
+  Painter p = painter();
+  const Rect b = Rect::from_size({r.rect.left, r.rect.center().y - box / 2}, {box, box});
+  const WidgetLook& look = r.hovered ? st.hovered : st.inactive;
+  p.fill_rect(b, 3, st.field_fill);
+  p.stroke_rect(b, 3, 1, st.inactive.bg_stroke.a ? st.inactive.bg_stroke : look.fg);
+  if (*value) {
+    p.polyline({{b.left + 3.5f, b.top + 8.5f}, {b.left + 6.5f, b.top + 11.5f}, {b.left + 12.5f, b.top + 4.5f}},
+               2, st.selection_stroke);
+  }
+  p.text({b.right + 6, r.rect.center().y}, Align::LeftCenter, text, f, st.noninteractive.fg);
+  return r;
+}
+
+Response Ui::text_field(const std::string& id, std::string* text, float width, std::string_view hint,
+                        std::optional<Font> font, bool request_focus) {
+  const Style& st = ctx_->style();
+  const Font f = font.value_or(body_font(*ctx_));
+  const float h = std::max(st.interact_height, f.size + 6);
+  const float w = width > 0 ? width : st.text_field_width;
+  // The field's place comes from our layout; the library edits the text there.
+  Response r = allocate({w, h}, Sense::Hover, id + "#place");
+  ImGui::SetCursorScreenPos(im(r.rect.min()));
+  ImGui::PushID(make_id(id));
+  ImGui::PushItemWidth(w);
+  push_font(*ctx_, f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, std::max(0.f, (h - f.size) / 2)));
+  ImGui::PushStyleColor(ImGuiCol_FrameBg, im_color4(st.field_fill));
+  ImGui::PushStyleColor(ImGuiCol_Border, im_color4(st.inactive.bg_stroke));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
+  if (request_focus && !ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
+  std::string before = *text;
+  if (hint.empty()) {
+    ImGui::InputText("##f", text);
+  } else {
+    ImGui::InputTextWithHint("##f", std::string(hint).c_str(), text);
+  }
+  r.has_focus = ImGui::IsItemActive();
+  r.lost_focus = ImGui::IsItemDeactivated();
+  r.hovered = ImGui::IsItemHovered();
+  r.changed = *text != before;
+  r.id = ImGui::GetItemID();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor(2);
+  pop_font(*ctx_, f);
+  ImGui::PopItemWidth();
+  ImGui::PopID();
+  // The record shows the field and its text.
+  Painter p = painter();
+  p.stroke_rect(r.rect, 3, 1, st.inactive.bg_stroke);
+  p.note_text({r.rect.left + 4, r.rect.top}, text->empty() ? std::string(hint) : *text, f, st.noninteractive.fg);
+  return r;
+}
+
+Response Ui::drag_value(const std::string& id, float* value, float min, float max,
+                        std::string_view prefix) {
+  const Style& st = ctx_->style();
+  const Font f = body_font(*ctx_);
+  const std::string fmt = std::string(prefix) + "%.0f";
+  const float w = ctx_->text_size(std::string(prefix) + "0000", f).x + 16;
+  Response r = allocate({w, st.interact_height}, Sense::Hover, id + "#place");
+  ImGui::SetCursorScreenPos(im(r.rect.min()));
+  ImGui::PushID(make_id(id));
+  ImGui::PushItemWidth(w);
+  const float before = *value;
+  ImGui::DragFloat("##d", value, 1.0f, min, max, fmt.c_str(), ImGuiSliderFlags_AlwaysClamp);
+  r.held = ImGui::IsItemActive();
+  r.dragged = ImGui::IsItemActive() && ImGui::IsMouseDragging(ImGuiMouseButton_Left, 0);
+  r.has_focus = ImGui::IsItemActive();
+  r.lost_focus = ImGui::IsItemDeactivated();
+  r.drag_stopped = ImGui::IsItemDeactivated();
+  r.changed = *value != before;
+  r.id = ImGui::GetItemID();
+  ImGui::PopItemWidth();
+  ImGui::PopID();
+  char buf[64];
+  std::snprintf(buf, sizeof buf, fmt.c_str(), static_cast<double>(*value));
+  painter().note_text(r.rect.min(), buf, f, st.noninteractive.fg);
+  return r;
+}
+
+Response Ui::slider_log(const std::string& id, float* value, float min, float max, float width) {
+  const Style& st = ctx_->style();
+  Response r = allocate({width, 16}, Sense::Hover, id + "#place");
+  ImGui::SetCursorScreenPos(im(r.rect.min()));
+  ImGui::PushID(make_id(id));
+  ImGui::PushItemWidth(width);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 1));
+  const float before = *value;
+  ImGui::SliderFloat("##s", value, min, max, "", ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp);
+  r.changed = *value != before;
+  r.held = ImGui::IsItemActive();
+  r.id = ImGui::GetItemID();
+  ImGui::PopStyleVar();
+  ImGui::PopItemWidth();
+  ImGui::PopID();
+  Painter p = painter();
+  const float t = std::log(std::max(*value, min) / min) / std::log(max / min);
+  p.fill_circle({r.rect.left + t * r.rect.width(), r.rect.center().y}, 1, st.selection_stroke);
+  return r;
+}
+
+void Ui::separator() {
+  const Style& st = ctx_->style();
+  const bool across = state_->flow == Flow::Horizontal || state_->flow == Flow::RightToLeft;
+  Response r = across ? allocate({1, std::max(state_->row_height, 16.f)}, Sense::Hover, "#sep")
+                      : allocate({std::max(1.f, available_width()), 1}, Sense::Hover, "#sep");
+  painter().fill_rect(r.rect, 0, st.noninteractive.bg_stroke);
+}
+
+void Ui::tooltip(const Response& r, std::string_view text) {
+  if (text.empty() || !r.hovered) return;
+  ImGuiContext& g = *GImGui;
+  if (g.HoveredIdTimer < 0.5f && g.HoveredIdNotActiveTimer < 0.5f) {
+    ctx_->request_repaint_after(500);
+    return;
+  }
+  const Vec2 pos = r.pointer.value_or(r.rect.max());
+  ctx_->area("tooltip", {pos.x + 12, pos.y + 16}, "tooltip", std::min(300.f, ctx_->text_size(text, body_font(*ctx_)).x + 1),
+             true, [&](Ui& ui) { ui.label(text, {}, {}, true); });
+}
+
+void Ui::open_popup(const std::string& id) { ImGui::OpenPopup(make_id(id)); }
+void Ui::close_popup() { ImGui::CloseCurrentPopup(); }
+bool Ui::inside_menu() const { return state_->in_menu; }
+
+namespace {
+
+// Runs a pop-up's body in a region of the pop-up window.
+void popup_body(Context& ctx, Ui::State& parent, float min_width, const std::function<void(Ui&)>& body) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const Vec2 pos = vec(w->DC.CursorPos);
+  const std::string key = std::string("popup-size/") + w->Name;
+  float width = min_width;
+  if (float* kept = ctx.get<float>(key)) width = std::max(width, *kept);
+  auto st = std::make_shared<Ui::State>();
+  st->rect = {pos.x, pos.y, pos.x + width, pos.y + 4000};
+  st->cursor = pos;
+  st->row_top = pos.y;
+  st->extent = pos;
+  st->draw_list = w->DrawList;
+  st->layer = "popup";
+  st->clip = ctx.screen_rect();
+  st->id_path = parent.id_path + "/popup";
+  st->in_menu = true;
+  Ui ui(ctx);
+  ui.state() = *st;
+  body(ui);
+  const float used = ui.state().extent.x - pos.x;
+  if (used > width + 0.5f) ctx.set_memory(key, used);
+  ImGui::SetCursorScreenPos(im(pos));
+  ImGui::Dummy(ImVec2(std::max(width, used), std::max(1.f, ui.state().extent.y - pos.y)));
+}
+
+}  // namespace
+
+bool Ui::popup_below(const std::string& id, const Response& anchor, float min_width,
+                     const std::function<void(Ui&)>& body) {
+  const ImGuiID pid = make_id(id);
+  if (!ImGui::IsPopupOpen(pid, ImGuiPopupFlags_None)) return false;
+  ImGui::SetNextWindowPos(ImVec2(anchor.rect.left, anchor.rect.bottom));
+  ImGuiContext& g = *GImGui;
+  char name[32];
+  std::snprintf(name, sizeof name, "##Popup_%08x", pid);
+  (void)g;
+  if (!ImGui::BeginPopupEx(pid, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
+                                    ImGuiWindowFlags_NoSavedSettings)) {
+    return false;
+  }
+  popup_body(*ctx_, *state_, min_width, body);
+  ImGui::EndPopup();
+  return true;
+}
+
+bool Ui::context_menu(const Response& r, const std::string& id, float min_width,
+                      const std::function<void(Ui&)>& body) {
+  const ImGuiID pid = make_id(id);
+  if (r.secondary_clicked) ImGui::OpenPopup(pid);
+  if (!ImGui::IsPopupOpen(pid, ImGuiPopupFlags_None)) return false;
+  if (r.secondary_clicked && r.pointer) ImGui::SetNextWindowPos(im(*r.pointer));
+  if (!ImGui::BeginPopupEx(pid, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
+                                    ImGuiWindowFlags_NoSavedSettings)) {
+    return false;
+  }
+  popup_body(*ctx_, *state_, min_width, body);
+  ImGui::EndPopup();
+  return true;
+}
+
+Response Ui::menu_item(std::string_view text) {
+  const Style& st = ctx_->style();
+  const Font f = body_font(*ctx_);
+  const Vec2 ts = ctx_->text_size(text, f);
+  Response r = allocate({std::max(available_width(), ts.x + 16), ts.y + 6}, Sense::Click, text);
+  Painter p = painter();
+  if (r.hovered) p.fill_rect(r.rect, 3, st.hovered.bg_fill);
+  p.text({r.rect.left + 6, r.rect.center().y}, Align::LeftCenter, text, f, st.noninteractive.fg);
+  if (r.clicked) ImGui::CloseCurrentPopup();
+  return r;
+}
+
+bool Ui::menu_button(const std::string& id, std::string_view text, const std::function<void(Ui&)>& body) {
+  Response r = button(text);
+  if (r.clicked) open_popup(id);
+  return popup_below(id, r, 120, body);
+}
+
+bool Ui::submenu(std::string_view text, const std::function<void(Ui&)>& body) {
+  const Style& st = ctx_->style();
+  const Font f = body_font(*ctx_);
+  const std::string label = std::string(text);
+  const Vec2 ts = ctx_->text_size(label, f);
+  Response r = allocate({std::max(available_width(), ts.x + 28), ts.y + 6}, Sense::Click, label);
+  Painter p = painter();
+  const std::string id = label + "#sub";
+  const ImGuiID pid = make_id(id);
+  const bool open = ImGui::IsPopupOpen(pid, ImGuiPopupFlags_None);
+  if (r.hovered || open) p.fill_rect(r.rect, 3, st.hovered.bg_fill);
+  p.text({r.rect.left + 6, r.rect.center().y}, Align::LeftCenter, label, f, st.noninteractive.fg);
+  p.text({r.rect.right - 8, r.rect.center().y}, Align::RightCenter, ">", f, st.noninteractive.fg);
+  if ((r.hovered || r.clicked) && !open) ImGui::OpenPopupEx(pid, ImGuiPopupFlags_NoOpenOverExistingPopup);
+  if (!ImGui::IsPopupOpen(pid, ImGuiPopupFlags_None)) return false;
+  ImGui::SetNextWindowPos(ImVec2(r.rect.right, r.rect.top));
+  if (!ImGui::BeginPopupEx(pid, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
+                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_ChildMenu)) {
+    return false;
+  }
+  popup_body(*ctx_, *state_, 100, body);
+  ImGui::EndPopup();
+  return true;
+}
+
+void Ui::combo(const std::string& id, std::string_view text, const std::function<void(Ui&)>& body) {
+  const Style& st = ctx_->style();
+  const Font f = body_font(*ctx_);
+  const Vec2 ts = ctx_->text_size(text, f);
+  Response r = allocate({ts.x + 28, st.interact_height}, Sense::Click, id);
+  Painter p = painter();
+  p.fill_rect(r.rect, 3, r.hovered ? st.hovered.bg_fill : st.inactive.bg_fill);
+  p.text({r.rect.left + 6, r.rect.center().y}, Align::LeftCenter, text, f, st.inactive.fg);
+  p.polygon({{r.rect.right - 14, r.rect.center().y - 2}, {r.rect.right - 6, r.rect.center().y - 2},
+             {r.rect.right - 10, r.rect.center().y + 3}},
+            st.inactive.fg);
+  if (r.clicked) open_popup(id + "#list");
+  popup_below(id + "#list", r, r.rect.width(), body);
+}
+
+bool Ui::collapsing(const std::string& id, std::string_view header, const std::function<void(Ui&)>& body) {
+  const Style& st = ctx_->style();
+  const Font f = body_font(*ctx_);
+  const std::string key = id_key(id) + "#open";
+  bool* open = ctx_->get<bool>(key);
+  bool is_open = open && *open;
+  Response r = allocate({std::max(available_width(), 40.f), f.size + 8}, Sense::Click, id);
+  if (r.clicked) {
+    is_open = !is_open;
+    ctx_->set_memory(key, is_open);
+  }
+  Painter p = painter();
+  p.fill_rect(r.rect, 3, r.hovered ? st.hovered.bg_fill : st.inactive.bg_fill);
+  const Vec2 c{r.rect.left + 9, r.rect.center().y};
+  if (is_open) {
+    p.polygon({{c.x - 4, c.y - 2}, {c.x + 4, c.y - 2}, {c.x, c.y + 3}}, st.inactive.fg);
+  } else {
+    p.polygon({{c.x - 2, c.y - 4}, {c.x + 3, c.y}, {c.x - 2, c.y + 4}}, st.inactive.fg);
+  }
+  p.text({r.rect.left + 20, r.rect.center().y}, Align::LeftCenter, header, f, st.inactive.fg);
+  if (!is_open) return false;
+  push_id(id);
+  vertical([&](Ui& ui) {
+    ui.space(2);
+    body(ui);
+  });
+  pop_id();
+  return true;
+}
+
+void Ui::scroll_area(const std::string& id, float max_height, bool horizontal,
+                     const std::function<void(Ui&)>& body, float scroll_by, std::optional<Rect> reveal) {
+  const Rect avail = available();
+  const std::string key = id_key(id) + "#content";
+  Vec2 content{avail.width(), 0};
+  if (Vec2* kept = ctx_->get<Vec2>(key)) content = *kept;
+  float h = max_height > 0 ? std::min(max_height, content.y) : avail.height();
+  if (horizontal) h = max_height > 0 ? max_height : avail.height();
+  h = std::max(h, 1.f);
+  const float w = std::max(1.f, avail.width());
+  Response place = allocate({w, h}, Sense::Hover, id + "#place");
+  ImGui::SetCursorScreenPos(im(place.rect.min()));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, horizontal ? 0 : 8);
+  ImGui::BeginChild(make_id(id), ImVec2(w, h), false,
+                    horizontal ? ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollbar : 0);
+  ImGuiWindow* win = ImGui::GetCurrentWindow();
+  if (scroll_by != 0) ImGui::SetScrollX(win->Scroll.x + scroll_by);
+  const Vec2 origin = vec(win->DC.CursorPos);
+  auto st = std::make_shared<State>();
+  st->rect = {origin.x, origin.y, horizontal ? 1e6f : origin.x + w - (horizontal ? 0 : 8), 1e6f};
+  st->cursor = origin;
+  st->row_top = origin.y;
+  st->extent = origin;
+  st->draw_list = win->DrawList;
+  st->layer = state_->layer;
+  st->clip = {place.rect.left, place.rect.top, place.rect.right, place.rect.bottom};
+  st->id_path = id_key(id);
+  st->in_menu = state_->in_menu;
+  if (horizontal) st->flow = Flow::Horizontal;
+  Ui inner(*ctx_);
+  inner.state_ = st;
+  body(inner);
+  const Vec2 used{std::max(st->extent.x, inner.state_->extent.x) - origin.x,
+                  std::max(st->extent.y, inner.state_->extent.y) - origin.y};
+  Vec2 e{inner.state_->extent.x - origin.x, inner.state_->extent.y - origin.y};
+  (void)used;
+  if (reveal) {
+    const float vis_l = win->Scroll.x, vis_r = win->Scroll.x + w;
+    const float l = reveal->left - origin.x, r = reveal->right - origin.x;
+    if (l < vis_l) ImGui::SetScrollX(l);
+    else if (r > vis_r) ImGui::SetScrollX(r - w);
+  }
+  ImGui::SetCursorScreenPos(im(origin));
+  ImGui::Dummy(ImVec2(std::max(1.f, e.x), std::max(1.f, e.y)));
+  ImGui::EndChild();
+  ImGui::PopStyleVar(2);
+  Vec2* kept = ctx_->get<Vec2>(key);
+  if (!kept || std::abs(kept->y - e.y) > 0.5f || std::abs(kept->x - e.x) > 0.5f) {
+    ctx_->set_memory(key, e);
+    ctx_->request_repaint();
+  }
+}
+
+void Ui::grid(const std::string& id, int columns, bool striped, const std::function<void(Ui&)>& body) {
+  const std::string key = id_key(id) + "#cols";
+  std::vector<float> widths(columns, 0);
+  if (auto* kept = ctx_->get<std::vector<float>>(key)) widths = *kept;
+  const Rect avail = available();
+  auto st = child_state(*state_, {avail.left, avail.top, state_->rect.right, avail.bottom});
+  st->flow = Flow::Grid;
+  st->columns = columns;
+  st->col_widths = widths;
+  st->striped = striped;
+  st->grid_key = key;
+  st->id_path = id_key(id);
+  Ui g(*ctx_);
+  g.state_ = st;
+  body(g);
+  if (st->column > 0) g.end_row();
+  std::vector<float> seen = st->col_seen;
+  seen.resize(columns, 0);
+  if (seen != widths) {
+    ctx_->set_memory(key, seen);
+    ctx_->request_repaint();
+  }
+  allocate({std::max(0.f, st->extent.x - avail.left), std::max(0.f, st->extent.y - avail.top)},
+           Sense::Hover, id + "#grid");
+}
+
+void Ui::end_row() {
+  State& s = *state_;
+  if (s.flow != Flow::Grid) return;
+  const Vec2 sp = spacing_of(*ctx_);
+  if (s.striped && s.row % 2 == 1) {
+    float w = 0;
+    for (float c : s.col_widths) w += c + sp.x;
+    Shape dummy;
+    (void)dummy;
+    const Rect stripe{s.rect.left, s.row_top, s.rect.left + w, s.row_top + s.row_height};
+    ImDrawList* dl = s.draw_list;
+    if (dl) {
+      // Behind the row's content already drawn.
+      dl->AddRectFilled(im(stripe.min()), im(stripe.max()),
+                        im_color(ctx_->style().hovered.bg_fill.scaled(0.35f)));
+    }
+  }
+  s.row_top += s.row_height + sp.y;
+  s.extent.y = std::max(s.extent.y, s.row_top - sp.y);
+  s.row_height = 0;
+  s.column = 0;
+  ++s.row;
+  s.cursor = {s.rect.left, s.row_top};
+}
+
+Rect Ui::frame(Color fill, float margin, float radius, std::optional<Color> stroke, float min_width,
+               float min_height, const std::function<void(Ui&)>& body) {
+  const Rect avail = available();
+  const std::string key = id_key("#frame") + std::to_string(static_cast<int>(avail.top)) + "," +
+                          std::to_string(static_cast<int>(avail.left));
+  Vec2 size{min_width, min_height};
+  if (Vec2* kept = ctx_->get<Vec2>(key)) size = {std::max(size.x, kept->x), std::max(size.y, kept->y)};
+  const Rect outer = Rect::from_size(avail.min(), {size.x + 2 * margin, size.y + 2 * margin});
+  Painter p = painter();
+  p.fill_rect(outer, radius, fill);
+  auto st = child_state(*state_, {outer.left + margin, outer.top + margin,
+                                  std::max(outer.left + margin + min_width, avail.right - margin), avail.bottom});
+  Ui inner(*ctx_);
+  inner.state_ = st;
+  body(inner);
+  const Vec2 used{std::max(min_width, st->extent.x - st->rect.left),
+                  std::max(min_height, st->extent.y - st->rect.top)};
+  if (stroke) p.stroke_rect(Rect::from_size(outer.min(), {used.x + 2 * margin, used.y + 2 * margin}), radius, 1, *stroke);
+  Vec2* kept = ctx_->get<Vec2>(key);
+  if (!kept || std::abs(kept->x - used.x) > 0.5f || std::abs(kept->y - used.y) > 0.5f) {
+    ctx_->set_memory(key, used);
+    ctx_->request_repaint();
+  }
+  Response r = allocate({used.x + 2 * margin, used.y + 2 * margin}, Sense::Hover, "#frame");
+  return r.rect;
+}
+
+}  // namespace cellwright_ui::tk

@@ -1,0 +1,281 @@
+// The desktop window: GLFW for the window and its input, the library's OpenGL 3 renderer
+// for drawing, glReadPixels for screenshots.
+
+#define GLFW_INCLUDE_NONE
+#include <GL/gl.h>
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_opengl3.h>
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb_image.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "cellwright_ui/tk_window.h"
+#include "tk/impl.h"
+
+namespace cellwright_ui::tk {
+
+std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<std::uint8_t>& rgba) {
+  std::vector<std::uint8_t> out;
+  if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) return out;
+  stbi_write_png_to_func(
+      [](void* ctx, void* data, int size) {
+        auto* o = static_cast<std::vector<std::uint8_t>*>(ctx);
+        const auto* b = static_cast<const std::uint8_t*>(data);
+        o->insert(o->end(), b, b + size);
+      },
+      &out, width, height, 4, rgba.data(), width * 4);
+  return out;
+}
+
+std::optional<Image> decode_png(const std::vector<std::uint8_t>& bytes) {
+  int w = 0, h = 0, n = 0;
+  if (bytes.empty() || bytes.size() > (1u << 30)) return std::nullopt;
+  unsigned char* px = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4);
+  if (!px) return std::nullopt;
+  Image img{w, h, std::vector<std::uint8_t>(px, px + static_cast<std::size_t>(w) * h * 4)};
+  stbi_image_free(px);
+  return img;
+}
+
+namespace {
+
+Key key_of(int k) {
+  if (k >= GLFW_KEY_A && k <= GLFW_KEY_Z) return static_cast<Key>(static_cast<int>(Key::A) + (k - GLFW_KEY_A));
+  if (k >= GLFW_KEY_0 && k <= GLFW_KEY_9) {
+    return static_cast<Key>(static_cast<int>(Key::Num0) + (k - GLFW_KEY_0));
+  }
+  if (k >= GLFW_KEY_F1 && k <= GLFW_KEY_F12) {
+    return static_cast<Key>(static_cast<int>(Key::F1) + (k - GLFW_KEY_F1));
+  }
+  switch (k) {
+    case GLFW_KEY_TAB: return Key::Tab;
+    case GLFW_KEY_LEFT: return Key::Left;
+    case GLFW_KEY_RIGHT: return Key::Right;
+    case GLFW_KEY_UP: return Key::Up;
+    case GLFW_KEY_DOWN: return Key::Down;
+    case GLFW_KEY_PAGE_UP: return Key::PageUp;
+    case GLFW_KEY_PAGE_DOWN: return Key::PageDown;
+    case GLFW_KEY_HOME: return Key::Home;
+    case GLFW_KEY_END: return Key::End;
+    case GLFW_KEY_INSERT: return Key::Insert;
+    case GLFW_KEY_DELETE: return Key::Delete;
+    case GLFW_KEY_BACKSPACE: return Key::Backspace;
+    case GLFW_KEY_SPACE: return Key::Space;
+    case GLFW_KEY_ENTER:
+    case GLFW_KEY_KP_ENTER: return Key::Enter;
+    case GLFW_KEY_ESCAPE: return Key::Escape;
+    case GLFW_KEY_EQUAL: return Key::Equals;
+    case GLFW_KEY_MINUS: return Key::Minus;
+    case GLFW_KEY_KP_ADD: return Key::Plus;
+    default: return Key::None;
+  }
+}
+
+Modifiers mods_of(int m) {
+  return {(m & GLFW_MOD_CONTROL) != 0, (m & GLFW_MOD_SHIFT) != 0, (m & GLFW_MOD_ALT) != 0,
+          (m & GLFW_MOD_SUPER) != 0};
+}
+
+}  // namespace
+
+struct Window::Impl {
+  GLFWwindow* win = nullptr;
+  Context ctx;
+  std::vector<Event> events;
+  bool gl_ready = false;
+  std::string clip_keep;
+};
+
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+
+std::variant<std::unique_ptr<Window>, std::string> Window::open(const std::string& title, int width,
+                                                                 int height) {
+  glfwSetErrorCallback(nullptr);
+  if (!glfwInit()) return std::string("no display: the window system could not start");
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
+  std::unique_ptr<Window> w(new Window());
+  w->impl_->win = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
+  if (!w->impl_->win) return std::string("no window: OpenGL 3.3 is not available");
+  glfwMakeContextCurrent(w->impl_->win);
+  glfwSwapInterval(0);
+  glfwSetWindowUserPointer(w->impl_->win, w->impl_.get());
+  glfwSetCursorPosCallback(w->impl_->win, [](GLFWwindow* gw, double x, double y) {
+    auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
+    const float z = m->ctx.zoom_factor();
+    m->events.push_back(Event::moved({static_cast<float>(x) / z, static_cast<float>(y) / z}));
+  });
+  glfwSetMouseButtonCallback(w->impl_->win, [](GLFWwindow* gw, int b, int action, int) {
+    auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
+    double x = 0, y = 0;
+    glfwGetCursorPos(gw, &x, &y);
+    const float z = m->ctx.zoom_factor();
+    const Vec2 p{static_cast<float>(x) / z, static_cast<float>(y) / z};
+    const Button btn = b == GLFW_MOUSE_BUTTON_RIGHT ? Button::Secondary
+                       : b == GLFW_MOUSE_BUTTON_MIDDLE ? Button::Middle
+                                                       : Button::Primary;
+    m->events.push_back(action == GLFW_PRESS ? Event::press(p, btn) : Event::release(p, btn));
+  });
+  glfwSetScrollCallback(w->impl_->win, [](GLFWwindow* gw, double dx, double dy) {
+    auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
+    m->events.push_back(Event::scroll({static_cast<float>(dx), static_cast<float>(dy)}));
+  });
+  glfwSetKeyCallback(w->impl_->win, [](GLFWwindow* gw, int key, int, int action, int mods) {
+    auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
+    const Key k = key_of(key);
+    if (k == Key::None) return;
+    if (action == GLFW_PRESS) m->events.push_back(Event::key_down(k, mods_of(mods)));
+    if (action == GLFW_REPEAT) {
+      m->events.push_back(Event::key_up(k, mods_of(mods)));
+      m->events.push_back(Event::key_down(k, mods_of(mods)));
+    }
+    if (action == GLFW_RELEASE) m->events.push_back(Event::key_up(k, mods_of(mods)));
+  });
+  glfwSetCharCallback(w->impl_->win, [](GLFWwindow* gw, unsigned int c) {
+    auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
+    std::string s;
+    if (c < 0x80) {
+      s += static_cast<char>(c);
+    } else if (c < 0x800) {
+      s += static_cast<char>(0xC0 | (c >> 6));
+      s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      s += static_cast<char>(0xE0 | (c >> 12));
+      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      s += static_cast<char>(0xF0 | (c >> 18));
+      s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    m->events.push_back(Event::typed(std::move(s)));
+  });
+  glfwSetWindowFocusCallback(w->impl_->win, [](GLFWwindow* gw, int focused) {
+    auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
+    m->events.push_back(Event::focus(focused != 0));
+  });
+  glfwSetCursorEnterCallback(w->impl_->win, [](GLFWwindow* gw, int entered) {
+    auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
+    if (!entered) m->events.push_back(Event::gone());
+  });
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(w->impl_->ctx.impl().gui);
+  w->impl_->gl_ready = ImGui_ImplOpenGL3_Init("#version 330");
+  ImGui::SetCurrentContext(prev ? prev : w->impl_->ctx.impl().gui);
+  if (!w->impl_->gl_ready) return std::string("no window: the OpenGL renderer could not start");
+  w->impl_->ctx.set_waker([] { glfwPostEmptyEvent(); });
+  return w;
+}
+
+Window::~Window() {
+  if (impl_->win) {
+    glfwMakeContextCurrent(impl_->win);
+    ImGuiContext* prev = ImGui::GetCurrentContext();
+    ImGui::SetCurrentContext(impl_->ctx.impl().gui);
+    if (impl_->gl_ready) ImGui_ImplOpenGL3_Shutdown();
+    ImGui::SetCurrentContext(prev);
+    glfwDestroyWindow(impl_->win);
+  }
+}
+
+Context& Window::ctx() { return impl_->ctx; }
+
+std::vector<Event> Window::poll(double timeout_ms) {
+  if (timeout_ms > 0) {
+    glfwWaitEventsTimeout(timeout_ms / 1000.0);
+  } else {
+    glfwPollEvents();
+  }
+  std::vector<Event> out;
+  out.swap(impl_->events);
+  return out;
+}
+
+Vec2 Window::size() const {
+  int w = 0, h = 0;
+  glfwGetFramebufferSize(impl_->win, &w, &h);
+  const float z = impl_->ctx.zoom_factor();
+  return {w / z, h / z};
+}
+
+bool Window::should_close() const { return glfwWindowShouldClose(impl_->win); }
+void Window::request_close() { glfwSetWindowShouldClose(impl_->win, GLFW_TRUE); }
+
+namespace {
+
+void render(Context& ctx, GLFWwindow* win) {
+  glfwMakeContextCurrent(win);
+  ImGuiContext* prev = ImGui::GetCurrentContext();
+  ImGui::SetCurrentContext(ctx.impl().gui);
+  if (ctx.impl().atlas_changed) {
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+    ctx.impl().atlas_changed = false;
+  }
+  ImGui_ImplOpenGL3_NewFrame();
+  int w = 0, h = 0;
+  glfwGetFramebufferSize(win, &w, &h);
+  glViewport(0, 0, w, h);
+  glClearColor(1, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (ImDrawData* dd = ImGui::GetDrawData()) ImGui_ImplOpenGL3_RenderDrawData(dd);
+  glFinish();
+  ImGui::SetCurrentContext(prev);
+}
+
+}  // namespace
+
+void Window::present() {
+  render(impl_->ctx, impl_->win);
+  glfwSwapBuffers(impl_->win);
+}
+
+Image Window::capture() {
+  // The last frame drawn again into the back buffer, read before anything is shown.
+  render(impl_->ctx, impl_->win);
+  int w = 0, h = 0;
+  glfwGetFramebufferSize(impl_->win, &w, &h);
+  Image img{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  // OpenGL's rows start at the bottom.
+  const std::size_t row = static_cast<std::size_t>(w) * 4;
+  std::vector<std::uint8_t> tmp(row);
+  for (int y = 0; y < h / 2; ++y) {
+    std::uint8_t* a = img.rgba.data() + row * y;
+    std::uint8_t* b = img.rgba.data() + row * (h - 1 - y);
+    std::memcpy(tmp.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, tmp.data(), row);
+  }
+  for (std::size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;
+  return img;
+}
+
+void Window::set_title(const std::string& title) { glfwSetWindowTitle(impl_->win, title.c_str()); }
+
+std::optional<std::string> Window::clipboard_text() {
+  const char* t = glfwGetClipboardString(impl_->win);
+  if (!t) return std::nullopt;
+  return std::string(t);
+}
+
+void Window::set_clipboard_text(const std::string& text) {
+  impl_->clip_keep = text;
+  glfwSetClipboardString(impl_->win, impl_->clip_keep.c_str());
+}
+
+void Window::wake() { glfwPostEmptyEvent(); }
+
+}  // namespace cellwright_ui::tk

@@ -1,0 +1,60 @@
+#pragma once
+// A real window for tests. Window tests run only where a display is present; ctest runs them
+// under `xvfb-run -a`, which gives each run its own server.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "cellwright_ui/app.h"
+#include "cellwright_ui/tk_window.h"
+
+namespace cellwright_ui {
+
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (ctest runs these under xvfb-run)";
+    auto w = tk::Window::open("Cellwright test", 1280, 800);
+    if (auto* e = std::get_if<std::string>(&w)) GTEST_FAIL() << *e;
+    window = std::move(std::get<std::unique_ptr<tk::Window>>(w));
+    clock = 1'000'000;
+    window->ctx().set_clock([this] { return clock; });
+  }
+
+  // One frame of the application, with the given events, at 16 ms past the last.
+  void frame(SheetApp& app, std::vector<tk::Event> events = {}) {
+    app.clock = [this] { return clock; };
+    tk::Context& ctx = window->ctx();
+    auto polled = window->poll(0);
+    polled.insert(polled.end(), events.begin(), events.end());
+    app.raw_input_hook(polled);
+    ctx.begin_frame({1280, 800}, std::move(polled));
+    app.logic(ctx);
+    app.ui(ctx);
+    ctx.end_frame();
+    window->present();
+    clock += 16;
+  }
+
+  static std::array<int, 3> pixel(const tk::Image& img, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * img.width + x) * 4;
+    return {img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]};
+  }
+
+  // Writes a screenshot beside the test program, for people to look at.
+  static void save(const tk::Image& img, const std::string& name) {
+    std::filesystem::create_directories("screenshots");
+    const auto png = tk::encode_png(img.width, img.height, img.rgba);
+    std::ofstream("screenshots/" + name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+
+  std::unique_ptr<tk::Window> window;
+  double clock = 0;
+};
+
+}  // namespace cellwright_ui
