@@ -6,10 +6,10 @@
 #include "plv_pptx_engine/chart/scene_paths.h"
 #include "plv_pptx_engine/schema/schema.h"
 #include "plv_pptx_mac_helper/chart_session.h"
-#include "plv_pptx_ui/overlay_level.h"
-#include "plv_pptx_ui/overlay_pie.h"
-#include "plv_pptx_ui/overlay_scatter.h"
-#include "plv_pptx_ui/overlay_spacing.h"
+#include "plv_pptx_ui/overlay/level.h"
+#include "plv_pptx_ui/overlay/pie.h"
+#include "plv_pptx_ui/overlay/scatter.h"
+#include "plv_pptx_ui/overlay/spacing.h"
 #include "plv_pptx_ui_model/menus/chart_writes.h"
 
 namespace plv_pptx_mac_helper::chart {

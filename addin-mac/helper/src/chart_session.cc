@@ -5,15 +5,15 @@
 #include <cstdio>
 #include <set>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/chart/chart.h"
+#include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_engine/seed/lay_out.h"
 #include "plv_pptx_mac_helper/ascii_json.h"
 #include "plv_pptx_mac_helper/shape_line.h"
 #include "plv_pptx_ui/legend_anchor.h"
-#include "plv_pptx_ui/overlay_geom.h"
-#include "plv_pptx_ui/overlay_hit.h"
+#include "plv_pptx_ui/overlay/geom/geom.h"
+#include "plv_pptx_ui/overlay/geom/hit.h"
 #include "plv_pptx_ui/text_fit.h"
 
 namespace plv_pptx_mac_helper::chart {

@@ -23,7 +23,7 @@
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/push.h"
 #include "plv_pptx_mac_helper/socket_server.h"
-#include "plv_pptx_ui/overlay_geom.h"
+#include "plv_pptx_ui/overlay/geom/geom.h"
 
 namespace overlay_drag_test {
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "plv_pptx_ui/overlay_geom.h"
+#include "plv_pptx_ui/overlay/geom/geom.h"
 
 namespace overlay_geom_test {
 

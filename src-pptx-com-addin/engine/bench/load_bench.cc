@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/model/chart.h"
 
 namespace {
 

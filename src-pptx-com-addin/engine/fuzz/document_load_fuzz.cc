@@ -5,12 +5,12 @@
 #include <string_view>
 #include <variant>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/details/series.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/scatter.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
-#include "plv_pptx_engine/scatter/model.h"
 #include "plv_pptx_engine/series_labels/edge.h"
 
 namespace pe = plv_pptx_engine;

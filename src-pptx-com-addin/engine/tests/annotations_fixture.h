@@ -8,12 +8,12 @@
 
 #include <plv_json/json.h>
 
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 

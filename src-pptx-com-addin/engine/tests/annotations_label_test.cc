@@ -7,9 +7,9 @@
 #include "annotations_fixture.h"
 #include "plv_pptx_engine/annotations/elements.h"
 #include "plv_pptx_engine/bar/text_width.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/details/number_spec.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
+#include "plv_pptx_engine/paint/colour.h"
 
 namespace plv_pptx_engine::annotations {
 namespace annotations_label_test {

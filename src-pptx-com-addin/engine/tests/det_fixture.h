@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <plv_pptx_scene/scene.h>
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/seed/laid.h"
 
 namespace plv_pptx_engine::testing {

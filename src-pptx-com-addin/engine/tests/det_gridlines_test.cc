@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "det_fixture.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/details/gridlines.h"
+#include "plv_pptx_engine/paint/colour.h"
 
 namespace plv_pptx_engine::details {
 namespace det_gridlines_test {

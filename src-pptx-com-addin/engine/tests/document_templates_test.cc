@@ -6,12 +6,12 @@
 #include <variant>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/sizes.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/document/embedded.h"
 #include "plv_pptx_engine/document/measurements.h"
+#include "plv_pptx_engine/model/chart.h"
 
 namespace plv_pptx_engine::document {
 namespace document_templates_test {

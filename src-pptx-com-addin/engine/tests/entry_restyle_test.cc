@@ -11,7 +11,7 @@
 #include "entry_fixture.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/bar/title_wrap.h"
-#include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/paint/colour.h"
 
 namespace plv_pptx_engine::chart {
 namespace entry_restyle_test {

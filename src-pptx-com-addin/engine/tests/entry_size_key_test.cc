@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "entry_fixture.h"
-#include "plv_pptx_engine/chart/colour.h"
-#include "plv_pptx_engine/chart/scene_paint.h"
+#include "plv_pptx_engine/paint/colour.h"
+#include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/scatter/size_key.h"
 
 namespace plv_pptx_engine::scatter {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "entry_fixture.h"
-#include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/paint/colour.h"
 
 namespace plv_pptx_engine::chart {
 namespace entry_text_boxes_test {

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/details/data_labels.h"
 #include "plv_pptx_engine/details/label_text.h"
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/details/totals.h"
 #include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/seed/lay_out.h"
 #include "plv_pptx_engine/text/metrics.h"
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/details/label_text.h"
+#include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/seed/laid.h"
 
 namespace plv_pptx_engine {

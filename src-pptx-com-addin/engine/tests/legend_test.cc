@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/model/chart.h"
 
 namespace plv_pptx_engine::bar {
 namespace legend_test {
@@ -250,9 +250,9 @@ TEST(LegendGrid, OrientationOtherThanVerticalIsHorizontal) {
 }  // namespace legend_test
 }  // namespace plv_pptx_engine::bar
 
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/scatter/key_gaps.h"
 
 namespace plv_pptx_engine::bar {

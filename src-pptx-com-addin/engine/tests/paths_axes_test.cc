@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/chart/axis_lines.h"
 #include "plv_pptx_engine/chart/scene_layers.h"
 #include "plv_pptx_engine/details/value_sides.h"
+#include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/scatter/frame.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"

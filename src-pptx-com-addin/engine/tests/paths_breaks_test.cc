@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/chart/break_marks.h"
+#include "plv_pptx_engine/model/chart.h"
 
 namespace plv_pptx_engine::chart {
 namespace paths_breaks_test {

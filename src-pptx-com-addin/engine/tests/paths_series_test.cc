@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/chart/area_paths.h"
+#include "plv_pptx_engine/model/chart.h"
 
 namespace plv_pptx_engine::chart {
 namespace paths_series_test {

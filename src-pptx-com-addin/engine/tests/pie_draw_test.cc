@@ -4,7 +4,7 @@
 #include <string>
 
 #include "pie_fixture.h"
-#include "plv_pptx_engine/chart/colour.h"
+#include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/pie/draw.h"
 #include "plv_pptx_engine/pie/labels.h"
 #include "plv_pptx_engine/pie/layout.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "annotations_fixture.h"
-#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/shaded_regions/draw.h"
 #include "regions_fixture.h"
 #include "text_fake_measurer.h"

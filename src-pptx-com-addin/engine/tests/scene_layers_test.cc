@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/model/chart.h"
 
 namespace plv_pptx_engine::chart {
 namespace scene_layers_test {

@@ -4,9 +4,9 @@
 #include <variant>
 #include <vector>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/model/chart.h"
 
 namespace plv_pptx_engine::bar {
 namespace series_geometry_test {

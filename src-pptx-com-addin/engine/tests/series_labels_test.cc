@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/seed/lay_out.h"
 #include "plv_pptx_engine/series_labels/series_labels.h"
 #include "plv_pptx_engine/text/metrics.h"

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/text/sample.h"
 
 namespace plv_pptx_engine::bar {

@@ -5,14 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/sizes.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/document/measurements.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/solver/solver.h"
 
 namespace plv_pptx_engine::solver {

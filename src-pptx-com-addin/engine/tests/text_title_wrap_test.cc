@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/model/chart.h"
 
 namespace plv_pptx_engine::bar {
 namespace text_title_wrap_test {

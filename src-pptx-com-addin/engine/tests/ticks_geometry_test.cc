@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/details/label_geometry.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "ticks_fixture.h"
 
 namespace plv_pptx_engine::details {

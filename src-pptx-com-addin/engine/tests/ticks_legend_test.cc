@@ -6,15 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "plv_pptx_engine/bar/furniture.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/legend.h"
 #include "plv_pptx_engine/bar/spacing.h"
-#include "plv_pptx_engine/chart/colour.h"
-#include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/details/legend.h"
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/document/measurements.h"
+#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/paint/colour.h"
+#include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/scatter/legend.h"
 #include "plv_pptx_engine/seed/lay_out.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
 
 namespace plv_pptx_engine::scale_link {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
+#include "plv_pptx_engine/model/chart.h"
 
 namespace plv_pptx_engine::bar {
 namespace values_secondary_test {

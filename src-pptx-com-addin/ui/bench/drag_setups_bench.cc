@@ -10,10 +10,10 @@
 #include "plv_json/json.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/shaded_regions/geometry.h"
-#include "plv_pptx_ui/overlay_break.h"
-#include "plv_pptx_ui/overlay_geom.h"
-#include "plv_pptx_ui/overlay_region.h"
-#include "plv_pptx_ui/overlay_spacing.h"
+#include "plv_pptx_ui/overlay/break.h"
+#include "plv_pptx_ui/overlay/geom/geom.h"
+#include "plv_pptx_ui/overlay/region.h"
+#include "plv_pptx_ui/overlay/spacing.h"
 #include "plv_pptx_ui/platform.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "plv_pptx_ui/overlay_handle_drags.h"
+#include "plv_pptx_ui/overlay/model/handle_drags.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "plv_pptx_ui/overlay_hit.h"
+#include "plv_pptx_ui/overlay/geom/hit.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "plv_pptx_ui/overlay_handle_set.h"
-#include "plv_pptx_ui/overlay_state.h"
+#include "plv_pptx_ui/overlay/handles/handle_set.h"
+#include "plv_pptx_ui/overlay/model/state.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "plv_pptx_ui/overlay_resize.h"
-#include "plv_pptx_ui/overlay_snap.h"
+#include "plv_pptx_ui/overlay/resize.h"
+#include "plv_pptx_ui/overlay/snap.h"
 
 namespace {
 

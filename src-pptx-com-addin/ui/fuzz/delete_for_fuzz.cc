@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "plv_json/json.h"
-#include "plv_pptx_ui/menu_model.h"
+#include "plv_pptx_ui/menu_model/delete_for.h"
 #include "plv_pptx_ui/platform.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_handles/bar.h"
-#include "plv_pptx_ui/overlay_pie.h"
-#include "plv_pptx_ui/overlay_scatter.h"
-#include "plv_pptx_ui/overlay_spacing.h"
+#include "plv_pptx_ui/overlay/pie.h"
+#include "plv_pptx_ui/overlay/scatter.h"
+#include "plv_pptx_ui/overlay/spacing.h"
 #include "pointer_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "../tests/overlay_stand_ins.h"
-#include "plv_pptx_ui/overlay_handle_drags.h"
+#include "plv_pptx_ui/overlay/model/handle_drags.h"
 
 namespace {
 

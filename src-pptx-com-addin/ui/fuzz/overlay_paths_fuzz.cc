@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "plv_pptx_ui/overlay_paths.h"
+#include "plv_pptx_ui/overlay/handles/paths.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace oh = plv_pptx_ui::overlay_handles;

@@ -8,8 +8,8 @@
 #include <memory>
 #include <sstream>
 
-#include "plv_pptx_ui/overlay_state.h"
 #include "../tests/overlay_stand_ins.h"
+#include "plv_pptx_ui/overlay/model/state.h"
 
 namespace {
 

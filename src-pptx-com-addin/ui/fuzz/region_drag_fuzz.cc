@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "plv_json/json.h"
-#include "plv_pptx_ui/overlay_region.h"
+#include "plv_pptx_ui/overlay/region.h"
 #include "pointer_input.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "plv_pptx_ui/overlay_spacing.h"
+#include "plv_pptx_ui/overlay/spacing.h"
 #include "plv_pptx_ui/text_toolbar.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

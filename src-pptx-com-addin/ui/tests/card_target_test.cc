@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "overlay_stand_ins.h"
-#include "plv_pptx_ui/overlay_state.h"
+#include "plv_pptx_ui/overlay/model/state.h"
 #include "plv_pptx_ui/same_scale.h"
 
 namespace card_target_test {

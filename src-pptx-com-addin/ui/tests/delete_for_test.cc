@@ -1,6 +1,6 @@
 // The Delete key's command on the examples: the selected element is gone
 // from the chart laid out again, and its neighbours stay drawn.
-#include "plv_pptx_ui/menu_model.h"
+#include "plv_pptx_ui/menu_model/delete_for.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "plv_pptx_engine/chart/scene_paths.h"
 #include "plv_pptx_handles/annotation.h"
 #include "plv_pptx_handles/readout.h"
-#include "plv_pptx_ui/overlay_active.h"
-#include "plv_pptx_ui/overlay_part_handles.h"
-#include "plv_pptx_ui/overlay_shadow_axis.h"
+#include "plv_pptx_ui/overlay/handles/active.h"
+#include "plv_pptx_ui/overlay/handles/part_handles.h"
+#include "plv_pptx_ui/overlay/shadow_axis.h"
 #include "plv_pptx_ui/series_labels.h"
 #include "plv_pptx_ui_model/commands.h"
 

@@ -2,7 +2,7 @@
 // the previews' write order, the linear gap preview's slope, and drag
 // scripts of presses, moves and releases on the overlay state over the
 // engine's layouts of the examples.
-#include "plv_pptx_ui/overlay_handle_drags.h"
+#include "plv_pptx_ui/overlay/model/handle_drags.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 #include "overlay_stand_ins.h"
 #include "plv_pptx_engine/chart/scene_paths.h"
-#include "plv_pptx_ui/overlay_part_handles.h"
+#include "plv_pptx_ui/overlay/handles/part_handles.h"
 
 namespace handle_drags_test {
 

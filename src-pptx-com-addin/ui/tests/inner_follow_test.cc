@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "overlay_stand_ins.h"
-#include "plv_pptx_ui/overlay_inner_plot.h"
-#include "plv_pptx_ui/overlay_state.h"
+#include "plv_pptx_ui/overlay/inner_plot.h"
+#include "plv_pptx_ui/overlay/model/state.h"
 
 namespace inner_follow_test {
 

@@ -6,11 +6,11 @@
 #include <numbers>
 
 #include "plv_json/json.h"
-#include "plv_pptx_ui/overlay_break.h"
-#include "plv_pptx_ui/overlay_level.h"
-#include "plv_pptx_ui/overlay_pie.h"
-#include "plv_pptx_ui/overlay_scatter.h"
-#include "plv_pptx_ui/overlay_textbox.h"
+#include "plv_pptx_ui/overlay/break.h"
+#include "plv_pptx_ui/overlay/level.h"
+#include "plv_pptx_ui/overlay/pie.h"
+#include "plv_pptx_ui/overlay/scatter.h"
+#include "plv_pptx_ui/overlay/textbox.h"
 
 namespace overlay_drags_test {
 

@@ -1,6 +1,6 @@
 // Selection gestures inside a chart: click normalising, axis and legend
 // drill-down, toggles, ranges and select all, on hand-built placed lists.
-#include "plv_pptx_ui/overlay_gestures.h"
+#include "plv_pptx_ui/overlay/geom/gestures.h"
 
 #include <gtest/gtest.h>
 

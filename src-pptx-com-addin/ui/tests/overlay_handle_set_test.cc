@@ -12,7 +12,7 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_engine/shaded_regions/geometry.h"
-#include "plv_pptx_ui/overlay_handle_set.h"
+#include "plv_pptx_ui/overlay/handles/handle_set.h"
 #include "plv_pptx_ui/platform.h"
 
 namespace overlay_handle_set_test {

@@ -1,6 +1,6 @@
 // Hit testing of placed elements, gap handle anchors and the nearest drawn
 // member of a key's family.
-#include "plv_pptx_ui/overlay_hit.h"
+#include "plv_pptx_ui/overlay/geom/hit.h"
 
 #include <gtest/gtest.h>
 

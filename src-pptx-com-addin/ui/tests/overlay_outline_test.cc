@@ -1,6 +1,6 @@
 // Outline shapes of scene elements, the four looks, and which selected
 // elements draw an outline of their own.
-#include "plv_pptx_ui/overlay_outline.h"
+#include "plv_pptx_ui/overlay/outline.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include "plv_pptx_ui/document.h"
 #include "plv_pptx_ui/edit_outline.h"
 #include "plv_pptx_ui/orient_arrow.h"
-#include "plv_pptx_ui/overlay_outline.h"
-#include "plv_pptx_ui/overlay_state.h"
+#include "plv_pptx_ui/overlay/model/state.h"
+#include "plv_pptx_ui/overlay/outline.h"
 
 namespace overlay_paint_test {
 

@@ -1,7 +1,7 @@
 // The document path writers that drags, the set-values request and the
 // setups' trial documents share: recognisers, value checks, walks and
 // messages, and that a refused write leaves the document alone.
-#include "plv_pptx_ui/overlay_paths.h"
+#include "plv_pptx_ui/overlay/handles/paths.h"
 
 #include <gtest/gtest.h>
 

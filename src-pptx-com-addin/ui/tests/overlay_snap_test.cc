@@ -1,12 +1,12 @@
 // Snapping of frame moves and resizes, guide dashes, and the grip arithmetic
 // of corner resizes.
-#include "plv_pptx_ui/overlay_snap.h"
+#include "plv_pptx_ui/overlay/snap.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include "plv_pptx_ui/overlay_resize.h"
+#include "plv_pptx_ui/overlay/resize.h"
 
 namespace overlay_snap_test {
 

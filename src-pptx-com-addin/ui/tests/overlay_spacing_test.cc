@@ -1,6 +1,6 @@
 // The gap overrides of docked elements: paths, the validating writer, the
 // element ids and owners, the legend's dock side, resets and re-docking.
-#include "plv_pptx_ui/overlay_spacing.h"
+#include "plv_pptx_ui/overlay/spacing.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "plv_pptx_ui/overlay_state.h"
+#include "plv_pptx_ui/overlay/model/state.h"
 #include "plv_pptx_ui/platform.h"
 
 namespace overlay_stand_ins {

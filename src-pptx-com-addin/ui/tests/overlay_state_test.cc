@@ -1,6 +1,6 @@
 // Scripts of pointer and key events on the overlay state over a recording
 // slide: selections, outbox, slide calls and paint lists.
-#include "plv_pptx_ui/overlay_state.h"
+#include "plv_pptx_ui/overlay/model/state.h"
 
 #include <gtest/gtest.h>
 

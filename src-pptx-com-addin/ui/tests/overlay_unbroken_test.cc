@@ -1,6 +1,6 @@
 // The unbroken preview: colours read from scene paints, and the miniature
 // of a hand-built scene on its white ground.
-#include "plv_pptx_ui/overlay_unbroken.h"
+#include "plv_pptx_ui/overlay/unbroken.h"
 
 #include <gtest/gtest.h>
 

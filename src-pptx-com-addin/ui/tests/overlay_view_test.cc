@@ -1,7 +1,7 @@
 // Chart views built from the engine's layouts of the examples: build errors,
 // bar padding, label caps, paddings, setups, axis choice, view mapping, the
 // scale-link mark and the chart box.
-#include "plv_pptx_ui/overlay_view.h"
+#include "plv_pptx_ui/overlay/model/view.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "plv_pptx_engine/annotations/grips.h"
 #include "plv_pptx_engine/chart/scene_paths.h"
-#include "plv_pptx_ui/overlay_handles.h"
+#include "plv_pptx_ui/overlay/handles/handles.h"
 
 namespace overlay_view_test {
 

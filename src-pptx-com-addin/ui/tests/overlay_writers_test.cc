@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "plv_json/json.h"
-#include "plv_pptx_ui/overlay_level.h"
-#include "plv_pptx_ui/overlay_pie.h"
-#include "plv_pptx_ui/overlay_scatter.h"
+#include "plv_pptx_ui/overlay/level.h"
+#include "plv_pptx_ui/overlay/pie.h"
+#include "plv_pptx_ui/overlay/scatter.h"
 
 namespace overlay_writers_test {
 

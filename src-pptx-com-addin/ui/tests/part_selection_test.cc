@@ -2,7 +2,7 @@
 // series they name; axis sides and break numbers of keys.
 #include <gtest/gtest.h>
 
-#include "plv_pptx_ui/overlay_geom.h"
+#include "plv_pptx_ui/overlay/geom/geom.h"
 
 namespace part_selection_test {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "plv_json/json.h"
-#include "plv_pptx_ui/overlay_shadow_axis.h"
+#include "plv_pptx_ui/overlay/shadow_axis.h"
 
 namespace shadow_axis_test {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "plv_json/json.h"
-#include "plv_pptx_ui/overlay_spacing.h"
+#include "plv_pptx_ui/overlay/spacing.h"
 
 namespace spacing_drag_test {
 

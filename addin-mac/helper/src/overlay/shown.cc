@@ -11,11 +11,11 @@
 #include "plv_pptx_mac_helper/overlay/lines.h"
 #include "plv_pptx_ui/document.h"
 #include "plv_pptx_ui/enabled.h"
-#include "plv_pptx_ui/menu_model.h"
-#include "plv_pptx_ui/overlay_handle_drags.h"
-#include "plv_pptx_ui/overlay_inner_plot.h"
-#include "plv_pptx_ui/overlay_region.h"
-#include "plv_pptx_ui/overlay_resize.h"
+#include "plv_pptx_ui/menu_model/delete_for.h"
+#include "plv_pptx_ui/overlay/inner_plot.h"
+#include "plv_pptx_ui/overlay/model/handle_drags.h"
+#include "plv_pptx_ui/overlay/region.h"
+#include "plv_pptx_ui/overlay/resize.h"
 #include "plv_pptx_ui/same_scale.h"
 
 namespace plv_pptx_mac_helper::overlay {

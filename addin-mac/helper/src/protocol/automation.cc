@@ -8,8 +8,8 @@
 #include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_mac_helper/fields.h"
 #include "plv_pptx_mac_helper/ops.h"
-#include "plv_pptx_ui/overlay_geom.h"
-#include "plv_pptx_ui/overlay_spacing.h"
+#include "plv_pptx_ui/overlay/geom/geom.h"
+#include "plv_pptx_ui/overlay/spacing.h"
 #include "state.h"
 
 namespace plv_pptx_mac_helper::protocol {

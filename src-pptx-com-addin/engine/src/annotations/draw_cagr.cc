@@ -3,9 +3,9 @@
 
 #include "plv_pptx_engine/annotations/draw.h"
 #include "plv_pptx_engine/annotations/inputs.h"
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/arrows.h"
 #include "plv_pptx_engine/requests/requests.h"
 #include "plv_pptx_engine/seed/laid.h"

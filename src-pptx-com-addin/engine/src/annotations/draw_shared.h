@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "plv_pptx_engine/bar/chart_model.h"
+#include "plv_pptx_engine/model/chart.h"
 
 namespace plv_pptx_engine::annotations {
 

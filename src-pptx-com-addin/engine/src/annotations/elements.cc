@@ -3,14 +3,14 @@
 #include <limits>
 
 #include "plv_pptx_engine/annotations/elements.h"
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/details/number_spec.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/js_math/js_math.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/text/unicode.h"
 #include "units.h"
 

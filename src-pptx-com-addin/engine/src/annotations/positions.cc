@@ -2,10 +2,10 @@
 #include <numeric>
 
 #include "plv_pptx_engine/annotations/geo.h"
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/js_math/total_order.h"
+#include "plv_pptx_engine/model/chart.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {

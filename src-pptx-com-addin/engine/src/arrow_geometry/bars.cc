@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "plv_pptx_engine/arrow_geometry/geometry.h"
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 
 namespace plv_pptx_engine::arrow_geometry {
 

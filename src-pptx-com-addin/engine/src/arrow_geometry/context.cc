@@ -2,13 +2,13 @@
 #include <cmath>
 
 #include "plv_pptx_engine/arrow_geometry/geometry.h"
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/horizontal.h"
 
 namespace plv_pptx_engine::arrow_geometry {

@@ -5,14 +5,14 @@
 #include <limits>
 #include <optional>
 
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/js_math/js_math.h"
-#include "plv_pptx_engine/scatter/model.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/model/scatter.h"
 #include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::axes {

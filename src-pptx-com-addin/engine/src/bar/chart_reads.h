@@ -7,8 +7,8 @@
 
 #include <plv_json/json.h>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
 
 namespace plv_pptx_engine::bar {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <optional>
 
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
+#include "bar/chart_reads.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/guides/guides.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/solver/records.h"
-#include "bar/chart_reads.h"
 
 namespace plv_pptx_engine::bar {
 

@@ -1,9 +1,9 @@
 #include "plv_pptx_engine/bar/legend.h"
 
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/scatter/key_gaps.h"
 
 namespace plv_pptx_engine::bar {

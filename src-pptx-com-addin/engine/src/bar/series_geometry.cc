@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "plv_pptx_engine/bar/chart_model.h"
+#include "bar/chart_reads.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/details/series.h"
-#include "bar/chart_reads.h"
+#include "plv_pptx_engine/model/chart.h"
 
 namespace plv_pptx_engine::bar {
 namespace {

@@ -5,8 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
+#include "bar/chart_reads.h"
 #include "plv_pptx_engine/bar/legend.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/neighbour_services.h"
@@ -15,7 +14,8 @@
 #include "plv_pptx_engine/details/labels_above.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/guides/guides.h"
-#include "bar/chart_reads.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 
 namespace plv_pptx_engine::bar {
 

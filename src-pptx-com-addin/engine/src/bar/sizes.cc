@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/legend.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/bar/title_wrap.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/seed/richtext.h"
 #include "plv_pptx_engine/text/metrics.h"
 #include "plv_pptx_engine/text/sample.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/seed/richtext.h"
 
 namespace plv_pptx_engine::bar {

@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "bar/values_count.h"
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/js_math/total_order.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/scatter.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
-#include "plv_pptx_engine/scatter/model.h"
 
 namespace plv_pptx_engine::bar {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
 
 namespace plv_pptx_engine::bar {
 

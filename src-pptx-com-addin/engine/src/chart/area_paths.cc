@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "path_points.h"
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/chart/area_paths.h"
-#include "plv_pptx_engine/chart/scene_markers.h"
-#include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/details/series.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/paint/markers.h"
+#include "plv_pptx_engine/paint/scene_paint.h"
 
 namespace plv_pptx_engine::chart {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "entry_util.h"
 #include "plv_pptx_engine/bar/axis_boxes.h"
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/seed/richtext.h"
 
 namespace plv_pptx_engine::chart {

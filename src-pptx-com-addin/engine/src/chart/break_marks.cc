@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "path_points.h"
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/chart/break_marks.h"
-#include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/js_math/js_math.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/paint/scene_paint.h"
 #include "units.h"
 
 namespace plv_pptx_engine::chart {

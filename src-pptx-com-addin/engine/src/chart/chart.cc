@@ -9,8 +9,6 @@
 
 #include "entry_util.h"
 #include "plv_pptx_engine/annotations/draw.h"
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/chart/area_paths.h"
 #include "plv_pptx_engine/chart/axis_lines.h"
 #include "plv_pptx_engine/chart/axis_titles.h"
@@ -21,6 +19,8 @@
 #include "plv_pptx_engine/chart/scene_layers.h"
 #include "plv_pptx_engine/chart/text_boxes.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/pie/draw.h"
 #include "plv_pptx_engine/scatter/size_key.h"
 #include "plv_pptx_engine/scatter/size_key_draw.h"

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "entry_util.h"
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/paint/colour.h"
 
 namespace plv_pptx_engine::chart {
 

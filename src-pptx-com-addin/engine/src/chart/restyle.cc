@@ -6,14 +6,14 @@
 #include <string_view>
 
 #include "entry_util.h"
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/bar/title_wrap.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/chart/scene_layers.h"
-#include "plv_pptx_engine/chart/scene_markers.h"
-#include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/paint/colour.h"
+#include "plv_pptx_engine/paint/markers.h"
+#include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/seed/richtext.h"
 
 namespace plv_pptx_engine::chart {

@@ -6,15 +6,15 @@
 #include <string_view>
 
 #include "plv_pptx_engine/axes/category_fit.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/side_stacks.h"
 #include "plv_pptx_engine/bar/text_width.h"
-#include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/details/label_geometry.h"
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/number_format.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/paint/colour.h"
 
 namespace plv_pptx_engine::details {
 namespace {

@@ -5,14 +5,14 @@
 #include <numbers>
 #include <string>
 
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/side_stacks.h"
 #include "plv_pptx_engine/bar/text_width.h"
-#include "plv_pptx_engine/chart/scene_markers.h"
-#include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/js_math/js_math.h"
+#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/paint/markers.h"
+#include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/text/metrics.h"
 
 namespace plv_pptx_engine::details {

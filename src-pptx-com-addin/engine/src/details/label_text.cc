@@ -4,12 +4,12 @@
 #include <cstdlib>
 
 #include "details/label_text_parts.h"
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/number_format.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/details/value_sides.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/label_placement/manual.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/text/unicode.h"
 

@@ -1,7 +1,7 @@
 #include "plv_pptx_engine/details/labels_above.h"
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
 
 namespace plv_pptx_engine::details {
 

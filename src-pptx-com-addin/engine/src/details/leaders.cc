@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/chart/leaders.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/scatter/border.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"

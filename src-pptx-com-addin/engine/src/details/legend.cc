@@ -7,16 +7,16 @@
 #include <string_view>
 
 #include "plv_pptx_engine/bar/furniture.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/legend.h"
 #include "plv_pptx_engine/chart/area_paths.h"
-#include "plv_pptx_engine/chart/colour.h"
-#include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/details/gridlines.h"
 #include "plv_pptx_engine/details/label_geometry.h"
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/guides/guides.h"
+#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/paint/colour.h"
+#include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/scatter/legend.h"
 #include "plv_pptx_engine/seed/laid.h"
 

@@ -7,17 +7,17 @@
 #include <string>
 #include <string_view>
 
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
-#include "plv_pptx_engine/chart/scene_markers.h"
-#include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/details/label_geometry.h"
 #include "plv_pptx_engine/details/label_text.h"
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/details/number_spec.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/paint/markers.h"
+#include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/unicode.h"

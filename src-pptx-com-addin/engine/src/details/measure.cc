@@ -1,9 +1,9 @@
 #include "plv_pptx_engine/details/measure.h"
 
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/text_width.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::details {

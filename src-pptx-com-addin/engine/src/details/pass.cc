@@ -3,10 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/details/axis_labels.h"
 #include "plv_pptx_engine/details/data_labels.h"
 #include "plv_pptx_engine/details/gridlines.h"
@@ -16,6 +13,9 @@
 #include "plv_pptx_engine/details/totals.h"
 #include "plv_pptx_engine/details/value_sides.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/scatter/details.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"

@@ -1,7 +1,7 @@
 #include "plv_pptx_engine/details/series.h"
 
 #include "plv_pptx_engine/document/read.h"
-#include "plv_pptx_engine/scatter/model.h"
+#include "plv_pptx_engine/model/scatter.h"
 
 namespace plv_pptx_engine::details {
 

@@ -5,12 +5,12 @@
 #include <map>
 
 #include "plv_pptx_engine/annotations/geo.h"
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/js_math/total_order.h"
 #include "plv_pptx_engine/level_arrows/level_lanes.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
+#include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::level_arrows {

@@ -5,13 +5,13 @@
 #include <map>
 
 #include "plv_pptx_engine/annotations/geo.h"
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/details/number_spec.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 #include "units.h"

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
-#include "plv_pptx_engine/chart/colour.h"
-#include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/details/label_text.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/paint/colour.h"
+#include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/pie/labels.h"
 #include "plv_pptx_engine/pie/outside.h"
 #include "plv_pptx_engine/pie/texts.h"

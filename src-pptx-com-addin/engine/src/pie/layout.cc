@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/pie/labels.h"
 #include "plv_pptx_engine/pie/texts.h"
 #include "plv_pptx_engine/solver/records.h"

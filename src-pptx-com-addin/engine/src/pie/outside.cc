@@ -9,10 +9,10 @@
 #include <cmath>
 #include <numeric>
 
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/label_placement/placement.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "units.h"
 
 namespace plv_pptx_engine::pie {

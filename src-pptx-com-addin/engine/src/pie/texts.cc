@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/details/number_spec.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/inputs.h"
 
 namespace plv_pptx_engine::pie {
 

@@ -11,13 +11,13 @@
 
 #include "plv_pptx_engine/annotations/elements.h"
 #include "plv_pptx_engine/annotations/inputs.h"
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/arrows.h"
 #include "shared.h"
 

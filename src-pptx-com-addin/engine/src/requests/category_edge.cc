@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "plv_pptx_engine/axes/category_fit.h"
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/js_math/js_math.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/category_edge.h"
 #include "shared.h"
 

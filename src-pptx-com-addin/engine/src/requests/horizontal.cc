@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/horizontal.h"
 #include "plv_pptx_engine/text/unicode.h"
 #include "shared.h"

@@ -10,9 +10,9 @@
 
 #include <plv_json/json.h>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/requests/requests.h"
 #include "plv_pptx_engine/solver/records.h"
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <tuple>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
 
 namespace plv_pptx_engine::scale_link {
 

@@ -8,18 +8,18 @@
 #include <utility>
 #include <vector>
 
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/side_stacks.h"
-#include "plv_pptx_engine/chart/colour.h"
-#include "plv_pptx_engine/chart/scene_markers.h"
-#include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/details/gridlines.h"
 #include "plv_pptx_engine/details/label_geometry.h"
 #include "plv_pptx_engine/details/labels_above.h"
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/paint/colour.h"
+#include "plv_pptx_engine/paint/markers.h"
+#include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/scatter/frame.h"
 #include "plv_pptx_engine/scatter/legend.h"
 #include "plv_pptx_engine/scatter/point_labels.h"

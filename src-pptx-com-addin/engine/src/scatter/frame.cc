@@ -6,13 +6,13 @@
 #include <math.h>
 #include <cmath>
 
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/model/scatter.h"
 #include "plv_pptx_engine/requests/requests.h"
-#include "plv_pptx_engine/scatter/model.h"
 
 namespace plv_pptx_engine::scatter {
 

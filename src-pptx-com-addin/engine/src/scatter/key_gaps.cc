@@ -1,8 +1,8 @@
 #include "plv_pptx_engine/scatter/key_gaps.h"
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
 
 namespace plv_pptx_engine::scatter {
 

@@ -4,10 +4,10 @@
 #include <optional>
 
 #include "plv_pptx_engine/bar/colors_waterfall.h"
-#include "plv_pptx_engine/chart/colour.h"
-#include "plv_pptx_engine/chart/scene_markers.h"
-#include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/paint/colour.h"
+#include "plv_pptx_engine/paint/markers.h"
+#include "plv_pptx_engine/paint/scene_paint.h"
 
 namespace plv_pptx_engine::scatter {
 namespace {

@@ -7,18 +7,18 @@
 #include <utility>
 #include <vector>
 
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/text_box_layout.h"
-#include "plv_pptx_engine/chart/colour.h"
 #include "plv_pptx_engine/chart/leaders.h"
-#include "plv_pptx_engine/chart/scene_markers.h"
-#include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/details/label_geometry.h"
 #include "plv_pptx_engine/details/label_text.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/label_cap/label_cap.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/paint/colour.h"
+#include "plv_pptx_engine/paint/markers.h"
+#include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/scatter/border.h"
 #include "plv_pptx_engine/scatter/details.h"
 #include "plv_pptx_engine/scatter/point_labels.h"

@@ -7,13 +7,13 @@
 #include <limits>
 #include <string_view>
 
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/guides/guides.h"
-#include "plv_pptx_engine/scatter/model.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/model/scatter.h"
 
 namespace plv_pptx_engine::scatter {
 

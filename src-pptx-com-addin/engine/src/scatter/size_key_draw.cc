@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/chart/colour.h"
-#include "plv_pptx_engine/chart/scene_paint.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/paint/colour.h"
+#include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/scatter/legend.h"
 #include "plv_pptx_engine/scatter/size_key.h"
 

@@ -1,14 +1,14 @@
 #include <cmath>
 #include <string>
 
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/neighbour_services.h"
 #include "plv_pptx_engine/bar/sizes.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/seed/lay_out.h"
 #include "plv_pptx_engine/series_labels/edge.h"
 #include "plv_pptx_engine/solver/solver.h"

@@ -6,13 +6,13 @@
 
 #include "plv_pptx_engine/annotations/draw.h"
 #include "plv_pptx_engine/bar/axis_boxes.h"
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/bar/furniture.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/text_box_layout.h"
 #include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/seed/richtext.h"
 
 // Producers that live in other modules.

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/chart/colour.h"
-#include "plv_pptx_engine/chart/scene_paint.h"
+#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/paint/colour.h"
+#include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/shaded_regions/geometry.h"
 #include "plv_pptx_engine/shaded_regions/shaded_regions.h"

@@ -4,8 +4,6 @@
 #include <string>
 
 #include "plv_pptx_engine/axes/category_fit.h"
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/side_stacks.h"
 #include "plv_pptx_engine/bar/values_axis.h"
@@ -13,6 +11,8 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/category_edge.h"
 #include "plv_pptx_engine/requests/requests.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"

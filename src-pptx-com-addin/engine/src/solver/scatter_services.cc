@@ -1,6 +1,6 @@
 #include "scatter_services.h"
 
-#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/model/inputs.h"
 
 // The scatter frame services live in the scatter module.
 #include "plv_pptx_engine/scatter/frame.h"

@@ -5,11 +5,11 @@
 #include <optional>
 #include <stdexcept>
 
-#include "plv_pptx_engine/bar/chart_model.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/requests.h"
 
 namespace plv_pptx_engine::solver {

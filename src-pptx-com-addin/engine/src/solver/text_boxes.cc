@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/solver.h"
 #include "plv_pptx_engine/text/unicode.h"

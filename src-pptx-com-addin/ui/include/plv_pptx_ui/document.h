@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "plv_pptx_ui/overlay_snapctx.h"
+#include "plv_pptx_ui/overlay/snapctx.h"
 
 namespace plv_pptx_ui::document {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plv_json/json.h"
-#include "plv_pptx_ui/overlay_geom.h"
+#include "plv_pptx_ui/overlay/geom/geom.h"
 #include "plv_pptx_ui/paint.h"
 #include "plv_pptx_ui_model/commands.h"
 

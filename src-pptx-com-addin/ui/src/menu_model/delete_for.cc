@@ -6,7 +6,7 @@
 
 #include "plv_pptx_engine/pie/layout.h"
 #include "plv_pptx_engine/shaded_regions/shaded_regions.h"
-#include "plv_pptx_ui/menu_model.h"
+#include "plv_pptx_ui/menu_model/delete_for.h"
 #include "plv_pptx_ui/series_labels.h"
 
 namespace plv_pptx_ui::menu_model {

@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "plv_pptx_engine/annotations/draw.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/chart/chart.h"
-#include "plv_pptx_engine/seed/lay_out.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/scatter/size_key.h"
-#include "plv_pptx_ui/overlay_handles.h"
-#include "plv_pptx_ui/overlay_pie.h"
+#include "plv_pptx_engine/seed/lay_out.h"
+#include "plv_pptx_ui/overlay/handles/handles.h"
+#include "plv_pptx_ui/overlay/pie.h"
 #include "plv_pptx_ui/text_fit.h"
 
 namespace plv_pptx_ui::platform {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/series_labels/edge.h"
 #include "plv_pptx_engine/series_labels/series_labels.h"

@@ -14,7 +14,7 @@
 
 #include "plv_pptx_mac_helper/overlay/requests.h"
 #include "plv_pptx_mac_helper/protocol.h"
-#include "plv_pptx_ui/overlay_state.h"
+#include "plv_pptx_ui/overlay/model/state.h"
 
 namespace plv_pptx_mac_helper::overlay {
 

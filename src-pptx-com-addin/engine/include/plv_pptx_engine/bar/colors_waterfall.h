@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/model/chart.h"
 
 namespace plv_pptx_engine::bar {
 

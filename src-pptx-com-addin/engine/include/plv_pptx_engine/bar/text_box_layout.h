@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::bar {

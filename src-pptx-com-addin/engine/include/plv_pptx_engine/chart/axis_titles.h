@@ -6,7 +6,7 @@
 
 #include <plv_pptx_scene/scene.h>
 
-#include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/seed/laid.h"
 
 namespace plv_pptx_engine::chart {

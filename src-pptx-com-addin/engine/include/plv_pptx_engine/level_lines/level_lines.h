@@ -12,8 +12,8 @@
 #include <plv_json/json.h>
 
 #include "plv_pptx_engine/annotations/elements.h"
-#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/model/inputs.h"
 
 namespace plv_pptx_engine::bar {
 struct Chart;

@@ -10,7 +10,7 @@
 #include <vector>
 #include "plv_pptx_engine/label_placement/manual.h"
 #include "plv_pptx_engine/label_placement/placement.h"
-#include "plv_pptx_engine/scatter/model.h"
+#include "plv_pptx_engine/model/scatter.h"
 
 namespace plv_pptx_engine::bar {
 struct Inputs;

@@ -2,10 +2,10 @@
 // later stage (the seed scene, the details, the overlay) reads.
 #pragma once
 
-#include "plv_pptx_engine/bar/chart_model.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/values_axis.h"
+#include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::seed {

@@ -1,0 +1,89 @@
+// The layout engine's model of one chart: a copy of the chart document plus
+// what every later layout step needs decoded from it once.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <plv_json/json.h>
+
+#include "plv_pptx_engine/model/scatter.h"
+
+namespace plv_pptx_engine::bar {
+
+// How the series of one category combine.
+enum class Stacking {
+  Stacked,    // series stack on each other
+  Clustered,  // side by side, or separate lines or points
+  Percent,    // stacks normalised to 100
+  Waterfall,  // running totals
+};
+
+// The split of a combination (or line) chart into bar and line series; every
+// list has one entry per series row.
+struct Combo {
+  std::vector<bool> is_line;
+  std::vector<bool> secondary;
+  // A line series' cells as read (nullopt where blank); empty for bars.
+  std::vector<std::vector<std::optional<double>>> line_values;
+};
+
+// A column's (start, end) along the width axis, as fractions of it.
+using ColumnSpan = std::pair<double, double>;
+
+struct Chart {
+  plv_json::Value document;                         // a copy of the whole document
+  std::vector<std::string> categories;              // header cells after the label cell
+  std::vector<std::vector<double>> values;          // per series, per category; blank is 0
+  std::vector<std::vector<bool>> blanks;            // same shape, true where blank
+  std::optional<std::vector<double>> mekko_widths;  // barMekko only
+  std::optional<Combo> combo;                       // "combo" and "line" only
+  std::optional<scatter::Scatter> scatter;          // "scatter" only
+  double canvas_width = 0;
+  double canvas_height = 0;
+  double bar_padding = 0.3;
+  std::optional<double> secondary_interval;   // set by the secondary re-tick
+  std::optional<double> series_label_column;  // set by the layout entry
+  bool horizontal = false;
+  bool reverse_series = false;
+  bool mekko = false;
+  bool line_like = false;
+  bool area = false;
+  bool pie = false;
+  Stacking stacking = Stacking::Clustered;
+
+  // The legend's dock slot; nullopt when no legend is shown.
+  std::optional<std::string> legend_pos() const;
+  // The margin kept at the canvas edge, in pixels.
+  double canvas_edge() const;
+  // Axis objects inside `document` (a shared JSON null when the side is absent).
+  const plv_json::Value& domain_axis() const;
+  const plv_json::Value& primary_axis() const;
+  // The secondary value axis when a series is drawn against it, else nullptr.
+  const plv_json::Value* secondary_axis() const;
+  // The chart's base font size in points.
+  double base_font_pt() const;
+  bool total_shown(std::size_t column) const;
+  bool bar_total_shown(std::size_t column, std::size_t series) const;
+  // `annotations.totals` (JSON null when absent).
+  const plv_json::Value& totals() const;
+  // Each category's centre as a fraction of the category axis.
+  std::vector<double> centre_fractions() const;
+  // Category indices in drawing order.
+  std::vector<std::size_t> render_order() const;
+  // Each category's span along the width axis, by category index; nullopt
+  // for charts without variable widths.
+  std::optional<std::vector<ColumnSpan>> mekko_columns() const;
+  // Series indices that take a place in each cluster, in order.
+  std::vector<std::size_t> cluster_series() const;
+};
+
+// Loads a chart document; nullopt when this engine does not draw it (the
+// caller then refuses with document::not_drawn_message), also for a grid of
+// more than 2^24 value cells (series rows times categories).
+std::optional<Chart> load_chart(const plv_json::Value& document);
+
+}  // namespace plv_pptx_engine::bar

@@ -1,0 +1,170 @@
+#include "plv_pptx_engine/model/inputs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/bar/spacing.h"
+#include "plv_pptx_engine/bar/stack.h"
+#include "plv_pptx_engine/bar/text_width.h"
+#include "plv_pptx_engine/bar/values_secondary.h"
+#include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/seed/richtext.h"
+
+namespace plv_pptx_engine::bar {
+
+namespace doc = plv_pptx_engine::document;
+
+namespace {
+
+using plv_json::Value;
+
+struct BlockFields {
+  std::string_view key;  // document key and sample subject
+  const std::optional<Box>& box;
+  const std::optional<double>& height;
+};
+
+BlockFields block_fields(const Measured& m, std::string_view key) {
+  if (key == "title") return {"title", m.title, m.title_height};
+  if (key == "subtitle") return {"subtitle", m.subtitle, m.subtitle_height};
+  return {"footnote", m.footnote, m.footnote_height};
+}
+
+const Value* axis_title(const Chart& chart, std::string_view side) {
+  return doc::path(&chart.document, {"axes", side, "axisTitle"});
+}
+
+// The axis title object when it is shown: "visible" true and a non-empty text.
+const Value* shown_axis_title(const Chart& chart, std::string_view side) {
+  const Value* t = axis_title(chart, side);
+  if (!doc::is_true(doc::member(t, "visible"))) return nullptr;
+  const auto text = doc::string(doc::member(t, "text"));
+  if (!text || text->empty()) return nullptr;
+  return t;
+}
+
+}  // namespace
+
+Inputs Inputs::with_chart(const Chart& other) const {
+  Inputs copy(other, measured, spacing, value_max, value_min, metrics, measurer);
+  copy.plot_rect = plot_rect;
+  copy.level_arrow_edges = level_arrow_edges;
+  copy.level_line_edges = level_line_edges;
+  return copy;
+}
+
+double Inputs::text_w(std::string_view text, std::string_view family, double size) const {
+  return text_width_by_source(metrics, measurer, text, family, size);
+}
+
+double Inputs::text_h(std::string_view key) const {
+  const BlockFields f = block_fields(measured, key);
+  auto samples_it = measured.samples.find(f.key);
+  if (samples_it != measured.samples.end() && plot_rect) {
+    const std::vector<std::pair<double, double>>& samples = samples_it->second;
+    const double g = plot_rect->right - chart.canvas_edge();
+    for (const auto& [width, height] : samples) {
+      if (std::abs(width - g) < 0.01) return height;
+    }
+    const Value* block = doc::member(&chart.document, f.key);
+    const auto text = doc::string(doc::member(block, "text"));
+    if (text && !samples.empty()) {
+      const auto font_pt = doc::number(doc::member(block, "fontSize"));
+      const double px = font_pt ? *font_pt * 4 / 3 : 44.0 / 3;
+      const std::string family = seed::face_attribute(*text).value_or("Arial");
+      const std::string plain = seed::plain_text(*text);
+      const WidthOf width_of = [&](std::string_view s) { return text_w(s, family, px); };
+      const double plain_w = width_of(plain);
+      auto lines = [&](double w) -> double {
+        if (plain_w <= w) return 1;
+        const std::size_t n = wrap_lines(plain, kNoLineLimit, width_of, w).size();
+        return static_cast<double>(std::max<std::size_t>(n, 1));
+      };
+      // The nearest recorded width; the earlier sample wins a tie.
+      const std::pair<double, double>* nearest = &samples.front();
+      for (const auto& s : samples) {
+        if (std::abs(s.first - g) < std::abs(nearest->first - g)) nearest = &s;
+      }
+      return nearest->second / lines(nearest->first) * lines(g);
+    }
+  }
+  if (f.height) return *f.height;
+  if (f.box) return std::max(f.box->height - spacing.title_gap, 0.0);
+  return 0;
+}
+
+std::optional<double> Inputs::axis_title_h(std::string_view side) const {
+  const Value* t = shown_axis_title(chart, side);
+  if (t == nullptr) return std::nullopt;
+  auto recorded = measured.axis_title_sizes.find(side);
+  if (recorded != measured.axis_title_sizes.end()) return recorded->second;
+  // Points times the line factor, with no conversion to pixels: the reference
+  // sizes axis titles this way.
+  return doc::number(doc::member(t, "fontSize")).value_or(11.0) * spacing.line_height;
+}
+
+void Inputs::push_axis_title(std::vector<StackItem>& items, std::string_view side,
+                             const std::array<std::string_view, 3>& names) const {
+  const std::optional<double> thickness = axis_title_h(side);
+  if (!thickness) return;
+  const Value* t = axis_title(chart, side);
+  const std::optional<double> fs = doc::number(doc::member(t, "fontSize"));
+  const Value& spacing_obj = [&]() -> const Value& {
+    const Value* s = doc::member(t, "spacing");
+    return s != nullptr ? *s : doc::null_value();
+  }();
+  const double outer =
+      spacing_override(spacing_obj, "edge", fs).value_or(gap("axisTitleOuter", fs));
+  const double inner =
+      spacing_override(spacing_obj, "inner", fs).value_or(fs ? *fs * 0.3 * 4 / 3 : 4.8);
+  items.push_back(StackItem{std::string(names[0]), outer, true});
+  items.push_back(StackItem{std::string(names[1]), *thickness, true});
+  items.push_back(StackItem{std::string(names[2]), inner, true});
+}
+
+double Inputs::value_label_width(const Value& axis) const {
+  const Value* labels = doc::member(&axis, "labels");
+  const auto fs = doc::number(doc::member(labels, "fontSize"));
+  const double px = fs ? std::max(*fs, 1.0) * 1.333 : 1.333;
+  const std::string family = doc::string(doc::member(labels, "fontFamily")).value_or("Arial");
+
+  Value format;
+  double first = value_max;
+  double second = value_min;
+  std::optional<Values> secondary;
+  if (doc::string(doc::member(&axis, "id")) == "secondaryRange") {
+    secondary = secondary_values(chart);
+  }
+  if (secondary) {
+    format = tick_format(secondary_format(axis), secondary->interval);
+    first = secondary->max;
+    second = secondary->min;
+  } else {
+    const auto custom =
+        doc::number(doc::path(&chart.primary_axis(), {"labels", "customTickInterval"}));
+    const double interval = custom && *custom > 0 ? *custom : 0;
+    const Value* number_format = doc::member(labels, "numberFormat");
+    format = tick_format(number_format != nullptr ? *number_format : Value(), interval);
+  }
+  const double w1 = text_w(format_number(format, first), family, px);
+  const double w2 = text_w(format_number(format, second), family, px);
+  return std::max(std::max(w1, 0.0), w2);
+}
+
+double Inputs::legend_gap(std::string_view key) const {
+  const Value* legend = doc::member(&chart.document, "legend");
+  const auto fs = doc::number(doc::path(legend, {"text", "fontSize"}));
+  if (const auto v = doc::number(doc::path(legend, {"spacing", key}))) {
+    return fs.value_or(12.0) * *v * 4 / 3;
+  }
+  if (key == "inner") return gap("legendToPlot", fs);
+  const std::optional<std::string> pos = chart.legend_pos();
+  if (pos && pos->starts_with("top")) return gap("legendTopAbove", fs);
+  return 0;
+}
+
+}  // namespace plv_pptx_engine::bar

@@ -1,0 +1,194 @@
+#include <algorithm>
+#include <cmath>
+#include <compare>
+#include <limits>
+#include <set>
+
+#include "overlay/geom/keys.h"
+#include "plv_pptx_engine/shaded_regions/shaded_regions.h"
+#include "plv_pptx_ui/overlay/geom/hit.h"
+
+namespace plv_pptx_ui::overlay_geom {
+
+namespace {
+
+bool is_break(const Point& p) { return std::isnan(p.x) && std::isnan(p.y); }
+
+double segment_distance(const Point& a, const Point& b, double px, double py) {
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  const double len2 = dx * dx + dy * dy;
+  double t = 0;
+  if (len2 > 0) t = std::clamp(((px - a.x) * dx + (py - a.y) * dy) / len2, 0.0, 1.0);
+  return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
+}
+
+bool inside(const std::vector<Point>& poly, double px, double py) {
+  bool in = false;
+  const std::size_t n = poly.size();
+  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+    const Point& pi = poly[i];
+    const Point& pj = poly[j];
+    if ((pi.y > py) != (pj.y > py) && px < pi.x + (py - pi.y) * (pj.x - pi.x) / (pj.y - pi.y)) in = !in;
+  }
+  return in;
+}
+
+double area(const Placed& e) { return std::max(e.bounds.w, 0.0) * std::max(e.bounds.h, 0.0); }
+
+bool selected_segment(const Placed& e, const std::set<std::string_view>& keys) {
+  return e.kind == plv_pptx_scene::ElementKind::Segment && keys.count(e.id) > 0;
+}
+
+}  // namespace
+
+bool shape_hit(const Placed& e, double px, double py) {
+  if (e.hit_line) {
+    const auto& pts = e.hit_line->points;
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+      if (is_break(pts[i - 1]) || is_break(pts[i])) continue;
+      if (segment_distance(pts[i - 1], pts[i], px, py) <= e.hit_line->tolerance) return true;
+    }
+    return false;
+  }
+  if (e.hit_area) return !e.hit_area->empty() && inside(*e.hit_area, px, py);
+  const auto& b = e.bounds;
+  const double x0 = b.w < 2 ? b.x - 2 : b.x;
+  const double y0 = b.h < 2 ? b.y - 2 : b.y;
+  return x0 <= px && px <= x0 + std::max(b.w, 4.0) && y0 <= py && py <= y0 + std::max(b.h, 4.0);
+}
+
+int hit_priority(const Placed& e) {
+  const std::string_view k = e.id;
+  if (k.size() >= 21 && k.starts_with("annotation-hll-label-")) return 0;
+  if (k.starts_with("axisBreak-")) return 0;
+  if (k.starts_with("annotation-") && (k.ends_with("-pill") || k.find("-text-") != std::string_view::npos)) return 0;
+  if (e.kind == plv_pptx_scene::ElementKind::Point) return 0;
+  if (k.starts_with("totalLabel-") || k.starts_with("dataLabel")) return 1;
+  if (e.hit_line) return 1;
+  if (plv_pptx_engine::shaded_regions::region_id_of(k)) return 3;
+  return 2;
+}
+
+const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
+  const Placed* best = nullptr;
+  int best_priority = 0;
+  for (const auto& e : placed) {
+    if (e.id == "frame" || !shape_hit(e, x, y)) continue;
+    const int p = hit_priority(e);
+    if (!best || p < best_priority || (p == best_priority && std::strong_order(area(e), area(*best)) < 0)) {
+      best = &e;
+      best_priority = p;
+    }
+  }
+  if (!best) return nullptr;
+  const std::string_view k = best->id;
+  constexpr std::string_view kBackdrop = "dataLabelBackground-";
+  constexpr std::string_view kLeader = "directLabelLeader-";
+  if (k.size() >= 20 && k.starts_with(kBackdrop)) {
+    if (const Placed* label = find_placed(placed, "dataLabel-" + std::string(k.substr(kBackdrop.size())))) return label;
+  } else if (k.size() > 17 && k.starts_with(kLeader)) {
+    if (const Placed* label = find_placed(placed, "directLabel-" + std::string(k.substr(kLeader.size())))) return label;
+  }
+  return best;
+}
+
+std::vector<GapHandle> gap_handles(const std::vector<Placed>& placed, const std::vector<std::string>& selected,
+                                   bool horizontal) {
+  const std::set<std::string_view> keys(selected.begin(), selected.end());
+  std::set<std::uint32_t> categories;
+  for (const auto& e : placed) {
+    if (selected_segment(e, keys) && e.category) categories.insert(*e.category);
+  }
+  std::vector<GapHandle> out;
+  for (const std::uint32_t c : categories) {
+    double left = std::numeric_limits<double>::infinity();
+    double top = left;
+    double right = -left;
+    double bottom = -left;
+    const Placed* first = nullptr;
+    const Placed* first_selected = nullptr;
+    for (const auto& e : placed) {
+      if (e.kind != plv_pptx_scene::ElementKind::Segment || e.category != c) continue;
+      if (!first) first = &e;
+      if (!first_selected && keys.count(e.id)) first_selected = &e;
+      left = std::min(left, e.bounds.x);
+      top = std::min(top, e.bounds.y);
+      right = std::max(right, e.bounds.x + e.bounds.w);
+      bottom = std::max(bottom, e.bounds.y + e.bounds.h);
+    }
+    if (!std::isfinite(left) || !first) continue;
+    const std::string& key = (first_selected ? first_selected : first)->id;
+    if (horizontal) {
+      const double mid = (left + right) / 2;
+      out.push_back({key, mid, top, c, 2});
+      out.push_back({key, mid, bottom, c, 3});
+    } else {
+      const double mid = (top + bottom) / 2;
+      out.push_back({key, left, mid, c, 0});
+      out.push_back({key, right, mid, c, 1});
+    }
+  }
+  return out;
+}
+
+std::vector<GapHandle> bar_gap_handles(const std::vector<Placed>& placed, const std::vector<std::string>& selected,
+                                       bool horizontal) {
+  const std::set<std::string_view> keys(selected.begin(), selected.end());
+  std::vector<GapHandle> out;
+  for (const auto& e : placed) {
+    if (!selected_segment(e, keys)) continue;
+    const auto& b = e.bounds;
+    const std::uint32_t c = e.category.value_or(0);
+    if (horizontal) {
+      out.push_back({e.id, b.x + b.w / 2, b.y, c, 2});
+      out.push_back({e.id, b.x + b.w / 2, b.y + b.h, c, 3});
+    } else {
+      out.push_back({e.id, b.x, b.y + b.h / 2, c, 0});
+      out.push_back({e.id, b.x + b.w, b.y + b.h / 2, c, 1});
+    }
+  }
+  return out;
+}
+
+std::optional<std::tuple<std::string, std::uint32_t, std::string>> indexed_family(std::string_view key) {
+  for (const std::string_view word : {"axisLabel-", "tickMark-", "gridline-"}) {
+    if (!key.starts_with(word)) continue;
+    const auto last = key.rfind('-');
+    if (last < word.size()) return std::nullopt;  // no dash after the word
+    const auto n = key_number(key.substr(last + 1));
+    if (!n) return std::nullopt;
+    return std::tuple{std::string(key.substr(0, last + 1)), *n, std::string()};
+  }
+  for (const std::string_view word : {"dataLabel-", "totalLabel-"}) {
+    if (!key.starts_with(word)) continue;
+    const std::string_view rest = key.substr(word.size());
+    const auto dash = rest.find('-');
+    const auto n = key_number(rest.substr(0, dash));
+    if (!n) return std::nullopt;
+    const std::string suffix = dash == std::string_view::npos ? std::string() : std::string(rest.substr(dash));
+    return std::tuple{std::string(word), *n, suffix};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> nearest_drawn(const std::vector<Placed>& placed, std::string_view key) {
+  const auto family = indexed_family(key);
+  if (!family) return std::nullopt;
+  const auto& [prefix, index, suffix] = *family;
+  std::optional<std::uint32_t> below;
+  std::optional<std::uint32_t> lowest;
+  for (const auto& e : placed) {
+    const std::string_view k = e.id;
+    if (k.size() <= prefix.size() + suffix.size() || !k.starts_with(prefix) || !k.ends_with(suffix)) continue;
+    const auto m = key_number(k.substr(prefix.size(), k.size() - prefix.size() - suffix.size()));
+    if (!m) continue;
+    if (*m < index && (!below || *m > *below)) below = m;
+    if (!lowest || *m < *lowest) lowest = m;
+  }
+  const auto chosen = below ? below : lowest;
+  if (!chosen) return std::nullopt;
+  return prefix + std::to_string(*chosen) + suffix;
+}
+
+}  // namespace plv_pptx_ui::overlay_geom
