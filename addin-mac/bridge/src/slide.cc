@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include "plvmac/bridge.h"
@@ -39,6 +40,41 @@ std::string without_cr(std::string s) {
 
 }  // namespace
 
+std::vector<SlideChart> slide_charts(const std::vector<std::string>& lines) {
+  std::map<std::string, std::pair<std::string, std::string>> places;
+  for (const auto& line : lines) {
+    if (line.rfind("L\t", 0) != 0) continue;
+    auto f = split_at(line, '\t');
+    if (f.size() >= 4) places[f[1]] = {f[2], f[3]};
+  }
+  std::vector<SlideChart> out;
+  for (const auto& line : lines) {
+    if (line.rfind("C\t", 0) != 0) continue;
+    auto f = split_at(line, '\t');
+    if (f.size() <= 4) continue;
+    SlideChart c;
+    c.id = f[1];
+    c.width = f[2];
+    c.height = f[3];
+    c.document = f[4];
+    for (std::size_t i = 5; i < f.size(); ++i) c.document += "\t" + f[i];
+    if (auto at = places.find(c.id); at != places.end()) {
+      std::tie(c.left, c.top) = at->second;
+      c.placed = true;
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+std::string load_key(const SlideChart& c) {
+  return c.document + "|" + c.width + "|" + c.height + "|" + c.left + "|" + c.top;
+}
+
+std::string load_request(const SlideChart& c) {
+  return "load\t" + c.id + "\t" + c.left + "\t" + c.top + "\t" + c.document;
+}
+
 void forget_loaded() { loaded().clear(); }
 void forget_chart(const std::string& id) { loaded().erase(id); }
 std::size_t loaded_count() { return loaded().size(); }
@@ -63,31 +99,27 @@ void refresh_slide() {
   if (lines.size() < 3) return;
   (void)sock_ready();
   std::string sel = "0\t";
-  long charts = 0;
-  for (const auto& line : lines) {
-    if (line.rfind("P\t", 0) == 0) {
-      sel = line.substr(2);
-      continue;
-    }
-    if (line.rfind("C\t", 0) != 0) continue;
-    auto f = split_at(line, '\t');
-    if (f.size() <= 4) continue;
-    ++charts;
-    std::string doc = f[4];
-    for (std::size_t i = 5; i < f.size(); ++i) doc += "\t" + f[i];
-    const std::string key = doc + "|" + f[2] + "|" + f[3];
-    auto it = loaded().find(f[1]);
+  for (const auto& line : lines)
+    if (line.rfind("P\t", 0) == 0) sel = line.substr(2);
+  const auto charts_here = slide_charts(lines);
+  const long charts = static_cast<long>(charts_here.size());
+  for (const auto& chart : charts_here) {
+    const std::string key = load_key(chart);
+    auto it = loaded().find(chart.id);
     if (it != loaded().end() && it->second == key) continue;
-    auto answer = req_within("load\t" + f[1] + "\t" + f[2] + "\t" + f[3] + "\t" + doc, 250);
+    // A chart loaded at a guessed place would get its overlay and its next
+    // write somewhere else than PowerPoint shows it: without its position
+    // it waits for a description that has one.
+    auto answer = chart.placed ? req_within(load_request(chart), 250) : std::nullopt;
     if (!answer || answer->rfind("E\t", 0) == 0) {
-      log_event("\"ev\":\"load_failed\",\"chart\":\"" + json_safe(f[1]) + "\"");
+      log_event("\"ev\":\"load_failed\",\"chart\":\"" + json_safe(chart.id) + "\"");
       continue;
     }
-    loaded()[f[1]] = key;
+    loaded()[chart.id] = key;
     char ms[48];
     std::snprintf(ms, sizeof ms, "%.3f", s.req_ms);
-    log_event("\"ev\":\"load\",\"chart\":\"" + json_safe(f[1]) + "\",\"helper\":" + ms);
-    if (f[1] == s.id) (void)parse(answer);
+    log_event("\"ev\":\"load\",\"chart\":\"" + json_safe(chart.id) + "\",\"helper\":" + ms);
+    if (chart.id == s.id) (void)parse(answer);
   }
   auto osc = req_within("osc\t" + lines[0] + "\t" + trim_blanks(lines[1]), 250);
   if (osc) {

@@ -501,7 +501,7 @@ TEST_F(Overlay, AMissedTakeoverLoadsPowerPointsChartsAgainAndIsRecorded) {
     return scripted_peer::framed("N\n");
   });
   bridge_env::remove("desync.log");
-  bridge_env::put("shapes.txt", "1\t256\n1\t\nP\t1\tc1\nC\tc1\t400\t300\t{}\n");
+  bridge_env::put("shapes.txt", "1\t256\n1\t\nP\t1\tc1\nC\tc1\t400\t300\t{}\nL\tc1\t40\t30\n");
   plvmac::forget_loaded();
   EXPECT_EQ(plvmac_selected(3), 1);
   EXPECT_EQ(named(peer.lines(), "load\t").size(), 2u);
@@ -552,7 +552,7 @@ TEST_F(Overlay, ASelectionChangeLogsWhatItsPartsAddedToTheOverlaysTotals) {
                                             {"osc", "N\n"},
                                             {"osel", "N\n"},
                                             {"ov", std::string(kRect) + kSelected}}));
-  bridge_env::put("shapes.txt", "1\t256\n1\t\nP\t1\tc1\nC\tc1\t400\t300\t{}\n");
+  bridge_env::put("shapes.txt", "1\t256\n1\t\nP\t1\tc1\nC\tc1\t400\t300\t{}\nL\tc1\t40\t30\n");
   struct Case {
     double backing;
     double view_px;  // the 1200 x 800 slide view at that backing
@@ -649,14 +649,14 @@ TEST_F(Overlay, EveryCoreRecordOfTheSlideAndSelectionPathsHasItsFormat) {
     if (name == "en") return scripted_peer::framed("N\t0\n");
     return scripted_peer::framed("N\n");
   });
-  bridge_env::put("shapes.txt", "1\t256\n1\t\nP\t1\tc1\nC\tc1\t400\t300\t{}\n");
+  bridge_env::put("shapes.txt", "1\t256\n1\t\nP\t1\tc1\nC\tc1\t400\t300\t{}\nL\tc1\t40\t30\n");
   plvmac::forget_loaded();
   plvmac::state().restore_sel = "c1";
   plvmac::state().enabled = -1;
   // A failed load, then a load, forgotten charts, a restored selection and
   // a correction, the slide, the check, the selection and its timings.
   plvmac::refresh_slide();
-  bridge_env::put("shapes.txt", "1\t256\n1\t\nP\t0\nC\tc1\t400\t300\t{}\n");
+  bridge_env::put("shapes.txt", "1\t256\n1\t\nP\t0\nC\tc1\t400\t300\t{}\nL\tc1\t40\t30\n");
   EXPECT_EQ(plvmac_selected(7), 1);
   plvmac::on_notification("com.apple.screenIsUnlocked");
   EXPECT_EQ(plvmac_enabled(1), 0);

@@ -55,12 +55,13 @@ TEST_F(Slide, LoadsChangedChartsOnlyAndReportsSlideAndSelection) {
   ScriptedPeer peer(
       [](const std::string& l) { return framed(l.rfind("load", 0) == 0 ? "V\th1\n" : "N\n"); });
   bridge_env::put("shapes.txt",
-                  kSlide + "P\t1\ta\tb\nC\tc1\t100.000\t50.000\t{\"a\":\t1}\nC\tc2\t5\t5\nZ\tx\n");
+                  kSlide + "P\t1\ta\tb\nC\tc1\t100.000\t50.000\t{\"a\":\t1}\nC\tc2\t5\t5\nZ\tx\n" +
+                      "L\tc1\t10.000\t20.000\nL\tc2\t1\t1\n");
   plvmac::refresh_slide();
   auto lines = peer.lines();
-  // The chart with only four fields is not loaded; the document keeps its TAB.
-  EXPECT_EQ(of(lines, "load"),
-            (std::vector<std::string>{"load\tc1\t100.000\t50.000\t{\"a\":\t1}"}));
+  // The chart with only four fields is not loaded; the others go to the
+  // helper at their slide position, and the document keeps its TAB.
+  EXPECT_EQ(of(lines, "load"), (std::vector<std::string>{"load\tc1\t10.000\t20.000\t{\"a\":\t1}"}));
   EXPECT_EQ(of(lines, "osc"),
             (std::vector<std::string>{"osc\t1\t256\t1\t10.000,20.000,100.000,50.000,c1"}));
   EXPECT_EQ(of(lines, "osel"), (std::vector<std::string>{"osel\t1\ta\tb"}));
@@ -77,12 +78,28 @@ TEST_F(Slide, LoadsChangedChartsOnlyAndReportsSlideAndSelection) {
   EXPECT_EQ(of(lines, "osel").size(), 2u);
 
   // A resized chart is loaded again; without a "P" line nothing is selected.
-  bridge_env::put("shapes.txt", kSlide + "C\tc1\t120.000\t50.000\t{\"a\":\t1}\n");
+  bridge_env::put("shapes.txt",
+                  kSlide + "C\tc1\t120.000\t50.000\t{\"a\":\t1}\nL\tc1\t10.000\t20.000\n");
   plvmac::refresh_slide();
   lines = peer.lines();
-  EXPECT_EQ(of(lines, "load").back(), "load\tc1\t120.000\t50.000\t{\"a\":\t1}");
+  EXPECT_EQ(of(lines, "load").size(), 2u);
+  EXPECT_EQ(of(lines, "load").back(), "load\tc1\t10.000\t20.000\t{\"a\":\t1}");
   EXPECT_EQ(of(lines, "osel").back(), "osel\t0\t");
   EXPECT_EQ(plvmac::state().pp_ids, "");
+  // So is a moved one, at its new place.
+  bridge_env::put("shapes.txt",
+                  kSlide + "C\tc1\t120.000\t50.000\t{\"a\":\t1}\nL\tc1\t30.500\t20.000\n");
+  plvmac::refresh_slide();
+  lines = peer.lines();
+  EXPECT_EQ(of(lines, "load").size(), 3u);
+  EXPECT_EQ(of(lines, "load").back(), "load\tc1\t30.500\t20.000\t{\"a\":\t1}");
+  // A chart whose place the description does not give is not loaded: it
+  // would be drawn and written somewhere else than PowerPoint shows it.
+  bridge_env::put("shapes.txt", kSlide + "C\tc3\t120.000\t50.000\t{}\n");
+  plvmac::refresh_slide();
+  EXPECT_EQ(of(peer.lines(), "load").size(), 3u);
+  EXPECT_NE(bridge_env::slurp("events.jsonl").find("\"ev\":\"load_failed\",\"chart\":\"c3\""),
+            std::string::npos);
 }
 
 TEST_F(Slide, ForgottenChartsAreLoadedAgainAndFailedLoadsRetried) {
@@ -92,7 +109,7 @@ TEST_F(Slide, ForgottenChartsAreLoadedAgainAndFailedLoadsRetried) {
     if (l.rfind("osc", 0) == 0) return framed(loads == 2 ? "N\nF\tc1 c9\n" : "N\n");
     return framed("N\n");
   });
-  bridge_env::put("shapes.txt", kSlide + "C\tc1\t1\t2\t{}\n");
+  bridge_env::put("shapes.txt", kSlide + "C\tc1\t1\t2\t{}\nL\tc1\t0\t0\n");
   plvmac::refresh_slide();  // the load fails: not kept
   EXPECT_EQ(plvmac::loaded_count(), 0u);
   plvmac::refresh_slide();  // loaded, then the helper says it forgot it
@@ -147,7 +164,7 @@ TEST_F(Slide, NothingIsSentForShortDescriptionsOrWhenSwitchedOff) {
   plvmac::refresh_slide();
   EXPECT_TRUE(plvmac::state().stale);
   plvmac::state().enabled = 0;
-  bridge_env::put("shapes.txt", kSlide + "C\tc1\t1\t2\t{}\n");
+  bridge_env::put("shapes.txt", kSlide + "C\tc1\t1\t2\t{}\nL\tc1\t0\t0\n");
   plvmac::refresh_slide();
   EXPECT_TRUE(peer.lines().empty());
   plvmac::state().enabled = 1;

@@ -87,6 +87,22 @@ void reload(const std::string& why);
 long long call_vba(long long op, long long arg);
 bool has_callback();
 
+// One add-in chart of the slide description: its "C" line (id, frame width
+// and height, document) and the "L" line with the same id (the slide
+// position of its top-left shape, in points, as the VBA reports it). The
+// fields are kept as the VBA wrote them.
+struct SlideChart {
+  std::string id, width, height, left, top, document;
+  bool placed = false;  // an "L" line gave the position
+};
+// The charts of a description's lines, in the order of their "C" lines.
+std::vector<SlideChart> slide_charts(const std::vector<std::string>& lines);
+// What the loaded-chart table keeps: a chart whose document, size or place
+// changed is loaded again.
+std::string load_key(const SlideChart& chart);
+// The "load" request: id, left, top, document.
+std::string load_request(const SlideChart& chart);
+
 // Slide refresh from shapes.txt: loads changed charts, reports the slide and
 // PowerPoint's selection, hands selection corrections to the VBA.
 void refresh_slide();

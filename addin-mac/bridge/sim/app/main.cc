@@ -8,7 +8,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -271,6 +273,101 @@ const plvmac_host* host_table() {
   return &table;
 }
 
+// The slide view as the window shows it: the pasteboard, the slide drawn at
+// its zoom and scroll, and the overlay's last picture over both (its
+// premultiplied colours composited as the window server does).
+std::optional<plvmac_sim::Image> window_picture(const plvmac_sim::Deck& deck) {
+  const double px = g_win.backing > 0 ? g_win.backing : 1;
+  const auto slide = plvmac_sim::render(deck.shapes(), deck.page(g_win.zoom * px));
+  if (!slide) return std::nullopt;
+  plvmac_sim::Image out;
+  out.width = static_cast<int>(g_win.view_w * px);
+  out.height = static_cast<int>(g_win.view_h * px);
+  if (out.width <= 0 || out.height <= 0 || out.width > plvmac_sim::kMaxSide ||
+      out.height > plvmac_sim::kMaxSide)
+    return std::nullopt;
+  out.px.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height),
+                0xFFD8D8D8u);
+  double r[4];
+  g_win.slide(r);
+  const long x0 = std::lround((r[0] - g_win.view_x) * px);
+  const long y0 = std::lround((g_win.view_y + g_win.view_h - (r[1] + r[3])) * px);
+  for (int y = 0; y < slide->height; ++y)
+    for (int x = 0; x < slide->width; ++x) {
+      const long wx = x0 + x, wy = y0 + y;
+      if (wx < 0 || wy < 0 || wx >= out.width || wy >= out.height) continue;
+      out.px[static_cast<std::size_t>(wy) * static_cast<std::size_t>(out.width) +
+             static_cast<std::size_t>(wx)] = slide->at(x, y);
+    }
+  if (g_win.overlay_w == out.width && g_win.overlay_h == out.height) {
+    for (std::size_t i = 0; i < out.px.size(); ++i) {
+      const std::uint32_t o = g_win.overlay[i], b = out.px[i];
+      const std::uint32_t keep = 255 - (o >> 24);
+      std::uint32_t mixed = 0;
+      for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t c = ((o >> shift) & 0xFF) + ((b >> shift) & 0xFF) * keep / 255;
+        mixed |= std::min<std::uint32_t>(c, 255) << shift;
+      }
+      out.px[i] = mixed;
+    }
+  }
+  return out;
+}
+
+// Hands one input event to the library's event monitor, stamped now; true
+// when it lets the event go on to PowerPoint.
+bool deliver(plvmac_event& e) {
+  e.time_ms = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                      std::chrono::steady_clock::now().time_since_epoch())
+                                      .count()) /
+              1000.0;
+  return g_win.monitor ? g_win.monitor(&e) != 0 : true;
+}
+
+// A slide point to click for a chart (see the "click" command); none when
+// the chart or the named shape is not on the slide.
+std::optional<std::pair<double, double>> click_point(plvmac_sim::Deck& deck, const std::string& id,
+                                                     const std::string& where) {
+  const plvmac_sim::DeckChart* chart = deck.chart(id);
+  if (!chart) return std::nullopt;
+  const auto box = plvmac_sim::extent(chart->shapes());
+  if (!box) return std::nullopt;
+  const auto [x0, y0, x1, y1] = *box;
+  const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2, margin = 10;
+  if (where == "center") return std::pair{mx, my};
+  if (where == "outside-left") return std::pair{x0 - margin, my};
+  if (where == "outside-right") return std::pair{x1 + margin, my};
+  if (where == "outside-top") return std::pair{mx, y0 - margin};
+  if (where == "outside-bottom") return std::pair{mx, y1 + margin};
+  for (const auto& sh : chart->shapes())
+    if (sh.name.rfind(where, 0) == 0) return std::pair{sh.x + sh.w / 2, sh.y + sh.h / 2};
+  // A part of a shape (one bar of a series drawn as one freeform): where
+  // the helper said it is.
+  if (auto it = chart->geometry.find(where); it != chart->geometry.end())
+    return std::pair{it->second.x + it->second.w / 2, it->second.y + it->second.h / 2};
+  return std::nullopt;
+}
+
+// The slide point at the centre of the first entry of a target map
+// (`targets.txt`: a name, then a window rectangle x, y, width, height) whose
+// name begins with `prefix`.
+std::optional<std::pair<double, double>> target_point(const std::string& map,
+                                                      const std::string& prefix) {
+  std::istringstream in(map);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    std::string name;
+    double x = 0, y = 0, w = 0, h = 0;
+    if (!(f >> name >> x >> y >> w >> h) || name.rfind(prefix, 0) != 0) continue;
+    double r[4];
+    g_win.slide(r);
+    if (g_win.zoom <= 0) return std::nullopt;
+    const double wx = x + w / 2, wy = y + h / 2;
+    return std::pair{(wx - r[0]) / g_win.zoom, (r[1] + r[3] - wy) / g_win.zoom};
+  }
+  return std::nullopt;
+}
+
 // Modifier names of a script ("cmd,shift"); "-" for none.
 unsigned mods_of(const std::string& text) {
   unsigned m = 0;
@@ -405,6 +502,8 @@ int run_main(const std::vector<std::string>& args) {
       a >> ms;
       std::string tail;
       std::getline(a >> std::ws, tail);
+      // No ids ("select-until <ms> -- <text>") selects nothing in PowerPoint.
+      tail = " " + tail;
       const auto cut = tail.find(" -- ");
       const std::string ids = cut == std::string::npos ? tail : tail.substr(0, cut);
       const std::string want = cut == std::string::npos ? std::string() : tail.substr(cut + 4);
@@ -431,6 +530,18 @@ int run_main(const std::vector<std::string>& args) {
           g_script_answer += rest[i];
         }
       }
+    } else if (cmd == "new-slide") {
+      // The user adds a slide and goes to it; PowerPoint reports the new
+      // selection (none) and the VBA describes the slide.
+      deck.slides.emplace_back();
+      deck.slides.back().id = deck.slides[deck.slides.size() - 2].id + 1;
+      deck.current = deck.slides.size() - 1;
+      select("");
+    } else if (cmd == "cat") {
+      // A file of the add-in folder, line by line.
+      std::istringstream file(slurp(folder + "/" + rest).value_or(""));
+      for (std::string l; std::getline(file, l);) std::cout << "cat " << rest << " " << l << "\n";
+      std::cout << "cat " << rest << " end\n";
     } else if (cmd == "describe") {
       describe();
     } else if (cmd == "wait") {
@@ -470,6 +581,36 @@ int run_main(const std::vector<std::string>& args) {
       std::string shown = answer.value_or("none");
       while (!shown.empty() && shown.back() == '\n') shown.pop_back();
       std::cout << "mcp " << shown << "\n";
+    } else if (cmd == "place") {
+      // "place <id> <left> <top> <document.json>": the add-in puts a chart
+      // on the slide with its top-left shape at a known place. The running
+      // helper plans it, as for a chart inserted there: loaded at the place,
+      // then written in full.
+      std::istringstream a(rest);
+      std::string id, left, top, file;
+      a >> id >> left >> top >> file;
+      auto doc = slurp(file);
+      std::string why = doc ? "" : file + ": cannot be read";
+      std::string flat;
+      for (char c : doc.value_or(""))
+        if (c != '\n' && c != '\r') flat += c;
+      Client client(folder + "/helper.sock");
+      const auto loaded = doc ? client.ask("load\t" + id + "\t" + left + "\t" + top + "\t" + flat,
+                                           10000, [&] { lib.run_queue(); })
+                              : std::nullopt;
+      std::string version;
+      if (loaded && loaded->rfind("V\t", 0) == 0)
+        version = loaded->substr(2, loaded->find('\n') - 2);
+      else if (why.empty())
+        why = "the helper did not load it: " + loaded.value_or("no answer").substr(0, 200);
+      if (why.empty()) {
+        const auto write =
+            client.ask("redraw\t" + id + "\t" + version, 10000, [&] { lib.run_queue(); });
+        if (auto refused = write ? deck.apply(*write) : std::optional<std::string>("no answer"))
+          why = *refused;
+      }
+      std::cout << "place " << (why.empty() ? "applied" : "refused: " + why) << "\n";
+      if (!why.empty()) status = 1;
     } else if (cmd == "kill-helper") {
       // The helper the bridge started last, as its log names it, dies.
       const std::string log = slurp(folder + "/events.jsonl").value_or("");
@@ -531,12 +672,79 @@ int run_main(const std::vector<std::string>& args) {
         if (cmd == "up") g_win.left_down = false;
       }
       e.mods = mods_of(mods);
-      e.time_ms = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count()) /
-                  1000.0;
-      const int pass = g_win.monitor ? g_win.monitor(&e) : 1;
-      std::cout << cmd << " " << (pass ? "pass" : "swallow") << "\n";
+      std::cout << cmd << " " << (deliver(e) ? "pass" : "swallow") << "\n";
+    } else if (cmd == "grab") {
+      // "grab <handle> <dx> <dy> [<png>]": the user moves the pointer onto a
+      // handle the overlay shows (the first entry of targets.txt whose name
+      // begins with "shared-<handle>"), presses, drags it by (dx, dy) slide
+      // points in four steps and lets go; <png> is the window while the
+      // button is still down. The cursor is reported over the handle, during
+      // the drag and right after the release.
+      std::istringstream a(rest);
+      std::string name, during_png;
+      double dx = 0, dy = 0;
+      a >> name >> dx >> dy >> during_png;
+      const auto at = target_point(slurp(folder + "/targets.txt").value_or(""), "shared-" + name);
+      if (!at) {
+        std::cout << "grab " << name << " none\n";
+        status = 1;
+      } else {
+        auto send = [&](int type, double sx, double sy) {
+          plvmac_event e{};
+          e.window = g_win.number;
+          e.clicks = 1;
+          e.type = type;
+          std::tie(e.x, e.y) = g_win.at(sx, sy);
+          g_win.pointer_x = e.x;
+          g_win.pointer_y = e.y;
+          if (type == PLVMAC_LEFT_DOWN) g_win.left_down = true;
+          if (type == PLVMAC_LEFT_UP) g_win.left_down = false;
+          (void)deliver(e);
+          lib.run_queue();
+        };
+        send(PLVMAC_MOUSE_MOVED, at->first, at->second);
+        const std::string over = g_win.cursor;
+        send(PLVMAC_LEFT_DOWN, at->first, at->second);
+        for (int step = 1; step <= 4; ++step)
+          send(PLVMAC_LEFT_DRAGGED, at->first + dx * step / 4, at->second + dy * step / 4);
+        const std::string during = g_win.cursor;
+        if (!during_png.empty()) {
+          const auto image = window_picture(deck);
+          if (!image || !plvmac_sim::write_png(*image, during_png)) status = 1;
+        }
+        send(PLVMAC_LEFT_UP, at->first + dx, at->second + dy);
+        std::cout << "grab " << name << " over " << over << " during " << during << " released "
+                  << g_win.cursor << "\n";
+      }
+    } else if (cmd == "click") {
+      // "click <id> <where>": the user clicks a chart of the slide where it
+      // is drawn: "center" of its shapes, 10 points "outside-left",
+      // "outside-top", "outside-right" or "outside-bottom" of them, the
+      // centre of its first shape whose name begins with <where>, or else
+      // of the part of that name in the chart's last written geometry.
+      std::istringstream a(rest);
+      std::string id, where;
+      a >> id >> where;
+      const auto at = click_point(deck, id, where);
+      if (!at) {
+        std::cout << "click " << where << " none\n";
+        status = 1;
+      } else {
+        bool pass = true;
+        for (int type : {PLVMAC_LEFT_DOWN, PLVMAC_LEFT_UP}) {
+          plvmac_event e{};
+          e.window = g_win.number;
+          e.clicks = 1;
+          e.type = type;
+          std::tie(e.x, e.y) = g_win.at(at->first, at->second);
+          g_win.pointer_x = e.x;
+          g_win.pointer_y = e.y;
+          g_win.left_down = type == PLVMAC_LEFT_DOWN;
+          pass = deliver(e) && pass;
+        }
+        std::cout << "click " << where << " " << at->first << " " << at->second << " "
+                  << (pass ? "pass" : "swallow") << "\n";
+      }
     } else if (cmd == "cursor") {
       std::cout << "cursor " << g_win.cursor << " " << g_win.cursor_sets << "\n";
     } else if (cmd == "menu-choice") {
@@ -557,6 +765,20 @@ int run_main(const std::vector<std::string>& args) {
       std::cout << "overlay-png " << (ok ? "written" : "failed") << " " << img.width << "x"
                 << img.height << "\n";
       if (!ok) status = 1;
+    } else if (cmd == "window-png") {
+      // What the user sees: the slide view with the slide at its place and
+      // zoom, and the overlay's picture composited over it.
+      const auto image = window_picture(deck);
+      const bool ok = image && plvmac_sim::write_png(*image, rest);
+      std::cout << "window-png " << (ok ? "written" : "failed") << "\n";
+      if (!ok) status = 1;
+    } else if (cmd == "shapes") {
+      // A chart's shapes as PowerPoint holds them: name and box in slide points.
+      if (const auto* c = deck.chart(rest))
+        for (const auto& sh : c->shapes())
+          std::cout << "shape " << rest << " " << sh.name << " " << sh.x << " " << sh.y << " "
+                    << sh.w << " " << sh.h << "\n";
+      std::cout << "shapes " << rest << " end\n";
     } else if (cmd == "charts") {
       for (const auto& c : deck.slide().charts)
         std::cout << "chart " << c.id << " " << c.order.size() << "\n";

@@ -26,7 +26,8 @@ std::vector<std::string> fields(std::string_view line) {
   std::size_t start = 0;
   while (true) {
     auto t = line.find('\t', start);
-    out.emplace_back(line.substr(start, t == std::string_view::npos ? std::string_view::npos : t - start));
+    out.emplace_back(
+        line.substr(start, t == std::string_view::npos ? std::string_view::npos : t - start));
     if (t == std::string_view::npos) return out;
     start = t + 1;
   }
@@ -48,11 +49,29 @@ void remove_name(std::vector<std::string>& order, const std::string& name) {
   order.erase(std::remove(order.begin(), order.end(), name), order.end());
 }
 
-bool valid_shape(const std::string& line) { return std::holds_alternative<Shape>(read_shape(line)); }
+bool valid_shape(const std::string& line) {
+  return std::holds_alternative<Shape>(read_shape(line));
+}
 
 }  // namespace
 
 Deck::Deck() { slides.emplace_back(); }
+
+std::vector<Shape> DeckChart::shapes() const {
+  std::vector<Shape> out;
+  for (const auto& n : order) {
+    auto it = lines.find(n);
+    if (it == lines.end()) continue;
+    auto r = read_shape(it->second);
+    if (auto* s = std::get_if<Shape>(&r)) out.push_back(std::move(*s));
+  }
+  return out;
+}
+
+std::pair<double, double> DeckChart::top_left() const {
+  if (auto box = extent(shapes())) return {(*box)[0], (*box)[1]};
+  return {left, top};
+}
 
 DeckChart* Deck::chart(std::string_view id) {
   for (auto& c : slide().charts)
@@ -63,7 +82,8 @@ DeckChart* Deck::chart(std::string_view id) {
 std::optional<std::string> Deck::apply(std::string_view write) {
   if (write.size() > kMaxWrite) return std::string("write too large");
   // The tail after "\n&\n" holds state lines for the bridge only.
-  if (auto tail = write.find("\n&\n"); tail != std::string_view::npos) write = write.substr(0, tail + 1);
+  if (auto tail = write.find("\n&\n"); tail != std::string_view::npos)
+    write = write.substr(0, tail + 1);
   auto ls = lines_of(write);
   if (ls.empty() || ls[0].rfind("D\t", 0) != 0) return std::string("a write begins with a D line");
   std::optional<std::string> id;
@@ -75,7 +95,7 @@ std::optional<std::string> Deck::apply(std::string_view write) {
   work.id = *id;
   work.document = std::string(ls[0].substr(2));
   std::string mode;
-  bool framed = false;
+  bool framed = false, geometry_seen = false;
   for (auto l : ls) {
     auto f = fields(l);
     const std::string& tag = f[0];
@@ -118,9 +138,16 @@ std::optional<std::string> Deck::apply(std::string_view write) {
     } else if (tag == "ZO" && f.size() >= 3) {
       if (!work.lines.count(f[1])) continue;
       remove_name(work.order, f[1]);
-      if (f[2] == "1") work.order.insert(work.order.begin(), f[1]);
-      else work.order.push_back(f[1]);
-    } else if (tag == "G" && f.size() >= 9 && f[1] == "frame") {
+      if (f[2] == "1")
+        work.order.insert(work.order.begin(), f[1]);
+      else
+        work.order.push_back(f[1]);
+    } else if (tag == "G" && f.size() >= 9) {
+      if (!geometry_seen) work.geometry.clear();
+      geometry_seen = true;
+      work.geometry[f[1]] = Box{std::atof(f[5].c_str()), std::atof(f[6].c_str()),
+                                std::atof(f[7].c_str()), std::atof(f[8].c_str())};
+      if (f[1] != "frame") continue;
       work.left = std::atof(f[5].c_str());
       work.top = std::atof(f[6].c_str());
       work.width = std::atof(f[7].c_str());
@@ -139,8 +166,10 @@ std::optional<std::string> Deck::apply(std::string_view write) {
     work.width = p.width;
     work.height = p.height;
   }
-  if (DeckChart* old = chart(*id)) *old = std::move(work);
-  else slide().charts.push_back(std::move(work));
+  if (DeckChart* old = chart(*id))
+    *old = std::move(work);
+  else
+    slide().charts.push_back(std::move(work));
   return std::nullopt;
 }
 
@@ -152,7 +181,8 @@ std::string Deck::description() const {
   out += std::to_string(slides.size()) + "\t";
   for (std::size_t i = 0; i < s.charts.size(); ++i) {
     const auto& c = s.charts[i];
-    out += (i ? " " : "") + num(c.left) + "," + num(c.top) + "," + num(c.width) + "," + num(c.height) + "," + c.id;
+    out += (i ? " " : "") + num(c.left) + "," + num(c.top) + "," + num(c.width) + "," +
+           num(c.height) + "," + c.id;
   }
   out += "\n";
   if (selection.empty()) {
@@ -164,18 +194,20 @@ std::string Deck::description() const {
   }
   for (const auto& c : s.charts)
     out += "C\t" + c.id + "\t" + num(c.width) + "\t" + num(c.height) + "\t" + c.document + "\n";
+  // Where each chart sits: the top-left corner of its shapes, as PowerPoint
+  // reports the group of a chart's shapes.
+  for (const auto& c : s.charts) {
+    const auto [left, top] = c.top_left();
+    out += "L\t" + c.id + "\t" + num(left) + "\t" + num(top) + "\n";
+  }
   return out;
 }
 
 std::vector<Shape> Deck::shapes() const {
   std::vector<Shape> out;
   for (const auto& c : slide().charts) {
-    for (const auto& n : c.order) {
-      auto it = c.lines.find(n);
-      if (it == c.lines.end()) continue;
-      auto r = read_shape(it->second);
-      if (auto* s = std::get_if<Shape>(&r)) out.push_back(std::move(*s));
-    }
+    auto own = c.shapes();
+    out.insert(out.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
   }
   return out;
 }

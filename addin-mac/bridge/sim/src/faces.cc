@@ -14,7 +14,8 @@ namespace plvmac_sim {
 namespace {
 
 std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 
@@ -26,15 +27,18 @@ struct Faces::Impl {
   FT_Library ft = nullptr;
   plv_pptx_mac_helper::coretext::CoreText measurer;
 
-  std::optional<plv_pptx_mac_helper::coretext::FaceEntry> entry(const std::string& family, bool bold, bool italic) {
+  std::optional<plv_pptx_mac_helper::coretext::FaceEntry> entry(const std::string& family,
+                                                                bool bold, bool italic) {
     const auto& index = measurer.index();
     auto it = index.find(lower(family));
     if (it == index.end()) {
-      if (auto other = plv_pptx_mac_helper::platform::substitute_family(lower(family))) it = index.find(*other);
+      if (auto other = plv_pptx_mac_helper::platform::substitute_family(lower(family)))
+        it = index.find(*other);
     }
     if (it == index.end()) return std::nullopt;
     // A style the family lacks is drawn in its nearest face.
-    for (auto [b, i] : {std::pair{bold, italic}, std::pair{bold, false}, std::pair{false, italic}, std::pair{false, false}}) {
+    for (auto [b, i] : {std::pair{bold, italic}, std::pair{bold, false}, std::pair{false, italic},
+                        std::pair{false, false}}) {
       if (auto e = plv_pptx_mac_helper::coretext::choose_face(it->second, b, i)) return e;
     }
     return it->second.empty() ? std::nullopt : std::optional(it->second.front());
@@ -57,13 +61,16 @@ cairo_font_face_t* Faces::face(const std::string& family, bool bold, bool italic
   auto e = impl_->entry(family, bold, italic);
   if (!e) e = impl_->entry("DejaVu Sans", bold, italic);
   FT_Face ft = nullptr;
-  if (e && impl_->ft && FT_New_Face(impl_->ft, e->path.c_str(), static_cast<FT_Long>(e->index), &ft) == 0) {
+  if (e && impl_->ft &&
+      FT_New_Face(impl_->ft, e->path.c_str(), static_cast<FT_Long>(e->index), &ft) == 0) {
     out = cairo_ft_font_face_create_for_ft_face(ft, 0);
-    cairo_font_face_set_user_data(out, &kFaceKey, ft, [](void* p) { FT_Done_Face(static_cast<FT_Face>(p)); });
+    cairo_font_face_set_user_data(out, &kFaceKey, ft,
+                                  [](void* p) { FT_Done_Face(static_cast<FT_Face>(p)); });
   }
   if (!out) {
     // No font file at all: Cairo's own choice still draws the text.
-    out = cairo_toy_font_face_create("sans-serif", italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+    out = cairo_toy_font_face_create("sans-serif",
+                                     italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                                      bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   }
   cache_[key] = out;

@@ -24,7 +24,8 @@ void set_colour(cairo_t* cr, long long bgr, double alpha) {
 
 // A rectangle whose corners have their own radii (top-left, top-right,
 // bottom-right, bottom-left).
-void corner_rect(cairo_t* cr, double x, double y, double w, double h, double tl, double tr, double br, double bl) {
+void corner_rect(cairo_t* cr, double x, double y, double w, double h, double tl, double tr,
+                 double br, double bl) {
   cairo_new_sub_path(cr);
   cairo_arc(cr, x + w - tr, y + tr, tr, -kPi / 2, 0);
   cairo_arc(cr, x + w - br, y + h - br, br, 0, kPi / 2);
@@ -82,12 +83,14 @@ void outline_of(cairo_t* cr, const Shape& s) {
             break;
           case 'Q': {
             double x0 = g.v[0], y0 = g.v[1];
-            if (cairo_has_current_point(cr)) cairo_get_current_point(cr, &x0, &y0);
-            else cairo_move_to(cr, x0, y0);
+            if (cairo_has_current_point(cr))
+              cairo_get_current_point(cr, &x0, &y0);
+            else
+              cairo_move_to(cr, x0, y0);
             // The quadratic curve as its equal cubic.
             cairo_curve_to(cr, x0 + 2.0 / 3.0 * (g.v[0] - x0), y0 + 2.0 / 3.0 * (g.v[1] - y0),
-                           g.v[2] + 2.0 / 3.0 * (g.v[0] - g.v[2]), g.v[3] + 2.0 / 3.0 * (g.v[1] - g.v[3]), g.v[2],
-                           g.v[3]);
+                           g.v[2] + 2.0 / 3.0 * (g.v[0] - g.v[2]),
+                           g.v[3] + 2.0 / 3.0 * (g.v[1] - g.v[3]), g.v[2], g.v[3]);
             break;
           }
           default:
@@ -169,7 +172,11 @@ std::string clean_utf8(std::string_view in) {
   std::size_t i = 0;
   while (i < in.size()) {
     const auto b = static_cast<unsigned char>(in[i]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    std::size_t len = b < 0x80         ? 1
+                      : (b >> 5) == 6  ? 2
+                      : (b >> 4) == 14 ? 3
+                      : (b >> 3) == 30 ? 4
+                                       : 0;
     bool ok = len > 0 && i + len <= in.size() && b != 0;
     std::uint32_t c = len == 1 ? b : b & (0xFFu >> (len + 1));
     for (std::size_t k = 1; ok && k < len; ++k) {
@@ -204,7 +211,8 @@ void draw_text(cairo_t* cr, const Shape& s, Faces& faces) {
   cairo_set_font_size(cr, s.size);
   std::vector<std::string> lines;
   // At most a few thousand lines are laid out: the rest would not show.
-  for (const auto& para : split_lines(clean_utf8(std::string_view(s.text).substr(0, kMaxDrawnText)))) {
+  for (const auto& para :
+       split_lines(clean_utf8(std::string_view(s.text).substr(0, kMaxDrawnText)))) {
     if (lines.size() > 2000) break;
     if (s.wrap && s.w > 0) {
       for (auto& l : wrapped(cr, para, s.w)) lines.push_back(std::move(l));
@@ -253,13 +261,8 @@ void draw_shape(cairo_t* cr, const Shape& s, Faces& faces) {
 
 }  // namespace
 
-Page page_around(const std::vector<Shape>& shapes, double margin, double scale) {
-  Page p;
-  p.scale = scale;
-  if (shapes.empty()) {
-    p.width = p.height = 10;
-    return p;
-  }
+std::optional<std::array<double, 4>> extent(const std::vector<Shape>& shapes) {
+  if (shapes.empty()) return std::nullopt;
   double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
   for (const auto& s : shapes) {
     x0 = std::min(x0, s.x);
@@ -267,6 +270,17 @@ Page page_around(const std::vector<Shape>& shapes, double margin, double scale) 
     x1 = std::max(x1, s.x + s.w);
     y1 = std::max(y1, s.y + s.h);
   }
+  return std::array<double, 4>{x0, y0, x1, y1};
+}
+
+Page page_around(const std::vector<Shape>& shapes, double margin, double scale) {
+  Page p;
+  p.scale = scale;
+  if (shapes.empty()) {
+    p.width = p.height = 10;
+    return p;
+  }
+  const auto [x0, y0, x1, y1] = *extent(shapes);
   p.left = std::floor(x0 - margin);
   p.top = std::floor(y0 - margin);
   p.width = std::ceil(x1 + margin) - p.left;
@@ -305,9 +319,9 @@ std::optional<Image> render(const std::vector<Shape>& shapes, const Page& page) 
 bool write_png(const Image& image, const std::string& path) {
   if (image.width <= 0 || image.height <= 0) return false;
   std::vector<std::uint32_t> copy = image.px;
-  cairo_surface_t* surface =
-      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(copy.data()), CAIRO_FORMAT_ARGB32,
-                                          image.width, image.height, image.width * 4);
+  cairo_surface_t* surface = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(copy.data()), CAIRO_FORMAT_ARGB32, image.width, image.height,
+      image.width * 4);
   const bool ok = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS &&
                   cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(surface);
@@ -333,7 +347,9 @@ std::optional<Image> read_png(const std::string& path) {
     img.px.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     const unsigned char* data = cairo_image_surface_get_data(argb);
     const int stride = cairo_image_surface_get_stride(argb);
-    for (int y = 0; y < h; ++y) std::memcpy(&img.px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)], data + y * stride, static_cast<std::size_t>(w) * 4);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(&img.px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)],
+                  data + y * stride, static_cast<std::size_t>(w) * 4);
     cairo_surface_destroy(argb);
     out = std::move(img);
   }
@@ -346,7 +362,8 @@ long count_different(const Image& a, const Image& b, int tol) {
   long n = 0;
   for (std::size_t i = 0; i < a.px.size(); ++i) {
     for (int sh = 0; sh < 32; sh += 8) {
-      const int ca = static_cast<int>((a.px[i] >> sh) & 0xFF), cb = static_cast<int>((b.px[i] >> sh) & 0xFF);
+      const int ca = static_cast<int>((a.px[i] >> sh) & 0xFF),
+                cb = static_cast<int>((b.px[i] >> sh) & 0xFF);
       if (std::abs(ca - cb) > tol) {
         ++n;
         break;

@@ -58,11 +58,13 @@ std::optional<std::string> read_path(std::string_view field, std::vector<Seg>& o
   for (std::string_view cmd : split(field, '|')) {
     if (++count > kMaxPathCommands) return std::string("path too long");
     auto parts = split(cmd, ' ');
-    if (parts.empty() || parts[0].size() != 1) return "bad path command \"" + std::string(cmd.substr(0, 20)) + "\"";
+    if (parts.empty() || parts[0].size() != 1)
+      return "bad path command \"" + std::string(cmd.substr(0, 20)) + "\"";
     Seg seg;
     seg.op = parts[0][0];
     std::size_t n = seg.op == 'M' || seg.op == 'L' ? 2 : seg.op == 'Q' ? 4 : seg.op == 'Z' ? 0 : 99;
-    if (n == 99 || parts.size() != n + 1) return "bad path command \"" + std::string(cmd.substr(0, 20)) + "\"";
+    if (n == 99 || parts.size() != n + 1)
+      return "bad path command \"" + std::string(cmd.substr(0, 20)) + "\"";
     for (std::size_t i = 0; i < n; ++i) {
       auto v = number(parts[i + 1]);
       if (!v) return std::string("bad path number");
@@ -103,7 +105,8 @@ std::variant<Shape, std::string> read_shape(std::string_view line, bool with_tag
   auto fill = integer(f(7)), line_colour = integer(f(8));
   auto width = number(f(9)), transparency = number(f(11));
   auto dash = integer(f(10));
-  if (!fill || !line_colour || !width || !dash || !transparency) return std::string("bad colour or line field");
+  if (!fill || !line_colour || !width || !dash || !transparency)
+    return std::string("bad colour or line field");
   s.fill = *fill < 0 ? -1 : *fill & 0xFFFFFF;
   s.line = *line_colour < 0 ? -1 : *line_colour & 0xFFFFFF;
   s.line_width = std::fmax(0, *width);
@@ -172,7 +175,8 @@ ShapeList read_shapes(std::string_view text) {
     auto r = read_shape(line);
     if (auto* e = std::get_if<std::string>(&r)) {
       // A file of bad lines keeps a bounded error list.
-      if (out.errors.size() < 100) out.errors.push_back("line " + std::to_string(number_of_line) + ": " + *e);
+      if (out.errors.size() < 100)
+        out.errors.push_back("line " + std::to_string(number_of_line) + ": " + *e);
     } else {
       out.shapes.push_back(std::move(std::get<Shape>(r)));
     }

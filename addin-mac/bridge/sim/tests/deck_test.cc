@@ -26,7 +26,8 @@ std::vector<std::string> names(const Deck& d) {
   return out;
 }
 
-const std::string kFull = "D\t{\"v\":1}\nI\tc1\nV\th1\nM\tfull\n" + shape("a", 10) + shape("b", 20) + shape("c", 30) +
+const std::string kFull = "D\t{\"v\":1}\nI\tc1\nV\th1\nM\tfull\n" + shape("a", 10) +
+                          shape("b", 20) + shape("c", 30) +
                           "G\tframe\tother\t-1\t-1\t5.000\t6.000\t100.000\t50.000\n";
 
 TEST(Deck, AppliesFullAndDifferenceWrites) {
@@ -39,7 +40,8 @@ TEST(Deck, AppliesFullAndDifferenceWrites) {
   EXPECT_DOUBLE_EQ(c.width, 100);
 
   // Remove b, add d before a, change c's box, recolour a, send c to the back.
-  const std::string diff = "D\t{\"v\":2}\nI\tc1\nV\th2\nB\t{\"v\":1}\nM\tdiff\t3\nR\tb\nA" + shape("d", 40).substr(1) +
+  const std::string diff = "D\t{\"v\":2}\nI\tc1\nV\th2\nB\t{\"v\":1}\nM\tdiff\t3\nR\tb\nA" +
+                           shape("d", 40).substr(1) +
                            "U\t3\tc\trect\t33\t10\t5\t5\t255\t-1\t0.000\t1\t0.0000\nH\td\ta\n"
                            "O\ta\trect\t65280\t-1\t0.000\t0.0000\nZO\tc\t1\n&\nI\tc1\n";
   ASSERT_EQ(d.apply(diff), std::nullopt);
@@ -71,7 +73,8 @@ TEST(Deck, RefusesBrokenWritesAndStaysAsItWas) {
       {"D\t{}\nI\tc1\nM\tfull\nS\tq\trect\t1\n", "bad shape line q"},
       {"D\t{}\nI\tc1\nM\tdiff\t3\nO\tnone\trect\t1\t1\t1\t1\n", "no shape named none"},
   };
-  for (const auto& c : cases) EXPECT_EQ(d.apply(c.write), std::optional<std::string>(c.why)) << c.write;
+  for (const auto& c : cases)
+    EXPECT_EQ(d.apply(c.write), std::optional<std::string>(c.why)) << c.write;
   EXPECT_EQ(names(d), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(d.slide().charts.at(0).document, "{\"v\":1}");
 }
@@ -80,7 +83,9 @@ TEST(Deck, DescribesTheSlideAsTheBridgeReadsIt) {
   Deck d;
   ASSERT_EQ(d.apply(kFull), std::nullopt);
   EXPECT_EQ(d.description(),
-            "1\t256\n1\t5.000,6.000,100.000,50.000,c1\nP\t0\nC\tc1\t100.000\t50.000\t{\"v\":1}\n");
+            "1\t256\n1\t5.000,6.000,100.000,50.000,c1\nP\t0\nC\tc1\t100.000\t50.000\t{\"v\":1}\n"
+            // The chart's place is its shapes' top-left corner, not its frame's.
+            "L\tc1\t10.000\t10.000\n");
   d.selection = {"c1", "c9"};
   EXPECT_NE(d.description().find("\nP\t1\tc1\tc9\n"), std::string::npos);
 }
@@ -99,7 +104,9 @@ class VbaTest : public ::testing::Test {
     Reports::done = 0;
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
-  void put(const std::string& name, const std::string& text) { std::ofstream(folder / name) << text; }
+  void put(const std::string& name, const std::string& text) {
+    std::ofstream(folder / name) << text;
+  }
   std::string get(const std::string& name) {
     std::ifstream in(folder / name);
     std::stringstream ss;
@@ -147,9 +154,11 @@ TEST_F(VbaTest, RunsRelayedOperationsAndAnswersThem) {
   put("op.txt", "Q\tGetSelection\n");
   EXPECT_EQ(vba.call(7, 0), 1);
   EXPECT_EQ(Reports::done, 1);
-  EXPECT_EQ(get("opreply.txt"), "{\"chart_refs\":[\"c1\"],\"ok\":true,\"slide_id\":256,\"slide_index\":1}");
+  EXPECT_EQ(get("opreply.txt"),
+            "{\"chart_refs\":[\"c1\"],\"ok\":true,\"slide_id\":256,\"slide_index\":1}");
 
-  put("copies.txt", "D\t{}\nI\tc7\nV\t1\nM\tfull\n" + shape("k", 3) + "&\nD\t{}\nI\tc8\nV\t1\nM\tfull\n" + shape("m", 4));
+  put("copies.txt", "D\t{}\nI\tc7\nV\t1\nM\tfull\n" + shape("k", 3) +
+                        "&\nD\t{}\nI\tc8\nV\t1\nM\tfull\n" + shape("m", 4));
   put("op.txt", "Q\tApplyCopies\nslides.0\t256\n");
   EXPECT_EQ(vba.call(7, 0), 1);
   EXPECT_EQ(get("opreply.txt"), "{\"applied\":2,\"ok\":true}");
@@ -157,9 +166,10 @@ TEST_F(VbaTest, RunsRelayedOperationsAndAnswersThem) {
 
   put("op.txt", "Q\tAddSlide\n");
   EXPECT_EQ(vba.call(7, 0), 1);
-  EXPECT_EQ(get("opreply.txt"),
-            "{\"error\":{\"code\":\"not_supported\",\"message\":\"the simulated PowerPoint does not run "
-            "AddSlide\"},\"ok\":false}");
+  EXPECT_EQ(
+      get("opreply.txt"),
+      "{\"error\":{\"code\":\"not_supported\",\"message\":\"the simulated PowerPoint does not run "
+      "AddSlide\"},\"ok\":false}");
   put("op.txt", "nonsense");
   EXPECT_EQ(vba.call(7, 0), 1);
   EXPECT_NE(get("opreply.txt").find("\"bad_operation\""), std::string::npos);

@@ -20,7 +20,8 @@ struct Rgb {
   int r, g, b;
 };
 Rgb rgb(std::uint32_t px) {
-  return {static_cast<int>((px >> 16) & 0xFF), static_cast<int>((px >> 8) & 0xFF), static_cast<int>(px & 0xFF)};
+  return {static_cast<int>((px >> 16) & 0xFF), static_cast<int>((px >> 8) & 0xFF),
+          static_cast<int>(px & 0xFF)};
 }
 
 Shape shape(const std::string& line) {
@@ -61,7 +62,8 @@ TEST(Render, FillsAndOutlinesBoxesWhereTheLineSays) {
   EXPECT_NEAR(c.b, 128, 2);
 
   // The page's origin and scale move and grow everything.
-  Image scaled = draw({"S\ta\trect\t110\t10\t10\t10\t" + kRed + "\t-1\t0.000\t1\t0.0000"}, Page{100, 0, 40, 40, 2});
+  Image scaled = draw({"S\ta\trect\t110\t10\t10\t10\t" + kRed + "\t-1\t0.000\t1\t0.0000"},
+                      Page{100, 0, 40, 40, 2});
   EXPECT_EQ(scaled.width, 80);
   EXPECT_EQ(scaled.at(39, 39), 0xFFFF0000u);
   EXPECT_EQ(scaled.at(19, 19), kWhite);
@@ -87,7 +89,8 @@ TEST(Render, RoundsTheCornersTheKindSays) {
   const std::string box = "\t10\t10\t20\t20\t" + kRed + "\t-1\t0.000\t1\t0.0000\t";
   Image pill = draw({"S\tp\tpill" + box + "0.5000"});
   EXPECT_EQ(pill.at(20, 20), 0xFFFF0000u);
-  for (auto [x, y] : {std::pair{10, 10}, {29, 10}, {10, 29}, {29, 29}}) EXPECT_EQ(pill.at(x, y), kWhite) << x << "," << y;
+  for (auto [x, y] : {std::pair{10, 10}, {29, 10}, {10, 29}, {29, 29}})
+    EXPECT_EQ(pill.at(x, y), kWhite) << x << "," << y;
 
   // Turn 0 rounds the top corners, 180 the bottom ones, 90 the right ones.
   Image top = draw({"S\tr\trounded" + box + "0.000\t0.5000"});
@@ -130,7 +133,8 @@ TEST(Render, DrawsTextInsideItsBoxAndTurnsIt) {
   };
   const std::string text = "\t-1\t-1\t0.000\t1\t0.0000\tWWWWWW\tArial\t10.000\t0\t0\t0\t";
   int x0, y0, x1, y1;
-  Image flat = draw({"S\tt\ttext\t20\t45\t60\t10" + text + "2\t0.000\t0\t0"}, Page{0, 0, 100, 100, 1});
+  Image flat =
+      draw({"S\tt\ttext\t20\t45\t60\t10" + text + "2\t0.000\t0\t0"}, Page{0, 0, 100, 100, 1});
   ink(flat, x0, y0, x1, y1);
   ASSERT_GE(x1, 0) << "no text drawn";
   EXPECT_GT(x1 - x0, 2 * (y1 - y0));  // wide
@@ -138,17 +142,20 @@ TEST(Render, DrawsTextInsideItsBoxAndTurnsIt) {
   EXPECT_LE(y1, 56);
   EXPECT_NEAR((x0 + x1) / 2.0, 50, 3);  // centred
 
-  Image turned = draw({"S\tt\ttext\t20\t45\t60\t10" + text + "2\t90.000\t0\t0"}, Page{0, 0, 100, 100, 1});
+  Image turned =
+      draw({"S\tt\ttext\t20\t45\t60\t10" + text + "2\t90.000\t0\t0"}, Page{0, 0, 100, 100, 1});
   ink(turned, x0, y0, x1, y1);
   ASSERT_GE(x1, 0);
   EXPECT_GT(y1 - y0, 2 * (x1 - x0));  // tall
   EXPECT_NEAR((y0 + y1) / 2.0, 50, 3);
 
   // Left and right alignment put the text at the box's sides.
-  Image left = draw({"S\tt\ttext\t20\t45\t60\t10" + text + "1\t0.000\t0\t0"}, Page{0, 0, 100, 100, 1});
+  Image left =
+      draw({"S\tt\ttext\t20\t45\t60\t10" + text + "1\t0.000\t0\t0"}, Page{0, 0, 100, 100, 1});
   ink(left, x0, y0, x1, y1);
   EXPECT_NEAR(x0, 20, 2);
-  Image right = draw({"S\tt\ttext\t20\t45\t60\t10" + text + "3\t0.000\t0\t0"}, Page{0, 0, 100, 100, 1});
+  Image right =
+      draw({"S\tt\ttext\t20\t45\t60\t10" + text + "3\t0.000\t0\t0"}, Page{0, 0, 100, 100, 1});
   ink(right, x0, y0, x1, y1);
   EXPECT_NEAR(x1, 80, 2);
 }
@@ -157,7 +164,8 @@ TEST(Render, RefusesEmptyAndHugePages) {
   EXPECT_FALSE(plvmac_sim::render({}, Page{0, 0, 0, 10, 1}));
   EXPECT_FALSE(plvmac_sim::render({}, Page{0, 0, 10, 10, 0}));
   EXPECT_FALSE(plvmac_sim::render({}, Page{0, 0, 5000, 10, 2}));
-  auto page = plvmac_sim::page_around({shape("S\ta\trect\t10.5\t20\t30\t40\t1\t-1\t0\t1\t0")}, 8, 2);
+  auto page =
+      plvmac_sim::page_around({shape("S\ta\trect\t10.5\t20\t30\t40\t1\t-1\t0\t1\t0")}, 8, 2);
   EXPECT_DOUBLE_EQ(page.left, 2);
   EXPECT_DOUBLE_EQ(page.top, 12);
   EXPECT_DOUBLE_EQ(page.width, 47);
@@ -182,7 +190,8 @@ TEST(Render, APlannedChartLooksAsStored) {
   // And the comparison does see a change: drop the first bar.
   auto fewer = list.shapes;
   for (std::size_t i = 0; i < fewer.size(); ++i)
-    if (fewer[i].kind != plvmac_sim::Kind::Text && fewer[i].fill >= 0 && fewer[i].w * fewer[i].h > 200) {
+    if (fewer[i].kind != plvmac_sim::Kind::Text && fewer[i].fill >= 0 &&
+        fewer[i].w * fewer[i].h > 200) {
       fewer.erase(fewer.begin() + static_cast<long>(i));
       break;
     }

@@ -20,7 +20,8 @@ Shape ok(const std::string& line) {
 
 TEST(ShapeLine, ReadsTheCommonFields) {
   // Colours reach 16777215, far past any coordinate.
-  Shape s = ok(kHead + "rect\t10.5000\t20.0000\t30.2500\t40.0000\t10053171\t16777215\t0.750\t4\t0.3000");
+  Shape s =
+      ok(kHead + "rect\t10.5000\t20.0000\t30.2500\t40.0000\t10053171\t16777215\t0.750\t4\t0.3000");
   EXPECT_EQ(s.name, "bar1");
   EXPECT_EQ(s.kind, Kind::Rect);
   EXPECT_DOUBLE_EQ(s.x, 10.5);
@@ -35,7 +36,9 @@ TEST(ShapeLine, ReadsTheCommonFields) {
 }
 
 TEST(ShapeLine, ReadsEachKindsOwnFields) {
-  Shape f = ok(kHead + "freeform\t0\t0\t10\t10\t255\t-1\t0.000\t1\t0.0000\tM 1.000 2.000|L 3.000 4.000|Q 5 6 7 8|Z");
+  Shape f = ok(
+      kHead +
+      "freeform\t0\t0\t10\t10\t255\t-1\t0.000\t1\t0.0000\tM 1.000 2.000|L 3.000 4.000|Q 5 6 7 8|Z");
   ASSERT_EQ(f.path.size(), 4u);
   EXPECT_EQ(f.path[0].op, 'M');
   EXPECT_DOUBLE_EQ(f.path[1].v[1], 4);
@@ -53,7 +56,8 @@ TEST(ShapeLine, ReadsEachKindsOwnFields) {
 
   // Text in the VBA's escaped form: \n between lines, \u for non-ASCII.
   Shape t = ok(kHead +
-               "text\t0\t0\t50\t20\t-1\t-1\t0.000\t1\t0.0000\tQ1\\n\\u20ac 5\\\\x\tCalibri\t11.000\t1\t0\t65280\t2\t270."
+               "text\t0\t0\t50\t20\t-1\t-1\t0.000\t1\t0.0000\tQ1\\n\\u20ac "
+               "5\\\\x\tCalibri\t11.000\t1\t0\t65280\t2\t270."
                "000\t1\t1");
   EXPECT_EQ(t.text, "Q1\n\xE2\x82\xAC 5\\x");
   EXPECT_EQ(t.font, "Calibri");
@@ -100,7 +104,8 @@ TEST(ShapeLine, RefusesBrokenLines) {
 
 TEST(ShapeLine, AListKeepsGoodShapesAndNumbersTheBadLines) {
   const std::string good = kHead + "rect\t0\t0\t10\t10\t255\t-1\t0.000\t1\t0.0000\n";
-  auto list = plvmac_sim::read_shapes("D\t{}\nM\tfull\n" + good + "S\tbad\n\r\n" + good + "G\tframe\n");
+  auto list =
+      plvmac_sim::read_shapes("D\t{}\nM\tfull\n" + good + "S\tbad\n\r\n" + good + "G\tframe\n");
   EXPECT_EQ(list.shapes.size(), 2u);
   ASSERT_EQ(list.errors.size(), 1u);
   EXPECT_EQ(list.errors[0], "line 4: a shape line has at least 12 fields");

@@ -30,22 +30,9 @@ namespace fs = std::filesystem;
 using sim_run::run_sim;
 using sim_run::slurp;
 
-class SimTest : public ::testing::Test {
+class SimTest : public ::testing::Test, protected sim_run::Home {
  protected:
-  void SetUp() override {
-    // Short: the socket path must fit a Unix address.
-    root = "/tmp/plvs-" + std::to_string(::getpid());
-    folder = root / "Library/Containers/com.microsoft.Powerpoint/Data/Plotvane";
-    fs::create_directories(folder);
-    std::ofstream(folder / "trace") << "";
-    // The library starts only a program named by its full path.
-    std::ofstream(folder / "start-helper") << fs::absolute(PLV_HELPER_EXE).string() << "\n";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-  fs::path root, folder;
+  SimTest() : Home("/tmp/plvs-") {}
 };
 
 int helper_pid(const std::string& log) {

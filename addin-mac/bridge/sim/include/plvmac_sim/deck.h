@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "plvmac_sim/render.h"
@@ -15,12 +16,24 @@
 
 namespace plvmac_sim {
 
+struct Box {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
 struct DeckChart {
   std::string id;
   std::string document;
   double left = 0, top = 0, width = 0, height = 0;  // the frame, slide points
   std::vector<std::string> order;                   // shape names, back to front
   std::map<std::string, std::string> lines;         // name -> its "S" line
+  // The element boxes of the last write that carried any ("G" lines): the
+  // helper's own account of where each part is, in slide points.
+  std::map<std::string, Box> geometry;
+  // Its shapes, back to front.
+  std::vector<Shape> shapes() const;
+  // The top-left corner of its shapes in slide points (the frame's corner
+  // when it has none).
+  std::pair<double, double> top_left() const;
 };
 
 struct Slide {

@@ -4,6 +4,7 @@
 // that can be saved as PNG.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,12 +25,18 @@ struct Page {
 struct Image {
   int width = 0, height = 0;
   std::vector<std::uint32_t> px;
-  std::uint32_t at(int x, int y) const { return px[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]; }
+  std::uint32_t at(int x, int y) const {
+    return px[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+              static_cast<std::size_t>(x)];
+  }
 };
 
 // The largest image drawn, in pixels per side: a larger page is refused.
 inline constexpr int kMaxSide = 8192;
 
+// The box around every shape in slide points: left, top, right, bottom;
+// none without shapes.
+std::optional<std::array<double, 4>> extent(const std::vector<Shape>& shapes);
 // The box around every shape, widened by `margin` points on each side (a
 // 10 × 10 page at the origin when there are none).
 Page page_around(const std::vector<Shape>& shapes, double margin, double scale);

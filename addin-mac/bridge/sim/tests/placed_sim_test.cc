@@ -1,0 +1,367 @@
+// Charts placed at known spots of the slide, through the simulated
+// PowerPoint with the real library and helper: a click lands on the chart
+// PowerPoint shows, the overlay outlines the shapes one sees, and a committed
+// drag leaves the chart where it was.
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "plvmac_sim/render.h"
+#include "sim_run.h"
+
+namespace placed_sim_test {
+
+namespace fs = std::filesystem;
+
+using sim_run::run_sim;
+using sim_run::slurp;
+
+struct Box {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
+// The simulator's window: a 1200 × 800 slide view with the 960 × 540 slide
+// centred in it at zoom 1 and backing scale 1, so a slide point is the
+// overlay pixel 120 to the right and 130 down.
+constexpr double kSlideX = 120, kSlideY = 130;
+
+class Placed : public ::testing::Test, protected sim_run::Home {
+ protected:
+  Placed() : Home("/tmp/plvp-") {}
+  // Runs a script after the attach that starts the helper; the output.
+  std::string run(const std::string& body) {
+    std::ofstream(root / "script.txt") << "cb on\n"
+                                       << "attach 960\n"
+                                       << "wait-log 20000 \"ev\":\"push_open\"\n"
+                                       << body << "detach\n";
+    return run_sim(root, root / "script.txt");
+  }
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+// The "shape" lines of a chart: name to box. A name is cut at its first
+// "#": what follows tells versions of a shape apart, not shapes.
+std::map<std::string, Box> shapes_of(const std::string& out, const std::string& id) {
+  std::map<std::string, Box> m;
+  for (const auto& l : lines_of(out)) {
+    std::istringstream f(l);
+    std::string word, chart, name;
+    Box b;
+    if (f >> word >> chart >> name >> b.x >> b.y >> b.w >> b.h && word == "shape" && chart == id)
+      m[name.substr(0, name.find('#'))] = b;
+  }
+  return m;
+}
+
+// What each "cat chart.txt" printed, in order: the chart the overlay has
+// selected, or an empty text.
+std::vector<std::string> selections(const std::string& out) {
+  std::vector<std::string> seen;
+  std::string cur;
+  for (const auto& l : lines_of(out)) {
+    if (l == "cat chart.txt end") {
+      seen.push_back(cur);
+      cur.clear();
+    } else if (l.rfind("cat chart.txt ", 0) == 0) {
+      cur = l.substr(14);
+    }
+  }
+  return seen;
+}
+
+// Where "click <id> <where>" landed for the k-th example: the slide point.
+std::optional<std::pair<double, double>> click_at(const std::string& out, std::size_t k,
+                                                  const std::string& where) {
+  std::size_t n = 0;
+  for (const auto& l : lines_of(out)) {
+    std::istringstream f(l);
+    std::string word, what;
+    double x = 0, y = 0;
+    if (!(f >> word >> what) || word != "click" || what != where) continue;
+    if (n++ != k) continue;
+    if (f >> x >> y) return std::pair{x, y};
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Walking from a pixel by (dx, dy): the first pixel whose colour differs
+// from the start's (the edge of what is drawn there), within 300 pixels.
+std::optional<long> colour_ends(const plvmac_sim::Image& img, long x, long y, int dx, int dy) {
+  if (x < 0 || y < 0 || x >= img.width || y >= img.height) return std::nullopt;
+  const std::uint32_t start = img.at(int(x), int(y));
+  for (long i = 1; i < 300; ++i) {
+    const long px = x + dx * i, py = y + dy * i;
+    if (px < 0 || py < 0 || px >= img.width || py >= img.height) return std::nullopt;
+    const std::uint32_t c = img.at(int(px), int(py));
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(int((c >> shift) & 0xFF) - int((start >> shift) & 0xFF)) > 24)
+        return dx ? px : py;
+  }
+  return std::nullopt;
+}
+
+// Walking from a pixel of the overlay by (dx, dy): the last solid pixel of
+// the ink that outlines what is there, within 300 pixels.
+std::optional<long> ink_ends(const plvmac_sim::Image& img, long x, long y, int dx, int dy) {
+  bool solid_seen = false;
+  for (long i = 0; i < 300; ++i) {
+    const long px = x + dx * i, py = y + dy * i;
+    if (px < 0 || py < 0 || px >= img.width || py >= img.height) return std::nullopt;
+    const bool solid = (img.at(int(px), int(py)) >> 24) >= 0x80;
+    if (solid) solid_seen = true;
+    if (solid_seen && !solid) return dx ? px - dx : py - dy;
+  }
+  return std::nullopt;
+}
+
+// Whether the overlay drew at a pixel: opaque enough for an outline, or any
+// ink at all for a frame's light fill.
+bool inked(const plvmac_sim::Image& img, long x, long y, unsigned alpha = 0x80) {
+  if (x < 0 || y < 0 || x >= img.width || y >= img.height) return false;
+  return (img.at(static_cast<int>(x), static_cast<int>(y)) >> 24) >= alpha;
+}
+
+// The first inked overlay pixel met walking from `from` by `step` along a
+// row (`horizontal`) or a column, within `limit` pixels; none without one.
+std::optional<long> first_ink(const plvmac_sim::Image& img, long from, long step, long across,
+                              bool horizontal, long limit, unsigned alpha = 0x80) {
+  for (long i = 0; i <= limit; ++i) {
+    const long at = from + i * step;
+    if (horizontal ? inked(img, at, across, alpha) : inked(img, across, at, alpha)) return at;
+  }
+  return std::nullopt;
+}
+
+TEST_F(Placed, EveryExampleIsHitAndOutlinedWhereItIsDrawn) {
+  std::vector<fs::path> examples;
+  for (const auto& e : fs::directory_iterator("../../../examples"))
+    if (e.path().extension() == ".json") examples.push_back(fs::absolute(e.path()));
+  std::sort(examples.begin(), examples.end());
+  ASSERT_GE(examples.size(), 10u);
+  // Each chart on a slide of its own, each at another place.
+  struct Placement {
+    std::string id;
+    double left, top;
+  };
+  std::vector<Placement> placed;
+  std::ostringstream script;
+  for (std::size_t k = 0; k < examples.size(); ++k) {
+    const Placement p{"c" + std::to_string(k), 20.0 + double(k * 37 % 300),
+                      15.0 + double(k * 23 % 170)};
+    placed.push_back(p);
+    const fs::path part = root / ("part-" + p.id + ".png"),
+                   whole = root / ("whole-" + p.id + ".png");
+    script << "new-slide\n"
+           << "place " << p.id << " " << p.left << " " << p.top << " " << examples[k].string()
+           << "\n"
+           << "select-until 30000 -- \"ev\":\"load\",\"chart\":\"" << p.id << "\"\n"
+           << "shapes " << p.id
+           << "\n"
+           // Next to the chart nothing is hit; on it the chart is selected.
+           << "click " << p.id << " outside-left\ncat chart.txt\n"
+           << "click " << p.id << " outside-top\ncat chart.txt\n"
+           << "click " << p.id << " outside-bottom\ncat chart.txt\n"
+           << "click " << p.id << " center\ncat chart.txt\n"
+           << "key 53\n"
+           // A bar clicked is outlined where it is drawn.
+           << "click " << p.id << " segment-0-0\ncat chart.txt\n"
+           << "overlay-png " << part.string() << "\n"
+           << "png " << (root / ("slide-" + p.id + ".png")).string() << "\n"
+           << "key 53\n"
+           // Selected in PowerPoint, the whole chart gets its frame.
+           << "select " << p.id << "\n"
+           << "overlay-png " << whole.string() << "\n"
+           << "select\n";
+  }
+  const std::string out = run(script.str());
+  const std::string log = slurp(folder / "events.jsonl");
+  ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out << log;
+  ASSERT_EQ(out.find("place refused"), std::string::npos) << out;
+  const auto seen = selections(out);
+  ASSERT_EQ(seen.size(), placed.size() * 5) << out;
+
+  long bar_charts = 0;
+  for (std::size_t k = 0; k < placed.size(); ++k) {
+    const auto& p = placed[k];
+    SCOPED_TRACE(examples[k].filename().string() + " at " + std::to_string(p.left) + ", " +
+                 std::to_string(p.top));
+    const auto shapes = shapes_of(out, p.id);
+    ASSERT_FALSE(shapes.empty()) << out;
+    // The chart's top-left shape is where it was put.
+    double left = 1e300, top = 1e300;
+    for (const auto& [name, b] : shapes) {
+      left = std::min(left, b.x);
+      top = std::min(top, b.y);
+    }
+    EXPECT_NEAR(left, p.left, 0.01);
+    EXPECT_NEAR(top, p.top, 0.01);
+
+    EXPECT_EQ(seen[k * 5 + 0], "") << "a click left of the chart selected it";
+    EXPECT_EQ(seen[k * 5 + 1], "") << "a click above the chart selected it";
+    EXPECT_EQ(seen[k * 5 + 2], "") << "a click below the chart selected it";
+    EXPECT_EQ(seen[k * 5 + 3], p.id) << "a click on the chart missed it";
+
+    // A bar clicked is outlined where PowerPoint draws it: walking out from
+    // the click, the overlay's ink ends where the bar's colour ends on the
+    // slide.
+    // (Bar charts only, and not the thin first segment of a bar mekko.)
+    const bool bars =
+        std::any_of(shapes.begin(), shapes.end(),
+                    [](const auto& s) { return s.first.rfind("segments-", 0) == 0; }) &&
+        examples[k].filename().string().rfind("bar-mekko", 0) != 0;
+    const auto clicked = click_at(out, k, "segment-0-0");
+    if (bars && clicked) {
+      ++bar_charts;
+      EXPECT_EQ(seen[k * 5 + 4], p.id);
+      auto ov = plvmac_sim::read_png((root / ("part-" + p.id + ".png")).string());
+      auto slide = plvmac_sim::read_png((root / ("slide-" + p.id + ".png")).string());
+      ASSERT_TRUE(ov && slide);
+      const long cx = std::lround(clicked->first), cy = std::lround(clicked->second);
+      // The bar as drawn, then the lines a quarter into it, clear of the
+      // handles on its sides and corners.
+      const auto l = colour_ends(*slide, cx, cy, -1, 0), r = colour_ends(*slide, cx, cy, 1, 0);
+      const auto t = colour_ends(*slide, cx, cy, 0, -1), b = colour_ends(*slide, cx, cy, 0, 1);
+      ASSERT_TRUE(l && r && t && b) << "the click at " << cx << ", " << cy << " is on no bar";
+      const long row = *t + (*b - *t) / 4, col = *l + (*r - *l) / 4;
+      // Across the bar: its sides along the value axis carry level lines,
+      // breaks and end handles that cross the bar's colour.
+      const bool across_x = examples[k].filename().string().find("horizontal") == std::string::npos;
+      for (auto [dx, dy] : across_x ? std::vector<std::pair<int, int>>{{-1, 0}, {1, 0}}
+                                    : std::vector<std::pair<int, int>>{{0, -1}, {0, 1}}) {
+        const long x = dx ? cx : col, y = dx ? row : cy;
+        const long shift = long(dx ? kSlideX : kSlideY);
+        const auto drawn = colour_ends(*slide, x, y, dx, dy);
+        const auto outlined = ink_ends(*ov, x + long(kSlideX), y + long(kSlideY), dx, dy);
+        ASSERT_TRUE(drawn && outlined) << "walking " << dx << "," << dy;
+        // The bar's outermost pixel (partly covered) against the outline's
+        // outermost solid one.
+        EXPECT_LE(std::labs(*outlined - shift - *drawn), 1)
+            << "walking " << dx << "," << dy << ": the bar ends at " << *drawn
+            << ", its outline at " << *outlined - shift;
+      }
+    }
+
+    // The whole chart's frame: walking in from outside the chart along a
+    // row and a column a quarter into it (clear of the frame's handles), the
+    // first pixels the overlay drew lie on sides of the chart's shapes.
+    auto whole = plvmac_sim::read_png((root / ("whole-" + p.id + ".png")).string());
+    ASSERT_TRUE(whole);
+    double right = -1e300, bottom = -1e300;
+    for (const auto& [name, b] : shapes) {
+      right = std::max(right, b.x + b.w);
+      bottom = std::max(bottom, b.y + b.h);
+    }
+    const long row = std::lround(kSlideY + top + (bottom - top) / 4);
+    const long col = std::lround(kSlideX + left + (right - left) / 4);
+    const auto fl = first_ink(*whole, std::lround(kSlideX + left) - 30, 1, row, true, 300, 1);
+    const auto fr = first_ink(*whole, std::lround(kSlideX + right) + 30, -1, row, true, 300, 1);
+    const auto ft = first_ink(*whole, std::lround(kSlideY + top) - 30, 1, col, false, 200, 1);
+    const auto fb = first_ink(*whole, std::lround(kSlideY + bottom) + 30, -1, col, false, 200, 1);
+    ASSERT_TRUE(fl && fr && ft && fb) << "no frame drawn around the chart";
+    auto on_some = [&](double px, auto side) {
+      for (const auto& [name, b] : shapes)
+        if (std::fabs(side(b) - px) <= 1.0) return true;
+      return false;
+    };
+    EXPECT_TRUE(on_some(double(*fl) - kSlideX, [](const Box& b) { return b.x; })) << *fl;
+    EXPECT_TRUE(on_some(double(*ft) - kSlideY, [](const Box& b) { return b.y; })) << *ft;
+    EXPECT_TRUE(on_some(double(*fr + 1) - kSlideX, [](const Box& b) { return b.x + b.w; })) << *fr;
+    EXPECT_TRUE(on_some(double(*fb + 1) - kSlideY, [](const Box& b) { return b.y + b.h; })) << *fb;
+  }
+  EXPECT_GE(bar_charts, 5);
+}
+
+// The shapes of one chart each time a script's "shapes" command printed
+// them.
+std::vector<std::map<std::string, Box>> shape_lists(const std::string& out, const std::string& id) {
+  std::vector<std::map<std::string, Box>> lists(1);
+  for (const auto& l : lines_of(out)) {
+    if (l == "shapes " + id + " end") {
+      lists.emplace_back();
+    } else if (l.rfind("shape " + id + " ", 0) == 0) {
+      auto one = shapes_of(l, id);
+      lists.back().insert(one.begin(), one.end());
+    }
+  }
+  lists.pop_back();
+  return lists;
+}
+
+TEST_F(Placed, ACommittedGapDragLeavesTheChartWhereItWas) {
+  const std::string example = fs::absolute("../../../examples/stacked-bar-revenue.json").string();
+  const std::string out = run("place c1 100 80 " + example + "\n" +
+                              "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+                              "click c1 segment-0-0\n"
+                              "shapes c1\n"
+                              "png " +
+                              (root / "before.png").string() + "\n" +
+                              "grab bar_gap 14 0\n"
+                              "wait-log 5000 \"ev\":\"commit\"\n"
+                              "wait 200\n"
+                              "shapes c1\n"
+                              "png " +
+                              (root / "after.png").string() + "\n");
+  const std::string log = slurp(folder / "events.jsonl");
+  ASSERT_NE(out.find("grab bar_gap over"), std::string::npos) << out << log;
+  ASSERT_NE(out.find("wait-log seen"), std::string::npos) << out << log;
+  const auto lists = shape_lists(out, "c1");
+  ASSERT_EQ(lists.size(), 2u) << out;
+  const auto &before = lists[0], &after = lists[1];
+  ASSERT_FALSE(before.empty());
+  // The bars (one freeform per series) changed width; everything else kept
+  // its place on the slide.
+  long resized = 0, kept = 0;
+  for (const auto& [name, b] : before) {
+    auto it = after.find(name);
+    ASSERT_NE(it, after.end()) << name;
+    const Box& a = it->second;
+    if (name.rfind("segments-", 0) == 0) {
+      resized += std::fabs(a.w - b.w) > 1;
+      EXPECT_NEAR(a.y, b.y, 0.01) << name;
+      EXPECT_NEAR(a.h, b.h, 0.01) << name;
+      continue;
+    }
+    ++kept;
+    EXPECT_NEAR(a.x, b.x, 0.01) << name;
+    EXPECT_NEAR(a.y, b.y, 0.01) << name;
+  }
+  EXPECT_EQ(resized, 3);
+  EXPECT_GT(kept, 10);
+  // In the pictures: the axis labels, the title and the legend left of the
+  // first bar are the same pixels.
+  auto a = plvmac_sim::read_png((root / "before.png").string());
+  auto b = plvmac_sim::read_png((root / "after.png").string());
+  ASSERT_TRUE(a && b);
+  ASSERT_EQ(a->width, b->width);
+  double bars_from = 1e300;
+  for (const auto& [name, box] : before)
+    if (name.rfind("segments-", 0) == 0) bars_from = std::min(bars_from, box.x);
+  long same = 0, differ = 0, ink = 0;
+  for (int y = 0; y < a->height; ++y)
+    for (int x = 0; x < std::min<int>(a->width, static_cast<int>(bars_from) - 20); ++x) {
+      const bool d = a->at(x, y) != b->at(x, y);
+      differ += d;
+      same += !d;
+      ink += a->at(x, y) != 0xFFFFFFFFu;
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(ink, 300);  // the left axis labels and the legend are in that strip
+  EXPECT_GT(same, 0);
+}
+
+}  // namespace placed_sim_test
