@@ -60,10 +60,15 @@ void commit(const std::optional<std::string>& answer, const std::string& what, d
     auto tail = answer->rfind("\n&\n");
     if (tail != std::string::npos) state_part = answer->substr(tail + 3);
   }
-  if (!parse(state_part)) return;
-  if (answer->rfind("N\n", 0) == 0) return;
+  // Whatever the answer, the overlay shows its lines and state again at once:
+  // only a whole write waits for the VBA first (the apply step redraws).
+  if (!parse(state_part) || answer->rfind("N\n", 0) == 0) {
+    redraw();
+    return;
+  }
   if (!whole_write(*answer)) {
     reload("not a whole write");
+    redraw();
     return;
   }
   if (!write_atomic("write.txt", *answer)) {
@@ -77,7 +82,12 @@ void commit(const std::optional<std::string>& answer, const std::string& what, d
     long long r = call_vba(1, 0);
     double t2 = platform::now_ms();
     state().sheet_writing = false;
+    // PowerPoint shows the new shapes now: the overlay follows them, and
+    // the drag's preview and readout give way to the chart as written.
     refresh_slide();
+    ov_show();
+    redraw();
+    write_targets();
     char buf[256];
     std::snprintf(buf, sizeof buf,
                   "\"ev\":\"commit\",\"what\":\"%s\",\"helper\":%.3f,\"queued\":%.3f,\"vba\":%.3f,"

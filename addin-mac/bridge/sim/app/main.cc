@@ -273,6 +273,15 @@ const plvmac_host* host_table() {
   return &table;
 }
 
+// The overlay's last picture.
+plvmac_sim::Image overlay_picture() {
+  plvmac_sim::Image img;
+  img.width = g_win.overlay_w;
+  img.height = g_win.overlay_h;
+  img.px = g_win.overlay;
+  return img;
+}
+
 // The slide view as the window shows it: the pasteboard, the slide drawn at
 // its zoom and scroll, and the overlay's last picture over both (its
 // premultiplied colours composited as the window server does).
@@ -677,8 +686,8 @@ int run_main(const std::vector<std::string>& args) {
       // "grab <handle> <dx> <dy> [<png>]": the user moves the pointer onto a
       // handle the overlay shows (the first entry of targets.txt whose name
       // begins with "shared-<handle>"), presses, drags it by (dx, dy) slide
-      // points in four steps and lets go; <png> is the window while the
-      // button is still down. The cursor is reported over the handle, during
+      // points in four steps and lets go; <png> is the overlay's picture
+      // while the button is still down. The cursor is reported over the handle, during
       // the drag and right after the release.
       std::istringstream a(rest);
       std::string name, during_png;
@@ -700,7 +709,9 @@ int run_main(const std::vector<std::string>& args) {
           if (type == PLVMAC_LEFT_DOWN) g_win.left_down = true;
           if (type == PLVMAC_LEFT_UP) g_win.left_down = false;
           (void)deliver(e);
-          lib.run_queue();
+          // The host runs between the user's events; after the release the
+          // script decides when it runs next.
+          if (type != PLVMAC_LEFT_UP) lib.run_queue();
         };
         send(PLVMAC_MOUSE_MOVED, at->first, at->second);
         const std::string over = g_win.cursor;
@@ -708,10 +719,8 @@ int run_main(const std::vector<std::string>& args) {
         for (int step = 1; step <= 4; ++step)
           send(PLVMAC_LEFT_DRAGGED, at->first + dx * step / 4, at->second + dy * step / 4);
         const std::string during = g_win.cursor;
-        if (!during_png.empty()) {
-          const auto image = window_picture(deck);
-          if (!image || !plvmac_sim::write_png(*image, during_png)) status = 1;
-        }
+        if (!during_png.empty() && !plvmac_sim::write_png(overlay_picture(), during_png))
+          status = 1;
         send(PLVMAC_LEFT_UP, at->first + dx, at->second + dy);
         std::cout << "grab " << name << " over " << over << " during " << during << " released "
                   << g_win.cursor << "\n";
@@ -757,10 +766,7 @@ int run_main(const std::vector<std::string>& args) {
       std::cout << "\n";
     } else if (cmd == "overlay-png") {
       // The overlay's last picture, as the window composites it.
-      plvmac_sim::Image img;
-      img.width = g_win.overlay_w;
-      img.height = g_win.overlay_h;
-      img.px = g_win.overlay;
+      const plvmac_sim::Image img = overlay_picture();
       const bool ok = img.width > 0 && img.height > 0 && plvmac_sim::write_png(img, rest);
       std::cout << "overlay-png " << (ok ? "written" : "failed") << " " << img.width << "x"
                 << img.height << "\n";

@@ -302,23 +302,47 @@ std::vector<std::map<std::string, Box>> shape_lists(const std::string& out, cons
   return lists;
 }
 
-TEST_F(Placed, ACommittedGapDragLeavesTheChartWhereItWas) {
+TEST_F(Placed, ACommittedGapDragLeavesTheChartWhereItWasAndItsLayerGoes) {
   const std::string example = fs::absolute("../../../examples/stacked-bar-revenue.json").string();
+  const std::string png = (root / "before.png").string(), after_png = (root / "after.png").string();
+  const std::string during_png = (root / "during.png").string();
+  const std::string released_png = (root / "released.png").string();
   const std::string out = run("place c1 100 80 " + example + "\n" +
                               "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
                               "click c1 segment-0-0\n"
                               "shapes c1\n"
                               "png " +
-                              (root / "before.png").string() + "\n" +
-                              "grab bar_gap 14 0\n"
+                              png + "\n" + "grab bar_gap 14 0 " + during_png + "\n" +
                               "wait-log 5000 \"ev\":\"commit\"\n"
-                              "wait 200\n"
+                              "overlay-png " +
+                              released_png + "\n" +
                               "shapes c1\n"
                               "png " +
-                              (root / "after.png").string() + "\n");
+                              after_png + "\n");
   const std::string log = slurp(folder / "events.jsonl");
-  ASSERT_NE(out.find("grab bar_gap over"), std::string::npos) << out << log;
+  // The gap handle of upright bars moves sideways: its cursor says so over
+  // it and while it is dragged, and the arrow comes back once it is let go
+  // where no handle is.
+  ASSERT_NE(out.find("grab bar_gap over ew during ew released arrow\n"), std::string::npos)
+      << out << log;
   ASSERT_NE(out.find("wait-log seen"), std::string::npos) << out << log;
+  // While the button is down the overlay draws the bars as they will be and
+  // a readout of the gap; once the write is in, only the selection is left.
+  auto during = plvmac_sim::read_png(during_png);
+  auto released = plvmac_sim::read_png(released_png);
+  ASSERT_TRUE(during && released);
+  auto count = [](const plvmac_sim::Image& img, bool dark) {
+    long n = 0;
+    for (auto px : img.px) {
+      const unsigned a = px >> 24, r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+      n += dark ? a >= 0xC0 && r < 80 && g < 80 && b < 80 : a != 0;
+    }
+    return n;
+  };
+  EXPECT_GT(count(*during, true), 50) << "no readout while dragging";
+  EXPECT_EQ(count(*released, true), 0) << "the readout stayed after the release";
+  EXPECT_LT(count(*released, false) * 2, count(*during, false)) << "the drag layer stayed";
+  EXPECT_GT(count(*released, false), 0) << "the selection went";
   const auto lists = shape_lists(out, "c1");
   ASSERT_EQ(lists.size(), 2u) << out;
   const auto &before = lists[0], &after = lists[1];
@@ -344,8 +368,8 @@ TEST_F(Placed, ACommittedGapDragLeavesTheChartWhereItWas) {
   EXPECT_GT(kept, 10);
   // In the pictures: the axis labels, the title and the legend left of the
   // first bar are the same pixels.
-  auto a = plvmac_sim::read_png((root / "before.png").string());
-  auto b = plvmac_sim::read_png((root / "after.png").string());
+  auto a = plvmac_sim::read_png(png);
+  auto b = plvmac_sim::read_png(after_png);
   ASSERT_TRUE(a && b);
   ASSERT_EQ(a->width, b->width);
   double bars_from = 1e300;

@@ -408,6 +408,19 @@ std::string Shown::cursor_name(std::int32_t x, std::int32_t y) {
   }
   if (state_.resize) return std::string(grip_cursor(state_.resize->corner));
   if (auto grip = state_.frame_grip_at(x, y)) return std::string(grip_cursor(grip->corner));
+  // The running drag's handle keeps its cursor wherever the pointer goes;
+  // otherwise the handle under the point shows it. Only cursors that say
+  // which way a handle moves are shown: any other is the plain arrow.
+  std::optional<plv_pptx_ui::overlay_handles::Handle> handle;
+  if (state_.drag && state_.drag->handle) {
+    handle = state_.drag->handle;
+  } else if (state_.view) {
+    handle = om::handle_at(state_, x, y);
+  }
+  if (handle) {
+    const std::string_view c = plv_pptx_ui::overlay_handles::Handle::cursor(*handle);
+    if (c == "ns" || c == "ew" || c == "nwse" || c == "nesw" || c == "move") return std::string(c);
+  }
   return "arrow";
 }
 
