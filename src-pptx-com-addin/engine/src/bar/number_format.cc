@@ -1,13 +1,14 @@
 #include <cmath>
 #include <string>
 
-#include "bar/number_exact.h"
+#include "plv_js_number/exact.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/document/read.h"
 
 namespace plv_pptx_engine::bar {
 
 namespace doc = plv_pptx_engine::document;
+namespace exact = plv_js_number::exact;
 
 namespace {
 
@@ -71,17 +72,11 @@ std::string js_to_fixed(std::uint32_t digits, double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
   if (digits > kMaxFixedDigits) digits = kMaxFixedDigits;
-  // First a printing 60 digits longer: when it shows an exact tie at the
-  // wanted position, step to the next double up so the tie goes upward.
-  std::string wide = exact::fixed_half_even(value, digits + 60);
-  static const std::string kTie = "5" + std::string(59, '0');
-  if (wide.size() >= 60 && wide.compare(wide.size() - 60, 60, kTie) == 0) {
-    value = std::nextafter(value, INFINITY);
-  }
-  std::string text = exact::fixed_half_even(value, digits);
-  // Negative zero prints without a sign, as in ECMAScript.
-  if (value < 0) text.insert(0, 1, '-');
-  return text;
+  // Exact ties go toward positive infinity: away from zero for a positive
+  // value, toward zero for a negative one. Negative zero prints without a
+  // sign, as in ECMAScript.
+  if (value < 0) return "-" + exact::fixed(-value, digits, exact::Tie::Down);
+  return exact::fixed(value, digits, exact::Tie::Up);
 }
 
 std::string format_number(const plv_json::Value& format, double value) {

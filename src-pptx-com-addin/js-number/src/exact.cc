@@ -1,4 +1,4 @@
-#include "bar/number_exact.h"
+#include "plv_js_number/exact.h"
 
 #include <bit>
 #include <charconv>
@@ -8,7 +8,7 @@
 #include <system_error>
 #include <vector>
 
-namespace plv_pptx_engine::bar::exact {
+namespace plv_js_number::exact {
 namespace {
 
 constexpr std::uint32_t kLimbBase = 1000000000u;  // nine decimal digits a limb
@@ -89,7 +89,7 @@ Expansion expand(double x) {
   return e;
 }
 
-std::string fixed_half_even(double x, std::uint32_t places) {
+std::string fixed(double x, std::uint32_t places, Tie tie) {
   Expansion e = expand(x);
   std::string s = std::move(e.digits);
   const std::size_t k = e.fraction;
@@ -97,13 +97,20 @@ std::string fixed_half_even(double x, std::uint32_t places) {
   if (places >= k) {
     s.append(places - k, '0');
   } else {
+    // The expansion is exact, so a tie is a 5 followed by nothing but zeros.
     const std::size_t drop = k - places;
     const std::size_t keep = s.size() - drop;
     const char first = s[keep];
     bool up = first > '5';
     if (first == '5') {
-      bool rest_nonzero = s.find_first_not_of('0', keep + 1) != std::string::npos;
-      up = rest_nonzero || ((s[keep - 1] - '0') % 2 == 1);
+      const bool rest_nonzero = s.find_first_not_of('0', keep + 1) != std::string::npos;
+      if (rest_nonzero) {
+        up = true;
+      } else if (tie == Tie::Even) {
+        up = (s[keep - 1] - '0') % 2 == 1;
+      } else {
+        up = tie == Tie::Up;
+      }
     }
     s.resize(keep);
     if (up) {
@@ -135,4 +142,4 @@ Shortest shortest(double x) {
   return out;
 }
 
-}  // namespace plv_pptx_engine::bar::exact
+}  // namespace plv_js_number::exact

@@ -1,11 +1,13 @@
 // Exact decimal printing of doubles: the full decimal expansion of a double's
-// binary value and correctly rounded fixed-point text made from it.
+// binary value and correctly rounded fixed-point text made from it. Both wings
+// of the add-in (the chart engine and the toolbar model) print their label
+// numbers through these, so a label and its preview round alike.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace plv_pptx_engine::bar::exact {
+namespace plv_js_number::exact {
 
 // The exact value of |x| (finite) as decimal digits `digits` (no leading
 // zeros, "0" for zero) with `fraction` of them after the decimal point.
@@ -16,9 +18,17 @@ struct Expansion {
 
 Expansion expand(double x);
 
+// Which way a value exactly half-way between two results goes.
+enum class Tie {
+  Even,  // to the even last digit
+  Up,    // away from zero (ECMAScript toFixed)
+  Down,  // toward zero
+};
+
 // |x| (finite) with exactly `places` fraction digits (no point when 0),
-// correctly rounded with exact ties to the even digit; no sign.
-std::string fixed_half_even(double x, std::uint32_t places);
+// correctly rounded from the exact value; ties are decided on the exact
+// expansion by `tie`. No sign.
+std::string fixed(double x, std::uint32_t places, Tie tie);
 
 // The shortest round-trip digits of a finite, non-zero |x| with the decimal
 // exponent of the first digit: |x| ~ 0.d1d2... * 10^(exponent + 1).
@@ -29,4 +39,4 @@ struct Shortest {
 
 Shortest shortest(double x);
 
-}  // namespace plv_pptx_engine::bar::exact
+}  // namespace plv_js_number::exact
