@@ -159,6 +159,28 @@ TEST(AnnotationsNumberTexts, FormatsComeFromTheArrowOrTheDefaults) {
   EXPECT_EQ(arrow_format(document, Value::object(), false)["customFormat"]["decimalPlaces"], 0);
 }
 
+// The toolbar's resolver reads the same documents the same way (its tests
+// hold the twins of these).
+TEST(AnnotationsNumberSpecs, ACircleOfLinksEndsAtItsFirstSourcesOwnFormat) {
+  const Value two = plv_json::must_parse(R"({"annotations":{
+      "dataLabels":{"numberFormat":{"mode":"linked","source":"totalLabels","customFormat":{"prefix":"D"}}},
+      "totals":{"numberFormat":{"mode":"linked","source":"dataLabels","customFormat":{"prefix":"T"}}}}})");
+  EXPECT_EQ(plv_json::dump(details::linked_format(two, "dataLabels")),
+            R"({"customFormat":{"prefix":"D"},"mode":"custom"})");
+  EXPECT_EQ(plv_json::dump(details::linked_format(two, "totalLabels")),
+            R"({"customFormat":{"prefix":"T"},"mode":"custom"})");
+  // Data labels follow the axis, which sits on a circle with the totals: the
+  // axis's own format, with the decimals its ticks need.
+  const Value three = plv_json::must_parse(R"({
+    "axes":{"left":{"id":"primaryRange","labels":{"customTickInterval":0.25,
+      "numberFormat":{"mode":"linked","source":"totalLabels","customFormat":{"prefix":"A"}}}}},
+    "annotations":{
+      "dataLabels":{"numberFormat":{"mode":"linked","source":"primaryRangeAxis"}},
+      "totals":{"numberFormat":{"mode":"linked","source":"primaryRangeAxis","customFormat":{"prefix":"T"}}}}})");
+  EXPECT_EQ(plv_json::dump(details::linked_format(three, "dataLabels")),
+            R"({"customFormat":{"decimalPlaces":2,"prefix":"A"},"mode":"custom"})");
+}
+
 TEST(AnnotationsNumberSpecs, LinksFollowSourcesUntilACycle) {
   const Value document = plv_json::must_parse(R"({
     "axes":{"left":{"id":"primaryRange","labels":{"customTickInterval":0.25,
@@ -166,8 +188,8 @@ TEST(AnnotationsNumberSpecs, LinksFollowSourcesUntilACycle) {
     "annotations":{
       "dataLabels":{"numberFormat":{"mode":"linked","source":"totalLabels"}},
       "totals":{"numberFormat":{"mode":"linked","source":"dataLabels"}}}})");
-  // The chain stops at the repeat and keeps the totals spec.
-  EXPECT_EQ(details::linked_format(document, "dataLabels")["source"], "dataLabels");
+  // A circle: each source shows its own format.
+  EXPECT_EQ(details::linked_format(document, "dataLabels")["mode"], "custom");
   const Value resolved = details::resolve_spec(
       document, plv_json::must_parse(R"({"mode":"linked","source":"dataLabels"})"), "%");
   EXPECT_EQ(resolved["mode"], "custom");

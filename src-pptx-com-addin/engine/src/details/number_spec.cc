@@ -23,7 +23,8 @@ const plv_json::Value* primary_range_axis(const plv_json::Value& document) {
 
 const plv_json::Value* spec_of(const plv_json::Value& document, const plv_json::Value* axis,
                                std::string_view source) {
-  if (source == "totalLabels") return doc::path(&document, {"annotations", "totals", "numberFormat"});
+  if (source == "totalLabels")
+    return doc::path(&document, {"annotations", "totals", "numberFormat"});
   if (source == "dataLabels") {
     return doc::path(&document, {"annotations", "dataLabels", "numberFormat"});
   }
@@ -48,6 +49,16 @@ plv_json::Value custom_from(const plv_json::Value* format, std::string_view fall
   return out;
 }
 
+// The axis's tick interval for its labels: the custom one, else the
+// preferred one, else 0.
+double tick_interval(const plv_json::Value* axis) {
+  const auto custom = doc::number(doc::path(axis, {"labels", "customTickInterval"}));
+  const auto preferred = doc::number(doc::path(axis, {"labels", "preferredTickInterval"}));
+  if (custom && *custom > 0) return *custom;
+  if (preferred && *preferred > 0) return *preferred;
+  return 0;
+}
+
 }  // namespace
 
 bool is_link_source(std::string_view s) {
@@ -62,21 +73,25 @@ plv_json::Value linked_format(const plv_json::Value& document, std::string_view 
     const auto mode = doc::string(doc::member(cur, "mode"));
     const auto next = doc::string(doc::member(cur, "source"));
     if (!mode || *mode != "linked" || !next || !is_link_source(*next)) break;
-    if (std::find(visited.begin(), visited.end(), *next) != visited.end()) break;
+    const auto seen = std::find(visited.begin(), visited.end(), *next);
+    if (seen != visited.end()) {
+      // A circle of links: the first source on it shows its own format, as
+      // the toolbar's number format resolver has it, so a label and its
+      // preview agree. Sources before the circle follow their links to it.
+      visited.erase(seen + 1, visited.end());
+      cur = spec_of(document, axis, visited.back());
+      plv_json::Value own = custom_from(doc::member(cur, "customFormat"), "");
+      if (visited.size() > 1 && visited.back() == "primaryRangeAxis") {
+        return bar::tick_format(own, tick_interval(axis));
+      }
+      return own;
+    }
     visited.push_back(*next);
     cur = spec_of(document, axis, *next);
   }
   const plv_json::Value current = cur != nullptr ? *cur : plv_json::Value();
   if (visited.size() > 1 && visited.back() == "primaryRangeAxis") {
-    double interval = 0;
-    const auto custom = doc::number(doc::path(axis, {"labels", "customTickInterval"}));
-    const auto preferred = doc::number(doc::path(axis, {"labels", "preferredTickInterval"}));
-    if (custom && *custom > 0) {
-      interval = *custom;
-    } else if (preferred && *preferred > 0) {
-      interval = *preferred;
-    }
-    return bar::tick_format(current, interval);
+    return bar::tick_format(current, tick_interval(axis));
   }
   return current;
 }
