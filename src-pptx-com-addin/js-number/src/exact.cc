@@ -1,11 +1,7 @@
 #include "plv_js_number/exact.h"
 
 #include <bit>
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <string_view>
-#include <system_error>
 #include <vector>
 
 namespace plv_js_number::exact {
@@ -125,21 +121,6 @@ std::string fixed(double x, std::uint32_t places, Tie tie) {
   }
   if (places > 0) s.insert(s.size() - places, 1, '.');
   return s;
-}
-
-Shortest shortest(double x) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific);
-  std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
-  const std::size_t e_at = text.find('e');
-  Shortest out;
-  for (char c : text.substr(0, e_at)) {
-    if (c != '.') out.digits += c;
-  }
-  std::string_view exp = text.substr(e_at + 1);
-  if (!exp.empty() && exp.front() == '+') exp.remove_prefix(1);
-  std::from_chars(exp.data(), exp.data() + exp.size(), out.exponent);
-  return out;
 }
 
 }  // namespace plv_js_number::exact

@@ -27,14 +27,6 @@ TEST(Exact, Expansion) {
   EXPECT_EQ(tiny.digits.size(), 751u);  // 5^1074 has 751 digits
 }
 
-TEST(Exact, ShortestDigits) {
-  const Shortest s = shortest(0.30000000000000004);
-  EXPECT_EQ(s.digits, "30000000000000004");
-  EXPECT_EQ(s.exponent, -1);
-  EXPECT_EQ(shortest(1e21).digits, "1");
-  EXPECT_EQ(shortest(1e21).exponent, 21);
-}
-
 // Each line: the double's bits, a digit count and the texts under round half
 // up, half even and half down, from Python's exact decimal arithmetic
 // (tests/data/make_ties.py): exact ties, their neighbouring doubles and

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <string>
 
+#include "plv_base/number_text.h"
 #include "plv_js_number/exact.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/document/read.h"
@@ -47,25 +48,8 @@ std::string string_or(const plv_json::Value* v, const char* fallback) {
 std::string plain_number(double value) {
   if (std::isnan(value)) return "NaN";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  std::string sign = std::signbit(value) ? "-" : "";
-  if (value == 0) return sign + "0";
-  exact::Shortest s = exact::shortest(value);
-  const long point = static_cast<long>(s.exponent) + 1;  // digits before the point
-  const long n = static_cast<long>(s.digits.size());
-  std::string out = sign;
-  if (point <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-point), '0');
-    out += s.digits;
-  } else if (point >= n) {
-    out += s.digits;
-    out.append(static_cast<std::size_t>(point - n), '0');
-  } else {
-    out += s.digits.substr(0, static_cast<std::size_t>(point));
-    out += '.';
-    out += s.digits.substr(static_cast<std::size_t>(point));
-  }
-  return out;
+  if (value == 0) return std::signbit(value) ? "-0" : "0";
+  return plv_base::number_text::positional(value);
 }
 
 std::string js_to_fixed(std::uint32_t digits, double value) {

@@ -30,13 +30,4 @@ enum class Tie {
 // expansion by `tie`. No sign.
 std::string fixed(double x, std::uint32_t places, Tie tie);
 
-// The shortest round-trip digits of a finite, non-zero |x| with the decimal
-// exponent of the first digit: |x| ~ 0.d1d2... * 10^(exponent + 1).
-struct Shortest {
-  std::string digits;
-  int exponent = 0;
-};
-
-Shortest shortest(double x);
-
 }  // namespace plv_js_number::exact

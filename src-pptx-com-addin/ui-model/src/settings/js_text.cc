@@ -69,18 +69,30 @@ std::string js_string(const plv_json::Value& v) {
   }
 }
 
+namespace {
+
+bool is_js_space(std::uint32_t c, bool with_bom) {
+  if ((c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680) return true;
+  if ((c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+      c == 0x3000)
+    return true;
+  return with_bom && c == 0xFEFF;
+}
+
+}  // namespace
+
 std::string_view trim_set(std::string_view s, bool with_bom) {
   std::size_t start = 0;
   while (start < s.size()) {
     utf8::Decoded d = utf8::decode(s, start);
-    if (!utf8::is_space(d.code_point, with_bom)) break;
+    if (!is_js_space(d.code_point, with_bom)) break;
     start += d.length;
   }
   std::size_t end = s.size();
   while (end > start) {
     std::size_t begin = utf8::previous(s, end);
     utf8::Decoded d = utf8::decode(s, begin);
-    if (begin + d.length != end || !utf8::is_space(d.code_point, with_bom)) break;
+    if (begin + d.length != end || !is_js_space(d.code_point, with_bom)) break;
     end = begin;
   }
   return s.substr(start, end - start);

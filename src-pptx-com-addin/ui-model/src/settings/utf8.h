@@ -11,16 +11,6 @@ std::string_view trim_set(std::string_view s, bool with_bom);
 
 namespace utf8 {
 
-// Unicode's White_Space characters; with_bom adds U+FEFF, which JavaScript's
-// trim also removes.
-inline bool is_space(std::uint32_t c, bool with_bom) {
-  if ((c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680) return true;
-  if ((c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-      c == 0x3000)
-    return true;
-  return with_bom && c == 0xFEFF;
-}
-
 struct Decoded {
   std::uint32_t code_point;
   std::size_t length;

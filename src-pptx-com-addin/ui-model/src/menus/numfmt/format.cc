@@ -4,10 +4,10 @@
 
 #include "menus/numfmt/reading.h"
 #include "menus/reading.h"
+#include "plv_base/utf8.h"
 #include "plv_js_number/exact.h"
 #include "plv_pptx_ui_model/menus/numfmt.h"
 #include "plv_pptx_ui_model/settings.h"
-#include "settings/utf8.h"
 
 namespace plv_pptx_ui_model::menus::numfmt {
 
@@ -16,7 +16,7 @@ using plv_json::Value;
 namespace number_reading {
 
 std::optional<double> float_literal(std::string_view text) {
-  std::string_view t = settings::trim_set(text, false);
+  std::string_view t = plv_base::utf8::trim_white_space(text);
   std::size_t i = 0;
   bool negative = false;
   if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "menus/numfmt/reading.h"
-#include "plv_json/text.h"
+#include "plv_base/utf8.h"
 #include "plv_pptx_ui_model/menus/numfmt.h"
 #include "plv_pptx_ui_model/settings.h"
-#include "settings/utf8.h"
 
 namespace plv_pptx_ui_model::menus::numfmt {
 
@@ -32,9 +31,9 @@ std::vector<Char> chars_of(std::string_view text) {
   std::vector<Char> out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const settings::utf8::Decoded d = settings::utf8::decode(text, i);
-    out.push_back({d.code_point, i, d.length});
-    i += d.length;
+    const plv_base::utf8::Decoded d = plv_base::utf8::decode_at(text, i);
+    out.push_back({static_cast<std::uint32_t>(d.code), i, d.size});
+    i += d.size;
   }
   return out;
 }
@@ -86,7 +85,7 @@ bool allowed(std::uint32_t c) {
     if (std::string_view("$%.,-()#@+/:").find(a) != std::string_view::npos) return true;
   }
   if (c == 0x20AC || c == 0xA3 || c == 0xA5) return true;  // € £ ¥
-  return settings::utf8::is_space(c, false);
+  return plv_base::utf8::is_white_space(c);
 }
 
 }  // namespace
@@ -187,7 +186,7 @@ Value parse_format_string(std::string_view text, const Value& base, double x) {
 std::variant<Value, FormatError> typed_format(std::string_view text, const Value& base,
                                               const Value& scale_down, double x) {
   // Loose decoding would let two different byte strings pass as one format.
-  if (!plv_json::valid_utf8(text)) return FormatError{"a format must be UTF-8 text"};
+  if (!plv_base::utf8::valid(text)) return FormatError{"a format must be UTF-8 text"};
   const std::uint64_t max = settings::Registry::embedded().number_format_pattern_max_length();
   const std::vector<Char> chars = chars_of(text);
   if (chars.empty() || chars.size() > max)
