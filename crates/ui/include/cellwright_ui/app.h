@@ -217,8 +217,9 @@ class SheetApp {
   void open_link_checked(const std::string& url);
   // Runs on the session directly, without alerts and without `after_engine`.
   RunResult session_run(std::string_view name, std::string params_json = "{}");
-  // Called for every command that `run_command` sends to the session (tests listen here).
-  std::function<void(std::string_view name, const std::string& params)> on_session_command;
+  // Sees every command on its way to the session; an answer it gives replaces the session's
+  // (a host or a test stands in for commands this way).
+  std::function<std::optional<RunResult>(std::string_view name, const std::string& params)> on_session_command;
 
   // ---- editing, clipboard and files
   void begin_edit(std::optional<std::string> initial, bool caret);

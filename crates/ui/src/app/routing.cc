@@ -67,7 +67,9 @@ const cellwright_model::sheet::Sheet* SheetApp::active_sheet() const {
 }
 
 RunResult SheetApp::session_run(std::string_view name, std::string params_json) {
-  if (on_session_command) on_session_command(name, params_json);
+  if (on_session_command) {
+    if (auto answer = on_session_command(name, params_json)) return *answer;
+  }
   auto r = session().run(name, params_json);
   if (auto* j = std::get_if<cellwright_engine::JsonText>(&r)) return *j;
   return std::get<std::string>(r);

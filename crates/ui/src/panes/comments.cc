@@ -1,0 +1,70 @@
+// The Comments pane: one card per commented cell of the active sheet.
+
+#include "app/json_util.h"
+#include "cellwright_ui/app.h"
+#include "cellwright_ui/panes.h"
+#include "cellwright_ui/theme.h"
+
+namespace cellwright_ui::panes {
+
+using json_util::Json;
+using tk::Color;
+
+void comments(SheetApp& app, tk::Ui& ui) {
+  const auto* doc = app.active_doc();
+  const auto* sheet = app.active_sheet();
+  if (!doc || !sheet) return;
+  std::vector<std::pair<std::string, cellwright_model::features::Comment>> cards;
+  for (const auto& [cell, c] : sheet->comments) cards.emplace_back(cell.a1(), c);
+  if (cards.empty()) {
+    ui.label("No comments on this sheet yet. Select a cell and choose New Comment.", {}, {}, true);
+    return;
+  }
+  tk::Context& ctx = ui.ctx();
+  // Drafts belong to the sheet and the cell, so a reply typed for B2 stays on its sheet.
+  const std::string sheet_key = std::to_string(doc->uid) + "/" + sheet->name;
+  for (const auto& [address, c] : cards) {
+    ui.push_id(address);
+    const std::string key = "reply/" + sheet_key + "/" + address;
+    std::string reply;
+    if (auto* kept = ctx.get<std::string>(key)) reply = *kept;
+    bool send = false;
+    ui.frame(c.resolved ? Color::rgb(240, 240, 240) : Color::rgb(255, 255, 255), 8, 6, Color::rgb(215, 215, 215),
+             ui.available_width() - 16, 0, [&](tk::Ui& card) {
+               card.horizontal([&](tk::Ui& head) {
+                 if (head.link(address).clicked) {
+                   (void)app.run_command("selection.set", Json{{"cell", address}}.dump());
+                   app.scroll_to_active = true;
+                 }
+                 head.label(c.author, Color::rgb(90, 90, 90));
+                 if (c.resolved) head.label("Resolved", Color::rgb(16, 124, 65));
+               }, true);
+               card.label(c.text, Color::rgb(36, 36, 36), {}, true);
+               for (const auto& [author, text] : c.replies) {
+                 card.label("↳ " + author + ": " + text, Color::rgb(60, 60, 60), {}, true);
+               }
+               card.horizontal([&](tk::Ui& actions) {
+                 if (actions.button("Delete").clicked) {
+                   app.run_or_alert("review.deleteComment", Json{{"cell", address}}.dump());
+                 }
+                 if (actions.button(c.resolved ? "Reopen" : "Resolve").clicked) {
+                   app.run_or_alert("review.resolveComment", Json{{"cell", address}, {"resolved", !c.resolved}}.dump());
+                 }
+                 const bool send_clicked = actions.button("Send").clicked;
+                 tk::Response field = actions.text_field("reply", &reply, std::max(60.f, actions.available_width()), "Reply…");
+                 const bool enter = field.lost_focus && ctx.key_pressed(tk::Key::Enter);
+                 if (enter) ctx.consume_key(tk::Key::Enter);
+                 send = send_clicked || enter;
+               }, true);
+             });
+    if (send && !reply.empty()) {
+      app.run_or_alert("review.replyComment", Json{{"cell", address}, {"text", reply}}.dump());
+      reply.clear();
+    }
+    ctx.set_memory(key, reply);
+    ui.space(6);
+    ui.pop_id();
+  }
+}
+
+}  // namespace cellwright_ui::panes

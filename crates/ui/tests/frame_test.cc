@@ -1,0 +1,195 @@
+// Headless frames: the frame order, input injection, the File view and the toast.
+
+#include <gtest/gtest.h>
+
+#include "headless.h"
+
+namespace cellwright_ui {
+namespace {
+
+using testing::Headless;
+
+TEST(Frame, FontsFirstThenDrawing) {
+  tk::Context ctx;
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  ctx.begin_frame({800, 600}, {});
+  app.logic(ctx);
+  app.ui(ctx);
+  ctx.end_frame();
+  EXPECT_TRUE(ctx.shapes().empty());  // the first frame sets the fonts up and draws nothing
+  EXPECT_TRUE(ctx.repaint_requested());
+  EXPECT_EQ(app.session().documents.size(), 1u);  // the window always has a document
+  ctx.begin_frame({800, 600}, {});
+  app.logic(ctx);
+  app.ui(ctx);
+  ctx.end_frame();
+  EXPECT_FALSE(ctx.shapes().empty());
+}
+
+TEST(Frame, TwoQueuedBatchesArriveInTwoFrames) {
+  Headless h;
+  h.app.injected_input.push_back({tk::Event::key_down(tk::Key::Left)});
+  h.app.injected_input.push_back({tk::Event::key_down(tk::Key::Right)});
+  h.frame();
+  EXPECT_TRUE(h.ctx.key_pressed(tk::Key::Left));
+  EXPECT_FALSE(h.ctx.key_pressed(tk::Key::Right));
+  EXPECT_EQ(h.app.injected_input.size(), 1u);
+  h.frame();
+  EXPECT_TRUE(h.ctx.key_pressed(tk::Key::Right));
+  EXPECT_TRUE(h.app.injected_input.empty());
+}
+
+TEST(Frame, AClickInOneBatchIsSpreadOverFrames) {
+  tk::Context ctx;
+  ctx.begin_frame({100, 100}, tk::click_at({10, 10}));
+  EXPECT_TRUE(ctx.pointer_down());
+  EXPECT_EQ(ctx.pending_events(), 1u);  // the release waits for the next frame
+  ctx.end_frame();
+  ctx.begin_frame({100, 100}, {});
+  EXPECT_FALSE(ctx.pointer_down());
+  ctx.end_frame();
+}
+
+TEST(Frame, InterfaceScaleSetsTheZoomOnce) {
+  Headless h;
+  EXPECT_FLOAT_EQ(h.ctx.zoom_factor(), 1.0f);
+  h.app.ui_state.interface_scale = 125;
+  h.frame();
+  EXPECT_FLOAT_EQ(h.ctx.zoom_factor(), 1.25f);
+  h.frame();
+  EXPECT_FLOAT_EQ(h.ctx.zoom_factor(), 1.25f);
+}
+
+TEST(Frame, NoKeyTipsUnderADialog) {
+  Headless h;
+  h.app.open_dialog("zoom");
+  h.app.key_tips.queued.push_back({keytips::Action::Kind::SelectTab, "Insert"});
+  h.frame();
+  EXPECT_EQ(h.app.ui_state.ribbon_tab, "Home");
+  h.app.dialog.reset();
+  h.app.ui_state.ribbon_collapsed = true;
+  h.app.key_tips.queued.push_back({keytips::Action::Kind::SelectTab, "Insert"});
+  h.frame();
+  EXPECT_EQ(h.app.ui_state.ribbon_tab, "Insert");
+  EXPECT_FALSE(h.app.ui_state.ribbon_collapsed);
+}
+
+TEST(Frame, TheFileViewHidesRibbonBarsPanesAndGrid) {
+  Headless h;
+  h.app.task_pane = "watch";
+  h.frame();
+  for (const char* layer : {"ribbon", "status_bar", "sheet_tabs", "task_pane", "central", "formula_bar"}) {
+    EXPECT_TRUE(h.has_layer(layer)) << layer;
+  }
+  h.app.open_backstage("info");
+  h.app.message = std::make_pair(std::string("T"), std::string("still shown"));
+  h.frame();
+  for (const char* layer : {"ribbon", "status_bar", "sheet_tabs", "task_pane", "formula_bar"}) {
+    EXPECT_FALSE(h.has_layer(layer)) << layer;
+  }
+  EXPECT_TRUE(h.text_rect("File: info"));
+  EXPECT_TRUE(h.text_rect("still shown"));
+  // Without File view permission it closes at the next frame.
+  h.app.backstage_allowed = false;
+  h.frame();
+  EXPECT_FALSE(h.app.backstage);
+}
+
+TEST(Frame, ToastIsGoneAfterTwoAndAHalfSeconds) {
+  Headless h;
+  h.app.alert("file.print is not available right now");
+  h.frame();
+  EXPECT_TRUE(h.text_rect("file.print is not available right now"));
+  EXPECT_TRUE(h.ctx.repaint_after());
+  h.clock += 2600;
+  h.frame();
+  EXPECT_FALSE(h.app.toast);
+  EXPECT_FALSE(h.text_rect("file.print is not available right now"));
+}
+
+TEST(Frame, MessageBoxClosesWithEscapeAndNotOnTheBackdrop) {
+  Headless h;
+  h.app.alert("Something failed");
+  h.settle();
+  ASSERT_TRUE(h.text_rect("Something failed"));
+  h.click({20, 780});  // the dimmed backdrop
+  EXPECT_TRUE(h.app.message);
+  h.settle(tk::key_tap(tk::Key::Escape));
+  EXPECT_FALSE(h.app.message);
+}
+
+TEST(Frame, WindowTitleFollowsTheDocument) {
+  Headless h;
+  EXPECT_EQ(h.app.last_title, "Book1");
+  (void)h.app.session_run("cell.set", R"({"cell": "A1", "input": "5"})");
+  h.frame();
+  EXPECT_EQ(h.app.last_title, "Book1 — Edited");
+}
+
+TEST(Frame, HandedOverFilesOpenThroughTheSession) {
+  Headless h;
+  h.app.services.pending_opens = std::make_shared<Services::PendingOpens>();
+  h.app.services.pending_opens->files.emplace_back("bad.xlsx", std::vector<std::uint8_t>{1, 2, 3});
+  h.answer = [](std::string_view name, const std::string&) -> std::optional<RunResult> {
+    if (name == "file.open") return RunResult(std::string("`bad.xlsx`: is password-protected. Enter its password to open it."));
+    return std::nullopt;
+  };
+  h.frame();
+  ASSERT_TRUE(h.app.dialog);
+  EXPECT_EQ(h.app.dialog->id, "openPassword");
+  const auto p = nlohmann::json::parse(h.app.dialog->params);
+  EXPECT_EQ(p["name"], "bad.xlsx");
+  EXPECT_EQ(p["base64"], "AQID");
+  EXPECT_TRUE(h.app.services.pending_opens->files.empty());
+}
+
+TEST(Frame, AutoSaveOnlyForXlsxPaths) {
+  Headless h;
+  h.app.autosave = true;
+  (void)h.app.session_run("cell.set", R"({"cell": "A1", "input": "1"})");
+  h.clock += 3000;
+  h.frame();
+  EXPECT_TRUE(h.sent_named("file.save").empty());  // a new workbook has no path
+  h.app.active_doc()->path = "/tmp/never-written.XLSX";
+  h.clock += 3000;
+  h.frame();
+  EXPECT_TRUE(h.sent_named("file.save").empty());
+  h.app.active_doc()->path = "/tmp/cellwright-autosave-test.xlsx";
+  h.answer = [](std::string_view name, const std::string&) -> std::optional<RunResult> {
+    if (name == "file.save") return RunResult(JsonText{"{}"});
+    return std::nullopt;
+  };
+  h.clock += 3000;
+  h.frame();
+  EXPECT_EQ(h.sent_named("file.save").size(), 1u);
+}
+
+TEST(Printing, SubmitNeedsAPrinterAndAPdf) {
+  Headless h;
+  h.app.services.submit_print_job = [](std::vector<std::uint8_t>, PrintJob) -> std::unique_ptr<PrintReceiver> {
+    return nullptr;
+  };
+  auto r = h.app.submit_print("{}");
+  EXPECT_EQ(std::get<std::string>(r), "Select an available printer in File > Print before submitting.");
+  EXPECT_TRUE(h.sent_named("file.print").empty());
+  h.app.services.submit_print_job = nullptr;
+  h.answer = [](std::string_view name, const std::string&) -> std::optional<RunResult> {
+    if (name == "file.print") return RunResult(JsonText{R"({"pages": 1})"});
+    return std::nullopt;
+  };
+  EXPECT_EQ(std::get<std::string>(h.app.submit_print("{}")), "The print command did not produce a PDF.");
+  h.answer = [](std::string_view name, const std::string&) -> std::optional<RunResult> {
+    if (name == "file.print") return RunResult(JsonText{R"({"base64": "JVBERg=="})"});
+    return std::nullopt;
+  };
+  EXPECT_EQ(std::get<std::string>(h.app.submit_print("{}")), "Printing is unavailable here; export a PDF instead.");
+  std::size_t got = 0;
+  h.app.services.host_print_pdf = [&](std::vector<std::uint8_t> pdf) { got = pdf.size(); };
+  auto ok = h.app.submit_print("{}");
+  EXPECT_EQ(nlohmann::json::parse(std::get<JsonText>(ok).text),
+            nlohmann::json({{"bytes", 4}, {"pending", false}, {"printing", true}}));
+  EXPECT_EQ(got, 4u);
+}
+
+}  // namespace
+}  // namespace cellwright_ui

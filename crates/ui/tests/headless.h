@@ -1,0 +1,92 @@
+#pragma once
+// A window without a screen: the application's frames run on a toolkit context with an
+// injected clock, and tests read the recorded shapes and the commands sent.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cellwright_ui/app.h"
+
+namespace cellwright_ui::testing {
+
+struct Sent {
+  std::string name;
+  nlohmann::json params;
+};
+
+class Headless {
+ public:
+  explicit Headless(tk::Vec2 size = {1280, 800}) : size_(size) {
+    app.session().new_workbook();
+    app.clock = [this] { return clock; };
+    ctx.set_clock([this] { return clock; });
+    app.on_session_command = [this](std::string_view name, const std::string& params) -> std::optional<RunResult> {
+      sent.push_back({std::string(name), nlohmann::json::parse(params.empty() ? "null" : params, nullptr, false)});
+      if (answer) return answer(name, params);
+      return std::nullopt;
+    };
+    // Fonts are set up in the first frame and drawing starts with the second.
+    frame();
+    frame();
+  }
+
+  void frame(std::vector<tk::Event> events = {}) {
+    app.raw_input_hook(events);
+    ctx.begin_frame(size_, std::move(events));
+    app.logic(ctx);
+    app.ui(ctx);
+    ctx.end_frame();
+    clock += 16;
+  }
+  // Frames until no event waits and nothing asked for another frame (at most `limit`).
+  void settle(std::vector<tk::Event> events = {}, int limit = 8) {
+    frame(std::move(events));
+    for (int i = 0; i < limit && (ctx.pending_events() > 0 || ctx.repaint_requested()); ++i) frame();
+  }
+
+  // The first recorded text shape with exactly this text, on a layer when given.
+  std::optional<tk::Rect> text_rect(std::string_view text, std::string_view layer = {}) const {
+    for (const auto& s : ctx.shapes()) {
+      if (s.kind == tk::Shape::Kind::Text && s.text == text && (layer.empty() || s.layer == layer)) {
+        const tk::Vec2 sz = const_cast<tk::Context&>(ctx).text_size(s.text, s.font);
+        return tk::Rect::from_size(s.points[0], sz);
+      }
+    }
+    return std::nullopt;
+  }
+  bool has_layer(std::string_view layer) const {
+    for (const auto& s : ctx.shapes()) {
+      if (s.layer == layer) return true;
+    }
+    return false;
+  }
+  std::vector<Sent> sent_named(std::string_view name) const {
+    std::vector<Sent> out;
+    for (const auto& s : sent) {
+      if (s.name == name) out.push_back(s);
+    }
+    return out;
+  }
+  void click(tk::Vec2 p) { settle(tk::click_at(p)); }
+  void click_text(std::string_view text, std::string_view layer = {}) {
+    auto r = text_rect(text, layer);
+    ASSERT_TRUE(r) << "no text \"" << text << "\" on screen";
+    click(r->center());
+  }
+
+  double clock = 1'000'000;
+  tk::Context ctx;
+  SheetApp app{std::make_unique<cellwright_engine::Session>(), {}};
+  std::vector<Sent> sent;
+  std::function<std::optional<RunResult>(std::string_view, const std::string&)> answer;
+
+ private:
+  tk::Vec2 size_;
+};
+
+}  // namespace cellwright_ui::testing
