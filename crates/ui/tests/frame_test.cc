@@ -41,12 +41,18 @@ TEST(Frame, TwoQueuedBatchesArriveInTwoFrames) {
 
 TEST(Frame, AClickInOneBatchIsSpreadOverFrames) {
   tk::Context ctx;
+  // The move, the press and the release each get a frame of their own.
   ctx.begin_frame({100, 100}, tk::click_at({10, 10}));
+  EXPECT_FALSE(ctx.pointer_down());
+  EXPECT_EQ(ctx.pending_events(), 2u);
+  ctx.end_frame();
+  ctx.begin_frame({100, 100}, {});
   EXPECT_TRUE(ctx.pointer_down());
-  EXPECT_EQ(ctx.pending_events(), 1u);  // the release waits for the next frame
+  EXPECT_EQ(ctx.pending_events(), 1u);
   ctx.end_frame();
   ctx.begin_frame({100, 100}, {});
   EXPECT_FALSE(ctx.pointer_down());
+  EXPECT_EQ(ctx.pending_events(), 0u);
   ctx.end_frame();
 }
 

@@ -59,6 +59,12 @@ class Headless {
     }
     return std::nullopt;
   }
+  bool has_text_starting(std::string_view prefix) const {
+    for (const auto& s : ctx.shapes()) {
+      if (s.kind == tk::Shape::Kind::Text && std::string_view(s.text).starts_with(prefix)) return true;
+    }
+    return false;
+  }
   bool has_layer(std::string_view layer) const {
     for (const auto& s : ctx.shapes()) {
       if (s.layer == layer) return true;

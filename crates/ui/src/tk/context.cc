@@ -155,6 +155,7 @@ void Context::Impl::apply_input(std::vector<Event> events) {
   bool key_changed[static_cast<int>(Key::Count)] = {};
   bool button_changed[3] = {};
   bool moved_after_button = false;
+  bool moved = false;
   std::size_t i = 0;
   for (; i < all.size(); ++i) {
     const Event& e = all[i];
@@ -167,13 +168,16 @@ void Context::Impl::apply_input(std::vector<Event> events) {
           break;
         }
         pointer = e.pos;
+        moved = true;
         break;
       case Event::Kind::PointerGone:
         pointer.reset();
         break;
       case Event::Kind::PointerButton: {
         const int b = static_cast<int>(e.button);
-        if (button_changed[b]) {
+        // A press or release after a move waits a frame, so the move is seen with the
+        // button as it was.
+        if (button_changed[b] || moved) {
           stop = true;
           break;
         }

@@ -255,14 +255,28 @@ void Ui::right_to_left(const std::function<void(Ui&)>& body) {
   auto c = child_state(*state_, avail);
   c->flow = Flow::RightToLeft;
   c->cursor = {avail.right, avail.top};
+  // Below other items the region is one row, as tall as its tallest item was last frame, so
+  // its items centre in that row and not in all the height left.
+  const bool in_row = state_->flow == Flow::Horizontal || state_->flow == Flow::RightToLeft;
+  const std::string hkey = id_key("#rtl-height");
+  if (!in_row) {
+    const float* last = ctx_->get<float>(hkey);
+    c->rect.bottom = c->rect.top + (last ? *last : ctx_->style().interact_height);
+  }
   Ui child(*ctx_);
   child.state_ = c;
   body(child);
   // The region takes the rest of the row.
-  if (state_->flow == Flow::Horizontal || state_->flow == Flow::RightToLeft) {
+  if (in_row) {
     state_->cursor.x = state_->flow == Flow::Horizontal ? avail.right : avail.left;
   } else {
-    const float h = std::max(0.f, c->extent.y - avail.top);
+    // An item of height H centred in a row of height R ends at (R + H) / 2 below its top.
+    const float row = c->rect.height();
+    const float h = std::max(0.f, 2 * (c->extent.y - avail.top) - row);
+    if (h != row) {
+      ctx_->set_memory(hkey, h);
+      ctx_->request_repaint();
+    }
     allocate({avail.width(), h}, Sense::Hover, "#rtl");
   }
 }

@@ -205,7 +205,11 @@ Response Ui::text_field(const std::string& id, std::string* text, float width, s
   ImGui::PushStyleColor(ImGuiCol_FrameBg, im_color4(st.field_fill));
   ImGui::PushStyleColor(ImGuiCol_Border, im_color4(st.inactive.bg_stroke));
   ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 1);
-  if (request_focus && !ImGui::IsAnyItemActive()) ImGui::SetKeyboardFocusHere();
+  // Focus lands on the next frame, so that frame has to come.
+  if (request_focus && !ImGui::IsAnyItemActive()) {
+    ImGui::SetKeyboardFocusHere();
+    ctx_->request_repaint();
+  }
   std::string before = *text;
   if (hint.empty()) {
     ImGui::InputText("##f", text);

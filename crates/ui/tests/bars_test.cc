@@ -1,0 +1,265 @@
+// The sheet tab strip, the status bar and the task panes, driven through headless frames.
+
+#include <gtest/gtest.h>
+
+#include "cellwright_model/sheet.h"
+#include "cellwright_ui/tabs.h"
+#include "headless.h"
+
+namespace cellwright_ui {
+namespace {
+
+using nlohmann::json;
+using testing::Headless;
+
+// Replaces the active workbook with an edited copy.
+void edit_workbook(Headless& h, const std::function<void(cellwright_model::workbook::Workbook&)>& fn) {
+  auto* doc = h.app.active_doc();
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+  fn(*wb);
+  doc->workbook = wb;
+  doc->saved = wb;
+}
+
+std::shared_ptr<cellwright_model::sheet::Sheet> copy_sheet(const cellwright_model::workbook::Workbook& wb, std::size_t i) {
+  return std::make_shared<cellwright_model::sheet::Sheet>(*wb.sheets[i]);
+}
+
+TEST(Zoom, ButtonsStepByTens) {
+  const std::tuple<int, int, int> cases[] = {{100, 110, 90}, {95, 100, 90}, {400, 400, 390}, {10, 20, 10}, {15, 20, 10}};
+  for (auto [z, in, out] : cases) {
+    EXPECT_EQ(tabs::zoom_in_from(z), in) << z;
+    EXPECT_EQ(tabs::zoom_out_from(z), out) << z;
+  }
+}
+
+TEST(SheetTabs, HiddenSheetsHaveNoTabAndADragMovesByWorkbookIndex) {
+  Headless h;
+  edit_workbook(h, [](auto& wb) {
+    wb.sheets[0]->name = "A";
+    auto b = std::make_shared<cellwright_model::sheet::Sheet>("B");
+    b->visibility = cellwright_model::sheet::Visibility::Hidden;
+    wb.sheets.push_back(b);
+    wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("C"));
+  });
+  h.settle();
+  EXPECT_TRUE(h.text_rect("A"));
+  EXPECT_FALSE(h.text_rect("B"));
+  auto c = h.text_rect("C");
+  ASSERT_TRUE(c);
+  // A short name gives a 72-point tab; one tab width to the left moves C before A's neighbour.
+  const tk::Vec2 from = c->center();
+  h.settle({tk::Event::moved(from), tk::Event::press(from), tk::Event::moved({from.x - 20, from.y}),
+            tk::Event::moved({from.x - 72, from.y}), tk::Event::release({from.x - 72, from.y})});
+  auto moves = h.sent_named("sheet.move");
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].params, json({{"sheet", 2}, {"to", 1}}));
+  // Less than half a tab away sends nothing.
+  h.sent.clear();
+  h.settle({tk::Event::moved(from), tk::Event::press(from), tk::Event::moved({from.x - 20, from.y}),
+            tk::Event::moved({from.x - 30, from.y}), tk::Event::release({from.x - 30, from.y})});
+  EXPECT_TRUE(h.sent_named("sheet.move").empty());
+}
+
+TEST(SheetTabs, ClickActivatesAndDoubleClickRenames) {
+  Headless h;
+  edit_workbook(h, [](auto& wb) { wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Data")); });
+  h.settle();
+  h.click_text("Data");
+  auto act = h.sent_named("sheet.activate");
+  ASSERT_EQ(act.size(), 1u);
+  EXPECT_EQ(act[0].params, json({{"sheet", 1}}));
+  h.app.grid.rename = std::make_pair(std::size_t{1}, std::string("Data"));
+  h.settle();
+  // The field opens with the old name selected, so typing replaces it.
+  h.settle({tk::Event::typed("Sales")});
+  h.settle(tk::key_tap(tk::Key::Enter));
+  auto ren = h.sent_named("sheet.rename");
+  ASSERT_EQ(ren.size(), 1u);
+  EXPECT_EQ(ren[0].params, json({{"name", "Sales"}, {"sheet", 1}}));
+  EXPECT_FALSE(h.app.grid.rename);
+}
+
+TEST(SheetTabs, SwitchingSheetsWhilePointingKeepsTheFormulaOpen) {
+  Headless h;
+  edit_workbook(h, [](auto& wb) { wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Data")); });
+  h.app.begin_edit(std::string("=1+"), true);
+  tabs::activate_sheet(h.app, 1);
+  EXPECT_TRUE(h.app.edit);
+  h.app.edit->text = "plain";
+  h.app.edit->caret_pos = 5;
+  tabs::activate_sheet(h.app, 0);
+  EXPECT_FALSE(h.app.edit);
+  EXPECT_EQ(h.sent_named("cell.set").size(), 1u);
+}
+
+TEST(StatusBar, ShowsStatisticsOfTheSelection) {
+  Headless h;
+  for (auto [cell, v] : {std::pair{"A1", "1"}, {"A2", "2"}, {"A3", "3"}}) {
+    ASSERT_TRUE(std::holds_alternative<JsonText>(h.app.session_run("cell.set", json({{"cell", cell}, {"input", v}}).dump())));
+  }
+  h.settle();
+  EXPECT_FALSE(h.text_rect("Sum: 6"));  // a single cell shows none
+  ASSERT_TRUE(std::holds_alternative<JsonText>(h.app.session_run("selection.set", R"({"range": "A1:A3"})")));
+  h.settle();
+  EXPECT_TRUE(h.text_rect("Average: 2"));
+  EXPECT_TRUE(h.text_rect("Count: 3"));
+  EXPECT_TRUE(h.text_rect("Sum: 6"));
+  EXPECT_TRUE(h.text_rect("Ready"));
+  EXPECT_TRUE(h.text_rect("100%"));
+}
+
+TEST(StatusBar, ZoomButtonsAndManualCalculation) {
+  Headless h;
+  edit_workbook(h, [](auto& wb) {
+    auto s = copy_sheet(wb, 0);
+    s->zoom = 95;
+    wb.sheets[0] = s;
+    wb.calc.mode = cellwright_model::workbook::CalcMode::Manual;
+  });
+  h.settle();
+  EXPECT_TRUE(h.text_rect("95%"));
+  EXPECT_TRUE(h.text_rect("Calculate"));
+  std::optional<tk::Rect> zoom_in;
+  // The Zoom In button sits just left of the percentage.
+  auto label = h.text_rect("95%");
+  ASSERT_TRUE(label);
+  h.click({label->left - 4 - 9, label->center().y});
+  auto z = h.sent_named("view.zoom");
+  ASSERT_EQ(z.size(), 1u);
+  EXPECT_EQ(z[0].params, json({{"percent", 100}}));
+}
+
+TEST(TaskPanes, WatchOverCommentsTurnsCommentsOffOnce) {
+  Headless h;
+  h.app.run_or_alert("review.showComments", R"({"on": true})");
+  h.settle();
+  EXPECT_TRUE(h.text_rect("Comments"));
+  EXPECT_TRUE(h.has_text_starting("No comments on this sheet yet."));
+  h.sent.clear();
+  h.app.task_pane = "watch";
+  h.settle();
+  auto off = h.sent_named("review.showComments");
+  ASSERT_EQ(off.size(), 1u);
+  EXPECT_EQ(off[0].params, json({{"on", false}}));
+  EXPECT_TRUE(h.text_rect("Watch Window"));
+  EXPECT_TRUE(h.text_rect("Add Watch (active cell)"));
+  // Closing the Watch Window while the flag is off sends nothing.
+  h.sent.clear();
+  auto title = h.text_rect("Watch Window");
+  h.click({h.ctx.screen_rect().right - 10 - 11, title->center().y});
+  EXPECT_FALSE(h.app.task_pane);
+  EXPECT_TRUE(h.sent_named("review.showComments").empty());
+}
+
+TEST(TaskPanes, CommentsPaneSetsItsPaneAndRepliesPerSheet) {
+  Headless h;
+  edit_workbook(h, [](auto& wb) {
+    auto s = copy_sheet(wb, 0);
+    cellwright_model::features::Comment c;
+    c.author = "Ann";
+    c.text = "Check this";
+    c.resolved = true;
+    s->comments[{1, 1}] = c;
+    wb.sheets[0] = s;
+  });
+  h.app.task_pane = "comments";
+  h.settle();
+  EXPECT_FALSE(h.app.task_pane);
+  EXPECT_TRUE(h.app.session().show_comments);
+  EXPECT_TRUE(h.text_rect("Resolved"));
+  h.click_text("Reopen");
+  auto r = h.sent_named("review.resolveComment");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].params, json({{"cell", "B2"}, {"resolved", false}}));
+  // Enter in an empty reply field sends nothing; after typing it sends and clears.
+  h.click_text("Reply…");
+  h.settle(tk::key_tap(tk::Key::Enter));
+  EXPECT_TRUE(h.sent_named("review.replyComment").empty());
+  h.click_text("Reply…");
+  h.settle({tk::Event::typed("ok")});
+  h.settle(tk::key_tap(tk::Key::Enter));
+  auto rep = h.sent_named("review.replyComment");
+  ASSERT_EQ(rep.size(), 1u);
+  EXPECT_EQ(rep[0].params, json({{"cell", "B2"}, {"text", "ok"}}));
+}
+
+TEST(TaskPanes, SelectionPaneListsTopmostFirstAndTakesMissingIdsAsZero) {
+  Headless h;
+  h.answer = [](std::string_view name, const std::string&) -> std::optional<RunResult> {
+    if (name == "arrange.selectionPane") {
+      return RunResult(JsonText{R"([{"kind":"chart","id":4,"name":"Chart 1"},{"kind":"image","id":7,"name":"Picture 2"},
+                                     {"kind":"shape","name":"Shape 3"},{"kind":5}])"});
+    }
+    return std::nullopt;
+  };
+  h.app.task_pane = "selection";
+  h.settle();
+  auto chart = h.text_rect("Chart 1"), picture = h.text_rect("Picture 2"), shape = h.text_rect("Shape 3");
+  ASSERT_TRUE(chart && picture && shape);
+  EXPECT_LT(shape->top, picture->top);
+  EXPECT_LT(picture->top, chart->top);
+  h.click_text("Picture 2");
+  EXPECT_EQ(h.app.selected_object, 7u);
+  h.sent.clear();
+  // The delete button of the shape row (missing id: 0).
+  auto cross = std::optional<tk::Rect>();
+  for (const auto& s : h.ctx.shapes()) {
+    if (s.kind == tk::Shape::Kind::Text && s.text == "✕" && std::abs(s.points[0].y - shape->top) < 8) {
+      cross = tk::Rect::from_size(s.points[0], {8, 8});
+    }
+  }
+  ASSERT_TRUE(cross);
+  h.click(cross->center());
+  auto del = h.sent_named("object.delete");
+  ASSERT_EQ(del.size(), 1u);
+  EXPECT_EQ(del[0].params, json({{"id", 0}, {"kind", "shape"}}));
+}
+
+TEST(TaskPanes, FormatChartPromptsAndSendsOneSizeChangeWhenTheDragEnds) {
+  Headless h;
+  // The session here has no chart commands; the pane only has to send them.
+  h.answer = [](std::string_view name, const std::string&) -> std::optional<RunResult> {
+    if (name == "chart.set") return RunResult(JsonText{"null"});
+    return std::nullopt;
+  };
+  h.app.task_pane = "formatChart";
+  h.settle();
+  EXPECT_TRUE(h.text_rect("Select a chart to format it."));
+  h.app.selected_object = 9;
+  h.settle();
+  EXPECT_TRUE(h.text_rect("The chart no longer exists."));
+  edit_workbook(h, [](auto& wb) {
+    auto s = copy_sheet(wb, 0);
+    cellwright_model::features::Chart c;
+    c.id = 9;
+    c.anchor.width = 300;
+    c.anchor.height = 200;
+    c.legend = cellwright_model::features::LegendPos::Right;
+    s->charts.push_back(c);
+    wb.sheets[0] = s;
+  });
+  h.settle();
+  EXPECT_TRUE(h.text_rect("Format Chart Area"));
+  h.click_text("Legend");
+  h.click_text("Right");
+  auto legend = h.sent_named("chart.set");
+  ASSERT_EQ(legend.size(), 1u);
+  EXPECT_EQ(legend[0].params, json({{"chart", 9}, {"legend", "right"}}));
+  h.sent.clear();
+  h.click_text("Size");
+  auto width = h.text_rect("Width 300");
+  ASSERT_TRUE(width);
+  const tk::Vec2 p = width->center();
+  h.settle({tk::Event::moved(p), tk::Event::press(p)});
+  for (int dx = 10; dx <= 50; dx += 10) h.settle({tk::Event::moved({p.x + dx, p.y})});
+  EXPECT_TRUE(h.sent_named("chart.set").empty());  // nothing while the drag lasts
+  EXPECT_TRUE(h.text_rect("Width 350"));
+  h.settle({tk::Event::release({p.x + 50, p.y})});
+  auto set = h.sent_named("chart.set");
+  ASSERT_EQ(set.size(), 1u);
+  EXPECT_EQ(set[0].params, json({{"chart", 9}, {"height", 200.0}, {"width", 350.0}}));
+}
+
+}  // namespace
+}  // namespace cellwright_ui
