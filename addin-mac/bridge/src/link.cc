@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "plvmac/bridge.h"
@@ -120,9 +121,35 @@ void spawn_helper(const std::string& why, const std::string& path) {
             "\",\"pid\":" + std::to_string(pid) + ",\"errno\":" + std::to_string(err) +
             ",\"errno_setsid\":" + std::to_string(err_setsid) + ",\"path\":\"" + json_safe(path) +
             "\",\"home\":\"" + json_safe(user_home()) + "\"");
-  if (pid > 0) s.started_pid = pid;
+  if (pid > 0) {
+    s.started_pid = pid;
+    watch_exit(pid, true);
+  }
 }
 }  // namespace
+
+void watch_exit(int pid, bool reaped) {
+  // The Mac watches the process with a dispatch source; here the main
+  // queue's poller looks each time the host drains it, until the end is seen.
+  auto done = std::make_shared<bool>(false);
+  platform::add_poller([pid, reaped, done] {
+    if (*done) return;
+    State& s = state();
+    if (reaped) {
+      int status = 0;
+      const pid_t r = ::waitpid(pid, &status, WNOHANG);
+      if (r == 0) return;
+      if (r == pid)
+        log_event("\"ev\":\"helper_exit\",\"pid\":" + std::to_string(pid) +
+                  ",\"status\":" + std::to_string(status));
+    } else {
+      if (::kill(pid, 0) == 0 || errno != ESRCH) return;
+      log_event("\"ev\":\"helper_exit\",\"pid\":" + std::to_string(pid) + ",\"via\":\"script\"");
+    }
+    if (s.started_pid == pid) s.started_pid = 0;
+    *done = true;
+  });
+}
 
 std::string socket_path() { return path_of("helper.sock"); }
 
@@ -208,7 +235,10 @@ void start_by_script(const std::string& why) {
         log_event("\"ev\":\"helper_start\",\"via\":\"script\",\"why\":\"" + json_safe(why) +
                   "\",\"pid\":" + std::to_string(pid) + ",\"code\":" + std::to_string(code) +
                   ",\"helper\":\"" + json_safe(path) + "\"");
-        if (pid > 0) state().started_pid = static_cast<int>(pid);
+        if (pid > 0) {
+          state().started_pid = static_cast<int>(pid);
+          watch_exit(static_cast<int>(pid), false);
+        }
       });
 }
 }  // namespace
@@ -248,6 +278,7 @@ bool sock_ready() {
     if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
       log_event("\"ev\":\"reconnect\"");
       close_request_socket();
+      remember_selection();
     } else {
       return true;
     }

@@ -180,6 +180,7 @@ void push_lost() {
   if (g_push >= 0) ::close(g_push);
   g_push = -1;
   g_buf.clear();
+  remember_selection();
   if (g_retry || !state().attached) return;
   log_event("\"ev\":\"push_lost\"");
   g_retry = true;

@@ -75,6 +75,13 @@ std::string load_request(const SlideChart& c) {
   return "load\t" + c.id + "\t" + c.left + "\t" + c.top + "\t" + c.document;
 }
 
+void remember_selection() {
+  State& s = state();
+  const Overlay& o = ov();
+  if (s.restore_sel.empty() && o.sel && o.sel_ids && !o.sel_ids->empty())
+    s.restore_sel = *o.sel_ids;
+}
+
 void forget_loaded() { loaded().clear(); }
 void forget_chart(const std::string& id) { loaded().erase(id); }
 std::size_t loaded_count() { return loaded().size(); }

@@ -58,6 +58,9 @@ std::string contrast_line();
 bool sock_ready();
 std::optional<std::string> req_within(const std::string& line, double limit_ms);
 void start_helper(const std::string& why);
+// Watches a started helper until it ends and logs its end; `reaped`: it is
+// the library's own child, whose status is collected.
+void watch_exit(int pid, bool reaped);
 void close_request_socket();
 std::string socket_path();
 // Whether a socket path fits the Mac's Unix address (104 bytes with its
@@ -106,6 +109,9 @@ std::string load_request(const SlideChart& chart);
 // Slide refresh from shapes.txt: loads changed charts, reports the slide and
 // PowerPoint's selection, hands selection corrections to the VBA.
 void refresh_slide();
+// The link to the helper was lost: the overlay's selected charts, unless
+// some are remembered already, are offered again once it is back.
+void remember_selection();
 // The loaded-chart table: emptied when the helper changes or a write failed.
 void forget_loaded();
 void forget_chart(const std::string& id);

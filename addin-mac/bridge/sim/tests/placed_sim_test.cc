@@ -389,3 +389,36 @@ TEST_F(Placed, ACommittedGapDragLeavesTheChartWhereItWasAndItsLayerGoes) {
 }
 
 }  // namespace placed_sim_test
+
+namespace placed_sim_test {
+
+TEST_F(Placed, AChartSelectedWhenTheHelperDiesIsSelectedAgainOnceItIsBack) {
+  const std::string example = fs::absolute("../../../examples/stacked-bar-revenue.json").string();
+  const std::string out = run("place c1 100 80 " + example + "\n" +
+                              "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+                              "click c1 segment-0-0\n"
+                              "cat chart.txt\n"
+                              "kill-helper\n"
+                              "wait-log 20000 \"ev\":\"helper_exit\"\n"
+                              "wait-log 30000 \"why\":\"helper back\"\n"
+                              // PowerPoint itself has nothing selected.
+                              "select-until 30000 -- \"ev\":\"restore_sel\",\"charts\":\"c1\"\n"
+                              "cat chart.txt\n"
+                              "cat targets.txt\n");
+  const std::string log = slurp(folder / "events.jsonl");
+  EXPECT_NE(out.find("kill-helper killed\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;
+  EXPECT_EQ(out.find("select-until missing"), std::string::npos) << out << log;
+  const auto seen = selections(out);
+  ASSERT_EQ(seen.size(), 2u) << out;
+  EXPECT_EQ(seen[0], "c1");
+  EXPECT_EQ(seen[1], "c1") << out;
+  EXPECT_NE(out.find("cat targets.txt selected c1\n"), std::string::npos) << out;
+  // The old helper's end was seen, and the selection offered once.
+  EXPECT_NE(log.find("\"ev\":\"helper_exit\",\"pid\":"), std::string::npos) << log;
+  const auto first = log.find("\"ev\":\"restore_sel\"");
+  ASSERT_NE(first, std::string::npos) << log;
+  EXPECT_EQ(log.find("\"ev\":\"restore_sel\"", first + 1), std::string::npos) << log;
+}
+
+}  // namespace placed_sim_test
