@@ -136,6 +136,19 @@ void Relay::complete(Pending p, std::string_view reply_text) {
     return;
   }
   auto next = ops::follow_up(reply);
+  if (!next && p.name == "GetSelection") {
+    // PowerPoint knows only its own selection, which it drops when the
+    // overlay takes a chart: the overlay's selection, when there is an
+    // overlay, goes with it.
+    const Value* ok = plv_json::find(reply, "ok");
+    Value overlay = helper_.overlay_selection();
+    if (reply.is_object() && ok && ok->is_boolean() && ok->get<bool>() && !overlay.is_null()) {
+      Value out = reply;
+      out["overlay"] = std::move(overlay);
+      p.reply->send("J\t" + plv_json::dump(out) + "\n");
+      return;
+    }
+  }
   if (!next) {
     p.reply->send("J\t" + std::string(reply_text) + "\n");
     return;
@@ -213,7 +226,7 @@ void Relay::route(server::Request request) {
       return;
     }
     const int deadline = begins(routed, "op\tExcelLink\t") ? 75 : 20;
-    pending_ = Pending{request.reply, now_ms(), std::nullopt, deadline, seq};
+    pending_ = Pending{request.reply, now_ms(), std::nullopt, deadline, seq, std::string(op->name)};
     return;
   }
   if (op && ops::checked_edit(op->name)) {
@@ -223,7 +236,7 @@ void Relay::route(server::Request request) {
     }
     const std::uint64_t seq = next_seq_++;
     if (push_frame(ops::check_frame(routed), seq)) {
-      pending_ = Pending{request.reply, now_ms(), routed, 20, seq};
+      pending_ = Pending{request.reply, now_ms(), routed, 20, seq, std::string(op->name)};
       return;
     }
   }

@@ -555,6 +555,22 @@ int run_main(const std::vector<std::string>& args) {
       describe();
     } else if (cmd == "wait") {
       drain_for(std::atof(rest.c_str()));
+    } else if (cmd == "wait-file") {
+      // Runs the host until a file exists (or the time is up), as PowerPoint
+      // runs while the user watches another program: "wait-file <ms> <path>".
+      std::istringstream a(rest);
+      double ms = 0;
+      std::string path;
+      a >> ms >> path;
+      const auto until =
+          std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+      bool seen = false;
+      while (!seen && std::chrono::steady_clock::now() < until) {
+        drain_for(5);
+        seen = std::filesystem::exists(path, ec);
+      }
+      std::cout << "wait-file " << (seen ? "seen" : "missing") << "\n";
+      if (!seen) status = 1;
     } else if (cmd == "wait-log") {
       // Runs the host until the bridge's event log gets the text in a record
       // written from now on (or the time is up): "wait-log <ms> <text>".

@@ -80,8 +80,10 @@ TEST_F(SimTest, AttachesLoadsTheSlideAndRelaysAnOperationThroughTheVba) {
   // only, and PowerPoint is asked to drop its own selection (VBA call 6).
   EXPECT_NE(out.find("selected 1\n"), std::string::npos) << out;
   EXPECT_NE(out.find(" 6:0"), std::string::npos) << out;
-  // The client gets the simulated VBA's own answer: nothing selected there.
-  EXPECT_NE(out.find("mcp J\t{\"chart_refs\":[],\"ok\":true,\"slide_id\":256,\"slide_index\":1}\n"),
+  // The client gets the simulated VBA's own answer (nothing selected in
+  // PowerPoint) with what the overlay holds: the chart, no part of it.
+  EXPECT_NE(out.find("mcp J\t{\"chart_refs\":[],\"ok\":true,\"overlay\":{\"chart_ref\":\"c1\","
+                     "\"chart_refs\":[\"c1\"],\"parts\":[]},\"slide_id\":256,\"slide_index\":1}\n"),
             std::string::npos)
       << out << log;
   EXPECT_NE(out.find("png written\n"), std::string::npos) << out;

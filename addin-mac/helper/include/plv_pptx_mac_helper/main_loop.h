@@ -50,6 +50,7 @@ class Relay {
     std::optional<std::string> saved;
     int deadline_s = 20;
     std::uint64_t seq = 0;
+    std::string name;  // the relayed operation's
   };
   void complete(Pending p, std::string_view reply_text);
   void after_check(Pending p, std::string_view reply_text, const plv_json::Value& reply);

@@ -173,6 +173,13 @@ class Helper {
   bool suggest_conversion() const { return suggest_; }
   void set_suggest_conversion(bool on) { suggest_ = on; }
 
+  // What the overlay has selected on the shown slide, for an agent asking
+  // for the selection (PowerPoint's own selection drops a chart the overlay
+  // takes): {"chart_ref": the chart the overlay shows or null, "chart_refs":
+  // the charts selected on the slide, "parts": the element keys selected in
+  // the shown chart}. Null without an overlay session.
+  plv_json::Value overlay_selection() const;
+
   // Read access for tests and diagnostics.
   const chart::Chart* held(std::string_view id) const;
   std::size_t held_count() const;

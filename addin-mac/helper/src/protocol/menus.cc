@@ -177,6 +177,20 @@ std::vector<std::string> shown_selection(const std::optional<Shown>& shown, std:
   return keys;
 }
 
+plv_json::Value Helper::overlay_selection() const {
+  const auto& shown = state_->shown;
+  if (!shown) return plv_json::Value();
+  Value out = Value::object();
+  Value refs = Value::array();
+  for (const auto& id : shown->selected_ids()) refs.push_back(Value(id));
+  Value parts = Value::array();
+  for (const auto& key : shown_selection(shown, shown->current)) parts.push_back(Value(key));
+  out["chart_ref"] = shown->current.empty() ? Value() : Value(shown->current);
+  out["chart_refs"] = std::move(refs);
+  out["parts"] = std::move(parts);
+  return out;
+}
+
 std::vector<std::string> link_candidates(const Charts& charts, const std::optional<Shown>& shown,
                                          std::string_view id) {
   std::vector<std::string> out;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the peer tests against the given server executable (and, when a second
-# argument names the helper executable, the end-to-end test through it).
+# argument names the helper executable, the end-to-end test through it; a
+# third naming the simulated PowerPoint adds the test through it as well).
 # Installs the locked npm packages first when they are missing or older than
 # the lock file.
 set -euo pipefail
@@ -10,4 +11,5 @@ if [[ ! -d node_modules || package-lock.json -nt node_modules/.package-lock.json
 fi
 export PLV_MCP_SERVER="$1"
 if [[ $# -gt 1 ]]; then export PLV_HELPER="$2"; fi
-exec node --test --test-concurrency=1 sdk.test.mjs inspector.test.mjs e2e.test.mjs
+if [[ $# -gt 2 ]]; then export PLV_SIM="$3"; fi
+exec node --test --test-concurrency=1 sdk.test.mjs inspector.test.mjs e2e.test.mjs sim.test.mjs

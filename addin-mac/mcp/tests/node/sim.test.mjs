@@ -1,0 +1,81 @@
+// An agent's view of what the user selected: the SDK client asks this
+// server for the selection while the simulated PowerPoint, with the real
+// bridge library and helper, shows a chart whose bar the user clicked. Runs
+// when PLV_SIM names the simulator and PLV_HELPER the helper.
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import fs from "node:fs";
+import path from "node:path";
+import { test } from "node:test";
+import { fileURLToPath } from "node:url";
+import { Client } from "@modelcontextprotocol/sdk/client/index.js";
+import { StdioClientTransport } from "@modelcontextprotocol/sdk/client/stdio.js";
+import { SERVER, addinFolder, scratchHome, serverEnv, textOf } from "./helpers.mjs";
+
+const SIM = process.env.PLV_SIM;
+const HELPER = process.env.PLV_HELPER;
+const EXAMPLE = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../../../../examples/stacked-bar-revenue.json");
+
+// Runs a simulator script; resolves once its output holds `ready`.
+function runSim(home, script, ready) {
+  const file = path.join(home, "script.txt");
+  fs.writeFileSync(file, script);
+  const child = spawn(SIM, ["run", "--home", home, file], { stdio: ["ignore", "pipe", "pipe"] });
+  let out = "";
+  const exited = new Promise((resolve) => child.on("exit", (code) => resolve(code)));
+  const seen = new Promise((resolve, reject) => {
+    child.stdout.on("data", (d) => {
+      out += d;
+      if (out.includes(ready)) resolve();
+    });
+    exited.then((code) => reject(new Error(`the simulator ended (${code}) before "${ready}":\n${out}`)));
+  });
+  return { seen, exited, output: () => out, kill: () => child.kill() };
+}
+
+test("get_selection reports the bar the user clicked in the overlay", { skip: !(SIM && HELPER) && "PLV_SIM or PLV_HELPER is not set" }, async () => {
+  const s = scratchHome();
+  const folder = addinFolder(s.home);
+  fs.mkdirSync(folder, { recursive: true });
+  fs.writeFileSync(path.join(folder, "trace"), "");
+  fs.writeFileSync(path.join(folder, "start-helper"), path.resolve(HELPER) + "\n");
+  const done = path.join(s.home, "done");
+  const sim = runSim(
+    s.home,
+    [
+      "cb on",
+      "attach 960",
+      'wait-log 20000 "ev":"push_open"',
+      `place c1 100 80 ${EXAMPLE}`,
+      'select-until 30000 -- "ev":"load","chart":"c1"',
+      "click c1 segment-0-0",
+      "cat chart.txt",
+      `wait-file 120000 ${done}`,
+      "detach",
+      "",
+    ].join("\n"),
+    "cat chart.txt end",
+  );
+  const transport = new StdioClientTransport({ command: SERVER, args: [], env: serverEnv(s.home, s.tmp) });
+  const client = new Client({ name: "plv-sim", version: "1.0.0" });
+  try {
+    await sim.seen;
+    assert.match(sim.output(), /cat chart\.txt c1\n/);
+    await client.connect(transport);
+    const result = await client.callTool({ name: "get_selection", arguments: {} });
+    assert.equal(result.isError, false, textOf(result) + "\n" + sim.output());
+    const selection = JSON.parse(textOf(result));
+    // PowerPoint itself dropped the chart when the overlay took it; the
+    // overlay's selection says which chart and which bar.
+    assert.deepEqual(selection.chart_refs, []);
+    assert.equal(selection.overlay.chart_ref, "c1");
+    assert.deepEqual(selection.overlay.chart_refs, ["c1"]);
+    assert.deepEqual(selection.overlay.parts, ["segment-0-0"]);
+  } finally {
+    await client.close();
+    fs.writeFileSync(done, "");
+    const code = await Promise.race([sim.exited, new Promise((r) => setTimeout(() => r("late"), 20000))]);
+    if (code === "late") sim.kill();
+    s.done();
+  }
+});
