@@ -1,62 +1,91 @@
-// The language codes and the English fallback of every key.
-
-#include <array>
-#include <cctype>
-#include <cstdlib>
-
-#include "cellwright_ui/i18n.h"
 #include <nlohmann/json.hpp>
 
-namespace cellwright_ui::i18n {
+#include <array>
+#include <cstdlib>
 
+#include "cellwright_core/text_util.h"
+#include "cellwright_ui/i18n.h"
+#include "i18n/catalogue.h"
+
+namespace cellwright_ui::i18n {
 namespace {
+
+using Code = Language::Code;
+
 constexpr std::array<std::string_view, Language::kCount> kTags = {"en", "es", "zh", "ja", "ko", "ru",
                                                                    "pt", "de", "cs", "fr", "sr"};
-}
+constexpr std::array<std::string_view, Language::kCount> kNames = {
+    "English", "Español", "简体中文", "日本語",  "한국어", "Русский", "Português (Brasil)",
+    "Deutsch", "Čeština", "Français", "Srpski"};
 
-std::optional<Language> Language::from_tag(std::string_view tag) {
-  auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!tag.empty() && is_space(tag.front())) tag.remove_prefix(1);
-  while (!tag.empty() && is_space(tag.back())) tag.remove_suffix(1);
-  const std::size_t cut = tag.find_first_of("-_");
-  if (cut != std::string_view::npos) tag = tag.substr(0, cut);
-  std::string lower;
-  for (char c : tag) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (int i = 0; i < kCount; ++i) {
-    if (kTags[i] == lower) return Language(static_cast<Code>(i));
+std::optional<std::string_view> scan_japanese(std::string_view key) {
+  const Entry* e = ja::entries();
+  for (std::size_t i = 0, n = ja::size(); i < n; ++i) {
+    if (e[i].key.size() == key.size() && e[i].key == key) return e[i].text;
   }
   return std::nullopt;
 }
 
-Language Language::system() {
-  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* v = std::getenv(var);
-    if (v && *v) {
-      if (auto l = from_tag(v)) return *l;
-      return Language();
-    }
+std::optional<std::string_view> catalogue(Code c, std::string_view key) {
+  switch (c) {
+    case Code::En: return std::nullopt;
+    case Code::Ja: return scan_japanese(key);
+    case Code::Es: return es::translate(key);
+    case Code::Zh: return zh::translate(key);
+    case Code::Ko: return ko::translate(key);
+    case Code::Ru: return ru::translate(key);
+    case Code::Pt: return pt::translate(key);
+    case Code::De: return de::translate(key);
+    case Code::Cs: return cs::translate(key);
+    case Code::Fr: return fr::translate(key);
+    case Code::Sr: return sr::translate(key);
   }
-  return Language();
+  return std::nullopt;
 }
+
+}  // namespace
+
+std::string_view Language::tr(std::string_view key) const {
+  if (auto found = catalogue(code_, key)) return *found;
+  const auto bar = key.rfind('|');
+  return bar == std::string_view::npos ? key : key.substr(bar + 1);
+}
+
+std::string_view Language::tag() const { return kTags[index()]; }
+std::string_view Language::native_name() const { return kNames[index()]; }
+std::string Language::serialize() const { return "\"" + std::string(tag()) + "\""; }
 
 Language Language::from_index(int index) {
   if (index < 0 || index >= kCount) return Language();
   return Language(static_cast<Code>(index));
 }
 
-std::string_view Language::tag() const { return kTags[index()]; }
+std::optional<Language> Language::from_tag(std::string_view tag) {
+  tag = cellwright_core::text::trim(tag);
+  const auto cut = tag.find_first_of("-_");
+  if (cut != std::string_view::npos) tag = tag.substr(0, cut);
+  if (tag.size() != 2) return std::nullopt;
+  const char folded[2] = {cellwright_core::text::ascii_lower(tag[0]), cellwright_core::text::ascii_lower(tag[1])};
+  const std::string_view f(folded, 2);
+  for (int i = 0; i < kCount; ++i)
+    if (kTags[i] == f) return Language(static_cast<Code>(i));
+  return std::nullopt;
+}
 
-std::string Language::tr(std::string_view key) const {
-  const std::size_t bar = key.rfind('|');
-  return std::string(bar == std::string_view::npos ? key : key.substr(bar + 1));
+Language Language::system() {
+  for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (v && *v) return from_tag(v).value_or(Language());
+  }
+  return Language();
 }
 
 std::optional<Language> saved_language(std::string_view ui_json) {
-  const auto j = nlohmann::json::parse(ui_json, nullptr, false);
-  if (!j.is_object()) return std::nullopt;
-  auto it = j.find("language");
-  if (it == j.end() || !it->is_string()) return std::nullopt;
-  return Language::from_tag(it->get<std::string>());
+  const auto doc = nlohmann::json::parse(ui_json, nullptr, false);
+  if (!doc.is_object()) return std::nullopt;
+  const auto it = doc.find("language");
+  if (it == doc.end() || !it->is_string()) return std::nullopt;
+  return Language::from_tag(it->get_ref<const std::string&>());
 }
 
 }  // namespace cellwright_ui::i18n
