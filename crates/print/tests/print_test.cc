@@ -20,6 +20,8 @@ std::string slurp(const fs::path& p) {
   return ss.str();
 }
 
+}  // namespace
+
 // A folder first on the search path holding recording fakes of `lpstat` and `lp`.
 class FakeSpooler : public ::testing::Test {
  protected:
@@ -51,8 +53,6 @@ class FakeSpooler : public ::testing::Test {
   fs::path dir;
   std::string old_path;
 };
-
-}  // namespace
 
 TEST(PrinterText, ReadsPrintersAndTheDefault) {
   const std::string text =

@@ -103,9 +103,11 @@ TEST(Tr, TellingRowsOfEveryCatalogue) {
       {"Paste", {"Pegar", "Einfügen", "Vložit", "Coller", "Nalepi", "붙여넣기"}},
       {"General", {"General", "Standard", "Obecný", "Standard", "Opšte", "일반"}},
       {"Options|General", {"General", "Allgemein", "Obecné", "Général", "Opšte", "일반"}},
-      {"Orientation", {"Orientación", "Ausrichtung", "Orientace textu", "Orientation", "Orijentacija", "방향"}},
+      {"Orientation",
+       {"Orientación", "Ausrichtung", "Orientace textu", "Orientation", "Orijentacija", "방향"}},
       {"Page Layout|Orientation",
-       {"Orientación", "Seitenausrichtung", "Orientace", "Orientation", "Orijentacija", "용지 방향"}},
+       {"Orientación", "Seitenausrichtung", "Orientace", "Orientation", "Orijentacija",
+        "용지 방향"}},
       {"View", {"Vista", "Ansicht", "Zobrazení", "Affichage", "Prikaz", "보기"}},
       {"Sheet Options|View", {"Ver", "Anzeige", "Zobrazit", "Affichage", "Prikaz", "화면"}},
       {"Options|Save", {"Guardar", "Speichern", "Uložit", "Enregistrer", "Sačuvaj", "저장"}},
@@ -113,30 +115,42 @@ TEST(Tr, TellingRowsOfEveryCatalogue) {
       {"Page {page} of {pages}",
        {"Página {page} de {pages}", "Seite {page} von {pages}", "Stránka {page} z {pages}",
         "Page {page} sur {pages}", "Stranica {page} od {pages}", "{page}/{pages} 페이지"}},
-      {"{n} days ago", {"hace {n} días", "vor {n} Tagen", "před {n} dny", "il y a {n} jours", "pre {n} dana", "{n}일 전"}},
-      {"{n} min ago", {"hace {n} min", "vor {n} Min.", "před {n} min", "il y a {n} min", "pre {n} min", "{n}분 전"}},
+      {"{n} days ago",
+       {"hace {n} días", "vor {n} Tagen", "před {n} dny", "il y a {n} jours", "pre {n} dana",
+        "{n}일 전"}},
+      {"{n} min ago",
+       {"hace {n} min", "vor {n} Min.", "před {n} min", "il y a {n} min", "pre {n} min",
+        "{n}분 전"}},
       {"Find…", {"Buscar…", "Suchen…", "Najít…", "Rechercher…", "Pronađi…", "찾기…"}},
-      {"Copy (⌘C)", {"Copiar (⌘C)", "Kopieren (⌘C)", "Kopírovat (⌘C)", "Copier (⌘C)", "Kopiraj (⌘C)", "복사 (⌘C)"}},
+      {"Copy (⌘C)",
+       {"Copiar (⌘C)", "Kopieren (⌘C)", "Kopírovat (⌘C)", "Copier (⌘C)", "Kopiraj (⌘C)",
+        "복사 (⌘C)"}},
       {"Top\nAlign",
        {"Alinear en la\nparte superior", "Oben\nausrichten", "Zarovnat\nnahoru", "Aligner en\nhaut",
         "Gornje\nporavnanje", "위쪽\n맞춤"}},
       {"About\nSpreadsheet editor",
-       {"Acerca de\nSpreadsheet editor", "Über\nSpreadsheet editor", "O aplikaci\nSpreadsheet editor",
-        "À propos de\nSpreadsheet editor", "O programu\nSpreadsheet editor", "Spreadsheet editor\n정보"}},
+       {"Acerca de\nSpreadsheet editor", "Über\nSpreadsheet editor",
+        "O aplikaci\nSpreadsheet editor", "À propos de\nSpreadsheet editor",
+        "O programu\nSpreadsheet editor", "Spreadsheet editor\n정보"}},
       {"Lock the sheet structure so sheets can't be added, moved, renamed or deleted.",
        {"Bloquea la estructura de hojas para que no se puedan agregar, mover, cambiar de nombre ni "
         "eliminar hojas.",
-        "Sperrt die Blattstruktur, sodass Blätter nicht hinzugefügt, verschoben, umbenannt oder gelöscht "
+        "Sperrt die Blattstruktur, sodass Blätter nicht hinzugefügt, verschoben, umbenannt oder "
+        "gelöscht "
         "werden können.",
-        "Zamkne strukturu listů, aby listy nebylo možné přidávat, přesouvat, přejmenovávat ani odstraňovat.",
-        "Verrouiller la structure des feuilles pour qu'elles ne puissent pas être ajoutées, déplacées, "
+        "Zamkne strukturu listů, aby listy nebylo možné přidávat, přesouvat, přejmenovávat ani "
+        "odstraňovat.",
+        "Verrouiller la structure des feuilles pour qu'elles ne puissent pas être ajoutées, "
+        "déplacées, "
         "renommées ou supprimées.",
-        "Zaključaj strukturu listova tako da se ne mogu dodavati, premeštati, preimenovati ni brisati.",
+        "Zaključaj strukturu listova tako da se ne mogu dodavati, premeštati, preimenovati ni "
+        "brisati.",
         "시트 구조를 잠가 시트를 추가, 이동, 이름 바꾸기 또는 삭제할 수 없게 합니다."}},
   };
   const L order[] = {L::Es, L::De, L::Cs, L::Fr, L::Sr, L::Ko};
   for (const auto& r : rows)
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(tr(order[i], r.key), r.texts[i]) << code(order[i]) << " " << r.key;
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(tr(order[i], r.key), r.texts[i]) << code(order[i]) << " " << r.key;
 }
 
 namespace {
@@ -158,7 +172,8 @@ std::string_view shortcut_suffix(std::string_view key) {
   const auto open = key.rfind('(');
   if (open == std::string_view::npos) return {};
   const auto inner = key.substr(open + 1, key.size() - open - 2);
-  const bool keys = inner.find("⌘") != std::string_view::npos || inner.find("⇧") != std::string_view::npos ||
+  const bool keys = inner.find("⌘") != std::string_view::npos ||
+                    inner.find("⇧") != std::string_view::npos ||
                     inner.find("⌃") != std::string_view::npos ||
                     (inner.size() >= 2 && inner[0] == 'F' && inner[1] >= '0' && inner[1] <= '9');
   return keys ? key.substr(open) : std::string_view{};
@@ -201,7 +216,8 @@ TEST(Catalogues, HoldTheCommonKeysAndFollowTheRules) {
   EXPECT_EQ(ja::size(), 398u);
   for (const auto& c : catalogues()) {
     EXPECT_EQ(c.entries.size(), c.size) << code(c.language);
-    for (auto k : common) EXPECT_NE(tr(c.language, k).data(), k.data()) << code(c.language) << " lacks " << k;
+    for (auto k : common)
+      EXPECT_NE(tr(c.language, k).data(), k.data()) << code(c.language) << " lacks " << k;
     for (const auto& e : c.entries) check_rules(c.language, e.key, e.text);
   }
 }
@@ -216,11 +232,12 @@ TEST(Languages, CodesNamesAndTags) {
     const char* tag;
     std::optional<L> lang;
   };
-  for (const Case c : {Case{"pt-BR", L::Pt}, Case{"zh_CN", L::Zh}, Case{"zh-Hant-TW", L::Zh},
-                       Case{"sr-Latn", L::Sr}, Case{"EN", L::En}, Case{"  de \t", L::De},
-                       Case{"\u00a0fr\u3000", L::Fr}, Case{"ja_JP.UTF-8", L::Ja}, Case{"deu", std::nullopt},
-                       Case{"", std::nullopt}, Case{"-de", std::nullopt}, Case{"nl", std::nullopt},
-                       Case{"it", std::nullopt}, Case{"jp", std::nullopt}, Case{"C.UTF-8", std::nullopt}})
+  for (const Case c :
+       {Case{"pt-BR", L::Pt}, Case{"zh_CN", L::Zh}, Case{"zh-Hant-TW", L::Zh},
+        Case{"sr-Latn", L::Sr}, Case{"EN", L::En}, Case{"  de \t", L::De},
+        Case{"\u00a0fr\u3000", L::Fr}, Case{"ja_JP.UTF-8", L::Ja}, Case{"deu", std::nullopt},
+        Case{"", std::nullopt}, Case{"-de", std::nullopt}, Case{"nl", std::nullopt},
+        Case{"it", std::nullopt}, Case{"jp", std::nullopt}, Case{"C.UTF-8", std::nullopt}})
     EXPECT_EQ(from_tag(c.tag), c.lang) << c.tag;
 }
 
@@ -231,9 +248,10 @@ TEST(Languages, SystemLocale) {
     const char* lang;
     L expect;
   };
-  for (const Case c : {Case{nullptr, nullptr, nullptr, L::En}, Case{nullptr, nullptr, "nl_NL.UTF-8", L::En},
-                       Case{nullptr, nullptr, "de_DE.UTF-8", L::De}, Case{nullptr, "ko_KR", "de_DE", L::Ko},
-                       Case{"fr_FR", "ko_KR", "de_DE", L::Fr}, Case{"", "", "cs_CZ", L::Cs}}) {
+  for (const Case c :
+       {Case{nullptr, nullptr, nullptr, L::En}, Case{nullptr, nullptr, "nl_NL.UTF-8", L::En},
+        Case{nullptr, nullptr, "de_DE.UTF-8", L::De}, Case{nullptr, "ko_KR", "de_DE", L::Ko},
+        Case{"fr_FR", "ko_KR", "de_DE", L::Fr}, Case{"", "", "cs_CZ", L::Cs}}) {
     auto set = [](const char* n, const char* v) { v ? ::setenv(n, v, 1) : ::unsetenv(n); };
     set("LC_ALL", c.all);
     set("LC_MESSAGES", c.messages);
@@ -247,9 +265,10 @@ TEST(Languages, SavedLanguage) {
     const char* doc;
     std::optional<L> lang;
   };
-  for (const Case c : {Case{R"({"language":"de"})", L::De}, Case{R"({"dark":true,"language":"DE-at"})", L::De},
-                       Case{R"({"language":5})", std::nullopt}, Case{R"({"language":"xx"})", std::nullopt},
-                       Case{R"({"dark":true})", std::nullopt}, Case{R"(["de"])", std::nullopt},
-                       Case{R"("de")", std::nullopt}, Case{"{not json", std::nullopt}})
+  for (const Case c :
+       {Case{R"({"language":"de"})", L::De}, Case{R"({"dark":true,"language":"DE-at"})", L::De},
+        Case{R"({"language":5})", std::nullopt}, Case{R"({"language":"xx"})", std::nullopt},
+        Case{R"({"dark":true})", std::nullopt}, Case{R"(["de"])", std::nullopt},
+        Case{R"("de")", std::nullopt}, Case{"{not json", std::nullopt}})
     EXPECT_EQ(saved_language(c.doc), c.lang) << c.doc;
 }

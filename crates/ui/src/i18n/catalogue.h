@@ -25,7 +25,8 @@ template <std::size_t N>
 constexpr std::array<Entry, N> sorted(const Entry (&raw)[N]) {
   std::array<Entry, N> out{};
   for (std::size_t i = 0; i < N; ++i) out[i] = raw[i];
-  std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return key_less(a.key, b.key); });
+  std::sort(out.begin(), out.end(),
+            [](const Entry& a, const Entry& b) { return key_less(a.key, b.key); });
   return out;
 }
 
@@ -37,19 +38,21 @@ constexpr bool keys_unique(const std::array<Entry, N>& t) {
 }
 
 template <std::size_t N>
-constexpr std::optional<std::string_view> find(const std::array<Entry, N>& t, std::string_view key) {
-  const auto it = std::lower_bound(t.begin(), t.end(), key,
-                                   [](const Entry& e, std::string_view k) { return key_less(e.key, k); });
+constexpr std::optional<std::string_view> find(const std::array<Entry, N>& t,
+                                               std::string_view key) {
+  const auto it = std::lower_bound(t.begin(), t.end(), key, [](const Entry& e, std::string_view k) {
+    return key_less(e.key, k);
+  });
   if (it != t.end() && it->key == key) return it->text;
   return std::nullopt;
 }
 
 // The catalogues of the languages that have one; only `tr` asks them. `entries` lists a
 // catalogue's pairs in lookup order, for the checks of the translation rules.
-#define CELLWRIGHT_CATALOGUE(ns)                                     \
-  namespace ns {                                                     \
-  std::optional<std::string_view> translate(std::string_view key);  \
-  std::span<const Entry> entries();                                  \
+#define CELLWRIGHT_CATALOGUE(ns)                                   \
+  namespace ns {                                                   \
+  std::optional<std::string_view> translate(std::string_view key); \
+  std::span<const Entry> entries();                                \
   }
 CELLWRIGHT_CATALOGUE(es)
 CELLWRIGHT_CATALOGUE(de)
@@ -58,9 +61,15 @@ CELLWRIGHT_CATALOGUE(fr)
 CELLWRIGHT_CATALOGUE(sr)
 CELLWRIGHT_CATALOGUE(ko)
 #undef CELLWRIGHT_CATALOGUE
-namespace pt { std::optional<std::string_view> translate(std::string_view key); }
-namespace zh { std::optional<std::string_view> translate(std::string_view key); }
-namespace ru { std::optional<std::string_view> translate(std::string_view key); }
+namespace pt {
+std::optional<std::string_view> translate(std::string_view key);
+}
+namespace zh {
+std::optional<std::string_view> translate(std::string_view key);
+}
+namespace ru {
+std::optional<std::string_view> translate(std::string_view key);
+}
 // The Japanese table is scanned in order, first match wins.
 namespace ja {
 std::size_t size();

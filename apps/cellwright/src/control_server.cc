@@ -1,0 +1,377 @@
+#include "plotvane_data/control_server.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <thread>
+
+#include "cellwright_core/json.h"
+#include "cellwright_core/text_util.h"
+#include "cellwright_engine/log.h"
+
+namespace plotvane_data::control_server {
+namespace {
+
+using cellwright_ui::control::ControlRequest;
+using cellwright_ui::control::RequestSender;
+using nlohmann::json;
+
+constexpr std::string_view kTarget = "plotvane_data::control_server";
+constexpr std::string_view kHttpMethods[] = {"GET",     "HEAD",    "POST",  "PUT",   "DELETE",
+                                             "CONNECT", "OPTIONS", "TRACE", "PATCH", "PRI"};
+
+bool valid_utf8(std::string_view b) {
+  std::size_t i = 0;
+  while (i < b.size()) {
+    const auto c = static_cast<unsigned char>(b[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + len > b.size()) return false;
+    std::uint32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+    for (std::size_t k = 1; k < len; ++k) {
+      const auto d = static_cast<unsigned char>(b[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3F);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+      return false;
+    i += len;
+  }
+  return true;
+}
+
+bool looks_like_http(std::string_view line) {
+  const auto first = line.find(' ');
+  if (first == std::string_view::npos) return false;
+  const auto method = line.substr(0, first);
+  for (auto m : kHttpMethods)
+    if (method == m) return true;
+  const auto last = line.substr(line.rfind(' ') + 1);
+  return last.size() >= 5 && last.starts_with("HTTP/");
+}
+
+void write_all(int fd, std::string_view s, bool& ok) {
+  while (ok && !s.empty()) {
+    const ssize_t n = ::send(fd, s.data(), s.size(), MSG_NOSIGNAL);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      return;
+    }
+    s.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// Reads lines through a buffer, each at most kMaxLine + 1 bytes.
+class LineReader {
+ public:
+  explicit LineReader(int fd) : fd_(fd) {}
+  enum class Got { Line, End, Error };
+  // The bytes of the next line (with its line feed when there was one); on Error, `error`
+  // holds the system's text and `line` what had arrived.
+  Got next(std::string& line, std::string& error) {
+    line.clear();
+    while (true) {
+      if (pos_ < len_) {
+        const std::size_t room = kMaxLine + 1 - line.size();
+        const std::size_t avail = std::min(len_ - pos_, room);
+        const void* nl = std::memchr(buf_ + pos_, '\n', avail);
+        const std::size_t take =
+            nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - (buf_ + pos_)) + 1 : avail;
+        line.append(buf_ + pos_, take);
+        pos_ += take;
+        if (nl || line.size() > kMaxLine) return Got::Line;
+      }
+      const ssize_t n = ::recv(fd_, buf_, sizeof buf_, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error = std::strerror(errno);
+        return Got::Error;
+      }
+      if (n == 0) return line.empty() ? Got::End : Got::Line;
+      pos_ = 0;
+      len_ = static_cast<std::size_t>(n);
+    }
+  }
+
+ private:
+  int fd_;
+  char buf_[kReadBuffer];
+  std::size_t pos_ = 0, len_ = 0;
+};
+
+std::optional<uid_t> proc_peer_uid(std::uint32_t peer_addr, std::uint16_t peer_port, std::uint32_t,
+                                   std::uint16_t our_port) {
+  std::ifstream in("/proc/net/tcp");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  // The peer's own socket: its local end is the peer, its remote end is us.
+  return socket_uid(ss.str(), peer_addr, peer_port, 0x7F000001u, our_port);
+}
+
+struct Server {
+  int listen_fd = -1;
+  std::uint16_t port = 0;
+  Options options;
+  std::atomic<std::size_t> connections{0};
+};
+
+void serve_connection(std::shared_ptr<Server> server, int fd, RequestSender requests) {
+  pthread_setname_np(pthread_self(), "control-conn");
+  struct Closer {
+    Server& s;
+    int fd;
+    ~Closer() {
+      ::close(fd);
+      s.connections.fetch_sub(1);
+    }
+  } closer{*server, fd};
+  const int read_fd = ::dup(fd);
+  if (read_fd < 0) return;
+  struct ReadCloser {
+    int fd;
+    ~ReadCloser() { ::close(fd); }
+  } read_closer{read_fd};
+  LineReader reader(read_fd);
+  std::string line, error;
+  bool ok = true;
+  while (ok) {
+    const auto got = reader.next(line, error);
+    if (got == LineReader::Got::End) return;
+    if (got == LineReader::Got::Error) {
+      if (!line.empty()) write_all(fd, error_line(error), ok);
+      return;
+    }
+    if (line.ends_with('\n')) {
+      line.pop_back();
+    } else if (line.size() > kMaxLine) {
+      write_all(fd,
+                error_line("request too large (over " + std::to_string(kMaxLine) +
+                           " bytes); closing the connection"),
+                ok);
+      return;
+    }
+    auto verdict = check_line(line);
+    // A connection that once carried a huge line does not keep its buffer while idle.
+    if (line.capacity() > (std::size_t{1} << 20)) std::string().swap(line);
+    if (std::holds_alternative<Skip>(verdict)) continue;
+    if (auto* refuse = std::get_if<Refuse>(&verdict)) {
+      write_all(fd, error_line(refuse->error), ok);
+      return;
+    }
+    auto& req = std::get<Request>(verdict);
+    auto [request, reply] = ControlRequest::make(std::move(req.method), std::move(req.params_json));
+    if (!requests.send(std::move(request))) return;
+    if (server->options.wake) server->options.wake();
+    auto answer = reply.wait_for(kAnswerTimeout);
+    std::string out;
+    if (answer) {
+      out = with_id(*answer, req.id_json);
+    } else {
+      out = json{{"error", "timed out waiting for the UI (is the window minimised?)"},
+                 {"id", json::parse(req.id_json)},
+                 {"ok", false}}
+                .dump();
+    }
+    out.push_back('\n');
+    write_all(fd, out, ok);
+  }
+}
+
+void serve_listener(std::shared_ptr<Server> server, RequestSender requests) {
+  pthread_setname_np(pthread_self(), "control");
+  while (true) {
+    sockaddr_in peer{};
+    socklen_t len = sizeof peer;
+    const int fd =
+        ::accept4(server->listen_fd, reinterpret_cast<sockaddr*>(&peer), &len, SOCK_CLOEXEC);
+    if (fd < 0) {
+      if (errno == EMFILE || errno == ENFILE)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      continue;
+    }
+    const auto peer_addr = ntohl(peer.sin_addr.s_addr);
+    const auto peer_port = ntohs(peer.sin_port);
+    const auto uid = server->options.peer_uid
+                         ? server->options.peer_uid(peer_addr, peer_port, 0x7F000001u, server->port)
+                         : proc_peer_uid(peer_addr, peer_port, 0x7F000001u, server->port);
+    if (!uid || *uid != ::getuid()) {
+      cellwright_engine::log::warn(
+          kTarget, "refused a control connection from 127.0.0.1:" + std::to_string(peer_port) +
+                       (uid ? " owned by uid " + std::to_string(*uid)
+                            : std::string(" whose owner is unknown")) +
+                       "; only this user's programs may drive the window");
+      ::close(fd);
+      continue;
+    }
+    if (server->connections.fetch_add(1) >= kMaxConnections) {
+      server->connections.fetch_sub(1);
+      bool ok = true;
+      write_all(fd,
+                error_line("too many control connections (at most " +
+                           std::to_string(kMaxConnections) + "); closing the connection"),
+                ok);
+      cellwright_engine::log::warn(
+          kTarget,
+          "refused a control connection: " + std::to_string(kMaxConnections) + " are open already");
+      ::close(fd);
+      continue;
+    }
+    try {
+      std::thread(serve_connection, server, fd, requests).detach();
+    } catch (const std::system_error&) {
+      server->connections.fetch_sub(1);
+      ::close(fd);
+    }
+  }
+}
+
+}  // namespace
+
+std::string error_line(std::string_view error) {
+  return json{{"error", std::string(error)}, {"ok", false}}.dump() + "\n";
+}
+
+std::string with_id(const std::string& answer_json, const std::string& id_json) {
+  json answer = json::parse(answer_json, nullptr, false);
+  if (answer.is_discarded()) return answer_json;
+  if (answer.is_object()) answer["id"] = json::parse(id_json);
+  return answer.dump();
+}
+
+Verdict check_line(std::string_view bytes) {
+  if (!valid_utf8(bytes))
+    return Refuse{"not a control request (invalid UTF-8); closing the connection"};
+  const std::string_view line = cellwright_core::text::trim(bytes);
+  if (line.empty()) return Skip{};
+  if (looks_like_http(line))
+    return Refuse{"HTTP is not served here: this port takes JSON lines; closing the connection"};
+  // The strict reader checks the text first: it bounds the depth and says where the text
+  // went wrong; only text it accepts is built into a value.
+  cellwright_core::json::Reader check(line);
+  if (!check.skip() || !check.finish())
+    return Refuse{"invalid JSON (" + check.error().text() +
+                  "); expected one JSON request object per line; closing the connection"};
+  json value = json::parse(line, nullptr, false);
+  if (value.is_discarded())
+    return Refuse{
+        "invalid JSON (unreadable value); expected one JSON request object per line; closing the "
+        "connection"};
+  if (!value.is_object())
+    return Refuse{"not a control request (expected a JSON object); closing the connection"};
+  const auto method = value.find("method");
+  if (method == value.end() || !method->is_string())
+    return Refuse{"not a control request (missing string `method`); closing the connection"};
+  Request r;
+  r.method = method->get<std::string>();
+  const auto id = value.find("id");
+  r.id_json = id == value.end() ? "null" : id->dump();
+  const auto params = value.find("params");
+  r.params_json = params == value.end() ? "{}" : params->dump();
+  return r;
+}
+
+std::optional<uid_t> socket_uid(std::string_view table, std::uint32_t local_addr,
+                                std::uint16_t local_port, std::uint32_t remote_addr,
+                                std::uint16_t remote_port) {
+  // Rows: "sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid ...",
+  // addresses as the kernel's 32-bit value in hexadecimal (little-endian on this machine's
+  // byte order) and ports in hexadecimal.
+  auto hex = [](std::string_view s, std::uint64_t max) -> std::optional<std::uint64_t> {
+    if (s.empty() || s.size() > 16) return std::nullopt;
+    std::uint64_t v = 0;
+    for (char c : s) {
+      int d = c >= '0' && c <= '9'   ? c - '0'
+              : c >= 'A' && c <= 'F' ? c - 'A' + 10
+              : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                     : -1;
+      if (d < 0) return std::nullopt;
+      v = v * 16 + static_cast<std::uint64_t>(d);
+    }
+    if (v > max) return std::nullopt;
+    return v;
+  };
+  auto endpoint = [&](std::string_view s, std::uint32_t addr, std::uint16_t port) {
+    const auto colon = s.find(':');
+    if (colon == std::string_view::npos) return false;
+    const auto a = hex(s.substr(0, colon), 0xFFFFFFFFu);
+    const auto p = hex(s.substr(colon + 1), 0xFFFF);
+    // The table prints the address as the in-memory (network order) word read natively.
+    return a && p && ntohl(static_cast<std::uint32_t>(*a)) == addr && *p == port;
+  };
+  std::size_t start = 0;
+  while (start < table.size()) {
+    auto end = table.find('\n', start);
+    if (end == std::string_view::npos) end = table.size();
+    std::string_view row = table.substr(start, end - start);
+    start = end + 1;
+    std::string_view fields[8];
+    std::size_t n = 0;
+    while (n < 8) {
+      while (!row.empty() && (row.front() == ' ' || row.front() == '\t')) row.remove_prefix(1);
+      if (row.empty()) break;
+      auto sp = row.find_first_of(" \t");
+      fields[n++] = row.substr(0, sp);
+      row.remove_prefix(sp == std::string_view::npos ? row.size() : sp);
+    }
+    if (n < 8) continue;
+    if (!endpoint(fields[1], local_addr, local_port) ||
+        !endpoint(fields[2], remote_addr, remote_port))
+      continue;
+    auto uid = cellwright_core::text::read_i64(fields[7]);
+    if (uid && *uid >= 0 && *uid <= 0xFFFFFFFFll) return static_cast<uid_t>(*uid);
+  }
+  return std::nullopt;
+}
+
+std::variant<Started, std::string> start(std::uint16_t port, Options options) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return std::string(std::strerror(errno));
+  const int one = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  addr.sin_port = htons(port);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 64) != 0) {
+    const std::string e = std::strerror(errno);
+    ::close(fd);
+    return e;
+  }
+  socklen_t len = sizeof addr;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  auto server = std::make_shared<Server>();
+  server->listen_fd = fd;
+  server->port = ntohs(addr.sin_port);
+  server->options = std::move(options);
+  auto [sender, receiver] = cellwright_ui::control::request_channel();
+  try {
+    std::thread(serve_listener, server, sender).detach();
+  } catch (const std::system_error& e) {
+    ::close(fd);
+    return std::string(e.what());
+  }
+  // A port of 0 lets the system choose; the chosen one is named here, the only place a
+  // client can learn it.
+  cellwright_engine::log::info(
+      kTarget,
+      "control channel listening on 127.0.0.1:" + std::to_string(port) +
+          (port == 0 ? " (bound to port " + std::to_string(server->port) + ")" : std::string()));
+  return Started{std::move(receiver), server->port};
+}
+
+}  // namespace plotvane_data::control_server

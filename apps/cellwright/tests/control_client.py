@@ -1,0 +1,80 @@
+"""A control-channel client for the transport tests: each case opens its own connection to
+127.0.0.1:PORT, writes raw bytes and reads answer lines until the server closes or a line
+count is reached. Prints one JSON line per answer, "CLOSED" when the server closed."""
+import json
+import socket
+import sys
+
+port = int(sys.argv[1])
+case = sys.argv[2]
+
+
+def conn():
+    s = socket.create_connection(("127.0.0.1", port))
+    s.settimeout(30)
+    return s
+
+
+def read_lines(s, count=None):
+    buf = bytearray()
+    out = []
+    while count is None or len(out) < count:
+        try:
+            chunk = s.recv(1 << 20)
+        except ConnectionResetError:
+            chunk = b""
+        if not chunk:
+            out.append("CLOSED")
+            break
+        start = len(buf)
+        buf += chunk
+        while (count is None or len(out) < count):
+            nl = buf.find(b"\n", start)
+            if nl < 0:
+                break
+            out.append(buf[:nl].decode())
+            del buf[:nl + 1]
+            start = 0
+    return out
+
+
+def show(lines):
+    for l in lines:
+        print(l)
+
+
+if case == "raw":
+    # argv[3]: the bytes to send, in hexadecimal; argv[4]: answers expected before the
+    # connection should still be open (then it is closed by us), or "close" to read to the end.
+    s = conn()
+    s.sendall(bytes.fromhex(sys.argv[3]))
+    if sys.argv[4] == "close":
+        show(read_lines(s))
+    else:
+        show(read_lines(s, int(sys.argv[4])))
+elif case == "eof-after":
+    s = conn()
+    s.sendall(bytes.fromhex(sys.argv[3]))
+    s.shutdown(socket.SHUT_WR)
+    show(read_lines(s))
+elif case == "huge":
+    n = 67108864
+    s = conn()
+    head = b'{"method":"size","params":"'
+    body = head + b"a" * (n - len(head) - 2) + b'"}'
+    assert len(body) == n
+    s.sendall(body + b"\n")
+    line = read_lines(s, 1)[0]
+    print(line)
+    s.sendall(b"a" * (n + 1))
+    show(read_lines(s))
+elif case == "cap":
+    held = [conn() for _ in range(int(sys.argv[3]))]
+    for h in held:
+        h.sendall(b'{"method":"echo","id":1}\n')
+        read_lines(h, 1)
+    extra = conn()
+    extra.sendall(b'{"method":"echo","id":2}\n')
+    show(read_lines(extra, 1))
+    for h in held:
+        h.close()
