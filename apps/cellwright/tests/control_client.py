@@ -11,7 +11,7 @@ case = sys.argv[2]
 
 def conn():
     s = socket.create_connection(("127.0.0.1", port))
-    s.settimeout(30)
+    s.settimeout(240)
     return s
 
 

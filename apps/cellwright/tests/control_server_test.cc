@@ -222,9 +222,11 @@ TEST(ControlServer, OnlyThisUsersProgramsAreServed) {
 
 TEST(ControlServer, ConnectionsAreCapped) {
   FakeWindow w;
+  // Fifteen held connections leave room for one more; sixteen do not. (In this order, so that
+  // connections still closing from the first run only make the second stricter.)
+  EXPECT_EQ(w.client("cap 15"),
+            "{\"id\":2,\"ok\":true,\"result\":{\"method\":\"echo\",\"params\":{}}}\n");
   EXPECT_EQ(w.client("cap 16"),
             "{\"error\":\"too many control connections (at most 16); closing the "
             "connection\",\"ok\":false}\n");
-  EXPECT_EQ(w.client("cap 15"),
-            "{\"id\":2,\"ok\":true,\"result\":{\"method\":\"echo\",\"params\":{}}}\n");
 }

@@ -318,6 +318,20 @@ class Repainter {
   std::shared_ptr<std::function<void()>> wake_;
 };
 
+// An RGBA image, rows top first.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+};
+
+// What the application asks of its window; the window applies them after the frame.
+struct WindowCommand {
+  enum class Kind : std::uint8_t { Close, CancelClose, Focus, InnerSize };
+  Kind kind = Kind::Close;
+  Vec2 size;  // InnerSize, in points
+};
+
 class Context {
  public:
   Context();
@@ -379,6 +393,14 @@ class Context {
   std::optional<double> repaint_after() const;
   Repainter repainter() const;
   void set_waker(std::function<void()> wake);
+  // Window commands, and captures of the presented frame: asked for in one frame, the image
+  // (tagged with the caller's number) comes back among a later frame's results.
+  void send_window_command(WindowCommand command);
+  std::vector<WindowCommand> take_window_commands();
+  void request_capture(std::uint64_t user_data);
+  std::vector<std::uint64_t> take_capture_requests();
+  void deliver_capture(std::uint64_t user_data, Image image);
+  std::vector<std::pair<std::uint64_t, Image>> take_captures();
 
   // Per-identifier memory that lives until the window closes, and temporary memory of the
   // same kind (cleared by nothing but its owner).
@@ -404,6 +426,9 @@ class Context {
   std::optional<Theme> system_theme() const;
   Theme theme() const;
 
+  // Device pixels per point of the window; the zoom is this times the interface scale.
+  float pixels_per_point() const;
+  void set_pixels_per_point(float p);
   // Zoom: logical points per screen pixel.
   float zoom_factor() const;
   void set_zoom_factor(float z);
@@ -524,11 +549,6 @@ class Ui {
 // PNG bytes of an RGBA image (rows top first).
 std::vector<std::uint8_t> encode_png(int width, int height, const std::vector<std::uint8_t>& rgba);
 // The pixels of a PNG, or none when the bytes are no PNG.
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint8_t> rgba;
-};
 std::optional<Image> decode_png(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace cellwright_ui::tk

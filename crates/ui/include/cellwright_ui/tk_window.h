@@ -20,6 +20,15 @@ class Window {
   // Opens a window of that size in points; an error text when there is no display.
   static std::variant<std::unique_ptr<Window>, std::string> open(const std::string& title, int width,
                                                                   int height);
+  struct Options {
+    std::string title;
+    int width = 1280, height = 800;          // points
+    int min_width = 0, min_height = 0;       // points; 0: no minimum
+    float pixels_per_point = 1;              // device pixels per point
+    std::optional<Image> icon;
+    std::string app_id;                      // the window class the desktop groups it by
+  };
+  static std::variant<std::unique_ptr<Window>, std::string> open(const Options& options);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -31,6 +40,14 @@ class Window {
   Vec2 size() const;
   bool should_close() const;
   void request_close();
+  void cancel_close();
+  void focus();
+  // The inner size in points.
+  void set_size(float width, float height);
+  // Applies the commands the context's last frame sent.
+  void apply(const std::vector<WindowCommand>& commands);
+  // Paths of the files dropped onto the window since the last call.
+  std::vector<std::string> take_dropped_files();
   // Renders what the context's last frame drew and shows it.
   void present();
   // The last presented frame as RGBA rows, top first.

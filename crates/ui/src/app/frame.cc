@@ -47,7 +47,7 @@ void SheetApp::logic(tk::Context& ctx) {
   font_maintenance(ctx);
   resolve_theme(ctx);
   if (ctx.keyboard_zoom_enabled()) ctx.set_keyboard_zoom(false);
-  const float z = static_cast<float>(std::clamp<int>(ui_state.interface_scale, 75, 200)) / 100.0f;
+  const float z = static_cast<float>(std::clamp<int>(ui_state.interface_scale, 75, 200)) / 100.0f * ctx.pixels_per_point();
   if (std::abs(ctx.zoom_factor() - z) > 0.001f) {
     ctx.set_zoom_factor(z);
     ctx.request_repaint();

@@ -1,13 +1,547 @@
-// The control channel's per-frame calls. The start-up and control-channel work fills these
-// in; until then there is no channel and nothing to do.
+// The control channel's methods, run on the user-interface thread between two frames.
 
-#include "cellwright_ui/app.h"
 #include "cellwright_ui/control.h"
 
-namespace cellwright_ui::control {
+#include <cmath>
+#include <nlohmann/json.hpp>
 
-void poll(SheetApp&, tk::Context&) {}
-void issue_screenshots(SheetApp&, tk::Context&) {}
-void collect_screenshots(SheetApp&, tk::Context&) {}
+#include "app/json_util.h"
+#include "cellwright_core/text_util.h"
+#include "cellwright_ui/app.h"
+#include "cmd/table.h"
+
+namespace cellwright_ui::control {
+namespace {
+
+using cellwright_core::text::ascii_lower;
+using nlohmann::json;
+
+json parse(std::string_view text) { return json_util::parse_or_null(text); }
+
+std::optional<std::string> text_param(const json& p, const char* key) {
+  if (!p.is_object()) return std::nullopt;
+  auto it = p.find(key);
+  if (it == p.end() || !it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+float number_param(const json& p, const char* key) {
+  if (!p.is_object()) return 0;
+  auto it = p.find(key);
+  if (it == p.end() || !it->is_number()) return 0;
+  return static_cast<float>(it->get<double>());
+}
+
+std::optional<bool> flag_param(const json& p, const char* key) {
+  if (!p.is_object()) return std::nullopt;
+  auto it = p.find(key);
+  if (it == p.end() || !it->is_boolean()) return std::nullopt;
+  return it->get<bool>();
+}
+
+// A non-negative integer member, else none.
+std::optional<std::uint64_t> count_param(const json& p, const char* key) {
+  if (!p.is_object()) return std::nullopt;
+  auto it = p.find(key);
+  if (it == p.end()) return std::nullopt;
+  if (it->is_number_unsigned()) return it->get<std::uint64_t>();
+  if (it->is_number_integer() && it->get<std::int64_t>() >= 0)
+    return static_cast<std::uint64_t>(it->get<std::int64_t>());
+  return std::nullopt;
+}
+
+std::optional<cellwright_core::addr::CellRef> cell_param(const json& p, const char* key) {
+  auto t = text_param(p, key);
+  if (!t) return std::nullopt;
+  return cellwright_core::addr::CellRef::parse(*t);
+}
+
+json finite_or_null(double v) { return std::isfinite(v) ? json(v) : json(nullptr); }
+
+// The fourteen commands the window carries out itself, appended to the engine's catalogue.
+json ui_catalogue() {
+  const std::pair<const char*, const char*> rows[] = {
+      {"ui.ribbonTab", "Ribbon Tab"},
+      {"view.collapseRibbon", "Collapse Ribbon"},
+      {"view.darkMode", "Dark Mode"},
+      {"view.theme", "Display Theme"},
+      {"view.animations", "Animations"},
+      {"options.autoComplete", "Enable AutoComplete for cell values"},
+      {"view.interfaceScale", "Interface Size"},
+      {"ui.dialog", "Open Dialog"},
+      {"ui.backstage", "File (Backstage view)"},
+      {"ui.printSettings", "Print Settings"},
+      {"ui.printSubmit", "Submit Print Job"},
+      {"app.language.set", "Interface Language"},
+      {"app.language.english", "Interface Language: English"},
+      {"app.language.japanese", "Interface Language: Japanese"},
+  };
+  const char* params[] = {
+      "",
+      "",
+      "",
+      "",
+      "{on?: bool} (toggles without it) → {on}",
+      "{on?: bool} (toggles without it) → {on}",
+      "{percent: 75–200 | \"auto\"} (100 = auto; clamped)",
+      "",
+      "{page?: home|new|open|info|saveAs|print|export|options|close}",
+      "{printer?: discovered name, copies?: 1..999, duplex?: "
+      "printerDefault|off|longEdge|shortEdge|null, "
+      "grayscale?: bool, refresh?: bool} → "
+      "{printer,copies,duplex,grayscale,printers,ready,busy,discovering,"
+      "status,detail}; {} inspects without submitting",
+      "existing file.print sheet/pagination params → {printing,bytes,pending}; submits without "
+      "opening a dialog",
+      "{language: \"en\"|\"zh\"|\"ja\"|\"ko\"|\"ru\"|\"pt\"|\"de\"|\"cs\"} (alias: code)",
+      "",
+      "",
+  };
+  json out = json::array();
+  for (std::size_t i = 0; i < std::size(rows); ++i)
+    out.push_back({{"id", rows[i].first},
+                   {"label", rows[i].second},
+                   {"params", params[i]},
+                   {"enabled", true},
+                   {"ui", true}});
+  return out;
+}
+
+tk::Modifiers tk_mods(Mods m) {
+  // The platform's command modifier is Control here; the Command key itself is Super.
+  return tk::Modifiers{m.ctrl || m.command, m.shift, m.alt, m.mac_cmd};
+}
+
+std::string answer_nothing() { return ok("null"); }
+
+void request_frame(tk::Context& ctx) { ctx.request_repaint(); }
+
+}  // namespace
+
+std::string ok(std::string_view value_json) {
+  json v = json::parse(value_json, nullptr, false);
+  if (v.is_discarded()) v = nullptr;
+  return json{{"ok", true}, {"result", std::move(v)}}.dump();
+}
+
+std::string err(std::string_view text) {
+  return json{{"error", std::string(text)}, {"ok", false}}.dump();
+}
+
+std::string wrap(const std::variant<cellwright_engine::JsonText, std::string>& result) {
+  if (auto* j = std::get_if<cellwright_engine::JsonText>(&result))
+    return ok(j->text.empty() ? "null" : j->text);
+  return err(std::get<std::string>(result));
+}
+
+Mods modifiers(std::string_view params_json) {
+  const json p = parse(params_json);
+  Mods m;
+  auto on = [&](const char* k) { return flag_param(p, k).value_or(false); };
+  m.alt = on("alt");
+  m.ctrl = on("ctrl");
+  m.shift = on("shift");
+  m.mac_cmd = m.command = on("cmd");
+  return m;
+}
+
+void push_click(SheetApp& app, int button, std::uint32_t count, Mods mods, float x, float y) {
+  const tk::Vec2 at{x, y};
+  app.injected_input.push_back({tk::Event::moved(at)});
+  const tk::Button b = button == 1 ? tk::Button::Secondary : tk::Button::Primary;
+  std::vector<tk::Event> batch;
+  for (std::uint32_t i = 0; i < std::max<std::uint32_t>(count, 1); ++i) {
+    tk::Event press = tk::Event::press(at, b);
+    press.mods = tk_mods(mods);
+    tk::Event release = tk::Event::release(at, b);
+    release.mods = tk_mods(mods);
+    batch.push_back(press);
+    batch.push_back(release);
+  }
+  app.injected_input.push_back(std::move(batch));
+}
+
+void push_drag(SheetApp& app, std::uint64_t steps, Mods mods, float x0, float y0, float x1,
+               float y1) {
+  app.injected_input.push_back({tk::Event::moved({x0, y0})});
+  tk::Event press = tk::Event::press({x0, y0});
+  press.mods = tk_mods(mods);
+  app.injected_input.push_back({press});
+  const std::uint64_t n = std::max<std::uint64_t>(steps, 1);
+  for (std::uint64_t i = 1; i <= n; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(n);
+    app.injected_input.push_back({tk::Event::moved({x0 + (x1 - x0) * t, y0 + (y1 - y0) * t})});
+  }
+  tk::Event release = tk::Event::release({x1, y1});
+  release.mods = tk_mods(mods);
+  app.injected_input.push_back({release});
+}
+
+std::optional<tk::Vec2> cell_center(const SheetApp& app, std::uint32_t, std::uint32_t) {
+  // The grid view has not laid out cells yet: there is no cell geometry to ask, so no cell
+  // has a place on screen.
+  if (!app.active_sheet()) return std::nullopt;
+  return std::nullopt;
+}
+
+std::optional<tk::Key> key_named(std::string_view name) {
+  using K = tk::Key;
+  static const std::pair<std::string_view, K> kOwn[] = {
+      {"ArrowDown", K::Down},
+      {"ArrowLeft", K::Left},
+      {"ArrowRight", K::Right},
+      {"ArrowUp", K::Up},
+      {"Escape", K::Escape},
+      {"Tab", K::Tab},
+      {"Backspace", K::Backspace},
+      {"Enter", K::Enter},
+      {"Space", K::Space},
+      {"Insert", K::Insert},
+      {"Delete", K::Delete},
+      {"Home", K::Home},
+      {"End", K::End},
+      {"PageUp", K::PageUp},
+      {"PageDown", K::PageDown},
+      {"Minus", K::Minus},
+      {"Plus", K::Plus},
+      {"Equals", K::Equals},
+  };
+  for (const auto& [n, k] : kOwn)
+    if (n == name) return k;
+  if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z')
+    return static_cast<K>(static_cast<int>(K::A) + (name[0] - 'A'));
+  if (name.size() == 1 && name[0] >= '0' && name[0] <= '9')
+    return static_cast<K>(static_cast<int>(K::Num0) + (name[0] - '0'));
+  if (name.size() >= 2 && name.size() <= 3 && name[0] == 'F') {
+    int n = 0;
+    for (char c : name.substr(1)) n = c >= '0' && c <= '9' ? n * 10 + (c - '0') : -100;
+    if (n >= 1 && n <= 12) return static_cast<K>(static_cast<int>(K::F1) + n - 1);
+  }
+  static const std::pair<std::string_view, K> kAliases[] = {
+      {"down", K::Down},
+      {"left", K::Left},
+      {"right", K::Right},
+      {"up", K::Up},
+      {"esc", K::Escape},
+      {"escape", K::Escape},
+      {"tab", K::Tab},
+      {"backspace", K::Backspace},
+      {"enter", K::Enter},
+      {"return", K::Enter},
+      {"space", K::Space},
+      {"del", K::Delete},
+      {"delete", K::Delete},
+      {"home", K::Home},
+      {"end", K::End},
+      {"pageup", K::PageUp},
+      {"pagedown", K::PageDown},
+      {"f2", K::F2},
+      {"f4", K::F4},
+      {"f9", K::F9},
+  };
+  const std::string lower = ascii_lower(name);
+  for (const auto& [n, k] : kAliases)
+    if (n == lower) return k;
+  return std::nullopt;
+}
+
+std::string filter_commands(std::string_view entries_json, std::string_view search) {
+  const json entries = parse(entries_json);
+  const std::string needle = ascii_lower(search);
+  auto has = [&](const json& v) {
+    return v.is_string() &&
+           ascii_lower(v.get_ref<const std::string&>()).find(needle) != std::string::npos;
+  };
+  json out = json::array();
+  if (!entries.is_array()) return out.dump();
+  for (const auto& e : entries) {
+    if (!e.is_object()) continue;
+    bool keep = (e.contains("id") && has(e["id"])) || (e.contains("label") && has(e["label"]));
+    if (!keep && e.contains("menu") && e["menu"].is_array())
+      for (const auto& m : e["menu"]) keep = keep || has(m);
+    if (keep) out.push_back(e);
+  }
+  return out.dump();
+}
+
+std::string inspect(const SheetApp& app, const tk::Context& ctx) {
+  const tk::Rect screen = ctx.screen_rect();
+  const auto [sx, sy] = app.view();
+  json snap;
+  snap["ui"] = parse(app.ui_state.to_json());
+  snap["window"] = {finite_or_null(screen.width()), finite_or_null(screen.height())};
+  // The cell area is known once the grid view draws cells; the shell alone has none.
+  snap["grid"] = nullptr;
+  snap["scroll"] = {finite_or_null(sx), finite_or_null(sy)};
+  if (app.edit) {
+    const cellwright_core::addr::CellRef cell{app.edit->row, app.edit->col};
+    snap["editor"] = {{"cell", cell.a1()},
+                      {"text", app.edit->text},
+                      {"formulaBar", false},
+                      {"point", app.edit->can_point()}};
+  } else {
+    snap["editor"] = nullptr;
+  }
+  if (app.dialog) {
+    json values = parse(app.dialog->params);
+    if (!values.is_object()) values = json::object();
+    snap["dialog"] = {{"name", app.dialog->id},
+                      {"title", app.dialog->title},
+                      {"tab", app.dialog->tab},
+                      {"values", values}};
+  } else {
+    snap["dialog"] = nullptr;
+  }
+  snap["backstage"] =
+      app.backstage ? json(std::string(backstage::page_name(app.backstage->page))) : json(nullptr);
+  snap["message"] = app.message ? json{{"title", app.message->first}, {"text", app.message->second}}
+                                : json(nullptr);
+  snap["selectedChart"] = app.selected_object ? json(*app.selected_object) : json(nullptr);
+  snap["mode"] = std::string(cellwright_engine::mode_name(app.session().mode));
+  json docs = json::array();
+  for (const auto& d : app.session().documents)
+    docs.push_back({{"title", d.display_title()}, {"dirty", d.modified()}});
+  snap["documents"] = std::move(docs);
+  snap["activeDocument"] = app.session().documents.empty() ? 0 : app.session().active;
+  snap["perf"] = {{"frameMs", finite_or_null(app.frame_ms)},
+                  {"gridMs", finite_or_null(app.grid_ms)},
+                  {"fps", finite_or_null(app.fps)}};
+  return snap.dump();
+}
+
+Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
+               std::string_view params_json) {
+  const json p = parse(params_json);
+  auto answer = [&](std::string a) {
+    request_frame(ctx);
+    return Outcome(Answer{std::move(a)});
+  };
+  // Refusals of a missing argument change nothing and need no new frame.
+  auto refuse = [](const char* text) { return Outcome(Answer{err(text)}); };
+
+  if (method == "command" || method == "engine.execute" || method == "ui.menu.invoke") {
+    if (!p.is_object()) return refuse("missing `command`");
+    auto id = text_param(p, "command");
+    if (!id) id = text_param(p, "id");
+    if (!id) return refuse("missing `command`");
+    auto it = p.find("params");
+    const std::string params = it == p.end() || it->is_null() ? "{}" : it->dump();
+    return answer(wrap(app.run(*id, params)));
+  }
+  if (method == "cell.get" || method == "sheet.read" || method == "selection.stats" ||
+      method == "document.inspect")
+    return answer(wrap(app.session().run(method, params_json)));
+  if (method == "engine.commands") {
+    json list = json::array();
+    for (const auto& c : app.session().commands()) list.push_back(parse(c.json()));
+    for (auto& e : ui_catalogue()) list.push_back(e);
+    std::string text = list.dump();
+    if (auto search = text_param(p, "search")) text = filter_commands(text, *search);
+    return answer(ok(text));
+  }
+  if (method == "engine.journal") {
+    json list = json::array();
+    for (const auto& e : app.session().journal)
+      list.push_back({{"command", e.id}, {"params", parse(e.params)}});
+    return answer(ok(list.dump()));
+  }
+  if (method == "app.open") {
+    auto path = text_param(p, "path");
+    if (!path) return refuse("missing `path`");
+    auto password = text_param(p, "password");
+    const json params = {{"path", *path}, {"password", password ? json(*password) : json(nullptr)}};
+    const RunResult r = app.run("file.open", params.dump());
+    if (auto* j = std::get_if<JsonText>(&r)) app.after_open(*path, *j);
+    app.after_engine();
+    const auto shown = std::exchange(app.message, std::nullopt);
+    if (auto* e = std::get_if<std::string>(&r)) return answer(err(clean_error(*e)));
+    if (shown) return answer(err(shown->second));
+    const auto* doc = app.active_doc();
+    return answer(ok(json{{"title", doc ? json(doc->display_title()) : json(nullptr)}}.dump()));
+  }
+  if (method == "app.save") {
+    auto path = text_param(p, "path");
+    return answer(
+        wrap(app.run("file.save", json{{"path", path ? json(*path) : json(nullptr)}}.dump())));
+  }
+  if (method == "app.quit") {
+    ctx.send_window_command({tk::WindowCommand::Kind::Close, {}});
+    return answer(answer_nothing());
+  }
+  if (method == "ui.focus") {
+    ctx.send_window_command({tk::WindowCommand::Kind::Focus, {}});
+    return answer(answer_nothing());
+  }
+  if (method == "ui.resize") {
+    const float w = number_param(p, "width"), h = number_param(p, "height");
+    // std::max keeps the floor for NaN too, since every comparison with NaN is false.
+    const float cw = w > 400 ? w : 400, ch = h > 300 ? h : 300;
+    ctx.send_window_command({tk::WindowCommand::Kind::InnerSize, {cw, ch}});
+    return answer(answer_nothing());
+  }
+  if (method == "ui.set") {
+    if (auto d = flag_param(p, "dark")) {
+      app.ui_state.dark = *d;
+      app.ui_state.system_theme = false;
+    }
+    if (auto f = flag_param(p, "formulaBar"))
+      (void)app.run_command("view.formulaBar", json{{"on", *f}}.dump());
+    if (auto c = flag_param(p, "ribbonCollapsed")) app.ui_state.ribbon_collapsed = *c;
+    if (auto a = flag_param(p, "animations")) app.ui_state.animations = *a;
+    json prefs = parse(app.ui_state.to_json());
+    prefs["formulaBar"] = app.session().prefs.formula_bar;
+    return answer(ok(prefs.dump()));
+  }
+  if (method == "ui.ribbon") {
+    app.ui_state.ribbon_tab = text_param(p, "tab").value_or("Home");
+    app.ui_state.ribbon_collapsed = false;
+    return answer(answer_nothing());
+  }
+  if (method == "ui.dialog") {
+    app.open_dialog(text_param(p, "name").value_or(""), p.is_null() ? "{}" : p.dump());
+    return answer(ok(json{{"dialog", app.dialog ? json(app.dialog->id) : json(nullptr)}}.dump()));
+  }
+  if (method == "ui.dialog.set") {
+    if (!app.dialog) return answer(err("no dialog is open"));
+    auto field = text_param(p, "field");
+    if (!field) return refuse("missing `field`");
+    const json value = p.is_object() && p.contains("value") ? p["value"] : json(nullptr);
+    json values = parse(app.dialog->params);
+    if (!values.is_object()) values = json::object();
+    if (*field == "search") {
+      app.dialog->search = value.is_string() ? value.get<std::string>() : "";
+    } else if (*field == "tab") {
+      app.dialog->tab = value.is_string() ? value.get<std::string>() : "";
+    } else {
+      values[*field] = value;
+      app.dialog->params = values.dump();
+    }
+    return answer(ok(values.dump()));
+  }
+  if (method == "ui.dialog.confirm") {
+    if (!app.dialog) return answer(err("no dialog is open"));
+    dialogs::Dialog d = std::move(*app.dialog);
+    app.dialog.reset();
+    if (!d.ok_command) {
+      app.dialog = std::move(d);
+      return answer(err("this dialog has no OK command; drive it with its own commands"));
+    }
+    json values = parse(d.params);
+    if (!values.is_object()) values = json::object();
+    const RunResult r = app.run(*d.ok_command, values.dump());
+    if (std::holds_alternative<std::string>(r)) app.dialog = std::move(d);
+    return answer(wrap(r));
+  }
+  if (method == "ui.dialog.cancel") {
+    app.dialog.reset();
+    return answer(answer_nothing());
+  }
+  if (method == "ui.message.dismiss") {
+    app.message.reset();
+    return answer(answer_nothing());
+  }
+  if (method == "ui.edit.begin") {
+    app.begin_edit(text_param(p, "text"), false);
+    return answer(answer_nothing());
+  }
+  if (method == "ui.edit.text") {
+    if (!app.edit) return answer(err("not editing"));
+    app.edit->text = text_param(p, "text").value_or("");
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < app.edit->text.size(); ++i)
+      if ((static_cast<unsigned char>(app.edit->text[i]) & 0xC0) != 0x80) ++chars;
+    app.edit->caret_pos = chars;
+    return answer(answer_nothing());
+  }
+  if (method == "ui.edit.commit") {
+    const std::string move = text_param(p, "move").value_or("down");
+    int dr = 1, dc = 0;
+    if (move == "up")
+      dr = -1;
+    else if (move == "left")
+      dr = 0, dc = -1;
+    else if (move == "right")
+      dr = 0, dc = 1;
+    else if (move == "none")
+      dr = 0;
+    if (app.commit_edit(dr, dc, false, false)) return answer(answer_nothing());
+    return answer(err(app.message ? app.message->second : std::string("could not commit")));
+  }
+  if (method == "ui.edit.cancel") {
+    app.edit.reset();
+    app.session().mode = cellwright_engine::Mode::Ready;
+    return answer(answer_nothing());
+  }
+  if (method == "ui.inspect") return answer(ok(inspect(app, ctx)));
+  if (method == "ui.screenshot") return Deferred{text_param(p, "path")};
+  if (method == "ui.click") {
+    const int button = text_param(p, "button") == std::optional<std::string>("right") ? 1 : 0;
+    const auto count = static_cast<std::uint32_t>(count_param(p, "count").value_or(1));
+    push_click(app, button, count, modifiers(params_json), number_param(p, "x"),
+               number_param(p, "y"));
+    return answer(answer_nothing());
+  }
+  if (method == "ui.cell.click") {
+    auto cell = cell_param(p, "cell");
+    if (!cell) return refuse("missing `cell`");
+    auto c = cell_center(app, cell->row, cell->col);
+    if (!c) return refuse("no grid yet");
+    const int button = text_param(p, "button") == std::optional<std::string>("right") ? 1 : 0;
+    push_click(app, button, static_cast<std::uint32_t>(count_param(p, "count").value_or(1)),
+               modifiers(params_json), c->x, c->y);
+    return answer(ok(json{{"x", finite_or_null(c->x)}, {"y", finite_or_null(c->y)}}.dump()));
+  }
+  if (method == "ui.move") {
+    app.injected_input.push_back({tk::Event::moved({number_param(p, "x"), number_param(p, "y")})});
+    return answer(answer_nothing());
+  }
+  if (method == "ui.drag") {
+    push_drag(app, count_param(p, "steps").value_or(8), modifiers(params_json),
+              number_param(p, "x"), number_param(p, "y"), number_param(p, "toX"),
+              number_param(p, "toY"));
+    return answer(answer_nothing());
+  }
+  if (method == "ui.cell.drag") {
+    auto from = cell_param(p, "from"), to = cell_param(p, "to");
+    if (!from || !to) return refuse("missing `from`/`to`");
+    auto a = cell_center(app, from->row, from->col), b = cell_center(app, to->row, to->col);
+    if (!a || !b) return refuse("no grid yet");
+    push_drag(app, 8, modifiers(params_json), a->x, a->y, b->x, b->y);
+    return answer(answer_nothing());
+  }
+  if (method == "ui.key") {
+    auto name = text_param(p, "key");
+    auto key = name ? key_named(*name) : std::nullopt;
+    if (!key) return refuse("unknown or missing `key`");
+    const tk::Modifiers m = tk_mods(modifiers(params_json));
+    app.injected_input.push_back({tk::Event::key_down(*key, m), tk::Event::key_up(*key, m)});
+    return answer(answer_nothing());
+  }
+  if (method == "ui.text") {
+    app.injected_input.push_back({tk::Event::typed(text_param(p, "text").value_or(""))});
+    return answer(answer_nothing());
+  }
+  if (cellwright_engine::cmd::find_command(method))
+    return answer(wrap(app.run(method, std::string(params_json))));
+  return answer(err("unknown method `" + std::string(method) + "`"));
+}
+
+void poll(SheetApp& app, tk::Context& ctx) {
+  if (!app.shots.receiver) return;
+  RequestReceiver rx = std::move(*app.shots.receiver);
+  app.shots.receiver.reset();
+  while (true) {
+    auto got = rx.try_recv();
+    auto* req = std::get_if<ControlRequest>(&got);
+    if (!req) break;
+    Outcome o = handle(app, ctx, req->method, req->params_json);
+    if (auto* a = std::get_if<Answer>(&o))
+      (void)req->reply.send(std::move(a->json));
+    else
+      park_screenshot(app, std::move(std::get<Deferred>(o).path), std::move(req->reply));
+  }
+  app.shots.receiver = std::move(rx);
+  if (!app.injected_input.empty()) ctx.request_repaint();
+}
 
 }  // namespace cellwright_ui::control

@@ -84,7 +84,11 @@ void show(SheetApp& app, tk::Ui& ui) {
 namespace dialogs {
 
 Dialog Dialog::open(SheetApp&, std::string_view id, std::string params_json) {
-  return Dialog{std::string(id), std::move(params_json)};
+  Dialog d;
+  d.id = std::string(id);
+  d.params = std::move(params_json);
+  d.title = d.id;
+  return d;
 }
 
 void show(SheetApp&, tk::Context&) {}
@@ -173,13 +177,13 @@ std::variant<cellwright_engine::JsonText, std::string> settings(State& state, co
 std::string feedback(const Status& s, i18n::Language lang) {
   using K = Status::Kind;
   switch (s.kind) {
-    case K::Submitted: return s.text.empty() ? lang.tr("Sent to the printer.") : lang.tr("Sent to the printer: ") + s.text;
-    case K::Failed: return lang.tr("Printing failed: ") + s.text;
-    case K::WorkerStopped: return lang.tr("The print worker stopped.");
-    case K::FindingPrinters: return lang.tr("Finding printers…");
-    case K::NoPrinters: return lang.tr("No printers found.");
-    case K::DiscoveryFailed: return lang.tr("Printer discovery failed.");
-    case K::Submitting: return lang.tr("Submitting…");
+    case K::Submitted: return s.text.empty() ? std::string(lang.tr("Sent to the printer.")) : std::string(lang.tr("Sent to the printer: ")) + s.text;
+    case K::Failed: return std::string(lang.tr("Printing failed: ")) + s.text;
+    case K::WorkerStopped: return std::string(lang.tr("The print worker stopped."));
+    case K::FindingPrinters: return std::string(lang.tr("Finding printers…"));
+    case K::NoPrinters: return std::string(lang.tr("No printers found."));
+    case K::DiscoveryFailed: return std::string(lang.tr("Printer discovery failed."));
+    case K::Submitting: return std::string(lang.tr("Submitting…"));
     case K::None: return {};
   }
   return {};

@@ -298,6 +298,14 @@ std::optional<std::string> Context::take_copied_text() {
   impl_->copied.reset();
   return t;
 }
+void Context::send_window_command(WindowCommand c) { impl_->window_commands.push_back(c); }
+std::vector<WindowCommand> Context::take_window_commands() { return std::exchange(impl_->window_commands, {}); }
+void Context::request_capture(std::uint64_t user_data) { impl_->capture_requests.push_back(user_data); }
+std::vector<std::uint64_t> Context::take_capture_requests() { return std::exchange(impl_->capture_requests, {}); }
+void Context::deliver_capture(std::uint64_t user_data, Image image) {
+  impl_->captures.emplace_back(user_data, std::move(image));
+}
+std::vector<std::pair<std::uint64_t, Image>> Context::take_captures() { return std::exchange(impl_->captures, {}); }
 void Context::set_title(std::string title) { impl_->title = std::move(title); }
 std::optional<std::string> Context::take_title() {
   auto t = std::move(impl_->title);
@@ -341,6 +349,8 @@ void Context::set_system_theme(std::optional<Theme> t) { impl_->system = t; }
 std::optional<Theme> Context::system_theme() const { return impl_->system; }
 Theme Context::theme() const { return impl_->theme(); }
 
+float Context::pixels_per_point() const { return impl_->pixels_per_point; }
+void Context::set_pixels_per_point(float p) { impl_->pixels_per_point = p > 0 ? p : 1; }
 float Context::zoom_factor() const { return impl_->zoom; }
 void Context::set_zoom_factor(float z) {
   impl_->zoom = std::clamp(z, 0.25f, 8.0f);

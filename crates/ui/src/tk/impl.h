@@ -57,6 +57,10 @@ struct Context::Impl {
   // Output.
   std::optional<std::string> copied;
   std::optional<std::string> title;
+  std::vector<WindowCommand> window_commands;
+  float pixels_per_point = 1;
+  std::vector<std::uint64_t> capture_requests;
+  std::vector<std::pair<std::uint64_t, Image>> captures;
   bool repaint = false;
   std::optional<double> repaint_after;
   std::shared_ptr<std::function<void()>> waker = std::make_shared<std::function<void()>>();

@@ -91,12 +91,25 @@ struct Window::Impl {
   std::vector<Event> events;
   bool gl_ready = false;
   std::string clip_keep;
+  std::vector<std::string> dropped;
 };
 
 Window::Window() : impl_(std::make_unique<Impl>()) {}
 
 std::variant<std::unique_ptr<Window>, std::string> Window::open(const std::string& title, int width,
                                                                  int height) {
+  Options o;
+  o.title = title;
+  o.width = width;
+  o.height = height;
+  return open(o);
+}
+
+std::variant<std::unique_ptr<Window>, std::string> Window::open(const Options& options) {
+  const std::string& title = options.title;
+  const float ppp = options.pixels_per_point > 0 ? options.pixels_per_point : 1;
+  const int width = static_cast<int>(options.width * ppp);
+  const int height = static_cast<int>(options.height * ppp);
   glfwSetErrorCallback(nullptr);
   if (!glfwInit()) return std::string("no display: the window system could not start");
   glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
@@ -104,8 +117,21 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(const std::strin
   glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
   glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
   std::unique_ptr<Window> w(new Window());
+  if (!options.app_id.empty()) {
+    glfwWindowHintString(GLFW_X11_CLASS_NAME, options.app_id.c_str());
+    glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
+  }
   w->impl_->win = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
   if (!w->impl_->win) return std::string("no window: OpenGL 3.3 is not available");
+  w->impl_->ctx.set_pixels_per_point(ppp);
+  w->impl_->ctx.set_zoom_factor(ppp);
+  if (options.min_width > 0 && options.min_height > 0)
+    glfwSetWindowSizeLimits(w->impl_->win, static_cast<int>(options.min_width * ppp),
+                            static_cast<int>(options.min_height * ppp), GLFW_DONT_CARE, GLFW_DONT_CARE);
+  if (options.icon && options.icon->width > 0 && options.icon->height > 0) {
+    GLFWimage icon{options.icon->width, options.icon->height, const_cast<unsigned char*>(options.icon->rgba.data())};
+    glfwSetWindowIcon(w->impl_->win, 1, &icon);
+  }
   glfwMakeContextCurrent(w->impl_->win);
   glfwSwapInterval(0);
   glfwSetWindowUserPointer(w->impl_->win, w->impl_.get());
@@ -164,6 +190,10 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(const std::strin
     auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
     m->events.push_back(Event::focus(focused != 0));
   });
+  glfwSetDropCallback(w->impl_->win, [](GLFWwindow* gw, int count, const char** paths) {
+    auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
+    for (int i = 0; i < count; ++i) m->dropped.emplace_back(paths[i] ? paths[i] : "");
+  });
   glfwSetCursorEnterCallback(w->impl_->win, [](GLFWwindow* gw, int entered) {
     auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
     if (!entered) m->events.push_back(Event::gone());
@@ -210,6 +240,26 @@ Vec2 Window::size() const {
 
 bool Window::should_close() const { return glfwWindowShouldClose(impl_->win); }
 void Window::request_close() { glfwSetWindowShouldClose(impl_->win, GLFW_TRUE); }
+void Window::cancel_close() { glfwSetWindowShouldClose(impl_->win, GLFW_FALSE); }
+void Window::focus() {
+  glfwShowWindow(impl_->win);
+  glfwFocusWindow(impl_->win);
+}
+void Window::set_size(float width, float height) {
+  const float z = impl_->ctx.zoom_factor();
+  glfwSetWindowSize(impl_->win, static_cast<int>(width * z), static_cast<int>(height * z));
+}
+void Window::apply(const std::vector<WindowCommand>& commands) {
+  for (const auto& c : commands) {
+    switch (c.kind) {
+      case WindowCommand::Kind::Close: request_close(); break;
+      case WindowCommand::Kind::CancelClose: cancel_close(); break;
+      case WindowCommand::Kind::Focus: focus(); break;
+      case WindowCommand::Kind::InnerSize: set_size(c.size.x, c.size.y); break;
+    }
+  }
+}
+std::vector<std::string> Window::take_dropped_files() { return std::exchange(impl_->dropped, {}); }
 
 namespace {
 

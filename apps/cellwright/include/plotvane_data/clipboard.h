@@ -1,0 +1,18 @@
+#pragma once
+// The system clipboard as an X11 selection owner of our own, on a connection of its own: the
+// window library keeps plain text only, while a copied range also offers HTML (text/html)
+// beside UTF8_STRING, so other programs paste it as a table.
+
+#include <optional>
+#include <string>
+
+namespace plotvane_data::clipboard {
+
+enum class Flavour { Text, Html };
+
+// Puts both flavours on the clipboard at once; the failure's text, or none.
+std::optional<std::string> write(const std::string& html, const std::string& text);
+// The clipboard's content of that flavour; none when it has none or cannot be reached.
+std::optional<std::string> read(Flavour flavour);
+
+}  // namespace plotvane_data::clipboard

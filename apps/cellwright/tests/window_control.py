@@ -1,0 +1,210 @@
+"""plotvane-data driven over its control channel by a real client, under a virtual display.
+
+Usage: window_control.py PROGRAM WORKDIR. Starts the program with the control channel on port
+0 (the bound port comes from its log), two device pixels per point and a fresh home folder,
+then checks the wire behaviour, opening an openpyxl workbook, editing a cell, screenshots
+against ImageMagick's capture of the same window, and that quitting (app.quit, SIGTERM)
+exits 0 after writing the preference files. Exits non-zero on the first failure."""
+import base64
+import io
+import json
+import os
+import re
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import time
+import zlib
+
+program, work = sys.argv[1], sys.argv[2]
+shutil.rmtree(work, ignore_errors=True)
+os.makedirs(work)
+home = os.path.join(work, "home")
+os.makedirs(home)
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what, flush=True)
+
+
+def start(extra_env=None):
+    env = dict(os.environ)
+    env.update({"HOME": home, "CELLWRIGHT_CONTROL_PORT": "0", "CELLWRIGHT_PIXELS_PER_POINT": "2",
+                "CELLWRIGHT_LOG": "warn,plotvane_data::control_server=info", "LANG": "C.UTF-8"})
+    env.pop("CELLWRIGHT_NO_PREFS", None)
+    if extra_env:
+        env.update(extra_env)
+    errlog = open(os.path.join(work, "stderr-%d.txt" % time.time_ns()), "w+")
+    proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=errlog)
+    deadline = time.time() + 60
+    port = None
+    while time.time() < deadline and port is None:
+        errlog.flush()
+        errlog.seek(0)
+        m = re.search(r"bound to port (\d+)", errlog.read())
+        if m:
+            port = int(m.group(1))
+        elif proc.poll() is not None:
+            break
+        else:
+            time.sleep(0.05)
+    errlog.seek(0)
+    if port is None:
+        print(errlog.read())
+        raise SystemExit("the program did not report its control port")
+    return proc, port, errlog
+
+
+class Client:
+    def __init__(self, port):
+        self.s = socket.create_connection(("127.0.0.1", port))
+        self.s.settimeout(70)
+        self.buf = b""
+        self.n = 0
+
+    def line(self):
+        while b"\n" not in self.buf:
+            chunk = self.s.recv(1 << 20)
+            if not chunk:
+                return None
+            self.buf += chunk
+        l, self.buf = self.buf.split(b"\n", 1)
+        return json.loads(l)
+
+    def call(self, method, params=None):
+        self.n += 1
+        req = {"method": method, "id": self.n}
+        if params is not None:
+            req["params"] = params
+        self.s.sendall(json.dumps(req).encode() + b"\n")
+        a = self.line()
+        assert a is not None and a.get("id") == self.n, (method, a)
+        return a
+
+
+def png_size(data):
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    return int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
+
+
+proc, port, errlog = start()
+
+# HTTP is refused with its line and the connection closes.
+s = socket.create_connection(("127.0.0.1", port))
+s.sendall(b"GET / HTTP/1.1\r\nHost: localhost\r\n\r\n")
+got = b""
+while True:
+    c = s.recv(4096)
+    if not c:
+        break
+    got += c
+check(got == b'{"error":"HTTP is not served here: this port takes JSON lines; closing the connection","ok":false}\n',
+      "HTTP refusal: %r" % got)
+
+c = Client(port)
+c.s.sendall(b'{"method":"nope","id":7}\r\n\r\n   \n')
+check(c.line() == {"error": "unknown method `nope`", "id": 7, "ok": False}, "unknown method")
+
+# A workbook written by openpyxl opens and reads back.
+import openpyxl
+wb = openpyxl.Workbook()
+wb.active["A1"] = 41
+wb.active["B2"] = "peer"
+book = os.path.join(work, "peer.xlsx")
+wb.save(book)
+a = c.call("app.open", {"path": book})
+check(a == {"id": c.n, "ok": True, "result": {"title": "peer.xlsx"}}, "app.open: %r" % a)
+a = c.call("cell.get", {"cell": "B2"})
+check(a["ok"] and "peer" in json.dumps(a["result"]), "cell.get B2: %r" % a)
+check(c.call("app.open", {})["error"] == "missing `path`", "app.open without path")
+
+# Editing through the in-cell editor.
+check(c.call("ui.edit.begin", {"text": "12"})["ok"], "edit.begin")
+ins = c.call("ui.inspect")["result"]
+check(ins["editor"] is not None and ins["editor"]["text"] == "12" and ins["editor"]["cell"] == "A1", "editor: %r" % ins["editor"])
+check(c.call("ui.edit.commit")["ok"], "edit.commit")
+a = c.call("cell.get", {"cell": "A1"})
+check(a["ok"] and a["result"].get("value") in (12, 12.0), "cell.get A1 after the edit: %r" % a)
+check(c.call("ui.edit.text", {"text": "x"})["error"] == "not editing", "edit.text without an edit")
+
+ins = c.call("ui.inspect")["result"]
+check(sorted(ins) == sorted(["ui", "window", "grid", "scroll", "editor", "dialog", "backstage", "message",
+                             "selectedChart", "mode", "documents", "activeDocument", "perf"]), "snapshot keys")
+check(ins["mode"] == "Ready" and ins["documents"][ins["activeDocument"]]["title"] == "peer.xlsx", "snapshot: %r" % ins)
+check(c.call("ui.cell.click", {"cell": "B2"})["error"] == "no grid yet", "cell click before a grid")
+check(c.call("ui.key", {"key": "nope"})["error"] == "unknown or missing `key`", "unknown key")
+check(c.call("command", {"command": "view.darkMode"})["ok"], "a window command through `command`")
+check(c.call("view.darkMode")["error"] == "unknown method `view.darkMode`", "a window command as a method")
+
+# Screenshots: inline at two pixels per point, and to a file.
+win_w, win_h = ins["window"]
+a = c.call("ui.screenshot")
+check(a["ok"], "inline screenshot: %r" % a)
+if a["ok"]:
+    data = base64.b64decode(a["result"]["base64"])
+    check(png_size(data) == (a["result"]["width"], a["result"]["height"]), "inline PNG size")
+    check(a["result"]["width"] == round(win_w * 2) and a["result"]["height"] == round(win_h * 2),
+          "screenshot is the window times two: %r vs %r" % ((a["result"]["width"], a["result"]["height"]), (win_w, win_h)))
+shot = os.path.join(work, "shot.png")
+a = c.call("ui.screenshot", {"path": shot})
+check(a["ok"] and a["result"]["path"] == shot and os.path.exists(shot), "file screenshot: %r" % a)
+bad = c.call("ui.screenshot", {"path": os.path.join(work, "missing", "x.png")})
+check(not bad["ok"] and "No such file" in bad["error"], "screenshot into a missing folder: %r" % bad)
+if a["ok"]:
+    wid = subprocess.run(["xdotool", "search", "--class", "com.plotvane.cellwright"], capture_output=True, text=True).stdout.split()
+    check(len(wid) >= 1, "xdotool finds the window")
+    if wid:
+        theirs = os.path.join(work, "import.png")
+        subprocess.run(["import", "-window", wid[0], theirs], check=True)
+        diff = subprocess.run(["compare", "-metric", "AE", "-fuzz", "10%", shot, theirs, "null:"],
+                              capture_output=True, text=True)
+        size = subprocess.run(["identify", "-format", "%w %h", theirs], capture_output=True, text=True).stdout
+        check(size.strip() == "%d %d" % (a["result"]["width"], a["result"]["height"]), "import size %s" % size)
+        pixels = float((diff.stderr or "0").split()[0]) if diff.stderr.strip() else 0.0
+        check(pixels < 0.01 * a["result"]["width"] * a["result"]["height"],
+              "screenshot matches the window's capture (%s differing pixels)" % diff.stderr.strip())
+
+# A peer of another user is closed without an answer.
+if os.getuid() == 0:
+    other = subprocess.run(["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", sys.executable, "-c",
+                            "import socket,sys\ns=socket.create_connection(('127.0.0.1',%d))\n"
+                            "s.sendall(b'{\"method\":\"ui.inspect\"}\\n')\n"
+                            "try:\n  d=s.recv(100)\nexcept ConnectionResetError:\n  d=b''\nprint(repr(d))" % port],
+                           capture_output=True, text=True)
+    check(other.stdout.strip() == "b''", "a peer of another uid is closed: %r %r" % (other.stdout, other.stderr))
+
+# app.quit exits 0 and writes both preference files.
+check(c.call("ui.set", {"animations": False})["result"]["animations"] is False, "ui.set")
+c.call("app.quit")
+code = proc.wait(30)
+check(code == 0, "app.quit exit status %r" % code)
+cfg = os.path.join(home, "Library", "Application Support", "Cellwright")
+for name in ("ui.json", "prefs.json"):
+    p = os.path.join(cfg, name)
+    check(os.path.exists(p), name + " written")
+ui = json.load(open(os.path.join(cfg, "ui.json")))
+check(list(ui)[0] == "dark" and ui["animations"] is False, "ui.json content: %r" % ui)
+check(open(os.path.join(cfg, "ui.json")).read().startswith('{\n  "dark": '), "ui.json pretty-printed")
+errlog.seek(0)
+check("sheet: on_exit (the app was quit)" in errlog.read(), "the exit line")
+
+# SIGTERM quits the same way and the preferences written before are read back.
+for name in ("ui.json", "prefs.json"):
+    os.remove(os.path.join(cfg, name))
+proc, port, errlog = start()
+c = Client(port)
+c.call("ui.inspect")
+proc.send_signal(signal.SIGTERM)
+code = proc.wait(30)
+check(code == 0, "SIGTERM exit status %r" % code)
+check(all(os.path.exists(os.path.join(cfg, n)) for n in ("ui.json", "prefs.json")), "files after SIGTERM")
+logs = os.listdir(os.path.join(cfg, "logs"))
+check("cellwright.log" in logs and "cellwright.1.log" in logs, "log files rotated: %r" % logs)
+
+print("window control: %d failures" % len(failures))
+sys.exit(1 if failures else 0)

@@ -1,0 +1,54 @@
+#include "cellwright_engine/links.h"
+
+#include "cellwright_core/cell_ref.h"
+#include "cellwright_core/text_util.h"
+
+namespace cellwright_engine::links {
+namespace {
+
+namespace text = cellwright_core::text;
+
+bool is_reference(std::string_view t) {
+  const auto bang = t.rfind('!');
+  if (bang != std::string_view::npos) t = t.substr(bang + 1);
+  const auto colon = t.find(':');
+  if (colon == std::string_view::npos) return cellwright_core::addr::CellRef::parse(t).has_value();
+  return cellwright_core::addr::CellRef::parse(t.substr(0, colon)).has_value() &&
+         cellwright_core::addr::CellRef::parse(t.substr(colon + 1)).has_value();
+}
+
+// The scheme before the first ":", when the text starts with one (a letter, then letters,
+// digits, "+", "-" or ".").
+std::optional<std::string_view> scheme_of(std::string_view t) {
+  const auto colon = t.find(':');
+  if (colon == std::string_view::npos || colon == 0 || !text::is_ascii_alpha(t[0]))
+    return std::nullopt;
+  for (char c : t.substr(0, colon))
+    if (!text::is_ascii_alpha(c) && !text::is_ascii_digit(c) && c != '+' && c != '-' && c != '.')
+      return std::nullopt;
+  return t.substr(0, colon);
+}
+
+}  // namespace
+
+Classification classify(std::string_view raw) {
+  const std::string_view t = text::trim(raw);
+  for (std::size_t i = 0; i < t.size();) {
+    const char32_t c = text::decode_utf8(t, i);
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
+      return Refused{"The link contains control characters."};
+  }
+  if (t.starts_with("\\\\") || t.starts_with("//"))
+    return Refused{"Links to network locations aren't opened."};
+  if (is_reference(t)) return Internal{std::string(t)};
+  const auto scheme = scheme_of(t);
+  if (!scheme) return Internal{std::string(t)};
+  const std::string lower = text::ascii_lower(*scheme);
+  const std::string_view rest = text::trim(t.substr(scheme->size() + 1));
+  if ((lower == "http" || lower == "https" || lower == "mailto") && !rest.empty())
+    return Web{std::string(t)};
+  return Refused{"Links of type \"" + std::string(*scheme) +
+                 ":\" aren't opened. Only http, https and mailto links are allowed."};
+}
+
+}  // namespace cellwright_engine::links
