@@ -275,10 +275,6 @@ TEST(NativeMenu, SelectionsRunInOrderAndTheThemeChecksFollow) {
   app.session().new_workbook();
   cellwright_ui::tk::Context ctx;
   auto menu = native_menu::NativeMenu::install(ctx.repainter());
-  std::vector<std::string> ran;
-  app.on_session_command = [&](std::string_view name, const std::string&) {
-    ran.emplace_back(name);
-  };
   menu.activate("theme:dark");
   menu.activate("theme:light");
   menu.activate("dialog:note");

@@ -15,7 +15,7 @@ using tk::Vec2;
 std::string tr(tk::Context& ctx, std::string_view key) {
   const auto* code = ctx.get<std::uint8_t>("cellwright.language");
   const i18n::Language lang = code ? i18n::Language::from_index(*code) : i18n::Language();
-  return lang.tr(key);
+  return std::string(lang.tr(key));
 }
 
 namespace {
