@@ -14,7 +14,7 @@ namespace pe = plv_pptx_engine;
 void BM_LoadTemplate(benchmark::State& state, std::string_view name) {
   const plv_json::Value document = pe::document::document_for(name).value_or(plv_json::Value());
   for (auto _ : state) {
-    auto chart = pe::bar::load_chart(document);
+    auto chart = pe::model::load_chart(document);
     benchmark::DoNotOptimize(chart);
   }
 }
@@ -22,7 +22,7 @@ void BM_LoadTemplate(benchmark::State& state, std::string_view name) {
 void BM_LoadAndScaleTemplate(benchmark::State& state, std::string_view name) {
   const plv_json::Value document = pe::document::document_for(name).value_or(plv_json::Value());
   for (auto _ : state) {
-    auto chart = pe::bar::load_chart(document);
+    auto chart = pe::model::load_chart(document);
     if (chart) {
       pe::bar::Values v = pe::bar::values(*chart);
       benchmark::DoNotOptimize(v);
@@ -46,7 +46,7 @@ void BM_LoadWideGrid(benchmark::State& state) {
                                     {"canvas", {{"width", 800}, {"height", 450}}},
                                     {"seriesData", rows}};
   for (auto _ : state) {
-    auto chart = pe::bar::load_chart(document);
+    auto chart = pe::model::load_chart(document);
     pe::bar::Values v = pe::bar::values(*chart);
     benchmark::DoNotOptimize(v);
   }

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)pe::scale_link::blocker(document);
   (void)pe::scale_link::bounds_changed(document, document);
 
-  auto chart = pe::bar::load_chart(document);
+  auto chart = pe::model::load_chart(document);
   if (!chart) return 0;
   (void)chart->legend_pos();
   (void)chart->canvas_edge();
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)chart->render_order();
   (void)chart->mekko_columns();
   (void)chart->cluster_series();
-  (void)pe::scatter::fitted(*chart, true);
+  (void)pe::model::fitted(*chart, true);
 
   pe::bar::Values v = pe::bar::values(*chart);
   (void)v.offset(v.min, 400);

@@ -26,7 +26,7 @@ struct Loaded {
   // `document` must load; the plot runs (x, y, w, h) with value axis min..max.
   Loaded(plv_json::Value document, double x, double y, double w, double h, double min,
          double max) {
-    laid.chart = *bar::load_chart(document);
+    laid.chart = *model::load_chart(document);
     // Stack sums straight from the data; the bounds are the given ones.
     const bar::RawRange raw = bar::raw(laid.chart);
     laid.values.positive_sums = raw.positive_sums;
@@ -50,11 +50,10 @@ struct Loaded {
     laid.solved.renders.push_back(std::move(render));
   }
 
-  bar::Inputs inputs() const {
-    bar::Inputs in(laid.chart, laid.measured, spacing, laid.values.max, laid.values.min);
-    in.plot_rect = bar::PlotRect{laid.solved.plot.y, laid.solved.plot.y + laid.solved.plot.height,
-                                 laid.solved.plot.x,
-                                 laid.solved.plot.x + laid.solved.plot.width};
+  model::Inputs inputs() const {
+    model::Inputs in(laid.chart, laid.measured, spacing, laid.values.max, laid.values.min);
+    in.plot_rect = model::PlotRect{laid.solved.plot.y, laid.solved.plot.y + laid.solved.plot.height,
+                                   laid.solved.plot.x, laid.solved.plot.x + laid.solved.plot.width};
     return in;
   }
 };

@@ -82,7 +82,7 @@ TEST(AnnotationsLabelParts, NamesFollowModeLabelAndExplicitList) {
 
 TEST(AnnotationsLabelParts, TextsColoursAndSizes) {
   Loaded doc(column_chart(), 50, 20, 700, 400, 0, 10);
-  const bar::Inputs in = doc.inputs();
+  const model::Inputs in = doc.inputs();
   {
     const auto ps = parts(in, plv_json::must_parse("{}"), "difference", "+2", "+50%", 0);
     ASSERT_EQ(ps.size(), 1u);
@@ -128,7 +128,7 @@ TEST(AnnotationsLabelParts, StackedAroundTheCentreWithOnePixelGaps) {
 
 TEST(AnnotationsNumberTexts, SignsAndGrowthRates) {
   Loaded doc(column_chart(), 50, 20, 700, 400, 0, 10);
-  const bar::Chart& chart = doc.laid.chart;
+  const model::Chart& chart = doc.laid.chart;
   const Value arrow = Value::object();
   EXPECT_EQ(percentage_text(chart, arrow, -0.0), "+0%");
   EXPECT_EQ(percentage_text(chart, arrow, std::nan("")).substr(0, 1), "-");
@@ -216,12 +216,12 @@ TEST(AnnotationsColours, CssColourForms) {
                         {"rgba(1,2,3,anything)", "#010203"}, {"RGB(0, 128, 255)", "#0080FF"},
                         {"rgb(1,2,x)", std::nullopt},  {"transparent", std::nullopt},
                         {"rgb(300, -4, 127.5)", "#FF0080"}, {"red", std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(chart::css_colour(c.text), c.want) << c.text;
-  const auto slot = chart::paint("#1e90ff");
+  for (const Case& c : cases) EXPECT_EQ(paint::css_colour(c.text), c.want) << c.text;
+  const auto slot = paint::paint("#1e90ff");
   ASSERT_TRUE(slot);
   EXPECT_EQ(slot->rgb_text, "#1E90FF");
   EXPECT_EQ(slot->palette_slot, 4u);
-  EXPECT_FALSE(chart::paint("#123456")->palette_slot);
+  EXPECT_FALSE(paint::paint("#123456")->palette_slot);
 }
 
 TEST(AnnotationsDash, PatternsAndDashTexts) {
@@ -229,10 +229,10 @@ TEST(AnnotationsDash, PatternsAndDashTexts) {
   EXPECT_EQ(dash("dash-dot"), (std::vector<double>{8, 4, 2, 4}));
   EXPECT_EQ(dash("Dotted"), std::nullopt);
   EXPECT_EQ(dash("solid"), std::nullopt);
-  EXPECT_EQ(chart::dash_in_widths("4, 2", 2), (std::vector<double>{2, 1}));
-  EXPECT_EQ(chart::dash_in_widths("4 2", 2), (std::vector<double>{2, 1}));
-  EXPECT_EQ(chart::dash_in_widths("4,2", 0), std::nullopt);
-  EXPECT_EQ(chart::dash_in_widths("a,b", 2), std::nullopt);
+  EXPECT_EQ(paint::dash_in_widths("4, 2", 2), (std::vector<double>{2, 1}));
+  EXPECT_EQ(paint::dash_in_widths("4 2", 2), (std::vector<double>{2, 1}));
+  EXPECT_EQ(paint::dash_in_widths("4,2", 0), std::nullopt);
+  EXPECT_EQ(paint::dash_in_widths("a,b", 2), std::nullopt);
 }
 
 TEST(AnnotationsBuilder, PathsScaleToPointsAndBoundsRound) {
@@ -267,7 +267,7 @@ TEST(AnnotationsBuilder, PathsScaleToPointsAndBoundsRound) {
 
 TEST(AnnotationsBuilder, LabelShapes) {
   Loaded doc(column_chart(), 50, 20, 700, 400, 0, 10);
-  const bar::Inputs in = doc.inputs();
+  const model::Inputs in = doc.inputs();
   const Value arrow = Value::object();
   const auto ps = parts(in, arrow, "difference", "", "+5%", 50);
   {

@@ -19,7 +19,7 @@
 namespace plv_pptx_engine::axes {
 namespace category_fit_test {
 
-using bar::Chart;
+using model::Chart;
 using plv_json::Value;
 
 // A live measurer with chosen widths in engine pixels: 5 px a character
@@ -60,11 +60,11 @@ struct Fixture {
     chart.categories = std::move(categories);
     chart.canvas_width = 800;
     chart.canvas_height = 500;
-    chart.stacking = bar::Stacking::Stacked;
+    chart.stacking = model::Stacking::Stacked;
   }
   Value& labels() { return chart.document["axes"]["bottom"]["labels"]; }
-  bar::Inputs inputs() {
-    return bar::Inputs(chart, measured, spacing, 1000, -50, nullptr, &measurer);
+  model::Inputs inputs() {
+    return model::Inputs(chart, measured, spacing, 1000, -50, nullptr, &measurer);
   }
 };
 
@@ -388,7 +388,7 @@ TEST(BottomBand, ValueAxisAtTheBottomMeasuresItsEnds) {
   f.measured.label_boxes[{"-50", -1}] = 30;
   f.measured.label_boxes[{"0", -1}] = 40;
   EXPECT_EQ(bottom_band(f.inputs(), CategoryFit::Stack, 400, 0), 30);
-  bar::Inputs in = f.inputs();
+  model::Inputs in = f.inputs();
   in.value_min = 5;  // the lower end never starts above 0
   EXPECT_EQ(bottom_band(in, CategoryFit::AsIs, 400, 0), 40);
 }
@@ -397,8 +397,8 @@ TEST(TopValueBand, SecondaryAxisEndLabels) {
   Fixture plain({"a", "b"});
   EXPECT_EQ(top_value_band(plain.inputs()), 0);  // no secondary axis
 
-  const auto chart =
-      bar::load_chart(plv_json::must_parse(R"({"chartType":"combo","canvas":{"width":600,"height":400},
+  const auto chart = model::load_chart(
+      plv_json::must_parse(R"({"chartType":"combo","canvas":{"width":600,"height":400},
     "seriesData":[["","A","B"],["Bars",1,2],["Line",5,12]],
     "combo":{"seriesTypes":{"0":"bar","1":"line"}},
     "axes":{"right":{"id":"secondaryRange","boundSeries":[1]},"top":{"labels":{"fontSize":9}}}})"));
@@ -409,7 +409,7 @@ TEST(TopValueBand, SecondaryAxisEndLabels) {
   const std::string top_text = bar::format_number(Value(), scale->max);
   bar::Measured measured;
   const bar::Spacing spacing = bar::spacing_presets(true);
-  const bar::Inputs in(*chart, measured, spacing);
+  const model::Inputs in(*chart, measured, spacing);
   // 9 pt labels are 12 px high: round(12 x 1.07) when nothing is recorded.
   EXPECT_EQ(top_value_band(in), 13);
   measured.label_boxes[{top_text, 120}] = 21;

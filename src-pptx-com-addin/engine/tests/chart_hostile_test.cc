@@ -25,7 +25,7 @@ plv_json::Value doc(const std::string& text) {
 }
 
 // Runs every reader of the model once; the axis must come out usable.
-void read_everything(const Chart& chart) {
+void read_everything(const model::Chart& chart) {
   (void)chart.legend_pos();
   (void)chart.canvas_edge();
   (void)chart.base_font_pt();
@@ -49,7 +49,7 @@ void read_everything(const Chart& chart) {
   (void)scale_link::direction(chart.document);
   (void)details::legend_series(chart.document);
   (void)series_labels::edge(chart.document);
-  (void)scatter::fitted(chart, true);
+  (void)model::fitted(chart, true);
 }
 
 TEST(ChartHostile, WrongTypesEverywhereReadAsDefaults) {
@@ -63,7 +63,7 @@ TEST(ChartHostile, WrongTypesEverywhereReadAsDefaults) {
         "barMekko": {"sort": 3}, "waterfall": {"columns": [true]}, "directLabels": null,
         "chartPositionPercentages": "half"})");
     d["chartType"] = kind;
-    auto chart = load_chart(d);
+    auto chart = model::load_chart(d);
     ASSERT_TRUE(chart);
     EXPECT_EQ(chart->canvas_width, 0);
     EXPECT_EQ(chart->bar_padding, 0.3);
@@ -83,7 +83,7 @@ TEST(ChartHostile, AxisObjectsOfTheWrongShape) {
                "right": {"id": "secondaryRange", "boundSeries": [0, 0, 1e300, -0.0, 18446744073709551615],
                          "labels": {"customMin": "low", "fontSize": "big", "numberFormat": []}}},
       "seriesData": [["", "A"], ["s", 5], ["t", 6]]})");
-  auto chart = load_chart(d);
+  auto chart = model::load_chart(d);
   ASSERT_TRUE(chart);
   EXPECT_EQ(chart->combo->secondary, (std::vector<bool>{true, false}));
   ASSERT_TRUE(secondary_values(*chart));
@@ -92,7 +92,7 @@ TEST(ChartHostile, AxisObjectsOfTheWrongShape) {
 }
 
 TEST(ChartHostile, NumberLikeTextsAreBlank) {
-  auto chart = load_chart(doc(R"({"chartType": "clusteredBar", "seriesData": [
+  auto chart = model::load_chart(doc(R"({"chartType": "clusteredBar", "seriesData": [
       ["", "a", "b", "c", "d", "e", "f", "g", "h", "i"],
       ["s", "NaN", "nan", "Infinity", "-inf", "1e999", "0x1p3", "\u0661\u0662", "1_000", "--1"]]})"));
   ASSERT_TRUE(chart);
@@ -102,7 +102,7 @@ TEST(ChartHostile, NumberLikeTextsAreBlank) {
   EXPECT_EQ(v.min, 0);
   EXPECT_EQ(v.max, 10);  // nothing present: the readable default axis
 
-  scatter::Scatter sc = scatter::Scatter::load(doc(
+  model::Scatter sc = model::Scatter::load(doc(
       R"({"seriesData": [["", "X", "Y", "S"], ["a", "NaN", 1], ["b", 1, "-Infinity"], ["c", 2, 3, "inf"]]})"));
   ASSERT_EQ(sc.points.size(), 1u);
   EXPECT_FALSE(sc.sized);
@@ -114,7 +114,7 @@ TEST(ChartHostile, DeepNestingInCells) {
   for (int i = 0; i < 200; ++i) deep = "[" + deep + "]";
   plv_json::Value d = doc(R"({"chartType": "stackedBar", "seriesData": [["", )" + deep +
                           R"(, "B"], ["s", )" + deep + R"(, 4], [)" + deep + R"(, 1, 2]]})");
-  auto chart = load_chart(d);
+  auto chart = model::load_chart(d);
   ASSERT_TRUE(chart);
   ASSERT_EQ(chart->categories.size(), 2u);
   EXPECT_EQ(chart->categories[0].size(), 401u);  // the cell as JSON text
@@ -139,14 +139,14 @@ TEST(ChartHostile, TenThousandCategories) {
     plv_json::Value d = {{"chartType", kind},
                          {"canvas", {{"width", 800}, {"height", 600}}},
                          {"seriesData", plv_json::Value::array({header, a, b})}};
-    auto chart = load_chart(d);
+    auto chart = model::load_chart(d);
     ASSERT_TRUE(chart);
     ASSERT_EQ(chart->categories.size(), static_cast<std::size_t>(kCategories));
     read_everything(*chart);
   }
   plv_json::Value stacked = {{"chartType", "stackedBar"},
                              {"seriesData", plv_json::Value::array({header, a, b})}};
-  Values v = values_at(*load_chart(stacked), true, 1000);
+  Values v = values_at(*model::load_chart(stacked), true, 1000);
   EXPECT_EQ(v.max, 10000);  // 9999 + 3 at the last odd category
   EXPECT_EQ(v.min, -1000);  // the deepest stack is -3
 }
@@ -158,10 +158,10 @@ TEST(ChartHostile, LongHeaderOverManyShortRowsIsRefused) {
   for (int c = 0; c < 5000; ++c) header.push_back(c);
   plv_json::Value rows = plv_json::Value::array({header});
   for (int r = 0; r < 5000; ++r) rows.push_back(plv_json::Value::array());
-  EXPECT_FALSE(load_chart({{"chartType", "line"}, {"seriesData", rows}}));
+  EXPECT_FALSE(model::load_chart({{"chartType", "line"}, {"seriesData", rows}}));
   // The same header over 3,000 rows (15 million cells) still loads.
   rows.erase(rows.begin() + 3001, rows.end());
-  auto chart = load_chart({{"chartType", "stackedBar"}, {"seriesData", rows}});
+  auto chart = model::load_chart({{"chartType", "stackedBar"}, {"seriesData", rows}});
   ASSERT_TRUE(chart);
   EXPECT_EQ(chart->values.size(), 3000u);
   EXPECT_EQ(chart->values[2999].size(), 5000u);
@@ -176,7 +176,7 @@ TEST(ChartHostile, ManyBreaksAndPoints) {
   plv_json::Value d = {{"chartType", "clusteredBar"},
                        {"axes", {{"left", {{"id", "primaryRange"}, {"breaks", breaks}}}}},
                        {"seriesData", plv_json::Value::array({{"", "A", "B"}, {"s", 0.5, 100}})}};
-  auto chart = load_chart(d);
+  auto chart = model::load_chart(d);
   ASSERT_TRUE(chart);
   Values v = values_at(*chart, true, 10);
   // Every break lies between the transitions 0.5 and 100, and they overlap
@@ -188,7 +188,7 @@ TEST(ChartHostile, ManyBreaksAndPoints) {
 
   plv_json::Value rows = plv_json::Value::array({{"", "X", "Y", "S", "G"}});
   for (int i = 0; i < 20000; ++i) rows.push_back({"p", i, i * 2, i % 3, "g" + std::to_string(i)});
-  auto scatter = load_chart({{"chartType", "scatter"}, {"seriesData", rows}});
+  auto scatter = model::load_chart({{"chartType", "scatter"}, {"seriesData", rows}});
   ASSERT_TRUE(scatter);
   EXPECT_EQ(scatter->scatter->series.size(), 20000u);
   EXPECT_EQ(scatter->scatter->points.back().series_index, 19999u);
@@ -200,9 +200,9 @@ TEST(ChartHostile, ExtremeNumbersStayBounded) {
        {R"(["s", 1e308, 1e308])", R"(["s", -1e308, 5e-324])", R"(["s", 1e-300, 2e-300])"}) {
     SCOPED_TRACE(values_row);
     auto chart =
-        load_chart(doc(std::string(R"({"chartType": "stackedBar", "canvas": {"height": 400},
+        model::load_chart(doc(std::string(R"({"chartType": "stackedBar", "canvas": {"height": 400},
         "seriesData": [["", "A", "B"], )") +
-                       values_row + "]}"));
+                              values_row + "]}"));
     ASSERT_TRUE(chart);
     Values v = values(*chart);
     EXPECT_GT(v.interval, 0);
@@ -210,7 +210,7 @@ TEST(ChartHostile, ExtremeNumbersStayBounded) {
     (void)allowed_intervals(std::numeric_limits<std::size_t>::max(), v.min, v.max);
   }
   // A document-given interval is used as it is, however fine.
-  auto tiny = load_chart(doc(R"({"chartType": "stackedBar", "canvas": {"height": 400},
+  auto tiny = model::load_chart(doc(R"({"chartType": "stackedBar", "canvas": {"height": 400},
       "axes": {"left": {"labels": {"customTickInterval": 1e-300}}},
       "seriesData": [["", "A"], ["s", 2]]})"));
   Values v = values(*tiny);

@@ -13,8 +13,9 @@ namespace colors_waterfall_test {
 using plv_json::Value;
 using Pieces = std::vector<std::pair<std::size_t, double>>;
 
-Chart chart_of(Value document, Stacking stacking, std::vector<std::vector<double>> values = {}) {
-  Chart c;
+model::Chart chart_of(Value document, model::Stacking stacking,
+                      std::vector<std::vector<double>> values = {}) {
+  model::Chart c;
   c.document = std::move(document);
   c.stacking = stacking;
   c.values = std::move(values);
@@ -24,10 +25,10 @@ Chart chart_of(Value document, Stacking stacking, std::vector<std::vector<double
 
 TEST(SeriesColours, LegendPaletteAndNeutral) {
   const Value doc = {{"legend", {{"colors", {"", "#123456"}}}}};
-  const Chart stacked = chart_of(doc, Stacking::Stacked);
-  const Chart clustered = chart_of(doc, Stacking::Clustered);
-  const Chart waterfall = chart_of(doc, Stacking::Waterfall);
-  const Chart percent = chart_of(doc, Stacking::Percent);
+  const model::Chart stacked = chart_of(doc, model::Stacking::Stacked);
+  const model::Chart clustered = chart_of(doc, model::Stacking::Clustered);
+  const model::Chart waterfall = chart_of(doc, model::Stacking::Waterfall);
+  const model::Chart percent = chart_of(doc, model::Stacking::Percent);
   EXPECT_EQ(series_colour(stacked, 0), "#8B0000");
   EXPECT_EQ(series_colour(percent, 0), "#8B0000");
   EXPECT_EQ(series_colour(clustered, 0), "#333333");
@@ -37,14 +38,14 @@ TEST(SeriesColours, LegendPaletteAndNeutral) {
   EXPECT_EQ(series_colour(stacked, 9), "#FF4500");
   EXPECT_EQ(series_colour(stacked, 7), "#FF00FF");
 
-  Chart mekko = chart_of(Value::object(), Stacking::Stacked);
+  model::Chart mekko = chart_of(Value::object(), model::Stacking::Stacked);
   mekko.mekko = true;
   EXPECT_EQ(series_colour(mekko, 2), "#333333");
-  Chart bar_mekko = chart_of(Value::object(), Stacking::Stacked);
+  model::Chart bar_mekko = chart_of(Value::object(), model::Stacking::Stacked);
   bar_mekko.mekko_widths = std::vector<double>{1, 2};
   EXPECT_EQ(series_colour(bar_mekko, 2), "#333333");
   // A legend colour that is not a string does not count.
-  EXPECT_EQ(series_colour(chart_of({{"legend", {{"colors", {5}}}}}, Stacking::Stacked), 0),
+  EXPECT_EQ(series_colour(chart_of({{"legend", {{"colors", {5}}}}}, model::Stacking::Stacked), 0),
             "#8B0000");
 }
 
@@ -54,26 +55,26 @@ TEST(SeriesColours, SegmentOverridesAndSheetColours) {
       {"mekko", {{"overrides", {{"1", {{"0", {{"color", "#0000AA"}}}}}}}}},
       {"barMekko", {{"overrides", {{"1", {{"0", {{"color", "#AA0000"}}}}}}}}},
   };
-  const Chart plain = chart_of(doc, Stacking::Stacked);
+  const model::Chart plain = chart_of(doc, model::Stacking::Stacked);
   EXPECT_EQ(segment_colour(plain, 1, 0), "#00AA00");
   EXPECT_EQ(segment_colour(plain, 0, 0), "#8B0000");
   EXPECT_EQ(segment_colour(plain, 2, 0), "#4a90e2");  // no sheet colours
 
-  Chart mekko = plain;
+  model::Chart mekko = plain;
   mekko.mekko = true;
   EXPECT_EQ(segment_colour(mekko, 1, 0), "#0000AA");
   EXPECT_EQ(segment_colour(mekko, 2, 0), "#333333");
-  Chart bar_mekko = plain;
+  model::Chart bar_mekko = plain;
   bar_mekko.mekko_widths = std::vector<double>{1};
   EXPECT_EQ(segment_colour(bar_mekko, 1, 0), "#AA0000");
 
   Value with_sheet = doc;
   with_sheet["seriesDataColors"] = {{"", "", "", ""}, {"", "#010101", "#020202", ""}};
-  const Chart sheet = chart_of(with_sheet, Stacking::Stacked);
+  const model::Chart sheet = chart_of(with_sheet, model::Stacking::Stacked);
   EXPECT_EQ(segment_colour(sheet, 2, 0), "");  // an empty sheet colour is taken as is
   // A legend colour "spreadsheet" also reads the sheet.
   with_sheet["legend"] = {{"colors", {"spreadsheet"}}};
-  const Chart legend_sheet = chart_of(with_sheet, Stacking::Stacked);
+  const model::Chart legend_sheet = chart_of(with_sheet, model::Stacking::Stacked);
   EXPECT_EQ(segment_colour(legend_sheet, 0, 0), "#010101");
   EXPECT_EQ(segment_colour(legend_sheet, 5, 0), "#4a90e2");
 }
@@ -98,7 +99,7 @@ TEST(WaterfallColours, TotalAndSeries) {
       {{{"waterfall", {{"totalBarColor", 7}}}}, "#808080"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(waterfall_total_colour(chart_of(c.doc, Stacking::Waterfall), 3), c.total)
+    EXPECT_EQ(waterfall_total_colour(chart_of(c.doc, model::Stacking::Waterfall), 3), c.total)
         << plv_json::dump(c.doc);
   }
 
@@ -108,7 +109,7 @@ TEST(WaterfallColours, TotalAndSeries) {
        {{"overrides",
          {{"1", {{"0", {{"color", "#FEFEFE"}}}, {"1", {{"color", "spreadsheet"}}}}}}}}},
   };
-  const Chart wf = chart_of(doc, Stacking::Waterfall);
+  const model::Chart wf = chart_of(doc, model::Stacking::Waterfall);
   EXPECT_EQ(waterfall_series_colour(wf, 1, 0), "#FEFEFE");
   EXPECT_EQ(waterfall_series_colour(wf, 1, 1), "spreadsheet");
   EXPECT_EQ(waterfall_series_colour(wf, 0, 0), "#0A0A0A");
@@ -116,8 +117,8 @@ TEST(WaterfallColours, TotalAndSeries) {
 }
 
 TEST(WaterfallColumns, RunningTotalsAndTotals) {
-  const Chart c = chart_of({{"waterfall", {{"columns", {{"3", {{"isTotal", true}}}}}}}},
-                           Stacking::Waterfall, {{10, 5, -3, 0}});
+  const model::Chart c = chart_of({{"waterfall", {{"columns", {{"3", {{"isTotal", true}}}}}}}},
+                                  model::Stacking::Waterfall, {{10, 5, -3, 0}});
   const std::vector<WfColumn> cols = waterfall_columns(c);
   ASSERT_EQ(cols.size(), 4u);
   const double bases[] = {0, 10, 15, 12}, ends[] = {10, 15, 12, 12};
@@ -141,9 +142,9 @@ TEST(WaterfallColumns, RunningTotalsAndTotals) {
 TEST(WaterfallColumns, StartBarsCancellationAndShownSegments) {
   // A start bar at column 2 begins again from 0; the total after it carries
   // only what came since.
-  const Chart restart = chart_of(
+  const model::Chart restart = chart_of(
       {{"waterfall", {{"columns", {{"2", {{"startBar", true}}}, {"3", {{"isTotal", true}}}}}}}},
-      Stacking::Waterfall, {{10, 5, 7, 0}});
+      model::Stacking::Waterfall, {{10, 5, 7, 0}});
   const auto r = waterfall_columns(restart);
   EXPECT_TRUE(r[2].start_bar && r[2].fresh && !r[2].is_total);
   EXPECT_EQ(r[2].base, 0);
@@ -153,8 +154,8 @@ TEST(WaterfallColumns, StartBarsCancellationAndShownSegments) {
 
   // Series 0 cancels to exactly 0 and leaves the carried list; series 1 has
   // no value at column 0 and joins later.
-  const Chart cancel = chart_of({{"waterfall", {{"columns", {{"2", {{"isTotal", true}}}}}}}},
-                                Stacking::Waterfall, {{10, -10, 0}, {0, 5, 0}});
+  const model::Chart cancel = chart_of({{"waterfall", {{"columns", {{"2", {{"isTotal", true}}}}}}}},
+                                       model::Stacking::Waterfall, {{10, -10, 0}, {0, 5, 0}});
   const auto k = waterfall_columns(cancel);
   EXPECT_EQ(k[0].carried, (Pieces{{0, 10}}));
   EXPECT_EQ(k[1].segments, (Pieces{{0, -10}, {1, 5}}));
@@ -167,19 +168,19 @@ TEST(WaterfallColumns, StartBarsCancellationAndShownSegments) {
   // them it shows the running total, here below 0.
   const Value shown = {{"waterfall",
                         {{"columns", {{"2", {{"isTotal", true}, {"showSegments", true}}}}}}}};
-  const Chart mixed = chart_of(shown, Stacking::Waterfall, {{-8, 0, 0}, {3, 0, 0}});
+  const model::Chart mixed = chart_of(shown, model::Stacking::Waterfall, {{-8, 0, 0}, {3, 0, 0}});
   const auto m = waterfall_columns(mixed);
   EXPECT_TRUE(m[2].show_segments);
   EXPECT_EQ(m[2].positive, 3);
   EXPECT_EQ(m[2].negative, -8);
-  const Chart hidden = chart_of({{"waterfall", {{"columns", {{"2", {{"isTotal", true}}}}}}}},
-                                Stacking::Waterfall, {{-8, 0, 0}, {3, 0, 0}});
+  const model::Chart hidden = chart_of({{"waterfall", {{"columns", {{"2", {{"isTotal", true}}}}}}}},
+                                       model::Stacking::Waterfall, {{-8, 0, 0}, {3, 0, 0}});
   const auto h = waterfall_columns(hidden);
   EXPECT_EQ(h[2].positive, 0);
   EXPECT_EQ(h[2].negative, -5);
 
   // NaN values are skipped; rows shorter than the categories read as 0.
-  Chart odd = chart_of(Value::object(), Stacking::Waterfall, {{1, std::nan(""), 2}});
+  model::Chart odd = chart_of(Value::object(), model::Stacking::Waterfall, {{1, std::nan(""), 2}});
   odd.values.push_back({4});
   const auto o = waterfall_columns(odd);
   EXPECT_EQ(o[1].segments, Pieces{});
@@ -188,8 +189,8 @@ TEST(WaterfallColumns, StartBarsCancellationAndShownSegments) {
 }
 
 TEST(WaterfallConnectors, VerticalAndHorizontal) {
-  Chart c = chart_of({{"waterfall", {{"columns", {{"2", {{"startBar", true}}}}}}}},
-                     Stacking::Waterfall, {{10, 5, 7, 1}});
+  model::Chart c = chart_of({{"waterfall", {{"columns", {{"2", {{"startBar", true}}}}}}}},
+                            model::Stacking::Waterfall, {{10, 5, 7, 1}});
   Values v;
   v.min = 0;
   v.max = 20;
@@ -216,7 +217,8 @@ TEST(WaterfallConnectors, VerticalAndHorizontal) {
   EXPECT_DOUBLE_EQ(horizontal[0].y0, hfirst + 0.7 * 50);
   EXPECT_DOUBLE_EQ(horizontal[0].y1, hfirst + 50);
 
-  EXPECT_TRUE(waterfall_connectors(chart_of(Value::object(), Stacking::Waterfall), v, rect).empty());
+  EXPECT_TRUE(
+      waterfall_connectors(chart_of(Value::object(), model::Stacking::Waterfall), v, rect).empty());
 }
 
 }  // namespace colors_waterfall_test

@@ -29,7 +29,7 @@ struct DetFixture {
       doc["seriesData"] = plv_json::must_parse(R"([["", "A", "B"], ["S1", 1, 2], ["S2", 3, 4]])");
     }
     if (!doc.contains("canvas")) doc["canvas"] = plv_json::Value::object({{"width", 800}, {"height", 500}});
-    auto loaded = bar::load_chart(doc);
+    auto loaded = model::load_chart(doc);
     EXPECT_TRUE(loaded.has_value()) << json;
     if (loaded) laid.chart = std::move(*loaded);
     laid.spacing = bar::spacing_presets(true);
@@ -44,7 +44,7 @@ struct DetFixture {
     laid.solved.values = laid.values;
   }
 
-  bar::Inputs inputs() const { return bar::Inputs(laid.chart, laid.measured, laid.spacing); }
+  model::Inputs inputs() const { return model::Inputs(laid.chart, laid.measured, laid.spacing); }
 };
 
 inline std::vector<std::string> ids_of(const std::vector<plv_pptx_scene::Element>& elements,

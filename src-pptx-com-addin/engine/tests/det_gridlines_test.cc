@@ -27,7 +27,7 @@ TEST(DetGridlines, DashTexts) {
       {"inf,nan,1e999,2", {2}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(chart::dash_numbers(c.text, /*finite_only=*/true), c.numbers) << c.text;
+    EXPECT_EQ(paint::dash_numbers(c.text, /*finite_only=*/true), c.numbers) << c.text;
 }
 
 TEST(DetGridlines, GridlineDash) {

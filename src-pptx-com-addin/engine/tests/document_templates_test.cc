@@ -94,26 +94,26 @@ TEST(Templates, LoadIntoTheChartModel) {
   for (std::string_view name : kTemplateNames) {
     auto doc = document_for(name);
     ASSERT_TRUE(doc.has_value()) << name;
-    auto chart = bar::load_chart(*doc);
+    auto chart = model::load_chart(*doc);
     ASSERT_TRUE(chart.has_value()) << name;
     EXPECT_EQ(chart->canvas_width, 800) << name;
     EXPECT_EQ(chart->canvas_height, 450) << name;
   }
-  auto pie = bar::load_chart(*document_for("pie"));
+  auto pie = model::load_chart(*document_for("pie"));
   ASSERT_TRUE(pie.has_value());
   EXPECT_TRUE(pie->pie);
   EXPECT_EQ(pie->categories, std::vector<std::string>{"Value"});
   EXPECT_EQ(pie->values.size(), 4u);
-  auto mekko = bar::load_chart(*document_for("barMekko"));
+  auto mekko = model::load_chart(*document_for("barMekko"));
   ASSERT_TRUE(mekko.has_value());
   ASSERT_TRUE(mekko->mekko_widths.has_value());
   EXPECT_EQ(*mekko->mekko_widths, (std::vector<double>{22, 14, 28, 18, 12}));
-  auto combo = bar::load_chart(*document_for("combo"));
+  auto combo = model::load_chart(*document_for("combo"));
   ASSERT_TRUE(combo.has_value() && combo->combo.has_value());
   EXPECT_EQ(combo->combo->is_line, (std::vector<bool>{true, false, false}));
   EXPECT_EQ(combo->combo->secondary, (std::vector<bool>{true, false, false}));
-  EXPECT_EQ(combo->stacking, bar::Stacking::Clustered);
-  auto scatter = bar::load_chart(*document_for("bubble"));
+  EXPECT_EQ(combo->stacking, model::Stacking::Clustered);
+  auto scatter = model::load_chart(*document_for("bubble"));
   ASSERT_TRUE(scatter.has_value());
   EXPECT_TRUE(scatter->scatter.has_value());
 }

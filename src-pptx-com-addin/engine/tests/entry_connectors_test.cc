@@ -44,7 +44,7 @@ TEST(EntryConnectors, DefaultsAndGeometry) {
     EXPECT_EQ(e.kind, plv_pptx_scene::ElementKind::Annotation);
     EXPECT_EQ(e.bounds, (plv_pptx_scene::Rect{0.75 * c.x0, 0.75 * c.y0, 0.75 * (c.x1 - c.x0),
                                               0.75 * (c.y1 - c.y0)}));
-    EXPECT_EQ(e.stroke, paint("#777777"));
+    EXPECT_EQ(e.stroke, paint::paint("#777777"));
     EXPECT_DOUBLE_EQ(*e.stroke_width_pt, 1.125);
     ASSERT_TRUE(e.dash.has_value());
     ASSERT_EQ(e.dash->size(), 2u);
@@ -79,7 +79,7 @@ TEST(EntryConnectors, SettingsAndOverrides) {
     const std::vector<Element> out = connectors_of(c.waterfall);
     ASSERT_GT(out.size(), c.connector) << c.waterfall;
     const Element& e = out[c.connector];
-    EXPECT_EQ(e.stroke, paint(c.colour)) << c.waterfall << " " << e.id;
+    EXPECT_EQ(e.stroke, paint::paint(c.colour)) << c.waterfall << " " << e.id;
     EXPECT_DOUBLE_EQ(*e.stroke_width_pt, c.width_pt) << c.waterfall;
     ASSERT_EQ(e.dash.has_value(), c.dash.has_value()) << c.waterfall;
     if (c.dash) {

@@ -89,18 +89,18 @@ TEST(EntryRestyle, SegmentFillsAndStrokes) {
   const Element* s2 = find_element(s, "segment-0-2");
   ASSERT_TRUE(s0 && s1 && s2);
   // The per-cell override wins over a series entry that is not a text.
-  EXPECT_EQ(s0->stroke, paint("#ff0000"));
+  EXPECT_EQ(s0->stroke, paint::paint("#ff0000"));
   EXPECT_DOUBLE_EQ(*s0->stroke_width_pt, 1.5);
   EXPECT_EQ(s0->dash, (std::vector<double>{2, 1}));
-  EXPECT_EQ(s1->stroke, paint("#00ff00"));
+  EXPECT_EQ(s1->stroke, paint::paint("#00ff00"));
   EXPECT_DOUBLE_EQ(*s1->stroke_width_pt, 2.25);
   EXPECT_EQ(s1->dash, (std::vector<double>{2, 1}));
   // No entry for series 2: a white stroke one pixel wide.
-  EXPECT_EQ(s2->stroke, paint("#ffffff"));
+  EXPECT_EQ(s2->stroke, paint::paint("#ffffff"));
   EXPECT_DOUBLE_EQ(*s2->stroke_width_pt, 0.75);
   EXPECT_FALSE(s2->dash.has_value());
   for (const Element* e : {s0, s1, s2}) {
-    EXPECT_EQ(e->fill, paint(bar::segment_colour(laid->chart, 0, *e->series))) << e->id;
+    EXPECT_EQ(e->fill, paint::paint(bar::segment_colour(laid->chart, 0, *e->series))) << e->id;
   }
 
   // A null entry without an override leaves a plain bar without stroke.
@@ -138,7 +138,7 @@ Element label(std::string id, Rect bounds, bool indexed = true) {
     e.category = 0;
   }
   e.bounds = bounds;
-  e.fill = paint("#8b0000");
+  e.fill = paint::paint("#8b0000");
   return e;
 }
 
@@ -164,7 +164,7 @@ TEST(EntryRestyle, DataLabelBackdropsAndLeaders) {
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].id, "dataLabelBackground-0-0");
   EXPECT_EQ(out[0].kind, ElementKind::Other);
-  EXPECT_EQ(out[0].fill, paint("#8b0000"));
+  EXPECT_EQ(out[0].fill, paint::paint("#8b0000"));
   EXPECT_EQ(out[0].bounds, (Rect{12, 30, 10, 8}));
   EXPECT_FALSE(out[0].key.has_value());
   EXPECT_FALSE(out[1].fill.has_value());
@@ -175,7 +175,7 @@ TEST(EntryRestyle, DataLabelBackdropsAndLeaders) {
   EXPECT_EQ(out[0].id, "dataLabelBackground-0-0");
   EXPECT_EQ(out[1].id, "leadline-0-0");
   EXPECT_EQ(out[1].bounds, (Rect{30, 100, 20, 0}));
-  EXPECT_EQ(out[1].stroke, paint("#123456"));
+  EXPECT_EQ(out[1].stroke, paint::paint("#123456"));
   EXPECT_DOUBLE_EQ(*out[1].stroke_width_pt, 1.5);
   EXPECT_EQ(out[2].id, "dataLabel-0-0");
 
@@ -229,7 +229,7 @@ TEST(EntryRestyle, TotalBackdrop) {
       EXPECT_FALSE(out[0].corner_pt.has_value()) << colour;
       continue;
     }
-    EXPECT_EQ(out[0].fill, paint("#ff0000")) << colour;
+    EXPECT_EQ(out[0].fill, paint::paint("#ff0000")) << colour;
     EXPECT_DOUBLE_EQ(*out[0].fill_opacity, *opacity) << colour;
     EXPECT_DOUBLE_EQ(*out[0].corner_pt, 1.5) << colour;
   }
@@ -309,9 +309,9 @@ TEST(EntryRestyle, WaterfallSegments) {
   seg.bounds = Rect{0, 0, 30, 2.25};  // 3 pixels tall
   Element e = restyled(seg, *plain)[0];
   EXPECT_EQ(e.id, "segment-0-0");
-  EXPECT_EQ(e.stroke, paint("#ffffff"));
+  EXPECT_EQ(e.stroke, paint::paint("#ffffff"));
   EXPECT_DOUBLE_EQ(*e.stroke_width_pt, 0.375);
-  EXPECT_EQ(e.fill, paint(bar::waterfall_series_colour(plain->chart, 0, 0)));
+  EXPECT_EQ(e.fill, paint::paint(bar::waterfall_series_colour(plain->chart, 0, 0)));
   EXPECT_FALSE(e.dash.has_value());
 
   seg.bounds.h = 1.5;  // 2 pixels: too thin for a stroke
@@ -320,7 +320,7 @@ TEST(EntryRestyle, WaterfallSegments) {
   // Array widths apply to series segments; the total takes its own member.
   seg.bounds.h = 30;
   e = restyled(seg, *laid)[0];
-  EXPECT_EQ(e.stroke, paint("#ffffff"));
+  EXPECT_EQ(e.stroke, paint::paint("#ffffff"));
   EXPECT_DOUBLE_EQ(*e.stroke_width_pt, 1.5);
 
   // A stroke override that is not a text removes the stroke.
@@ -335,9 +335,9 @@ TEST(EntryRestyle, WaterfallSegments) {
   e = restyled(total, *laid)[0];
   EXPECT_EQ(e.id, "segment-2-total");
   EXPECT_EQ(e.category, 2u);
-  EXPECT_EQ(e.stroke, paint("#0000ff"));
+  EXPECT_EQ(e.stroke, paint::paint("#0000ff"));
   EXPECT_DOUBLE_EQ(*e.stroke_width_pt, 0.375);  // no "total" width: 0.5 px
-  EXPECT_EQ(e.fill, paint(bar::waterfall_total_colour(laid->chart, 2)));
+  EXPECT_EQ(e.fill, paint::paint(bar::waterfall_total_colour(laid->chart, 2)));
 
   total.id = "seg:x:total";
   EXPECT_EQ(restyled(total, *laid)[0].id, "segment-0-total");

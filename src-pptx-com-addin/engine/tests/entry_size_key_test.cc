@@ -24,7 +24,7 @@ Drawn draw(std::string_view settings) {
       "bubble", std::string(R"({"sizeKey": )") + std::string(settings) + "}"));
   EXPECT_TRUE(laid.has_value());
   if (!laid) return {};
-  const bar::Inputs inputs(laid->chart, laid->measured, laid->spacing);
+  const model::Inputs inputs(laid->chart, laid->measured, laid->spacing);
   return Drawn{size_key(inputs), draw_size_key(inputs, 100, 40)};
 }
 
@@ -52,8 +52,8 @@ TEST(EntrySizeKey, CirclesLargestFirstThenTitleAndLabels) {
   EXPECT_DOUBLE_EQ(c0->bounds.y, (40 + big[1] - big[2]) * 0.75);
   EXPECT_DOUBLE_EQ(c0->bounds.w, 2 * big[2] * 0.75);
   EXPECT_DOUBLE_EQ(*c0->corner_pt, big[2] * 0.75);
-  EXPECT_EQ(c0->fill, chart::paint("#336699"));
-  EXPECT_EQ(c0->stroke, chart::paint("#7f7f7f"));
+  EXPECT_EQ(c0->fill, paint::paint("#336699"));
+  EXPECT_EQ(c0->stroke, paint::paint("#7f7f7f"));
   EXPECT_DOUBLE_EQ(*c0->stroke_width_pt, 1.5);
 
   const KeyLabel& l0 = d.key->labels[0];
@@ -80,7 +80,7 @@ TEST(EntrySizeKey, FillsStrokesAndLeaders) {
   ASSERT_FALSE(d.key->leaders.empty());
   const Element* leader = find(d, "sizeKeyLeader-0");
   ASSERT_NE(leader, nullptr);
-  EXPECT_EQ(leader->stroke, chart::paint("#ff0000"));
+  EXPECT_EQ(leader->stroke, paint::paint("#ff0000"));
   EXPECT_DOUBLE_EQ(*leader->stroke_width_pt, 0.5625);
   EXPECT_EQ(leader->dash, (std::vector<double>{2.6666666666666665, 2.6666666666666665}));
   ASSERT_TRUE(leader->path.has_value());
@@ -90,7 +90,7 @@ TEST(EntrySizeKey, FillsStrokesAndLeaders) {
   d = draw(R"({"visible": true, "values": [10], "circles": {"fill": "bubbles"}})");
   ASSERT_FALSE(d.elements.empty());
   ASSERT_TRUE(d.elements[0].fill.has_value());
-  EXPECT_NE(d.elements[0].fill, chart::paint("#ffffff"));
+  EXPECT_NE(d.elements[0].fill, paint::paint("#ffffff"));
 }
 
 TEST(EntrySizeKey, NoKeyNoElements) {

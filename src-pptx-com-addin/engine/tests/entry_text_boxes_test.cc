@@ -28,7 +28,7 @@ struct Boxes {
   std::vector<bar::TextBoxLayout> layouts;
 
   std::optional<Element> box(const Element& e) const {
-    const bar::Inputs inputs(laid.chart, laid.measured, laid.spacing);
+    const model::Inputs inputs(laid.chart, laid.measured, laid.spacing);
     return text_box(e, layouts, laid, inputs);
   }
 };
@@ -118,7 +118,7 @@ TEST(EntryTextBoxes, DuplicateIdsTakeTheFirstEntry) {
     const std::optional<Element> e = b.box(seed_box("d"));
     ASSERT_TRUE(e.has_value());
     EXPECT_EQ(e->text->content, "first");
-    EXPECT_EQ(e->text->color, css_colour("#ff0000"));
+    EXPECT_EQ(e->text->color, paint::css_colour("#ff0000"));
   }
 }
 

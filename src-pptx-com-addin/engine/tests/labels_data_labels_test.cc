@@ -32,8 +32,8 @@ constexpr double kPt = 0.75;
 // text is measured by the built-in estimate.
 struct Laidout {
   seed::Laid laid;
-  bar::Inputs inputs() const {
-    return bar::Inputs(laid.chart, laid.measured, laid.spacing, laid.values.max, laid.values.min);
+  model::Inputs inputs() const {
+    return model::Inputs(laid.chart, laid.measured, laid.spacing, laid.values.max, laid.values.min);
   }
 };
 
@@ -106,7 +106,7 @@ TEST(LabelsDataLabels, BarLabelsSitInTheirBars) {
                                                     "dataLabel-1-0", "dataLabel-1-1",
                                                     "dataLabel-2-0", "dataLabel-2-1"}));
   const bar::SegmentMap segs = segments_of(l);
-  const bar::Inputs in = l.inputs();
+  const model::Inputs in = l.inputs();
   const double size = 1.333 * 10;
   for (const Element& e : out) {
     SCOPED_TRACE(e.id);
@@ -115,7 +115,7 @@ TEST(LabelsDataLabels, BarLabelsSitInTheirBars) {
     EXPECT_FALSE(e.side.has_value());
     EXPECT_TRUE(e.visible);
     const std::string colour = *e.series == 0 ? "#8B0000" : "#FFD700";
-    EXPECT_EQ(e.fill, chart::paint(colour));
+    EXPECT_EQ(e.fill, paint::paint(colour));
     EXPECT_EQ(e.text->color, *e.series == 0 ? "#FFFFFF" : "#000000");
     EXPECT_EQ(e.text->align, "center");
     const double v = l.laid.chart.values[*e.series][*e.category];
@@ -206,7 +206,7 @@ TEST(LabelsDataLabels, WaterfallColumnsAndTotals) {
   EXPECT_EQ(out[0].key, "label:dataLabel-0-total");
   EXPECT_FALSE(out[0].category.has_value());
   EXPECT_FALSE(out[0].series.has_value());
-  EXPECT_EQ(out[0].fill, chart::paint("#808080"));
+  EXPECT_EQ(out[0].fill, paint::paint("#808080"));
   EXPECT_EQ(out[1].text->content, "50\n100");
   EXPECT_EQ(out[1].category, 1u);
   EXPECT_EQ(out[1].key, std::nullopt);

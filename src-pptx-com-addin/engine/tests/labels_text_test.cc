@@ -15,17 +15,17 @@ using Lines = std::vector<std::string>;
 
 // A chart of `type` over `data` (default: categories A to D, two series)
 // with `extra` members laid over the document.
-bar::Chart chart_of(const std::string& extra, const std::string& type = "stackedBar",
-                    const std::string& data =
-                        R"([["", "A", "B", "C", "D"], ["S1", 30, 20, 0, 5], ["S2", -10, 20, 4, 5],
+model::Chart chart_of(const std::string& extra, const std::string& type = "stackedBar",
+                      const std::string& data =
+                          R"([["", "A", "B", "C", "D"], ["S1", 30, 20, 0, 5], ["S2", -10, 20, 4, 5],
                             ["S3", 60, 0, 4, 0]])") {
   plv_json::Value doc = plv_json::parse_or("{" + extra + "}");
   doc["chartType"] = type;
   doc["seriesData"] = plv_json::parse_or(data);
   doc["canvas"] = plv_json::parse_or(R"({"width": 800, "height": 500})");
-  std::optional<bar::Chart> chart = bar::load_chart(doc);
+  std::optional<model::Chart> chart = model::load_chart(doc);
   EXPECT_TRUE(chart.has_value()) << extra;
-  return chart ? std::move(*chart) : bar::Chart{};
+  return chart ? std::move(*chart) : model::Chart{};
 }
 
 TEST(LabelsTextLines, PartsFormatsAndOrder) {
@@ -70,7 +70,7 @@ TEST(LabelsTextLines, PartsFormatsAndOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extra);
-    const bar::Chart chart = chart_of(c.extra);
+    const model::Chart chart = chart_of(c.extra);
     EXPECT_EQ(details::label_lines(chart, c.text, 12.5, 25), c.lines);
   }
 }
@@ -99,13 +99,13 @@ TEST(LabelsTextLines, CellTextsSwitchTheTextPartOn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extra);
-    const bar::Chart chart = chart_of(c.extra, c.type);
+    const model::Chart chart = chart_of(c.extra, c.type);
     EXPECT_EQ(details::label_lines(chart, "cell", 7, 50), c.lines);
   }
 }
 
 TEST(LabelsTextLines, DataLabelLinesShareOfTheCategory) {
-  const bar::Chart chart = chart_of(
+  const model::Chart chart = chart_of(
       R"("annotations": {"dataLabels": {"labelParts": ["text", "absolute", "percentage"]}},
          "bar": {"series": [{}, {"overrides": {"0": {"dataLabel": {"textLabel": "  Dip \n"}}}}]})");
   // Category A holds 30, -10 and 60: -10 is 10 % of their absolute sum.
@@ -117,13 +117,14 @@ TEST(LabelsTextLines, DataLabelLinesShareOfTheCategory) {
 }
 
 TEST(LabelsTextLines, HiddenSeriesReadAsBlankInTheShare) {
-  const bar::Chart chart = chart_of(
+  const model::Chart chart = chart_of(
       R"("seriesVisibility": {"overrides": {"2": false}},
          "annotations": {"dataLabels": {"displayType": "percentage"}})");
   // S3 is hidden, so its 60 is blank and A's sum is |30| + |-10|.
   EXPECT_EQ(details::data_label_lines(chart, 0, 0), (Lines{"75"}));
-  const bar::Chart zero = chart_of(R"("annotations": {"dataLabels": {"displayType": "percentage"}})",
-                                   "stackedBar", R"([["", "A"], ["S1", 0], ["S2", 0]])");
+  const model::Chart zero =
+      chart_of(R"("annotations": {"dataLabels": {"displayType": "percentage"}})", "stackedBar",
+               R"([["", "A"], ["S1", 0], ["S2", 0]])");
   EXPECT_EQ(details::data_label_lines(zero, 0, 1), (Lines{"0"}));
 }
 
@@ -157,11 +158,10 @@ TEST(LabelsCellLabel, OverrideObjectByChartType) {
   const std::string data = R"([["", "A", "B"], ["S1", 1, 2], ["S2", 3, 4]])";
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + (c.series ? "" : " total"));
-    const bar::Chart chart =
-        chart_of(overrides, c.type,
-                 std::string(c.type) == "barMekko"
-                     ? R"([["", "A", "B"], ["Width", 1, 2], ["S1", 3, 4]])"
-                     : data);
+    const model::Chart chart = chart_of(overrides, c.type,
+                                        std::string(c.type) == "barMekko"
+                                            ? R"([["", "A", "B"], ["Width", 1, 2], ["S1", 3, 4]])"
+                                            : data);
     const plv_json::Value& cell = details::cell_label(chart, 1, c.series);
     if (c.id == nullptr) {
       EXPECT_TRUE(cell.is_null());
@@ -170,12 +170,12 @@ TEST(LabelsCellLabel, OverrideObjectByChartType) {
     }
   }
   // Missing steps give null, never a failure.
-  const bar::Chart bare = chart_of(R"("bar": {"series": {"0": 1}})");
+  const model::Chart bare = chart_of(R"("bar": {"series": {"0": 1}})");
   EXPECT_TRUE(details::cell_label(bare, 0, 0).is_null());
 }
 
 TEST(LabelsCellLabel, PointLabelAndWaterfallSwitch) {
-  const bar::Chart chart = chart_of(
+  const model::Chart chart = chart_of(
       R"("line": {"dataLabels": {"overrides": {"1": {"4": {"visible": false}}}}},
          "waterfall": {"overrides": {"2": {"total": {"dataLabel": {"visible": true}},
                                            "0": {"dataLabel": {"visible": false}},
@@ -190,7 +190,7 @@ TEST(LabelsCellLabel, PointLabelAndWaterfallSwitch) {
 }
 
 TEST(LabelsTotalStyle, TextKeysOfTheOverrideWin) {
-  const bar::Chart chart = chart_of(
+  const model::Chart chart = chart_of(
       R"("annotations": {"totals": {"fontSize": 12, "fontWeight": "normal", "fontColor": "#111111",
           "overrides": {"1": {"fontWeight": "bold", "fontStyle": 3, "fontSize": 30,
                               "textDecoration": "underline",
@@ -207,10 +207,10 @@ TEST(LabelsTotalStyle, TextKeysOfTheOverrideWin) {
   EXPECT_EQ(bar_total["fontWeight"], "normal");  // the category level is not read then
   EXPECT_EQ(details::total_style(chart, 0, std::nullopt), chart.totals());
 
-  const bar::Chart none = chart_of(
-      R"("annotations": {"totals": {"overrides": {"0": {"fontWeight": "bold"}}}})");
+  const model::Chart none =
+      chart_of(R"("annotations": {"totals": {"overrides": {"0": {"fontWeight": "bold"}}}})");
   EXPECT_EQ(details::total_style(none, 0, std::nullopt)["fontWeight"], "bold");
-  const bar::Chart absent = chart_of("");
+  const model::Chart absent = chart_of("");
   EXPECT_TRUE(details::total_style(absent, 0, std::nullopt).is_null());
 }
 

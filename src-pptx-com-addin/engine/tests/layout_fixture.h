@@ -15,7 +15,7 @@
 namespace plv_pptx_engine::testing {
 
 struct LayoutFixture {
-  bar::Chart chart;
+  model::Chart chart;
   bar::Measured measured;
   bar::Spacing spacing = bar::spacing_presets(true);
 
@@ -28,13 +28,13 @@ struct LayoutFixture {
       doc["seriesData"] = plv_json::must_parse(R"([["", "A", "B"], ["S1", 1, 2], ["S2", 3, 4]])");
     }
     if (!doc.contains("canvas")) doc["canvas"] = plv_json::Value::object({{"width", 800}, {"height", 500}});
-    auto loaded = bar::load_chart(doc);
+    auto loaded = model::load_chart(doc);
     EXPECT_TRUE(loaded.has_value()) << json;
     if (loaded) chart = std::move(*loaded);
   }
 
-  bar::Inputs inputs(std::optional<bar::PlotRect> plot = std::nullopt) const {
-    bar::Inputs in(chart, measured, spacing);
+  model::Inputs inputs(std::optional<model::PlotRect> plot = std::nullopt) const {
+    model::Inputs in(chart, measured, spacing);
     in.plot_rect = plot;
     return in;
   }

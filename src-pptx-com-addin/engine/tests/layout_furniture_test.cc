@@ -97,7 +97,7 @@ TEST(LayoutAxisBoxes, HorizontalCategoryAxisStandsAtZero) {
   LayoutFixture f(R"({"orientation":"horizontal","axes":{"left":{"id":"domain"}}})");
   f.measured.axis_left = Box{60, 20, 40, 420};
   f.measured.plot_area = Box{110, 28, 680, 400};
-  Inputs in = f.inputs();
+  model::Inputs in = f.inputs();
   in.value_min = -50;
   in.value_max = 150;
   const auto at = [&](double fx) {

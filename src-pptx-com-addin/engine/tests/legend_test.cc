@@ -18,10 +18,11 @@ double five_per_char(std::string_view text, double) {
 }
 
 // A bar chart with one series per name (base font 12 pt: canvas edge 4 px).
-Chart chart_with(const std::vector<std::string>& names, Value legend, double width, double height) {
+model::Chart chart_with(const std::vector<std::string>& names, Value legend, double width,
+                        double height) {
   Value rows = Value::array({Value::array({"", "A"})});
   for (const std::string& name : names) rows.push_back(Value::array({name, 1}));
-  Chart c;
+  model::Chart c;
   c.document = {{"chartType", "stackedBar"}, {"seriesData", rows}, {"legend", legend}};
   c.canvas_width = width;
   c.canvas_height = height;
@@ -217,7 +218,7 @@ TEST(LegendWrap, VerticalWidthAndLines) {
 }
 
 TEST(LegendWrap, LabelLinesOfAVerticalLegend) {
-  const Chart chart =
+  const model::Chart chart =
       chart_with({"Northern region total sales", "Supercalifragilisticexpialidocious"},
                  Value::object(), 400, 500);
   // The unbroken name sets the width to 170 px; it fits that exactly.
@@ -225,7 +226,7 @@ TEST(LegendWrap, LabelLinesOfAVerticalLegend) {
             std::vector<std::string>{"Supercalifragilisticexpialidocious"});
   EXPECT_EQ(legend_label_lines(chart, "Northern region total sales", five_per_char),
             std::vector<std::string>{"Northern region total sales"});
-  const Chart narrow =
+  const model::Chart narrow =
       chart_with({"Northern region total sales and margin in percent"}, Value::object(), 400, 500);
   EXPECT_EQ(legend_label_lines(narrow, "Northern region total sales and margin in percent",
                                five_per_char),
@@ -259,11 +260,11 @@ namespace plv_pptx_engine::bar {
 namespace legend_test {
 
 SizeKeyGaps gaps_for(const Value& document, std::string_view side) {
-  Chart chart;
+  model::Chart chart;
   chart.document = document;
   const Measured measured;
   const Spacing spacing = spacing_presets(true);
-  const Inputs inputs(chart, measured, spacing);
+  const model::Inputs inputs(chart, measured, spacing);
   return size_key_gaps(inputs, side);
 }
 
@@ -309,7 +310,7 @@ TEST(SizeKeyGaps, OnTopFollowsTheLegendFont) {
     const SizeKeyGaps g = gaps_for(document, "top");
     EXPECT_EQ(g.edge_gap, c.top);
     EXPECT_EQ(g.padding, c.bottom);
-    Chart chart;
+    model::Chart chart;
     chart.document = document;
     EXPECT_EQ(scatter::key_gaps(chart), std::make_pair(c.top, c.bottom));
   }

@@ -18,10 +18,10 @@ plv_json::Value doc(const std::string& text) {
                                                          : plv_json::Value();
 }
 
-Chart load(const std::string& text) {
-  auto chart = load_chart(doc(text));
+model::Chart load(const std::string& text) {
+  auto chart = model::load_chart(doc(text));
   EXPECT_TRUE(chart.has_value()) << text;
-  return chart ? *chart : Chart{};
+  return chart ? *chart : model::Chart{};
 }
 
 const char* kGrid = R"("seriesData": [["", "A", "B"], ["s0", 1, 2], ["s1", 3, 4]])";
@@ -32,28 +32,28 @@ std::string with_kind(const std::string& kind, const std::string& extra = "") {
 
 struct KindCase {
   const char* kind;
-  Stacking stacking;
+  model::Stacking stacking;
   bool line_like, area, pie, mekko, has_combo, has_mekko_widths;
 };
 
 TEST(ChartLoad, KindTableGivesStackingAndFlags) {
   const KindCase cases[] = {
-      {"stackedBar", Stacking::Stacked, false, false, false, false, false, false},
-      {"clusteredBar", Stacking::Clustered, false, false, false, false, false, false},
-      {"stackedBar100", Stacking::Percent, false, false, false, false, false, false},
-      {"waterfall", Stacking::Waterfall, false, false, false, false, false, false},
-      {"mekko", Stacking::Percent, false, false, false, true, false, false},
-      {"barMekko", Stacking::Stacked, false, false, false, false, false, true},
-      {"line", Stacking::Clustered, true, false, false, false, true, false},
-      {"stackedArea", Stacking::Stacked, true, true, false, false, false, false},
-      {"stackedArea100", Stacking::Percent, true, true, false, false, false, false},
-      {"combo", Stacking::Stacked, false, false, false, false, true, false},
-      {"pie", Stacking::Percent, false, false, true, false, false, false},
-      {"donut", Stacking::Percent, false, false, true, false, false, false},
+      {"stackedBar", model::Stacking::Stacked, false, false, false, false, false, false},
+      {"clusteredBar", model::Stacking::Clustered, false, false, false, false, false, false},
+      {"stackedBar100", model::Stacking::Percent, false, false, false, false, false, false},
+      {"waterfall", model::Stacking::Waterfall, false, false, false, false, false, false},
+      {"mekko", model::Stacking::Percent, false, false, false, true, false, false},
+      {"barMekko", model::Stacking::Stacked, false, false, false, false, false, true},
+      {"line", model::Stacking::Clustered, true, false, false, false, true, false},
+      {"stackedArea", model::Stacking::Stacked, true, true, false, false, false, false},
+      {"stackedArea100", model::Stacking::Percent, true, true, false, false, false, false},
+      {"combo", model::Stacking::Stacked, false, false, false, false, true, false},
+      {"pie", model::Stacking::Percent, false, false, true, false, false, false},
+      {"donut", model::Stacking::Percent, false, false, true, false, false, false},
   };
   for (const KindCase& c : cases) {
     SCOPED_TRACE(c.kind);
-    Chart chart = load(with_kind(c.kind));
+    model::Chart chart = load(with_kind(c.kind));
     EXPECT_EQ(chart.stacking, c.stacking);
     EXPECT_EQ(chart.line_like, c.line_like);
     EXPECT_EQ(chart.area, c.area);
@@ -82,7 +82,7 @@ TEST(ChartLoad, RefusesKindsItDoesNotDraw) {
       R"([1, 2, 3])",
   };
   for (const char* text : refused) {
-    EXPECT_FALSE(load_chart(doc(text)).has_value()) << text;
+    EXPECT_FALSE(model::load_chart(doc(text)).has_value()) << text;
   }
   EXPECT_EQ(document::not_drawn_message(doc(refused[2])), "chart type \"bubble\" is not drawn yet");
   EXPECT_EQ(document::not_drawn_message(doc(refused[0])), "chart type null is not drawn yet");
@@ -92,28 +92,28 @@ TEST(ChartLoad, ScatterKeepsPointsAndNoGrid) {
   const std::string scatter =
       R"({"chartType": "scatter", "canvas": {"width": 640, "height": 480}, "bar": {"padding": 0.7},
           "seriesData": [["", "X", "Y"], ["p", 1, 2], ["q", 3, 4]]})";
-  Chart chart = load(scatter);
+  model::Chart chart = load(scatter);
   ASSERT_TRUE(chart.scatter.has_value());
   EXPECT_EQ(chart.scatter->points.size(), 2u);
   EXPECT_TRUE(chart.categories.empty());
   EXPECT_TRUE(chart.values.empty());
   EXPECT_TRUE(chart.blanks.empty());
   EXPECT_EQ(chart.bar_padding, 0.3);
-  EXPECT_EQ(chart.stacking, Stacking::Clustered);
+  EXPECT_EQ(chart.stacking, model::Stacking::Clustered);
   EXPECT_EQ(chart.canvas_width, 640);
   EXPECT_EQ(chart.canvas_height, 480);
   EXPECT_FALSE(chart.horizontal || chart.pie || chart.line_like || chart.combo);
   // The same document as a bubble chart is not drawn until it is resolved.
   plv_json::Value bubble = doc(scatter);
   bubble["chartType"] = "bubble";
-  EXPECT_FALSE(load_chart(bubble).has_value());
+  EXPECT_FALSE(model::load_chart(bubble).has_value());
   plv_json::Value vertical = doc(scatter);
   vertical["orientation"] = "vertical";
-  EXPECT_TRUE(load_chart(vertical).has_value());
+  EXPECT_TRUE(model::load_chart(vertical).has_value());
 }
 
 TEST(ChartLoad, CellsFollowTheGridRule) {
-  Chart chart = load(R"({"chartType": "clusteredBar", "seriesData": [
+  model::Chart chart = load(R"({"chartType": "clusteredBar", "seriesData": [
       ["", "a", "b", "c", "d", "e", "f", "g", "h"],
       ["s0", " 12.5 ", "12,5", "", "n/a", true, null, "1e400", -3],
       ["s1", "\u00a07\u2003", [1], {"v": 1}, "0x10", "1e3", ".5", "5.", "+2"],
@@ -130,7 +130,7 @@ TEST(ChartLoad, CellsFollowTheGridRule) {
 }
 
 TEST(ChartLoad, SkipsNonArrayRowsAndBlanksHiddenSeries) {
-  Chart chart = load(R"({"chartType": "stackedBar",
+  model::Chart chart = load(R"({"chartType": "stackedBar",
       "seriesVisibility": {"overrides": {"1": false, "0": "false"}},
       "seriesData": [["", "A"], "note", ["s0", 5], 7, ["s1", 6], ["s2", 8]]})");
   ASSERT_EQ(chart.values.size(), 3u);
@@ -141,20 +141,20 @@ TEST(ChartLoad, SkipsNonArrayRowsAndBlanksHiddenSeries) {
 }
 
 TEST(ChartLoad, PieReadsEachSliceAsASeries) {
-  Chart chart = load(
+  model::Chart chart = load(
       R"({"chartType": "pie", "seriesData": [["Category", "Value"], ["North", 45], ["South", 25]]})");
   EXPECT_EQ(chart.categories, std::vector<std::string>{"Value"});
   EXPECT_EQ(chart.values, (std::vector<std::vector<double>>{{45}, {25}}));
-  EXPECT_EQ(chart.stacking, Stacking::Percent);
+  EXPECT_EQ(chart.stacking, model::Stacking::Percent);
   EXPECT_TRUE(chart.pie);
 }
 
 TEST(ChartLoad, ComboStackingFollowsBarLayoutExactly) {
   EXPECT_EQ(load(with_kind("combo", R"(, "combo": {"barLayout": "clustered"})")).stacking,
-            Stacking::Clustered);
+            model::Stacking::Clustered);
   EXPECT_EQ(load(with_kind("combo", R"(, "combo": {"barLayout": "Clustered"})")).stacking,
-            Stacking::Stacked);
-  EXPECT_EQ(load(with_kind("combo")).stacking, Stacking::Stacked);
+            model::Stacking::Stacked);
+  EXPECT_EQ(load(with_kind("combo")).stacking, model::Stacking::Stacked);
 }
 
 TEST(ChartLoad, ComboSeriesKinds) {
@@ -173,7 +173,7 @@ TEST(ChartLoad, ComboSeriesKinds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.combo);
-    Chart chart =
+    model::Chart chart =
         load(std::string(R"({"chartType": "combo", )") + grid + ", \"combo\": " + c.combo + "}");
     ASSERT_TRUE(chart.combo);
     EXPECT_EQ(chart.combo->is_line, c.is_line);
@@ -183,7 +183,7 @@ TEST(ChartLoad, ComboSeriesKinds) {
       EXPECT_EQ(chart.blanks[s][0], c.is_line[s]);
     }
   }
-  Chart line = load(std::string(R"({"chartType": "line", )") + grid + "}");
+  model::Chart line = load(std::string(R"({"chartType": "line", )") + grid + "}");
   EXPECT_EQ(line.combo->is_line, (std::vector<bool>{true, true, true, true}));
   EXPECT_EQ(line.combo->line_values[1], (std::vector<std::optional<double>>{3.0, std::nullopt}));
   EXPECT_EQ(line.values[1], (std::vector<double>{0, 0}));
@@ -193,7 +193,7 @@ TEST(ChartLoad, ComboSeriesKinds) {
 TEST(ChartLoad, SecondarySeriesAreBoundLines) {
   // The right side's list counts whatever its id; the left axis is then the
   // first side in the order right, left, top, bottom whose id is secondary.
-  Chart line = load(R"({"chartType": "line",
+  model::Chart line = load(R"({"chartType": "line",
       "axes": {"right": {"id": "unused", "boundSeries": [0]}, "left": {"id": "secondaryRange", "tag": "L"}},
       "seriesData": [["", "A"], ["s0", 1], ["s1", 2]]})");
   EXPECT_EQ(line.combo->secondary, (std::vector<bool>{true, false}));
@@ -202,14 +202,14 @@ TEST(ChartLoad, SecondarySeriesAreBoundLines) {
 
   // A bar listed in the bound list stays primary; only whole non-negative
   // integers name series.
-  Chart combo = load(
+  model::Chart combo = load(
       R"({"chartType": "combo", "combo": {"baseChartType": "line", "seriesTypes": {"2": "bar"}},
       "axes": {"top": {"id": "secondaryRange", "boundSeries": [1, "2", 2.0, -1, 2, 3.5]}},
       "seriesData": [["", "A"], ["s0", 1], ["s1", 2], ["s2", 3]]})");
   EXPECT_EQ(combo.combo->secondary, (std::vector<bool>{false, true, false}));
   EXPECT_NE(combo.secondary_axis(), nullptr);
 
-  Chart unbound = load(R"({"chartType": "line", "axes": {"right": {"id": "secondaryRange"}},
+  model::Chart unbound = load(R"({"chartType": "line", "axes": {"right": {"id": "secondaryRange"}},
       "seriesData": [["", "A"], ["s0", 1]]})");
   EXPECT_EQ(unbound.secondary_axis(), nullptr);
   EXPECT_EQ(load(with_kind("stackedBar")).secondary_axis(), nullptr);
@@ -218,7 +218,7 @@ TEST(ChartLoad, SecondarySeriesAreBoundLines) {
 TEST(ChartModel, BarMekkoWidthsAndSpans) {
   struct Case {
     const char* sort;
-    std::vector<ColumnSpan> spans;
+    std::vector<model::ColumnSpan> spans;
   } cases[] = {
       {"widthAsc", {{0.21875, 0.5625}, {0, 0.21875}, {0.5625, 1}}},
       {"widthDesc", {{0.4375, 0.78125}, {0.78125, 1}, {0, 0.4375}}},
@@ -230,8 +230,9 @@ TEST(ChartModel, BarMekkoWidthsAndSpans) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sort);
-    Chart chart = load(std::string(R"({"chartType": "barMekko", "barMekko": {"sort": ")") + c.sort +
-                       R"("}, "seriesData": [["", "A", "B", "C"], ["Width", 22, 14, 28],
+    model::Chart chart =
+        load(std::string(R"({"chartType": "barMekko", "barMekko": {"sort": ")") + c.sort +
+             R"("}, "seriesData": [["", "A", "B", "C"], ["Width", 22, 14, 28],
                            ["h0", 4, 10, 15], ["h1", 6, 20, 5]]})");
     ASSERT_TRUE(chart.mekko_widths);
     EXPECT_EQ(*chart.mekko_widths, (std::vector<double>{22, 14, 28}));
@@ -251,7 +252,7 @@ TEST(ChartModel, BarMekkoWithoutUsableWidthsSharesEqually) {
   };
   for (const char* text : docs) {
     SCOPED_TRACE(text);
-    Chart chart = load(text);
+    model::Chart chart = load(text);
     EXPECT_EQ(*chart.mekko_widths, (std::vector<double>{1, 1}));
     auto spans = chart.mekko_columns();
     ASSERT_TRUE(spans);
@@ -263,11 +264,11 @@ TEST(ChartModel, BarMekkoWithoutUsableWidthsSharesEqually) {
 }
 
 TEST(ChartModel, MekkoSpansFollowAbsoluteColumnSums) {
-  Chart chart = load(
+  model::Chart chart = load(
       R"({"chartType": "mekko", "seriesData": [["", "A", "B"], ["s0", 10, -5], ["s1", 30, 5]]})");
   auto spans = chart.mekko_columns();
   ASSERT_TRUE(spans);
-  EXPECT_EQ(*spans, (std::vector<ColumnSpan>{{0, 0.8}, {0.8, 1}}));
+  EXPECT_EQ(*spans, (std::vector<model::ColumnSpan>{{0, 0.8}, {0.8, 1}}));
   EXPECT_EQ(chart.centre_fractions(), (std::vector<double>{0.4, 0.9}));
   EXPECT_FALSE(
       load(R"({"chartType": "mekko", "seriesData": [["", "A"], ["s0", 0]]})").mekko_columns());
@@ -297,7 +298,7 @@ TEST(ChartModel, CentreFractionsByKindAndAlignment) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    Chart chart = load(c.text);
+    model::Chart chart = load(c.text);
     EXPECT_EQ(chart.centre_fractions(), c.centres);
     EXPECT_EQ(
         chart.render_order(),
@@ -307,7 +308,7 @@ TEST(ChartModel, CentreFractionsByKindAndAlignment) {
 }
 
 TEST(ChartModel, RenderOrderFollowsMekkoCentres) {
-  Chart chart = load(R"({"chartType": "barMekko", "barMekko": {"sort": "widthAsc"},
+  model::Chart chart = load(R"({"chartType": "barMekko", "barMekko": {"sort": "widthAsc"},
       "seriesData": [["", "A", "B", "C"], ["Width", 22, 14, 28], ["h0", 4, 10, 15]]})");
   EXPECT_EQ(chart.render_order(), (std::vector<std::size_t>{1, 0, 2}));
 }
@@ -332,7 +333,7 @@ TEST(ChartModel, BaseFontAndCanvasEdge) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.axes);
-    Chart chart = load(with_kind("stackedBar", std::string(", \"axes\": ") + c.axes));
+    model::Chart chart = load(with_kind("stackedBar", std::string(", \"axes\": ") + c.axes));
     EXPECT_EQ(chart.base_font_pt(), c.base);
     EXPECT_EQ(chart.canvas_edge(), c.edge);
   }
@@ -388,14 +389,16 @@ TEST(ChartModel, TotalsShown) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.annotations);
-    Chart chart = load(with_kind(c.kind, std::string(", \"annotations\": ") + c.annotations));
+    model::Chart chart =
+        load(with_kind(c.kind, std::string(", \"annotations\": ") + c.annotations));
     for (std::size_t col = 0; col < 3; ++col)
       EXPECT_EQ(chart.total_shown(col), c.shown[col]) << col;
   }
 }
 
 TEST(ChartModel, BarTotalsPreferNestedThenHyphenatedOverrides) {
-  Chart chart = load(with_kind("clusteredBar", R"(, "annotations": {"totals": {"visible": true,
+  model::Chart chart =
+      load(with_kind("clusteredBar", R"(, "annotations": {"totals": {"visible": true,
       "overrides": {"2": {"1": {"visible": false}}, "2-1": {"visible": true}, "0-3": {"visible": false},
                     "1": {"visible": false}}}})"));
   EXPECT_FALSE(chart.bar_total_shown(2, 1));
@@ -407,38 +410,38 @@ TEST(ChartModel, BarTotalsPreferNestedThenHyphenatedOverrides) {
 }
 
 TEST(ChartModel, AxesByRole) {
-  Chart both = load(with_kind("stackedBar", R"(, "axes": {
+  model::Chart both = load(with_kind("stackedBar", R"(, "axes": {
       "left": {"id": "primaryRange", "tag": "L"}, "right": {"id": "primaryRange", "tag": "R"},
       "top": {"id": "domain", "tag": "T"}, "bottom": {"tag": "B"}})"));
   EXPECT_EQ(both.primary_axis()["tag"], "L");
   EXPECT_EQ(both.domain_axis()["tag"], "T");
 
-  Chart horizontal = load(with_kind("stackedBar", R"(, "orientation": "horizontal", "axes": {
+  model::Chart horizontal = load(with_kind("stackedBar", R"(, "orientation": "horizontal", "axes": {
       "left": {"id": "primaryRange", "tag": "L"}, "bottom": {"id": "primaryRange", "tag": "B"}})"));
   EXPECT_EQ(horizontal.primary_axis()["tag"], "B");
   EXPECT_EQ(horizontal.domain_axis()["tag"], "B");  // no domain id: the bottom axis
 
-  Chart elsewhere = load(with_kind("stackedBar", R"(, "axes": {
+  model::Chart elsewhere = load(with_kind("stackedBar", R"(, "axes": {
       "left": {"id": "domain", "tag": "L"}, "top": {"id": "primaryRange", "tag": "T"},
       "right": {"id": "primaryRange", "tag": "R"}})"));
   EXPECT_EQ(elsewhere.primary_axis()["tag"], "T");
   EXPECT_EQ(elsewhere.domain_axis()["tag"], "L");
 
-  Chart none = load(with_kind("stackedBar", R"(, "axes": {"left": {"tag": "L"}})"));
+  model::Chart none = load(with_kind("stackedBar", R"(, "axes": {"left": {"tag": "L"}})"));
   EXPECT_EQ(none.primary_axis()["tag"], "L");
-  Chart bare = load(with_kind("stackedBar"));
+  model::Chart bare = load(with_kind("stackedBar"));
   EXPECT_TRUE(bare.primary_axis().is_null());
   EXPECT_TRUE(bare.domain_axis().is_null());
 }
 
 TEST(ChartModel, ClusterSeriesDropsHiddenAndLines) {
-  Chart reversed = load(R"({"chartType": "clusteredBar", "bar": {"reverseStackOrder": true},
+  model::Chart reversed = load(R"({"chartType": "clusteredBar", "bar": {"reverseStackOrder": true},
       "seriesVisibility": {"overrides": {"1": false}},
       "seriesData": [["", "A"], ["s0", 1], ["s1", 2], ["s2", 3], ["s3", 4]]})");
   EXPECT_TRUE(reversed.reverse_series);
   EXPECT_EQ(reversed.cluster_series(), (std::vector<std::size_t>{3, 2, 0}));
 
-  Chart combo = load(R"({"chartType": "combo", "bar": {"reverseStackOrder": true},
+  model::Chart combo = load(R"({"chartType": "combo", "bar": {"reverseStackOrder": true},
       "combo": {"seriesTypes": {"2": "line"}},
       "seriesData": [["", "A"], ["s0", 1], ["s1", 2], ["s2", 3], ["s3", 4]]})");
   EXPECT_FALSE(combo.reverse_series);  // not honoured for combination charts
@@ -451,7 +454,7 @@ TEST(ChartModel, ClusterSeriesDropsHiddenAndLines) {
 }
 
 TEST(ChartLoad, CanvasPaddingOrientationAndCopy) {
-  Chart chart = load(with_kind(
+  model::Chart chart = load(with_kind(
       "stackedBar", R"(, "orientation": "horizontal", "canvas": {"width": 800, "height": "600"},
       "bar": {"padding": 0.5}, "unknownKey": {"kept": [1, 2.5]})"));
   EXPECT_TRUE(chart.horizontal);
@@ -467,7 +470,7 @@ TEST(ChartLoad, CanvasPaddingOrientationAndCopy) {
   EXPECT_FALSE(load(with_kind("stackedBar", R"(, "orientation": "Horizontal")")).horizontal);
   EXPECT_EQ(load(with_kind("stackedBar", R"(, "bar": {"padding": "wide"})")).bar_padding, 0.3);
 
-  Chart copy = chart;
+  model::Chart copy = chart;
   copy.values[0][0] = 99;
   copy.document["unknownKey"]["kept"] = 0;
   EXPECT_EQ(chart.values[0][0], 1);
@@ -476,22 +479,22 @@ TEST(ChartLoad, CanvasPaddingOrientationAndCopy) {
 
 TEST(ChartLoad, CategoriesAsDatesOnTheDomainSide) {
   const std::string grid = R"("seriesData": [["", "2024-05-06", "hello", ""], ["s", 1, 2, 3]])";
-  Chart vertical = load(R"({"chartType": "stackedBar",
+  model::Chart vertical = load(R"({"chartType": "stackedBar",
       "axes": {"bottom": {"labels": {"dateFormat": {"treatAsDate": true}}}}, )" +
-                        grid + "}");
+                               grid + "}");
   EXPECT_EQ(vertical.categories, (std::vector<std::string>{"May 6, 2024", "hello", ""}));
   // A horizontal chart reads its date settings from the left axis.
-  Chart horizontal = load(R"({"chartType": "stackedBar", "orientation": "horizontal",
+  model::Chart horizontal = load(R"({"chartType": "stackedBar", "orientation": "horizontal",
       "axes": {"bottom": {"labels": {"dateFormat": {"treatAsDate": true}}}}, )" +
-                          grid + "}");
+                                 grid + "}");
   EXPECT_EQ(horizontal.categories, (std::vector<std::string>{"2024-05-06", "hello", ""}));
-  Chart numbers =
+  model::Chart numbers =
       load(R"({"chartType": "line", "seriesData": [["", 2020, true, null], ["s", 1]]})");
   EXPECT_EQ(numbers.categories, (std::vector<std::string>{"2020", "true", ""}));
 }
 
 TEST(ChartLoad, HeaderWithoutCellsHasNoCategories) {
-  Chart chart = load(R"({"chartType": "stackedBar", "seriesData": [[], ["s", 1, 2]]})");
+  model::Chart chart = load(R"({"chartType": "stackedBar", "seriesData": [[], ["s", 1, 2]]})");
   EXPECT_TRUE(chart.categories.empty());
   EXPECT_EQ(chart.values[0], (std::vector<double>{1, 2}));
   EXPECT_TRUE(chart.centre_fractions().empty());
@@ -503,7 +506,7 @@ TEST(ChartLoad, EveryTemplateLoads) {
     SCOPED_TRACE(std::string(name));
     auto d = document::document_for(name);
     ASSERT_TRUE(d);
-    auto chart = load_chart(*d);
+    auto chart = model::load_chart(*d);
     ASSERT_TRUE(chart);
     EXPECT_TRUE(plv_json::equal(chart->document, *d));
     EXPECT_EQ(chart->canvas_width, 800);

@@ -20,8 +20,8 @@ namespace model_inputs_test {
 
 using plv_json::Value;
 
-Chart chart_of(Value document) {
-  Chart c;
+model::Chart chart_of(Value document) {
+  model::Chart c;
   const auto* width = plv_json::find_path(document, {"canvas", "width"});
   const auto* height = plv_json::find_path(document, {"canvas", "height"});
   c.canvas_width = width != nullptr ? width->get<double>() : 0.0;
@@ -37,22 +37,22 @@ Value base_document() {
 }
 
 struct Fixture {
-  Chart chart;
+  model::Chart chart;
   Measured measured;
   Spacing spacing = spacing_presets(true);
   std::optional<text::TextMetrics> metrics;
 
   explicit Fixture(Value document) : chart(chart_of(std::move(document))) {}
 
-  Inputs inputs(std::optional<PlotRect> plot = std::nullopt) const {
-    Inputs in(chart, measured, spacing, 1000, -50, metrics ? &*metrics : nullptr);
+  model::Inputs inputs(std::optional<model::PlotRect> plot = std::nullopt) const {
+    model::Inputs in(chart, measured, spacing, 1000, -50, metrics ? &*metrics : nullptr);
     in.plot_rect = plot;
     return in;
   }
 };
 
 // Plot right edge 604 minus the 4 px canvas edge: the available width g = 600.
-const PlotRect kPlot{10, 400, 40, 604};
+const model::PlotRect kPlot{10, 400, 40, 604};
 
 TEST(InputsTextHeight, ExactSampleWithinHundredthOfAvailableWidth) {
   Fixture f(base_document());
@@ -225,7 +225,7 @@ TEST(InputsValueLabelWidth, WiderEndLabelAtLabelSize) {
     SCOPED_TRACE(c.labels);
     Fixture f(base_document());
     const Value axis = {{"id", "primaryRange"}, {"labels", plv_json::must_parse(c.labels)}};
-    Inputs in = f.inputs();
+    model::Inputs in = f.inputs();
     in.value_max = c.max;
     in.value_min = c.min;
     EXPECT_EQ(in.value_label_width(axis), text_width(c.wide, c.family, c.px));
@@ -239,7 +239,7 @@ TEST(InputsValueLabelWidth, SecondaryIdWithoutSecondaryAxisUsesPrimaryRange) {
 }
 
 TEST(InputsValueLabelWidth, SecondaryAxisMeasuresItsOwnEnds) {
-  const auto chart = load_chart(plv_json::must_parse(R"({"chartType":"combo",
+  const auto chart = model::load_chart(plv_json::must_parse(R"({"chartType":"combo",
     "canvas":{"width":600,"height":400},
     "seriesData":[["","A","B"],["Bars",1,2],["Line",-5,123456]],
     "combo":{"seriesTypes":{"0":"bar","1":"line"}},
@@ -255,7 +255,7 @@ TEST(InputsValueLabelWidth, SecondaryAxisMeasuresItsOwnEnds) {
   const Measured measured;
   const Spacing spacing = spacing_presets(true);
   // The primary range (1 to 2) would give much narrower labels.
-  const Inputs in(*chart, measured, spacing, 2, 0);
+  const model::Inputs in(*chart, measured, spacing, 2, 0);
   EXPECT_EQ(in.value_label_width(chart->document["axes"]["right"]), want);
   EXPECT_GT(want, text_width("2", "Arial", px) * 3);
 }
@@ -292,15 +292,15 @@ TEST(InputsLegendGap, SpacingTokensAndOverrides) {
 
 TEST(Inputs, WithChartKeepsEverythingElse) {
   Fixture f(base_document());
-  Chart other = f.chart;
+  model::Chart other = f.chart;
   other.canvas_width = 300;
-  Inputs in = f.inputs(kPlot);
+  model::Inputs in = f.inputs(kPlot);
   in.level_arrow_edges = {1, 2, 3, 4};
-  const Inputs copy = in.with_chart(other);
+  const model::Inputs copy = in.with_chart(other);
   EXPECT_EQ(&copy.chart, &other);
   EXPECT_EQ(&copy.measured, &f.measured);
   EXPECT_EQ(copy.plot_rect, kPlot);
-  EXPECT_EQ(copy.level_arrow_edges, (Edges{1, 2, 3, 4}));
+  EXPECT_EQ(copy.level_arrow_edges, (model::Edges{1, 2, 3, 4}));
   EXPECT_EQ(copy.value_max, 1000);
 }
 

@@ -39,7 +39,7 @@ TEST(ScatterParseFloat, LongestDecimalPrefix) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(plv_json::dump(c.cell));
-    double got = parse_float(c.cell);
+    double got = model::parse_float(c.cell);
     if (std::isnan(c.expected)) {
       EXPECT_TRUE(std::isnan(got)) << got;
     } else {
@@ -47,23 +47,23 @@ TEST(ScatterParseFloat, LongestDecimalPrefix) {
     }
   }
   // The words of the non-finite numbers read as such, in any case.
-  EXPECT_EQ(parse_float("Infinity"), INFINITY);
-  EXPECT_EQ(parse_float("-INFx"), -INFINITY);
-  EXPECT_TRUE(std::isnan(parse_float("nan")));
-  EXPECT_EQ(parse_float("1e999"), INFINITY);
+  EXPECT_EQ(model::parse_float("Infinity"), INFINITY);
+  EXPECT_EQ(model::parse_float("-INFx"), -INFINITY);
+  EXPECT_TRUE(std::isnan(model::parse_float("nan")));
+  EXPECT_EQ(model::parse_float("1e999"), INFINITY);
 }
 
 TEST(ScatterJsString, CellsAsText) {
-  EXPECT_EQ(js_string(nullptr), "");
-  EXPECT_EQ(js_string(" a "), " a ");
-  EXPECT_EQ(js_string(true), "true");
-  EXPECT_EQ(js_string(2020), "2020");
-  EXPECT_EQ(js_string(1.5), "1.5");
-  EXPECT_EQ(js_string(doc(R"({"b": 1, "a": [null]})")), R"({"a":[null],"b":1})");
+  EXPECT_EQ(model::js_string(nullptr), "");
+  EXPECT_EQ(model::js_string(" a "), " a ");
+  EXPECT_EQ(model::js_string(true), "true");
+  EXPECT_EQ(model::js_string(2020), "2020");
+  EXPECT_EQ(model::js_string(1.5), "1.5");
+  EXPECT_EQ(model::js_string(doc(R"({"b": 1, "a": [null]})")), R"({"a":[null],"b":1})");
 }
 
 TEST(ScatterLoad, SkipsRowsWithoutCoordinatesAndKeepsSeriesText) {
-  Scatter sc = Scatter::load(doc(R"({"seriesData": [["", "X", "Y", "Size", "Group"],
+  model::Scatter sc = model::Scatter::load(doc(R"({"seriesData": [["", "X", "Y", "Size", "Group"],
       ["a", 1, 2, 3, " G1 "], ["b", "x", 5], "junk", ["c", 4, "1e999"]]})"));
   ASSERT_EQ(sc.points.size(), 1u);
   EXPECT_EQ(sc.points[0].name, "a");
@@ -98,7 +98,7 @@ TEST(ScatterLoad, DefaultSeriesNames) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    Scatter sc = Scatter::load(doc(c.text));
+    model::Scatter sc = model::Scatter::load(doc(c.text));
     EXPECT_EQ(sc.series, c.series);
     ASSERT_EQ(sc.points.size(), c.indexes.size());
     for (std::size_t i = 0; i < sc.points.size(); ++i) {
@@ -106,7 +106,7 @@ TEST(ScatterLoad, DefaultSeriesNames) {
       EXPECT_EQ(sc.points[i].index, i);
     }
   }
-  EXPECT_TRUE(Scatter::load(doc(R"({"seriesData": "none"})")).points.empty());
+  EXPECT_TRUE(model::Scatter::load(doc(R"({"seriesData": "none"})")).points.empty());
 }
 
 TEST(ScatterLoad, MarkerRadii) {
@@ -120,10 +120,10 @@ TEST(ScatterLoad, MarkerRadii) {
                           : std::string(1, c)) +
               "]";
     }
-    Scatter sc = Scatter::load(
+    model::Scatter sc = model::Scatter::load(
         doc(R"({"scatter": )" + bag + R"(, "seriesData": [["", "X", "Y", "S"], )" + rows + "]}"));
     std::vector<double> out;
-    for (const Point& p : sc.points) out.push_back(sc.radius_of(p));
+    for (const model::ScatterPoint& p : sc.points) out.push_back(sc.radius_of(p));
     return std::make_pair(sc.sized, out);
   };
   // Equal sizes: a plain scatter chart.
@@ -146,23 +146,23 @@ TEST(ScatterLoad, MarkerRadii) {
   }
 }
 
-bar::Chart scatter_chart(const std::string& extra, const std::string& rows) {
-  auto chart =
-      bar::load_chart(doc(R"({"chartType": "scatter", "canvas": {"width": 500, "height": 500})" +
-                          extra + R"(, "seriesData": [["", "X", "Y", "S", "G"], )" + rows + "]}"));
+model::Chart scatter_chart(const std::string& extra, const std::string& rows) {
+  auto chart = model::load_chart(
+      doc(R"({"chartType": "scatter", "canvas": {"width": 500, "height": 500})" + extra +
+          R"(, "seriesData": [["", "X", "Y", "S", "G"], )" + rows + "]}"));
   EXPECT_TRUE(chart);
-  return chart ? *chart : bar::Chart{};
+  return chart ? *chart : model::Chart{};
 }
 
 TEST(ScatterFitted, WidensForMarkers) {
   // Plot 400 px wide (0.1 to 0.9 of 500); plain radius 5, so each marker
   // needs 8 px at (hi - lo) / (400 - 16) units per pixel.
   {
-    bar::Chart chart = scatter_chart("", R"(["a", 0, 10], ["b", 96, 20])");
-    auto [lo, hi] = fitted(chart, true);
+    model::Chart chart = scatter_chart("", R"(["a", 0, 10], ["b", 96, 20])");
+    auto [lo, hi] = model::fitted(chart, true);
     EXPECT_DOUBLE_EQ(lo, -2);
     EXPECT_DOUBLE_EQ(hi, 98);
-    auto [ylo, yhi] = fitted(chart, false);
+    auto [ylo, yhi] = model::fitted(chart, false);
     const double k = 10.0 / 384.0;
     EXPECT_EQ(ylo, 10 - 8 * k);
     EXPECT_EQ(yhi, 20 + 8 * k);
@@ -170,44 +170,45 @@ TEST(ScatterFitted, WidensForMarkers) {
   // One point: the range opens to at least 1 (or a tenth of the value)
   // either side, which already holds the marker.
   {
-    bar::Chart chart = scatter_chart("", R"(["a", 0, 50])");
-    EXPECT_EQ(fitted(chart, true), std::make_pair(-1.0, 1.0));
-    EXPECT_EQ(fitted(chart, false), std::make_pair(45.0, 55.0));
+    model::Chart chart = scatter_chart("", R"(["a", 0, 50])");
+    EXPECT_EQ(model::fitted(chart, true), std::make_pair(-1.0, 1.0));
+    EXPECT_EQ(model::fitted(chart, false), std::make_pair(45.0, 55.0));
   }
   // Plot fractions from the document; an unusable extent falls back to 400.
   {
-    bar::Chart chart = scatter_chart(R"(, "chartPositionPercentages": {"left": 0, "right": 1})",
-                                     R"(["a", 0, 1], ["b", 100, 2])");
-    auto [lo, hi] = fitted(chart, true);
+    model::Chart chart = scatter_chart(R"(, "chartPositionPercentages": {"left": 0, "right": 1})",
+                                       R"(["a", 0, 1], ["b", 100, 2])");
+    auto [lo, hi] = model::fitted(chart, true);
     EXPECT_EQ(lo, 0 - 8 * (100.0 / 484.0));
     EXPECT_EQ(hi, 100 + 8 * (100.0 / 484.0));
-    bar::Chart flat = scatter_chart(R"(, "chartPositionPercentages": {"top": 0.9, "bottom": 0.1})",
-                                    R"(["a", 0, 0], ["b", 1, 100])");
-    auto [ylo, yhi] = fitted(flat, false);
+    model::Chart flat =
+        scatter_chart(R"(, "chartPositionPercentages": {"top": 0.9, "bottom": 0.1})",
+                      R"(["a", 0, 0], ["b", 1, 100])");
+    auto [ylo, yhi] = model::fitted(flat, false);
     EXPECT_EQ(ylo, 0 - 8 * (100.0 / 384.0));
     EXPECT_EQ(yhi, 100 + 8 * (100.0 / 384.0));
   }
 }
 
 TEST(ScatterFitted, HiddenGroupsAndMissingModel) {
-  bar::Chart chart = scatter_chart(
+  model::Chart chart = scatter_chart(
       R"(, "scatter": {"categoryVisibility": {"B": false, "A": "false"}})",
       R"(["a", 0, 0, null, "A"], ["b", 1000, 1000, null, "B"], ["c", 96, 0, null, "A"])");
-  auto [lo, hi] = fitted(chart, true);
+  auto [lo, hi] = model::fitted(chart, true);
   EXPECT_DOUBLE_EQ(lo, -2);
   EXPECT_DOUBLE_EQ(hi, 98);
-  bar::Chart none = scatter_chart(R"(, "scatter": {"categoryVisibility": {"A": false}})",
-                                  R"(["a", 0, 0, null, "A"])");
-  EXPECT_EQ(fitted(none, true), std::make_pair(0.0, 1.0));
-  bar::Chart bars =
-      *bar::load_chart(doc(R"({"chartType": "stackedBar", "seriesData": [["", "A"], ["s", 5]]})"));
-  EXPECT_EQ(fitted(bars, false), std::make_pair(0.0, 1.0));
+  model::Chart none = scatter_chart(R"(, "scatter": {"categoryVisibility": {"A": false}})",
+                                    R"(["a", 0, 0, null, "A"])");
+  EXPECT_EQ(model::fitted(none, true), std::make_pair(0.0, 1.0));
+  model::Chart bars = *model::load_chart(
+      doc(R"({"chartType": "stackedBar", "seriesData": [["", "A"], ["s", 5]]})"));
+  EXPECT_EQ(model::fitted(bars, false), std::make_pair(0.0, 1.0));
 }
 
 TEST(ScatterFitted, BubblesUseTheirOwnRadius) {
   // Sizes 2 and 8: radii 7.5 * sqrt(0.25) = 3.75 and 7.5; the widest sets k.
-  bar::Chart chart = scatter_chart("", R"(["a", 0, 0, 2], ["b", 100, 0, 8])");
-  auto [lo, hi] = fitted(chart, true);
+  model::Chart chart = scatter_chart("", R"(["a", 0, 0, 2], ["b", 100, 0, 8])");
+  auto [lo, hi] = model::fitted(chart, true);
   const double k = 100.0 / (400 - (7.5 + 3) * 2);
   EXPECT_EQ(lo, 0 - (3.75 + 3) * k);
   EXPECT_EQ(hi, 100 + (7.5 + 3) * k);

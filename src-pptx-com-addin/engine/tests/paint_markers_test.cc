@@ -29,7 +29,7 @@ void expect_path_near(const std::optional<std::vector<PathSeg>>& got,
 std::vector<std::string> visibility(const Value& doc, std::string_view kind) {
   std::vector<std::string> out;
   for (std::size_t i = 0; i < 4; ++i) {
-    const auto e = point_element(doc, kind, 0, i, "#1E90FF", 10, 20);
+    const auto e = paint::point_element(doc, kind, 0, i, "#1E90FF", 10, 20);
     out.push_back(!e ? "none" : (e->visible ? "shown" : "hidden"));
   }
   return out;
@@ -69,7 +69,7 @@ TEST(SceneMarkersPointElement, PerPointVisibilityAgainstSeriesSwitch) {
 TEST(SceneMarkersPointElement, HiddenMarkerKeepsItsStyledGeometry) {
   const Value doc = plv_json::must_parse(R"({"line": {"drawPoints": true, "pointMarker": {"radius": 5,
       "overrides": {"0": {"1": {"visible": false}}}}}})");
-  const auto hidden = point_element(doc, "line", 0, 1, "#000000", 100, 40);
+  const auto hidden = paint::point_element(doc, "line", 0, 1, "#000000", 100, 40);
   ASSERT_TRUE(hidden);
   EXPECT_FALSE(hidden->visible);
   EXPECT_EQ(hidden->id, "point-1-0");
@@ -81,20 +81,20 @@ TEST(SceneMarkersStyle, PointThenSeriesThenChartDefaults) {
       "fill": "#111111", "stroke": "#222222", "shape": "square", "radius": 6, "strokeWidth": 2,
       "series": {"1": {"fill": "#333333", "radius": null, "shape": "diamond"}},
       "overrides": {"1": {"4": {"stroke": "#444444", "shape": null, "strokeWidth": "3"}}}}}})");
-  const auto m = marker_style(doc, "line", 1, 4, "#FFFFFF", true);
+  const auto m = paint::marker_style(doc, "line", 1, 4, "#FFFFFF", true);
   ASSERT_TRUE(m);
-  EXPECT_EQ(*m, (Marker{"#333333", "#444444", "diamond", 6, 3}));
-  const auto other_series = marker_style(doc, "line", 0, 4, "#FFFFFF", true);
+  EXPECT_EQ(*m, (paint::Marker{"#333333", "#444444", "diamond", 6, 3}));
+  const auto other_series = paint::marker_style(doc, "line", 0, 4, "#FFFFFF", true);
   ASSERT_TRUE(other_series);
-  EXPECT_EQ(*other_series, (Marker{"#111111", "#222222", "square", 6, 2}));
+  EXPECT_EQ(*other_series, (paint::Marker{"#111111", "#222222", "square", 6, 2}));
   // The visibility test applies unless skipped.
-  EXPECT_FALSE(marker_style(doc, "line", 1, 4, "#FFFFFF", false));
+  EXPECT_FALSE(paint::marker_style(doc, "line", 1, 4, "#FFFFFF", false));
 }
 
 TEST(SceneMarkersStyle, FallbacksForMissingOrUnusableValues) {
   struct Case {
     const char* marker;
-    Marker want;
+    paint::Marker want;
   };
   const Case cases[] = {
       {R"({})", {"#FF0000", "#C70000", "circle", 3, 1}},
@@ -109,14 +109,15 @@ TEST(SceneMarkersStyle, FallbacksForMissingOrUnusableValues) {
   for (const auto& c : cases) {
     Value doc = Value::object();
     doc["area"]["pointMarker"] = plv_json::must_parse(c.marker);
-    const auto m = marker_style(doc, "area", 0, 0, "#FF0000", true);
+    const auto m = paint::marker_style(doc, "area", 0, 0, "#FF0000", true);
     ASSERT_TRUE(m) << c.marker;
     EXPECT_EQ(*m, c.want) << c.marker;
   }
 }
 
 TEST(SceneMarkersElement, CircleIsARoundedBox) {
-  const auto e = marker_element(Marker{"#1e90ff", "#123456", "circle", 4, 2}, 2, 7, 40, 80);
+  const auto e =
+      paint::marker_element(paint::Marker{"#1e90ff", "#123456", "circle", 4, 2}, 2, 7, 40, 80);
   EXPECT_EQ(e.id, "point-7-2");
   EXPECT_EQ(e.kind, plv_pptx_scene::ElementKind::Point);
   EXPECT_EQ(e.series, 2u);
@@ -134,7 +135,8 @@ TEST(SceneMarkersElement, CircleIsARoundedBox) {
 }
 
 TEST(SceneMarkersElement, ShapedMarkersCarryTheirOutlineInPoints) {
-  const auto tri = marker_element(Marker{"#FF0000", "#000000", "triangle", 3, 1}, 0, 0, 8, 4);
+  const auto tri =
+      paint::marker_element(paint::Marker{"#FF0000", "#000000", "triangle", 3, 1}, 0, 0, 8, 4);
   EXPECT_DOUBLE_EQ(tri.bounds.w, 3.375);
   EXPECT_DOUBLE_EQ(tri.bounds.h, 3.375);
   EXPECT_FALSE(tri.corner_pt);
@@ -143,7 +145,8 @@ TEST(SceneMarkersElement, ShapedMarkersCarryTheirOutlineInPoints) {
                               PathSeg::line(7.4625, 4.6875), PathSeg::close()});
   EXPECT_TRUE(tri.fill);
 
-  const auto cross = marker_element(Marker{"#FF0000", "#000000", "cross", 4, 1}, 0, 0, 10, 10);
+  const auto cross =
+      paint::marker_element(paint::Marker{"#FF0000", "#000000", "cross", 4, 1}, 0, 0, 10, 10);
   EXPECT_FALSE(cross.fill);  // drawn by its stroke alone
   ASSERT_TRUE(cross.stroke);
   EXPECT_DOUBLE_EQ(*cross.stroke_width_pt, 0.9);
@@ -151,7 +154,8 @@ TEST(SceneMarkersElement, ShapedMarkersCarryTheirOutlineInPoints) {
   expect_path_near(cross.path, {PathSeg::move(3.9, 7.5), PathSeg::line(11.1, 7.5),
                                 PathSeg::move(7.5, 3.9), PathSeg::line(7.5, 11.1)});
 
-  const auto unknown = marker_element(Marker{"#FF0000", "#000000", "star", 4, 1}, 0, 0, 10, 10);
+  const auto unknown =
+      paint::marker_element(paint::Marker{"#FF0000", "#000000", "star", 4, 1}, 0, 0, 10, 10);
   EXPECT_FALSE(unknown.path);
   EXPECT_EQ(unknown.corner_pt, 3);
   EXPECT_EQ(unknown.bounds.w, 6);
@@ -194,7 +198,7 @@ TEST(SceneMarkersBackdrop, ColourAndOpacityOfLabelBackgrounds) {
       {"pink", std::nullopt, 0},
   };
   for (const auto& c : cases) {
-    const auto got = label_backdrop(c.text);
+    const auto got = paint::label_backdrop(c.text);
     if (!c.colour) {
       EXPECT_FALSE(got) << c.text;
       continue;
@@ -207,22 +211,22 @@ TEST(SceneMarkersBackdrop, ColourAndOpacityOfLabelBackgrounds) {
 
 TEST(SceneMarkersBackdrop, AppliedToALabelElement) {
   plv_pptx_scene::Element label;
-  point_label_backdrop(label, "rgba(255,0,0,0.25)");
+  paint::point_label_backdrop(label, "rgba(255,0,0,0.25)");
   ASSERT_TRUE(label.fill);
   EXPECT_EQ(label.fill->rgb_text, "#FF0000");
   EXPECT_EQ(label.corner_pt, 2.25);
   EXPECT_EQ(label.fill_opacity, 0.25);
 
   plv_pptx_scene::Element opaque;
-  point_label_backdrop(opaque, "#1E90FF");
+  paint::point_label_backdrop(opaque, "#1E90FF");
   ASSERT_TRUE(opaque.fill);
   EXPECT_EQ(opaque.fill->palette_slot, 4u);
   EXPECT_FALSE(opaque.fill_opacity);
 
   plv_pptx_scene::Element untouched;
   untouched.corner_pt = 9;
-  point_label_backdrop(untouched, std::nullopt);
-  point_label_backdrop(untouched, "none");
+  paint::point_label_backdrop(untouched, std::nullopt);
+  paint::point_label_backdrop(untouched, "none");
   EXPECT_EQ(untouched, [] {
     plv_pptx_scene::Element e;
     e.corner_pt = 9;

@@ -48,20 +48,20 @@ TEST(ScenePaintCssColour, AcceptsNamesFunctionsAndHexOnly) {
       {"", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(css_colour(c.input), c.want) << c.input;
+    EXPECT_EQ(paint::css_colour(c.input), c.want) << c.input;
   }
 }
 
 TEST(ScenePaintPaint, PaletteSlotOnlyForPaletteColours) {
-  const auto slot4 = paint("#1e90ff");
+  const auto slot4 = paint::paint("#1e90ff");
   ASSERT_TRUE(slot4);
   EXPECT_EQ(slot4->rgb_text, "#1E90FF");
   EXPECT_EQ(slot4->palette_slot, 4u);
-  const auto plain = paint("#123456");
+  const auto plain = paint::paint("#123456");
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->rgb_text, "#123456");
   EXPECT_FALSE(plain->palette_slot);
-  EXPECT_FALSE(paint("nope"));
+  EXPECT_FALSE(paint::paint("nope"));
 }
 
 TEST(ScenePaintOverWhite, BlendsEachChannelOverWhite) {
@@ -80,38 +80,39 @@ TEST(ScenePaintOverWhite, BlendsEachChannelOverWhite) {
       {"bogus", 0.5, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(over_white(c.colour, c.opacity), c.want) << c.colour << " @" << c.opacity;
+    EXPECT_EQ(paint::over_white(c.colour, c.opacity), c.want) << c.colour << " @" << c.opacity;
   }
 }
 
 TEST(ScenePaintSeriesColour, DocumentColoursThenPalette) {
   const Value doc = json(R"({"legend": {"colors": ["", "#123456", 5]}})");
-  EXPECT_EQ(series_colour(doc, 0), "#8B0000");
-  EXPECT_EQ(series_colour(doc, 1), "#123456");
-  EXPECT_EQ(series_colour(doc, 2), "#FFD700");  // not a text
-  EXPECT_EQ(series_colour(doc, 12), "#1E90FF");
+  EXPECT_EQ(paint::series_colour(doc, 0), "#8B0000");
+  EXPECT_EQ(paint::series_colour(doc, 1), "#123456");
+  EXPECT_EQ(paint::series_colour(doc, 2), "#FFD700");  // not a text
+  EXPECT_EQ(paint::series_colour(doc, 12), "#1E90FF");
   // Taken as written, not normalised.
-  EXPECT_EQ(series_colour(json(R"({"legend": {"colors": ["red"]}})"), 0), "red");
-  EXPECT_EQ(series_colour(json(R"({"legend": {"colors": {"0": "#111111"}}})"), 0), "#8B0000");
-  EXPECT_EQ(series_colour(Value(), 7), "#FF00FF");
+  EXPECT_EQ(paint::series_colour(json(R"({"legend": {"colors": ["red"]}})"), 0), "red");
+  EXPECT_EQ(paint::series_colour(json(R"({"legend": {"colors": {"0": "#111111"}}})"), 0),
+            "#8B0000");
+  EXPECT_EQ(paint::series_colour(Value(), 7), "#FF00FF");
 }
 
 TEST(ScenePaintHtmlStyle, RichTextColourWinsOverFontColour) {
-  const Value with = html_style(
-      json(R"({"text": "<span style=\"color: #FF0000\">Hi</span>", "fontColor": "#00FF00", "fontSize": 9})"));
+  const Value with = paint::html_style(json(
+      R"({"text": "<span style=\"color: #FF0000\">Hi</span>", "fontColor": "#00FF00", "fontSize": 9})"));
   EXPECT_EQ(with["fontColor"], "#ff0000");
   EXPECT_EQ(with["fontSize"], 9);
-  const Value without = html_style(json(R"({"text": "plain", "fontColor": "#00FF00"})"));
+  const Value without = paint::html_style(json(R"({"text": "plain", "fontColor": "#00FF00"})"));
   EXPECT_EQ(without["fontColor"], "#00FF00");
-  EXPECT_TRUE(html_style(Value()).is_null());
-  EXPECT_EQ(text("x", with, "left").color, "#FF0000");
+  EXPECT_TRUE(paint::html_style(Value()).is_null());
+  EXPECT_EQ(paint::text("x", with, "left").color, "#FF0000");
 }
 
 TEST(ScenePaintText, ReadsStyleKeysByType) {
-  const auto full = text("Hello", json(R"j({"fontFamily": "Georgia", "fontSize": 9.5,
+  const auto full = paint::text("Hello", json(R"j({"fontFamily": "Georgia", "fontSize": 9.5,
       "fontWeight": "bold", "fontStyle": "italic", "textDecoration": "underline line-through",
       "fontColor": "rgb(255, 0, 0)"})j"),
-                         "center");
+                                "center");
   EXPECT_EQ(full.content, "Hello");
   EXPECT_EQ(full.font_family, "Georgia");
   EXPECT_EQ(full.size_pt, 9.5);
@@ -124,9 +125,10 @@ TEST(ScenePaintText, ReadsStyleKeysByType) {
   EXPECT_FALSE(full.wrap_pt);
   EXPECT_FALSE(full.unturned);
 
-  const auto fallback = text("", json(R"j({"fontFamily": 3, "fontSize": "14", "fontWeight": 700,
+  const auto fallback =
+      paint::text("", json(R"j({"fontFamily": 3, "fontSize": "14", "fontWeight": 700,
       "fontStyle": "oblique", "textDecoration": "none", "fontColor": "rgba(0,0,0,0)"})j"),
-                             "right");
+                  "right");
   EXPECT_EQ(fallback.font_family, "Arial");
   EXPECT_EQ(fallback.size_pt, 12);
   EXPECT_EQ(fallback.bold, false);
@@ -134,11 +136,11 @@ TEST(ScenePaintText, ReadsStyleKeysByType) {
   EXPECT_EQ(fallback.underline, false);
   EXPECT_EQ(fallback.color, "#000000");
 
-  EXPECT_EQ(text("a", json(R"({"fontWeight": "600"})"), "left").bold, false);
-  EXPECT_EQ(text("a", json(R"({"fontWeight": "700"})"), "left").bold, true);
-  EXPECT_EQ(text("a", json(R"({"fontFamily": "", "fontSize": 8})"), "left").font_family, "");
-  EXPECT_EQ(text("a", json(R"({"fontColor": "pink"})"), "left").color, "#000000");
-  EXPECT_EQ(text("a", Value(), "left").size_pt, 12);
+  EXPECT_EQ(paint::text("a", json(R"({"fontWeight": "600"})"), "left").bold, false);
+  EXPECT_EQ(paint::text("a", json(R"({"fontWeight": "700"})"), "left").bold, true);
+  EXPECT_EQ(paint::text("a", json(R"({"fontFamily": "", "fontSize": 8})"), "left").font_family, "");
+  EXPECT_EQ(paint::text("a", json(R"({"fontColor": "pink"})"), "left").color, "#000000");
+  EXPECT_EQ(paint::text("a", Value(), "left").size_pt, 12);
 }
 
 TEST(ScenePaintTickLabelStyle, OnlyTextValuedFontKeysOverride) {
@@ -147,27 +149,27 @@ TEST(ScenePaintTickLabelStyle, OnlyTextValuedFontKeysOverride) {
         "byIndex": {"1": {"fontWeight": "bold", "fontSize": 20, "fontColor": 5,
                           "fontStyle": "italic"}},
         "byValue": {"Apr": {"textDecoration": "underline", "fontFamily": "Times"}}}})");
-  const Value by_index = tick_label_style(labels, false, 1, "Apr");
+  const Value by_index = paint::tick_label_style(labels, false, 1, "Apr");
   EXPECT_EQ(by_index["fontWeight"], "bold");
   EXPECT_EQ(by_index["fontStyle"], "italic");
   EXPECT_EQ(by_index["fontSize"], 10);           // not a font text key
   EXPECT_EQ(by_index["fontColor"], "#111111");   // non-text override ignored
   EXPECT_FALSE(by_index.contains("textDecoration"));
 
-  const Value by_value = tick_label_style(labels, true, 1, "Apr");
+  const Value by_value = paint::tick_label_style(labels, true, 1, "Apr");
   EXPECT_EQ(by_value["textDecoration"], "underline");
   EXPECT_FALSE(by_value.contains("fontFamily"));
   EXPECT_EQ(by_value["fontWeight"], "400");
 
-  EXPECT_EQ(tick_label_style(labels, false, 0, "Jan"), labels);
+  EXPECT_EQ(paint::tick_label_style(labels, false, 0, "Jan"), labels);
 }
 
 TEST(ScenePaintDash, SplitsAtCommasAndSpaces) {
-  EXPECT_EQ(dash_in_widths("4, 2", 2), (std::vector<double>{2, 1}));
-  EXPECT_EQ(dash_in_widths("4 2 x 6", 2), (std::vector<double>{2, 1, 3}));
-  EXPECT_FALSE(dash_in_widths("4,2", 0));
-  EXPECT_FALSE(dash_in_widths("solid", 1));
-  EXPECT_FALSE(dash_in_widths(std::nullopt, 1));
+  EXPECT_EQ(paint::dash_in_widths("4, 2", 2), (std::vector<double>{2, 1}));
+  EXPECT_EQ(paint::dash_in_widths("4 2 x 6", 2), (std::vector<double>{2, 1, 3}));
+  EXPECT_FALSE(paint::dash_in_widths("4,2", 0));
+  EXPECT_FALSE(paint::dash_in_widths("solid", 1));
+  EXPECT_FALSE(paint::dash_in_widths(std::nullopt, 1));
 }
 
 TEST(ScenePaintWrapWords, GreedyLinesAtSpaces) {
@@ -186,7 +188,7 @@ TEST(ScenePaintWrapWords, GreedyLinesAtSpaces) {
       {"tab\there", 10, {"tab\there"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(wrap_words(c.text, ten_per_char, c.max_width), c.want) << c.text;
+    EXPECT_EQ(paint::wrap_words(c.text, ten_per_char, c.max_width), c.want) << c.text;
   }
 }
 
@@ -218,15 +220,15 @@ TEST(ScenePaintClampLines, ShortensWithEllipsisToFit) {
       {"ab\ncd\nef", Value(2), 100, "ab\ncd\u2026"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(clamp_lines(c.text, c.max_lines, c.width, ten_per_char), c.want) << c.text;
+    EXPECT_EQ(paint::clamp_lines(c.text, c.max_lines, c.width, ten_per_char), c.want) << c.text;
   }
 }
 
 TEST(ScenePaintClampLines, CountsCharactersNotBytes) {
   // Each "\u00e9" is two bytes; a cut by bytes would split one.
   const char* text = "\u00e9\u00e9\u00e9 \u00e9\u00e9";
-  EXPECT_EQ(clamp_lines(text, Value(1), 60, ten_per_char), text);
-  EXPECT_EQ(clamp_lines(text, Value(1), 40, ten_per_char), "\u00e9\u00e9\u00e9\u2026");
+  EXPECT_EQ(paint::clamp_lines(text, Value(1), 60, ten_per_char), text);
+  EXPECT_EQ(paint::clamp_lines(text, Value(1), 40, ten_per_char), "\u00e9\u00e9\u00e9\u2026");
 }
 
 }  // namespace paint_scene_paint_test

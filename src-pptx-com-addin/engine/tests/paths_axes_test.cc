@@ -32,7 +32,7 @@ seed::Laid laid_of(std::string_view json, double min, double max, double interva
     doc["seriesData"] = plv_json::must_parse(R"([["", "A", "B", "C"], ["S1", 1, 2, 3]])");
   }
   seed::Laid laid;
-  auto chart = bar::load_chart(doc);
+  auto chart = model::load_chart(doc);
   EXPECT_TRUE(chart.has_value()) << json;
   if (chart) laid.chart = std::move(*chart);
   laid.values.min = min;

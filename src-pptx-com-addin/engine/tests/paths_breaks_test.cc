@@ -17,12 +17,12 @@ using plv_pptx_scene::Element;
 using plv_pptx_scene::PathSeg;
 using Op = PathSeg::Op;
 
-bar::Chart load(std::string_view json) {
+model::Chart load(std::string_view json) {
   plv_json::Value doc = plv_json::must_parse(json);
   doc["canvas"] = {{"width", 800}, {"height", 500}};
-  auto chart = bar::load_chart(doc);
+  auto chart = model::load_chart(doc);
   EXPECT_TRUE(chart.has_value()) << json;
-  return chart ? std::move(*chart) : bar::Chart{};
+  return chart ? std::move(*chart) : model::Chart{};
 }
 
 // 0 to 100 with 20..60 cut out as a 10-pixel gap: on a 100-pixel axis the
@@ -82,7 +82,7 @@ TEST(PathsBreaks, MarksPerBarGroup) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + c.extra);
-    const bar::Chart chart = load(chart_json(c.type, c.extra));
+    const model::Chart chart = load(chart_json(c.type, c.extra));
     const BreakMarks out = break_marks(chart, broken(), kPlot, false);
     EXPECT_EQ(ids(out.plot), c.want);
     EXPECT_TRUE(out.axis.empty());
@@ -90,7 +90,7 @@ TEST(PathsBreaks, MarksPerBarGroup) {
 
   // The mark spans the bar's band widened by 3 pixels each side, between
   // the break's two value positions (y 60 and 70).
-  const bar::Chart chart = load(chart_json("clusteredBar"));
+  const model::Chart chart = load(chart_json("clusteredBar"));
   const bar::Box bar_box = bar::segments(chart, broken(), kPlot).at({2, 1});
   const BreakMarks out = break_marks(chart, broken(), kPlot, false);
   const Element& mask = out.plot[3];
@@ -102,7 +102,7 @@ TEST(PathsBreaks, MarksPerBarGroup) {
 }
 
 TEST(PathsBreaks, AxisMarkInTheDefaultStyle) {
-  const bar::Chart chart = load(chart_json("clusteredBar"));
+  const model::Chart chart = load(chart_json("clusteredBar"));
   const BreakMarks out = break_marks(chart, broken(), kPlot, true);
   EXPECT_EQ(ids(out.axis), marks({"axisBreak-0-axis"}));
   // A parallelogram from 6 pixels before the axis line (x = 0) to 6 after.
@@ -123,7 +123,8 @@ TEST(PathsBreaks, AxisMarkInTheDefaultStyle) {
   expect_points(*out.axis[2].path, {{-4.5, 73 * 0.75}, {4.5, 67 * 0.75}});
 
   // Horizontal charts put the axis mark across the bottom edge.
-  const bar::Chart sideways = load(chart_json("clusteredBar", R"(, "orientation": "horizontal")"));
+  const model::Chart sideways =
+      load(chart_json("clusteredBar", R"(, "orientation": "horizontal")"));
   const BreakMarks sideways_marks = break_marks(sideways, broken(), kPlot, true);
   const Element& across = sideways_marks.axis[0];
   EXPECT_NEAR(across.bounds.y, 94 * 0.75, 1e-9);
@@ -132,7 +133,8 @@ TEST(PathsBreaks, AxisMarkInTheDefaultStyle) {
 }
 
 TEST(PathsBreaks, DocumentEntriesChooseStyleAndCoverage) {
-  const bar::Chart full = load(chart_json("clusteredBar", R"(, "axes": {"left": {"id": "primaryRange",
+  const model::Chart full =
+      load(chart_json("clusteredBar", R"(, "axes": {"left": {"id": "primaryRange",
       "breaks": [{"domainStart": 20, "domainEnd": 60, "style": "wave", "coverageMode": "fullWidth"}]}})"));
   const BreakMarks out = break_marks(full, broken(), kPlot, true);
   EXPECT_EQ(ids(out.plot), marks({"axisBreak-0"}));
@@ -144,14 +146,16 @@ TEST(PathsBreaks, DocumentEntriesChooseStyleAndCoverage) {
   EXPECT_NEAR(out.plot[0].bounds.w, 75, 1e-9);
 
   // The first entry covering the break wins; one starting inside it does not.
-  const bar::Chart zig = load(chart_json("clusteredBar", R"(, "axes": {"left": {"id": "primaryRange",
+  const model::Chart zig =
+      load(chart_json("clusteredBar", R"(, "axes": {"left": {"id": "primaryRange",
       "breaks": [{"domainStart": 25, "domainEnd": 60, "style": "wave"},
                  {"domainStart": 10, "domainEnd": 70, "style": "zig"},
                  {"domainStart": 0, "domainEnd": 100, "style": "wave"}]}})"));
   const BreakMarks zig_marks = break_marks(zig, broken(), kPlot, true);
   EXPECT_EQ(zig_marks.axis[0].path->size(), 7u);  // zigzag: 3 points per edge, close
 
-  const bar::Chart odd = load(chart_json("clusteredBar", R"(, "axes": {"left": {"id": "primaryRange",
+  const model::Chart odd =
+      load(chart_json("clusteredBar", R"(, "axes": {"left": {"id": "primaryRange",
       "breaks": [{"domainStart": 0, "domainEnd": 100, "style": 7, "coverageMode": "partial"}]}})"));
   EXPECT_EQ(break_marks(odd, broken(), kPlot, true).axis[0].path->size(), 5u);
 

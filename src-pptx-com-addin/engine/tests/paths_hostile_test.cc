@@ -30,14 +30,14 @@ Value grid(std::size_t series, std::size_t categories) {
   return rows;
 }
 
-bar::Chart load(const std::string& type, Value rows, Value extra = Value::object()) {
+model::Chart load(const std::string& type, Value rows, Value extra = Value::object()) {
   Value doc = extra;
   doc["chartType"] = type;
   doc["seriesData"] = std::move(rows);
   doc["canvas"] = {{"width", 800}, {"height", 500}};
-  auto chart = bar::load_chart(doc);
+  auto chart = model::load_chart(doc);
   EXPECT_TRUE(chart.has_value());
-  return chart ? std::move(*chart) : bar::Chart{};
+  return chart ? std::move(*chart) : model::Chart{};
 }
 
 bar::Values scale(double min, double max) {
@@ -50,7 +50,7 @@ bar::Values scale(double min, double max) {
 
 TEST(PathsHostile, ManyCategoriesAndManySeries) {
   const Value curved = {{"area", {{"curveType", "catmullRom"}, {"drawPoints", true}}}};
-  const bar::Chart wide = load("stackedArea", grid(3, 10000), curved);
+  const model::Chart wide = load("stackedArea", grid(3, 10000), curved);
   const auto out = area_paths(wide, scale(0, 20), {0, 0, 800, 500});
   std::size_t fills = 0, markers = 0;
   for (const auto& e : out) {
@@ -60,9 +60,9 @@ TEST(PathsHostile, ManyCategoriesAndManySeries) {
   EXPECT_EQ(fills, 3u);
   EXPECT_EQ(markers, 30000u);
 
-  const bar::Chart tall = load("stackedArea", grid(1000, 12));
+  const model::Chart tall = load("stackedArea", grid(1000, 12));
   EXPECT_FALSE(area_paths(tall, scale(0, 4000), {0, 0, 800, 500}).empty());
-  const bar::Chart lines = load("line", grid(1000, 12));
+  const model::Chart lines = load("line", grid(1000, 12));
   EXPECT_FALSE(combo_lines(lines, scale(0, 7), {0, 0, 800, 500}).empty());
 }
 
@@ -75,7 +75,7 @@ TEST(PathsHostile, NanScalesAndEmptyPlotsDoNotFail) {
   const Value breaks = {{"axes", {{"left", {{"id", "primaryRange"}, {"visible", true}}}}}};
   for (const char* type : {"stackedArea", "line", "clusteredBar", "combo"}) {
     SCOPED_TRACE(type);
-    const bar::Chart chart = load(type, grid(3, 5), breaks);
+    const model::Chart chart = load(type, grid(3, 5), breaks);
     for (const bar::Box& plot : {bar::Box{0, 0, 0, 0}, bar::Box{0, 0, -50, nan}, bar::Box{0, 0, 1e308, 1e308}}) {
       (void)area_paths(chart, bad, plot);
       (void)combo_lines(chart, bad, plot);

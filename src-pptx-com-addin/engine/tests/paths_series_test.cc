@@ -19,12 +19,12 @@ using plv_pptx_scene::ElementKind;
 using plv_pptx_scene::PathSeg;
 using Op = PathSeg::Op;
 
-bar::Chart load(std::string_view json) {
+model::Chart load(std::string_view json) {
   plv_json::Value doc = plv_json::must_parse(json);
   if (!doc.contains("canvas")) doc["canvas"] = {{"width", 800}, {"height", 500}};
-  auto chart = bar::load_chart(doc);
+  auto chart = model::load_chart(doc);
   EXPECT_TRUE(chart.has_value()) << json;
-  return chart ? std::move(*chart) : bar::Chart{};
+  return chart ? std::move(*chart) : model::Chart{};
 }
 
 bar::Values scale(double min, double max) {
@@ -66,8 +66,8 @@ TEST(PathsAreas, FillsThenOutlineRunsThatSkipFlatStretches) {
        {kAreaRows,
         std::string_view(R"([["", "A", "B", "C", "D"], ["S1", 2, null, 0, 3], ["S2", 1, 1, 1, 1]])")}) {
     SCOPED_TRACE(rows);
-    const bar::Chart chart =
-        load(std::string(R"({"chartType": "stackedArea", "seriesData": )") + std::string(rows) + "}");
+    const model::Chart chart = load(std::string(R"({"chartType": "stackedArea", "seriesData": )") +
+                                    std::string(rows) + "}");
     const auto out = area_paths(chart, scale(0, 10), kAreaPlot);
     EXPECT_EQ(ids(out), (std::vector<std::string>{"area-0", "area-1", "areaLine-0-0",
                                                   "areaLine-0-1", "areaLine-1-0"}));
@@ -111,8 +111,8 @@ TEST(PathsAreas, FillsThenOutlineRunsThatSkipFlatStretches) {
 }
 
 TEST(PathsAreas, OpacityWidthsHiddenSeriesAndMarkers) {
-  const bar::Chart chart = load(std::string(R"({"chartType": "stackedArea100", "seriesData": )") +
-                                std::string(kAreaRows) + R"(,
+  const model::Chart chart = load(std::string(R"({"chartType": "stackedArea100", "seriesData": )") +
+                                  std::string(kAreaRows) + R"(,
       "seriesVisibility": {"overrides": {"0": false}},
       "area": {"fillOpacity": 0.5, "width": 0, "drawPoints": true,
                "overrides": {"1": {"width": 3}}}})");
@@ -129,9 +129,9 @@ TEST(PathsAreas, OpacityWidthsHiddenSeriesAndMarkers) {
   EXPECT_NEAR(marker->bounds.x + marker->bounds.w / 2, 30, 1e-9);
   EXPECT_NEAR(marker->bounds.y + marker->bounds.h / 2, 0, 1e-9);
 
-  const bar::Chart solo = load(std::string(R"({"chartType": "stackedArea", "seriesData": )") +
-                               std::string(kAreaRows) +
-                               R"(, "area": {"fillOpacity": 0.5, "overrides": {"0": {"fillOpacity": 1}}}})");
+  const model::Chart solo =
+      load(std::string(R"({"chartType": "stackedArea", "seriesData": )") + std::string(kAreaRows) +
+           R"(, "area": {"fillOpacity": 0.5, "overrides": {"0": {"fillOpacity": 1}}}})");
   const auto both = area_paths(solo, scale(0, 10), kAreaPlot);
   EXPECT_EQ(both[0].fill->rgb_text, "#8B0000");
   EXPECT_EQ(both[1].fill->rgb_text, "#FFA280");
@@ -139,15 +139,15 @@ TEST(PathsAreas, OpacityWidthsHiddenSeriesAndMarkers) {
 
 TEST(PathsAreas, NegativeValuesHorizontalChartsAndOtherCharts) {
   // Values from -10 to 10: a negative value's top is the segment's lower edge.
-  const bar::Chart negative = load(
-      R"({"chartType": "stackedArea", "seriesData": [["", "A", "B"], ["S1", -2, 4]]})");
+  const model::Chart negative =
+      load(R"({"chartType": "stackedArea", "seriesData": [["", "A", "B"], ["S1", -2, 4]]})");
   const auto down = area_paths(negative, scale(-10, 10), {0, 0, 100, 100});
   ASSERT_FALSE(down.empty());
   expect_at(down[0].path->front(), Op::Move, 0, 60 * 0.75);
   expect_at((*down[0].path)[1], Op::Line, 75, 30 * 0.75);
 
   // Horizontal: x carries the value, y the category centre.
-  const bar::Chart sideways = load(
+  const model::Chart sideways = load(
       R"({"chartType": "stackedArea", "orientation": "horizontal",
           "seriesData": [["", "A", "B"], ["S1", 2, 4]]})");
   const auto across = area_paths(sideways, scale(0, 10), {0, 0, 100, 100});
@@ -161,19 +161,18 @@ TEST(PathsAreas, NegativeValuesHorizontalChartsAndOtherCharts) {
   EXPECT_EQ(path[4].op, Op::Close);
 
   // One category: fewer than two points, nothing at all.
-  const bar::Chart single =
-      load(R"({"chartType": "stackedArea", "area": {"drawPoints": true},
+  const model::Chart single = load(R"({"chartType": "stackedArea", "area": {"drawPoints": true},
               "seriesData": [["", "A"], ["S1", 2]]})");
   EXPECT_TRUE(area_paths(single, scale(0, 10), kAreaPlot).empty());
-  const bar::Chart bars = load(R"({"chartType": "stackedBar", "seriesData": )" +
-                               std::string(kAreaRows) + "}");
+  const model::Chart bars =
+      load(R"({"chartType": "stackedBar", "seriesData": )" + std::string(kAreaRows) + "}");
   EXPECT_TRUE(area_paths(bars, scale(0, 10), kAreaPlot).empty());
 }
 
 TEST(PathsAreas, CurvedAreaUsesTheCurveForBothEdges) {
-  const bar::Chart chart = load(std::string(R"({"chartType": "stackedArea", "seriesData": )") +
-                                std::string(kAreaRows) +
-                                R"(, "area": {"curveType": "basis",
+  const model::Chart chart =
+      load(std::string(R"({"chartType": "stackedArea", "seriesData": )") + std::string(kAreaRows) +
+           R"(, "area": {"curveType": "basis",
                                     "overrides": {"0": {"curveType": "linear"}}}})");
   const auto out = area_paths(chart, scale(0, 10), kAreaPlot);
   // Overrides do not change the curve: both series use the B-spline, whose
@@ -208,9 +207,9 @@ TEST(PathsAreas, Gradients) {
   EXPECT_EQ(area_gradient(plv_json::must_parse(R"({"fillType": "gradient"})"), "teal"),
             std::nullopt);
 
-  const bar::Chart chart = load(std::string(R"({"chartType": "stackedArea", "seriesData": )") +
-                                std::string(kAreaRows) +
-                                R"(, "area": {"fillType": "gradient", "gradientTarget": "transparent"}})");
+  const model::Chart chart =
+      load(std::string(R"({"chartType": "stackedArea", "seriesData": )") + std::string(kAreaRows) +
+           R"(, "area": {"fillType": "gradient", "gradientTarget": "transparent"}})");
   const auto out = area_paths(chart, scale(0, 10), kAreaPlot);
   EXPECT_EQ(out[0].fill->rgb_text, "#D6A6A6");
   ASSERT_TRUE(out[0].gradient.has_value());
@@ -228,7 +227,7 @@ constexpr std::string_view kCombo = R"({"chartType": "combo",
              "overrides": {"1": {"width": 3}}}})";
 
 TEST(PathsComboLines, SecondaryAxisLineThenItsMarkers) {
-  const bar::Chart chart = load(kCombo);
+  const model::Chart chart = load(kCombo);
   const bar::Box plot{10, 20, 300, 200};
   const auto out = combo_lines(chart, scale(0, 40), plot);
   EXPECT_EQ(ids(out), (std::vector<std::string>{"line-1", "point-0-1", "point-1-1", "point-2-1"}));
@@ -273,8 +272,9 @@ TEST(PathsComboLines, CurveChoiceAndShortSeries) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
-    const bar::Chart chart = load(std::string(R"({"chartType": "line",
-        "seriesData": [["", "A", "B", "C"], ["L", 1, 3, 2]], "line": )") + c.line + "}");
+    const model::Chart chart = load(std::string(R"({"chartType": "line",
+        "seriesData": [["", "A", "B", "C"], ["L", 1, 3, 2]], "line": )") +
+                                    c.line + "}");
     const auto out = combo_lines(chart, scale(0, 4), {0, 0, 100, 100});
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].path->size(), c.commands);
@@ -283,7 +283,7 @@ TEST(PathsComboLines, CurveChoiceAndShortSeries) {
   }
 
   // A single value draws no line, but its marker.
-  const bar::Chart one = load(R"({"chartType": "line", "line": {"drawPoints": true},
+  const model::Chart one = load(R"({"chartType": "line", "line": {"drawPoints": true},
       "seriesData": [["", "A", "B", "C"], ["L", null, 3, null], ["M", 1, 2, 3]]})");
   EXPECT_EQ(ids(combo_lines(one, scale(0, 4), {0, 0, 100, 100})),
             (std::vector<std::string>{"point-1-0", "line-1", "point-0-1", "point-1-1",

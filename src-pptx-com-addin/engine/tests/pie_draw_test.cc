@@ -27,7 +27,6 @@ const scene::Element* find(const std::vector<scene::Element>& elements, const st
   return nullptr;
 }
 
-
 TEST(PieDrawArc, SegmentsEndOnTheCircle) {
   struct Case {
     double from;
@@ -71,9 +70,9 @@ TEST(PieDrawSlices, PathsStrokesAndExplode) {
   EXPECT_NEAR(out[0].bounds.w, 2 * g.radius * 0.75, 1e-9);
   EXPECT_EQ(out[0].stroke_width_pt, 2 * 0.75);
   ASSERT_TRUE(out[0].stroke);
-  EXPECT_EQ(out[0].stroke, plv_pptx_engine::chart::paint("#123456"));
+  EXPECT_EQ(out[0].stroke, plv_pptx_engine::paint::paint("#123456"));
   EXPECT_FALSE(out[1].stroke);  // a zero override beats the pie's line width
-  EXPECT_EQ(out[2].stroke, plv_pptx_engine::chart::paint("#ff0000"));
+  EXPECT_EQ(out[2].stroke, plv_pptx_engine::paint::paint("#ff0000"));
 
   // Donut path: inner point, outer point, outer arc, inner point, inner arc, close.
   const auto& path = *out[2].path;
@@ -127,7 +126,7 @@ TEST(PieDrawLabels, SeriesLabelsAndLeaders) {
     }
     if (e.id.rfind("pieLeader-", 0) == 0) {
       EXPECT_EQ(e.kind, scene::ElementKind::Line);
-      EXPECT_EQ(e.stroke, plv_pptx_engine::chart::paint("#ff00ff"));
+      EXPECT_EQ(e.stroke, plv_pptx_engine::paint::paint("#ff00ff"));
       EXPECT_EQ(e.stroke_width_pt, 1.5);
       EXPECT_FALSE(e.fill);
     }

@@ -17,7 +17,8 @@ namespace pe = plv_pptx_engine;
 struct Fixture {
   explicit Fixture(const plv_json::Value& doc, double pad_left = 0, double pad_right = 0,
                    double pad_top = 0, double pad_bottom = 0)
-      : chart(*pe::bar::load_chart(doc)), spacing(pe::bar::spacing_presets(true)),
+      : chart(*pe::model::load_chart(doc)),
+        spacing(pe::bar::spacing_presets(true)),
         inputs(chart, measured, spacing) {
     frame.left = pe::bar::hack({{"leftChartPadding", 0, pad_left, pad_left}}, pad_left);
     frame.right = pe::bar::hack({{"rightChartPadding", 0, pad_right, pad_right}}, pad_right);
@@ -25,10 +26,10 @@ struct Fixture {
     frame.bottom = pe::bar::hack({{"bottomChartPadding", 0, pad_bottom, pad_bottom}}, pad_bottom);
   }
 
-  pe::bar::Chart chart;
+  pe::model::Chart chart;
   pe::bar::Measured measured;
   pe::bar::Spacing spacing;
-  pe::bar::Inputs inputs;
+  pe::model::Inputs inputs;
   pe::solver::Solved frame;
 };
 

@@ -272,7 +272,7 @@ TEST(RegionsDraw, LabelParagraphsAndWrappingUseTheMeasuringContext) {
   EXPECT_EQ(draw(l.laid, l.inputs())[1].text->content, "Plan vs actual");
   testing::FakeMeasurer wide;
   wide.per_char = 100;
-  bar::Inputs measured = l.inputs();
+  model::Inputs measured = l.inputs();
   measured.measurer = &wide;
   const auto wrapped = draw(l.laid, measured);
   ASSERT_EQ(wrapped.size(), 2u);

@@ -33,7 +33,7 @@ inline bar::Stack padding(const std::string& name, double start, double size) {
 }
 
 struct Fixture {
-  bar::Chart chart;
+  model::Chart chart;
   bar::Measured measured;
   bar::Spacing spacing = bar::spacing_presets(true);
   bar::Values values;
@@ -41,7 +41,7 @@ struct Fixture {
   flags::Switches switches;
 
   explicit Fixture(const std::string& document) {
-    auto loaded = bar::load_chart(json(document));
+    auto loaded = model::load_chart(json(document));
     EXPECT_TRUE(loaded.has_value()) << document;
     if (loaded) chart = std::move(*loaded);
     values = bar::values(chart);
@@ -54,15 +54,15 @@ struct Fixture {
     values.interval = interval;
   }
 
-  bar::Inputs inputs() const {
-    bar::Inputs in(chart, measured, spacing, values.max, values.min);
-    in.plot_rect = bar::PlotRect{frame.top.total, chart.canvas_height - frame.bottom.total,
-                                 frame.left.total, chart.canvas_width - frame.right.total};
+  model::Inputs inputs() const {
+    model::Inputs in(chart, measured, spacing, values.max, values.min);
+    in.plot_rect = model::PlotRect{frame.top.total, chart.canvas_height - frame.bottom.total,
+                                   frame.left.total, chart.canvas_width - frame.right.total};
     return in;
   }
 
   RequestTable run(void (*step)(const Context&, RequestTable&)) const {
-    const bar::Inputs in = inputs();
+    const model::Inputs in = inputs();
     const Context context{in, values, frame, switches};
     RequestTable table;
     step(context, table);
@@ -70,7 +70,7 @@ struct Fixture {
   }
 
   RequestTable initiate(bool include_arrows = true) const {
-    const bar::Inputs in = inputs();
+    const model::Inputs in = inputs();
     return requests::initiate(in, values, frame, include_arrows, switches);
   }
 };

@@ -153,8 +153,8 @@ TEST(ScatterDetails, MarkerStyles) {
     const std::vector<Element> out = f.run();
     const Element* e = find_id(out, c.id);
     ASSERT_NE(e, nullptr) << c.name;
-    EXPECT_EQ(e->fill, c.fill ? chart::paint(*c.fill) : std::nullopt) << c.name;
-    EXPECT_EQ(e->stroke, c.stroke ? chart::paint(*c.stroke) : std::nullopt) << c.name;
+    EXPECT_EQ(e->fill, c.fill ? paint::paint(*c.fill) : std::nullopt) << c.name;
+    EXPECT_EQ(e->stroke, c.stroke ? paint::paint(*c.stroke) : std::nullopt) << c.name;
     EXPECT_EQ(e->stroke_width_pt.has_value(), c.stroke_pt.has_value()) << c.name;
     if (c.stroke_pt && e->stroke_width_pt) {
       EXPECT_DOUBLE_EQ(*e->stroke_width_pt, *c.stroke_pt) << c.name;

@@ -34,7 +34,7 @@ TEST(ScatterLabels, TextTable) {
   for (const Case& c : cases) {
     const plv_json::Value doc =
         plv_json::must_parse(std::string(R"({"scatter": )") + c.scatter + "}");
-    scatter::Point p;
+    model::ScatterPoint p;
     p.name = c.name;
     p.x = c.x;
     p.y = c.y;

@@ -27,14 +27,13 @@ Value scatter_doc(const char* labels = R"({"fontSize": 12})") {
 }
 
 struct Fixture {
-  pe::bar::Chart chart;
+  pe::model::Chart chart;
   pe::bar::Measured measured;
   pe::bar::Spacing spacing = pe::bar::spacing_presets(true);
 
-  explicit Fixture(const Value& doc) : chart(*pe::bar::load_chart(doc)) {}
-  pe::bar::Inputs inputs() const { return pe::bar::Inputs(chart, measured, spacing); }
+  explicit Fixture(const Value& doc) : chart(*pe::model::load_chart(doc)) {}
+  pe::model::Inputs inputs() const { return pe::model::Inputs(chart, measured, spacing); }
 };
-
 
 TEST(ScatterFrame, XValuesSnapCustomBounds) {
   struct Case {
@@ -110,7 +109,7 @@ TEST(ScatterFrame, TicksCountOnBoundsAndSitOnTheNicedScale) {
 
 TEST(ScatterFrame, EdgeRequestsFollowLabelWidthsAndPadding) {
   Fixture f(scatter_doc());
-  const pe::bar::Inputs in = f.inputs();
+  const pe::model::Inputs in = f.inputs();
   pe::bar::Values v;
   v.min = 0;
   v.max = 50;
@@ -159,7 +158,7 @@ TEST(ScatterFrame, EdgeRequestsSwitchedOff) {
 
 TEST(ScatterFrame, FrameKeepsThePreviousIntervalAndRetickKeepsBounds) {
   Fixture f(scatter_doc());
-  const pe::bar::Inputs in = f.inputs();
+  const pe::model::Inputs in = f.inputs();
   pe::solver::Frame first;
   const pe::bar::Values x = pe::scatter::frame_x(in, first);
   ASSERT_GT(x.interval, 0);

@@ -66,15 +66,15 @@ TEST(SceneLayersLayer, KindAndIdRulesInOrder) {
   }
 }
 
-bar::Chart load(const char* text) {
-  const auto chart = bar::load_chart(plv_json::must_parse(text));
+model::Chart load(const char* text) {
+  const auto chart = model::load_chart(plv_json::must_parse(text));
   EXPECT_TRUE(chart) << text;
-  return chart ? *chart : bar::Chart{};
+  return chart ? *chart : model::Chart{};
 }
 
 TEST(SceneLayersCategoryTicks, HalfwayBetweenNeighbouringSlots) {
   // Padding 0.5 over -5..55 gives slots of width 10 starting at 0, 20 and 40.
-  const bar::Chart three = load(R"({"chartType": "stackedBar", "bar": {"padding": 0.5},
+  const model::Chart three = load(R"({"chartType": "stackedBar", "bar": {"padding": 0.5},
       "seriesData": [["", "a", "b", "c"], ["s", 1, 2, 3]]})");
   const std::vector<double> ticks = category_ticks(three, -5, 55);
   ASSERT_EQ(ticks.size(), 2u);
@@ -82,13 +82,13 @@ TEST(SceneLayersCategoryTicks, HalfwayBetweenNeighbouringSlots) {
   EXPECT_NEAR(ticks[1], 35, 1e-9);
 
   // Mekko columns touch, so the ticks fall on the column borders.
-  const bar::Chart mekko = load(R"({"chartType": "mekko",
+  const model::Chart mekko = load(R"({"chartType": "mekko",
       "seriesData": [["", "a", "b"], ["s", 30, 10], ["t", 10, 50]]})");
   const std::vector<double> borders = category_ticks(mekko, 100, 200);
   ASSERT_EQ(borders.size(), 1u);
   EXPECT_NEAR(borders[0], 140, 1e-9);
 
-  const bar::Chart one =
+  const model::Chart one =
       load(R"({"chartType": "stackedBar", "seriesData": [["", "a"], ["s", 1]]})");
   EXPECT_TRUE(category_ticks(one, 0, 100).empty());
 }

@@ -11,13 +11,13 @@
 namespace plv_pptx_engine::bar {
 namespace series_geometry_test {
 
-Chart load(const std::string& text) {
+model::Chart load(const std::string& text) {
   auto parsed = plv_json::parse(text);
   EXPECT_TRUE(std::holds_alternative<plv_json::Value>(parsed)) << text;
-  if (!std::holds_alternative<plv_json::Value>(parsed)) return Chart{};
-  auto chart = load_chart(std::get<plv_json::Value>(parsed));
+  if (!std::holds_alternative<plv_json::Value>(parsed)) return model::Chart{};
+  auto chart = model::load_chart(std::get<plv_json::Value>(parsed));
   EXPECT_TRUE(chart.has_value()) << text;
-  return chart ? *chart : Chart{};
+  return chart ? *chart : model::Chart{};
 }
 
 Values scale(double min, double max) {
@@ -50,7 +50,7 @@ TEST(SeriesGeometrySlots, BarGroupsFollowPaddingAndCount) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.categories);
-    Chart chart;
+    model::Chart chart;
     chart.categories.assign(c.categories, "x");
     chart.bar_padding = c.padding;
     std::vector<Slot> got = slots(chart, c.start, c.end);
@@ -64,7 +64,8 @@ TEST(SeriesGeometrySlots, BarGroupsFollowPaddingAndCount) {
 
 TEST(SeriesGeometrySlots, LineAndMekkoChartsUseTheirCentresAndSpans) {
   // Line categories sit on the edges (0, 1/3, 2/3, 1); each slot is L / n wide.
-  Chart line = load(R"({"chartType": "line", "seriesData": [["", "a", "b", "c", "d"], ["s", 1, 2, 3, 4]]})");
+  model::Chart line =
+      load(R"({"chartType": "line", "seriesData": [["", "a", "b", "c", "d"], ["s", 1, 2, 3, 4]]})");
   std::vector<Slot> got = slots(line, 0, 400);
   ASSERT_EQ(got.size(), 4u);
   EXPECT_NEAR(got[0].start, -50, 1e-9);
@@ -73,7 +74,8 @@ TEST(SeriesGeometrySlots, LineAndMekkoChartsUseTheirCentresAndSpans) {
   EXPECT_NEAR(got[2].width, 100, 1e-9);
 
   // A Mekko's columns are as wide as their share of the total.
-  Chart mekko = load(R"({"chartType": "mekko", "seriesData": [["", "a", "b"], ["s", 30, 10], ["t", 10, 50]]})");
+  model::Chart mekko = load(
+      R"({"chartType": "mekko", "seriesData": [["", "a", "b"], ["s", 30, 10], ["t", 10, 50]]})");
   got = slots(mekko, 100, 200);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_NEAR(got[0].start, 100, 1e-9);
@@ -83,7 +85,7 @@ TEST(SeriesGeometrySlots, LineAndMekkoChartsUseTheirCentresAndSpans) {
 }
 
 TEST(SeriesGeometrySlots, AreaColumnsCentreOnTheCategoryCentres) {
-  Chart area = load(
+  model::Chart area = load(
       R"({"chartType": "stackedArea", "seriesData": [["", "a", "b", "c", "d", "e"], ["s", 1, 2, 3, 4, 5]]})");
   std::vector<Slot> got = area_columns(area, 0, 400);
   ASSERT_EQ(got.size(), 5u);
@@ -95,7 +97,7 @@ TEST(SeriesGeometrySlots, AreaColumnsCentreOnTheCategoryCentres) {
 
 TEST(SeriesGeometrySegments, ClusteredBarsShareTheGroupInClusterOrder) {
   const std::string grid = R"("seriesData": [["", "a", "b", "c"], ["s0", 5, -2, 0], ["s1", 10, 1, 3]])";
-  Chart chart = load(R"({"chartType": "clusteredBar", )" + grid + "}");
+  model::Chart chart = load(R"({"chartType": "clusteredBar", )" + grid + "}");
   const Box plot{0, 0, 300, 100};
   SegmentMap got = segments(chart, scale(-10, 10), plot);
   ASSERT_EQ(got.size(), 6u);
@@ -106,22 +108,23 @@ TEST(SeriesGeometrySegments, ClusteredBarsShareTheGroupInClusterOrder) {
   expect_box(got.at({1, 0}), {115, 50, 35, 10});
   expect_box(got.at({2, 0}), {215, 50, 35, 0});
 
-  Chart reversed =
+  model::Chart reversed =
       load(R"({"chartType": "clusteredBar", "bar": {"reverseStackOrder": true}, )" + grid + "}");
   got = segments(reversed, scale(-10, 10), plot);
   EXPECT_NEAR(got.at({0, 1}).x, 15, 1e-9);
   EXPECT_NEAR(got.at({0, 0}).x, 50, 1e-9);
 
   // Hidden series give up their place in the cluster.
-  Chart hidden = load(
-      R"({"chartType": "clusteredBar", "seriesVisibility": {"overrides": {"0": false}}, )" + grid + "}");
+  model::Chart hidden =
+      load(R"({"chartType": "clusteredBar", "seriesVisibility": {"overrides": {"0": false}}, )" +
+           grid + "}");
   got = segments(hidden, scale(-10, 10), plot);
   EXPECT_EQ(got.count({0, 0}), 0u);
   expect_box(got.at({0, 1}), {15, 0, 70, 50});
 }
 
 TEST(SeriesGeometrySegments, HorizontalChartsSwapTheAxes) {
-  Chart chart = load(
+  model::Chart chart = load(
       R"({"chartType": "clusteredBar", "orientation": "horizontal", "seriesData": [["", "a"], ["s0", 4]]})");
   SegmentMap got = segments(chart, scale(0, 8), Box{10, 20, 200, 100});
   // The category runs along y (group 70 at 20 + 15), the value from x 10.
@@ -130,7 +133,7 @@ TEST(SeriesGeometrySegments, HorizontalChartsSwapTheAxes) {
 
 TEST(SeriesGeometrySegments, StackedAndPercentPiecesWalkRunningSums) {
   const Box plot{0, 0, 100, 200};
-  Chart stacked = load(
+  model::Chart stacked = load(
       R"({"chartType": "stackedBar", "bar": {"padding": 0}, "seriesData": [["", "a"], ["s0", 3], ["s1", -1], ["s2", 2]]})");
   SegmentMap got = segments(stacked, scale(-5, 5), plot);
   // Zero at y 100, 20 px per unit: 0..3 up, 0..-1 down, 3..5 up.
@@ -138,7 +141,7 @@ TEST(SeriesGeometrySegments, StackedAndPercentPiecesWalkRunningSums) {
   expect_box(got.at({0, 1}), {0, 100, 100, 20});
   expect_box(got.at({0, 2}), {0, 0, 100, 40});
 
-  Chart percent = load(
+  model::Chart percent = load(
       R"({"chartType": "stackedBar100", "bar": {"padding": 0}, "seriesData": [["", "a", "b"], ["s0", 3, 0], ["s1", -1, 0]]})");
   got = segments(percent, scale(0, 100), plot);
   // 3 and -1 become 75 and 25, both upward.
@@ -150,7 +153,7 @@ TEST(SeriesGeometrySegments, StackedAndPercentPiecesWalkRunningSums) {
 }
 
 TEST(SeriesGeometrySegments, WaterfallBarsAreAtLeastOnePixelLong) {
-  Chart chart = load(R"({"chartType": "waterfall", "bar": {"padding": 0},
+  model::Chart chart = load(R"({"chartType": "waterfall", "bar": {"padding": 0},
       "waterfall": {"columns": [{}, {}, {"isTotal": true}]},
       "seriesData": [["", "start", "step", "end"], ["s", 0.2, 30, 0]]})");
   SegmentMap got = segments(chart, scale(0, 100), Box{0, 0, 300, 100});
@@ -164,7 +167,8 @@ TEST(SeriesGeometrySegments, WaterfallBarsAreAtLeastOnePixelLong) {
 }
 
 TEST(SeriesGeometryLines, BlankCellsLeaveGapsAndHiddenSeriesDrop) {
-  Chart line = load(R"({"chartType": "line", "seriesData": [["", "a", "b", "c"], ["s", 2, "", 4]]})");
+  model::Chart line =
+      load(R"({"chartType": "line", "seriesData": [["", "a", "b", "c"], ["s", 2, "", 4]]})");
   SeriesPoints got = line_points(line, scale(0, 10), Box{0, 0, 200, 100});
   ASSERT_EQ(got.size(), 1u);
   ASSERT_EQ(got[0].second.size(), 2u);
@@ -179,11 +183,11 @@ TEST(SeriesGeometryLines, BlankCellsLeaveGapsAndHiddenSeriesDrop) {
   EXPECT_NEAR(last.y, 60, 1e-9);
 
   // Bar charts without a line split have no line points.
-  Chart bars = load(R"({"chartType": "stackedBar", "seriesData": [["", "a"], ["s", 2]]})");
+  model::Chart bars = load(R"({"chartType": "stackedBar", "seriesData": [["", "a"], ["s", 2]]})");
   EXPECT_TRUE(line_points(bars, scale(0, 10), Box{0, 0, 200, 100}).empty());
 
   // Hidden line series are left out.
-  Chart hidden = load(
+  model::Chart hidden = load(
       R"({"chartType": "line", "seriesVisibility": {"overrides": {"0": false}}, "seriesData": [["", "a"], ["s", 2], ["t", 3]]})");
   got = line_points(hidden, scale(0, 10), Box{0, 0, 200, 100});
   ASSERT_EQ(got.size(), 1u);
@@ -191,7 +195,7 @@ TEST(SeriesGeometryLines, BlankCellsLeaveGapsAndHiddenSeriesDrop) {
 }
 
 TEST(SeriesGeometryLines, ComboLinesStandOnBarGroupCentres) {
-  Chart combo = load(R"({"chartType": "combo", "bar": {"padding": 0.5},
+  model::Chart combo = load(R"({"chartType": "combo", "bar": {"padding": 0.5},
       "combo": {"seriesTypes": {"0": "bar", "1": "line"}},
       "seriesData": [["", "a", "b"], ["bars", 1, 2], ["line", 5, 5]]})");
   ASSERT_TRUE(combo.combo.has_value());

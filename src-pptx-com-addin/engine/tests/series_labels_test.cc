@@ -32,7 +32,6 @@ std::optional<pe::seed::Laid> lay(const Value& doc) {
   return pe::seed::lay_out(doc, Value(), true, nullptr, none, nullptr, pe::seed::default_options());
 }
 
-
 TEST(SeriesLabelsColumn, SolveKeepsOrderAndSpacing) {
   struct Case {
     const char* name;
@@ -95,7 +94,7 @@ TEST(SeriesLabelsStyle, GapSideAndOffset) {
       {R"({"visible": true, "side": "LEFT", "text": {"fontSize": 22}})", 12, "right"},
   };
   for (const Case& c : cases) {
-    const auto chart = pe::bar::load_chart(line_doc(c.labels));
+    const auto chart = pe::model::load_chart(line_doc(c.labels));
     ASSERT_TRUE(chart);
     EXPECT_EQ(sl::label_gap(*chart), c.gap) << c.labels;
     EXPECT_EQ(sl::side(chart->document), c.side) << c.labels;
@@ -111,12 +110,12 @@ TEST(SeriesLabelsColumn, RoomOnlyOnTheLabelEdge) {
   pe::bar::Measured measured;
   const pe::bar::Spacing spacing = pe::bar::spacing_presets(true);
   for (const char* labels : {R"({"visible": "true"})", R"({})"}) {
-    const auto chart = pe::bar::load_chart(line_doc(labels));
-    const pe::bar::Inputs in(*chart, measured, spacing);
+    const auto chart = pe::model::load_chart(line_doc(labels));
+    const pe::model::Inputs in(*chart, measured, spacing);
     EXPECT_FALSE(sl::column(in, "right")) << labels;
   }
-  auto chart = pe::bar::load_chart(line_doc());
-  const pe::bar::Inputs in(*chart, measured, spacing);
+  auto chart = pe::model::load_chart(line_doc());
+  const pe::model::Inputs in(*chart, measured, spacing);
   EXPECT_FALSE(sl::column(in, "left"));
   const auto right = sl::column(in, "right");
   ASSERT_TRUE(right);
@@ -131,9 +130,9 @@ TEST(SeriesLabelsColumn, RoomOnlyOnTheLabelEdge) {
   // A horizontal line chart has no direct labels.
   Value h = line_doc();
   h["orientation"] = "horizontal";
-  const auto hc = pe::bar::load_chart(h);
+  const auto hc = pe::model::load_chart(h);
   ASSERT_TRUE(hc);
-  const pe::bar::Inputs hin(*hc, measured, spacing);
+  const pe::model::Inputs hin(*hc, measured, spacing);
   EXPECT_FALSE(sl::column(hin, "bottom"));
 }
 
@@ -141,10 +140,10 @@ TEST(SeriesLabelsColumn, LongNamesWrapButNeverBelowTheLongestWord) {
   Value d = line_doc();
   d["seriesData"][1][0] =
       "A remarkably long series name that certainly does not fit into a quarter of the canvas";
-  const auto chart = pe::bar::load_chart(d);
+  const auto chart = pe::model::load_chart(d);
   pe::bar::Measured measured;
   const pe::bar::Spacing spacing = pe::bar::spacing_presets(true);
-  const pe::bar::Inputs in(*chart, measured, spacing);
+  const pe::model::Inputs in(*chart, measured, spacing);
   const auto items = sl::items(in);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_GT(items[0].lines.size(), 1u);
@@ -164,7 +163,7 @@ TEST(SeriesLabelsPlace, LineChartLabelsAndEarlyEnd) {
   const auto laid = lay(line_doc());
   ASSERT_TRUE(laid);
   pe::bar::Spacing spacing = laid->spacing;
-  const pe::bar::Inputs in(laid->chart, laid->measured, spacing);
+  const pe::model::Inputs in(laid->chart, laid->measured, spacing);
   const std::vector<sl::Placed> placed = sl::place(*laid, in);
   ASSERT_EQ(placed.size(), 2u);
   // Alpha ends at the last category: a column label right of its end.
@@ -195,7 +194,7 @@ TEST(SeriesLabelsPlace, LineChartLabelsAndEarlyEnd) {
 TEST(SeriesLabelsPlace, ManualOffsetGetsALeader) {
   const auto laid = lay(line_doc(R"({"visible": true, "overrides": {"0": {"manualPlacement": {"dx": 30, "dy": 40}}}})"));
   ASSERT_TRUE(laid);
-  const pe::bar::Inputs in(laid->chart, laid->measured, laid->spacing);
+  const pe::model::Inputs in(laid->chart, laid->measured, laid->spacing);
   const auto placed = sl::place(*laid, in);
   ASSERT_FALSE(placed.empty());
   EXPECT_TRUE(placed[0].leader);
@@ -216,7 +215,7 @@ TEST(SeriesLabelsPlace, ManualOffsetGetsALeader) {
 TEST(SeriesLabelsPlace, SettleUsesTheFreePlotBeyondTheSeries) {
   const auto laid = lay(line_doc());
   ASSERT_TRUE(laid);
-  const pe::bar::Inputs in(laid->chart, laid->measured, laid->spacing);
+  const pe::model::Inputs in(laid->chart, laid->measured, laid->spacing);
   const auto settled = sl::settle(in, laid->solved, laid->solved.plot);
   ASSERT_TRUE(settled);
   EXPECT_GE(*settled, 0);
@@ -226,7 +225,7 @@ TEST(SeriesLabelsPlace, SettleUsesTheFreePlotBeyondTheSeries) {
   d["axes"]["right"] = plv_json::must_parse(R"({"visible": true})");
   const auto shown = lay(d);
   ASSERT_TRUE(shown);
-  const pe::bar::Inputs sin(shown->chart, shown->measured, shown->spacing);
+  const pe::model::Inputs sin(shown->chart, shown->measured, shown->spacing);
   EXPECT_FALSE(sl::settle(sin, shown->solved, shown->solved.plot));
 }
 

@@ -29,11 +29,11 @@ Value bubble_doc(double max, const char* key = "{}") {
 }
 
 struct Fixture {
-  pe::bar::Chart chart;
+  pe::model::Chart chart;
   pe::bar::Measured measured;
   pe::bar::Spacing spacing = pe::bar::spacing_presets(true);
-  explicit Fixture(const Value& doc) : chart(*pe::bar::load_chart(doc)) {}
-  pe::bar::Inputs inputs() const { return pe::bar::Inputs(chart, measured, spacing); }
+  explicit Fixture(const Value& doc) : chart(*pe::model::load_chart(doc)) {}
+  pe::model::Inputs inputs() const { return pe::model::Inputs(chart, measured, spacing); }
 };
 
 std::vector<std::string> label_texts(const pe::scatter::SizeKey& k) {
@@ -41,7 +41,6 @@ std::vector<std::string> label_texts(const pe::scatter::SizeKey& k) {
   for (const auto& l : k.labels) out.push_back(l.text);
   return out;
 }
-
 
 TEST(SizeKey, AutomaticAndGivenValues) {
   struct Case {

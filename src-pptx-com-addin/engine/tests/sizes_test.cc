@@ -148,8 +148,8 @@ struct Widths {
   }
 };
 
-Chart chart_of(Value document, double width = 800) {
-  Chart c;
+model::Chart chart_of(Value document, double width = 800) {
+  model::Chart c;
   c.document = std::move(document);
   c.canvas_width = width;
   c.canvas_height = 500;
@@ -161,7 +161,7 @@ struct SizesRun {
   std::vector<std::string> families;
 };
 
-SizesRun run(const Chart& chart, Measured m = {}) {
+SizesRun run(const model::Chart& chart, Measured m = {}) {
   Widths w;
   FamilyWidthFn fn = [&w](std::string_view t, std::string_view f, double s) { return w(t, f, s); };
   document_sizes(chart, spacing_presets(true), fn, m);

@@ -25,7 +25,7 @@ using requests::RequestTable;
 // layout run sets up its passes (no live measurer).
 struct DefaultRun {
   document::Measurements measurements = document::default_measurements();
-  bar::Chart chart = *bar::load_chart(document::default_document());
+  model::Chart chart = *model::load_chart(document::default_document());
   bar::Measured measured;
   bar::Spacing spacing = bar::spacing_presets(true);
 
@@ -35,10 +35,10 @@ struct DefaultRun {
   }
 
   // The inputs of a pass from `previous`: the value range of its tick interval.
-  bar::Inputs inputs_for(const Frame& previous) const {
+  model::Inputs inputs_for(const Frame& previous) const {
     const bar::Values v = bar::values_at(chart, previous.tick_interval.has_value(),
                                          previous.tick_interval.value_or(0));
-    return bar::Inputs(chart, measured, spacing, v.max, v.min, &measurements.metrics, nullptr);
+    return model::Inputs(chart, measured, spacing, v.max, v.min, &measurements.metrics, nullptr);
   }
 
   Pass pass(const Frame& previous) {
@@ -80,7 +80,7 @@ TEST(SolverFrame, DefaultDocumentTwoPasses) {
 // The pass writes only into the chart its inputs read.
 TEST(SolverFrame, RefusesAChartTheInputsDoNotRead) {
   DefaultRun run;
-  bar::Chart other = run.chart;
+  model::Chart other = run.chart;
   const Frame seed = seed_frame(run.chart, Options{});
   EXPECT_THROW(frame(run.inputs_for(seed), other, seed, Options{}, flags::Switches{}),
                std::invalid_argument);

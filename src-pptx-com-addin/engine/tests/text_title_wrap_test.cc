@@ -8,8 +8,8 @@
 namespace plv_pptx_engine::bar {
 namespace text_title_wrap_test {
 
-Chart chart_with(const char* legend_json, double axis_font_pt) {
-  Chart c;
+model::Chart chart_with(const char* legend_json, double axis_font_pt) {
+  model::Chart c;
   c.document =
       plv_json::parse_or(std::string(R"({"chartType":"bar",
       "seriesData":[["", "A", "B"], ["S1", 1, 2]],

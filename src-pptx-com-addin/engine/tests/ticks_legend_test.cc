@@ -43,7 +43,7 @@ struct Legend {
     if (laid) legend_entries(*laid, inputs(), out);
   }
 
-  bar::Inputs inputs() const { return bar::Inputs(laid->chart, laid->measured, laid->spacing); }
+  model::Inputs inputs() const { return model::Inputs(laid->chart, laid->measured, laid->spacing); }
 
   bar::Box box() const {
     const auto boxes = bar::furniture(inputs(), laid->solved);
@@ -53,7 +53,7 @@ struct Legend {
   }
 
   bar::LegendGrid grid() const {
-    const bar::Inputs in = inputs();
+    const model::Inputs in = inputs();
     return bar::legend_grid(laid->chart, [&](std::string_view t, double px) {
       return text_width(in, t, "Arial", px);
     });
@@ -96,13 +96,13 @@ TEST(TicksLegend, BarEntriesHaveIconThenText) {
   EXPECT_NEAR(icon.bounds.w, 1.3 * f * 0.75, 1e-9);
   EXPECT_NEAR(icon.bounds.h, f * 0.75, 1e-9);
   EXPECT_EQ(icon.corner_pt, 1.5);
-  EXPECT_EQ(icon.fill, chart::paint("#FF4500"));
+  EXPECT_EQ(icon.fill, paint::paint("#FF4500"));
   // The outline defaults to white at width 1.
-  EXPECT_EQ(icon.stroke, chart::paint("#ffffff"));
+  EXPECT_EQ(icon.stroke, paint::paint("#ffffff"));
   EXPECT_EQ(icon.stroke_width_pt, 0.75);
 
   const Element& text = *l.find("legendText-1");
-  const bar::Inputs in = l.inputs();
+  const model::Inputs in = l.inputs();
   const double s = 1.333 * f;
   const std::string& name = item.lines.front();
   const double h = text_height(in, name, "Arial", s);
@@ -179,7 +179,7 @@ TEST(TicksLegend, ComboLineSeriesGetLineAndMarkerInsteadOfIcon) {
   EXPECT_EQ(line.kind, ElementKind::Line);
   EXPECT_FALSE(line.visible);
   EXPECT_FALSE(line.key.has_value());
-  EXPECT_EQ(line.stroke, chart::paint("#8B0000"));
+  EXPECT_EQ(line.stroke, paint::paint("#8B0000"));
   EXPECT_NEAR(*line.stroke_width_pt, std::max(0.25 * f, 2.0) * 0.75, 1e-12);
   EXPECT_NEAR(line.bounds.x, x * 0.75, 1e-9);
   EXPECT_NEAR(line.bounds.y, (y + 0.7 * f) * 0.75, 1e-9);
@@ -215,7 +215,7 @@ TEST(TicksLegend, StackedAreaIconLineAndOpacity) {
   EXPECT_EQ(icon.key, "icon:0");
   EXPECT_NEAR(icon.bounds.h, 0.7 * f * 0.75, 1e-9);
   EXPECT_NEAR(l.find("legendLine-0")->bounds.y, icon.bounds.y, 1e-9);
-  EXPECT_EQ(icon.fill, chart::paint(*chart::over_white("#8B0000", 0.5)));
+  EXPECT_EQ(icon.fill, paint::paint(*paint::over_white("#8B0000", 0.5)));
   EXPECT_FALSE(icon.corner_pt.has_value());
   EXPECT_EQ(*l.find("legendLine-0")->dash, (std::vector<double>{4 / 2.5 / m, 2 / 2.5 / m}));
   // A colour name is no paint: no fill, no stroke.
@@ -228,8 +228,8 @@ TEST(TicksLegend, StackedAreaGradientReplacesTint) {
       "area": {"fillType": "gradient", "gradientTarget": "transparent"}})");
   const Element& icon = *l.find("legendIcon-0");
   ASSERT_TRUE(icon.gradient.has_value());
-  EXPECT_EQ(icon.gradient->top, *chart::over_white("#8B0000", 0.35));
-  EXPECT_EQ(icon.fill, chart::paint(icon.gradient->top));
+  EXPECT_EQ(icon.gradient->top, *paint::over_white("#8B0000", 0.35));
+  EXPECT_EQ(icon.fill, paint::paint(icon.gradient->top));
 }
 
 TEST(TicksLegend, PieIconOutlineFallsBackToPieLine) {
@@ -237,7 +237,7 @@ TEST(TicksLegend, PieIconOutlineFallsBackToPieLine) {
       "pie": {"line": {"color": "#123456", "width": 4, "dashArray": "2,2"}}})");
   ASSERT_FALSE(l.out.empty());
   const Element& icon = l.out.front();
-  EXPECT_EQ(icon.stroke, chart::paint("#123456"));
+  EXPECT_EQ(icon.stroke, paint::paint("#123456"));
   EXPECT_NEAR(*icon.stroke_width_pt, 1.5, 1e-12);
   EXPECT_EQ(icon.dash, (std::vector<double>{1, 1}));
 
@@ -262,8 +262,8 @@ TEST(TicksLegend, ScatterIconsComeFromTheScatterStyle) {
   const double f = 11;
   const double cx = item.x + box.x + kPad + 0.5 * f;
   EXPECT_NEAR(icon.bounds.x, (cx - 0.4 * f) * 0.75, 1e-9);
-  EXPECT_EQ(icon.fill,
-            chart::paint(*chart::over_white(scatter::series_colour(l.laid->chart.document, 0), 0.9)));
+  EXPECT_EQ(icon.fill, paint::paint(*paint::over_white(
+                           scatter::series_colour(l.laid->chart.document, 0), 0.9)));
 }
 
 TEST(TicksScatterLegendIcon, ShapeStrokeAndColour) {
@@ -276,7 +276,7 @@ TEST(TicksScatterLegendIcon, ShapeStrokeAndColour) {
   const Element cross = scatter::legend_icon(doc, 0, "#00ff00", 0, 0, 10, 14);
   EXPECT_EQ(cross.id, "legendIcon-0");
   EXPECT_FALSE(cross.fill.has_value());
-  EXPECT_EQ(cross.stroke, chart::paint("#00ff00"));
+  EXPECT_EQ(cross.stroke, paint::paint("#00ff00"));
   EXPECT_NEAR(*cross.stroke_width_pt, 4 * 0.3 * 0.75, 1e-12);
   EXPECT_EQ(cross.dash, (std::vector<double>{3, 1}));
   EXPECT_NEAR(cross.bounds.x, (5 - 4) * 0.75, 1e-12);
@@ -287,7 +287,7 @@ TEST(TicksScatterLegendIcon, ShapeStrokeAndColour) {
   const Element square = scatter::legend_icon(doc, 1, "#00ff00", 0, 0, 10, 14);
   ASSERT_TRUE(square.path.has_value());
   EXPECT_FALSE(square.stroke.has_value());
-  EXPECT_EQ(square.fill, chart::paint(*chart::over_white("#00ff00", 0.9)));
+  EXPECT_EQ(square.fill, paint::paint(*paint::over_white("#00ff00", 0.9)));
   const Element circle = scatter::legend_icon(Value(), 2, "#00ff00", 0, 0, 10, 14);
   EXPECT_EQ(circle.corner_pt, 3);
 }

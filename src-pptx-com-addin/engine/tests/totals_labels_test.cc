@@ -29,7 +29,7 @@ constexpr double kAscent = 0.905 * kS;  // R x S for Arial
 struct Laid {
   seed::Laid laid;
   Laid(const std::string& json, double min, double max, solver::Rect plot = {100, 50, 400, 300}) {
-    auto chart = bar::load_chart(plv_json::must_parse(json));
+    auto chart = model::load_chart(plv_json::must_parse(json));
     EXPECT_TRUE(chart.has_value()) << json;
     if (chart) laid.chart = std::move(*chart);
     laid.values = bar::values(laid.chart);
@@ -41,7 +41,7 @@ struct Laid {
     laid.spacing = bar::spacing_presets(true);
   }
   details::Totals totals() const {
-    const bar::Inputs in(laid.chart, laid.measured, laid.spacing);
+    const model::Inputs in(laid.chart, laid.measured, laid.spacing);
     return details::totals(laid, in);
   }
   std::vector<bar::Slot> slots() const {

@@ -157,7 +157,7 @@ struct Laid {
   seed::Laid laid;
   explicit Laid(const char* json, solver::Rect plot = {100, 50, 400, 300}, double min = 0,
                 double max = 40) {
-    auto chart = bar::load_chart(plv_json::must_parse(json));
+    auto chart = model::load_chart(plv_json::must_parse(json));
     EXPECT_TRUE(chart.has_value());
     if (chart) laid.chart = std::move(*chart);
     laid.values = bar::values(laid.chart);
@@ -168,7 +168,7 @@ struct Laid {
     laid.solved.plot = plot;
     laid.spacing = bar::spacing_presets(true);
   }
-  bar::Inputs inputs() const { return bar::Inputs(laid.chart, laid.measured, laid.spacing); }
+  model::Inputs inputs() const { return model::Inputs(laid.chart, laid.measured, laid.spacing); }
   bar::Box plot() const {
     const solver::Rect& p = laid.solved.plot;
     return {p.x, p.y, p.width, p.height};
@@ -302,14 +302,14 @@ TEST(TotalsBarLeaders, Defaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
-    auto chart = bar::load_chart(plv_json::must_parse(c.json));
+    auto chart = model::load_chart(plv_json::must_parse(c.json));
     ASSERT_TRUE(chart.has_value());
     const auto d = details::LeaderDefaults::totals(*chart);
     EXPECT_EQ(d.attach, c.attach);
     EXPECT_EQ(d.min_length, 18);
     EXPECT_EQ(d.route, "auto");
   }
-  auto area = bar::load_chart(
+  auto area = model::load_chart(
       plv_json::must_parse(R"({"chartType": "stackedArea", "seriesData": [["", "A"], ["S", 1]]})"));
   ASSERT_TRUE(area.has_value());
   const auto d = details::LeaderDefaults::data_labels(*area);

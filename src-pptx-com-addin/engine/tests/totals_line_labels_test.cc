@@ -28,7 +28,7 @@ using plv_pptx_scene::ElementKind;
 struct Laid {
   seed::Laid laid;
   Laid(const std::string& json, double plot_width) {
-    auto chart = bar::load_chart(plv_json::must_parse(json));
+    auto chart = model::load_chart(plv_json::must_parse(json));
     EXPECT_TRUE(chart.has_value()) << json;
     if (chart) laid.chart = std::move(*chart);
     laid.values = bar::values(laid.chart);
@@ -39,7 +39,7 @@ struct Laid {
     laid.solved.plot = {100, 50, plot_width, 300};
     laid.spacing = bar::spacing_presets(true);
   }
-  bar::Inputs inputs() const { return bar::Inputs(laid.chart, laid.measured, laid.spacing); }
+  model::Inputs inputs() const { return model::Inputs(laid.chart, laid.measured, laid.spacing); }
   details::LineLabelSpecs specs() const { return details::line_label_specs(laid, inputs()); }
 };
 
@@ -264,7 +264,7 @@ TEST(TotalsLineLeaders, WhichLabelsGetOne) {
   Laid l(line_doc(kTwo, kShown), 20);
   const solver::Rect& p = l.laid.solved.plot;
   const bar::Box plot{p.x, p.y, p.width, p.height};
-  const bar::Inputs in = l.inputs();
+  const model::Inputs in = l.inputs();
   // On its marker: none.
   EXPECT_TRUE(chart::line_leaders(l.laid.chart, l.laid.values, plot,
                                   {placed_label(90, 195, 20, 10, false)}, in)

@@ -18,10 +18,10 @@ plv_json::Value doc(const std::string& text) {
                                                          : plv_json::Value();
 }
 
-Chart load(const std::string& text) {
-  auto chart = load_chart(doc(text));
+model::Chart load(const std::string& text) {
+  auto chart = model::load_chart(doc(text));
   EXPECT_TRUE(chart.has_value()) << text;
-  return chart ? *chart : Chart{};
+  return chart ? *chart : model::Chart{};
 }
 
 // A chart of `kind` with `rows` below a header of `categories` names.
@@ -107,19 +107,20 @@ TEST(ValuesRaw, CombinationAndLineCharts) {
 
 TEST(ValuesComboValues, SplitBySecondaryMark) {
   const std::string bound = R"(, "axes": {"right": {"id": "secondaryRange", "boundSeries": [1]}})";
-  Chart stacked =
+  model::Chart stacked =
       load(chart_text("combo", 3, R"(["bar", 5, -3, 2], ["line", 7, null, 9])",
                       R"(, "combo": {"seriesTypes": {"0": "bar", "1": "line"}})" + bound));
   EXPECT_EQ(combo_values(stacked, true), (std::vector<double>{7, 9}));
   EXPECT_EQ(combo_values(stacked, false), (std::vector<double>{5, 0, 2, 0, -3, 0}));
 
   // Nothing marked secondary: the primary axis covers every series.
-  Chart unbound = load(chart_text("combo", 2, R"(["line", 1, 8], ["bar", 2, 3], ["bar2", -4, 1])"));
+  model::Chart unbound =
+      load(chart_text("combo", 2, R"(["line", 1, 8], ["bar", 2, 3], ["bar2", -4, 1])"));
   EXPECT_EQ(combo_values(unbound, false), (std::vector<double>{1, 8, 2, 4, -4, 0}));
   EXPECT_TRUE(combo_values(unbound, true).empty());
 
-  Chart clustered = load(chart_text("combo", 2, R"(["line", 1, null], ["bar", 2, -3])",
-                                    R"(, "combo": {"barLayout": "clustered"})"));
+  model::Chart clustered = load(chart_text("combo", 2, R"(["line", 1, null], ["bar", 2, -3])",
+                                           R"(, "combo": {"barLayout": "clustered"})"));
   EXPECT_EQ(combo_values(clustered, false), (std::vector<double>{1, 2, -3}));
   EXPECT_TRUE(combo_values(load(chart_text("stackedBar", 1, R"(["s", 1])")), false).empty());
 }
@@ -287,7 +288,7 @@ TEST(ValuesRetick, WithCustomBounds) {
 
 TEST(ValuesAxis, InitialIntervalFromCanvas) {
   // Height 400 at 12 pt: n = floor(320 / 19.19952) = 16, target 4 → 25.
-  Chart tall = load(chart_text("stackedBar", 2, R"(["s", 60, 100])"));
+  model::Chart tall = load(chart_text("stackedBar", 2, R"(["s", 60, 100])"));
   Values v = values(tall);
   EXPECT_EQ(v.interval, 25);
   EXPECT_EQ(v.min, 0);
@@ -295,24 +296,25 @@ TEST(ValuesAxis, InitialIntervalFromCanvas) {
   EXPECT_EQ(v.positive_sums, (std::vector<double>{60, 100}));
 
   // A horizontal chart measures its width; 100 px gives n = 4, target 2.
-  Chart wide =
+  model::Chart wide =
       load(chart_text("stackedBar", 2, R"(["s", 60, 100])",
                       R"(, "orientation": "horizontal", "canvas": {"width": 100, "height": 400})"));
   EXPECT_EQ(values(wide).interval, 50);
 
   // Larger labels mean fewer ticks: 24 pt on 400 px gives n = 8, target 3,
   // which 25, 40 and 50 miss by one each: the largest wins.
-  Chart big = load(chart_text("stackedBar", 2, R"(["s", 60, 100])",
-                              R"(, "axes": {"left": {"labels": {"fontSize": 24}}})"));
+  model::Chart big = load(chart_text("stackedBar", 2, R"(["s", 60, 100])",
+                                     R"(, "axes": {"left": {"labels": {"fontSize": 24}}})"));
   EXPECT_EQ(values(big).interval, 50);
 
   // A zero font size saturates the count (target 5); a fixed interval wins
   // outright.
-  Chart zero = load(chart_text("stackedBar", 2, R"(["s", 60, 100])",
-                               R"(, "axes": {"left": {"labels": {"fontSize": 0}}})"));
+  model::Chart zero = load(chart_text("stackedBar", 2, R"(["s", 60, 100])",
+                                      R"(, "axes": {"left": {"labels": {"fontSize": 0}}})"));
   EXPECT_EQ(values(zero).interval, 20);
-  Chart fixed = load(chart_text("stackedBar", 2, R"(["s", 60, 100])",
-                                R"(, "axes": {"left": {"labels": {"customTickInterval": 7}}})"));
+  model::Chart fixed =
+      load(chart_text("stackedBar", 2, R"(["s", 60, 100])",
+                      R"(, "axes": {"left": {"labels": {"customTickInterval": 7}}})"));
   Values f = values(fixed);
   EXPECT_EQ(f.interval, 7);
   EXPECT_EQ(f.max, 105);
@@ -352,13 +354,13 @@ TEST(ValuesAxis, BoundsAtAnInterval) {
 }
 
 TEST(ValuesAxis, IntervalWhenNotGiven) {
-  Chart preferred =
+  model::Chart preferred =
       load(chart_text("stackedBar", 1, R"(["s", 9])",
                       R"(, "axes": {"left": {"labels": {"preferredTickInterval": 4}}})"));
   EXPECT_EQ(values_at(preferred, false, 99).interval, 4);
   EXPECT_EQ(values_at(preferred, false, 99).max, 12);
   EXPECT_EQ(values_at(preferred, true, 5).interval, 5);
-  Chart plain = load(chart_text("stackedBar", 1, R"(["s", 9])"));
+  model::Chart plain = load(chart_text("stackedBar", 1, R"(["s", 9])"));
   EXPECT_EQ(values_at(plain, false, 99).interval, 1);
   EXPECT_EQ(values_at(plain, false, 99).max, 9);
 }
@@ -366,7 +368,7 @@ TEST(ValuesAxis, IntervalWhenNotGiven) {
 TEST(ValuesAxis, LinkedChartsTakeTheStoredRange) {
   const std::string link =
       R"(, "scaleLink": {"id": "g", "range": {"min": -20, "max": 200, "interval": 40}})";
-  Chart linked = load(chart_text("stackedBar", 2, R"(["s", 60, 100])", link));
+  model::Chart linked = load(chart_text("stackedBar", 2, R"(["s", 60, 100])", link));
   for (const Values& v :
        {values(linked), values_at(linked, true, 7), values_at(linked, false, 0)}) {
     EXPECT_EQ(v.min, -20);
@@ -374,7 +376,7 @@ TEST(ValuesAxis, LinkedChartsTakeTheStoredRange) {
     EXPECT_EQ(v.interval, 40);
   }
   // Data beyond the stored range: laid out as if unlinked.
-  Chart outgrown = load(chart_text("stackedBar", 2, R"(["s", 60, 300])", link));
+  model::Chart outgrown = load(chart_text("stackedBar", 2, R"(["s", 60, 300])", link));
   EXPECT_EQ(values_at(outgrown, true, 50).max, 300);
 }
 
@@ -440,7 +442,8 @@ TEST(ValuesBreaks, KeptCutDroppedAndMerged) {
     SCOPED_TRACE(c.breaks + " over " + c.rows);
     int categories = 0;
     for (char ch : c.rows.substr(0, c.rows.find(']'))) categories += ch == ',';
-    Chart chart = load(chart_text(c.kind, categories, c.rows, breaks_extra(c.breaks, c.labels)));
+    model::Chart chart =
+        load(chart_text(c.kind, categories, c.rows, breaks_extra(c.breaks, c.labels)));
     Values v = values_at(chart, true, 10);
     ASSERT_EQ(v.breaks.size(), c.kept.size());
     for (std::size_t i = 0; i < c.kept.size(); ++i) {
@@ -522,7 +525,7 @@ TEST(ValuesTicksAtLabels, OnlyValueAxesWithVisibleTicks) {
 }
 
 TEST(ValuesAxis, ScatterUsesTheFittedVerticalRange) {
-  Chart chart = load(R"({"chartType": "scatter", "canvas": {"width": 500, "height": 500},
+  model::Chart chart = load(R"({"chartType": "scatter", "canvas": {"width": 500, "height": 500},
       "seriesData": [["", "X", "Y"], ["a", 0, 10], ["b", 1, 106]]})");
   // y 10 to 106 widened by 8 px at 96 / 384 units a pixel: 8 to 108.
   EXPECT_EQ(raw_bounds(chart), std::make_pair(0.0, 108.0));

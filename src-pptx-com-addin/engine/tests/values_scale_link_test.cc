@@ -57,7 +57,7 @@ TEST(ScaleLink, StoredRangeValidity) {
 TEST(ScaleLink, LinkedOnlyWhileTheRangeCoversTheData) {
   const std::string link =
       R"(, "scaleLink": {"id": "g", "range": {"min": 0, "max": 100, "interval": 20}})";
-  auto used = [&](const std::string& text) { return linked(*bar::load_chart(doc(text))); };
+  auto used = [&](const std::string& text) { return linked(*model::load_chart(doc(text))); };
   EXPECT_FALSE(used(bars("stackedBar", "60, 120", link)));
   expect_range(used(bars("stackedBar", "60, 80", link)), 0, 100, 20);
   EXPECT_FALSE(used(bars("clusteredBar", "-1, 80", link)));

@@ -13,16 +13,16 @@ namespace values_secondary_test {
 
 plv_json::Value doc(const std::string& text) { return plv_json::parse_or(text); }
 
-Chart load(const std::string& text) {
-  auto chart = load_chart(doc(text));
+model::Chart load(const std::string& text) {
+  auto chart = model::load_chart(doc(text));
   EXPECT_TRUE(chart.has_value()) << text;
-  return chart ? *chart : Chart{};
+  return chart ? *chart : model::Chart{};
 }
 
 // A combination chart whose series 1 is a line on the secondary axis
 // holding `line` (two categories), with `labels` on that axis.
-Chart combo(const std::string& line, const std::string& labels = "{}",
-            const std::string& extra = "") {
+model::Chart combo(const std::string& line, const std::string& labels = "{}",
+                   const std::string& extra = "") {
   return load(R"({"chartType": "combo", "canvas": {"width": 400, "height": 400},
       "combo": {"seriesTypes": {"0": "bar", "1": "line"}},
       "axes": {"right": {"id": "secondaryRange", "boundSeries": [1], "labels": )" +
@@ -51,7 +51,7 @@ TEST(SecondaryAxis, RangeAndBounds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line + " " + c.labels);
-    Chart chart = combo(c.line, c.labels);
+    model::Chart chart = combo(c.line, c.labels);
     EXPECT_EQ(secondary_raw_bounds(chart), std::make_pair(c.dmin, c.dmax));
     auto v = secondary_values(chart);
     ASSERT_TRUE(v);
@@ -63,7 +63,7 @@ TEST(SecondaryAxis, RangeAndBounds) {
 }
 
 TEST(SecondaryAxis, AllNegativeLinesStillReachZero) {
-  Chart line = load(R"({"chartType": "line", "canvas": {"height": 400},
+  model::Chart line = load(R"({"chartType": "line", "canvas": {"height": 400},
       "axes": {"right": {"id": "secondaryRange", "boundSeries": [1]}},
       "seriesData": [["", "A", "B"], ["p", 1, 2], ["s", -8, -2]]})");
   EXPECT_EQ(secondary_raw_bounds(line), std::make_pair(-8.0, -2.0));
@@ -97,13 +97,13 @@ TEST(SecondaryAxis, IntervalChoice) {
   }
   // Over -2 to 12 on a 300 px axis (n = 15, target 4) 2.5 gives 5 ticks and
   // is kept; on 140 px (n = 7) it is no longer an allowed interval.
-  Chart kept = combo("-2, 12", R"({"customTickInterval": 2.5})");
+  model::Chart kept = combo("-2, 12", R"({"customTickInterval": 2.5})");
   EXPECT_EQ(secondary_values_in(kept, AxisFit{300, 19.19952})->interval, 2.5);
   EXPECT_NE(secondary_values_in(kept, AxisFit{140, 19.19952})->interval, 2.5);
 }
 
 TEST(SecondaryAxis, HorizontalChartsKeepTheRetickedInterval) {
-  Chart horizontal = combo("-5, 12", "{}", R"(, "orientation": "horizontal")");
+  model::Chart horizontal = combo("-5, 12", "{}", R"(, "orientation": "horizontal")");
   EXPECT_FALSE(horizontal.secondary_interval);
   // 60 px for 20 px labels: n = 3, target 2; of 8, 10, 20 and 25 over a
   // span of 17, 8 gives two ticks.
@@ -117,7 +117,7 @@ TEST(SecondaryAxis, HorizontalChartsKeepTheRetickedInterval) {
   // An explicit fit looks again instead of using the kept interval.
   EXPECT_EQ(secondary_values_in(horizontal, AxisFit{400, 19.19952})->interval, 4);
 
-  Chart vertical = combo("-5, 12");
+  model::Chart vertical = combo("-5, 12");
   retick_secondary(vertical, 60, 20);
   EXPECT_FALSE(vertical.secondary_interval);
   vertical.secondary_interval = 10;
@@ -125,7 +125,8 @@ TEST(SecondaryAxis, HorizontalChartsKeepTheRetickedInterval) {
 }
 
 TEST(SecondaryAxis, NothingWithoutASecondaryAxis) {
-  Chart bars = load(R"({"chartType": "stackedBar", "axes": {"right": {"id": "secondaryRange"}},
+  model::Chart bars =
+      load(R"({"chartType": "stackedBar", "axes": {"right": {"id": "secondaryRange"}},
       "seriesData": [["", "A"], ["s", 1]]})");
   EXPECT_FALSE(secondary_raw_bounds(bars));
   EXPECT_FALSE(secondary_values(bars));
@@ -134,7 +135,7 @@ TEST(SecondaryAxis, NothingWithoutASecondaryAxis) {
   retick_secondary(bars, 100, 10);
   EXPECT_FALSE(bars.secondary_interval);
   // A bound line without any axis in the secondary role.
-  Chart orphan =
+  model::Chart orphan =
       load(R"({"chartType": "line", "axes": {"right": {"id": "unused", "boundSeries": [0]}},
       "seriesData": [["", "A"], ["s", 1]]})");
   EXPECT_FALSE(secondary_values(orphan));
@@ -162,9 +163,9 @@ TEST(SecondaryAxis, LabelFormat) {
 }
 
 TEST(SecondaryAxis, SampleLabels) {
-  Chart chart = combo("0, 4.5", R"({"format": {"decimalPlaces": 1}})");
+  model::Chart chart = combo("0, 4.5", R"({"format": {"decimalPlaces": 1}})");
   EXPECT_EQ(secondary_sample_labels(chart), (std::vector<std::string>{"0.0", "2.3", "4.5"}));
-  Chart plain = combo("-5, 12");
+  model::Chart plain = combo("-5, 12");
   EXPECT_EQ(secondary_sample_labels(plain), (std::vector<std::string>{"-5", "3.5", "12"}));
 }
 

@@ -23,8 +23,8 @@ constexpr double kDegrees = 57.29577951308232;
 }  // namespace
 
 std::vector<Drawn> cagr_arrows(const Geo& geo) {
-  const bar::Chart& chart = geo.chart();
-  const bar::Inputs& inputs = *geo.inputs;
+  const model::Chart& chart = geo.chart();
+  const model::Inputs& inputs = *geo.inputs;
   const bool h = chart.horizontal;
   const double W = chart.canvas_width;
   const requests::Context context{inputs, geo.layout->values, geo.frame->frame, geo.switches};
@@ -49,7 +49,7 @@ std::vector<Drawn> cagr_arrows(const Geo& geo) {
     double b = geo.pixel(ev) + sign * geo.clear(k.end, ends.second, ev);
     if (k.start != k.end) {
       double step = 0;
-      if (chart.stacking == bar::Stacking::Waterfall) {
+      if (chart.stacking == model::Stacking::Waterfall) {
         step = std::abs(ce - cs) / std::max(periods, 1.0);
       } else if (!h) {
         const solver::Solved& s = geo.layout->solved;

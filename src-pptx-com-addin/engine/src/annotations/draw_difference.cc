@@ -29,10 +29,10 @@ std::optional<double> raw_index(const plv_json::Value* arrow) {
 
 std::vector<Drawn> difference_arrows(const Geo& geo, const std::optional<arrow_geometry::Ctx>& ctx,
                                      bool line_mode) {
-  const bar::Chart& chart = geo.chart();
-  const bar::Inputs& inputs = *geo.inputs;
+  const model::Chart& chart = geo.chart();
+  const model::Inputs& inputs = *geo.inputs;
   const bool h = chart.horizontal;
-  const bool clustered = chart.stacking == bar::Stacking::Clustered;
+  const bool clustered = chart.stacking == model::Stacking::Clustered;
   const double W = chart.canvas_width;
   const double H = chart.canvas_height;
   std::vector<Keyed> arrows;
@@ -249,9 +249,9 @@ std::vector<Drawn> difference_arrows(const Geo& geo, const std::optional<arrow_g
 
 }  // namespace
 
-std::vector<Drawn> draw(const seed::Laid& laid, const bar::Inputs& inputs,
+std::vector<Drawn> draw(const seed::Laid& laid, const model::Inputs& inputs,
                         flags::Switches switches) {
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   if (!(laid.values.max > laid.values.min)) return {};
   std::vector<Drawn> lines = level_lines::draw(laid, inputs);
   if (chart.categories.empty() || chart.area) return lines;

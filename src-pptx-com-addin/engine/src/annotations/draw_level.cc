@@ -36,7 +36,7 @@ struct LevelArrow {
 
 // Half the bar width an arm starts beside.
 double half_bar(const Geo& geo, const plv_json::Value& anchor) {
-  const bar::Chart& chart = geo.chart();
+  const model::Chart& chart = geo.chart();
   const auto kind = doc::string(doc::member(&anchor, "kind"));
   if (kind && *kind == "levelLine") return 0;
   const auto type = doc::string(doc::member(&chart.document, "chartType"));
@@ -44,7 +44,7 @@ double half_bar(const Geo& geo, const plv_json::Value& anchor) {
   if (const auto s = doc::number(doc::member(&anchor, "seriesIndex"))) {
     const std::size_t series = *s < 0 ? 0 : static_cast<std::size_t>(std::min(std::trunc(*s), 1e18));
     const bool clustered_combo =
-        type && *type == "combo" && chart.stacking == bar::Stacking::Clustered;
+        type && *type == "combo" && chart.stacking == model::Stacking::Clustered;
     if (level_arrows::line_series(chart, series) && !clustered_combo) return 0;
   }
   const auto column = doc::number(doc::member(&anchor, "columnIndex"));
@@ -53,7 +53,7 @@ double half_bar(const Geo& geo, const plv_json::Value& anchor) {
     if (c < static_cast<double>(geo.widths.size())) return geo.widths[static_cast<std::size_t>(c)] / 2;
     return 0;
   }
-  if (chart.stacking == bar::Stacking::Clustered) {
+  if (chart.stacking == model::Stacking::Clustered) {
     const double n = static_cast<double>(std::max<std::size_t>(clustered_series(chart).size(), 1));
     return geo.bar_width / 2 / n;
   }
@@ -142,8 +142,8 @@ std::vector<Grip> level_grips(
 }
 
 std::vector<Drawn> level_arrows(const Geo& geo) {
-  const bar::Chart& chart = geo.chart();
-  const bar::Inputs& inputs = *geo.inputs;
+  const model::Chart& chart = geo.chart();
+  const model::Inputs& inputs = *geo.inputs;
   const bool h = chart.horizontal;
   const double extent = h ? chart.canvas_height : chart.canvas_width;
   const plv_json::Value* all = doc::path(&chart.document, {"annotations", "levelArrows"});
@@ -371,9 +371,9 @@ std::vector<Drawn> level_arrows(const Geo& geo) {
   return out;
 }
 
-Anchors anchors(const seed::Laid& layout, const bar::Inputs& inputs, flags::Switches switches) {
+Anchors anchors(const seed::Laid& layout, const model::Inputs& inputs, flags::Switches switches) {
   Anchors out;
-  const bar::Chart& chart = layout.chart;
+  const model::Chart& chart = layout.chart;
   if (chart.categories.empty() || !(layout.values.min < layout.values.max)) return out;
   const auto g = geo(layout, inputs, switches);
   if (!g) return out;
@@ -396,8 +396,8 @@ Anchors anchors(const seed::Laid& layout, const bar::Inputs& inputs, flags::Swit
   auto column_points = [&](std::size_t col) {
     const std::size_t n = chart.values.size();
     std::vector<std::optional<std::pair<double, double>>> out(n);
-    const bool fast = n > many && chart.stacking != bar::Stacking::Clustered &&
-                      !(chart.stacking == bar::Stacking::Percent && !chart.mekko);
+    const bool fast = n > many && chart.stacking != model::Stacking::Clustered &&
+                      !(chart.stacking == model::Stacking::Percent && !chart.mekko);
     if (!fast) {
       for (std::size_t s = 0; s < n; ++s) out[s] = point_of(col, s);
       return out;
@@ -427,7 +427,7 @@ Anchors anchors(const seed::Laid& layout, const bar::Inputs& inputs, flags::Swit
   };
   const std::size_t series_count = chart.values.size();
   const std::vector<std::size_t> cluster = clustered_series(chart);
-  const bool clustered = chart.stacking == bar::Stacking::Clustered;
+  const bool clustered = chart.stacking == model::Stacking::Clustered;
   for (std::size_t col = 0; col < chart.categories.size(); ++col) {
     const auto points = column_points(col);
     if (clustered) {

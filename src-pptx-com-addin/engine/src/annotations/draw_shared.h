@@ -10,7 +10,7 @@ namespace plv_pptx_engine::annotations {
 
 // A series' value at a column: the bar cell when it holds one, else the
 // line cell of a line series; nothing for a missing value.
-inline std::optional<double> series_cell(const bar::Chart& chart, std::size_t series,
+inline std::optional<double> series_cell(const model::Chart& chart, std::size_t series,
                                          std::size_t column) {
   if (series < chart.values.size() && column < chart.values[series].size()) {
     const bool blank = series < chart.blanks.size() && column < chart.blanks[series].size() &&

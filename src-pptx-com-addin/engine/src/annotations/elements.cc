@@ -32,7 +32,7 @@ std::string_view text_or(const plv_json::Value* value, std::string_view fallback
   return fallback;
 }
 
-Builder::Builder(const bar::Chart& chart, std::string key, const plv_json::Value& annotation)
+Builder::Builder(const model::Chart& chart, std::string key, const plv_json::Value& annotation)
     : font_family_(annotations::font_family(chart, annotation)),
       key_(std::move(key)),
       min_x_(kInf),
@@ -40,7 +40,7 @@ Builder::Builder(const bar::Chart& chart, std::string key, const plv_json::Value
       max_x_(-kInf),
       max_y_(-kInf) {
   const plv_json::Value* colour = doc::member(&annotation, "lineColor");
-  paint_ = chart::paint(text_or(colour, "#000000"));
+  paint_ = paint::paint(text_or(colour, "#000000"));
   const auto w = doc::number(doc::member(&annotation, "lineWidth"));
   width_ = (w && *w > 0) ? *w : 1.5;
 }
@@ -147,7 +147,7 @@ PixelBox Builder::label(const std::vector<Part>& parts, std::string_view anchor,
   const PixelBox box{cx - w / 2, cy - h / 2, w, h};
   include(box.x, box.y, box.x + box.w, box.y + box.h);
   Element bg = element("pill", box.x, box.y, box.x + box.w, box.y + box.h);
-  bg.fill = chart::paint("#FFFFFF");
+  bg.fill = paint::paint("#FFFFFF");
   if (outlined) {
     bg.stroke = paint_;
     bg.stroke_width_pt = width_ * kPt;
@@ -249,7 +249,7 @@ std::vector<std::string> label_parts(const plv_json::Value& annotation, std::str
   return out;
 }
 
-std::string font_family(const bar::Chart& chart, const plv_json::Value& annotation) {
+std::string font_family(const model::Chart& chart, const plv_json::Value& annotation) {
   const plv_json::Value* own = doc::member(&annotation, "fontFamily");
   if (own != nullptr && own->is_string()) return own->get<std::string>();
   for (const plv_json::Value* v :
@@ -261,7 +261,7 @@ std::string font_family(const bar::Chart& chart, const plv_json::Value& annotati
   return "Arial";
 }
 
-std::vector<Part> parts(const bar::Inputs& inputs, const plv_json::Value& annotation,
+std::vector<Part> parts(const model::Inputs& inputs, const plv_json::Value& annotation,
                         std::string_view kind, std::string_view absolute_text,
                         std::string_view percentage_text, double centre) {
   const auto base_n = doc::number(doc::member(&annotation, "fontSize"));
@@ -295,7 +295,8 @@ std::vector<Part> parts(const bar::Inputs& inputs, const plv_json::Value& annota
     p.font_size = size ? *size : base;
     std::optional<std::string> colour;
     const plv_json::Value* cv = doc::member(&annotation, colour_key);
-    if (cv != nullptr && cv->is_string()) colour = chart::css_colour(cv->get_ref<const std::string&>());
+    if (cv != nullptr && cv->is_string())
+      colour = paint::css_colour(cv->get_ref<const std::string&>());
     p.colour = colour ? *colour : std::string(default_colour);
     p.pixel_size = p.font_size * 1.333;
     p.width = inputs.text_w(p.text, family, p.pixel_size);
@@ -312,7 +313,7 @@ std::vector<Part> parts(const bar::Inputs& inputs, const plv_json::Value& annota
   return out;
 }
 
-std::pair<double, double> label_box(const bar::Inputs& inputs, const plv_json::Value& annotation,
+std::pair<double, double> label_box(const model::Inputs& inputs, const plv_json::Value& annotation,
                                     std::string_view kind, std::string_view absolute_text,
                                     std::string_view percentage_text) {
   const std::vector<Part> ps = parts(inputs, annotation, kind, absolute_text, percentage_text, 0);
@@ -336,7 +337,7 @@ plv_json::Value arrow_format(const plv_json::Value& document, const plv_json::Va
   return details::resolve_spec(document, spec, percentage ? "%" : "");
 }
 
-std::string signed_text(const bar::Chart& chart, const plv_json::Value& annotation, double value,
+std::string signed_text(const model::Chart& chart, const plv_json::Value& annotation, double value,
                         bool percentage) {
   const bool negative = value < 0 || std::isnan(value);
   return std::string(negative ? "-" : "+") +
@@ -344,12 +345,12 @@ std::string signed_text(const bar::Chart& chart, const plv_json::Value& annotati
                             std::abs(value));
 }
 
-std::string percentage_text(const bar::Chart& chart, const plv_json::Value& annotation,
+std::string percentage_text(const model::Chart& chart, const plv_json::Value& annotation,
                             double value) {
   return signed_text(chart, annotation, value, true);
 }
 
-std::string cagr_text(const bar::Chart& chart, const plv_json::Value& annotation,
+std::string cagr_text(const model::Chart& chart, const plv_json::Value& annotation,
                       double start_value, double end_value, double periods) {
   if (!(std::isfinite(start_value) && start_value > 0 && std::isfinite(end_value) &&
         end_value >= 0 && periods > 0)) {

@@ -18,7 +18,7 @@ namespace {
 namespace doc = plv_pptx_engine::document;
 
 // A series value that exists: inside the row and not blank.
-std::optional<double> cell(const bar::Chart& chart, std::size_t series, std::size_t column) {
+std::optional<double> cell(const model::Chart& chart, std::size_t series, std::size_t column) {
   if (series >= chart.values.size() || column >= chart.values[series].size()) return std::nullopt;
   if (series < chart.blanks.size() && column < chart.blanks[series].size() &&
       chart.blanks[series][column]) {
@@ -39,7 +39,7 @@ std::optional<std::size_t> integer_index(const plv_json::Value* v) {
 
 }  // namespace
 
-std::vector<Keyed> collect(const bar::Chart& chart, std::string_view collection) {
+std::vector<Keyed> collect(const model::Chart& chart, std::string_view collection) {
   std::vector<Keyed> out;
   const plv_json::Value* arrows = doc::path(&chart.document, {"annotations", collection});
   if (arrows == nullptr || !arrows->is_object()) return out;
@@ -57,7 +57,7 @@ std::vector<Keyed> collect(const bar::Chart& chart, std::string_view collection)
   return out;
 }
 
-const bar::Chart& Geo::chart() const { return layout->chart; }
+const model::Chart& Geo::chart() const { return layout->chart; }
 bool Geo::horizontal() const { return layout->chart.horizontal; }
 
 double Geo::pixel(double value) const {
@@ -68,8 +68,8 @@ double Geo::pixel(double value) const {
 
 std::pair<std::optional<std::size_t>, std::optional<std::size_t>> Geo::ends(
     const plv_json::Value& arrow) const {
-  const bar::Chart& c = chart();
-  if (c.stacking != bar::Stacking::Clustered) return {};
+  const model::Chart& c = chart();
+  if (c.stacking != model::Stacking::Clustered) return {};
   const auto s = doc::number(doc::member(&arrow, "startSeries"));
   const auto e = doc::number(doc::member(&arrow, "endSeries"));
   const double count = static_cast<double>(c.values.size());
@@ -90,8 +90,8 @@ double Geo::value_at(std::size_t column, std::optional<std::size_t> series) cons
 }
 
 double Geo::clear(std::size_t column, std::optional<std::size_t> series, double value) const {
-  const bar::Chart& c = chart();
-  const bool negative = value < 0 && (c.stacking != bar::Stacking::Waterfall || c.horizontal);
+  const model::Chart& c = chart();
+  const bool negative = value < 0 && (c.stacking != model::Stacking::Waterfall || c.horizontal);
   const requests::Context context{*inputs, layout->values, frame->frame, switches};
   if (series) return requests::bar_clearance(context, column, *series, negative);
   if (!c.horizontal) return requests::arrow_clearance(c, column, negative);
@@ -103,7 +103,7 @@ double Geo::between(
     std::size_t column,
     const std::pair<std::optional<std::size_t>, std::optional<std::size_t>>& ends,
     bool smaller) const {
-  const bar::Chart& c = chart();
+  const model::Chart& c = chart();
   if (ends.first && ends.second) {
     const double a = cell(c, *ends.first, column).value_or(0.0);
     const double b = cell(c, *ends.second, column).value_or(0.0);
@@ -133,7 +133,7 @@ double Geo::centre_at(std::size_t column, std::optional<std::size_t> series) con
 std::optional<arrow_geometry::Ctx> Geo::arrow_ctx(
     const std::vector<arrow_geometry::Rect>& obstacles) const {
   if (!switches.arrow_geometry) return std::nullopt;
-  const bar::Chart& c = chart();
+  const model::Chart& c = chart();
   const solver::Solved& s = layout->solved;
   arrow_geometry::ArrowFrame f;
   f.positions = starts;
@@ -187,7 +187,7 @@ std::vector<double> Geo::positions() const {
 }
 
 std::vector<double> Geo::compute_positions() const {
-  const bar::Chart& c = chart();
+  const model::Chart& c = chart();
   const solver::Solved& s = layout->solved;
   const bool h = c.horizontal;
   const bar::Stack& first = h ? s.top : s.left;
@@ -200,10 +200,10 @@ std::vector<double> Geo::compute_positions() const {
            : spine_positions(c, starts, first, last, bar_width);
 }
 
-std::optional<Geo> geo(const seed::Laid& laid, const bar::Inputs& inputs,
+std::optional<Geo> geo(const seed::Laid& laid, const model::Inputs& inputs,
                        flags::Switches switches) {
   if (laid.solved.renders.empty()) return std::nullopt;
-  const bar::Chart& c = laid.chart;
+  const model::Chart& c = laid.chart;
   Geo g;
   g.layout = &laid;
   g.inputs = &inputs;
@@ -226,7 +226,7 @@ std::optional<Geo> geo(const seed::Laid& laid, const bar::Inputs& inputs,
     g.bar_width = (1 - c.bar_padding) * length /
                   static_cast<double>(std::max<std::size_t>(c.categories.size(), 1));
   }
-  if (c.stacking == bar::Stacking::Waterfall) g.waterfall = bar::waterfall_columns(c);
+  if (c.stacking == model::Stacking::Waterfall) g.waterfall = bar::waterfall_columns(c);
   return g;
 }
 

@@ -20,9 +20,9 @@ namespace {
 namespace doc = plv_pptx_engine::document;
 using arrow_geometry::Bar;
 
-std::optional<std::size_t> optional_series(const bar::Chart& chart, const plv_json::Value* arrow,
+std::optional<std::size_t> optional_series(const model::Chart& chart, const plv_json::Value* arrow,
                                            std::string_view key) {
-  if (chart.stacking != bar::Stacking::Clustered) return std::nullopt;
+  if (chart.stacking != model::Stacking::Clustered) return std::nullopt;
   return series_index(doc::member(arrow, key), chart.values.size());
 }
 
@@ -61,10 +61,10 @@ std::size_t series_index(const plv_json::Value* value, std::size_t series_count)
   return static_cast<std::size_t>(t);
 }
 
-arrow_geometry::DiffInput diff_input(const bar::Inputs& inputs, const arrow_geometry::Ctx& ctx,
+arrow_geometry::DiffInput diff_input(const model::Inputs& inputs, const arrow_geometry::Ctx& ctx,
                                      const Keyed& entry, double start_value, double end_value) {
   (void)ctx;
-  const bar::Chart& chart = inputs.chart;
+  const model::Chart& chart = inputs.chart;
   const plv_json::Value* arrow = entry.arrow;
   arrow_geometry::DiffInput in;
   in.start_series = optional_series(chart, arrow, "startSeries");
@@ -90,10 +90,10 @@ arrow_geometry::DiffInput diff_input(const bar::Inputs& inputs, const arrow_geom
   return in;
 }
 
-arrow_geometry::CagrInput cagr_input(const bar::Inputs& inputs, const arrow_geometry::Ctx& ctx,
+arrow_geometry::CagrInput cagr_input(const model::Inputs& inputs, const arrow_geometry::Ctx& ctx,
                                      const Keyed& entry, double start_value, double end_value) {
   (void)ctx;
-  const bar::Chart& chart = inputs.chart;
+  const model::Chart& chart = inputs.chart;
   const plv_json::Value* arrow = entry.arrow;
   arrow_geometry::CagrInput in;
   in.start_series = optional_series(chart, arrow, "startSeries");
@@ -112,9 +112,9 @@ arrow_geometry::CagrInput cagr_input(const bar::Inputs& inputs, const arrow_geom
   return in;
 }
 
-KeyedInputs keyed_inputs(const bar::Inputs& inputs, const arrow_geometry::Ctx& ctx) {
-  const bar::Chart& chart = inputs.chart;
-  const bool clustered = chart.stacking == bar::Stacking::Clustered;
+KeyedInputs keyed_inputs(const model::Inputs& inputs, const arrow_geometry::Ctx& ctx) {
+  const model::Chart& chart = inputs.chart;
+  const bool clustered = chart.stacking == model::Stacking::Clustered;
   std::vector<Keyed> diffs;
   for (Keyed& k : collect(chart, "differenceArrows")) {
     if (k.start == k.end) {
@@ -185,7 +185,7 @@ KeyedInputs keyed_inputs(const bar::Inputs& inputs, const arrow_geometry::Ctx& c
   return out;
 }
 
-std::vector<arrow_geometry::ArrowInput> arrow_inputs(const bar::Inputs& inputs,
+std::vector<arrow_geometry::ArrowInput> arrow_inputs(const model::Inputs& inputs,
                                                      const arrow_geometry::Ctx& ctx,
                                                      bool with_differences, bool with_cagrs) {
   KeyedInputs keyed = keyed_inputs(inputs, ctx);
@@ -208,7 +208,7 @@ std::vector<arrow_geometry::ArrowInput> arrow_inputs(const bar::Inputs& inputs,
 }
 
 std::optional<AnchorPoint> level_anchor(const Geo& geo, const plv_json::Value& anchor) {
-  const bar::Chart& chart = geo.chart();
+  const model::Chart& chart = geo.chart();
   const bar::Values& values = geo.layout->values;
   const auto kind = doc::string(doc::member(&anchor, "kind"));
   if (kind && *kind == "levelLine") {
@@ -243,7 +243,7 @@ std::optional<AnchorPoint> level_anchor(const Geo& geo, const plv_json::Value& a
     }
     const auto c = level_arrows::cumulative(chart, col, s);
     if (!c) return std::nullopt;
-    if (chart.stacking == bar::Stacking::Clustered) {
+    if (chart.stacking == model::Stacking::Clustered) {
       return AnchorPoint{geo.centre_at(col, s), geo.pixel(c->first), c->first};
     }
     return AnchorPoint{centre, geo.pixel(c->second), c->second};

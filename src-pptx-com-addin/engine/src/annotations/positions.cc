@@ -27,18 +27,18 @@ std::optional<double> items_middle(const bar::Stack& stack, std::string_view a,
 }
 
 // Where the category axis ends on the far side when no item marks it.
-double far_end(const bar::Chart& chart, const bar::Stack& last_side) {
+double far_end(const model::Chart& chart, const bar::Stack& last_side) {
   return chart.canvas_width - last_side.total + last_side.get("rightChartPadding").size / 2;
 }
 
 }  // namespace
 
-std::vector<std::size_t> clustered_series(const bar::Chart& chart) {
+std::vector<std::size_t> clustered_series(const model::Chart& chart) {
   return chart.cluster_series();
 }
 
 std::pair<std::optional<double>, std::optional<double>> arrow_edge_bands(
-    const bar::Chart& chart, const bar::Stack& first_side, const bar::Stack& last_side) {
+    const model::Chart& chart, const bar::Stack& first_side, const bar::Stack& last_side) {
   const bool h = chart.horizontal;
   const bar::Span a = first_side.get(h ? "levelArrowTopEdge" : "levelArrowLeftEdge");
   const bar::Span b = last_side.get(h ? "levelArrowBottomEdge" : "levelArrowRightEdge");
@@ -50,7 +50,7 @@ std::pair<std::optional<double>, std::optional<double>> arrow_edge_bands(
   return {first, last};
 }
 
-std::vector<double> spine_positions(const bar::Chart& chart, const std::vector<double>& starts,
+std::vector<double> spine_positions(const model::Chart& chart, const std::vector<double>& starts,
                                     const bar::Stack& left_side, const bar::Stack& right_side,
                                     double bar_width) {
   std::vector<double> out;
@@ -58,7 +58,7 @@ std::vector<double> spine_positions(const bar::Chart& chart, const std::vector<d
   if (n == 0) return out;
   const auto first = items_middle(left_side, "levelArrowLeftEdge", "levelLineLeftEdge");
   out.push_back(first ? *first : starts[0] - 0.15 * bar_width);
-  const bool clustered = chart.stacking == bar::Stacking::Clustered;
+  const bool clustered = chart.stacking == model::Stacking::Clustered;
   const std::size_t per = std::max<std::size_t>(clustered_series(chart).size(), 1);
   const double sub = bar_width / static_cast<double>(per);
   for (std::size_t j = 0; j < n; ++j) {
@@ -76,7 +76,7 @@ std::vector<double> spine_positions(const bar::Chart& chart, const std::vector<d
   return out;
 }
 
-std::vector<double> spine_positions_h(const bar::Chart& chart, const std::vector<double>& starts,
+std::vector<double> spine_positions_h(const model::Chart& chart, const std::vector<double>& starts,
                                       const bar::Stack& top_side, const bar::Stack& bottom_side,
                                       double bar_width) {
   std::vector<double> out;
@@ -92,7 +92,7 @@ std::vector<double> spine_positions_h(const bar::Chart& chart, const std::vector
   return out;
 }
 
-std::vector<double> variable_width_positions(const bar::Chart& chart,
+std::vector<double> variable_width_positions(const model::Chart& chart,
                                              const std::vector<double>& starts,
                                              const std::vector<double>& widths,
                                              const bar::Stack& first_side,
@@ -118,7 +118,7 @@ std::vector<double> variable_width_positions(const bar::Chart& chart,
   return out;
 }
 
-std::optional<std::vector<double>> variable_width_snaps(const bar::Chart& chart,
+std::optional<std::vector<double>> variable_width_snaps(const model::Chart& chart,
                                                         const bar::Stack& first_side,
                                                         const bar::Stack& last_side, double from,
                                                         double to) {
@@ -133,7 +133,7 @@ std::optional<std::vector<double>> variable_width_snaps(const bar::Chart& chart,
   return variable_width_positions(chart, starts, widths, first_side, last_side);
 }
 
-std::optional<std::vector<double>> point_snaps(const bar::Chart& chart,
+std::optional<std::vector<double>> point_snaps(const model::Chart& chart,
                                                const bar::Stack& first_side,
                                                const bar::Stack& last_side, double from,
                                                double to) {

@@ -26,7 +26,7 @@ const Bar* Ctx::bar(std::size_t category, std::optional<std::size_t> series) con
   return any;
 }
 
-Rect total_box(const bar::Inputs& inputs, std::string_view text, bool positive, bool horizontal,
+Rect total_box(const model::Inputs& inputs, std::string_view text, bool positive, bool horizontal,
                double mid, double anchor) {
   const plv_json::Value& totals = inputs.chart.totals();
   const auto fs = doc::number(doc::member(&totals, "fontSize"));

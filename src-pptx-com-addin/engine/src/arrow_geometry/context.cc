@@ -31,19 +31,19 @@ double span_start(const bar::Stack* stack, std::string_view name) {
   return stack == nullptr ? 0.0 : stack->get(name).start;
 }
 
-const plv_json::Value& totals_format(const bar::Chart& chart) {
+const plv_json::Value& totals_format(const model::Chart& chart) {
   const plv_json::Value* f = doc::member(&chart.totals(), "numberFormat");
   return f != nullptr ? *f : doc::null_value();
 }
 
 }  // namespace
 
-Ctx context(const bar::Inputs& inputs, const bar::Values& stack_totals, const ArrowFrame& frame,
+Ctx context(const model::Inputs& inputs, const bar::Values& stack_totals, const ArrowFrame& frame,
             flags::Switches switches) {
-  const bar::Chart& chart = inputs.chart;
+  const model::Chart& chart = inputs.chart;
   Ctx ctx;
   ctx.horizontal = chart.horizontal;
-  ctx.clustered = chart.stacking == bar::Stacking::Clustered;
+  ctx.clustered = chart.stacking == model::Stacking::Clustered;
   const bool totals_visible = doc::is_true(doc::member(&chart.totals(), "visible"));
   const std::size_t n = frame.positions.size();
   auto band_of = [&](std::size_t i) {
@@ -72,7 +72,7 @@ Ctx context(const bar::Inputs& inputs, const bar::Values& stack_totals, const Ar
     ctx.bars.push_back(std::move(b));
   };
 
-  if (chart.stacking == bar::Stacking::Waterfall) {
+  if (chart.stacking == model::Stacking::Waterfall) {
     const std::vector<bar::WfColumn> columns = bar::waterfall_columns(chart);
     for (std::size_t a = 0; a < columns.size() && a < n; ++a) {
       const bar::WfColumn& col = columns[a];

@@ -18,8 +18,8 @@
 namespace plv_pptx_engine::axes {
 namespace {
 
-using bar::Chart;
-using bar::Inputs;
+using model::Chart;
+using model::Inputs;
 using plv_json::Value;
 namespace doc = plv_pptx_engine::document;
 
@@ -114,7 +114,7 @@ class Bands {
   const Chart& chart_;
   const LabelSettings& s_;
   double plot_width_;
-  std::vector<bar::ColumnSpan> spans_;  // empty: no Mekko columns
+  std::vector<model::ColumnSpan> spans_;  // empty: no Mekko columns
 };
 
 bool is_mekko(const Chart& chart) { return chart.mekko || chart.mekko_widths.has_value(); }
@@ -455,7 +455,7 @@ double bottom_band(const Inputs& in, CategoryFit mode, double plot_width, double
     return std::max(std::max(h1, 0.0), h2);
   };
   if (chart.scatter) {
-    const auto [lo, hi] = scatter::fitted(chart, true);
+    const auto [lo, hi] = model::fitted(chart, true);
     return value_band(lo, hi);
   }
   const auto id = doc::string(doc::path(&chart.document, {"axes", "bottom", "id"}));

@@ -24,12 +24,12 @@ double axis_gap(const Value& axis) {
 
 }  // namespace
 
-std::map<std::string, Box, std::less<>> axis_boxes(const Inputs& inputs,
+std::map<std::string, Box, std::less<>> axis_boxes(const model::Inputs& inputs,
                                                    const solver::Solved& solved) {
   std::map<std::string, Box, std::less<>> out;
   const Measured& m = inputs.measured;
   if (!m.plot_area) return out;
-  const Chart& chart = inputs.chart;
+  const model::Chart& chart = inputs.chart;
   const Box& p = *m.plot_area;
   const double fx = solved.plot.x, fy = solved.plot.y, fw = solved.plot.width,
                fh = solved.plot.height;
@@ -68,9 +68,9 @@ std::map<std::string, Box, std::less<>> axis_boxes(const Inputs& inputs,
   return out;
 }
 
-std::vector<AxisTitleBox> axis_titles(const Inputs& inputs, const solver::Solved& solved) {
+std::vector<AxisTitleBox> axis_titles(const model::Inputs& inputs, const solver::Solved& solved) {
   std::vector<AxisTitleBox> out;
-  const Chart& chart = inputs.chart;
+  const model::Chart& chart = inputs.chart;
   const solver::Rect& f = solved.plot;
   if (const auto t = inputs.axis_title_h("left")) {
     out.push_back({"left", Box{solved.left.get("leftTitle").start, f.y, *t, f.height}});

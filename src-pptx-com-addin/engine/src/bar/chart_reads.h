@@ -13,7 +13,7 @@
 namespace plv_pptx_engine::bar {
 
 // The value of one series at one category; 0 where either is missing.
-inline double value_at(const Chart& chart, std::size_t series, std::size_t category) {
+inline double value_at(const model::Chart& chart, std::size_t series, std::size_t category) {
   if (series >= chart.values.size()) return 0;
   const std::vector<double>& row = chart.values[series];
   return category < row.size() ? row[category] : 0;

@@ -31,13 +31,13 @@ std::optional<std::string> counting(const Value* v) {
   return std::nullopt;
 }
 
-const Value* doc_at(const Chart& chart, std::initializer_list<std::string_view> keys) {
+const Value* doc_at(const model::Chart& chart, std::initializer_list<std::string_view> keys) {
   return doc::path(&chart.document, keys);
 }
 
 std::string palette(std::size_t series) { return std::string(kSeriesPalette[series % 8]); }
 
-std::optional<std::string> legend_colour(const Chart& chart, std::size_t series) {
+std::optional<std::string> legend_colour(const model::Chart& chart, std::size_t series) {
   return counting(at_index(doc_at(chart, {"legend", "colors"}), series));
 }
 
@@ -64,16 +64,16 @@ void add_piece(WfColumn& col, double v) {
 
 }  // namespace
 
-std::string series_colour(const Chart& chart, std::size_t series) {
+std::string series_colour(const model::Chart& chart, std::size_t series) {
   if (auto c = legend_colour(chart, series)) return *c;
-  if (chart.mekko || chart.mekko_widths || chart.stacking == Stacking::Clustered ||
-      chart.stacking == Stacking::Waterfall) {
+  if (chart.mekko || chart.mekko_widths || chart.stacking == model::Stacking::Clustered ||
+      chart.stacking == model::Stacking::Waterfall) {
     return "#333333";
   }
   return palette(series);
 }
 
-std::string segment_colour(const Chart& chart, std::size_t point, std::size_t series) {
+std::string segment_colour(const model::Chart& chart, std::size_t point, std::size_t series) {
   const Value* entry;
   if (chart.mekko) {
     entry = at_index(at_index(doc_at(chart, {"mekko", "overrides"}), point), series);
@@ -91,7 +91,7 @@ std::string segment_colour(const Chart& chart, std::size_t point, std::size_t se
   return "#4a90e2";
 }
 
-std::string waterfall_total_colour(const Chart& chart, std::size_t column) {
+std::string waterfall_total_colour(const model::Chart& chart, std::size_t column) {
   const Value* overrides = doc_at(chart, {"waterfall", "overrides"});
   auto colour = doc::string(doc::path(at_index(overrides, column), {"total", "color"}));
   if (!colour) colour = doc::string(doc_at(chart, {"waterfall", "totalBarColor"}));
@@ -99,7 +99,8 @@ std::string waterfall_total_colour(const Chart& chart, std::size_t column) {
   return *colour;
 }
 
-std::string waterfall_series_colour(const Chart& chart, std::size_t column, std::size_t series) {
+std::string waterfall_series_colour(const model::Chart& chart, std::size_t column,
+                                    std::size_t series) {
   const Value* overrides = doc_at(chart, {"waterfall", "overrides"});
   auto own = counting(doc::member(at_index(at_index(overrides, column), series), "color"));
   if (own && *own != "spreadsheet") return *own;
@@ -107,7 +108,7 @@ std::string waterfall_series_colour(const Chart& chart, std::size_t column, std:
   return palette(series);
 }
 
-std::vector<WfColumn> waterfall_columns(const Chart& chart) {
+std::vector<WfColumn> waterfall_columns(const model::Chart& chart) {
   const Value* columns = doc_at(chart, {"waterfall", "columns"});
   std::vector<WfColumn> out;
   out.reserve(chart.categories.size());
@@ -153,7 +154,7 @@ std::vector<WfColumn> waterfall_columns(const Chart& chart) {
   return out;
 }
 
-std::vector<Connector> waterfall_connectors(const Chart& chart, const Values& values,
+std::vector<Connector> waterfall_connectors(const model::Chart& chart, const Values& values,
                                             const Box& rect) {
   const std::vector<WfColumn> columns = waterfall_columns(chart);
   const double origin = chart.horizontal ? rect.y : rect.x;

@@ -20,9 +20,10 @@ namespace {
 
 using plv_json::Value;
 
-std::optional<Box> legend_box(const Inputs& inputs, const solver::Solved& solved, double em) {
+std::optional<Box> legend_box(const model::Inputs& inputs, const solver::Solved& solved,
+                              double em) {
   const Measured& m = inputs.measured;
-  const Chart& chart = inputs.chart;
+  const model::Chart& chart = inputs.chart;
   if (!m.legend) return std::nullopt;
   const std::optional<std::string> pos_opt = chart.legend_pos();
   if (!pos_opt) return std::nullopt;
@@ -121,10 +122,10 @@ double edge_margin(double base_font_pt) {
   return 4;
 }
 
-std::map<std::string, Box, std::less<>> furniture(const Inputs& inputs,
+std::map<std::string, Box, std::less<>> furniture(const model::Inputs& inputs,
                                                   const solver::Solved& solved) {
   std::map<std::string, Box, std::less<>> out;
-  const Chart& chart = inputs.chart;
+  const model::Chart& chart = inputs.chart;
   const Measured& m = inputs.measured;
   const Value& document = chart.document;
   const double em = edge_margin(chart.base_font_pt());

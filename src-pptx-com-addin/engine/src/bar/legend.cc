@@ -18,7 +18,7 @@ namespace {
 
 using plv_json::Value;
 
-const Value* legend_of(const Chart& chart) { return doc::member(&chart.document, "legend"); }
+const Value* legend_of(const model::Chart& chart) { return doc::member(&chart.document, "legend"); }
 
 double legend_font_pt(const Value* legend) {
   const auto fs = doc::number(doc::path(legend, {"text", "fontSize"}));
@@ -42,7 +42,7 @@ struct Metrics {
   double edge_room = 8;
 };
 
-Metrics metrics_of(const Chart& chart) {
+Metrics metrics_of(const model::Chart& chart) {
   const Value* legend = legend_of(chart);
   Metrics m;
   m.fs = legend_font_pt(legend);
@@ -123,7 +123,7 @@ std::vector<std::string> wrapped_name(const std::string& name, std::size_t max_l
       name, max_lines, [&](std::string_view s) { return width_of(s, px); }, width);
 }
 
-std::vector<Entry> legend_entries(const Chart& chart) {
+std::vector<Entry> legend_entries(const model::Chart& chart) {
   std::vector<Entry> entries;
   for (auto& [series, name] : details::legend_series(chart.document)) {
     entries.push_back(Entry{series, name, {}});
@@ -134,7 +134,7 @@ std::vector<Entry> legend_entries(const Chart& chart) {
   return entries;
 }
 
-std::optional<LegendWrap> wrap_for(const Chart& chart, const Metrics& m,
+std::optional<LegendWrap> wrap_for(const model::Chart& chart, const Metrics& m,
                                    const std::vector<Entry>& entries,
                                    const LegendWidthFn& width_of) {
   if (!is_vertical(legend_of(chart))) return std::nullopt;
@@ -160,11 +160,11 @@ LegendGaps legend_gaps(const Value& legend) {
   return g;
 }
 
-std::optional<LegendWrap> legend_wrap(const Chart& chart, const LegendWidthFn& width_of) {
+std::optional<LegendWrap> legend_wrap(const model::Chart& chart, const LegendWidthFn& width_of) {
   return wrap_for(chart, metrics_of(chart), legend_entries(chart), width_of);
 }
 
-std::vector<std::string> legend_label_lines(const Chart& chart, std::string_view name,
+std::vector<std::string> legend_label_lines(const model::Chart& chart, std::string_view name,
                                             const LegendWidthFn& width_of) {
   const Metrics m = metrics_of(chart);
   const std::optional<LegendWrap> wrap = wrap_for(chart, m, legend_entries(chart), width_of);
@@ -173,7 +173,7 @@ std::vector<std::string> legend_label_lines(const Chart& chart, std::string_view
   return wrapped_name(text, wrap->max_lines, wrap->max_width, m.px, width_of);
 }
 
-LegendGrid legend_grid(const Chart& chart, const LegendWidthFn& width_of) {
+LegendGrid legend_grid(const model::Chart& chart, const LegendWidthFn& width_of) {
   std::vector<Entry> entries = legend_entries(chart);
   const std::size_t n = entries.size();
   if (n == 0) return LegendGrid{};

@@ -12,7 +12,7 @@ namespace doc = plv_pptx_engine::document;
 
 using plv_json::Value;
 
-SizeKeyGaps size_key_gaps(const Inputs& inputs, std::string_view side) {
+SizeKeyGaps size_key_gaps(const model::Inputs& inputs, std::string_view side) {
   if (side == "top") {
     const auto [top, bottom] = scatter::key_gaps(inputs.chart);
     return SizeKeyGaps{top, bottom};

@@ -11,23 +11,23 @@
 
 namespace plv_pptx_engine::bar {
 
-std::optional<std::pair<double, double>> size_key_extent(const Inputs& inputs) {
+std::optional<std::pair<double, double>> size_key_extent(const model::Inputs& inputs) {
   if (const auto key = scatter::size_key(inputs)) return std::pair{key->width, key->height};
   return std::nullopt;
 }
 
-std::string size_key_side(const Chart& chart) {
+std::string size_key_side(const model::Chart& chart) {
   return std::string(scatter::key_side(chart));
 }
 
-std::optional<std::pair<double, double>> direct_label_column(const Inputs& inputs,
+std::optional<std::pair<double, double>> direct_label_column(const model::Inputs& inputs,
                                                              std::string_view side) {
   if (const auto c = series_labels::column(inputs, side)) return std::pair{c->first, c->second};
   return std::nullopt;
 }
 
-std::optional<double> settled_label_column(const Inputs& inputs, const solver::Solved& solved,
-                                           const solver::Rect& plot) {
+std::optional<double> settled_label_column(const model::Inputs& inputs,
+                                           const solver::Solved& solved, const solver::Rect& plot) {
   return series_labels::settle(inputs, solved, plot);
 }
 

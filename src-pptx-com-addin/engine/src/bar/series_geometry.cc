@@ -82,7 +82,7 @@ struct Running {
   }
 };
 
-void clustered(const Chart& chart, const PlotAxes& axes, const BarBands& bands,
+void clustered(const model::Chart& chart, const PlotAxes& axes, const BarBands& bands,
                SegmentMap& out) {
   const std::vector<std::size_t> cluster = chart.cluster_series();
   const std::size_t k = cluster.size();
@@ -99,7 +99,7 @@ void clustered(const Chart& chart, const PlotAxes& axes, const BarBands& bands,
   }
 }
 
-void waterfall(const Chart& chart, const PlotAxes& axes, const BarBands& bands,
+void waterfall(const model::Chart& chart, const PlotAxes& axes, const BarBands& bands,
                SegmentMap& out) {
   const std::vector<WfColumn> columns = waterfall_columns(chart);
   for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -126,7 +126,7 @@ void waterfall(const Chart& chart, const PlotAxes& axes, const BarBands& bands,
   }
 }
 
-void stacked(const Chart& chart, const PlotAxes& axes, SegmentMap& out) {
+void stacked(const model::Chart& chart, const PlotAxes& axes, SegmentMap& out) {
   const std::size_t m = chart.values.size();
   const std::size_t n = chart.categories.size();
   std::vector<std::size_t> order(m);
@@ -135,7 +135,7 @@ void stacked(const Chart& chart, const PlotAxes& axes, SegmentMap& out) {
   const double o = axes.origin();
   const double l = axes.length();
   const std::vector<Slot> bands = chart.area ? area_columns(chart, o, o + l) : slots(chart, o, o + l);
-  const bool percent = chart.stacking == Stacking::Percent;
+  const bool percent = chart.stacking == model::Stacking::Percent;
   for (std::size_t i = 0; i < n && i < bands.size(); ++i) {
     double j = 0;
     for (std::size_t s = 0; s < m; ++s) j += std::fabs(value_at(chart, s, i));
@@ -151,13 +151,13 @@ void stacked(const Chart& chart, const PlotAxes& axes, SegmentMap& out) {
 
 }  // namespace
 
-std::vector<Slot> slots(const Chart& chart, double start, double end) {
+std::vector<Slot> slots(const model::Chart& chart, double start, double end) {
   const double extent = end - start;
   const std::size_t n = chart.categories.size();
   std::vector<Slot> out;
   if (auto spans = chart.mekko_columns()) {
     out.reserve(spans->size());
-    for (const ColumnSpan& span : *spans) {
+    for (const model::ColumnSpan& span : *spans) {
       out.push_back({start + extent * span.first, extent * (span.second - span.first)});
     }
     return out;
@@ -174,7 +174,7 @@ std::vector<Slot> slots(const Chart& chart, double start, double end) {
   return out;
 }
 
-std::vector<Slot> area_columns(const Chart& chart, double start, double end) {
+std::vector<Slot> area_columns(const model::Chart& chart, double start, double end) {
   const double extent = end - start;
   const double e = std::max(static_cast<double>(chart.categories.size()) - 1, 1.0);
   const double t = extent / e * 0.8;
@@ -185,28 +185,28 @@ std::vector<Slot> area_columns(const Chart& chart, double start, double end) {
   return out;
 }
 
-SegmentMap segments(const Chart& chart, const Values& values, const Box& plot) {
+SegmentMap segments(const model::Chart& chart, const Values& values, const Box& plot) {
   const PlotAxes axes{values, plot, chart.horizontal};
   const double o = axes.origin();
   const double l = axes.length();
   const BarBands bands(chart.categories.size(), chart.bar_padding, o, (o + l) - o);
   SegmentMap out;
   switch (chart.stacking) {
-    case Stacking::Clustered:
+    case model::Stacking::Clustered:
       clustered(chart, axes, bands, out);
       break;
-    case Stacking::Waterfall:
+    case model::Stacking::Waterfall:
       waterfall(chart, axes, bands, out);
       break;
-    case Stacking::Stacked:
-    case Stacking::Percent:
+    case model::Stacking::Stacked:
+    case model::Stacking::Percent:
       stacked(chart, axes, out);
       break;
   }
   return out;
 }
 
-SeriesPoints line_points(const Chart& chart, const Values& values, const Box& plot) {
+SeriesPoints line_points(const model::Chart& chart, const Values& values, const Box& plot) {
   SeriesPoints out;
   if (!chart.combo) return out;
   const std::optional<Values> secondary = secondary_values_in(chart, std::nullopt);
@@ -228,7 +228,7 @@ SeriesPoints line_points(const Chart& chart, const Values& values, const Box& pl
     }
   }
 
-  const Combo& combo = *chart.combo;
+  const model::Combo& combo = *chart.combo;
   const std::size_t series_count =
       std::min(combo.is_line.size(), std::min(combo.line_values.size(), chart.values.size()));
   for (std::size_t s = 0; s < series_count; ++s) {

@@ -25,7 +25,7 @@ namespace {
 
 using plv_json::Value;
 
-const Value& axis_of(const Chart& chart, std::string_view side) {
+const Value& axis_of(const model::Chart& chart, std::string_view side) {
   const Value* axis = doc::path(&chart.document, {"axes", side});
   return axis != nullptr ? *axis : doc::null_value();
 }
@@ -61,7 +61,7 @@ double element_gap(const Value& document, std::string_view element, std::string_
 
 // Legend (width, height) for the stacks: recorded grid, else recorded box
 // less the inset, else nothing.
-std::pair<double, double> legend_extent(const Inputs& inputs) {
+std::pair<double, double> legend_extent(const model::Inputs& inputs) {
   if (inputs.measured.legend_size) return *inputs.measured.legend_size;
   if (inputs.measured.legend) {
     return {inputs.measured.legend->width - inputs.spacing.legend_inset.width,
@@ -94,7 +94,7 @@ void push(std::vector<StackItem>& items, std::string name, double size, bool pre
   items.push_back(StackItem{std::move(name), size, present});
 }
 
-void push_direct_labels(const Inputs& inputs, std::vector<StackItem>& items,
+void push_direct_labels(const model::Inputs& inputs, std::vector<StackItem>& items,
                         std::string_view side) {
   if (const auto column = direct_label_column(inputs, side)) {
     push(items, "directLabels", column->first);
@@ -108,7 +108,7 @@ void push_edge_room(std::vector<StackItem>& items, std::string arrow_name, doubl
   if (line > 0) push(items, std::move(line_name), line);
 }
 
-void push_top_legend(const Inputs& inputs, std::vector<StackItem>& items) {
+void push_top_legend(const model::Inputs& inputs, std::vector<StackItem>& items) {
   const std::optional<std::string> pos = inputs.chart.legend_pos();
   const bool present = pos && pos->starts_with("top");
   push(items, "legendTopPadding", inputs.legend_gap("edge"), present);
@@ -116,7 +116,7 @@ void push_top_legend(const Inputs& inputs, std::vector<StackItem>& items) {
   push(items, "legendBottomPadding", inputs.legend_gap("inner"), present);
 }
 
-void push_top_key(const Inputs& inputs, std::vector<StackItem>& items) {
+void push_top_key(const model::Inputs& inputs, std::vector<StackItem>& items) {
   if (!inputs.chart.scatter || size_key_side(inputs.chart) != "top") return;
   const auto key = size_key_extent(inputs);
   if (!key) return;
@@ -147,7 +147,8 @@ double chart_padding(const std::vector<requests::Request>& requests) {
   return most;
 }
 
-void push_side_legend(const Inputs& inputs, std::vector<StackItem>& items, std::string_view side) {
+void push_side_legend(const model::Inputs& inputs, std::vector<StackItem>& items,
+                      std::string_view side) {
   const std::optional<std::string> pos = inputs.chart.legend_pos();
   if (!pos || !pos->starts_with(side)) return;
   if (doc::number(doc::path(&inputs.chart.document, {"legend", "spacing", "edge"}))) {
@@ -159,7 +160,8 @@ void push_side_legend(const Inputs& inputs, std::vector<StackItem>& items, std::
        inputs.legend_gap("inner"));
 }
 
-void push_side_key(const Inputs& inputs, std::vector<StackItem>& items, std::string_view side) {
+void push_side_key(const model::Inputs& inputs, std::vector<StackItem>& items,
+                   std::string_view side) {
   if (!inputs.chart.scatter || size_key_side(inputs.chart) != side) return;
   const auto key = size_key_extent(inputs);
   if (!key) return;
@@ -171,7 +173,8 @@ void push_side_key(const Inputs& inputs, std::vector<StackItem>& items, std::str
   push(items, "sizeKeyPadding", gaps.padding);
 }
 
-void push_side_guides(const Inputs& inputs, std::vector<StackItem>& items, std::string_view side) {
+void push_side_guides(const model::Inputs& inputs, std::vector<StackItem>& items,
+                      std::string_view side) {
   const std::vector<guides::Guide> docked = guides::docked(inputs, side);
   if (docked.size() < 2) {
     push_side_legend(inputs, items, side);
@@ -198,9 +201,9 @@ void push_side_guides(const Inputs& inputs, std::vector<StackItem>& items, std::
   }
 }
 
-Stack left_stack(const Inputs& inputs, const std::vector<requests::Request>& requests,
+Stack left_stack(const model::Inputs& inputs, const std::vector<requests::Request>& requests,
                  const axes::Fit& fit) {
-  const Chart& chart = inputs.chart;
+  const model::Chart& chart = inputs.chart;
   std::vector<StackItem> items;
   push(items, "boundPadding", chart.canvas_edge());
   push_side_guides(inputs, items, "left");
@@ -232,8 +235,8 @@ Stack left_stack(const Inputs& inputs, const std::vector<requests::Request>& req
   return stacked(items);
 }
 
-Stack right_stack(const Inputs& inputs, const std::vector<requests::Request>& requests) {
-  const Chart& chart = inputs.chart;
+Stack right_stack(const model::Inputs& inputs, const std::vector<requests::Request>& requests) {
+  const model::Chart& chart = inputs.chart;
   std::vector<StackItem> items;
   push(items, "boundPadding", chart.canvas_edge());
   push_side_guides(inputs, items, "right");
@@ -255,9 +258,9 @@ Stack right_stack(const Inputs& inputs, const std::vector<requests::Request>& re
   return stacked(items);
 }
 
-Stack bottom_stack(const Inputs& inputs, const std::vector<requests::Request>& requests,
+Stack bottom_stack(const model::Inputs& inputs, const std::vector<requests::Request>& requests,
                    double plot_width, const axes::Fit& fit) {
-  const Chart& chart = inputs.chart;
+  const model::Chart& chart = inputs.chart;
   const Value& document = chart.document;
   std::vector<StackItem> items;
   push(items, "boundPadding", chart.canvas_edge());
@@ -300,8 +303,8 @@ Stack bottom_stack(const Inputs& inputs, const std::vector<requests::Request>& r
   return stacked(items);
 }
 
-Stack top_stack(const Inputs& inputs, const std::vector<requests::Request>& requests) {
-  const Chart& chart = inputs.chart;
+Stack top_stack(const model::Inputs& inputs, const std::vector<requests::Request>& requests) {
+  const model::Chart& chart = inputs.chart;
   const Value& document = chart.document;
   std::vector<StackItem> items;
   struct Group {

@@ -142,8 +142,8 @@ void measured_sizes(const std::vector<text::Sample>& recorded, Measured& measure
   }
 }
 
-void document_sizes(const Chart& chart, const Spacing& spacing, const FamilyWidthFn& width_of,
-                    Measured& measured) {
+void document_sizes(const model::Chart& chart, const Spacing& spacing,
+                    const FamilyWidthFn& width_of, Measured& measured) {
   const Value& document = chart.document;
 
   // Legend.

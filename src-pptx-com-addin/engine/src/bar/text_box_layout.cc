@@ -12,7 +12,7 @@ namespace plv_pptx_engine::bar {
 
 namespace doc = plv_pptx_engine::document;
 
-std::vector<TextBoxLayout> text_box_layout(const Chart& chart, const Measured& measured,
+std::vector<TextBoxLayout> text_box_layout(const model::Chart& chart, const Measured& measured,
                                            const solver::Rect& plot) {
   std::vector<TextBoxLayout> out;
   const plv_json::Value* entries = doc::member(&chart.document, "multilines");

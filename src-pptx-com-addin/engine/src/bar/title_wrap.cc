@@ -7,7 +7,7 @@
 
 namespace plv_pptx_engine::bar {
 
-double title_wrap_w(const Chart& chart, const Measured& measured) {
+double title_wrap_w(const model::Chart& chart, const Measured& measured) {
   const double base = chart.base_font_pt();
   // Written as "not above 0" so that a NaN base size takes the fixed margin too.
   const double edge = !(base > 0) ? 4.0 : scale_half_px(base, 4, 12);

@@ -31,7 +31,7 @@ std::pair<double, double> extremes(const std::vector<double>& list) {
   return {lo, hi};
 }
 
-std::vector<double> all_series_values(const Chart& chart) {
+std::vector<double> all_series_values(const model::Chart& chart) {
   std::vector<double> out;
   for (const auto& row : chart.values) out.insert(out.end(), row.begin(), row.end());
   return out;
@@ -39,13 +39,13 @@ std::vector<double> all_series_values(const Chart& chart) {
 
 }  // namespace
 
-std::vector<double> combo_values(const Chart& chart, bool secondary) {
+std::vector<double> combo_values(const model::Chart& chart, bool secondary) {
   std::vector<double> out;
   if (!chart.combo) return out;
-  const Combo& combo = *chart.combo;
+  const model::Combo& combo = *chart.combo;
   const bool any_secondary =
       std::any_of(combo.secondary.begin(), combo.secondary.end(), [](bool s) { return s; });
-  const bool clustered = chart.stacking == Stacking::Clustered;
+  const bool clustered = chart.stacking == model::Stacking::Clustered;
   const std::size_t k = chart.categories.size();
   std::vector<double> pos(k, 0.0);
   std::vector<double> neg(k, 0.0);
@@ -87,7 +87,7 @@ std::vector<double> combo_values(const Chart& chart, bool secondary) {
   return out;
 }
 
-RawRange raw(const Chart& chart) {
+RawRange raw(const model::Chart& chart) {
   RawRange r;
   const std::size_t k = chart.categories.size();
   r.positive_sums.assign(k, 0.0);
@@ -103,7 +103,7 @@ RawRange raw(const Chart& chart) {
   }
 
   if (chart.scatter) {
-    auto [lo, hi] = scatter::fitted(chart, false);
+    auto [lo, hi] = model::fitted(chart, false);
     r.min = std::fmin(lo, 0.0);
     r.max = hi;
   } else if (chart.combo) {
@@ -115,10 +115,10 @@ RawRange raw(const Chart& chart) {
       r.max = std::fmax(r.max, v);
     }
     if (!std::isfinite(r.max)) r.max = 0;
-  } else if (chart.stacking == Stacking::Percent) {
+  } else if (chart.stacking == model::Stacking::Percent) {
     r.min = 0;
     r.max = 100;
-  } else if (chart.stacking == Stacking::Waterfall) {
+  } else if (chart.stacking == model::Stacking::Waterfall) {
     r.min = 0;
     r.max = 0;
     for (const WfColumn& col : waterfall_columns(chart)) {
@@ -134,7 +134,7 @@ RawRange raw(const Chart& chart) {
         r.min = std::fmin(r.min, col.end);
       }
     }
-  } else if (chart.stacking == Stacking::Clustered) {
+  } else if (chart.stacking == model::Stacking::Clustered) {
     r.min = 0;
     r.max = 0;
     for (const auto& row : chart.values) {
@@ -152,7 +152,7 @@ RawRange raw(const Chart& chart) {
   return r;
 }
 
-std::pair<double, double> raw_bounds(const Chart& chart) {
+std::pair<double, double> raw_bounds(const model::Chart& chart) {
   RawRange r = raw(chart);
   return {r.min, r.max};
 }
@@ -173,12 +173,12 @@ CustomBounds validated_custom(const plv_json::Value& labels, double data_min, do
   return out;
 }
 
-CustomBounds custom_bounds(const Chart& chart) {
-  if (chart.stacking == Stacking::Percent) return {};
+CustomBounds custom_bounds(const model::Chart& chart) {
+  if (chart.stacking == model::Stacking::Percent) return {};
   std::optional<std::pair<double, double>> range;
   if (chart.scatter) {
-    range = scatter::fitted(chart, false);
-  } else if (chart.combo || chart.stacking == Stacking::Clustered) {
+    range = model::fitted(chart, false);
+  } else if (chart.combo || chart.stacking == model::Stacking::Clustered) {
     auto [lo, hi] = extremes(chart.combo ? combo_values(chart, false) : all_series_values(chart));
     if (std::isfinite(lo) && std::isfinite(hi)) range = std::make_pair(lo, hi);
   }
@@ -186,8 +186,8 @@ CustomBounds custom_bounds(const Chart& chart) {
   return validated_custom(doc::at(chart.primary_axis(), "labels"), range->first, range->second);
 }
 
-std::optional<std::vector<double>> break_transitions(const Chart& chart) {
-  if (chart.stacking == Stacking::Percent || chart.mekko) return std::nullopt;
+std::optional<std::vector<double>> break_transitions(const model::Chart& chart) {
+  if (chart.stacking == model::Stacking::Percent || chart.mekko) return std::nullopt;
   std::vector<double> out{0.0};
   const std::size_t k = chart.categories.size();
 
@@ -207,7 +207,7 @@ std::optional<std::vector<double>> break_transitions(const Chart& chart) {
     });
   };
 
-  if (chart.stacking == Stacking::Waterfall) {
+  if (chart.stacking == model::Stacking::Waterfall) {
     for (const WfColumn& col : waterfall_columns(chart)) {
       if (col.is_total && col.fresh) {
         out.push_back(col.end);
@@ -223,7 +223,7 @@ std::optional<std::vector<double>> break_transitions(const Chart& chart) {
         });
       }
     }
-  } else if (!chart.combo && (chart.stacking == Stacking::Clustered || chart.line_like)) {
+  } else if (!chart.combo && (chart.stacking == model::Stacking::Clustered || chart.line_like)) {
     for (std::size_t c = 0; c < k; ++c) {
       for (const auto& row : chart.values) {
         if (c < row.size()) out.push_back(row[c]);
@@ -260,7 +260,7 @@ std::optional<std::vector<double>> break_transitions(const Chart& chart) {
 
 namespace {
 
-std::vector<AxisBreak> kept_breaks(const Chart& chart, double min, double max) {
+std::vector<AxisBreak> kept_breaks(const model::Chart& chart, double min, double max) {
   std::vector<AxisBreak> read;
   const plv_json::Value& list = doc::at(chart.primary_axis(), "breaks");
   if (list.is_array()) {
@@ -309,7 +309,7 @@ std::vector<AxisBreak> kept_breaks(const Chart& chart, double min, double max) {
   return merged;
 }
 
-bool every_cell_blank(const Chart& chart) {
+bool every_cell_blank(const model::Chart& chart) {
   for (const auto& row : chart.blanks) {
     for (bool blank : row) {
       if (!blank) return false;
@@ -320,7 +320,7 @@ bool every_cell_blank(const Chart& chart) {
 
 }  // namespace
 
-Values values_at(const Chart& chart, bool given, double interval) {
+Values values_at(const model::Chart& chart, bool given, double interval) {
   const auto link = scale_link::linked(chart);
   const plv_json::Value& labels = doc::at(chart.primary_axis(), "labels");
   double i;
@@ -338,7 +338,7 @@ Values values_at(const Chart& chart, bool given, double interval) {
   if (link) {
     out.min = link->min;
     out.max = link->max;
-  } else if (chart.stacking == Stacking::Percent) {
+  } else if (chart.stacking == model::Stacking::Percent) {
     out.min = 0;
     out.max = 100;
   } else {
@@ -347,8 +347,8 @@ Values values_at(const Chart& chart, bool given, double interval) {
     const double top = (chart.line_like || chart.scatter) ? r.max : std::fmax(r.max, 0.0);
     out.max = custom.max ? snap_up(*custom.max, i) : i * std::ceil(top / i);
   }
-  if (chart.stacking != Stacking::Percent && out.min == 0 && out.max == 0 && !chart.scatter &&
-      every_cell_blank(chart)) {
+  if (chart.stacking != model::Stacking::Percent && out.min == 0 && out.max == 0 &&
+      !chart.scatter && every_cell_blank(chart)) {
     // Nothing to show: keep a readable default axis.
     out.max = 10;
   }
@@ -359,7 +359,7 @@ Values values_at(const Chart& chart, bool given, double interval) {
   return out;
 }
 
-Values values(const Chart& chart) {
+Values values(const model::Chart& chart) {
   RawRange r = raw(chart);
   double min = r.min;
   double max = r.max;

@@ -14,7 +14,7 @@ namespace doc = plv_pptx_engine::document;
 namespace {
 
 // The range the secondary axis must cover; 0 to 0 without a combination model.
-std::pair<double, double> secondary_range(const Chart& chart) {
+std::pair<double, double> secondary_range(const model::Chart& chart) {
   if (!chart.combo) return {0.0, 0.0};
   double lo = 0;
   double hi = chart.line_like ? -std::numeric_limits<double>::infinity() : 0.0;
@@ -34,12 +34,12 @@ std::optional<double> positive(const plv_json::Value& v) {
 
 }  // namespace
 
-std::optional<std::pair<double, double>> secondary_raw_bounds(const Chart& chart) {
+std::optional<std::pair<double, double>> secondary_raw_bounds(const model::Chart& chart) {
   if (!chart.secondary_axis()) return std::nullopt;
   return secondary_range(chart);
 }
 
-std::optional<Values> secondary_values_in(const Chart& chart, std::optional<AxisFit> fit) {
+std::optional<Values> secondary_values_in(const model::Chart& chart, std::optional<AxisFit> fit) {
   const plv_json::Value* axis = chart.secondary_axis();
   if (!axis) return std::nullopt;
   const plv_json::Value& labels = doc::at(*axis, "labels");
@@ -90,11 +90,11 @@ std::optional<Values> secondary_values_in(const Chart& chart, std::optional<Axis
   return out;
 }
 
-std::optional<Values> secondary_values(const Chart& chart) {
+std::optional<Values> secondary_values(const model::Chart& chart) {
   return secondary_values_in(chart, std::nullopt);
 }
 
-void retick_secondary(Chart& chart, double length, double extent) {
+void retick_secondary(model::Chart& chart, double length, double extent) {
   if (!chart.horizontal || !chart.secondary_axis()) return;
   chart.secondary_interval.reset();
   if (auto v = secondary_values_in(chart, AxisFit{length, extent})) {
@@ -115,7 +115,7 @@ plv_json::Value secondary_format(const plv_json::Value& axis) {
   return number_format;
 }
 
-std::vector<std::string> secondary_sample_labels(const Chart& chart) {
+std::vector<std::string> secondary_sample_labels(const model::Chart& chart) {
   const plv_json::Value* axis = chart.secondary_axis();
   if (!axis) return {};
   const auto [a, b] = secondary_range(chart);

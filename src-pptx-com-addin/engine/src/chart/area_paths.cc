@@ -37,7 +37,7 @@ struct AreaPoint {
   bool thick = false;  // the area is thicker than 1e-9 pixels here
 };
 
-double series_value(const bar::Chart& chart, std::size_t series, std::size_t category) {
+double series_value(const model::Chart& chart, std::size_t series, std::size_t category) {
   if (series >= chart.values.size()) return 0;
   const std::vector<double>& row = chart.values[series];
   return category < row.size() ? row[category] : 0;
@@ -45,7 +45,7 @@ double series_value(const bar::Chart& chart, std::size_t series, std::size_t cat
 
 // The points of every series, one per category that has a segment, in
 // category order; one pass over the segments, however many series there are.
-std::vector<std::vector<AreaPoint>> series_points(const bar::Chart& chart,
+std::vector<std::vector<AreaPoint>> series_points(const model::Chart& chart,
                                                   const bar::SegmentMap& segments) {
   std::vector<std::vector<AreaPoint>> out(chart.values.size());
   for (const auto& entry : segments) {
@@ -96,14 +96,14 @@ std::optional<std::pair<std::string, std::string>> area_gradient(const plv_json:
   }
   const double top_opacity = number_at(&area, "fillOpacityTop").value_or(0.35);
   const double bottom_opacity = number_at(&area, "fillOpacityBottom").value_or(0.05);
-  auto top = over_white(series_colour, top_opacity);
-  auto bottom = over_white(target, bottom_opacity);
+  auto top = paint::over_white(series_colour, top_opacity);
+  auto bottom = paint::over_white(target, bottom_opacity);
   if (!top || !bottom) return std::nullopt;
   return std::pair{std::move(*top), std::move(*bottom)};
 }
 
-std::vector<plv_pptx_scene::Element> area_paths(const bar::Chart& chart, const bar::Values& values,
-                                                const bar::Box& plot) {
+std::vector<plv_pptx_scene::Element> area_paths(const model::Chart& chart,
+                                                const bar::Values& values, const bar::Box& plot) {
   std::vector<Element> fills, outlines, points;
   if (!chart.area) return fills;
   const Value& document = chart.document;
@@ -121,7 +121,7 @@ std::vector<plv_pptx_scene::Element> area_paths(const bar::Chart& chart, const b
     const Value* over = document::member(overrides, document::index_key(s));
     const std::vector<AreaPoint>& pts = all_points[s];
     if (pts.size() < 2) continue;
-    const std::string colour = series_colour(document, s);
+    const std::string colour = paint::series_colour(document, s);
     const double opacity =
         number_at(over, "fillOpacity").value_or(number_at(area, "fillOpacity").value_or(1));
 
@@ -144,10 +144,10 @@ std::vector<plv_pptx_scene::Element> area_paths(const bar::Chart& chart, const b
     scale_to_pt(path);
     fill.path = std::move(path);
     fill.bounds = bounds_pt(all);
-    if (auto blended = over_white(colour, opacity)) fill.fill = paint(*blended);
+    if (auto blended = paint::over_white(colour, opacity)) fill.fill = paint::paint(*blended);
     if (area != nullptr) {
       if (auto gradient = area_gradient(*area, colour)) {
-        fill.fill = paint(gradient->first);
+        fill.fill = paint::paint(gradient->first);
         fill.gradient = plv_pptx_scene::Gradient{gradient->first, gradient->second};
       }
     }
@@ -170,7 +170,7 @@ std::vector<plv_pptx_scene::Element> area_paths(const bar::Chart& chart, const b
           scale_to_pt(line_path);
           e.path = std::move(line_path);
           e.bounds = bounds_pt(run);
-          e.stroke = paint(colour);
+          e.stroke = paint::paint(colour);
           e.stroke_width_pt = width * kPt;
           e.visible = true;
           outlines.push_back(std::move(e));
@@ -189,7 +189,8 @@ std::vector<plv_pptx_scene::Element> area_paths(const bar::Chart& chart, const b
     }
 
     for (const AreaPoint& p : pts) {
-      if (auto e = point_element(document, "area", s, p.category, colour, p.top.x, p.top.y)) {
+      if (auto e =
+              paint::point_element(document, "area", s, p.category, colour, p.top.x, p.top.y)) {
         points.push_back(std::move(*e));
       }
     }

@@ -26,7 +26,7 @@ using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
 using plv_pptx_scene::Side;
 
-const Value& axis_of(const bar::Chart& chart, std::string_view side) {
+const Value& axis_of(const model::Chart& chart, std::string_view side) {
   return document::at(document::member(chart.document, "axes"), side);
 }
 
@@ -40,7 +40,7 @@ Element stroke_element(std::string id, std::string key, Side side, const AxisSty
   e.side = side;
   e.key = std::move(key);
   e.bounds = {x * kPt, y * kPt, w * kPt, h * kPt};
-  e.stroke = paint(style.colour);
+  e.stroke = paint::paint(style.colour);
   e.stroke_width_pt = style.width * kPt;
   e.visible = true;
   return e;
@@ -122,7 +122,7 @@ std::vector<plv_pptx_scene::Element> top_axis(const seed::Laid& laid) {
 
 std::vector<plv_pptx_scene::Element> side_axes(const seed::Laid& laid) {
   std::vector<Element> out;
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const solver::Rect& plot = laid.solved.plot;
   const double l = plot.x, t = plot.y, w = plot.width, h = plot.height;
   const double r = l + w, b = t + h;

@@ -12,7 +12,8 @@
 
 namespace plv_pptx_engine::chart {
 
-std::vector<plv_pptx_scene::Element> axis_titles(const seed::Laid& laid, const bar::Inputs& inputs) {
+std::vector<plv_pptx_scene::Element> axis_titles(const seed::Laid& laid,
+                                                 const model::Inputs& inputs) {
   using document::member;
   std::vector<plv_pptx_scene::Element> out;
   const solver::Rect& plot = laid.solved.plot;
@@ -43,14 +44,14 @@ std::vector<plv_pptx_scene::Element> axis_titles(const seed::Laid& laid, const b
     }
     const plv_json::Value* max_lines = member(settings, "maxLines");
     if (max_lines != nullptr && ww > 0 && !text.empty()) {
-      const WidthMeasure measure = [&](std::string_view s) {
+      const paint::WidthMeasure measure = [&](std::string_view s) {
         return inputs.text_w(s, family, px);
       };
-      text = clamp_lines(text, *max_lines, ww, measure);
+      text = paint::clamp_lines(text, *max_lines, ww, measure);
     }
-    e.text =
-        chart::text(std::move(text),
-                    html_style(settings != nullptr ? *settings : document::null_value()), "center");
+    e.text = paint::text(
+        std::move(text),
+        paint::html_style(settings != nullptr ? *settings : document::null_value()), "center");
     if (side == "left" || side == "right") {
       const auto rotation = document::number(member(settings, "rotation"));
       e.text->rotation = rotation ? *rotation : (side == "left" ? -90.0 : 90.0);

@@ -62,9 +62,9 @@ BreakStyle style_of(const Value& axis, double start, double end) {
 }
 
 // Bar groups keyed by (category, series part), in ascending key order.
-std::map<std::pair<std::size_t, std::size_t>, Group> groups_of(const bar::Chart& chart,
+std::map<std::pair<std::size_t, std::size_t>, Group> groups_of(const model::Chart& chart,
                                                                const bar::SegmentMap& segments) {
-  const bool by_series = !chart.horizontal && chart.stacking == bar::Stacking::Clustered;
+  const bool by_series = !chart.horizontal && chart.stacking == model::Stacking::Clustered;
   std::map<std::pair<std::size_t, std::size_t>, Group> out;
   for (const auto& entry : segments) {
     const bar::Box& b = entry.second;
@@ -180,20 +180,20 @@ void break_mark(std::vector<plv_pptx_scene::Element>& out, std::string_view id, 
   const std::vector<CurvePoint> far_edge = break_line(style, a, b, p2);
   polygon.insert(polygon.end(), far_edge.rbegin(), far_edge.rend());
   Element mask = mark_element(base + "-mask", to_chart(polygon, horizontal), true);
-  mask.fill = paint("#FFFFFF");
+  mask.fill = paint::paint("#FFFFFF");
   out.push_back(std::move(mask));
 
   const std::pair<const char*, double> edges[] = {{"-top", p1}, {"-bottom", p2}};
   for (const auto& edge : edges) {
     Element e = mark_element(base + edge.first,
                              to_chart(stroke_points(style, a, b, edge.second), horizontal), false);
-    e.stroke = paint("#000000");
+    e.stroke = paint::paint("#000000");
     e.stroke_width_pt = 1.5 * kPt;
     out.push_back(std::move(e));
   }
 }
 
-BreakMarks break_marks(const bar::Chart& chart, const bar::Values& values, const bar::Box& plot,
+BreakMarks break_marks(const model::Chart& chart, const bar::Values& values, const bar::Box& plot,
                        bool axis_marks) {
   BreakMarks out;
   if (values.breaks.empty()) return out;

@@ -75,7 +75,7 @@ LayoutResult layout_with(const plv_json::Value& document, const document::Measur
                     measurements.metrics, measurer, seed::default_options());
   if (!laid_out) return Failure{document::not_drawn_message(document)};
   const seed::Laid& laid = *laid_out;
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
 
   // A NaN bound compares false and so does not fail here.
   if (laid.values.max <= laid.values.min || (chart.categories.empty() && !chart.scatter)) {
@@ -91,8 +91,8 @@ LayoutResult layout_with(const plv_json::Value& document, const document::Measur
   std::vector<Element>& out = scene.elements;
 
   // The drawing context every painter shares for this call.
-  const bar::Inputs inputs(chart, laid.measured, laid.spacing, laid.values.max, laid.values.min,
-                           &measurements.metrics, measurer);
+  const model::Inputs inputs(chart, laid.measured, laid.spacing, laid.values.max, laid.values.min,
+                             &measurements.metrics, measurer);
 
   Element frame;
   frame.id = "frame";
@@ -121,7 +121,7 @@ LayoutResult layout_with(const plv_json::Value& document, const document::Measur
   }
 
   append(out, axis_titles(laid, inputs));
-  if (chart.stacking == bar::Stacking::Waterfall) append(out, waterfall_connectors(laid));
+  if (chart.stacking == model::Stacking::Waterfall) append(out, waterfall_connectors(laid));
 
   append(out, top_axis(laid));
   append(out, side_axes(laid));
@@ -172,6 +172,6 @@ LayoutResult layout(const plv_json::Value& document, const document::Measurement
   return layout_with(document, measurements, nullptr);
 }
 
-bool drawable(const plv_json::Value& document) { return bar::load_chart(document).has_value(); }
+bool drawable(const plv_json::Value& document) { return model::load_chart(document).has_value(); }
 
 }  // namespace plv_pptx_engine::chart

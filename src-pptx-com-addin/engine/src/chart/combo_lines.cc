@@ -23,8 +23,8 @@ using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
 using plv_pptx_scene::PathSeg;
 
-std::vector<plv_pptx_scene::Element> combo_lines(const bar::Chart& chart, const bar::Values& values,
-                                                 const bar::Box& plot) {
+std::vector<plv_pptx_scene::Element> combo_lines(const model::Chart& chart,
+                                                 const bar::Values& values, const bar::Box& plot) {
   std::vector<Element> out;
   const Value& document = chart.document;
   const Value* line_object = document::member(document, "line");
@@ -33,7 +33,7 @@ std::vector<plv_pptx_scene::Element> combo_lines(const bar::Chart& chart, const 
     const std::size_t s = entry.first;
     const std::vector<bar::LinePoint>& line_points = entry.second;
     const Value* over = document::member(overrides, document::index_key(s));
-    const std::string colour = series_colour(document, s);
+    const std::string colour = paint::series_colour(document, s);
     const details::LineStyle style = details::combo_line_style(chart, s);
 
     std::string_view curve_type = "cardinal";
@@ -62,7 +62,7 @@ std::vector<plv_pptx_scene::Element> combo_lines(const bar::Chart& chart, const 
       e.bounds = paths_detail::bounds_pt(pts);
       paths_detail::scale_to_pt(path);
       e.path = std::move(path);
-      e.stroke = paint(colour);
+      e.stroke = paint::paint(colour);
       e.stroke_width_pt = style.width * kPt;
       // Dash lengths are carried in stroke widths; a line without width has
       // no such unit, and stays solid.
@@ -76,7 +76,7 @@ std::vector<plv_pptx_scene::Element> combo_lines(const bar::Chart& chart, const 
       out.push_back(std::move(e));
     }
     for (const bar::LinePoint& p : line_points) {
-      if (auto marker = point_element(document, "line", s, p.category, colour, p.x, p.y)) {
+      if (auto marker = paint::point_element(document, "line", s, p.category, colour, p.x, p.y)) {
         out.push_back(std::move(*marker));
       }
     }
@@ -91,7 +91,7 @@ plv_pptx_scene::Element line(std::string id, std::string_view colour, double x1,
   e.kind = ElementKind::Other;
   e.bounds = {x1 * kPt, y1 * kPt, (x2 - x1) * kPt,
               (y2 - y1) * kPt};
-  e.stroke = paint(colour);
+  e.stroke = paint::paint(colour);
   e.stroke_width_pt = width * kPt;
   e.visible = true;
   return e;

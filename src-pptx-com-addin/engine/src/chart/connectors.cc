@@ -13,8 +13,8 @@ namespace plv_pptx_engine::chart {
 std::vector<plv_pptx_scene::Element> waterfall_connectors(const seed::Laid& laid) {
   using document::member;
   std::vector<plv_pptx_scene::Element> out;
-  const bar::Chart& chart = laid.chart;
-  if (chart.stacking != bar::Stacking::Waterfall) return out;
+  const model::Chart& chart = laid.chart;
+  if (chart.stacking != model::Stacking::Waterfall) return out;
   const plv_json::Value* w = member(&chart.document, "waterfall");
   const plv_json::Value* overrides = member(w, "connectorOverrides");
   const solver::Rect& plot = laid.solved.plot;
@@ -42,9 +42,9 @@ std::vector<plv_pptx_scene::Element> waterfall_connectors(const seed::Laid& laid
     e.key = "waterfall-connector-" + index;
     e.kind = plv_pptx_scene::ElementKind::Annotation;
     e.bounds = entry::points(c.x0, c.y0, c.x1 - c.x0, c.y1 - c.y0);
-    e.stroke = paint(colour);
+    e.stroke = paint::paint(colour);
     e.stroke_width_pt = kPt * width;
-    if (dash != "none") e.dash = dash_in_widths(dash, width);
+    if (dash != "none") e.dash = paint::dash_in_widths(dash, width);
     out.push_back(std::move(e));
   }
   return out;

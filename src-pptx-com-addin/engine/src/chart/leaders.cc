@@ -90,7 +90,7 @@ std::optional<Element> leader(const plv_json::Value& settings, std::string id, d
   const plv_json::Value* object = settings.is_object() ? &settings : nullptr;
   const std::string colour(document::text(member(object, "color")).value_or("#666666"));
   const double opacity = number(member(object, "opacity")).value_or(0.9);
-  if (auto blended = over_white(colour, opacity)) e.stroke = paint(*blended);
+  if (auto blended = paint::over_white(colour, opacity)) e.stroke = paint::paint(*blended);
   if (auto width = number(member(object, "width"))) {
     e.stroke_width_pt = *width * kPt;
   } else {
@@ -99,9 +99,9 @@ std::optional<Element> leader(const plv_json::Value& settings, std::string id, d
   return e;
 }
 
-std::vector<Element> line_leaders(const bar::Chart& chart, const bar::Values& values,
+std::vector<Element> line_leaders(const model::Chart& chart, const bar::Values& values,
                                   const bar::Box& plot, const std::vector<Element>& so_far,
-                                  const bar::Inputs& inputs) {
+                                  const model::Inputs& inputs) {
   std::vector<Element> out;
   const plv_json::Value* settings =
       document::path(&chart.document, {"annotations", "dataLabels", "leadline"});
@@ -156,7 +156,8 @@ std::vector<Element> line_leaders(const bar::Chart& chart, const bar::Values& va
       const double ddy = cy - p.y;
       if (std::sqrt(ddx * ddx + ddy * ddy) <= 0.5) continue;
 
-      const auto marker = marker_style(chart.document, "line", s, p.category, "#000000", false);
+      const auto marker =
+          paint::marker_style(chart.document, "line", s, p.category, "#000000", false);
       const double r = marker ? std::max(marker->radius, 2.0) : 5.0;
       if (std::fabs(cx - p.x) <= r && std::fabs(cy - p.y) <= r && !always) continue;
 

@@ -38,17 +38,17 @@ std::optional<std::string_view> text_of(const plv_json::Value* v) {
 std::optional<plv_pptx_scene::Paint> paint_of(const plv_json::Value* v) {
   const auto t = text_of(v);
   if (!t) return std::nullopt;
-  return paint(*t);
+  return paint::paint(*t);
 }
 
 // Only the outermost segment of each stack direction gets rounded corners.
-std::optional<std::pair<Side, double>> rounding(const bar::Chart& chart, const Element& e,
+std::optional<std::pair<Side, double>> rounding(const model::Chart& chart, const Element& e,
                                                 double r0, std::size_t c, std::size_t s) {
   if (!(r0 > 0)) return std::nullopt;
   if (s >= chart.values.size() || c >= chart.values[s].size()) return std::nullopt;
   const double v = chart.values[s][c];
-  const bool percent = chart.stacking == bar::Stacking::Percent;
-  if (chart.stacking == bar::Stacking::Clustered) {
+  const bool percent = chart.stacking == model::Stacking::Percent;
+  if (chart.stacking == model::Stacking::Clustered) {
     if (v == 0) return std::nullopt;
   } else {
     if (!std::isfinite(v) || v == 0) return std::nullopt;
@@ -113,19 +113,19 @@ void stroke_segment(Element& e, const plv_json::Value* o, const RestyleInputs& s
     if (mekko) {
       e.stroke.reset();
       e.stroke_width_pt = kPt * width;
-      e.dash = dash_in_widths(dash, width);
+      e.dash = paint::dash_in_widths(dash, width);
     }
     return;
   }
-  const auto p = paint(*colour);
+  const auto p = paint::paint(*colour);
   if (!p) return;
   e.stroke = *p;
   e.stroke_width_pt = kPt * width;
-  e.dash = dash_in_widths(dash, width);
+  e.dash = paint::dash_in_widths(dash, width);
 }
 
 void bar_segment(Element& e, const seed::Laid& laid, const RestyleInputs& styling) {
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const plv_json::Value& doc = chart.document;
   const std::size_t c = e.category.value_or(0);
   const std::size_t s = e.series.value_or(0);
@@ -136,21 +136,21 @@ void bar_segment(Element& e, const seed::Laid& laid, const RestyleInputs& stylin
 
   const bool bar_mekko = chart.mekko_widths.has_value();
   if (chart.mekko || bar_mekko) {
-    e.fill = paint(bar::segment_colour(chart, c, s));
+    e.fill = paint::paint(bar::segment_colour(chart, c, s));
     const plv_json::Value* o =
         document::path(&doc, {bar_mekko ? "barMekko" : "mekko", "overrides", cs, ss});
     stroke_segment(e, o, styling, s, true);
     return;
   }
   e.rounded = rounding(chart, e, styling.corner_pt, c, s);
-  if (auto p = paint(bar::segment_colour(chart, c, s))) e.fill = std::move(p);
+  if (auto p = paint::paint(bar::segment_colour(chart, c, s))) e.fill = std::move(p);
   const plv_json::Value* series = at_index(document::path(&doc, {"bar", "series"}), s);
   const plv_json::Value* o = member(member(series, "overrides"), cs);
   stroke_segment(e, o, styling, s, false);
 }
 
 void waterfall_segment(Element& e, const seed::Laid& laid) {
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const plv_json::Value& doc = chart.document;
   std::size_t c = 0;
   if (e.category) {
@@ -170,8 +170,8 @@ void waterfall_segment(Element& e, const seed::Laid& laid) {
   const std::string cs = std::to_string(c);
   e.id = "segment-" + cs + "-" + second;
   e.category = static_cast<std::uint32_t>(c);
-  e.fill = paint(total ? bar::waterfall_total_colour(chart, c)
-                       : bar::waterfall_series_colour(chart, c, s));
+  e.fill = paint::paint(total ? bar::waterfall_total_colour(chart, c)
+                              : bar::waterfall_series_colour(chart, c, s));
 
   const plv_json::Value* w = member(&doc, "waterfall");
   const plv_json::Value* o = document::path(w, {"overrides", cs, second});
@@ -208,15 +208,15 @@ void waterfall_segment(Element& e, const seed::Laid& laid) {
 
   const double extent = (chart.horizontal ? e.bounds.w : e.bounds.h) / kPt;
   if (!(extent > 2) || !colour) return;
-  const auto p = paint(*colour);
+  const auto p = paint::paint(*colour);
   if (!p) return;
   e.stroke = *p;
   e.stroke_width_pt = width ? kPt * *width : kPt;
 }
 
-void total_label(Element& e, const bar::Chart& chart) {
+void total_label(Element& e, const model::Chart& chart) {
   const auto background = text_of(member(&chart.totals(), "backgroundColor"));
-  const auto backdrop = label_backdrop(background.value_or("transparent"));
+  const auto backdrop = paint::label_backdrop(background.value_or("transparent"));
   if (!backdrop) return;
   e.fill = backdrop->first;
   e.fill_opacity = kPt * backdrop->second;
@@ -231,7 +231,7 @@ bool inside(const plv_pptx_scene::Rect& a, const plv_pptx_scene::Rect& b) {
 // outside its bar; a label far enough right of its bar gets a leader.
 void data_label(Element& label, const seed::Laid& laid, const SeedSegments& seed,
                 std::vector<Element>& out) {
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   if (chart.pie) return;
   std::optional<plv_pptx_scene::Paint> fill = std::move(label.fill);
   label.fill.reset();
@@ -285,7 +285,7 @@ void data_label(Element& label, const seed::Laid& laid, const SeedSegments& seed
   leader.id = "leadline-" + category_number + "-" + suffix;
   leader.kind = ElementKind::Other;
   leader.stroke = paint_of(member(lead, "color"));
-  if (!leader.stroke) leader.stroke = paint("#666666");
+  if (!leader.stroke) leader.stroke = paint::paint("#666666");
   const auto width = number(member(lead, "width"));
   leader.stroke_width_pt = width ? kPt * *width : 0.6375;
   leader.bounds = plv_pptx_scene::Rect{right, segment->bounds.y + segment->bounds.h / 2, gap, 0};
@@ -305,7 +305,8 @@ void title(Element& e, const seed::Laid& laid) {
   } else if (e.text) {
     content = e.text->content;
   }
-  e.text = text(std::move(content), html_style(d != nullptr ? *d : document::null_value()), "left");
+  e.text = paint::text(std::move(content),
+                       paint::html_style(d != nullptr ? *d : document::null_value()), "left");
   e.text->wrap_pt = kPt * bar::title_wrap_w(laid.chart, laid.measured);
 }
 
@@ -342,11 +343,11 @@ RestyleInputs RestyleInputs::read(const plv_json::Value& document) {
 
 void restyle_into(const Element& element, const seed::Laid& laid, const RestyleInputs& styling,
                   const SeedSegments& seed, std::vector<Element>& out) {
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   Element e = element;
   switch (e.kind) {
     case ElementKind::Segment:
-      if (chart.stacking == bar::Stacking::Waterfall) {
+      if (chart.stacking == model::Stacking::Waterfall) {
         waterfall_segment(e, laid);
       } else {
         bar_segment(e, laid, styling);

@@ -50,7 +50,7 @@ std::uint8_t layer(const plv_pptx_scene::Element& element) {
   return 2;
 }
 
-std::vector<double> category_ticks(const bar::Chart& chart, double start, double end) {
+std::vector<double> category_ticks(const model::Chart& chart, double start, double end) {
   const std::vector<bar::Slot> slots = bar::slots(chart, start, end);
   std::vector<double> ticks;
   if (slots.size() < 2) return ticks;

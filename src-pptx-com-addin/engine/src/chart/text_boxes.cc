@@ -36,7 +36,7 @@ const plv_json::Value* entry_with_id(const plv_json::Value& document, std::strin
 
 std::vector<bar::TextBoxLayout> text_box_layouts(const seed::Laid& laid) {
   std::vector<bar::TextBoxLayout> out;
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const plv_json::Value* entries = member(&chart.document, "multilines");
   if (entries == nullptr || !entries->is_array()) return out;
   const solver::Rect& plot = laid.solved.plot;
@@ -75,7 +75,8 @@ std::vector<bar::TextBoxLayout> text_box_layouts(const seed::Laid& laid) {
 
 std::optional<plv_pptx_scene::Element> text_box(const plv_pptx_scene::Element& element,
                                                 const std::vector<bar::TextBoxLayout>& layouts,
-                                                const seed::Laid& laid, const bar::Inputs& inputs) {
+                                                const seed::Laid& laid,
+                                                const model::Inputs& inputs) {
   if (layouts.empty() || !element.key) return std::nullopt;
   const auto found = std::find_if(layouts.begin(), layouts.end(), [&](const bar::TextBoxLayout& t) {
     return t.key == *element.key;
@@ -92,10 +93,12 @@ std::optional<plv_pptx_scene::Element> text_box(const plv_pptx_scene::Element& e
   const auto fs = number(member(d, "fontSize"));
   const double px = fs ? *fs * 4 / 3 : kDefaultPx;
   const std::string family = document::string(member(d, "fontFamily")).value_or("Arial");
-  const WidthMeasure measure = [&](std::string_view s) { return inputs.text_w(s, family, px); };
+  const paint::WidthMeasure measure = [&](std::string_view s) {
+    return inputs.text_w(s, family, px);
+  };
   std::vector<std::string> wrapped;
   for (const std::string& line : t.lines) {
-    for (std::string& wrapped_line : wrap_words(line, measure, t.w)) {
+    for (std::string& wrapped_line : paint::wrap_words(line, measure, t.w)) {
       wrapped.push_back(std::move(wrapped_line));
     }
   }
@@ -108,7 +111,7 @@ std::optional<plv_pptx_scene::Element> text_box(const plv_pptx_scene::Element& e
     content += wrapped[i];
   }
   const auto align = document::string(member(d, "textAlign"));
-  e.text = text(std::move(content), style, align ? std::string_view(*align) : "left");
+  e.text = paint::text(std::move(content), style, align ? std::string_view(*align) : "left");
   return e;
 }
 

@@ -82,7 +82,7 @@ std::string joined(const std::vector<std::string>& lines, std::string_view separ
 }
 
 // The widest line; a width that is not a number does not count.
-double widest(const bar::Inputs& inputs, const std::vector<std::string>& lines,
+double widest(const model::Inputs& inputs, const std::vector<std::string>& lines,
               std::string_view family, double size) {
   double w = 0;
   for (const std::string& line : lines) {
@@ -94,7 +94,7 @@ double widest(const bar::Inputs& inputs, const std::vector<std::string>& lines,
 
 enum class ValueFamily { Side, Bottom, Top };
 
-void value_labels(const seed::Laid& laid, const bar::Inputs& inputs, ValueFamily family,
+void value_labels(const seed::Laid& laid, const model::Inputs& inputs, ValueFamily family,
                   Side side, const AxisTicks& ticks, const Value& format,
                   std::vector<Element>& out) {
   const AxisStyle a(laid.chart.document, plv_pptx_scene::side_name(side));
@@ -130,7 +130,7 @@ void value_labels(const seed::Laid& laid, const bar::Inputs& inputs, ValueFamily
         break;
     }
     plv_pptx_scene::Text text =
-        chart::text(label, chart::tick_label_style(a.labels, by_value, i, key), align);
+        paint::text(label, paint::tick_label_style(a.labels, by_value, i, key), align);
     out.push_back(tick_label("axisLabel-" + side_text + "-" + std::to_string(i), side,
                              std::move(label), x, y, w, h, std::move(text)));
   }
@@ -138,27 +138,27 @@ void value_labels(const seed::Laid& laid, const bar::Inputs& inputs, ValueFamily
 
 }  // namespace
 
-void side_value_labels(const seed::Laid& laid, const bar::Inputs& inputs, Side side,
+void side_value_labels(const seed::Laid& laid, const model::Inputs& inputs, Side side,
                        const AxisTicks& ticks, const Value& format, std::vector<Element>& out) {
   if (side != Side::Left && side != Side::Right) return;
   value_labels(laid, inputs, ValueFamily::Side, side, ticks, format, out);
 }
 
-void bottom_value_labels(const seed::Laid& laid, const bar::Inputs& inputs,
+void bottom_value_labels(const seed::Laid& laid, const model::Inputs& inputs,
                          const AxisTicks& ticks, std::vector<Element>& out) {
   const Value& labels = doc::at(laid.chart.document, {"axes", "bottom", "labels"});
   const Value format = bar::tick_format(doc::at(labels, "numberFormat"), laid.values.interval);
   value_labels(laid, inputs, ValueFamily::Bottom, Side::Bottom, ticks, format, out);
 }
 
-void top_value_labels(const seed::Laid& laid, const bar::Inputs& inputs, const AxisTicks& ticks,
+void top_value_labels(const seed::Laid& laid, const model::Inputs& inputs, const AxisTicks& ticks,
                       const Value& format, std::vector<Element>& out) {
   value_labels(laid, inputs, ValueFamily::Top, Side::Top, ticks, format, out);
 }
 
-void bottom_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
+void bottom_category_labels(const seed::Laid& laid, const model::Inputs& inputs,
                             std::vector<Element>& out) {
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const AxisStyle a(chart.document, "bottom");
   if (!a.shown()) return;
   const solver::Rect& p = laid.solved.plot;
@@ -227,16 +227,16 @@ void bottom_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
                                  .top
                            : top_line + step * level;
     const double x = centre - 0.5 * w;
-    plv_pptx_scene::Text text = chart::text(
-        joined(lines, "\n"), chart::tick_label_style(a.labels, false, index, key.text), "center");
+    plv_pptx_scene::Text text = paint::text(
+        joined(lines, "\n"), paint::tick_label_style(a.labels, false, index, key.text), "center");
     out.push_back(tick_label("axisLabel-bottom-" + std::to_string(index), Side::Bottom,
                              joined(lines, ""), x, y, w, h, std::move(text)));
   }
 }
 
-void left_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
+void left_category_labels(const seed::Laid& laid, const model::Inputs& inputs,
                           std::vector<Element>& out) {
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const AxisStyle a(chart.document, "left");
   if (!a.shown()) return;
   const solver::Rect& p = laid.solved.plot;
@@ -283,8 +283,8 @@ void left_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
     const double first_h = text_height(inputs, lines.front(), a.family, s);
     const double x = p.x - a.gap - w;
     const double y = slots[i].start + 0.5 * slots[i].width - 0.5 * extra + (0.35 - ratio) * s;
-    plv_pptx_scene::Text text = chart::text(
-        joined(lines, "\n"), chart::tick_label_style(a.labels, true, index, key.text), "right");
+    plv_pptx_scene::Text text = paint::text(
+        joined(lines, "\n"), paint::tick_label_style(a.labels, true, index, key.text), "right");
     out.push_back(tick_label("axisLabel-left-" + std::to_string(index), Side::Left,
                              joined(lines, ""), x, y, w, extra + first_h, std::move(text)));
   }

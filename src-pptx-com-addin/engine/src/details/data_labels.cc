@@ -41,7 +41,7 @@ constexpr std::uint8_t kRoleLabel = 0;
 constexpr std::uint8_t kRoleTotal = 1;
 constexpr std::uint8_t kRoleSegment = 5;
 
-bool stacked_area(const bar::Chart& chart) {
+bool stacked_area(const model::Chart& chart) {
   const std::string_view type = doc::text(doc::at(chart.document, "chartType")).value_or("");
   return type == "stackedArea" || type == "stackedArea100";
 }
@@ -64,7 +64,7 @@ struct LabelLook {
   double min_h = 0;
 };
 
-LabelLook look_of(const bar::Chart& chart) {
+LabelLook look_of(const model::Chart& chart) {
   LabelLook look;
   look.labels = &doc::at(chart.document, {"annotations", "dataLabels"});
   const std::optional<double> pt = doc::number(doc::at(*look.labels, "fontSize"));
@@ -103,7 +103,7 @@ std::uint32_t index32(std::size_t i) {
 }
 
 // Appends the label and element of one segment with the given lines.
-void add_label(PreparedLabels& out, const bar::Inputs& inputs, const LabelLook& look,
+void add_label(PreparedLabels& out, const model::Inputs& inputs, const LabelLook& look,
                const bar::Box& seg, std::size_t own, std::size_t category,
                std::optional<std::size_t> series, const std::vector<std::string>& lines,
                const plv_json::Value& cell, const std::string& colour, bool fill) {
@@ -135,9 +135,9 @@ void add_label(PreparedLabels& out, const bar::Inputs& inputs, const LabelLook& 
     e.key = "label:" + e.id;
   }
   e.bounds = {0, 0, w * kPt, h * kPt};
-  e.text = chart::text(joined(lines), cell_style(*look.labels, cell), "center");
+  e.text = paint::text(joined(lines), cell_style(*look.labels, cell), "center");
   e.text->color = contrasting(colour);
-  if (fill) e.fill = chart::paint(colour);
+  if (fill) e.fill = paint::paint(colour);
   out.elements.push_back(std::move(e));
 }
 
@@ -145,9 +145,9 @@ bool has_size(const bar::Box& b) {
   return b.width != 0 && b.height != 0 && std::isfinite(b.width) && std::isfinite(b.height);
 }
 
-void prepare_bars(const seed::Laid& laid, const bar::Inputs& inputs, const bar::SegmentMap& segs,
+void prepare_bars(const seed::Laid& laid, const model::Inputs& inputs, const bar::SegmentMap& segs,
                   PreparedLabels& out) {
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const LabelLook look = look_of(chart);
   const LabelFormat format = label_format(chart.document);
   const bool area = stacked_area(chart);
@@ -184,9 +184,9 @@ void prepare_bars(const seed::Laid& laid, const bar::Inputs& inputs, const bar::
   }
 }
 
-void prepare_waterfall(const seed::Laid& laid, const bar::Inputs& inputs,
+void prepare_waterfall(const seed::Laid& laid, const model::Inputs& inputs,
                        const bar::SegmentMap& segs, PreparedLabels& out) {
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const LabelLook look = look_of(chart);
   const LabelFormat format = label_format(chart.document);
   const std::vector<bar::WfColumn> columns = bar::waterfall_columns(chart);
@@ -253,7 +253,7 @@ ManualOffset offset_in(const plv_json::Value& holder, const solver::Rect& plot) 
                                         plot.height);
 }
 
-ManualOffset total_offset(const bar::Chart& chart, const Element& e, const solver::Rect& plot) {
+ManualOffset total_offset(const model::Chart& chart, const Element& e, const solver::Rect& plot) {
   if (!e.category) return std::nullopt;
   const plv_json::Value* holder =
       &doc::at(chart.totals(), {"overrides", doc::index_key(*e.category)});
@@ -261,7 +261,7 @@ ManualOffset total_offset(const bar::Chart& chart, const Element& e, const solve
   return offset_in(*holder, plot);
 }
 
-ManualOffset data_offset(const bar::Chart& chart, const Element& e, const solver::Rect& plot) {
+ManualOffset data_offset(const model::Chart& chart, const Element& e, const solver::Rect& plot) {
   if (!e.category) return std::nullopt;
   // Without a series the element is a waterfall total, whose key carries it.
   const std::optional<std::size_t> series =
@@ -269,7 +269,7 @@ ManualOffset data_offset(const bar::Chart& chart, const Element& e, const solver
   return offset_in(cell_label(chart, *e.category, series), plot);
 }
 
-ManualOffset line_offset(const bar::Chart& chart, const Element& e, const solver::Rect& plot) {
+ManualOffset line_offset(const model::Chart& chart, const Element& e, const solver::Rect& plot) {
   if (!e.category || !e.series) return std::nullopt;
   return offset_in(point_label(chart, *e.series, *e.category), plot);
 }
@@ -324,9 +324,9 @@ std::vector<ManualOffset> offsets_of(const std::vector<Element>& elements, Offse
 }  // namespace
 
 Preset data_label_preset(const seed::Laid& laid) {
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const bool area = stacked_area(chart);
-  if (chart.stacking == bar::Stacking::Clustered) {
+  if (chart.stacking == model::Stacking::Clustered) {
     if (area) return Preset::area(chart.horizontal);
     if (chart.horizontal && (!has_combo_lines(chart) || chart.line_like)) {
       return Preset::stacked_bar(true);
@@ -337,12 +337,12 @@ Preset data_label_preset(const seed::Laid& laid) {
   return Preset::stacked_bar(chart.horizontal);
 }
 
-PreparedLabels prepare_data_labels(const seed::Laid& laid, const bar::Inputs& inputs) {
+PreparedLabels prepare_data_labels(const seed::Laid& laid, const model::Inputs& inputs) {
   PreparedLabels out;
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const solver::Rect& p = laid.solved.plot;
   const bar::SegmentMap segs = bar::segments(chart, laid.values, {p.x, p.y, p.width, p.height});
-  if (chart.stacking == bar::Stacking::Waterfall) {
+  if (chart.stacking == model::Stacking::Waterfall) {
     prepare_waterfall(laid, inputs, segs, out);
   } else {
     prepare_bars(laid, inputs, segs, out);
@@ -361,9 +361,9 @@ PreparedLabels prepare_data_labels(const seed::Laid& laid, const bar::Inputs& in
   return out;
 }
 
-void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLabels prepared,
+void place_labels(const seed::Laid& laid, const model::Inputs& inputs, PreparedLabels prepared,
                   const Totals& totals, std::vector<Element>& out) {
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const solver::Rect& plot = laid.solved.plot;
   const double cw = chart.canvas_width;
   const double ch = chart.canvas_height;
@@ -385,7 +385,7 @@ void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLab
     const std::vector<ManualOffset> offsets = offsets_of(
         elements, [&](const Element& e) { return total_offset(chart, e, plot); });
     const label_placement::Rect bounds =
-        chart.horizontal && chart.stacking != bar::Stacking::Clustered
+        chart.horizontal && chart.stacking != model::Stacking::Clustered
             ? label_placement::Rect{0, plot.y, cw, plot.y + plot.height}
             : label_placement::Rect{plot.x, 0, plot.x + plot.width, ch};
     const std::vector<State> placed = label_placement::layout_labels_with_manual(
@@ -455,7 +455,7 @@ void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLab
   }
 }
 
-void data_labels(const seed::Laid& laid, const bar::Inputs& inputs, const Totals& totals,
+void data_labels(const seed::Laid& laid, const model::Inputs& inputs, const Totals& totals,
                  std::vector<Element>& out) {
   place_labels(laid, inputs, prepare_data_labels(laid, inputs), totals, out);
 }

@@ -27,7 +27,7 @@ std::optional<std::vector<double>> gridline_dash(const plv_json::Value& style) {
   if (!text) return std::nullopt;
   // Gridline, combination line and legend dashes are drawn as given, so a
   // piece reading as infinite or NaN is skipped like one that does not read.
-  std::vector<double> numbers = chart::dash_numbers(*text, /*finite_only=*/true);
+  std::vector<double> numbers = paint::dash_numbers(*text, /*finite_only=*/true);
   bool any_positive = false;
   for (double v : numbers) any_positive = any_positive || v > 0;
   if (!any_positive) return std::nullopt;
@@ -87,7 +87,7 @@ std::vector<plv_pptx_scene::Element> gridlines(const plv_json::Value& settings,
     e.side = side;
     // The key keeps the sign of a negative zero, unlike the override lookup.
     e.key = bar::plain_number(v);
-    e.stroke = chart::paint(look.colour);
+    e.stroke = paint::paint(look.colour);
     e.stroke_width_pt = look.width * 0.75;
     e.dash = look.dash;
     e.bounds = {x * 0.75, top * 0.75, 0, height * 0.75};
@@ -96,7 +96,7 @@ std::vector<plv_pptx_scene::Element> gridlines(const plv_json::Value& settings,
   return out;
 }
 
-LineStyle combo_line_style(const bar::Chart& chart, std::size_t series) {
+LineStyle combo_line_style(const model::Chart& chart, std::size_t series) {
   const Value* line = doc::member(&chart.document, "line");
   const Value* own = doc::member(doc::member(line, "overrides"), std::to_string(series));
   LineStyle style;
@@ -115,7 +115,7 @@ LineStyle combo_line_style(const bar::Chart& chart, std::size_t series) {
   } else if (const auto ld = doc::string(doc::member(line, "strokeDashArray"))) {
     text = *ld;
   }
-  std::vector<double> numbers = chart::dash_numbers(text, /*finite_only=*/true);
+  std::vector<double> numbers = paint::dash_numbers(text, /*finite_only=*/true);
   bool any_positive = false;
   for (double v : numbers) any_positive = any_positive || v > 0;
   if (any_positive) style.dash = std::move(numbers);

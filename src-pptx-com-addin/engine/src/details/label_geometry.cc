@@ -49,9 +49,9 @@ std::optional<double> measured_box_y(const bar::Measured& recorded,
   return std::nullopt;
 }
 
-Element rotated_category_label(const bar::Inputs& ctx, const Value& labels, std::size_t index,
-                               std::string_view text, std::string_view family, double ax,
-                               double ay, double offset, double angle_deg, double font_px) {
+Element rotated_category_label(const model::Inputs& ctx, const Value& labels, std::size_t index,
+                               std::string_view text, std::string_view family, double ax, double ay,
+                               double offset, double angle_deg, double font_px) {
   const double w = bar::text_width_by_source(ctx.metrics, ctx.measurer, text, family, font_px);
   const auto recorded_h = ctx.measured.bbox(text, font_px);
   const double h = recorded_h ? *recorded_h : std::round(font_px * 1.07);
@@ -78,8 +78,8 @@ Element rotated_category_label(const bar::Inputs& ctx, const Value& labels, std:
   e.key = std::string(text);
   e.visible = true;
   e.bounds = {x0 * 0.75, y0 * 0.75, (x1 - x0) * 0.75, (y1 - y0) * 0.75};
-  plv_pptx_scene::Text t = chart::text(std::string(text),
-                                       chart::tick_label_style(labels, false, index, text), "right");
+  plv_pptx_scene::Text t =
+      paint::text(std::string(text), paint::tick_label_style(labels, false, index, text), "right");
   t.rotation = angle_deg;
   t.unturned = std::pair<double, double>(w * 0.75, h * 0.75);
   e.text = std::move(t);
@@ -90,11 +90,11 @@ std::optional<Element> legend_marker(const Value& document, std::string_view kin
                                      std::size_t series, std::optional<std::string_view> colour,
                                      double cx, double cy, double size) {
   if (!colour) return std::nullopt;
-  const auto m = chart::series_marker_style(document, kind, series, *colour);
+  const auto m = paint::series_marker_style(document, kind, series, *colour);
   if (!m) return std::nullopt;
   const double x =
       std::max(std::min(std::max(0.25 * size, 2.0) * (m->radius / 3), 0.45 * size), 2.0);
-  const double w = x * chart::shape_size_factor(m->shape);
+  const double w = x * paint::shape_size_factor(m->shape);
 
   Element e;
   e.id = "legendMarker-" + std::to_string(series);
@@ -103,10 +103,10 @@ std::optional<Element> legend_marker(const Value& document, std::string_view kin
   // Shown only once the scene entry restyles the seed scene.
   e.visible = false;
   e.bounds = {(cx - w) * 0.75, (cy - w) * 0.75, 2 * w * 0.75, 2 * w * 0.75};
-  e.fill = chart::paint(m->fill);
-  e.stroke = chart::paint(m->stroke);
+  e.fill = paint::paint(m->fill);
+  e.stroke = paint::paint(m->stroke);
   e.stroke_width_pt = std::max(std::sqrt(std::max(m->stroke_width, 0.0)), 0.75) * 0.75;
-  if (!chart::marker_outline(e, m->shape, cx, cy, x)) return e;
+  if (!paint::marker_outline(e, m->shape, cx, cy, x)) return e;
   if (m->shape == "cross") e.fill.reset();
   return e;
 }

@@ -123,7 +123,7 @@ std::vector<std::string> label_lines_in(const LabelFormat& format, std::string_v
   return lines;
 }
 
-double category_share(const bar::Chart& chart, std::size_t category, double value) {
+double category_share(const model::Chart& chart, std::size_t category, double value) {
   double total = 0;
   for (const std::vector<double>& row : chart.values) {
     if (category < row.size()) total += std::abs(row[category]);
@@ -136,12 +136,12 @@ std::string cell_text_label(const plv_json::Value& cell) {
   return t ? std::string(text::trim(*t)) : std::string();
 }
 
-std::vector<std::string> label_lines(const bar::Chart& chart, std::string_view text,
+std::vector<std::string> label_lines(const model::Chart& chart, std::string_view text,
                                      double absolute, double percentage) {
   return label_lines_in(label_format(chart.document), text, absolute, percentage);
 }
 
-std::vector<std::string> data_label_lines(const bar::Chart& chart, std::size_t category,
+std::vector<std::string> data_label_lines(const model::Chart& chart, std::size_t category,
                                           std::size_t series) {
   // A row shorter than the category count reads as a blank (0) cell there.
   const double v = series < chart.values.size() && category < chart.values[series].size()
@@ -151,7 +151,7 @@ std::vector<std::string> data_label_lines(const bar::Chart& chart, std::size_t c
                      category_share(chart, category, v));
 }
 
-const plv_json::Value& cell_label(const bar::Chart& chart, std::size_t category,
+const plv_json::Value& cell_label(const model::Chart& chart, std::size_t category,
                                   std::optional<std::size_t> series) {
   const plv_json::Value& doc = chart.document;
   const std::string_view type = doc::text(doc::at(doc, "chartType")).value_or("");
@@ -167,13 +167,13 @@ const plv_json::Value& cell_label(const bar::Chart& chart, std::size_t category,
   return doc::at(array_at(doc::at(doc, {"bar", "series"}), *series), {"overrides", c, "dataLabel"});
 }
 
-const plv_json::Value& point_label(const bar::Chart& chart, std::size_t series,
+const plv_json::Value& point_label(const model::Chart& chart, std::size_t series,
                                    std::size_t point) {
   return doc::at(chart.document, {"line", "dataLabels", "overrides", doc::index_key(series),
                                   doc::index_key(point)});
 }
 
-plv_json::Value total_style(const bar::Chart& chart, std::size_t category,
+plv_json::Value total_style(const model::Chart& chart, std::size_t category,
                             std::optional<std::size_t> series) {
   plv_json::Value style = chart.totals();
   const plv_json::Value* over = &doc::at(chart.totals(), {"overrides", doc::index_key(category)});
@@ -189,7 +189,7 @@ plv_json::Value total_style(const bar::Chart& chart, std::size_t category,
   return style;
 }
 
-std::optional<bool> waterfall_label(const bar::Chart& chart, std::size_t category,
+std::optional<bool> waterfall_label(const model::Chart& chart, std::size_t category,
                                     std::string_view key) {
   const plv_json::Value& v =
       doc::at(chart.document,
@@ -209,7 +209,7 @@ bool has_total_drag(const seed::Laid& laid, std::size_t category) {
 std::string series_name(const plv_json::Value& value) { return doc::cell_text(value); }
 
 std::string contrasting(std::string_view colour) {
-  const std::optional<std::string> css = chart::css_colour(colour);
+  const std::optional<std::string> css = paint::css_colour(colour);
   if (!css || css->size() != 7) return "#000000";
   auto channel = [&](std::size_t at) {
     char* end = nullptr;

@@ -9,9 +9,9 @@
 
 #include <plv_json/json.h>
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Chart;
-}
+}  // namespace plv_pptx_engine::model
 
 namespace plv_pptx_engine::details {
 
@@ -30,7 +30,7 @@ std::vector<std::string> label_lines_in(const LabelFormat& format, std::string_v
 
 // 100 x |value| over the sum of |values| of every series at the category
 // (hidden series included); 0 when that sum is 0.
-double category_share(const bar::Chart& chart, std::size_t category, double value);
+double category_share(const model::Chart& chart, std::size_t category, double value);
 
 // The override's "textLabel" trimmed of white space, empty when it is no text.
 std::string cell_text_label(const plv_json::Value& cell);

@@ -5,7 +5,7 @@
 
 namespace plv_pptx_engine::details {
 
-bool labels_above(const bar::Chart& chart) {
+bool labels_above(const model::Chart& chart) {
   if (chart.horizontal) return false;
   const auto position =
       document::string(document::path(&chart.document, {"axes", "bottom", "labels", "position"}));

@@ -21,19 +21,19 @@ using plv_pptx_scene::Element;
 
 }  // namespace
 
-LeaderDefaults LeaderDefaults::totals(const bar::Chart& chart) {
+LeaderDefaults LeaderDefaults::totals(const model::Chart& chart) {
   const plv_json::Value* type = document::member(chart.document, "chartType");
-  const bool attach = !(chart.stacking == bar::Stacking::Waterfall || has_combo_lines(chart) ||
+  const bool attach = !(chart.stacking == model::Stacking::Waterfall || has_combo_lines(chart) ||
                         text_is(type, "mekko") || text_is(type, "barMekko"));
   return {18, attach, "auto"};
 }
 
-LeaderDefaults LeaderDefaults::data_labels(const bar::Chart& chart) {
+LeaderDefaults LeaderDefaults::data_labels(const model::Chart& chart) {
   if (chart.area) return {8, false, "horizontal-first"};
   return {18, false, "auto"};
 }
 
-bool has_combo_lines(const bar::Chart& chart) {
+bool has_combo_lines(const model::Chart& chart) {
   if (!chart.combo) return false;
   return std::find(chart.combo->is_line.begin(), chart.combo->is_line.end(), true) !=
          chart.combo->is_line.end();

@@ -40,7 +40,7 @@ const Value* series_entry(const Value* list, std::size_t s) {
 
 std::optional<plv_pptx_scene::Paint> hash_paint(const std::string& colour) {
   if (colour.empty() || colour.front() != '#') return std::nullopt;
-  return chart::paint(colour);
+  return paint::paint(colour);
 }
 
 Element line_marker(std::size_t s, const std::string& colour, double x, double y, double w,
@@ -66,10 +66,12 @@ Element icon(std::size_t s, std::size_t& counter, double x, double y, double w, 
 }
 
 // The outline of a bar, waterfall or pie legend icon.
-void icon_outline(const bar::Chart& chart, std::size_t s, Element& e) {
+void icon_outline(const model::Chart& chart, std::size_t s, Element& e) {
   const Value& document = chart.document;
   const bool pie = chart.pie;
-  const char* owner = chart.stacking == bar::Stacking::Waterfall ? "waterfall" : pie ? "pie" : "bar";
+  const char* owner = chart.stacking == model::Stacking::Waterfall ? "waterfall"
+                      : pie                                        ? "pie"
+                                                                   : "bar";
   const Value* t = doc::member(document, owner);
   const Value* pie_line = doc::member(doc::member(document, "pie"), "line");
 
@@ -89,14 +91,14 @@ void icon_outline(const bar::Chart& chart, std::size_t s, Element& e) {
   if (!dash && pie) dash = doc::text(doc::member(pie_line, "dashArray"));
   if (!(width > 0)) return;
   const double root = std::sqrt(width);
-  e.stroke = chart::paint(colour);
+  e.stroke = paint::paint(colour);
   e.stroke_width_pt = 0.75 * root;
-  e.dash = chart::dash_in_widths(dash, root);
+  e.dash = paint::dash_in_widths(dash, root);
 }
 
-double legend_origin_x(const bar::Inputs& inputs, const seed::Laid& laid, double box_x,
+double legend_origin_x(const model::Inputs& inputs, const seed::Laid& laid, double box_x,
                        double pad) {
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const std::string pos = chart.legend_pos().value_or("");
   if ((pos.starts_with("top") || pos.starts_with("bottom")) && pos.ends_with("Left")) {
     return bar::edge_margin(chart.base_font_pt());
@@ -110,8 +112,9 @@ double legend_origin_x(const bar::Inputs& inputs, const seed::Laid& laid, double
 
 }  // namespace
 
-void legend_entries(const seed::Laid& laid, const bar::Inputs& inputs, std::vector<Element>& out) {
-  const bar::Chart& chart = laid.chart;
+void legend_entries(const seed::Laid& laid, const model::Inputs& inputs,
+                    std::vector<Element>& out) {
+  const model::Chart& chart = laid.chart;
   const Value& document = chart.document;
   const auto boxes = bar::furniture(inputs, laid.solved);
   const auto box = boxes.find(std::string_view("legend"));
@@ -142,7 +145,7 @@ void legend_entries(const seed::Laid& laid, const bar::Inputs& inputs, std::vect
     const std::size_t s = entry.series;
     const double x = entry.x + ox;
     const double y = entry.y + oy;
-    const std::string colour = chart::series_colour(document, s);
+    const std::string colour = paint::series_colour(document, s);
     const std::vector<std::string>& lines = entry.lines;
 
     double w = 0;
@@ -177,10 +180,10 @@ void legend_entries(const seed::Laid& laid, const bar::Inputs& inputs, std::vect
         opacity = *v2;
       }
       if (!colour.empty() && colour.front() == '#') {
-        if (auto tint = chart::over_white(colour, opacity)) e.fill = chart::paint(*tint);
+        if (auto tint = paint::over_white(colour, opacity)) e.fill = paint::paint(*tint);
       }
       if (auto g = chart::area_gradient(area != nullptr ? *area : null_value(), colour)) {
-        e.fill = chart::paint(g->first);
+        e.fill = paint::paint(g->first);
         e.gradient = plv_pptx_scene::Gradient{g->first, g->second};
       }
       out.push_back(std::move(e));
@@ -189,7 +192,7 @@ void legend_entries(const seed::Laid& laid, const bar::Inputs& inputs, std::vect
       std::optional<std::string_view> dash_text = doc::text(doc::member(own, "strokeDashArray"));
       if (!dash_text) dash_text = doc::text(doc::member(area, "strokeDashArray"));
       if (dash_text) {
-        std::vector<double> dash = chart::dash_numbers(*dash_text, /*finite_only=*/true);
+        std::vector<double> dash = paint::dash_numbers(*dash_text, /*finite_only=*/true);
         for (double& d : dash) d = d / 2.5 / line_w;
         if (!dash.empty()) line.dash = std::move(dash);
       }
@@ -222,7 +225,7 @@ void legend_entries(const seed::Laid& laid, const bar::Inputs& inputs, std::vect
     t.visible = true;
     t.bounds = {(x + icon_w + marker_gap) * 0.75, (y + (1.4 * f - h) * 0.5) * 0.75, w * 0.75,
                 h * 0.75};
-    t.text = chart::text(std::move(content), text_style, "left");
+    t.text = paint::text(std::move(content), text_style, "left");
     out.push_back(std::move(t));
   }
 }

@@ -112,7 +112,7 @@ const plv_json::Value* pick(const plv_json::Value& point, const plv_json::Value*
   return member(series, key);
 }
 
-bool label_shown(const bar::Chart& chart, const plv_json::Value& point, std::size_t s) {
+bool label_shown(const model::Chart& chart, const plv_json::Value& point, std::size_t s) {
   const plv_json::Value* own = point.is_object() ? document::member(point, "visible") : nullptr;
   if (own && own->is_boolean()) return own->get<bool>();
   if (chart.pie) return false;
@@ -126,9 +126,9 @@ bool label_shown(const bar::Chart& chart, const plv_json::Value& point, std::siz
 
 }  // namespace
 
-LineLabelSpecs line_label_specs(const seed::Laid& laid, const bar::Inputs& inputs) {
+LineLabelSpecs line_label_specs(const seed::Laid& laid, const model::Inputs& inputs) {
   LineLabelSpecs out;
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const solver::Rect& p = laid.solved.plot;
   const bar::SeriesPoints lines =
       bar::line_points(chart, laid.values, bar::Box{p.x, p.y, p.width, p.height});
@@ -158,7 +158,7 @@ LineLabelSpecs line_label_specs(const seed::Laid& laid, const bar::Inputs& input
       }
       previous = &pt;
 
-      const auto marker = chart::marker_style(chart.document, "line", s, i, "#000000", false);
+      const auto marker = paint::marker_style(chart.document, "line", s, i, "#000000", false);
       const double r = marker ? std::max(marker->radius, 2.0) : 5.0;
       const std::size_t marker_index = out.obstacles.size();
       out.obstacles.push_back({i, {pt.x - r, pt.y - r, pt.x + r, pt.y + r}, 2});
@@ -207,7 +207,7 @@ LineLabelSpecs line_label_specs(const seed::Laid& laid, const bar::Inputs& input
       e.category = static_cast<std::uint32_t>(i);
       e.visible = true;
       e.bounds = {0, 0, (w + 3) * kPt, h * kPt};
-      e.text = chart::text(text, style, "center");
+      e.text = paint::text(text, style, "center");
       std::optional<std::string> backdrop;
       const plv_json::Value* own_bg =
           point.is_object() ? document::member(point, "backgroundColor") : nullptr;
@@ -217,7 +217,7 @@ LineLabelSpecs line_label_specs(const seed::Laid& laid, const bar::Inputs& input
       } else if (series_bg && series_bg->is_string()) {
         backdrop = series_bg->get<std::string>();
       }
-      if (backdrop) chart::point_label_backdrop(e, std::string_view(*backdrop));
+      if (backdrop) paint::point_label_backdrop(e, std::string_view(*backdrop));
       out.elements.push_back(std::move(e));
     }
   }

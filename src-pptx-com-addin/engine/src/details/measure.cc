@@ -8,12 +8,12 @@
 
 namespace plv_pptx_engine::details {
 
-double text_width(const bar::Inputs& inputs, std::string_view text, std::string_view family,
+double text_width(const model::Inputs& inputs, std::string_view text, std::string_view family,
                   double size) {
   return inputs.text_w(text, family, size);
 }
 
-double text_height(const bar::Inputs& inputs, std::string_view text, std::string_view family,
+double text_height(const model::Inputs& inputs, std::string_view text, std::string_view family,
                    double size) {
   if (const auto recorded = inputs.measured.bbox(text, size)) return *recorded;
   return bar::text_bbox_h(family, size);

@@ -31,22 +31,22 @@ using plv_pptx_scene::Side;
 
 enum class Direction { Horizontal, Vertical };
 
-const Value* axis_of(const bar::Chart& chart, std::string_view side) {
+const Value* axis_of(const model::Chart& chart, std::string_view side) {
   return doc::path(&chart.document, {"axes", side});
 }
 
-bool bottom_is_domain(const bar::Chart& chart) {
+bool bottom_is_domain(const model::Chart& chart) {
   const auto id = doc::string(doc::path(&chart.document, {"axes", "bottom", "id"}));
   return id && *id == "domain";
 }
 
-bool is_bar_mekko(const bar::Chart& chart) { return chart.mekko_widths.has_value(); }
+bool is_bar_mekko(const model::Chart& chart) { return chart.mekko_widths.has_value(); }
 
 // One family of gridlines drawn by the shared style rule. `ticks` pairs the
 // value (or category index) that names each line's key with its position.
-void append_gridlines(const bar::Chart& chart, const solver::Rect& plot, std::string_view side_name,
-                      Side side, Direction direction, const std::vector<Tick>& ticks,
-                      std::vector<Element>& out) {
+void append_gridlines(const model::Chart& chart, const solver::Rect& plot,
+                      std::string_view side_name, Side side, Direction direction,
+                      const std::vector<Tick>& ticks, std::vector<Element>& out) {
   const Value* g = doc::member(axis_of(chart, side_name), "gridlines");
   const Value& settings = g != nullptr ? *g : doc::null_value();
   const std::string prefix = "gridline-" + std::string(side_name) + "-";
@@ -62,7 +62,7 @@ void append_gridlines(const bar::Chart& chart, const solver::Rect& plot, std::st
     e.side = side;
     e.key = std::move(key);
     e.stroke_width_pt = 0.75 * look.width;
-    e.stroke = chart::paint(look.colour);
+    e.stroke = paint::paint(look.colour);
     e.dash = look.dash;
     if (direction == Direction::Horizontal) {
       e.bounds = {plot.x * 0.75, at * 0.75, plot.width * 0.75, 0};
@@ -74,7 +74,7 @@ void append_gridlines(const bar::Chart& chart, const solver::Rect& plot, std::st
 }
 
 // Category i at the centre of its slot along the bottom axis.
-std::vector<Tick> category_ticks(const bar::Chart& chart, const solver::Rect& plot) {
+std::vector<Tick> category_ticks(const model::Chart& chart, const solver::Rect& plot) {
   std::vector<Tick> ticks;
   const std::vector<bar::Slot> slots = bar::slots(chart, plot.x, plot.x + plot.width);
   ticks.reserve(slots.size());
@@ -85,11 +85,11 @@ std::vector<Tick> category_ticks(const bar::Chart& chart, const solver::Rect& pl
 }
 
 // The middle of each Mekko column, named by its percentage along the axis.
-std::vector<Tick> column_ticks(const bar::Chart& chart, const solver::Rect& plot) {
+std::vector<Tick> column_ticks(const model::Chart& chart, const solver::Rect& plot) {
   std::vector<Tick> ticks;
   const auto columns = chart.mekko_columns();
   if (!columns) return ticks;
-  for (const bar::ColumnSpan& c : *columns) {
+  for (const model::ColumnSpan& c : *columns) {
     const double mid = 0.5 * (c.first + c.second);
     ticks.emplace_back(100 * mid, plot.x + plot.width * mid);
   }
@@ -97,7 +97,7 @@ std::vector<Tick> column_ticks(const bar::Chart& chart, const solver::Rect& plot
 }
 
 // The percentage ticks of a horizontal Mekko chart's left axis.
-std::vector<Tick> percent_ticks(const bar::Chart& chart, const solver::Rect& plot) {
+std::vector<Tick> percent_ticks(const model::Chart& chart, const solver::Rect& plot) {
   std::vector<Tick> ticks;
   const Value* labels = doc::member(axis_of(chart, "left"), "labels");
   std::optional<double> interval = doc::number(doc::member(labels, "customTickInterval"));
@@ -122,7 +122,7 @@ bool near_any(double at, const std::vector<double>& lines) {
 
 // Gridlines drawn over an axis line would double it; they go.
 void remove_gridlines_on_axes(const seed::Laid& laid, std::vector<Element>& out) {
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const solver::Rect& plot = laid.solved.plot;
   const Value* bottom = axis_of(chart, "bottom");
   const Value* left = axis_of(chart, "left");
@@ -170,9 +170,9 @@ bool starts_with(std::string_view s, std::string_view prefix) {
 
 }  // namespace
 
-std::vector<plv_pptx_scene::Element> details(const seed::Laid& laid, const bar::Inputs& inputs) {
+std::vector<plv_pptx_scene::Element> details(const seed::Laid& laid, const model::Inputs& inputs) {
   std::vector<Element> out;
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const solver::Rect& plot = laid.solved.plot;
   const bool horizontal = chart.horizontal;
   const bool any_mekko = chart.mekko || is_bar_mekko(chart);

@@ -20,7 +20,7 @@ std::vector<std::pair<std::size_t, std::string>> legend_series(const plv_json::V
   };
 
   if (doc::text_is(doc::at(document, "chartType"), "scatter")) {
-    scatter::Scatter sc = scatter::Scatter::load(document);
+    model::Scatter sc = model::Scatter::load(document);
     const plv_json::Value& shown = doc::at(document, {"scatter", "categoryVisibility"});
     for (std::size_t i = 0; i < sc.series.size(); ++i) {
       if (doc::is_false(doc::at(shown, sc.series[i])) || !listed(i)) continue;

@@ -44,15 +44,15 @@ bool is_inter(std::string_view family) {
 // What every total label of one chart shares.
 struct Common {
   const seed::Laid& laid;
-  const bar::Inputs& inputs;
-  const bar::Chart& chart;
+  const model::Inputs& inputs;
+  const model::Chart& chart;
   solver::Rect plot;
   plv_json::Value format;
   double size = 0;  // px
   std::string family;
   double ascent = 0;  // ascent ratio R
 
-  Common(const seed::Laid& l, const bar::Inputs& in)
+  Common(const seed::Laid& l, const model::Inputs& in)
       : laid(l), inputs(in), chart(l.chart), plot(l.solved.plot) {
     const plv_json::Value& t = chart.totals();
     const plv_json::Value* font_size = t.is_object() ? document::member(t, "fontSize") : nullptr;
@@ -82,7 +82,7 @@ struct Common {
     e.category = static_cast<std::uint32_t>(category);
     if (series) e.series = static_cast<std::uint32_t>(*series);
     e.bounds = {x * kPt, y * kPt, w * kPt, h * kPt};
-    e.text = chart::text(text, total_style(chart, category, series), align);
+    e.text = paint::text(text, total_style(chart, category, series), align);
     e.visible = true;
     return e;
   }
@@ -113,10 +113,10 @@ void direct(Totals& out, Element element, double x, double y, double w, double h
 std::string total_id(std::size_t category) { return "totalLabel-" + std::to_string(category); }
 
 void stacked(const Common& c, Totals& out) {
-  const bar::Chart& chart = c.chart;
+  const model::Chart& chart = c.chart;
   const bar::Values& values = c.laid.values;
   const solver::Rect& p = c.plot;
-  const bool percent = chart.stacking == bar::Stacking::Percent;
+  const bool percent = chart.stacking == model::Stacking::Percent;
   const std::vector<bar::Slot> slots =
       chart.horizontal ? bar::slots(chart, p.y, p.y + p.height) : bar::slots(chart, p.x, p.x + p.width);
   const std::size_t n = std::min({slots.size(), values.positive_sums.size(),
@@ -193,7 +193,7 @@ void stacked(const Common& c, Totals& out) {
 }
 
 void waterfall(const Common& c, Totals& out) {
-  const bar::Chart& chart = c.chart;
+  const model::Chart& chart = c.chart;
   const bar::Values& values = c.laid.values;
   const solver::Rect& p = c.plot;
   const std::vector<bar::WfColumn> columns = bar::waterfall_columns(chart);
@@ -250,7 +250,7 @@ void waterfall(const Common& c, Totals& out) {
 }
 
 void clustered(const Common& c, Totals& out) {
-  const bar::Chart& chart = c.chart;
+  const model::Chart& chart = c.chart;
   const solver::Rect& p = c.plot;
   const bar::SegmentMap segments =
       bar::segments(chart, c.laid.values, bar::Box{p.x, p.y, p.width, p.height});
@@ -299,19 +299,19 @@ void clustered(const Common& c, Totals& out) {
 
 }  // namespace
 
-Totals totals(const seed::Laid& laid, const bar::Inputs& inputs) {
+Totals totals(const seed::Laid& laid, const model::Inputs& inputs) {
   Totals out;
   if (!(laid.values.max > laid.values.min)) return out;
   const Common c(laid, inputs);
   switch (laid.chart.stacking) {
-    case bar::Stacking::Stacked:
-    case bar::Stacking::Percent:
+    case model::Stacking::Stacked:
+    case model::Stacking::Percent:
       stacked(c, out);
       break;
-    case bar::Stacking::Waterfall:
+    case model::Stacking::Waterfall:
       waterfall(c, out);
       break;
-    case bar::Stacking::Clustered:
+    case model::Stacking::Clustered:
       clustered(c, out);
       break;
   }

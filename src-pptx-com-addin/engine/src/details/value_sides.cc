@@ -29,7 +29,7 @@ ValueSide primary_side(const seed::Laid& laid, std::string_view name) {
 }
 
 // The secondary scale when it has ticks to draw.
-std::optional<bar::Values> secondary_scale(const bar::Chart& chart) {
+std::optional<bar::Values> secondary_scale(const model::Chart& chart) {
   std::optional<bar::Values> scale = bar::secondary_values_in(chart, std::nullopt);
   if (!scale || !(scale->interval > 0) || !(scale->min < scale->max)) return std::nullopt;
   return scale;
@@ -122,7 +122,7 @@ std::vector<ValueSide> value_sides(const seed::Laid& laid) {
 }
 
 std::optional<ValueSide> top_value_side(const seed::Laid& laid) {
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const Value* axis = chart.secondary_axis();
   if (axis == nullptr || !chart.horizontal) return std::nullopt;
   if (axis != doc::path(&chart.document, {"axes", "top"})) return std::nullopt;

@@ -19,7 +19,7 @@ namespace {
 namespace doc = plv_pptx_engine::document;
 
 // A series value that exists: inside the row and not blank.
-std::optional<double> cell(const bar::Chart& chart, std::size_t series, std::size_t column) {
+std::optional<double> cell(const model::Chart& chart, std::size_t series, std::size_t column) {
   if (series >= chart.values.size() || column >= chart.values[series].size()) return std::nullopt;
   if (series < chart.blanks.size() && column < chart.blanks[series].size() &&
       chart.blanks[series][column]) {
@@ -67,12 +67,12 @@ std::vector<double> lane_offsets(const std::vector<std::pair<double, double>>& s
   return out;
 }
 
-std::pair<std::string, std::string> label_texts(const bar::Chart& chart,
-                                                const plv_json::Value& arrow,
-                                                double first_value, double second_value) {
+std::pair<std::string, std::string> label_texts(const model::Chart& chart,
+                                                const plv_json::Value& arrow, double first_value,
+                                                double second_value) {
   const double d = second_value - first_value;
   double p = 0;
-  if (chart.stacking == bar::Stacking::Percent) {
+  if (chart.stacking == model::Stacking::Percent) {
     p = d;
   } else if (first_value != 0) {
     p = d / std::abs(first_value) * 100;
@@ -81,25 +81,25 @@ std::pair<std::string, std::string> label_texts(const bar::Chart& chart,
   return {absolute, annotations::signed_text(chart, arrow, p, true)};
 }
 
-std::vector<annotations::Part> label_lines(const bar::Inputs& inputs,
+std::vector<annotations::Part> label_lines(const model::Inputs& inputs,
                                            const plv_json::Value& arrow, double first_value,
                                            double second_value) {
   const auto [absolute, percentage] = label_texts(inputs.chart, arrow, first_value, second_value);
   return annotations::parts(inputs, arrow, "level", absolute, percentage, 0);
 }
 
-std::pair<double, double> label_size(const bar::Inputs& inputs, const plv_json::Value& arrow,
+std::pair<double, double> label_size(const model::Inputs& inputs, const plv_json::Value& arrow,
                                      double first_value, double second_value) {
   const auto lines = label_lines(inputs, arrow, first_value, second_value);
   if (lines.empty()) return {0, 0};
   return pill(sizes_of(lines), annotations::text_or(doc::member(&arrow, "labelShape"), "pill"));
 }
 
-std::optional<std::pair<double, double>> cumulative(const bar::Chart& chart, std::size_t column,
+std::optional<std::pair<double, double>> cumulative(const model::Chart& chart, std::size_t column,
                                                     std::size_t series) {
   if (series >= chart.values.size() || column >= chart.values[series].size()) return std::nullopt;
   const double a = cell(chart, series, column).value_or(0.0);
-  if (chart.stacking == bar::Stacking::Percent && !chart.mekko) {
+  if (chart.stacking == model::Stacking::Percent && !chart.mekko) {
     double c = 0;
     for (std::size_t s = 0; s < chart.values.size(); ++s) {
       c += std::abs(cell(chart, s, column).value_or(0.0));
@@ -112,7 +112,7 @@ std::optional<std::pair<double, double>> cumulative(const bar::Chart& chart, std
     }
     return std::pair{own, own + before};
   }
-  if (chart.stacking == bar::Stacking::Clustered) return std::pair{a, a};
+  if (chart.stacking == model::Stacking::Clustered) return std::pair{a, a};
   double end = a;
   for (std::size_t s = 0; s < series; ++s) {
     const double v = cell(chart, s, column).value_or(0.0);
@@ -121,8 +121,8 @@ std::optional<std::pair<double, double>> cumulative(const bar::Chart& chart, std
   return std::pair{a, end};
 }
 
-double column_total(const bar::Chart& chart, std::size_t column) {
-  if (chart.stacking == bar::Stacking::Percent && !chart.mekko) {
+double column_total(const model::Chart& chart, std::size_t column) {
+  if (chart.stacking == model::Stacking::Percent && !chart.mekko) {
     double sum = 0;
     for (std::size_t s = 0; s < chart.values.size(); ++s) {
       if (auto v = cell(chart, s, column)) sum += std::abs(*v);
@@ -143,11 +143,11 @@ double column_total(const bar::Chart& chart, std::size_t column) {
   return positive != 0 ? positive : negative;
 }
 
-bool line_series(const bar::Chart& chart, std::size_t series) {
+bool line_series(const model::Chart& chart, std::size_t series) {
   return chart.combo && series < chart.combo->is_line.size() && chart.combo->is_line[series];
 }
 
-std::optional<double> line_value(const bar::Chart& chart, std::size_t series,
+std::optional<double> line_value(const model::Chart& chart, std::size_t series,
                                  std::size_t column) {
   if (!chart.combo || series >= chart.combo->line_values.size()) return std::nullopt;
   const auto& row = chart.combo->line_values[series];
@@ -155,7 +155,7 @@ std::optional<double> line_value(const bar::Chart& chart, std::size_t series,
   return row[column];
 }
 
-const plv_json::Value* level_line(const bar::Chart& chart, const plv_json::Value& anchor) {
+const plv_json::Value* level_line(const model::Chart& chart, const plv_json::Value& anchor) {
   const auto id = doc::string(doc::member(&anchor, "lineId"));
   if (!id) return nullptr;
   const plv_json::Value* line =
@@ -167,9 +167,9 @@ const plv_json::Value* level_line(const bar::Chart& chart, const plv_json::Value
   return line;
 }
 
-std::optional<std::pair<double, double>> anchor_values(const bar::Chart& chart,
-                                                       const plv_json::Value& anchor,
-                                                       double axis_a, double axis_b) {
+std::optional<std::pair<double, double>> anchor_values(const model::Chart& chart,
+                                                       const plv_json::Value& anchor, double axis_a,
+                                                       double axis_b) {
   if (is_line_anchor(anchor)) {
     const plv_json::Value* line = level_line(chart, anchor);
     if (line == nullptr) return std::nullopt;
@@ -194,14 +194,14 @@ std::optional<std::pair<double, double>> anchor_values(const bar::Chart& chart,
   return std::pair{t, t};
 }
 
-bool valid_anchor(const bar::Chart& chart, const plv_json::Value& anchor) {
+bool valid_anchor(const model::Chart& chart, const plv_json::Value& anchor) {
   if (!anchor.is_object()) return false;
   if (is_line_anchor(anchor)) return true;
   const auto column = doc::number(doc::member(&anchor, "columnIndex"));
   return column && *column >= 0 && std::trunc(*column) < static_cast<double>(chart.categories.size());
 }
 
-std::vector<const plv_json::Value*> valid_anchors(const bar::Chart& chart,
+std::vector<const plv_json::Value*> valid_anchors(const model::Chart& chart,
                                                   const plv_json::Value& arrow) {
   std::vector<const plv_json::Value*> out;
   const plv_json::Value* points = doc::member(&arrow, "anchorPoints");
@@ -220,19 +220,18 @@ std::size_t position_index(const plv_json::Value& arrow, std::size_t last) {
   return t >= static_cast<double>(last) ? last : static_cast<std::size_t>(t);
 }
 
-bar::Edges edges_at(const bar::Inputs& inputs, const EdgeFrame& frame,
-                    const bar::Stack& first_side, const bar::Stack& last_side) {
-  const bar::Chart& chart = inputs.chart;
-  bar::Edges zero;
+model::Edges edges_at(const model::Inputs& inputs, const EdgeFrame& frame,
+                      const bar::Stack& first_side, const bar::Stack& last_side) {
+  const model::Chart& chart = inputs.chart;
+  model::Edges zero;
   const plv_json::Value* arrows = doc::path(&chart.document, {"annotations", "levelArrows"});
   if (arrows == nullptr || !arrows->is_object() || arrows->empty()) return zero;
   if (!frame.reserve || chart.area || chart.mekko || chart.categories.empty()) return zero;
   const bool h = chart.horizontal;
   const std::size_t cats = chart.categories.size();
-  const std::size_t per =
-      (!h && chart.stacking == bar::Stacking::Clustered)
-          ? std::max<std::size_t>(chart.cluster_series().size(), 1) + 1
-          : 2;
+  const std::size_t per = (!h && chart.stacking == model::Stacking::Clustered)
+                              ? std::max<std::size_t>(chart.cluster_series().size(), 1) + 1
+                              : 2;
   const std::size_t last = per * cats;
   const double lo_v = inputs.value_min;
   const double hi_v = inputs.value_max;
@@ -323,7 +322,7 @@ bar::Edges edges_at(const bar::Inputs& inputs, const EdgeFrame& frame,
   }
   near = std::trunc(near + 0.5);
   far = std::trunc(far + 0.5);
-  bar::Edges out;
+  model::Edges out;
   if (h) {
     out.top = near;
     out.bottom = far;
@@ -334,8 +333,8 @@ bar::Edges edges_at(const bar::Inputs& inputs, const EdgeFrame& frame,
   return out;
 }
 
-bar::Edges edges_at(const bar::Inputs& inputs, const solver::Frame& frame,
-                    const bar::Stack& first_side, const bar::Stack& last_side) {
+model::Edges edges_at(const model::Inputs& inputs, const solver::Frame& frame,
+                      const bar::Stack& first_side, const bar::Stack& last_side) {
   return edges_at(inputs, EdgeFrame{frame.built, frame.value_range[0], frame.value_range[1]},
                   first_side, last_side);
 }

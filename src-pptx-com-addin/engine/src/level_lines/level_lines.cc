@@ -37,7 +37,7 @@ std::optional<double> band_centre(const bar::Stack& stack, std::string_view name
 
 }  // namespace
 
-std::vector<std::pair<std::string, const plv_json::Value*>> lines_of(const bar::Chart& chart) {
+std::vector<std::pair<std::string, const plv_json::Value*>> lines_of(const model::Chart& chart) {
   std::vector<std::pair<std::string, const plv_json::Value*>> out;
   const plv_json::Value* lines = doc::path(&chart.document, {"annotations", "levelLines"});
   if (lines == nullptr || !lines->is_object()) return out;
@@ -49,7 +49,7 @@ std::vector<std::pair<std::string, const plv_json::Value*>> lines_of(const bar::
   return out;
 }
 
-std::pair<double, std::string> font(const bar::Chart& chart, const plv_json::Value& line) {
+std::pair<double, std::string> font(const model::Chart& chart, const plv_json::Value& line) {
   std::string family = "Arial";
   if (auto own = doc::string(doc::member(&line, "labelFontFamily"))) {
     family = *own;
@@ -61,7 +61,7 @@ std::pair<double, std::string> font(const bar::Chart& chart, const plv_json::Val
   return {size ? *size : 10.0, family};
 }
 
-std::optional<bar::Values> secondary(const bar::Chart& chart, const plv_json::Value& line) {
+std::optional<bar::Values> secondary(const model::Chart& chart, const plv_json::Value& line) {
   const plv_json::Value* axis = chart.secondary_axis();
   if (axis == nullptr) return std::nullopt;
   const auto range = doc::string(doc::member(&line, "rangeAxis"));
@@ -70,7 +70,7 @@ std::optional<bar::Values> secondary(const bar::Chart& chart, const plv_json::Va
   return bar::secondary_values_in(chart, std::nullopt);
 }
 
-std::string text(const bar::Chart& chart, const plv_json::Value& line, double value) {
+std::string text(const model::Chart& chart, const plv_json::Value& line, double value) {
   const plv_json::Value* spec = doc::member(&line, "labelNumberFormatSpec");
   plv_json::Value format;
   const auto range = doc::string(doc::member(&line, "rangeAxis"));
@@ -92,10 +92,10 @@ std::pair<double, double> effective(const plv_json::Value& line, double a, doubl
   return {std::clamp(v ? *v : 0.0, lo, hi), hi};
 }
 
-Place place(const bar::Chart& chart, const plv_json::Value& line) {
+Place place(const model::Chart& chart, const plv_json::Value& line) {
   const std::vector<std::size_t> cluster = chart.cluster_series();
-  const bool slotted = chart.stacking == bar::Stacking::Clustered && !chart.horizontal &&
-                       cluster.size() >= 2;
+  const bool slotted =
+      chart.stacking == model::Stacking::Clustered && !chart.horizontal && cluster.size() >= 2;
   const double per = slotted ? static_cast<double>(cluster.size() + 1) : 2.0;
   const double n = static_cast<double>(chart.categories.size()) * per;
   const auto index = doc::number(doc::member(&line, "labelPositionIndex"));
@@ -112,9 +112,9 @@ Place place(const bar::Chart& chart, const plv_json::Value& line) {
   return Place{Place::Kind::End, 0};
 }
 
-bar::Edges edges(const bar::Inputs& inputs) {
-  const bar::Chart& chart = inputs.chart;
-  bar::Edges room;
+model::Edges edges(const model::Inputs& inputs) {
+  const model::Chart& chart = inputs.chart;
+  model::Edges room;
   for (const auto& [key, line] : lines_of(chart)) {
     const Place p = place(chart, *line);
     if (p.kind == Place::Kind::Interior) continue;
@@ -148,7 +148,7 @@ bar::Edges edges(const bar::Inputs& inputs) {
 }
 
 std::vector<double> label_positions(const seed::Laid& laid) {
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const solver::Solved& s = laid.solved;
   const bool h = chart.horizontal;
   const double c = h ? s.plot.y : s.plot.x;
@@ -171,8 +171,8 @@ std::vector<double> label_positions(const seed::Laid& laid) {
            : annotations::spine_positions(chart, starts, first, last, width);
 }
 
-std::vector<annotations::Drawn> draw(const seed::Laid& laid, const bar::Inputs& inputs) {
-  const bar::Chart& chart = laid.chart;
+std::vector<annotations::Drawn> draw(const seed::Laid& laid, const model::Inputs& inputs) {
+  const model::Chart& chart = laid.chart;
   const solver::Solved& s = laid.solved;
   const bool h = chart.horizontal;
   const double W = chart.canvas_width;
@@ -263,7 +263,7 @@ std::vector<annotations::Drawn> draw(const seed::Laid& laid, const bar::Inputs& 
       to = end_band ? *end_band : (h ? to : last_pos);
     }
     const auto colour = doc::string(doc::member(&json, "color"));
-    const auto paint = chart::paint(colour ? *colour : "#000000");
+    const auto paint = paint::paint(colour ? *colour : "#000000");
     const auto wv = doc::number(doc::member(&json, "width"));
     const double width = wv ? *wv : 1.5;
     const auto [size, family] = font(chart, json);
@@ -277,7 +277,7 @@ std::vector<annotations::Drawn> draw(const seed::Laid& laid, const bar::Inputs& 
       std::optional<std::vector<double>> dash;
       const auto dash_text = doc::string(doc::member(&json, "dashArray"));
       if (dash_text) {
-        dash = chart::dash_in_widths(*dash_text, width);
+        dash = paint::dash_in_widths(*dash_text, width);
         if (dash && std::none_of(dash->begin(), dash->end(), [](double d) { return d > 0; })) {
           dash.reset();
         }
@@ -314,7 +314,7 @@ std::vector<annotations::Drawn> draw(const seed::Laid& laid, const bar::Inputs& 
     box.include(bx0, by0, bx1, by1);
     if (!doc::is_false(doc::member(&json, "labelBackground"))) {
       plv_pptx_scene::Element pill = box.element("pill", bx0, by0, bx1, by1);
-      pill.fill = chart::paint("#FFFFFF");
+      pill.fill = paint::paint("#FFFFFF");
       pill.stroke = paint;
       pill.stroke_width_pt = 0.75;
       pill.corner_pt = 2.25;
@@ -327,7 +327,7 @@ std::vector<annotations::Drawn> draw(const seed::Laid& laid, const bar::Inputs& 
     content.font_family = family;
     content.size_pt = size;
     const auto fc = doc::string(doc::member(&json, "labelFontColor"));
-    std::optional<std::string> css = fc ? chart::css_colour(*fc) : std::nullopt;
+    std::optional<std::string> css = fc ? paint::css_colour(*fc) : std::nullopt;
     content.color = css ? *css : "#000000";
     content.align = "center";
     content.bold = false;

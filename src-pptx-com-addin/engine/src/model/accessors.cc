@@ -9,7 +9,7 @@
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/series_labels/edge.h"
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 
 namespace doc = plv_pptx_engine::document;
 
@@ -230,4 +230,4 @@ std::vector<std::size_t> Chart::cluster_series() const {
   return out;
 }
 
-}  // namespace plv_pptx_engine::bar
+}  // namespace plv_pptx_engine::model

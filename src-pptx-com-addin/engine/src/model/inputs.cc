@@ -14,7 +14,7 @@
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/seed/richtext.h"
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 
 namespace doc = plv_pptx_engine::document;
 
@@ -24,11 +24,11 @@ using plv_json::Value;
 
 struct BlockFields {
   std::string_view key;  // document key and sample subject
-  const std::optional<Box>& box;
+  const std::optional<bar::Box>& box;
   const std::optional<double>& height;
 };
 
-BlockFields block_fields(const Measured& m, std::string_view key) {
+BlockFields block_fields(const bar::Measured& m, std::string_view key) {
   if (key == "title") return {"title", m.title, m.title_height};
   if (key == "subtitle") return {"subtitle", m.subtitle, m.subtitle_height};
   return {"footnote", m.footnote, m.footnote_height};
@@ -58,7 +58,7 @@ Inputs Inputs::with_chart(const Chart& other) const {
 }
 
 double Inputs::text_w(std::string_view text, std::string_view family, double size) const {
-  return text_width_by_source(metrics, measurer, text, family, size);
+  return bar::text_width_by_source(metrics, measurer, text, family, size);
 }
 
 double Inputs::text_h(std::string_view key) const {
@@ -77,11 +77,11 @@ double Inputs::text_h(std::string_view key) const {
       const double px = font_pt ? *font_pt * 4 / 3 : 44.0 / 3;
       const std::string family = seed::face_attribute(*text).value_or("Arial");
       const std::string plain = seed::plain_text(*text);
-      const WidthOf width_of = [&](std::string_view s) { return text_w(s, family, px); };
+      const bar::WidthOf width_of = [&](std::string_view s) { return text_w(s, family, px); };
       const double plain_w = width_of(plain);
       auto lines = [&](double w) -> double {
         if (plain_w <= w) return 1;
-        const std::size_t n = wrap_lines(plain, kNoLineLimit, width_of, w).size();
+        const std::size_t n = bar::wrap_lines(plain, bar::kNoLineLimit, width_of, w).size();
         return static_cast<double>(std::max<std::size_t>(n, 1));
       };
       // The nearest recorded width; the earlier sample wins a tie.
@@ -107,7 +107,7 @@ std::optional<double> Inputs::axis_title_h(std::string_view side) const {
   return doc::number(doc::member(t, "fontSize")).value_or(11.0) * spacing.line_height;
 }
 
-void Inputs::push_axis_title(std::vector<StackItem>& items, std::string_view side,
+void Inputs::push_axis_title(std::vector<bar::StackItem>& items, std::string_view side,
                              const std::array<std::string_view, 3>& names) const {
   const std::optional<double> thickness = axis_title_h(side);
   if (!thickness) return;
@@ -118,12 +118,12 @@ void Inputs::push_axis_title(std::vector<StackItem>& items, std::string_view sid
     return s != nullptr ? *s : doc::null_value();
   }();
   const double outer =
-      spacing_override(spacing_obj, "edge", fs).value_or(gap("axisTitleOuter", fs));
+      bar::spacing_override(spacing_obj, "edge", fs).value_or(bar::gap("axisTitleOuter", fs));
   const double inner =
-      spacing_override(spacing_obj, "inner", fs).value_or(fs ? *fs * 0.3 * 4 / 3 : 4.8);
-  items.push_back(StackItem{std::string(names[0]), outer, true});
-  items.push_back(StackItem{std::string(names[1]), *thickness, true});
-  items.push_back(StackItem{std::string(names[2]), inner, true});
+      bar::spacing_override(spacing_obj, "inner", fs).value_or(fs ? *fs * 0.3 * 4 / 3 : 4.8);
+  items.push_back(bar::StackItem{std::string(names[0]), outer, true});
+  items.push_back(bar::StackItem{std::string(names[1]), *thickness, true});
+  items.push_back(bar::StackItem{std::string(names[2]), inner, true});
 }
 
 double Inputs::value_label_width(const Value& axis) const {
@@ -135,12 +135,12 @@ double Inputs::value_label_width(const Value& axis) const {
   Value format;
   double first = value_max;
   double second = value_min;
-  std::optional<Values> secondary;
+  std::optional<bar::Values> secondary;
   if (doc::string(doc::member(&axis, "id")) == "secondaryRange") {
-    secondary = secondary_values(chart);
+    secondary = bar::secondary_values(chart);
   }
   if (secondary) {
-    format = tick_format(secondary_format(axis), secondary->interval);
+    format = bar::tick_format(bar::secondary_format(axis), secondary->interval);
     first = secondary->max;
     second = secondary->min;
   } else {
@@ -148,10 +148,10 @@ double Inputs::value_label_width(const Value& axis) const {
         doc::number(doc::path(&chart.primary_axis(), {"labels", "customTickInterval"}));
     const double interval = custom && *custom > 0 ? *custom : 0;
     const Value* number_format = doc::member(labels, "numberFormat");
-    format = tick_format(number_format != nullptr ? *number_format : Value(), interval);
+    format = bar::tick_format(number_format != nullptr ? *number_format : Value(), interval);
   }
-  const double w1 = text_w(format_number(format, first), family, px);
-  const double w2 = text_w(format_number(format, second), family, px);
+  const double w1 = text_w(bar::format_number(format, first), family, px);
+  const double w2 = text_w(bar::format_number(format, second), family, px);
   return std::max(std::max(w1, 0.0), w2);
 }
 
@@ -161,10 +161,10 @@ double Inputs::legend_gap(std::string_view key) const {
   if (const auto v = doc::number(doc::path(legend, {"spacing", key}))) {
     return fs.value_or(12.0) * *v * 4 / 3;
   }
-  if (key == "inner") return gap("legendToPlot", fs);
+  if (key == "inner") return bar::gap("legendToPlot", fs);
   const std::optional<std::string> pos = chart.legend_pos();
-  if (pos && pos->starts_with("top")) return gap("legendTopAbove", fs);
+  if (pos && pos->starts_with("top")) return bar::gap("legendTopAbove", fs);
   return 0;
 }
 
-}  // namespace plv_pptx_engine::bar
+}  // namespace plv_pptx_engine::model

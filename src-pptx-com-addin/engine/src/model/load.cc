@@ -7,7 +7,7 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 
 namespace doc = plv_pptx_engine::document;
 
@@ -159,7 +159,7 @@ std::optional<Chart> load_chart(const plv_json::Value& document) {
     chart.document = document;
     chart.bar_padding = 0.3;
     chart.stacking = Stacking::Clustered;
-    chart.scatter = scatter::Scatter::load(document);
+    chart.scatter = model::Scatter::load(document);
     return chart;
   }
 
@@ -236,4 +236,4 @@ std::optional<Chart> load_chart(const plv_json::Value& document) {
   return chart;
 }
 
-}  // namespace plv_pptx_engine::bar
+}  // namespace plv_pptx_engine::model

@@ -9,7 +9,7 @@
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/text/unicode.h"
 
-namespace plv_pptx_engine::scatter {
+namespace plv_pptx_engine::model {
 
 namespace doc = plv_pptx_engine::document;
 
@@ -67,7 +67,7 @@ Scatter Scatter::load(const plv_json::Value& document) {
     auto [found, added] = series_at.emplace(series, out.series.size());
     const std::size_t series_index = found->second;
     if (added) out.series.push_back(series);
-    Point p;
+    ScatterPoint p;
     p.name = js_string(cell_of(row, 0));
     p.series = std::move(series);
     p.x = x;
@@ -84,7 +84,7 @@ Scatter Scatter::load(const plv_json::Value& document) {
   bool have_first = false;
   bool varies = false;
   double first = 0;
-  for (const Point& p : out.points) {
+  for (const ScatterPoint& p : out.points) {
     if (!std::isfinite(p.size)) continue;
     out.max_size = std::fmax(out.max_size, std::fabs(p.size));
     if (!have_first) {
@@ -98,13 +98,13 @@ Scatter Scatter::load(const plv_json::Value& document) {
   return out;
 }
 
-double Scatter::radius_of(const Point& point) const {
+double Scatter::radius_of(const ScatterPoint& point) const {
   if (!sized) return radius;
   if (point.size == 0 || !std::isfinite(point.size)) return 2.5;
   return std::fmax(radius * 1.5 * std::sqrt(std::fabs(point.size) / max_size), 1.5);
 }
 
-std::pair<double, double> fitted(const bar::Chart& chart, bool x_axis) {
+std::pair<double, double> fitted(const model::Chart& chart, bool x_axis) {
   if (!chart.scatter) return {0.0, 1.0};
   const Scatter& sc = *chart.scatter;
   const plv_json::Value& pos = doc::at(chart.document, "chartPositionPercentages");
@@ -121,7 +121,7 @@ std::pair<double, double> fitted(const bar::Chart& chart, bool x_axis) {
     double r;
   };
   std::vector<Mark> marks;
-  for (const Point& p : sc.points) {
+  for (const ScatterPoint& p : sc.points) {
     if (doc::is_false(doc::at(visibility, p.series))) continue;
     marks.push_back({x_axis ? p.x : p.y, sc.radius_of(p)});
   }
@@ -149,4 +149,4 @@ std::pair<double, double> fitted(const bar::Chart& chart, bool x_axis) {
   return {lo, hi};
 }
 
-}  // namespace plv_pptx_engine::scatter
+}  // namespace plv_pptx_engine::model

@@ -8,7 +8,7 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/text/unicode.h"
 
-namespace plv_pptx_engine::chart {
+namespace plv_pptx_engine::paint {
 namespace {
 
 bool is_hex(char c) {
@@ -115,4 +115,4 @@ std::optional<std::vector<double>> dash_in_widths(std::optional<std::string_view
   return numbers;
 }
 
-}  // namespace plv_pptx_engine::chart
+}  // namespace plv_pptx_engine::paint

@@ -10,7 +10,7 @@
 #include "plv_pptx_engine/scatter/shapes.h"
 #include "plv_pptx_engine/text/unicode.h"
 
-namespace plv_pptx_engine::chart {
+namespace plv_pptx_engine::paint {
 namespace {
 
 using plv_json::Value;
@@ -244,4 +244,4 @@ void point_label_backdrop(plv_pptx_scene::Element& element,
   if (backdrop->second < 1) element.fill_opacity = backdrop->second;
 }
 
-}  // namespace plv_pptx_engine::chart
+}  // namespace plv_pptx_engine::paint

@@ -9,7 +9,7 @@
 #include "plv_pptx_engine/seed/richtext.h"
 #include "plv_pptx_engine/text/unicode.h"
 
-namespace plv_pptx_engine::chart {
+namespace plv_pptx_engine::paint {
 namespace {
 
 int hex_digit(char c) {
@@ -227,4 +227,4 @@ std::string clamp_lines(std::string_view text, const plv_json::Value& max_lines,
   return clamp(lo);
 }
 
-}  // namespace plv_pptx_engine::chart
+}  // namespace plv_pptx_engine::paint

@@ -80,7 +80,7 @@ Element slice_element(const plv_json::Value& doc, const Slice& s, const PieGeome
   e.series = static_cast<std::uint32_t>(s.index);
   e.bounds = scaled(cx - r, cy - r, 2 * r, 2 * r);
   e.path = std::move(path);
-  e.fill = chart::paint(chart::series_colour(doc, s.index));
+  e.fill = paint::paint(paint::series_colour(doc, s.index));
 
   const plv_json::Value& pie = doc::at(doc, "pie");
   const plv_json::Value& o = doc::at(doc::at(pie, "overrides"), doc::index_key(s.index));
@@ -97,7 +97,7 @@ Element slice_element(const plv_json::Value& doc, const Slice& s, const PieGeome
         first_text({&doc::at(o, "stroke"), &element_at(doc::at(pie, "seriesStrokes"), s.index),
                     &doc::at(pie, {"line", "color"})})
             .value_or("#ffffff");
-    e.stroke = chart::paint(colour);
+    e.stroke = paint::paint(colour);
     e.stroke_width_pt = w * 0.75;
   }
   return e;
@@ -162,7 +162,7 @@ std::vector<CentreLine> centre_lines(const plv_json::Value& doc, const std::vect
   return lines;
 }
 
-void centre_elements(const bar::Inputs& inputs, const std::vector<Slice>& slices,
+void centre_elements(const model::Inputs& inputs, const std::vector<Slice>& slices,
                      const PieGeometry& g, std::vector<Element>& out) {
   const plv_json::Value& doc = inputs.chart.document;
   const plv_json::Value& c = doc::at(doc, {"pie", "centerLabel"});
@@ -188,14 +188,14 @@ void centre_elements(const bar::Inputs& inputs, const std::vector<Slice>& slices
     style["fontColor"] = p.line.colour;
     style["fontWeight"] = p.line.bold ? "bold" : "normal";
     style["fontStyle"] = p.line.italic ? "italic" : "normal";
-    e.text = chart::text(p.line.text, style, "center");
+    e.text = paint::text(p.line.text, style, "center");
     out.push_back(std::move(e));
   }
 }
 
-void outside_elements(const bar::Inputs& inputs, const solver::Solved& frame,
+void outside_elements(const model::Inputs& inputs, const solver::Solved& frame,
                       const PieLayout& laid, std::vector<Element>& out) {
-  const bar::Chart& chart = inputs.chart;
+  const model::Chart& chart = inputs.chart;
   const plv_json::Value& doc = chart.document;
   if (!doc::is_true(doc::at(doc, {"seriesLabels", "visible"})) && laid.outside.empty()) return;
   const Fonts f = fonts(doc);
@@ -254,7 +254,7 @@ void outside_elements(const bar::Inputs& inputs, const solver::Solved& frame,
       scale_path(path);
       e.bounds = scaled(x0, y0, x1 - x0, y1 - y0);
       e.path = std::move(path);
-      e.stroke = chart::paint(colour);
+      e.stroke = paint::paint(colour);
       e.stroke_width_pt = width;
       out.push_back(std::move(e));
     }
@@ -263,7 +263,7 @@ void outside_elements(const bar::Inputs& inputs, const solver::Solved& frame,
     label.kind = ElementKind::DataLabel;
     label.series = static_cast<std::uint32_t>(c.index);
     label.bounds = scaled(c.x, c.y, c.width, c.height);
-    label.text = chart::text(c.text, series_style, c.right ? "left" : "right");
+    label.text = paint::text(c.text, series_style, c.right ? "left" : "right");
     out.push_back(std::move(label));
   }
 }
@@ -289,7 +289,7 @@ void arc(std::vector<PathSeg>& path, std::pair<double, double> centre, double fr
   }
 }
 
-std::optional<std::vector<PlacedLine>> centre_label(const bar::Inputs& inputs,
+std::optional<std::vector<PlacedLine>> centre_label(const model::Inputs& inputs,
                                                     const std::vector<CentreLine>& lines,
                                                     std::string_view family, double inner) {
   if (lines.empty()) return std::nullopt;
@@ -330,7 +330,7 @@ std::optional<std::vector<PlacedLine>> centre_label(const bar::Inputs& inputs,
   return std::nullopt;
 }
 
-std::vector<Element> draw(const bar::Inputs& inputs, const solver::Solved& frame) {
+std::vector<Element> draw(const model::Inputs& inputs, const solver::Solved& frame) {
   std::vector<Element> out;
   const PieLayout laid = layout(inputs, frame);
   const PieGeometry& g = laid.geometry;
@@ -342,15 +342,15 @@ std::vector<Element> draw(const bar::Inputs& inputs, const solver::Solved& frame
     const auto* box = std::get_if<InsideBox>(&v);
     if (box == nullptr) continue;
     const auto [dx, dy] = explode(doc, s.index, s.start, s.end);
-    const std::string colour = chart::series_colour(doc, s.index);
+    const std::string colour = paint::series_colour(doc, s.index);
     Element e;
     e.id = "dataLabel-0-" + std::to_string(s.index);
     e.kind = ElementKind::DataLabel;
     e.series = static_cast<std::uint32_t>(s.index);
     e.category = 0;
     e.bounds = scaled(g.cx + dx + box->x, g.cy + dy + box->y, box->width, box->height);
-    e.fill = chart::paint(colour);
-    e.text = chart::text(box->text, doc::at(doc, {"annotations", "dataLabels"}), "center");
+    e.fill = paint::paint(colour);
+    e.text = paint::text(box->text, doc::at(doc, {"annotations", "dataLabels"}), "center");
     e.text->color = details::contrasting(colour);
     out.push_back(std::move(e));
   }

@@ -117,7 +117,7 @@ std::vector<Slice> slices(const plv_json::Value& document) {
   return out;
 }
 
-Area drawable(const bar::Chart& chart, const solver::Solved& frame) {
+Area drawable(const model::Chart& chart, const solver::Solved& frame) {
   const double left = frame.left.get("leftChartPadding").size;
   const double right = frame.right.get("rightChartPadding").size;
   const double top = frame.top.get("topChartPadding").size;
@@ -125,9 +125,9 @@ Area drawable(const bar::Chart& chart, const solver::Solved& frame) {
   return {left, top, chart.canvas_width - right - left, chart.canvas_height - bottom - top};
 }
 
-PieGeometry place(const bar::Inputs& inputs, const solver::Solved& frame,
+PieGeometry place(const model::Inputs& inputs, const solver::Solved& frame,
                   const std::vector<Slice>& slices, const OutsideTexts& outside) {
-  const bar::Chart& chart = inputs.chart;
+  const model::Chart& chart = inputs.chart;
   const plv_json::Value& doc = chart.document;
   const Area area = drawable(chart, frame);
   const double left = area.left;
@@ -189,7 +189,7 @@ PieGeometry place(const bar::Inputs& inputs, const solver::Solved& frame,
   return g;
 }
 
-InsideValue inside_value(const bar::Inputs& inputs, const Slice& slice,
+InsideValue inside_value(const model::Inputs& inputs, const Slice& slice,
                          const PieGeometry& geometry) {
   const plv_json::Value& doc = inputs.chart.document;
   std::optional<std::string> text = value_text(doc, slice);
@@ -235,7 +235,7 @@ InsideValue inside_value(const bar::Inputs& inputs, const Slice& slice,
 
 namespace {
 
-OutsideTexts outside_texts(const bar::Inputs& inputs, const std::vector<Slice>& slices,
+OutsideTexts outside_texts(const model::Inputs& inputs, const std::vector<Slice>& slices,
                            const PieGeometry& geometry) {
   OutsideTexts texts;
   for (const Slice& s : slices) {
@@ -247,7 +247,7 @@ OutsideTexts outside_texts(const bar::Inputs& inputs, const std::vector<Slice>& 
 
 }  // namespace
 
-PieLayout layout(const bar::Inputs& inputs, const solver::Solved& frame) {
+PieLayout layout(const model::Inputs& inputs, const solver::Solved& frame) {
   PieLayout out;
   out.slices = slices(inputs.chart.document);
   const PieGeometry first = place(inputs, frame, out.slices, {});

@@ -29,11 +29,11 @@ constexpr double kTan30 = 0.5773502691896256;
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kUnset = -999;
 
-bool waterfall(const bar::Chart& chart) { return chart.stacking == bar::Stacking::Waterfall; }
+bool waterfall(const model::Chart& chart) { return chart.stacking == model::Stacking::Waterfall; }
 
 // A bar value below zero, except on waterfalls, whose arrows always sit
 // above the column ends.
-bool negative(const bar::Chart& chart, double v) { return v < 0 && !waterfall(chart); }
+bool negative(const model::Chart& chart, double v) { return v < 0 && !waterfall(chart); }
 
 std::optional<std::size_t> series_of(const plv_json::Value& arrow, std::string_view key,
                                      std::size_t count) {
@@ -63,7 +63,7 @@ struct Ends {
 };
 
 Ends ends_of(const Context& context, const Arrow& arrow) {
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   Ends e;
   e.series = bar_ends(chart, *arrow.object);
   if (e.series) {
@@ -86,7 +86,7 @@ double clearance(const Context& context, const Ends& ends, std::size_t i, std::s
 
 // The value of a category between the two ends of an arrow.
 double between_value(const Context& context, const Ends& ends, std::size_t i, bool larger) {
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   if (ends.series) {
     const double a = detail::value_at(chart, ends.series->first, i);
     const double b = detail::value_at(chart, ends.series->second, i);
@@ -142,7 +142,7 @@ double side_gap(const Context& context, const Ends& ends, std::size_t i, std::si
 
 }  // namespace
 
-std::vector<Arrow> arrows_of(const bar::Chart& chart, std::string_view key) {
+std::vector<Arrow> arrows_of(const model::Chart& chart, std::string_view key) {
   std::vector<Arrow> out;
   const plv_json::Value* all = document::path(&chart.document, {"annotations", key});
   if (!all || !all->is_object()) return out;
@@ -161,7 +161,7 @@ std::vector<Arrow> arrows_of(const bar::Chart& chart, std::string_view key) {
 }
 
 double column_total(const Context& context, std::size_t index) {
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   if (waterfall(chart)) {
     const std::vector<bar::WfColumn> columns = bar::waterfall_columns(chart);
     return index < columns.size() ? columns[index].end : 0;
@@ -171,16 +171,16 @@ double column_total(const Context& context, std::size_t index) {
   return v.positive_sums[index] + v.negative_sums[index];
 }
 
-std::optional<std::pair<std::size_t, std::size_t>> bar_ends(const bar::Chart& chart,
+std::optional<std::pair<std::size_t, std::size_t>> bar_ends(const model::Chart& chart,
                                                             const plv_json::Value& arrow) {
-  if (chart.stacking != bar::Stacking::Clustered) return std::nullopt;
+  if (chart.stacking != model::Stacking::Clustered) return std::nullopt;
   auto start = series_of(arrow, "startSeries", chart.values.size());
   auto end = series_of(arrow, "endSeries", chart.values.size());
   if (!start || !end) return std::nullopt;
   return std::make_pair(*start, *end);
 }
 
-double arrow_clearance(const bar::Chart& chart, std::size_t index, bool downward) {
+double arrow_clearance(const model::Chart& chart, std::size_t index, bool downward) {
   double c = 6;
   if (chart.total_shown(index)) {
     auto fs = document::number(document::member(&chart.totals(), "fontSize"));
@@ -191,7 +191,7 @@ double arrow_clearance(const bar::Chart& chart, std::size_t index, bool downward
 
 double bar_clearance(const Context& context, std::size_t index, std::size_t series,
                      bool downward) {
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   double c = 6;
   if (document::is_true(document::member(&chart.totals(), "visible")) &&
       chart.bar_total_shown(index, series)) {
@@ -213,7 +213,7 @@ double bar_clearance(const Context& context, std::size_t index, std::size_t seri
 }
 
 double h_clearance(const Context& context, std::size_t index, bool negative_side) {
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   if (!document::is_true(document::member(&chart.totals(), "visible")) ||
       !chart.total_shown(index)) {
     return 6;
@@ -236,7 +236,7 @@ void arrow_top_request(const solver::Frame& frame, RequestTable& table, bool any
 
 std::optional<arrow_geometry::Ctx> geometry_ctx(const Context& context) {
   if (!context.switches.arrow_geometry) return std::nullopt;
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   const solver::Frame& frame = context.frame;
   const double s = chart.horizontal ? frame.top.total : frame.left.total;
   const double e = chart.horizontal ? chart.canvas_height - frame.bottom.total
@@ -271,7 +271,7 @@ std::optional<arrow_geometry::Ctx> geometry_ctx(const Context& context) {
   return arrow_geometry::context(context.inputs, context.values, bars, context.switches);
 }
 
-std::vector<PlacedBox> geometry_bounds(const bar::Inputs& inputs, const arrow_geometry::Ctx& ctx,
+std::vector<PlacedBox> geometry_bounds(const model::Inputs& inputs, const arrow_geometry::Ctx& ctx,
                                        bool with_differences, bool with_cagrs) {
   std::vector<PlacedBox> out;
   for (const arrow_geometry::ArrowInput& entry :
@@ -310,7 +310,7 @@ void difference_top(const Context& context, RequestTable& table) {
     geometry_top(context, table, *ctx, true);
     return;
   }
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   bool any = false;
   double top = kInf;
   for (const Arrow& arrow : arrows_of(chart, "differenceArrows")) {
@@ -351,7 +351,7 @@ void cagr_top(const Context& context, RequestTable& table) {
     geometry_top(context, table, *ctx, false);
     return;
   }
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   const solver::Frame& frame = context.frame;
   const double count = static_cast<double>(chart.categories.size());
   const double slot =
@@ -413,7 +413,7 @@ void difference_sides(const Context& context, RequestTable& table) {
     return;
   }
 
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   const double left_total = frame.left.total;
   auto x = [&](double v) { return left_total + value_position(context, v); };
   const double right_limit = chart.canvas_width - right_pad.start;

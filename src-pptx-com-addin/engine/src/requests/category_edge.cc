@@ -39,10 +39,10 @@ std::vector<Demand> off_edge(const std::vector<Demand>& list) {
 
 }  // namespace
 
-void register_vertical_category_edge(const bar::Inputs& inputs, const bar::Stack& left_stack,
+void register_vertical_category_edge(const model::Inputs& inputs, const bar::Stack& left_stack,
                                      const bar::Stack& right_stack, const axes::Fit& fit,
                                      RequestTable& table) {
-  const bar::Chart& chart = inputs.chart;
+  const model::Chart& chart = inputs.chart;
   const plv_json::Value* labels_ptr = document::member(chart.domain_axis(), "labels");
   if (document::is_false(document::member(labels_ptr, "visible"))) return;
   if (chart.categories.empty()) return;

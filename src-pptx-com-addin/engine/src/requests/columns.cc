@@ -19,7 +19,7 @@ namespace plv_pptx_engine::requests {
 namespace {
 
 // Height of a total label.
-double label_height(const bar::Chart& chart) {
+double label_height(const model::Chart& chart) {
   if (auto fs = document::number(document::member(&chart.totals(), "fontSize"))) {
     return std::floor(*fs * 1.333 * 1.1 + 0.5);
   }
@@ -71,7 +71,7 @@ void stacked_bottom(const Context& context, RequestTable& table) {
 }
 
 void stacked100_top(const Context& context, RequestTable& table) {
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   bool shown = false;
   for (std::size_t i = 0; i < chart.categories.size() && !shown; ++i) shown = chart.total_shown(i);
   if (!shown) return;
@@ -80,7 +80,7 @@ void stacked100_top(const Context& context, RequestTable& table) {
 }
 
 void clustered_top(const Context& context, RequestTable& table) {
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   if (chart.categories.empty()) return;
   const bar::Span pad = detail::item(context.frame.top, "topChartPadding");
   const double g = label_height(chart);
@@ -101,7 +101,7 @@ void clustered_top(const Context& context, RequestTable& table) {
 }
 
 void clustered_bottom(const Context& context, RequestTable& table) {
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   const double g = label_height(chart);
   const double bottom = context.frame.value_range[0];
   double need = 0;
@@ -130,7 +130,7 @@ std::optional<std::pair<double, double>> waterfall_label_box(const Context& cont
 }
 
 void waterfall_top(const Context& context, RequestTable& table) {
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   const bar::Span pad = detail::item(context.frame.top, "topChartPadding");
   const std::vector<bar::WfColumn> columns = bar::waterfall_columns(chart);
   std::optional<double> need;
@@ -147,7 +147,7 @@ void waterfall_top(const Context& context, RequestTable& table) {
 }
 
 void waterfall_bottom(const Context& context, RequestTable& table) {
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   const bar::Span pad = detail::item(context.frame.bottom, "bottomChartPadding");
   const std::vector<bar::WfColumn> columns = bar::waterfall_columns(chart);
   std::optional<double> need;
@@ -164,7 +164,7 @@ void waterfall_bottom(const Context& context, RequestTable& table) {
 }
 
 void above_axis_labels(const Context& context, RequestTable& table) {
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   const plv_json::Value* labels = document::path(&chart.document, {"axes", "bottom", "labels"});
   const plv_json::Value* visible = document::member(labels, "visible");
   if (visible && visible->is_boolean() && !visible->get<bool>()) return;
@@ -189,7 +189,7 @@ void above_axis_labels(const Context& context, RequestTable& table) {
 }
 
 void value_axis_top_label(const Context& context, RequestTable& table) {
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   double need = 0;
   for (std::string_view side : {"left", "right"}) {
     const plv_json::Value* axis = document::path(&chart.document, {"axes", side});

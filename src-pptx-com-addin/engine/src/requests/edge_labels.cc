@@ -32,7 +32,7 @@ bool taking_part(const plv_json::Value* axis) {
 }  // namespace
 
 void continuous_edge_labels(const Context& context, RequestTable& table) {
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   if (chart.scatter) {
     const bar::Values x = scatter::frame_x(context.inputs, context.frame);
     scatter::edge_requests(context.inputs, x, context.frame, context.frame.left,

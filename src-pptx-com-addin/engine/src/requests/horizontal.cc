@@ -21,7 +21,7 @@
 namespace plv_pptx_engine::requests {
 namespace {
 
-bool any_total_shown(const bar::Chart& chart) {
+bool any_total_shown(const model::Chart& chart) {
   for (std::size_t i = 0; i < chart.categories.size(); ++i) {
     if (chart.total_shown(i)) return true;
   }
@@ -58,7 +58,7 @@ void register_joint(const Context& context, RequestTable& table, const std::vect
 }  // namespace
 
 void horizontal_stacked_totals(const Context& context, RequestTable& table) {
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   if (!any_total_shown(chart)) return;
   const detail::TotalsFont font = detail::totals_font(chart);
   const Paddings pad = paddings(context);
@@ -71,7 +71,7 @@ void horizontal_stacked_totals(const Context& context, RequestTable& table) {
   std::optional<double> max_left;
   auto raise = [](std::optional<double>& slot, double v) { slot = slot ? std::max(*slot, v) : v; };
   const std::size_t n = chart.categories.size();
-  if (chart.stacking == bar::Stacking::Percent) {
+  if (chart.stacking == model::Stacking::Percent) {
     const double at_hundred = left_total + a + span * detail::value_fraction(context, 100);
     for (std::size_t i = 0; i < n; ++i) {
       double sum = 0;
@@ -112,7 +112,7 @@ void horizontal_stacked_totals(const Context& context, RequestTable& table) {
 }
 
 void horizontal_clustered_totals(const Context& context, RequestTable& table) {
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   if (!any_total_shown(chart)) return;
   const detail::TotalsFont font = detail::totals_font(chart);
   std::vector<Demand> left;
@@ -134,7 +134,7 @@ void horizontal_clustered_totals(const Context& context, RequestTable& table) {
 }
 
 void horizontal_waterfall_totals(const Context& context, RequestTable& table) {
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   if (!any_total_shown(chart)) return;
   const detail::TotalsFont font = detail::totals_font(chart);
   const std::vector<bar::WfColumn> columns = bar::waterfall_columns(chart);
@@ -164,7 +164,7 @@ void horizontal_waterfall_totals(const Context& context, RequestTable& table) {
 }
 
 void horizontal_category_labels(const Context& context, RequestTable& table) {
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   const plv_json::Value* labels = document::member(chart.domain_axis(), "labels");
   if (document::is_false(document::member(labels, "visible"))) return;
   if (chart.categories.empty()) return;
@@ -219,10 +219,10 @@ void horizontal_category_labels(const Context& context, RequestTable& table) {
   register_request(table, "bottom", "h-category-bottom", bottom);
 }
 
-std::optional<std::pair<double, double>> waterfall_label_span(const bar::Inputs& inputs,
+std::optional<std::pair<double, double>> waterfall_label_span(const model::Inputs& inputs,
                                                               const bar::WfColumn& column,
                                                               std::size_t index, double position) {
-  const bar::Chart& chart = inputs.chart;
+  const model::Chart& chart = inputs.chart;
   if (!chart.total_shown(index)) return std::nullopt;
   const detail::TotalsFont font = detail::totals_font(chart);
   const bool inter = font.family.size() == 5 && text::ascii_iequal(font.family, "inter");

@@ -28,7 +28,7 @@ void fit(double& a, double& b, double available) {
 }  // namespace
 
 void pie_series_labels(const Context& context, RequestTable& table) {
-  const bar::Chart& chart = context.inputs.chart;
+  const model::Chart& chart = context.inputs.chart;
   const plv_json::Value& document = chart.document;
   if (!document::is_true(document::path(&document, {"seriesLabels", "visible"}))) return;
   const std::vector<double> values = pie_slice_values(document);

@@ -22,8 +22,8 @@
 namespace plv_pptx_engine::requests {
 namespace {
 
-using bar::Chart;
-using bar::Stacking;
+using model::Chart;
+using model::Stacking;
 
 const plv_json::Value* annotation(const Chart& chart, std::string_view key) {
   return document::member(document::member(chart.document, "annotations"), key);
@@ -152,12 +152,12 @@ std::span<const Family> families() { return kFamilies; }
 bool horizontal(const Chart& chart) { return chart.horizontal; }
 bool vertical(const Chart& chart) { return !chart.horizontal; }
 
-RequestTable initiate(const bar::Inputs& inputs, const bar::Values& values,
+RequestTable initiate(const model::Inputs& inputs, const bar::Values& values,
                       const solver::Frame& frame, bool include_arrows) {
   return initiate(inputs, values, frame, include_arrows, flags::Switches::process());
 }
 
-RequestTable initiate(const bar::Inputs& inputs, const bar::Values& values,
+RequestTable initiate(const model::Inputs& inputs, const bar::Values& values,
                       const solver::Frame& frame, bool include_arrows,
                       const flags::Switches& switches) {
   RequestTable table;

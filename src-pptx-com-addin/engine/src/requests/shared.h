@@ -26,7 +26,7 @@ struct TotalsFont {
   plv_json::Value format;  // null when missing
 };
 
-inline TotalsFont totals_font(const bar::Chart& chart) {
+inline TotalsFont totals_font(const model::Chart& chart) {
   const plv_json::Value* totals = &chart.totals();
   TotalsFont font;
   font.font_size = document::number(document::member(totals, "fontSize"));
@@ -44,13 +44,13 @@ inline TotalsFont totals_font(const bar::Chart& chart) {
 inline bar::Span item(const bar::Stack& stack, std::string_view name) { return stack.get(name); }
 
 // The series value at a category; 0 when the row lacks it.
-inline double value_at(const bar::Chart& chart, std::size_t series, std::size_t category) {
+inline double value_at(const model::Chart& chart, std::size_t series, std::size_t category) {
   if (series >= chart.values.size()) return 0;
   const auto& row = chart.values[series];
   return category < row.size() ? row[category] : 0;
 }
 
-inline bool has_value(const bar::Chart& chart, std::size_t series, std::size_t category) {
+inline bool has_value(const model::Chart& chart, std::size_t series, std::size_t category) {
   return series < chart.values.size() && category < chart.values[series].size();
 }
 

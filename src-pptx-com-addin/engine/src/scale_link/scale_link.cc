@@ -28,12 +28,12 @@ std::optional<Range> stored_range(const plv_json::Value& document) {
   return Range{*min, *max, *interval};
 }
 
-std::optional<Range> linked(const bar::Chart& chart) {
+std::optional<Range> linked(const model::Chart& chart) {
   auto stored = stored_range(chart.document);
   if (!stored) return std::nullopt;
   double lo = 0;
   double hi = 100;
-  if (chart.stacking != bar::Stacking::Percent) {
+  if (chart.stacking != model::Stacking::Percent) {
     std::tie(lo, hi) = bar::raw_bounds(chart);
   }
   // A stored range that no longer covers the data is ignored until the group
@@ -82,7 +82,7 @@ plv_json::Value without_range(const plv_json::Value& document) {
 
 namespace {
 
-std::optional<std::string> primary_side_of(const bar::Chart& chart) {
+std::optional<std::string> primary_side_of(const model::Chart& chart) {
   const std::string preferred = chart.horizontal ? "bottom" : "left";
   auto is_primary = [&](std::string_view side) {
     return doc::text_is(doc::at(chart.document, {"axes", side, "id"}), "primaryRange");
@@ -94,14 +94,14 @@ std::optional<std::string> primary_side_of(const bar::Chart& chart) {
   return preferred;
 }
 
-bool has_no_value_axis(const bar::Chart& chart) {
+bool has_no_value_axis(const model::Chart& chart) {
   return chart.pie || chart.scatter || chart.mekko || chart.mekko_widths;
 }
 
 }  // namespace
 
 std::optional<std::string> primary_side(const plv_json::Value& document) {
-  auto chart = bar::load_chart(document);
+  auto chart = model::load_chart(document);
   if (!chart) return std::nullopt;
   return primary_side_of(*chart);
 }
@@ -120,8 +120,8 @@ bool bounds_changed(const plv_json::Value& old_document, const plv_json::Value& 
 }
 
 Direction direction(const plv_json::Value& document) {
-  auto chart = bar::load_chart(document);
-  if (!chart || has_no_value_axis(*chart) || chart->stacking == bar::Stacking::Percent) {
+  auto chart = model::load_chart(document);
+  if (!chart || has_no_value_axis(*chart) || chart->stacking == model::Stacking::Percent) {
     return Direction::None;
   }
   return chart->horizontal ? Direction::Horizontal : Direction::Vertical;
@@ -154,11 +154,11 @@ Direction shared_direction(const std::vector<std::string>& references,
 }
 
 std::optional<std::string> blocker(const plv_json::Value& document) {
-  auto chart = bar::load_chart(document);
+  auto chart = model::load_chart(document);
   if (!chart || has_no_value_axis(*chart)) {
     return std::string("Pie, scatter and Mekko charts have no value axis to share");
   }
-  if (chart->stacking == bar::Stacking::Percent) {
+  if (chart->stacking == model::Stacking::Percent) {
     return std::string("100% charts keep their 0 to 100% axis, so they can't share a scale");
   }
   return std::nullopt;

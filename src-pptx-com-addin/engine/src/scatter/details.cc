@@ -57,10 +57,10 @@ bool axis_drawn(const Value& axis) {
   return doc::is_true(doc::at(axis, "visible")) && !doc::is_false(doc::at(axis, "enabled"));
 }
 
-void tick_labels(const seed::Laid& laid, const bar::Inputs& inputs,
+void tick_labels(const seed::Laid& laid, const model::Inputs& inputs,
                  const std::vector<std::pair<double, double>>& ticks, double interval,
                  std::vector<Element>& out) {
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const solver::Rect& plot = laid.solved.plot;
   const Value& axis = doc::at(chart.document, {"axes", "bottom"});
   const Value& labels = doc::at(axis, "labels");
@@ -92,17 +92,17 @@ void tick_labels(const seed::Laid& laid, const bar::Inputs& inputs,
     e.side = Side::Bottom;
     e.key = text;
     e.bounds = {(x - w * 0.5) * 0.75, y * 0.75, w * 0.75, h};
-    e.text = chart::text(std::move(text), chart::tick_label_style(labels, true, k, key), "center");
+    e.text = paint::text(std::move(text), paint::tick_label_style(labels, true, k, key), "center");
     out.push_back(std::move(e));
   }
 }
 
 // One marker element; `disc` receives the filled disc the label colours are
 // matched against (none for a hollow bubble).
-Element marker(const bar::Chart& chart, const Point& p, double r, double cx, double cy,
-               std::optional<Disc>& disc) {
+Element marker(const model::Chart& chart, const model::ScatterPoint& p, double r, double cx,
+               double cy, std::optional<Disc>& disc) {
   const Value& doc = chart.document;
-  const Scatter& sc = *chart.scatter;
+  const model::Scatter& sc = *chart.scatter;
   const Value& scatter = doc::at(doc, "scatter");
   const bool hollow = sc.sized && !(std::isfinite(p.size) && p.size > 0);
 
@@ -118,7 +118,7 @@ Element marker(const bar::Chart& chart, const Point& p, double r, double cx, dou
   } else if (const auto t3 = doc::text(doc::at(scatter, "shape"))) {
     shape = *t3;
   }
-  const double f = chart::shape_size_factor(shape);
+  const double f = paint::shape_size_factor(shape);
 
   std::optional<std::string> stroke_colour;
   if (const auto t = doc::text(doc::at(ov, "stroke"))) {
@@ -137,13 +137,13 @@ Element marker(const bar::Chart& chart, const Point& p, double r, double cx, dou
   std::optional<plv_pptx_scene::Paint> stroke;
   if (sc.sized) {
     if (stroke_colour) {
-      stroke = chart::paint(*stroke_colour);
+      stroke = paint::paint(*stroke_colour);
     } else {
-      stroke = chart::paint("#FFFFFF");
+      stroke = paint::paint("#FFFFFF");
       if (s == 0) s = 1;
     }
   } else if (stroke_colour) {
-    stroke = chart::paint(*stroke_colour);
+    stroke = paint::paint(*stroke_colour);
   }
 
   Element e;
@@ -152,10 +152,10 @@ Element marker(const bar::Chart& chart, const Point& p, double r, double cx, dou
   e.side = std::nullopt;
   e.key = doc::index_key(p.index);
   if (hollow) {
-    e.stroke = chart::paint(colour);
+    e.stroke = paint::paint(colour);
     s = std::fmax(s, 1.5);
   } else {
-    e.fill = chart::paint(colour);
+    e.fill = paint::paint(colour);
     if (!(s > 0)) stroke.reset();
     e.stroke = stroke;
   }
@@ -166,7 +166,7 @@ Element marker(const bar::Chart& chart, const Point& p, double r, double cx, dou
   if (std::optional<std::vector<PathSeg>> path = shape_path(shape, cx, cy, r)) {
     if (shape == "cross") {
       e.fill.reset();
-      e.stroke = chart::paint(colour);
+      e.stroke = paint::paint(colour);
       e.stroke_width_pt = r * 0.3 * 0.75;
     }
     for (PathSeg& seg : *path) {
@@ -191,10 +191,10 @@ const Value& label_override(const Value& document, std::size_t point) {
   return doc::at(overrides, doc::index_key(point));
 }
 
-void details(const seed::Laid& laid, const bar::Inputs& inputs, std::vector<Element>& out) {
-  const bar::Chart& chart = laid.chart;
+void details(const seed::Laid& laid, const model::Inputs& inputs, std::vector<Element>& out) {
+  const model::Chart& chart = laid.chart;
   if (!chart.scatter || !laid.solved.scatter_x) return;
-  const Scatter& sc = *chart.scatter;
+  const model::Scatter& sc = *chart.scatter;
   const bar::Values& xs = *laid.solved.scatter_x;
   const solver::Rect& plot = laid.solved.plot;
   const Value& doc = chart.document;
@@ -212,7 +212,7 @@ void details(const seed::Laid& laid, const bar::Inputs& inputs, std::vector<Elem
   }
 
   PointLabels labels(laid, inputs);
-  for (const Point& p : sc.points) {
+  for (const model::ScatterPoint& p : sc.points) {
     if (series_hidden(doc, p.series)) continue;
     const double r = sc.radius_of(p);
     const double cx = plot.x + nice.offset(p.x, plot.width);

@@ -20,7 +20,7 @@ namespace doc = plv_pptx_engine::document;
 
 namespace {
 
-const plv_json::Value& bottom_labels(const bar::Chart& chart) {
+const plv_json::Value& bottom_labels(const model::Chart& chart) {
   return doc::at(chart.document, {"axes", "bottom", "labels"});
 }
 
@@ -31,7 +31,8 @@ std::string font_family(const plv_json::Value& labels) {
 
 // The interval the frame keeps: the previous frame's, else the document's
 // custom interval when it is a number above 0.
-std::pair<bool, double> custom_interval(const bar::Inputs& inputs, const solver::Frame& previous) {
+std::pair<bool, double> custom_interval(const model::Inputs& inputs,
+                                        const solver::Frame& previous) {
   if (previous.scatter_x) return {true, previous.scatter_x->interval};
   const auto c = doc::number(doc::at(bottom_labels(inputs.chart), "customTickInterval"));
   if (c && *c > 0) return {true, *c};
@@ -40,9 +41,9 @@ std::pair<bool, double> custom_interval(const bar::Inputs& inputs, const solver:
 
 }  // namespace
 
-bar::Values x_values(const bar::Chart& chart, double interval) {
+bar::Values x_values(const model::Chart& chart, double interval) {
   const double i = interval > 0 ? interval : 1;
-  const auto [lo, hi] = fitted(chart, true);
+  const auto [lo, hi] = model::fitted(chart, true);
   const bar::CustomBounds custom = bar::validated_custom(bottom_labels(chart), lo, hi);
   bar::Values v;
   v.interval = i;
@@ -51,10 +52,10 @@ bar::Values x_values(const bar::Chart& chart, double interval) {
   return v;
 }
 
-double x_interval_between(const bar::Inputs& inputs, const bar::Stack& left,
+double x_interval_between(const model::Inputs& inputs, const bar::Stack& left,
                           const bar::Stack& right, bool has_custom, double lo, double hi,
                           double custom) {
-  const bar::Chart& chart = inputs.chart;
+  const model::Chart& chart = inputs.chart;
   const plv_json::Value& labels = bottom_labels(chart);
   const auto fs = doc::number(doc::at(labels, "fontSize"));
   const double px = (fs && *fs != 0 && !std::isnan(*fs) ? *fs : 12.0) * 1.3333;
@@ -70,7 +71,7 @@ double x_interval_between(const bar::Inputs& inputs, const bar::Stack& left,
   const std::optional<double> current = has_custom ? std::optional<double>(custom) : std::nullopt;
   const double spacing = widest * 1.2;
   const bar::TickRules rules = bar::TickRules::of(chart.document);
-  const auto [flo, fhi] = fitted(chart, true);
+  const auto [flo, fhi] = model::fitted(chart, true);
   const bar::CustomBounds valid = bar::validated_custom(labels, flo, fhi);
   if (valid.min || valid.max) {
     return bar::retick_bounds(valid.min.has_value(), valid.max.has_value(), preferred, current,
@@ -80,10 +81,10 @@ double x_interval_between(const bar::Inputs& inputs, const bar::Stack& left,
                      spacing);
 }
 
-bar::Values frame_x(const bar::Inputs& inputs, const solver::Frame& previous) {
-  const bar::Chart& chart = inputs.chart;
+bar::Values frame_x(const model::Inputs& inputs, const solver::Frame& previous) {
+  const model::Chart& chart = inputs.chart;
   const auto [has_custom, custom] = custom_interval(inputs, previous);
-  const auto [flo, fhi] = fitted(chart, true);
+  const auto [flo, fhi] = model::fitted(chart, true);
   const bar::CustomBounds valid = bar::validated_custom(bottom_labels(chart), flo, fhi);
   const double lo = valid.min ? *valid.min : std::fmin(flo, 0.0);
   const double hi = valid.max ? *valid.max : fhi;
@@ -104,7 +105,7 @@ bar::Values frame_x(const bar::Inputs& inputs, const solver::Frame& previous) {
   return values;
 }
 
-bar::Values retick_x(const bar::Inputs& inputs, const solver::Frame& previous,
+bar::Values retick_x(const model::Inputs& inputs, const solver::Frame& previous,
                      const bar::Stack& left, const bar::Stack& right, const bar::Values& values) {
   const auto [has_custom, custom] = custom_interval(inputs, previous);
   bar::Values out = values;
@@ -167,10 +168,10 @@ std::vector<std::pair<double, double>> x_ticks(const bar::Values& values, const 
   return out;
 }
 
-void edge_requests(const bar::Inputs& inputs, const bar::Values& values,
+void edge_requests(const model::Inputs& inputs, const bar::Values& values,
                    const solver::Frame& previous, const bar::Stack& left, const bar::Stack& right,
                    requests::RequestTable& table) {
-  const bar::Chart& chart = inputs.chart;
+  const model::Chart& chart = inputs.chart;
   const plv_json::Value& bottom = doc::at(chart.document, {"axes", "bottom"});
   if (doc::is_false(doc::at(bottom, "visible"))) return;
   const plv_json::Value& labels = doc::at(bottom, "labels");

@@ -6,7 +6,7 @@
 
 namespace plv_pptx_engine::scatter {
 
-std::pair<double, double> key_gaps(const bar::Chart& chart) {
+std::pair<double, double> key_gaps(const model::Chart& chart) {
   namespace doc = plv_pptx_engine::document;
   const auto fs = doc::number(doc::path(&chart.document, {"legend", "text", "fontSize"}));
   return {bar::gap("legendTopAbove", fs), bar::gap("legendToPlot", fs)};

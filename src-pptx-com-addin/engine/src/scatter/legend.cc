@@ -54,22 +54,22 @@ plv_pptx_scene::Element legend_icon(const Value& document, std::size_t series,
   e.kind = plv_pptx_scene::ElementKind::LegendItem;
   e.visible = true;
   e.bounds = {(cx - b) * 0.75, (cy - b) * 0.75, 2 * b * 0.75, 2 * b * 0.75};
-  if (auto tint = chart::over_white(colour, 0.9)) e.fill = chart::paint(*tint);
+  if (auto tint = paint::over_white(colour, 0.9)) e.fill = paint::paint(*tint);
 
   const auto width = doc::number(scatter_entry(document, "seriesStrokeWidths", series));
   const double s = width ? std::sqrt(*width) : 0;
   const auto stroke = doc::text(scatter_entry(document, "seriesStrokes", series));
   if (s > 0 && stroke) {
-    e.stroke = chart::paint(*stroke);
+    e.stroke = paint::paint(*stroke);
     e.stroke_width_pt = s * 0.75;
-    e.dash = chart::dash_in_widths(doc::text(scatter_entry(document, "seriesStrokeDashArrays", series)),
-                                   s);
+    e.dash = paint::dash_in_widths(
+        doc::text(scatter_entry(document, "seriesStrokeDashArrays", series)), s);
   }
 
-  if (!chart::marker_outline(e, shape, cx, cy, b)) return e;
+  if (!paint::marker_outline(e, shape, cx, cy, b)) return e;
   if (shape == "cross") {
     e.fill.reset();
-    e.stroke = chart::paint(colour);
+    e.stroke = paint::paint(colour);
     e.stroke_width_pt = b * 0.3 * 0.75;
   }
   return e;

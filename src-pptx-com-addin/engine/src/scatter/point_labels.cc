@@ -45,7 +45,7 @@ const Value& data_labels(const Value& document) {
   return doc::at(document, {"annotations", "dataLabels"});
 }
 
-bool labelled(const Value& document, const Point& p) {
+bool labelled(const Value& document, const model::ScatterPoint& p) {
   if (doc::is_false(doc::at(label_override(document, p.index), "visible"))) return false;
   const Value& visible = doc::at(data_labels(document), "visible");
   if (doc::is_true(visible)) return true;
@@ -67,7 +67,7 @@ bool see_through(const Value& background) {
 
 }  // namespace
 
-std::string label_text(const Value& document, const Point& p) {
+std::string label_text(const Value& document, const model::ScatterPoint& p) {
   std::vector<std::string> content;
   const Value& listed = doc::at(document, {"scatter", "labelContent"});
   if (listed.is_array()) {
@@ -91,10 +91,10 @@ std::string label_text(const Value& document, const Point& p) {
   return p.name + " (" + joined + ")";
 }
 
-PointLabels::PointLabels(const seed::Laid& laid, const bar::Inputs& inputs)
+PointLabels::PointLabels(const seed::Laid& laid, const model::Inputs& inputs)
     : laid_(laid), inputs_(inputs) {}
 
-void PointLabels::add_point(const Point& p, double r, double cx, double cy,
+void PointLabels::add_point(const model::ScatterPoint& p, double r, double cx, double cy,
                             const std::optional<Disc>& disc) {
   if (disc) discs_.push_back(*disc);
   const double half = std::fmax(r, 2) + 3;
@@ -164,17 +164,17 @@ void PointLabels::add_point(const Point& p, double r, double cx, double cy,
   e.series = static_cast<std::uint32_t>(p.series_index);
   e.category = static_cast<std::uint32_t>(p.index);
   e.bounds = {0, 0, w * 0.75, h * 0.75};
-  e.text = chart::text(std::move(text), settings, "center");
+  e.text = paint::text(std::move(text), settings, "center");
   e.text->size_pt = pt;
   e.text->font_family = family;
   if (const auto colour_text = doc::text(doc::at(ov, "fontColor"))) {
-    if (std::optional<std::string> colour = chart::css_colour(*colour_text)) {
+    if (std::optional<std::string> colour = paint::css_colour(*colour_text)) {
       e.text->color = std::move(*colour);
     }
   }
   std::optional<std::string_view> backdrop = doc::text(doc::at(ov, "backgroundColor"));
   if (!backdrop) backdrop = doc::text(doc::at(settings, "backgroundColor"));
-  chart::point_label_backdrop(e, backdrop);
+  paint::point_label_backdrop(e, backdrop);
 
   item.contrast =
       doc::at(ov, "fontColor").is_null() && see_through(doc::at(settings, "backgroundColor"));
@@ -186,7 +186,7 @@ void PointLabels::add_point(const Point& p, double r, double cx, double cy,
 }
 
 void PointLabels::place(std::vector<Element>& out) {
-  const bar::Chart& chart = laid_.chart;
+  const model::Chart& chart = laid_.chart;
   const solver::Rect& plot = laid_.solved.plot;
   for (const bar::TextBoxLayout& box : bar::text_box_layout(chart, laid_.measured, plot)) {
     obstacles_.push_back({std::nullopt,

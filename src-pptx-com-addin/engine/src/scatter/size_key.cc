@@ -31,7 +31,8 @@ double font_px(const plv_json::Value& style) {
   return fs ? *fs * 1.333 : 14.663;
 }
 
-double styled_width(const bar::Inputs& inputs, const plv_json::Value& style, std::string_view text) {
+double styled_width(const model::Inputs& inputs, const plv_json::Value& style,
+                    std::string_view text) {
   if (text.empty()) return 0;
   const auto family = doc::text(doc::at(style, "fontFamily"));
   const double w =
@@ -52,7 +53,7 @@ double nice(double x) {
   return e * best;
 }
 
-double key_radius(const Scatter& sc, double v) {
+double key_radius(const model::Scatter& sc, double v) {
   if (v == 0 || !std::isfinite(v)) return 2.5;
   return std::fmax(sc.radius * 1.5 * std::sqrt(std::fabs(v) / sc.max_size), 1.5);
 }
@@ -63,7 +64,7 @@ std::vector<double> sorted_unique(std::vector<double> v) {
   return v;
 }
 
-std::vector<double> key_values(const plv_json::Value& key, const Scatter& sc, double px) {
+std::vector<double> key_values(const plv_json::Value& key, const model::Scatter& sc, double px) {
   const plv_json::Value& given = doc::at(key, "values");
   if (given.is_array()) {
     std::vector<double> v;
@@ -117,7 +118,7 @@ std::vector<double> key_values(const plv_json::Value& key, const Scatter& sc, do
   return sorted_unique(std::move(kept));
 }
 
-plv_json::Value label_format(const bar::Chart& chart, const plv_json::Value& key) {
+plv_json::Value label_format(const model::Chart& chart, const plv_json::Value& key) {
   const plv_json::Value& own = doc::at(key, "numberFormat");
   plv_json::Value custom = plv_json::Value::object();
   if (doc::text_is(doc::at(own, "type"), "custom") && doc::at(own, "customFormat").is_object()) {
@@ -133,13 +134,13 @@ plv_json::Value label_format(const bar::Chart& chart, const plv_json::Value& key
   return f;
 }
 
-std::string title_text(const bar::Chart& chart, const plv_json::Value& key) {
+std::string title_text(const model::Chart& chart, const plv_json::Value& key) {
   const auto t = doc::text(doc::at(key, "title"));
   if (t) return std::string(*t);
   std::string s;
   const plv_json::Value& rows = doc::at(chart.document, "seriesData");
   if (rows.is_array() && !rows.empty() && rows[0].is_array() && rows[0].size() > 3) {
-    s = js_string(rows[0][3]);
+    s = model::js_string(rows[0][3]);
   }
   return s.empty() ? std::string("Size") : s;
 }
@@ -171,7 +172,7 @@ plv_json::Value merged(const plv_json::Value& base, const plv_json::Value& over)
   return out;
 }
 
-std::string key_side(const bar::Chart& chart) {
+std::string key_side(const model::Chart& chart) {
   const auto pos = doc::text(doc::at(chart.document, {"sizeKey", "position"}));
   if (!pos) return "top";
   if (pos->size() < 3) return "free";
@@ -182,12 +183,12 @@ std::string key_side(const bar::Chart& chart) {
   return "free";
 }
 
-std::optional<SizeKey> size_key(const bar::Inputs& inputs) {
-  const bar::Chart& chart = inputs.chart;
+std::optional<SizeKey> size_key(const model::Inputs& inputs) {
+  const model::Chart& chart = inputs.chart;
   if (!chart.scatter) return std::nullopt;
   const plv_json::Value& key = doc::at(chart.document, "sizeKey");
   if (!doc::is_true(doc::at(key, "visible"))) return std::nullopt;
-  const Scatter& sc = *chart.scatter;
+  const model::Scatter& sc = *chart.scatter;
   if (!sc.sized) return std::nullopt;
 
   plv_json::Value base = plv_json::Value::object();
@@ -328,11 +329,10 @@ std::optional<SizeKey> size_key(const bar::Inputs& inputs) {
   return k;
 }
 
-std::optional<KeyBox> size_key_origin(const bar::Inputs& inputs,
-                                            const solver::Solved& solved) {
+std::optional<KeyBox> size_key_origin(const model::Inputs& inputs, const solver::Solved& solved) {
   const std::optional<SizeKey> key = size_key(inputs);
   if (!key) return std::nullopt;
-  const bar::Chart& chart = inputs.chart;
+  const model::Chart& chart = inputs.chart;
   const solver::Rect& plot = solved.plot;
   const double w = key->width;
   const double h = key->height;

@@ -22,14 +22,14 @@ using plv_pptx_scene::ElementKind;
 
 // The one colour every point of a shown series has, or a neutral grey when
 // the points disagree or there are none.
-std::string bubble_colour(const bar::Chart& chart) {
+std::string bubble_colour(const model::Chart& chart) {
   const plv_json::Value& doc = chart.document;
   const plv_json::Value* visibility = document::path(&doc, {"scatter", "categoryVisibility"});
   const plv_json::Value* overrides = document::path(&doc, {"scatter", "overrides"});
   std::optional<std::string> shared;
   bool mixed = false;
   if (chart.scatter) {
-    for (const Point& p : chart.scatter->points) {
+    for (const model::ScatterPoint& p : chart.scatter->points) {
       if (document::is_false(member(visibility, p.series))) continue;
       const auto own =
           document::string(member(member(overrides, std::to_string(p.index)), "color"));
@@ -59,13 +59,13 @@ Element key_text(std::string id, const KeyLabel& label, const plv_json::Value& s
   e.kind = ElementKind::Other;
   e.bounds = plv_pptx_scene::Rect{(ox + left) * 0.75, ((oy + label.y) - size * 0.6) * 0.75,
                                   label.width * 0.75, size * 1.2 * 0.75};
-  e.text = chart::text(label.text, style, label.centred ? "center" : "left");
+  e.text = paint::text(label.text, style, label.centred ? "center" : "left");
   return e;
 }
 
 }  // namespace
 
-std::vector<Element> draw_size_key(const bar::Inputs& inputs, double ox, double oy) {
+std::vector<Element> draw_size_key(const model::Inputs& inputs, double ox, double oy) {
   std::vector<Element> out;
   const std::optional<SizeKey> key = size_key(inputs);
   if (!key) return out;
@@ -74,18 +74,18 @@ std::vector<Element> draw_size_key(const bar::Inputs& inputs, double ox, double 
   std::optional<plv_pptx_scene::Paint> fill;
   const std::string fill_text = document::string(member(circles, "fill")).value_or("none");
   if (fill_text == "bubbles") {
-    if (const auto blended = chart::over_white(bubble_colour(inputs.chart), 0.85)) {
-      fill = chart::paint(*blended);
+    if (const auto blended = paint::over_white(bubble_colour(inputs.chart), 0.85)) {
+      fill = paint::paint(*blended);
     }
   } else if (fill_text != "none") {
-    fill = chart::paint(fill_text);
+    fill = paint::paint(fill_text);
   }
   const std::string stroke_text = document::string(member(circles, "stroke")).value_or("#7f7f7f");
   double stroke_width = 1;
   if (const auto w = document::number(member(circles, "strokeWidth")); w && std::isfinite(*w)) {
     stroke_width = std::max(*w, 0.0);
   }
-  const std::optional<plv_pptx_scene::Paint> stroke = chart::paint(stroke_text);
+  const std::optional<plv_pptx_scene::Paint> stroke = paint::paint(stroke_text);
 
   std::vector<std::array<double, 3>> order = key->circles;
   std::stable_sort(order.begin(), order.end(),

@@ -37,7 +37,7 @@ std::optional<Laid> lay_out(const plv_json::Value& document, const plv_json::Val
                             bool font_scaled, const std::vector<text::Sample>* samples,
                             const text::TextMetrics& metrics, text::MeasureText* measurer,
                             const solver::Options& options, const flags::Switches& switches) {
-  std::optional<bar::Chart> loaded = bar::load_chart(document);
+  std::optional<model::Chart> loaded = model::load_chart(document);
   if (!loaded) return std::nullopt;
   // The run's own objects live in the result, so the measuring context can
   // borrow them for the whole run and the caller gets them without copies.
@@ -55,8 +55,8 @@ std::optional<Laid> lay_out(const plv_json::Value& document, const plv_json::Val
     bar::document_sizes(laid->chart, laid->spacing, width_of, laid->measured);
   }
   const bar::Values first = bar::values(laid->chart);
-  const bar::Inputs inputs(laid->chart, laid->measured, laid->spacing, first.max, first.min,
-                           &metrics, measurer);
+  const model::Inputs inputs(laid->chart, laid->measured, laid->spacing, first.max, first.min,
+                             &metrics, measurer);
 
   laid->solved = solver::solve(inputs, laid->chart, options, switches);
   for (int settle = 0; settle < kMaxSettles; ++settle) {

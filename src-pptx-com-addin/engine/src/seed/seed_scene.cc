@@ -107,12 +107,12 @@ plv_pptx_scene::LayoutInfo layout_info(const solver::Solved& solved) {
 plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value& document,
                                const Laid& laid, const text::TextMetrics* metrics,
                                text::MeasureText* measurer) {
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const solver::Solved& solved = laid.solved;
   plv_pptx_scene::Scene scene = plv_pptx_scene::Scene::make(
       chart_id, kSeedProducer, chart.canvas_width * kPt, chart.canvas_height * kPt);
-  bar::Inputs context(chart, laid.measured, laid.spacing, laid.values.max, laid.values.min,
-                      metrics, measurer);
+  model::Inputs context(chart, laid.measured, laid.spacing, laid.values.max, laid.values.min,
+                        metrics, measurer);
   auto& out = scene.elements;
   const solver::Rect& plot = solved.plot;
   const bar::Box plot_box{plot.x, plot.y, plot.width, plot.height};
@@ -158,7 +158,7 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
     out.push_back(std::move(e));
   }
 
-  const bool waterfall = chart.stacking == bar::Stacking::Waterfall;
+  const bool waterfall = chart.stacking == model::Stacking::Waterfall;
   for (const auto& [at, box] : bar::segments(chart, laid.values, plot_box)) {
     const auto [category, series] = at;
     if (series == bar::kTotalSeries) {

@@ -64,7 +64,7 @@ bar::Box box_of(const solver::Rect& r) { return {r.x, r.y, r.width, r.height}; }
 // The end offset (from the canvas edge) of the label band of `edge` turned
 // into a canvas coordinate; none when the band is missing and the labels do
 // not hug.
-std::optional<double> label_line(const bar::Chart& chart, const solver::Solved& solved,
+std::optional<double> label_line(const model::Chart& chart, const solver::Solved& solved,
                                  std::string_view edge, bool hug) {
   const bar::Stack* stack = &solved.right;
   if (edge == "left") stack = &solved.left;
@@ -84,7 +84,7 @@ std::optional<double> label_line(const bar::Chart& chart, const solver::Solved& 
   return offset;
 }
 
-double styled_width(const bar::Inputs& inputs, std::string_view text, std::string_view family,
+double styled_width(const model::Inputs& inputs, std::string_view text, std::string_view family,
                     double px, double factor) {
   return inputs.text_w(text, family, px) * factor;
 }
@@ -107,13 +107,13 @@ std::string side(const plv_json::Value& document) {
   return doc::text_is(doc::at(document, {"directLabels", "side"}), "left") ? "left" : "right";
 }
 
-bool hugging(const bar::Chart& chart) {
+bool hugging(const model::Chart& chart) {
   if (!labels_on(chart.document)) return false;
   const std::string e = edge(chart.document);
   return (e == "left" || e == "right") && !axis_shown(chart.document, e);
 }
 
-double label_gap(const bar::Chart& chart) {
+double label_gap(const model::Chart& chart) {
   const double f = font_size_of(style(chart.document, false, 0));
   if (f > 0) {
     const double t = f * 6 / 11;
@@ -162,8 +162,8 @@ std::optional<std::pair<double, double>> offset(const plv_json::Value& document,
   return std::pair{dx, dy};
 }
 
-std::vector<Item> items(const bar::Inputs& inputs) {
-  const bar::Chart& chart = inputs.chart;
+std::vector<Item> items(const model::Inputs& inputs) {
+  const model::Chart& chart = inputs.chart;
   const plv_json::Value& doc = chart.document;
   std::vector<Item> out;
   for (const auto& [i, name] : details::legend_series(doc)) {
@@ -206,8 +206,9 @@ std::vector<Item> items(const bar::Inputs& inputs) {
   return out;
 }
 
-std::optional<std::pair<double, double>> column(const bar::Inputs& inputs, std::string_view name) {
-  const bar::Chart& chart = inputs.chart;
+std::optional<std::pair<double, double>> column(const model::Inputs& inputs,
+                                                std::string_view name) {
+  const model::Chart& chart = inputs.chart;
   if (!labels_on(chart.document)) return std::nullopt;
   const std::string e = edge(chart.document);
   if (name != e) return std::nullopt;
@@ -223,7 +224,7 @@ std::optional<std::pair<double, double>> column(const bar::Inputs& inputs, std::
   return std::pair{std::ceil(extent), gap};
 }
 
-std::map<std::size_t, Anchor> anchors(const bar::Chart& chart, const solver::Solved& solved,
+std::map<std::size_t, Anchor> anchors(const model::Chart& chart, const solver::Solved& solved,
                                       const solver::Rect& plot, std::string_view side_name) {
   std::map<std::size_t, Anchor> out;
   const bool right = side_name == "right";
@@ -359,8 +360,8 @@ std::vector<double> solve_column(const std::vector<Target>& targets, double lo, 
   return out;
 }
 
-std::vector<Placed> place(const seed::Laid& laid, const bar::Inputs& inputs) {
-  const bar::Chart& chart = laid.chart;
+std::vector<Placed> place(const seed::Laid& laid, const model::Inputs& inputs) {
+  const model::Chart& chart = laid.chart;
   const plv_json::Value& doc = chart.document;
   if (!labels_on(doc)) return {};
   const std::string e = edge(doc);
@@ -379,7 +380,7 @@ std::vector<Placed> place(const seed::Laid& laid, const bar::Inputs& inputs) {
   };
   std::vector<Entry> in_column;
   std::vector<Entry> early;
-  const bar::Inputs ins = inputs.with_chart(chart);
+  const model::Inputs ins = inputs.with_chart(chart);
   for (Item& item : items(ins)) {
     auto it = found.find(item.series);
     if (it == found.end()) continue;
@@ -455,9 +456,9 @@ std::vector<Placed> place(const seed::Laid& laid, const bar::Inputs& inputs) {
   return out;
 }
 
-std::optional<double> settle(const bar::Inputs& inputs, const solver::Solved& solved,
+std::optional<double> settle(const model::Inputs& inputs, const solver::Solved& solved,
                              const solver::Rect& plot) {
-  const bar::Chart& chart = inputs.chart;
+  const model::Chart& chart = inputs.chart;
   if (!hugging(chart)) return std::nullopt;
   const std::string e = edge(chart.document);
   const std::vector<Item> list = items(inputs);
@@ -485,7 +486,7 @@ std::optional<double> settle(const bar::Inputs& inputs, const solver::Solved& so
   return std::fmax(std::ceil(((w + g) - f * (plot.width + c)) / (1 - f)), 0.0);
 }
 
-std::vector<Element> elements(const seed::Laid& laid, const bar::Inputs& inputs) {
+std::vector<Element> elements(const seed::Laid& laid, const model::Inputs& inputs) {
   const std::vector<Placed> placed = place(laid, inputs);
   if (placed.empty()) return {};
   const std::string e = edge(laid.chart.document);
@@ -517,7 +518,7 @@ std::vector<Element> elements(const seed::Laid& laid, const bar::Inputs& inputs)
     }
     plv_json::Value style = it.style;
     style["fontColor"] = it.colour;
-    text.text = chart::text(content, style, align);
+    text.text = paint::text(content, style, align);
     if (p.early) text.placement = "early";
     out.push_back(std::move(text));
     if (!p.leader) continue;

@@ -48,7 +48,7 @@ Element body(const std::string& key, const ShadedRegion& region, const RegionGeo
   Element e = base(key, "-body");
   e.bounds = points(g.x0, g.y0, g.x1 - g.x0, g.y1 - g.y0);
   const std::string_view colour = region.fill ? std::string_view(region.fill->color) : kDefaultFill;
-  if (auto p = chart::paint(colour)) e.fill = *p;
+  if (auto p = paint::paint(colour)) e.fill = *p;
   const double opacity = region.fill ? region.fill->opacity : kDefaultOpacity;
   e.fill_opacity = std::isnan(opacity) ? 0.0 : std::clamp(opacity, 0.0, 1.0);
   return e;
@@ -61,9 +61,9 @@ std::optional<Element> border(const std::string& key, const Border& b, const Reg
   // Inset by half the stroke so that the whole stroke stays inside the
   // region's edge.
   e.bounds = points(g.x0 + w / 2, g.y0 + w / 2, g.x1 - g.x0 - w, g.y1 - g.y0 - w);
-  if (auto p = chart::paint(b.color)) e.stroke = *p;
+  if (auto p = paint::paint(b.color)) e.stroke = *p;
   e.stroke_width_pt = w * kPt;
-  if (auto dash = chart::dash_in_widths(b.dash_array, w)) {
+  if (auto dash = paint::dash_in_widths(b.dash_array, w)) {
     if (std::any_of(dash->begin(), dash->end(), [](double d) { return d > 0; })) {
       e.dash = std::move(*dash);
     }
@@ -72,16 +72,16 @@ std::optional<Element> border(const std::string& key, const Border& b, const Reg
 }
 
 Element label(const std::string& key, const RegionLabel& l, const RegionGeometry& g,
-              const RegionAxes& axes, const bar::Inputs& inputs) {
+              const RegionAxes& axes, const model::Inputs& inputs) {
   const double allowance = std::max(g.x1 - g.x0 - kLabelInset, kLabelMinWidth);
-  const chart::WidthMeasure measure = [&inputs](std::string_view line) {
+  const paint::WidthMeasure measure = [&inputs](std::string_view line) {
     return inputs.text_w(line, "Arial", kMeasurePx);
   };
   std::vector<std::string> lines;
   std::string_view rest = l.text;
   while (true) {
     const std::size_t nl = rest.find('\n');
-    for (std::string& line : chart::wrap_words(rest.substr(0, nl), measure, allowance)) {
+    for (std::string& line : paint::wrap_words(rest.substr(0, nl), measure, allowance)) {
       lines.push_back(std::move(line));
     }
     if (nl == std::string_view::npos) break;
@@ -118,7 +118,7 @@ Element label(const std::string& key, const RegionLabel& l, const RegionGeometry
 
 }  // namespace
 
-std::vector<plv_pptx_scene::Element> draw(const seed::Laid& laid, const bar::Inputs& inputs) {
+std::vector<plv_pptx_scene::Element> draw(const seed::Laid& laid, const model::Inputs& inputs) {
   std::vector<Element> out;
   const auto all = regions(laid.chart.document);
   if (all.empty()) return out;

@@ -21,7 +21,7 @@ namespace doc = plv_pptx_engine::document;
 constexpr double kMinSpanPx = 0.5;
 constexpr int kBisectionRounds = 60;
 
-bool has_category_axis(const bar::Chart& chart) {
+bool has_category_axis(const model::Chart& chart) {
   static constexpr std::string_view kKinds[] = {
       "line",        "combo",        "waterfall",     "stackedBar",
       "stackedArea", "clusteredBar", "stackedBar100", "stackedArea100",
@@ -32,14 +32,14 @@ bool has_category_axis(const bar::Chart& chart) {
   return !chart.mekko_columns().has_value();
 }
 
-bool is_combo(const bar::Chart& chart) {
+bool is_combo(const model::Chart& chart) {
   const auto kind = doc::string(doc::member(&chart.document, "chartType"));
   return kind && *kind == "combo";
 }
 
 // The cells of one series as (value or nothing) per category; a line series
 // of a line or combination chart keeps its own cells.
-std::vector<std::optional<double>> series_cells(const bar::Chart& chart, std::size_t s) {
+std::vector<std::optional<double>> series_cells(const model::Chart& chart, std::size_t s) {
   std::vector<std::optional<double>> out;
   if (chart.combo && s < chart.combo->is_line.size() && chart.combo->is_line[s] &&
       s < chart.combo->line_values.size()) {
@@ -55,9 +55,9 @@ std::vector<std::optional<double>> series_cells(const bar::Chart& chart, std::si
   return out;
 }
 
-void collect_values(const bar::Chart& chart, RegionAxes& axes) {
+void collect_values(const model::Chart& chart, RegionAxes& axes) {
   if (chart.scatter) {
-    for (const scatter::Point& p : chart.scatter->points) {
+    for (const model::ScatterPoint& p : chart.scatter->points) {
       axes.x_values.push_back(p.x);
       axes.values.push_back(p.y);
     }
@@ -77,7 +77,7 @@ void collect_values(const bar::Chart& chart, RegionAxes& axes) {
   }
   // Stack totals are snap targets too, since a stacked bar's top is where a
   // user most often wants a region to end.
-  if (chart.stacking == bar::Stacking::Stacked && !chart.area && !is_combo(chart)) {
+  if (chart.stacking == model::Stacking::Stacked && !chart.area && !is_combo(chart)) {
     for (std::size_t i = 0; i < chart.categories.size(); ++i) {
       double positive = 0;
       double negative = 0;
@@ -96,7 +96,7 @@ void collect_values(const bar::Chart& chart, RegionAxes& axes) {
   }
 }
 
-void collect_level_lines(const bar::Chart& chart, RegionAxes& axes) {
+void collect_level_lines(const model::Chart& chart, RegionAxes& axes) {
   const plv_json::Value* sides = doc::member(&chart.document, "axes");
   for (const auto& [id, line] : level_lines::lines_of(chart)) {
     LevelLineRef ref;
@@ -111,7 +111,7 @@ void collect_level_lines(const bar::Chart& chart, RegionAxes& axes) {
   }
 }
 
-std::optional<CategorySlots> category_slots(const bar::Chart& chart, double s, double e) {
+std::optional<CategorySlots> category_slots(const model::Chart& chart, double s, double e) {
   const std::vector<bar::Slot> slots = bar::slots(chart, s, e);
   if (slots.empty()) return std::nullopt;
   CategorySlots out;
@@ -183,7 +183,7 @@ double ValueAxis::to_value(const ValueAxis& axis, double px) {
 }
 
 std::optional<RegionAxes> RegionAxes::of(const seed::Laid& laid) {
-  const bar::Chart& chart = laid.chart;
+  const model::Chart& chart = laid.chart;
   const bool categorical = has_category_axis(chart);
   const bool scattered = chart.scatter.has_value();
   if (!categorical && !scattered) return std::nullopt;

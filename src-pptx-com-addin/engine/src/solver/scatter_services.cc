@@ -7,14 +7,14 @@
 
 namespace plv_pptx_engine::solver {
 
-void scatter_edge_requests(const bar::Inputs& inputs, const Frame& previous,
+void scatter_edge_requests(const model::Inputs& inputs, const Frame& previous,
                            const bar::Stack& left, const bar::Stack& right,
                            requests::RequestTable& table) {
   const bar::Values x = scatter::frame_x(inputs, previous);
   scatter::edge_requests(inputs, x, previous, left, right, table);
 }
 
-std::optional<bar::Values> scatter_x_scale(const bar::Inputs& inputs, const Frame& previous,
+std::optional<bar::Values> scatter_x_scale(const model::Inputs& inputs, const Frame& previous,
                                            const bar::Stack& left, const bar::Stack& right) {
   const bar::Values x = scatter::frame_x(inputs, previous);
   return scatter::retick_x(inputs, previous, left, right, x);

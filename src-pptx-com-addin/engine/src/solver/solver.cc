@@ -24,20 +24,20 @@ bar::Stack single_entry(std::string name, const std::vector<double>& sizes, doub
   return bar::hack({bar::SpanEntry{std::move(name), total - m, total, m}}, total);
 }
 
-bar::Inputs with_values(const bar::Inputs& inputs, const bar::Values& v) {
-  bar::Inputs out = inputs;
+model::Inputs with_values(const model::Inputs& inputs, const bar::Values& v) {
+  model::Inputs out = inputs;
   out.value_max = v.max;
   out.value_min = v.min;
   return out;
 }
 
-bar::Values values_for(const bar::Chart& chart, const std::optional<double>& tick) {
+bar::Values values_for(const model::Chart& chart, const std::optional<double>& tick) {
   return bar::values_at(chart, tick.has_value(), tick.value_or(0));
 }
 
 // The stacks that flank the category axis: left and right for a vertical
 // chart, top and bottom for a horizontal one.
-bar::Edges arrow_edges(const bar::Inputs& inputs, const Frame& frame) {
+model::Edges arrow_edges(const model::Inputs& inputs, const Frame& frame) {
   if (inputs.chart.horizontal) {
     return level_arrows::edges_at(inputs, frame, frame.top, frame.bottom);
   }
@@ -68,7 +68,7 @@ void keep_previous_arrow_amounts(requests::RequestTable& table,
   }
 }
 
-Frame seed_frame(const bar::Chart& chart, const Options& options) {
+Frame seed_frame(const model::Chart& chart, const Options& options) {
   Frame f;
   if (options.start) {
     const Start& s = *options.start;
@@ -96,18 +96,18 @@ Frame seed_frame(const bar::Chart& chart, const Options& options) {
   return f;
 }
 
-Solved solve(const bar::Inputs& inputs, bar::Chart& chart, const Options& options) {
+Solved solve(const model::Inputs& inputs, model::Chart& chart, const Options& options) {
   return solve(inputs, chart, options, flags::Switches::process());
 }
 
-Solved solve(const bar::Inputs& inputs, bar::Chart& model, const Options& options,
+Solved solve(const model::Inputs& inputs, model::Chart& model, const Options& options,
              const flags::Switches& switches) {
   if (&model != &inputs.chart) {
     throw std::invalid_argument("solver::solve: the chart must be the one the inputs read");
   }
-  const bar::Chart& chart = inputs.chart;
-  std::optional<bar::Chart> alternate_chart;
-  std::optional<bar::Inputs> alternate_inputs;
+  const model::Chart& chart = inputs.chart;
+  std::optional<model::Chart> alternate_chart;
+  std::optional<model::Inputs> alternate_inputs;
   if (options.start && options.alternate_passes != 0) {
     alternate_chart = chart;
     alternate_chart->canvas_width = options.start->canvas_width;
@@ -118,14 +118,14 @@ Solved solve(const bar::Inputs& inputs, bar::Chart& model, const Options& option
   Solved solved;
   Frame current = seed_frame(chart, options);
   const std::size_t min_passes = std::max<std::size_t>(options.min_passes, 1);
-  std::optional<bar::Edges> saved_edges;
+  std::optional<model::Edges> saved_edges;
 
   auto run_pass = [&] {
     const bool alternate =
         alternate_inputs.has_value() && solved.renders.size() < options.alternate_passes;
-    const bar::Inputs& base = alternate ? *alternate_inputs : inputs;
-    bar::Chart& base_model = alternate ? *alternate_chart : model;
-    const bar::Inputs pass_inputs =
+    const model::Inputs& base = alternate ? *alternate_inputs : inputs;
+    model::Chart& base_model = alternate ? *alternate_chart : model;
+    const model::Inputs pass_inputs =
         with_values(base, values_for(base.chart, current.tick_interval));
     saved_edges = arrow_edges(pass_inputs, current);
     Pass pass = frame(pass_inputs, base_model, current, options, switches);
@@ -141,11 +141,11 @@ Solved solve(const bar::Inputs& inputs, bar::Chart& model, const Options& option
     }
     if (solved.renders.size() >= kMaxPasses) break;
     const bar::Values v = values_for(chart, current.tick_interval);
-    const bar::Inputs test_inputs = with_values(inputs, v);
+    const model::Inputs test_inputs = with_values(inputs, v);
     requests::RequestTable again =
         requests::initiate(test_inputs, v, current, options.include_arrows, switches);
     if (switches.arrow_geometry) keep_previous_arrow_amounts(again, current.requests);
-    const bar::Edges edges = arrow_edges(test_inputs, current);
+    const model::Edges edges = arrow_edges(test_inputs, current);
     if (same_requests(again, current.requests) && saved_edges && edges == *saved_edges) {
       converged = true;
       break;

@@ -35,9 +35,9 @@ bool is_text_kind(plv_pptx_scene::ElementKind kind) {
 
 }  // namespace
 
-std::vector<Rect> text_boxes_of(const bar::Inputs& inputs, const Frame& frame) {
+std::vector<Rect> text_boxes_of(const model::Inputs& inputs, const Frame& frame) {
   std::vector<Rect> boxes;
-  const bar::Chart& chart = inputs.chart;
+  const model::Chart& chart = inputs.chart;
   seed::Laid laid{inputs.measured, chart,
                   bar::values_at(chart, frame.tick_interval.has_value(),
                                  frame.tick_interval.value_or(0)),

@@ -19,10 +19,10 @@
 
 #include "plv_pptx_engine/annotations/grips.h"
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Chart;
 struct Inputs;
-}  // namespace plv_pptx_engine::bar
+}  // namespace plv_pptx_engine::model
 
 namespace plv_pptx_engine::annotations {
 
@@ -60,7 +60,7 @@ struct PixelBox {
 class Builder {
  public:
   // `annotation` is the arrow (or level line) object; `key` names it.
-  Builder(const bar::Chart& chart, std::string key, const plv_json::Value& annotation);
+  Builder(const model::Chart& chart, std::string key, const plv_json::Value& annotation);
   // A builder with explicit paint, width and family (level lines read their
   // own keys).
   Builder(std::string key, std::optional<plv_pptx_scene::Paint> paint, double width,
@@ -104,24 +104,24 @@ class Builder {
 std::string label_text(const plv_json::Value& annotation);
 // The label line names in order; `kind` is "cagr", "difference" or another arrow kind.
 std::vector<std::string> label_parts(const plv_json::Value& annotation, std::string_view kind);
-std::string font_family(const bar::Chart& chart, const plv_json::Value& annotation);
+std::string font_family(const model::Chart& chart, const plv_json::Value& annotation);
 // The measured label lines, stacked around `centre`.
-std::vector<Part> parts(const bar::Inputs& inputs, const plv_json::Value& annotation,
+std::vector<Part> parts(const model::Inputs& inputs, const plv_json::Value& annotation,
                         std::string_view kind, std::string_view absolute_text,
                         std::string_view percentage_text, double centre);
 // (width, height) of the label as drawn; (0, 0) without lines.
-std::pair<double, double> label_box(const bar::Inputs& inputs, const plv_json::Value& annotation,
+std::pair<double, double> label_box(const model::Inputs& inputs, const plv_json::Value& annotation,
                                     std::string_view kind, std::string_view absolute_text,
                                     std::string_view percentage_text);
 // The resolved number format of the percentage or absolute line.
 plv_json::Value arrow_format(const plv_json::Value& document, const plv_json::Value& annotation,
                              bool percentage);
 // Sign ("-" for negatives and NaN, else "+") and |value| in the given line's format.
-std::string signed_text(const bar::Chart& chart, const plv_json::Value& annotation, double value,
+std::string signed_text(const model::Chart& chart, const plv_json::Value& annotation, double value,
                         bool percentage);
-std::string percentage_text(const bar::Chart& chart, const plv_json::Value& annotation,
+std::string percentage_text(const model::Chart& chart, const plv_json::Value& annotation,
                             double value);
-std::string cagr_text(const bar::Chart& chart, const plv_json::Value& annotation,
+std::string cagr_text(const model::Chart& chart, const plv_json::Value& annotation,
                       double start_value, double end_value, double periods);
 std::optional<std::vector<double>> dash(std::string_view line_style);
 

@@ -18,9 +18,12 @@
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/flags/flags.h"
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Chart;
 struct Inputs;
+}  // namespace plv_pptx_engine::model
+
+namespace plv_pptx_engine::bar {
 struct Stack;
 }  // namespace plv_pptx_engine::bar
 namespace plv_pptx_engine::seed {
@@ -41,23 +44,23 @@ struct Keyed {
 };
 
 // The members of annotations.<collection> in key order with usable columns.
-std::vector<Keyed> collect(const bar::Chart& chart, std::string_view collection);
+std::vector<Keyed> collect(const model::Chart& chart, std::string_view collection);
 
 // The series that share a cluster: not hidden, not drawn as lines, reversed
 // with the stack order when there are at least two.
-std::vector<std::size_t> clustered_series(const bar::Chart& chart);
+std::vector<std::size_t> clustered_series(const model::Chart& chart);
 
 struct Geo {
   std::vector<double> starts;
   std::vector<double> widths;
   std::optional<std::vector<bar::WfColumn>> waterfall;
   const seed::Laid* layout = nullptr;
-  const bar::Inputs* inputs = nullptr;
+  const model::Inputs* inputs = nullptr;
   const solver::Render* frame = nullptr;
   double bar_width = 0;
   flags::Switches switches;
 
-  const bar::Chart& chart() const;
+  const model::Chart& chart() const;
   bool horizontal() const;
   // The pixel of a value along the value axis.
   double pixel(double value) const;
@@ -89,9 +92,9 @@ struct Geo {
 };
 
 // The geometry borrows `laid` and `inputs`: both must outlive it.
-std::optional<Geo> geo(const seed::Laid& laid, const bar::Inputs& inputs,
+std::optional<Geo> geo(const seed::Laid& laid, const model::Inputs& inputs,
                        flags::Switches switches = flags::Switches::process());
-std::optional<Geo> geo(const seed::Laid& laid, const bar::Inputs&& inputs,
+std::optional<Geo> geo(const seed::Laid& laid, const model::Inputs&& inputs,
                        flags::Switches switches = flags::Switches::process()) = delete;
 
 std::vector<arrow_geometry::Offsets> difference_offsets(const std::vector<Keyed>& arrows,
@@ -99,25 +102,24 @@ std::vector<arrow_geometry::Offsets> difference_offsets(const std::vector<Keyed>
 
 // Positions along the category axis.
 std::pair<std::optional<double>, std::optional<double>> arrow_edge_bands(
-    const bar::Chart& chart, const bar::Stack& first_side, const bar::Stack& last_side);
-std::vector<double> spine_positions(const bar::Chart& chart, const std::vector<double>& starts,
+    const model::Chart& chart, const bar::Stack& first_side, const bar::Stack& last_side);
+std::vector<double> spine_positions(const model::Chart& chart, const std::vector<double>& starts,
                                     const bar::Stack& left_side, const bar::Stack& right_side,
                                     double bar_width);
-std::vector<double> spine_positions_h(const bar::Chart& chart, const std::vector<double>& starts,
+std::vector<double> spine_positions_h(const model::Chart& chart, const std::vector<double>& starts,
                                       const bar::Stack& top_side, const bar::Stack& bottom_side,
                                       double bar_width);
-std::vector<double> variable_width_positions(const bar::Chart& chart,
+std::vector<double> variable_width_positions(const model::Chart& chart,
                                              const std::vector<double>& starts,
                                              const std::vector<double>& widths,
                                              const bar::Stack& first_side,
                                              const bar::Stack& last_side);
-std::optional<std::vector<double>> variable_width_snaps(const bar::Chart& chart,
+std::optional<std::vector<double>> variable_width_snaps(const model::Chart& chart,
                                                         const bar::Stack& first_side,
                                                         const bar::Stack& last_side, double from,
                                                         double to);
-std::optional<std::vector<double>> point_snaps(const bar::Chart& chart,
+std::optional<std::vector<double>> point_snaps(const model::Chart& chart,
                                                const bar::Stack& first_side,
-                                               const bar::Stack& last_side, double from,
-                                               double to);
+                                               const bar::Stack& last_side, double from, double to);
 
 }  // namespace plv_pptx_engine::annotations

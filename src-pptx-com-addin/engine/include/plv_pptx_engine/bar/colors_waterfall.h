@@ -19,10 +19,11 @@ namespace plv_pptx_engine::bar {
 inline constexpr std::array<std::string_view, 8> kSeriesPalette = {
     "#8B0000", "#FF4500", "#FFD700", "#ADFF2F", "#1E90FF", "#0000FF", "#8B00FF", "#FF00FF"};
 
-std::string series_colour(const Chart& chart, std::size_t series);
-std::string segment_colour(const Chart& chart, std::size_t point, std::size_t series);
-std::string waterfall_total_colour(const Chart& chart, std::size_t column);
-std::string waterfall_series_colour(const Chart& chart, std::size_t column, std::size_t series);
+std::string series_colour(const model::Chart& chart, std::size_t series);
+std::string segment_colour(const model::Chart& chart, std::size_t point, std::size_t series);
+std::string waterfall_total_colour(const model::Chart& chart, std::size_t column);
+std::string waterfall_series_colour(const model::Chart& chart, std::size_t column,
+                                    std::size_t series);
 
 // One column of a waterfall chart.
 struct WfColumn {
@@ -46,9 +47,9 @@ struct Connector {
   double x1 = 0, y1 = 0;
 };
 
-std::vector<WfColumn> waterfall_columns(const Chart& chart);
+std::vector<WfColumn> waterfall_columns(const model::Chart& chart);
 // `rect` is the plot rectangle (x, y, width, height).
-std::vector<Connector> waterfall_connectors(const Chart& chart, const Values& values,
+std::vector<Connector> waterfall_connectors(const model::Chart& chart, const Values& values,
                                             const Box& rect);
 
 }  // namespace plv_pptx_engine::bar

@@ -14,10 +14,12 @@
 
 #include <plv_json/json.h>
 
-namespace plv_pptx_engine::bar {
-
+namespace plv_pptx_engine::model {
 struct Chart;
 struct Inputs;
+}  // namespace plv_pptx_engine::model
+
+namespace plv_pptx_engine::bar {
 
 // Width in px of a text at a font size in px; supplied by the caller (the
 // live measurer for document sizes, the scene's own for drawing).
@@ -51,18 +53,18 @@ struct SizeKeyGaps {
   double padding = 0;   // toward the plot
 };
 
-LegendGrid legend_grid(const Chart& chart, const LegendWidthFn& width_of);
+LegendGrid legend_grid(const model::Chart& chart, const LegendWidthFn& width_of);
 
 // `legend` is the document's "legend" object (any JSON value).
 LegendGaps legend_gaps(const plv_json::Value& legend);
 
 // The wrapping width and line limit of a vertical legend; nothing for a
 // horizontal one.
-std::optional<LegendWrap> legend_wrap(const Chart& chart, const LegendWidthFn& width_of);
+std::optional<LegendWrap> legend_wrap(const model::Chart& chart, const LegendWidthFn& width_of);
 
-std::vector<std::string> legend_label_lines(const Chart& chart, std::string_view name,
+std::vector<std::string> legend_label_lines(const model::Chart& chart, std::string_view name,
                                             const LegendWidthFn& width_of);
 
-SizeKeyGaps size_key_gaps(const Inputs& inputs, std::string_view side);
+SizeKeyGaps size_key_gaps(const model::Inputs& inputs, std::string_view side);
 
 }  // namespace plv_pptx_engine::bar

@@ -13,9 +13,12 @@
 
 #include "plv_pptx_engine/bar/measured.h"
 
+namespace plv_pptx_engine::model {
+struct Chart;
+}  // namespace plv_pptx_engine::model
+
 namespace plv_pptx_engine::bar {
 
-struct Chart;
 struct Values;
 
 // A category's band along the category axis, in pixels.
@@ -47,17 +50,17 @@ struct LinePoint {
 using SeriesPoints = std::vector<std::pair<std::size_t, std::vector<LinePoint>>>;
 
 // One slot per category for the category axis running from `start` to `end`.
-std::vector<Slot> slots(const Chart& chart, double start, double end);
+std::vector<Slot> slots(const model::Chart& chart, double start, double end);
 
 // One column per category of a stacked area chart.
-std::vector<Slot> area_columns(const Chart& chart, double start, double end);
+std::vector<Slot> area_columns(const model::Chart& chart, double start, double end);
 
 // Every bar piece of the chart against the primary value scale, inside the
 // plot rectangle `plot`.
-SegmentMap segments(const Chart& chart, const Values& values, const Box& plot);
+SegmentMap segments(const model::Chart& chart, const Values& values, const Box& plot);
 
 // The points of the visible line series of line and combination charts;
 // empty for charts without a line/bar split.
-SeriesPoints line_points(const Chart& chart, const Values& values, const Box& plot);
+SeriesPoints line_points(const model::Chart& chart, const Values& values, const Box& plot);
 
 }  // namespace plv_pptx_engine::bar

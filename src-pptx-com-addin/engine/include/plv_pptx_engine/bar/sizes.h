@@ -11,9 +11,12 @@ namespace plv_pptx_engine::text {
 struct Sample;
 }
 
+namespace plv_pptx_engine::model {
+struct Chart;
+}  // namespace plv_pptx_engine::model
+
 namespace plv_pptx_engine::bar {
 
-struct Chart;
 struct Measured;
 struct Spacing;
 
@@ -27,7 +30,7 @@ void measured_sizes(const std::vector<text::Sample>& recorded, Measured& measure
 
 // Measures the legend, the title, subtitle and footnote and the axis titles of
 // the document with `width_of`, overriding what the samples gave for them.
-void document_sizes(const Chart& chart, const Spacing& spacing, const FamilyWidthFn& width_of,
-                    Measured& measured);
+void document_sizes(const model::Chart& chart, const Spacing& spacing,
+                    const FamilyWidthFn& width_of, Measured& measured);
 
 }  // namespace plv_pptx_engine::bar

@@ -23,7 +23,7 @@ struct TextBoxLayout {
 // One record per entry of "multilines", in document order, that is not
 // hidden, has a non-empty "text", a string "id" and numeric
 // "leftXPercentage" and "topYPercentage".
-std::vector<TextBoxLayout> text_box_layout(const Chart& chart, const Measured& measured,
+std::vector<TextBoxLayout> text_box_layout(const model::Chart& chart, const Measured& measured,
                                            const solver::Rect& plot);
 
 }  // namespace plv_pptx_engine::bar

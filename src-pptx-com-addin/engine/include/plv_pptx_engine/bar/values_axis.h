@@ -9,9 +9,11 @@
 
 #include <plv_json/json.h>
 
-namespace plv_pptx_engine::bar {
-
+namespace plv_pptx_engine::model {
 struct Chart;
+}  // namespace plv_pptx_engine::model
+
+namespace plv_pptx_engine::bar {
 
 // A value span cut out of the axis.
 struct AxisBreak {
@@ -56,11 +58,11 @@ struct TickRules {
 double snap_down(double x, double interval);
 double snap_up(double x, double interval);
 
-RawRange raw(const Chart& chart);
-std::pair<double, double> raw_bounds(const Chart& chart);
+RawRange raw(const model::Chart& chart);
+std::pair<double, double> raw_bounds(const model::Chart& chart);
 // The values the primary (secondary false) or secondary axis must cover.
-std::vector<double> combo_values(const Chart& chart, bool secondary);
-CustomBounds custom_bounds(const Chart& chart);
+std::vector<double> combo_values(const model::Chart& chart, bool secondary);
+CustomBounds custom_bounds(const model::Chart& chart);
 CustomBounds validated_custom(const plv_json::Value& labels, double data_min, double data_max);
 
 std::vector<double> allowed_intervals(std::size_t max_ticks, double lo, double hi);
@@ -71,9 +73,9 @@ std::vector<double> interval_options(bool continuous_x, bool fixed_percent, doub
                                      double length, double extent);
 
 // The first value axis of a layout run, sized for the canvas.
-Values values(const Chart& chart);
+Values values(const model::Chart& chart);
 // The value axis at interval `interval` (when `given`).
-Values values_at(const Chart& chart, bool given, double interval);
+Values values_at(const model::Chart& chart, bool given, double interval);
 
 // Chooses a tick interval for an axis `length` long whose labels take
 // `extent` each along it.
@@ -89,6 +91,6 @@ double retick_bounds(bool has_custom_min, bool has_custom_max, std::optional<dou
 const plv_json::Value* ticks_at_labels(const plv_json::Value& axis);
 
 // Values where bar segments begin or end; nullopt for percent and Mekko charts.
-std::optional<std::vector<double>> break_transitions(const Chart& chart);
+std::optional<std::vector<double>> break_transitions(const model::Chart& chart);
 
 }  // namespace plv_pptx_engine::bar

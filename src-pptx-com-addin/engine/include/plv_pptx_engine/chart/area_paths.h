@@ -15,11 +15,13 @@
 
 #include "plv_pptx_engine/bar/measured.h"
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Chart;
+}  // namespace plv_pptx_engine::model
+
+namespace plv_pptx_engine::bar {
 struct Values;
 }  // namespace plv_pptx_engine::bar
-
 namespace plv_pptx_engine::chart {
 
 // A point (x, y) in pixels.
@@ -49,8 +51,8 @@ bool monotone_into(std::vector<plv_pptx_scene::PathSeg>& path,
 // The areas of a stacked area chart: every fill "area-{s}", then every
 // outline run "areaLine-{s}-{run}", then the point markers. Empty for other
 // charts.
-std::vector<plv_pptx_scene::Element> area_paths(const bar::Chart& chart, const bar::Values& values,
-                                                const bar::Box& plot);
+std::vector<plv_pptx_scene::Element> area_paths(const model::Chart& chart,
+                                                const bar::Values& values, const bar::Box& plot);
 
 // (top colour, bottom colour) of a gradient area fill; none for a solid fill
 // or an unparseable colour.
@@ -59,8 +61,8 @@ std::optional<std::pair<std::string, std::string>> area_gradient(const plv_json:
 
 // The line series of line and combination charts: per series the line
 // "line-{s}" (when it has more than one command), then its point markers.
-std::vector<plv_pptx_scene::Element> combo_lines(const bar::Chart& chart, const bar::Values& values,
-                                                 const bar::Box& plot);
+std::vector<plv_pptx_scene::Element> combo_lines(const model::Chart& chart,
+                                                 const bar::Values& values, const bar::Box& plot);
 
 // A straight stroked element of kind other from (x1, y1) to (x2, y2), pixels;
 // `width` in pixels.

@@ -12,6 +12,7 @@
 namespace plv_pptx_engine::chart {
 
 // "axisTitle-{side}" elements in the order of the reserved boxes.
-std::vector<plv_pptx_scene::Element> axis_titles(const seed::Laid& laid, const bar::Inputs& inputs);
+std::vector<plv_pptx_scene::Element> axis_titles(const seed::Laid& laid,
+                                                 const model::Inputs& inputs);
 
 }  // namespace plv_pptx_engine::chart

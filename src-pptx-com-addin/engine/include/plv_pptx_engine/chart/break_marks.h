@@ -11,11 +11,13 @@
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/chart/area_paths.h"
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Chart;
+}  // namespace plv_pptx_engine::model
+
+namespace plv_pptx_engine::bar {
 struct Values;
 }  // namespace plv_pptx_engine::bar
-
 namespace plv_pptx_engine::chart {
 
 struct BreakMarks {
@@ -26,7 +28,7 @@ struct BreakMarks {
 // The marks of every break of `values` ("axisBreak-{k}", "axisBreak-{k}-{c}-{s}",
 // "axisBreak-{k}-axis", each as three elements); `axis_marks` asks for the
 // marks on the axis line. `plot` is the plot frame in pixels.
-BreakMarks break_marks(const bar::Chart& chart, const bar::Values& values, const bar::Box& plot,
+BreakMarks break_marks(const model::Chart& chart, const bar::Values& values, const bar::Box& plot,
                        bool axis_marks);
 
 // Appends "{id}-mask", "{id}-top" and "{id}-bottom" of one mark across the

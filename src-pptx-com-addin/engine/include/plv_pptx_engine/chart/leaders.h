@@ -12,13 +12,15 @@
 #include <plv_json/json.h>
 #include <plv_pptx_scene/scene.h>
 
-namespace plv_pptx_engine::bar {
-struct Box;
+namespace plv_pptx_engine::model {
 struct Chart;
 struct Inputs;
+}  // namespace plv_pptx_engine::model
+
+namespace plv_pptx_engine::bar {
+struct Box;
 struct Values;
 }  // namespace plv_pptx_engine::bar
-
 namespace plv_pptx_engine::chart {
 
 // The switch every leader family shares: leaders are off when the "leadline"
@@ -39,7 +41,7 @@ std::optional<plv_pptx_scene::Element> leader(const plv_json::Value& settings, s
 // The leaders "leadline-{category}-{series}" of the visible data labels among
 // `so_far` that stand away from their line points.
 std::vector<plv_pptx_scene::Element> line_leaders(
-    const bar::Chart& chart, const bar::Values& values, const bar::Box& plot,
-    const std::vector<plv_pptx_scene::Element>& so_far, const bar::Inputs& inputs);
+    const model::Chart& chart, const bar::Values& values, const bar::Box& plot,
+    const std::vector<plv_pptx_scene::Element>& so_far, const model::Inputs& inputs);
 
 }  // namespace plv_pptx_engine::chart

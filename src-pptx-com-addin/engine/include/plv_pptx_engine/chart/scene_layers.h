@@ -10,9 +10,9 @@
 #include <plv_json/json.h>
 #include <plv_pptx_scene/scene.h>
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Chart;
-}  // namespace plv_pptx_engine::bar
+}  // namespace plv_pptx_engine::model
 
 namespace plv_pptx_engine::chart {
 
@@ -22,7 +22,7 @@ std::uint8_t layer(const plv_pptx_scene::Element& element);
 
 // Tick positions (pixels) halfway between neighbouring category slots along
 // the axis from `start` to `end`; one fewer than the categories.
-std::vector<double> category_ticks(const bar::Chart& chart, double start, double end);
+std::vector<double> category_ticks(const model::Chart& chart, double start, double end);
 
 // A copy of a waterfall segment's entry in an override container
 // ("seriesStrokes", "seriesStrokeWidths"): "total" for the total segment,

@@ -21,6 +21,7 @@ std::vector<bar::TextBoxLayout> text_box_layouts(const seed::Laid& laid);
 // dropped) when no layout carries the element's key.
 std::optional<plv_pptx_scene::Element> text_box(const plv_pptx_scene::Element& element,
                                                 const std::vector<bar::TextBoxLayout>& layouts,
-                                                const seed::Laid& laid, const bar::Inputs& inputs);
+                                                const seed::Laid& laid,
+                                                const model::Inputs& inputs);
 
 }  // namespace plv_pptx_engine::chart

@@ -14,9 +14,9 @@
 
 #include "plv_pptx_engine/details/value_sides.h"
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Chart;
-}  // namespace plv_pptx_engine::bar
+}  // namespace plv_pptx_engine::model
 
 namespace plv_pptx_engine::details {
 
@@ -48,6 +48,6 @@ struct LineStyle {
 };
 
 // Stroke of line series `series` of a combination chart.
-LineStyle combo_line_style(const bar::Chart& chart, std::size_t series);
+LineStyle combo_line_style(const model::Chart& chart, std::size_t series);
 
 }  // namespace plv_pptx_engine::details

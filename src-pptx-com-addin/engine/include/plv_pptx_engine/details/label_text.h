@@ -14,9 +14,10 @@
 
 #include <plv_json/json.h>
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Chart;
-}
+}  // namespace plv_pptx_engine::model
+
 namespace plv_pptx_engine::seed {
 struct Laid;
 }
@@ -26,34 +27,34 @@ namespace plv_pptx_engine::details {
 // The lines of one data label: the cell's text (already trimmed) first when
 // the text part is shown and the text is not empty, then one line per numeric
 // part in the chart's part order.
-std::vector<std::string> label_lines(const bar::Chart& chart, std::string_view text,
+std::vector<std::string> label_lines(const model::Chart& chart, std::string_view text,
                                      double absolute, double percentage);
 
 // The lines of the label of cell (category, series): its value, its share of
 // the sum of absolute values at the category, and its text label.
-std::vector<std::string> data_label_lines(const bar::Chart& chart, std::size_t category,
+std::vector<std::string> data_label_lines(const model::Chart& chart, std::size_t category,
                                           std::size_t series);
 
 // The data-label override object of cell (category, series), or of the
 // category's total when `series` is empty; JSON null when there is none. The
 // reference points into `chart.document` (or a shared null).
-const plv_json::Value& cell_label(const bar::Chart& chart, std::size_t category,
+const plv_json::Value& cell_label(const model::Chart& chart, std::size_t category,
                                   std::optional<std::size_t> series);
 
 // "line" -> "dataLabels" -> "overrides" -> series -> point (JSON null when absent).
-const plv_json::Value& point_label(const bar::Chart& chart, std::size_t series,
+const plv_json::Value& point_label(const model::Chart& chart, std::size_t series,
                                    std::size_t point);
 
 // The total labels' style with the text-valued font keys of the category's
 // override (or, for one bar of a clustered chart, the bar's override) laid
 // over it.
-plv_json::Value total_style(const bar::Chart& chart, std::size_t category,
+plv_json::Value total_style(const model::Chart& chart, std::size_t category,
                             std::optional<std::size_t> series);
 
 // A waterfall bar's own data-label switch: "waterfall" -> "overrides" ->
 // category -> key ("total" or the series in decimal) -> "dataLabel" ->
 // "visible" when it is a boolean; none otherwise.
-std::optional<bool> waterfall_label(const bar::Chart& chart, std::size_t category,
+std::optional<bool> waterfall_label(const model::Chart& chart, std::size_t category,
                                     std::string_view key);
 
 // Whether the user has dragged the category's total label away.

@@ -3,12 +3,12 @@
 // Horizontal charts never do.
 #pragma once
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Chart;
-}  // namespace plv_pptx_engine::bar
+}  // namespace plv_pptx_engine::model
 
 namespace plv_pptx_engine::details {
 
-bool labels_above(const bar::Chart& chart);
+bool labels_above(const model::Chart& chart);
 
 }  // namespace plv_pptx_engine::details

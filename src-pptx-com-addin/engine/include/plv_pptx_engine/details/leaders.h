@@ -10,9 +10,9 @@
 
 #include "plv_pptx_engine/label_placement/placement.h"
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Chart;
-}  // namespace plv_pptx_engine::bar
+}  // namespace plv_pptx_engine::model
 
 namespace plv_pptx_engine::seed {
 struct Laid;
@@ -29,13 +29,13 @@ struct LeaderDefaults {
 
   // Totals: 18 px, "auto", attached to the anchor except in waterfalls,
   // charts with combination line series and (bar-)Mekko charts.
-  static LeaderDefaults totals(const bar::Chart& chart);
+  static LeaderDefaults totals(const model::Chart& chart);
   // Data labels: 18 px and "auto"; stacked areas 8 px and "horizontal-first".
-  static LeaderDefaults data_labels(const bar::Chart& chart);
+  static LeaderDefaults data_labels(const model::Chart& chart);
 };
 
 // Whether some series of a combination chart is drawn as a line.
-bool has_combo_lines(const bar::Chart& chart);
+bool has_combo_lines(const model::Chart& chart);
 
 // Leaders "leadline-{element id}" of placed bar, area or total labels
 // (`totals` picks the settings under "annotations" -> "totals" instead of

@@ -14,11 +14,13 @@
 #include "plv_pptx_engine/annotations/elements.h"
 #include "plv_pptx_engine/model/inputs.h"
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Chart;
+}  // namespace plv_pptx_engine::model
+
+namespace plv_pptx_engine::bar {
 struct Stack;
 }  // namespace plv_pptx_engine::bar
-
 namespace plv_pptx_engine::solver {
 struct Frame;
 }
@@ -39,11 +41,11 @@ std::vector<PartSize> sizes_of(const std::vector<annotations::Part>& parts);
 
 // The label lines of a level arrow between two values (kind "level"),
 // stacked around 0.
-std::vector<annotations::Part> label_lines(const bar::Inputs& inputs,
+std::vector<annotations::Part> label_lines(const model::Inputs& inputs,
                                            const plv_json::Value& arrow, double first_value,
                                            double second_value);
 // (width, height) of that label; (0, 0) without lines.
-std::pair<double, double> label_size(const bar::Inputs& inputs, const plv_json::Value& arrow,
+std::pair<double, double> label_size(const model::Inputs& inputs, const plv_json::Value& arrow,
                                      double first_value, double second_value);
 
 // Spine offsets of arrows that share a position, given their value-axis
@@ -55,16 +57,16 @@ std::pair<std::vector<double>, double> padded_band(std::size_t count, double fro
                                                    double padding);
 
 // (own value, stack end) of one data point; nothing when it does not exist.
-std::optional<std::pair<double, double>> cumulative(const bar::Chart& chart, std::size_t column,
+std::optional<std::pair<double, double>> cumulative(const model::Chart& chart, std::size_t column,
                                                     std::size_t series);
 // (value, effective value) of one anchor object; axis_a and axis_b clamp a
 // level line's value.
-std::optional<std::pair<double, double>> anchor_values(const bar::Chart& chart,
-                                                       const plv_json::Value& anchor,
-                                                       double axis_a, double axis_b);
+std::optional<std::pair<double, double>> anchor_values(const model::Chart& chart,
+                                                       const plv_json::Value& anchor, double axis_a,
+                                                       double axis_b);
 
 // Whether an anchor object counts among an arrow's anchors.
-bool valid_anchor(const bar::Chart& chart, const plv_json::Value& anchor);
+bool valid_anchor(const model::Chart& chart, const plv_json::Value& anchor);
 
 // The solver's view of the frame being tried: whether reservations are asked
 // for yet, the value range's pixel ends (minimum first) and the stacks
@@ -78,10 +80,10 @@ struct EdgeFrame {
 // Room (left, right, top, bottom), whole pixels, for level arrows at the
 // first or last position. `inputs` carries the chart and the value bounds
 // being tried.
-bar::Edges edges_at(const bar::Inputs& inputs, const EdgeFrame& frame,
-                    const bar::Stack& first_side, const bar::Stack& last_side);
+model::Edges edges_at(const model::Inputs& inputs, const EdgeFrame& frame,
+                      const bar::Stack& first_side, const bar::Stack& last_side);
 // The same for a frame under solution (reserve = frame.built).
-bar::Edges edges_at(const bar::Inputs& inputs, const solver::Frame& frame,
-                    const bar::Stack& first_side, const bar::Stack& last_side);
+model::Edges edges_at(const model::Inputs& inputs, const solver::Frame& frame,
+                      const bar::Stack& first_side, const bar::Stack& last_side);
 
 }  // namespace plv_pptx_engine::level_arrows

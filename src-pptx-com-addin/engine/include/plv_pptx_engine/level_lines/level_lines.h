@@ -15,9 +15,10 @@
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/model/inputs.h"
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Chart;
-}
+}  // namespace plv_pptx_engine::model
+
 namespace plv_pptx_engine::seed {
 struct Laid;
 }
@@ -33,19 +34,19 @@ struct Place {
   friend bool operator==(const Place&, const Place&) = default;
 };
 
-std::vector<annotations::Drawn> draw(const seed::Laid& laid, const bar::Inputs& inputs);
+std::vector<annotations::Drawn> draw(const seed::Laid& laid, const model::Inputs& inputs);
 // (left, right, top, bottom) room for edge labels, rounded to whole pixels.
-bar::Edges edges(const bar::Inputs& inputs);
+model::Edges edges(const model::Inputs& inputs);
 std::vector<double> label_positions(const seed::Laid& laid);
-Place place(const bar::Chart& chart, const plv_json::Value& line);
+Place place(const model::Chart& chart, const plv_json::Value& line);
 // (size in points, family).
-std::pair<double, std::string> font(const bar::Chart& chart, const plv_json::Value& line);
-std::string text(const bar::Chart& chart, const plv_json::Value& line, double value);
-std::optional<bar::Values> secondary(const bar::Chart& chart, const plv_json::Value& line);
+std::pair<double, std::string> font(const model::Chart& chart, const plv_json::Value& line);
+std::string text(const model::Chart& chart, const plv_json::Value& line, double value);
+std::optional<bar::Values> secondary(const model::Chart& chart, const plv_json::Value& line);
 // ("value" clamped to [min(a, b), max(a, b)], max(a, b)).
 std::pair<double, double> effective(const plv_json::Value& line, double a, double b);
 
 // The document's level lines in key order whose "value" is a finite number.
-std::vector<std::pair<std::string, const plv_json::Value*>> lines_of(const bar::Chart& chart);
+std::vector<std::pair<std::string, const plv_json::Value*>> lines_of(const model::Chart& chart);
 
 }  // namespace plv_pptx_engine::level_lines

@@ -12,7 +12,7 @@
 
 #include "plv_pptx_engine/model/scatter.h"
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 
 // How the series of one category combine.
 enum class Stacking {
@@ -41,7 +41,7 @@ struct Chart {
   std::vector<std::vector<bool>> blanks;            // same shape, true where blank
   std::optional<std::vector<double>> mekko_widths;  // barMekko only
   std::optional<Combo> combo;                       // "combo" and "line" only
-  std::optional<scatter::Scatter> scatter;          // "scatter" only
+  std::optional<model::Scatter> scatter;            // "scatter" only
   double canvas_width = 0;
   double canvas_height = 0;
   double bar_padding = 0.3;
@@ -86,4 +86,4 @@ struct Chart {
 // more than 2^24 value cells (series rows times categories).
 std::optional<Chart> load_chart(const plv_json::Value& document);
 
-}  // namespace plv_pptx_engine::bar
+}  // namespace plv_pptx_engine::model

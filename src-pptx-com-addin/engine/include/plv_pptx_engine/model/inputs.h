@@ -15,11 +15,14 @@ class TextMetrics;
 }  // namespace plv_pptx_engine::text
 
 namespace plv_pptx_engine::bar {
-
-struct Chart;
 struct Measured;
 struct Spacing;
 struct StackItem;
+}  // namespace plv_pptx_engine::bar
+
+namespace plv_pptx_engine::model {
+
+struct Chart;
 
 // The plot rectangle's edges in canvas coordinates.
 struct PlotRect {
@@ -45,8 +48,8 @@ struct Edges {
 // outlives that run. The layout entry builds one without a plot rectangle; the
 // frame solver copies it per pass and fills the rectangle and reservations.
 struct Inputs {
-  Inputs(const Chart& chart, const Measured& measured, const Spacing& spacing, double value_max = 0,
-         double value_min = 0, const text::TextMetrics* metrics = nullptr,
+  Inputs(const Chart& chart, const bar::Measured& measured, const bar::Spacing& spacing,
+         double value_max = 0, double value_min = 0, const text::TextMetrics* metrics = nullptr,
          text::MeasureText* measurer = nullptr)
       : chart(chart),
         measured(measured),
@@ -58,8 +61,8 @@ struct Inputs {
 
   std::optional<PlotRect> plot_rect;
   const Chart& chart;
-  const Measured& measured;
-  const Spacing& spacing;
+  const bar::Measured& measured;
+  const bar::Spacing& spacing;
   double value_max = 0;
   double value_min = 0;
   const text::TextMetrics* metrics = nullptr;  // recorded widths, optional
@@ -84,7 +87,7 @@ struct Inputs {
 
   // Appends the outer offset, the title and the inner offset of a side's axis
   // title under `names` (in that order); nothing when the title is not shown.
-  void push_axis_title(std::vector<StackItem>& items, std::string_view side,
+  void push_axis_title(std::vector<bar::StackItem>& items, std::string_view side,
                        const std::array<std::string_view, 3>& names) const;
 
   // Width of the wider of the two end labels of a value axis object.
@@ -94,4 +97,4 @@ struct Inputs {
   double legend_gap(std::string_view key) const;
 };
 
-}  // namespace plv_pptx_engine::bar
+}  // namespace plv_pptx_engine::model

@@ -8,13 +8,11 @@
 
 #include <plv_json/json.h>
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
+
 struct Chart;
-}
 
-namespace plv_pptx_engine::scatter {
-
-struct Point {
+struct ScatterPoint {
   std::string name;              // the row's label cell as text
   std::string series;            // the series the point belongs to
   double x = 0;                  // finite
@@ -25,7 +23,7 @@ struct Point {
 };
 
 struct Scatter {
-  std::vector<Point> points;        // in row order
+  std::vector<ScatterPoint> points;  // in row order
   std::vector<std::string> series;  // distinct names, first appearance order
   double radius = 5;                // plain marker radius in pixels
   double max_size = 0;              // largest |size| among finite sizes
@@ -35,7 +33,7 @@ struct Scatter {
   static Scatter load(const plv_json::Value& document);
 
   // The marker radius of one point, plain or bubble.
-  double radius_of(const Point& point) const;
+  double radius_of(const ScatterPoint& point) const;
 };
 
 // A cell as a float: numbers as they are, strings by their longest leading
@@ -47,6 +45,6 @@ std::string js_string(const plv_json::Value& cell);
 
 // The range (lo, hi) of the visible points along x (x_axis true) or y,
 // widened so the markers fit the plot; (0, 1) without a scatter model.
-std::pair<double, double> fitted(const bar::Chart& chart, bool x_axis);
+std::pair<double, double> fitted(const Chart& chart, bool x_axis);
 
-}  // namespace plv_pptx_engine::scatter
+}  // namespace plv_pptx_engine::model

@@ -9,7 +9,7 @@
 
 #include <plv_pptx_scene/scene.h>
 
-namespace plv_pptx_engine::chart {
+namespace plv_pptx_engine::paint {
 
 // "#RRGGBB" of a CSS colour text the engine accepts (black, white, rgb(),
 // rgba(), #rgb, #rrggbb); nothing otherwise.
@@ -28,4 +28,4 @@ std::vector<double> dash_numbers(std::string_view text, bool finite_only);
 std::optional<std::vector<double>> dash_in_widths(std::optional<std::string_view> dash,
                                                   double width);
 
-}  // namespace plv_pptx_engine::chart
+}  // namespace plv_pptx_engine::paint

@@ -11,7 +11,7 @@
 #include <plv_json/json.h>
 #include <plv_pptx_scene/scene.h>
 
-namespace plv_pptx_engine::chart {
+namespace plv_pptx_engine::paint {
 
 // A resolved marker style; lengths in pixels.
 struct Marker {
@@ -69,4 +69,4 @@ std::optional<std::pair<plv_pptx_scene::Paint, double>> label_backdrop(std::stri
 void point_label_backdrop(plv_pptx_scene::Element& element,
                           std::optional<std::string_view> text);
 
-}  // namespace plv_pptx_engine::chart
+}  // namespace plv_pptx_engine::paint

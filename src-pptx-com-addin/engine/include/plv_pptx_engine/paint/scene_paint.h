@@ -17,7 +17,7 @@
 
 #include "plv_pptx_engine/paint/colour.h"
 
-namespace plv_pptx_engine::chart {
+namespace plv_pptx_engine::paint {
 
 // Rendered width of one line of text, in the unit of the width it is
 // compared with.
@@ -55,4 +55,4 @@ std::vector<std::string> wrap_words(std::string_view text, const WidthMeasure& m
 std::string clamp_lines(std::string_view text, const plv_json::Value& max_lines,
                         double wrap_width, const WidthMeasure& measure);
 
-}  // namespace plv_pptx_engine::chart
+}  // namespace plv_pptx_engine::paint

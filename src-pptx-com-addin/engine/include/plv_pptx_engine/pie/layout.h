@@ -15,10 +15,10 @@
 
 #include <plv_json/json.h>
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Chart;
 struct Inputs;
-}  // namespace plv_pptx_engine::bar
+}  // namespace plv_pptx_engine::model
 
 namespace plv_pptx_engine::solver {
 struct Solved;
@@ -92,15 +92,15 @@ std::vector<const plv_json::Value*> rows(const plv_json::Value& document);
 
 std::vector<Slice> slices(const plv_json::Value& document);
 
-Area drawable(const bar::Chart& chart, const solver::Solved& frame);
+Area drawable(const model::Chart& chart, const solver::Solved& frame);
 
-PieGeometry place(const bar::Inputs& inputs, const solver::Solved& frame,
+PieGeometry place(const model::Inputs& inputs, const solver::Solved& frame,
                   const std::vector<Slice>& slices, const OutsideTexts& outside);
 
-InsideValue inside_value(const bar::Inputs& inputs, const Slice& slice,
+InsideValue inside_value(const model::Inputs& inputs, const Slice& slice,
                          const PieGeometry& geometry);
 
-PieLayout layout(const bar::Inputs& inputs, const solver::Solved& frame);
+PieLayout layout(const model::Inputs& inputs, const solver::Solved& frame);
 
 // The label's manual offset in px, from ratios of (width, height) or raw px.
 std::optional<std::pair<double, double>> manual_offset(const plv_json::Value& document,

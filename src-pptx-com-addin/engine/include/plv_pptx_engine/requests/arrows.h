@@ -31,17 +31,17 @@ struct Arrow {
 };
 
 // The arrows of the collection in key order; an array collection gives none.
-std::vector<Arrow> arrows_of(const bar::Chart& chart, std::string_view key);
+std::vector<Arrow> arrows_of(const model::Chart& chart, std::string_view key);
 
 // The stack total of category `index` (the running total for waterfalls).
 double column_total(const Context& context, std::size_t index);
 
 // (start series, end series) of a clustered chart's arrow.
-std::optional<std::pair<std::size_t, std::size_t>> bar_ends(const bar::Chart& chart,
+std::optional<std::pair<std::size_t, std::size_t>> bar_ends(const model::Chart& chart,
                                                             const plv_json::Value& arrow);
 
 // Signed gaps between a column end and an arrow anchor (positive: downward).
-double arrow_clearance(const bar::Chart& chart, std::size_t index, bool downward);
+double arrow_clearance(const model::Chart& chart, std::size_t index, bool downward);
 double bar_clearance(const Context& context, std::size_t index, std::size_t series,
                      bool downward);
 double h_clearance(const Context& context, std::size_t index, bool negative_side);
@@ -65,7 +65,7 @@ std::optional<arrow_geometry::Ctx> geometry_ctx(const Context& context);
 
 void geometry_top(const Context& context, RequestTable& table, const arrow_geometry::Ctx& ctx,
                   bool difference);
-std::vector<PlacedBox> geometry_bounds(const bar::Inputs& inputs, const arrow_geometry::Ctx& ctx,
+std::vector<PlacedBox> geometry_bounds(const model::Inputs& inputs, const arrow_geometry::Ctx& ctx,
                                        bool with_differences, bool with_cagrs);
 
 }  // namespace plv_pptx_engine::requests

@@ -16,18 +16,20 @@
 #include "plv_pptx_engine/flags/flags.h"
 #include "plv_pptx_engine/solver/records.h"
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Chart;
 struct Inputs;
+}  // namespace plv_pptx_engine::model
+
+namespace plv_pptx_engine::bar {
 struct Values;
 }  // namespace plv_pptx_engine::bar
-
 namespace plv_pptx_engine::requests {
 
 // What every request family reads for one frame; the references live as long
 // as one `initiate` call.
 struct Context {
-  const bar::Inputs& inputs;  // the frame's layout inputs (chart, measures, plot)
+  const model::Inputs& inputs;  // the frame's layout inputs (chart, measures, plot)
   const bar::Values& values;  // the primary value scale
   const solver::Frame& frame;  // the frame under solution
   flags::Switches switches;    // arrow geometry mode among them
@@ -43,7 +45,7 @@ void register_request(RequestTable& table, std::string_view edge, std::string_vi
 // optional run step.
 struct Family {
   std::string_view description;
-  bool (*condition)(const bar::Chart&);
+  bool (*condition)(const model::Chart&);
   void (*run)(const Context&, RequestTable&);  // nullptr: no run step
 };
 
@@ -53,18 +55,18 @@ std::span<const Family> families();
 // Runs the families that apply to the chart on a new table. With
 // `include_arrows` false the arrow families are left out. The overload
 // without switches uses the process's feature switches.
-RequestTable initiate(const bar::Inputs& inputs, const bar::Values& values,
+RequestTable initiate(const model::Inputs& inputs, const bar::Values& values,
                       const solver::Frame& frame, bool include_arrows);
-RequestTable initiate(const bar::Inputs& inputs, const bar::Values& values,
+RequestTable initiate(const model::Inputs& inputs, const bar::Values& values,
                       const solver::Frame& frame, bool include_arrows,
                       const flags::Switches& switches);
 
 // The descriptions of the families whose condition holds for the chart but
 // that have no run step, sorted byte-wise.
-std::vector<std::string> unported(const bar::Chart& chart);
+std::vector<std::string> unported(const model::Chart& chart);
 
-bool horizontal(const bar::Chart& chart);
-bool vertical(const bar::Chart& chart);
+bool horizontal(const model::Chart& chart);
+bool vertical(const model::Chart& chart);
 
 // The pixel position along the value direction of value `v` of the primary
 // scale in the context's frame (breaks honoured on horizontal charts).

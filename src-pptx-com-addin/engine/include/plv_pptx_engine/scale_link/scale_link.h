@@ -9,9 +9,9 @@
 
 #include <plv_json/json.h>
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Chart;
-}
+}  // namespace plv_pptx_engine::model
 
 namespace plv_pptx_engine::scale_link {
 
@@ -32,7 +32,7 @@ struct OpenChart {
 std::optional<std::string> link_id(const plv_json::Value& document);
 std::optional<Range> stored_range(const plv_json::Value& document);
 // The range a linked chart must use, when its stored range covers its data.
-std::optional<Range> linked(const bar::Chart& chart);
+std::optional<Range> linked(const model::Chart& chart);
 std::optional<Range> common(const std::vector<Range>& ranges);
 void set_link(plv_json::Value& document, std::string_view id, const Range& range);
 void unlink(plv_json::Value& document);

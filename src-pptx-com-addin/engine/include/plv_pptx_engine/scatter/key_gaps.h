@@ -3,14 +3,14 @@
 
 #include <utility>
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Chart;
-}
+}  // namespace plv_pptx_engine::model
 
 namespace plv_pptx_engine::scatter {
 
 // (top gap, bottom gap) in px, from the legend's font size (the size key
 // shares the legend's spacing when it is docked on top).
-std::pair<double, double> key_gaps(const bar::Chart& chart);
+std::pair<double, double> key_gaps(const model::Chart& chart);
 
 }  // namespace plv_pptx_engine::scatter

@@ -12,9 +12,10 @@
 #include "plv_pptx_engine/label_placement/placement.h"
 #include "plv_pptx_engine/model/scatter.h"
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Inputs;
-}
+}  // namespace plv_pptx_engine::model
+
 namespace plv_pptx_engine::seed {
 struct Laid;
 }
@@ -33,17 +34,17 @@ struct Disc {
 // The label text of a point under "scatter"."labelContent" (default
 // ["name"]): the name first, then x, y and size in that order under the
 // data-label number format; empty when there is nothing to show.
-std::string label_text(const plv_json::Value& document, const Point& point);
+std::string label_text(const plv_json::Value& document, const model::ScatterPoint& point);
 
 // Collects the markers and labels of one walk over the visible points, then
 // places the labels and appends their elements.
 class PointLabels {
  public:
-  PointLabels(const seed::Laid& laid, const bar::Inputs& inputs);
+  PointLabels(const seed::Laid& laid, const model::Inputs& inputs);
 
   // Records the marker of a visible point (an obstacle for every label) and,
   // when the point is labelled, its label.
-  void add_point(const Point& point, double r, double cx, double cy,
+  void add_point(const model::ScatterPoint& point, double r, double cx, double cy,
                  const std::optional<Disc>& disc);
 
   // Appends the labels the cap leaves out (hidden), then each placed label
@@ -63,7 +64,7 @@ class PointLabels {
   };
 
   const seed::Laid& laid_;
-  const bar::Inputs& inputs_;
+  const model::Inputs& inputs_;
   std::vector<label_placement::Obstacle> obstacles_;
   std::vector<Disc> discs_;
   std::vector<Pending> pending_;

@@ -11,10 +11,10 @@
 
 #include "plv_pptx_engine/solver/records.h"
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Chart;
 struct Inputs;
-}  // namespace plv_pptx_engine::bar
+}  // namespace plv_pptx_engine::model
 
 namespace plv_pptx_engine::scatter {
 
@@ -44,10 +44,10 @@ plv_json::Value merged(const plv_json::Value& base, const plv_json::Value& over)
 
 // The key laid out from its top-left corner; none unless the chart is a
 // bubble chart whose "sizeKey" is visible and has a value to show.
-std::optional<SizeKey> size_key(const bar::Inputs& inputs);
+std::optional<SizeKey> size_key(const model::Inputs& inputs);
 
 // "top", "bottom", "left", "right" or "free".
-std::string key_side(const bar::Chart& chart);
+std::string key_side(const model::Chart& chart);
 
 // The key's box on the canvas, in pixels.
 struct KeyBox {
@@ -60,6 +60,6 @@ struct KeyBox {
 };
 
 // Where the key stands on the canvas of a solved layout.
-std::optional<KeyBox> size_key_origin(const bar::Inputs& inputs, const solver::Solved& solved);
+std::optional<KeyBox> size_key_origin(const model::Inputs& inputs, const solver::Solved& solved);
 
 }  // namespace plv_pptx_engine::scatter

@@ -13,7 +13,7 @@ namespace plv_pptx_engine::seed {
 // A laid-out chart, the result of the layout entry.
 struct Laid {
   bar::Measured measured;  // recorded boxes completed with sample and live sizes
-  bar::Chart chart;        // series_label_column holds the settled width after a re-solve
+  model::Chart chart;      // series_label_column holds the settled width after a re-solve
   bar::Values values;      // copy of solved.values
   solver::Solved solved;   // the last solve's result
   bar::Spacing spacing;

@@ -18,10 +18,10 @@
 #include "plv_pptx_engine/series_labels/edge.h"
 #include "plv_pptx_engine/solver/records.h"
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Chart;
 struct Inputs;
-}  // namespace plv_pptx_engine::bar
+}  // namespace plv_pptx_engine::model
 
 namespace plv_pptx_engine::series_labels {
 
@@ -65,32 +65,32 @@ struct Target {
 // "left" or "right".
 std::string side(const plv_json::Value& document);
 // The labels hug the series ends: a left or right edge without a shown axis.
-bool hugging(const bar::Chart& chart);
+bool hugging(const model::Chart& chart);
 // Gap between a series end and its label, px.
-double label_gap(const bar::Chart& chart);
+double label_gap(const model::Chart& chart);
 // The label style (fontSize, fontColor, fontFamily, fontWeight, fontStyle,
 // colorBySeries) of all labels, or of one series with its overrides.
 plv_json::Value style(const plv_json::Value& document, bool per_series, std::size_t series);
 // A series' manual label offset; none when absent or (0, 0).
 std::optional<std::pair<double, double>> offset(const plv_json::Value& document, std::size_t series);
 // The labels' items in legend order.
-std::vector<Item> items(const bar::Inputs& inputs);
+std::vector<Item> items(const model::Inputs& inputs);
 // (extent, gap) the labels need on the named edge; none unless it is the
 // label edge and there is a label.
-std::optional<std::pair<double, double>> column(const bar::Inputs& inputs, std::string_view side);
-std::map<std::size_t, Anchor> anchors(const bar::Chart& chart, const solver::Solved& solved,
+std::optional<std::pair<double, double>> column(const model::Inputs& inputs, std::string_view side);
+std::map<std::size_t, Anchor> anchors(const model::Chart& chart, const solver::Solved& solved,
                                       const solver::Rect& plot, std::string_view side);
 // Centres along one axis, in input order: as close to the targets as the
 // range allows, in target order, never closer than the gap.
 std::vector<double> solve_column(const std::vector<Target>& targets, double lo, double hi,
                                  double gap);
 // Column labels first (legend order), then labels beside early series ends.
-std::vector<Placed> place(const seed::Laid& laid, const bar::Inputs& inputs);
+std::vector<Placed> place(const seed::Laid& laid, const model::Inputs& inputs);
 // The column width the hugging labels need once the plot is known.
-std::optional<double> settle(const bar::Inputs& inputs, const solver::Solved& solved,
+std::optional<double> settle(const model::Inputs& inputs, const solver::Solved& solved,
                              const solver::Rect& plot);
 // "directLabel-{i}" texts and "directLabelLeader-{i}" leader lines.
-std::vector<plv_pptx_scene::Element> elements(const seed::Laid& laid, const bar::Inputs& inputs);
+std::vector<plv_pptx_scene::Element> elements(const seed::Laid& laid, const model::Inputs& inputs);
 std::pair<double, double> reference_of(std::string_view edge, double x, double y, double width,
                                        double height);
 

@@ -7,9 +7,9 @@
 #include "plv_pptx_engine/flags/flags.h"
 #include "plv_pptx_engine/solver/records.h"
 
-namespace plv_pptx_engine::bar {
+namespace plv_pptx_engine::model {
 struct Inputs;
-}  // namespace plv_pptx_engine::bar
+}  // namespace plv_pptx_engine::model
 
 namespace plv_pptx_engine::solver {
 
@@ -24,21 +24,21 @@ struct Pass {
 // `inputs` carries no plot rectangle and reads `chart`, the chart model the
 // passes re-tick (see frame). Never fails. The overloads without switches read
 // the process's feature switches.
-Solved solve(const bar::Inputs& inputs, bar::Chart& chart, const Options& options);
-Solved solve(const bar::Inputs& inputs, bar::Chart& chart, const Options& options,
+Solved solve(const model::Inputs& inputs, model::Chart& chart, const Options& options);
+Solved solve(const model::Inputs& inputs, model::Chart& chart, const Options& options,
              const flags::Switches& switches);
 
 // The seed frame the pass loop starts from.
-Frame seed_frame(const bar::Chart& chart, const Options& options);
+Frame seed_frame(const model::Chart& chart, const Options& options);
 
 // One frame pass from `previous`. `chart` is the chart model `inputs` reads
 // (the same object): with re-ticking on, a horizontal chart with a secondary
 // axis has that axis re-ticked for the new plot length, and the interval is
 // stored in `chart.secondary_interval` for the rest of the pass, the later
 // passes and the drawing. Nothing else of the model changes.
-Pass frame(const bar::Inputs& inputs, bar::Chart& chart, const Frame& previous,
+Pass frame(const model::Inputs& inputs, model::Chart& chart, const Frame& previous,
            const Options& options);
-Pass frame(const bar::Inputs& inputs, bar::Chart& chart, const Frame& previous,
+Pass frame(const model::Inputs& inputs, model::Chart& chart, const Frame& previous,
            const Options& options, const flags::Switches& switches);
 
 // Shrinks two opposite stacks in place so that they leave at least 12 px of

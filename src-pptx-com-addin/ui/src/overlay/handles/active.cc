@@ -693,7 +693,7 @@ void Active::settle_bounds(const plv_pptx_engine::seed::Laid& laid, const Value&
     lo = laid.solved.scatter_x->min;
     hi = laid.solved.scatter_x->max;
     // The data's own span decides whether a stored bound still holds.
-    const auto [data_lo, data_hi] = plv_pptx_engine::scatter::fitted(laid.chart, true);
+    const auto [data_lo, data_hi] = plv_pptx_engine::model::fitted(laid.chart, true);
     const Value* labels = member(axis, "labels");
     const auto cmin = number_at(member(labels, "customMin")),
                cmax = number_at(member(labels, "customMax"));

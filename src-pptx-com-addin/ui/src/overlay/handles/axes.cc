@@ -188,7 +188,7 @@ std::optional<ValueAxis> secondary_axis(const SetupInputs& in) {
 
 std::optional<ValueAxis> scatter_x_axis(const SetupInputs& in) {
   if (!in.laid.chart.scatter || !in.laid.solved.scatter_x) return std::nullopt;
-  const auto [low, high] = plv_pptx_engine::scatter::fitted(in.laid.chart, true);
+  const auto [low, high] = plv_pptx_engine::model::fitted(in.laid.chart, true);
   const auto& x = *in.laid.solved.scatter_x;
   const Scale scale{x.min, x.max, x.interval, std::min(low, 0.0), high};
   return build(in, "bottom", scale, true, "primaryRange");

@@ -43,7 +43,7 @@ paint::Figure figure_px(const Pass& p, const std::vector<overlay_geom::Point>& p
 }  // namespace
 
 std::optional<Rgba> css_rgb(std::string_view text, float alpha) {
-  const auto hex = plv_pptx_engine::chart::css_colour(text);
+  const auto hex = plv_pptx_engine::paint::css_colour(text);
   if (!hex || hex->size() != 7) return std::nullopt;
   const unsigned long v = std::strtoul(hex->c_str() + 1, nullptr, 16);
   return rgb(static_cast<int>((v >> 16) & 0xff), static_cast<int>((v >> 8) & 0xff),
