@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/tk_window.h"
@@ -15,6 +16,12 @@
 namespace cellwright_ui {
 
 class WindowTest : public ::testing::Test {
+ public:
+  static std::array<int, 3> pixel(const tk::Image& img, int x, int y) {
+    const std::size_t i = (static_cast<std::size_t>(y) * img.width + x) * 4;
+    return {img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]};
+  }
+
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display (ctest runs these under xvfb-run)";
@@ -40,9 +47,14 @@ class WindowTest : public ::testing::Test {
     clock += 16;
   }
 
-  static std::array<int, 3> pixel(const tk::Image& img, int x, int y) {
-    const std::size_t i = (static_cast<std::size_t>(y) * img.width + x) * 4;
-    return {img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]};
+  // One frame that only draws what `body` paints on the context.
+  void draw(const std::function<void(tk::Context&)>& body) {
+    tk::Context& ctx = window->ctx();
+    ctx.begin_frame({1280, 800}, window->poll(0));
+    body(ctx);
+    ctx.end_frame();
+    window->present();
+    clock += 16;
   }
 
   // Writes a screenshot beside the test program, for people to look at.

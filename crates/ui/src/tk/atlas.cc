@@ -3,6 +3,9 @@
 // glyph until the atlas is built again at the start of the next frame.
 
 #include <cmath>
+#include <cstdlib>
+#include <mutex>
+#include <unordered_map>
 
 #include "tk/impl.h"
 
@@ -17,7 +20,46 @@ constexpr std::string_view kAlwaysGlyphs =
 
 int half_points(float size) { return std::max(2, static_cast<int>(std::lround(size * 2))); }
 
+// The library copies every font it is given unless it owns the data; with a few families in
+// a few sizes and each family a chain of large fallback faces, those copies cost seconds and
+// gigabytes. So the atlas is told it owns our buffers, and its free leaves them alone.
+std::mutex lent_mutex;
+std::unordered_map<const void*, int>& lent() {
+  static std::unordered_map<const void*, int> m;
+  return m;
+}
+void* im_alloc(std::size_t n, void*) { return std::malloc(n); }
+void im_free(void* p, void*) {
+  if (!p) return;
+  {
+    std::lock_guard lock(lent_mutex);
+    if (lent().count(p)) return;
+  }
+  std::free(p);
+}
+
 }  // namespace
+
+void install_allocator() {
+  static std::once_flag once;
+  std::call_once(once, [] { ImGui::SetAllocatorFunctions(im_alloc, im_free, nullptr); });
+}
+
+void lend(const FontDefinitions& defs) {
+  std::lock_guard lock(lent_mutex);
+  for (const auto& [name, d] : defs.data) {
+    if (d.bytes && !d.bytes->empty()) ++lent()[d.bytes->data()];
+  }
+}
+
+void take_back(const FontDefinitions& defs) {
+  std::lock_guard lock(lent_mutex);
+  for (const auto& [name, d] : defs.data) {
+    if (!d.bytes || d.bytes->empty()) continue;
+    auto it = lent().find(d.bytes->data());
+    if (it != lent().end() && --it->second == 0) lent().erase(it);
+  }
+}
 
 void Context::Impl::note_glyphs(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
@@ -69,6 +111,9 @@ void Context::Impl::rebuild_atlas() {
   ImFontAtlas* atlas = io.Fonts;
   atlas->Clear();
   built.clear();
+  take_back(atlas_fonts);
+  atlas_fonts = fonts;
+  lend(atlas_fonts);
   if (glyphs.empty()) {
     for (std::size_t i = 0; i < kAlwaysGlyphs.size();) {
       const std::uint32_t cp = next_code_point(kAlwaysGlyphs, i);
@@ -119,7 +164,7 @@ void Context::Impl::rebuild_atlas() {
       } else if (!d->second.bytes->empty()) {
         cfg.FontData = const_cast<std::uint8_t*>(d->second.bytes->data());
         cfg.FontDataSize = static_cast<int>(d->second.bytes->size());
-        cfg.FontDataOwnedByAtlas = false;
+        cfg.FontDataOwnedByAtlas = true;  // lent: see `lend`
         cfg.FontNo = static_cast<int>(d->second.index);
         f = atlas->AddFont(&cfg);
       }

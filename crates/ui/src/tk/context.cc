@@ -106,6 +106,7 @@ double wall_ms() {
 
 Context::Context() : impl_(std::make_unique<Impl>()) {
   IMGUI_CHECKVERSION();
+  install_allocator();
   ImGuiContext* previous = ImGui::GetCurrentContext();
   impl_->gui = ImGui::CreateContext();
   ImGui::SetCurrentContext(impl_->gui);
@@ -139,6 +140,7 @@ Context::~Context() {
     ImGui::EndFrame();
   }
   ImGui::DestroyContext(impl_->gui);
+  take_back(impl_->atlas_fonts);
 }
 
 void Context::set_clock(std::function<double()> clock) { impl_->clock = std::move(clock); }

@@ -80,6 +80,9 @@ struct Context::Impl {
   std::set<ImWchar> glyphs;
   std::set<FontKey> sizes;
   std::map<FontKey, ImFont*> built;
+  // The definitions the atlas was last built from: it points into their font data, which it
+  // borrows instead of copying once per family and size.
+  FontDefinitions atlas_fonts;
   std::size_t builds = 0;
   // Set when the atlas changed, so a renderer uploads it again.
   bool atlas_changed = false;
@@ -139,6 +142,13 @@ struct Ui::State {
 
 // A region inside `parent` at `r`, sharing its layer and identifiers.
 std::shared_ptr<Ui::State> child_state(const Ui::State& parent, Rect r);
+
+// Installs the library's allocator, which leaves lent font data alone, once per process.
+void install_allocator();
+// Font data the atlas may point at but must not free; `lend` takes the buffers of `defs`,
+// `take_back` gives them back.
+void lend(const FontDefinitions& defs);
+void take_back(const FontDefinitions& defs);
 
 // Decodes one UTF-8 code point; advances `i`; U+FFFD for a bad sequence.
 std::uint32_t next_code_point(std::string_view s, std::size_t& i);
