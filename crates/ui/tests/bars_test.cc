@@ -120,7 +120,6 @@ TEST(StatusBar, ZoomButtonsAndManualCalculation) {
   h.settle();
   EXPECT_TRUE(h.text_rect("95%"));
   EXPECT_TRUE(h.text_rect("Calculate"));
-  std::optional<tk::Rect> zoom_in;
   // The Zoom In button sits just left of the percentage.
   auto label = h.text_rect("95%");
   ASSERT_TRUE(label);

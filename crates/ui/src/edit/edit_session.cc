@@ -272,9 +272,9 @@ void SheetApp::show_open_warnings(const JsonText& result) {
     return lower(w).find("macro") != std::string::npos || w.find("VBA") != std::string::npos;
   });
   if (macros) {
-    // Saving keeps a workbook's macros only in Cellwright's own format; they never run.
-    notice = Notice{"This workbook contains VBA macros. Cellwright never runs them; only its own "
-                    "workbook format keeps them when saved.",
+    // The file readers drop a VBA project and warn about it.
+    notice = Notice{"This workbook contained VBA macros. Cellwright removed them: they never run and are "
+                    "not saved.",
                     std::make_pair(std::string("What this means"), std::string("macros")), true};
     return;
   }

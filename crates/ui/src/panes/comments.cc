@@ -23,7 +23,9 @@ void comments(SheetApp& app, tk::Ui& ui) {
   tk::Context& ctx = ui.ctx();
   // Drafts belong to the sheet and the cell, so a reply typed for B2 stays on its sheet.
   const std::string sheet_key = std::to_string(doc->uid) + "/" + sheet->name;
-  for (const auto& [address, c] : cards) {
+  for (const auto& card_entry : cards) {
+    const std::string& address = card_entry.first;
+    const auto& c = card_entry.second;
     ui.push_id(address);
     const std::string key = "reply/" + sheet_key + "/" + address;
     std::string reply;

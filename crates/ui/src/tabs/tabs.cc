@@ -265,7 +265,7 @@ void status_bar(SheetApp& app, tk::Context& ctx) {
         if (wb.vba_project) {
           row.space(12);
           // Worded after what saving does: only the JSON format keeps the macros.
-          row.label("Macros kept in the workbook (never run)", t.error, font);
+          row.label("Macros preserved (not executed)", t.error, font);
         }
         if (wb.calc.mode == cellwright_model::workbook::CalcMode::Manual) {
           row.space(12);

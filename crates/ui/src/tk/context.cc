@@ -246,7 +246,7 @@ void Context::begin_frame(Vec2 screen_size, std::vector<Event> events) {
   io.DisplaySize = ImVec2(screen_size.x, screen_size.y);
   io.DisplayFramebufferScale = ImVec2(m.zoom, m.zoom);
   if (m.fonts_dirty) m.rebuild_atlas();
-  if (m.theme() != m.applied_theme) m.apply_style();
+  if (m.style_dirty || m.theme() != m.applied_theme) m.apply_style();
   m.apply_input(std::move(events));
   ImGui::NewFrame();
   m.in_frame = true;
@@ -335,7 +335,7 @@ void Context::forget(const std::string& key) { impl_->memory.erase(key); }
 
 void Context::set_style(Theme t, Style s) {
   impl_->styles[static_cast<int>(t)] = std::move(s);
-  impl_->applied_theme = impl_->theme() == Theme::Light ? Theme::Dark : Theme::Light;  // re-apply
+  impl_->style_dirty = true;
   if (!impl_->in_frame) {
     ImGuiContext* prev = ImGui::GetCurrentContext();
     ImGui::SetCurrentContext(impl_->gui);
@@ -378,6 +378,7 @@ void Context::set_recording(bool on) { impl_->recording = on; }
 
 void Context::Impl::apply_style() {
   applied_theme = theme();
+  style_dirty = false;
   const Style& s = styles[static_cast<int>(applied_theme)];
   ImGuiStyle st;
   if (applied_theme == Theme::Dark) {

@@ -72,6 +72,8 @@ struct Context::Impl {
   Theme fallback = Theme::Light;
   std::optional<Theme> system;
   Theme applied_theme = Theme::Light;
+  // A style changed since the library's colours were last set from it.
+  bool style_dirty = false;
   float zoom = 1;
   bool keyboard_zoom = true;
 

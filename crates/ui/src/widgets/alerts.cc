@@ -159,7 +159,7 @@ void notice_bar(SheetApp& app, tk::Context& ctx) {
 
 void message_box(SheetApp& app, tk::Context& ctx) {
   if (!app.message) return;
-  const auto [title, text] = *app.message;
+  const std::string title = app.message->first, text = app.message->second;
   bool close = ctx.key_pressed(tk::Key::Enter) || ctx.key_pressed(tk::Key::Escape);
   ctx.modal("message_box", Color::straight(0, 0, 0, 100), 380, [&](tk::Ui& ui) {
     ui.horizontal([&](tk::Ui& row) {

@@ -1,0 +1,175 @@
+// The cell edit session, opening files, the name box and the remembered scroll positions, on a
+// real spreadsheet session.
+
+#include <gtest/gtest.h>
+
+#include "cellwright_model/sheet.h"
+#include "headless.h"
+
+namespace cellwright_ui {
+namespace {
+
+using nlohmann::json;
+using testing::Headless;
+
+const cellwright_model::sheet::Sheet& sheet0(Headless& h) { return *h.app.active_doc()->workbook->sheets[0]; }
+
+std::string input_at(Headless& h, std::uint32_t row, std::uint32_t col) {
+  const auto* c = sheet0(h).cells.get(row, col);
+  return c ? c->input_text() : std::string();
+}
+
+void run_ok(Headless& h, std::string_view name, const json& params) {
+  auto r = h.app.session_run(name, params.dump());
+  ASSERT_TRUE(std::holds_alternative<JsonText>(r)) << name << ": " << std::get<std::string>(r);
+}
+
+TEST(EditSession, CompletionIsTakenOnlyWhenTheTypedTextLeadsToIt) {
+  // Typed text, what the column offers, what is stored in A2.
+  const std::tuple<const char*, const char*> cases[] = {{"su", "SUMMARY"}, {"sx", "sx"}, {"SUM", "SUMMARY"}};
+  for (auto [typed, stored] : cases) {
+    Headless h;
+    run_ok(h, "cell.set", {{"cell", "A1"}, {"input", "SUMMARY"}});
+    run_ok(h, "selection.set", {{"cell", "A2"}});
+    h.app.begin_edit(std::string(typed), true);
+    ASSERT_TRUE(h.app.edit);
+    EXPECT_TRUE(h.app.commit_edit(1, 0, false, false));
+    EXPECT_EQ(input_at(h, 1, 0), stored) << typed;
+    EXPECT_FALSE(h.app.edit);
+  }
+}
+
+TEST(EditSession, EnterOnAnEmptyCellWritesNothingAndStillMoves) {
+  Headless h;
+  h.app.begin_edit(std::string(), true);
+  EXPECT_TRUE(h.app.commit_edit(1, 0, false, false));
+  EXPECT_TRUE(h.sent_named("cell.set").empty());
+  EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "A2");
+}
+
+TEST(EditSession, MovesInsideAMultiCellSelection) {
+  Headless h;
+  run_ok(h, "selection.set", {{"range", "B2:C3"}, {"active", "B2"}});
+  h.sent.clear();
+  h.app.move_after_enter(0, 1);  // Tab
+  h.app.move_after_enter(1, 0);  // Enter
+  auto next = h.sent_named("selection.next");
+  ASSERT_EQ(next.size(), 2u);
+  EXPECT_EQ(next[0].params, json({{"byRow", true}, {"forward", true}}));
+  EXPECT_EQ(next[1].params, json({{"byRow", false}, {"forward", true}}));
+  EXPECT_TRUE(h.sent_named("selection.move").empty());
+  run_ok(h, "selection.set", {{"cell", "B2"}});
+  h.sent.clear();
+  h.app.move_after_enter(-1, 0);  // Shift+Enter
+  auto move = h.sent_named("selection.move");
+  ASSERT_EQ(move.size(), 1u);
+  EXPECT_EQ(move[0].params, json({{"dc", 0}, {"dr", -1}}));
+}
+
+TEST(EditSession, AFailedCommitKeepsTheTypedText) {
+  Headless h;
+  h.app.begin_edit(std::string("=1+"), true);
+  EXPECT_FALSE(h.app.commit_edit(1, 0, false, false));
+  ASSERT_TRUE(h.app.edit);
+  EXPECT_EQ(h.app.edit->text, "=1+");
+  ASSERT_TRUE(h.app.message);
+  EXPECT_EQ(h.app.message->first, kAppTitle);
+  EXPECT_EQ(h.app.active_doc()->selection.active.a1(), "A1");
+}
+
+TEST(NameBox, DragSizeThenActiveCellOrDefinedName) {
+  Headless h;
+  run_ok(h, "selection.set", {{"range", "A1:B3"}, {"active", "A1"}});
+  h.app.selection_dragging = true;
+  EXPECT_EQ(h.app.name_box_text(), "3R x 2C");
+  h.app.selection_dragging = false;
+  EXPECT_EQ(h.app.name_box_text(), "A1");
+  // A defined name on a sheet whose name differs in letter case and needs quotes.
+  auto* doc = h.app.active_doc();
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+  auto sh = std::make_shared<cellwright_model::sheet::Sheet>(*wb->sheets[0]);
+  sh->name = "data 1";
+  wb->sheets[0] = sh;
+  wb->names.push_back({"Totals", std::nullopt, "='Data 1'!$B$2:$C$4"});
+  doc->workbook = wb;
+  run_ok(h, "selection.set", {{"range", "B2:C4"}});
+  EXPECT_EQ(h.app.name_box_text(), "Totals");
+  run_ok(h, "selection.set", {{"range", "B2:C5"}});
+  EXPECT_EQ(h.app.name_box_text(), "B2");
+}
+
+TEST(OpenFiles, RecentListMovesToTheFrontAndDropsTheOldest) {
+  Headless h;
+  for (int i = 0; i < 20; ++i) h.app.after_open("/f" + std::to_string(i) + ".xlsx", JsonText{"{}"});
+  ASSERT_EQ(h.app.ui_state.recent.size(), 20u);
+  EXPECT_EQ(h.app.ui_state.recent.front(), "/f19.xlsx");
+  h.app.after_open("/f5.xlsx", JsonText{"{}"});
+  EXPECT_EQ(h.app.ui_state.recent.size(), 20u);
+  EXPECT_EQ(h.app.ui_state.recent.front(), "/f5.xlsx");
+  EXPECT_EQ(std::count(h.app.ui_state.recent.begin(), h.app.ui_state.recent.end(), "/f5.xlsx"), 1);
+  h.app.after_open("/new.xlsx", JsonText{"{}"});
+  EXPECT_EQ(h.app.ui_state.recent.size(), 20u);
+  EXPECT_EQ(h.app.ui_state.recent.back(), "/f1.xlsx");  // /f0 was the oldest
+  // Opening without a path (a file handed over by the host) leaves the list alone.
+  h.app.after_open(std::nullopt, JsonText{"{}"});
+  EXPECT_EQ(h.app.ui_state.recent.front(), "/new.xlsx");
+}
+
+TEST(OpenFiles, WarningsBecomeOneNotice) {
+  struct Case {
+    const char* result;
+    std::optional<std::string> text;
+    bool warning;
+  };
+  const Case cases[] = {
+      {R"({})", std::nullopt, false},
+      {R"({"warnings": ["Chart styles were simplified"]})", "Chart styles were simplified", false},
+      {R"({"warnings": ["a first change", "another one"]})",
+       "2 items in this file were handled differently. First: a first change", false},
+      {R"({"warnings": ["a first change", "macros (VBA project) were removed"]})",
+       "This workbook contained VBA macros. Cellwright removed them: they never run and are not saved.", true},
+      {R"({"warnings": ["Kept the VBA stream"]})",
+       "This workbook contained VBA macros. Cellwright removed them: they never run and are not saved.", true},
+      {R"({"warnings": ["vba is lower case", 7]})", "vba is lower case", false},
+      {R"("not an object")", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    Headless h;
+    h.app.notice = Notice{"old", std::nullopt, false};
+    h.app.show_open_warnings(JsonText{c.result});
+    if (!c.text) {
+      EXPECT_FALSE(h.app.notice) << c.result;
+      continue;
+    }
+    ASSERT_TRUE(h.app.notice) << c.result;
+    EXPECT_EQ(h.app.notice->text, *c.text);
+    EXPECT_EQ(h.app.notice->warning, c.warning);
+    EXPECT_EQ(h.app.notice->action.has_value(), c.warning);
+  }
+}
+
+TEST(Views, StoredTopLeftCellsSkipPageLayoutSheets) {
+  Headless h;
+  auto* doc = h.app.active_doc();
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+  auto second = std::make_shared<cellwright_model::sheet::Sheet>("Layout");
+  second->view = cellwright_model::sheet::SheetViewMode::PageLayout;
+  second->view_top_left = cellwright_core::addr::CellRef(9, 9);
+  wb->sheets.push_back(second);
+  doc->workbook = wb;
+  // Scrolled three default rows (20 points each) and two default columns (64) down and right.
+  *h.app.view_mut() = {2 * 64.f, 3 * 20.f};
+  h.app.views[{doc->uid, 1}] = {500, 500};
+  h.app.store_view_state();
+  EXPECT_EQ(doc->workbook->sheets[0]->view_top_left, cellwright_core::addr::CellRef(3, 2));
+  EXPECT_EQ(doc->workbook->sheets[1]->view_top_left, cellwright_core::addr::CellRef(9, 9));
+  // Read back as an offset on the normal sheet; the page layout sheet has none.
+  h.app.views.clear();
+  EXPECT_EQ(h.app.saved_view(), std::make_pair(128.f, 60.f));
+  run_ok(h, "sheet.activate", {{"sheet", 1}});
+  EXPECT_EQ(h.app.saved_view(), std::make_pair(0.f, 0.f));
+  EXPECT_EQ(h.app.view(), std::make_pair(0.f, 0.f));
+}
+
+}  // namespace
+}  // namespace cellwright_ui
