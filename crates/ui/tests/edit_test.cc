@@ -90,7 +90,10 @@ TEST(NameBox, DragSizeThenActiveCellOrDefinedName) {
   auto sh = std::make_shared<cellwright_model::sheet::Sheet>(*wb->sheets[0]);
   sh->name = "data 1";
   wb->sheets[0] = sh;
-  wb->names.push_back({"Totals", std::nullopt, "='Data 1'!$B$2:$C$4"});
+  cellwright_model::workbook::DefinedName totals;
+  totals.name = "Totals";
+  totals.formula = "='Data 1'!$B$2:$C$4";
+  wb->names.push_back(totals);
   doc->workbook = wb;
   run_ok(h, "selection.set", {{"range", "B2:C4"}});
   EXPECT_EQ(h.app.name_box_text(), "Totals");
