@@ -3,9 +3,17 @@
 #include <chrono>
 #include <cstdio>
 
+#include "plv_base/utf8.h"
 #include "plv_pptx_mac_helper/chart_text.h"
 
 namespace plv_pptx_mac_helper {
+
+std::string shortened(std::string_view text, std::size_t max) {
+  if (text.size() <= max) return std::string(text);
+  std::size_t cut = max;
+  while (cut > 0 && plv_base::utf8::is_continuation(text[cut])) --cut;
+  return std::string(text.substr(0, cut)) + "\u2026";
+}
 
 std::string answer(guard::Guard& guard, protocol::Helper& helper, std::string_view line) {
   const auto start = std::chrono::steady_clock::now();
@@ -21,7 +29,7 @@ std::string answer(guard::Guard& guard, protocol::Helper& helper, std::string_vi
     return *text + buf;
   }
   if (auto* e = std::get_if<protocol::Error>(&outcome)) {
-    return "E\t" + e->code + "\t" + chart::clean_utf8(e->message) + "\n";
+    return "E\t" + e->code + "\t" + shortened(chart::clean_utf8(e->message), 1024) + "\n";
   }
   return "E\tfeature_off\tPlotvane's " + std::string(guard::name(feature)) +
          " is off for this session after an internal error\n";

@@ -75,6 +75,14 @@ int run_once(protocol::Helper& helper, guard::Guard& guard, const std::vector<st
   return 0;
 }
 
+std::string usage() {
+  return "usage: plv-pptx-mac-helper [--no-fonts] [<socket path>]\n"
+         "       plv-pptx-mac-helper [--no-fonts] --once <request>...\n"
+         "       plv-pptx-mac-helper --plan <out-dir> <document>... [--at <left> <top>]\n"
+         "       plv-pptx-mac-helper --ribbon\n"
+         "       plv-pptx-mac-helper --ribbon-images [<folder>]\n";
+}
+
 }  // namespace
 
 void warm_up(const std::filesystem::path& state, std::ostream& err) {
@@ -122,6 +130,11 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   }
   const bool fonts = std::find(args.begin(), args.end(), "--no-fonts") == args.end();
   args.erase(std::remove(args.begin(), args.end(), "--no-fonts"), args.end());
+  if (!args.empty() && args.front().rfind("-", 0) == 0 && args.front() != "--plan" && args.front() != "--once") {
+    // An option this helper does not know is a mistake, not a socket path.
+    err << usage();
+    return 2;
+  }
   mac_platform::FONTS.store(fonts);
   plv_pptx_ui::platform::install(std::make_unique<mac_platform::Mac>());
 
@@ -181,7 +194,12 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
     case boot::Watcher::Update: err << "update watcher: not available in this build\n"; break;
     case boot::Watcher::None: break;
   }
-  server::start_accepting(std::get<int>(bound), queue, server::kMaxLine, push);
+  // PowerPoint's own connections are never capped nor timed out, and only
+  // they may take the push channel.
+  server::Limits limits;
+  if (powerpoint) limits.host_pid = *powerpoint;
+  push->set_owner(limits.host_pid);
+  server::start_accepting(std::get<int>(bound), queue, limits, push);
   LoopConfig config;
   config.push = push;
   config.folder = state;

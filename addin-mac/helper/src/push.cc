@@ -40,14 +40,26 @@ struct Push::Channel {
   }
 };
 
-void Push::listen(std::shared_ptr<server::Connection> conn, bool sequenced) {
+void Push::set_owner(std::int32_t pid) {
   std::lock_guard<std::mutex> lock(mu_);
+  owner_ = pid;
+}
+
+bool Push::listen(std::shared_ptr<server::Connection> conn, bool sequenced) {
+  std::lock_guard<std::mutex> lock(mu_);
+  const std::int32_t pid = server::peer_pid(conn->fd());
+  if (owner_ > 0 && pid != owner_) return false;
+  if (owner_ <= 0 && slot_ && server::peer_alive(slot_->conn->fd())) {
+    const std::int32_t holder = server::peer_pid(slot_->conn->fd());
+    if (pid <= 0 || holder <= 0 || pid != holder) return false;
+  }
   auto channel = std::make_shared<Channel>();
   const std::uint64_t generation = NEXT.fetch_add(1);
   if (slot_) slot_->channel->close();
   slot_ = Slot{generation, conn, channel, sequenced};
   std::thread([self = shared_from_this(), channel, conn, generation] { self->writer(channel, conn, generation); })
       .detach();
+  return true;
 }
 
 std::optional<Push::Peer> Push::peer() {

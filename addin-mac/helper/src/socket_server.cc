@@ -1,11 +1,15 @@
 #include "plv_pptx_mac_helper/socket_server.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -158,45 +162,100 @@ bool valid_utf8(std::string_view s) {
   return true;
 }
 
-// Reads lines from a stream: 8 KiB at a time, at most kMaxLine per line.
+// Reads lines from a stream, 8 KiB at a time. A line's bound is decided as
+// soon as its request word is read; a line over it is reported at once and
+// its further bytes are dropped up to its line feed, so a rude client costs
+// at most one bound of memory.
 class LineReader {
  public:
-  LineReader(int fd, std::size_t max_line) : fd_(fd), max_(max_line) {}
-  // The next line without its line feed; none at the end of the stream, on
-  // an error or for a line over the bound.
-  std::optional<std::string> next() {
+  enum class Got { Line, End, Long, Idle };
+
+  LineReader(int fd, const Limits& limits) : fd_(fd), limits_(limits) {}
+  // Silence longer than this ends the wait with Idle; negative: no limit.
+  void set_idle(long ms) { idle_ms_ = ms; }
+  // The bound of the line that was last reported Long.
+  std::size_t long_bound() const { return long_bound_; }
+
+  Got next(std::string& line) {
     while (true) {
       const auto nl = buf_.find('\n', scanned_);
       if (nl != std::string::npos) {
-        std::string line = buf_.substr(0, nl);
-        buf_.erase(0, nl + 1);
-        scanned_ = 0;
-        return line;
+        const std::size_t bound = bound_of_front();
+        const bool fits = nl <= bound;
+        if (fits) line.assign(buf_, 0, nl);
+        take(nl + 1);
+        if (fits) return Got::Line;
+        long_bound_ = bound;
+        return Got::Long;
       }
       scanned_ = buf_.size();
-      if (buf_.size() > max_) return std::nullopt;
-      char chunk[8192];
+      if (!dropping_ && buf_.size() > bound_of_front()) {
+        long_bound_ = bound_of_front();
+        take(buf_.size());
+        dropping_ = true;
+        return Got::Long;
+      }
+      if (idle_ms_ >= 0) {
+        pollfd p{fd_, POLLIN, 0};
+        const int r = ::poll(&p, 1, static_cast<int>(std::min<long>(idle_ms_, 1L << 30)));
+        if (r == 0) return Got::Idle;
+        if (r < 0 && errno != EINTR) return Got::End;
+        if (r < 0) continue;
+      }
+      char chunk[kChunk];
       const ssize_t n = ::recv(fd_, chunk, sizeof chunk, 0);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        if (n == 0 && !buf_.empty()) {
+        if (n == 0 && !buf_.empty() && !dropping_) {
           // A last line without a line feed still counts.
-          std::string line = std::move(buf_);
-          buf_.clear();
-          scanned_ = 0;
-          return line;
+          const std::size_t bound = bound_of_front();
+          const bool fits = buf_.size() <= bound;
+          if (fits) line = buf_;
+          take(buf_.size());
+          if (fits) return Got::Line;
+          long_bound_ = bound;
+          return Got::Long;
         }
-        return std::nullopt;
+        return Got::End;
       }
-      buf_.append(chunk, static_cast<std::size_t>(n));
+      std::string_view got(chunk, static_cast<std::size_t>(n));
+      if (dropping_) {
+        const auto end = got.find('\n');
+        if (end == std::string_view::npos) continue;
+        got.remove_prefix(end + 1);
+        dropping_ = false;
+      }
+      buf_.append(got);
     }
   }
 
  private:
+  // The bound of the line at the front of the buffer: the large one only
+  // once its word is known and carries documents.
+  std::size_t bound_of_front() const {
+    const std::string_view head(buf_.data(), std::min<std::size_t>(buf_.size(), kWordLimit + 1));
+    const auto end = head.find_first_of("\t\n");
+    const std::string_view word = end == std::string_view::npos ? head : head.substr(0, end);
+    const bool known = end != std::string_view::npos && word.size() <= kWordLimit;
+    const std::size_t small = std::min(limits_.small_line, limits_.large_line);
+    return known && carries_documents(word) ? limits_.large_line : small;
+  }
+  // Drops the first `n` bytes; a buffer grown for a large line is given
+  // back once that line is taken.
+  void take(std::size_t n) {
+    buf_.erase(0, n);
+    scanned_ = 0;
+    if (buf_.capacity() > 4 * kChunk && buf_.size() < buf_.capacity() / 4) std::string(buf_).swap(buf_);
+  }
+
+  static constexpr std::size_t kWordLimit = 32, kChunk = 8192;
   int fd_;
-  std::size_t max_;
+  const Limits& limits_;
+  long idle_ms_ = -1;
   std::string buf_;
   std::size_t scanned_ = 0;
+  bool dropping_ = false;
+  std::size_t long_bound_ = 0;
 };
 
 }  // namespace
@@ -208,21 +267,58 @@ bool Connection::write_all(std::string_view bytes) {
   return server::write_all(fd_, bytes);
 }
 
-void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, std::size_t max_line, std::shared_ptr<Push> push) {
+bool carries_documents(std::string_view word) {
+  // Chart documents, text formats, agents' operations, the VBA's answers
+  // and the data sheet's pastes.
+  static constexpr std::string_view kWords[] = {"load",     "learn", "op",  "vbadone",    "shift",
+                                                "agentset", "set",   "new", "sheetpaste", "tcmap"};
+  return std::find(std::begin(kWords), std::end(kWords), word) != std::end(kWords);
+}
+
+bool peer_alive(int fd) {
+  pollfd p{fd, static_cast<short>(POLLIN | POLLRDHUP), 0};
+  if (::poll(&p, 1, 0) < 0) return false;
+  if (p.revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL)) return false;
+  if (!(p.revents & POLLIN)) return true;
+  char c;
+  return ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) != 0;
+}
+
+void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, const Limits& limits, std::shared_ptr<Push> push) {
   auto conn = std::make_shared<Connection>(fd);
   const std::int32_t pid = peer_pid(fd);
-  LineReader reader(fd, max_line);
-  while (auto line = reader.next()) {
-    if (line->size() > max_line || !valid_utf8(*line)) break;
-    if (!line->empty() && line->back() == '\r') line->pop_back();
-    const std::string_view trimmed = fields::trim(*line);
+  const bool host = limits.host_pid > 0 && pid == limits.host_pid;
+  LineReader reader(fd, limits);
+  if (!host) reader.set_idle(limits.idle_ms);
+  std::string line;
+  while (true) {
+    const auto got = reader.next(line);
+    if (got == LineReader::Got::End || got == LineReader::Got::Idle) break;
+    if (got == LineReader::Got::Long) {
+      // Only the size is told: echoing any of it would cost what the bound saves.
+      if (!conn->write_all(frame("E\tbad_request\ta request line is longer than " +
+                                 std::to_string(reader.long_bound()) + " bytes\n")))
+        break;
+      continue;
+    }
+    if (!valid_utf8(line)) break;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string_view trimmed = fields::trim(line);
     // The push channel is taken over by its own writer; nothing is answered.
     if (trimmed == "listen" || trimmed == "listen\tseq") {
-      if (push) push->listen(conn, trimmed != "listen");
+      if (push && !push->listen(conn, trimmed != "listen")) {
+        std::fprintf(stderr, "push: refused \"listen\" from process %d: the push channel is the add-in's\n",
+                     static_cast<int>(pid));
+        (void)conn->write_all(frame("E\tnot_allowed\tthe push channel belongs to the add-in\n"));
+        break;
+      }
+      // The add-in's channel is quiet by nature.
+      reader.set_idle(-1);
       continue;
     }
     auto reply = std::make_shared<Reply>();
-    if (!queue->push(Request{std::move(*line), reply, pid})) break;
+    if (!queue->push(Request{std::move(line), reply, pid})) break;
+    line = std::string();
     auto text = reply->wait();
     const bool sent = text && conn->write_all(frame(*text));
     reply->written();
@@ -235,11 +331,23 @@ void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, std::size_t m
 
 void start_accepting(int listener, std::shared_ptr<RequestQueue> queue, std::size_t max_line,
                      std::shared_ptr<Push> push) {
-  std::thread([listener, queue, max_line, push] {
+  Limits limits;
+  limits.large_line = max_line;
+  start_accepting(listener, std::move(queue), limits, std::move(push));
+}
+
+void start_accepting(int listener, std::shared_ptr<RequestQueue> queue, Limits limits, std::shared_ptr<Push> push) {
+  auto live = std::make_shared<std::atomic<std::size_t>>(0);
+  std::thread([listener, queue, limits, push, live] {
     while (true) {
       const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
       if (fd < 0) {
         if (errno == EBADF || errno == EINVAL) return;  // the listener is gone
+        // Out of descriptors or memory: wait for some to come back rather
+        // than spin.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         continue;
       }
       // Requests change charts and drive the presentation: only this user's
@@ -248,7 +356,23 @@ void start_accepting(int listener, std::shared_ptr<RequestQueue> queue, std::siz
         ::close(fd);
         continue;
       }
-      std::thread(serve_connection, fd, queue, max_line, push).detach();
+      // PowerPoint's own connections always get in; every other client
+      // shares the cap, so idle or rude clients cannot pile up threads.
+      const std::int32_t pid = peer_pid(fd);
+      const bool host = limits.host_pid > 0 && pid == limits.host_pid;
+      if (!host && live->load() >= limits.max_connections) {
+        const std::string refusal = frame("E\tbusy\tthe helper serves at most " +
+                                          std::to_string(limits.max_connections) +
+                                          " connections at a time; try again later\n");
+        (void)!::send(fd, refusal.data(), refusal.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::close(fd);
+        continue;
+      }
+      if (!host) ++*live;
+      std::thread([fd, queue, limits, push, live, host] {
+        serve_connection(fd, queue, limits, push);
+        if (!host) --*live;
+      }).detach();
     }
   }).detach();
 }

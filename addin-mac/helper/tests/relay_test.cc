@@ -315,6 +315,97 @@ TEST_F(RelayTest, TheNewestListenWinsAndOnlyItsProcessFinishes) {
   EXPECT_EQ(mcp.frame(), std::optional<std::string>("J\t{\"ok\":true,\"real\":1}\n"));
 }
 
+// Runs `body` in a child process and returns what it wrote to its pipe
+// once `go` (written by the parent at will) is done; `body` gets the pipe's
+// write end and a read end on which the parent's "go" arrives.
+struct Child {
+  pid_t pid = -1;
+  int out = -1, go = -1;
+  template <class F>
+  explicit Child(F body) {
+    int o[2], g[2];
+    if (::pipe(o) != 0 || ::pipe(g) != 0) return;
+    pid = ::fork();
+    if (pid == 0) {
+      ::close(o[0]);
+      ::close(g[1]);
+      body(o[1], g[0]);
+      ::_exit(0);
+    }
+    ::close(o[1]);
+    ::close(g[0]);
+    out = o[0];
+    go = g[1];
+  }
+  // The next message of the child (one write), within five seconds.
+  std::string said() {
+    pollfd p{out, POLLIN, 0};
+    if (::poll(&p, 1, 5000) != 1) return "<silent>";
+    char buf[512];
+    const ssize_t n = ::read(out, buf, sizeof buf);
+    return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+  }
+  // Lets the child end and waits for it.
+  void finish() {
+    if (pid <= 0) return;
+    (void)!::write(go, "g", 1);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ::close(out);
+    ::close(go);
+    pid = -1;
+  }
+  ~Child() { finish(); }
+};
+
+void tell(int fd, const std::string& s) { (void)!::write(fd, s.data(), s.size()); }
+void await(int fd) {
+  char c;
+  (void)!::read(fd, &c, 1);
+}
+
+TEST_F(RelayTest, OnlyTheAddInsProcessTakesThePushChannel) {
+  start();
+  push->set_owner(::getpid());  // this process plays PowerPoint
+  auto addin = vba();
+  Child intruder([this](int out, int) {
+    Client c(path);
+    c.send("listen");
+    const std::string refusal = c.frame().value_or("<none>");
+    tell(out, refusal + (c.frame(2000) ? "open" : "closed"));
+  });
+  EXPECT_EQ(intruder.said(), "E\tnot_allowed\tthe push channel belongs to the add-in\nclosed");
+  intruder.finish();
+  // PowerPoint's channel is still the one that gets the pushes.
+  Client mcp(path);
+  ASSERT_EQ(mcp.ask("load\ta\t0\t0\t" + doc_text()).rfind("V\t", 0), 0u);
+  ASSERT_EQ(mcp.ask("agentset\ta\ttitle.visible\tfalse").rfind("ok\t", 0), 0u);
+  EXPECT_EQ(addin->frame().value_or("").rfind("D\t", 0), 0u);
+}
+
+TEST_F(RelayTest, ALiveChannelIsNotTakenOverByAnotherProcess) {
+  start();  // PowerPoint's process is not known: the first listener holds the channel
+  Child first([this](int out, int go) {
+    Client c(path);
+    c.send("listen");
+    tell(out, c.ask("hello").substr(0, 4));
+    await(go);
+  });
+  ASSERT_EQ(first.said(), "ok\t1");
+  {
+    Client second(path);
+    second.send("listen");
+    EXPECT_EQ(second.frame(), std::optional<std::string>("E\tnot_allowed\tthe push channel belongs to the add-in\n"));
+  }
+  // Once the holder has gone, the channel is free again.
+  first.finish();
+  auto addin = vba();
+  Client mcp(path);
+  ASSERT_EQ(mcp.ask("load\ta\t0\t0\t" + doc_text()).rfind("V\t", 0), 0u);
+  ASSERT_EQ(mcp.ask("agentset\ta\ttitle.visible\tfalse").rfind("ok\t", 0), 0u);
+  EXPECT_EQ(addin->frame().value_or("").rfind("D\t", 0), 0u);
+}
+
 TEST_F(RelayTest, ALateResultDoesNotFinishTheNextOperation) {
   start(10);
   auto addin = vba("listen\tseq");

@@ -1,5 +1,6 @@
 // The socket server with real clients: framing, several connections at
 // once, and clients that misbehave without disturbing the others.
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -25,6 +27,11 @@ constexpr std::size_t kTestMaxLine = 1 << 20;
 
 class ServerTest : public ::testing::Test {
  protected:
+  virtual srv::Limits limits() const {
+    srv::Limits l;
+    l.large_line = kTestMaxLine;
+    return l;
+  }
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() / ("plv-sock-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
@@ -34,7 +41,7 @@ class ServerTest : public ::testing::Test {
     listener = std::get<int>(bound);
     queue = std::make_shared<srv::RequestQueue>();
     push = std::make_shared<plv_pptx_mac_helper::Push>();
-    srv::start_accepting(listener, queue, kTestMaxLine, push);
+    srv::start_accepting(listener, queue, limits(), push);
     loop = std::thread([this] {
       Helper helper(plv_pptx_mac_helper::chart::Cx{}, [] { return std::string("id"); });
       plv_pptx_mac_helper::guard::Guard guard;
@@ -143,7 +150,10 @@ TEST_F(ServerTest, MisbehavingClientsEndOnlyTheirOwnConnection) {
 
   int huge = connect_client();
   send_all(huge, std::string(kTestMaxLine + 10, 'x'));  // past the bound, no line feed yet
-  EXPECT_EQ(read_frame(huge), std::nullopt);
+  EXPECT_EQ(first_line(read_frame(huge)), "E\tbad_request\ta request line is longer than 65536 bytes");
+  // The rest of the long line is skipped; the next one is served.
+  send_all(huge, std::string(1000, 'x') + "\nhello\n");
+  EXPECT_EQ(first_line(read_frame(huge)), "ok\t1\t1.9.23");
   ::close(huge);
 
   int gone = connect_client();
@@ -153,6 +163,118 @@ TEST_F(ServerTest, MisbehavingClientsEndOnlyTheirOwnConnection) {
   send_all(steady, "hello\n");
   EXPECT_EQ(first_line(read_frame(steady)), "ok\t1\t1.9.23");
   ::close(steady);
+}
+
+// Small bounds, so each case shows at a few kilobytes what the defaults do at
+// megabytes.
+class LimitsTest : public ServerTest {
+ protected:
+  srv::Limits limits() const override {
+    srv::Limits l;
+    l.large_line = 64 << 10;
+    l.small_line = 1 << 10;
+    l.max_connections = 4;
+    l.idle_ms = 300;
+    return l;
+  }
+  // The first line of the next frame within `ms`, "<none>" at the end of the
+  // stream and "<silent>" when nothing came.
+  static std::string next_line(int fd, int ms = 10000) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, ms) != 1) return "<silent>";
+    return first_line(read_frame(fd));
+  }
+};
+
+TEST_F(LimitsTest, TheLineBoundFollowsTheRequestWord) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string answer;  // the first line of the answer, or its start when `prefix`
+    bool prefix = false;
+  };
+  const std::string too_long = "E\tbad_request\ta request line is longer than ";
+  const Case cases[] = {
+      {"a short unknown request is named in full", "nope\tx", "E\tbad_request\tunknown request nope"},
+      {"a long unknown word is quoted by its start only", std::string(900, 'w'),
+       "E\tbad_request\tunknown request " + std::string(40, 'w') + "\u2026"},
+      {"past the small bound without a document word", "hello\t" + std::string(2000, 'x'),
+       too_long + "1024 bytes"},
+      {"a word that is no request gets the small bound", std::string(2000, 'x'), too_long + "1024 bytes"},
+      {"a document request may pass the small bound", "load\tc\t0\t0\t" + std::string(2000, 'x'),
+       "E\tdocument\tdocument: [json.exception.parse_error", true},
+      {"and is stopped at the large one", "load\tc\t0\t0\t" + std::string(70 << 10, 'x'),
+       too_long + "65536 bytes"},
+  };
+  int fd = connect_client();
+  for (const auto& c : cases) {
+    send_all(fd, c.line + "\n");
+    const std::string got = next_line(fd);
+    EXPECT_EQ(c.prefix ? got.substr(0, c.answer.size()) : got, c.answer) << c.what;
+  }
+  // Every case was answered on one connection, which still serves.
+  send_all(fd, "hello\n");
+  EXPECT_EQ(next_line(fd), "ok\t1\t1.9.23");
+  ::close(fd);
+}
+
+TEST_F(LimitsTest, ConnectionsPastTheCapAreRefusedAndIdleOnesClosed) {
+  std::vector<int> held;
+  for (int i = 0; i < 4; ++i) {
+    held.push_back(connect_client());
+    send_all(held.back(), "hello\n");
+    ASSERT_EQ(next_line(held.back()), "ok\t1\t1.9.23");
+  }
+  int refused = connect_client();
+  EXPECT_EQ(next_line(refused), "E\tbusy\tthe helper serves at most 4 connections at a time; try again later");
+  EXPECT_EQ(next_line(refused), "<none>");
+  ::close(refused);
+  // The held ones fall silent and are closed after the idle time, which
+  // frees their places.
+  for (int fd : held) EXPECT_EQ(next_line(fd), "<none>");
+  for (int fd : held) ::close(fd);
+  bool served = false;
+  for (int i = 0; i < 200 && !served; ++i) {
+    int fd = connect_client();
+    send_all(fd, "hello\n");
+    served = next_line(fd) == "ok\t1\t1.9.23";
+    ::close(fd);
+    if (!served) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(served);
+}
+
+TEST_F(LimitsTest, ThePushChannelIsNeverTimedOut) {
+  int addin = connect_client();
+  send_all(addin, "listen\n");
+  int quiet = connect_client();
+  EXPECT_EQ(next_line(quiet), "<none>");  // closed after the idle time
+  ::close(quiet);
+  EXPECT_EQ(next_line(addin, 200), "<silent>");  // still open, long past it
+  send_all(addin, "hello\n");
+  EXPECT_EQ(next_line(addin), "ok\t1\t1.9.23");
+  ::close(addin);
+}
+
+// PowerPoint's own connections get in however many other clients there are.
+class HostTest : public LimitsTest {
+ protected:
+  srv::Limits limits() const override {
+    srv::Limits l = LimitsTest::limits();
+    l.host_pid = static_cast<std::int32_t>(::getpid());
+    return l;
+  }
+};
+
+TEST_F(HostTest, TheAddInsConnectionsAreNeitherCappedNorTimedOut) {
+  std::vector<int> fds;
+  for (int i = 0; i < 10; ++i) fds.push_back(connect_client());
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // twice the idle time
+  for (int fd : fds) {
+    send_all(fd, "hello\n");
+    EXPECT_EQ(next_line(fd), "ok\t1\t1.9.23");
+    ::close(fd);
+  }
 }
 
 }  // namespace server_test

@@ -3,6 +3,7 @@
 // feature-off line.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,11 @@
 #include "plv_pptx_mac_helper/protocol.h"
 
 namespace plv_pptx_mac_helper {
+
+// `text` cut to at most `max` bytes at a character boundary, with "…" after
+// a cut: what an error quotes of a client's request. A long quote would cost
+// that client, and every client queued behind it, the time to write it back.
+std::string shortened(std::string_view text, std::size_t max);
 
 std::string answer(guard::Guard& guard, protocol::Helper& helper, std::string_view line);
 

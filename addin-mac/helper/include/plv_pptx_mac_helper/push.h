@@ -24,7 +24,13 @@ class Push : public std::enable_shared_from_this<Push> {
   // Makes `conn` the push connection; an earlier one stops receiving pushes
   // but keeps serving its requests. `sequenced` connections receive every
   // relayed frame behind a "#{n}" line and echo n in their "vbadone".
-  void listen(std::shared_ptr<server::Connection> conn, bool sequenced = false);
+  // PowerPoint operations go down this channel, so it is the add-in's alone:
+  // once the add-in's process is known (`set_owner`), only its connections
+  // may listen; before that, a live channel is taken over only by the same
+  // process. False, and nothing changes, when `conn` may not listen.
+  bool listen(std::shared_ptr<server::Connection> conn, bool sequenced = false);
+  // The process whose connections may listen; 0: not known.
+  void set_owner(std::int32_t pid);
 
   struct Peer {
     bool known = false;  // the system gave a process id above 0
@@ -52,6 +58,7 @@ class Push : public std::enable_shared_from_this<Push> {
 
   std::mutex mu_;
   std::optional<Slot> slot_;
+  std::int32_t owner_ = 0;
 };
 
 }  // namespace plv_pptx_mac_helper

@@ -20,9 +20,27 @@ class Push;
 
 namespace plv_pptx_mac_helper::server {
 
-// Longest request line taken. Chart documents travel inside lines, so the
-// bound is generous; a longer line ends its connection.
+// Longest request line taken for the requests that carry chart documents.
 inline constexpr std::size_t kMaxLine = 64u << 20;
+// Longest line of every other request.
+inline constexpr std::size_t kMaxSmallLine = 64u << 10;
+
+// What one client may take of the server. A line over its bound is answered
+// with an error and skipped; a connection beyond the cap is refused with an
+// error frame and closed; a connection silent for `idle_ms` is closed. The
+// add-in's own process (`host_pid`, PowerPoint's) is never refused nor timed
+// out, and a connection that became the push channel never times out.
+struct Limits {
+  std::size_t large_line = kMaxLine;
+  std::size_t small_line = kMaxSmallLine;
+  std::size_t max_connections = 64;
+  long idle_ms = 10 * 60 * 1000;
+  std::int32_t host_pid = 0;  // 0: not known
+};
+
+// Whether a request (named by its first field) carries a chart document or
+// another large value, and so gets the large line bound.
+bool carries_documents(std::string_view word);
 
 // The one answer to one request; the main thread fills it or drops it.
 class Reply {
@@ -99,14 +117,20 @@ bool peer_is_own_user(int fd);
 std::int32_t peer_pid(int fd);
 
 // Starts the accept thread: every connection gets a thread that reads
-// lines, checks its peer, queues requests and writes framed answers.
-// A connection that sends "listen" becomes `push`'s connection (none: the
-// line is ignored).
+// lines, checks its peer, queues requests and writes framed answers, within
+// `limits`. A connection that sends "listen" becomes `push`'s connection
+// when `push` lets it (none: the line is ignored).
+void start_accepting(int listener, std::shared_ptr<RequestQueue> queue, Limits limits,
+                     std::shared_ptr<Push> push = nullptr);
+// The same with the default limits, the large line bound `max_line` and a
+// small one no larger.
 void start_accepting(int listener, std::shared_ptr<RequestQueue> queue, std::size_t max_line = kMaxLine,
                      std::shared_ptr<Push> push = nullptr);
 
 // Serves one connected stream until it ends (used by the accept thread).
-void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, std::size_t max_line = kMaxLine,
+void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, const Limits& limits,
                       std::shared_ptr<Push> push = nullptr);
+// Whether the peer of a stream is still there: false once it closed.
+bool peer_alive(int fd);
 
 }  // namespace plv_pptx_mac_helper::server

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "plv_pptx_mac_helper/answer.h"
 #include "plv_pptx_mac_helper/fields.h"
 #include "plv_pptx_mac_helper/mac_platform.h"
 #include "state.h"
@@ -205,7 +206,7 @@ Handled Helper::handle(std::string_view line) {
   settle();
   const Request r(line);
   const Word* w = find_word(r.word());
-  if (!w) return Error{"bad_request", "unknown request " + std::string(r.word())};
+  if (!w) return Error{"bad_request", "unknown request " + shortened(r.word(), 40)};
   store_modifiers(r);
   if (!w->absent.empty()) {
     return Error{"bad_request", std::string(r.word()) + " needs " + std::string(w->absent) +
@@ -222,7 +223,7 @@ Handled Helper::handle(std::string_view line) {
   if (handled) return out;
   out = overlay_request(c, r, handled);
   if (handled) return out;
-  return Error{"bad_request", "unknown request " + std::string(r.word())};
+  return Error{"bad_request", "unknown request " + shortened(r.word(), 40)};
 }
 
 }  // namespace protocol
