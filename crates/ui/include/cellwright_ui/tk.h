@@ -384,6 +384,10 @@ class Context {
   // Output of this frame.
   void copy_text(std::string text);
   std::optional<std::string> take_copied_text();
+  // Addresses a widget asked to open this frame (a link's click); the owner of the window
+  // hands them to the desktop.
+  void open_url(std::string url);
+  std::vector<std::string> take_opened_urls();
   void set_title(std::string title);
   std::optional<std::string> take_title();
   void request_repaint();

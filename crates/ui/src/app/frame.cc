@@ -165,6 +165,10 @@ void SheetApp::ui(tk::Context& ctx) {
   last_frame_at = t1;
   autosave_step(t1);
   update_title(ctx);
+  // Links the window's own panels show (credits, help) go to the desktop as they are.
+  for (auto& url : ctx.take_opened_urls()) {
+    if (services.open_link) services.open_link(url);
+  }
 }
 
 void SheetApp::draw_regions(tk::Context& ctx) {

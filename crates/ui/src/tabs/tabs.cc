@@ -264,8 +264,8 @@ void status_bar(SheetApp& app, tk::Context& ctx) {
         const auto& wb = *doc->workbook;
         if (wb.vba_project) {
           row.space(12);
-          // Worded after what saving does: only the JSON format keeps the macros.
-          row.label("Macros preserved (not executed)", t.error, font);
+          // Only the JSON workbook format writes a kept macro project back; xlsx files lose it.
+          row.label("Macros preserved in JSON workbooks only (not executed)", t.error, font);
         }
         if (wb.calc.mode == cellwright_model::workbook::CalcMode::Manual) {
           row.space(12);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "tk/impl.h"
 
@@ -295,6 +296,8 @@ bool Context::text_field_focused() const {
 }
 
 void Context::copy_text(std::string text) { impl_->copied = std::move(text); }
+void Context::open_url(std::string url) { impl_->opened_urls.push_back(std::move(url)); }
+std::vector<std::string> Context::take_opened_urls() { return std::exchange(impl_->opened_urls, {}); }
 std::optional<std::string> Context::take_copied_text() {
   auto t = std::move(impl_->copied);
   impl_->copied.reset();

@@ -56,6 +56,7 @@ struct Context::Impl {
 
   // Output.
   std::optional<std::string> copied;
+  std::vector<std::string> opened_urls;
   std::optional<std::string> title;
   std::vector<WindowCommand> window_commands;
   float pixels_per_point = 1;
