@@ -69,17 +69,17 @@ void use_menu_model(MenuModel* model) { g_model = model; }
 
 ActFields act_fields(const ta::Act& act) {
   struct Visit {
-    ActFields operator()(const ta::Write&) const { return {"", "write", ""}; }
-    ActFields operator()(const ta::Choose& c) const {
+    ActFields operator()(const ta::Act::Set&) const { return {"", "write", ""}; }
+    ActFields operator()(const ta::Act::Choose& c) const {
       std::string options;
       for (std::size_t i = 0; i < c.options.size(); ++i) options += (i ? "\x1f" : "") + clean_utf8(c.options[i].label);
-      return {c.chosen ? std::to_string(*c.chosen) : std::string("-1"), "choose", options};
+      return {c.current ? std::to_string(*c.current) : std::string("-1"), "choose", options};
     }
-    ActFields operator()(const ta::Input& i) const { return {clean_utf8(i.text), "input", ""}; }
-    ActFields operator()(const ta::Panel&) const { return {"", "panel", ""}; }
-    ActFields operator()(const ta::None&) const { return {"", "none", ""}; }
+    ActFields operator()(const ta::Act::Text& t) const { return {clean_utf8(t.current), "input", ""}; }
+    ActFields operator()(const ta::Act::Table&) const { return {"", "panel", ""}; }
+    ActFields operator()(const ta::Act::Disabled&) const { return {"", "none", ""}; }
   };
-  return std::visit(Visit{}, act);
+  return std::visit(Visit{}, act.kind);
 }
 
 std::string menu_line(std::size_t index, const Value& row) {
@@ -102,7 +102,7 @@ void emit_toolbar(std::string& out, const std::vector<ta::Row>& rows, int depth)
       const ActFields f = act_fields(b.act);
       out += "B\t" + clean_utf8(b.id) + "\t" + clean_utf8(b.label) + "\t" + (b.checked ? "1" : "0") + "\t" + f.kind +
              "\t" + f.value + "\t" + f.options + "\n";
-      if (const auto* panel = std::get_if<ta::Panel>(&b.act)) emit_toolbar(out, panel->rows, depth + 1);
+      if (const auto* panel = b.act.get<ta::Act::Table>()) emit_toolbar(out, panel->rows, depth + 1);
     }
   }
 }
@@ -112,7 +112,7 @@ std::vector<std::string> toolbar_ids(const std::vector<ta::Row>& rows) {
   for (const auto& row : rows)
     for (const auto& b : row.buttons) {
       out.push_back(b.id);
-      if (const auto* panel = std::get_if<ta::Panel>(&b.act))
+      if (const auto* panel = b.act.get<ta::Act::Table>())
         for (auto& id : toolbar_ids(panel->rows)) out.push_back(std::move(id));
     }
   return out;
@@ -122,7 +122,7 @@ const ta::Button* find_button(const std::vector<ta::Row>& rows, std::string_view
   for (const auto& row : rows) {
     for (const auto& b : row.buttons) {
       if (b.id == id) return &b;
-      if (const auto* panel = std::get_if<ta::Panel>(&b.act))
+      if (const auto* panel = b.act.get<ta::Act::Table>())
         if (const auto* inner = find_button(panel->rows, id)) return inner;
     }
   }
@@ -209,7 +209,7 @@ std::variant<bool, std::string> Chart::press_colour(std::string_view id, std::st
   const ta::Button* found = toolbar_button(id);
   if (!found) return "no button " + std::string(id);
   ta::Button button = *found;
-  auto* list = std::get_if<ta::Choose>(&button.act);
+  auto* list = button.act.get<ta::Act::Choose>();
   if (!list) return std::string(id) + " is not a colour list";
   auto normal = menu_model().normalize_colour(colour);
   if (!normal) return std::string(colour) + " is not a colour";
@@ -221,9 +221,9 @@ std::variant<bool, std::string> Chart::press_colour(std::string_view id, std::st
 std::variant<bool, std::string> Chart::run_button(const ta::Button& button, std::optional<std::size_t> choice,
                                                   const std::optional<std::string>& text, const Cx& cx) {
   if (!toolbar_state) return std::string("no toolbar");
-  const bool default_kind = std::holds_alternative<ta::Default>(button.how);
-  const bool list = std::holds_alternative<ta::Choose>(button.act);
-  const bool input = std::holds_alternative<ta::Input>(button.act);
+  const bool default_kind = button.how.is<ta::How::Plain>();
+  const bool list = button.act.is<ta::Act::Choose>();
+  const bool input = button.act.is<ta::Act::Text>();
   const bool typed_other = text && !default_kind;
   const std::optional<std::size_t> passed_choice = list && !typed_other ? choice : std::nullopt;
   const std::optional<std::string> passed_text = input || typed_other ? text : std::nullopt;

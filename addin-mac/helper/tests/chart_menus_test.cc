@@ -46,7 +46,7 @@ class Scripted : public h::chart::MenuModel {
     if (b.id == "none") return std::nullopt;
     if (b.id == "same") return Command::composite({});
     if (b.id == "refused") return Command::set_property("legend.colors.2", Value("red"));
-    if (const auto* list = std::get_if<ta::Choose>(&b.act); list && choice && *choice < list->options.size())
+    if (const auto* list = b.act.get<ta::Act::Choose>(); list && choice && *choice < list->options.size())
       return Command::set_property("title.text", list->options[*choice].value);
     return Command::set_property("title.text", Value(text.value_or("pressed")));
   }
@@ -134,12 +134,12 @@ TEST_F(ChartMenus, ARefusedMenuCommandKeepsTheMenuPending) {
 }
 
 TEST_F(ChartMenus, ToolbarLinesGoDepthFirstWithPanelsIndented) {
-  ta::Choose colours{{ta::Option{"Red", Value("#FF0000")}, ta::Option{"Blue\tdark", Value("#000080")}}, std::nullopt};
-  ta::Choose sizes{{ta::Option{"8", Value(8)}, ta::Option{"10", Value(10)}}, 1};
-  ta::Panel more;
-  more.rows = {ta::Row{"Inner", {button("inner", ta::Input{"a\nb"})}}};
+  ta::Act::Choose colours{std::nullopt, "", {ta::Option{"Red", Value("#FF0000")}, ta::Option{"Blue\tdark", Value("#000080")}}};
+  ta::Act::Choose sizes{1, "", {ta::Option{"8", Value(8)}, ta::Option{"10", Value(10)}}};
+  ta::Act::Table more;
+  more.rows = {ta::Row{"Inner", {button("inner", ta::Act::Text{"", "a\nb"})}}};
   model.bar.rows = {ta::Row{"Top", {button("colour", colours), button("more", more), button("size", sizes, true)}},
-                    ta::Row{"Other", {button("bold", ta::Write{}), button("off", ta::None{})}}};
+                    ta::Row{"Other", {button("bold", ta::Act::Set{}), button("off", ta::Act::Disabled{})}}};
   Chart c = chart();
   EXPECT_EQ(c.toolbar(std::string("title"), {"x"}),
             "R\tTop\n"
@@ -162,9 +162,9 @@ TEST_F(ChartMenus, ToolbarLinesGoDepthFirstWithPanelsIndented) {
 }
 
 TEST_F(ChartMenus, PressingRunsTheButtonsCommandAndDropsTheToolbarOnlyOnAChange) {
-  ta::Choose sizes{{ta::Option{"A", Value("first")}, ta::Option{"B", Value("second")}}, std::nullopt};
-  model.bar.rows = {ta::Row{"", {button("pick", sizes), button("same", ta::Write{}), button("none", ta::Write{}),
-                                 button("text", ta::Input{"old"}), button("refused", ta::Write{})}}};
+  ta::Act::Choose sizes{std::nullopt, "", {ta::Option{"A", Value("first")}, ta::Option{"B", Value("second")}}};
+  model.bar.rows = {ta::Row{"", {button("pick", sizes), button("same", ta::Act::Set{}), button("none", ta::Act::Set{}),
+                                 button("text", ta::Act::Text{"", "old"}), button("refused", ta::Act::Set{})}}};
   Chart c = chart();
   EXPECT_EQ(std::get<std::string>(c.press("pick", 1, std::nullopt, cx())), "no button pick");
   (void)c.toolbar(std::nullopt, {});
@@ -180,7 +180,7 @@ TEST_F(ChartMenus, PressingRunsTheButtonsCommandAndDropsTheToolbarOnlyOnAChange)
   EXPECT_EQ(std::get<bool>(c.press("pick", 1, std::nullopt, cx())), true);
   EXPECT_EQ(title(c), "second");
   EXPECT_FALSE(c.toolbar_state);
-  EXPECT_EQ(std::get<std::string>(c.run_button(button("x", ta::Write{}), std::nullopt, std::nullopt, cx())),
+  EXPECT_EQ(std::get<std::string>(c.run_button(button("x", ta::Act::Set{}), std::nullopt, std::nullopt, cx())),
             "no toolbar");
   (void)c.toolbar(std::nullopt, {});
   EXPECT_EQ(std::get<bool>(c.press("text", 3, std::string("typed"), cx())), true);
@@ -190,8 +190,8 @@ TEST_F(ChartMenus, PressingRunsTheButtonsCommandAndDropsTheToolbarOnlyOnAChange)
 }
 
 TEST_F(ChartMenus, ATextForANonDefaultKindGoesInsteadOfTheChoice) {
-  ta::Button fmt = button("fmt", ta::Choose{{ta::Option{"0.0", Value("0.0")}}, std::nullopt});
-  fmt.how = ta::NumberFormat{Value("a"), Value("b")};
+  ta::Button fmt = button("fmt", ta::Act::Choose{std::nullopt, "", {ta::Option{"0.0", Value("0.0")}}});
+  fmt.how = ta::How::NumberFormat{Value("a"), Value("b"), 0};
   model.bar.rows = {ta::Row{"", {fmt}}};
   Chart c = chart();
   (void)c.toolbar(std::nullopt, {});
@@ -200,8 +200,8 @@ TEST_F(ChartMenus, ATextForANonDefaultKindGoesInsteadOfTheChoice) {
 }
 
 TEST_F(ChartMenus, ColourPressesNormaliseTheColourIntoTheList) {
-  model.bar.rows = {ta::Row{"", {button("fill", ta::Choose{{ta::Option{"Blue", Value("#0000FF")}}, 0}),
-                                 button("bold", ta::Write{})}}};
+  model.bar.rows = {ta::Row{"", {button("fill", ta::Act::Choose{0, "", {ta::Option{"Blue", Value("#0000FF")}}}),
+                                 button("bold", ta::Act::Set{})}}};
   Chart c = chart();
   (void)c.toolbar(std::nullopt, {});
   EXPECT_EQ(std::get<std::string>(c.press_colour("nope", "red", cx())), "no button nope");

@@ -49,17 +49,17 @@ class Scripted : public h::chart::MenuModel {
       return b;
     };
     return {{ta::Row{"Row",
-                     {button("pick", "Pick", ta::Choose{{{"A", Value("first")}, {"B", Value("second")}}, std::nullopt}),
-                      button("fill", "Fill", ta::Choose{{{"Blue", Value("#0000FF")}}, 0}),
-                      button("same", "Same", ta::Write{}), button("name", "Name", ta::Input{"old"}),
-                      button("charts.sameScale", "Same scale", ta::Write{})}}},
+                     {button("pick", "Pick", ta::Act::Choose{std::nullopt, "", {{"A", Value("first")}, {"B", Value("second")}}}),
+                      button("fill", "Fill", ta::Act::Choose{0, "", {{"Blue", Value("#0000FF")}}}),
+                      button("same", "Same", ta::Act::Set{}), button("name", "Name", ta::Act::Text{"", "old"}),
+                      button("charts.sameScale", "Same scale", ta::Act::Set{})}}},
             Value()};
   }
   std::optional<Command> command(const ta::Button& b, std::optional<std::size_t> choice,
                                  const std::optional<std::string>& text, const Value&, const Value&) override {
     pressed.push_back(b.id + " " + (choice ? std::to_string(*choice) : "-") + " " + text.value_or("-"));
     if (b.id == "same") return Command::composite({});
-    if (const auto* list = std::get_if<ta::Choose>(&b.act); list && choice && *choice < list->options.size())
+    if (const auto* list = b.act.get<ta::Act::Choose>(); list && choice && *choice < list->options.size())
       return Command::set_property("title.text", list->options[*choice].value);
     return Command::set_property("title.text", Value(text.value_or("pressed")));
   }

@@ -127,7 +127,7 @@ Handled same_scale_press(Ctx& c, const Request& r) {
   const std::string chart_id(id);
   const auto* button = chart->toolbar_button("charts.sameScale");
   std::string out;
-  if (button && !std::holds_alternative<chart::toolbar_actions::None>(button->act) && c.state.shown) {
+  if (button && button->enabled() && c.state.shown) {
     std::vector<std::string> ids = c.state.shown->selected_ids();
     // The pressed chart goes last; the others keep their order.
     std::stable_partition(ids.begin(), ids.end(), [&](const std::string& s) { return s != chart_id; });

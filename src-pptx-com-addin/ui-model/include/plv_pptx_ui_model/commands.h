@@ -2,6 +2,7 @@
 // composites of commands, with the writes the settings policy checks first.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,8 +53,31 @@ struct Frame {
 using Body = std::variant<Edits, Composite, Frame>;
 
 struct Command {
+  // What made the command, one byte as the command manager and the undo
+  // record carry it; nothing here reads it back.
+  enum class Kind : std::uint8_t {
+    None = 0,
+    ChangeProperty = 2,
+    ChangeStackOrder = 3,
+    Composite = 4,
+    CreateObjectProperty = 5,
+    WaterfallMetadata = 6,
+    SetValue = 8,
+    AxisLabelStyle = 10,
+    DataLabelStyle = 11,
+    GridlineStyle = 12,
+    TotalLabelStyle = 15,
+    SetProperty = 18,
+  };
+
   std::vector<settings::Write> writes;
   Body body;
+  Kind kind = Kind::None;
+  // Two flags carried unchanged with the kind: the first is never set by the
+  // toolbar's commands, the second by stack-order and waterfall metadata
+  // changes.
+  bool first_flag = false;
+  bool second_flag = false;
 
   static Command set_property(std::string_view path, plv_json::Value value);
   static Command change_property(std::string_view path, plv_json::Value value);

@@ -67,21 +67,30 @@ Command Command::set_property(std::string_view path, Value value) {
   writes.push_back({std::string(path), value});
   std::vector<Edit> edits;
   edits.push_back(Edit::set(std::string(path), std::move(value)));
-  return edits_command(std::move(writes), std::move(edits));
+  Command c = edits_command(std::move(writes), std::move(edits));
+  c.kind = Kind::SetProperty;
+  return c;
 }
 
 Command Command::change_property(std::string_view path, Value value) {
-  return set_property(path, std::move(value));
+  Command c = set_property(path, std::move(value));
+  c.kind = Kind::ChangeProperty;
+  return c;
 }
 
 Command Command::create_object_property(std::string_view path, Value value) {
   std::vector<Edit> edits;
   edits.push_back(Edit::set(std::string(path), std::move(value)));
-  return edits_command({}, std::move(edits));
+  Command c = edits_command({}, std::move(edits));
+  c.kind = Kind::CreateObjectProperty;
+  return c;
 }
 
 Command Command::change_stack_order(std::string_view path, Value value) {
-  return create_object_property(path, std::move(value));
+  Command c = create_object_property(path, std::move(value));
+  c.kind = Kind::ChangeStackOrder;
+  c.second_flag = true;
+  return c;
 }
 
 std::optional<Command> Command::remove(const Value& doc, const std::vector<std::string>& keys) {
@@ -97,6 +106,7 @@ Command Command::composite(std::vector<Command> commands) {
   for (const Command& sub : commands)
     c.writes.insert(c.writes.end(), sub.writes.begin(), sub.writes.end());
   c.body = Composite{std::move(commands)};
+  c.kind = Kind::Composite;
   return c;
 }
 

@@ -3,6 +3,9 @@
 #include <charconv>
 #include <limits>
 
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
+
 namespace plv_pptx_ui_model::menus::reading {
 
 std::optional<std::int64_t> parse_signed(std::string_view s) {
@@ -74,6 +77,27 @@ commands::Command delete_command(std::string p) {
   commands::Command c;
   c.body = commands::Edits{{commands::Edit::remove(std::move(p))}, {}};
   return c;
+}
+
+std::optional<std::string> canonical_style(std::string_view key, const Value* value,
+                                           std::string_view no_colour) {
+  const std::string* text =
+      value && value->is_string() ? &value->get_ref<const std::string&>() : nullptr;
+  if (key == "fontWeight") {
+    const bool bold = (text && (*text == "bold" || *text == "bolder" || *text == "700")) ||
+                      (value && value->is_number() && value->get<double>() == 700);
+    return bold ? "bold" : "normal";
+  }
+  if (key == "fontStyle")
+    return text && (*text == "italic" || *text == "oblique") ? "italic" : "normal";
+  if (key == "textDecoration")
+    return text && text->find("underline") != std::string::npos ? "underline" : "none";
+  if (key == "fontColor") {
+    const std::string colour =
+        text ? plv_base::ascii::lower(plv_base::utf8::trim_white_space(*text)) : std::string();
+    return colour.empty() ? std::string(no_colour) : colour;
+  }
+  return std::nullopt;
 }
 
 std::vector<std::string_view> split_all(std::string_view s, std::string_view sep) {

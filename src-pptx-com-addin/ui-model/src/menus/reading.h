@@ -63,6 +63,12 @@ inline Value object_at(const Value& doc, std::string_view p) {
   return v && v->is_object() ? *v : Value::object();
 }
 
+// The canonical text of a text style value ("fontWeight", "fontStyle",
+// "textDecoration", "fontColor"), by which label styles compare; a colour
+// that is no text or blank reads as `no_colour`. Nothing for other keys.
+std::optional<std::string> canonical_style(std::string_view key, const Value* value,
+                                           std::string_view no_colour);
+
 // The signed decimal integer of `s`: optional sign, digits, 64 bits.
 std::optional<std::int64_t> parse_signed(std::string_view s);
 

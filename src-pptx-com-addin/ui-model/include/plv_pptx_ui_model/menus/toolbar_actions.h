@@ -1,68 +1,257 @@
-// Toolbar rows and their buttons as the element toolbar describes them:
-// each button has an action the user takes (a plain write, a choice among
-// options, a typed text, a nested panel of rows, or none when disabled) and
-// a display kind. What a press writes is the toolbar model's to decide.
+// The native element toolbar's model: rows of buttons made from the toolbar
+// description's modules. A button says what it holds or offers (`Act`) and
+// how a press becomes a command (`How`); the press dispatcher reads both
+// back when the button is pressed. Rows are made afresh on every call.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "plv_json/json.h"
+#include "plv_pptx_ui_model/menus/toolbar_inputs.h"
 
 namespace plv_pptx_ui_model::menus::toolbar_actions {
 
 struct Row;
 
+// One choice of a pick list.
 struct Option {
   std::string label;
   plv_json::Value value;
 };
+using Options = std::vector<Option>;
 
-struct Write {};
+// A value that is one of a closed set of kinds, with the checks the row
+// builders and the press dispatcher make on it.
+template <class... Kinds>
+struct OneOf {
+  using Kind = std::variant<Kinds...>;
+  Kind kind;
+
+  OneOf() = default;
+  template <class T, class = std::enable_if_t<(std::is_same_v<std::decay_t<T>, Kinds> || ...)>>
+  OneOf(T&& k) : kind(std::forward<T>(k)) {}  // NOLINT(google-explicit-constructor)
+
+  template <class T>
+  bool is() const {
+    return std::holds_alternative<T>(kind);
+  }
+  template <class T>
+  const T* get() const {
+    return std::get_if<T>(&kind);
+  }
+  template <class T>
+  T* get() {
+    return std::get_if<T>(&kind);
+  }
+};
+
+// What a button holds or offers.
+namespace act {
+// A press writes the fixed value.
+struct Set {
+  std::string path;
+  plv_json::Value value;
+};
+// A pick list; a press carries the chosen index (or, for number formats,
+// typed text).
 struct Choose {
-  std::vector<Option> options;
-  std::optional<std::size_t> chosen;
+  std::optional<std::size_t> current;
+  std::string path;
+  Options options;
 };
-struct Input {
-  std::string text;
+// A text field; a press carries the new text.
+struct Text {
+  std::string path;
+  std::string current;
 };
-// A panel holds rows of buttons, which may hold panels: its members are
-// declared here and defined once `Row` is complete.
-struct Panel {
-  std::string text;
+struct Column {
+  std::string header;
+  double kind = 0;
+};
+// A panel of rows opened from the button; its inner buttons make commands.
+// Rows hold buttons, which may hold panels: the members are defined once
+// `Row` is complete.
+struct Table {
+  std::vector<Column> columns;
   std::vector<Row> rows;
-  std::vector<std::optional<std::string>> notes;  // one per row
+  std::vector<std::optional<std::string>> row_texts;  // one per row
+  std::optional<std::string> caption;
 
-  Panel();
-  Panel(const Panel&);
-  Panel(Panel&&) noexcept;
-  Panel& operator=(const Panel&);
-  Panel& operator=(Panel&&) noexcept;
-  ~Panel();
+  Table();
+  Table(const Table&);
+  Table(Table&&) noexcept;
+  Table& operator=(const Table&);
+  Table& operator=(Table&&) noexcept;
+  ~Table();
 };
-struct None {};
-using Act = std::variant<Write, Choose, Input, Panel, None>;
+// No action; shown disabled.
+struct Disabled {};
+}  // namespace act
 
-// Display kinds: a number-format control carries its two format values;
-// the default kind comes last.
+struct Act : OneOf<act::Set, act::Choose, act::Text, act::Table, act::Disabled> {
+  using Set = act::Set;
+  using Choose = act::Choose;
+  using Text = act::Text;
+  using Table = act::Table;
+  using Disabled = act::Disabled;
+  using Column = act::Column;
+  using OneOf::OneOf;
+  Act() : OneOf(act::Disabled{}) {}
+};
+
+// How a press becomes a command; the press dispatcher gives each its effect.
+namespace how {
+struct Plain {};
+struct LabelStyle {
+  std::uint8_t family = 0;
+};
+struct QuickStyle {};
+struct SeriesColour {
+  std::uint64_t series = 0;
+};
+struct LabelText {
+  std::uint64_t first = 0;
+  std::uint64_t second = 0;
+};
+struct AxisLabelStyle {};
+struct LineLabelStyle {
+  std::string base;
+};
+struct ScatterLabelStyle {};
+// The inputs of the typed-format check: the format in effect, the
+// "scaleDown" to use and the sample value.
 struct NumberFormat {
   plv_json::Value first;
   plv_json::Value second;
+  double number = 0;
 };
-struct Default {};
-using How = std::variant<NumberFormat, Default>;
+struct ChartType {};
+struct SeriesVisibility {
+  std::uint64_t series = 0;
+};
+struct LegendItem {
+  std::uint64_t index = 0;
+};
+struct LegendTotal {};
+struct SetValue {};
+struct WaterfallText {
+  std::vector<std::uint64_t> columns;
+};
+struct WaterfallFlag {
+  std::vector<std::uint64_t> columns;
+};
+struct Connector {
+  std::int64_t index = 0;
+};
+struct StackOrder {};
+struct SeriesAxis {
+  std::uint64_t series = 0;
+};
+struct SeriesType {
+  std::uint64_t series = 0;
+};
+struct NumberAndText {
+  std::string number_path;
+  std::string text_path;
+};
+struct CurveType {};
+struct Nothing {};
+struct AxisSwap {
+  std::string text;
+};
+struct SegmentStyle {
+  std::string text;
+};
+struct RangeAxis {
+  std::string level_line;
+};
+struct LineWidthAndStyle {
+  std::string base;
+};
+struct LabelParts {
+  std::string base;
+};
+struct StyleAndGap {
+  std::string base;
+};
+struct GridlineStyle {};
+struct RegionPart {
+  std::string region;
+};
+struct StrokeTargets {
+  std::string base;
+  std::vector<std::pair<std::string, std::string>> targets;
+};
+struct DirectLabelColour {
+  std::vector<std::uint32_t> indices;
+};
+struct DirectLabelsVisible {};
+}  // namespace how
+
+struct How
+    : OneOf<how::Plain, how::LabelStyle, how::QuickStyle, how::SeriesColour, how::LabelText,
+            how::AxisLabelStyle, how::LineLabelStyle, how::ScatterLabelStyle, how::NumberFormat,
+            how::ChartType, how::SeriesVisibility, how::LegendItem, how::LegendTotal, how::SetValue,
+            how::WaterfallText, how::WaterfallFlag, how::Connector, how::StackOrder,
+            how::SeriesAxis, how::SeriesType, how::NumberAndText, how::CurveType, how::Nothing,
+            how::AxisSwap, how::SegmentStyle, how::RangeAxis, how::LineWidthAndStyle,
+            how::LabelParts, how::StyleAndGap, how::GridlineStyle, how::RegionPart,
+            how::StrokeTargets, how::DirectLabelColour, how::DirectLabelsVisible> {
+  using Plain = how::Plain;
+  using LabelStyle = how::LabelStyle;
+  using QuickStyle = how::QuickStyle;
+  using SeriesColour = how::SeriesColour;
+  using LabelText = how::LabelText;
+  using AxisLabelStyle = how::AxisLabelStyle;
+  using LineLabelStyle = how::LineLabelStyle;
+  using ScatterLabelStyle = how::ScatterLabelStyle;
+  using NumberFormat = how::NumberFormat;
+  using ChartType = how::ChartType;
+  using SeriesVisibility = how::SeriesVisibility;
+  using LegendItem = how::LegendItem;
+  using LegendTotal = how::LegendTotal;
+  using SetValue = how::SetValue;
+  using WaterfallText = how::WaterfallText;
+  using WaterfallFlag = how::WaterfallFlag;
+  using Connector = how::Connector;
+  using StackOrder = how::StackOrder;
+  using SeriesAxis = how::SeriesAxis;
+  using SeriesType = how::SeriesType;
+  using NumberAndText = how::NumberAndText;
+  using CurveType = how::CurveType;
+  using Nothing = how::Nothing;
+  using AxisSwap = how::AxisSwap;
+  using SegmentStyle = how::SegmentStyle;
+  using RangeAxis = how::RangeAxis;
+  using LineWidthAndStyle = how::LineWidthAndStyle;
+  using LabelParts = how::LabelParts;
+  using StyleAndGap = how::StyleAndGap;
+  using GridlineStyle = how::GridlineStyle;
+  using RegionPart = how::RegionPart;
+  using StrokeTargets = how::StrokeTargets;
+  using DirectLabelColour = how::DirectLabelColour;
+  using DirectLabelsVisible = how::DirectLabelsVisible;
+  using OneOf::OneOf;
+};
 
 struct Button {
   std::string id;
   std::string label;
-  std::optional<std::string> path;
-  Act act = None{};
-  How how = Default{};
-  plv_json::Value value;
+  std::optional<std::string> group;
+  Act act;
+  How how;
   bool checked = false;
+
+  // False only for Act::Disabled.
+  bool enabled() const { return !act.is<Act::Disabled>(); }
 };
 
 struct Row {
@@ -70,11 +259,73 @@ struct Row {
   std::vector<Button> buttons;
 };
 
-inline Panel::Panel() = default;
-inline Panel::Panel(const Panel&) = default;
-inline Panel::Panel(Panel&&) noexcept = default;
-inline Panel& Panel::operator=(const Panel&) = default;
-inline Panel& Panel::operator=(Panel&&) noexcept = default;
-inline Panel::~Panel() = default;
+inline act::Table::Table() = default;
+inline act::Table::Table(const Table&) = default;
+inline act::Table::Table(Table&&) noexcept = default;
+inline act::Table& act::Table::operator=(const Table&) = default;
+inline act::Table& act::Table::operator=(Table&&) noexcept = default;
+inline act::Table::~Table() = default;
+
+// ---- Rows ---------------------------------------------------------------------
+
+// The rows of a toolbar description, in the order of its modules.
+std::vector<Row> rows(const plv_json::Value& description, const ToolbarInputsView& inputs);
+
+// A module's row when its type has no builder of its own: its caption and
+// one disabled button per control key.
+Row generic_row(const plv_json::Value& module);
+
+// The dotted path of the text element that the first "lineLimit-" module
+// belongs to, if any.
+std::optional<std::string> line_limit_target(const plv_json::Value& description,
+                                             const plv_json::Value& document);
+
+// The builders' constructor: group absent, How::Plain, not checked.
+Button button(std::string id, std::string_view label, Act act);
+
+// A copy of `base` (an empty object when it is none) with `key` set.
+plv_json::Value merged(const plv_json::Value& base, std::string_view key, plv_json::Value value);
+
+// (current index or 0, greatest index) of the three slider buttons.
+std::optional<std::pair<std::size_t, std::size_t>> slider(const Button& button);
+
+// ---- Shared row helpers ---------------------------------------------------------
+
+// The label a control key shows.
+std::string label_of(std::string_view key);
+
+// Appends a custom current colour to the options when it is a colour literal
+// not found among them; answers (found, index).
+std::pair<bool, std::size_t> keep_current(Options& options, bool found, std::size_t index,
+                                          std::string_view current);
+
+// A colour pick list with the current colour selected.
+std::pair<Options, std::optional<std::size_t>> palette_choice(std::span<const std::string> palette,
+                                                              const plv_json::Value& current);
+
+// The stroke style pick list from a control's "options".
+Options stroke_style_choices(const plv_json::Value& options);
+
+// The stroke style button of a row.
+Button stroke_button(std::string id, const plv_json::Value& config, std::string_view current,
+                     How how);
+
+// "annotations.{collection}.{id}" of the arrow an arrow label part belongs to.
+std::optional<std::string> arrow_part_base(const plv_json::Value& document,
+                                           std::string_view identity);
+
+Options options_from_pairs(const std::vector<std::pair<std::string, std::string>>& pairs);
+
+struct OptionItem {
+  std::string key;
+  std::string description;
+  plv_json::Value value;
+};
+
+// One option button per item: the current one checked and disabled, the
+// others writing their value at `write_path`.
+std::vector<Button> option_buttons(const std::vector<OptionItem>& items, std::size_t first,
+                                   std::optional<std::size_t> current, std::string_view write_path,
+                                   std::string_view id_prefix, const How& how);
 
 }  // namespace plv_pptx_ui_model::menus::toolbar_actions
