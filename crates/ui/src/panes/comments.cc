@@ -1,5 +1,7 @@
 // The Comments pane: one card per commented cell of the active sheet.
 
+#include <unordered_map>
+
 #include "app/json_util.h"
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/panes.h"
@@ -14,8 +16,9 @@ void comments(SheetApp& app, tk::Ui& ui) {
   const auto* doc = app.active_doc();
   const auto* sheet = app.active_sheet();
   if (!doc || !sheet) return;
-  std::vector<std::pair<std::string, cellwright_model::features::Comment>> cards;
-  for (const auto& [cell, c] : sheet->comments) cards.emplace_back(cell.a1(), c);
+  std::vector<std::pair<std::string, const cellwright_model::features::Comment*>> cards;
+  cards.reserve(sheet->comments.size());
+  for (const auto& [cell, c] : sheet->comments) cards.emplace_back(cell.a1(), &c);
   if (cards.empty()) {
     ui.label("No comments on this sheet yet. Select a cell and choose New Comment.", {}, {}, true);
     return;
@@ -23,9 +26,22 @@ void comments(SheetApp& app, tk::Ui& ui) {
   tk::Context& ctx = ui.ctx();
   // Drafts belong to the sheet and the cell, so a reply typed for B2 stays on its sheet.
   const std::string sheet_key = std::to_string(doc->uid) + "/" + sheet->name;
+  // Cards outside the visible part of the pane only keep their place: a sheet can hold a
+  // hundred thousand comments. A card's height is the one it had when last drawn.
+  const tk::Rect visible = ui.painter().clip();
+  const std::string heights_key = "comments/heights/" + sheet_key;
+  std::unordered_map<std::string, float> heights;
+  if (auto* kept = ctx.get<std::unordered_map<std::string, float>>(heights_key)) heights = std::move(*kept);
   for (const auto& card_entry : cards) {
     const std::string& address = card_entry.first;
-    const auto& c = card_entry.second;
+    const auto& c = *card_entry.second;
+    const auto known = heights.find(address);
+    const float guess = known != heights.end() ? known->second : 64.f;
+    const float top = ui.cursor().y;
+    if (top > visible.bottom || top + guess < visible.top) {
+      ui.space(guess + 6);
+      continue;
+    }
     ui.push_id(address);
     const std::string key = "reply/" + sheet_key + "/" + address;
     std::string reply;
@@ -64,9 +80,11 @@ void comments(SheetApp& app, tk::Ui& ui) {
       reply.clear();
     }
     ctx.set_memory(key, reply);
+    heights[address] = ui.cursor().y - top;
     ui.space(6);
     ui.pop_id();
   }
+  ctx.set_memory(heights_key, std::move(heights));
 }
 
 }  // namespace cellwright_ui::panes

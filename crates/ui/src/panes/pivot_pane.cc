@@ -154,6 +154,7 @@ void show(SheetApp& app, tk::Context& ctx) {
                     p["field"] = cap;
                     for (auto it = extra.begin(); it != extra.end(); ++it) p[it.key()] = it.value();
                     app.run_or_alert(cmd, p.dump());
+                    m.close_popup();
                   }
                 };
                 const bool sigma = cap == kSigma;

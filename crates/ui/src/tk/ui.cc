@@ -65,6 +65,16 @@ Rect Ui::available() const {
   switch (s.flow) {
     case Flow::RightToLeft: return {s.rect.left, s.rect.top, s.cursor.x, s.rect.bottom};
     case Flow::Horizontal: return {s.cursor.x, s.rect.top, s.rect.right, s.rect.bottom};
+    case Flow::Grid: {
+      // The next cell: right of the columns already filled in this row, at their widths of
+      // last frame.
+      const Vec2 sp = s.spacing >= 0 ? Vec2{s.spacing, s.spacing} : spacing_of(*ctx_);
+      float x = s.rect.left;
+      for (int c = 0; c < s.column; ++c) {
+        x += (c < static_cast<int>(s.col_widths.size()) ? s.col_widths[c] : 0.f) + sp.x;
+      }
+      return {x, s.row_top, s.rect.right, s.rect.bottom};
+    }
     default: return {s.cursor.x, s.cursor.y, s.rect.right, s.rect.bottom};
   }
 }

@@ -302,7 +302,11 @@ void Ui::tooltip(const Response& r, std::string_view text) {
 }
 
 void Ui::open_popup(const std::string& id) { ImGui::OpenPopup(make_id(id)); }
-void Ui::close_popup() { ImGui::CloseCurrentPopup(); }
+void Ui::close_popup() {
+  ImGui::CloseCurrentPopup();
+  // This frame still shows the pop-up; the next one shows it gone.
+  ctx_->request_repaint();
+}
 bool Ui::inside_menu() const { return state_->in_menu; }
 
 namespace {

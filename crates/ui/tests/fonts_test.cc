@@ -1,0 +1,141 @@
+// The window's fonts: cell font families, the search over test font folders, and bad font
+// files, which are refused in bounded time.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "cellwright_ui/fonts.h"
+#include "cellwright_ui/i18n.h"
+#include "cellwright_ui/theme.h"
+
+namespace cellwright_ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A font folder of the test's own; the machine's roots come back afterwards.
+class FontFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = theme::font_roots();
+    dir_ = fs::temp_directory_path() / ("cw-fonts-" + std::to_string(::getpid()) + "-" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    theme::FontRoots r;
+    r.linux_roots = {dir_.string()};
+    r.home = dir_.string();
+    theme::set_font_roots(r);
+  }
+  void TearDown() override {
+    theme::set_font_roots(saved_);
+    fs::remove_all(dir_);
+  }
+  void use_cjk(const std::string& root) {
+    theme::FontRoots r = theme::font_roots();
+    r.cjk_roots = {root};
+    theme::set_font_roots(r);
+  }
+  std::string copy_in(const std::string& from, const std::string& to) {
+    fs::create_directories((dir_ / to).parent_path());
+    fs::copy_file(from, dir_ / to, fs::copy_options::overwrite_existing);
+    return (dir_ / to).string();
+  }
+  std::string write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    return (dir_ / name).string();
+  }
+  fs::path dir_;
+  theme::FontRoots saved_;
+};
+
+const char* kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const char* kCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+
+TEST(CellFamily, MapsWorkbookFontsToFamilies) {
+  const std::tuple<const char*, bool, bool, const char*> cases[] = {
+      {"Courier New", true, false, "mono"},      {"Fancy Sans Serif", false, false, "cell"},
+      {"Georgia", true, true, "serif"},          {"Times New Roman", false, false, "serif"},
+      {"Calibri", true, false, "cell-bold"},     {"Calibri", false, true, "cell-italic"},
+      {"Calibri", true, true, "cell-bold-italic"}, {"Consolas", false, false, "mono"},
+  };
+  for (auto [name, bold, italic, family] : cases) {
+    EXPECT_EQ(theme::cell_family(name, bold, italic), family) << name << bold << italic;
+  }
+}
+
+TEST(CellFamily, UnloadedCatalogueHasTheBuiltInNamesAndBindsNothing) {
+  ASSERT_FALSE(fonts::catalog_loaded());
+  EXPECT_EQ(fonts::families().size(), 17u);
+  for (const auto& f : fonts::families()) EXPECT_FALSE(fonts::is_bound("fnt:" + f + ":nn")) << f;
+}
+
+TEST_F(FontFolder, NoFilesFallsBackToTheToolkitFaces) {
+  const tk::FontDefinitions defs = theme::font_definitions_with(i18n::Language{}, {"Arial"});
+  for (const char* fam : {"ui", "ui-bold", "cell", "cell-bold", "serif", "mono"}) {
+    auto it = defs.families.find(fam);
+    ASSERT_NE(it, defs.families.end()) << fam;
+    ASSERT_FALSE(it->second.empty()) << fam;
+    for (const auto& name : it->second) {
+      ASSERT_TRUE(defs.data.count(name)) << name;
+      EXPECT_FALSE(defs.data.at(name).bytes) << fam << " uses " << name;  // only built-in faces
+    }
+  }
+}
+
+TEST_F(FontFolder, BoldWithoutABoldFaceStartsWithTheInterfaceFace) {
+  copy_in(kDejaVu, "dejavu/DejaVuSans.ttf");
+  const tk::FontDefinitions defs = theme::font_definitions_with(i18n::Language{}, {});
+  ASSERT_TRUE(defs.data.count("sys-ui"));
+  ASSERT_FALSE(defs.families.at("ui-bold").empty());
+  EXPECT_EQ(defs.families.at("ui-bold").front(), "sys-ui");
+}
+
+TEST_F(FontFolder, OneCjkCollectionServesChineseOnlyOnce) {
+  if (!fs::exists(kCjk)) GTEST_SKIP() << "fonts-noto-cjk is not installed";
+  fs::create_directories(dir_ / "cjk");
+  copy_in(kCjk, "cjk/NotoSansCJK-Regular.ttc");
+  use_cjk((dir_ / "cjk").string());
+  tk::FontDefinitions defs;
+  const auto names = theme::load_fallback(defs, true);
+  ASSERT_TRUE(defs.data.count("sys-cjk-han-zh"));
+  EXPECT_EQ(defs.data.at("sys-cjk-han-zh").index, 2u);
+  EXPECT_FALSE(defs.data.count("sys-cjk-han-ja"));
+  EXPECT_EQ(std::count(names.begin(), names.end(), "sys-cjk-han-zh"), 1);
+}
+
+TEST_F(FontFolder, CorruptTruncatedAndHugeFilesAreRefused) {
+  std::ifstream real(kDejaVu, std::ios::binary);
+  const std::string font((std::istreambuf_iterator<char>(real)), std::istreambuf_iterator<char>());
+  ASSERT_GT(font.size(), 1000u);
+  const std::string garbage = write("garbage.ttf", std::string(5000, '\x7f'));
+  const std::string truncated = write("truncated.ttf", font.substr(0, 200));
+  const std::string empty = write("empty.ttf", "");
+  // A file past the size limit is not read at all (a sparse file, so the test stays small).
+  const std::string huge = (dir_ / "huge.ttf").string();
+  { std::ofstream(huge, std::ios::binary) << font; }
+  fs::resize_file(huge, theme::kMaxFontBytes + 1);
+  for (const std::string& bad : {garbage, truncated, empty, huge, (dir_ / "missing.ttf").string()}) {
+    EXPECT_FALSE(theme::try_load({{bad, 0}})) << bad;
+  }
+  // A real face number past the file's faces is refused too; the good file still loads.
+  EXPECT_FALSE(theme::try_load({{kDejaVu, 7}}));
+  auto good = theme::try_load({{garbage, 0}, {kDejaVu, 0}});
+  ASSERT_TRUE(good);
+  EXPECT_EQ(good->bytes->size(), font.size());
+  EXPECT_FALSE(theme::font_parses(std::vector<std::uint8_t>(font.begin(), font.begin() + 12), 0));
+}
+
+TEST_F(FontFolder, BadFilesUnderTheSearchedNamesLeaveTheBuiltInFaces) {
+  fs::create_directories(dir_ / "dejavu");
+  write("dejavu/DejaVuSans.ttf", std::string(64 * 1024, '\0'));
+  const tk::FontDefinitions defs = theme::font_definitions_with(i18n::Language{}, {});
+  EXPECT_FALSE(defs.data.count("sys-ui"));
+  ASSERT_FALSE(defs.families.at("ui").empty());
+}
+
+}  // namespace
+}  // namespace cellwright_ui
