@@ -22,7 +22,8 @@ void fill(SheetApp& app) {
   auto* doc = app.active_doc();
   auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
   for (int i = 1; i < 50; ++i) {
-    wb->sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Quarter " + std::to_string(i)));
+    wb->sheets.push_back(
+        std::make_shared<cellwright_model::sheet::Sheet>("Quarter " + std::to_string(i)));
   }
   auto first = std::make_shared<cellwright_model::sheet::Sheet>(*wb->sheets[0]);
   cellwright_model::features::Comment c;

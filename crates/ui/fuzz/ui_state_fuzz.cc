@@ -23,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string saved = state.to_json();
   auto second = cellwright_ui::read_ui_state(saved);
   if (!std::holds_alternative<UiState>(second)) std::abort();
-  if (!(std::get<UiState>(second) == state) || std::get<UiState>(second).to_json() != saved) std::abort();
+  if (!(std::get<UiState>(second) == state) || std::get<UiState>(second).to_json() != saved)
+    std::abort();
   return 0;
 }

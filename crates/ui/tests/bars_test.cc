@@ -13,7 +13,8 @@ using nlohmann::json;
 using testing::Headless;
 
 // Replaces the active workbook with an edited copy.
-void edit_workbook(Headless& h, const std::function<void(cellwright_model::workbook::Workbook&)>& fn) {
+void edit_workbook(Headless& h,
+                   const std::function<void(cellwright_model::workbook::Workbook&)>& fn) {
   auto* doc = h.app.active_doc();
   auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
   fn(*wb);
@@ -21,12 +22,14 @@ void edit_workbook(Headless& h, const std::function<void(cellwright_model::workb
   doc->saved = wb;
 }
 
-std::shared_ptr<cellwright_model::sheet::Sheet> copy_sheet(const cellwright_model::workbook::Workbook& wb, std::size_t i) {
+std::shared_ptr<cellwright_model::sheet::Sheet> copy_sheet(
+    const cellwright_model::workbook::Workbook& wb, std::size_t i) {
   return std::make_shared<cellwright_model::sheet::Sheet>(*wb.sheets[i]);
 }
 
 TEST(Zoom, ButtonsStepByTens) {
-  const std::tuple<int, int, int> cases[] = {{100, 110, 90}, {95, 100, 90}, {400, 400, 390}, {10, 20, 10}, {15, 20, 10}};
+  const std::tuple<int, int, int> cases[] = {
+      {100, 110, 90}, {95, 100, 90}, {400, 400, 390}, {10, 20, 10}, {15, 20, 10}};
   for (auto [z, in, out] : cases) {
     EXPECT_EQ(tabs::zoom_in_from(z), in) << z;
     EXPECT_EQ(tabs::zoom_out_from(z), out) << z;
@@ -63,7 +66,9 @@ TEST(SheetTabs, HiddenSheetsHaveNoTabAndADragMovesByWorkbookIndex) {
 
 TEST(SheetTabs, ClickActivatesAndDoubleClickRenames) {
   Headless h;
-  edit_workbook(h, [](auto& wb) { wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Data")); });
+  edit_workbook(h, [](auto& wb) {
+    wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Data"));
+  });
   h.settle();
   h.click_text("Data");
   auto act = h.sent_named("sheet.activate");
@@ -82,7 +87,9 @@ TEST(SheetTabs, ClickActivatesAndDoubleClickRenames) {
 
 TEST(SheetTabs, SwitchingSheetsWhilePointingKeepsTheFormulaOpen) {
   Headless h;
-  edit_workbook(h, [](auto& wb) { wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Data")); });
+  edit_workbook(h, [](auto& wb) {
+    wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Data"));
+  });
   h.app.begin_edit(std::string("=1+"), true);
   tabs::activate_sheet(h.app, 1);
   EXPECT_TRUE(h.app.edit);
@@ -96,11 +103,13 @@ TEST(SheetTabs, SwitchingSheetsWhilePointingKeepsTheFormulaOpen) {
 TEST(StatusBar, ShowsStatisticsOfTheSelection) {
   Headless h;
   for (auto [cell, v] : {std::pair{"A1", "1"}, {"A2", "2"}, {"A3", "3"}}) {
-    ASSERT_TRUE(std::holds_alternative<JsonText>(h.app.session_run("cell.set", json({{"cell", cell}, {"input", v}}).dump())));
+    ASSERT_TRUE(std::holds_alternative<JsonText>(
+        h.app.session_run("cell.set", json({{"cell", cell}, {"input", v}}).dump())));
   }
   h.settle();
   EXPECT_FALSE(h.text_rect("Sum: 6"));  // a single cell shows none
-  ASSERT_TRUE(std::holds_alternative<JsonText>(h.app.session_run("selection.set", R"({"range": "A1:A3"})")));
+  ASSERT_TRUE(std::holds_alternative<JsonText>(
+      h.app.session_run("selection.set", R"({"range": "A1:A3"})")));
   h.settle();
   EXPECT_TRUE(h.text_rect("Average: 2"));
   EXPECT_TRUE(h.text_rect("Count: 3"));
@@ -187,14 +196,16 @@ TEST(TaskPanes, SelectionPaneListsTopmostFirstAndTakesMissingIdsAsZero) {
   Headless h;
   h.answer = [](std::string_view name, const std::string&) -> std::optional<RunResult> {
     if (name == "arrange.selectionPane") {
-      return RunResult(JsonText{R"([{"kind":"chart","id":4,"name":"Chart 1"},{"kind":"image","id":7,"name":"Picture 2"},
+      return RunResult(JsonText{
+          R"([{"kind":"chart","id":4,"name":"Chart 1"},{"kind":"image","id":7,"name":"Picture 2"},
                                      {"kind":"shape","name":"Shape 3"},{"kind":5}])"});
     }
     return std::nullopt;
   };
   h.app.task_pane = "selection";
   h.settle();
-  auto chart = h.text_rect("Chart 1"), picture = h.text_rect("Picture 2"), shape = h.text_rect("Shape 3");
+  auto chart = h.text_rect("Chart 1"), picture = h.text_rect("Picture 2"),
+       shape = h.text_rect("Shape 3");
   ASSERT_TRUE(chart && picture && shape);
   EXPECT_LT(shape->top, picture->top);
   EXPECT_LT(picture->top, chart->top);
@@ -204,7 +215,8 @@ TEST(TaskPanes, SelectionPaneListsTopmostFirstAndTakesMissingIdsAsZero) {
   // The delete button of the shape row (missing id: 0).
   auto cross = std::optional<tk::Rect>();
   for (const auto& s : h.ctx.shapes()) {
-    if (s.kind == tk::Shape::Kind::Text && s.text == "✕" && std::abs(s.points[0].y - shape->top) < 8) {
+    if (s.kind == tk::Shape::Kind::Text && s.text == "✕" &&
+        std::abs(s.points[0].y - shape->top) < 8) {
       cross = tk::Rect::from_size(s.points[0], {8, 8});
     }
   }

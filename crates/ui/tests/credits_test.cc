@@ -11,7 +11,8 @@ namespace {
 using credits::Contributor;
 using credits::NameMode;
 
-Contributor person(std::string handle, std::uint64_t commits, std::string first = "2026-01-02T03:04:05Z") {
+Contributor person(std::string handle, std::uint64_t commits,
+                   std::string first = "2026-01-02T03:04:05Z") {
   Contributor c;
   c.handle = std::move(handle);
   c.commits = commits;
@@ -28,12 +29,17 @@ std::vector<std::string> handles(const std::vector<Contributor>& list) {
 
 TEST(Credits, GroupedAndSignedNumbers) {
   const std::pair<std::uint64_t, const char*> groups[] = {
-      {0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {18446744073709551615u, "18,446,744,073,709,551,615"}};
+      {0, "0"},
+      {999, "999"},
+      {1000, "1,000"},
+      {1234567, "1,234,567"},
+      {18446744073709551615u, "18,446,744,073,709,551,615"}};
   for (auto [n, text] : groups) EXPECT_EQ(credits::group(n), text);
   EXPECT_EQ(credits::signed_text(-1234), "\u22121,234");
   EXPECT_EQ(credits::signed_text(0), "+0");
   EXPECT_EQ(credits::signed_text(1000), "+1,000");
-  EXPECT_EQ(credits::signed_text(-static_cast<__int128>(18446744073709551615u)), "\u221218,446,744,073,709,551,615");
+  EXPECT_EQ(credits::signed_text(-static_cast<__int128>(18446744073709551615u)),
+            "\u221218,446,744,073,709,551,615");
 }
 
 TEST(Credits, NamesAndSummary) {
@@ -50,13 +56,15 @@ TEST(Credits, NamesAndSummary) {
   c.bin_added = 1500;
   c.last_commit.clear();
   EXPECT_EQ(c.summary(),
-            "@ada: 2 PRs, 3 commits, +1,000 / \u22122,234 lines (\u0394 \u22121,234), +1500 / \u22120 binary assets, "
+            "@ada: 2 PRs, 3 commits, +1,000 / \u22122,234 lines (\u0394 \u22121,234), +1500 / "
+            "\u22120 binary assets, "
             "2026-01-02T03:04:05Z \u2013 \u2014");
 }
 
 TEST(Credits, SortingByCountsNamesAndTimes) {
   const std::vector<Contributor> list = {person("zed", 5), person("Bob", 9), person("amy", 5),
-                                         person("new", 1, ""), person("old", 2, "2025-12-31T23:59:59Z")};
+                                         person("new", 1, ""),
+                                         person("old", 2, "2025-12-31T23:59:59Z")};
   // Commits, largest first when chosen; equal counts stay in name order either way.
   EXPECT_FALSE(credits::ascending_first(2));
   EXPECT_EQ(handles(credits::sorted(list, NameMode::Username, 2, false)),

@@ -12,7 +12,9 @@ namespace {
 using nlohmann::json;
 using testing::Headless;
 
-const cellwright_model::sheet::Sheet& sheet0(Headless& h) { return *h.app.active_doc()->workbook->sheets[0]; }
+const cellwright_model::sheet::Sheet& sheet0(Headless& h) {
+  return *h.app.active_doc()->workbook->sheets[0];
+}
 
 std::string input_at(Headless& h, std::uint32_t row, std::uint32_t col) {
   const auto* c = sheet0(h).cells.get(row, col);
@@ -26,7 +28,8 @@ void run_ok(Headless& h, std::string_view name, const json& params) {
 
 TEST(EditSession, CompletionIsTakenOnlyWhenTheTypedTextLeadsToIt) {
   // Typed text, what the column offers, what is stored in A2.
-  const std::tuple<const char*, const char*> cases[] = {{"su", "SUMMARY"}, {"sx", "sx"}, {"SUM", "SUMMARY"}};
+  const std::tuple<const char*, const char*> cases[] = {
+      {"su", "SUMMARY"}, {"sx", "sx"}, {"SUM", "SUMMARY"}};
   for (auto [typed, stored] : cases) {
     Headless h;
     run_ok(h, "cell.set", {{"cell", "A1"}, {"input", "SUMMARY"}});
@@ -130,9 +133,13 @@ TEST(OpenFiles, WarningsBecomeOneNotice) {
       {R"({"warnings": ["a first change", "another one"]})",
        "2 items in this file were handled differently. First: a first change", false},
       {R"({"warnings": ["a first change", "macros (VBA project) were removed"]})",
-       "This workbook contained VBA macros. Cellwright removed them: they never run and are not saved.", true},
+       "This workbook contained VBA macros. Cellwright removed them: they never run and are not "
+       "saved.",
+       true},
       {R"({"warnings": ["Kept the VBA stream"]})",
-       "This workbook contained VBA macros. Cellwright removed them: they never run and are not saved.", true},
+       "This workbook contained VBA macros. Cellwright removed them: they never run and are not "
+       "saved.",
+       true},
       {R"({"warnings": ["vba is lower case", 7]})", "vba is lower case", false},
       {R"("not an object")", std::nullopt, false},
   };

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "cellwright_ui/fonts.h"
 #include "cellwright_ui/i18n.h"
@@ -21,8 +21,9 @@ class FontFolder : public ::testing::Test {
  protected:
   void SetUp() override {
     saved_ = theme::font_roots();
-    dir_ = fs::temp_directory_path() / ("cw-fonts-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("cw-fonts-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     theme::FontRoots r;
@@ -57,10 +58,14 @@ const char* kCjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
 
 TEST(CellFamily, MapsWorkbookFontsToFamilies) {
   const std::tuple<const char*, bool, bool, const char*> cases[] = {
-      {"Courier New", true, false, "mono"},      {"Fancy Sans Serif", false, false, "cell"},
-      {"Georgia", true, true, "serif"},          {"Times New Roman", false, false, "serif"},
-      {"Calibri", true, false, "cell-bold"},     {"Calibri", false, true, "cell-italic"},
-      {"Calibri", true, true, "cell-bold-italic"}, {"Consolas", false, false, "mono"},
+      {"Courier New", true, false, "mono"},
+      {"Fancy Sans Serif", false, false, "cell"},
+      {"Georgia", true, true, "serif"},
+      {"Times New Roman", false, false, "serif"},
+      {"Calibri", true, false, "cell-bold"},
+      {"Calibri", false, true, "cell-italic"},
+      {"Calibri", true, true, "cell-bold-italic"},
+      {"Consolas", false, false, "mono"},
   };
   for (auto [name, bold, italic, family] : cases) {
     EXPECT_EQ(theme::cell_family(name, bold, italic), family) << name << bold << italic;
@@ -118,7 +123,8 @@ TEST_F(FontFolder, CorruptTruncatedAndHugeFilesAreRefused) {
   const std::string huge = (dir_ / "huge.ttf").string();
   { std::ofstream(huge, std::ios::binary) << font; }
   fs::resize_file(huge, theme::kMaxFontBytes + 1);
-  for (const std::string& bad : {garbage, truncated, empty, huge, (dir_ / "missing.ttf").string()}) {
+  for (const std::string& bad :
+       {garbage, truncated, empty, huge, (dir_ / "missing.ttf").string()}) {
     EXPECT_FALSE(theme::try_load({{bad, 0}})) << bad;
   }
   // A real face number past the file's faces is refused too; the good file still loads.

@@ -84,7 +84,8 @@ TEST(Frame, TheFileViewHidesRibbonBarsPanesAndGrid) {
   Headless h;
   h.app.task_pane = "watch";
   h.frame();
-  for (const char* layer : {"ribbon", "status_bar", "sheet_tabs", "task_pane", "central", "formula_bar"}) {
+  for (const char* layer :
+       {"ribbon", "status_bar", "sheet_tabs", "task_pane", "central", "formula_bar"}) {
     EXPECT_TRUE(h.has_layer(layer)) << layer;
   }
   h.app.open_backstage("info");
@@ -137,7 +138,9 @@ TEST(Frame, HandedOverFilesOpenThroughTheSession) {
   h.app.services.pending_opens = std::make_shared<Services::PendingOpens>();
   h.app.services.pending_opens->files.emplace_back("bad.xlsx", std::vector<std::uint8_t>{1, 2, 3});
   h.answer = [](std::string_view name, const std::string&) -> std::optional<RunResult> {
-    if (name == "file.open") return RunResult(std::string("`bad.xlsx`: is password-protected. Enter its password to open it."));
+    if (name == "file.open")
+      return RunResult(
+          std::string("`bad.xlsx`: is password-protected. Enter its password to open it."));
     return std::nullopt;
   };
   h.frame();
@@ -172,23 +175,25 @@ TEST(Frame, AutoSaveOnlyForXlsxPaths) {
 
 TEST(Printing, SubmitNeedsAPrinterAndAPdf) {
   Headless h;
-  h.app.services.submit_print_job = [](std::vector<std::uint8_t>, PrintJob) -> std::unique_ptr<PrintReceiver> {
-    return nullptr;
-  };
+  h.app.services.submit_print_job =
+      [](std::vector<std::uint8_t>, PrintJob) -> std::unique_ptr<PrintReceiver> { return nullptr; };
   auto r = h.app.submit_print("{}");
-  EXPECT_EQ(std::get<std::string>(r), "Select an available printer in File > Print before submitting.");
+  EXPECT_EQ(std::get<std::string>(r),
+            "Select an available printer in File > Print before submitting.");
   EXPECT_TRUE(h.sent_named("file.print").empty());
   h.app.services.submit_print_job = nullptr;
   h.answer = [](std::string_view name, const std::string&) -> std::optional<RunResult> {
     if (name == "file.print") return RunResult(JsonText{R"({"pages": 1})"});
     return std::nullopt;
   };
-  EXPECT_EQ(std::get<std::string>(h.app.submit_print("{}")), "The print command did not produce a PDF.");
+  EXPECT_EQ(std::get<std::string>(h.app.submit_print("{}")),
+            "The print command did not produce a PDF.");
   h.answer = [](std::string_view name, const std::string&) -> std::optional<RunResult> {
     if (name == "file.print") return RunResult(JsonText{R"({"base64": "JVBERg=="})"});
     return std::nullopt;
   };
-  EXPECT_EQ(std::get<std::string>(h.app.submit_print("{}")), "Printing is unavailable here; export a PDF instead.");
+  EXPECT_EQ(std::get<std::string>(h.app.submit_print("{}")),
+            "Printing is unavailable here; export a PDF instead.");
   std::size_t got = 0;
   h.app.services.host_print_pdf = [&](std::vector<std::uint8_t> pdf) { got = pdf.size(); };
   auto ok = h.app.submit_print("{}");

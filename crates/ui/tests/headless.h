@@ -25,8 +25,10 @@ class Headless {
     app.session().new_workbook();
     app.clock = [this] { return clock; };
     ctx.set_clock([this] { return clock; });
-    app.on_session_command = [this](std::string_view name, const std::string& params) -> std::optional<RunResult> {
-      sent.push_back({std::string(name), nlohmann::json::parse(params.empty() ? "null" : params, nullptr, false)});
+    app.on_session_command = [this](std::string_view name,
+                                    const std::string& params) -> std::optional<RunResult> {
+      sent.push_back({std::string(name),
+                      nlohmann::json::parse(params.empty() ? "null" : params, nullptr, false)});
       if (answer) return answer(name, params);
       return std::nullopt;
     };
@@ -46,13 +48,15 @@ class Headless {
   // Frames until no event waits and nothing asked for another frame (at most `limit`).
   void settle(std::vector<tk::Event> events = {}, int limit = 8) {
     frame(std::move(events));
-    for (int i = 0; i < limit && (ctx.pending_events() > 0 || ctx.repaint_requested()); ++i) frame();
+    for (int i = 0; i < limit && (ctx.pending_events() > 0 || ctx.repaint_requested()); ++i)
+      frame();
   }
 
   // The first recorded text shape with exactly this text, on a layer when given.
   std::optional<tk::Rect> text_rect(std::string_view text, std::string_view layer = {}) const {
     for (const auto& s : ctx.shapes()) {
-      if (s.kind == tk::Shape::Kind::Text && s.text == text && (layer.empty() || s.layer == layer)) {
+      if (s.kind == tk::Shape::Kind::Text && s.text == text &&
+          (layer.empty() || s.layer == layer)) {
         const tk::Vec2 sz = const_cast<tk::Context&>(ctx).text_size(s.text, s.font);
         return tk::Rect::from_size(s.points[0], sz);
       }
@@ -61,7 +65,8 @@ class Headless {
   }
   bool has_text_starting(std::string_view prefix) const {
     for (const auto& s : ctx.shapes()) {
-      if (s.kind == tk::Shape::Kind::Text && std::string_view(s.text).starts_with(prefix)) return true;
+      if (s.kind == tk::Shape::Kind::Text && std::string_view(s.text).starts_with(prefix))
+        return true;
     }
     return false;
   }

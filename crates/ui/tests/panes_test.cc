@@ -23,7 +23,8 @@ void with_pivot(Headless& h) {
   doc->saved = wb;
 }
 
-const char* kFields = R"({"name": "Sales", "rows": [{"name": "Region"}], "columns": [], "filters": [],
+const char* kFields =
+    R"({"name": "Sales", "rows": [{"name": "Region"}], "columns": [], "filters": [],
   "values": [{"name": "Sum of Amount"}, {"name": "Count of Amount"}], "valuesOnRows": false,
   "fields": [{"name": "Region", "numeric": false, "samples": ["East", "West"], "areas": ["rows"]},
              {"name": "Amount", "numeric": true, "samples": ["1"], "areas": ["values"]},
@@ -48,8 +49,8 @@ TEST(PivotPane, AsksOncePerWorkbookAndEachAreaHasItsMenu) {
 
   // A row field: moves to the other three areas, sorts, groups, and goes.
   h.click_text("Region ▾");
-  for (const char* item : {"Move to Column Labels", "Move to Report Filter", "Move to Values", "Sort A to Z",
-                           "Group by Months", "Remove Field"}) {
+  for (const char* item : {"Move to Column Labels", "Move to Report Filter", "Move to Values",
+                           "Sort A to Z", "Group by Months", "Remove Field"}) {
     EXPECT_TRUE(h.text_rect(item)) << item;
   }
   EXPECT_FALSE(h.text_rect("Move to Row Labels"));
@@ -57,7 +58,8 @@ TEST(PivotPane, AsksOncePerWorkbookAndEachAreaHasItsMenu) {
   h.click_text("Move to Values");
   auto move = h.sent_named("pivot.moveField");
   ASSERT_EQ(move.size(), 1u);
-  EXPECT_EQ(move[0].params, json({{"field", "Region"}, {"from", "rows"}, {"pivot", "Sales"}, {"to", "values"}}));
+  EXPECT_EQ(move[0].params,
+            json({{"field", "Region"}, {"from", "rows"}, {"pivot", "Sales"}, {"to", "values"}}));
 
   EXPECT_FALSE(h.text_rect("Sort A to Z"));  // the menu closed
   // A value field: summaries and "show as" instead of sorting.
@@ -66,7 +68,8 @@ TEST(PivotPane, AsksOncePerWorkbookAndEachAreaHasItsMenu) {
   h.click_text("Summarize by Count");
   auto settings = h.sent_named("pivot.valueSettings");
   ASSERT_EQ(settings.size(), 1u);
-  EXPECT_EQ(settings[0].params, json({{"field", "Sum of Amount"}, {"func", "count"}, {"pivot", "Sales"}}));
+  EXPECT_EQ(settings[0].params,
+            json({{"field", "Sum of Amount"}, {"func", "count"}, {"pivot", "Sales"}}));
 
   // Two values put "Σ Values" on the columns; it only moves between rows and columns.
   h.click_text("Σ Values ▾");
@@ -143,8 +146,9 @@ TEST(Hostile, TenThousandSheetsAndAHundredThousandComments) {
 }
 
 TEST(Hostile, SelectionPaneAnswersOfTheWrongShape) {
-  const char* answers[] = {"{}", "7", R"([1, "x", null, {"kind": []}, {"id": "9", "name": 4}])",
-                           R"([{"kind": "chart", "id": 1e30, "name": "Big"}, {"kind": "image", "id": -5}])"};
+  const char* answers[] = {
+      "{}", "7", R"([1, "x", null, {"kind": []}, {"id": "9", "name": 4}])",
+      R"([{"kind": "chart", "id": 1e30, "name": "Big"}, {"kind": "image", "id": -5}])"};
   for (const char* answer : answers) {
     Headless h;
     h.answer = [&](std::string_view name, const std::string&) -> std::optional<RunResult> {

@@ -36,13 +36,15 @@ TEST(OwnCommands, InterfaceScale) {
       {{{"percent", "150"}}, "error: missing `percent` (75–200, or \"auto\")"},
       {json::object(), "error: missing `percent` (75–200, or \"auto\")"},
   };
-  for (const auto& [params, want] : cases) EXPECT_EQ(s.run("view.interfaceScale", params), want) << params;
+  for (const auto& [params, want] : cases)
+    EXPECT_EQ(s.run("view.interfaceScale", params), want) << params;
   EXPECT_EQ(s.app.ui_state.interface_scale, 138);
 }
 
 TEST(OwnCommands, ThemeAndDarkMode) {
   Shell s;
-  EXPECT_EQ(s.run("view.theme", {{"mode", "Dark"}}), "error: theme mode must be system, light, or dark");
+  EXPECT_EQ(s.run("view.theme", {{"mode", "Dark"}}),
+            "error: theme mode must be system, light, or dark");
   EXPECT_EQ(s.run("view.theme", {{"mode", "dark"}}), json({{"mode", "dark"}}));
   EXPECT_TRUE(s.app.ui_state.dark);
   EXPECT_EQ(s.run("view.theme", {{"mode", "system"}}), json({{"mode", "system"}}));
@@ -76,7 +78,8 @@ TEST(OwnCommands, FileViewPages) {
   EXPECT_EQ(s.run("ui.backstage", {{"page", "PRINT"}}), json({{"page", "print"}}));
   EXPECT_EQ(s.run("ui.backstage", {{"page", " close "}}), json({{"page", nullptr}}));
   EXPECT_EQ(s.run("ui.backstage", {{"page", "Close"}}),
-            "error: unknown File page \"Close\" (use home, new, open, info, saveAs, print, export, options or close)");
+            "error: unknown File page \"Close\" (use home, new, open, info, saveAs, print, export, "
+            "options or close)");
   EXPECT_EQ(s.run("ui.backstage"), json({{"page", "home"}}));
   s.app.backstage_allowed = false;
   s.app.backstage.reset();
@@ -87,10 +90,14 @@ TEST(OwnCommands, Language) {
   Shell s;
   EXPECT_EQ(s.run("app.language.set", {{"code", "pt-BR"}}), json({{"language", "pt"}}));
   EXPECT_EQ(s.run("app.language.set", {{"language", "de"}}), json({{"language", "de"}}));
-  EXPECT_EQ(s.run("app.language.set", {{"language", "fr"}, {"code", "ja"}}), json({{"language", "fr"}}));
-  const std::string all = " (use \"en\", \"es\", \"zh\", \"ja\", \"ko\", \"ru\", \"pt\", \"de\", \"cs\", \"fr\" or \"sr\")";
+  EXPECT_EQ(s.run("app.language.set", {{"language", "fr"}, {"code", "ja"}}),
+            json({{"language", "fr"}}));
+  const std::string all =
+      " (use \"en\", \"es\", \"zh\", \"ja\", \"ko\", \"ru\", \"pt\", \"de\", \"cs\", \"fr\" or "
+      "\"sr\")";
   EXPECT_EQ(s.run("app.language.set", {{"language", 5}}), "error: unknown language \"\"" + all);
-  EXPECT_EQ(s.run("app.language.set", {{"language", "xx"}}), "error: unknown language \"xx\"" + all);
+  EXPECT_EQ(s.run("app.language.set", {{"language", "xx"}}),
+            "error: unknown language \"xx\"" + all);
   EXPECT_EQ(s.run("app.language.japanese"), json({{"language", "ja"}}));
   EXPECT_EQ(s.run("app.language.english"), json({{"language", "en"}}));
 }
@@ -99,7 +106,8 @@ TEST(OwnCommands, NoticeAndMessage) {
   Shell s;
   EXPECT_EQ(s.run("ui.notice"), json(nullptr));
   s.app.notice = Notice{"Careful", std::make_pair(std::string("Why"), std::string("macros")), true};
-  EXPECT_EQ(s.run("ui.notice"), json({{"action", {"Why", "macros"}}, {"kind", "warning"}, {"text", "Careful"}}));
+  EXPECT_EQ(s.run("ui.notice"),
+            json({{"action", {"Why", "macros"}}, {"kind", "warning"}, {"text", "Careful"}}));
   s.run("ui.notice.dismiss");
   EXPECT_FALSE(s.app.notice);
   s.app.message = std::make_pair(std::string("T"), std::string("x"));
@@ -138,7 +146,8 @@ TEST(Routing, HostSaveAsRefusesFileCommandsWithAToast) {
   int saves = 0;
   s.app.services.host_save_as = [&] { ++saves; };
   std::vector<std::string> sent;
-  s.app.on_session_command = [&](std::string_view n, const std::string&) -> std::optional<RunResult> {
+  s.app.on_session_command = [&](std::string_view n,
+                                 const std::string&) -> std::optional<RunResult> {
     sent.emplace_back(n);
     return std::nullopt;
   };
@@ -156,8 +165,10 @@ TEST(Routing, SessionErrorsAreAlertedAndRequestsApplied) {
   ASSERT_TRUE(s.app.message);
   EXPECT_EQ(s.app.message->first, "Cellwright");
   s.app.message.reset();
-  s.app.session().ui_requests.push_back({cellwright_engine::UiRequest::Kind::Alert, "Done.", std::nullopt});
-  s.app.session().ui_requests.push_back({cellwright_engine::UiRequest::Kind::Dialog, "goTo", std::string("{}")});
+  s.app.session().ui_requests.push_back(
+      {cellwright_engine::UiRequest::Kind::Alert, "Done.", std::nullopt});
+  s.app.session().ui_requests.push_back(
+      {cellwright_engine::UiRequest::Kind::Dialog, "goTo", std::string("{}")});
   s.app.after_engine();
   EXPECT_EQ(s.app.message->second, "Done.");
   EXPECT_EQ(s.app.dialog->id, "goTo");
@@ -168,11 +179,13 @@ TEST(Routing, LinksFromFilesOpenOnlyAfterAYesAndOnlyForWebAndMail) {
   Shell s;
   std::vector<std::string> opened;
   s.app.services.open_link = [&](const std::string& u) { opened.push_back(u); };
-  s.app.session().ui_requests.push_back({cellwright_engine::UiRequest::Kind::OpenUrl, "file:///etc/passwd", {}});
+  s.app.session().ui_requests.push_back(
+      {cellwright_engine::UiRequest::Kind::OpenUrl, "file:///etc/passwd", {}});
   s.app.after_engine();
   EXPECT_FALSE(s.app.pending_link);
   EXPECT_TRUE(s.app.message);
-  s.app.session().ui_requests.push_back({cellwright_engine::UiRequest::Kind::OpenUrl, "https://example.org/a", {}});
+  s.app.session().ui_requests.push_back(
+      {cellwright_engine::UiRequest::Kind::OpenUrl, "https://example.org/a", {}});
   s.app.after_engine();
   EXPECT_EQ(s.app.pending_link, "https://example.org/a");
   EXPECT_TRUE(opened.empty());
@@ -186,7 +199,8 @@ TEST(Routing, ExportPdfAsksForAPathOnlyWithoutOne) {
     return std::nullopt;  // the user cancels
   };
   std::vector<std::pair<std::string, std::string>> sent;
-  s.app.on_session_command = [&](std::string_view n, const std::string& p) -> std::optional<RunResult> {
+  s.app.on_session_command = [&](std::string_view n,
+                                 const std::string& p) -> std::optional<RunResult> {
     sent.emplace_back(n, p);
     return std::nullopt;
   };

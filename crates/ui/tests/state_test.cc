@@ -9,8 +9,8 @@ namespace {
 
 TEST(InterfaceScale, ReadsNumbersLeniently) {
   const std::pair<const char*, int> cases[] = {
-      {"74.5", 75}, {"199.5", 200}, {"137.5", 138}, {"-10", 75}, {"1e300", 200},
-      {"\"auto\"", 100}, {"null", 100}, {"true", 100}, {"[150]", 100}, {"{}", 100}, {"100", 100}, {"125", 125}};
+      {"74.5", 75},  {"199.5", 200}, {"137.5", 138}, {"-10", 75}, {"1e300", 200}, {"\"auto\"", 100},
+      {"null", 100}, {"true", 100},  {"[150]", 100}, {"{}", 100}, {"100", 100},   {"125", 125}};
   for (auto [text, want] : cases) EXPECT_EQ(lenient_interface_scale(text), want) << text;
 }
 
@@ -27,8 +27,9 @@ TEST(UiJson, MissingKeysTakeDefaultsAndUnknownKeysAreSkipped) {
 }
 
 TEST(UiJson, RefusesWrongTypesRepeatedKeysAndNonObjects) {
-  for (const char* bad : {R"({"dark": "true"})", R"({"ribbonTab": 7})", R"({"recent": ["a", 3]})",
-                          R"({"recent": "a"})", R"({"dark": true, "dark": false})", "[]", "not json", ""}) {
+  for (const char* bad :
+       {R"({"dark": "true"})", R"({"ribbonTab": 7})", R"({"recent": ["a", 3]})",
+        R"({"recent": "a"})", R"({"dark": true, "dark": false})", "[]", "not json", ""}) {
     EXPECT_TRUE(std::holds_alternative<std::string>(read_ui_state(bad))) << bad;
   }
 }

@@ -45,7 +45,8 @@ TEST_F(WidgetFrames, ButtonSizes) {
   EXPECT_EQ(big_one.rect.width(), 44);
   EXPECT_EQ(big_one.rect.height(), 72);
   const tk::Font f{"ui", 11.5f};
-  const float want = std::max({ctx.text_size("Find &", f).x, ctx.text_size("Select", f).x + 14}) + 12;
+  const float want =
+      std::max({ctx.text_size("Find &", f).x, ctx.text_size("Select", f).x + 14}) + 12;
   EXPECT_FLOAT_EQ(big_two.rect.width(), std::max(want, 44.f));
   EXPECT_EQ(split.rect.width(), 13);  // the arrow part of 38 × 24
   EXPECT_EQ(toggle.rect.width(), 26);
@@ -115,7 +116,7 @@ TEST_F(WidgetFrames, PaletteKeyboardAndClicks) {
   key(tk::Key::Right);                // (0, 1)
   // Enter on a theme row gives the theme colour: the second, dk1, black.
   EXPECT_EQ(key(tk::Key::Enter), "#000000");
-  key(tk::Key::Left);  // a fresh palette: (0, 9)
+  key(tk::Key::Left);                              // a fresh palette: (0, 9)
   for (int i = 0; i < 7; ++i) key(tk::Key::Down);  // stops on the standard row
   key(tk::Key::Right);                             // wraps to column 0
   EXPECT_EQ(key(tk::Key::Enter), "#C00000");
@@ -123,7 +124,8 @@ TEST_F(WidgetFrames, PaletteKeyboardAndClicks) {
   frame(body);
   std::optional<tk::Rect> none;
   for (const auto& s : ctx.shapes()) {
-    if (s.kind == tk::Shape::Kind::Text && s.text == "No Color") none = tk::Rect::from_size(s.points[0], {10, 10});
+    if (s.kind == tk::Shape::Kind::Text && s.text == "No Color")
+      none = tk::Rect::from_size(s.points[0], {10, 10});
   }
   ASSERT_TRUE(none);
   std::optional<std::string> clicked;
@@ -137,7 +139,8 @@ TEST_F(WidgetFrames, PaletteKeyboardAndClicks) {
 TEST(Icons, NamesMatchWholeAndIgnoringCase) {
   EXPECT_EQ(icons::from_name("Line Chart"), 63);
   EXPECT_EQ(icons::from_name("VALIDATION"), 84);
-  for (const char* bad : {"line chart ", "line-chart", "calc", "", "lines"}) EXPECT_FALSE(icons::from_name(bad)) << bad;
+  for (const char* bad : {"line chart ", "line-chart", "calc", "", "lines"})
+    EXPECT_FALSE(icons::from_name(bad)) << bad;
 }
 
 std::vector<tk::Shape> icon_shapes(int icon, tk::Rect r) {
@@ -168,11 +171,13 @@ TEST(Icons, AliasesDrawTheSamePictures) {
     auto x = icon_shapes(a, {0, 0, 32, 32}), y = icon_shapes(b, {0, 0, 32, 32});
     if (x.size() != y.size()) return false;
     for (std::size_t i = 0; i < x.size(); ++i) {
-      if (x[i].points != y[i].points || x[i].kind != y[i].kind || !(x[i].fill == y[i].fill)) return false;
+      if (x[i].points != y[i].points || x[i].kind != y[i].kind || !(x[i].fill == y[i].fill))
+        return false;
     }
     return true;
   };
-  for (auto [a, b] : {std::pair{62, 61}, {73, 63}, {91, 102}, {41, 102}, {92, 55}, {97, 56}, {105, 55}}) {
+  for (auto [a, b] :
+       {std::pair{62, 61}, {73, 63}, {91, 102}, {41, 102}, {92, 55}, {97, 56}, {105, 55}}) {
     EXPECT_TRUE(same(a, b)) << a << " " << b;
   }
   // 12 differs from 11 only in the outline's width.
@@ -187,7 +192,8 @@ TEST(Icons, AliasesDrawTheSamePictures) {
 TEST(MessageBox, SitsOnScreenAndClosesWithOkOrEnter) {
   testing::Headless h;
   for (bool by_key : {false, true}) {
-    h.app.message = std::make_pair(std::string(kAppTitle), std::string("`chart.set` is not available in this build"));
+    h.app.message = std::make_pair(std::string(kAppTitle),
+                                   std::string("`chart.set` is not available in this build"));
     h.settle();
     auto ok = h.text_rect("  OK  ");
     ASSERT_TRUE(ok);

@@ -14,11 +14,12 @@ constexpr float kBigCell = 70, kSmallCell = 24;
 constexpr float kSmallLeft = 820;
 
 tk::Rect big_cell(int i) {
-  return tk::Rect::from_size({10 + (i % kColumns) * kBigCell, 10 + (i / kColumns) * kBigCell}, {64, 64});
+  return tk::Rect::from_size({10 + (i % kColumns) * kBigCell, 10 + (i / kColumns) * kBigCell},
+                             {64, 64});
 }
 tk::Rect small_cell(int i) {
-  return tk::Rect::from_size({kSmallLeft + (i % kColumns) * kSmallCell, 10 + (i / kColumns) * kSmallCell},
-                             {16, 16});
+  return tk::Rect::from_size(
+      {kSmallLeft + (i % kColumns) * kSmallCell, 10 + (i / kColumns) * kSmallCell}, {16, 16});
 }
 
 // How many pixels of the square differ from the background by more than a faint edge.
@@ -67,7 +68,8 @@ TEST_F(WindowTest, IconsDrawEveryPictureAtBothSizesInBothThemes) {
     }
     // Nothing lands between the squares: the gaps of the large grid stay background.
     for (int i = 0; i < kColumns - 1; ++i) {
-      const tk::Rect gap{big_cell(i).right + 1, 10, big_cell(i + 1).left - 1, 10 + kColumns * kBigCell - 6};
+      const tk::Rect gap{big_cell(i).right + 1, 10, big_cell(i + 1).left - 1,
+                         10 + kColumns * kBigCell - 6};
       EXPECT_EQ(inked(img, gap, bg), 0) << "gap after column " << i;
     }
   }

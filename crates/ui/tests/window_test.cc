@@ -58,12 +58,14 @@ TEST_F(WindowTest, DarkShellWithTabsStatusBarAndPane) {
   // The coloured tab shows its colour as a strip under its name somewhere in the tab row.
   bool strip = false;
   for (int y = 730; y < 780 && !strip; ++y) {
-    for (int x = 0; x < 800 && !strip; ++x) strip = pixel(img, x, y) == std::array<int, 3>{0x33, 0xAA, 0x55};
+    for (int x = 0; x < 800 && !strip; ++x)
+      strip = pixel(img, x, y) == std::array<int, 3>{0x33, 0xAA, 0x55};
   }
   EXPECT_TRUE(strip);
   // The zoom slider's track is a dark field, not the light theme's white one.
   bool light_field = false;
-  for (int x = 1000; x < 1240; ++x) light_field = light_field || pixel(img, x, 780) == std::array<int, 3>{255, 255, 255};
+  for (int x = 1000; x < 1240; ++x)
+    light_field = light_field || pixel(img, x, 780) == std::array<int, 3>{255, 255, 255};
   EXPECT_FALSE(light_field);
 }
 

@@ -103,7 +103,8 @@ using RunResult = std::variant<JsonText, std::string>;
 // The title of the window's message box and alerts.
 inline constexpr std::string_view kAppTitle = "Cellwright";
 // The text of a failed open that asks for the workbook's password.
-inline constexpr std::string_view kPasswordAsked = "is password-protected. Enter its password to open it.";
+inline constexpr std::string_view kPasswordAsked =
+    "is password-protected. Enter its password to open it.";
 
 class SheetApp {
  public:
@@ -219,7 +220,8 @@ class SheetApp {
   RunResult session_run(std::string_view name, std::string params_json = "{}");
   // Sees every command on its way to the session; an answer it gives replaces the session's
   // (a host or a test stands in for commands this way).
-  std::function<std::optional<RunResult>(std::string_view name, const std::string& params)> on_session_command;
+  std::function<std::optional<RunResult>(std::string_view name, const std::string& params)>
+      on_session_command;
 
   // ---- editing, clipboard and files
   void begin_edit(std::optional<std::string> initial, bool caret);

@@ -65,7 +65,8 @@ std::string group(std::uint64_t n);
 std::string signed_text(__int128 n);
 // Three-way comparison by a sort key: negative, zero or positive.
 int compare(const Contributor& a, const Contributor& b, NameMode mode, int key);
-std::vector<Contributor> sorted(std::span<const Contributor> list, NameMode mode, int key, bool ascending);
+std::vector<Contributor> sorted(std::span<const Contributor> list, NameMode mode, int key,
+                                bool ascending);
 
 // The contributors panel's view, kept in the window's memory under "credits_view".
 struct View {

@@ -23,7 +23,8 @@ struct Error {
   std::string text;
 };
 using Canonical = std::variant<std::string, Unchanged, Error>;
-Canonical canonical(std::string_view entry, bool spanish, const cellwright_model::workbook::Workbook& wb,
-                    std::size_t sheet, std::uint32_t row, std::uint32_t col);
+Canonical canonical(std::string_view entry, bool spanish,
+                    const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+                    std::uint32_t row, std::uint32_t col);
 
 }  // namespace cellwright_ui::formula_locale

@@ -21,8 +21,10 @@ class G {
   void line(std::initializer_list<tk::Vec2> pts, tk::Color c, float width = 1.15f);
   void poly(std::initializer_list<tk::Vec2> pts, tk::Color c);
   void poly(const std::vector<tk::Vec2>& pts, tk::Color c);
-  void rect(std::optional<tk::Color> fill, std::optional<tk::Color> outline, float x, float y, float w, float h);
-  void text(std::string_view text, tk::Color c, bool bold, bool italic, float x, float y, float size);
+  void rect(std::optional<tk::Color> fill, std::optional<tk::Color> outline, float x, float y,
+            float w, float h);
+  void text(std::string_view text, tk::Color c, bool bold, bool italic, float x, float y,
+            float size);
   void dot(float x, float y, float r, tk::Color c);
   void ring(float x, float y, float r, tk::Color c, float width = 1);
   void curve(tk::Vec2 a, tk::Vec2 b, tk::Vec2 c, tk::Vec2 d, tk::Color col, float width);

@@ -8,7 +8,7 @@ class SheetApp;
 namespace cellwright_ui::tk {
 class Context;
 class Ui;
-}
+}  // namespace cellwright_ui::tk
 
 namespace cellwright_ui::panes {
 

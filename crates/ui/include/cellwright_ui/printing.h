@@ -38,8 +38,16 @@ class PrintReceiver {
 namespace cellwright_ui::printing {
 
 struct Status {
-  enum class Kind { FindingPrinters, NoPrinters, DiscoveryFailed, Submitting, Submitted, Failed,
-                    WorkerStopped, None };
+  enum class Kind {
+    FindingPrinters,
+    NoPrinters,
+    DiscoveryFailed,
+    Submitting,
+    Submitted,
+    Failed,
+    WorkerStopped,
+    None
+  };
   Kind kind = Kind::None;
   std::string text;  // Submitted: the receipt (may be empty); Failed: the error
   // Same kind and, for submitted and failed, the same text.

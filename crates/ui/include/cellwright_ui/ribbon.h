@@ -13,15 +13,15 @@ class SheetApp;
 namespace cellwright_ui::tk {
 class Ui;
 struct Response;
-}
+}  // namespace cellwright_ui::tk
 
 namespace cellwright_ui::ribbon {
 
 void show(SheetApp& app, tk::Ui& ui);
 void title_bar(SheetApp& app, tk::Ui& ui);
 // A drop-down list under `anchor`: entries (value, label); the chosen entry's value.
-std::optional<std::string> editable_combo(tk::Ui& ui, const tk::Response& anchor, const std::string& salt,
-                                          const std::string& current,
-                                          const std::vector<std::pair<std::string, std::string>>& entries);
+std::optional<std::string> editable_combo(
+    tk::Ui& ui, const tk::Response& anchor, const std::string& salt, const std::string& current,
+    const std::vector<std::pair<std::string, std::string>>& entries);
 
 }  // namespace cellwright_ui::ribbon

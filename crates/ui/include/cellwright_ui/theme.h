@@ -15,11 +15,11 @@ namespace cellwright_ui::theme {
 using tk::Color;
 
 struct Tokens {
-  Color bg, surface, border, text, text_muted, text_faint, accent, accent_strong, accent_soft, hover,
-      pressed, separator, sheet, canvas, gridline, header_bg, header_text, header_line,
+  Color bg, surface, border, text, text_muted, text_faint, accent, accent_strong, accent_soft,
+      hover, pressed, separator, sheet, canvas, gridline, header_bg, header_text, header_line,
       header_selected, header_selected_text, header_selected_strong, selection_fill,
-      selection_border, field_bg, field_border, strip, tab_active, status_bg, ink, popup_bg,
-      shadow, error, warning_bg, warning_line, info_bg, info_line;
+      selection_border, field_bg, field_border, strip, tab_active, status_bg, ink, popup_bg, shadow,
+      error, warning_bg, warning_line, info_bg, info_line;
   bool is_dark = false;
 
   static Tokens dark();

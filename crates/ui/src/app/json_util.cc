@@ -43,7 +43,8 @@ class StrictSax : public nlohmann::json_sax<Json> {
     --depth_;
     return true;
   }
-  bool parse_error(std::size_t pos, const std::string&, const nlohmann::detail::exception&) override {
+  bool parse_error(std::size_t pos, const std::string&,
+                   const nlohmann::detail::exception&) override {
     error = "not JSON (at byte " + std::to_string(pos) + ")";
     return false;
   }
@@ -64,7 +65,8 @@ class StrictSax : public nlohmann::json_sax<Json> {
 
 std::variant<Json, std::string> parse_strict(std::string_view text) {
   StrictSax sax;
-  const bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true);
+  const bool ok =
+      Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::json::input_format_t::json, true);
   if (!ok) return sax.error.empty() ? std::string("not JSON") : sax.error;
   Json j = Json::parse(text, nullptr, false);
   if (j.is_discarded()) return std::string("not JSON");

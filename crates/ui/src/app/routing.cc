@@ -18,7 +18,6 @@ using json_util::Json;
 
 namespace {
 
-
 bool is_one_of(std::string_view name, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -31,7 +30,9 @@ bool toggled(const Json& params, bool current) {
 }
 
 std::string trim(std::string_view s) {
-  auto sp = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  auto sp = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
   while (!s.empty() && sp(s.front())) s.remove_prefix(1);
   while (!s.empty() && sp(s.back())) s.remove_suffix(1);
   return std::string(s);
@@ -40,7 +41,8 @@ std::string trim(std::string_view s) {
 bool ascii_iequal(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i]))) {
       return false;
     }
   }
@@ -125,10 +127,11 @@ RunResult SheetApp::run_command(std::string_view name, std::string params_json) 
   if (is_one_of(name, {"file.save", "file.saveAs", "file.saveBytes"})) store_view_state();
   const bool commits_text_box =
       name.starts_with("file.") ||
-      is_one_of(name, {"edit.undo", "edit.redo", "sheet.new", "sheet.next", "sheet.move", "sheet.hide",
-                       "sheet.unhide", "sheet.activate", "sheet.previous", "object.move",
-                       "object.delete", "view.newWindow", "window.activate", "view.hideWindow",
-                       "view.unhideWindow", "home.insertSheet", "home.deleteSheet"});
+      is_one_of(name,
+                {"edit.undo", "edit.redo", "sheet.new", "sheet.next", "sheet.move", "sheet.hide",
+                 "sheet.unhide", "sheet.activate", "sheet.previous", "object.move", "object.delete",
+                 "view.newWindow", "window.activate", "view.hideWindow", "view.unhideWindow",
+                 "home.insertSheet", "home.deleteSheet"});
   if (commits_text_box) {
     if (auto err = text_box::commit(*this)) return *err;
   }
@@ -185,7 +188,8 @@ RunResult SheetApp::run_command(std::string_view name, std::string params_json) 
                " (use home, new, open, info, saveAs, print, export, options or close)";
       }
     }
-    return ok({{"page", backstage ? Json(std::string(backstage::page_name(backstage->page))) : Json(nullptr)}});
+    return ok({{"page", backstage ? Json(std::string(backstage::page_name(backstage->page)))
+                                  : Json(nullptr)}});
   }
   if (name == "view.interfaceScale") {
     const Json* p = params.is_object() && params.contains("percent") ? &params["percent"] : nullptr;
@@ -213,7 +217,8 @@ RunResult SheetApp::run_command(std::string_view name, std::string params_json) 
     const auto lang = tag ? i18n::Language::from_tag(*tag) : std::nullopt;
     if (!lang) {
       return "unknown language " + Json(tag.value_or("")).dump() +
-             " (use \"en\", \"es\", \"zh\", \"ja\", \"ko\", \"ru\", \"pt\", \"de\", \"cs\", \"fr\" or \"sr\")";
+             " (use \"en\", \"es\", \"zh\", \"ja\", \"ko\", \"ru\", \"pt\", \"de\", \"cs\", \"fr\" "
+             "or \"sr\")";
     }
     s.language = *lang;
     return ok({{"language", std::string(lang->tag())}});
@@ -227,14 +232,17 @@ RunResult SheetApp::run_command(std::string_view name, std::string params_json) 
     return ok({{"language", "ja"}});
   }
   if (name == "ui.dialog") {
-    open_dialog(json_util::text_at(params, "name").value_or(""), params.is_null() ? "{}" : params.dump());
+    open_dialog(json_util::text_at(params, "name").value_or(""),
+                params.is_null() ? "{}" : params.dump());
     return ok({{"dialog", dialog ? Json(dialog->id) : Json(nullptr)}});
   }
   if (name == "ui.notice") {
     if (!notice) return ok(nullptr);
     Json action = nullptr;
     if (notice->action) action = Json::array({notice->action->first, notice->action->second});
-    return ok({{"action", action}, {"kind", notice->warning ? "warning" : "info"}, {"text", notice->text}});
+    return ok({{"action", action},
+               {"kind", notice->warning ? "warning" : "info"},
+               {"text", notice->text}});
   }
   if (name == "ui.notice.dismiss") {
     notice.reset();
@@ -262,10 +270,12 @@ RunResult SheetApp::run_command(std::string_view name, std::string params_json) 
         }
       }
     }
-    if (name == "insert.chart" && r.is_object() && r.contains("chart") && r["chart"].is_number_integer()) {
+    if (name == "insert.chart" && r.is_object() && r.contains("chart") &&
+        r["chart"].is_number_integer()) {
       const auto v = r["chart"];
-      const bool in_range = v.is_number_unsigned() ? v.get<std::uint64_t>() < (1ull << 32)
-                                                   : v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() < (1ll << 32);
+      const bool in_range = v.is_number_unsigned()
+                                ? v.get<std::uint64_t>() < (1ull << 32)
+                                : v.get<std::int64_t>() >= 0 && v.get<std::int64_t>() < (1ll << 32);
       if (in_range) selected_object = static_cast<std::uint32_t>(v.get<std::uint64_t>());
     }
   }
@@ -278,19 +288,26 @@ void SheetApp::after_engine() {
   for (auto& req : queue) {
     using K = cellwright_engine::UiRequest::Kind;
     switch (req.kind) {
-      case K::Dialog: open_dialog(req.text, req.payload.value_or("{}")); break;
-      case K::Alert: message = std::make_pair(std::string(kAppTitle), req.text); break;
+      case K::Dialog:
+        open_dialog(req.text, req.payload.value_or("{}"));
+        break;
+      case K::Alert:
+        message = std::make_pair(std::string(kAppTitle), req.text);
+        break;
       case K::Edit: {
         std::optional<std::string> initial = req.payload;
         if (active_doc() && initial) {
-          if (auto localized = formula_locale::display_template(*initial, ui_state.language.is_spanish())) {
+          if (auto localized =
+                  formula_locale::display_template(*initial, ui_state.language.is_spanish())) {
             initial = *localized;
           }
         }
         begin_edit(initial, false);
         break;
       }
-      case K::OpenUrl: open_link_checked(req.text); break;
+      case K::OpenUrl:
+        open_link_checked(req.text);
+        break;
     }
   }
 }
@@ -301,8 +318,10 @@ void SheetApp::open_link_checked(const std::string& url) {
   // said yes.
   auto lower = url;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (!(lower.starts_with("http://") || lower.starts_with("https://") || lower.starts_with("mailto:"))) {
-    message = std::make_pair(std::string(kAppTitle), "This link was not opened: only web and mail links open.");
+  if (!(lower.starts_with("http://") || lower.starts_with("https://") ||
+        lower.starts_with("mailto:"))) {
+    message = std::make_pair(std::string(kAppTitle),
+                             "This link was not opened: only web and mail links open.");
     return;
   }
   pending_link = url;
@@ -343,7 +362,8 @@ void SheetApp::open_dialog(std::string_view id, std::string params_json) {
         const Json v = json_util::parse_or_null(j->text);
         if (auto b64 = json_util::text_at(v, "base64")) {
           if (auto bytes = cellwright_engine::io::base64_decode(*b64)) {
-            services.save_bytes(json_util::text_at(v, "name").value_or("Book.xlsx"), std::move(*bytes));
+            services.save_bytes(json_util::text_at(v, "name").value_or("Book.xlsx"),
+                                std::move(*bytes));
           }
         }
       }

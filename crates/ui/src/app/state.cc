@@ -48,13 +48,16 @@ std::string UiState::to_json() const {
   auto b = [](bool v) { return v ? "true" : "false"; };
   key("dark"), out += b(dark);
   key("systemTheme"), out += b(system_theme);
-  key("ribbonTab"), out += nlohmann::json(ribbon_tab).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  key("ribbonTab"),
+      out +=
+      nlohmann::json(ribbon_tab).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   key("ribbonCollapsed"), out += b(ribbon_collapsed);
   key("formulaBarExpanded"), out += b(formula_bar_expanded);
   key("statusBar"), out += b(status_bar);
   key("animations"), out += b(animations);
   key("autocomplete"), out += b(autocomplete);
-  key("recent"), out += nlohmann::json(recent).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  key("recent"),
+      out += nlohmann::json(recent).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   key("language"), out += nlohmann::json(std::string(language.tag())).dump();
   key("interfaceScale"), out += std::to_string(interface_scale);
   out += "}";
@@ -75,14 +78,13 @@ std::variant<UiState, std::string> read_ui_state(std::string_view text) {
     out = it->get<bool>();
     return std::nullopt;
   };
-  const std::pair<const char*, bool*> flags[] = {
-      {"dark", &s.dark},
-      {"systemTheme", &s.system_theme},
-      {"ribbonCollapsed", &s.ribbon_collapsed},
-      {"formulaBarExpanded", &s.formula_bar_expanded},
-      {"statusBar", &s.status_bar},
-      {"animations", &s.animations},
-      {"autocomplete", &s.autocomplete}};
+  const std::pair<const char*, bool*> flags[] = {{"dark", &s.dark},
+                                                 {"systemTheme", &s.system_theme},
+                                                 {"ribbonCollapsed", &s.ribbon_collapsed},
+                                                 {"formulaBarExpanded", &s.formula_bar_expanded},
+                                                 {"statusBar", &s.status_bar},
+                                                 {"animations", &s.animations},
+                                                 {"autocomplete", &s.autocomplete}};
   for (auto [k, p] : flags) {
     if (auto e = boolean(k, *p)) return *e;
   }

@@ -9,12 +9,18 @@ namespace cellwright_ui::credits {
 
 namespace {
 
-constexpr std::string_view kLong[kKeys] = {"Name (A–Z)",     "Merged PRs",          "Commits",
-                                           "Lines added",    "Lines deleted",       "Line delta",
-                                           "Binary assets added", "Binary assets removed", "First commit",
+constexpr std::string_view kLong[kKeys] = {"Name (A–Z)",
+                                           "Merged PRs",
+                                           "Commits",
+                                           "Lines added",
+                                           "Lines deleted",
+                                           "Line delta",
+                                           "Binary assets added",
+                                           "Binary assets removed",
+                                           "First commit",
                                            "Last commit"};
-constexpr std::string_view kShort[kKeys] = {"Name", "PRs", "Commits", "+LOC", "−LOC",
-                                            "ΔLOC", "+Bin", "−Bin",   "First", "Last"};
+constexpr std::string_view kShort[kKeys] = {"Name", "PRs",  "Commits", "+LOC",  "−LOC",
+                                            "ΔLOC", "+Bin", "−Bin",    "First", "Last"};
 constexpr std::string_view kMinus = "−";  // U+2212
 
 std::string sort_name(const Contributor& c, NameMode mode) {
@@ -68,11 +74,11 @@ std::string Contributor::name(NameMode mode) const {
 }
 
 std::string Contributor::summary() const {
-  return "@" + handle + ": " + std::to_string(prs) + " PRs, " + std::to_string(commits) + " commits, +" +
-         group(lines_added) + " / " + std::string(kMinus) + group(lines_deleted) + " lines (Δ " +
-         signed_text(delta(*this)) + "), +" + std::to_string(bin_added) + " / " + std::string(kMinus) +
-         std::to_string(bin_removed) + " binary assets, " + time_or_dash(first_commit) + " – " +
-         time_or_dash(last_commit);
+  return "@" + handle + ": " + std::to_string(prs) + " PRs, " + std::to_string(commits) +
+         " commits, +" + group(lines_added) + " / " + std::string(kMinus) + group(lines_deleted) +
+         " lines (Δ " + signed_text(delta(*this)) + "), +" + std::to_string(bin_added) + " / " +
+         std::string(kMinus) + std::to_string(bin_removed) + " binary assets, " +
+         time_or_dash(first_commit) + " – " + time_or_dash(last_commit);
 }
 
 const Data& built_in() {
@@ -81,8 +87,12 @@ const Data& built_in() {
   return data;
 }
 
-std::string_view long_label(int key) { return key >= 0 && key < kKeys ? kLong[key] : std::string_view(); }
-std::string_view short_label(int key) { return key >= 0 && key < kKeys ? kShort[key] : std::string_view(); }
+std::string_view long_label(int key) {
+  return key >= 0 && key < kKeys ? kLong[key] : std::string_view();
+}
+std::string_view short_label(int key) {
+  return key >= 0 && key < kKeys ? kShort[key] : std::string_view();
+}
 bool ascending_first(int key) { return key == 0 || key == 8 || key == 9; }
 
 std::string group(std::uint64_t n) {
@@ -98,29 +108,43 @@ std::string group(std::uint64_t n) {
 std::string signed_text(__int128 n) {
   if (n >= 0) {
     // Values past 64 bits do not come from the tables, whose counts are 64-bit.
-    return "+" + group(static_cast<std::uint64_t>(std::min<__int128>(n, static_cast<__int128>(UINT64_MAX))));
+    return "+" + group(static_cast<std::uint64_t>(
+                     std::min<__int128>(n, static_cast<__int128>(UINT64_MAX))));
   }
   const __int128 mag = -n;
-  return std::string(kMinus) + group(static_cast<std::uint64_t>(std::min<__int128>(mag, static_cast<__int128>(UINT64_MAX))));
+  return std::string(kMinus) + group(static_cast<std::uint64_t>(
+                                   std::min<__int128>(mag, static_cast<__int128>(UINT64_MAX))));
 }
 
 int compare(const Contributor& a, const Contributor& b, NameMode mode, int key) {
   switch (key) {
-    case 0: return three_way(sort_name(a, mode), sort_name(b, mode));
-    case 1: return three_way(a.prs, b.prs);
-    case 2: return three_way(a.commits, b.commits);
-    case 3: return three_way(a.lines_added, b.lines_added);
-    case 4: return three_way(a.lines_deleted, b.lines_deleted);
-    case 5: return three_way(delta(a), delta(b));
-    case 6: return three_way(a.bin_added, b.bin_added);
-    case 7: return three_way(a.bin_removed, b.bin_removed);
-    case 8: return compare_time(a.first_commit, b.first_commit);
-    case 9: return compare_time(a.last_commit, b.last_commit);
-    default: return 0;
+    case 0:
+      return three_way(sort_name(a, mode), sort_name(b, mode));
+    case 1:
+      return three_way(a.prs, b.prs);
+    case 2:
+      return three_way(a.commits, b.commits);
+    case 3:
+      return three_way(a.lines_added, b.lines_added);
+    case 4:
+      return three_way(a.lines_deleted, b.lines_deleted);
+    case 5:
+      return three_way(delta(a), delta(b));
+    case 6:
+      return three_way(a.bin_added, b.bin_added);
+    case 7:
+      return three_way(a.bin_removed, b.bin_removed);
+    case 8:
+      return compare_time(a.first_commit, b.first_commit);
+    case 9:
+      return compare_time(a.last_commit, b.last_commit);
+    default:
+      return 0;
   }
 }
 
-std::vector<Contributor> sorted(std::span<const Contributor> list, NameMode mode, int key, bool ascending) {
+std::vector<Contributor> sorted(std::span<const Contributor> list, NameMode mode, int key,
+                                bool ascending) {
   std::vector<Contributor> out(list.begin(), list.end());
   std::stable_sort(out.begin(), out.end(), [&](const Contributor& a, const Contributor& b) {
     int c = compare(a, b, mode, key);
@@ -132,7 +156,9 @@ std::vector<Contributor> sorted(std::span<const Contributor> list, NameMode mode
   return out;
 }
 
-std::string profile_url(std::string_view handle) { return "https://github.com/" + std::string(handle); }
+std::string profile_url(std::string_view handle) {
+  return "https://github.com/" + std::string(handle);
+}
 
 void table(tk::Ui& ui, const std::vector<Contributor>& list, View& view) {
   ui.grid("credits_table", kKeys, true, [&](tk::Ui& g) {
@@ -174,8 +200,9 @@ void contributors_ui(tk::Ui& ui, const Data& data) {
   ui.horizontal(
       [&](tk::Ui& row) {
         row.label("Show");
-        const std::pair<NameMode, const char*> modes[] = {
-            {NameMode::Username, "Username"}, {NameMode::DisplayName, "Display name"}, {NameMode::RealName, "Real name"}};
+        const std::pair<NameMode, const char*> modes[] = {{NameMode::Username, "Username"},
+                                                          {NameMode::DisplayName, "Display name"},
+                                                          {NameMode::RealName, "Real name"}};
         for (auto [mode, label] : modes) {
           if (row.selectable(view.mode == mode, label).clicked) view.mode = mode;
         }
@@ -197,8 +224,10 @@ void contributors_ui(tk::Ui& ui, const Data& data) {
         if (row.selectable(view.table, "Table").clicked) view.table = true;
       },
       true);
-  const std::vector<Contributor> list = sorted(data.contributors, view.mode, view.key, view.ascending);
-  ui.heading(std::to_string(list.size()) + " contributors · " + group(data.total_commits) + " commits");
+  const std::vector<Contributor> list =
+      sorted(data.contributors, view.mode, view.key, view.ascending);
+  ui.heading(std::to_string(list.size()) + " contributors · " + group(data.total_commits) +
+             " commits");
   ui.separator();
   ui.scroll_area("credits_contributors", 340, false, [&](tk::Ui& area) {
     if (list.empty()) {
@@ -228,7 +257,9 @@ void models_ui(tk::Ui& ui, const Data& data) {
   for (const Model& m : data.models) base = std::max(base, m.commits);
   ui.scroll_area("credits_models_area", 340, false, [&](tk::Ui& area) {
     area.grid("credits_models", 6, true, [&](tk::Ui& g) {
-      for (const char* h : {"Company", "Model", "Version", "Commits", "% of all commits", "Lines +/−"}) g.strong(h);
+      for (const char* h :
+           {"Company", "Model", "Version", "Commits", "% of all commits", "Lines +/−"})
+        g.strong(h);
       g.end_row();
       for (const Model& m : data.models) {
         g.label(m.company);
@@ -236,7 +267,8 @@ void models_ui(tk::Ui& ui, const Data& data) {
         g.label(m.version);
         g.label(group(m.commits));
         // base is at least this row's commits, so it is never zero here unless both are.
-        const double pct = base == 0 ? 0.0 : static_cast<double>(m.commits) * 100.0 / static_cast<double>(base);
+        const double pct =
+            base == 0 ? 0.0 : static_cast<double>(m.commits) * 100.0 / static_cast<double>(base);
         g.label(std::to_string(static_cast<long long>(std::llround(pct))) + "%");
         g.label("+" + group(m.lines_added) + " / " + std::string(kMinus) + group(m.lines_deleted));
         g.end_row();

@@ -16,7 +16,6 @@ using json_util::Json;
 
 namespace {
 
-
 std::string lower(std::string_view s) {
   std::string o(s);
   for (char& c : o) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -88,13 +87,15 @@ bool SheetApp::commit_edit(int dr, int dc, bool array, bool fill) {
   };
   const auto* doc = active_doc();
   if (doc) {
-    auto conv = formula_locale::canonical(entry, st.spanish, *doc->workbook, st.sheet, st.row, st.col);
+    auto conv =
+        formula_locale::canonical(entry, st.spanish, *doc->workbook, st.sheet, st.row, st.col);
     if (auto* e = std::get_if<formula_locale::Error>(&conv)) {
       message = std::make_pair(std::string(kAppTitle), e->text);
       return put_back();
     }
     if (auto* s = std::get_if<std::string>(&conv)) entry = *s;
-    if (auto fail = cellwright_engine::cmd::data::check_validation(*doc->workbook, st.sheet, st.row, st.col, entry)) {
+    if (auto fail = cellwright_engine::cmd::data::check_validation(*doc->workbook, st.sheet, st.row,
+                                                                   st.col, entry)) {
       if (fail->rule.error_style == cellwright_model::features::ErrorStyle::Stop) {
         const std::string& title = fail->rule.error_title;
         message = std::make_pair(title.empty() ? std::string(kAppTitle) : title, fail->message);
@@ -136,7 +137,8 @@ void SheetApp::move_after_enter(int dr, int dc) {
   const bool single = doc && doc->selection.ranges.size() == 1 &&
                       doc->selection.ranges[0].start == doc->selection.ranges[0].end;
   if (doc && !single) {
-    (void)session_run("selection.next", Json{{"byRow", dc != 0}, {"forward", dr > 0 || dc > 0}}.dump());
+    (void)session_run("selection.next",
+                      Json{{"byRow", dc != 0}, {"forward", dr > 0 || dc > 0}}.dump());
   } else {
     (void)session_run("selection.move", Json{{"dc", dc}, {"dr", dr}}.dump());
   }
@@ -223,7 +225,8 @@ void SheetApp::paste_external(const std::string& text) {
       return;
     }
   }
-  std::optional<std::string> html = services.clipboard_html ? services.clipboard_html() : std::nullopt;
+  std::optional<std::string> html =
+      services.clipboard_html ? services.clipboard_html() : std::nullopt;
   if (html) {
     run_or_alert("edit.paste", Json{{"html", *html}, {"text", text}}.dump());
   } else {
@@ -273,16 +276,17 @@ void SheetApp::show_open_warnings(const JsonText& result) {
   });
   if (macros) {
     // The file readers drop a VBA project and warn about it.
-    notice = Notice{"This workbook contained VBA macros. Cellwright removed them: they never run and are "
-                    "not saved.",
-                    std::make_pair(std::string("What this means"), std::string("macros")), true};
+    notice = Notice{
+        "This workbook contained VBA macros. Cellwright removed them: they never run and are "
+        "not saved.",
+        std::make_pair(std::string("What this means"), std::string("macros")), true};
     return;
   }
   if (warnings.size() == 1) {
     notice = Notice{warnings[0], std::nullopt, false};
   } else {
-    notice = Notice{std::to_string(warnings.size()) + " items in this file were handled differently. First: " +
-                        warnings[0],
+    notice = Notice{std::to_string(warnings.size()) +
+                        " items in this file were handled differently. First: " + warnings[0],
                     std::nullopt, false};
   }
 }

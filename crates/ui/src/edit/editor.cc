@@ -18,8 +18,8 @@ std::string lower(std::string_view s) {
 }
 }  // namespace
 
-EditState EditState::make(std::size_t sheet, std::uint32_t row, std::uint32_t col, std::string text, bool typing,
-                          bool caret) {
+EditState EditState::make(std::size_t sheet, std::uint32_t row, std::uint32_t col, std::string text,
+                          bool typing, bool caret) {
   EditState s;
   s.sheet = sheet;
   s.row = row;
@@ -33,7 +33,8 @@ EditState EditState::make(std::size_t sheet, std::uint32_t row, std::uint32_t co
 
 bool EditState::can_point() const {
   if (!is_formula()) return false;
-  const std::string_view before = std::string_view(text).substr(0, std::min(caret_pos, text.size()));
+  const std::string_view before =
+      std::string_view(text).substr(0, std::min(caret_pos, text.size()));
   std::size_t i = before.size();
   while (i > 0 && before[i - 1] == ' ') --i;
   if (i == 0) return false;
@@ -52,8 +53,9 @@ void EditState::update_completion() {
   }
 }
 
-std::vector<std::string> column_completion(const cellwright_model::sheet::Sheet& sheet, std::uint32_t row,
-                                           std::uint32_t col, std::string_view typed) {
+std::vector<std::string> column_completion(const cellwright_model::sheet::Sheet& sheet,
+                                           std::uint32_t row, std::uint32_t col,
+                                           std::string_view typed) {
   std::vector<std::string> out;
   if (typed.empty()) return out;
   const std::string t = lower(typed);

@@ -16,33 +16,41 @@ using tk::Vec2;
 namespace {
 
 constexpr Color hex(std::uint32_t v) {
-  return Color::rgb(static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v));
+  return Color::rgb(static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
+                    static_cast<std::uint8_t>(v));
 }
-constexpr Color kBlue = hex(0x2B7CD3), kGreen = hex(0x107C41), kRed = hex(0xD13B2F), kYellow = hex(0xF2C32E),
-                kOrange = hex(0xE87D2B), kPurple = hex(0x8855C8), kLightBlue = hex(0xD6E6F7),
-                kLightGreen = hex(0xC6EFCE), kLightRed = hex(0xFFC7CE), kNoteYellow = hex(0xFFF2A8),
-                kTan = hex(0xC89B5C), kGrey = hex(0x8A8A8A), kPink = hex(0xE98AB8), kDarkPink = hex(0xB64E86),
-                kWhite = hex(0xFFFFFF);
+constexpr Color kBlue = hex(0x2B7CD3), kGreen = hex(0x107C41), kRed = hex(0xD13B2F),
+                kYellow = hex(0xF2C32E), kOrange = hex(0xE87D2B), kPurple = hex(0x8855C8),
+                kLightBlue = hex(0xD6E6F7), kLightGreen = hex(0xC6EFCE), kLightRed = hex(0xFFC7CE),
+                kNoteYellow = hex(0xFFF2A8), kTan = hex(0xC89B5C), kGrey = hex(0x8A8A8A),
+                kPink = hex(0xE98AB8), kDarkPink = hex(0xB64E86), kWhite = hex(0xFFFFFF);
 
 constexpr std::array<std::pair<std::string_view, int>, 30> kNames = {{
-    {"check", 50},  {"close", 49},     {"plus", 52},      {"minus", 58},     {"chart", 61},  {"line chart", 63},
-    {"pie chart", 64}, {"scatter", 65}, {"table", 59},    {"text", 71},      {"sum", 37},    {"filter", 79},
-    {"lock", 88},   {"comment", 69},   {"note", 70},      {"picture", 66},   {"book", 107},  {"home", 45},
-    {"save", 44},   {"trace", 77},     {"folder", 108},   {"search", 102},   {"calculator", 78}, {"link", 68},
-    {"pen", 100},   {"share", 101},    {"settings", 103}, {"theme", 93},     {"shapes", 67}, {"validation", 84},
+    {"check", 50},      {"close", 49},     {"plus", 52},       {"minus", 58},   {"chart", 61},
+    {"line chart", 63}, {"pie chart", 64}, {"scatter", 65},    {"table", 59},   {"text", 71},
+    {"sum", 37},        {"filter", 79},    {"lock", 88},       {"comment", 69}, {"note", 70},
+    {"picture", 66},    {"book", 107},     {"home", 45},       {"save", 44},    {"trace", 77},
+    {"folder", 108},    {"search", 102},   {"calculator", 78}, {"link", 68},    {"pen", 100},
+    {"share", 101},     {"settings", 103}, {"theme", 93},      {"shapes", 67},  {"validation", 84},
 }};
 
 // The numbers that draw another number's picture.
 int canonical(int icon) {
   switch (icon) {
-    case 62: return 61;
-    case 73: return 63;
+    case 62:
+      return 61;
+    case 73:
+      return 63;
     case 41:
-    case 91: return 102;
+    case 91:
+      return 102;
     case 92:
-    case 105: return 55;
-    case 97: return 56;
-    default: return icon;
+    case 105:
+      return 55;
+    case 97:
+      return 56;
+    default:
+      return icon;
   }
 }
 
@@ -62,7 +70,8 @@ void G::poly(const std::vector<Vec2>& pts, Color c) {
   p_->polygon(v, c);
 }
 
-void G::rect(std::optional<Color> fill, std::optional<Color> outline, float x, float y, float w, float h) {
+void G::rect(std::optional<Color> fill, std::optional<Color> outline, float x, float y, float w,
+             float h) {
   const tk::Rect r{at(x, y).x, at(x, y).y, at(x + w, y + h).x, at(x + w, y + h).y};
   if (fill) p_->fill_rect(r, 1, *fill);
   if (outline) p_->stroke_rect(r, 1, 1, *outline);
@@ -74,16 +83,18 @@ void G::text(std::string_view t, Color c, bool bold, bool italic, float x, float
 }
 
 void G::dot(float x, float y, float r, Color c) { p_->fill_circle(at(x, y), r * unit_, c); }
-void G::ring(float x, float y, float r, Color c, float width) { p_->stroke_circle(at(x, y), r * unit_, width, c); }
+void G::ring(float x, float y, float r, Color c, float width) {
+  p_->stroke_circle(at(x, y), r * unit_, width, c);
+}
 void G::curve(Vec2 a, Vec2 b, Vec2 c, Vec2 d, Color col, float width) {
   p_->bezier(at(a.x, a.y), at(b.x, b.y), at(c.x, c.y), at(d.x, d.y), width, col);
 }
 
 std::optional<int> from_name(std::string_view name) {
   for (auto [n, icon] : kNames) {
-    if (n.size() == name.size() &&
-        std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) ==
+                 std::tolower(static_cast<unsigned char>(b));
         })) {
       return icon;
     }
@@ -135,8 +146,12 @@ void paint(tk::Painter& painter, tk::Rect rect, int icon, Color C) {
       g.line({{8, 6}, {8, 8.5f}, {5, 8.5f}, {5, 10}}, C);
       g.rect(C, std::nullopt, 4, 10, 2, 4.5f);
       break;
-    case 4: g.text("B", C, true, false, 8, 8.5f, 12); break;
-    case 5: g.text("I", C, false, true, 8, 8.5f, 12); break;
+    case 4:
+      g.text("B", C, true, false, 8, 8.5f, 12);
+      break;
+    case 5:
+      g.text("I", C, false, true, 8, 8.5f, 12);
+      break;
     case 6:
       g.text("U", C, false, false, 8, 7.5f, 11);
       g.line({{4, 14}, {12, 14}}, C);
@@ -166,14 +181,17 @@ void paint(tk::Painter& painter, tk::Rect rect, int icon, Color C) {
     case 12:
       g.line({{8, 2.5f}, {8, 13.5f}}, M);
       g.line({{2.5f, 8}, {13.5f, 8}}, M);
-      g.line({{2.5f, 2.5f}, {13.5f, 2.5f}, {13.5f, 13.5f}, {2.5f, 13.5f}, {2.5f, 2.5f}}, C, icon == 11 ? 1.2f : 2.2f);
+      g.line({{2.5f, 2.5f}, {13.5f, 2.5f}, {13.5f, 13.5f}, {2.5f, 13.5f}, {2.5f, 2.5f}}, C,
+             icon == 11 ? 1.2f : 2.2f);
       break;
     case 13:
       g.poly({{3, 7}, {8, 2}, {13, 7}, {8, 12}}, kWhite);
       g.line({{3, 7}, {8, 2}, {13, 7}, {8, 12}, {3, 7}}, C, 1.1f);
       g.dot(13.5f, 10, 1.2f, C);
       break;
-    case 14: g.text("A", C, false, false, 8, 7, 11); break;
+    case 14:
+      g.text("A", C, false, false, 8, 7, 11);
+      break;
     case 15:
     case 16:
     case 17: {
@@ -226,9 +244,15 @@ void paint(tk::Painter& painter, tk::Rect rect, int icon, Color C) {
       g.poly({{3, 8}, {5.5f, 6.5f}, {5.5f, 9.5f}}, kBlue);
       g.poly({{13, 8}, {10.5f, 6.5f}, {10.5f, 9.5f}}, kBlue);
       break;
-    case 26: g.text("$", C, false, false, 8, 8.5f, 12); break;
-    case 27: g.text("%", C, false, false, 8, 8.5f, 11); break;
-    case 28: g.text(",", C, true, false, 8, 7, 14); break;
+    case 26:
+      g.text("$", C, false, false, 8, 8.5f, 12);
+      break;
+    case 27:
+      g.text("%", C, false, false, 8, 8.5f, 11);
+      break;
+    case 28:
+      g.text(",", C, true, false, 8, 7, 14);
+      break;
     case 29:
       g.text(".0", C, false, false, 5, 5, 6.5f);
       g.text(".00", C, false, false, 10, 11, 6.5f);
@@ -278,7 +302,9 @@ void paint(tk::Painter& painter, tk::Rect rect, int icon, Color C) {
         g.rect(kLightBlue, std::nullopt, 6, 6.5f, 8, 3.5f);
       }
       break;
-    case 37: g.text("Σ", C, false, false, 8, 8, 13); break;
+    case 37:
+      g.text("Σ", C, false, false, 8, 8, 13);
+      break;
     case 38:
       g.rect(kWhite, M, 4, 2, 8, 12);
       g.line({{8, 4}, {8, 11}}, kBlue);
@@ -322,21 +348,35 @@ void paint(tk::Painter& painter, tk::Rect rect, int icon, Color C) {
     case 46:
       for (float x : {4.f, 8.f, 12.f}) g.dot(x, 8, 1, C);
       break;
-    case 47: g.line({{4.5f, 6.5f}, {8, 10}, {11.5f, 6.5f}}, C, 1.2f); break;
-    case 48: g.line({{4.5f, 10}, {8, 6.5f}, {11.5f, 10}}, C, 1.2f); break;
+    case 47:
+      g.line({{4.5f, 6.5f}, {8, 10}, {11.5f, 6.5f}}, C, 1.2f);
+      break;
+    case 48:
+      g.line({{4.5f, 10}, {8, 6.5f}, {11.5f, 10}}, C, 1.2f);
+      break;
     case 49:
       g.line({{4, 4}, {12, 12}}, C, 1.3f);
       g.line({{12, 4}, {4, 12}}, C, 1.3f);
       break;
-    case 50: g.line({{3, 8.5f}, {6.5f, 12}, {13, 4.5f}}, C, 1.3f); break;
-    case 51: g.text("fx", C, false, true, 8, 8, 10.5f); break;
-    case 75: g.text("fx", C, false, true, 8, 8, 11); break;
+    case 50:
+      g.line({{3, 8.5f}, {6.5f, 12}, {13, 4.5f}}, C, 1.3f);
+      break;
+    case 51:
+      g.text("fx", C, false, true, 8, 8, 10.5f);
+      break;
+    case 75:
+      g.text("fx", C, false, true, 8, 8, 11);
+      break;
     case 52:
       g.line({{8, 3}, {8, 13}}, C, 1.3f);
       g.line({{3, 8}, {13, 8}}, C, 1.3f);
       break;
-    case 53: g.line({{10, 4}, {6, 8}, {10, 12}}, C, 1.2f); break;
-    case 54: g.line({{6, 4}, {10, 8}, {6, 12}}, C, 1.2f); break;
+    case 53:
+      g.line({{10, 4}, {6, 8}, {10, 12}}, C, 1.2f);
+      break;
+    case 54:
+      g.line({{6, 4}, {10, 8}, {6, 12}}, C, 1.2f);
+      break;
     case 55:
       g.rect(std::nullopt, C, 2, 2.5f, 12, 11);
       g.line({{6, 2.5f}, {6, 13.5f}}, C);
@@ -352,8 +392,12 @@ void paint(tk::Painter& painter, tk::Rect rect, int icon, Color C) {
       g.rect(std::nullopt, C, 2.5f, 2, 11, 12);
       g.line({{2.5f, 8}, {13.5f, 8}}, kBlue, 1.6f);
       break;
-    case 58: g.line({{3, 8}, {13, 8}}, C, 1.3f); break;
-    case 59: table(kBlue); break;
+    case 58:
+      g.line({{3, 8}, {13, 8}}, C, 1.3f);
+      break;
+    case 59:
+      table(kBlue);
+      break;
     case 60:
       table(kGreen);
       g.poly({{9, 7}, {12.5f, 7}, {12.5f, 10.5f}}, kOrange);
@@ -374,7 +418,8 @@ void paint(tk::Painter& painter, tk::Rect rect, int icon, Color C) {
       break;
     case 65:
       g.line({{2, 2}, {2, 14}, {14, 14}}, C);
-      for (Vec2 p : {Vec2{5, 11}, Vec2{7, 8}, Vec2{9.5f, 9.5f}, Vec2{11, 5}, Vec2{13, 4}}) g.dot(p.x, p.y, 1.1f, kBlue);
+      for (Vec2 p : {Vec2{5, 11}, Vec2{7, 8}, Vec2{9.5f, 9.5f}, Vec2{11, 5}, Vec2{13, 4}})
+        g.dot(p.x, p.y, 1.1f, kBlue);
       break;
     case 66:
       g.rect(kLightBlue, C, 2, 3, 12, 10);
@@ -390,13 +435,19 @@ void paint(tk::Painter& painter, tk::Rect rect, int icon, Color C) {
       g.rect(std::nullopt, C, 2, 8, 6, 4);
       g.rect(std::nullopt, C, 8, 4, 6, 4);
       break;
-    case 69: speech(kWhite); break;
-    case 70: speech(kNoteYellow); break;
+    case 69:
+      speech(kWhite);
+      break;
+    case 70:
+      speech(kNoteYellow);
+      break;
     case 71:
       g.rect(std::nullopt, C, 2, 3, 12, 10);
       g.text("A", C, false, false, 8, 8, 8);
       break;
-    case 72: g.text("Ω", C, false, false, 8, 8, 12); break;
+    case 72:
+      g.text("Ω", C, false, false, 8, 8, 12);
+      break;
     case 74:
       g.rect(std::nullopt, C, 2, 2, 12, 12);
       g.line({{4.5f, 8}, {7, 10.5f}, {11.5f, 5}}, C, 1.4f);
@@ -414,12 +465,14 @@ void paint(tk::Painter& painter, tk::Rect rect, int icon, Color C) {
     case 78:
       g.rect(std::nullopt, C, 3, 1.5f, 10, 13);
       g.rect(M, std::nullopt, 4.5f, 3, 7, 3);
-      for (Vec2 p : {Vec2{5.5f, 8.5f}, Vec2{8, 8.5f}, Vec2{10.5f, 8.5f}, Vec2{5.5f, 11.5f}, Vec2{8, 11.5f},
-                     Vec2{10.5f, 11.5f}}) {
+      for (Vec2 p : {Vec2{5.5f, 8.5f}, Vec2{8, 8.5f}, Vec2{10.5f, 8.5f}, Vec2{5.5f, 11.5f},
+                     Vec2{8, 11.5f}, Vec2{10.5f, 11.5f}}) {
         g.dot(p.x, p.y, 0.8f, C);
       }
       break;
-    case 79: g.poly({{2, 3}, {14, 3}, {9.5f, 8.5f}, {9.5f, 13.5f}, {6.5f, 12}, {6.5f, 8.5f}}, C); break;
+    case 79:
+      g.poly({{2, 3}, {14, 3}, {9.5f, 8.5f}, {9.5f, 13.5f}, {6.5f, 12}, {6.5f, 8.5f}}, C);
+      break;
     case 80:
     case 81:
       g.text(icon == 80 ? "A" : "Z", C, false, false, 5, 4.5f, 6.5f);
@@ -520,7 +573,8 @@ void paint(tk::Painter& painter, tk::Rect rect, int icon, Color C) {
       std::vector<Vec2> half;
       for (int k = 0; k <= 12; ++k) {
         const double a = (k / 12.0 - 0.5) * M_PI;
-        half.push_back({static_cast<float>(8 + 5.5 * std::cos(a)), static_cast<float>(8 + 5.5 * std::sin(a))});
+        half.push_back(
+            {static_cast<float>(8 + 5.5 * std::cos(a)), static_cast<float>(8 + 5.5 * std::sin(a))});
       }
       g.poly(half, C);
       break;
@@ -537,7 +591,9 @@ void paint(tk::Painter& painter, tk::Rect rect, int icon, Color C) {
       g.line({{8, 4}, {8, 12}}, kGreen);
       g.line({{4, 8}, {12, 8}}, kGreen);
       break;
-    case 108: g.poly({{1.5f, 4}, {6, 4}, {7.5f, 5.5f}, {14.5f, 5.5f}, {14.5f, 13}, {1.5f, 13}}, kYellow); break;
+    case 108:
+      g.poly({{1.5f, 4}, {6, 4}, {7.5f, 5.5f}, {14.5f, 5.5f}, {14.5f, 13}, {1.5f, 13}}, kYellow);
+      break;
     case 109:
     case 110:
       g.rect(std::nullopt, C, 3.5f, 1.5f, 9, 13);
@@ -561,7 +617,8 @@ void paint(tk::Painter& painter, tk::Rect rect, int icon, Color C) {
     case 113:
       g.rect(kWhite, C, 2, 3, 12, 11);
       g.rect(kBlue, std::nullopt, 2, 3, 12, 3);
-      for (Vec2 p : {Vec2{4.5f, 8.5f}, Vec2{7.5f, 8.5f}, Vec2{10.5f, 8.5f}, Vec2{4.5f, 11.5f}, Vec2{7.5f, 11.5f}}) {
+      for (Vec2 p : {Vec2{4.5f, 8.5f}, Vec2{7.5f, 8.5f}, Vec2{10.5f, 8.5f}, Vec2{4.5f, 11.5f},
+                     Vec2{7.5f, 11.5f}}) {
         g.rect(C, std::nullopt, p.x - 0.7f, p.y - 0.7f, 1.4f, 1.4f);
       }
       break;
@@ -582,7 +639,13 @@ void paint(tk::Painter& painter, tk::Rect rect, int icon, Color C) {
       g.line({{11.5f, 8}, {4.8f, 8}}, C, 1.2f);
       break;
     case 117:
-      g.line({{9.5f, 1.5f}, {3.5f, 1.5f}, {3.5f, 14.5f}, {12.5f, 14.5f}, {12.5f, 4.5f}, {9.5f, 1.5f}, {9.5f, 4.5f},
+      g.line({{9.5f, 1.5f},
+              {3.5f, 1.5f},
+              {3.5f, 14.5f},
+              {12.5f, 14.5f},
+              {12.5f, 4.5f},
+              {9.5f, 1.5f},
+              {9.5f, 4.5f},
               {12.5f, 4.5f}},
              C, 1.1f);
       break;
@@ -597,11 +660,13 @@ void paint(tk::Painter& painter, tk::Rect rect, int icon, Color C) {
       break;
     case 120:
       g.line({{4.5f, 5.5f}, {4.5f, 1.5f}, {11.5f, 1.5f}, {11.5f, 5.5f}}, C, 1.1f);
-      g.line({{4, 11.5f}, {1.5f, 11.5f}, {1.5f, 5.5f}, {14.5f, 5.5f}, {14.5f, 11.5f}, {12, 11.5f}}, C, 1.1f);
+      g.line({{4, 11.5f}, {1.5f, 11.5f}, {1.5f, 5.5f}, {14.5f, 5.5f}, {14.5f, 11.5f}, {12, 11.5f}},
+             C, 1.1f);
       g.line({{4.5f, 9}, {4.5f, 14.5f}, {11.5f, 14.5f}, {11.5f, 9}, {4.5f, 9}}, C, 1.1f);
       g.dot(12.3f, 7.6f, 0.6f, C);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -31,7 +31,8 @@ void comments(SheetApp& app, tk::Ui& ui) {
   const tk::Rect visible = ui.painter().clip();
   const std::string heights_key = "comments/heights/" + sheet_key;
   std::unordered_map<std::string, float> heights;
-  if (auto* kept = ctx.get<std::unordered_map<std::string, float>>(heights_key)) heights = std::move(*kept);
+  if (auto* kept = ctx.get<std::unordered_map<std::string, float>>(heights_key))
+    heights = std::move(*kept);
   for (const auto& card_entry : cards) {
     const std::string& address = card_entry.first;
     const auto& c = *card_entry.second;
@@ -47,33 +48,39 @@ void comments(SheetApp& app, tk::Ui& ui) {
     std::string reply;
     if (auto* kept = ctx.get<std::string>(key)) reply = *kept;
     bool send = false;
-    ui.frame(c.resolved ? Color::rgb(240, 240, 240) : Color::rgb(255, 255, 255), 8, 6, Color::rgb(215, 215, 215),
-             ui.available_width() - 16, 0, [&](tk::Ui& card) {
-               card.horizontal([&](tk::Ui& head) {
-                 if (head.link(address).clicked) {
-                   (void)app.run_command("selection.set", Json{{"cell", address}}.dump());
-                   app.scroll_to_active = true;
-                 }
-                 head.label(c.author, Color::rgb(90, 90, 90));
-                 if (c.resolved) head.label("Resolved", Color::rgb(16, 124, 65));
-               }, true);
+    ui.frame(c.resolved ? Color::rgb(240, 240, 240) : Color::rgb(255, 255, 255), 8, 6,
+             Color::rgb(215, 215, 215), ui.available_width() - 16, 0, [&](tk::Ui& card) {
+               card.horizontal(
+                   [&](tk::Ui& head) {
+                     if (head.link(address).clicked) {
+                       (void)app.run_command("selection.set", Json{{"cell", address}}.dump());
+                       app.scroll_to_active = true;
+                     }
+                     head.label(c.author, Color::rgb(90, 90, 90));
+                     if (c.resolved) head.label("Resolved", Color::rgb(16, 124, 65));
+                   },
+                   true);
                card.label(c.text, Color::rgb(36, 36, 36), {}, true);
                for (const auto& [author, text] : c.replies) {
                  card.label("↳ " + author + ": " + text, Color::rgb(60, 60, 60), {}, true);
                }
-               card.horizontal([&](tk::Ui& actions) {
-                 if (actions.button("Delete").clicked) {
-                   app.run_or_alert("review.deleteComment", Json{{"cell", address}}.dump());
-                 }
-                 if (actions.button(c.resolved ? "Reopen" : "Resolve").clicked) {
-                   app.run_or_alert("review.resolveComment", Json{{"cell", address}, {"resolved", !c.resolved}}.dump());
-                 }
-                 const bool send_clicked = actions.button("Send").clicked;
-                 tk::Response field = actions.text_field("reply", &reply, std::max(60.f, actions.available_width()), "Reply…");
-                 const bool enter = field.lost_focus && ctx.key_pressed(tk::Key::Enter);
-                 if (enter) ctx.consume_key(tk::Key::Enter);
-                 send = send_clicked || enter;
-               }, true);
+               card.horizontal(
+                   [&](tk::Ui& actions) {
+                     if (actions.button("Delete").clicked) {
+                       app.run_or_alert("review.deleteComment", Json{{"cell", address}}.dump());
+                     }
+                     if (actions.button(c.resolved ? "Reopen" : "Resolve").clicked) {
+                       app.run_or_alert("review.resolveComment",
+                                        Json{{"cell", address}, {"resolved", !c.resolved}}.dump());
+                     }
+                     const bool send_clicked = actions.button("Send").clicked;
+                     tk::Response field = actions.text_field(
+                         "reply", &reply, std::max(60.f, actions.available_width()), "Reply…");
+                     const bool enter = field.lost_focus && ctx.key_pressed(tk::Key::Enter);
+                     if (enter) ctx.consume_key(tk::Key::Enter);
+                     send = send_clicked || enter;
+                   },
+                   true);
              });
     if (send && !reply.empty()) {
       app.run_or_alert("review.replyComment", Json{{"cell", address}, {"text", reply}}.dump());

@@ -19,11 +19,16 @@ namespace {
 std::string legend_name(cellwright_model::features::LegendPos p) {
   using L = cellwright_model::features::LegendPos;
   switch (p) {
-    case L::None: return "none";
-    case L::Bottom: return "bottom";
-    case L::Top: return "top";
-    case L::Left: return "left";
-    case L::Right: return "right";
+    case L::None:
+      return "none";
+    case L::Bottom:
+      return "bottom";
+    case L::Top:
+      return "top";
+    case L::Left:
+      return "left";
+    case L::Right:
+      return "right";
   }
   return "none";
 }
@@ -67,24 +72,32 @@ void format_chart(SheetApp& app, tk::Ui& ui) {
   tk::Context& ctx = ui.ctx();
 
   ui.collapsing("Chart Title", "Chart Title", [&](tk::Ui& s) {
-    if (auto t = widgets::committed_text(s, "title#" + sid, chart.title.value_or(""))) send("chart.set", {{"title", *t}});
+    if (auto t = widgets::committed_text(s, "title#" + sid, chart.title.value_or("")))
+      send("chart.set", {{"title", *t}});
   });
   ui.collapsing("Chart Type", "Chart Type", [&](tk::Ui& s) {
     const std::tuple<const char*, const char*, const char*> types[] = {
-        {"Column", "column", ""}, {"Stacked", "column", "stacked"}, {"Bar", "bar", ""},
-        {"Line", "line", "markers"}, {"Area", "area", ""}, {"Pie", "pie", ""},
-        {"Doughnut", "doughnut", ""}, {"Scatter", "scatter", ""}, {"Radar", "radar", ""}};
-    s.horizontal([&](tk::Ui& row) {
-      for (auto [label, type, sub] : types) {
-        if (row.button(label).clicked) send("chart.set", {{"subtype", sub}, {"type", type}});
-      }
-    }, true);
+        {"Column", "column", ""},     {"Stacked", "column", "stacked"},
+        {"Bar", "bar", ""},           {"Line", "line", "markers"},
+        {"Area", "area", ""},         {"Pie", "pie", ""},
+        {"Doughnut", "doughnut", ""}, {"Scatter", "scatter", ""},
+        {"Radar", "radar", ""}};
+    s.horizontal(
+        [&](tk::Ui& row) {
+          for (auto [label, type, sub] : types) {
+            if (row.button(label).clicked) send("chart.set", {{"subtype", sub}, {"type", type}});
+          }
+        },
+        true);
   });
   ui.collapsing("Legend", "Legend", [&](tk::Ui& s) {
     const std::string current = legend_name(chart.legend);
     s.horizontal([&](tk::Ui& row) {
-      for (auto [label, value] : {std::pair{"None", "none"}, {"Bottom", "bottom"}, {"Top", "top"},
-                                  {"Left", "left"}, {"Right", "right"}}) {
+      for (auto [label, value] : {std::pair{"None", "none"},
+                                  {"Bottom", "bottom"},
+                                  {"Top", "top"},
+                                  {"Left", "left"},
+                                  {"Right", "right"}}) {
         if (row.selectable(current == value, label).clicked) send("chart.set", {{"legend", value}});
       }
     });
@@ -93,13 +106,17 @@ void format_chart(SheetApp& app, tk::Ui& ui) {
     bool labels = chart.data_labels, grid = chart.gridlines;
     if (s.checkbox(&labels, "Data Labels").changed) send("chart.set", {{"dataLabels", labels}});
     if (s.checkbox(&grid, "Gridlines").changed) send("chart.set", {{"gridlines", grid}});
-    auto axis_title = [&](const char* label, const char* key, const char* field, const std::optional<std::string>& v) {
-      s.horizontal([&](tk::Ui& row) {
-        row.label(label);
-        if (auto t = widgets::committed_text(row, std::string(field) + "#" + sid, v.value_or(""))) {
-          send("chart.set", {{key, t->empty() ? Json(nullptr) : Json(*t)}});
-        }
-      }, false, -1, true);
+    auto axis_title = [&](const char* label, const char* key, const char* field,
+                          const std::optional<std::string>& v) {
+      s.horizontal(
+          [&](tk::Ui& row) {
+            row.label(label);
+            if (auto t =
+                    widgets::committed_text(row, std::string(field) + "#" + sid, v.value_or(""))) {
+              send("chart.set", {{key, t->empty() ? Json(nullptr) : Json(*t)}});
+            }
+          },
+          false, -1, true);
     };
     axis_title("Horizontal axis title:", "xTitle", "xtitle", chart.x_title);
     axis_title("Vertical axis title:", "yTitle", "ytitle", chart.y_title);
@@ -109,37 +126,46 @@ void format_chart(SheetApp& app, tk::Ui& ui) {
     // is part of the window each row shows its defaults.
     for (std::size_t i = 0; i < chart.series.size(); ++i) {
       s.push_id(std::to_string(i));
-      s.horizontal([&](tk::Ui& row) {
-        tk::Response sw = row.allocate({14, 14}, tk::Sense::Hover, "#swatch");
-        row.painter().fill_rect(sw.rect, 2, Color::rgb(160, 160, 160));
-        row.label("Series " + std::to_string(i + 1));
-        row.label(chart.series[i].values, Color::rgb(110, 110, 110));
-        auto fill = [&](tk::Ui& menu) {
-          if (auto c = widgets::color_palette(menu, theme_colors, "Automatic")) {
-            send("chart.formatSelection", {{"color", *c == "none" ? Json(nullptr) : Json(*c)}, {"series", i}});
-            menu.close_popup();
-          }
-        };
-        if (row.inside_menu()) {
-          row.submenu("Fill…", fill);
-        } else {
-          row.menu_button("fill", "Fill…", fill);
-        }
-      }, false, -1, true);
+      s.horizontal(
+          [&](tk::Ui& row) {
+            tk::Response sw = row.allocate({14, 14}, tk::Sense::Hover, "#swatch");
+            row.painter().fill_rect(sw.rect, 2, Color::rgb(160, 160, 160));
+            row.label("Series " + std::to_string(i + 1));
+            row.label(chart.series[i].values, Color::rgb(110, 110, 110));
+            auto fill = [&](tk::Ui& menu) {
+              if (auto c = widgets::color_palette(menu, theme_colors, "Automatic")) {
+                send("chart.formatSelection",
+                     {{"color", *c == "none" ? Json(nullptr) : Json(*c)}, {"series", i}});
+                menu.close_popup();
+              }
+            };
+            if (row.inside_menu()) {
+              row.submenu("Fill…", fill);
+            } else {
+              row.menu_button("fill", "Fill…", fill);
+            }
+          },
+          false, -1, true);
       s.pop_id();
     }
   });
   ui.collapsing("Colors & Layout", "Colors & Layout", [&](tk::Ui& s) {
-    s.horizontal([&](tk::Ui& row) {
-      for (const char* p : {"colorful", "monochrome", "accent1", "accent2", "accent3", "accent4", "accent5", "accent6"}) {
-        if (row.button(p).clicked) send("chart.changeColors", {{"palette", p}});
-      }
-    }, true);
-    s.horizontal([&](tk::Ui& row) {
-      for (int n = 1; n <= 6; ++n) {
-        if (row.button("Layout " + std::to_string(n)).clicked) send("chart.quickLayout", {{"layout", n}});
-      }
-    }, true);
+    s.horizontal(
+        [&](tk::Ui& row) {
+          for (const char* p : {"colorful", "monochrome", "accent1", "accent2", "accent3",
+                                "accent4", "accent5", "accent6"}) {
+            if (row.button(p).clicked) send("chart.changeColors", {{"palette", p}});
+          }
+        },
+        true);
+    s.horizontal(
+        [&](tk::Ui& row) {
+          for (int n = 1; n <= 6; ++n) {
+            if (row.button("Layout " + std::to_string(n)).clicked)
+              send("chart.quickLayout", {{"layout", n}});
+          }
+        },
+        true);
   });
   ui.collapsing("Size", "Size", [&](tk::Ui& s) {
     const std::string key = s.id_key("size#" + sid);
@@ -153,7 +179,8 @@ void format_chart(SheetApp& app, tk::Ui& ui) {
     if (w.drag_stopped || h.drag_stopped || w.lost_focus || h.lost_focus) {
       ctx.forget(key);
       if (!ctx.key_pressed(tk::Key::Escape)) {
-        send("chart.set", {{"height", number_or_null(d.height)}, {"width", number_or_null(d.width)}});
+        send("chart.set",
+             {{"height", number_or_null(d.height)}, {"width", number_or_null(d.width)}});
       }
     } else if (w.dragged || h.dragged || ((w.has_focus || h.has_focus) && ctx.window_focused())) {
       ctx.set_memory(key, d);

@@ -45,16 +45,25 @@ void show(SheetApp& app, tk::Context& ctx) {
   }
   const theme::Tokens t = theme::Tokens::get(ctx);
   const float avail = ctx.available_rect().width();
-  tk::PanelOptions o{tk::PanelSide::Right, "task_pane", true, true, 300, 96, std::max(avail / 2, 300.f),
-                     std::nullopt, tk::PanelFrame::uniform(t.surface, 10)};
+  tk::PanelOptions o{tk::PanelSide::Right,
+                     "task_pane",
+                     true,
+                     true,
+                     300,
+                     96,
+                     std::max(avail / 2, 300.f),
+                     std::nullopt,
+                     tk::PanelFrame::uniform(t.surface, 10)};
   bool close = false;
   ctx.panel(o, [&](tk::Ui& ui) {
-    ui.horizontal([&](tk::Ui& row) {
-      row.label(kind ? kind->title : std::string_view(), t.text, tk::Font{"ui-bold", 15});
-      row.right_to_left([&](tk::Ui& rtl) {
-        close = widgets::icon_button(rtl, 49, t.text_muted, "Close", 22, 22).clicked;
-      });
-    }, false, -1, true);
+    ui.horizontal(
+        [&](tk::Ui& row) {
+          row.label(kind ? kind->title : std::string_view(), t.text, tk::Font{"ui-bold", 15});
+          row.right_to_left([&](tk::Ui& rtl) {
+            close = widgets::icon_button(rtl, 49, t.text_muted, "Close", 22, 22).clicked;
+          });
+        },
+        false, -1, true);
     ui.separator();
     ui.scroll_area("task_pane_body", 0, false, [&](tk::Ui& body) {
       if (kind) kind->body(app, body);

@@ -12,7 +12,9 @@ using json_util::Json;
 
 namespace {
 
-std::string text_or_empty(const Json& j, const char* key) { return json_util::text_at(j, key).value_or(""); }
+std::string text_or_empty(const Json& j, const char* key) {
+  return json_util::text_at(j, key).value_or("");
+}
 
 Json answer(SheetApp& app, std::string_view name, const std::string& params) {
   auto r = app.session_run(name, params);
@@ -27,7 +29,8 @@ void watch(SheetApp& app, tk::Ui& ui) {
     const auto* doc = app.active_doc();
     const auto* sheet = app.active_sheet();
     if (doc && sheet) {
-      const std::string ref = cellwright_formula::printer::quote_sheet(sheet->name) + "!" + doc->selection.active.a1();
+      const std::string ref =
+          cellwright_formula::printer::quote_sheet(sheet->name) + "!" + doc->selection.active.a1();
       (void)app.session_run("formulas.watchWindow", Json{{"add", ref}}.dump());
     }
   }
@@ -46,7 +49,8 @@ void watch(SheetApp& app, tk::Ui& ui) {
       g.label(cell);
       g.label(text_or_empty(e, "value"));
       g.label(text_or_empty(e, "formula"));
-      if (g.small_button("✕").clicked) (void)app.session_run("formulas.watchWindow", Json{{"remove", cell}}.dump());
+      if (g.small_button("✕").clicked)
+        (void)app.session_run("formulas.watchWindow", Json{{"remove", cell}}.dump());
       g.end_row();
       g.pop_id();
     }
@@ -66,7 +70,8 @@ void selection(SheetApp& app, tk::Ui& ui) {
     std::uint32_t id = 0;
     if (e.is_object() && e.contains("id") && e["id"].is_number_unsigned()) {
       id = static_cast<std::uint32_t>(e["id"].get<std::uint64_t>());
-    } else if (e.is_object() && e.contains("id") && e["id"].is_number_integer() && e["id"].get<std::int64_t>() >= 0) {
+    } else if (e.is_object() && e.contains("id") && e["id"].is_number_integer() &&
+               e["id"].get<std::int64_t>() >= 0) {
       id = static_cast<std::uint32_t>(e["id"].get<std::int64_t>());
     }
     ui.push_id(std::to_string(k));

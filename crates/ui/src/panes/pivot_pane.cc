@@ -1,9 +1,9 @@
 // The PivotTable Fields pane. Its answer is asked of the session once per workbook snapshot
 // and kept until the workbook changes, so a frame does not rebuild the field list.
 
+#include "cellwright_ui/pivot_pane.h"
 #include "app/json_util.h"
 #include "cellwright_ui/app.h"
-#include "cellwright_ui/pivot_pane.h"
 #include "cellwright_ui/theme.h"
 #include "cellwright_ui/widgets.h"
 
@@ -52,8 +52,9 @@ std::optional<std::string> active_pivot(const cellwright_engine::Session& sessio
   if (wb.active_sheet >= wb.sheets.size()) return std::nullopt;
   const auto r = doc->selection.active.row, c = doc->selection.active.col;
   for (const auto& p : wb.sheets[wb.active_sheet]->pivots) {
-    const bool inside = p.last_range && r >= p.last_range->start.row && r <= p.last_range->end.row &&
-                        c >= p.last_range->start.col && c <= p.last_range->end.col;
+    const bool inside = p.last_range && r >= p.last_range->start.row &&
+                        r <= p.last_range->end.row && c >= p.last_range->start.col &&
+                        c <= p.last_range->end.col;
     if (inside || (p.anchor.row == r && p.anchor.col == c)) return p.name;
   }
   return std::nullopt;
@@ -80,7 +81,14 @@ void show(SheetApp& app, tk::Context& ctx) {
   auto tr = [&](std::string_view k) { return widgets::tr(ctx, k); };
   const std::string pivot = *name;
   auto base = [&]() { return Json{{"pivot", pivot}}; };
-  tk::PanelOptions o{tk::PanelSide::Right, "pivot_pane", true, true, 280, 96, 1e9f, std::nullopt,
+  tk::PanelOptions o{tk::PanelSide::Right,
+                     "pivot_pane",
+                     true,
+                     true,
+                     280,
+                     96,
+                     1e9f,
+                     std::nullopt,
                      tk::PanelFrame::uniform(t.surface, 10)};
   ctx.panel(o, [&](tk::Ui& ui) {
     ui.label(tr("PivotTable Fields"), t.text, tk::Font{"ui-bold", 15});
@@ -114,28 +122,35 @@ void show(SheetApp& app, tk::Context& ctx) {
           p["field"] = fname;
           if (checked) p["area"] = numeric ? "values" : "rows";
           auto r = app.run_command(checked ? "pivot.addField" : "pivot.removeField", p.dump());
-          if (auto* e = std::get_if<std::string>(&r)) app.message = std::make_pair(std::string("PivotTable"), clean_error(*e));
+          if (auto* e = std::get_if<std::string>(&r))
+            app.message = std::make_pair(std::string("PivotTable"), clean_error(*e));
         }
         list.pop_id();
       }
     });
     ui.separator();
     ui.label(tr("Use a field's menu to move it between areas:"), t.text_muted);
-    const Json& layout = a.is_object() && a.contains("pivot") && a["pivot"].is_object() ? a["pivot"] : a;
+    const Json& layout =
+        a.is_object() && a.contains("pivot") && a["pivot"].is_object() ? a["pivot"] : a;
     const bool values_on_rows = json_util::bool_at(layout, "valuesOnRows").value_or(false);
     std::optional<std::size_t> values_pos;
-    if (layout.is_object() && layout.contains("valuesPosition") && layout["valuesPosition"].is_number_unsigned()) {
+    if (layout.is_object() && layout.contains("valuesPosition") &&
+        layout["valuesPosition"].is_number_unsigned()) {
       values_pos = layout["valuesPosition"].get<std::size_t>();
     }
-    const std::size_t value_count = captions(layout.is_object() && layout.contains("values") ? layout["values"] : Json()).size();
+    const std::size_t value_count =
+        captions(layout.is_object() && layout.contains("values") ? layout["values"] : Json())
+            .size();
     const float col_w = std::max(60.f, (ui.available_width() - 6) / 2);
     ui.grid("pv_areas", 2, false, [&](tk::Ui& g) {
       for (int k = 0; k < 4; ++k) {
         const std::string area = kAreas[k].first;
-        std::vector<std::string> caps = captions(layout.is_object() && layout.contains(area) ? layout[area] : Json());
+        std::vector<std::string> caps =
+            captions(layout.is_object() && layout.contains(area) ? layout[area] : Json());
         const std::string values_axis = values_on_rows ? "rows" : "columns";
         if (area == values_axis && value_count >= 2) {
-          const std::size_t at = values_pos && *values_pos <= caps.size() ? *values_pos : caps.size();
+          const std::size_t at =
+              values_pos && *values_pos <= caps.size() ? *values_pos : caps.size();
           caps.insert(caps.begin() + static_cast<std::ptrdiff_t>(at), kSigma);
         }
         g.vertical([&](tk::Ui& box) {
@@ -145,7 +160,8 @@ void show(SheetApp& app, tk::Context& ctx) {
             for (std::size_t c = 0; c < caps.size(); ++c) {
               const std::string& cap = caps[c];
               inner.push_id(std::to_string(c));
-              tk::Response b = inner.button(cap + " ▾", tk::Font{"ui", 12}, tk::Vec2{col_w - 8, 20}, Color::rgb(255, 255, 255));
+              tk::Response b = inner.button(cap + " ▾", tk::Font{"ui", 12}, tk::Vec2{col_w - 8, 20},
+                                            Color::rgb(255, 255, 255));
               if (b.clicked) inner.open_popup("field_menu");
               inner.popup_below("field_menu", b, 180, [&](tk::Ui& m) {
                 auto item = [&](std::string_view label, const char* cmd, Json extra) {
@@ -158,8 +174,10 @@ void show(SheetApp& app, tk::Context& ctx) {
                   }
                 };
                 const bool sigma = cap == kSigma;
-                for (auto [label, to] : {std::pair{"Move to Row Labels", "rows"}, {"Move to Column Labels", "columns"},
-                                         {"Move to Report Filter", "filters"}, {"Move to Values", "values"}}) {
+                for (auto [label, to] : {std::pair{"Move to Row Labels", "rows"},
+                                         {"Move to Column Labels", "columns"},
+                                         {"Move to Report Filter", "filters"},
+                                         {"Move to Values", "values"}}) {
                   if (area == to) continue;
                   if (sigma && std::string(to) != "rows" && std::string(to) != "columns") continue;
                   item(label, "pivot.moveField", {{"from", area}, {"to", to}});
@@ -167,21 +185,26 @@ void show(SheetApp& app, tk::Context& ctx) {
                 if (sigma) return;
                 m.separator();
                 if (area == "values") {
-                  for (auto [label, f] : {std::pair{"Summarize by Sum", "sum"}, {"Summarize by Count", "count"},
-                                          {"Summarize by Average", "average"}, {"Summarize by Max", "max"},
+                  for (auto [label, f] : {std::pair{"Summarize by Sum", "sum"},
+                                          {"Summarize by Count", "count"},
+                                          {"Summarize by Average", "average"},
+                                          {"Summarize by Max", "max"},
                                           {"Summarize by Min", "min"}}) {
                     item(label, "pivot.valueSettings", {{"func", f}});
                   }
                   for (auto [label, s] : {std::pair{"Show as No Calculation", "normal"},
                                           {"Show as % of Grand Total", "percentOfGrandTotal"},
-                                          {"Show as Running Total", "runningTotal"}, {"Show as Rank", "rank"}}) {
+                                          {"Show as Running Total", "runningTotal"},
+                                          {"Show as Rank", "rank"}}) {
                     item(label, "pivot.valueSettings", {{"showAs", s}});
                   }
                 } else {
                   item("Sort A to Z", "pivot.sort", {{"order", "asc"}});
                   item("Sort Z to A", "pivot.sort", {{"order", "desc"}});
-                  for (auto [label, by] : {std::pair{"Group by Years", "years"}, {"Group by Quarters", "quarters"},
-                                           {"Group by Months", "months"}, {"Ungroup", "none"}}) {
+                  for (auto [label, by] : {std::pair{"Group by Years", "years"},
+                                           {"Group by Quarters", "quarters"},
+                                           {"Group by Months", "months"},
+                                           {"Ungroup", "none"}}) {
                     item(label, "pivot.group", {{"by", by}});
                   }
                 }
@@ -199,9 +222,11 @@ void show(SheetApp& app, tk::Context& ctx) {
     ui.separator();
     ui.horizontal([&](tk::Ui& row) {
       if (row.button(tr("Refresh")).clicked) app.run_or_alert("pivot.refresh", base().dump());
-      if (row.button(tr("Calculated Field…")).clicked) app.run_or_alert("pivot.calculatedField", base().dump());
+      if (row.button(tr("Calculated Field…")).clicked)
+        app.run_or_alert("pivot.calculatedField", base().dump());
       row.combo("pv_layout", tr("Report Layout"), [&](tk::Ui& list) {
-        for (auto [label, value] : {std::pair{"Compact", "compact"}, {"Outline", "outline"}, {"Tabular", "tabular"}}) {
+        for (auto [label, value] :
+             {std::pair{"Compact", "compact"}, {"Outline", "outline"}, {"Tabular", "tabular"}}) {
           if (list.button(tr(label)).clicked) {
             Json p = base();
             p["layout"] = value;

@@ -52,16 +52,17 @@ void load_catalog(std::vector<Face> faces) {
 bool catalog_loaded() { return catalog().loaded; }
 
 std::vector<std::string> families() {
-  std::vector<std::string> out = {"Aptos", "Aptos Narrow", "Arial", "Calibri", "Cambria", "Candara",
-                                  "Consolas", "Courier New", "Garamond", "Georgia", "Helvetica",
-                                  "Helvetica Neue", "Segoe UI", "Tahoma", "Times New Roman",
-                                  "Trebuchet MS", "Verdana"};
+  std::vector<std::string> out = {
+      "Aptos",    "Aptos Narrow", "Arial",           "Calibri",      "Cambria",   "Candara",
+      "Consolas", "Courier New",  "Garamond",        "Georgia",      "Helvetica", "Helvetica Neue",
+      "Segoe UI", "Tahoma",       "Times New Roman", "Trebuchet MS", "Verdana"};
   if (!catalog_loaded()) return out;
   std::set<std::string> have;
   for (const auto& n : out) have.insert(lower(n));
   std::vector<std::string> names;
   for (const auto& f : catalog().faces) names.push_back(f.family);
-  std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return lower(a) < lower(b); });
+  std::stable_sort(names.begin(), names.end(),
+                   [](const auto& a, const auto& b) { return lower(a) < lower(b); });
   std::string prev;
   for (const auto& n : names) {
     const std::string l = lower(n);
@@ -86,7 +87,8 @@ std::vector<std::string> installed_among(const std::vector<std::string>& names) 
       }
     }
   }
-  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return lower(a) < lower(b); });
+  std::sort(out.begin(), out.end(),
+            [](const auto& a, const auto& b) { return lower(a) < lower(b); });
   return out;
 }
 
@@ -105,7 +107,8 @@ std::vector<Face> faces_of(const std::string& family) {
   return out;
 }
 
-std::vector<std::string> bind_faces(tk::FontDefinitions& defs, const std::string& family, const std::vector<Face>& faces) {
+std::vector<std::string> bind_faces(tk::FontDefinitions& defs, const std::string& family,
+                                    const std::vector<Face>& faces) {
   std::vector<std::string> out;
   if (faces.empty()) return out;
   auto first = [&](auto pred) -> const Face* {
@@ -114,7 +117,8 @@ std::vector<std::string> bind_faces(tk::FontDefinitions& defs, const std::string
     }
     return nullptr;
   };
-  const Face* regular = first([](const Face& f) { return !f.italic && std::abs(f.weight - 400) <= 1; });
+  const Face* regular =
+      first([](const Face& f) { return !f.italic && std::abs(f.weight - 400) <= 1; });
   if (!regular) regular = &faces.front();
   const Face* bold = first([](const Face& f) { return !f.italic && f.weight >= 600; });
   if (!bold) bold = regular;
@@ -125,20 +129,24 @@ std::vector<std::string> bind_faces(tk::FontDefinitions& defs, const std::string
   if (!bold_italic) bold_italic = first([](const Face& f) { return f.italic && f.weight < 600; });
   if (!bold_italic) bold_italic = regular;
   const std::vector<std::string> prop = defs.families["proportional"];
-  const std::pair<const Face*, const char*> styles[] = {{regular, "nn"}, {bold, "bn"}, {italic, "ni"}, {bold_italic, "bi"}};
+  const std::pair<const Face*, const char*> styles[] = {
+      {regular, "nn"}, {bold, "bn"}, {italic, "ni"}, {bold_italic, "bi"}};
   for (auto [face, letters] : styles) {
     std::vector<std::string> list;
     for (const Face* f : {face, regular}) {
       const std::size_t slash = f->path.find_last_of('/');
       const std::string file = slash == std::string::npos ? f->path : f->path.substr(slash + 1);
-      const std::string name = "fnt-src:" + family + ":" + (file.empty() ? "font" : file) + ":" + std::to_string(f->index);
+      const std::string name = "fnt-src:" + family + ":" + (file.empty() ? "font" : file) + ":" +
+                               std::to_string(f->index);
       if (std::find(list.begin(), list.end(), name) != list.end()) continue;
       if (!defs.data.count(name)) {
         std::ifstream in(f->path, std::ios::binary);
         if (!in) continue;
-        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                        std::istreambuf_iterator<char>());
         if (bytes.size() > theme::kMaxFontBytes) continue;
-        defs.data[name] = tk::FontData{std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), f->index};
+        defs.data[name] = tk::FontData{
+            std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), f->index};
       }
       list.push_back(name);
     }

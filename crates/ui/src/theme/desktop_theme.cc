@@ -1,10 +1,10 @@
 // The desktop theme watcher. This platform's toolkit reports no desktop theme, so the thread
 // sends "unknown" once and then only sleeps, as long as the window keeps its receiving end.
 
+#include <pthread.h>
 #include <chrono>
 #include <deque>
 #include <mutex>
-#include <pthread.h>
 #include <thread>
 
 #include "cellwright_ui/desktop_theme.h"

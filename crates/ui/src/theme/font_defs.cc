@@ -30,7 +30,9 @@ std::string env_or(const char* name, std::string fallback) {
   return v ? std::string(v) : fallback;
 }
 
-void warn(const std::string& text) { std::fprintf(stderr, "[cellwright_ui::theme] %s\n", text.c_str()); }
+void warn(const std::string& text) {
+  std::fprintf(stderr, "[cellwright_ui::theme] %s\n", text.c_str());
+}
 
 std::optional<std::vector<std::uint8_t>> read_file(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
@@ -50,18 +52,32 @@ FontRoots FontRoots::system() {
   FontRoots r;
   r.linux_roots = {"/usr/share/fonts/truetype", "/usr/share/fonts", "/usr/local/share/fonts",
                    "/usr/share/fonts/TTF", "/usr/share/fonts/chromeos"};
-  r.cjk_roots = {"/usr/share/fonts/opentype/noto", "/usr/share/fonts/google-noto-cjk", "/usr/share/fonts/noto-cjk",
-                 "/usr/share/fonts/truetype/noto", "/usr/share/fonts/noto", "/usr/share/fonts/truetype",
-                 "/usr/share/fonts/TTF", "/usr/share/fonts", "/usr/local/share/fonts",
-                 "/usr/local/share/fonts/noto-cjk", "/usr/share/fonts/chromeos/notocjk"};
-  r.noto_roots = {"/usr/share/fonts/truetype/noto", "/usr/share/fonts/opentype/noto", "/usr/share/fonts/truetype",
-                  "/usr/share/fonts", "/usr/share/fonts/chromeos/noto"};
-  r.symbol_dirs = {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu-sans-fonts", "/usr/share/fonts/TTF",
-                   "/usr/share/fonts/dejavu", "/usr/share/fonts/truetype/ttf-dejavu", "/usr/local/share/fonts/dejavu",
+  r.cjk_roots = {"/usr/share/fonts/opentype/noto",
+                 "/usr/share/fonts/google-noto-cjk",
+                 "/usr/share/fonts/noto-cjk",
+                 "/usr/share/fonts/truetype/noto",
+                 "/usr/share/fonts/noto",
+                 "/usr/share/fonts/truetype",
+                 "/usr/share/fonts/TTF",
+                 "/usr/share/fonts",
+                 "/usr/local/share/fonts",
+                 "/usr/local/share/fonts/noto-cjk",
+                 "/usr/share/fonts/chromeos/notocjk"};
+  r.noto_roots = {"/usr/share/fonts/truetype/noto", "/usr/share/fonts/opentype/noto",
+                  "/usr/share/fonts/truetype", "/usr/share/fonts",
+                  "/usr/share/fonts/chromeos/noto"};
+  r.symbol_dirs = {"/usr/share/fonts/truetype/dejavu",
+                   "/usr/share/fonts/dejavu-sans-fonts",
+                   "/usr/share/fonts/TTF",
+                   "/usr/share/fonts/dejavu",
+                   "/usr/share/fonts/truetype/ttf-dejavu",
+                   "/usr/local/share/fonts/dejavu",
                    "/usr/local/share/fonts"};
-  r.symbol2_dirs = {"/usr/share/fonts/noto", "/usr/share/fonts/truetype/noto", "/usr/share/fonts/opentype/noto",
-                    "/usr/share/fonts/google-noto-sans-symbols-2-fonts", "/usr/share/fonts/google-noto",
-                    "/usr/local/share/fonts/noto", "/usr/share/fonts/chromeos/noto"};
+  r.symbol2_dirs = {
+      "/usr/share/fonts/noto",          "/usr/share/fonts/truetype/noto",
+      "/usr/share/fonts/opentype/noto", "/usr/share/fonts/google-noto-sans-symbols-2-fonts",
+      "/usr/share/fonts/google-noto",   "/usr/local/share/fonts/noto",
+      "/usr/share/fonts/chromeos/noto"};
   r.extra_linux = {"/usr/share/fonts"};
   r.windows_fonts = env_or("WINDIR", "C:\\Windows") + "\\Fonts";
   if (!std::getenv("WINDIR")) r.windows_fonts = "C:\\Windows\\Fonts";
@@ -79,7 +95,9 @@ void set_font_roots(FontRoots roots) {
   roots_slot() = std::move(roots);
 }
 
-std::string home_fonts(std::string_view file) { return font_roots().home + "/Library/Fonts/" + std::string(file); }
+std::string home_fonts(std::string_view file) {
+  return font_roots().home + "/Library/Fonts/" + std::string(file);
+}
 
 bool font_parses(const std::vector<std::uint8_t>& bytes, std::uint32_t index) {
   if (bytes.empty() || bytes.size() > kMaxFontBytes) return false;
@@ -90,7 +108,8 @@ bool font_parses(const std::vector<std::uint8_t>& bytes, std::uint32_t index) {
                                          static_cast<FT_Long>(index), &face) == 0;
   bool ok = false;
   if (opened) {
-    ok = face->charmap != nullptr || (face->num_charmaps > 0 && FT_Set_Charmap(face, face->charmaps[0]) == 0);
+    ok = face->charmap != nullptr ||
+         (face->num_charmaps > 0 && FT_Set_Charmap(face, face->charmaps[0]) == 0);
     FT_Done_Face(face);
   }
   FT_Done_FreeType(lib);
@@ -102,7 +121,8 @@ std::optional<tk::FontData> try_load(const std::vector<Candidate>& candidates) {
     auto bytes = read_file(c.path);
     if (!bytes) continue;
     if (font_parses(*bytes, c.index)) {
-      return tk::FontData{std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)), c.index};
+      return tk::FontData{std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes)),
+                          c.index};
     }
     warn(c.path + " (face " + std::to_string(c.index) + ") is not a font the toolkit can read");
   }
@@ -118,27 +138,31 @@ std::vector<Candidate> family_candidates(std::string_view family) {
   if (family == "ui") {
     add(slf + "/SFNS.ttf"), add(slf + "/HelveticaNeue.ttc"), add(win + "\\segoeui.ttf");
     for (const auto& root : r.linux_roots) {
-      for (const char* f : {"/cantarell/Cantarell-Regular.otf", "/noto/NotoSans-Regular.ttf", "/dejavu/DejaVuSans.ttf",
-                            "/liberation/LiberationSans-Regular.ttf"}) {
+      for (const char* f : {"/cantarell/Cantarell-Regular.otf", "/noto/NotoSans-Regular.ttf",
+                            "/dejavu/DejaVuSans.ttf", "/liberation/LiberationSans-Regular.ttf"}) {
         add(root + f);
       }
     }
     for (const auto& base : r.extra_linux) {
-      for (const char* f : {"/abattis-cantarell-fonts/Cantarell-Regular.otf", "/google-noto/NotoSans-Regular.ttf",
-                            "/dejavu-sans-fonts/DejaVuSans.ttf", "/liberation-sans-fonts/LiberationSans-Regular.ttf"}) {
+      for (const char* f :
+           {"/abattis-cantarell-fonts/Cantarell-Regular.otf", "/google-noto/NotoSans-Regular.ttf",
+            "/dejavu-sans-fonts/DejaVuSans.ttf",
+            "/liberation-sans-fonts/LiberationSans-Regular.ttf"}) {
         add(base + f);
       }
     }
   } else if (family == "ui-bold") {
     add(slf + "/HelveticaNeue.ttc", 1), add(win + "\\segoeuib.ttf");
     for (const auto& root : r.linux_roots) {
-      for (const char* f : {"/noto/NotoSans-Bold.ttf", "/dejavu/DejaVuSans-Bold.ttf", "/liberation/LiberationSans-Bold.ttf"}) {
+      for (const char* f : {"/noto/NotoSans-Bold.ttf", "/dejavu/DejaVuSans-Bold.ttf",
+                            "/liberation/LiberationSans-Bold.ttf"}) {
         add(root + f);
       }
     }
     for (const auto& base : r.extra_linux) {
-      for (const char* f : {"/google-noto/NotoSans-Bold.ttf", "/dejavu-sans-fonts/DejaVuSans-Bold.ttf",
-                            "/liberation-sans-fonts/LiberationSans-Bold.ttf"}) {
+      for (const char* f :
+           {"/google-noto/NotoSans-Bold.ttf", "/dejavu-sans-fonts/DejaVuSans-Bold.ttf",
+            "/liberation-sans-fonts/LiberationSans-Bold.ttf"}) {
         add(base + f);
       }
     }
@@ -156,17 +180,20 @@ std::vector<Candidate> family_candidates(std::string_view family) {
     };
     Files f{};
     if (family == "cell") {
-      f = {"Carlito-Regular.ttf", "calibri.ttf", "Calibri.ttf", "Arial.ttf", "arial.ttf", "LiberationSans-Regular.ttf",
-           "DejaVuSans.ttf"};
+      f = {"Carlito-Regular.ttf",        "calibri.ttf",   "Calibri.ttf", "Arial.ttf", "arial.ttf",
+           "LiberationSans-Regular.ttf", "DejaVuSans.ttf"};
     } else if (family == "cell-bold") {
-      f = {"Carlito-Bold.ttf", "calibrib.ttf", "Calibri Bold.ttf", "Arial Bold.ttf", "arialbd.ttf",
-           "LiberationSans-Bold.ttf", "DejaVuSans-Bold.ttf"};
+      f = {"Carlito-Bold.ttf",   "calibrib.ttf", "Calibri Bold.ttf",
+           "Arial Bold.ttf",     "arialbd.ttf",  "LiberationSans-Bold.ttf",
+           "DejaVuSans-Bold.ttf"};
     } else if (family == "cell-italic") {
-      f = {"Carlito-Italic.ttf", "calibrii.ttf", "Calibri Italic.ttf", "Arial Italic.ttf", "ariali.ttf",
-           "LiberationSans-Italic.ttf", "DejaVuSans-Oblique.ttf"};
+      f = {"Carlito-Italic.ttf",    "calibrii.ttf", "Calibri Italic.ttf",
+           "Arial Italic.ttf",      "ariali.ttf",   "LiberationSans-Italic.ttf",
+           "DejaVuSans-Oblique.ttf"};
     } else if (family == "cell-bold-italic") {
-      f = {"Carlito-BoldItalic.ttf", "calibriz.ttf", "Calibri Bold Italic.ttf", "Arial Bold Italic.ttf", "arialbi.ttf",
-           "LiberationSans-BoldItalic.ttf", "DejaVuSans-BoldOblique.ttf"};
+      f = {"Carlito-BoldItalic.ttf",    "calibriz.ttf", "Calibri Bold Italic.ttf",
+           "Arial Bold Italic.ttf",     "arialbi.ttf",  "LiberationSans-BoldItalic.ttf",
+           "DejaVuSans-BoldOblique.ttf"};
     } else {
       return c;
     }
@@ -208,24 +235,33 @@ std::vector<std::string> load_fallback(tk::FontDefinitions& defs, bool prefer_ch
   Entry zh{"sys-cjk-han-zh", windows({"msyh.ttc", "simsun.ttc", "simhei.ttf"})};
   zh.candidates.push_back({slf + "/Hiragino Sans GB.ttc", 0});
   zh.candidates.push_back({slf + "/PingFang.ttc", 0});
-  over(zh.candidates, r.cjk_roots, {{"NotoSansCJKsc-Regular.otf", 0}, {"NotoSansCJK-Regular.ttc", 2}});
-  over(zh.candidates, r.cjk_roots, {{"wqy/wqy-microhei.ttc", 0}, {"wenquanyi/wqy-microhei.ttc", 0}, {"wqy-microhei.ttc", 0}});
+  over(zh.candidates, r.cjk_roots,
+       {{"NotoSansCJKsc-Regular.otf", 0}, {"NotoSansCJK-Regular.ttc", 2}});
+  over(zh.candidates, r.cjk_roots,
+       {{"wqy/wqy-microhei.ttc", 0}, {"wenquanyi/wqy-microhei.ttc", 0}, {"wqy-microhei.ttc", 0}});
   Entry ja{"sys-cjk-han-ja", windows({"YuGothR.ttc", "msgothic.ttc"})};
   ja.candidates.push_back({slf + "/ヒラギノ角ゴシック W3.ttc", 0});
-  over(ja.candidates, r.cjk_roots, {{"NotoSansCJKjp-Regular.otf", 0}, {"NotoSansCJK-Regular.ttc", 0}});
+  over(ja.candidates, r.cjk_roots,
+       {{"NotoSansCJKjp-Regular.otf", 0}, {"NotoSansCJK-Regular.ttc", 0}});
   Entry ko{"sys-cjk-hangul", windows({"malgun.ttf"})};
   ko.candidates.push_back({slf + "/AppleSDGothicNeo.ttc", 0});
-  over(ko.candidates, r.cjk_roots, {{"NotoSansCJKkr-Regular.otf", 0}, {"NotoSansCJK-Regular.ttc", 1}});
+  over(ko.candidates, r.cjk_roots,
+       {{"NotoSansCJKkr-Regular.otf", 0}, {"NotoSansCJK-Regular.ttc", 1}});
   Entry th{"sys-thai", windows({"LeelawUI.ttf", "tahoma.ttf", "micross.ttf"})};
   th.candidates.push_back({sup + "/Thonburi.ttc", 0});
   th.candidates.push_back({slf + "/SukhumvitSet.ttc", 0});
-  over(th.candidates, r.noto_roots, {{"NotoSansThai-Regular.ttf", 0}, {"tlwg/Garuda.ttf", 0}, {"garuda/Garuda.ttf", 0}});
+  over(th.candidates, r.noto_roots,
+       {{"NotoSansThai-Regular.ttf", 0}, {"tlwg/Garuda.ttf", 0}, {"garuda/Garuda.ttf", 0}});
   Entry he{"sys-hebrew", windows({"david.ttf", "frank.ttf", "tahoma.ttf"})};
-  for (const std::string& p : {slf + "/ArialHB.ttc", slf + "/SFHebrew.ttf", sup + "/Arial Hebrew.ttf", sup + "/David.ttf",
-                               slf + "/LucidaGrande.ttc", slf + "/Lucida Grande.ttc"}) {
+  for (const std::string& p :
+       {slf + "/ArialHB.ttc", slf + "/SFHebrew.ttf", sup + "/Arial Hebrew.ttf", sup + "/David.ttf",
+        slf + "/LucidaGrande.ttc", slf + "/Lucida Grande.ttc"}) {
     he.candidates.push_back({p, 0});
   }
-  over(he.candidates, r.noto_roots, {{"NotoSansHebrew-Regular.ttf", 0}, {"dejavu/DejaVuSans.ttf", 0}, {"freefont/FreeSans.ttf", 0}});
+  over(he.candidates, r.noto_roots,
+       {{"NotoSansHebrew-Regular.ttf", 0},
+        {"dejavu/DejaVuSans.ttf", 0},
+        {"freefont/FreeSans.ttf", 0}});
   Entry sy{"sys-symbols", windows({"seguisym.ttf"})};
   sy.candidates.push_back({"/System/Library/Fonts/Apple Symbols.ttf", 0});
   over(sy.candidates, r.symbol_dirs, {{"DejaVuSans.ttf", 0}});
@@ -255,13 +291,15 @@ std::vector<std::string> load_fallback(tk::FontDefinitions& defs, bool prefer_ch
   return names;
 }
 
-tk::FontDefinitions font_definitions_with(i18n::Language language, const std::vector<std::string>& workbook_fonts) {
+tk::FontDefinitions font_definitions_with(i18n::Language language,
+                                          const std::vector<std::string>& workbook_fonts) {
   tk::FontDefinitions defs = tk::FontDefinitions::builtin();
   const std::vector<std::string> prop = defs.families["proportional"];
   const std::vector<std::string> mono = defs.families["monospace"];
   const std::vector<std::string> fallback = load_fallback(defs, !language.is_japanese());
   std::vector<std::string> bound;
-  for (const char* fam : {"ui", "ui-bold", "cell", "cell-bold", "cell-italic", "cell-bold-italic", "serif", "mono"}) {
+  for (const char* fam :
+       {"ui", "ui-bold", "cell", "cell-bold", "cell-italic", "cell-bold-italic", "serif", "mono"}) {
     const std::string family = fam;
     std::vector<std::string> list;
     if (auto d = try_load(family_candidates(family))) {
@@ -316,13 +354,15 @@ tk::FontDefinitions font_definitions_with(i18n::Language language, const std::ve
 }
 
 std::string cell_family(std::string_view name, bool bold, bool italic) {
-  const std::string key = "fnt:" + std::string(name) + ":" + (bold ? "b" : "n") + (italic ? "i" : "n");
+  const std::string key =
+      "fnt:" + std::string(name) + ":" + (bold ? "b" : "n") + (italic ? "i" : "n");
   if (fonts::is_bound(key)) return key;
   std::string l(name);
   for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   auto has = [&](const char* s) { return l.find(s) != std::string::npos; };
   if (has("courier") || has("mono") || has("consolas")) return "mono";
-  if (has("times") || has("georgia") || has("cambria") || (has("serif") && !has("sans")) || has("garamond")) {
+  if (has("times") || has("georgia") || has("cambria") || (has("serif") && !has("sans")) ||
+      has("garamond")) {
     return "serif";
   }
   if (bold && italic) return "cell-bold-italic";

@@ -10,7 +10,9 @@ constexpr Color hex(std::uint32_t v) {
   return Color::rgb(static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
                     static_cast<std::uint8_t>(v));
 }
-constexpr Color pm(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) { return {r, g, b, a}; }
+constexpr Color pm(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  return {r, g, b, a};
+}
 
 // The base palettes: neutral greys in the accent group, which `blue_accents` replaces.
 Tokens dark_base() {
@@ -18,10 +20,12 @@ Tokens dark_base() {
   t.bg = hex(0x292929), t.surface = hex(0x333333), t.border = hex(0x404040), t.text = hex(0xEEEEEE);
   t.text_muted = hex(0xB0B0B0), t.text_faint = hex(0x707070);
   t.accent = t.accent_strong = t.accent_soft = hex(0x808080);
-  t.hover = hex(0x424242), t.pressed = hex(0x4D4D4D), t.separator = hex(0x484848), t.sheet = hex(0xFFFFFF);
+  t.hover = hex(0x424242), t.pressed = hex(0x4D4D4D), t.separator = hex(0x484848),
+  t.sheet = hex(0xFFFFFF);
   t.canvas = hex(0x3A3A3A), t.gridline = hex(0xE1E1E1), t.header_bg = hex(0x303030);
   t.header_text = hex(0xCCCCCC), t.header_line = hex(0x454545), t.header_selected = hex(0x454545);
-  t.header_selected_text = t.header_selected_strong = t.selection_fill = t.selection_border = hex(0x808080);
+  t.header_selected_text = t.header_selected_strong = t.selection_fill = t.selection_border =
+      hex(0x808080);
   t.field_bg = hex(0x1F1F1F), t.field_border = hex(0x505050), t.strip = hex(0x292929);
   t.tab_active = hex(0x3A3A3A), t.status_bg = hex(0x292929), t.ink = hex(0x000000);
   t.popup_bg = hex(0x303030), t.shadow = pm(0, 0, 0, 0x5A), t.error = hex(0xF1705F);
@@ -35,10 +39,12 @@ Tokens light_base() {
   t.bg = hex(0xF3F3F3), t.surface = hex(0xFFFFFF), t.border = hex(0xE3E3E3), t.text = hex(0x242424);
   t.text_muted = hex(0x616161), t.text_faint = hex(0xB0B0B0);
   t.accent = t.accent_strong = t.accent_soft = hex(0x808080);
-  t.hover = hex(0xEBEBEB), t.pressed = hex(0xDDDDDD), t.separator = hex(0xE0E0E0), t.sheet = hex(0xFFFFFF);
+  t.hover = hex(0xEBEBEB), t.pressed = hex(0xDDDDDD), t.separator = hex(0xE0E0E0),
+  t.sheet = hex(0xFFFFFF);
   t.canvas = hex(0xDEDEDE), t.gridline = hex(0xE1E1E1), t.header_bg = hex(0xF8F8F8);
   t.header_text = hex(0x424242), t.header_line = hex(0xD6D6D6), t.header_selected = hex(0x808080);
-  t.header_selected_text = t.header_selected_strong = t.selection_fill = t.selection_border = hex(0x808080);
+  t.header_selected_text = t.header_selected_strong = t.selection_fill = t.selection_border =
+      hex(0x808080);
   t.field_bg = hex(0xFFFFFF), t.field_border = hex(0xD1D1D1), t.strip = hex(0xF3F3F3);
   t.tab_active = hex(0xFFFFFF), t.status_bg = hex(0xF3F3F3), t.ink = hex(0x000000);
   t.popup_bg = hex(0xFFFFFF), t.shadow = pm(0, 0, 0, 0x28), t.error = hex(0xC42B1C);
@@ -100,8 +106,11 @@ void apply(tk::Context& ctx, bool dark) {
     s.item_spacing = {6, 4};
     s.button_padding = {6, 3};
     s.interact_height = 22;
-    s.text_styles = {{"Small", {"ui", 11}}, {"Body", {"ui", 13}}, {"Button", {"ui", 13}},
-                     {"Heading", {"ui-bold", 18}}, {"Monospace", {"mono", 12}}};
+    s.text_styles = {{"Small", {"ui", 11}},
+                     {"Body", {"ui", 13}},
+                     {"Button", {"ui", 13}},
+                     {"Heading", {"ui-bold", 18}},
+                     {"Monospace", {"mono", 12}}};
     ctx.set_style(th, std::move(s));
   }
   ctx.set_fallback_theme(tk::Theme::Light);

@@ -15,8 +15,7 @@ namespace {
 
 // Characters every atlas holds: printable ASCII, Latin-1 and the marks the window's own texts
 // use, so the first frames need no rebuild.
-constexpr std::string_view kAlwaysGlyphs =
-    "ΣΩΔ↳…▾▲▼✕−—–·⇧’“”•×÷≤≥←→↑↓€£¥";
+constexpr std::string_view kAlwaysGlyphs = "ΣΩΔ↳…▾▲▼✕−—–·⇧’“”•×÷≤≥←→↑↓€£¥";
 
 int half_points(float size) { return std::max(2, static_cast<int>(std::lround(size * 2))); }
 
@@ -197,7 +196,8 @@ void Context::Impl::rebuild_atlas() {
   // Glyphs are rasterised at the zoomed size and drawn at their logical size.
   for (auto& [key, font] : built) font->Scale = 1.0f / zoom;
   auto ui = built.find(FontKey{"ui", 26});
-  io.FontDefault = ui != built.end() ? ui->second : (built.empty() ? nullptr : built.begin()->second);
+  io.FontDefault =
+      ui != built.end() ? ui->second : (built.empty() ? nullptr : built.begin()->second);
 }
 
 Vec2 Context::text_size(std::string_view text, const Font& font) {
@@ -207,7 +207,8 @@ Vec2 Context::text_size(std::string_view text, const Font& font) {
   ImFont* f = impl_->font_for(font);
   Vec2 out{0, font.size};
   if (f) {
-    const ImVec2 s = f->CalcTextSizeA(font.size, FLT_MAX, 0, text.data(), text.data() + text.size());
+    const ImVec2 s =
+        f->CalcTextSizeA(font.size, FLT_MAX, 0, text.data(), text.data() + text.size());
     out = {s.x, std::max(s.y, font.size)};
   }
   ImGui::SetCurrentContext(prev);

@@ -13,8 +13,8 @@ namespace cellwright_ui::tk {
 
 namespace {
 
-Shape make_shape(Shape::Kind kind, std::vector<Vec2> points, Color fill = {}, Color stroke = {}, float width = 0,
-                 float radius = 0) {
+Shape make_shape(Shape::Kind kind, std::vector<Vec2> points, Color fill = {}, Color stroke = {},
+                 float width = 0, float radius = 0) {
   Shape s;
   s.kind = kind;
   s.points = std::move(points);
@@ -97,8 +97,7 @@ std::vector<Vec2> triangulate(const std::vector<Vec2>& pts) {
   if (!tess) return {};
   gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(tess_begin));
   gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(tess_vertex));
-  gluTessCallback(tess, GLU_TESS_COMBINE_DATA,
-                  reinterpret_cast<void(GLAPIENTRY*)()>(tess_combine));
+  gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(tess_combine));
   gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(tess_edge));
   gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
   std::vector<GLdouble> coords(pts.size() * 3);
@@ -162,8 +161,8 @@ void Painter::stroke_rect(Rect r, float radius, float width, Color c) {
 }
 
 void Painter::stroke_rect_outside(Rect r, float radius, float width, Color c) {
-  record(make_shape(Shape::Kind::StrokeRect, {r.expand(width).min(), r.expand(width).max()}, {}, c, width,
-          radius));
+  record(make_shape(Shape::Kind::StrokeRect, {r.expand(width).min(), r.expand(width).max()}, {}, c,
+                    width, radius));
   auto* dl = static_cast<ImDrawList*>(list_);
   if (!dl || c.a == 0) return;
   ClipScope clip(dl, clip_);
@@ -234,12 +233,23 @@ Rect Painter::text(Vec2 anchor, Align align, std::string_view text, const Font& 
   const Vec2 size = ctx_->text_size(text, font);
   Vec2 min = anchor;
   switch (align) {
-    case Align::LeftTop: break;
-    case Align::LeftCenter: min.y -= size.y / 2; break;
-    case Align::CenterTop: min.x -= size.x / 2; break;
-    case Align::Center: min = {anchor.x - size.x / 2, anchor.y - size.y / 2}; break;
-    case Align::RightCenter: min = {anchor.x - size.x, anchor.y - size.y / 2}; break;
-    case Align::RightTop: min.x -= size.x; break;
+    case Align::LeftTop:
+      break;
+    case Align::LeftCenter:
+      min.y -= size.y / 2;
+      break;
+    case Align::CenterTop:
+      min.x -= size.x / 2;
+      break;
+    case Align::Center:
+      min = {anchor.x - size.x / 2, anchor.y - size.y / 2};
+      break;
+    case Align::RightCenter:
+      min = {anchor.x - size.x, anchor.y - size.y / 2};
+      break;
+    case Align::RightTop:
+      min.x -= size.x;
+      break;
   }
   Shape s = make_shape(Shape::Kind::Text, {min}, {}, c);
   s.text = std::string(text);
@@ -269,8 +279,8 @@ void Painter::shadow(Rect r, float radius, Vec2 offset, float blur, float spread
   ClipScope clip(dl, clip_);
   // Layers of growing size and falling alpha stand for the blur.
   const int steps = std::max(1, static_cast<int>(blur / 2));
-  const Rect base{r.left + offset.x - spread, r.top + offset.y - spread, r.right + offset.x + spread,
-                  r.bottom + offset.y + spread};
+  const Rect base{r.left + offset.x - spread, r.top + offset.y - spread,
+                  r.right + offset.x + spread, r.bottom + offset.y + spread};
   for (int i = steps; i >= 1; --i) {
     const float t = static_cast<float>(i) / steps;
     const Rect layer = base.expand(blur / 2 * t);

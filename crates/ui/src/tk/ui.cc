@@ -55,16 +55,16 @@ constexpr ImGuiWindowFlags kPanelFlags =
 
 Ui::Ui(Context& ctx) : ctx_(&ctx), state_(std::make_shared<State>()) {}
 
-Painter Ui::painter() {
-  return Painter(*ctx_, state_->draw_list, state_->clip, state_->layer);
-}
+Painter Ui::painter() { return Painter(*ctx_, state_->draw_list, state_->clip, state_->layer); }
 
 Rect Ui::max_rect() const { return state_->rect; }
 Rect Ui::available() const {
   const State& s = *state_;
   switch (s.flow) {
-    case Flow::RightToLeft: return {s.rect.left, s.rect.top, s.cursor.x, s.rect.bottom};
-    case Flow::Horizontal: return {s.cursor.x, s.rect.top, s.rect.right, s.rect.bottom};
+    case Flow::RightToLeft:
+      return {s.rect.left, s.rect.top, s.cursor.x, s.rect.bottom};
+    case Flow::Horizontal:
+      return {s.cursor.x, s.rect.top, s.rect.right, s.rect.bottom};
     case Flow::Grid: {
       // The next cell: right of the columns already filled in this row, at their widths of
       // last frame.
@@ -75,7 +75,8 @@ Rect Ui::available() const {
       }
       return {x, s.row_top, s.rect.right, s.rect.bottom};
     }
-    default: return {s.cursor.x, s.cursor.y, s.rect.right, s.rect.bottom};
+    default:
+      return {s.cursor.x, s.cursor.y, s.rect.right, s.rect.bottom};
   }
 }
 Vec2 Ui::cursor() const { return state_->cursor; }
@@ -161,7 +162,8 @@ Response Ui::interact(Rect r, std::string_view id_salt, Sense sense) {
   // Automatic ids follow the item's place, as the library's own do.
   std::string salt(id_salt);
   if (salt == "#auto") {
-    salt += std::to_string(static_cast<int>(r.left * 8)) + "," + std::to_string(static_cast<int>(r.top * 8));
+    salt += std::to_string(static_cast<int>(r.left * 8)) + "," +
+            std::to_string(static_cast<int>(r.top * 8));
   }
   const ImGuiID id = make_id(salt);
   resp.id = id;
@@ -172,9 +174,10 @@ Response Ui::interact(Rect r, std::string_view id_salt, Sense sense) {
     return resp;
   }
   bool hovered = false, held = false;
-  const bool pressed = ImGui::ButtonBehavior(bb, id, &hovered, &held,
-                                             static_cast<int>(ImGuiButtonFlags_PressedOnClickRelease) |
-                                                 static_cast<int>(ImGuiButtonFlags_MouseButtonLeft));
+  const bool pressed =
+      ImGui::ButtonBehavior(bb, id, &hovered, &held,
+                            static_cast<int>(ImGuiButtonFlags_PressedOnClickRelease) |
+                                static_cast<int>(ImGuiButtonFlags_MouseButtonLeft));
   resp.hovered = hovered;
   resp.held = held;
   ImGuiIO& io = ImGui::GetIO();
@@ -201,10 +204,17 @@ Response Ui::interact(Rect r, std::string_view id_salt, Sense sense) {
 void Ui::space(float points) {
   State& s = *state_;
   switch (s.flow) {
-    case Flow::Vertical: s.cursor.y += points; break;
-    case Flow::Horizontal: s.cursor.x += points; break;
-    case Flow::RightToLeft: s.cursor.x -= points; break;
-    case Flow::Grid: break;
+    case Flow::Vertical:
+      s.cursor.y += points;
+      break;
+    case Flow::Horizontal:
+      s.cursor.x += points;
+      break;
+    case Flow::RightToLeft:
+      s.cursor.x -= points;
+      break;
+    case Flow::Grid:
+      break;
   }
 }
 
@@ -222,12 +232,12 @@ std::shared_ptr<Ui::State> child_state(const Ui::State& parent, Rect r) {
   return c;
 }
 
-
 void Ui::horizontal(const std::function<void(Ui&)>& body, bool wrap, float spacing, bool centered) {
   const Rect avail = available();
   Rect r{avail.left, avail.top, state_->rect.right, avail.bottom};
   if (state_->flow == Flow::RightToLeft) r = avail;
-  if (state_->flow == Flow::Grid) r = {avail.left, state_->row_top, state_->rect.right, avail.bottom};
+  if (state_->flow == Flow::Grid)
+    r = {avail.left, state_->row_top, state_->rect.right, avail.bottom};
   auto c = child_state(*state_, r);
   c->flow = Flow::Horizontal;
   c->wrap = wrap;
@@ -293,8 +303,9 @@ void Ui::right_to_left(const std::function<void(Ui&)>& body) {
 
 void Ui::vertical(const std::function<void(Ui&)>& body) {
   const Rect avail = available();
-  auto c = child_state(*state_, {avail.left, state_->flow == Flow::Grid ? state_->row_top : avail.top,
-                                 state_->rect.right, avail.bottom});
+  auto c =
+      child_state(*state_, {avail.left, state_->flow == Flow::Grid ? state_->row_top : avail.top,
+                            state_->rect.right, avail.bottom});
   Ui child(*ctx_);
   child.state_ = c;
   body(child);
@@ -327,10 +338,18 @@ void Context::panel(const PanelOptions& o, const std::function<void(Ui&)>& body)
   }
   Rect r;
   switch (o.side) {
-    case PanelSide::Left: r = {av.left, av.top, av.left + size, av.bottom}; break;
-    case PanelSide::Right: r = {av.right - size, av.top, av.right, av.bottom}; break;
-    case PanelSide::Top: r = {av.left, av.top, av.right, av.top + size}; break;
-    case PanelSide::Bottom: r = {av.left, av.bottom - size, av.right, av.bottom}; break;
+    case PanelSide::Left:
+      r = {av.left, av.top, av.left + size, av.bottom};
+      break;
+    case PanelSide::Right:
+      r = {av.right - size, av.top, av.right, av.bottom};
+      break;
+    case PanelSide::Top:
+      r = {av.left, av.top, av.right, av.top + size};
+      break;
+    case PanelSide::Bottom:
+      r = {av.left, av.bottom - size, av.right, av.bottom};
+      break;
   }
   ImGui::SetNextWindowPos(ImVec2(r.left, r.top));
   ImGui::SetNextWindowSize(ImVec2(std::max(r.width(), 1.f), std::max(r.height(), 1.f)));
@@ -353,10 +372,18 @@ void Context::panel(const PanelOptions& o, const std::function<void(Ui&)>& body)
   const Color sep = style().noninteractive.bg_stroke;
   if (o.separator) {
     switch (o.side) {
-      case PanelSide::Left: p.line({r.right - 0.5f, r.top}, {r.right - 0.5f, r.bottom}, 1, sep); break;
-      case PanelSide::Right: p.line({r.left + 0.5f, r.top}, {r.left + 0.5f, r.bottom}, 1, sep); break;
-      case PanelSide::Top: p.line({r.left, r.bottom - 0.5f}, {r.right, r.bottom - 0.5f}, 1, sep); break;
-      case PanelSide::Bottom: p.line({r.left, r.top + 0.5f}, {r.right, r.top + 0.5f}, 1, sep); break;
+      case PanelSide::Left:
+        p.line({r.right - 0.5f, r.top}, {r.right - 0.5f, r.bottom}, 1, sep);
+        break;
+      case PanelSide::Right:
+        p.line({r.left + 0.5f, r.top}, {r.left + 0.5f, r.bottom}, 1, sep);
+        break;
+      case PanelSide::Top:
+        p.line({r.left, r.bottom - 0.5f}, {r.right, r.bottom - 0.5f}, 1, sep);
+        break;
+      case PanelSide::Bottom:
+        p.line({r.left, r.top + 0.5f}, {r.right, r.top + 0.5f}, 1, sep);
+        break;
     }
   }
   if (side && o.resizable) {
@@ -381,10 +408,18 @@ void Context::panel(const PanelOptions& o, const std::function<void(Ui&)>& body)
   }
   ImGui::End();
   switch (o.side) {
-    case PanelSide::Left: av.left = r.right; break;
-    case PanelSide::Right: av.right = r.left; break;
-    case PanelSide::Top: av.top = r.bottom; break;
-    case PanelSide::Bottom: av.bottom = r.top; break;
+    case PanelSide::Left:
+      av.left = r.right;
+      break;
+    case PanelSide::Right:
+      av.right = r.left;
+      break;
+    case PanelSide::Top:
+      av.top = r.bottom;
+      break;
+    case PanelSide::Bottom:
+      av.bottom = r.top;
+      break;
   }
 }
 
@@ -402,8 +437,8 @@ void Context::central_panel(const PanelFrame& frame, const std::function<void(Ui
   ImDrawList* dl = ImGui::GetWindowDrawList();
   Painter p(*this, dl, r, "central");
   p.fill_rect(r, 0, frame.fill);
-  const Rect inner{r.left + frame.margin_left, r.top + frame.margin_top, r.right - frame.margin_right,
-                   r.bottom - frame.margin_bottom};
+  const Rect inner{r.left + frame.margin_left, r.top + frame.margin_top,
+                   r.right - frame.margin_right, r.bottom - frame.margin_bottom};
   auto st = make_state(inner, dl, "central", "central");
   st->clip = r;
   run_region(*this, st, body);
@@ -468,15 +503,16 @@ void Context::modal(const std::string& id, Color backdrop, float width,
     p.fill_rect(scr, 0, backdrop);
     // The backdrop takes the pointer, so nothing behind reacts; a click on it does nothing.
     ImGui::SetCursorScreenPos(ImVec2(0, 0));
-    ImGui::InvisibleButton("##backdrop", ImVec2(std::max(1.f, scr.width()), std::max(1.f, scr.height())));
+    ImGui::InvisibleButton("##backdrop",
+                           ImVec2(std::max(1.f, scr.width()), std::max(1.f, scr.height())));
   }
   ImGui::End();
   const std::string size_key = "modal/" + id + "/height";
   float h = 120;
   if (float* kept = get<float>(size_key)) h = *kept;
   const float pad = 14;
-  const Rect r = Rect::from_size({(scr.width() - width) / 2, (scr.height() - h) / 2 - 40},
-                                 {width, h});
+  const Rect r =
+      Rect::from_size({(scr.width() - width) / 2, (scr.height() - h) / 2 - 40}, {width, h});
   area(id, r.min(), "popup", width - 2 * 8, true, [&](Ui& ui) {
     ui.space(pad - 8);
     body(ui);

@@ -22,7 +22,8 @@ Font button_font(Context& ctx) {
 }
 
 // Breaks text into lines no wider than `width`, at spaces where it can.
-std::vector<std::string> wrap_text(Context& ctx, std::string_view text, const Font& font, float width) {
+std::vector<std::string> wrap_text(Context& ctx, std::string_view text, const Font& font,
+                                   float width) {
   std::vector<std::string> lines;
   std::string line;
   std::size_t i = 0;
@@ -32,7 +33,8 @@ std::vector<std::string> wrap_text(Context& ctx, std::string_view text, const Fo
   };
   while (i <= text.size()) {
     const std::size_t nl = text.find('\n', i);
-    const std::string_view para = text.substr(i, nl == std::string_view::npos ? text.size() - i : nl - i);
+    const std::string_view para =
+        text.substr(i, nl == std::string_view::npos ? text.size() - i : nl - i);
     std::size_t p = 0;
     while (p < para.size()) {
       std::size_t sp = para.find(' ', p);
@@ -123,7 +125,8 @@ Response Ui::button(std::string_view text, std::optional<Font> font, std::option
   const Style& st = ctx_->style();
   const Font f = font.value_or(button_font(*ctx_));
   const Vec2 ts = ctx_->text_size(text, f);
-  Vec2 size{ts.x + 2 * st.button_padding.x, std::max(ts.y + 2 * st.button_padding.y, st.interact_height)};
+  Vec2 size{ts.x + 2 * st.button_padding.x,
+            std::max(ts.y + 2 * st.button_padding.y, st.interact_height)};
   if (min_size) size = {std::max(size.x, min_size->x), std::max(size.y, min_size->y)};
   Response r = allocate(size, Sense::Click, text);
   const WidgetLook& look = r.held ? st.active : r.hovered ? st.hovered : st.inactive;
@@ -153,8 +156,9 @@ Response Ui::selectable(bool selected, std::string_view text) {
   const Style& st = ctx_->style();
   const Font f = body_font(*ctx_);
   const Vec2 ts = ctx_->text_size(text, f);
-  Response r = allocate({ts.x + 2 * st.button_padding.x, std::max(ts.y + 2 * st.button_padding.y, 18.f)},
-                        Sense::Click, text);
+  Response r =
+      allocate({ts.x + 2 * st.button_padding.x, std::max(ts.y + 2 * st.button_padding.y, 18.f)},
+               Sense::Click, text);
   Painter p = painter();
   if (selected) {
     p.fill_rect(r.rect, 3, st.selection_bg);
@@ -182,15 +186,17 @@ Response Ui::checkbox(bool* value, std::string_view text, std::optional<Font> fo
   p.fill_rect(b, 3, st.field_fill);
   p.stroke_rect(b, 3, 1, st.inactive.bg_stroke.a ? st.inactive.bg_stroke : look.fg);
   if (*value) {
-    p.polyline({{b.left + 3.5f, b.top + 8.5f}, {b.left + 6.5f, b.top + 11.5f}, {b.left + 12.5f, b.top + 4.5f}},
+    p.polyline({{b.left + 3.5f, b.top + 8.5f},
+                {b.left + 6.5f, b.top + 11.5f},
+                {b.left + 12.5f, b.top + 4.5f}},
                2, st.selection_stroke);
   }
   p.text({b.right + 6, r.rect.center().y}, Align::LeftCenter, text, f, st.noninteractive.fg);
   return r;
 }
 
-Response Ui::text_field(const std::string& id, std::string* text, float width, std::string_view hint,
-                        std::optional<Font> font, bool request_focus) {
+Response Ui::text_field(const std::string& id, std::string* text, float width,
+                        std::string_view hint, std::optional<Font> font, bool request_focus) {
   const Style& st = ctx_->style();
   const Font f = font.value_or(body_font(*ctx_));
   const float h = std::max(st.interact_height, f.size + 6);
@@ -229,7 +235,8 @@ Response Ui::text_field(const std::string& id, std::string* text, float width, s
   // The record shows the field and its text.
   Painter p = painter();
   p.stroke_rect(r.rect, 3, 1, st.inactive.bg_stroke);
-  p.note_text({r.rect.left + 4, r.rect.top}, text->empty() ? std::string(hint) : *text, f, st.noninteractive.fg);
+  p.note_text({r.rect.left + 4, r.rect.top}, text->empty() ? std::string(hint) : *text, f,
+              st.noninteractive.fg);
   return r;
 }
 
@@ -268,7 +275,8 @@ Response Ui::slider_log(const std::string& id, float* value, float min, float ma
   ImGui::PushItemWidth(width);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0, 1));
   const float before = *value;
-  ImGui::SliderFloat("##s", value, min, max, "", ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp);
+  ImGui::SliderFloat("##s", value, min, max, "",
+                     ImGuiSliderFlags_Logarithmic | ImGuiSliderFlags_AlwaysClamp);
   r.changed = *value != before;
   r.held = ImGui::IsItemActive();
   r.id = ImGui::GetItemID();
@@ -297,8 +305,9 @@ void Ui::tooltip(const Response& r, std::string_view text) {
     return;
   }
   const Vec2 pos = r.pointer.value_or(r.rect.max());
-  ctx_->area("tooltip", {pos.x + 12, pos.y + 16}, "tooltip", std::min(300.f, ctx_->text_size(text, body_font(*ctx_)).x + 1),
-             true, [&](Ui& ui) { ui.label(text, {}, {}, true); });
+  ctx_->area("tooltip", {pos.x + 12, pos.y + 16}, "tooltip",
+             std::min(300.f, ctx_->text_size(text, body_font(*ctx_)).x + 1), true,
+             [&](Ui& ui) { ui.label(text, {}, {}, true); });
 }
 
 void Ui::open_popup(const std::string& id) { ImGui::OpenPopup(make_id(id)); }
@@ -312,7 +321,8 @@ bool Ui::inside_menu() const { return state_->in_menu; }
 namespace {
 
 // Runs a pop-up's body in a region of the pop-up window.
-void popup_body(Context& ctx, Ui::State& parent, float min_width, const std::function<void(Ui&)>& body) {
+void popup_body(Context& ctx, Ui::State& parent, float min_width,
+                const std::function<void(Ui&)>& body) {
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   const Vec2 pos = vec(w->DC.CursorPos);
   const std::string key = std::string("popup-size/") + w->Name;
@@ -384,7 +394,8 @@ Response Ui::menu_item(std::string_view text) {
   return r;
 }
 
-bool Ui::menu_button(const std::string& id, std::string_view text, const std::function<void(Ui&)>& body) {
+bool Ui::menu_button(const std::string& id, std::string_view text,
+                     const std::function<void(Ui&)>& body) {
   Response r = button(text);
   if (r.clicked) open_popup(id);
   return popup_below(id, r, 120, body);
@@ -403,11 +414,13 @@ bool Ui::submenu(std::string_view text, const std::function<void(Ui&)>& body) {
   if (r.hovered || open) p.fill_rect(r.rect, 3, st.hovered.bg_fill);
   p.text({r.rect.left + 6, r.rect.center().y}, Align::LeftCenter, label, f, st.noninteractive.fg);
   p.text({r.rect.right - 8, r.rect.center().y}, Align::RightCenter, ">", f, st.noninteractive.fg);
-  if ((r.hovered || r.clicked) && !open) ImGui::OpenPopupEx(pid, ImGuiPopupFlags_NoOpenOverExistingPopup);
+  if ((r.hovered || r.clicked) && !open)
+    ImGui::OpenPopupEx(pid, ImGuiPopupFlags_NoOpenOverExistingPopup);
   if (!ImGui::IsPopupOpen(pid, ImGuiPopupFlags_None)) return false;
   ImGui::SetNextWindowPos(ImVec2(r.rect.right, r.rect.top));
   if (!ImGui::BeginPopupEx(pid, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
-                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_ChildMenu)) {
+                                    ImGuiWindowFlags_NoSavedSettings |
+                                    ImGuiWindowFlags_ChildMenu)) {
     return false;
   }
   popup_body(*ctx_, *state_, 100, body);
@@ -423,14 +436,16 @@ void Ui::combo(const std::string& id, std::string_view text, const std::function
   Painter p = painter();
   p.fill_rect(r.rect, 3, r.hovered ? st.hovered.bg_fill : st.inactive.bg_fill);
   p.text({r.rect.left + 6, r.rect.center().y}, Align::LeftCenter, text, f, st.inactive.fg);
-  p.polygon({{r.rect.right - 14, r.rect.center().y - 2}, {r.rect.right - 6, r.rect.center().y - 2},
+  p.polygon({{r.rect.right - 14, r.rect.center().y - 2},
+             {r.rect.right - 6, r.rect.center().y - 2},
              {r.rect.right - 10, r.rect.center().y + 3}},
             st.inactive.fg);
   if (r.clicked) open_popup(id + "#list");
   popup_below(id + "#list", r, r.rect.width(), body);
 }
 
-bool Ui::collapsing(const std::string& id, std::string_view header, const std::function<void(Ui&)>& body) {
+bool Ui::collapsing(const std::string& id, std::string_view header,
+                    const std::function<void(Ui&)>& body) {
   const Style& st = ctx_->style();
   const Font f = body_font(*ctx_);
   const std::string key = id_key(id) + "#open";
@@ -461,7 +476,8 @@ bool Ui::collapsing(const std::string& id, std::string_view header, const std::f
 }
 
 void Ui::scroll_area(const std::string& id, float max_height, bool horizontal,
-                     const std::function<void(Ui&)>& body, float scroll_by, std::optional<Rect> reveal) {
+                     const std::function<void(Ui&)>& body, float scroll_by,
+                     std::optional<Rect> reveal) {
   const Rect avail = available();
   const std::string key = id_key(id) + "#content";
   Vec2 content{avail.width(), 0};
@@ -474,8 +490,9 @@ void Ui::scroll_area(const std::string& id, float max_height, bool horizontal,
   ImGui::SetCursorScreenPos(im(place.rect.min()));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
   ImGui::PushStyleVar(ImGuiStyleVar_ScrollbarSize, horizontal ? 0 : 8);
-  ImGui::BeginChild(make_id(id), ImVec2(w, h), false,
-                    horizontal ? ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollbar : 0);
+  ImGui::BeginChild(
+      make_id(id), ImVec2(w, h), false,
+      horizontal ? ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoScrollbar : 0);
   ImGuiWindow* win = ImGui::GetCurrentWindow();
   if (scroll_by != 0) ImGui::SetScrollX(win->Scroll.x + scroll_by);
   const Vec2 origin = vec(win->DC.CursorPos);
@@ -500,8 +517,10 @@ void Ui::scroll_area(const std::string& id, float max_height, bool horizontal,
   if (reveal) {
     const float vis_l = win->Scroll.x, vis_r = win->Scroll.x + w;
     const float l = reveal->left - origin.x, r = reveal->right - origin.x;
-    if (l < vis_l) ImGui::SetScrollX(l);
-    else if (r > vis_r) ImGui::SetScrollX(r - w);
+    if (l < vis_l)
+      ImGui::SetScrollX(l);
+    else if (r > vis_r)
+      ImGui::SetScrollX(r - w);
   }
   ImGui::SetCursorScreenPos(im(origin));
   ImGui::Dummy(ImVec2(std::max(1.f, e.x), std::max(1.f, e.y)));
@@ -514,7 +533,8 @@ void Ui::scroll_area(const std::string& id, float max_height, bool horizontal,
   }
 }
 
-void Ui::grid(const std::string& id, int columns, bool striped, const std::function<void(Ui&)>& body) {
+void Ui::grid(const std::string& id, int columns, bool striped,
+              const std::function<void(Ui&)>& body) {
   const std::string key = id_key(id) + "#cols";
   std::vector<float> widths(columns, 0);
   if (auto* kept = ctx_->get<std::vector<float>>(key)) widths = *kept;
@@ -571,18 +591,22 @@ Rect Ui::frame(Color fill, float margin, float radius, std::optional<Color> stro
   const std::string key = id_key("#frame") + std::to_string(static_cast<int>(avail.top)) + "," +
                           std::to_string(static_cast<int>(avail.left));
   Vec2 size{min_width, min_height};
-  if (Vec2* kept = ctx_->get<Vec2>(key)) size = {std::max(size.x, kept->x), std::max(size.y, kept->y)};
+  if (Vec2* kept = ctx_->get<Vec2>(key))
+    size = {std::max(size.x, kept->x), std::max(size.y, kept->y)};
   const Rect outer = Rect::from_size(avail.min(), {size.x + 2 * margin, size.y + 2 * margin});
   Painter p = painter();
   p.fill_rect(outer, radius, fill);
-  auto st = child_state(*state_, {outer.left + margin, outer.top + margin,
-                                  std::max(outer.left + margin + min_width, avail.right - margin), avail.bottom});
+  auto st = child_state(
+      *state_, {outer.left + margin, outer.top + margin,
+                std::max(outer.left + margin + min_width, avail.right - margin), avail.bottom});
   Ui inner(*ctx_);
   inner.state_ = st;
   body(inner);
   const Vec2 used{std::max(min_width, st->extent.x - st->rect.left),
                   std::max(min_height, st->extent.y - st->rect.top)};
-  if (stroke) p.stroke_rect(Rect::from_size(outer.min(), {used.x + 2 * margin, used.y + 2 * margin}), radius, 1, *stroke);
+  if (stroke)
+    p.stroke_rect(Rect::from_size(outer.min(), {used.x + 2 * margin, used.y + 2 * margin}), radius,
+                  1, *stroke);
   Vec2* kept = ctx_->get<Vec2>(key);
   if (!kept || std::abs(kept->x - used.x) > 0.5f || std::abs(kept->y - used.y) > 0.5f) {
     ctx_->set_memory(key, used);

@@ -33,7 +33,8 @@ std::string hex_of(cellwright_model::style::Rgb8 c) {
 }
 
 cellwright_model::style::Rgb8 theme_swatch(std::uint32_t rgb, int row) {
-  const cellwright_model::style::Rgb8 base{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+  const cellwright_model::style::Rgb8 base{static_cast<std::uint8_t>(rgb >> 16),
+                                           static_cast<std::uint8_t>(rgb >> 8),
                                            static_cast<std::uint8_t>(rgb)};
   return kTints[row] == 0 ? base : cellwright_model::style::apply_tint(base, kTints[row]);
 }
@@ -49,7 +50,8 @@ Color to_tk(cellwright_model::style::Rgb8 c) { return Color::rgb(c.r, c.g, c.b);
 
 }  // namespace
 
-std::optional<std::string> color_palette(tk::Ui& ui, const std::array<std::uint32_t, 12>& theme_colors,
+std::optional<std::string> color_palette(tk::Ui& ui,
+                                         const std::array<std::uint32_t, 12>& theme_colors,
                                          std::string_view none_label) {
   tk::Context& ctx = ui.ctx();
   const std::string key = ui.id_key("__color_palette");
@@ -81,7 +83,8 @@ std::optional<std::string> color_palette(tk::Ui& ui, const std::array<std::uint3
   }
   bool forget = false;
   if (enter && pos.active) {
-    result = pos.row < 6 ? hex_of(theme_swatch(theme_colors[pos.col], pos.row)) : std::string(kStandard[pos.col]);
+    result = pos.row < 6 ? hex_of(theme_swatch(theme_colors[pos.col], pos.row))
+                         : std::string(kStandard[pos.col]);
     forget = true;
   }
   if (ui.button(none_label).clicked) result = "none";
@@ -98,28 +101,35 @@ std::optional<std::string> color_palette(tk::Ui& ui, const std::array<std::uint3
   ui.vertical([&](tk::Ui& grid) {
     grid.push_id("theme_grid");
     for (int row = 0; row < 6; ++row) {
-      grid.horizontal([&](tk::Ui& line) {
-        for (int col = 0; col < 10; ++col) {
-          const auto c = theme_swatch(theme_colors[col], row);
-          const bool under = pos.active && pos.row == row && pos.col == col;
-          if (swatch(line, to_tk(c), true, under, std::to_string(row) + "," + std::to_string(col)).clicked) {
-            result = hex_of(c);
-          }
-        }
-      }, false, 2);
+      grid.horizontal(
+          [&](tk::Ui& line) {
+            for (int col = 0; col < 10; ++col) {
+              const auto c = theme_swatch(theme_colors[col], row);
+              const bool under = pos.active && pos.row == row && pos.col == col;
+              if (swatch(line, to_tk(c), true, under,
+                         std::to_string(row) + "," + std::to_string(col))
+                      .clicked) {
+                result = hex_of(c);
+              }
+            }
+          },
+          false, 2);
       grid.space(2 - ctx.style().item_spacing.y);
     }
     grid.pop_id();
   });
   ui.label("Standard Colors");
-  ui.horizontal([&](tk::Ui& line) {
-    for (int col = 0; col < 10; ++col) {
-      const bool under = pos.active && pos.row == 6 && pos.col == col;
-      if (swatch(line, to_tk(standard_swatch(col)), false, under, "std" + std::to_string(col)).clicked) {
-        result = std::string(kStandard[col]);
-      }
-    }
-  }, false, 2);
+  ui.horizontal(
+      [&](tk::Ui& line) {
+        for (int col = 0; col < 10; ++col) {
+          const bool under = pos.active && pos.row == 6 && pos.col == col;
+          if (swatch(line, to_tk(standard_swatch(col)), false, under, "std" + std::to_string(col))
+                  .clicked) {
+            result = std::string(kStandard[col]);
+          }
+        }
+      },
+      false, 2);
   if (forget) {
     ctx.forget(key);
   } else {
@@ -135,23 +145,33 @@ void notice_bar(SheetApp& app, tk::Context& ctx) {
   const Color fill = n.warning ? t.warning_bg : t.info_bg;
   const Color accent = n.warning ? t.warning_line : t.info_line;
   bool action = false, dismiss = false;
-  tk::PanelOptions o{tk::PanelSide::Top, "notice_bar", false, true, 0, 0, 1e9f, std::nullopt,
+  tk::PanelOptions o{tk::PanelSide::Top,
+                     "notice_bar",
+                     false,
+                     true,
+                     0,
+                     0,
+                     1e9f,
+                     std::nullopt,
                      tk::PanelFrame{fill, 12, 12, 0, 0, {}, 0}};
   ctx.panel(o, [&](tk::Ui& ui) {
     const Rect content = ui.max_rect();
-    ui.horizontal([&](tk::Ui& row) {
-      tk::Response icon = row.allocate({16, 16}, tk::Sense::Hover, "#notice-icon");
-      tk::Painter p = row.painter();
-      icons::paint(p, icon.rect, n.warning ? 88 : 70, accent);
-      row.space(6 - ctx.style().item_spacing.x);
-      row.label(n.text, t.text, tk::Font{"ui", 12.5f});
-      row.right_to_left([&](tk::Ui& rtl) {
-        dismiss = icon_button(rtl, 49, t.text_muted, "Dismiss", 20, 20).clicked;
-        if (n.action) action = rtl.button(n.action->first, tk::Font{"ui", 12.5f}).clicked;
-      });
-    }, false, -1, true);
-    ui.painter().stroke_rect({content.left, content.top, content.right, std::max(content.bottom, ui.cursor().y)}, 0, 1,
-                             accent);
+    ui.horizontal(
+        [&](tk::Ui& row) {
+          tk::Response icon = row.allocate({16, 16}, tk::Sense::Hover, "#notice-icon");
+          tk::Painter p = row.painter();
+          icons::paint(p, icon.rect, n.warning ? 88 : 70, accent);
+          row.space(6 - ctx.style().item_spacing.x);
+          row.label(n.text, t.text, tk::Font{"ui", 12.5f});
+          row.right_to_left([&](tk::Ui& rtl) {
+            dismiss = icon_button(rtl, 49, t.text_muted, "Dismiss", 20, 20).clicked;
+            if (n.action) action = rtl.button(n.action->first, tk::Font{"ui", 12.5f}).clicked;
+          });
+        },
+        false, -1, true);
+    ui.painter().stroke_rect(
+        {content.left, content.top, content.right, std::max(content.bottom, ui.cursor().y)}, 0, 1,
+        accent);
   });
   if (action && n.action) app.open_dialog(n.action->second, "{}");
   if (dismiss) app.notice.reset();
@@ -166,7 +186,8 @@ void message_box(SheetApp& app, tk::Context& ctx) {
       tk::Response badge = row.allocate({36, 36}, tk::Sense::Hover, "#badge");
       tk::Painter p = row.painter();
       p.fill_circle(badge.rect.center(), 16, Color::rgb(242, 195, 46));
-      p.text(badge.rect.center(), tk::Align::Center, "!", tk::Font{"ui-bold", 20}, Color::rgb(255, 255, 255));
+      p.text(badge.rect.center(), tk::Align::Center, "!", tk::Font{"ui-bold", 20},
+             Color::rgb(255, 255, 255));
       row.vertical([&](tk::Ui& col) {
         col.strong(title);
         col.label(text, {}, {}, true);
@@ -202,7 +223,8 @@ void link_prompt(SheetApp& app, tk::Context& ctx) {
   ctx.modal("link_prompt", Color::straight(0, 0, 0, 100), 420, [&](tk::Ui& ui) {
     ui.strong("Open this link?");
     ui.label(url, {}, {}, true);
-    ui.label("It came from the workbook. Open it only if you trust where the file came from.", {}, {}, true);
+    ui.label("It came from the workbook. Open it only if you trust where the file came from.", {},
+             {}, true);
     ui.space(8);
     ui.right_to_left([&](tk::Ui& rtl) {
       if (rtl.button("  Cancel  ").clicked) cancel = true;
