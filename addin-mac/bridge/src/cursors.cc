@@ -100,9 +100,9 @@ void undo_step(const std::string& reason, bool redo) {
             "\",\"redo\":" + (redo ? "1" : "0"));
 }
 
-namespace {
-
 std::string id_version() { return state().id + "\t" + state().version; }
+
+namespace {
 
 std::string blanked(std::string text) {
   for (char& ch : text)

@@ -162,6 +162,8 @@ void undo_step(const std::string& reason, bool redo);
 bool run_card_button(const std::string& id, const std::string& why);
 // "press" with the button, an option (negative: none) and a value.
 void press_button(const std::string& id, long option, const std::optional<std::string>& value);
+// The selected chart's id and version, TAB between, as chart requests name it.
+std::string id_version();
 void open_menu(const std::string& key, double wx, double wy);
 void open_text_prompt(long element);
 void close_popup(const std::string& why);

@@ -21,6 +21,16 @@ long long plvmac_selected(long long n);
 // bitmap; the median and 95th-percentile milliseconds go to the outs.
 long long plvmac_bench_ops(const char* ops, long long iterations, long long width, long long height,
                            double* median, double* p95);
+// Diagnostics for a test macro: the interactive paths without a mouse. Each
+// sends what the interactive path sends for the selected chart and commits
+// the chart write the same way; 1 on success, negative codes otherwise.
+long long plvmac_test_menu(const char* arguments, long long item);
+long long plvmac_test_press(const char* arguments, const char* button, long long value);
+long long plvmac_test_kit(const char* verb, const char* line);
+long long plvmac_test_sheet(long long row, long long column, const char* text);
+long long plvmac_test_text(const char* path, const char* text);
+long long plvmac_test_set(const char* path, const char* value);
+long long plvmac_test_wp(const char* script);
 // Linux platform layer: runs the blocks queued for the host's main queue.
 long long plvmac_run_main_queue(void);
 

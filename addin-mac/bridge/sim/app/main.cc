@@ -801,6 +801,35 @@ int run_main(const std::vector<std::string>& args) {
           std::cout << "shape " << rest << " " << sh.name << " " << sh.x << " " << sh.y << " "
                     << sh.w << " " << sh.h << "\n";
       std::cout << "shapes " << rest << " end\n";
+    } else if (cmd == "test-export") {
+      // A test macro's call of a diagnostics export: the name, then its
+      // arguments, TAB between ("-" for a missing text).
+      std::vector<std::string> f;
+      std::istringstream parts(rest);
+      for (std::string one; std::getline(parts, one, '\t');) f.push_back(one);
+      f.resize(std::max<std::size_t>(f.size(), 4));
+      auto text = [&](std::size_t i) { return f[i] == "-" ? nullptr : f[i].c_str(); };
+      const std::string name = "plvmac_test_" + f[0];
+      long long result = -100;
+      void* fn = ::dlsym(lib.handle, name.c_str());
+      using Text2 = long long (*)(const char*, const char*);
+      if (!fn) {
+        std::cerr << name << ": not exported\n";
+      } else if (f[0] == "menu") {
+        result = reinterpret_cast<long long (*)(const char*, long long)>(fn)(
+            text(1), std::atoll(f[2].c_str()));
+      } else if (f[0] == "press") {
+        result = reinterpret_cast<long long (*)(const char*, const char*, long long)>(fn)(
+            text(1), text(2), std::atoll(f[3].c_str()));
+      } else if (f[0] == "sheet") {
+        result = reinterpret_cast<long long (*)(long long, long long, const char*)>(fn)(
+            std::atoll(f[1].c_str()), std::atoll(f[2].c_str()), text(3));
+      } else if (f[0] == "wp") {
+        result = reinterpret_cast<long long (*)(const char*)>(fn)(text(1));
+      } else {
+        result = reinterpret_cast<Text2>(fn)(text(1), text(2));
+      }
+      std::cout << "test-export " << f[0] << " " << result << "\n";
     } else if (cmd == "charts") {
       for (const auto& c : deck.slide().charts)
         std::cout << "chart " << c.id << " " << c.order.size() << "\n";

@@ -422,3 +422,58 @@ TEST_F(Placed, AChartSelectedWhenTheHelperDiesIsSelectedAgainOnceItIsBack) {
 }
 
 }  // namespace placed_sim_test
+
+namespace placed_sim_test {
+
+// A test macro drives the chart without a mouse: each export sends what the
+// interactive path sends and commits the write to the slide the same way.
+TEST_F(Placed, TheDiagnosticsExportsDriveTheSelectedChart) {
+  const std::string example = fs::absolute("../../../examples/stacked-bar-revenue.json").string();
+  std::ofstream(folder / "wp-reply.txt") << "older";
+  const std::string out = run("place c1 100 80 " + example + "\n" +
+                              "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+                              "test-export press\t\t\t0\n"
+                              "test-export text\ttitle\t-\n"
+                              "click c1 center\n"
+                              "test-export text\ttitle\tQuarterly \"revenue\"\n"
+                              "wait-log 10000 \"ev\":\"commit\",\"what\":\"text\"\n"
+                              "cat write.txt\n"
+                              "test-export set\ttitle.visible\tfalse\n"
+                              "wait-log 10000 \"ev\":\"commit\",\"what\":\"set\"\n"
+                              "shapes c1\n"
+                              "test-export press\t\t\t0\n"
+                              "test-export kit\tformat\tx\n"
+                              "test-export wp\tdocument.title\n"
+                              "test-export sheet\t1\t1\tx\n"
+                              "test-export menu\tlegend\t0\n");
+  const std::string log = slurp(folder / "events.jsonl");
+  EXPECT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;
+  // Before the click no chart is selected; a text export needs its text.
+  const auto click = out.find("click center");
+  ASSERT_NE(click, std::string::npos) << out;
+  EXPECT_LT(out.find("test-export press -1\n"), click) << out;
+  EXPECT_LT(out.find("test-export text -1\n"), click) << out;
+  // The title's text went as one JSON string, its quotes escaped, and came
+  // back written on the slide.
+  EXPECT_GT(out.find("test-export text 1\n"), click) << out;
+  EXPECT_NE(out.find("cat write.txt D\t"), std::string::npos) << out;
+  EXPECT_NE(out.find("Quarterly \\\"revenue\\\""), std::string::npos) << out;
+  EXPECT_NE(out.find("test-export set 1\n"), std::string::npos) << out;
+  EXPECT_EQ(slurp(folder / "set-reply.txt").rfind("D\t", 0), 0u);
+  const auto after_set = out.find("test-export set 1\n");
+  EXPECT_EQ(out.find("shape c1 title ", after_set), std::string::npos) << out;  // the title is gone
+  EXPECT_NE(out.find("shape c1 frame ", after_set), std::string::npos) << out;
+  // The toolbar without a button only fetches the rows; no kit panel, web
+  // picker or data panel is open, and an old picker reply stays.
+  EXPECT_GT(out.find("test-export press 1\n"), after_set) << out;
+  EXPECT_TRUE(fs::exists(folder / "tb-reply.txt"));
+  EXPECT_NE(out.find("test-export kit -2\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("test-export wp -1\n"), std::string::npos) << out;
+  EXPECT_EQ(slurp(folder / "wp-reply.txt"), "older");
+  EXPECT_NE(out.find("test-export sheet -1\n"), std::string::npos) << out;
+  // The helper's chart menu has no rows yet: the item request is an error.
+  EXPECT_NE(out.find("test-export menu -3\n"), std::string::npos) << out;
+  EXPECT_NE(log.find("\"ev\":\"commit\",\"what\":\"set\""), std::string::npos) << log;
+}
+
+}  // namespace placed_sim_test
