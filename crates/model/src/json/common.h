@@ -1,105 +1,78 @@
 #pragma once
-// Helpers the record readers and writers of the model share.
+// What the record readers and writers of the model share: the field-list machinery of
+// cellwright_core::json and the forms of values that only the model's records use.
 
-#include <array>
-#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "cellwright_core/cell_ref.h"
 #include "cellwright_core/json.h"
+#include "cellwright_core/json/fields.h"
 #include "cellwright_core/json/forms.h"
+#include "cellwright_model/b64.h"
 
 namespace cellwright_model::json_common {
 
-using cellwright_core::json::FieldSpec;
-using cellwright_core::json::Need;
+using cellwright_core::json::defaulted;
+using cellwright_core::json::Form;
+using cellwright_core::json::nullable;
+using cellwright_core::json::omitted_when_empty;
+using cellwright_core::json::payload;
 using cellwright_core::json::Reader;
 using cellwright_core::json::Tok;
 using cellwright_core::json::Writer;
 
-template <class E, std::size_t N>
-bool read_enum(Reader& r, E& out, const std::array<std::string_view, N>& names) {
-  std::size_t i = 0;
-  if (!cellwright_core::json::read_unit_enum(r, names, i)) return false;
-  out = static_cast<E>(i);
-  return true;
-}
-
-template <class E, std::size_t N>
-void write_enum(Writer& w, E e, const std::array<std::string_view, N>& names) {
-  w.string(names[static_cast<std::size_t>(e)]);
-}
-
-// Nullable values: null (or, for the callers that allow it, absence) gives none.
-template <class T, class Fn>
-bool read_opt(Reader& r, std::optional<T>& out, Fn&& read_one) {
-  if (r.peek() == Tok::Null) {
-    out.reset();
-    return r.take_null();
+// Bytes as one Base64 string.
+struct Base64 {
+  static bool read(Reader& r, std::vector<std::uint8_t>& x) {
+    std::string_view text;
+    if (!r.read_string_view(text)) return false;
+    auto bytes = b64::decode(text);
+    if (!bytes) return r.fail("invalid base64");
+    x = std::move(*bytes);
+    return true;
   }
-  T v{};
-  if (!read_one(r, v)) return false;
-  out = std::move(v);
-  return true;
-}
+  static void write(Writer& w, const std::vector<std::uint8_t>& x) { w.string(b64::encode(x)); }
+};
+inline constexpr Base64 base64{};
 
-inline bool read_opt_string(Reader& r, std::optional<std::string>& out) {
-  return read_opt(r, out, [](Reader& rr, std::string& s) { return rr.read_string(s); });
-}
+// A character as its byte ("u8").
+struct AsByte {
+  static bool read(Reader& r, char& x) {
+    std::uint8_t b = 0;
+    if (!r.read_u(b, "u8")) return false;
+    x = static_cast<char>(b);
+    return true;
+  }
+  static void write(Writer& w, char x) { w.uint(static_cast<unsigned char>(x)); }
+};
+inline constexpr AsByte as_byte{};
 
-inline void key_bool(Writer& w, std::string_view k, bool b) {
-  w.key(k);
-  w.boolean(b);
-}
-inline void key_uint(Writer& w, std::string_view k, std::uint64_t n) {
-  w.key(k);
-  w.uint(n);
-}
-inline void key_string(Writer& w, std::string_view k, std::string_view s) {
-  w.key(k);
-  w.string(s);
-}
-inline void key_opt_string(Writer& w, std::string_view k, const std::optional<std::string>& s) {
-  w.key(k);
-  if (s) {
-    w.string(*s);
-  } else {
-    w.null();
+// A cell as the tuple [row, col].
+struct RowCol {
+  static bool read(Reader& r, cellwright_core::addr::CellRef& c) {
+    std::pair<std::uint32_t, std::uint32_t> p;
+    if (!Form<decltype(p)>::read(r, p)) return false;
+    c = cellwright_core::addr::CellRef(p.first, p.second);
+    return true;
   }
-}
-inline void key_f32(Writer& w, std::string_view k, float x) {
-  w.key(k);
-  // A required number that is not finite would make the file unreadable: 0 stands for it.
-  w.f32(std::isfinite(x) ? x : 0.0f);
-}
-inline void key_f64(Writer& w, std::string_view k, double x) {
-  w.key(k);
-  w.f64(std::isfinite(x) ? x : 0.0);
-}
-inline void key_opt_f32(Writer& w, std::string_view k, const std::optional<float>& x) {
-  w.key(k);
-  if (x && std::isfinite(*x)) {
-    w.f32(*x);
-  } else {
-    w.null();
+  static void write(Writer& w, const cellwright_core::addr::CellRef& c) {
+    Form<std::pair<std::uint32_t, std::uint32_t>>::write(w, {c.row, c.col});
   }
-}
-inline void key_opt_f64(Writer& w, std::string_view k, const std::optional<double>& x) {
-  w.key(k);
-  if (x && std::isfinite(*x)) {
-    w.f64(*x);
-  } else {
-    w.null();
-  }
-}
-inline void string_list(Writer& w, const std::vector<std::string>& list) {
-  w.begin_array();
-  for (const auto& s : list) w.string(s);
-  w.end_array();
-}
+};
+inline constexpr RowCol row_col{};
 
 }  // namespace cellwright_model::json_common
+
+// The reader and the writer of a record with a field list, under the record's type name.
+#define CW_JSON_RECORD(T)                                      \
+  void write(::cellwright_core::json::Writer& w, const T& x) { \
+    ::cellwright_core::json::write_record(w, x);               \
+  }                                                            \
+  bool read(::cellwright_core::json::Reader& r, T& x) {        \
+    return ::cellwright_core::json::read_record(r, #T, x);     \
+  }

@@ -11,6 +11,33 @@ namespace {
 
 constexpr std::array<std::string_view, 3> kColorKinds = {"Auto", "Rgb", "Theme"};
 
+// A number format as its code text.
+struct CodeText {
+  static bool read(Reader& r, NumFmtCode& x) {
+    std::string code;
+    if (!r.read_string(code)) return false;
+    x = NumFmtCode(std::move(code));
+    return true;
+  }
+  static void write(Writer& w, const NumFmtCode& x) { w.string(x.text()); }
+};
+constexpr CodeText code_text{};
+
+// The table as the list of its styles in id order; the lookup index is left to
+// StyleTable::rebuild_index.
+struct StyleList {
+  static bool read(Reader& r, StyleTable& t) {
+    std::vector<Style> styles;
+    if (!Form<std::vector<Style>>::read(r, styles)) return false;
+    t = StyleTable::from_list(std::move(styles));
+    return true;
+  }
+  static void write(Writer& w, const StyleTable& t) {
+    Form<std::vector<Style>>::write(w, t.styles());
+  }
+};
+constexpr StyleList style_list{};
+
 }  // namespace
 
 void write(Writer& w, const Color& c) {
@@ -20,7 +47,8 @@ void write(Writer& w, const Color& c) {
       return;
     case Color::Kind::Rgb:
       w.begin_object();
-      key_uint(w, "Rgb", c.rgb_value());
+      w.key("Rgb");
+      w.uint(c.rgb_value());
       w.end_object();
       return;
     case Color::Kind::Theme:
@@ -72,295 +100,88 @@ bool read(Reader& r, Color& out) {
   return cellwright_core::json::finish_variant(r);
 }
 
-void write(Writer& w, const Font& f) {
-  w.begin_object();
-  key_string(w, "name", f.name);
-  key_f32(w, "size", f.size);
-  key_bool(w, "bold", f.bold);
-  key_bool(w, "italic", f.italic);
-  w.key("underline");
-  write_enum(w, f.underline, kUnderline);
-  key_bool(w, "strike", f.strike);
-  w.key("color");
-  write(w, f.color);
-  w.key("vert");
-  write_enum(w, f.vert, kVertAlign);
-  w.end_object();
+template <class V>
+void fields(V& v, Font& f) {
+  v("name", f.name);
+  v("size", f.size);
+  v("bold", f.bold);
+  v("italic", f.italic);
+  v("underline", f.underline, kUnderline);
+  v("strike", f.strike);
+  v("color", f.color);
+  v("vert", f.vert, kVertAlign);
 }
 
-bool read(Reader& r, Font& out) {
-  static constexpr FieldSpec kFields[] = {{"name"},      {"size"},   {"bold"},  {"italic"},
-                                          {"underline"}, {"strike"}, {"color"}, {"vert"}};
-  Font f;
-  if (!cellwright_core::json::read_struct(r, "Font", kFields, [&](std::size_t i) {
-        switch (i) {
-          case 0:
-            return r.read_string(f.name);
-          case 1:
-            return r.read_f32(f.size);
-          case 2:
-            return r.read_bool(f.bold);
-          case 3:
-            return r.read_bool(f.italic);
-          case 4:
-            return read_enum(r, f.underline, kUnderline);
-          case 5:
-            return r.read_bool(f.strike);
-          case 6:
-            return read(r, f.color);
-          default:
-            return read_enum(r, f.vert, kVertAlign);
-        }
-      })) {
-    return false;
-  }
-  out = std::move(f);
-  return true;
+template <class V>
+void fields(V& v, Fill& f) {
+  v("pattern", f.pattern, kPattern);
+  v("fg", f.fg);
+  v("bg", f.bg);
 }
 
-void write(Writer& w, const Fill& f) {
-  w.begin_object();
-  w.key("pattern");
-  write_enum(w, f.pattern, kPattern);
-  w.key("fg");
-  write(w, f.fg);
-  w.key("bg");
-  write(w, f.bg);
-  w.end_object();
+template <class V>
+void fields(V& v, BorderLine& b) {
+  v("style", b.style, kBorderStyle);
+  v("color", b.color);
 }
 
-bool read(Reader& r, Fill& out) {
-  static constexpr FieldSpec kFields[] = {{"pattern"}, {"fg"}, {"bg"}};
-  Fill f;
-  if (!cellwright_core::json::read_struct(r, "Fill", kFields, [&](std::size_t i) {
-        if (i == 0) return read_enum(r, f.pattern, kPattern);
-        return read(r, i == 1 ? f.fg : f.bg);
-      })) {
-    return false;
-  }
-  out = f;
-  return true;
+template <class V>
+void fields(V& v, Borders& b) {
+  v("left", b.left);
+  v("right", b.right);
+  v("top", b.top);
+  v("bottom", b.bottom);
+  v("diag_down", b.diag_down);
+  v("diag_up", b.diag_up);
 }
 
-void write(Writer& w, const BorderLine& b) {
-  w.begin_object();
-  w.key("style");
-  write_enum(w, b.style, kBorderStyle);
-  w.key("color");
-  write(w, b.color);
-  w.end_object();
+template <class V>
+void fields(V& v, Alignment& a) {
+  v("h", a.h, kHAlign);
+  v("v", a.v, kVAlign);
+  v("wrap", a.wrap);
+  v("shrink", a.shrink);
+  v("indent", a.indent);
+  v("rotation", a.rotation);
 }
 
-bool read(Reader& r, BorderLine& out) {
-  static constexpr FieldSpec kFields[] = {{"style"}, {"color"}};
-  BorderLine b;
-  if (!cellwright_core::json::read_struct(r, "BorderLine", kFields, [&](std::size_t i) {
-        return i == 0 ? read_enum(r, b.style, kBorderStyle) : read(r, b.color);
-      })) {
-    return false;
-  }
-  out = b;
-  return true;
+template <class V>
+void fields(V& v, Protection& p) {
+  v("locked", p.locked);
+  v("hidden", p.hidden);
 }
 
-void write(Writer& w, const Borders& b) {
-  w.begin_object();
-  const BorderLine* lines[] = {&b.left, &b.right, &b.top, &b.bottom, &b.diag_down, &b.diag_up};
-  static constexpr std::string_view kKeys[] = {"left",   "right",     "top",
-                                               "bottom", "diag_down", "diag_up"};
-  for (int i = 0; i < 6; ++i) {
-    w.key(kKeys[i]);
-    write(w, *lines[i]);
-  }
-  w.end_object();
+template <class V>
+void fields(V& v, Style& s) {
+  v("font", s.font);
+  v("fill", s.fill);
+  v("borders", s.borders);
+  v("align", s.align);
+  v("num_fmt", s.num_fmt, code_text);
+  v("protection", s.protection);
 }
 
-bool read(Reader& r, Borders& out) {
-  static constexpr FieldSpec kFields[] = {{"left"},   {"right"},     {"top"},
-                                          {"bottom"}, {"diag_down"}, {"diag_up"}};
-  Borders b;
-  BorderLine* lines[] = {&b.left, &b.right, &b.top, &b.bottom, &b.diag_down, &b.diag_up};
-  if (!cellwright_core::json::read_struct(r, "Borders", kFields,
-                                          [&](std::size_t i) { return read(r, *lines[i]); })) {
-    return false;
-  }
-  out = b;
-  return true;
+template <class V>
+void fields(V& v, Theme& t) {
+  v("name", t.name);
+  v("colors", t.colors);
+  v("major_font", t.major_font);
+  v("minor_font", t.minor_font);
 }
 
-void write(Writer& w, const Alignment& a) {
-  w.begin_object();
-  w.key("h");
-  write_enum(w, a.h, kHAlign);
-  w.key("v");
-  write_enum(w, a.v, kVAlign);
-  key_bool(w, "wrap", a.wrap);
-  key_bool(w, "shrink", a.shrink);
-  key_uint(w, "indent", a.indent);
-  w.key("rotation");
-  w.sint(a.rotation);
-  w.end_object();
+template <class V>
+void fields(V& v, StyleTable& t) {
+  v("styles", t, style_list);
 }
 
-bool read(Reader& r, Alignment& out) {
-  static constexpr FieldSpec kFields[] = {{"h"},      {"v"},      {"wrap"},
-                                          {"shrink"}, {"indent"}, {"rotation"}};
-  Alignment a;
-  if (!cellwright_core::json::read_struct(r, "Alignment", kFields, [&](std::size_t i) {
-        switch (i) {
-          case 0:
-            return read_enum(r, a.h, kHAlign);
-          case 1:
-            return read_enum(r, a.v, kVAlign);
-          case 2:
-            return r.read_bool(a.wrap);
-          case 3:
-            return r.read_bool(a.shrink);
-          case 4:
-            return r.read_u(a.indent, "u8");
-          default: {
-            std::int64_t v = 0;
-            if (!r.read_int(v, -32768, 32767, "i16")) return false;
-            a.rotation = static_cast<std::int16_t>(v);
-            return true;
-          }
-        }
-      })) {
-    return false;
-  }
-  out = a;
-  return true;
-}
-
-void write(Writer& w, const Protection& p) {
-  w.begin_object();
-  key_bool(w, "locked", p.locked);
-  key_bool(w, "hidden", p.hidden);
-  w.end_object();
-}
-
-bool read(Reader& r, Protection& out) {
-  static constexpr FieldSpec kFields[] = {{"locked"}, {"hidden"}};
-  Protection p;
-  if (!cellwright_core::json::read_struct(r, "Protection", kFields, [&](std::size_t i) {
-        return r.read_bool(i == 0 ? p.locked : p.hidden);
-      })) {
-    return false;
-  }
-  out = p;
-  return true;
-}
-
-void write(Writer& w, const Style& s) {
-  w.begin_object();
-  w.key("font");
-  write(w, s.font);
-  w.key("fill");
-  write(w, s.fill);
-  w.key("borders");
-  write(w, s.borders);
-  w.key("align");
-  write(w, s.align);
-  key_string(w, "num_fmt", s.num_fmt.text());
-  w.key("protection");
-  write(w, s.protection);
-  w.end_object();
-}
-
-bool read(Reader& r, Style& out) {
-  static constexpr FieldSpec kFields[] = {{"font"},  {"fill"},    {"borders"},
-                                          {"align"}, {"num_fmt"}, {"protection"}};
-  Style s;
-  if (!cellwright_core::json::read_struct(r, "Style", kFields, [&](std::size_t i) {
-        switch (i) {
-          case 0:
-            return read(r, s.font);
-          case 1:
-            return read(r, s.fill);
-          case 2:
-            return read(r, s.borders);
-          case 3:
-            return read(r, s.align);
-          case 4: {
-            std::string code;
-            if (!r.read_string(code)) return false;
-            s.num_fmt = NumFmtCode(std::move(code));
-            return true;
-          }
-          default:
-            return read(r, s.protection);
-        }
-      })) {
-    return false;
-  }
-  out = std::move(s);
-  return true;
-}
-
-void write(Writer& w, const Theme& t) {
-  w.begin_object();
-  key_string(w, "name", t.name);
-  w.key("colors");
-  w.begin_array();
-  for (std::uint32_t c : t.colors) w.uint(c);
-  w.end_array();
-  key_string(w, "major_font", t.major_font);
-  key_string(w, "minor_font", t.minor_font);
-  w.end_object();
-}
-
-bool read(Reader& r, Theme& out) {
-  static constexpr FieldSpec kFields[] = {{"name"}, {"colors"}, {"major_font"}, {"minor_font"}};
-  Theme t;
-  if (!cellwright_core::json::read_struct(r, "Theme", kFields, [&](std::size_t i) {
-        switch (i) {
-          case 0:
-            return r.read_string(t.name);
-          case 1: {
-            if (r.peek() != Tok::Array) return r.invalid_type("an array of length 12");
-            if (!r.enter_array()) return false;
-            for (std::size_t k = 0; k < 12; ++k) {
-              const int more = r.next_element();
-              if (more < 0) return false;
-              if (more == 0)
-                return r.fail("invalid length " + std::to_string(k) +
-                              ", expected an array of length 12");
-              if (!r.read_u(t.colors[k], "u32")) return false;
-            }
-            return r.leave_array();
-          }
-          case 2:
-            return r.read_string(t.major_font);
-          default:
-            return r.read_string(t.minor_font);
-        }
-      })) {
-    return false;
-  }
-  out = std::move(t);
-  return true;
-}
-
-void write(Writer& w, const StyleTable& t) {
-  w.begin_object();
-  w.key("styles");
-  w.begin_array();
-  for (const Style& s : t.styles()) write(w, s);
-  w.end_array();
-  w.end_object();
-}
-
-bool read(Reader& r, StyleTable& out) {
-  static constexpr FieldSpec kFields[] = {{"styles"}};
-  std::vector<Style> styles;
-  if (!cellwright_core::json::read_struct(r, "StyleTable", kFields, [&](std::size_t) {
-        return cellwright_core::json::read_list(r, styles,
-                                                [](Reader& rr, Style& s) { return read(rr, s); });
-      })) {
-    return false;
-  }
-  out = StyleTable::from_list(std::move(styles));
-  return true;
-}
+CW_JSON_RECORD(Font)
+CW_JSON_RECORD(Fill)
+CW_JSON_RECORD(BorderLine)
+CW_JSON_RECORD(Borders)
+CW_JSON_RECORD(Alignment)
+CW_JSON_RECORD(Protection)
+CW_JSON_RECORD(Style)
+CW_JSON_RECORD(Theme)
+CW_JSON_RECORD(StyleTable)
 
 }  // namespace cellwright_model::style
