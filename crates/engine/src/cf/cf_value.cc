@@ -2,7 +2,7 @@
 // in-memory values refuse (tagged choices with more than one key, rule payloads in array
 // form, colour stops that are too long, values that are neither a name nor a tagged object);
 // then it is written out as text and read by the one record reader of the workbook file.
-#include "json/features_value.h"
+#include "cf/cf_value.h"
 
 #include <array>
 #include <optional>
@@ -12,7 +12,7 @@
 
 #include "cellwright_model/features_json.h"
 
-namespace cellwright_model::features {
+namespace cellwright_engine::cf_value {
 
 using Json = nlohmann::json;
 using cellwright_core::json::Error;
@@ -120,7 +120,7 @@ std::optional<Error> check_record(const Json& v) {
 Json to_value(const CondFormat& record) {
   std::string text;
   cellwright_core::json::Writer w(text);
-  write(w, record);
+  cellwright_model::features::write(w, record);
   return Json::parse(text);
 }
 
@@ -129,7 +129,7 @@ std::variant<CondFormat, Error> cond_format_from_value(const Json& value) {
   const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
   cellwright_core::json::Reader r(text);
   CondFormat out;
-  if (!read(r, out) || !r.finish()) {
+  if (!cellwright_model::features::read(r, out) || !r.finish()) {
     Error e = r.error();
     e.has_position = false;
     return e;
@@ -137,4 +137,4 @@ std::variant<CondFormat, Error> cond_format_from_value(const Json& value) {
   return out;
 }
 
-}  // namespace cellwright_model::features
+}  // namespace cellwright_engine::cf_value

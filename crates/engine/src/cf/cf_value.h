@@ -1,7 +1,7 @@
 #pragma once
-// Conditional-format records as in-memory JSON values (the data-sheet layout templates copy
-// a template area's rules into such a value and read them back). The shapes and required keys
-// are those of the workbook file; messages carry no position.
+// Conditional-format records as in-memory JSON values, for the data-sheet layout templates,
+// which copy a template area's rules into such a value and read them back (not built yet).
+// The shapes and required keys are those of the workbook file; messages carry no position.
 
 #include <variant>
 
@@ -10,7 +10,9 @@
 #include "cellwright_core/json.h"
 #include "cellwright_model/features.h"
 
-namespace cellwright_model::features {
+namespace cellwright_engine::cf_value {
+
+using cellwright_model::features::CondFormat;
 
 // The record as an object whose keys stand in byte order (priority, ranges, rule,
 // stop_if_true).
@@ -19,4 +21,4 @@ nlohmann::json to_value(const CondFormat& record);
 std::variant<CondFormat, cellwright_core::json::Error> cond_format_from_value(
     const nlohmann::json& value);
 
-}  // namespace cellwright_model::features
+}  // namespace cellwright_engine::cf_value

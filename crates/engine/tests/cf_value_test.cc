@@ -2,15 +2,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "json/features_value.h"
+#include "cf/cf_value.h"
 
-namespace features_value_test {
+namespace cf_value_test {
 
+using cellwright_engine::cf_value::cond_format_from_value;
+using cellwright_engine::cf_value::to_value;
 using cellwright_model::features::CfOperator;
 using cellwright_model::features::CfValueKind;
-using cellwright_model::features::cond_format_from_value;
 using cellwright_model::features::CondFormat;
-using cellwright_model::features::to_value;
 using Json = nlohmann::json;
 namespace rule = cellwright_model::features::cf_rule;
 
@@ -144,4 +144,4 @@ TEST(CondFormatValue, AcceptedForms) {
   EXPECT_TRUE(to_value(icons)["rule"]["IconSet"]["thresholds"].is_array());
 }
 
-}  // namespace features_value_test
+}  // namespace cf_value_test
