@@ -998,4 +998,58 @@ bool parse_number_key(Reader& r, std::string_view key, std::uint64_t max, std::s
   return true;
 }
 
+bool read_struct_with(Reader& r, std::string_view name, std::span<const FieldSpec> fields,
+                      bool (*read)(void* context, std::size_t i), void* context, bool variant) {
+  const std::string kind = variant ? "struct variant " : "struct ";
+  const Tok t = r.peek();
+  if (t == Tok::Object) {
+    if (!r.enter_object()) return false;
+    std::uint64_t seen = 0;
+    for (;;) {
+      std::string_view key;
+      const int more = r.next_key(key);
+      if (more < 0) return false;
+      if (more == 0) break;
+      std::size_t i = 0;
+      while (i < fields.size() && fields[i].key != key) ++i;
+      if (i == fields.size()) {
+        if (!r.skip()) return false;
+        continue;
+      }
+      if (seen & (std::uint64_t{1} << i)) {
+        return r.fail("duplicate field `" + std::string(fields[i].key) + "`");
+      }
+      seen |= std::uint64_t{1} << i;
+      if (!read(context, i)) return false;
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (!(seen & (std::uint64_t{1} << i)) && fields[i].need == Need::Required) {
+        return r.fail("missing field `" + std::string(fields[i].key) + "`");
+      }
+    }
+    return r.leave_object();
+  }
+  if (t == Tok::Array) {
+    if (!r.enter_array()) return false;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      const int more = r.next_element();
+      if (more < 0) return false;
+      if (more == 0) {
+        for (std::size_t j = i; j < fields.size(); ++j) {
+          if (fields[j].need != Need::Default) {
+            const std::size_t n = fields.size();
+            return r.fail("invalid length " + std::to_string(i) + ", expected " + kind +
+                          std::string(name) + " with " + std::to_string(n) +
+                          (n == 1 ? " element" : " elements"));
+          }
+        }
+        return r.leave_array();
+      }
+      if (!read(context, i)) return false;
+    }
+    return r.leave_array();
+  }
+  return r.invalid_type(kind + std::string(name));
+}
+
 }  // namespace cellwright_core::json

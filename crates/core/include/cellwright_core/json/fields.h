@@ -391,6 +391,8 @@ bool is_empty(const M& m) {
 // What a record's list holds: its keys and their needs, a newtype payload, a choice of
 // alternatives or a tag with the payloads of some of its values.
 struct Shape {
+  template <class T>
+  explicit Shape(T& rec);
   std::array<FieldSpec, 64> specs{};
   std::size_t count = 0;
   bool newtype = false;
@@ -399,21 +401,8 @@ struct Shape {
   std::span<const FieldSpec> keys() const { return {specs.data(), count}; }
 };
 
-// The visitors below each take the calls of a list they act on; the rest do nothing.
-struct Ignore {
-  template <class M, class... O>
-  void operator()(std::string_view, M&, const O&...) {}
-  template <class M, class... O>
-  void operator()(PayloadField, M&, const O&...) {}
-  template <class Var, std::size_t N>
-  void choice(const std::array<std::string_view, N>&, Var&) {}
-  template <class E, std::size_t N>
-  void tagged(const std::array<std::string_view, N>&, E&) {}
-  template <class E, class M, class... O>
-  void when(E, M&, const O&...) {}
-};
-
-struct ShapeOf : Ignore {
+// Three visitors take every list: one learns its shape, one reads, one writes.
+struct ShapeOf {
   explicit ShapeOf(Shape& s) : shape(s) {}
   Shape& shape;
   template <class M, class... O>
@@ -432,47 +421,21 @@ struct ShapeOf : Ignore {
   void tagged(const std::array<std::string_view, N>&, E&) {
     shape.tagged = true;
   }
+  template <class E, class M, class... O>
+  void when(E, M&, const O&...) {}
 };
+
+template <class T>
+Shape::Shape(T& rec) {
+  ShapeOf v(*this);
+  fields(v, rec);
+}
 
 // Worked out once for each record type, from the first record read or written.
 template <class T>
 const Shape& shape_of(T& rec) {
-  static const Shape shape = [&] {
-    Shape s;
-    ShapeOf v(s);
-    fields(v, rec);
-    return s;
-  }();
+  static const Shape shape(rec);
   return shape;
-}
-
-// Reads the field at `index` (or the payload).
-struct ReadAt : Ignore {
-  ReadAt(Reader& reader, std::size_t i) : r(reader), index(i) {}
-  Reader& r;
-  std::size_t index;
-  std::size_t at = 0;
-  bool ok = false;
-  template <class M, class... O>
-  void operator()(std::string_view, M& m, const O&... o) {
-    if (at++ == index) ok = read_member(r, m, form_of(o...));
-  }
-  template <class M, class... O>
-  void operator()(PayloadField, M& m, const O&... o) {
-    ok = read_member(r, m, form_of(o...));
-  }
-};
-
-template <class T>
-bool read_keyed(Reader& r, std::string_view name, const Shape& shape, T& rec, bool variant) {
-  return read_struct(
-      r, name, shape.keys(),
-      [&](std::size_t i) {
-        ReadAt v(r, i);
-        fields(v, rec);
-        return v.ok;
-      },
-      variant);
 }
 
 // Alternative `index` of the variant, default-constructed, handed to fn.
@@ -483,16 +446,36 @@ bool with_alternative(Var& var, std::size_t index, Fn&& fn, std::index_sequence<
   return ok;
 }
 
-struct ReadChoice : Ignore {
-  ReadChoice(Reader& reader, std::string_view n) : r(reader), name(n) {}
+template <class T>
+bool read_keyed(Reader& r, std::string_view name, const Shape& shape, T& rec, bool variant);
+
+// Reads the keyed field at `index` or the payload; a choice whole; a tag and then the payload
+// of its value, if it has one (finish_tagged closes it).
+struct Read {
+  Read(Reader& reader, std::string_view record, std::size_t i)
+      : r(reader), name(record), index(i) {}
   Reader& r;
   std::string_view name;
+  std::size_t index;
+  std::size_t at = 0;
   bool ok = false;
+  std::size_t tag = 0;
+  bool has_payload = false;
+  bool tag_ok = false;
+  bool data = false;
+
+  template <class M, class... O>
+  void operator()(std::string_view, M& m, const O&... o) {
+    if (at++ == index) ok = read_member(r, m, form_of(o...));
+  }
+  template <class M, class... O>
+  void operator()(PayloadField, M& m, const O&... o) {
+    ok = read_member(r, m, form_of(o...));
+  }
+
   template <class... A, std::size_t N>
   void choice(const std::array<std::string_view, N>& tags, std::variant<A...>& var) {
     static_assert(N == sizeof...(A), "a name for each alternative");
-    std::size_t tag = 0;
-    bool has_payload = false;
     if (!read_variant_tag(r, tags, tag, has_payload)) return;
     ok = with_alternative(
         var, tag,
@@ -504,7 +487,7 @@ struct ReadChoice : Ignore {
           }
           bool read_ok;
           if (shape.newtype) {
-            ReadAt v(r, 0);
+            Read v(r, name, 0);
             fields(v, alt);
             read_ok = v.ok;
           } else {
@@ -515,17 +498,7 @@ struct ReadChoice : Ignore {
         },
         std::index_sequence_for<A...>{});
   }
-};
 
-// The tag is read into its member; the payload, where the tag's value has one, after it.
-struct ReadTagged : Ignore {
-  explicit ReadTagged(Reader& reader) : r(reader) {}
-  Reader& r;
-  std::size_t tag = 0;
-  bool has_payload = false;
-  bool tag_ok = false;
-  bool data = false;
-  bool ok = false;
   template <class E, std::size_t N>
   void tagged(const std::array<std::string_view, N>& names, E& e) {
     tag_ok = read_variant_tag(r, names, tag, has_payload);
@@ -538,7 +511,7 @@ struct ReadTagged : Ignore {
     ok = has_payload ? read_member(r, m, form_of(o...))
                      : r.fail("invalid type: unit variant, expected newtype variant");
   }
-  bool finish() {
+  bool finish_tagged() {
     if (!tag_ok) return false;
     if (!data) {
       if (!has_payload) return true;
@@ -551,11 +524,29 @@ struct ReadTagged : Ignore {
 };
 
 template <class T>
+bool read_keyed(Reader& r, std::string_view name, const Shape& shape, T& rec, bool variant) {
+  return read_struct(
+      r, name, shape.keys(),
+      [&](std::size_t i) {
+        Read v(r, name, i);
+        fields(v, rec);
+        return v.ok;
+      },
+      variant);
+}
+
+template <class T>
 void write_fields(Writer& w, const T& rec);
 
-struct WriteAll : Ignore {
-  explicit WriteAll(Writer& writer) : w(writer) {}
+// Writes the keyed fields, the payload, a choice's {tag: payload}, or a tagged value's
+// {name: payload} (a value without payload is left to write_fields, as its bare name).
+struct Write {
+  explicit Write(Writer& writer) : w(writer) {}
   Writer& w;
+  std::size_t tag = 0;
+  std::string_view name;
+  bool wrote = false;
+
   template <class M, class... O>
   void operator()(std::string_view key, const M& m, const O&... o) {
     if constexpr ((std::is_same_v<O, OmittedField> || ...)) {
@@ -573,15 +564,6 @@ struct WriteAll : Ignore {
     w.key(tags[var.index()]);
     std::visit([&](const auto& alt) { write_fields(w, alt); }, var);
   }
-};
-
-// The bare name of a value without payload, else {name: payload}.
-struct WriteTagged : Ignore {
-  explicit WriteTagged(Writer& writer) : w(writer) {}
-  Writer& w;
-  std::size_t tag = 0;
-  std::string_view name;
-  bool wrote = false;
   template <class E, std::size_t N>
   void tagged(const std::array<std::string_view, N>& names, const E& e) {
     tag = static_cast<std::size_t>(e);
@@ -605,16 +587,12 @@ void write_fields(Writer& w, const T& rec) {
   // reads through it.
   T& r = const_cast<T&>(rec);
   const Shape& shape = shape_of(r);
-  if (shape.tagged) {
-    WriteTagged v(w);
-    fields(v, r);
-    if (!v.wrote) w.string(v.name);
-    return;
-  }
-  if (!shape.newtype) w.begin_object();
-  WriteAll v(w);
+  const bool object = !shape.newtype && !shape.tagged;
+  if (object) w.begin_object();
+  Write v(w);
   fields(v, r);
-  if (!shape.newtype) w.end_object();
+  if (object) w.end_object();
+  if (shape.tagged && !v.wrote) w.string(v.name);
 }
 
 }  // namespace fields_detail
@@ -624,17 +602,10 @@ void write_fields(Writer& w, const T& rec) {
 template <class T>
 bool read_fields(Reader& r, std::string_view name, T& rec) {
   const fields_detail::Shape& shape = fields_detail::shape_of(rec);
-  if (shape.choice) {
-    fields_detail::ReadChoice v(r, name);
-    fields(v, rec);
-    return v.ok;
-  }
-  if (shape.tagged) {
-    fields_detail::ReadTagged v(r);
-    fields(v, rec);
-    return v.finish();
-  }
-  return fields_detail::read_keyed(r, name, shape, rec, false);
+  if (!shape.choice && !shape.tagged) return fields_detail::read_keyed(r, name, shape, rec, false);
+  fields_detail::Read v(r, name, 0);
+  fields(v, rec);
+  return shape.tagged ? v.finish_tagged() : v.ok;
 }
 
 // Reads a fresh record and moves it to `out` once the whole record has read.
