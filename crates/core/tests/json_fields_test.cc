@@ -121,23 +121,24 @@ std::string wr(const T& rec) {
   return out;
 }
 
-std::string compact(std::string_view pretty) {
-  std::string out;
-  bool in_string = false;
-  for (char c : pretty) {
-    if (c == '"') in_string = !in_string;
-    if (!in_string && (c == ' ' || c == '\n')) continue;
-    out.push_back(c);
-  }
-  return out;
-}
-
 TEST(JsonFields, WriterFollowsTheList) {
   Pen p;
   p.name = "a";
-  EXPECT_EQ(compact(wr(p)),
-            R"({"name":"a","width":1.0,"shade":"Light","tip":null,"code":null,"count":7,)"
-            R"("offset":[0,0],"marks":{}})");
+  EXPECT_EQ(wr(p), R"({
+  "name": "a",
+  "width": 1.0,
+  "shade": "Light",
+  "tip": null,
+  "code": null,
+  "count": 7,
+  "offset": [
+    0,
+    0
+  ],
+  "marks": {}
+})");
+  // The empty list is left out, the numbers that are not finite are written as 0, the map's
+  // keys are numbers in quotes in their order.
   p.width = std::numeric_limits<float>::infinity();
   p.shade = Shade::Dark;
   p.tip = 3;
@@ -145,9 +146,25 @@ TEST(JsonFields, WriterFollowsTheList) {
   p.code = "42";
   p.marks = {{10, true}, {2, false}};
   p.offset = {-1, 300};
-  EXPECT_EQ(compact(wr(p)),
-            R"({"name":"a","width":0.0,"shade":"Dark","tip":3,"tags":["x"],"code":42,"count":7,)"
-            R"("offset":[-1,300],"marks":{"2":false,"10":true}})");
+  EXPECT_EQ(wr(p), R"({
+  "name": "a",
+  "width": 0.0,
+  "shade": "Dark",
+  "tip": 3,
+  "tags": [
+    "x"
+  ],
+  "code": 42,
+  "count": 7,
+  "offset": [
+    -1,
+    300
+  ],
+  "marks": {
+    "2": false,
+    "10": true
+  }
+})");
 }
 
 TEST(JsonFields, ReaderTakesBothFormsWithTheStructMessages) {
@@ -200,8 +217,8 @@ TEST(JsonFields, ChoiceOfRecordsAndNewtypes) {
   line.kind = Line{Pen{}, 2.5};
   Mark dot;
   dot.kind = Dot{true};
-  EXPECT_EQ(compact(wr(dot)), R"({"Dot":true})");
-  EXPECT_EQ(compact(wr(line)).substr(0, 24), R"({"Line":{"pen":{"name":")");
+  EXPECT_EQ(wr(dot), "{\n  \"Dot\": true\n}");
+  EXPECT_EQ(wr(line).substr(0, 39), "{\n  \"Line\": {\n    \"pen\": {\n      \"name\"");
   for (const Mark& m : {line, dot}) {
     Mark back;
     ASSERT_EQ(rd(wr(m), back, "Mark"), "ok");
@@ -224,7 +241,7 @@ TEST(JsonFields, ChoiceOfRecordsAndNewtypes) {
 
 TEST(JsonFields, TaggedValues) {
   EXPECT_EQ(wr(Step{Step::Kind::Go, 5}), R"("Go")");
-  EXPECT_EQ(compact(wr(Step{Step::Kind::Wait, 5})), R"({"Wait":5})");
+  EXPECT_EQ(wr(Step{Step::Kind::Wait, 5}), "{\n  \"Wait\": 5\n}");
   Step s;
   ASSERT_EQ(rd(R"({"Go":null})", s, "Step"), "ok");
   EXPECT_EQ(s, (Step{Step::Kind::Go, 0}));
