@@ -53,7 +53,109 @@ std::string positional_of(F x) {
   return out;
 }
 
+template <class F>
+std::string shortest_with_point_of(F x) {
+  char buf[64];
+  const auto res = std::to_chars(buf, buf + sizeof buf, x);
+  std::string out(buf, res.ptr);
+  if (out.find_first_of(".e") == std::string::npos) out += ".0";
+  return out;
+}
+
+// Fixed for |x| in [from, 1e16) with ".0" when it has no point, else scientific with the
+// exponent letter `e`, its sign only when negative (always with `plus`) and no leading zeros.
+std::string fixed_or_exponent(double x, char e, double from = 1e-4, bool plus = false) {
+  const double a = std::fabs(x);
+  char buf[400];
+  if (a == 0 || (a >= from && a < 1e16)) {
+    const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+    std::string out(buf, r.ptr);
+    if (out.find('.') == std::string::npos) out += ".0";
+    return out;
+  }
+  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
+  std::string_view sci(buf, static_cast<std::size_t>(r.ptr - buf));
+  const std::size_t at = sci.find('e');
+  std::string out(sci.substr(0, at));
+  std::string_view exp = sci.substr(at + 1);
+  out += e;
+  if (exp.front() == '-' || (plus && exp.front() == '+')) out += exp.front();
+  if (exp.front() == '+' || exp.front() == '-') exp.remove_prefix(1);
+  while (exp.size() > 1 && exp.front() == '0') exp.remove_prefix(1);
+  out += exp;
+  return out;
+}
+
 }  // namespace
+
+std::string shortest_with_point(double x) { return shortest_with_point_of(x); }
+std::string shortest_with_point(float x) { return shortest_with_point_of(x); }
+
+void append_fixed(std::string& out, double x) {
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+  out.append(buf, r.ptr);
+}
+
+std::string fixed(double x) {
+  std::string out;
+  append_fixed(out, x);
+  return out;
+}
+
+std::string rust_debug(double x) {
+  if (std::isnan(x)) return "NaN";
+  if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
+  return fixed_or_exponent(x, 'e');
+}
+
+std::string scene(double x) {
+  if (!std::isfinite(x)) return "null";
+  return fixed_or_exponent(x, 'e', 1e-5, true);
+}
+
+std::string serde(double x) {
+  if (!std::isfinite(x)) return "null";
+  if (x == 0) return std::signbit(x) ? "-0.0" : "0.0";
+  const Digits d = digits_of(x);
+  const std::string_view digits = d.view();
+  const int len = d.count;
+  const int point = d.exponent + 1;  // digits before the decimal point
+  std::string out;
+  if (x < 0) out += '-';
+  if (len <= point && point <= 16) {
+    out += digits;
+    out.append(static_cast<std::size_t>(point - len), '0');
+    out += ".0";
+  } else if (0 < point && point <= 16) {
+    out += digits.substr(0, static_cast<std::size_t>(point));
+    out += '.';
+    out += digits.substr(static_cast<std::size_t>(point));
+  } else if (-5 < point && point <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-point), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (len > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
+    out += 'e';
+    out += std::to_string(point - 1);
+  }
+  return out;
+}
+
+std::string ooxml(double x) {
+  if (!std::isfinite(x)) return "0";
+  if (x == std::trunc(x) && std::fabs(x) < 1e15) {
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x));
+    return std::string(buf, r.ptr);
+  }
+  return fixed_or_exponent(x, 'E');
+}
 
 Digits shortest_digits(double x) { return digits_of(x); }
 Digits shortest_digits(float x) { return digits_of(x); }

@@ -27,6 +27,64 @@ Decoded decode_at(std::string_view s, std::size_t pos) {
   return {cp, size, true};
 }
 
+Decoded decode_subpart_at(std::string_view s, std::size_t pos) {
+  const auto c = static_cast<unsigned char>(s[pos]);
+  if (c < 0x80) return {c, 1, true};
+  std::size_t need = 0;
+  char32_t cp = 0;
+  unsigned char lo = 0x80, hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 1, cp = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2, cp = c & 0x0F;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3, cp = c & 0x07;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return {};
+  }
+  for (std::size_t k = 0; k < need; ++k) {
+    const std::size_t at = pos + 1 + k;
+    if (at >= s.size()) return {kReplacement, k + 1, false};
+    const auto n = static_cast<unsigned char>(s[at]);
+    if (n < lo || n > hi) return {kReplacement, k + 1, false};
+    lo = 0x80;
+    hi = 0xBF;
+    cp = (cp << 6) | (n & 0x3F);
+  }
+  return {cp, need + 1, true};
+}
+
+std::string lossy_subparts(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t pos = 0; pos < s.size();) {
+    const Decoded d = decode_subpart_at(s, pos);
+    if (d.valid) {
+      out.append(s.substr(pos, d.size));
+    } else {
+      out += "\xEF\xBF\xBD";
+    }
+    pos += d.size;
+  }
+  return out;
+}
+
+std::size_t char_count(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t pos = 0; pos < s.size(); ++n) pos += decode_at(s, pos).size;
+  return n;
+}
+
+std::size_t byte_offset(std::string_view s, std::size_t n) {
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < n && pos < s.size(); ++i) pos += decode_at(s, pos).size;
+  return pos;
+}
+
 std::u32string decode_all(std::string_view s) {
   std::u32string out;
   out.reserve(s.size());
@@ -71,17 +129,34 @@ std::size_t encoded_size(char32_t c) {
   return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
 }
 
-bool valid(std::string_view s) {
+std::size_t first_invalid(std::string_view s) {
   for (std::size_t pos = 0; pos < s.size();) {
     if (static_cast<unsigned char>(s[pos]) < 0x80) {
       ++pos;
       continue;
     }
     const Decoded d = decode_at(s, pos);
-    if (!d.valid) return false;
+    if (!d.valid) return pos;
     pos += d.size;
   }
-  return true;
+  return std::string_view::npos;
+}
+
+bool valid(std::string_view s) { return first_invalid(s) == std::string_view::npos; }
+
+std::string lossy(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t pos = 0; pos < s.size();) {
+    const Decoded d = decode_at(s, pos);
+    if (d.valid) {
+      out.append(s.substr(pos, d.size));
+    } else {
+      out += "\xEF\xBF\xBD";
+    }
+    pos += d.size;
+  }
+  return out;
 }
 
 std::string_view trim_white_space_start(std::string_view s) {
@@ -92,6 +167,14 @@ std::string_view trim_white_space_end(std::string_view s) {
 }
 std::string_view trim_white_space(std::string_view s) {
   return trim_white_space_end(trim_white_space_start(s));
+}
+
+std::u32string_view trim_white_space(std::u32string_view s) {
+  std::size_t b = 0;
+  std::size_t e = s.size();
+  while (b < e && is_white_space(s[b])) ++b;
+  while (e > b && is_white_space(s[e - 1])) --e;
+  return s.substr(b, e - b);
 }
 
 }  // namespace plv_base::utf8

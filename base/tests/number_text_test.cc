@@ -28,6 +28,40 @@ TEST(NumberText, StdShortest) {
   EXPECT_EQ(shortest(0.1f), "0.1");
 }
 
+TEST(NumberText, ShortestWithPointFixedAndTheExponentForms) {
+  EXPECT_EQ(shortest_with_point(5.0), "5.0");
+  EXPECT_EQ(shortest_with_point(0.1), "0.1");
+  EXPECT_EQ(shortest_with_point(1e16), "1e+16");
+  EXPECT_EQ(shortest_with_point(-0.0f), "-0.0");
+  EXPECT_EQ(fixed(1e23), "99999999999999991611392");
+  EXPECT_EQ(fixed(0.25), "0.25");
+  EXPECT_EQ(fixed(-0.0), "-0");
+  EXPECT_EQ(rust_debug(1.0), "1.0");
+  EXPECT_EQ(rust_debug(0.0001), "0.0001");
+  EXPECT_EQ(rust_debug(1e16), "1e16");
+  EXPECT_EQ(rust_debug(-1.5e-7), "-1.5e-7");
+  EXPECT_EQ(rust_debug(std::numeric_limits<double>::infinity()), "inf");
+  EXPECT_EQ(scene(0.0), "0.0");
+  EXPECT_EQ(scene(-2.0), "-2.0");
+  EXPECT_EQ(scene(1e-5), "0.00001");
+  EXPECT_EQ(scene(1e16), "1e+16");
+  EXPECT_EQ(scene(1.5e-7), "1.5e-7");
+  EXPECT_EQ(scene(std::numeric_limits<double>::infinity()), "null");
+  EXPECT_EQ(serde(-0.0), "-0.0");
+  EXPECT_EQ(serde(3.0), "3.0");
+  EXPECT_EQ(serde(0.00001), "0.00001");
+  EXPECT_EQ(serde(1e16), "1e16");
+  EXPECT_EQ(serde(1.5e-7), "1.5e-7");
+  EXPECT_EQ(serde(123.25), "123.25");
+  EXPECT_EQ(ooxml(42.0), "42");
+  EXPECT_EQ(ooxml(-0.0), "0");
+  EXPECT_EQ(ooxml(2.5), "2.5");
+  EXPECT_EQ(ooxml(1e15), "1000000000000000.0");
+  EXPECT_EQ(ooxml(1.5e-7), "1.5E-7");
+  EXPECT_EQ(ooxml(1e300), "1E300");
+  EXPECT_EQ(ooxml(std::numeric_limits<double>::quiet_NaN()), "0");
+}
+
 TEST(NumberText, EcmaScriptNumberToString) {
   EXPECT_EQ(js(0.0), "0");
   EXPECT_EQ(js(-0.0), "0");

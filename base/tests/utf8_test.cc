@@ -33,6 +33,21 @@ TEST(Utf8, IllFormedBytesReadAsOneReplacementEach) {
   EXPECT_TRUE(literal.valid);
 }
 
+TEST(Utf8, SubpartReadingTakesTheLongestStartAsOne) {
+  const std::string_view s = "\xE2\x82(\xF0\x9F\x98\xE0\x80\xC3\xA9";
+  std::u32string got;
+  for (std::size_t pos = 0; pos < s.size();) {
+    const Decoded d = decode_subpart_at(s, pos);
+    got.push_back(d.code);
+    pos += d.size;
+  }
+  EXPECT_EQ(got,
+            (std::u32string{kReplacement, U'(', kReplacement, kReplacement, kReplacement, 0xE9}));
+  EXPECT_EQ(decode_subpart_at("\xF4\x8F\xBF\xBF", 0).code, 0x10FFFFu);
+  EXPECT_EQ(decode_subpart_at("\xED\xA0\x80", 0).size, 1u);
+  EXPECT_EQ(lossy_subparts("a\xE2\x82(\xC3\xA9"), "a\xEF\xBF\xBD(\xC3\xA9");
+}
+
 TEST(Utf8, EncodesAndRoundTrips) {
   EXPECT_EQ(encode(U'A'), "A");
   EXPECT_EQ(encode(0xE9), "\xC3\xA9");
@@ -52,6 +67,14 @@ TEST(Utf8, EncodesAndRoundTrips) {
             (std::u32string{U'a', kReplacement, U'b'}));
   EXPECT_TRUE(valid(s));
   EXPECT_TRUE(valid(""));
+  EXPECT_EQ(first_invalid("ab\xC3(\xFF"), 2u);
+  EXPECT_EQ(first_invalid(s), std::string_view::npos);
+  EXPECT_EQ(lossy("a\xE2\x82(\xC3\xA9"), "a\xEF\xBF\xBD\xEF\xBF\xBD(\xC3\xA9");
+  EXPECT_EQ(char_count(s), 4u);
+  EXPECT_EQ(char_count("\x80\x80"), 2u);
+  EXPECT_EQ(byte_offset(s, 2), 3u);
+  EXPECT_EQ(byte_offset(s, 9), s.size());
+  EXPECT_EQ(prefix(s, 2), "x\xC3\xA9");
 }
 
 TEST(Utf8, TrimsWhiteSpaceOfWholeCharacters) {
@@ -59,7 +82,13 @@ TEST(Utf8, TrimsWhiteSpaceOfWholeCharacters) {
   EXPECT_EQ(trim_white_space_start("\xE2\x80\x83x "), "x ");
   EXPECT_EQ(trim_white_space_end(" x\xE2\x80\xA9"), " x");
   EXPECT_EQ(trim_white_space("\xC2"), "\xC2");
+  // Stray and truncated bytes are no white space, wherever the end steps back to.
+  EXPECT_EQ(trim_white_space_end("x\xE2\x80\xA8\x80"), "x\xE2\x80\xA8\x80");
+  EXPECT_EQ(trim_white_space_end("\x80\x80\x80\x80 \xE2\x80\xA8"), "\x80\x80\x80\x80");
+  EXPECT_EQ(trim_white_space_end("\xE2\xE2\x80\xA8"), "\xE2");
+  EXPECT_EQ(trim_white_space_end("\x80 "), "\x80");
   EXPECT_EQ(trim_white_space("   "), "");
+  EXPECT_EQ(trim_white_space(std::u32string_view(U"\u3000a b\u2029")), U"a b");
   EXPECT_TRUE(is_white_space(0x85));
   EXPECT_FALSE(is_white_space(0x200B));
   EXPECT_FALSE(is_white_space(0xFEFF));

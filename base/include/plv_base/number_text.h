@@ -24,6 +24,37 @@ Digits shortest_digits(float x);
 std::string shortest(double x);
 std::string shortest(float x);
 
+// std::to_chars's shortest form with ".0" after a number written with neither a point nor
+// an exponent: "5.0", "0.1", "1e+16". Only for finite x.
+std::string shortest_with_point(double x);
+std::string shortest_with_point(float x);
+
+// std::to_chars's shortest fixed form: no exponent, and the exact integer for a whole
+// value ("1e23" is "99999999999999991611392"); "-0" keeps its sign. Only for finite x.
+std::string fixed(double x);
+void append_fixed(std::string& out, double x);
+
+// Rust's debug form of an f64: fixed from 1e-4 up to 1e16 with at least one fraction
+// digit ("1.0", "0.0001"), otherwise the digits with an exponent ("1e16", "1.5e-7");
+// "NaN", "inf", "-inf".
+std::string rust_debug(double x);
+
+// The chart scene's number text: fixed from 1e-5 up to 1e16 (and zero) with at least one
+// fraction digit, otherwise the digits with a signed exponent ("1e+16", "1.5e-7"); "null"
+// for a value that is not finite.
+std::string scene(double x);
+
+// serde_json's placement of the shortest digits (ryu's): positional from 1e-5 up to 1e16
+// with at least one fraction digit ("1.0", "-0.0", "0.00001"), otherwise "1e16", "1.5e-7";
+// "null" for a value that is not finite.
+std::string serde(double x);
+
+// The number text of an Office Open XML part: a whole number below 1e15 as an integer
+// ("-0" as "0"), otherwise fixed from 1e-4 up to 1e16 with at least one fraction digit,
+// otherwise the digits with an exponent ("1.5E-7", "1E+300" is "1E300"); "0" for a value
+// that is not finite.
+std::string ooxml(double x);
+
 // ECMAScript's Number::toString: "0.1", "1e+21", "1e-7", "0" for both zeros,
 // "NaN", "Infinity", "-Infinity".
 void append_js(std::string& out, double x);

@@ -22,6 +22,19 @@ struct Decoded {
 // The character starting at byte `pos` (pos < s.size()).
 Decoded decode_at(std::string_view s, std::size_t pos);
 
+// The same, except that an ill-formed sequence's maximal subpart (the longest
+// start of a well-formed sequence that it has) reads as one U+FFFD: "\xE2\x82("
+// is U+FFFD then "(". This is Unicode's recommended practice and a web
+// browser's decoder; the strict reading above takes one byte at a time.
+Decoded decode_subpart_at(std::string_view s, std::size_t pos);
+
+// The same, as the code point with its size in bytes in `size`.
+inline char32_t decode_at(std::string_view s, std::size_t pos, std::size_t& size) {
+  const Decoded d = decode_at(s, pos);
+  size = d.size;
+  return d.code;
+}
+
 // The character at `pos`, advancing `pos` past it.
 inline char32_t decode(std::string_view s, std::size_t& pos) {
   const Decoded d = decode_at(s, pos);
@@ -44,9 +57,25 @@ std::size_t encoded_size(char32_t c);
 
 // Whether the whole text is well-formed UTF-8.
 bool valid(std::string_view s);
+// The offset of the first ill-formed byte, or npos.
+std::size_t first_invalid(std::string_view s);
+// The text with each ill-formed byte replaced by U+FFFD.
+std::string lossy(std::string_view s);
+// The text with each ill-formed sequence's maximal subpart replaced by one
+// U+FFFD (decode_subpart_at's reading).
+std::string lossy_subparts(std::string_view s);
 
 // Whether the byte continues a multi-byte sequence (10xxxxxx).
 constexpr bool is_continuation(char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0x80; }
+
+// The characters of the text as decoding walks it (an ill-formed byte is one).
+std::size_t char_count(std::string_view s);
+// The byte offset of character `n` (the text's size when it has fewer).
+std::size_t byte_offset(std::string_view s, std::size_t n);
+// The first `n` characters (all of the text when it has fewer).
+inline std::string_view prefix(std::string_view s, std::size_t n) {
+  return s.substr(0, byte_offset(s, n));
+}
 
 // Unicode's White_Space: tab to carriage return, space, U+0085, U+00A0,
 // U+1680, U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000.
@@ -56,9 +85,9 @@ constexpr bool is_white_space(char32_t c) {
          c == 0x3000;
 }
 
-// Trims of whole characters for which `is_space` holds. The end is found
-// walking forwards, so an ill-formed byte (U+FFFD) is never split from its
-// neighbours.
+// Trims of whole characters for which `is_space` holds (never U+FFFD). Each
+// walks only over what it removes: the end steps back to the lead byte of the
+// last character, which is where reading forwards would find it too.
 template <class Pred>
 std::string_view trim_start_if(std::string_view s, Pred is_space) {
   std::size_t pos = 0;
@@ -72,13 +101,15 @@ std::string_view trim_start_if(std::string_view s, Pred is_space) {
 
 template <class Pred>
 std::string_view trim_end_if(std::string_view s, Pred is_space) {
-  std::size_t pos = 0, keep = 0;
-  while (pos < s.size()) {
-    const Decoded d = decode_at(s, pos);
-    pos += d.size;
-    if (!is_space(d.code)) keep = pos;
+  std::size_t end = s.size();
+  while (end > 0) {
+    std::size_t start = end - 1;
+    for (int back = 0; start > 0 && back < 3 && is_continuation(s[start]); ++back) --start;
+    const Decoded d = decode_at(s, start);
+    if (!d.valid || start + d.size != end || !is_space(d.code)) break;
+    end = start;
   }
-  return s.substr(0, keep);
+  return s.substr(0, end);
 }
 
 template <class Pred>
@@ -90,5 +121,7 @@ std::string_view trim_if(std::string_view s, Pred is_space) {
 std::string_view trim_white_space_start(std::string_view s);
 std::string_view trim_white_space_end(std::string_view s);
 std::string_view trim_white_space(std::string_view s);
+// The same over decoded characters.
+std::u32string_view trim_white_space(std::u32string_view s);
 
 }  // namespace plv_base::utf8

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "eval/internal.h"
+#include "plv_base/result.h"
 #include "saturate.h"
 
 namespace cellwright_calc::trimrange {
@@ -15,7 +16,8 @@ using eval::RangeRef;
 using eval::SheetArea;
 using eval::Value;
 
-std::variant<std::pair<bool, bool>, CellError> trim_mode(Evaluator& ev, Evaluator::Args args, std::size_t index) {
+plv_base::Result<std::pair<bool, bool>, CellError> trim_mode(Evaluator& ev, Evaluator::Args args,
+                                                             std::size_t index) {
   if (index >= args.size() || eval::is_missing(args[index])) return std::make_pair(true, true);
   const Value v = ev.value(args[index]).scalar();
   if (v.is_error()) return v.as_error();
@@ -59,7 +61,8 @@ Bounds scan(const std::vector<Value>& data, std::size_t cols) {
 
 }  // namespace
 
-std::variant<Ev, CellError> trim_ev(Evaluator& ev, const Ev& input, bool top, bool bottom, bool left, bool right) {
+plv_base::Result<Ev, CellError> trim_ev(Evaluator& ev, const Ev& input, bool top, bool bottom,
+                                        bool left, bool right) {
   const bool none = !top && !bottom && !left && !right;
   if (input.is_lambda()) return CellError::Value;
   if (input.is_ref()) {

@@ -1,8 +1,7 @@
 #include "cellwright_core/cell_error.h"
 
 #include <array>
-
-#include "cellwright_core/text_util.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_core::value {
 
@@ -42,7 +41,7 @@ std::optional<CellError> CellError::parse(std::string_view text) {
     if (lit.size() != text.size()) continue;
     bool same = true;
     for (std::size_t k = 0; k < lit.size() && same; ++k) {
-      same = text::ascii_upper(text[k]) == lit[k];
+      same = plv_base::ascii::upper(text[k]) == lit[k];
     }
     if (same) return CellError(static_cast<Code>(i));
   }

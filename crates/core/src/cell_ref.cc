@@ -1,8 +1,7 @@
 #include "cellwright_core/cell_ref.h"
 
 #include <algorithm>
-
-#include "cellwright_core/text_util.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_core::addr {
 
@@ -25,8 +24,8 @@ std::optional<std::uint32_t> letters_to_col(std::string_view text) {
   if (text.empty() || text.size() > 3) return std::nullopt;
   std::uint32_t number = 0;  // 1-based column number
   for (char c : text) {
-    if (!text::is_ascii_alpha(c)) return std::nullopt;
-    number = number * 26 + static_cast<std::uint32_t>(text::ascii_upper(c) - 'A' + 1);
+    if (!plv_base::ascii::is_alpha(c)) return std::nullopt;
+    number = number * 26 + static_cast<std::uint32_t>(plv_base::ascii::upper(c) - 'A' + 1);
   }
   if (number > kColCount) return std::nullopt;
   return number - 1;
@@ -40,7 +39,7 @@ std::optional<A1Prefix> parse_a1_prefix(std::string_view text) {
     ++pos;
   }
   const std::size_t letters_start = pos;
-  while (pos < text.size() && text::is_ascii_alpha(text[pos])) ++pos;
+  while (pos < text.size() && plv_base::ascii::is_alpha(text[pos])) ++pos;
   const std::size_t letters = pos - letters_start;
   if (letters < 1 || letters > 3 || pos == text.size()) return std::nullopt;
   const auto col = letters_to_col(text.substr(letters_start, letters));
@@ -51,7 +50,7 @@ std::optional<A1Prefix> parse_a1_prefix(std::string_view text) {
   }
   const std::size_t digits_start = pos;
   std::uint32_t number = 0;
-  while (pos < text.size() && text::is_ascii_digit(text[pos])) {
+  while (pos < text.size() && plv_base::ascii::is_digit(text[pos])) {
     if (pos - digits_start >= 7) return std::nullopt;  // an eighth digit
     number = number * 10 + static_cast<std::uint32_t>(text[pos] - '0');
     ++pos;

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include <unicode/uchar.h>
-
-#include "cellwright_core/text_util.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_core::value {
 
@@ -39,10 +39,10 @@ class LowerWalker {
     const auto b = static_cast<unsigned char>(s_[pos_]);
     if (b < 0x80) {
       ++pos_;
-      out = static_cast<unsigned char>(text::ascii_lower(static_cast<char>(b)));
+      out = static_cast<unsigned char>(plv_base::ascii::lower(static_cast<char>(b)));
       return true;
     }
-    const char32_t c = text::decode_utf8(s_, pos_);
+    const char32_t c = plv_base::utf8::decode(s_, pos_);
     if (c == 0x130) {
       out = U'i';
       pending_ = 0x307;

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 #include <system_error>
+#include "plv_base/number_text.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_core::json {
 
@@ -13,12 +15,34 @@ std::string Error::text() const {
   return message + " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
+std::optional<std::size_t> too_deep_at(std::string_view text, std::size_t max_depth) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > max_depth) return i;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
 // ---------------------------------------------------------------------------------------
 // Writer
 
 namespace {
-
-std::size_t utf8_length(const unsigned char* p, const unsigned char* end);
 
 void append_escaped(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -29,9 +53,9 @@ void append_escaped(std::string& out, std::string_view s) {
     const unsigned char c = bytes[i];
     if (c >= 0x80) {
       // Text that is not UTF-8 would make the file unreadable: such bytes become U+FFFD.
-      const std::size_t n = utf8_length(bytes + i, bytes + s.size());
-      if (n > 0) {
-        i += n - 1;
+      const plv_base::utf8::Decoded d = plv_base::utf8::decode_at(s, i);
+      if (d.valid) {
+        i += d.size - 1;
         continue;
       }
       out.append(s.data() + run, i - run);
@@ -74,29 +98,16 @@ void append_escaped(std::string& out, std::string_view s) {
   out.push_back('"');
 }
 
-template <class F>
-void append_float(std::string& out, F x) {
-  char buf[64];
-  const auto res = std::to_chars(buf, buf + sizeof buf, x);
-  std::string_view text(buf, static_cast<std::size_t>(res.ptr - buf));
-  out.append(text);
-  if (text.find_first_of(".e") == std::string_view::npos) out.append(".0");
-}
-
 }  // namespace
 
 std::string format_f64(double x) {
   if (!std::isfinite(x)) return "null";
-  std::string s;
-  append_float(s, x);
-  return s;
+  return plv_base::number_text::shortest_with_point(x);
 }
 
 std::string format_f32(float x) {
   if (!std::isfinite(x)) return "null";
-  std::string s;
-  append_float(s, x);
-  return s;
+  return plv_base::number_text::shortest_with_point(x);
 }
 
 void Writer::newline_indent(std::size_t depth) {
@@ -178,7 +189,7 @@ void Writer::f64(double x) {
     out_.append("null");
     return;
   }
-  append_float(out_, x);
+  out_ += plv_base::number_text::shortest_with_point(x);
 }
 
 void Writer::f32(float x) {
@@ -187,7 +198,7 @@ void Writer::f32(float x) {
     out_.append("null");
     return;
   }
-  append_float(out_, x);
+  out_ += plv_base::number_text::shortest_with_point(x);
 }
 
 void Writer::string(std::string_view s) {
@@ -247,53 +258,6 @@ int hex_digit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-// Length of the valid UTF-8 sequence at `p` (a byte of 0x80 or above), 0 when invalid.
-std::size_t utf8_length(const unsigned char* p, const unsigned char* end) {
-  const unsigned char c = p[0];
-  std::size_t n;
-  std::uint32_t cp;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (static_cast<std::size_t>(end - p) < n) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((p[k] & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (p[k] & 0x3F);
-  }
-  if ((n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-      (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
-    return 0;
-  }
-  return n;
 }
 
 }  // namespace
@@ -529,7 +493,6 @@ bool Reader::parse_string(std::string_view& out, bool keep) {
   const std::size_t start = pos_;
   bool escaped = false;
   const unsigned char* base = reinterpret_cast<const unsigned char*>(text_.data());
-  const unsigned char* end = base + text_.size();
   if (keep) scratch_.clear();
   std::size_t run = start;
   for (;;) {
@@ -552,12 +515,12 @@ bool Reader::parse_string(std::string_view& out, bool keep) {
       return true;
     }
     if (c >= 0x80) {
-      const std::size_t n = utf8_length(base + pos_, end);
-      if (n == 0) {
+      const plv_base::utf8::Decoded d = plv_base::utf8::decode_at(text_, pos_);
+      if (!d.valid) {
         ++pos_;
         return fail("invalid unicode code point");
       }
-      pos_ += n;
+      pos_ += d.size;
       continue;
     }
     if (c < 0x20) {
@@ -621,7 +584,7 @@ bool Reader::parse_string(std::string_view& out, bool keep) {
           if (lo < 0xDC00 || lo > 0xDFFF) return fail("lone leading surrogate in hex escape");
           cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
         }
-        if (keep) append_utf8(scratch_, cp);
+        if (keep) plv_base::utf8::append(scratch_, cp);
         break;
       }
       default:

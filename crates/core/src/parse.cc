@@ -7,16 +7,14 @@
 
 #include "cellwright_core/date.h"
 #include "cellwright_core/text_util.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_core::parse {
 
 using date::DateSystem;
-using text::ascii_lower;
 using text::read_decimal;
 using text::read_i64;
-using text::trim;
-using text::trim_end;
-using text::trim_start;
 using value::CellError;
 using value::Value;
 
@@ -60,9 +58,13 @@ std::int64_t expand_year(std::string_view piece, std::int64_t y) {
   return y;
 }
 
-std::optional<std::int64_t> number_piece(std::string_view piece) { return read_i64(trim(piece)); }
+std::optional<std::int64_t> number_piece(std::string_view piece) {
+  return read_i64(plv_base::utf8::trim_white_space(piece));
+}
 
-std::optional<int> month_piece(std::string_view piece) { return month_from_name(trim(piece)); }
+std::optional<int> month_piece(std::string_view piece) {
+  return month_from_name(plv_base::utf8::trim_white_space(piece));
+}
 
 std::optional<DateSerial> dated(std::optional<double> serial, std::string_view format) {
   if (!serial) return std::nullopt;
@@ -85,7 +87,7 @@ std::optional<DateSerial> parse_date_words(std::string_view t, DateSystem sys) {
     }
   }
   if (count != 3) return std::nullopt;
-  const std::string_view year_piece = trim(pieces[2]);
+  const std::string_view year_piece = plv_base::utf8::trim_white_space(pieces[2]);
   const auto year = read_i64(year_piece);
   if (auto m = month_piece(pieces[0])) {
     const auto day = number_piece(pieces[1]);
@@ -111,16 +113,16 @@ std::optional<Numeric> parse_numeric_core(std::string_view s, DateSystem sys, st
   std::string_view rest;
   if (starts_with(s, '-')) {
     negative = true;
-    rest = trim_start(s.substr(1));
+    rest = plv_base::utf8::trim_white_space_start(s.substr(1));
   } else {
     rest = s;
     if (starts_with(rest, '+')) rest.remove_prefix(1);
-    rest = trim_start(rest);
+    rest = plv_base::utf8::trim_white_space_start(rest);
   }
   bool currency = false;
   if (starts_with(rest, '$')) {
     currency = true;
-    rest = trim_start(rest.substr(1));
+    rest = plv_base::utf8::trim_white_space_start(rest.substr(1));
     if (!negative && starts_with(rest, '-')) {
       negative = true;
       rest.remove_prefix(1);
@@ -129,7 +131,7 @@ std::optional<Numeric> parse_numeric_core(std::string_view s, DateSystem sys, st
   bool percent = false;
   if (ends_with(rest, '%')) {
     percent = true;
-    rest = trim_end(rest.substr(0, rest.size() - 1));
+    rest = plv_base::utf8::trim_white_space_end(rest.substr(0, rest.size() - 1));
   }
 
   if (!rest.empty()) {
@@ -159,13 +161,13 @@ std::optional<Numeric> parse_numeric_core(std::string_view s, DateSystem sys, st
       digits.assign(rest);
     }
     if (shape_ok) {
-      bool chars_ok = !digits.empty() && (digits[0] == '.' || text::is_ascii_digit(digits[0]));
+      bool chars_ok = !digits.empty() && (digits[0] == '.' || plv_base::ascii::is_digit(digits[0]));
       bool has_dot = false;
       bool has_exp = false;
       for (char c : digits) {
         if (c == '.') has_dot = true;
         if (c == 'e' || c == 'E') has_exp = true;
-        if (!(text::is_ascii_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' ||
+        if (!(plv_base::ascii::is_digit(c) || c == '+' || c == '-' || c == '.' || c == 'e' ||
               c == 'E')) {
           chars_ok = false;
         }
@@ -198,7 +200,7 @@ std::optional<Numeric> parse_numeric_core(std::string_view s, DateSystem sys, st
     while (starts_with(whole, '-')) whole.remove_prefix(1);
     const auto w = read_decimal(whole);
     if (w && std::isfinite(*w)) {
-      const std::string_view frac = trim(s.substr(space + 1));
+      const std::string_view frac = plv_base::utf8::trim_white_space(s.substr(space + 1));
       const std::size_t slash = frac.find('/');
       if (slash != std::string_view::npos) {
         const auto n = read_decimal(frac.substr(0, slash));
@@ -247,10 +249,10 @@ Recognized parse_input(std::string_view text, DateSystem sys) {
 Recognized parse_input(std::string_view text, DateSystem sys, std::int32_t year) {
   if (text.empty()) return {Value(), std::nullopt};
   if (text.front() == '\'') return {Value::text(text.substr(1)), std::nullopt};
-  const std::string_view s = trim(text);
-  if (s.size() == 4 && text::ascii_iequals(s, "TRUE"))
+  const std::string_view s = plv_base::utf8::trim_white_space(text);
+  if (s.size() == 4 && plv_base::ascii::iequal(s, "TRUE"))
     return {Value::boolean(true), std::nullopt};
-  if (s.size() == 5 && text::ascii_iequals(s, "FALSE")) {
+  if (s.size() == 5 && plv_base::ascii::iequal(s, "FALSE")) {
     return {Value::boolean(false), std::nullopt};
   }
   if (const auto e = CellError::parse(s)) return {Value(*e), std::nullopt};
@@ -263,7 +265,7 @@ Recognized parse_input(std::string_view text, DateSystem sys, std::int32_t year)
 }
 
 std::optional<double> parse_number_text_in(std::string_view text, DateSystem sys) {
-  if (const auto n = parse_numeric(trim(text), sys)) return n->value;
+  if (const auto n = parse_numeric(plv_base::utf8::trim_white_space(text), sys)) return n->value;
   return std::nullopt;
 }
 
@@ -276,7 +278,7 @@ std::optional<Numeric> parse_numeric(std::string_view s, DateSystem sys, std::in
   // holds. Peeled in a loop so deep nesting costs no stack.
   bool negate = false;
   while (s.size() >= 2 && s.front() == '(' && s.back() == ')') {
-    s = trim(s.substr(1, s.size() - 2));
+    s = plv_base::utf8::trim_white_space(s.substr(1, s.size() - 2));
     negate = !negate;
   }
   if (s.empty()) return std::nullopt;
@@ -286,8 +288,8 @@ std::optional<Numeric> parse_numeric(std::string_view s, DateSystem sys, std::in
 }
 
 std::optional<TimeOfDay> parse_time(std::string_view text) {
-  std::string lower(trim(text));
-  for (char& c : lower) c = ascii_lower(c);
+  std::string lower(plv_base::utf8::trim_white_space(text));
+  for (char& c : lower) c = plv_base::ascii::lower(c);
   std::string_view body = lower;
   enum class Marker { None, Am, Pm } marker = Marker::None;
   if (body.size() >= 2) {
@@ -304,7 +306,7 @@ std::optional<TimeOfDay> parse_time(std::string_view text) {
       marker = Marker::Pm;
       body.remove_suffix(1);
     }
-    if (marker != Marker::None) body = trim(body);
+    if (marker != Marker::None) body = plv_base::utf8::trim_white_space(body);
   }
 
   std::array<std::string_view, 3> pieces;
@@ -348,7 +350,7 @@ std::optional<DateSerial> parse_date(std::string_view text, DateSystem sys) {
 }
 
 std::optional<DateSerial> parse_date(std::string_view text, DateSystem sys, std::int32_t year) {
-  std::string_view t = trim(text);
+  std::string_view t = plv_base::utf8::trim_white_space(text);
   while (ends_with(t, ',')) t.remove_suffix(1);
 
   std::array<std::string_view, 3> pieces;
@@ -361,7 +363,7 @@ std::optional<DateSerial> parse_date(std::string_view text, DateSystem sys, std:
         too_many = true;
         break;
       }
-      pieces[count++] = trim(t.substr(start, i - start));
+      pieces[count++] = plv_base::utf8::trim_white_space(t.substr(start, i - start));
       start = i + 1;
     }
   }
@@ -406,7 +408,7 @@ std::optional<int> month_from_name(std::string_view text) {
     if (text.size() > name.size()) continue;
     bool prefix = true;
     for (std::size_t k = 0; k < text.size() && prefix; ++k)
-      prefix = ascii_lower(text[k]) == name[k];
+      prefix = plv_base::ascii::lower(text[k]) == name[k];
     if (prefix) return static_cast<int>(i) + 1;
   }
   return std::nullopt;

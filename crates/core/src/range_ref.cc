@@ -1,8 +1,8 @@
 #include "cellwright_core/range_ref.h"
 
 #include <algorithm>
-
-#include "cellwright_core/text_util.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_core::addr {
 
@@ -18,7 +18,7 @@ std::optional<std::uint32_t> row_number(std::string_view s) {
   if (s.empty()) return std::nullopt;
   std::uint64_t n = 0;
   for (char c : s) {
-    if (!text::is_ascii_digit(c)) return std::nullopt;
+    if (!plv_base::ascii::is_digit(c)) return std::nullopt;
     n = n * 10 + static_cast<std::uint64_t>(c - '0');
     if (n > kRowCount) return std::nullopt;
   }
@@ -29,7 +29,7 @@ std::optional<std::uint32_t> row_number(std::string_view s) {
 }  // namespace
 
 std::optional<RangeRef> RangeRef::parse(std::string_view text) {
-  const std::string_view t = text::trim(text);
+  const std::string_view t = plv_base::utf8::trim_white_space(text);
   const std::size_t colon = t.find(':');
   if (colon == std::string_view::npos) {
     const auto c = CellRef::parse(t);

@@ -4,7 +4,7 @@
 
 #include "cellwright_core/number_text.h"
 #include "cellwright_core/parse.h"
-#include "cellwright_core/text_util.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_core::value {
 
@@ -83,8 +83,8 @@ Coerced<bool> Value::to_bool() const {
       return as_bool();
     case Kind::Text: {
       const std::string_view t = as_text();
-      if (t.size() == 4 && text::ascii_iequals(t, "TRUE")) return true;
-      if (t.size() == 5 && text::ascii_iequals(t, "FALSE")) return false;
+      if (t.size() == 4 && plv_base::ascii::iequal(t, "TRUE")) return true;
+      if (t.size() == 5 && plv_base::ascii::iequal(t, "FALSE")) return false;
       return CellError::Value;
     }
     case Kind::Error:

@@ -77,7 +77,8 @@ void BM_ReplaceIgnoringCase(benchmark::State& state) {
     rows += R"(["Alpha beta","Gamma Delta","CAT and dog","no match here"])";
   }
   rows += "]";
-  s.execute("range.setValues", R"({"range":"A1","values":)" + rows + "}");
+  if (!s.execute("range.setValues", R"({"range":"A1","values":)" + rows + "}"))
+    state.SkipWithError("set-up failed");
   for (auto _ : state) {
     auto r = s.execute("edit.replace", R"({"what":"cat","with":"cat"})");
     benchmark::DoNotOptimize(r);
@@ -89,10 +90,12 @@ BENCHMARK(BM_ReplaceIgnoringCase)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_GoToSpecial(benchmark::State& state) {
   cellwright_engine::Session s;
   s.new_workbook();
-  s.execute("cell.set", R"({"cell":"A1","input":"1"})");
-  s.execute("cell.set", R"({"cell":"D1000000","input":"x"})");
+  if (!s.execute("cell.set", R"({"cell":"A1","input":"1"})")) state.SkipWithError("set-up failed");
+  if (!s.execute("cell.set", R"({"cell":"D1000000","input":"x"})"))
+    state.SkipWithError("set-up failed");
   for (auto _ : state) {
-    s.execute("selection.set", R"({"range":"A1:D1000000"})");
+    if (!s.execute("selection.set", R"({"range":"A1:D1000000"})"))
+      state.SkipWithError("set-up failed");
     auto r = s.execute("edit.goToSpecial", R"({"kind":"blanks"})");
     benchmark::DoNotOptimize(r);
   }

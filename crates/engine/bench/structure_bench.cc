@@ -85,7 +85,7 @@ BENCHMARK(BM_SortMillionRowsTwoKeys)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_FilterMillionRows(benchmark::State& state) {
   Session s;
   s.add_document(DocState(block(1000001, 4, false), std::nullopt, "Bench"));
-  s.execute("data.filter", R"({"range":"A1:D1000001"})");
+  if (!s.execute("data.filter", R"({"range":"A1:D1000001"})")) state.SkipWithError("set-up failed");
   const auto installed = s.active_doc()->workbook;
   for (auto _ : state) {
     auto r = s.execute("data.filterBy", R"({"column":"B","custom":{"op":">","value":"500"}})");

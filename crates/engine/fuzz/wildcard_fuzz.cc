@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cellwright_core/text_util.h"
 #include "cmd/edit/edit.h"
+#include "plv_base/utf8.h"
 
 namespace {
 
@@ -20,14 +20,13 @@ struct Token {
 bool backtracking(std::string_view text, std::string_view pattern) {
   std::vector<char32_t> t;
   std::size_t pos = 0;
-  while (pos < text.size()) t.push_back(cellwright_core::text::decode_utf8(text, pos));
+  while (pos < text.size()) t.push_back(plv_base::utf8::decode(text, pos));
   std::vector<Token> p;
   pos = 0;
   while (pos < pattern.size()) {
-    const char32_t c = cellwright_core::text::decode_utf8(pattern, pos);
+    const char32_t c = plv_base::utf8::decode(pattern, pos);
     if (c == U'~') {
-      if (pos < pattern.size())
-        p.push_back({cellwright_core::text::decode_utf8(pattern, pos), true});
+      if (pos < pattern.size()) p.push_back({plv_base::utf8::decode(pattern, pos), true});
     } else {
       p.push_back({c, false});
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include "plv_base/ascii.h"
 
 namespace cellwright_formula::adjust {
 namespace {
@@ -198,17 +199,6 @@ Change Change::move_to_sheet(std::string sheet, cellwright_core::addr::RangeRef 
   return c;
 }
 
-bool same_sheet(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x += 32;
-    if (y >= 'A' && y <= 'Z') y += 32;
-    if (x != y) return false;
-  }
-  return true;
-}
-
 std::optional<std::pair<std::uint32_t, std::uint32_t>> map_span(std::uint32_t lo, std::uint32_t hi,
                                                                 std::uint32_t at, std::uint32_t count,
                                                                 bool insert, std::uint32_t limit) {
@@ -264,10 +254,10 @@ Expr adjust(Expr expr, std::string_view sheet, std::string_view changed_sheet, c
     bool touched = false;
     switch (r.sheet.kind) {
       case ast::SheetSel::Kind::Current:
-        touched = same_sheet(sheet, changed_sheet);
+        touched = plv_base::ascii::iequal(sheet, changed_sheet);
         break;
       case ast::SheetSel::Kind::One:
-        touched = same_sheet(r.sheet.first, changed_sheet);
+        touched = plv_base::ascii::iequal(r.sheet.first, changed_sheet);
         break;
       case ast::SheetSel::Kind::Span:
         touched = false;
@@ -283,7 +273,7 @@ Expr adjust(Expr expr, std::string_view sheet, std::string_view changed_sheet, c
 Expr delete_sheet(Expr expr, std::string_view deleted, const std::vector<std::string>& names) {
   auto position = [&](std::string_view name) -> std::optional<std::size_t> {
     for (std::size_t i = 0; i < names.size(); ++i) {
-      if (same_sheet(names[i], name)) return i;
+      if (plv_base::ascii::iequal(names[i], name)) return i;
     }
     return std::nullopt;
   };
@@ -293,12 +283,12 @@ Expr delete_sheet(Expr expr, std::string_view deleted, const std::vector<std::st
       case ast::SheetSel::Kind::Current:
         return node;
       case ast::SheetSel::Kind::One:
-        return same_sheet(r.sheet.first, deleted) ? ref_error() : std::move(node);
+        return plv_base::ascii::iequal(r.sheet.first, deleted) ? ref_error() : std::move(node);
       case ast::SheetSel::Kind::Span:
         break;
     }
-    bool first_deleted = same_sheet(r.sheet.first, deleted);
-    bool last_deleted = same_sheet(r.sheet.last, deleted);
+    bool first_deleted = plv_base::ascii::iequal(r.sheet.first, deleted);
+    bool last_deleted = plv_base::ascii::iequal(r.sheet.last, deleted);
     if (!first_deleted && !last_deleted) return node;
     auto j0 = position(r.sheet.first);
     auto k0 = position(r.sheet.last);
@@ -323,18 +313,18 @@ Expr rename_sheet(Expr expr, std::string_view old_name, std::string_view new_nam
   return Expr::map(std::move(expr), [&](Expr node) -> Expr {
     if (node.kind == Kind::Ref) {
       auto& s = node.ref->sheet;
-      if (s.kind == ast::SheetSel::Kind::One && same_sheet(s.first, old_name)) {
+      if (s.kind == ast::SheetSel::Kind::One && plv_base::ascii::iequal(s.first, old_name)) {
         s.first = std::string(new_name);
       } else if (s.kind == ast::SheetSel::Kind::Span) {
-        if (same_sheet(s.first, old_name)) s.first = std::string(new_name);
-        if (same_sheet(s.last, old_name)) s.last = std::string(new_name);
+        if (plv_base::ascii::iequal(s.first, old_name)) s.first = std::string(new_name);
+        if (plv_base::ascii::iequal(s.last, old_name)) s.last = std::string(new_name);
       }
       return node;
     }
     if (node.kind == Kind::Name) {
       std::string_view text = node.text_view();
       if (text.size() > old_name.size() && text[old_name.size()] == '!' &&
-          same_sheet(text.substr(0, old_name.size()), old_name)) {
+          plv_base::ascii::iequal(text.substr(0, old_name.size()), old_name)) {
         return Expr::make_name(std::string(new_name) + std::string(text.substr(old_name.size())));
       }
     }

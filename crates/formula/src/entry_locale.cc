@@ -3,6 +3,8 @@
 #include "cellwright_formula/input.h"
 #include "cellwright_formula/lexer.h"
 #include "cellwright_formula/printer.h"
+#include "plv_base/ascii.h"
+#include "plv_base/result.h"
 
 namespace cellwright_formula::input {
 namespace {
@@ -16,7 +18,7 @@ parser::ParseError too_deep() { return {"formula is nested too deeply", 0}; }
 
 bool in_scope(const std::vector<std::string>& scope, std::string_view name) {
   for (auto it = scope.rbegin(); it != scope.rend(); ++it) {
-    if (cellwright_model::workbook::names_equal(*it, name)) return true;
+    if (plv_base::ascii::iequal(*it, name)) return true;
   }
   return false;
 }
@@ -107,9 +109,9 @@ parser::ParseResult parse_input(std::string_view text, FormulaLocale locale,
   return tree;
 }
 
-std::variant<std::string, parser::ParseError> print_input(const Expr& expr, FormulaLocale locale,
-                                                          const cellwright_model::workbook::Workbook& workbook,
-                                                          std::size_t sheet) {
+plv_base::Result<std::string, parser::ParseError> print_input(
+    const Expr& expr, FormulaLocale locale, const cellwright_model::workbook::Workbook& workbook,
+    std::size_t sheet) {
   std::vector<std::pair<const Expr*, std::size_t>> stack{{&expr, 0}};
   while (!stack.empty()) {
     auto [node, depth] = stack.back();

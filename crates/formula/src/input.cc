@@ -1,6 +1,7 @@
 #include "cellwright_formula/input.h"
 
 #include <cctype>
+#include "plv_base/ascii.h"
 
 namespace cellwright_formula::input {
 namespace {
@@ -17,23 +18,12 @@ constexpr Row kSpanish[] = {
     {"FALSE", "FALSO"},
 };
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = a[i], y = b[i];
-    if (x < 0x80) x = std::toupper(x);
-    if (y < 0x80) y = std::toupper(y);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string function_name(FormulaLocale locale, std::string_view name) {
   if (locale == FormulaLocale::Spanish) {
     for (const auto& r : kSpanish) {
-      if (iequals(r.canonical, name)) return std::string(r.spanish);
+      if (plv_base::ascii::iequal(r.canonical, name)) return std::string(r.spanish);
     }
   }
   return std::string(name);
@@ -42,15 +32,15 @@ std::string function_name(FormulaLocale locale, std::string_view name) {
 std::string canonical_name(FormulaLocale locale, std::string_view name) {
   if (locale == FormulaLocale::Spanish) {
     for (const auto& r : kSpanish) {
-      if (iequals(r.spanish, name)) return std::string(r.canonical);
+      if (plv_base::ascii::iequal(r.spanish, name)) return std::string(r.canonical);
     }
   }
   return std::string(name);
 }
 
 std::optional<bool> boolean_alias(std::string_view word) {
-  if (iequals(word, "VERDADERO")) return true;
-  if (iequals(word, "FALSO")) return false;
+  if (plv_base::ascii::iequal(word, "VERDADERO")) return true;
+  if (plv_base::ascii::iequal(word, "FALSO")) return false;
   return std::nullopt;
 }
 

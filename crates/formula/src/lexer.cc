@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "plv_base/ascii.h"
+#include "plv_base/number_text.h"
+#include "plv_base/utf8.h"
 #include "utf8.h"
 
 namespace cellwright_formula::lexer {
@@ -15,16 +18,6 @@ using detail::Char;
 
 bool is_ascii_letter(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
-char32_t ascii_upper(char32_t c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
-
-bool iequals_ascii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_upper(static_cast<unsigned char>(a[i])) != ascii_upper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 class Lexer {
  public:
@@ -128,7 +121,7 @@ class Lexer {
     if (auto op = operator_at(i)) return std::nullopt;
     if (is_word_char(c)) return word(i);
     std::string ch;
-    detail::append_utf8(ch, c);
+    plv_base::utf8::append(ch, c);
     return error("unexpected character `" + ch + "`", i);
   }
 
@@ -148,7 +141,7 @@ class Lexer {
         i = j + 1;
         return std::nullopt;
       }
-      detail::append_utf8(payload, at(j));
+      plv_base::utf8::append(payload, at(j));
       ++j;
     }
     return error("unterminated text", i);
@@ -168,7 +161,7 @@ class Lexer {
     for (std::uint8_t b = 0; b <= static_cast<std::uint8_t>(ast::CellError::Code::Calc); ++b) {
       auto err = *ast::CellError::from_byte(b);
       std::string_view lit = err.as_str();
-      if (rest.size() >= lit.size() && iequals_ascii(rest.substr(0, lit.size()), lit)) {
+      if (rest.size() >= lit.size() && plv_base::ascii::iequal(rest.substr(0, lit.size()), lit)) {
         Tok t = simple(TokKind::Error);
         t.error = err;
         std::size_t j = i + lit.size();  // literals are ASCII: one char a byte
@@ -193,7 +186,7 @@ class Lexer {
         }
         break;
       }
-      detail::append_utf8(name, at(j));
+      plv_base::utf8::append(name, at(j));
       ++j;
     }
     // j is the closing apostrophe.
@@ -365,7 +358,8 @@ class Lexer {
       return std::nullopt;
     }
     bool next_is_bracket = j < chars_.size() && at(j) == '[';
-    if (!next_is_bracket && (iequals_ascii(w, "TRUE") || iequals_ascii(w, "FALSE"))) {
+    if (!next_is_bracket &&
+        (plv_base::ascii::iequal(w, "TRUE") || plv_base::ascii::iequal(w, "FALSE"))) {
       Tok t = simple(TokKind::Bool);
       t.flag = w.size() == 4;
       push(std::move(t), i, j);
@@ -412,33 +406,12 @@ std::string quoted(std::string_view s) {
           std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
           out += buf;
         } else {
-          detail::append_utf8(out, c);
+          plv_base::utf8::append(out, c);
         }
     }
   }
   out += '"';
   return out;
-}
-
-// The shortest text that reads back as x, with at least one digit after the
-// point in the middle range and scientific form outside it.
-std::string number_form(double x) {
-  if (std::isnan(x)) return "NaN";
-  if (std::isinf(x)) return x < 0 ? "-inf" : "inf";
-  double ax = std::fabs(x);
-  char buf[400];
-  if (ax == 0 || (ax >= 1e-4 && ax < 1e16)) {
-    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-    std::string s(buf, r.ptr);
-    if (s.find('.') == std::string::npos) s += ".0";
-    return s;
-  }
-  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  std::string s(buf, r.ptr);
-  auto e = s.find('e');
-  std::string mant = s.substr(0, e);
-  int exp = std::atoi(s.c_str() + e + 1);
-  return mant + "e" + std::to_string(exp);
 }
 
 }  // namespace
@@ -522,7 +495,7 @@ std::string diagnostic(const Tok& tok) {
   std::string name(kind_name(tok.kind));
   switch (tok.kind) {
     case TokKind::Number:
-      return name + "(" + number_form(tok.number) + ")";
+      return name + "(" + plv_base::number_text::rust_debug(tok.number) + ")";
     case TokKind::Text:
     case TokKind::Word:
     case TokKind::Func:

@@ -6,6 +6,9 @@
 
 #include "cellwright_core/cell_ref.h"
 #include "cellwright_formula/input.h"
+#include "plv_base/ascii.h"
+#include "plv_base/result.h"
+#include "plv_base/utf8.h"
 #include "utf8.h"
 
 namespace cellwright_formula::parser {
@@ -19,39 +22,7 @@ using lexer::TokKind;
 using lexer::Token;
 
 template <typename T>
-using Result = std::variant<T, ParseError>;
-
-#define TRY_ASSIGN(var, expr)                                   \
-  auto var##_result = (expr);                                   \
-  if (auto* e = std::get_if<ParseError>(&var##_result)) return *e; \
-  auto var = std::move(std::get<0>(var##_result))
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
-  }
-  return true;
-}
-
-std::string ascii_upper(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) {
-    if (c >= 'a' && c <= 'z') c -= 32;
-  }
-  return out;
-}
+using Result = plv_base::Result<T, ParseError>;
 
 std::optional<ast::TableSpecifier> special_item(std::string_view trimmed) {
   static constexpr std::pair<std::string_view, ast::TableSpecifier> kItems[] = {
@@ -60,7 +31,7 @@ std::optional<ast::TableSpecifier> special_item(std::string_view trimmed) {
       {"#This Row", ast::TableSpecifier::ThisRow},
   };
   for (const auto& [text, spec] : kItems) {
-    if (iequals(trimmed, text)) return spec;
+    if (plv_base::ascii::iequal(trimmed, text)) return spec;
   }
   return std::nullopt;
 }
@@ -105,7 +76,7 @@ class Parser {
 
   Result<Expr> expr(unsigned min_strength, bool in_parens) {
     if (++depth_ > kMaxDepth) return err("formula is nested too deeply");
-    TRY_ASSIGN(left, prefix(in_parens));
+    PLV_TRY(left, prefix(in_parens));
     std::size_t postfix = 0;
     while (true) {
       const Tok& t = current().tok;
@@ -122,7 +93,7 @@ class Parser {
            left.kind == Kind::Paren)) {
         if (depth_ + postfix + 1 > kMaxDepth) return err("formula is nested too deeply");
         next();
-        TRY_ASSIGN(arguments, args());
+        PLV_TRY(arguments, args());
         left = Expr::make_invoke(std::move(left), std::move(arguments));
         ++postfix;
         continue;
@@ -131,7 +102,7 @@ class Parser {
         if (min_strength > 90) break;
         ast::TrimKind kind = t.trim;
         next();
-        TRY_ASSIGN(right, expr(91, in_parens));
+        PLV_TRY(right, expr(91, in_parens));
         left = Expr::make_unary({ast::UnOpKind::Trim, kind},
                                 combine(BinOp::Range, std::move(left), std::move(right)));
         continue;
@@ -141,7 +112,7 @@ class Parser {
       unsigned strength = ast::precedence(*op);
       if (min_strength > strength) break;
       next();
-      TRY_ASSIGN(right, expr(strength + 1, in_parens));
+      PLV_TRY(right, expr(strength + 1, in_parens));
       left = combine(*op, std::move(left), std::move(right));
     }
     --depth_;
@@ -181,7 +152,7 @@ class Parser {
       }
       case TokKind::Func: {
         std::string name = normalize_function_name(t.text);
-        TRY_ASSIGN(arguments, args());
+        PLV_TRY(arguments, args());
         if (arguments.size() == 1) {
           if (name == "SINGLE") {
             return Expr::make_unary({ast::UnOpKind::At, ast::TrimKind::Leading}, std::move(arguments[0]));
@@ -213,12 +184,12 @@ class Parser {
           ast::UnOpKind kind = t.text == "+"   ? ast::UnOpKind::Pos
                                : t.text == "-" ? ast::UnOpKind::Neg
                                                : ast::UnOpKind::At;
-          TRY_ASSIGN(operand, expr(kind == ast::UnOpKind::At ? 95 : 60, in_parens));
+          PLV_TRY(operand, expr(kind == ast::UnOpKind::At ? 95 : 60, in_parens));
           return Expr::make_unary({kind, ast::TrimKind::Leading}, std::move(operand));
         }
         break;
       case TokKind::LParen: {
-        TRY_ASSIGN(inner, expr(0, true));
+        PLV_TRY(inner, expr(0, true));
         if (current().tok.kind != TokKind::RParen) {
           Tok rp;
           rp.kind = TokKind::RParen;
@@ -246,7 +217,7 @@ class Parser {
       if (k == TokKind::RParen || k == TokKind::Comma) {
         out.push_back(Expr::make_missing());
       } else {
-        TRY_ASSIGN(arg, expr(0, false));
+        PLV_TRY(arg, expr(0, false));
         out.push_back(std::move(arg));
       }
       Tok& t = next();
@@ -321,8 +292,9 @@ class Parser {
         break;
     }
     if (!word.empty() && word[0] >= '0' && word[0] <= '9') return err("unexpected `" + word + "`");
-    if (word.size() >= 7 && iequals(std::string_view(word).substr(0, 7), "_xleta.")) {
-      return Expr::make_name(ascii_upper(std::string_view(word).substr(7)));
+    if (word.size() >= 7 &&
+        plv_base::ascii::iequal(std::string_view(word).substr(0, 7), "_xleta.")) {
+      return Expr::make_name(plv_base::ascii::upper(std::string_view(word).substr(7)));
     }
     return Expr::make_name(word);
   }
@@ -429,7 +401,7 @@ ParseResult parse_syntax(std::string_view text, bool localized) {
 }
 
 std::optional<ParseError> too_long(std::string_view text) {
-  if (text.size() > kMaxFormulaChars && detail::count_chars(text) > kMaxFormulaChars) {
+  if (text.size() > kMaxFormulaChars && plv_base::utf8::char_count(text) > kMaxFormulaChars) {
     return ParseError{"formula is longer than " + std::to_string(kMaxFormulaChars) + " characters", 0};
   }
   return std::nullopt;
@@ -459,7 +431,7 @@ ParseResult parse_tokens(std::vector<Token>& tokens, bool localized) {
 }
 
 std::string normalize_function_name(std::string_view name) {
-  std::string up = ascii_upper(name);
+  std::string up = plv_base::ascii::upper(name);
   for (std::string_view prefix : {"_XLFN._XLWS.", "_XLFN.", "_XLWS."}) {
     if (up.rfind(prefix, 0) == 0) return up.substr(prefix.size());
   }
@@ -530,7 +502,7 @@ std::variant<ast::StructRef, std::string> parse_struct(std::string table, std::s
     columns.push_back(std::get<0>(std::move(u)));
     return std::nullopt;
   };
-  std::string_view t = trim(inner);
+  std::string_view t = plv_base::ascii::trim_c_space(inner);
   if (!t.empty() && t[0] == '[') {
     std::vector<std::string> items;
     std::string outside;
@@ -545,7 +517,7 @@ std::variant<ast::StructRef, std::string> parse_struct(std::string table, std::s
       }
       if (c == '[') {
         if (depth == 0) {
-          std::string_view sep = trim(outside);
+          std::string_view sep = plv_base::ascii::trim_c_space(outside);
           if (!(sep.empty() || sep == ":" || sep == ",")) return fail(unexpected_in_struct(sep));
           outside.clear();
           item.clear();
@@ -572,17 +544,17 @@ std::variant<ast::StructRef, std::string> parse_struct(std::string table, std::s
     }
     if (depth > 0) return fail("unclosed `[` in structured reference");
     for (const auto& it : items) {
-      if (auto s = special_item(trim(it))) {
+      if (auto s = special_item(plv_base::ascii::trim_c_space(it))) {
         out.specifiers.push_back(*s);
       } else if (auto e = add_column(it)) {
         return fail(*e);
       }
     }
-    std::string_view trailing = trim(outside);
+    std::string_view trailing = plv_base::ascii::trim_c_space(outside);
     if (!trailing.empty()) {
       bool ok = false;
       if (trailing[0] == ',') {
-        std::string_view name = trim(trailing.substr(1));
+        std::string_view name = plv_base::ascii::trim_c_space(trailing.substr(1));
         bool plain = !name.empty() && name.find_first_of("#',:[]") == std::string_view::npos;
         if (plain && columns.empty() && out.specifiers.size() == 1 &&
             out.specifiers[0] == ast::TableSpecifier::ThisRow) {
@@ -594,7 +566,7 @@ std::variant<ast::StructRef, std::string> parse_struct(std::string table, std::s
     }
   } else if (!t.empty() && t[0] == '@') {
     out.specifiers.push_back(ast::TableSpecifier::ThisRow);
-    std::string_view rest = trim(t.substr(1));
+    std::string_view rest = plv_base::ascii::trim_c_space(t.substr(1));
     if (rest.size() >= 2 && rest.front() == '[' && rest.back() == ']') {
       rest = rest.substr(1, rest.size() - 2);
     }

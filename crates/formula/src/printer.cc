@@ -10,6 +10,7 @@
 #include "cellwright_formula/lexer.h"
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/shared_tree.h"
+#include "plv_base/ascii.h"
 #include "utf8.h"
 
 namespace cellwright_formula::printer {
@@ -17,17 +18,6 @@ namespace {
 
 using ast::Expr;
 using ast::Kind;
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x -= 32;
-    if (y >= 'a' && y <= 'z') y -= 32;
-    if (x != y) return false;
-  }
-  return true;
-}
 
 std::string apostrophes_doubled(std::string_view s) {
   std::string out;
@@ -45,10 +35,6 @@ std::string escape_column(std::string_view name) {
     out += c;
   }
   return out;
-}
-
-bool is_ws(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
 void append_number(std::string& out, std::uint64_t n) {
@@ -213,9 +199,9 @@ bool bare_name_reads_back(std::string_view name) {
   for (const auto& ch : detail::decode(name)) {
     if (!lexer::is_word_char(ch.c)) return false;
   }
-  if (iequals(name, "TRUE") || iequals(name, "FALSE")) return false;
+  if (plv_base::ascii::iequal(name, "TRUE") || plv_base::ascii::iequal(name, "FALSE")) return false;
   if (parser::word_is_cell(name)) return false;
-  return !(name.size() >= 7 && iequals(name.substr(0, 7), "_xleta."));
+  return !(name.size() >= 7 && plv_base::ascii::iequal(name.substr(0, 7), "_xleta."));
 }
 
 // The leaf whose text ends a printed operand, and the one whose text begins
@@ -697,7 +683,7 @@ bool needs_quotes(std::string_view name) {
   }
   auto a1 = cellwright_core::addr::parse_a1_prefix(name);
   if (a1 && a1->rest.empty()) return true;
-  return iequals(name, "TRUE") || iequals(name, "FALSE");
+  return plv_base::ascii::iequal(name, "TRUE") || plv_base::ascii::iequal(name, "FALSE");
 }
 
 std::string quote_sheet(std::string_view name) {
@@ -805,7 +791,8 @@ std::string struct_ref_form(const ast::StructRef& s, bool shorthand, bool items_
   const std::string& c1 = *s.first_column;
   if (!s.last_column) {
     if (items.empty()) {
-      bool padded = !c1.empty() && (is_ws(c1.front()) || is_ws(c1.back()));
+      bool padded = !c1.empty() && (plv_base::ascii::is_c_space(c1.front()) ||
+                                    plv_base::ascii::is_c_space(c1.back()));
       return out + (padded ? "[[" + escape_column(c1) + "]]" : "[" + escape_column(c1) + "]");
     }
     if (only_this_row && shorthand) {

@@ -1,8 +1,7 @@
 #include "utf8.h"
 
 #include <unicode/uchar.h>
-
-#include "cellwright_core/text_util.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_formula::detail {
 
@@ -18,19 +17,9 @@ void decode_into(std::string_view s, std::vector<Char>& out) {
   std::size_t i = 0;
   while (i < s.size()) {
     std::size_t at = i;
-    char32_t c = cellwright_core::text::decode_utf8(s, i);
+    char32_t c = plv_base::utf8::decode(s, i);
     out.push_back({at, c});
   }
-}
-
-void append_utf8(std::string& out, char32_t c) { cellwright_core::text::append_utf8(out, c); }
-
-std::size_t count_chars(std::string_view s) {
-  std::size_t n = 0;
-  for (char ch : s) {
-    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++n;
-  }
-  return n;
 }
 
 bool is_unicode_alnum(char32_t c) {

@@ -17,8 +17,6 @@ struct Char {
 std::vector<Char> decode(std::string_view text);
 // The same into `out`, reusing its storage.
 void decode_into(std::string_view text, std::vector<Char>& out);
-void append_utf8(std::string& out, char32_t c);
-std::size_t count_chars(std::string_view text);
 bool is_unicode_alnum(char32_t c);
 
 }  // namespace cellwright_formula::detail

@@ -4,6 +4,9 @@
 
 #include "cellwright_core/compare.h"
 #include "cellwright_core/parse.h"
+#include "plv_base/ascii.h"
+#include "plv_base/result.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_functions::criteria {
 namespace {
@@ -13,49 +16,10 @@ using cellwright_core::value::Kind;
 
 constexpr std::size_t kMaxUnits = 255;
 
-// Decodes one UTF-8 character at `pos` and advances; a malformed byte reads
-// as U+FFFD and advances by one, so any byte string can be walked.
-char32_t decode(std::string_view s, std::size_t& pos) {
-  const auto b0 = static_cast<unsigned char>(s[pos]);
-  if (b0 < 0x80) {
-    ++pos;
-    return b0;
-  }
-  int len = 0;
-  char32_t c = 0;
-  if ((b0 & 0xE0) == 0xC0) {
-    len = 2;
-    c = b0 & 0x1F;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3;
-    c = b0 & 0x0F;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4;
-    c = b0 & 0x07;
-  } else {
-    ++pos;
-    return 0xFFFD;
-  }
-  if (pos + static_cast<std::size_t>(len) > s.size()) {
-    ++pos;
-    return 0xFFFD;
-  }
-  for (int i = 1; i < len; ++i) {
-    const auto b = static_cast<unsigned char>(s[pos + static_cast<std::size_t>(i)]);
-    if ((b & 0xC0) != 0x80) {
-      ++pos;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (b & 0x3F);
-  }
-  pos += static_cast<std::size_t>(len);
-  return c;
-}
-
 // Appends the full lower-case mapping of one character.
 void push_lower(char32_t c, std::vector<char32_t>& out) {
   if (c < 0x80) {
-    out.push_back(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    out.push_back(plv_base::ascii::lower(c));
   } else if (c == 0x130) {
     // The one character whose full mapping is longer than its simple one.
     out.push_back(U'i');
@@ -63,17 +27,6 @@ void push_lower(char32_t c, std::vector<char32_t>& out) {
   } else {
     out.push_back(static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
   }
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 Ordering to_ordering(std::weak_ordering w) {
@@ -93,7 +46,7 @@ std::pair<std::size_t, bool> prefix_of_units(std::string_view s, std::size_t uni
   std::size_t pos = 0, count = 0;
   while (pos < s.size()) {
     std::size_t next = pos;
-    const char32_t c = decode(s, next);
+    const char32_t c = plv_base::utf8::decode(s, next);
     const std::size_t w = c > 0xFFFF ? 2 : 1;
     if (count + w > units) return {pos, false};
     count += w;
@@ -105,7 +58,7 @@ std::pair<std::size_t, bool> prefix_of_units(std::string_view s, std::size_t uni
 
 std::size_t utf16_units(std::string_view s) {
   std::size_t pos = 0, count = 0;
-  while (pos < s.size()) count += decode(s, pos) > 0xFFFF ? 2 : 1;
+  while (pos < s.size()) count += plv_base::utf8::decode(s, pos) > 0xFFFF ? 2 : 1;
   return count;
 }
 
@@ -122,7 +75,7 @@ void lower_into(std::string_view text, std::vector<char32_t>& out) {
   out.clear();
   out.reserve(text.size());
   std::size_t pos = 0;
-  while (pos < text.size()) push_lower(decode(text, pos), out);
+  while (pos < text.size()) push_lower(plv_base::utf8::decode(text, pos), out);
 }
 }  // namespace
 
@@ -169,14 +122,14 @@ std::vector<Token> tokenize(std::string_view pattern) {
     for (char32_t l : lowered) out.push_back(Token{Token::Kind::Literal, l});
   };
   while (pos < pattern.size()) {
-    const char32_t c = decode(pattern, pos);
+    const char32_t c = plv_base::utf8::decode(pattern, pos);
     if (c == U'*') {
       out.push_back(Token{Token::Kind::AnyRun, 0});
     } else if (c == U'?') {
       out.push_back(Token{Token::Kind::One, 0});
     } else if (c == U'~') {
       if (pos < pattern.size()) {
-        literal(decode(pattern, pos));
+        literal(plv_base::utf8::decode(pattern, pos));
       } else {
         out.push_back(Token{Token::Kind::Literal, U'~'});
       }
@@ -287,7 +240,7 @@ Criterion Criterion::parse_text(std::string_view text) {
   if (rest.empty()) return c;
   if (auto n = cellwright_core::parse::parse_number_text_in(rest, DateSystem::D1900)) {
     c.operand = CriterionOperand::of_number(*n);
-  } else if (ascii_iequals(rest, "TRUE") || ascii_iequals(rest, "FALSE")) {
+  } else if (plv_base::ascii::iequal(rest, "TRUE") || plv_base::ascii::iequal(rest, "FALSE")) {
     c.operand = CriterionOperand::of_bool(rest.size() == 4);
   } else if (auto e = CellError::parse(rest)) {
     c.operand = CriterionOperand::of_error(*e);
@@ -313,7 +266,7 @@ Criterion Criterion::parse(const Value& v) {
   return c;
 }
 
-std::variant<Criterion, CellError> Criterion::parse_arg(const Value& v) {
+plv_base::Result<Criterion, CellError> Criterion::parse_arg(const Value& v) {
   Value holder;
   const Value& s = first_of(v, holder);
   if (s.is_text() && s.as_text().size() > kMaxUnits && utf16_units(s.as_text()) > kMaxUnits) {

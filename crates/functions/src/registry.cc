@@ -4,6 +4,7 @@
 
 #include "cellwright_functions/function.h"
 #include "cellwright_functions/modules.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_functions {
 namespace {
@@ -29,57 +30,6 @@ const Registry& reg() {
   return r;
 }
 
-bool is_white(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// Strips Unicode white space at both ends: ASCII blanks and the multi-byte
-// spaces that can reach a formula from pasted text.
-std::string_view trim_white(std::string_view s) {
-  static constexpr std::string_view kWide[] = {
-      "\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF",
-      "\xE2\x81\x9F", "\xE3\x80\x80"};
-  auto strip_front = [&](std::string_view& t) {
-    if (!t.empty() && is_white(static_cast<unsigned char>(t.front()))) {
-      t.remove_prefix(1);
-      return true;
-    }
-    if (t.size() >= 3 && t[0] == '\xE2' && t[1] == '\x80' &&
-        static_cast<unsigned char>(t[2]) >= 0x80 && static_cast<unsigned char>(t[2]) <= 0x8A) {
-      t.remove_prefix(3);
-      return true;
-    }
-    for (auto w : kWide) {
-      if (t.substr(0, w.size()) == w) {
-        t.remove_prefix(w.size());
-        return true;
-      }
-    }
-    return false;
-  };
-  auto strip_back = [&](std::string_view& t) {
-    if (!t.empty() && is_white(static_cast<unsigned char>(t.back()))) {
-      t.remove_suffix(1);
-      return true;
-    }
-    if (t.size() >= 3 && t[t.size() - 3] == '\xE2' && t[t.size() - 2] == '\x80' &&
-        static_cast<unsigned char>(t.back()) >= 0x80 && static_cast<unsigned char>(t.back()) <= 0x8A) {
-      t.remove_suffix(3);
-      return true;
-    }
-    for (auto w : kWide) {
-      if (t.size() >= w.size() && t.substr(t.size() - w.size()) == w) {
-        t.remove_suffix(w.size());
-        return true;
-      }
-    }
-    return false;
-  };
-  while (strip_front(s)) {
-  }
-  while (strip_back(s)) {
-  }
-  return s;
-}
-
 }  // namespace
 
 namespace registry {
@@ -87,7 +37,7 @@ const std::vector<FunctionSpec>& rows() { return reg().rows; }
 }  // namespace registry
 
 const FunctionSpec* lookup(std::string_view name) {
-  std::string key(trim_white(name));
+  std::string key(plv_base::utf8::trim_white_space(name));
   for (auto& c : key) {
     if (c >= 'a' && c <= 'z') c -= 32;
   }

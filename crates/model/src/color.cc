@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "cellwright_model/theme.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_model::style {
 namespace {
@@ -36,8 +37,6 @@ int hex_digit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 }  // namespace
 
@@ -98,8 +97,8 @@ std::optional<std::string> Color::hex(const Theme& theme) const {
 }
 
 std::optional<Color> Color::from_hex(std::string_view t) {
-  while (!t.empty() && is_space(t.front())) t.remove_prefix(1);
-  while (!t.empty() && is_space(t.back())) t.remove_suffix(1);
+  while (!t.empty() && plv_base::ascii::is_c_space(t.front())) t.remove_prefix(1);
+  while (!t.empty() && plv_base::ascii::is_c_space(t.back())) t.remove_suffix(1);
   while (!t.empty() && t.front() == '#') t.remove_prefix(1);
   if (t.size() == 8) {
     t.remove_prefix(2);

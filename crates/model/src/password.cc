@@ -8,6 +8,7 @@
 #include <openssl/sha.h>
 
 #include "cellwright_model/b64.h"
+#include "plv_base/ascii.h"
 #include "utf16.h"
 
 namespace cellwright_model::password {
@@ -137,8 +138,7 @@ Verdict PasswordHash::verify(std::string_view password) const {
   if (!hash || !salt) return std::string(kDamaged);
   std::string norm = it.algorithm;
   for (char& c : norm) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c == '_') c = '-';
+    c = c == '_' ? '-' : plv_base::ascii::upper(c);
   }
   Sha algo;
   if (norm == "SHA-512") {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include "plv_base/ascii.h"
+#include "plv_base/result.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_model::workbook {
 namespace {
@@ -9,28 +12,6 @@ namespace {
 using cell::ExprHandle;
 using cellwright_core::addr::CellRef;
 using cell::FormulaSyntax;
-
-// Length of the Unicode white-space character at the start of `s`, or 0.
-std::size_t leading_space(std::string_view s) {
-  if (s.empty()) return 0;
-  const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char c = b(0);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  if (c == 0xC2 && s.size() >= 2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
-  if (s.size() < 3) return 0;
-  const std::uint32_t cp = ((c & 0x0Fu) << 12) | ((b(1) & 0x3Fu) << 6) | (b(2) & 0x3Fu);
-  if ((c & 0xF0) != 0xE0) return 0;
-  if (cp == 0x1680 || (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F ||
-      cp == 0x205F || cp == 0x3000) {
-    return 3;
-  }
-  return 0;
-}
-
-std::size_t scalar_count(std::string_view s) {
-  return static_cast<std::size_t>(
-      std::count_if(s.begin(), s.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0xC0) != 0x80; }));
-}
 
 }  // namespace
 
@@ -53,29 +34,10 @@ std::optional<CalcMode> parse_calc_mode(std::string_view name) {
   return std::nullopt;
 }
 
-bool names_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 bool is_lambda_name(const DefinedName& n) {
   std::string_view f = n.formula;
   while (!f.empty() && f.front() == '=') f.remove_prefix(1);
-  while (std::size_t k = leading_space(f)) f.remove_prefix(k);
-  constexpr std::string_view kLambda = "lambda(";
-  if (f.size() < kLambda.size()) return false;
-  for (std::size_t i = 0; i < kLambda.size(); ++i) {
-    char c = f[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kLambda[i]) return false;
-  }
-  return true;
+  return plv_base::ascii::istarts_with(plv_base::utf8::trim_white_space_start(f), "lambda(");
 }
 
 Workbook::Workbook() { sheets.push_back(std::make_shared<sheet::Sheet>("Sheet1")); }
@@ -93,25 +55,27 @@ sheet::Sheet* Workbook::sheet_mut(std::size_t index) {
 
 std::optional<std::size_t> Workbook::sheet_index(std::string_view name) const {
   for (std::size_t i = 0; i < sheets.size(); ++i) {
-    if (names_equal(sheets[i]->name, name)) return i;
+    if (plv_base::ascii::iequal(sheets[i]->name, name)) return i;
   }
   return std::nullopt;
 }
 
-std::optional<std::string> Workbook::check_sheet_name(std::string_view name, std::optional<std::size_t> except) const {
-  if (name.empty()) return std::string("A sheet name can't be blank.");
-  if (scalar_count(name) > 31) return std::string("A sheet name can't be longer than 31 characters.");
+plv_base::Status Workbook::check_sheet_name(std::string_view name,
+                                            std::optional<std::size_t> except) const {
+  if (name.empty()) return "A sheet name can't be blank.";
+  if (plv_base::utf8::char_count(name) > 31)
+    return "A sheet name can't be longer than 31 characters.";
   if (name.find_first_of("*/:?[\\]") != std::string_view::npos) {
-    return std::string("A sheet name can't contain any of these characters: : \\ / ? * [ ]");
+    return "A sheet name can't contain any of these characters: : \\ / ? * [ ]";
   }
   if (name.front() == '\'' || name.back() == '\'') {
-    return std::string("A sheet name can't begin or end with an apostrophe.");
+    return "A sheet name can't begin or end with an apostrophe.";
   }
-  if (names_equal(name, "History")) return std::string("\"History\" is a reserved name.");
+  if (plv_base::ascii::iequal(name, "History")) return "\"History\" is a reserved name.";
   if (const auto found = sheet_index(name); found && (!except || *except != *found)) {
-    return std::string("That name is already taken. Try a different one.");
+    return "That name is already taken. Try a different one.";
   }
-  return std::nullopt;
+  return {};
 }
 
 std::string Workbook::next_sheet_name() const {
@@ -124,10 +88,10 @@ std::string Workbook::next_sheet_name() const {
 
 const DefinedName* Workbook::name(std::string_view name, std::size_t sheet) const {
   for (const DefinedName& d : names) {
-    if (d.scope && *d.scope == sheet && names_equal(d.name, name)) return &d;
+    if (d.scope && *d.scope == sheet && plv_base::ascii::iequal(d.name, name)) return &d;
   }
   for (const DefinedName& d : names) {
-    if (!d.scope && names_equal(d.name, name)) return &d;
+    if (!d.scope && plv_base::ascii::iequal(d.name, name)) return &d;
   }
   return nullptr;
 }
@@ -136,7 +100,7 @@ std::optional<std::pair<std::size_t, std::size_t>> Workbook::table(std::string_v
   for (std::size_t s = 0; s < sheets.size(); ++s) {
     const auto& tables = sheets[s]->tables;
     for (std::size_t t = 0; t < tables.size(); ++t) {
-      if (names_equal(tables[t].name, name)) return std::make_pair(s, t);
+      if (plv_base::ascii::iequal(tables[t].name, name)) return std::make_pair(s, t);
     }
   }
   return std::nullopt;
@@ -169,7 +133,7 @@ cell::CallRenamer Workbook::lambda_renamer() const {
   if (lambdas.empty()) return nullptr;
   return [lambdas = std::move(lambdas)](std::string_view fn) -> std::optional<std::string> {
     for (const std::string& l : lambdas) {
-      if (names_equal(l, fn)) return l;
+      if (plv_base::ascii::iequal(l, fn)) return l;
     }
     return std::nullopt;
   };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "fake_syntax.h"
+#include "plv_base/ascii.h"
+#include "plv_base/result.h"
 
 namespace cellwright_model::workbook {
 namespace workbook_test {
@@ -102,13 +104,16 @@ TEST(Workbook, CheckSheetName) {
       {"data", std::nullopt, taken},
       {"D\xC3\xA4ta", std::nullopt, std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(wb.check_sheet_name(c.name, c.except), c.want) << c.name;
+  for (const auto& c : cases) {
+    const plv_base::Status got = wb.check_sheet_name(c.name, c.except);
+    EXPECT_EQ(got.ok() ? std::nullopt : std::optional<std::string>(got.error()), c.want) << c.name;
+  }
 }
 
 TEST(Workbook, NamesCompareAsciiCaseOnly) {
-  EXPECT_TRUE(names_equal("Sales", "sALES"));
-  EXPECT_FALSE(names_equal("\xC3\x84", "\xC3\xA4"));  // non-ASCII letters match exactly
-  EXPECT_FALSE(names_equal("Sales", "Sales "));
+  EXPECT_TRUE(plv_base::ascii::iequal("Sales", "sALES"));
+  EXPECT_FALSE(plv_base::ascii::iequal("\xC3\x84", "\xC3\xA4"));  // non-ASCII letters match exactly
+  EXPECT_FALSE(plv_base::ascii::iequal("Sales", "Sales "));
   const Workbook wb = with_sheets({"Alpha", "beta"});
   EXPECT_EQ(wb.sheet_index("BETA"), 1u);
   EXPECT_EQ(wb.sheet_index("gamma"), std::nullopt);

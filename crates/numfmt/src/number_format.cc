@@ -5,7 +5,8 @@
 #include "cellwright_numfmt/decimal.h"
 #include "cellwright_numfmt/parse.h"
 #include "cellwright_numfmt/render.h"
-#include "utf8.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_numfmt {
 
@@ -29,17 +30,15 @@ const std::shared_ptr<const Inner>& general_inner() {
 }
 
 bool is_general_code(std::string_view code) {
-  const std::u32string chars = detail::decode_utf8(code);
+  const std::u32string chars = plv_base::utf8::decode_all(code);
   if (chars.size() >= kMaxCodeChars) return true;
-  const std::u32string_view trimmed = detail::trim_white(chars);
+  const std::u32string_view trimmed = plv_base::utf8::trim_white_space(chars);
   if (trimmed.empty()) return true;
   if (trimmed == U"checkbox") return true;
   if (trimmed.size() == 7) {
     static constexpr std::u32string_view kWord = U"general";
     for (std::size_t i = 0; i < 7; ++i) {
-      char32_t c = trimmed[i];
-      if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
-      if (c != kWord[i]) return false;
+      if (plv_base::ascii::lower(trimmed[i]) != kWord[i]) return false;
     }
     return true;
   }

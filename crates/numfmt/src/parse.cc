@@ -3,24 +3,18 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-
-#include "utf8.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_numfmt::parse {
 
 namespace {
 
-using detail::append_utf8;
-
 constexpr std::uint32_t kMaxCount = 255;
-
-char32_t ascii_lower(char32_t c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
-bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
 
 std::string lower_ascii(std::u32string_view s) {
   std::string out;
-  for (char32_t c : s) append_utf8(out, ascii_lower(c));
+  for (char32_t c : s) plv_base::utf8::append(out, plv_base::ascii::lower(c));
   return out;
 }
 
@@ -70,7 +64,7 @@ std::optional<double> read_finite_decimal(std::string_view s) {
   }
   if (at >= s.size()) return std::nullopt;
   // from_chars would also take a second sign or the words inf and nan.
-  if (!(is_ascii_digit(static_cast<unsigned char>(s[at])) || s[at] == '.')) return std::nullopt;
+  if (!(plv_base::ascii::is_digit(s[at]) || s[at] == '.')) return std::nullopt;
   double v = 0;
   const char* begin = s.data() + at;
   const char* end = s.data() + s.size();
@@ -109,7 +103,7 @@ std::optional<SectionColour> colour_of(std::string_view lower) {
   if (at >= rest.size()) return std::nullopt;
   unsigned value = 0;
   for (; at < rest.size(); ++at) {
-    if (!is_ascii_digit(static_cast<unsigned char>(rest[at]))) return std::nullopt;
+    if (!plv_base::ascii::is_digit(rest[at])) return std::nullopt;
     value = value * 10 + static_cast<unsigned>(rest[at] - '0');
     if (value > 56) return std::nullopt;  // digits only make it larger
   }
@@ -133,14 +127,14 @@ std::optional<Cond> condition_of(std::string_view lower) {
   } else {
     op = CondOp::Eq;
   }
-  const auto value = read_finite_decimal(detail::trim_white(lower.substr(len)));
+  const auto value = read_finite_decimal(plv_base::utf8::trim_white_space(lower.substr(len)));
   if (!value) return std::nullopt;
   return Cond{*value, op};
 }
 
 // One bracket directive; `inner` is the text between "[" and "]".
 void bracket_directive(std::u32string_view inner, Section& sec) {
-  const std::string lower = lower_ascii(detail::trim_white(inner));
+  const std::string lower = lower_ascii(plv_base::utf8::trim_white_space(inner));
   if (auto colour = colour_of(lower)) {
     sec.colour = colour;
     return;
@@ -154,7 +148,7 @@ void bracket_directive(std::u32string_view inner, Section& sec) {
     const std::size_t dash = rest.find(U'-');
     const std::u32string_view shown = rest.substr(0, dash);
     if (!shown.empty()) {
-      push_lit(sec.tokens, detail::encode_utf8(shown));
+      push_lit(sec.tokens, plv_base::utf8::encode_all(shown));
       sec.currency = true;
     }
     return;
@@ -173,7 +167,7 @@ void bracket_directive(std::u32string_view inner, Section& sec) {
 
 void push_char(std::vector<Tok>& tokens, char32_t c) {
   std::string s;
-  append_utf8(s, c);
+  plv_base::utf8::append(s, c);
   push_lit(tokens, s);
 }
 
@@ -393,7 +387,7 @@ bool starts_with_ci(const std::u32string& chars, std::size_t at, std::string_vie
   if (at > chars.size() || chars.size() - at < word.size()) return false;
   for (std::size_t k = 0; k < word.size(); ++k) {
     const char32_t w = static_cast<unsigned char>(word[k]);
-    if (ascii_lower(chars[at + k]) != ascii_lower(w)) return false;
+    if (plv_base::ascii::lower(chars[at + k]) != plv_base::ascii::lower(w)) return false;
   }
   return true;
 }
@@ -418,7 +412,7 @@ bool is_currency_char(char32_t c) {
 }
 
 std::vector<std::string> split_sections(std::string_view code) {
-  const std::u32string chars = detail::decode_utf8(code);
+  const std::u32string chars = plv_base::utf8::decode_all(code);
   std::vector<std::u32string> sections(1);
   bool in_quotes = false;
   bool escape_next = false;
@@ -462,12 +456,12 @@ std::vector<std::string> split_sections(std::string_view code) {
   }
   std::vector<std::string> out;
   out.reserve(sections.size());
-  for (const auto& s : sections) out.push_back(detail::encode_utf8(s));
+  for (const auto& s : sections) out.push_back(plv_base::utf8::encode_all(s));
   return out;
 }
 
 Section tokenize(std::string_view section_text) {
-  const std::u32string chars = detail::decode_utf8(section_text);
+  const std::u32string chars = plv_base::utf8::decode_all(section_text);
   const std::size_t n = chars.size();
   Section sec;
   std::vector<Tok>& toks = sec.tokens;
@@ -484,7 +478,7 @@ Section tokenize(std::string_view section_text) {
         for (char32_t q : quoted) {
           if (is_currency_char(q)) sec.currency = true;
         }
-        push_lit(toks, detail::encode_utf8(quoted));
+        push_lit(toks, plv_base::utf8::encode_all(quoted));
         i = end < n ? end + 1 : n;
         continue;
       }
@@ -530,7 +524,7 @@ Section tokenize(std::string_view section_text) {
         ++i;
         if (i < n && chars[i] >= U'1' && chars[i] <= U'9') {
           std::string digits;
-          while (i < n && is_ascii_digit(chars[i])) {
+          while (i < n && plv_base::ascii::is_digit(chars[i])) {
             digits.push_back(static_cast<char>(chars[i]));
             ++i;
           }
@@ -557,10 +551,10 @@ Section tokenize(std::string_view section_text) {
       i += 2;
       continue;
     }
-    const char32_t lc = ascii_lower(c);
+    const char32_t lc = plv_base::ascii::lower(c);
     if (lc == U'd' || lc == U'h' || lc == U'm' || lc == U's' || lc == U'y' || lc == U'e') {
       std::size_t end = i + 1;
-      while (end < n && ascii_lower(chars[end]) == lc) ++end;
+      while (end < n && plv_base::ascii::lower(chars[end]) == lc) ++end;
       std::uint32_t count = static_cast<std::uint32_t>(std::min<std::size_t>(end - i, kMaxCount));
       DatePart part = DatePart::Year;
       switch (lc) {
@@ -590,7 +584,8 @@ Section tokenize(std::string_view section_text) {
       i += 5;
       continue;
     }
-    if (lc == U'a' && i + 2 < n && chars[i + 1] == U'/' && ascii_lower(chars[i + 2]) == U'p') {
+    if (lc == U'a' && i + 2 < n && chars[i + 1] == U'/' &&
+        plv_base::ascii::lower(chars[i + 2]) == U'p') {
       toks.push_back(Tok::ap(c, chars[i + 2]));
       i += 3;
       continue;

@@ -6,8 +6,8 @@
 
 #include "cellwright_core/date.h"
 #include "cellwright_numfmt/render.h"
+#include "plv_base/utf8.h"
 #include "render_internal.h"
-#include "utf8.h"
 
 namespace cellwright_numfmt::render {
 
@@ -179,7 +179,7 @@ std::optional<Out> render_date(const parse::Section& section, bool date_system_1
         out.text += pm ? "PM" : "AM";
         break;
       case DatePart::AP:
-        ::cellwright_numfmt::detail::append_utf8(out.text, pm ? t.ap_second : t.ap_first);
+        plv_base::utf8::append(out.text, pm ? t.ap_second : t.ap_first);
         break;
     }
   }

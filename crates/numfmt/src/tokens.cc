@@ -1,5 +1,5 @@
 #include "cellwright_numfmt/section.h"
-#include "utf8.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_numfmt::parse {
 
@@ -97,7 +97,7 @@ std::string Tok::literal_text() const {
       return text;
     case Kind::Digit: {
       std::string s;
-      detail::append_utf8(s, ch);
+      plv_base::utf8::append(s, ch);
       return s;
     }
     case Kind::Point:

@@ -4,7 +4,8 @@
 
 #include "cellwright_core/parse.h"
 #include "cellwright_numfmt/parse_cache.h"
-#include "utf8.h"
+#include "plv_base/result.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_numfmt {
 
@@ -52,10 +53,11 @@ Formatted format_value(const Value& value, const NumberFormat& format, bool date
   return format_scalar(arr->data.front(), format, date_system_1904);
 }
 
-std::variant<std::string, CellError> text_function(const Value& value, std::string_view format_code,
-                                                   bool date_system_1904) {
+plv_base::Result<std::string, CellError> text_function(const Value& value,
+                                                       std::string_view format_code,
+                                                       bool date_system_1904) {
   if (format_code.empty()) return std::string();
-  if (detail::char_count(format_code) >= kMaxTextCodeChars) return CellError::Value;
+  if (plv_base::utf8::char_count(format_code) >= kMaxTextCodeChars) return CellError::Value;
   const NumberFormat format = parse_cache::get(format_code);
   const Value v = value.scalar();
 

@@ -10,6 +10,7 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_xlsx/csv.h"
 #include "cellwright_xlsx/xml.h"
+#include "plv_base/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!out.error().is_too_large()) std::abort();
     return 0;
   }
-  if (!cellwright_xlsx::xml::valid_utf8(
+  if (!plv_base::utf8::valid(
           std::string_view(reinterpret_cast<const char*>(out->data()), out->size())))
     std::abort();
   return 0;

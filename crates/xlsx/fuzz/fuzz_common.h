@@ -5,11 +5,12 @@
 
 #include "cellwright_xlsx/read.h"
 #include "cellwright_xlsx/xml.h"
+#include "plv_base/utf8.h"
 
 namespace fuzz_common {
 
 inline void check_text(std::string_view s) {
-  if (!cellwright_xlsx::xml::valid_utf8(s)) std::abort();
+  if (!plv_base::utf8::valid(s)) std::abort();
 }
 
 inline void check(const cellwright_xlsx::read::ReadResult& r) {

@@ -6,13 +6,13 @@
 #include <span>
 
 #include "cellwright_xlsx/xml.h"
+#include "plv_base/utf8.h"
 
 namespace {
 void check(const cellwright_xlsx::xml::El& e, int depth) {
-  using cellwright_xlsx::xml::valid_utf8;
-  if (depth > 300 || !valid_utf8(e.name) || !valid_utf8(e.text)) std::abort();
+  if (depth > 300 || !plv_base::utf8::valid(e.name) || !plv_base::utf8::valid(e.text)) std::abort();
   for (const auto& [k, v] : e.attrs)
-    if (!valid_utf8(k) || !valid_utf8(v)) std::abort();
+    if (!plv_base::utf8::valid(k) || !plv_base::utf8::valid(v)) std::abort();
   for (const auto& c : e.children) check(c, depth + 1);
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include "cellwright_xlsx/styles.h"
 #include "cellwright_xlsx/write.h"
 #include "dump.h"
+#include "plv_base/utf8.h"
 #include "sample.h"
 #include "write_check.h"
 
@@ -518,7 +519,7 @@ TEST(WriteHostile, ControlCharactersBadBytesAndLongTexts) {
     EXPECT_EQ(r->warnings, std::vector<std::string>());
     const auto* back = r->workbook.sheets[0]->cells.get(0, 0);
     ASSERT_NE(back, nullptr);
-    EXPECT_TRUE(cellwright_xlsx::xml::valid_utf8(back->value.as_text()));
+    EXPECT_TRUE(plv_base::utf8::valid(back->value.as_text()));
   }
 }
 

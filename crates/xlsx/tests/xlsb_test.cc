@@ -163,7 +163,8 @@ TEST(XlsbImport, DamagedAndOversizedFilesGiveTheirMessages) {
       {"merge inside the data", package({{"S", sheet(merge(0, 1, 0, 1))}}),
        bad + "merge inside worksheet data"},
       {"names equal but for case", package({{"Data", sheet(row(0))}, {"DATA", sheet(row(0))}}),
-       bad + *cellwright_model::workbook::Workbook().check_sheet_name("SHEET1", std::nullopt)},
+       bad +
+           cellwright_model::workbook::Workbook().check_sheet_name("SHEET1", std::nullopt).error()},
       {"a fourth item of three",
        package({{"S", sheet(row(0))}}, {"a"}, {}, {{"xl/sharedStrings.bin", three_plus_one()}}),
        bad + "too many shared-string items"},

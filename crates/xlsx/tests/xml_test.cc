@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cellwright_xlsx/xml.h"
+#include "plv_base/number_text.h"
 
 namespace xml_test {
 
@@ -170,7 +171,7 @@ TEST(XmlWrite, Numbers) {
       {1e-5, "1E-5"}, {-0.0, "0"},          {std::nan(""), "0"},
       {1.5, "1.5"},   {-3, "-3"},
   };
-  for (const Case& c : cases) EXPECT_EQ(num(c.x), c.text) << c.x;
+  for (const Case& c : cases) EXPECT_EQ(plv_base::number_text::ooxml(c.x), c.text) << c.x;
 }
 
 TEST(XmlWrite, Escapes) {

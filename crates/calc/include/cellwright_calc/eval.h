@@ -21,6 +21,7 @@
 #include "cellwright_formula/ast.h"
 #include "cellwright_formula/shared_tree.h"
 #include "cellwright_functions/function.h"
+#include "plv_base/result.h"
 
 namespace cellwright_model::workbook {
 class Workbook;
@@ -204,7 +205,8 @@ class Evaluator {
   Value area_value(const SheetArea& area);
   RangeRef trim(const SheetArea& area);
   RangeRef trim_lines(const SheetArea& area);
-  std::variant<Areas, CellError> reference_areas(const cellwright_formula::ast::Reference& reference);
+  plv_base::Result<Areas, CellError> reference_areas(
+      const cellwright_formula::ast::Reference& reference);
   Ev name(std::string_view text);
 
   // Function calls: the forms the evaluator implements, then the registry.
@@ -218,7 +220,7 @@ class Evaluator {
   std::optional<std::string> function_by_name(const Expr& expr);
 
   // Built-ins that need references.
-  std::variant<double, CellError> arg_num(Args args, std::size_t index, double fallback);
+  plv_base::Result<double, CellError> arg_num(Args args, std::size_t index, double fallback);
   Ev index(Args args);
   Ev index_one(const Ev& target, std::int64_t row, std::int64_t col, std::int64_t area, bool two_args);
   Ev offset(Args args);

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "cellwright_calc/eval.h"
+#include "plv_base/result.h"
 
 namespace cellwright_calc::trimrange {
 
@@ -15,11 +16,12 @@ using eval::Evaluator;
 
 // (leading, trailing) of a TRIMRANGE mode argument; past the end or omitted
 // gives (true, true).
-std::variant<std::pair<bool, bool>, eval::CellError> trim_mode(Evaluator& ev, Evaluator::Args args,
-                                                               std::size_t index);
+plv_base::Result<std::pair<bool, bool>, eval::CellError> trim_mode(Evaluator& ev,
+                                                                   Evaluator::Args args,
+                                                                   std::size_t index);
 
 // The trimmed form of an evaluated range.
-std::variant<Ev, eval::CellError> trim_ev(Evaluator& ev, const Ev& input, bool top, bool bottom, bool left,
-                                          bool right);
+plv_base::Result<Ev, eval::CellError> trim_ev(Evaluator& ev, const Ev& input, bool top, bool bottom,
+                                              bool left, bool right);
 
 }  // namespace cellwright_calc::trimrange

@@ -8,6 +8,7 @@
 #include "cellwright_calc/precedents.h"
 #include "cellwright_formula/adjust.h"
 #include "eval/internal.h"
+#include "plv_base/result.h"
 
 namespace cellwright_calc::eval {
 
@@ -223,7 +224,8 @@ CW_NOINLINE Ev EvalAccess::fast_aggregate(Evaluator& e, const FunctionSpec& spec
   return Ev(CellError::Value);
 }
 
-std::variant<double, CellError> Evaluator::arg_num(Args args, std::size_t index, double fallback) {
+plv_base::Result<double, CellError> Evaluator::arg_num(Args args, std::size_t index,
+                                                       double fallback) {
   if (index >= args.size() || is_missing(args[index])) return fallback;
   const Value v = value(args[index]);
   // An array without elements has no first element to stand for it.

@@ -7,6 +7,8 @@
 #include "cellwright_formula/adjust.h"
 #include "cellwright_formula/parser.h"
 #include "eval/internal.h"
+#include "plv_base/ascii.h"
+#include "plv_base/result.h"
 
 namespace cellwright_calc::eval {
 
@@ -102,7 +104,7 @@ RangeRef Evaluator::trim_lines(const SheetArea& area) {
   return area.range;
 }
 
-std::variant<Areas, CellError> Evaluator::reference_areas(const ast::Reference& reference) {
+plv_base::Result<Areas, CellError> Evaluator::reference_areas(const ast::Reference& reference) {
   const RangeRef range = cellwright_formula::shared_tree::range_at(reference, origin_);
   switch (reference.sheet.kind) {
     case ast::SheetSel::Kind::Current:
@@ -229,7 +231,7 @@ CW_NOINLINE Ev EvalAccess::defined_name(Evaluator& e, const cellwright_model::wo
 
 Ev Evaluator::name(std::string_view text) {
   for (auto it = locals_.rbegin(); it != locals_.rend(); ++it) {
-    if (fold_equal(it->first, text)) return it->second;
+    if (plv_base::ascii::iequal(it->first, text)) return it->second;
   }
   return EvalAccess::workbook_name(*this, text);
 }

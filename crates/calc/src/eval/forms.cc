@@ -10,6 +10,7 @@
 #include "cellwright_core/compare.h"
 #include "cellwright_formula/parser.h"
 #include "eval/internal.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_calc::eval {
 
@@ -407,7 +408,7 @@ PartKind read_axis(std::string_view s, std::uint32_t base, std::uint64_t limit, 
 
 // One cell part: Ok with its A1 text, NotR1C1 or OutOfRange.
 PartKind convert_part(std::string_view part, std::uint32_t row, std::uint32_t col, std::string& out) {
-  const std::string up = upper(part);
+  const std::string up = plv_base::ascii::upper(part);
   if (up.empty() || up.front() != 'R') return PartKind::NotR1C1;
   const auto c = up.find('C', 1);
   if (c == std::string::npos) return PartKind::NotR1C1;

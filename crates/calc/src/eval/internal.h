@@ -81,23 +81,6 @@ class EvalAccess {
   static bool& depth_refused(Evaluator& e) { return e.depth_refused_; }
 };
 
-inline char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-inline bool fold_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_upper(a[i]) != ascii_upper(b[i])) return false;
-  }
-  return true;
-}
-
-inline std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = ascii_upper(c);
-  return out;
-}
-
 // A finished arithmetic result: non-finite gives #NUM!, negative zero 0.
 inline Value number_result(double x) {
   if (!std::isfinite(x)) return Value(CellError::Num);

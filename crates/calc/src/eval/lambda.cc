@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "eval/internal.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_calc::eval {
 
@@ -24,7 +25,7 @@ class LocalsGuard {
 
 const Binding* find_local(const Bindings& locals, std::string_view name) {
   for (auto it = locals.rbegin(); it != locals.rend(); ++it) {
-    if (fold_equal(it->first, name)) return &*it;
+    if (plv_base::ascii::iequal(it->first, name)) return &*it;
   }
   return nullptr;
 }
@@ -122,7 +123,7 @@ std::optional<std::string> Evaluator::function_by_name(const Expr& expr) {
   const std::string_view name = expr.text_view();
   if (find_local(locals_, name)) return std::nullopt;
   if (workbook().name(name, sheet_)) return std::nullopt;
-  std::string up = upper(name);
+  std::string up = plv_base::ascii::upper(name);
   if (!cellwright_functions::lookup(up)) return std::nullopt;
   return up;
 }

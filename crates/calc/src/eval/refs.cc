@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "eval/internal.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_calc::eval {
 
@@ -171,7 +172,7 @@ std::size_t decimals(std::string_view code) {
 
 std::string cell_format_code(std::string_view code) {
   std::string low(code);
-  for (char& c : low) c = ascii_lower(c);
+  for (char& c : low) c = plv_base::ascii::lower(c);
   const std::string d = std::to_string(decimals(code));
   auto has = [&](std::string_view s) { return low.find(s) != std::string::npos; };
   if (low == "general") return "G";
@@ -195,7 +196,7 @@ Ev Evaluator::cell_info(Args args) {
   auto info = value(args[0]).scalar().to_text();
   if (!info) return Ev(info.error());
   std::string kind = *info;
-  for (char& c : kind) c = ascii_lower(c);
+  for (char& c : kind) c = plv_base::ascii::lower(c);
   std::size_t sheet = sheet_;
   std::uint32_t row = row_, col = col_;
   if (args.size() >= 2) {

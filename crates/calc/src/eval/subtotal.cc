@@ -6,6 +6,7 @@
 #include "cellwright_formula/parser.h"
 #include "cellwright_functions/stat.h"
 #include "eval/internal.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_calc::eval {
 
@@ -23,7 +24,7 @@ bool formula_calls_subtotal(const cellwright_model::cell::Formula& formula) {
   if (!tree) {
     // Text that does not parse cannot call anything; its upper-cased text is
     // still searched so that such a cell is treated as it was written.
-    const std::string up = upper(formula.text());
+    const std::string up = plv_base::ascii::upper(formula.text());
     return up.find("SUBTOTAL(") != std::string::npos || up.find("AGGREGATE(") != std::string::npos;
   }
   bool found = false;

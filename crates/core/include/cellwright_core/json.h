@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,11 @@ struct Error {
   std::string text() const;
   bool has_position = true;
 };
+
+// The byte at which the text's arrays and objects first nest deeper than `max_depth`, or
+// none: a check before handing a text to a parser that recurses. Brackets inside strings do
+// not count; the text need not be valid JSON.
+std::optional<std::size_t> too_deep_at(std::string_view text, std::size_t max_depth);
 
 // ---------------------------------------------------------------------------------------
 // Writer

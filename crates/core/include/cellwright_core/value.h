@@ -11,6 +11,7 @@
 
 #include "cellwright_core/cell_error.h"
 #include "cellwright_core/date_system.h"
+#include "plv_base/result.h"
 
 namespace cellwright_core::value {
 
@@ -21,21 +22,7 @@ enum class Kind : std::uint8_t { Empty = 0, Number = 1, Text = 2, Bool = 3, Erro
 
 // The result of a coercion: a T, or the spreadsheet error that stopped it.
 template <class T>
-class Coerced {
- public:
-  Coerced(T v) : v_(std::in_place_index<0>, std::move(v)) {}
-  Coerced(CellError e) : v_(std::in_place_index<1>, e) {}
-
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  const T& value() const { return std::get<0>(v_); }
-  const T& operator*() const { return std::get<0>(v_); }
-  const T* operator->() const { return &std::get<0>(v_); }
-  CellError error() const { return std::get<1>(v_); }
-
- private:
-  std::variant<T, CellError> v_;
-};
+using Coerced = plv_base::Result<T, CellError>;
 
 // The value of a cell, a formula result, a function argument or an array
 // element. Immutable; copies share text and array storage (atomic reference

@@ -25,6 +25,7 @@
 #include "cellwright_engine/prefs.h"
 #include "cellwright_engine/selection.h"
 #include "cellwright_model/workbook.h"
+#include "plv_base/result.h"
 
 namespace cellwright_engine {
 
@@ -39,7 +40,7 @@ struct JsonText {
 };
 
 // What a command gives back: its JSON result or its error.
-using Outcome = std::variant<JsonText, EngineError>;
+using Outcome = plv_base::Result<JsonText, EngineError>;
 // What `run` gives back: the JSON result, or the error's display text.
 using RunOutcome = std::variant<JsonText, std::string>;
 

@@ -11,8 +11,9 @@
 #include "cellwright_calc/recalc.h"
 #include "cellwright_core/compare.h"
 #include "cellwright_core/date.h"
-#include "cellwright_core/text_util.h"
 #include "cmd/data/validation.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::cf {
 
@@ -36,12 +37,12 @@ std::string lower(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const unsigned char b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
-      out.push_back(cellwright_core::text::ascii_lower(static_cast<char>(b)));
+      out.push_back(plv_base::ascii::lower(static_cast<char>(b)));
       ++i;
       continue;
     }
-    const char32_t c = cellwright_core::text::decode_utf8(s, i);
-    cellwright_core::text::append_utf8(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
+    const char32_t c = plv_base::utf8::decode(s, i);
+    plv_base::utf8::append(out, static_cast<char32_t>(u_tolower(static_cast<UChar32>(c))));
   }
   return out;
 }
@@ -356,9 +357,9 @@ std::optional<CfLook> CfCache::look(const Workbook& workbook, std::size_t sheet_
     } else if (const auto* r = std::get_if<rule::EndsWith>(&kind)) {
       hit = display().ends_with(lower(r->text));
     } else if (std::holds_alternative<rule::Blanks>(kind)) {
-      hit = value.is_empty() || cellwright_core::text::trim(value.display()).empty();
+      hit = value.is_empty() || plv_base::utf8::trim_white_space(value.display()).empty();
     } else if (std::holds_alternative<rule::NoBlanks>(kind)) {
-      hit = !value.is_empty() && !cellwright_core::text::trim(value.display()).empty();
+      hit = !value.is_empty() && !plv_base::utf8::trim_white_space(value.display()).empty();
     } else if (std::holds_alternative<rule::Errors>(kind)) {
       hit = value.is_error();
     } else if (std::holds_alternative<rule::NoErrors>(kind)) {

@@ -3,51 +3,19 @@
 #include <charconv>
 #include <cmath>
 
-#include "cellwright_core/text_util.h"
 #include "cellwright_core/value.h"
 #include "cellwright_numfmt/value_format.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::clip_html {
 
 namespace {
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool ascii_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
-
-std::string_view trim_ascii(std::string_view s) {
-  while (!s.empty() && ascii_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && ascii_space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // The byte length of a white space character at `i` (no-break space U+00A0 excluded), or 0.
 std::size_t space_at(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return ascii_space(static_cast<char>(b)) ? 1 : 0;
-  const auto at = [&](std::size_t k) {
-    return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0;
-  };
-  if (b == 0xC2 && at(1) == 0x85) return 2;                   // U+0085
-  if (b == 0xE1 && at(1) == 0x9A && at(2) == 0x80) return 3;  // U+1680
-  if (b == 0xE2 && at(1) == 0x80) {
-    const auto c = at(2);
-    // U+2000..U+200A, U+2028, U+2029, U+202F
-    if ((c >= 0x80 && c <= 0x8A) || c == 0xA8 || c == 0xA9 || c == 0xAF) return 3;
-  }
-  if (b == 0xE2 && at(1) == 0x81 && at(2) == 0x9F) return 3;  // U+205F
-  if (b == 0xE3 && at(1) == 0x80 && at(2) == 0x80) return 3;  // U+3000
-  return 0;
+  const plv_base::utf8::Decoded d = plv_base::utf8::decode_at(s, i);
+  return d.valid && d.code != 0xA0 && plv_base::utf8::is_white_space(d.code) ? d.size : 0;
 }
 
 // Runs of white space as one space, the ends trimmed; `nbsp_is_space` also folds U+00A0.
@@ -125,7 +93,7 @@ std::string decode_references(std::string_view s) {
     } else if (!body.empty() && body[0] == '#') {
       if (auto c = numeric_reference(body.substr(1))) {
         text.emplace();
-        cellwright_core::text::append_utf8(*text, *c);
+        plv_base::utf8::append(*text, *c);
       }
     }
     if (!text) {
@@ -140,7 +108,7 @@ std::string decode_references(std::string_view s) {
 
 // A decimal number in the usual programming notation, finite.
 std::optional<double> read_number(std::string_view s) {
-  s = trim_ascii(s);
+  s = plv_base::ascii::trim_c_space(s);
   std::size_t i = 0;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
@@ -172,7 +140,7 @@ std::optional<double> read_number(std::string_view s) {
 std::size_t colspan_of(std::string_view attributes) {
   auto v = attr(attributes, "colspan");
   if (!v) return 1;
-  std::string_view t = trim_ascii(*v);
+  std::string_view t = plv_base::ascii::trim_c_space(*v);
   if (!t.empty() && t[0] == '+') t.remove_prefix(1);
   if (t.empty()) return 1;
   std::size_t n = 0;
@@ -190,17 +158,17 @@ std::size_t colspan_of(std::string_view attributes) {
 std::optional<std::string> attr(std::string_view a, std::string_view name) {
   std::size_t i = 0;
   while (i < a.size()) {
-    while (i < a.size() && ascii_space(a[i])) ++i;
+    while (i < a.size() && plv_base::ascii::is_c_space(a[i])) ++i;
     if (i >= a.size()) break;
     const std::size_t ns = i;
-    while (i < a.size() && !ascii_space(a[i]) && a[i] != '/' && a[i] != '=') ++i;
+    while (i < a.size() && !plv_base::ascii::is_c_space(a[i]) && a[i] != '/' && a[i] != '=') ++i;
     const std::string_view n = a.substr(ns, i - ns);
     std::size_t j = i;
-    while (j < a.size() && ascii_space(a[j])) ++j;
+    while (j < a.size() && plv_base::ascii::is_c_space(a[j])) ++j;
     std::optional<std::string> value;
     if (j < a.size() && a[j] == '=') {
       ++j;
-      while (j < a.size() && ascii_space(a[j])) ++j;
+      while (j < a.size() && plv_base::ascii::is_c_space(a[j])) ++j;
       if (j < a.size() && (a[j] == '"' || a[j] == '\'')) {
         const char q = a[j++];
         const std::size_t vs = j;
@@ -209,7 +177,7 @@ std::optional<std::string> attr(std::string_view a, std::string_view name) {
         if (j < a.size()) ++j;
       } else {
         const std::size_t vs = j;
-        while (j < a.size() && !ascii_space(a[j])) ++j;
+        while (j < a.size() && !plv_base::ascii::is_c_space(a[j])) ++j;
         value = std::string(a.substr(vs, j - vs));
       }
       i = j;
@@ -219,7 +187,7 @@ std::optional<std::string> attr(std::string_view a, std::string_view name) {
       if (i == ns) ++i;
       continue;
     }
-    if (iequal(n, name)) return value;
+    if (plv_base::ascii::iequal(n, name)) return value;
   }
   return std::nullopt;
 }
@@ -289,10 +257,11 @@ Rows table_cells(std::string_view html, Shape shape) {
     const bool end_tag = !tag.empty() && tag[0] == '/';
     while (!tag.empty() && tag[0] == '/') tag.remove_prefix(1);
     std::size_t name_end = 0;
-    while (name_end < tag.size() && !ascii_space(tag[name_end]) && tag[name_end] != '/')
+    while (name_end < tag.size() && !plv_base::ascii::is_c_space(tag[name_end]) &&
+           tag[name_end] != '/')
       ++name_end;
     std::string name(tag.substr(0, name_end));
-    for (auto& c : name) c = ascii_lower(c);
+    for (auto& c : name) c = plv_base::ascii::lower(c);
     const std::string_view attributes = tag.substr(name_end);
     bool stop = false;
     if (!end_tag) {
@@ -323,7 +292,7 @@ Rows table_cells(std::string_view html, Shape shape) {
         std::size_t k = i;
         std::optional<std::size_t> found;
         while ((k = html.find("</", k)) != std::string_view::npos) {
-          if (iequal(html.substr(k + 2, name.size()), name)) {
+          if (plv_base::ascii::iequal(html.substr(k + 2, name.size()), name)) {
             found = k;
             break;
           }

@@ -8,12 +8,13 @@
 
 #include "cellwright_engine/display.h"
 #include "cmd/hooks.h"
+#include "plv_base/result.h"
 
 namespace cellwright_engine::cmd {
 
 using cellwright_model::cell::Cell;
 
-std::variant<Sheet*, EngineError> Ctx::sheet_mut(std::size_t index) {
+plv_base::Result<Sheet*, EngineError> Ctx::sheet_mut(std::size_t index) {
   Sheet* s = workbook.sheet_mut(index);
   if (s == nullptr) return EngineError::failed("no such sheet");
   return s;
@@ -148,15 +149,15 @@ Result commit(DocState& doc, const Body& body) {
   return r;
 }
 
-std::optional<std::string> locked_cell_error(
+plv_base::Status check_cell_editable(
     const Sheet& sheet, std::uint32_t row, std::uint32_t col,
     const std::vector<std::pair<std::string, std::string>>& unlocked) {
   const cellwright_model::features::EditRange* first_pw = nullptr;
   for (const auto& er : sheet.edit_ranges) {
     if (!er.contains(row, col)) continue;
-    if (!er.password) return std::nullopt;
+    if (!er.password) return {};
     for (const auto& [s, t] : unlocked) {
-      if (s == sheet.name && t == er.title) return std::nullopt;
+      if (s == sheet.name && t == er.title) return {};
     }
     if (first_pw == nullptr) first_pw = &er;
   }
@@ -165,7 +166,7 @@ std::optional<std::string> locked_cell_error(
            "\" needs its password before it can be changed (Review \xE2\x80\xBA Allow Edit "
            "Ranges).";
   }
-  return std::string("The cell or chart you're trying to change is on a protected sheet.");
+  return "The cell or chart you're trying to change is on a protected sheet.";
 }
 
 bool same_content(const Cell* a, const Cell* b) {
@@ -198,8 +199,8 @@ std::optional<EngineError> check_protection(
                        new_sheet->cells.get(pos.row, pos.col)))
         continue;
       if (!locked(before, *old_sheet, pos.row, pos.col)) continue;
-      if (auto m = locked_cell_error(*old_sheet, pos.row, pos.col, unlocked))
-        return EngineError::failed(*m);
+      if (auto m = check_cell_editable(*old_sheet, pos.row, pos.col, unlocked); !m)
+        return EngineError::failed(m.error());
     }
   }
   return std::nullopt;

@@ -15,6 +15,7 @@
 #include "cellwright_model/sheet.h"
 
 #include "cmd/table.h"
+#include "plv_base/result.h"
 
 namespace cellwright_engine::cmd {
 
@@ -45,7 +46,7 @@ struct Ctx {
   std::vector<ChangedBlock> blocks;
 
   // Mutable access to a sheet of the copy, or Failed "no such sheet".
-  std::variant<Sheet*, EngineError> sheet_mut(std::size_t index);
+  plv_base::Result<Sheet*, EngineError> sheet_mut(std::size_t index);
 };
 
 using Body = std::function<Result(Ctx&)>;
@@ -61,7 +62,7 @@ Result commit(DocState& doc, const Body& body);
 std::optional<EngineError> check_protection(
     const Workbook& before, const Workbook& after,
     const std::vector<std::pair<std::string, std::string>>& unlocked);
-std::optional<std::string> locked_cell_error(
+plv_base::Status check_cell_editable(
     const Sheet& sheet, std::uint32_t row, std::uint32_t col,
     const std::vector<std::pair<std::string, std::string>>& unlocked);
 std::optional<EngineError> check_arrays(const Workbook& before, const Workbook& after);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include "plv_base/ascii.h"
 
 namespace cellwright_engine::cmd {
 
@@ -182,7 +183,7 @@ std::optional<AnchorMode> anchor_mode_param(const Json& params) {
   std::string n;
   for (char c : *text) {
     if (c == ' ' || c == '-' || c == '_' || c == '\'') continue;
-    n.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c);
+    n.push_back(plv_base::ascii::lower(c));
   }
   if (n == "twocell" || n == "moveandsize" || n == "moveandsizewithcells")
     return AnchorMode::MoveAndSize;

@@ -14,13 +14,14 @@
 #include <nlohmann/json.hpp>
 
 #include "cmd/table.h"
+#include "plv_base/result.h"
 
 namespace cellwright_engine::cmd {
 
 using cellwright_core::addr::CellRef;
 
 template <class T>
-using Or = std::variant<T, EngineError>;
+using Or = plv_base::Result<T, EngineError>;
 
 template <class T>
 bool failed(const Or<T>& r) {

@@ -2,10 +2,13 @@
 
 #include "cmd/table.h"
 
+#include "cellwright_core/json.h"
+
 #include <algorithm>
 #include <exception>
 
 #include "cmd/frame.h"
+#include "plv_base/result.h"
 
 namespace cellwright_engine::cmd {
 
@@ -96,31 +99,12 @@ std::string dump(const Json& value) {
   return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::optional<std::string> json_text_problem(std::string_view text) {
-  if (text.size() > kMaxParamsBytes) return std::string("parameters larger than 1 GiB");
-  std::size_t depth = 0;
-  bool in_string = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_string) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        in_string = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxParamsDepth) {
-        return "parameters nested deeper than 256 levels (at byte " + std::to_string(i) + ")";
-      }
-    } else if ((c == ']' || c == '}') && depth > 0) {
-      --depth;
-    }
+plv_base::Status json_text_problem(std::string_view text) {
+  if (text.size() > kMaxParamsBytes) return "parameters larger than 1 GiB";
+  if (const auto at = cellwright_core::json::too_deep_at(text, kMaxParamsDepth)) {
+    return "parameters nested deeper than 256 levels (at byte " + std::to_string(*at) + ")";
   }
-  return std::nullopt;
+  return {};
 }
 
 namespace {

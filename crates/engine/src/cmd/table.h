@@ -15,11 +15,12 @@
 
 #include "cellwright_engine/error.h"
 #include "cellwright_engine/session.h"
+#include "plv_base/result.h"
 
 namespace cellwright_engine::cmd {
 
 using Json = nlohmann::json;
-using Result = std::variant<Json, EngineError>;
+using Result = plv_base::Result<Json, EngineError>;
 using Check = std::optional<std::string> (*)(const Session&);
 using Handler = Result (*)(Session&, const Json&);
 
@@ -84,8 +85,8 @@ Result execute(Session& session, std::string_view id, Json params);
 // Parameter texts are refused beyond this size and nesting depth before they are parsed.
 inline constexpr std::size_t kMaxParamsBytes = std::size_t{1} << 30;
 inline constexpr std::size_t kMaxParamsDepth = 256;
-// Why a parameter text cannot be read (too large or too deeply nested), or nothing.
-std::optional<std::string> json_text_problem(std::string_view text);
+// Done, or why a parameter text cannot be read (too large or too deeply nested).
+plv_base::Status json_text_problem(std::string_view text);
 
 // Compact JSON text of a value; invalid UTF-8 in texts is replaced, never thrown on.
 std::string dump(const Json& value);

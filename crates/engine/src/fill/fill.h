@@ -9,6 +9,7 @@
 
 #include "cellwright_engine/fill.h"
 #include "cmd/frame.h"
+#include "plv_base/result.h"
 
 namespace cellwright_engine::fill {
 
@@ -25,7 +26,7 @@ std::optional<EngineError> series(cmd::Ctx& ctx, std::size_t sheet, const RangeR
 
 // Flash fill from the anchor's output column; the number of cells written, or the error of
 // taking the sheet.
-std::variant<std::size_t, EngineError> flash_fill(cmd::Ctx& ctx, std::size_t sheet,
-                                                  std::uint32_t row, std::uint32_t col);
+plv_base::Result<std::size_t, EngineError> flash_fill(cmd::Ctx& ctx, std::size_t sheet,
+                                                      std::uint32_t row, std::uint32_t col);
 
 }  // namespace cellwright_engine::fill

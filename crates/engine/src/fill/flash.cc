@@ -1,6 +1,7 @@
 // `fill::flash_fill`: finds the block of rows beside the anchor, learns a program from the
 // rows that already have an output and fills the empty ones.
 #include "fill/fill.h"
+#include "plv_base/result.h"
 
 namespace cellwright_engine::fill {
 
@@ -9,8 +10,8 @@ namespace {
 constexpr std::uint32_t kMaxBlockRows = 1000000;
 }  // namespace
 
-std::variant<std::size_t, EngineError> flash_fill(cmd::Ctx& ctx, std::size_t si, std::uint32_t row,
-                                                  std::uint32_t col) {
+plv_base::Result<std::size_t, EngineError> flash_fill(cmd::Ctx& ctx, std::size_t si,
+                                                      std::uint32_t row, std::uint32_t col) {
   const cmd::Sheet* sheet = ctx.workbook.sheet(si);
   if (sheet == nullptr || col == 0) return std::size_t{0};
   const std::uint32_t in = col - 1;

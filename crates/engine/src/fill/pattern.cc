@@ -8,17 +8,14 @@
 #include <limits>
 
 #include "cellwright_core/date.h"
-#include "cellwright_core/text_util.h"
 #include "cellwright_engine/fill.h"
 #include "cellwright_numfmt/parse_cache.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::fill {
 
 namespace {
-
-using cellwright_core::text::ascii_lower;
-using cellwright_core::text::ascii_upper;
-using cellwright_core::text::decode_utf8;
 
 // UTF-8 to UTF-16 with ill-formed bytes read as U+FFFD.
 std::u16string to_u16(std::string_view s) {
@@ -26,7 +23,7 @@ std::u16string to_u16(std::string_view s) {
   out.reserve(s.size());
   std::size_t pos = 0;
   while (pos < s.size()) {
-    const char32_t c = decode_utf8(s, pos);
+    const char32_t c = plv_base::utf8::decode(s, pos);
     if (c >= 0x10000) {
       out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
       out.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
@@ -46,7 +43,7 @@ std::string to_u8(const std::u16string& s) {
       c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
       ++i;
     }
-    cellwright_core::text::append_utf8(out, c);
+    plv_base::utf8::append(out, c);
   }
   return out;
 }
@@ -82,20 +79,13 @@ bool all_ascii(std::string_view s) {
 
 std::string ascii_case(std::string_view s, bool upper) {
   std::string out(s);
-  for (char& c : out) c = upper ? ascii_upper(c) : ascii_lower(c);
+  for (char& c : out) c = upper ? plv_base::ascii::upper(c) : plv_base::ascii::lower(c);
   return out;
 }
 
 std::string case_whole(std::string_view s, bool upper) {
   if (all_ascii(s)) return ascii_case(s, upper);
   return to_u8(map_case(to_u16(s), upper));
-}
-
-bool equals_ascii_folded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
 }
 
 const std::vector<std::vector<std::string>>& builtin_lists() {
@@ -112,14 +102,14 @@ const std::vector<std::vector<std::string>>& builtin_lists() {
 
 std::optional<std::size_t> index_in(const std::vector<std::string>& list, std::string_view text) {
   for (std::size_t i = 0; i < list.size(); ++i)
-    if (equals_ascii_folded(list[i], text)) return i;
+    if (plv_base::ascii::iequal(list[i], text)) return i;
   return std::nullopt;
 }
 
 bool has_letter_case(std::string_view s, bool upper) {
   std::size_t pos = 0;
   while (pos < s.size()) {
-    const auto c = static_cast<UChar32>(decode_utf8(s, pos));
+    const auto c = static_cast<UChar32>(plv_base::utf8::decode(s, pos));
     if (upper ? u_isUUppercase(c) : u_isULowercase(c)) return true;
   }
   return false;
@@ -128,7 +118,7 @@ bool has_letter_case(std::string_view s, bool upper) {
 bool has_letter(std::string_view s) {
   std::size_t pos = 0;
   while (pos < s.size()) {
-    if (u_hasBinaryProperty(static_cast<UChar32>(decode_utf8(s, pos)), UCHAR_ALPHABETIC))
+    if (u_hasBinaryProperty(static_cast<UChar32>(plv_base::utf8::decode(s, pos)), UCHAR_ALPHABETIC))
       return true;
   }
   return false;
@@ -170,8 +160,8 @@ std::string ordinal_letters(std::uint64_t n) {
 }
 
 std::string numbered_text(const Pattern::Numbered& p, std::int64_t base, std::int64_t x) {
-  std::string lower_prefix(cellwright_core::text::trim_end(p.prefix));
-  for (char& c : lower_prefix) c = ascii_lower(c);
+  std::string lower_prefix(plv_base::utf8::trim_white_space_end(p.prefix));
+  for (char& c : lower_prefix) c = plv_base::ascii::lower(c);
   std::uint64_t number;
   if (base >= 1 && base <= 4 && p.suffix.empty() &&
       (lower_prefix == "q" || lower_prefix == "qtr" || lower_prefix == "quarter")) {
@@ -181,11 +171,11 @@ std::string numbered_text(const Pattern::Numbered& p, std::int64_t base, std::in
   }
   std::string suffix = p.suffix;
   if (suffix.size() >= 2) {
-    const std::string two{ascii_lower(suffix[0]), ascii_lower(suffix[1])};
+    const std::string two{plv_base::ascii::lower(suffix[0]), plv_base::ascii::lower(suffix[1])};
     bool rest_ok = true;
     if (suffix.size() > 2) {
       std::size_t pos = 2;
-      const auto c = static_cast<UChar32>(decode_utf8(suffix, pos));
+      const auto c = static_cast<UChar32>(plv_base::utf8::decode(suffix, pos));
       rest_ok = !(u_hasBinaryProperty(c, UCHAR_ALPHABETIC) ||
                   u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE);
     }
@@ -213,7 +203,7 @@ std::string apply_case(std::string_view text, std::uint8_t mode) {
     case 3: {
       if (text.empty()) return std::string();
       std::size_t pos = 0;
-      decode_utf8(text, pos);
+      plv_base::utf8::decode(text, pos);
       return case_whole(text.substr(0, pos), true) + case_whole(text.substr(pos), false);
     }
     default:
@@ -223,10 +213,10 @@ std::string apply_case(std::string_view text, std::uint8_t mode) {
 
 std::optional<SplitNum> split_num(std::string_view text) {
   std::size_t end = text.size();
-  while (end > 0 && !cellwright_core::text::is_ascii_digit(text[end - 1])) --end;
+  while (end > 0 && !plv_base::ascii::is_digit(text[end - 1])) --end;
   if (end == 0) return std::nullopt;
   std::size_t start = end;
-  while (start > 0 && cellwright_core::text::is_ascii_digit(text[start - 1])) --start;
+  while (start > 0 && plv_base::ascii::is_digit(text[start - 1])) --start;
   std::uint64_t n = 0;
   for (std::size_t i = start; i < end; ++i) {
     const auto d = static_cast<std::uint64_t>(text[i] - '0');
@@ -404,7 +394,7 @@ Value Pattern::value_at(std::int64_t n, int direction, const Value& copied,
     if (l->upper) return Value::text(apply_case(entry, 1));
     if (l->lower) {
       std::size_t pos = 0;
-      const auto c = entry.empty() ? 0 : static_cast<UChar32>(decode_utf8(entry, pos));
+      const auto c = entry.empty() ? 0 : static_cast<UChar32>(plv_base::utf8::decode(entry, pos));
       if (entry.empty() || u_isUUppercase(c)) return Value::text(entry);
       return Value::text(apply_case(entry, 2));
     }

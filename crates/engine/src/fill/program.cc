@@ -2,14 +2,12 @@
 // learning of a program from the first example.
 #include <unicode/uchar.h>
 
-#include "cellwright_core/text_util.h"
 #include "cellwright_engine/fill.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::fill {
 
 namespace {
-
-using cellwright_core::text::decode_utf8;
 
 bool token_char(char32_t c) {
   if (c == U'\'') return true;
@@ -20,7 +18,7 @@ bool token_char(char32_t c) {
 
 std::string_view first_char(std::string_view s) {
   std::size_t pos = 0;
-  if (!s.empty()) decode_utf8(s, pos);
+  if (!s.empty()) plv_base::utf8::decode(s, pos);
   return s.substr(0, pos);
 }
 
@@ -63,7 +61,7 @@ std::optional<Program> learn_pass(const std::vector<std::string>& toks, std::str
       continue;
     }
     std::size_t pos = at;
-    decode_utf8(out, pos);
+    plv_base::utf8::decode(out, pos);
     const std::string_view ch = out.substr(at, pos - at);
     if (!prog.pieces.empty() && prog.pieces.back().kind == Piece::Kind::Literal) {
       prog.pieces.back().text.append(ch);
@@ -84,7 +82,7 @@ std::vector<std::string> tokens(std::string_view text) {
   std::size_t start = std::string_view::npos;
   while (pos < text.size()) {
     const std::size_t here = pos;
-    const char32_t c = decode_utf8(text, pos);
+    const char32_t c = plv_base::utf8::decode(text, pos);
     if (token_char(c)) {
       if (start == std::string_view::npos) start = here;
     } else if (start != std::string_view::npos) {

@@ -4,6 +4,7 @@
 
 #include "cellwright_core/date.h"
 #include "fill/fill.h"
+#include "plv_base/result.h"
 
 namespace cellwright_engine::fill {
 
@@ -19,9 +20,9 @@ struct SeriesWrite {
 constexpr std::string_view kWeekdayRange = "The weekday series runs past the supported date range.";
 
 // The next value after `prev`, or the weekday error.
-std::variant<double, EngineError> step_value(DateSystem sys, std::string_view type,
-                                             std::string_view unit, double start, double prev,
-                                             double step, std::int64_t j) {
+plv_base::Result<double, EngineError> step_value(DateSystem sys, std::string_view type,
+                                                 std::string_view unit, double start, double prev,
+                                                 double step, std::int64_t j) {
   if (type == "growth") return prev * step;
   if (type != "date") return prev + step;
   if (!cellwright_core::date::datetime_from_serial(sys, prev)) return prev + step;

@@ -4,10 +4,11 @@
 #include "cellwright_engine/io/clipboard_html.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_xlsx/csv.h"
+#include "plv_base/result.h"
 
 namespace cellwright_engine::io {
 
-std::variant<std::vector<std::uint8_t>, EngineError> csv(
+plv_base::Result<std::vector<std::uint8_t>, EngineError> csv(
     const cellwright_model::workbook::Workbook& workbook,
     const cellwright_model::sheet::Sheet& sheet, std::uint8_t delimiter) {
   auto out = cellwright_xlsx::csv::write_csv_limited(workbook, sheet, delimiter, kCsvLimit,
@@ -40,7 +41,7 @@ std::string esc(std::string_view text) {
   return out;
 }
 
-std::variant<std::vector<std::uint8_t>, EngineError> to_html(
+plv_base::Result<std::vector<std::uint8_t>, EngineError> to_html(
     const cellwright_model::workbook::Workbook& workbook, std::size_t sheet_index) {
   const auto* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr) return std::vector<std::uint8_t>{};

@@ -20,6 +20,8 @@
 #include "cellwright_xlsx/write.h"
 #include "cellwright_xlsx/xlsb.h"
 #include "cmd/frame.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::io {
 
@@ -27,35 +29,6 @@ namespace {
 
 std::string system_error(std::string_view path, int err) {
   return std::string(path) + ": " + std::strerror(err);
-}
-
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t len = b < 0x80         ? 1
-                      : (b >> 5) == 6  ? 2
-                      : (b >> 4) == 14 ? 3
-                      : (b >> 3) == 30 ? 4
-                                       : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    char32_t c = len == 1 ? b : b & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto n = static_cast<unsigned char>(s[i + k]);
-      if ((n & 0xC0) != 0x80) return false;
-      c = (c << 6) | (n & 0x3F);
-    }
-    const char32_t min = len == 2 ? 0x80 : len == 3 ? 0x800 : len == 4 ? 0x10000 : 0;
-    if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-    i += len;
-  }
-  return true;
-}
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto lo = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return lo(x) == lo(y);
-         });
 }
 
 // The last component as the platform's paths see it: trailing slashes ignored, "." and ".."
@@ -150,26 +123,26 @@ Or<Opened> read_json(std::span<const std::uint8_t> bytes) {
 
 FileKind FileKind::from_path(std::string_view path) {
   const auto ext = extension(path);
-  if (!ext || !valid_utf8(*ext)) return FileKind{Unknown};
+  if (!ext || !plv_base::utf8::valid(*ext)) return FileKind{Unknown};
   static constexpr std::pair<std::string_view, Kind> kTable[] = {
       {"xlsx", Xlsx}, {"xlsm", Xlsx},   {"xltx", Xlsx}, {"xltm", Xlsx}, {"xls", Xls}, {"xlt", Xls},
       {"xlsb", Xlsb}, {"ods", Ods},     {"csv", Csv},   {"tsv", Tsv},   {"tab", Tsv}, {"txt", Tsv},
       {"json", Json}, {"cwjson", Json}, {"htm", Html},  {"html", Html}};
   for (const auto& [e, k] : kTable) {
-    if (ascii_iequal(*ext, e)) return FileKind{k};
+    if (plv_base::ascii::iequal(*ext, e)) return FileKind{k};
   }
   return FileKind{Unknown};
 }
 
 std::optional<std::string> file_name(std::string_view path) {
   auto last = last_component(path);
-  if (!last || !valid_utf8(*last)) return std::nullopt;
+  if (!last || !plv_base::utf8::valid(*last)) return std::nullopt;
   return std::string(*last);
 }
 
 std::optional<std::string> file_stem(std::string_view path) {
   auto last = last_component(path);
-  if (!last || !valid_utf8(*last)) return std::nullopt;
+  if (!last || !plv_base::utf8::valid(*last)) return std::nullopt;
   const auto dot = last->rfind('.');
   if (dot == std::string_view::npos || dot == 0) return std::string(*last);
   return std::string(last->substr(0, dot));
@@ -384,7 +357,7 @@ std::optional<std::string> sheet_name_for_stem(std::string_view stem) {
   const auto first = kept.find_first_not_of('\'');
   if (first == std::string::npos) return std::nullopt;
   kept = kept.substr(first, kept.find_last_not_of('\'') - first + 1);
-  if (ascii_iequal(kept, "History")) return std::nullopt;
+  if (plv_base::ascii::iequal(kept, "History")) return std::nullopt;
   return kept;
 }
 

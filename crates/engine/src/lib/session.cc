@@ -132,8 +132,8 @@ Outcome Session::execute(std::string_view id, std::string_view params_json) {
   if (cmd::find_command(id) == nullptr) return EngineError::unknown_command(std::string(id));
   cmd::Json params;
   if (!params_json.empty()) {
-    if (auto why = cmd::json_text_problem(params_json))
-      return EngineError::bad_params(std::string(id), *why);
+    if (auto why = cmd::json_text_problem(params_json); !why)
+      return EngineError::bad_params(std::string(id), why.error());
     params = cmd::Json::parse(params_json, nullptr, false);
     if (params.is_discarded()) {
       return EngineError::bad_params(std::string(id), "parameters are not valid JSON");

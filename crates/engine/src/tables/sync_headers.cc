@@ -9,34 +9,15 @@
 #include "cellwright_engine/display.h"
 #include "cellwright_formula/ast.h"
 #include "cmd/hooks.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_engine::tables {
 
 namespace {
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 // Column names clash when they are equal after full Unicode lower-casing (Straße and
 // STRASSE do not, ÄRA and ära do).
 std::u32string lower(std::string_view s) { return cellwright_core::value::text_key(s); }
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() &&
-         (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
-    s.remove_prefix(1);
-  while (!s.empty() &&
-         (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
-
-bool iequal(std::string_view a, std::string_view b) { return ascii_lower(a) == ascii_lower(b); }
 
 struct Rename {
   std::size_t sheet;
@@ -59,10 +40,10 @@ cellwright_model::cell::ExprHandle renamed(const cellwright_formula::ast::Expr& 
       const bool applies =
           ref.table.empty()
               ? (r.sheet == sheet && r.range.contains(cellwright_core::addr::CellRef(row, col)))
-              : iequal(ref.table, r.table);
+              : plv_base::ascii::iequal(ref.table, r.table);
       if (!applies) continue;
       for (auto* name : {&ref.first_column, &ref.last_column}) {
-        if (*name && iequal(**name, r.from)) {
+        if (*name && plv_base::ascii::iequal(**name, r.from)) {
           *name = r.to;
           changed = true;
         }
@@ -151,7 +132,9 @@ void sync_headers(cmd::Ctx& ctx) {
     }
     if (auto f = st.index.find(lower(old_name)); f != st.index.end() && f->second == pos)
       st.index.erase(f);
-    const std::string base = trim(header).empty() ? "Column" + std::to_string(pos + 1) : header;
+    const std::string base = plv_base::ascii::trim_xml_space(header).empty()
+                                 ? "Column" + std::to_string(pos + 1)
+                                 : header;
     auto& counter = st.counters.try_emplace(lower(base), 2).first->second;
     std::string name = base;
     while (st.index.count(lower(name)) != 0) name = base + std::to_string(counter++);
@@ -164,7 +147,7 @@ void sync_headers(cmd::Ctx& ctx) {
           row, col,
           cellwright_model::cell::Cell(cellwright_core::value::Value::text(name), {}, style));
     }
-    if (!iequal(old_name, name))
+    if (!plv_base::ascii::iequal(old_name, name))
       renames.push_back(Rename{si, ms->tables[ti].name, ms->tables[ti].range, old_name, name});
   }
   if (renames.empty()) return;

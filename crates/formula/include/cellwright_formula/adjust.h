@@ -50,7 +50,4 @@ ast::Expr shift_relative(ast::Expr expr, std::int64_t row_offset, std::int64_t c
 ast::Expr shift_relative_wrapping(ast::Expr expr, std::int64_t row_offset, std::int64_t col_offset);
 bool has_relative_refs(const ast::Expr& expr);
 
-// Sheet names compare with ASCII letters folded; other bytes must match.
-bool same_sheet(std::string_view a, std::string_view b);
-
 }  // namespace cellwright_formula::adjust

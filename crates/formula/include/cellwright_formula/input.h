@@ -23,6 +23,7 @@ std::optional<bool> boolean_alias(std::string_view word);
 
 #include "cellwright_formula/ast.h"
 #include "cellwright_formula/parser.h"
+#include "plv_base/result.h"
 
 namespace cellwright_model::workbook {
 class Workbook;
@@ -42,9 +43,9 @@ parser::ParseResult parse_input(std::string_view text, FormulaLocale locale,
                                 const cellwright_model::workbook::Workbook& workbook, std::size_t sheet);
 
 // A canonical tree as the text the user's locale shows, without "=".
-std::variant<std::string, parser::ParseError> print_input(const ast::Expr& expr, FormulaLocale locale,
-                                                          const cellwright_model::workbook::Workbook& workbook,
-                                                          std::size_t sheet);
+plv_base::Result<std::string, parser::ParseError> print_input(
+    const ast::Expr& expr, FormulaLocale locale,
+    const cellwright_model::workbook::Workbook& workbook, std::size_t sheet);
 
 // Rewrites names between canonical and Spanish in place; `scope` holds the
 // LET and LAMBDA names in force.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cellwright_formula/ast.h"
+#include "plv_base/result.h"
 
 namespace cellwright_formula::lexer {
 
@@ -42,7 +43,7 @@ struct LexError {
   std::size_t position = 0;
 };
 
-using LexResult = std::variant<std::vector<Token>, LexError>;
+using LexResult = plv_base::Result<std::vector<Token>, LexError>;
 
 // The whole text (without a leading "="), or the first error.
 LexResult tokenize_locale(std::string_view text, bool localized);

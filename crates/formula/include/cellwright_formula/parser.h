@@ -13,6 +13,7 @@
 
 #include "cellwright_formula/ast.h"
 #include "cellwright_formula/lexer.h"
+#include "plv_base/result.h"
 
 namespace cellwright_formula::parser {
 
@@ -25,7 +26,7 @@ struct ParseError {
   std::size_t position = 0;  // byte offset after the leading "="
 };
 
-using ParseResult = std::variant<ast::Expr, ParseError>;
+using ParseResult = plv_base::Result<ast::Expr, ParseError>;
 
 ParseResult parse_syntax(std::string_view text, bool localized);
 // The error for a text past the length limit (leading "=" already removed).

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cellwright_core/value.h"
+#include "plv_base/result.h"
 
 namespace cellwright_functions::criteria {
 
@@ -57,7 +58,7 @@ class Criterion {
   static Criterion parse(const Value& v);
   static Criterion parse_text(std::string_view text);
   // A text longer than 255 UTF-16 units gives #VALUE!.
-  static std::variant<Criterion, CellError> parse_arg(const Value& v);
+  static plv_base::Result<Criterion, CellError> parse_arg(const Value& v);
   // A longer text is cut to its first 255 UTF-16 units instead.
   static Criterion parse_arg_truncated(const Value& v);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cellwright_functions/function.h"
+#include "plv_base/result.h"
 
 namespace cellwright_functions::database {
 
@@ -19,9 +20,9 @@ struct Selection {
   std::shared_ptr<const cellwright_core::value::Array> table;
 };
 
-std::variant<Selection, CellError> select(Args args, Ctx& ctx);
+plv_base::Result<Selection, CellError> select(Args args, Ctx& ctx);
 std::optional<std::size_t> find_column(const cellwright_core::value::Array& database, std::string_view name);
-std::variant<std::vector<double>, CellError> field_numbers(Args args, Ctx& ctx);
-std::variant<double, CellError> variance(const std::vector<double>& numbers, bool sample);
+plv_base::Result<std::vector<double>, CellError> field_numbers(Args args, Ctx& ctx);
+plv_base::Result<double, CellError> variance(const std::vector<double>& numbers, bool sample);
 
 }  // namespace cellwright_functions::database

@@ -11,6 +11,7 @@
 
 #include "cellwright_functions/function.h"
 #include "cellwright_functions/util.h"
+#include "plv_base/result.h"
 
 namespace cellwright_functions::stat {
 
@@ -127,7 +128,8 @@ Value aggregate_values(std::uint32_t function_number, std::span<const Value> val
 // The same with k, which functions 14-19 need.
 Value aggregate_values_k(std::uint32_t function_number, std::span<const Value> values, const Value& k);
 // The common computation; k absent for the form without k.
-std::variant<double, CellError> aggregate_impl(std::uint32_t function_number, std::span<const Value> values,
-                                               const std::optional<Value>& k);
+plv_base::Result<double, CellError> aggregate_impl(std::uint32_t function_number,
+                                                   std::span<const Value> values,
+                                                   const std::optional<Value>& k);
 
 }  // namespace cellwright_functions::stat

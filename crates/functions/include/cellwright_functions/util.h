@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "cellwright_functions/function.h"
+#include "plv_base/result.h"
 
 namespace cellwright_functions::util {
 
 template <typename T>
-using Res = std::variant<T, CellError>;
+using Res = plv_base::Result<T, CellError>;
 
 inline bool failed(const auto& r) { return r.index() == 1; }
 

@@ -5,9 +5,11 @@
 #include "cellwright_core/compare.h"
 #include "cellwright_core/number_text.h"
 #include "cellwright_core/parse.h"
-#include "cellwright_core/text_util.h"
 #include "cellwright_functions/criteria.h"
 #include "cellwright_functions/util.h"
+#include "plv_base/ascii.h"
+#include "plv_base/result.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_functions::database {
 namespace {
@@ -33,10 +35,11 @@ struct Condition {
 Criterion compile(const Value& v) {
   if (!v.is_text()) return Criterion::parse(v);
   std::string_view t = v.as_text();
-  bool as_is = (!t.empty() && (t[0] == '=' || t[0] == '<' || t[0] == '>')) ||
-               cellwright_core::parse::parse_number_text_in(t, cellwright_core::date::DateSystem::D1900) ||
-               cellwright_core::text::ascii_iequals(t, "TRUE") || cellwright_core::text::ascii_iequals(t, "FALSE") ||
-               CellError::parse(t) || (!t.empty() && t.back() == '*');
+  bool as_is =
+      (!t.empty() && (t[0] == '=' || t[0] == '<' || t[0] == '>')) ||
+      cellwright_core::parse::parse_number_text_in(t, cellwright_core::date::DateSystem::D1900) ||
+      plv_base::ascii::iequal(t, "TRUE") || plv_base::ascii::iequal(t, "FALSE") ||
+      CellError::parse(t) || (!t.empty() && t.back() == '*');
   if (as_is) return Criterion::parse(v);
   return Criterion::parse(Value::text(std::string(t) + "*"));
 }
@@ -50,11 +53,13 @@ std::optional<std::size_t> header_column(const Array& db, const Value& header) {
 }  // namespace
 
 std::optional<std::size_t> find_column(const Array& db, std::string_view name) {
-  std::string_view want = cellwright_core::text::trim(name);
+  std::string_view want = plv_base::utf8::trim_white_space(name);
   for (std::size_t c = 0; c < db.cols; ++c) {
     Value h = cell(db, 0, c);
     if (h.is_text()) {
-      if (cellwright_core::value::compare_text(cellwright_core::text::trim(h.as_text()), want) == 0) return c;
+      if (cellwright_core::value::compare_text(plv_base::utf8::trim_white_space(h.as_text()),
+                                               want) == 0)
+        return c;
     } else if (h.is_number()) {
       if (cellwright_core::value::number_to_text(h.as_number()) == want) return c;
     }
@@ -62,7 +67,7 @@ std::optional<std::size_t> find_column(const Array& db, std::string_view name) {
   return std::nullopt;
 }
 
-std::variant<Selection, CellError> select(Args args, Ctx& ctx) {
+plv_base::Result<Selection, CellError> select(Args args, Ctx& ctx) {
   if (args[0].value.is_error()) return args[0].value.as_error();
   if (args[2].value.is_error()) return args[2].value.as_error();
   Selection sel;
@@ -131,7 +136,7 @@ std::variant<Selection, CellError> select(Args args, Ctx& ctx) {
   return sel;
 }
 
-std::variant<std::vector<double>, CellError> field_numbers(Args args, Ctx& ctx) {
+plv_base::Result<std::vector<double>, CellError> field_numbers(Args args, Ctx& ctx) {
   auto s = select(args, ctx);
   if (auto* e = std::get_if<CellError>(&s)) return *e;
   const auto& sel = std::get<Selection>(s);
@@ -144,7 +149,7 @@ std::variant<std::vector<double>, CellError> field_numbers(Args args, Ctx& ctx) 
   return out;
 }
 
-std::variant<double, CellError> variance(const std::vector<double>& xs, bool sample) {
+plv_base::Result<double, CellError> variance(const std::vector<double>& xs, bool sample) {
   std::size_t n = xs.size();
   if (n < (sample ? 2u : 1u)) return CellError::Div0;
   double sum = 0;
@@ -164,7 +169,7 @@ Value over_numbers(Args a, Ctx& ctx, F&& f) {
   return finish(f(std::get<std::vector<double>>(r)));
 }
 
-Value num_or(const std::variant<double, CellError>& r) {
+Value num_or(const plv_base::Result<double, CellError>& r) {
   if (auto* e = std::get_if<CellError>(&r)) return Value(*e);
   return Value::number(std::get<double>(r));
 }

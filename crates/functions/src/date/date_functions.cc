@@ -6,6 +6,7 @@
 #include "cellwright_core/parse.h"
 #include "cellwright_functions/date_functions.h"
 #include "cellwright_functions/util.h"
+#include "plv_base/result.h"
 
 namespace cellwright_functions::date {
 namespace {
@@ -21,11 +22,6 @@ constexpr double kTwo53 = 9007199254740992.0;
 
 using Mask = std::array<bool, 7>;  // by weekday index, Sunday 0
 constexpr Mask kSatSun = {true, false, false, false, false, false, true};
-
-#define TRY(var, expr)                              \
-  auto var##_r = (expr);                            \
-  if (failed(var##_r)) return std::get<1>(var##_r); \
-  auto var = std::get<0>(var##_r)
 
 bool leap(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int month_days(std::int64_t y, int m) {
@@ -43,7 +39,7 @@ int weekday_index(DateSystem sys, std::int64_t serial) {
 }
 
 Res<std::int64_t> day_arg(Args a, std::size_t i) {
-  TRY(x, util::num(a, i));
+  PLV_TRY(x, util::num(a, i));
   if (!(x >= 0 && x < kDayLimit)) return CellError::Num;
   return static_cast<std::int64_t>(std::floor(x));
 }
@@ -66,7 +62,7 @@ Res<double> serial_of(DateSystem sys, std::int64_t y, std::int64_t m, std::int64
 }
 
 Res<std::int64_t> day_seconds(Args a) {
-  TRY(x, util::num(a, 0));
+  PLV_TRY(x, util::num(a, 0));
   if (!(x >= 0 && x < kDayLimit)) return CellError::Num;
   double frac = x - std::floor(x);
   auto s = static_cast<std::int64_t>(std::round(frac * 86400.0));
@@ -161,10 +157,10 @@ Res<std::int64_t> isoweek(DateSystem sys, std::int64_t d) {
   std::int64_t t = d - iso + 4;
   std::int64_t year = 1900;
   if (t >= 1) {
-    TRY(p, parts_of(sys, t));
+    PLV_TRY(p, parts_of(sys, t));
     year = p.year;
   }
-  TRY(j, serial_of(sys, year, 1, 1));
+  PLV_TRY(j, serial_of(sys, year, 1, 1));
   return static_cast<std::int64_t>(std::floor((static_cast<double>(t) - j) / 7)) + 1;
 }
 
@@ -209,8 +205,8 @@ Value isoweeknum_fn(Args a, Ctx& ctx) {
 }
 
 Res<std::int64_t> months_arg(Args a) {
-  TRY(x, util::num(a, 1));
-  TRY(m, whole(x));
+  PLV_TRY(x, util::num(a, 1));
+  PLV_TRY(m, whole(x));
   if (std::llabs(m) > 200000) return CellError::Num;
   return m;
 }
@@ -365,7 +361,7 @@ Res<Mask> weekend_mask(Args a, std::size_t i) {
   }
   auto n = v.to_number_in(DateSystem::D1900);
   if (!n) return n.error();
-  TRY(code, whole(*n));
+  PLV_TRY(code, whole(*n));
   Mask m{};
   if (code >= 1 && code <= 7) {
     // 1 is Saturday and Sunday, 2 Sunday and Monday, ... 7 Friday and Saturday.

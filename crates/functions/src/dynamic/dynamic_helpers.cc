@@ -1,4 +1,3 @@
-#include "cellwright_core/text_util.h"
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -7,6 +6,7 @@
 #include "cellwright_core/compare.h"
 #include "cellwright_functions/criteria.h"
 #include "cellwright_functions/dynamic.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_functions::dynamic {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 using cellwright_core::date::DateSystem;
 using cellwright_core::value::Kind;
 
-void put_utf8(char32_t c, std::string& out) { cellwright_core::text::append_utf8(out, c); }
+void put_utf8(char32_t c, std::string& out) { plv_base::utf8::append(out, c); }
 
 void key_piece(const Value& v, std::string& out) {
   switch (v.kind()) {

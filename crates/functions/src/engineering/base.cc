@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "cellwright_core/number_text.h"
-#include "cellwright_core/text_util.h"
 #include "internal.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_functions::engineering {
 namespace {
@@ -99,7 +99,7 @@ Res<Value> convert_base(Args args, int source_radix, int target_radix) {
     case Kind::Error:
       return v.as_error();
     default:
-      text = std::string(cellwright_core::text::trim(v.as_text()));
+      text = std::string(plv_base::utf8::trim_white_space(v.as_text()));
       has_text = true;
       break;
   }

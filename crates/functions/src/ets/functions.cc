@@ -5,14 +5,10 @@
 #include "cellwright_functions/ets.h"
 #include "cellwright_functions/special.h"
 #include "ets_internal.h"
+#include "plv_base/result.h"
 
 namespace cellwright_functions::ets::detail {
 namespace {
-
-#define ETS_TRY(var, expr)                               \
-  auto var##_res = (expr);                               \
-  if (util::failed(var##_res)) return std::get<1>(var##_res); \
-  auto& var = std::get<0>(var##_res);
 
 Value done(const Res<double>& r) {
   if (util::failed(r)) return util::finish(std::get<1>(r));
@@ -33,10 +29,10 @@ double forecast_at(const Fit& f, double k) {
 }
 
 Res<double> forecast_ets(Args args, Ctx& ctx) {
-  ETS_TRY(target, util::num(args, 0));
-  ETS_TRY(opts, options(args, true, 3, 4, 5));
-  ETS_TRY(series, prepare(args, ctx, 1, 2, opts));
-  ETS_TRY(h, series.horizon(target));
+  PLV_TRY(target, util::num(args, 0));
+  PLV_TRY(opts, options(args, true, 3, 4, 5));
+  PLV_TRY(series, prepare(args, ctx, 1, 2, opts));
+  PLV_TRY(h, series.horizon(target));
   const Fit f = fit(series.values.data(), series.values.size(), series.season);
   const double base = std::floor(h);
   double result = forecast_at(f, base);
@@ -45,16 +41,16 @@ Res<double> forecast_ets(Args args, Ctx& ctx) {
 }
 
 Res<double> forecast_confint(Args args, Ctx& ctx) {
-  ETS_TRY(target, util::num(args, 0));
+  PLV_TRY(target, util::num(args, 0));
   double level = 0.95;
   if (args.size() >= 4 && !(args[3].value.is_empty() && !args[3].from_ref)) {
-    ETS_TRY(c, util::num(args, 3));
+    PLV_TRY(c, util::num(args, 3));
     level = c;
   }
   if (!(level > 0 && level < 1)) return CellError::Num;
-  ETS_TRY(opts, options(args, true, 4, 5, 6));
-  ETS_TRY(series, prepare(args, ctx, 1, 2, opts));
-  ETS_TRY(h, series.horizon(target));
+  PLV_TRY(opts, options(args, true, 4, 5, 6));
+  PLV_TRY(series, prepare(args, ctx, 1, 2, opts));
+  PLV_TRY(h, series.horizon(target));
   const double z = special::norm_inv((level + 1) / 2);
   const Fit f = fit(series.values.data(), series.values.size(), series.season);
   const double a = f.alpha, b = f.beta, g = f.gamma;
@@ -70,18 +66,18 @@ Res<double> forecast_confint(Args args, Ctx& ctx) {
 }
 
 Res<double> forecast_seasonality(Args args, Ctx& ctx) {
-  ETS_TRY(opts, options(args, false, 0, 2, 3));
-  ETS_TRY(series, prepare(args, ctx, 0, 1, opts));
+  PLV_TRY(opts, options(args, false, 0, 2, 3));
+  PLV_TRY(series, prepare(args, ctx, 0, 1, opts));
   return static_cast<double>(series.season);
 }
 
 Res<double> forecast_stat(Args args, Ctx& ctx) {
-  ETS_TRY(type_arg, util::num(args, 2));
+  PLV_TRY(type_arg, util::num(args, 2));
   if (!std::isfinite(type_arg)) return CellError::Num;
   const double type = std::trunc(type_arg);
   if (type < 1 || type > 8) return CellError::Num;
-  ETS_TRY(opts, options(args, true, 3, 4, 5));
-  ETS_TRY(series, prepare(args, ctx, 0, 1, opts));
+  PLV_TRY(opts, options(args, true, 3, 4, 5));
+  PLV_TRY(series, prepare(args, ctx, 0, 1, opts));
   if (type == 8) return series.step;
   const std::vector<double>& y = series.values;
   const Fit f = fit(y.data(), y.size(), series.season);
@@ -124,8 +120,6 @@ Res<double> forecast_stat(Args args, Ctx& ctx) {
     }
   }
 }
-
-#undef ETS_TRY
 
 }  // namespace
 

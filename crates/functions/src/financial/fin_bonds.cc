@@ -1,6 +1,7 @@
 // Securities with periodic coupons: price, yield and duration of a regular
 // bond, accrued interest, and bonds whose first or last period is odd.
 #include "fin_internal.h"
+#include "plv_base/result.h"
 
 namespace cellwright_functions::financial {
 
@@ -41,12 +42,12 @@ Res<double> bisect_yield(const Price& price, double pr, int frequency) {
 }  // namespace
 
 Res<BondTerms> bond(int basis, double settlement, double maturity, int frequency) {
-  CW_FIN_READ(c, coupons(settlement, maturity, frequency));
+  PLV_TRY(c, coupons(settlement, maturity, frequency));
   BondTerms t;
   t.n = c.count;
   t.frequency = frequency;
   t.e = basis == 1 ? c.next - c.previous : (basis == 3 ? 365.0 : 360.0) / frequency;
-  CW_FIN_READ(a, day_count(basis, c.previous, settlement));
+  PLV_TRY(a, day_count(basis, c.previous, settlement));
   t.a = a;
   t.dsc = coup_daysnc(c, basis, settlement, frequency);
   if (t.e <= 0) return CellError::Num;
@@ -68,7 +69,7 @@ double bond_price(const BondTerms& t, double rate, double yld, double redemption
 Res<OddFirstTerms> odd_first(int basis, double settlement, double maturity, double issue, double first_coupon,
                              int frequency) {
   if (!(issue < settlement && settlement < first_coupon && first_coupon < maturity)) return CellError::Num;
-  CW_FIN_READ(fc, ymd(first_coupon));
+  PLV_TRY(fc, ymd(first_coupon));
   const bool eom = fc.day == days_in_month(fc.year, fc.month);
   const std::int64_t step = 12 / frequency;
   OddFirstTerms t;
@@ -77,21 +78,21 @@ Res<OddFirstTerms> odd_first(int basis, double settlement, double maturity, doub
   double q_end = first_coupon;  // Q(i)
   for (std::int64_t i = 0;; ++i) {
     if (i >= kOddPeriods) return CellError::Num;
-    CW_FIN_READ(q_start, shift_months(fc, -(i + 1) * step, eom));  // Q(i + 1)
+    PLV_TRY(q_start, shift_months(fc, -(i + 1) * step, eom));  // Q(i + 1)
     const double len = period_length(basis, frequency, q_start, q_end);
     if (len <= 0) return CellError::Num;
     const double s = std::max(q_start, issue);
     if (q_end > s) {
-      CW_FIN_READ(d, day_count(basis, s, q_end));
+      PLV_TRY(d, day_count(basis, s, q_end));
       t.dc += d / len;
     }
     const double upto = std::min(settlement, q_end);
     if (upto > s) {
-      CW_FIN_READ(d, day_count(basis, s, upto));
+      PLV_TRY(d, day_count(basis, s, upto));
       t.a += d / len;
     }
     if (q_start <= settlement && settlement < q_end) {
-      CW_FIN_READ(d, day_count(basis, settlement, q_end));
+      PLV_TRY(d, day_count(basis, settlement, q_end));
       found = true;
       t.index = static_cast<double>(i);
       t.dsc = d / len;
@@ -100,7 +101,7 @@ Res<OddFirstTerms> odd_first(int basis, double settlement, double maturity, doub
     q_end = q_start;
   }
   if (!found) return CellError::Num;
-  CW_FIN_READ(regular, coupons(first_coupon, maturity, frequency));
+  PLV_TRY(regular, coupons(first_coupon, maturity, frequency));
   t.n = regular.count;
   return t;
 }
@@ -117,7 +118,7 @@ double odd_first_price(const OddFirstTerms& t, double rate, double yld, double r
 
 Res<OddLastTerms> odd_last(int basis, double settlement, double maturity, double last_interest, int frequency) {
   if (!(last_interest < settlement && settlement < maturity)) return CellError::Num;
-  CW_FIN_READ(li, ymd(last_interest));
+  PLV_TRY(li, ymd(last_interest));
   const bool eom = li.day == days_in_month(li.year, li.month);
   const std::int64_t step = 12 / frequency;
   OddLastTerms t;
@@ -125,22 +126,22 @@ Res<OddLastTerms> odd_last(int basis, double settlement, double maturity, double
   double q_prev = last_interest;
   for (std::int64_t j = 1;; ++j) {
     if (j > kOddPeriods) return CellError::Num;
-    CW_FIN_READ(q, shift_months(li, j * step, eom));
+    PLV_TRY(q, shift_months(li, j * step, eom));
     const double len = period_length(basis, frequency, q_prev, q);
     if (len <= 0) return CellError::Num;
     const double e = std::min(q, maturity);
     if (e > q_prev) {
-      CW_FIN_READ(d, day_count(basis, q_prev, e));
+      PLV_TRY(d, day_count(basis, q_prev, e));
       t.dc += d / len;
     }
     const double upto = std::min(settlement, e);
     if (upto > q_prev) {
-      CW_FIN_READ(d, day_count(basis, q_prev, upto));
+      PLV_TRY(d, day_count(basis, q_prev, upto));
       t.a += d / len;
     }
     const double from = std::max(settlement, q_prev);
     if (e > from) {
-      CW_FIN_READ(d, day_count(basis, from, e));
+      PLV_TRY(d, day_count(basis, from, e));
       t.dsc += d / len;
     }
     if (q >= maturity) break;
@@ -159,13 +160,13 @@ struct PriceArgs {
 
 // settlement, maturity, rate, yld or pr, redemption, frequency, basis.
 Res<PriceArgs> price_args(Args args) {
-  CW_FIN_READ(settlement, date(args, 0));
-  CW_FIN_READ(maturity, date(args, 1));
-  CW_FIN_READ(rate, util::num(args, 2));
-  CW_FIN_READ(x, util::num(args, 3));
-  CW_FIN_READ(redemption, util::num(args, 4));
-  CW_FIN_READ(frequency, freq_arg(args, 5));
-  CW_FIN_READ(basis, basis_arg(args, 6));
+  PLV_TRY(settlement, date(args, 0));
+  PLV_TRY(maturity, date(args, 1));
+  PLV_TRY(rate, util::num(args, 2));
+  PLV_TRY(x, util::num(args, 3));
+  PLV_TRY(redemption, util::num(args, 4));
+  PLV_TRY(frequency, freq_arg(args, 5));
+  PLV_TRY(basis, basis_arg(args, 6));
   return PriceArgs{settlement, maturity, rate, x, redemption, frequency, basis};
 }
 
@@ -175,14 +176,14 @@ struct Duration {
 };
 
 Res<Duration> duration_calc(Args args) {
-  CW_FIN_READ(settlement, date(args, 0));
-  CW_FIN_READ(maturity, date(args, 1));
-  CW_FIN_READ(coupon, util::num(args, 2));
-  CW_FIN_READ(yld, util::num(args, 3));
-  CW_FIN_READ(frequency, freq_arg(args, 4));
-  CW_FIN_READ(basis, basis_arg(args, 5));
+  PLV_TRY(settlement, date(args, 0));
+  PLV_TRY(maturity, date(args, 1));
+  PLV_TRY(coupon, util::num(args, 2));
+  PLV_TRY(yld, util::num(args, 3));
+  PLV_TRY(frequency, freq_arg(args, 4));
+  PLV_TRY(basis, basis_arg(args, 5));
   if (coupon < 0 || yld < 0) return CellError::Num;
-  CW_FIN_READ(t, bond(basis, settlement, maturity, frequency));
+  PLV_TRY(t, bond(basis, settlement, maturity, frequency));
   if (t.n < 1) return CellError::Num;
   const double f = frequency;
   const double frac = t.dsc / t.e;
@@ -207,17 +208,17 @@ struct OddArgs {
 }  // namespace
 
 Value w_price(Args args, Ctx&) {
-  CW_FIN_READ(a, price_args(args));
+  PLV_TRY(a, price_args(args));
   if (a.rate < 0 || a.x < 0 || a.redemption <= 0) return num_error();
-  CW_FIN_READ(t, bond(a.basis, a.settlement, a.maturity, a.frequency));
+  PLV_TRY(t, bond(a.basis, a.settlement, a.maturity, a.frequency));
   return fin(bond_price(t, a.rate, a.x, a.redemption));
 }
 
 Value w_yield(Args args, Ctx&) {
-  CW_FIN_READ(a, price_args(args));
+  PLV_TRY(a, price_args(args));
   const double pr = a.x;
   if (a.rate < 0 || pr <= 0 || a.redemption <= 0) return num_error();
-  CW_FIN_READ(t, bond(a.basis, a.settlement, a.maturity, a.frequency));
+  PLV_TRY(t, bond(a.basis, a.settlement, a.maturity, a.frequency));
   const double f = a.frequency;
   if (t.n == 1) {
     const double p = pr / 100 + (a.rate * (t.a / t.e)) / f;
@@ -228,30 +229,30 @@ Value w_yield(Args args, Ctx&) {
 }
 
 Value w_duration(Args args, Ctx&) {
-  CW_FIN_READ(d, duration_calc(args));
+  PLV_TRY(d, duration_calc(args));
   return fin(d.macaulay);
 }
 
 Value w_mduration(Args args, Ctx&) {
-  CW_FIN_READ(d, duration_calc(args));
+  PLV_TRY(d, duration_calc(args));
   return fin(d.macaulay / (1 + d.yld / d.frequency));
 }
 
 Value w_accrint(Args args, Ctx&) {
-  CW_FIN_READ(issue, date(args, 0));
-  CW_FIN_READ(first_interest, date(args, 1));
-  CW_FIN_READ(settlement, date(args, 2));
-  CW_FIN_READ(rate, util::num(args, 3));
+  PLV_TRY(issue, date(args, 0));
+  PLV_TRY(first_interest, date(args, 1));
+  PLV_TRY(settlement, date(args, 2));
+  PLV_TRY(rate, util::num(args, 3));
   double par = 1000;
   if (args.size() >= 5 && !(args[4].value.is_empty() && !args[4].from_ref)) {
-    CW_FIN_READ(p, util::num(args, 4));
+    PLV_TRY(p, util::num(args, 4));
     par = p;
   }
-  CW_FIN_READ(frequency, freq_arg(args, 5));
-  CW_FIN_READ(basis, basis_arg(args, 6));
-  CW_FIN_READ(calc_method, util::opt_bool(args, 7, true));
+  PLV_TRY(frequency, freq_arg(args, 5));
+  PLV_TRY(basis, basis_arg(args, 6));
+  PLV_TRY(calc_method, util::opt_bool(args, 7, true));
   if (issue >= settlement || rate <= 0 || par <= 0) return num_error();
-  CW_FIN_READ(fi, ymd(first_interest));
+  PLV_TRY(fi, ymd(first_interest));
   const bool eom = fi.day == days_in_month(fi.year, fi.month);
   const std::int64_t step = 12 / frequency;
   auto boundary = [&](std::int64_t j) { return shift_months(fi, j * step, eom); };
@@ -262,13 +263,13 @@ Value w_accrint(Args args, Ctx&) {
     auto k = static_cast<std::int64_t>(estimate);
     int steps = 0;
     for (;;) {
-      CW_FIN_READ(b, boundary(k));
+      PLV_TRY(b, boundary(k));
       if (!(b > x)) break;
       if (++steps > 400'001) return CellError::Num;
       --k;
     }
     for (;;) {
-      CW_FIN_READ(b, boundary(k + 1));
+      PLV_TRY(b, boundary(k + 1));
       if (!(b <= x)) break;
       if (++steps > 400'001) return CellError::Num;
       ++k;
@@ -277,20 +278,20 @@ Value w_accrint(Args args, Ctx&) {
   };
   double start = issue;
   if (first_interest < settlement && !calc_method) {
-    CW_FIN_READ(k, period_of(settlement));
-    CW_FIN_READ(b, boundary(k));
+    PLV_TRY(k, period_of(settlement));
+    PLV_TRY(b, boundary(k));
     start = b;
   }
-  CW_FIN_READ(k, period_of(start));
+  PLV_TRY(k, period_of(start));
   double sum = 0;
   for (int periods = 0;; ++periods, ++k) {
     if (periods >= 100'001) return num_error();
-    CW_FIN_READ(p, boundary(k));
+    PLV_TRY(p, boundary(k));
     if (p >= settlement) break;
-    CW_FIN_READ(q, boundary(k + 1));
+    PLV_TRY(q, boundary(k + 1));
     const double from = std::max(p, start), to = std::min(q, settlement);
     if (to > from) {
-      CW_FIN_READ(d, day_count(basis, from, to));
+      PLV_TRY(d, day_count(basis, from, to));
       sum += d / period_length(basis, frequency, p, q);
     }
   }
@@ -301,46 +302,46 @@ namespace {
 
 // settlement, maturity, issue, first_coupon, rate, yld or pr, redemption, frequency, basis.
 Res<std::pair<OddArgs, OddFirstTerms>> odd_first_args(Args args) {
-  CW_FIN_READ(settlement, date(args, 0));
-  CW_FIN_READ(maturity, date(args, 1));
-  CW_FIN_READ(issue, date(args, 2));
-  CW_FIN_READ(first_coupon, date(args, 3));
-  CW_FIN_READ(rate, util::num(args, 4));
-  CW_FIN_READ(x, util::num(args, 5));
-  CW_FIN_READ(redemption, util::num(args, 6));
-  CW_FIN_READ(frequency, freq_arg(args, 7));
-  CW_FIN_READ(basis, basis_arg(args, 8));
+  PLV_TRY(settlement, date(args, 0));
+  PLV_TRY(maturity, date(args, 1));
+  PLV_TRY(issue, date(args, 2));
+  PLV_TRY(first_coupon, date(args, 3));
+  PLV_TRY(rate, util::num(args, 4));
+  PLV_TRY(x, util::num(args, 5));
+  PLV_TRY(redemption, util::num(args, 6));
+  PLV_TRY(frequency, freq_arg(args, 7));
+  PLV_TRY(basis, basis_arg(args, 8));
   if (rate < 0 || redemption <= 0) return CellError::Num;
-  CW_FIN_READ(t, odd_first(basis, settlement, maturity, issue, first_coupon, frequency));
+  PLV_TRY(t, odd_first(basis, settlement, maturity, issue, first_coupon, frequency));
   return std::make_pair(OddArgs{rate, x, redemption, frequency}, t);
 }
 
 // settlement, maturity, last_interest, rate, yld or pr, redemption, frequency, basis.
 Res<std::pair<OddArgs, OddLastTerms>> odd_last_args(Args args) {
-  CW_FIN_READ(settlement, date(args, 0));
-  CW_FIN_READ(maturity, date(args, 1));
-  CW_FIN_READ(last_interest, date(args, 2));
-  CW_FIN_READ(rate, util::num(args, 3));
-  CW_FIN_READ(x, util::num(args, 4));
-  CW_FIN_READ(redemption, util::num(args, 5));
-  CW_FIN_READ(frequency, freq_arg(args, 6));
-  CW_FIN_READ(basis, basis_arg(args, 7));
+  PLV_TRY(settlement, date(args, 0));
+  PLV_TRY(maturity, date(args, 1));
+  PLV_TRY(last_interest, date(args, 2));
+  PLV_TRY(rate, util::num(args, 3));
+  PLV_TRY(x, util::num(args, 4));
+  PLV_TRY(redemption, util::num(args, 5));
+  PLV_TRY(frequency, freq_arg(args, 6));
+  PLV_TRY(basis, basis_arg(args, 7));
   if (rate < 0 || redemption <= 0) return CellError::Num;
-  CW_FIN_READ(t, odd_last(basis, settlement, maturity, last_interest, frequency));
+  PLV_TRY(t, odd_last(basis, settlement, maturity, last_interest, frequency));
   return std::make_pair(OddArgs{rate, x, redemption, frequency}, t);
 }
 
 }  // namespace
 
 Value w_oddfprice(Args args, Ctx&) {
-  CW_FIN_READ(r, odd_first_args(args));
+  PLV_TRY(r, odd_first_args(args));
   const auto& [a, t] = r;
   if (a.x < 0) return num_error();
   return fin(odd_first_price(t, a.rate, a.x, a.redemption));
 }
 
 Value w_oddfyield(Args args, Ctx&) {
-  CW_FIN_READ(r, odd_first_args(args));
+  PLV_TRY(r, odd_first_args(args));
   const auto& a = std::get<0>(r);
   const auto& t = std::get<1>(r);
   if (a.x <= 0) return num_error();
@@ -349,7 +350,7 @@ Value w_oddfyield(Args args, Ctx&) {
 }
 
 Value w_oddlprice(Args args, Ctx&) {
-  CW_FIN_READ(r, odd_last_args(args));
+  PLV_TRY(r, odd_last_args(args));
   const auto& [a, t] = r;
   if (a.x < 0) return num_error();
   const double c = 100 * a.rate / a.frequency;
@@ -357,7 +358,7 @@ Value w_oddlprice(Args args, Ctx&) {
 }
 
 Value w_oddlyield(Args args, Ctx&) {
-  CW_FIN_READ(r, odd_last_args(args));
+  PLV_TRY(r, odd_last_args(args));
   const auto& [a, t] = r;
   if (a.x <= 0 || t.dsc <= 0) return num_error();
   const double c = 100 * a.rate / a.frequency;

@@ -4,6 +4,7 @@
 // Securities are always dated in the 1900 system, whatever the workbook uses.
 #include "cellwright_core/date.h"
 #include "fin_internal.h"
+#include "plv_base/result.h"
 
 namespace cellwright_functions::financial {
 
@@ -40,28 +41,28 @@ int days_in_month(int year, int month) {
 }
 
 Res<double> date(Args args, std::size_t i) {
-  CW_FIN_READ(x, util::num(args, i));
+  PLV_TRY(x, util::num(args, i));
   const double d = std::trunc(x);
   if (!(d >= 0) || d > kLastSerial) return CellError::Num;
   return d;
 }
 
 Res<int> freq_arg(Args args, std::size_t i) {
-  CW_FIN_READ(x, util::num(args, i));
+  PLV_TRY(x, util::num(args, i));
   const double f = std::trunc(x);
   if (f != 1 && f != 2 && f != 4) return CellError::Num;
   return static_cast<int>(f);
 }
 
 Res<int> basis_arg(Args args, std::size_t i) {
-  CW_FIN_READ(x, util::opt_num(args, i, 0));
+  PLV_TRY(x, util::opt_num(args, i, 0));
   const double b = std::trunc(x);
   if (!(b >= 0 && b <= 4)) return CellError::Num;
   return static_cast<int>(b);
 }
 
 Res<Ymd> ymd(double serial) {
-  CW_FIN_READ(d, split_raw(serial));
+  PLV_TRY(d, split_raw(serial));
   if (d.day == 0) d.day = 1;
   return d;
 }
@@ -83,8 +84,8 @@ Res<double> shift_months(Ymd d, std::int64_t months, bool to_month_end) {
 }
 
 Res<double> days360(bool us_method, double start, double end) {
-  CW_FIN_READ(a, split_raw(start));
-  CW_FIN_READ(b, split_raw(end));
+  PLV_TRY(a, split_raw(start));
+  PLV_TRY(b, split_raw(end));
   const int d1 = a.day, d2 = b.day;
   const int d1c = std::max(d1, 1), d2c = std::max(d2, 1);
   int day1 = 0, day2 = 0;
@@ -117,19 +118,19 @@ Res<double> year_frac(int basis, double a, double b) {
   const double start = std::min(a, b), end = std::max(a, b);
   switch (basis) {
     case 0: {
-      CW_FIN_READ(d, days360(true, start, end));
+      PLV_TRY(d, days360(true, start, end));
       return d / 360;
     }
     case 2: return (end - start) / 360;
     case 3: return (end - start) / 365;
     case 4: {
-      CW_FIN_READ(d, days360(false, start, end));
+      PLV_TRY(d, days360(false, start, end));
       return d / 360;
     }
     default: break;
   }
-  CW_FIN_READ(p, split_raw(start));
-  CW_FIN_READ(q, split_raw(end));
+  PLV_TRY(p, split_raw(start));
+  PLV_TRY(q, split_raw(end));
   const int d1c = std::max(p.day, 1);
   double year_length = 0;
   if (p.year == q.year) {
@@ -145,11 +146,11 @@ Res<double> year_frac(int basis, double a, double b) {
 }
 
 Res<double> disc_frac(int basis, double settlement, double maturity) {
-  CW_FIN_READ(days, day_count(basis, settlement, maturity));
+  PLV_TRY(days, day_count(basis, settlement, maturity));
   switch (basis) {
     case 3: return days / 365;
     case 1: {
-      CW_FIN_READ(s, ymd(settlement));
+      PLV_TRY(s, ymd(settlement));
       return days / (is_leap(s.year) ? 366 : 365);
     }
     default: return days / 360;
@@ -158,7 +159,7 @@ Res<double> disc_frac(int basis, double settlement, double maturity) {
 
 Res<CouponDates> coupons(double settlement, double maturity, int frequency) {
   if (settlement >= maturity) return CellError::Num;
-  CW_FIN_READ(m, ymd(maturity));
+  PLV_TRY(m, ymd(maturity));
   const bool eom = m.day == days_in_month(m.year, m.month);
   const std::int64_t step = 12 / frequency;
   // Every coupon date is shifted from the maturity itself, so a month-end
@@ -167,19 +168,19 @@ Res<CouponDates> coupons(double settlement, double maturity, int frequency) {
   std::int64_t k = std::max<std::int64_t>(
       static_cast<std::int64_t>(std::floor(frequency * (maturity - settlement) / 365.25)), 1);
   while (k >= 2) {
-    CW_FIN_READ(c, coupon(k - 1));
+    PLV_TRY(c, coupon(k - 1));
     if (c > settlement) break;
     --k;
   }
   std::int64_t j = k;
   for (int steps = 0;; ++steps) {
-    CW_FIN_READ(c, coupon(j));
+    PLV_TRY(c, coupon(j));
     if (c <= settlement) break;
     if (steps >= kCouponSearchSteps) return CellError::Num;
     ++j;
   }
-  CW_FIN_READ(previous, coupon(j));
-  CW_FIN_READ(next, coupon(j - 1));
+  PLV_TRY(previous, coupon(j));
+  PLV_TRY(next, coupon(j - 1));
   return CouponDates{previous, next, static_cast<double>(j)};
 }
 
@@ -202,44 +203,44 @@ struct CoupArgs {
 };
 
 Res<CoupArgs> coup_args(Args args) {
-  CW_FIN_READ(settlement, date(args, 0));
-  CW_FIN_READ(maturity, date(args, 1));
-  CW_FIN_READ(frequency, freq_arg(args, 2));
-  CW_FIN_READ(basis, basis_arg(args, 3));
-  CW_FIN_READ(dates, coupons(settlement, maturity, frequency));
+  PLV_TRY(settlement, date(args, 0));
+  PLV_TRY(maturity, date(args, 1));
+  PLV_TRY(frequency, freq_arg(args, 2));
+  PLV_TRY(basis, basis_arg(args, 3));
+  PLV_TRY(dates, coupons(settlement, maturity, frequency));
   return CoupArgs{settlement, maturity, frequency, basis, dates};
 }
 
 }  // namespace
 
 Value w_couppcd(Args args, Ctx&) {
-  CW_FIN_READ(c, coup_args(args));
+  PLV_TRY(c, coup_args(args));
   return fin(c.dates.previous);
 }
 
 Value w_coupncd(Args args, Ctx&) {
-  CW_FIN_READ(c, coup_args(args));
+  PLV_TRY(c, coup_args(args));
   return fin(c.dates.next);
 }
 
 Value w_coupnum(Args args, Ctx&) {
-  CW_FIN_READ(c, coup_args(args));
+  PLV_TRY(c, coup_args(args));
   return fin(c.dates.count);
 }
 
 Value w_coupdaybs(Args args, Ctx&) {
-  CW_FIN_READ(c, coup_args(args));
+  PLV_TRY(c, coup_args(args));
   return fin(day_count(c.basis, c.dates.previous, c.settlement));
 }
 
 Value w_coupdays(Args args, Ctx&) {
-  CW_FIN_READ(c, coup_args(args));
+  PLV_TRY(c, coup_args(args));
   if (c.basis == 1) return fin(c.dates.next - c.dates.previous);
   return fin((c.basis == 3 ? 365.0 : 360.0) / c.frequency);
 }
 
 Value w_coupdaysnc(Args args, Ctx&) {
-  CW_FIN_READ(c, coup_args(args));
+  PLV_TRY(c, coup_args(args));
   return fin(coup_daysnc(c.dates, c.basis, c.settlement, c.frequency));
 }
 

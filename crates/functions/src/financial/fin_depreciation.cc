@@ -2,6 +2,7 @@
 // declining balance, and the French accounting schedules with a prorated
 // first period.
 #include "fin_internal.h"
+#include "plv_base/result.h"
 
 namespace cellwright_functions::financial {
 
@@ -40,28 +41,28 @@ std::vector<double> vdb_schedule(bool no_switch, std::size_t count, double cost,
 namespace detail {
 
 Value w_sln(Args args, Ctx&) {
-  CW_FIN_READ(cost, util::num(args, 0));
-  CW_FIN_READ(salvage, util::num(args, 1));
-  CW_FIN_READ(life, util::num(args, 2));
+  PLV_TRY(cost, util::num(args, 0));
+  PLV_TRY(salvage, util::num(args, 1));
+  PLV_TRY(life, util::num(args, 2));
   if (life == 0) return Value(CellError::Div0);
   return fin((cost - salvage) / life);
 }
 
 Value w_syd(Args args, Ctx&) {
-  CW_FIN_READ(cost, util::num(args, 0));
-  CW_FIN_READ(salvage, util::num(args, 1));
-  CW_FIN_READ(life, util::num(args, 2));
-  CW_FIN_READ(per, util::num(args, 3));
+  PLV_TRY(cost, util::num(args, 0));
+  PLV_TRY(salvage, util::num(args, 1));
+  PLV_TRY(life, util::num(args, 2));
+  PLV_TRY(per, util::num(args, 3));
   if (salvage < 0 || per > life || life <= 0 || per <= 0) return num_error();
   return fin((cost - salvage) * (life - per + 1) * 2 / (life * (life + 1)));
 }
 
 Value w_db(Args args, Ctx&) {
-  CW_FIN_READ(cost, util::num(args, 0));
-  CW_FIN_READ(salvage, util::num(args, 1));
-  CW_FIN_READ(life, util::num(args, 2));
-  CW_FIN_READ(period_raw, util::num(args, 3));
-  CW_FIN_READ(month_raw, util::opt_num(args, 4, 12));
+  PLV_TRY(cost, util::num(args, 0));
+  PLV_TRY(salvage, util::num(args, 1));
+  PLV_TRY(life, util::num(args, 2));
+  PLV_TRY(period_raw, util::num(args, 3));
+  PLV_TRY(month_raw, util::opt_num(args, 4, 12));
   const double period = std::trunc(period_raw), month = std::trunc(month_raw);
   if (cost < 0 || salvage < 0 || life <= 0 || period <= 0 || month < 1 || month > 12) return num_error();
   if (period > 10'000'000) return num_error();
@@ -85,11 +86,11 @@ Value w_db(Args args, Ctx&) {
 }
 
 Value w_ddb(Args args, Ctx&) {
-  CW_FIN_READ(cost, util::num(args, 0));
-  CW_FIN_READ(salvage, util::num(args, 1));
-  CW_FIN_READ(life, util::num(args, 2));
-  CW_FIN_READ(period, util::num(args, 3));
-  CW_FIN_READ(factor, util::opt_num(args, 4, 2));
+  PLV_TRY(cost, util::num(args, 0));
+  PLV_TRY(salvage, util::num(args, 1));
+  PLV_TRY(life, util::num(args, 2));
+  PLV_TRY(period, util::num(args, 3));
+  PLV_TRY(factor, util::opt_num(args, 4, 2));
   if (period > life || cost < 0 || salvage < 0 || life <= 0 || period <= 0 || factor <= 0) return num_error();
   double rate = factor / life;
   double opening = 0;
@@ -105,13 +106,13 @@ Value w_ddb(Args args, Ctx&) {
 }
 
 Value w_vdb(Args args, Ctx&) {
-  CW_FIN_READ(cost, util::num(args, 0));
-  CW_FIN_READ(salvage, util::num(args, 1));
-  CW_FIN_READ(life, util::num(args, 2));
-  CW_FIN_READ(start, util::num(args, 3));
-  CW_FIN_READ(end, util::num(args, 4));
-  CW_FIN_READ(factor, util::opt_num(args, 5, 2));
-  CW_FIN_READ(no_switch, util::opt_bool(args, 6, false));
+  PLV_TRY(cost, util::num(args, 0));
+  PLV_TRY(salvage, util::num(args, 1));
+  PLV_TRY(life, util::num(args, 2));
+  PLV_TRY(start, util::num(args, 3));
+  PLV_TRY(end, util::num(args, 4));
+  PLV_TRY(factor, util::opt_num(args, 5, 2));
+  PLV_TRY(no_switch, util::opt_bool(args, 6, false));
   if (end > life || cost < 0 || salvage < 0 || life <= 0 || start < 0 || end < start || factor <= 0) {
     return num_error();
   }
@@ -136,13 +137,13 @@ struct AmorArgs {
 };
 
 Res<AmorArgs> amor_args(Args args) {
-  CW_FIN_READ(cost, util::num(args, 0));
-  CW_FIN_READ(purchased, date(args, 1));
-  CW_FIN_READ(first_period, date(args, 2));
-  CW_FIN_READ(salvage, util::num(args, 3));
-  CW_FIN_READ(period, util::num(args, 4));
-  CW_FIN_READ(rate, util::num(args, 5));
-  CW_FIN_READ(basis, basis_arg(args, 6));
+  PLV_TRY(cost, util::num(args, 0));
+  PLV_TRY(purchased, date(args, 1));
+  PLV_TRY(first_period, date(args, 2));
+  PLV_TRY(salvage, util::num(args, 3));
+  PLV_TRY(period, util::num(args, 4));
+  PLV_TRY(rate, util::num(args, 5));
+  PLV_TRY(basis, basis_arg(args, 6));
   return AmorArgs{cost, purchased, first_period, salvage, std::trunc(period), rate, basis};
 }
 
@@ -154,9 +155,9 @@ bool amor_domain_ok(const AmorArgs& a) {
 }  // namespace
 
 Value w_amorlinc(Args args, Ctx&) {
-  CW_FIN_READ(a, amor_args(args));
+  PLV_TRY(a, amor_args(args));
   if (!amor_domain_ok(a)) return num_error();
-  CW_FIN_READ(yf, year_frac(a.basis, a.purchased, a.first_period));
+  PLV_TRY(yf, year_frac(a.basis, a.purchased, a.first_period));
   const double c = a.cost * a.rate;
   const double first = std::min(c * yf, a.cost - a.salvage);
   if (a.period == 0) return fin(first);
@@ -164,11 +165,11 @@ Value w_amorlinc(Args args, Ctx&) {
 }
 
 Value w_amordegrc(Args args, Ctx&) {
-  CW_FIN_READ(a, amor_args(args));
+  PLV_TRY(a, amor_args(args));
   if (a.period > 1'000'000 || !amor_domain_ok(a)) return num_error();
   const double life = 1 / a.rate;
   const double coefficient = life < 3 ? 1.0 : life < 5 ? 1.5 : life <= 6 ? 2.0 : 2.5;
-  CW_FIN_READ(yf, year_frac(a.basis, a.purchased, a.first_period));
+  PLV_TRY(yf, year_frac(a.basis, a.purchased, a.first_period));
   const double r = a.rate * coefficient;
   const double first = std::round(a.cost * (r * yf));
   if (a.period == 0) return fin(first);

@@ -2,8 +2,10 @@
 // euro area at their fixed rates, always through the euro.
 #include <string_view>
 
-#include "cellwright_core/text_util.h"
 #include "fin_internal.h"
+#include "plv_base/ascii.h"
+#include "plv_base/result.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_functions::financial {
 namespace detail {
@@ -38,7 +40,7 @@ constexpr std::size_t kEuro = 13;
 bool same_code(std::string_view written, std::string_view code) {
   if (written.size() != code.size()) return false;
   for (std::size_t i = 0; i < code.size(); ++i) {
-    if (cellwright_core::text::ascii_upper(written[i]) != code[i]) return false;
+    if (plv_base::ascii::upper(written[i]) != code[i]) return false;
   }
   return true;
 }
@@ -47,8 +49,8 @@ bool same_code(std::string_view written, std::string_view code) {
 
 // The index of the currency row an argument names.
 Res<std::size_t> euro_currency(Args args, std::size_t index) {
-  CW_FIN_READ(s, util::text(args, index));
-  const std::string_view code = cellwright_core::text::trim(s);
+  PLV_TRY(s, util::text(args, index));
+  const std::string_view code = plv_base::utf8::trim_white_space(s);
   for (std::size_t i = 0; i < kCurrencies.size(); ++i) {
     if (same_code(code, kCurrencies[i].code)) return i;
   }
@@ -56,13 +58,13 @@ Res<std::size_t> euro_currency(Args args, std::size_t index) {
 }
 
 Value w_euroconvert(Args args, Ctx&) {
-  CW_FIN_READ(number, util::num(args, 0));
-  CW_FIN_READ(source, euro_currency(args, 1));
-  CW_FIN_READ(target, euro_currency(args, 2));
-  CW_FIN_READ(full_precision, util::opt_bool(args, 3, false));
+  PLV_TRY(number, util::num(args, 0));
+  PLV_TRY(source, euro_currency(args, 1));
+  PLV_TRY(target, euro_currency(args, 2));
+  PLV_TRY(full_precision, util::opt_bool(args, 3, false));
   double euros = number / kCurrencies[source].per_euro;
   if (args.size() >= 5 && given(args, 4)) {
-    CW_FIN_READ(precision_raw, util::num(args, 4));
+    PLV_TRY(precision_raw, util::num(args, 4));
     const double precision = std::trunc(precision_raw);
     if (precision < 3) return Value(CellError::Value);
     if (source == target) return fin(number);

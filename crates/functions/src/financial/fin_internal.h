@@ -26,12 +26,6 @@ inline bool given(Args args, std::size_t i) {
   return i < args.size() && (!args[i].value.is_empty() || args[i].from_ref);
 }
 
-// Reads one argument into `var`, returning its error from the wrapper.
-#define CW_FIN_READ(var, expr)                                          \
-  auto var##_res = (expr);                                              \
-  if (::cellwright_functions::util::failed(var##_res)) return std::get<1>(var##_res);       \
-  auto var = std::get<0>(std::move(var##_res))
-
 // The payment-timing argument: any non-zero value means the beginning of the period.
 inline double timing(double type) { return type != 0 ? 1.0 : 0.0; }
 

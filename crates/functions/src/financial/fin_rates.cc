@@ -2,6 +2,7 @@
 // flows, XNPV and XIRR over dated flows.
 #include "cellwright_core/value.h"
 #include "fin_internal.h"
+#include "plv_base/result.h"
 
 namespace cellwright_functions::financial {
 
@@ -66,12 +67,12 @@ Value solved(const Res<double>& r) {
 }  // namespace
 
 Value w_rate(Args args, Ctx&) {
-  CW_FIN_READ(nper, util::num(args, 0));
-  CW_FIN_READ(pmt, util::num(args, 1));
-  CW_FIN_READ(pv, util::num(args, 2));
-  CW_FIN_READ(fv, util::opt_num(args, 3, 0));
-  CW_FIN_READ(type, util::opt_num(args, 4, 0));
-  CW_FIN_READ(guess, util::opt_num(args, 5, 0.1));
+  PLV_TRY(nper, util::num(args, 0));
+  PLV_TRY(pmt, util::num(args, 1));
+  PLV_TRY(pv, util::num(args, 2));
+  PLV_TRY(fv, util::opt_num(args, 3, 0));
+  PLV_TRY(type, util::opt_num(args, 4, 0));
+  PLV_TRY(guess, util::opt_num(args, 5, 0.1));
   if (nper <= 0) return num_error();
   const double t = timing(type);
   // Near zero the closed form divides by the rate; its limit is used instead.
@@ -84,8 +85,8 @@ Value w_rate(Args args, Ctx&) {
 }
 
 Value w_irr(Args args, Ctx&) {
-  CW_FIN_READ(values, util::array_numbers(args[0].value));
-  CW_FIN_READ(guess, util::opt_num(args, 1, 0.1));
+  PLV_TRY(values, util::array_numbers(args[0].value));
+  PLV_TRY(guess, util::opt_num(args, 1, 0.1));
   if (!has_both_signs(values)) return num_error();
   auto npv = [&values](double x) {
     double sum = 0, factor = 1;
@@ -99,8 +100,8 @@ Value w_irr(Args args, Ctx&) {
 }
 
 Value w_xirr(Args args, Ctx&) {
-  CW_FIN_READ(flows, dated_flows(args[0].value, args[1].value));
-  CW_FIN_READ(guess, util::opt_num(args, 2, 0.1));
+  PLV_TRY(flows, dated_flows(args[0].value, args[1].value));
+  PLV_TRY(guess, util::opt_num(args, 2, 0.1));
   if (!has_both_signs(flows.values)) return num_error();
   const double d0 = flows.dates.front();
   auto xnpv = [&flows, d0](double x) {
@@ -114,9 +115,9 @@ Value w_xirr(Args args, Ctx&) {
 }
 
 Value w_xnpv(Args args, Ctx&) {
-  CW_FIN_READ(rate, util::num(args, 0));
+  PLV_TRY(rate, util::num(args, 0));
   if (rate <= -1) return num_error();
-  CW_FIN_READ(flows, dated_flows(args[1].value, args[2].value));
+  PLV_TRY(flows, dated_flows(args[1].value, args[2].value));
   const double d0 = flows.dates.front();
   double sum = 0;
   for (std::size_t i = 0; i < flows.values.size(); ++i) {
@@ -127,9 +128,9 @@ Value w_xnpv(Args args, Ctx&) {
 }
 
 Value w_mirr(Args args, Ctx&) {
-  CW_FIN_READ(values, util::array_numbers(args[0].value));
-  CW_FIN_READ(finance, util::num(args, 1));
-  CW_FIN_READ(reinvest, util::num(args, 2));
+  PLV_TRY(values, util::array_numbers(args[0].value));
+  PLV_TRY(finance, util::num(args, 1));
+  PLV_TRY(reinvest, util::num(args, 2));
   const std::size_t k = values.size();
   if (k < 2) return Value(CellError::Div0);
   double p = 0, n = 0;

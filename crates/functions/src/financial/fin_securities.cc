@@ -1,6 +1,7 @@
 // Securities without periodic coupons: discounted securities, securities
 // paying interest at maturity, and Treasury bills.
 #include "fin_internal.h"
+#include "plv_base/result.h"
 
 namespace cellwright_functions::financial {
 namespace detail {
@@ -13,13 +14,13 @@ struct DiscArgs {
 };
 
 Res<DiscArgs> disc_args(Args args) {
-  CW_FIN_READ(settlement, date(args, 0));
-  CW_FIN_READ(maturity, date(args, 1));
-  CW_FIN_READ(x, util::num(args, 2));
-  CW_FIN_READ(y, util::num(args, 3));
-  CW_FIN_READ(basis, basis_arg(args, 4));
+  PLV_TRY(settlement, date(args, 0));
+  PLV_TRY(maturity, date(args, 1));
+  PLV_TRY(x, util::num(args, 2));
+  PLV_TRY(y, util::num(args, 3));
+  PLV_TRY(basis, basis_arg(args, 4));
   if (settlement >= maturity || x <= 0 || y <= 0) return CellError::Num;
-  CW_FIN_READ(t, disc_frac(basis, settlement, maturity));
+  PLV_TRY(t, disc_frac(basis, settlement, maturity));
   return DiscArgs{settlement, maturity, x, y, basis, t};
 }
 
@@ -29,16 +30,16 @@ struct MatTerms {
 };
 
 Res<MatTerms> mat_terms(Args args) {
-  CW_FIN_READ(settlement, date(args, 0));
-  CW_FIN_READ(maturity, date(args, 1));
-  CW_FIN_READ(issue, date(args, 2));
-  CW_FIN_READ(rate, util::num(args, 3));
-  CW_FIN_READ(x, util::num(args, 4));
-  CW_FIN_READ(basis, basis_arg(args, 5));
+  PLV_TRY(settlement, date(args, 0));
+  PLV_TRY(maturity, date(args, 1));
+  PLV_TRY(issue, date(args, 2));
+  PLV_TRY(rate, util::num(args, 3));
+  PLV_TRY(x, util::num(args, 4));
+  PLV_TRY(basis, basis_arg(args, 5));
   if (settlement >= maturity || settlement <= issue || rate < 0 || x < 0) return CellError::Num;
-  CW_FIN_READ(dim, year_frac(basis, issue, maturity));
-  CW_FIN_READ(dsm, year_frac(basis, settlement, maturity));
-  CW_FIN_READ(a, year_frac(basis, issue, settlement));
+  PLV_TRY(dim, year_frac(basis, issue, maturity));
+  PLV_TRY(dsm, year_frac(basis, settlement, maturity));
+  PLV_TRY(a, year_frac(basis, issue, settlement));
   return MatTerms{dim, dsm, a, rate, x};
 }
 
@@ -49,12 +50,12 @@ struct TbillArgs {
 // A bill runs at most one year: to the same day a year later, 29 February
 // moving to 28 February.
 Res<TbillArgs> tbill_args(Args args) {
-  CW_FIN_READ(settlement, date(args, 0));
-  CW_FIN_READ(maturity, date(args, 1));
-  CW_FIN_READ(x, util::num(args, 2));
+  PLV_TRY(settlement, date(args, 0));
+  PLV_TRY(maturity, date(args, 1));
+  PLV_TRY(x, util::num(args, 2));
   if (settlement >= maturity || x <= 0) return CellError::Num;
-  CW_FIN_READ(s, ymd(settlement));
-  CW_FIN_READ(limit, shift_months(s, 12, false));
+  PLV_TRY(s, ymd(settlement));
+  PLV_TRY(limit, shift_months(s, 12, false));
   if (maturity > limit) return CellError::Num;
   return TbillArgs{maturity - settlement, x};
 }
@@ -62,73 +63,73 @@ Res<TbillArgs> tbill_args(Args args) {
 }  // namespace
 
 Value w_disc(Args args, Ctx&) {
-  CW_FIN_READ(a, disc_args(args));
+  PLV_TRY(a, disc_args(args));
   return fin((1 - a.x / a.y) / a.t);
 }
 
 Value w_pricedisc(Args args, Ctx&) {
-  CW_FIN_READ(a, disc_args(args));
+  PLV_TRY(a, disc_args(args));
   return fin(a.y - a.x * a.y * a.t);
 }
 
 Value w_yielddisc(Args args, Ctx&) {
-  CW_FIN_READ(a, disc_args(args));
+  PLV_TRY(a, disc_args(args));
   return fin((a.y / a.x - 1) / a.t);
 }
 
 Value w_intrate(Args args, Ctx&) {
-  CW_FIN_READ(a, disc_args(args));
+  PLV_TRY(a, disc_args(args));
   return fin((a.y - a.x) / a.x / a.t);
 }
 
 Value w_received(Args args, Ctx&) {
-  CW_FIN_READ(a, disc_args(args));
+  PLV_TRY(a, disc_args(args));
   const double d = 1 - a.y * a.t;
   if (d <= 0) return num_error();
   return fin(a.x / d);
 }
 
 Value w_pricemat(Args args, Ctx&) {
-  CW_FIN_READ(m, mat_terms(args));
+  PLV_TRY(m, mat_terms(args));
   return fin((100 + m.dim * m.rate * 100) / (1 + m.dsm * m.x) - m.a * m.rate * 100);
 }
 
 Value w_yieldmat(Args args, Ctx&) {
-  CW_FIN_READ(m, mat_terms(args));
+  PLV_TRY(m, mat_terms(args));
   if (m.dsm == 0 || m.x <= 0) return num_error();
   const double q = m.a * m.rate + m.x / 100;
   return fin((m.dim * m.rate + 1 - q) / q / m.dsm);
 }
 
 Value w_accrintm(Args args, Ctx&) {
-  CW_FIN_READ(issue, date(args, 0));
-  CW_FIN_READ(settlement, date(args, 1));
-  CW_FIN_READ(rate, util::num(args, 2));
+  PLV_TRY(issue, date(args, 0));
+  PLV_TRY(settlement, date(args, 1));
+  PLV_TRY(rate, util::num(args, 2));
   double par = 1000;
   if (args.size() >= 4 && !(args[3].value.is_empty() && !args[3].from_ref)) {
-    CW_FIN_READ(p, util::num(args, 3));
+    PLV_TRY(p, util::num(args, 3));
     par = p;
   }
-  CW_FIN_READ(basis, basis_arg(args, 4));
+  PLV_TRY(basis, basis_arg(args, 4));
   if (issue >= settlement || rate <= 0 || par <= 0) return num_error();
-  CW_FIN_READ(yf, year_frac(basis, issue, settlement));
+  PLV_TRY(yf, year_frac(basis, issue, settlement));
   return fin(rate * par * yf);
 }
 
 Value w_tbillprice(Args args, Ctx&) {
-  CW_FIN_READ(b, tbill_args(args));
+  PLV_TRY(b, tbill_args(args));
   const double price = 100 * (1 - b.x * b.dsm / 360);
   if (price <= 0) return num_error();
   return fin(price);
 }
 
 Value w_tbillyield(Args args, Ctx&) {
-  CW_FIN_READ(b, tbill_args(args));
+  PLV_TRY(b, tbill_args(args));
   return fin((100 - b.x) / b.x * 360 / b.dsm);
 }
 
 Value w_tbilleq(Args args, Ctx&) {
-  CW_FIN_READ(b, tbill_args(args));
+  PLV_TRY(b, tbill_args(args));
   if (b.dsm <= 182) return fin(365 * b.x / (360 - b.x * b.dsm));
   const double price = 100 * (1 - b.x * b.dsm / 360);
   if (price <= 0) return num_error();

@@ -1,6 +1,7 @@
 // Time value of money: annuity payments, values and periods, cumulative
 // interest and principal, net present value and the rate conversions.
 #include "fin_internal.h"
+#include "plv_base/result.h"
 
 namespace cellwright_functions::financial {
 
@@ -17,12 +18,12 @@ double ipmt_calc(double r, double per, double n, double pv, double fv, double ty
 }
 
 Value cumulative(Args args, bool principal) {
-  CW_FIN_READ(r, util::num(args, 0));
-  CW_FIN_READ(nper_raw, util::num(args, 1));
-  CW_FIN_READ(pv, util::num(args, 2));
-  CW_FIN_READ(start_raw, util::num(args, 3));
-  CW_FIN_READ(end_raw, util::num(args, 4));
-  CW_FIN_READ(type, util::num(args, 5));
+  PLV_TRY(r, util::num(args, 0));
+  PLV_TRY(nper_raw, util::num(args, 1));
+  PLV_TRY(pv, util::num(args, 2));
+  PLV_TRY(start_raw, util::num(args, 3));
+  PLV_TRY(end_raw, util::num(args, 4));
+  PLV_TRY(type, util::num(args, 5));
   const double nper = std::trunc(nper_raw), start = std::trunc(start_raw), end = std::trunc(end_raw);
   if (end > nper || r <= 0 || nper <= 0 || pv <= 0 || start < 1 || end < start) return num_error();
   if ((type != 0 && type != 1) || nper > 1e15 || end - start > 10'000'000) return num_error();
@@ -40,11 +41,11 @@ Value cumulative(Args args, bool principal) {
 namespace detail {
 
 Value w_pv(Args args, Ctx&) {
-  CW_FIN_READ(r, util::num(args, 0));
-  CW_FIN_READ(n, util::num(args, 1));
-  CW_FIN_READ(pmt, util::num(args, 2));
-  CW_FIN_READ(fv, util::opt_num(args, 3, 0));
-  CW_FIN_READ(type, util::opt_num(args, 4, 0));
+  PLV_TRY(r, util::num(args, 0));
+  PLV_TRY(n, util::num(args, 1));
+  PLV_TRY(pmt, util::num(args, 2));
+  PLV_TRY(fv, util::opt_num(args, 3, 0));
+  PLV_TRY(type, util::opt_num(args, 4, 0));
   const double t = timing(type);
   if (r == 0) return fin(-(n * pmt + fv));
   const double p = std::pow(1 + r, n);
@@ -52,11 +53,11 @@ Value w_pv(Args args, Ctx&) {
 }
 
 Value w_fv(Args args, Ctx&) {
-  CW_FIN_READ(r, util::num(args, 0));
-  CW_FIN_READ(n, util::num(args, 1));
-  CW_FIN_READ(pmt, util::num(args, 2));
-  CW_FIN_READ(pv, util::opt_num(args, 3, 0));
-  CW_FIN_READ(type, util::opt_num(args, 4, 0));
+  PLV_TRY(r, util::num(args, 0));
+  PLV_TRY(n, util::num(args, 1));
+  PLV_TRY(pmt, util::num(args, 2));
+  PLV_TRY(pv, util::opt_num(args, 3, 0));
+  PLV_TRY(type, util::opt_num(args, 4, 0));
   const double t = timing(type);
   if (r == 0) return fin(-(n * pmt + pv));
   const double p = std::pow(1 + r, n);
@@ -76,12 +77,12 @@ struct PeriodArgs {
 };
 
 Res<PeriodArgs> period_args(Args args) {
-  CW_FIN_READ(r, util::num(args, 0));
-  CW_FIN_READ(per, util::num(args, 1));
-  CW_FIN_READ(n, util::num(args, 2));
-  CW_FIN_READ(pv, util::num(args, 3));
-  CW_FIN_READ(fv, util::opt_num(args, 4, 0));
-  CW_FIN_READ(type, util::opt_num(args, 5, 0));
+  PLV_TRY(r, util::num(args, 0));
+  PLV_TRY(per, util::num(args, 1));
+  PLV_TRY(n, util::num(args, 2));
+  PLV_TRY(pv, util::num(args, 3));
+  PLV_TRY(fv, util::opt_num(args, 4, 0));
+  PLV_TRY(type, util::opt_num(args, 5, 0));
   if (n == 0 || per < 1 || per > n) return CellError::Num;
   return PeriodArgs{r, per, n, pv, fv, timing(type)};
 }
@@ -89,21 +90,21 @@ Res<PeriodArgs> period_args(Args args) {
 }  // namespace
 
 Value w_pmt(Args args, Ctx&) {
-  CW_FIN_READ(r, util::num(args, 0));
-  CW_FIN_READ(n, util::num(args, 1));
-  CW_FIN_READ(pv, util::num(args, 2));
-  CW_FIN_READ(fv, util::opt_num(args, 3, 0));
-  CW_FIN_READ(type, util::opt_num(args, 4, 0));
+  PLV_TRY(r, util::num(args, 0));
+  PLV_TRY(n, util::num(args, 1));
+  PLV_TRY(pv, util::num(args, 2));
+  PLV_TRY(fv, util::opt_num(args, 3, 0));
+  PLV_TRY(type, util::opt_num(args, 4, 0));
   if (n == 0) return num_error();
   return fin(payment(r, n, pv, fv, timing(type)));
 }
 
 Value w_nper(Args args, Ctx&) {
-  CW_FIN_READ(r, util::num(args, 0));
-  CW_FIN_READ(pmt, util::num(args, 1));
-  CW_FIN_READ(pv, util::num(args, 2));
-  CW_FIN_READ(fv, util::opt_num(args, 3, 0));
-  CW_FIN_READ(type, util::opt_num(args, 4, 0));
+  PLV_TRY(r, util::num(args, 0));
+  PLV_TRY(pmt, util::num(args, 1));
+  PLV_TRY(pv, util::num(args, 2));
+  PLV_TRY(fv, util::opt_num(args, 3, 0));
+  PLV_TRY(type, util::opt_num(args, 4, 0));
   if (r == 0) {
     if (pmt == 0) return num_error();
     return fin(-(pv + fv) / pmt);
@@ -117,12 +118,12 @@ Value w_nper(Args args, Ctx&) {
 }
 
 Value w_ipmt(Args args, Ctx&) {
-  CW_FIN_READ(a, period_args(args));
+  PLV_TRY(a, period_args(args));
   return fin(ipmt_calc(a.r, a.per, a.n, a.pv, a.fv, a.t));
 }
 
 Value w_ppmt(Args args, Ctx&) {
-  CW_FIN_READ(a, period_args(args));
+  PLV_TRY(a, period_args(args));
   return fin(payment(a.r, a.n, a.pv, a.fv, a.t) - ipmt_calc(a.r, a.per, a.n, a.pv, a.fv, a.t));
 }
 
@@ -130,9 +131,9 @@ Value w_cumipmt(Args args, Ctx&) { return cumulative(args, false); }
 Value w_cumprinc(Args args, Ctx&) { return cumulative(args, true); }
 
 Value w_npv(Args args, Ctx&) {
-  CW_FIN_READ(r, util::num(args, 0));
+  PLV_TRY(r, util::num(args, 0));
   if (r == -1) return Value(CellError::Div0);
-  CW_FIN_READ(values, util::numbers(args.subspan(1)));
+  PLV_TRY(values, util::numbers(args.subspan(1)));
   double sum = 0, factor = 1;
   for (double v : values) {
     factor *= 1 + r;
@@ -143,7 +144,7 @@ Value w_npv(Args args, Ctx&) {
 }
 
 Value w_fvschedule(Args args, Ctx&) {
-  CW_FIN_READ(principal, util::num(args, 0));
+  PLV_TRY(principal, util::num(args, 0));
   double x = principal;
   for (const Value& v : util::flatten(args.subspan(1, 1))) {
     if (v.is_empty()) continue;
@@ -160,42 +161,42 @@ Value w_fvschedule(Args args, Ctx&) {
 }
 
 Value w_effect(Args args, Ctx&) {
-  CW_FIN_READ(rate, util::num(args, 0));
-  CW_FIN_READ(npery_raw, util::num(args, 1));
+  PLV_TRY(rate, util::num(args, 0));
+  PLV_TRY(npery_raw, util::num(args, 1));
   const double npery = std::trunc(npery_raw);
   if (rate <= 0 || npery < 1) return num_error();
   return fin(std::pow(1 + rate / npery, npery) - 1);
 }
 
 Value w_nominal(Args args, Ctx&) {
-  CW_FIN_READ(rate, util::num(args, 0));
-  CW_FIN_READ(npery_raw, util::num(args, 1));
+  PLV_TRY(rate, util::num(args, 0));
+  PLV_TRY(npery_raw, util::num(args, 1));
   const double npery = std::trunc(npery_raw);
   if (rate <= 0 || npery < 1) return num_error();
   return fin(npery * (std::pow(1 + rate, 1 / npery) - 1));
 }
 
 Value w_rri(Args args, Ctx&) {
-  CW_FIN_READ(nper, util::num(args, 0));
-  CW_FIN_READ(pv, util::num(args, 1));
-  CW_FIN_READ(fv, util::num(args, 2));
+  PLV_TRY(nper, util::num(args, 0));
+  PLV_TRY(pv, util::num(args, 1));
+  PLV_TRY(fv, util::num(args, 2));
   if (nper <= 0 || pv == 0) return num_error();
   return fin(std::pow(fv / pv, 1 / nper) - 1);
 }
 
 Value w_pduration(Args args, Ctx&) {
-  CW_FIN_READ(rate, util::num(args, 0));
-  CW_FIN_READ(pv, util::num(args, 1));
-  CW_FIN_READ(fv, util::num(args, 2));
+  PLV_TRY(rate, util::num(args, 0));
+  PLV_TRY(pv, util::num(args, 1));
+  PLV_TRY(fv, util::num(args, 2));
   if (rate <= 0 || pv <= 0 || fv <= 0) return num_error();
   return fin((std::log(fv) - std::log(pv)) / std::log(1 + rate));
 }
 
 Value w_ispmt(Args args, Ctx&) {
-  CW_FIN_READ(rate, util::num(args, 0));
-  CW_FIN_READ(per, util::num(args, 1));
-  CW_FIN_READ(nper, util::num(args, 2));
-  CW_FIN_READ(pv, util::num(args, 3));
+  PLV_TRY(rate, util::num(args, 0));
+  PLV_TRY(per, util::num(args, 1));
+  PLV_TRY(nper, util::num(args, 2));
+  PLV_TRY(pv, util::num(args, 3));
   if (nper == 0) return Value(CellError::Div0);
   return fin((per / nper - 1) * (rate * pv));
 }
@@ -203,8 +204,8 @@ Value w_ispmt(Args args, Ctx&) {
 namespace {
 
 Value dollar(Args args, bool to_decimal) {
-  CW_FIN_READ(x, util::num(args, 0));
-  CW_FIN_READ(fraction, util::num(args, 1));
+  PLV_TRY(x, util::num(args, 0));
+  PLV_TRY(fraction, util::num(args, 1));
   const double f = std::trunc(fraction);
   if (f < 0) return num_error();
   if (f < 1) return Value(CellError::Div0);

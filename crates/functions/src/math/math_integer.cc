@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 
 #include "math_internal.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_functions::math {
 
@@ -28,57 +29,6 @@ std::uint64_t gcd_u64(std::uint64_t a, std::uint64_t b) {
     b = t;
   }
   return a;
-}
-
-// Decodes one UTF-8 character; a malformed byte reads as U+FFFD.
-char32_t decode(std::string_view s, std::size_t& pos) {
-  const auto b0 = static_cast<unsigned char>(s[pos]);
-  int len = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
-  if (len == 0 || pos + static_cast<std::size_t>(len) > s.size()) {
-    ++pos;
-    return len == 1 ? b0 : 0xFFFD;
-  }
-  if (len == 1) {
-    ++pos;
-    return b0;
-  }
-  char32_t c = b0 & (0x7F >> len);
-  for (int i = 1; i < len; ++i) {
-    const auto b = static_cast<unsigned char>(s[pos + static_cast<std::size_t>(i)]);
-    if ((b & 0xC0) != 0x80) {
-      ++pos;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (b & 0x3F);
-  }
-  pos += static_cast<std::size_t>(len);
-  return c;
-}
-
-std::size_t char_count(std::string_view s) {
-  std::size_t pos = 0, n = 0;
-  while (pos < s.size()) {
-    decode(s, pos);
-    ++n;
-  }
-  return n;
-}
-
-// Removes Unicode white space at both ends.
-std::string_view trim(std::string_view s) {
-  std::size_t start = 0;
-  while (start < s.size()) {
-    std::size_t next = start;
-    if (!u_isUWhiteSpace(static_cast<UChar32>(decode(s, next)))) break;
-    start = next;
-  }
-  std::size_t end = start;
-  std::size_t pos = start;
-  while (pos < s.size()) {
-    bool white = u_isUWhiteSpace(static_cast<UChar32>(decode(s, pos)));
-    if (!white) end = pos;
-  }
-  return s.substr(start, end - start);
 }
 
 int roman_value(char c) {
@@ -300,8 +250,8 @@ Value w_roman(Args args, Ctx&) {
 Value w_arabic(Args args, Ctx&) {
   auto t = util::text(args, 0);
   if (util::failed(t)) return Value(std::get<1>(t));
-  std::string_view s = trim(std::get<0>(t));
-  if (char_count(s) > 255) return Value(CellError::Value);
+  std::string_view s = plv_base::utf8::trim_white_space(std::get<0>(t));
+  if (plv_base::utf8::char_count(s) > 255) return Value(CellError::Value);
   bool negative = false;
   if (!s.empty() && s.front() == '-') {
     negative = true;
@@ -349,8 +299,8 @@ Value w_decimal(Args args, Ctx&) {
   const double r = std::trunc(std::get<0>(rdx));
   if (!(r >= 2 && r <= 36)) return Value(CellError::Num);
   const std::string& text = std::get<0>(t);
-  if (char_count(text) > 255) return Value(CellError::Num);
-  const std::string_view s = trim(text);
+  if (plv_base::utf8::char_count(text) > 255) return Value(CellError::Num);
+  const std::string_view s = plv_base::utf8::trim_white_space(text);
   double value = 0;
   for (char c : s) {
     int d;

@@ -4,12 +4,13 @@
 #include <limits>
 #include <vector>
 
+#include "plv_base/result.h"
 #include "stat_internal.h"
 
 namespace cellwright_functions::stat {
 namespace {
 
-using Result = std::variant<double, CellError>;
+using Result = plv_base::Result<double, CellError>;
 using detail::squares;
 using detail::sum_of;
 

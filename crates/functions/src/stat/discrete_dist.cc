@@ -4,6 +4,7 @@
 
 #include "cellwright_functions/stat.h"
 #include "dist_internal.h"
+#include "plv_base/result.h"
 
 namespace cellwright_functions::stat {
 
@@ -33,10 +34,10 @@ double binom_cdf(double s, double n, double p) {
 }
 
 Res<double> binom_dist(Args args) {
-  DIST_READ(number_s, util::num(args, 0));
-  DIST_READ(trials, util::num(args, 1));
-  DIST_READ(p, util::num(args, 2));
-  DIST_READ_BOOL(cumulative, util::boolean(args, 3));
+  PLV_TRY(number_s, util::num(args, 0));
+  PLV_TRY(trials, util::num(args, 1));
+  PLV_TRY(p, util::num(args, 2));
+  PLV_TRY(cumulative, util::boolean(args, 3));
   const double s = std::trunc(number_s), n = std::trunc(trials);
   if (s < 0 || s > n) return CellError::Num;
   if (p < 0 || p > 1) return CellError::Num;
@@ -44,9 +45,9 @@ Res<double> binom_dist(Args args) {
 }
 
 Res<double> binom_inv(Args args) {
-  DIST_READ(trials, util::num(args, 0));
-  DIST_READ(p, util::num(args, 1));
-  DIST_READ(alpha, util::num(args, 2));
+  PLV_TRY(trials, util::num(args, 0));
+  PLV_TRY(p, util::num(args, 1));
+  PLV_TRY(alpha, util::num(args, 2));
   const double n = std::trunc(trials);
   if (n < 0 || p < 0 || p > 1 || alpha < 0 || alpha > 1) return CellError::Num;
   if (alpha <= binom_cdf(0, n, p)) return 0.0;
@@ -68,12 +69,12 @@ Res<double> binom_inv(Args args) {
 }
 
 Res<double> negbinom_dist(Args args) {
-  DIST_READ(number_f, util::num(args, 0));
-  DIST_READ(number_s, util::num(args, 1));
-  DIST_READ(p, util::num(args, 2));
+  PLV_TRY(number_f, util::num(args, 0));
+  PLV_TRY(number_s, util::num(args, 1));
+  PLV_TRY(p, util::num(args, 2));
   bool cumulative = false;
   if (args.size() >= 4) {
-    DIST_READ_BOOL(c, util::boolean(args, 3));
+    PLV_TRY(c, util::boolean(args, 3));
     cumulative = c;
   }
   const double f = std::trunc(number_f), s = std::trunc(number_s);
@@ -88,13 +89,13 @@ Res<double> negbinom_dist(Args args) {
 }
 
 Res<double> hypgeom_dist(Args args) {
-  DIST_READ(sample_s, util::num(args, 0));
-  DIST_READ(number_sample, util::num(args, 1));
-  DIST_READ(population_s, util::num(args, 2));
-  DIST_READ(number_pop, util::num(args, 3));
+  PLV_TRY(sample_s, util::num(args, 0));
+  PLV_TRY(number_sample, util::num(args, 1));
+  PLV_TRY(population_s, util::num(args, 2));
+  PLV_TRY(number_pop, util::num(args, 3));
   bool cumulative = false;
   if (args.size() >= 5) {
-    DIST_READ_BOOL(c, util::boolean(args, 4));
+    PLV_TRY(c, util::boolean(args, 4));
     cumulative = c;
   }
   const double x = std::trunc(sample_s), n = std::trunc(number_sample);
@@ -112,9 +113,9 @@ Res<double> hypgeom_dist(Args args) {
 }
 
 Res<double> poisson_dist(Args args) {
-  DIST_READ(x_arg, util::num(args, 0));
-  DIST_READ(mean, util::num(args, 1));
-  DIST_READ_BOOL(cumulative, util::boolean(args, 2));
+  PLV_TRY(x_arg, util::num(args, 0));
+  PLV_TRY(mean, util::num(args, 1));
+  PLV_TRY(cumulative, util::boolean(args, 2));
   const double x = std::trunc(x_arg);
   if (x < 0 || mean < 0) return CellError::Num;
   if (cumulative) {
@@ -141,13 +142,13 @@ Value w_poisson_dist(Args args, Ctx&) { return finish_num(poisson_dist(args)); }
 
 Value w_binom_dist_range(Args args, Ctx&) {
   auto body = [&]() -> Res<double> {
-    DIST_READ(trials, util::num(args, 0));
-    DIST_READ(p, util::num(args, 1));
-    DIST_READ(number_s, util::num(args, 2));
+    PLV_TRY(trials, util::num(args, 0));
+    PLV_TRY(p, util::num(args, 1));
+    PLV_TRY(number_s, util::num(args, 2));
     const double s = std::trunc(number_s);
     double s2 = s;
     if (given(args, 3)) {
-      DIST_READ(number_s2, util::num(args, 3));
+      PLV_TRY(number_s2, util::num(args, 3));
       s2 = std::trunc(number_s2);
     }
     const double n = std::trunc(trials);

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "dist_internal.h"
+#include "plv_base/result.h"
 
 namespace cellwright_functions::stat {
 
@@ -37,16 +38,16 @@ double t_left(double x, double k) {
 }  // namespace
 
 Res<double> chisq_dist_rt(Args args) {
-  DIST_READ(x, util::num(args, 0));
-  DIST_READ(df, util::num(args, 1));
+  PLV_TRY(x, util::num(args, 0));
+  PLV_TRY(df, util::num(args, 1));
   const double k = std::trunc(df);
   if (k < 1 || x < 0 || k > 1e10) return CellError::Num;
   return num_result(chisq_right(k, x));
 }
 
 Res<double> chisq_inv_rt(Args args) {
-  DIST_READ(p, util::num(args, 0));
-  DIST_READ(df, util::num(args, 1));
+  PLV_TRY(p, util::num(args, 0));
+  PLV_TRY(df, util::num(args, 1));
   const double k = std::trunc(df);
   if (k < 1 || p <= 0 || p > 1 || k > 1e10) return CellError::Num;
   if (p >= 1) return 0.0;
@@ -55,8 +56,8 @@ Res<double> chisq_inv_rt(Args args) {
 }
 
 Res<double> t_inv_2t(Args args) {
-  DIST_READ(p, util::num(args, 0));
-  DIST_READ(df, util::num(args, 1));
+  PLV_TRY(p, util::num(args, 0));
+  PLV_TRY(df, util::num(args, 1));
   const double k = std::trunc(df);
   if (k < 1 || p <= 0 || p > 1) return CellError::Num;
   if (p == 1) return 0.0;
@@ -64,29 +65,24 @@ Res<double> t_inv_2t(Args args) {
 }
 
 Res<FArgs> f_args(Args args) {
-  DIST_READ(x, util::num(args, 0));
-  DIST_READ(df1, util::num(args, 1));
-  DIST_READ(df2, util::num(args, 2));
+  PLV_TRY(x, util::num(args, 0));
+  PLV_TRY(df1, util::num(args, 1));
+  PLV_TRY(df2, util::num(args, 2));
   const double d1 = std::trunc(df1), d2 = std::trunc(df2);
   if (d2 >= 1e10) return CellError::Num;
   if (d1 >= 1e10 || d1 < 1 || d2 < 1) return CellError::Num;
   return FArgs{x, d1, d2};
 }
 
-#define DIST_READ_F(var)                                      \
-  auto var##_res = f_args(args);                              \
-  if (util::failed(var##_res)) return std::get<1>(var##_res); \
-  const FArgs var = std::get<0>(var##_res);
-
 Res<double> f_dist_rt(Args args) {
-  DIST_READ_F(f);
+  PLV_TRY(f, f_args(args));
   if (f.x < 0) return CellError::Num;
   if (f.x == 0) return 1.0;
   return num_result(f_right(f.d1, f.d2, f.x));
 }
 
 Res<double> f_inv_rt(Args args) {
-  DIST_READ_F(f);
+  PLV_TRY(f, f_args(args));
   const double p = f.x;
   if (p <= 0 || p > 1) return CellError::Num;
   if (p == 1) return 0.0;
@@ -105,12 +101,12 @@ Value w_f_inv_rt(Args args, Ctx&) { return finish_num(f_inv_rt(args)); }
 
 Value w_chisq_dist(Args args, Ctx&) {
   auto body = [&]() -> Res<double> {
-    DIST_READ(x, util::num(args, 0));
-    DIST_READ(df, util::num(args, 1));
+    PLV_TRY(x, util::num(args, 0));
+    PLV_TRY(df, util::num(args, 1));
     const double k = std::trunc(df);
     // The degrees of freedom are checked before the cumulative flag is read.
     if (k < 1) return CellError::Num;
-    DIST_READ_BOOL(cumulative, util::boolean(args, 2));
+    PLV_TRY(cumulative, util::boolean(args, 2));
     if (x < 0 || k > 1e10) return CellError::Num;
     if (cumulative) return num_result(chisq_left(k, x));
     if (x == 0) {
@@ -126,8 +122,8 @@ Value w_chisq_dist(Args args, Ctx&) {
 
 Value w_chisq_inv(Args args, Ctx&) {
   auto body = [&]() -> Res<double> {
-    DIST_READ(p, util::num(args, 0));
-    DIST_READ(df, util::num(args, 1));
+    PLV_TRY(p, util::num(args, 0));
+    PLV_TRY(df, util::num(args, 1));
     const double k = std::trunc(df);
     if (k < 1 || p < 0 || p >= 1 || k > 1e10) return CellError::Num;
     if (p <= 0) return 0.0;
@@ -139,11 +135,11 @@ Value w_chisq_inv(Args args, Ctx&) {
 
 Value w_t_dist(Args args, Ctx&) {
   auto body = [&]() -> Res<double> {
-    DIST_READ(x, util::num(args, 0));
-    DIST_READ(df, util::num(args, 1));
+    PLV_TRY(x, util::num(args, 0));
+    PLV_TRY(df, util::num(args, 1));
     const double k = std::trunc(df);
     if (k < 1) return CellError::Num;
-    DIST_READ_BOOL(cumulative, util::boolean(args, 2));
+    PLV_TRY(cumulative, util::boolean(args, 2));
     if (cumulative) return num_result(t_left(x, k));
     return num_result(std::exp(ln_gamma((k + 1) / 2) - ln_gamma(k / 2) - 0.5 * std::log(k * kPi) -
                                ((k + 1) / 2) * std::log(x * x / k + 1)));
@@ -153,8 +149,8 @@ Value w_t_dist(Args args, Ctx&) {
 
 Value w_t_dist_rt(Args args, Ctx&) {
   auto body = [&]() -> Res<double> {
-    DIST_READ(x, util::num(args, 0));
-    DIST_READ(df, util::num(args, 1));
+    PLV_TRY(x, util::num(args, 0));
+    PLV_TRY(df, util::num(args, 1));
     const double k = std::trunc(df);
     if (k < 1) return CellError::Num;
     return num_result(1 - t_left(x, k));
@@ -164,8 +160,8 @@ Value w_t_dist_rt(Args args, Ctx&) {
 
 Value w_t_dist_2t(Args args, Ctx&) {
   auto body = [&]() -> Res<double> {
-    DIST_READ(x, util::num(args, 0));
-    DIST_READ(df, util::num(args, 1));
+    PLV_TRY(x, util::num(args, 0));
+    PLV_TRY(df, util::num(args, 1));
     const double k = std::trunc(df);
     if (k < 1 || x < 0) return CellError::Num;
     return num_result(t_two_tail(x, k));
@@ -175,11 +171,11 @@ Value w_t_dist_2t(Args args, Ctx&) {
 
 Value w_tdist(Args args, Ctx&) {
   auto body = [&]() -> Res<double> {
-    DIST_READ(x, util::num(args, 0));
-    DIST_READ(df, util::num(args, 1));
+    PLV_TRY(x, util::num(args, 0));
+    PLV_TRY(df, util::num(args, 1));
     const double k = std::trunc(df);
     if (k < 1) return CellError::Num;
-    DIST_READ(tails_arg, util::num(args, 2));
+    PLV_TRY(tails_arg, util::num(args, 2));
     const double tails = std::trunc(tails_arg);
     if (x < 0 || (tails != 1 && tails != 2)) return CellError::Num;
     return num_result(tails * 0.5 * t_two_tail(x, k));
@@ -189,8 +185,8 @@ Value w_tdist(Args args, Ctx&) {
 
 Value w_t_inv(Args args, Ctx&) {
   auto body = [&]() -> Res<double> {
-    DIST_READ(p, util::num(args, 0));
-    DIST_READ(df, util::num(args, 1));
+    PLV_TRY(p, util::num(args, 0));
+    PLV_TRY(df, util::num(args, 1));
     const double k = std::trunc(df);
     if (k < 1 || !(p > 0 && p < 1)) return CellError::Num;
     if (p < 0.5) return num_result(-t_inverse(k, p));
@@ -202,8 +198,8 @@ Value w_t_inv(Args args, Ctx&) {
 
 Value w_f_dist(Args args, Ctx&) {
   auto body = [&]() -> Res<double> {
-    DIST_READ_F(f);
-    DIST_READ_BOOL(cumulative, util::boolean(args, 3));
+    PLV_TRY(f, f_args(args));
+    PLV_TRY(cumulative, util::boolean(args, 3));
     const double x = f.x, d1 = f.d1, d2 = f.d2;
     if (x < 0) return CellError::Num;
     if (cumulative) return num_result(f_left(d1, d2, x));
@@ -220,7 +216,7 @@ Value w_f_dist(Args args, Ctx&) {
 
 Value w_f_inv(Args args, Ctx&) {
   auto body = [&]() -> Res<double> {
-    DIST_READ_F(f);
+    PLV_TRY(f, f_args(args));
     const double p = f.x, d1 = f.d1, d2 = f.d2;
     if (p < 0 || p >= 1) return CellError::Num;
     if (p == 0) return 0.0;

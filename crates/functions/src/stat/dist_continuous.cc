@@ -5,6 +5,7 @@
 
 #include "cellwright_functions/stat.h"
 #include "dist_internal.h"
+#include "plv_base/result.h"
 
 namespace cellwright_functions::stat {
 
@@ -13,47 +14,47 @@ using special::ln_beta;
 using special::ln_gamma;
 
 Res<double> norm_dist(Args args) {
-  DIST_READ(x, util::num(args, 0));
-  DIST_READ(mean, util::num(args, 1));
-  DIST_READ(sd, util::num(args, 2));
-  DIST_READ_BOOL(cumulative, util::boolean(args, 3));
+  PLV_TRY(x, util::num(args, 0));
+  PLV_TRY(mean, util::num(args, 1));
+  PLV_TRY(sd, util::num(args, 2));
+  PLV_TRY(cumulative, util::boolean(args, 3));
   if (sd <= 0) return CellError::Num;
   const double z = (x - mean) / sd;
   return num_result(cumulative ? phi_cdf(z) : phi_pdf(z) / sd);
 }
 
 Res<double> norm_s_dist(Args args) {
-  DIST_READ(z, util::num(args, 0));
+  PLV_TRY(z, util::num(args, 0));
   bool cumulative = true;
   if (args.size() >= 2) {
-    DIST_READ_BOOL(c, util::boolean(args, 1));
+    PLV_TRY(c, util::boolean(args, 1));
     cumulative = c;
   }
   return num_result(cumulative ? phi_cdf(z) : phi_pdf(z));
 }
 
 Res<double> norm_inv_fn(Args args) {
-  DIST_READ(p, util::num(args, 0));
-  DIST_READ(mean, util::num(args, 1));
-  DIST_READ(sd, util::num(args, 2));
+  PLV_TRY(p, util::num(args, 0));
+  PLV_TRY(mean, util::num(args, 1));
+  PLV_TRY(sd, util::num(args, 2));
   if (!(p > 0 && p < 1)) return CellError::Num;
   if (sd <= 0) return CellError::Num;
   return num_result(mean + sd * special::norm_inv(p));
 }
 
 Res<double> norm_s_inv(Args args) {
-  DIST_READ(p, util::num(args, 0));
+  PLV_TRY(p, util::num(args, 0));
   if (!(p > 0 && p < 1)) return CellError::Num;
   return num_result(special::norm_inv(p));
 }
 
 Res<double> lognorm_dist(Args args) {
-  DIST_READ(x, util::num(args, 0));
-  DIST_READ(mean, util::num(args, 1));
-  DIST_READ(sd, util::num(args, 2));
+  PLV_TRY(x, util::num(args, 0));
+  PLV_TRY(mean, util::num(args, 1));
+  PLV_TRY(sd, util::num(args, 2));
   bool cumulative = true;
   if (args.size() >= 4) {
-    DIST_READ_BOOL(c, util::boolean(args, 3));
+    PLV_TRY(c, util::boolean(args, 3));
     cumulative = c;
   }
   if (x <= 0 || sd <= 0) return CellError::Num;
@@ -62,28 +63,28 @@ Res<double> lognorm_dist(Args args) {
 }
 
 Res<double> lognorm_inv(Args args) {
-  DIST_READ(p, util::num(args, 0));
-  DIST_READ(mean, util::num(args, 1));
-  DIST_READ(sd, util::num(args, 2));
+  PLV_TRY(p, util::num(args, 0));
+  PLV_TRY(mean, util::num(args, 1));
+  PLV_TRY(sd, util::num(args, 2));
   if (!(p > 0 && p < 1)) return CellError::Num;
   if (sd <= 0) return CellError::Num;
   return num_result(std::exp(mean + sd * special::norm_inv(p)));
 }
 
 Res<double> expon_dist(Args args) {
-  DIST_READ(x, util::num(args, 0));
-  DIST_READ(lambda, util::num(args, 1));
-  DIST_READ_BOOL(cumulative, util::boolean(args, 2));
+  PLV_TRY(x, util::num(args, 0));
+  PLV_TRY(lambda, util::num(args, 1));
+  PLV_TRY(cumulative, util::boolean(args, 2));
   if (x < 0) return CellError::Num;
   if (lambda <= 0) return CellError::Num;
   return num_result(cumulative ? -std::expm1(-(lambda * x)) : lambda * std::exp(-(lambda * x)));
 }
 
 Res<double> gamma_dist(Args args) {
-  DIST_READ(x, util::num(args, 0));
-  DIST_READ(alpha, util::num(args, 1));
-  DIST_READ(beta, util::num(args, 2));
-  DIST_READ_BOOL(cumulative, util::boolean(args, 3));
+  PLV_TRY(x, util::num(args, 0));
+  PLV_TRY(alpha, util::num(args, 1));
+  PLV_TRY(beta, util::num(args, 2));
+  PLV_TRY(cumulative, util::boolean(args, 3));
   if (x < 0 || alpha <= 0 || beta <= 0) return CellError::Num;
   if (cumulative) return num_result(special::reg_gamma_p(alpha, x / beta));
   if (x == 0) {
@@ -94,9 +95,9 @@ Res<double> gamma_dist(Args args) {
 }
 
 Res<double> gamma_inv(Args args) {
-  DIST_READ(p, util::num(args, 0));
-  DIST_READ(alpha, util::num(args, 1));
-  DIST_READ(beta, util::num(args, 2));
+  PLV_TRY(p, util::num(args, 0));
+  PLV_TRY(alpha, util::num(args, 1));
+  PLV_TRY(beta, util::num(args, 2));
   if (p < 0 || p >= 1) return CellError::Num;
   if (alpha <= 0 || beta <= 0) return CellError::Num;
   if (p == 0) return 0.0;
@@ -106,7 +107,7 @@ Res<double> gamma_inv(Args args) {
 }
 
 Res<double> gammaln(Args args) {
-  DIST_READ(x, util::num(args, 0));
+  PLV_TRY(x, util::num(args, 0));
   if (x <= 0) return CellError::Num;
   return num_result(ln_gamma(x));
 }
@@ -115,11 +116,11 @@ Res<std::pair<double, double>> beta_bounds(Args args, std::size_t index) {
   auto omitted = [&](std::size_t i) { return i >= args.size() || (args[i].value.is_empty() && !args[i].from_ref); };
   double a = 0, b = 1;
   if (!omitted(index)) {
-    DIST_READ(v, util::num(args, index));
+    PLV_TRY(v, util::num(args, index));
     a = v;
   }
   if (!omitted(index + 1)) {
-    DIST_READ(v, util::num(args, index + 1));
+    PLV_TRY(v, util::num(args, index + 1));
     b = v;
   }
   if (a >= b) return CellError::Num;
@@ -127,9 +128,9 @@ Res<std::pair<double, double>> beta_bounds(Args args, std::size_t index) {
 }
 
 Res<double> beta_inv(Args args) {
-  DIST_READ(p, util::num(args, 0));
-  DIST_READ(alpha, util::num(args, 1));
-  DIST_READ(beta, util::num(args, 2));
+  PLV_TRY(p, util::num(args, 0));
+  PLV_TRY(alpha, util::num(args, 1));
+  PLV_TRY(beta, util::num(args, 2));
   auto bounds = beta_bounds(args, 3);
   if (util::failed(bounds)) return std::get<1>(bounds);
   const auto [lo, hi] = std::get<0>(bounds);
@@ -147,10 +148,10 @@ Res<double> beta_inv(Args args) {
 }
 
 Res<double> weibull_dist(Args args) {
-  DIST_READ(x, util::num(args, 0));
-  DIST_READ(alpha, util::num(args, 1));
-  DIST_READ(beta, util::num(args, 2));
-  DIST_READ_BOOL(cumulative, util::boolean(args, 3));
+  PLV_TRY(x, util::num(args, 0));
+  PLV_TRY(alpha, util::num(args, 1));
+  PLV_TRY(beta, util::num(args, 2));
+  PLV_TRY(cumulative, util::boolean(args, 3));
   if (x < 0 || alpha <= 0 || beta <= 0) return CellError::Num;
   const double g = std::pow(x / beta, alpha);
   if (cumulative) return num_result(-std::expm1(-g));
@@ -174,7 +175,7 @@ Value w_weibull_dist(Args args, Ctx&) { return finish_num(weibull_dist(args)); }
 
 Value w_gamma_fn(Args args, Ctx&) {
   auto body = [&]() -> Res<double> {
-    DIST_READ(x, util::num(args, 0));
+    PLV_TRY(x, util::num(args, 0));
     return num_result(special::gamma(x));
   };
   return finish_num(body());
@@ -200,10 +201,10 @@ Res<double> beta_density(double z, double alpha, double beta, double width) {
 
 Value w_beta_dist(Args args, Ctx&) {
   auto body = [&]() -> Res<double> {
-    DIST_READ(x, util::num(args, 0));
-    DIST_READ(alpha, util::num(args, 1));
-    DIST_READ(beta, util::num(args, 2));
-    DIST_READ_BOOL(cumulative, util::boolean(args, 3));
+    PLV_TRY(x, util::num(args, 0));
+    PLV_TRY(alpha, util::num(args, 1));
+    PLV_TRY(beta, util::num(args, 2));
+    PLV_TRY(cumulative, util::boolean(args, 3));
     auto bounds = beta_bounds(args, 4);
     if (util::failed(bounds)) return std::get<1>(bounds);
     const auto [lo, hi] = std::get<0>(bounds);
@@ -217,9 +218,9 @@ Value w_beta_dist(Args args, Ctx&) {
 
 Value w_betadist(Args args, Ctx&) {
   auto body = [&]() -> Res<double> {
-    DIST_READ(x, util::num(args, 0));
-    DIST_READ(alpha, util::num(args, 1));
-    DIST_READ(beta, util::num(args, 2));
+    PLV_TRY(x, util::num(args, 0));
+    PLV_TRY(alpha, util::num(args, 1));
+    PLV_TRY(beta, util::num(args, 2));
     auto bounds = beta_bounds(args, 3);
     if (util::failed(bounds)) return std::get<1>(bounds);
     const auto [lo, hi] = std::get<0>(bounds);
@@ -231,7 +232,7 @@ Value w_betadist(Args args, Ctx&) {
 
 Value w_fisher(Args args, Ctx&) {
   auto body = [&]() -> Res<double> {
-    DIST_READ(x, util::num(args, 0));
+    PLV_TRY(x, util::num(args, 0));
     if (std::fabs(x) >= 1) return CellError::Num;
     return num_result(0.5 * std::log((1 + x) / (1 - x)));
   };
@@ -240,7 +241,7 @@ Value w_fisher(Args args, Ctx&) {
 
 Value w_fisherinv(Args args, Ctx&) {
   auto body = [&]() -> Res<double> {
-    DIST_READ(y, util::num(args, 0));
+    PLV_TRY(y, util::num(args, 0));
     return num_result(std::tanh(y));
   };
   return finish_num(body());
@@ -248,7 +249,7 @@ Value w_fisherinv(Args args, Ctx&) {
 
 Value w_phi(Args args, Ctx&) {
   auto body = [&]() -> Res<double> {
-    DIST_READ(x, util::num(args, 0));
+    PLV_TRY(x, util::num(args, 0));
     return num_result(phi_pdf(x));
   };
   return finish_num(body());
@@ -256,7 +257,7 @@ Value w_phi(Args args, Ctx&) {
 
 Value w_gauss(Args args, Ctx&) {
   auto body = [&]() -> Res<double> {
-    DIST_READ(z, util::num(args, 0));
+    PLV_TRY(z, util::num(args, 0));
     return num_result(0.5 * special::erf(z / 1.4142135623730951));
   };
   return finish_num(body());

@@ -6,25 +6,6 @@
 #include "cellwright_functions/distributions.h"
 #include "cellwright_functions/special.h"
 
-// Reads into `var` or returns the read's error from the enclosing kernel.
-#define DIST_READ(var, expr)                                   \
-  double var;                                                  \
-  {                                                            \
-    auto var##_res = (expr);                                   \
-    if (::cellwright_functions::util::failed(var##_res))       \
-      return std::get<1>(var##_res);                           \
-    var = static_cast<double>(std::get<0>(var##_res));         \
-  }
-
-#define DIST_READ_BOOL(var, expr)                              \
-  bool var;                                                    \
-  {                                                            \
-    auto var##_res = (expr);                                   \
-    if (::cellwright_functions::util::failed(var##_res))       \
-      return std::get<1>(var##_res);                           \
-    var = std::get<0>(var##_res);                              \
-  }
-
 namespace cellwright_functions::stat::detail {
 
 inline Res<double> num_result(double x) {

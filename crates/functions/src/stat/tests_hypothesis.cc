@@ -5,6 +5,7 @@
 
 #include "cellwright_functions/stat.h"
 #include "dist_internal.h"
+#include "plv_base/result.h"
 
 namespace cellwright_functions::stat {
 
@@ -27,19 +28,11 @@ double sample_variance(const std::vector<double>& v) {
   return s / static_cast<double>(v.size() - 1);
 }
 
-#define TEST_READ_NUMBERS(var, value)                          \
-  std::vector<double> var;                                     \
-  {                                                            \
-    auto var##_res = util::array_numbers(value);               \
-    if (util::failed(var##_res)) return std::get<1>(var##_res); \
-    var = std::move(std::get<0>(var##_res));                   \
-  }
-
 }  // namespace
 
 Res<double> t_test(Args args) {
-  DIST_READ(tails_arg, util::num(args, 2));
-  DIST_READ(type_arg, util::num(args, 3));
+  PLV_TRY(tails_arg, util::num(args, 2));
+  PLV_TRY(type_arg, util::num(args, 3));
   const double tails = std::trunc(tails_arg), type = std::trunc(type_arg);
   if ((tails != 1 && tails != 2) || (type != 1 && type != 2 && type != 3)) return CellError::Num;
   double t, df;
@@ -57,8 +50,8 @@ Res<double> t_test(Args args) {
     df = n - 1;
   } else {
     if (args.size() < 2) return CellError::Value;
-    TEST_READ_NUMBERS(x, args[0].value);
-    TEST_READ_NUMBERS(y, args[1].value);
+    PLV_TRY(x, util::array_numbers(args[0].value));
+    PLV_TRY(y, util::array_numbers(args[1].value));
     if (x.size() < 2 || y.size() < 2) return CellError::Div0;
     const double na = static_cast<double>(x.size()), nb = static_cast<double>(y.size());
     const double va = sample_variance(x), vb = sample_variance(y);
@@ -80,13 +73,13 @@ Res<double> t_test(Args args) {
 
 Res<double> z_test(Args args) {
   if (args.empty()) return CellError::Value;
-  TEST_READ_NUMBERS(v, args[0].value);
-  DIST_READ(x, util::num(args, 1));
+  PLV_TRY(v, util::array_numbers(args[0].value));
+  PLV_TRY(x, util::num(args, 1));
   if (v.empty()) return CellError::NA;
   double sigma;
   const double n = static_cast<double>(v.size());
   if (given(args, 2)) {
-    DIST_READ(s, util::num(args, 2));
+    PLV_TRY(s, util::num(args, 2));
     if (s <= 0) return CellError::Num;
     sigma = s;
   } else {
@@ -101,8 +94,8 @@ Res<double> z_test(Args args) {
 
 Res<double> f_test(Args args) {
   if (args.size() < 2) return CellError::Value;
-  TEST_READ_NUMBERS(x, args[0].value);
-  TEST_READ_NUMBERS(y, args[1].value);
+  PLV_TRY(x, util::array_numbers(args[0].value));
+  PLV_TRY(y, util::array_numbers(args[1].value));
   if (x.size() < 2 || y.size() < 2) return CellError::Div0;
   const double va = sample_variance(x), vb = sample_variance(y);
   if (va == 0 || vb == 0) return CellError::Div0;
@@ -141,9 +134,9 @@ Res<double> chisq_test(Args args) {
 }
 
 Res<double> confidence_norm(Args args) {
-  DIST_READ(alpha, util::num(args, 0));
-  DIST_READ(sd, util::num(args, 1));
-  DIST_READ(size, util::num(args, 2));
+  PLV_TRY(alpha, util::num(args, 0));
+  PLV_TRY(sd, util::num(args, 1));
+  PLV_TRY(size, util::num(args, 2));
   if (!(alpha > 0 && alpha < 1)) return CellError::Num;
   const double n = std::trunc(size);
   if (sd <= 0 || n < 1) return CellError::Num;
@@ -160,9 +153,9 @@ Value w_confidence_norm(Args args, Ctx&) { return finish_num(confidence_norm(arg
 
 Value w_confidence_t(Args args, Ctx&) {
   auto body = [&]() -> Res<double> {
-    DIST_READ(alpha, util::num(args, 0));
-    DIST_READ(sd, util::num(args, 1));
-    DIST_READ(size, util::num(args, 2));
+    PLV_TRY(alpha, util::num(args, 0));
+    PLV_TRY(sd, util::num(args, 1));
+    PLV_TRY(size, util::num(args, 2));
     if (!(alpha > 0 && alpha < 1)) return CellError::Num;
     const double n = std::trunc(size);
     if (sd <= 0 || n < 1) return CellError::Num;

@@ -7,6 +7,7 @@
 #include <unicode/uchar.h>
 
 #include "cellwright_functions/criteria.h"
+#include "plv_base/utf8.h"
 #include "text_functions.h"
 #include "text_internal.h"
 
@@ -119,11 +120,11 @@ Value proper(Args args, Ctx&) {
   bool after_letter = false;
   std::size_t pos = 0;
   while (pos < s.size()) {
-    const char32_t c = decode(s, pos);
+    const char32_t c = plv_base::utf8::decode(s, pos);
     const bool ascii_letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
     const bool letter = ascii_letter || (c >= 0xAA && u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC));
     if (!letter) {
-      append_utf8(out, c);
+      plv_base::utf8::append(out, c);
       after_letter = false;
       continue;
     }
@@ -135,7 +136,7 @@ Value proper(Args args, Ctx&) {
       out.push_back(static_cast<char>(m));
     } else {
       std::string one;
-      append_utf8(one, c);
+      plv_base::utf8::append(one, c);
       out += after_letter ? to_lower(one) : to_upper(one);
     }
     after_letter = true;
@@ -235,7 +236,7 @@ Value rept(Args args, Ctx&) {
   const std::string& s = std::get<0>(t);
   if (s.empty()) return done(Value::text(""));
   const double times = std::trunc(x);
-  const double chars = static_cast<double>(char_count(s));
+  const double chars = static_cast<double>(plv_base::utf8::char_count(s));
   if (times * chars > static_cast<double>(util::kMaxTextChars)) return done(CellError::Value);
   const auto count = static_cast<std::size_t>(times);
   std::string out;
@@ -263,7 +264,7 @@ Value t(Args args, Ctx&) {
 Res<double> len(Args args) {
   auto t = util::text(args, 0);
   if (failed(t)) return err(t);
-  return static_cast<double>(char_count(std::get<0>(t)));
+  return static_cast<double>(plv_base::utf8::char_count(std::get<0>(t)));
 }
 
 Res<Value> left(Args args) {
@@ -272,7 +273,7 @@ Res<Value> left(Args args) {
   auto n = count_arg(args, 1, 1);
   if (failed(n)) return err(n);
   const std::string& s = std::get<0>(t);
-  return Value::text(s.substr(0, byte_offset(s, std::get<0>(n))));
+  return Value::text(s.substr(0, plv_base::utf8::byte_offset(s, std::get<0>(n))));
 }
 
 Res<Value> right(Args args) {
@@ -281,9 +282,9 @@ Res<Value> right(Args args) {
   auto n = count_arg(args, 1, 1);
   if (failed(n)) return err(n);
   const std::string& s = std::get<0>(t);
-  const std::size_t total = char_count(s);
+  const std::size_t total = plv_base::utf8::char_count(s);
   const std::size_t keep = std::min(total, std::get<0>(n));
-  return Value::text(s.substr(byte_offset(s, total - keep)));
+  return Value::text(s.substr(plv_base::utf8::byte_offset(s, total - keep)));
 }
 
 Res<Value> mid(Args args) {
@@ -294,9 +295,9 @@ Res<Value> mid(Args args) {
   auto n = count_arg(args, 2, 0);
   if (failed(n)) return err(n);
   std::string_view s = std::get<0>(t);
-  const std::size_t from = byte_offset(s, std::get<0>(skip));
+  const std::size_t from = plv_base::utf8::byte_offset(s, std::get<0>(skip));
   std::string_view rest = s.substr(from);
-  return Value::text(rest.substr(0, byte_offset(rest, std::get<0>(n))));
+  return Value::text(rest.substr(0, plv_base::utf8::byte_offset(rest, std::get<0>(n))));
 }
 
 Res<Value> replace(Args args) {
@@ -309,12 +310,12 @@ Res<Value> replace(Args args) {
   auto neu = util::text(args, 3);
   if (failed(neu)) return err(neu);
   const std::string& s = std::get<0>(t);
-  const std::size_t total = char_count(s);
+  const std::size_t total = plv_base::utf8::char_count(s);
   const std::size_t p = std::min(std::get<0>(skip), total);
   const std::size_t q = std::min(p + std::get<0>(n), total);  // both at most 2e9: no overflow
-  std::string out = s.substr(0, byte_offset(s, p));
+  std::string out = s.substr(0, plv_base::utf8::byte_offset(s, p));
   out += std::get<0>(neu);
-  out += s.substr(byte_offset(s, q));
+  out += s.substr(plv_base::utf8::byte_offset(s, q));
   return check_len(std::move(out));
 }
 
@@ -329,7 +330,7 @@ Res<double> find_impl(Args args, bool wildcards) {
   const std::string& find = std::get<0>(f);
   const std::string& within = std::get<0>(w);
   if (std::isnan(start) || start < 1) return CellError::Value;
-  const std::size_t total = char_count(within);
+  const std::size_t total = plv_base::utf8::char_count(within);
   if (start > static_cast<double>(std::max<std::size_t>(total, 1))) return CellError::Value;
   const double first = std::trunc(start);
   if (find.empty()) return first;

@@ -1,4 +1,3 @@
-#include "cellwright_core/text_util.h"
 #include <cmath>
 #include <memory>
 #include <string>
@@ -6,51 +5,12 @@
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 #include "text_internal.h"
 
 namespace cellwright_functions::text {
 namespace detail {
-
-char32_t decode(std::string_view s, std::size_t& pos) {
-  const auto b0 = static_cast<unsigned char>(s[pos]);
-  if (b0 < 0x80) {
-    ++pos;
-    return b0;
-  }
-  const int len = (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
-  if (len == 0 || pos + static_cast<std::size_t>(len) > s.size()) {
-    ++pos;
-    return 0xFFFD;
-  }
-  char32_t c = b0 & (0x7F >> len);
-  for (int i = 1; i < len; ++i) {
-    const auto b = static_cast<unsigned char>(s[pos + static_cast<std::size_t>(i)]);
-    if ((b & 0xC0) != 0x80) {
-      ++pos;
-      return 0xFFFD;
-    }
-    c = (c << 6) | (b & 0x3F);
-  }
-  pos += static_cast<std::size_t>(len);
-  return c;
-}
-
-void append_utf8(std::string& out, char32_t c) { cellwright_core::text::append_utf8(out, c); }
-
-std::size_t char_count(std::string_view s) {
-  std::size_t n = 0, pos = 0;
-  while (pos < s.size()) {
-    decode(s, pos);
-    ++n;
-  }
-  return n;
-}
-
-std::size_t byte_offset(std::string_view s, std::size_t n) {
-  std::size_t pos = 0;
-  for (std::size_t i = 0; i < n && pos < s.size(); ++i) decode(s, pos);
-  return pos;
-}
 
 namespace {
 
@@ -92,13 +52,13 @@ std::string to_upper(std::string_view s) {
 }
 
 char32_t fold_char(char32_t c) {
-  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+  if (c < 0x80) return plv_base::ascii::lower(c);
   std::string one;
-  append_utf8(one, c);
+  plv_base::utf8::append(one, c);
   std::string low = to_lower(one);
   if (low.empty()) return c;
   std::size_t pos = 0;
-  return decode(low, pos);
+  return plv_base::utf8::decode(low, pos);
 }
 
 }  // namespace detail
@@ -107,21 +67,21 @@ Chars to_chars(std::string_view s) {
   Chars out;
   out.reserve(s.size());
   std::size_t pos = 0;
-  while (pos < s.size()) out.push_back(detail::decode(s, pos));
+  while (pos < s.size()) out.push_back(plv_base::utf8::decode(s, pos));
   return out;
 }
 
 std::string to_utf8(const char32_t* begin, const char32_t* end) {
   std::string out;
   out.reserve(static_cast<std::size_t>(end - begin));
-  for (auto* p = begin; p != end; ++p) detail::append_utf8(out, *p);
+  for (auto* p = begin; p != end; ++p) plv_base::utf8::append(out, *p);
   return out;
 }
 
 std::string to_utf8(const Chars& c) { return to_utf8(c.data(), c.data() + c.size()); }
 
 util::Res<Value> check_len(std::string s) {
-  if (s.size() > util::kMaxTextChars && detail::char_count(s) > util::kMaxTextChars) {
+  if (s.size() > util::kMaxTextChars && plv_base::utf8::char_count(s) > util::kMaxTextChars) {
     return CellError::Value;
   }
   return Value::text(std::move(s));

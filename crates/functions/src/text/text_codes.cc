@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cellwright_core/parse.h"
+#include "plv_base/utf8.h"
 #include "text_functions.h"
 #include "text_internal.h"
 
@@ -37,7 +38,7 @@ Res<char32_t> first_char(Args args) {
   const std::string& s = std::get<0>(t);
   if (s.empty()) return CellError::Value;
   std::size_t pos = 0;
-  return decode(s, pos);
+  return plv_base::utf8::decode(s, pos);
 }
 
 Res<double> whole(Args args) {
@@ -48,7 +49,7 @@ Res<double> whole(Args args) {
 
 std::string one_char(char32_t c) {
   std::string s;
-  append_utf8(s, c);
+  plv_base::utf8::append(s, c);
   return s;
 }
 
@@ -115,13 +116,13 @@ Value numbervalue(Args args, Ctx& ctx) {
     if (failed(c)) return done(err(c));
     if (std::get<0>(c).empty()) return done(CellError::Value);
     std::size_t pos = 0;
-    dec = decode(std::get<0>(c), pos);
+    dec = plv_base::utf8::decode(std::get<0>(c), pos);
     if (args.size() >= 3) {
       auto g = util::text(args, 2);
       if (failed(g)) return done(err(g));
       if (std::get<0>(g).empty()) return done(CellError::Value);
       pos = 0;
-      group = decode(std::get<0>(g), pos);
+      group = plv_base::utf8::decode(std::get<0>(g), pos);
     }
     if (dec == group) return done(CellError::Value);
   }
@@ -145,7 +146,7 @@ Value numbervalue(Args args, Ctx& ctx) {
     } else if (c == group) {
       if (seen_dec) return done(CellError::Value);
     } else {
-      append_utf8(rewritten, c);
+      plv_base::utf8::append(rewritten, c);
     }
   }
   auto x = cellwright_core::parse::parse_number_text_in(rewritten, ctx.date_system());

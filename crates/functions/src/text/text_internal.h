@@ -13,13 +13,6 @@ namespace cellwright_functions::text::detail {
 using util::Res;
 using util::failed;
 
-// Decodes the character at byte `pos` and moves past it; a malformed byte
-// reads as U+FFFD and is consumed alone.
-char32_t decode(std::string_view s, std::size_t& pos);
-void append_utf8(std::string& out, char32_t c);
-std::size_t char_count(std::string_view s);
-// Byte offset of character `n` (the string's size when it has fewer).
-std::size_t byte_offset(std::string_view s, std::size_t n);
 // The first character of the full lower-case mapping; the case-blind
 // matching of the delimiter functions compares one character for one.
 char32_t fold_char(char32_t c);

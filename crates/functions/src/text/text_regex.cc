@@ -5,6 +5,7 @@
 
 #include <re2/re2.h>
 
+#include "plv_base/utf8.h"
 #include "text_functions.h"
 #include "text_internal.h"
 
@@ -128,7 +129,7 @@ std::vector<Found> all_matches(const re2::RE2& re, std::string_view text, std::s
     const std::size_t e = s + g[0].size();
     if (s == e && last_end && *last_end == s) {
       if (pos >= text.size()) break;
-      decode(text, pos);
+      plv_base::utf8::decode(text, pos);
       continue;
     }
     Found f{s, e, {}};

@@ -1,20 +1,9 @@
 #pragma once
-// Standard Base64 (RFC 4648 alphabet, "=" padding).
+// Standard Base64 (RFC 4648 alphabet, "=" padding) is the base library's; the workbook's
+// binary parts (pictures, VBA projects, password hashes) are written and read with it.
 
-#include <cstdint>
-#include <optional>
-#include <span>
-#include <string>
-#include <string_view>
-#include <vector>
+#include "plv_base/base64.h"
 
-namespace cellwright_model::b64 {
-
-std::string encode(std::span<const std::uint8_t> bytes);
-std::string encode(std::string_view bytes);
-// Blanks, tabs, line feeds, form feeds, carriage returns and "=" are skipped wherever they
-// stand; any other character outside the alphabet fails the whole decoding. Leftover bits
-// that do not make a whole byte are dropped.
-std::optional<std::vector<std::uint8_t>> decode(std::string_view text);
-
-}  // namespace cellwright_model::b64
+namespace cellwright_model {
+namespace b64 = plv_base::base64;
+}  // namespace cellwright_model

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+#include "plv_base/result.h"
 
 namespace cellwright_model::password {
 
@@ -45,7 +46,7 @@ struct Iterated {
 };
 
 // True or false for a checked password; a message when the stored hash cannot be checked.
-using Verdict = std::variant<bool, std::string>;
+using Verdict = plv_base::Result<bool, std::string>;
 
 struct PasswordHash {
   std::variant<Legacy, Iterated> form;

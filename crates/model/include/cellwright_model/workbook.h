@@ -20,6 +20,7 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/style_table.h"
 #include "cellwright_model/theme.h"
+#include "plv_base/result.h"
 
 namespace cellwright_model::preserved {
 struct Preserved;  // package content kept unchanged for writing back (preserved.h)
@@ -59,8 +60,6 @@ struct DefinedName {
   friend bool operator==(const DefinedName&, const DefinedName&) = default;
 };
 
-// Sheet, defined and table names compare ignoring the case of A to Z only.
-bool names_equal(std::string_view a, std::string_view b);
 // A defined name whose formula, after leading "=" and white space, begins "LAMBDA(".
 bool is_lambda_name(const DefinedName& name);
 
@@ -92,9 +91,9 @@ class Workbook {
   // A private copy of the sheet when another workbook copy shares it; null past the end.
   sheet::Sheet* sheet_mut(std::size_t index);
   std::optional<std::size_t> sheet_index(std::string_view name) const;
-  // None when the name is accepted, else the message of the first rule it breaks. `except` is
+  // Done when the name is accepted, else the message of the first rule it breaks. `except` is
   // the sheet being renamed.
-  std::optional<std::string> check_sheet_name(std::string_view name, std::optional<std::size_t> except) const;
+  plv_base::Status check_sheet_name(std::string_view name, std::optional<std::size_t> except) const;
   std::string next_sheet_name() const;
   // The name scoped to `sheet`, else the workbook-wide one.
   const DefinedName* name(std::string_view name, std::size_t sheet) const;

@@ -8,6 +8,7 @@
 #include "cellwright_core/value.h"
 #include "cellwright_numfmt/formatted.h"
 #include "cellwright_numfmt/number_format.h"
+#include "plv_base/result.h"
 
 namespace cellwright_numfmt {
 
@@ -19,7 +20,7 @@ Formatted format_value(const cellwright_core::value::Value& value, const NumberF
 
 // The TEXT worksheet function: the text of `value` through `format_code`, or
 // the spreadsheet error it gives.
-std::variant<std::string, cellwright_core::value::CellError> text_function(
+plv_base::Result<std::string, cellwright_core::value::CellError> text_function(
     const cellwright_core::value::Value& value, std::string_view format_code,
     bool date_system_1904);
 

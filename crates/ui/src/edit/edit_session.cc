@@ -9,6 +9,7 @@
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/formula_locale.h"
 #include "cmd/data/validation.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_ui {
 
@@ -164,7 +165,7 @@ std::string SheetApp::name_box_text() const {
       std::string_view sh = part.substr(0, bang);
       while (!sh.empty() && sh.front() == '\'') sh.remove_prefix(1);
       while (!sh.empty() && sh.back() == '\'') sh.remove_suffix(1);
-      if (!sheet || !cellwright_model::workbook::names_equal(sh, sheet->name)) continue;
+      if (!sheet || !plv_base::ascii::iequal(sh, sheet->name)) continue;
       part = part.substr(bang + 1);
     }
     auto parsed = cellwright_core::addr::RangeRef::parse(part);

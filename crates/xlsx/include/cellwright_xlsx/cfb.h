@@ -10,6 +10,7 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+#include "plv_base/result.h"
 
 namespace cellwright_xlsx::cfb {
 
@@ -35,7 +36,7 @@ struct DirEntry {
 
 // A value or the plain text of what is damaged.
 template <class T>
-using Opened = std::variant<T, std::string>;
+using Opened = plv_base::Result<T, std::string>;
 
 class Compound {
  public:
@@ -59,8 +60,5 @@ class Compound {
   std::uint64_t sector_ = 512;
   std::uint32_t mini_cutoff_ = 4096;
 };
-
-// Names compare ASCII case-insensitively: same length, equal after folding A-Z.
-bool same_name(std::string_view a, std::string_view b);
 
 }  // namespace cellwright_xlsx::cfb

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+#include "plv_base/result.h"
 
 namespace cellwright_xlsx::crypto {
 
@@ -25,7 +26,7 @@ struct CryptoError {
 };
 
 template <class T>
-using Crypted = std::variant<T, CryptoError>;
+using Crypted = plv_base::Result<T, CryptoError>;
 
 struct Ok {};
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <variant>
 #include <vector>
+#include "plv_base/result.h"
 
 namespace cellwright_xlsx {
 
@@ -38,30 +39,11 @@ class IoError {
 
 // A value or the error that stopped it.
 template <class T>
-class Result {
- public:
-  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-  Result(IoError error) : v_(std::in_place_index<1>, std::move(error)) {}
-
-  bool ok() const { return v_.index() == 0; }
-  explicit operator bool() const { return ok(); }
-  T& value() & { return std::get<0>(v_); }
-  const T& value() const& { return std::get<0>(v_); }
-  T&& value() && { return std::get<0>(std::move(v_)); }
-  T& operator*() & { return value(); }
-  const T& operator*() const& { return value(); }
-  T* operator->() { return &value(); }
-  const T* operator->() const { return &value(); }
-  const IoError& error() const { return std::get<1>(v_); }
-
- private:
-  std::variant<T, IoError> v_;
-};
+using Result = plv_base::Result<T, IoError>;
 
 // Success or the error; for steps that give nothing else.
-struct Done {};
-using Status = Result<Done>;
-inline Status ok_status() { return Status(Done{}); }
+using Status = plv_base::Result<void, IoError>;
+inline Status ok_status() { return {}; }
 
 // The warnings of one read: at most 1,000 distinct texts in the order first added.
 class ReadReport {

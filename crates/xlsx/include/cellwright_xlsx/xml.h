@@ -43,8 +43,6 @@ std::optional<std::int64_t> parse_i64(std::string_view text);
 std::optional<std::uint64_t> parse_u64(std::string_view text);
 std::optional<double> parse_f64(std::string_view text);
 std::optional<bool> parse_bool(std::string_view text);
-// Trims Unicode white space at both ends.
-std::string_view trim(std::string_view text);
 
 // At most this many elements open at once.
 inline constexpr std::size_t kMaxDepth = 256;
@@ -66,17 +64,10 @@ Result<El> parse(std::string_view text);
 std::string to_utf8(std::span<const std::uint8_t> bytes);
 // The part of a qualified name after its last colon; invalid UTF-8 becomes U+FFFD.
 std::string local(std::string_view qname);
-// Invalid UTF-8 sequences replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
-bool valid_utf8(std::string_view bytes);
-// Offset of the first byte that starts no valid UTF-8 sequence, or npos.
-std::size_t invalid_utf8_at(std::string_view bytes);
-void append_utf8(std::string& out, char32_t c);
 
 // Writing helpers.
 std::string esc(std::string_view text);
 std::string esc_attr(std::string_view text);
-std::string num(double x);
 std::string encode_xstring(std::string_view text);
 std::string decode_xstring(std::string_view text);
 // Position `i` of `chars` (code points) starts an escape: "_x", four hex digits, "_".

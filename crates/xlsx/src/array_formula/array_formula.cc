@@ -1,7 +1,6 @@
 // The static scan that decides whether a formula is written as an array formula.
 
 #include "cellwright_xlsx/array_formula.h"
-#include "cellwright_core/text_util.h"
 
 #include <algorithm>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include <variant>
 
 #include "cellwright_formula/parser.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_xlsx::array_formula {
 
@@ -86,15 +86,15 @@ const cellwright_core::addr::RangeRef* ref_range(const Expr& e,
 }  // namespace
 
 NameCache::NameCache(const cellwright_model::workbook::Workbook& wb) {
-  for (const DefinedName& d : wb.names) names_[cellwright_core::text::ascii_lower(d.name)].push_back(&d);
+  for (const DefinedName& d : wb.names) names_[plv_base::ascii::lower(d.name)].push_back(&d);
   for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
-    sheets_.emplace(cellwright_core::text::ascii_lower(wb.sheets[s]->name), s);
-    for (const auto& t : wb.sheets[s]->tables) tables_.emplace(cellwright_core::text::ascii_lower(t.name), &t);
+    sheets_.emplace(plv_base::ascii::lower(wb.sheets[s]->name), s);
+    for (const auto& t : wb.sheets[s]->tables) tables_.emplace(plv_base::ascii::lower(t.name), &t);
   }
 }
 
 const DefinedName* NameCache::name(std::string_view name, std::size_t sheet) const {
-  auto it = names_.find(cellwright_core::text::ascii_lower(name));
+  auto it = names_.find(plv_base::ascii::lower(name));
   if (it == names_.end()) return nullptr;
   for (const DefinedName* d : it->second)
     if (d->scope && *d->scope == sheet) return d;
@@ -103,15 +103,17 @@ const DefinedName* NameCache::name(std::string_view name, std::size_t sheet) con
   return nullptr;
 }
 
-bool NameCache::has_table(std::string_view name) const { return tables_.count(cellwright_core::text::ascii_lower(name)) > 0; }
+bool NameCache::has_table(std::string_view name) const {
+  return tables_.count(plv_base::ascii::lower(name)) > 0;
+}
 
 const cellwright_model::features::Table* NameCache::table(std::string_view name) const {
-  auto it = tables_.find(cellwright_core::text::ascii_lower(name));
+  auto it = tables_.find(plv_base::ascii::lower(name));
   return it == tables_.end() ? nullptr : it->second;
 }
 
 std::optional<std::size_t> NameCache::sheet(std::string_view name) const {
-  auto it = sheets_.find(cellwright_core::text::ascii_lower(name));
+  auto it = sheets_.find(plv_base::ascii::lower(name));
   if (it == sheets_.end()) return std::nullopt;
   return it->second;
 }
@@ -191,7 +193,7 @@ Flags Scan::expr(const Expr& n, std::size_t sheet, bool c, int depth) {
 Flags Scan::name(const Expr& n, std::size_t sheet, bool c, int depth) {
   std::string_view text = n.text_view();
   for (auto it = scope_.rbegin(); it != scope_.rend(); ++it)
-    if (cellwright_core::text::ascii_iequals(it->name, text)) return it->flags;
+    if (plv_base::ascii::iequal(it->name, text)) return it->flags;
   std::size_t bang = text.rfind('!');
   if (bang != std::string_view::npos) {
     std::string_view sh = text.substr(0, bang);
@@ -228,7 +230,7 @@ Flags Scan::struct_ref(const Expr& n, std::size_t sheet) {
   } else if (!s.last_column) {
     single = true;
   } else {
-    single = cellwright_core::text::ascii_iequals(*s.first_column, *s.last_column);
+    single = plv_base::ascii::iequal(*s.first_column, *s.last_column);
   }
   bool other = std::any_of(s.specifiers.begin(), s.specifiers.end(), [](TableSpecifier x) {
     return x != TableSpecifier::All && x != TableSpecifier::Data;

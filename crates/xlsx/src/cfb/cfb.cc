@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "cellwright_xlsx/xml.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_xlsx::cfb {
 
@@ -38,7 +40,7 @@ std::string entry_name(std::span<const std::uint8_t> e) {
       if (i + 1 < units) {
         char32_t lo = u16(e, 2 * (i + 1));
         if (lo >= 0xDC00 && lo <= 0xDFFF) {
-          xml::append_utf8(out, 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00));
+          plv_base::utf8::append(out, 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00));
           ++i;
           continue;
         }
@@ -47,7 +49,7 @@ std::string entry_name(std::span<const std::uint8_t> e) {
     } else if (c >= 0xDC00 && c <= 0xDFFF) {
       c = 0xFFFD;
     }
-    xml::append_utf8(out, c);
+    plv_base::utf8::append(out, c);
   }
   return out;
 }
@@ -74,7 +76,8 @@ std::vector<std::uint32_t> header_fat_sectors(std::span<const std::uint8_t> b,
 }
 
 bool matches_target(std::string_view name) {
-  return same_name(name, "EncryptedPackage") || same_name(name, "EncryptionInfo");
+  return plv_base::ascii::iequal(name, "EncryptedPackage") ||
+         plv_base::ascii::iequal(name, "EncryptionInfo");
 }
 
 bool fallback_scan(std::span<const std::uint8_t> b) {
@@ -93,15 +96,6 @@ bool fallback_scan(std::span<const std::uint8_t> b) {
 std::string damaged(std::string_view why) { return "damaged compound file: " + std::string(why); }
 
 }  // namespace
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
 
 bool is_encrypted(std::span<const std::uint8_t> b) {
   auto structured = [&]() -> std::optional<bool> {
@@ -246,7 +240,7 @@ Opened<std::optional<Bytes>> Compound::root_stream(std::string_view name) const 
     if (++visits > dir_.size()) return damaged("directory tree loops");
     if (id >= dir_.size()) continue;
     const DirEntry& e = dir_[id];
-    if (e.type == 2 && same_name(e.name, name)) {
+    if (e.type == 2 && plv_base::ascii::iequal(e.name, name)) {
       match = &e;
       break;
     }

@@ -11,6 +11,8 @@
 
 #include "cellwright_xlsx/cfb.h"
 #include "cellwright_xlsx/xml.h"
+#include "plv_base/base64.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_xlsx::crypto {
 
@@ -434,16 +436,7 @@ Bytes iterated_hash(Hash h, std::string_view password, std::span<const std::uint
   // The password as UTF-16LE, characters past U+FFFF as surrogate pairs.
   Wiped utf16;
   for (std::size_t i = 0; i < password.size();) {
-    char32_t c = static_cast<unsigned char>(password[i]);
-    std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    if (len > 1 && i + len <= password.size()) {
-      c &= len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07;
-      for (std::size_t k = 1; k < len; ++k)
-        c = (c << 6) | (static_cast<unsigned char>(password[i + k]) & 0x3F);
-    } else {
-      len = 1;
-    }
-    i += len;
+    const char32_t c = plv_base::utf8::decode(password, i);
     auto put = [&](char32_t u) {
       utf16.bytes.push_back(static_cast<std::uint8_t>(u));
       utf16.bytes.push_back(static_cast<std::uint8_t>(u >> 8));
@@ -485,35 +478,9 @@ Bytes derive(Hash h, std::span<const std::uint8_t> base, std::span<const std::ui
 }
 
 Crypted<Bytes> base64(std::string_view text) {
-  Bytes out;
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (char ch : text) {
-    int v;
-    if (ch >= 'A' && ch <= 'Z') {
-      v = ch - 'A';
-    } else if (ch >= 'a' && ch <= 'z') {
-      v = ch - 'a' + 26;
-    } else if (ch >= '0' && ch <= '9') {
-      v = ch - '0' + 52;
-    } else if (ch == '+') {
-      v = 62;
-    } else if (ch == '/') {
-      v = 63;
-    } else if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\f' || ch == '\r' || ch == '=') {
-      continue;
-    } else {
-      return malformed("invalid base64");
-    }
-    acc = (acc << 6) | static_cast<std::uint32_t>(v);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<std::uint8_t>(acc >> bits));
-      acc &= (1u << bits) - 1;
-    }
-  }
-  return out;
+  auto bytes = plv_base::base64::decode(text);
+  if (!bytes) return malformed("invalid base64");
+  return std::move(*bytes);
 }
 
 Crypted<Ok> check_encryption(std::span<const std::uint8_t> bytes) {

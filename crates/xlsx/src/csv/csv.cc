@@ -11,6 +11,9 @@
 #include "cellwright_model/cell.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/style_table.h"
+#include "plv_base/ascii.h"
+#include "plv_base/number_text.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_xlsx::csv {
 namespace {
@@ -30,63 +33,21 @@ constexpr std::array<char16_t, 32> kWin1252 = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-// One UTF-8 sequence at `i`: the code point and its length, or none when it is invalid (then
-// `len` is the length of the valid prefix, at least 1).
-std::optional<char32_t> utf8_at(std::span<const std::uint8_t> b, std::size_t i, std::size_t& len) {
-  const std::uint8_t c = b[i];
-  len = 1;
-  if (c < 0x80) return c;
-  std::size_t need = 0;
-  char32_t cp = 0;
-  std::uint8_t lo = 0x80, hi = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    need = 1;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    need = 2;
-    cp = c & 0x0F;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    need = 3;
-    cp = c & 0x07;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return std::nullopt;
-  }
-  for (std::size_t k = 0; k < need; ++k) {
-    const std::size_t at = i + 1 + k;
-    if (at >= b.size()) return std::nullopt;
-    const std::uint8_t n = b[at];
-    if (n < lo || n > hi) return std::nullopt;
-    lo = 0x80;
-    hi = 0xBF;
-    cp = (cp << 6) | (n & 0x3F);
-    len = k + 2;
-  }
-  len = need + 1;
-  return cp;
+std::string_view as_text(std::span<const std::uint8_t> b) {
+  return std::string_view(reinterpret_cast<const char*>(b.data()), b.size());
 }
 
 void decode_utf8(std::span<const std::uint8_t> b, std::u32string& out) {
   out.reserve(out.size() + b.size());
-  for (std::size_t i = 0; i < b.size();) {
-    std::size_t len = 1;
-    auto cp = utf8_at(b, i, len);
-    out.push_back(cp ? *cp : kReplacement);
-    i += len;
+  const std::string_view s = as_text(b);
+  for (std::size_t i = 0; i < s.size();) {
+    const plv_base::utf8::Decoded d = plv_base::utf8::decode_subpart_at(s, i);
+    out.push_back(d.code);
+    i += d.size;
   }
 }
 
-bool all_utf8(std::span<const std::uint8_t> b) {
-  for (std::size_t i = 0; i < b.size();) {
-    std::size_t len = 1;
-    if (!utf8_at(b, i, len)) return false;
-    i += len;
-  }
-  return true;
-}
+bool all_utf8(std::span<const std::uint8_t> b) { return plv_base::utf8::valid(as_text(b)); }
 
 void decode_utf16(std::span<const std::uint8_t> b, bool little, std::u32string& out) {
   const std::size_t units = b.size() / 2;
@@ -168,23 +129,7 @@ std::string too_large_message(const std::string& detail, std::uint64_t limit) {
          std::to_string(limit / 1048576) + " MiB; export a smaller range";
 }
 
-bool general_code(std::string_view code) {
-  static constexpr std::string_view kGeneral = "general";
-  if (code.size() != kGeneral.size()) return false;
-  for (std::size_t i = 0; i < code.size(); ++i) {
-    char c = code[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != kGeneral[i]) return false;
-  }
-  return true;
-}
-
-// The shortest decimal text that reads back as `x`, never with an exponent.
-std::string plain_number(double x) {
-  std::array<char, 400> buf{};
-  auto r = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed);
-  return std::string(buf.data(), r.ptr);
-}
+bool general_code(std::string_view code) { return plv_base::ascii::iequal(code, "general"); }
 
 }  // namespace
 
@@ -339,7 +284,7 @@ Result<std::vector<std::uint8_t>> write_csv_limited(const Workbook& wb, const Sh
       std::string text;
       const auto& code = wb.styles.get(sheet.style_id(r, c)).num_fmt.text();
       if (value.is_number() && std::isfinite(value.as_number()) && general_code(code)) {
-        text = plain_number(value.as_number());
+        text = plv_base::number_text::fixed(value.as_number());
       } else {
         text = cell_text(wb, sheet, r, c);
         // A text that a spreadsheet would take for a formula is written behind an

@@ -1,20 +1,10 @@
 #include "cellwright_xlsx/feature_bags.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_xlsx::feature_bags {
 namespace {
 
 constexpr std::string_view kComplementExt = "{C7286773-470A-42A8-94C5-96B5CB345126}";
-
-bool ascii_ieq(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool attr_is(const xml::El& e, std::string_view name, std::string_view value) {
   const std::string* a = e.attr(name);
@@ -72,7 +62,7 @@ bool xf_is_checkbox(const xml::El& xf, const std::vector<bool>& flags) {
   for (const xml::El& ext : ext_lst->children) {
     if (ext.name != "ext") continue;
     const std::string* uri = ext.attr("uri");
-    if (!uri || !ascii_ieq(*uri, kComplementExt)) continue;
+    if (!uri || !plv_base::ascii::iequal(*uri, kComplementExt)) continue;
     const xml::El* comp = ext.child("xfComplement");
     if (!comp) continue;
     auto i = comp->attr_u32("i");

@@ -5,6 +5,7 @@
 #include "cellwright_formula/printer.h"
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/tables.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_xlsx::fmla {
 
@@ -14,21 +15,10 @@ using cellwright_formula::ast::UnOpKind;
 
 namespace {
 
-bool ascii_ieq(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // The declared spelling of a name in scope (the latest declaration), or null.
 const std::string* in_scope(const std::vector<std::string>& scope, std::string_view name) {
   for (auto it = scope.rbegin(); it != scope.rend(); ++it)
-    if (ascii_ieq(*it, name)) return &*it;
+    if (plv_base::ascii::iequal(*it, name)) return &*it;
   return nullptr;
 }
 
@@ -81,7 +71,7 @@ Expr file_rewrite(Expr e) {
 }  // namespace
 
 std::string strip_param_prefix(std::string_view name) {
-  if (name.size() >= 6 && ascii_ieq(name.substr(0, 6), "_xlpm."))
+  if (name.size() >= 6 && plv_base::ascii::iequal(name.substr(0, 6), "_xlpm."))
     return std::string(name.substr(6));
   return std::string(name);
 }
@@ -166,7 +156,7 @@ std::string from_file(std::string_view text) {
   Expr m = Expr::map(std::move(*e), [](Expr x) {
     if (x.kind == Kind::Name || x.kind == Kind::Call) {
       std::string_view t = x.text_view();
-      if (t.size() >= 6 && ascii_ieq(t.substr(0, 6), "_xlpm."))
+      if (t.size() >= 6 && plv_base::ascii::iequal(t.substr(0, 6), "_xlpm."))
         x.text = std::make_shared<const std::string>(strip_param_prefix(t));
     }
     return x;

@@ -466,7 +466,7 @@ class Import {
     while (!trimmed.empty() && trimmed.front() == '\'') trimmed.remove_prefix(1);
     while (!trimmed.empty() && trimmed.back() == '\'') trimmed.remove_suffix(1);
     std::string name = read::unique_name(workbook_, trimmed, workbook_.sheets.size());
-    if (workbook_.check_sheet_name(name, std::nullopt)) name = workbook_.next_sheet_name();
+    if (!workbook_.check_sheet_name(name, std::nullopt)) name = workbook_.next_sheet_name();
     if (!*name_attr || name != written) report_.warn(kRenamed);
     sheet_.emplace(std::move(name));
     table_pos_ = n;

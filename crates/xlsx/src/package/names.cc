@@ -1,6 +1,7 @@
 #include <string>
 
 #include "cellwright_xlsx/package.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_xlsx::package {
 
@@ -10,8 +11,7 @@ std::string normalize(std::string_view name) {
     if (c == '\\') c = '/';
   std::size_t b = out.find_first_not_of('/');
   out.erase(0, b == std::string::npos ? out.size() : b);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  plv_base::ascii::lower_in_place(out);
   return out;
 }
 
@@ -69,16 +69,7 @@ std::vector<Rel> rels_from(const xml::El& root, std::string_view base) {
       r.type = slash == std::string::npos ? *type : type->substr(slash + 1);
     }
     const std::string* mode = c.attr("TargetMode");
-    bool external = false;
-    if (mode && mode->size() == 8) {
-      external = true;
-      static const char* kExternal = "external";
-      for (std::size_t i = 0; i < 8; ++i) {
-        char ch = (*mode)[i];
-        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-        if (ch != kExternal[i]) external = false;
-      }
-    }
+    const bool external = mode && plv_base::ascii::iequal(*mode, "external");
     r.external = external;
     r.target = external ? *target : resolve(base, *target);
     out.push_back(std::move(r));

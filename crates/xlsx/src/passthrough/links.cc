@@ -5,8 +5,9 @@
 
 #include <memory>
 
-#include "cellwright_core/text_util.h"
 #include "cellwright_model/preserved.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_xlsx::passthrough {
 
@@ -14,17 +15,6 @@ namespace {
 
 using cellwright_model::preserved::Preserved;
 using cellwright_model::preserved::PreservedRel;
-
-std::string lossy_utf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t pos = 0; pos < s.size();) {
-    cellwright_core::text::append_utf8(out, cellwright_core::text::decode_utf8(s, pos));
-  }
-  return out;
-}
-
-bool valid_utf8(std::string_view s) { return lossy_utf8(s) == s; }
 
 int hex_digit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -62,11 +52,11 @@ std::string_view kind(std::string_view type) {
 bool has_scheme(std::string_view t) {
   const auto colon = t.find(':');
   if (colon == std::string_view::npos || colon == 0) return false;
-  if (!cellwright_core::text::is_ascii_alpha(t[0])) return false;
+  if (!plv_base::ascii::is_alpha(t[0])) return false;
   for (std::size_t i = 1; i < colon; ++i) {
     const char c = t[i];
-    if (!cellwright_core::text::is_ascii_alpha(c) && !cellwright_core::text::is_ascii_digit(c) &&
-        c != '+' && c != '-' && c != '.')
+    if (!plv_base::ascii::is_alpha(c) && !plv_base::ascii::is_digit(c) && c != '+' && c != '-' &&
+        c != '.')
       return false;
   }
   return true;
@@ -96,7 +86,7 @@ std::optional<std::string> rebased(std::string_view t, const Folder& from, const
       continue;
     }
     std::string decoded = percent_decode(segment);
-    if (!valid_utf8(decoded)) decoded = std::string(segment);
+    if (!plv_base::utf8::valid(decoded)) decoded = std::string(segment);
     resolved.push_back({std::move(decoded), std::string(segment)});
   }
   if (resolved.empty()) return std::nullopt;
@@ -129,7 +119,7 @@ std::optional<Folder> Folder::of(std::string_view path) {
       if (!f.components.empty()) f.components.pop_back();
       continue;
     }
-    f.components.push_back(lossy_utf8(c));
+    f.components.push_back(plv_base::utf8::lossy(c));
   }
   return f;
 }
@@ -141,8 +131,8 @@ std::string encode_name(std::string_view text) {
   out.reserve(text.size());
   for (const char ch : text) {
     const auto b = static_cast<unsigned char>(ch);
-    if (b >= 0x80 || cellwright_core::text::is_ascii_alpha(ch) ||
-        cellwright_core::text::is_ascii_digit(ch) || kKept.find(ch) != std::string_view::npos) {
+    if (b >= 0x80 || plv_base::ascii::is_alpha(ch) || plv_base::ascii::is_digit(ch) ||
+        kKept.find(ch) != std::string_view::npos) {
       out.push_back(ch);
     } else {
       out.push_back('%');
@@ -163,8 +153,7 @@ std::optional<cellwright_model::workbook::Workbook> rebase_links(
   bool changed = false;
   for (auto& part : parts) {
     for (PreservedRel& rel : part.rels) {
-      if (!rel.external ||
-          !cellwright_core::text::ascii_iequals(kind(rel.rel_type), "externalLinkPath"))
+      if (!rel.external || !plv_base::ascii::iequal(kind(rel.rel_type), "externalLinkPath"))
         continue;
       if (auto target = rebased(rel.target, *from, *to)) {
         rel.target = std::move(*target);

@@ -1,28 +1,17 @@
 #include <string>
 
 #include "cellwright_xlsx/read.h"
-#include "cellwright_core/text_util.h"
 #include "cellwright_xlsx/styles.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_xlsx::read {
 
 namespace {
 
-// The first n characters (code points) of a text.
-std::string prefix_chars(std::string_view s, std::size_t n) {
-  std::size_t i = 0, count = 0;
-  while (i < s.size() && count < n) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    i = std::min(s.size(), i + len);
-    ++count;
-  }
-  return std::string(s.substr(0, i));
-}
-
 std::string base_name(std::string_view name, std::size_t position) {
-  std::string b = prefix_chars(name, 31);
-  if (xml::trim(b).empty()) b = "Sheet" + std::to_string(position + 1);
+  std::string b = std::string(plv_base::utf8::prefix(name, 31));
+  if (plv_base::utf8::trim_white_space(b).empty()) b = "Sheet" + std::to_string(position + 1);
   return b;
 }
 
@@ -51,7 +40,7 @@ std::string unique_name(const cellwright_model::workbook::Workbook& wb, std::str
                         std::size_t position) {
   std::string b = base_name(name, position);
   if (!wb.sheet_index(b)) return b;
-  std::string cut = prefix_chars(b, 25);
+  std::string cut = std::string(plv_base::utf8::prefix(b, 25));
   for (std::size_t n = 2;; ++n) {
     std::string c = cut + " (" + std::to_string(n) + ")";
     if (!wb.sheet_index(c)) return c;
@@ -60,18 +49,18 @@ std::string unique_name(const cellwright_model::workbook::Workbook& wb, std::str
 
 std::string Ctx::unique_sheet_name(std::string_view name, std::size_t position) {
   std::string b = base_name(name, position);
-  if (!names_.count(cellwright_core::text::ascii_lower(b))) return b;
-  std::string cut = prefix_chars(b, 25);
+  if (!names_.count(plv_base::ascii::lower(b))) return b;
+  std::string cut = std::string(plv_base::utf8::prefix(b, 25));
   // Sheets are never removed during a read, so every candidate below the one the last search
   // for this prefix stopped at is still taken; the search goes on from there.
-  std::size_t& next = next_suffix_[cellwright_core::text::ascii_lower(cut)];
+  std::size_t& next = next_suffix_[plv_base::ascii::lower(cut)];
   if (next < 2) next = 2;
   for (;; ++next) {
     std::string c = cut + " (" + std::to_string(next) + ")";
-    if (!names_.count(cellwright_core::text::ascii_lower(c))) return c;
+    if (!names_.count(plv_base::ascii::lower(c))) return c;
   }
 }
 
-void Ctx::taken(std::string_view name) { names_.insert(cellwright_core::text::ascii_lower(name)); }
+void Ctx::taken(std::string_view name) { names_.insert(plv_base::ascii::lower(name)); }
 
 }  // namespace cellwright_xlsx::read

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "cellwright_formula/model_syntax.h"
-#include "cellwright_core/text_util.h"
 #include "cellwright_xlsx/feature_bags.h"
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/objects.h"
@@ -14,6 +13,8 @@
 #include "cellwright_xlsx/sheet_read.h"
 #include "cellwright_xlsx/styles.h"
 #include "cellwright_xlsx/theme.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_xlsx::read {
 
@@ -44,7 +45,7 @@ std::optional<std::uint32_t> row_number(std::string_view s) {
 
 std::optional<RangeRef> parse_print_area(std::string_view text) {
   std::string_view first = text.substr(0, text.find(','));
-  return RangeRef::parse(without_dollars(strip_sheet(xml::trim(first))));
+  return RangeRef::parse(without_dollars(strip_sheet(plv_base::utf8::trim_white_space(first))));
 }
 
 std::pair<LinePair, LinePair> parse_print_titles(std::string_view text) {
@@ -53,7 +54,8 @@ std::pair<LinePair, LinePair> parse_print_titles(std::string_view text) {
   while (i <= text.size()) {
     std::size_t j = text.find(',', i);
     if (j == std::string_view::npos) j = text.size();
-    std::string piece = without_dollars(strip_sheet(xml::trim(text.substr(i, j - i))));
+    std::string piece =
+        without_dollars(strip_sheet(plv_base::utf8::trim_white_space(text.substr(i, j - i))));
     i = j + 1;
     std::size_t colon = piece.find(':');
     if (colon == std::string::npos) continue;
@@ -97,7 +99,7 @@ struct ChartName {
 void apply_chart_names(Workbook& wb, const std::vector<ChartName>& names) {
   auto replace = [&](std::string& text) {
     for (const ChartName& n : names)
-      if (cellwright_core::text::ascii_iequals(text, n.name)) {
+      if (plv_base::ascii::iequal(text, n.name)) {
         text = n.formula;
         return;
       }
@@ -331,8 +333,8 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
         if (*local >= positions.size() || !positions[*local]) continue;
         scope = *positions[*local];
       }
-      std::string text(xml::trim(dn.text));
-      std::string lname = cellwright_core::text::ascii_lower(*name);
+      std::string text(plv_base::utf8::trim_white_space(dn.text));
+      std::string lname = plv_base::ascii::lower(*name);
       if (lname == "_xlnm._filterdatabase") continue;
       if (lname.size() >= 9 && lname.compare(0, 9, "_xlchart.") == 0) {
         chart_names.push_back(ChartName{lname, fmla::from_file(text)});

@@ -10,6 +10,7 @@
 #include "cellwright_formula/parser.h"
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/sheet_read.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_xlsx::sheet_read {
 
@@ -55,7 +56,7 @@ Value text_value(RowState& st, std::string&& s) {
 }
 
 Value number_value(read::Ctx& ctx, std::string_view raw) {
-  std::string_view t = xml::trim(raw);
+  std::string_view t = plv_base::utf8::trim_white_space(raw);
   if (t.empty()) return Value();
   auto v = xml::parse_f64(t);
   if (!v) {
@@ -220,7 +221,7 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
       }
     }
     if (rattr) {
-      auto ref = cellwright_core::addr::parse_a1_prefix(xml::trim(*rattr));
+      auto ref = cellwright_core::addr::parse_a1_prefix(plv_base::utf8::trim_white_space(*rattr));
       if (!ref || !ref->rest.empty()) {
         st.dropped += 1;
         continue;
@@ -271,17 +272,17 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
       if (v_el) value = text_value(st, xml::decode_xstring(v_el->text));
     } else if (t == "b") {
       if (v_el) {
-        std::string_view b = xml::trim(v_el->text);
+        std::string_view b = plv_base::utf8::trim_white_space(v_el->text);
         value = Value::boolean(b == "true" || b == "TRUE" || b == "1");
       }
     } else if (t == "e") {
       if (v_el) {
-        auto e = CellError::parse(xml::trim(v_el->text));
+        auto e = CellError::parse(plv_base::utf8::trim_white_space(v_el->text));
         value = Value::error(e ? *e : CellError::Value);
       }
     } else if (t == "d") {
       if (v_el) {
-        std::string_view d = xml::trim(v_el->text);
+        std::string_view d = plv_base::utf8::trim_white_space(v_el->text);
         auto serial = parse_iso_datetime(d, ctx.date1904);
         if (!serial) {
           if (!d.empty()) ctx.report.warn(kWarnDates);
@@ -312,7 +313,7 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
     // Formula.
     FormulaRef formula;
     if (f_el) {
-      std::string text = fmla::from_file(xml::trim(f_el->text));
+      std::string text = fmla::from_file(plv_base::utf8::trim_white_space(f_el->text));
       const std::string* ft = f_el->attr("t");
       std::string_view kind = ft ? std::string_view(*ft) : std::string_view("normal");
       if (kind == "array") {

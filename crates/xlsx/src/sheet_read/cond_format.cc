@@ -5,6 +5,7 @@
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/sheet_read.h"
 #include "cellwright_xlsx/styles.h"
+#include "plv_base/utf8.h"
 #include "sheet_read/features.h"
 
 namespace cellwright_xlsx::sheet_read {
@@ -73,15 +74,16 @@ void read_conditional_formatting(read::Ctx& ctx, cellwright_model::sheet::Sheet&
     if (auto d = rule.attr_u32("dxfId"); d && *d < ctx.dxf_styles.size())
       style = ctx.dxf_styles[*d];
     std::vector<std::string> formulas;
-    rule.each("formula",
-              [&](const xml::El& f) { formulas.push_back(fmla::from_file(xml::trim(f.text))); });
+    rule.each("formula", [&](const xml::El& f) {
+      formulas.push_back(fmla::from_file(plv_base::utf8::trim_white_space(f.text)));
+    });
     std::string text = rule.attr("text") ? *rule.attr("text") : std::string();
     std::optional<std::string> ext_id;
     if (const xml::El* ext_lst = rule.child("extLst"))
       for (const xml::El& ext : ext_lst->children)
         if (ext.name == "ext")
           if (const xml::El* id = ext.child("id")) {
-            std::string_view t = xml::trim(id->text);
+            std::string_view t = plv_base::utf8::trim_white_space(id->text);
             if (!t.empty()) ext_id = std::string(t);
             break;
           }

@@ -6,6 +6,7 @@
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/sheet_read.h"
 #include "cellwright_xlsx/styles.h"
+#include "plv_base/utf8.h"
 #include "sheet_read/features.h"
 
 namespace cellwright_xlsx::sheet_read {
@@ -39,7 +40,7 @@ std::optional<PasswordHash> read_password(const xml::El& el, std::string_view pr
     return PasswordHash{it};
   }
   if (const std::string* pw = el.attr(password_attr(prefix, "password"))) {
-    std::string_view t = xml::trim(*pw);
+    std::string_view t = plv_base::utf8::trim_white_space(*pw);
     if (!t.empty() && t[0] == '+') t.remove_prefix(1);
     bool ok = !t.empty();
     std::uint32_t v = 0;
@@ -188,13 +189,13 @@ std::optional<Table> read_table(read::Ctx& ctx, const xml::El& root) {
         col.totals = TotalsFn::Custom;
       if (col.totals == TotalsFn::Custom) {
         if (const xml::El* tf = c.child("totalsRowFormula"))
-          col.totals_label = fmla::from_file(xml::trim(tf->text));
+          col.totals_label = fmla::from_file(plv_base::utf8::trim_white_space(tf->text));
       } else if (const std::string* label = c.attr("totalsRowLabel")) {
         col.totals_label = *label;
       }
       if (const std::string* n = c.attr("name")) col.name = xml::decode_xstring(*n);
       if (const xml::El* cf = c.child("calculatedColumnFormula"))
-        col.formula = fmla::from_file(xml::trim(cf->text));
+        col.formula = fmla::from_file(plv_base::utf8::trim_white_space(cf->text));
       if (const std::string* u = c.attr("uniqueName")) col.unique_name = *u;
       if (const xml::El* x = c.child("xmlColumnPr")) {
         auto map = x->attr_u32("mapId");
@@ -288,7 +289,7 @@ std::optional<Validation> read_validation(const xml::El& el) {
     const xml::El* f = el.child(name);
     if (!f) return std::nullopt;
     const xml::El* inner = f->child("f");
-    return std::string(xml::trim(inner ? inner->text : f->text));
+    return std::string(plv_base::utf8::trim_white_space(inner ? inner->text : f->text));
   };
   if (auto f1 = formula_text("formula1")) {
     if (f1->empty() || (*f1)[0] == '"') {
@@ -351,12 +352,12 @@ Status read_sparkline_groups(read::Ctx& ctx, cellwright_model::sheet::Sheet& she
       const xml::El* f = sp.child("f");
       const xml::El* sq = sp.child("sqref");
       if (!sq) continue;
-      auto cell = CellRef::parse(xml::trim(sq->text));
+      auto cell = CellRef::parse(plv_base::utf8::trim_white_space(sq->text));
       if (!cell) continue;
       if (Status s = ctx.budget.add_feature_items(1); !s) return s;
       Sparkline s;
       s.cell = *cell;
-      s.source = f ? std::string(xml::trim(f->text)) : std::string();
+      s.source = f ? std::string(plv_base::utf8::trim_white_space(f->text)) : std::string();
       s.kind = kind;
       s.color = color;
       s.markers = markers;

@@ -7,6 +7,7 @@
 #include "cellwright_xlsx/sheet_read.h"
 #include "cellwright_xlsx/styles.h"
 #include "cellwright_xlsx/tables.h"
+#include "plv_base/utf8.h"
 #include "sheet_read/features.h"
 
 namespace cellwright_xlsx::sheet_read {
@@ -24,17 +25,6 @@ float col_px(double w) {
   return static_cast<float>(std::trunc(((256 * std::min(w, 255.0) + 18) / 256) * 7));
 }
 float row_px(double h) { return static_cast<float>(std::min(h, 409.5) * 4 / 3); }
-
-std::string first_chars(std::string_view s, std::size_t n) {
-  std::size_t i = 0, count = 0;
-  while (i < s.size() && count < n) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    i = std::min(s.size(), i + len);
-    ++count;
-  }
-  return std::string(s.substr(0, i));
-}
 
 struct SheetReader {
   read::Ctx& ctx;
@@ -248,7 +238,7 @@ struct SheetReader {
     auto& p = sheet.print;
     auto text = [&](std::string_view name) {
       const xml::El* c = el.child(name);
-      return c ? first_chars(c->text, 255) : std::string();
+      return c ? std::string(plv_base::utf8::prefix(c->text, 255)) : std::string();
     };
     p.header = text("oddHeader");
     p.footer = text("oddFooter");

@@ -8,6 +8,7 @@
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/xml.h"
 #include "internal.h"
+#include "plv_base/number_text.h"
 
 namespace cellwright_xlsx::sheet_write::detail {
 
@@ -173,7 +174,7 @@ class Writer {
       }
       if (info->size) {
         double h = std::max(static_cast<double>(*info->size), 0.0) * 0.75 * 100.0;
-        s_ += " ht=\"" + xml::num(std::round(h) / 100.0) + "\"";
+        s_ += " ht=\"" + plv_base::number_text::ooxml(std::round(h) / 100.0) + "\"";
         if (info->custom) s_ += " customHeight=\"1\"";
       }
       if (info->hidden) s_ += " hidden=\"1\"";
@@ -264,7 +265,7 @@ class Writer {
       switch (v->kind()) {
         case cellwright_core::value::Kind::Number:
           s_ += "><v>";
-          s_ += xml::num(v->as_number());
+          s_ += plv_base::number_text::ooxml(v->as_number());
           s_ += "</v></c>";
           return;
         case cellwright_core::value::Kind::Text:
@@ -313,7 +314,7 @@ class Writer {
       s_ += "<f>" + text + "</f>";
     switch (v->kind()) {
       case cellwright_core::value::Kind::Number:
-        s_ += "<v>" + xml::num(v->as_number()) + "</v>";
+        s_ += "<v>" + plv_base::number_text::ooxml(v->as_number()) + "</v>";
         break;
       case cellwright_core::value::Kind::Text:
         s_ += "<v>" + xml::esc(xml::encode_xstring(v->as_text())) + "</v>";

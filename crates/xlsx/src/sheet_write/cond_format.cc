@@ -10,6 +10,7 @@
 #include "cellwright_xlsx/styles.h"
 #include "cellwright_xlsx/xml.h"
 #include "internal.h"
+#include "plv_base/number_text.h"
 
 namespace cellwright_xlsx::sheet_write {
 
@@ -67,10 +68,12 @@ std::string cfvo_xml(const CfValueKind& t) {
   switch (t.kind) {
     case CfValueKind::Kind::Min: return "<cfvo type=\"min\"/>";
     case CfValueKind::Kind::Max: return "<cfvo type=\"max\"/>";
-    case CfValueKind::Kind::Number: return "<cfvo type=\"num\" val=\"" + xml::num(t.number) + "\"/>";
-    case CfValueKind::Kind::Percent: return "<cfvo type=\"percent\" val=\"" + xml::num(t.number) + "\"/>";
+    case CfValueKind::Kind::Number:
+      return "<cfvo type=\"num\" val=\"" + plv_base::number_text::ooxml(t.number) + "\"/>";
+    case CfValueKind::Kind::Percent:
+      return "<cfvo type=\"percent\" val=\"" + plv_base::number_text::ooxml(t.number) + "\"/>";
     case CfValueKind::Kind::Percentile:
-      return "<cfvo type=\"percentile\" val=\"" + xml::num(t.number) + "\"/>";
+      return "<cfvo type=\"percentile\" val=\"" + plv_base::number_text::ooxml(t.number) + "\"/>";
     case CfValueKind::Kind::Formula:
       return "<cfvo type=\"formula\" val=\"" + xml::esc_attr(fmla::text_to_file(t.formula)) + "\"/>";
   }
@@ -84,9 +87,12 @@ std::string x14_cfvo(const CfValueKind& t) {
   switch (t.kind) {
     case CfValueKind::Kind::Min: return "<x14:cfvo type=\"min\"/>";
     case CfValueKind::Kind::Max: return "<x14:cfvo type=\"max\"/>";
-    case CfValueKind::Kind::Number: return with("num", xml::num(t.number));
-    case CfValueKind::Kind::Percent: return with("percent", xml::num(t.number));
-    case CfValueKind::Kind::Percentile: return with("percentile", xml::num(t.number));
+    case CfValueKind::Kind::Number:
+      return with("num", plv_base::number_text::ooxml(t.number));
+    case CfValueKind::Kind::Percent:
+      return with("percent", plv_base::number_text::ooxml(t.number));
+    case CfValueKind::Kind::Percentile:
+      return with("percentile", plv_base::number_text::ooxml(t.number));
     case CfValueKind::Kind::Formula: return with("formula", xml::esc(fmla::text_to_file(t.formula)));
   }
   return "<x14:cfvo type=\"min\"/>";

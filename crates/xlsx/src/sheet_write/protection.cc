@@ -5,6 +5,7 @@
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/xml.h"
 #include "internal.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_xlsx::sheet_write {
 
@@ -15,7 +16,7 @@ using cellwright_core::addr::RangeRef;
 namespace {
 
 std::string_view custom_op(std::string_view op) {
-  op = xml::trim(op);
+  op = plv_base::utf8::trim_white_space(op);
   if (op == "<=") return "lessThanOrEqual";
   if (op == "<>") return "notEqual";
   if (op == ">=") return "greaterThanOrEqual";
@@ -84,7 +85,7 @@ std::string autofilter_xml(const RangeRef& range, const features::Criteria& crit
 }
 
 std::string validation_formula(std::string_view text) {
-  std::string_view t = xml::trim(text);
+  std::string_view t = plv_base::utf8::trim_white_space(text);
   if (!t.empty() && t.front() == '"') return xml::esc(t);
   if (!t.empty() && t.front() == '=') t.remove_prefix(1);
   return xml::esc(fmla::text_to_file(t));

@@ -12,6 +12,8 @@
 #include "cellwright_xlsx/tables.h"
 #include "cellwright_xlsx/xml.h"
 #include "internal.h"
+#include "plv_base/number_text.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_xlsx::sheet_write {
 
@@ -40,7 +42,7 @@ constexpr const char* kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalo
 
 std::string points(float px) {
   double h = std::max(static_cast<double>(px), 0.0) * 0.75 * 100.0;
-  return xml::num(std::round(h) / 100.0);
+  return plv_base::number_text::ooxml(std::round(h) / 100.0);
 }
 
 std::string sheet_pr(const sheet::Sheet& sh) {
@@ -89,7 +91,8 @@ std::string sheet_views(const sheet::Sheet& sh, bool selected) {
 std::string sheet_format(const sheet::Sheet& sh) {
   std::string s = "<sheetFormatPr";
   if (std::fabs(sh.default_col_width - 64.0f) > 0.01f)
-    s += " defaultColWidth=\"" + xml::num(tables::px_to_col_width(sh.default_col_width)) + "\"";
+    s += " defaultColWidth=\"" +
+         plv_base::number_text::ooxml(tables::px_to_col_width(sh.default_col_width)) + "\"";
   s += " defaultRowHeight=\"" + points(sh.default_row_height) + "\"";
   if (std::fabs(sh.default_row_height - 20.0f) > 0.01f) s += " customHeight=\"1\"";
   unsigned row_level = 0, col_level = 0;
@@ -110,12 +113,16 @@ std::string cols_xml(const sheet::Sheet& sh, std::size_t style_count) {
   std::string s = "<cols>";
   auto write_run = [&](std::uint32_t first, std::uint32_t last, const LineInfo& info) {
     s += "<col min=\"" + std::to_string(first + 1) + "\" max=\"" + std::to_string(last + 1) +
-         "\" width=\"" + xml::num(tables::px_to_col_width(info.size.value_or(sh.default_col_width))) +
+         "\" width=\"" +
+         plv_base::number_text::ooxml(
+             tables::px_to_col_width(info.size.value_or(sh.default_col_width))) +
          "\"";
-    if (info.style) s += " style=\"" + std::to_string(*info.style < style_count ? *info.style : 0) + "\"";
+    if (info.style)
+      s += " style=\"" + std::to_string(*info.style < style_count ? *info.style : 0) + "\"";
     if (info.hidden) s += " hidden=\"1\"";
     if (info.size) s += " customWidth=\"1\"";
-    if (info.outline > 0) s += " outlineLevel=\"" + std::to_string(std::min<unsigned>(info.outline, 7)) + "\"";
+    if (info.outline > 0)
+      s += " outlineLevel=\"" + std::to_string(std::min<unsigned>(info.outline, 7)) + "\"";
     if (info.collapsed) s += " collapsed=\"1\"";
     s += "/>";
   };
@@ -163,7 +170,7 @@ std::string hyperlinks_xml(const sheet::Sheet& sh, write::Rels& rels) {
   if (sh.hyperlinks.empty()) return {};
   std::string s = "<hyperlinks>";
   for (const auto& [pos, link] : sh.hyperlinks) {
-    std::string_view target = xml::trim(link.target);
+    std::string_view target = plv_base::utf8::trim_white_space(link.target);
     if (target.empty()) continue;
     bool external = link.external || target.find("://") != std::string_view::npos ||
                     starts_ci(target, "mailto:") || starts_ci(target, "file:") ||
@@ -200,7 +207,7 @@ std::string print_options(const features::PrintSettings& p) {
 }
 
 std::string margins(const features::Margins& m) {
-  auto n = [](float x) { return xml::num(static_cast<double>(x)); };
+  auto n = [](float x) { return plv_base::number_text::ooxml(static_cast<double>(x)); };
   return "<pageMargins left=\"" + n(m.left) + "\" right=\"" + n(m.right) + "\" top=\"" + n(m.top) +
          "\" bottom=\"" + n(m.bottom) + "\" header=\"" + n(m.header) + "\" footer=\"" +
          n(m.footer) + "\"/>";

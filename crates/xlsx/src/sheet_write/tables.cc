@@ -8,10 +8,11 @@
 #include <unordered_set>
 
 #include "cellwright_core/cell_ref.h"
-#include "cellwright_core/text_util.h"
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/xml.h"
 #include "internal.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_xlsx::sheet_write {
 
@@ -26,7 +27,7 @@ std::string unicode_lower(std::string_view text) {
   std::u16string in;
   std::size_t pos = 0;
   while (pos < text.size()) {
-    char32_t c = cellwright_core::text::decode_utf8(text, pos);
+    char32_t c = plv_base::utf8::decode(text, pos);
     if (c >= 0x10000) {
       c -= 0x10000;
       in.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
@@ -56,15 +57,9 @@ std::string unicode_lower(std::string_view text) {
       c = 0x10000 + ((c - 0xD800) << 10) + (out[i + 1] - 0xDC00);
       ++i;
     }
-    cellwright_core::text::append_utf8(s, c);
+    plv_base::utf8::append(s, c);
   }
   return s;
-}
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = cellwright_core::text::ascii_lower(c);
-  return out;
 }
 
 bool letter_or_number(char32_t c) {
@@ -101,7 +96,7 @@ std::vector<std::string> table_columns(const Table& t) {
   names.reserve(width);
   for (std::uint32_t i = 0; i < width; ++i) {
     std::string name;
-    if (i < t.columns.size() && !xml::trim(t.columns[i].name).empty())
+    if (i < t.columns.size() && !plv_base::utf8::trim_white_space(t.columns[i].name).empty())
       name = t.columns[i].name;
     else
       name = "Column" + std::to_string(i + 1);
@@ -129,11 +124,11 @@ std::string table_name(std::string_view name, std::uint32_t id) {
   bool first = true;
   char32_t first_char = 0;
   while (pos < name.size()) {
-    char32_t c = cellwright_core::text::decode_utf8(name, pos);
+    char32_t c = plv_base::utf8::decode(name, pos);
     bool keep = letter_or_number(c) || c == '.' || (first && c == '\\');
     if (!keep) c = '_';
     if (first) first_char = c;
-    cellwright_core::text::append_utf8(s, c);
+    plv_base::utf8::append(s, c);
     first = false;
   }
   bool bad = s.empty() || !(letter(first_char) || first_char == '_' || first_char == '\\');
@@ -157,9 +152,9 @@ std::vector<TablePlan> plan_tables(const sheet::Sheet& sh, write::Out& out) {
     p.columns = table_columns(t);
     std::string base = table_name(t.name, ++next_id);
     std::string name = base;
-    for (std::uint64_t k = 2; out.table_names.count(ascii_lower(name)); ++k)
+    for (std::uint64_t k = 2; out.table_names.count(plv_base::ascii::lower(name)); ++k)
       name = base + std::to_string(k);
-    out.table_names.insert(ascii_lower(name));
+    out.table_names.insert(plv_base::ascii::lower(name));
     p.name = std::move(name);
     plans.push_back(std::move(p));
   }

@@ -10,6 +10,7 @@
 #include "cellwright_xlsx/tables.h"
 #include "cellwright_xlsx/xml.h"
 #include "keywords.h"
+#include "plv_base/number_text.h"
 
 namespace cellwright_xlsx::styles {
 
@@ -116,7 +117,8 @@ std::string color_attrs(const Color& c) {
     }
     case Color::Kind::Theme: {
       std::string s = "theme=\"" + std::to_string(c.theme_index()) + "\"";
-      if (c.theme_tint() != 0) s += " tint=\"" + xml::num(c.theme_tint() / 1000.0) + "\"";
+      if (c.theme_tint() != 0)
+        s += " tint=\"" + plv_base::number_text::ooxml(c.theme_tint() / 1000.0) + "\"";
       return s;
     }
   }
@@ -138,7 +140,7 @@ std::string font_xml(const Font& f, bool differential, bool scheme_minor) {
   if (f.vert == VertAlign::Superscript) s += "<vertAlign val=\"superscript\"/>";
   if (f.vert == VertAlign::Subscript) s += "<vertAlign val=\"subscript\"/>";
   if (!differential) {
-    s += "<sz val=\"" + xml::num(static_cast<double>(f.size)) + "\"/>";
+    s += "<sz val=\"" + plv_base::number_text::ooxml(static_cast<double>(f.size)) + "\"/>";
     s += f.color.is_auto() ? "<color theme=\"1\"/>" : "<color " + color_attrs(f.color) + "/>";
     s += "<name val=\"" + xml::esc_attr(f.name) + "\"/><family val=\"2\"/>";
     if (scheme_minor) s += "<scheme val=\"minor\"/>";

@@ -4,6 +4,8 @@
 
 #include "cellwright_xlsx/tables.h"
 #include "cellwright_xlsx/xml.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_xlsx::tables {
 namespace {
@@ -230,17 +232,6 @@ constexpr Paper kPaper[] = {
     {"Envelope DL", 27}, {"Envelope B5", 34},
 };
 
-bool ascii_ieq(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::string_view> builtin_code(std::uint32_t id) {
@@ -287,9 +278,9 @@ std::optional<std::string> file_function_name(std::string_view name) {
 }
 
 std::optional<std::uint32_t> paper_id(std::string_view name) {
-  std::string_view t = xml::trim(name);
+  std::string_view t = plv_base::utf8::trim_white_space(name);
   for (const Paper& p : kPaper)
-    if (ascii_ieq(p.name, t)) return p.code;
+    if (plv_base::ascii::iequal(p.name, t)) return p.code;
   return std::nullopt;
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "cellwright_xlsx/theme.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_xlsx::theme {
 namespace {
@@ -17,7 +18,7 @@ constexpr Slot kSlots[] = {{"dk1", 1},     {"lt1", 0},     {"dk2", 3},     {"lt2
 
 std::optional<std::uint32_t> parse_hex(const std::string* text) {
   if (!text) return std::nullopt;
-  std::string_view s = xml::trim(*text);
+  std::string_view s = plv_base::utf8::trim_white_space(*text);
   if (!s.empty() && s[0] == '+') s.remove_prefix(1);
   if (s.empty()) return std::nullopt;
   std::uint64_t v = 0;

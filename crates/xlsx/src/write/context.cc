@@ -5,6 +5,7 @@
 
 #include "cellwright_xlsx/write.h"
 #include "cellwright_xlsx/xml.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_xlsx {
 
@@ -14,7 +15,7 @@ XlsxKind XlsxKind::from_path(std::string_view path) {
   std::size_t dot = file.rfind('.');
   if (dot == std::string_view::npos) return Xlsx;
   std::string_view ext = file.substr(dot + 1);
-  if (!xml::valid_utf8(ext) || ext.size() != 4) return Xlsx;
+  if (!plv_base::utf8::valid(ext) || ext.size() != 4) return Xlsx;
   std::string e(ext);
   for (char& c : e)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);

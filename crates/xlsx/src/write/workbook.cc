@@ -6,7 +6,6 @@
 #include <unordered_set>
 
 #include "cellwright_core/cell_ref.h"
-#include "cellwright_core/text_util.h"
 #include "cellwright_formula/model_syntax.h"
 #include "cellwright_formula/printer.h"
 #include "cellwright_xlsx/fmla.h"
@@ -16,6 +15,9 @@
 #include "cellwright_xlsx/theme.h"
 #include "cellwright_xlsx/write.h"
 #include "cellwright_xlsx/xml.h"
+#include "plv_base/ascii.h"
+#include "plv_base/number_text.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_xlsx::write {
 
@@ -26,16 +28,10 @@ namespace {
 
 constexpr const char* kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = cellwright_core::text::ascii_lower(c);
-  return out;
-}
-
 std::size_t code_points(std::string_view s) {
   std::size_t pos = 0, n = 0;
   while (pos < s.size()) {
-    cellwright_core::text::decode_utf8(s, pos);
+    plv_base::utf8::decode(s, pos);
     ++n;
   }
   return n;
@@ -54,7 +50,7 @@ std::optional<IoError> check(const workbook::Workbook& wb) {
     const char* reason = nullptr;
     // Names are compared as they will be written: the escapes drop control characters and
     // replace bytes that are not UTF-8.
-    std::string written = ascii_lower(xml::esc_attr(name));
+    std::string written = plv_base::ascii::lower(xml::esc_attr(name));
     if (name.empty())
       reason = "is blank";
     else if (code_points(name) > 31)
@@ -127,7 +123,7 @@ std::string kept_entries(const std::vector<KeptSheetEntry>& kept, std::size_t po
     std::string name = e.name;
     std::size_t pos = 0, n = 0;
     while (pos < name.size() && n < 31) {
-      cellwright_core::text::decode_utf8(name, pos);
+      plv_base::utf8::decode(name, pos);
       ++n;
     }
     name.resize(pos);
@@ -144,7 +140,8 @@ std::string defined_names(const workbook::Workbook& wb, const Out& out,
   for (const auto& d : wb.names) {
     if (d.name.empty()) continue;
     if (d.scope && *d.scope >= wb.sheets.size()) continue;
-    std::string key = ascii_lower(d.name) + "\x1f" + (d.scope ? std::to_string(*d.scope) : "*");
+    std::string key =
+        plv_base::ascii::lower(d.name) + "\x1f" + (d.scope ? std::to_string(*d.scope) : "*");
     if (!seen.insert(key).second) continue;
     s += "<definedName name=\"" + xml::esc_attr(d.name) + "\"";
     if (d.scope) s += " localSheetId=\"" + std::to_string(adjusted(*d.scope, kept)) + "\"";
@@ -218,11 +215,12 @@ std::string calc_pr(const workbook::CalcSettings& c, bool full_calc) {
   if (c.mode == workbook::CalcMode::AutomaticExceptTables) s += " calcMode=\"autoNoTable\"";
   if (c.mode == workbook::CalcMode::Manual) s += " calcMode=\"manual\"";
   if (c.iterative) {
-    s += " iterate=\"1\" iterateCount=\"" + std::to_string(c.max_iterations) + "\" iterateDelta=\"" +
-         xml::num(c.max_change) + "\"";
+    s += " iterate=\"1\" iterateCount=\"" + std::to_string(c.max_iterations) +
+         "\" iterateDelta=\"" + plv_base::number_text::ooxml(c.max_change) + "\"";
   } else {
     if (c.max_iterations != 100) s += " iterateCount=\"" + std::to_string(c.max_iterations) + "\"";
-    if (c.max_change != 0.001) s += " iterateDelta=\"" + xml::num(c.max_change) + "\"";
+    if (c.max_change != 0.001)
+      s += " iterateDelta=\"" + plv_base::number_text::ooxml(c.max_change) + "\"";
   }
   if (c.precision_as_displayed) s += " fullPrecision=\"0\"";
   if (full_calc) s += " fullCalcOnLoad=\"1\"";

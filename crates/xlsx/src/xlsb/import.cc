@@ -318,7 +318,7 @@ Result<std::string> rich_string(Bytes& p) {
     if (!runs) return runs.error();
     if (*runs > 32767) return invalid("too many phonetic runs");
     if (auto t = p.take(std::size_t{*runs} * 10); !t) return t.error();
-    p.take(p.left());  // whatever follows the phonetic runs is not read
+    (void)p.take(p.left());  // whatever follows the phonetic runs is not read
   }
   return std::move(*text);
 }
@@ -637,7 +637,7 @@ Result<read::ReadResult> read_xlsb(std::span<const std::uint8_t> bytes) {
       if (auto s = check_type(*types, rel->target, "application/vnd.ms-excel.worksheet"); !s) {
         return s.error();
       }
-      if (auto m = wb.check_sheet_name(info.name, std::nullopt)) return invalid(*m);
+      if (auto m = wb.check_sheet_name(info.name, std::nullopt); !m) return invalid(m.error());
       package::Bytes keep;
       auto part = required(*pkg, rel->target, keep);
       if (!part) return part.error();

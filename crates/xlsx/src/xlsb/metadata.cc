@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cellwright_xlsx/xlsb.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_xlsx::xlsb {
 namespace {
@@ -71,13 +72,6 @@ void on_doctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, i
 void on_entity(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                const XML_Char*, const XML_Char*, const XML_Char*) {
   static_cast<Reader*>(data)->fail(xlsb_invalid("DOCTYPE in package metadata is unsupported"));
-}
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-           return low(x) == low(y);
-         });
 }
 
 }  // namespace
@@ -179,7 +173,7 @@ Status check_type(const std::vector<Entry>& types, std::string_view part,
     for (const auto& e : types) {
       if (e.name != "Default") continue;
       auto x = e.attr("Extension");
-      if (x && ascii_iequal(*x, ext)) {
+      if (x && plv_base::ascii::iequal(*x, ext)) {
         found = &e;
         break;
       }

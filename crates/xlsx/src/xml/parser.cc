@@ -6,11 +6,12 @@
 #include <string>
 
 #include "cellwright_xlsx/xml.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_xlsx::xml {
 namespace {
 
-inline bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 inline bool name_start(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
 }
@@ -81,7 +82,7 @@ void decode_into(std::string& out, std::string_view raw, bool attr) {
     if (k < n && raw[k] == ';' && k > j + 1) {
       char32_t v = resolve_ref(raw.substr(j + 1, k - j - 1));
       if (v) {
-        append_utf8(out, v);
+        plv_base::utf8::append(out, v);
       } else {
         out.append(raw.data() + j, k + 1 - j);
       }
@@ -172,7 +173,7 @@ Status Parser::close() {
 
 Status Parser::add_text(std::string_view raw, std::size_t at) {
   if (stack_.empty() || raw.empty()) return ok_status();
-  if (std::size_t bad = invalid_utf8_at(raw); bad != std::string_view::npos) {
+  if (std::size_t bad = plv_base::utf8::first_invalid(raw); bad != std::string_view::npos) {
     return IoError::xml("cannot decode input using UTF-8: invalid UTF-8 sequence at byte " +
                         std::to_string(at + bad));
   }
@@ -190,7 +191,7 @@ Result<std::size_t> Parser::start_tag(std::size_t lt) {
   const std::size_t n = s_.size();
   std::size_t i = lt + 1;
   std::size_t nb = i;
-  while (i < n && !is_space(s_[i]) && s_[i] != '>' && s_[i] != '/') ++i;
+  while (i < n && !plv_base::ascii::is_xml_space(s_[i]) && s_[i] != '>' && s_[i] != '/') ++i;
   if (i >= n) return fail("unexpected end of input in a start tag", n);
 
   El el;
@@ -205,14 +206,14 @@ Result<std::size_t> Parser::start_tag(std::size_t lt) {
   std::string_view qname = s_.substr(nb, i - nb);
   std::size_t colon = qname.rfind(':');
   std::string_view lname = colon == std::string_view::npos ? qname : qname.substr(colon + 1);
-  if (valid_utf8(lname))
+  if (plv_base::utf8::valid(lname))
     el.name.assign(lname);
   else
-    el.name = utf8_lossy(lname);
+    el.name = plv_base::utf8::lossy(lname);
   std::size_t nodes = 1;
 
   while (true) {
-    while (i < n && is_space(s_[i])) ++i;
+    while (i < n && plv_base::ascii::is_xml_space(s_[i])) ++i;
     if (i >= n) return fail("unexpected end of input in a start tag", n);
     char c = s_[i];
     if (c == '>') {
@@ -232,18 +233,20 @@ Result<std::size_t> Parser::start_tag(std::size_t lt) {
       continue;
     }
     std::size_t ab = i;
-    while (i < n && !is_space(s_[i]) && s_[i] != '=' && s_[i] != '>' && s_[i] != '/') ++i;
+    while (i < n && !plv_base::ascii::is_xml_space(s_[i]) && s_[i] != '=' && s_[i] != '>' &&
+           s_[i] != '/')
+      ++i;
     std::string_view aname = s_.substr(ab, i - ab);
-    while (i < n && is_space(s_[i])) ++i;
+    while (i < n && plv_base::ascii::is_xml_space(s_[i])) ++i;
     if (i >= n) return fail("unexpected end of input in a start tag", n);
     if (s_[i] != '=') continue;  // an attribute without a value: malformed, skipped
     ++i;
-    while (i < n && is_space(s_[i])) ++i;
+    while (i < n && plv_base::ascii::is_xml_space(s_[i])) ++i;
     if (i >= n) return fail("unexpected end of input in a start tag", n);
     char q = s_[i];
     if (q != '"' && q != '\'') {
       // An unquoted value: malformed, skipped up to the next space or tag end.
-      while (i < n && !is_space(s_[i]) && s_[i] != '>' && s_[i] != '/') ++i;
+      while (i < n && !plv_base::ascii::is_xml_space(s_[i]) && s_[i] != '>' && s_[i] != '/') ++i;
       continue;
     }
     std::size_t vb = ++i;
@@ -256,10 +259,11 @@ Result<std::size_t> Parser::start_tag(std::size_t lt) {
     std::string_view raw = s_.substr(vb, ve - vb);
     std::size_t acolon = aname.rfind(':');
     std::string_view alocal = acolon == std::string_view::npos ? aname : aname.substr(acolon + 1);
-    std::string key = valid_utf8(alocal) ? std::string(alocal) : utf8_lossy(alocal);
+    std::string key =
+        plv_base::utf8::valid(alocal) ? std::string(alocal) : plv_base::utf8::lossy(alocal);
     std::string val;
-    if (!valid_utf8(raw)) {
-      val = utf8_lossy(raw);
+    if (!plv_base::utf8::valid(raw)) {
+      val = plv_base::utf8::lossy(raw);
     } else if (raw.find_first_of("&\r\n\t") == std::string_view::npos) {
       val.assign(raw);
     } else {
@@ -308,7 +312,8 @@ Result<El> Parser::run() {
       if (s_.substr(p, 9) == "<![CDATA[") {
         std::size_t e = s_.find("]]>", p + 9);
         if (e == std::string_view::npos) return fail("unterminated CDATA section", p);
-        if (!stack_.empty()) stack_.back().text += utf8_lossy(s_.substr(p + 9, e - p - 9));
+        if (!stack_.empty())
+          stack_.back().text += plv_base::utf8::lossy(s_.substr(p + 9, e - p - 9));
         i = e + 3;
         continue;
       }

@@ -6,83 +6,11 @@
 #include <string>
 
 #include "cellwright_xlsx/xml.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_xlsx::xml {
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 namespace {
-
-// Length of the valid UTF-8 sequence at s[i], or 0 when none starts there.
-std::size_t utf8_seq(std::string_view s, std::size_t i, char32_t* out) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  if (c < 0x80) {
-    if (out) *out = c;
-    return 1;
-  }
-  std::size_t n;
-  char32_t cp;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2, cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3, cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4, cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    unsigned char d = b(i + k);
-    if ((d & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (d & 0x3F);
-  }
-  if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-      (cp >= 0xD800 && cp <= 0xDFFF))
-    return 0;
-  if (out) *out = cp;
-  return n;
-}
-
-bool is_ws_cp(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-std::u32string decode_cps(std::string_view s) {
-  std::u32string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    char32_t c;
-    std::size_t n = utf8_seq(s, i, &c);
-    if (n == 0) {
-      out.push_back(0xFFFD);
-      i += 1;
-    } else {
-      out.push_back(c);
-      i += n;
-    }
-  }
-  return out;
-}
 
 bool is_hex(char32_t c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -95,61 +23,10 @@ int hex_val(char32_t c) {
 
 }  // namespace
 
-std::size_t invalid_utf8_at(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t n = utf8_seq(s, i, nullptr);
-    if (n == 0) return i;
-    i += n;
-  }
-  return std::string_view::npos;
-}
-
-bool valid_utf8(std::string_view s) { return invalid_utf8_at(s) == std::string_view::npos; }
-
-std::string utf8_lossy(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
-    std::size_t n = utf8_seq(s, i, nullptr);
-    if (n == 0) {
-      out += "\xEF\xBF\xBD";
-      i += 1;
-    } else {
-      out.append(s.substr(i, n));
-      i += n;
-    }
-  }
-  return out;
-}
-
 std::string local(std::string_view qname) {
   std::size_t colon = qname.rfind(':');
   if (colon != std::string_view::npos) qname.remove_prefix(colon + 1);
-  return valid_utf8(qname) ? std::string(qname) : utf8_lossy(qname);
-}
-
-std::string_view trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e) {
-    char32_t c;
-    std::size_t n = utf8_seq(s, b, &c);
-    if (n == 0 || !is_ws_cp(c)) break;
-    b += n;
-  }
-  while (e > b) {
-    // Step back to the start of the last sequence.
-    std::size_t k = e - 1;
-    while (k > b && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80 && e - k < 4) --k;
-    char32_t c;
-    std::size_t n = utf8_seq(s, k, &c);
-    if (n == 0 || k + n != e || !is_ws_cp(c)) break;
-    e = k;
-  }
-  return s.substr(b, e - b);
+  return plv_base::utf8::valid(qname) ? std::string(qname) : plv_base::utf8::lossy(qname);
 }
 
 namespace {
@@ -162,7 +39,7 @@ bool all_digits(std::string_view s) {
 }  // namespace
 
 std::optional<std::uint64_t> parse_u64(std::string_view text) {
-  std::string_view s = trim(text);
+  std::string_view s = plv_base::utf8::trim_white_space(text);
   if (!s.empty() && s[0] == '+') s.remove_prefix(1);
   if (!all_digits(s)) return std::nullopt;
   std::uint64_t v = 0;
@@ -178,7 +55,7 @@ std::optional<std::uint32_t> parse_u32(std::string_view text) {
 }
 
 std::optional<std::int64_t> parse_i64(std::string_view text) {
-  std::string_view s = trim(text);
+  std::string_view s = plv_base::utf8::trim_white_space(text);
   bool neg = false;
   if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
     neg = s[0] == '-';
@@ -197,7 +74,7 @@ std::optional<std::int64_t> parse_i64(std::string_view text) {
 }
 
 std::optional<double> parse_f64(std::string_view text) {
-  std::string_view s = trim(text);
+  std::string_view s = plv_base::utf8::trim_white_space(text);
   // Optional sign, digits with an optional fraction, optional exponent; nothing else.
   std::size_t i = 0;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
@@ -234,7 +111,7 @@ std::optional<double> parse_f64(std::string_view text) {
 }
 
 std::optional<bool> parse_bool(std::string_view text) {
-  std::string_view s = trim(text);
+  std::string_view s = plv_base::utf8::trim_white_space(text);
   if (s == "1" || s == "t" || s == "true" || s == "on") return true;
   if (s == "0" || s == "f" || s == "false" || s == "off") return false;
   return std::nullopt;
@@ -297,12 +174,12 @@ std::string to_utf8(std::span<const std::uint8_t> b) {
     if (u >= 0xD800 && u <= 0xDBFF && i + 3 < b.size()) {
       char32_t v = unit(i + 2);
       if (v >= 0xDC00 && v <= 0xDFFF) {
-        append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+        plv_base::utf8::append(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
         i += 2;
         continue;
       }
     }
-    append_utf8(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
+    plv_base::utf8::append(out, (u >= 0xD800 && u <= 0xDFFF) ? 0xFFFD : u);
   }
   return out;
 }
@@ -316,7 +193,7 @@ bool dropped_char(char32_t c) {
 std::string esc(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char32_t c : decode_cps(text)) {
+  for (char32_t c : plv_base::utf8::decode_all(text)) {
     if (dropped_char(c)) continue;
     switch (c) {
       case '&':
@@ -329,7 +206,7 @@ std::string esc(std::string_view text) {
         out += "&gt;";
         break;
       default:
-        append_utf8(out, c);
+        plv_base::utf8::append(out, c);
     }
   }
   return out;
@@ -338,7 +215,7 @@ std::string esc(std::string_view text) {
 std::string esc_attr(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char32_t c : decode_cps(text)) {
+  for (char32_t c : plv_base::utf8::decode_all(text)) {
     switch (c) {
       case '&':
         out += "&amp;";
@@ -362,37 +239,10 @@ std::string esc_attr(std::string_view text) {
         out += "&#13;";
         break;
       default:
-        if (!dropped_char(c)) append_utf8(out, c);
+        if (!dropped_char(c)) plv_base::utf8::append(out, c);
     }
   }
   return out;
-}
-
-std::string num(double x) {
-  if (!std::isfinite(x)) return "0";
-  if (x == std::trunc(x) && std::fabs(x) < 1e15) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(x));
-    std::string s(buf, r.ptr);
-    return s == "-0" ? "0" : s;
-  }
-  double a = std::fabs(x);
-  char buf[64];
-  if (a >= 0.0001 && a < 1e16) {
-    auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-    std::string s(buf, r.ptr);
-    if (s.find('.') == std::string::npos) s += ".0";
-    return s;
-  }
-  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  std::string s(buf, r.ptr);
-  std::size_t e = s.find('e');
-  std::string mant = s.substr(0, e);
-  std::string ex = s.substr(e + 1);
-  bool neg = !ex.empty() && ex[0] == '-';
-  if (!ex.empty() && (ex[0] == '+' || ex[0] == '-')) ex.erase(0, 1);
-  while (ex.size() > 1 && ex[0] == '0') ex.erase(0, 1);
-  return mant + "E" + (neg ? "-" : "") + ex;
 }
 
 bool looks_like_escape(const std::u32string& ch, std::size_t i) {
@@ -404,7 +254,7 @@ bool looks_like_escape(const std::u32string& ch, std::size_t i) {
 }
 
 std::string encode_xstring(std::string_view text) {
-  std::u32string ch = decode_cps(text);
+  std::u32string ch = plv_base::utf8::decode_all(text);
   std::string out;
   out.reserve(text.size());
   static const char* kHex = "0123456789ABCDEF";
@@ -419,7 +269,7 @@ std::string encode_xstring(std::string_view text) {
       for (int sh = 12; sh >= 0; sh -= 4) out.push_back(kHex[(c >> sh) & 0xF]);
       out.push_back('_');
     } else {
-      append_utf8(out, c);
+      plv_base::utf8::append(out, c);
     }
   }
   return out;
@@ -427,7 +277,7 @@ std::string encode_xstring(std::string_view text) {
 
 std::string decode_xstring(std::string_view text) {
   if (text.find("_x") == std::string_view::npos) return std::string(text);
-  std::u32string ch = decode_cps(text);
+  std::u32string ch = plv_base::utf8::decode_all(text);
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < ch.size(); ++i) {
@@ -435,12 +285,12 @@ std::string decode_xstring(std::string_view text) {
       char32_t v = 0;
       for (std::size_t k = i + 2; k <= i + 5; ++k) v = (v << 4) | hex_val(ch[k]);
       if (!(v >= 0xD800 && v <= 0xDFFF)) {
-        append_utf8(out, v);
+        plv_base::utf8::append(out, v);
         i += 6;
         continue;
       }
     }
-    append_utf8(out, ch[i]);
+    plv_base::utf8::append(out, ch[i]);
   }
   return out;
 }

@@ -10,6 +10,7 @@
 
 #include "cellwright_engine/error.h"
 #include "cellwright_model/workbook.h"
+#include "plv_base/result.h"
 
 namespace cellwright_engine::io {
 
@@ -19,7 +20,7 @@ inline constexpr std::uint64_t kCsvLimit = 536870912;
 inline constexpr std::uint32_t kHtmlMaxRows = 100001;
 
 // The used range of the sheet as delimited text with the delimiter byte.
-std::variant<std::vector<std::uint8_t>, EngineError> csv(
+plv_base::Result<std::vector<std::uint8_t>, EngineError> csv(
     const cellwright_model::workbook::Workbook& workbook,
     const cellwright_model::sheet::Sheet& sheet, std::uint8_t delimiter);
 
@@ -27,7 +28,7 @@ std::variant<std::vector<std::uint8_t>, EngineError> csv(
 std::string esc(std::string_view text);
 
 // The sheet as a standalone web page; empty output for a sheet index outside the workbook.
-std::variant<std::vector<std::uint8_t>, EngineError> to_html(
+plv_base::Result<std::vector<std::uint8_t>, EngineError> to_html(
     const cellwright_model::workbook::Workbook& workbook, std::size_t sheet);
 
 }  // namespace cellwright_engine::io

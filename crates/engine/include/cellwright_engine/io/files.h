@@ -17,6 +17,7 @@
 #include "cellwright_engine/error.h"
 #include "cellwright_engine/io/file_kind.h"
 #include "cellwright_model/workbook.h"
+#include "plv_base/result.h"
 
 namespace cellwright_engine::io {
 
@@ -24,7 +25,7 @@ using cellwright_model::workbook::Workbook;
 using Bytes = std::vector<std::uint8_t>;
 
 template <class T>
-using Or = std::variant<T, EngineError>;
+using Or = plv_base::Result<T, EngineError>;
 
 struct Opened {
   Workbook workbook;

@@ -9,13 +9,14 @@
 
 #include "cellwright_core/compare.h"
 #include "cellwright_core/parse.h"
-#include "cellwright_core/text_util.h"
 #include "cellwright_engine/display.h"
 #include "cellwright_engine/fill.h"
 #include "cellwright_engine/selection.h"
 #include "cmd/composite.h"
 #include "cmd/data/sort.h"
 #include "cmd/edit/edit.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::cmd::data {
 
@@ -29,7 +30,7 @@ namespace {
 
 bool in_values(const std::vector<std::string>& values, std::string_view text) {
   for (const auto& v : values) {
-    if (cellwright_core::text::ascii_iequals(v, text)) return true;
+    if (plv_base::ascii::iequal(v, text)) return true;
   }
   return false;
 }
@@ -92,7 +93,7 @@ bool ordering(std::string_view op) { return op == "<" || op == ">" || op == "<="
 
 Condition condition_of(std::string_view op, std::string_view operand) {
   Condition c{std::string(op), std::string(operand), std::nullopt, false, {}, {}};
-  c.number = cellwright_core::parse::parse_number_text_in(cellwright_core::text::trim(operand),
+  c.number = cellwright_core::parse::parse_number_text_in(plv_base::utf8::trim_white_space(operand),
                                                           cellwright_core::date::DateSystem::D1900);
   c.wild = (op == "=" || op == "<>") && contains_wild(operand);
   if (c.wild) c.pattern = fill::apply_case(operand, 2);
@@ -359,7 +360,7 @@ std::vector<std::pair<std::string, bool>> filter_values(const Workbook& workbook
       }
       case cellwright_core::value::Kind::Text: {
         std::string low;
-        for (char32_t ch : lower(v.as_text())) cellwright_core::text::append_utf8(low, ch);
+        for (char32_t ch : lower(v.as_text())) plv_base::utf8::append(low, ch);
         key = Key{1, 0, std::move(low), shown};
         break;
       }

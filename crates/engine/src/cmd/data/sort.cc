@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "cellwright_core/compare.h"
+#include "cellwright_engine/selection.h"
 #include "cellwright_formula/adjust.h"
 #include "cellwright_model/line_index.h"
-#include "cellwright_engine/selection.h"
-#include "cellwright_core/text_util.h"
 #include "cmd/sheet/sheet.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_engine::cmd::data {
 
@@ -290,7 +290,7 @@ Result do_sort(Session& session, const RangeRef& range, bool header, const std::
           if (kv.value.is_text()) {
             const std::string_view t = kv.value.as_text();
             for (std::size_t e = 0; e < list.size(); ++e) {
-              if (cellwright_core::text::ascii_iequals(list[e], t)) {
+              if (plv_base::ascii::iequal(list[e], t)) {
                 kv.rank = static_cast<std::uint32_t>(e);
                 break;
               }

@@ -11,6 +11,7 @@
 #include "cellwright_model/features_json.h"
 #include "cmd/frame.h"
 #include "cmd/params.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_engine::cmd::data {
 
@@ -23,27 +24,9 @@ namespace ast = cellwright_formula::ast;
 
 namespace {
 
-std::string_view trim(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::string_view strip_equals(std::string_view s) {
   while (!s.empty() && s.front() == '=') s.remove_prefix(1);
   return s;
-}
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // Unicode scalar values of UTF-8 text: every byte that does not continue a sequence.
@@ -98,7 +81,7 @@ bool passes(const Workbook& wb, std::size_t sheet, const Validation& rule, std::
   switch (rule.kind) {
     case ValidationKind::List: {
       for (const std::string& item : list_items(*context, sheet, rule)) {
-        if (ascii_iequal(item, raw)) return true;
+        if (plv_base::ascii::iequal(item, raw)) return true;
       }
       return false;
     }
@@ -235,7 +218,7 @@ std::string move_rule_formula(std::string_view formula, std::uint32_t from_row,
 }
 
 std::vector<std::string> list_items(const Workbook& wb, std::size_t sheet, const Validation& rule) {
-  const std::string_view src = trim(rule.f1);
+  const std::string_view src = plv_base::ascii::trim_xml_space(rule.f1);
   bool is_formula = false;
   if (!src.empty() && src.front() != '"') {
     if (src.find('!') != std::string_view::npos) {
@@ -254,8 +237,8 @@ std::vector<std::string> list_items(const Workbook& wb, std::size_t sheet, const
     std::size_t start = 0;
     for (;;) {
       const std::size_t comma = body.find(',', start);
-      const std::string_view piece =
-          trim(body.substr(start, comma == std::string_view::npos ? body.npos : comma - start));
+      const std::string_view piece = plv_base::ascii::trim_xml_space(
+          body.substr(start, comma == std::string_view::npos ? body.npos : comma - start));
       if (!piece.empty()) items.emplace_back(piece);
       if (comma == std::string_view::npos) break;
       start = comma + 1;

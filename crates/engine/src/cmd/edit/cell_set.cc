@@ -47,8 +47,8 @@ Result cell_set(Session& session, const Json& params) {
   if (sheet == nullptr) return EngineError::no_workbook();
   if (sheet_protected(*sheet) &&
       doc->workbook->styles.get(sheet->style_id(cell.row, cell.col)).protection.locked) {
-    if (auto m = locked_cell_error(*sheet, cell.row, cell.col, doc->unlocked_ranges))
-      return EngineError::failed(*m);
+    if (auto m = check_cell_editable(*sheet, cell.row, cell.col, doc->unlocked_ranges); !m)
+      return EngineError::failed(m.error());
   }
 
   const std::int32_t year = typed_year(session);

@@ -12,6 +12,7 @@
 
 #include "cellwright_formula/adjust.h"
 #include "cmd/frame.h"
+#include "plv_base/result.h"
 
 namespace cellwright_engine::cmd::edit {
 
@@ -115,14 +116,14 @@ Result flash_fill(Session& session, const Json& params);
 // The content typing `text` into the cell would give: a cell, or nothing (the position must
 // hold nothing), or the refusal. Only the workbook's style table changes.
 // `year` is the year of dates typed without one (the system clock's when absent).
-std::variant<std::optional<cellwright_model::cell::Cell>, EngineError> input_to_cell(
+plv_base::Result<std::optional<cellwright_model::cell::Cell>, EngineError> input_to_cell(
     std::string_view text, std::size_t sheet, std::uint32_t row, std::uint32_t col,
     Workbook& workbook, std::optional<std::int32_t> year = std::nullopt);
 // The year of the session's clock.
 std::int32_t typed_year(const Session& session);
 std::string json_to_input(const Json& value);
-// The message of the first call of a known function with a wrong argument count.
-std::optional<std::string> check_arg_counts(const cellwright_formula::ast::Expr& expr);
+// Done, or the message of the first call of a known function with a wrong argument count.
+plv_base::Status check_arg_counts(const cellwright_formula::ast::Expr& expr);
 
 // Drops the entries of a cell-keyed map (rows, then columns) that lie inside `area`.
 template <class Map>

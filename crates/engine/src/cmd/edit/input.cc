@@ -7,6 +7,8 @@
 #include "cellwright_formula/parser.h"
 #include "cellwright_functions/function.h"
 #include "cmd/edit/edit.h"
+#include "plv_base/ascii.h"
+#include "plv_base/result.h"
 
 namespace cellwright_engine::cmd::edit {
 
@@ -30,22 +32,14 @@ bool is_formula_text(std::string_view text) {
   return text[1] == '(' || ascii_letter(text[1]);
 }
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 }  // namespace
 
-std::optional<std::string> check_arg_counts(const cellwright_formula::ast::Expr& expr) {
-  std::optional<std::string> found;
+plv_base::Status check_arg_counts(const cellwright_formula::ast::Expr& expr) {
+  plv_base::Status found;
   expr.walk([&](const cellwright_formula::ast::Expr& e) {
-    if (found || e.kind != cellwright_formula::ast::Kind::Call) return;
+    if (!found.ok() || e.kind != cellwright_formula::ast::Kind::Call) return;
     const auto* spec = cellwright_functions::lookup(e.text_view());
     if (spec == nullptr) return;
     const std::size_t n = e.children.size();
@@ -57,11 +51,11 @@ std::optional<std::string> check_arg_counts(const cellwright_formula::ast::Expr&
   return found;
 }
 
-std::variant<std::optional<Cell>, EngineError> input_to_cell(std::string_view text,
-                                                             std::size_t sheet_index,
-                                                             std::uint32_t row, std::uint32_t col,
-                                                             Workbook& wb,
-                                                             std::optional<std::int32_t> year) {
+plv_base::Result<std::optional<Cell>, EngineError> input_to_cell(std::string_view text,
+                                                                 std::size_t sheet_index,
+                                                                 std::uint32_t row,
+                                                                 std::uint32_t col, Workbook& wb,
+                                                                 std::optional<std::int32_t> year) {
   cellwright_formula::install_model_syntax();
   const Sheet* sheet = wb.sheet(sheet_index);
   const cellwright_model::style::StyleId style = sheet != nullptr ? sheet->style_id(row, col) : 0;
@@ -88,11 +82,11 @@ std::variant<std::optional<Cell>, EngineError> input_to_cell(std::string_view te
         std::get<cellwright_formula::ast::Expr>(std::move(parsed)));
     cellwright_model::cell::ExprHandle named = wb.name_call_case(expr);
     if (!named) named = expr;
-    if (auto m = check_arg_counts(*named)) return EngineError::failed(*m);
+    if (auto m = check_arg_counts(*named); !m) return EngineError::failed(m.error());
     Formula f = Formula::from_expr(named);
     cellwright_model::style::StyleId st = style;
     if (code == "General") {
-      const std::string u = upper(f.text());
+      const std::string u = plv_base::ascii::upper(f.text());
       std::optional<std::string> fmt;
       if (starts(u, "TODAY(") || starts(u, "DATE(") || starts(u, "EDATE(") ||
           starts(u, "EOMONTH(") || starts(u, "WORKDAY(")) {

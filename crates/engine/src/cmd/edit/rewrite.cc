@@ -3,16 +3,9 @@
 #include "cellwright_formula/printer.h"
 #include "cmd/edit/edit.h"
 #include "cmd/sheet/map_range.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_engine::cmd::edit {
-
-namespace {
-
-bool same_name(std::string_view a, std::string_view b) {
-  return cellwright_formula::adjust::same_sheet(a, b);
-}
-
-}  // namespace
 
 void rewrite_all_formulas(Workbook& workbook, std::string_view sheet_name,
                           const cellwright_formula::adjust::Change& change) {
@@ -26,7 +19,7 @@ void rewrite_all_formulas(Workbook& workbook, std::string_view sheet_name,
           if (c.formula) found.emplace_back(pos, c.formula);
         });
     if (found.empty()) continue;
-    const bool changed_sheet = same_name(workbook.sheets[si]->name, sheet_name);
+    const bool changed_sheet = plv_base::ascii::iequal(workbook.sheets[si]->name, sheet_name);
     Sheet* target = workbook.sheet_mut(si);
     const std::string own = target->name;
     for (const auto& [pos, formula] : found) {

@@ -4,8 +4,8 @@
 // Characters compare exactly; callers that ignore case lower-case both sides first.
 #include <cstdint>
 
-#include "cellwright_core/text_util.h"
 #include "cmd/edit/edit.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::cmd::edit {
 
@@ -15,7 +15,7 @@ std::vector<char32_t> chars_of(std::string_view text) {
   std::vector<char32_t> out;
   out.reserve(text.size());
   std::size_t pos = 0;
-  while (pos < text.size()) out.push_back(cellwright_core::text::decode_utf8(text, pos));
+  while (pos < text.size()) out.push_back(plv_base::utf8::decode(text, pos));
   return out;
 }
 
@@ -27,11 +27,11 @@ Wildcard::Wildcard(std::string_view pattern) {
   segments_.emplace_back();
   std::size_t pos = 0;
   while (pos < pattern.size()) {
-    char32_t c = cellwright_core::text::decode_utf8(pattern, pos);
+    char32_t c = plv_base::utf8::decode(pattern, pos);
     bool any = false;
     if (c == U'~') {
       if (pos >= pattern.size()) break;
-      c = cellwright_core::text::decode_utf8(pattern, pos);
+      c = plv_base::utf8::decode(pattern, pos);
     } else if (c == U'*') {
       // A run of stars is one star; an empty segment between two stars asks for nothing.
       if (segments_.size() > 1 && segments_.back().chars.empty()) continue;

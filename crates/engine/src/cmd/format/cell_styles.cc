@@ -3,8 +3,8 @@
 #include <array>
 #include <charconv>
 
-#include "cellwright_core/text_util.h"
 #include "cmd/format/format.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_engine::cmd::format {
 
@@ -168,7 +168,7 @@ Result cell_style(Session& session, const Json& params) {
   const Workbook& wb = *doc->workbook;
   std::optional<Style> named;
   for (const auto& [n, st] : wb.cell_styles) {
-    if (cellwright_core::text::ascii_iequals(n, name)) {
+    if (plv_base::ascii::iequal(n, name)) {
       named = st;
       break;
     }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cellwright_core/text_util.h"
 #include "cmd/format/format.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_engine::cmd::format {
 
@@ -34,9 +34,8 @@ std::optional<Color> color_param(const Json* value) {
   }
   if (value->is_string()) {
     const auto& text = value->get_ref<const std::string&>();
-    using cellwright_core::text::ascii_iequals;
-    if (ascii_iequals(text, "auto") || ascii_iequals(text, "automatic") ||
-        ascii_iequals(text, "none"))
+    if (plv_base::ascii::iequal(text, "auto") || plv_base::ascii::iequal(text, "automatic") ||
+        plv_base::ascii::iequal(text, "none"))
       return Color::automatic();
     return Color::from_hex(text);
   }

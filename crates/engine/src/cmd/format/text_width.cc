@@ -1,4 +1,5 @@
 #include "cmd/hooks.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::cmd::format {
 
@@ -45,11 +46,9 @@ float em_width(char32_t c) {
 float approx_text_width(std::string_view text, bool bold, float size) {
   float ems = 0;
   for (std::size_t i = 0; i < text.size();) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    // Each UTF-8 sequence is one character; its exact code matters only below 128.
-    std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    ems += em_width(b < 0x80 ? b : 0x80);
-    i += len;
+    // Each character's exact code matters only below 128.
+    const char32_t c = plv_base::utf8::decode(text, i);
+    ems += em_width(c < 0x80 ? c : 0x80);
   }
   float w = ems * size;
   if (bold) w *= 1.07f;

@@ -2,28 +2,17 @@
 // worksheet functions a user can pick.
 #include <algorithm>
 
-#include "cellwright_core/text_util.h"
 #include "cellwright_functions/function.h"
 #include "cmd/edit/edit.h"
 #include "cmd/formulas/formulas.h"
 #include "cmd/params.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_engine::cmd::formulas {
 
 namespace {
 
 using cellwright_functions::Category;
-
-std::string ascii_upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = cellwright_core::text::ascii_upper(c);
-  return out;
-}
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = cellwright_core::text::ascii_lower(c);
-  return out;
-}
 
 std::string_view category_name(Category c) {
   switch (c) {
@@ -155,14 +144,16 @@ const Json& function_list() {
 Result list_functions(Session&, const Json& params) {
   const auto cat = str_param(params, "category");
   const auto search = str_param(params, "search");
-  const std::string c = cat ? ascii_lower(*cat) : std::string();
-  const std::string q = search ? ascii_lower(*search) : std::string();
+  const std::string c = cat ? plv_base::ascii::lower(*cat) : std::string();
+  const std::string q = search ? plv_base::ascii::lower(*search) : std::string();
   Json out = Json::array();
   for (const auto& e : function_list()) {
-    if (cat && ascii_lower(e["category"].get_ref<const std::string&>()) != c) continue;
+    if (cat && plv_base::ascii::lower(e["category"].get_ref<const std::string&>()) != c) continue;
     if (search &&
-        ascii_lower(e["name"].get_ref<const std::string&>()).find(q) == std::string::npos &&
-        ascii_lower(e["description"].get_ref<const std::string&>()).find(q) == std::string::npos)
+        plv_base::ascii::lower(e["name"].get_ref<const std::string&>()).find(q) ==
+            std::string::npos &&
+        plv_base::ascii::lower(e["description"].get_ref<const std::string&>()).find(q) ==
+            std::string::npos)
       continue;
     out.push_back(e);
   }
@@ -171,7 +162,7 @@ Result list_functions(Session&, const Json& params) {
 
 Result insert_function(Session& session, const Json& params) {
   if (auto name = str_param(params, "name")) {
-    begin_edit(session, "=" + ascii_upper(*name) + "(");
+    begin_edit(session, "=" + plv_base::ascii::upper(*name) + "(");
   } else {
     session.ui_requests.push_back(
         UiRequest{UiRequest::Kind::Dialog, "insertFunction", std::string("{}")});
@@ -180,7 +171,7 @@ Result insert_function(Session& session, const Json& params) {
 }
 
 Result auto_sum(Session& session, const Json& params) {
-  const std::string fn = ascii_upper(str_param(params, "function").value_or("SUM"));
+  const std::string fn = plv_base::ascii::upper(str_param(params, "function").value_or("SUM"));
   const DocState* doc = session.active_doc();
   if (doc == nullptr) return EngineError::no_workbook();
   const std::size_t si = doc->workbook->active_sheet;

@@ -3,22 +3,21 @@
 #include <unicode/uchar.h>
 
 #include "cellwright_calc/recalc.h"
-#include "cellwright_core/text_util.h"
 #include "cellwright_formula/adjust.h"
 #include "cellwright_formula/parser.h"
 #include "cellwright_formula/printer.h"
 #include "cmd/formulas/formulas.h"
 #include "cmd/inspect/inspect.h"
 #include "cmd/params.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::cmd::formulas {
 
 namespace {
 
 using cellwright_core::addr::col_to_letters;
-using cellwright_core::text::decode_utf8;
 using cellwright_model::workbook::DefinedName;
-using cellwright_model::workbook::names_equal;
 namespace ast = cellwright_formula::ast;
 
 bool is_letter(char32_t c) {
@@ -27,14 +26,14 @@ bool is_letter(char32_t c) {
 bool is_digit(char32_t c) { return u_isdigit(static_cast<UChar32>(c)) != 0; }
 
 bool ascii_digits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(),
-                                   [](char c) { return cellwright_core::text::is_ascii_digit(c); });
+  return !s.empty() &&
+         std::all_of(s.begin(), s.end(), [](char c) { return plv_base::ascii::is_digit(c); });
 }
 
 bool is_a1_cell(std::string_view s) {
   if (s.starts_with('$')) s.remove_prefix(1);
   std::size_t i = 0;
-  while (i < s.size() && i < 4 && cellwright_core::text::is_ascii_alpha(s[i])) ++i;
+  while (i < s.size() && i < 4 && plv_base::ascii::is_alpha(s[i])) ++i;
   if (i == 0 || i > 3) return false;
   if (!cellwright_core::addr::letters_to_col(s.substr(0, i))) return false;
   s.remove_prefix(i);
@@ -47,9 +46,9 @@ bool is_a1_cell(std::string_view s) {
 bool is_r1c1_shape(std::string_view s) {
   std::size_t i = 0;
   if (i < s.size() && (s[i] == 'R' || s[i] == 'r')) ++i;
-  while (i < s.size() && cellwright_core::text::is_ascii_digit(s[i])) ++i;
+  while (i < s.size() && plv_base::ascii::is_digit(s[i])) ++i;
   if (i < s.size() && (s[i] == 'C' || s[i] == 'c')) ++i;
-  while (i < s.size() && cellwright_core::text::is_ascii_digit(s[i])) ++i;
+  while (i < s.size() && plv_base::ascii::is_digit(s[i])) ++i;
   return i == s.size();
 }
 
@@ -79,7 +78,7 @@ std::optional<ast::Expr> renamed(const ast::Expr& expr, std::string_view from,
                                  std::string_view to) {
   bool hit = false;
   ast::Expr out = ast::Expr::map(expr, [&](ast::Expr e) {
-    if (e.kind == ast::Kind::Name && names_equal(e.text_view(), from)) {
+    if (e.kind == ast::Kind::Name && plv_base::ascii::iequal(e.text_view(), from)) {
       hit = true;
       return ast::Expr::make_name(std::string(to));
     }
@@ -96,7 +95,7 @@ bool valid_name(std::string_view text) {
   std::size_t pos = 0, count = 0;
   bool first = true;
   while (pos < text.size()) {
-    const char32_t c = decode_utf8(text, pos);
+    const char32_t c = plv_base::utf8::decode(text, pos);
     if (++count > 255) return false;
     const bool mark = c == U'_' || c == U'\\';
     if (first && !(is_letter(c) || mark)) return false;
@@ -110,7 +109,7 @@ void rename_name_in_formulas(Workbook& wb, std::string_view old_name,
                              std::optional<std::size_t> old_scope, std::string_view new_name) {
   auto sheet_has_own = [&](std::size_t si) {
     for (const auto& n : wb.names)
-      if (n.scope == si && names_equal(n.name, old_name)) return true;
+      if (n.scope == si && plv_base::ascii::iequal(n.name, old_name)) return true;
     return false;
   };
   auto rewrites_sheet = [&](std::size_t si) {
@@ -192,11 +191,11 @@ Result define_name(Session& session, const Json& params) {
     if (!old_scope) return bad("formulas.defineName", std::string_view("no such sheet"));
     bool found = false;
     for (const auto& n : wb.names)
-      found = found || (n.scope == *old_scope && names_equal(n.name, *old_name));
+      found = found || (n.scope == *old_scope && plv_base::ascii::iequal(n.name, *old_name));
     if (!found) return bad("formulas.defineName", std::string_view("no such name to edit"));
-    if (!names_equal(name, *old_name) || *scope != *old_scope) {
+    if (!plv_base::ascii::iequal(name, *old_name) || *scope != *old_scope) {
       for (const auto& n : wb.names) {
-        if (n.scope == *scope && names_equal(n.name, name))
+        if (n.scope == *scope && plv_base::ascii::iequal(n.name, name))
           return EngineError::failed("The name entered already exists. Enter a unique name.");
       }
     }
@@ -207,13 +206,13 @@ Result define_name(Session& session, const Json& params) {
     auto& names = ctx.workbook.names;
     if (old) {
       std::erase_if(names, [&](const DefinedName& n) {
-        return n.scope == old->second && names_equal(n.name, old->first);
+        return n.scope == old->second && plv_base::ascii::iequal(n.name, old->first);
       });
-      if (!names_equal(name, old->first))
+      if (!plv_base::ascii::iequal(name, old->first))
         rename_name_in_formulas(ctx.workbook, old->first, old->second, name);
     }
     std::erase_if(names, [&](const DefinedName& n) {
-      return n.scope == *scope && names_equal(n.name, name);
+      return n.scope == *scope && plv_base::ascii::iequal(n.name, name);
     });
     names.push_back(DefinedName{name, *scope, formula, comment, false});
     return Json();
@@ -242,7 +241,7 @@ Result delete_name(Session& session, const Json& params) {
   return cmd::transact(session, [&](Ctx& ctx) -> Result {
     ctx.full_recalc = true;
     const auto removed = std::erase_if(ctx.workbook.names, [&](const DefinedName& d) {
-      return names_equal(d.name, n) && (every_scope || d.scope == scope);
+      return plv_base::ascii::iequal(d.name, n) && (every_scope || d.scope == scope);
     });
     if (removed == 0) return bad("formulas.deleteName", std::string_view("no such name"));
     return Json();
@@ -293,12 +292,12 @@ Result create_from_selection(Session& session, const Json& params) {
   const std::int64_t c1 = std::int64_t{range.end.col} - (right ? 1 : 0);
   std::vector<std::pair<std::string, RangeRef>> made;
   auto label = [&](std::uint32_t row, std::uint32_t col, RangeRef part) {
-    std::string text(cellwright_core::text::trim(sheet->value(row, col).display()));
+    std::string text(plv_base::utf8::trim_white_space(sheet->value(row, col).display()));
     std::string name;
     std::size_t pos = 0;
     while (pos < text.size()) {
       const std::size_t at = pos;
-      const char32_t c = decode_utf8(text, pos);
+      const char32_t c = plv_base::utf8::decode(text, pos);
       if (is_letter(c) || is_digit(c) || c == U'.') {
         name.append(text, at, pos - at);
       } else {
@@ -339,7 +338,8 @@ Result create_from_selection(Session& session, const Json& params) {
   const std::string prefix = cellwright_formula::printer::quote_sheet(sheet->name) + "!";
   for (auto& [name, part] : made) {
     bool exists = false;
-    for (const auto& n : wb.names) exists = exists || (!n.scope && names_equal(n.name, name));
+    for (const auto& n : wb.names)
+      exists = exists || (!n.scope && plv_base::ascii::iequal(n.name, name));
     if (exists && !replace) {
       skipped.push_back(name);
       continue;
@@ -349,8 +349,9 @@ Result create_from_selection(Session& session, const Json& params) {
   Result r = cmd::transact(session, [&](Ctx& ctx) -> Result {
     ctx.full_recalc = true;
     for (auto& d : write) {
-      std::erase_if(ctx.workbook.names,
-                    [&](const DefinedName& n) { return !n.scope && names_equal(n.name, d.name); });
+      std::erase_if(ctx.workbook.names, [&](const DefinedName& n) {
+        return !n.scope && plv_base::ascii::iequal(n.name, d.name);
+      });
       ctx.workbook.names.push_back(d);
     }
     return Json();

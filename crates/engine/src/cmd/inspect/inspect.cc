@@ -5,6 +5,7 @@
 
 #include "cellwright_engine/display.h"
 #include "cmd/params.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_engine::cmd::inspect {
 
@@ -132,14 +133,6 @@ Json labels(const std::vector<HistoryEntry>& stack, std::size_t limit) {
   Json out = Json::array();
   for (auto it = stack.rbegin(); it != stack.rend() && out.size() < limit; ++it)
     out.push_back(it->label);
-  return out;
-}
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (auto& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
   return out;
 }
 
@@ -381,11 +374,11 @@ Result history(Session& session, const Json&) {
 
 Result list_commands(Session& session, const Json& params) {
   const auto search = str_param(params, "search");
-  const std::string needle = search ? ascii_lower(*search) : std::string();
+  const std::string needle = search ? plv_base::ascii::lower(*search) : std::string();
   Json out = Json::array();
   for (const auto& spec : cmd::specs()) {
-    if (search && ascii_lower(spec.id).find(needle) == std::string::npos &&
-        ascii_lower(spec.label).find(needle) == std::string::npos) {
+    if (search && plv_base::ascii::lower(spec.id).find(needle) == std::string::npos &&
+        plv_base::ascii::lower(spec.label).find(needle) == std::string::npos) {
       continue;
     }
     out.push_back(Json::parse(spec.info(session).json()));

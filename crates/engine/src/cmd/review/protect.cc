@@ -4,13 +4,13 @@
 
 #include "cellwright_model/workbook.h"
 #include "cmd/params.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_engine::cmd::review {
 
 using cellwright_model::features::EditRange;
 using cellwright_model::features::SheetProtection;
 using cellwright_model::password::PasswordHash;
-using cellwright_model::workbook::names_equal;
 
 namespace {
 
@@ -32,15 +32,6 @@ std::optional<EngineError> check_password(const PasswordHash& hash, std::string_
   return std::nullopt;
 }
 
-std::string trim(std::string_view s) {
-  const auto blank = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
-
 Json range_list(const DocState& doc, const Sheet& sheet) {
   Json out = Json::array();
   for (const auto& er : sheet.edit_ranges) {
@@ -57,7 +48,7 @@ Json range_list(const DocState& doc, const Sheet& sheet) {
 
 std::optional<std::size_t> find_range(const Sheet& sheet, std::string_view title) {
   for (std::size_t i = 0; i < sheet.edit_ranges.size(); ++i) {
-    if (names_equal(sheet.edit_ranges[i].title, title)) return i;
+    if (plv_base::ascii::iequal(sheet.edit_ranges[i].title, title)) return i;
   }
   return std::nullopt;
 }
@@ -169,7 +160,8 @@ Result allow_edit_ranges(Session& session, const Json& params) {
   const Sheet* sheet = doc->workbook->sheet(si);
   if (sheet == nullptr) return EngineError::failed("no such sheet");
   const std::string action(str_param(params, "action").value_or("list"));
-  const std::string title = trim(str_param(params, "title").value_or(""));
+  const std::string title =
+      std::string(plv_base::ascii::trim_c_space(str_param(params, "title").value_or("")));
   if (action != "list" && action != "add" && action != "modify" && action != "delete" &&
       action != "unlock") {
     return bad(kSubject, "unknown action `" + action + "`");
@@ -213,7 +205,8 @@ Result allow_edit_ranges(Session& session, const Json& params) {
     if (!password.empty()) next.password = new_password_hash(password);
   } else if (action == "modify") {
     next = sheet->edit_ranges[*found];
-    const std::string new_title = trim(str_param(params, "newTitle").value_or(""));
+    const std::string new_title =
+        std::string(plv_base::ascii::trim_c_space(str_param(params, "newTitle").value_or("")));
     if (!new_title.empty()) {
       auto other = find_range(*sheet, new_title);
       if (other && *other != *found)

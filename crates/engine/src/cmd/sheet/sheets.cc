@@ -8,6 +8,7 @@
 #include "cmd/params.h"
 #include "cmd/pivot/chart_link.h"
 #include "cmd/sheet/sheet.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_engine::cmd::sheet {
 
@@ -90,13 +91,6 @@ std::string copy_name(const Workbook& wb, std::string_view base) {
   }
 }
 
-std::string trim(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
-
 Result activate_index(Session& session, std::size_t index) {
   DocState* doc = session.active_doc();
   if (doc == nullptr) return EngineError::no_workbook();
@@ -135,7 +129,7 @@ Result insert_sheet(Session& session, const Json& params) {
   if (wb.protected_structure) return EngineError::failed(std::string(kStructure));
   const std::string name = str_param(params, "name") ? std::string(*str_param(params, "name"))
                                                      : wb.next_sheet_name();
-  if (auto m = wb.check_sheet_name(name, std::nullopt)) return EngineError::failed(*m);
+  if (auto m = wb.check_sheet_name(name, std::nullopt); !m) return EngineError::failed(m.error());
   const std::size_t pos = std::min<std::uint64_t>(
       index_param(params, "before").value_or(std::uint64_t{wb.active_sheet} + 1), wb.sheets.size());
   Result r = commit(*doc, [&](Ctx& ctx) -> Result {
@@ -206,8 +200,8 @@ Result rename_sheet(Session& session, const Json& params) {
   if (!given) return bad("sheet.rename", std::string_view("missing `name`"));
   const Workbook& wb = *doc->workbook;
   if (wb.protected_structure) return EngineError::failed(std::string(kStructure));
-  const std::string name = trim(*given);
-  if (auto m = wb.check_sheet_name(name, si)) return EngineError::failed(*m);
+  const std::string name = std::string(plv_base::ascii::trim_c_space(*given));
+  if (auto m = wb.check_sheet_name(name, si); !m) return EngineError::failed(m.error());
   return transact(session, [&](Ctx& ctx) -> Result {
     auto s = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
@@ -230,7 +224,7 @@ Result rename_sheet(Session& session, const Json& params) {
         }
         if (c.pivot) {
           if (auto link = cellwright_engine::pivot::parse_chart_link(*c.pivot);
-              link && cellwright_model::workbook::names_equal(link->first, old))
+              link && plv_base::ascii::iequal(link->first, old))
             c.pivot = cellwright_engine::pivot::chart_link(name, link->second);
         }
       }

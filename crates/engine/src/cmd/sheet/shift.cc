@@ -10,6 +10,7 @@
 #include "cellwright_model/line_index.h"
 #include "cmd/edit/edit.h"
 #include "cmd/sheet/sheet.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_engine::cmd::sheet {
 
@@ -117,7 +118,7 @@ void shift_table_columns(Table& table, std::uint32_t at, std::uint32_t count, bo
     std::uint64_t candidate = table.columns.size() + 1;
     auto taken = [&](const std::string& name) {
       return std::any_of(table.columns.begin(), table.columns.end(), [&](const TableColumn& c) {
-        return cellwright_model::workbook::names_equal(c.name, name);
+        return plv_base::ascii::iequal(c.name, name);
       });
     };
     for (std::uint32_t i = 0; i < count; ++i) {

@@ -9,15 +9,14 @@
 #include <fstream>
 #include <mutex>
 
-#include "cellwright_core/text_util.h"
 #include "cellwright_engine/fill.h"
 #include "cmd/params.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::cmd::spelling {
 
 namespace {
-
-using cellwright_core::text::decode_utf8;
 
 constexpr std::size_t kMaxIssues = 500;
 constexpr std::size_t kMaxSuggestWord = 64;
@@ -38,16 +37,6 @@ bool& list_built() {
   return built;
 }
 
-// Whether the bytes are well-formed UTF-8: decoding reads each ill-formed byte as U+FFFD, so
-// only well-formed text writes back as the same bytes.
-bool valid_utf8(std::string_view s) {
-  std::string back;
-  back.reserve(s.size());
-  std::size_t pos = 0;
-  while (pos < s.size()) cellwright_core::text::append_utf8(back, decode_utf8(s, pos));
-  return back == s;
-}
-
 bool alpha(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
 
 bool is_ascii(std::string_view s) {
@@ -59,7 +48,7 @@ bool all_upper(std::string_view w) {
   std::size_t pos = 0;
   bool letter = false;
   while (pos < w.size()) {
-    const auto c = static_cast<UChar32>(decode_utf8(w, pos));
+    const auto c = static_cast<UChar32>(plv_base::utf8::decode(w, pos));
     if (!alpha(static_cast<char32_t>(c))) continue;
     letter = true;
     if (!u_isUUppercase(c)) return false;
@@ -70,7 +59,7 @@ bool all_upper(std::string_view w) {
 std::size_t char_count(std::string_view s) {
   std::size_t pos = 0, n = 0;
   while (pos < s.size()) {
-    decode_utf8(s, pos);
+    plv_base::utf8::decode(s, pos);
     ++n;
   }
   return n;
@@ -115,11 +104,11 @@ WordList read_word_list(const std::vector<std::string>& paths) {
       at = nl + 1;
       ++lines;
       if (line.ends_with('\r')) line.remove_suffix(1);
-      if (!valid_utf8(line)) {
+      if (!plv_base::utf8::valid(line)) {
         ok = false;
         break;
       }
-      const std::string_view t = cellwright_core::text::trim(line);
+      const std::string_view t = plv_base::utf8::trim_white_space(line);
       if (!t.empty()) list.words.insert(fill::apply_case(t, 2));
     }
     if (!ok) continue;
@@ -163,7 +152,7 @@ std::vector<std::string> words_of(std::string_view text) {
   };
   while (pos < text.size()) {
     const std::size_t here = pos;
-    const char32_t c = decode_utf8(text, pos);
+    const char32_t c = plv_base::utf8::decode(text, pos);
     if (c == U'\'' || alpha(c)) {
       if (start == std::string_view::npos) start = here;
     } else if (start != std::string_view::npos) {
@@ -179,7 +168,7 @@ bool spelled_right(const WordList& list, const std::vector<std::string>& user,
   const std::string w = fill::apply_case(word, 2);
   if (list.contains(w)) return true;
   for (const auto& u : user)
-    if (cellwright_core::text::ascii_iequals(u, word)) return true;
+    if (plv_base::ascii::iequal(u, word)) return true;
   for (std::string_view suffix : {"s", "es", "ed", "ing", "ly", "er", "ers", "'s"}) {
     if (!std::string_view(w).ends_with(suffix) || w.size() - suffix.size() < 3) continue;
     const std::string stem = w.substr(0, w.size() - suffix.size());
@@ -195,13 +184,13 @@ std::vector<std::string> suggestions(const WordList& list, std::string_view word
   const std::string lower = fill::apply_case(word, 2);
   std::u32string w;
   std::size_t pos = 0;
-  while (pos < lower.size()) w.push_back(decode_utf8(lower, pos));
+  while (pos < lower.size()) w.push_back(plv_base::utf8::decode(lower, pos));
   const std::size_t n = w.size();
   if (n > kMaxSuggestWord) return {};
   std::vector<std::string> found;
   auto probe = [&](const std::u32string& cand) {
     std::string s;
-    for (char32_t c : cand) cellwright_core::text::append_utf8(s, c);
+    for (char32_t c : cand) plv_base::utf8::append(s, c);
     if (list.contains(s)) found.push_back(std::move(s));
   };
   for (std::size_t k = 0; k <= n; ++k) {
@@ -230,7 +219,7 @@ std::vector<std::string> suggestions(const WordList& list, std::string_view word
   found.erase(std::unique(found.begin(), found.end()), found.end());
   if (found.size() > 6) found.resize(6);
   std::size_t p0 = 0;
-  const auto first = word.empty() ? 0 : static_cast<UChar32>(decode_utf8(word, p0));
+  const auto first = word.empty() ? 0 : static_cast<UChar32>(plv_base::utf8::decode(word, p0));
   if (!word.empty() && u_isUUppercase(first)) {
     for (auto& s : found) s = fill::apply_case(s.substr(0, 1), 1) + s.substr(1);
   }
@@ -283,7 +272,7 @@ Result add_word(Session& session, const Json& params) {
   if (!word) return bad("review.addToDictionary", std::string_view("missing `word`"));
   auto& dict = session.prefs.user_dictionary;
   for (const auto& u : dict)
-    if (cellwright_core::text::ascii_iequals(u, *word)) return Json();
+    if (plv_base::ascii::iequal(u, *word)) return Json();
   dict.emplace_back(*word);
   return Json();
 }
@@ -325,7 +314,7 @@ Result thesaurus(Session&, const Json& params) {
   const std::size_t n = char_count(w);
   const std::size_t keep = std::max<std::size_t>(3, n >= 2 ? n - 2 : 0);
   std::size_t pos = 0;
-  for (std::size_t i = 0; i < keep && pos < w.size(); ++i) decode_utf8(w, pos);
+  for (std::size_t i = 0; i < keep && pos < w.size(); ++i) plv_base::utf8::decode(w, pos);
   const std::string_view stem = std::string_view(w).substr(0, pos);
   std::vector<std::string> found;
   for (const auto& entry : system_words().words) {

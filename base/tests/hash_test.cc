@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "plv_base/base64.h"
 #include "plv_base/hash.h"
 
 namespace {
@@ -17,20 +16,6 @@ TEST(Hash, Fnv1aKnownValues) {
   EXPECT_EQ(hex64(1), "0000000000000001");
   EXPECT_EQ(hex32(0xe40c292cu), "e40c292c");
   static_assert(fnv1a64("") == kFnv64Basis);
-}
-
-TEST(Base64, EncodesAndDecodes) {
-  using namespace plv_base::base64;
-  EXPECT_EQ(encode(std::string_view("")), "");
-  EXPECT_EQ(encode(std::string_view("f")), "Zg==");
-  EXPECT_EQ(encode(std::string_view("fo")), "Zm8=");
-  EXPECT_EQ(encode(std::string_view("foobar")), "Zm9vYmFy");
-  const auto d = decode("Zm9v\nYmE=");
-  ASSERT_TRUE(d.has_value());
-  EXPECT_EQ(std::string(d->begin(), d->end()), "fooba");
-  EXPECT_FALSE(decode("Zm9v*").has_value());
-  const std::uint8_t raw[] = {0, 255, 128};
-  EXPECT_EQ(encode(std::span<const std::uint8_t>(raw)), "AP+A");
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
-#include "cellwright_model/b64.h"
+#include "plv_base/base64.h"
 
 #include <gtest/gtest.h>
 
-namespace cellwright_model::b64 {
-namespace b64_test {
+namespace plv_base::base64 {
+namespace base64_test {
 
 std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
@@ -38,4 +38,4 @@ TEST(Base64, DecodeSkipsAndRejects) {
 }
 
 }  // namespace
-}  // namespace cellwright_model::b64
+}  // namespace plv_base::base64
