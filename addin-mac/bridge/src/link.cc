@@ -321,6 +321,21 @@ bool sock_ready() {
   return true;
 }
 
+// A sanitized build runs the library and the helper several times slower
+// than a shipped one; its request limits stretch alike, so the same scripts
+// run against it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kSlowBuild = 8;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr double kSlowBuild = 8;
+#else
+constexpr double kSlowBuild = 1;
+#endif
+#else
+constexpr double kSlowBuild = 1;
+#endif
+
 std::optional<std::string> req_within(const std::string& line, double limit_ms) {
   double t0 = platform::now_ms();
   if (!sock_ready()) return std::nullopt;
@@ -329,7 +344,7 @@ std::optional<std::string> req_within(const std::string& line, double limit_ms) 
     if (line.rfind("contrast\t", 0) != 0) (void)req_within(contrast_line(), 250);
     if (g_sock < 0) return std::nullopt;
   }
-  double deadline = t0 + limit_ms;
+  double deadline = t0 + limit_ms * kSlowBuild;
   auto fail = [] {
     close_request_socket();
     return std::optional<std::string>();
