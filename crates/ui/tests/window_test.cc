@@ -3,6 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -67,6 +74,79 @@ TEST_F(WindowTest, DarkShellWithTabsStatusBarAndPane) {
   for (int x = 1000; x < 1240; ++x)
     light_field = light_field || pixel(img, x, 780) == std::array<int, 3>{255, 255, 255};
   EXPECT_FALSE(light_field);
+}
+
+// Runs a program with the window serving X events until it ends; gives its output.
+std::optional<std::string> run_beside(tk::Window& window, std::vector<std::string> argv,
+                                      const std::string& input) {
+  int to_child[2], from_child[2];
+  if (pipe(to_child) != 0 || pipe(from_child) != 0) return std::nullopt;
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_adddup2(&fa, to_child[0], 0);
+  posix_spawn_file_actions_adddup2(&fa, from_child[1], 1);
+  // A helper the program leaves behind must not hold the test's own output open.
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclose(&fa, to_child[1]);
+  posix_spawn_file_actions_addclose(&fa, from_child[0]);
+  std::vector<char*> args;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  close(to_child[0]);
+  close(from_child[1]);
+  if (rc != 0) {
+    close(to_child[1]);
+    close(from_child[0]);
+    return std::nullopt;
+  }
+  if (!input.empty()) (void)!write(to_child[1], input.data(), input.size());
+  close(to_child[1]);
+  fcntl(from_child[0], F_SETFL, O_NONBLOCK);
+  std::string out;
+  int status = 0;
+  // At most ten seconds, serving the clipboard requests the program makes meanwhile.
+  for (int i = 0; i < 1000; ++i) {
+    (void)window.poll(10);
+    char buf[4096];
+    for (ssize_t n; (n = read(from_child[0], buf, sizeof buf)) > 0;)
+      out.append(buf, static_cast<std::size_t>(n));
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      for (ssize_t n; (n = read(from_child[0], buf, sizeof buf)) > 0;)
+        out.append(buf, static_cast<std::size_t>(n));
+      close(from_child[0]);
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::optional<std::string>(out)
+                                                           : std::nullopt;
+    }
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  close(from_child[0]);
+  return std::nullopt;
+}
+
+// The system clipboard against another X client: xclip reads what the window copied, and the
+// window reads what xclip copied.
+TEST_F(WindowTest, ClipboardTextGoesBothWaysWithAnotherProgram) {
+  const std::string copied = "Region\tSales\nEast\t12 €\n";
+  window->set_clipboard_text(copied);
+  auto read = run_beside(*window, {"xclip", "-o", "-selection", "clipboard"}, "");
+  ASSERT_TRUE(read) << "xclip -o failed";
+  EXPECT_EQ(*read, copied);
+  // xclip leaves a copy of itself behind to serve its selection; it ends when the window
+  // takes the selection back.
+  auto wrote =
+      run_beside(*window, {"xclip", "-i", "-selection", "clipboard"}, "pasted from outside");
+  ASSERT_TRUE(wrote);
+  std::optional<std::string> got;
+  for (int i = 0; i < 50 && got != std::optional<std::string>("pasted from outside"); ++i) {
+    (void)window->poll(20);
+    got = window->clipboard_text();
+  }
+  EXPECT_EQ(got, std::optional<std::string>("pasted from outside"));
+  window->set_clipboard_text("done");
 }
 
 }  // namespace
