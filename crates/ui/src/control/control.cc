@@ -91,8 +91,8 @@ json ui_catalogue() {
       "grayscale?: bool, refresh?: bool} → "
       "{printer,copies,duplex,grayscale,printers,ready,busy,discovering,"
       "status,detail}; {} inspects without submitting",
-      "existing file.print sheet/pagination params → {printing,bytes,pending}; submits without "
-      "opening a dialog",
+      ("existing file.print sheet/pagination params → {printing,bytes,pending}; submits without "
+       "opening a dialog"),
       "{language: \"en\"|\"zh\"|\"ja\"|\"ko\"|\"ru\"|\"pt\"|\"de\"|\"cs\"} (alias: code)",
       "",
       "",

@@ -97,7 +97,10 @@ void collect_screenshots(SheetApp& app, tk::Context& ctx) {
   // Captures of requests that already timed out are dropped with the rest.
   auto captures = ctx.take_captures();
   if (s.waiting.empty()) return;
-  for (auto& [id, image] : captures) {
+  for (auto& captured : captures) {
+    // Named, not a structured binding: clang 14 lets no lambda capture one.
+    const std::uint64_t id = captured.first;
+    const tk::Image& image = captured.second;
     auto it = std::find_if(s.waiting.begin(), s.waiting.end(),
                            [&](const Shots::Waiting& w) { return w.id == id; });
     if (it == s.waiting.end()) continue;
