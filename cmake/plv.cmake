@@ -64,10 +64,17 @@ function(plv_library)
                                                        ${PROJECT_SOURCE_DIR})
     target_link_libraries(${A_NAME}_tests PRIVATE ${A_NAME} ${A_PRIVATE_DEPS} ${A_TEST_DEPS}
                           GTest::gtest GTest::gmock GTest::gtest_main)
-    # Relative to the test's working directory (the library's folder), so the
-    # compile line is the same in every checkout and the compiler cache can
-    # reuse objects across clones.
-    target_compile_definitions(${A_NAME}_tests PRIVATE PLV_TEST_DATA_DIR="tests/data")
+    # The fixtures' folder as an absolute path, so the program passes from any
+    # working folder (ctest run anywhere, or the program run by hand). The path
+    # sits in one small generated source of its own: the test files' compile
+    # lines and headers stay the same in every checkout, and the compiler cache
+    # reuses their objects across clones. plv_test_paths.h declares it.
+    set(paths ${CMAKE_CURRENT_BINARY_DIR}/${A_NAME}_tests_paths.cc)
+    file(GENERATE OUTPUT ${paths} CONTENT
+         "extern \"C\" const char plv_test_data_dir[] = \"${CMAKE_CURRENT_SOURCE_DIR}/tests/data\";\n")
+    target_sources(${A_NAME}_tests PRIVATE ${paths})
+    target_include_directories(${A_NAME}_tests PRIVATE ${PROJECT_SOURCE_DIR}/cmake)
+    target_compile_options(${A_NAME}_tests PRIVATE "SHELL:-include plv_test_paths.h")
     # Every tree spends its optimiser on the libraries the tests drive: a
     # batch of test files at -O2 takes twice as long to compile as at -Og and
     # runs no faster to speak of. The checked tree compiles them unoptimised

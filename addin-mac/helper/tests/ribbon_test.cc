@@ -42,7 +42,7 @@ std::pair<int, std::string> run(const std::string& args) {
 TEST(Ribbon, DescriptionMatchesItsGoldenText) {
   const auto [status, out] = run("--ribbon");
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(out, read_file(PLV_TEST_DATA_DIR "/ribbon.xml"));
+  EXPECT_EQ(out, read_file(std::string(PLV_TEST_DATA_DIR) + "/ribbon.xml"));
   EXPECT_EQ(out, h::ribbon::document() + "\n");
   EXPECT_NE(out.find("id=\"plvInsertChartHome\""), std::string::npos);
   EXPECT_NE(out.find("id=\"plvInsertChart_BarCharts\" title=\"Bar Charts\""), std::string::npos);

@@ -83,7 +83,8 @@ TEST_F(Clip, HtmlFormSpansEscapesAndLimits) {
   EXPECT_NE(part.find(" rowspan=\"2\" colspan=\"1\">"), std::string::npos) << part;
   EXPECT_FALSE(copy(R"({"range":"A1:A10001","html":true})").contains("html"));
   EXPECT_TRUE(copy(R"({"range":"A1:A10000","html":true})").contains("html"));
-  EXPECT_FALSE(copy(R"({"range":"A1:A4","html":"yes"})").contains("html"));
+  EXPECT_EQ(fails(s, "edit.copy", R"({"range":"A1:A4","html":"yes"})"),
+            "invalid parameters for `edit.copy`: `html` must be true or false, not \"yes\"");
 }
 
 TEST_F(Clip, HiddenRowsAreLeftOut) {

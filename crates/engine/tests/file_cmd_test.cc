@@ -215,6 +215,122 @@ TEST_F(Files, SavingTextKindsLeavesTheDocumentModified) {
             "`file.exportPdf` is not available in this build");
 }
 
+// A package as Excel writes one with a chart, a picture and a shape on its sheet and a picture
+// in a cell (B1, value metadata 1). This version keeps none of them.
+std::string objects_package() {
+  const std::string ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string rel =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  const auto anchor = [](const std::string& inner) {
+    return "<xdr:twoCellAnchor><xdr:from><xdr:col>3</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</"
+           "xdr:row>"
+           "<xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>8</xdr:col><xdr:colOff>0</"
+           "xdr:colOff>"
+           "<xdr:row>12</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>" +
+           inner + "<xdr:clientData/></xdr:twoCellAnchor>";
+  };
+  const std::string drawing =
+      "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" xmlns:r=\"" +
+      ns + "\">" +
+      anchor(
+          "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"2\" name=\"Chart "
+          "1\"/>"
+          "<xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr><xdr:xfrm><a:off x=\"0\" y=\"0\"/>"
+          "<a:ext cx=\"0\" cy=\"0\"/></xdr:xfrm><a:graphic><a:graphicData "
+          "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart "
+          "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" r:id=\"rId1\"/>"
+          "</a:graphicData></a:graphic></xdr:graphicFrame>") +
+      anchor(
+          "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"3\" name=\"Picture "
+          "2\"/><xdr:cNvPicPr/></xdr:nvPicPr>"
+          "<xdr:blipFill><a:blip "
+          "r:embed=\"rId2\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill>"
+          "<xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:pic>") +
+      anchor(
+          "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"4\" name=\"Rectangle 3\"/>"
+          "<xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>"
+          "</xdr:spPr></xdr:sp>") +
+      "</xdr:wsDr>";
+  return zip(
+      {{"[Content_Types].xml",
+        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"png\" ContentType=\"image/png\"/></Types>"},
+       {"_rels/.rels", rel + "<Relationship Id=\"rId1\" Type=\"" + ns +
+                           "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+       {"xl/workbook.xml",
+        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"" +
+            ns +
+            "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/>"
+            "</sheets></workbook>"},
+       {"xl/_rels/workbook.xml.rels",
+        rel + "<Relationship Id=\"rId1\" Type=\"" + ns +
+            "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>"},
+       {"xl/worksheets/sheet1.xml",
+        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"" +
+            ns +
+            "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>5</v></c><c r=\"B1\" t=\"e\" "
+            "vm=\"1\"><v>#VALUE!</v></c>"
+            "</row></sheetData><drawing r:id=\"rId1\"/></worksheet>"},
+       {"xl/worksheets/_rels/sheet1.xml.rels",
+        rel + "<Relationship Id=\"rId1\" Type=\"" + ns +
+            "/drawing\" Target=\"../drawings/drawing1.xml\"/></Relationships>"},
+       {"xl/drawings/drawing1.xml", drawing},
+       {"xl/drawings/_rels/drawing1.xml.rels",
+        rel + "<Relationship Id=\"rId1\" Type=\"" + ns +
+            "/chart\" Target=\"../charts/chart1.xml\"/>"
+            "<Relationship Id=\"rId2\" Type=\"" +
+            ns + "/image\" Target=\"../media/image1.png\"/></Relationships>"},
+       {"xl/charts/chart1.xml",
+        "<c:chartSpace xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"/>"},
+       {"xl/media/image1.png", std::string("\x89PNG\r\n\x1a\n", 8)}});
+}
+
+// A save after a read that lost objects names them, in its answer, in the alert and in the
+// journal, for every workbook format; a save that loses nothing answers as before.
+TEST_F(Files, SavingAWorkbookThatLostObjectsSaysWhichAndHowMany) {
+  write("objects.xlsx", objects_package());
+  const Json opened = ok(s, "file.open", Json{{"path", at("objects.xlsx")}}.dump());
+  EXPECT_FALSE(opened["warnings"].empty());
+  const std::string lost =
+      "The saved file lacks 1 chart, 1 picture, 1 shape and 1 cell with a picture or other rich "
+      "value of the file that was opened: they were removed when it was read.";
+  for (const char* target : {"objects.xlsx", "copy.json"}) {
+    s.ui_requests.clear();
+    const Json saved = ok(s, "file.save", Json{{"path", at(target)}}.dump());
+    EXPECT_EQ(saved["warnings"], Json::array({lost})) << target;
+    ASSERT_FALSE(s.ui_requests.empty());
+    EXPECT_EQ(s.ui_requests.back().text, lost);
+    ASSERT_FALSE(s.journal.empty());
+    EXPECT_EQ(s.journal.back().id, "file.save");
+    EXPECT_EQ(Json::parse(s.journal.back().params)["warnings"], Json::array({lost})) << target;
+  }
+  EXPECT_EQ(ok(s, "file.saveBytes")["warnings"], Json::array({lost}));
+  // A text export never held the objects: no warning there.
+  EXPECT_FALSE(ok(s, "file.save", Json{{"path", at("data.csv")}}.dump()).contains("warnings"));
+
+  // Objects the workbook holds that the xlsx writer cannot write yet are named too.
+  s.new_workbook();
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
+  cellwright_model::features::Image img;
+  img.data = {0x89, 'P', 'N', 'G'};
+  img.mime = "image/png";
+  wb->sheet_mut(0)->images.push_back(img);
+  wb->sheet_mut(0)->images.push_back(img);
+  doc().workbook = wb;
+  EXPECT_EQ(
+      ok(s, "file.save", Json{{"path", at("pictures.xlsx")}}.dump())["warnings"],
+      Json::array({"The saved file lacks 2 pictures: this version cannot write them to xlsx."}));
+  EXPECT_FALSE(ok(s, "file.save", Json{{"path", at("pictures.json")}}.dump()).contains("warnings"));
+  s.new_workbook();
+  EXPECT_FALSE(ok(s, "file.save", Json{{"path", at("plain.xlsx")}}.dump()).contains("warnings"));
+}
+
 TEST_F(Files, SavingElsewhereKeepsTheDocumentsOwnLinks) {
   using namespace cellwright_model::preserved;
   auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
@@ -270,7 +386,10 @@ TEST_F(Files, EncodingAndExporting) {
 }
 
 TEST_F(Files, PropertiesOptionsAndWindows) {
-  auto props = ok(s, "file.properties", R"({"title":"T","author":"Ann","subject":5})");
+  EXPECT_EQ(fails(s, "file.properties", R"({"title":"T","author":"Ann","subject":5})"),
+            "invalid parameters for `file.properties`: `subject` must be a string, not 5");
+  EXPECT_EQ(doc().workbook->props.title, "");
+  auto props = ok(s, "file.properties", R"({"title":"T","author":"Ann"})");
   EXPECT_EQ(props, (Json{{"title", "T"},
                          {"subject", ""},
                          {"author", "Ann"},
@@ -292,7 +411,10 @@ TEST_F(Files, PropertiesOptionsAndWindows) {
   EXPECT_EQ(s.active, 0u);
   EXPECT_EQ(fails(s, "window.activate", R"({"index":5})"),
             "invalid parameters for `window.activate`: no such window");
-  EXPECT_EQ(fails(s, "window.activate", R"({"index":-1})"),
+  EXPECT_EQ(
+      fails(s, "window.activate", R"({"index":-1})"),
+      "invalid parameters for `window.activate`: `index` must be a whole number from 0, not -1");
+  EXPECT_EQ(fails(s, "window.activate"),
             "invalid parameters for `window.activate`: missing `index`");
   EXPECT_EQ(fails(s, "file.open", R"({"base64":"!!"})"),
             "invalid parameters for `file.open`: invalid base64");

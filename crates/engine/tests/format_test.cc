@@ -193,8 +193,11 @@ TEST_F(Format, TogglesDecideOnceFromTheActiveCell) {
   at("A1");
   EXPECT_EQ(run("home.bold", R"({"range":"A1:B1"})"), Json::parse(R"({"on":false})"));
   EXPECT_FALSE(style("B1").font.bold);
-  // A number is not a boolean `on`: the toggle reads the active cell.
-  EXPECT_EQ(run("home.bold", R"({"range":"B1","on":1})"), Json::parse(R"({"on":true})"));
+  // A number is not a boolean `on`: refused, and nothing changes.
+  EXPECT_EQ(fails(s, "home.bold", R"({"range":"B1","on":1})"),
+            "invalid parameters for `home.bold`: `on` must be true or false, not 1");
+  EXPECT_FALSE(style("B1").font.bold);
+  EXPECT_EQ(run("home.bold", R"({"range":"B1"})"), Json::parse(R"({"on":true})"));
   run("home.subscript", R"({"range":"A1:B1","on":true})");
   EXPECT_EQ(run("home.superscript", R"({"range":"A1:B1"})"), Json::parse(R"({"on":true})"));
   EXPECT_EQ(style("B1").font.vert, VertAlign::Superscript);
@@ -231,6 +234,8 @@ TEST_F(Format, FontNamesAndSizes) {
   run("home.fontName", R"({"range":"A1","name":""})");
   EXPECT_EQ(style("A1").font.name, "");
   EXPECT_EQ(fails(s, "home.fontName", R"({"range":"A1","name":3})"),
+            "invalid parameters for `home.fontName`: `name` must be a string, not 3");
+  EXPECT_EQ(fails(s, "home.fontName", R"({"range":"A1"})"),
             "invalid parameters for `home.fontName`: missing `name`");
   const std::pair<double, float> stored[] = {{10.25, 10.5f}, {10.24, 10.0f}, {1, 1.0f}, {409, 409.0f}};
   for (auto [given, size] : stored) {
@@ -243,7 +248,8 @@ TEST_F(Format, FontNamesAndSizes) {
     EXPECT_EQ(fails(s, "home.fontSize", p.dump()), "The number must be between 1 and 409.") << bad;
   }
   EXPECT_EQ(fails(s, "home.fontSize", R"({"size":"12"})"),
-            "invalid parameters for `home.fontSize`: missing `size`");
+            "invalid parameters for `home.fontSize`: `size` must be a number, not \"12\"");
+  EXPECT_EQ(fails(s, "home.fontSize"), "invalid parameters for `home.fontSize`: missing `size`");
 }
 
 TEST_F(Format, FontSizeLadder) {
@@ -431,6 +437,8 @@ TEST_F(Format, NumberFormatCommands) {
   run("home.percent", R"({"range":"A1"})");
   EXPECT_EQ(style("A1").num_fmt.text(), "0%");
   EXPECT_EQ(fails(s, "home.numberFormat", R"({"range":"A1","format":5})"),
+            "invalid parameters for `home.numberFormat`: `format` must be a string, not 5");
+  EXPECT_EQ(fails(s, "home.numberFormat", R"({"range":"A1"})"),
             "invalid parameters for `home.numberFormat`: missing `format` or `code`");
   // One code from the active cell for every target.
   run("home.numberFormat", R"({"range":"A1","code":"0.0"})");
@@ -644,6 +652,8 @@ TEST_F(Format, RowHeightsAndColumnWidths) {
   EXPECT_EQ(fails(s, "home.rowHeight", R"({"height":546.5})"),
             "Row height must be between 0 and 409 points.");
   EXPECT_EQ(fails(s, "home.rowHeight", R"({"height":"20"})"),
+            "invalid parameters for `home.rowHeight`: `height` must be a number, not \"20\"");
+  EXPECT_EQ(fails(s, "home.rowHeight"),
             "invalid parameters for `home.rowHeight`: missing `height`");
   const std::pair<const char*, float> widths[] = {
       {R"({"cols":"B:B","chars":8.43})", 64}, {R"({"cols":"B:B","chars":0.5})", 6},

@@ -328,11 +328,14 @@ TEST_F(Audit, CalculationCommandsAndOptions) {
       {R"({"mode":"Manual"})", "mode", "Automatic"},
       {R"({"mode":"manual"})", "mode", "Manual"},
       {R"({})", "mode", "Manual"},
-      {R"({"iterative":1})", "iterative", false},
       {R"({"iterative":true})", "iterative", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(ok(s, "formulas.calculationOptions", c.params)[c.key], c.expect) << c.params;
+  EXPECT_EQ(
+      fails(s, "formulas.calculationOptions", R"({"iterative":1})"),
+      "invalid parameters for `formulas.calculationOptions`: `iterative` must be true or false, "
+      "not 1");
   EXPECT_EQ(doc().workbook->calc.mode, cellwright_model::workbook::CalcMode::Manual);
 }
 

@@ -61,6 +61,29 @@ TEST_F(Typed, YearlessDatesFollowTheSessionClock) {
   for (const char* a1 : {"A1", "B1", "A2"}) EXPECT_EQ(value(a1), serial(1999, 3, 14)) << a1;
 }
 
+// Texts are counted in characters: 32,767 two-byte characters fit, one more is refused and
+// leaves the cell as it was, through both cell entry and set values.
+TEST_F(Typed, CellTextIsBoundedAt32767Characters) {
+  std::string fits;
+  for (int i = 0; i < 32767; ++i) fits += "\xC3\xA9";  // é
+  set("A1", fits);
+  EXPECT_EQ(sheet().input_text(0, 0), fits);
+  const std::string over = fits + "e";
+  for (const char* id : {"cell.set", "range.setValues"}) {
+    Json p = std::string(id) == "cell.set"
+                 ? Json{{"cell", "A1"}, {"input", over}}
+                 : Json{{"range", "A1"}, {"values", Json::array({Json::array({over})})}};
+    EXPECT_EQ(engine_fixture::fails(s, id, p.dump()),
+              "A cell can hold at most 32,767 characters; this text has more")
+        << id;
+    EXPECT_EQ(sheet().input_text(0, 0), fits) << id;
+  }
+  EXPECT_EQ(
+      engine_fixture::fails(s, "cell.set",
+                            Json{{"cell", "B1"}, {"input", std::string(10'000'000, 'x')}}.dump()),
+      "A cell can hold at most 32,767 characters; this text has more");
+}
+
 TEST_F(Typed, SignedInputsAndLargeJsonNumbers) {
   set("B1", "4");
   for (const char* formula : {"-B1", "+B1*2", "-(1+2)", "-abc"}) {
@@ -84,6 +107,46 @@ TEST_F(Typed, ArrayEntryEmptiesTheWholeArea) {
   const auto* last = sheet().cells.get(1000000, 0);
   EXPECT_TRUE(last == nullptr || last->value.is_empty());
   EXPECT_EQ(sheet().cells.get(0, 0)->formula->array()->a1(), "A1:A1000002");
+}
+
+// A typed formula spells defined names, table names and LAMBDA names as they are defined.
+TEST_F(Typed, NamesTakeTheirDefinedSpelling) {
+  set("B1", "4");
+  set("B2", "6");
+  ok(s, "formulas.defineName", R"({"name":"Sales","refersTo":"=$B$1:$B$2"})");
+  ok(s, "formulas.defineName", R"~({"name":"Twice","refersTo":"=LAMBDA(x,x*2)"})~");
+  {
+    auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
+    cellwright_model::features::Table t;
+    t.name = "Orders";
+    t.range = *cellwright_core::addr::RangeRef::parse("D1:D3");
+    t.header_row = true;
+    t.columns.push_back(cellwright_model::features::TableColumn{});
+    t.columns.back().name = "Qty";
+    wb->sheet_mut(0)->tables.push_back(t);
+    doc().workbook = wb;
+  }
+  set("D1", "Qty");
+  set("D2", "1");
+  set("D3", "2");
+  struct Case {
+    const char* typed;
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"=average(sales)", "=AVERAGE(Sales)"},
+      {"=SUM(SALES)+sheet1!sales", "=SUM(Sales)+Sheet1!Sales"},
+      {"=twice(3)", "=Twice(3)"},
+      {"=SUM(orders[Qty])", "=SUM(Orders[Qty])"},
+      {"=ROWS(orders)", "=ROWS(Orders)"},
+      {"=unknown+1", "=unknown+1"},
+  };
+  for (const Case& c : cases) {
+    set("A1", c.typed);
+    EXPECT_EQ(sheet().input_text(0, 0), c.stored) << c.typed;
+  }
+  set("A1", "=average(sales)");
+  EXPECT_EQ(value("A1"), 5);
 }
 
 }  // namespace input_test

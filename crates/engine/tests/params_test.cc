@@ -8,6 +8,7 @@ namespace params_test {
 using namespace cellwright_engine;
 using cellwright_core::addr::CellRef;
 using engine_fixture::Json;
+using engine_fixture::ok;
 
 std::string err_text(const EngineError& e) { return e.text(); }
 
@@ -99,6 +100,58 @@ TEST(Params, AnchorModes) {
   EXPECT_EQ(mode("sideways"), std::nullopt);
   EXPECT_EQ(cmd::anchor_mode_param(Json::parse(R"({"anchorMode":"oneCell"})")),
             cmd::AnchorMode::MoveOnly);
+}
+
+// A present parameter of the wrong type refuses the command and leaves the workbook, its
+// selection and its history alone; the same parameter absent keeps its default.
+struct WrongTypes : engine_fixture::Book {};
+
+TEST_F(WrongTypes, AreRefusedWithTheParameterAndTheTypeItNeeds) {
+  struct Case {
+    const char* id;
+    const char* params;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"home.insertRows", R"({"rows":5})",
+       "invalid parameters for `home.insertRows`: `rows` must be a string, not 5"},
+      {"edit.fillDown", R"({"range":7})",
+       "invalid parameters for `edit.fillDown`: `range` must be a string, not 7"},
+      {"home.insertRows", R"({"count":"2"})",
+       "invalid parameters for `home.insertRows`: `count` must be a whole number from 0, not "
+       "\"2\""},
+      {"home.bold", R"({"range":"A1:B2","on":"yes"})",
+       "invalid parameters for `home.bold`: `on` must be true or false, not \"yes\""},
+      {"home.deleteRows", R"({"rows":["2:3"]})",
+       "invalid parameters for `home.deleteRows`: `rows` must be a string, not [\"2:3\"]"},
+      {"edit.clearContents", R"({"sheet":true})",
+       "invalid parameters for `edit.clearContents`: `sheet` must be a sheet name or a sheet index "
+       "from 0, not true"},
+  };
+  for (const Case& c : cases) {
+    s.new_workbook();
+    set("A1", "1");
+    set("A2", "2");
+    set("B1", "x");
+    ok(s, "selection.set", R"({"range":"A1:B2"})");
+    const auto before = doc().workbook;
+    const std::size_t history = doc().undo.size();
+    EXPECT_EQ(engine_fixture::fails(s, c.id, c.params), c.error) << c.id << " " << c.params;
+    EXPECT_EQ(doc().workbook, before) << c.id << " " << c.params;
+    EXPECT_EQ(doc().undo.size(), history) << c.id;
+    EXPECT_EQ(value("A2"), 2) << c.id;
+  }
+}
+
+TEST_F(WrongTypes, AbsentOrNullOptionalParametersKeepTheirDefaults) {
+  set("A1", "1");
+  set("A2", "2");
+  ok(s, "selection.set", R"({"range":"A2"})");
+  ok(s, "home.insertRows", R"({"rows":null})");
+  EXPECT_EQ(value("A3"), 2);
+  ok(s, "selection.set", R"({"range":"A1:A3"})");
+  ok(s, "edit.fillDown");
+  EXPECT_EQ(value("A3"), 1);
 }
 
 }  // namespace params_test

@@ -49,9 +49,13 @@ TEST_F(Protect, ProtectSheetSettingsAndRepeats) {
   EXPECT_TRUE(sh().protection->select_unlocked);
   EXPECT_FALSE(sh().protection->sort);
   EXPECT_FALSE(sh().protection->password.has_value());
-  ok(s, "review.protectSheet", R"({"sort":true,"deleteRows":"yes"})");
+  EXPECT_EQ(fails(s, "review.protectSheet", R"({"sort":true,"deleteRows":"yes"})"),
+            "invalid parameters for `review.protectSheet`: `deleteRows` must be true or false, not "
+            "\"yes\"");  // a string is not a boolean
+  EXPECT_FALSE(sh().protection->sort);
+  ok(s, "review.protectSheet", R"({"sort":true})");
   EXPECT_TRUE(sh().protection->sort);
-  EXPECT_FALSE(sh().protection->delete_rows);  // a string is not a boolean
+  EXPECT_FALSE(sh().protection->delete_rows);
   ok(s, "review.protectSheet", R"({"password":"pw"})");
   EXPECT_EQ(fails(s, "review.protectSheet"),
             "The sheet is protected with a password. Unprotect it first (Review \xE2\x80\xBA "

@@ -95,7 +95,11 @@ TEST_F(Review, DisplayToggles) {
   EXPECT_EQ(ok(s, "review.showComments"), Json::parse(R"({"on":false})"));
   EXPECT_EQ(ok(s, "review.showComments", R"({"on":true})"), Json::parse(R"({"on":true})"));
   EXPECT_EQ(ok(s, "review.showComments", R"({"on":true})"), Json::parse(R"({"on":true})"));
-  EXPECT_EQ(ok(s, "review.showAllNotes", R"({"on":"yes"})"), Json::parse(R"({"on":true})"));
+  EXPECT_EQ(
+      fails(s, "review.showAllNotes", R"({"on":"yes"})"),
+      "invalid parameters for `review.showAllNotes`: `on` must be true or false, not \"yes\"");
+  EXPECT_FALSE(s.show_all_notes);
+  EXPECT_EQ(ok(s, "review.showAllNotes", R"({"on":true})"), Json::parse(R"({"on":true})"));
   EXPECT_TRUE(s.show_all_notes);
   EXPECT_TRUE(doc().undo.empty());
 }

@@ -172,6 +172,8 @@ TEST_F(Sheets, CopyAndMove) {
   EXPECT_EQ(book().sheet(2)->name, "Report (2)");
   EXPECT_EQ(book().active_sheet, 2u);
   EXPECT_EQ(fails(s, "sheet.move", R"({"sheet":0,"to":1.5})"),
+            "invalid parameters for `sheet.move`: `to` must be a whole number from 0, not 1.5");
+  EXPECT_EQ(fails(s, "sheet.move", R"({"sheet":0})"),
             "invalid parameters for `sheet.move`: missing `to`");
   EXPECT_EQ(doc().undo.back().label, "Move or Copy Sheet");
 }

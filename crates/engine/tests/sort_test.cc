@@ -72,6 +72,24 @@ TEST_F(Sorting, ErrorsKeepTheirOrderAndCaseMatching) {
   EXPECT_EQ(column('C', 1, 2), (Texts{"Apple", "apple"}));
 }
 
+// Matching case puts lower case first in every cased script, not only in ASCII and Latin-1.
+TEST_F(Sorting, MatchCaseOrdersLowerCaseFirstBeyondLatin1) {
+  const std::pair<const char*, const char*> pairs[] = {
+      {"Žluva", "žluva"}, {"Źdźbło", "źdźbło"}, {"Żaba", "żaba"},   {"Ābols", "ābols"},
+      {"Ĺad", "ĺad"},     {"Ŋa", "ŋa"},         {"Σίτος", "σίτος"}, {"Жук", "жук"},
+      {"Ђак", "ђак"},     {"Արև", "արև"},
+  };
+  for (const auto& [upper, lower] : pairs) {
+    fill('C', 1, {upper, lower});
+    ok(s, "data.sort",
+       R"({"range":"C1:C2","header":false,"matchCase":true,"keys":[{"column":"C"}]})");
+    EXPECT_EQ(column('C', 1, 2), (Texts{lower, upper})) << upper;
+    ok(s, "data.sort",
+       R"({"range":"C1:C2","header":false,"matchCase":true,"keys":[{"column":"C","order":"desc"}]})");
+    EXPECT_EQ(column('C', 1, 2), (Texts{upper, lower})) << upper;
+  }
+}
+
 TEST_F(Sorting, CustomListsAndKeysOutsideTheBlock) {
   fill('A', 1, {"low", "7", "HIGH", "zzz", "Medium"});
   ok(s, "data.sort",

@@ -25,7 +25,8 @@ struct ListedBook : Book {
   static inline bool listed = false;
 };
 
-inline const char* const kShipped[] = {PLV_TEST_DATA_DIR "/spelling_words.txt"};
+inline const std::string kShippedPath = std::string(PLV_TEST_DATA_DIR) + "/spelling_words.txt";
+inline const char* const kShipped[] = {kShippedPath.c_str()};
 inline const char* const kDebian[] = {"/usr/share/dict/american-english"};
 inline const char* const kNowhere[] = {"/nonexistent/words", "/nonexistent/american-english"};
 

@@ -113,7 +113,7 @@ TEST_F(Follow, EveryFeatureFollowsInsertsDeletionsAndMoves) {
   ok(s, "home.insertCells", R"({"range":"E11:F11","shift":"down"})");
   ok(s, "home.deleteCells", R"({"range":"A20","shift":"up"})");
   ok(s, "sheet.moveColumns", R"({"cols":"I:J","before":0})");  // the table's columns to the front
-  std::ifstream in("tests/data/structure_follow.json");
+  std::ifstream in(std::string(PLV_TEST_DATA_DIR) + "/structure_follow.json");
   ASSERT_TRUE(in.good()) << "expected file missing";
   std::stringstream want;
   want << in.rdbuf();

@@ -44,6 +44,23 @@ class ModelSyntax final : public cellwright_model::cell::FormulaSyntax {
     });
     return std::make_shared<const ast::Expr>(std::move(out));
   }
+  cellwright_model::cell::ExprHandle respell(
+      const ast::Expr& expr, const cellwright_model::cell::NameSpelling& spelling) const override {
+    const auto given = [](const cellwright_model::cell::CallRenamer& rename,
+                          std::string_view text) { return rename ? rename(text) : std::nullopt; };
+    ast::Expr out = ast::Expr::map(expr, [&](ast::Expr node) {
+      if (node.kind == ast::Kind::Call || node.kind == ast::Kind::Name) {
+        const auto& rename = node.kind == ast::Kind::Call ? spelling.calls : spelling.names;
+        if (auto name = given(rename, node.text_view()))
+          node.text = std::make_shared<const std::string>(std::move(*name));
+      } else if (node.kind == ast::Kind::StructRef && node.sref && !node.sref->table.empty()) {
+        if (auto name = given(spelling.tables, node.sref->table))
+          node.sref->table = std::move(*name);
+      }
+      return node;
+    });
+    return std::make_shared<const ast::Expr>(std::move(out));
+  }
 };
 
 }  // namespace

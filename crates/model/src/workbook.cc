@@ -142,9 +142,41 @@ cell::CallRenamer Workbook::lambda_renamer() const {
 ExprHandle Workbook::name_call_case(const ExprHandle& expr) const {
   const FormulaSyntax* syntax = cell::formula_syntax();
   if (!expr || !syntax) return expr;
-  const cell::CallRenamer rename = lambda_renamer();
-  if (!rename) return expr;
-  return syntax->rename_calls(*expr, rename);
+  cell::NameSpelling spelling;
+  spelling.calls = lambda_renamer();
+  bool any_table = false;
+  for (const auto& s : sheets) any_table = any_table || !s->tables.empty();
+  const auto table_spelling = [this](std::string_view name) -> std::optional<std::string> {
+    const auto at = table(name);
+    if (!at) return std::nullopt;
+    return sheets[at->first]->tables[at->second].name;
+  };
+  if (any_table) spelling.tables = table_spelling;
+  if (!names.empty() || any_table) {
+    spelling.names = [this, table_spelling](std::string_view text) -> std::optional<std::string> {
+      // "sheet1!sales": the sheet takes its own spelling too.
+      const auto bang = text.rfind('!');
+      std::string prefix(bang == std::string_view::npos ? std::string_view()
+                                                        : text.substr(0, bang + 1));
+      const std::string_view local = text.substr(prefix.size());
+      if (!prefix.empty()) {
+        if (auto at = sheet_index(std::string_view(prefix).substr(0, bang)))
+          prefix = sheets[*at]->name + "!";
+      }
+      const DefinedName* found = nullptr;
+      for (const DefinedName& d : names) {
+        if (!names_equal(d.name, local)) continue;
+        if (found == nullptr || !d.scope) found = &d;
+        if (!d.scope) break;
+      }
+      if (found != nullptr) return prefix + found->name;
+      if (!prefix.empty()) return std::nullopt;
+      return table_spelling(local);
+    };
+  }
+  if (!spelling.calls && !spelling.names && !spelling.tables) return expr;
+  ExprHandle out = syntax->respell(*expr, spelling);
+  return out ? out : expr;
 }
 
 void Workbook::apply_name_call_case() {

@@ -10,6 +10,7 @@
 
 #include "cellwright_xlsx/read.h"
 #include "dump.h"
+#include "dump_tool.h"
 
 namespace peers_test {
 
@@ -39,7 +40,7 @@ TEST_P(OpenpyxlTwin, DumpsAgree) {
   if (!have_openpyxl()) GTEST_SKIP() << "python3-openpyxl is not installed";
   std::string file = std::string(PLV_TEST_DATA_DIR) + "/" + GetParam();
   std::string ours = run(std::string(XLSX_DUMP_EXE) + " " + file);
-  std::string theirs = run("/usr/bin/python3 tools/xlsx_dump.py " + file);
+  std::string theirs = run("/usr/bin/python3 " + std::string(XLSX_DUMP_PY) + " " + file);
   EXPECT_EQ(ours, theirs);
   EXPECT_NE(ours.find("\ncell "), std::string::npos);
   // The tool prints what the library reads.

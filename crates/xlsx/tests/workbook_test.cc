@@ -295,4 +295,53 @@ TEST(WorkbookRead, ChartNamesThroughTheDrawingReader) {
             std::vector<std::string>{std::string(cellwright_xlsx::objects::kDrawingsDropped)});
 }
 
+// The keep-nothing readers count what they drop, by kind: a slicer is counted from its slicer
+// part, not again from its drawing frame, and wrapped objects count by their first choice.
+TEST(WorkbookRead, DroppedObjectsAreCountedByKind) {
+  const auto frame = [](const std::string& uri) {
+    return "<graphicFrame><graphic><graphicData uri=\"" + uri + "\"/></graphic></graphicFrame>";
+  };
+  const auto anchor = [](const std::string& inner) {
+    return "<twoCellAnchor><from/><to/>" + inner + "<clientData/></twoCellAnchor>";
+  };
+  const std::string drawing =
+      "<wsDr>" + anchor(frame("http://schemas.openxmlformats.org/drawingml/2006/chart")) +
+      anchor("<AlternateContent><Choice>" +
+             frame("http://schemas.microsoft.com/office/drawing/2014/chartex") +
+             "</Choice><Fallback><sp/></Fallback></AlternateContent>") +
+      anchor("<AlternateContent><Choice>" +
+             frame("http://schemas.microsoft.com/office/drawing/2010/slicer") +
+             "</Choice></AlternateContent>") +
+      anchor("<pic/>") + "<oneCellAnchor><from/><ext/><grpSp/><clientData/></oneCellAnchor>" +
+      "<absoluteAnchor><pos/><ext/><cxnSp/><clientData/></absoluteAnchor>" +
+      anchor("<contentPart/>") + "</wsDr>";
+  Book b;
+  b.sheets = {
+      {"S", test_package::sheet_xml("<sheetData><row r=\"1\"><c r=\"A1\" vm=\"1\"><v>1</v></c>"
+                                    "<c r=\"A2\" vm=\"2\"><v>1</v></c></row></sheetData>"
+                                    "<drawing r:id=\"rId1\"/>")}};
+  b.extra = {
+      {"xl/worksheets/_rels/sheet1.xml.rels",
+       rels({{"drawing", "../drawings/drawing1.xml"},
+             {"pivotTable", "../pivotTables/pivotTable1.xml"},
+             {"pivotTable", "../pivotTables/pivotTable2.xml"},
+             {"slicer", "../slicers/slicer1.xml"}})},
+      {"xl/drawings/drawing1.xml", drawing},
+      {"xl/slicers/slicer1.xml", "<slicers><slicer name=\"a\"/><slicer name=\"b\"/></slicers>"}};
+  const auto r = b.read();
+  cellwright_xlsx::DroppedObjects want;
+  want.charts = 2;
+  want.pictures = 1;
+  want.shapes = 2;
+  want.other_drawing = 1;
+  want.cell_pictures = 2;
+  want.pivot_tables = 2;
+  want.slicers = 2;
+  EXPECT_EQ(r.dropped, want);
+  EXPECT_EQ(r.dropped.describe(),
+            "2 charts, 1 picture, 2 shapes, 1 other drawing object, 2 cells with pictures or other "
+            "rich values, 2 PivotTables and 2 slicers");
+  EXPECT_EQ(cellwright_xlsx::DroppedObjects().describe(), "");
+}
+
 }  // namespace workbook_test

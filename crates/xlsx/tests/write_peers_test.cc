@@ -16,6 +16,7 @@
 #include "cellwright_xlsx/read.h"
 #include "cellwright_xlsx/write.h"
 #include "dump.h"
+#include "dump_tool.h"
 #include "sample.h"
 #include "write_check.h"
 
@@ -112,7 +113,8 @@ TEST(WritePeers, OpenpyxlReadsTheSample) {
   ASSERT_EQ(run(std::string(XLSX_DUMP_EXE) + " --sample " + file.string()), "");
   auto wb = xlsx_sample::sample_workbook();
   std::string ours = xlsx_dump::dump(wb, {});
-  std::string theirs = run("/usr/bin/python3 tools/xlsx_dump.py " + file.string() + " 2>/dev/null");
+  std::string theirs =
+      run("/usr/bin/python3 " + std::string(XLSX_DUMP_PY) + " " + file.string() + " 2>/dev/null");
   // openpyxl sees the cells a dynamic array spills into as plain cells (the model keeps them
   // apart from the stored cells), and the threaded comment as its legacy note.
   std::vector<std::string> kept;
@@ -143,7 +145,8 @@ TEST_P(RewrittenFixture, OpenpyxlAgreesWithOurReader) {
   std::string src = std::string(PLV_TEST_DATA_DIR) + "/" + GetParam();
   ASSERT_EQ(run(std::string(XLSX_DUMP_EXE) + " --write " + out.string() + " " + src), "");
   std::string ours = run(std::string(XLSX_DUMP_EXE) + " " + out.string());
-  std::string theirs = run("/usr/bin/python3 tools/xlsx_dump.py " + out.string() + " 2>/dev/null");
+  std::string theirs =
+      run("/usr/bin/python3 " + std::string(XLSX_DUMP_PY) + " " + out.string() + " 2>/dev/null");
   EXPECT_EQ(ours, theirs);
   EXPECT_NE(ours.find("\ncell "), std::string::npos);
   // And the rewritten package reads as the original did.

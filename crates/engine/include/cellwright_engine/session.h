@@ -98,6 +98,9 @@ class DocState {
   std::uint64_t revision = 1;
   std::uint64_t uid = 0;
   std::optional<FileKind> file_kind;
+  // The objects its file held that the read did not keep ("2 charts and 1 picture"): every
+  // save says the saved file lacks them. Empty when nothing was lost.
+  std::string lost_on_read;
 
   bool modified() const { return workbook != saved; }
   std::string display_title() const;

@@ -9,6 +9,7 @@
 #include "cellwright_engine/display.h"
 #include "cmd/hooks.h"
 #include "plv_base/result.h"
+#include "cmd/params.h"
 
 namespace cellwright_engine::cmd {
 
@@ -34,6 +35,48 @@ std::string elapsed(Clock::time_point start) {
 }
 
 bool profiling() { return std::getenv("CELLWRIGHT_PROFILE") != nullptr; }
+
+// Whether SUBTOTAL and AGGREGATE may read the sheet differently: a row was hidden or shown,
+// or rows hidden before count as filtered now (or no longer). Their results hang on no cell,
+// so a command that only hides or shows rows changes no cell the dependency graph follows.
+bool same_hiding(const Sheet& a, const Sheet& b) {
+  auto ia = a.rows.begin(), ib = b.rows.begin();
+  const auto skip_shown = [](auto& it, const auto& end) {
+    while (it != end && !it->second.hidden) ++it;
+  };
+  while (true) {
+    skip_shown(ia, a.rows.end());
+    skip_shown(ib, b.rows.end());
+    if (ia == a.rows.end() || ib == b.rows.end()) {
+      if (ia != a.rows.end() || ib != b.rows.end()) return false;
+      break;
+    }
+    if (ia->first != ib->first) return false;
+    ++ia;
+    ++ib;
+  }
+  const auto filters = [](const Sheet& s) {
+    // The rows each filter with criteria covers: its range and which edge rows it skips.
+    std::vector<std::pair<cellwright_core::addr::RangeRef, int>> out;
+    if (s.autofilter && !s.autofilter->criteria.empty()) out.emplace_back(s.autofilter->range, -1);
+    for (const auto& t : s.tables) {
+      if (!t.filter.empty())
+        out.emplace_back(t.range, (t.header_row ? 2 : 0) + (t.totals_row ? 1 : 0));
+    }
+    return out;
+  };
+  return filters(a) == filters(b);
+}
+
+bool hiding_changed(const Workbook& before, const Workbook& after) {
+  if (before.sheets.size() != after.sheets.size()) return true;
+  for (std::size_t i = 0; i < after.sheets.size(); ++i) {
+    // Sheets the command did not touch still share their copy.
+    if (before.sheets[i] == after.sheets[i]) continue;
+    if (!same_hiding(*before.sheets[i], *after.sheets[i])) return true;
+  }
+  return false;
+}
 
 bool locked(const Workbook& wb, const Sheet& sheet, std::uint32_t row, std::uint32_t col) {
   return wb.styles.get(sheet.style_id(row, col)).protection.locked;
@@ -62,6 +105,7 @@ std::optional<EngineError> settle(Ctx& ctx, DocState& doc, const Workbook& befor
   }
   if (!ctx.full_recalc) {
     if (auto e = check_arrays(before, ctx.workbook)) return e;
+    if (hiding_changed(before, ctx.workbook)) ctx.full_recalc = true;
   }
   std::uint64_t changed_cells = ctx.changed.size();
   for (const auto& b : ctx.blocks) {
@@ -123,6 +167,8 @@ Result transact(Session& session, const Body& body) {
   Ctx ctx{Workbook(*before), {}, {}, selection, false, false, {}};
   Result r = body(ctx);
   if (std::holds_alternative<EngineError>(r)) return r;
+  // A parameter of the wrong type refuses the command (see params.h): install nothing.
+  if (auto fault = param_fault()) return EngineError::bad_params("parameters", *fault);
   // The body may have run commands that closed or replaced documents; find ours again.
   doc = session.active_doc();
   if (doc == nullptr || doc->workbook != before)

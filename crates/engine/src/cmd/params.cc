@@ -12,7 +12,36 @@ std::optional<std::string_view> text_of(const Json& params, std::string_view key
   return str_param(params, key);
 }
 
+// The innermost scope of the command running on this thread.
+thread_local ParamFaults* t_faults = nullptr;
+
+// The value a reader works on: none when absent or null; a value of the wrong type is noted
+// and read as none too.
+template <class Pred>
+const Json* typed(const Json& params, std::string_view key, std::string_view needs, Pred ok) {
+  const Json* v = member(params, key);
+  if (v == nullptr || v->is_null()) return nullptr;
+  if (ok(*v)) return v;
+  note_wrong_type(key, needs, *v);
+  return nullptr;
+}
+
 }  // namespace
+
+ParamFaults::ParamFaults() : outer_(t_faults) { t_faults = this; }
+ParamFaults::~ParamFaults() { t_faults = outer_; }
+
+void note_wrong_type(std::string_view key, std::string_view needs, const Json& got) {
+  if (t_faults == nullptr || t_faults->first_) return;
+  std::string shown = dump(got);
+  if (shown.size() > 40) shown = shown.substr(0, 37) + "...";
+  t_faults->first_ = "`" + std::string(key) + "` must be " + std::string(needs) + ", not " + shown;
+}
+
+std::optional<std::string> param_fault() {
+  if (t_faults == nullptr) return std::nullopt;
+  return t_faults->first_;
+}
 
 const Json* member(const Json& params, std::string_view key) {
   if (!params.is_object()) return nullptr;
@@ -21,29 +50,35 @@ const Json* member(const Json& params, std::string_view key) {
 }
 
 std::optional<bool> bool_param(const Json& params, std::string_view key) {
-  const Json* v = member(params, key);
-  if (v == nullptr || !v->is_boolean()) return std::nullopt;
+  const Json* v = typed(params, key, "true or false", [](const Json& j) { return j.is_boolean(); });
+  if (v == nullptr) return std::nullopt;
   return v->get<bool>();
 }
 
 std::optional<std::string_view> str_param(const Json& params, std::string_view key) {
-  const Json* v = member(params, key);
-  if (v == nullptr || !v->is_string()) return std::nullopt;
+  const Json* v = typed(params, key, "a string", [](const Json& j) { return j.is_string(); });
+  if (v == nullptr) return std::nullopt;
   return std::string_view(v->get_ref<const std::string&>());
 }
 
 std::optional<double> f64_param(const Json& params, std::string_view key) {
-  const Json* v = member(params, key);
-  if (v == nullptr || !v->is_number()) return std::nullopt;
+  const Json* v = typed(params, key, "a number", [](const Json& j) { return j.is_number(); });
+  if (v == nullptr) return std::nullopt;
   return v->get<double>();
 }
 
+std::optional<std::uint64_t> index_param(const Json& params, std::string_view key) {
+  const Json* v = typed(params, key, "a whole number from 0",
+                        [](const Json& j) { return j.is_number_unsigned(); });
+  if (v == nullptr) return std::nullopt;
+  return v->get<std::uint64_t>();
+}
+
 std::optional<std::uint32_t> u32_param(const Json& params, std::string_view key) {
-  const Json* v = member(params, key);
-  if (v == nullptr || !v->is_number_unsigned()) return std::nullopt;
-  const auto n = v->get<std::uint64_t>();
+  const auto n = index_param(params, key);
+  if (!n) return std::nullopt;
   return static_cast<std::uint32_t>(
-      std::min<std::uint64_t>(n, std::numeric_limits<std::uint32_t>::max()));
+      std::min<std::uint64_t>(*n, std::numeric_limits<std::uint32_t>::max()));
 }
 
 SheetSplit split_sheet(std::string_view text) {
@@ -131,6 +166,7 @@ Or<std::size_t> target_sheet(const Session& session, const Json& params) {
       if (auto i = wb.sheet_index(name)) return *i;
       return no_sheet(wb, "sheet", name);
     }
+    if (!s->is_null()) note_wrong_type("sheet", "a sheet name or a sheet index from 0", *s);
   }
   auto text = text_of(params, "range");
   if (!text) text = text_of(params, "cell");

@@ -1,6 +1,8 @@
 #pragma once
 // Typed readers of command parameters and the resolvers of the sheet, cell and ranges a
-// command works on. An optional parameter of the wrong JSON type counts as absent.
+// command works on. An absent (or null) optional parameter keeps its default; a present one
+// of the wrong JSON type is refused: a caller that sent `{"rows":5}` meant some rows, and
+// acting on the selection instead would edit cells it never named.
 
 #include <cstddef>
 #include <cstdint>
@@ -37,12 +39,39 @@ const EngineError* error_of(const Or<T>& r) {
   return std::get_if<EngineError>(&r);
 }
 
+// The readers answer none for a parameter of the wrong type and note the fault here; the
+// dispatcher refuses the command with the first noted fault (BadParams naming the parameter
+// and the type it needs) and puts the document back, and the transaction frame installs
+// nothing once a fault is noted. A scope per run command, nested runs included.
+class ParamFaults {
+ public:
+  ParamFaults();
+  ~ParamFaults();
+  ParamFaults(const ParamFaults&) = delete;
+  ParamFaults& operator=(const ParamFaults&) = delete;
+  // The first fault noted while this scope is the innermost one.
+  const std::optional<std::string>& first() const { return first_; }
+
+ private:
+  friend void note_wrong_type(std::string_view key, std::string_view needs, const Json& got);
+  friend std::optional<std::string> param_fault();
+  std::optional<std::string> first_;
+  ParamFaults* outer_;
+};
+// Notes that the parameter `key` holds `got` where it needs `needs` ("a string").
+void note_wrong_type(std::string_view key, std::string_view needs, const Json& got);
+// The first fault noted in the innermost scope, or none (also outside any scope).
+std::optional<std::string> param_fault();
+
 // The member `key` of an object, or none when absent or `params` is not an object.
 const Json* member(const Json& params, std::string_view key);
 std::optional<bool> bool_param(const Json& params, std::string_view key);
 std::optional<std::string_view> str_param(const Json& params, std::string_view key);
 std::optional<double> f64_param(const Json& params, std::string_view key);
 std::optional<std::uint32_t> u32_param(const Json& params, std::string_view key);
+// A non-negative integer without fraction or exponent, unclamped (indexes of sheets and
+// documents).
+std::optional<std::uint64_t> index_param(const Json& params, std::string_view key);
 
 struct SheetSplit {
   std::optional<std::string> sheet;

@@ -9,6 +9,7 @@
 
 #include "cmd/frame.h"
 #include "plv_base/result.h"
+#include "cmd/params.h"
 
 namespace cellwright_engine::cmd {
 
@@ -144,6 +145,7 @@ Result execute(Session& session, std::string_view id, Json params) {
   };
   std::optional<Taken> snap;
   if (const DocState* d = session.active_doc()) snap = Taken{d->uid, d->workbook, d->selection};
+  const std::size_t requests = session.ui_requests.size();
 
   if (params.is_null()) params = Json::object();
 
@@ -153,6 +155,7 @@ Result execute(Session& session, std::string_view id, Json params) {
   std::optional<std::string> internal;
   Result result = Json();
   const bool nested = session.command_depth > 0;
+  ParamFaults faults;
   ++session.command_depth;
   try {
     result = spec->handler(session, params);
@@ -162,21 +165,41 @@ Result execute(Session& session, std::string_view id, Json params) {
     internal = "panic";
   }
   --session.command_depth;
+  const auto put_back = [&] {
+    if (!snap) return;
+    DocState* d = doc_by_uid(session, snap->uid);
+    if (d == nullptr) return;
+    d->workbook = snap->workbook;
+    d->selection = snap->selection;
+    d->calc.rebuild(*d->workbook);
+  };
   if (internal) {
-    if (snap) {
-      if (DocState* d = doc_by_uid(session, snap->uid)) {
-        d->workbook = snap->workbook;
-        d->selection = snap->selection;
-        d->calc.rebuild(*d->workbook);
-      }
-    }
+    put_back();
     return EngineError::internal(std::string(id),
                                  internal->empty() ? std::string("panic") : *internal);
+  }
+  // A parameter of the wrong type refuses the whole command, whatever the handler made of it:
+  // its document and the requests it left are put back (files and the clipboard are guarded
+  // where they are written).
+  if (faults.first()) {
+    put_back();
+    if (session.ui_requests.size() > requests)
+      session.ui_requests.erase(session.ui_requests.begin() + static_cast<std::ptrdiff_t>(requests),
+                                session.ui_requests.end());
+    return EngineError::bad_params(std::string(id), *faults.first());
   }
 
   if (nested) return result;
   if (std::holds_alternative<Json>(result) && spec->journal) {
-    session.journal_append(std::string(id), dump(journal_params(params)));
+    Json recorded = journal_params(params);
+    // A command that succeeded with warnings (a save that left objects out) keeps them in
+    // its journal entry, so that the journal does not read as a clean run.
+    const Json& answer = std::get<Json>(result);
+    if (recorded.is_object() && answer.is_object()) {
+      auto w = answer.find("warnings");
+      if (w != answer.end() && w->is_array() && !w->empty()) recorded["warnings"] = *w;
+    }
+    session.journal_append(std::string(id), dump(recorded));
   }
   if (spec->history && snap) {
     DocState* d = doc_by_uid(session, snap->uid);

@@ -78,7 +78,7 @@ Or<Opened> read_text(std::span<const std::uint8_t> bytes, std::uint8_t delimiter
   options.quote = 0;
   auto wb = cellwright_xlsx::csv::read_csv(bytes, options);
   if (!wb) return EngineError::failed(wb.error().message());
-  return Opened{std::move(wb).value(), {}};
+  return Opened{std::move(wb).value(), {}, {}};
 }
 
 Or<Opened> read_package(std::string_view name, std::span<const std::uint8_t> bytes) {
@@ -86,7 +86,7 @@ Or<Opened> read_package(std::string_view name, std::span<const std::uint8_t> byt
   if (!r) {
     return EngineError::failed("We can't open '" + std::string(name) + "': " + r.error().display());
   }
-  return Opened{std::move(r->workbook), std::move(r->warnings)};
+  return Opened{std::move(r->workbook), std::move(r->warnings), r->dropped.describe()};
 }
 
 template <class Reader>
@@ -96,7 +96,7 @@ Or<Opened> import_data(std::string_view name, std::span<const std::uint8_t> byte
     return EngineError::failed("We can't import '" + std::string(name) +
                                "': " + r.error().display());
   }
-  return Opened{std::move(r->workbook), std::move(r->warnings)};
+  return Opened{std::move(r->workbook), std::move(r->warnings), {}};
 }
 
 Or<Opened> read_xlsb(std::string_view name, std::span<const std::uint8_t> bytes) {
@@ -116,7 +116,7 @@ Or<Opened> read_json(std::span<const std::uint8_t> bytes) {
   Workbook wb = std::move(std::get<Workbook>(r));
   wb.styles.rebuild_index();
   if (wb.sheets.empty()) wb = Workbook();
-  return Opened{std::move(wb), {}};
+  return Opened{std::move(wb), {}, {}};
 }
 
 }  // namespace

@@ -32,6 +32,15 @@ using ParseResult = std::variant<ExprHandle, ParseFailure>;
 // Gives a function-call name the spelling to use instead, or none to leave it.
 using CallRenamer = std::function<std::optional<std::string>(std::string_view name)>;
 
+// The spellings a typed formula's names take: function calls, plain names (as written, with
+// any "Sheet!" prefix) and the tables of structured references. A null member leaves those
+// nodes alone.
+struct NameSpelling {
+  CallRenamer calls;
+  CallRenamer names;
+  CallRenamer tables;
+};
+
 // A formula parsed into the tree it shares with every formula that is a
 // translation of it, and the origin its relative references count from. The
 // canonical text is print_shared's.
@@ -70,6 +79,11 @@ class FormulaSyntax {
   // Rebuilds the tree bottom-up, giving each function-call node the name `rename` returns for
   // it (arguments unchanged); every other node stays as it is.
   virtual ExprHandle rename_calls(const Expr& expr, const CallRenamer& rename) const = 0;
+  // Rebuilds the tree bottom-up with the spellings given; a syntax that keeps no name nodes
+  // renames only its calls.
+  virtual ExprHandle respell(const Expr& expr, const NameSpelling& spelling) const {
+    return spelling.calls ? rename_calls(expr, spelling.calls) : nullptr;
+  }
 };
 
 // Installs the process-wide syntax; only the first installation takes effect. The object must

@@ -109,9 +109,12 @@ class Workbook {
   // within the sheets.
   static std::variant<Workbook, cellwright_core::json::Error> deserialize(std::string_view text);
 
-  // The tree with calls of LAMBDA names spelled as the names are defined.
+  // The tree of a typed formula with its defined names, table names and calls of LAMBDA
+  // names spelled as they are defined ("=average(sales)" shows "Sales" where that is the
+  // defined name), as every spreadsheet shows what the user typed.
   cell::ExprHandle name_call_case(const cell::ExprHandle& expr) const;
-  // Applies that spelling to every formula of every sheet and to every name definition.
+  // Applies the LAMBDA-call spelling to every formula of every sheet and to every name
+  // definition (a read file already spells its names as defined).
   void apply_name_call_case();
 
  private:

@@ -1,7 +1,8 @@
 #pragma once
 // The package objects the model holds only in part: kept parts, PivotTables, drawings and
 // cell pictures. This first version keeps nothing: each reader drops its content with one
-// warning per kind, so that a later version can fill the same calls.
+// warning per kind and counts the objects in the read context, so that a later version can
+// fill the same calls.
 
 #include <memory>
 #include <optional>

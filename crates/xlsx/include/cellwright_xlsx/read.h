@@ -19,6 +19,7 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/style_table.h"
 #include "cellwright_model/workbook.h"
+#include "cellwright_xlsx/dropped.h"
 #include "cellwright_xlsx/error.h"
 #include "cellwright_xlsx/package.h"
 #include "cellwright_xlsx/xml.h"
@@ -57,6 +58,8 @@ struct Ctx {
   std::vector<std::pair<std::string, std::size_t>> cf_ext_ids;
   Budget budget;
   DrawingReader drawing;
+  // The objects the read found and did not keep.
+  DroppedObjects dropped;
 
   // The part's tree; none with a warning when it is missing or damaged; TooLarge fails.
   Result<std::optional<xml::El>> optional_xml(std::string_view name);
@@ -78,6 +81,7 @@ std::string unique_name(const cellwright_model::workbook::Workbook& wb, std::str
 struct ReadResult {
   cellwright_model::workbook::Workbook workbook;
   std::vector<std::string> warnings;
+  DroppedObjects dropped;
 };
 
 Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options& options = {});

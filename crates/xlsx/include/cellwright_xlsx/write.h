@@ -21,6 +21,7 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/style.h"
 #include "cellwright_model/workbook.h"
+#include "cellwright_xlsx/dropped.h"
 #include "cellwright_xlsx/error.h"
 #include "cellwright_xlsx/package.h"
 
@@ -241,7 +242,8 @@ class ObjectWriters {
   virtual bool pictures() const { return false; }
   virtual Status write_pictures(Out&, Rels&) const { return ok_status(); }
 
-  // PivotTables.
+  // PivotTables: false when the calls below write none.
+  virtual bool pivots() const { return false; }
   virtual void pivot_add_sheet(const cellwright_model::workbook::Workbook&, std::size_t, Out&,
                                Rels&) const {}
   virtual std::string pivot_workbook_xml(Rels&) const { return {}; }
@@ -259,6 +261,13 @@ Result<package::Bytes> write_xlsx(const cellwright_model::workbook::Workbook& wo
                                   XlsxKind kind);
 Result<package::Bytes> write_xlsx(const cellwright_model::workbook::Workbook& workbook,
                                   XlsxKind kind, const ObjectWriters& objects);
+
+// The workbook's objects that a write with these writers leaves out (slicers always: no
+// writer exists for them), so that a save can say what the file lacks.
+DroppedObjects left_out(const cellwright_model::workbook::Workbook& workbook,
+                        const ObjectWriters& objects);
+// The same for the writers `write_xlsx(workbook, kind)` uses.
+DroppedObjects left_out(const cellwright_model::workbook::Workbook& workbook);
 
 // An absolute A1 reference for defined names: $A:$B, $1:$2, $C$3 or $A$1:$B$2.
 std::string abs_range(const cellwright_core::addr::RangeRef& range);

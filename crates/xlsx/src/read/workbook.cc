@@ -392,7 +392,7 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
   wb.kept = kept.workbook(ctx, rels_part, root, positions);
   wb.apply_name_call_case();
   wb.styles = std::move(ctx.styles);
-  return ReadResult{std::move(wb), ctx.report.take()};
+  return ReadResult{std::move(wb), ctx.report.take(), ctx.dropped};
 }
 
 }  // namespace cellwright_xlsx::read

@@ -301,6 +301,7 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
       auto n = xml::parse_u64(*vmattr);
       if (!n || *n == 0 || *n - 1 >= ctx.cell_pictures.size() || !ctx.cell_pictures[*n - 1]) {
         ctx.report.warn(kWarnMetadata);
+        ctx.dropped.cell_pictures += 1;
       } else {
         if (f_el) ctx.report.warn(kWarnPictureFormula);
         sheet.set_picture(r, col, ctx.cell_pictures[*n - 1]);

@@ -391,4 +391,27 @@ Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind) {
   return write_xlsx(wb, kind, none);
 }
 
+DroppedObjects left_out(const workbook::Workbook& wb, const ObjectWriters& objects) {
+  DroppedObjects out;
+  for (const auto& sh : wb.sheets) {
+    if (!objects.draws()) {
+      for (const auto& img : sh->images) {
+        // A picture without bytes is never written, whatever the writers.
+        if (!img.data.empty()) out.pictures += 1;
+      }
+      out.charts += sh->charts.size();
+      out.shapes += sh->shapes.size();
+    }
+    if (!objects.pictures()) out.cell_pictures += sh->cell_pictures.size();
+    if (!objects.pivots()) out.pivot_tables += sh->pivots.size();
+    out.slicers += sh->slicers.size();
+  }
+  return out;
+}
+
+DroppedObjects left_out(const workbook::Workbook& wb) {
+  ObjectWriters none;
+  return left_out(wb, none);
+}
+
 }  // namespace cellwright_xlsx::write

@@ -30,6 +30,8 @@ using Or = plv_base::Result<T, EngineError>;
 struct Opened {
   Workbook workbook;
   std::vector<std::string> warnings;
+  // The objects of the file the read did not keep ("2 charts and 1 picture"); empty for none.
+  std::string lost_objects;
 };
 
 // Files above this size are refused; one of exactly this size is read.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <memory>
 
+#include <unicode/uchar.h>
+
 #include "cellwright_core/compare.h"
 #include "cellwright_engine/selection.h"
 #include "cellwright_formula/adjust.h"
@@ -23,26 +25,9 @@ using cellwright_model::features::AnchorMode;
 
 namespace {
 
-// Decodes the UTF-8 character at `i`, advancing `i`.
-char32_t next_char(std::string_view s, std::size_t& i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 1;
-  if (i + n > s.size()) n = 1;
-  char32_t cp = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-  for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  i += n;
-  return cp;
-}
-
-// Lowercase letters of the Latin, Greek and Cyrillic blocks.
-bool is_lower(char32_t c) {
-  if (c >= U'a' && c <= U'z') return true;
-  if (c >= 0xDF && c <= 0xFF) return c != 0xF7;
-  if (c >= 0x100 && c <= 0x17F) return (c & 1) == (c >= 0x139 && c <= 0x148 ? 0u : 1u);
-  if (c >= 0x3AC && c <= 0x3CE) return true;
-  if (c >= 0x430 && c <= 0x45F) return true;
-  return false;
-}
+// The Unicode Lowercase property: cased scripts beyond Latin (Greek, Cyrillic, Armenian,
+// Georgian, Cherokee...) order their lower case first too.
+bool is_lower(char32_t c) { return u_isULowercase(static_cast<UChar32>(c)); }
 
 std::uint32_t colour_code(const cellwright_model::style::Color& c, const Workbook& wb) {
   auto rgb = c.resolve(wb.theme);
@@ -200,8 +185,8 @@ bool guess_header(const Workbook& workbook, const Sheet& sheet, const RangeRef& 
 int case_order(std::string_view a, std::string_view b) {
   std::size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
-    const char32_t x = next_char(a, i);
-    const char32_t y = next_char(b, j);
+    const char32_t x = cellwright_core::text::decode_utf8(a, i);
+    const char32_t y = cellwright_core::text::decode_utf8(b, j);
     if (x == y) continue;
     const bool lx = is_lower(x), ly = is_lower(y);
     if (lx == ly) return 0;

@@ -167,6 +167,8 @@ Result copy_impl(Session& session, const Json& params, bool cutting) {
     if (auto html = io::range_html(*clip.workbook, si, clip.range, clip.text.size()))
       out["html"] = std::move(*html);
   }
+  // A refused parameter (see params.h) leaves the clipboard as it was.
+  if (param_fault()) return EngineError::failed("not copied");
   session.clipboard = std::move(clip);
   return out;
 }

@@ -6,6 +6,7 @@
 #include "cellwright_formula/model_syntax.h"
 #include "cellwright_formula/parser.h"
 #include "cellwright_functions/function.h"
+#include "cellwright_functions/text.h"
 #include "cmd/edit/edit.h"
 #include "plv_base/ascii.h"
 #include "plv_base/result.h"
@@ -57,6 +58,12 @@ plv_base::Result<std::optional<Cell>, EngineError> input_to_cell(std::string_vie
                                                                  std::uint32_t col, Workbook& wb,
                                                                  std::optional<std::int32_t> year) {
   cellwright_formula::install_model_syntax();
+  // A cell holds at most 32,767 characters, as worksheet functions give and as the other
+  // programs that read our files expect; a longer text is refused, not cut.
+  if (text.size() > 32767 && std::holds_alternative<cellwright_core::value::CellError>(
+                                 cellwright_functions::text::check_len(std::string(text)))) {
+    return EngineError::failed("A cell can hold at most 32,767 characters; this text has more");
+  }
   const Sheet* sheet = wb.sheet(sheet_index);
   const cellwright_model::style::StyleId style = sheet != nullptr ? sheet->style_id(row, col) : 0;
   if (text.empty()) {

@@ -9,6 +9,7 @@
 #include "cellwright_engine/sample.h"
 #include "cellwright_xlsx/passthrough/links.h"
 #include "cellwright_xlsx/sniff.h"
+#include "cellwright_xlsx/write.h"
 #include "cmd/frame.h"
 #include "cmd/params.h"
 
@@ -22,18 +23,42 @@ void dialog(Session& s, std::string id, const Json& values) {
   s.ui_requests.push_back({UiRequest::Kind::Dialog, std::move(id), dump(values)});
 }
 
-std::optional<std::uint64_t> index_param(const Json& params, std::string_view key) {
-  if (!params.is_object()) return std::nullopt;
-  auto it = params.find(std::string(key));
-  if (it == params.end() || !it->is_number_unsigned()) return std::nullopt;
-  return it->get<std::uint64_t>();
-}
-
 // Overwrites a secret's bytes in a way the compiler keeps.
 void wipe(std::string& secret) {
   volatile char* p = secret.data();
   for (std::size_t i = 0; i < secret.size(); ++i) p[i] = 0;
   secret.clear();
+}
+
+// What a saved file of this kind lacks of the document: the objects its read did not keep
+// (for the workbook formats, which would otherwise hold them) and, for xlsx, the objects this
+// version cannot write there. A save that loses something says so instead of reporting a
+// clean save.
+std::vector<std::string> save_warnings(const DocState& doc, const Workbook& encoded,
+                                       FileKind kind) {
+  std::vector<std::string> out;
+  if ((kind == FileKind::Xlsx || kind == FileKind::Json) && !doc.lost_on_read.empty()) {
+    out.push_back("The saved file lacks " + doc.lost_on_read +
+                  " of the file that was opened: they were removed when it was read.");
+  }
+  if (kind == FileKind::Xlsx) {
+    const auto left = cellwright_xlsx::write::left_out(encoded);
+    if (left.any()) {
+      out.push_back("The saved file lacks " + left.describe() +
+                    ": this version cannot write them to xlsx.");
+    }
+  }
+  return out;
+}
+
+// The save's answer with its warnings, which are also shown as an alert.
+Json answer_with(Session& s, Json answer, std::vector<std::string> warnings) {
+  if (warnings.empty()) return answer;
+  std::string text;
+  for (const auto& w : warnings) text += (text.empty() ? "" : "\n\n") + w;
+  s.ui_requests.push_back({UiRequest::Kind::Alert, std::move(text), std::nullopt});
+  answer["warnings"] = std::move(warnings);
+  return answer;
 }
 
 bool ends_with_ci(std::string_view text, std::string_view tail) {
@@ -77,6 +102,8 @@ std::string_view mode_name(cellwright_model::workbook::CalcMode mode) {
 }
 
 Result write_bytes(const std::string& target, const io::Bytes& bytes) {
+  // A refused parameter (see params.h) writes no file.
+  if (param_fault()) return EngineError::failed("not written");
   if (auto e = io::write_file(target, bytes)) return *e;
   return Json{{"path", target}, {"bytes", bytes.size()}};
 }
@@ -142,7 +169,7 @@ Result open(Session& s, const Json& params) {
   auto opened = io::open_bytes_with(name, bytes, password, as_text);
   if (password) wipe(*password);
   if (auto* e = std::get_if<EngineError>(&opened)) return *e;
-  auto& [workbook, warnings] = std::get<io::Opened>(opened);
+  auto& [workbook, warnings, lost_objects] = std::get<io::Opened>(opened);
   workbook.source_dir = path ? io::source_dir(*path) : std::nullopt;
 
   const FileKind kind = FileKind::from_path(name);
@@ -160,6 +187,7 @@ Result open(Session& s, const Json& params) {
 
   if (untouched_start(s)) s.close_document(0);
   DocState doc(std::move(workbook), std::move(doc_path), std::move(title));
+  doc.lost_on_read = std::move(lost_objects);
   if (kind == FileKind::Unknown && content == cellwright_xlsx::kSniffXlsx) {
     doc.file_kind = FileKind{FileKind::Xlsx};
   }
@@ -219,14 +247,17 @@ Result save(Session& s, const Json& params) {
                                            : io::save_bytes_as(to_encode, target, kind);
   if (auto* e = std::get_if<EngineError>(&encoded)) return *e;
   const auto& bytes = std::get<io::Bytes>(encoded);
+  if (param_fault()) return EngineError::failed("not written");
   if (auto e = io::write_file(target, bytes)) return *e;
   // The active document may not have moved, but look it up again rather than trust a pointer.
   doc = s.active_doc();
+  std::vector<std::string> warnings;
+  if (doc != nullptr) warnings = save_warnings(*doc, to_encode, kind);
   if (doc != nullptr && (kind == FileKind::Xlsx || kind == FileKind::Json)) {
     doc->saved = snapshot;
     doc->path = std::filesystem::path(target);
   }
-  return Json{{"path", target}, {"bytes", bytes.size()}};
+  return answer_with(s, Json{{"path", target}, {"bytes", bytes.size()}}, std::move(warnings));
 }
 
 Result save_as(Session& s, const Json& params) {
@@ -243,7 +274,11 @@ Result save_bytes(Session& s, const Json& params) {
   if (auto* e = std::get_if<EngineError>(&encoded)) return *e;
   const auto& bytes = std::get<io::Bytes>(encoded);
   const std::string name = io::file_stem(doc->display_title()).value_or("Book") + "." + format;
-  return Json{{"name", name}, {"base64", io::base64_encode(bytes)}, {"bytes", bytes.size()}};
+  std::vector<std::string> warnings =
+      save_warnings(*doc, *doc->workbook, FileKind::from_path(name));
+  return answer_with(
+      s, Json{{"name", name}, {"base64", io::base64_encode(bytes)}, {"bytes", bytes.size()}},
+      std::move(warnings));
 }
 
 Result close(Session& s, const Json& params) {

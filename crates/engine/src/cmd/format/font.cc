@@ -14,13 +14,6 @@ namespace {
 constexpr std::array<float, 16> kLadder = {8,  9,  10, 11, 12, 14, 16,  18,
                                            20, 24, 28, 36, 48, 72, 96, 409};
 
-std::optional<bool> on_param(const Json& params) {
-  if (!params.is_object()) return std::nullopt;
-  auto it = params.find("on");
-  if (it == params.end() || !it->is_boolean()) return std::nullopt;
-  return it->get<bool>();
-}
-
 Underline underline_kind(const Json& params) {
   const auto s = str_param(params, "style");
   if (!s || *s == "single") return Underline::Single;
@@ -39,7 +32,7 @@ Result with_on(Result r, bool on) {
 }  // namespace
 
 Result toggle(Session& session, const Json& params, StyleRead read, StyleWrite write) {
-  std::optional<bool> on = on_param(params);
+  std::optional<bool> on = bool_param(params, "on");
   if (!on) {
     auto st = active_style(session);
     if (auto* e = std::get_if<EngineError>(&st)) return *e;
@@ -53,7 +46,7 @@ Result underline(Session& session, const Json& params) {
   const Underline kind = underline_kind(params);
   auto st = active_style(session);
   if (auto* e = std::get_if<EngineError>(&st)) return *e;
-  const bool on = on_param(params).value_or(kind != std::get<Style>(st).font.underline);
+  const bool on = bool_param(params, "on").value_or(kind != std::get<Style>(st).font.underline);
   const Underline value = on ? kind : Underline::None;
   return with_on(restyle(session, params, [value](Style& s) { s.font.underline = value; }), on);
 }

@@ -208,8 +208,9 @@ Result define_name(Session& session, const Json& params) {
       std::erase_if(names, [&](const DefinedName& n) {
         return n.scope == old->second && plv_base::ascii::iequal(n.name, old->first);
       });
-      if (!plv_base::ascii::iequal(name, old->first))
-        rename_name_in_formulas(ctx.workbook, old->first, old->second, name);
+      // A rename that changes only the case respells the formulas too: they show a name as
+      // it is defined.
+      if (name != old->first) rename_name_in_formulas(ctx.workbook, old->first, old->second, name);
     }
     std::erase_if(names, [&](const DefinedName& n) {
       return n.scope == *scope && plv_base::ascii::iequal(n.name, name);

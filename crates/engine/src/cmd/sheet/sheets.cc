@@ -22,14 +22,6 @@ namespace {
 constexpr std::string_view kStructure = "The workbook is protected and cannot be changed.";
 constexpr std::string_view kOneVisible = "A workbook must contain at least one visible worksheet.";
 
-// A non-negative integer without fraction or exponent.
-std::optional<std::uint64_t> index_param(const Json& params, std::string_view key) {
-  if (!params.is_object()) return std::nullopt;
-  auto it = params.find(std::string(key));
-  if (it == params.end() || !it->is_number_unsigned()) return std::nullopt;
-  return it->get<std::uint64_t>();
-}
-
 std::size_t visible_count(const Workbook& wb) {
   return static_cast<std::size_t>(std::count_if(wb.sheets.begin(), wb.sheets.end(), [](const auto& s) {
     return s->visibility == Visibility::Visible;

@@ -1,0 +1,28 @@
+#pragma once
+// Objects a read or a write of a package leaves out, counted by kind, so that the save that
+// follows a lossy read (or a save this version cannot write whole) can say what the file
+// lacks instead of reporting a clean save.
+
+#include <cstdint>
+#include <string>
+
+namespace cellwright_xlsx {
+
+struct DroppedObjects {
+  std::uint64_t charts = 0;
+  std::uint64_t pictures = 0;       // floating pictures
+  std::uint64_t shapes = 0;         // shapes, connectors and groups
+  std::uint64_t other_drawing = 0;  // drawing objects of any other kind
+  std::uint64_t cell_pictures = 0;  // cells showing a picture or another rich value
+  std::uint64_t pivot_tables = 0;
+  std::uint64_t slicers = 0;
+  std::uint64_t chart_sheets = 0;
+
+  bool any() const;
+  DroppedObjects& operator+=(const DroppedObjects& other);
+  // The kinds with their counts, "2 charts, 1 picture and 3 shapes"; empty when none.
+  std::string describe() const;
+  friend bool operator==(const DroppedObjects&, const DroppedObjects&) = default;
+};
+
+}  // namespace cellwright_xlsx
