@@ -32,7 +32,7 @@ TEST(Exact, Expansion) {
 // (tests/data/make_ties.py): exact ties, their neighbouring doubles and
 // random doubles.
 TEST(Exact, TiesAgreeWithDecimalArithmetic) {
-  std::ifstream in(PLV_TEST_DATA_DIR "/ties.txt");
+  std::ifstream in{std::string(PLV_TEST_DATA_DIR) + "/ties.txt"};
   ASSERT_TRUE(in) << "tests/data/ties.txt";
   std::string line;
   int checked = 0;
