@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <tuple>
 
 #include "cmd/frame.h"
 #include "plv_base/result.h"
@@ -146,6 +147,11 @@ Result execute(Session& session, std::string_view id, Json params) {
   std::optional<Taken> snap;
   if (const DocState* d = session.active_doc()) snap = Taken{d->uid, d->workbook, d->selection};
   const std::size_t requests = session.ui_requests.size();
+  // The session's own small view state, put back with the document when the parameters are
+  // refused (a toggle that read a wrong-typed value as absent has flipped already).
+  const auto view = std::make_tuple(session.show_ruler, session.show_comments,
+                                    session.show_all_notes, session.mode, session.ink_tool,
+                                    session.ink_color, session.ink_width, session.hidden_windows);
 
   if (params.is_null()) params = Json::object();
 
@@ -183,6 +189,8 @@ Result execute(Session& session, std::string_view id, Json params) {
   // where they are written).
   if (faults.first()) {
     put_back();
+    std::tie(session.show_ruler, session.show_comments, session.show_all_notes, session.mode,
+             session.ink_tool, session.ink_color, session.ink_width, session.hidden_windows) = view;
     if (session.ui_requests.size() > requests)
       session.ui_requests.erase(session.ui_requests.begin() + static_cast<std::ptrdiff_t>(requests),
                                 session.ui_requests.end());
