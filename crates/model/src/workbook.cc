@@ -165,7 +165,7 @@ ExprHandle Workbook::name_call_case(const ExprHandle& expr) const {
       }
       const DefinedName* found = nullptr;
       for (const DefinedName& d : names) {
-        if (!names_equal(d.name, local)) continue;
+        if (!plv_base::ascii::iequal(d.name, local)) continue;
         if (found == nullptr || !d.scope) found = &d;
         if (!d.scope) break;
       }

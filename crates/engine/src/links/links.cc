@@ -1,12 +1,11 @@
 #include "cellwright_engine/links.h"
 
 #include "cellwright_core/cell_ref.h"
-#include "cellwright_core/text_util.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::links {
 namespace {
-
-namespace text = cellwright_core::text;
 
 bool is_reference(std::string_view t) {
   const auto bang = t.rfind('!');
@@ -21,10 +20,10 @@ bool is_reference(std::string_view t) {
 // digits, "+", "-" or ".").
 std::optional<std::string_view> scheme_of(std::string_view t) {
   const auto colon = t.find(':');
-  if (colon == std::string_view::npos || colon == 0 || !text::is_ascii_alpha(t[0]))
+  if (colon == std::string_view::npos || colon == 0 || !plv_base::ascii::is_alpha(t[0]))
     return std::nullopt;
   for (char c : t.substr(0, colon))
-    if (!text::is_ascii_alpha(c) && !text::is_ascii_digit(c) && c != '+' && c != '-' && c != '.')
+    if (!plv_base::ascii::is_alpha(c) && !plv_base::ascii::is_digit(c) && c != '+' && c != '-' && c != '.')
       return std::nullopt;
   return t.substr(0, colon);
 }
@@ -32,9 +31,9 @@ std::optional<std::string_view> scheme_of(std::string_view t) {
 }  // namespace
 
 Classification classify(std::string_view raw) {
-  const std::string_view t = text::trim(raw);
+  const std::string_view t = plv_base::utf8::trim_white_space(raw);
   for (std::size_t i = 0; i < t.size();) {
-    const char32_t c = text::decode_utf8(t, i);
+    const char32_t c = plv_base::utf8::decode(t, i);
     if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
       return Refused{"The link contains control characters."};
   }
@@ -43,8 +42,8 @@ Classification classify(std::string_view raw) {
   if (is_reference(t)) return Internal{std::string(t)};
   const auto scheme = scheme_of(t);
   if (!scheme) return Internal{std::string(t)};
-  const std::string lower = text::ascii_lower(*scheme);
-  const std::string_view rest = text::trim(t.substr(scheme->size() + 1));
+  const std::string lower = plv_base::ascii::lower(*scheme);
+  const std::string_view rest = plv_base::utf8::trim_white_space(t.substr(scheme->size() + 1));
   if ((lower == "http" || lower == "https" || lower == "mailto") && !rest.empty())
     return Web{std::string(t)};
   return Refused{"Links of type \"" + std::string(*scheme) +

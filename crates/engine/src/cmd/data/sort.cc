@@ -13,6 +13,7 @@
 #include "cellwright_model/line_index.h"
 #include "cmd/sheet/sheet.h"
 #include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::cmd::data {
 
@@ -185,8 +186,8 @@ bool guess_header(const Workbook& workbook, const Sheet& sheet, const RangeRef& 
 int case_order(std::string_view a, std::string_view b) {
   std::size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
-    const char32_t x = cellwright_core::text::decode_utf8(a, i);
-    const char32_t y = cellwright_core::text::decode_utf8(b, j);
+    const char32_t x = plv_base::utf8::decode(a, i);
+    const char32_t y = plv_base::utf8::decode(b, j);
     if (x == y) continue;
     const bool lx = is_lower(x), ly = is_lower(y);
     if (lx == ly) return 0;
