@@ -57,7 +57,8 @@ std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame(const plv_json::Va
   if (!laid) return std::nullopt;
   const double w = laid->chart.canvas_width, h = laid->chart.canvas_height;
   const auto& plot = laid->solved.plot;
-  return plv_pptx_ui::legend_anchor::Frame{w, h, plot.x, w - plot.x - plot.width, plot.y, h - plot.y - plot.height};
+  return plv_pptx_ui::legend_anchor::Frame{
+      w, h, plot.x, w - plot.x - plot.w, plot.y, h - plot.y - plot.h};
 }
 
 std::string fnv1a64_hex(std::string_view bytes) {

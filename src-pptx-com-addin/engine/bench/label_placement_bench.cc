@@ -21,7 +21,7 @@ void PointLabels(benchmark::State& state) {
     l.anchor = {x, y};
     l.w = 34;
     l.h = 12;
-    l.mark = lp::Rect{x - 4, y - 4, x + 4, y + 4};
+    l.mark = plv_pptx_scene::Edges{x - 4, y - 4, x + 4, y + 4};
     l.shape = lp::MarkShape::round(4);
     l.own_obstacle = obstacles.size();
     l.slot = static_cast<std::size_t>(i % 20);
@@ -44,9 +44,10 @@ void BarLabels(benchmark::State& state) {
   std::vector<lp::Obstacle> obstacles;
   for (int c = 0; c < 40; ++c) {
     for (int s = 0; s < 5; ++s) {
-      const lp::Rect seg{20.0 + 19.0 * c, 500.0 - 60.0 * (s + 1), 34.0 + 19.0 * c, 500.0 - 60.0 * s};
+      const plv_pptx_scene::Edges seg{20.0 + 19.0 * c, 500.0 - 60.0 * (s + 1), 34.0 + 19.0 * c,
+                                      500.0 - 60.0 * s};
       lp::Label l;
-      l.anchor = {(seg.x0 + seg.x1) * 0.5, (seg.y0 + seg.y1) * 0.5};
+      l.anchor = {(seg.left + seg.right) * 0.5, (seg.top + seg.bottom) * 0.5};
       l.w = 24;
       l.h = 12;
       l.mark = seg;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <plv_json/json.h>
+#include <plv_pptx_scene/scene.h>
 
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
@@ -39,7 +40,7 @@ struct Loaded {
     laid.solved.top = bar::hack({}, y);
     laid.solved.right = bar::hack({}, W - x - w);
     laid.solved.bottom = bar::hack({}, H - y - h);
-    laid.solved.plot = solver::Rect{x, y, w, h};
+    laid.solved.plot = plv_pptx_scene::Rect{x, y, w, h};
     laid.solved.values = laid.values;
     solver::Render render;
     render.frame.left = laid.solved.left;
@@ -52,8 +53,8 @@ struct Loaded {
 
   model::Inputs inputs() const {
     model::Inputs in(laid.chart, laid.measured, spacing, laid.values.max, laid.values.min);
-    in.plot_rect = model::PlotRect{laid.solved.plot.y, laid.solved.plot.y + laid.solved.plot.height,
-                                   laid.solved.plot.x, laid.solved.plot.x + laid.solved.plot.width};
+    in.plot_rect = model::PlotRect{laid.solved.plot.y, laid.solved.plot.y + laid.solved.plot.h,
+                                   laid.solved.plot.x, laid.solved.plot.x + laid.solved.plot.w};
     return in;
   }
 };

@@ -83,7 +83,7 @@ TEST(ArrowDifferenceGeometry, NegativeAndFallingBarsHangBelow) {
   Bar a = column(0, 100, 200, 300, 5);
   a.falls = true;
   a.end = 300;
-  a.total_box = Rect{105, 305, 30, 15};
+  a.total_box = plv_pptx_scene::Rect{105, 305, 30, 15};
   Bar b = column(1, 200, 220, 320, 3);
   b.falls = true;
   b.end = 320;
@@ -160,9 +160,10 @@ TEST(ArrowGeometryContext, BarsBoxesAndObstacles) {
   f.positions = {100, 300, 500};
   f.band_width = 100;
   f.scale = [](double v) { return 250 - 40 * v; };
-  f.obstacles = {Rect{130, 50, 40, 20},   // above column A: joins its total box
-                 Rect{290, 100, 20, 20},  // centred on B's left edge: an obstacle entry
-                 Rect{530, 50, 40, 20}};  // above the negative column C: not attached
+  f.obstacles = {
+      plv_pptx_scene::Rect{130, 50, 40, 20},   // above column A: joins its total box
+      plv_pptx_scene::Rect{290, 100, 20, 20},  // centred on B's left edge: an obstacle entry
+      plv_pptx_scene::Rect{530, 50, 40, 20}};  // above the negative column C: not attached
   const Ctx ctx = context(in, doc.laid.values, f, flags::Switches{false, false});
   ASSERT_EQ(ctx.bars.size(), 5u);
   EXPECT_DOUBLE_EQ(ctx.bars[0].value, 4);

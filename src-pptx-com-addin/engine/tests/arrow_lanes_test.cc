@@ -43,20 +43,20 @@ Ctx three_columns() {
 TEST(ArrowLanesLift, LabelsAndSegmentsAgainstLabels) {
   At a;
   a.side = Side::Above;
-  a.label = Rect{0, 100, 40, 16};
+  a.label = plv_pptx_scene::Rect{0, 100, 40, 16};
   a.line_width = 2;
   Shape b;
-  b.label = Rect{10, 108, 40, 16};
+  b.label = plv_pptx_scene::Rect{10, 108, 40, 16};
   // Labels overlap by 8 px: 4 px of gap more.
   EXPECT_DOUBLE_EQ(lift_needed(a, b, true, 4), 4 + (116 - 108));
-  b.label = Rect{100, 100, 40, 16};
+  b.label = plv_pptx_scene::Rect{100, 100, 40, 16};
   EXPECT_EQ(lift_needed(a, b, true, 4), 0);
   // A segment of a through b's label counts unless only labels are compared.
   a.segments = {Segment{90, 110, 150, 110}};
   EXPECT_DOUBLE_EQ(lift_needed(a, b, false, 4), 4 + 1 + (110 - 100));
   EXPECT_EQ(lift_needed(a, b, true, 4), 0);
   // Any positive need is at least 1.
-  b.label = Rect{10, 115.9, 40, 16};
+  b.label = plv_pptx_scene::Rect{10, 115.9, 40, 16};
   a.segments.clear();
   EXPECT_DOUBLE_EQ(lift_needed(a, b, true, 0), 1);
 }
@@ -129,7 +129,7 @@ TEST(ArrowLevelPlace, SearchOrderAndLanes) {
   l.side = 2;
   l.direction = 2;
   LevelObstacles obs;
-  obs.labels = {Rect{102.5, 140, 10, 20}};
+  obs.labels = {plv_pptx_scene::Rect{102.5, 140, 10, 20}};
   auto placed = place_level_arrows(ctx, {l}, obs);
   ASSERT_EQ(placed.size(), 1u);
   // Padded by 4 px, the label meets the obstacle from 0 to +20 and down to
@@ -165,7 +165,7 @@ TEST(ArrowLevelPlace, NoRoomKeepsTheSpine) {
   l.label_across = 10;
   l.direction = 1;
   LevelObstacles obs;
-  obs.labels = {Rect{0, 0, 1000, 200}};
+  obs.labels = {plv_pptx_scene::Rect{0, 0, 1000, 200}};
   const auto run = levels_in_order(ctx.bars, {l}, obs);
   EXPECT_EQ(run.second, 1u);
   EXPECT_EQ(run.first[0].second.offset, 0);
@@ -175,7 +175,7 @@ TEST(ArrowLevelPlace, NoRoomKeepsTheSpine) {
 TEST(ArrowLevelPlace, LevelLinePiecesStopBeforeLabels) {
   Ctx ctx;
   Bar b = column(0, 100, 100, 200, 5);
-  b.total_box = Rect{130, 40, 40, 20};
+  b.total_box = plv_pptx_scene::Rect{130, 40, 40, 20};
   ctx.bars = {b};
   const auto pieces = level_line_segments(ctx, 0, 300, 50);
   ASSERT_EQ(pieces.size(), 2u);

@@ -194,7 +194,7 @@ TEST(WaterfallConnectors, VerticalAndHorizontal) {
   Values v;
   v.min = 0;
   v.max = 20;
-  const Box rect{50, 20, 300, 200};
+  const plv_pptx_scene::Rect rect{50, 20, 300, 200};
   // n = 4, padding 0.3: step 300 / 4 = 75, first slot at 50 + (300 - 3.7 * 75) / 2.
   const auto vertical = waterfall_connectors(c, v, rect);
   ASSERT_EQ(vertical.size(), 2u);  // none leads into the start bar

@@ -244,8 +244,8 @@ TEST(DefaultFixture, RecordAndMeasurements) {
   ASSERT_TRUE(boxes.plot_area.has_value());
   EXPECT_EQ(boxes.plot_area->x, 110.365);
   EXPECT_EQ(boxes.plot_area->y, 28);
-  EXPECT_EQ(boxes.plot_area->width, 685.635);
-  EXPECT_EQ(boxes.plot_area->height, 397);
+  EXPECT_EQ(boxes.plot_area->w, 685.635);
+  EXPECT_EQ(boxes.plot_area->h, 397);
   EXPECT_TRUE(boxes.legend.has_value());
   EXPECT_TRUE(boxes.axis_left.has_value());
   EXPECT_TRUE(boxes.axis_bottom.has_value());

@@ -47,7 +47,7 @@ TEST(EntryAxisTitles, SidesRotationAndWrapWidth) {
   const Element* bottom = t.side("bottom");
   ASSERT_NE(left, nullptr);
   ASSERT_NE(bottom, nullptr);
-  const solver::Rect& plot = t.laid.solved.plot;
+  const plv_pptx_scene::Rect& plot = t.laid.solved.plot;
 
   EXPECT_EQ(left->kind, plv_pptx_scene::ElementKind::AxisTitle);
   EXPECT_EQ(left->key, "axisTitle");
@@ -55,11 +55,11 @@ TEST(EntryAxisTitles, SidesRotationAndWrapWidth) {
   EXPECT_EQ(left->text->content, "Revenue");
   EXPECT_EQ(left->text->align, "center");
   EXPECT_EQ(left->text->rotation, -90);
-  EXPECT_DOUBLE_EQ(*left->text->wrap_pt, 0.75 * (0.9 * plot.height));
+  EXPECT_DOUBLE_EQ(*left->text->wrap_pt, 0.75 * (0.9 * plot.h));
 
   EXPECT_EQ(bottom->side, plv_pptx_scene::Side::Bottom);
   EXPECT_FALSE(bottom->text->rotation.has_value());
-  EXPECT_DOUBLE_EQ(*bottom->text->wrap_pt, 0.75 * (plot.width - 20));
+  EXPECT_DOUBLE_EQ(*bottom->text->wrap_pt, 0.75 * (plot.w - 20));
 }
 
 TEST(EntryAxisTitles, ExplicitRotation) {

@@ -29,9 +29,9 @@ TEST(EntryConnectors, DefaultsAndGeometry) {
   const std::string patch = std::string("{") + kFourColumns + R"(, "waterfall": {}})";
   const auto laid = testing::laid_of(template_with("waterfall", patch));
   ASSERT_TRUE(laid.has_value());
-  const solver::Rect& p = laid->solved.plot;
-  const auto geometry =
-      bar::waterfall_connectors(laid->chart, laid->values, bar::Box{p.x, p.y, p.width, p.height});
+  const plv_pptx_scene::Rect& p = laid->solved.plot;
+  const auto geometry = bar::waterfall_connectors(laid->chart, laid->values,
+                                                  plv_pptx_scene::Rect{p.x, p.y, p.w, p.h});
   const std::vector<Element> out = waterfall_connectors(*laid);
   ASSERT_FALSE(out.empty());
   ASSERT_EQ(out.size(), geometry.size());

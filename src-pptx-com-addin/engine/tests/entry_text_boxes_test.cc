@@ -63,10 +63,10 @@ TEST(EntryTextBoxes, PositionsSizesAndDefaults) {
   EXPECT_DOUBLE_EQ(full.h, 40);
   EXPECT_EQ(full.lines, (std::vector<std::string>{"one", "two"}));
 
-  const solver::Rect& plot = b.laid.solved.plot;
+  const plv_pptx_scene::Rect& plot = b.laid.solved.plot;
   const bar::TextBoxLayout& inner = b.layouts[1];
-  EXPECT_DOUBLE_EQ(inner.x, plot.x + 0.25 * plot.width);
-  EXPECT_DOUBLE_EQ(inner.y, plot.y + 0.5 * plot.height);
+  EXPECT_DOUBLE_EQ(inner.x, plot.x + 0.25 * plot.w);
+  EXPECT_DOUBLE_EQ(inner.y, plot.y + 0.5 * plot.h);
   EXPECT_DOUBLE_EQ(inner.w, 200);
   EXPECT_DOUBLE_EQ(inner.h, 40);  // floor(29.333... x 15 / 11 + 0.5) = 40, one line
 

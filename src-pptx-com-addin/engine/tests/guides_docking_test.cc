@@ -131,7 +131,7 @@ TEST(GuidesDocked, LegendAloneHasNoSharedRow) {
 
 TEST(GuidesDocked, LegendSizeFromBoxLessInset) {
   LayoutFixture f(R"({"legend":{"visible":true,"position":"bottom"}})");
-  f.measured.legend = bar::Box{0, 0, 90, 30};
+  f.measured.legend = plv_pptx_scene::Rect{0, 0, 90, 30};
   f.spacing.legend_inset = {10, 4};
   const auto items = docked(f.inputs(), "bottom");
   ASSERT_EQ(items.size(), 1u);

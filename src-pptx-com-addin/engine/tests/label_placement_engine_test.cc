@@ -25,9 +25,9 @@ lp::Label text_label(double x, double y, double w, double h, std::uint8_t kind =
   return l;
 }
 
-double overlap(const lp::Rect& a, const lp::Rect& b) {
-  return std::max(std::min(a.x1, b.x1) - std::max(a.x0, b.x0), 0.0) *
-         std::max(std::min(a.y1, b.y1) - std::max(a.y0, b.y0), 0.0);
+double overlap(const plv_pptx_scene::Edges& a, const plv_pptx_scene::Edges& b) {
+  return std::max(std::min(a.right, b.right) - std::max(a.left, b.left), 0.0) *
+         std::max(std::min(a.bottom, b.bottom) - std::max(a.top, b.top), 0.0);
 }
 
 double total_pair_overlap(const std::vector<lp::State>& states) {
@@ -38,8 +38,7 @@ double total_pair_overlap(const std::vector<lp::State>& states) {
   return sum;
 }
 
-const lp::Rect kBounds{0, 0, 800, 600};
-
+const plv_pptx_scene::Edges kBounds{0, 0, 800, 600};
 
 TEST(LabelPlacementSort, AgreesWithStableSortOnTotalOrders) {
   std::mt19937 rng(7);
@@ -79,14 +78,14 @@ TEST(LabelPlacementHelpers, UniqueNonNegative) {
 
 TEST(LabelPlacementHelpers, ClassifyMark) {
   struct Case {
-    lp::Rect box;
-    lp::Rect mark;
+    plv_pptx_scene::Edges box;
+    plv_pptx_scene::Edges mark;
     bool circle;
     double radius;
     double tolerance;
     int expected;
   };
-  const lp::Rect bar{0, 0, 100, 100};
+  const plv_pptx_scene::Edges bar{0, 0, 100, 100};
   const Case cases[] = {
       {{10, 10, 20, 20}, bar, false, 0, 0.5, 0},    // inside
       {{90, 10, 110, 20}, bar, false, 0, 0.5, 1},   // half out: u = 0.5 >= 0.5
@@ -102,7 +101,7 @@ TEST(LabelPlacementHelpers, ClassifyMark) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(lp::classify_mark(c.box, c.mark, c.circle, c.radius, c.tolerance), c.expected)
-        << c.box.x0 << "," << c.box.y0 << " circle " << c.circle;
+        << c.box.left << "," << c.box.top << " circle " << c.circle;
   }
 }
 
@@ -117,7 +116,7 @@ TEST(LabelPlacementEngine, LoneLabelStaysAtItsAnchorUnmoved) {
     ASSERT_EQ(states.size(), 1u);
     EXPECT_EQ(states[0].pos, (lp::Point{100, 100}));
     EXPECT_FALSE(states[0].moved);
-    EXPECT_EQ(states[0].box, (lp::Rect{85, 94, 115, 106}));
+    EXPECT_EQ(states[0].box, (plv_pptx_scene::Edges{85, 94, 115, 106}));
   }
 }
 
@@ -127,8 +126,8 @@ TEST(LabelPlacementEngine, BoxFollowsTheBoxOffset) {
   const auto states = lp::layout_labels(std::vector{l}, {}, kBounds, lp::Preset::line());
   ASSERT_EQ(states.size(), 1u);
   const lp::State& s = states[0];
-  EXPECT_DOUBLE_EQ((s.box.y0 + s.box.y1) * 0.5, s.pos.y - 10);
-  EXPECT_DOUBLE_EQ(s.box.x1 - s.box.x0, 30);
+  EXPECT_DOUBLE_EQ((s.box.top + s.box.bottom) * 0.5, s.pos.y - 10);
+  EXPECT_DOUBLE_EQ(s.box.right - s.box.left, 30);
 }
 
 TEST(LabelPlacementEngine, LabelLeavesAnObstacleOnItsAnchor) {
@@ -170,8 +169,8 @@ TEST(LabelPlacementEngine, CrowdedLabelsDoNotOverlapWhenThereIsRoom) {
     ASSERT_EQ(states.size(), labels.size());
     EXPECT_EQ(total_pair_overlap(states), 0.0) << c.name;
     for (const auto& s : states) {
-      EXPECT_GE(s.box.x0, kBounds.x0) << c.name;
-      EXPECT_LE(s.box.x1, kBounds.x1) << c.name;
+      EXPECT_GE(s.box.left, kBounds.left) << c.name;
+      EXPECT_LE(s.box.right, kBounds.right) << c.name;
     }
   }
 }
@@ -253,7 +252,7 @@ TEST(LabelPlacementEngine, PieLabelsWithOneStartMoveApartOnTheirShelves) {
   EXPECT_EQ(overlap(states[0].box, states[1].box), 0.0);
   for (const auto& s : states) {
     EXPECT_TRUE(s.moved);
-    EXPECT_GE(s.box.x0, 400.0 + 100.0);
+    EXPECT_GE(s.box.left, 400.0 + 100.0);
   }
 }
 
@@ -263,15 +262,16 @@ TEST(LabelPlacementEngine, HostileInputFinishes) {
   std::vector<lp::Label> labels = {text_label(nan, 10, 20, 10), text_label(10, 10, inf, 10),
                                    text_label(1e300, -1e300, 20, 10), text_label(50, 50, -5, -5)};
   lp::Label circle = text_label(100, 100, 20, 10);
-  circle.mark = lp::Rect{90, 90, 110, 110};
+  circle.mark = plv_pptx_scene::Edges{90, 90, 110, 110};
   circle.shape = lp::MarkShape::round(-3);
   labels.push_back(circle);
   const std::vector<lp::Obstacle> obstacles = {{std::nullopt, {nan, nan, nan, nan}, 0},
                                                {std::nullopt, {-inf, -inf, inf, inf}, 3},
                                                {1, {0, 0, 1e15, 1e15}, 5},
                                                {2, {30, 30, 10, 10}, 2}};
-  for (const lp::Rect& bounds : {lp::Rect{0, 0, 0, 0}, lp::Rect{0, 0, 200000, 200000},
-                                 lp::Rect{nan, nan, nan, nan}, lp::Rect{0, 0, inf, inf}}) {
+  for (const plv_pptx_scene::Edges& bounds :
+       {plv_pptx_scene::Edges{0, 0, 0, 0}, plv_pptx_scene::Edges{0, 0, 200000, 200000},
+        plv_pptx_scene::Edges{nan, nan, nan, nan}, plv_pptx_scene::Edges{0, 0, inf, inf}}) {
     const auto states = lp::layout_labels(labels, obstacles, bounds, lp::Preset::clustered_bar());
     EXPECT_EQ(states.size(), labels.size());
   }

@@ -19,11 +19,10 @@ lp::Label text_label(double x, double y, double w, double h) {
   return l;
 }
 
-double overlap(const lp::Rect& a, const lp::Rect& b) {
-  return std::max(std::min(a.x1, b.x1) - std::max(a.x0, b.x0), 0.0) *
-         std::max(std::min(a.y1, b.y1) - std::max(a.y0, b.y0), 0.0);
+double overlap(const plv_pptx_scene::Edges& a, const plv_pptx_scene::Edges& b) {
+  return std::max(std::min(a.right, b.right) - std::max(a.left, b.left), 0.0) *
+         std::max(std::min(a.bottom, b.bottom) - std::max(a.top, b.top), 0.0);
 }
-
 
 TEST(LabelPlacementManual, ReadsOffsets) {
   struct Case {
@@ -62,7 +61,8 @@ TEST(LabelPlacementManual, ManualStatesAreClampedIntoTheFrame) {
                                                     lp::Preset::stacked_bar(false), 600, 400);
   ASSERT_EQ(states.size(), 2u);
   EXPECT_EQ(states[0].pos, (lp::Point{20, 120}));  // half the width from the left edge
-  EXPECT_EQ(states[0].box, (lp::Rect{0, 109, 40, 119}));  // box offset not part of the clamp
+  EXPECT_EQ(states[0].box,
+            (plv_pptx_scene::Edges{0, 109, 40, 119}));  // box offset not part of the clamp
   EXPECT_EQ(states[1].pos, (lp::Point{580, 5}));
   EXPECT_TRUE(states[0].moved);
   EXPECT_TRUE(states[1].moved);

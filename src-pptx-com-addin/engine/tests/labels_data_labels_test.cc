@@ -87,8 +87,8 @@ bool overlap(const Px& a, const Px& b, double slack = 0.01) {
 }
 
 bar::SegmentMap segments_of(const Laidout& l) {
-  const solver::Rect& p = l.laid.solved.plot;
-  return bar::segments(l.laid.chart, l.laid.values, {p.x, p.y, p.width, p.height});
+  const plv_pptx_scene::Rect& p = l.laid.solved.plot;
+  return bar::segments(l.laid.chart, l.laid.values, {p.x, p.y, p.w, p.h});
 }
 
 constexpr const char* kTwoSeries = R"({
@@ -126,14 +126,14 @@ TEST(LabelsDataLabels, BarLabelsSitInTheirBars) {
     EXPECT_NEAR(e.bounds.w, w * kPt, 1e-9);
     EXPECT_NEAR(e.bounds.h, 15 * kPt, 1e-9);
     // Big bars: the engine keeps each label on its own bar.
-    const bar::Box& seg = segs.at({*e.category, *e.series});
+    const plv_pptx_scene::Rect& seg = segs.at({*e.category, *e.series});
     const Px box = px(e);
     const double cx = (box.x0 + box.x1) / 2;
     const double cy = (box.y0 + box.y1) / 2;
     EXPECT_GE(cx, seg.x);
-    EXPECT_LE(cx, seg.x + seg.width);
+    EXPECT_LE(cx, seg.x + seg.w);
     EXPECT_GE(cy, seg.y);
-    EXPECT_LE(cy, seg.y + seg.height);
+    EXPECT_LE(cy, seg.y + seg.h);
   }
 }
 
@@ -291,10 +291,10 @@ TEST(LabelsDataLabels, DraggedLabelMovesAndGetsALeader) {
   const std::vector<Element> out = labels_of(l);
   const Element* e = find(out, "dataLabel-1-0");
   ASSERT_NE(e, nullptr);
-  const bar::Box seg = segments_of(l).at({1, 0});
+  const plv_pptx_scene::Rect seg = segments_of(l).at({1, 0});
   const Px box = px(*e);
-  EXPECT_NEAR((box.y0 + box.y1) / 2, seg.y + seg.height / 2 - 150, 1e-6);
-  EXPECT_NEAR((box.x0 + box.x1) / 2, seg.x + seg.width / 2, 1e-6);
+  EXPECT_NEAR((box.y0 + box.y1) / 2, seg.y + seg.h / 2 - 150, 1e-6);
+  EXPECT_NEAR((box.x0 + box.x1) / 2, seg.x + seg.w / 2, 1e-6);
   const Element* leader = find(out, "leadline-dataLabel-1-0");
   ASSERT_NE(leader, nullptr);
   EXPECT_EQ(leader->kind, ElementKind::Line);
@@ -342,7 +342,7 @@ TEST(LabelsDataLabels, CrowdedLabelsKeepApartAndAwayFromOtherBars) {
     // other segments of its own stack).
     for (const auto& [key, seg] : segs) {
       if (key.first == *labels[a]->category) continue;
-      const Px bar{seg.x, seg.y, seg.x + seg.width, seg.y + seg.height};
+      const Px bar{seg.x, seg.y, seg.x + seg.w, seg.y + seg.h};
       EXPECT_FALSE(overlap(px(*labels[a]), bar, 0.5))
           << labels[a]->id << " covers bar " << key.first << "-" << key.second << " label "
           << px(*labels[a]).x0 << "," << px(*labels[a]).y0 << "," << px(*labels[a]).x1 << ","
@@ -356,11 +356,10 @@ TEST(LabelsDataLabels, CrowdedLabelsKeepApartAndAwayFromOtherBars) {
     ++leaders;
     const Element* label = find(out, e.id.substr(std::string("leadline-").size()));
     ASSERT_NE(label, nullptr) << e.id;
-    const bar::Box& seg = segs.at({*label->category, *label->series});
+    const plv_pptx_scene::Rect& seg = segs.at({*label->category, *label->series});
     const Px box = px(*label);
     const double cx = (box.x0 + box.x1) / 2, cy = (box.y0 + box.y1) / 2;
-    EXPECT_FALSE(cx >= seg.x && cx <= seg.x + seg.width && cy >= seg.y && cy <= seg.y + seg.height)
-        << e.id;
+    EXPECT_FALSE(cx >= seg.x && cx <= seg.x + seg.w && cy >= seg.y && cy <= seg.y + seg.h) << e.id;
   }
   // The slivers' labels find room on their own stacks here, so nothing
   // stands off its bar; a dragged label shows the leaders (above).

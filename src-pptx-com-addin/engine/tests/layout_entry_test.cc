@@ -25,8 +25,8 @@ std::optional<Laid> lay(const plv_json::Value& doc, const flags::Switches& switc
 }
 
 bool finite_plot(const solver::Solved& s) {
-  return std::isfinite(s.plot.x) && std::isfinite(s.plot.y) && std::isfinite(s.plot.width) &&
-         std::isfinite(s.plot.height);
+  return std::isfinite(s.plot.x) && std::isfinite(s.plot.y) && std::isfinite(s.plot.w) &&
+         std::isfinite(s.plot.h);
 }
 
 // The default document with the default fixture lands on the reference run's
@@ -36,7 +36,7 @@ bool finite_plot(const solver::Solved& s) {
 TEST(LayoutEntry, DefaultDocumentMatchesTheReferenceRun) {
   const auto laid = lay(document::default_document());
   ASSERT_TRUE(laid.has_value());
-  EXPECT_EQ(laid->solved.plot, (solver::Rect{110.365, 28, 685.635, 397}));
+  EXPECT_EQ(laid->solved.plot, (plv_pptx_scene::Rect{110.365, 28, 685.635, 397}));
   EXPECT_TRUE(laid->solved.converged);
   ASSERT_EQ(laid->solved.renders.size(), 2u);
   const auto& first = laid->solved.renders[0].frame.requests.at("top");
@@ -55,7 +55,7 @@ TEST(LayoutEntry, DefaultDocumentSettles) {
   // Top and right edges agree with the reference run (28 and 4 from the top
   // and right canvas edges).
   EXPECT_EQ(s.plot.y, 28);
-  EXPECT_EQ(s.plot.x + s.plot.width, 796);
+  EXPECT_EQ(s.plot.x + s.plot.w, 796);
   // The left stack holds the docked legend, its padding, the value labels and
   // the axis distance.
   for (const char* name : {"boundPadding", "legend", "legendPadding", "leftLabel", "axisDistance"}) {
@@ -75,8 +75,8 @@ TEST(LayoutEntry, EveryTemplateLaysOut) {
       EXPECT_GE(laid->solved.renders.size(), 1u) << name;
       EXPECT_LE(laid->solved.renders.size(), solver::kMaxPasses) << name;
       EXPECT_TRUE(finite_plot(laid->solved)) << name;
-      EXPECT_GT(laid->solved.plot.width, 0) << name;
-      EXPECT_GT(laid->solved.plot.height, 0) << name;
+      EXPECT_GT(laid->solved.plot.w, 0) << name;
+      EXPECT_GT(laid->solved.plot.h, 0) << name;
     }
   }
 }

@@ -48,7 +48,7 @@ TEST(LayoutSeedScene, DefaultDocumentElementsAndDiagnostics) {
   EXPECT_EQ(plot.id, "plotArea");
   EXPECT_EQ(plot.kind, ElementKind::PlotArea);
   EXPECT_EQ(plot.bounds.x, laid->solved.plot.x * 0.75);
-  EXPECT_EQ(plot.bounds.h, laid->solved.plot.height * 0.75);
+  EXPECT_EQ(plot.bounds.h, laid->solved.plot.h * 0.75);
 
   const auto* legend = find(scene, "legend");
   ASSERT_NE(legend, nullptr);

@@ -106,7 +106,7 @@ TEST(LayoutSideLegend, PrefixOfSideNameAndItemNames) {
   EXPECT_EQ(left_stack(f.inputs(), {}, kAsIs).get("legend").size, 0);
 
   LayoutFixture b(R"({"legend":{"visible":true,"position":"bottomCenter","spacing":{"edge":1}}})");
-  b.measured.legend = Box{0, 0, 120, 30};
+  b.measured.legend = plv_pptx_scene::Rect{0, 0, 120, 30};
   const Stack bottom = bottom_stack(b.inputs(), {}, 600, kAsIs);
   EXPECT_EQ(bottom.get("legend").size, 30);
   EXPECT_NE(item(bottom, "legendEdgePadding"), nullptr);

@@ -131,8 +131,8 @@ TEST(LevelArrowsEdges, OnlyFirstAndLastPositionsReserve) {
   const bar::Stack empty;
   const model::Inputs in = doc.inputs();
   // Not asked for yet: nothing.
-  EXPECT_EQ(edges_at(in, EdgeFrame{false, 420, 20}, empty, empty), model::Edges{});
-  const model::Edges e = edges_at(in, EdgeFrame{true, 420, 20}, empty, empty);
+  EXPECT_EQ(edges_at(in, EdgeFrame{false, 420, 20}, empty, empty), plv_pptx_scene::Edges{});
+  const plv_pptx_scene::Edges e = edges_at(in, EdgeFrame{true, 420, 20}, empty, empty);
   EXPECT_EQ(e.left, 0);
   EXPECT_GT(e.right, 0);
   EXPECT_EQ(e.right, std::trunc(e.right));
@@ -140,9 +140,11 @@ TEST(LevelArrowsEdges, OnlyFirstAndLastPositionsReserve) {
   const Loaded inner(chart("stackedBar", R"({"annotations":{"levelArrows":{
     "a":{"anchorPoints":[{"columnIndex":0},{"columnIndex":1}],"verticalLinePositionIndex":2}}}})"),
                      50, 20, 700, 400, -5, 10);
-  EXPECT_EQ(edges_at(inner.inputs(), EdgeFrame{true, 420, 20}, empty, empty), model::Edges{});
+  EXPECT_EQ(edges_at(inner.inputs(), EdgeFrame{true, 420, 20}, empty, empty),
+            plv_pptx_scene::Edges{});
   const Loaded area(chart("stackedArea", arrows), 50, 20, 700, 400, -5, 10);
-  EXPECT_EQ(edges_at(area.inputs(), EdgeFrame{true, 420, 20}, empty, empty), model::Edges{});
+  EXPECT_EQ(edges_at(area.inputs(), EdgeFrame{true, 420, 20}, empty, empty),
+            plv_pptx_scene::Edges{});
 }
 
 TEST(LevelArrowsBand, PaddedSlots) {

@@ -55,7 +55,7 @@ TEST(LevelLinesEdges, RoomForEdgeLabels) {
   const Loaded doc(stacked(R"({"a":{"value":5},"b":{"value":"7"},
     "c":{"value":20,"labelVisible":false,"labelPositionIndex":0},"d":{"value":3,"labelPositionIndex":2}})"),
                    50, 20, 700, 400, 0, 10);
-  const model::Edges e = edges(doc.inputs());
+  const plv_pptx_scene::Edges e = edges(doc.inputs());
   // "a" at the right edge, "c" (hidden label, value clamped to 10) at the left.
   EXPECT_EQ(e.right, std::ceil(bar::text_width("5", "Arial", 13.33) + 17));
   EXPECT_EQ(e.left, std::ceil(bar::text_width("10", "Arial", 13.33) + 17));

@@ -30,15 +30,17 @@ TEST(MeasuredTest, ReadsRegionBoxesByIdAndThePlotArea) {
     ],
     "plotArea": {"x": 40, "y": 60, "width": 600, "height": "tall"}
   })"));
-  EXPECT_EQ(m.title, (Box{5, 6, 310.5, 31}));  // a later region replaces an earlier one
-  EXPECT_EQ(m.subtitle, (Box{-4, 18446744073709551615.0, 0, 12}));  // "w" missing counts 0
-  EXPECT_EQ(m.footnote, (Box{0, 0, 0, 9}));                         // non-numbers count 0
-  EXPECT_EQ(m.legend, (Box{600, 40, 80.579, 50}));
-  EXPECT_EQ(m.axis_left, (Box{0, 0, 40, 400}));
-  EXPECT_EQ(m.axis_bottom, (Box{40, 400, 600, 20}));
-  EXPECT_EQ(m.axis_right, (Box{0, 0, 1, 0}));
-  EXPECT_EQ(m.axis_top, (Box{0, 0, 0, 0}));
-  EXPECT_EQ(m.plot_area, (Box{40, 60, 600, 0}));
+  EXPECT_EQ(m.title,
+            (plv_pptx_scene::Rect{5, 6, 310.5, 31}));  // a later region replaces an earlier one
+  EXPECT_EQ(m.subtitle,
+            (plv_pptx_scene::Rect{-4, 18446744073709551615.0, 0, 12}));  // "w" missing counts 0
+  EXPECT_EQ(m.footnote, (plv_pptx_scene::Rect{0, 0, 0, 9}));             // non-numbers count 0
+  EXPECT_EQ(m.legend, (plv_pptx_scene::Rect{600, 40, 80.579, 50}));
+  EXPECT_EQ(m.axis_left, (plv_pptx_scene::Rect{0, 0, 40, 400}));
+  EXPECT_EQ(m.axis_bottom, (plv_pptx_scene::Rect{40, 400, 600, 20}));
+  EXPECT_EQ(m.axis_right, (plv_pptx_scene::Rect{0, 0, 1, 0}));
+  EXPECT_EQ(m.axis_top, (plv_pptx_scene::Rect{0, 0, 0, 0}));
+  EXPECT_EQ(m.plot_area, (plv_pptx_scene::Rect{40, 60, 600, 0}));
   EXPECT_FALSE(m.title_height || m.subtitle_height || m.footnote_height || m.legend_size);
   EXPECT_TRUE(m.samples.empty() && m.label_boxes.empty() && m.label_offsets.empty() &&
               m.axis_title_sizes.empty() && m.text_box_heights.empty());

@@ -126,12 +126,14 @@ TEST(InputsTextHeight, FontFaceAndSizeComeFromTheText) {
 TEST(InputsTextHeight, FallsBackToRecordedHeightThenBoxLessTitleGap) {
   struct Case {
     std::optional<double> height;
-    std::optional<Box> box;
+    std::optional<plv_pptx_scene::Rect> box;
     bool font_scaled;  // title_gap 8, else 10
     double want;
   } cases[] = {
-      {12.5, Box{0, 0, 100, 30}, true, 12.5},        {std::nullopt, Box{0, 0, 100, 30}, true, 22},
-      {std::nullopt, Box{0, 0, 100, 30}, false, 20}, {std::nullopt, Box{0, 0, 100, 5}, true, 0},
+      {12.5, plv_pptx_scene::Rect{0, 0, 100, 30}, true, 12.5},
+      {std::nullopt, plv_pptx_scene::Rect{0, 0, 100, 30}, true, 22},
+      {std::nullopt, plv_pptx_scene::Rect{0, 0, 100, 30}, false, 20},
+      {std::nullopt, plv_pptx_scene::Rect{0, 0, 100, 5}, true, 0},
       {std::nullopt, std::nullopt, true, 0},
   };
   for (const Case& c : cases) {
@@ -300,7 +302,7 @@ TEST(Inputs, WithChartKeepsEverythingElse) {
   EXPECT_EQ(&copy.chart, &other);
   EXPECT_EQ(&copy.measured, &f.measured);
   EXPECT_EQ(copy.plot_rect, kPlot);
-  EXPECT_EQ(copy.level_arrow_edges, (model::Edges{1, 2, 3, 4}));
+  EXPECT_EQ(copy.level_arrow_edges, (plv_pptx_scene::Edges{1, 2, 3, 4}));
   EXPECT_EQ(copy.value_max, 1000);
 }
 

@@ -23,7 +23,7 @@ using plv_pptx_scene::Rect;
 using plv_pptx_scene::Side;
 
 // A plot from (100, 50) to (500, 250) pixels.
-constexpr solver::Rect kPlot{100, 50, 400, 200};
+constexpr plv_pptx_scene::Rect kPlot{100, 50, 400, 200};
 
 seed::Laid laid_of(std::string_view json, double min, double max, double interval) {
   plv_json::Value doc = plv_json::must_parse(json);

@@ -36,7 +36,7 @@ bar::Values broken() {
   return v;
 }
 
-const bar::Box kPlot{0, 0, 100, 100};
+const plv_pptx_scene::Rect kPlot{0, 0, 100, 100};
 
 std::string chart_json(std::string_view type, std::string_view extra = "") {
   return std::string(R"({"chartType": ")") + std::string(type) +
@@ -91,12 +91,12 @@ TEST(PathsBreaks, MarksPerBarGroup) {
   // The mark spans the bar's band widened by 3 pixels each side, between
   // the break's two value positions (y 60 and 70).
   const model::Chart chart = load(chart_json("clusteredBar"));
-  const bar::Box bar_box = bar::segments(chart, broken(), kPlot).at({2, 1});
+  const plv_pptx_scene::Rect bar_box = bar::segments(chart, broken(), kPlot).at({2, 1});
   const BreakMarks out = break_marks(chart, broken(), kPlot, false);
   const Element& mask = out.plot[3];
   ASSERT_EQ(mask.id, "axisBreak-0-2-1-mask");
   EXPECT_NEAR(mask.bounds.x, (bar_box.x - 3) * 0.75, 1e-9);
-  EXPECT_NEAR(mask.bounds.w, (bar_box.width + 6) * 0.75, 1e-9);
+  EXPECT_NEAR(mask.bounds.w, (bar_box.w + 6) * 0.75, 1e-9);
   EXPECT_NEAR(mask.bounds.y, 57 * 0.75, 1e-9);
   EXPECT_NEAR(mask.bounds.h, 16 * 0.75, 1e-9);
 }

@@ -76,7 +76,9 @@ TEST(PathsHostile, NanScalesAndEmptyPlotsDoNotFail) {
   for (const char* type : {"stackedArea", "line", "clusteredBar", "combo"}) {
     SCOPED_TRACE(type);
     const model::Chart chart = load(type, grid(3, 5), breaks);
-    for (const bar::Box& plot : {bar::Box{0, 0, 0, 0}, bar::Box{0, 0, -50, nan}, bar::Box{0, 0, 1e308, 1e308}}) {
+    for (const plv_pptx_scene::Rect& plot :
+         {plv_pptx_scene::Rect{0, 0, 0, 0}, plv_pptx_scene::Rect{0, 0, -50, nan},
+          plv_pptx_scene::Rect{0, 0, 1e308, 1e308}}) {
       (void)area_paths(chart, bad, plot);
       (void)combo_lines(chart, bad, plot);
       const BreakMarks marks = break_marks(chart, bad, plot, true);
@@ -84,7 +86,7 @@ TEST(PathsHostile, NanScalesAndEmptyPlotsDoNotFail) {
       seed::Laid laid;
       laid.chart = chart;
       laid.values = bad;
-      laid.solved.plot = {plot.x, plot.y, plot.width, plot.height};
+      laid.solved.plot = {plot.x, plot.y, plot.w, plot.h};
       (void)side_axes(laid);
       (void)right_axis(laid);
       (void)top_axis(laid);

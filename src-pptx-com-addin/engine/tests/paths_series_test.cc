@@ -58,7 +58,7 @@ void expect_at(const PathSeg& seg, Op op, double x, double y) {
 // centres stand at x = 0, 40, 80, 120 and a value v at y = 100 - 10 v.
 constexpr std::string_view kAreaRows =
     R"([["", "A", "B", "C", "D"], ["S1", 2, 0, 0, 3], ["S2", 1, 1, 1, 1]])";
-const bar::Box kAreaPlot{0, 0, 120, 100};
+const plv_pptx_scene::Rect kAreaPlot{0, 0, 120, 100};
 
 TEST(PathsAreas, FillsThenOutlineRunsThatSkipFlatStretches) {
   // A zero and a blank cell both leave the area without thickness.
@@ -228,7 +228,7 @@ constexpr std::string_view kCombo = R"({"chartType": "combo",
 
 TEST(PathsComboLines, SecondaryAxisLineThenItsMarkers) {
   const model::Chart chart = load(kCombo);
-  const bar::Box plot{10, 20, 300, 200};
+  const plv_pptx_scene::Rect plot{10, 20, 300, 200};
   const auto out = combo_lines(chart, scale(0, 40), plot);
   EXPECT_EQ(ids(out), (std::vector<std::string>{"line-1", "point-0-1", "point-1-1", "point-2-1"}));
   const Element& line_element = out[0];
@@ -243,7 +243,7 @@ TEST(PathsComboLines, SecondaryAxisLineThenItsMarkers) {
   const auto secondary = bar::secondary_values_in(chart, std::nullopt);
   ASSERT_TRUE(secondary.has_value());
   const auto y_of = [&](double v) {
-    return (plot.y + plot.height - secondary->offset(v, plot.height)) * 0.75;
+    return (plot.y + plot.h - secondary->offset(v, plot.h)) * 0.75;
   };
   const auto& path = *line_element.path;
   // Default cardinal at 0.85 over increasing x: the monotone curve, 12
@@ -253,7 +253,7 @@ TEST(PathsComboLines, SecondaryAxisLineThenItsMarkers) {
   EXPECT_NEAR(path[0].y, y_of(1), 1e-9);
   EXPECT_NEAR(path[12].y, y_of(2), 1e-9);
   EXPECT_NEAR(path[24].y, y_of(5), 1e-9);
-  EXPECT_NE(path[24].y, (plot.y + plot.height - 5.0 / 40 * plot.height) * 0.75);
+  EXPECT_NE(path[24].y, (plot.y + plot.h - 5.0 / 40 * plot.h) * 0.75);
   EXPECT_NEAR(line_element.bounds.y, y_of(5), 1e-9);
   EXPECT_NEAR(line_element.bounds.h, y_of(1) - y_of(5), 1e-9);
 }

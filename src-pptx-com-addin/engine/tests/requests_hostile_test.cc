@@ -50,10 +50,10 @@ void check_every_family(const std::string& kind, const std::string& orientation,
       }
     }
     (void)unported(f.chart);
-    const bar::Box plot{0, 0, f.chart.canvas_width, f.chart.canvas_height};
+    const plv_pptx_scene::Rect plot{0, 0, f.chart.canvas_width, f.chart.canvas_height};
     for (const auto& [key, box] : bar::segments(f.chart, f.values, plot)) {
       (void)key;
-      EXPECT_FALSE(std::isnan(box.width) && std::isnan(box.height) && !std::isnan(box.x));
+      EXPECT_FALSE(std::isnan(box.w) && std::isnan(box.h) && !std::isnan(box.x));
     }
     (void)bar::line_points(f.chart, f.values, plot);
   }

@@ -27,11 +27,11 @@ Values scale(double min, double max) {
   return v;
 }
 
-void expect_box(const Box& got, const Box& want) {
+void expect_box(const plv_pptx_scene::Rect& got, const plv_pptx_scene::Rect& want) {
   EXPECT_NEAR(got.x, want.x, 1e-9);
   EXPECT_NEAR(got.y, want.y, 1e-9);
-  EXPECT_NEAR(got.width, want.width, 1e-9);
-  EXPECT_NEAR(got.height, want.height, 1e-9);
+  EXPECT_NEAR(got.w, want.w, 1e-9);
+  EXPECT_NEAR(got.h, want.h, 1e-9);
 }
 
 TEST(SeriesGeometrySlots, BarGroupsFollowPaddingAndCount) {
@@ -98,7 +98,7 @@ TEST(SeriesGeometrySlots, AreaColumnsCentreOnTheCategoryCentres) {
 TEST(SeriesGeometrySegments, ClusteredBarsShareTheGroupInClusterOrder) {
   const std::string grid = R"("seriesData": [["", "a", "b", "c"], ["s0", 5, -2, 0], ["s1", 10, 1, 3]])";
   model::Chart chart = load(R"({"chartType": "clusteredBar", )" + grid + "}");
-  const Box plot{0, 0, 300, 100};
+  const plv_pptx_scene::Rect plot{0, 0, 300, 100};
   SegmentMap got = segments(chart, scale(-10, 10), plot);
   ASSERT_EQ(got.size(), 6u);
   // Group 0 starts at 15 and is 70 wide: two bars of 35. Zero lies at y 50.
@@ -126,13 +126,13 @@ TEST(SeriesGeometrySegments, ClusteredBarsShareTheGroupInClusterOrder) {
 TEST(SeriesGeometrySegments, HorizontalChartsSwapTheAxes) {
   model::Chart chart = load(
       R"({"chartType": "clusteredBar", "orientation": "horizontal", "seriesData": [["", "a"], ["s0", 4]]})");
-  SegmentMap got = segments(chart, scale(0, 8), Box{10, 20, 200, 100});
+  SegmentMap got = segments(chart, scale(0, 8), plv_pptx_scene::Rect{10, 20, 200, 100});
   // The category runs along y (group 70 at 20 + 15), the value from x 10.
   expect_box(got.at({0, 0}), {10, 35, 100, 70});
 }
 
 TEST(SeriesGeometrySegments, StackedAndPercentPiecesWalkRunningSums) {
-  const Box plot{0, 0, 100, 200};
+  const plv_pptx_scene::Rect plot{0, 0, 100, 200};
   model::Chart stacked = load(
       R"({"chartType": "stackedBar", "bar": {"padding": 0}, "seriesData": [["", "a"], ["s0", 3], ["s1", -1], ["s2", 2]]})");
   SegmentMap got = segments(stacked, scale(-5, 5), plot);
@@ -156,7 +156,7 @@ TEST(SeriesGeometrySegments, WaterfallBarsAreAtLeastOnePixelLong) {
   model::Chart chart = load(R"({"chartType": "waterfall", "bar": {"padding": 0},
       "waterfall": {"columns": [{}, {}, {"isTotal": true}]},
       "seriesData": [["", "start", "step", "end"], ["s", 0.2, 30, 0]]})");
-  SegmentMap got = segments(chart, scale(0, 100), Box{0, 0, 300, 100});
+  SegmentMap got = segments(chart, scale(0, 100), plv_pptx_scene::Rect{0, 0, 300, 100});
   // Column 0 is a fresh total: its bar runs from 0 to 0.2, drawn 1 px long.
   expect_box(got.at({0, kTotalSeries}), {0, 99.8, 100, 1});
   // The step column stacks from the running total.
@@ -169,7 +169,7 @@ TEST(SeriesGeometrySegments, WaterfallBarsAreAtLeastOnePixelLong) {
 TEST(SeriesGeometryLines, BlankCellsLeaveGapsAndHiddenSeriesDrop) {
   model::Chart line =
       load(R"({"chartType": "line", "seriesData": [["", "a", "b", "c"], ["s", 2, "", 4]]})");
-  SeriesPoints got = line_points(line, scale(0, 10), Box{0, 0, 200, 100});
+  SeriesPoints got = line_points(line, scale(0, 10), plv_pptx_scene::Rect{0, 0, 200, 100});
   ASSERT_EQ(got.size(), 1u);
   ASSERT_EQ(got[0].second.size(), 2u);
   const LinePoint& first = got[0].second[0];
@@ -184,12 +184,12 @@ TEST(SeriesGeometryLines, BlankCellsLeaveGapsAndHiddenSeriesDrop) {
 
   // Bar charts without a line split have no line points.
   model::Chart bars = load(R"({"chartType": "stackedBar", "seriesData": [["", "a"], ["s", 2]]})");
-  EXPECT_TRUE(line_points(bars, scale(0, 10), Box{0, 0, 200, 100}).empty());
+  EXPECT_TRUE(line_points(bars, scale(0, 10), plv_pptx_scene::Rect{0, 0, 200, 100}).empty());
 
   // Hidden line series are left out.
   model::Chart hidden = load(
       R"({"chartType": "line", "seriesVisibility": {"overrides": {"0": false}}, "seriesData": [["", "a"], ["s", 2], ["t", 3]]})");
-  got = line_points(hidden, scale(0, 10), Box{0, 0, 200, 100});
+  got = line_points(hidden, scale(0, 10), plv_pptx_scene::Rect{0, 0, 200, 100});
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].first, 1u);
 }
@@ -199,7 +199,7 @@ TEST(SeriesGeometryLines, ComboLinesStandOnBarGroupCentres) {
       "combo": {"seriesTypes": {"0": "bar", "1": "line"}},
       "seriesData": [["", "a", "b"], ["bars", 1, 2], ["line", 5, 5]]})");
   ASSERT_TRUE(combo.combo.has_value());
-  SeriesPoints got = line_points(combo, scale(0, 10), Box{0, 0, 200, 100});
+  SeriesPoints got = line_points(combo, scale(0, 10), plv_pptx_scene::Rect{0, 0, 200, 100});
   bool found = false;
   for (const auto& [s, points] : got) {
     if (s != 1) continue;

@@ -52,12 +52,12 @@ TEST(MeasuredSizes, NoSamplesClearsSampleFieldsOnly) {
   m.footnote_height = 12;
   m.legend_size = std::make_pair(1.0, 2.0);
   m.samples["title"] = {{300, 20}};
-  m.title = Box{0, 0, 5, 5};
+  m.title = plv_pptx_scene::Rect{0, 0, 5, 5};
   m.axis_title_sizes["left"] = 9;
   measured_sizes({}, m);
   EXPECT_FALSE(m.title_height || m.subtitle_height || m.footnote_height || m.legend_size);
   EXPECT_TRUE(m.samples.empty());
-  EXPECT_EQ(m.title, (Box{0, 0, 5, 5}));
+  EXPECT_EQ(m.title, (plv_pptx_scene::Rect{0, 0, 5, 5}));
   EXPECT_EQ(m.axis_title_sizes.at("left"), 9);
 }
 
@@ -189,7 +189,7 @@ TEST(DocumentSizes, TitleLineHeightFromBothFamilies) {
     SCOPED_TRACE(c.title);
     const SizesRun r = run(chart_of(Value::object({{"title", plv_json::must_parse(c.title)}})));
     EXPECT_EQ(r.m.title_height, c.line_height);
-    EXPECT_EQ(r.m.title, (Box{0, 0, c.width, 8 + c.line_height}));
+    EXPECT_EQ(r.m.title, (plv_pptx_scene::Rect{0, 0, c.width, 8 + c.line_height}));
     ASSERT_FALSE(r.families.empty());
     EXPECT_EQ(r.families.back(), c.face);
   }
@@ -202,11 +202,11 @@ TEST(DocumentSizes, LinesFromMarkupAndWrapping) {
   const SizesRun r = run(
       chart_of(Value::object({{"subtitle", Value::object({{"visible", true}, {"text", text}, {"fontFamily", "Arial"}})}}), 200));
   EXPECT_EQ(r.m.subtitle_height, 16 * 3);
-  EXPECT_EQ(r.m.subtitle, (Box{0, 0, 100, 8 + 48}));
+  EXPECT_EQ(r.m.subtitle, (plv_pptx_scene::Rect{0, 0, 100, 8 + 48}));
 
   const SizesRun empty = run(chart_of(Value::object({{"footnote", Value::object({{"visible", true}, {"text", "<br>"}})}})));
   EXPECT_EQ(empty.m.footnote_height, 20);  // one empty line
-  EXPECT_EQ(empty.m.footnote, (Box{0, 0, 0, 28}));
+  EXPECT_EQ(empty.m.footnote, (plv_pptx_scene::Rect{0, 0, 0, 28}));
 }
 
 TEST(DocumentSizes, HiddenBlocksLoseSampleSizes) {
@@ -215,7 +215,7 @@ TEST(DocumentSizes, HiddenBlocksLoseSampleSizes) {
     SCOPED_TRACE(subtitle);
     Measured m;
     m.subtitle_height = 30;
-    m.subtitle = Box{0, 0, 50, 38};
+    m.subtitle = plv_pptx_scene::Rect{0, 0, 50, 38};
     m.samples["subtitle"] = {{300, 30}};
     const SizesRun r = run(chart_of(Value::object({{"subtitle", plv_json::must_parse(subtitle)}})), m);
     EXPECT_FALSE(r.m.subtitle_height.has_value());
@@ -237,8 +237,8 @@ TEST(DocumentSizes, LegendNeedsAPositionAndAWidth) {
   EXPECT_DOUBLE_EQ(shown.m.legend_size->first, 2 * (25 + 4.5 + 14.3) + 9.5);
   EXPECT_DOUBLE_EQ(shown.m.legend_size->second, 11 * 1.4);
   ASSERT_TRUE(shown.m.legend.has_value());
-  EXPECT_DOUBLE_EQ(shown.m.legend->width, shown.m.legend_size->first + 10);
-  EXPECT_DOUBLE_EQ(shown.m.legend->height, shown.m.legend_size->second + 10);
+  EXPECT_DOUBLE_EQ(shown.m.legend->w, shown.m.legend_size->first + 10);
+  EXPECT_DOUBLE_EQ(shown.m.legend->h, shown.m.legend_size->second + 10);
   EXPECT_EQ(shown.families.front(), "Inter");
 
   for (const Value& position : {Value(), Value(""), Value(3)}) {
@@ -250,7 +250,7 @@ TEST(DocumentSizes, LegendNeedsAPositionAndAWidth) {
     }
     Measured m;
     m.legend_size = std::make_pair(5.0, 5.0);
-    m.legend = Box{0, 0, 5, 5};
+    m.legend = plv_pptx_scene::Rect{0, 0, 5, 5};
     const SizesRun r =
         run(chart_of(Value::object({{"chartType", "stackedBar"}, {"seriesData", rows}, {"legend", hidden}})), m);
     EXPECT_FALSE(r.m.legend_size.has_value());

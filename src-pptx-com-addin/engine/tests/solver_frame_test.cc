@@ -46,7 +46,7 @@ struct DefaultRun {
   }
 };
 
-Rect plot(const Frame& f) {
+plv_pptx_scene::Rect plot(const Frame& f) {
   return plot_of(800, 450, f.left.total, f.right.total, f.top.total, f.bottom.total);
 }
 
@@ -67,11 +67,11 @@ TEST(SolverFrame, DefaultDocumentTwoPasses) {
   EXPECT_EQ(first.all_requests, top_requests(35));
   EXPECT_EQ(first.frame.requests, top_requests(35));
   EXPECT_TRUE(first.frame.built);
-  EXPECT_EQ(plot(first.frame), (Rect{110.365, 43, 685.635, 382}));
+  EXPECT_EQ(plot(first.frame), (plv_pptx_scene::Rect{110.365, 43, 685.635, 382}));
 
   const Pass second = run.pass(first.frame);
   EXPECT_EQ(second.all_requests, top_requests(20));
-  EXPECT_EQ(plot(second.frame), (Rect{110.365, 28, 685.635, 397}));
+  EXPECT_EQ(plot(second.frame), (plv_pptx_scene::Rect{110.365, 28, 685.635, 397}));
   // A vertical chart's value range runs from the plot's bottom up to its top.
   EXPECT_EQ(second.frame.value_range, (std::array<double, 2>{425, 28}));
   EXPECT_FALSE(run.chart.secondary_interval.has_value());

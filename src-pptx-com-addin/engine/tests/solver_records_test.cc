@@ -76,7 +76,7 @@ TEST(SolverSameRequests, OrderInsensitiveExactAmounts) {
 }
 
 TEST(SolverPlot, FromStackTotals) {
-  EXPECT_EQ(plot_of(800, 450, 40, 20, 30, 50), (Rect{40, 30, 740, 370}));
+  EXPECT_EQ(plot_of(800, 450, 40, 20, 30, 50), (plv_pptx_scene::Rect{40, 30, 740, 370}));
 }
 
 }  // namespace solver_records_test

@@ -121,7 +121,7 @@ TEST(SolverSolve, AlternatePassesUseTheStartCanvas) {
   EXPECT_EQ(solved.passes, solved.renders.size() - 2);
   // The alternate passes laid out the smaller canvas.
   EXPECT_EQ(solved.renders[0].frame.value_range[0], 250 - solved.renders[0].frame.bottom.total);
-  EXPECT_EQ(solved.plot.width, 800 - solved.left.total - solved.right.total);
+  EXPECT_EQ(solved.plot.w, 800 - solved.left.total - solved.right.total);
 }
 
 TEST(SolverSolve, UnportedFamiliesOfAHorizontalLine) {

@@ -21,7 +21,7 @@ model::Chart chart_with(const char* legend_json, double axis_font_pt) {
 
 TEST(TitleWrapWidthTest, EdgesAndRightLegendReserve) {
   Measured recorded;
-  recorded.legend = Box{0, 0, 72.579, 40};
+  recorded.legend = plv_pptx_scene::Rect{0, 0, 72.579, 40};
   const Measured none;
   struct Case {
     const char* name;

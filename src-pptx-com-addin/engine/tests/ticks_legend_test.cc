@@ -45,11 +45,11 @@ struct Legend {
 
   model::Inputs inputs() const { return model::Inputs(laid->chart, laid->measured, laid->spacing); }
 
-  bar::Box box() const {
+  plv_pptx_scene::Rect box() const {
     const auto boxes = bar::furniture(inputs(), laid->solved);
     const auto it = boxes.find(std::string_view("legend"));
     EXPECT_NE(it, boxes.end());
-    return it == boxes.end() ? bar::Box{} : it->second;
+    return it == boxes.end() ? plv_pptx_scene::Rect{} : it->second;
   }
 
   bar::LegendGrid grid() const {
@@ -79,7 +79,7 @@ TEST(TicksLegend, BarEntriesHaveIconThenText) {
   Legend l("stackedBar", R"({"legend": {"position": "rightTop"}})");
   ASSERT_EQ(l.ids(), (std::vector<std::string>{"legendIcon-0", "legendText-0", "legendIcon-1",
                                                "legendText-1"}));
-  const bar::Box box = l.box();
+  const plv_pptx_scene::Rect box = l.box();
   const bar::LegendGrid grid = l.grid();
   const bar::LegendItem& item = grid.items.at(1);
   const double f = 11;
@@ -170,7 +170,7 @@ TEST(TicksLegend, ComboLineSeriesGetLineAndMarkerInsteadOfIcon) {
   EXPECT_EQ(l.find("legendIcon-2")->key, "icon:1");
 
   const double f = 11;
-  const bar::Box box = l.box();
+  const plv_pptx_scene::Rect box = l.box();
   const bar::LegendGrid grid = l.grid();
   const bar::LegendItem& item = grid.items.at(0);
   const double x = item.x + box.x + kPad;
@@ -256,7 +256,7 @@ TEST(TicksLegend, ScatterIconsComeFromTheScatterStyle) {
   EXPECT_EQ(icon.kind, ElementKind::LegendItem);
   EXPECT_TRUE(icon.path.has_value());
   // Scatter icons are one font size wide.
-  const bar::Box box = l.box();
+  const plv_pptx_scene::Rect box = l.box();
   const bar::LegendGrid grid = l.grid();
   const bar::LegendItem& item = grid.items.at(0);
   const double f = 11;

@@ -28,7 +28,8 @@ constexpr double kAscent = 0.905 * kS;  // R x S for Arial
 
 struct Laid {
   seed::Laid laid;
-  Laid(const std::string& json, double min, double max, solver::Rect plot = {100, 50, 400, 300}) {
+  Laid(const std::string& json, double min, double max,
+       plv_pptx_scene::Rect plot = {100, 50, 400, 300}) {
     auto chart = model::load_chart(plv_json::must_parse(json));
     EXPECT_TRUE(chart.has_value()) << json;
     if (chart) laid.chart = std::move(*chart);
@@ -45,9 +46,9 @@ struct Laid {
     return details::totals(laid, in);
   }
   std::vector<bar::Slot> slots() const {
-    const solver::Rect& p = laid.solved.plot;
-    return laid.chart.horizontal ? bar::slots(laid.chart, p.y, p.y + p.height)
-                                 : bar::slots(laid.chart, p.x, p.x + p.width);
+    const plv_pptx_scene::Rect& p = laid.solved.plot;
+    return laid.chart.horizontal ? bar::slots(laid.chart, p.y, p.y + p.h)
+                                 : bar::slots(laid.chart, p.x, p.x + p.w);
   }
 };
 
@@ -101,10 +102,10 @@ TEST(TotalsStacked, VerticalWithNegatives) {
   for (std::size_t k = 0; k < 2; ++k) {
     const Px b = px(t.direct[k]);
     EXPECT_EQ(t.obstacles[k].kind, 1);
-    EXPECT_NEAR(t.obstacles[k].rect.x0, b.x - 2, 1e-9);
-    EXPECT_NEAR(t.obstacles[k].rect.x1, b.x + b.w + 2, 1e-9);
-    EXPECT_NEAR(t.obstacles[k].rect.y0, b.y, 1e-9);
-    EXPECT_NEAR(t.obstacles[k].rect.y1, b.y + b.h, 1e-9);
+    EXPECT_NEAR(t.obstacles[k].rect.left, b.x - 2, 1e-9);
+    EXPECT_NEAR(t.obstacles[k].rect.right, b.x + b.w + 2, 1e-9);
+    EXPECT_NEAR(t.obstacles[k].rect.top, b.y, 1e-9);
+    EXPECT_NEAR(t.obstacles[k].rect.bottom, b.y + b.h, 1e-9);
   }
 }
 
@@ -291,19 +292,19 @@ TEST(TotalsClustered, VerticalBarsWaitWithTheirBars) {
   const details::Totals t = l.totals();
   EXPECT_TRUE(t.direct.empty());
   ASSERT_EQ(t.waiting.size(), 2u);
-  const solver::Rect& p = l.laid.solved.plot;
+  const plv_pptx_scene::Rect& p = l.laid.solved.plot;
   const bar::SegmentMap segs =
-      bar::segments(l.laid.chart, l.laid.values, bar::Box{p.x, p.y, p.width, p.height});
-  const bar::Box up = segs.at({0, 0});
-  const bar::Box down = segs.at({0, 1});
+      bar::segments(l.laid.chart, l.laid.values, plv_pptx_scene::Rect{p.x, p.y, p.w, p.h});
+  const plv_pptx_scene::Rect up = segs.at({0, 0});
+  const plv_pptx_scene::Rect down = segs.at({0, 1});
 
   const details::WaitingTotal& a = t.waiting[0];
   EXPECT_EQ(a.element.id, "totalLabel-0-0");
   EXPECT_EQ(a.element.series, 0u);
   EXPECT_FALSE(a.manual);
   ASSERT_TRUE(a.label.mark.has_value());
-  EXPECT_EQ(*a.label.mark, (label_placement::Rect{up.x, up.y, up.x + up.width, up.y + up.height}));
-  EXPECT_NEAR(a.label.anchor.x, up.x + 0.5 * up.width, 1e-9);
+  EXPECT_EQ(*a.label.mark, (plv_pptx_scene::Edges{up.x, up.y, up.x + up.w, up.y + up.h}));
+  EXPECT_NEAR(a.label.anchor.x, up.x + 0.5 * up.w, 1e-9);
   EXPECT_NEAR(a.label.anchor.y, up.y - 3.5, 1e-9);
   EXPECT_NEAR(a.label.box_offset.y, 14.0 / 2 - kAscent, 1e-9);
   EXPECT_NEAR(a.label.w, px(a.element).w + 4, 1e-9);
@@ -312,7 +313,7 @@ TEST(TotalsClustered, VerticalBarsWaitWithTheirBars) {
   // A negative bar hangs its total below; the recorded offset wins over 0.
   const details::WaitingTotal& b = t.waiting[1];
   EXPECT_EQ(b.element.id, "totalLabel-0-1");
-  EXPECT_NEAR(b.label.anchor.y, down.y + down.height + 3.5, 1e-9);
+  EXPECT_NEAR(b.label.anchor.y, down.y + down.h + 3.5, 1e-9);
   EXPECT_NEAR(b.label.box_offset.y, 7 + 2, 1e-9);
 }
 
@@ -325,14 +326,14 @@ TEST(TotalsClustered, PerBarSwitchAndHorizontal) {
   Laid h(clustered(R"("orientation": "horizontal", )", ""), -10, 20);
   const details::Totals th = h.totals();
   ASSERT_EQ(th.waiting.size(), 2u);
-  const solver::Rect& p = h.laid.solved.plot;
+  const plv_pptx_scene::Rect& p = h.laid.solved.plot;
   const bar::SegmentMap segs =
-      bar::segments(h.laid.chart, h.laid.values, bar::Box{p.x, p.y, p.width, p.height});
-  const bar::Box up = segs.at({0, 0});
-  const bar::Box down = segs.at({0, 1});
+      bar::segments(h.laid.chart, h.laid.values, plv_pptx_scene::Rect{p.x, p.y, p.w, p.h});
+  const plv_pptx_scene::Rect up = segs.at({0, 0});
+  const plv_pptx_scene::Rect down = segs.at({0, 1});
   const Px a = px(th.waiting[0].element);
-  EXPECT_NEAR(a.x, up.x + up.width + 3.5, 1e-9);
-  EXPECT_NEAR(a.y + a.h / 2, up.y + up.height / 2, 1e-9);
+  EXPECT_NEAR(a.x, up.x + up.w + 3.5, 1e-9);
+  EXPECT_NEAR(a.y + a.h / 2, up.y + up.h / 2, 1e-9);
   EXPECT_EQ(th.waiting[0].element.text->align, "left");
   const Px b = px(th.waiting[1].element);
   EXPECT_NEAR(b.x + b.w, down.x - 3.5, 1e-9);

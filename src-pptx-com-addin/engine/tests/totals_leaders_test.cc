@@ -135,7 +135,7 @@ TEST(TotalsBorderPoint, NearestPointOfTheRectangle) {
   struct Case {
     label_placement::Point p, want;
   };
-  const label_placement::Rect r{0, 0, 10, 20};
+  const plv_pptx_scene::Edges r{0, 0, 10, 20};
   const std::vector<Case> cases = {
       {{-5, 5}, {0, 5}},     // left of it
       {{15, 25}, {10, 20}},  // below right
@@ -155,7 +155,7 @@ TEST(TotalsBorderPoint, NearestPointOfTheRectangle) {
 // scale from `min` to `max`.
 struct Laid {
   seed::Laid laid;
-  explicit Laid(const char* json, solver::Rect plot = {100, 50, 400, 300}, double min = 0,
+  explicit Laid(const char* json, plv_pptx_scene::Rect plot = {100, 50, 400, 300}, double min = 0,
                 double max = 40) {
     auto chart = model::load_chart(plv_json::must_parse(json));
     EXPECT_TRUE(chart.has_value());
@@ -169,9 +169,9 @@ struct Laid {
     laid.spacing = bar::spacing_presets(true);
   }
   model::Inputs inputs() const { return model::Inputs(laid.chart, laid.measured, laid.spacing); }
-  bar::Box plot() const {
-    const solver::Rect& p = laid.solved.plot;
-    return {p.x, p.y, p.width, p.height};
+  plv_pptx_scene::Rect plot() const {
+    const plv_pptx_scene::Rect& p = laid.solved.plot;
+    return {p.x, p.y, p.w, p.h};
   }
 };
 
@@ -194,7 +194,7 @@ struct Placed {
   Placed() {
     for (int k = 0; k < 3; ++k) {
       label_placement::Label l;
-      l.mark = label_placement::Rect{0, 0, 20, 100};
+      l.mark = plv_pptx_scene::Edges{0, 0, 20, 100};
       l.anchor = {10, 0};
       l.w = 20;
       l.h = 10;

@@ -58,15 +58,15 @@ TEST(TotalsLineLabels, ObstaclesLabelsAndElements) {
   ASSERT_EQ(s.obstacles.size(), 6u);
   EXPECT_EQ(s.obstacles[0].kind, 2);
   EXPECT_EQ(s.obstacles[0].slot, 0u);
-  EXPECT_EQ(s.obstacles[0].rect, (label_placement::Rect{95, 195, 105, 205}));  // no markers: 5
+  EXPECT_EQ(s.obstacles[0].rect, (plv_pptx_scene::Edges{95, 195, 105, 205}));  // no markers: 5
   const double xs[] = {100, 100 + 20.0 / 3, 100 + 40.0 / 3, 120};
   for (int j = 0; j < 4; ++j) {
     const label_placement::Obstacle& o = s.obstacles[1 + j];
     EXPECT_EQ(o.kind, 3);
     EXPECT_EQ(o.slot, 1u);
-    EXPECT_NEAR(o.rect.x0, xs[j] - 1, 1e-9);
-    EXPECT_NEAR(o.rect.x1, xs[j] + 1, 1e-9);
-    EXPECT_NEAR(o.rect.y0, 199, 1e-9);
+    EXPECT_NEAR(o.rect.left, xs[j] - 1, 1e-9);
+    EXPECT_NEAR(o.rect.right, xs[j] + 1, 1e-9);
+    EXPECT_NEAR(o.rect.top, 199, 1e-9);
   }
   EXPECT_EQ(s.obstacles[5].kind, 2);
 
@@ -77,7 +77,7 @@ TEST(TotalsLineLabels, ObstaclesLabelsAndElements) {
   const label_placement::Label& a = s.labels[1];
   EXPECT_EQ(a.slot, 1u);
   EXPECT_EQ(a.anchor, (label_placement::Point{120, 200}));
-  EXPECT_EQ(a.mark, (label_placement::Rect{115, 195, 125, 205}));
+  EXPECT_EQ(a.mark, (plv_pptx_scene::Edges{115, 195, 125, 205}));
   EXPECT_TRUE(a.shape.circle);
   EXPECT_EQ(a.shape.radius, 5);
   EXPECT_EQ(a.kind, 0);
@@ -204,8 +204,8 @@ TEST(TotalsLineLabels, MarkerHalfSize) {
     Laid l(line_doc(kTwo, (std::string(kShown) + R"(, "line": )" + c.line).c_str()), 20);
     const details::LineLabelSpecs s = l.specs();
     ASSERT_FALSE(s.obstacles.empty());
-    EXPECT_EQ(s.obstacles[0].rect, (label_placement::Rect{100 - c.r, 200 - c.r, 100 + c.r,
-                                                          200 + c.r}));
+    EXPECT_EQ(s.obstacles[0].rect,
+              (plv_pptx_scene::Edges{100 - c.r, 200 - c.r, 100 + c.r, 200 + c.r}));
     EXPECT_EQ(s.labels[0].shape.radius, c.r);
   }
 }
@@ -239,8 +239,8 @@ Element placed_label(double x, double y, double w, double h, bool with_text = tr
 
 TEST(TotalsLineLeaders, LeaderToTheMarkerOutline) {
   Laid l(line_doc(kTwo, kShown), 20);
-  const solver::Rect& p = l.laid.solved.plot;
-  const bar::Box plot{p.x, p.y, p.width, p.height};
+  const plv_pptx_scene::Rect& p = l.laid.solved.plot;
+  const plv_pptx_scene::Rect plot{p.x, p.y, p.w, p.h};
   std::vector<Element> so_far = {placed_label(200, 100, 20, 10)};
   auto out = chart::line_leaders(l.laid.chart, l.laid.values, plot, so_far, l.inputs());
   ASSERT_EQ(out.size(), 1u);
@@ -262,8 +262,8 @@ TEST(TotalsLineLeaders, LeaderToTheMarkerOutline) {
 
 TEST(TotalsLineLeaders, WhichLabelsGetOne) {
   Laid l(line_doc(kTwo, kShown), 20);
-  const solver::Rect& p = l.laid.solved.plot;
-  const bar::Box plot{p.x, p.y, p.width, p.height};
+  const plv_pptx_scene::Rect& p = l.laid.solved.plot;
+  const plv_pptx_scene::Rect plot{p.x, p.y, p.w, p.h};
   const model::Inputs in = l.inputs();
   // On its marker: none.
   EXPECT_TRUE(chart::line_leaders(l.laid.chart, l.laid.values, plot,

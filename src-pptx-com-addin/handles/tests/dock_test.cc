@@ -17,9 +17,9 @@ TEST(DockZones, GeometryAndNames) {
   ASSERT_EQ(z.size(), 12u);
   EXPECT_NEAR(z[1].hover.x, 273.3333333, 1e-6);
   EXPECT_EQ(z[1].hover.y, 430);
-  EXPECT_NEAR(z[1].hover.width, 253.3333333, 1e-6);
-  EXPECT_EQ(z[1].hover.height, 20);
-  EXPECT_EQ(z[1].sticky, (Rect{z[1].hover.x, 400, z[1].hover.width, 50}));
+  EXPECT_NEAR(z[1].hover.w, 253.3333333, 1e-6);
+  EXPECT_EQ(z[1].hover.h, 20);
+  EXPECT_EQ(z[1].sticky, (plv_pptx_scene::Rect{z[1].hover.x, 400, z[1].hover.w, 50}));
   EXPECT_EQ(z[4].hover.y, 10);
   EXPECT_EQ(z[10].sticky.x, 680);
   EXPECT_EQ(Dock::parse("topRight"), 5);

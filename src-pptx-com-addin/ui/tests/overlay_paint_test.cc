@@ -907,7 +907,7 @@ TEST(DragPainter, LegendDockShowsItsZonesOnceMoved) {
   expect_inside(painted);
   // Into the bottom-left strip: that zone lights up.
   const auto& z = legend.zones[0].hover;
-  for (int i = 0; i < 6; ++i) f.state.drag->active->on_move(z.x + z.width / 2, z.y + z.height / 2);
+  for (int i = 0; i < 6; ++i) f.state.drag->active->on_move(z.x + z.w / 2, z.y + z.h / 2);
   ASSERT_EQ(f.state.drag->active->dock_position(), 0);
   painted = f.paint();
   ASSERT_EQ(filled(painted, rgb(66, 133, 244, 0.3f)).size(), 1u);
@@ -1002,9 +1002,9 @@ TEST(DragPainter, DraggedGapBandFollowsTheGap) {
   run(f, oh::Handle{oh::handle::Spacing{"legend", "edge", {}, 0, 0, true}}, 0, 0);
   auto& gap = std::get<oh::active::Spacing>(f.state.drag->active->drag).drag;
   const auto band = setup->band("edge");
-  ASSERT_GT(band.height, 0);
+  ASSERT_GT(band.h, 0);
   const bool across_y = setup->side == "top" || setup->side == "bottom";
-  const double thickness = across_y ? band.height : band.width;
+  const double thickness = across_y ? band.h : band.w;
   gap.px = gap.start_px + 4;
   auto painted = f.paint();
   const auto fills = filled(painted, paint::Rgba{0, 99 / 255.f, 1, 0.08f});

@@ -192,8 +192,8 @@ TEST(SpacingSetups, DefaultsScaleWithTheFontSize) {
     EXPECT_EQ(s->edge_offset, spans.at("titleTopPadding").start);
     EXPECT_EQ(s->edge_thickness, spans.at("titleTopPadding").size);
     EXPECT_EQ(s->inner_offset, spans.at("titleBottomPadding").start);
-    EXPECT_EQ(s->room, laid->solved.plot.height);
-    EXPECT_EQ(s->plot_right, laid->solved.plot.x + laid->solved.plot.width);
+    EXPECT_EQ(s->room, laid->solved.plot.h);
+    EXPECT_EQ(s->plot_right, laid->solved.plot.x + laid->solved.plot.w);
   }
 }
 

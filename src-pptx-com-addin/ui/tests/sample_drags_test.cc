@@ -316,8 +316,12 @@ TEST(SampleDrags, TitleGapAndLegendDock) {
 
   namespace dock = plv_pptx_handles::dock;
   const auto& plot = l.solved.plot;
-  const dock::Frame frame{l.chart.canvas_width, l.chart.canvas_height, plot.x,
-                          l.chart.canvas_width - plot.x - plot.width, plot.y, l.chart.canvas_height - plot.y - plot.height};
+  const dock::Frame frame{l.chart.canvas_width,
+                          l.chart.canvas_height,
+                          plot.x,
+                          l.chart.canvas_width - plot.x - plot.w,
+                          plot.y,
+                          l.chart.canvas_height - plot.y - plot.h};
   const auto zones = dock::zones(frame.width, frame.height, plot.y, 100, 20);
   dock::DockDrag drag("legend", {0, 0, dock::kFree, true}, frame, plot.x + 10, plot.y + 10, plot.x + 20, plot.y + 20);
   dock::Outcome last = dock::kIgnored;

@@ -104,7 +104,7 @@ TEST(SpacingGeometry, BandTrimPillAndPlace) {
   EXPECT_EQ(sp::pill_centre_at("top", {0, 30, 800, 2}, {700, 5, 95, 25}, 800, 450, 1), (std::pair{686.0, 32.0}));
   const auto [box, pill] = sp::place(s, "inner", {100 + 300 * 0.75, 50 + 5 * 0.75, 150, 18.75}, {100, 50}, 1);
   EXPECT_NEAR(box.y, 50 + 30.75 * 0.75, 1e-9);  // below the element grown by 0.75
-  EXPECT_NEAR(box.height, 1.25 * 0.75, 1e-9);
+  EXPECT_NEAR(box.h, 1.25 * 0.75, 1e-9);
   EXPECT_NEAR(pill.second, 50 + 32 * 0.75, 1e-9);
 }
 

@@ -61,9 +61,9 @@ const model::Chart& Geo::chart() const { return layout->chart; }
 bool Geo::horizontal() const { return layout->chart.horizontal; }
 
 double Geo::pixel(double value) const {
-  const solver::Rect& plot = layout->solved.plot;
-  if (horizontal()) return plot.x + layout->values.offset(value, plot.width);
-  return plot.y + plot.height - layout->values.offset(value, plot.height);
+  const plv_pptx_scene::Rect& plot = layout->solved.plot;
+  if (horizontal()) return plot.x + layout->values.offset(value, plot.w);
+  return plot.y + plot.h - layout->values.offset(value, plot.h);
 }
 
 std::pair<std::optional<std::size_t>, std::optional<std::size_t>> Geo::ends(
@@ -131,7 +131,7 @@ double Geo::centre_at(std::size_t column, std::optional<std::size_t> series) con
 }
 
 std::optional<arrow_geometry::Ctx> Geo::arrow_ctx(
-    const std::vector<arrow_geometry::Rect>& obstacles) const {
+    const std::vector<plv_pptx_scene::Rect>& obstacles) const {
   if (!switches.arrow_geometry) return std::nullopt;
   const model::Chart& c = chart();
   const solver::Solved& s = layout->solved;
@@ -155,8 +155,9 @@ const std::vector<std::size_t>& Geo::cluster() const {
 
 const bar::SeriesPoints& Geo::line_points() const {
   if (!line_points_) {
-    const solver::Rect& p = layout->solved.plot;
-    line_points_ = bar::line_points(chart(), layout->values, bar::Box{p.x, p.y, p.width, p.height});
+    const plv_pptx_scene::Rect& p = layout->solved.plot;
+    line_points_ =
+        bar::line_points(chart(), layout->values, plv_pptx_scene::Rect{p.x, p.y, p.w, p.h});
     line_index_.assign(chart().values.size(), nullptr);
     for (const auto& [series, points] : *line_points_) {
       if (series < line_index_.size() && line_index_[series] == nullptr) {
@@ -194,7 +195,7 @@ std::vector<double> Geo::compute_positions() const {
   const bar::Stack& last = h ? s.bottom : s.right;
   if (c.mekko || c.mekko_widths) return variable_width_positions(c, starts, widths, first, last);
   const double from = h ? s.plot.y : s.plot.x;
-  const double to = from + (h ? s.plot.height : s.plot.width);
+  const double to = from + (h ? s.plot.h : s.plot.w);
   if (auto p = point_snaps(c, first, last, from, to)) return *p;
   return h ? spine_positions_h(c, starts, first, last, bar_width)
            : spine_positions(c, starts, first, last, bar_width);
@@ -209,9 +210,9 @@ std::optional<Geo> geo(const seed::Laid& laid, const model::Inputs& inputs,
   g.inputs = &inputs;
   g.frame = &laid.solved.renders.back();
   g.switches = switches;
-  const solver::Rect& plot = laid.solved.plot;
+  const plv_pptx_scene::Rect& plot = laid.solved.plot;
   const double from = c.horizontal ? plot.y : plot.x;
-  const double length = c.horizontal ? plot.height : plot.width;
+  const double length = c.horizontal ? plot.h : plot.w;
   for (const bar::Slot& slot : bar::slots(c, from, from + length)) {
     g.starts.push_back(slot.start);
     g.widths.push_back(slot.width);

@@ -26,8 +26,8 @@ const Bar* Ctx::bar(std::size_t category, std::optional<std::size_t> series) con
   return any;
 }
 
-Rect total_box(const model::Inputs& inputs, std::string_view text, bool positive, bool horizontal,
-               double mid, double anchor) {
+plv_pptx_scene::Rect total_box(const model::Inputs& inputs, std::string_view text, bool positive,
+                               bool horizontal, double mid, double anchor) {
   const plv_json::Value& totals = inputs.chart.totals();
   const auto fs = doc::number(doc::member(&totals, "fontSize"));
   const double size = fs ? *fs * 1.3333333333333333 : 13.333333333333332;
@@ -35,9 +35,9 @@ Rect total_box(const model::Inputs& inputs, std::string_view text, bool positive
   const double w = inputs.text_w(text, family ? *family : "Arial", size) + 3;
   const double h = std::max(std::floor(size * 1.1 + 0.5), size) + 3;
   if (horizontal) {
-    return Rect{positive ? anchor + 3.5 : anchor - 3.5 - w, mid - h / 2, w, h};
+    return plv_pptx_scene::Rect{positive ? anchor + 3.5 : anchor - 3.5 - w, mid - h / 2, w, h};
   }
-  return Rect{mid - w / 2, positive ? anchor - 3.5 - h : anchor + 3.5, w, h};
+  return plv_pptx_scene::Rect{mid - w / 2, positive ? anchor - 3.5 - h : anchor + 3.5, w, h};
 }
 
 }  // namespace plv_pptx_engine::arrow_geometry

@@ -17,14 +17,16 @@ namespace {
 namespace doc = plv_pptx_engine::document;
 
 // A canvas rectangle in the value-up frame of a horizontal chart.
-Rect turned(const Rect& r) { return Rect{r.y, -(r.x + r.w), r.h, r.w}; }
+plv_pptx_scene::Rect turned(const plv_pptx_scene::Rect& r) {
+  return plv_pptx_scene::Rect{r.y, -(r.x + r.w), r.h, r.w};
+}
 
-Rect union_of(const Rect& a, const Rect& b) {
+plv_pptx_scene::Rect union_of(const plv_pptx_scene::Rect& a, const plv_pptx_scene::Rect& b) {
   const double x0 = std::min(a.x, b.x);
   const double y0 = std::min(a.y, b.y);
   const double x1 = std::max(a.x + a.w, b.x + b.w);
   const double y1 = std::max(a.y + a.h, b.y + b.h);
-  return Rect{x0, y0, x1 - x0, y1 - y0};
+  return plv_pptx_scene::Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
 double span_start(const bar::Stack* stack, std::string_view name) {
@@ -61,7 +63,8 @@ Ctx context(const model::Inputs& inputs, const bar::Values& stack_totals, const 
     if (shown && b.value != 0) {
       const std::string text = bar::format_number(totals_format(chart), b.value);
       const double anchor = b.value >= 0 ? c : a;
-      Rect box = total_box(inputs, text, b.value >= 0, ctx.horizontal, b.mid, anchor);
+      plv_pptx_scene::Rect box =
+          total_box(inputs, text, b.value >= 0, ctx.horizontal, b.mid, anchor);
       b.total_box = ctx.horizontal ? turned(box) : box;
     }
     if (ctx.horizontal) {
@@ -103,7 +106,7 @@ Ctx context(const model::Inputs& inputs, const bar::Values& stack_totals, const 
           } else {
             anchor_value = col.base + (col.delta < 0 ? col.negative : col.positive);
           }
-          const Rect box =
+          const plv_pptx_scene::Rect box =
               total_box(inputs, text, col.delta >= 0, true, p + b / 2, scale(anchor_value));
           bar_entry.total_box = turned(box);
         }
@@ -129,7 +132,8 @@ Ctx context(const model::Inputs& inputs, const bar::Values& stack_totals, const 
               const double size = fs ? *fs * 1.3333333333333333 : 13.333333333333332;
               const auto family = doc::string(doc::member(&totals, "fontFamily"));
               const double width = inputs.text_w(text, family ? *family : "Arial", size) + 2;
-              bar_entry.total_box = Rect{p + b / 2 - width / 2, span->first, width, sh};
+              bar_entry.total_box =
+                  plv_pptx_scene::Rect{p + b / 2 - width / 2, span->first, width, sh};
             }
           }
         }
@@ -182,8 +186,8 @@ Ctx context(const model::Inputs& inputs, const bar::Values& stack_totals, const 
   // Labels laid out so far: each joins the total box of the bar it sits on,
   // or stands alone as an obstacle entry.
   const std::size_t real = ctx.bars.size();
-  for (const Rect& raw : frame.obstacles) {
-    const Rect o = ctx.horizontal ? turned(raw) : raw;
+  for (const plv_pptx_scene::Rect& raw : frame.obstacles) {
+    const plv_pptx_scene::Rect o = ctx.horizontal ? turned(raw) : raw;
     const double middle = o.x + o.w / 2;
     Bar* host = nullptr;
     for (std::size_t k = 0; k < real; ++k) {

@@ -10,12 +10,13 @@ namespace {
 
 constexpr int kSteps = 80;  // 2 px steps up to 160 px
 
-bool overlaps_any(const Rect& r, const std::vector<Rect>& list) {
-  return std::any_of(list.begin(), list.end(), [&](const Rect& o) { return overlaps(r, o); });
+bool overlaps_any(const plv_pptx_scene::Rect& r, const std::vector<plv_pptx_scene::Rect>& list) {
+  return std::any_of(list.begin(), list.end(),
+                     [&](const plv_pptx_scene::Rect& o) { return overlaps(r, o); });
 }
 
 // Whether the segment, thickened by `half` across, passes through the box.
-bool passes_through(const Segment& s, const Rect& box, double half) {
+bool passes_through(const Segment& s, const plv_pptx_scene::Rect& box, double half) {
   const double bx1 = box.x + box.w;
   const double by1 = box.y + box.h;
   if (s.x1 == s.x2) {
@@ -31,7 +32,7 @@ bool passes_through(const Segment& s, const Rect& box, double half) {
   return std::min(ya, yb) - half < by1 && std::max(ya, yb) + half > box.y;
 }
 
-Rect label_at(const LevelInput& l, double x) {
+plv_pptx_scene::Rect label_at(const LevelInput& l, double x) {
   double left = x - l.label_along / 2;
   if (l.side == 0) {
     left = x - l.gap - l.label_along;
@@ -39,7 +40,7 @@ Rect label_at(const LevelInput& l, double x) {
     left = x + l.gap;
   }
   const double mid = (l.start_level + l.end_level) / 2;
-  return Rect{left, mid - l.label_across / 2, l.label_along, l.label_across};
+  return plv_pptx_scene::Rect{left, mid - l.label_across / 2, l.label_along, l.label_across};
 }
 
 }  // namespace
@@ -47,20 +48,20 @@ Rect label_at(const LevelInput& l, double x) {
 std::pair<std::vector<std::pair<std::string, PlacedLevel>>, std::size_t> levels_in_order(
     const std::vector<Bar>& bars, const std::vector<LevelInput>& levels,
     const LevelObstacles& obstacles) {
-  std::vector<Rect> fixed_labels;
-  std::vector<Rect> bodies;
+  std::vector<plv_pptx_scene::Rect> fixed_labels;
+  std::vector<plv_pptx_scene::Rect> bodies;
   for (const Bar& b : bars) {
     if (b.total_box) fixed_labels.push_back(*b.total_box);
   }
   for (const Bar& b : bars) {
-    const Rect r{b.x0, b.top, b.x1 - b.x0, b.bottom - b.top};
+    const plv_pptx_scene::Rect r{b.x0, b.top, b.x1 - b.x0, b.bottom - b.top};
     if (b.obstacle) {
       fixed_labels.push_back(r);
     } else {
       bodies.push_back(r);
     }
   }
-  std::vector<Rect> taken = obstacles.labels;
+  std::vector<plv_pptx_scene::Rect> taken = obstacles.labels;
   std::vector<Segment> drawn = obstacles.segments;
   std::vector<std::pair<std::string, PlacedLevel>> out;
   std::size_t unplaced = 0;
@@ -71,22 +72,22 @@ std::pair<std::vector<std::pair<std::string, PlacedLevel>>, std::size_t> levels_
     const double lo = std::min(l.start_level, l.end_level);
     const double hi = std::max(l.start_level, l.end_level);
     auto free_at = [&](double x) {
-      const Rect label = label_at(l, x);
-      const Rect padded{label.x - 4, label.y - 4, label.w + 8, label.h + 8};
+      const plv_pptx_scene::Rect label = label_at(l, x);
+      const plv_pptx_scene::Rect padded{label.x - 4, label.y - 4, label.w + 8, label.h + 8};
       if (overlaps_any(padded, fixed_labels) || overlaps_any(padded, taken)) return false;
       for (const Segment& s : drawn) {
         if (passes_through(s, padded, 0)) return false;
       }
-      const Rect line{x - (half + 2), lo, 2 * (half + 2), hi - lo};
+      const plv_pptx_scene::Rect line{x - (half + 2), lo, 2 * (half + 2), hi - lo};
       if (overlaps_any(line, fixed_labels) || overlaps_any(line, taken)) return false;
-      const Rect body_line{x - half, lo, 2 * half, hi - lo};
+      const plv_pptx_scene::Rect body_line{x - half, lo, 2 * half, hi - lo};
       if (overlaps_any(body_line, bodies)) return false;
       const std::pair<std::optional<double>, double> arms[] = {{l.start_along, l.start_level},
                                                                {l.end_along, l.end_level}};
       for (const auto& [from, level] : arms) {
         if (!from) continue;
         const Segment c{*from, level, x, level};
-        for (const Rect& t : taken) {
+        for (const plv_pptx_scene::Rect& t : taken) {
           if (passes_through(c, t, half)) return false;
         }
       }
@@ -157,7 +158,7 @@ std::vector<std::pair<double, double>> level_line_segments(const Ctx& ctx, doubl
   };
   for (const Bar& b : ctx.bars) {
     if (b.total_box) {
-      const Rect& r = *b.total_box;
+      const plv_pptx_scene::Rect& r = *b.total_box;
       test(r.x, r.x + r.w, r.y, r.y + r.h);
     }
   }

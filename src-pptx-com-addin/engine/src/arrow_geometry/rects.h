@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include <plv_pptx_scene/scene.h>
+
 #include "plv_pptx_engine/arrow_geometry/geometry.h"
 
 namespace plv_pptx_engine::arrow_geometry {
 
-inline bool overlaps(const Rect& a, const Rect& b) {
+inline bool overlaps(const plv_pptx_scene::Rect& a, const plv_pptx_scene::Rect& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 

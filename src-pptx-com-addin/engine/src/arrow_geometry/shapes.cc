@@ -23,7 +23,7 @@ struct Hull {
     y0 = std::min(y0, v);
     y1 = std::max(y1, v);
   }
-  Rect rect() const { return Rect{x0, y0, x1 - x0, y1 - y0}; }
+  plv_pptx_scene::Rect rect() const { return plv_pptx_scene::Rect{x0, y0, x1 - x0, y1 - y0}; }
 };
 
 double head_half(double line_width) {
@@ -75,8 +75,8 @@ std::optional<DiffGeometry> difference(const Ctx& ctx, const DiffInput& input,
   spine = below ? std::max(spine, std::max(g.from_y, g.to_y) + 10)
                 : std::min(spine, std::min(g.from_y, g.to_y) - 10);
   g.spine = spine;
-  g.label = Rect{g.label_cx - input.label_along / 2, spine - input.label_across / 2,
-                 input.label_along, input.label_across};
+  g.label = plv_pptx_scene::Rect{g.label_cx - input.label_along / 2, spine - input.label_across / 2,
+                                 input.label_along, input.label_across};
 
   const double half = input.line_width / 2;
   const double head = head_half(input.line_width);
@@ -166,7 +166,7 @@ std::optional<CagrGeometry> cagr(const Ctx& ctx, const CagrInput& input) {
       const double m = (b.category == first || b.category == last) ? 4 : 12;
       test(b.x0, b.x1, b.top, b.bottom, m);
       if (b.total_box) {
-        const Rect& r = *b.total_box;
+        const plv_pptx_scene::Rect& r = *b.total_box;
         test(r.x, r.x + r.w, r.y, r.y + r.h, m);
       }
     }
@@ -188,8 +188,8 @@ std::optional<CagrGeometry> cagr(const Ctx& ctx, const CagrInput& input) {
   g.end_y = input.end_offset ? std::max(std::min(ta + *input.end_offset, ta + 50), ctx.ceiling)
                              : ta;
   const double cy = g.start_y + input.label_at * (g.end_y - g.start_y);
-  g.label = Rect{label_x - input.label_along / 2, cy - input.label_across / 2, input.label_along,
-                 input.label_across};
+  g.label = plv_pptx_scene::Rect{label_x - input.label_along / 2, cy - input.label_across / 2,
+                                 input.label_along, input.label_across};
   const double S = std::max(input.line_width / 2, head_half(input.line_width));
   Hull hull;
   hull.x(g.from_x - S);

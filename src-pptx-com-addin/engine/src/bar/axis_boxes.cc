@@ -24,46 +24,45 @@ double axis_gap(const Value& axis) {
 
 }  // namespace
 
-std::map<std::string, Box, std::less<>> axis_boxes(const model::Inputs& inputs,
-                                                   const solver::Solved& solved) {
-  std::map<std::string, Box, std::less<>> out;
+std::map<std::string, plv_pptx_scene::Rect, std::less<>> axis_boxes(const model::Inputs& inputs,
+                                                                    const solver::Solved& solved) {
+  std::map<std::string, plv_pptx_scene::Rect, std::less<>> out;
   const Measured& m = inputs.measured;
   if (!m.plot_area) return out;
   const model::Chart& chart = inputs.chart;
-  const Box& p = *m.plot_area;
-  const double fx = solved.plot.x, fy = solved.plot.y, fw = solved.plot.width,
-               fh = solved.plot.height;
+  const plv_pptx_scene::Rect& p = *m.plot_area;
+  const double fx = solved.plot.x, fy = solved.plot.y, fw = solved.plot.w, fh = solved.plot.h;
 
   if (m.axis_left) {
-    const Box& l = *m.axis_left;
+    const plv_pptx_scene::Rect& l = *m.axis_left;
     const Value* axis_ptr = doc::path(&chart.document, {"axes", "left"});
     const Value& axis = axis_ptr != nullptr ? *axis_ptr : doc::null_value();
     const bool domain = doc::string(doc::member(&axis, "id")) == "domain";
-    const double w = domain ? l.width : axis_gap(axis) + inputs.value_label_width(axis);
+    const double w = domain ? l.w : axis_gap(axis) + inputs.value_label_width(axis);
     double x0 = fx;
     const double max = inputs.value_max;
     const double min = inputs.value_min;
-    if (chart.horizontal && domain && max > min && min < 0 && fx < l.x + l.width - 1) {
+    if (chart.horizontal && domain && max > min && min < 0 && fx < l.x + l.w - 1) {
       // The category axis of a horizontal chart stands at the value 0.
       x0 = fx - min / (max - min) * fw;
     }
-    out["axis:left"] = Box{x0 - w, fy - (p.y - l.y), w, l.height - p.height + fh};
+    out["axis:left"] = plv_pptx_scene::Rect{x0 - w, fy - (p.y - l.y), w, l.h - p.h + fh};
   }
   if (m.axis_bottom) {
-    const Box& b = *m.axis_bottom;
-    out["axis:bottom"] = Box{b.x - p.x + fx, b.y - p.y - p.height + (fy + fh),
-                             b.width - p.width + fw, b.height};
+    const plv_pptx_scene::Rect& b = *m.axis_bottom;
+    out["axis:bottom"] =
+        plv_pptx_scene::Rect{b.x - p.x + fx, b.y - p.y - p.h + (fy + fh), b.w - p.w + fw, b.h};
   }
   const Value* secondary = chart.secondary_axis();
   if (secondary != nullptr && m.axis_right) {
-    const Box& r = *m.axis_right;
+    const plv_pptx_scene::Rect& r = *m.axis_right;
     const double w = inputs.value_label_width(*secondary) + axis_gap(*secondary);
-    out["axis:right"] = Box{fx + fw, fy - (p.y - r.y), w, r.height - p.height + fh};
+    out["axis:right"] = plv_pptx_scene::Rect{fx + fw, fy - (p.y - r.y), w, r.h - p.h + fh};
   }
   if (secondary != nullptr && m.axis_top &&
       doc::path(&chart.document, {"axes", "top"}) == secondary) {
-    const Box& t = *m.axis_top;
-    out["axis:top"] = Box{t.x - p.x + fx, fy - (p.y - t.y), t.width - p.width + fw, t.height};
+    const plv_pptx_scene::Rect& t = *m.axis_top;
+    out["axis:top"] = plv_pptx_scene::Rect{t.x - p.x + fx, fy - (p.y - t.y), t.w - p.w + fw, t.h};
   }
   return out;
 }
@@ -71,17 +70,19 @@ std::map<std::string, Box, std::less<>> axis_boxes(const model::Inputs& inputs,
 std::vector<AxisTitleBox> axis_titles(const model::Inputs& inputs, const solver::Solved& solved) {
   std::vector<AxisTitleBox> out;
   const model::Chart& chart = inputs.chart;
-  const solver::Rect& f = solved.plot;
+  const plv_pptx_scene::Rect& f = solved.plot;
   if (const auto t = inputs.axis_title_h("left")) {
-    out.push_back({"left", Box{solved.left.get("leftTitle").start, f.y, *t, f.height}});
+    out.push_back({"left", plv_pptx_scene::Rect{solved.left.get("leftTitle").start, f.y, *t, f.h}});
   }
   if (const auto t = inputs.axis_title_h("right")) {
-    out.push_back({"right", Box{chart.canvas_width - solved.right.get("rightTitle").end, f.y, *t,
-                                f.height}});
+    out.push_back(
+        {"right", plv_pptx_scene::Rect{chart.canvas_width - solved.right.get("rightTitle").end, f.y,
+                                       *t, f.h}});
   }
   if (const auto t = inputs.axis_title_h("bottom")) {
-    out.push_back({"bottom", Box{f.x, chart.canvas_height - solved.bottom.get("bottomTitle").end,
-                                 f.width, *t}});
+    out.push_back(
+        {"bottom", plv_pptx_scene::Rect{
+                       f.x, chart.canvas_height - solved.bottom.get("bottomTitle").end, f.w, *t}});
   }
   return out;
 }

@@ -155,10 +155,10 @@ std::vector<WfColumn> waterfall_columns(const model::Chart& chart) {
 }
 
 std::vector<Connector> waterfall_connectors(const model::Chart& chart, const Values& values,
-                                            const Box& rect) {
+                                            const plv_pptx_scene::Rect& rect) {
   const std::vector<WfColumn> columns = waterfall_columns(chart);
   const double origin = chart.horizontal ? rect.y : rect.x;
-  const double length = chart.horizontal ? rect.height : rect.width;
+  const double length = chart.horizontal ? rect.h : rect.w;
   const double n = static_cast<double>(columns.size());
   const double pad = chart.bar_padding;
   const double extent = (origin + length) - origin;
@@ -175,13 +175,13 @@ std::vector<Connector> waterfall_connectors(const model::Chart& chart, const Val
     Connector k;
     k.column = i;
     if (chart.horizontal) {
-      const double level = rect.x + values.offset(columns[i].base, rect.width);
+      const double level = rect.x + values.offset(columns[i].base, rect.w);
       k.x0 = level;
       k.y0 = far;
       k.x1 = level;
       k.y1 = near;
     } else {
-      const double level = rect.y + rect.height - values.offset(columns[i].base, rect.height);
+      const double level = rect.y + rect.h - values.offset(columns[i].base, rect.h);
       k.x0 = far;
       k.y0 = level;
       k.x1 = near;

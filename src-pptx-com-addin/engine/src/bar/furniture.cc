@@ -20,16 +20,16 @@ namespace {
 
 using plv_json::Value;
 
-std::optional<Box> legend_box(const model::Inputs& inputs, const solver::Solved& solved,
-                              double em) {
+std::optional<plv_pptx_scene::Rect> legend_box(const model::Inputs& inputs,
+                                               const solver::Solved& solved, double em) {
   const Measured& m = inputs.measured;
   const model::Chart& chart = inputs.chart;
   if (!m.legend) return std::nullopt;
   const std::optional<std::string> pos_opt = chart.legend_pos();
   if (!pos_opt) return std::nullopt;
   const std::string& pos = *pos_opt;
-  double sw = m.legend->width - inputs.spacing.legend_inset.width;
-  double sh = m.legend->height - inputs.spacing.legend_inset.height;
+  double sw = m.legend->w - inputs.spacing.legend_inset.width;
+  double sh = m.legend->h - inputs.spacing.legend_inset.height;
   if (m.legend_size) {
     sw = m.legend_size->first;
     sh = m.legend_size->second;
@@ -37,9 +37,11 @@ std::optional<Box> legend_box(const model::Inputs& inputs, const solver::Solved&
   const double li = inputs.spacing.legend_padding;
   const double cw = chart.canvas_width;
   const double ch = chart.canvas_height;
-  const solver::Rect& plot = solved.plot;
-  const double px = plot.x, py = plot.y, pw = plot.width, ph = plot.height;
-  auto stored = [&](double x, double y) { return Box{x, y, m.legend->width, m.legend->height}; };
+  const plv_pptx_scene::Rect& plot = solved.plot;
+  const double px = plot.x, py = plot.y, pw = plot.w, ph = plot.h;
+  auto stored = [&](double x, double y) {
+    return plv_pptx_scene::Rect{x, y, m.legend->w, m.legend->h};
+  };
 
   std::string side;
   if (pos.starts_with("left")) {
@@ -122,9 +124,9 @@ double edge_margin(double base_font_pt) {
   return 4;
 }
 
-std::map<std::string, Box, std::less<>> furniture(const model::Inputs& inputs,
-                                                  const solver::Solved& solved) {
-  std::map<std::string, Box, std::less<>> out;
+std::map<std::string, plv_pptx_scene::Rect, std::less<>> furniture(const model::Inputs& inputs,
+                                                                   const solver::Solved& solved) {
+  std::map<std::string, plv_pptx_scene::Rect, std::less<>> out;
   const model::Chart& chart = inputs.chart;
   const Measured& m = inputs.measured;
   const Value& document = chart.document;
@@ -133,16 +135,17 @@ std::map<std::string, Box, std::less<>> furniture(const model::Inputs& inputs,
   const double x0 = inputs.spacing.font_scaled ? em - inputs.spacing.extra_gap : solved.plot.x + 1;
 
   if (m.title && shown(document, "title")) {
-    out["title"] = Box{x0, solved.top.get("title").start - tg * 0.5, m.title->width,
-                       m.title->height};
+    out["title"] =
+        plv_pptx_scene::Rect{x0, solved.top.get("title").start - tg * 0.5, m.title->w, m.title->h};
   }
   if (m.subtitle && shown(document, "subtitle")) {
-    out["subtitle"] = Box{x0, solved.top.get("subtitle").start - tg * 0.5, m.subtitle->width,
-                          m.subtitle->height};
+    out["subtitle"] = plv_pptx_scene::Rect{x0, solved.top.get("subtitle").start - tg * 0.5,
+                                           m.subtitle->w, m.subtitle->h};
   }
   if (m.footnote && shown(document, "footnote")) {
-    out["footnote"] = Box{x0, chart.canvas_height - solved.bottom.get("footnote").end - tg * 0.5,
-                          m.footnote->width, m.footnote->height};
+    out["footnote"] =
+        plv_pptx_scene::Rect{x0, chart.canvas_height - solved.bottom.get("footnote").end - tg * 0.5,
+                             m.footnote->w, m.footnote->h};
   }
   if (auto legend = legend_box(inputs, solved, em)) out["legend"] = *legend;
   return out;

@@ -28,16 +28,17 @@ Measured measured(const plv_json::Value& layout) {
   Measured m;
   if (!layout.is_object()) return m;
 
-  const std::array<std::pair<std::string_view, std::optional<Box> Measured::*>, 8> by_id = {{
-      {"title", &Measured::title},
-      {"subtitle", &Measured::subtitle},
-      {"footnote", &Measured::footnote},
-      {"legend", &Measured::legend},
-      {"axis:left", &Measured::axis_left},
-      {"axis:bottom", &Measured::axis_bottom},
-      {"axis:right", &Measured::axis_right},
-      {"axis:top", &Measured::axis_top},
-  }};
+  const std::array<std::pair<std::string_view, std::optional<plv_pptx_scene::Rect> Measured::*>, 8>
+      by_id = {{
+          {"title", &Measured::title},
+          {"subtitle", &Measured::subtitle},
+          {"footnote", &Measured::footnote},
+          {"legend", &Measured::legend},
+          {"axis:left", &Measured::axis_left},
+          {"axis:bottom", &Measured::axis_bottom},
+          {"axis:right", &Measured::axis_right},
+          {"axis:top", &Measured::axis_top},
+      }};
 
   if (const plv_json::Value* regions = document::member(layout, "regions");
       regions && regions->is_array()) {
@@ -48,8 +49,8 @@ Measured measured(const plv_json::Value& layout) {
       for (const auto& [wanted, field] : by_id) {
         if (name != wanted) continue;
         const plv_json::Value& b = document::at(region, "box");
-        m.*field = Box{number_or_zero(b, "x"), number_or_zero(b, "y"), number_or_zero(b, "w"),
-                       number_or_zero(b, "h")};
+        m.*field = plv_pptx_scene::Rect{number_or_zero(b, "x"), number_or_zero(b, "y"),
+                                        number_or_zero(b, "w"), number_or_zero(b, "h")};
         break;
       }
     }
@@ -57,8 +58,9 @@ Measured measured(const plv_json::Value& layout) {
 
   if (const plv_json::Value* plot = document::member(layout, "plotArea");
       plot && plot->is_object()) {
-    m.plot_area = Box{number_or_zero(*plot, "x"), number_or_zero(*plot, "y"),
-                      number_or_zero(*plot, "width"), number_or_zero(*plot, "height")};
+    m.plot_area =
+        plv_pptx_scene::Rect{number_or_zero(*plot, "x"), number_or_zero(*plot, "y"),
+                             number_or_zero(*plot, "width"), number_or_zero(*plot, "height")};
   }
   return m;
 }

@@ -27,7 +27,8 @@ std::optional<std::pair<double, double>> direct_label_column(const model::Inputs
 }
 
 std::optional<double> settled_label_column(const model::Inputs& inputs,
-                                           const solver::Solved& solved, const solver::Rect& plot) {
+                                           const solver::Solved& solved,
+                                           const plv_pptx_scene::Rect& plot) {
   return series_labels::settle(inputs, solved, plot);
 }
 

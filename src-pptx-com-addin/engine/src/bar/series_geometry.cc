@@ -40,27 +40,28 @@ struct BarBands {
 // other axis.
 struct PlotAxes {
   const Values& values;
-  const Box& plot;
+  const plv_pptx_scene::Rect& plot;
   bool horizontal;
 
   double origin() const { return horizontal ? plot.y : plot.x; }
-  double length() const { return horizontal ? plot.height : plot.width; }
+  double length() const { return horizontal ? plot.h : plot.w; }
 
   double edge(double v) const {
-    if (horizontal) return plot.x + values.offset(v, plot.width);
-    return plot.y + plot.height - values.offset(v, plot.height);
+    if (horizontal) return plot.x + values.offset(v, plot.w);
+    return plot.y + plot.h - values.offset(v, plot.h);
   }
 
   // The rectangle `thickness` wide at `along` on the category axis, between
   // the coordinates of values `a` and `b`, at least `min_length` long.
-  Box piece(double along, double thickness, double a, double b, double min_length = 0) const {
+  plv_pptx_scene::Rect piece(double along, double thickness, double a, double b,
+                             double min_length = 0) const {
     const double ea = edge(a);
     const double eb = edge(b);
     const double lo = std::min(ea, eb);
     double len = std::fabs(ea - eb);
     if (min_length > 0) len = std::max(len, min_length);
-    if (horizontal) return Box{lo, along, len, thickness};
-    return Box{along, lo, thickness, len};
+    if (horizontal) return plv_pptx_scene::Rect{lo, along, len, thickness};
+    return plv_pptx_scene::Rect{along, lo, thickness, len};
   }
 };
 
@@ -185,7 +186,8 @@ std::vector<Slot> area_columns(const model::Chart& chart, double start, double e
   return out;
 }
 
-SegmentMap segments(const model::Chart& chart, const Values& values, const Box& plot) {
+SegmentMap segments(const model::Chart& chart, const Values& values,
+                    const plv_pptx_scene::Rect& plot) {
   const PlotAxes axes{values, plot, chart.horizontal};
   const double o = axes.origin();
   const double l = axes.length();
@@ -206,7 +208,8 @@ SegmentMap segments(const model::Chart& chart, const Values& values, const Box& 
   return out;
 }
 
-SeriesPoints line_points(const model::Chart& chart, const Values& values, const Box& plot) {
+SeriesPoints line_points(const model::Chart& chart, const Values& values,
+                         const plv_pptx_scene::Rect& plot) {
   SeriesPoints out;
   if (!chart.combo) return out;
   const std::optional<Values> secondary = secondary_values_in(chart, std::nullopt);

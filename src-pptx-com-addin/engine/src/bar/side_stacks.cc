@@ -64,8 +64,8 @@ double element_gap(const Value& document, std::string_view element, std::string_
 std::pair<double, double> legend_extent(const model::Inputs& inputs) {
   if (inputs.measured.legend_size) return *inputs.measured.legend_size;
   if (inputs.measured.legend) {
-    return {inputs.measured.legend->width - inputs.spacing.legend_inset.width,
-            inputs.measured.legend->height - inputs.spacing.legend_inset.height};
+    return {inputs.measured.legend->w - inputs.spacing.legend_inset.width,
+            inputs.measured.legend->h - inputs.spacing.legend_inset.height};
   }
   return {0, 0};
 }
@@ -220,7 +220,7 @@ Stack left_stack(const model::Inputs& inputs, const std::vector<requests::Reques
       size = inputs.value_label_width(axis);
     } else if (inputs.spacing.fixed_spacing) {
       if (inputs.measured.axis_left) {
-        size = std::max(inputs.measured.axis_left->width -
+        size = std::max(inputs.measured.axis_left->w -
                             axis_label_gap(doc::at(axis, "labels"), ticks_at_labels(axis)),
                         0.0);
       }
@@ -289,7 +289,7 @@ Stack bottom_stack(const model::Inputs& inputs, const std::vector<requests::Requ
   if (axis_on && labels_shown(axis) && !details::labels_above(chart)) {
     if (inputs.spacing.fixed_spacing) {
       if (inputs.measured.axis_bottom) {
-        label = std::max(inputs.measured.axis_bottom->height - bottom_axis_distance(axis), 0.0);
+        label = std::max(inputs.measured.axis_bottom->h - bottom_axis_distance(axis), 0.0);
       }
     } else {
       label = axes::bottom_band(inputs, fit.mode, plot_width, fit.angle);

@@ -54,7 +54,7 @@ std::optional<double>& block_height(Measured& m, std::string_view key) {
   return m.footnote_height;
 }
 
-std::optional<Box>& block_box(Measured& m, std::string_view key) {
+std::optional<plv_pptx_scene::Rect>& block_box(Measured& m, std::string_view key) {
   if (key == "title") return m.title;
   if (key == "subtitle") return m.subtitle;
   return m.footnote;
@@ -156,7 +156,7 @@ void document_sizes(const model::Chart& chart, const Spacing& spacing,
   if (pos && !pos->empty() && grid.width > 0) {
     const double pad = spacing.legend_padding;
     measured.legend_size = std::make_pair(grid.width, grid.height);
-    measured.legend = Box{0, 0, grid.width + 2 * pad, grid.height + 2 * pad};
+    measured.legend = plv_pptx_scene::Rect{0, 0, grid.width + 2 * pad, grid.height + 2 * pad};
   } else {
     measured.legend_size.reset();
     measured.legend.reset();
@@ -196,7 +196,7 @@ void document_sizes(const model::Chart& chart, const Spacing& spacing,
     const double line_height = std::max(extents_height(e1, size), extents_height(e2, size));
     const double text_height = line_height * static_cast<double>(lines.size());
     block_height(measured, key) = text_height;
-    block_box(measured, key) = Box{0, 0, width, spacing.title_gap + text_height};
+    block_box(measured, key) = plv_pptx_scene::Rect{0, 0, width, spacing.title_gap + text_height};
   }
 
   // Axis titles are not wrapped.

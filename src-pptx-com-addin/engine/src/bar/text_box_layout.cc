@@ -13,7 +13,7 @@ namespace plv_pptx_engine::bar {
 namespace doc = plv_pptx_engine::document;
 
 std::vector<TextBoxLayout> text_box_layout(const model::Chart& chart, const Measured& measured,
-                                           const solver::Rect& plot) {
+                                           const plv_pptx_scene::Rect& plot) {
   std::vector<TextBoxLayout> out;
   const plv_json::Value* entries = doc::member(&chart.document, "multilines");
   if (entries == nullptr || !entries->is_array()) return out;
@@ -31,8 +31,8 @@ std::vector<TextBoxLayout> text_box_layout(const model::Chart& chart, const Meas
       box.x = *left * chart.canvas_width;
       box.y = *top * chart.canvas_height;
     } else {
-      box.x = plot.x + *left * plot.width;
-      box.y = plot.y + *top * plot.height;
+      box.x = plot.x + *left * plot.w;
+      box.y = plot.y + *top * plot.h;
     }
     box.w = doc::number(doc::member(&entry, "width")).value_or(720);
     if (const auto recorded = measured.text_box_heights.find(*id);

@@ -20,7 +20,7 @@ double title_wrap_w(const model::Chart& chart, const Measured& measured) {
     if (fs && fs->is_number() && plv_json::as_double(*fs) > 0) {
       gap = scale_half_px(plv_json::as_double(*fs), 8, 11);
     }
-    reserve = measured.legend->width + gap;
+    reserve = measured.legend->w + gap;
   }
   return chart.canvas_width - edge - (edge + reserve);
 }

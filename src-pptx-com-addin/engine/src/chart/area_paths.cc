@@ -51,22 +51,22 @@ std::vector<std::vector<AreaPoint>> series_points(const model::Chart& chart,
   for (const auto& entry : segments) {
     const std::size_t series = entry.first.second;
     if (series >= out.size()) continue;
-    const bar::Box& b = entry.second;
+    const plv_pptx_scene::Rect& b = entry.second;
     const bool negative = series_value(chart, series, entry.first.first) < 0;
     AreaPoint p;
     p.category = entry.first.first;
     if (chart.horizontal) {
-      const double centre = b.y + b.height / 2;
-      double value_end = b.x + b.width;
+      const double centre = b.y + b.h / 2;
+      double value_end = b.x + b.w;
       double base_end = b.x;
       if (negative) std::swap(value_end, base_end);
       p.top = {value_end, centre};
       p.bottom = {base_end, centre};
       p.thick = std::fabs(value_end - base_end) > 1e-9;
     } else {
-      const double centre = b.x + b.width / 2;
+      const double centre = b.x + b.w / 2;
       double value_end = b.y;
-      double base_end = b.y + b.height;
+      double base_end = b.y + b.h;
       if (negative) std::swap(value_end, base_end);
       p.top = {centre, value_end};
       p.bottom = {centre, base_end};
@@ -103,7 +103,8 @@ std::optional<std::pair<std::string, std::string>> area_gradient(const plv_json:
 }
 
 std::vector<plv_pptx_scene::Element> area_paths(const model::Chart& chart,
-                                                const bar::Values& values, const bar::Box& plot) {
+                                                const bar::Values& values,
+                                                const plv_pptx_scene::Rect& plot) {
   std::vector<Element> fills, outlines, points;
   if (!chart.area) return fills;
   const Value& document = chart.document;

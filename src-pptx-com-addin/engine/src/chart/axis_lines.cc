@@ -108,9 +108,9 @@ std::vector<plv_pptx_scene::Element> top_axis(const seed::Laid& laid) {
   std::vector<Element> out;
   const auto side = details::top_value_side(laid);
   if (!side) return out;
-  const solver::Rect& plot = laid.solved.plot;
+  const plv_pptx_scene::Rect& plot = laid.solved.plot;
   const AxisStyle style = axis_style(axis_of(laid.chart, "top"));
-  out.push_back(axis_line(Side::Top, style, plot.x, plot.y, plot.width, 0));
+  out.push_back(axis_line(Side::Top, style, plot.x, plot.y, plot.w, 0));
   if (style.ticks_visible) {
     const double len = style.tick_length;
     ticks_into(out, Side::Top, style, positions_of(side->ticks), [&](double x) {
@@ -123,8 +123,8 @@ std::vector<plv_pptx_scene::Element> top_axis(const seed::Laid& laid) {
 std::vector<plv_pptx_scene::Element> side_axes(const seed::Laid& laid) {
   std::vector<Element> out;
   const model::Chart& chart = laid.chart;
-  const solver::Rect& plot = laid.solved.plot;
-  const double l = plot.x, t = plot.y, w = plot.width, h = plot.height;
+  const plv_pptx_scene::Rect& plot = laid.solved.plot;
+  const double l = plot.x, t = plot.y, w = plot.w, h = plot.h;
   const double r = l + w, b = t + h;
   const AxisStyle left = axis_style(axis_of(chart, "left"));
   const AxisStyle bottom = axis_style(axis_of(chart, "bottom"));
@@ -198,10 +198,9 @@ std::vector<plv_pptx_scene::Element> right_axis(const seed::Laid& laid) {
   const std::vector<details::ValueSide> sides = details::value_sides(laid);
   const details::ValueSide* side = first_on(sides, Side::Right);
   if (side == nullptr) return out;
-  const solver::Rect& plot = laid.solved.plot;
-  const double r = plot.x + plot.width;
-  Element axis = line("axisLine-right", right.colour, r, plot.y, r, plot.y + plot.height,
-                      right.width);
+  const plv_pptx_scene::Rect& plot = laid.solved.plot;
+  const double r = plot.x + plot.w;
+  Element axis = line("axisLine-right", right.colour, r, plot.y, r, plot.y + plot.h, right.width);
   axis.key = "axisLine";
   axis.side = Side::Right;
   out.push_back(std::move(axis));

@@ -16,14 +16,14 @@ std::vector<plv_pptx_scene::Element> axis_titles(const seed::Laid& laid,
                                                  const model::Inputs& inputs) {
   using document::member;
   std::vector<plv_pptx_scene::Element> out;
-  const solver::Rect& plot = laid.solved.plot;
+  const plv_pptx_scene::Rect& plot = laid.solved.plot;
   for (const bar::AxisTitleBox& title : bar::axis_titles(inputs, laid.solved)) {
     const std::string& side = title.side;
     plv_pptx_scene::Element e;
     e.id = "axisTitle-" + side;
     e.kind = plv_pptx_scene::ElementKind::AxisTitle;
     e.key = "axisTitle";
-    e.bounds = entry::points(title.box.x, title.box.y, title.box.width, title.box.height);
+    e.bounds = entry::points(title.box.x, title.box.y, title.box.w, title.box.h);
     e.side = side == "right"  ? plv_pptx_scene::Side::Right
              : side == "left" ? plv_pptx_scene::Side::Left
                               : plv_pptx_scene::Side::Bottom;
@@ -31,7 +31,7 @@ std::vector<plv_pptx_scene::Element> axis_titles(const seed::Laid& laid,
     const plv_json::Value* settings =
         document::path(&laid.chart.document, {"axes", side, "axisTitle"});
     // Bottom titles run along the plot; side titles along its height, turned.
-    const double ww = side == "bottom" ? plot.width - 20 : 0.9 * plot.height;
+    const double ww = side == "bottom" ? plot.w - 20 : 0.9 * plot.h;
     const double px = document::number(member(settings, "fontSize")).value_or(11) * 1.333;
     const std::string family = document::string(member(settings, "fontFamily")).value_or("Arial");
 

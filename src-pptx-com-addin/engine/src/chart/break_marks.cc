@@ -67,14 +67,14 @@ std::map<std::pair<std::size_t, std::size_t>, Group> groups_of(const model::Char
   const bool by_series = !chart.horizontal && chart.stacking == model::Stacking::Clustered;
   std::map<std::pair<std::size_t, std::size_t>, Group> out;
   for (const auto& entry : segments) {
-    const bar::Box& b = entry.second;
+    const plv_pptx_scene::Rect& b = entry.second;
     const std::pair<std::size_t, std::size_t> key{entry.first.first,
                                                   by_series ? entry.first.second : 0};
     Group g;
     if (chart.horizontal) {
-      g = {b.y, b.y + b.height, b.x, b.x + b.width};
+      g = {b.y, b.y + b.h, b.x, b.x + b.w};
     } else {
-      g = {b.x, b.x + b.width, b.y, b.y + b.height};
+      g = {b.x, b.x + b.w, b.y, b.y + b.h};
     }
     auto [it, fresh] = out.emplace(key, g);
     if (!fresh) {
@@ -193,8 +193,8 @@ void break_mark(std::vector<plv_pptx_scene::Element>& out, std::string_view id, 
   }
 }
 
-BreakMarks break_marks(const model::Chart& chart, const bar::Values& values, const bar::Box& plot,
-                       bool axis_marks) {
+BreakMarks break_marks(const model::Chart& chart, const bar::Values& values,
+                       const plv_pptx_scene::Rect& plot, bool axis_marks) {
   BreakMarks out;
   if (values.breaks.empty()) return out;
   const bool horizontal = chart.horizontal;
@@ -207,18 +207,18 @@ BreakMarks break_marks(const model::Chart& chart, const bar::Values& values, con
     double p1 = 0;
     double p2 = 0;
     if (horizontal) {
-      p1 = plot.x + values.offset(start, plot.width);
-      p2 = plot.x + values.offset(end, plot.width);
+      p1 = plot.x + values.offset(start, plot.w);
+      p2 = plot.x + values.offset(end, plot.w);
     } else {
-      p1 = (plot.y + plot.height) - values.offset(end, plot.height);
-      p2 = (plot.y + plot.height) - values.offset(start, plot.height);
+      p1 = (plot.y + plot.h) - values.offset(end, plot.h);
+      p2 = (plot.y + plot.h) - values.offset(start, plot.h);
     }
     const std::string id = "axisBreak-" + std::to_string(k);
     if (style.full_width) {
       if (horizontal) {
-        break_mark(out.plot, id, true, style.style, plot.y, plot.y + plot.height, p1, p2);
+        break_mark(out.plot, id, true, style.style, plot.y, plot.y + plot.h, p1, p2);
       } else {
-        break_mark(out.plot, id, false, style.style, plot.x, plot.x + plot.width, p1, p2);
+        break_mark(out.plot, id, false, style.style, plot.x, plot.x + plot.w, p1, p2);
       }
       continue;
     }
@@ -231,7 +231,7 @@ BreakMarks break_marks(const model::Chart& chart, const bar::Values& values, con
                  horizontal, style.style, g.cross_start - 3, g.cross_end + 3, p1, p2);
     }
     if (axis_marks) {
-      const double at = horizontal ? plot.y + plot.height : plot.x;
+      const double at = horizontal ? plot.y + plot.h : plot.x;
       break_mark(out.axis, id + "-axis", horizontal, style.style, at - 6, at + 6, p1, p2);
     }
   }

@@ -131,8 +131,8 @@ LayoutResult layout_with(const plv_json::Value& document, const document::Measur
     }
   }
 
-  const solver::Rect& plot = laid.solved.plot;
-  const bar::Box plot_box{plot.x, plot.y, plot.width, plot.height};
+  const plv_pptx_scene::Rect& plot = laid.solved.plot;
+  const plv_pptx_scene::Rect plot_box{plot.x, plot.y, plot.w, plot.h};
   const plv_json::Value* value_axis =
       document::path(&chart.document, {"axes", chart.horizontal ? "bottom" : "left"});
   const bool value_axis_shown =

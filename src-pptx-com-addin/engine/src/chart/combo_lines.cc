@@ -24,7 +24,8 @@ using plv_pptx_scene::ElementKind;
 using plv_pptx_scene::PathSeg;
 
 std::vector<plv_pptx_scene::Element> combo_lines(const model::Chart& chart,
-                                                 const bar::Values& values, const bar::Box& plot) {
+                                                 const bar::Values& values,
+                                                 const plv_pptx_scene::Rect& plot) {
   std::vector<Element> out;
   const Value& document = chart.document;
   const Value* line_object = document::member(document, "line");

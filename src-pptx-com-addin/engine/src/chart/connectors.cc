@@ -17,8 +17,8 @@ std::vector<plv_pptx_scene::Element> waterfall_connectors(const seed::Laid& laid
   if (chart.stacking != model::Stacking::Waterfall) return out;
   const plv_json::Value* w = member(&chart.document, "waterfall");
   const plv_json::Value* overrides = member(w, "connectorOverrides");
-  const solver::Rect& plot = laid.solved.plot;
-  const bar::Box rect{plot.x, plot.y, plot.width, plot.height};
+  const plv_pptx_scene::Rect& plot = laid.solved.plot;
+  const plv_pptx_scene::Rect rect{plot.x, plot.y, plot.w, plot.h};
   for (const bar::Connector& c : bar::waterfall_connectors(chart, laid.values, rect)) {
     const std::string index = std::to_string(c.column);
     const plv_json::Value* o = member(overrides, index);

@@ -100,8 +100,8 @@ std::optional<Element> leader(const plv_json::Value& settings, std::string id, d
 }
 
 std::vector<Element> line_leaders(const model::Chart& chart, const bar::Values& values,
-                                  const bar::Box& plot, const std::vector<Element>& so_far,
-                                  const model::Inputs& inputs) {
+                                  const plv_pptx_scene::Rect& plot,
+                                  const std::vector<Element>& so_far, const model::Inputs& inputs) {
   std::vector<Element> out;
   const plv_json::Value* settings =
       document::path(&chart.document, {"annotations", "dataLabels", "leadline"});

@@ -39,7 +39,7 @@ std::vector<bar::TextBoxLayout> text_box_layouts(const seed::Laid& laid) {
   const model::Chart& chart = laid.chart;
   const plv_json::Value* entries = member(&chart.document, "multilines");
   if (entries == nullptr || !entries->is_array()) return out;
-  const solver::Rect& plot = laid.solved.plot;
+  const plv_pptx_scene::Rect& plot = laid.solved.plot;
   for (const plv_json::Value& e : *entries) {
     const auto id = document::string(member(&e, "id"));
     const auto left = number(member(&e, "leftXPercentage"));
@@ -51,8 +51,8 @@ std::vector<bar::TextBoxLayout> text_box_layouts(const seed::Laid& laid) {
       box.x = *left * chart.canvas_width;
       box.y = *top * chart.canvas_height;
     } else {
-      box.x = plot.x + *left * plot.width;
-      box.y = plot.y + *top * plot.height;
+      box.x = plot.x + *left * plot.w;
+      box.y = plot.y + *top * plot.h;
     }
     const plv_json::Value* text = member(&e, "text");
     if (text != nullptr && text->is_string()) {

@@ -99,7 +99,7 @@ void value_labels(const seed::Laid& laid, const model::Inputs& inputs, ValueFami
                   std::vector<Element>& out) {
   const AxisStyle a(laid.chart.document, plv_pptx_scene::side_name(side));
   if (!a.shown()) return;
-  const solver::Rect& p = laid.solved.plot;
+  const plv_pptx_scene::Rect& p = laid.solved.plot;
   const bool by_value = family == ValueFamily::Side;
   const double ratio = ascent_ratio(a.family);
   const std::string side_text(plv_pptx_scene::side_name(side));
@@ -117,12 +117,12 @@ void value_labels(const seed::Laid& laid, const model::Inputs& inputs, ValueFami
     double y = 0;
     switch (family) {
       case ValueFamily::Side:
-        x = side == Side::Left ? p.x - a.gap - w : p.x + p.width + a.gap;
+        x = side == Side::Left ? p.x - a.gap - w : p.x + p.w + a.gap;
         y = pos + (0.35 - ratio) * a.size;
         break;
       case ValueFamily::Bottom:
         x = pos - 0.5 * w;
-        y = p.y + p.height + a.gap;
+        y = p.y + p.h + a.gap;
         break;
       case ValueFamily::Top:
         x = pos - 0.5 * w;
@@ -161,15 +161,15 @@ void bottom_category_labels(const seed::Laid& laid, const model::Inputs& inputs,
   const model::Chart& chart = laid.chart;
   const AxisStyle a(chart.document, "bottom");
   if (!a.shown()) return;
-  const solver::Rect& p = laid.solved.plot;
+  const plv_pptx_scene::Rect& p = laid.solved.plot;
   const double s = a.size;
   const std::optional<std::string_view> position = doc::text(doc::member(a.labels, "position"));
 
   // The line the labels hang from: the plot's bottom, or the zero line when
   // the labels follow it.
-  double base = p.y + p.height;
+  double base = p.y + p.h;
   if (position != "bottom" && laid.values.max > laid.values.min) {
-    base = std::clamp(p.y + p.height - laid.values.offset(0, p.height), p.y, p.y + p.height);
+    base = std::clamp(p.y + p.h - laid.values.offset(0, p.h), p.y, p.y + p.h);
   }
   double distance = 0;
   const bar::Stack& bottom = laid.solved.bottom;
@@ -184,12 +184,12 @@ void bottom_category_labels(const seed::Laid& laid, const model::Inputs& inputs,
   const bool above = labels_above(chart);
   const double anchor_above = position == "chart-top" ? p.y : base;
 
-  const axes::Fit fit = axes::fit(inputs, p.width);
+  const axes::Fit fit = axes::fit(inputs, p.w);
   axes::StackAssignment levels;
-  if (fit.mode == axes::CategoryFit::Stack) levels = axes::stack_assignment(inputs, p.width);
+  if (fit.mode == axes::CategoryFit::Stack) levels = axes::stack_assignment(inputs, p.w);
   const double step = fit.mode == axes::CategoryFit::Stack ? levels.offset : 0;
   const bool rotated = fit.mode == axes::CategoryFit::Rotate && std::abs(fit.angle) > 1;
-  const std::vector<bar::Slot> slots = bar::slots(chart, p.x, p.x + p.width);
+  const std::vector<bar::Slot> slots = bar::slots(chart, p.x, p.x + p.w);
 
   const std::size_t n = std::min(chart.categories.size(), slots.size());
   for (std::size_t i = 0; i < n; ++i) {
@@ -210,7 +210,7 @@ void bottom_category_labels(const seed::Laid& laid, const model::Inputs& inputs,
       }
       continue;
     }
-    std::vector<std::string> lines = axes::category_lines(inputs, fit.mode, i, p.width);
+    std::vector<std::string> lines = axes::category_lines(inputs, fit.mode, i, p.w);
     if (lines.empty()) lines.push_back(name);
     const double w = widest(inputs, lines, a.family, s);
     double h = 0;
@@ -239,7 +239,7 @@ void left_category_labels(const seed::Laid& laid, const model::Inputs& inputs,
   const model::Chart& chart = laid.chart;
   const AxisStyle a(chart.document, "left");
   if (!a.shown()) return;
-  const solver::Rect& p = laid.solved.plot;
+  const plv_pptx_scene::Rect& p = laid.solved.plot;
   const double s = a.size;
   const double ratio = ascent_ratio(a.family);
 
@@ -256,14 +256,14 @@ void left_category_labels(const seed::Laid& laid, const model::Inputs& inputs,
       }
     }
   }
-  const std::vector<bar::Slot> slots = bar::slots(chart, p.y, p.y + p.height);
+  const std::vector<bar::Slot> slots = bar::slots(chart, p.y, p.y + p.h);
   double line_h = 1.2 * s;
   std::size_t line_limit = 1;
   if (wrapping) {
     if (const auto lh = doc::number(doc::member(a.labels, "lineHeight")); lh && *lh > 0) {
       line_h = *lh * s;
     }
-    const double pitch = slots.size() >= 2 ? slots[1].start - slots[0].start : p.height;
+    const double pitch = slots.size() >= 2 ? slots[1].start - slots[0].start : p.h;
     const double room = std::floor(std::max(pitch - 2, 0.0) / line_h);
     // A NaN or endless room still allows the most lines a label may take.
     line_limit = !(room < 6) ? 6 : room < 1 ? 1 : static_cast<std::size_t>(room);

@@ -104,7 +104,7 @@ std::uint32_t index32(std::size_t i) {
 
 // Appends the label and element of one segment with the given lines.
 void add_label(PreparedLabels& out, const model::Inputs& inputs, const LabelLook& look,
-               const bar::Box& seg, std::size_t own, std::size_t category,
+               const plv_pptx_scene::Rect& seg, std::size_t own, std::size_t category,
                std::optional<std::size_t> series, const std::vector<std::string>& lines,
                const plv_json::Value& cell, const std::string& colour, bool fill) {
   double widest = 0;
@@ -116,10 +116,10 @@ void add_label(PreparedLabels& out, const model::Inputs& inputs, const LabelLook
   const double h = std::max(n * look.line_h + 2 * (n - 1), look.min_h);
 
   Label label;
-  label.mark = label_placement::Rect{seg.x, seg.y, seg.x + seg.width, seg.y + seg.height};
+  label.mark = plv_pptx_scene::Edges{seg.x, seg.y, seg.x + seg.w, seg.y + seg.h};
   label.own_obstacle = own;
   label.slot = category;
-  label.anchor = {seg.x + seg.width / 2, seg.y + seg.height / 2};
+  label.anchor = {seg.x + seg.w / 2, seg.y + seg.h / 2};
   label.w = w;
   label.h = h;
   out.labels.push_back(label);
@@ -141,8 +141,8 @@ void add_label(PreparedLabels& out, const model::Inputs& inputs, const LabelLook
   out.elements.push_back(std::move(e));
 }
 
-bool has_size(const bar::Box& b) {
-  return b.width != 0 && b.height != 0 && std::isfinite(b.width) && std::isfinite(b.height);
+bool has_size(const plv_pptx_scene::Rect& b) {
+  return b.w != 0 && b.h != 0 && std::isfinite(b.w) && std::isfinite(b.h);
 }
 
 void prepare_bars(const seed::Laid& laid, const model::Inputs& inputs, const bar::SegmentMap& segs,
@@ -155,10 +155,9 @@ void prepare_bars(const seed::Laid& laid, const model::Inputs& inputs, const bar
   for (const auto& entry : segs) {
     const std::size_t category = entry.first.first;
     const std::size_t series = entry.first.second;
-    const bar::Box& seg = entry.second;
+    const plv_pptx_scene::Rect& seg = entry.second;
     const std::size_t own = out.obstacles.size();
-    out.obstacles.push_back(
-        {category, {seg.x, seg.y, seg.x + seg.width, seg.y + seg.height}, kRoleSegment});
+    out.obstacles.push_back({category, {seg.x, seg.y, seg.x + seg.w, seg.y + seg.h}, kRoleSegment});
     if (series == bar::kTotalSeries) continue;
     const plv_json::Value& cell = cell_label(chart, category, series);
     const plv_json::Value& visible = doc::at(cell, "visible");
@@ -193,10 +192,9 @@ void prepare_waterfall(const seed::Laid& laid, const model::Inputs& inputs,
   for (const auto& entry : segs) {
     const std::size_t column = entry.first.first;
     const std::size_t series = entry.first.second;
-    const bar::Box& seg = entry.second;
+    const plv_pptx_scene::Rect& seg = entry.second;
     const std::size_t own = out.obstacles.size();
-    out.obstacles.push_back(
-        {column, {seg.x, seg.y, seg.x + seg.width, seg.y + seg.height}, kRoleSegment});
+    out.obstacles.push_back({column, {seg.x, seg.y, seg.x + seg.w, seg.y + seg.h}, kRoleSegment});
     if (column >= columns.size()) continue;
     const bar::WfColumn& col = columns[column];
     const bool total = series == bar::kTotalSeries;
@@ -248,12 +246,12 @@ void prepare_waterfall(const seed::Laid& laid, const model::Inputs& inputs,
 }
 
 // The "manualPlacement" offset kept in an override object.
-ManualOffset offset_in(const plv_json::Value& holder, const solver::Rect& plot) {
-  return label_placement::manual_offset(doc::at(holder, "manualPlacement"), plot.width,
-                                        plot.height);
+ManualOffset offset_in(const plv_json::Value& holder, const plv_pptx_scene::Rect& plot) {
+  return label_placement::manual_offset(doc::at(holder, "manualPlacement"), plot.w, plot.h);
 }
 
-ManualOffset total_offset(const model::Chart& chart, const Element& e, const solver::Rect& plot) {
+ManualOffset total_offset(const model::Chart& chart, const Element& e,
+                          const plv_pptx_scene::Rect& plot) {
   if (!e.category) return std::nullopt;
   const plv_json::Value* holder =
       &doc::at(chart.totals(), {"overrides", doc::index_key(*e.category)});
@@ -261,7 +259,8 @@ ManualOffset total_offset(const model::Chart& chart, const Element& e, const sol
   return offset_in(*holder, plot);
 }
 
-ManualOffset data_offset(const model::Chart& chart, const Element& e, const solver::Rect& plot) {
+ManualOffset data_offset(const model::Chart& chart, const Element& e,
+                         const plv_pptx_scene::Rect& plot) {
   if (!e.category) return std::nullopt;
   // Without a series the element is a waterfall total, whose key carries it.
   const std::optional<std::size_t> series =
@@ -269,17 +268,18 @@ ManualOffset data_offset(const model::Chart& chart, const Element& e, const solv
   return offset_in(cell_label(chart, *e.category, series), plot);
 }
 
-ManualOffset line_offset(const model::Chart& chart, const Element& e, const solver::Rect& plot) {
+ManualOffset line_offset(const model::Chart& chart, const Element& e,
+                         const plv_pptx_scene::Rect& plot) {
   if (!e.category || !e.series) return std::nullopt;
   return offset_in(point_label(chart, *e.series, *e.category), plot);
 }
 
-label_placement::Rect plot_bounds(const solver::Rect& plot) {
-  return {plot.x, plot.y, plot.x + plot.width, plot.y + plot.height};
+plv_pptx_scene::Edges plot_bounds(const plv_pptx_scene::Rect& plot) {
+  return {plot.x, plot.y, plot.x + plot.w, plot.y + plot.h};
 }
 
-plv_pptx_scene::Rect placed_bounds(const label_placement::Rect& r) {
-  return {r.x0 * kPt, r.y0 * kPt, (r.x1 - r.x0) * kPt, (r.y1 - r.y0) * kPt};
+plv_pptx_scene::Rect placed_bounds(const plv_pptx_scene::Edges& r) {
+  return {r.left * kPt, r.top * kPt, (r.right - r.left) * kPt, (r.bottom - r.top) * kPt};
 }
 
 struct Pending {
@@ -340,8 +340,8 @@ Preset data_label_preset(const seed::Laid& laid) {
 PreparedLabels prepare_data_labels(const seed::Laid& laid, const model::Inputs& inputs) {
   PreparedLabels out;
   const model::Chart& chart = laid.chart;
-  const solver::Rect& p = laid.solved.plot;
-  const bar::SegmentMap segs = bar::segments(chart, laid.values, {p.x, p.y, p.width, p.height});
+  const plv_pptx_scene::Rect& p = laid.solved.plot;
+  const bar::SegmentMap segs = bar::segments(chart, laid.values, {p.x, p.y, p.w, p.h});
   if (chart.stacking == model::Stacking::Waterfall) {
     prepare_waterfall(laid, inputs, segs, out);
   } else {
@@ -364,10 +364,10 @@ PreparedLabels prepare_data_labels(const seed::Laid& laid, const model::Inputs& 
 void place_labels(const seed::Laid& laid, const model::Inputs& inputs, PreparedLabels prepared,
                   const Totals& totals, std::vector<Element>& out) {
   const model::Chart& chart = laid.chart;
-  const solver::Rect& plot = laid.solved.plot;
+  const plv_pptx_scene::Rect& plot = laid.solved.plot;
   const double cw = chart.canvas_width;
   const double ch = chart.canvas_height;
-  const label_placement::Rect in_plot = plot_bounds(plot);
+  const plv_pptx_scene::Edges in_plot = plot_bounds(plot);
   std::vector<Obstacle>& obstacles = prepared.obstacles;
 
   // 1. Totals that wait for the engine. They see the segments and the
@@ -384,10 +384,10 @@ void place_labels(const seed::Laid& laid, const model::Inputs& inputs, PreparedL
     }
     const std::vector<ManualOffset> offsets = offsets_of(
         elements, [&](const Element& e) { return total_offset(chart, e, plot); });
-    const label_placement::Rect bounds =
+    const plv_pptx_scene::Edges bounds =
         chart.horizontal && chart.stacking != model::Stacking::Clustered
-            ? label_placement::Rect{0, plot.y, cw, plot.y + plot.height}
-            : label_placement::Rect{plot.x, 0, plot.x + plot.width, ch};
+            ? plv_pptx_scene::Edges{0, plot.y, cw, plot.y + plot.h}
+            : plv_pptx_scene::Edges{plot.x, 0, plot.x + plot.w, ch};
     const std::vector<State> placed = label_placement::layout_labels_with_manual(
         labels, offsets, obstacles, bounds, prepared.preset, cw, ch);
     for (Element& leader :
@@ -395,11 +395,12 @@ void place_labels(const seed::Laid& laid, const model::Inputs& inputs, PreparedL
       out.push_back(std::move(leader));
     }
     for (std::size_t k = 0; k < placed.size() && k < elements.size(); ++k) {
-      const label_placement::Rect& r = placed[k].box;
+      const plv_pptx_scene::Edges& r = placed[k].box;
       total_obstacles.push_back({labels[k].slot, r, kRoleTotal});
       Element e = std::move(elements[k]);
       // The placed box is 4 px wider than the label it carries.
-      e.bounds = {(r.x0 + 2) * kPt, r.y0 * kPt, (r.x1 - r.x0 - 4) * kPt, (r.y1 - r.y0) * kPt};
+      e.bounds = {(r.left + 2) * kPt, r.top * kPt, (r.right - r.left - 4) * kPt,
+                  (r.bottom - r.top) * kPt};
       out.push_back(std::move(e));
     }
   }
@@ -433,7 +434,7 @@ void place_labels(const seed::Laid& laid, const model::Inputs& inputs, PreparedL
       out.push_back(std::move(leader));
     }
     for (std::size_t k = 0; k < placed.size() && k < prepared.elements.size(); ++k) {
-      const label_placement::Rect& r = placed[k].box;
+      const plv_pptx_scene::Edges& r = placed[k].box;
       obstacles.push_back({prepared.labels[k].slot, r, kRoleLabel});
       Element e = std::move(prepared.elements[k]);
       e.bounds = placed_bounds(r);

@@ -201,8 +201,7 @@ std::optional<bool> waterfall_label(const model::Chart& chart, std::size_t categ
 bool has_total_drag(const seed::Laid& laid, std::size_t category) {
   const plv_json::Value& placement =
       doc::at(laid.chart.totals(), {"overrides", doc::index_key(category), "manualPlacement"});
-  return label_placement::manual_offset(placement, laid.solved.plot.width,
-                                        laid.solved.plot.height)
+  return label_placement::manual_offset(placement, laid.solved.plot.w, laid.solved.plot.h)
       .has_value();
 }
 

@@ -64,8 +64,8 @@ std::vector<Element> bar_leaders(const seed::Laid& laid, bool totals,
     const double ay = p.y - label.anchor.y;
     if (std::sqrt(ax * ax + ay * ay) <= 0.5 && !always) continue;
     if (!label.mark) continue;
-    const label_placement::Rect& m = *label.mark;
-    const bool inside = m.x0 <= p.x && p.x <= m.x1 && m.y0 <= p.y && p.y <= m.y1;
+    const plv_pptx_scene::Edges& m = *label.mark;
+    const bool inside = m.left <= p.x && p.x <= m.right && m.top <= p.y && p.y <= m.bottom;
     if (inside && !always) continue;
     const label_placement::Point target = attach ? label.anchor : scatter::border_point(m, p);
     auto made = chart::leader(leader_settings, "leadline-" + elements[k].id, p.x, p.y, label.w,

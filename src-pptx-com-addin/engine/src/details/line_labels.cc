@@ -129,9 +129,9 @@ bool label_shown(const model::Chart& chart, const plv_json::Value& point, std::s
 LineLabelSpecs line_label_specs(const seed::Laid& laid, const model::Inputs& inputs) {
   LineLabelSpecs out;
   const model::Chart& chart = laid.chart;
-  const solver::Rect& p = laid.solved.plot;
+  const plv_pptx_scene::Rect& p = laid.solved.plot;
   const bar::SeriesPoints lines =
-      bar::line_points(chart, laid.values, bar::Box{p.x, p.y, p.width, p.height});
+      bar::line_points(chart, laid.values, plv_pptx_scene::Rect{p.x, p.y, p.w, p.h});
   if (lines.empty()) return out;
   const plv_json::Value format = linked_format(chart.document, "dataLabels");
 
@@ -189,7 +189,7 @@ LineLabelSpecs line_label_specs(const seed::Laid& laid, const model::Inputs& inp
       }
 
       label_placement::Label label;
-      label.mark = label_placement::Rect{pt.x - r, pt.y - r, pt.x + r, pt.y + r};
+      label.mark = plv_pptx_scene::Edges{pt.x - r, pt.y - r, pt.x + r, pt.y + r};
       label.own_obstacle = marker_index;
       label.slot = i;
       label.shape = label_placement::MarkShape::round(r);

@@ -44,7 +44,7 @@ bool is_bar_mekko(const model::Chart& chart) { return chart.mekko_widths.has_val
 
 // One family of gridlines drawn by the shared style rule. `ticks` pairs the
 // value (or category index) that names each line's key with its position.
-void append_gridlines(const model::Chart& chart, const solver::Rect& plot,
+void append_gridlines(const model::Chart& chart, const plv_pptx_scene::Rect& plot,
                       std::string_view side_name, Side side, Direction direction,
                       const std::vector<Tick>& ticks, std::vector<Element>& out) {
   const Value* g = doc::member(axis_of(chart, side_name), "gridlines");
@@ -65,18 +65,18 @@ void append_gridlines(const model::Chart& chart, const solver::Rect& plot,
     e.stroke = paint::paint(look.colour);
     e.dash = look.dash;
     if (direction == Direction::Horizontal) {
-      e.bounds = {plot.x * 0.75, at * 0.75, plot.width * 0.75, 0};
+      e.bounds = {plot.x * 0.75, at * 0.75, plot.w * 0.75, 0};
     } else {
-      e.bounds = {at * 0.75, plot.y * 0.75, 0, plot.height * 0.75};
+      e.bounds = {at * 0.75, plot.y * 0.75, 0, plot.h * 0.75};
     }
     out.push_back(std::move(e));
   }
 }
 
 // Category i at the centre of its slot along the bottom axis.
-std::vector<Tick> category_ticks(const model::Chart& chart, const solver::Rect& plot) {
+std::vector<Tick> category_ticks(const model::Chart& chart, const plv_pptx_scene::Rect& plot) {
   std::vector<Tick> ticks;
-  const std::vector<bar::Slot> slots = bar::slots(chart, plot.x, plot.x + plot.width);
+  const std::vector<bar::Slot> slots = bar::slots(chart, plot.x, plot.x + plot.w);
   ticks.reserve(slots.size());
   for (std::size_t i = 0; i < slots.size(); ++i) {
     ticks.emplace_back(static_cast<double>(i), slots[i].start + 0.5 * slots[i].width);
@@ -85,19 +85,19 @@ std::vector<Tick> category_ticks(const model::Chart& chart, const solver::Rect& 
 }
 
 // The middle of each Mekko column, named by its percentage along the axis.
-std::vector<Tick> column_ticks(const model::Chart& chart, const solver::Rect& plot) {
+std::vector<Tick> column_ticks(const model::Chart& chart, const plv_pptx_scene::Rect& plot) {
   std::vector<Tick> ticks;
   const auto columns = chart.mekko_columns();
   if (!columns) return ticks;
   for (const model::ColumnSpan& c : *columns) {
     const double mid = 0.5 * (c.first + c.second);
-    ticks.emplace_back(100 * mid, plot.x + plot.width * mid);
+    ticks.emplace_back(100 * mid, plot.x + plot.w * mid);
   }
   return ticks;
 }
 
 // The percentage ticks of a horizontal Mekko chart's left axis.
-std::vector<Tick> percent_ticks(const model::Chart& chart, const solver::Rect& plot) {
+std::vector<Tick> percent_ticks(const model::Chart& chart, const plv_pptx_scene::Rect& plot) {
   std::vector<Tick> ticks;
   const Value* labels = doc::member(axis_of(chart, "left"), "labels");
   std::optional<double> interval = doc::number(doc::member(labels, "customTickInterval"));
@@ -108,7 +108,7 @@ std::vector<Tick> percent_ticks(const model::Chart& chart, const solver::Rect& p
   if (!(last < kMaxTicks)) return ticks;
   for (double k = 0; k <= last; k += 1) {
     const double value = k * t;
-    ticks.emplace_back(value, plot.y + plot.height * value / 100);
+    ticks.emplace_back(value, plot.y + plot.h * value / 100);
   }
   return ticks;
 }
@@ -123,31 +123,31 @@ bool near_any(double at, const std::vector<double>& lines) {
 // Gridlines drawn over an axis line would double it; they go.
 void remove_gridlines_on_axes(const seed::Laid& laid, std::vector<Element>& out) {
   const model::Chart& chart = laid.chart;
-  const solver::Rect& plot = laid.solved.plot;
+  const plv_pptx_scene::Rect& plot = laid.solved.plot;
   const Value* bottom = axis_of(chart, "bottom");
   const Value* left = axis_of(chart, "left");
   std::vector<double> across;  // y of horizontal axis lines
   std::vector<double> down;    // x of vertical axis lines
-  if (doc::is_true(doc::member(bottom, "enabled"))) across.push_back(plot.y + plot.height);
+  if (doc::is_true(doc::member(bottom, "enabled"))) across.push_back(plot.y + plot.h);
   if (doc::is_true(doc::member(axis_of(chart, "top"), "enabled"))) across.push_back(plot.y);
   if (doc::is_true(doc::member(left, "enabled"))) down.push_back(plot.x);
   if (doc::is_true(doc::member(axis_of(chart, "right"), "enabled"))) {
-    down.push_back(plot.x + plot.width);
+    down.push_back(plot.x + plot.w);
   }
   const bool has_range = laid.values.max > laid.values.min;
   if (doc::is_true(doc::member(bottom, "visible")) &&
       !doc::is_false(doc::member(bottom, "enabled"))) {
     if (!chart.horizontal && has_range) {
-      const double zero = plot.y + plot.height - laid.values.offset(0, plot.height);
-      across.push_back(std::clamp(zero, plot.y, plot.y + plot.height));
+      const double zero = plot.y + plot.h - laid.values.offset(0, plot.h);
+      across.push_back(std::clamp(zero, plot.y, plot.y + plot.h));
     } else {
-      across.push_back(plot.y + plot.height);
+      across.push_back(plot.y + plot.h);
     }
   }
   if (doc::is_true(doc::member(left, "visible")) && !doc::is_false(doc::member(left, "enabled"))) {
     if (chart.horizontal) {
-      const double zero = plot.x + laid.values.offset(0, plot.width);
-      down.push_back(std::clamp(zero, plot.x, plot.x + plot.width));
+      const double zero = plot.x + laid.values.offset(0, plot.w);
+      down.push_back(std::clamp(zero, plot.x, plot.x + plot.w));
     } else {
       down.push_back(plot.x);
     }
@@ -173,7 +173,7 @@ bool starts_with(std::string_view s, std::string_view prefix) {
 std::vector<plv_pptx_scene::Element> details(const seed::Laid& laid, const model::Inputs& inputs) {
   std::vector<Element> out;
   const model::Chart& chart = laid.chart;
-  const solver::Rect& plot = laid.solved.plot;
+  const plv_pptx_scene::Rect& plot = laid.solved.plot;
   const bool horizontal = chart.horizontal;
   const bool any_mekko = chart.mekko || is_bar_mekko(chart);
   const bool domain = bottom_is_domain(chart);

@@ -46,7 +46,7 @@ struct Common {
   const seed::Laid& laid;
   const model::Inputs& inputs;
   const model::Chart& chart;
-  solver::Rect plot;
+  plv_pptx_scene::Rect plot;
   plv_json::Value format;
   double size = 0;  // px
   std::string family;
@@ -115,10 +115,10 @@ std::string total_id(std::size_t category) { return "totalLabel-" + std::to_stri
 void stacked(const Common& c, Totals& out) {
   const model::Chart& chart = c.chart;
   const bar::Values& values = c.laid.values;
-  const solver::Rect& p = c.plot;
+  const plv_pptx_scene::Rect& p = c.plot;
   const bool percent = chart.stacking == model::Stacking::Percent;
   const std::vector<bar::Slot> slots =
-      chart.horizontal ? bar::slots(chart, p.y, p.y + p.height) : bar::slots(chart, p.x, p.x + p.width);
+      chart.horizontal ? bar::slots(chart, p.y, p.y + p.h) : bar::slots(chart, p.x, p.x + p.w);
   const std::size_t n = std::min({slots.size(), values.positive_sums.size(),
                                   values.negative_sums.size()});
   for (std::size_t i = 0; i < n; ++i) {
@@ -142,24 +142,24 @@ void stacked(const Common& c, Totals& out) {
     double y = 0;
     std::string_view align;
     if (!chart.horizontal) {
-      const double bottom = p.y + p.height;
+      const double bottom = p.y + p.h;
       if (percent && chart.area) {
-        y = bottom - values.offset(100, p.height) - 6 - c.ascent * c.size;
+        y = bottom - values.offset(100, p.h) - 6 - c.ascent * c.size;
       } else if (percent) {
         const double b = std::floor(1.1 * c.size + 0.5);
-        y = bottom - values.offset(100, p.height) - 3.5 - b + (b - h) * 0.5;
+        y = bottom - values.offset(100, p.h) - 3.5 - b + (b - h) * 0.5;
       } else if (value >= 0) {
-        y = bottom - values.offset(pos, p.height) - 3.5 - c.ascent * c.size;
+        y = bottom - values.offset(pos, p.h) - 3.5 - c.ascent * c.size;
       } else {
-        y = bottom - values.offset(neg, p.height) + 3.5;
+        y = bottom - values.offset(neg, p.h) + 3.5;
       }
       x = centre - 0.5 * w;
       align = "center";
     } else {
       if (value >= 0 || percent) {
-        x = p.x + values.offset(percent ? 100 : pos, p.width) + 3.5;
+        x = p.x + values.offset(percent ? 100 : pos, p.w) + 3.5;
       } else {
-        x = p.x + values.offset(neg, p.width) - 3.5 - w;
+        x = p.x + values.offset(neg, p.w) - 3.5 - w;
       }
       y = centre - 0.5 * h;
       align = "left";
@@ -170,12 +170,12 @@ void stacked(const Common& c, Totals& out) {
       // small for that, it sits midway between the two limits.
       if (!chart.horizontal) {
         const double lo = p.x + 0.5 * w + 5;
-        const double hi = p.x + p.width - 0.5 * w - 5;
+        const double hi = p.x + p.w - 0.5 * w - 5;
         const double mid = lo > hi ? (lo + hi) / 2 : std::clamp(x + 0.5 * w, lo, hi);
         x = mid - 0.5 * w;
       } else {
         const double lo = p.y + 3;
-        const double hi = p.y + p.height - h - 3;
+        const double hi = p.y + p.h - h - 3;
         y = lo > hi ? (lo + hi) / 2 : std::clamp(y, lo, hi);
       }
       out.waiting.push_back(
@@ -195,10 +195,10 @@ void stacked(const Common& c, Totals& out) {
 void waterfall(const Common& c, Totals& out) {
   const model::Chart& chart = c.chart;
   const bar::Values& values = c.laid.values;
-  const solver::Rect& p = c.plot;
+  const plv_pptx_scene::Rect& p = c.plot;
   const std::vector<bar::WfColumn> columns = bar::waterfall_columns(chart);
   const double band_start = chart.horizontal ? p.y : p.x;
-  const double band = chart.horizontal ? p.height : p.width;
+  const double band = chart.horizontal ? p.h : p.w;
   const double n = static_cast<double>(columns.size());
   const double q = chart.bar_padding;
   const double pitch = band / std::max((n - q) + 2 * (0.5 * q), 1.0);
@@ -225,12 +225,12 @@ void waterfall(const Common& c, Totals& out) {
     double y = 0;
     std::string_view align;
     if (!chart.horizontal) {
-      const double at = p.y + p.height - values.offset(anchor, p.height);
+      const double at = p.y + p.h - values.offset(anchor, p.h);
       x = centre - 0.5 * w;
       y = value >= 0 ? at - 5 - c.ascent * c.size : at + 5 - descent * c.size;
       align = "center";
     } else {
-      const double at = p.x + values.offset(anchor, p.width);
+      const double at = p.x + values.offset(anchor, p.w);
       y = centre - 0.5 * h;
       if (value >= 0) {
         x = at + 3.5;
@@ -251,13 +251,13 @@ void waterfall(const Common& c, Totals& out) {
 
 void clustered(const Common& c, Totals& out) {
   const model::Chart& chart = c.chart;
-  const solver::Rect& p = c.plot;
+  const plv_pptx_scene::Rect& p = c.plot;
   const bar::SegmentMap segments =
-      bar::segments(chart, c.laid.values, bar::Box{p.x, p.y, p.width, p.height});
+      bar::segments(chart, c.laid.values, plv_pptx_scene::Rect{p.x, p.y, p.w, p.h});
   for (const auto& entry : segments) {
     const std::size_t i = entry.first.first;
     const std::size_t s = entry.first.second;
-    const bar::Box& bar = entry.second;
+    const plv_pptx_scene::Rect& bar = entry.second;
     if (s >= chart.values.size() || i >= chart.values[s].size()) continue;
     // A blank (or hidden series) cell has no value to show.
     if (s < chart.blanks.size() && i < chart.blanks[s].size() && chart.blanks[s][i]) continue;
@@ -268,8 +268,8 @@ void clustered(const Common& c, Totals& out) {
     const double h = c.height(text);
     const std::string id = "totalLabel-" + std::to_string(i) + "-" + std::to_string(s);
     if (!chart.horizontal) {
-      const double ax = bar.x + 0.5 * bar.width;
-      const double ay = v >= 0 ? bar.y - 3.5 : bar.y + bar.height + 3.5;
+      const double ax = bar.x + 0.5 * bar.w;
+      const double ay = v >= 0 ? bar.y - 3.5 : bar.y + bar.h + 3.5;
       double b = v >= 0 ? -c.ascent * c.size : 0.0;
       if (auto recorded = measured_box_y(c.inputs.measured, {"ClusteredBarRenderer"}, text)) {
         b = *recorded;
@@ -277,7 +277,7 @@ void clustered(const Common& c, Totals& out) {
       const double x = ax - 0.5 * w;
       const double y = ay + b;
       WaitingTotal t;
-      t.label.mark = label_placement::Rect{bar.x, bar.y, bar.x + bar.width, bar.y + bar.height};
+      t.label.mark = plv_pptx_scene::Edges{bar.x, bar.y, bar.x + bar.w, bar.y + bar.h};
       t.label.slot = i;
       t.label.anchor = {ax, ay};
       t.label.w = w + 4;
@@ -287,9 +287,9 @@ void clustered(const Common& c, Totals& out) {
       t.element = c.element(id, i, s, x, y, w, h, text, "center");
       out.waiting.push_back(std::move(t));
     } else {
-      const double y = bar.y + 0.5 * bar.height - 0.5 * h;
+      const double y = bar.y + 0.5 * bar.h - 0.5 * h;
       const bool up = v >= 0;
-      const double x = up ? bar.x + bar.width + 3.5 : bar.x - 3.5 - w;
+      const double x = up ? bar.x + bar.w + 3.5 : bar.x - 3.5 - w;
       out.waiting.push_back(
           waiting(c.element(id, i, s, x, y, w, h, text, up ? "left" : "right"), i, x, y, w, h,
                   false));

@@ -50,10 +50,10 @@ std::optional<ValueSide> secondary_side(const seed::Laid& laid, std::string_view
   if (axis == nullptr) return std::nullopt;
   const std::optional<bar::Values> scale = secondary_scale(laid.chart);
   if (!scale) return std::nullopt;
-  const solver::Rect& plot = laid.solved.plot;
+  const plv_pptx_scene::Rect& plot = laid.solved.plot;
   ValueSide side;
   for (double v : tick_values(*scale)) {
-    side.ticks.emplace_back(v, plot.y + plot.height - scale->offset(v, plot.height));
+    side.ticks.emplace_back(v, plot.y + plot.h - scale->offset(v, plot.h));
   }
   side.format = bar::tick_format(bar::secondary_format(*axis), scale->interval);
   side.side = side_of(name);
@@ -82,9 +82,9 @@ std::size_t tick_count(double min, double max, double interval) {
 }
 
 double value_px(const seed::Laid& laid, double value) {
-  const solver::Rect& plot = laid.solved.plot;
-  if (laid.chart.horizontal) return plot.x + laid.values.offset(value, plot.width);
-  return plot.y + plot.height - laid.values.offset(value, plot.height);
+  const plv_pptx_scene::Rect& plot = laid.solved.plot;
+  if (laid.chart.horizontal) return plot.x + laid.values.offset(value, plot.w);
+  return plot.y + plot.h - laid.values.offset(value, plot.h);
 }
 
 std::vector<Tick> value_ticks(const seed::Laid& laid) {
@@ -131,10 +131,10 @@ std::optional<ValueSide> top_value_side(const seed::Laid& laid) {
   }
   const std::optional<bar::Values> scale = secondary_scale(chart);
   if (!scale) return std::nullopt;
-  const solver::Rect& plot = laid.solved.plot;
+  const plv_pptx_scene::Rect& plot = laid.solved.plot;
   ValueSide side;
   for (double v : tick_values(*scale))
-    side.ticks.emplace_back(v, plot.x + scale->offset(v, plot.width));
+    side.ticks.emplace_back(v, plot.x + scale->offset(v, plot.w));
   side.format = bar::tick_format(bar::secondary_format(*axis), scale->interval);
   side.side = Side::Top;
   return side;

@@ -31,8 +31,8 @@ bool runs_horizontally(std::string_view side) { return side == "top" || side == 
 std::pair<double, double> legend_extent(const model::Inputs& inputs) {
   if (inputs.measured.legend_size) return *inputs.measured.legend_size;
   if (inputs.measured.legend) {
-    return {inputs.measured.legend->width - inputs.spacing.legend_inset.width,
-            inputs.measured.legend->height - inputs.spacing.legend_inset.height};
+    return {inputs.measured.legend->w - inputs.spacing.legend_inset.width,
+            inputs.measured.legend->h - inputs.spacing.legend_inset.height};
   }
   return {0, 0};
 }
@@ -206,10 +206,10 @@ std::optional<Row> shared_row(const model::Inputs& inputs, std::string_view side
 
 std::optional<Placement> in_shared_row(const model::Inputs& inputs, const solver::Solved& solved,
                                        std::string_view side, Kind kind) {
-  const solver::Rect& plot = solved.plot;
+  const plv_pptx_scene::Rect& plot = solved.plot;
   const bool vertical_band = side == "left" || side == "right";
   const double a = vertical_band ? plot.y : plot.x;
-  const double b = vertical_band ? plot.y + plot.height : plot.x + plot.width;
+  const double b = vertical_band ? plot.y + plot.h : plot.x + plot.w;
   const std::optional<Row> row = shared_row(inputs, side, a, b);
   if (!row) return std::nullopt;
   const auto found = std::find_if(row->guides.begin(), row->guides.end(),

@@ -40,15 +40,15 @@ double normalise(double a) { return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0
 // Every caller only asks whether the area is positive, so the early zero for
 // rectangles apart on an axis (where the full formula gives 0, or NaN next to
 // an infinite extent) changes no outcome; it saves the libm calls.
-double overlap_area(const Rect& a, const Rect& b) {
-  if (a.x1 <= b.x0 || b.x1 <= a.x0 || a.y1 <= b.y0 || b.y1 <= a.y0) return 0;
-  return std::fmax(std::fmin(a.x1, b.x1) - std::fmax(a.x0, b.x0), 0.0) *
-         std::fmax(std::fmin(a.y1, b.y1) - std::fmax(a.y0, b.y0), 0.0);
+double overlap_area(const plv_pptx_scene::Edges& a, const plv_pptx_scene::Edges& b) {
+  if (a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top) return 0;
+  return std::fmax(std::fmin(a.right, b.right) - std::fmax(a.left, b.left), 0.0) *
+         std::fmax(std::fmin(a.bottom, b.bottom) - std::fmax(a.top, b.top), 0.0);
 }
 
-bool rect_inside(const Rect& inner, const Rect& outer) {
-  return inner.x0 >= outer.x0 && inner.y0 >= outer.y0 && outer.x1 >= inner.x1 &&
-         outer.y1 >= inner.y1;
+bool rect_inside(const plv_pptx_scene::Edges& inner, const plv_pptx_scene::Edges& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && outer.right >= inner.right &&
+         outer.bottom >= inner.bottom;
 }
 
 // Appends angles, keeping the first of those that agree to a tenth of a degree.
@@ -75,7 +75,7 @@ class Buckets {
  public:
   explicit Buckets(double cell) : cell_(cell) {}
 
-  void insert(std::size_t item, const Rect& r) {
+  void insert(std::size_t item, const plv_pptx_scene::Edges& r) {
     Range g;
     if (range(r, g)) {
       for (std::int64_t cx = g.c0; cx <= g.c1; ++cx) {
@@ -87,7 +87,7 @@ class Buckets {
     ++count_;
   }
 
-  std::vector<std::size_t> within(const Rect& q) const {
+  std::vector<std::size_t> within(const plv_pptx_scene::Edges& q) const {
     std::vector<std::size_t> out;
     Range g;
     if (!range(q, g)) {
@@ -112,9 +112,9 @@ class Buckets {
     std::int64_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
   };
 
-  bool range(const Rect& r, Range& g) const {
-    const double v[4] = {std::floor(r.x0 / cell_), std::floor(r.x1 / cell_),
-                         std::floor(r.y0 / cell_), std::floor(r.y1 / cell_)};
+  bool range(const plv_pptx_scene::Edges& r, Range& g) const {
+    const double v[4] = {std::floor(r.left / cell_), std::floor(r.right / cell_),
+                         std::floor(r.top / cell_), std::floor(r.bottom / cell_)};
     for (double x : v) {
       if (!std::isfinite(x) || std::fabs(x) >= 1e12) return false;
     }
@@ -136,14 +136,14 @@ class Buckets {
 };
 
 struct Near {
-  Rect rect;
+  plv_pptx_scene::Edges rect;
   double weight = 0;
   bool hard = true;
 };
 
 struct Measured {
   bool has_box = false;
-  Rect box;
+  plv_pptx_scene::Edges box;
   std::vector<double> preferred;
   std::vector<std::size_t> segment_ids;
   std::vector<Near> near;
@@ -166,11 +166,11 @@ struct CellRange {
 // One attempt's placement with its 32 px grid of padded label boxes.
 class Layout {
  public:
-  Layout(std::size_t n, const Rect& bounds) : states(n), padded_(n), ranges_(n) {
-    ox_ = bounds.x0;
-    oy_ = bounds.y0;
-    columns_ = extent_cells(bounds.x1 - bounds.x0);
-    rows_ = extent_cells(bounds.y1 - bounds.y0);
+  Layout(std::size_t n, const plv_pptx_scene::Edges& bounds) : states(n), padded_(n), ranges_(n) {
+    ox_ = bounds.left;
+    oy_ = bounds.top;
+    columns_ = extent_cells(bounds.right - bounds.left);
+    rows_ = extent_cells(bounds.bottom - bounds.top);
     const std::size_t cells = columns_ * rows_;
     flat_ = cells <= (1u << 16);
     if (flat_) grid_.resize(cells);
@@ -178,7 +178,7 @@ class Layout {
 
   std::vector<std::optional<State>> states;
 
-  void place(std::size_t row, const State& s, const Rect& p) {
+  void place(std::size_t row, const State& s, const plv_pptx_scene::Edges& p) {
     if (states[row]) {
       const CellRange& old = ranges_[row];
       if (old.entered) {
@@ -203,8 +203,8 @@ class Layout {
 
   // Placed labels other than `exclude` whose padded box overlaps q with a
   // positive area, by ascending index.
-  void overlapping_into(const Rect& q, std::size_t exclude,
-                        std::vector<std::pair<std::size_t, Rect>>& out) const {
+  void overlapping_into(const plv_pptx_scene::Edges& q, std::size_t exclude,
+                        std::vector<std::pair<std::size_t, plv_pptx_scene::Edges>>& out) const {
     out.clear();
     const CellRange g = range_of(q);
     if (!g.entered) return;
@@ -218,7 +218,7 @@ class Layout {
           // Seen only in the first cell both ranges share.
           if (c != std::max(o.c0, g.c0) || r != std::max(o.r0, g.r0)) continue;
           if (!states[j]) continue;
-          const Rect& p = padded_[j];
+          const plv_pptx_scene::Edges& p = padded_[j];
           if (overlap_area(q, p) > 0) out.emplace_back(j, p);
         }
       }
@@ -240,12 +240,12 @@ class Layout {
     return static_cast<std::size_t>(v);
   }
 
-  CellRange range_of(const Rect& p) const {
+  CellRange range_of(const plv_pptx_scene::Edges& p) const {
     CellRange g;
-    const std::size_t c0 = to_unsigned(std::floor((p.x0 - ox_) * 0.03125));
-    const std::size_t c1 = to_unsigned(std::floor((p.x1 - ox_) * 0.03125));
-    const std::size_t r0 = to_unsigned(std::floor((p.y0 - oy_) * 0.03125));
-    const std::size_t r1 = to_unsigned(std::floor((p.y1 - oy_) * 0.03125));
+    const std::size_t c0 = to_unsigned(std::floor((p.left - ox_) * 0.03125));
+    const std::size_t c1 = to_unsigned(std::floor((p.right - ox_) * 0.03125));
+    const std::size_t r0 = to_unsigned(std::floor((p.top - oy_) * 0.03125));
+    const std::size_t r1 = to_unsigned(std::floor((p.bottom - oy_) * 0.03125));
     g.c0 = std::min(columns_ - 1, c0);
     g.c1 = std::min(columns_ - 1, c1);
     g.r0 = std::min(rows_ - 1, r0);
@@ -265,7 +265,7 @@ class Layout {
     return it == sparse_.end() ? nullptr : &it->second;
   }
 
-  std::vector<Rect> padded_;
+  std::vector<plv_pptx_scene::Edges> padded_;
   std::vector<CellRange> ranges_;
   double ox_ = 0;
   double oy_ = 0;
@@ -302,8 +302,8 @@ struct Scored {
 
 class Engine {
  public:
-  Engine(std::span<const Label> labels, std::span<const Obstacle> obstacles, const Rect& bounds,
-         const Preset& preset)
+  Engine(std::span<const Label> labels, std::span<const Obstacle> obstacles,
+         const plv_pptx_scene::Edges& bounds, const Preset& preset)
       : labels_(labels), obstacles_(obstacles), bounds_(bounds), preset_(preset) {
     for (const Label& l : labels_) {
       attempts_ = std::max(attempts_, role(l).candidates.attempts);
@@ -446,14 +446,14 @@ class Engine {
           const std::size_t b = *o.slot;
           if ((a > b ? a - b : b - a) > 3) continue;
         }
-        double hx = (o.rect.x1 - o.rect.x0) * 0.5 + sx;
-        double hy = (o.rect.y1 - o.rect.y0) * 0.5 + sy;
+        double hx = (o.rect.right - o.rect.left) * 0.5 + sx;
+        double hy = (o.rect.bottom - o.rect.top) * 0.5 + sy;
         if (o.kind == 3) {
           hx = std::fmin(hx, 96.0);
           hy = std::fmin(hy, 48.0);
         }
-        const double cx = (o.rect.x0 + o.rect.x1) * 0.5;
-        const double cy = (o.rect.y0 + o.rect.y1) * 0.5;
+        const double cx = (o.rect.left + o.rect.right) * 0.5;
+        const double cy = (o.rect.top + o.rect.bottom) * 0.5;
         if (!(hx >= std::fabs(cx - ax) && hy >= std::fabs(cy - ay))) continue;
         (o.kind == 3 ? lines : others).push_back(k);
       }
@@ -461,9 +461,9 @@ class Engine {
         std::vector<std::pair<double, std::size_t>> keyed;
         keyed.reserve(lines.size());
         for (std::size_t k : lines) {
-          const Rect& q = obstacles_[k].rect;
-          const double dx = (q.x0 + q.x1) * 0.5 - ax;
-          const double dy = (q.y0 + q.y1) * 0.5 - ay;
+          const plv_pptx_scene::Edges& q = obstacles_[k].rect;
+          const double dx = (q.left + q.right) * 0.5 - ax;
+          const double dy = (q.top + q.bottom) * 0.5 - ay;
           keyed.emplace_back(dx * dx + dy * dy, k);
         }
         std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
@@ -487,10 +487,10 @@ class Engine {
           m.has_box = true;
           continue;
         }
-        m.box.x0 = std::fmin(m.box.x0, e.rect.x0);
-        m.box.y0 = std::fmin(m.box.y0, e.rect.y0);
-        m.box.x1 = std::fmax(m.box.x1, e.rect.x1);
-        m.box.y1 = std::fmax(m.box.y1, e.rect.y1);
+        m.box.left = std::fmin(m.box.left, e.rect.left);
+        m.box.top = std::fmin(m.box.top, e.rect.top);
+        m.box.right = std::fmax(m.box.right, e.rect.right);
+        m.box.bottom = std::fmax(m.box.bottom, e.rect.bottom);
       }
       m.preferred = preferred_angles(l, push[i]);
       m.density = density[i];
@@ -500,24 +500,24 @@ class Engine {
   std::vector<double> preferred_angles(const Label& l, Point p) const {
     const double ax = l.anchor.x;
     const double ay = l.anchor.y;
-    const Rect& b = bounds_;
-    const double w = b.x1 - b.x0;
-    const double h = b.y1 - b.y0;
+    const plv_pptx_scene::Edges& b = bounds_;
+    const double w = b.right - b.left;
+    const double h = b.bottom - b.top;
     double px = p.x;
     double py = p.y;
     if (px == 0 && py == 0) {
-      px = ax - (b.x0 + w * 0.5);
-      py = (b.y0 + h * 0.5) - ay;
+      px = ax - (b.left + w * 0.5);
+      py = (b.top + h * 0.5) - ay;
     }
     const double e = normalise(std::atan2(py, px) * kDegPerRad);
     double f = e;
-    if (ax < b.x0 + w * 0.22) {
+    if (ax < b.left + w * 0.22) {
       f = 0;
-    } else if (ax > b.x0 + w * 0.78) {
+    } else if (ax > b.left + w * 0.78) {
       f = 180;
-    } else if (ay < b.y0 + h * 0.22) {
+    } else if (ay < b.top + h * 0.22) {
       f = 270;
-    } else if (ay > b.y0 + h * 0.78) {
+    } else if (ay > b.top + h * 0.78) {
       f = 90;
     }
     AngleList out;
@@ -527,27 +527,28 @@ class Engine {
 
   // --- costs -----------------------------------------------------------------
 
-  Rect padded(std::size_t row, const State& s) const {
+  plv_pptx_scene::Edges padded(std::size_t row, const State& s) const {
     const RoleConfig& r = role_of(row);
-    Rect p{s.box.x0 - r.margin, s.box.y0 - r.margin, s.box.x1 + r.margin, s.box.y1 + r.margin};
+    plv_pptx_scene::Edges p{s.box.left - r.margin, s.box.top - r.margin, s.box.right + r.margin,
+                            s.box.bottom + r.margin};
     const double v = r.vertical_inset;
     if (v != 0) {
-      if (p.y1 - v <= p.y0 + v) {
-        const double mid = (p.y0 + p.y1) * 0.5;
-        p.y0 = mid;
-        p.y1 = mid;
+      if (p.bottom - v <= p.top + v) {
+        const double mid = (p.top + p.bottom) * 0.5;
+        p.top = mid;
+        p.bottom = mid;
       } else {
-        p.y0 = p.y0 + v;
-        p.y1 = p.y1 - v;
+        p.top = p.top + v;
+        p.bottom = p.bottom - v;
       }
     }
     return p;
   }
 
   Overlap label_overlap(std::size_t row, const State& s, const Layout& layout,
-                        std::vector<std::pair<std::size_t, Rect>>& scratch) const {
+                        std::vector<std::pair<std::size_t, plv_pptx_scene::Edges>>& scratch) const {
     Overlap o;
-    const Rect q = padded(row, s);
+    const plv_pptx_scene::Edges q = padded(row, s);
     const RoleConfig& r = role_of(row);
     layout.overlapping_into(q, row, scratch);
     for (const auto& [j, p] : scratch) {
@@ -569,7 +570,8 @@ class Engine {
     Overlap o;
     const Measured& m = measured_[row];
     if (!m.has_box) return o;
-    if (!(s.box.x1 > m.box.x0 && s.box.x0 < m.box.x1 && s.box.y1 > m.box.y0 && s.box.y0 < m.box.y1))
+    if (!(s.box.right > m.box.left && s.box.left < m.box.right && s.box.bottom > m.box.top &&
+          s.box.top < m.box.bottom))
       return o;
     for (const Near& e : m.near) {
       const double a = overlap_area(s.box, e.rect);
@@ -605,23 +607,23 @@ class Engine {
     const bool circle = l.shape.circle && rad != 0;
     double ox = 0, oy = 0, hx = 0, hy = 0;
     if (l.mark) {
-      const Rect& m = *l.mark;
+      const plv_pptx_scene::Edges& m = *l.mark;
       if (circle) {
         hx = rad;
         hy = rad;
       } else {
-        hx = (m.x1 - m.x0) * 0.5;
-        hy = (m.y1 - m.y0) * 0.5;
+        hx = (m.right - m.left) * 0.5;
+        hy = (m.bottom - m.top) * 0.5;
       }
       if (s.moved) {
         if (circle) {
-          const double cx = (m.x0 + m.x1) * 0.5;
-          const double cy = (m.y0 + m.y1) * 0.5;
+          const double cx = (m.left + m.right) * 0.5;
+          const double cy = (m.top + m.bottom) * 0.5;
           ox = std::fmax(std::fabs(p.x - cx) - rad, 0.0);
           oy = std::fmax(std::fabs(p.y - cy) - rad, 0.0);
         } else {
-          ox = p.x < m.x0 ? m.x0 - p.x : (p.x > m.x1 ? p.x - m.x1 : 0);
-          oy = p.y < m.y0 ? m.y0 - p.y : (p.y > m.y1 ? p.y - m.y1 : 0);
+          ox = p.x < m.left ? m.left - p.x : (p.x > m.right ? p.x - m.right : 0);
+          oy = p.y < m.top ? m.top - p.y : (p.y > m.bottom ? p.y - m.bottom : 0);
         }
       }
     }
@@ -661,13 +663,13 @@ class Engine {
       c = r.home_cost;
       std::uint8_t k = 2;
       if (l.mark) {
-        const Rect& m = *l.mark;
+        const plv_pptx_scene::Edges& m = *l.mark;
         k = klass();
         if (k != 0 && !rect_inside(s.box, m)) {
-          const double overhang =
-              std::fmax(std::fmax(std::fmax(std::fmax(m.x0 - s.box.x0, 0.0), s.box.x1 - m.x1),
-                                  m.y0 - s.box.y0),
-                        s.box.y1 - m.y1);
+          const double overhang = std::fmax(
+              std::fmax(std::fmax(std::fmax(m.left - s.box.left, 0.0), s.box.right - m.right),
+                        m.top - s.box.top),
+              s.box.bottom - m.bottom);
           c = c + (r.home_crossing + overhang * r.home_overhang);
         } else {
           c = c - r.home_contained;
@@ -679,9 +681,9 @@ class Engine {
         if (k == 1) c = c + r.crossing_penalty;
       }
     }
-    const Rect& b = bounds_;
-    const double o = std::fmax(b.x0 - s.box.x0, 0.0) + std::fmax(s.box.x1 - b.x1, 0.0) +
-                     std::fmax(b.y0 - s.box.y0, 0.0) + std::fmax(s.box.y1 - b.y1, 0.0);
+    const plv_pptx_scene::Edges& b = bounds_;
+    const double o = std::fmax(b.left - s.box.left, 0.0) + std::fmax(s.box.right - b.right, 0.0) +
+                     std::fmax(b.top - s.box.top, 0.0) + std::fmax(s.box.bottom - b.bottom, 0.0);
     c = c + (r.bounds_linear * o + r.bounds_square * (o * o));
     if (s.moved) {
       const double w = inside ? r.inside_segment : r.outside_segment;
@@ -818,23 +820,24 @@ class Engine {
                    std::vector<State>& out) const {
     const Label& l = labels_[row];
     if (l.mark) {
-      const Rect& m = *l.mark;
-      const double mw = m.x1 - m.x0;
-      const double mh = m.y1 - m.y0;
+      const plv_pptx_scene::Edges& m = *l.mark;
+      const double mw = m.right - m.left;
+      const double mh = m.bottom - m.top;
       if (mw > 0 && mh > 0) {
         const double hw = l.w * 0.5;
         const double hh = l.h * 0.5;
-        Point lo{m.x0 + hw, m.y0 + hh};
-        Point hi{m.x1 - hw, m.y1 - hh};
+        Point lo{m.left + hw, m.top + hh};
+        Point hi{m.right - hw, m.bottom - hh};
         if (lo.x > hi.x || hi.y < lo.y) {
-          lo = {m.x0, m.y0};
-          hi = {m.x1, m.y1};
+          lo = {m.left, m.top};
+          hi = {m.right, m.bottom};
         }
         const double sx = std::fmin(std::fmax(mw * 0.18, 2.0), std::fmax((hi.x - lo.x) * 0.5, 0.0));
         const double sy = std::fmin(std::fmax(mh * 0.18, 2.0), std::fmax((hi.y - lo.y) * 0.5, 0.0));
         const Point a = l.anchor;
         const Point p{clampd(a.x, lo.x, hi.x), clampd(a.y, lo.y, hi.y)};
-        const Point c{clampd((m.x0 + m.x1) * 0.5, lo.x, hi.x), clampd((m.y0 + m.y1) * 0.5, lo.y, hi.y)};
+        const Point c{clampd((m.left + m.right) * 0.5, lo.x, hi.x),
+                      clampd((m.top + m.bottom) * 0.5, lo.y, hi.y)};
         const Point pts[] = {p, c, {c.x, c.y - sy}, {c.x, c.y + sy}, {c.x - sx, c.y}, {c.x + sx, c.y},
                              {p.x, c.y - sy}, {p.x, c.y + sy}};
         for (const Point& q : pts) out.push_back(positioned(row, true, q.x - a.x, q.y - a.y));
@@ -933,7 +936,7 @@ class Engine {
 
   State pick_best(std::size_t row, const Layout& layout, std::size_t attempt,
                   const std::optional<State>& current,
-                  std::vector<std::pair<std::size_t, Rect>>& scratch) const {
+                  std::vector<std::pair<std::size_t, plv_pptx_scene::Edges>>& scratch) const {
     const std::vector<State> list = candidates(row, attempt, current);
     std::vector<Scored> scored;
     scored.reserve(list.size());
@@ -1034,7 +1037,7 @@ class Engine {
   }
 
   std::pair<double, std::optional<Layout>> attempt(std::size_t a) const {
-    std::vector<std::pair<std::size_t, Rect>> scratch;
+    std::vector<std::pair<std::size_t, plv_pptx_scene::Edges>> scratch;
     Layout layout(labels_.size(), bounds_);
     const std::vector<std::size_t> order = placement_order(a);
     for (std::size_t row : order) {
@@ -1053,7 +1056,7 @@ class Engine {
   }
 
   void refine(Layout& layout, std::size_t a,
-              std::vector<std::pair<std::size_t, Rect>>& scratch) const {
+              std::vector<std::pair<std::size_t, plv_pptx_scene::Edges>>& scratch) const {
     struct Record {
       std::size_t row;
       double count, area, hard_count, hard_area, cost;
@@ -1092,7 +1095,7 @@ class Engine {
 
   std::span<const Label> labels_;
   std::span<const Obstacle> obstacles_;
-  Rect bounds_;
+  plv_pptx_scene::Edges bounds_;
   const Preset& preset_;
   std::vector<Measured> measured_;
   std::size_t attempts_ = 1;
@@ -1125,28 +1128,28 @@ Interaction interaction(const Preset& preset, std::uint8_t label_kind, std::uint
   return {};
 }
 
-std::uint8_t classify_mark(const Rect& box, const Rect& mark, bool circle, double radius,
-                           double tolerance) {
+std::uint8_t classify_mark(const plv_pptx_scene::Edges& box, const plv_pptx_scene::Edges& mark,
+                           bool circle, double radius, double tolerance) {
   if (circle && radius > 0) {
     const double ri = std::fmax(radius - 1.5, 0.0);
-    const double cx = (mark.x0 + mark.x1) * 0.5;
-    const double cy = (mark.y0 + mark.y1) * 0.5;
+    const double cx = (mark.left + mark.right) * 0.5;
+    const double cy = (mark.top + mark.bottom) * 0.5;
     bool all_in = true;
-    for (double x : {box.x0, box.x1}) {
-      for (double y : {box.y0, box.y1}) {
+    for (double x : {box.left, box.right}) {
+      for (double y : {box.top, box.bottom}) {
         if (!((x - cx) * (x - cx) + (y - cy) * (y - cy) <= ri * ri)) all_in = false;
       }
     }
     if (all_in) return 0;
-    const double nx = clampd(cx, box.x0, box.x1);
-    const double ny = clampd(cy, box.y0, box.y1);
+    const double nx = clampd(cx, box.left, box.right);
+    const double ny = clampd(cy, box.top, box.bottom);
     const double outer = radius + 1.5;
     return (nx - cx) * (nx - cx) + (ny - cy) * (ny - cy) < outer * outer ? 1 : 2;
   }
   if (rect_inside(box, mark)) return 0;
   const double a = overlap_area(box, mark);
   if (!(a > 0)) return 2;
-  const double u = 1 - a / std::fmax((box.x1 - box.x0) * (box.y1 - box.y0), 1e-6);
+  const double u = 1 - a / std::fmax((box.right - box.left) * (box.bottom - box.top), 1e-6);
   const double t = clampd(tolerance, 0, 1);
   return u >= t ? 1 : 0;
 }
@@ -1162,14 +1165,14 @@ std::vector<double> unique_non_negative(std::span<const double> values) {
 }
 
 std::vector<State> layout_labels(std::span<const Label> labels, std::span<const Obstacle> obstacles,
-                                 const Rect& bounds, const Preset& preset) {
+                                 const plv_pptx_scene::Edges& bounds, const Preset& preset) {
   return detail::layout_labels_with(labels, obstacles, bounds, preset, true);
 }
 
 std::vector<State> detail::layout_labels_with(std::span<const Label> labels,
                                               std::span<const Obstacle> obstacles,
-                                              const Rect& bounds, const Preset& preset,
-                                              bool allow_threads) {
+                                              const plv_pptx_scene::Edges& bounds,
+                                              const Preset& preset, bool allow_threads) {
   if (labels.empty()) return {};
   Engine engine(labels, obstacles, bounds, preset);
   return engine.run(allow_threads);

@@ -10,7 +10,8 @@
 namespace plv_pptx_engine::label_placement::detail {
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
-                                      std::span<const Obstacle> obstacles, const Rect& bounds,
-                                      const Preset& preset, bool allow_threads);
+                                      std::span<const Obstacle> obstacles,
+                                      const plv_pptx_scene::Edges& bounds, const Preset& preset,
+                                      bool allow_threads);
 
 }  // namespace plv_pptx_engine::label_placement::detail

@@ -30,8 +30,8 @@ ManualOffset manual_offset(const plv_json::Value& placement, double width, doubl
 std::vector<State> layout_labels_with_manual(std::span<const Label> labels,
                                              std::span<const ManualOffset> offsets,
                                              std::span<const Obstacle> obstacles,
-                                             const Rect& bounds, const Preset& preset,
-                                             double frame_w, double frame_h) {
+                                             const plv_pptx_scene::Edges& bounds,
+                                             const Preset& preset, double frame_w, double frame_h) {
   std::vector<std::optional<State>> manual(labels.size());
   bool any = false;
   for (std::size_t i = 0; i < labels.size() && i < offsets.size(); ++i) {

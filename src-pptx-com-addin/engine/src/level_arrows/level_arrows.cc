@@ -220,10 +220,10 @@ std::size_t position_index(const plv_json::Value& arrow, std::size_t last) {
   return t >= static_cast<double>(last) ? last : static_cast<std::size_t>(t);
 }
 
-model::Edges edges_at(const model::Inputs& inputs, const EdgeFrame& frame,
-                      const bar::Stack& first_side, const bar::Stack& last_side) {
+plv_pptx_scene::Edges edges_at(const model::Inputs& inputs, const EdgeFrame& frame,
+                               const bar::Stack& first_side, const bar::Stack& last_side) {
   const model::Chart& chart = inputs.chart;
-  model::Edges zero;
+  plv_pptx_scene::Edges zero;
   const plv_json::Value* arrows = doc::path(&chart.document, {"annotations", "levelArrows"});
   if (arrows == nullptr || !arrows->is_object() || arrows->empty()) return zero;
   if (!frame.reserve || chart.area || chart.mekko || chart.categories.empty()) return zero;
@@ -322,7 +322,7 @@ model::Edges edges_at(const model::Inputs& inputs, const EdgeFrame& frame,
   }
   near = std::trunc(near + 0.5);
   far = std::trunc(far + 0.5);
-  model::Edges out;
+  plv_pptx_scene::Edges out;
   if (h) {
     out.top = near;
     out.bottom = far;
@@ -333,8 +333,8 @@ model::Edges edges_at(const model::Inputs& inputs, const EdgeFrame& frame,
   return out;
 }
 
-model::Edges edges_at(const model::Inputs& inputs, const solver::Frame& frame,
-                      const bar::Stack& first_side, const bar::Stack& last_side) {
+plv_pptx_scene::Edges edges_at(const model::Inputs& inputs, const solver::Frame& frame,
+                               const bar::Stack& first_side, const bar::Stack& last_side) {
   return edges_at(inputs, EdgeFrame{frame.built, frame.value_range[0], frame.value_range[1]},
                   first_side, last_side);
 }

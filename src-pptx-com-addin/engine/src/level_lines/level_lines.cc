@@ -112,9 +112,9 @@ Place place(const model::Chart& chart, const plv_json::Value& line) {
   return Place{Place::Kind::End, 0};
 }
 
-model::Edges edges(const model::Inputs& inputs) {
+plv_pptx_scene::Edges edges(const model::Inputs& inputs) {
   const model::Chart& chart = inputs.chart;
-  model::Edges room;
+  plv_pptx_scene::Edges room;
   for (const auto& [key, line] : lines_of(chart)) {
     const Place p = place(chart, *line);
     if (p.kind == Place::Kind::Interior) continue;
@@ -152,7 +152,7 @@ std::vector<double> label_positions(const seed::Laid& laid) {
   const solver::Solved& s = laid.solved;
   const bool h = chart.horizontal;
   const double c = h ? s.plot.y : s.plot.x;
-  const double length = h ? s.plot.height : s.plot.width;
+  const double length = h ? s.plot.h : s.plot.w;
   const std::size_t n = chart.categories.size();
   if (n == 0) return {};
   const bar::Stack& first = h ? s.top : s.left;

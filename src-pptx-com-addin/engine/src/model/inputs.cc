@@ -24,7 +24,7 @@ using plv_json::Value;
 
 struct BlockFields {
   std::string_view key;  // document key and sample subject
-  const std::optional<bar::Box>& box;
+  const std::optional<plv_pptx_scene::Rect>& box;
   const std::optional<double>& height;
 };
 
@@ -93,7 +93,7 @@ double Inputs::text_h(std::string_view key) const {
     }
   }
   if (f.height) return *f.height;
-  if (f.box) return std::max(f.box->height - spacing.title_gap, 0.0);
+  if (f.box) return std::max(f.box->h - spacing.title_gap, 0.0);
   return 0;
 }
 

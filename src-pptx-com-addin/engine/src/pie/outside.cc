@@ -159,8 +159,8 @@ std::vector<Callout> solve(const model::Inputs& inputs, const std::vector<Callou
     label.kind = 0;
     labels.push_back(label);
   }
-  const std::vector<lp::State> states =
-      lp::layout_labels(labels, {}, lp::Rect{left, top, right, bottom}, lp::Preset::pie());
+  const std::vector<lp::State> states = lp::layout_labels(
+      labels, {}, plv_pptx_scene::Edges{left, top, right, bottom}, lp::Preset::pie());
   for (std::size_t i = 0; i < work.size() && i < states.size(); ++i) {
     work[i].x = states[i].pos.x;
     work[i].y = states[i].pos.y;

@@ -129,7 +129,7 @@ double signed_steps(std::size_t a, std::size_t b) {
   return static_cast<double>(b) - static_cast<double>(a);
 }
 
-PlacedBox box_of(arrow_geometry::Side side, const arrow_geometry::Rect& r) {
+PlacedBox box_of(arrow_geometry::Side side, const plv_pptx_scene::Rect& r) {
   return PlacedBox{static_cast<int>(side), r.x, r.y, r.w, r.h};
 }
 
@@ -265,8 +265,8 @@ std::optional<arrow_geometry::Ctx> geometry_ctx(const Context& context) {
   bars.bottom = &frame.bottom;
   bars.left = &frame.left;
   bars.right = &frame.right;
-  for (const solver::Rect& r : frame.text_boxes) {
-    bars.obstacles.push_back(arrow_geometry::Rect{r.x, r.y, r.width, r.height});
+  for (const plv_pptx_scene::Rect& r : frame.text_boxes) {
+    bars.obstacles.push_back(plv_pptx_scene::Rect{r.x, r.y, r.w, r.h});
   }
   return arrow_geometry::context(context.inputs, context.values, bars, context.switches);
 }

@@ -61,7 +61,7 @@ void tick_labels(const seed::Laid& laid, const model::Inputs& inputs,
                  const std::vector<std::pair<double, double>>& ticks, double interval,
                  std::vector<Element>& out) {
   const model::Chart& chart = laid.chart;
-  const solver::Rect& plot = laid.solved.plot;
+  const plv_pptx_scene::Rect& plot = laid.solved.plot;
   const Value& axis = doc::at(chart.document, {"axes", "bottom"});
   const Value& labels = doc::at(axis, "labels");
   if (doc::is_false(doc::at(labels, "visible"))) return;
@@ -70,10 +70,10 @@ void tick_labels(const seed::Laid& laid, const model::Inputs& inputs,
   const double px = size ? std::fmax(*size, 1) * 4 / 3 : 16;
   const std::string family = text_or(doc::at(labels, "fontFamily"), "Arial");
 
-  double y = plot.y + plot.height + bar::bottom_axis_distance(axis);
+  double y = plot.y + plot.h + bar::bottom_axis_distance(axis);
   if (details::labels_above(chart)) {
     const double y0 =
-        doc::text_is(doc::at(labels, "position"), "chart-top") ? plot.y : plot.y + plot.height;
+        doc::text_is(doc::at(labels, "position"), "chart-top") ? plot.y : plot.y + plot.h;
     y = details::above_top(labels, 1, family, y0, 0, px).top;
   }
   const Value format = bar::tick_format(doc::at(labels, "numberFormat"), interval);
@@ -196,7 +196,7 @@ void details(const seed::Laid& laid, const model::Inputs& inputs, std::vector<El
   if (!chart.scatter || !laid.solved.scatter_x) return;
   const model::Scatter& sc = *chart.scatter;
   const bar::Values& xs = *laid.solved.scatter_x;
-  const solver::Rect& plot = laid.solved.plot;
+  const plv_pptx_scene::Rect& plot = laid.solved.plot;
   const Value& doc = chart.document;
 
   const bar::Values nice = x_scale(xs);
@@ -205,7 +205,7 @@ void details(const seed::Laid& laid, const model::Inputs& inputs, std::vector<El
 
   if (axis_drawn(axis)) {
     std::vector<Element> lines =
-        details::gridlines(doc::at(axis, "gridlines"), ticks, Side::Bottom, plot.y, plot.height);
+        details::gridlines(doc::at(axis, "gridlines"), ticks, Side::Bottom, plot.y, plot.h);
     out.insert(out.end(), std::make_move_iterator(lines.begin()),
                std::make_move_iterator(lines.end()));
     tick_labels(laid, inputs, ticks, xs.interval, out);
@@ -215,8 +215,8 @@ void details(const seed::Laid& laid, const model::Inputs& inputs, std::vector<El
   for (const model::ScatterPoint& p : sc.points) {
     if (series_hidden(doc, p.series)) continue;
     const double r = sc.radius_of(p);
-    const double cx = plot.x + nice.offset(p.x, plot.width);
-    const double cy = plot.y + plot.height - laid.values.offset(p.y, plot.height);
+    const double cx = plot.x + nice.offset(p.x, plot.w);
+    const double cy = plot.y + plot.h - laid.values.offset(p.y, plot.h);
     std::optional<Disc> disc;
     out.push_back(marker(chart, p, r, cx, cy, disc));
     labels.add_point(p, r, cx, cy, disc);

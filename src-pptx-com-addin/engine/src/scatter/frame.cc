@@ -152,7 +152,8 @@ bar::Values x_scale(const bar::Values& values) {
   return out;
 }
 
-std::vector<std::pair<double, double>> x_ticks(const bar::Values& values, const solver::Rect& plot) {
+std::vector<std::pair<double, double>> x_ticks(const bar::Values& values,
+                                               const plv_pptx_scene::Rect& plot) {
   std::vector<std::pair<double, double>> out;
   if (!(values.min < values.max) || !(values.interval > 0)) return out;
   const double count = std::floor((values.max - values.min) / values.interval + 1e-9) + 1;
@@ -163,7 +164,7 @@ std::vector<std::pair<double, double>> x_ticks(const bar::Values& values, const 
   const bar::Values scale = x_scale(values);
   for (double k = 0; k < n; ++k) {
     const double v = std::round((values.min + values.interval * k) * 1e10) / 1e10;
-    out.emplace_back(v, plot.x + scale.offset(v, plot.width));
+    out.emplace_back(v, plot.x + scale.offset(v, plot.w));
   }
   return out;
 }

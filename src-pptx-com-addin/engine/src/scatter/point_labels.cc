@@ -131,7 +131,7 @@ void PointLabels::add_point(const model::ScatterPoint& p, double r, double cx, d
   Pending item;
   Label& label = item.label;
   const double R = std::fmax(r, 2);
-  label.mark = label_placement::Rect{cx - R, cy - R, cx + R, cy + R};
+  label.mark = plv_pptx_scene::Edges{cx - R, cy - R, cx + R, cy + R};
   label.shape = label_placement::MarkShape::round(R);
   label.own_obstacle = own;
   label.slot = p.index;
@@ -153,9 +153,8 @@ void PointLabels::add_point(const model::ScatterPoint& p, double r, double cx, d
   label.box_offset = {0, oy};
   label.kind = 0;
 
-  const solver::Rect& plot = laid_.solved.plot;
-  item.offset =
-      label_placement::manual_offset(doc::at(ov, "manualPlacement"), plot.width, plot.height);
+  const plv_pptx_scene::Rect& plot = laid_.solved.plot;
+  item.offset = label_placement::manual_offset(doc::at(ov, "manualPlacement"), plot.w, plot.h);
 
   Element& e = item.element;
   e.id = "dataLabel-" + std::to_string(p.index) + "-" + std::to_string(p.series_index);
@@ -187,7 +186,7 @@ void PointLabels::add_point(const model::ScatterPoint& p, double r, double cx, d
 
 void PointLabels::place(std::vector<Element>& out) {
   const model::Chart& chart = laid_.chart;
-  const solver::Rect& plot = laid_.solved.plot;
+  const plv_pptx_scene::Rect& plot = laid_.solved.plot;
   for (const bar::TextBoxLayout& box : bar::text_box_layout(chart, laid_.measured, plot)) {
     obstacles_.push_back({std::nullopt,
                           {box.x - 4, box.y - 4, box.x + box.w + 4, box.y + box.h + 4},
@@ -213,8 +212,8 @@ void PointLabels::place(std::vector<Element>& out) {
   }
   const double left = plot.x;
   const double top = plot.y;
-  const double right = plot.x + plot.width;
-  const double bottom = plot.y + plot.height;
+  const double right = plot.x + plot.w;
+  const double bottom = plot.y + plot.h;
   const std::vector<State> states = label_placement::layout_labels_with_manual(
       labels, offsets, obstacles_, {left, top, right, bottom}, label_placement::Preset::scatter(),
       chart.canvas_width, chart.canvas_height);
@@ -231,8 +230,8 @@ void PointLabels::place(std::vector<Element>& out) {
   for (std::size_t i = 0; i < split.kept.size() && i < states.size(); ++i) {
     Pending& item = split.kept[i];
     const State& state = states[i];
-    const double w = state.box.x1 - state.box.x0;
-    const double h = state.box.y1 - state.box.y0;
+    const double w = state.box.right - state.box.left;
+    const double h = state.box.bottom - state.box.top;
     const double x = state.pos.x;
     const double y = state.pos.y;
     // A label wider or taller than the plot keeps its left or top edge on the

@@ -333,7 +333,7 @@ std::optional<KeyBox> size_key_origin(const model::Inputs& inputs, const solver:
   const std::optional<SizeKey> key = size_key(inputs);
   if (!key) return std::nullopt;
   const model::Chart& chart = inputs.chart;
-  const solver::Rect& plot = solved.plot;
+  const plv_pptx_scene::Rect& plot = solved.plot;
   const double w = key->width;
   const double h = key->height;
   const double cw = chart.canvas_width;
@@ -349,9 +349,9 @@ std::optional<KeyBox> size_key_origin(const model::Inputs& inputs, const solver:
   if (!row) {
     if (side == "top" || side == "bottom") {
       if (ends_with(position, "Center")) {
-        x = plot.x + plot.width * 0.5 - w * 0.5;
+        x = plot.x + plot.w * 0.5 - w * 0.5;
       } else if (ends_with(position, "Right")) {
-        x = (plot.x + plot.width) - w;
+        x = (plot.x + plot.w) - w;
       } else {
         x = m;
       }
@@ -361,15 +361,15 @@ std::optional<KeyBox> size_key_origin(const model::Inputs& inputs, const solver:
       if (ends_with(position, "Top")) {
         y = plot.y;
       } else if (ends_with(position, "Center")) {
-        y = plot.y + plot.height * 0.5 - h * 0.5;
+        y = plot.y + plot.h * 0.5 - h * 0.5;
       } else {
-        y = (plot.y + plot.height) - h;
+        y = (plot.y + plot.h) - h;
       }
     } else {
       const auto fx = doc::number(doc::at(chart.document, {"sizeKey", "x"}));
       const auto fy = doc::number(doc::at(chart.document, {"sizeKey", "y"}));
-      x = plot.x + plot.width * fx.value_or(0);
-      y = plot.y + plot.height * fy.value_or(0);
+      x = plot.x + plot.w * fx.value_or(0);
+      y = plot.y + plot.h * fy.value_or(0);
     }
   } else {
     const double offset = row->position;
@@ -381,18 +381,18 @@ std::optional<KeyBox> size_key_origin(const model::Inputs& inputs, const solver:
       if (align == guides::Align::Start) {
         y = o + plot.y;
       } else if (align == guides::Align::Centre) {
-        y = o + ((plot.y + plot.height * 0.5) - len * 0.5);
+        y = o + ((plot.y + plot.h * 0.5) - len * 0.5);
       } else {
-        y = o + ((plot.y + plot.height) - len);
+        y = o + ((plot.y + plot.h) - len);
       }
     } else {
       y = side == "top" ? offset : (ch - offset) - h;
       if (align == guides::Align::Start) {
         x = o + m;
       } else if (align == guides::Align::Centre) {
-        x = o + ((plot.x + plot.width * 0.5) - len * 0.5);
+        x = o + ((plot.x + plot.w * 0.5) - len * 0.5);
       } else {
-        x = o + ((plot.x + plot.width) - len);
+        x = o + ((plot.x + plot.w) - len);
       }
     }
   }

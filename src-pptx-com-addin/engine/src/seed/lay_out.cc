@@ -60,7 +60,7 @@ std::optional<Laid> lay_out(const plv_json::Value& document, const plv_json::Val
 
   laid->solved = solver::solve(inputs, laid->chart, options, switches);
   for (int settle = 0; settle < kMaxSettles; ++settle) {
-    const solver::Rect& p = laid->solved.plot;
+    const plv_pptx_scene::Rect& p = laid->solved.plot;
     const std::optional<double> width = bar::settled_label_column(inputs, laid->solved, p);
     if (!width) break;
     const std::string side = series_labels::edge(laid->chart.document);

@@ -35,7 +35,7 @@ using plv_pptx_scene::Side;
 Rect points(double x, double y, double w, double h) {
   return Rect{x * kPt, y * kPt, w * kPt, h * kPt};
 }
-Rect points(const bar::Box& b) { return points(b.x, b.y, b.width, b.height); }
+Rect points(const plv_pptx_scene::Rect& b) { return points(b.x, b.y, b.w, b.h); }
 
 Element element(ElementKind kind, std::string id, Rect bounds) {
   Element e;
@@ -114,8 +114,8 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
   model::Inputs context(chart, laid.measured, laid.spacing, laid.values.max, laid.values.min,
                         metrics, measurer);
   auto& out = scene.elements;
-  const solver::Rect& plot = solved.plot;
-  const bar::Box plot_box{plot.x, plot.y, plot.width, plot.height};
+  const plv_pptx_scene::Rect& plot = solved.plot;
+  const plv_pptx_scene::Rect plot_box{plot.x, plot.y, plot.w, plot.h};
 
   out.push_back(element(ElementKind::PlotArea, "plotArea", points(plot_box)));
 
@@ -177,7 +177,7 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
     e.fill = plv_pptx_scene::Paint::rgb(waterfall
                                             ? bar::waterfall_series_colour(chart, category, series)
                                             : bar::segment_colour(chart, category, series));
-    e.visible = box.width > 0 && box.height > 0 && !chart.area && !chart.pie;
+    e.visible = box.w > 0 && box.h > 0 && !chart.area && !chart.pie;
     out.push_back(std::move(e));
   }
 

@@ -59,7 +59,7 @@ double column_spacing(const plv_json::Value& document, std::string_view edge) {
   return bar::gap(row_edge(edge) ? "directLabelToPlot" : "directLabelGap", f);
 }
 
-bar::Box box_of(const solver::Rect& r) { return {r.x, r.y, r.width, r.height}; }
+plv_pptx_scene::Rect box_of(const plv_pptx_scene::Rect& r) { return {r.x, r.y, r.w, r.h}; }
 
 // The end offset (from the canvas edge) of the label band of `edge` turned
 // into a canvas coordinate; none when the band is missing and the labels do
@@ -225,13 +225,14 @@ std::optional<std::pair<double, double>> column(const model::Inputs& inputs,
 }
 
 std::map<std::size_t, Anchor> anchors(const model::Chart& chart, const solver::Solved& solved,
-                                      const solver::Rect& plot, std::string_view side_name) {
+                                      const plv_pptx_scene::Rect& plot,
+                                      std::string_view side_name) {
   std::map<std::size_t, Anchor> out;
   const bool right = side_name == "right";
   const plv_json::Value& doc = chart.document;
   const auto type = doc::text(doc::at(doc, "chartType"));
   const std::string kind = type ? std::string(*type) : std::string();
-  const bar::Box box = box_of(plot);
+  const plv_pptx_scene::Rect box = box_of(plot);
   if (kind == "line") {
     const std::size_t n = chart.categories.size();
     for (const auto& [series, points] : bar::line_points(chart, solved.values, box)) {
@@ -247,24 +248,24 @@ std::map<std::size_t, Anchor> anchors(const model::Chart& chart, const solver::S
            chart.blanks[series][category];
   };
   if (kind == "stackedArea" || kind == "stackedArea100") {
-    std::map<std::size_t, bar::Box> kept;
+    std::map<std::size_t, plv_pptx_scene::Rect> kept;
     for (const auto& [key, b] : segments) {
       const auto [category, series] = key;
       if (series == bar::kTotalSeries || blank(category, series) ||
           details::series_hidden(doc, series)) {
         continue;
       }
-      const double cx = b.x + b.width * 0.5;
+      const double cx = b.x + b.w * 0.5;
       auto it = kept.find(series);
       if (it == kept.end()) {
         kept[series] = b;
       } else {
-        const double old = it->second.x + it->second.width * 0.5;
+        const double old = it->second.x + it->second.w * 0.5;
         if (right ? cx > old : cx < old) it->second = b;
       }
     }
     for (const auto& [series, b] : kept) {
-      out[series] = {b.x + b.width * 0.5, b.y + b.height * 0.5, false};
+      out[series] = {b.x + b.w * 0.5, b.y + b.h * 0.5, false};
     }
     return out;
   }
@@ -275,11 +276,11 @@ std::map<std::size_t, Anchor> anchors(const model::Chart& chart, const solver::S
   } else if (kind == "combo" && doc::text_is(doc::at(doc, {"combo", "barLayout"}), "clustered")) {
     layout = Layout::Clustered;
   }
-  std::map<std::size_t, bar::Box> kept;
+  std::map<std::size_t, plv_pptx_scene::Rect> kept;
   for (const auto& [key, b] : segments) {
     const auto [category, series] = key;
     (void)category;
-    if (series == bar::kTotalSeries || !(b.width > 0) || !(b.height > 0)) continue;
+    if (series == bar::kTotalSeries || !(b.w > 0) || !(b.h > 0)) continue;
     if (chart.combo && series < chart.combo->is_line.size() && chart.combo->is_line[series]) continue;
     if (details::series_hidden(doc, series)) continue;
     auto it = kept.find(series);
@@ -287,14 +288,14 @@ std::map<std::size_t, Anchor> anchors(const model::Chart& chart, const solver::S
       kept[series] = b;
       continue;
     }
-    const bar::Box& o = it->second;
+    const plv_pptx_scene::Rect& o = it->second;
     bool replace = false;
     if (layout == Layout::Row) {
-      const double cy = b.y + b.height * 0.5;
-      const double old = o.y + o.height * 0.5;
+      const double cy = b.y + b.h * 0.5;
+      const double old = o.y + o.h * 0.5;
       replace = right ? cy > old : cy < old;
     } else {
-      replace = right ? b.x + b.width > o.x + o.width : b.x < o.x;
+      replace = right ? b.x + b.w > o.x + o.w : b.x < o.x;
     }
     if (replace) it->second = b;
   }
@@ -302,13 +303,13 @@ std::map<std::size_t, Anchor> anchors(const model::Chart& chart, const solver::S
     Anchor a;
     switch (layout) {
       case Layout::Row:
-        a = {b.x + b.width * 0.5, right ? b.y + b.height : b.y, false};
+        a = {b.x + b.w * 0.5, right ? b.y + b.h : b.y, false};
         break;
       case Layout::Clustered:
-        a = {right ? b.x + b.width : b.x, b.y, false};
+        a = {right ? b.x + b.w : b.x, b.y, false};
         break;
       case Layout::Stacked:
-        a = {right ? b.x + b.width : b.x, b.y + b.height * 0.5, false};
+        a = {right ? b.x + b.w : b.x, b.y + b.h * 0.5, false};
         break;
     }
     out[series] = a;
@@ -402,9 +403,9 @@ std::vector<Placed> place(const seed::Laid& laid, const model::Inputs& inputs) {
       line = m - gap;
     }
   }
-  const solver::Rect& plot = laid.solved.plot;
+  const plv_pptx_scene::Rect& plot = laid.solved.plot;
   const double lo = row ? 0 : plot.y;
-  const double hi = row ? chart.canvas_width : plot.y + plot.height;
+  const double hi = row ? chart.canvas_width : plot.y + plot.h;
   const double spacing = column_spacing(doc, e);
   std::vector<Target> targets;
   for (const Entry& en : in_column) {
@@ -457,7 +458,7 @@ std::vector<Placed> place(const seed::Laid& laid, const model::Inputs& inputs) {
 }
 
 std::optional<double> settle(const model::Inputs& inputs, const solver::Solved& solved,
-                             const solver::Rect& plot) {
+                             const plv_pptx_scene::Rect& plot) {
   const model::Chart& chart = inputs.chart;
   if (!hugging(chart)) return std::nullopt;
   const std::string e = edge(chart.document);
@@ -468,12 +469,12 @@ std::optional<double> settle(const model::Inputs& inputs, const solver::Solved& 
     auto it = found.find(i.series);
     if (it != found.end() && !it->second.early) xs.push_back(it->second.x);
   }
-  if (xs.empty() || !(plot.width > 0)) return std::nullopt;
+  if (xs.empty() || !(plot.w > 0)) return std::nullopt;
   double f = 0;
   if (e == "right") {
-    f = (plot.x + plot.width - *std::max_element(xs.begin(), xs.end())) / plot.width;
+    f = (plot.x + plot.w - *std::max_element(xs.begin(), xs.end())) / plot.w;
   } else {
-    f = (*std::min_element(xs.begin(), xs.end()) - plot.x) / plot.width;
+    f = (*std::min_element(xs.begin(), xs.end()) - plot.x) / plot.w;
   }
   if (f < 0) f = 0;
   if (f > 0.9) f = 0.9;
@@ -483,7 +484,7 @@ std::optional<double> settle(const model::Inputs& inputs, const solver::Solved& 
   const double g = label_gap(chart);
   const auto current = column(inputs, e);
   const double c = current ? current->first : 0;
-  return std::fmax(std::ceil(((w + g) - f * (plot.width + c)) / (1 - f)), 0.0);
+  return std::fmax(std::ceil(((w + g) - f * (plot.w + c)) / (1 - f)), 0.0);
 }
 
 std::vector<Element> elements(const seed::Laid& laid, const model::Inputs& inputs) {

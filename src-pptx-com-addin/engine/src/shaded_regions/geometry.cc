@@ -189,13 +189,13 @@ std::optional<RegionAxes> RegionAxes::of(const seed::Laid& laid) {
   if (!categorical && !scattered) return std::nullopt;
   if (!(laid.values.max > laid.values.min)) return std::nullopt;
 
-  const solver::Rect& plot = laid.solved.plot;
+  const plv_pptx_scene::Rect& plot = laid.solved.plot;
   RegionAxes axes;
   axes.horizontal = chart.horizontal;
   axes.left = plot.x;
   axes.top = plot.y;
-  axes.right = plot.x + plot.width;
-  axes.bottom = plot.y + plot.height;
+  axes.right = plot.x + plot.w;
+  axes.bottom = plot.y + plot.h;
 
   ValueAxis primary;
   primary.scale = laid.values;
@@ -217,7 +217,7 @@ std::optional<RegionAxes> RegionAxes::of(const seed::Laid& laid) {
 
   if (categorical) {
     const double s = chart.horizontal ? plot.y : plot.x;
-    const double e = chart.horizontal ? plot.y + plot.height : plot.x + plot.width;
+    const double e = chart.horizontal ? plot.y + plot.h : plot.x + plot.w;
     axes.slots = category_slots(chart, s, e);
   }
   if (scattered && laid.solved.scatter_x) {

@@ -54,7 +54,7 @@ model::Inputs with_rect(const model::Inputs& inputs, double top, double bottom, 
   return out;
 }
 
-model::Inputs with_arrows(const model::Inputs& inputs, const model::Edges& arrows) {
+model::Inputs with_arrows(const model::Inputs& inputs, const plv_pptx_scene::Edges& arrows) {
   model::Inputs out = inputs;
   out.level_arrow_edges = arrows;
   return out;
@@ -158,9 +158,10 @@ Pass frame(const model::Inputs& inputs, model::Chart& model, const Frame& previo
   i1.value_max = v.max;
   i1.value_min = v.min;
 
-  const model::Edges a0 = chart.horizontal ? level_arrows::edges_at(i1, p, p.top, p.bottom)
-                                           : level_arrows::edges_at(i1, p, p.left, p.right);
-  const model::Edges e0 = level_lines::edges(i1);
+  const plv_pptx_scene::Edges a0 = chart.horizontal
+                                       ? level_arrows::edges_at(i1, p, p.top, p.bottom)
+                                       : level_arrows::edges_at(i1, p, p.left, p.right);
+  const plv_pptx_scene::Edges e0 = level_lines::edges(i1);
 
   model::Inputs i2 =
       with_rect(i1, p.top.total, h - p.bottom.total, p.left.total, w - p.right.total);

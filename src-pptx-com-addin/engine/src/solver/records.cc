@@ -32,10 +32,10 @@ bool same_requests(const requests::RequestTable& a, const requests::RequestTable
   return true;
 }
 
-Rect plot_of(double canvas_width, double canvas_height, double left_total, double right_total,
-             double top_total, double bottom_total) {
-  return Rect{left_total, top_total, canvas_width - left_total - right_total,
-              canvas_height - top_total - bottom_total};
+plv_pptx_scene::Rect plot_of(double canvas_width, double canvas_height, double left_total,
+                             double right_total, double top_total, double bottom_total) {
+  return plv_pptx_scene::Rect{left_total, top_total, canvas_width - left_total - right_total,
+                              canvas_height - top_total - bottom_total};
 }
 
 void fit_pair(bar::Stack& near, bar::Stack& far, double length) {

@@ -37,7 +37,7 @@ bar::Values values_for(const model::Chart& chart, const std::optional<double>& t
 
 // The stacks that flank the category axis: left and right for a vertical
 // chart, top and bottom for a horizontal one.
-model::Edges arrow_edges(const model::Inputs& inputs, const Frame& frame) {
+plv_pptx_scene::Edges arrow_edges(const model::Inputs& inputs, const Frame& frame) {
   if (inputs.chart.horizontal) {
     return level_arrows::edges_at(inputs, frame, frame.top, frame.bottom);
   }
@@ -118,7 +118,7 @@ Solved solve(const model::Inputs& inputs, model::Chart& model, const Options& op
   Solved solved;
   Frame current = seed_frame(chart, options);
   const std::size_t min_passes = std::max<std::size_t>(options.min_passes, 1);
-  std::optional<model::Edges> saved_edges;
+  std::optional<plv_pptx_scene::Edges> saved_edges;
 
   auto run_pass = [&] {
     const bool alternate =
@@ -145,7 +145,7 @@ Solved solve(const model::Inputs& inputs, model::Chart& model, const Options& op
     requests::RequestTable again =
         requests::initiate(test_inputs, v, current, options.include_arrows, switches);
     if (switches.arrow_geometry) keep_previous_arrow_amounts(again, current.requests);
-    const model::Edges edges = arrow_edges(test_inputs, current);
+    const plv_pptx_scene::Edges edges = arrow_edges(test_inputs, current);
     if (same_requests(again, current.requests) && saved_edges && edges == *saved_edges) {
       converged = true;
       break;

@@ -35,8 +35,8 @@ bool is_text_kind(plv_pptx_scene::ElementKind kind) {
 
 }  // namespace
 
-std::vector<Rect> text_boxes_of(const model::Inputs& inputs, const Frame& frame) {
-  std::vector<Rect> boxes;
+std::vector<plv_pptx_scene::Rect> text_boxes_of(const model::Inputs& inputs, const Frame& frame) {
+  std::vector<plv_pptx_scene::Rect> boxes;
   const model::Chart& chart = inputs.chart;
   seed::Laid laid{inputs.measured, chart,
                   bar::values_at(chart, frame.tick_interval.has_value(),
@@ -53,8 +53,8 @@ std::vector<Rect> text_boxes_of(const model::Inputs& inputs, const Frame& frame)
   for (const plv_pptx_scene::Element& e : details::details(laid, inputs)) {
     if (!is_text_kind(e.kind) || !e.visible || !e.text) continue;
     if (text::trim(e.text->content).empty()) continue;
-    boxes.push_back(Rect{e.bounds.x / 0.75, e.bounds.y / 0.75, e.bounds.w / 0.75,
-                         e.bounds.h / 0.75});
+    boxes.push_back(plv_pptx_scene::Rect{e.bounds.x / 0.75, e.bounds.y / 0.75, e.bounds.w / 0.75,
+                                         e.bounds.h / 0.75});
   }
   return boxes;
 }

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <plv_pptx_scene/scene.h>
+
 #include "plv_pptx_handles/write.h"
 
 namespace plv_pptx_handles::dock {
@@ -17,14 +19,9 @@ namespace plv_pptx_handles::dock {
 // No slot: the element is free.
 inline constexpr uint8_t kFree = 12;
 
-struct Rect {
-  double x = 0, y = 0, width = 0, height = 0;
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
-
 struct Zone {
-  Rect hover;
-  Rect sticky;
+  plv_pptx_scene::Rect hover;
+  plv_pptx_scene::Rect sticky;
   uint8_t index = 0;
 };
 

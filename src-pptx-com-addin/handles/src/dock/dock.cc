@@ -12,8 +12,8 @@ constexpr std::array<std::string_view, 13> kNames = {
     "bottomLeft", "bottomCenter", "bottomRight", "topLeft",   "topCenter",   "topRight", "leftTop",
     "leftCenter", "leftBottom",   "rightTop",    "rightCenter", "rightBottom", "free"};
 
-bool contains(const Rect& r, double x, double y) {
-  return x >= r.x && x <= r.x + r.width && y >= r.y && y <= r.y + r.height;
+bool contains(const plv_pptx_scene::Rect& r, double x, double y) {
+  return x >= r.x && x <= r.x + r.w && y >= r.y && y <= r.y + r.h;
 }
 
 double room_x(const Frame& f) { return f.width - f.left - f.right; }
@@ -60,7 +60,8 @@ uint8_t hovered_zone(const std::vector<Zone>& zs, uint8_t current, double x, dou
   if (current != kFree) {
     for (const auto& z : zs) {
       if (z.index != current) continue;
-      const Rect grown{z.sticky.x - 12, z.sticky.y - 12, z.sticky.width + 24, z.sticky.height + 24};
+      const plv_pptx_scene::Rect grown{z.sticky.x - 12, z.sticky.y - 12, z.sticky.w + 24,
+                                       z.sticky.h + 24};
       if (contains(grown, x, y)) return current;
     }
   }
@@ -75,7 +76,7 @@ uint8_t hovered(const std::vector<Zone>& zs, uint8_t current, double x, double y
   uint8_t best = kFree;
   double best_distance = std::numeric_limits<double>::infinity();
   for (const auto& z : zs) {
-    const double d = std::hypot(z.hover.x + z.hover.width / 2 - x, z.hover.y + z.hover.height / 2 - y);
+    const double d = std::hypot(z.hover.x + z.hover.w / 2 - x, z.hover.y + z.hover.h / 2 - y);
     if (d < best_distance) {
       best = z.index;
       best_distance = d;

@@ -46,12 +46,22 @@ enum class Side { Top, Bottom, Left, Right };
 std::string_view side_name(Side side);  // "top", "bottom", "left", "right"
 std::optional<Side> side_from_name(std::string_view name);
 
+// A box by its top-left corner and size, in canvas or slide units.
 struct Rect {
   double x = 0;
   double y = 0;
   double w = 0;
   double h = 0;
   friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// A box by its four edges, or the room kept outside each edge of one.
+struct Edges {
+  double left = 0;
+  double top = 0;
+  double right = 0;
+  double bottom = 0;
+  friend bool operator==(const Edges&, const Edges&) = default;
 };
 
 struct Text {

@@ -143,11 +143,11 @@ BreakSetup build(const plv_pptx_engine::seed::Laid& chart, const std::vector<ove
   s.horizontal = chart.chart.horizontal;
   const auto& plot = chart.solved.plot;
   if (s.horizontal) {
-    s.axis_start = plot.x, s.axis_len = plot.width;
-    s.cross_start = plot.y, s.cross_len = plot.height;
+    s.axis_start = plot.x, s.axis_len = plot.w;
+    s.cross_start = plot.y, s.cross_len = plot.h;
   } else {
-    s.axis_start = plot.y, s.axis_len = plot.height;
-    s.cross_start = plot.x, s.cross_len = plot.width;
+    s.axis_start = plot.y, s.axis_len = plot.h;
+    s.cross_start = plot.x, s.cross_len = plot.w;
   }
   // The marks reach 6 pixels over the axis.
   if (s.side == "left" || s.side == "top") {

@@ -55,7 +55,7 @@ std::optional<LevelSetup> setup(const plv_pptx_engine::seed::Laid& chart) {
   s.horizontal = chart.chart.horizontal;
   const auto& plot = chart.solved.plot;
   s.plot_start = s.horizontal ? plot.x : plot.y;
-  s.plot_length = s.horizontal ? plot.width : plot.height;
+  s.plot_length = s.horizontal ? plot.w : plot.h;
   s.min = chart.values.min;
   s.max = chart.values.max;
   return s;

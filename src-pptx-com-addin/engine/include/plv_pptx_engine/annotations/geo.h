@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <plv_json/json.h>
+#include <plv_pptx_scene/scene.h>
 
 #include "plv_pptx_engine/arrow_geometry/geometry.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
@@ -74,7 +75,7 @@ struct Geo {
   double centre_at(std::size_t column, std::optional<std::size_t> series) const;
   // Obstacles: canvas rectangles (pixels) of labels already laid out.
   std::optional<arrow_geometry::Ctx> arrow_ctx(
-      const std::vector<arrow_geometry::Rect>& obstacles = {}) const;
+      const std::vector<plv_pptx_scene::Rect>& obstacles = {}) const;
   std::vector<double> positions() const;
   // The line series' points, computed once per geometry.
   const bar::SeriesPoints& line_points() const;

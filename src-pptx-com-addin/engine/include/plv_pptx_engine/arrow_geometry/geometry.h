@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include <plv_pptx_scene/scene.h>
+
 #include "plv_pptx_engine/flags/flags.h"
 
 namespace plv_pptx_engine::model {
@@ -27,21 +29,12 @@ struct Values;
 }  // namespace plv_pptx_engine::bar
 namespace plv_pptx_engine::arrow_geometry {
 
-struct Rect {
-  double x = 0;
-  double y = 0;
-  double w = 0;
-  double h = 0;
-
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
-
 // One bar of the chart, or an obstacle rectangle that fits no bar.
 struct Bar {
   enum class Kind : std::uint8_t { Column = 0, Series = 1 };
   Kind kind = Kind::Column;
   std::size_t series = 0;           // series bars only
-  std::optional<Rect> total_box;    // the total label, grown by attached obstacles
+  std::optional<plv_pptx_scene::Rect> total_box;  // the total label, grown by attached obstacles
   std::optional<double> end;        // waterfall columns: y of the running total after it
   std::int64_t category = -1;       // -1 for an obstacle entry
   double x0 = 0;
@@ -81,7 +74,7 @@ struct ArrowFrame {
   const bar::Stack* bottom = nullptr;
   const bar::Stack* left = nullptr;
   const bar::Stack* right = nullptr;
-  std::vector<Rect> obstacles;  // canvas rectangles of labels already laid out
+  std::vector<plv_pptx_scene::Rect> obstacles;  // canvas rectangles of labels already laid out
   double band_width = 0;
 };
 
@@ -93,8 +86,8 @@ Ctx context(const model::Inputs& inputs, const bar::Values& stack_totals, const 
 
 // The canvas box of a total label `text` beside the value coordinate `anchor`
 // of a bar whose middle is `mid`.
-Rect total_box(const model::Inputs& inputs, std::string_view text, bool positive, bool horizontal,
-               double mid, double anchor);
+plv_pptx_scene::Rect total_box(const model::Inputs& inputs, std::string_view text, bool positive,
+                               bool horizontal, double mid, double anchor);
 
 // Start shift, end shift (added to the bar middles) and lift (added to the
 // spine; negative moves it towards larger values) of a difference arrow.
@@ -155,8 +148,8 @@ struct DiffGeometry {
   double to_y = 0;
   double spine = 0;
   double label_cx = 0;
-  Rect label;
-  Rect bounds;
+  plv_pptx_scene::Rect label;
+  plv_pptx_scene::Rect bounds;
   Side side = Side::Above;  // Above or Below
 };
 
@@ -167,9 +160,9 @@ struct CagrGeometry {
   double to_anchor = 0;
   double start_y = 0;
   double end_y = 0;
-  Rect label;
+  plv_pptx_scene::Rect label;
   double label_at = 0.5;
-  Rect bounds;
+  plv_pptx_scene::Rect bounds;
   Side side = Side::Above;  // the kind: Above, Below or Across
 };
 
@@ -186,7 +179,7 @@ struct Segment {
 struct At {
   enum class Kind : std::uint8_t { DifferenceAbove, DifferenceBelow, Cagr };
   std::vector<Segment> segments;
-  Rect label;
+  plv_pptx_scene::Rect label;
   double line_width = 1.5;
   Side side = Side::Above;
   double lift = 0;
@@ -194,7 +187,7 @@ struct At {
   std::optional<DiffGeometry> diff;     // difference arrows
   std::optional<CagrGeometry> cagr_geo; // CAGR arrows
   Kind kind = Kind::DifferenceAbove;
-  Rect bounds;
+  plv_pptx_scene::Rect bounds;
 };
 
 // A keyed difference arrow as the lanes take it.

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <plv_pptx_scene/scene.h>
+
 #include "plv_pptx_engine/arrow_geometry/geometry.h"
 
 namespace plv_pptx_engine::arrow_geometry {
@@ -18,7 +20,7 @@ namespace plv_pptx_engine::arrow_geometry {
 // What is kept of every placed arrow.
 struct Shape {
   std::vector<Segment> segments;
-  Rect label;
+  plv_pptx_scene::Rect label;
   double line_width = 1.5;
   Side side = Side::Above;
 };
@@ -32,8 +34,8 @@ struct PlacedDiff {
   double to_y = 0;
   double spine = 0;
   double label_cx = 0;
-  Rect label;
-  Rect bounds;
+  plv_pptx_scene::Rect label;
+  plv_pptx_scene::Rect bounds;
   Side side = Side::Above;
   bool pinned = false;
   bool overlaps = false;
@@ -76,13 +78,13 @@ struct LevelInput {
 };
 
 struct LevelObstacles {
-  std::vector<Rect> labels;
+  std::vector<plv_pptx_scene::Rect> labels;
   std::vector<Segment> segments;
 };
 
 struct PlacedLevel {
   std::string key;
-  Rect label;
+  plv_pptx_scene::Rect label;
   Segment segment;
   double offset = 0;
   std::size_t lane = 0;

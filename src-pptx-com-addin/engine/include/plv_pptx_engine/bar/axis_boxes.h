@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <plv_pptx_scene/scene.h>
+
 #include "plv_pptx_engine/bar/measured.h"
 
 namespace plv_pptx_engine::solver {
@@ -21,15 +23,15 @@ namespace plv_pptx_engine::bar {
 
 struct AxisTitleBox {
   std::string side;  // "left", "right" or "bottom"
-  Box box;
+  plv_pptx_scene::Rect box;
 
   friend bool operator==(const AxisTitleBox&, const AxisTitleBox&) = default;
 };
 
 // "axis:bottom", "axis:left", "axis:right", "axis:top" as recorded; empty
 // without a recorded plot area.
-std::map<std::string, Box, std::less<>> axis_boxes(const model::Inputs& inputs,
-                                                   const solver::Solved& solved);
+std::map<std::string, plv_pptx_scene::Rect, std::less<>> axis_boxes(const model::Inputs& inputs,
+                                                                    const solver::Solved& solved);
 
 // Left, right and bottom title boxes, each only when the title is shown.
 std::vector<AxisTitleBox> axis_titles(const model::Inputs& inputs, const solver::Solved& solved);

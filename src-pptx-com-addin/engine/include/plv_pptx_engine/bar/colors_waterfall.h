@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <plv_pptx_scene/scene.h>
+
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/model/chart.h"
@@ -50,6 +52,6 @@ struct Connector {
 std::vector<WfColumn> waterfall_columns(const model::Chart& chart);
 // `rect` is the plot rectangle (x, y, width, height).
 std::vector<Connector> waterfall_connectors(const model::Chart& chart, const Values& values,
-                                            const Box& rect);
+                                            const plv_pptx_scene::Rect& rect);
 
 }  // namespace plv_pptx_engine::bar

@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include <plv_pptx_scene/scene.h>
+
 #include "plv_pptx_engine/bar/measured.h"
 
 namespace plv_pptx_engine::solver {
@@ -18,8 +20,8 @@ struct Inputs;
 namespace plv_pptx_engine::bar {
 
 // Name ("title", "subtitle", "footnote", "legend") to box, only those placed.
-std::map<std::string, Box, std::less<>> furniture(const model::Inputs& inputs,
-                                                  const solver::Solved& solved);
+std::map<std::string, plv_pptx_scene::Rect, std::less<>> furniture(const model::Inputs& inputs,
+                                                                   const solver::Solved& solved);
 
 // The furniture's margin at the canvas edge: a third of the base font size in
 // half pixels, at least 1 (4 without a base size).

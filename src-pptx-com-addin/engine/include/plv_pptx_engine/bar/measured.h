@@ -12,17 +12,9 @@
 #include <vector>
 
 #include <plv_json/json.h>
+#include <plv_pptx_scene/scene.h>
 
 namespace plv_pptx_engine::bar {
-
-struct Box {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-
-  friend bool operator==(const Box&, const Box&) = default;
-};
 
 // Orders (text, size key) pairs text first, and lets lookups use a view.
 struct LabelBoxLess {
@@ -49,15 +41,15 @@ struct LabelOffsetLess {
 struct Measured {
   // Boxes of the recorded final layout (title to footnote may be replaced by
   // measured sizes).
-  std::optional<Box> title;
-  std::optional<Box> subtitle;
-  std::optional<Box> footnote;
-  std::optional<Box> legend;
-  std::optional<Box> axis_left;
-  std::optional<Box> axis_bottom;
-  std::optional<Box> axis_right;
-  std::optional<Box> axis_top;
-  std::optional<Box> plot_area;
+  std::optional<plv_pptx_scene::Rect> title;
+  std::optional<plv_pptx_scene::Rect> subtitle;
+  std::optional<plv_pptx_scene::Rect> footnote;
+  std::optional<plv_pptx_scene::Rect> legend;
+  std::optional<plv_pptx_scene::Rect> axis_left;
+  std::optional<plv_pptx_scene::Rect> axis_bottom;
+  std::optional<plv_pptx_scene::Rect> axis_right;
+  std::optional<plv_pptx_scene::Rect> axis_top;
+  std::optional<plv_pptx_scene::Rect> plot_area;
 
   // Sizes from recorded samples or live measurement.
   std::optional<double> title_height;

@@ -7,8 +7,9 @@
 #include <string_view>
 #include <utility>
 
+#include <plv_pptx_scene/scene.h>
+
 namespace plv_pptx_engine::solver {
-struct Rect;
 struct Solved;
 }  // namespace plv_pptx_engine::solver
 
@@ -33,6 +34,7 @@ std::optional<std::pair<double, double>> direct_label_column(const model::Inputs
 // The width of the direct series label column placed against the solved plot,
 // when the labels hug the plot.
 std::optional<double> settled_label_column(const model::Inputs& inputs,
-                                           const solver::Solved& solved, const solver::Rect& plot);
+                                           const solver::Solved& solved,
+                                           const plv_pptx_scene::Rect& plot);
 
 }  // namespace plv_pptx_engine::bar

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include <plv_pptx_scene/scene.h>
+
 #include "plv_pptx_engine/bar/measured.h"
 
 namespace plv_pptx_engine::model {
@@ -37,7 +39,7 @@ inline constexpr std::size_t kTotalSeries = SIZE_MAX;
 
 // Bar pieces by (category, series), ordered by category then series. The
 // rectangles are `Box`es (x, y, width, height) in canvas pixels.
-using SegmentMap = std::map<SegmentKey, Box>;
+using SegmentMap = std::map<SegmentKey, plv_pptx_scene::Rect>;
 
 struct LinePoint {
   std::size_t category = 0;
@@ -57,10 +59,12 @@ std::vector<Slot> area_columns(const model::Chart& chart, double start, double e
 
 // Every bar piece of the chart against the primary value scale, inside the
 // plot rectangle `plot`.
-SegmentMap segments(const model::Chart& chart, const Values& values, const Box& plot);
+SegmentMap segments(const model::Chart& chart, const Values& values,
+                    const plv_pptx_scene::Rect& plot);
 
 // The points of the visible line series of line and combination charts;
 // empty for charts without a line/bar split.
-SeriesPoints line_points(const model::Chart& chart, const Values& values, const Box& plot);
+SeriesPoints line_points(const model::Chart& chart, const Values& values,
+                         const plv_pptx_scene::Rect& plot);
 
 }  // namespace plv_pptx_engine::bar

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <plv_pptx_scene/scene.h>
+
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/solver/records.h"
@@ -24,6 +26,6 @@ struct TextBoxLayout {
 // hidden, has a non-empty "text", a string "id" and numeric
 // "leftXPercentage" and "topYPercentage".
 std::vector<TextBoxLayout> text_box_layout(const model::Chart& chart, const Measured& measured,
-                                           const solver::Rect& plot);
+                                           const plv_pptx_scene::Rect& plot);
 
 }  // namespace plv_pptx_engine::bar

@@ -52,7 +52,8 @@ bool monotone_into(std::vector<plv_pptx_scene::PathSeg>& path,
 // outline run "areaLine-{s}-{run}", then the point markers. Empty for other
 // charts.
 std::vector<plv_pptx_scene::Element> area_paths(const model::Chart& chart,
-                                                const bar::Values& values, const bar::Box& plot);
+                                                const bar::Values& values,
+                                                const plv_pptx_scene::Rect& plot);
 
 // (top colour, bottom colour) of a gradient area fill; none for a solid fill
 // or an unparseable colour.
@@ -62,7 +63,8 @@ std::optional<std::pair<std::string, std::string>> area_gradient(const plv_json:
 // The line series of line and combination charts: per series the line
 // "line-{s}" (when it has more than one command), then its point markers.
 std::vector<plv_pptx_scene::Element> combo_lines(const model::Chart& chart,
-                                                 const bar::Values& values, const bar::Box& plot);
+                                                 const bar::Values& values,
+                                                 const plv_pptx_scene::Rect& plot);
 
 // A straight stroked element of kind other from (x1, y1) to (x2, y2), pixels;
 // `width` in pixels.

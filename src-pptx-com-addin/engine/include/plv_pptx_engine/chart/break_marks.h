@@ -28,8 +28,8 @@ struct BreakMarks {
 // The marks of every break of `values` ("axisBreak-{k}", "axisBreak-{k}-{c}-{s}",
 // "axisBreak-{k}-axis", each as three elements); `axis_marks` asks for the
 // marks on the axis line. `plot` is the plot frame in pixels.
-BreakMarks break_marks(const model::Chart& chart, const bar::Values& values, const bar::Box& plot,
-                       bool axis_marks);
+BreakMarks break_marks(const model::Chart& chart, const bar::Values& values,
+                       const plv_pptx_scene::Rect& plot, bool axis_marks);
 
 // Appends "{id}-mask", "{id}-top" and "{id}-bottom" of one mark across the
 // cross axis from `a` to `b` between the value positions `p1` and `p2`

@@ -18,7 +18,6 @@ struct Inputs;
 }  // namespace plv_pptx_engine::model
 
 namespace plv_pptx_engine::bar {
-struct Box;
 struct Values;
 }  // namespace plv_pptx_engine::bar
 namespace plv_pptx_engine::chart {
@@ -41,7 +40,7 @@ std::optional<plv_pptx_scene::Element> leader(const plv_json::Value& settings, s
 // The leaders "leadline-{category}-{series}" of the visible data labels among
 // `so_far` that stand away from their line points.
 std::vector<plv_pptx_scene::Element> line_leaders(
-    const model::Chart& chart, const bar::Values& values, const bar::Box& plot,
+    const model::Chart& chart, const bar::Values& values, const plv_pptx_scene::Rect& plot,
     const std::vector<plv_pptx_scene::Element>& so_far, const model::Inputs& inputs);
 
 }  // namespace plv_pptx_engine::chart

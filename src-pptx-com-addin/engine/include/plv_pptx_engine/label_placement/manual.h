@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <plv_json/json.h>
+#include <plv_pptx_scene/scene.h>
 
 #include "plv_pptx_engine/label_placement/placement.h"
 
@@ -27,7 +28,7 @@ ManualOffset manual_offset(const plv_json::Value& placement, double width, doubl
 std::vector<State> layout_labels_with_manual(std::span<const Label> labels,
                                              std::span<const ManualOffset> offsets,
                                              std::span<const Obstacle> obstacles,
-                                             const Rect& bounds, const Preset& preset,
-                                             double frame_w, double frame_h);
+                                             const plv_pptx_scene::Edges& bounds,
+                                             const Preset& preset, double frame_w, double frame_h);
 
 }  // namespace plv_pptx_engine::label_placement

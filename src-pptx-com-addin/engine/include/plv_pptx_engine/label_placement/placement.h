@@ -13,18 +13,11 @@
 #include <span>
 #include <vector>
 
+#include <plv_pptx_scene/scene.h>
+
 namespace plv_pptx_engine::label_placement {
 
 // Chart pixels, x to the right, y downwards.
-struct Rect {
-  double x0 = 0;
-  double y0 = 0;
-  double x1 = 0;
-  double y1 = 0;
-
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
-
 struct Point {
   double x = 0;
   double y = 0;
@@ -60,7 +53,7 @@ struct StartOffset {
 // 1 total labels, 2 data markers, 3 samples along series lines, 4 other
 // padded boxes, 5 bar and area segments.
 struct Label {
-  std::optional<Rect> mark;
+  std::optional<plv_pptx_scene::Edges> mark;
   MarkShape shape;
   std::optional<std::size_t> own_obstacle;
   std::optional<std::size_t> slot;
@@ -76,14 +69,14 @@ struct Label {
 
 struct Obstacle {
   std::optional<std::size_t> slot;
-  Rect rect;
+  plv_pptx_scene::Edges rect;
   std::uint8_t kind = 0;
 };
 
 // A placed label (or a candidate position).
 struct State {
   Point pos;
-  Rect box;
+  plv_pptx_scene::Edges box;
   bool moved = false;
 
   friend bool operator==(const State&, const State&) = default;
@@ -173,13 +166,13 @@ Interaction interaction(const Preset& preset, std::uint8_t label_kind, std::uint
 
 // Places every label; one state per label, in input order.
 std::vector<State> layout_labels(std::span<const Label> labels, std::span<const Obstacle> obstacles,
-                                 const Rect& bounds, const Preset& preset);
+                                 const plv_pptx_scene::Edges& bounds, const Preset& preset);
 
 // 0 when the box lies (mostly) inside the mark, 1 when it crosses it, 2 when
 // it is apart from it. A circle mark (circle with radius > 0) is the circle
 // inscribed in `mark`'s centre with that radius.
-std::uint8_t classify_mark(const Rect& box, const Rect& mark, bool circle, double radius,
-                           double tolerance);
+std::uint8_t classify_mark(const plv_pptx_scene::Edges& box, const plv_pptx_scene::Edges& mark,
+                           bool circle, double radius, double tolerance);
 
 // The finite, non-negative values in order, without repeats.
 std::vector<double> unique_non_negative(std::span<const double> values);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <plv_json/json.h>
+#include <plv_pptx_scene/scene.h>
 
 #include "plv_pptx_engine/annotations/elements.h"
 #include "plv_pptx_engine/model/inputs.h"
@@ -80,10 +81,10 @@ struct EdgeFrame {
 // Room (left, right, top, bottom), whole pixels, for level arrows at the
 // first or last position. `inputs` carries the chart and the value bounds
 // being tried.
-model::Edges edges_at(const model::Inputs& inputs, const EdgeFrame& frame,
-                      const bar::Stack& first_side, const bar::Stack& last_side);
+plv_pptx_scene::Edges edges_at(const model::Inputs& inputs, const EdgeFrame& frame,
+                               const bar::Stack& first_side, const bar::Stack& last_side);
 // The same for a frame under solution (reserve = frame.built).
-model::Edges edges_at(const model::Inputs& inputs, const solver::Frame& frame,
-                      const bar::Stack& first_side, const bar::Stack& last_side);
+plv_pptx_scene::Edges edges_at(const model::Inputs& inputs, const solver::Frame& frame,
+                               const bar::Stack& first_side, const bar::Stack& last_side);
 
 }  // namespace plv_pptx_engine::level_arrows

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <plv_json/json.h>
+#include <plv_pptx_scene/scene.h>
 
 #include "plv_pptx_engine/annotations/elements.h"
 #include "plv_pptx_engine/bar/values_axis.h"
@@ -36,7 +37,7 @@ struct Place {
 
 std::vector<annotations::Drawn> draw(const seed::Laid& laid, const model::Inputs& inputs);
 // (left, right, top, bottom) room for edge labels, rounded to whole pixels.
-model::Edges edges(const model::Inputs& inputs);
+plv_pptx_scene::Edges edges(const model::Inputs& inputs);
 std::vector<double> label_positions(const seed::Laid& laid);
 Place place(const model::Chart& chart, const plv_json::Value& line);
 // (size in points, family).

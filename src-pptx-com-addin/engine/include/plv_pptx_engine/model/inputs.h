@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <plv_json/json.h>
+#include <plv_pptx_scene/scene.h>
 
 namespace plv_pptx_engine::text {
 class MeasureText;
@@ -34,16 +35,6 @@ struct PlotRect {
   friend bool operator==(const PlotRect&, const PlotRect&) = default;
 };
 
-// Room needed outside each plot edge.
-struct Edges {
-  double left = 0;
-  double right = 0;
-  double top = 0;
-  double bottom = 0;
-
-  friend bool operator==(const Edges&, const Edges&) = default;
-};
-
 // Borrows everything it refers to from the layout run that built it and never
 // outlives that run. The layout entry builds one without a plot rectangle; the
 // frame solver copies it per pass and fills the rectangle and reservations.
@@ -67,8 +58,8 @@ struct Inputs {
   double value_min = 0;
   const text::TextMetrics* metrics = nullptr;  // recorded widths, optional
   text::MeasureText* measurer = nullptr;       // live measurer, optional
-  Edges level_arrow_edges;
-  Edges level_line_edges;
+  plv_pptx_scene::Edges level_arrow_edges;
+  plv_pptx_scene::Edges level_line_edges;
 
   // The same context reading another chart model (for instance a copy at
   // another canvas size).

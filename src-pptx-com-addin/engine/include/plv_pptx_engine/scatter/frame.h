@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <plv_pptx_scene/scene.h>
+
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/solver/records.h"
 
@@ -40,7 +42,8 @@ bar::Values x_scale(const bar::Values& values);
 
 // (value, x pixel) of every tick, counted on the unniced bounds and placed on
 // the niced scale; plot is (left, top, width, height).
-std::vector<std::pair<double, double>> x_ticks(const bar::Values& values, const solver::Rect& plot);
+std::vector<std::pair<double, double>> x_ticks(const bar::Values& values,
+                                               const plv_pptx_scene::Rect& plot);
 
 // Registers "continuous-edge-label-left" and "-right", the room that keeps the
 // first and last x labels inside the chart.

@@ -79,7 +79,7 @@ std::vector<Item> items(const model::Inputs& inputs);
 // label edge and there is a label.
 std::optional<std::pair<double, double>> column(const model::Inputs& inputs, std::string_view side);
 std::map<std::size_t, Anchor> anchors(const model::Chart& chart, const solver::Solved& solved,
-                                      const solver::Rect& plot, std::string_view side);
+                                      const plv_pptx_scene::Rect& plot, std::string_view side);
 // Centres along one axis, in input order: as close to the targets as the
 // range allows, in target order, never closer than the gap.
 std::vector<double> solve_column(const std::vector<Target>& targets, double lo, double hi,
@@ -88,7 +88,7 @@ std::vector<double> solve_column(const std::vector<Target>& targets, double lo, 
 std::vector<Placed> place(const seed::Laid& laid, const model::Inputs& inputs);
 // The column width the hugging labels need once the plot is known.
 std::optional<double> settle(const model::Inputs& inputs, const solver::Solved& solved,
-                             const solver::Rect& plot);
+                             const plv_pptx_scene::Rect& plot);
 // "directLabel-{i}" texts and "directLabelLeader-{i}" leader lines.
 std::vector<plv_pptx_scene::Element> elements(const seed::Laid& laid, const model::Inputs& inputs);
 std::pair<double, double> reference_of(std::string_view edge, double x, double y, double width,

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <plv_pptx_scene/scene.h>
+
 #include "plv_pptx_engine/axes/category_fit.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/bar/values_axis.h"
@@ -19,15 +21,6 @@
 namespace plv_pptx_engine::solver {
 
 // A rectangle in canvas pixels.
-struct Rect {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-
-  friend bool operator==(const Rect&, const Rect&) = default;
-};
-
 // A previous frame to start the solver from.
 struct Start {
   std::vector<double> top;  // recorded sizes of each side's requests
@@ -58,7 +51,7 @@ struct Frame {
   bar::Stack right;
   bar::Stack top;
   bar::Stack bottom;
-  std::vector<Rect> text_boxes;        // boxes of visible texts, for arrow placement
+  std::vector<plv_pptx_scene::Rect> text_boxes;  // boxes of visible texts, for arrow placement
   std::optional<bar::Values> scatter_x;  // a scatter chart's re-ticked x scale
   // Pixel positions of the value scale's minimum (first) and maximum
   // (second): for a vertical chart the plot's bottom and top edges in canvas
@@ -84,7 +77,7 @@ struct Solved {
   std::vector<Render> renders;         // one per pass, in pass order
   std::vector<std::string> unported;   // applicable families without a run step, sorted
   std::optional<bar::Values> scatter_x;
-  Rect plot;                 // x = left total, y = top total, the rest of the canvas
+  plv_pptx_scene::Rect plot;  // x = left total, y = top total, the rest of the canvas
   std::size_t passes = 0;    // passes that did not use the alternate chart
   bool converged = false;    // the fixpoint test succeeded
 };

@@ -4,6 +4,8 @@
 // passes have run.
 #pragma once
 
+#include <plv_pptx_scene/scene.h>
+
 #include "plv_pptx_engine/flags/flags.h"
 #include "plv_pptx_engine/solver/records.h"
 
@@ -56,7 +58,7 @@ void keep_previous_arrow_amounts(requests::RequestTable& table,
                                  const requests::RequestTable& previous);
 
 // The plot rectangle of stack totals on a canvas.
-Rect plot_of(double canvas_width, double canvas_height, double left_total, double right_total,
-             double top_total, double bottom_total);
+plv_pptx_scene::Rect plot_of(double canvas_width, double canvas_height, double left_total,
+                             double right_total, double top_total, double bottom_total);
 
 }  // namespace plv_pptx_engine::solver

@@ -65,14 +65,10 @@ struct SpacingSetup {
   friend bool operator==(const SpacingSetup&, const SpacingSetup&) = default;
 
   // The gap's band in chart pixels: "edge" or else the inner gap.
-  struct Rect {
-    double x = 0, y = 0, width = 0, height = 0;
-    friend bool operator==(const Rect&, const Rect&) = default;
-  };
-  Rect band(std::string_view which) const;
+  plv_pptx_scene::Rect band(std::string_view which) const;
 };
 
-using Rect = SpacingSetup::Rect;
+using Rect = plv_pptx_scene::Rect;
 
 // The part of a band that lies outside its element.
 Rect trim_band(std::string_view side, bool is_inner, const Rect& band, const Rect& element_box);

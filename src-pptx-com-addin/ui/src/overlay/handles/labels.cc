@@ -149,7 +149,7 @@ std::optional<LabelSetup> label_setup(const Value& document, const plv_pptx_engi
       base = std::move(*s);
     }
   }
-  const double plot_w = laid.solved.plot.width, plot_h = laid.solved.plot.height;
+  const double plot_w = laid.solved.plot.w, plot_h = laid.solved.plot.h;
   if (candidates.empty()) {
     if (series_entries.empty()) return std::nullopt;
     return LabelSetup{std::move(series_entries), plot_w, plot_h};

@@ -51,9 +51,9 @@ void frame_from(LegendSetup& s, const plv_pptx_engine::seed::Laid& laid) {
   s.chart_width = laid.chart.canvas_width;
   s.chart_height = laid.chart.canvas_height;
   s.margin_left = plot.x;
-  s.margin_right = s.chart_width - plot.x - plot.width;
+  s.margin_right = s.chart_width - plot.x - plot.w;
   s.margin_top = plot.y;
-  s.margin_bottom = s.chart_height - plot.y - plot.height;
+  s.margin_bottom = s.chart_height - plot.y - plot.h;
 }
 
 void read_object(LegendSetup& s, const Value* object) {

@@ -152,8 +152,8 @@ std::vector<Handle> spacing_handles(const std::vector<Placed>& placed, const std
   const bool vertical = setup->side == "top" || setup->side == "bottom";
   for (const char* gap : {"edge", "inner"}) {
     const auto [band, point] = overlay_spacing::place(*setup, gap, element_box, {origin_x, origin_y}, scale);
-    out.push_back(Handle{handle::Spacing{*element, gap, Rect{band.x, band.y, band.width, band.height}, point.first,
-                                         point.second, vertical}});
+    out.push_back(Handle{handle::Spacing{*element, gap, Rect{band.x, band.y, band.w, band.h},
+                                         point.first, point.second, vertical}});
   }
   return out;
 }

@@ -414,8 +414,8 @@ std::optional<double> drag_to(OverlayState& state, std::int32_t x, std::int32_t 
     if (auto laid = platform::solved(state.platform, d.active->preview(state.view->chart.document))) {
       const auto& plot = laid->solved.plot;
       const double w = laid->chart.canvas_width, h = laid->chart.canvas_height;
-      d.active->reproject_legend(plv_pptx_handles::dock::Frame{w, h, plot.x, w - plot.x - plot.width, plot.y,
-                                                               h - plot.y - plot.height},
+      d.active->reproject_legend(plv_pptx_handles::dock::Frame{w, h, plot.x, w - plot.x - plot.w,
+                                                               plot.y, h - plot.y - plot.h},
                                  lx, ly);
     }
   }

@@ -63,7 +63,7 @@ void dock_targets(const OverlayState& st, Pass& p) {
   }
   for (const auto& zone : d->setup.zones) {
     const auto& z = zone.hover;
-    const paint::Box r = chart_px(p, z.x, z.y, z.width, z.height);
+    const paint::Box r = chart_px(p, z.x, z.y, z.w, z.h);
     const bool under = d->drag.current.slot == zone.index;
     p.out.push_back(paint::RoundRect{r, static_cast<float>(7.5 * p.view.scale_x),
                                      alpha(kDockBlue, under ? 0.3f : 0.12f),
@@ -161,17 +161,17 @@ void spacing_band(const OverlayState& st, Pass& p) {
   auto band = setup->band(s->drag.which);
   const double change = s->drag.px - s->drag.start_px;
   if (setup->side == "top") {
-    band.height += change;
+    band.h += change;
   } else if (setup->side == "bottom") {
-    band.y -= change, band.height += change;
+    band.y -= change, band.h += change;
   } else if (setup->side == "left") {
-    band.width += change;
+    band.w += change;
   } else {
-    band.x -= change, band.width += change;
+    band.x -= change, band.w += change;
   }
-  if (!(band.width > 0) || !(band.height > 0)) return;
+  if (!(band.w > 0) || !(band.h > 0)) return;
   const float k = p.k();
-  const paint::Box r = chart_px(p, band.x, band.y, band.width, band.height);
+  const paint::Box r = chart_px(p, band.x, band.y, band.w, band.h);
   p.out.push_back(paint::RoundRect{r, 0, alpha(kBlue, 0.08f), std::nullopt});
   auto hatch = overlay_spacing::hatch_lines({r.x0, r.y0, r.x1, r.y1}, 5 * k);
   if (!hatch.empty())

@@ -323,8 +323,8 @@ void spacing_hover(const OverlayState& st, Pass& p) {
     if (setup.id != *element) continue;
     for (std::string_view which : {"edge", "inner"}) {
       const auto band = overlay_spacing::place(setup, which, *box, {chart.x, chart.y}, 1).first;
-      if (!(band.width > 0) || !(band.height > 0)) continue;
-      const paint::Box r = p.view.rect(Frame{band.x, band.y, band.width, band.height});
+      if (!(band.w > 0) || !(band.h > 0)) continue;
+      const paint::Box r = p.view.rect(Frame{band.x, band.y, band.w, band.h});
       p.out.push_back(paint::RoundRect{r, 0, alpha(kGrey, 0.08f), std::nullopt});
       auto hatch = overlay_spacing::hatch_lines({r.x0, r.y0, r.x1, r.y1}, 5 * k);
       if (!hatch.empty()) p.out.push_back(paint::Stroke{std::move(hatch), false, alpha(kGrey, 0.35f), 1.5f * k, std::nullopt});

@@ -204,8 +204,8 @@ std::variant<Chart, std::string_view> build_chart(std::string key, std::string t
     if (auto axes = plv_pptx_engine::shaded_regions::RegionAxes::of(*laid))
       chart.region_axes = std::make_shared<const plv_pptx_engine::shaded_regions::RegionAxes>(std::move(*axes));
     const auto& plot = laid->solved.plot;
-    chart.text_box_frame =
-        TextBoxFrame{plot.x, plot.y, plot.width, plot.height, laid->chart.canvas_width, laid->chart.canvas_height};
+    chart.text_box_frame = TextBoxFrame{
+        plot.x, plot.y, plot.w, plot.h, laid->chart.canvas_width, laid->chart.canvas_height};
   }
 
   if (!chart.pie) {

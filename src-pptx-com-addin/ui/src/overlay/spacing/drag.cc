@@ -44,18 +44,18 @@ Rect SpacingSetup::band(std::string_view which) const {
 Rect trim_band(std::string_view side, bool is_inner, const Rect& band, const Rect& box) {
   const bool across_x = side == "left" || side == "right";
   const double lo = across_x ? band.x : band.y;
-  const double hi = lo + (across_x ? band.width : band.height);
+  const double hi = lo + (across_x ? band.w : band.h);
   const double a = across_x ? box.x : box.y;
-  const double b = a + (across_x ? box.width : box.height);
+  const double b = a + (across_x ? box.w : box.h);
   auto clamp = [&](double v) { return std::clamp(v, lo, std::max(lo, hi)); };
   const bool beyond = is_inner == top_or_left(side);  // the kept part lies past the element's far side
   const double from = beyond ? clamp(b) : lo;
   const double to = beyond ? hi : clamp(a);
   Rect out = band;
   if (across_x) {
-    out.x = from, out.width = to - from;
+    out.x = from, out.w = to - from;
   } else {
-    out.y = from, out.height = to - from;
+    out.y = from, out.h = to - from;
   }
   return out;
 }
@@ -64,15 +64,16 @@ std::pair<double, double> pill_centre_at(std::string_view side, const Rect& band
                                          double unit) {
   const double hw = 14 * unit, hh = 9 * unit;
   if (side == "left" || side == "right") {
-    const double x = std::clamp(side == "left" ? band.x + band.width : band.x, 3.0, std::max(3.0, W - 3));
-    const double below = std::clamp(box.y + box.height + hw, hh, std::max(hh, H - hh));
+    const double x =
+        std::clamp(side == "left" ? band.x + band.w : band.x, 3.0, std::max(3.0, W - 3));
+    const double below = std::clamp(box.y + box.h + hw, hh, std::max(hh, H - hh));
     const double above = box.y - hw;
-    const double y = below >= box.y + box.height + hh && above < hh ? below : above;
+    const double y = below >= box.y + box.h + hh && above < hh ? below : above;
     return {x, y};
   }
-  const double y = std::clamp(side == "top" ? band.y + band.height : band.y, 3.0, std::max(3.0, H - 3));
+  const double y = std::clamp(side == "top" ? band.y + band.h : band.y, 3.0, std::max(3.0, H - 3));
   const double left = std::clamp(box.x - hw, hh, std::max(hh, W - hh));
-  const double right = box.x + box.width + hw;
+  const double right = box.x + box.w + hw;
   const double x = left <= box.x - hh && right > W - hh ? left : right;
   return {x, y};
 }
@@ -80,12 +81,12 @@ std::pair<double, double> pill_centre_at(std::string_view side, const Rect& band
 std::pair<Rect, std::pair<double, double>> place(const SpacingSetup& setup, std::string_view which, const Rect& box,
                                                  std::pair<double, double> origin, double unit) {
   const Rect band = setup.band(which);
-  const Rect grown{(box.x - origin.first) / 0.75 - 0.75, (box.y - origin.second) / 0.75 - 0.75, box.width / 0.75 + 1.5,
-                   box.height / 0.75 + 1.5};
+  const Rect grown{(box.x - origin.first) / 0.75 - 0.75, (box.y - origin.second) / 0.75 - 0.75,
+                   box.w / 0.75 + 1.5, box.h / 0.75 + 1.5};
   const auto pill = pill_centre_at(setup.side, band, grown, setup.width, setup.height, unit);
   const Rect trimmed = trim_band(setup.side, which == "inner", band, grown);
-  const Rect handle{origin.first + trimmed.x * 0.75, origin.second + trimmed.y * 0.75, trimmed.width * 0.75,
-                    trimmed.height * 0.75};
+  const Rect handle{origin.first + trimmed.x * 0.75, origin.second + trimmed.y * 0.75,
+                    trimmed.w * 0.75, trimmed.h * 0.75};
   return {handle, {origin.first + pill.first * 0.75, origin.second + pill.second * 0.75}};
 }
 

@@ -133,9 +133,10 @@ std::optional<SpacingSetup> setup_for(const Value& document, const plv_pptx_engi
   if (inner == stack.spans.end()) return std::nullopt;
   s.inner_offset = inner->second.start, s.inner_thickness = inner->second.size;
   const auto& plot = laid.solved.plot;
-  s.room = s.side == "top" || s.side == "bottom" ? plot.height : plot.width;
+  s.room = s.side == "top" || s.side == "bottom" ? plot.h : plot.w;
   s.width = laid.chart.canvas_width, s.height = laid.chart.canvas_height;
-  s.plot_left = plot.x, s.plot_top = plot.y, s.plot_right = plot.x + plot.width, s.plot_bottom = plot.y + plot.height;
+  s.plot_left = plot.x, s.plot_top = plot.y, s.plot_right = plot.x + plot.w,
+  s.plot_bottom = plot.y + plot.h;
   return s;
 }
 
