@@ -85,8 +85,9 @@ struct BandRows {
   static bool read(Reader& r, BandText& b) {
     return cj::read_numbered_entries<std::uint32_t>(r, [&](std::uint32_t row) {
       return cj::read_numbered_entries<std::uint32_t>(r, [&](std::uint32_t col) {
+        // Read in place: the cell is fresh, and a cell that fails to read is dropped anyway.
         Cell c;
-        if (!cell::read(r, c)) return false;
+        if (!cj::read_fields(r, "Cell", c)) return false;
         b.into->set(row, col, std::move(c));
         return true;
       });
