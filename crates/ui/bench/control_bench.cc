@@ -20,11 +20,11 @@ static void BM_TrCatalogue(benchmark::State& state) {
 }
 BENCHMARK(BM_TrCatalogue);
 
-static void BM_TrJapaneseScan(benchmark::State& state) {
+static void BM_TrJapaneseMiss(benchmark::State& state) {
   const Language ja(Language::Code::Ja);
-  for (auto _ : state) benchmark::DoNotOptimize(ja.tr("Not a key at all, scanned to the end"));
+  for (auto _ : state) benchmark::DoNotOptimize(ja.tr("Not a key at all, missed by every compare"));
 }
-BENCHMARK(BM_TrJapaneseScan);
+BENCHMARK(BM_TrJapaneseMiss);
 
 static void BM_Inspect(benchmark::State& state) {
   cellwright_ui::SheetApp app(std::make_unique<cellwright_engine::Session>(),

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 
@@ -224,6 +225,31 @@ TEST(Catalogues, TranslationsFollowTheRules) {
     check_rules(L::Ja, ja::entries()[i].key, ja::entries()[i].text);
   for (const auto& c : catalogues())
     for (const auto& e : c.entries) check_rules(c.language, e.key, e.text);
+}
+
+// Every catalogue covers the shared texts (the Japanese table holds exactly those) and holds
+// its own count of entries; a key missing in one language would show up in English there.
+TEST(Catalogues, EveryLanguageCoversTheSharedTexts) {
+  std::set<std::string_view> shared;
+  for (std::size_t i = 0; i < ja::size(); ++i) shared.insert(ja::entries()[i].key);
+  EXPECT_EQ(shared.size(), ja::size()) << "a Japanese key occurs twice";
+  EXPECT_EQ(ja::size(), 398u);
+  for (const auto& c : catalogues()) {
+    EXPECT_EQ(c.entries.size(), c.size) << code(c.language);
+    std::map<std::string_view, std::string_view> own;
+    for (const auto& e : c.entries) own.emplace(e.key, e.text);
+    for (const auto key : shared) {
+      const auto it = own.find(key);
+      ASSERT_NE(it, own.end()) << code(c.language) << ": " << key;
+      // Found through the lookup too, not only listed (some translations equal their key).
+      EXPECT_EQ(tr(c.language, key), it->second) << code(c.language) << ": " << key;
+    }
+  }
+  for (const L untranslated : {L::Pt, L::Zh, L::Ru})
+    for (const auto key : shared) {
+      const auto bar = key.rfind('|');
+      EXPECT_EQ(tr(untranslated, key), bar == std::string_view::npos ? key : key.substr(bar + 1));
+    }
 }
 
 TEST(Languages, CodesNamesAndTags) {

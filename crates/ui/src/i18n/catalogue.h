@@ -70,8 +70,9 @@ std::optional<std::string_view> translate(std::string_view key);
 namespace ru {
 std::optional<std::string_view> translate(std::string_view key);
 }
-// The Japanese table is scanned in order, first match wins.
+// The Japanese table also lists its pairs in their written order.
 namespace ja {
+std::optional<std::string_view> translate(std::string_view key);
 std::size_t size();
 const Entry* entries();
 }  // namespace ja

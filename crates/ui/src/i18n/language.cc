@@ -12,33 +12,36 @@ namespace {
 
 using Code = Language::Code;
 
-constexpr std::array<std::string_view, Language::kCount> kTags = {"en", "es", "zh", "ja", "ko", "ru",
-                                                                   "pt", "de", "cs", "fr", "sr"};
+constexpr std::array<std::string_view, Language::kCount> kTags = {
+    "en", "es", "zh", "ja", "ko", "ru", "pt", "de", "cs", "fr", "sr"};
 constexpr std::array<std::string_view, Language::kCount> kNames = {
-    "English", "Español", "简体中文", "日本語",  "한국어", "Русский", "Português (Brasil)",
+    "English", "Español", "简体中文", "日本語", "한국어", "Русский", "Português (Brasil)",
     "Deutsch", "Čeština", "Français", "Srpski"};
-
-std::optional<std::string_view> scan_japanese(std::string_view key) {
-  const Entry* e = ja::entries();
-  for (std::size_t i = 0, n = ja::size(); i < n; ++i) {
-    if (e[i].key.size() == key.size() && e[i].key == key) return e[i].text;
-  }
-  return std::nullopt;
-}
 
 std::optional<std::string_view> catalogue(Code c, std::string_view key) {
   switch (c) {
-    case Code::En: return std::nullopt;
-    case Code::Ja: return scan_japanese(key);
-    case Code::Es: return es::translate(key);
-    case Code::Zh: return zh::translate(key);
-    case Code::Ko: return ko::translate(key);
-    case Code::Ru: return ru::translate(key);
-    case Code::Pt: return pt::translate(key);
-    case Code::De: return de::translate(key);
-    case Code::Cs: return cs::translate(key);
-    case Code::Fr: return fr::translate(key);
-    case Code::Sr: return sr::translate(key);
+    case Code::En:
+      return std::nullopt;
+    case Code::Ja:
+      return ja::translate(key);
+    case Code::Es:
+      return es::translate(key);
+    case Code::Zh:
+      return zh::translate(key);
+    case Code::Ko:
+      return ko::translate(key);
+    case Code::Ru:
+      return ru::translate(key);
+    case Code::Pt:
+      return pt::translate(key);
+    case Code::De:
+      return de::translate(key);
+    case Code::Cs:
+      return cs::translate(key);
+    case Code::Fr:
+      return fr::translate(key);
+    case Code::Sr:
+      return sr::translate(key);
   }
   return std::nullopt;
 }
@@ -65,7 +68,8 @@ std::optional<Language> Language::from_tag(std::string_view tag) {
   const auto cut = tag.find_first_of("-_");
   if (cut != std::string_view::npos) tag = tag.substr(0, cut);
   if (tag.size() != 2) return std::nullopt;
-  const char folded[2] = {cellwright_core::text::ascii_lower(tag[0]), cellwright_core::text::ascii_lower(tag[1])};
+  const char folded[2] = {cellwright_core::text::ascii_lower(tag[0]),
+                          cellwright_core::text::ascii_lower(tag[1])};
   const std::string_view f(folded, 2);
   for (int i = 0; i < kCount; ++i)
     if (kTags[i] == f) return Language(static_cast<Code>(i));
