@@ -143,10 +143,9 @@ TEST(Tr, TellingRowsOfEveryCatalogue) {
       {"Top\nAlign",
        {"Alinear en la\nparte superior", "Oben\nausrichten", "Zarovnat\nnahoru", "Aligner en\nhaut",
         "Gornje\nporavnanje", "위쪽\n맞춤"}},
-      {"About\nSpreadsheet editor",
-       {"Acerca de\nSpreadsheet editor", "Über\nSpreadsheet editor",
-        "O aplikaci\nSpreadsheet editor", "À propos de\nSpreadsheet editor",
-        "O programu\nSpreadsheet editor", "Spreadsheet editor\n정보"}},
+      {"About\nCellwright",
+       {"Acerca de\nCellwright", "Über\nCellwright", "O aplikaci\nCellwright",
+        "À propos de\nCellwright", "O programu\nCellwright", "Cellwright\n정보"}},
       {"Lock the sheet structure so sheets can't be added, moved, renamed or deleted.",
        {"Bloquea la estructura de hojas para que no se puedan agregar, mover, cambiar de nombre ni "
         "eliminar hojas.",
@@ -213,8 +212,8 @@ void check_rules(L lang, std::string_view key, std::string_view text) {
   if (!key_lf && !(lang == L::Cs && (key == "AutoSum" || key == "PivotTable"))) {
     EXPECT_FALSE(text_lf);
   }
-  if (key.find("Spreadsheet editor") != std::string_view::npos) {
-    EXPECT_NE(text.find("Spreadsheet editor"), std::string_view::npos);
+  if (key.find("Cellwright") != std::string_view::npos) {
+    EXPECT_NE(text.find("Cellwright"), std::string_view::npos);
   }
 }
 

@@ -239,7 +239,7 @@ constexpr Entry kRaw[] = {
     {"Command\nPalette", "Paleta\npříkazů"},
     {"Agent\nControl", "Ovládání\nagentem"},
     {"Action\nJournal", "Deník\nakcí"},
-    {"About\nSpreadsheet editor", "O aplikaci\nSpreadsheet editor"},
+    {"About\nCellwright", "O aplikaci\nCellwright"},
     {"Share", "Sdílet"},
     {"Add Chart\nElement", "Přidat prvek\ngrafu"},
     {"Change\nChart Type", "Změnit\ntyp grafu"},

@@ -240,7 +240,7 @@ constexpr Entry kRaw[] = {
     {"Command\nPalette", "Befehls-\npalette"},
     {"Agent\nControl", "Agenten-\nsteuerung"},
     {"Action\nJournal", "Aktions-\nprotokoll"},
-    {"About\nSpreadsheet editor", "Über\nSpreadsheet editor"},
+    {"About\nCellwright", "Über\nCellwright"},
     {"Share", "Teilen"},
     {"Add Chart\nElement", "Diagrammelement\nhinzufügen"},
     {"Change\nChart Type", "Diagrammtyp\nändern"},

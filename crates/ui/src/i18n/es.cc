@@ -239,7 +239,7 @@ constexpr Entry kRaw[] = {
     {"Command\nPalette", "Paleta de\ncomandos"},
     {"Agent\nControl", "Control de\nagentes"},
     {"Action\nJournal", "Registro de\nacciones"},
-    {"About\nSpreadsheet editor", "Acerca de\nSpreadsheet editor"},
+    {"About\nCellwright", "Acerca de\nCellwright"},
     {"Share", "Compartir"},
     {"Add Chart\nElement", "Agregar elemento\nde gráfico"},
     {"Change\nChart Type", "Cambiar tipo\nde gráfico"},

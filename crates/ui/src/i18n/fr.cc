@@ -240,7 +240,7 @@ constexpr Entry kRaw[] = {
     {"Command\nPalette", "Palette de\ncommandes"},
     {"Agent\nControl", "Contrôle\ndes agents"},
     {"Action\nJournal", "Journal des\nactions"},
-    {"About\nSpreadsheet editor", "À propos de\nSpreadsheet editor"},
+    {"About\nCellwright", "À propos de\nCellwright"},
     {"Share", "Partager"},
     {"Add Chart\nElement", "Ajouter un élément\nde graphique"},
     {"Change\nChart Type", "Modifier le type\nde graphique"},

@@ -240,7 +240,7 @@ constexpr Entry kJapanese[] = {
     {"Command\nPalette", "コマンド\nパレット"},
     {"Agent\nControl", "エージェント\n制御"},
     {"Action\nJournal", "操作\n履歴"},
-    {"About\nSpreadsheet editor", "Spreadsheet editor\nについて"},
+    {"About\nCellwright", "Cellwright\nについて"},
     {"Share", "共有"},
     {"Add Chart\nElement", "グラフ要素\nを追加"},
     {"Change\nChart Type", "グラフの種類\nの変更"},

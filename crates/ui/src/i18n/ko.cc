@@ -238,7 +238,7 @@ constexpr Entry kRaw[] = {
     {"Command\nPalette", "명령\n팔레트"},
     {"Agent\nControl", "에이전트\n제어"},
     {"Action\nJournal", "작업\n기록"},
-    {"About\nSpreadsheet editor", "Spreadsheet editor\n정보"},
+    {"About\nCellwright", "Cellwright\n정보"},
     {"Share", "공유"},
     {"Add Chart\nElement", "차트 요소\n추가"},
     {"Change\nChart Type", "차트 종류\n변경"},

@@ -239,7 +239,7 @@ constexpr Entry kRaw[] = {
     {"Command\nPalette", "Paleta\nkomandi"},
     {"Agent\nControl", "Kontrola\nagenata"},
     {"Action\nJournal", "Dnevnik\nradnji"},
-    {"About\nSpreadsheet editor", "O programu\nSpreadsheet editor"},
+    {"About\nCellwright", "O programu\nCellwright"},
     {"Share", "Deli"},
     {"Add Chart\nElement", "Dodaj element\ngrafikona"},
     {"Change\nChart Type", "Promeni tip\ngrafikona"},
