@@ -25,6 +25,9 @@ namespace {
 using cellwright_ui::control::ControlRequest;
 using cellwright_ui::control::RequestSender;
 using nlohmann::json;
+// Texts from files and workbooks may hold bytes that are not UTF-8: answers carry U+FFFD
+// for them instead of failing to be written.
+constexpr auto kLenient = json::error_handler_t::replace;
 
 constexpr std::string_view kTarget = "plotvane_data::control_server";
 constexpr std::string_view kHttpMethods[] = {"GET",     "HEAD",    "POST",  "PUT",   "DELETE",
@@ -185,7 +188,7 @@ void serve_connection(std::shared_ptr<Server> server, int fd, RequestSender requ
       out = json{{"error", "timed out waiting for the UI (is the window minimised?)"},
                  {"id", json::parse(req.id_json)},
                  {"ok", false}}
-                .dump();
+                .dump(-1, ' ', false, kLenient);
     }
     out.push_back('\n');
     write_all(fd, out, ok);
@@ -243,14 +246,14 @@ void serve_listener(std::shared_ptr<Server> server, RequestSender requests) {
 }  // namespace
 
 std::string error_line(std::string_view error) {
-  return json{{"error", std::string(error)}, {"ok", false}}.dump() + "\n";
+  return json{{"error", std::string(error)}, {"ok", false}}.dump(-1, ' ', false, kLenient) + "\n";
 }
 
 std::string with_id(const std::string& answer_json, const std::string& id_json) {
   json answer = json::parse(answer_json, nullptr, false);
   if (answer.is_discarded()) return answer_json;
   if (answer.is_object()) answer["id"] = json::parse(id_json);
-  return answer.dump();
+  return answer.dump(-1, ' ', false, kLenient);
 }
 
 Verdict check_line(std::string_view bytes) {

@@ -1,6 +1,7 @@
 // The control channel's methods, run on the user-interface thread between two frames.
 
 #include "cellwright_ui/control.h"
+#include "control/lenient.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -121,11 +122,11 @@ void request_frame(tk::Context& ctx) { ctx.request_repaint(); }
 std::string ok(std::string_view value_json) {
   json v = json::parse(value_json, nullptr, false);
   if (v.is_discarded()) v = nullptr;
-  return json{{"ok", true}, {"result", std::move(v)}}.dump();
+  return json{{"ok", true}, {"result", std::move(v)}}.dump(-1, ' ', false, kLenient);
 }
 
 std::string err(std::string_view text) {
-  return json{{"error", std::string(text)}, {"ok", false}}.dump();
+  return json{{"error", std::string(text)}, {"ok", false}}.dump(-1, ' ', false, kLenient);
 }
 
 std::string wrap(const std::variant<cellwright_engine::JsonText, std::string>& result) {
@@ -253,7 +254,7 @@ std::string filter_commands(std::string_view entries_json, std::string_view sear
            ascii_lower(v.get_ref<const std::string&>()).find(needle) != std::string::npos;
   };
   json out = json::array();
-  if (!entries.is_array()) return out.dump();
+  if (!entries.is_array()) return out.dump(-1, ' ', false, kLenient);
   for (const auto& e : entries) {
     if (!e.is_object()) continue;
     bool keep = (e.contains("id") && has(e["id"])) || (e.contains("label") && has(e["label"]));
@@ -261,7 +262,7 @@ std::string filter_commands(std::string_view entries_json, std::string_view sear
       for (const auto& m : e["menu"]) keep = keep || has(m);
     if (keep) out.push_back(e);
   }
-  return out.dump();
+  return out.dump(-1, ' ', false, kLenient);
 }
 
 std::string inspect(const SheetApp& app, const tk::Context& ctx) {
@@ -306,7 +307,7 @@ std::string inspect(const SheetApp& app, const tk::Context& ctx) {
   snap["perf"] = {{"frameMs", finite_or_null(app.frame_ms)},
                   {"gridMs", finite_or_null(app.grid_ms)},
                   {"fps", finite_or_null(app.fps)}};
-  return snap.dump();
+  return snap.dump(-1, ' ', false, kLenient);
 }
 
 Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
@@ -335,7 +336,7 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
     json list = json::array();
     for (const auto& c : app.session().commands()) list.push_back(parse(c.json()));
     for (auto& e : ui_catalogue()) list.push_back(e);
-    std::string text = list.dump();
+    std::string text = list.dump(-1, ' ', false, kLenient);
     if (auto search = text_param(p, "search")) text = filter_commands(text, *search);
     return answer(ok(text));
   }
@@ -343,26 +344,27 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
     json list = json::array();
     for (const auto& e : app.session().journal)
       list.push_back({{"command", e.id}, {"params", parse(e.params)}});
-    return answer(ok(list.dump()));
+    return answer(ok(list.dump(-1, ' ', false, kLenient)));
   }
   if (method == "app.open") {
     auto path = text_param(p, "path");
     if (!path) return refuse("missing `path`");
     auto password = text_param(p, "password");
     const json params = {{"path", *path}, {"password", password ? json(*password) : json(nullptr)}};
-    const RunResult r = app.run("file.open", params.dump());
+    const RunResult r = app.run("file.open", params.dump(-1, ' ', false, kLenient));
     if (auto* j = std::get_if<JsonText>(&r)) app.after_open(*path, *j);
     app.after_engine();
     const auto shown = std::exchange(app.message, std::nullopt);
     if (auto* e = std::get_if<std::string>(&r)) return answer(err(clean_error(*e)));
     if (shown) return answer(err(shown->second));
     const auto* doc = app.active_doc();
-    return answer(ok(json{{"title", doc ? json(doc->display_title()) : json(nullptr)}}.dump()));
+    return answer(ok(json{{"title", doc ? json(doc->display_title()) : json(nullptr)}}.dump(
+        -1, ' ', false, kLenient)));
   }
   if (method == "app.save") {
     auto path = text_param(p, "path");
-    return answer(
-        wrap(app.run("file.save", json{{"path", path ? json(*path) : json(nullptr)}}.dump())));
+    return answer(wrap(app.run("file.save", json{{"path", path ? json(*path) : json(nullptr)}}.dump(
+                                                -1, ' ', false, kLenient))));
   }
   if (method == "app.quit") {
     ctx.send_window_command({tk::WindowCommand::Kind::Close, {}});
@@ -385,12 +387,12 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
       app.ui_state.system_theme = false;
     }
     if (auto f = flag_param(p, "formulaBar"))
-      (void)app.run_command("view.formulaBar", json{{"on", *f}}.dump());
+      (void)app.run_command("view.formulaBar", json{{"on", *f}}.dump(-1, ' ', false, kLenient));
     if (auto c = flag_param(p, "ribbonCollapsed")) app.ui_state.ribbon_collapsed = *c;
     if (auto a = flag_param(p, "animations")) app.ui_state.animations = *a;
     json prefs = parse(app.ui_state.to_json());
     prefs["formulaBar"] = app.session().prefs.formula_bar;
-    return answer(ok(prefs.dump()));
+    return answer(ok(prefs.dump(-1, ' ', false, kLenient)));
   }
   if (method == "ui.ribbon") {
     app.ui_state.ribbon_tab = text_param(p, "tab").value_or("Home");
@@ -398,8 +400,10 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
     return answer(answer_nothing());
   }
   if (method == "ui.dialog") {
-    app.open_dialog(text_param(p, "name").value_or(""), p.is_null() ? "{}" : p.dump());
-    return answer(ok(json{{"dialog", app.dialog ? json(app.dialog->id) : json(nullptr)}}.dump()));
+    app.open_dialog(text_param(p, "name").value_or(""),
+                    p.is_null() ? "{}" : p.dump(-1, ' ', false, kLenient));
+    return answer(ok(json{{"dialog", app.dialog ? json(app.dialog->id) : json(nullptr)}}.dump(
+        -1, ' ', false, kLenient)));
   }
   if (method == "ui.dialog.set") {
     if (!app.dialog) return answer(err("no dialog is open"));
@@ -414,9 +418,9 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
       app.dialog->tab = value.is_string() ? value.get<std::string>() : "";
     } else {
       values[*field] = value;
-      app.dialog->params = values.dump();
+      app.dialog->params = values.dump(-1, ' ', false, kLenient);
     }
-    return answer(ok(values.dump()));
+    return answer(ok(values.dump(-1, ' ', false, kLenient)));
   }
   if (method == "ui.dialog.confirm") {
     if (!app.dialog) return answer(err("no dialog is open"));
@@ -428,7 +432,7 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
     }
     json values = parse(d.params);
     if (!values.is_object()) values = json::object();
-    const RunResult r = app.run(*d.ok_command, values.dump());
+    const RunResult r = app.run(*d.ok_command, values.dump(-1, ' ', false, kLenient));
     if (std::holds_alternative<std::string>(r)) app.dialog = std::move(d);
     return answer(wrap(r));
   }
@@ -489,7 +493,8 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
     const int button = text_param(p, "button") == std::optional<std::string>("right") ? 1 : 0;
     push_click(app, button, static_cast<std::uint32_t>(count_param(p, "count").value_or(1)),
                modifiers(params_json), c->x, c->y);
-    return answer(ok(json{{"x", finite_or_null(c->x)}, {"y", finite_or_null(c->y)}}.dump()));
+    return answer(ok(json{{"x", finite_or_null(c->x)}, {"y", finite_or_null(c->y)}}.dump(
+        -1, ' ', false, kLenient)));
   }
   if (method == "ui.move") {
     app.injected_input.push_back({tk::Event::moved({number_param(p, "x"), number_param(p, "y")})});

@@ -11,6 +11,7 @@
 #include "cellwright_engine/io/files.h"
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/control.h"
+#include "control/lenient.h"
 
 namespace cellwright_ui::control {
 namespace {
@@ -65,12 +66,13 @@ std::string save_image(const tk::Image& image, const std::optional<std::string>&
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     const int saved = errno;
     if (std::fclose(f) != 0 || !written) return err(std::strerror(written ? errno : saved));
-    return ok(json{{"path", *path}, {"width", image.width}, {"height", image.height}}.dump());
+    return ok(json{{"path", *path}, {"width", image.width}, {"height", image.height}}.dump(
+        -1, ' ', false, kLenient));
   }
   return ok(json{{"base64", cellwright_engine::io::base64_encode(bytes)},
                  {"width", image.width},
                  {"height", image.height}}
-                .dump());
+                .dump(-1, ' ', false, kLenient));
 }
 
 void park_screenshot(SheetApp& app, std::optional<std::string> path, ReplySender reply) {
