@@ -38,6 +38,21 @@ class SubmitReceiver final : public cellwright_ui::PrintReceiver {
   std::shared_ptr<OneShot<cellwright_ui::PrintResult>> slot_;
 };
 
+class DiscoveryReceiver final : public cellwright_ui::PrinterListReceiver {
+ public:
+  explicit DiscoveryReceiver(std::shared_ptr<OneShot<std::vector<cellwright_ui::Printer>>> s)
+      : slot_(std::move(s)) {}
+  std::optional<std::vector<cellwright_ui::Printer>> try_take(bool& closed) override {
+    std::lock_guard lock(slot_->mutex);
+    if (slot_->value) return std::exchange(slot_->value, std::nullopt);
+    closed = slot_->closed;
+    return std::nullopt;
+  }
+
+ private:
+  std::shared_ptr<OneShot<std::vector<cellwright_ui::Printer>>> slot_;
+};
+
 std::mutex& jobs_mutex() {
   static std::mutex m;
   return m;
@@ -68,7 +83,29 @@ cellwright_print::Job job_for(const cellwright_ui::PrintJob& s) {
   return j;
 }
 
+std::unique_ptr<cellwright_ui::PrinterListReceiver> discover() {
+  auto slot = std::make_shared<OneShot<std::vector<cellwright_ui::Printer>>>();
+  auto receiver = std::make_unique<DiscoveryReceiver>(slot);
+  try {
+    // Never waited for: a discovery lives for one pass of lpstat, and its channel outlives it.
+    std::thread([slot] {
+      pthread_setname_np(pthread_self(), "print-discovery");
+      std::vector<cellwright_ui::Printer> list;
+      for (auto& p : cellwright_print::printers())
+        list.push_back({std::move(p.name), p.is_default});
+      std::lock_guard lock(slot->mutex);
+      slot->value = std::move(list);
+      slot->closed = true;
+    }).detach();
+  } catch (const std::system_error&) {
+    std::lock_guard lock(slot->mutex);
+    slot->closed = true;
+  }
+  return receiver;
+}
+
 void fill(cellwright_ui::Services& services) {
+  services.discover_printers = discover;
   services.submit_print_job =
       [](std::vector<std::uint8_t> pdf,
          cellwright_ui::PrintJob settings) -> std::unique_ptr<cellwright_ui::PrintReceiver> {

@@ -317,3 +317,23 @@ TEST(AppleEvents, OpenFilesAndQuit) {
   fs::remove(a);
   fs::remove(b);
 }
+
+// The discovery hook runs lpstat away from the caller and hands over its list once.
+TEST_F(FakePrograms, DiscoveryHandsOverTheSpoolersPrinters) {
+  script(
+      "lpstat",
+      "case \"$1\" in -p) printf 'printer Office is idle.\\nprinter Lab is idle.\\nsystem default "
+      "destination: Lab\\n';; -e) printf 'Office\\nLab\\n';; esac\n");
+  auto receiver = print::discover();
+  ASSERT_NE(receiver, nullptr);
+  std::optional<std::vector<cellwright_ui::Printer>> list;
+  bool closed = false;
+  for (int i = 0; i < 500 && !list && !closed; ++i) {
+    list = receiver->try_take(closed);
+    if (!list) ::usleep(10000);
+  }
+  ASSERT_TRUE(list.has_value());
+  EXPECT_EQ(*list, (std::vector<cellwright_ui::Printer>{{"Office", false}, {"Lab", true}}));
+  EXPECT_FALSE(receiver->try_take(closed).has_value()) << "one list per discovery";
+  EXPECT_TRUE(closed);
+}

@@ -11,6 +11,8 @@
 
 namespace plotvane_data::print {
 
+// The discovery hook: lpstat runs on a "print-discovery" thread; the list arrives once.
+std::unique_ptr<cellwright_ui::PrinterListReceiver> discover();
 // Fills the host services' two print slots.
 void fill(cellwright_ui::Services& services);
 

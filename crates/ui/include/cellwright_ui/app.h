@@ -73,7 +73,7 @@ struct Notice {
 
 // The host's optional services. Each is absent or a callable; every use checks presence first.
 struct Services {
-  std::function<void()> discover_printers;
+  DiscoverPrinters discover_printers;
   std::function<std::unique_ptr<PrintReceiver>(std::vector<std::uint8_t> pdf, PrintJob job)>
       submit_print_job;
   std::function<std::optional<std::string>()> pick_open_path;

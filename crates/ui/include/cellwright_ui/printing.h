@@ -3,12 +3,12 @@
 // adds discovery and the print panel; the shell submits jobs and reports status changes.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <variant>
-
-#include <functional>
+#include <vector>
 
 #include "cellwright_engine/session.h"
 #include "cellwright_ui/i18n.h"
@@ -32,6 +32,24 @@ class PrintReceiver {
   // The result when it has arrived.
   virtual std::optional<PrintResult> try_take() = 0;
 };
+
+// A printer the printing system offers.
+struct Printer {
+  std::string name;
+  bool is_default = false;
+  friend bool operator==(const Printer&, const Printer&) = default;
+};
+
+// The receiving end of one printer discovery.
+class PrinterListReceiver {
+ public:
+  virtual ~PrinterListReceiver() = default;
+  // The list when it has arrived; `closed` becomes true when the discovery ended without one.
+  virtual std::optional<std::vector<Printer>> try_take(bool& closed) = 0;
+};
+
+// The discovery hook: starts a discovery and hands back where its one list arrives.
+using DiscoverPrinters = std::function<std::unique_ptr<PrinterListReceiver>()>;
 
 }  // namespace cellwright_ui
 
@@ -61,20 +79,27 @@ struct State {
   Status status;
   std::optional<std::string> printer;
   std::uint32_t copies = 1;
-  std::string duplex = "none";
+  std::string duplex = "printerDefault";
   bool grayscale = false;
   std::unique_ptr<PrintReceiver> job;
+  std::vector<Printer> printers;                   // the last discovered list
+  std::unique_ptr<PrinterListReceiver> discovery;  // while a discovery runs
+  bool refreshed = false;                          // whether a discovery was ever started
 
-  // Takes the worker's result when it has come.
-  void poll();
-  bool ready() const { return printer.has_value() && !printer->empty(); }
+  // Takes the workers' results when they have come; true while one still runs, so the frame
+  // looks again shortly.
+  bool poll();
+  // True when nothing runs and the chosen printer is one of the discovered ones.
+  bool ready() const;
+  // Starts a discovery unless a discovery or a submission runs; true when it started one.
+  bool refresh(const DiscoverPrinters& discover);
   // Takes a job's result channel; false while a submission runs.
   bool begin(std::unique_ptr<PrintReceiver> receiver);
 };
 
 // "ui.printSettings": the print state's settings read or changed; a JSON result or an error.
 std::variant<cellwright_engine::JsonText, std::string> settings(
-    State& state, const std::string& params_json, const std::function<void()>& discover_printers);
+    State& state, const std::string& params_json, const DiscoverPrinters& discover_printers);
 
 // The user's message for a status.
 std::string feedback(const Status& status, i18n::Language language);

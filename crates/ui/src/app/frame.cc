@@ -258,8 +258,8 @@ void SheetApp::print_now(const std::string& params_json) {
   if (auto* e = std::get_if<std::string>(&r)) alert(*e);
 }
 
-void SheetApp::poll_printing(tk::Context&) {
-  print.poll();
+void SheetApp::poll_printing(tk::Context& ctx) {
+  if (print.poll()) ctx.request_repaint_after(100);
   const printing::Status& now_status = print.status;
   if (last_print_status && *last_print_status == now_status) return;
   last_print_status = now_status;

@@ -45,15 +45,17 @@ void show(SheetApp& app, tk::Ui& ui) {
 void title_bar(SheetApp& app, tk::Ui& ui) {
   const auto* doc = app.active_doc();
   const theme::Tokens t = theme::Tokens::get(ui.ctx());
-  ui.horizontal([&](tk::Ui& row) {
-    row.space(10);
-    row.label(doc ? doc->display_title() : std::string("Cellwright"), t.text);
-  }, false, -1, true);
+  ui.horizontal(
+      [&](tk::Ui& row) {
+        row.space(10);
+        row.label(doc ? doc->display_title() : std::string("Cellwright"), t.text);
+      },
+      false, -1, true);
 }
 
-std::optional<std::string> editable_combo(tk::Ui& ui, const tk::Response& anchor, const std::string& salt,
-                                          const std::string& current,
-                                          const std::vector<std::pair<std::string, std::string>>& entries) {
+std::optional<std::string> editable_combo(
+    tk::Ui& ui, const tk::Response& anchor, const std::string& salt, const std::string& current,
+    const std::vector<std::pair<std::string, std::string>>& entries) {
   std::optional<std::string> chosen;
   if (anchor.clicked) ui.open_popup(salt);
   ui.popup_below(salt, anchor, 160, [&](tk::Ui& list) {
@@ -73,10 +75,12 @@ namespace formula_bar {
 
 void show(SheetApp& app, tk::Ui& ui) {
   const theme::Tokens t = theme::Tokens::get(ui.ctx());
-  ui.horizontal([&](tk::Ui& row) {
-    row.space(8);
-    row.label(app.name_box_text(), t.text);
-  }, false, -1, true);
+  ui.horizontal(
+      [&](tk::Ui& row) {
+        row.space(8);
+        row.label(app.name_box_text(), t.text);
+      },
+      false, -1, true);
 }
 
 }  // namespace formula_bar
@@ -99,18 +103,22 @@ namespace backstage {
 
 namespace {
 constexpr std::pair<Page, std::string_view> kPages[] = {
-    {Page::Home, "home"},     {Page::New, "new"},       {Page::Open, "open"},     {Page::Info, "info"},
-    {Page::SaveAs, "saveAs"}, {Page::Print, "print"},   {Page::Export, "export"}, {Page::Options, "options"}};
+    {Page::Home, "home"},     {Page::New, "new"},        {Page::Open, "open"},
+    {Page::Info, "info"},     {Page::SaveAs, "saveAs"},  {Page::Print, "print"},
+    {Page::Export, "export"}, {Page::Options, "options"}};
 }
 
 std::optional<Page> parse_page(std::string_view text) {
-  auto sp = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  auto sp = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  };
   while (!text.empty() && sp(text.front())) text.remove_prefix(1);
   while (!text.empty() && sp(text.back())) text.remove_suffix(1);
   for (auto [p, name] : kPages) {
     if (name.size() == text.size() &&
         std::equal(name.begin(), name.end(), text.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+          return std::tolower(static_cast<unsigned char>(a)) ==
+                 std::tolower(static_cast<unsigned char>(b));
         })) {
       return p;
     }
@@ -130,7 +138,8 @@ void show(SheetApp& app, tk::Ui& ui) {
   ui.space(16);
   ui.horizontal([&](tk::Ui& row) {
     row.space(16);
-    row.label(std::string("File: ") + std::string(page_name(app.backstage->page)), t.text, tk::Font{"ui-bold", 18});
+    row.label(std::string("File: ") + std::string(page_name(app.backstage->page)), t.text,
+              tk::Font{"ui-bold", 18});
   });
 }
 
@@ -138,16 +147,54 @@ void show(SheetApp& app, tk::Ui& ui) {
 
 namespace printing {
 
-void State::poll() {
-  if (!job) return;
-  auto r = job->try_take();
-  if (!r) return;
-  if (auto* receipt = std::get_if<std::string>(&*r)) {
-    status = {Status::Kind::Submitted, *receipt};
-  } else {
-    status = {Status::Kind::Failed, std::get<std::pair<int, std::string>>(*r).second};
+bool State::poll() {
+  if (discovery) {
+    bool closed = false;
+    if (auto list = discovery->try_take(closed)) {
+      printers = std::move(*list);
+      const auto named = [&](const Printer& p) { return printer && p.name == *printer; };
+      if (std::none_of(printers.begin(), printers.end(), named)) {
+        const auto def = std::find_if(printers.begin(), printers.end(),
+                                      [](const Printer& p) { return p.is_default; });
+        printer = def != printers.end() ? std::optional(def->name)
+                  : printers.empty()    ? std::nullopt
+                                        : std::optional(printers.front().name);
+      }
+      status = printers.empty() ? Status{Status::Kind::NoPrinters, {}} : Status{};
+      discovery.reset();
+    } else if (closed) {
+      // The chosen name stays: a later discovery may find that printer again.
+      printers.clear();
+      status = {Status::Kind::DiscoveryFailed, {}};
+      discovery.reset();
+    }
   }
-  job.reset();
+  if (job) {
+    auto r = job->try_take();
+    if (!r) return true;
+    if (auto* receipt = std::get_if<std::string>(&*r)) {
+      status = {Status::Kind::Submitted, *receipt};
+    } else {
+      status = {Status::Kind::Failed, std::get<std::pair<int, std::string>>(*r).second};
+    }
+    job.reset();
+  }
+  return discovery != nullptr;
+}
+
+bool State::ready() const {
+  if (discovery || job || !printer) return false;
+  return std::any_of(printers.begin(), printers.end(),
+                     [&](const Printer& p) { return p.name == *printer; });
+}
+
+bool State::refresh(const DiscoverPrinters& discover) {
+  if (discovery || job || !discover) return false;
+  discovery = discover();
+  refreshed = true;
+  status = discovery ? Status{Status::Kind::FindingPrinters, {}}
+                     : Status{Status::Kind::DiscoveryFailed, {}};
+  return discovery != nullptr;
 }
 
 bool State::begin(std::unique_ptr<PrintReceiver> receiver) {
@@ -157,34 +204,112 @@ bool State::begin(std::unique_ptr<PrintReceiver> receiver) {
   return true;
 }
 
-std::variant<cellwright_engine::JsonText, std::string> settings(State& state, const std::string& params_json,
-                                                                const std::function<void()>& discover) {
+namespace {
+
+constexpr std::string_view kDuplex[] = {"printerDefault", "off", "longEdge", "shortEdge"};
+
+std::string_view status_name(Status::Kind k) {
+  using K = Status::Kind;
+  switch (k) {
+    case K::FindingPrinters:
+      return "discovering";
+    case K::NoPrinters:
+      return "noPrinters";
+    case K::DiscoveryFailed:
+      return "discoveryFailed";
+    case K::Submitting:
+      return "submitting";
+    case K::Submitted:
+      return "submitted";
+    case K::Failed:
+      return "failed";
+    case K::WorkerStopped:
+      return "workerStopped";
+    case K::None:
+      return "idle";
+  }
+  return "idle";
+}
+
+}  // namespace
+
+std::variant<cellwright_engine::JsonText, std::string> settings(State& state,
+                                                                const std::string& params_json,
+                                                                const DiscoverPrinters& discover) {
   const auto p = json_util::parse_or_null(params_json);
   if (!p.is_object()) return std::string("print settings must be an object");
-  if (auto printer = json_util::text_at(p, "printer")) state.printer = *printer;
-  if (p.contains("copies") && p["copies"].is_number_unsigned()) {
-    state.copies = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(p["copies"].get<std::uint64_t>(), 1, 999));
+  // Check everything before changing anything, so a refused request leaves the state alone.
+  const auto printer = json_util::text_at(p, "printer");
+  if (printer && std::none_of(state.printers.begin(), state.printers.end(),
+                              [&](const Printer& x) { return x.name == *printer; }))
+    return "`" + *printer + "` is not a discovered printer";
+  std::optional<std::uint32_t> copies;
+  if (p.contains("copies")) {
+    if (!p["copies"].is_number_unsigned() || p["copies"].get<std::uint64_t>() < 1 ||
+        p["copies"].get<std::uint64_t>() > 999)
+      return std::string("`copies` must be a whole number from 1 to 999");
+    copies = static_cast<std::uint32_t>(p["copies"].get<std::uint64_t>());
   }
+  std::optional<std::string> duplex;
+  if (p.contains("duplex")) {
+    if (p["duplex"].is_null()) {
+      duplex = "printerDefault";
+    } else {
+      const auto d = json_util::text_at(p, "duplex");
+      if (!d || std::none_of(std::begin(kDuplex), std::end(kDuplex),
+                             [&](std::string_view e) { return e == *d; }))
+        return std::string("`duplex` must be printerDefault, off, longEdge, shortEdge or null");
+      duplex = *d;
+    }
+  }
+  if (p.contains("grayscale") && !p["grayscale"].is_boolean())
+    return std::string("`grayscale` must be true or false");
+  if (p.contains("refresh") && !p["refresh"].is_boolean())
+    return std::string("`refresh` must be true or false");
+  if (printer) state.printer = *printer;
+  if (copies) state.copies = *copies;
+  if (duplex) state.duplex = *duplex;
   if (auto g = json_util::bool_at(p, "grayscale")) state.grayscale = *g;
-  if (json_util::bool_at(p, "discover").value_or(false) && discover) discover();
-  return cellwright_engine::JsonText{json_util::Json{{"copies", state.copies},
-                                                     {"grayscale", state.grayscale},
-                                                     {"printer", state.printer ? json_util::Json(*state.printer)
-                                                                               : json_util::Json(nullptr)}}
-                                         .dump()};
+  // The print panel starts the first discovery when it is first shown; with no panel drawn
+  // yet, the first look at the settings does.
+  if (json_util::bool_at(p, "refresh").value_or(false) || !state.refreshed) state.refresh(discover);
+  json_util::Json printers = json_util::Json::array();
+  for (const auto& x : state.printers)
+    printers.push_back({{"default", x.is_default}, {"name", x.name}});
+  return cellwright_engine::JsonText{json_util::Json{
+      {"busy", state.job != nullptr},
+      {"copies", state.copies},
+      {"detail", state.status.text},
+      {"discovering", state.discovery != nullptr},
+      {"duplex", state.duplex},
+      {"grayscale", state.grayscale},
+      {"printer", state.printer ? json_util::Json(*state.printer) : json_util::Json(nullptr)},
+      {"printers", std::move(printers)},
+      {"ready", state.ready()},
+      {"status",
+       status_name(state.status.kind)}}.dump()};
 }
 
 std::string feedback(const Status& s, i18n::Language lang) {
   using K = Status::Kind;
   switch (s.kind) {
-    case K::Submitted: return s.text.empty() ? std::string(lang.tr("Sent to the printer.")) : std::string(lang.tr("Sent to the printer: ")) + s.text;
-    case K::Failed: return std::string(lang.tr("Printing failed: ")) + s.text;
-    case K::WorkerStopped: return std::string(lang.tr("The print worker stopped."));
-    case K::FindingPrinters: return std::string(lang.tr("Finding printers…"));
-    case K::NoPrinters: return std::string(lang.tr("No printers found."));
-    case K::DiscoveryFailed: return std::string(lang.tr("Printer discovery failed."));
-    case K::Submitting: return std::string(lang.tr("Submitting…"));
-    case K::None: return {};
+    case K::Submitted:
+      return s.text.empty() ? std::string(lang.tr("Sent to the printer."))
+                            : std::string(lang.tr("Sent to the printer: ")) + s.text;
+    case K::Failed:
+      return std::string(lang.tr("Printing failed: ")) + s.text;
+    case K::WorkerStopped:
+      return std::string(lang.tr("The print worker stopped."));
+    case K::FindingPrinters:
+      return std::string(lang.tr("Finding printers…"));
+    case K::NoPrinters:
+      return std::string(lang.tr("No printers found."));
+    case K::DiscoveryFailed:
+      return std::string(lang.tr("Printer discovery failed."));
+    case K::Submitting:
+      return std::string(lang.tr("Submitting…"));
+    case K::None:
+      return {};
   }
   return {};
 }
@@ -223,8 +348,8 @@ namespace formula_locale {
 
 std::string display(std::string_view formula, bool) { return std::string(formula); }
 std::optional<std::string> display_template(std::string_view, bool) { return std::nullopt; }
-Canonical canonical(std::string_view, bool, const cellwright_model::workbook::Workbook&, std::size_t, std::uint32_t,
-                    std::uint32_t) {
+Canonical canonical(std::string_view, bool, const cellwright_model::workbook::Workbook&,
+                    std::size_t, std::uint32_t, std::uint32_t) {
   return Unchanged{};
 }
 
