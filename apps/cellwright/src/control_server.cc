@@ -18,6 +18,7 @@
 #include "cellwright_core/json.h"
 #include "cellwright_core/text_util.h"
 #include "cellwright_engine/log.h"
+#include "plv_base/utf8.h"
 
 namespace plotvane_data::control_server {
 namespace {
@@ -259,7 +260,7 @@ std::string with_id(const std::string& answer_json, const std::string& id_json) 
 Verdict check_line(std::string_view bytes) {
   if (!valid_utf8(bytes))
     return Refuse{"not a control request (invalid UTF-8); closing the connection"};
-  const std::string_view line = cellwright_core::text::trim(bytes);
+  const std::string_view line = plv_base::utf8::trim_white_space(bytes);
   if (line.empty()) return Skip{};
   if (looks_like_http(line))
     return Refuse{"HTTP is not served here: this port takes JSON lines; closing the connection"};

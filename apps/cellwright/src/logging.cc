@@ -10,11 +10,11 @@
 #include <fstream>
 
 #include "cellwright_core/text_util.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace plotvane_data::logging {
 namespace {
-
-namespace text = cellwright_core::text;
 
 std::uint64_t add_saturating(std::uint64_t a, std::uint64_t b) {
   return a > UINT64_MAX - b ? UINT64_MAX : a + b;
@@ -52,7 +52,7 @@ std::string_view level_word(Level level) {
 std::optional<LevelFilter> level_named(std::string_view w) {
   static constexpr std::string_view kNames[] = {"off", "error", "warn", "info", "debug", "trace"};
   for (std::size_t i = 0; i < std::size(kNames); ++i)
-    if (text::ascii_iequals(w, kNames[i])) return static_cast<LevelFilter>(i);
+    if (plv_base::ascii::iequal(w, kNames[i])) return static_cast<LevelFilter>(i);
   return std::nullopt;
 }
 
@@ -71,12 +71,12 @@ Filter Filter::parse(std::string_view spec) {
   Filter f;
   while (true) {
     const auto comma = spec.find(',');
-    const std::string_view piece = text::trim(spec.substr(0, comma));
+    const std::string_view piece = plv_base::utf8::trim_white_space(spec.substr(0, comma));
     if (!piece.empty()) {
       const auto eq = piece.find('=');
       if (eq != std::string_view::npos) {
-        const auto pattern = text::trim(piece.substr(0, eq));
-        const auto level = level_named(text::trim(piece.substr(eq + 1)));
+        const auto pattern = plv_base::utf8::trim_white_space(piece.substr(0, eq));
+        const auto level = level_named(plv_base::utf8::trim_white_space(piece.substr(eq + 1)));
         if (!pattern.empty() && level) f.directives.push_back({std::string(pattern), *level});
       } else if (auto level = level_named(piece)) {
         f.level = *level;
@@ -236,7 +236,7 @@ void AppLogger::no_file() {
 
 AppLogger* install() {
   const char* env = std::getenv(kFilterVariable);
-  std::string_view spec = env ? text::trim(env) : std::string_view{};
+  std::string_view spec = env ? plv_base::utf8::trim_white_space(env) : std::string_view{};
   if (spec.empty()) spec = kDefaultSpec;
   static AppLogger* installed = nullptr;
   auto* logger = new AppLogger(Filter::parse(spec));  // lives until the process ends

@@ -18,6 +18,8 @@
 #include "plotvane_data/apple_events.h"
 #include "plotvane_data/clipboard.h"
 #include "plotvane_data/print.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 extern char** environ;
 
@@ -45,8 +47,7 @@ std::vector<char*> argv_of(const std::string& program, std::vector<std::string>&
 bool valid_text(const std::string& s) {
   for (std::size_t i = 0; i < s.size();) {
     const std::size_t at = i;
-    if (cellwright_core::text::decode_utf8(s, i) == 0xFFFD &&
-        !(s.compare(at, 3, "\xEF\xBF\xBD") == 0))
+    if (plv_base::utf8::decode(s, i) == 0xFFFD && !(s.compare(at, 3, "\xEF\xBF\xBD") == 0))
       return false;
   }
   return true;
@@ -70,7 +71,7 @@ SaveSuggestion save_suggestion(std::string_view title) {
   std::string stem = p.stem().string();
   if (stem.empty() || !valid_text(stem)) stem = "Book1";
   std::string ext =
-      p.has_extension() ? cellwright_core::text::ascii_lower(p.extension().string().substr(1)) : "";
+      p.has_extension() ? plv_base::ascii::lower(p.extension().string().substr(1)) : "";
   bool known = false;
   for (const auto& f : kSaveFormats) known = known || ext == f.second;
   if (!known) ext = "xlsx";

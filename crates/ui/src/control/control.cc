@@ -10,11 +10,11 @@
 #include "cellwright_core/text_util.h"
 #include "cellwright_ui/app.h"
 #include "cmd/table.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_ui::control {
 namespace {
 
-using cellwright_core::text::ascii_lower;
 using nlohmann::json;
 
 json parse(std::string_view text) { return json_util::parse_or_null(text); }
@@ -240,7 +240,7 @@ std::optional<tk::Key> key_named(std::string_view name) {
       {"f4", K::F4},
       {"f9", K::F9},
   };
-  const std::string lower = ascii_lower(name);
+  const std::string lower = plv_base::ascii::lower(name);
   for (const auto& [n, k] : kAliases)
     if (n == lower) return k;
   return std::nullopt;
@@ -248,10 +248,10 @@ std::optional<tk::Key> key_named(std::string_view name) {
 
 std::string filter_commands(std::string_view entries_json, std::string_view search) {
   const json entries = parse(entries_json);
-  const std::string needle = ascii_lower(search);
+  const std::string needle = plv_base::ascii::lower(search);
   auto has = [&](const json& v) {
-    return v.is_string() &&
-           ascii_lower(v.get_ref<const std::string&>()).find(needle) != std::string::npos;
+    return v.is_string() && plv_base::ascii::lower(v.get_ref<const std::string&>()).find(needle) !=
+                                std::string::npos;
   };
   json out = json::array();
   if (!entries.is_array()) return out.dump(-1, ' ', false, kLenient);

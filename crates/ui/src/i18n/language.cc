@@ -6,6 +6,8 @@
 #include "cellwright_core/text_util.h"
 #include "cellwright_ui/i18n.h"
 #include "i18n/catalogue.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_ui::i18n {
 namespace {
@@ -64,12 +66,11 @@ Language Language::from_index(int index) {
 }
 
 std::optional<Language> Language::from_tag(std::string_view tag) {
-  tag = cellwright_core::text::trim(tag);
+  tag = plv_base::utf8::trim_white_space(tag);
   const auto cut = tag.find_first_of("-_");
   if (cut != std::string_view::npos) tag = tag.substr(0, cut);
   if (tag.size() != 2) return std::nullopt;
-  const char folded[2] = {cellwright_core::text::ascii_lower(tag[0]),
-                          cellwright_core::text::ascii_lower(tag[1])};
+  const char folded[2] = {plv_base::ascii::lower(tag[0]), plv_base::ascii::lower(tag[1])};
   const std::string_view f(folded, 2);
   for (int i = 0; i < kCount; ++i)
     if (kTags[i] == f) return Language(static_cast<Code>(i));
