@@ -69,7 +69,8 @@ Formula::Formula(const Formula& o)
       array_(o.array_),
       shared_(o.shared_),
       origin_row_(o.origin_row_),
-      origin_col_(o.origin_col_) {
+      origin_col_(o.origin_col_),
+      file_form_(o.file_form_) {
   if (const std::string* p = o.printed_.load(std::memory_order_acquire)) {
     printed_.store(new std::string(*p), std::memory_order_relaxed);
   }
@@ -81,7 +82,8 @@ Formula::Formula(Formula&& o) noexcept
       array_(o.array_),
       shared_(std::move(o.shared_)),
       origin_row_(o.origin_row_),
-      origin_col_(o.origin_col_) {
+      origin_col_(o.origin_col_),
+      file_form_(o.file_form_) {
   printed_.store(o.printed_.exchange(nullptr, std::memory_order_acq_rel), std::memory_order_relaxed);
 }
 
@@ -98,6 +100,7 @@ Formula& Formula::operator=(Formula&& o) noexcept {
     shared_ = std::move(o.shared_);
     origin_row_ = o.origin_row_;
     origin_col_ = o.origin_col_;
+    file_form_ = o.file_form_;
     delete printed_.exchange(o.printed_.exchange(nullptr, std::memory_order_acq_rel), std::memory_order_acq_rel);
   }
   return *this;
@@ -136,6 +139,22 @@ Formula Formula::with_array(std::optional<RangeRef> block) const {
   return f;
 }
 
+Formula Formula::with_file_form(FileForm form) const& {
+  return Formula(*this).with_file_form(form);
+}
+
+Formula Formula::with_file_form(FileForm form) && {
+  file_form_ = form;
+  return std::move(*this);
+}
+
+Formula Formula::rewritten(ExprHandle expr) const {
+  Formula f = from_expr(std::move(expr));
+  f.array_ = array_;
+  f.file_form_ = file_form_;
+  return f;
+}
+
 ParseResult Formula::expr() const {
   if (expr_) return expr_;
   const FormulaSyntax* s = formula_syntax();
@@ -156,7 +175,7 @@ ExprHandle Formula::expr_arc() const {
 }
 
 bool operator==(const Formula& a, const Formula& b) {
-  if (a.array_ != b.array_) return false;
+  if (a.array_ != b.array_ || a.file_form_ != b.file_form_) return false;
   if (a.shared_ && b.shared_) {
     // The same tree at the same origin prints the same text.
     return a.origin_row_ == b.origin_row_ && a.origin_col_ == b.origin_col_ && expr_equal(a.shared_, b.shared_);

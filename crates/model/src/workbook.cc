@@ -192,7 +192,7 @@ void Workbook::apply_name_call_case() {
       if (!tree) return;  // does not parse: left as it is
       ExprHandle renamed = syntax->rename_calls(*tree, rename);
       if (!renamed || cell::expr_equal(renamed, tree)) return;
-      changed.emplace_back(pos, cell::Formula::from_expr(std::move(renamed)).with_array(c.formula->array()));
+      changed.emplace_back(pos, c.formula->rewritten(std::move(renamed)));
     });
     if (changed.empty()) continue;
     sheet::Sheet* s = sheet_mut(i);

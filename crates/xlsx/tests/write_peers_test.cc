@@ -250,4 +250,215 @@ TEST(WritePeers, XmllintAndZipinfoAcceptThePackage) {
   EXPECT_EQ(attrs, entries.size());
 }
 
+// A workbook as Excel writes one: plain formulas whose ranges Excel intersects implicitly, a
+// legacy and a dynamic array formula, texts with a carriage return and a C1 control character,
+// a newer function Excel stores without prefix, and a formula that names another workbook.
+cellwright_xlsx::package::Bytes excel_written() {
+  const std::string ns = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string rel =
+      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const auto num = [](const char* at, int v) {
+    return std::string("<c r=\"") + at + "\"><v>" + std::to_string(v) + "</v></c>";
+  };
+  std::string data;
+  data += "<row r=\"1\"><c r=\"A1\" t=\"e\"><f>C7+G7:J7</f><v>#VALUE!</v></c>" + num("C1", 5) +
+          "</row>";
+  data += "<row r=\"2\"><c r=\"A2\" t=\"e\"><f>SQRT(B2:F3)</f><v>#VALUE!</v></c>" + num("B2", 4) +
+          num("C2", 9) + num("D2", 16) + num("E2", 25) + num("F2", 36) + "</row>";
+  data += "<row r=\"3\"><c r=\"A3\"><f>Global4</f><v>1</v></c>" + num("B3", 1) + num("C3", 2) +
+          num("D3", 3) + num("E3", 4) + num("F3", 5) + "</row>";
+  data +=
+      "<row r=\"4\"><c r=\"A4\"><f>SUM(B2:F3)</f><v>105</v></c>"
+      "<c r=\"B4\" t=\"b\"><f>AND(INDIRECT(\"C1:C3\"))</f><v>1</v></c>"
+      "<c r=\"C4\" t=\"e\"><f>SUMPRODUCT(_xlfn.SINGLE(B2:F2))</f><v>#VALUE!</v></c></row>";
+  data += "<row r=\"5\"><c r=\"A5\"><f t=\"array\" ref=\"A5\">SUM(B2:F2*2)</f><v>180</v></c></row>";
+  data +=
+      "<row r=\"6\"><c r=\"A6\" cm=\"1\"><f t=\"array\" "
+      "ref=\"A6\">SUM(B2:B3)</f><v>5</v></c></row>";
+  data += "<row r=\"7\"><c r=\"A7\" t=\"s\"><v>0</v></c>" + num("C7", 1) + num("G7", 1) +
+          num("H7", 2) + num("I7", 3) + num("J7", 4) + "</row>";
+  data += "<row r=\"8\"><c r=\"A8\" t=\"s\"><v>1</v></c></row>";
+  data +=
+      "<row r=\"9\"><c "
+      "r=\"A9\"><f>NETWORKDAYS.INTL(DATE(2024,1,1),DATE(2024,1,31),1)</f><v>23</v></c>"
+      "<c r=\"B9\"><f>_xlfn.WORKDAY.INTL(DATE(2024,1,1),5,1)</f><v>45299</v></c></row>";
+  data +=
+      "<row r=\"10\"><c r=\"A10\"><f>[1]Prices!A1*2</f><v>84</v></c>"
+      "<c r=\"B10\"><f>\"[1]\"&amp;C1</f><v>0</v></c></row>";
+  cellwright_xlsx::package::ZipOut z;
+  const std::vector<std::pair<std::string, std::string>> parts = {
+      {"[Content_Types].xml",
+       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+       "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+       "<Default Extension=\"rels\" "
+       "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+       "<Override PartName=\"/xl/workbook.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/"
+       ">"
+       "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+       "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+       "<Override PartName=\"/xl/sharedStrings.xml\" "
+       "ContentType=\"application/"
+       "vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+       "</Types>"},
+      {"_rels/.rels", rel + "<Relationship Id=\"rId1\" Type=\"" + ns +
+                          "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"},
+      {"xl/workbook.xml",
+       "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + ns +
+           "\"><sheets><sheet name=\"Data\" sheetId=\"1\" r:id=\"rId1\"/></sheets>"
+           "<externalReferences><externalReference r:id=\"rId3\"/></externalReferences>"
+           "<definedNames><definedName name=\"Global4\">{1,2,3;4,5,6}</definedName>"
+           "</definedNames></workbook>"},
+      {"xl/_rels/workbook.xml.rels",
+       rel + "<Relationship Id=\"rId1\" Type=\"" + ns +
+           "/worksheet\" Target=\"worksheets/sheet1.xml\"/>" + "<Relationship Id=\"rId2\" Type=\"" +
+           ns + "/sharedStrings\" Target=\"sharedStrings.xml\"/>" +
+           "<Relationship Id=\"rId3\" Type=\"" + ns +
+           "/externalLink\" Target=\"externalLinks/externalLink1.xml\"/>" + "</Relationships>"},
+      {"xl/sharedStrings.xml", "<sst xmlns=\"" + main +
+                                   "\" count=\"2\" uniqueCount=\"2\">"
+                                   "<si><t xml:space=\"preserve\">line_x000D_\nnext</t></si>"
+                                   "<si><t>x\xC2\x85y\x7Fz</t></si></sst>"},
+      {"xl/worksheets/sheet1.xml",
+       "<worksheet xmlns=\"" + main + "\"><sheetData>" + data + "</sheetData></worksheet>"},
+  };
+  for (const auto& [name, text] : parts) (void)z.add(name, text);
+  return std::move(z).finish().value();
+}
+
+// The form of a read formula, as a word.
+std::string form_of(const cellwright_model::cell::Cell* c) {
+  if (!c || !c->formula) return "value";
+  if (c->formula->array()) return "array";
+  switch (c->formula->file_form()) {
+    case cellwright_model::cell::FileForm::Plain:
+      return "plain";
+    case cellwright_model::cell::FileForm::DynamicArray:
+      return "dynamic";
+    default:
+      return "none";
+  }
+}
+
+// Read, saved and read again, every cell keeps its formula's form and text and its value;
+// the saved XML spells texts and functions as Excel does.
+TEST(SaveKeepsResults, FormulaFormsTextsAndLinksSurviveARoundTrip) {
+  const auto original = excel_written();
+  auto first = cellwright_xlsx::read::read_xlsx(original);
+  ASSERT_TRUE(first.ok()) << first.error().display();
+  auto written =
+      cellwright_xlsx::write::write_xlsx(first->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(written.ok());
+  auto second = cellwright_xlsx::read::read_xlsx(*written);
+  ASSERT_TRUE(second.ok()) << second.error().display();
+  const auto& a = *first->workbook.sheets[0];
+  const auto& b = *second->workbook.sheets[0];
+  struct Expect {
+    const char* cell;
+    const char* form;
+  };
+  const Expect forms[] = {{"A1", "plain"}, {"A2", "plain"}, {"A3", "plain"},  {"A4", "plain"},
+                          {"B4", "plain"}, {"C4", "plain"}, {"A5", "array"},  {"A6", "dynamic"},
+                          {"A9", "plain"}, {"B9", "plain"}, {"A10", "value"}, {"B10", "plain"}};
+  for (const Expect& e : forms) {
+    const auto at = *cellwright_core::addr::CellRef::parse(e.cell);
+    const auto* ca = a.cells.get(at.row, at.col);
+    const auto* cb = b.cells.get(at.row, at.col);
+    EXPECT_EQ(form_of(ca), e.form) << e.cell;
+    EXPECT_EQ(form_of(cb), e.form) << e.cell;
+    ASSERT_TRUE(ca && cb) << e.cell;
+    EXPECT_EQ(ca->input_text(), cb->input_text()) << e.cell;
+  }
+  EXPECT_EQ(b.value(9, 0), cellwright_core::value::Value::number(84));  // the saved value
+  // Where a plain formula intersects implicitly it shows "@", and the save writes it plain
+  // again; an "@" the plain form cannot spell stays the file's explicit function.
+  struct Spelled {
+    const char* cell;
+    const char* shown;
+    const char* in_file;
+  };
+  const Spelled spelled[] = {
+      {"A1", "=C7+@G7:J7", "<f>C7+G7:J7</f>"},
+      {"A2", "=SQRT(@B2:F3)", "<f>SQRT(B2:F3)</f>"},
+      {"A3", "=@Global4", "<f>Global4</f>"},
+      {"A4", "=SUM(B2:F3)", "<f>SUM(B2:F3)</f>"},
+      {"C4", "=SUMPRODUCT(@B2:F2)", "<f>SUMPRODUCT(_xlfn.SINGLE(B2:F2))</f>"},
+  };
+  const auto saved = write_check::unzip(*written);
+  const std::string& sheet = saved["xl/worksheets/sheet1.xml"];
+  for (const Spelled& e : spelled) {
+    const auto at = *cellwright_core::addr::CellRef::parse(e.cell);
+    const auto* c = a.cells.get(at.row, at.col);
+    ASSERT_TRUE(c) << e.cell;
+    EXPECT_EQ(c->input_text(), e.shown) << e.cell;
+    EXPECT_NE(sheet.find(std::string("<c r=\"") + e.cell + "\""), std::string::npos) << e.cell;
+    EXPECT_NE(sheet.find(e.in_file), std::string::npos) << e.cell << "\n" << sheet;
+  }
+  EXPECT_EQ(b.value(6, 0).as_text(), "line\r\nnext");
+  EXPECT_EQ(b.value(7, 0).as_text(), "x\xC2\x85y\x7Fz");
+  EXPECT_NE(sheet.find("<f>NETWORKDAYS.INTL("), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("<f>WORKDAY.INTL("), std::string::npos) << sheet;
+  const std::string& sst = saved["xl/sharedStrings.xml"];
+  EXPECT_NE(sst.find("line_x000D_\nnext"), std::string::npos) << sst;
+  EXPECT_NE(sst.find("x\xC2\x85y\x7Fz"), std::string::npos) << sst;
+  bool warned = false;
+  for (const auto& w : first->warnings)
+    warned = warned || w.find("other workbooks") != std::string::npos;
+  EXPECT_TRUE(warned);
+}
+
+// LibreOffice, recalculating every formula on loading, computes the same values from the
+// original and from our save of it.
+TEST(SaveKeepsResults, LibreOfficeComputesTheSameFromTheOriginalAndTheSave) {
+  if (!have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
+  TempDir dir;
+  auto first = cellwright_xlsx::read::read_xlsx(excel_written());
+  ASSERT_TRUE(first.ok());
+  auto written =
+      cellwright_xlsx::write::write_xlsx(first->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(written.ok());
+  save(dir.path, "original.xlsx", excel_written());
+  save(dir.path, "saved.xlsx", *written);
+  // A profile that recalculates xlsx files on loading instead of showing their saved values.
+  const fs::path profile = dir.path / "profile";
+  fs::create_directories(profile / "user");
+  std::ofstream(profile / "user" / "registrymodifications.xcu")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items "
+         "xmlns:oor=\"http://openoffice.org/2001/registry\" "
+         "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+         "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+         "<item oor:path=\"/org.openoffice.Office.Calc/Formula/Load\"><prop "
+         "oor:name=\"OOXMLRecalcMode\" "
+         "oor:op=\"fuse\"><value>0</value></prop></item></oor:items>\n";
+  const std::string env = "-env:UserInstallation=file://" + profile.string();
+  // One run converts both, which saves a start of LibreOffice.
+  run("timeout 240 soffice " + env + " --headless --convert-to csv --outdir " + dir.path.string() +
+      " " + (dir.path / "original.xlsx").string() + " " + (dir.path / "saved.xlsx").string() +
+      " >/dev/null 2>&1");
+  const auto a = slurp(dir.path / "original.csv");
+  const auto b = slurp(dir.path / "saved.csv");
+  ASSERT_FALSE(a.empty()) << "LibreOffice wrote no csv";
+  auto ra = parse_csv(std::string(a.begin(), a.end()));
+  auto rb = parse_csv(std::string(b.begin(), b.end()));
+  ASSERT_EQ(ra.size(), rb.size());
+  for (std::size_t i = 0; i < ra.size(); ++i) {
+    // Row 10 names another workbook, which only the original links: its formula computes
+    // nothing in LibreOffice, where the save keeps the value Excel computed.
+    if (i == 9) continue;
+    // B9 is stored with the "_xlfn." prefix, which LibreOffice does not know (#NAME?); the
+    // save writes it bare, as Excel does, and LibreOffice computes it.
+    if (i == 8) {
+      ASSERT_EQ(rb[i].size(), ra[i].size());
+      EXPECT_EQ(ra[i][0], rb[i][0]);
+      EXPECT_EQ(ra[i][1], "#NAME?");
+      EXPECT_EQ(rb[i][1], "01/08/2024");
+      continue;
+    }
+    EXPECT_EQ(ra[i], rb[i]) << "row " << i + 1;
+  }
+  ASSERT_GT(ra.size(), 9u);
+  EXPECT_EQ(rb[9].at(0), "84");
+}
+
 }  // namespace write_peers_test

@@ -185,7 +185,10 @@ TEST(XmlWrite, Escapes) {
        "b",
        "a_x0007_b"},
       {"_x1234_", "_x005F_x1234_"},
-      {"\xC2\x85", "_x0085_"},
+      // XML carries U+007F to U+009F: raw, as Excel writes them.
+      {"\x7F\xC2\x85\xC2\x9F", "\x7F\xC2\x85\xC2\x9F"},
+      // A raw carriage return would be read back as a line feed.
+      {"a\r\nb\rc", "a_x000D_\nb_x000D_c"},
       {"tab\tok", "tab\tok"},
       {"_x12_", "_x12_"},
   };

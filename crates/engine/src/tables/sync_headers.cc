@@ -166,8 +166,8 @@ void sync_headers(cmd::Ctx& ctx) {
     auto* ms = wb.sheet_mut(si);
     for (auto& [pos, expr] : rewrites) {
       auto* cell = ms->cells.get_mut(pos.row, pos.col);
-      cell->formula = cellwright_model::cell::FormulaRef::make(
-          cellwright_model::cell::Formula::from_expr(std::move(expr)));
+      cell->formula =
+          cellwright_model::cell::FormulaRef::make(cell->formula->rewritten(std::move(expr)));
     }
   }
   ctx.full_recalc = true;

@@ -21,8 +21,14 @@ namespace cellwright_model::cell {
 using cellwright_core::addr::RangeRef;
 using cellwright_core::value::Value;
 
-// A formula: its text (no leading "="), the parsed tree when there is one, and the block a
-// legacy array formula covers. Immutable once made; cells share it.
+// How a formula read from a file was stored there. None for a formula typed or made here: a
+// writer then decides its form from the formula itself. A read formula is written back in its
+// own form, since the file, not a guess from the formula, says what it computes.
+enum class FileForm : std::uint8_t { None, Plain, DynamicArray };
+
+// A formula: its text (no leading "="), the parsed tree when there is one, the block a
+// legacy array formula covers and the form it was read in. Immutable once made; cells share
+// it.
 class Formula {
  public:
   // From typed or stored text: one leading "=" is removed and the rest parsed in the standard
@@ -50,6 +56,12 @@ class Formula {
   const std::optional<RangeRef>& array() const { return array_; }
   // The same formula covering `block` as a legacy array formula.
   Formula with_array(std::optional<RangeRef> block) const;
+  FileForm file_form() const { return file_form_; }
+  Formula with_file_form(FileForm form) const&;
+  Formula with_file_form(FileForm form) &&;
+  // A rewrite of this formula's tree (references moved, names renamed): the new tree with
+  // this formula's block and file form.
+  Formula rewritten(ExprHandle expr) const;
 
   // The tree: the cached one, else the shared one at its origin, else the text parsed afresh
   // (which may fail).
@@ -58,8 +70,8 @@ class Formula {
   // kept); null when it does not parse.
   ExprHandle expr_arc() const;
 
-  // Equal text, equal trees (both absent, or both present and structurally equal) and equal
-  // blocks.
+  // Equal text, equal trees (both absent, or both present and structurally equal), equal
+  // blocks and equal file forms.
   friend bool operator==(const Formula& a, const Formula& b);
 
   Formula() = default;
@@ -80,6 +92,7 @@ class Formula {
   ExprHandle shared_;
   std::uint32_t origin_row_ = 0;
   std::uint32_t origin_col_ = 0;
+  FileForm file_form_ = FileForm::None;
 };
 
 using FormulaRef = Shared<Formula>;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -70,6 +71,22 @@ class Scan {
   std::vector<Binding> scope_;
   int budget_ = kBudget;
 };
+
+// A formula a file stores plain (no array, no dynamic-array metadata) intersects implicitly
+// wherever a range or an array meets a place that takes one value: an operator's operand, an
+// argument a function applies element by element, the formula's own result. This gives the
+// tree with those intersections written as "@", or none when it needs none. Operands inside
+// the arguments of array functions (SUMPRODUCT, MMULT, ...) are left as they are.
+std::optional<cellwright_formula::ast::Expr> legacy_intersections(
+    const cellwright_model::workbook::Workbook& wb, NameCache& names, std::size_t sheet,
+    std::uint32_t row, std::uint32_t col, const cellwright_formula::ast::Expr& expr);
+// The reverse, for writing such a formula plain again: the tree without its "@"s when the
+// plain form intersects at exactly those places; none otherwise (or when it has none).
+std::optional<cellwright_formula::ast::Expr> without_implicit_intersections(
+    const cellwright_model::workbook::Workbook& wb, NameCache& names, std::size_t sheet,
+    std::uint32_t row, std::uint32_t col, const cellwright_formula::ast::Expr& expr);
+// Writes those intersections into every plain formula read from a file (see FileForm).
+void mark_legacy_intersections(cellwright_model::workbook::Workbook& wb);
 
 bool needs_array(const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
                  std::uint32_t row, std::uint32_t col, const cellwright_model::cell::Formula& f);

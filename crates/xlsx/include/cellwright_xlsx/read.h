@@ -60,6 +60,9 @@ struct Ctx {
   DrawingReader drawing;
   // The objects the read found and did not keep.
   DroppedObjects dropped;
+  // The workbook lists links to external workbooks, which the read does not keep: formulas
+  // that refer to them keep only their saved values.
+  bool external_books = false;
 
   // The part's tree; none with a warning when it is missing or damaged; TooLarge fails.
   Result<std::optional<xml::El>> optional_xml(std::string_view name);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -52,6 +53,8 @@ struct SharedMaster {
 struct RowState {
   ArrayCover arrays;
   std::unordered_map<std::uint32_t, SharedMaster> masters;
+  // Shared formulas whose master names another workbook: the whole group keeps its values.
+  std::unordered_set<std::uint32_t> external_masters;
   std::uint64_t dropped = 0;
   std::uint64_t rows_seen = 0;
   std::uint32_t next_row = 0;

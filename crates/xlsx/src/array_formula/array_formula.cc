@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "cellwright_formula/parser.h"
+#include "cellwright_functions/function.h"
 #include "plv_base/ascii.h"
 
 namespace cellwright_xlsx::array_formula {
@@ -324,6 +325,143 @@ Flags Scan::call(const Expr& n, std::size_t sheet, bool c, int depth) {
     multi = lifted || names_.name(f, sheet) != nullptr;
   }
   return {multi, needs};
+}
+
+namespace {
+
+// The functions whose arguments are evaluated as arrays (and INDEX's first).
+const Set kArrayArgs = {"MMULT",   "TREND",    "LINEST",    "LOGEST",    "GROWTH",
+                        "MDETERM", "MINVERSE", "TRANSPOSE", "FREQUENCY", "SUMPRODUCT"};
+
+class Legacy {
+ public:
+  Legacy(const cellwright_model::workbook::Workbook& wb, NameCache& names, std::size_t sheet,
+         std::uint32_t row, std::uint32_t col)
+      : wb_(wb), names_(names), sheet_(sheet), row_(row), col_(col) {}
+
+  // The node with the intersections its place calls for; `arrays`: evaluated as an array.
+  Expr rewrite(const Expr& e, bool arrays, int depth) {
+    if (depth > Scan::kMaxDepth) return e;
+    switch (e.kind) {
+      case Kind::Paren: {
+        Expr out = e;
+        out.children[0] = rewrite(e.children[0], arrays, depth + 1);
+        return out;
+      }
+      case Kind::Unary: {
+        if (e.unop.kind != UnOpKind::Neg && e.unop.kind != UnOpKind::Pos &&
+            e.unop.kind != UnOpKind::Percent)
+          return e;
+        Expr out = e;
+        out.children[0] = single(rewrite(e.children[0], arrays, depth + 1), arrays);
+        return out;
+      }
+      case Kind::Binary: {
+        if (e.binop == BinOp::Range || e.binop == BinOp::Union || e.binop == BinOp::Intersect)
+          return e;
+        Expr out = e;
+        for (Expr& c : out.children) c = single(rewrite(c, arrays, depth + 1), arrays);
+        return out;
+      }
+      case Kind::Call: {
+        const std::string_view f = e.text_view();
+        // Names bound by LET and LAMBDA are not known to the scan: left as they are.
+        if (f == "LET" || f == "LAMBDA") return e;
+        const auto* spec = cellwright_functions::lookup(f);
+        Expr out = e;
+        for (std::size_t i = 0; i < out.children.size(); ++i) {
+          const bool arg_arrays = arrays || kArrayArgs.count(f) > 0 || (f == "INDEX" && i == 0);
+          Expr a = rewrite(out.children[i], arg_arrays, depth + 1);
+          if (!arg_arrays && spec != nullptr && spec->lifts(i)) a = single(std::move(a), false);
+          out.children[i] = std::move(a);
+        }
+        return out;
+      }
+      default:
+        return e;
+    }
+  }
+
+  // The node, intersected when it may give several values where one is taken.
+  Expr single(Expr e, bool arrays) {
+    if (arrays || !multi(e)) return e;
+    changed = true;
+    return Expr::make_unary(cellwright_formula::ast::UnOp{UnOpKind::At, {}}, std::move(e));
+  }
+
+  bool changed = false;
+
+ private:
+  bool multi(const Expr& e) {
+    Scan scan(wb_, names_, row_, col_);
+    return scan.expr(e, sheet_, true, 0).multi;
+  }
+
+  const cellwright_model::workbook::Workbook& wb_;
+  NameCache& names_;
+  std::size_t sheet_;
+  std::uint32_t row_, col_;
+};
+
+}  // namespace
+
+std::optional<Expr> legacy_intersections(const cellwright_model::workbook::Workbook& wb,
+                                         NameCache& names, std::size_t sheet, std::uint32_t row,
+                                         std::uint32_t col, const Expr& expr) {
+  Legacy legacy(wb, names, sheet, row, col);
+  Expr out = legacy.single(legacy.rewrite(expr, false, 0), false);
+  if (!legacy.changed) return std::nullopt;
+  return out;
+}
+
+std::optional<Expr> without_implicit_intersections(const cellwright_model::workbook::Workbook& wb,
+                                                   NameCache& names, std::size_t sheet,
+                                                   std::uint32_t row, std::uint32_t col,
+                                                   const Expr& expr) {
+  bool any = false;
+  Expr bare = Expr::map(expr, [&](Expr node) -> Expr {
+    if (node.kind != Kind::Unary || node.unop.kind != UnOpKind::At) return node;
+    any = true;
+    return std::move(node.children[0]);
+  });
+  if (!any) return std::nullopt;
+  // Only when the plain form intersects at exactly those places: an "@" inside an array
+  // argument, say, has no plain spelling and stays explicit.
+  auto back = legacy_intersections(wb, names, sheet, row, col, bare);
+  if (!back || !(*back == expr)) return std::nullopt;
+  return bare;
+}
+
+void mark_legacy_intersections(cellwright_model::workbook::Workbook& wb) {
+  using cellwright_model::cell::FileForm;
+  NameCache names(wb);
+  for (std::size_t si = 0; si < wb.sheets.size(); ++si) {
+    // Formulas that share one tree (a filled block) mostly agree; one without intersections
+    // stands for its whole group, which then needs no tree of its own.
+    std::unordered_set<const Expr*> plain_groups;
+    std::vector<std::pair<cellwright_core::addr::CellRef, cellwright_model::cell::Formula>> changed;
+    wb.sheets[si]->cells.for_each(
+        [&](cellwright_core::addr::CellRef pos, const cellwright_model::cell::Cell& c) {
+          if (!c.formula || c.formula->file_form() != FileForm::Plain || c.formula->array()) return;
+          const Expr* group = c.formula->shared_expr().get();
+          if (group != nullptr && plain_groups.count(group)) return;
+          const auto tree = c.formula->expr_arc();
+          if (!tree) return;
+          auto marked = legacy_intersections(wb, names, si, pos.row, pos.col, *tree);
+          if (!marked) {
+            if (group != nullptr) plain_groups.insert(group);
+            return;
+          }
+          changed.emplace_back(
+              pos, c.formula->rewritten(std::make_shared<const Expr>(std::move(*marked))));
+        });
+    if (changed.empty()) continue;
+    auto* sheet = wb.sheet_mut(si);
+    for (auto& [pos, f] : changed) {
+      if (auto* c = sheet->cells.get_mut(pos.row, pos.col))
+        c->formula = cellwright_model::cell::FormulaRef::make(std::move(f));
+    }
+  }
 }
 
 bool needs_array(const cellwright_model::workbook::Workbook& wb, NameCache& names,

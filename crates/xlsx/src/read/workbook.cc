@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cellwright_formula/model_syntax.h"
+#include "cellwright_xlsx/array_formula.h"
 #include "cellwright_xlsx/feature_bags.h"
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/objects.h"
@@ -157,6 +158,11 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
 
   // 6-8.
   auto kept = passthrough::KeptReader::create(ctx);
+  if (const xml::El* refs = root.child("externalReferences");
+      refs && refs->child("externalReference")) {
+    ctx.report.warn("links to external workbooks were removed");
+    ctx.external_books = true;
+  }
   auto pictures = richdata::read(ctx, wb_rels);
   if (!pictures) {
     ctx.report.warn("cell-picture data could not be read (" + pictures.error().display() +
@@ -391,6 +397,8 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
   if (find_rel(wb_rels, "vbaProject")) ctx.report.warn("macros (VBA project) were removed");
   wb.kept = kept.workbook(ctx, rels_part, root, positions);
   wb.apply_name_call_case();
+  // After the names take their spelling: the scan looks them up.
+  array_formula::mark_legacy_intersections(wb);
   wb.styles = std::move(ctx.styles);
   return ReadResult{std::move(wb), ctx.report.take(), ctx.dropped};
 }

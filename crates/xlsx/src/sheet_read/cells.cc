@@ -10,6 +10,7 @@
 #include "cellwright_formula/parser.h"
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/sheet_read.h"
+#include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
 
 namespace cellwright_xlsx::sheet_read {
@@ -18,6 +19,7 @@ using cellwright_core::value::CellError;
 using cellwright_core::value::Value;
 using cellwright_formula::ast::Expr;
 using cellwright_model::cell::Cell;
+using cellwright_model::cell::FileForm;
 using cellwright_model::cell::Formula;
 using cellwright_model::cell::FormulaRef;
 
@@ -32,6 +34,8 @@ constexpr std::string_view kWarnPictureFormula =
 constexpr std::string_view kWarnMetadata =
     "some cells have unsupported or missing value metadata; kept their scalar fallback (cell "
     "pictures may be missing)";
+constexpr std::string_view kWarnExternal =
+    "formulas that refer to other workbooks were replaced by their saved values";
 constexpr std::string_view kWarnDataTable =
     "what-if data tables are not supported; kept their values";
 constexpr std::string_view kWarnMaster =
@@ -66,8 +70,63 @@ Value number_value(read::Ctx& ctx, std::string_view raw) {
   return Value::number(*v == 0 ? 0.0 : *v);
 }
 
-// A formula made while reading; its tree counts against the read's budget.
-Result<FormulaRef> make_formula(read::Ctx& ctx, Formula f) {
+bool name_char(char c) {
+  return plv_base::ascii::is_alnum(c) || c == '_' || c == '.' || c == '\\' ||
+         static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Whether a formula as the file writes it names another workbook: "[1]Sheet1!A1",
+// "'[2]My sheet'!A1" or "[1]!Name", the book given by its index in the external links. Text
+// literals and the brackets of structured references are skipped.
+bool names_external_book(std::string_view f) {
+  const auto book_index = [&](std::size_t i) {
+    std::size_t j = i + 1;
+    while (j < f.size() && plv_base::ascii::is_digit(f[j])) ++j;
+    return j > i + 1 && j < f.size() && f[j] == ']';
+  };
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const char c = f[i];
+    if (c == '"') {
+      for (++i; i < f.size(); ++i) {
+        if (f[i] != '"') continue;
+        if (i + 1 < f.size() && f[i + 1] == '"') {
+          ++i;
+          continue;
+        }
+        break;
+      }
+    } else if (c == '\'') {
+      if (i + 1 < f.size() && f[i + 1] == '[' && book_index(i + 1)) return true;
+      for (++i; i < f.size(); ++i) {
+        if (f[i] != '\'') continue;
+        if (i + 1 < f.size() && f[i + 1] == '\'') {
+          ++i;
+          continue;
+        }
+        break;
+      }
+    } else if (c == '[') {
+      if ((i == 0 || !name_char(f[i - 1])) && book_index(i)) return true;
+      // A structured reference: skip to its closing bracket.
+      int depth = 0;
+      for (; i < f.size(); ++i) {
+        if (f[i] == '\'' && i + 1 < f.size()) {
+          ++i;  // an escaped bracket or quote inside a column name
+        } else if (f[i] == '[') {
+          ++depth;
+        } else if (f[i] == ']' && --depth == 0) {
+          break;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+// A formula made while reading; its tree counts against the read's budget. Every formula of
+// a file keeps the form it was stored in (see FileForm).
+Result<FormulaRef> make_formula(read::Ctx& ctx, Formula f, FileForm form) {
+  f = std::move(f).with_file_form(form);
   if (const auto& e = f.cached_expr()) {
     if (Status s = ctx.budget.add_formula_nodes(count_nodes(*e)); !s) return s.error();
   } else if (Status s = ctx.budget.add_formula_nodes(1 + f.text().size() / 8); !s) {
@@ -311,7 +370,21 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
       }
     }
 
-    // Formula.
+    // Formula. One that names another workbook cannot compute without the link this version
+    // does not keep: the cell keeps its saved value, so no save turns it into #NAME? or #REF!.
+    if (f_el && ctx.external_books) {
+      const std::string* ft = f_el->attr("t");
+      const auto si = f_el->attr_u32("si");
+      const bool shared = ft && *ft == "shared" && si;
+      bool external = names_external_book(f_el->text);
+      if (shared && external) st.external_masters.insert(*si);
+      if (shared && !external && plv_base::utf8::trim_white_space(f_el->text).empty())
+        external = st.external_masters.count(*si) > 0;
+      if (external) {
+        ctx.report.warn(kWarnExternal);
+        f_el = nullptr;
+      }
+    }
     FormulaRef formula;
     if (f_el) {
       std::string text = fmla::from_file(plv_base::utf8::trim_white_space(f_el->text));
@@ -330,7 +403,9 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
               return s;
           }
           if (!has_cm) f = f.with_array(range);
-          auto made = make_formula(ctx, std::move(f));
+          // Dynamic-array metadata marks a dynamic array; without it the block is legacy.
+          auto made =
+              make_formula(ctx, std::move(f), has_cm ? FileForm::DynamicArray : FileForm::None);
           if (!made) return made.error();
           formula = std::move(*made);
         }
@@ -346,13 +421,13 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
             m.text = text;
             m.row = r, m.col = col;
             st.masters[*si] = std::move(m);
-            auto made = make_formula(ctx, Formula::create(text));
+            auto made = make_formula(ctx, Formula::create(text), FileForm::Plain);
             if (!made) return made.error();
             formula = std::move(*made);
           } else if (auto it = st.masters.find(*si); it == st.masters.end()) {
             ctx.report.warn(kWarnMaster);
           } else if (!it->second.expr) {
-            auto made = make_formula(ctx, Formula::create(it->second.text));
+            auto made = make_formula(ctx, Formula::create(it->second.text), FileForm::Plain);
             if (!made) return made.error();
             formula = std::move(*made);
           } else {
@@ -362,13 +437,14 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
                 *m.expr, static_cast<std::int64_t>(r) - m.row,
                 static_cast<std::int64_t>(col) - m.col);
             formula = FormulaRef::make(
-                Formula::from_expr(std::make_shared<const Expr>(std::move(shifted))));
+                Formula::from_expr(std::make_shared<const Expr>(std::move(shifted)))
+                    .with_file_form(FileForm::Plain));
           }
         }
       } else if (kind == "dataTable") {
         ctx.report.warn(kWarnDataTable);
       } else if (!text.empty()) {
-        auto made = make_formula(ctx, Formula::create(text));
+        auto made = make_formula(ctx, Formula::create(text), FileForm::Plain);
         if (!made) return made.error();
         formula = std::move(*made);
       }

@@ -112,14 +112,21 @@ class Writer {
   }
 
  private:
+  // A formula read as a plain formula is written plain, so it never spills in the file.
+  bool plain_in_file(CellRef at) const {
+    const cell::Cell* c = sh_.cells.get(at.row, at.col);
+    return c && c->formula && c->formula->file_form() == cell::FileForm::Plain;
+  }
+
   void collect_spills() {
     for (const auto& [anchor, range] : sh_.spill_ranges) {
       if (range.cell_count() <= 1) continue;
       const cell::Cell* c = sh_.cells.get(anchor.row, anchor.col);
-      if (c && c->formula && !c->formula->array()) anchors_[anchor] = range;
+      if (c && c->formula && !c->formula->array() && !plain_in_file(anchor))
+        anchors_[anchor] = range;
     }
     for (const auto& [anchor, range] : sh_.spill_ranges) {
-      if (range.cell_count() <= 1) continue;
+      if (range.cell_count() <= 1 || plain_in_file(anchor)) continue;
       std::uint64_t width = std::uint64_t{range.end.col} - range.start.col + 1;
       for (std::uint32_t row = range.start.row; row <= range.end.row; ++row) {
         std::uint64_t first = (std::uint64_t{row} - range.start.row) * width;
@@ -284,15 +291,20 @@ class Writer {
           return;
       }
     }
+    // The form a read formula had in its file holds; only a formula made here gets the
+    // scan's guess (a plain formula guessed to be an array would compute something else).
     std::optional<RangeRef> array_ref;
     bool dynamic = false;
+    const cell::FileForm form = f->file_form();
     auto anchor = anchors_.find(CellRef(r, col));
     if (anchor != anchors_.end()) {
       array_ref = anchor->second;
       dynamic = true;
     } else if (f->array()) {
       array_ref = *f->array();
-    } else if (array_formula::needs_array(wb_, names_, index_, r, col, *f)) {
+    } else if (form == cell::FileForm::DynamicArray ||
+               (form == cell::FileForm::None &&
+                array_formula::needs_array(wb_, names_, index_, r, col, *f))) {
       array_ref = RangeRef(CellRef(r, col), CellRef(r, col));
       dynamic = true;
     }
@@ -307,7 +319,16 @@ class Writer {
       default: break;
     }
     s_ += '>';
-    std::string text = xml::esc(fmla::to_file(*f));
+    std::string body;
+    if (form == cell::FileForm::Plain && !array_ref) {
+      // A plain formula intersects implicitly, so its "@"s go back to the file's plain spelling.
+      if (const auto tree = f->expr_arc())
+        if (auto bare =
+                array_formula::without_implicit_intersections(wb_, names_, index_, r, col, *tree))
+          body = fmla::expr_to_file(*bare);
+    }
+    if (body.empty()) body = fmla::to_file(*f);
+    std::string text = xml::esc(body);
     if (array_ref)
       s_ += "<f t=\"array\" ref=\"" + array_ref->a1() + "\">" + text + "</f>";
     else

@@ -53,6 +53,8 @@ constexpr Fmt kBuiltin[] = {
     {49, "@"},
 };
 
+// NETWORKDAYS.INTL and WORKDAY.INTL are not here: Excel stores them bare, and other readers
+// show #NAME? for the prefixed form (reading takes both).
 constexpr std::string_view kNewer[] = {
     "ACOT",
     "ACOTH",
@@ -148,7 +150,6 @@ constexpr std::string_view kNewer[] = {
     "MODE.SNGL",
     "MUNIT",
     "NEGBINOM.DIST",
-    "NETWORKDAYS.INTL",
     "NORM.DIST",
     "NORM.INV",
     "NORM.S.DIST",
@@ -209,7 +210,6 @@ constexpr std::string_view kNewer[] = {
     "VSTACK",
     "WEBSERVICE",
     "WEIBULL.DIST",
-    "WORKDAY.INTL",
     "WRAPCOLS",
     "WRAPROWS",
     "XLOOKUP",
@@ -219,7 +219,7 @@ constexpr std::string_view kNewer[] = {
     "_xlws.FILTER",
     "_xlws.SORT",
 };
-static_assert(sizeof(kNewer) / sizeof(kNewer[0]) == 164);
+static_assert(sizeof(kNewer) / sizeof(kNewer[0]) == 162);
 
 struct Paper {
   std::string_view name;

@@ -260,11 +260,14 @@ std::string encode_xstring(std::string_view text) {
   static const char* kHex = "0123456789ABCDEF";
   for (std::size_t i = 0; i < ch.size(); ++i) {
     char32_t c = ch[i];
-    if (c == '\t' || c == '\n' || c == '\r') {
+    // A raw carriage return would come back as a line feed (every XML reader normalises line
+    // ends), so it is escaped as Excel writes it. U+007F to U+009F are characters XML carries:
+    // raw, as Excel writes them, since other readers show their escapes as text.
+    if (c == '\t' || c == '\n') {
       out.push_back(static_cast<char>(c));
     } else if (c == '_' && looks_like_escape(ch, i)) {
       out += "_x005F_";
-    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFFFE || c == 0xFFFF) {
+    } else if (c < 0x20 || c == 0xFFFE || c == 0xFFFF) {
       out += "_x";
       for (int sh = 12; sh >= 0; sh -= 4) out.push_back(kHex[(c >> sh) & 0xF]);
       out.push_back('_');

@@ -119,8 +119,7 @@ void shift_formula(Cell& cell, std::int64_t rows, std::int64_t cols) {
   if (!tree) return;
   auto shifted = std::make_shared<const cellwright_formula::ast::Expr>(
       cellwright_formula::adjust::shift_relative(*tree, rows, cols));
-  cell.formula = cellwright_model::cell::FormulaRef::make(
-      cellwright_model::cell::Formula::from_expr(shifted).with_array(cell.formula->array()));
+  cell.formula = cellwright_model::cell::FormulaRef::make(cell.formula->rewritten(shifted));
 }
 
 std::optional<std::uint32_t> col_param(const Json* value, std::uint32_t first) {

@@ -30,9 +30,10 @@ void rewrite_all_formulas(Workbook& workbook, std::string_view sheet_name,
       std::optional<cellwright_core::addr::RangeRef> array = formula->array();
       if (array && changed_sheet && shifts) array = sheet::map_range(*array, change);
       if (text == formula->text() && array == formula->array()) continue;
-      auto rebuilt = cellwright_model::cell::Formula::from_expr(
-                         std::make_shared<const cellwright_formula::ast::Expr>(std::move(mapped)))
-                         .with_array(array);
+      auto rebuilt =
+          formula
+              ->rewritten(std::make_shared<const cellwright_formula::ast::Expr>(std::move(mapped)))
+              .with_array(array);
       if (auto* cell = target->cells.get_mut(pos.row, pos.col))
         cell->formula = cellwright_model::cell::FormulaRef::make(std::move(rebuilt));
     }

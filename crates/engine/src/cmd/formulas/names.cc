@@ -128,9 +128,8 @@ void rename_name_in_formulas(Workbook& wb, std::string_view old_name,
       auto x = renamed(*e, old_name, new_name);
       if (!x) continue;
       cellwright_model::cell::Cell nc = pc.cell;
-      nc.formula =
-          cellwright_model::cell::FormulaRef::make(cellwright_model::cell::Formula::from_expr(
-              std::make_shared<const ast::Expr>(std::move(*x))));
+      nc.formula = cellwright_model::cell::FormulaRef::make(
+          pc.cell.formula->rewritten(std::make_shared<const ast::Expr>(std::move(*x))));
       changes.emplace_back(pc.pos, std::move(nc));
     }
     if (changes.empty()) continue;

@@ -48,7 +48,7 @@ void rewrite_cells(Workbook& wb, const std::function<ast::Expr(ast::Expr)>& fn) 
       auto tree = cell.formula->expr_arc();
       if (!tree) return;
       auto next = std::make_shared<const ast::Expr>(fn(*tree));
-      Formula f = Formula::from_expr(next).with_array(cell.formula->array());
+      Formula f = cell.formula->rewritten(next);
       if (f.text() == cell.formula->text()) return;
       auto copy = cell;
       copy.formula = cellwright_model::cell::FormulaRef::make(std::move(f));
