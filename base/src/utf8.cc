@@ -58,11 +58,15 @@ Decoded decode_subpart_at(std::string_view s, std::size_t pos) {
   return {cp, need + 1, true};
 }
 
-std::string lossy_subparts(std::string_view s) {
+namespace {
+// Copies the text with each ill-formed piece, as the given decoder delimits
+// it, replaced by U+FFFD: the two lossy forms differ only in that reading.
+std::string replace_ill_formed(std::string_view s,
+                               Decoded (*decode)(std::string_view, std::size_t)) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t pos = 0; pos < s.size();) {
-    const Decoded d = decode_subpart_at(s, pos);
+    const Decoded d = decode(s, pos);
     if (d.valid) {
       out.append(s.substr(pos, d.size));
     } else {
@@ -72,6 +76,9 @@ std::string lossy_subparts(std::string_view s) {
   }
   return out;
 }
+}  // namespace
+
+std::string lossy_subparts(std::string_view s) { return replace_ill_formed(s, decode_subpart_at); }
 
 std::size_t char_count(std::string_view s) {
   std::size_t n = 0;
@@ -144,20 +151,7 @@ std::size_t first_invalid(std::string_view s) {
 
 bool valid(std::string_view s) { return first_invalid(s) == std::string_view::npos; }
 
-std::string lossy(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t pos = 0; pos < s.size();) {
-    const Decoded d = decode_at(s, pos);
-    if (d.valid) {
-      out.append(s.substr(pos, d.size));
-    } else {
-      out += "\xEF\xBF\xBD";
-    }
-    pos += d.size;
-  }
-  return out;
-}
+std::string lossy(std::string_view s) { return replace_ill_formed(s, decode_at); }
 
 std::string_view trim_white_space_start(std::string_view s) {
   return trim_start_if(s, [](char32_t c) { return is_white_space(c); });
