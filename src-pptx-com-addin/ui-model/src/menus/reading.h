@@ -10,25 +10,15 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_ui_model/commands.h"
+#include "plv_pptx_ui_model/menus/context.h"
 #include "plv_pptx_ui_model/path.h"
 
 namespace plv_pptx_ui_model::menus::reading {
 
 using plv_json::Value;
 
-// JavaScript truthiness: null, false, 0, NaN and "" are falsy; an absent
-// value is falsy too.
-inline bool truthy(const Value* v) {
-  if (!v || v->is_null()) return false;
-  if (v->is_boolean()) return v->get<bool>();
-  if (v->is_number()) {
-    double d = v->get<double>();
-    return d != 0 && !std::isnan(d);
-  }
-  if (v->is_string()) return !v->get_ref<const std::string&>().empty();
-  return true;
-}
-inline bool truthy(const Value& v) { return truthy(&v); }
+// JavaScript truthiness, as the menus read the document.
+using menus::truthy;
 
 inline bool is_text(const Value* v, std::string_view s) {
   return v && v->is_string() && v->get_ref<const std::string&>() == s;

@@ -18,6 +18,9 @@ struct WaterfallMetadata {
 // Column i of "waterfall.columns" (an array element or a member named by the
 // decimal index). Column 0 is always the start column.
 WaterfallMetadata waterfall_metadata(const plv_json::Value& doc, std::int64_t column);
+// The column's type from its flags: "contribution" unless it is a total,
+// then "start" for a start bar and "total" otherwise.
+std::string waterfall_column_type(const plv_json::Value& doc, std::int64_t column);
 
 // The parts the data labels show ("text", "absolute", "percentage"), in
 // order, each once: from "annotations.dataLabels.labelParts" when it names

@@ -42,4 +42,10 @@ WaterfallMetadata waterfall_metadata(const Value& doc, std::int64_t column) {
   return m;
 }
 
+std::string waterfall_column_type(const Value& doc, std::int64_t column) {
+  const WaterfallMetadata m = waterfall_metadata(doc, column);
+  if (!m.is_total) return "contribution";
+  return m.start_bar ? "start" : "total";
+}
+
 }  // namespace plv_pptx_ui_model::menus::bar_toolbars

@@ -4,17 +4,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "plv_base/utf8.h"
+#include "menus/js_space.h"
 
 namespace plv_pptx_ui_model::menus {
 
 namespace {
-
-// ECMAScript's white space and line terminators: Unicode's White_Space
-// without U+0085, and U+FEFF.
-bool is_js_space(char32_t c) {
-  return (plv_base::utf8::is_white_space(c) && c != 0x85) || c == 0xFEFF;
-}
 
 bool digit_at(std::string_view s, std::size_t i) {
   return i < s.size() && s[i] >= '0' && s[i] <= '9';
@@ -23,7 +17,7 @@ bool digit_at(std::string_view s, std::size_t i) {
 }  // namespace
 
 double parse_float(std::string_view text) {
-  const std::string_view s = plv_base::utf8::trim_start_if(text, is_js_space);
+  const std::string_view s = skip_number_lead_space(text);
   std::size_t i = 0;
   bool negative = false;
   if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
