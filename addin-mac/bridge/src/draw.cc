@@ -11,6 +11,7 @@
 
 #include "plvmac/bridge.h"
 #include "plvmac/platform.h"
+#include "plv_base/number_text.h"
 
 namespace plvmac {
 namespace {
@@ -246,12 +247,6 @@ struct Extent {
 constexpr int kPieceSide = 512;
 constexpr long kPieceArea = 256L * 256L;
 
-std::string shortest(double v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
 struct Box {
   double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
   void add(double x, double y) {
@@ -277,7 +272,7 @@ std::string shifted_figures(const std::string& figures, double dx, double dy) {
       if (!xy) continue;
       if (!first) out += ' ';
       first = false;
-      out += shortest(xy->first - dx) + "," + shortest(xy->second - dy);
+      out += plv_base::number_text::shortest(xy->first - dx) + "," + plv_base::number_text::shortest(xy->second - dy);
     }
   }
   return out;
@@ -359,8 +354,8 @@ std::optional<Extent> extent_of(Canvas& c, const std::vector<std::string>& f) {
   e.w = static_cast<int>(x1 - x0);
   e.h = static_cast<int>(y1 - y0);
   e.relative = f;
-  for (auto i : xs) e.relative[i] = shortest(num(f[i]) - x0);
-  for (auto i : ys) e.relative[i] = shortest(num(f[i]) - y0);
+  for (auto i : xs) e.relative[i] = plv_base::number_text::shortest(num(f[i]) - x0);
+  for (auto i : ys) e.relative[i] = plv_base::number_text::shortest(num(f[i]) - y0);
   if (figures) e.relative[figures] = shifted_figures(f[figures], x0, y0);
   return e;
 }

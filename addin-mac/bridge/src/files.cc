@@ -9,6 +9,7 @@
 
 #include "plvmac/bridge.h"
 #include "plvmac/platform.h"
+#include "plv_base/utf8.h"
 
 namespace plvmac {
 
@@ -33,14 +34,6 @@ std::vector<std::string> split_at(const std::string& s, char sep) {
   }
 }
 
-std::string trim_space(std::string s) {
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!s.empty() && ws(s.back())) s.pop_back();
-  std::size_t i = 0;
-  while (i < s.size() && ws(s[i])) ++i;
-  return s.substr(i);
-}
-
 std::string path_of(std::string_view name) { return dir() + "/" + std::string(name); }
 
 std::string user_home() {
@@ -49,35 +42,13 @@ std::string user_home() {
   return at == std::string::npos ? h : h.substr(0, at);
 }
 
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    int n = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-    if (n < 0 || (n == 1 && c < 0xC2) || (n == 3 && c > 0xF4)) return false;
-    if (i + static_cast<std::size_t>(n) >= s.size() && n > 0) return false;
-    for (int k = 1; k <= n; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    if (n == 2) {
-      auto d = static_cast<unsigned char>(s[i + 1]);
-      if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F)) return false;
-    }
-    if (n == 3) {
-      auto d = static_cast<unsigned char>(s[i + 1]);
-      if ((c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F)) return false;
-    }
-    i += static_cast<std::size_t>(n) + 1;
-  }
-  return true;
-}
-
 std::optional<std::string> read_file(const std::string& name) {
   std::ifstream in(path_of(name), std::ios::binary);
   if (!in) return std::nullopt;
   std::stringstream ss;
   ss << in.rdbuf();
   std::string s = ss.str();
-  if (!valid_utf8(s)) return std::nullopt;
+  if (!plv_base::utf8::valid(s)) return std::nullopt;
   return s;
 }
 

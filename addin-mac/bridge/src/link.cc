@@ -22,6 +22,8 @@
 
 #include "plvmac/bridge.h"
 #include "plvmac/platform.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 extern char** environ;
 
@@ -210,7 +212,7 @@ namespace {
 // program must be the user's own, as for a direct start.
 void start_by_script(const std::string& why) {
   State& s = state();
-  std::string program = trim_space(read_file("start-script").value_or(""));
+  std::string program = std::string(plv_base::ascii::trim_xml_space(read_file("start-script").value_or("")));
   if (!program.empty() && !safe_program(program)) {
     log_event("\"ev\":\"helper_start\",\"via\":\"script\",\"why\":\"" + json_safe(why) +
               "\",\"refused\":\"" + json_safe(program) + "\"");
@@ -250,7 +252,7 @@ void start_helper(const std::string& why) {
   if (g_script_start && platform::now_ms() - s.last_start < 30000) return;
   if (platform::now_ms() - s.last_start < 5000) return;
   if (exists("no-start")) return;
-  std::string path = trim_space(read_file("start-helper").value_or(""));
+  std::string path = std::string(plv_base::ascii::trim_xml_space(read_file("start-helper").value_or("")));
   if (path.empty() && exists("start-script")) {
     start_by_script(why);
     return;
@@ -380,7 +382,7 @@ std::optional<std::string> req_within(const std::string& line, double limit_ms) 
     got += static_cast<std::size_t>(n);
   }
   state().req_ms = platform::now_ms() - t0;
-  if (!valid_utf8(body)) return std::nullopt;
+  if (!plv_base::utf8::valid(body)) return std::nullopt;
   return body;
 }
 

@@ -7,6 +7,7 @@
 
 #include "plvmac/bridge.h"
 #include "plvmac/platform.h"
+#include "plv_base/ascii.h"
 
 namespace plvmac {
 
@@ -73,7 +74,7 @@ void write_running_marker() {
                   path_of("pptx-mac-addin.running").c_str());
     std::atexit(exit_clear);
     if (old) {
-      std::string prev = trim_space(*old);
+      std::string prev = std::string(plv_base::ascii::trim_xml_space(*old));
       if (std::FILE* f = std::fopen(path_of("vba.log").c_str(), "a")) {
         std::fprintf(f, "%.3f\tthe previous session did not end cleanly (%s)\n", platform::now_ms(),
                      prev.c_str());

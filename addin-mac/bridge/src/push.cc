@@ -13,6 +13,8 @@
 #include "plvmac/bridge.h"
 #include "plvmac/platform.h"
 #include "plvmac/vba_ops.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace plvmac {
 
@@ -71,7 +73,7 @@ bool split_frames(std::string& buf, const std::function<void(const std::string&)
     // Taken off the buffer before it is handled: handling may close the channel.
     std::string msg = buf.substr(nl + 1, n);
     buf.erase(0, nl + 1 + n);
-    if (valid_utf8(msg)) handle(msg);
+    if (plv_base::utf8::valid(msg)) handle(msg);
   }
   return true;
 }
@@ -82,17 +84,6 @@ bool plain_name(std::string_view s) {
   for (char c : s)
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
       return false;
-  return true;
-}
-
-bool same_ascii_case_blind(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
   return true;
 }
 
@@ -134,7 +125,7 @@ std::optional<std::string> frame_refusal(std::string_view frame) {
     const std::string_view member = std::string_view(line).substr(tab + 1);
     if (!plain_name(member)) return std::string("a member of the path is not a plain name");
     for (auto refused : vba_ops::kRefusedMembers)
-      if (same_ascii_case_blind(member, refused))
+      if (plv_base::ascii::iequal(member, refused))
         return std::string(member) + " is refused here: it reaches outside the deck";
     ++members;
   }

@@ -15,6 +15,7 @@
 #include "plvmac/overlay.h"
 #include "plvmac/platform.h"
 #include "plvmac/plvmac.h"
+#include "plv_base/ascii.h"
 
 namespace plvmac {
 namespace {
@@ -22,13 +23,6 @@ namespace {
 std::map<std::string, std::string>& loaded() {
   static std::map<std::string, std::string> m;
   return m;
-}
-
-std::string trim_blanks(const std::string& s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
-  return s.substr(a, b - a);
 }
 
 std::string without_cr(std::string s) {
@@ -128,7 +122,7 @@ void refresh_slide() {
     log_event("\"ev\":\"load\",\"chart\":\"" + json_safe(chart.id) + "\",\"helper\":" + ms);
     if (chart.id == s.id) (void)parse(answer);
   }
-  auto osc = req_within("osc\t" + lines[0] + "\t" + trim_blanks(lines[1]), 250);
+  auto osc = req_within("osc\t" + lines[0] + "\t" + std::string(plv_base::ascii::trim_blanks(lines[1])), 250);
   if (osc) {
     for (const auto& l : split_at(*osc, '\n')) {
       if (l.rfind("F\t", 0) != 0) continue;
@@ -144,7 +138,7 @@ void refresh_slide() {
     }
   }
   // PowerPoint's own selection.
-  std::string ids = trim_blanks(sel.substr(sel.empty() ? 0 : 1));
+  std::string ids = std::string(plv_base::ascii::trim_blanks(sel.substr(sel.empty() ? 0 : 1)));
   for (char& c : ids)
     if (c == '\t') c = ' ';
   s.pp_ids = sel.rfind("1", 0) == 0 ? ids : "";

@@ -99,12 +99,13 @@ void BM_LinkedWriteOfTenCharts(benchmark::State& state) {
   std::string refs, listing;
   for (int i = 0; i < 10; ++i) {
     const std::string id = "c" + std::to_string(i);
-    helper.handle("load\t" + id + "\t0\t0\t" + doc);
+    if (!helper.handle("load\t" + id + "\t0\t0\t" + doc).ok()) return state.SkipWithError("load refused");
     refs += std::string(i ? "," : "") + "\"pptcom:" + id + "\"";
     listing += "0,0,10,10," + id + " ";
   }
-  helper.handle("op\tSameScale\t{\"chart_refs\":[" + refs + "]}");
-  helper.handle("osc\t1\t1\t-\t" + listing);
+  if (!helper.handle("op\tSameScale\t{\"chart_refs\":[" + refs + "]}").ok() ||
+      !helper.handle("osc\t1\t1\t-\t" + listing).ok())
+    return state.SkipWithError("set-up refused");
   bool visible = false;
   for (auto _ : state) {
     visible = !visible;

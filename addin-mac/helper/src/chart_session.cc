@@ -15,6 +15,7 @@
 #include "plv_pptx_ui/overlay/geom/geom.h"
 #include "plv_pptx_ui/overlay/geom/hit.h"
 #include "plv_pptx_ui/text_fit.h"
+#include "plv_base/hash.h"
 
 namespace plv_pptx_mac_helper::chart {
 namespace {
@@ -61,16 +62,7 @@ std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame(const plv_json::Va
       w, h, plot.x, w - plot.x - plot.w, plot.y, h - plot.y - plot.h};
 }
 
-std::string fnv1a64_hex(std::string_view bytes) {
-  std::uint64_t hash = 0xcbf29ce484222325ull;
-  for (unsigned char b : bytes) {
-    hash ^= b;
-    hash *= 0x100000001b3ull;
-  }
-  char buf[17];
-  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(hash));
-  return buf;
-}
+std::string fnv1a64_hex(std::string_view bytes) { return plv_base::hash::hex64(plv_base::hash::fnv1a64(bytes)); }
 
 std::variant<plv_pptx_scene::Scene, std::string> lay_out(const plv_json::Value& document, const Cx& cx,
                                                          plv_pptx_engine::text::MeasureText* fallback) {

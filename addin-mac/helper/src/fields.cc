@@ -3,34 +3,12 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include "plv_base/ascii.h"
 
 namespace plv_pptx_mac_helper::fields {
-namespace {
-
-bool white(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool is_word(std::string_view body, std::string_view word) {
-  if (body.size() != word.size()) return false;
-  for (std::size_t i = 0; i < body.size(); ++i) {
-    if (lower(body[i]) != word[i]) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && white(s.front())) s.remove_prefix(1);
-  while (!s.empty() && white(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 std::optional<double> number(std::string_view field, const NumberRules& rules) {
-  field = trim(field);
+  field = plv_base::ascii::trim_c_space(field);
   if (field.empty() || field.size() > rules.max_length) return std::nullopt;
   std::string text(field);
   if (rules.decimal_comma) {
@@ -42,11 +20,11 @@ std::optional<double> number(std::string_view field, const NumberRules& rules) {
     std::string_view body = text;
     const bool negative = body.front() == '-';
     if (body.front() == '+' || body.front() == '-') body.remove_prefix(1);
-    if (is_word(body, "inf") || is_word(body, "infinity")) {
+    if (plv_base::ascii::iequal(body, "inf") || plv_base::ascii::iequal(body, "infinity")) {
       return negative ? -std::numeric_limits<double>::infinity()
                       : std::numeric_limits<double>::infinity();
     }
-    if (is_word(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
+    if (plv_base::ascii::iequal(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
   }
   bool digit = false;
   for (char c : text) {

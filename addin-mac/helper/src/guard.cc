@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "plv_pptx_mac_helper/fields.h"
+#include "plv_base/ascii.h"
 
 namespace plv_pptx_mac_helper::guard {
 
-using fields::trim;
 
 Feature feature_of(std::string_view line) {
   const std::string_view n = line.substr(0, line.find('\t'));
@@ -49,7 +49,7 @@ Outcome Guard::run(Feature feature, std::string_view request, protocol::Helper& 
         std::stringstream ss;
         ss << in.rdbuf();
         in.close();
-        if (trim(ss.str()) == request && std::remove(test_panic_->c_str()) == 0) {
+        if (plv_base::ascii::trim_c_space(ss.str()) == request && std::remove(test_panic_->c_str()) == 0) {
           throw std::runtime_error("test panic on " + std::string(request));
         }
       }

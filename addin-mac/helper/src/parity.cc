@@ -19,6 +19,9 @@
 #include "plv_pptx_mac_helper/chart_text.h"
 #include "plv_pptx_mac_helper/fields.h"
 #include "plv_pptx_scene/scene.h"
+#include "plv_base/utf8.h"
+#include "plv_base/number_text.h"
+#include "plv_base/ascii.h"
 
 namespace plv_pptx_mac_helper::parity {
 namespace {
@@ -34,7 +37,7 @@ std::string fixed4(double v) {
 }
 
 std::string font_fields(const text::Font& font) {
-  return font.family + "\t" + plv_json::js_number_text(font.size) + "\t" + (font.bold ? "1" : "0") + "\t" +
+  return font.family + "\t" + plv_base::number_text::js(font.size) + "\t" + (font.bold ? "1" : "0") + "\t" +
          (font.italic ? "1" : "0");
 }
 
@@ -58,7 +61,7 @@ std::string wrap_result(const text::WrapResult& r) {
 
 // A decimal number filling the whole argument, without surrounding space.
 std::optional<double> decimal(const std::string& s) {
-  if (fields::trim(s).size() != s.size()) return std::nullopt;
+  if (plv_base::ascii::trim_c_space(s).size() != s.size()) return std::nullopt;
   return fields::number(s, {.max_length = 64});
 }
 
@@ -87,19 +90,6 @@ std::optional<std::string> write_file(const std::filesystem::path& path, const s
     return error_text(ec);
   }
   return std::nullopt;
-}
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += len;
-  }
-  return true;
 }
 
 bool ends_with(std::string_view s, std::string_view suffix) {
@@ -146,7 +136,7 @@ std::string chart_name(std::string_view path) {
   }
   const auto slash = rest.rfind('/');
   std::string_view last = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
-  if (last.empty() || last == ".." || !valid_utf8(last)) return "chart";
+  if (last.empty() || last == ".." || !plv_base::utf8::valid(last)) return "chart";
   while (ends_with(last, ".json")) last.remove_suffix(5);
   while (ends_with(last, ".chart")) last.remove_suffix(6);
   return std::string(last);

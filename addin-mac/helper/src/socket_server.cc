@@ -18,6 +18,8 @@
 
 #include "plv_pptx_mac_helper/fields.h"
 #include "plv_pptx_mac_helper/push.h"
+#include "plv_base/utf8.h"
+#include "plv_base/ascii.h"
 
 namespace plv_pptx_mac_helper::server {
 
@@ -136,28 +138,6 @@ bool write_all(int fd, std::string_view bytes) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     off += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    std::size_t len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    char32_t c = len == 1 ? b : (b & (0xFF >> (len + 1)));
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto cb = static_cast<unsigned char>(s[i + k]);
-      if ((cb & 0xC0) != 0x80) return false;
-      c = (c << 6) | (cb & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if ((len == 2 && c < 0x80) || (len == 3 && c < 0x800) || (len == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
-        (c >= 0xD800 && c < 0xE000)) {
-      return false;
-    }
-    i += len;
   }
   return true;
 }
@@ -301,9 +281,9 @@ void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, const Limits&
         break;
       continue;
     }
-    if (!valid_utf8(line)) break;
+    if (!plv_base::utf8::valid(line)) break;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    const std::string_view trimmed = fields::trim(line);
+    const std::string_view trimmed = plv_base::ascii::trim_c_space(line);
     // The push channel is taken over by its own writer; nothing is answered.
     if (trimmed == "listen" || trimmed == "listen\tseq") {
       if (push && !push->listen(conn, trimmed != "listen")) {

@@ -12,6 +12,7 @@
 #include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/protocol.h"
+#include "plv_base/number_text.h"
 
 namespace dispatcher_test {
 
@@ -383,8 +384,8 @@ TEST(Automation, GetChartElementsFromTheSlideOrTheHeldChart) {
   const Value held = f.j("op\tGetChartElements\t{\"chart_ref\":\"pptcom:h\",\"charts\":[{\"chart_ref\":\"pptcom:h\"}]}");
   ASSERT_TRUE(held["ok"].get<bool>());
   EXPECT_EQ(plv_json::dump(held["origin"]),
-            "[" + plv_json::js_number_text(f.helper.held("h")->anchor_left) + "," +
-                plv_json::js_number_text(f.helper.held("h")->anchor_top) + "]");
+            "[" + plv_base::number_text::js(f.helper.held("h")->anchor_left) + "," +
+                plv_base::number_text::js(f.helper.held("h")->anchor_top) + "]");
   bool segment = false;
   for (std::size_t i = 0; i < held["elements"].size(); ++i) {
     const Value& e = held["elements"][i];

@@ -16,6 +16,7 @@
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/coretext.h"
 #include "plv_pptx_mac_helper/parity.h"
+#include "plv_base/number_text.h"
 
 namespace examples_test {
 
@@ -164,7 +165,7 @@ TEST_F(Examples, TheWaterfallClosesOnTheSumOfItsSteps) {
   EXPECT_TRUE(p.by_id.count("segment-" + std::to_string(last) + "-total")) << "the last column is no total";
   auto label = p.by_id.find("totalLabel-" + std::to_string(last));
   ASSERT_NE(label, p.by_id.end());
-  EXPECT_EQ(str(plv_json::find_path(*label->second, {"text", "content"})), plv_json::js_number_text(sum));
+  EXPECT_EQ(str(plv_json::find_path(*label->second, {"text", "content"})), plv_base::number_text::js(sum));
 }
 
 TEST_F(Examples, TheMekkoColumnsDifferInWidth) {

@@ -5,17 +5,18 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
+#include "plv_base/ascii.h"
 
 namespace fields_test {
 
 namespace fields = plv_pptx_mac_helper::fields;
 
 TEST(Fields, TrimTakesAsciiWhiteSpaceFromBothEnds) {
-  EXPECT_EQ(fields::trim(" \t\r\n\f\vab c\v\f\n\r\t "), "ab c");
-  EXPECT_EQ(fields::trim(""), "");
-  EXPECT_EQ(fields::trim("   "), "");
+  EXPECT_EQ(plv_base::ascii::trim_c_space(" \t\r\n\f\vab c\v\f\n\r\t "), "ab c");
+  EXPECT_EQ(plv_base::ascii::trim_c_space(""), "");
+  EXPECT_EQ(plv_base::ascii::trim_c_space("   "), "");
   // No-break spaces are text, not white space.
-  EXPECT_EQ(fields::trim("\xC2\xA0x"), "\xC2\xA0x");
+  EXPECT_EQ(plv_base::ascii::trim_c_space("\xC2\xA0x"), "\xC2\xA0x");
 }
 
 TEST(Fields, NumbersUnderEachRule) {

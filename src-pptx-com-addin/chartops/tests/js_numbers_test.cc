@@ -14,6 +14,7 @@
 #include "plv_pptx_chartops/worker.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_ui_model/menus/numfmt.h"
+#include "plv_base/number_text.h"
 
 namespace js_numbers_test {
 
@@ -98,7 +99,7 @@ TEST(JsNumbers, AgreeWithSpiderMonkey) {
   for (std::size_t i = 0; i < xs.size(); ++i) {
     const std::uint32_t d = i % 7 == 0 ? 100 : i % 7 == 1 ? 0 : rng() % 101;
     ds.push_back(d);
-    values.push_back(plv_json::js_number_text(xs[i]));
+    values.push_back(plv_base::number_text::js(xs[i]));
     digits.push_back(d);
   }
   plv_pptx_chartops::worker::Runner runner(kOracle, plv_pptx_chartops::engine::Limits{});
@@ -113,7 +114,7 @@ TEST(JsNumbers, AgreeWithSpiderMonkey) {
     format["decimalPlaces"] = d;
     EXPECT_EQ(numfmt::js_to_fixed(d, x), out[i][0].get<std::string>()) << x << " " << d;
     EXPECT_EQ(numfmt::format_data_label(format, x), out[i][1].get<std::string>()) << x << " " << d;
-    EXPECT_EQ(plv_json::js_number_text(x), out[i][2].get<std::string>()) << x;
+    EXPECT_EQ(plv_base::number_text::js(x), out[i][2].get<std::string>()) << x;
     // The engine prints the magnitude with the same rounding.
     if (x >= 0) {
       EXPECT_EQ(plv_pptx_engine::bar::js_to_fixed(d, x), out[i][0].get<std::string>()) << x;

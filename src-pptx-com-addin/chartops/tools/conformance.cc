@@ -16,19 +16,11 @@
 
 #include "plv_pptx_chartops/chartops.h"
 #include "plv_pptx_chartops/worker.h"
+#include "plv_base/hash.h"
 
 namespace {
 
-std::string fnv1a64(std::string_view text) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (unsigned char c : text) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  char out[17];
-  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
-  return out;
-}
+std::string fnv1a64(std::string_view text) { return plv_base::hash::hex64(plv_base::hash::fnv1a64(text)); }
 
 // The case's chart document: inline, or "template:<type>" for a fresh
 // template of that type.

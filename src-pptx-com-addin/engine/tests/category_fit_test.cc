@@ -15,6 +15,7 @@
 #include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/text/measure.h"
 #include "plv_pptx_engine/text/unicode.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::axes {
 namespace category_fit_test {
@@ -34,7 +35,7 @@ class FakeMeasurer : public text::MeasureText {
     std::size_t chars = 0;
     for (std::size_t pos = 0; pos < s.size(); ++chars) {
       std::size_t len = 1;
-      text::decode_utf8(s, pos, len);
+      plv_base::utf8::decode_at(s, pos, len);
       pos += len;
     }
     return 5.0 * static_cast<double>(chars);

@@ -106,7 +106,7 @@ struct Include {
 // (shared constants) belong to no module and stand below every floor.
 std::vector<Include> cross_module_includes(const std::set<std::string>& modules) {
   std::vector<Include> out;
-  for (const fs::path root : {fs::path("src"), fs::path("include/plv_pptx_engine")}) {
+  for (const fs::path& root : {fs::path("src"), fs::path("include/plv_pptx_engine")}) {
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
       if (!entry.is_regular_file()) continue;
       const fs::path rel = fs::relative(entry.path(), root);

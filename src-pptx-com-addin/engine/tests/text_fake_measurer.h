@@ -9,6 +9,7 @@
 #include "plv_pptx_engine/text/measure.h"
 #include "plv_pptx_engine/text/powerpoint.h"
 #include "plv_pptx_engine/text/unicode.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::testing {
 
@@ -24,7 +25,7 @@ class FakeMeasurer : public text::MeasureText {
     std::size_t chars = 0, pos = 0;
     while (pos < line.size()) {
       std::size_t len = 0;
-      text::decode_utf8(line, pos, len);
+      plv_base::utf8::decode_at(line, pos, len);
       pos += len;
       ++chars;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "plv_pptx_engine/text/unicode.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::text::powerpoint {
 namespace text_powerpoint_test {
@@ -51,7 +52,7 @@ Fits by_chars(std::size_t limit, std::vector<std::string>* asked = nullptr) {
     std::size_t n = 0, pos = 0;
     while (pos < s.size()) {
       std::size_t len = 0;
-      decode_utf8(s, pos, len);
+      plv_base::utf8::decode_at(s, pos, len);
       pos += len;
       ++n;
     }

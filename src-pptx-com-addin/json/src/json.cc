@@ -1,6 +1,8 @@
 #include "plv_json/json.h"
 #include "plv_json/text.h"
 
+#include "plv_base/utf8.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,46 +11,9 @@
 
 // The text reader only; values are our own.
 #include <nlohmann/json.hpp>
+#include "plv_base/number_text.h"
 
 namespace plv_json {
-
-// Strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  while (i < n) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len = 0;
-    unsigned char lo = 0x80;
-    unsigned char hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (n - i < len) return false;
-    const auto c1 = static_cast<unsigned char>(s[i + 1]);
-    if (c1 < lo || c1 > hi) return false;
-    for (std::size_t k = 2; k < len; ++k) {
-      const auto ck = static_cast<unsigned char>(s[i + k]);
-      if (ck < 0x80 || ck > 0xBF) return false;
-    }
-    i += len;
-  }
-  return true;
-}
 
 void append_quoted(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
@@ -126,69 +91,12 @@ bool depth_within(std::string_view text, std::size_t max_depth, std::size_t* whe
 
 }  // namespace
 
-// Number::toString without a temporary string: the shortest round-trip
-// digits from to_chars, placed the way ECMAScript places them.
-void append_js_number(std::string& out, double x) {
-  if (std::isnan(x)) {
-    out += "NaN";
-    return;
-  }
-  if (x == 0) {
-    out += '0';
-    return;
-  }
-  if (std::isinf(x)) {
-    out += x < 0 ? "-Infinity" : "Infinity";
-    return;
-  }
-  char sci[40];
-  auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(x), std::chars_format::scientific);
-  const char* e = std::find(sci, res.ptr, 'e');
-  int exp10 = 0;
-  std::from_chars(e + 1 + (e[1] == '+' ? 1 : 0), res.ptr, exp10);
-  char digits[24];
-  int k = 0;
-  for (const char* p = sci; p < e; ++p) {
-    if (*p != '.') digits[k++] = *p;
-  }
-  // At most 17 digits, 21 places of zeros and a sign: the text fits here,
-  // and one append keeps the writer's output growing in few steps.
-  char text[64];
-  char* w = text;
-  if (x < 0) *w++ = '-';
-  const int n = exp10 + 1;  // value = 0.digits × 10^n
-  if (k <= n && n <= 21) {
-    w = std::copy(digits, digits + k, w);
-    w = std::fill_n(w, n - k, '0');
-  } else if (0 < n && n <= 21) {
-    w = std::copy(digits, digits + n, w);
-    *w++ = '.';
-    w = std::copy(digits + n, digits + k, w);
-  } else if (-6 < n && n <= 0) {
-    *w++ = '0';
-    *w++ = '.';
-    w = std::fill_n(w, -n, '0');
-    w = std::copy(digits, digits + k, w);
-  } else {
-    const int ex = n - 1;
-    *w++ = digits[0];
-    if (k > 1) {
-      *w++ = '.';
-      w = std::copy(digits + 1, digits + k, w);
-    }
-    *w++ = 'e';
-    *w++ = ex < 0 ? '-' : '+';
-    w = std::to_chars(w, text + sizeof text, ex < 0 ? -ex : ex).ptr;
-  }
-  out.append(text, w);
-}
-
 namespace {
 
 // A JSON string literal, UTF-8 kept as it is. Bytes that are not UTF-8 are
 // written as U+FFFD by the library's own rules, which only it knows exactly.
 void dump_string(std::string_view s, std::string& out) {
-  if (!valid_utf8(s)) {
+  if (!plv_base::utf8::valid(s)) {
     out += nlohmann::json(std::string(s))
                .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return;
@@ -221,7 +129,7 @@ void dump_to(const Value& v, std::string& out) {
       double d = v.get<double>();
       // JSON has no text for these; JSON.stringify writes null.
       if (std::isfinite(d)) {
-        append_js_number(out, d);
+        plv_base::number_text::append_js(out, d);
       } else {
         out += "null";
       }
@@ -396,12 +304,6 @@ bool equal(const Value& a, const Value& b) {
 std::string dump(const Value& v) {
   std::string out;
   dump_to(v, out);
-  return out;
-}
-
-std::string js_number_text(double x) {
-  std::string out;
-  append_js_number(out, x);
   return out;
 }
 

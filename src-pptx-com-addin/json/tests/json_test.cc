@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <string>
+#include "plv_base/number_text.h"
 
 namespace json_test {
 
@@ -31,7 +32,7 @@ TEST(JsNumberText, MatchesEcmascriptToString) {
       {-std::numeric_limits<double>::infinity(), "-Infinity"},
       {std::numeric_limits<double>::quiet_NaN(), "NaN"},
   };
-  for (const auto& c : cases) EXPECT_EQ(plv_json::js_number_text(c.x), c.text) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(plv_base::number_text::js(c.x), c.text) << c.text;
 }
 
 TEST(JsonEqual, KeepsIntegersAndFractionsApart) {

@@ -16,6 +16,7 @@
 #include "plv_pptx_mac_mcp/paths.h"
 #include "plv_pptx_mac_mcp/recipes.h"
 #include "plv_pptx_mac_mcp/wire.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_mac_mcp::charts {
 using bridge::BridgeError;
@@ -468,7 +469,7 @@ std::optional<std::string> title_text(const Value& document, const char* key) {
   plain = replace_all(std::move(plain), "&lt;", "<");
   plain = replace_all(std::move(plain), "&gt;", ">");
   plain = replace_all(std::move(plain), "&amp;", "&");
-  return std::string(wire::trim(plain));
+  return std::string(plv_base::utf8::trim_white_space(plain));
 }
 
 Value state_of(const std::string& ref, const Value& document) {
@@ -559,7 +560,7 @@ ToolResult set_chart_data(bridge::Addin& bridge, const Value& args) {
     plv_json::Limits lim;
     lim.max_bytes = kMaxDocumentFile;
     lim.max_depth = 64;
-    auto parsed = plv_json::parse(wire::lossy_utf8(text), lim);
+    auto parsed = plv_json::parse(plv_base::utf8::lossy_subparts(text), lim);
     if (auto* e = std::get_if<plv_json::ParseError>(&parsed))
       return ToolResult::from_error(
           BridgeError("invalid_args", file + " is not JSON: " + e->message));

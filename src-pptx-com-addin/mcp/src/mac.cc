@@ -16,6 +16,7 @@
 
 #include "plv_pptx_mac_mcp/platform.h"
 #include "plv_pptx_mac_mcp/wire.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_mac_mcp::mac {
 namespace fs = std::filesystem;
@@ -82,7 +83,7 @@ ssize_t read_some(int fd, char* buf, std::size_t n,
 std::string file_extension(const std::string& path) {
   std::string ext = fs::path(path).extension().string();
   if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
-  if (wire::lossy_utf8(ext) != ext) return {};
+  if (plv_base::utf8::lossy_subparts(ext) != ext) return {};
   return ext;
 }
 
@@ -144,7 +145,7 @@ Helper Helper::make() { return Helper(addin_folder(platform::home().value_or("")
 Helper::Helper(std::string folder, Limits limits) : folder_(std::move(folder)), limits_(limits) {}
 
 bool parse_length(std::string_view line, std::size_t* out) {
-  std::string_view t = wire::trim(line);
+  std::string_view t = plv_base::utf8::trim_white_space(line);
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   if (t.empty() || t.size() > 19) return false;
   std::uint64_t n = 0;
@@ -164,7 +165,7 @@ Result<Value> parse_reply(std::string_view body) {
         body.substr(pos, nl == std::string_view::npos ? body.size() - pos : nl - pos);
     pos = nl == std::string_view::npos ? body.size() : nl + 1;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (wire::char_count(line) < 2) continue;
+    if (plv_base::utf8::char_count(line) < 2) continue;
     if (line.substr(0, 2) == "J\t") {
       plv_json::Limits lim;
       lim.max_bytes = body.size() + 1;
@@ -267,7 +268,7 @@ Result<Value> Helper::ask(std::string_view operation, const Value& arguments) {
     }
     body.append(buf, static_cast<std::size_t>(n));
   }
-  return parse_reply(wire::lossy_utf8(body));
+  return parse_reply(plv_base::utf8::lossy_subparts(body));
 }
 
 Result<Value> Helper::call(std::string_view operation, const Value& arguments) {

@@ -7,6 +7,7 @@
 
 #include "plv_pptx_mac_mcp/platform.h"
 #include "plv_pptx_mac_mcp/wire.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_mac_mcp::paths {
 namespace fs = std::filesystem;
@@ -51,7 +52,7 @@ const std::vector<std::string>& extensions_of(std::uint8_t kind) {
 }
 
 bool within(const std::string& path_normal, const std::string& root_normal) {
-  if (wire::char_count(root_normal) < 2) return false;
+  if (plv_base::utf8::char_count(root_normal) < 2) return false;
   if (path_normal == root_normal) return true;
   return path_normal.size() > root_normal.size() &&
          path_normal.compare(0, root_normal.size(), root_normal) == 0 &&
@@ -100,7 +101,7 @@ std::string extension_of(const std::string& path) {
   auto dot = last.rfind('.');
   if (dot == std::string::npos || dot == 0) return {};
   std::string ext = last.substr(dot + 1);
-  if (wire::lossy_utf8(ext) != ext) return {};
+  if (plv_base::utf8::lossy_subparts(ext) != ext) return {};
   return wire::lower(ext);
 }
 
@@ -129,8 +130,8 @@ bridge::Result<std::string> check(const std::string& path, std::uint8_t kind) {
 
 bridge::Result<std::string> check_in(const std::string& path, std::uint8_t kind,
                                      const std::vector<std::string>& roots) {
-  const std::string text = wire::lossy_utf8(path);
-  std::size_t chars = wire::char_count(text);
+  const std::string text = plv_base::utf8::lossy_subparts(path);
+  std::size_t chars = plv_base::utf8::char_count(text);
   if (chars < 1 || chars > 1024)
     return BridgeError("path_refused", "give a path of 1 to 1024 characters");
   if (path[0] != '/') {
@@ -167,7 +168,7 @@ bridge::Result<std::string> check_in(const std::string& path, std::uint8_t kind,
     if (!real.empty()) {
       const std::string real_n = normal(real);
       for (const auto& r : roots) {
-        if (wire::char_count(normal(r)) < 2) continue;
+        if (plv_base::utf8::char_count(normal(r)) < 2) continue;
         std::string rr = resolved(r);
         if (!rr.empty() && within(real_n, normal(rr))) inside_real = true;
       }

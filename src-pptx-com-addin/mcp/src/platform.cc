@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "plv_pptx_mac_mcp/wire.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_mac_mcp::platform {
 
@@ -29,7 +30,7 @@ std::optional<std::string> home() {
   const char* h = std::getenv("HOME");
   if (!h) return std::nullopt;
   std::string_view v(h);
-  if (wire::lossy_utf8(v) != v) return std::nullopt;
+  if (plv_base::utf8::lossy_subparts(v) != v) return std::nullopt;
   return std::string(v);
 }
 

@@ -9,6 +9,7 @@
 
 #include "plv_pptx_mac_mcp/charts.h"
 #include "plv_pptx_mac_mcp/wire.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_mac_mcp::embedded {
 extern const std::string_view recipes_json;
@@ -82,7 +83,7 @@ std::string canonical(std::string run) {
 }
 
 std::vector<std::string> tokens(std::string_view text) {
-  std::string low = wire::lower(wire::lossy_utf8(text));
+  std::string low = wire::lower(plv_base::utf8::lossy_subparts(text));
   std::vector<std::string> out;
   std::string cur;
   int32_t i = 0, n = static_cast<int32_t>(low.size());
@@ -246,7 +247,7 @@ std::variant<std::string, Refusal> get_recipe(const Value& arguments) {
   auto id = arguments.is_object() ? arguments.find("id") : arguments.end();
   if (arguments.is_object() && id != arguments.end() && id->is_string()) {
     std::string given = id->get<std::string>();
-    std::string trimmed(wire::trim(given));
+    std::string trimmed(plv_base::utf8::trim_white_space(given));
     if (!trimmed.empty()) {
       for (char& c : trimmed)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -257,7 +258,7 @@ std::variant<std::string, Refusal> get_recipe(const Value& arguments) {
   }
   auto q = arguments.is_object() ? arguments.find("query") : arguments.end();
   if (arguments.is_object() && q != arguments.end() && q->is_string()) {
-    std::string query(wire::trim(q->get<std::string>()));
+    std::string query(plv_base::utf8::trim_white_space(q->get<std::string>()));
     if (!query.empty()) {
       if (auto m = best_match(query)) return *m;
       return "No recipe matches \"" + query +

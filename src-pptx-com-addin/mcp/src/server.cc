@@ -8,6 +8,7 @@
 #include "plv_pptx_install/clients.h"
 #include "plv_pptx_mac_mcp/tools.h"
 #include "plv_pptx_mac_mcp/wire.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_mac_mcp::server {
 
@@ -159,7 +160,7 @@ std::optional<Value> Server::handle(const Value& message) {
 }
 
 std::optional<std::string> Server::handle_line(std::string_view line) {
-  std::string_view text = wire::trim(line);
+  std::string_view text = plv_base::utf8::trim_white_space(line);
   if (text.empty()) return std::nullopt;
   plv_json::Limits limits;
   limits.max_bytes = kMaxMessage + 1;
@@ -254,7 +255,7 @@ std::optional<std::string> Server::serve(int in_fd, int out_fd) {
     if (too_long && line.size() == kMaxMessage + 1 && line.back() == '\n') accepted = true;
     if (accepted) {
       if (!line.empty() && line.back() == '\n') line.pop_back();
-      reply = handle_line(wire::lossy_utf8(line));
+      reply = handle_line(plv_base::utf8::lossy_subparts(line));
     } else {
       reply = wire::write(
           error(Value(), -32600, "message over " + std::to_string(kMaxMessage) + " bytes"));

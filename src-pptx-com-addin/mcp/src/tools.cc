@@ -18,6 +18,7 @@
 #include "plv_pptx_mac_mcp/recipes.h"
 #include "plv_pptx_mac_mcp/validate.h"
 #include "plv_pptx_mac_mcp/wire.h"
+#include "plv_base/base64.h"
 
 namespace plv_pptx_mac_mcp::tools {
 namespace fs = std::filesystem;
@@ -354,7 +355,7 @@ ToolResult png_result_in(const Value& answer, const std::string& render_folder) 
   if (!bytes.ok()) return ToolResult::error(bytes.error().code, bytes.error().message);
   Value text = answer;
   text.erase("path");
-  return ToolResult::image(base64::encode(bytes.value()), text);
+  return ToolResult::image(plv_base::base64::encode(std::string_view(bytes.value())), text);
 }
 
 ToolResult png_result(const Value& answer) { return png_result_in(answer, mac::render_folder()); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "plv_pptx_mac_mcp/wire.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_mac_mcp::validate {
 using bridge::BridgeError;
@@ -101,7 +102,7 @@ Result<Value> by_type(std::string_view tool, const std::string& type, const Valu
     if (!value.is_string()) return refuse(label + " must be text" + description_text(schema));
     const auto& s = value.get_ref<const std::string&>();
     std::uint64_t lo = count(schema, "minLength", 0), hi = count(schema, "maxLength", 100000);
-    std::uint64_t n = wire::char_count(s);
+    std::uint64_t n = plv_base::utf8::char_count(s);
     if (n < lo || n > hi)
       return refuse(label + " must be " + std::to_string(lo) + " to " + std::to_string(hi) +
                     " characters");

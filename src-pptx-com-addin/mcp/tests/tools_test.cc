@@ -6,6 +6,7 @@
 #include "fakes.h"
 #include "plv_pptx_mac_mcp/mac.h"
 #include "plv_pptx_mac_mcp/tools.h"
+#include "plv_base/base64.h"
 
 namespace tools_test {
 namespace fs = std::filesystem;
@@ -221,7 +222,7 @@ TEST(RenderFiles, OverLargeRendersAreRefusedAndDeleted) {
 }
 
 TEST(Base64, LengthsPaddingAndAlphabet) {
-  namespace b64 = plv_pptx_mac_mcp::base64;
+  namespace b64 = plv_base::base64;
   struct Case {
     std::string in, out;
   } cases[] = {{"", ""},

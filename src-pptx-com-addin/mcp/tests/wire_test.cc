@@ -2,6 +2,7 @@
 
 #include "fakes.h"
 #include "plv_pptx_mac_mcp/wire.h"
+#include "plv_base/utf8.h"
 
 namespace wire_test {
 using plv_pptx_mac_mcp::wire::float_text;
@@ -40,19 +41,19 @@ TEST(Wire, PrettyFormHasTwoSpaceIndentAndEmptyLists) {
 }
 
 TEST(Wire, InvalidUtf8BecomesReplacementCharacters) {
-  EXPECT_EQ(wire::lossy_utf8("a\xff"
+  EXPECT_EQ(plv_base::utf8::lossy_subparts("a\xff"
                              "b"),
             "a\xEF\xBF\xBD"
             "b");
-  EXPECT_EQ(wire::lossy_utf8("\xE2\x82"), "\xEF\xBF\xBD");  // cut sequence: one replacement
-  EXPECT_EQ(wire::lossy_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
-  EXPECT_EQ(wire::lossy_utf8("é€😀"), "é€😀");
+  EXPECT_EQ(plv_base::utf8::lossy_subparts("\xE2\x82"), "\xEF\xBF\xBD");  // cut sequence: one replacement
+  EXPECT_EQ(plv_base::utf8::lossy_subparts("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
+  EXPECT_EQ(plv_base::utf8::lossy_subparts("é€😀"), "é€😀");
 }
 
 TEST(Wire, LowerTrimAndCount) {
   EXPECT_EQ(wire::lower("ALIGN Ünïcode ΣΑΣ"), "align ünïcode σας");
-  EXPECT_EQ(wire::trim(" \t\u00a0x y\n "), "x y");
-  EXPECT_EQ(wire::char_count("aé😀"), 3u);
+  EXPECT_EQ(plv_base::utf8::trim_white_space(" \t\u00a0x y\n "), "x y");
+  EXPECT_EQ(plv_base::utf8::char_count("aé😀"), 3u);
 }
 
 }  // namespace wire_test

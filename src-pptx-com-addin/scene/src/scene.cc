@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "plv_json/text.h"
+#include "plv_base/number_text.h"
 
 namespace plv_pptx_scene {
 namespace {
@@ -278,25 +279,7 @@ Scene Scene::make(std::string_view chart_id, std::string_view producer, double w
   return s;
 }
 
-std::string number_text(double value) {
-  if (!std::isfinite(value)) return "null";
-  const double mag = std::fabs(value);
-  char buf[64];
-  if (mag == 0 || (mag >= 1e-5 && mag < 1e16)) {
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    std::string text(buf, r.ptr);
-    if (text.find('.') == std::string::npos) text += ".0";
-    return text;
-  }
-  auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-  std::string text(buf, r.ptr);
-  // to_chars writes at least two exponent digits ("1e+16", "1.5e-07"):
-  // drop the leading zeros of the exponent.
-  const std::size_t e = text.find('e');
-  std::size_t digits = e + 2;
-  while (digits + 1 < text.size() && text[digits] == '0') text.erase(digits, 1);
-  return text;
-}
+std::string number_text(double value) { return plv_base::number_text::scene(value); }
 
 std::string to_json(const Scene& scene) {
   Node elements = Node::array();

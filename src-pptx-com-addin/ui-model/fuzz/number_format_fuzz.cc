@@ -9,6 +9,7 @@
 
 #include "plv_json/text.h"
 #include "plv_pptx_ui_model/menus/numfmt.h"
+#include "plv_base/utf8.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using plv_json::Value;
@@ -36,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto typed = numfmt::typed_format(text, base, Value(data[0]), x);
   if (const Value* format = std::get_if<Value>(&typed)) {
     // Only valid UTF-8 of 1 to 29 characters with a digit gets through.
-    if (!plv_json::valid_utf8(text) || text.empty() || text.size() > 29 * 4) __builtin_trap();
+    if (!plv_base::utf8::valid(text) || text.empty() || text.size() > 29 * 4) __builtin_trap();
     if (!format->is_object()) __builtin_trap();
     (void)numfmt::format_data_label(*format, x);
   } else if (std::get<numfmt::FormatError>(typed).message.empty()) {

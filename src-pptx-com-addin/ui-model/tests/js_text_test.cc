@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "plv_pptx_ui_model/settings.h"
+#include "plv_base/number_text.h"
 
 namespace js_text_test {
 
@@ -34,7 +35,7 @@ TEST(JsText, NumberIsPositionalAndShortest) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(js_number(c.x), c.positional) << c.positional;
-    EXPECT_EQ(plv_json::js_number_text(c.x), c.ecmascript) << c.positional;
+    EXPECT_EQ(plv_base::number_text::js(c.x), c.ecmascript) << c.positional;
   }
 }
 

@@ -22,9 +22,6 @@ std::optional<std::string> read_file(const std::string& name);
 // Writes through a temporary file renamed into place.
 bool write_atomic(const std::string& name, std::string_view text);
 bool exists(const std::string& name);
-bool valid_utf8(std::string_view s);
-// The text without leading and trailing spaces, tabs and line ends.
-std::string trim_space(std::string s);
 
 // The text cut at every `sep`; one empty field for an empty text.
 std::vector<std::string> split_at(const std::string& s, char sep);

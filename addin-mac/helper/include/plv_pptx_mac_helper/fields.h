@@ -1,5 +1,6 @@
 // Reading the fields of request lines, text-format records and operation
-// arguments: the one trim and the one number reader of the helper.
+// arguments: the one number reader of the helper. Fields are trimmed of ASCII
+// white space with plv_base::ascii::trim_c_space.
 #pragma once
 
 #include <cstddef>
@@ -7,10 +8,6 @@
 #include <string_view>
 
 namespace plv_pptx_mac_helper::fields {
-
-// `s` without ASCII white space (space, tab, line feed, carriage return, form
-// feed, vertical tab) at either end.
-std::string_view trim(std::string_view s);
 
 // What a number field may hold besides decimal or exponent notation.
 struct NumberRules {

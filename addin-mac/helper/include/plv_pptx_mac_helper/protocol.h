@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "plv_base/result.h"
 #include "plv_pptx_engine/document/measurements.h"
 #include "plv_pptx_engine/text/measure.h"
 #include "plv_pptx_ui/selection_rule.h"
@@ -64,7 +65,7 @@ struct Error {
   friend bool operator==(const Error&, const Error&) = default;
 };
 
-using Handled = std::variant<std::string, Error>;
+using Handled = plv_base::Result<std::string, Error>;
 
 // The fields of a request line: the pieces between TABs.
 std::vector<std::string_view> fields(std::string_view line);

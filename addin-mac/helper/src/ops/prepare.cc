@@ -11,6 +11,7 @@
 
 #include "plv_pptx_mac_helper/fields.h"
 #include "plv_pptx_mac_helper/ops.h"
+#include "plv_base/ascii.h"
 
 namespace plv_pptx_mac_helper::ops {
 namespace {
@@ -38,18 +39,6 @@ constexpr std::array<std::string_view, 44> kRefused = {
     "UserPicture",   "UserTextured",
 };
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-using fields::trim;
 
 std::size_t char_count(std::string_view s) {
   std::size_t n = 0;
@@ -92,7 +81,7 @@ std::variant<std::vector<plv_json::Value>, Refusal> member_args(std::string_view
     if (auto* r = std::get_if<Refusal>(&parsed)) return *r;
     out.push_back(std::move(std::get<plv_json::Value>(parsed)));
   }
-  if (!trim(last).empty()) {
+  if (!plv_base::ascii::trim_c_space(last).empty()) {
     auto parsed = parse_arg(last);
     if (auto* r = std::get_if<Refusal>(&parsed)) return *r;
     out.push_back(std::move(std::get<plv_json::Value>(parsed)));
@@ -169,13 +158,13 @@ std::string quoted(std::string_view text) {
 
 bool refused_member(std::string_view name) {
   for (auto r : kRefused) {
-    if (ascii_iequal(r, name)) return true;
+    if (plv_base::ascii::iequal(r, name)) return true;
   }
   return false;
 }
 
 std::variant<plv_json::Value, Refusal> parse_arg(std::string_view text) {
-  const std::string_view t = trim(text);
+  const std::string_view t = plv_base::ascii::trim_c_space(text);
   if (t.size() >= 2 && t.front() == '"' && t.back() == '"') {
     const std::string_view inner = t.substr(1, t.size() - 2);
     std::string out;
@@ -258,7 +247,7 @@ std::variant<std::string, Refusal> prepare(std::string_view line) {
   if (path.empty() || path.size() > kMaxPathBytes) {
     return invalid("path is 1 to " + std::to_string(kMaxPathBytes) + " characters");
   }
-  auto parsed_path = parse_path(trim(path));
+  auto parsed_path = parse_path(plv_base::ascii::trim_c_space(path));
   if (auto* r = std::get_if<Refusal>(&parsed_path)) return *r;
   const auto& members = std::get<std::vector<Member>>(parsed_path);
   for (const auto& m : members) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "plv_pptx_ui/platform.h"
+#include "plv_base/number_text.h"
 
 namespace plv_pptx_mac_helper::overlay {
 namespace {
@@ -75,31 +76,8 @@ std::string shortest(float v) {
   // The shortest digits that read back to the float, then written out
   // without an exponent: 1e20 is a 1 and twenty zeros, not the float's
   // exact expansion.
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  const std::string sci(buf, r.ptr);
-  const auto e = sci.find('e');
-  std::string mant = sci.substr(0, e);
-  const int exp = std::stoi(sci.substr(e + 1));
-  std::string sign;
-  if (mant[0] == '-') {
-    sign = "-";
-    mant.erase(0, 1);
-  }
-  std::string digits;
-  for (char ch : mant)
-    if (ch != '.') digits += ch;
-  // digits d0 d1 d2 ... stand for d0.d1d2... × 10^exp.
-  const int point = exp + 1;  // digits before the decimal point
-  std::string out;
-  if (point <= 0) {
-    out = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
-  } else if (point >= static_cast<int>(digits.size())) {
-    out = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
-  } else {
-    out = digits.substr(0, static_cast<std::size_t>(point)) + "." + digits.substr(static_cast<std::size_t>(point));
-  }
-  return sign + out;
+  if (v == 0) return std::signbit(v) ? "-0" : "0";
+  return plv_base::number_text::positional(v);
 }
 
 std::string field_text(std::string_view text) {

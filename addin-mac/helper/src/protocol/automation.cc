@@ -11,6 +11,7 @@
 #include "plv_pptx_ui/overlay/geom/geom.h"
 #include "plv_pptx_ui/overlay/spacing.h"
 #include "state.h"
+#include "plv_base/ascii.h"
 
 namespace plv_pptx_mac_helper::protocol {
 namespace {
@@ -340,7 +341,7 @@ Value get_chart_document(Ctx& c, const Value& args) {
   bool stamp_text = false;
   if (const Value* v = member(entry, "version"); v && v->is_string()) {
     stamp_text = true;
-    stamp = std::string(fields::trim(v->get_ref<const std::string&>()));
+    stamp = std::string(plv_base::ascii::trim_c_space(v->get_ref<const std::string&>()));
   }
   std::string format = "unreadable";
   if (stamp_text && !stamp.empty() && stamp.size() <= 10 &&

@@ -14,21 +14,15 @@
 #include "plv_pptx_ui/enabled.h"
 #include "plv_pptx_ui/legend_anchor.h"
 #include "state.h"
+#include "plv_base/result.h"
 
 namespace plv_pptx_mac_helper::protocol {
 namespace {
 
 using plv_json::Value;
 
-#define PLV_TRY(var, expr)                                       \
-  auto var##_result = (expr);                                    \
-  if (auto* var##_error = std::get_if<Error>(&var##_result)) {   \
-    return *var##_error;                                         \
-  }                                                              \
-  auto var = std::get<0>(std::move(var##_result))
-
 // A JSON value read from request text, bounded like every outside input.
-std::variant<Value, Error> value_field(std::string_view text, std::string_view what) {
+plv_base::Result<Value, Error> value_field(std::string_view text, std::string_view what) {
   plv_json::Limits limits;
   limits.max_depth = 128;
   auto parsed = plv_json::parse(text, limits);
@@ -151,7 +145,7 @@ Handled types() {
 }
 
 // "+" and one to eight hexadecimal digits.
-std::variant<std::uint32_t, Error> colour_field(const Request& r, std::size_t i) {
+plv_base::Result<std::uint32_t, Error> colour_field(const Request& r, std::size_t i) {
   if (!r.has(i)) return r.missing(i);
   std::string_view f = r.raw(i);
   if (!f.empty() && f.front() == '+') f.remove_prefix(1);
@@ -202,7 +196,7 @@ Handled suggest(Ctx& c, const Request& r) {
 constexpr std::string_view kCopyName = "tc-copy.pptx";
 constexpr std::uintmax_t kMaxCopyBytes = 512ull << 20;
 
-std::variant<std::string, Error> read_copy(const std::filesystem::path& folder, std::string_view named) {
+plv_base::Result<std::string, Error> read_copy(const std::filesystem::path& folder, std::string_view named) {
   auto refused = [](const std::string& why) {
     return Error{"save_copy", "could not read the presentation to convert the chart: " + why};
   };

@@ -124,12 +124,12 @@ Error Request::missing(std::size_t i) const {
   return Error{"bad_request", std::string(word()) + " needs argument " + std::to_string(i)};
 }
 
-std::variant<std::string_view, Error> Request::text(std::size_t i) const {
+plv_base::Result<std::string_view, Error> Request::text(std::size_t i) const {
   if (i >= f_.size()) return missing(i);
   return f_[i];
 }
 
-std::variant<double, Error> Request::number(std::size_t i) const {
+plv_base::Result<double, Error> Request::number(std::size_t i) const {
   if (i >= f_.size()) return missing(i);
   auto v = parse_number(f_[i]);
   if (!v) return Error{"bad_request", "argument " + std::to_string(i) + " of " + std::string(word()) + " is not a number"};

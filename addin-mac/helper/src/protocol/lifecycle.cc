@@ -11,18 +11,12 @@
 #include "plv_pptx_ui/selection_rule.h"
 #include "plv_pptx_ui/text_edit.h"
 #include "state.h"
+#include "plv_base/result.h"
 
 namespace plv_pptx_mac_helper::protocol {
 namespace {
 
 using plv_json::Value;
-
-#define PLV_TRY(var, expr)                                       \
-  auto var##_result = (expr);                                    \
-  if (auto* var##_error = std::get_if<Error>(&var##_result)) {   \
-    return *var##_error;                                         \
-  }                                                              \
-  auto var = std::get<0>(std::move(var##_result))
 
 std::string four(double v) {
   char buf[400];
@@ -263,7 +257,7 @@ std::vector<Listed> listed_shapes(std::string_view list, std::size_t limit) {
   return out;
 }
 
-std::variant<chart::Chart*, Error> chart_at(Charts& charts, std::string_view id, std::string_view version) {
+plv_base::Result<chart::Chart*, Error> chart_at(Charts& charts, std::string_view id, std::string_view version) {
   auto it = charts.find(std::string(id));
   if (it == charts.end()) return Error{"stale", "chart " + std::string(id) + " is not loaded"};
   if (it->second.committed_hash != version) {

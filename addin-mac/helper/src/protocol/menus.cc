@@ -10,19 +10,13 @@
 #include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_mac_helper/overlay/shown.h"
 #include "state.h"
+#include "plv_base/result.h"
 
 namespace plv_pptx_mac_helper::protocol {
 namespace {
 
 using plv_json::Value;
 namespace sl = plv_pptx_engine::scale_link;
-
-#define PLV_TRY(var, expr)                                     \
-  auto var##_result = (expr);                                  \
-  if (auto* var##_error = std::get_if<Error>(&var##_result)) { \
-    return *var##_error;                                       \
-  }                                                            \
-  auto var = std::get<0>(std::move(var##_result))
 
 Value item(const char* kind) {
   Value v = Value::object();
@@ -238,7 +232,7 @@ std::vector<Value> scale_link_entries(const Charts& charts, const std::optional<
   return rows;
 }
 
-std::variant<bool, Error> scale_link_item(Ctx& c, std::string_view id, std::string_view version, std::uint64_t index,
+plv_base::Result<bool, Error> scale_link_item(Ctx& c, std::string_view id, std::string_view version, std::uint64_t index,
                                           std::string& out) {
   auto found = chart_at(c.state.charts, id, version);
   if (auto* e = std::get_if<Error>(&found)) return *e;

@@ -8,18 +8,12 @@
 #include "plv_pptx_mac_helper/mac_platform.h"
 #include "plv_pptx_mac_helper/overlay/shown.h"
 #include "state.h"
+#include "plv_base/result.h"
 
 namespace plv_pptx_mac_helper::protocol {
 namespace {
 
 namespace pf = plv_pptx_ui::platform;
-
-#define PLV_TRY(var, expr)                                       \
-  auto var##_result = (expr);                                    \
-  if (auto* var##_error = std::get_if<Error>(&var##_result)) {   \
-    return *var##_error;                                         \
-  }                                                              \
-  auto var = std::get<0>(std::move(var##_result))
 
 Error no_overlay() { return Error{"overlay", "no chart shown (ov first)"}; }
 

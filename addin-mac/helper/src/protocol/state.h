@@ -36,8 +36,8 @@ class Request {
   bool has(std::size_t i) const { return i < f_.size(); }
   std::string_view raw(std::size_t i) const { return i < f_.size() ? f_[i] : std::string_view(); }
   Error missing(std::size_t i) const;
-  std::variant<std::string_view, Error> text(std::size_t i) const;
-  std::variant<double, Error> number(std::size_t i) const;
+  plv_base::Result<std::string_view, Error> text(std::size_t i) const;
+  plv_base::Result<double, Error> number(std::size_t i) const;
   // Fields i onward joined with `sep`; empty when there are none.
   std::string rest(std::size_t i, std::string_view sep = "\t") const;
 
@@ -59,7 +59,7 @@ struct Ctx {
 };
 
 // Held charts and the slide state.
-std::variant<chart::Chart*, Error> chart_at(Charts& charts, std::string_view id, std::string_view version);
+plv_base::Result<chart::Chart*, Error> chart_at(Charts& charts, std::string_view id, std::string_view version);
 std::optional<std::vector<std::string>> on_slide(const std::optional<Shown>& shown, std::string_view id);
 void map_charts(Shown& shown, const Charts& charts);
 std::vector<std::string> prune(Charts& charts, std::unordered_map<std::string, std::uint64_t>& last_use,
@@ -103,7 +103,7 @@ std::vector<std::string> link_candidates(const Charts& charts, const std::option
                                          std::string_view id);
 std::vector<plv_json::Value> scale_link_entries(const Charts& charts, const std::optional<Shown>& shown,
                                                 std::string_view id, const std::optional<std::string>& element);
-std::variant<bool, Error> scale_link_item(Ctx& c, std::string_view id, std::string_view version, std::uint64_t index,
+plv_base::Result<bool, Error> scale_link_item(Ctx& c, std::string_view id, std::string_view version, std::uint64_t index,
                                           std::string& out);
 
 // Request families.

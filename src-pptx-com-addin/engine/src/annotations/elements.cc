@@ -13,6 +13,7 @@
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/text/unicode.h"
 #include "units.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {
@@ -208,7 +209,7 @@ std::string label_text(const plv_json::Value& annotation) {
   for (std::string_view key : {"label", "text"}) {
     const plv_json::Value* v = doc::member(&annotation, key);
     if (v != nullptr && v->is_string()) {
-      const std::string_view t = text::trim(v->get_ref<const std::string&>());
+      const std::string_view t = plv_base::utf8::trim_white_space(v->get_ref<const std::string&>());
       if (!t.empty()) return std::string(t);
     }
   }

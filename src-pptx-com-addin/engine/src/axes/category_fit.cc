@@ -14,6 +14,7 @@
 #include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/model/scatter.h"
 #include "plv_pptx_engine/text/unicode.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::axes {
 namespace {
@@ -127,7 +128,7 @@ std::vector<std::size_t> char_starts(std::string_view s) {
   for (std::size_t pos = 0; pos < s.size();) {
     starts.push_back(pos);
     std::size_t len = 1;
-    text::decode_utf8(s, pos, len);
+    plv_base::utf8::decode_at(s, pos, len);
     pos += len;
   }
   starts.push_back(s.size());
@@ -146,13 +147,13 @@ void split_word(std::string_view word, std::vector<Piece>& out) {
   std::size_t pos = 0;
   while (pos < word.size()) {
     std::size_t len = 1;
-    const char32_t c = text::decode_utf8(word, pos, len);
+    const char32_t c = plv_base::utf8::decode_at(word, pos, len);
     pos += len;
     if (!is_hyphen(c)) continue;
     // Take the whole run of hyphens.
     while (pos < word.size()) {
       std::size_t next_len = 1;
-      if (!is_hyphen(text::decode_utf8(word, pos, next_len))) break;
+      if (!is_hyphen(plv_base::utf8::decode_at(word, pos, next_len))) break;
       pos += next_len;
     }
     if (pos < word.size()) {
@@ -300,7 +301,7 @@ std::string truncate(const Inputs& in, std::string_view text, std::string_view f
     std::size_t keep = 0;
     for (std::size_t j = n - 1; j-- > 0;) {
       std::size_t len = 1;
-      if (!text::is_white_space(text::decode_utf8(text, starts[j], len))) {
+      if (!plv_base::utf8::is_white_space(plv_base::utf8::decode_at(text, starts[j], len))) {
         keep = j + 1;
         break;
       }
@@ -326,7 +327,7 @@ std::vector<std::string> wrap(const Inputs& in, std::string_view text, std::stri
       overflow = true;
       break;
     }
-    const std::string_view trimmed = text::trim(paragraph);
+    const std::string_view trimmed = plv_base::utf8::trim_white_space(paragraph);
     if (trimmed.empty()) {
       lines.emplace_back();
     } else {

@@ -8,6 +8,8 @@
 #include "plv_pptx_engine/text/measure.h"
 #include "plv_pptx_engine/text/metrics.h"
 #include "plv_pptx_engine/text/unicode.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::bar {
 namespace {
@@ -104,8 +106,8 @@ double kerning_of(char32_t a, char32_t b) {
 }  // namespace
 
 double text_width(std::string_view text, std::string_view family, double size) {
-  const double factor = text::ascii_iequal(family, "inter") ? 1.07 : 1.0;
-  const bool kern = text::ascii_iequal(family, "arial");
+  const double factor = plv_base::ascii::iequal(family, "inter") ? 1.07 : 1.0;
+  const bool kern = plv_base::ascii::iequal(family, "arial");
   double advance = 0;
   double kerning = 0;
   char32_t prev = 0;
@@ -113,7 +115,7 @@ double text_width(std::string_view text, std::string_view family, double size) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t len = 0;
-    const char32_t c = text::decode_utf8(text, pos, len);
+    const char32_t c = plv_base::utf8::decode_at(text, pos, len);
     pos += len;
     advance += advance_of(c);
     if (kern && have_prev) kerning += kerning_of(prev, c);
@@ -124,9 +126,9 @@ double text_width(std::string_view text, std::string_view family, double size) {
 }
 
 FontExtents font_extents(std::string_view family) {
-  if (text::ascii_iequal(family, "inter")) return {0.96875, 0.24145, 0};
-  if (family.empty() || text::ascii_iequal(family, "segoe ui") ||
-      text::ascii_iequal(family, "system-ui")) {
+  if (plv_base::ascii::iequal(family, "inter")) return {0.96875, 0.24145, 0};
+  if (family.empty() || plv_base::ascii::iequal(family, "segoe ui") ||
+      plv_base::ascii::iequal(family, "system-ui")) {
     return {1.0791, 0.251, 0};
   }
   return {0.9053, 0.2119, 0.0327};

@@ -9,6 +9,8 @@
 #include "plv_pptx_engine/dates/dates.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/text/unicode.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::dates {
 namespace {
@@ -80,7 +82,7 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 // Leading number of a part: white space, an optional sign, then digits; the
 // accumulation wraps around on overflow.
 std::int64_t leading_number(std::string_view part) {
-  part = text::trim_start(part);
+  part = plv_base::utf8::trim_white_space_start(part);
   bool negative = false;
   if (!part.empty() && (part.front() == '+' || part.front() == '-')) {
     negative = part.front() == '-';
@@ -99,7 +101,7 @@ std::int64_t digits_value(std::string_view s) { return leading_number(s); }
 
 std::string trimmed_text(const plv_json::Value& value) {
   if (!value.is_string()) return {};
-  return std::string(text::trim(value.get_ref<const std::string&>()));
+  return std::string(plv_base::utf8::trim_white_space(value.get_ref<const std::string&>()));
 }
 
 std::optional<double> number_or_text(const plv_json::Value& value) {
@@ -132,15 +134,15 @@ Detection make_detection(const char* format, double confidence, std::optional<ch
 std::optional<int> month_index(std::string_view word) {
   if (word.size() < 3) return std::nullopt;
   if (word.size() > 3 && is_continuation(word[3])) return std::nullopt;
-  const std::string head = text::ascii_lower(word.substr(0, 3));
+  const std::string head = plv_base::ascii::lower(word.substr(0, 3));
   for (std::size_t pos = 3; pos < word.size();) {
     std::size_t len = 1;
-    char32_t c = text::decode_utf8(word, pos, len);
+    char32_t c = plv_base::utf8::decode_at(word, pos, len);
     if (!is_word_char(c)) return std::nullopt;
     pos += len;
   }
   for (std::size_t i = 0; i < kMonthAbbrev.size(); ++i) {
-    if (head == text::ascii_lower(kMonthAbbrev[i])) return static_cast<int>(i);
+    if (head == plv_base::ascii::lower(kMonthAbbrev[i])) return static_cast<int>(i);
   }
   return std::nullopt;
 }
@@ -208,7 +210,7 @@ Detection detect(const plv_json::Value& value) {
   }
   if (!value.is_string()) return make_detection("invalid", 0, std::nullopt, false);
 
-  const std::string_view t = text::trim(value.get_ref<const std::string&>());
+  const std::string_view t = plv_base::utf8::trim_white_space(value.get_ref<const std::string&>());
   const std::size_t n = t.size();
   const bool iso = iso_date(t).has_value();
   if (n == 10 && iso) return make_detection("iso", 0.98, '-', true);
@@ -308,7 +310,7 @@ std::vector<std::string> category_labels(const std::vector<plv_json::Value>& cat
     std::optional<DateTime> date;
     if (d.confidence >= 0.5) date = parse(categories[i], d);
     if (date) ++dated;
-    if (!text::trim(labels[i]).empty()) ++filled;
+    if (!plv_base::utf8::trim_white_space(labels[i]).empty()) ++filled;
     dated_cells.push_back(date);
   }
   if (filled == 0 || static_cast<double>(dated) < static_cast<double>(filled) * 0.5) return labels;

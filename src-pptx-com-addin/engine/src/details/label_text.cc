@@ -12,6 +12,7 @@
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/text/unicode.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::details {
 
@@ -22,7 +23,7 @@ namespace {
 // A text that still holds something once white space is trimmed.
 bool non_blank_text(const plv_json::Value& v) {
   const std::optional<std::string_view> t = doc::text(v);
-  return t && !text::trim(*t).empty();
+  return t && !plv_base::utf8::trim_white_space(*t).empty();
 }
 
 // Any free text typed for a cell of a waterfall, bar or area chart switches
@@ -133,7 +134,7 @@ double category_share(const model::Chart& chart, std::size_t category, double va
 
 std::string cell_text_label(const plv_json::Value& cell) {
   const std::optional<std::string_view> t = doc::text(doc::at(cell, "textLabel"));
-  return t ? std::string(text::trim(*t)) : std::string();
+  return t ? std::string(plv_base::utf8::trim_white_space(*t)) : std::string();
 }
 
 std::vector<std::string> label_lines(const model::Chart& chart, std::string_view text,

@@ -22,6 +22,7 @@
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/unicode.h"
 #include "units.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::details {
 
@@ -71,7 +72,7 @@ std::string_view strip_trailing_letters(std::string_view s) {
   bool in_run = false;
   while (pos < end) {
     std::size_t len = 1;
-    const char32_t c = text::decode_utf8(s, pos, len);
+    const char32_t c = plv_base::utf8::decode_at(s, pos, len);
     if (is_letter(c)) {
       if (!in_run) letters_from = pos;
       in_run = true;
@@ -89,7 +90,7 @@ double font_size_of(const plv_json::Value* v) {
   if (v && v->is_number()) return v->get<double>();
   if (v && v->is_string()) {
     const std::string& s = v->get_ref<const std::string&>();
-    const auto n = document::decimal(text::trim(strip_trailing_letters(text::trim(s))));
+    const auto n = document::decimal(plv_base::utf8::trim_white_space(strip_trailing_letters(plv_base::utf8::trim_white_space(s))));
     if (n && std::isfinite(*n)) return *n;
   }
   return 11;

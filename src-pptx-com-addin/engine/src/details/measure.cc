@@ -5,6 +5,7 @@
 #include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/text/unicode.h"
+#include "plv_base/ascii.h"
 
 namespace plv_pptx_engine::details {
 
@@ -20,7 +21,7 @@ double text_height(const model::Inputs& inputs, std::string_view text, std::stri
 }
 
 double ascent_ratio(std::string_view family) {
-  return text::ascii_iequal(family, "inter") ? 0.969 : 0.905;
+  return plv_base::ascii::iequal(family, "inter") ? 0.969 : 0.905;
 }
 
 std::string number_key(double value) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "plv_pptx_engine/text/unicode.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::document {
 namespace {
@@ -133,7 +134,7 @@ std::optional<double> cell_number(const Value& cell) {
   } else if (cell.is_string()) {
     // Out-of-range literals read as infinities and are refused below;
     // underflow to zero or a subnormal is a finite reading.
-    v = decimal(text::trim(cell.get_ref<const std::string&>()));
+    v = decimal(plv_base::utf8::trim_white_space(cell.get_ref<const std::string&>()));
   }
   if (!v || !std::isfinite(*v)) return std::nullopt;
   return v;

@@ -8,6 +8,7 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/text/unicode.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::model {
 
@@ -17,7 +18,7 @@ double parse_float(const plv_json::Value& cell) {
   if (cell.is_number()) return cell.get<double>();
   auto t = doc::text(cell);
   if (!t) return NAN;
-  std::string_view s = text::trim_start(*t);
+  std::string_view s = plv_base::utf8::trim_white_space_start(*t);
   std::size_t n = doc::decimal_prefix(s);
   if (n == 0) return NAN;
   return doc::decimal(s.substr(0, n)).value_or(NAN);
@@ -43,14 +44,14 @@ Scatter Scatter::load(const plv_json::Value& document) {
   // "Other"; otherwise every point shares the header's name for the column.
   bool any_series_cell = false;
   for (std::size_t r = 1; r < rows && !any_series_cell; ++r) {
-    any_series_cell = !text::trim(js_string(cell_of(grid[r], 4))).empty();
+    any_series_cell = !plv_base::utf8::trim_white_space(js_string(cell_of(grid[r], 4))).empty();
   }
   std::string default_series;
   if (any_series_cell) {
     default_series = "Other";
   } else {
     std::string header = rows > 0 ? js_string(cell_of(grid[0], 4)) : std::string();
-    std::string_view trimmed = text::trim(header);
+    std::string_view trimmed = plv_base::utf8::trim_white_space(header);
     default_series = trimmed.empty() ? std::string("Series 1") : std::string(trimmed);
   }
 
@@ -63,7 +64,7 @@ Scatter Scatter::load(const plv_json::Value& document) {
     double y = parse_float(cell_of(row, 2));
     if (!std::isfinite(x) || !std::isfinite(y)) continue;
     std::string series_cell = js_string(cell_of(row, 4));
-    std::string series = text::trim(series_cell).empty() ? default_series : std::move(series_cell);
+    std::string series = plv_base::utf8::trim_white_space(series_cell).empty() ? default_series : std::move(series_cell);
     auto [found, added] = series_at.emplace(series, out.series.size());
     const std::size_t series_index = found->second;
     if (added) out.series.push_back(series);

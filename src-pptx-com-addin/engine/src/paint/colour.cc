@@ -7,6 +7,8 @@
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/text/unicode.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::paint {
 namespace {
@@ -32,8 +34,8 @@ std::string hex2(int v) {
 }  // namespace
 
 std::optional<std::string> css_colour(std::string_view text) {
-  const std::string_view s = text::trim(text);
-  const std::string l = text::ascii_lower(s);
+  const std::string_view s = plv_base::utf8::trim_white_space(text);
+  const std::string l = plv_base::ascii::lower(s);
   if (l == "black") return "#000000";
   if (l == "white") return "#FFFFFF";
   std::size_t args = 0;
@@ -48,7 +50,7 @@ std::optional<std::string> css_colour(std::string_view text) {
     std::size_t taken = 0;
     while (taken < 3) {
       const std::size_t comma = inner.find(',');
-      const std::string_view piece = text::trim(inner.substr(0, comma));
+      const std::string_view piece = plv_base::utf8::trim_white_space(inner.substr(0, comma));
       const auto v = parse_double(piece);
       if (!v) return std::nullopt;
       double r = std::isnan(*v) ? 0.0 : std::round(*v);
@@ -85,7 +87,7 @@ std::optional<plv_pptx_scene::Paint> paint(std::string_view text) {
   if (!colour) return std::nullopt;
   plv_pptx_scene::Paint p = plv_pptx_scene::Paint::rgb(*colour);
   for (std::size_t i = 0; i < bar::kSeriesPalette.size(); ++i) {
-    if (text::ascii_iequal(bar::kSeriesPalette[i], *colour)) {
+    if (plv_base::ascii::iequal(bar::kSeriesPalette[i], *colour)) {
       p.palette_slot = static_cast<std::uint32_t>(i);
       break;
     }
@@ -99,7 +101,7 @@ std::vector<double> dash_numbers(std::string_view text, bool finite_only) {
   while (i <= text.size()) {
     std::size_t j = i;
     while (j < text.size() && text[j] != ',' && text[j] != ' ') ++j;
-    const auto v = parse_double(text::trim(text.substr(i, j - i)));
+    const auto v = parse_double(plv_base::utf8::trim_white_space(text.substr(i, j - i)));
     if (v && (!finite_only || std::isfinite(*v))) numbers.push_back(*v);
     if (j >= text.size()) break;
     i = j + 1;

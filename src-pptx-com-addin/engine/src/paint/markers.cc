@@ -9,6 +9,8 @@
 #include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/scatter/shapes.h"
 #include "plv_pptx_engine/text/unicode.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::paint {
 namespace {
@@ -55,7 +57,7 @@ std::optional<bool> draw_points(const Value& document, std::string_view kind, st
 
 // A finite decimal number filling the whole trimmed text.
 std::optional<double> parse_number(std::string_view text) {
-  const std::string_view s = text::trim(text);
+  const std::string_view s = plv_base::utf8::trim_white_space(text);
   if (s.size() > 256) return std::nullopt;
   const std::optional<double> v = document::decimal(s);
   if (!v || !std::isfinite(*v)) return std::nullopt;
@@ -208,7 +210,7 @@ std::optional<plv_pptx_scene::Element> point_element(const plv_json::Value& docu
 }
 
 std::optional<std::pair<plv_pptx_scene::Paint, double>> label_backdrop(std::string_view text) {
-  const std::string lower = text::ascii_lower(text::trim(text));
+  const std::string lower = plv_base::ascii::lower(plv_base::utf8::trim_white_space(text));
   if (lower.empty() || lower == "transparent" || lower == "none") return std::nullopt;
   double opacity = 1;
   if (lower.size() > 5 && lower.starts_with("rgba(") && lower.back() == ')') {

@@ -8,6 +8,7 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/seed/richtext.h"
 #include "plv_pptx_engine/text/unicode.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::paint {
 namespace {
@@ -48,7 +49,7 @@ std::vector<std::size_t> char_offsets(std::string_view s) {
   while (pos < s.size()) {
     offsets.push_back(pos);
     std::size_t len = 1;
-    text::decode_utf8(s, pos, len);
+    plv_base::utf8::decode_at(s, pos, len);
     pos += len;
   }
   offsets.push_back(s.size());
@@ -57,7 +58,7 @@ std::vector<std::size_t> char_offsets(std::string_view s) {
 
 // Characters a shortened title never ends with before its ellipsis.
 bool is_cut_trailer(char32_t c) {
-  return text::is_white_space(c) || c == U'.' || c == U',' || c == U';' || c == U':' || c == U'-' ||
+  return plv_base::utf8::is_white_space(c) || c == U'.' || c == U',' || c == U';' || c == U':' || c == U'-' ||
          c == U'\u2013' || c == U'\u2014';
 }
 
@@ -205,7 +206,7 @@ std::string clamp_lines(std::string_view text, const plv_json::Value& max_lines,
     std::size_t end = n;
     while (end > 0) {
       std::size_t len = 1;
-      const char32_t c = text::decode_utf8(text, offsets[end - 1], len);
+      const char32_t c = plv_base::utf8::decode_at(text, offsets[end - 1], len);
       if (!is_cut_trailer(c)) break;
       --end;
     }

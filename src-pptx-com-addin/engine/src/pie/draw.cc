@@ -18,6 +18,7 @@
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/unicode.h"
 #include "units.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::pie {
 
@@ -137,11 +138,11 @@ std::vector<CentreLine> centre_lines(const plv_json::Value& doc, const std::vect
       }
     }
   } else if (doc::text_is(content, "custom")) {
-    headline = std::string(text::trim(doc::text(doc::at(c, "text")).value_or("")));
+    headline = std::string(plv_base::utf8::trim_white_space(doc::text(doc::at(c, "text")).value_or("")));
   } else if (total > 0) {
     headline = bar::format_number(absolute, total);
   }
-  const std::string caption(text::trim(doc::text(doc::at(c, "caption")).value_or("")));
+  const std::string caption(plv_base::utf8::trim_white_space(doc::text(doc::at(c, "caption")).value_or("")));
 
   std::vector<CentreLine> lines;
   if (!headline.empty()) {

@@ -14,6 +14,8 @@
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/unicode.h"
 #include "units.h"
+#include "plv_base/utf8.h"
+#include "plv_base/number_text.h"
 
 namespace plv_pptx_engine::pie {
 
@@ -63,7 +65,7 @@ double numeric_value(const plv_json::Value* cell) {
   if (cell->is_boolean()) return cell->get<bool>() ? 1 : 0;
   if (cell->is_number()) return cell->get<double>();
   if (cell->is_string()) {
-    const std::string_view t = text::trim(cell->get_ref<const std::string&>());
+    const std::string_view t = plv_base::utf8::trim_white_space(cell->get_ref<const std::string&>());
     if (t.empty()) return 0;
     return doc::decimal(t).value_or(std::numeric_limits<double>::quiet_NaN());
   }
@@ -74,7 +76,7 @@ std::string cell_text(const plv_json::Value* cell) {
   if (cell == nullptr) return {};
   if (cell->is_string()) return cell->get<std::string>();
   if (cell->is_number_integer()) return plv_json::dump(*cell);
-  if (cell->is_number()) return plv_json::js_number_text(cell->get<double>());
+  if (cell->is_number()) return plv_base::number_text::js(cell->get<double>());
   return {};
 }
 

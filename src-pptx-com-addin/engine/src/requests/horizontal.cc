@@ -17,6 +17,7 @@
 #include "plv_pptx_engine/requests/horizontal.h"
 #include "plv_pptx_engine/text/unicode.h"
 #include "shared.h"
+#include "plv_base/ascii.h"
 
 namespace plv_pptx_engine::requests {
 namespace {
@@ -225,7 +226,7 @@ std::optional<std::pair<double, double>> waterfall_label_span(const model::Input
   const model::Chart& chart = inputs.chart;
   if (!chart.total_shown(index)) return std::nullopt;
   const detail::TotalsFont font = detail::totals_font(chart);
-  const bool inter = font.family.size() == 5 && text::ascii_iequal(font.family, "inter");
+  const bool inter = font.family.size() == 5 && plv_base::ascii::iequal(font.family, "inter");
   const double value =
       index > 0 && column.is_total ? column.positive + column.negative : column.delta;
   const std::string label = bar::format_number(font.format, value);

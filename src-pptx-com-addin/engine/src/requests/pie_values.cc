@@ -9,6 +9,7 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/requests/pie.h"
 #include "plv_pptx_engine/text/unicode.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::requests {
 namespace {
@@ -38,7 +39,7 @@ bool blank(const plv_json::Value& cell) {
 double pie_cell_number(const plv_json::Value& cell) {
   if (cell.is_number()) return cell.get<double>();
   if (!cell.is_string()) return kNaN;
-  return leading_number(text::trim_start(cell.get_ref<const std::string&>()));
+  return leading_number(plv_base::utf8::trim_white_space_start(cell.get_ref<const std::string&>()));
 }
 
 std::vector<double> pie_slice_values(const plv_json::Value& document) {

@@ -8,6 +8,7 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/schema/schema.h"
 #include "schema/unicode.h"
+#include "plv_base/number_text.h"
 
 namespace plv_pptx_engine::schema {
 namespace {
@@ -111,31 +112,7 @@ bool exists_at(const Value* node, std::string_view key) {
 // exponent): "0", "0.5", "6", "1e-7" becomes "0.0000001".
 std::string plain_decimal(double x) {
   if (!std::isfinite(x)) return std::isnan(x) ? "NaN" : (x > 0 ? "Infinity" : "-Infinity");
-  if (x == 0) return "0";
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific);
-  std::string sci(buf, res.ptr);
-  bool negative = sci[0] == '-';
-  if (negative) sci.erase(0, 1);
-  std::size_t e = sci.find('e');
-  std::string mantissa = sci.substr(0, e);
-  int exponent = std::stoi(sci.substr(e + 1));
-  std::string digits;
-  for (char c : mantissa) {
-    if (c != '.') digits += c;
-  }
-  // digits = d0 d1 d2 ..., value = d0.d1d2... x 10^exponent
-  std::string out;
-  int point = exponent + 1;  // digits before the decimal point
-  if (point <= 0) {
-    out = "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
-  } else if (static_cast<std::size_t>(point) >= digits.size()) {
-    out = digits + std::string(static_cast<std::size_t>(point) - digits.size(), '0');
-  } else {
-    out = digits.substr(0, static_cast<std::size_t>(point)) + "." +
-          digits.substr(static_cast<std::size_t>(point));
-  }
-  return negative ? "-" + out : out;
+  return plv_base::number_text::positional(x);
 }
 
 std::string bound_text(const Value* bound) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "plv_pptx_engine/text/unicode.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::seed {
 namespace {
@@ -30,7 +32,7 @@ bool is_ascii_alnum(char c) {
 std::size_t skip_white(std::string_view s, std::size_t pos) {
   while (pos < s.size()) {
     std::size_t len = 0;
-    if (!text::is_white_space(text::decode_utf8(s, pos, len))) break;
+    if (!plv_base::utf8::is_white_space(plv_base::utf8::decode_at(s, pos, len))) break;
     pos += len;
   }
   return pos;
@@ -41,7 +43,7 @@ std::size_t unquoted_end(std::string_view s, std::size_t pos) {
   while (pos < s.size()) {
     if (s[pos] == '>') return pos;
     std::size_t len = 0;
-    if (text::is_white_space(text::decode_utf8(s, pos, len))) return pos;
+    if (plv_base::utf8::is_white_space(plv_base::utf8::decode_at(s, pos, len))) return pos;
     pos += len;
   }
   return pos;
@@ -81,7 +83,7 @@ std::string plain_text(std::string_view text) {
 }
 
 std::vector<std::string> html_lines(std::string_view text) {
-  const std::string lowered = text::ascii_lower(text);
+  const std::string lowered = plv_base::ascii::lower(text);
   std::vector<std::size_t> cuts{0};
   for (const std::string_view pattern : {"<div", "</div", "<br"}) {
     std::size_t pos = 0;
@@ -102,7 +104,7 @@ std::vector<std::string> html_lines(std::string_view text) {
 }
 
 std::optional<std::string> html_colour(std::string_view text) {
-  const std::string lowered = text::ascii_lower(text);
+  const std::string lowered = plv_base::ascii::lower(text);
   const std::string_view low = lowered;
   std::size_t p = 0;
   while (true) {
@@ -143,7 +145,7 @@ std::optional<std::string> html_colour(std::string_view text) {
     } else {
       continue;
     }
-    value = text::trim(value);
+    value = plv_base::utf8::trim_white_space(value);
     if (!value.empty()) return std::string(value);
   }
 }

@@ -10,6 +10,7 @@
 
 #include "plv_pptx_engine/bar/number_format.h"
 #include "units.h"
+#include "plv_base/number_text.h"
 
 namespace plv_pptx_engine::shaded_regions {
 namespace {
@@ -238,7 +239,7 @@ double snap_value(double value, double a, double b) {
 }
 
 std::string format_value(double value) {
-  if (!std::isfinite(value)) return plv_json::js_number_text(value);
+  if (!std::isfinite(value)) return plv_base::number_text::js(value);
   const double magnitude = std::fabs(value);
   const std::uint32_t decimals = magnitude >= 100 ? 0 : magnitude >= 10 ? 1 : 2;
   std::string digits = bar::js_to_fixed(decimals, magnitude);

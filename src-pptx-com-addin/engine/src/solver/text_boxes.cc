@@ -11,6 +11,7 @@
 // The text boxes of a frame are where scene generation's detail pass puts
 // its labels for that frame.
 #include "plv_pptx_engine/details/pass.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::solver {
 namespace {
@@ -52,7 +53,7 @@ std::vector<plv_pptx_scene::Rect> text_boxes_of(const model::Inputs& inputs, con
                              frame.right.total, frame.top.total, frame.bottom.total);
   for (const plv_pptx_scene::Element& e : details::details(laid, inputs)) {
     if (!is_text_kind(e.kind) || !e.visible || !e.text) continue;
-    if (text::trim(e.text->content).empty()) continue;
+    if (plv_base::utf8::trim_white_space(e.text->content).empty()) continue;
     boxes.push_back(plv_pptx_scene::Rect{e.bounds.x / 0.75, e.bounds.y / 0.75, e.bounds.w / 0.75,
                                          e.bounds.h / 0.75});
   }

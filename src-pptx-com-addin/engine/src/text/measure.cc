@@ -5,6 +5,9 @@
 #include <cstdio>
 
 #include "plv_pptx_engine/text/unicode.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
+#include "plv_base/number_text.h"
 
 namespace plv_pptx_engine::text {
 namespace {
@@ -14,16 +17,14 @@ namespace {
 std::string shortest_decimal(double x) {
   if (std::isnan(x)) return "NaN";
   if (std::isinf(x)) return x > 0 ? "inf" : "-inf";
-  char buf[400];
-  const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
-  return std::string(buf, res.ptr);
+  return plv_base::number_text::fixed(x);
 }
 
 void append_escaped(std::string& out, std::string_view s) {
   std::size_t pos = 0;
   while (pos < s.size()) {
     std::size_t len = 0;
-    const char32_t c = decode_utf8(s, pos, len);
+    const char32_t c = plv_base::utf8::decode_at(s, pos, len);
     switch (c) {
       case '"':
         out += "\\\"";
@@ -79,7 +80,7 @@ std::string face_name(const Font& font) {
 
 bool is_theme_token(std::string_view name) {
   if (name.empty()) return false;
-  return name.front() == '+' || ascii_iequal(name, "theme");
+  return name.front() == '+' || plv_base::ascii::iequal(name, "theme");
 }
 
 Font written_font(const Font& font, MeasureText& measurer) {

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "plv_pptx_engine/text/unicode.h"
+#include "plv_base/ascii.h"
+#include "plv_base/hash.h"
 
 namespace plv_pptx_engine::text {
 namespace {
@@ -33,22 +35,18 @@ std::int64_t round_key(double x) {
 }
 
 std::size_t TextMetrics::Hash::operator()(const KeyView& k) const {
-  // FNV-1a over the text, a separator, the folded family and the size key.
-  std::uint64_t h = 1469598103934665603ull;
-  auto mix = [&h](unsigned char b) {
-    h ^= b;
-    h *= 1099511628211ull;
-  };
-  for (char c : k.text) mix(static_cast<unsigned char>(c));
-  mix(0xFF);
-  for (char c : k.family) mix(static_cast<unsigned char>(fold(c)));
+  // FNV-1a over the text, a separator, the folded family and the size key, from a
+  // basis of its own (a digit short of the usual one; a cache's hash needs none).
+  std::uint64_t h = plv_base::hash::fnv1a64(k.text, 1469598103934665603ull);
+  h = plv_base::hash::fnv1a64_byte(h, 0xFF);
+  for (char c : k.family) h = plv_base::hash::fnv1a64_byte(h, static_cast<unsigned char>(fold(c)));
   auto u = static_cast<std::uint64_t>(k.size_key);
-  for (int i = 0; i < 8; ++i) mix(static_cast<unsigned char>(u >> (8 * i)));
+  for (int i = 0; i < 8; ++i) h = plv_base::hash::fnv1a64_byte(h, static_cast<unsigned char>(u >> (8 * i)));
   return static_cast<std::size_t>(h);
 }
 
 bool TextMetrics::Eq::same(const KeyView& a, const KeyView& b) {
-  return a.size_key == b.size_key && a.text == b.text && ascii_iequal(a.family, b.family);
+  return a.size_key == b.size_key && a.text == b.text && plv_base::ascii::iequal(a.family, b.family);
 }
 
 TextMetrics TextMetrics::from_samples(const std::vector<Sample>& samples) {
@@ -63,7 +61,7 @@ TextMetrics TextMetrics::from_samples(const std::vector<Sample>& samples) {
     const std::optional<int> rank = rank_of(s);
     if (!rank) continue;
     if (!s.width || !s.font_size) continue;
-    Key key{s.text, ascii_lower(*s.family), round_key(*s.font_size * 100)};
+    Key key{s.text, plv_base::ascii::lower(*s.family), round_key(*s.font_size * 100)};
     const Ranked value{*rank, *s.width, s.height.value_or(0)};
     auto it = work.find(key);
     if (it == work.end()) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "plv_pptx_engine/text/unicode.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::text::powerpoint {
 namespace {
@@ -17,7 +18,7 @@ std::vector<std::size_t> char_ends(std::string_view s) {
   std::size_t pos = 0;
   while (pos < s.size()) {
     std::size_t len = 0;
-    decode_utf8(s, pos, len);
+    plv_base::utf8::decode_at(s, pos, len);
     pos += len;
     ends.push_back(pos);
   }
@@ -34,7 +35,7 @@ std::vector<std::string_view> segments(std::string_view paragraph) {
   std::size_t pos = 0;
   while (pos < paragraph.size()) {
     std::size_t len = 0;
-    chars.push_back(decode_utf8(paragraph, pos, len));
+    chars.push_back(plv_base::utf8::decode_at(paragraph, pos, len));
     pos += len;
     ends.push_back(pos);
   }
@@ -74,19 +75,19 @@ LinesResult wrap_lines(std::string_view text, const Fits& fits) {
       } else {
         std::string candidate = current;
         candidate.append(seg);
-        const FitResult r = fits(trim_end(candidate));
+        const FitResult r = fits(plv_base::utf8::trim_white_space_end(candidate));
         if (const auto* err = std::get_if<Unmeasurable>(&r)) return *err;
         if (std::get<bool>(r)) {
           current = std::move(candidate);
         } else {
-          out.emplace_back(trim_end(current));
+          out.emplace_back(plv_base::utf8::trim_white_space_end(current));
           current.assign(seg);
         }
       }
       // A line that still does not fit is broken between characters, each
       // piece the longest prefix (at least one character) that fits.
       while (true) {
-        const std::string_view trimmed = trim_end(current);
+        const std::string_view trimmed = plv_base::utf8::trim_white_space_end(current);
         if (trimmed.empty()) break;
         const FitResult whole = fits(trimmed);
         if (const auto* err = std::get_if<Unmeasurable>(&whole)) return *err;
@@ -105,7 +106,7 @@ LinesResult wrap_lines(std::string_view text, const Fits& fits) {
         current.erase(0, ends[k - 1]);
       }
     }
-    out.emplace_back(trim_end(current));
+    out.emplace_back(plv_base::utf8::trim_white_space_end(current));
     if (nl == std::string_view::npos) break;
     start = nl + 1;
   }

@@ -5,6 +5,7 @@
 
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/text/unicode.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::text {
 namespace {
@@ -14,16 +15,16 @@ using document::at;
 std::optional<double> font_size_of(const plv_json::Value& v) {
   if (v.is_number()) return plv_json::as_double(v);
   if (!v.is_string()) return std::nullopt;
-  std::string_view s = trim(v.get_ref<const std::string&>());
+  std::string_view s = plv_base::utf8::trim_white_space(v.get_ref<const std::string&>());
   if (s.size() < 2 || s.substr(s.size() - 2) != "px") return std::nullopt;
-  return document::decimal(trim(s.substr(0, s.size() - 2)));
+  return document::decimal(plv_base::utf8::trim_white_space(s.substr(0, s.size() - 2)));
 }
 
 std::string family_of(const plv_json::Value& v) {
   if (!v.is_string()) return {};
   std::string_view s = v.get_ref<const std::string&>();
   s = s.substr(0, s.find(','));
-  s = trim(s);
+  s = plv_base::utf8::trim_white_space(s);
   while (!s.empty() && (s.front() == '"' || s.front() == '\'')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == '"' || s.back() == '\'')) s.remove_suffix(1);
   return std::string(s);

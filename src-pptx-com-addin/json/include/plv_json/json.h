@@ -47,10 +47,6 @@ bool equal(const Value& a, const Value& b);
 // Number.prototype.toString form for floats and plain digits for integers.
 std::string dump(const Value& v);
 
-// ECMAScript Number::toString(x) for a double: the shortest digits that read
-// back as x, positional below 1e21 and from 1e-6, exponent form otherwise.
-std::string js_number_text(double x);
-
 // Reads a JSON number of any kind as a double; nullopt-like NaN is never
 // returned for non-numbers: callers test is_number() first.
 inline double as_double(const Value& v) { return v.get<double>(); }

@@ -8,9 +8,6 @@
 
 namespace plv_json {
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
-bool valid_utf8(std::string_view s);
-
 // Appends `s` as a JSON string literal: quotes, backslashes and control
 // characters escaped (\u00xx in lower case), every byte from 0x20 up as it
 // is, so text that is not UTF-8 stays so (plv_json::dump repairs it first).
@@ -18,9 +15,3 @@ void append_quoted(std::string& out, std::string_view s);
 
 }  // namespace plv_json
 
-namespace plv_json {
-
-// Appends js_number_text(x) (ECMAScript's Number::toString) to `out`.
-void append_js_number(std::string& out, double x);
-
-}  // namespace plv_json

@@ -7,6 +7,7 @@
 #include <utility>
 #include <variant>
 
+#include "plv_base/result.h"
 #include "plv_json/json.h"
 
 namespace plv_pptx_mac_mcp::bridge {
@@ -26,21 +27,10 @@ struct BridgeError {
 
 // A value or a bridge error.
 template <class T>
-class Result {
- public:
-  Result(T value) : v_(std::move(value)) {}
-  Result(BridgeError error) : v_(std::move(error)) {}
-  bool ok() const { return v_.index() == 0; }
-  T& value() { return std::get<0>(v_); }
-  const T& value() const { return std::get<0>(v_); }
-  const BridgeError& error() const { return std::get<1>(v_); }
+using Result = plv_base::Result<T, BridgeError>;
 
- private:
-  std::variant<T, BridgeError> v_;
-};
-
-using Status = Result<std::monostate>;
-inline Status ok_status() { return Status(std::monostate{}); }
+using Status = plv_base::Result<void, BridgeError>;
+inline Status ok_status() { return {}; }
 
 class Addin {
  public:

@@ -102,7 +102,3 @@ Value merged(Value base, const Value& extra);
 std::vector<Spec> powerpoint_specs();
 
 }  // namespace plv_pptx_mac_mcp::tools
-
-namespace plv_pptx_mac_mcp::base64 {
-std::string encode(std::string_view bytes);
-}  // namespace plv_pptx_mac_mcp::base64

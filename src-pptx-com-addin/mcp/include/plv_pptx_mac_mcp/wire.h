@@ -24,16 +24,7 @@ std::string float_text(double d);
 // escaped, as messages quote names and paths.
 std::string quoted(std::string_view text);
 
-// Bytes as UTF-8 text, every invalid sequence replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
-
-// Number of Unicode scalar values of valid UTF-8 text.
-std::size_t char_count(std::string_view text);
-
 // Full Unicode lower case of UTF-8 text.
 std::string lower(std::string_view text);
-
-// Whitespace trimmed at both ends (ASCII and Unicode White_Space).
-std::string_view trim(std::string_view text);
 
 }  // namespace plv_pptx_mac_mcp::wire

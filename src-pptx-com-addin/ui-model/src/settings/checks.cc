@@ -5,7 +5,7 @@
 
 #include "plv_pptx_ui_model/path.h"
 #include "plv_pptx_ui_model/settings.h"
-#include "settings/utf8.h"
+#include "settings/trim_set.h"
 
 namespace plv_pptx_ui_model::settings {
 

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "plv_pptx_ui_model/settings.h"
-#include "settings/utf8.h"
+#include "settings/trim_set.h"
+#include "plv_base/utf8.h"
 
 namespace plv_pptx_ui_model::settings {
 
@@ -71,7 +72,7 @@ std::string js_string(const plv_json::Value& v) {
 
 namespace {
 
-bool is_js_space(std::uint32_t c, bool with_bom) {
+bool is_js_space(char32_t c, bool with_bom) {
   if ((c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680) return true;
   if ((c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
       c == 0x3000)
@@ -82,20 +83,7 @@ bool is_js_space(std::uint32_t c, bool with_bom) {
 }  // namespace
 
 std::string_view trim_set(std::string_view s, bool with_bom) {
-  std::size_t start = 0;
-  while (start < s.size()) {
-    utf8::Decoded d = utf8::decode(s, start);
-    if (!is_js_space(d.code_point, with_bom)) break;
-    start += d.length;
-  }
-  std::size_t end = s.size();
-  while (end > start) {
-    std::size_t begin = utf8::previous(s, end);
-    utf8::Decoded d = utf8::decode(s, begin);
-    if (begin + d.length != end || !is_js_space(d.code_point, with_bom)) break;
-    end = begin;
-  }
-  return s.substr(start, end - start);
+  return plv_base::utf8::trim_if(s, [with_bom](char32_t c) { return is_js_space(c, with_bom); });
 }
 
 std::string_view js_trim(std::string_view s) { return trim_set(s, true); }
@@ -103,9 +91,9 @@ std::string_view js_trim(std::string_view s) { return trim_set(s, true); }
 std::uint64_t utf16_length(std::string_view s) {
   std::uint64_t n = 0;
   for (std::size_t i = 0; i < s.size();) {
-    utf8::Decoded d = utf8::decode(s, i);
-    n += d.code_point > 0xFFFF ? 2 : 1;
-    i += d.length;
+    const plv_base::utf8::Decoded d = plv_base::utf8::decode_at(s, i);
+    n += d.code > 0xFFFF ? 2 : 1;
+    i += d.size;
   }
   return n;
 }
@@ -113,8 +101,8 @@ std::uint64_t utf16_length(std::string_view s) {
 std::string utf16_prefix(std::string_view s, std::uint64_t n) {
   std::uint64_t units = 0;
   for (std::size_t i = 0; i < s.size();) {
-    utf8::Decoded d = utf8::decode(s, i);
-    std::uint64_t w = d.code_point > 0xFFFF ? 2 : 1;
+    const plv_base::utf8::Decoded d = plv_base::utf8::decode_at(s, i);
+    std::uint64_t w = d.code > 0xFFFF ? 2 : 1;
     if (units + w > n) {
       std::string out(s.substr(0, i));
       // Half of a surrogate pair fits: the high surrogate alone decodes as
@@ -123,7 +111,7 @@ std::string utf16_prefix(std::string_view s, std::uint64_t n) {
       return out;
     }
     units += w;
-    i += d.length;
+    i += d.size;
   }
   return std::string(s);
 }

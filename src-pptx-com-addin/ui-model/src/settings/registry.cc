@@ -8,6 +8,7 @@
 #include <string>
 
 #include "plv_pptx_ui_model/settings.h"
+#include "plv_base/hash.h"
 
 namespace plv_pptx_ui_model::settings {
 
@@ -392,16 +393,9 @@ std::uint64_t Registry::number_format_pattern_max_length() const {
 }
 
 std::string startup_line() {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (unsigned char c : SETTINGS_JSON) {
-    h ^= c;
-    h *= 0x100000001b3ull;
-  }
-  static const char kHex[] = "0123456789abcdef";
-  std::string hex(16, '0');
-  for (int i = 15; i >= 0; --i, h >>= 4) hex[static_cast<std::size_t>(i)] = kHex[h & 15];
   return "settings: plv_pptx_ui_model::settings::SETTINGS_JSON " +
-         std::to_string(SETTINGS_JSON.size()) + " bytes fnv1a64 " + hex;
+         std::to_string(SETTINGS_JSON.size()) + " bytes fnv1a64 " +
+         plv_base::hash::hex64(plv_base::hash::fnv1a64(SETTINGS_JSON));
 }
 
 }  // namespace plv_pptx_ui_model::settings

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "plv_pptx_ui/overlay/unbroken.h"
+#include "plv_base/ascii.h"
 
 namespace plv_pptx_ui::overlay_unbroken {
 namespace {
@@ -36,12 +37,6 @@ Rgba grey(float alpha) { return Rgba{128 / 255.0f, 128 / 255.0f, 128 / 255.0f, a
 bool upright(const plv_pptx_scene::Text& t) {
   if (!t.rotation) return false;
   return std::abs(std::fmod(std::abs(*t.rotation), 180.0) - 90) < 1;
-}
-
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
 }
 
 std::vector<std::string> lines_of(const std::string& content) {
@@ -88,7 +83,7 @@ std::vector<paint::Op> ops(const plv_pptx_scene::Scene& scene, const overlay_blu
     const paint::Box b = box_of(e.bounds);
     if (e.text) {
       if (fill) out.push_back(paint::RoundRect{b, 0, *fill, std::nullopt});
-      if (!(b.x1 > b.x0 && b.y1 > b.y0) || trimmed(e.text->content).empty()) continue;
+      if (!(b.x1 > b.x0 && b.y1 > b.y0) || plv_base::ascii::trim_c_space(e.text->content).empty()) continue;
       Rgba ink{0, 0, 0, 1};
       if (e.text->color) ink = read_hex(*e.text->color, 1).value_or(ink);
       const float size = k * static_cast<float>(e.text->size_pt.value_or(10));

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "plv_pptx_ui/plan.h"
+#include "plv_base/hash.h"
 
 namespace plv_pptx_ui::plan {
 
@@ -74,13 +75,10 @@ std::optional<Colour> hex_to_bgr(std::string_view t) {
 }
 
 std::uint32_t digest(const std::vector<PathSeg>& path, std::uint32_t dash) {
-  std::uint32_t h = 2166136261u;
+  std::uint32_t h = plv_base::hash::kFnv32Basis;
   auto eat = [&](std::int64_t v) {
     auto u = static_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i) {
-      h ^= static_cast<std::uint8_t>(u >> (8 * i));
-      h *= 16777619u;
-    }
+    for (int i = 0; i < 8; ++i) h = plv_base::hash::fnv1a32_byte(h, static_cast<std::uint8_t>(u >> (8 * i)));
   };
   eat(static_cast<std::int64_t>(dash));
   for (const auto& seg : path) {
