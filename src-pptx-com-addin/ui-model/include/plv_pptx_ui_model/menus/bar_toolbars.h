@@ -2,10 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "plv_json/json.h"
+
+namespace plv_pptx_ui_model::menus {
+struct Context;
+}  // namespace plv_pptx_ui_model::menus
 
 namespace plv_pptx_ui_model::menus::bar_toolbars {
 
@@ -30,5 +35,10 @@ std::vector<std::string> data_label_part_ids(const plv_json::Value& doc, bool ha
 std::vector<std::string> label_part_ids(const plv_json::Value& doc);
 // Whether any data label of the chart holds a cell text that is not blank.
 bool has_any_cell_text(const plv_json::Value& doc);
+
+// The "Category Position" module of a line chart whose category axis is
+// laid out on points: edge or center alignment of the category positions.
+// None for other chart types and scales.
+std::optional<plv_json::Value> category_alignment_module(const Context& context);
 
 }  // namespace plv_pptx_ui_model::menus::bar_toolbars

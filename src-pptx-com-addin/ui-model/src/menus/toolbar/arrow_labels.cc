@@ -1,5 +1,5 @@
+#include "menus/toolbar/common.h"
 #include "plv_pptx_ui_model/menus/toolbar.h"
-
 #include "plv_pptx_ui_model/settings.h"
 
 namespace plv_pptx_ui_model::menus::toolbar {
@@ -42,7 +42,8 @@ std::vector<std::string> arrow_label_parts(const Value& arrow, std::string_view 
     parts = {"percentage"};
   } else {
     const Value* mode = arrow.is_object() ? plv_json::find(arrow, "displayMode") : nullptr;
-    std::string_view m = mode && mode->is_string() ? std::string_view(mode->get_ref<const std::string&>()) : "";
+    std::string_view m =
+        mode && mode->is_string() ? std::string_view(mode->get_ref<const std::string&>()) : "";
     if (m == "absoluteWithPercentage") {
       parts = {"absolute", "percentage"};
     } else if (m == "percentageWithAbsolute") {
@@ -56,5 +57,31 @@ std::vector<std::string> arrow_label_parts(const Value& arrow, std::string_view 
   if (!arrow_label_text(arrow).empty()) parts.insert(parts.begin(), "label");
   return parts;
 }
+
+std::optional<std::string> annotation_id(const Target& target) {
+  static constexpr std::string_view kAttributes[] = {
+      "arrow-line-id", "data-arrow-id", "data-level-line-id", "data-shaded-region-id",
+      "CAGR-Text-id",  "CAGR-Rect-id",  "level-Rect-id",      "level-Text-id"};
+  for (auto name : kAttributes)
+    if (auto id = detail::nonempty_attr(target, name)) return id;
+  return std::nullopt;
+}
+
+namespace arrow_label_part_options {
+
+void build(const std::vector<std::string>& prefix, const std::vector<std::string>& remaining,
+           std::vector<std::vector<std::string>>& out) {
+  if (!prefix.empty() && std::find(out.begin(), out.end(), prefix) == out.end())
+    out.push_back(prefix);
+  for (std::size_t i = 0; i < remaining.size(); ++i) {
+    std::vector<std::string> longer = prefix;
+    longer.push_back(remaining[i]);
+    std::vector<std::string> rest = remaining;
+    rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(i));
+    build(longer, rest, out);
+  }
+}
+
+}  // namespace arrow_label_part_options
 
 }  // namespace plv_pptx_ui_model::menus::toolbar

@@ -1,0 +1,97 @@
+// The module of one scatter or bubble point.
+#include "menus/toolbar/common.h"
+
+namespace plv_pptx_ui_model::menus::toolbar {
+
+using plv_json::Value;
+
+std::vector<Value> scatter_modules(const Value& document, const Target& target) {
+  const std::uint64_t point = detail::index_attr_or(target, "data-point-index", "data-index");
+  const std::uint64_t series = detail::index_attr(target, "data-series-index");
+  const Value* scatter = detail::member(document, "scatter");
+  const Value* over = detail::member(detail::member(scatter, "overrides"), std::to_string(point));
+  if (over && over->is_null()) over = nullptr;
+  const Value* legend_entry =
+      detail::element(detail::member(detail::member(document, "legend"), "colors"), series);
+  const Value* legend_colour = detail::is_nonempty_text(legend_entry) ? legend_entry : nullptr;
+  // The point's own value (not null), else its series' entry (not null).
+  auto point_or_series = [&](std::string_view key, std::string_view list) -> const Value* {
+    if (const Value* v = detail::member(over, key); detail::present(v)) return v;
+    if (const Value* v = detail::element(detail::member(scatter, list), series); detail::present(v))
+      return v;
+    return nullptr;
+  };
+
+  Value colour;  // null: no colour
+  if (detail::truthy(over)) {
+    if (const Value* c = detail::member(over, "color"); detail::is_text(c)) {
+      colour = *c;
+    } else if (legend_colour) {
+      colour = *legend_colour;
+    }
+  } else {
+    colour = legend_colour ? *legend_colour : Value("#4a90e2");
+  }
+  Value stroke;
+  if (const Value* s = point_or_series("stroke", "seriesStrokes")) {
+    stroke = *s;
+  } else {
+    const auto dark =
+        colour.is_string() ? darker(colour.get_ref<const std::string&>()) : std::nullopt;
+    stroke = Value(dark ? *dark : std::string("#333333"));
+  }
+  const Value* width_value = point_or_series("strokeWidth", "seriesStrokeWidths");
+  const Value width = width_value ? *width_value : Value(1);
+  const Value* dash_value = point_or_series("strokeDashArray", "seriesStrokeDashArrays");
+  const Value dash = dash_value ? *dash_value : Value("");
+  const Value* shape_value = nullptr;
+  for (const Value* candidate :
+       {detail::member(over, "shape"), detail::element(detail::member(scatter, "shapes"), series),
+        detail::member(scatter, "shape")}) {
+    if (detail::present(candidate)) {
+      shape_value = candidate;
+      break;
+    }
+  }
+  const std::string shape =
+      detail::is_nonempty_text(shape_value) ? shape_value->get<std::string>() : "circle";
+  std::string shape_name = "Circle";
+  if (shape == "square") shape_name = "Square";
+  if (shape == "cross") shape_name = "Cross";
+  if (shape == "diamond") shape_name = "Diamond";
+  if (shape == "triangle") shape_name = "Triangle";
+
+  ControlPairs pairs;
+  pairs.emplace_back("fillColor", Value::object({{"type", "colorPicker"}, {"label", "Fill"}}));
+  pairs.emplace_back("strokeColor", Value::object({{"type", "colorPicker"}, {"label", "Stroke"}}));
+  pairs.emplace_back("resetStroke",
+                     Value::object({{"type", "button"}, {"label", "Reset"}, {"icon", "svg"}}));
+  pairs.emplace_back(
+      "strokeStyle",
+      detail::with_stroke_styles(Value::object({{"type", "dropdown"}, {"label", "Stroke Style"}}),
+                                 encode_stroke_style(width, &dash)));
+  pairs.emplace_back(
+      "shape", Value::object({{"type", "dropdown"},
+                              {"label", "Shape"},
+                              {"isObjectOptions", true},
+                              {"options",
+                               shape_options({"Circle", "Square", "Triangle", "Diamond", "Cross"})},
+                              {"currentValue", Value(shape_name)}}));
+  pairs.emplace_back("resetColor",
+                     Value::object({{"type", "button"}, {"label", "Reset"}, {"icon", "svg"}}));
+  Value config = Value::object();
+  config["fillColor"] = std::move(colour);
+  config["strokeColor"] = std::move(stroke);
+  config["strokeWidth"] = width;
+  config["shape"] = Value(shape);
+  config["shapeDisplay"] = Value(shape_name);
+  config["seriesIndex"] = series;
+  config["pointIndex"] = point;
+  config["identity"] = Value("point-" + std::to_string(series) + "-" + std::to_string(point));
+  config["controls"] = controls(std::move(pairs));
+  std::vector<Value> out;
+  out.push_back(detail::module("fillAndStroke", "Fill & Stroke", std::move(config)));
+  return out;
+}
+
+}  // namespace plv_pptx_ui_model::menus::toolbar
