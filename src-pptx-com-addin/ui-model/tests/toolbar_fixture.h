@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "menus/toolbar/standin.h"
 #include "plv_json/json.h"
+#include "plv_pptx_ui_model/menus/context.h"
 
 namespace toolbar_fixture {
 

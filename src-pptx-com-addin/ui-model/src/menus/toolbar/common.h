@@ -9,8 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "menus/toolbar/standin.h"
 #include "plv_json/json.h"
+#include "plv_pptx_ui_model/menus/builders.h"
+#include "plv_pptx_ui_model/menus/context.h"
+#include "plv_pptx_ui_model/menus/parse_float.h"
+#include "plv_pptx_ui_model/menus/routing.h"
+#include "plv_pptx_ui_model/menus/state.h"
 #include "plv_pptx_ui_model/menus/toolbar.h"
 
 namespace plv_pptx_ui_model::menus::toolbar::detail {
@@ -24,17 +28,7 @@ inline const Target& target(const Context& c) { return c.target; }
 
 inline constexpr std::string_view kSides[] = {"left", "right", "bottom", "top"};
 
-// ECMAScript's truth test; an absent value is false.
-inline bool truthy(const Value* v) {
-  if (!v || v->is_null()) return false;
-  if (v->is_boolean()) return v->get<bool>();
-  if (v->is_number()) {
-    const double d = v->get<double>();
-    return d != 0 && !std::isnan(d);
-  }
-  if (v->is_string()) return !v->get_ref<const std::string&>().empty();
-  return true;
-}
+using menus::truthy;
 
 inline bool present(const Value* v) { return v && !v->is_null(); }
 
@@ -85,7 +79,7 @@ inline std::uint64_t index_attr_or(const Target& t, std::string_view first,
 
 // The value of an attribute unless it is absent or empty.
 inline std::optional<std::string> nonempty_attr(const Target& t, std::string_view name) {
-  auto v = t.attr(name);
+  const auto v = t.attr(name);
   if (!v || v->empty()) return std::nullopt;
   return std::string(*v);
 }

@@ -31,12 +31,10 @@ Value controls(ControlPairs pairs) {
 }
 
 Description toolbar(const Context& context, bool suppress) {
-  const routing::Projection projection = routing::project(detail::selection(context), suppress);
-  if (std::holds_alternative<routing::Closed>(projection) ||
-      std::holds_alternative<routing::Mixed>(projection))
-    return closed();
-  if (std::holds_alternative<routing::Nothing>(projection))
-    return present(true, general_modules(context));
+  using Outcome = routing::Projection::Outcome;
+  const Outcome outcome = routing::project(detail::selection(context), suppress).outcome;
+  if (outcome == Outcome::Closed || outcome == Outcome::Mixed) return closed();
+  if (outcome == Outcome::Nothing) return present(true, general_modules(context));
   // The element path looks at the element under the pointer only; the type
   // the selection shares is not passed on.
   return element_toolbar(context, detail::target(context));

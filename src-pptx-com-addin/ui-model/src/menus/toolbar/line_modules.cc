@@ -77,7 +77,7 @@ std::vector<Value> gridline_module(const Context& context, const Target& target)
   } else if (selected.empty()) {
     if (auto by_class = side_class(target, "contextMenu-gridLine-")) side = *by_class;
   }
-  const double tick = parse_float(target.attr("data-tick-value").value_or(std::string()));
+  const double tick = parse_float(target.attr("data-tick-value").value_or(std::string_view()));
   std::vector<Value> out;
   if (std::isnan(tick)) {
     out.push_back(module("gridline", "Gridline", Value()));

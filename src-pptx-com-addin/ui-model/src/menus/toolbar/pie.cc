@@ -1,4 +1,6 @@
 // The modules of a pie slice and of the pie's series labels.
+#include <algorithm>
+
 #include "menus/toolbar/common.h"
 
 namespace plv_pptx_ui_model::menus::toolbar {

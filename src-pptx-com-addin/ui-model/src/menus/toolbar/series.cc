@@ -78,7 +78,7 @@ std::vector<Value> series_line_modules(const Context& context, const Target& tar
       fill_opacity && fill_opacity->is_number() ? fill_opacity->get<double>() : 0.6;
   const std::string stroke = encode_stroke_style(width, &dash);
   const bool secondary = holds_series(detail::facts(context).secondary_bound_series, index);
-  const std::string chart_type = context.chart_type();
+  const std::string chart_type(context.chart_type());
 
   ControlPairs pairs;
   if (!area) {
