@@ -280,8 +280,9 @@ TEST(NativeMenu, SelectionsRunInOrderAndTheThemeChecksFollow) {
   menu.activate("dialog:note");
   menu.poll(app, ctx);
   ASSERT_TRUE(app.dialog.has_value());
-  EXPECT_EQ(app.dialog->id, "comment");
-  EXPECT_EQ(app.dialog->params, R"({"threaded":false})");
+  // A note is the comment dialog in note mode.
+  EXPECT_EQ(app.dialog->id, "note");
+  EXPECT_EQ(app.dialog->values_json(), R"({"text":null})");
   EXPECT_EQ(menu.theme_checks(),
             (std::array<bool, 3>{app.ui_state.system_theme,
                                  !app.ui_state.system_theme && !app.ui_state.dark,

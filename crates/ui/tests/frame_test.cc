@@ -146,7 +146,7 @@ TEST(Frame, HandedOverFilesOpenThroughTheSession) {
   h.frame();
   ASSERT_TRUE(h.app.dialog);
   EXPECT_EQ(h.app.dialog->id, "openPassword");
-  const auto p = nlohmann::json::parse(h.app.dialog->params);
+  const auto p = nlohmann::json::parse(h.app.dialog->values_json());
   EXPECT_EQ(p["name"], "bad.xlsx");
   EXPECT_EQ(p["base64"], "AQID");
   EXPECT_TRUE(h.app.services.pending_opens->files.empty());

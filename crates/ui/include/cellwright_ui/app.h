@@ -79,7 +79,9 @@ struct Services {
   std::function<std::optional<std::string>()> pick_open_path;
   std::function<std::optional<std::string>(const std::string& suggested)> pick_save_path;
   std::function<std::optional<std::string>()> pick_picture_path;
-  std::function<void(std::shared_ptr<std::optional<std::string>> slot)> pick_picture_later;
+  // Hands the slot to the host's picture dialog, which pushes the chosen (file name, bytes)
+  // into it later, from any thread.
+  std::function<void(std::shared_ptr<dialogs::PictureSlot> slot)> pick_picture_later;
   std::function<void(const std::string& url)> open_link;
   std::function<std::optional<std::string>(const std::string& html, const std::string& text)>
       set_clipboard_html;  // none on success, else the error
@@ -137,6 +139,9 @@ class SheetApp {
 
   // ---- dialogs, File view and messages
   std::optional<dialogs::Dialog> dialog;
+  // Whether a text box had the keyboard focus when the last frame ended: the keys of the next
+  // frame's input go to it.
+  bool text_focus_last_frame = false;
   std::optional<backstage::Backstage> backstage;
   std::optional<std::pair<std::string, std::string>> message;
   std::optional<std::pair<std::string, double>> toast;

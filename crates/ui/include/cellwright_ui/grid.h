@@ -3,6 +3,7 @@
 // central area and keeps its state.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +27,11 @@ struct GridState {
 
 // Draws the active sheet in the region.
 void show(SheetApp& app, tk::Ui& ui);
+// Paints one border line from `a` to `b` with the width and dash pattern of its style code
+// (`cellwright_model::style::BorderStyle`), as the sheet shows it.
+void paint_border(tk::Painter& painter, tk::Vec2 a, tk::Vec2 b, std::uint8_t style,
+                  tk::Color color);
+
 // The grid's horizontal scroll bar in `rect`; scrolls the active sheet's saved view.
 void horizontal_scrollbar(SheetApp& app, tk::Ui& ui, tk::Rect rect);
 

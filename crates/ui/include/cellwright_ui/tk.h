@@ -106,22 +106,23 @@ struct Event {
   Key key = Key::None;
   Modifiers mods;
   std::string text;        // Text: UTF-8 characters typed
+  bool repeat = false;     // Key: a press the keyboard's auto-repeat made
 
-  static Event moved(Vec2 p) { return {Kind::PointerMoved, p, {}, false, Key::None, {}, {}}; }
+  static Event moved(Vec2 p) { return {Kind::PointerMoved, p, {}, false, Key::None, {}, {}, false}; }
   static Event press(Vec2 p, Button b = Button::Primary) {
-    return {Kind::PointerButton, p, b, true, Key::None, {}, {}};
+    return {Kind::PointerButton, p, b, true, Key::None, {}, {}, false};
   }
   static Event release(Vec2 p, Button b = Button::Primary) {
-    return {Kind::PointerButton, p, b, false, Key::None, {}, {}};
+    return {Kind::PointerButton, p, b, false, Key::None, {}, {}, false};
   }
-  static Event gone() { return {Kind::PointerGone, {}, {}, false, Key::None, {}, {}}; }
-  static Event scroll(Vec2 delta) { return {Kind::Scroll, delta, {}, false, Key::None, {}, {}}; }
+  static Event gone() { return {Kind::PointerGone, {}, {}, false, Key::None, {}, {}, false}; }
+  static Event scroll(Vec2 delta) { return {Kind::Scroll, delta, {}, false, Key::None, {}, {}, false}; }
   static Event key_down(Key k, Modifiers m = {}) {
-    return {Kind::Key, {}, {}, true, k, m, {}};
+    return {Kind::Key, {}, {}, true, k, m, {}, false};
   }
-  static Event key_up(Key k, Modifiers m = {}) { return {Kind::Key, {}, {}, false, k, m, {}}; }
-  static Event typed(std::string t) { return {Kind::Text, {}, {}, false, Key::None, {}, std::move(t)}; }
-  static Event focus(bool on) { return {Kind::Focus, {}, {}, on, Key::None, {}, {}}; }
+  static Event key_up(Key k, Modifiers m = {}) { return {Kind::Key, {}, {}, false, k, m, {}, false}; }
+  static Event typed(std::string t) { return {Kind::Text, {}, {}, false, Key::None, {}, std::move(t), false}; }
+  static Event focus(bool on) { return {Kind::Focus, {}, {}, on, Key::None, {}, {}, false}; }
 };
 
 // A click at a point: press and release.
@@ -359,6 +360,17 @@ class Context {
   // Panels take their space from the available area, the first drawn the outermost.
   void panel(const PanelOptions& options, const std::function<void(Ui&)>& body);
   void central_panel(const PanelFrame& frame, const std::function<void(Ui&)>& body);
+  // A dialog window: a title bar with a close box over the body, `width` wide and at least
+  // `min_height` high, centred on the screen and `lift` points above its centre. Answers false
+  // when the close box was clicked this frame.
+  struct WindowOptions {
+    std::string id;
+    std::string title;
+    float width = 380;
+    float min_height = 0;
+    float lift = 40;
+  };
+  bool window(const WindowOptions& options, const std::function<void(Ui&)>& body);
   // A free area at a fixed position on a layer ("popup", "tooltip", "foreground").
   void area(const std::string& id, Vec2 pos, const std::string& layer, float max_width,
             bool frame, const std::function<void(Ui&)>& body);
@@ -513,6 +525,15 @@ class Ui {
                       bool request_focus = false);
   Response drag_value(const std::string& id, float* value, float min, float max,
                       std::string_view prefix);
+  // A radio button: a round mark and its caption.
+  Response radio(bool selected, std::string_view text);
+  // A text box of one line (`rows` 1) or several; `password` masks its characters.
+  Response text_edit(const std::string& id, std::string* text, float width, int rows,
+                     bool password, std::string_view hint = {}, bool request_focus = false);
+  // A number dragged by `speed` per point or typed, without limits.
+  Response drag_number(const std::string& id, double* value, double speed, float width = 90);
+  // A straight slider from `min` to `max` with the value shown.
+  Response slider(const std::string& id, float* value, float min, float max, float width);
   Response slider_log(const std::string& id, float* value, float min, float max, float width);
   void separator();
   void tooltip(const Response& r, std::string_view text);

@@ -36,10 +36,13 @@ SheetApp::SheetApp(std::unique_ptr<cellwright_engine::Session> s, Services svc)
 }
 
 void SheetApp::raw_input_hook(std::vector<tk::Event>& events) {
-  if (injected_input.empty()) return;
-  std::vector<tk::Event> batch = std::move(injected_input.front());
-  injected_input.pop_front();
-  events.insert(events.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+  if (!injected_input.empty()) {
+    std::vector<tk::Event> batch = std::move(injected_input.front());
+    injected_input.pop_front();
+    events.insert(events.end(), std::make_move_iterator(batch.begin()),
+                  std::make_move_iterator(batch.end()));
+  }
+  dialogs::take_paste_special_keys(*this, events, text_focus_last_frame);
 }
 
 void SheetApp::logic(tk::Context& ctx) {
@@ -157,6 +160,7 @@ void SheetApp::ui(tk::Context& ctx) {
   widgets::message_box(*this, ctx);
   widgets::link_prompt(*this, ctx);
   widgets::toast(*this, ctx);
+  text_focus_last_frame = ctx.text_field_focused();
   control::issue_screenshots(*this, ctx);
   control::collect_screenshots(*this, ctx);
   const double t1 = now();

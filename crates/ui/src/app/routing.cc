@@ -379,21 +379,9 @@ void SheetApp::open_dialog(std::string_view id, std::string params_json) {
     open_backstage(page && backstage::parse_page(*page) ? *page : "home");
     return;
   }
-  // Pane identifiers open task panes instead of dialogs.
-  if (id == "watch" || id == "formatChart") {
-    task_pane = std::string(id);
-    return;
-  }
-  if (id == "selectionPane") {
-    task_pane = "selection";
-    return;
-  }
-  if (id == "comments") {
-    task_pane.reset();
-    run_or_alert("review.showComments", R"({"on":true})");
-    return;
-  }
-  dialog = dialogs::Dialog::open(*this, id, params.is_null() ? "{}" : params.dump());
+  // The registry's answer replaces the open dialog, also when it is nothing.
+  auto opened = dialogs::Dialog::open(*this, id, params.is_null() ? "{}" : params.dump());
+  dialog = std::move(opened);
 }
 
 void SheetApp::alert(std::string_view error) {

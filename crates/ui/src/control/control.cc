@@ -9,6 +9,7 @@
 #include "app/json_util.h"
 #include "cellwright_core/text_util.h"
 #include "cellwright_ui/app.h"
+#include "cmd/frame.h"
 #include "cmd/table.h"
 #include "plv_base/ascii.h"
 
@@ -18,6 +19,18 @@ namespace {
 using nlohmann::json;
 
 json parse(std::string_view text) { return json_util::parse_or_null(text); }
+
+// A dialog's values as a client sees them: passwords typed in the window are not echoed.
+json visible_values(const dialogs::Dialog& d) {
+  json values = parse(d.values_json());
+  if (!values.is_object()) return json::object();
+  for (auto it = values.begin(); it != values.end(); ++it) {
+    if (cellwright_engine::cmd::is_secret_param(it.key()) && it->is_string() &&
+        !it->get_ref<const std::string&>().empty())
+      *it = "********";
+  }
+  return values;
+}
 
 std::optional<std::string> text_param(const json& p, const char* key) {
   if (!p.is_object()) return std::nullopt;
@@ -284,12 +297,11 @@ std::string inspect(const SheetApp& app, const tk::Context& ctx) {
     snap["editor"] = nullptr;
   }
   if (app.dialog) {
-    json values = parse(app.dialog->params);
-    if (!values.is_object()) values = json::object();
     snap["dialog"] = {{"name", app.dialog->id},
                       {"title", app.dialog->title},
                       {"tab", app.dialog->tab},
-                      {"values", values}};
+                      {"search", app.dialog->search},
+                      {"values", visible_values(*app.dialog)}};
   } else {
     snap["dialog"] = nullptr;
   }
@@ -410,29 +422,26 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
     auto field = text_param(p, "field");
     if (!field) return refuse("missing `field`");
     const json value = p.is_object() && p.contains("value") ? p["value"] : json(nullptr);
-    json values = parse(app.dialog->params);
-    if (!values.is_object()) values = json::object();
     if (*field == "search") {
       app.dialog->search = value.is_string() ? value.get<std::string>() : "";
     } else if (*field == "tab") {
       app.dialog->tab = value.is_string() ? value.get<std::string>() : "";
     } else {
-      values[*field] = value;
-      app.dialog->params = values.dump(-1, ' ', false, kLenient);
+      app.dialog->set_value(*field, value.dump(-1, ' ', false, kLenient));
     }
-    return answer(ok(values.dump(-1, ' ', false, kLenient)));
+    return answer(ok(visible_values(*app.dialog).dump(-1, ' ', false, kLenient)));
   }
   if (method == "ui.dialog.confirm") {
     if (!app.dialog) return answer(err("no dialog is open"));
     dialogs::Dialog d = std::move(*app.dialog);
     app.dialog.reset();
-    if (!d.ok_command) {
+    if (!d.command) {
       app.dialog = std::move(d);
       return answer(err("this dialog has no OK command; drive it with its own commands"));
     }
-    json values = parse(d.params);
-    if (!values.is_object()) values = json::object();
-    const RunResult r = app.run(*d.ok_command, values.dump(-1, ' ', false, kLenient));
+    // The parameters are shaped as the window's OK shapes them, so a client's confirm sends
+    // what the dialog's command needs (column lists, delimiters, pruned validation keys).
+    const RunResult r = app.run(*d.command, dialogs::ok_params(d));
     if (std::holds_alternative<std::string>(r)) app.dialog = std::move(d);
     return answer(wrap(r));
   }
@@ -519,7 +528,16 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
     auto key = name ? key_named(*name) : std::nullopt;
     if (!key) return refuse("unknown or missing `key`");
     const tk::Modifiers m = tk_mods(modifiers(params_json));
-    app.injected_input.push_back({tk::Event::key_down(*key, m), tk::Event::key_up(*key, m)});
+    // "repeat": n adds n presses of the keyboard's auto-repeat before the key is let go.
+    std::vector<tk::Event> batch{tk::Event::key_down(*key, m)};
+    for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count_param(p, "repeat").value_or(0), 64); ++i) {
+      tk::Event again = tk::Event::key_down(*key, m);
+      again.repeat = true;
+      batch.push_back(tk::Event::key_up(*key, m));
+      batch.push_back(again);
+    }
+    batch.push_back(tk::Event::key_up(*key, m));
+    app.injected_input.push_back(std::move(batch));
     return answer(answer_nothing());
   }
   if (method == "ui.text") {

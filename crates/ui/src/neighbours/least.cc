@@ -1,7 +1,7 @@
 // The least of the window's neighbouring parts that the shell needs until their own work
-// lands: the grid fills its area, the ribbon and formula bar reserve their rows, dialogs are
-// remembered by identifier, the File view names its page, key tips pass on queued actions,
-// text boxes have nothing open, formulas are shown as written and data-sheet mode allows all.
+// lands: the grid fills its area, the ribbon and formula bar reserve their rows, the File view
+// names its page, key tips pass on queued actions, text boxes have nothing open, formulas are
+// shown as written and data-sheet mode allows all.
 
 #include <algorithm>
 #include <cctype>
@@ -85,19 +85,6 @@ void show(SheetApp& app, tk::Ui& ui) {
 
 }  // namespace formula_bar
 
-namespace dialogs {
-
-Dialog Dialog::open(SheetApp&, std::string_view id, std::string params_json) {
-  Dialog d;
-  d.id = std::string(id);
-  d.params = std::move(params_json);
-  d.title = d.id;
-  return d;
-}
-
-void show(SheetApp&, tk::Context&) {}
-
-}  // namespace dialogs
 
 namespace backstage {
 

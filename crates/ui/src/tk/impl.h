@@ -153,6 +153,24 @@ void install_allocator();
 void lend(const FontDefinitions& defs);
 void take_back(const FontDefinitions& defs);
 
+// The "Body" text style of the context's look, the toolkit's default font otherwise.
+inline Font body_font(Context& ctx) {
+  auto it = ctx.style().text_styles.find("Body");
+  return it == ctx.style().text_styles.end() ? Font{} : it->second;
+}
+
+// Makes the library draw its own fields in `f` until `pop_font`.
+inline void push_font(Context& ctx, const Font& f) {
+  ImFont* font = ctx.impl().font_for(f);
+  if (font) ImGui::PushFont(font);
+  ImGui::SetWindowFontScale(font ? f.size / (font->FontSize * font->Scale) : 1.f);
+}
+inline void pop_font(Context& ctx, const Font& f) {
+  ImFont* font = ctx.impl().font_for(f);
+  ImGui::SetWindowFontScale(1.f);
+  if (font) ImGui::PopFont();
+}
+
 // Decodes one UTF-8 code point; advances `i`; U+FFFD for a bad sequence.
 std::uint32_t next_code_point(std::string_view s, std::size_t& i);
 

@@ -12,10 +12,6 @@ namespace cellwright_ui::tk {
 
 namespace {
 
-Font body_font(Context& ctx) {
-  auto it = ctx.style().text_styles.find("Body");
-  return it == ctx.style().text_styles.end() ? Font{} : it->second;
-}
 Font button_font(Context& ctx) {
   auto it = ctx.style().text_styles.find("Button");
   return it == ctx.style().text_styles.end() ? Font{} : it->second;
@@ -52,16 +48,6 @@ std::vector<std::string> wrap_text(Context& ctx, std::string_view text, const Fo
   return lines;
 }
 
-void push_font(Context& ctx, const Font& f) {
-  ImFont* font = ctx.impl().font_for(f);
-  if (font) ImGui::PushFont(font);
-  ImGui::SetWindowFontScale(font ? f.size / (font->FontSize * font->Scale) : 1.f);
-}
-void pop_font(Context& ctx, const Font& f) {
-  ImFont* font = ctx.impl().font_for(f);
-  ImGui::SetWindowFontScale(1.f);
-  if (font) ImGui::PopFont();
-}
 
 }  // namespace
 

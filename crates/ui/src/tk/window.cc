@@ -162,7 +162,9 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(const Options& o
     if (action == GLFW_PRESS) m->events.push_back(Event::key_down(k, mods_of(mods)));
     if (action == GLFW_REPEAT) {
       m->events.push_back(Event::key_up(k, mods_of(mods)));
-      m->events.push_back(Event::key_down(k, mods_of(mods)));
+      Event again = Event::key_down(k, mods_of(mods));
+      again.repeat = true;
+      m->events.push_back(again);
     }
     if (action == GLFW_RELEASE) m->events.push_back(Event::key_up(k, mods_of(mods)));
   });

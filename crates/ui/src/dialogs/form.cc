@@ -1,0 +1,138 @@
+// The generic form: one widget per field, every edit written straight into the dialog's
+// values, and the OK and Cancel row under it.
+
+#include <cmath>
+
+#include "cellwright_ui/theme.h"
+#include "cellwright_ui/widgets.h"
+#include "dialogs/json_value.h"
+
+namespace cellwright_ui::dialogs {
+
+namespace {
+
+constexpr float kBoxWidth = 320;
+constexpr float kComboWidth = 300;
+
+std::string shown_text(const Json& v) {
+  if (v.is_string()) return v.get<std::string>();
+  if (v.is_null()) return {};
+  return dump(v);
+}
+
+void choice(tk::Ui& ui, Dialog& dialog, const Field& f) {
+  const Json& v = member(json(dialog.values), f.name);
+  const std::string current = v.is_string() ? v.get<std::string>() : std::string();
+  ui.label(f.label);
+  if (dialog.id == "dataValidation") {
+    std::string closed;
+    for (const auto& [value, label] : f.options) {
+      if (value == current) closed = label;
+    }
+    ui.horizontal([&](tk::Ui& row) {
+      row.combo("dataValidation/" + f.name, closed, [&](tk::Ui& list) {
+        list.set_min_width(kComboWidth);
+        for (const auto& [value, label] : f.options) {
+          if (list.selectable(value == current, label).clicked) {
+            dialog.set_value(f.name, dump(Json(value)));
+            list.close_popup();
+          }
+        }
+      });
+    });
+    return;
+  }
+  for (const auto& [value, label] : f.options) {
+    ui.push_id(f.name);
+    if (ui.radio(value == current, label).clicked) dialog.set_value(f.name, dump(Json(value)));
+    ui.pop_id();
+  }
+}
+
+}  // namespace
+
+void form_fields(tk::Ui& ui, Dialog& dialog) {
+  const std::vector<Field> fields = dialog.fields;
+  ui.grid("form", 1, false, [&](tk::Ui& grid) {
+    for (const Field& f : fields) {
+      Json& map = json(dialog.values);
+      switch (f.kind) {
+        case Field::Kind::Text:
+          grid.vertical([&](tk::Ui& g) {
+            g.label(f.label);
+            std::string text = shown_text(member(map, f.name));
+            const int rows = f.name == "text" ? 4 : 1;
+            if (g.text_edit("field/" + f.name, &text, kBoxWidth, rows, false).changed)
+              json(dialog.values)[f.name] = text;
+          });
+          break;
+        case Field::Kind::Password:
+          grid.vertical([&](tk::Ui& g) {
+            g.label(f.label);
+            const Json& v = member(map, f.name);
+            std::string text = v.is_string() ? v.get<std::string>() : std::string();
+            if (g.text_edit("field/" + f.name, &text, kBoxWidth, 1, !dialog.show_password).changed)
+              json(dialog.values)[f.name] = text;
+            g.push_id(f.name);
+            g.checkbox(&dialog.show_password, "Show password");
+            g.pop_id();
+          });
+          break;
+        case Field::Kind::Number:
+          grid.horizontal(
+              [&](tk::Ui& g) {
+                g.label(f.label);
+                const Json& v = member(map, f.name);
+                double x = v.is_number() ? v.get<double>() : 0.0;
+                if (g.drag_number("field/" + f.name, &x, 0.5).changed)
+                  json(dialog.values)[f.name] = finite_or_null(x);
+              },
+              false, -1, true);
+          break;
+        case Field::Kind::Choice:
+          grid.vertical([&](tk::Ui& g) { choice(g, dialog, f); });
+          break;
+        case Field::Kind::Check: {
+          const Json& v = member(map, f.name);
+          bool on = v.is_boolean() && v.get<bool>();
+          grid.push_id(f.name);
+          if (grid.checkbox(&on, f.label).changed) json(dialog.values)[f.name] = on;
+          grid.pop_id();
+          break;
+        }
+        case Field::Kind::Note: {
+          const theme::Tokens t = theme::Tokens::get(grid.ctx());
+          auto it = grid.ctx().style().text_styles.find("Small");
+          grid.label(
+              f.text, t.text_muted,
+              it == grid.ctx().style().text_styles.end() ? tk::Font{"ui", 11.5f} : it->second,
+              true);
+          break;
+        }
+      }
+      grid.end_row();
+    }
+  });
+}
+
+void ok_cancel(tk::Ui& ui, bool& ok, bool& open) {
+  ui.space(8);
+  tk::Context& ctx = ui.ctx();
+  const theme::Tokens t = theme::Tokens::get(ctx);
+  ui.right_to_left([&](tk::Ui& row) {
+    const std::string ok_text = "   " + widgets::tr(ctx, "OK") + "   ";
+    const tk::Response okr = row.button(ok_text, {}, {}, t.accent);
+    // The accent button carries white text; the toolkit's filled button draws dark text, so
+    // the caption is painted over it.
+    tk::Font f;
+    if (auto it = ctx.style().text_styles.find("Button"); it != ctx.style().text_styles.end())
+      f = it->second;
+    row.painter().fill_rect(okr.rect, 3, okr.hovered ? t.accent_strong : t.accent);
+    row.painter().text(okr.rect.center(), tk::Align::Center, ok_text, f,
+                       tk::Color::rgb(255, 255, 255));
+    if (okr.clicked || ctx.key_pressed(tk::Key::Enter)) ok = true;
+    if (row.button(" " + widgets::tr(ctx, "Cancel") + " ").clicked) open = false;
+  });
+}
+
+}  // namespace cellwright_ui::dialogs

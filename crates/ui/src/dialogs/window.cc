@@ -1,0 +1,269 @@
+// The dialog window: one floating window per frame for the open dialog, its page, the keys
+// that close it, the OK command with the parameters shaped per id, and the stack of dialogs
+// that come back when the one opened from them closes.
+
+#include <algorithm>
+
+#include "cellwright_ui/app.h"
+#include "cellwright_ui/i18n.h"
+#include "dialogs/json_value.h"
+
+namespace cellwright_ui::dialogs {
+
+namespace {
+
+bool blank(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+  });
+}
+
+std::string trim_upper(std::string_view s) {
+  while (!s.empty() && blank(s.substr(0, 1))) s.remove_prefix(1);
+  while (!s.empty() && blank(s.substr(s.size() - 1))) s.remove_suffix(1);
+  std::string out(s);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+Json column_list(std::string_view text) {
+  Json out = Json::array();
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = text.find(',', start);
+    out.push_back(trim_upper(text.substr(
+        start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  return out;
+}
+
+float width_for(std::string_view id) {
+  if (id == "about") return 660;
+  if (id == "recommendedCharts") return 600;
+  if (id == "formatCells") return 560;
+  if (id == "agents" || id == "macros" || id == "journal" || id == "nameManager" ||
+      id == "manageRules" || id == "commandSearch" || id == "insertFunction")
+    return 520;
+  if (id == "solver") return 460;
+  if (id == "analysisToolPak") return 420;
+  return 380;
+}
+
+void draw_page(SheetApp& app, tk::Ui& ui, Dialog& d, bool& ok, bool& open) {
+  const std::string& id = d.id;
+  if (id == "find") return find_replace(app, ui, d, ok);
+  if (id == "goTo") return go_to(app, ui, d, ok);
+  if (id == "sort") return sort(app, ui, d, ok);
+  if (id == "formatCells") return format_cells(app, ui, d, ok);
+  if (id == "commandSearch") return command_search(app, ui, d, ok);
+  if (id == "insertPicture") return insert_picture(app, ui, d, ok, open);
+  const auto type_and_operator = [&d] {
+    const Json& v = json(d.values);
+    return std::make_pair(text_of(v, "type").value_or("any"),
+                          text_of(v, "operator").value_or("between"));
+  };
+  const auto before = type_and_operator();
+  if (id == "dataValidation") d.fields = data_validation_fields(before.first, before.second);
+  form_fields(ui, d);
+  ok_cancel(ui, ok, open);
+  // Another type or operator brings other fields, laid out from the next frame on.
+  if (id == "dataValidation" && type_and_operator() != before) ui.ctx().request_repaint();
+}
+
+// Runs the OK command; `open` is cleared when the dialog is done.
+void confirm(SheetApp& app, Dialog& d, bool& open) {
+  if (d.id == "insertPicture") {
+    std::optional<std::pair<std::uint64_t, std::size_t>> now;
+    if (const auto* doc = app.active_doc())
+      now = std::make_pair(doc->uid, doc->workbook->active_sheet);
+    if (d.origin != now) {
+      app.message = std::make_pair(
+          d.title, std::string("Return to the original worksheet to insert this picture, or "
+                               "cancel and choose another cell."));
+      return;
+    }
+  }
+  if (!d.command) {
+    open = false;
+    return;
+  }
+  const RunResult r = app.run(*d.command, ok_params(d));
+  if (auto* result = std::get_if<JsonText>(&r)) {
+    open = false;
+    if (d.id == "solver") {
+      app.open_dialog("solverResults", result->text);
+    } else if (d.id == "openPassword") {
+      app.after_open(text_of(json(d.values), "path"), *result);
+    }
+    return;
+  }
+  const std::string& m = std::get<std::string>(r);
+  if (d.id == "analysisToolPak" && m.find("already holds data") != std::string::npos) {
+    json(d.values)["askOverwrite"] = true;
+    return;
+  }
+  if (d.id == "openPassword") json(d.values)["password"] = "";
+  app.message = std::make_pair(d.title, clean_error(m));
+}
+
+bool counts_for_paste_special(const tk::Event& e) {
+  if (e.kind != tk::Event::Kind::Key) return false;
+  if (e.mods.ctrl || e.mods.super) return false;
+#ifdef __APPLE__
+  if (e.mods.alt) return false;
+#endif
+  using tk::Key;
+  return e.key == Key::C || e.key == Key::E || e.key == Key::F || e.key == Key::T ||
+         e.key == Key::V;
+}
+
+}  // namespace
+
+std::string ok_params(const Dialog& d) {
+  Json p = json(d.values);
+  const std::string& id = d.id;
+  if (id == "subtotal" || id == "removeDuplicates") {
+    if (auto t = text_of(p, "columnsText"); t && !blank(*t)) p["columns"] = column_list(*t);
+  } else if (id == "cfQuick") {
+    p = Json{{"rule", std::move(p)}};
+  } else if (id == "series") {
+    std::optional<double> stop;
+    if (auto t = text_of(p, "stop")) stop = parse_decimal(*t);
+    if (stop) {
+      p["stop"] = finite_or_null(*stop);
+    } else {
+      p.erase("stop");
+    }
+  } else if (id == "zoom") {
+    if (auto preset = text_of(p, "preset"); preset && !p.contains("percent"))
+      p["percent"] = finite_or_null(parse_decimal(*preset).value_or(100));
+  } else if (id == "allowEditRanges") {
+    for (auto it = p.begin(); it != p.end();) {
+      if (it->is_string() && blank(it->get_ref<const std::string&>())) {
+        it = p.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    const bool remove = flag_of(p, "removePassword").value_or(false);
+    p.erase("removePassword");
+    if (remove) p["password"] = "";
+  } else if (id == "dataValidation") {
+    const std::string type = text_of(p, "type").value_or("any");
+    const std::string op = text_of(p, "operator").value_or("between");
+    const bool free_form = type == "any" || type == "list" || type == "custom";
+    if (!((op == "between" || op == "notBetween") && !free_form)) p.erase("formula2");
+    if (free_form) p.erase("operator");
+    if (type == "any") p.erase("formula1");
+    if (type != "list") p.erase("dropdown");
+  } else if (id == "defineName") {
+    for (const char* key : {"scope", "oldScope"}) {
+      if (text_of(p, key) == "Workbook") p.erase(key);
+    }
+  } else if (id == "textToColumns") {
+    Json delimiters = Json::array();
+    const std::pair<const char*, const char*> boxes[] = {
+        {"tab", "\t"}, {"semicolon", ";"}, {"comma", ","}, {"space", " "}};
+    for (const auto& [key, ch] : boxes) {
+      if (flag_of(p, key).value_or(false)) delimiters.push_back(ch);
+    }
+    p["delimiters"] = std::move(delimiters);
+  }
+  return dump(p);
+}
+
+void take_paste_special_keys(SheetApp& app, std::vector<tk::Event>& events, bool text_focused) {
+  if (!app.dialog || app.dialog->id != "pasteSpecial" || text_focused) return;
+  Json& v = json(app.dialog->values);
+  std::vector<char> letters;
+  for (const tk::Event& e : events) {
+    if (!e.down || !counts_for_paste_special(e)) continue;
+    const char letter =
+        static_cast<char>('a' + (static_cast<int>(e.key) - static_cast<int>(tk::Key::A)));
+    letters.push_back(letter);
+    if (e.repeat) continue;
+    switch (letter) {
+      case 'c':
+        v["what"] = "comments";
+        break;
+      case 'f':
+        v["what"] = "formulas";
+        break;
+      case 't':
+        v["what"] = "formats";
+        break;
+      case 'v':
+        v["what"] = "values";
+        break;
+      case 'e': {
+        const auto on = flag_of(v, "transpose");
+        v["transpose"] = on ? !*on : true;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  std::erase_if(events, [](const tk::Event& e) { return counts_for_paste_special(e); });
+  for (char letter : letters) {
+    auto it = std::find_if(events.begin(), events.end(), [&](const tk::Event& e) {
+      if (e.kind != tk::Event::Kind::Text || e.text.size() != 1) return false;
+      char c = e.text[0];
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      return c == letter;
+    });
+    if (it != events.end()) events.erase(it);
+  }
+}
+
+void show(SheetApp& app, tk::Context& ctx) {
+  if (!app.dialog) return;
+  Dialog d = std::move(*app.dialog);
+  app.dialog.reset();
+  const bool had_message = app.message.has_value();
+  bool ok = false;
+  bool open = true;
+  const float width = width_for(d.id);
+  tk::Context::WindowOptions w;
+  w.id = "dialog/" + d.id;
+  w.title = std::string(app.ui_state.language.tr(d.title));
+  w.width = width;
+  w.min_height = d.id == "insertPicture" ? 240 : 420;
+  const bool window_open = ctx.window(w, [&](tk::Ui& ui) {
+    ui.set_min_width(width - 20);
+    draw_page(app, ui, d, ok, open);
+  });
+
+  if (app.services.open_link) {
+    for (auto& url : ctx.take_opened_urls()) app.services.open_link(url);
+  }
+  if (ctx.key_pressed(tk::Key::Escape) || !window_open) open = false;
+  if (ok) confirm(app, d, open);
+  // A message this frame's Enter or Escape brought up stays until the user answers it; the
+  // message box drawn next must not take the same key as its answer.
+  if (!had_message && app.message) {
+    while (ctx.consume_key(tk::Key::Enter, ctx.modifiers())) {
+    }
+    while (ctx.consume_key(tk::Key::Enter)) {
+    }
+    while (ctx.consume_key(tk::Key::Escape)) {
+    }
+  }
+  if (app.dialog) {
+    if (open && d.id != "goTo") {
+      app.dialog->parent = std::make_unique<Dialog>(std::move(d));
+    } else if (!app.dialog->parent) {
+      app.dialog->parent = std::move(d.parent);
+    }
+  } else if (open) {
+    app.dialog = std::move(d);
+  } else if (d.parent) {
+    app.dialog = std::move(*d.parent);
+  }
+}
+
+}  // namespace cellwright_ui::dialogs
