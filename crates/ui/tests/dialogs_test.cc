@@ -318,7 +318,7 @@ TEST(DialogOk, ParametersAreShapedPerId) {
 
 // ---- the window, frame by frame
 
-struct Window : ::testing::Test {
+struct DialogWindow : ::testing::Test {
   Headless h;
   void open_dialog(std::string_view id, const json& params = json::object()) {
     h.app.open_dialog(id, params.dump());
@@ -330,7 +330,7 @@ struct Window : ::testing::Test {
   void ok_button() { h.click_text("   OK   "); }
 };
 
-TEST_F(Window, TheRoadOfOneDialog) {
+TEST_F(DialogWindow, TheRoadOfOneDialog) {
   open_dialog("insertCells");
   EXPECT_TRUE(h.text_rect("Insert", "dialog"));
   h.click_text("Shift cells right");
@@ -342,7 +342,7 @@ TEST_F(Window, TheRoadOfOneDialog) {
   EXPECT_EQ(sent[0].params, json({{"shift", "right"}}));
 }
 
-TEST_F(Window, AFailedOkShowsTheMessageAndKeepsTheDialog) {
+TEST_F(DialogWindow, AFailedOkShowsTheMessageAndKeepsTheDialog) {
   h.answer = [](std::string_view name, const std::string&) -> std::optional<RunResult> {
     if (name == "sheet.rename")
       return RunResult(std::string("`sheet.rename`: That name is taken."));
@@ -356,7 +356,7 @@ TEST_F(Window, AFailedOkShowsTheMessageAndKeepsTheDialog) {
             std::make_pair(std::string("Rename Sheet"), std::string("That name is taken.")));
 }
 
-TEST_F(Window, EscapeInATextBoxClosesAndTheParentComesBack) {
+TEST_F(DialogWindow, EscapeInATextBoxClosesAndTheParentComesBack) {
   open_dialog("renameSheet");
   // A dialog opened from this one while it draws keeps it as its parent.
   Dialog child = *Dialog::open(h.app, "zoom", "{}");
@@ -376,7 +376,7 @@ TEST_F(Window, EscapeInATextBoxClosesAndTheParentComesBack) {
   EXPECT_FALSE(h.app.dialog);
 }
 
-TEST_F(Window, GoToHandsItsPlaceToGoToSpecial) {
+TEST_F(DialogWindow, GoToHandsItsPlaceToGoToSpecial) {
   open_dialog("goTo");
   h.click_text("Special…");
   ASSERT_TRUE(h.app.dialog);
@@ -386,7 +386,7 @@ TEST_F(Window, GoToHandsItsPlaceToGoToSpecial) {
   EXPECT_FALSE(h.app.dialog);
 }
 
-TEST_F(Window, SolverResultsFollowASuccessfulSolve) {
+TEST_F(DialogWindow, SolverResultsFollowASuccessfulSolve) {
   h.answer = [](std::string_view name, const std::string&) -> std::optional<RunResult> {
     if (name == "data.solver") return RunResult(JsonText{R"({"status":"found"})"});
     return std::nullopt;
@@ -401,7 +401,7 @@ TEST_F(Window, SolverResultsFollowASuccessfulSolve) {
   EXPECT_FALSE(h.app.dialog);
 }
 
-TEST_F(Window, PasteSpecialLettersWithoutFocus) {
+TEST_F(DialogWindow, PasteSpecialLettersWithoutFocus) {
   open_dialog("pasteSpecial");
   struct Step {
     tk::Key key;
@@ -436,7 +436,7 @@ TEST_F(Window, PasteSpecialLettersWithoutFocus) {
   EXPECT_FALSE(h.app.edit);
 }
 
-TEST_F(Window, SortConfirmedAtOnce) {
+TEST_F(DialogWindow, SortConfirmedAtOnce) {
   open_dialog("sort");
   press(tk::Key::Enter);
   EXPECT_FALSE(h.app.dialog);
@@ -446,7 +446,7 @@ TEST_F(Window, SortConfirmedAtOnce) {
             R"({"header":true,"keys":[{"by":"values","column":"A","order":"asc"}]})");
 }
 
-TEST_F(Window, SortLevelsAddRemoveAndUpperCase) {
+TEST_F(DialogWindow, SortLevelsAddRemoveAndUpperCase) {
   open_dialog("sort");
   h.click_text("+ Add Level");
   h.click_text("+ Add Level");
@@ -469,7 +469,7 @@ TEST_F(Window, SortLevelsAddRemoveAndUpperCase) {
   EXPECT_TRUE(h.sent_named("data.sort").empty());
 }
 
-TEST_F(Window, ReplaceAllToastsTheCountAndFindAllListsResults) {
+TEST_F(DialogWindow, ReplaceAllToastsTheCountAndFindAllListsResults) {
   h.answer = [](std::string_view name, const std::string& p) -> std::optional<RunResult> {
     if (name == "edit.replace") return RunResult(JsonText{R"({"replaced":5})"});
     if (name == "edit.find" && json::parse(p).value("all", false))
@@ -505,7 +505,7 @@ TEST_F(Window, ReplaceAllToastsTheCountAndFindAllListsResults) {
   EXPECT_TRUE(h.app.dialog);
 }
 
-TEST_F(Window, InsertPictureTakesPickedFilesUpTo16MiB) {
+TEST_F(DialogWindow, InsertPictureTakesPickedFilesUpTo16MiB) {
   std::shared_ptr<dialogs::PictureSlot> slot;
   h.app.services.pick_picture_later = [&](std::shared_ptr<dialogs::PictureSlot> s) { slot = s; };
   open_dialog("insertPicture");
@@ -547,7 +547,7 @@ TEST_F(Window, InsertPictureTakesPickedFilesUpTo16MiB) {
   EXPECT_TRUE(h.app.dialog);
 }
 
-TEST_F(Window, SearchCommandsListsAtMost40WithPaths) {
+TEST_F(DialogWindow, SearchCommandsListsAtMost40WithPaths) {
   const auto all = dialogs::command_entries(h.app, "");
   ASSERT_EQ(all.size(), 40u);
   bool path_seen = false;
@@ -566,7 +566,7 @@ TEST_F(Window, SearchCommandsListsAtMost40WithPaths) {
   EXPECT_EQ(h.sent_named(upper[0].id).size(), 1u);
 }
 
-TEST_F(Window, FormatCellsKeepsVerticalTextUntilTheSliderMoves) {
+TEST_F(DialogWindow, FormatCellsKeepsVerticalTextUntilTheSliderMoves) {
   (void)h.app.run("home.formatCells", R"({"style":{"align":{"rotation":255}}})");
   open_dialog("formatCells", {{"tab", "Alignment"}});
   h.settle();
@@ -576,7 +576,7 @@ TEST_F(Window, FormatCellsKeepsVerticalTextUntilTheSliderMoves) {
   EXPECT_EQ(sent.back().params["style"]["align"]["rotation"], 255);
 }
 
-TEST_F(Window, FormatCellsBorderTabSetsStylesAndKeepsColours) {
+TEST_F(DialogWindow, FormatCellsBorderTabSetsStylesAndKeepsColours) {
   (void)h.app.run(
       "home.formatCells",
       R"({"style":{"borders":{"top":{"style":"Thin","color":{"Rgb":16711680}},"diag_down":{"style":"Thin","color":"Auto"}}}})");
@@ -599,7 +599,7 @@ TEST_F(Window, FormatCellsBorderTabSetsStylesAndKeepsColours) {
   EXPECT_EQ(h.sent_named("home.formatCells").size(), 2u);
 }
 
-TEST_F(Window, FormatCellsNumberTabFollowsTheCode) {
+TEST_F(DialogWindow, FormatCellsNumberTabFollowsTheCode) {
   (void)h.app.run("cell.set", R"({"cell":"A1","value":"0.25"})");
   (void)h.app.run("home.formatCells", R"({"style":{"num_fmt":"0.00%"}})");
   open_dialog("formatCells");

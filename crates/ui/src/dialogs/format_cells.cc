@@ -265,7 +265,7 @@ void border_tab(SheetApp& app, tk::Ui& ui, st::Style& s) {
             row.pop_id();
           }
         },
-        true);
+        false, -1, true);
     ui.pop_id();
   }
   const auto* doc = app.active_doc();
