@@ -145,11 +145,11 @@ TEST(OverlayView, SeriesLabelsKnowTheirWayBackToTheirAutomaticPlace) {
   for (const auto* l : series) {
     EXPECT_EQ(l->path, "directLabels.overrides." + l->id.substr(12) + ".manualPlacement");
   }
-  // Series 1 is stored 4 pixels right of and 6 above its automatic place:
-  // its way back is 3 points left and 4.5 points down.
+  // Series 1 is stored 2 pixels right of and 6 above its automatic place:
+  // its way back is 1.5 points left and 4.5 points down.
   const auto* moved = c.labels->path("directLabel-1");
   ASSERT_TRUE(moved);
-  EXPECT_NEAR(moved->auto_dx, -3, 1e-6);
+  EXPECT_NEAR(moved->auto_dx, -1.5, 1e-6);
   EXPECT_NEAR(moved->auto_dy, 4.5, 1e-6);
   const auto* kept = c.labels->path("directLabel-0");
   ASSERT_TRUE(kept);

@@ -353,14 +353,14 @@ TEST(SampleDrags, ScatterSizeAndDirectLabels) {
   EXPECT_EQ(run->size(), 2u);
   EXPECT_TRUE(ui::series_labels::chip_box(line, elements, {0, 0, 600, 338}));
   // An arrow key moves a label from where it is drawn now: the stored
-  // offset (4, -6) one pixel further right.
+  // offset (2, -6) one pixel further right.
   const auto l = laid(line);
   const auto scene = std::get<plv_pptx_scene::Scene>(ui::platform::layout(line));
   ASSERT_EQ(ui::series_labels::to_base(l, scene).size(), 2u);
   const auto right = ui::series_labels::nudge(l, scene, {1}, 39, false);
   ASSERT_TRUE(right);
   const Value nudged = ran(*right, line);
-  EXPECT_EQ(nudged["directLabels"]["overrides"]["1"]["manualPlacement"]["dx"], Value(5.0));
+  EXPECT_EQ(nudged["directLabels"]["overrides"]["1"]["manualPlacement"]["dx"], Value(3.0));
   const auto far = ui::series_labels::nudge(l, scene, {0}, 40, true);
   ASSERT_TRUE(far);
   EXPECT_GT(plv_json::as_double(ran(*far, line)["directLabels"]["overrides"]["0"]["manualPlacement"]["dy"]), 9.9);
