@@ -24,9 +24,9 @@ class Unported : public MenuModel {
                                                                      const Value&) override {
     return std::string("not_ported: the chart menu model is not part of this helper yet");
   }
-  ToolbarBuilt toolbar_for_all(const Value&, const plv_pptx_scene::Scene&, const std::optional<std::string>&,
-                               const std::vector<std::string>&) override {
-    return {};
+  ToolbarBuilt toolbar_for_all(const Value& document, const plv_pptx_scene::Scene& scene,
+                               const std::optional<std::string>& key, const std::vector<std::string>& extra_ids) override {
+    return described_toolbar(document, scene, key, extra_ids);
   }
   std::optional<plv_pptx_ui_model::commands::Command> command(const ta::Button&, std::optional<std::size_t>,
                                                               const std::optional<std::string>&, const Value&,

@@ -23,6 +23,7 @@
 #include "plv_pptx_mac_helper/exit_watch.h"
 #include "plv_pptx_mac_helper/guard.h"
 #include "plv_pptx_mac_helper/mac_platform.h"
+#include "plv_pptx_mac_helper/overlay/card.h"
 #include "plv_pptx_mac_helper/main_loop.h"
 #include "plv_pptx_mac_helper/parity.h"
 #include "plv_pptx_mac_helper/protocol.h"
@@ -184,6 +185,8 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   boot::starters::start_thread(err);
   err << plv_pptx_ui_model::settings::startup_line() << "\n";
   helper.set_state_dir(state);
+  // The add-in settings file, whose toolbar layout the overlay's card reads.
+  if (!state.empty()) overlay::SETTINGS = state / "pptx-mac-addin.json";
   auto queue = std::make_shared<server::RequestQueue>();
   auto push = std::make_shared<Push>();
   std::optional<std::int32_t> powerpoint;

@@ -41,7 +41,7 @@ class Script final : public ov::Session {
     calls.push_back("paint");
     answer += "b\tpaint\n";
   }
-  void card(const h::chart::Chart& chart, std::string& answer) override {
+  void card(h::chart::Chart& chart, std::string& answer) override {
     calls.push_back("card");
     answer += "card\t" + chart.id + "\n";
   }
@@ -276,7 +276,7 @@ TEST(OverlaySettle, ANewCurrentChartThatWasNotWrittenSendsItsGeometry) {
     }
     void sync(const Helper&) override {}
     void paint(std::string&) override {}
-    void card(const h::chart::Chart&, std::string&) override {}
+    void card(h::chart::Chart&, std::string&) override {}
     std::optional<ov::Point> last_pointer() const override { return std::nullopt; }
     void hover_at(double, double) override {}
     void cursor_at(double, double, std::string&) override {}

@@ -270,7 +270,9 @@ TEST_F(Placed, EveryExampleIsHitAndOutlinedWhereItIsDrawn) {
     const long col = std::lround(kSlideX + left + (right - left) / 4);
     const auto fl = first_ink(*whole, std::lround(kSlideX + left) - 30, 1, row, true, 300, 1);
     const auto fr = first_ink(*whole, std::lround(kSlideX + right) + 30, -1, row, true, 300, 1);
-    const auto ft = first_ink(*whole, std::lround(kSlideY + top) - 30, 1, col, false, 200, 1);
+    // From above, the walk starts below the floating toolbar card, which
+    // sits 12 pixels above the frame.
+    const auto ft = first_ink(*whole, std::lround(kSlideY + top) - 10, 1, col, false, 200, 1);
     const auto fb = first_ink(*whole, std::lround(kSlideY + bottom) + 30, -1, col, false, 200, 1);
     ASSERT_TRUE(fl && fr && ft && fb) << "no frame drawn around the chart";
     auto on_some = [&](double px, auto side) {

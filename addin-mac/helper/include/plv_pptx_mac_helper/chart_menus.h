@@ -33,8 +33,8 @@ struct ToolbarBuilt {
 };
 
 // The menu and toolbar model. Until it is part of the helper, the model in
-// place answers every menu with the "not_ported" error, builds empty
-// toolbars and finds no command for a press.
+// place answers every menu with the "not_ported" error, builds toolbars from
+// the element toolbar's description and finds no command for a press.
 class MenuModel {
  public:
   virtual ~MenuModel() = default;
@@ -56,6 +56,11 @@ class MenuModel {
   // The colour as a value in the form of the button's existing options.
   virtual plv_json::Value in_form_of(const std::vector<toolbar_actions::Option>& options, const std::string& colour) = 0;
 };
+// The toolbar of the element toolbar's description for the selection key
+// (none: the chart as a whole), as rows.
+ToolbarBuilt described_toolbar(const plv_json::Value& document, const plv_pptx_scene::Scene& scene,
+                               const std::optional<std::string>& key, const std::vector<std::string>& extra_ids);
+
 // The model the sessions use; `use_menu_model` replaces it (null: the
 // model in place), for tests.
 MenuModel& menu_model();

@@ -16,6 +16,7 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_mac_helper/chart_menus.h"
+#include "plv_pptx_mac_helper/overlay/card.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/text_format.h"
 #include "plv_pptx_scene/scene.h"
@@ -122,6 +123,8 @@ struct Chart {
   std::vector<plv_json::Value> menu_items;
   std::optional<std::vector<std::optional<plv_pptx_ui_model::commands::Command>>> menu_commands;
   std::optional<ToolbarState> toolbar_state;
+  // The floating toolbar card last written for the chart.
+  overlay::CardRecord card;
   // When the last toolbar press came (wall-clock ms; 0: none yet).
   double pressed_ms = 0;
   // The "Q" lines of the menu for the selection key and element ids.

@@ -546,8 +546,11 @@ void Shown::paint(std::string& answer) {
   for (const auto& op : painted->ops) op_line(answer, op);
 }
 
-void Shown::card(const chart::Chart&, std::string&) {
-  // The floating toolbar card is drawn by the card's own lines, not built yet.
+void Shown::card(chart::Chart& chart, std::string& answer) {
+  const std::int32_t width = known_->map ? known_->map->pane_x1 : 0;
+  const std::int32_t height = known_->map ? known_->map->pane_y1 : 0;
+  MacHost host;
+  overlay::card(state_, chart, width, height, answer, card_scale_, host.now_ms());
 }
 
 // ---- Replays for the settle step -----------------------------------------------

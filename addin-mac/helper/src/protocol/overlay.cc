@@ -82,11 +82,15 @@ Handled view(Ctx& c, const Request& r) {
   PLV_TRY(scale, r.number(5));
   PLV_TRY(width, r.number(6));
   PLV_TRY(height, r.number(7));
+  // The card number is the scale the floating card is drawn at; the two
+  // whole numbers before it are the pane's size.
+  double card_scale = 1;
   if (r.has(8)) {
     PLV_TRY(card, r.number(8));
-    (void)card;
+    if (std::isfinite(card) && card > 0) card_scale = std::min(card, 16.0);
   }
   s.set_map(ox, oy, scale, pixel(width), pixel(height));
+  s.set_card_scale(card_scale);
   if (!chart_id.empty()) {
     const auto key = s.known().pick(chart_id);
     const bool selected = std::find(slot.selected.begin(), slot.selected.end(), key.b) != slot.selected.end();
@@ -113,6 +117,14 @@ Handled pointer(Ctx& c, const Request& r) {
   const std::string_view w = r.word();
   const std::uint8_t kind = w == "om" ? ((bits & 8) ? 1 : 0) : w == "od" ? 2 : w == "ou" ? 3 : w == "or" ? 4 : 5;
   const std::int32_t px = pixel(x), py = pixel(y);
+  // A press places the card afresh and takes the keyboard focus off it.
+  if (kind == 2 || kind == 4) {
+    auto held = c.state.charts.find(c.state.shown->current);
+    if (held != c.state.charts.end()) {
+      held->second.card.focus.reset();
+      held->second.card.placed_ms.reset();
+    }
+  }
   // A resize that may follow a press on a grip previews the charts it
   // carries from their documents.
   if (kind == 2 && s->state().corner_at(px, py)) {
@@ -145,22 +157,59 @@ Handled key(Ctx& c, const Request& r) {
   PLV_TRY(name, r.text(1));
   PLV_TRY(mods, r.number(2));
   const std::uint8_t bits = to_u8(mods);
+  auto held = c.state.charts.find(c.state.shown->current);
+  overlay::CardRecord* card = held != c.state.charts.end() ? &held->second.card : nullptr;
+  const bool focused = card && card->focus.has_value();
+  const bool card_key = name == "f6" || name == "tab" || name == "end" || name == "home" || name == "space" ||
+                        name == "return" ||
+                        (focused && (name == "up" || name == "esc" || name == "left" || name == "down" ||
+                                     name == "right"));
+  if (!card_key) {
+    const bool handled = s->key(name, packed(bits));
+    return tail(c, *s, std::string("k\t") + (handled ? "1" : "0") + "\n", false);
+  }
+  if (!card) return Error{"stale", "the shown chart is not loaded"};
+  std::string out;
+  // Activating answers the focused control's id for the bridge to press.
+  auto activate = [&] {
+    const auto id = overlay::card_focused(*card);
+    if (!id) return false;
+    std::string shown = *id;
+    std::replace(shown.begin(), shown.end(), '\t', ' ');
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    out += "R\t" + shown + "\n";
+    return true;
+  };
+  const bool backwards = bits == 255 || (bits & 2) != 0;
   bool handled = false;
-  const bool card_key = name == "f6" || name == "tab" || name == "end" || name == "home" ||
-                        name == "space" || name == "return";
-  if (card_key && c.state.charts.find(c.state.shown->current) == c.state.charts.end()) {
-    return Error{"stale", "the shown chart is not loaded"};
+  if (name == "f6") {
+    if (focused) {
+      card->focus.reset();
+      handled = true;
+    } else {
+      handled = overlay::card_tab(*card, false);
+    }
+  } else if (name == "tab") {
+    // Over the slide Tab steps through the slide's charts.
+    handled = focused ? overlay::card_tab(*card, backwards) : s->slide_tab(backwards);
+  } else if (name == "esc") {
+    card->focus.reset();
+    handled = true;
+  } else if (name == "home") {
+    handled = focused && overlay::card_home(*card);
+  } else if (name == "end") {
+    handled = focused && overlay::card_end(*card);
+  } else if (name == "left" || name == "right") {
+    handled = overlay::card_tab(*card, name == "left");
+  } else if (name == "up") {
+    handled = true;
+  } else if (name == "down") {
+    handled = overlay::card_focused_list(*card) ? activate() : true;
+  } else {  // "space", "return"
+    handled = activate();
   }
-  if (name == "tab") {
-    // The toolbar card takes Tab once it exists; over the slide Tab steps
-    // through the slide's shapes.
-    handled = s->slide_tab(bits == 255 || (bits & 2) != 0);
-  } else if (name == "f6" || name == "end" || name == "home" || name == "space" || name == "return") {
-    handled = false;  // keys of the toolbar card, which has no controls yet
-  } else {
-    handled = s->key(name, packed(bits));
-  }
-  return tail(c, *s, std::string("k\t") + (handled ? "1" : "0") + "\n", false);
+  out += std::string("k\t") + (handled ? "1" : "0") + "\n";
+  return tail(c, *s, std::move(out), false);
 }
 
 Handled hit(Ctx& c, const Request& r) {

@@ -85,7 +85,7 @@ class Session {
   virtual void sync(const protocol::Helper& helper) = 0;
   virtual void paint(std::string& answer) = 0;
   // The floating toolbar card of a held chart.
-  virtual void card(const chart::Chart& chart, std::string& answer) = 0;
+  virtual void card(chart::Chart& chart, std::string& answer) = 0;
   // Replays of deferred pointer events on the interaction state.
   virtual std::optional<Point> last_pointer() const = 0;
   virtual void hover_at(double x, double y) = 0;

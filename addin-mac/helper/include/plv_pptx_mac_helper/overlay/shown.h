@@ -127,6 +127,8 @@ class Shown final : public Session {
   // Points the session at the dispatcher's slide state for this request.
   void bind(protocol::Shown& slot);
   void set_map(double origin_x, double origin_y, double scale, std::int32_t width, std::int32_t height);
+  // The scale the floating toolbar card is drawn at.
+  void set_card_scale(double scale) { card_scale_ = scale; }
 
   // Pointer kinds: 0 hover, 1 move with the button down, 2 press, 3 release,
   // 4 right press, 5 leave. True when the overlay takes the event.
@@ -149,7 +151,7 @@ class Shown final : public Session {
   Requests flush(std::string& answer) override;
   void sync(const protocol::Helper& helper) override;
   void paint(std::string& answer) override;
-  void card(const chart::Chart& chart, std::string& answer) override;
+  void card(chart::Chart& chart, std::string& answer) override;
   std::optional<Point> last_pointer() const override;
   void hover_at(double x, double y) override;
   void cursor_at(double x, double y, std::string& answer) override;
@@ -173,6 +175,7 @@ class Shown final : public Session {
   std::optional<std::size_t> gap_request_;
   std::vector<std::string> timers_;  // "q" lines queued by the session itself
   std::string reported_;             // the element last reported
+  double card_scale_ = 1;
 };
 
 }  // namespace plv_pptx_mac_helper::overlay

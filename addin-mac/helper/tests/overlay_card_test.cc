@@ -1,0 +1,332 @@
+// The floating toolbar card: where it sits, which layout the settings file
+// picks, its keyboard focus, and the card lines and keys through the
+// dispatcher, with a scripted menu model and a kit that counts its layouts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_mac_helper/chart_session.h"
+#include "plv_pptx_mac_helper/overlay/card.h"
+#include "plv_pptx_mac_helper/protocol.h"
+
+namespace overlay_card_test {
+
+namespace h = plv_pptx_mac_helper;
+namespace ov = plv_pptx_mac_helper::overlay;
+namespace ta = plv_pptx_ui_model::menus::toolbar_actions;
+namespace fs = std::filesystem;
+using plv_json::Value;
+
+std::vector<std::string> lines_with(const std::string& text, std::string_view kind) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.size() > kind.size() && line.compare(0, kind.size(), kind) == 0 &&
+        line[kind.size()] == '\t')
+      out.push_back(line);
+  return out;
+}
+
+// The first n lines of an answer, line feeds included.
+std::string first_lines(const std::string& text, int n) {
+  std::size_t end = 0;
+  for (int i = 0; i < n && end != std::string::npos; ++i) {
+    end = text.find('\n', end);
+    if (end != std::string::npos) ++end;
+  }
+  return text.substr(0, end);
+}
+
+// ---- Placement ---------------------------------------------------------------------
+
+TEST(CardPlace, CardAndListLayouts) {
+  using L = ov::Layout;
+  struct Case {
+    ov::PixelBox anchor, element;
+    bool around;
+    L layout;
+    float w, h;
+    double scale;
+    float pane_w, pane_h;
+    float x, y;
+  };
+  const Case cases[] = {
+      // Room above: centred, 12 × scale above the frame.
+      {{100, 200, 500, 400}, {100, 200, 500, 400}, true, L::Card, 200, 40, 1, 960, 540, 200, 148},
+      {{100, 200, 500, 400}, {100, 200, 500, 400}, true, L::Card, 200, 40, 2, 960, 540, 200, 136},
+      // At the top of the pane: below the frame's top edge.
+      {{100, 10, 500, 400}, {100, 10, 500, 400}, true, L::Card, 200, 40, 1, 960, 540, 200, 22},
+      // Wider than the pane: at x = 0.
+      {{0, 100, 200, 300}, {0, 100, 200, 300}, true, L::Card, 300, 40, 1, 200, 540, 0, 48},
+      // A list beside selected elements flips left at the right edge.
+      {{0, 0, 960, 540}, {850, 100, 900, 120}, false, L::List, 120, 200, 1, 960, 540, 718, 100},
+      {{0, 0, 960, 540}, {100, 100, 150, 120}, false, L::List, 120, 200, 1, 960, 540, 162, 100},
+      // A list around the chart: above, else below, right, left.
+      {{100, 300, 500, 400}, {}, true, L::List, 120, 200, 1, 960, 540, 100, 88},
+      {{100, 100, 500, 200}, {}, true, L::List, 120, 200, 1, 960, 540, 100, 212},
+      {{100, 100, 500, 500}, {}, true, L::List, 120, 200, 1, 960, 540, 512, 100},
+      {{300, 100, 900, 500}, {}, true, L::List, 120, 200, 1, 960, 540, 168, 100},
+      // No room anywhere: above, then kept in the pane.
+      {{10, 100, 950, 500}, {}, true, L::List, 120, 200, 1, 960, 540, 10, 0},
+  };
+  for (const Case& c : cases) {
+    const auto [x, y] =
+        ov::place(c.anchor, c.element, c.around, c.layout, c.w, c.h, c.scale, c.pane_w, c.pane_h);
+    EXPECT_EQ(x, c.x) << c.anchor.x0 << "," << c.anchor.y0 << " list " << (c.layout == L::List);
+    EXPECT_EQ(y, c.y) << c.anchor.x0 << "," << c.anchor.y0 << " list " << (c.layout == L::List);
+  }
+}
+
+// ---- The settings file -----------------------------------------------------------------
+
+TEST(CardSettings, ToolbarLayout) {
+  const fs::path dir = fs::temp_directory_path() / ("plv-card-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path file = dir / "pptx-mac-addin.json";
+  ov::SETTINGS = file;
+  EXPECT_EQ(ov::layout_setting(), ov::Layout::Card);  // no file yet
+  struct Case {
+    std::string text;
+    ov::Layout layout;
+  };
+  const Case cases[] = {
+      {R"({"toolbar_layout": "list"})", ov::Layout::List},
+      {R"({"toolbar_layout": "List"})", ov::Layout::Card},
+      {R"({"toolbar_layout": ["list"]})", ov::Layout::Card},
+      {R"({"toolbar_layout": "list")", ov::Layout::Card},
+      {R"(["list"])", ov::Layout::Card},
+      {R"({"other": 1, "toolbar_layout": "list"})", ov::Layout::List},
+      {R"({"toolbar_layout": "list", "pad": ")" + std::string(70000, 'x') + "\"}",
+       ov::Layout::Card},
+  };
+  auto stamp = fs::file_time_type::clock::now();
+  for (const Case& c : cases) {
+    std::ofstream(file, std::ios::trunc) << c.text;
+    // A new modification time for each text, so the file is read again.
+    stamp += std::chrono::seconds(2);
+    fs::last_write_time(file, stamp);
+    EXPECT_EQ(ov::layout_setting(), c.layout) << c.text.substr(0, 40);
+  }
+  ov::SETTINGS.reset();
+  EXPECT_EQ(ov::layout_setting(), ov::Layout::Card);
+  fs::remove_all(dir);
+}
+
+// ---- Focus ---------------------------------------------------------------------------------
+
+TEST(CardFocus, TabWrapsOverEnabledControls) {
+  ov::CardRecord r;
+  EXPECT_FALSE(ov::card_tab(r, false));
+  EXPECT_FALSE(r.focus);
+  auto stop = [](const char* id, bool enabled, bool list) {
+    ov::CardStop s;
+    s.id = id;
+    s.spec.enabled = enabled;
+    s.opens_popup = list;
+    return s;
+  };
+  r.stops = {stop("a", true, false), stop("b", false, false), stop("c", true, true)};
+  EXPECT_TRUE(ov::card_tab(r, false));
+  EXPECT_EQ(ov::card_focused(r), "a");
+  EXPECT_FALSE(ov::card_focused_list(r));
+  EXPECT_TRUE(ov::card_tab(r, false));
+  EXPECT_EQ(ov::card_focused(r), "c");
+  EXPECT_TRUE(ov::card_focused_list(r));
+  EXPECT_TRUE(ov::card_tab(r, false));
+  EXPECT_EQ(ov::card_focused(r), "a");  // wrapped
+  EXPECT_TRUE(ov::card_tab(r, true));
+  EXPECT_EQ(ov::card_focused(r), "c");
+  EXPECT_TRUE(ov::card_home(r));
+  EXPECT_EQ(ov::card_focused(r), "a");
+  EXPECT_TRUE(ov::card_end(r));
+  EXPECT_EQ(ov::card_focused(r), "c");
+  for (auto& s : r.stops) s.spec.enabled = false;
+  EXPECT_FALSE(ov::card_tab(r, false));
+  EXPECT_FALSE(ov::card_focused(r));
+}
+
+// ---- Through the dispatcher ---------------------------------------------------------------
+
+// A menu model whose toolbar is one row of three buttons: a write, a pick
+// list and a disabled one; it counts the toolbars it builds.
+class Rows : public h::chart::MenuModel {
+ public:
+  int built = 0;
+  std::variant<std::vector<h::chart::MenuEntry>, std::string> menu_for_all_at(
+      const Value&, const plv_pptx_scene::Scene&, const std::optional<std::string>&,
+      const std::vector<std::string>&, const Value&) override {
+    return std::string("none");
+  }
+  h::chart::ToolbarBuilt toolbar_for_all(const Value&, const plv_pptx_scene::Scene&,
+                                         const std::optional<std::string>&,
+                                         const std::vector<std::string>&) override {
+    ++built;
+    ta::Row row;
+    row.label = "Chart";
+    row.buttons.push_back(ta::button("chart.bold", "Bold", ta::Act::Set{"title.bold", true}));
+    row.buttons.push_back(
+        ta::button("chart.type", "Type",
+                   ta::Act::Choose{0, "chartType", {{"Bars", "clusteredBar"}, {"Line", "line"}}}));
+    row.buttons.push_back(ta::button("chart.off", "Off\tline", ta::Act::Disabled{}));
+    return {{std::move(row)}, Value()};
+  }
+  std::optional<plv_pptx_ui_model::commands::Command> command(const ta::Button&,
+                                                              std::optional<std::size_t>,
+                                                              const std::optional<std::string>&,
+                                                              const Value&, const Value&) override {
+    return std::nullopt;
+  }
+  std::optional<std::string> normalize_colour(std::string_view) override { return std::nullopt; }
+  Value in_form_of(const std::vector<ta::Option>&, const std::string& colour) override {
+    return Value(colour);
+  }
+};
+
+// A kit that counts its layouts and lays every control out as 50 × 20.
+class Counting : public ov::CardKit {
+ public:
+  int laid = 0;
+  std::vector<ov::CardGroup> groups_of(const std::vector<ta::Row>& rows) override {
+    std::vector<ov::CardGroup> out;
+    for (const auto& r : rows) {
+      ov::CardGroup g{r.label, {}};
+      for (const auto& b : r.buttons) g.buttons.push_back(&b);
+      out.push_back(std::move(g));
+    }
+    return out;
+  }
+  ov::ControlSpec spec_of(const ta::Button& b) override {
+    return {static_cast<std::uint8_t>(b.act.is<ta::Act::Choose>() ? 1 : 0), b.enabled(), b.checked};
+  }
+  std::string spoken(const ta::Button& b) override { return b.label; }
+  ov::Palette palette() override { return {"test", {}, {}, {}, {}, {}, {}}; }
+  ov::Laid lay_out(const std::vector<ov::CardGroup>& groups, ov::Layout, double) override {
+    ++laid;
+    ov::Laid l;
+    float x = 0;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+      for (std::size_t i = 0; i < groups[g].buttons.size(); ++i, x += 50)
+        l.controls.push_back({g, i, {x, 0, x + 50, 20}});
+    l.width = x;
+    l.height = 20;
+    return l;
+  }
+  std::vector<plv_pptx_ui::paint::Op> ops(const std::vector<ov::CardGroup>&, const ov::Laid& l,
+                                          const ov::Palette&, std::optional<std::size_t>, double,
+                                          float x, float y) override {
+    return {plv_pptx_ui::paint::Rect{{x, y, x + l.width, y + l.height}, {}, 1, std::nullopt}};
+  }
+};
+
+class CardRequests : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    h::chart::use_menu_model(&model);
+    ov::use_card_kit(&kit);
+    const std::string made = ask("new\t960\t540\tclusteredBar");
+    for (const auto& l : lines_with(made, "I")) chart = l.substr(2);
+    ask("osc\t1\t256\t1\t180,101.25,600,337.5," + chart);
+  }
+  void TearDown() override {
+    h::chart::use_menu_model(nullptr);
+    ov::use_card_kit(nullptr);
+  }
+  std::string ask(const std::string& line) {
+    auto answer = helper.handle(line);
+    if (auto* e = std::get_if<h::protocol::Error>(&answer))
+      return "E\t" + e->code + "\t" + e->message + "\n";
+    return std::get<std::string>(answer);
+  }
+  // "ov" naming the chart, which selects it as a whole.
+  std::string view(const std::string& card_scale = "1") {
+    return ask("ov\t" + chart + "\t" + helper.held(chart)->committed_hash +
+               "\t0\t0\t1\t960\t540\t" + card_scale);
+  }
+  Rows model;
+  Counting kit;
+  int next = 0;
+  h::protocol::Helper helper{
+      h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
+      [this] { return "id-" + std::to_string(++next); }};
+  std::string chart;
+};
+
+TEST_F(CardRequests, TheCardIsWrittenOnceAndResentFromTheCache) {
+  const std::string first = view();
+  const auto controls = lines_with(first, "C");
+  ASSERT_EQ(controls.size(), 3u) << first.substr(0, 400);
+  // Centred 12 pixels above the chart frame (180, 101.25 to 780, 438.75).
+  EXPECT_EQ(controls[0],
+            "C\tchart.bold\tBold\twrite\t\t\t405.0\t69.0\t455.0\t89.0\t\tbutton\t1\t-\tBold\t0");
+  EXPECT_EQ(controls[1],
+            "C\tchart.type\tType\tchoose\t0\tBars\x1fLine\t455.0\t69.0\t505.0\t89.0\t\tcombo\t1\t-"
+            "\tType\t0");
+  EXPECT_EQ(
+      controls[2],
+      "C\tchart.off\tOff line\tnone\t\t\t505.0\t69.0\t555.0\t89.0\t\tbutton\t0\t-\tOff line\t0");
+  const int laid = kit.laid, built = model.built;
+  const std::string second = view();
+  EXPECT_EQ(lines_with(second, "C"), controls);
+  EXPECT_EQ(kit.laid, laid);  // from the cache
+  EXPECT_EQ(model.built, built);
+  // Another card scale lays the card out again.
+  view("2");
+  EXPECT_EQ(kit.laid, laid + 1);
+}
+
+TEST_F(CardRequests, KeysMoveTheFocusAndPressTheFocusedControl) {
+  view();
+  EXPECT_EQ(ask("ok\thome\t0").substr(0, 4), "k\t0\n");  // no focus: not handled
+  EXPECT_EQ(ask("ok\treturn\t0").substr(0, 4), "k\t0\n");
+  const std::string f6 = ask("ok\tf6\t0");
+  EXPECT_EQ(f6.substr(0, 4), "k\t1\n");
+  // The focus shows in the card written with the answer.
+  const auto controls = lines_with(f6, "C");
+  ASSERT_EQ(controls.size(), 3u);
+  EXPECT_EQ(controls[0].back(), '1');
+  EXPECT_EQ(first_lines(ask("ok\tspace\t0"), 2), "R\tchart.bold\nk\t1\n");
+  ask("ok\ttab\t0");
+  EXPECT_EQ(first_lines(ask("ok\treturn\t0"), 2), "R\tchart.type\nk\t1\n");
+  // The disabled control is passed over: Tab wraps to the first.
+  ask("ok\ttab\t0");
+  EXPECT_EQ(first_lines(ask("ok\tspace\t0"), 2), "R\tchart.bold\nk\t1\n");
+  EXPECT_EQ(ask("ok\tend\t0").substr(0, 4), "k\t1\n");
+  // Down on a pick list opens it; Up does nothing but is taken.
+  EXPECT_EQ(first_lines(ask("ok\tdown\t0"), 2), "R\tchart.type\nk\t1\n");
+  EXPECT_EQ(ask("ok\tup\t0").substr(0, 4), "k\t1\n");
+  EXPECT_EQ(ask("ok\tleft\t0").substr(0, 4), "k\t1\n");
+  EXPECT_EQ(first_lines(ask("ok\tspace\t0"), 2), "R\tchart.bold\nk\t1\n");
+  // Shift+Tab steps back.
+  EXPECT_EQ(ask("ok\ttab\t2").substr(0, 4), "k\t1\n");
+  EXPECT_EQ(first_lines(ask("ok\tspace\t0"), 2), "R\tchart.type\nk\t1\n");
+  // Escape and F6 take the focus off the card.
+  EXPECT_EQ(ask("ok\tesc\t0").substr(0, 4), "k\t1\n");
+  EXPECT_EQ(ask("ok\tspace\t0").substr(0, 4), "k\t0\n");
+  ask("ok\tf6\t0");
+  EXPECT_EQ(ask("ok\tf6\t0").substr(0, 4), "k\t1\n");
+  EXPECT_EQ(ask("ok\tspace\t0").substr(0, 4), "k\t0\n");
+  // A press on the slide takes the focus off too.
+  ask("ok\tf6\t0");
+  ask("od\t5\t5\t0");
+  EXPECT_EQ(ask("ok\tspace\t0").substr(0, 4), "k\t0\n");
+  EXPECT_EQ(ask("ok\tspace\tx").substr(0, 2), "E\t");
+}
+
+TEST_F(CardRequests, NoCardWithoutRowsOrSelection) {
+  // Nothing selected yet: "ov" without a chart writes no card.
+  EXPECT_TRUE(lines_with(ask("ov\t-\t-\t0\t0\t1\t960\t540\t1"), "C").empty());
+  h::chart::use_menu_model(nullptr);
+  // The model in place gives the chart-wide module as a row of controls
+  // that are shown disabled until their row builders exist.
+  const auto controls = lines_with(view(), "C");
+  ASSERT_FALSE(controls.empty());
+  EXPECT_NE(controls[0].find("\tgeneralChart.chartType\t"), std::string::npos) << controls[0];
+  EXPECT_EQ(ask("ok\tf6\t0").substr(0, 4), "k\t0\n");
+}
+
+}  // namespace overlay_card_test
