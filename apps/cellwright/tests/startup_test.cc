@@ -55,9 +55,9 @@ TEST(Startup, DataSheetModeArguments) {
   using V = std::vector<std::string>;
   EXPECT_EQ(pptx_host::parse(V{"--pptx-host"}), std::nullopt);
   EXPECT_EQ(pptx_host::parse(V{"a.xlsx"}), std::nullopt);
-  EXPECT_EQ(pptx_host::parse(V{"--pptx-host", "-base", "--owner", "-42", "--renderer", "wgpu"}),
+  EXPECT_EQ(pptx_host::parse(V{"--pptx-host", "-base", "--owner", "-42", "--renderer", "gles"}),
             (pptx_host::HostArgs{"-base", -42, true}));
-  EXPECT_EQ(pptx_host::parse(V{"--owner", "9x", "--pptx-host", "/t/p", "--renderer", "WGPU",
+  EXPECT_EQ(pptx_host::parse(V{"--owner", "9x", "--pptx-host", "/t/p", "--renderer", "GLES",
                                "--pptx-host", "/u"}),
             (pptx_host::HostArgs{"/t/p", 0, false}));
   EXPECT_EQ(pptx_host::parse(V{"--pptx-host", "/t/p", "--owner", "99999999999999999999"})->owner,

@@ -27,6 +27,8 @@ class Window {
     float pixels_per_point = 1;              // device pixels per point
     std::optional<Image> icon;
     std::string app_id;                      // the window class the desktop groups it by
+    bool visible = true;                     // false: created hidden, shown by `set_visible`
+    bool gles = false;                       // an OpenGL ES 3 context instead of desktop OpenGL
   };
   static std::variant<std::unique_ptr<Window>, std::string> open(const Options& options);
   ~Window();
@@ -44,6 +46,19 @@ class Window {
   void focus();
   // The inner size in points.
   void set_size(float width, float height);
+  // Shows or hides the window without closing it.
+  void set_visible(bool on);
+  // The frame's top-left corner (title bar included), in points of the screen.
+  void set_outer_position(float x, float y);
+  // Keeps the window above the other windows of the desktop.
+  void set_floating(bool on);
+  // The frame (title bar included) and the content area, in points of the screen; none while
+  // the window system does not say.
+  std::optional<Rect> outer_rect() const;
+  std::optional<Rect> inner_rect() const;
+  bool focused() const;
+  // Whether the window system gave the window a native handle.
+  bool has_native_handle() const;
   // Applies the commands the context's last frame sent.
   void apply(const std::vector<WindowCommand>& commands);
   // Paths of the files dropped onto the window since the last call.

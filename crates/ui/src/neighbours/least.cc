@@ -1,14 +1,13 @@
 // The least of the window's neighbouring parts that the shell needs until their own work
 // lands: the grid fills its area, the ribbon and formula bar reserve their rows, the File view
-// names its page, key tips pass on queued actions, text boxes have nothing open, formulas are
-// shown as written and data-sheet mode allows all.
+// names its page, key tips pass on queued actions, text boxes have nothing open and formulas
+// are shown as written.
 
 #include <algorithm>
 #include <cctype>
 
 #include "app/json_util.h"
 #include "cellwright_ui/app.h"
-#include "cellwright_ui/datasheet.h"
 #include "cellwright_ui/formula_bar.h"
 #include "cellwright_ui/formula_locale.h"
 #include "cellwright_ui/ribbon.h"
@@ -324,12 +323,6 @@ std::optional<std::string> commit(SheetApp& app) {
 void before_ui(SheetApp&, tk::Context&) {}
 
 }  // namespace text_box
-
-namespace datasheet {
-
-bool allows(std::string_view) { return true; }
-
-}  // namespace datasheet
 
 namespace formula_locale {
 

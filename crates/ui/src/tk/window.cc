@@ -4,6 +4,9 @@
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
 #include <GLFW/glfw3.h>
+// GLFW's X11 accessor, declared here: its header brings in Xlib, whose macros (None, Status)
+// collide with our own names. An X window id is an unsigned long.
+extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
 #include <backends/imgui_impl_opengl3.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
@@ -112,9 +115,17 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(const Options& o
   const int height = static_cast<int>(options.height * ppp);
   glfwSetErrorCallback(nullptr);
   if (!glfwInit()) return std::string("no display: the window system could not start");
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-  glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  glfwDefaultWindowHints();
+  if (options.gles) {
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  } else {
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+  }
+  glfwWindowHint(GLFW_VISIBLE, options.visible ? GLFW_TRUE : GLFW_FALSE);
   glfwWindowHint(GLFW_DOUBLEBUFFER, GLFW_TRUE);
   std::unique_ptr<Window> w(new Window());
   if (!options.app_id.empty()) {
@@ -122,7 +133,9 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(const Options& o
     glfwWindowHintString(GLFW_X11_INSTANCE_NAME, options.app_id.c_str());
   }
   w->impl_->win = glfwCreateWindow(width, height, title.c_str(), nullptr, nullptr);
-  if (!w->impl_->win) return std::string("no window: OpenGL 3.3 is not available");
+  if (!w->impl_->win)
+    return std::string(options.gles ? "no window: OpenGL ES 3 is not available"
+                                    : "no window: OpenGL 3.3 is not available");
   w->impl_->ctx.set_pixels_per_point(ppp);
   w->impl_->ctx.set_zoom_factor(ppp);
   if (options.min_width > 0 && options.min_height > 0)
@@ -202,7 +215,7 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(const Options& o
   });
   ImGuiContext* prev = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(w->impl_->ctx.impl().gui);
-  w->impl_->gl_ready = ImGui_ImplOpenGL3_Init("#version 330");
+  w->impl_->gl_ready = ImGui_ImplOpenGL3_Init(options.gles ? "#version 300 es" : "#version 330");
   ImGui::SetCurrentContext(prev ? prev : w->impl_->ctx.impl().gui);
   if (!w->impl_->gl_ready) return std::string("no window: the OpenGL renderer could not start");
   w->impl_->ctx.set_waker([] { glfwPostEmptyEvent(); });
@@ -251,6 +264,42 @@ void Window::set_size(float width, float height) {
   const float z = impl_->ctx.zoom_factor();
   glfwSetWindowSize(impl_->win, static_cast<int>(width * z), static_cast<int>(height * z));
 }
+void Window::set_visible(bool on) {
+  if (on) {
+    glfwShowWindow(impl_->win);
+  } else {
+    glfwHideWindow(impl_->win);
+  }
+}
+void Window::set_outer_position(float x, float y) {
+  // GLFW places the content area; the frame's edges lie outside it.
+  int left = 0, top = 0, right = 0, bottom = 0;
+  glfwGetWindowFrameSize(impl_->win, &left, &top, &right, &bottom);
+  const float z = impl_->ctx.pixels_per_point();
+  glfwSetWindowPos(impl_->win, static_cast<int>(std::lround(x * z)) + left,
+                   static_cast<int>(std::lround(y * z)) + top);
+}
+void Window::set_floating(bool on) {
+  glfwSetWindowAttrib(impl_->win, GLFW_FLOATING, on ? GLFW_TRUE : GLFW_FALSE);
+}
+std::optional<Rect> Window::inner_rect() const {
+  int x = 0, y = 0, w = 0, h = 0;
+  glfwGetWindowPos(impl_->win, &x, &y);
+  glfwGetWindowSize(impl_->win, &w, &h);
+  if (w <= 0 || h <= 0) return std::nullopt;
+  const float z = impl_->ctx.pixels_per_point();
+  return Rect{x / z, y / z, (x + w) / z, (y + h) / z};
+}
+std::optional<Rect> Window::outer_rect() const {
+  auto inner = inner_rect();
+  if (!inner) return std::nullopt;
+  int left = 0, top = 0, right = 0, bottom = 0;
+  glfwGetWindowFrameSize(impl_->win, &left, &top, &right, &bottom);
+  const float z = impl_->ctx.pixels_per_point();
+  return Rect{inner->left - left / z, inner->top - top / z, inner->right + right / z, inner->bottom + bottom / z};
+}
+bool Window::focused() const { return glfwGetWindowAttrib(impl_->win, GLFW_FOCUSED) != 0; }
+bool Window::has_native_handle() const { return glfwGetX11Window(impl_->win) != 0; }
 void Window::apply(const std::vector<WindowCommand>& commands) {
   for (const auto& c : commands) {
     switch (c.kind) {
