@@ -7,6 +7,7 @@
 
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/chart_text.h"
+#include "plv_pptx_ui/menu_model/menu.h"
 
 namespace plv_pptx_mac_helper::chart {
 
@@ -15,14 +16,25 @@ namespace ta = toolbar_actions;
 
 namespace {
 
-// The model in place until the menu and toolbar model joins the helper.
-class Unported : public MenuModel {
+// The model in place: context menus from the chart's scene; toolbars and
+// presses are not part of it yet.
+class SceneMenus : public MenuModel {
  public:
-  std::variant<std::vector<MenuEntry>, std::string> menu_for_all_at(const Value&, const plv_pptx_scene::Scene&,
-                                                                     const std::optional<std::string>&,
-                                                                     const std::vector<std::string>&,
-                                                                     const Value&) override {
-    return std::string("not_ported: the chart menu model is not part of this helper yet");
+  std::variant<std::vector<MenuEntry>, std::string> menu_for_all_at(const Value& document,
+                                                                     const plv_pptx_scene::Scene& scene,
+                                                                     const std::optional<std::string>& key,
+                                                                     const std::vector<std::string>& element_ids,
+                                                                     const Value& extra) override {
+    // The pointer, when the request brings one: {"x": ..., "y": ...}.
+    std::optional<std::pair<double, double>> pointer;
+    const Value* x = extra.is_object() ? plv_json::find(extra, "x") : nullptr;
+    const Value* y = extra.is_object() ? plv_json::find(extra, "y") : nullptr;
+    if (x && y && x->is_number() && y->is_number()) pointer = std::make_pair(x->get<double>(), y->get<double>());
+    auto answer = plv_pptx_ui::menu_model::menu_for_all_at(document, scene, key, element_ids, 0, pointer);
+    if (answer.error) return *answer.error;
+    std::vector<MenuEntry> entries;
+    for (auto& e : answer.entries) entries.push_back(MenuEntry{std::move(e.item), std::move(e.command)});
+    return entries;
   }
   ToolbarBuilt toolbar_for_all(const Value& document, const plv_pptx_scene::Scene& scene,
                                const std::optional<std::string>& key, const std::vector<std::string>& extra_ids) override {
@@ -61,8 +73,8 @@ std::optional<std::string> key_or_none(const std::optional<std::string>& key) {
 }  // namespace
 
 MenuModel& menu_model() {
-  static Unported unported;
-  return g_model ? *g_model : unported;
+  static SceneMenus scene_menus;
+  return g_model ? *g_model : scene_menus;
 }
 
 void use_menu_model(MenuModel* model) { g_model = model; }

@@ -115,9 +115,13 @@ TEST_F(ChartMenus, AFailingModelGivesOneErrorLineAndNoCommands) {
   EXPECT_EQ(c.menu(std::string("legend"), {"legend"}, Value()), "Q\t-1\tnone\t0\t0\tengine_error: no scene\n");
   EXPECT_EQ(model.seen_key, "legend");
   EXPECT_EQ(std::get<std::string>(c.menu_item(0, cx())), "that item has no command");
-  // The model in place answers every menu so.
+  // The model in place answers from the chart's scene: off any part, the
+  // chart's general menu, its rows greyed until they have commands.
   h::chart::use_menu_model(nullptr);
-  EXPECT_EQ(c.menu(std::nullopt, {}, Value()).rfind("Q\t-1\tnone\t0\t0\tnot_ported: ", 0), 0u);
+  const std::string general = c.menu(std::nullopt, {}, Value());
+  EXPECT_EQ(general.rfind("Q\t0\theader\t0\t0\tTitles & Text\nQ\t1\titem\t0\t0\t", 0), 0u) << general;
+  EXPECT_NE(general.find("\tseparator\t0\t0\t\n"), std::string::npos);
+  EXPECT_EQ(std::get<std::string>(c.menu_item(1, cx())), "that item has no command");
 }
 
 TEST_F(ChartMenus, ARefusedMenuCommandKeepsTheMenuPending) {

@@ -32,9 +32,9 @@ struct ToolbarBuilt {
   plv_json::Value inputs;
 };
 
-// The menu and toolbar model. Until it is part of the helper, the model in
-// place answers every menu with the "not_ported" error, builds toolbars from
-// the element toolbar's description and finds no command for a press.
+// The menu and toolbar model. The model in place builds context menus from
+// the chart's scene (rows without a command greyed) and toolbars from the
+// element toolbar's description, and finds no command for a press.
 class MenuModel {
  public:
   virtual ~MenuModel() = default;

@@ -1,0 +1,145 @@
+#include "plv_pptx_ui/menu_model/dump.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "plv_pptx_ui/menu_model/facts.h"
+#include "plv_pptx_ui/menu_model/labels.h"
+#include "plv_pptx_ui/menu_model/menu.h"
+#include "plv_pptx_ui/menu_model/selection.h"
+#include "plv_pptx_ui/menu_model/target.h"
+
+namespace plv_pptx_ui::menu_model {
+
+using plv_json::Value;
+namespace menus = plv_pptx_ui_model::menus;
+
+namespace {
+
+std::string quoted(const std::string& s) { return plv_json::dump(Value(s)); }
+
+std::string attrs_text(const menus::AttrMap& m) {
+  std::string out = "{";
+  for (const auto& [k, v] : m) out += (out.size() > 1 ? ", " : "") + k + "=" + quoted(v);
+  return out + "}";
+}
+
+std::string opt(const std::optional<std::string>& s) { return s ? quoted(*s) : std::string("-"); }
+
+std::string tally_text(const std::optional<menus::Tally>& t) {
+  if (!t) return "-";
+  return number_text(t->count) + (t->mostly_hidden ? " mostly hidden" : "");
+}
+
+std::string values_text(const std::vector<Value>& values) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < values.size(); ++i) out += (i ? "," : "") + plv_json::dump(values[i]);
+  return out + "]";
+}
+
+}  // namespace
+
+std::string dump_target(const menus::Target& t) {
+  std::string out = "  target " + t.tag;
+  out += " classes=";
+  for (std::size_t i = 0; i < t.classes.size(); ++i) out += (i ? "," : "") + t.classes[i];
+  out += "\n    attrs=" + attrs_text(t.attrs);
+  if (!t.text.empty()) out += " text=" + quoted(t.text);
+  if (t.id) out += " id=" + quoted(*t.id);
+  if (t.in_legend) out += " in_legend";
+  out += "\n";
+  const auto& a = t.ancestors;
+  if (a.attrs || a.group_id || a.group_kind || a.multiline_id || a.legend_index) {
+    out += "    ancestors";
+    if (a.attrs) out += " attrs=" + attrs_text(*a.attrs);
+    if (a.group_id) out += " group_id=" + quoted(*a.group_id);
+    if (a.group_kind) out += " group_kind=" + quoted(*a.group_kind);
+    if (a.multiline_id) out += " multiline_id=" + quoted(*a.multiline_id);
+    if (a.legend_index) out += " legend_index=" + quoted(*a.legend_index);
+    out += "\n";
+  }
+  if (t.parent_text) out += "    parent " + quoted(t.parent_text->text) + " " + attrs_text(t.parent_text->attrs) + "\n";
+  return out;
+}
+
+std::string dump_facts(const menus::SceneFacts& f) {
+  std::string out = "facts\n";
+  out += "  columns " + std::to_string(f.column_count) + " series " + std::to_string(f.series_count) + " categories " +
+         std::to_string(f.category_count) + "\n";
+  for (const auto& [side, t] : f.axis_tallies)
+    out += "  axis " + side + " gridlines " + tally_text(t.gridlines) + " labels " + tally_text(t.labels) + "\n";
+  out += "  data labels " + tally_text(f.data_label_tally) + "; totals " + tally_text(f.total_label_tally) +
+         "; series labels " + tally_text(f.series_label_tally) + "\n";
+  if (f.combo_series_types) {
+    out += "  combo types";
+    for (const auto& [k, v] : *f.combo_series_types) out += " " + k + "=" + v;
+    out += "\n";
+  }
+  if (f.bar_series_indexes) out += "  bar series " + values_text(*f.bar_series_indexes) + "\n";
+  if (!f.secondary_bound_series.empty()) out += "  secondary bound " + values_text(f.secondary_bound_series) + "\n";
+  if (f.series_indexes) out += "  series indexes " + values_text(*f.series_indexes) + "\n";
+  out += "  category scale " + opt(f.category_scale) + "\n";
+  if (f.value_domain)
+    out += "  value domain " + number_text(f.value_domain->first) + " " + number_text(f.value_domain->second) + "\n";
+  if (f.value_range) out += "  value range " + values_text(*f.value_range) + "\n";
+  if (f.break_transitions) {
+    out += "  break transitions";
+    for (double d : *f.break_transitions) out += " " + number_text(d);
+    out += "\n";
+  }
+  if (!f.mekko_column_order.empty()) {
+    out += "  mekko order";
+    for (auto i : f.mekko_column_order) out += " " + std::to_string(i);
+    out += "\n";
+  }
+  if (!f.size_key_values.empty()) {
+    out += "  size key";
+    for (double d : f.size_key_values) out += " " + number_text(d);
+    out += "\n";
+  }
+  if (f.sized_points) out += "  sized points" + std::string(f.size_key_visible ? ", size key shown" : "") + "\n";
+  if (f.legend_item_hidden) out += "  a legend item is hidden\n";
+  out += std::string("  data rows ") + (f.has_data_rows ? "yes" : "no") + "\n";
+  if (f.series_values) out += "  series values " + std::to_string(f.series_values->size()) + " rows\n";
+  for (const auto& [id, s] : f.text_styles) {
+    out += "  text style " + id;
+    for (const auto* v : {&s.font_family, &s.font_color, &s.font_size, &s.max_lines})
+      out += " " + (*v ? plv_json::dump(**v) : std::string("-"));
+    out += "\n";
+  }
+  for (const auto& [text, value] : f.label_values) out += "  label value " + quoted(text) + " " + quoted(value) + "\n";
+  if (!f.first_label_value.empty()) out += "  first label value " + quoted(f.first_label_value) + "\n";
+  return out;
+}
+
+std::string dump(const Value& document, const plv_pptx_scene::Scene& scene) {
+  std::string out;
+  // Many parts share one menu (the chart background's); each distinct
+  // account is written once and named by its first element afterwards.
+  std::vector<std::pair<std::string, std::string>> seen;
+  for (const auto& e : scene.elements) {
+    out += "element " + e.id + " (" + std::string(plv_pptx_scene::kind_name(e.kind)) + ")\n";
+    const std::optional<std::string> id = e.id;
+    std::string body = dump_target(target_for(document, scene, id));
+    body += "  selection " + values_text(selection_for_all(document, scene, id, {})) + "\n";
+    const MenuAnswer menu = menu_for_all_at(document, scene, id, {}, 0, std::nullopt);
+    body += "  route " +
+            (menu.route ? std::string(plv_pptx_ui_model::menus::routing::route_text(*menu.route)) : std::string("-"));
+    if (menu.menu) body += " menu " + quoted(std::string(*menu.menu));
+    if (menu.error) body += " error " + quoted(*menu.error);
+    body += "\n";
+    for (const Entry& entry : menu.entries) body += "    " + plv_json::dump(entry.item) + "\n";
+    const auto same = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.second == body; });
+    if (same != seen.end()) {
+      out += "  as " + same->first + "\n";
+    } else {
+      out += body;
+      seen.emplace_back(e.id, std::move(body));
+    }
+  }
+  // The date is the clock's; a fixed one keeps the text comparable.
+  out += dump_facts(facts_for(document, scene, std::chrono::system_clock::time_point{}));
+  return out;
+}
+
+}  // namespace plv_pptx_ui::menu_model

@@ -1,0 +1,108 @@
+#include "plv_pptx_ui/menu_model/menu.h"
+
+#include "plv_pptx_engine/shaded_regions/geometry.h"
+#include "plv_pptx_engine/shaded_regions/shaded_regions.h"
+#include "plv_pptx_ui/menu_model/facts.h"
+#include "plv_pptx_ui/menu_model/selection.h"
+#include "plv_pptx_ui/menu_model/target.h"
+#include "plv_pptx_ui/platform.h"
+#include "plv_pptx_ui/series_labels.h"
+#include "plv_pptx_ui_model/menus/actions.h"
+#include "plv_pptx_ui_model/menus/builders.h"
+#include "plv_pptx_ui_model/menus/native.h"
+
+namespace plv_pptx_ui::menu_model {
+
+using plv_json::Value;
+using plv_pptx_ui_model::commands::Command;
+namespace menus = plv_pptx_ui_model::menus;
+using menus::native::MenuItem;
+
+namespace {
+
+// A direct series label's fixed menu: the legend back, and the labels'
+// own positions reset when some were placed by hand.
+MenuAnswer series_label_menu(const Value& document, std::uint32_t menu) {
+  std::vector<std::pair<std::string, Command>> pairs;
+  pairs.emplace_back("Show legend", menus::actions::direct_labels_visible(false));
+  if (auto reset = series_labels::reset_positions(document))
+    pairs.emplace_back("Reset series label positions", std::move(*reset));
+  std::vector<MenuItem> items;
+  for (const auto& [label, command] : pairs) items.push_back(MenuItem::label(label, "showLegend"));
+  std::vector<Value> rows = menus::native::serialize_menu_items(items, menu);
+  MenuAnswer answer;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    rows[i]["ported"] = Value(true);
+    answer.entries.push_back(Entry{std::move(pairs[i].second), std::move(rows[i])});
+  }
+  answer.menu = "directLabel";
+  return answer;
+}
+
+// The regions an add-region row would create where the menu was opened.
+void pending_regions(const Value& document, std::optional<std::pair<double, double>> pointer, menus::SceneFacts& facts) {
+  if (!pointer) return;
+  const auto layout = platform::solved(document);
+  if (!layout) return;
+  const auto axes = plv_pptx_engine::shaded_regions::RegionAxes::of(*layout);
+  if (!axes) return;
+  for (const char* kind : {"categories", "values", "area"}) {
+    if (auto region = plv_pptx_engine::shaded_regions::RegionAxes::region_at(*axes, kind, pointer->first, pointer->second))
+      facts.pending_regions[kind] = plv_pptx_engine::shaded_regions::ShadedRegion::to_json(*region);
+  }
+}
+
+bool is_separator(const Value& row) {
+  const Value* kind = plv_json::find(row, "kind");
+  return kind && kind->is_string() && kind->get_ref<const std::string&>() == "separator";
+}
+
+}  // namespace
+
+MenuAnswer menu_for_all_at(const Value& document, const plv_pptx_scene::Scene& scene,
+                           const std::optional<std::string>& hit, const std::vector<std::string>& selected,
+                           std::uint32_t menu, std::optional<std::pair<double, double>> pointer) {
+  if (hit && series_labels::series_of(*hit)) return series_label_menu(document, menu);
+  const menus::Target target = target_for(document, scene, hit);
+  const std::vector<Value> selection = selection_for_all(document, scene, hit, selected);
+  menus::SceneFacts facts = facts_for(document, scene);
+  pending_regions(document, pointer, facts);
+  MenuAnswer answer;
+  answer.route = menus::routing::menu_route(target);
+  const menus::Context context{document, target, selection, facts};
+  menus::builders::MenuResult built = menus::builders::build_menu(context);
+  if (std::holds_alternative<std::monostate>(built)) {
+    answer.error = "no_items";
+    return answer;
+  }
+  if (const auto* error = std::get_if<menus::builders::MenuError>(&built)) {
+    answer.error = "engine_error: " + error->message;
+    return answer;
+  }
+  auto& menu_built = std::get<menus::builders::BuiltMenu>(built);
+  std::vector<Value> rows = menus::native::serialize_menu_items(menu_built.items, menu);
+  std::size_t next = 0;
+  for (Value& row : rows) {
+    if (is_separator(row)) {
+      answer.entries.push_back(Entry{std::nullopt, std::move(row)});
+      continue;
+    }
+    const MenuItem* paired = nullptr;
+    while (next < menu_built.items.size() && menu_built.items[next].is_separator()) ++next;
+    if (next < menu_built.items.size()) paired = &menu_built.items[next++];
+    // Which rows run a command is decided per action id; until a row has
+    // one it is shown greyed.
+    std::optional<Command> command;
+    if (paired && paired->heading_of()) {
+      row["header"] = Value(true);
+    } else {
+      row["ported"] = Value(command.has_value());
+      if (!command) row["enabled"] = Value(false);
+    }
+    answer.entries.push_back(Entry{std::move(command), std::move(row)});
+  }
+  answer.menu = menu_built.name;
+  return answer;
+}
+
+}  // namespace plv_pptx_ui::menu_model
