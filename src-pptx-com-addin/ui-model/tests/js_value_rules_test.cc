@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "plv_base/number_text.h"
 #include "plv_json/json.h"
 #include "plv_pptx_ui_model/menus/context.h"
 #include "plv_pptx_ui_model/menus/parse_float.h"
@@ -165,7 +166,7 @@ TEST(JsValueRules, AgreeWithNode) {
     std::string ours = std::isnan(f)               ? "NaN"
                        : std::isinf(f)             ? (f > 0 ? "Infinity" : "-Infinity")
                        : f == 0 && std::signbit(f) ? "-0"
-                                                   : plv_json::js_number_text(f);
+                                                   : plv_base::number_text::js(f);
     EXPECT_EQ(ours, js["floats"][i].get<std::string>())
         << "parseFloat(" << plv_json::dump(Value(kTexts[i])) << ")";
   }

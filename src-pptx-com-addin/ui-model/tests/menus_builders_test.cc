@@ -41,10 +41,10 @@ std::vector<Value> selection(const char* json = "[]") {
 }
 
 struct Fixture {
-  Value document;
-  Target t;
-  std::vector<Value> sel;
-  SceneFacts facts;
+  Value document{};
+  Target t{};
+  std::vector<Value> sel{};
+  SceneFacts facts{};
   Context context() const { return Context{document, t, sel, facts}; }
 };
 
@@ -373,7 +373,9 @@ TEST(SeriesMenus, PaddedReadings) {
   for (const Case& c : cases) {
     const auto v = builders::padded_other(one, "2", c.other, true);
     EXPECT_EQ(v.has_value(), c.value.has_value()) << c.other;
-    if (v && c.value) EXPECT_EQ(v->get<bool>(), *c.value) << c.other;
+    if (v && c.value) {
+      EXPECT_EQ(v->get<bool>(), *c.value) << c.other;
+    }
   }
   const Value flat = doc(R"({"annotations":{"dataLabels":{"visible":true}},"seriesData":[[],[]]})");
   EXPECT_TRUE(builders::padded_series_visible(flat, "1", true)->get<bool>());

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "menus/toolbar/common.h"
 #include "plv_pptx_ui_model/menus/toolbar.h"
 #include "plv_pptx_ui_model/settings.h"
