@@ -136,7 +136,42 @@ ins = c.call("ui.inspect")["result"]
 check(sorted(ins) == sorted(["ui", "window", "grid", "scroll", "editor", "dialog", "backstage", "message",
                              "selectedChart", "mode", "documents", "activeDocument", "perf"]), "snapshot keys")
 check(ins["mode"] == "Ready" and ins["documents"][ins["activeDocument"]]["title"] == "peer.xlsx", "snapshot: %r" % ins)
-check(c.call("ui.cell.click", {"cell": "B2"})["error"] == "no grid yet", "cell click before a grid")
+
+# The grid: a click on B2, typed text and Enter store the value, through the control channel's
+# synthetic input and through the X server's (xdotool).
+def wait_for(what, pred, seconds=10):
+    end = time.time() + seconds
+    while time.time() < end:
+        v = what()
+        if pred(v):
+            return v
+        time.sleep(0.05)
+    return what()
+
+
+gx, gy, gw, gh = ins["grid"]
+a = c.call("ui.cell.click", {"cell": "B2"})
+check(a["ok"], "ui.cell.click B2: %r" % a)
+if a["ok"]:
+    px, py = a["result"]["x"], a["result"]["y"]
+    check(gx < px < gx + gw and gy < py < gy + gh, "B2's centre lies in the cell area: %r %r" % (a, ins["grid"]))
+c.call("ui.text", {"text": "12"})
+c.call("ui.key", {"key": "Enter"})
+got = wait_for(lambda: c.call("cell.get", {"cell": "B2"}), lambda r: r["ok"] and r["result"].get("value") in (12, 12.0))
+check(got["ok"] and got["result"].get("value") in (12, 12.0), "B2 typed through the grid: %r" % got)
+wid = subprocess.run(["xdotool", "search", "--class", "com.plotvane.cellwright"], capture_output=True, text=True).stdout.split()
+if wid:
+    cc = c.call("ui.cell.click", {"cell": "C3"})
+    if cc["ok"]:
+        # The window is two device pixels per point; xdotool speaks pixels.
+        x, y = round(cc["result"]["x"] * 2), round(cc["result"]["y"] * 2)
+        subprocess.run(["xdotool", "mousemove", "--window", wid[0], str(x), str(y), "click", "1"], check=True)
+        time.sleep(0.3)
+        subprocess.run(["xdotool", "type", "--window", wid[0], "--delay", "30", "34"], check=True)
+        subprocess.run(["xdotool", "key", "--window", wid[0], "Return"], check=True)
+        got = wait_for(lambda: c.call("cell.get", {"cell": "C3"}), lambda r: r["ok"] and r["result"].get("value") in (34, 34.0))
+        check(got["ok"] and got["result"].get("value") in (34, 34.0), "C3 typed with xdotool: %r" % got)
+c.call("ui.screenshot", {"path": os.path.join(work, "grid.png")})
 check(c.call("ui.key", {"key": "nope"})["error"] == "unknown or missing `key`", "unknown key")
 check(c.call("command", {"command": "view.darkMode"})["ok"], "a window command through `command`")
 check(c.call("view.darkMode")["error"] == "unknown method `view.darkMode`", "a window command as a method")

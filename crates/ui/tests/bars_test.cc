@@ -46,9 +46,9 @@ TEST(SheetTabs, HiddenSheetsHaveNoTabAndADragMovesByWorkbookIndex) {
     wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("C"));
   });
   h.settle();
-  EXPECT_TRUE(h.text_rect("A"));
-  EXPECT_FALSE(h.text_rect("B"));
-  auto c = h.text_rect("C");
+  EXPECT_TRUE(h.text_rect("A", "sheet_tabs"));
+  EXPECT_FALSE(h.text_rect("B", "sheet_tabs"));
+  auto c = h.text_rect("C", "sheet_tabs");
   ASSERT_TRUE(c);
   // A short name gives a 72-point tab; one tab width to the left moves C before A's neighbour.
   const tk::Vec2 from = c->center();
@@ -94,7 +94,7 @@ TEST(SheetTabs, SwitchingSheetsWhilePointingKeepsTheFormulaOpen) {
   tabs::activate_sheet(h.app, 1);
   EXPECT_TRUE(h.app.edit);
   h.app.edit->text = "plain";
-  h.app.edit->caret_pos = 5;
+  h.app.edit->set_byte_caret(5);
   tabs::activate_sheet(h.app, 0);
   EXPECT_FALSE(h.app.edit);
   EXPECT_EQ(h.sent_named("cell.set").size(), 1u);

@@ -32,7 +32,7 @@ TEST_F(WindowTest, ShellFrameShowsTheSheetAreaInTheLightTheme) {
   // The middle of the window is the sheet area, white in both themes.
   EXPECT_EQ(pixel(img, 640, 450), (std::array<int, 3>{255, 255, 255}));
   // The ribbon's background is the light theme's `bg`.
-  EXPECT_EQ(pixel(img, 1200, 60), (std::array<int, 3>{0xF3, 0xF3, 0xF3}));
+  EXPECT_EQ(pixel(img, 1200, 36), (std::array<int, 3>{0xF3, 0xF3, 0xF3}));
 }
 
 // The shell of a workbook with several sheets, a coloured tab and the Selection pane, in the
@@ -59,7 +59,7 @@ TEST_F(WindowTest, DarkShellWithTabsStatusBarAndPane) {
     const tk::Color u = c.unmultiplied();
     return std::array<int, 3>{u.r, u.g, u.b};
   };
-  EXPECT_EQ(pixel(img, 1200, 60), rgb(t.bg));
+  EXPECT_EQ(pixel(img, 1200, 36), rgb(t.bg));
   // The status bar runs along the bottom edge in the theme's chrome colour.
   EXPECT_EQ(pixel(img, 640, 792), rgb(t.bg));
   // The coloured tab shows its colour as a strip under its name somewhere in the tab row.

@@ -1,13 +1,18 @@
 #pragma once
-// The in-cell editor's state. The grid work builds the editor widget on it; the shell opens,
-// commits and cancels edits.
+// One cell entry in progress and the pure text rules around it: whether it is a formula, where
+// a click may point a reference into it, which function the caret is in, the function names and
+// the earlier column entry to offer, and the references it contains with their colours.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "cellwright_core/range_ref.h"
+#include "cellwright_ui/tk.h"
 
 namespace cellwright_model::sheet {
 class Sheet;
@@ -15,32 +20,68 @@ class Sheet;
 
 namespace cellwright_ui::editor {
 
+// The colours of the references of a formula, shared by the editor's text and the grid's
+// outlines, by colour slot.
+inline constexpr tk::Color kRefColors[8] = {
+    tk::Color::rgb(0x2E, 0x6F, 0xD8), tk::Color::rgb(0xD0, 0x3C, 0x3C),
+    tk::Color::rgb(0x7A, 0x4F, 0xC9), tk::Color::rgb(0x2B, 0x9A, 0x4A),
+    tk::Color::rgb(0xC2, 0x5E, 0x1E), tk::Color::rgb(0x1D, 0x92, 0xA6),
+    tk::Color::rgb(0xB8, 0x3B, 0x8E), tk::Color::rgb(0x8A, 0x7A, 0x1F)};
+
+inline constexpr std::size_t kMaxCandidates = 12;
+
 struct EditState {
+  std::optional<std::pair<std::size_t, std::size_t>> point_span;  // bytes
+  std::string text;
+  std::vector<std::string> candidates;
+  std::optional<std::string> column_hint;
   std::size_t sheet = 0;
   std::uint32_t row = 0;
   std::uint32_t col = 0;
-  std::string text;
-  bool typing = false;  // began by typing, replacing the content
-  bool caret = false;
-  std::size_t caret_pos = 0;
-  std::optional<std::string> completion;  // the candidate the editor offers now
-  std::vector<std::string> candidates;
+  std::size_t caret = 0;  // in characters
+  std::size_t selected = 0;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> point_cell;
   bool spanish = false;
+  bool typed = false;
+  bool in_formula_bar = false;
+  bool want_focus = true;
+  bool caret_dirty = true;
 
   static EditState make(std::size_t sheet, std::uint32_t row, std::uint32_t col, std::string text,
-                        bool typing, bool caret);
-  bool is_formula() const { return !text.empty() && text.front() == '='; }
-  // Whether a clicked cell would go into the formula at the caret: after "=", an operator, "(",
-  // "," or ";".
+                        bool typed, bool in_formula_bar);
+  std::size_t byte_caret() const;
+  // Places the caret at a byte offset (rounded down to a character boundary).
+  void set_byte_caret(std::size_t byte);
+  bool is_formula() const;
+  // Whether a click on a cell (or an arrow key while typing) inserts a reference now.
   bool can_point() const;
-  // The candidate the typed text leads to, from `candidates`.
-  void update_completion();
+  void insert_ref(std::string_view reference);
+  // (function name in upper case, argument index) of the innermost open call at the caret.
+  std::optional<std::pair<std::string, std::size_t>> current_function() const;
+  void update_autocomplete(const std::vector<std::string>& names);
+  bool accept_autocomplete();
 };
 
-// The distinct texts of the column above and below the cell that begin with `typed`
-// (ignoring case), nearest first.
-std::vector<std::string> column_completion(const cellwright_model::sheet::Sheet& sheet,
-                                           std::uint32_t row, std::uint32_t col,
-                                           std::string_view typed);
+struct RefSpan {
+  std::size_t start = 0, end = 0;  // bytes in the whole entry text
+  cellwright_core::addr::RangeRef range;
+  std::optional<std::string> sheet;
+  std::size_t slot = 0;
+  friend bool operator==(const RefSpan&, const RefSpan&) = default;
+};
+
+// Entry texts longer than this are not scanned for references.
+inline constexpr std::size_t kMaxScanBytes = 64 * 1024;
+
+std::vector<RefSpan> formula_refs(std::string_view text);
+std::optional<std::string> completion_rest(std::string_view suggestion, std::string_view typed);
+// The one earlier (or later) entry of the column that the typed text leads to.
+std::optional<std::string> column_completion(const cellwright_model::sheet::Sheet& sheet,
+                                             std::uint32_t row, std::uint32_t col,
+                                             std::string_view typed);
+// The reference at the caret with its anchoring cycled (A1, $A$1, A$1, $A1, A1); none when no
+// reference surrounds the byte caret. Returns the new text and the new byte caret.
+std::optional<std::pair<std::string, std::size_t>> cycle_reference(std::string_view text,
+                                                                   std::size_t byte_caret);
 
 }  // namespace cellwright_ui::editor

@@ -1,6 +1,7 @@
 #pragma once
-// Formulas in the user's formula language. The grid and editor work fills in the Spanish
-// names; until then formulas are shown and stored as written.
+// Formulas in the user's formula language: the canonical one (stored) or Spanish (shown and
+// typed when the interface is Spanish). Converts at the edges of the interface and hides the
+// "_xludf." prefix of user-defined functions while keeping the stored text.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,16 +16,25 @@ class Workbook;
 
 namespace cellwright_ui::formula_locale {
 
-std::string display(std::string_view formula, bool spanish);
-std::optional<std::string> display_template(std::string_view templ, bool spanish);
+using cellwright_model::workbook::Workbook;
+
+std::string display(std::string_view text, bool spanish, const Workbook& wb, std::size_t sheet);
 
 struct Unchanged {};
 struct Error {
   std::string text;
 };
 using Canonical = std::variant<std::string, Unchanged, Error>;
-Canonical canonical(std::string_view entry, bool spanish,
-                    const cellwright_model::workbook::Workbook& wb, std::size_t sheet,
+Canonical canonical(std::string_view typed, bool spanish, const Workbook& wb, std::size_t sheet,
                     std::uint32_t row, std::uint32_t col);
+
+std::string display_template(std::string_view text, bool spanish, const Workbook& wb,
+                             std::size_t sheet);
+std::string completion_name(std::string_view name, bool spanish, const Workbook& wb,
+                            std::size_t sheet);
+std::optional<std::string> signature(std::string_view name, bool spanish);
+std::optional<std::string> description(std::string_view name, bool spanish);
+bool has_udf_prefix(std::string_view text);
+std::string hide_udf_prefix(std::string_view text, bool spanish);
 
 }  // namespace cellwright_ui::formula_locale

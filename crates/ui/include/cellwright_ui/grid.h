@@ -1,28 +1,269 @@
 #pragma once
-// The sheet grid. The grid work paints cells, selects and scrolls; the shell gives it the
-// central area and keeps its state.
+// The sheet grid: where rows and columns lie on the screen (`Geo`), the frame that paints the
+// active sheet pane by pane, and the pointer and keyboard interaction on it. Sheet lengths
+// (widths, heights, scroll offsets) are sheet points; everything on screen is screen points,
+// screen = sheet × scale.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
+#include "cellwright_core/range_ref.h"
+#include "cellwright_model/line_index.h"
+#include "cellwright_model/style.h"
+#include "cellwright_ui/selection_glide.h"
 #include "cellwright_ui/tk.h"
 
+namespace cellwright_model::sheet {
+class Sheet;
+}
+namespace cellwright_model::workbook {
+class Workbook;
+}
+namespace cellwright_engine::cf {
+class CfCache;
+struct CfLook;
+}  // namespace cellwright_engine::cf
+namespace cellwright_engine::selection {
+class Selection;
+}
+namespace cellwright_ui::theme {
+struct Tokens;
+}
 namespace cellwright_ui {
 class SheetApp;
 }
 
 namespace cellwright_ui::grid {
 
+using cellwright_core::addr::RangeRef;
+using cellwright_model::sheet::Sheet;
+using cellwright_model::workbook::Workbook;
+
+inline constexpr std::uint32_t kRows = 1048576;
+inline constexpr std::uint32_t kCols = 16384;
+
+// The line indexes and outline depths of one sheet, built once per sheet state and shared by
+// every geometry of it: a file that gives each of a million rows its own height pays for the
+// index once, not once per geometry.
+struct Lines {
+  cellwright_model::sheet::LineIndex rows;
+  cellwright_model::sheet::LineIndex cols;
+  std::uint8_t row_levels = 0;
+  std::uint8_t col_levels = 0;
+  static std::shared_ptr<const Lines> of(const Sheet& sheet);
+};
+
+// The geometry of one grid frame.
+class Geo {
+ public:
+  std::shared_ptr<const Lines> lines;
+  tk::Rect rect;
+  float cells_left = 0, cells_top = 0, right = 0, bottom = 0;
+  float scroll_x = 0, scroll_y = 0;
+  float scale = 0.8f;
+  float row_header_width = 0, col_header_height = 0;
+  float row_gutter = 0, col_gutter = 0;
+  std::uint32_t frozen_rows = 0, frozen_cols = 0;
+  float frozen_width = 0, frozen_height = 0;
+  bool rtl = false;
+
+  // Normal-view geometry; `lines` are the sheet's shared indexes when the caller keeps them.
+  static Geo make(const Sheet& sheet, tk::Rect rect, float scroll_x, float scroll_y,
+                  std::shared_ptr<const Lines> lines = nullptr);
+
+  const cellwright_model::sheet::LineIndex& rows() const { return lines->rows; }
+  const cellwright_model::sheet::LineIndex& cols() const { return lines->cols; }
+
+  float x(std::uint32_t col) const;
+  float y(std::uint32_t row) const;
+  std::uint32_t col_at(float x) const;
+  std::uint32_t row_at(float y) const;
+  std::pair<std::uint32_t, std::uint32_t> cell_at(float x, float y) const;  // (row, col)
+  bool in_cells(float x, float y) const;
+  tk::Rect cell_rect(const Sheet& sheet, std::uint32_t row, std::uint32_t col) const;
+  tk::Rect range_rect(const Sheet& sheet, const RangeRef& range) const;
+  std::vector<tk::Rect> range_panes(const RangeRef& range) const;
+  tk::Rect screen_cell_rect(const Sheet& sheet, std::uint32_t row, std::uint32_t col) const;
+  bool hidden_under_frozen(const Sheet& sheet, std::uint32_t row, std::uint32_t col) const;
+  float scroll_top_of(const Sheet& sheet, std::uint32_t row) const;
+  float scroll_left_of(const Sheet& sheet, std::uint32_t col) const;
+  tk::Rect cells_rect() const { return {cells_left, cells_top, right, bottom}; }
+  // x mirrored about the grid's middle on a right-to-left sheet.
+  float mirror_x(float x) const { return rtl ? rect.left + rect.right - x : x; }
+};
+
+// Points given in sheet points from the sheet's top-left corner, on screen.
+std::vector<tk::Vec2> sheet_point_to_screen(const Geo& geo, const Sheet& sheet,
+                                            const std::vector<tk::Vec2>& points);
+
+// One pane of the frame: its rows, columns and clip rectangle.
+struct Pane {
+  std::uint32_t r0 = 0, r1 = 0, c0 = 0, c1 = 0;
+  tk::Rect clip;
+  bool empty() const { return r0 > r1 || c0 > c1; }
+};
+// The scrolling pane, then the frozen rows, the frozen columns and the corner.
+std::vector<Pane> panes(const Geo& geo);
+
+// ---- the frame's shape list
+
+// Shapes painted by the grid before they reach the window: a slot may be reserved and filled
+// later, and a stretch of shapes mirrored for a right-to-left sheet, before all are painted.
+class Canvas {
+ public:
+  explicit Canvas(tk::Rect clip, tk::Context* ctx = nullptr) : clip_(clip), ctx_(ctx) {}
+  tk::Rect clip() const { return clip_; }
+  // The laid-out size of one line of text in the window's fonts (an estimate without one).
+  tk::Vec2 measure(std::string_view text, const tk::Font& font) const;
+  void set_clip(tk::Rect clip) { clip_ = clip; }
+
+  void fill_rect(tk::Rect r, float radius, tk::Color c);
+  void stroke_rect(tk::Rect r, float radius, float width, tk::Color c);
+  void line(tk::Vec2 a, tk::Vec2 b, float width, tk::Color c);
+  void polyline(std::vector<tk::Vec2> pts, float width, tk::Color c, bool closed = false);
+  void polygon(std::vector<tk::Vec2> pts, tk::Color fill);
+  void fill_circle(tk::Vec2 c, float radius, tk::Color col);
+  void stroke_circle(tk::Vec2 c, float radius, float width, tk::Color col);
+  // Text whose laid-out width is `width` (kept so that mirroring can move it whole).
+  void text(tk::Vec2 min, std::string text, const tk::Font& font, tk::Color c, float width,
+            float angle = 0);
+  // A dashed line or closed path: dashes `dash` long with gaps `gap`, the pattern shifted by
+  // `phase` along the path.
+  void dashed(const std::vector<tk::Vec2>& pts, bool closed, float dash, float gap, float phase,
+              float width, tk::Color c);
+  void add(tk::Shape s);
+
+  std::size_t size() const { return shapes_.size(); }
+  std::size_t reserve_slot();
+  void replace(std::size_t index, tk::Shape s);
+  const std::vector<tk::Shape>& shapes() const { return shapes_; }
+  std::vector<tk::Shape>& shapes() { return shapes_; }
+  // Mirrors the shapes [from, to) about x = axis / 2 (axis = left + right of the grid): text is
+  // moved, not flipped; the ranges in `moved` (objects) are moved as one piece.
+  void mirror(std::size_t from, std::size_t to, float axis,
+              const std::vector<std::pair<std::size_t, std::size_t>>& moved = {});
+  void paint(tk::Painter& painter) const;
+
+ private:
+  tk::Rect clip_;
+  tk::Context* ctx_ = nullptr;
+  std::vector<tk::Shape> shapes_;
+};
+
+// One shape mirrored about x = axis / 2.
+tk::Shape mirror_shape(const tk::Shape& s, float axis);
+
+// ---- cell painting
+
+// The effective look of one cell: its style with table and conditional formats laid over.
+struct Look {
+  cellwright_model::style::Style style;
+  std::optional<tk::Color> fill;
+  tk::Color font_color;
+};
+std::pair<Look, std::optional<cellwright_engine::cf::CfLook>> look(
+    const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, std::uint32_t row,
+    std::uint32_t col, cellwright_engine::cf::CfCache& cf);
+void paint_quadrant(Canvas& canvas, const Geo& geo, const Workbook& wb, std::size_t sheet_index,
+                    const Sheet& sheet, const Pane& pane, cellwright_engine::cf::CfCache& cf,
+                    const theme::Tokens& tokens, bool spanish);
+void paint_border(Canvas& canvas, tk::Vec2 a, tk::Vec2 b, cellwright_model::style::BorderStyle st,
+                  tk::Color c);
+tk::Rect filter_button_rect(const Geo& geo, const Sheet& sheet, std::uint32_t row,
+                            std::uint32_t col);
+// Round half away from zero.
+float round_away(float v);
+
+// ---- the gesture in progress and the last click
+
+struct GridDrag {
+  enum class Mode : std::uint8_t {
+    None,
+    Cells,
+    Rows,
+    Columns,
+    MoveColumns,
+    ColumnWidth,
+    RowHeight,
+    Fill,
+    Freeze,
+    MoveSelection
+  };
+  Mode mode = Mode::None;
+  std::uint32_t anchor = 0;               // Rows, Columns: anchor line; ColumnWidth/RowHeight: line
+  float press = 0;                        // ColumnWidth: pointer x at the press; RowHeight: y
+  float size_at_press = 0;                // sheet units
+  std::optional<RangeRef> target;         // Fill; MoveColumns: the block
+  bool valid = false;                     // MoveColumns
+  std::uint32_t before = 0;               // MoveColumns
+  bool column_bar = false;                // Freeze
+  std::optional<std::uint32_t> boundary;  // Freeze
+  std::uint32_t grab_row = 0, grab_col = 0;  // MoveSelection
+  bool moved = false;
+  std::uint32_t to_row = 0, to_col = 0;
+  std::size_t undo_depth = 0;  // live drags: the undo depth when the drag began
+};
+
+struct GridClick {
+  std::uint32_t row = 0, col = 0;
+  double time_ms = 0;
+};
+
+// The wheel-zoom accumulator and zoom glide of the active sheet.
+struct WheelZoom {
+  std::uint64_t doc = 0;
+  std::size_t sheet = 0;
+  double last_wheel = 0;  // seconds
+  float accumulator = 0;
+  bool gliding = false;
+  std::uint16_t target = 100;
+  std::uint16_t expected = 100;
+};
+
+struct CopyMarquee {
+  std::uint64_t doc = 0;
+  std::size_t sheet = 0;
+  RangeRef bounds;
+  std::vector<RangeRef> ranges;
+};
+
 struct GridState {
   // The tab whose name is being edited, and the text.
   std::optional<std::pair<std::size_t, std::string>> rename;
-  // The grid's rectangle as drawn in the last frame.
+  // The grid's rectangle as drawn in the last frame (headers included).
   std::optional<tk::Rect> last_rect;
+  // The cell area of the last frame on screen (mirrored on a right-to-left sheet).
+  std::optional<tk::Rect> cells_rect;
+  std::optional<Geo> last_geo;
   bool gesture_active = false;
   bool popup_open = false;
+
+  GridDrag drag;
+  std::optional<GridClick> last_click;
+  std::optional<WheelZoom> wheel_zoom;
+  selection_glide::SelectionGlide glide;
+  bool reveal_moving_end = false;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> hover_cell;
+  std::optional<tk::Vec2> cell_menu;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> validation_list;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> filter_menu;
+  tk::Vec2 filter_menu_at;
+  std::optional<std::pair<bool, tk::Vec2>> header_menu;  // (row header, anchor)
+  std::optional<CopyMarquee> copy_marquee;
+  float marquee_phase = 0;
+  bool focused = false;
+  // The last pointer position seen while dragging, for scrollbar movements.
+  std::optional<tk::Vec2> last_drag_pointer;
+  // The shared line indexes of the sheet shown, with what they were built for.
+  std::shared_ptr<const Lines> lines;
+  const void* lines_sheet = nullptr;
+  std::uint64_t lines_doc = 0, lines_revision = 0;
 };
 
 // Draws the active sheet in the region.
@@ -34,5 +275,71 @@ void paint_border(tk::Painter& painter, tk::Vec2 a, tk::Vec2 b, std::uint8_t sty
 
 // The grid's horizontal scroll bar in `rect`; scrolls the active sheet's saved view.
 void horizontal_scrollbar(SheetApp& app, tk::Ui& ui, tk::Rect rect);
+// The geometry of the active sheet in the last grid rectangle at the current offsets.
+std::optional<Geo> current_geo(SheetApp& app);
+
+// ---- scrolling and zoom
+
+std::uint16_t wheel_zoom_step(std::uint16_t zoom, bool up);
+std::uint16_t zoom_glide_step(std::uint16_t from, std::uint16_t to, float t);
+WheelZoom wheel_zoom_at(SheetApp& app, std::uint64_t doc, std::size_t sheet, std::uint16_t zoom,
+                        double now_s);
+// Applies `notches` of wheel zoom (positive = in) at time `now_s`.
+void wheel_zoom_input(SheetApp& app, float notches, double now_s);
+// One frame of the zoom glide; `dt_s` the frame's time step.
+void zoom_glide_frame(SheetApp& app, tk::Context& ctx, double now_s, float dt_s);
+void scroll_by(SheetApp& app, float dx, float dy);
+// The caps of the scroll offsets in the normal view.
+float max_scroll_x(const Sheet& sheet);
+float max_scroll_y(const Sheet& sheet);
+// Whether the glides may animate: animations on and no screenshot waiting.
+bool animation_allowed(const SheetApp& app);
+
+// ---- pointer and selection
+
+void interact(SheetApp& app, tk::Ui& ui, const tk::Response& response, const Geo& geo,
+              const Sheet& sheet, const Workbook& wb);
+std::uint32_t freeze_boundary(const Geo& geo, bool columns, float x, float y);
+bool is_filter_button(const Sheet& sheet, const Geo& geo, float x, float y);
+std::optional<tk::Rect> validation_arrow(const Sheet& sheet, const Geo& geo, std::uint32_t row,
+                                         std::uint32_t col);
+bool is_checkbox(const Sheet& sheet, const Workbook& wb, std::uint32_t row, std::uint32_t col);
+void follow_link(SheetApp& app, const std::string& target);
+// Merges the newest undo step into the one before it when both bear the same label and the
+// one before was made within the gesture (the undo stack was `depth_at_start` deep when it
+// began), so one drag leaves one step and never swallows an earlier one.
+void coalesce_last_undo(SheetApp& app, std::size_t depth_at_start);
+
+void select_to_pointer(SheetApp& app, const Geo& geo, const Sheet& sheet, const Workbook& wb,
+                       float x, float y);
+void select_ranges(SheetApp& app, const RangeRef& range, bool add, std::uint32_t active_row,
+                   std::uint32_t active_col);
+bool point_header(SheetApp& app, const Workbook& wb, const RangeRef& range);
+void point_move(SheetApp& app, int dr, int dc, bool extend);
+RangeRef fill_target(const RangeRef& range, std::uint32_t row, std::uint32_t col);
+
+std::optional<std::pair<std::uint32_t, float>> col_edge(const Geo& geo, const Sheet& sheet,
+                                                        float x);
+std::optional<std::pair<std::uint32_t, float>> row_edge(const Geo& geo, const Sheet& sheet,
+                                                        float y);
+// The resize toasts: "Width: 8.43 (64 pixels)" and "Height: 15.00 (20 pixels)".
+std::string width_toast(float width);
+std::string height_toast(float height);
+
+// The keyboard while the grid has it: the frame's key and text events in order.
+void keyboard(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet);
+
+// The rectangle of the active cell (its merged range when in one).
+tk::Rect active_rect(const Geo& geo, const Sheet& sheet,
+                     const cellwright_engine::selection::Selection& sel);
+// The parts of `outer` outside `hole`: top, bottom, left, right bands.
+std::vector<tk::Rect> rect_around(tk::Rect outer, tk::Rect hole);
+void paint_selection(Canvas& canvas, const Geo& geo, const Sheet& sheet,
+                     const cellwright_engine::selection::Selection& sel, tk::Rect glide,
+                     const theme::Tokens& tokens, const SheetApp& app, const Pane& pane);
+void paint_headers(Canvas& canvas, const Geo& geo, const Sheet& sheet,
+                   const std::vector<Pane>& panes,
+                   const cellwright_engine::selection::Selection& sel, const theme::Tokens& tokens,
+                   const SheetApp& app);
 
 }  // namespace cellwright_ui::grid

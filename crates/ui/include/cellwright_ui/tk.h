@@ -82,6 +82,7 @@ enum class Key : std::uint8_t {
   Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Plus, Minus, Equals,
+  Comma, Period, Semicolon, Quote, Backtick,
   Count
 };
 
@@ -155,6 +156,7 @@ struct Shape {
   Font font;
   Rect clip;
   std::string layer;  // the panel or area that painted it
+  float angle = 0;    // text: radians, clockwise on screen, about its top-left corner
 };
 
 enum class Align : std::uint8_t { LeftTop, LeftCenter, CenterTop, Center, RightCenter, RightTop };
@@ -187,6 +189,11 @@ class Painter {
   void note_text(Vec2 min, std::string_view text, const Font& font, Color c);
   // The soft shadow of a pop-up under the rectangle.
   void shadow(Rect r, float radius, Vec2 offset, float blur, float spread, Color c);
+  // Text turned by `angle` radians (clockwise on screen) about its top-left corner `min`.
+  void text_rotated(Vec2 min, float angle, std::string_view text, const Font& font, Color c);
+  // Paints a shape as the record keeps it (clipped to its own clip within this painter's):
+  // shape lists built elsewhere, edited, then painted.
+  void draw(const Shape& s);
 
  private:
   void record(Shape s);
@@ -388,6 +395,11 @@ class Context {
   bool consume_key(Key k, Modifiers mods = {});
   std::optional<Vec2> pointer() const;
   bool pointer_down(Button b = Button::Primary) const;
+  // Where the primary button last went down (none when it never did).
+  std::optional<Vec2> press_origin() const;
+  // The key and text events applied this frame, in order; code that acts on one may erase it
+  // so that later code does not see it.
+  std::vector<Event>& frame_events();
   Vec2 scroll_delta() const;
   bool window_focused() const;
   bool any_popup_open() const;

@@ -181,7 +181,8 @@ void SheetApp::draw_regions(tk::Context& ctx) {
             [&](tk::Ui& ui) { ribbon::show(*this, ui); });
   widgets::notice_bar(*this, ctx);
   if (session().prefs.formula_bar) {
-    ctx.panel({tk::PanelSide::Top, "formula_bar", false, true, 0, 0, 1e9f, 28, tk::PanelFrame::none(tokens.bg)},
+    ctx.panel({tk::PanelSide::Top, "formula_bar", false, true, 0, 0, 1e9f,
+               ui_state.formula_bar_expanded ? 72.0f : 30.0f, tk::PanelFrame::none(tokens.bg)},
               [&](tk::Ui& ui) { formula_bar::show(*this, ui); });
   }
   if (ui_state.status_bar) tabs::status_bar(*this, ctx);

@@ -296,11 +296,9 @@ void SheetApp::after_engine() {
         break;
       case K::Edit: {
         std::optional<std::string> initial = req.payload;
-        if (active_doc() && initial) {
-          if (auto localized =
-                  formula_locale::display_template(*initial, ui_state.language.is_spanish())) {
-            initial = *localized;
-          }
+        if (const auto* doc = active_doc(); doc && initial) {
+          initial = formula_locale::display_template(*initial, ui_state.language.is_spanish(),
+                                                     *doc->workbook, doc->workbook->active_sheet);
         }
         begin_edit(initial, false);
         break;

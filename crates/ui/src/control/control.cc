@@ -191,11 +191,17 @@ void push_drag(SheetApp& app, std::uint64_t steps, Mods mods, float x0, float y0
   app.injected_input.push_back({release});
 }
 
-std::optional<tk::Vec2> cell_center(const SheetApp& app, std::uint32_t, std::uint32_t) {
-  // The grid view has not laid out cells yet: there is no cell geometry to ask, so no cell
-  // has a place on screen.
-  if (!app.active_sheet()) return std::nullopt;
-  return std::nullopt;
+std::optional<tk::Vec2> cell_center(const SheetApp& app, std::uint32_t row, std::uint32_t col) {
+  // The geometry of the grid as last drawn, at the current offsets.
+  const auto* sheet = app.active_sheet();
+  if (!sheet || !app.grid.last_rect) return std::nullopt;
+  const auto [sx, sy] = app.view();
+  const auto* doc = app.active_doc();
+  const bool shared = doc && app.grid.lines_sheet == sheet && app.grid.lines_doc == doc->uid &&
+                      app.grid.lines_revision == doc->revision;
+  const grid::Geo geo =
+      grid::Geo::make(*sheet, *app.grid.last_rect, sx, sy, shared ? app.grid.lines : nullptr);
+  return geo.screen_cell_rect(*sheet, row, col).center();
 }
 
 std::optional<tk::Key> key_named(std::string_view name) {
@@ -284,14 +290,18 @@ std::string inspect(const SheetApp& app, const tk::Context& ctx) {
   json snap;
   snap["ui"] = parse(app.ui_state.to_json());
   snap["window"] = {finite_or_null(screen.width()), finite_or_null(screen.height())};
-  // The cell area is known once the grid view draws cells; the shell alone has none.
-  snap["grid"] = nullptr;
+  if (const auto& c = app.grid.cells_rect) {
+    snap["grid"] = {finite_or_null(c->left), finite_or_null(c->top), finite_or_null(c->width()),
+                    finite_or_null(c->height())};
+  } else {
+    snap["grid"] = nullptr;
+  }
   snap["scroll"] = {finite_or_null(sx), finite_or_null(sy)};
   if (app.edit) {
     const cellwright_core::addr::CellRef cell{app.edit->row, app.edit->col};
     snap["editor"] = {{"cell", cell.a1()},
                       {"text", app.edit->text},
-                      {"formulaBar", false},
+                      {"formulaBar", app.edit->in_formula_bar},
                       {"point", app.edit->can_point()}};
   } else {
     snap["editor"] = nullptr;
@@ -460,10 +470,8 @@ Outcome handle(SheetApp& app, tk::Context& ctx, std::string_view method,
   if (method == "ui.edit.text") {
     if (!app.edit) return answer(err("not editing"));
     app.edit->text = text_param(p, "text").value_or("");
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < app.edit->text.size(); ++i)
-      if ((static_cast<unsigned char>(app.edit->text[i]) & 0xC0) != 0x80) ++chars;
-    app.edit->caret_pos = chars;
+    app.edit->set_byte_caret(app.edit->text.size());
+    app.edit->caret_dirty = true;
     return answer(answer_nothing());
   }
   if (method == "ui.edit.commit") {

@@ -57,19 +57,19 @@ void SheetApp::begin_edit(std::optional<std::string> initial, bool caret) {
   if (!has_picture) {
     const auto* cell = sheet->cells.get(row, col);
     if (cell && cell->formula) {
-      current = formula_locale::display(cell->input_text(), spanish);
+      current = formula_locale::display(cell->input_text(), spanish, *doc->workbook,
+                                        doc->workbook->active_sheet);
     } else {
       current = cellwright_engine::display::edit_text(*doc->workbook, *sheet, row, col);
     }
   }
   const bool typing = initial.has_value();
+  // The caret flag says the entry starts in the formula bar rather than over the cell.
   editor::EditState st = editor::EditState::make(doc->workbook->active_sheet, row, col,
                                                  typing ? *initial : current, typing, caret);
   st.spanish = spanish;
-  if (typing && ui_state.autocomplete && !st.is_formula()) {
-    st.candidates = editor::column_completion(*sheet, row, col, st.text);
-    st.update_completion();
-  }
+  if (typing && ui_state.autocomplete && !st.is_formula())
+    st.column_hint = editor::column_completion(*sheet, row, col, st.text);
   edit = std::move(st);
   session().mode = typing ? cellwright_engine::Mode::Enter : cellwright_engine::Mode::Edit;
 }
@@ -80,7 +80,7 @@ bool SheetApp::commit_edit(int dr, int dc, bool array, bool fill) {
   edit.reset();
   session().mode = cellwright_engine::Mode::Ready;
   std::string entry = st.text;
-  if (st.completion && lower(*st.completion).starts_with(lower(st.text))) entry = *st.completion;
+  if (st.column_hint && lower(*st.column_hint).starts_with(lower(st.text))) entry = *st.column_hint;
   auto put_back = [&] {
     edit = st;
     session().mode = cellwright_engine::Mode::Edit;

@@ -8,27 +8,11 @@
 
 #include "app/json_util.h"
 #include "cellwright_ui/app.h"
-#include "cellwright_ui/formula_bar.h"
 #include "cellwright_ui/formula_locale.h"
 #include "cellwright_ui/ribbon.h"
 #include "cellwright_ui/theme.h"
 
 namespace cellwright_ui {
-
-namespace grid {
-
-void show(SheetApp& app, tk::Ui& ui) {
-  const tk::Rect r = ui.max_rect();
-  ui.painter().fill_rect(r, 0, theme::Tokens::get(ui.ctx()).sheet);
-  app.grid.last_rect = r;
-}
-
-void horizontal_scrollbar(SheetApp&, tk::Ui& ui, tk::Rect rect) {
-  const theme::Tokens t = theme::Tokens::get(ui.ctx());
-  ui.painter().fill_rect(rect, rect.height() / 2, t.strip);
-}
-
-}  // namespace grid
 
 namespace ribbon {
 
@@ -69,21 +53,6 @@ std::optional<std::string> editable_combo(
 }
 
 }  // namespace ribbon
-
-namespace formula_bar {
-
-void show(SheetApp& app, tk::Ui& ui) {
-  const theme::Tokens t = theme::Tokens::get(ui.ctx());
-  ui.horizontal(
-      [&](tk::Ui& row) {
-        row.space(8);
-        row.label(app.name_box_text(), t.text);
-      },
-      false, -1, true);
-}
-
-}  // namespace formula_bar
-
 
 namespace backstage {
 
@@ -324,15 +293,5 @@ void before_ui(SheetApp&, tk::Context&) {}
 
 }  // namespace text_box
 
-namespace formula_locale {
-
-std::string display(std::string_view formula, bool) { return std::string(formula); }
-std::optional<std::string> display_template(std::string_view, bool) { return std::nullopt; }
-Canonical canonical(std::string_view, bool, const cellwright_model::workbook::Workbook&,
-                    std::size_t, std::uint32_t, std::uint32_t) {
-  return Unchanged{};
-}
-
-}  // namespace formula_locale
 
 }  // namespace cellwright_ui

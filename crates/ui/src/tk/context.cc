@@ -150,6 +150,7 @@ double Context::now_ms() const { return impl_->clock(); }
 void Context::Impl::apply_input(std::vector<Event> events) {
   ImGuiIO& io = ImGui::GetIO();
   pressed.clear();
+  frame_events.clear();
   scroll = {};
   std::vector<Event> all = std::move(waiting);
   waiting.clear();
@@ -187,6 +188,8 @@ void Context::Impl::apply_input(std::vector<Event> events) {
         button_changed[b] = true;
         moved_after_button = true;
         pointer = e.pos;
+        // A click carries the modifiers held with it (Shift-click, Command-click).
+        mods = e.mods;
         buttons[b] = e.down;
         break;
       }
@@ -204,11 +207,13 @@ void Context::Impl::apply_input(std::vector<Event> events) {
         key_changed[k] = true;
         mods = e.mods;
         if (e.down) pressed.emplace_back(e.key, e.mods);
+        frame_events.push_back(e);
         keys_down[k] = e.down;
         break;
       }
       case Event::Kind::Text:
         io.AddInputCharactersUTF8(e.text.c_str());
+        frame_events.push_back(e);
         break;
       case Event::Kind::Focus:
         focused = e.down;
@@ -280,10 +285,23 @@ bool Context::consume_key(Key k, Modifiers mods) {
                          [&](const auto& e) { return e.first == k && e.second == mods; });
   if (it == p.end()) return false;
   p.erase(it);
+  auto& ev = impl_->frame_events;
+  auto e = std::find_if(ev.begin(), ev.end(), [&](const Event& x) {
+    return x.kind == Event::Kind::Key && x.down && x.key == k && x.mods == mods;
+  });
+  if (e != ev.end()) ev.erase(e);
   return true;
 }
 std::optional<Vec2> Context::pointer() const { return impl_->pointer; }
 bool Context::pointer_down(Button b) const { return impl_->buttons[static_cast<int>(b)]; }
+std::optional<Vec2> Context::press_origin() const {
+  const ImGuiIO& io = impl_->gui->IO;
+  const ImVec2 p = io.MouseClickedPos[0];
+  if (p.x <= -FLT_MAX / 2 || p.y <= -FLT_MAX / 2) return std::nullopt;
+  if (!io.MouseDown[0] && !io.MouseReleased[0]) return std::nullopt;
+  return Vec2{p.x, p.y};
+}
+std::vector<Event>& Context::frame_events() { return impl_->frame_events; }
 Vec2 Context::scroll_delta() const { return impl_->scroll; }
 bool Context::window_focused() const { return impl_->focused; }
 bool Context::any_popup_open() const {

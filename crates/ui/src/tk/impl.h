@@ -47,6 +47,7 @@ struct Context::Impl {
 
   // This frame's input, as our own widgets read it.
   std::vector<std::pair<Key, Modifiers>> pressed;
+  std::vector<Event> frame_events;
   Modifiers mods;
   bool keys_down[static_cast<int>(Key::Count)] = {};
   std::optional<Vec2> pointer;

@@ -289,4 +289,65 @@ void Painter::shadow(Rect r, float radius, Vec2 offset, float blur, float spread
   }
 }
 
+void Painter::text_rotated(Vec2 min, float angle, std::string_view text, const Font& font,
+                           Color c) {
+  Shape s = make_shape(Shape::Kind::Text, {min}, {}, c);
+  s.text = std::string(text);
+  s.font = font;
+  s.angle = angle;
+  record(std::move(s));
+  auto* dl = static_cast<ImDrawList*>(list_);
+  if (!dl || c.a == 0) return;
+  ClipScope clip(dl, clip_);
+  ImFont* f = ctx_->impl().font_for(font);
+  const int first = dl->VtxBuffer.Size;
+  dl->AddText(f, font.size, im(min), im_color(c), text.data(), text.data() + text.size());
+  // The glyph quads are turned about the text's corner after the library laid them out.
+  const float co = std::cos(angle), si = std::sin(angle);
+  for (int i = first; i < dl->VtxBuffer.Size; ++i) {
+    ImVec2& p = dl->VtxBuffer[i].pos;
+    const float dx = p.x - min.x, dy = p.y - min.y;
+    p = ImVec2(min.x + dx * co - dy * si, min.y + dx * si + dy * co);
+  }
+}
+
+void Painter::draw(const Shape& s) {
+  Painter p = with_clip(s.clip);
+  p.layer_ = s.layer.empty() ? layer_ : s.layer;
+  auto pt = [&](std::size_t i) { return i < s.points.size() ? s.points[i] : Vec2{}; };
+  switch (s.kind) {
+    case Shape::Kind::FillRect:
+      p.fill_rect({pt(0).x, pt(0).y, pt(1).x, pt(1).y}, s.radius, s.fill);
+      break;
+    case Shape::Kind::StrokeRect:
+      p.stroke_rect({pt(0).x, pt(0).y, pt(1).x, pt(1).y}, s.radius, s.width, s.stroke);
+      break;
+    case Shape::Kind::Polyline:
+      p.polyline(s.points, s.width, s.stroke, s.closed);
+      break;
+    case Shape::Kind::Polygon:
+      p.polygon(s.points, s.fill);
+      break;
+    case Shape::Kind::FillCircle:
+      p.fill_circle(pt(0), s.radius, s.fill);
+      break;
+    case Shape::Kind::StrokeCircle:
+      p.stroke_circle(pt(0), s.radius, s.width, s.stroke);
+      break;
+    case Shape::Kind::Bezier:
+      p.bezier(pt(0), pt(1), pt(2), pt(3), s.width, s.stroke);
+      break;
+    case Shape::Kind::Text:
+      if (s.angle != 0) {
+        p.text_rotated(pt(0), s.angle, s.text, s.font, s.stroke);
+      } else {
+        p.text(pt(0), Align::LeftTop, s.text, s.font, s.stroke);
+      }
+      break;
+    case Shape::Kind::Shadow:
+      p.shadow({pt(0).x, pt(0).y, pt(1).x, pt(1).y}, s.radius, {}, s.width, 0, s.fill);
+      break;
+  }
+}
+
 }  // namespace cellwright_ui::tk

@@ -72,12 +72,30 @@ Key key_of(int k) {
     case GLFW_KEY_BACKSPACE: return Key::Backspace;
     case GLFW_KEY_SPACE: return Key::Space;
     case GLFW_KEY_ENTER:
-    case GLFW_KEY_KP_ENTER: return Key::Enter;
-    case GLFW_KEY_ESCAPE: return Key::Escape;
-    case GLFW_KEY_EQUAL: return Key::Equals;
-    case GLFW_KEY_MINUS: return Key::Minus;
-    case GLFW_KEY_KP_ADD: return Key::Plus;
-    default: return Key::None;
+    case GLFW_KEY_KP_ENTER:
+      return Key::Enter;
+    case GLFW_KEY_ESCAPE:
+      return Key::Escape;
+    case GLFW_KEY_EQUAL:
+      return Key::Equals;
+    case GLFW_KEY_MINUS:
+      return Key::Minus;
+    case GLFW_KEY_KP_ADD:
+      return Key::Plus;
+    case GLFW_KEY_KP_SUBTRACT:
+      return Key::Minus;
+    case GLFW_KEY_COMMA:
+      return Key::Comma;
+    case GLFW_KEY_PERIOD:
+      return Key::Period;
+    case GLFW_KEY_SEMICOLON:
+      return Key::Semicolon;
+    case GLFW_KEY_APOSTROPHE:
+      return Key::Quote;
+    case GLFW_KEY_GRAVE_ACCENT:
+      return Key::Backtick;
+    default:
+      return Key::None;
   }
 }
 
@@ -153,7 +171,7 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(const Options& o
     const float z = m->ctx.zoom_factor();
     m->events.push_back(Event::moved({static_cast<float>(x) / z, static_cast<float>(y) / z}));
   });
-  glfwSetMouseButtonCallback(w->impl_->win, [](GLFWwindow* gw, int b, int action, int) {
+  glfwSetMouseButtonCallback(w->impl_->win, [](GLFWwindow* gw, int b, int action, int mods) {
     auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
     double x = 0, y = 0;
     glfwGetCursorPos(gw, &x, &y);
@@ -162,7 +180,9 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(const Options& o
     const Button btn = b == GLFW_MOUSE_BUTTON_RIGHT ? Button::Secondary
                        : b == GLFW_MOUSE_BUTTON_MIDDLE ? Button::Middle
                                                        : Button::Primary;
-    m->events.push_back(action == GLFW_PRESS ? Event::press(p, btn) : Event::release(p, btn));
+    Event e = action == GLFW_PRESS ? Event::press(p, btn) : Event::release(p, btn);
+    e.mods = mods_of(mods);
+    m->events.push_back(std::move(e));
   });
   glfwSetScrollCallback(w->impl_->win, [](GLFWwindow* gw, double dx, double dy) {
     auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));

@@ -1,6 +1,7 @@
 // The view and page layout rows of the command table, in table order. A row whose handler is
 // null is listed, checked and described like the others but refuses to run.
 #include "cmd/table.h"
+#include "cmd/view/view.h"
 
 namespace cellwright_engine::cmd::view {
 
@@ -23,9 +24,9 @@ std::vector<CommandSpec> specs() {
           kJournal | kHistory),
       row(kNone, "view.rightToLeft", "Sheet Right-to-Left", {"Page Layout", "Sheet Options"},
           R"~({on?})~", has_doc, nullptr, kJournal | kHistory),
-      row(kNone, "view.zoom", "Zoom", {"View", "Zoom"}, R"~({percent: 10..400})~", has_doc, nullptr,
+      row(kNone, "view.zoom", "Zoom", {"View", "Zoom"}, R"~({percent: 10..400})~", has_doc, &zoom,
           kJournal | kHistory),
-      row(kNone, "view.zoom100", "100%", {"View", "Zoom"}, R"~({})~", has_doc, nullptr,
+      row(kNone, "view.zoom100", "100%", {"View", "Zoom"}, R"~({})~", has_doc, &zoom100,
           kJournal | kHistory),
       row(kNone, "view.formulaBar", "Formula Bar", {"View", "Show"}, R"~({on?: bool})~", always,
           nullptr, 0),

@@ -1,0 +1,404 @@
+// The cell entry's text editor: our own widget on the window's input queue, so that the
+// references of a formula can be coloured. The same entry shows over the cell and in the
+// formula bar; only the host of the two takes the keys.
+
+#include <algorithm>
+#include <cmath>
+
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
+#include "cellwright_ui/app.h"
+#include "cellwright_ui/editor.h"
+#include "cellwright_ui/formula_bar.h"
+#include "cellwright_ui/formula_locale.h"
+#include "cellwright_ui/grid.h"
+#include "cellwright_ui/theme.h"
+#include "plv_base/utf8.h"
+
+namespace cellwright_ui::formula_bar {
+
+namespace {
+
+struct Decision {
+  bool commit = false, cancel = false, array = false, fill = false;
+  int dr = 0, dc = 0;
+};
+
+#ifdef __APPLE__
+bool command_key(tk::Modifiers m) { return m.super; }
+#else
+bool command_key(tk::Modifiers m) { return m.ctrl; }
+#endif
+
+void insert_text(editor::EditState& st, std::string_view t) {
+  const std::size_t b = st.byte_caret();
+  st.text.insert(b, t);
+  st.set_byte_caret(b + t.size());
+}
+
+std::size_t prev_char(std::string_view s, std::size_t b) {
+  if (b == 0) return 0;
+  --b;
+  while (b > 0 && plv_base::utf8::is_continuation(s[b])) --b;
+  return b;
+}
+
+std::size_t next_char(std::string_view s, std::size_t b) {
+  if (b >= s.size()) return s.size();
+  ++b;
+  while (b < s.size() && plv_base::utf8::is_continuation(s[b])) ++b;
+  return b;
+}
+
+bool printable(std::string_view t) {
+  for (unsigned char c : t)
+    if (c < 0x20 || c == 0x7F) return false;
+  return !t.empty();
+}
+
+// The coloured stretches of one line [from, to) of the text.
+struct Run {
+  std::size_t a, b;
+  tk::Color color;
+};
+
+std::vector<Run> runs(std::string_view text, std::size_t from, std::size_t to, tk::Color ink) {
+  auto spans = editor::formula_refs(text);
+  spans.erase(std::remove_if(spans.begin(), spans.end(),
+                             [&](const auto& s) { return s.end > text.size(); }),
+              spans.end());
+  std::sort(spans.begin(), spans.end(), [](const auto& x, const auto& y) {
+    return std::tie(x.start, x.end, x.slot) < std::tie(y.start, y.end, y.slot);
+  });
+  std::vector<Run> out;
+  std::size_t at = from, drawn_end = 0;
+  for (const auto& s : spans) {
+    if (s.start < drawn_end) continue;
+    drawn_end = s.end;
+    const std::size_t a = std::max(s.start, from), b = std::min(s.end, to);
+    if (a >= b) continue;
+    if (a > at) out.push_back({at, a, ink});
+    out.push_back({a, b, editor::kRefColors[s.slot % 8]});
+    at = b;
+  }
+  if (at < to) out.push_back({at, to, ink});
+  return out;
+}
+
+}  // namespace
+
+void editor_widget(SheetApp& app, tk::Ui& ui, std::string_view id, const tk::Font& font,
+                   bool expanded, float width) {
+  if (!app.edit) return;
+  tk::Context& ctx = ui.ctx();
+  editor::EditState st = std::move(*app.edit);
+  app.edit.reset();
+  const bool bar = id == kBarEditorId;
+  const bool host = bar == st.in_formula_bar;
+  const std::string focus_key = "cellwright.editor_focus";
+  const std::string* focused = ctx.get<std::string>(focus_key);
+  const bool has_focus = focused && *focused == id;
+  const bool keys = host && (has_focus || !ctx.text_field_focused() || st.want_focus);
+  Decision d;
+  bool changed = false;
+  const std::string before = st.text;
+  const auto* doc = app.active_doc();
+  const bool rtl = app.active_sheet() && app.active_sheet()->right_to_left;
+
+  if (keys) {
+    auto& events = ctx.frame_events();
+    std::size_t i = 0;
+    while (i < events.size() && !d.commit && !d.cancel) {
+      const tk::Event e = events[i];
+      bool taken = true;
+      if (e.kind == tk::Event::Kind::Text) {
+        if (printable(e.text)) insert_text(st, e.text);
+      } else if (e.kind == tk::Event::Kind::Key && e.down) {
+        const tk::Modifiers m = e.mods;
+        const bool list = !st.candidates.empty();
+        const bool hint = st.column_hint && editor::completion_rest(*st.column_hint, st.text);
+        using K = tk::Key;
+        switch (e.key) {
+          case K::Enter:
+            if (m.alt) {
+              insert_text(st, "\n");
+              st.caret_dirty = true;
+            } else if (m.ctrl && m.shift) {
+              d.commit = d.array = true;
+            } else if (command_key(m)) {
+              d.commit = d.fill = true;
+            } else {
+              d.commit = true;
+              d.dr = m.shift ? -1 : 1;
+            }
+            break;
+          case K::Tab:
+            if (list) {
+              st.accept_autocomplete();
+            } else {
+              d.commit = true;
+              d.dc = m.shift ? -1 : 1;
+            }
+            break;
+          case K::Escape:
+            if (list) {
+              st.candidates.clear();
+            } else if (hint) {
+              st.column_hint.reset();
+            } else {
+              d.cancel = true;
+            }
+            break;
+          case K::F4:
+            if (auto r = editor::cycle_reference(st.text, st.byte_caret())) {
+              st.text = r->first;
+              st.set_byte_caret(r->second);
+              st.want_focus = st.caret_dirty = true;
+            }
+            break;
+          case K::Up:
+          case K::Down:
+          case K::Left:
+          case K::Right: {
+            const bool vertical = e.key == K::Up || e.key == K::Down;
+            if (list && vertical) {
+              const std::size_t n = st.candidates.size();
+              st.selected = e.key == K::Down ? (st.selected + 1) % n : (st.selected + n - 1) % n;
+              break;
+            }
+            if (st.typed && !st.in_formula_bar) {
+              int dr = e.key == K::Up ? -1 : e.key == K::Down ? 1 : 0;
+              int dc = e.key == K::Left ? -1 : e.key == K::Right ? 1 : 0;
+              if (rtl) dc = -dc;
+              if (st.can_point()) {
+                app.edit = std::move(st);
+                grid::point_move(app, dr, dc, m.shift);
+                st = std::move(*app.edit);
+                app.edit.reset();
+              } else {
+                d.commit = true;
+                d.dr = dr;
+                d.dc = dc;
+              }
+              break;
+            }
+            const std::size_t b = st.byte_caret();
+            if (e.key == K::Left)
+              st.set_byte_caret(prev_char(st.text, b));
+            else if (e.key == K::Right)
+              st.set_byte_caret(next_char(st.text, b));
+            else if (e.key == K::Up)
+              st.caret = 0;
+            else
+              st.set_byte_caret(st.text.size());
+            break;
+          }
+          case K::Home:
+            st.caret = 0;
+            break;
+          case K::End:
+            st.set_byte_caret(st.text.size());
+            break;
+          case K::Backspace:
+            if (hint) {
+              st.column_hint.reset();
+            } else {
+              const std::size_t b = st.byte_caret(), a = prev_char(st.text, b);
+              st.text.erase(a, b - a);
+              st.set_byte_caret(a);
+            }
+            break;
+          case K::Delete: {
+            const std::size_t b = st.byte_caret(), c = next_char(st.text, b);
+            st.text.erase(b, c - b);
+            break;
+          }
+          case K::V:
+            if (command_key(m)) {
+              if (auto t = app.system_clipboard_text()) insert_text(st, *t);
+            } else {
+              taken = false;
+            }
+            break;
+          default:
+            taken = false;
+            break;
+        }
+      } else {
+        taken = false;
+      }
+      if (taken) {
+        events.erase(events.begin() + static_cast<std::ptrdiff_t>(i));
+      } else {
+        ++i;
+      }
+    }
+    changed = st.text != before;
+  }
+
+  // Layout and painting.
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  const tk::Color ink = bar ? tokens.text : tk::Color::rgb(0, 0, 0);
+  const bool multi = expanded || st.text.find('\n') != std::string::npos;
+  const tk::Rect area = ui.max_rect();
+  const float line_h = font.size * 1.3f;
+  std::vector<std::pair<std::size_t, std::size_t>> lines;  // byte ranges
+  {
+    std::size_t p = 0;
+    while (true) {
+      const std::size_t nl = st.text.find('\n', p);
+      lines.push_back({p, nl == std::string::npos ? st.text.size() : nl});
+      if (nl == std::string::npos) break;
+      p = nl + 1;
+    }
+  }
+  const float height = multi ? std::max(4.0f, static_cast<float>(lines.size())) * line_h
+                             : std::max(line_h, area.height());
+  const tk::Rect box{area.left, area.top, area.left + std::max(width, 4.0f),
+                     area.top + std::min(height, std::max(area.height(), line_h))};
+  const tk::Response resp = ui.interact(box, std::string(id), tk::Sense::Click);
+  tk::Painter p = ui.painter().with_clip(area);
+  float text_end_x = box.left, text_top = box.top;
+  tk::Vec2 caret_at{box.left, box.top};
+  const std::size_t bc = st.byte_caret();
+  for (std::size_t li = 0; li < lines.size(); ++li) {
+    const auto [a, b] = lines[li];
+    const float y = box.top + static_cast<float>(li) * line_h + (line_h - font.size) / 2;
+    float x = box.left;
+    for (const Run& r : runs(st.text, a, b, ink)) {
+      const std::string_view part = std::string_view(st.text).substr(r.a, r.b - r.a);
+      p.text({x, y}, tk::Align::LeftTop, part, font, r.color);
+      if (bc >= r.a && bc <= r.b)
+        caret_at = {x + ctx.text_size(std::string_view(st.text).substr(r.a, bc - r.a), font).x, y};
+      x += ctx.text_size(part, font).x;
+    }
+    if (a == b && bc == a) caret_at = {box.left, y};
+    if (li + 1 == lines.size()) {
+      text_end_x = x;
+      text_top = y;
+    }
+  }
+  if (host) p.line({caret_at.x, caret_at.y}, {caret_at.x, caret_at.y + font.size}, 1, ink);
+  // The column suggestion after the text.
+  if (st.column_hint) {
+    if (auto rest = editor::completion_rest(*st.column_hint, st.text)) {
+      const tk::Vec2 sz = ctx.text_size(*rest, font);
+      p.fill_rect(tk::Rect::from_size({text_end_x, text_top}, sz), 2, editor::kRefColors[0]);
+      p.text({text_end_x, text_top}, tk::Align::LeftTop, *rest, font,
+             tk::Color::rgb(255, 255, 255));
+    }
+  }
+
+  // Focus and clicks.
+  if (host && (st.want_focus || st.caret_dirty)) {
+    if (st.want_focus) ctx.set_memory(focus_key, std::string(id));
+    st.want_focus = st.caret_dirty = false;
+  } else if (resp.clicked) {
+    ctx.set_memory(focus_key, std::string(id));
+    st.in_formula_bar = bar;
+    st.typed = false;
+    app.session().mode = cellwright_engine::Mode::Edit;
+    if (resp.pointer) {
+      const std::size_t li = std::min<std::size_t>(
+          lines.size() - 1,
+          static_cast<std::size_t>(std::max(0.0f, (resp.pointer->y - box.top) / line_h)));
+      const auto [a, b] = lines[li];
+      std::size_t best = a;
+      for (std::size_t q = a; q <= b; q = next_char(st.text, q)) {
+        const float w = ctx.text_size(std::string_view(st.text).substr(a, q - a), font).x;
+        if (box.left + w <= resp.pointer->x + 0.5f) best = q;
+        if (q == b) break;
+      }
+      st.set_byte_caret(best);
+    }
+  }
+
+  // After a change by the user.
+  if (changed) {
+    st.column_hint.reset();
+    const auto* sheet = app.active_sheet();
+    if (app.ui_state.autocomplete && !st.is_formula() && st.byte_caret() == st.text.size() &&
+        sheet && doc && st.sheet < doc->workbook->sheets.size())
+      st.column_hint =
+          editor::column_completion(*doc->workbook->sheets[st.sheet], st.row, st.col, st.text);
+    st.point_span.reset();
+    std::vector<std::string> names;
+    for (const auto& n : function_names())
+      names.push_back(doc ? formula_locale::completion_name(n, st.spanish, *doc->workbook, st.sheet)
+                          : n);
+    st.update_autocomplete(names);
+    app.session().mode = st.can_point() ? cellwright_engine::Mode::Point
+                         : st.typed     ? cellwright_engine::Mode::Enter
+                                        : cellwright_engine::Mode::Edit;
+  }
+
+  // The function list or the argument hint.
+  if (host && (!st.candidates.empty() || st.current_function())) {
+    const tk::Vec2 at{box.left, box.bottom + 4};
+    const std::string pid = std::string(id) + "/ac";
+    std::optional<std::size_t> clicked;
+    ctx.area(pid, at, "tooltip", 360, true, [&](tk::Ui& pop) {
+      if (!st.candidates.empty()) {
+        for (std::size_t k = 0; k < st.candidates.size(); ++k) {
+          const std::string label = "\xC6\x92  " + st.candidates[k];
+          if (pop.selectable(k == st.selected, label).clicked) clicked = k;
+        }
+        if (auto desc = formula_locale::description(st.candidates[st.selected], st.spanish)) {
+          pop.separator();
+          pop.label(*desc, std::nullopt, tk::Font{"ui", 11.5f}, true);
+        }
+      } else if (auto fn = st.current_function()) {
+        if (auto sig = formula_locale::signature(fn->first, st.spanish)) {
+          pop.horizontal(
+              [&](tk::Ui& row) {
+                const std::size_t open = sig->find('(');
+                std::string name = sig->substr(0, open);
+                std::string args = open == std::string::npos ? "" : sig->substr(open + 1);
+                if (!args.empty() && args.back() == ')') args.pop_back();
+                row.label(name + "(", std::nullopt, tk::Font{"ui", 12});
+                const std::string sep = st.spanish ? "; " : ", ";
+                std::size_t k = 0, idx = 0;
+                while (true) {
+                  const std::size_t next = args.find(sep, k);
+                  const std::string piece =
+                      args.substr(k, next == std::string::npos ? std::string::npos : next - k);
+                  const bool last = next == std::string::npos;
+                  const bool bold = idx == fn->second || (last && fn->second > idx) ||
+                                    (piece.find("...") != std::string::npos && fn->second >= idx);
+                  row.label(piece, std::nullopt, tk::Font{bold ? "ui-bold" : "ui", 12});
+                  if (last) break;
+                  row.label(sep, std::nullopt, tk::Font{"ui", 12});
+                  k = next + sep.size();
+                  ++idx;
+                }
+                row.label(")", std::nullopt, tk::Font{"ui", 12});
+              },
+              true, 0);
+          if (auto desc = formula_locale::description(fn->first, st.spanish)) {
+            pop.separator();
+            pop.label(*desc, std::nullopt, tk::Font{"ui", 11.5f}, true);
+          }
+        }
+      }
+    });
+    if (clicked) {
+      st.selected = *clicked;
+      st.accept_autocomplete();
+      st.want_focus = true;
+    }
+  }
+
+  app.edit = std::move(st);
+  if (d.cancel) {
+    app.edit.reset();
+    app.session().mode = cellwright_engine::Mode::Ready;
+  } else if (d.commit) {
+    if (d.array || d.fill) {
+      app.commit_edit(0, 0, d.array, d.fill);
+    } else {
+      app.commit_edit(d.dr, d.dc, false, false);
+    }
+  }
+}
+
+}  // namespace cellwright_ui::formula_bar

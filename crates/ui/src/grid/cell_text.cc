@@ -1,0 +1,389 @@
+// Cell text layout: what a value shows and where its text goes in and beyond its cell.
+
+#include "cell_text.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cellwright_engine/display.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
+#include "cellwright_numfmt/decimal.h"
+#include "cellwright_ui/formula_locale.h"
+#include "cellwright_ui/theme.h"
+#include "grid/internal.h"
+
+namespace cellwright_ui::grid::cell_text {
+
+using cellwright_model::style::HAlign;
+using cellwright_model::style::Underline;
+using cellwright_model::style::VAlign;
+
+namespace {
+
+constexpr std::uint32_t kProbe = 20;
+
+tk::Color section_color(const cellwright_numfmt::SectionColour& c) {
+  using K = cellwright_numfmt::SectionColour::Kind;
+  switch (c.kind) {
+    case K::Black:
+      return tk::Color::rgb(0, 0, 0);
+    case K::Blue:
+      return tk::Color::rgb(0, 0, 255);
+    case K::Cyan:
+      return tk::Color::rgb(0, 255, 255);
+    case K::Green:
+      return tk::Color::rgb(0, 128, 0);
+    case K::Magenta:
+      return tk::Color::rgb(255, 0, 255);
+    case K::Red:
+      return tk::Color::rgb(255, 0, 0);
+    case K::White:
+      return tk::Color::rgb(255, 255, 255);
+    case K::Yellow:
+      return tk::Color::rgb(255, 255, 0);
+    case K::Indexed:
+      return tk::Color::rgb(0, 0, 0);
+  }
+  return tk::Color::rgb(0, 0, 0);
+}
+
+std::string repeat(std::string_view unit, std::size_t n) {
+  std::string out;
+  out.reserve(unit.size() * n);
+  for (std::size_t i = 0; i < n; ++i) out += unit;
+  return out;
+}
+
+std::string utf8(char32_t c) {
+  std::string o;
+  if (c < 0x80) {
+    o += static_cast<char>(c);
+  } else if (c < 0x800) {
+    o += static_cast<char>(0xC0 | (c >> 6));
+    o += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    o += static_cast<char>(0xE0 | (c >> 12));
+    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    o += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    o += static_cast<char>(0xF0 | (c >> 18));
+    o += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    o += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return o;
+}
+
+bool cell_empty(const Sheet& sheet, std::uint32_t r, std::uint32_t c) {
+  const auto* v = sheet.value_ref(r, c);
+  return !v || v->is_empty();
+}
+
+std::size_t utf8_len(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead >> 5) == 6) return 2;
+  if ((lead >> 4) == 14) return 3;
+  if ((lead >> 3) == 30) return 4;
+  return 1;
+}
+
+}  // namespace
+
+std::vector<std::string> wrap_lines(const Canvas& cv, std::string_view text, const tk::Font& font,
+                                    float width) {
+  std::vector<std::string> lines;
+  constexpr std::size_t kMaxLines = 2000;
+  std::size_t p = 0;
+  while (p <= text.size() && lines.size() < kMaxLines) {
+    const std::size_t nl = text.find('\n', p);
+    const std::string_view para =
+        text.substr(p, nl == std::string_view::npos ? std::string_view::npos : nl - p);
+    std::string line;
+    std::size_t i = 0;
+    while (i < para.size() && lines.size() < kMaxLines) {
+      // The next word with the spaces after it.
+      std::size_t j = i;
+      while (j < para.size() && para[j] != ' ') j += utf8_len(static_cast<unsigned char>(para[j]));
+      while (j < para.size() && para[j] == ' ') ++j;
+      j = std::min(j, para.size());
+      const std::string_view word = para.substr(i, j - i);
+      std::string candidate = line + std::string(word);
+      std::string trimmed = candidate;
+      while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+      if (line.empty() || cv.measure(trimmed, font).x <= width) {
+        if (line.empty() && cv.measure(trimmed, font).x > width) {
+          // A word wider than the line is broken between characters.
+          std::string part;
+          for (std::size_t k = 0; k < word.size();) {
+            const std::size_t n = utf8_len(static_cast<unsigned char>(word[k]));
+            const std::string ch(word.substr(k, n));
+            if (!part.empty() && cv.measure(part + ch, font).x > width) {
+              lines.push_back(part);
+              part.clear();
+            }
+            part += ch;
+            k += n;
+          }
+          line = part;
+        } else {
+          line = std::move(candidate);
+        }
+        i = j;
+        continue;
+      }
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      lines.push_back(std::move(line));
+      line.clear();
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(std::move(line));
+    if (nl == std::string_view::npos) break;
+    p = nl + 1;
+  }
+  return lines;
+}
+
+void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, const Cell& cell,
+           const cellwright_core::value::Value& value) {
+  const auto& st = cell.look->style;
+  const float s = geo.scale;
+  const float L = cell.rect.left, T = cell.rect.top, R = cell.rect.right, B = cell.rect.bottom;
+  const bool button = sheet.has_filter_button(cell.row, cell.col);
+  // 1. Room for a filter button.
+  const float zoom_f = std::min(std::max(sheet.zoom / 100.0f, 0.1f), 1.0f);
+  const float Rp = button ? std::max(R - s * 16.666666f / zoom_f, L) : R;
+  const float A = Rp - cell.x0;
+  // 2. Font.
+  tk::Font font{theme::cell_family(st.font.name, st.font.bold, st.font.italic),
+                s * st.font.size * 96.0f / 72.0f};
+  if (!(font.size > 0) || !std::isfinite(font.size)) return;
+  const float d = std::max(cv.measure("0", font).x, 1.0f);
+  // 3. The text.
+  std::string text;
+  bool numeric = false;
+  std::optional<cellwright_numfmt::SectionColour> colour;
+  std::optional<char32_t> fill_char;
+  std::size_t fill_at = 0;
+  const auto* stored = sheet.cells.get(cell.row, cell.col);
+  const std::string& code = st.num_fmt.text();
+  if (sheet.show_formulas && stored && stored->formula) {
+    text = formula_locale::display(stored->input_text(), cell.spanish, wb, wb.active_sheet);
+  } else if (!sheet.show_zeros && value.is_number() && value.as_number() == 0) {
+    return;
+  } else if (code == "General" && value.is_number()) {
+    const float k = std::max(std::floor((s * (A / std::max(s, 0.1f)) - 4) / d), 1.0f);
+    const auto n = static_cast<std::uint32_t>(std::min(k, 11.0f));
+    auto t = cellwright_numfmt::decimal::format_general_fit(n, value.as_number());
+    text = t ? *t : repeat("#", static_cast<std::size_t>(std::min(k, 400.0f)));
+    numeric = true;
+  } else {
+    auto f = cellwright_engine::display::format(value, code, wb);
+    text = std::move(f.text);
+    colour = f.colour;
+    fill_char = f.fill;
+    fill_at = f.fill_at;
+    numeric = f.numeric;
+  }
+  if (text.empty()) return;
+  // 4. Colour.
+  const tk::Color ink = colour ? section_color(*colour) : cell.look->font_color;
+  // 5. Alignment.
+  HAlign h = st.align.h;
+  if (geo.rtl && h == HAlign::Left) {
+    h = HAlign::Right;
+  } else if (geo.rtl && h == HAlign::Right) {
+    h = HAlign::Left;
+  }
+  if (h == HAlign::General) {
+    if (value.is_bool() || value.is_error()) {
+      h = HAlign::Center;
+    } else if (value.is_number() || numeric) {
+      h = HAlign::Right;
+    } else {
+      h = HAlign::Left;
+    }
+  }
+  const float I = 9 * s * static_cast<float>(st.align.indent);
+  const std::int16_t rot = st.align.rotation;
+  const bool upright = rot == 0 || rot == 255;
+  const tk::Rect clip = cv.clip();
+  // 13. Wrapped layout.
+  if (upright && (st.align.wrap || h == HAlign::Justify)) {
+    const float ww = std::max(Rp - L - 5 * s - I, 4.0f);
+    const auto lines = wrap_lines(cv, text, font, ww);
+    const float lh = cv.measure("Ag", font).y;
+    const float g = lh * static_cast<float>(lines.size());
+    float y = T + 1.5f * s;
+    if (st.align.v == VAlign::Bottom) {
+      y = std::max(B - g - 1.5f * s, T + 1.5f * s);
+    } else if (st.align.v != VAlign::Top) {
+      y = (T + 1.5f * s + std::max(B - g - 1.5f * s, T + 1.5f * s)) / 2;
+    }
+    const tk::Rect saved = cv.clip();
+    cv.set_clip(intersect(saved, {L, T, Rp, B}));
+    for (const auto& line : lines) {
+      const float w = cv.measure(line, font).x;
+      float x = cell.x0 + 2.5f * s + I;
+      if (h == HAlign::Center || h == HAlign::CenterAcross) {
+        x = (L + Rp) / 2 - w / 2;
+      } else if (h == HAlign::Right) {
+        x = Rp - 2.5f * s - w;
+      }
+      if (!line.empty()) cv.text({x, y}, line, font, ink, w);
+      y += lh;
+    }
+    cv.set_clip(saved);
+    return;
+  }
+  // 7. One line: up to the first line break; shrink, "#" fill, fill characters.
+  if (auto nl = text.find('\n'); nl != std::string::npos) text.resize(nl);
+  tk::Vec2 size = cv.measure(text, font);
+  bool shrunk = false;
+  if (st.align.shrink && upright && !fill_char && h != HAlign::Fill) {
+    const float W1 = std::max(A - 5 * s - I, 1.0f);
+    if (size.x > W1) {
+      font.size = std::max(W1 * font.size / size.x * 0.97f, 1.0f);
+      size = cv.measure(text, font);
+      shrunk = true;
+    }
+  }
+  if (!shrunk && (value.is_number() || numeric) && size.x > A - 5 * s && h != HAlign::Fill) {
+    const float n = std::max(std::floor((A - 5 * s) / d), 1.0f);
+    text = repeat("#", static_cast<std::size_t>(std::min(n, 400.0f)));
+    size = cv.measure(text, font);
+  } else if (fill_char && fill_at <= text.size()) {
+    const std::string unit = utf8(*fill_char);
+    const float cw = cv.measure(unit, font).x;
+    const float n = std::max(std::floor((A - 5 * s - size.x) / std::max(cw, 1.0f)), 0.0f);
+    text.insert(fill_at, repeat(unit, static_cast<std::size_t>(std::min(n, 2000.0f))));
+    size = cv.measure(text, font);
+  }
+  const float w = size.x, g = size.y;
+  // 8. Centre across selection.
+  float span_right = Rp;
+  bool span_grew = false;
+  if (h == HAlign::CenterAcross && upright && !cell.merged) {
+    const std::uint32_t limit = std::min(std::max(cell.c1 + kProbe, cell.col), kCols - 1);
+    std::uint32_t c = cell.col;
+    while (c + 1 <= limit) {
+      const std::uint32_t n = c + 1;
+      if (!cell_empty(sheet, cell.row, n) || sheet.merge_at(cell.row, n)) break;
+      if (wb.styles.get(sheet.style_id(cell.row, n)).align.h != HAlign::CenterAcross) break;
+      c = n;
+      span_grew = true;
+    }
+    if (span_grew) span_right = geo.x(c) + sheet.col_width(c) * s;
+  }
+  // 9. Overflow into empty neighbours.
+  float left_bound = L, right_bound = span_grew ? span_right : Rp;
+  const bool rotated90 = rot == 90 || rot == -90 || rot == 180;
+  if (!button && !cell.merged) {
+    const bool number_like = value.is_number() || numeric || rotated90;
+    const bool may = number_like ? span_grew : (span_grew || w > (Rp - L) - 5 * s);
+    if (may) {
+      if (h == HAlign::Left || h == HAlign::Center || h == HAlign::Justify) {
+        std::uint32_t c = cell.col;
+        while (right_bound - L < 5 * s + w) {
+          const std::uint32_t n = c + 1;
+          if (n >= kCols || n > cell.c1 + kProbe) break;
+          if (!cell_empty(sheet, cell.row, n) || sheet.merge_at(cell.row, n)) break;
+          c = n;
+          right_bound = geo.x(c) + sheet.col_width(c) * s;
+        }
+      }
+      if (h == HAlign::Center || h == HAlign::Right) {
+        std::uint32_t c = cell.col;
+        while (Rp - left_bound < 5 * s + w) {
+          if (c == 0) break;
+          const std::uint32_t n = c - 1;
+          if (!cell_empty(sheet, cell.row, n) || sheet.merge_at(cell.row, n)) break;
+          c = n;
+          left_bound = geo.x(c);
+          if (cell.c0 >= kProbe && c <= cell.c0 - kProbe) break;
+        }
+      }
+      if (!cell.look->fill) {
+        if (left_bound < L)
+          cv.fill_rect({left_bound + 1, T + 0.5f, L + 1, B - 1}, 0, cell.background);
+        if (right_bound > Rp)
+          cv.fill_rect({Rp - 1, T + 0.5f, right_bound - 1, B - 1}, 0, cell.background);
+      }
+    }
+  }
+  // 11. Rotated text.
+  if (!upright) {
+    const float angle = -static_cast<float>(rot) * 3.14159265358979f / 180.0f;
+    std::vector<std::string> lines{text};
+    if (st.align.wrap && (rot == 90 || rot == -90)) {
+      lines = wrap_lines(cv, text, font, std::max(B - T - 5 * s, 4.0f));
+    }
+    float lw = 0;
+    for (const auto& l : lines) lw = std::max(lw, cv.measure(l, font).x);
+    const float lh = g * static_cast<float>(lines.size());
+    const float co = std::cos(angle), si = std::sin(angle);
+    const float bw = std::abs(lw * co) + std::abs(lh * si),
+                bh = std::abs(lw * si) + std::abs(lh * co);
+    HAlign hr = st.align.h;
+    if (geo.rtl && hr == HAlign::Left)
+      hr = HAlign::Right;
+    else if (geo.rtl && hr == HAlign::Right)
+      hr = HAlign::Left;
+    float bx = L + 2.5f * s + I;
+    if (hr == HAlign::Center || hr == HAlign::CenterAcross || hr == HAlign::Distributed) {
+      bx = (L + Rp) / 2 - bw / 2;
+    } else if (hr == HAlign::Right) {
+      bx = Rp - 2.5f * s - I - bw;
+    }
+    float by = (T + B) / 2 - bh / 2;
+    if (st.align.v == VAlign::Bottom && rot > 0) {
+      by = B - 2.5f * s - bh;
+    } else if (st.align.v == VAlign::Top || (st.align.v == VAlign::Bottom && rot < 0)) {
+      by = T + 2.5f * s;
+    }
+    // The corner of the unturned text that puts its turned box at (bx, by).
+    const float cx[4] = {0, lw * co, -lh * si, lw * co - lh * si};
+    const float cy[4] = {0, lw * si, lh * co, lw * si + lh * co};
+    const float minx = *std::min_element(cx, cx + 4), miny = *std::min_element(cy, cy + 4);
+    const tk::Rect saved = cv.clip();
+    cv.set_clip(intersect(saved, {left_bound, T, right_bound, B}));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const float off = g * static_cast<float>(i);
+      const tk::Vec2 o{bx - minx - off * si, by - miny + off * co};
+      cv.text(o, lines[i], font, ink, cv.measure(lines[i], font).x, angle);
+    }
+    cv.set_clip(saved);
+    return;
+  }
+  // 10. Position of one line.
+  float x = cell.x0 + 2.5f * s + I;
+  if (h == HAlign::Center || h == HAlign::Distributed) {
+    x = (L + Rp) / 2 - w / 2;
+  } else if (h == HAlign::Right) {
+    x = Rp - 2.5f * s - w - I;
+  } else if (h == HAlign::CenterAcross) {
+    x = (left_bound + right_bound) / 2 - w / 2;
+  }
+  const float top_y = T - s, bottom_y = std::max(B - g - 0.5f * s, T - s);
+  float y = (top_y + bottom_y) / 2;
+  if (st.align.v == VAlign::Top) {
+    y = top_y;
+  } else if (st.align.v == VAlign::Bottom) {
+    y = bottom_y;
+  }
+  const tk::Rect saved = cv.clip();
+  cv.set_clip({std::max(left_bound, clip.left), std::max(T, clip.top),
+               std::min(right_bound, clip.right), std::min(B, clip.bottom)});
+  cv.text({x, y}, text, font, ink, w);
+  // 12. Underline and strike-through.
+  if (st.font.underline != Underline::None) {
+    const float y0 = y + 0.82f * g;
+    cv.line({x, y0 + 1}, {x + w, y0 + 1}, 1, ink);
+    if (st.font.underline == Underline::Double || st.font.underline == Underline::DoubleAccounting)
+      cv.line({x, y0 + 3}, {x + w, y0 + 3}, 1, ink);
+  }
+  if (st.font.strike) cv.line({x, y + 0.55f * g}, {x + w, y + 0.55f * g}, 1, ink);
+  cv.set_clip(saved);
+}
+
+}  // namespace cellwright_ui::grid::cell_text

@@ -1,0 +1,413 @@
+// Painting the cells of one pane: gridlines, fills, contents (data bars, icons, checkboxes,
+// text), borders with note marks, and autofilter buttons. Only the pane's cells are read.
+
+#include <algorithm>
+#include <cmath>
+
+#include "cell_text.h"
+#include "cellwright_engine/cf.h"
+#include "cellwright_engine/tables.h"
+#include "cellwright_model/features.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
+#include "cellwright_ui/grid.h"
+#include "cellwright_ui/icons.h"
+#include "cellwright_ui/theme.h"
+
+namespace cellwright_ui::grid {
+
+using cellwright_model::style::BorderLine;
+using cellwright_model::style::BorderStyle;
+using cellwright_model::style::PatternType;
+
+namespace {
+
+tk::Color rgb(cellwright_model::style::Rgb8 c) { return tk::Color::rgb(c.r, c.g, c.b); }
+
+tk::Color resolved(const cellwright_model::style::Color& c, const Workbook& wb,
+                   tk::Color automatic) {
+  auto r = c.resolve(wb.theme);
+  return r ? rgb(*r) : automatic;
+}
+
+bool intersects(const RangeRef& r, const Pane& p) {
+  return r.start.row <= p.r1 && r.end.row >= p.r0 && r.start.col <= p.c1 && r.end.col >= p.c0;
+}
+
+struct Entry {
+  std::uint32_t row = 0, col = 0;  // the anchor cell
+  tk::Rect rect;
+  Look look;
+  std::optional<cellwright_engine::cf::CfLook> cf;
+  const RangeRef* merge = nullptr;
+};
+
+void paint_data_bar(Canvas& cv, tk::Rect r, const cellwright_engine::cf::DataBarLook& bar) {
+  const float x1 = r.left + 2 + bar.length * (r.width() - 4);
+  const tk::Rect b{r.left + 2, r.top + 2, x1, r.bottom - 2};
+  if (b.width() <= 0 || b.height() <= 0) return;
+  const tk::Color c = rgb(bar.color);
+  if (!bar.gradient) {
+    cv.fill_rect(b, 0, c);
+    return;
+  }
+  // Two triangles whose right corners fade to a quarter of the colour on white.
+  auto pale = [](std::uint8_t v) { return static_cast<std::uint8_t>((v + 3 * 255) / 4); };
+  const tk::Color light = tk::Color::rgb(pale(c.r), pale(c.g), pale(c.b));
+  const int steps = 8;
+  for (int i = 0; i < steps; ++i) {
+    const float t0 = static_cast<float>(i) / steps, t1 = static_cast<float>(i + 1) / steps;
+    auto mix = [&](float t) {
+      auto ch = [&](std::uint8_t a, std::uint8_t z) {
+        return static_cast<std::uint8_t>(std::lround(a + (z - a) * t));
+      };
+      return tk::Color::rgb(ch(c.r, light.r), ch(c.g, light.g), ch(c.b, light.b));
+    };
+    cv.fill_rect({b.left + b.width() * t0, b.top, b.left + b.width() * t1, b.bottom}, 0,
+                 mix((t0 + t1) / 2));
+  }
+  cv.stroke_rect(b, 0, 1, c);
+}
+
+tk::Color icon_color(std::uint32_t n, std::uint32_t i) {
+  if (n == 3) {
+    switch (i) {
+      case 0:
+        return tk::Color::rgb(0xD1, 0x3B, 0x2F);
+      case 1:
+        return tk::Color::rgb(0xF2, 0xB8, 0x2E);
+      case 2:
+        return tk::Color::rgb(0x2E, 0x9E, 0x4F);
+      default:
+        return tk::Color::rgb(0xA0, 0xA0, 0xA0);
+    }
+  }
+  const float f = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0;
+  auto ch = [&](float a, float b) {
+    return static_cast<std::uint8_t>(std::min(255.0f, std::trunc(a + (b - a) * f)));
+  };
+  return tk::Color::rgb(ch(209, 46), ch(59, 158), ch(47, 79));
+}
+
+void paint_icon(Canvas& cv, tk::Rect r, float x0, float s, const std::string& set,
+                std::uint32_t i) {
+  const std::uint32_t n = cellwright_model::features::icon_count(set);
+  const tk::Color col = icon_color(n, i);
+  const float side = 12 * s, top = (r.top + r.bottom) / 2 - 6 * s;
+  const float cx = x0 + 2 + side / 2, cy = top + side / 2, h = 6 * s;
+  std::string lower = set;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const float f = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0;
+  if (lower.find("arrow") != std::string::npos) {
+    if (n > 0 && i == n - 1) {
+      cv.polygon({{cx, cy - h}, {cx + h, cy + 0.1f * h}, {cx - h, cy + 0.1f * h}}, col);
+    } else if (i == 0) {
+      cv.polygon({{cx - h, cy - 0.1f * h}, {cx + h, cy - 0.1f * h}, {cx, cy + h}}, col);
+    } else {
+      cv.polygon({{cx - 0.1f * h, cy - h}, {cx + h, cy}, {cx - 0.1f * h, cy + h}}, col);
+    }
+  } else if (lower.find("rating") != std::string::npos ||
+             lower.find("quarter") != std::string::npos) {
+    cv.stroke_circle({cx, cy}, h - 0.5f, 1, tk::Color::rgb(0xA0, 0xA0, 0xA0));
+    const float bottom = top + side - 2, height = f * (side - 4);
+    cv.fill_rect({x0 + 4, bottom - height, x0 + side, bottom}, 1, tk::Color::rgb(0x2B, 0x7C, 0xD3));
+  } else {
+    cv.fill_circle({cx, cy}, h - 0.5f, col);
+  }
+}
+
+void paint_checkbox(Canvas& cv, tk::Rect r, float s, bool checked) {
+  const float half = std::clamp(13.2f * s, 8.0f, 24.0f) / 2;
+  const tk::Vec2 c = r.center();
+  const tk::Rect box{c.x - half, c.y - half, c.x + half, c.y + half};
+  const tk::Color blue = tk::Color::rgb(0x1A, 0x73, 0xE8);
+  cv.fill_rect(box, 2, checked ? blue : tk::Color::rgb(255, 255, 255));
+  cv.stroke_rect(box, 2, 1, checked ? blue : tk::Color::rgb(0x6E, 0x6E, 0x6E));
+  if (checked) {
+    const tk::Rect in = box.shrink(1.5f);
+    const float w = in.width(), hh = in.height();
+    cv.polyline({{in.left + w * 0.2f, in.top + hh * 0.52f},
+                 {in.left + w * 0.42f, in.top + hh * 0.74f},
+                 {in.left + w * 0.8f, in.top + hh * 0.3f}},
+                std::max(1.5f, w * 0.12f), tk::Color::rgb(255, 255, 255));
+  }
+}
+
+void paint_filter_button(Canvas& cv, tk::Rect b, bool active) {
+  if (b.width() <= 0) return;
+  cv.fill_rect(b, 2, tk::Color::rgb(0xFA, 0xFA, 0xFA));
+  cv.stroke_rect(b, 2, 1, tk::Color::rgb(0xAA, 0xAA, 0xAA));
+  const tk::Rect in = b.shrink(1.5f);
+  const tk::Color ink = tk::Color::rgb(0x46, 0x46, 0x46);
+  const float u = in.width() / 16;
+  auto at = [&](float x, float y) { return tk::Vec2{in.left + x * u, in.top + y * u}; };
+  if (active) {
+    cv.polygon(
+        {at(3, 4), at(13, 4), at(9.2f, 8.5f), at(9.2f, 12.5f), at(6.8f, 13.5f), at(6.8f, 8.5f)},
+        ink);
+  } else {
+    cv.polyline({at(4.5f, 6.5f), at(8, 10), at(11.5f, 6.5f)}, 1.2f * u, ink);
+  }
+}
+
+}  // namespace
+
+std::pair<Look, std::optional<cellwright_engine::cf::CfLook>> look(
+    const Workbook& wb, std::size_t sheet_index, const Sheet& sheet, std::uint32_t row,
+    std::uint32_t col, cellwright_engine::cf::CfCache& cf) {
+  Look l;
+  l.style = wb.styles.get(sheet.style_id(row, col));
+  if (const auto* t = sheet.table_at(row, col))
+    l.style = cellwright_engine::tables::table_cell_style(wb, sheet_index, *t, row, col);
+  std::optional<cellwright_engine::cf::CfLook> c;
+  if (!sheet.cond_formats.empty()) c = cf.look(wb, sheet_index, row, col);
+  if (c && c->style) {
+    const auto& rs = *c->style;
+    auto& st = l.style;
+    if (rs.fill.pattern != PatternType::None) st.fill = rs.fill;
+    if (!rs.font.color.is_auto()) st.font.color = rs.font.color;
+    st.font.bold = st.font.bold || rs.font.bold;
+    st.font.italic = st.font.italic || rs.font.italic;
+    st.font.strike = st.font.strike || rs.font.strike;
+    if (rs.font.underline != cellwright_model::style::Underline::None)
+      st.font.underline = rs.font.underline;
+    if (!rs.num_fmt.is_general()) st.num_fmt = rs.num_fmt;
+    for (auto [mine, theirs] : {std::pair{&st.borders.left, &rs.borders.left},
+                                {&st.borders.right, &rs.borders.right},
+                                {&st.borders.top, &rs.borders.top},
+                                {&st.borders.bottom, &rs.borders.bottom}}) {
+      if (theirs->style != BorderStyle::None) *mine = *theirs;
+    }
+  }
+  const auto& fill = l.style.fill;
+  if (fill.pattern == PatternType::Solid) {
+    if (auto fg = fill.fg.resolve(wb.theme)) l.fill = rgb(*fg);
+  } else if (fill.pattern != PatternType::None) {
+    const auto fg = fill.fg.resolve(wb.theme).value_or(cellwright_model::style::Rgb8{0, 0, 0});
+    const auto bg =
+        fill.bg.resolve(wb.theme).value_or(cellwright_model::style::Rgb8{255, 255, 255});
+    auto mix = [](std::uint8_t f, std::uint8_t b) {
+      return static_cast<std::uint8_t>((f + 3 * b) / 4);
+    };
+    l.fill = tk::Color::rgb(mix(fg.r, bg.r), mix(fg.g, bg.g), mix(fg.b, bg.b));
+  }
+  if (c && c->fill) l.fill = rgb(*c->fill);
+  l.font_color = resolved(l.style.font.color, wb, tk::Color::rgb(0, 0, 0));
+  return {std::move(l), std::move(c)};
+}
+
+void paint_border(Canvas& cv, tk::Vec2 a, tk::Vec2 b, BorderStyle st, tk::Color c) {
+  switch (st) {
+    case BorderStyle::None:
+      return;
+    case BorderStyle::Thin:
+      cv.line(a, b, 1, c);
+      return;
+    case BorderStyle::Medium:
+      cv.line(a, b, 2, c);
+      return;
+    case BorderStyle::Thick:
+      cv.line(a, b, 3, c);
+      return;
+    case BorderStyle::Dashed:
+    case BorderStyle::DashDot:
+    case BorderStyle::DashDotDot:
+      cv.dashed({a, b}, false, 4, 2, 0, 1, c);
+      return;
+    case BorderStyle::MediumDashed:
+    case BorderStyle::MediumDashDot:
+    case BorderStyle::MediumDashDotDot:
+    case BorderStyle::SlantDashDot:
+      cv.dashed({a, b}, false, 4, 2, 0, 2, c);
+      return;
+    case BorderStyle::Dotted:
+    case BorderStyle::Hair: {
+      const float len = std::hypot(b.x - a.x, b.y - a.y);
+      const int n = std::min(20000, static_cast<int>(std::floor(len / 2)));
+      for (int i = 0; i <= n; ++i) {
+        const float t = len > 0 ? static_cast<float>(i) * 2 / len : 0;
+        cv.fill_circle({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}, 0.5f, c);
+      }
+      return;
+    }
+    case BorderStyle::Double: {
+      const bool horizontal = std::abs(a.y - b.y) < 0.5f;
+      const tk::Vec2 d = horizontal ? tk::Vec2{0, 1.5f} : tk::Vec2{1.5f, 0};
+      cv.line({a.x - d.x, a.y - d.y}, {b.x - d.x, b.y - d.y}, 1, c);
+      cv.line({a.x + d.x, a.y + d.y}, {b.x + d.x, b.y + d.y}, 1, c);
+      return;
+    }
+  }
+}
+
+tk::Rect filter_button_rect(const Geo& geo, const Sheet& sheet, std::uint32_t row,
+                            std::uint32_t col) {
+  const tk::Rect r = geo.cell_rect(sheet, row, col);
+  const float s = geo.scale;
+  const float base = sheet.has_filter_button(row, col)
+                         ? 16.666666f / std::min(std::max(sheet.zoom / 100.0f, 0.1f), 1.0f)
+                         : 0.0f;
+  const float side =
+      std::min(std::clamp(r.height() - 4, 10.0f, 18.0f), std::max(s * base - 2 * s, 0.0f));
+  const float x1 = r.right - 2 * s, y1 = r.bottom - 2 * s;
+  return {x1 - side, y1 - side, x1, y1};
+}
+
+void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t sheet_index,
+                    const Sheet& sheet, const Pane& p, cellwright_engine::cf::CfCache& cf,
+                    const theme::Tokens& tokens, bool spanish) {
+  if (p.empty()) return;
+  const float s = geo.scale;
+  // Pass A: gridlines.
+  if (sheet.show_gridlines) {
+    const float top = geo.y(p.r0), bottom = geo.y(p.r1 + 1);
+    const float left = geo.x(p.c0), right = geo.x(p.c1 + 1);
+    for (std::uint32_t c = p.c0; c <= p.c1 + 1; ++c) {
+      if (c <= p.c1 && sheet.col_width(c) <= 0) continue;
+      const float x = (c == p.c1 + 1 ? right : geo.x(c));
+      const float lx = round_away(x) - 0.5f;
+      cv.line({lx, top}, {lx, bottom}, 1, tokens.gridline);
+    }
+    for (std::uint32_t r = p.r0; r <= p.r1 + 1; ++r) {
+      if (r <= p.r1 && sheet.row_height(r) <= 0) continue;
+      const float y = (r == p.r1 + 1 ? bottom : geo.y(r));
+      const float ly = round_away(y) - 0.5f;
+      cv.line({left, ly}, {right, ly}, 1, tokens.gridline);
+    }
+  }
+  // Pass B: the cell list and fills.
+  std::vector<const RangeRef*> merges;
+  for (const auto& m : sheet.merges)
+    if (intersects(m, p)) merges.push_back(&m);
+  auto merge_of = [&](std::uint32_t r, std::uint32_t c) -> const RangeRef* {
+    for (const auto* m : merges)
+      if (m->contains({r, c})) return m;
+    return nullptr;
+  };
+  std::vector<Entry> entries;
+  const std::uint64_t visible =
+      static_cast<std::uint64_t>(p.r1 - p.r0 + 1) * static_cast<std::uint64_t>(p.c1 - p.c0 + 1);
+  entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(visible, 20000)));
+  for (std::uint32_t r = p.r0; r <= p.r1; ++r) {
+    if (sheet.row_height(r) <= 0) continue;
+    for (std::uint32_t c = p.c0; c <= p.c1; ++c) {
+      if (sheet.col_width(c) <= 0) continue;
+      Entry e;
+      e.merge = merges.empty() ? nullptr : merge_of(r, c);
+      if (e.merge) {
+        const std::uint32_t fr = std::max(e.merge->start.row, p.r0);
+        const std::uint32_t fc = std::max(e.merge->start.col, p.c0);
+        if (r != fr || c != fc) continue;
+        e.row = e.merge->start.row;
+        e.col = e.merge->start.col;
+        e.rect = geo.range_rect(sheet, *e.merge);
+      } else {
+        e.row = r;
+        e.col = c;
+        e.rect = geo.cell_rect(sheet, r, c);
+      }
+      auto [l, cfl] = look(wb, sheet_index, sheet, e.row, e.col, cf);
+      e.look = std::move(l);
+      e.cf = std::move(cfl);
+      if (e.look.fill) {
+        cv.fill_rect(e.rect, 0, *e.look.fill);
+      } else if (e.merge) {
+        cv.fill_rect(e.rect.shrink(0.5f), 0, tk::Color::rgb(255, 255, 255));
+      }
+      entries.push_back(std::move(e));
+    }
+  }
+  // Pass C: contents.
+  for (const Entry& e : entries) {
+    if (sheet.cell_pictures.count({e.row, e.col})) {
+      // The picture itself is drawn by the in-cell picture painter once it exists; until then a
+      // light frame marks the cell that holds one.
+      cv.stroke_rect(e.rect.shrink(2), 2, 1, tokens.border);
+      continue;
+    }
+    const auto* value = sheet.value_ref(e.row, e.col);
+    float x0 = e.rect.left;
+    if (e.cf && e.cf->data_bar) paint_data_bar(cv, e.rect, *e.cf->data_bar);
+    if (e.cf && e.cf->icon) {
+      paint_icon(cv, e.rect, x0, s, e.cf->icon->first, e.cf->icon->second);
+      x0 += 15 * s;
+    }
+    const bool empty = !value || value->is_empty();
+    if (e.look.style.num_fmt.text() == "checkbox" && (empty || value->is_bool())) {
+      paint_checkbox(cv, e.rect, s, !empty && value->as_bool());
+      continue;
+    }
+    if (empty || (e.cf && e.cf->hide_text)) continue;
+    cell_text::paint(
+        cv, geo, wb, sheet,
+        {e.row, e.col, e.rect, &e.look, x0, p.c0, p.c1, e.merge != nullptr, tokens.sheet, spanish},
+        *value);
+  }
+  // Pass D: borders and note marks.
+  const auto& theme = wb.theme;
+  auto border = [&](tk::Vec2 a, tk::Vec2 b, const BorderLine& line) {
+    if (line.style == BorderStyle::None) return;
+    auto c = line.color.resolve(theme);
+    paint_border(cv, a, b, line.style, c ? rgb(*c) : tk::Color::rgb(0, 0, 0));
+  };
+  auto borders_of = [&](std::uint32_t r, std::uint32_t c) {
+    return look(wb, sheet_index, sheet, r, c, cf).first.style.borders;
+  };
+  for (const Entry& e : entries) {
+    const float L = e.rect.left, T = e.rect.top, R = e.rect.right, B = e.rect.bottom;
+    const auto& bd = e.look.style.borders;
+    if (!e.merge) {
+      border({L, T}, {R, T}, bd.top);
+      border({L, B}, {R, B}, bd.bottom);
+      border({L, T}, {L, B}, bd.left);
+      border({R, T}, {R, B}, bd.right);
+    } else {
+      const RangeRef& m = *e.merge;
+      for (std::uint32_t q = std::max(m.start.col, p.c0); q <= std::min(m.end.col, p.c1); ++q) {
+        const float xa = geo.x(q), xb = xa + sheet.col_width(q) * s;
+        border({xa, T}, {xb, T}, borders_of(m.start.row, q).top);
+        border({xa, B}, {xb, B}, borders_of(m.end.row, q).bottom);
+      }
+      for (std::uint32_t r = std::max(m.start.row, p.r0); r <= std::min(m.end.row, p.r1); ++r) {
+        const float ya = geo.y(r), yb = ya + sheet.row_height(r) * s;
+        border({L, ya}, {L, yb}, borders_of(r, m.start.col).left);
+        border({R, ya}, {R, yb}, borders_of(r, m.end.col).right);
+      }
+    }
+    border({L, T}, {R, B}, bd.diag_down);
+    border({L, B}, {R, T}, bd.diag_up);
+    auto note = sheet.comments.find({e.row, e.col});
+    if (note != sheet.comments.end()) {
+      const float k = 6 * std::max(s, 0.7f);
+      cv.polygon({{R, T}, {R, T + k}, {R - k, T}}, note->second.threaded
+                                                       ? tk::Color::rgb(0x88, 0x55, 0xC8)
+                                                       : tk::Color::rgb(0xD0, 0x2E, 0x2E));
+    }
+  }
+  // Pass F: filter buttons.
+  struct Button {
+    std::uint32_t row, col;
+    bool active;
+  };
+  std::vector<Button> buttons;
+  if (sheet.autofilter) {
+    const auto& af = *sheet.autofilter;
+    for (std::uint32_t c = af.range.start.col; c <= af.range.end.col; ++c) {
+      bool active = false;
+      for (const auto& [offset, criterion] : af.criteria)
+        if (af.range.start.col + offset == c) active = true;
+      buttons.push_back({af.range.start.row, c, active});
+    }
+  }
+  for (const auto& t : sheet.tables) {
+    if (!t.header_row || !t.filter_button) continue;
+    for (std::uint32_t c = t.range.start.col; c <= t.range.end.col; ++c)
+      buttons.push_back({t.range.start.row, c, false});
+  }
+  for (const Button& b : buttons) {
+    if (b.row < p.r0 || b.row > p.r1 || b.col < p.c0 || b.col > p.c1) continue;
+    paint_filter_button(cv, filter_button_rect(geo, sheet, b.row, b.col), b.active);
+  }
+}
+
+}  // namespace cellwright_ui::grid

@@ -1,0 +1,283 @@
+// One frame of the sheet grid: input, zoom glide, scroll limits, geometry, reveal of the active
+// cell, the selection glide, painting pane by pane, interaction, the in-cell editor and the
+// vertical scrollbar.
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/json_util.h"
+#include "cellwright_engine/cf.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
+#include "cellwright_ui/app.h"
+#include "cellwright_ui/formula_bar.h"
+#include "cellwright_ui/grid.h"
+#include "cellwright_ui/theme.h"
+#include "grid/internal.h"
+
+namespace cellwright_ui::grid {
+
+namespace {
+
+constexpr float kStrip = 14;
+// One wheel line, in screen points.
+constexpr float kLinePoints = 40;
+
+tk::Rect glide_target(const Geo& geo, const Sheet& sheet,
+                      const cellwright_engine::selection::Selection& sel) {
+  if (sel.ranges.empty()) return geo.cell_rect(sheet, sel.active.row, sel.active.col);
+  return geo.range_rect(sheet, sel.ranges.back());
+}
+
+void reveal(SheetApp& app, Geo& geo, const Sheet& sheet, const cellwright_engine::DocState& doc) {
+  app.scroll_to_active = false;
+  const bool moving_end = std::exchange(app.grid.reveal_moving_end, false);
+  std::uint32_t row = doc.selection.active.row, col = doc.selection.active.col;
+  if (app.edit && app.edit->point_cell) {
+    row = app.edit->point_cell->first;
+    col = app.edit->point_cell->second;
+  } else if (moving_end) {
+    const auto end = doc.selection.moving_end();
+    row = end.row;
+    col = end.col;
+  }
+  const tk::Rect r = geo.cell_rect(sheet, row, col);
+  float sx = geo.scroll_x, sy = geo.scroll_y;
+  if (row >= geo.frozen_rows) {
+    const float top = geo.cells_top + geo.frozen_height;
+    if (r.top < top) {
+      sy -= (top - r.top) / geo.scale;
+    } else if (r.bottom > geo.bottom - 2) {
+      sy += (r.bottom - geo.bottom + 2) / geo.scale;
+    }
+  }
+  if (col >= geo.frozen_cols) {
+    const float left = geo.cells_left + geo.frozen_width;
+    if (r.left < left) {
+      sx -= (left - r.left) / geo.scale;
+    } else if (r.right > geo.right - 2) {
+      sx += std::min((r.right - geo.right + 2) / geo.scale, (r.left - left) / geo.scale);
+    }
+  }
+  sx = std::max(sx, 0.0f);
+  sy = std::max(sy, 0.0f);
+  if (sx != geo.scroll_x || sy != geo.scroll_y) geo = Geo::make(sheet, geo.rect, sx, sy, geo.lines);
+}
+
+// The in-cell editor over the edited cell: it grows right and down with its text.
+void in_cell_editor(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet,
+                    tk::Rect grid_rect, const theme::Tokens& tokens) {
+  const auto& e = *app.edit;
+  const auto* doc = app.active_doc();
+  tk::Rect r = geo.cell_rect(sheet, e.row, e.col);
+  if (const auto* m = sheet.merge_at(e.row, e.col)) r = geo.range_rect(sheet, *m);
+  const auto& style = doc->workbook->styles.get(sheet.style_id(e.row, e.col));
+  const tk::Font font{theme::cell_family(style.font.name, style.font.bold, style.font.italic),
+                      geo.scale * style.font.size * 96.0f / 72.0f};
+  float w = 0;
+  std::size_t lines = 1;
+  std::size_t p = 0;
+  while (true) {
+    const std::size_t nl = e.text.find('\n', p);
+    w = std::max(w, ui.ctx()
+                        .text_size(std::string_view(e.text).substr(
+                                       p, nl == std::string::npos ? std::string::npos : nl - p),
+                                   font)
+                        .x);
+    if (nl == std::string::npos) break;
+    ++lines;
+    p = nl + 1;
+  }
+  const float width = std::min(std::max(w + 14, r.width()), geo.right - r.left);
+  const float height = std::max(static_cast<float>(lines) * font.size * 1.3f + 4, r.height());
+  tk::Rect ed{r.left, r.top, r.left + width, r.top + height};
+  tk::Rect clip{e.col < geo.frozen_cols ? geo.cells_left : geo.cells_left + geo.frozen_width,
+                e.row < geo.frozen_rows ? geo.cells_top : geo.cells_top + geo.frozen_height,
+                e.col < geo.frozen_cols ? geo.cells_left + geo.frozen_width : geo.right,
+                e.row < geo.frozen_rows ? geo.cells_top + geo.frozen_height : geo.bottom};
+  clip = {std::max(clip.left, grid_rect.left), std::max(clip.top, grid_rect.top),
+          std::min(clip.right, grid_rect.right), std::min(clip.bottom, grid_rect.bottom)};
+  if (geo.rtl) {
+    const float s = grid_rect.left + grid_rect.right;
+    ed = {s - ed.right, ed.top, s - ed.left, ed.bottom};
+    clip = {s - clip.right, clip.top, s - clip.left, clip.bottom};
+  }
+  tk::Painter painter = ui.painter().with_clip(clip);
+  std::optional<tk::Color> fill;
+  if (style.fill.pattern == cellwright_model::style::PatternType::Solid)
+    if (auto c = style.fill.fg.resolve(doc->workbook->theme))
+      fill = tk::Color::rgb(c->r, c->g, c->b);
+  painter.fill_rect(ed, 0, fill.value_or(tk::Color::rgb(255, 255, 255)));
+  painter.stroke_rect(ed.expand(2), 0, 2, tokens.selection_border);
+  ui.child_at({ed.left + 2, ed.top + 1, ed.right - 2, ed.bottom - 1}, [&](tk::Ui& c) {
+    formula_bar::editor_widget(app, c, formula_bar::kCellEditorId, font, false, width - 4);
+  });
+}
+
+}  // namespace
+
+std::shared_ptr<const Lines> shared_lines(SheetApp& app, const Sheet& sheet) {
+  const auto* doc = app.active_doc();
+  auto& g = app.grid;
+  const std::uint64_t uid = doc ? doc->uid : 0, rev = doc ? doc->revision : 0;
+  if (!g.lines || g.lines_sheet != &sheet || g.lines_doc != uid || g.lines_revision != rev) {
+    g.lines = Lines::of(sheet);
+    g.lines_sheet = &sheet;
+    g.lines_doc = uid;
+    g.lines_revision = rev;
+  }
+  return g.lines;
+}
+
+std::optional<Geo> current_geo(SheetApp& app) {
+  const auto* sheet = app.active_sheet();
+  if (!sheet || !app.grid.last_rect) return std::nullopt;
+  const auto [sx, sy] = app.view();
+  return Geo::make(*sheet, *app.grid.last_rect, sx, sy, shared_lines(app, *sheet));
+}
+
+void show(SheetApp& app, tk::Ui& ui) {
+  tk::Context& ctx = ui.ctx();
+  const theme::Tokens tokens = theme::Tokens::get(ctx);
+  const tk::Rect avail = ui.max_rect();
+  const auto* sheet_ptr = app.active_sheet();
+  const bool rtl = sheet_ptr && sheet_ptr->right_to_left;
+  const float strip_w = std::min(kStrip, avail.width());
+  const tk::Rect strip =
+      rtl ? tk::Rect{avail.left, avail.top, avail.left + strip_w, avail.bottom}
+          : tk::Rect{avail.right - strip_w, avail.top, avail.right, avail.bottom};
+  const tk::Rect grid_rect = rtl ? tk::Rect{strip.right, avail.top, avail.right, avail.bottom}
+                                 : tk::Rect{avail.left, avail.top, strip.left, avail.bottom};
+  const tk::Response response = ui.interact(grid_rect, "grid", tk::Sense::ClickAndDrag);
+  app.grid.last_rect = grid_rect;
+  auto* doc = app.active_doc();
+  if (!doc || !sheet_ptr) {
+    ui.painter().fill_rect(avail, 0, tokens.sheet);
+    return;
+  }
+  const Sheet& sheet = *sheet_ptr;
+  const Workbook& wb = *doc->workbook;
+  const std::size_t sheet_index = wb.active_sheet;
+  const cellwright_engine::selection::Selection sel = doc->selection;
+  const double now_s = app.now() / 1000.0;
+  // The copied range shown with crawling dashes is the session's clipboard source.
+  if (const auto& clip = app.session().clipboard) {
+    app.grid.copy_marquee = CopyMarquee{clip->source_uid, clip->sheet, clip->origin, clip->pieces};
+  } else {
+    app.grid.copy_marquee.reset();
+  }
+
+  // Wheel: zoom with the command key, else scrolling.
+  const auto pointer = ctx.pointer();
+  const bool over = pointer && grid_rect.contains(*pointer) && !app.text_box_edit;
+  const tk::Vec2 wheel = ctx.scroll_delta();
+  const tk::Modifiers mods = ctx.modifiers();
+  if (over && (wheel.x != 0 || wheel.y != 0)) {
+    if (mods.ctrl || mods.super) {
+      // One wheel line with the zoom key is a zoom factor of e^0.2: 40 points per line at
+      // 1/200 per point, exactly one notch.
+      const float factor = std::exp(0.2f * wheel.y);
+      wheel_zoom_input(app, std::log(factor) / (kLinePoints / 200.0f), now_s);
+    } else {
+      const float s = sheet.zoom / 100.0f * 0.8f;
+      const float dx = wheel.x * kLinePoints, dy = wheel.y * kLinePoints;
+      if (auto* v = app.view_mut()) {
+        if (mods.shift && dx == 0) {
+          v->first -= dy / s;
+        } else {
+          v->first += (rtl ? dx : -dx) / s;
+          v->second -= dy / s;
+        }
+      }
+    }
+  }
+  zoom_glide_frame(app, ctx, now_s, 1.0f / 60.0f);
+
+  // The sheet may have changed zoom; take it again.
+  const Sheet& s2 = *app.active_sheet();
+  if (auto* v = app.view_mut()) {
+    v->first = std::clamp(v->first, 0.0f, max_scroll_x(s2));
+    v->second = std::clamp(v->second, 0.0f, max_scroll_y(s2));
+  }
+  auto [sx, sy] = app.view();
+  auto lines = shared_lines(app, s2);
+  Geo geo = Geo::make(s2, grid_rect, sx, sy, lines);
+  if (app.scroll_to_active) reveal(app, geo, s2, *doc);
+  if (auto* v = app.view_mut()) *v = {geo.scroll_x, geo.scroll_y};
+  tk::Rect cells = geo.cells_rect();
+  if (geo.rtl)
+    cells = {grid_rect.left + grid_rect.right - cells.right, cells.top,
+             grid_rect.left + grid_rect.right - cells.left, cells.bottom};
+  app.grid.cells_rect = cells;
+
+  // The selection glide.
+  selection_glide::Params gp;
+  gp.doc = doc->uid;
+  gp.sheet = sheet_index;
+  gp.target = sel.ranges.empty() ? RangeRef::single(sel.active) : sel.ranges.back();
+  gp.target_rect = glide_target(geo, s2, sel);
+  gp.area = geo.cells_rect();
+  gp.time = now_s;
+  gp.frame_number = ctx.frame_number();
+  gp.animate = animation_allowed(app);
+  const tk::Rect glide = selection_glide::frame(app.grid.glide, gp);
+  if (app.grid.glide.animating) ctx.request_repaint();
+  app.grid.last_geo = geo;
+
+  // Painting.
+  Canvas cv(grid_rect, &ctx);
+  cv.fill_rect(grid_rect, 0, tokens.sheet);
+  const std::size_t mirror_from = cv.reserve_slot();
+  cellwright_engine::cf::CfCache cf;
+  const std::vector<Pane> list = panes(geo);
+  const bool spanish = app.ui_state.language.is_spanish();
+  for (const Pane& p : list) {
+    if (p.empty()) continue;
+    cv.set_clip({std::max(p.clip.left, grid_rect.left), std::max(p.clip.top, grid_rect.top),
+                 std::min(p.clip.right, grid_rect.right),
+                 std::min(p.clip.bottom, grid_rect.bottom)});
+    paint_quadrant(cv, geo, wb, sheet_index, s2, p, cf, tokens, spanish);
+    if (app.datasheet_shading) {
+      for (std::uint32_t r = p.r0; r <= p.r1 && r < p.r0 + 500; ++r)
+        for (std::uint32_t c = p.c0; c <= p.c1 && c < p.c0 + 200; ++c)
+          if (auto col = app.datasheet_shading(r, c))
+            cv.fill_rect(geo.cell_rect(s2, r, c), 0, *col);
+    }
+    paint_selection(cv, geo, s2, sel, glide, tokens, app, p);
+  }
+  cv.set_clip(grid_rect);
+  const tk::Color divider = tk::Color::rgb(0x96, 0x96, 0x96);
+  if (geo.frozen_rows > 0)
+    cv.line({geo.cells_left, geo.cells_top + geo.frozen_height},
+            {geo.right, geo.cells_top + geo.frozen_height}, 1, divider);
+  if (geo.frozen_cols > 0)
+    cv.line({geo.cells_left + geo.frozen_width, geo.cells_top},
+            {geo.cells_left + geo.frozen_width, geo.bottom}, 1, divider);
+  if (s2.show_headings) paint_headers(cv, geo, s2, list, sel, tokens, app);
+  if (geo.rtl) {
+    const std::size_t end = cv.reserve_slot();
+    cv.mirror(mirror_from, end + 1, grid_rect.left + grid_rect.right);
+  }
+  tk::Painter painter = ui.painter().with_clip(grid_rect);
+  cv.paint(painter);
+
+  // Interaction, the in-cell editor and the scrollbar.
+  interact(app, ui, response, geo, s2, wb);
+  if (app.edit && !app.edit->in_formula_bar && app.active_doc() &&
+      app.edit->sheet == app.active_doc()->workbook->active_sheet) {
+    in_cell_editor(app, ui, geo, s2, grid_rect, tokens);
+  }
+  if (auto* sheet_now = app.active_sheet()) {
+    const auto [nx, ny] = app.view();
+    Geo g2 = Geo::make(*sheet_now, grid_rect, nx, ny, shared_lines(app, *sheet_now));
+    vertical_scrollbar(app, ui, g2, *sheet_now, strip, tokens);
+  }
+  // The copy marquee's clock.
+  if (app.grid.copy_marquee) {
+    const double ph = std::fmod(now_s / 0.12, 8.0);
+    app.grid.marquee_phase = std::isfinite(ph) ? static_cast<float>(ph) : 0.0f;
+    ctx.request_repaint_after(60);
+  }
+}
+
+}  // namespace cellwright_ui::grid

@@ -1,0 +1,31 @@
+#pragma once
+// Steps of the grid frame shared between its source files.
+
+#include <algorithm>
+#include <string_view>
+
+#include "app/json_util.h"
+#include "cellwright_ui/grid.h"
+
+namespace cellwright_ui::grid {
+
+// The vertical scrollbar in the strip beside the grid.
+void vertical_scrollbar(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet,
+                        tk::Rect strip, const theme::Tokens& tokens);
+
+// The sheet's shared line indexes, rebuilt when the document or the sheet changed.
+std::shared_ptr<const Lines> shared_lines(SheetApp& app, const Sheet& sheet);
+
+// Runs a command on the session directly, its result dropped: selection changes and the
+// grid's own view commands.
+void run_direct(SheetApp& app, std::string_view name, const json_util::Json& params);
+
+inline tk::Rect intersect(tk::Rect a, tk::Rect b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
+}
+
+// The last range of the selection, or the active cell when it holds none.
+RangeRef current_range(const cellwright_engine::selection::Selection& sel);
+
+}  // namespace cellwright_ui::grid

@@ -1,0 +1,348 @@
+// The sheet grid: geometry, zoom steps, fill targets, resize toasts, and the grid driven with
+// pointer and keys on a real session.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "cellwright_model/sheet.h"
+#include "cellwright_ui/grid.h"
+#include "cellwright_ui/keymap.h"
+#include "cellwright_ui/selection_glide.h"
+#include "headless.h"
+
+namespace cellwright_ui {
+namespace {
+
+using cellwright_core::addr::CellRef;
+using cellwright_core::addr::RangeRef;
+using cellwright_model::sheet::Sheet;
+using grid::Geo;
+using nlohmann::json;
+using testing::Headless;
+
+RangeRef rr(std::string_view a1) { return *RangeRef::parse(a1); }
+
+TEST(GridGeo, HeadersScaleAndColumnEdgesFollowTheZoom) {
+  Sheet s("S");
+  const Geo g = Geo::make(s, {0, 0, 800, 600}, 0, 0);
+  EXPECT_FLOAT_EQ(g.scale, 0.8f);
+  EXPECT_EQ(g.col_header_height, 21);
+  EXPECT_EQ(g.row_header_width, 28);
+  EXPECT_EQ(g.cells_left, 28);
+  EXPECT_EQ(g.cells_top, 21);
+  EXPECT_FLOAT_EQ(g.x(1), 79.2f);
+  EXPECT_EQ(g.col_at(79.3f), 1u);
+  EXPECT_EQ(g.col_at(79.1f), 0u);
+  EXPECT_EQ(g.col_at(-50), 0u);
+  EXPECT_EQ(g.col_at(1e9f), 16383u);
+  // Zoom 400 % and 10 %: the header factor is at most 4 and at least 0.75.
+  for (auto [zoom, header] : {std::pair<std::uint16_t, float>{400, 84}, {10, 16}}) {
+    s.zoom = zoom;
+    EXPECT_EQ(Geo::make(s, {0, 0, 800, 600}, 0, 0).col_header_height, header) << zoom;
+  }
+}
+
+TEST(GridGeo, RowHeadersWidenAsLargerRowNumbersComeIntoView) {
+  Sheet s("S");
+  // Row 100,000 starts at 99,999 × 20; the estimate reaches 200 points below the view.
+  const float near = 99999 * 20.0f - 600 / 0.8f - 200 + 40;
+  EXPECT_EQ(Geo::make(s, {0, 0, 800, 600}, 0, near).row_header_width, 56);
+  EXPECT_EQ(Geo::make(s, {0, 0, 800, 600}, 0, near - 200).row_header_width, 49);
+  s.show_headings = false;
+  const Geo hidden = Geo::make(s, {0, 0, 800, 600}, 0, 0);
+  EXPECT_EQ(hidden.row_header_width, 0);
+  EXPECT_EQ(hidden.col_header_height, 0);
+}
+
+TEST(GridGeo, OutlineGuttersKeepTheirCorner) {
+  Sheet s("S");
+  s.rows[3].outline = 1;
+  s.rows[4].outline = 2;
+  const Geo g = Geo::make(s, {0, 0, 800, 600}, 0, 0);
+  EXPECT_EQ(g.row_gutter, 15 * 3 + 3);
+  EXPECT_EQ(g.col_gutter, 0);
+  s.show_headings = false;
+  EXPECT_EQ(Geo::make(s, {0, 0, 800, 600}, 0, 0).col_gutter, 15 + 3);
+}
+
+TEST(GridGeo, FrozenPanesStayWhileTheRestScrolls) {
+  Sheet s("S");
+  s.freeze = CellRef{2, 1};
+  const Geo g = Geo::make(s, {0, 0, 800, 600}, 0, 200);
+  EXPECT_EQ(g.row_at(g.cells_top + 5), 0u);
+  EXPECT_EQ(g.row_at(g.cells_top + g.frozen_height - 1), 1u);
+  // Just below the band: the row at rows.start(2) + scroll_y.
+  EXPECT_EQ(g.row_at(g.cells_top + g.frozen_height + 0.5f), g.rows().at(40 + 200));
+  EXPECT_EQ(g.range_panes(rr("C5:D9")).size(), 1u);
+  EXPECT_EQ(g.range_panes(rr("A5:D9")).size(), 2u);
+  EXPECT_EQ(g.range_panes(rr("A1:D9")).size(), 4u);
+  // Rows 3 to 12 scrolled by 200 points lie under the frozen rows.
+  EXPECT_TRUE(g.hidden_under_frozen(s, 5, 3));
+  EXPECT_FALSE(g.hidden_under_frozen(s, 30, 3));
+  Sheet plain("P");
+  const Geo p = Geo::make(plain, {0, 0, 800, 600}, 100, 300);
+  for (std::uint32_t r : {0u, 5u, 100u}) EXPECT_FALSE(p.hidden_under_frozen(plain, r, 0));
+  EXPECT_EQ(grid::panes(p).size(), 1u);
+  EXPECT_EQ(grid::panes(g).size(), 4u);
+}
+
+TEST(GridGeo, RightToLeftMirrorsScreenRectsAndSheetPoints) {
+  Sheet s("S");
+  s.right_to_left = true;
+  const Geo g = Geo::make(s, {100, 0, 900, 600}, 0, 0);
+  const tk::Rect a = g.cell_rect(s, 0, 0), m = g.screen_cell_rect(s, 0, 0);
+  EXPECT_FLOAT_EQ(m.left, 1000 - a.right);
+  EXPECT_FLOAT_EQ(m.right, 1000 - a.left);
+  const auto pts = grid::sheet_point_to_screen(g, s, {{64, 20}});
+  EXPECT_FLOAT_EQ(pts[0].x, 1000 - g.x(1));
+  EXPECT_FLOAT_EQ(pts[0].y, g.y(1));
+}
+
+TEST(GridGeo, SharedLineIndexesAnswerAMillionCustomRows) {
+  Sheet s("S");
+  for (std::uint32_t r = 0; r < 1048576; r += 1) s.rows[r].size = 10 + static_cast<float>(r % 3);
+  auto lines = grid::Lines::of(s);
+  const Geo g = Geo::make(s, {0, 0, 800, 600}, 0, 5000000, lines);
+  const Geo h = Geo::make(s, {0, 0, 800, 600}, 0, 5000010, lines);
+  EXPECT_EQ(g.lines.get(), h.lines.get());
+  const std::uint32_t r = g.row_at(g.cells_top + 1);
+  EXPECT_NEAR(s.row_top(r), 5000000, 12);
+}
+
+TEST(GridZoom, WheelStepsFollowTheLadder) {
+  const std::tuple<std::uint16_t, bool, std::uint16_t> cases[] = {
+      {98, true, 100}, {102, true, 120}, {101, false, 100}, {100, true, 120},
+      {41, true, 50},  {400, true, 400}, {10, false, 10},   {5, false, 10},
+  };
+  for (auto [z, up, want] : cases) EXPECT_EQ(grid::wheel_zoom_step(z, up), want) << z << " " << up;
+  EXPECT_EQ(grid::zoom_glide_step(100, 400, 0.5f), 200);
+  EXPECT_EQ(grid::zoom_glide_step(100, 101, 0.01f), 101);
+  EXPECT_EQ(grid::zoom_glide_step(100, 50, 1.0f), 50);
+}
+
+TEST(GridZoom, ThreeQuickNotchesGlideTo170AndALateNotchStartsAfresh) {
+  Headless h;
+  h.app.ui_state.animations = false;
+  grid::wheel_zoom_input(h.app, 1, 10.0);
+  grid::wheel_zoom_input(h.app, 1, 10.2);
+  grid::wheel_zoom_input(h.app, 1, 10.4);
+  ASSERT_TRUE(h.app.grid.wheel_zoom);
+  EXPECT_EQ(h.app.grid.wheel_zoom->target, 170);
+  // A pinch of 0.4 does nothing; 0.3 more within 0.75 s makes one step from the target.
+  grid::wheel_zoom_input(h.app, 0.4f, 10.5);
+  EXPECT_EQ(h.app.grid.wheel_zoom->target, 170);
+  grid::wheel_zoom_input(h.app, 0.3f, 10.6);
+  EXPECT_EQ(h.app.grid.wheel_zoom->target, 200);
+  // With animations off the zoom jumps to the target in one frame.
+  h.settle();
+  EXPECT_EQ(h.app.active_sheet()->zoom, 200);
+  EXPECT_FALSE(h.app.grid.wheel_zoom->gliding);
+}
+
+TEST(GridSelect, FillTargetsGrowOneWay) {
+  const std::tuple<const char*, CellRef, const char*> cases[] = {
+      {"A1:B2", {2, 2}, "A1:B3"}, {"A1:B2", {2, 3}, "A1:D2"}, {"A1:B2", {1, 1}, "A1:B2"},
+      {"B2:C3", {0, 2}, "B1:C3"}, {"B2:C3", {2, 0}, "A2:C3"},
+  };
+  for (auto [range, at, want] : cases)
+    EXPECT_EQ(grid::fill_target(rr(range), at.row, at.col).a1(), want) << range;
+}
+
+TEST(GridResize, ToastsGiveCharactersPointsAndPixels) {
+  EXPECT_EQ(grid::width_toast(64), "Width: 8.43 (64 pixels)");
+  EXPECT_EQ(grid::width_toast(6), "Width: 0.50 (6 pixels)");
+  EXPECT_EQ(grid::height_toast(20), "Height: 15.00 (20 pixels)");
+}
+
+TEST(GridResize, EdgesAreFoundFourPointsAcrossColumnsAndThreeAcrossRows) {
+  Sheet s("S");
+  const Geo g = Geo::make(s, {0, 0, 800, 600}, 0, 0);
+  const float edge = g.x(2);  // right edge of B
+  EXPECT_EQ(grid::col_edge(g, s, edge + 4)->first, 1u);
+  EXPECT_EQ(grid::col_edge(g, s, edge - 4)->first, 1u);
+  EXPECT_FALSE(grid::col_edge(g, s, edge + 5));
+  const float redge = g.y(3);
+  EXPECT_EQ(grid::row_edge(g, s, redge + 3)->first, 2u);
+  EXPECT_FALSE(grid::row_edge(g, s, redge + 4));
+}
+
+TEST(GridGlide, OneStepGlidesAndAFarJumpMovesAtOnce) {
+  selection_glide::SelectionGlide gl;
+  selection_glide::Params p;
+  p.area = {0, 0, 800, 600};
+  p.target = rr("A1");
+  p.target_rect = {28, 21, 79, 37};
+  p.time = 1.0;
+  p.frame_number = 1;
+  selection_glide::frame(gl, p);
+  p.target = rr("A2");
+  p.target_rect = {28, 37, 79, 53};
+  p.frame_number = 2;
+  selection_glide::frame(gl, p);
+  p.frame_number = 3;
+  p.time = 1.06;  // half way: (1 − 0.5)³ of the offset is left
+  const tk::Rect mid = selection_glide::frame(gl, p);
+  EXPECT_TRUE(gl.animating);
+  EXPECT_NEAR(mid.top, 37 - 16 * 0.125f, 0.2f);
+  p.time = 1.2;
+  p.frame_number = 4;
+  EXPECT_EQ(selection_glide::frame(gl, p).top, 37);
+  EXPECT_FALSE(gl.animating);
+  p.target = rr("A500");
+  p.target_rect = {28, 8000, 79, 8016};
+  p.frame_number = 5;
+  EXPECT_EQ(selection_glide::frame(gl, p).top, 8000);
+  EXPECT_FALSE(gl.animating);
+}
+
+TEST(GridMirror, ShapesMirrorTextMovesWholeAndRectsSwapEdges) {
+  grid::Canvas cv({0, 0, 100, 50});
+  cv.fill_rect({10, 0, 30, 10}, 0, tk::Color::rgb(1, 2, 3));
+  cv.text({10, 20}, "abc", tk::Font{"ui", 10}, tk::Color::rgb(0, 0, 0), 20);
+  cv.polygon({{0, 0}, {10, 0}, {0, 10}}, tk::Color::rgb(0, 0, 0));
+  cv.mirror(0, cv.size(), 100);
+  const auto& s = cv.shapes();
+  EXPECT_EQ(s[0].points[0].x, 70);
+  EXPECT_EQ(s[0].points[1].x, 90);
+  EXPECT_EQ(s[1].points[0].x, 70);  // moved by its box, still reading left to right
+  EXPECT_EQ(s[2].points.front().x, 100);
+  EXPECT_EQ(s[2].points[1].x, 90);  // reversed order
+  EXPECT_EQ(s[0].clip.left, 0);
+}
+
+// ---- the grid on a real session
+
+struct GridFixture : ::testing::Test {
+  // The panels above the grid take their heights in the first frames.
+  GridFixture() { h.settle(); }
+  Headless h;
+  const Geo& geo() { return *h.app.grid.last_geo; }
+  tk::Vec2 center(std::string_view a1) {
+    const auto c = CellRef::parse(a1);
+    return geo().screen_cell_rect(*h.app.active_sheet(), c->row, c->col).center();
+  }
+  void run_ok(std::string_view name, const json& params) {
+    auto r = h.app.session_run(name, params.dump());
+    ASSERT_TRUE(std::holds_alternative<JsonText>(r)) << name << ": " << std::get<std::string>(r);
+  }
+  std::string input_at(std::string_view a1) {
+    const auto c = CellRef::parse(a1);
+    const auto* cell = h.app.active_sheet()->cells.get(c->row, c->col);
+    return cell ? cell->input_text() : std::string();
+  }
+  std::string selection() { return h.app.active_doc()->selection.a1(); }
+  void key(tk::Key k, tk::Modifiers m = {}) { h.settle(tk::key_tap(k, m)); }
+};
+
+TEST_F(GridFixture, ClickingSelectsAndTypingEntersAValue) {
+  h.click(center("B2"));
+  EXPECT_EQ(h.app.active_doc()->selection.active, (CellRef{1, 1}));
+  h.settle({tk::Event::typed("12")});
+  ASSERT_TRUE(h.app.edit);
+  EXPECT_EQ(h.app.edit->text, "12");
+  key(tk::Key::Enter);
+  EXPECT_FALSE(h.app.edit);
+  EXPECT_EQ(input_at("B2"), "12");
+  EXPECT_EQ(h.app.active_doc()->selection.active, (CellRef{2, 1}));
+}
+
+TEST_F(GridFixture, ClicksWithin449msEditAndFrom450msSelect) {
+  for (auto [gap, edits] : {std::pair<double, bool>{449, true}, {450, false}}) {
+    Headless hh;
+    hh.settle();
+    const Geo g = *hh.app.grid.last_geo;
+    const tk::Vec2 c = g.screen_cell_rect(*hh.app.active_sheet(), 2, 2).center();
+    hh.settle(tk::click_at(c));
+    ASSERT_TRUE(hh.app.grid.last_click);
+    // The second click's release frame comes `gap` after the first one's.
+    hh.clock = hh.app.grid.last_click->time_ms + gap - 16;
+    hh.frame({tk::Event::press(c)});
+    hh.frame({tk::Event::release(c)});
+    hh.settle();
+    EXPECT_EQ(hh.app.edit.has_value(), edits) << gap;
+  }
+}
+
+TEST_F(GridFixture, CommandDragAddsTheDraggedRangeLast) {
+  h.click(center("A1"));
+  // A Command-press on B2 adds it to A1; dragging to D5 then replaces only that last range.
+  tk::Event press = tk::Event::press(center("B2"));
+  press.mods.ctrl = true;
+  tk::Event release = tk::Event::release(center("D5"));
+  release.mods.ctrl = true;
+  h.sent.clear();
+  h.settle({tk::Event::moved(center("B2")), press, tk::Event::moved(center("C3")),
+            tk::Event::moved(center("D5")), release});
+  const auto sets = h.sent_named("selection.set");
+  ASSERT_FALSE(sets.empty());
+  EXPECT_EQ(sets.back().params["range"], "A1,B2:D5");
+}
+
+TEST_F(GridFixture, FillHandleDoubleClickFillsDownBesideTheColumnToTheLeft) {
+  for (int r = 1; r <= 10; ++r)
+    run_ok("cell.set", {{"cell", "A" + std::to_string(r)}, {"input", "1"}});
+  run_ok("selection.set", {{"range", "B1:B3"}});
+  h.settle();
+  const tk::Rect r = geo().range_rect(*h.app.active_sheet(), rr("B1:B3"));
+  const tk::Vec2 handle{r.right, r.bottom};
+  h.sent.clear();
+  h.settle({tk::Event::moved(handle), tk::Event::press(handle), tk::Event::release(handle)});
+  h.frame({tk::Event::press(handle), tk::Event::release(handle)});
+  h.settle();
+  const auto fills = h.sent_named("edit.autoFill");
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0].params["source"], "B1:B3");
+  EXPECT_EQ(fills[0].params["target"], "B1:B10");
+}
+
+TEST_F(GridFixture, KeysMoveFormatAndDeleteByTheTables) {
+  // Alt+Page Down moves a screen of columns right.
+  const keymap::Mods alt{true, false, false, false, false};
+  ASSERT_TRUE(keymap::lookup(tk::Key::PageDown, alt, false));
+  EXPECT_EQ(keymap::lookup(tk::Key::PageDown, alt, false)->kind,
+            keymap::KeyAction::Kind::ScreenRight);
+  // Ctrl+Shift+2 is the time format on both systems; Ctrl+2 is bold only elsewhere.
+  const keymap::Mods cs{false, true, true, false, true};
+  for (bool mac : {false, true}) {
+    auto a = keymap::lookup(tk::Key::Num2, cs, mac);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->id, "home.numberFormat");
+    EXPECT_EQ(json::parse(a->params)["code"], "h:mm AM/PM");
+  }
+  const keymap::Mods c{false, true, false, false, true};
+  EXPECT_EQ(keymap::lookup(tk::Key::Num2, c, false)->id, "home.bold");
+  EXPECT_FALSE(keymap::lookup(tk::Key::Num2, c, true));
+}
+
+TEST_F(GridFixture, CommandMinusDeletesWholeColumnsOrAsksForCells) {
+  tk::Modifiers ctrl;
+  ctrl.ctrl = true;
+  run_ok("selection.set", {{"range", "B:C"}});
+  h.sent.clear();
+  key(tk::Key::Minus, ctrl);
+  EXPECT_EQ(h.sent_named("home.deleteColumns").size(), 1u);
+  run_ok("selection.set", {{"range", "B2:C3"}});
+  key(tk::Key::Minus, ctrl);
+  ASSERT_TRUE(h.app.dialog);
+  EXPECT_EQ(h.app.dialog->id, "deleteCells");
+}
+
+TEST_F(GridFixture, AltPageDownMovesElevenColumnsOnASixHundredPointArea) {
+  // A cell area 600 points wide at scale 0.8 holds 750 sheet points: 11 default columns.
+  Headless small({600 + 28 + 14, 500});
+  small.settle();
+  small.settle();
+  const Geo& g = *small.app.grid.last_geo;
+  ASSERT_NEAR(g.right - g.cells_left, 600, 0.01);
+  tk::Modifiers alt;
+  alt.alt = true;
+  small.sent.clear();
+  small.settle(tk::key_tap(tk::Key::PageDown, alt));
+  const auto moves = small.sent_named("selection.move");
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].params["dc"], 11);
+}
+
+}  // namespace
+}  // namespace cellwright_ui
