@@ -77,7 +77,7 @@ bool on_selection_border(const Geo& g, const Sheet& sheet, const RangeRef& cur, 
   return within(r.expand(3), p) && !within(r.shrink(3), p) && in_any_pane(g, cur, p);
 }
 
-std::string cell_text(std::uint32_t r, std::uint32_t c) {
+std::string a1_of(std::uint32_t r, std::uint32_t c) {
   return cellwright_core::addr::CellRef{r, c}.a1();
 }
 
@@ -326,7 +326,7 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
       }
       if (app.edit) {
         if (app.edit->can_point()) {
-          std::string ref = cell_text(r, c);
+          std::string ref = a1_of(r, c);
           if (app.edit->sheet != wb.active_sheet)
             ref = cellwright_formula::printer::quote_sheet(sheet.name) + "!" + ref;
           app.edit->insert_ref(ref);
@@ -368,9 +368,9 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
         } else if (command) {
           select_ranges(app, RangeRef::single({r, c}), true, r, c);
         } else {
-          run_direct(app, "selection.set", Json{{"cell", cell_text(r, c)}});
+          run_direct(app, "selection.set", Json{{"cell", a1_of(r, c)}});
           if (resp.clicked && is_checkbox(sheet, wb, r, c))
-            (void)app.run_command("cell.toggleCheckbox", Json{{"cell", cell_text(r, c)}}.dump());
+            (void)app.run_command("cell.toggleCheckbox", Json{{"cell", a1_of(r, c)}}.dump());
           auto link = sheet.hyperlinks.find({r, c});
           if (link != sheet.hyperlinks.end() && resp.clicked && !m.alt && !m.ctrl && !m.super) {
             const tk::Rect cr = geo.cell_rect(sheet, r, c);
@@ -546,13 +546,13 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
           const std::uint32_t rows = d.column_bar ? fr : *d.boundary;
           const std::uint32_t cols = d.column_bar ? *d.boundary : fc;
           if (rows != fr || cols != fc)
-            app.run_or_alert("view.freezePanes", Json{{"cell", cell_text(rows, cols)}}.dump());
+            app.run_or_alert("view.freezePanes", Json{{"cell", a1_of(rows, cols)}}.dump());
         }
         break;
       case Mode::MoveSelection:
         if (d.moved && (d.to_row != cur.start.row || d.to_col != cur.start.col)) {
           run_direct(app, "edit.cut", Json{{"range", cur.a1()}});
-          (void)app.run_command("edit.paste", Json{{"at", cell_text(d.to_row, d.to_col)}}.dump());
+          (void)app.run_command("edit.paste", Json{{"at", a1_of(d.to_row, d.to_col)}}.dump());
         }
         break;
       default:
@@ -584,7 +584,7 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
             std::any_of(sel.ranges.begin(), sel.ranges.end(), [&](const RangeRef& rr) {
               return rr.contains({r, c});
             });
-        if (!inside) run_direct(app, "selection.set", Json{{"cell", cell_text(r, c)}});
+        if (!inside) run_direct(app, "selection.set", Json{{"cell", a1_of(r, c)}});
       }
       app.grid.cell_menu = screen;
     }
