@@ -8,7 +8,6 @@
 
 #include "app/json_util.h"
 #include "cellwright_ui/app.h"
-#include "cellwright_ui/formula_locale.h"
 #include "cellwright_ui/ribbon.h"
 #include "cellwright_ui/theme.h"
 
@@ -292,6 +291,5 @@ std::optional<std::string> commit(SheetApp& app) {
 void before_ui(SheetApp&, tk::Context&) {}
 
 }  // namespace text_box
-
 
 }  // namespace cellwright_ui
