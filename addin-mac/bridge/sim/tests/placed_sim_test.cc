@@ -479,3 +479,110 @@ TEST_F(Placed, TheDiagnosticsExportsDriveTheSelectedChart) {
 }
 
 }  // namespace placed_sim_test
+
+namespace placed_sim_test {
+
+// The card's ink on a row of the overlay: the first and last pixels drawn
+// between two columns.
+std::optional<std::pair<long, long>> ink_span(const plvmac_sim::Image& img, long row, long from,
+                                              long to) {
+  std::optional<std::pair<long, long>> span;
+  for (long x = from; x <= to; ++x) {
+    if (!inked(img, x, row, 1)) continue;
+    if (!span) span = std::pair{x, x};
+    span->second = x;
+  }
+  return span;
+}
+
+// The keys a user presses at the card, as the library logged their answers.
+std::vector<std::string> key_answers(const std::string& log) {
+  std::vector<std::string> out;
+  std::istringstream in(log);
+  for (std::string l; std::getline(in, l);) {
+    const auto at = l.find("\"ev\":\"shared_key\",");
+    if (at == std::string::npos) continue;
+    const auto name = l.find("\"name\":\"", at), used = l.find("\"used\":", at),
+               error = l.find("\"error\":", at);
+    if (name == std::string::npos || used == std::string::npos || error == std::string::npos)
+      continue;
+    const auto name_end = l.find('"', name + 8);
+    out.push_back(l.substr(name + 8, name_end - name - 8) + " " + l.substr(used + 7, 1) +
+                  (l.compare(error + 8, 1, "0") == 0 ? "" : " error"));
+  }
+  return out;
+}
+
+TEST_F(Placed, ASelectedChartShowsItsToolbarCardAboveItCentredOrLeftAlignedInTheListLayout) {
+  const std::string example = fs::absolute("../../../examples/line-campaign.json").string();
+  auto select_and_draw = [&](const fs::path& png) {
+    return run("place c1 120 140 " + example + "\n" +
+               "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+               "select c1\n"
+               "shapes c1\n"
+               "overlay-png " +
+               png.string() +
+               "\n"
+               // F6, Tab, End and Return at the card.
+               "key 97\nkey 48\nkey 119\nkey 36\n");
+  };
+  // The frame of the chart and the card's ink on a row a little above it.
+  struct Seen {
+    Box frame;
+    std::optional<std::pair<long, long>> span;
+    std::optional<long> bottom;
+  };
+  // `across`: how far into the frame, as a share of its width, the column
+  // walked up runs.
+  auto look = [&](const std::string& out, const fs::path& png, double across) {
+    Seen s;
+    const auto shapes = shapes_of(out, "c1");
+    const auto f = shapes.find("frame");
+    EXPECT_NE(f, shapes.end()) << out;
+    if (f == shapes.end()) return s;
+    s.frame = f->second;
+    auto img = plvmac_sim::read_png(png.string());
+    EXPECT_TRUE(img);
+    if (!img) return s;
+    const long top = std::lround(kSlideY + s.frame.y);
+    // Walking up from just above the frame's handles: the card's lower
+    // edge leaves a 12-pixel gap.
+    const long column = std::lround(kSlideX + s.frame.x + s.frame.w * across);
+    s.bottom = first_ink(*img, top - 5, -1, column, false, 100, 1);
+    if (s.bottom)
+      s.span = ink_span(*img, *s.bottom - 20, std::lround(kSlideX + s.frame.x) - 50,
+                        std::lround(kSlideX + s.frame.x + s.frame.w) + 50);
+    return s;
+  };
+
+  const fs::path card_png = root / "card.png";
+  const std::string out = select_and_draw(card_png);
+  const std::string log = slurp(folder / "events.jsonl");
+  ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out << log;
+  const Seen card = look(out, card_png, 0.5);
+  ASSERT_TRUE(card.bottom && card.span) << "no card above the selected chart";
+  const long top = std::lround(kSlideY + card.frame.y);
+  EXPECT_EQ(*card.bottom, top - 13);
+  const double centre = kSlideX + card.frame.x + card.frame.w / 2;
+  EXPECT_LE(std::fabs((card.span->first + card.span->second) / 2.0 - centre), 1.0)
+      << card.span->first << " to " << card.span->second;
+  EXPECT_LT(card.span->second - card.span->first, std::lround(card.frame.w));
+  // The keys take the card's path without an error. No control of the
+  // chart-wide toolbar has a command yet, so F6, End and Return find none to
+  // focus or press; Tab over the slide moves the chart selection.
+  EXPECT_EQ(key_answers(log), (std::vector<std::string>{"f6 0", "tab 1", "end 0", "return 0"}))
+      << log;
+
+  // The list layout from the settings file: the controls stand one under
+  // another in a narrower card that starts at the chart's left edge.
+  std::ofstream(folder / "pptx-mac-addin.json") << "{\"toolbar_layout\": \"list\"}";
+  const fs::path list_png = root / "list.png";
+  const std::string list_out = select_and_draw(list_png);
+  const Seen list = look(list_out, list_png, 0.03);
+  ASSERT_TRUE(list.bottom && list.span) << list_out;
+  EXPECT_EQ(*list.bottom, top - 13);
+  EXPECT_EQ(list.span->first, std::lround(kSlideX + list.frame.x));
+  EXPECT_LT(list.span->second - list.span->first, (card.span->second - card.span->first) / 2);
+}
+
+}  // namespace placed_sim_test
