@@ -330,3 +330,67 @@ TEST_F(CardRequests, NoCardWithoutRowsOrSelection) {
 }
 
 }  // namespace overlay_card_test
+
+namespace overlay_card_test {
+
+const fs::path kExamples =
+    fs::absolute(PLV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() /
+    "examples";
+
+// The model in place on the sample charts: the element's toolbar rows as
+// the card would show them, by their button ids.
+TEST(CardModelInPlace, EachSelectedPartGetsItsElementToolbar) {
+  struct Case {
+    const char* example;
+    const char* hit;  // empty: the chart as a whole
+    std::vector<std::string> selected;
+    std::vector<std::string> buttons;
+  };
+  const std::vector<std::string> text = {"text.fontFamily", "text.fontSize", "text.fontColor",
+                                         "text.bold", "text.italic"};
+  const std::vector<Case> cases = {
+      {"line-campaign",
+       "",
+       {},
+       {"generalChart.chartType", "generalChart.orientation", "generalChart.seriesVisibility",
+        "generalChart.quickStyle"}},
+      {"line-campaign",
+       "axisLine-left",
+       {"axisLine-left", "tickMark-left-0"},
+       {"axisLine.lineColor", "axisLine.lineWidth", "axisLine.axisPosition"}},
+      // The axis line with its tick labels is two kinds of element: no toolbar.
+      {"line-campaign", "axisLine-left", {"axisLine-left", "axisLabel-left-0"}, {}},
+      {"line-campaign", "legendText-0", {"legend", "legendText-0"}, text},
+      {"line-campaign",
+       "line-0",
+       {"line-0"},
+       {"line.axisToggle", "line.drawPoints", "line.seriesColor", "line.strokeStyle",
+        "line.smoothness", "line.shadow", "categoryAlignment.categoryAlignment"}},
+      {"waterfall-bridge",
+       "waterfallConnector-2",
+       {"waterfallConnector-2"},
+       {"waterfallConnector.lineColor", "waterfallConnector.strokeStyle"}},
+      // Bars answer the closed description until their modules exist.
+      {"stacked-bar-revenue", "segment-0-0", {"segment-0-0"}, {}},
+  };
+  const h::chart::Cx context{plv_pptx_engine::document::default_measurements(), nullptr};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.example) + " " + c.hit);
+    std::ifstream in(kExamples / (std::string(c.example) + ".json"));
+    std::stringstream json;
+    json << in.rdbuf();
+    auto made = h::chart::Chart::at(plv_json::parse_or(json.str()), context, 0, 0);
+    auto* chart = std::get_if<h::chart::Chart>(&made);
+    ASSERT_TRUE(chart);
+    std::optional<std::string> hit;
+    if (*c.hit) hit = c.hit;
+    (void)chart->toolbar(hit, c.selected);
+    std::vector<std::string> ids;
+    if (chart->toolbar_state)
+      for (const auto& row : chart->toolbar_state->rows)
+        for (const auto& b : row.buttons) ids.push_back(b.id);
+    EXPECT_EQ(ids, c.buttons);
+  }
+}
+
+}  // namespace overlay_card_test

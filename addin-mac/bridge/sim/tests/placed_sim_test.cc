@@ -513,9 +513,9 @@ std::vector<std::string> key_answers(const std::string& log) {
   return out;
 }
 
-TEST_F(Placed, ASelectedChartShowsItsToolbarCardAboveItCentredOrLeftAlignedInTheListLayout) {
+TEST_F(Placed, ASelectedChartOrPartShowsItsToolbarCardAboveItCentredOrLeftAlignedInTheListLayout) {
   const std::string example = fs::absolute("../../../examples/line-campaign.json").string();
-  auto select_and_draw = [&](const fs::path& png) {
+  auto select_and_draw = [&](const fs::path& png, const std::string& then) {
     return run("place c1 120 140 " + example + "\n" +
                "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
                "select c1\n"
@@ -524,7 +524,8 @@ TEST_F(Placed, ASelectedChartShowsItsToolbarCardAboveItCentredOrLeftAlignedInThe
                png.string() +
                "\n"
                // F6, Tab, End and Return at the card.
-               "key 97\nkey 48\nkey 119\nkey 36\n");
+               "key 97\nkey 48\nkey 119\nkey 36\n" +
+               then);
   };
   // The frame of the chart and the card's ink on a row a little above it.
   struct Seen {
@@ -555,8 +556,10 @@ TEST_F(Placed, ASelectedChartShowsItsToolbarCardAboveItCentredOrLeftAlignedInThe
     return s;
   };
 
-  const fs::path card_png = root / "card.png";
-  const std::string out = select_and_draw(card_png);
+  const fs::path card_png = root / "card.png", part_png = root / "part.png";
+  // Then a part: the legend's text.
+  const std::string out =
+      select_and_draw(card_png, "click c1 legendText-0\noverlay-png " + part_png.string() + "\n");
   const std::string log = slurp(folder / "events.jsonl");
   ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out << log;
   const Seen card = look(out, card_png, 0.5);
@@ -573,11 +576,20 @@ TEST_F(Placed, ASelectedChartShowsItsToolbarCardAboveItCentredOrLeftAlignedInThe
   EXPECT_EQ(key_answers(log), (std::vector<std::string>{"f6 0", "tab 1", "end 0", "return 0"}))
       << log;
 
+  // The selected part gets its own toolbar (the text row of the legend's
+  // labels), a card of another width centred at the same height.
+  ASSERT_NE(out.find("click legendText-0 "), std::string::npos) << out;
+  const Seen part = look(out, part_png, 0.5);
+  ASSERT_TRUE(part.bottom && part.span) << "no card for the legend's text";
+  EXPECT_EQ(*part.bottom, top - 13);
+  EXPECT_LE(std::fabs((part.span->first + part.span->second) / 2.0 - centre), 1.0);
+  EXPECT_NE(part.span->second - part.span->first, card.span->second - card.span->first);
+
   // The list layout from the settings file: the controls stand one under
   // another in a narrower card that starts at the chart's left edge.
   std::ofstream(folder / "pptx-mac-addin.json") << "{\"toolbar_layout\": \"list\"}";
   const fs::path list_png = root / "list.png";
-  const std::string list_out = select_and_draw(list_png);
+  const std::string list_out = select_and_draw(list_png, "");
   const Seen list = look(list_out, list_png, 0.03);
   ASSERT_TRUE(list.bottom && list.span) << list_out;
   EXPECT_EQ(*list.bottom, top - 13);
