@@ -11,6 +11,7 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_mac_helper/auth.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/main_loop.h"
 #include "plv_pptx_mac_helper/protocol.h"
@@ -94,7 +95,7 @@ BENCHMARK(BM_RelayedRoundTrip);
 void BM_LinkedWriteOfTenCharts(benchmark::State& state) {
   h::protocol::Helper helper(h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
                              [] { return std::string("link"); });
-  helper.account().set_phase(h::auth::Phase::SignedIn);
+  h::auth::set_phase(plv_pptx_ui::auth::SignedIn{});
   const std::string doc = plv_json::dump(plv_pptx_engine::document::default_document());
   std::string refs, listing;
   for (int i = 0; i < 10; ++i) {

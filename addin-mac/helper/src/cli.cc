@@ -17,6 +17,8 @@
 #include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/answer.h"
+#include "plv_pptx_mac_helper/auth.h"
+#include "plv_pptx_mac_helper/boot/settings.h"
 #include "plv_pptx_mac_helper/boot/starters.h"
 #include "plv_pptx_mac_helper/boot/watcher.h"
 #include "plv_pptx_mac_helper/coretext.h"
@@ -32,6 +34,7 @@
 #include "plv_pptx_mac_helper/socket_server.h"
 #include "plv_pptx_mac_helper/vba_frame.h"
 #include "plv_pptx_ui/platform.h"
+#include "plv_pptx_ui/set_colours.h"
 #include "plv_pptx_ui_model/settings.h"
 
 namespace plv_pptx_mac_helper {
@@ -179,9 +182,19 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   }
   err << "plv-pptx-mac-helper " << kVersion << " listening on " << socket << "\n";
   err.flush();
-  // The script engine loads on its own thread now, and the starter templates
-  // are made before the first picker opens.
+  // A stored sign-in is restored (and checked in the background) before the
+  // first request; the script engine loads on its own thread now, the colour
+  // commands learn where the organisation's sets come from, and the starter
+  // templates are made before the first picker opens.
+  auth::start();
   plv_pptx_chartops::warm_up();
+  plv_pptx_ui::set_colours::register_source(
+      {[] { return boot::settings(); },
+       [](const plv_json::Value& document, const plv_json::Value& style) -> std::optional<plv_json::Value> {
+         auto made = plv_pptx_chartops::apply_chart_defaults(document, style);
+         if (auto* doc = std::get_if<plv_json::Value>(&made)) return std::move(*doc);
+         return std::nullopt;
+       }});
   boot::starters::start_thread(err);
   err << plv_pptx_ui_model::settings::startup_line() << "\n";
   helper.set_state_dir(state);

@@ -10,6 +10,7 @@
 #include "plv_json/json.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
+#include "plv_pptx_mac_helper/auth.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_base/number_text.h"
@@ -24,6 +25,8 @@ using plv_json::Value;
 h::chart::Cx cx() { return h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr}; }
 
 struct Fixture {
+  // The sign-in is the process's; every case starts signed out.
+  Fixture() { h::auth::set_phase(plv_pptx_ui::auth::SignedOut{}); }
   int next = 0;
   Helper helper{cx(), [this] { return "id-" + std::to_string(next++); }};
   std::string ok(std::string_view line) {
@@ -50,7 +53,7 @@ struct Fixture {
     }
     return plv_json::parse_or(std::string_view(a).substr(at + 2, a.find('\n', at) - at - 2));
   }
-  void sign_in() { helper.account().set_phase(h::auth::Phase::SignedIn); }
+  void sign_in() { h::auth::set_phase(plv_pptx_ui::auth::SignedIn{}); }
 };
 
 std::string doc_text(std::string_view kind = "") {
@@ -227,11 +230,11 @@ TEST(ChartRequests, RedrawGetSetAndAgentWrites) {
   EXPECT_EQ(f.ok("get\ta\t" + v + "\tno.such"), "J\tnull\n");
   EXPECT_EQ(f.err("set\ta\t" + v + "\ttitle.visible\t[1,").message.rfind("value: ", 0), 0u);
   EXPECT_EQ(f.ok("set\ta\t" + v + "\ttitle.visible\ttrue").rfind("D\t", 0), 0u);
-  // Agents write only when someone is signed in; the value is bounded JSON.
-  EXPECT_EQ(f.err("agentset\ta\ttitle.visible\tfalse").code, "signed_out");
-  f.sign_in();
+  // Agent writes need no sign-in of their own (the MCP operations that lead
+  // to them are refused while signed out); the value is bounded JSON.
   EXPECT_EQ(f.err("agentset\tnope\ttitle.visible\tfalse"), (Error{"not_found", "chart nope is not open in PowerPoint"}));
   EXPECT_EQ(f.err("agentset\ta\ttitle.visible\t" + std::string(100000, '[')).code, "bad_request");
+  EXPECT_EQ(f.err("agentset\ta\ttitle.visible\t[1").message.rfind("value: ", 0), 0u);
   const std::string w = f.ok("agentset\ta\ttitle.visible\tfalse");
   EXPECT_EQ(w.rfind("D\t", 0), 0u);
   EXPECT_NE(w.find("\nV\t" + f.helper.held("a")->committed_hash + "\n"), std::string::npos);

@@ -17,6 +17,7 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_mac_helper/auth.h"
 #include "plv_pptx_mac_helper/main_loop.h"
 #include "plv_pptx_mac_helper/ops.h"
 #include "plv_pptx_mac_helper/protocol.h"
@@ -97,7 +98,7 @@ class RelayTest : public ::testing::Test {
     loop = std::thread([this, second_ms] {
       h::protocol::Helper helper(h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
                                  [this] { return "copy-" + std::to_string(ids++); });
-      helper.account().set_phase(h::auth::Phase::SignedIn);
+      h::auth::set_phase(plv_pptx_ui::auth::SignedIn{});
       h::guard::Guard guard;
       h::LoopConfig config;
       config.push = push;

@@ -4,6 +4,7 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_mac_helper/auth.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/protocol.h"
 
@@ -15,7 +16,7 @@ using plv_json::Value;
 struct Fixture {
   h::protocol::Helper helper{h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
                              [] { return std::string("new"); }};
-  Fixture() { helper.account().set_phase(h::auth::Phase::SignedIn); }
+  Fixture() { h::auth::set_phase(plv_pptx_ui::auth::SignedIn{}); }
   // The answer's lines before its "J" line, and the result.
   std::pair<std::string, Value> op(const Value& args) {
     auto r = helper.handle("op\tResetSpacing\t" + plv_json::dump(args));
@@ -75,7 +76,7 @@ TEST(ResetSpacing, UnknownChartsAndBrokenEntries) {
   Value broken = entry(plv_pptx_engine::document::default_document());
   broken["charts"][0]["doc"] = "{\"chartType\":";
   EXPECT_EQ(f.op(broken).second["error"]["code"], Value("document"));
-  f.helper.account().set_phase(h::auth::Phase::SignedOut);
+  h::auth::set_phase(plv_pptx_ui::auth::SignedOut{});
   EXPECT_EQ(f.op(args).second["error"]["code"], Value("signed_out"));
 }
 

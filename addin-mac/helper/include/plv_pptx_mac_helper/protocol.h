@@ -41,22 +41,6 @@ class Session;
 class Shown;
 }  // namespace overlay
 
-namespace auth {
-// The account session as the dispatcher sees it. Sign-in itself lives with
-// the browser flow; until it reports a user, automation callers are refused.
-enum class Phase { SignedOut, SignedIn };
-class Account {
- public:
-  Phase phase() const { return phase_; }
-  void set_phase(Phase p) { phase_ = p; }
-
- private:
-  Phase phase_ = Phase::SignedOut;
-};
-// None when a user is signed in, else the refusal's message.
-std::optional<std::string> refusal(const Account& account);
-}  // namespace auth
-
 namespace protocol {
 
 struct Error {
@@ -162,7 +146,6 @@ class Helper {
   const chart::Cx& cx() const { return cx_; }
   std::string new_id() { return (*ids_)(); }
 
-  auth::Account& account() { return account_; }
   // The add-in's folder: the "no-chart-pruning" flag lives there.
   void set_state_dir(std::filesystem::path dir) { state_dir_ = std::move(dir); }
   const std::filesystem::path& state_dir() const { return state_dir_; }
@@ -194,7 +177,6 @@ class Helper {
  private:
   chart::Cx cx_;
   std::shared_ptr<IdSource> ids_;
-  auth::Account account_;
   std::filesystem::path state_dir_;
   HighContrast contrast_;
   bool suggest_ = true;

@@ -10,6 +10,7 @@
 #include "plv_pptx_mac_helper/ops.h"
 #include "plv_pptx_ui/overlay/geom/geom.h"
 #include "plv_pptx_ui/overlay/spacing.h"
+#include "plv_pptx_mac_helper/auth.h"
 #include "state.h"
 #include "plv_base/ascii.h"
 
@@ -476,7 +477,7 @@ Handled automation(Ctx& c, const Request& r) {
   plv_json::Limits limits;
   limits.max_depth = 128;
   const Value args = plv_json::parse_or(r.rest(2), Value(), limits);
-  if (auto refused = auth::refusal(c.helper.account())) {
+  if (auto refused = auth::refusal()) {
     return "J\t" + plv_json::dump(error_result("signed_out", *refused)) + "\n";
   }
   std::string answer;

@@ -13,6 +13,8 @@
 #include "plv_pptx_mac_helper/ribbon.h"
 #include "plv_pptx_ui/enabled.h"
 #include "plv_pptx_ui/legend_anchor.h"
+#include "plv_pptx_mac_helper/boot/settings.h"
+#include "plv_pptx_mac_helper/picker.h"
 #include "state.h"
 #include "plv_base/result.h"
 
@@ -85,8 +87,6 @@ Handled labeltext(Ctx& c, const Request& r) {
 }
 
 Handled agentset(Ctx& c, const Request& r) {
-  // Agent writes change charts like any automation operation: signed-in users only.
-  if (auto refused = auth::refusal(c.helper.account())) return Error{"signed_out", *refused};
   PLV_TRY(id, r.text(1));
   PLV_TRY(path, r.text(2));
   PLV_TRY(value, value_field(r.rest(3), "value"));
@@ -107,6 +107,13 @@ Handled new_chart(Ctx& c, const Request& r) {
     document = std::move(*templ);
   } else {
     document = plv_pptx_engine::document::default_document();
+  }
+  // A picker's choice (or the set chosen last) styles the new chart.
+  auto defaults = picker::take_defaults();
+  if (auto* made = std::get_if<picker::Document>(&defaults)) {
+    document = std::move(made->document);
+  } else if (auto styled = boot::chart_defaults(document, defaults)) {
+    document = std::move(*styled);
   }
   const std::string id = c.helper.new_id();
   document["id"] = Value(id);

@@ -12,11 +12,6 @@
 
 namespace plv_pptx_mac_helper {
 
-std::optional<std::string> auth::refusal(const Account& account) {
-  if (account.phase() == Phase::SignedIn) return std::nullopt;
-  return std::string("sign in to Plotvane in PowerPoint first (the ribbon's Sign in)");
-}
-
 namespace protocol {
 
 std::vector<std::string_view> fields(std::string_view line) {
@@ -50,7 +45,7 @@ constexpr std::string_view kConvert = "the conversion of the other add-in's char
 
 constexpr std::array<Word, 65> kWords = {{
     // two letters
-    {"op", ""}, {"xl", ""}, {"ca", kWindows}, {"au", "sign-in"}, {"en", ""},
+    {"op", ""}, {"xl", ""}, {"ca", kWindows}, {"au", ""}, {"en", ""},
     {"ip", kWindows}, {"wp", "the web chart picker"}, {"st", kWindows}, {"ov", ""}, {"om", ""},
     {"od", ""}, {"ou", ""}, {"or", ""}, {"ox", ""}, {"ok", ""},
     {"ot", ""}, {"tb", kText}, {"tp", kText}, {"tt", kText}, {"tk", kText},
@@ -222,6 +217,8 @@ Handled Helper::handle(std::string_view line) {
   out = menu_request(c, r, handled);
   if (handled) return out;
   out = overlay_request(c, r, handled);
+  if (handled) return out;
+  out = window_request(c, r, handled);
   if (handled) return out;
   return Error{"bad_request", "unknown request " + shortened(r.word(), 40)};
 }

@@ -112,6 +112,8 @@ Handled chart_request(Ctx& c, const Request& r, bool& handled);
 Handled menu_request(Ctx& c, const Request& r, bool& handled);
 Handled overlay_request(Ctx& c, const Request& r, bool& handled);
 Handled automation(Ctx& c, const Request& r);
+// The sign-in state and the helper's own windows: "au", "ip", "wp".
+Handled window_request(Ctx& c, const Request& r, bool& handled);
 
 std::string chart_ref(std::string_view id);
 // The id of a "pptcom:" chart reference; empty for anything else.

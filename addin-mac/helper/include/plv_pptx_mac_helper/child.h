@@ -1,0 +1,35 @@
+// Runs a tool as a child process without a shell: the program path and its
+// arguments exactly as given, a text on its standard input, and its standard
+// output and error collected up to a bound, within a time limit.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "plv_base/result.h"
+
+namespace plv_pptx_mac_helper::child {
+
+struct Limits {
+  std::size_t max_output = 8u << 20;  // bytes kept of each stream; the rest is read and dropped
+  std::chrono::milliseconds deadline{30000};
+  // Ends the child as soon as a stream overflows, rather than reading on.
+  bool stop_on_overflow = false;
+};
+
+struct Ended {
+  int status = 0;          // the exit status; 128 + signal when killed
+  bool timed_out = false;  // the deadline passed and the child was killed
+  bool truncated = false;  // a stream gave more than max_output
+  std::string out, err;
+};
+
+// "could not run {program}: {error}" style failures are the caller's: the
+// error here is the platform's text.
+plv_base::Result<Ended, std::string> run(const std::string& program,
+                                         const std::vector<std::string>& args,
+                                         const std::string& input, const Limits& limits = {});
+
+}  // namespace plv_pptx_mac_helper::child
