@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "addin-mac/helper/tests/fake_account.h"
+#include "addin-mac/helper/tests/signed_in.h"
 #include "plv_json/json.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/auth.h"
@@ -41,38 +42,15 @@ bool eventually(F&& done, int ms = 15000) {
 const char* kBoot = R"({"organizationSettings":{"colorScheme":["#AA0000","#00BB00"]},
   "chartDefaultSets":[{"id":"s1","name":"Brand\tsheet\nA","style":{"palette":["#123456"]}},{"id":"s2","name":"Second"}]})";
 
-// Signed in as the stand-in's user, with a private state folder and store.
-struct SignedIn {
-  fs::path root;
-  fake_account::Service service;
+// Signed in as the stand-in's user, on a clock of the test's own.
+struct SignedIn : fake_account::SignedInWorld {
   std::uint64_t now = 1'800'000'000;
-  std::ostringstream err;
-  std::streambuf* old_err;
-  SignedIn() {
-    root = fs::temp_directory_path() / ("plv-bootset-" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root / "state");
-    ::setenv("PLV_STATE_DIR", (root / "state").c_str(), 1);
-    std::ofstream(root / "state" / "pptx-mac-addin.json")
-        << "{\"backend\":\"" << service.base() << "\"}";
-    ha::keychain::install(ha::keychain::file_store((root / "keys").string()));
-    EXPECT_EQ(ha::keychain::write(ha::account(),
-                                  ua::Session{"tok-1", "Ann", "ann@example.com"}.to_json()),
-              std::nullopt);
-    ha::set_phase(ua::SignedIn{"Ann", "ann@example.com"});
+  SignedIn() : SignedInWorld("plv-bootset-", kBoot) {
     h::boot::set_clock([this] { return now; });
-    service.set_boot(js(kBoot));
-    old_err = std::cerr.rdbuf(err.rdbuf());
   }
   ~SignedIn() {
     eventually([] { return !h::boot::fetching(); });
-    h::boot::forget("ann@example.com");
     h::boot::set_clock(nullptr);
-    ha::set_phase(ua::SignedOut{});
-    std::cerr.rdbuf(old_err);
-    ::unsetenv("PLV_STATE_DIR");
-    ha::keychain::install(ha::keychain::file_store((root / "keys-after").string()));
-    fs::remove_all(root);
   }
   std::size_t fetches() const { return service.count("GET", "/api/user/boot-settings"); }
 };

@@ -1,8 +1,10 @@
 // The helper's sign-in with the real curl tool against a loopback stand-in
 // of the account service: requests, the secret store, the session's phases,
 // sign-out with revocation owed, and the "au" answer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -197,9 +199,24 @@ TEST(ChildRun, BoundsOutputAndTime) {
   EXPECT_EQ(cat.value().status, 0);
   auto missing = h::child::run("/no/such/tool", {}, "");
   EXPECT_FALSE(missing.ok());
-  // A tool that exits without reading its input does not take us with it.
+  // A tool that exits without reading its input does not take us with it
+  // (no SIGPIPE): the input it never took is the run's failure.
   auto early = h::child::run("/bin/true", {}, std::string(1 << 20, 'y'));
-  EXPECT_TRUE(early.ok() || !early.error().empty());
+  ASSERT_FALSE(early.ok());
+  EXPECT_EQ(early.error(), "Broken pipe");
+}
+
+// A tool outlives no request: it must not hold the helper's connections (a
+// client waits for their end) or other descriptors open.
+TEST(ChildRun, InheritsOnlyTheStandardDescriptors) {
+  const int leaked = ::open("/dev/null", O_RDONLY);  // deliberately without O_CLOEXEC
+  ASSERT_GE(leaked, 3);
+  const std::string probe =
+      "test -e /proc/self/fd/" + std::to_string(leaked) + " && echo open || echo closed";
+  auto seen = h::child::run("/bin/sh", {"-c", probe}, "");
+  ::close(leaked);
+  ASSERT_TRUE(seen.ok()) << seen.error();
+  EXPECT_EQ(seen.value().out, "closed\n");
 }
 
 TEST(SigninSettings, BaseUrlAndAccounts) {

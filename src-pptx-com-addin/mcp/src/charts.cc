@@ -182,22 +182,12 @@ Value box_props(Value properties) {
 }
 
 const std::vector<ChartType>& chart_types() {
-  static const std::vector<ChartType> table = {
-      {"Bar Charts", "stackedBar", "Stacked Bar"},
-      {"Bar Charts", "stackedBar100", "100% Stacked Bar"},
-      {"Bar Charts", "clusteredBar", "Clustered Bar"},
-      {"Bar Charts", "combo", "Combo"},
-      {"Bar Charts", "waterfall", "Waterfall"},
-      {"Bar Charts", "barMekko", "Bar Mekko"},
-      {"Bar Charts", "mekko", "Marimekko"},
-      {"Line Charts", "line", "Line"},
-      {"Line Charts", "stackedArea", "Stacked Area"},
-      {"Line Charts", "stackedArea100", "100% Stacked Area"},
-      {"Other", "pie", "Pie"},
-      {"Other", "donut", "Donut"},
-      {"Other", "scatter", "Scatter Plot"},
-      {"Other", "bubble", "Bubble"},
-  };
+  static const std::vector<ChartType> table = [] {
+    std::vector<ChartType> out;
+    for (const auto& k : plv_pptx_engine::document::kChartKinds)
+      out.push_back({k.category.data(), k.type.data(), k.label.data()});
+    return out;
+  }();
   return table;
 }
 

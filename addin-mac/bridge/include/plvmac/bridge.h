@@ -124,6 +124,13 @@ void run_script_in(const std::string& script, const std::string& handler,
                    const std::string& argument,
                    std::function<void(std::vector<std::string>, int)> completion);
 
+// The chart type of the next insert (none or empty: the default chart); the
+// pickers set it, the insert export takes it.
+void set_insert_type(std::optional<std::string> type);
+// The slide thumbnail pane is the active pane, as the VBA reported it last.
+bool thumbnails_active();
+void clear_thumbnails();
+
 struct State {
   std::string id;
   std::string version;

@@ -31,6 +31,15 @@ long long plvmac_test_sheet(long long row, long long column, const char* text);
 long long plvmac_test_text(const char* path, const char* text);
 long long plvmac_test_set(const char* path, const char* value);
 long long plvmac_test_wp(const char* script);
+// The ribbon's new-chart and account exports.
+long long plvmac_insert(double slide_width, double slide_height);
+long long plvmac_insert_type(const char* type);
+long long plvmac_redraw(void);
+long long plvmac_pane(long long flag);
+long long plvmac_signed_in(void);
+long long plvmac_sign_in(void);
+long long plvmac_sign_in_code(void);
+long long plvmac_insert_tip(void);
 // Linux platform layer: runs the blocks queued for the host's main queue.
 long long plvmac_run_main_queue(void);
 

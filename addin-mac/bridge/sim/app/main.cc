@@ -93,6 +93,9 @@ struct Lib {
   long long (*detach)() = nullptr;
   long long (*selected)(long long) = nullptr;
   long long (*run_queue)() = nullptr;
+  long long (*insert_type)(const char*) = nullptr;
+  long long (*sign_in)() = nullptr;
+  long long (*signed_in)() = nullptr;
   plvmac_sim::Exports exports;
 };
 
@@ -448,6 +451,12 @@ int run_main(const std::vector<std::string>& args) {
     return 2;
   }
   find(lib.handle, "plvmac_selected", lib.selected);
+  find(lib.handle, "plvmac_insert", lib.exports.insert);
+  find(lib.handle, "plvmac_sign_in_code", lib.exports.sign_in_code);
+  find(lib.handle, "plvmac_insert_tip", lib.exports.insert_tip);
+  find(lib.handle, "plvmac_insert_type", lib.insert_type);
+  find(lib.handle, "plvmac_sign_in", lib.sign_in);
+  find(lib.handle, "plvmac_signed_in", lib.signed_in);
 
   plvmac_sim::Deck deck;
   plvmac_sim::Vba vba(deck, folder, lib.exports);
@@ -770,6 +779,38 @@ int run_main(const std::vector<std::string>& args) {
         std::cout << "click " << where << " " << at->first << " " << at->second << " "
                   << (pass ? "pass" : "swallow") << "\n";
       }
+    } else if (cmd == "sign-in") {
+      // The ribbon's "Sign in" button.
+      std::cout << "sign-in " << (lib.sign_in ? lib.sign_in() : -9) << "\n";
+    } else if (cmd == "signed-in") {
+      std::cout << "signed-in " << (lib.signed_in ? lib.signed_in() : -9) << "\n";
+    } else if (cmd == "wait-signed-in") {
+      // Runs the host until operation 19 reports the state (or the time is
+      // up): "wait-signed-in <ms> <state>".
+      std::istringstream a(rest);
+      double ms = 0;
+      long long want = 1;
+      a >> ms >> want;
+      const auto until =
+          std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+      while (vba.ribbon.state != want && std::chrono::steady_clock::now() < until) drain_for(20);
+      std::cout << "wait-signed-in " << (vba.ribbon.state == want ? "seen" : "missing") << "\n";
+      if (vba.ribbon.state != want) status = 1;
+    } else if (cmd == "ribbon") {
+      std::cout << "ribbon " << vba.ribbon.state << " code=" << vba.ribbon.code << " tip=" << vba.ribbon.tip
+                << "\n";
+    } else if (cmd == "insert") {
+      // The ribbon's insert button, with a chart type chosen from its menu
+      // ("insert <type>") or none ("insert"): the bridge asks the VBA to
+      // insert (operation 3), which calls back into the bridge.
+      if (lib.insert_type) lib.insert_type(rest.c_str());
+      const long long r = vba.call(3, 0);
+      std::cout << "insert " << r << "\n";
+      if (r != 1) status = 1;
+    } else if (cmd == "charts") {
+      std::cout << "charts";
+      for (const auto& c : deck.slide().charts) std::cout << " " << c.id;
+      std::cout << "\n";
     } else if (cmd == "cursor") {
       std::cout << "cursor " << g_win.cursor << " " << g_win.cursor_sets << "\n";
     } else if (cmd == "menu-choice") {

@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "plv_json/json.h"
+#include "plvmac_sim/render.h"
 
 namespace plvmac_sim {
 namespace {
@@ -112,7 +115,44 @@ std::string Vba::run_operation(const std::string& op_text) {
     out["ok"] = Value(true);
     return plv_json::dump(out);
   }
+  if (name == "RenderSlide") {
+    // The arguments come as "key TAB value" lines; only the width is read.
+    Value args = Value::object();
+    std::istringstream in(op_text);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("width\t", 0) == 0) args["width"] = Value(std::atof(line.c_str() + 6));
+    }
+    return render_slide(args);
+  }
   return failed("not_supported", "the simulated PowerPoint does not run " + name);
+}
+
+std::string Vba::render_slide(const Value& args) {
+  double width = 1280;
+  if (const Value* w = args.is_object() ? plv_json::find(args, "width") : nullptr; w && w->is_number()) {
+    width = std::clamp(plv_json::as_double(*w), 16.0, 4096.0);
+  }
+  const double scale = deck_.width > 0 ? width / deck_.width : 1;
+  auto image = render(deck_.shapes(), deck_.page(scale));
+  const std::string path = folder_ + "/render-" + std::to_string(++renders_) + ".png";
+  if (!image || !write_png(*image, path)) return failed("render_failed", "the slide could not be drawn");
+  Value out = Value::object();
+  out["ok"] = Value(true);
+  out["path"] = Value(path);
+  out["width"] = Value(static_cast<std::int64_t>(image->width));
+  out["height"] = Value(static_cast<std::int64_t>(image->height));
+  return plv_json::dump(out);
+}
+
+long long Vba::insert_chart() {
+  if (!exports_.insert) return 0;
+  const long long r = exports_.insert(deck_.width, deck_.height);
+  inserts.push_back(r);
+  if (r != 1) return r;
+  auto why = deck_.apply(read("write.txt"));
+  last_refusal = why.value_or("");
+  if (exports_.wrote) exports_.wrote(why ? 0 : 1);
+  return why ? 0 : 1;
 }
 
 long long Vba::call(long long op, long long arg) {
@@ -140,6 +180,17 @@ long long Vba::call(long long op, long long arg) {
       // Frame moves, gaps and selection corrections are recorded in `calls`.
       return 1;
     case 16:
+      return 1;
+    case 3:
+    case 21:
+      return insert_chart();
+    case 19:
+      ribbon.state = arg;
+      ++ribbon.told;
+      if (exports_.sign_in_code) exports_.sign_in_code();
+      if (exports_.insert_tip) exports_.insert_tip();
+      ribbon.code = read("signin-code.txt");
+      ribbon.tip = read("insert-tip.txt");
       return 1;
     default:
       return 0;

@@ -73,6 +73,10 @@ plv_base::Result<Ended, std::string> run(const std::string& program,
   posix_spawn_file_actions_adddup2(&actions, in.fd[0], 0);
   posix_spawn_file_actions_adddup2(&actions, out.fd[1], 1);
   posix_spawn_file_actions_adddup2(&actions, err.fd[1], 2);
+  // Descriptors opened elsewhere without O_CLOEXEC (the server's accepted
+  // connections among them) stay with the helper: a tool holding one would
+  // keep a client waiting for the end of its answer.
+  posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

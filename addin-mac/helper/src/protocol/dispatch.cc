@@ -46,7 +46,7 @@ constexpr std::string_view kConvert = "the conversion of the other add-in's char
 constexpr std::array<Word, 65> kWords = {{
     // two letters
     {"op", ""}, {"xl", ""}, {"ca", kWindows}, {"au", ""}, {"en", ""},
-    {"ip", kWindows}, {"wp", "the web chart picker"}, {"st", kWindows}, {"ov", ""}, {"om", ""},
+    {"ip", ""}, {"wp", ""}, {"st", kWindows}, {"ov", ""}, {"om", ""},
     {"od", ""}, {"ou", ""}, {"or", ""}, {"ox", ""}, {"ok", ""},
     {"ot", ""}, {"tb", kText}, {"tp", kText}, {"tt", kText}, {"tk", kText},
     {"te", kText}, {"pl", kPopups}, {"pc", kPopups}, {"ph", kPopups}, {"pk", kPopups},

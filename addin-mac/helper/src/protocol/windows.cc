@@ -3,6 +3,7 @@
 #include "plv_pptx_mac_helper/auth.h"
 #include "plv_pptx_mac_helper/boot/settings.h"
 #include "plv_pptx_mac_helper/picker.h"
+#include "plv_pptx_mac_helper/webpicker.h"
 #include "state.h"
 
 namespace plv_pptx_mac_helper::protocol {
@@ -14,6 +15,25 @@ Handled au(const Request& r) {
   return auth::au_line(boot::insert_tip(boot ? &*boot : nullptr, picker::remembered()));
 }
 
+// The fields after the word, as texts.
+std::vector<std::string> after_word(const Request& r) {
+  std::vector<std::string> out;
+  for (std::size_t i = 1; i < r.size(); ++i) out.emplace_back(r.raw(i));
+  return out;
+}
+
+Handled ip(const Request& r) {
+  auto answered = picker::request(after_word(r));
+  if (!answered.ok()) return Error{"bad_request", answered.error()};
+  return std::move(answered.value());
+}
+
+Handled wp(const Request& r) {
+  auto answered = webpicker::request(after_word(r));
+  if (!answered.ok()) return Error{"bad_request", answered.error()};
+  return std::move(answered.value());
+}
+
 }  // namespace
 
 Handled window_request(Ctx& c, const Request& r, bool& handled) {
@@ -21,6 +41,8 @@ Handled window_request(Ctx& c, const Request& r, bool& handled) {
   handled = true;
   const std::string_view w = r.word();
   if (w == "au") return au(r);
+  if (w == "ip") return ip(r);
+  if (w == "wp") return wp(r);
   handled = false;
   return std::string();
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "plv_json/value.h"
 #include "plvmac_sim/deck.h"
 
 namespace plvmac_sim {
@@ -15,6 +16,17 @@ namespace plvmac_sim {
 struct Exports {
   long long (*wrote)(long long ok) = nullptr;
   long long (*op_done)() = nullptr;
+  long long (*insert)(double width, double height) = nullptr;
+  long long (*sign_in_code)() = nullptr;
+  long long (*insert_tip)() = nullptr;
+};
+
+// What the ribbon's account group and insert button show, as operation 19
+// last told the VBA.
+struct Ribbon {
+  long long state = -1;  // -1 never told
+  std::string code, tip;
+  int told = 0;
 };
 
 class Vba {
@@ -31,10 +43,18 @@ class Vba {
   std::vector<std::pair<long long, long long>> calls;
   // The last write refused and why (empty when the last one applied).
   std::string last_refusal;
+  Ribbon ribbon;
+  // Inserts made (operations 3 and 21) and their results.
+  std::vector<long long> inserts;
 
  private:
   std::string read(const std::string& name) const;
   bool write(const std::string& name, const std::string& text) const;
+  // The ribbon's insert: the bridge asks the helper for the new chart, the
+  // VBA builds its shapes from write.txt and reports the write.
+  long long insert_chart();
+  std::string render_slide(const plv_json::Value& arguments);
+  int renders_ = 0;
 
   Deck& deck_;
   std::string folder_;

@@ -17,6 +17,30 @@ inline constexpr std::string_view kTemplateNames[] = {
     "combo",      "pie",            "donut",         "scatter",   "bubble",
 };
 
+// The chart kinds as the pickers and agents list them: heading, template
+// name and caption, in the order they are shown.
+struct ChartKind {
+  std::string_view category;
+  std::string_view type;
+  std::string_view label;
+};
+inline constexpr ChartKind kChartKinds[] = {
+    {"Bar Charts", "stackedBar", "Stacked Bar"},
+    {"Bar Charts", "stackedBar100", "100% Stacked Bar"},
+    {"Bar Charts", "clusteredBar", "Clustered Bar"},
+    {"Bar Charts", "combo", "Combo"},
+    {"Bar Charts", "waterfall", "Waterfall"},
+    {"Bar Charts", "barMekko", "Bar Mekko"},
+    {"Bar Charts", "mekko", "Marimekko"},
+    {"Line Charts", "line", "Line"},
+    {"Line Charts", "stackedArea", "Stacked Area"},
+    {"Line Charts", "stackedArea100", "100% Stacked Area"},
+    {"Other", "pie", "Pie"},
+    {"Other", "donut", "Donut"},
+    {"Other", "scatter", "Scatter Plot"},
+    {"Other", "bubble", "Bubble"},
+};
+
 // A fresh chart document for a template name (exact, case-sensitive), without
 // its "id"; absent for any other name.
 std::optional<plv_json::Value> document_for(std::string_view name);
