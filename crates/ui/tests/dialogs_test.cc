@@ -367,13 +367,62 @@ TEST_F(DialogWindow, EscapeInATextBoxClosesAndTheParentComesBack) {
   press(tk::Key::Escape);
   ASSERT_TRUE(h.app.dialog);
   EXPECT_EQ(h.app.dialog->id, "renameSheet");
+  // Cancel brings the parent back the same way, with the values it had.
+  h.app.dialog->set_value("name", R"("Kept")");
+  child = *Dialog::open(h.app, "zoom", "{}");
+  child.parent = std::make_unique<Dialog>(std::move(*h.app.dialog));
+  h.app.dialog = std::move(child);
+  h.settle();
+  h.click_text(" Cancel ");
+  ASSERT_TRUE(h.app.dialog);
+  EXPECT_EQ(values(*h.app.dialog)["name"], "Kept");
   // The text box takes the focus on a click; Escape there closes the dialog all the same.
-  auto box = h.text_rect(h.app.active_sheet()->name, "dialog");
+  auto box = h.text_rect("Kept", "dialog");
   ASSERT_TRUE(box);
   h.click(box->center());
   type("x");
   press(tk::Key::Escape);
   EXPECT_FALSE(h.app.dialog);
+}
+
+// The note box takes line breaks: Enter types one there and Ctrl+Enter confirms the note.
+TEST_F(DialogWindow, EnterInTheNoteBoxTypesALineBreak) {
+  script_missing_handlers(h);
+  open_dialog("comment", {{"threaded", false}});
+  auto box = h.text_rect("Note:", "dialog");
+  ASSERT_TRUE(box);
+  h.click({box->left + 20, box->bottom + 30});
+  type("first");
+  press(tk::Key::Enter);
+  type("second");
+  ASSERT_TRUE(h.app.dialog);
+  EXPECT_EQ(values(*h.app.dialog)["text"], "first\nsecond");
+  press(tk::Key::Enter, {true, false, false, false});
+  EXPECT_FALSE(h.app.dialog);
+  const auto sent = h.sent_named("review.newNote");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, json({{"text", "first\nsecond"}}));
+}
+
+// Every dialog of the table lays out inside the window: its texts lie on the screen.
+TEST_F(DialogWindow, EveryDialogLaysOutOnScreen) {
+  script_missing_handlers(h);
+  for (auto id : dialogs::registry_ids()) {
+    h.app.open_dialog(id, "{}");
+    h.app.message.reset();
+    if (!h.app.dialog) continue;
+    h.settle();
+    h.settle();
+    for (const auto& s : h.ctx.shapes()) {
+      // Rows a scroll area clips away are not shown.
+      if (s.kind != tk::Shape::Kind::Text || s.layer != "dialog" || !s.clip.contains(s.points[0]))
+        continue;
+      EXPECT_TRUE(s.points[0].y >= 0 && s.points[0].y < 800 && s.points[0].x >= 0 &&
+                  s.points[0].x < 1280)
+          << id << ": \"" << s.text << "\" at " << s.points[0].x << "," << s.points[0].y;
+    }
+    h.app.dialog.reset();
+  }
 }
 
 TEST_F(DialogWindow, GoToHandsItsPlaceToGoToSpecial) {

@@ -62,8 +62,15 @@ void form_fields(tk::Ui& ui, Dialog& dialog) {
             g.label(f.label);
             std::string text = shown_text(member(map, f.name));
             const int rows = f.name == "text" ? 4 : 1;
-            if (g.text_edit("field/" + f.name, &text, kBoxWidth, rows, false).changed)
-              json(dialog.values)[f.name] = text;
+            const tk::Response r = g.text_edit("field/" + f.name, &text, kBoxWidth, rows, false);
+            if (r.changed) json(dialog.values)[f.name] = text;
+            // In the note box Enter types a line break; Ctrl or Command with Enter confirms.
+            tk::Context& ctx = g.ctx();
+            const tk::Modifiers m = ctx.modifiers();
+            if (rows > 1 && r.has_focus && !m.ctrl && !m.super && ctx.key_pressed(tk::Key::Enter)) {
+              while (ctx.consume_key(tk::Key::Enter, m)) {
+              }
+            }
           });
           break;
         case Field::Kind::Password:
@@ -79,15 +86,19 @@ void form_fields(tk::Ui& ui, Dialog& dialog) {
           });
           break;
         case Field::Kind::Number:
-          grid.horizontal(
-              [&](tk::Ui& g) {
-                g.label(f.label);
-                const Json& v = member(map, f.name);
-                double x = v.is_number() ? v.get<double>() : 0.0;
-                if (g.drag_number("field/" + f.name, &x, 0.5).changed)
-                  json(dialog.values)[f.name] = finite_or_null(x);
-              },
-              false, -1, true);
+          // A centred row needs a column of its own: in the grid it would centre in all the
+          // height left.
+          grid.vertical([&](tk::Ui& g) {
+            g.horizontal(
+                [&](tk::Ui& row) {
+                  row.label(f.label);
+                  const Json& v = member(map, f.name);
+                  double x = v.is_number() ? v.get<double>() : 0.0;
+                  if (row.drag_number("field/" + f.name, &x, 0.5).changed)
+                    json(dialog.values)[f.name] = finite_or_null(x);
+                },
+                false, -1, true);
+          });
           break;
         case Field::Kind::Choice:
           grid.vertical([&](tk::Ui& g) { choice(g, dialog, f); });

@@ -253,7 +253,8 @@ void show(SheetApp& app, tk::Context& ctx) {
     while (ctx.consume_key(tk::Key::Escape)) {
     }
   }
-  if (app.dialog) {
+  const bool replaced = app.dialog.has_value();
+  if (replaced) {
     if (open && d.id != "goTo") {
       app.dialog->parent = std::make_unique<Dialog>(std::move(d));
     } else if (!app.dialog->parent) {
@@ -264,6 +265,8 @@ void show(SheetApp& app, tk::Context& ctx) {
   } else if (d.parent) {
     app.dialog = std::move(*d.parent);
   }
+  // Another dialog (or none) is shown from the next frame, which has to come.
+  if (!open || replaced) ctx.request_repaint();
 }
 
 }  // namespace cellwright_ui::dialogs
