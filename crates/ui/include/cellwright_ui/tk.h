@@ -550,7 +550,8 @@ class Ui {
   void separator();
   void tooltip(const Response& r, std::string_view text);
   // A closed combo box: its text, and the list drawn by `body` while open.
-  void combo(const std::string& id, std::string_view text, const std::function<void(Ui&)>& body);
+  void combo(const std::string& id, std::string_view text, const std::function<void(Ui&)>& body,
+             float min_width = 0);
   // A pop-up list anchored under a response, open while `open_id` is the open pop-up.
   void open_popup(const std::string& id);
   bool popup_below(const std::string& id, const Response& anchor, float min_width,

@@ -30,15 +30,17 @@ void choice(tk::Ui& ui, Dialog& dialog, const Field& f) {
       if (value == current) closed = label;
     }
     ui.horizontal([&](tk::Ui& row) {
-      row.combo("dataValidation/" + f.name, closed, [&](tk::Ui& list) {
-        list.set_min_width(kComboWidth);
-        for (const auto& [value, label] : f.options) {
-          if (list.selectable(value == current, label).clicked) {
-            dialog.set_value(f.name, dump(Json(value)));
-            list.close_popup();
-          }
-        }
-      });
+      row.combo(
+          "dataValidation/" + f.name, closed,
+          [&](tk::Ui& list) {
+            for (const auto& [value, label] : f.options) {
+              if (list.selectable(value == current, label).clicked) {
+                dialog.set_value(f.name, dump(Json(value)));
+                list.close_popup();
+              }
+            }
+          },
+          kComboWidth);
     });
     return;
   }

@@ -186,7 +186,9 @@ Response Ui::drag_number(const std::string& id, double* value, double speed, flo
   ImGui::PopID();
   char buf[64];
   std::snprintf(buf, sizeof buf, "%g", *value);
-  painter().note_text(r.rect.min(), buf, f, st.noninteractive.fg);
+  Painter p = painter();
+  p.stroke_rect(r.rect, 3, 1, st.inactive.bg_stroke);
+  p.note_text(r.rect.min(), buf, f, st.noninteractive.fg);
   return r;
 }
 
@@ -206,7 +208,9 @@ Response Ui::slider(const std::string& id, float* value, float min, float max, f
   ImGui::PopID();
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.0f", static_cast<double>(*value));
-  painter().note_text(r.rect.min(), buf, f, st.noninteractive.fg);
+  Painter p = painter();
+  p.stroke_rect(r.rect, 3, 1, st.inactive.bg_stroke);
+  p.note_text(r.rect.min(), buf, f, st.noninteractive.fg);
   return r;
 }
 

@@ -414,11 +414,12 @@ bool Ui::submenu(std::string_view text, const std::function<void(Ui&)>& body) {
   return true;
 }
 
-void Ui::combo(const std::string& id, std::string_view text, const std::function<void(Ui&)>& body) {
+void Ui::combo(const std::string& id, std::string_view text, const std::function<void(Ui&)>& body,
+               float min_width) {
   const Style& st = ctx_->style();
   const Font f = body_font(*ctx_);
   const Vec2 ts = ctx_->text_size(text, f);
-  Response r = allocate({ts.x + 28, st.interact_height}, Sense::Click, id);
+  Response r = allocate({std::max(ts.x + 28, min_width), st.interact_height}, Sense::Click, id);
   Painter p = painter();
   p.fill_rect(r.rect, 3, r.hovered ? st.hovered.bg_fill : st.inactive.bg_fill);
   p.text({r.rect.left + 6, r.rect.center().y}, Align::LeftCenter, text, f, st.inactive.fg);
