@@ -252,7 +252,9 @@ void border_tab(SheetApp& app, tk::Ui& ui, st::Style& s) {
       {"Right", &b.right}, {"Diagonal ↘", &b.diag_down}, {"Diagonal ↗", &b.diag_up}};
   constexpr const char* kStyles[] = {"none",   "thin",   "medium", "thick",
                                      "dashed", "dotted", "double"};
-  for (const auto& [edge, line] : edges) {
+  for (const auto& entry : edges) {
+    const char* edge = entry.first;
+    st::BorderLine* line = entry.second;
     ui.push_id(edge);
     ui.horizontal(
         [&](tk::Ui& row) {
