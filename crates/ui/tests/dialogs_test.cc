@@ -217,6 +217,21 @@ TEST(DialogRegistry, PaneIdsOpenNoDialogAndCloseTheOpenOne) {
   EXPECT_GE(opened, 60);
 }
 
+// While the window edits a chart's data only the allowed dialogs open.
+TEST(DialogRegistry, DataSheetModeOpensOnlyItsDialogs) {
+  Headless h;
+  h.app.datasheet = true;
+  for (const char* id : {"sort", "find", "goTo", "zoom", "formatCells", "columnWidth"}) {
+    h.app.open_dialog(id, "{}");
+    EXPECT_TRUE(h.app.dialog) << id;
+  }
+  for (const char* id : {"subtotal", "protectSheet", "commandSearch", "dataValidation"}) {
+    h.app.dialog.reset();
+    h.app.open_dialog(id, "{}");
+    EXPECT_FALSE(h.app.dialog) << id;
+  }
+}
+
 TEST(DialogRegistry, ValidationDefaultsComeFromTheRuleUnderTheActiveCell) {
   Headless h;
   EXPECT_EQ(json::parse(dialogs::validation_defaults(h.app)), json({{"dropdown", true},
