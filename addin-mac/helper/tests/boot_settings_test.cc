@@ -80,7 +80,8 @@ TEST(BootRefresh, FreshForAnHourOneFetchAtATime) {
   SignedIn s;
   // The first read has no copy: it answers none and starts the fetch.
   EXPECT_FALSE(h::boot::settings());
-  ASSERT_TRUE(eventually([&] { return h::boot::settings().has_value(); }));
+  // The copy is kept just before the fetch counts as finished.
+  ASSERT_TRUE(eventually([&] { return h::boot::settings().has_value() && !h::boot::fetching(); }));
   EXPECT_EQ(s.fetches(), 1u);
   const auto cache =
       s.root / "state" / plv_pptx_ui::boot_settings::cache_file_name("ann@example.com");
