@@ -87,7 +87,8 @@ TEST(WorkbookRead, SheetKindsAndActiveTab) {
   EXPECT_EQ(r->warnings,
             (std::vector<std::string>{"sheet \"Dlg\" is a dialogsheet and was skipped",
                                       "sheet \"Lost\" has no part; skipped",
-                                      std::string(cellwright_xlsx::objects::kChartSheetsDropped)}));
+                                      // No content types: nothing can be kept.
+                                      "chart sheet \"Chart\" was skipped and is not kept on save"}));
 }
 
 TEST(WorkbookRead, UniqueSheetNames) {

@@ -4,31 +4,64 @@
 // warning per kind and counts the objects in the read context, so that a later version can
 // fill the same calls.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "cellwright_model/cell.h"
 #include "cellwright_model/features.h"
+#include "cellwright_model/preserved.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 #include "cellwright_xlsx/error.h"
 #include "cellwright_xlsx/package.h"
 #include "cellwright_xlsx/read.h"
+#include "cellwright_xlsx/write.h"
 #include "cellwright_xlsx/xml.h"
 
 namespace cellwright_xlsx::passthrough {
 
 using Kept = std::shared_ptr<const cellwright_model::preserved::Preserved>;
 
+// Gathers, over one read, the package content the model does not hold, within a byte and a
+// part allowance that the sheets use first and the workbook level last.
 class KeptReader {
  public:
+  static constexpr std::uint64_t kBytes = 268435456;  // 256 MiB of kept parts per read
+  static constexpr std::uint64_t kParts = 4096;
+
   static KeptReader create(read::Ctx& ctx);
   Kept sheet(read::Ctx& ctx, std::string_view part, std::string_view sheet_name);
+  // `positions` holds, per "sheet" entry of the workbook part, the model index of the
+  // worksheet it was read into, none when it was not read as a worksheet.
   Kept workbook(read::Ctx& ctx, std::string_view part, const xml::El& root,
                 const std::vector<std::optional<std::size_t>>& positions);
+
+  // Keeps every part the roots reach, all or nothing: none on success, else the reason.
+  // `seen` holds the normalised names kept earlier in this scope; `allowed` lists modelled
+  // kinds the walk may follow.
+  std::optional<std::string> keep_through(
+      read::Ctx& ctx, cellwright_model::preserved::Preserved& holder,
+      const std::vector<cellwright_model::preserved::PreservedRel>& roots,
+      std::unordered_set<std::string>& seen, const std::vector<std::string_view>& allowed = {});
+
+  bool enabled() const { return enabled_; }
+  bool strict() const { return strict_; }
+  std::uint64_t bytes_left() const { return bytes_left_; }
+  std::uint64_t parts_left() const { return parts_left_; }
+
+ private:
+  std::unordered_map<std::string, std::string> defaults_;   // lower-case extension -> type
+  std::unordered_map<std::string, std::string> overrides_;  // normalised name -> type
+  std::uint64_t bytes_left_ = kBytes;
+  std::uint64_t parts_left_ = kParts;
+  bool enabled_ = true;
+  bool strict_ = false;
 };
 
 }  // namespace cellwright_xlsx::passthrough
@@ -57,8 +90,19 @@ Result<Pictures> read(read::Ctx& ctx, const std::vector<package::Rel>& workbook_
 }  // namespace cellwright_xlsx::richdata
 
 namespace cellwright_xlsx::objects {
+
+// The object writers a save uses by default: kept content goes back into the package.
+class Writers : public write::ObjectWriters {
+ public:
+  write::KeptWorkbook write_workbook(const cellwright_model::workbook::Workbook& wb,
+                                     write::Rels& rels, write::Out& out) const override;
+  std::string workbook_elements(const cellwright_model::workbook::Workbook& wb,
+                                std::string_view name) const override;
+  std::unique_ptr<write::SheetKept> sheet_kept(const cellwright_model::sheet::Sheet& sheet,
+                                               write::Rels& rels, write::Out& out) const override;
+};
+
 // The warnings of the content this version drops.
-inline constexpr std::string_view kChartSheetsDropped = "chart sheets were removed";
 inline constexpr std::string_view kDrawingsDropped =
     "pictures, shapes and charts on sheets were removed";
 inline constexpr std::string_view kPivotsDropped =

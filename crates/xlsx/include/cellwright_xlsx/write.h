@@ -121,6 +121,14 @@ struct KeptPackageRel {
   bool external = false;
 };
 
+// The part names one save gives kept parts, so that they never clash with the writer's own.
+struct KeptOut {
+  std::unordered_set<std::string> used;  // lower-case names given out
+  std::uint32_t counter = 0;
+  // The kept part's own name when it is one that keeps it and still free, else a new one.
+  std::string claim(std::string_view name);
+};
+
 // The package being written.
 struct Out {
   std::vector<std::pair<std::string, std::string>> parts;
@@ -130,7 +138,8 @@ struct Out {
   std::vector<std::string> chartex_formulas;
   std::vector<std::string> persons;
   PicturesOut pictures;
-  std::vector<KeptPackageRel> kept_package_rels;
+  std::vector<KeptPackageRel> kept_package_rels;  // package relationships still to add
+  KeptOut kept;
   std::map<std::string, std::string> defaults;
   bool dynamic_arrays = false;
   bool full_calc = false;

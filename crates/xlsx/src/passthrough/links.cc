@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cellwright_model/preserved.h"
+#include "cellwright_xlsx/passthrough/kept.h"
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
 
@@ -40,12 +41,6 @@ std::string percent_decode(std::string_view s) {
     out.push_back(s[i]);
   }
   return out;
-}
-
-// The relationship type's last "/"-separated segment.
-std::string_view kind(std::string_view type) {
-  const auto slash = type.rfind('/');
-  return slash == std::string_view::npos ? type : type.substr(slash + 1);
 }
 
 // A first ":" after a letter and then only letters, digits, "+", "-" and ".".

@@ -2,37 +2,9 @@
 
 #include "cellwright_xlsx/objects.h"
 
+#include "cellwright_xlsx/passthrough/kept.h"
+
 namespace cellwright_xlsx {
-
-namespace passthrough {
-
-KeptReader KeptReader::create(read::Ctx&) { return KeptReader(); }
-
-Kept KeptReader::sheet(read::Ctx&, std::string_view, std::string_view) { return nullptr; }
-
-Kept KeptReader::workbook(read::Ctx& ctx, std::string_view part, const xml::El& root,
-                          const std::vector<std::optional<std::size_t>>&) {
-  auto rels = ctx.package.rels(part);
-  if (!rels) return nullptr;
-  const xml::El* sheets = root.child("sheets");
-  if (!sheets) return nullptr;
-  for (const xml::El& s : sheets->children) {
-    if (s.name != "sheet") continue;
-    const std::string* id = s.attr("id");
-    if (!id) continue;
-    for (const package::Rel& r : *rels)
-      if (r.id == *id) {
-        if (r.type == "chartsheet") {
-          ctx.report.warn(objects::kChartSheetsDropped);
-          ctx.dropped.chart_sheets += 1;
-        }
-        break;
-      }
-  }
-  return nullptr;
-}
-
-}  // namespace passthrough
 
 namespace pivot {
 
@@ -129,5 +101,24 @@ namespace richdata {
 Result<Pictures> read(read::Ctx&, const std::vector<package::Rel>&) { return Pictures(); }
 
 }  // namespace richdata
+
+namespace objects {
+
+write::KeptWorkbook Writers::write_workbook(const cellwright_model::workbook::Workbook& wb,
+                                            write::Rels& rels, write::Out& out) const {
+  return passthrough::write_workbook(wb, rels, out);
+}
+
+std::string Writers::workbook_elements(const cellwright_model::workbook::Workbook& wb,
+                                       std::string_view name) const {
+  return passthrough::workbook_elements(wb, name);
+}
+
+std::unique_ptr<write::SheetKept> Writers::sheet_kept(const cellwright_model::sheet::Sheet& sheet,
+                                                      write::Rels& rels, write::Out& out) const {
+  return passthrough::SheetKeptOut::write(sheet.kept, rels, out);
+}
+
+}  // namespace objects
 
 }  // namespace cellwright_xlsx

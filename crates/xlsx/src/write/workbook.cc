@@ -9,11 +9,14 @@
 #include "cellwright_formula/model_syntax.h"
 #include "cellwright_formula/printer.h"
 #include "cellwright_xlsx/fmla.h"
+#include "cellwright_xlsx/objects.h"
 #include "cellwright_xlsx/sheet_write.h"
 #include "cellwright_xlsx/styles.h"
 #include "cellwright_xlsx/tables.h"
 #include "cellwright_xlsx/theme.h"
 #include "cellwright_xlsx/write.h"
+
+#include "cellwright_xlsx/objects.h"
 #include "cellwright_xlsx/xml.h"
 #include "plv_base/ascii.h"
 #include "plv_base/number_text.h"
@@ -387,8 +390,8 @@ Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind,
 }
 
 Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind) {
-  ObjectWriters none;
-  return write_xlsx(wb, kind, none);
+  objects::Writers writers;
+  return write_xlsx(wb, kind, writers);
 }
 
 DroppedObjects left_out(const workbook::Workbook& wb, const ObjectWriters& objects) {
@@ -410,8 +413,8 @@ DroppedObjects left_out(const workbook::Workbook& wb, const ObjectWriters& objec
 }
 
 DroppedObjects left_out(const workbook::Workbook& wb) {
-  ObjectWriters none;
-  return left_out(wb, none);
+  objects::Writers writers;
+  return left_out(wb, writers);
 }
 
 }  // namespace cellwright_xlsx::write

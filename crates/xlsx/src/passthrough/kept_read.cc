@@ -1,0 +1,474 @@
+// Keeping, while a package is read, what the model does not hold: custom properties, custom
+// XML, chart sheets, a sheet's printer settings and background picture, and two workbook
+// elements. A part is kept only with every part it reaches, and never when it reaches content
+// the model writes itself, a file outside the package or code.
+
+#include <algorithm>
+#include <deque>
+
+#include "cellwright_xlsx/objects.h"
+#include "cellwright_xlsx/passthrough/kept.h"
+#include "cellwright_xlsx/xml.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
+
+namespace cellwright_xlsx::passthrough {
+
+namespace {
+
+using cellwright_model::preserved::Preserved;
+using cellwright_model::preserved::PreservedPart;
+using cellwright_model::preserved::PreservedRel;
+using cellwright_model::preserved::PreservedSheet;
+using cellwright_model::preserved::PreservedXml;
+
+constexpr std::uint64_t kRelsLimit = 16777216;
+constexpr std::uint64_t kContentTypesLimit = 16777216;
+constexpr std::uint64_t kPartLimit = 67108864;
+constexpr std::uint64_t kSheetLimit = 536870912;
+constexpr std::size_t kMaxRels = 10000;
+constexpr std::size_t kMaxWalkDepth = 16;
+constexpr std::string_view kStrictScheme = "http://purl.oclc.org/";
+constexpr std::string_view kCalcFeaturesUri = "{B58B0392-4F1F-4190-BB64-5DF3571DCE5F}";
+
+// The kinds whose targets the model reads and writes itself.
+constexpr std::string_view kModelled[] = {"officedocument",
+                                          "core-properties",
+                                          "extended-properties",
+                                          "worksheet",
+                                          "chartsheet",
+                                          "dialogsheet",
+                                          "xlmacrosheet",
+                                          "drawing",
+                                          "chart",
+                                          "chartex",
+                                          "chartstyle",
+                                          "chartcolorstyle",
+                                          "chartusershapes",
+                                          "table",
+                                          "pivottable",
+                                          "pivotcachedefinition",
+                                          "pivotcacherecords",
+                                          "comments",
+                                          "vmldrawing",
+                                          "threadedcomment",
+                                          "person",
+                                          "sharedstrings",
+                                          "styles",
+                                          "theme",
+                                          "sheetmetadata",
+                                          "calcchain",
+                                          "vbaproject",
+                                          "rdrichvalue",
+                                          "rdrichvaluestructure",
+                                          "rdrichvaluetypes",
+                                          "rdrichvaluewebimage",
+                                          "rdarray",
+                                          "rdsupportingpropertybag",
+                                          "rdsupportingpropertybagstructure",
+                                          "richvaluerel",
+                                          "slicer",
+                                          "slicercache",
+                                          "timeline",
+                                          "timelinecache",
+                                          "powerpivotdata"};
+
+// Content types of parts that can hold code.
+constexpr std::string_view kCodeMarkers[] = {
+    "macroenabled",   "vbaproject",        "oleobject",           "activex",
+    "binaryparttype", "vnd.ms-office.vba", "ms-excel.macrosheet", "ms-excel.intlmacrosheet"};
+
+// What a chart sheet's parts may lead to.
+constexpr std::string_view kChartSheetKinds[] = {"chartsheet",     "drawing",    "chart",
+                                                 "chartex",        "chartstyle", "chartcolorstyle",
+                                                 "chartusershapes"};
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = plv_base::ascii::lower(c);
+  return out;
+}
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (plv_base::ascii::lower(a[i]) != plv_base::ascii::lower(b[i])) return false;
+  return true;
+}
+
+bool refused(const PreservedRel& r, const std::vector<std::string_view>& allowed) {
+  if (r.external) return false;
+  const std::string k = lower(kind(r.rel_type));
+  if (std::find(std::begin(kModelled), std::end(kModelled), k) == std::end(kModelled)) return false;
+  for (std::string_view a : allowed)
+    if (iequals(a, k)) return false;
+  return true;
+}
+
+// The text after the last "." of the name's file segment.
+std::optional<std::string> extension_of(std::string_view key) {
+  const std::string file = package::split_dir(key).second;
+  const auto dot = file.rfind('.');
+  if (dot == std::string::npos) return std::nullopt;
+  return file.substr(dot + 1);
+}
+
+std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) {
+  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+// The "sheet" entries of the workbook part that are chart sheets, with their positions.
+std::vector<std::pair<std::size_t, const xml::El*>> chart_sheet_entries(
+    const xml::El& root, const std::vector<PreservedRel>& rels,
+    const std::vector<std::optional<std::size_t>>& loaded) {
+  std::vector<std::pair<std::size_t, const xml::El*>> out;
+  const xml::El* sheets = root.child("sheets");
+  if (!sheets) return out;
+  std::size_t index = 0, position = 0;
+  for (const xml::El& s : sheets->children) {
+    if (s.name != "sheet") continue;
+    const bool was_loaded = index < loaded.size() && loaded[index].has_value();
+    ++index;
+    if (was_loaded) {
+      ++position;
+      continue;
+    }
+    const std::string* id = s.attr("id");
+    if (!id || rels.empty()) continue;
+    for (const PreservedRel& r : rels) {
+      if (r.id != *id) continue;
+      if (is_kind(r.rel_type, "chartsheet")) out.emplace_back(position, &s);
+      break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string_view kind(std::string_view type) {
+  const auto slash = type.rfind('/');
+  return slash == std::string_view::npos ? type : type.substr(slash + 1);
+}
+
+bool is_kind(std::string_view type, std::string_view k) { return iequals(kind(type), k); }
+
+std::string rels_part_name(std::string_view part) {
+  auto [folder, file] = package::split_dir(part);
+  if (folder.empty()) return "_rels/" + file + ".rels";
+  return folder + "/_rels/" + file + ".rels";
+}
+
+plv_base::Result<std::vector<PreservedRel>, std::string> raw_rels(read::Ctx& ctx,
+                                                                  std::string_view part) {
+  const std::string name = rels_part_name(part);
+  auto bytes = ctx.package.read_limited(name, kRelsLimit);
+  if (!bytes) return plv_base::fail(bytes.error().display());
+  std::vector<PreservedRel> out;
+  if (!bytes->has_value()) return out;
+  auto tree = xml::parse(std::span<const std::uint8_t>(**bytes));
+  if (!tree) return plv_base::fail(name + ": " + tree.error().display());
+  const std::string folder = package::split_dir(part).first;
+  for (const xml::El& r : tree->children) {
+    if (r.name != "Relationship") continue;
+    if (out.size() >= kMaxRels) return plv_base::fail(name + ": too many relationships");
+    const std::string* id = r.attr("Id");
+    const std::string* target = r.attr("Target");
+    if (!id || !target) continue;
+    const std::string* type = r.attr("Type");
+    const std::string* mode = r.attr("TargetMode");
+    PreservedRel rel;
+    rel.id = *id;
+    rel.rel_type = type ? *type : std::string();
+    rel.external = mode && iequals(*mode, "External");
+    rel.target = rel.external ? *target : package::resolve(folder, *target);
+    out.push_back(std::move(rel));
+  }
+  return out;
+}
+
+KeptReader KeptReader::create(read::Ctx& ctx) {
+  KeptReader k;
+  if (auto pkg = raw_rels(ctx, "")) {
+    for (const PreservedRel& r : *pkg)
+      if (r.rel_type.size() >= kStrictScheme.size() && r.rel_type.starts_with(kStrictScheme)) {
+        k.strict_ = true;
+        k.enabled_ = false;
+      }
+  }
+  auto ct = ctx.package.read_limited("[Content_Types].xml", kContentTypesLimit);
+  if (!ct || !ct->has_value()) {
+    k.enabled_ = false;
+    return k;
+  }
+  auto tree = xml::parse(std::span<const std::uint8_t>(**ct));
+  if (!tree) {
+    k.enabled_ = false;
+    return k;
+  }
+  for (const xml::El& d : tree->children) {
+    if (d.name != "Default") continue;
+    const std::string* ext = d.attr("Extension");
+    const std::string* type = d.attr("ContentType");
+    if (ext && type) k.defaults_[lower(*ext)] = *type;
+  }
+  for (const xml::El& o : tree->children) {
+    if (o.name != "Override") continue;
+    const std::string* name = o.attr("PartName");
+    const std::string* type = o.attr("ContentType");
+    if (name && type) k.overrides_[package::normalize(*name)] = *type;
+  }
+  return k;
+}
+
+std::optional<std::string> KeptReader::keep_through(read::Ctx& ctx, Preserved& holder,
+                                                    const std::vector<PreservedRel>& roots,
+                                                    std::unordered_set<std::string>& seen,
+                                                    const std::vector<std::string_view>& allowed) {
+  std::unordered_set<std::string> seen_copy = seen;
+  std::vector<PreservedPart> collected;
+  for (const PreservedRel& root : roots) {
+    if (root.external) return "it points outside the file";
+    if (refused(root, allowed)) return "it refers to " + std::string(kind(root.rel_type));
+    std::deque<std::pair<std::string, std::size_t>> queue;
+    queue.emplace_back(root.target, 0);
+    std::unordered_set<std::string> visited;
+    std::vector<PreservedPart> parts;
+    std::uint64_t total = 0;
+    while (!queue.empty()) {
+      auto [name, depth] = std::move(queue.front());
+      queue.pop_front();
+      std::string key = package::normalize(name);
+      if (seen_copy.count(key) || visited.count(key)) continue;
+      if (depth > kMaxWalkDepth) return "its relationships are nested too deeply";
+      if (parts.size() >= parts_left_) return "it has too many parts";
+      std::string type;
+      if (auto o = overrides_.find(key); o != overrides_.end()) {
+        type = o->second;
+      } else if (auto ext = extension_of(key)) {
+        if (auto d = defaults_.find(*ext); d != defaults_.end()) type = d->second;
+      }
+      if (type.empty()) return name + " has no content type";
+      const std::string ltype = lower(type);
+      for (std::string_view m : kCodeMarkers)
+        if (ltype.find(m) != std::string::npos) return name + " can hold code";
+      auto bytes = ctx.package.read_limited(name, kPartLimit);
+      if (!bytes) return bytes.error().display();
+      if (!bytes->has_value()) return name + " is missing";
+      total = sat_add(total, (*bytes)->size());
+      if (total > bytes_left_) return std::string("it is too large");
+      auto rels = raw_rels(ctx, name);
+      if (!rels) return rels.error();
+      for (const PreservedRel& r : *rels)
+        if (r.external) return std::string("it points outside the file");
+      for (const PreservedRel& r : *rels) {
+        if (refused(r, allowed)) return "it refers to " + std::string(kind(r.rel_type));
+        queue.emplace_back(r.target, depth + 1);
+      }
+      visited.insert(key);
+      PreservedPart p;
+      p.name = name;
+      p.content_type = std::move(type);
+      p.rels = std::move(*rels);
+      p.data = std::make_shared<const std::vector<std::uint8_t>>(std::move(**bytes));
+      parts.push_back(std::move(p));
+    }
+    // A walk that succeeded uses up its share even if a later root of this call fails.
+    bytes_left_ = total >= bytes_left_ ? 0 : bytes_left_ - total;
+    parts_left_ = parts.size() >= parts_left_ ? 0 : parts_left_ - parts.size();
+    for (const PreservedPart& p : parts) seen_copy.insert(package::normalize(p.name));
+    for (PreservedPart& p : parts) collected.push_back(std::move(p));
+  }
+  seen = std::move(seen_copy);
+  for (PreservedPart& p : collected) holder.parts.push_back(std::move(p));
+  for (const PreservedRel& r : roots) {
+    const bool dup = std::any_of(holder.rels.begin(), holder.rels.end(),
+                                 [&](const PreservedRel& h) { return h.id == r.id; });
+    if (!dup) holder.rels.push_back(r);
+  }
+  return std::nullopt;
+}
+
+Kept KeptReader::sheet(read::Ctx& ctx, std::string_view part, std::string_view sheet_name) {
+  if (!enabled_) return nullptr;
+  const std::string sn(sheet_name);
+  auto rels = raw_rels(ctx, part);
+  if (!rels) {
+    ctx.report.warn("sheet \"" + sn + "\": relationships could not be read (" + rels.error() +
+                    "); unmodelled content was dropped");
+    return nullptr;
+  }
+  const bool worth = std::any_of(rels->begin(), rels->end(), [](const PreservedRel& r) {
+    return is_kind(r.rel_type, "image") || is_kind(r.rel_type, "printerSettings");
+  });
+  if (!worth) return nullptr;
+  const std::string damaged =
+      "sheet \"" + sn + "\": controls and embedded objects could not be read and were dropped";
+  auto bytes = ctx.package.read_limited(part, kSheetLimit);
+  if (!bytes || !bytes->has_value()) {
+    ctx.report.warn(damaged);
+    return nullptr;
+  }
+  std::string text = xml::to_utf8(**bytes);
+  (*bytes)->clear();
+  (*bytes)->shrink_to_fit();
+  if (!plv_base::utf8::valid(text)) {
+    ctx.report.warn(damaged);
+    return nullptr;
+  }
+  auto scan = scan_sheet(text);
+  if (!scan) {
+    ctx.report.warn(damaged);
+    return nullptr;
+  }
+  Preserved result;
+  std::unordered_set<std::string> seen;
+  if (scan->page_setup) {
+    for (const PreservedRel& r : *rels) {
+      if (r.id != *scan->page_setup || !is_kind(r.rel_type, "printerSettings")) continue;
+      if (auto why = keep_through(ctx, result, {r}, seen)) {
+        ctx.report.warn("sheet \"" + sn + "\": printer settings were dropped: " + *why);
+      } else {
+        result.xml.push_back(PreservedXml{"pageSetup", r.id});
+      }
+      break;
+    }
+  }
+  for (const auto& [name, frag] : scan->fragments) {
+    std::optional<std::string> why;
+    std::vector<std::string> ids;
+    auto collected = map_rel_ids(frag, [&](std::string_view id) -> std::optional<std::string> {
+      ids.emplace_back(id);
+      return std::string(id);
+    });
+    std::vector<PreservedRel> roots;
+    if (!collected) {
+      why = "its XML is damaged";
+    } else {
+      for (const std::string& id : ids) {
+        auto it = std::find_if(rels->begin(), rels->end(),
+                               [&](const PreservedRel& r) { return r.id == id; });
+        if (it == rels->end()) {
+          why = "it refers to a missing relationship";
+          break;
+        }
+        roots.push_back(*it);
+      }
+    }
+    if (!why) why = keep_through(ctx, result, roots, seen);
+    if (why) {
+      ctx.report.warn("sheet \"" + sn + "\": " + name + " were dropped: " + *why);
+    } else {
+      result.xml.push_back(PreservedXml{name, frag});
+    }
+  }
+  if (result.rels.empty() && result.parts.empty() && result.xml.empty()) return nullptr;
+  return std::make_shared<const Preserved>(std::move(result));
+}
+
+Kept KeptReader::workbook(read::Ctx& ctx, std::string_view part, const xml::El& root,
+                          const std::vector<std::optional<std::size_t>>& loaded) {
+  std::vector<PreservedRel> wb_rels;
+  if (auto r = raw_rels(ctx, part)) wb_rels = std::move(*r);
+  auto chart_sheets = chart_sheet_entries(root, wb_rels, loaded);
+  if (!enabled_) {
+    for (const auto& [pos, el] : chart_sheets) {
+      const std::string* n = el->attr("name");
+      ctx.report.warn("chart sheet \"" + (n ? *n : std::string()) +
+                      "\" was skipped and is not kept on save");
+      ctx.dropped.chart_sheets += 1;
+    }
+    if (strict_)
+      ctx.report.warn(
+          "unmodelled content of a Strict Open XML workbook (custom XML, links, "
+          "controls\xE2\x80\xA6) "
+          "is not kept on save");
+    return nullptr;
+  }
+  Preserved result;
+  std::unordered_set<std::string> seen;
+
+  if (auto pkg = raw_rels(ctx, "")) {
+    for (const PreservedRel& r : *pkg) {
+      if (!is_kind(r.rel_type, "custom-properties")) continue;
+      Preserved fresh;
+      if (auto why = keep_through(ctx, fresh, {r}, seen)) {
+        ctx.report.warn(std::string(kind(r.rel_type)) + " was dropped: " + *why);
+        continue;
+      }
+      for (auto& p : fresh.parts) result.parts.push_back(std::move(p));
+      for (auto& pr : fresh.rels) result.package_rels.push_back(std::move(pr));
+    }
+  }
+
+  for (const PreservedRel& r : wb_rels) {
+    if (!is_kind(r.rel_type, "customXml")) continue;
+    if (auto why = keep_through(ctx, result, {r}, seen))
+      ctx.report.warn(std::string(kind(r.rel_type)) + " part " + r.target +
+                      " was dropped: " + *why);
+  }
+
+  const std::vector<std::string_view> chart_kinds(std::begin(kChartSheetKinds),
+                                                  std::end(kChartSheetKinds));
+  for (const auto& [pos, el] : chart_sheets) {
+    const std::string* n = el->attr("name");
+    const std::string name = n ? *n : std::string();
+    const std::string* id = el->attr("id");
+    if (!id) continue;
+    auto it = std::find_if(wb_rels.begin(), wb_rels.end(),
+                           [&](const PreservedRel& r) { return r.id == *id; });
+    if (it == wb_rels.end()) continue;
+    if (auto why = keep_through(ctx, result, {*it}, seen, chart_kinds)) {
+      ctx.report.warn("chart sheet \"" + name + "\" was dropped: " + *why);
+      ctx.dropped.chart_sheets += 1;
+      continue;
+    }
+    const std::string* state = el->attr("state");
+    PreservedSheet ps;
+    ps.name = name;
+    ps.rel_id = it->id;
+    ps.position = pos;
+    ps.state = (state && *state == "veryHidden") ? 2 : (state && *state == "hidden") ? 1 : 0;
+    result.sheets.push_back(std::move(ps));
+  }
+
+  // Links to external workbooks are reported by the workbook reader; none is kept, since a
+  // kept link would point silently at files elsewhere.
+
+  if (const xml::El* fv = root.child("fileVersion")) {
+    std::string s = "<fileVersion";
+    for (const char* a : {"appName", "lastEdited", "lowestEdited", "rupBuild", "codeName"})
+      if (const std::string* v = fv->attr(a))
+        s += std::string(" ") + a + "=\"" + xml::esc_attr(*v) + "\"";
+    s += "/>";
+    result.xml.push_back(PreservedXml{"fileVersion", std::move(s)});
+  }
+
+  if (const xml::El* ext_lst = root.child("extLst")) {
+    for (const xml::El& ext : ext_lst->children) {
+      if (ext.name != "ext") continue;
+      const std::string* uri = ext.attr("uri");
+      if (!uri || !iequals(*uri, kCalcFeaturesUri)) continue;
+      if (const xml::El* cf = ext.child("calcFeatures")) {
+        std::string s = "<ext uri=\"" + std::string(kCalcFeaturesUri) +
+                        "\" xmlns:xcalcf=\"http://schemas.microsoft.com/office/spreadsheetml/2018/"
+                        "calcfeatures\"><xcalcf:calcFeatures>";
+        for (const xml::El& f : cf->children) {
+          if (f.name != "feature") continue;
+          if (const std::string* nm = f.attr("name"))
+            s += "<xcalcf:feature name=\"" + xml::esc_attr(*nm) + "\"/>";
+        }
+        s += "</xcalcf:calcFeatures></ext>";
+        result.xml.push_back(PreservedXml{"ext", std::move(s)});
+      }
+      break;
+    }
+  }
+
+  if (result.package_rels.empty() && result.rels.empty() && result.parts.empty() &&
+      result.xml.empty() && result.sheets.empty())
+    return nullptr;
+  return std::make_shared<const Preserved>(std::move(result));
+}
+
+}  // namespace cellwright_xlsx::passthrough
