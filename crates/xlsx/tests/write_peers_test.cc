@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "cellwright_model/preserved.h"
 #include "cellwright_xlsx/read.h"
 #include "cellwright_xlsx/write.h"
 #include "dump.h"
@@ -460,5 +461,89 @@ TEST(SaveKeepsResults, LibreOfficeComputesTheSameFromTheOriginalAndTheSave) {
   ASSERT_GT(ra.size(), 9u);
   EXPECT_EQ(rb[9].at(0), "84");
 }
+
+// Kept content through a read and a save: the parts come back byte for byte, every XML part
+// passes xmllint, openpyxl opens the file with the chart sheet in its place, and LibreOffice
+// still finds the custom document properties in what we wrote.
+struct KeptFixture {
+  std::string file;
+  std::vector<std::string> sheet_names;  // as openpyxl lists them
+  std::string property;                  // a custom property name LibreOffice must keep
+};
+
+class KeptThroughSave : public ::testing::TestWithParam<KeptFixture> {};
+
+std::vector<std::string> kept_bytes(const cellwright_model::workbook::Workbook& wb) {
+  std::vector<std::string> out;
+  auto add = [&](const cellwright_model::preserved::Preserved& k) {
+    for (const auto& p : k.parts) out.emplace_back(p.data->begin(), p.data->end());
+  };
+  if (wb.kept) add(*wb.kept);
+  for (const auto& sh : wb.sheets)
+    if (sh->kept) add(*sh->kept);
+  return out;
+}
+
+TEST_P(KeptThroughSave, PeersOpenWhatWeWrite) {
+  const KeptFixture& f = GetParam();
+  TempDir dir;
+  auto src = slurp(std::string(PLV_TEST_DATA_DIR) + "/" + f.file);
+  ASSERT_FALSE(src.empty());
+  auto first = cellwright_xlsx::read::read_xlsx(src);
+  ASSERT_TRUE(first) << first.error().display();
+  for (const auto& w : first->warnings)
+    EXPECT_TRUE(w.find("dropped") == std::string::npos &&
+                w.find("kept on save") == std::string::npos)
+        << w;
+  ASSERT_TRUE(first->workbook.kept);
+  auto written =
+      cellwright_xlsx::write::write_xlsx(first->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(written) << written.error().display();
+  auto again = cellwright_xlsx::read::read_xlsx(*written);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(kept_bytes(again->workbook), kept_bytes(first->workbook));
+  // Kept binary parts (printer settings) are no XML; every other part must be.
+  for (const auto& [name, text] : write_check::unzip(*written).text)
+    if (name.ends_with(".xml") || name.ends_with(".rels")) {
+      EXPECT_EQ(write_check::expat_error(text), "") << name;
+    }
+
+  fs::path out = save(dir.path, "kept.xlsx", *written);
+  fs::path parts = dir.path / "parts";
+  run("unzip -q -o " + out.string() + " -d " + parts.string());
+  std::string lint =
+      run("cd " + parts.string() +
+          " && find . -name '*.xml' -o -name '*.rels' | sort | xargs xmllint --noout 2>&1");
+  EXPECT_EQ(lint, "");
+
+  if (have_openpyxl()) {
+    std::string names =
+        run("/usr/bin/python3 -c \"import openpyxl,sys; "
+            "print('|'.join(openpyxl.load_workbook(sys.argv[1]).sheetnames))\" " +
+            out.string() + " 2>&1");
+    std::string want;
+    for (const auto& n : f.sheet_names) want += (want.empty() ? "" : "|") + n;
+    EXPECT_EQ(names, want + "\n");
+  }
+  if (have_soffice()) {
+    fs::path lo = dir.path / "lo";
+    std::string profile = "-env:UserInstallation=file://" + (dir.path / "profile").string();
+    run("timeout 180 soffice " + profile + " --headless --convert-to xlsx --outdir " + lo.string() +
+        " " + out.string() + " >/dev/null 2>&1");
+    auto converted = slurp(lo / "kept.xlsx");
+    ASSERT_FALSE(converted.empty()) << "LibreOffice could not convert our file";
+    auto p = write_check::unzip(converted);
+    EXPECT_NE(p["docProps/custom.xml"].find("name=\"" + f.property + "\""), std::string::npos);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, KeptThroughSave,
+                         ::testing::Values(KeptFixture{"kept_openpyxl.xlsx",
+                                                       {"Data", "Sales chart", "Notes"},
+                                                       "Project"},
+                                           KeptFixture{"kept_lo.xlsx", {"Figures"}, "Reviewer"}),
+                         [](const auto& info) {
+                           return info.param.file.substr(0, info.param.file.find('.'));
+                         });
 
 }  // namespace write_peers_test
