@@ -116,12 +116,18 @@ TEST_F(ChartMenus, AFailingModelGivesOneErrorLineAndNoCommands) {
   EXPECT_EQ(model.seen_key, "legend");
   EXPECT_EQ(std::get<std::string>(c.menu_item(0, cx())), "that item has no command");
   // The model in place answers from the chart's scene: off any part, the
-  // chart's general menu, its rows greyed until they have commands.
+  // chart's general menu. Its title row has a command; "Add text box" never
+  // has one and stays greyed.
   h::chart::use_menu_model(nullptr);
   const std::string general = c.menu(std::nullopt, {}, Value());
-  EXPECT_EQ(general.rfind("Q\t0\theader\t0\t0\tTitles & Text\nQ\t1\titem\t0\t0\t", 0), 0u) << general;
+  EXPECT_EQ(general.rfind("Q\t0\theader\t0\t0\tTitles & Text\nQ\t1\titem\t1\t0\t", 0), 0u) << general;
   EXPECT_NE(general.find("\tseparator\t0\t0\t\n"), std::string::npos);
-  EXPECT_EQ(std::get<std::string>(c.menu_item(1, cx())), "that item has no command");
+  const auto box = general.find("\titem\t0\t0\tAdd text box\n");
+  ASSERT_NE(box, std::string::npos) << general;
+  const auto row_start = general.rfind("Q\t", box);
+  const std::size_t box_row = std::stoul(general.substr(row_start + 2, box - row_start - 2));
+  EXPECT_EQ(std::get<std::string>(c.menu_item(box_row, cx())), "that item has no command");
+  EXPECT_FALSE(std::holds_alternative<std::string>(c.menu_item(1, cx())));
 }
 
 TEST_F(ChartMenus, ARefusedMenuCommandKeepsTheMenuPending) {

@@ -1,7 +1,8 @@
 // One right click: the drawn chart's facts and the menu of the part under
 // the pointer, on each example chart and on a 100-series by 200-category
-// bar chart; and the layout cache answering the same document again
-// against laying out a changed one.
+// bar chart; the commands behind the big chart's general menu; and the
+// layout cache answering the same document again against laying out a
+// changed one.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -16,7 +17,9 @@
 #include "plv_pptx_ui/menu_model/selection.h"
 #include "plv_pptx_ui/menu_model/target.h"
 #include "plv_pptx_ui/platform.h"
+#include "plv_pptx_ui_model/menus/actions.h"
 #include "plv_pptx_ui_model/menus/builders.h"
+#include "plv_pptx_ui_model/menus/routing.h"
 
 namespace {
 
@@ -88,6 +91,35 @@ void BM_LaidMiss(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(mm::laid((flip = !flip) ? a : b));
 }
 BENCHMARK(BM_LaidMiss);
+
+// The commands of every row of the general menu of the big chart, with the
+// facts and the menu they are looked up from already made.
+void BM_GeneralMenuCommands(benchmark::State& state) {
+  const Chart chart = chart_of("big", big_bar_chart());
+  const menus::SceneFacts facts = mm::facts_for(chart.document, chart.scene);
+  const menus::Target target = mm::target_for(chart.document, chart.scene, std::nullopt);
+  const std::vector<Value> selection;
+  const menus::Context context{chart.document, target, selection, facts};
+  const auto built = menus::builders::build_menu(context);
+  const auto* menu = std::get_if<menus::builders::BuiltMenu>(&built);
+  const auto route = menus::routing::menu_route(target);
+  if (!menu || !route) {
+    state.SkipWithError("no general menu");
+    return;
+  }
+  for (auto _ : state) {
+    std::size_t commands = 0;
+    for (const auto& item : menu->items) {
+      const auto* row = item.item();
+      if (!row || !row->icon_name) continue;
+      auto command = menus::actions::label_command(context, row->label);
+      if (!command) command = menus::actions::command_for(context, *route, *row->icon_name);
+      commands += command ? 1 : 0;
+    }
+    benchmark::DoNotOptimize(commands);
+  }
+}
+BENCHMARK(BM_GeneralMenuCommands)->Unit(benchmark::kMillisecond);
 
 const bool kRegistered = [] {
   static std::vector<Chart> charts;

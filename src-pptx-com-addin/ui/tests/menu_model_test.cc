@@ -3,8 +3,10 @@
 // checked-in text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "plv_pptx_ui/menu_model/dump.h"
@@ -15,6 +17,8 @@
 #include "plv_pptx_ui/menu_model/selection.h"
 #include "plv_pptx_ui/menu_model/target.h"
 #include "plv_pptx_ui/platform.h"
+#include "plv_pptx_ui_model/commands.h"
+#include "plv_pptx_ui_model/menus/actions.h"
 
 namespace menu_model_test {
 
@@ -449,7 +453,10 @@ TEST(MenuAnswer, RoutesErrorsAndMarks) {
             R"({"enabled":false,"header":true,"id":"plvctx-0-0","kind":"item","label":"Labels"})");
   EXPECT_EQ(
       plv_json::dump(bar.entries[1].item),
-      R"({"enabled":false,"iconName":"showDataLabel","id":"plvctx-0-1","kind":"item","label":"Show data label for this bar","ported":false})");
+      R"({"enabled":true,"iconName":"showDataLabel","id":"plvctx-0-1","kind":"item","label":"Show data label for this bar","ported":true})");
+  ASSERT_TRUE(bar.entries[1].command);
+  EXPECT_EQ(plv_json::dump(plv_pptx_ui_model::menus::actions::edits_json(*bar.entries[1].command)),
+            R"([{"path":"bar.series.0.overrides.0.dataLabel.visible","value":true}])");
   // A title without its own menu builder has no rows.
   const auto title = mm::menu_for_all_at(d, s, std::string("axisTitle-left"), {}, 0, std::nullopt);
   EXPECT_EQ(title.route, plv_pptx_ui_model::menus::routing::MenuRoute::Multiline);
@@ -490,6 +497,73 @@ TEST(MenuDump, ExamplesMatchTheirTexts) {
     EXPECT_EQ(got, read_file(golden)) << golden;
   }
   EXPECT_GT(seen, 10u);
+}
+
+
+// Every toggle row of every example, run through the command manager,
+// makes the same element's menu offer the opposite row, and the changed
+// chart still lays out.
+TEST(MenuCommands, TogglesOfferTheOppositeRowAfterwards) {
+  const std::filesystem::path data = PLV_TEST_DATA_DIR;
+  const std::filesystem::path examples = data / ".." / ".." / ".." / ".." / "examples";
+  auto label_of = [](const Value& row) {
+    const Value* l = plv_json::find(row, "label");
+    return l && l->is_string() ? l->get_ref<const std::string&>() : std::string();
+  };
+  std::size_t toggles = 0;
+  for (const auto& file : std::filesystem::directory_iterator(examples)) {
+    if (file.path().extension() != ".json") continue;
+    const Value document = plv_json::must_parse(read_file(file.path()));
+    auto laid = plv_pptx_ui::platform::layout(document);
+    ASSERT_TRUE(std::holds_alternative<plv_pptx_scene::Scene>(laid)) << file.path();
+    const auto& scene = std::get<plv_pptx_scene::Scene>(laid);
+    std::set<std::string> tried;
+    for (const auto& element : scene.elements) {
+      const std::optional<std::string> id = element.id;
+      const mm::MenuAnswer menu = mm::menu_for_all_at(document, scene, id, {}, 0, std::nullopt);
+      for (const mm::Entry& entry : menu.entries) {
+        if (!entry.command) continue;
+        const std::string label = label_of(entry.item);
+        const bool hide = label.rfind("Hide ", 0) == 0, show = label.rfind("Show ", 0) == 0;
+        if (!hide && !show) continue;
+        if (!tried.insert(label + "|" + plv_json::dump(plv_pptx_ui_model::menus::actions::edits_json(*entry.command))).second)
+          continue;
+        Value changed = document;
+        plv_pptx_ui_model::commands::CommandManager manager;
+        plv_pptx_ui_model::commands::Host host;
+        if (manager.execute(*entry.command, changed, host)) continue;  // refused by the policy
+        ++toggles;
+        auto relaid = plv_pptx_ui::platform::layout(changed);
+        ASSERT_TRUE(std::holds_alternative<plv_pptx_scene::Scene>(relaid)) << file.path() << " " << label;
+        const auto& after = std::get<plv_pptx_scene::Scene>(relaid);
+        const bool still = std::any_of(after.elements.begin(), after.elements.end(),
+                                       [&](const auto& e) { return e.id == element.id; });
+        if (!still) {
+          // Hiding may take the element itself away.
+          EXPECT_TRUE(hide) << file.path() << " " << element.id << " " << label;
+          continue;
+        }
+        const std::string opposite = (hide ? "Show " : "Hide ") + label.substr(5);
+        const Value* icon = plv_json::find(entry.item, "iconName");
+        std::string flipped = icon && icon->is_string() ? icon->get_ref<const std::string&>() : std::string();
+        if (flipped.rfind("hide", 0) == 0)
+          flipped = "show" + flipped.substr(4);
+        else if (flipped.rfind("show", 0) == 0)
+          flipped = "hide" + flipped.substr(4);
+        const mm::MenuAnswer again = mm::menu_for_all_at(changed, after, id, {}, 0, std::nullopt);
+        // Direct series labels swap with the legend.
+        const std::string pair = label == "Show series labels" ? "Show legend" : opposite;
+        const bool offered = std::any_of(again.entries.begin(), again.entries.end(), [&](const mm::Entry& e) {
+          const std::string l = label_of(e.item);
+          const Value* i = plv_json::find(e.item, "iconName");
+          const bool same_verb = l.rfind(hide ? "Show " : "Hide ", 0) == 0;
+          return l == opposite || l == pair || (same_verb && i && i->is_string() && i->get_ref<const std::string&>() == flipped);
+        });
+        EXPECT_TRUE(offered) << file.path() << " " << element.id << ": \"" << label << "\" then no \"" << opposite << "\"";
+      }
+    }
+  }
+  EXPECT_GT(toggles, 20u);
 }
 
 }  // namespace menu_model_test

@@ -473,8 +473,8 @@ TEST_F(Placed, TheDiagnosticsExportsDriveTheSelectedChart) {
   EXPECT_NE(out.find("test-export wp -1\n"), std::string::npos) << out;
   EXPECT_EQ(slurp(folder / "wp-reply.txt"), "older");
   EXPECT_NE(out.find("test-export sheet -1\n"), std::string::npos) << out;
-  // The helper's chart menu has no rows yet: the item request is an error.
-  EXPECT_NE(out.find("test-export menu -3\n"), std::string::npos) << out;
+  // The legend's first menu row has a command: choosing it rewrites the chart.
+  EXPECT_NE(out.find("test-export menu 1\n"), std::string::npos) << out;
   EXPECT_NE(log.find("\"ev\":\"commit\",\"what\":\"set\""), std::string::npos) << log;
 }
 

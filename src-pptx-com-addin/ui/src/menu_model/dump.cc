@@ -8,6 +8,8 @@
 #include "plv_pptx_ui/menu_model/menu.h"
 #include "plv_pptx_ui/menu_model/selection.h"
 #include "plv_pptx_ui/menu_model/target.h"
+#include "plv_pptx_ui_model/commands.h"
+#include "plv_pptx_ui_model/menus/actions.h"
 
 namespace plv_pptx_ui::menu_model {
 
@@ -35,6 +37,34 @@ std::string values_text(const std::vector<Value>& values) {
   std::string out = "[";
   for (std::size_t i = 0; i < values.size(); ++i) out += (i ? "," : "") + plv_json::dump(values[i]);
   return out + "]";
+}
+
+// A row's edits, with keys made afresh for new annotations written as
+// "{key}" so that the account stays the same from run to run, and whether
+// the house-style settings refuse the command.
+std::string command_text(const Value& document, const plv_pptx_ui_model::commands::Command& command) {
+  Value edits = plv_pptx_ui_model::menus::actions::edits_json(command);
+  for (Value& e : edits) {
+    Value* path = e.is_object() && e.contains("path") ? &e["path"] : nullptr;
+    if (!path || !path->is_string()) continue;
+    std::string p = path->get_ref<const std::string&>();
+    for (const char* c : {"annotations.shadedRegions.", "annotations.levelLines.", "annotations.cagrs.",
+                          "annotations.differenceArrows.", "annotations.levelArrows."}) {
+      if (p.rfind(c, 0) != 0) continue;
+      const std::string rest = p.substr(std::string_view(c).size());
+      const std::string key = rest.substr(0, rest.find('.'));
+      const std::string collection(std::string_view(c).substr(0, std::string_view(c).size() - 1));
+      const Value* existing = menus::value_at(document, collection);
+      if (!existing || !existing->is_object() || !existing->contains(key))
+        p = std::string(c) + "{key}" + rest.substr(key.size());
+    }
+    *path = p;
+  }
+  Value changed = document;
+  plv_pptx_ui_model::commands::CommandManager manager;
+  plv_pptx_ui_model::commands::Host host;
+  const bool refused = manager.execute(command, changed, host).has_value();
+  return plv_json::dump(edits) + (refused ? " refused" : "");
 }
 
 }  // namespace
@@ -128,7 +158,10 @@ std::string dump(const Value& document, const plv_pptx_scene::Scene& scene) {
     if (menu.menu) body += " menu " + quoted(std::string(*menu.menu));
     if (menu.error) body += " error " + quoted(*menu.error);
     body += "\n";
-    for (const Entry& entry : menu.entries) body += "    " + plv_json::dump(entry.item) + "\n";
+    for (const Entry& entry : menu.entries) {
+      body += "    " + plv_json::dump(entry.item) + "\n";
+      if (entry.command) body += "      -> " + command_text(document, *entry.command) + "\n";
+    }
     const auto same = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.second == body; });
     if (same != seen.end()) {
       out += "  as " + same->first + "\n";

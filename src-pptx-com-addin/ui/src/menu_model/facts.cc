@@ -123,8 +123,14 @@ void axis_tallies(const Value& document, const plv_pptx_scene::Scene& scene, std
     }
     double visible_labels = 0;
     for (const Element* e : labels) visible_labels += e->visible ? 1 : 0;
+    double label_count = static_cast<double>(labels.size());
+    // An axis whose labels are all switched off draws none of them; they
+    // count as hidden so that the axis menu offers to show them again.
+    const Value* labels_visible = member(member(axis, "labels"), "visible");
+    if (labels.empty() && labels_visible && labels_visible->is_boolean() && !labels_visible->get<bool>())
+      label_count = 1;
     facts.axis_tallies[side] = {tally(static_cast<double>(ticks.size()), visible_lines),
-                                tally(static_cast<double>(labels.size()), visible_labels)};
+                                tally(label_count, visible_labels)};
   }
 }
 
@@ -201,11 +207,15 @@ Tally pie_series_label_tally(const Value& document, const std::vector<const Valu
     return std::nullopt;
   };
   double count = static_cast<double>(values.size()), visible = 0;
+  const Value* root_visible = plv_json::find_path(document, {"seriesLabels", "visible"});
+  // A label without its own flag follows the chart-wide one: with all labels
+  // switched off the tally says so and the menu offers to show them again.
+  const bool all_hidden = root_visible && root_visible->is_boolean() && !root_visible->get<bool>();
   for (std::size_t j = 0; j < values.size(); ++j) {
     const double share = values[j] && *values[j] > 0 ? 100 * *values[j] / positive : 0;
-    if (share >= threshold && flag_at(root_overrides, j) != false) ++visible;
+    const std::optional<bool> own = flag_at(root_overrides, j);
+    if (share >= threshold && own != false && (own || !all_hidden)) ++visible;
   }
-  const Value* root_visible = plv_json::find_path(document, {"seriesLabels", "visible"});
   for (std::size_t k = 0; k < values.size(); ++k) {
     if (!values[k] || *values[k] <= 0 || !(100 * *values[k] / total >= threshold)) continue;
     ++count;

@@ -90,9 +90,17 @@ MenuAnswer menu_for_all_at(const Value& document, const plv_pptx_scene::Scene& s
     const MenuItem* paired = nullptr;
     while (next < menu_built.items.size() && menu_built.items[next].is_separator()) ++next;
     if (next < menu_built.items.size()) paired = &menu_built.items[next++];
-    // Which rows run a command is decided per action id; until a row has
-    // one it is shown greyed.
+    // A row runs a command when it is enabled and an action answers its
+    // label or its action id; any other row is shown greyed.
     std::optional<Command> command;
+    const Value* enabled = plv_json::find(row, "enabled");
+    const auto* item = paired ? paired->item() : nullptr;
+    if (answer.route && enabled && enabled->is_boolean() && enabled->get<bool>() && item && item->icon_name) {
+      const Value* label = plv_json::find(row, "label");
+      const std::string text = label && label->is_string() ? label->get_ref<const std::string&>() : std::string();
+      command = menus::actions::label_command(context, text);
+      if (!command) command = menus::actions::command_for(context, *answer.route, *item->icon_name);
+    }
     if (paired && paired->heading_of()) {
       row["header"] = Value(true);
     } else {

@@ -157,6 +157,9 @@ struct Context {
   const plv_json::Value* at(std::string_view path) const;
 };
 
+// `Context::at` on a bare document.
+const plv_json::Value* value_at(const plv_json::Value& document, std::string_view path);
+
 // JavaScript truthiness: absent, null, false, 0, -0, NaN and "" are false;
 // every list and object is true.
 bool truthy(const plv_json::Value* value);

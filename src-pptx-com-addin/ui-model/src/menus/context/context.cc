@@ -33,7 +33,9 @@ std::string_view Context::chart_type() const {
   return v->get_ref<const std::string&>();
 }
 
-const Value* Context::at(std::string_view path) const {
+const Value* Context::at(std::string_view path) const { return value_at(document, path); }
+
+const Value* value_at(const Value& document, std::string_view path) {
   const Value* current = &document;
   while (true) {
     const auto dot = path.find('.');
