@@ -20,11 +20,11 @@ using cellwright_model::workbook::Workbook;
 
 std::string display(std::string_view text, bool spanish, const Workbook& wb, std::size_t sheet);
 
-struct Unchanged {};
 struct Error {
   std::string text;
 };
-using Canonical = std::variant<std::string, Unchanged, Error>;
+// The text to store, or the parser's message for a Spanish formula that does not parse.
+using Canonical = std::variant<std::string, Error>;
 Canonical canonical(std::string_view typed, bool spanish, const Workbook& wb, std::size_t sheet,
                     std::uint32_t row, std::uint32_t col);
 
