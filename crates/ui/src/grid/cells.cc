@@ -238,6 +238,15 @@ void paint_border(Canvas& cv, tk::Vec2 a, tk::Vec2 b, BorderStyle st, tk::Color 
       return;
     }
   }
+  // A code past the known styles draws as a thin line rather than nothing.
+  cv.line(a, b, 1, c);
+}
+
+void paint_border(tk::Painter& painter, tk::Vec2 a, tk::Vec2 b, std::uint8_t style,
+                  tk::Color color) {
+  Canvas cv(painter.clip());
+  paint_border(cv, a, b, static_cast<BorderStyle>(style), color);
+  cv.paint(painter);
 }
 
 tk::Rect filter_button_rect(const Geo& geo, const Sheet& sheet, std::uint32_t row,
