@@ -289,9 +289,9 @@ void wheel_zoom_input(SheetApp& app, float notches, double now_s);
 // One frame of the zoom glide; `dt_s` the frame's time step.
 void zoom_glide_frame(SheetApp& app, tk::Context& ctx, double now_s, float dt_s);
 void scroll_by(SheetApp& app, float dx, float dy);
-// The caps of the scroll offsets in the normal view.
-float max_scroll_x(const Sheet& sheet);
-float max_scroll_y(const Sheet& sheet);
+// The caps of the scroll offsets in the normal view (through the line indexes when given).
+float max_scroll_x(const Sheet& sheet, const Lines* lines = nullptr);
+float max_scroll_y(const Sheet& sheet, const Lines* lines = nullptr);
 // Whether the glides may animate: animations on and no screenshot waiting.
 bool animation_allowed(const SheetApp& app);
 

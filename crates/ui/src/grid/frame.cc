@@ -195,12 +195,12 @@ void show(SheetApp& app, tk::Ui& ui) {
 
   // The sheet may have changed zoom; take it again.
   const Sheet& s2 = *app.active_sheet();
+  auto lines = shared_lines(app, s2);
   if (auto* v = app.view_mut()) {
-    v->first = std::clamp(v->first, 0.0f, max_scroll_x(s2));
-    v->second = std::clamp(v->second, 0.0f, max_scroll_y(s2));
+    v->first = std::clamp(v->first, 0.0f, max_scroll_x(s2, lines.get()));
+    v->second = std::clamp(v->second, 0.0f, max_scroll_y(s2, lines.get()));
   }
   auto [sx, sy] = app.view();
-  auto lines = shared_lines(app, s2);
   Geo geo = Geo::make(s2, grid_rect, sx, sy, lines);
   if (app.scroll_to_active) reveal(app, geo, s2, *doc);
   if (auto* v = app.view_mut()) *v = {geo.scroll_x, geo.scroll_y};

@@ -137,9 +137,11 @@ bool Geo::hidden_under_frozen(const Sheet& sheet, std::uint32_t row, std::uint32
 }
 
 float Geo::scroll_top_of(const Sheet& sheet, std::uint32_t row) const {
+  if (lines) return static_cast<float>(lines->rows.start(row) - lines->rows.start(frozen_rows));
   return static_cast<float>(sheet.row_top(row) - sheet.row_top(frozen_rows));
 }
 float Geo::scroll_left_of(const Sheet& sheet, std::uint32_t col) const {
+  if (lines) return static_cast<float>(lines->cols.start(col) - lines->cols.start(frozen_cols));
   return static_cast<float>(sheet.col_left(col) - sheet.col_left(frozen_cols));
 }
 

@@ -136,8 +136,12 @@ void scroll_by(SheetApp& app, float dx, float dy) {
   v->second = std::max(v->second + dy, 0.0f);
 }
 
-float max_scroll_x(const Sheet& sheet) { return static_cast<float>(sheet.col_left(kCols - 20)); }
-float max_scroll_y(const Sheet& sheet) { return static_cast<float>(sheet.row_top(kRows - 40)); }
+float max_scroll_x(const Sheet& sheet, const Lines* lines) {
+  return static_cast<float>(lines ? lines->cols.start(kCols - 20) : sheet.col_left(kCols - 20));
+}
+float max_scroll_y(const Sheet& sheet, const Lines* lines) {
+  return static_cast<float>(lines ? lines->rows.start(kRows - 40) : sheet.row_top(kRows - 40));
+}
 
 namespace {
 
@@ -165,7 +169,7 @@ void vertical_scrollbar(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& 
   const float page = track / geo.scale;
   const auto used = sheet.used_range();
   const std::uint32_t target = used ? std::min(std::max(used->end.row + 10, 100u), kRows - 1) : 100;
-  const float cap = max_scroll_y(sheet);
+  const float cap = max_scroll_y(sheet, geo.lines.get());
   float extent =
       std::min(std::max({geo.scroll_top_of(sheet, target) - page, geo.scroll_y, 0.0f}), cap);
   const tk::Rect track_rect{strip.left, top, strip.right, bottom};
