@@ -12,11 +12,6 @@
 namespace cellwright_ui {
 namespace {
 
-// The pictures are compared pixel by pixel; a pixel differs when a channel is off by more
-// than 40, and at most half a percent of them may differ (font hinting, line ends).
-constexpr int kChannelSlack = 40;
-constexpr double kDifferingShare = 0.005;
-
 class WindowDialogs : public WindowTest {
  protected:
   std::optional<tk::Rect> text_rect(std::string_view text) {
@@ -43,36 +38,6 @@ class WindowDialogs : public WindowTest {
       std::copy_n(&img.rgba[(static_cast<std::size_t>(top + y) * img.width + left) * 4], width * 4,
                   &out.rgba[static_cast<std::size_t>(y) * width * 4]);
     return out;
-  }
-
-  void compare_with_kept(const tk::Image& img, const std::string& name) {
-    save(img, name);
-    const std::string kept = std::string(CW_UI_SOURCE_DIR) + "/tests/pictures/" + name;
-    if (std::getenv("CW_UPDATE_PICTURES")) {
-      const auto png = tk::encode_png(img.width, img.height, img.rgba);
-      std::ofstream(kept, std::ios::binary)
-          .write(reinterpret_cast<const char*>(png.data()),
-                 static_cast<std::streamsize>(png.size()));
-      return;
-    }
-    std::ifstream in(kept, std::ios::binary);
-    ASSERT_TRUE(in) << "no kept picture " << kept << " (CW_UPDATE_PICTURES=1 writes it)";
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    const auto want = tk::decode_png(bytes);
-    ASSERT_TRUE(want);
-    ASSERT_EQ(want->width, img.width);
-    ASSERT_EQ(want->height, img.height);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
-      for (int c = 0; c < 3; ++c) {
-        if (std::abs(int(img.rgba[i + c]) - int(want->rgba[i + c])) > kChannelSlack) {
-          ++differing;
-          break;
-        }
-      }
-    }
-    EXPECT_LE(differing, static_cast<std::size_t>(kDifferingShare * img.width * img.height))
-        << name << ": " << differing << " pixels differ";
   }
 
   void shoot(bool dark, const std::function<void(SheetApp&)>& prepare, int width,

@@ -9,11 +9,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/tk_window.h"
 
 namespace cellwright_ui {
+
+// The pictures are compared pixel by pixel; a pixel differs when a channel is off by more
+// than 40, and at most half a percent of them may differ (font hinting, line ends).
+constexpr int kChannelSlack = 40;
+constexpr double kDifferingShare = 0.005;
 
 class WindowTest : public ::testing::Test {
  public:
@@ -63,6 +69,38 @@ class WindowTest : public ::testing::Test {
     const auto png = tk::encode_png(img.width, img.height, img.rgba);
     std::ofstream("screenshots/" + name, std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  }
+
+  // Saves the picture and compares it with the one kept under tests/pictures (written there
+  // instead when CW_UPDATE_PICTURES is set).
+  static void compare_with_kept(const tk::Image& img, const std::string& name) {
+    save(img, name);
+    const std::string kept = std::string(CW_UI_SOURCE_DIR) + "/tests/pictures/" + name;
+    if (std::getenv("CW_UPDATE_PICTURES")) {
+      const auto png = tk::encode_png(img.width, img.height, img.rgba);
+      std::ofstream(kept, std::ios::binary)
+          .write(reinterpret_cast<const char*>(png.data()),
+                 static_cast<std::streamsize>(png.size()));
+      return;
+    }
+    std::ifstream in(kept, std::ios::binary);
+    ASSERT_TRUE(in) << "no kept picture " << kept << " (CW_UPDATE_PICTURES=1 writes it)";
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    const auto want = tk::decode_png(bytes);
+    ASSERT_TRUE(want);
+    ASSERT_EQ(want->width, img.width);
+    ASSERT_EQ(want->height, img.height);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
+      for (int c = 0; c < 3; ++c) {
+        if (std::abs(int(img.rgba[i + c]) - int(want->rgba[i + c])) > kChannelSlack) {
+          ++differing;
+          break;
+        }
+      }
+    }
+    EXPECT_LE(differing, static_cast<std::size_t>(kDifferingShare * img.width * img.height))
+        << name << ": " << differing << " pixels differ";
   }
 
   std::unique_ptr<tk::Window> window;

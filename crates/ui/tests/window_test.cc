@@ -26,7 +26,7 @@ TEST_F(WindowTest, ShellFrameShowsTheSheetAreaInTheLightTheme) {
   SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
   for (int i = 0; i < 4; ++i) frame(app);
   const tk::Image img = window->capture();
-  save(img, "shell_light.png");
+  compare_with_kept(img, "shell_light.png");
   ASSERT_EQ(img.width, 1280);
   ASSERT_EQ(img.height, 800);
   // The middle of the window is the sheet area, white in both themes.
@@ -53,7 +53,7 @@ TEST_F(WindowTest, DarkShellWithTabsStatusBarAndPane) {
   app.task_pane = "comments";
   for (int i = 0; i < 6; ++i) frame(app);
   const tk::Image img = window->capture();
-  save(img, "shell_dark.png");
+  compare_with_kept(img, "shell_dark.png");
   const theme::Tokens t = theme::Tokens::dark();
   auto rgb = [](tk::Color c) {
     const tk::Color u = c.unmultiplied();
@@ -74,6 +74,38 @@ TEST_F(WindowTest, DarkShellWithTabsStatusBarAndPane) {
   for (int x = 1000; x < 1240; ++x)
     light_field = light_field || pixel(img, x, 780) == std::array<int, 3>{255, 255, 255};
   EXPECT_FALSE(light_field);
+}
+
+// The grid drawn by OpenGL in both themes: numbers and texts with their alignment, a fill, a
+// bold font, borders, text overflowing into an empty neighbour, a wrapped cell and a selection
+// with its fill handle.
+TEST_F(WindowTest, GridPaintsCellsBordersOverflowAndTheSelection) {
+  for (const bool dark : {false, true}) {
+    SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+    app.ui_state.dark = dark;
+    app.session().new_workbook();
+    auto run = [&](std::string_view name, const char* params) {
+      auto r = app.session_run(name, params);
+      ASSERT_TRUE(std::holds_alternative<JsonText>(r)) << name << ": " << std::get<std::string>(r);
+    };
+    run("cell.set", R"({"cell":"A1","input":"Region"})");
+    run("cell.set", R"({"cell":"B1","input":"Sales"})");
+    run("cell.set", R"({"cell":"A2","input":"North"})");
+    run("cell.set", R"({"cell":"B2","input":"1234.5"})");
+    run("cell.set", R"({"cell":"A3","input":"South"})");
+    run("cell.set", R"({"cell":"B3","input":"=B2*2"})");
+    run("cell.set",
+        R"({"cell":"D2","input":"A note that runs on into the empty cells beside it"})");
+    run("cell.set", R"({"cell":"D5","input":"Wrapped text in a narrow cell"})");
+    run("home.bold", R"({"range":"A1:B1"})");
+    run("home.fillColor", R"({"range":"A1:B1","color":"#FFE699"})");
+    run("home.borders", R"({"range":"A1:B3","preset":"all"})");
+    run("home.wrapText", R"({"range":"D5"})");
+    run("selection.set", R"({"range":"B2:C4"})");
+    for (int i = 0; i < 6; ++i) frame(app);
+    const tk::Image img = window->capture();
+    compare_with_kept(img, dark ? "grid_dark.png" : "grid_light.png");
+  }
 }
 
 // Runs a program with the window serving X events until it ends; gives its output.
