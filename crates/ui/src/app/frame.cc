@@ -11,6 +11,7 @@
 #include "cellwright_ui/panes.h"
 #include "cellwright_ui/pivot_pane.h"
 #include "cellwright_ui/ribbon.h"
+#include "cellwright_ui/ribbon/ds_ribbon.h"
 #include "cellwright_ui/tabs.h"
 #include "cellwright_ui/theme.h"
 #include "cellwright_ui/widgets.h"
@@ -177,8 +178,21 @@ void SheetApp::ui(tk::Context& ctx) {
 
 void SheetApp::draw_regions(tk::Context& ctx) {
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  ctx.panel({tk::PanelSide::Top, "ribbon", false, true, 0, 0, 1e9f, std::nullopt, tk::PanelFrame::none(tokens.bg)},
-            [&](tk::Ui& ui) { ribbon::show(*this, ui); });
+  if (datasheet) {
+    // Data-sheet mode keeps the ribbon's card but fills it with its own compact row.
+    ctx.panel({tk::PanelSide::Top, "ribbon", false, true, 0, 0, 1e9f, 88, tk::PanelFrame::none(tokens.bg)},
+              [&](tk::Ui& ui) {
+                const tk::Rect card = ui.max_rect();
+                tk::Painter p = ui.painter();
+                p.fill_rect(card, 10, tokens.surface);
+                p.stroke_rect(card, 10, 1, tokens.border);
+                ui.child_at({card.left + 10, card.top + 6, card.right - 10, card.bottom - 6},
+                            [&](tk::Ui& inner) { ribbon::ds_ribbon::show(*this, inner); });
+              });
+  } else {
+    ctx.panel({tk::PanelSide::Top, "ribbon", false, true, 0, 0, 1e9f, std::nullopt, tk::PanelFrame::none(tokens.bg)},
+              [&](tk::Ui& ui) { ribbon::show(*this, ui); });
+  }
   widgets::notice_bar(*this, ctx);
   if (session().prefs.formula_bar) {
     ctx.panel({tk::PanelSide::Top, "formula_bar", false, true, 0, 0, 1e9f,
