@@ -195,6 +195,10 @@ def case_wire():
     m = p.recv_type("state")
     check(m and m["chartRef"] == "c1" and m["visible"] is True and m["cells"] == [[None, "S1"], ["A", 1.0], ["B", 2.0]],
           "state with the shown cells: %r" % m)
+    # A picture of the shown window, for people to look at.
+    time.sleep(0.5)
+    subprocess.run(["import", "-window", "root", os.path.join(work, "datasheet_shown.png")],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     # A failed change of the shown chart becomes its notice.
     p.send({"v": 4, "type": "failed", "chartRef": "c1", "seq": 1, "message": "locked slide"})
     m = state_until(p, lambda m: m["notice"] is not None)

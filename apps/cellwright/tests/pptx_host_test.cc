@@ -183,6 +183,35 @@ TEST_F(HostedWindow, TurningTheDataSendsTheNewOrientation) {
   EXPECT_FALSE(app.datasheet_series_in_rows);
 }
 
+TEST_F(HostedWindow, TheGridShowsTheTemplatesCornerCaptionsAndShading) {
+  const auto text_at = [this](std::string_view text) -> std::optional<tk::Vec2> {
+    for (const auto& s : ctx.shapes())
+      if (s.kind == tk::Shape::Kind::Text && s.text == text) return s.points[0];
+    return std::nullopt;
+  };
+  open("c1", kBar);
+  frame();
+  // Not turned: "X-labels" first (top right of the corner, accented), "Series" second.
+  auto labels = text_at("X-labels"), series = text_at("Series");
+  ASSERT_TRUE(labels && series);
+  EXPECT_LT(labels->y, series->y);
+  EXPECT_GT(labels->x, series->x);
+  // The corner's fill is shaded over the sheet, translucent.
+  std::size_t translucent = 0;
+  for (const auto& s : ctx.shapes())
+    if (s.kind == tk::Shape::Kind::FillRect && s.fill.a == 89) ++translucent;
+  EXPECT_GT(translucent, 0u);
+  // Turned, the two captions swap places.
+  app.datasheet_orientation_changed = true;
+  frame();
+  frame();
+  labels = text_at("X-labels");
+  series = text_at("Series");
+  ASSERT_TRUE(labels && series);
+  EXPECT_GT(labels->y, series->y);
+  EXPECT_LT(labels->x, series->x);
+}
+
 TEST_F(HostedWindow, TheCloseKeyClosesAndNoDReachesTheSheet) {
   open("c1", kBar);
   (void)lines.take();

@@ -155,6 +155,7 @@ void Hosted::logic(tk::Context& ctx, bool close_pressed, std::optional<bool> foc
     send_changes(ctx, true);
     showing_.reset();
     app_.datasheet_shading = nullptr;
+    app_.datasheet_marks = nullptr;
     close(host_, request ? std::string_view(*request) : key ? "key" : "user");
     if (key) host_.control->bring_to_front();
   }
@@ -238,6 +239,13 @@ void Hosted::load(tk::Context& ctx, Open open) {
   if (!tmpl) tmpl = pptx_template::Template{};
   pptx_template::ShadeFn shade = tmpl->shade();
   app_.datasheet_shading = [shade](std::uint32_t r, std::uint32_t c) { return shade(r, c).fill; };
+  app_.datasheet_marks = [shade](std::uint32_t r, std::uint32_t c) {
+    pptx_template::Shade s = shade(r, c);
+    cellwright_ui::SheetApp::DatasheetMarks m{s.row_line, s.col_line, {}};
+    for (auto& caption : s.captions)
+      m.captions.push_back({std::move(caption.text), caption.second, caption.accent});
+    return m;
+  };
   with_workbook(app_, [&](Workbook& w) {
     pptx_template::load_formatting(w, fm::formatting_to_load(open.document, fm::Area::of(now)));
   });

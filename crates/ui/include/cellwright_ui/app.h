@@ -123,6 +123,18 @@ class SheetApp {
   bool show_title_bar = true;
   bool backstage_allowed = true;
   std::function<std::optional<tk::Color>(std::uint32_t row, std::uint32_t col)> datasheet_shading;
+  // The chart template's marks on a cell beyond its fill: the lines along a header row and a
+  // header column, and up to two captions, each placed first or second, accented or not.
+  struct DatasheetCaption {
+    std::string text;
+    bool second = false;
+    bool accent = false;
+  };
+  struct DatasheetMarks {
+    std::optional<tk::Color> row_line, col_line;
+    std::vector<DatasheetCaption> captions;
+  };
+  std::function<DatasheetMarks(std::uint32_t row, std::uint32_t col)> datasheet_marks;
   std::optional<bool> datasheet_series_in_rows;
   bool datasheet_orientation_changed = false;
   std::optional<std::string> host_request;

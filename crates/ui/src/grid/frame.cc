@@ -114,6 +114,31 @@ void in_cell_editor(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& shee
   });
 }
 
+// The data sheet's header lines along a cell's bottom and right edges, and its captions:
+// the first at the top right, pointing along the row, the second at the bottom left.
+void paint_datasheet_marks(Canvas& cv, const Geo& geo, const Sheet& sheet, const Pane& p,
+                           const SheetApp& app, const theme::Tokens& tokens) {
+  const tk::Font font{"ui", 9};
+  for (std::uint32_t r = p.r0; r <= p.r1 && r < p.r0 + 500; ++r) {
+    for (std::uint32_t c = p.c0; c <= p.c1 && c < p.c0 + 200; ++c) {
+      const SheetApp::DatasheetMarks m = app.datasheet_marks(r, c);
+      if (!m.row_line && !m.col_line && m.captions.empty()) continue;
+      const tk::Rect rect = geo.cell_rect(sheet, r, c);
+      if (m.row_line)
+        cv.line({rect.left, rect.bottom - 1}, {rect.right, rect.bottom - 1}, 2, *m.row_line);
+      if (m.col_line)
+        cv.line({rect.right - 1, rect.top}, {rect.right - 1, rect.bottom}, 2, *m.col_line);
+      for (const auto& caption : m.captions) {
+        const tk::Vec2 size = cv.measure(caption.text, font);
+        const tk::Vec2 at = caption.second ? tk::Vec2{rect.left + 3, rect.bottom - size.y - 1}
+                                           : tk::Vec2{rect.right - size.x - 3, rect.top + 1};
+        cv.text(at, caption.text, font, caption.accent ? tokens.accent_strong : tokens.text_muted,
+                size.x);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::shared_ptr<const Lines> shared_lines(SheetApp& app, const Sheet& sheet) {
@@ -243,6 +268,7 @@ void show(SheetApp& app, tk::Ui& ui) {
           if (auto col = app.datasheet_shading(r, c))
             cv.fill_rect(geo.cell_rect(s2, r, c), 0, *col);
     }
+    if (app.datasheet_marks) paint_datasheet_marks(cv, geo, s2, p, app, tokens);
     paint_selection(cv, geo, s2, sel, glide, tokens, app, p);
   }
   cv.set_clip(grid_rect);
