@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -349,6 +350,9 @@ struct Child {
   // Lets the child end and waits for it.
   void finish() {
     if (pid <= 0) return;
+    // A child that never waits for "go" may have ended already; writing to
+    // its closed pipe must fail with EPIPE, not end the test with SIGPIPE.
+    ::signal(SIGPIPE, SIG_IGN);
     (void)!::write(go, "g", 1);
     int status = 0;
     ::waitpid(pid, &status, 0);
