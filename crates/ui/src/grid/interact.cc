@@ -580,9 +580,11 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
     } else {
       if (z.cells) {
         const auto [r, c] = geo.cell_at(pointer->x, pointer->y);
+        // Copies for the lambda: a structured binding cannot be captured by every compiler we build with.
+        const auto row = r, col = c;
         const bool inside =
             std::any_of(sel.ranges.begin(), sel.ranges.end(), [&](const RangeRef& rr) {
-              return rr.contains({r, c});
+              return rr.contains({row, col});
             });
         if (!inside) run_direct(app, "selection.set", Json{{"cell", a1_of(r, c)}});
       }
