@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "cellwright_model/workbook.h"
+#include "plv_base/utf8.h"
 #include "cellwright_ui/editor.h"
 #include "cellwright_ui/formula_locale.h"
 
@@ -27,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   namespace editor = cellwright_ui::editor;
   const std::size_t caret = data[0] | (static_cast<std::size_t>(data[1]) << 8);
   const std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
+  // An entry only ever holds UTF-8: typed text comes through the toolkit and
+  // cell text through the readers, which both check it.
+  if (!plv_base::utf8::valid(text)) return 0;
 
   std::size_t last_start = 0;
   for (const auto& r : editor::formula_refs(text)) {

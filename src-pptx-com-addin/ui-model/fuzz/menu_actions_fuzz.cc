@@ -56,6 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Value input = plv_json::parse_or(rest, Value::object(), limits);
   const Value* doc_in = input.is_object() ? plv_json::find(input, "document") : nullptr;
   const Value document = doc_in && doc_in->is_object() ? *doc_in : Value::object();
+  // A chart without data rows is refused before it is drawn, so no menu of
+  // it exists; the index bound is only meaningful over real rows.
+  if (const Value* rows = plv_json::find(document, "seriesData"); !rows || !rows->is_array() || rows->size() == 0)
+    return 0;
   menus::Target target;
   if (const Value* attrs = input.is_object() ? plv_json::find(input, "attrs") : nullptr; attrs && attrs->is_object())
     for (const auto& [k, v] : attrs->items())
