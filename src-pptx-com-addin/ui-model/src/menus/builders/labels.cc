@@ -139,18 +139,7 @@ Items total_label(const Context& c) {
         c.document, column, is_clustered ? std::optional<std::string_view>(series) : std::nullopt);
     out.push_back(shown ? item("Hide label", "hideTotalLabel") : item("Show label", "showTotalLabel"));
   } else {
-    std::size_t shown = 0;
-    for (const Value* e : entries) {
-      const Value* si = plv_json::find(*e, "seriesIndex");
-      std::optional<std::string> s;
-      if (is_clustered && si && !si->is_null()) s = entry_text(*e, "seriesIndex");
-      shown += state::should_show_total_label(c.document, entry_text(*e, "columnIndex"),
-                                              s ? std::optional<std::string_view>(*s) : std::nullopt)
-                   ? 1
-                   : 0;
-    }
-    out.push_back(majority_shown(shown, entries.size()) ? item("Hide total labels", "hideTotalLabel")
-                                                        : item("Show total labels", "showTotalLabel"));
+    out.push_back(total_labels_row(c, entries, is_clustered));
   }
   out.push_back(c.facts.total_label_tally && c.facts.total_label_tally->mostly_hidden
                     ? item("Show all totals", "showTotalLabel")

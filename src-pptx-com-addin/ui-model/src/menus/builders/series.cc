@@ -122,18 +122,7 @@ void bar_label_items(const Context& c, Items& out) {
                           : item("Show total label for this column", "showTotalLabel"));
     return;
   }
-  std::size_t shown = 0;
-  for (const Value* e : entries) {
-    const Value* si = plv_json::find(*e, "seriesIndex");
-    std::optional<std::string> s;
-    if (is_clustered && si && !si->is_null()) s = entry_text(*e, "seriesIndex");
-    shown += state::should_show_total_label(c.document, entry_text(*e, "columnIndex"),
-                                            s ? std::optional<std::string_view>(*s) : std::nullopt)
-                 ? 1
-                 : 0;
-  }
-  out.push_back(majority_shown(shown, entries.size()) ? item("Hide total labels", "hideTotalLabel")
-                                                      : item("Show total labels", "showTotalLabel"));
+  out.push_back(total_labels_row(c, entries, is_clustered));
 }
 
 void bar_annotation_items(const Context& c, Items& out) {

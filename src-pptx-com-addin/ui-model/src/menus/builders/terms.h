@@ -80,4 +80,21 @@ inline MenuItem item(std::string label, std::string action) { return MenuItem::l
 // The attribute's key as parseInt reads it ("NaN" when absent).
 inline std::string attr_key(const Target& t, std::string_view name) { return state::parse_int_key(t.attr(name)); }
 
+// The multi-mode total-label row: hide them when most selected totals show.
+// A clustered chart's totals are per series, so the entry's series counts.
+inline MenuItem total_labels_row(const Context& c, const std::vector<const Value*>& entries, bool is_clustered) {
+  std::size_t shown = 0;
+  for (const Value* e : entries) {
+    const Value* si = plv_json::find(*e, "seriesIndex");
+    std::optional<std::string> s;
+    if (is_clustered && si && !si->is_null()) s = entry_text(*e, "seriesIndex");
+    shown += state::should_show_total_label(c.document, entry_text(*e, "columnIndex"),
+                                            s ? std::optional<std::string_view>(*s) : std::nullopt)
+                 ? 1
+                 : 0;
+  }
+  return majority_shown(shown, entries.size()) ? item("Hide total labels", "hideTotalLabel")
+                                               : item("Show total labels", "showTotalLabel");
+}
+
 }  // namespace plv_pptx_ui_model::menus::builders::terms
