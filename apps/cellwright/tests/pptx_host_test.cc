@@ -363,7 +363,17 @@ TEST_F(PipeHost, OpensShowPlaceAndReplaceTheWaitingLoad) {
              "\n"
              R"({"v":4,"type":"open","chartRef":"b","place":[50,60,400,300]})"
              "\n");
-  // Nobody takes the load: the watchdog reports it after 3 s of the injected clock.
+  // Nobody takes the load: the watchdog reports it after 3 s of the injected clock. The
+  // injected clock stands still until the second open has replaced the first, so a busy
+  // machine cannot let the first load run out before the reader reaches the second line.
+  host.sleep = [this](std::chrono::milliseconds d) {
+    for (int i = 0; i < 5000; ++i) {
+      auto p = host.shared->pending.get();
+      if (!p || p->chart_ref == "b") break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ms += d.count();
+  };
   std::thread reader([&] { read_pipe(fds[0], host); });
   for (int i = 0; i < 500; ++i) {
     {
