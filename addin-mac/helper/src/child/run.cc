@@ -144,6 +144,10 @@ plv_base::Result<Ended, std::string> run(const std::string& program,
     }
     if (ended.truncated && limits.stop_on_overflow) break;
   }
+  // The tool may close its output and end before the poll above ever saw the
+  // input pipe's reader gone: input it never took is the same broken pipe.
+  if (!ended.timed_out && write_error.empty() && written < input.size())
+    write_error = error_text(EPIPE);
   in.close_end(1);
   if (ended.timed_out || (ended.truncated && limits.stop_on_overflow)) ::kill(pid, SIGKILL);
   int status = 0;
