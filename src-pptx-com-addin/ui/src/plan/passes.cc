@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <unordered_map>
 
 #include "plv_pptx_engine/label_cap/label_cap.h"
 #include "plv_pptx_ui/plan.h"
@@ -31,7 +32,8 @@ std::optional<std::pair<std::size_t, std::size_t>> scene_cap(const plv_pptx_scen
     ++total;
     if (e.visible) ++shown;
   }
-  if (total > plv_pptx_engine::label_cap::kCap && shown < total) return std::make_pair(shown, total);
+  if (total > plv_pptx_engine::label_cap::kCap && shown < total)
+    return std::make_pair(shown, total);
   return std::nullopt;
 }
 
@@ -81,8 +83,9 @@ void fold_label_backgrounds(std::vector<ShapeSpec>& specs) {
   for (const auto& entry : backgrounds) {
     const std::string& label_name = entry.second;
     const ShapeSpec bg = specs[entry.first];
-    auto label = std::find_if(specs.begin(), specs.end(),
-                              [&](const ShapeSpec& s) { return s.kind == ShapeKind::Text && s.name == label_name; });
+    auto label = std::find_if(specs.begin(), specs.end(), [&](const ShapeSpec& s) {
+      return s.kind == ShapeKind::Text && s.name == label_name;
+    });
     if (label == specs.end()) continue;
     if (!bg.fill) {
       removed.insert(bg.name);
@@ -120,8 +123,8 @@ void band_labels(std::vector<ShapeSpec>& specs) {
   for (auto& label : specs) {
     if (label.kind != ShapeKind::Text || label.fill || !starts_with(label.name, kLabel)) continue;
     const auto& t = *label.text;
-    if (t.align != 2 || t.rotation != 0 || t.insets[0] != 0 || t.insets[1] != 0 || t.insets[2] != 0 ||
-        t.insets[3] != 0) {
+    if (t.align != 2 || t.rotation != 0 || t.insets[0] != 0 || t.insets[1] != 0 ||
+        t.insets[2] != 0 || t.insets[3] != 0) {
       continue;
     }
     const std::string key = label.name.substr(kLabel.size());
@@ -130,7 +133,8 @@ void band_labels(std::vector<ShapeSpec>& specs) {
     const Box seg = own->second;
     const auto dash = key.rfind('-');
     if (dash == std::string::npos) continue;
-    auto others = [&](const std::map<std::string, std::vector<std::string>>& groups, const std::string& part) {
+    auto others = [&](const std::map<std::string, std::vector<std::string>>& groups,
+                      const std::string& part) {
       std::vector<Box> out;
       auto g = groups.find(part);
       if (g == groups.end()) return out;
@@ -168,16 +172,22 @@ void series_freeforms(std::vector<ShapeSpec>& specs) {
     std::vector<std::size_t> members;
   };
   std::vector<Group> groups;
+  // Groups by key, so a chart of many categories finds a segment's group among
+  // the few fills of its key instead of searching every group.
+  std::unordered_map<std::string, std::vector<std::size_t>> by_key;
   for (std::size_t i = 0; i < specs.size(); ++i) {
     const auto& s = specs[i];
     if (s.kind != ShapeKind::Rect || !starts_with(s.name, kSegment) || s.dash != 1) continue;
     if (s.line && !(s.line->first == kWhite && s.fill)) continue;
-    const std::string key = s.name.substr(s.name.rfind('-') + 1);
-    auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) { return x.key == key && x.fill == s.fill; });
-    if (g == groups.end()) {
-      groups.push_back(Group{key, s.fill, {i}});
+    std::string key = s.name.substr(s.name.rfind('-') + 1);
+    auto& same_key = by_key[key];
+    auto g = std::find_if(same_key.begin(), same_key.end(),
+                          [&](std::size_t x) { return groups[x].fill == s.fill; });
+    if (g == same_key.end()) {
+      same_key.push_back(groups.size());
+      groups.push_back(Group{std::move(key), s.fill, {i}});
     } else {
-      g->members.push_back(i);
+      groups[*g].members.push_back(i);
     }
   }
   double ox = 0, oy = 0;
@@ -196,7 +206,8 @@ void series_freeforms(std::vector<ShapeSpec>& specs) {
       const auto& s = specs[m];
       if (s.line) {
         const double lw = s.line->second;
-        boxes.push_back(Box{s.x + lw / 2, s.y + lw / 2, std::max(s.w - lw, 0.0), std::max(s.h - lw, 0.0)});
+        boxes.push_back(
+            Box{s.x + lw / 2, s.y + lw / 2, std::max(s.w - lw, 0.0), std::max(s.h - lw, 0.0)});
       } else {
         boxes.push_back(Box{s.x, s.y, s.w, s.h});
       }
@@ -214,8 +225,10 @@ void series_freeforms(std::vector<ShapeSpec>& specs) {
       path.push_back(PathSeg::line(boxes[k].x, boxes[k].y));
       around(boxes[k]);
     }
-    for (std::size_t k = boxes.size() - 1; k-- > 0;) path.push_back(PathSeg::line(boxes[k].x, boxes[k].y));
-    double x0 = boxes[0].x, y0 = boxes[0].y, x1 = boxes[0].x + boxes[0].w, y1 = boxes[0].y + boxes[0].h;
+    for (std::size_t k = boxes.size() - 1; k-- > 0;)
+      path.push_back(PathSeg::line(boxes[k].x, boxes[k].y));
+    double x0 = boxes[0].x, y0 = boxes[0].y, x1 = boxes[0].x + boxes[0].w,
+           y1 = boxes[0].y + boxes[0].h;
     for (const auto& b : boxes) {
       x0 = std::min(x0, b.x), y0 = std::min(y0, b.y);
       x1 = std::max(x1, b.x + b.w), y1 = std::max(y1, b.y + b.h);
