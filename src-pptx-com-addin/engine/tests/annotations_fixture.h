@@ -9,12 +9,12 @@
 #include <plv_json/json.h>
 #include <plv_pptx_scene/scene.h>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 
@@ -51,10 +51,10 @@ struct Loaded {
     laid.solved.renders.push_back(std::move(render));
   }
 
-  model::Inputs inputs() const {
-    model::Inputs in(laid.chart, laid.measured, spacing, laid.values.max, laid.values.min);
-    in.plot_rect = model::PlotRect{laid.solved.plot.y, laid.solved.plot.y + laid.solved.plot.h,
-                                   laid.solved.plot.x, laid.solved.plot.x + laid.solved.plot.w};
+  bar::Inputs inputs() const {
+    bar::Inputs in(laid.chart, laid.measured, spacing, laid.values.max, laid.values.min);
+    in.plot_rect = bar::PlotRect{laid.solved.plot.y, laid.solved.plot.y + laid.solved.plot.h,
+                                 laid.solved.plot.x, laid.solved.plot.x + laid.solved.plot.w};
     return in;
   }
 };

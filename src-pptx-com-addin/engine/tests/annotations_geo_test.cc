@@ -71,7 +71,7 @@ TEST(AnnotationsPositions, PointSnapsOfLineCharts) {
 
 TEST(AnnotationsGeo, SlotsEndsAndValues) {
   const Loaded clustered(doc_of("clusteredBar"), 0, 20, 400, 400, -5, 10);
-  const model::Inputs clustered_in = clustered.inputs();
+  const bar::Inputs clustered_in = clustered.inputs();
   const auto g = geo(clustered.laid, clustered_in, flags::Switches{false, false});
   ASSERT_TRUE(g);
   EXPECT_DOUBLE_EQ(g->bar_width, 70);
@@ -81,7 +81,7 @@ TEST(AnnotationsGeo, SlotsEndsAndValues) {
             (std::pair<std::optional<std::size_t>, std::optional<std::size_t>>{2, 1}));
 
   const Loaded stacked(doc_of("stackedBar"), 0, 20, 400, 400, -5, 10);
-  const model::Inputs stacked_in = stacked.inputs();
+  const bar::Inputs stacked_in = stacked.inputs();
   const auto s = geo(stacked.laid, stacked_in, flags::Switches{false, false});
   EXPECT_EQ(s->ends(plv_json::must_parse(R"({"startSeries":0,"endSeries":1})")),
             (std::pair<std::optional<std::size_t>, std::optional<std::size_t>>{}));
@@ -254,7 +254,7 @@ TEST(AnnotationsAnchors, ManySeriesGiveTheSameStackEnds) {
   doc["seriesData"] = grid;
   const Loaded l(doc, 50, 20, 700, 400, -300, 300);
   const Anchors a = anchors(l.laid, l.inputs(), flags::Switches{false, false});
-  const model::Inputs l_in = l.inputs();
+  const bar::Inputs l_in = l.inputs();
   const auto g = geo(l.laid, l_in, flags::Switches{false, false});
   ASSERT_EQ(a.level_targets.size(), 200u);
   for (const auto& [ref, point] : a.level_targets) {

@@ -82,7 +82,7 @@ TEST(AnnotationsLabelParts, NamesFollowModeLabelAndExplicitList) {
 
 TEST(AnnotationsLabelParts, TextsColoursAndSizes) {
   Loaded doc(column_chart(), 50, 20, 700, 400, 0, 10);
-  const model::Inputs in = doc.inputs();
+  const bar::Inputs in = doc.inputs();
   {
     const auto ps = parts(in, plv_json::must_parse("{}"), "difference", "+2", "+50%", 0);
     ASSERT_EQ(ps.size(), 1u);
@@ -267,7 +267,7 @@ TEST(AnnotationsBuilder, PathsScaleToPointsAndBoundsRound) {
 
 TEST(AnnotationsBuilder, LabelShapes) {
   Loaded doc(column_chart(), 50, 20, 700, 400, 0, 10);
-  const model::Inputs in = doc.inputs();
+  const bar::Inputs in = doc.inputs();
   const Value arrow = Value::object();
   const auto ps = parts(in, arrow, "difference", "", "+5%", 50);
   {

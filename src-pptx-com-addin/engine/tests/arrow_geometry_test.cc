@@ -155,7 +155,7 @@ TEST(ArrowGeometryContext, BarsBoxesAndObstacles) {
     "annotations":{"totals":{"visible":true}},
     "seriesData":[["", "A", "B", "C"], ["S1", 3, 0, -4], ["S2", 1, 0, 1]]})"),
              100, 50, 600, 400, -5, 5);
-  const model::Inputs in = doc.inputs();
+  const bar::Inputs in = doc.inputs();
   ArrowFrame f;
   f.positions = {100, 300, 500};
   f.band_width = 100;

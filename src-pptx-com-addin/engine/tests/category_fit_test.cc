@@ -7,15 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include "plv_base/utf8.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/text/measure.h"
 #include "plv_pptx_engine/text/unicode.h"
-#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::axes {
 namespace category_fit_test {
@@ -64,8 +64,8 @@ struct Fixture {
     chart.stacking = model::Stacking::Stacked;
   }
   Value& labels() { return chart.document["axes"]["bottom"]["labels"]; }
-  model::Inputs inputs() {
-    return model::Inputs(chart, measured, spacing, 1000, -50, nullptr, &measurer);
+  bar::Inputs inputs() {
+    return bar::Inputs(chart, measured, spacing, 1000, -50, nullptr, &measurer);
   }
 };
 
@@ -389,7 +389,7 @@ TEST(BottomBand, ValueAxisAtTheBottomMeasuresItsEnds) {
   f.measured.label_boxes[{"-50", -1}] = 30;
   f.measured.label_boxes[{"0", -1}] = 40;
   EXPECT_EQ(bottom_band(f.inputs(), CategoryFit::Stack, 400, 0), 30);
-  model::Inputs in = f.inputs();
+  bar::Inputs in = f.inputs();
   in.value_min = 5;  // the lower end never starts above 0
   EXPECT_EQ(bottom_band(in, CategoryFit::AsIs, 400, 0), 40);
 }
@@ -410,7 +410,7 @@ TEST(TopValueBand, SecondaryAxisEndLabels) {
   const std::string top_text = bar::format_number(Value(), scale->max);
   bar::Measured measured;
   const bar::Spacing spacing = bar::spacing_presets(true);
-  const model::Inputs in(*chart, measured, spacing);
+  const bar::Inputs in(*chart, measured, spacing);
   // 9 pt labels are 12 px high: round(12 x 1.07) when nothing is recorded.
   EXPECT_EQ(top_value_band(in), 13);
   measured.label_boxes[{top_text, 120}] = 21;

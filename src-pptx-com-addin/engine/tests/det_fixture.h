@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <plv_pptx_scene/scene.h>
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/seed/laid.h"
 
 namespace plv_pptx_engine::testing {
@@ -44,7 +44,7 @@ struct DetFixture {
     laid.solved.values = laid.values;
   }
 
-  model::Inputs inputs() const { return model::Inputs(laid.chart, laid.measured, laid.spacing); }
+  bar::Inputs inputs() const { return bar::Inputs(laid.chart, laid.measured, laid.spacing); }
 };
 
 inline std::vector<std::string> ids_of(const std::vector<plv_pptx_scene::Element>& elements,

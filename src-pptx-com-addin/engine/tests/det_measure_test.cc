@@ -40,7 +40,7 @@ TEST(DetMeasure, AscentRatioIsInterOnlyForTheExactName) {
 TEST(DetMeasure, TextHeightPrefersTheRecordedBox) {
   testing::DetFixture f("{}");
   f.laid.measured.label_boxes[{"Q1", 160}] = 17.5;
-  const model::Inputs inputs(f.laid.chart, f.laid.measured, f.laid.spacing);
+  const bar::Inputs inputs(f.laid.chart, f.laid.measured, f.laid.spacing);
   EXPECT_EQ(text_height(inputs, "Q1", "Arial", 16), 17.5);
   // Not recorded at 20 px, nor other texts: Arial's ascent 0.9053 and
   // descent 0.2119, each rounded half up: floor(18.606) + floor(4.738) = 22.

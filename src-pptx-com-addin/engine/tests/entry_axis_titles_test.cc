@@ -29,8 +29,8 @@ Titles titles_of(std::string_view axes) {
   std::optional<seed::Laid> laid = testing::laid_of(
       template_with("combo", std::string(R"({"axes": )") + std::string(axes) + "}"));
   EXPECT_TRUE(laid.has_value());
-  const model::Inputs inputs(laid->chart, laid->measured, laid->spacing, laid->values.max,
-                             laid->values.min);
+  const bar::Inputs inputs(laid->chart, laid->measured, laid->spacing, laid->values.max,
+                           laid->values.min);
   std::vector<Element> titles = axis_titles(*laid, inputs);
   return Titles{std::move(*laid), std::move(titles)};
 }

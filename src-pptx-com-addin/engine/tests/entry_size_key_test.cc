@@ -24,7 +24,7 @@ Drawn draw(std::string_view settings) {
       "bubble", std::string(R"({"sizeKey": )") + std::string(settings) + "}"));
   EXPECT_TRUE(laid.has_value());
   if (!laid) return {};
-  const model::Inputs inputs(laid->chart, laid->measured, laid->spacing);
+  const bar::Inputs inputs(laid->chart, laid->measured, laid->spacing);
   return Drawn{size_key(inputs), draw_size_key(inputs, 100, 40)};
 }
 

@@ -28,7 +28,7 @@ struct Boxes {
   std::vector<bar::TextBoxLayout> layouts;
 
   std::optional<Element> box(const Element& e) const {
-    const model::Inputs inputs(laid.chart, laid.measured, laid.spacing);
+    const bar::Inputs inputs(laid.chart, laid.measured, laid.spacing);
     return text_box(e, layouts, laid, inputs);
   }
 };

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 // At most this many includes may run up, each named in the README. The
 // number only ever falls: an include taken off the README's list lowers it.
-constexpr std::size_t kMostUpwardIncludes = 60;
+constexpr std::size_t kMostUpwardIncludes = 53;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

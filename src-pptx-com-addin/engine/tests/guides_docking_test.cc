@@ -172,7 +172,7 @@ TEST(GuidesDockedPair, LegendAndSizeKeyShareTheRightSide) {
   const auto row = shared_row(f.inputs(), "right", 40, 400);
   ASSERT_TRUE(row.has_value());
   EXPECT_EQ(row->guides.size(), 2u);
-  const bar::Stack right = bar::right_stack(f.inputs({model::PlotRect{40, 400, 60, 700}}), {});
+  const bar::Stack right = bar::right_stack(f.inputs({bar::PlotRect{40, 400, 60, 700}}), {});
   EXPECT_EQ(right.get("guides:right:0").size, row->depth);
   EXPECT_EQ(right.get("legend").size, 0);  // no separate legend item
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/details/data_labels.h"
@@ -15,7 +16,6 @@
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/details/totals.h"
 #include "plv_pptx_engine/document/document.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/seed/lay_out.h"
 #include "plv_pptx_engine/text/metrics.h"
@@ -32,8 +32,8 @@ constexpr double kPt = 0.75;
 // text is measured by the built-in estimate.
 struct Laidout {
   seed::Laid laid;
-  model::Inputs inputs() const {
-    return model::Inputs(laid.chart, laid.measured, laid.spacing, laid.values.max, laid.values.min);
+  bar::Inputs inputs() const {
+    return bar::Inputs(laid.chart, laid.measured, laid.spacing, laid.values.max, laid.values.min);
   }
 };
 
@@ -106,7 +106,7 @@ TEST(LabelsDataLabels, BarLabelsSitInTheirBars) {
                                                     "dataLabel-1-0", "dataLabel-1-1",
                                                     "dataLabel-2-0", "dataLabel-2-1"}));
   const bar::SegmentMap segs = segments_of(l);
-  const model::Inputs in = l.inputs();
+  const bar::Inputs in = l.inputs();
   const double size = 1.333 * 10;
   for (const Element& e : out) {
     SCOPED_TRACE(e.id);

@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 
 namespace plv_pptx_engine::testing {
 
@@ -33,8 +33,8 @@ struct LayoutFixture {
     if (loaded) chart = std::move(*loaded);
   }
 
-  model::Inputs inputs(std::optional<model::PlotRect> plot = std::nullopt) const {
-    model::Inputs in(chart, measured, spacing);
+  bar::Inputs inputs(std::optional<bar::PlotRect> plot = std::nullopt) const {
+    bar::Inputs in(chart, measured, spacing);
     in.plot_rect = plot;
     return in;
   }

@@ -97,7 +97,7 @@ TEST(LayoutAxisBoxes, HorizontalCategoryAxisStandsAtZero) {
   LayoutFixture f(R"({"orientation":"horizontal","axes":{"left":{"id":"domain"}}})");
   f.measured.axis_left = plv_pptx_scene::Rect{60, 20, 40, 420};
   f.measured.plot_area = plv_pptx_scene::Rect{110, 28, 680, 400};
-  model::Inputs in = f.inputs();
+  bar::Inputs in = f.inputs();
   in.value_min = -50;
   in.value_max = 150;
   const auto at = [&](double fx) {

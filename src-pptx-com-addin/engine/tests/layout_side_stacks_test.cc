@@ -118,7 +118,7 @@ TEST(LayoutSideLegend, PrefixOfSideNameAndItemNames) {
 TEST(LayoutLeftStack, ValueAxisItemsAndLevelRoom) {
   LayoutFixture f(R"({"axes":{"left":{"visible":true,"id":"primaryRange",
                        "labels":{"fontSize":12},"tickMarks":{"visible":true}}}})");
-  model::Inputs in = f.inputs();
+  bar::Inputs in = f.inputs();
   in.value_max = 40;
   in.level_arrow_edges.left = 7;
   in.level_line_edges.left = 0;

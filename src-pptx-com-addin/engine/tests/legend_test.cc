@@ -251,9 +251,9 @@ TEST(LegendGrid, OrientationOtherThanVerticalIsHorizontal) {
 }  // namespace legend_test
 }  // namespace plv_pptx_engine::bar
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/scatter/key_gaps.h"
 
 namespace plv_pptx_engine::bar {
@@ -264,7 +264,7 @@ SizeKeyGaps gaps_for(const Value& document, std::string_view side) {
   chart.document = document;
   const Measured measured;
   const Spacing spacing = spacing_presets(true);
-  const model::Inputs inputs(chart, measured, spacing);
+  const bar::Inputs inputs(chart, measured, spacing);
   return size_key_gaps(inputs, side);
 }
 

@@ -70,7 +70,7 @@ TEST(LevelArrowsLanes, NeighboursSpreadFiftyFiveApart) {
   // -1 vs -2 (column B); spans 160..266.7 and 320..346.7 px from the top lie
   // more than 60 px apart, so no spreading at the shared position.
   const Loaded doc(chart("stackedBar", plv_json::dump(two_arrows).c_str()), 50, 20, 700, 400, -5, 10);
-  const model::Inputs doc_in = doc.inputs();
+  const bar::Inputs doc_in = doc.inputs();
   const auto g = annotations::geo(doc.laid, doc_in, flags::Switches{false, false});
   ASSERT_TRUE(g);
   const auto drawn = annotations::level_arrows(*g);
@@ -96,7 +96,7 @@ TEST(LevelArrowsDraw, ElementsGripsAndUnusableArrows) {
     "b":{"anchorPoints":[{"columnIndex":0},{"columnIndex":5}]},
     "c":{"anchorPoints":[{"columnIndex":0},{"columnIndex":1}],"verticalLinePositionIndex":-3}}}})");
   const Loaded doc(chart("stackedBar", plv_json::dump(arrows).c_str()), 50, 20, 700, 400, -5, 10);
-  const model::Inputs doc_in = doc.inputs();
+  const bar::Inputs doc_in = doc.inputs();
   const auto g = annotations::geo(doc.laid, doc_in, flags::Switches{false, false});
   const auto drawn = annotations::level_arrows(*g);
   ASSERT_EQ(drawn.size(), 2u);  // "b" has one valid anchor only
@@ -129,7 +129,7 @@ TEST(LevelArrowsEdges, OnlyFirstAndLastPositionsReserve) {
     "a":{"anchorPoints":[{"columnIndex":0},{"columnIndex":1}]}}}})";
   const Loaded doc(chart("stackedBar", arrows), 50, 20, 700, 400, -5, 10);
   const bar::Stack empty;
-  const model::Inputs in = doc.inputs();
+  const bar::Inputs in = doc.inputs();
   // Not asked for yet: nothing.
   EXPECT_EQ(edges_at(in, EdgeFrame{false, 420, 20}, empty, empty), plv_pptx_scene::Edges{});
   const plv_pptx_scene::Edges e = edges_at(in, EdgeFrame{true, 420, 20}, empty, empty);

@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/bar/inputs.h"
 
 #include <cmath>
 #include <string>
@@ -44,15 +44,15 @@ struct Fixture {
 
   explicit Fixture(Value document) : chart(chart_of(std::move(document))) {}
 
-  model::Inputs inputs(std::optional<model::PlotRect> plot = std::nullopt) const {
-    model::Inputs in(chart, measured, spacing, 1000, -50, metrics ? &*metrics : nullptr);
+  bar::Inputs inputs(std::optional<bar::PlotRect> plot = std::nullopt) const {
+    bar::Inputs in(chart, measured, spacing, 1000, -50, metrics ? &*metrics : nullptr);
     in.plot_rect = plot;
     return in;
   }
 };
 
 // Plot right edge 604 minus the 4 px canvas edge: the available width g = 600.
-const model::PlotRect kPlot{10, 400, 40, 604};
+const bar::PlotRect kPlot{10, 400, 40, 604};
 
 TEST(InputsTextHeight, ExactSampleWithinHundredthOfAvailableWidth) {
   Fixture f(base_document());
@@ -227,7 +227,7 @@ TEST(InputsValueLabelWidth, WiderEndLabelAtLabelSize) {
     SCOPED_TRACE(c.labels);
     Fixture f(base_document());
     const Value axis = {{"id", "primaryRange"}, {"labels", plv_json::must_parse(c.labels)}};
-    model::Inputs in = f.inputs();
+    bar::Inputs in = f.inputs();
     in.value_max = c.max;
     in.value_min = c.min;
     EXPECT_EQ(in.value_label_width(axis), text_width(c.wide, c.family, c.px));
@@ -257,7 +257,7 @@ TEST(InputsValueLabelWidth, SecondaryAxisMeasuresItsOwnEnds) {
   const Measured measured;
   const Spacing spacing = spacing_presets(true);
   // The primary range (1 to 2) would give much narrower labels.
-  const model::Inputs in(*chart, measured, spacing, 2, 0);
+  const bar::Inputs in(*chart, measured, spacing, 2, 0);
   EXPECT_EQ(in.value_label_width(chart->document["axes"]["right"]), want);
   EXPECT_GT(want, text_width("2", "Arial", px) * 3);
 }
@@ -296,9 +296,9 @@ TEST(Inputs, WithChartKeepsEverythingElse) {
   Fixture f(base_document());
   model::Chart other = f.chart;
   other.canvas_width = 300;
-  model::Inputs in = f.inputs(kPlot);
+  bar::Inputs in = f.inputs(kPlot);
   in.level_arrow_edges = {1, 2, 3, 4};
-  const model::Inputs copy = in.with_chart(other);
+  const bar::Inputs copy = in.with_chart(other);
   EXPECT_EQ(&copy.chart, &other);
   EXPECT_EQ(&copy.measured, &f.measured);
   EXPECT_EQ(copy.plot_rect, kPlot);

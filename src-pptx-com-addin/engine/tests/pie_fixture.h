@@ -4,10 +4,10 @@
 
 #include <optional>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace pie_test {
@@ -29,7 +29,7 @@ struct Fixture {
   pe::model::Chart chart;
   pe::bar::Measured measured;
   pe::bar::Spacing spacing;
-  pe::model::Inputs inputs;
+  pe::bar::Inputs inputs;
   pe::solver::Solved frame;
 };
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "annotations_fixture.h"
-#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/shaded_regions/draw.h"
 #include "regions_fixture.h"
 #include "text_fake_measurer.h"
@@ -272,7 +272,7 @@ TEST(RegionsDraw, LabelParagraphsAndWrappingUseTheMeasuringContext) {
   EXPECT_EQ(draw(l.laid, l.inputs())[1].text->content, "Plan vs actual");
   testing::FakeMeasurer wide;
   wide.per_char = 100;
-  model::Inputs measured = l.inputs();
+  bar::Inputs measured = l.inputs();
   measured.measurer = &wide;
   const auto wrapped = draw(l.laid, measured);
   ASSERT_EQ(wrapped.size(), 2u);

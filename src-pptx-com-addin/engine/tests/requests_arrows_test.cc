@@ -165,7 +165,7 @@ TEST(RequestsArrowGeometry, PlacedArrowsAboveTallColumnsAskOnTop) {
                           R"({"totals": {"visible": false},
                               "differenceArrows": {"x": {"start": 0, "end": 1}}})");
   f.switches.arrow_geometry = true;
-  const model::Inputs in = f.inputs();
+  const bar::Inputs in = f.inputs();
   const Context context{in, f.values, f.frame, f.switches};
   auto ctx = geometry_ctx(context);
   ASSERT_TRUE(ctx.has_value());
@@ -193,7 +193,7 @@ TEST(RequestsArrowGeometry, NothingPlacedAsksNothing) {
   EXPECT_TRUE(f.run(difference_bottom).empty());
   EXPECT_TRUE(f.run(cagr_top).empty());
   f.switches.arrow_geometry = false;
-  const model::Inputs in = f.inputs();
+  const bar::Inputs in = f.inputs();
   const Context context{in, f.values, f.frame, f.switches};
   EXPECT_FALSE(geometry_ctx(context).has_value());
 }

@@ -23,7 +23,7 @@ Fixture labelled(const std::string& kind, double width, const std::string& heade
 }
 
 RequestTable edge_requests(const Fixture& f, const axes::Fit& fit = {}) {
-  const model::Inputs in = f.inputs();
+  const bar::Inputs in = f.inputs();
   RequestTable table;
   register_vertical_category_edge(in, f.frame.left, f.frame.right, fit, table);
   return table;

@@ -8,12 +8,12 @@
 #include <variant>
 #include <vector>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/requests.h"
 #include "plv_pptx_engine/solver/records.h"
 
@@ -54,15 +54,15 @@ struct Fixture {
     values.interval = interval;
   }
 
-  model::Inputs inputs() const {
-    model::Inputs in(chart, measured, spacing, values.max, values.min);
-    in.plot_rect = model::PlotRect{frame.top.total, chart.canvas_height - frame.bottom.total,
-                                   frame.left.total, chart.canvas_width - frame.right.total};
+  bar::Inputs inputs() const {
+    bar::Inputs in(chart, measured, spacing, values.max, values.min);
+    in.plot_rect = bar::PlotRect{frame.top.total, chart.canvas_height - frame.bottom.total,
+                                 frame.left.total, chart.canvas_width - frame.right.total};
     return in;
   }
 
   RequestTable run(void (*step)(const Context&, RequestTable&)) const {
-    const model::Inputs in = inputs();
+    const bar::Inputs in = inputs();
     const Context context{in, values, frame, switches};
     RequestTable table;
     step(context, table);
@@ -70,7 +70,7 @@ struct Fixture {
   }
 
   RequestTable initiate(bool include_arrows = true) const {
-    const model::Inputs in = inputs();
+    const bar::Inputs in = inputs();
     return requests::initiate(in, values, frame, include_arrows, switches);
   }
 };

@@ -140,7 +140,7 @@ TEST(RequestsHorizontalCategories, HalfLabelHeightsAtTheFirstAndLastCategory) {
 TEST(RequestsWaterfallLabelSpan, AboveRisingAndBelowFallingColumns) {
   Fixture f(R"({"chartType": "waterfall", "annotations": {"totals": {"visible": true}},
       "seriesData": [["", "A", "B"], ["s", 10, -4]]})");
-  const model::Inputs in = f.inputs();
+  const bar::Inputs in = f.inputs();
   const auto columns = bar::waterfall_columns(f.chart);
   ASSERT_EQ(columns.size(), 2u);
   const auto up = waterfall_label_span(in, columns[0], 0, 100);
@@ -154,7 +154,7 @@ TEST(RequestsWaterfallLabelSpan, AboveRisingAndBelowFallingColumns) {
   Fixture inter(R"({"chartType": "waterfall",
       "annotations": {"totals": {"visible": [false, true], "fontFamily": "INTER", "fontSize": 10}},
       "seriesData": [["", "A", "B"], ["s", 10, 4]]})");
-  const model::Inputs in2 = inter.inputs();
+  const bar::Inputs in2 = inter.inputs();
   const auto rising = bar::waterfall_columns(inter.chart);
   EXPECT_FALSE(waterfall_label_span(in2, rising[0], 0, 100).has_value());
   const auto shown = waterfall_label_span(in2, rising[1], 1, 100);

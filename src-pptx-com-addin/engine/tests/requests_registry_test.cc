@@ -135,7 +135,7 @@ TEST(RequestsValuePosition, BreaksCountOnlyOnHorizontalCharts) {
     f.scale(0, 100);
     f.values.breaks = {bar::AxisBreak{20, 80, 10}};
     f.frame.value_range = {0, 210};
-    const model::Inputs in = f.inputs();
+    const bar::Inputs in = f.inputs();
     const Context context{in, f.values, f.frame, f.switches};
     const double linear = 0 + 210 * ((90.0 - 0) / (100 - 0));
     const double got = value_position(context, 90);

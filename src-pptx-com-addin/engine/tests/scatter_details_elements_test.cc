@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "scatter_details_fixture.h"
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <optional>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/scatter/frame.h"
 #include "plv_pptx_engine/solver/records.h"
 
@@ -32,7 +32,7 @@ struct Fixture {
   pe::bar::Spacing spacing = pe::bar::spacing_presets(true);
 
   explicit Fixture(const Value& doc) : chart(*pe::model::load_chart(doc)) {}
-  pe::model::Inputs inputs() const { return pe::model::Inputs(chart, measured, spacing); }
+  pe::bar::Inputs inputs() const { return pe::bar::Inputs(chart, measured, spacing); }
 };
 
 TEST(ScatterFrame, XValuesSnapCustomBounds) {
@@ -109,7 +109,7 @@ TEST(ScatterFrame, TicksCountOnBoundsAndSitOnTheNicedScale) {
 
 TEST(ScatterFrame, EdgeRequestsFollowLabelWidthsAndPadding) {
   Fixture f(scatter_doc());
-  const pe::model::Inputs in = f.inputs();
+  const pe::bar::Inputs in = f.inputs();
   pe::bar::Values v;
   v.min = 0;
   v.max = 50;
@@ -158,7 +158,7 @@ TEST(ScatterFrame, EdgeRequestsSwitchedOff) {
 
 TEST(ScatterFrame, FrameKeepsThePreviousIntervalAndRetickKeepsBounds) {
   Fixture f(scatter_doc());
-  const pe::model::Inputs in = f.inputs();
+  const pe::bar::Inputs in = f.inputs();
   pe::solver::Frame first;
   const pe::bar::Values x = pe::scatter::frame_x(in, first);
   ASSERT_GT(x.interval, 0);

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/seed/lay_out.h"
 #include "plv_pptx_engine/series_labels/series_labels.h"
 #include "plv_pptx_engine/text/metrics.h"
@@ -111,11 +111,11 @@ TEST(SeriesLabelsColumn, RoomOnlyOnTheLabelEdge) {
   const pe::bar::Spacing spacing = pe::bar::spacing_presets(true);
   for (const char* labels : {R"({"visible": "true"})", R"({})"}) {
     const auto chart = pe::model::load_chart(line_doc(labels));
-    const pe::model::Inputs in(*chart, measured, spacing);
+    const pe::bar::Inputs in(*chart, measured, spacing);
     EXPECT_FALSE(sl::column(in, "right")) << labels;
   }
   auto chart = pe::model::load_chart(line_doc());
-  const pe::model::Inputs in(*chart, measured, spacing);
+  const pe::bar::Inputs in(*chart, measured, spacing);
   EXPECT_FALSE(sl::column(in, "left"));
   const auto right = sl::column(in, "right");
   ASSERT_TRUE(right);
@@ -132,7 +132,7 @@ TEST(SeriesLabelsColumn, RoomOnlyOnTheLabelEdge) {
   h["orientation"] = "horizontal";
   const auto hc = pe::model::load_chart(h);
   ASSERT_TRUE(hc);
-  const pe::model::Inputs hin(*hc, measured, spacing);
+  const pe::bar::Inputs hin(*hc, measured, spacing);
   EXPECT_FALSE(sl::column(hin, "bottom"));
 }
 
@@ -143,7 +143,7 @@ TEST(SeriesLabelsColumn, LongNamesWrapButNeverBelowTheLongestWord) {
   const auto chart = pe::model::load_chart(d);
   pe::bar::Measured measured;
   const pe::bar::Spacing spacing = pe::bar::spacing_presets(true);
-  const pe::model::Inputs in(*chart, measured, spacing);
+  const pe::bar::Inputs in(*chart, measured, spacing);
   const auto items = sl::items(in);
   ASSERT_EQ(items.size(), 2u);
   EXPECT_GT(items[0].lines.size(), 1u);
@@ -163,7 +163,7 @@ TEST(SeriesLabelsPlace, LineChartLabelsAndEarlyEnd) {
   const auto laid = lay(line_doc());
   ASSERT_TRUE(laid);
   pe::bar::Spacing spacing = laid->spacing;
-  const pe::model::Inputs in(laid->chart, laid->measured, spacing);
+  const pe::bar::Inputs in(laid->chart, laid->measured, spacing);
   const std::vector<sl::Placed> placed = sl::place(*laid, in);
   ASSERT_EQ(placed.size(), 2u);
   // Alpha ends at the last category: a column label right of its end.
@@ -194,7 +194,7 @@ TEST(SeriesLabelsPlace, LineChartLabelsAndEarlyEnd) {
 TEST(SeriesLabelsPlace, ManualOffsetGetsALeader) {
   const auto laid = lay(line_doc(R"({"visible": true, "overrides": {"0": {"manualPlacement": {"dx": 30, "dy": 40}}}})"));
   ASSERT_TRUE(laid);
-  const pe::model::Inputs in(laid->chart, laid->measured, laid->spacing);
+  const pe::bar::Inputs in(laid->chart, laid->measured, laid->spacing);
   const auto placed = sl::place(*laid, in);
   ASSERT_FALSE(placed.empty());
   EXPECT_TRUE(placed[0].leader);
@@ -215,7 +215,7 @@ TEST(SeriesLabelsPlace, ManualOffsetGetsALeader) {
 TEST(SeriesLabelsPlace, SettleUsesTheFreePlotBeyondTheSeries) {
   const auto laid = lay(line_doc());
   ASSERT_TRUE(laid);
-  const pe::model::Inputs in(laid->chart, laid->measured, laid->spacing);
+  const pe::bar::Inputs in(laid->chart, laid->measured, laid->spacing);
   const auto settled = sl::settle(in, laid->solved, laid->solved.plot);
   ASSERT_TRUE(settled);
   EXPECT_GE(*settled, 0);
@@ -225,7 +225,7 @@ TEST(SeriesLabelsPlace, SettleUsesTheFreePlotBeyondTheSeries) {
   d["axes"]["right"] = plv_json::must_parse(R"({"visible": true})");
   const auto shown = lay(d);
   ASSERT_TRUE(shown);
-  const pe::model::Inputs sin(shown->chart, shown->measured, shown->spacing);
+  const pe::bar::Inputs sin(shown->chart, shown->measured, shown->spacing);
   EXPECT_FALSE(sl::settle(sin, shown->solved, shown->solved.plot));
 }
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/scatter/size_key.h"
 #include "plv_pptx_engine/solver/records.h"
 
@@ -33,7 +33,7 @@ struct Fixture {
   pe::bar::Measured measured;
   pe::bar::Spacing spacing = pe::bar::spacing_presets(true);
   explicit Fixture(const Value& doc) : chart(*pe::model::load_chart(doc)) {}
-  pe::model::Inputs inputs() const { return pe::model::Inputs(chart, measured, spacing); }
+  pe::bar::Inputs inputs() const { return pe::bar::Inputs(chart, measured, spacing); }
 };
 
 std::vector<std::string> label_texts(const pe::scatter::SizeKey& k) {

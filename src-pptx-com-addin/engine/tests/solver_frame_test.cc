@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/sizes.h"
 #include "plv_pptx_engine/bar/spacing.h"
@@ -12,7 +13,6 @@
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/document/measurements.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/solver/solver.h"
 
 namespace plv_pptx_engine::solver {
@@ -35,10 +35,10 @@ struct DefaultRun {
   }
 
   // The inputs of a pass from `previous`: the value range of its tick interval.
-  model::Inputs inputs_for(const Frame& previous) const {
+  bar::Inputs inputs_for(const Frame& previous) const {
     const bar::Values v = bar::values_at(chart, previous.tick_interval.has_value(),
                                          previous.tick_interval.value_or(0));
-    return model::Inputs(chart, measured, spacing, v.max, v.min, &measurements.metrics, nullptr);
+    return bar::Inputs(chart, measured, spacing, v.max, v.min, &measurements.metrics, nullptr);
   }
 
   Pass pass(const Frame& previous) {

@@ -10,8 +10,8 @@ namespace solver_solve_test {
 
 using testing::LayoutFixture;
 
-model::Inputs with_axis(const LayoutFixture& f) {
-  model::Inputs in = f.inputs();
+bar::Inputs with_axis(const LayoutFixture& f) {
+  bar::Inputs in = f.inputs();
   const bar::Values v = bar::values(f.chart);
   in.value_max = v.max;
   in.value_min = v.min;

@@ -40,7 +40,7 @@ TEST(TicksValueLabels, LeftAndRightSidesFlankThePlot) {
       "right": {"id": "primaryRange", "visible": true, "enabled": false,
                 "labels": {"fontSize": 12}}}})");
   f.laid.measured.label_boxes[{"10", 160}] = 21;
-  const model::Inputs in = f.inputs();
+  const bar::Inputs in = f.inputs();
   std::vector<Element> out;
   side_value_labels(f.laid, in, Side::Left, kTicks, Value(), out);
   ASSERT_EQ(ids(out), (std::vector<std::string>{"axisLabel-left-0", "axisLabel-left-1",
@@ -127,7 +127,7 @@ TEST(TicksValueLabels, HorizontalBottomAndTopLabelsCentreOnTicks) {
           "overrides": {"byIndex": {"1": {"visible": false}}, "byValue": {"0": {"visible": false}}}}},
       "top": {"id": "secondaryRange", "visible": true, "labels": {"fontSize": 9}}}})");
   f.laid.measured.label_boxes[{"0.0", 160}] = 30;  // never used by these labels
-  const model::Inputs in = f.inputs();
+  const bar::Inputs in = f.inputs();
   const AxisTicks ticks = {{0, 100}, {5, 400}, {10, 700}};
   std::vector<Element> out;
   bottom_value_labels(f.laid, in, ticks, out);
@@ -165,7 +165,7 @@ TEST(TicksCategoryLabels, BottomLabelsHangBelowTheBaseLine) {
   // Items from the canvas bottom: 10, the label band 20, then 5 to the plot.
   f.laid.solved.bottom =
       bar::stacked({{"footnote", 10, true}, {"bottomLabel", 20, true}, {"padding", 5, true}});
-  const model::Inputs in = f.inputs();
+  const bar::Inputs in = f.inputs();
   std::vector<Element> out;
   bottom_category_labels(f.laid, in, out);
   ASSERT_EQ(ids(out), (std::vector<std::string>{"axisLabel-bottom-0", "axisLabel-bottom-1"}));
@@ -256,7 +256,7 @@ std::string crowded(const char* extra_labels) {
 TEST(TicksCategoryLabels, StackedLabelsStepDownByLevel) {
   TicksFixture f(crowded(""));
   f.laid.solved.plot = {100, 50, 300, 400};
-  const model::Inputs in = f.inputs();
+  const bar::Inputs in = f.inputs();
   ASSERT_EQ(axes::fit(in, 300).mode, axes::CategoryFit::Stack);
   const axes::StackAssignment levels = axes::stack_assignment(in, 300);
   std::vector<Element> out;
@@ -275,7 +275,7 @@ TEST(TicksCategoryLabels, StackedLabelsStepDownByLevel) {
 TEST(TicksCategoryLabels, RotatedLabelsUseTheFittedAngle) {
   TicksFixture f(crowded(R"(, "fitMechanism": "rotation")"));
   f.laid.solved.plot = {100, 50, 300, 400};
-  const model::Inputs in = f.inputs();
+  const bar::Inputs in = f.inputs();
   const axes::Fit fit = axes::fit(in, 300);
   ASSERT_EQ(fit.mode, axes::CategoryFit::Rotate);
   ASSERT_GT(std::abs(fit.angle), 1);
@@ -307,7 +307,7 @@ TEST(TicksCategoryLabels, WrappedLabelsGrowByLineHeight) {
       "axes": {"bottom": {"id": "domain", "visible": true, "labels": {"fontSize": 12,
       "fitMechanism": "wrap"}}}})");
   f.laid.solved.plot = {100, 50, 120, 400};
-  const model::Inputs in = f.inputs();
+  const bar::Inputs in = f.inputs();
   const axes::Fit fit = axes::fit(in, 120);
   ASSERT_EQ(fit.mode, axes::CategoryFit::Wrap);
   const auto lines = axes::category_lines(in, fit.mode, 0, 120);
@@ -339,7 +339,7 @@ std::string left_axis(const std::string& names, const char* labels) {
 TEST(TicksLeftCategoryLabels, ShortNamesStayOnOneLine) {
   TicksFixture f(left_axis(R"("North", "South")", R"({"fontSize": 12, "lineHeight": 3,
       "overrides": {"byIndex": {"0": {"visible": false}}}})"));
-  const model::Inputs in = f.inputs();
+  const bar::Inputs in = f.inputs();
   std::vector<Element> out;
   left_category_labels(f.laid, in, out);
   ASSERT_EQ(ids(out), (std::vector<std::string>{"axisLabel-left-0", "axisLabel-left-1"}));
@@ -381,7 +381,7 @@ TEST(TicksLeftCategoryLabels, LineLimitFollowsCategoryPitch) {
     TicksFixture f(left_axis(std::string(kLongName) + R"(, "B")",
                              R"({"fontSize": 12, "lineHeight": 2.5})"));
     f.laid.solved.plot = {200, 0, 500, c.plot_height};
-    const model::Inputs in = f.inputs();
+    const bar::Inputs in = f.inputs();
     std::vector<Element> out;
     left_category_labels(f.laid, in, out);
     ASSERT_EQ(out.size(), 2u);

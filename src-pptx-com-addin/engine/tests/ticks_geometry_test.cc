@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/details/label_geometry.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "ticks_fixture.h"
 
 namespace plv_pptx_engine::details {
@@ -74,7 +74,7 @@ TEST(TicksMeasuredBoxY, FirstRendererInOrderWins) {
 TEST(TicksRotatedLabel, FlatLabelEndsAtAnchor) {
   TicksFixture f("{}");
   f.laid.measured.label_boxes[{"Quarter", 160}] = 20;
-  const model::Inputs in = f.inputs();
+  const bar::Inputs in = f.inputs();
   const double w = bar::text_width("Quarter", "Arial", 16);
   const double b = 5 + 16 * (0.71 - 0.905);
   const auto e = rotated_category_label(in, plv_json::must_parse(R"({"overrides": {"byIndex":
@@ -104,7 +104,7 @@ TEST(TicksRotatedLabel, FlatLabelEndsAtAnchor) {
 
 TEST(TicksRotatedLabel, UprightLabelHangsBelowAnchorWithEstimatedHeight) {
   TicksFixture f("{}");
-  const model::Inputs in = f.inputs();
+  const bar::Inputs in = f.inputs();
   const double w = bar::text_width("Quarter", "Inter", 16);
   const double h = 17;  // 16 x 1.07 rounded
   const double b = 16 * (0.71 - 0.969);
@@ -120,7 +120,7 @@ TEST(TicksRotatedLabel, UprightLabelHangsBelowAnchorWithEstimatedHeight) {
 
 TEST(TicksRotatedLabel, SlantedBoxBoundsAllFourCorners) {
   TicksFixture f("{}");
-  const model::Inputs in = f.inputs();
+  const bar::Inputs in = f.inputs();
   const double w = bar::text_width("Long category", "Arial", 10);
   const double h = 11;  // 10.7 rounded
   const double b = 2 + 10 * (0.71 - 0.905);

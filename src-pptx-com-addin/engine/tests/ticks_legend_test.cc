@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "plv_pptx_engine/bar/furniture.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/legend.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/details/legend.h"
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/document/measurements.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/scatter/legend.h"
@@ -43,7 +43,7 @@ struct Legend {
     if (laid) legend_entries(*laid, inputs(), out);
   }
 
-  model::Inputs inputs() const { return model::Inputs(laid->chart, laid->measured, laid->spacing); }
+  bar::Inputs inputs() const { return bar::Inputs(laid->chart, laid->measured, laid->spacing); }
 
   plv_pptx_scene::Rect box() const {
     const auto boxes = bar::furniture(inputs(), laid->solved);
@@ -53,7 +53,7 @@ struct Legend {
   }
 
   bar::LegendGrid grid() const {
-    const model::Inputs in = inputs();
+    const bar::Inputs in = inputs();
     return bar::legend_grid(laid->chart, [&](std::string_view t, double px) {
       return text_width(in, t, "Arial", px);
     });
@@ -102,7 +102,7 @@ TEST(TicksLegend, BarEntriesHaveIconThenText) {
   EXPECT_EQ(icon.stroke_width_pt, 0.75);
 
   const Element& text = *l.find("legendText-1");
-  const model::Inputs in = l.inputs();
+  const bar::Inputs in = l.inputs();
   const double s = 1.333 * f;
   const std::string& name = item.lines.front();
   const double h = text_height(in, name, "Arial", s);

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/details/totals.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/metrics.h"
@@ -42,7 +42,7 @@ struct Laid {
     laid.spacing = bar::spacing_presets(true);
   }
   details::Totals totals() const {
-    const model::Inputs in(laid.chart, laid.measured, laid.spacing);
+    const bar::Inputs in(laid.chart, laid.measured, laid.spacing);
     return details::totals(laid, in);
   }
   std::vector<bar::Slot> slots() const {

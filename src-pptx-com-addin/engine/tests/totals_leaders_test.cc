@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/chart/leaders.h"
 #include "plv_pptx_engine/details/leaders.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/scatter/border.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
@@ -168,7 +168,7 @@ struct Laid {
     laid.solved.plot = plot;
     laid.spacing = bar::spacing_presets(true);
   }
-  model::Inputs inputs() const { return model::Inputs(laid.chart, laid.measured, laid.spacing); }
+  bar::Inputs inputs() const { return bar::Inputs(laid.chart, laid.measured, laid.spacing); }
   plv_pptx_scene::Rect plot() const {
     const plv_pptx_scene::Rect& p = laid.solved.plot;
     return {p.x, p.y, p.w, p.h};

@@ -7,13 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/chart/leaders.h"
 #include "plv_pptx_engine/details/line_labels.h"
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 
@@ -39,7 +39,7 @@ struct Laid {
     laid.solved.plot = {100, 50, plot_width, 300};
     laid.spacing = bar::spacing_presets(true);
   }
-  model::Inputs inputs() const { return model::Inputs(laid.chart, laid.measured, laid.spacing); }
+  bar::Inputs inputs() const { return bar::Inputs(laid.chart, laid.measured, laid.spacing); }
   details::LineLabelSpecs specs() const { return details::line_label_specs(laid, inputs()); }
 };
 
@@ -264,7 +264,7 @@ TEST(TotalsLineLeaders, WhichLabelsGetOne) {
   Laid l(line_doc(kTwo, kShown), 20);
   const plv_pptx_scene::Rect& p = l.laid.solved.plot;
   const plv_pptx_scene::Rect plot{p.x, p.y, p.w, p.h};
-  const model::Inputs in = l.inputs();
+  const bar::Inputs in = l.inputs();
   // On its marker: none.
   EXPECT_TRUE(chart::line_leaders(l.laid.chart, l.laid.values, plot,
                                   {placed_label(90, 195, 20, 10, false)}, in)

@@ -3,9 +3,9 @@
 
 #include "plv_pptx_engine/annotations/draw.h"
 #include "plv_pptx_engine/annotations/inputs.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/arrows.h"
 #include "plv_pptx_engine/requests/requests.h"
 #include "plv_pptx_engine/seed/laid.h"
@@ -24,7 +24,7 @@ constexpr double kDegrees = 57.29577951308232;
 
 std::vector<Drawn> cagr_arrows(const Geo& geo) {
   const model::Chart& chart = geo.chart();
-  const model::Inputs& inputs = *geo.inputs;
+  const bar::Inputs& inputs = *geo.inputs;
   const bool h = chart.horizontal;
   const double W = chart.canvas_width;
   const requests::Context context{inputs, geo.layout->values, geo.frame->frame, geo.switches};

@@ -4,11 +4,11 @@
 #include "draw_shared.h"
 #include "plv_pptx_engine/annotations/draw.h"
 #include "plv_pptx_engine/annotations/inputs.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/details/series.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/arrows.h"
 #include "plv_pptx_engine/requests/requests.h"
 #include "plv_pptx_engine/seed/laid.h"
@@ -30,7 +30,7 @@ std::optional<double> raw_index(const plv_json::Value* arrow) {
 std::vector<Drawn> difference_arrows(const Geo& geo, const std::optional<arrow_geometry::Ctx>& ctx,
                                      bool line_mode) {
   const model::Chart& chart = geo.chart();
-  const model::Inputs& inputs = *geo.inputs;
+  const bar::Inputs& inputs = *geo.inputs;
   const bool h = chart.horizontal;
   const bool clustered = chart.stacking == model::Stacking::Clustered;
   const double W = chart.canvas_width;
@@ -249,7 +249,7 @@ std::vector<Drawn> difference_arrows(const Geo& geo, const std::optional<arrow_g
 
 }  // namespace
 
-std::vector<Drawn> draw(const seed::Laid& laid, const model::Inputs& inputs,
+std::vector<Drawn> draw(const seed::Laid& laid, const bar::Inputs& inputs,
                         flags::Switches switches) {
   const model::Chart& chart = laid.chart;
   if (!(laid.values.max > laid.values.min)) return {};

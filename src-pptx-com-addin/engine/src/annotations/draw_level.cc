@@ -5,12 +5,12 @@
 #include "plv_pptx_engine/annotations/draw.h"
 #include "plv_pptx_engine/annotations/inputs.h"
 #include "plv_pptx_engine/arrow_geometry/lanes.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/level_arrows/level_lanes.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "units.h"
 
@@ -143,7 +143,7 @@ std::vector<Grip> level_grips(
 
 std::vector<Drawn> level_arrows(const Geo& geo) {
   const model::Chart& chart = geo.chart();
-  const model::Inputs& inputs = *geo.inputs;
+  const bar::Inputs& inputs = *geo.inputs;
   const bool h = chart.horizontal;
   const double extent = h ? chart.canvas_height : chart.canvas_width;
   const plv_json::Value* all = doc::path(&chart.document, {"annotations", "levelArrows"});
@@ -371,7 +371,7 @@ std::vector<Drawn> level_arrows(const Geo& geo) {
   return out;
 }
 
-Anchors anchors(const seed::Laid& layout, const model::Inputs& inputs, flags::Switches switches) {
+Anchors anchors(const seed::Laid& layout, const bar::Inputs& inputs, flags::Switches switches) {
   Anchors out;
   const model::Chart& chart = layout.chart;
   if (chart.categories.empty() || !(layout.values.min < layout.values.max)) return out;

@@ -2,18 +2,18 @@
 #include <cmath>
 #include <limits>
 
+#include "plv_base/utf8.h"
 #include "plv_pptx_engine/annotations/elements.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/details/number_spec.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/js_math/js_math.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/text/unicode.h"
 #include "units.h"
-#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {
@@ -262,7 +262,7 @@ std::string font_family(const model::Chart& chart, const plv_json::Value& annota
   return "Arial";
 }
 
-std::vector<Part> parts(const model::Inputs& inputs, const plv_json::Value& annotation,
+std::vector<Part> parts(const bar::Inputs& inputs, const plv_json::Value& annotation,
                         std::string_view kind, std::string_view absolute_text,
                         std::string_view percentage_text, double centre) {
   const auto base_n = doc::number(doc::member(&annotation, "fontSize"));
@@ -314,7 +314,7 @@ std::vector<Part> parts(const model::Inputs& inputs, const plv_json::Value& anno
   return out;
 }
 
-std::pair<double, double> label_box(const model::Inputs& inputs, const plv_json::Value& annotation,
+std::pair<double, double> label_box(const bar::Inputs& inputs, const plv_json::Value& annotation,
                                     std::string_view kind, std::string_view absolute_text,
                                     std::string_view percentage_text) {
   const std::vector<Part> ps = parts(inputs, annotation, kind, absolute_text, percentage_text, 0);

@@ -3,10 +3,10 @@
 #include <map>
 
 #include "plv_pptx_engine/annotations/geo.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/arrows.h"
 #include "plv_pptx_engine/requests/requests.h"
 #include "plv_pptx_engine/seed/laid.h"
@@ -201,7 +201,7 @@ std::vector<double> Geo::compute_positions() const {
            : spine_positions(c, starts, first, last, bar_width);
 }
 
-std::optional<Geo> geo(const seed::Laid& laid, const model::Inputs& inputs,
+std::optional<Geo> geo(const seed::Laid& laid, const bar::Inputs& inputs,
                        flags::Switches switches) {
   if (laid.solved.renders.empty()) return std::nullopt;
   const model::Chart& c = laid.chart;

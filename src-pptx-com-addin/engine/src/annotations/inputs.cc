@@ -4,13 +4,13 @@
 #include "plv_pptx_engine/annotations/elements.h"
 #include "plv_pptx_engine/annotations/inputs.h"
 #include "plv_pptx_engine/arrow_geometry/lanes.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/level_arrows/level_lanes.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 
@@ -61,7 +61,7 @@ std::size_t series_index(const plv_json::Value* value, std::size_t series_count)
   return static_cast<std::size_t>(t);
 }
 
-arrow_geometry::DiffInput diff_input(const model::Inputs& inputs, const arrow_geometry::Ctx& ctx,
+arrow_geometry::DiffInput diff_input(const bar::Inputs& inputs, const arrow_geometry::Ctx& ctx,
                                      const Keyed& entry, double start_value, double end_value) {
   (void)ctx;
   const model::Chart& chart = inputs.chart;
@@ -90,7 +90,7 @@ arrow_geometry::DiffInput diff_input(const model::Inputs& inputs, const arrow_ge
   return in;
 }
 
-arrow_geometry::CagrInput cagr_input(const model::Inputs& inputs, const arrow_geometry::Ctx& ctx,
+arrow_geometry::CagrInput cagr_input(const bar::Inputs& inputs, const arrow_geometry::Ctx& ctx,
                                      const Keyed& entry, double start_value, double end_value) {
   (void)ctx;
   const model::Chart& chart = inputs.chart;
@@ -112,7 +112,7 @@ arrow_geometry::CagrInput cagr_input(const model::Inputs& inputs, const arrow_ge
   return in;
 }
 
-KeyedInputs keyed_inputs(const model::Inputs& inputs, const arrow_geometry::Ctx& ctx) {
+KeyedInputs keyed_inputs(const bar::Inputs& inputs, const arrow_geometry::Ctx& ctx) {
   const model::Chart& chart = inputs.chart;
   const bool clustered = chart.stacking == model::Stacking::Clustered;
   std::vector<Keyed> diffs;
@@ -185,7 +185,7 @@ KeyedInputs keyed_inputs(const model::Inputs& inputs, const arrow_geometry::Ctx&
   return out;
 }
 
-std::vector<arrow_geometry::ArrowInput> arrow_inputs(const model::Inputs& inputs,
+std::vector<arrow_geometry::ArrowInput> arrow_inputs(const bar::Inputs& inputs,
                                                      const arrow_geometry::Ctx& ctx,
                                                      bool with_differences, bool with_cagrs) {
   KeyedInputs keyed = keyed_inputs(inputs, ctx);

@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "plv_pptx_engine/arrow_geometry/geometry.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 
 namespace plv_pptx_engine::arrow_geometry {
 
@@ -26,7 +26,7 @@ const Bar* Ctx::bar(std::size_t category, std::optional<std::size_t> series) con
   return any;
 }
 
-plv_pptx_scene::Rect total_box(const model::Inputs& inputs, std::string_view text, bool positive,
+plv_pptx_scene::Rect total_box(const bar::Inputs& inputs, std::string_view text, bool positive,
                                bool horizontal, double mid, double anchor) {
   const plv_json::Value& totals = inputs.chart.totals();
   const auto fs = doc::number(doc::member(&totals, "fontSize"));

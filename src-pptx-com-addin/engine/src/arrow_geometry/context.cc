@@ -3,12 +3,12 @@
 
 #include "plv_pptx_engine/arrow_geometry/geometry.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/horizontal.h"
 
 namespace plv_pptx_engine::arrow_geometry {
@@ -40,7 +40,7 @@ const plv_json::Value& totals_format(const model::Chart& chart) {
 
 }  // namespace
 
-Ctx context(const model::Inputs& inputs, const bar::Values& stack_totals, const ArrowFrame& frame,
+Ctx context(const bar::Inputs& inputs, const bar::Values& stack_totals, const ArrowFrame& frame,
             flags::Switches switches) {
   const model::Chart& chart = inputs.chart;
   Ctx ctx;

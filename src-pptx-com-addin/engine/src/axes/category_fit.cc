@@ -5,22 +5,22 @@
 #include <limits>
 #include <optional>
 
+#include "plv_base/utf8.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/js_math/js_math.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/model/scatter.h"
 #include "plv_pptx_engine/text/unicode.h"
-#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::axes {
 namespace {
 
+using bar::Inputs;
 using model::Chart;
-using model::Inputs;
 using plv_json::Value;
 namespace doc = plv_pptx_engine::document;
 

@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/side_stacks.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::bar {
@@ -24,7 +24,7 @@ double axis_gap(const Value& axis) {
 
 }  // namespace
 
-std::map<std::string, plv_pptx_scene::Rect, std::less<>> axis_boxes(const model::Inputs& inputs,
+std::map<std::string, plv_pptx_scene::Rect, std::less<>> axis_boxes(const bar::Inputs& inputs,
                                                                     const solver::Solved& solved) {
   std::map<std::string, plv_pptx_scene::Rect, std::less<>> out;
   const Measured& m = inputs.measured;
@@ -67,7 +67,7 @@ std::map<std::string, plv_pptx_scene::Rect, std::less<>> axis_boxes(const model:
   return out;
 }
 
-std::vector<AxisTitleBox> axis_titles(const model::Inputs& inputs, const solver::Solved& solved) {
+std::vector<AxisTitleBox> axis_titles(const bar::Inputs& inputs, const solver::Solved& solved) {
   std::vector<AxisTitleBox> out;
   const model::Chart& chart = inputs.chart;
   const plv_pptx_scene::Rect& f = solved.plot;

@@ -5,11 +5,11 @@
 #include <optional>
 
 #include "bar/chart_reads.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/guides/guides.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::bar {
@@ -20,7 +20,7 @@ namespace {
 
 using plv_json::Value;
 
-std::optional<plv_pptx_scene::Rect> legend_box(const model::Inputs& inputs,
+std::optional<plv_pptx_scene::Rect> legend_box(const bar::Inputs& inputs,
                                                const solver::Solved& solved, double em) {
   const Measured& m = inputs.measured;
   const model::Chart& chart = inputs.chart;
@@ -124,7 +124,7 @@ double edge_margin(double base_font_pt) {
   return 4;
 }
 
-std::map<std::string, plv_pptx_scene::Rect, std::less<>> furniture(const model::Inputs& inputs,
+std::map<std::string, plv_pptx_scene::Rect, std::less<>> furniture(const bar::Inputs& inputs,
                                                                    const solver::Solved& solved) {
   std::map<std::string, plv_pptx_scene::Rect, std::less<>> out;
   const model::Chart& chart = inputs.chart;

@@ -1,9 +1,9 @@
 #include "plv_pptx_engine/bar/legend.h"
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/scatter/key_gaps.h"
 
 namespace plv_pptx_engine::bar {
@@ -12,7 +12,7 @@ namespace doc = plv_pptx_engine::document;
 
 using plv_json::Value;
 
-SizeKeyGaps size_key_gaps(const model::Inputs& inputs, std::string_view side) {
+SizeKeyGaps size_key_gaps(const bar::Inputs& inputs, std::string_view side) {
   if (side == "top") {
     const auto [top, bottom] = scatter::key_gaps(inputs.chart);
     return SizeKeyGaps{top, bottom};

@@ -1,7 +1,7 @@
 #include "plv_pptx_engine/bar/neighbour_services.h"
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/solver/records.h"
 
 // The size key and the direct series labels live in their own modules; the
@@ -11,7 +11,7 @@
 
 namespace plv_pptx_engine::bar {
 
-std::optional<std::pair<double, double>> size_key_extent(const model::Inputs& inputs) {
+std::optional<std::pair<double, double>> size_key_extent(const bar::Inputs& inputs) {
   if (const auto key = scatter::size_key(inputs)) return std::pair{key->width, key->height};
   return std::nullopt;
 }
@@ -20,14 +20,13 @@ std::string size_key_side(const model::Chart& chart) {
   return std::string(scatter::key_side(chart));
 }
 
-std::optional<std::pair<double, double>> direct_label_column(const model::Inputs& inputs,
+std::optional<std::pair<double, double>> direct_label_column(const bar::Inputs& inputs,
                                                              std::string_view side) {
   if (const auto c = series_labels::column(inputs, side)) return std::pair{c->first, c->second};
   return std::nullopt;
 }
 
-std::optional<double> settled_label_column(const model::Inputs& inputs,
-                                           const solver::Solved& solved,
+std::optional<double> settled_label_column(const bar::Inputs& inputs, const solver::Solved& solved,
                                            const plv_pptx_scene::Rect& plot) {
   return series_labels::settle(inputs, solved, plot);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bar/chart_reads.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/legend.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/neighbour_services.h"
@@ -15,7 +16,6 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/guides/guides.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 
 namespace plv_pptx_engine::bar {
 
@@ -61,7 +61,7 @@ double element_gap(const Value& document, std::string_view element, std::string_
 
 // Legend (width, height) for the stacks: recorded grid, else recorded box
 // less the inset, else nothing.
-std::pair<double, double> legend_extent(const model::Inputs& inputs) {
+std::pair<double, double> legend_extent(const bar::Inputs& inputs) {
   if (inputs.measured.legend_size) return *inputs.measured.legend_size;
   if (inputs.measured.legend) {
     return {inputs.measured.legend->w - inputs.spacing.legend_inset.width,
@@ -94,7 +94,7 @@ void push(std::vector<StackItem>& items, std::string name, double size, bool pre
   items.push_back(StackItem{std::move(name), size, present});
 }
 
-void push_direct_labels(const model::Inputs& inputs, std::vector<StackItem>& items,
+void push_direct_labels(const bar::Inputs& inputs, std::vector<StackItem>& items,
                         std::string_view side) {
   if (const auto column = direct_label_column(inputs, side)) {
     push(items, "directLabels", column->first);
@@ -108,7 +108,7 @@ void push_edge_room(std::vector<StackItem>& items, std::string arrow_name, doubl
   if (line > 0) push(items, std::move(line_name), line);
 }
 
-void push_top_legend(const model::Inputs& inputs, std::vector<StackItem>& items) {
+void push_top_legend(const bar::Inputs& inputs, std::vector<StackItem>& items) {
   const std::optional<std::string> pos = inputs.chart.legend_pos();
   const bool present = pos && pos->starts_with("top");
   push(items, "legendTopPadding", inputs.legend_gap("edge"), present);
@@ -116,7 +116,7 @@ void push_top_legend(const model::Inputs& inputs, std::vector<StackItem>& items)
   push(items, "legendBottomPadding", inputs.legend_gap("inner"), present);
 }
 
-void push_top_key(const model::Inputs& inputs, std::vector<StackItem>& items) {
+void push_top_key(const bar::Inputs& inputs, std::vector<StackItem>& items) {
   if (!inputs.chart.scatter || size_key_side(inputs.chart) != "top") return;
   const auto key = size_key_extent(inputs);
   if (!key) return;
@@ -147,7 +147,7 @@ double chart_padding(const std::vector<requests::Request>& requests) {
   return most;
 }
 
-void push_side_legend(const model::Inputs& inputs, std::vector<StackItem>& items,
+void push_side_legend(const bar::Inputs& inputs, std::vector<StackItem>& items,
                       std::string_view side) {
   const std::optional<std::string> pos = inputs.chart.legend_pos();
   if (!pos || !pos->starts_with(side)) return;
@@ -160,7 +160,7 @@ void push_side_legend(const model::Inputs& inputs, std::vector<StackItem>& items
        inputs.legend_gap("inner"));
 }
 
-void push_side_key(const model::Inputs& inputs, std::vector<StackItem>& items,
+void push_side_key(const bar::Inputs& inputs, std::vector<StackItem>& items,
                    std::string_view side) {
   if (!inputs.chart.scatter || size_key_side(inputs.chart) != side) return;
   const auto key = size_key_extent(inputs);
@@ -173,7 +173,7 @@ void push_side_key(const model::Inputs& inputs, std::vector<StackItem>& items,
   push(items, "sizeKeyPadding", gaps.padding);
 }
 
-void push_side_guides(const model::Inputs& inputs, std::vector<StackItem>& items,
+void push_side_guides(const bar::Inputs& inputs, std::vector<StackItem>& items,
                       std::string_view side) {
   const std::vector<guides::Guide> docked = guides::docked(inputs, side);
   if (docked.size() < 2) {
@@ -201,7 +201,7 @@ void push_side_guides(const model::Inputs& inputs, std::vector<StackItem>& items
   }
 }
 
-Stack left_stack(const model::Inputs& inputs, const std::vector<requests::Request>& requests,
+Stack left_stack(const bar::Inputs& inputs, const std::vector<requests::Request>& requests,
                  const axes::Fit& fit) {
   const model::Chart& chart = inputs.chart;
   std::vector<StackItem> items;
@@ -235,7 +235,7 @@ Stack left_stack(const model::Inputs& inputs, const std::vector<requests::Reques
   return stacked(items);
 }
 
-Stack right_stack(const model::Inputs& inputs, const std::vector<requests::Request>& requests) {
+Stack right_stack(const bar::Inputs& inputs, const std::vector<requests::Request>& requests) {
   const model::Chart& chart = inputs.chart;
   std::vector<StackItem> items;
   push(items, "boundPadding", chart.canvas_edge());
@@ -258,7 +258,7 @@ Stack right_stack(const model::Inputs& inputs, const std::vector<requests::Reque
   return stacked(items);
 }
 
-Stack bottom_stack(const model::Inputs& inputs, const std::vector<requests::Request>& requests,
+Stack bottom_stack(const bar::Inputs& inputs, const std::vector<requests::Request>& requests,
                    double plot_width, const axes::Fit& fit) {
   const model::Chart& chart = inputs.chart;
   const Value& document = chart.document;
@@ -303,7 +303,7 @@ Stack bottom_stack(const model::Inputs& inputs, const std::vector<requests::Requ
   return stacked(items);
 }
 
-Stack top_stack(const model::Inputs& inputs, const std::vector<requests::Request>& requests) {
+Stack top_stack(const bar::Inputs& inputs, const std::vector<requests::Request>& requests) {
   const model::Chart& chart = inputs.chart;
   const Value& document = chart.document;
   std::vector<StackItem> items;

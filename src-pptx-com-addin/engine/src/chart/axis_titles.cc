@@ -13,7 +13,7 @@
 namespace plv_pptx_engine::chart {
 
 std::vector<plv_pptx_scene::Element> axis_titles(const seed::Laid& laid,
-                                                 const model::Inputs& inputs) {
+                                                 const bar::Inputs& inputs) {
   using document::member;
   std::vector<plv_pptx_scene::Element> out;
   const plv_pptx_scene::Rect& plot = laid.solved.plot;

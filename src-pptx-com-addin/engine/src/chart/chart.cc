@@ -9,6 +9,7 @@
 
 #include "entry_util.h"
 #include "plv_pptx_engine/annotations/draw.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/chart/area_paths.h"
 #include "plv_pptx_engine/chart/axis_lines.h"
 #include "plv_pptx_engine/chart/axis_titles.h"
@@ -20,7 +21,6 @@
 #include "plv_pptx_engine/chart/text_boxes.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/pie/draw.h"
 #include "plv_pptx_engine/scatter/size_key.h"
 #include "plv_pptx_engine/scatter/size_key_draw.h"
@@ -91,8 +91,8 @@ LayoutResult layout_with(const plv_json::Value& document, const document::Measur
   std::vector<Element>& out = scene.elements;
 
   // The drawing context every painter shares for this call.
-  const model::Inputs inputs(chart, laid.measured, laid.spacing, laid.values.max, laid.values.min,
-                             &measurements.metrics, measurer);
+  const bar::Inputs inputs(chart, laid.measured, laid.spacing, laid.values.max, laid.values.min,
+                           &measurements.metrics, measurer);
 
   Element frame;
   frame.id = "frame";

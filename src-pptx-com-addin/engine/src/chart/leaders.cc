@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/values_axis.h"
@@ -13,7 +14,6 @@
 #include "plv_pptx_engine/details/label_geometry.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/paint/markers.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
@@ -101,7 +101,7 @@ std::optional<Element> leader(const plv_json::Value& settings, std::string id, d
 
 std::vector<Element> line_leaders(const model::Chart& chart, const bar::Values& values,
                                   const plv_pptx_scene::Rect& plot,
-                                  const std::vector<Element>& so_far, const model::Inputs& inputs) {
+                                  const std::vector<Element>& so_far, const bar::Inputs& inputs) {
   std::vector<Element> out;
   const plv_json::Value* settings =
       document::path(&chart.document, {"annotations", "dataLabels", "leadline"});

@@ -75,8 +75,7 @@ std::vector<bar::TextBoxLayout> text_box_layouts(const seed::Laid& laid) {
 
 std::optional<plv_pptx_scene::Element> text_box(const plv_pptx_scene::Element& element,
                                                 const std::vector<bar::TextBoxLayout>& layouts,
-                                                const seed::Laid& laid,
-                                                const model::Inputs& inputs) {
+                                                const seed::Laid& laid, const bar::Inputs& inputs) {
   if (layouts.empty() || !element.key) return std::nullopt;
   const auto found = std::find_if(layouts.begin(), layouts.end(), [&](const bar::TextBoxLayout& t) {
     return t.key == *element.key;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "plv_pptx_engine/axes/category_fit.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/side_stacks.h"
@@ -13,7 +14,6 @@
 #include "plv_pptx_engine/details/label_geometry.h"
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/document/read.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
@@ -82,7 +82,7 @@ std::string joined(const std::vector<std::string>& lines, std::string_view separ
 }
 
 // The widest line; a width that is not a number does not count.
-double widest(const model::Inputs& inputs, const std::vector<std::string>& lines,
+double widest(const bar::Inputs& inputs, const std::vector<std::string>& lines,
               std::string_view family, double size) {
   double w = 0;
   for (const std::string& line : lines) {
@@ -94,9 +94,8 @@ double widest(const model::Inputs& inputs, const std::vector<std::string>& lines
 
 enum class ValueFamily { Side, Bottom, Top };
 
-void value_labels(const seed::Laid& laid, const model::Inputs& inputs, ValueFamily family,
-                  Side side, const AxisTicks& ticks, const Value& format,
-                  std::vector<Element>& out) {
+void value_labels(const seed::Laid& laid, const bar::Inputs& inputs, ValueFamily family, Side side,
+                  const AxisTicks& ticks, const Value& format, std::vector<Element>& out) {
   const AxisStyle a(laid.chart.document, plv_pptx_scene::side_name(side));
   if (!a.shown()) return;
   const plv_pptx_scene::Rect& p = laid.solved.plot;
@@ -138,25 +137,25 @@ void value_labels(const seed::Laid& laid, const model::Inputs& inputs, ValueFami
 
 }  // namespace
 
-void side_value_labels(const seed::Laid& laid, const model::Inputs& inputs, Side side,
+void side_value_labels(const seed::Laid& laid, const bar::Inputs& inputs, Side side,
                        const AxisTicks& ticks, const Value& format, std::vector<Element>& out) {
   if (side != Side::Left && side != Side::Right) return;
   value_labels(laid, inputs, ValueFamily::Side, side, ticks, format, out);
 }
 
-void bottom_value_labels(const seed::Laid& laid, const model::Inputs& inputs,
-                         const AxisTicks& ticks, std::vector<Element>& out) {
+void bottom_value_labels(const seed::Laid& laid, const bar::Inputs& inputs, const AxisTicks& ticks,
+                         std::vector<Element>& out) {
   const Value& labels = doc::at(laid.chart.document, {"axes", "bottom", "labels"});
   const Value format = bar::tick_format(doc::at(labels, "numberFormat"), laid.values.interval);
   value_labels(laid, inputs, ValueFamily::Bottom, Side::Bottom, ticks, format, out);
 }
 
-void top_value_labels(const seed::Laid& laid, const model::Inputs& inputs, const AxisTicks& ticks,
+void top_value_labels(const seed::Laid& laid, const bar::Inputs& inputs, const AxisTicks& ticks,
                       const Value& format, std::vector<Element>& out) {
   value_labels(laid, inputs, ValueFamily::Top, Side::Top, ticks, format, out);
 }
 
-void bottom_category_labels(const seed::Laid& laid, const model::Inputs& inputs,
+void bottom_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
                             std::vector<Element>& out) {
   const model::Chart& chart = laid.chart;
   const AxisStyle a(chart.document, "bottom");
@@ -234,7 +233,7 @@ void bottom_category_labels(const seed::Laid& laid, const model::Inputs& inputs,
   }
 }
 
-void left_category_labels(const seed::Laid& laid, const model::Inputs& inputs,
+void left_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
                           std::vector<Element>& out) {
   const model::Chart& chart = laid.chart;
   const AxisStyle a(chart.document, "left");

@@ -9,6 +9,7 @@
 
 #include "details/label_text_parts.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/details/label_text.h"
 #include "plv_pptx_engine/details/leaders.h"
@@ -17,7 +18,6 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/label_cap/label_cap.h"
 #include "plv_pptx_engine/label_placement/manual.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/seed/laid.h"
@@ -103,7 +103,7 @@ std::uint32_t index32(std::size_t i) {
 }
 
 // Appends the label and element of one segment with the given lines.
-void add_label(PreparedLabels& out, const model::Inputs& inputs, const LabelLook& look,
+void add_label(PreparedLabels& out, const bar::Inputs& inputs, const LabelLook& look,
                const plv_pptx_scene::Rect& seg, std::size_t own, std::size_t category,
                std::optional<std::size_t> series, const std::vector<std::string>& lines,
                const plv_json::Value& cell, const std::string& colour, bool fill) {
@@ -145,7 +145,7 @@ bool has_size(const plv_pptx_scene::Rect& b) {
   return b.w != 0 && b.h != 0 && std::isfinite(b.w) && std::isfinite(b.h);
 }
 
-void prepare_bars(const seed::Laid& laid, const model::Inputs& inputs, const bar::SegmentMap& segs,
+void prepare_bars(const seed::Laid& laid, const bar::Inputs& inputs, const bar::SegmentMap& segs,
                   PreparedLabels& out) {
   const model::Chart& chart = laid.chart;
   const LabelLook look = look_of(chart);
@@ -183,7 +183,7 @@ void prepare_bars(const seed::Laid& laid, const model::Inputs& inputs, const bar
   }
 }
 
-void prepare_waterfall(const seed::Laid& laid, const model::Inputs& inputs,
+void prepare_waterfall(const seed::Laid& laid, const bar::Inputs& inputs,
                        const bar::SegmentMap& segs, PreparedLabels& out) {
   const model::Chart& chart = laid.chart;
   const LabelLook look = look_of(chart);
@@ -337,7 +337,7 @@ Preset data_label_preset(const seed::Laid& laid) {
   return Preset::stacked_bar(chart.horizontal);
 }
 
-PreparedLabels prepare_data_labels(const seed::Laid& laid, const model::Inputs& inputs) {
+PreparedLabels prepare_data_labels(const seed::Laid& laid, const bar::Inputs& inputs) {
   PreparedLabels out;
   const model::Chart& chart = laid.chart;
   const plv_pptx_scene::Rect& p = laid.solved.plot;
@@ -361,7 +361,7 @@ PreparedLabels prepare_data_labels(const seed::Laid& laid, const model::Inputs& 
   return out;
 }
 
-void place_labels(const seed::Laid& laid, const model::Inputs& inputs, PreparedLabels prepared,
+void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLabels prepared,
                   const Totals& totals, std::vector<Element>& out) {
   const model::Chart& chart = laid.chart;
   const plv_pptx_scene::Rect& plot = laid.solved.plot;
@@ -456,7 +456,7 @@ void place_labels(const seed::Laid& laid, const model::Inputs& inputs, PreparedL
   }
 }
 
-void data_labels(const seed::Laid& laid, const model::Inputs& inputs, const Totals& totals,
+void data_labels(const seed::Laid& laid, const bar::Inputs& inputs, const Totals& totals,
                  std::vector<Element>& out) {
   place_labels(laid, inputs, prepare_data_labels(laid, inputs), totals, out);
 }

@@ -5,12 +5,12 @@
 #include <numbers>
 #include <string>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/side_stacks.h"
 #include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/js_math/js_math.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/paint/markers.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/text/metrics.h"
@@ -49,7 +49,7 @@ std::optional<double> measured_box_y(const bar::Measured& recorded,
   return std::nullopt;
 }
 
-Element rotated_category_label(const model::Inputs& ctx, const Value& labels, std::size_t index,
+Element rotated_category_label(const bar::Inputs& ctx, const Value& labels, std::size_t index,
                                std::string_view text, std::string_view family, double ax, double ay,
                                double offset, double angle_deg, double font_px) {
   const double w = bar::text_width_by_source(ctx.metrics, ctx.measurer, text, family, font_px);

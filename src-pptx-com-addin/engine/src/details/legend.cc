@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "plv_pptx_engine/bar/furniture.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/legend.h"
 #include "plv_pptx_engine/chart/area_paths.h"
 #include "plv_pptx_engine/details/gridlines.h"
@@ -14,7 +15,6 @@
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/guides/guides.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/scatter/legend.h"
@@ -96,7 +96,7 @@ void icon_outline(const model::Chart& chart, std::size_t s, Element& e) {
   e.dash = paint::dash_in_widths(dash, root);
 }
 
-double legend_origin_x(const model::Inputs& inputs, const seed::Laid& laid, double box_x,
+double legend_origin_x(const bar::Inputs& inputs, const seed::Laid& laid, double box_x,
                        double pad) {
   const model::Chart& chart = laid.chart;
   const std::string pos = chart.legend_pos().value_or("");
@@ -112,8 +112,7 @@ double legend_origin_x(const model::Inputs& inputs, const seed::Laid& laid, doub
 
 }  // namespace
 
-void legend_entries(const seed::Laid& laid, const model::Inputs& inputs,
-                    std::vector<Element>& out) {
+void legend_entries(const seed::Laid& laid, const bar::Inputs& inputs, std::vector<Element>& out) {
   const model::Chart& chart = laid.chart;
   const Value& document = chart.document;
   const auto boxes = bar::furniture(inputs, laid.solved);

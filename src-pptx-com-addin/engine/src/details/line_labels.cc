@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "plv_base/utf8.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/details/label_geometry.h"
@@ -15,14 +17,12 @@
 #include "plv_pptx_engine/details/number_spec.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/paint/markers.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/unicode.h"
 #include "units.h"
-#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::details {
 
@@ -127,7 +127,7 @@ bool label_shown(const model::Chart& chart, const plv_json::Value& point, std::s
 
 }  // namespace
 
-LineLabelSpecs line_label_specs(const seed::Laid& laid, const model::Inputs& inputs) {
+LineLabelSpecs line_label_specs(const seed::Laid& laid, const bar::Inputs& inputs) {
   LineLabelSpecs out;
   const model::Chart& chart = laid.chart;
   const plv_pptx_scene::Rect& p = laid.solved.plot;

@@ -1,20 +1,20 @@
 #include "plv_pptx_engine/details/measure.h"
 
+#include "plv_base/ascii.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/text_width.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/text/unicode.h"
-#include "plv_base/ascii.h"
 
 namespace plv_pptx_engine::details {
 
-double text_width(const model::Inputs& inputs, std::string_view text, std::string_view family,
+double text_width(const bar::Inputs& inputs, std::string_view text, std::string_view family,
                   double size) {
   return inputs.text_w(text, family, size);
 }
 
-double text_height(const model::Inputs& inputs, std::string_view text, std::string_view family,
+double text_height(const bar::Inputs& inputs, std::string_view text, std::string_view family,
                    double size) {
   if (const auto recorded = inputs.measured.bbox(text, size)) return *recorded;
   return bar::text_bbox_h(family, size);

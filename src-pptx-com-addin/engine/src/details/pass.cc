@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/details/axis_labels.h"
 #include "plv_pptx_engine/details/data_labels.h"
@@ -14,7 +15,6 @@
 #include "plv_pptx_engine/details/value_sides.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/scatter/details.h"
 #include "plv_pptx_engine/seed/laid.h"
@@ -170,7 +170,7 @@ bool starts_with(std::string_view s, std::string_view prefix) {
 
 }  // namespace
 
-std::vector<plv_pptx_scene::Element> details(const seed::Laid& laid, const model::Inputs& inputs) {
+std::vector<plv_pptx_scene::Element> details(const seed::Laid& laid, const bar::Inputs& inputs) {
   std::vector<Element> out;
   const model::Chart& chart = laid.chart;
   const plv_pptx_scene::Rect& plot = laid.solved.plot;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/values_axis.h"
@@ -17,7 +18,6 @@
 #include "plv_pptx_engine/details/number_spec.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
@@ -44,7 +44,7 @@ bool is_inter(std::string_view family) {
 // What every total label of one chart shares.
 struct Common {
   const seed::Laid& laid;
-  const model::Inputs& inputs;
+  const bar::Inputs& inputs;
   const model::Chart& chart;
   plv_pptx_scene::Rect plot;
   plv_json::Value format;
@@ -52,7 +52,7 @@ struct Common {
   std::string family;
   double ascent = 0;  // ascent ratio R
 
-  Common(const seed::Laid& l, const model::Inputs& in)
+  Common(const seed::Laid& l, const bar::Inputs& in)
       : laid(l), inputs(in), chart(l.chart), plot(l.solved.plot) {
     const plv_json::Value& t = chart.totals();
     const plv_json::Value* font_size = t.is_object() ? document::member(t, "fontSize") : nullptr;
@@ -299,7 +299,7 @@ void clustered(const Common& c, Totals& out) {
 
 }  // namespace
 
-Totals totals(const seed::Laid& laid, const model::Inputs& inputs) {
+Totals totals(const seed::Laid& laid, const bar::Inputs& inputs) {
   Totals out;
   if (!(laid.values.max > laid.values.min)) return out;
   const Common c(laid, inputs);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/legend.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/neighbour_services.h"
@@ -11,7 +12,6 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/js_math/total_order.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::guides {
@@ -28,7 +28,7 @@ bool runs_horizontally(std::string_view side) { return side == "top" || side == 
 
 // The legend's (width, height) for docking: its recorded grid size, else its
 // recorded box less the inset, else nothing known.
-std::pair<double, double> legend_extent(const model::Inputs& inputs) {
+std::pair<double, double> legend_extent(const bar::Inputs& inputs) {
   if (inputs.measured.legend_size) return *inputs.measured.legend_size;
   if (inputs.measured.legend) {
     return {inputs.measured.legend->w - inputs.spacing.legend_inset.width,
@@ -51,7 +51,7 @@ Align alignment_of(std::string_view position) {
   return Align::End;
 }
 
-std::vector<Guide> docked(const model::Inputs& inputs, std::string_view side) {
+std::vector<Guide> docked(const bar::Inputs& inputs, std::string_view side) {
   std::vector<Guide> out;
   if (!is_side(side)) return out;
   const model::Chart& chart = inputs.chart;
@@ -92,7 +92,7 @@ std::vector<Guide> docked(const model::Inputs& inputs, std::string_view side) {
   return out;
 }
 
-Extents extents(const model::Inputs& inputs, std::string_view side, double a, double b) {
+Extents extents(const bar::Inputs& inputs, std::string_view side, double a, double b) {
   const double margin = [&] {
     const double base = inputs.chart.base_font_pt();
     if (base > 0) return std::max(std::floor(base * 4 / 12 * 2 + 0.5) * 0.5, 1.0);
@@ -194,7 +194,7 @@ Row place_row(const std::vector<Guide>& guides, double gap) {
   return row;
 }
 
-std::optional<Row> shared_row(const model::Inputs& inputs, std::string_view side, double a,
+std::optional<Row> shared_row(const bar::Inputs& inputs, std::string_view side, double a,
                               double b) {
   const std::vector<Guide> items = docked(inputs, side);
   if (items.size() < 2) return std::nullopt;
@@ -204,7 +204,7 @@ std::optional<Row> shared_row(const model::Inputs& inputs, std::string_view side
   return std::nullopt;
 }
 
-std::optional<Placement> in_shared_row(const model::Inputs& inputs, const solver::Solved& solved,
+std::optional<Placement> in_shared_row(const bar::Inputs& inputs, const solver::Solved& solved,
                                        std::string_view side, Kind kind) {
   const plv_pptx_scene::Rect& plot = solved.plot;
   const bool vertical_band = side == "left" || side == "right";

@@ -81,14 +81,13 @@ std::pair<std::string, std::string> label_texts(const model::Chart& chart,
   return {absolute, annotations::signed_text(chart, arrow, p, true)};
 }
 
-std::vector<annotations::Part> label_lines(const model::Inputs& inputs,
-                                           const plv_json::Value& arrow, double first_value,
-                                           double second_value) {
+std::vector<annotations::Part> label_lines(const bar::Inputs& inputs, const plv_json::Value& arrow,
+                                           double first_value, double second_value) {
   const auto [absolute, percentage] = label_texts(inputs.chart, arrow, first_value, second_value);
   return annotations::parts(inputs, arrow, "level", absolute, percentage, 0);
 }
 
-std::pair<double, double> label_size(const model::Inputs& inputs, const plv_json::Value& arrow,
+std::pair<double, double> label_size(const bar::Inputs& inputs, const plv_json::Value& arrow,
                                      double first_value, double second_value) {
   const auto lines = label_lines(inputs, arrow, first_value, second_value);
   if (lines.empty()) return {0, 0};
@@ -220,7 +219,7 @@ std::size_t position_index(const plv_json::Value& arrow, std::size_t last) {
   return t >= static_cast<double>(last) ? last : static_cast<std::size_t>(t);
 }
 
-plv_pptx_scene::Edges edges_at(const model::Inputs& inputs, const EdgeFrame& frame,
+plv_pptx_scene::Edges edges_at(const bar::Inputs& inputs, const EdgeFrame& frame,
                                const bar::Stack& first_side, const bar::Stack& last_side) {
   const model::Chart& chart = inputs.chart;
   plv_pptx_scene::Edges zero;
@@ -333,7 +332,7 @@ plv_pptx_scene::Edges edges_at(const model::Inputs& inputs, const EdgeFrame& fra
   return out;
 }
 
-plv_pptx_scene::Edges edges_at(const model::Inputs& inputs, const solver::Frame& frame,
+plv_pptx_scene::Edges edges_at(const bar::Inputs& inputs, const solver::Frame& frame,
                                const bar::Stack& first_side, const bar::Stack& last_side) {
   return edges_at(inputs, EdgeFrame{frame.built, frame.value_range[0], frame.value_range[1]},
                   first_side, last_side);

@@ -112,7 +112,7 @@ Place place(const model::Chart& chart, const plv_json::Value& line) {
   return Place{Place::Kind::End, 0};
 }
 
-plv_pptx_scene::Edges edges(const model::Inputs& inputs) {
+plv_pptx_scene::Edges edges(const bar::Inputs& inputs) {
   const model::Chart& chart = inputs.chart;
   plv_pptx_scene::Edges room;
   for (const auto& [key, line] : lines_of(chart)) {
@@ -171,7 +171,7 @@ std::vector<double> label_positions(const seed::Laid& laid) {
            : annotations::spine_positions(chart, starts, first, last, width);
 }
 
-std::vector<annotations::Drawn> draw(const seed::Laid& laid, const model::Inputs& inputs) {
+std::vector<annotations::Drawn> draw(const seed::Laid& laid, const bar::Inputs& inputs) {
   const model::Chart& chart = laid.chart;
   const solver::Solved& s = laid.solved;
   const bool h = chart.horizontal;

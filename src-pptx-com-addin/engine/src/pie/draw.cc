@@ -5,11 +5,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plv_base/utf8.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/details/label_text.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/pie/labels.h"
@@ -18,7 +19,6 @@
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/unicode.h"
 #include "units.h"
-#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::pie {
 
@@ -163,7 +163,7 @@ std::vector<CentreLine> centre_lines(const plv_json::Value& doc, const std::vect
   return lines;
 }
 
-void centre_elements(const model::Inputs& inputs, const std::vector<Slice>& slices,
+void centre_elements(const bar::Inputs& inputs, const std::vector<Slice>& slices,
                      const PieGeometry& g, std::vector<Element>& out) {
   const plv_json::Value& doc = inputs.chart.document;
   const plv_json::Value& c = doc::at(doc, {"pie", "centerLabel"});
@@ -194,8 +194,8 @@ void centre_elements(const model::Inputs& inputs, const std::vector<Slice>& slic
   }
 }
 
-void outside_elements(const model::Inputs& inputs, const solver::Solved& frame,
-                      const PieLayout& laid, std::vector<Element>& out) {
+void outside_elements(const bar::Inputs& inputs, const solver::Solved& frame, const PieLayout& laid,
+                      std::vector<Element>& out) {
   const model::Chart& chart = inputs.chart;
   const plv_json::Value& doc = chart.document;
   if (!doc::is_true(doc::at(doc, {"seriesLabels", "visible"})) && laid.outside.empty()) return;
@@ -290,7 +290,7 @@ void arc(std::vector<PathSeg>& path, std::pair<double, double> centre, double fr
   }
 }
 
-std::optional<std::vector<PlacedLine>> centre_label(const model::Inputs& inputs,
+std::optional<std::vector<PlacedLine>> centre_label(const bar::Inputs& inputs,
                                                     const std::vector<CentreLine>& lines,
                                                     std::string_view family, double inner) {
   if (lines.empty()) return std::nullopt;
@@ -331,7 +331,7 @@ std::optional<std::vector<PlacedLine>> centre_label(const model::Inputs& inputs,
   return std::nullopt;
 }
 
-std::vector<Element> draw(const model::Inputs& inputs, const solver::Solved& frame) {
+std::vector<Element> draw(const bar::Inputs& inputs, const solver::Solved& frame) {
   std::vector<Element> out;
   const PieLayout laid = layout(inputs, frame);
   const PieGeometry& g = laid.geometry;

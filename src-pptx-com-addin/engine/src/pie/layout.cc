@@ -6,16 +6,16 @@
 #include <cmath>
 #include <limits>
 
+#include "plv_base/number_text.h"
+#include "plv_base/utf8.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/pie/labels.h"
 #include "plv_pptx_engine/pie/texts.h"
 #include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/unicode.h"
 #include "units.h"
-#include "plv_base/utf8.h"
-#include "plv_base/number_text.h"
 
 namespace plv_pptx_engine::pie {
 
@@ -127,7 +127,7 @@ Area drawable(const model::Chart& chart, const solver::Solved& frame) {
   return {left, top, chart.canvas_width - right - left, chart.canvas_height - bottom - top};
 }
 
-PieGeometry place(const model::Inputs& inputs, const solver::Solved& frame,
+PieGeometry place(const bar::Inputs& inputs, const solver::Solved& frame,
                   const std::vector<Slice>& slices, const OutsideTexts& outside) {
   const model::Chart& chart = inputs.chart;
   const plv_json::Value& doc = chart.document;
@@ -191,7 +191,7 @@ PieGeometry place(const model::Inputs& inputs, const solver::Solved& frame,
   return g;
 }
 
-InsideValue inside_value(const model::Inputs& inputs, const Slice& slice,
+InsideValue inside_value(const bar::Inputs& inputs, const Slice& slice,
                          const PieGeometry& geometry) {
   const plv_json::Value& doc = inputs.chart.document;
   std::optional<std::string> text = value_text(doc, slice);
@@ -237,7 +237,7 @@ InsideValue inside_value(const model::Inputs& inputs, const Slice& slice,
 
 namespace {
 
-OutsideTexts outside_texts(const model::Inputs& inputs, const std::vector<Slice>& slices,
+OutsideTexts outside_texts(const bar::Inputs& inputs, const std::vector<Slice>& slices,
                            const PieGeometry& geometry) {
   OutsideTexts texts;
   for (const Slice& s : slices) {
@@ -249,7 +249,7 @@ OutsideTexts outside_texts(const model::Inputs& inputs, const std::vector<Slice>
 
 }  // namespace
 
-PieLayout layout(const model::Inputs& inputs, const solver::Solved& frame) {
+PieLayout layout(const bar::Inputs& inputs, const solver::Solved& frame) {
   PieLayout out;
   out.slices = slices(inputs.chart.document);
   const PieGeometry first = place(inputs, frame, out.slices, {});

@@ -9,10 +9,10 @@
 #include <cmath>
 #include <numeric>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/label_placement/placement.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "units.h"
 
 namespace plv_pptx_engine::pie {
@@ -84,7 +84,7 @@ struct Work {
 
 }  // namespace
 
-std::vector<Callout> solve(const model::Inputs& inputs, const std::vector<CalloutSeed>& seeds,
+std::vector<Callout> solve(const bar::Inputs& inputs, const std::vector<CalloutSeed>& seeds,
                            const PartsMap& parts, const std::vector<StackedLabel>& stacked,
                            double plot_width, double plot_height, const PieGeometry& pie,
                            const Area& area, const Fonts& fonts) {

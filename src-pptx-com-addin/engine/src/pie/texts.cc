@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/details/number_spec.h"
 #include "plv_pptx_engine/document/read.h"
-#include "plv_pptx_engine/model/inputs.h"
 
 namespace plv_pptx_engine::pie {
 
@@ -213,14 +213,14 @@ std::optional<std::vector<Part>> outside_parts(const plv_json::Value& document, 
   return out;
 }
 
-std::pair<double, double> measure(const model::Inputs& inputs, std::string_view text, double size,
+std::pair<double, double> measure(const bar::Inputs& inputs, std::string_view text, double size,
                                   std::string_view family) {
   if (text.empty()) return {0, 0};
   return {details::text_width(inputs, text, family, size),
           details::text_height(inputs, text, family, size)};
 }
 
-MeasuredLabel truncate_parts(const model::Inputs& inputs, const std::vector<Part>& parts,
+MeasuredLabel truncate_parts(const bar::Inputs& inputs, const std::vector<Part>& parts,
                              const Fonts& fonts, double width_limit) {
   const auto width_of = [&](std::string_view t) {
     return measure(inputs, t, fonts.series_size, fonts.series_family).first;

@@ -12,12 +12,12 @@
 #include "plv_pptx_engine/annotations/elements.h"
 #include "plv_pptx_engine/annotations/inputs.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/arrows.h"
 #include "shared.h"
 
@@ -271,7 +271,7 @@ std::optional<arrow_geometry::Ctx> geometry_ctx(const Context& context) {
   return arrow_geometry::context(context.inputs, context.values, bars, context.switches);
 }
 
-std::vector<PlacedBox> geometry_bounds(const model::Inputs& inputs, const arrow_geometry::Ctx& ctx,
+std::vector<PlacedBox> geometry_bounds(const bar::Inputs& inputs, const arrow_geometry::Ctx& ctx,
                                        bool with_differences, bool with_cagrs) {
   std::vector<PlacedBox> out;
   for (const arrow_geometry::ArrowInput& entry :

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "plv_pptx_engine/axes/category_fit.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/js_math/js_math.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/category_edge.h"
 #include "shared.h"
 
@@ -39,7 +39,7 @@ std::vector<Demand> off_edge(const std::vector<Demand>& list) {
 
 }  // namespace
 
-void register_vertical_category_edge(const model::Inputs& inputs, const bar::Stack& left_stack,
+void register_vertical_category_edge(const bar::Inputs& inputs, const bar::Stack& left_stack,
                                      const bar::Stack& right_stack, const axes::Fit& fit,
                                      RequestTable& table) {
   const model::Chart& chart = inputs.chart;

@@ -7,10 +7,10 @@
 
 #include "plv_pptx_engine/axes/category_fit.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/side_stacks.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/columns.h"
 #include "plv_pptx_engine/requests/horizontal.h"
 #include "shared.h"

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/edge_labels.h"
 #include "plv_pptx_engine/scatter/frame.h"
 #include "shared.h"

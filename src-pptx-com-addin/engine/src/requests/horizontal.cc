@@ -8,16 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include "plv_base/ascii.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/horizontal.h"
 #include "plv_pptx_engine/text/unicode.h"
 #include "shared.h"
-#include "plv_base/ascii.h"
 
 namespace plv_pptx_engine::requests {
 namespace {
@@ -220,7 +220,7 @@ void horizontal_category_labels(const Context& context, RequestTable& table) {
   register_request(table, "bottom", "h-category-bottom", bottom);
 }
 
-std::optional<std::pair<double, double>> waterfall_label_span(const model::Inputs& inputs,
+std::optional<std::pair<double, double>> waterfall_label_span(const bar::Inputs& inputs,
                                                               const bar::WfColumn& column,
                                                               std::size_t index, double position) {
   const model::Chart& chart = inputs.chart;

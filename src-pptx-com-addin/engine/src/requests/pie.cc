@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/js_math/js_math.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/pie/labels.h"
 #include "plv_pptx_engine/requests/pie.h"
 #include "shared.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/details/labels_above.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/arrows.h"
 #include "plv_pptx_engine/requests/category_edge.h"
 #include "plv_pptx_engine/requests/columns.h"
@@ -152,12 +152,12 @@ std::span<const Family> families() { return kFamilies; }
 bool horizontal(const Chart& chart) { return chart.horizontal; }
 bool vertical(const Chart& chart) { return !chart.horizontal; }
 
-RequestTable initiate(const model::Inputs& inputs, const bar::Values& values,
+RequestTable initiate(const bar::Inputs& inputs, const bar::Values& values,
                       const solver::Frame& frame, bool include_arrows) {
   return initiate(inputs, values, frame, include_arrows, flags::Switches::process());
 }
 
-RequestTable initiate(const model::Inputs& inputs, const bar::Values& values,
+RequestTable initiate(const bar::Inputs& inputs, const bar::Values& values,
                       const solver::Frame& frame, bool include_arrows,
                       const flags::Switches& switches) {
   RequestTable table;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/side_stacks.h"
 #include "plv_pptx_engine/details/gridlines.h"
@@ -16,7 +17,6 @@
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/paint/markers.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
@@ -57,7 +57,7 @@ bool axis_drawn(const Value& axis) {
   return doc::is_true(doc::at(axis, "visible")) && !doc::is_false(doc::at(axis, "enabled"));
 }
 
-void tick_labels(const seed::Laid& laid, const model::Inputs& inputs,
+void tick_labels(const seed::Laid& laid, const bar::Inputs& inputs,
                  const std::vector<std::pair<double, double>>& ticks, double interval,
                  std::vector<Element>& out) {
   const model::Chart& chart = laid.chart;
@@ -191,7 +191,7 @@ const Value& label_override(const Value& document, std::size_t point) {
   return doc::at(overrides, doc::index_key(point));
 }
 
-void details(const seed::Laid& laid, const model::Inputs& inputs, std::vector<Element>& out) {
+void details(const seed::Laid& laid, const bar::Inputs& inputs, std::vector<Element>& out) {
   const model::Chart& chart = laid.chart;
   if (!chart.scatter || !laid.solved.scatter_x) return;
   const model::Scatter& sc = *chart.scatter;

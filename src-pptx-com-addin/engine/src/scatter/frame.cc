@@ -6,11 +6,11 @@
 #include <math.h>
 #include <cmath>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/model/scatter.h"
 #include "plv_pptx_engine/requests/requests.h"
 
@@ -31,8 +31,7 @@ std::string font_family(const plv_json::Value& labels) {
 
 // The interval the frame keeps: the previous frame's, else the document's
 // custom interval when it is a number above 0.
-std::pair<bool, double> custom_interval(const model::Inputs& inputs,
-                                        const solver::Frame& previous) {
+std::pair<bool, double> custom_interval(const bar::Inputs& inputs, const solver::Frame& previous) {
   if (previous.scatter_x) return {true, previous.scatter_x->interval};
   const auto c = doc::number(doc::at(bottom_labels(inputs.chart), "customTickInterval"));
   if (c && *c > 0) return {true, *c};
@@ -52,7 +51,7 @@ bar::Values x_values(const model::Chart& chart, double interval) {
   return v;
 }
 
-double x_interval_between(const model::Inputs& inputs, const bar::Stack& left,
+double x_interval_between(const bar::Inputs& inputs, const bar::Stack& left,
                           const bar::Stack& right, bool has_custom, double lo, double hi,
                           double custom) {
   const model::Chart& chart = inputs.chart;
@@ -81,7 +80,7 @@ double x_interval_between(const model::Inputs& inputs, const bar::Stack& left,
                      spacing);
 }
 
-bar::Values frame_x(const model::Inputs& inputs, const solver::Frame& previous) {
+bar::Values frame_x(const bar::Inputs& inputs, const solver::Frame& previous) {
   const model::Chart& chart = inputs.chart;
   const auto [has_custom, custom] = custom_interval(inputs, previous);
   const auto [flo, fhi] = model::fitted(chart, true);
@@ -105,7 +104,7 @@ bar::Values frame_x(const model::Inputs& inputs, const solver::Frame& previous) 
   return values;
 }
 
-bar::Values retick_x(const model::Inputs& inputs, const solver::Frame& previous,
+bar::Values retick_x(const bar::Inputs& inputs, const solver::Frame& previous,
                      const bar::Stack& left, const bar::Stack& right, const bar::Values& values) {
   const auto [has_custom, custom] = custom_interval(inputs, previous);
   bar::Values out = values;
@@ -169,7 +168,7 @@ std::vector<std::pair<double, double>> x_ticks(const bar::Values& values,
   return out;
 }
 
-void edge_requests(const model::Inputs& inputs, const bar::Values& values,
+void edge_requests(const bar::Inputs& inputs, const bar::Values& values,
                    const solver::Frame& previous, const bar::Stack& left, const bar::Stack& right,
                    requests::RequestTable& table) {
   const model::Chart& chart = inputs.chart;

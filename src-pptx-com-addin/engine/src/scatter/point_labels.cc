@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/text_box_layout.h"
 #include "plv_pptx_engine/chart/leaders.h"
@@ -15,7 +16,6 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/label_cap/label_cap.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/paint/markers.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
@@ -91,7 +91,7 @@ std::string label_text(const Value& document, const model::ScatterPoint& p) {
   return p.name + " (" + joined + ")";
 }
 
-PointLabels::PointLabels(const seed::Laid& laid, const model::Inputs& inputs)
+PointLabels::PointLabels(const seed::Laid& laid, const bar::Inputs& inputs)
     : laid_(laid), inputs_(inputs) {}
 
 void PointLabels::add_point(const model::ScatterPoint& p, double r, double cx, double cy,

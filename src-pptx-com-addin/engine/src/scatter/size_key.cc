@@ -7,12 +7,12 @@
 #include <limits>
 #include <string_view>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/guides/guides.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/model/scatter.h"
 
 namespace plv_pptx_engine::scatter {
@@ -31,7 +31,7 @@ double font_px(const plv_json::Value& style) {
   return fs ? *fs * 1.333 : 14.663;
 }
 
-double styled_width(const model::Inputs& inputs, const plv_json::Value& style,
+double styled_width(const bar::Inputs& inputs, const plv_json::Value& style,
                     std::string_view text) {
   if (text.empty()) return 0;
   const auto family = doc::text(doc::at(style, "fontFamily"));
@@ -183,7 +183,7 @@ std::string key_side(const model::Chart& chart) {
   return "free";
 }
 
-std::optional<SizeKey> size_key(const model::Inputs& inputs) {
+std::optional<SizeKey> size_key(const bar::Inputs& inputs) {
   const model::Chart& chart = inputs.chart;
   if (!chart.scatter) return std::nullopt;
   const plv_json::Value& key = doc::at(chart.document, "sizeKey");
@@ -329,7 +329,7 @@ std::optional<SizeKey> size_key(const model::Inputs& inputs) {
   return k;
 }
 
-std::optional<KeyBox> size_key_origin(const model::Inputs& inputs, const solver::Solved& solved) {
+std::optional<KeyBox> size_key_origin(const bar::Inputs& inputs, const solver::Solved& solved) {
   const std::optional<SizeKey> key = size_key(inputs);
   if (!key) return std::nullopt;
   const model::Chart& chart = inputs.chart;

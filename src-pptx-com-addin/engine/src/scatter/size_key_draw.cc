@@ -65,7 +65,7 @@ Element key_text(std::string id, const KeyLabel& label, const plv_json::Value& s
 
 }  // namespace
 
-std::vector<Element> draw_size_key(const model::Inputs& inputs, double ox, double oy) {
+std::vector<Element> draw_size_key(const bar::Inputs& inputs, double ox, double oy) {
   std::vector<Element> out;
   const std::optional<SizeKey> key = size_key(inputs);
   if (!key) return out;

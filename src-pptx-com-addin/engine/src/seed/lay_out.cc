@@ -1,6 +1,7 @@
 #include <cmath>
 #include <string>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/neighbour_services.h"
 #include "plv_pptx_engine/bar/sizes.h"
@@ -8,7 +9,6 @@
 #include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/seed/lay_out.h"
 #include "plv_pptx_engine/series_labels/edge.h"
 #include "plv_pptx_engine/solver/solver.h"
@@ -55,8 +55,8 @@ std::optional<Laid> lay_out(const plv_json::Value& document, const plv_json::Val
     bar::document_sizes(laid->chart, laid->spacing, width_of, laid->measured);
   }
   const bar::Values first = bar::values(laid->chart);
-  const model::Inputs inputs(laid->chart, laid->measured, laid->spacing, first.max, first.min,
-                             &metrics, measurer);
+  const bar::Inputs inputs(laid->chart, laid->measured, laid->spacing, first.max, first.min,
+                           &metrics, measurer);
 
   laid->solved = solver::solve(inputs, laid->chart, options, switches);
   for (int settle = 0; settle < kMaxSettles; ++settle) {

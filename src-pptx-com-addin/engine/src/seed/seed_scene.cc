@@ -8,11 +8,11 @@
 #include "plv_pptx_engine/bar/axis_boxes.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/bar/furniture.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/text_box_layout.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/seed/richtext.h"
 
 // Producers that live in other modules.
@@ -111,8 +111,8 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
   const solver::Solved& solved = laid.solved;
   plv_pptx_scene::Scene scene = plv_pptx_scene::Scene::make(
       chart_id, kSeedProducer, chart.canvas_width * kPt, chart.canvas_height * kPt);
-  model::Inputs context(chart, laid.measured, laid.spacing, laid.values.max, laid.values.min,
-                        metrics, measurer);
+  bar::Inputs context(chart, laid.measured, laid.spacing, laid.values.max, laid.values.min, metrics,
+                      measurer);
   auto& out = scene.elements;
   const plv_pptx_scene::Rect& plot = solved.plot;
   const plv_pptx_scene::Rect plot_box{plot.x, plot.y, plot.w, plot.h};

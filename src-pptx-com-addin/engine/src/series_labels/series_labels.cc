@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "plv_pptx_engine/axes/category_fit.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/spacing.h"
@@ -20,7 +21,6 @@
 #include "plv_pptx_engine/js_math/total_order.h"
 #include "plv_pptx_engine/label_placement/run_sort.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/text/unicode.h"
@@ -84,7 +84,7 @@ std::optional<double> label_line(const model::Chart& chart, const solver::Solved
   return offset;
 }
 
-double styled_width(const model::Inputs& inputs, std::string_view text, std::string_view family,
+double styled_width(const bar::Inputs& inputs, std::string_view text, std::string_view family,
                     double px, double factor) {
   return inputs.text_w(text, family, px) * factor;
 }
@@ -162,7 +162,7 @@ std::optional<std::pair<double, double>> offset(const plv_json::Value& document,
   return std::pair{dx, dy};
 }
 
-std::vector<Item> items(const model::Inputs& inputs) {
+std::vector<Item> items(const bar::Inputs& inputs) {
   const model::Chart& chart = inputs.chart;
   const plv_json::Value& doc = chart.document;
   std::vector<Item> out;
@@ -206,8 +206,7 @@ std::vector<Item> items(const model::Inputs& inputs) {
   return out;
 }
 
-std::optional<std::pair<double, double>> column(const model::Inputs& inputs,
-                                                std::string_view name) {
+std::optional<std::pair<double, double>> column(const bar::Inputs& inputs, std::string_view name) {
   const model::Chart& chart = inputs.chart;
   if (!labels_on(chart.document)) return std::nullopt;
   const std::string e = edge(chart.document);
@@ -361,7 +360,7 @@ std::vector<double> solve_column(const std::vector<Target>& targets, double lo, 
   return out;
 }
 
-std::vector<Placed> place(const seed::Laid& laid, const model::Inputs& inputs) {
+std::vector<Placed> place(const seed::Laid& laid, const bar::Inputs& inputs) {
   const model::Chart& chart = laid.chart;
   const plv_json::Value& doc = chart.document;
   if (!labels_on(doc)) return {};
@@ -381,7 +380,7 @@ std::vector<Placed> place(const seed::Laid& laid, const model::Inputs& inputs) {
   };
   std::vector<Entry> in_column;
   std::vector<Entry> early;
-  const model::Inputs ins = inputs.with_chart(chart);
+  const bar::Inputs ins = inputs.with_chart(chart);
   for (Item& item : items(ins)) {
     auto it = found.find(item.series);
     if (it == found.end()) continue;
@@ -457,7 +456,7 @@ std::vector<Placed> place(const seed::Laid& laid, const model::Inputs& inputs) {
   return out;
 }
 
-std::optional<double> settle(const model::Inputs& inputs, const solver::Solved& solved,
+std::optional<double> settle(const bar::Inputs& inputs, const solver::Solved& solved,
                              const plv_pptx_scene::Rect& plot) {
   const model::Chart& chart = inputs.chart;
   if (!hugging(chart)) return std::nullopt;
@@ -487,7 +486,7 @@ std::optional<double> settle(const model::Inputs& inputs, const solver::Solved& 
   return std::fmax(std::ceil(((w + g) - f * (plot.w + c)) / (1 - f)), 0.0);
 }
 
-std::vector<Element> elements(const seed::Laid& laid, const model::Inputs& inputs) {
+std::vector<Element> elements(const seed::Laid& laid, const bar::Inputs& inputs) {
   const std::vector<Placed> placed = place(laid, inputs);
   if (placed.empty()) return {};
   const std::string e = edge(laid.chart.document);

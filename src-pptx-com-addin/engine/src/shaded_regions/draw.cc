@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/seed/laid.h"
@@ -72,7 +72,7 @@ std::optional<Element> border(const std::string& key, const Border& b, const Reg
 }
 
 Element label(const std::string& key, const RegionLabel& l, const RegionGeometry& g,
-              const RegionAxes& axes, const model::Inputs& inputs) {
+              const RegionAxes& axes, const bar::Inputs& inputs) {
   const double allowance = std::max(g.x1 - g.x0 - kLabelInset, kLabelMinWidth);
   const paint::WidthMeasure measure = [&inputs](std::string_view line) {
     return inputs.text_w(line, "Arial", kMeasurePx);
@@ -118,7 +118,7 @@ Element label(const std::string& key, const RegionLabel& l, const RegionGeometry
 
 }  // namespace
 
-std::vector<plv_pptx_scene::Element> draw(const seed::Laid& laid, const model::Inputs& inputs) {
+std::vector<plv_pptx_scene::Element> draw(const seed::Laid& laid, const bar::Inputs& inputs) {
   std::vector<Element> out;
   const auto all = regions(laid.chart.document);
   if (all.empty()) return out;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "plv_pptx_engine/axes/category_fit.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/bar/side_stacks.h"
 #include "plv_pptx_engine/bar/values_axis.h"
@@ -12,7 +13,6 @@
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/category_edge.h"
 #include "plv_pptx_engine/requests/requests.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
@@ -47,15 +47,15 @@ void put(RequestTable& table, std::string_view edge, std::vector<Request> list) 
   if (!list.empty()) table.insert_or_assign(std::string(edge), std::move(list));
 }
 
-model::Inputs with_rect(const model::Inputs& inputs, double top, double bottom, double left,
-                        double right) {
-  model::Inputs out = inputs;
-  out.plot_rect = model::PlotRect{top, bottom, left, right};
+bar::Inputs with_rect(const bar::Inputs& inputs, double top, double bottom, double left,
+                      double right) {
+  bar::Inputs out = inputs;
+  out.plot_rect = bar::PlotRect{top, bottom, left, right};
   return out;
 }
 
-model::Inputs with_arrows(const model::Inputs& inputs, const plv_pptx_scene::Edges& arrows) {
-  model::Inputs out = inputs;
+bar::Inputs with_arrows(const bar::Inputs& inputs, const plv_pptx_scene::Edges& arrows) {
+  bar::Inputs out = inputs;
   out.level_arrow_edges = arrows;
   return out;
 }
@@ -79,7 +79,7 @@ const Value& member_or_null(const Value& v, std::string_view key) {
 // The tick interval for the new plot length.
 // A horizontal chart with a secondary axis also has that axis re-ticked for
 // the new plot length, stored in `model` (the chart `inputs` reads).
-std::optional<double> next_tick_interval(const model::Inputs& inputs, model::Chart& model,
+std::optional<double> next_tick_interval(const bar::Inputs& inputs, model::Chart& model,
                                          const Frame& previous, const bar::Stack& left,
                                          const bar::Stack& right, const bar::Stack& top,
                                          const bar::Stack& bottom) {
@@ -137,12 +137,12 @@ bool has_members(const Value* v) { return v != nullptr && v->is_object() && !v->
 
 }  // namespace
 
-Pass frame(const model::Inputs& inputs, model::Chart& chart, const Frame& previous,
+Pass frame(const bar::Inputs& inputs, model::Chart& chart, const Frame& previous,
            const Options& options) {
   return frame(inputs, chart, previous, options, flags::Switches::process());
 }
 
-Pass frame(const model::Inputs& inputs, model::Chart& model, const Frame& previous,
+Pass frame(const bar::Inputs& inputs, model::Chart& model, const Frame& previous,
            const Options& options, const flags::Switches& switches) {
   if (&model != &inputs.chart) {
     throw std::invalid_argument("solver::frame: the chart must be the one the inputs read");
@@ -154,7 +154,7 @@ Pass frame(const model::Inputs& inputs, model::Chart& model, const Frame& previo
 
   const bar::Values v =
       bar::values_at(chart, p.tick_interval.has_value(), p.tick_interval.value_or(0));
-  model::Inputs i1 = inputs;
+  bar::Inputs i1 = inputs;
   i1.value_max = v.max;
   i1.value_min = v.min;
 
@@ -163,8 +163,7 @@ Pass frame(const model::Inputs& inputs, model::Chart& model, const Frame& previo
                                        : level_arrows::edges_at(i1, p, p.left, p.right);
   const plv_pptx_scene::Edges e0 = level_lines::edges(i1);
 
-  model::Inputs i2 =
-      with_rect(i1, p.top.total, h - p.bottom.total, p.left.total, w - p.right.total);
+  bar::Inputs i2 = with_rect(i1, p.top.total, h - p.bottom.total, p.left.total, w - p.right.total);
   i2.level_arrow_edges = a0;
   i2.level_line_edges = e0;
 
@@ -179,7 +178,7 @@ Pass frame(const model::Inputs& inputs, model::Chart& model, const Frame& previo
     fit = axes::fit(i2, 0);
     std::vector<Request> left_list = take(r, "left");
     left = bar::left_stack(i2, left_list, fit);
-    const model::Inputs i3 =
+    const bar::Inputs i3 =
         with_rect(i2, p.top.total, h - p.bottom.total, left.total, w - p.right.total);
     std::vector<Request> bottom_list = take(r, "bottom");
     std::vector<Request> top_list = take(r, "top");
@@ -214,7 +213,7 @@ Pass frame(const model::Inputs& inputs, model::Chart& model, const Frame& previo
     left = bar::left_stack(with_arrows(i2, level_arrows::edges_at(i2, p, l1, rt1)), n_left, fit);
     right = bar::right_stack(with_arrows(i2, level_arrows::edges_at(i2, p, left, rt1)), n_right);
 
-    model::Inputs i5 = with_rect(i2, p.top.total, h - p.bottom.total, left.total, w - right.total);
+    bar::Inputs i5 = with_rect(i2, p.top.total, h - p.bottom.total, left.total, w - right.total);
     i5.level_arrow_edges = a0;
     std::vector<Request> bottom_list = take(r, "bottom");
     std::vector<Request> top_list = take(r, "top");
@@ -222,7 +221,7 @@ Pass frame(const model::Inputs& inputs, model::Chart& model, const Frame& previo
     top = bar::top_stack(i5, top_list);
 
     if (h - top.total - bottom.total != h - p.top.total - p.bottom.total) {
-      const model::Inputs i6 =
+      const bar::Inputs i6 =
           with_rect(i2, top.total, h - bottom.total, left.total, w - right.total);
       left =
           bar::left_stack(with_arrows(i6, level_arrows::edges_at(i2, p, left, right)), n_left, fit);

@@ -6,20 +6,19 @@
 
 #include "plv_pptx_engine/solver/records.h"
 
-namespace plv_pptx_engine::model {
+namespace plv_pptx_engine::bar {
 struct Inputs;
-}  // namespace plv_pptx_engine::model
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::solver {
 
 // Registers the x scale's end label requests of the frame `previous` against
 // the stacks `left` and `right` into `table`.
-void scatter_edge_requests(const model::Inputs& inputs, const Frame& previous,
-                           const bar::Stack& left, const bar::Stack& right,
-                           requests::RequestTable& table);
+void scatter_edge_requests(const bar::Inputs& inputs, const Frame& previous, const bar::Stack& left,
+                           const bar::Stack& right, requests::RequestTable& table);
 
 // The x scale for the new frame's stacks.
-std::optional<bar::Values> scatter_x_scale(const model::Inputs& inputs, const Frame& previous,
+std::optional<bar::Values> scatter_x_scale(const bar::Inputs& inputs, const Frame& previous,
                                            const bar::Stack& left, const bar::Stack& right);
 
 }  // namespace plv_pptx_engine::solver

@@ -5,11 +5,11 @@
 #include <optional>
 #include <stdexcept>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/requests/requests.h"
 
 namespace plv_pptx_engine::solver {
@@ -24,8 +24,8 @@ bar::Stack single_entry(std::string name, const std::vector<double>& sizes, doub
   return bar::hack({bar::SpanEntry{std::move(name), total - m, total, m}}, total);
 }
 
-model::Inputs with_values(const model::Inputs& inputs, const bar::Values& v) {
-  model::Inputs out = inputs;
+bar::Inputs with_values(const bar::Inputs& inputs, const bar::Values& v) {
+  bar::Inputs out = inputs;
   out.value_max = v.max;
   out.value_min = v.min;
   return out;
@@ -37,7 +37,7 @@ bar::Values values_for(const model::Chart& chart, const std::optional<double>& t
 
 // The stacks that flank the category axis: left and right for a vertical
 // chart, top and bottom for a horizontal one.
-plv_pptx_scene::Edges arrow_edges(const model::Inputs& inputs, const Frame& frame) {
+plv_pptx_scene::Edges arrow_edges(const bar::Inputs& inputs, const Frame& frame) {
   if (inputs.chart.horizontal) {
     return level_arrows::edges_at(inputs, frame, frame.top, frame.bottom);
   }
@@ -96,18 +96,18 @@ Frame seed_frame(const model::Chart& chart, const Options& options) {
   return f;
 }
 
-Solved solve(const model::Inputs& inputs, model::Chart& chart, const Options& options) {
+Solved solve(const bar::Inputs& inputs, model::Chart& chart, const Options& options) {
   return solve(inputs, chart, options, flags::Switches::process());
 }
 
-Solved solve(const model::Inputs& inputs, model::Chart& model, const Options& options,
+Solved solve(const bar::Inputs& inputs, model::Chart& model, const Options& options,
              const flags::Switches& switches) {
   if (&model != &inputs.chart) {
     throw std::invalid_argument("solver::solve: the chart must be the one the inputs read");
   }
   const model::Chart& chart = inputs.chart;
   std::optional<model::Chart> alternate_chart;
-  std::optional<model::Inputs> alternate_inputs;
+  std::optional<bar::Inputs> alternate_inputs;
   if (options.start && options.alternate_passes != 0) {
     alternate_chart = chart;
     alternate_chart->canvas_width = options.start->canvas_width;
@@ -123,9 +123,9 @@ Solved solve(const model::Inputs& inputs, model::Chart& model, const Options& op
   auto run_pass = [&] {
     const bool alternate =
         alternate_inputs.has_value() && solved.renders.size() < options.alternate_passes;
-    const model::Inputs& base = alternate ? *alternate_inputs : inputs;
+    const bar::Inputs& base = alternate ? *alternate_inputs : inputs;
     model::Chart& base_model = alternate ? *alternate_chart : model;
-    const model::Inputs pass_inputs =
+    const bar::Inputs pass_inputs =
         with_values(base, values_for(base.chart, current.tick_interval));
     saved_edges = arrow_edges(pass_inputs, current);
     Pass pass = frame(pass_inputs, base_model, current, options, switches);
@@ -141,7 +141,7 @@ Solved solve(const model::Inputs& inputs, model::Chart& model, const Options& op
     }
     if (solved.renders.size() >= kMaxPasses) break;
     const bar::Values v = values_for(chart, current.tick_interval);
-    const model::Inputs test_inputs = with_values(inputs, v);
+    const bar::Inputs test_inputs = with_values(inputs, v);
     requests::RequestTable again =
         requests::initiate(test_inputs, v, current, options.include_arrows, switches);
     if (switches.arrow_geometry) keep_previous_arrow_amounts(again, current.requests);

@@ -2,8 +2,8 @@
 
 #include <string_view>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/values_axis.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/solver.h"
 #include "plv_pptx_engine/text/unicode.h"
@@ -36,7 +36,7 @@ bool is_text_kind(plv_pptx_scene::ElementKind kind) {
 
 }  // namespace
 
-std::vector<plv_pptx_scene::Rect> text_boxes_of(const model::Inputs& inputs, const Frame& frame) {
+std::vector<plv_pptx_scene::Rect> text_boxes_of(const bar::Inputs& inputs, const Frame& frame) {
   std::vector<plv_pptx_scene::Rect> boxes;
   const model::Chart& chart = inputs.chart;
   seed::Laid laid{inputs.measured, chart,

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "plv_pptx_engine/annotations/draw.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/chart/chart.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/scatter/size_key.h"
 #include "plv_pptx_engine/seed/lay_out.h"
 #include "plv_pptx_ui/overlay/handles/handles.h"
@@ -101,9 +101,9 @@ std::variant<double, std::string> text_w(Platform* platform, const plv_pptx_engi
                                          std::string_view text, std::string_view family, double size) {
   std::optional<double> width;
   const bool ran = measure(platform, [&](const Measurements& m, MeasureText* measurer) {
-    const plv_pptx_engine::model::Inputs inputs(laid.chart, laid.measured, laid.spacing,
-                                                laid.values.max, laid.values.min, &m.metrics,
-                                                measurer);
+    const plv_pptx_engine::bar::Inputs inputs(laid.chart, laid.measured, laid.spacing,
+                                              laid.values.max, laid.values.min, &m.metrics,
+                                              measurer);
     width = inputs.text_w(text, family, size);
   });
   if (!ran || !width) return std::string(kClosureNotRun);
@@ -118,9 +118,9 @@ std::optional<plv_pptx_engine::scatter::KeyBox> size_key_origin(Platform* platfo
                                                                 const plv_pptx_engine::seed::Laid& laid) {
   std::optional<plv_pptx_engine::scatter::KeyBox> box;
   measure(platform, [&](const Measurements& m, MeasureText* measurer) {
-    const plv_pptx_engine::model::Inputs inputs(laid.chart, laid.measured, laid.spacing,
-                                                laid.values.max, laid.values.min, &m.metrics,
-                                                measurer);
+    const plv_pptx_engine::bar::Inputs inputs(laid.chart, laid.measured, laid.spacing,
+                                              laid.values.max, laid.values.min, &m.metrics,
+                                              measurer);
     box = plv_pptx_engine::scatter::size_key_origin(inputs, laid.solved);
   });
   return box;
@@ -137,9 +137,9 @@ std::optional<overlay_handles::AnnotationSetup> annotation_setup(Platform* platf
                                                                  const plv_pptx_engine::seed::Laid& laid) {
   std::optional<overlay_handles::AnnotationSetup> setup;
   measure(platform, [&](const Measurements& m, MeasureText* measurer) {
-    const plv_pptx_engine::model::Inputs inputs(laid.chart, laid.measured, laid.spacing,
-                                                laid.values.max, laid.values.min, &m.metrics,
-                                                measurer);
+    const plv_pptx_engine::bar::Inputs inputs(laid.chart, laid.measured, laid.spacing,
+                                              laid.values.max, laid.values.min, &m.metrics,
+                                              measurer);
     overlay_handles::AnnotationSetup s;
     for (auto& drawn : plv_pptx_engine::annotations::draw(laid, inputs)) {
       for (auto& grip : drawn.grips) s.grips.emplace_back(drawn.key, std::move(grip));

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/series_labels/edge.h"
 #include "plv_pptx_engine/series_labels/series_labels.h"
@@ -68,7 +68,7 @@ Value placement(double dx, double dy) {
 std::vector<BaseOffset> to_base(const plv_pptx_engine::seed::Laid& laid, const plv_pptx_scene::Scene& scene) {
   namespace engine = plv_pptx_engine::series_labels;
   const std::string edge = engine::edge(laid.chart.document);
-  const plv_pptx_engine::model::Inputs inputs(laid.chart, laid.measured, laid.spacing);
+  const plv_pptx_engine::bar::Inputs inputs(laid.chart, laid.measured, laid.spacing);
   const auto placed = engine::place(laid, inputs);
   std::vector<BaseOffset> out;
   for (const auto& e : scene.elements) {

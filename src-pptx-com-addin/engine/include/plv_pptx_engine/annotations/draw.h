@@ -15,9 +15,9 @@
 #include "plv_pptx_engine/annotations/grips.h"
 #include "plv_pptx_engine/flags/flags.h"
 
-namespace plv_pptx_engine::model {
+namespace plv_pptx_engine::bar {
 struct Inputs;
-}  // namespace plv_pptx_engine::model
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::seed {
 struct Laid;
@@ -27,7 +27,7 @@ namespace plv_pptx_engine::annotations {
 
 // Every drawn annotation: difference arrows, CAGR arrows, level arrows, then
 // level lines; each family in key order. Never fails.
-std::vector<Drawn> draw(const seed::Laid& laid, const model::Inputs& inputs,
+std::vector<Drawn> draw(const seed::Laid& laid, const bar::Inputs& inputs,
                         flags::Switches switches = flags::Switches::process());
 
 std::vector<Drawn> cagr_arrows(const Geo& geo);
@@ -39,7 +39,7 @@ std::vector<Grip> level_grips(const seed::Laid& layout, const plv_json::Value& a
                               std::size_t position_index, const std::vector<double>& positions,
                               double spine);
 
-Anchors anchors(const seed::Laid& layout, const model::Inputs& inputs,
+Anchors anchors(const seed::Laid& layout, const bar::Inputs& inputs,
                 flags::Switches switches = flags::Switches::process());
 
 // One dashed arm of a level arrow, split around obstacles when `ctx` is given.

@@ -21,8 +21,10 @@
 
 namespace plv_pptx_engine::model {
 struct Chart;
-struct Inputs;
 }  // namespace plv_pptx_engine::model
+namespace plv_pptx_engine::bar {
+struct Inputs;
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::annotations {
 
@@ -106,11 +108,11 @@ std::string label_text(const plv_json::Value& annotation);
 std::vector<std::string> label_parts(const plv_json::Value& annotation, std::string_view kind);
 std::string font_family(const model::Chart& chart, const plv_json::Value& annotation);
 // The measured label lines, stacked around `centre`.
-std::vector<Part> parts(const model::Inputs& inputs, const plv_json::Value& annotation,
+std::vector<Part> parts(const bar::Inputs& inputs, const plv_json::Value& annotation,
                         std::string_view kind, std::string_view absolute_text,
                         std::string_view percentage_text, double centre);
 // (width, height) of the label as drawn; (0, 0) without lines.
-std::pair<double, double> label_box(const model::Inputs& inputs, const plv_json::Value& annotation,
+std::pair<double, double> label_box(const bar::Inputs& inputs, const plv_json::Value& annotation,
                                     std::string_view kind, std::string_view absolute_text,
                                     std::string_view percentage_text);
 // The resolved number format of the percentage or absolute line.

@@ -21,10 +21,9 @@
 
 namespace plv_pptx_engine::model {
 struct Chart;
-struct Inputs;
 }  // namespace plv_pptx_engine::model
-
 namespace plv_pptx_engine::bar {
+struct Inputs;
 struct Stack;
 }  // namespace plv_pptx_engine::bar
 namespace plv_pptx_engine::seed {
@@ -56,7 +55,7 @@ struct Geo {
   std::vector<double> widths;
   std::optional<std::vector<bar::WfColumn>> waterfall;
   const seed::Laid* layout = nullptr;
-  const model::Inputs* inputs = nullptr;
+  const bar::Inputs* inputs = nullptr;
   const solver::Render* frame = nullptr;
   double bar_width = 0;
   flags::Switches switches;
@@ -93,9 +92,9 @@ struct Geo {
 };
 
 // The geometry borrows `laid` and `inputs`: both must outlive it.
-std::optional<Geo> geo(const seed::Laid& laid, const model::Inputs& inputs,
+std::optional<Geo> geo(const seed::Laid& laid, const bar::Inputs& inputs,
                        flags::Switches switches = flags::Switches::process());
-std::optional<Geo> geo(const seed::Laid& laid, const model::Inputs&& inputs,
+std::optional<Geo> geo(const seed::Laid& laid, const bar::Inputs&& inputs,
                        flags::Switches switches = flags::Switches::process()) = delete;
 
 std::vector<arrow_geometry::Offsets> difference_offsets(const std::vector<Keyed>& arrows,

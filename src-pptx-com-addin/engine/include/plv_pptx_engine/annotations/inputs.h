@@ -14,9 +14,9 @@
 #include "plv_pptx_engine/arrow_geometry/geometry.h"
 #include "plv_pptx_engine/flags/flags.h"
 
-namespace plv_pptx_engine::model {
+namespace plv_pptx_engine::bar {
 struct Inputs;
-}  // namespace plv_pptx_engine::model
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::annotations {
 
@@ -34,13 +34,13 @@ struct KeyedInputs {
   std::vector<KeyedCagr> cagrs;
 };
 
-KeyedInputs keyed_inputs(const model::Inputs& inputs, const arrow_geometry::Ctx& ctx);
-std::vector<arrow_geometry::ArrowInput> arrow_inputs(const model::Inputs& inputs,
+KeyedInputs keyed_inputs(const bar::Inputs& inputs, const arrow_geometry::Ctx& ctx);
+std::vector<arrow_geometry::ArrowInput> arrow_inputs(const bar::Inputs& inputs,
                                                      const arrow_geometry::Ctx& ctx,
                                                      bool with_differences, bool with_cagrs);
-arrow_geometry::DiffInput diff_input(const model::Inputs& inputs, const arrow_geometry::Ctx& ctx,
+arrow_geometry::DiffInput diff_input(const bar::Inputs& inputs, const arrow_geometry::Ctx& ctx,
                                      const Keyed& entry, double start_value, double end_value);
-arrow_geometry::CagrInput cagr_input(const model::Inputs& inputs, const arrow_geometry::Ctx& ctx,
+arrow_geometry::CagrInput cagr_input(const bar::Inputs& inputs, const arrow_geometry::Ctx& ctx,
                                      const Keyed& entry, double start_value, double end_value);
 
 // (along the category axis, along the value axis, value) of an anchor.

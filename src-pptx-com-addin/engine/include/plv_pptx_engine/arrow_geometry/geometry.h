@@ -19,11 +19,8 @@
 
 #include "plv_pptx_engine/flags/flags.h"
 
-namespace plv_pptx_engine::model {
-struct Inputs;
-}  // namespace plv_pptx_engine::model
-
 namespace plv_pptx_engine::bar {
+struct Inputs;
 struct Stack;
 struct Values;
 }  // namespace plv_pptx_engine::bar
@@ -81,12 +78,12 @@ struct ArrowFrame {
 // Builds the context of one layout run. `stack_totals` supplies the
 // per-category positive and negative stack sums. The lanes flag comes from
 // `switches` (the process switches unless a caller passes its own).
-Ctx context(const model::Inputs& inputs, const bar::Values& stack_totals, const ArrowFrame& frame,
+Ctx context(const bar::Inputs& inputs, const bar::Values& stack_totals, const ArrowFrame& frame,
             flags::Switches switches = flags::Switches::process());
 
 // The canvas box of a total label `text` beside the value coordinate `anchor`
 // of a bar whose middle is `mid`.
-plv_pptx_scene::Rect total_box(const model::Inputs& inputs, std::string_view text, bool positive,
+plv_pptx_scene::Rect total_box(const bar::Inputs& inputs, std::string_view text, bool positive,
                                bool horizontal, double mid, double anchor);
 
 // Start shift, end shift (added to the bar middles) and lift (added to the

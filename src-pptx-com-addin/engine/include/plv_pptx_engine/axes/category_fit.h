@@ -15,8 +15,10 @@
 
 namespace plv_pptx_engine::model {
 struct Chart;
-struct Inputs;
 }  // namespace plv_pptx_engine::model
+namespace plv_pptx_engine::bar {
+struct Inputs;
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::axes {
 
@@ -53,7 +55,7 @@ struct CategoryKey {
 
 // `plot_width` is the plot's extent along the category axis (0 for
 // horizontal charts, whose fit does not depend on it).
-Fit fit(const model::Inputs& inputs, double plot_width);
+Fit fit(const bar::Inputs& inputs, double plot_width);
 
 // The width the label of category `index` may take; `labels` is an axis
 // "labels" object (any JSON value).
@@ -61,35 +63,35 @@ double available(const model::Chart& chart, const plv_json::Value& labels, std::
                  double plot_width);
 
 // The worst overlap of neighbouring labels relative to their spacing (>= 0).
-double overlap_ratio(const model::Inputs& inputs, double plot_width);
+double overlap_ratio(const bar::Inputs& inputs, double plot_width);
 
-StackAssignment stack_assignment(const model::Inputs& inputs, double plot_width);
+StackAssignment stack_assignment(const bar::Inputs& inputs, double plot_width);
 
 // `text` broken into at most `most_lines` lines no wider than `width` (at
 // `size` px in `family`), the last one cut with "..." when text is left over.
 // Never empty.
-std::vector<std::string> wrap(const model::Inputs& inputs, std::string_view text,
+std::vector<std::string> wrap(const bar::Inputs& inputs, std::string_view text,
                               std::string_view family, std::size_t most_lines, double width,
                               double size);
 
 // `text` cut to fit `width` with "..." appended (always appended).
-std::string truncate(const model::Inputs& inputs, std::string_view text, std::string_view family,
+std::string truncate(const bar::Inputs& inputs, std::string_view text, std::string_view family,
                      double width, double size);
 
 // The lines of category `index` under `mode`. Callers pass existing
 // categories only; an index beyond them gives no lines.
-std::vector<std::string> category_lines(const model::Inputs& inputs, CategoryFit mode,
+std::vector<std::string> category_lines(const bar::Inputs& inputs, CategoryFit mode,
                                         std::size_t index, double plot_width);
 
 // Height of the labels of the bottom axis.
-double bottom_band(const model::Inputs& inputs, CategoryFit mode, double plot_width, double angle);
+double bottom_band(const bar::Inputs& inputs, CategoryFit mode, double plot_width, double angle);
 
 // Height of the secondary value labels along the top of a chart (0 without
 // a secondary axis).
-double top_value_band(const model::Inputs& inputs);
+double top_value_band(const bar::Inputs& inputs);
 
 // Width of the category labels on the left of a horizontal chart.
-double left_category_width(const model::Inputs& inputs, CategoryFit mode);
+double left_category_width(const bar::Inputs& inputs, CategoryFit mode);
 
 CategoryKey category_key(const model::Chart& chart, std::size_t index, std::string_view label);
 

@@ -15,9 +15,9 @@ namespace plv_pptx_engine::solver {
 struct Solved;
 }  // namespace plv_pptx_engine::solver
 
-namespace plv_pptx_engine::model {
+namespace plv_pptx_engine::bar {
 struct Inputs;
-}  // namespace plv_pptx_engine::model
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::bar {
 
@@ -30,10 +30,10 @@ struct AxisTitleBox {
 
 // "axis:bottom", "axis:left", "axis:right", "axis:top" as recorded; empty
 // without a recorded plot area.
-std::map<std::string, plv_pptx_scene::Rect, std::less<>> axis_boxes(const model::Inputs& inputs,
+std::map<std::string, plv_pptx_scene::Rect, std::less<>> axis_boxes(const bar::Inputs& inputs,
                                                                     const solver::Solved& solved);
 
 // Left, right and bottom title boxes, each only when the title is shown.
-std::vector<AxisTitleBox> axis_titles(const model::Inputs& inputs, const solver::Solved& solved);
+std::vector<AxisTitleBox> axis_titles(const bar::Inputs& inputs, const solver::Solved& solved);
 
 }  // namespace plv_pptx_engine::bar

@@ -13,14 +13,14 @@ namespace plv_pptx_engine::solver {
 struct Solved;
 }  // namespace plv_pptx_engine::solver
 
-namespace plv_pptx_engine::model {
+namespace plv_pptx_engine::bar {
 struct Inputs;
-}  // namespace plv_pptx_engine::model
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::bar {
 
 // Name ("title", "subtitle", "footnote", "legend") to box, only those placed.
-std::map<std::string, plv_pptx_scene::Rect, std::less<>> furniture(const model::Inputs& inputs,
+std::map<std::string, plv_pptx_scene::Rect, std::less<>> furniture(const bar::Inputs& inputs,
                                                                    const solver::Solved& solved);
 
 // The furniture's margin at the canvas edge: a third of the base font size in

@@ -16,8 +16,10 @@
 
 namespace plv_pptx_engine::model {
 struct Chart;
-struct Inputs;
 }  // namespace plv_pptx_engine::model
+namespace plv_pptx_engine::bar {
+struct Inputs;
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::bar {
 
@@ -65,6 +67,6 @@ std::optional<LegendWrap> legend_wrap(const model::Chart& chart, const LegendWid
 std::vector<std::string> legend_label_lines(const model::Chart& chart, std::string_view name,
                                             const LegendWidthFn& width_of);
 
-SizeKeyGaps size_key_gaps(const model::Inputs& inputs, std::string_view side);
+SizeKeyGaps size_key_gaps(const bar::Inputs& inputs, std::string_view side);
 
 }  // namespace plv_pptx_engine::bar

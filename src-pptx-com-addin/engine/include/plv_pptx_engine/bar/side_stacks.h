@@ -12,11 +12,11 @@
 
 #include "plv_pptx_engine/axes/category_fit.h"
 #include "plv_pptx_engine/bar/stack.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/requests/request.h"
 
-namespace plv_pptx_engine::model {
+namespace plv_pptx_engine::bar {
 struct Inputs;
-}  // namespace plv_pptx_engine::model
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::bar {
 
@@ -29,20 +29,19 @@ double bottom_axis_distance(const plv_json::Value& axis);
 // The largest request amount of an edge (0 when none is above 0).
 double chart_padding(const std::vector<requests::Request>& requests);
 
-Stack left_stack(const model::Inputs& inputs, const std::vector<requests::Request>& requests,
+Stack left_stack(const bar::Inputs& inputs, const std::vector<requests::Request>& requests,
                  const axes::Fit& fit);
-Stack right_stack(const model::Inputs& inputs, const std::vector<requests::Request>& requests);
-Stack top_stack(const model::Inputs& inputs, const std::vector<requests::Request>& requests);
-Stack bottom_stack(const model::Inputs& inputs, const std::vector<requests::Request>& requests,
+Stack right_stack(const bar::Inputs& inputs, const std::vector<requests::Request>& requests);
+Stack top_stack(const bar::Inputs& inputs, const std::vector<requests::Request>& requests);
+Stack bottom_stack(const bar::Inputs& inputs, const std::vector<requests::Request>& requests,
                    double plot_width, const axes::Fit& fit);
 
 // Docked items of "left", "right" or "bottom": a shared guide row as one item,
 // else the legend and size key items.
-void push_side_guides(const model::Inputs& inputs, std::vector<StackItem>& items,
+void push_side_guides(const bar::Inputs& inputs, std::vector<StackItem>& items,
                       std::string_view side);
-void push_side_legend(const model::Inputs& inputs, std::vector<StackItem>& items,
+void push_side_legend(const bar::Inputs& inputs, std::vector<StackItem>& items,
                       std::string_view side);
-void push_side_key(const model::Inputs& inputs, std::vector<StackItem>& items,
-                   std::string_view side);
+void push_side_key(const bar::Inputs& inputs, std::vector<StackItem>& items, std::string_view side);
 
 }  // namespace plv_pptx_engine::bar

@@ -9,7 +9,6 @@
 
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::bar {
 

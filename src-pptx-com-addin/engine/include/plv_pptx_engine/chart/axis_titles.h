@@ -6,13 +6,12 @@
 
 #include <plv_pptx_scene/scene.h>
 
-#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/seed/laid.h"
 
 namespace plv_pptx_engine::chart {
 
 // "axisTitle-{side}" elements in the order of the reserved boxes.
-std::vector<plv_pptx_scene::Element> axis_titles(const seed::Laid& laid,
-                                                 const model::Inputs& inputs);
+std::vector<plv_pptx_scene::Element> axis_titles(const seed::Laid& laid, const bar::Inputs& inputs);
 
 }  // namespace plv_pptx_engine::chart

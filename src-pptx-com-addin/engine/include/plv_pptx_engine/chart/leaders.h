@@ -14,10 +14,9 @@
 
 namespace plv_pptx_engine::model {
 struct Chart;
-struct Inputs;
 }  // namespace plv_pptx_engine::model
-
 namespace plv_pptx_engine::bar {
+struct Inputs;
 struct Values;
 }  // namespace plv_pptx_engine::bar
 namespace plv_pptx_engine::chart {
@@ -41,6 +40,6 @@ std::optional<plv_pptx_scene::Element> leader(const plv_json::Value& settings, s
 // `so_far` that stand away from their line points.
 std::vector<plv_pptx_scene::Element> line_leaders(
     const model::Chart& chart, const bar::Values& values, const plv_pptx_scene::Rect& plot,
-    const std::vector<plv_pptx_scene::Element>& so_far, const model::Inputs& inputs);
+    const std::vector<plv_pptx_scene::Element>& so_far, const bar::Inputs& inputs);
 
 }  // namespace plv_pptx_engine::chart

@@ -7,8 +7,8 @@
 
 #include <plv_pptx_scene/scene.h>
 
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/text_box_layout.h"
-#include "plv_pptx_engine/model/inputs.h"
 #include "plv_pptx_engine/seed/laid.h"
 
 namespace plv_pptx_engine::chart {
@@ -21,7 +21,6 @@ std::vector<bar::TextBoxLayout> text_box_layouts(const seed::Laid& laid);
 // dropped) when no layout carries the element's key.
 std::optional<plv_pptx_scene::Element> text_box(const plv_pptx_scene::Element& element,
                                                 const std::vector<bar::TextBoxLayout>& layouts,
-                                                const seed::Laid& laid,
-                                                const model::Inputs& inputs);
+                                                const seed::Laid& laid, const bar::Inputs& inputs);
 
 }  // namespace plv_pptx_engine::chart

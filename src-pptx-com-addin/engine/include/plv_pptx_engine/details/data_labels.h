@@ -12,9 +12,9 @@
 #include "plv_pptx_engine/details/totals.h"
 #include "plv_pptx_engine/label_placement/placement.h"
 
-namespace plv_pptx_engine::model {
+namespace plv_pptx_engine::bar {
 struct Inputs;
-}  // namespace plv_pptx_engine::model
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::seed {
 struct Laid;
@@ -35,7 +35,7 @@ struct PreparedLabels {
 };
 
 // The data labels of the chart's segments, not yet placed.
-PreparedLabels prepare_data_labels(const seed::Laid& laid, const model::Inputs& inputs);
+PreparedLabels prepare_data_labels(const seed::Laid& laid, const bar::Inputs& inputs);
 
 // The placement preset of the chart's data labels.
 label_placement::Preset data_label_preset(const seed::Laid& laid);
@@ -45,11 +45,11 @@ label_placement::Preset data_label_preset(const seed::Laid& laid);
 // and appends them with their leader lines to `out`. The obstacles of the
 // directly placed totals join the shared list once the waiting totals are
 // placed; `totals.direct` itself is not appended here.
-void place_labels(const seed::Laid& laid, const model::Inputs& inputs, PreparedLabels prepared,
+void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLabels prepared,
                   const Totals& totals, std::vector<plv_pptx_scene::Element>& out);
 
 // Both steps at once.
-void data_labels(const seed::Laid& laid, const model::Inputs& inputs, const Totals& totals,
+void data_labels(const seed::Laid& laid, const bar::Inputs& inputs, const Totals& totals,
                  std::vector<plv_pptx_scene::Element>& out);
 
 }  // namespace plv_pptx_engine::details

@@ -15,11 +15,8 @@
 
 #include "plv_pptx_engine/details/labels_above.h"
 
-namespace plv_pptx_engine::model {
-struct Inputs;
-}  // namespace plv_pptx_engine::model
-
 namespace plv_pptx_engine::bar {
+struct Inputs;
 struct Measured;
 }  // namespace plv_pptx_engine::bar
 namespace plv_pptx_engine::details {
@@ -46,7 +43,7 @@ std::optional<double> measured_box_y(const bar::Measured& recorded,
 // The tick label element "axisLabel-bottom-{index}" of a category label
 // rotated by `angle_deg` whose text ends at the anchor (ax, ay), lowered by
 // `offset` along the text's normal. `labels` is the bottom axis "labels" object.
-plv_pptx_scene::Element rotated_category_label(const model::Inputs& ctx,
+plv_pptx_scene::Element rotated_category_label(const bar::Inputs& ctx,
                                                const plv_json::Value& labels, std::size_t index,
                                                std::string_view text, std::string_view family,
                                                double ax, double ay, double offset,

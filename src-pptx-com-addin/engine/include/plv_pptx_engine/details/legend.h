@@ -7,9 +7,9 @@
 
 #include <plv_pptx_scene/scene.h>
 
-namespace plv_pptx_engine::model {
+namespace plv_pptx_engine::bar {
 struct Inputs;
-}  // namespace plv_pptx_engine::model
+}  // namespace plv_pptx_engine::bar
 namespace plv_pptx_engine::seed {
 struct Laid;
 }  // namespace plv_pptx_engine::seed
@@ -18,7 +18,7 @@ namespace plv_pptx_engine::details {
 
 // Appends every legend entry's elements to `out`; nothing when the chart has
 // no legend box.
-void legend_entries(const seed::Laid& laid, const model::Inputs& inputs,
+void legend_entries(const seed::Laid& laid, const bar::Inputs& inputs,
                     std::vector<plv_pptx_scene::Element>& out);
 
 }  // namespace plv_pptx_engine::details

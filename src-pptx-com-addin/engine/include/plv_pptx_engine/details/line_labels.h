@@ -14,9 +14,9 @@ namespace plv_pptx_engine::seed {
 struct Laid;
 }  // namespace plv_pptx_engine::seed
 
-namespace plv_pptx_engine::model {
+namespace plv_pptx_engine::bar {
 struct Inputs;
-}  // namespace plv_pptx_engine::model
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::details {
 
@@ -31,6 +31,6 @@ struct LineLabelSpecs {
   std::vector<plv_pptx_scene::Element> elements;
 };
 
-LineLabelSpecs line_label_specs(const seed::Laid& laid, const model::Inputs& inputs);
+LineLabelSpecs line_label_specs(const seed::Laid& laid, const bar::Inputs& inputs);
 
 }  // namespace plv_pptx_engine::details

@@ -6,21 +6,21 @@
 #include <string>
 #include <string_view>
 
-namespace plv_pptx_engine::model {
+namespace plv_pptx_engine::bar {
 struct Inputs;
-}  // namespace plv_pptx_engine::model
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::details {
 
 // Width of one line: the recorded size when the recorded text sizes hold this
 // text, family and size; else the live measurer's width when it answers; else
 // the built-in estimate.
-double text_width(const model::Inputs& inputs, std::string_view text, std::string_view family,
+double text_width(const bar::Inputs& inputs, std::string_view text, std::string_view family,
                   double size);
 
 // Height of one line: the recorded label box at that size when there is one,
 // else the family's ascent and descent at `size`, each rounded half up.
-double text_height(const model::Inputs& inputs, std::string_view text, std::string_view family,
+double text_height(const bar::Inputs& inputs, std::string_view text, std::string_view family,
                    double size);
 
 // Share of the font size above the baseline used to turn a vertical centre

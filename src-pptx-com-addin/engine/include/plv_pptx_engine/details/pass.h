@@ -8,9 +8,9 @@
 
 #include <plv_pptx_scene/scene.h>
 
-namespace plv_pptx_engine::model {
+namespace plv_pptx_engine::bar {
 struct Inputs;
-}  // namespace plv_pptx_engine::model
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::seed {
 struct Laid;
@@ -19,6 +19,6 @@ struct Laid;
 namespace plv_pptx_engine::details {
 
 // Never fails; missing or mistyped document values take their defaults.
-std::vector<plv_pptx_scene::Element> details(const seed::Laid& laid, const model::Inputs& inputs);
+std::vector<plv_pptx_scene::Element> details(const seed::Laid& laid, const bar::Inputs& inputs);
 
 }  // namespace plv_pptx_engine::details

@@ -14,9 +14,9 @@ namespace plv_pptx_engine::seed {
 struct Laid;
 }  // namespace plv_pptx_engine::seed
 
-namespace plv_pptx_engine::model {
+namespace plv_pptx_engine::bar {
 struct Inputs;
-}  // namespace plv_pptx_engine::model
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::details {
 
@@ -39,6 +39,6 @@ struct Totals {
 // All total labels of the chart: horizontal then vertical stacked and percent
 // charts, waterfalls, then clustered bars. Empty when the value scale has no
 // range. Never fails on document content.
-Totals totals(const seed::Laid& laid, const model::Inputs& inputs);
+Totals totals(const seed::Laid& laid, const bar::Inputs& inputs);
 
 }  // namespace plv_pptx_engine::details

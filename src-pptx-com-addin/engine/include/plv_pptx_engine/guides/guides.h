@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace plv_pptx_engine::model {
+namespace plv_pptx_engine::bar {
 struct Inputs;
-}  // namespace plv_pptx_engine::model
+}  // namespace plv_pptx_engine::bar
 namespace plv_pptx_engine::solver {
 struct Solved;
 }  // namespace plv_pptx_engine::solver
@@ -63,20 +63,19 @@ struct Placement {
 Align alignment_of(std::string_view position);
 
 // The items docked on `side`, in dock order; empty for other side names.
-std::vector<Guide> docked(const model::Inputs& inputs, std::string_view side);
+std::vector<Guide> docked(const bar::Inputs& inputs, std::string_view side);
 
 // The band of `side` between positions a and b.
-Extents extents(const model::Inputs& inputs, std::string_view side, double a, double b);
+Extents extents(const bar::Inputs& inputs, std::string_view side, double a, double b);
 
 std::vector<Row> solve_band(const std::vector<Guide>& guides, const Extents& extents);
 
 Row place_row(const std::vector<Guide>& guides, double gap);
 
 // The first row holding more than one item, if any.
-std::optional<Row> shared_row(const model::Inputs& inputs, std::string_view side, double a,
-                              double b);
+std::optional<Row> shared_row(const bar::Inputs& inputs, std::string_view side, double a, double b);
 
-std::optional<Placement> in_shared_row(const model::Inputs& inputs, const solver::Solved& solved,
+std::optional<Placement> in_shared_row(const bar::Inputs& inputs, const solver::Solved& solved,
                                        std::string_view side, Kind kind);
 
 }  // namespace plv_pptx_engine::guides

@@ -13,7 +13,7 @@
 #include <plv_pptx_scene/scene.h>
 
 #include "plv_pptx_engine/annotations/elements.h"
-#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/bar/inputs.h"
 
 namespace plv_pptx_engine::model {
 struct Chart;
@@ -42,11 +42,10 @@ std::vector<PartSize> sizes_of(const std::vector<annotations::Part>& parts);
 
 // The label lines of a level arrow between two values (kind "level"),
 // stacked around 0.
-std::vector<annotations::Part> label_lines(const model::Inputs& inputs,
-                                           const plv_json::Value& arrow, double first_value,
-                                           double second_value);
+std::vector<annotations::Part> label_lines(const bar::Inputs& inputs, const plv_json::Value& arrow,
+                                           double first_value, double second_value);
 // (width, height) of that label; (0, 0) without lines.
-std::pair<double, double> label_size(const model::Inputs& inputs, const plv_json::Value& arrow,
+std::pair<double, double> label_size(const bar::Inputs& inputs, const plv_json::Value& arrow,
                                      double first_value, double second_value);
 
 // Spine offsets of arrows that share a position, given their value-axis
@@ -81,10 +80,10 @@ struct EdgeFrame {
 // Room (left, right, top, bottom), whole pixels, for level arrows at the
 // first or last position. `inputs` carries the chart and the value bounds
 // being tried.
-plv_pptx_scene::Edges edges_at(const model::Inputs& inputs, const EdgeFrame& frame,
+plv_pptx_scene::Edges edges_at(const bar::Inputs& inputs, const EdgeFrame& frame,
                                const bar::Stack& first_side, const bar::Stack& last_side);
 // The same for a frame under solution (reserve = frame.built).
-plv_pptx_scene::Edges edges_at(const model::Inputs& inputs, const solver::Frame& frame,
+plv_pptx_scene::Edges edges_at(const bar::Inputs& inputs, const solver::Frame& frame,
                                const bar::Stack& first_side, const bar::Stack& last_side);
 
 }  // namespace plv_pptx_engine::level_arrows

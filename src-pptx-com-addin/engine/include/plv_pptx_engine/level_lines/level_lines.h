@@ -13,8 +13,8 @@
 #include <plv_pptx_scene/scene.h>
 
 #include "plv_pptx_engine/annotations/elements.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/values_axis.h"
-#include "plv_pptx_engine/model/inputs.h"
 
 namespace plv_pptx_engine::model {
 struct Chart;
@@ -35,9 +35,9 @@ struct Place {
   friend bool operator==(const Place&, const Place&) = default;
 };
 
-std::vector<annotations::Drawn> draw(const seed::Laid& laid, const model::Inputs& inputs);
+std::vector<annotations::Drawn> draw(const seed::Laid& laid, const bar::Inputs& inputs);
 // (left, right, top, bottom) room for edge labels, rounded to whole pixels.
-plv_pptx_scene::Edges edges(const model::Inputs& inputs);
+plv_pptx_scene::Edges edges(const bar::Inputs& inputs);
 std::vector<double> label_positions(const seed::Laid& laid);
 Place place(const model::Chart& chart, const plv_json::Value& line);
 // (size in points, family).

@@ -15,7 +15,7 @@
 namespace plv_pptx_engine::pie {
 
 // Everything to draw, slices first; empty when nothing is to be drawn.
-std::vector<plv_pptx_scene::Element> draw(const model::Inputs& inputs, const solver::Solved& frame);
+std::vector<plv_pptx_scene::Element> draw(const bar::Inputs& inputs, const solver::Solved& frame);
 
 // Appends quadratic segments of at most 30 degrees along the arc around
 // `centre` from `from` to `to` (px, not scaled).
@@ -41,7 +41,7 @@ struct PlacedLine {
 
 // Shrinks the lines in 5% steps until they fit the hole; nothing when they
 // would have to go below 8 pt.
-std::optional<std::vector<PlacedLine>> centre_label(const model::Inputs& inputs,
+std::optional<std::vector<PlacedLine>> centre_label(const bar::Inputs& inputs,
                                                     const std::vector<CentreLine>& lines,
                                                     std::string_view family, double inner);
 

@@ -17,8 +17,10 @@
 
 namespace plv_pptx_engine::model {
 struct Chart;
-struct Inputs;
 }  // namespace plv_pptx_engine::model
+namespace plv_pptx_engine::bar {
+struct Inputs;
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::solver {
 struct Solved;
@@ -94,13 +96,13 @@ std::vector<Slice> slices(const plv_json::Value& document);
 
 Area drawable(const model::Chart& chart, const solver::Solved& frame);
 
-PieGeometry place(const model::Inputs& inputs, const solver::Solved& frame,
+PieGeometry place(const bar::Inputs& inputs, const solver::Solved& frame,
                   const std::vector<Slice>& slices, const OutsideTexts& outside);
 
-InsideValue inside_value(const model::Inputs& inputs, const Slice& slice,
+InsideValue inside_value(const bar::Inputs& inputs, const Slice& slice,
                          const PieGeometry& geometry);
 
-PieLayout layout(const model::Inputs& inputs, const solver::Solved& frame);
+PieLayout layout(const bar::Inputs& inputs, const solver::Solved& frame);
 
 // The label's manual offset in px, from ratios of (width, height) or raw px.
 std::optional<std::pair<double, double>> manual_offset(const plv_json::Value& document,

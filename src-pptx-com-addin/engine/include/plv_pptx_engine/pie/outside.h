@@ -34,7 +34,7 @@ struct Callout {
 
 using PartsMap = std::map<std::size_t, std::vector<Part>>;
 
-std::vector<Callout> solve(const model::Inputs& inputs, const std::vector<CalloutSeed>& seeds,
+std::vector<Callout> solve(const bar::Inputs& inputs, const std::vector<CalloutSeed>& seeds,
                            const PartsMap& parts, const std::vector<StackedLabel>& stacked,
                            double plot_width, double plot_height, const PieGeometry& pie,
                            const Area& area, const Fonts& fonts);

@@ -63,10 +63,10 @@ std::optional<std::vector<Part>> outside_parts(const plv_json::Value& document, 
                                                std::string_view percentage);
 
 // (width, height) in px; an empty text measures (0, 0).
-std::pair<double, double> measure(const model::Inputs& inputs, std::string_view text, double size,
+std::pair<double, double> measure(const bar::Inputs& inputs, std::string_view text, double size,
                                   std::string_view family);
 
-MeasuredLabel truncate_parts(const model::Inputs& inputs, const std::vector<Part>& parts,
+MeasuredLabel truncate_parts(const bar::Inputs& inputs, const std::vector<Part>& parts,
                              const Fonts& fonts, double width_limit);
 
 }  // namespace plv_pptx_engine::pie

@@ -65,7 +65,7 @@ std::optional<arrow_geometry::Ctx> geometry_ctx(const Context& context);
 
 void geometry_top(const Context& context, RequestTable& table, const arrow_geometry::Ctx& ctx,
                   bool difference);
-std::vector<PlacedBox> geometry_bounds(const model::Inputs& inputs, const arrow_geometry::Ctx& ctx,
+std::vector<PlacedBox> geometry_bounds(const bar::Inputs& inputs, const arrow_geometry::Ctx& ctx,
                                        bool with_differences, bool with_cagrs);
 
 }  // namespace plv_pptx_engine::requests

@@ -14,7 +14,7 @@ namespace plv_pptx_engine::requests {
 
 // Registers "first-x-label" on "left" and "final-x-label" on "right" for the
 // plot width the two stacks leave, with the labels fitted as `fit` says.
-void register_vertical_category_edge(const model::Inputs& inputs, const bar::Stack& left,
+void register_vertical_category_edge(const bar::Inputs& inputs, const bar::Stack& left,
                                      const bar::Stack& right, const axes::Fit& fit,
                                      RequestTable& table);
 

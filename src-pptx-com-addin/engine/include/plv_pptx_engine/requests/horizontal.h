@@ -23,7 +23,7 @@ void horizontal_category_labels(const Context& context, RequestTable& table);
 // (top, bottom) in canvas pixels of the total label of waterfall column
 // `index` in a vertical chart whose bar ends at `position`; nothing when the
 // column's total is not shown.
-std::optional<std::pair<double, double>> waterfall_label_span(const model::Inputs& inputs,
+std::optional<std::pair<double, double>> waterfall_label_span(const bar::Inputs& inputs,
                                                               const bar::WfColumn& column,
                                                               std::size_t index, double position);
 

@@ -18,10 +18,9 @@
 
 namespace plv_pptx_engine::model {
 struct Chart;
-struct Inputs;
 }  // namespace plv_pptx_engine::model
-
 namespace plv_pptx_engine::bar {
+struct Inputs;
 struct Values;
 }  // namespace plv_pptx_engine::bar
 namespace plv_pptx_engine::requests {
@@ -29,7 +28,7 @@ namespace plv_pptx_engine::requests {
 // What every request family reads for one frame; the references live as long
 // as one `initiate` call.
 struct Context {
-  const model::Inputs& inputs;  // the frame's layout inputs (chart, measures, plot)
+  const bar::Inputs& inputs;  // the frame's layout inputs (chart, measures, plot)
   const bar::Values& values;  // the primary value scale
   const solver::Frame& frame;  // the frame under solution
   flags::Switches switches;    // arrow geometry mode among them
@@ -55,9 +54,9 @@ std::span<const Family> families();
 // Runs the families that apply to the chart on a new table. With
 // `include_arrows` false the arrow families are left out. The overload
 // without switches uses the process's feature switches.
-RequestTable initiate(const model::Inputs& inputs, const bar::Values& values,
+RequestTable initiate(const bar::Inputs& inputs, const bar::Values& values,
                       const solver::Frame& frame, bool include_arrows);
-RequestTable initiate(const model::Inputs& inputs, const bar::Values& values,
+RequestTable initiate(const bar::Inputs& inputs, const bar::Values& values,
                       const solver::Frame& frame, bool include_arrows,
                       const flags::Switches& switches);
 

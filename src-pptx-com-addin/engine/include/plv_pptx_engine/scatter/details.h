@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <vector>
 
-namespace plv_pptx_engine::model {
+namespace plv_pptx_engine::bar {
 struct Inputs;
-}  // namespace plv_pptx_engine::model
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::seed {
 struct Laid;
@@ -21,7 +21,7 @@ namespace plv_pptx_engine::scatter {
 // tick labels, markers, the labels the cap leaves out (hidden), then each
 // placed label after its leader. Does nothing without a scatter model or
 // without solved x values.
-void details(const seed::Laid& laid, const model::Inputs& inputs,
+void details(const seed::Laid& laid, const bar::Inputs& inputs,
              std::vector<plv_pptx_scene::Element>& out);
 
 // The data-label patch of one point: "scatter"."dataLabels"."overrides"

@@ -13,10 +13,9 @@
 
 namespace plv_pptx_engine::model {
 struct Chart;
-struct Inputs;
 }  // namespace plv_pptx_engine::model
-
 namespace plv_pptx_engine::bar {
+struct Inputs;
 struct Stack;
 }  // namespace plv_pptx_engine::bar
 namespace plv_pptx_engine::scatter {
@@ -25,16 +24,16 @@ namespace plv_pptx_engine::scatter {
 bar::Values x_values(const model::Chart& chart, double interval);
 
 // The tick interval for the range lo..hi with the given side stacks.
-double x_interval_between(const model::Inputs& inputs, const bar::Stack& left,
+double x_interval_between(const bar::Inputs& inputs, const bar::Stack& left,
                           const bar::Stack& right, bool has_custom, double lo, double hi,
                           double custom);
 
 // The x values of one solver frame, from the previous frame (its interval and,
 // with custom bounds, its bounds stay put while the solver iterates).
-bar::Values frame_x(const model::Inputs& inputs, const solver::Frame& previous);
+bar::Values frame_x(const bar::Inputs& inputs, const solver::Frame& previous);
 
 // `values` with the interval chosen again for new side stacks.
-bar::Values retick_x(const model::Inputs& inputs, const solver::Frame& previous,
+bar::Values retick_x(const bar::Inputs& inputs, const solver::Frame& previous,
                      const bar::Stack& left, const bar::Stack& right, const bar::Values& values);
 
 // A copy whose bounds are niced with ten ticks, for mapping x to pixels.
@@ -47,7 +46,7 @@ std::vector<std::pair<double, double>> x_ticks(const bar::Values& values,
 
 // Registers "continuous-edge-label-left" and "-right", the room that keeps the
 // first and last x labels inside the chart.
-void edge_requests(const model::Inputs& inputs, const bar::Values& values,
+void edge_requests(const bar::Inputs& inputs, const bar::Values& values,
                    const solver::Frame& previous, const bar::Stack& left, const bar::Stack& right,
                    requests::RequestTable& table);
 

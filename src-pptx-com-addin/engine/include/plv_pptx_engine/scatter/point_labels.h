@@ -12,9 +12,9 @@
 #include "plv_pptx_engine/label_placement/placement.h"
 #include "plv_pptx_engine/model/scatter.h"
 
-namespace plv_pptx_engine::model {
+namespace plv_pptx_engine::bar {
 struct Inputs;
-}  // namespace plv_pptx_engine::model
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::seed {
 struct Laid;
@@ -40,7 +40,7 @@ std::string label_text(const plv_json::Value& document, const model::ScatterPoin
 // places the labels and appends their elements.
 class PointLabels {
  public:
-  PointLabels(const seed::Laid& laid, const model::Inputs& inputs);
+  PointLabels(const seed::Laid& laid, const bar::Inputs& inputs);
 
   // Records the marker of a visible point (an obstacle for every label) and,
   // when the point is labelled, its label.
@@ -64,7 +64,7 @@ class PointLabels {
   };
 
   const seed::Laid& laid_;
-  const model::Inputs& inputs_;
+  const bar::Inputs& inputs_;
   std::vector<label_placement::Obstacle> obstacles_;
   std::vector<Disc> discs_;
   std::vector<Pending> pending_;

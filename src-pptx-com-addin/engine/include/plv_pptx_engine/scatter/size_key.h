@@ -13,8 +13,10 @@
 
 namespace plv_pptx_engine::model {
 struct Chart;
-struct Inputs;
 }  // namespace plv_pptx_engine::model
+namespace plv_pptx_engine::bar {
+struct Inputs;
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::scatter {
 
@@ -44,7 +46,7 @@ plv_json::Value merged(const plv_json::Value& base, const plv_json::Value& over)
 
 // The key laid out from its top-left corner; none unless the chart is a
 // bubble chart whose "sizeKey" is visible and has a value to show.
-std::optional<SizeKey> size_key(const model::Inputs& inputs);
+std::optional<SizeKey> size_key(const bar::Inputs& inputs);
 
 // "top", "bottom", "left", "right" or "free".
 std::string key_side(const model::Chart& chart);
@@ -60,6 +62,6 @@ struct KeyBox {
 };
 
 // Where the key stands on the canvas of a solved layout.
-std::optional<KeyBox> size_key_origin(const model::Inputs& inputs, const solver::Solved& solved);
+std::optional<KeyBox> size_key_origin(const bar::Inputs& inputs, const solver::Solved& solved);
 
 }  // namespace plv_pptx_engine::scatter

@@ -6,13 +6,13 @@
 
 #include <plv_pptx_scene/scene.h>
 
-#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/bar/inputs.h"
 
 namespace plv_pptx_engine::scatter {
 
 // "sizeKeyCircle-{}" (largest first), "sizeKeyLeader-{}", "sizeKeyTitle" and
 // "sizeKeyLabel-{}" with the key's corner at (x, y) pixels; empty when the
 // chart has no size key.
-std::vector<plv_pptx_scene::Element> draw_size_key(const model::Inputs& inputs, double x, double y);
+std::vector<plv_pptx_scene::Element> draw_size_key(const bar::Inputs& inputs, double x, double y);
 
 }  // namespace plv_pptx_engine::scatter

@@ -20,8 +20,10 @@
 
 namespace plv_pptx_engine::model {
 struct Chart;
-struct Inputs;
 }  // namespace plv_pptx_engine::model
+namespace plv_pptx_engine::bar {
+struct Inputs;
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::series_labels {
 
@@ -74,10 +76,10 @@ plv_json::Value style(const plv_json::Value& document, bool per_series, std::siz
 // A series' manual label offset; none when absent or (0, 0).
 std::optional<std::pair<double, double>> offset(const plv_json::Value& document, std::size_t series);
 // The labels' items in legend order.
-std::vector<Item> items(const model::Inputs& inputs);
+std::vector<Item> items(const bar::Inputs& inputs);
 // (extent, gap) the labels need on the named edge; none unless it is the
 // label edge and there is a label.
-std::optional<std::pair<double, double>> column(const model::Inputs& inputs, std::string_view side);
+std::optional<std::pair<double, double>> column(const bar::Inputs& inputs, std::string_view side);
 std::map<std::size_t, Anchor> anchors(const model::Chart& chart, const solver::Solved& solved,
                                       const plv_pptx_scene::Rect& plot, std::string_view side);
 // Centres along one axis, in input order: as close to the targets as the
@@ -85,12 +87,12 @@ std::map<std::size_t, Anchor> anchors(const model::Chart& chart, const solver::S
 std::vector<double> solve_column(const std::vector<Target>& targets, double lo, double hi,
                                  double gap);
 // Column labels first (legend order), then labels beside early series ends.
-std::vector<Placed> place(const seed::Laid& laid, const model::Inputs& inputs);
+std::vector<Placed> place(const seed::Laid& laid, const bar::Inputs& inputs);
 // The column width the hugging labels need once the plot is known.
-std::optional<double> settle(const model::Inputs& inputs, const solver::Solved& solved,
+std::optional<double> settle(const bar::Inputs& inputs, const solver::Solved& solved,
                              const plv_pptx_scene::Rect& plot);
 // "directLabel-{i}" texts and "directLabelLeader-{i}" leader lines.
-std::vector<plv_pptx_scene::Element> elements(const seed::Laid& laid, const model::Inputs& inputs);
+std::vector<plv_pptx_scene::Element> elements(const seed::Laid& laid, const bar::Inputs& inputs);
 std::pair<double, double> reference_of(std::string_view edge, double x, double y, double width,
                                        double height);
 

@@ -11,15 +11,15 @@
 namespace plv_pptx_engine::seed {
 struct Laid;
 }
-namespace plv_pptx_engine::model {
+namespace plv_pptx_engine::bar {
 struct Inputs;
-}  // namespace plv_pptx_engine::model
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::shaded_regions {
 
 // Regions in ascending id order, each as body, border, label. Only the
 // context's recorded text sizes and live measurer are used (to wrap labels).
 // Empty when the chart has no readable region or no region axes.
-std::vector<plv_pptx_scene::Element> draw(const seed::Laid& laid, const model::Inputs& inputs);
+std::vector<plv_pptx_scene::Element> draw(const seed::Laid& laid, const bar::Inputs& inputs);
 
 }  // namespace plv_pptx_engine::shaded_regions

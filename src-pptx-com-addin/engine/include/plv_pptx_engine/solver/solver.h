@@ -9,9 +9,9 @@
 #include "plv_pptx_engine/flags/flags.h"
 #include "plv_pptx_engine/solver/records.h"
 
-namespace plv_pptx_engine::model {
+namespace plv_pptx_engine::bar {
 struct Inputs;
-}  // namespace plv_pptx_engine::model
+}  // namespace plv_pptx_engine::bar
 
 namespace plv_pptx_engine::solver {
 
@@ -26,8 +26,8 @@ struct Pass {
 // `inputs` carries no plot rectangle and reads `chart`, the chart model the
 // passes re-tick (see frame). Never fails. The overloads without switches read
 // the process's feature switches.
-Solved solve(const model::Inputs& inputs, model::Chart& chart, const Options& options);
-Solved solve(const model::Inputs& inputs, model::Chart& chart, const Options& options,
+Solved solve(const bar::Inputs& inputs, model::Chart& chart, const Options& options);
+Solved solve(const bar::Inputs& inputs, model::Chart& chart, const Options& options,
              const flags::Switches& switches);
 
 // The seed frame the pass loop starts from.
@@ -38,9 +38,9 @@ Frame seed_frame(const model::Chart& chart, const Options& options);
 // axis has that axis re-ticked for the new plot length, and the interval is
 // stored in `chart.secondary_interval` for the rest of the pass, the later
 // passes and the drawing. Nothing else of the model changes.
-Pass frame(const model::Inputs& inputs, model::Chart& chart, const Frame& previous,
+Pass frame(const bar::Inputs& inputs, model::Chart& chart, const Frame& previous,
            const Options& options);
-Pass frame(const model::Inputs& inputs, model::Chart& chart, const Frame& previous,
+Pass frame(const bar::Inputs& inputs, model::Chart& chart, const Frame& previous,
            const Options& options, const flags::Switches& switches);
 
 // Shrinks two opposite stacks in place so that they leave at least 12 px of

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/pie/labels.h"
 #include "plv_pptx_engine/pie/layout.h"
 #include "plv_pptx_engine/seed/laid.h"
@@ -55,8 +55,8 @@ double aside(double r, double l) {
 
 PiePlace place(const plv_pptx_engine::seed::Laid& laid, plv_pptx_engine::text::MeasureText* measurer) {
   namespace pie = plv_pptx_engine::pie;
-  const plv_pptx_engine::model::Inputs inputs(laid.chart, laid.measured, laid.spacing, 0, 0,
-                                              nullptr, measurer);
+  const plv_pptx_engine::bar::Inputs inputs(laid.chart, laid.measured, laid.spacing, 0, 0, nullptr,
+                                            measurer);
   const pie::PieLayout layout = pie::layout(inputs, laid.solved);
   const pie::Area area = pie::drawable(laid.chart, laid.solved);
   PiePlace out;

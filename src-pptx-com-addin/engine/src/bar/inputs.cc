@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/model/inputs.h"
+#include "plv_pptx_engine/bar/inputs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +14,7 @@
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/seed/richtext.h"
 
-namespace plv_pptx_engine::model {
+namespace plv_pptx_engine::bar {
 
 namespace doc = plv_pptx_engine::document;
 
@@ -28,18 +28,18 @@ struct BlockFields {
   const std::optional<double>& height;
 };
 
-BlockFields block_fields(const bar::Measured& m, std::string_view key) {
+BlockFields block_fields(const Measured& m, std::string_view key) {
   if (key == "title") return {"title", m.title, m.title_height};
   if (key == "subtitle") return {"subtitle", m.subtitle, m.subtitle_height};
   return {"footnote", m.footnote, m.footnote_height};
 }
 
-const Value* axis_title(const Chart& chart, std::string_view side) {
+const Value* axis_title(const model::Chart& chart, std::string_view side) {
   return doc::path(&chart.document, {"axes", side, "axisTitle"});
 }
 
 // The axis title object when it is shown: "visible" true and a non-empty text.
-const Value* shown_axis_title(const Chart& chart, std::string_view side) {
+const Value* shown_axis_title(const model::Chart& chart, std::string_view side) {
   const Value* t = axis_title(chart, side);
   if (!doc::is_true(doc::member(t, "visible"))) return nullptr;
   const auto text = doc::string(doc::member(t, "text"));
@@ -49,7 +49,7 @@ const Value* shown_axis_title(const Chart& chart, std::string_view side) {
 
 }  // namespace
 
-Inputs Inputs::with_chart(const Chart& other) const {
+Inputs Inputs::with_chart(const model::Chart& other) const {
   Inputs copy(other, measured, spacing, value_max, value_min, metrics, measurer);
   copy.plot_rect = plot_rect;
   copy.level_arrow_edges = level_arrow_edges;
@@ -58,7 +58,7 @@ Inputs Inputs::with_chart(const Chart& other) const {
 }
 
 double Inputs::text_w(std::string_view text, std::string_view family, double size) const {
-  return bar::text_width_by_source(metrics, measurer, text, family, size);
+  return text_width_by_source(metrics, measurer, text, family, size);
 }
 
 double Inputs::text_h(std::string_view key) const {
@@ -77,11 +77,11 @@ double Inputs::text_h(std::string_view key) const {
       const double px = font_pt ? *font_pt * 4 / 3 : 44.0 / 3;
       const std::string family = seed::face_attribute(*text).value_or("Arial");
       const std::string plain = seed::plain_text(*text);
-      const bar::WidthOf width_of = [&](std::string_view s) { return text_w(s, family, px); };
+      const WidthOf width_of = [&](std::string_view s) { return text_w(s, family, px); };
       const double plain_w = width_of(plain);
       auto lines = [&](double w) -> double {
         if (plain_w <= w) return 1;
-        const std::size_t n = bar::wrap_lines(plain, bar::kNoLineLimit, width_of, w).size();
+        const std::size_t n = wrap_lines(plain, kNoLineLimit, width_of, w).size();
         return static_cast<double>(std::max<std::size_t>(n, 1));
       };
       // The nearest recorded width; the earlier sample wins a tie.
@@ -107,7 +107,7 @@ std::optional<double> Inputs::axis_title_h(std::string_view side) const {
   return doc::number(doc::member(t, "fontSize")).value_or(11.0) * spacing.line_height;
 }
 
-void Inputs::push_axis_title(std::vector<bar::StackItem>& items, std::string_view side,
+void Inputs::push_axis_title(std::vector<StackItem>& items, std::string_view side,
                              const std::array<std::string_view, 3>& names) const {
   const std::optional<double> thickness = axis_title_h(side);
   if (!thickness) return;
@@ -118,12 +118,12 @@ void Inputs::push_axis_title(std::vector<bar::StackItem>& items, std::string_vie
     return s != nullptr ? *s : doc::null_value();
   }();
   const double outer =
-      bar::spacing_override(spacing_obj, "edge", fs).value_or(bar::gap("axisTitleOuter", fs));
+      spacing_override(spacing_obj, "edge", fs).value_or(gap("axisTitleOuter", fs));
   const double inner =
-      bar::spacing_override(spacing_obj, "inner", fs).value_or(fs ? *fs * 0.3 * 4 / 3 : 4.8);
-  items.push_back(bar::StackItem{std::string(names[0]), outer, true});
-  items.push_back(bar::StackItem{std::string(names[1]), *thickness, true});
-  items.push_back(bar::StackItem{std::string(names[2]), inner, true});
+      spacing_override(spacing_obj, "inner", fs).value_or(fs ? *fs * 0.3 * 4 / 3 : 4.8);
+  items.push_back(StackItem{std::string(names[0]), outer, true});
+  items.push_back(StackItem{std::string(names[1]), *thickness, true});
+  items.push_back(StackItem{std::string(names[2]), inner, true});
 }
 
 double Inputs::value_label_width(const Value& axis) const {
@@ -135,12 +135,12 @@ double Inputs::value_label_width(const Value& axis) const {
   Value format;
   double first = value_max;
   double second = value_min;
-  std::optional<bar::Values> secondary;
+  std::optional<Values> secondary;
   if (doc::string(doc::member(&axis, "id")) == "secondaryRange") {
-    secondary = bar::secondary_values(chart);
+    secondary = secondary_values(chart);
   }
   if (secondary) {
-    format = bar::tick_format(bar::secondary_format(axis), secondary->interval);
+    format = tick_format(secondary_format(axis), secondary->interval);
     first = secondary->max;
     second = secondary->min;
   } else {
@@ -148,10 +148,10 @@ double Inputs::value_label_width(const Value& axis) const {
         doc::number(doc::path(&chart.primary_axis(), {"labels", "customTickInterval"}));
     const double interval = custom && *custom > 0 ? *custom : 0;
     const Value* number_format = doc::member(labels, "numberFormat");
-    format = bar::tick_format(number_format != nullptr ? *number_format : Value(), interval);
+    format = tick_format(number_format != nullptr ? *number_format : Value(), interval);
   }
-  const double w1 = text_w(bar::format_number(format, first), family, px);
-  const double w2 = text_w(bar::format_number(format, second), family, px);
+  const double w1 = text_w(format_number(format, first), family, px);
+  const double w2 = text_w(format_number(format, second), family, px);
   return std::max(std::max(w1, 0.0), w2);
 }
 
@@ -161,10 +161,10 @@ double Inputs::legend_gap(std::string_view key) const {
   if (const auto v = doc::number(doc::path(legend, {"spacing", key}))) {
     return fs.value_or(12.0) * *v * 4 / 3;
   }
-  if (key == "inner") return bar::gap("legendToPlot", fs);
+  if (key == "inner") return gap("legendToPlot", fs);
   const std::optional<std::string> pos = chart.legend_pos();
-  if (pos && pos->starts_with("top")) return bar::gap("legendTopAbove", fs);
+  if (pos && pos->starts_with("top")) return gap("legendTopAbove", fs);
   return 0;
 }
 
-}  // namespace plv_pptx_engine::model
+}  // namespace plv_pptx_engine::bar

@@ -15,15 +15,15 @@ class MeasureText;
 class TextMetrics;
 }  // namespace plv_pptx_engine::text
 
+namespace plv_pptx_engine::model {
+struct Chart;
+}  // namespace plv_pptx_engine::model
+
 namespace plv_pptx_engine::bar {
+
 struct Measured;
 struct Spacing;
 struct StackItem;
-}  // namespace plv_pptx_engine::bar
-
-namespace plv_pptx_engine::model {
-
-struct Chart;
 
 // The plot rectangle's edges in canvas coordinates.
 struct PlotRect {
@@ -39,7 +39,7 @@ struct PlotRect {
 // outlives that run. The layout entry builds one without a plot rectangle; the
 // frame solver copies it per pass and fills the rectangle and reservations.
 struct Inputs {
-  Inputs(const Chart& chart, const bar::Measured& measured, const bar::Spacing& spacing,
+  Inputs(const model::Chart& chart, const Measured& measured, const Spacing& spacing,
          double value_max = 0, double value_min = 0, const text::TextMetrics* metrics = nullptr,
          text::MeasureText* measurer = nullptr)
       : chart(chart),
@@ -51,9 +51,9 @@ struct Inputs {
         measurer(measurer) {}
 
   std::optional<PlotRect> plot_rect;
-  const Chart& chart;
-  const bar::Measured& measured;
-  const bar::Spacing& spacing;
+  const model::Chart& chart;
+  const Measured& measured;
+  const Spacing& spacing;
   double value_max = 0;
   double value_min = 0;
   const text::TextMetrics* metrics = nullptr;  // recorded widths, optional
@@ -63,7 +63,7 @@ struct Inputs {
 
   // The same context reading another chart model (for instance a copy at
   // another canvas size).
-  Inputs with_chart(const Chart& other) const;
+  Inputs with_chart(const model::Chart& other) const;
 
   // Width of one line of text at `size` px: recorded, else live, else the
   // width-table estimate.
@@ -78,7 +78,7 @@ struct Inputs {
 
   // Appends the outer offset, the title and the inner offset of a side's axis
   // title under `names` (in that order); nothing when the title is not shown.
-  void push_axis_title(std::vector<bar::StackItem>& items, std::string_view side,
+  void push_axis_title(std::vector<StackItem>& items, std::string_view side,
                        const std::array<std::string_view, 3>& names) const;
 
   // Width of the wider of the two end labels of a value axis object.
@@ -88,4 +88,4 @@ struct Inputs {
   double legend_gap(std::string_view key) const;
 };
 
-}  // namespace plv_pptx_engine::model
+}  // namespace plv_pptx_engine::bar
