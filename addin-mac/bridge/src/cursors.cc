@@ -93,13 +93,6 @@ void read_elements(const std::string& answer) {
   if (any) elements() = std::move(table);
 }
 
-// Undo steps of PowerPoint's own edits are tracked by a later feature;
-// until then the request is logged.
-void undo_step(const std::string& reason, bool redo) {
-  log_event("\"ev\":\"after_undo\",\"reason\":\"" + json_safe(reason) +
-            "\",\"redo\":" + (redo ? "1" : "0"));
-}
-
 std::string id_version() { return state().id + "\t" + state().version; }
 
 namespace {

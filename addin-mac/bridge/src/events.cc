@@ -130,7 +130,7 @@ bool key_route(const plvmac_event& e) {
     (void)req_within("osa", 250);
   }
   if ((e.key == kKeyZ || e.key == kKeyY) && has(e, PLVMAC_COMMAND))
-    undo_step("key", e.key == kKeyY || has(e, PLVMAC_SHIFT));
+    after_undo(e.key == kKeyY || has(e, PLVMAC_SHIFT), "key");
   return true;
 }
 

@@ -2,6 +2,7 @@
 // operation's answer.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
@@ -26,6 +27,17 @@ void on_notification(const std::string& n) {
     (void)req_within(contrast_line(), 250);
     return;
   }
+  if (n == "NSUndoManagerDidUndoChangeNotification" ||
+      n == "NSUndoManagerDidRedoChangeNotification") {
+    after_undo(n == "NSUndoManagerDidRedoChangeNotification", "undo_manager");
+    return;
+  }
+  if (n.rfind("NSMenuDidSendActionNotification", 0) == 0) {
+    // The name, then the menu item's title, key equivalent and modifiers.
+    const auto f = split_at(n, '\t');
+    if (f.size() >= 4) menu_sent(f[1], f[2], std::strtoul(f[3].c_str(), nullptr, 10));
+    return;
+  }
   if (n == "NSApplicationDidResignActiveNotification") {
     ov_cancel("app inactive");
     return;
@@ -48,7 +60,9 @@ void on_notification(const std::string& n) {
 
 long long call_vba(long long op, long long arg) {
   if (!g_cb) return -999;
-  return static_cast<long long>(static_cast<int>(g_cb(op, arg)));
+  const auto r = static_cast<long long>(static_cast<int>(g_cb(op, arg)));
+  undo_after_call(op);
+  return r;
 }
 
 bool has_callback() { return g_cb != nullptr; }
@@ -177,6 +191,18 @@ long long plvmac_shift(double dx, double dy) {
     pos = nl + 1;
   }
   return 0;
+}
+
+long long plvmac_undo_step(void) {
+  state().step_due = true;
+  // Whichever comes first records it: this block or the next callback.
+  platform::queue_main([] {
+    State& s = state();
+    if (!s.step_due) return;
+    s.step_due = false;
+    record_undo_step(0);
+  });
+  return 1;
 }
 
 long long plvmac_run_main_queue(void) { return platform::run_main_queue(); }

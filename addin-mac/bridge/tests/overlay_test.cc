@@ -18,6 +18,7 @@
 #include "plvmac/overlay.h"
 #include "plvmac/plvmac.h"
 #include "scripted_peer.h"
+#include "undo_host.h"
 
 namespace overlay_test {
 
@@ -73,6 +74,21 @@ const plvmac_host* table() {
     h.set_cursor = [](const char* name) { fake().cursors.push_back(name ? name : "(own)"); };
     h.show_tip = [](const char* text, double, double) {
       fake().tips.push_back(text ? text : "(hidden)");
+    };
+    h.run_macro = [](const char* name, int wait, double) -> long {
+      undo_host::host().macros.push_back(std::string(name) + (wait ? " wait" : " send"));
+      return wait ? undo_host::host().wait_result : undo_host::host().send_result;
+    };
+    h.main_menu = [](char* out, unsigned long cap) -> unsigned long {
+      const std::string& m = undo_host::host().menu;
+      const unsigned long n = std::min<unsigned long>(m.size(), cap - 1);
+      m.copy(out, n);
+      out[n] = '\0';
+      return n;
+    };
+    h.perform_menu_item = [](int index) {
+      undo_host::host().performed.push_back(index);
+      return 1;
     };
     h.contrast_colours = [](double rgba[20]) {
       for (int i = 0; i < 20; ++i) rgba[i] = fake().colours[i];

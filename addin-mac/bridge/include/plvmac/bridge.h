@@ -131,6 +131,28 @@ void set_insert_type(std::optional<std::string> type);
 bool thumbnails_active();
 void clear_thumbnails();
 
+// PowerPoint's undo steps. The library asks PowerPoint to run the VBA
+// macro "UndoStep", which closes the current step, and logs the kind.
+void record_undo_step(long long kind);
+// The callback wrapper's share, after the VBA ran operation `op`: an
+// editing operation closes a step of its own kind (a data-sheet write owes
+// its step to the sheet's session instead), any other closes a step that
+// `plvmac_undo_step` asked for.
+void undo_after_call(long long op);
+// A menu item as undo (1), redo (2) or neither (0), by its title, key
+// equivalent and modifier mask.
+int undo_kind(std::string_view title, std::string_view key, unsigned long mods);
+// PowerPoint undid (or redid) something; `via` says where it was seen:
+// "menu", "undo_manager", "key" or "toolbar". Only the first of several
+// notices of one action goes on: 30 ms later the VBA is asked whether a
+// half step follows and the slide is described and refreshed again.
+void after_undo(bool redo, const std::string& via);
+// Runs PowerPoint's own Undo (or Redo) item of the main menu; false when
+// the menu has none.
+bool edit_step(bool redo);
+// A menu item's action was sent: undo and redo items are followed.
+void menu_sent(std::string_view title, std::string_view key, unsigned long mods);
+
 struct State {
   std::string id;
   std::string version;
@@ -145,6 +167,10 @@ struct State {
   long long pp_kind = 0;    // PowerPoint's selection kind
   std::string pp_ids;       // its selected add-in charts, blank-separated
   std::string restore_sel;  // the overlay's selection to offer again
+  // Undo integration: a step asked for by the VBA and not yet recorded; a
+  // step owed by the data sheet's session; the check after an undo is
+  // queued; the library runs PowerPoint's Undo or Redo itself.
+  bool step_due = false, sess_owed = false, half_due = false, half_stepping = false;
 };
 State& state();
 

@@ -68,7 +68,10 @@ typedef struct plvmac_host {
   /* The local event monitor: the handler returns 1 to let the event go on
    * to PowerPoint, 0 to swallow it. Null removes it. */
   void (*install_monitor)(int (*handler)(const plvmac_event*));
-  /* Window move, resize, zoom and backing notifications. Null removes it. */
+  /* Window move, resize, zoom and backing notifications, by name. For
+   * "NSMenuDidSendActionNotification" the name is followed by the menu
+   * item's title, key equivalent and modifier mask, each after a TAB. Null
+   * removes it. */
   void (*observe)(void (*changed)(const char* notification));
   /* A native menu popped up at a point of the document window, until the
    * user chooses or dismisses it. `items` holds one line per item: kind
@@ -81,6 +84,20 @@ typedef struct plvmac_host {
    * background, alternate selected control text, disabled control text. A
    * colour that has no sRGB form has a negative red. */
   int (*contrast_colours)(double rgba[20]);
+  /* Asks PowerPoint to run a macro of the add-in's VBA project, as the
+   * Apple event of class 'sPPT' and id 'rVbM' does on the Mac. `wait` 1
+   * waits for the macro to end, at most `timeout_ms`; 0 only sends. The
+   * result is 0 when the request was taken, otherwise an error code. */
+  long (*run_macro)(const char* name, int wait, double timeout_ms);
+  /* The application's main menu, every item in the order a depth-first
+   * search meets it (an item before the items of its submenu): one line
+   * per item, its title, its key equivalent and its modifier mask, TAB
+   * between. Answers the number of bytes written, at most `cap` - 1, and
+   * NUL-terminates. */
+  unsigned long (*main_menu)(char* out, unsigned long cap);
+  /* Performs the action of the main menu's item at that index of the
+   * list `main_menu` gives, through its menu; 1 when it ran. */
+  int (*perform_menu_item)(int index);
 } plvmac_host;
 
 typedef const plvmac_host* (*plvmac_host_table_fn)(void);

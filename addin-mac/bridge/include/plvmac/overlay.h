@@ -154,9 +154,6 @@ struct Element {
 std::vector<Element>& elements();
 void read_elements(const std::string& answer);
 
-// Steps whose own features are not built yet log what they were asked to
-// do, so a trace shows the path an event took.
-void undo_step(const std::string& reason, bool redo);
 // Runs a card button: plain buttons are pressed; false when the card has
 // no button with the id.
 bool run_card_button(const std::string& id, const std::string& why);

@@ -77,6 +77,19 @@ void install_monitor(int (*handler)(const plvmac_event*));
 void observe(void (*changed)(const char*));
 // The system's double-click interval in milliseconds.
 double double_click_ms();
+// Asks PowerPoint to run a VBA macro of the add-in (the Apple event on the
+// Mac), waiting for it at most `timeout_ms` when `wait`; 0 when taken,
+// otherwise the error code (-1 when the host cannot send it).
+long run_macro(const std::string& name, bool wait, double timeout_ms);
+// One item of the application's main menu.
+struct MenuItem {
+  std::string title, key;
+  unsigned long mods = 0;
+};
+// The main menu's items in depth-first order, each before its submenu.
+std::vector<MenuItem> main_menu();
+// Performs the action of the item at that index of `main_menu`.
+bool perform_menu_item(std::size_t index);
 
 // Runs the pollers, then queued blocks, those queued meanwhile too; returns how many ran.
 long run_main_queue();

@@ -205,6 +205,50 @@ struct Window {
   }
 };
 Window g_win;
+plvmac_sim::Deck* g_deck = nullptr;
+
+// PowerPoint's main menu as a depth-first search meets it: each menu's
+// title, then its items.
+struct MenuEntry {
+  const char* title;
+  const char* key;
+  unsigned long mods;
+};
+constexpr MenuEntry kMainMenu[] = {
+    {"PowerPoint", "", 0},
+    {"Quit PowerPoint", "q", PLVMAC_COMMAND},
+    {"Edit", "", 0},
+    {"Undo", "z", PLVMAC_COMMAND},
+    {"Redo", "y", PLVMAC_COMMAND},
+    {"Cut", "x", PLVMAC_COMMAND},
+    {"Copy", "c", PLVMAC_COMMAND},
+    {"Paste", "v", PLVMAC_COMMAND},
+};
+constexpr int kMenuUndo = 3, kMenuRedo = 4;
+
+// PowerPoint takes back (or makes again) its last undo step; its undo
+// manager posts the notice. False when there was nothing to do.
+bool edit_undo(bool redo) {
+  if (!g_deck) return false;
+  const bool done = redo ? g_deck->redo() : g_deck->undo();
+  if (done)
+    g_win.notify(redo ? "NSUndoManagerDidRedoChangeNotification"
+                      : "NSUndoManagerDidUndoChangeNotification");
+  return done;
+}
+
+// A main menu item chosen: its action runs, then the menu posts that it sent
+// it, naming the item. 1 when the item has an action here.
+int choose_menu_item(int index) {
+  if (index < 0 || index >= static_cast<int>(std::size(kMainMenu))) return 0;
+  if (index != kMenuUndo && index != kMenuRedo) return 0;
+  (void)edit_undo(index == kMenuRedo);
+  const MenuEntry& m = kMainMenu[index];
+  const std::string sent = std::string("NSMenuDidSendActionNotification\t") + m.title + "\t" +
+                           m.key + "\t" + std::to_string(m.mods);
+  g_win.notify(sent.c_str());
+  return 1;
+}
 
 const plvmac_host* host_table() {
   static const plvmac_host table = [] {
@@ -264,6 +308,20 @@ const plvmac_host* host_table() {
     };
     t.install_monitor = [](int (*h)(const plvmac_event*)) { g_win.monitor = h; };
     t.observe = [](void (*c)(const char*)) { g_win.observer = c; };
+    t.run_macro = [](const char* name, int, double) -> long {
+      return g_vba ? g_vba->run_macro(name ? name : "") : -609;  // connectionInvalid
+    };
+    t.main_menu = [](char* out, unsigned long cap) -> unsigned long {
+      std::string text;
+      for (const auto& m : kMainMenu)
+        text += std::string(m.title) + "\t" + m.key + "\t" + std::to_string(m.mods) + "\n";
+      if (cap == 0) return 0;
+      const unsigned long n = std::min<unsigned long>(text.size(), cap - 1);
+      std::memcpy(out, text.data(), n);
+      out[n] = '\0';
+      return n;
+    };
+    t.perform_menu_item = [](int index) { return choose_menu_item(index); };
     t.contrast_colours = [](double rgba[20]) {
       // A light appearance: white window, black label, blue selection,
       // white selected text, grey disabled text.
@@ -461,6 +519,7 @@ int run_main(const std::vector<std::string>& args) {
   plvmac_sim::Deck deck;
   plvmac_sim::Vba vba(deck, folder, lib.exports);
   g_vba = &vba;
+  g_deck = &deck;
   auto describe = [&] {
     std::ofstream(folder + "/shapes.txt", std::ios::binary | std::ios::trunc) << deck.description();
   };
@@ -502,6 +561,8 @@ int run_main(const std::vector<std::string>& args) {
     } else if (cmd == "write") {
       auto w = slurp(rest);
       auto why = w ? deck.apply(*w) : std::optional<std::string>(rest + ": cannot be read");
+      // The user's own change is an undo step of its own.
+      deck.close_step();
       std::cout << "write " << (why ? "refused: " + *why : "applied") << "\n";
     } else if (cmd == "attach") {
       std::cout << "attach " << lib.attach(std::atof(rest.c_str())) << "\n";
@@ -643,6 +704,7 @@ int run_main(const std::vector<std::string>& args) {
         if (auto refused = write ? deck.apply(*write) : std::optional<std::string>("no answer"))
           why = *refused;
       }
+      deck.close_step();
       std::cout << "place " << (why.empty() ? "applied" : "refused: " + why) << "\n";
       if (!why.empty()) status = 1;
     } else if (cmd == "kill-helper") {
@@ -779,6 +841,27 @@ int run_main(const std::vector<std::string>& args) {
         std::cout << "click " << where << " " << at->first << " " << at->second << " "
                   << (pass ? "pass" : "swallow") << "\n";
       }
+    } else if (cmd == "undo" || cmd == "redo") {
+      // The user presses Command-Z (Command-Shift-Z to redo) in the
+      // document window: the library's event monitor sees the key first,
+      // then PowerPoint takes its step back.
+      plvmac_event e{};
+      e.window = g_win.number;
+      e.type = PLVMAC_KEY_DOWN;
+      e.key = 6;
+      e.mods = unsigned{PLVMAC_COMMAND} | (cmd == "redo" ? unsigned{PLVMAC_SHIFT} : 0u);
+      const bool pass = deliver(e);
+      const bool done = pass && edit_undo(cmd == "redo");
+      std::cout << cmd << " " << (pass ? "pass" : "swallow") << " " << (done ? "done" : "nothing")
+                << "\n";
+    } else if (cmd == "menu-undo" || cmd == "menu-redo") {
+      // The user chooses Edit > Undo (or Redo) from the menu bar.
+      std::cout << cmd << " " << choose_menu_item(cmd == "menu-redo" ? kMenuRedo : kMenuUndo)
+                << "\n";
+    } else if (cmd == "undo-steps") {
+      // PowerPoint's undo stack: steps to undo, steps to redo, steps closed.
+      std::cout << "undo-steps " << deck.undo_depth() << " " << deck.redo_depth() << " "
+                << deck.steps_closed() << "\n";
     } else if (cmd == "sign-in") {
       // The ribbon's "Sign in" button.
       std::cout << "sign-in " << (lib.sign_in ? lib.sign_in() : -9) << "\n";
@@ -797,8 +880,8 @@ int run_main(const std::vector<std::string>& args) {
       std::cout << "wait-signed-in " << (vba.ribbon.state == want ? "seen" : "missing") << "\n";
       if (vba.ribbon.state != want) status = 1;
     } else if (cmd == "ribbon") {
-      std::cout << "ribbon " << vba.ribbon.state << " code=" << vba.ribbon.code << " tip=" << vba.ribbon.tip
-                << "\n";
+      std::cout << "ribbon " << vba.ribbon.state << " code=" << vba.ribbon.code
+                << " tip=" << vba.ribbon.tip << "\n";
     } else if (cmd == "insert") {
       // The ribbon's insert button, with a chart type chosen from its menu
       // ("insert <type>") or none ("insert"): the bridge asks the VBA to
@@ -886,6 +969,7 @@ int run_main(const std::vector<std::string>& args) {
     std::cout.flush();
   }
   g_vba = nullptr;
+  g_deck = nullptr;
   lib.set_cb(nullptr);
   return status;
 }

@@ -166,12 +166,47 @@ std::optional<std::string> Deck::apply(std::string_view write) {
     work.width = p.width;
     work.height = p.height;
   }
+  will_change();
   if (DeckChart* old = chart(*id))
     *old = std::move(work);
   else
     slide().charts.push_back(std::move(work));
   return std::nullopt;
 }
+
+Deck::Snapshot Deck::snapshot() const { return Snapshot{slides, current}; }
+
+void Deck::restore(Snapshot s) {
+  slides = std::move(s.slides);
+  if (slides.empty()) slides.emplace_back();
+  current = std::min(s.current, slides.size() - 1);
+}
+
+void Deck::will_change() {
+  if (!step_open_) {
+    undo_.push_back(snapshot());
+    step_open_ = true;
+  }
+  redo_.clear();
+}
+
+void Deck::close_step() {
+  if (step_open_) ++closed_;
+  step_open_ = false;
+}
+
+bool Deck::step_back(std::vector<Snapshot>& from, std::vector<Snapshot>& to) {
+  close_step();
+  if (from.empty()) return false;
+  to.push_back(snapshot());
+  restore(std::move(from.back()));
+  from.pop_back();
+  return true;
+}
+
+bool Deck::undo() { return step_back(undo_, redo_); }
+
+bool Deck::redo() { return step_back(redo_, undo_); }
 
 std::string Deck::description() const {
   const Slide& s = slide();

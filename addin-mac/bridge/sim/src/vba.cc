@@ -129,19 +129,28 @@ std::string Vba::run_operation(const std::string& op_text) {
 
 std::string Vba::render_slide(const Value& args) {
   double width = 1280;
-  if (const Value* w = args.is_object() ? plv_json::find(args, "width") : nullptr; w && w->is_number()) {
+  if (const Value* w = args.is_object() ? plv_json::find(args, "width") : nullptr;
+      w && w->is_number()) {
     width = std::clamp(plv_json::as_double(*w), 16.0, 4096.0);
   }
   const double scale = deck_.width > 0 ? width / deck_.width : 1;
   auto image = render(deck_.shapes(), deck_.page(scale));
   const std::string path = folder_ + "/render-" + std::to_string(++renders_) + ".png";
-  if (!image || !write_png(*image, path)) return failed("render_failed", "the slide could not be drawn");
+  if (!image || !write_png(*image, path))
+    return failed("render_failed", "the slide could not be drawn");
   Value out = Value::object();
   out["ok"] = Value(true);
   out["path"] = Value(path);
   out["width"] = Value(static_cast<std::int64_t>(image->width));
   out["height"] = Value(static_cast<std::int64_t>(image->height));
   return plv_json::dump(out);
+}
+
+long Vba::run_macro(const std::string& name) {
+  macros.push_back(name);
+  if (name != "UndoStep") return -1708;  // errAEEventNotHandled
+  deck_.close_step();
+  return 0;
 }
 
 long long Vba::insert_chart() {
@@ -151,6 +160,7 @@ long long Vba::insert_chart() {
   if (r != 1) return r;
   auto why = deck_.apply(read("write.txt"));
   last_refusal = why.value_or("");
+  if (!why) (void)write("shapes.txt", deck_.description());
   if (exports_.wrote) exports_.wrote(why ? 0 : 1);
   return why ? 0 : 1;
 }
@@ -161,6 +171,9 @@ long long Vba::call(long long op, long long arg) {
     case 1: {
       auto why = deck_.apply(read("write.txt"));
       last_refusal = why.value_or("");
+      // The description stays current: the library's refresh after the
+      // write reads it, and a later undo is told apart from the write by it.
+      if (!why) (void)write("shapes.txt", deck_.description());
       if (exports_.wrote) exports_.wrote(why ? 0 : 1);
       return why ? 0 : 1;
     }
@@ -180,6 +193,8 @@ long long Vba::call(long long op, long long arg) {
       // Frame moves, gaps and selection corrections are recorded in `calls`.
       return 1;
     case 16:
+      // Each of the add-in's changes is one PowerPoint step here: an undo
+      // or redo never leaves half of one behind.
       return 1;
     case 3:
     case 21:

@@ -598,3 +598,94 @@ TEST_F(Placed, ASelectedChartOrPartShowsItsToolbarCardAboveItCentredOrLeftAligne
 }
 
 }  // namespace placed_sim_test
+
+namespace placed_sim_test {
+
+// The slide's picture files are the same pixels.
+bool same_picture(const fs::path& a, const fs::path& b) {
+  auto x = plvmac_sim::read_png(a.string());
+  auto y = plvmac_sim::read_png(b.string());
+  return x && y && x->width == y->width && x->height == y->height && x->px == y->px;
+}
+
+TEST_F(Placed, EachCommittedDragIsOneUndoStepThatPowerPointTakesBackAndMakesAgain) {
+  const std::string example = fs::absolute("../../../examples/stacked-bar-revenue.json").string();
+  auto png = [&](const std::string& name) { return (root / (name + ".png")).string(); };
+  // Two gap drags, each committed; then Command-Z, Edit > Undo, Command-Shift-Z,
+  // and a third drag from what the redo brought back.
+  const std::string out = run("place c1 100 80 " + example + "\n" +
+                              "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+                              "click c1 segment-0-0\n"
+                              "png " +
+                              png("before") + "\n" +
+                              "undo-steps\n"
+                              "grab bar_gap 14 0\n"
+                              "wait-log 5000 \"ev\":\"commit\"\n"
+                              "png " +
+                              png("one") + "\n" +
+                              "grab bar_gap 14 0\n"
+                              "wait-log 5000 \"ev\":\"commit\"\n"
+                              "png " +
+                              png("two") + "\n" +
+                              "undo-steps\n"
+                              "undo\n"
+                              "wait-log 5000 \"ev\":\"slide\"\n"
+                              "png " +
+                              png("undone") + "\n" +
+                              "menu-undo\n"
+                              "wait-log 5000 \"ev\":\"slide\"\n"
+                              "png " +
+                              png("undone-again") + "\n" +
+                              "redo\n"
+                              "wait-log 5000 \"ev\":\"slide\"\n"
+                              "png " +
+                              png("redone") + "\n" +
+                              "undo-steps\n"
+                              "grab bar_gap 14 0\n"
+                              "wait-log 5000 \"ev\":\"commit\"\n"
+                              "png " +
+                              png("again") + "\n" +
+                              "undo-steps\n"
+                              "calls\n");
+  const std::string log = slurp(folder / "events.jsonl");
+  ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;
+  ASSERT_EQ(out.find(" none\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("undo pass done\nwait-log seen\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("menu-undo 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("redo pass done\n"), std::string::npos) << out;
+  // PowerPoint's stack: the placing, then one step per drag; the redo is
+  // dropped by the third drag.
+  std::vector<std::string> stacks;
+  for (const auto& l : lines_of(out))
+    if (l.rfind("undo-steps ", 0) == 0) stacks.push_back(l.substr(11));
+  EXPECT_EQ(stacks, (std::vector<std::string>{"1 0 1", "3 0 3", "2 1 3", "3 0 4"}));
+  // Each drag changed the slide; each undo took back exactly one of them.
+  EXPECT_FALSE(same_picture(png("before"), png("one")));
+  EXPECT_FALSE(same_picture(png("one"), png("two")));
+  EXPECT_TRUE(same_picture(png("undone"), png("one")));
+  EXPECT_TRUE(same_picture(png("undone-again"), png("before")));
+  EXPECT_TRUE(same_picture(png("redone"), png("one")));
+  // The helper holds what PowerPoint restored: the same drag from there
+  // gives the same chart as the first time.
+  EXPECT_TRUE(same_picture(png("again"), png("two")));
+  // Three user actions, each followed once (the menu's undo is seen first
+  // by PowerPoint's undo manager), each answered by a check and a reload.
+  std::vector<std::string> seen;
+  for (auto at = log.find("\"ev\":\"undo_seen\""); at != std::string::npos;
+       at = log.find("\"ev\":\"undo_seen\"", at + 1))
+    seen.push_back(log.substr(at, log.find('}', at) - at));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"\"ev\":\"undo_seen\",\"redo\":0,\"via\":\"key\"",
+                                      "\"ev\":\"undo_seen\",\"redo\":0,\"via\":\"undo_manager\"",
+                                      "\"ev\":\"undo_seen\",\"redo\":1,\"via\":\"key\""}));
+  const auto calls = out.substr(out.find("calls "));
+  EXPECT_NE(calls.find(" 16:1 2:0 16:1 2:0 16:2 2:0 "), std::string::npos) << calls;
+  // Every write closed its step: three of kind 1, waited for.
+  long closed = 0;
+  for (auto at = log.find("\"ev\":\"undo_step\",\"kind\":1,\"sync\":1"); at != std::string::npos;
+       at = log.find("\"ev\":\"undo_step\",\"kind\":1,\"sync\":1", at + 1))
+    ++closed;
+  EXPECT_EQ(closed, 3);
+}
+
+}  // namespace placed_sim_test

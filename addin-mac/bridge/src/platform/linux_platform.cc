@@ -204,6 +204,46 @@ void observe(void (*changed)(const char*)) {
 
 double double_click_ms() { return 500; }
 
+long run_macro(const std::string& name, bool wait, double timeout_ms) {
+  auto* h = host();
+  if (!h || !h->run_macro) return -1;
+  return h->run_macro(name.c_str(), wait ? 1 : 0, timeout_ms);
+}
+
+std::vector<MenuItem> main_menu() {
+  // A menu bar is a few hundred items; the bound keeps a host's mistake
+  // from growing without end.
+  constexpr unsigned long kCap = 256 * 1024;
+  auto* h = host();
+  if (!h || !h->main_menu) return {};
+  std::vector<char> buf(kCap, '\0');
+  const unsigned long n = std::min(h->main_menu(buf.data(), kCap), kCap - 1);
+  std::vector<MenuItem> items;
+  std::size_t start = 0;
+  const std::string text(buf.data(), n);
+  while (start < text.size()) {
+    auto nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    const std::string line = text.substr(start, nl - start);
+    start = nl + 1;
+    const auto t1 = line.find('\t');
+    const auto t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
+    MenuItem item;
+    item.title = line.substr(0, t1);
+    if (t1 != std::string::npos)
+      item.key = line.substr(t1 + 1, t2 == std::string::npos ? t2 : t2 - t1 - 1);
+    if (t2 != std::string::npos) item.mods = std::strtoul(line.c_str() + t2 + 1, nullptr, 10);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+bool perform_menu_item(std::size_t index) {
+  auto* h = host();
+  return h && h->perform_menu_item && index <= 1000000 &&
+         h->perform_menu_item(static_cast<int>(index)) == 1;
+}
+
 long run_main_queue() {
   long n = run_due_timers();
   for (auto& p : pollers()) p();

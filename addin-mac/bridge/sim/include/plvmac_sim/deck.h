@@ -62,6 +62,36 @@ class Deck {
   // The current slide's shapes, back to front (charts in slide order).
   std::vector<Shape> shapes() const;
   Page page(double scale) const { return Page{0, 0, width, height, scale}; }
+
+  // PowerPoint's undo manager. Every change joins the open undo step; one
+  // is opened by the first change after the last step was closed, so
+  // changes nobody closes a step between are taken back together. The
+  // add-in's VBA macro "UndoStep" closes the step (`close_step`).
+  void will_change();
+  void close_step();
+  // Edit > Undo and Edit > Redo: false when there is nothing to take back
+  // or to make again.
+  bool undo();
+  bool redo();
+  std::size_t undo_depth() const { return undo_.size(); }
+  std::size_t redo_depth() const { return redo_.size(); }
+  // Steps closed so far (an open step counts once it is closed).
+  long steps_closed() const { return closed_; }
+
+ private:
+  // What an undo step takes back: the slides. PowerPoint's selection is
+  // the user's, not the document's.
+  struct Snapshot {
+    std::vector<Slide> slides;
+    std::size_t current = 0;
+  };
+  Snapshot snapshot() const;
+  void restore(Snapshot s);
+  // Restores the last state of `from`, keeping the present one on `to`.
+  bool step_back(std::vector<Snapshot>& from, std::vector<Snapshot>& to);
+  std::vector<Snapshot> undo_, redo_;
+  bool step_open_ = false;
+  long closed_ = 0;
 };
 
 // The largest write applied: a larger one is refused.

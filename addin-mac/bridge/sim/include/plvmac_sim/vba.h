@@ -38,6 +38,12 @@ class Vba {
   long long call(long long op, long long arg);
   // The answer object of a relayed operation (the text of `op.txt`).
   std::string run_operation(const std::string& op_text);
+  // A macro of the project run at the library's request (the Apple event
+  // on the Mac): "UndoStep" closes PowerPoint's current undo step. 0 when it
+  // ran, otherwise PowerPoint's error for a macro it cannot find.
+  long run_macro(const std::string& name);
+  // The macros run, in order.
+  std::vector<std::string> macros;
 
   // Every operation asked, in order, with its argument.
   std::vector<std::pair<long long, long long>> calls;

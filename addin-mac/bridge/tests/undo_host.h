@@ -1,0 +1,24 @@
+// The test host's share of the undo integration: the macros PowerPoint was
+// asked to run, the main menu it shows and the items performed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace undo_host {
+
+struct Host {
+  std::vector<std::string> macros;  // "name wait"
+  // What the waiting and the sending request answer (0: taken).
+  long wait_result = 0, send_result = 0;
+  // One line per item: title, key equivalent, modifier mask.
+  std::string menu;
+  std::vector<int> performed;
+};
+
+inline Host& host() {
+  static Host h;
+  return h;
+}
+
+}  // namespace undo_host
