@@ -689,3 +689,82 @@ TEST_F(Placed, EachCommittedDragIsOneUndoStepThatPowerPointTakesBackAndMakesAgai
 }
 
 }  // namespace placed_sim_test
+
+namespace placed_sim_test {
+
+// The toolbar card's controls the library holds, as the target map lists
+// them after each "cat targets.txt": the control ids and their window
+// rectangles.
+std::vector<std::map<std::string, Box>> cards_of(const std::string& out) {
+  std::vector<std::map<std::string, Box>> cards(1);
+  for (const auto& l : lines_of(out)) {
+    if (l == "cat targets.txt end") {
+      cards.emplace_back();
+      continue;
+    }
+    std::istringstream f(l);
+    std::string cat, file, name;
+    Box b;
+    if (f >> cat >> file >> name >> b.x >> b.y >> b.w >> b.h && name.rfind("card-", 0) == 0)
+      cards.back()[name.substr(5)] = b;
+  }
+  cards.pop_back();
+  return cards;
+}
+
+TEST_F(Placed, AnAxisClickedInASelectedChartShowsTheAxisLineCard) {
+  const std::string example = fs::absolute("../../../examples/line-campaign.json").string();
+  const fs::path chart_png = root / "chart-card.png", axis_png = root / "axis-card.png";
+  const std::string out = run("place c1 120 140 " + example + "\n" +
+                              "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+                              "select c1\n"
+                              "overlay-png " +
+                              chart_png.string() + "\n" +
+                              "cat targets.txt\n"
+                              "click c1 axisLine-left\n"
+                              "overlay-png " +
+                              axis_png.string() + "\n" +
+                              "cat targets.txt\n"
+                              // F6, Tab, End and Return at the axis card.
+                              "key 97\nkey 48\nkey 119\nkey 36\n");
+  const std::string log = slurp(folder / "events.jsonl");
+  ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out << log;
+  ASSERT_NE(out.find("click axisLine-left "), std::string::npos) << out;
+  const auto cards = cards_of(out);
+  ASSERT_EQ(cards.size(), 2u) << out;
+  // The chart's own card first, then the axis line's in its place: its
+  // colour, width and position controls, nothing of the chart-wide one.
+  EXPECT_EQ(cards[0].count("generalChart.chartType"), 1u) << out;
+  std::vector<std::string> axis_ids;
+  for (const auto& [id, box] : cards[1]) axis_ids.push_back(id);
+  EXPECT_EQ(axis_ids, (std::vector<std::string>{"axisLine.axisPosition", "axisLine.lineColor",
+                                                "axisLine.lineWidth"}))
+      << out;
+  // The axis card is drawn where its controls are: in the overlay's
+  // picture, ink covers each control's box (window points, origin
+  // bottom-left, on an 800-point-high view at backing scale 1).
+  auto img = plvmac_sim::read_png(axis_png.string());
+  auto before = plvmac_sim::read_png(chart_png.string());
+  ASSERT_TRUE(img && before);
+  for (const auto& [id, b] : cards[1]) {
+    long ink = 0, changed = 0, all = 0;
+    for (long y = std::lround(800 - b.y - b.h); y < std::lround(800 - b.y); ++y)
+      for (long x = std::lround(b.x); x < std::lround(b.x + b.w); ++x) {
+        ++all;
+        ink += inked(*img, x, y, 1);
+        changed += img->at(int(x), int(y)) != before->at(int(x), int(y));
+      }
+    EXPECT_EQ(ink, all) << id << ": the control is not drawn where it is";
+    EXPECT_GT(changed, 0) << id << ": the chart's card is still shown there";
+  }
+  // The keys take the card's path: the axis line's controls have no
+  // command yet, so F6, End and Return find none to focus or press, and Tab
+  // over the slide moves the chart selection.
+  const auto answers = key_answers(log);
+  ASSERT_GE(answers.size(), 4u) << log;
+  EXPECT_EQ(std::vector<std::string>(answers.end() - 4, answers.end()),
+            (std::vector<std::string>{"f6 0", "tab 1", "end 0", "return 0"}))
+      << log;
+}
+
+}  // namespace placed_sim_test

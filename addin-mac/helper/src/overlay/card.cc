@@ -258,7 +258,12 @@ void card(const om::OverlayState& state, chart::Chart& chart, std::int32_t pane_
     if (other.linkable && !other.linkable->blocker) linkable.push_back(*other.linkable);
   const bool charts_card = !linkable.empty();
   std::optional<std::string> key;
-  std::vector<std::string> keys;
+  // `keys`: what is selected, where the card goes; `toolbar_keys`: what the
+  // toolbar is for. They differ for an axis: the axis line and its tick
+  // labels are selected together, but the line's toolbar is the axis
+  // line's alone and a label's only the labels' (the card target's keys);
+  // with both kinds the toolbar would see a mixed selection and close.
+  std::vector<std::string> keys, toolbar_keys;
   std::string key_text;
   if (charts_card) {
     key_text = "charts|" + linkable_text(linkable);
@@ -271,6 +276,7 @@ void card(const om::OverlayState& state, chart::Chart& chart, std::int32_t pane_
     key = found->first;
     key_text = key.value_or("");
     keys = state.selected_keys();
+    toolbar_keys = found->second;
   }
 
   // 3. The selected elements' box; 4. the chart frame's.
@@ -310,7 +316,8 @@ void card(const om::OverlayState& state, chart::Chart& chart, std::int32_t pane_
       "\t" + (layout == Layout::List ? "list" : "card") + "\t" + palette.name + "\t" +
       std::to_string(pane_width) + "x" + std::to_string(pane_height) + "\t" +
       (record.focus ? std::to_string(*record.focus) : "-");
-  const bool rows_current = charts_card ? chart.toolbar_is(key, {}) : chart.toolbar_is(key, keys);
+  const bool rows_current =
+      charts_card ? chart.toolbar_is(key, {}) : chart.toolbar_is(key, toolbar_keys);
   if (signature == record.signature && rows_current) {
     out += record.text;
     return;
@@ -320,7 +327,7 @@ void card(const om::OverlayState& state, chart::Chart& chart, std::int32_t pane_
   if (charts_card) {
     chart.toolbar_set(key, charts_rows(linkable));
   } else if (!rows_current) {
-    (void)chart.toolbar(key, keys);
+    (void)chart.toolbar(key, toolbar_keys);
   }
   static const std::vector<ta::Row> kNoRows;
   const std::vector<ta::Row>& rows = chart.toolbar_state ? chart.toolbar_state->rows : kNoRows;
