@@ -157,15 +157,20 @@ TEST(CardFocus, TabWrapsOverEnabledControls) {
 class Rows : public h::chart::MenuModel {
  public:
   int built = 0;
+  // What the last toolbar was built for: the target and the other keys.
+  std::optional<std::string> key;
+  std::vector<std::string> extra_ids;
   std::variant<std::vector<h::chart::MenuEntry>, std::string> menu_for_all_at(
       const Value&, const plv_pptx_scene::Scene&, const std::optional<std::string>&,
       const std::vector<std::string>&, const Value&) override {
     return std::string("none");
   }
   h::chart::ToolbarBuilt toolbar_for_all(const Value&, const plv_pptx_scene::Scene&,
-                                         const std::optional<std::string>&,
-                                         const std::vector<std::string>&) override {
+                                         const std::optional<std::string>& for_key,
+                                         const std::vector<std::string>& ids) override {
     ++built;
+    key = for_key;
+    extra_ids = ids;
     ta::Row row;
     row.label = "Chart";
     row.buttons.push_back(ta::button("chart.bold", "Bold", ta::Act::Set{"title.bold", true}));
@@ -315,6 +320,41 @@ TEST_F(CardRequests, KeysMoveTheFocusAndPressTheFocusedControl) {
   ask("od\t5\t5\t0");
   EXPECT_EQ(ask("ok\tspace\t0").substr(0, 4), "k\t0\n");
   EXPECT_EQ(ask("ok\tspace\tx").substr(0, 2), "E\t");
+}
+
+TEST_F(CardRequests, AnAxisCardIsTheToolbarOfItsLineOrOfItsLabelsAlone) {
+  // The left axis line and its first label, from the chart's geometry (slide
+  // points, the pane's pixels at scale 1).
+  std::string geometry;
+  helper.held(chart)->geometry(geometry);
+  auto centre_of = [&](const std::string& id) -> std::optional<std::string> {
+    for (const auto& l : lines_with(geometry, "G")) {
+      std::istringstream f(l);
+      std::string g, name, kind, series, category;
+      double x = 0, y = 0, w = 0, h = 0;
+      if (f >> g >> name >> kind >> series >> category >> x >> y >> w >> h && name == id)
+        return std::to_string(x + w / 2) + "\t" + std::to_string(y + h / 2);
+    }
+    return std::nullopt;
+  };
+  const auto line = centre_of("axisLine-left"), label = centre_of("axisLabel-left-0");
+  ASSERT_TRUE(line && label) << geometry;
+  view();
+  // A click on the line selects it with its tick labels; the toolbar is the
+  // line's alone.
+  ask("od\t" + *line + "\t0");
+  const std::string on_line = ask("ou\t" + *line + "\t0");
+  ASSERT_NE(on_line.find("axisLabel-left-0"), std::string::npos) << on_line.substr(0, 600);
+  EXPECT_FALSE(lines_with(on_line, "C").empty());
+  EXPECT_EQ(model.key, "axisLine-left");
+  EXPECT_TRUE(model.extra_ids.empty());
+  // On a label of the selected axis, the toolbar is the labels' alone.
+  ask("od\t" + *label + "\t0");
+  EXPECT_FALSE(lines_with(ask("ou\t" + *label + "\t0"), "C").empty());
+  ASSERT_TRUE(model.key);
+  EXPECT_EQ(model.key->rfind("axisLabel-left-", 0), 0u) << *model.key;
+  ASSERT_FALSE(model.extra_ids.empty());
+  for (const auto& id : model.extra_ids) EXPECT_EQ(id.rfind("axisLabel-left-", 0), 0u) << id;
 }
 
 TEST_F(CardRequests, NoCardWithoutRowsOrSelection) {

@@ -176,6 +176,7 @@ TEST_F(Placed, EveryExampleIsHitAndOutlinedWhereItIsDrawn) {
            << "click " << p.id << " outside-left\ncat chart.txt\n"
            << "click " << p.id << " outside-top\ncat chart.txt\n"
            << "click " << p.id << " outside-bottom\ncat chart.txt\n"
+           << "click " << p.id << " outside-right\ncat chart.txt\n"
            << "click " << p.id << " center\ncat chart.txt\n"
            << "key 53\n"
            // A bar clicked is outlined where it is drawn.
@@ -193,7 +194,7 @@ TEST_F(Placed, EveryExampleIsHitAndOutlinedWhereItIsDrawn) {
   ASSERT_EQ(out.find("select-until missing"), std::string::npos) << out << log;
   ASSERT_EQ(out.find("place refused"), std::string::npos) << out;
   const auto seen = selections(out);
-  ASSERT_EQ(seen.size(), placed.size() * 5) << out;
+  ASSERT_EQ(seen.size(), placed.size() * 6) << out;
 
   long bar_charts = 0;
   for (std::size_t k = 0; k < placed.size(); ++k) {
@@ -211,10 +212,11 @@ TEST_F(Placed, EveryExampleIsHitAndOutlinedWhereItIsDrawn) {
     EXPECT_NEAR(left, p.left, 0.01);
     EXPECT_NEAR(top, p.top, 0.01);
 
-    EXPECT_EQ(seen[k * 5 + 0], "") << "a click left of the chart selected it";
-    EXPECT_EQ(seen[k * 5 + 1], "") << "a click above the chart selected it";
-    EXPECT_EQ(seen[k * 5 + 2], "") << "a click below the chart selected it";
-    EXPECT_EQ(seen[k * 5 + 3], p.id) << "a click on the chart missed it";
+    EXPECT_EQ(seen[k * 6 + 0], "") << "a click left of the chart selected it";
+    EXPECT_EQ(seen[k * 6 + 1], "") << "a click above the chart selected it";
+    EXPECT_EQ(seen[k * 6 + 2], "") << "a click below the chart selected it";
+    EXPECT_EQ(seen[k * 6 + 3], "") << "a click right of the chart selected it";
+    EXPECT_EQ(seen[k * 6 + 4], p.id) << "a click on the chart missed it";
 
     // A bar clicked is outlined where PowerPoint draws it: walking out from
     // the click, the overlay's ink ends where the bar's colour ends on the
@@ -227,7 +229,7 @@ TEST_F(Placed, EveryExampleIsHitAndOutlinedWhereItIsDrawn) {
     const auto clicked = click_at(out, k, "segment-0-0");
     if (bars && clicked) {
       ++bar_charts;
-      EXPECT_EQ(seen[k * 5 + 4], p.id);
+      EXPECT_EQ(seen[k * 6 + 5], p.id);
       auto ov = plvmac_sim::read_png((root / ("part-" + p.id + ".png")).string());
       auto slide = plvmac_sim::read_png((root / ("slide-" + p.id + ".png")).string());
       ASSERT_TRUE(ov && slide);
