@@ -196,6 +196,9 @@ bool pointer_route(const plvmac_event& e) {
     o.thumbs = false;
     o.need_slide_pane = true;
   }
+  if (e.type == PLVMAC_LEFT_DOWN && !in_slide) {
+    if (const int kind = undo_button_at(e.x, e.y)) watch_undo_press(kind == 2);
+  }
   if (e.type == PLVMAC_LEFT_DOWN && in_slide) {
     o.press_x = sx;
     o.press_y = sy;

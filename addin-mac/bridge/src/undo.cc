@@ -116,6 +116,7 @@ void after_undo(bool redo, const std::string& via) {
   // Several notices come for one action of the user: the first goes through.
   if (!s.attached || s.half_stepping || s.half_due) return;
   s.half_due = true;
+  ++s.undo_sightings;
   log_event("\"ev\":\"undo_seen\",\"redo\":" + std::string(redo ? "1" : "0") + ",\"via\":\"" +
             json_safe(via) + "\"");
   (void)platform::timer_after(30, [redo, via] { undo_check(redo, via); });
@@ -131,6 +132,40 @@ bool edit_step(bool redo) {
     return true;
   }
   return false;
+}
+
+int undo_button_at(double wx, double wy) {
+  for (const std::string& label : platform::accessibility_labels(wx, wy))
+    if (const int kind = undo_kind(label, "", 0)) return kind;
+  return 0;
+}
+
+namespace {
+
+// Polls the mouse button every 40 ms (at most 600 times) until the press on
+// PowerPoint's Undo or Redo button ends; 60 ms after the release PowerPoint
+// has run the button's step. `seen`: the undo sightings at the press.
+void poll_undo_press(bool redo, long seen, int polls) {
+  (void)platform::timer_after(40, [redo, seen, polls] {
+    if (platform::left_button_down() && polls + 1 < 600) {
+      poll_undo_press(redo, seen, polls + 1);
+      return;
+    }
+    (void)platform::timer_after(60, [redo, seen] {
+      // The undo manager or the menu may have reported this very step
+      // already, and its check has run by now: following it again would
+      // ask the VBA for a half step twice.
+      if (state().undo_sightings != seen) return;
+      after_undo(redo, "toolbar");
+    });
+  });
+}
+
+}  // namespace
+
+void watch_undo_press(bool redo) {
+  log_event("\"ev\":\"undo_press\",\"redo\":" + std::string(redo ? "1" : "0"));
+  poll_undo_press(redo, state().undo_sightings, 0);
 }
 
 void menu_sent(std::string_view title, std::string_view key, unsigned long mods) {

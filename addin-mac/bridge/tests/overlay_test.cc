@@ -86,6 +86,13 @@ const plvmac_host* table() {
       out[n] = '\0';
       return n;
     };
+    h.accessibility_labels = [](double, double, char* out, unsigned long cap) -> unsigned long {
+      const std::string& l = undo_host::host().labels;
+      const unsigned long n = std::min<unsigned long>(l.size(), cap - 1);
+      l.copy(out, n);
+      out[n] = '\0';
+      return n;
+    };
     h.perform_menu_item = [](int index) {
       undo_host::host().performed.push_back(index);
       return 1;

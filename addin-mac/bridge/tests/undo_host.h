@@ -14,6 +14,8 @@ struct Host {
   // One line per item: title, key equivalent, modifier mask.
   std::string menu;
   std::vector<int> performed;
+  // The accessibility labels at any point, innermost first, one a line.
+  std::string labels;
 };
 
 inline Host& host() {

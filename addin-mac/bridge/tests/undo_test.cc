@@ -236,4 +236,23 @@ TEST_F(Undo, AHalfStepRunsPowerPointsOwnItemOnceMore) {
             "\"ev\":\"half_step\",\"redo\":0,\"ran\":0,\"via\":\"key\"");
 }
 
+TEST_F(Undo, PowerPointsUndoButtonIsFoundByItsOwnOrItsParentsLabel) {
+  struct Case {
+    const char* labels;
+    int kind;
+  };
+  const Case cases[] = {
+      {"Undo\nToolbar\n", 1},
+      {"Icon\nRedo Typing\nToolbar\n", 2},
+      {"Icon\nGroup\nUndo\n", 1},
+      {"Icon\nGroup\nToolbar\nUndo\n", 0},  // three levels at most
+      {"Zoom\n", 0},
+      {"", 0},
+  };
+  for (const auto& c : cases) {
+    undo_host::host().labels = c.labels;
+    EXPECT_EQ(plvmac::undo_button_at(10, 10), c.kind) << c.labels;
+  }
+}
+
 }  // namespace undo_test

@@ -150,6 +150,12 @@ void after_undo(bool redo, const std::string& via);
 // Runs PowerPoint's own Undo (or Redo) item of the main menu; false when
 // the menu has none.
 bool edit_step(bool redo);
+// PowerPoint's Undo (1) or Redo (2) toolbar button under a window point,
+// by its accessibility label or its parent's or grandparent's; 0 for none.
+int undo_button_at(double wx, double wy);
+// A press on that button: once it is released, the step it ran is followed
+// (unless another notice of it came first).
+void watch_undo_press(bool redo);
 // A menu item's action was sent: undo and redo items are followed.
 void menu_sent(std::string_view title, std::string_view key, unsigned long mods);
 
@@ -171,6 +177,7 @@ struct State {
   // step owed by the data sheet's session; the check after an undo is
   // queued; the library runs PowerPoint's Undo or Redo itself.
   bool step_due = false, sess_owed = false, half_due = false, half_stepping = false;
+  long undo_sightings = 0;  // undos and redos followed so far
 };
 State& state();
 

@@ -98,6 +98,11 @@ typedef struct plvmac_host {
   /* Performs the action of the main menu's item at that index of the
    * list `main_menu` gives, through its menu; 1 when it ran. */
   int (*perform_menu_item)(int index);
+  /* The accessibility element at a point of the document window and its
+   * parent and grandparent: one line each, the element's accessibility
+   * label (its title when the label is empty), innermost first. Answers the
+   * number of bytes written, at most `cap` - 1, and NUL-terminates. */
+  unsigned long (*accessibility_labels)(double x, double y, char* out, unsigned long cap);
 } plvmac_host;
 
 typedef const plvmac_host* (*plvmac_host_table_fn)(void);

@@ -90,6 +90,9 @@ struct MenuItem {
 std::vector<MenuItem> main_menu();
 // Performs the action of the item at that index of `main_menu`.
 bool perform_menu_item(std::size_t index);
+// The accessibility labels at a window point: the element hit, its parent
+// and its grandparent, as far as they exist.
+std::vector<std::string> accessibility_labels(double x, double y);
 
 // Runs the pollers, then queued blocks, those queued meanwhile too; returns how many ran.
 long run_main_queue();

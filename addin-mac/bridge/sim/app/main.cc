@@ -227,15 +227,26 @@ constexpr MenuEntry kMainMenu[] = {
 constexpr int kMenuUndo = 3, kMenuRedo = 4;
 
 // PowerPoint takes back (or makes again) its last undo step; its undo
-// manager posts the notice. False when there was nothing to do.
-bool edit_undo(bool redo) {
+// manager posts the notice unless `quiet`. False when there was nothing to
+// do.
+bool edit_undo(bool redo, bool quiet = false) {
   if (!g_deck) return false;
   const bool done = redo ? g_deck->redo() : g_deck->undo();
-  if (done)
+  if (done && !quiet)
     g_win.notify(redo ? "NSUndoManagerDidRedoChangeNotification"
                       : "NSUndoManagerDidUndoChangeNotification");
   return done;
 }
+
+// PowerPoint's Undo and Redo buttons in the window's toolbar, above the
+// slide view (window points, origin bottom-left).
+struct Button {
+  double x, y, w, h;
+  bool contains(double px, double py) const {
+    return px >= x && px <= x + w && py >= y && py <= y + h;
+  }
+};
+constexpr Button kUndoButton{20, 805, 28, 20}, kRedoButton{52, 805, 28, 20};
 
 // A main menu item chosen: its action runs, then the menu posts that it sent
 // it, naming the item. 1 when the item has an action here.
@@ -322,6 +333,18 @@ const plvmac_host* host_table() {
       return n;
     };
     t.perform_menu_item = [](int index) { return choose_menu_item(index); };
+    t.accessibility_labels = [](double x, double y, char* out, unsigned long cap) -> unsigned long {
+      // The Undo button's icon is hit first, the button is its parent; the
+      // Redo button is hit itself.
+      std::string text;
+      if (kUndoButton.contains(x, y)) text = "Icon\nUndo\nQuick Access Toolbar\n";
+      if (kRedoButton.contains(x, y)) text = "Redo\nQuick Access Toolbar\nToolbar\n";
+      if (cap == 0) return 0;
+      const unsigned long n = std::min<unsigned long>(text.size(), cap - 1);
+      std::memcpy(out, text.data(), n);
+      out[n] = '\0';
+      return n;
+    };
     t.contrast_colours = [](double rgba[20]) {
       // A light appearance: white window, black label, blue selection,
       // white selected text, grey disabled text.
@@ -852,6 +875,27 @@ int run_main(const std::vector<std::string>& args) {
       e.mods = unsigned{PLVMAC_COMMAND} | (cmd == "redo" ? unsigned{PLVMAC_SHIFT} : 0u);
       const bool pass = deliver(e);
       const bool done = pass && edit_undo(cmd == "redo");
+      std::cout << cmd << " " << (pass ? "pass" : "swallow") << " " << (done ? "done" : "nothing")
+                << "\n";
+    } else if (cmd == "toolbar-undo" || cmd == "toolbar-redo") {
+      // The user presses PowerPoint's Undo (or Redo) toolbar button, holds
+      // it for a moment and lets go over it; then PowerPoint runs the step.
+      // "quiet": its undo manager posts no notice of the step.
+      const bool redo = cmd == "toolbar-redo";
+      const Button& b = redo ? kRedoButton : kUndoButton;
+      plvmac_event e{};
+      e.window = g_win.number;
+      e.clicks = 1;
+      e.x = g_win.pointer_x = b.x + b.w / 2;
+      e.y = g_win.pointer_y = b.y + b.h / 2;
+      e.type = PLVMAC_LEFT_DOWN;
+      g_win.left_down = true;
+      const bool pass = deliver(e);
+      drain_for(100);
+      e.type = PLVMAC_LEFT_UP;
+      g_win.left_down = false;
+      (void)deliver(e);
+      const bool done = edit_undo(redo, rest == "quiet");
       std::cout << cmd << " " << (pass ? "pass" : "swallow") << " " << (done ? "done" : "nothing")
                 << "\n";
     } else if (cmd == "menu-undo" || cmd == "menu-redo") {

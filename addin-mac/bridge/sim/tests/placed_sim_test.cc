@@ -610,16 +610,22 @@ bool same_picture(const fs::path& a, const fs::path& b) {
   return x && y && x->width == y->width && x->height == y->height && x->px == y->px;
 }
 
-TEST_F(Placed, EachCommittedDragIsOneUndoStepThatPowerPointTakesBackAndMakesAgain) {
+// The start of a script: a stacked bar chart placed at (100, 80), loaded, a
+// bar clicked, and the slide's picture taken as `before`.
+std::string bar_clicked(const std::string& before) {
   const std::string example = fs::absolute("../../../examples/stacked-bar-revenue.json").string();
+  return "place c1 100 80 " + example + "\n" +
+         "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+         "click c1 segment-0-0\n"
+         "png " +
+         before + "\n";
+}
+
+TEST_F(Placed, EachCommittedDragIsOneUndoStepThatPowerPointTakesBackAndMakesAgain) {
   auto png = [&](const std::string& name) { return (root / (name + ".png")).string(); };
   // Two gap drags, each committed; then Command-Z, Edit > Undo, Command-Shift-Z,
   // and a third drag from what the redo brought back.
-  const std::string out = run("place c1 100 80 " + example + "\n" +
-                              "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
-                              "click c1 segment-0-0\n"
-                              "png " +
-                              png("before") + "\n" +
+  const std::string out = run(bar_clicked(png("before")) +
                               "undo-steps\n"
                               "grab bar_gap 14 0\n"
                               "wait-log 5000 \"ev\":\"commit\"\n"
@@ -767,6 +773,52 @@ TEST_F(Placed, AnAxisClickedInASelectedChartShowsTheAxisLineCard) {
   EXPECT_EQ(std::vector<std::string>(answers.end() - 4, answers.end()),
             (std::vector<std::string>{"f6 0", "tab 1", "end 0", "return 0"}))
       << log;
+}
+
+}  // namespace placed_sim_test
+
+namespace placed_sim_test {
+
+TEST_F(Placed, PowerPointsUndoButtonIsFollowedOnceWhetherOrNotItsUndoManagerTellsOfIt) {
+  auto png = [&](const std::string& name) { return (root / (name + ".png")).string(); };
+  // The Undo button's step is seen by no notice of PowerPoint's own: the
+  // press on it is what tells. The Redo button's step is also told by the
+  // undo manager: it is followed once.
+  const std::string out = run(bar_clicked(png("before")) +
+                              "grab bar_gap 14 0\n"
+                              "wait-log 5000 \"ev\":\"commit\"\n"
+                              "png " +
+                              png("dragged") + "\n" +
+                              "toolbar-undo quiet\n"
+                              "wait-log 5000 \"ev\":\"slide\"\n"
+                              "png " +
+                              png("undone") + "\n" +
+                              "toolbar-redo\n"
+                              "wait-log 5000 \"ev\":\"slide\"\n"
+                              "png " +
+                              png("redone") + "\n" +
+                              // Long enough for a second follow-up to show.
+                              "wait 500\n"
+                              "calls\n");
+  const std::string log = slurp(folder / "events.jsonl");
+  ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;
+  EXPECT_NE(out.find("toolbar-undo pass done\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("toolbar-redo pass done\n"), std::string::npos) << out;
+  EXPECT_TRUE(same_picture(png("undone"), png("before")));
+  EXPECT_TRUE(same_picture(png("redone"), png("dragged")));
+  std::vector<std::string> seen;
+  for (const auto& l : lines_of(log))
+    for (const char* ev : {"\"ev\":\"undo_press\"", "\"ev\":\"undo_seen\""})
+      if (auto at = l.find(ev); at != std::string::npos)
+        seen.push_back(l.substr(at, l.find('}', at) - at));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"\"ev\":\"undo_press\",\"redo\":0",
+                                      "\"ev\":\"undo_seen\",\"redo\":0,\"via\":\"toolbar\"",
+                                      "\"ev\":\"undo_press\",\"redo\":1",
+                                      "\"ev\":\"undo_seen\",\"redo\":1,\"via\":\"undo_manager\""}))
+      << log;
+  const auto calls = out.substr(out.find("calls "));
+  EXPECT_NE(calls.find(" 16:1 2:0 16:2 2:0\n"), std::string::npos) << calls;
 }
 
 }  // namespace placed_sim_test

@@ -210,22 +210,33 @@ long run_macro(const std::string& name, bool wait, double timeout_ms) {
   return h->run_macro(name.c_str(), wait ? 1 : 0, timeout_ms);
 }
 
-std::vector<MenuItem> main_menu() {
-  // A menu bar is a few hundred items; the bound keeps a host's mistake
-  // from growing without end.
-  constexpr unsigned long kCap = 256 * 1024;
-  auto* h = host();
-  if (!h || !h->main_menu) return {};
-  std::vector<char> buf(kCap, '\0');
-  const unsigned long n = std::min(h->main_menu(buf.data(), kCap), kCap - 1);
-  std::vector<MenuItem> items;
+namespace {
+// The lines a host function writes into a buffer of `cap` bytes.
+template <typename Fill>
+std::vector<std::string> host_lines(unsigned long cap, Fill fill) {
+  std::vector<char> buf(cap, '\0');
+  const unsigned long n = std::min<unsigned long>(fill(buf.data(), cap), cap - 1);
+  std::vector<std::string> lines;
   std::size_t start = 0;
   const std::string text(buf.data(), n);
   while (start < text.size()) {
     auto nl = text.find('\n', start);
     if (nl == std::string::npos) nl = text.size();
-    const std::string line = text.substr(start, nl - start);
+    lines.push_back(text.substr(start, nl - start));
     start = nl + 1;
+  }
+  return lines;
+}
+}  // namespace
+
+std::vector<MenuItem> main_menu() {
+  // A menu bar is a few hundred items; the bound keeps a host's mistake
+  // from growing without end.
+  auto* h = host();
+  if (!h || !h->main_menu) return {};
+  std::vector<MenuItem> items;
+  for (const std::string& line : host_lines(
+           256 * 1024, [h](char*out, unsigned long cap) { return h->main_menu(out, cap); })) {
     const auto t1 = line.find('\t');
     const auto t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
     MenuItem item;
@@ -236,6 +247,16 @@ std::vector<MenuItem> main_menu() {
     items.push_back(std::move(item));
   }
   return items;
+}
+
+std::vector<std::string> accessibility_labels(double x, double y) {
+  auto* h = host();
+  if (!h || !h->accessibility_labels) return {};
+  auto lines = host_lines(4096, [h, x, y](char* out, unsigned long cap) {
+    return h->accessibility_labels(x, y, out, cap);
+  });
+  if (lines.size() > 3) lines.resize(3);
+  return lines;
 }
 
 bool perform_menu_item(std::size_t index) {
