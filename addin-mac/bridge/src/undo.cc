@@ -47,7 +47,7 @@ bool editing_operation(long long op) {
 
 // The check 30 ms after an undo or redo was seen: PowerPoint has finished
 // its own step by then.
-void undo_check(bool redo, const std::string& via) {
+void undo_check_steps(bool redo, const std::string& via) {
   State& s = state();
   s.half_due = false;
   if (!has_callback()) return;
@@ -66,6 +66,17 @@ void undo_check(bool redo, const std::string& via) {
   refresh_slide();
   ov_show();
   redraw();
+}
+
+void undo_check(bool redo, const std::string& via) {
+  try {
+    undo_check_steps(redo, via);
+  } catch (...) {
+    // A host call failed on the way (AppKit may throw inside PowerPoint):
+    // the next undo is followed afresh instead of being taken for this one.
+    state().half_stepping = false;
+    state().half_due = false;
+  }
 }
 
 }  // namespace

@@ -80,6 +80,7 @@ const plvmac_host* table() {
       return wait ? undo_host::host().wait_result : undo_host::host().send_result;
     };
     h.main_menu = [](char* out, unsigned long cap) -> unsigned long {
+      if (undo_host::host().menu_throws) throw std::runtime_error("menu unavailable");
       const std::string& m = undo_host::host().menu;
       const unsigned long n = std::min<unsigned long>(m.size(), cap - 1);
       m.copy(out, n);

@@ -13,6 +13,7 @@ struct Host {
   long wait_result = 0, send_result = 0;
   // One line per item: title, key equivalent, modifier mask.
   std::string menu;
+  bool menu_throws = false;  // as AppKit may inside PowerPoint
   std::vector<int> performed;
   // The accessibility labels at any point, innermost first, one a line.
   std::string labels;

@@ -236,6 +236,20 @@ TEST_F(Undo, AHalfStepRunsPowerPointsOwnItemOnceMore) {
             "\"ev\":\"half_step\",\"redo\":0,\"ran\":0,\"via\":\"key\"");
 }
 
+TEST_F(Undo, AHostFailureDuringTheCheckLeavesTheNextUndoToBeFollowed) {
+  half_answer() = 2;
+  undo_host::host().menu_throws = true;
+  plvmac::on_notification("NSUndoManagerDidUndoChangeNotification");
+  after_delay();
+  EXPECT_FALSE(plvmac::state().half_stepping);
+  EXPECT_FALSE(plvmac::state().half_due);
+  undo_host::host().menu_throws = false;
+  plvmac::on_notification("NSUndoManagerDidUndoChangeNotification");
+  after_delay();
+  EXPECT_EQ(records("undo_seen").size(), 2u);
+  EXPECT_EQ(records("half_step").size(), 1u);
+}
+
 TEST_F(Undo, PowerPointsUndoButtonIsFoundByItsOwnOrItsParentsLabel) {
   struct Case {
     const char* labels;
