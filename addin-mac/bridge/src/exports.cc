@@ -29,7 +29,7 @@ void on_notification(const std::string& n) {
   }
   if (n == "NSUndoManagerDidUndoChangeNotification" ||
       n == "NSUndoManagerDidRedoChangeNotification") {
-    after_undo(n == "NSUndoManagerDidRedoChangeNotification", "undo_manager");
+    undo_manager_did(n == "NSUndoManagerDidRedoChangeNotification");
     return;
   }
   if (n.rfind("NSMenuDidSendActionNotification", 0) == 0) {

@@ -179,9 +179,22 @@ void watch_undo_press(bool redo) {
   poll_undo_press(redo, state().undo_sightings, 0);
 }
 
+namespace {
+// PowerPoint's notices come from any of its windows: only an undo in the
+// bound document window (or with no window key) changed the slide shown.
+bool in_document_window() {
+  const int key = platform::key_window();
+  return key == 0 || key == platform::document_window();
+}
+}  // namespace
+
 void menu_sent(std::string_view title, std::string_view key, unsigned long mods) {
   const int kind = undo_kind(title, key, mods);
-  if (kind != 0) after_undo(kind == 2, "menu");
+  if (kind != 0 && in_document_window()) after_undo(kind == 2, "menu");
+}
+
+void undo_manager_did(bool redo) {
+  if (in_document_window()) after_undo(redo, "undo_manager");
 }
 
 }  // namespace plvmac

@@ -94,6 +94,7 @@ const plvmac_host* table() {
       out[n] = '\0';
       return n;
     };
+    h.key_window = [] { return undo_host::host().key_window; };
     h.perform_menu_item = [](int index) {
       undo_host::host().performed.push_back(index);
       return 1;

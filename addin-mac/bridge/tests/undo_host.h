@@ -17,6 +17,7 @@ struct Host {
   std::vector<int> performed;
   // The accessibility labels at any point, innermost first, one a line.
   std::string labels;
+  int key_window = 0;
 };
 
 inline Host& host() {

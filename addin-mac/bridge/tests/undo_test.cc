@@ -199,6 +199,21 @@ TEST_F(Undo, OneUndoSeenByMenuAndUndoManagerIsFollowedOnce) {
   EXPECT_EQ(calls()[2], (std::pair<long long, long long>{16, 2}));
 }
 
+TEST_F(Undo, AnUndoInAnotherKeyWindowIsNotFollowed) {
+  // A panel of PowerPoint is key (no document window is bound here).
+  undo_host::host().key_window = 7;
+  plvmac::on_notification("NSUndoManagerDidUndoChangeNotification");
+  plvmac::on_notification("NSMenuDidSendActionNotification\tUndo Typing\tz\t1048576");
+  after_delay();
+  EXPECT_TRUE(records("undo_seen").empty());
+  EXPECT_TRUE(calls().empty());
+  // Back in the document (no window key while PowerPoint switches).
+  undo_host::host().key_window = 0;
+  plvmac::on_notification("NSUndoManagerDidUndoChangeNotification");
+  after_delay();
+  EXPECT_EQ(records("undo_seen").size(), 1u);
+}
+
 TEST_F(Undo, AHalfStepRunsPowerPointsOwnItemOnceMore) {
   // A menu bar whose Undo item sits in a submenu, after a decoy with the
   // key but other modifiers; Redo answers Command-Shift-Z.

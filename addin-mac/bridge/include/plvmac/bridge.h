@@ -156,6 +156,8 @@ int undo_button_at(double wx, double wy);
 // A press on that button: once it is released, the step it ran is followed
 // (unless another notice of it came first).
 void watch_undo_press(bool redo);
+// PowerPoint's undo manager undid (or redid) something.
+void undo_manager_did(bool redo);
 // A menu item's action was sent: undo and redo items are followed.
 void menu_sent(std::string_view title, std::string_view key, unsigned long mods);
 

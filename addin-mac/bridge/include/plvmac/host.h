@@ -103,6 +103,8 @@ typedef struct plvmac_host {
    * label (its title when the label is empty), innermost first. Answers the
    * number of bytes written, at most `cap` - 1, and NUL-terminates. */
   unsigned long (*accessibility_labels)(double x, double y, char* out, unsigned long cap);
+  /* The number of the application's key window; 0 when none is key. */
+  int (*key_window)(void);
 } plvmac_host;
 
 typedef const plvmac_host* (*plvmac_host_table_fn)(void);

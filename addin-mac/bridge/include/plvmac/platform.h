@@ -57,6 +57,8 @@ struct Layer {
   bool hidden = false;
 };
 int document_window();
+// The application's key window; 0 when none is (or the host cannot tell).
+int key_window();
 std::optional<Rect> slide_view_frame();
 std::vector<Layer> slide_layers();
 // The document window's backing scale, 1 when it is not positive.

@@ -333,6 +333,8 @@ const plvmac_host* host_table() {
       return n;
     };
     t.perform_menu_item = [](int index) { return choose_menu_item(index); };
+    // The document window is the only window, and key.
+    t.key_window = [] { return g_win.number; };
     t.accessibility_labels = [](double x, double y, char* out, unsigned long cap) -> unsigned long {
       // The Undo button's icon is hit first, the button is its parent; the
       // Redo button is hit itself.

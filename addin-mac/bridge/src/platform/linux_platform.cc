@@ -122,6 +122,11 @@ int document_window() {
   return h && h->document_window ? h->document_window() : 0;
 }
 
+int key_window() {
+  auto* h = host();
+  return h && h->key_window ? h->key_window() : 0;
+}
+
 std::optional<Rect> slide_view_frame() {
   auto* h = host();
   double f[4] = {0, 0, 0, 0};
