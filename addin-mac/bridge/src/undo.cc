@@ -79,6 +79,32 @@ void undo_check(bool redo, const std::string& via) {
   }
 }
 
+// Polls the mouse button every 40 ms (at most 600 times) until the press on
+// PowerPoint's Undo or Redo button ends; 60 ms after the release PowerPoint
+// has run the button's step. `seen`: the undo sightings at the press.
+void poll_undo_press(bool redo, long seen, int polls) {
+  (void)platform::timer_after(40, [redo, seen, polls] {
+    if (platform::left_button_down() && polls + 1 < 600) {
+      poll_undo_press(redo, seen, polls + 1);
+      return;
+    }
+    (void)platform::timer_after(60, [redo, seen] {
+      // The undo manager or the menu may have reported this very step
+      // already, and its check has run by now: following it again would
+      // ask the VBA for a half step twice.
+      if (state().undo_sightings != seen) return;
+      after_undo(redo, "toolbar");
+    });
+  });
+}
+
+// PowerPoint's notices come from any of its windows: only an undo in the
+// bound document window (or with no window key) changed the slide shown.
+bool in_document_window() {
+  const int key = platform::key_window();
+  return key == 0 || key == platform::document_window();
+}
+
 }  // namespace
 
 void record_undo_step(long long kind) {
@@ -151,42 +177,10 @@ int undo_button_at(double wx, double wy) {
   return 0;
 }
 
-namespace {
-
-// Polls the mouse button every 40 ms (at most 600 times) until the press on
-// PowerPoint's Undo or Redo button ends; 60 ms after the release PowerPoint
-// has run the button's step. `seen`: the undo sightings at the press.
-void poll_undo_press(bool redo, long seen, int polls) {
-  (void)platform::timer_after(40, [redo, seen, polls] {
-    if (platform::left_button_down() && polls + 1 < 600) {
-      poll_undo_press(redo, seen, polls + 1);
-      return;
-    }
-    (void)platform::timer_after(60, [redo, seen] {
-      // The undo manager or the menu may have reported this very step
-      // already, and its check has run by now: following it again would
-      // ask the VBA for a half step twice.
-      if (state().undo_sightings != seen) return;
-      after_undo(redo, "toolbar");
-    });
-  });
-}
-
-}  // namespace
-
 void watch_undo_press(bool redo) {
   log_event("\"ev\":\"undo_press\",\"redo\":" + std::string(redo ? "1" : "0"));
   poll_undo_press(redo, state().undo_sightings, 0);
 }
-
-namespace {
-// PowerPoint's notices come from any of its windows: only an undo in the
-// bound document window (or with no window key) changed the slide shown.
-bool in_document_window() {
-  const int key = platform::key_window();
-  return key == 0 || key == platform::document_window();
-}
-}  // namespace
 
 void menu_sent(std::string_view title, std::string_view key, unsigned long mods) {
   const int kind = undo_kind(title, key, mods);

@@ -240,8 +240,8 @@ std::vector<MenuItem> main_menu() {
   auto* h = host();
   if (!h || !h->main_menu) return {};
   std::vector<MenuItem> items;
-  for (const std::string& line : host_lines(
-           256 * 1024, [h](char*out, unsigned long cap) { return h->main_menu(out, cap); })) {
+  auto fill = [h](char* out, unsigned long cap) { return h->main_menu(out, cap); };
+  for (const std::string& line : host_lines(256 * 1024, fill)) {
     const auto t1 = line.find('\t');
     const auto t2 = t1 == std::string::npos ? t1 : line.find('\t', t1 + 1);
     MenuItem item;
