@@ -9,6 +9,7 @@
 #include <openssl/sha.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -43,8 +44,13 @@ class Service {
     install(server6_);
     port_ = server_.bind_to_any_port("127.0.0.1");
     threads_.emplace_back([this] { server_.listen_after_bind(); });
-    if (server6_.bind_to_port("::1", port_))
-      threads_.emplace_back([this] { server6_.listen_after_bind(); });
+    const bool six = server6_.bind_to_port("::1", port_);
+    if (six) threads_.emplace_back([this] { server6_.listen_after_bind(); });
+    // A server stopped before its thread has begun listening ignores the stop
+    // and listens for ever, so the destructor would wait on it: start only
+    // once both listen.
+    for (int i = 0; i < 2000 && !(server_.is_running() && (!six || server6_.is_running())); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   ~Service() {
     stopping_ = true;
