@@ -101,7 +101,17 @@ class Service {
   void set_auto_approve(bool on) { auto_approve_ = on; }
   void set_expires_in(int s) { expires_in_ = s; }
 
+  // The logger records a request just after its answer is written, so a client
+  // can hold the answer before the record exists: wait, briefly, for every
+  // request that has started to be recorded.
   std::vector<Seen> seen() const {
+    for (int i = 0; i < 400; ++i) {
+      {
+        std::lock_guard<std::mutex> l(lock_);
+        if (seen_.size() >= started_.load()) return seen_;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     std::lock_guard<std::mutex> l(lock_);
     return seen_;
   }
@@ -174,6 +184,7 @@ class Service {
     // Recorded once answered: only then has the body been read.
     srv.set_logger([this](const httplib::Request& req, const httplib::Response&) { record(req); });
     srv.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      ++started_;
       return scripted(req, res) ? httplib::Server::HandlerResponse::Handled
                                 : httplib::Server::HandlerResponse::Unhandled;
     });
@@ -277,6 +288,7 @@ class Service {
   std::vector<std::thread> threads_;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  std::atomic<std::size_t> started_{0};
   mutable std::mutex lock_;
   std::vector<Seen> seen_;
   std::map<std::string, Script> scripts_;
