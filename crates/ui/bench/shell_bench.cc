@@ -1,5 +1,7 @@
-// The cost of the window shell: a frame's logic and drawing without the grid, the font
-// definitions with the script fallbacks, and a whole frame drawn by OpenGL (under Xvfb).
+// The cost of the window shell: a frame's logic and drawing, the font definitions with the
+// script fallbacks, and a whole frame drawn by OpenGL (under Xvfb). The whole frame reports
+// the wall time of a frame and the CPU time of the whole process, whose rasteriser threads
+// do most of the work when the OpenGL driver renders in software.
 
 #include <benchmark/benchmark.h>
 
@@ -17,7 +19,7 @@ namespace {
 using namespace cellwright_ui;
 
 // A workbook of 50 sheets with comments on the first, and the Comments pane open.
-void fill(SheetApp& app) {
+void fill(SheetApp& app, bool with_cells = false) {
   app.session().new_workbook();
   auto* doc = app.active_doc();
   auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
@@ -30,6 +32,15 @@ void fill(SheetApp& app) {
   c.author = "Ann";
   c.text = "Check the totals against last year's report.";
   for (std::uint32_t r = 0; r < 20; ++r) first->comments[{r, 1}] = c;
+  // A screen of figures with a row of headings, as a user's sheet would show.
+  if (with_cells) {
+    using cellwright_core::value::Value;
+    for (std::uint32_t col = 0; col < 12; ++col) {
+      first->set_value(0, col, Value::text("Region " + std::to_string(col + 1)));
+      for (std::uint32_t r = 1; r < 40; ++r)
+        first->set_value(r, col, Value::number(r * 12.5 + col));
+    }
+  }
   wb->sheets[0] = first;
   doc->workbook = wb;
   doc->saved = wb;
@@ -78,7 +89,7 @@ void BM_WindowFrame1280x800(benchmark::State& state) {
   }
   tk::Window& window = *std::get<std::unique_ptr<tk::Window>>(opened);
   SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
-  fill(app);
+  fill(app, true);
   double clock = 1'000'000;
   app.clock = [&] { return clock; };
   window.ctx().set_clock([&] { return clock; });
@@ -95,6 +106,9 @@ void BM_WindowFrame1280x800(benchmark::State& state) {
   for (int i = 0; i < 10; ++i) frame();
   for (auto _ : state) frame();
 }
-BENCHMARK(BM_WindowFrame1280x800)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowFrame1280x800)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace

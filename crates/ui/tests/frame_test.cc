@@ -56,6 +56,43 @@ TEST(Frame, AClickInOneBatchIsSpreadOverFrames) {
   ctx.end_frame();
 }
 
+// Panel backdrops: the largest one's colour becomes the renderer's clear colour, every one
+// stays in the record, and only a fill that could change pixels is drawn over them.
+TEST(Frame, TheLargestPanelBackdropIsTheClearColour) {
+  const tk::Color grey = tk::Color::rgb(0xF3, 0xF3, 0xF3), sheet = tk::Color::rgb(0x1F, 0x1F, 0x1F);
+  struct Case {
+    float top_height;
+    tk::Color expected;
+  };
+  for (const Case& c : {Case{100, sheet}, Case{500, grey}}) {
+    tk::Context ctx;
+    ctx.begin_frame({800, 600}, {});
+    ctx.end_frame();
+    ctx.begin_frame({800, 600}, {});
+    tk::PanelOptions top{tk::PanelSide::Top,        "top", false, false, 0, 0, 1e9f, c.top_height,
+                         tk::PanelFrame::none(grey)};
+    ctx.panel(top, [](tk::Ui&) {});
+    ctx.central_panel(tk::PanelFrame::none(sheet), [&](tk::Ui& ui) {
+      ui.painter().fill_rect(ui.max_rect(), 0, sheet);  // the same colour again: no new pixel
+    });
+    ctx.end_frame();
+    EXPECT_EQ(ctx.clear_color(), c.expected) << c.top_height;
+    int top_fills = 0, sheet_fills = 0;
+    for (const auto& s : ctx.shapes()) {
+      if (s.kind != tk::Shape::Kind::FillRect) continue;
+      top_fills += s.fill == grey;
+      sheet_fills += s.fill == sheet;
+    }
+    EXPECT_EQ(top_fills, 1);
+    EXPECT_EQ(sheet_fills, 2);
+  }
+  // With no panel at all the window clears to white.
+  tk::Context bare;
+  bare.begin_frame({100, 100}, {});
+  bare.end_frame();
+  EXPECT_EQ(bare.clear_color(), tk::Color::rgb(255, 255, 255));
+}
+
 TEST(Frame, InterfaceScaleSetsTheZoomOnce) {
   Headless h;
   EXPECT_FLOAT_EQ(h.ctx.zoom_factor(), 1.0f);

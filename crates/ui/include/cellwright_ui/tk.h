@@ -172,6 +172,11 @@ class Painter {
   Painter with_clip(Rect clip) const;
 
   void fill_rect(Rect r, float radius, Color c);
+  // The fill of a panel's whole rectangle, under everything else drawn there. Recorded like
+  // `fill_rect`. Opaque backdrops are painted under every layer at the frame's end, the
+  // largest by the renderer's clear instead: a software rasteriser pays for each shaded pixel
+  // and a whole-window clear costs next to nothing.
+  void backdrop(Rect r, Color c);
   // An outline inside the rectangle's edge.
   void stroke_rect(Rect r, float radius, float width, Color c);
   // An outline outside the rectangle's edge.
@@ -474,6 +479,10 @@ class Context {
   // The record of this frame's shapes (cleared at each frame's start), and the commands the
   // last frame left for a renderer.
   const std::vector<Shape>& shapes() const;
+  // The colour a renderer clears the window to before the last frame's triangles: that of
+  // the largest opaque panel backdrop (white when there is none). That backdrop is then left
+  // out of the triangles.
+  Color clear_color() const;
   bool recording() const;
   void set_recording(bool on);
 

@@ -235,6 +235,21 @@ void Context::Impl::apply_input(std::vector<Event> events) {
   io.KeySuper = mods.super;
 }
 
+void Context::Impl::paint_backdrops() {
+  clear = Color::rgb(255, 255, 255);
+  const Backdrop* largest = nullptr;
+  const auto area = [](const Rect& r) { return r.width() * r.height(); };
+  for (const Backdrop& b : backdrops)
+    if (!largest || area(b.rect) > area(largest->rect)) largest = &b;
+  if (largest) clear = largest->color;
+  ImDrawList* under = ImGui::GetBackgroundDrawList();
+  for (const Backdrop& b : backdrops) {
+    if (b.color == clear) continue;
+    under->AddRectFilled(ImVec2(b.rect.left, b.rect.top), ImVec2(b.rect.right, b.rect.bottom),
+                         im_color(b.color));
+  }
+}
+
 void Context::begin_frame(Vec2 screen_size, std::vector<Event> events) {
   Impl& m = *impl_;
   ImGui::SetCurrentContext(m.gui);
@@ -244,6 +259,8 @@ void Context::begin_frame(Vec2 screen_size, std::vector<Event> events) {
   m.repaint_after.reset();
   m.copied.reset();
   m.shapes.clear();
+  m.backdrops.clear();
+  m.bare = {};
   const double now = m.clock();
   ImGuiIO& io = ImGui::GetIO();
   const double dt = m.last_frame_ms < 0 ? 1000.0 / 60 : now - m.last_frame_ms;
@@ -264,6 +281,7 @@ void Context::end_frame() {
   Impl& m = *impl_;
   if (!m.in_frame) return;
   ImGui::SetCurrentContext(m.gui);
+  m.paint_backdrops();
   ImGui::Render();
   m.in_frame = false;
 }
@@ -394,6 +412,7 @@ bool Context::has_family(const std::string& family) const {
 std::size_t Context::atlas_builds() const { return impl_->builds; }
 
 const std::vector<Shape>& Context::shapes() const { return impl_->shapes; }
+Color Context::clear_color() const { return impl_->clear; }
 bool Context::recording() const { return impl_->recording; }
 void Context::set_recording(bool on) { impl_->recording = on; }
 

@@ -92,6 +92,20 @@ struct Context::Impl {
   bool atlas_changed = false;
 
   std::vector<Shape> shapes;
+  struct Backdrop {
+    Rect rect;
+    Color color;
+  };
+  std::vector<Backdrop> backdrops;
+  Color clear = Color::rgb(255, 255, 255);
+  // The last backdrop and the draw list it lies under, with the list's length then: a fill
+  // of the same colour inside it, before anything else was drawn there, changes no pixel.
+  struct Bare {
+    const void* list = nullptr;
+    int vertices = 0;
+    Backdrop backdrop;
+  };
+  Bare bare;
   bool recording = true;
 
   // The pop-up opened this frame by a request, for `any_popup_open`.
@@ -112,6 +126,8 @@ struct Context::Impl {
   void rebuild_atlas();
   void apply_style();
   void apply_input(std::vector<Event> events);
+  // Paints the frame's backdrops under every window, all but those of the clear colour.
+  void paint_backdrops();
 };
 
 enum class Flow : std::uint8_t { Vertical, Horizontal, RightToLeft, Grid };

@@ -147,8 +147,31 @@ void Painter::fill_rect(Rect r, float radius, Color c) {
   record(make_shape(Shape::Kind::FillRect, {r.min(), r.max()}, c, {}, 0, radius));
   auto* dl = static_cast<ImDrawList*>(list_);
   if (!dl || c.a == 0) return;
+  const Context::Impl::Bare& bare = ctx_->impl().bare;
+  if (bare.list == dl && bare.vertices == dl->VtxBuffer.Size && c == bare.backdrop.color) {
+    const Rect& b = bare.backdrop.rect;
+    const Rect in{std::max(r.left, clip_.left), std::max(r.top, clip_.top),
+                  std::min(r.right, clip_.right), std::min(r.bottom, clip_.bottom)};
+    if (in.left >= b.left && in.top >= b.top && in.right <= b.right && in.bottom <= b.bottom)
+      return;
+  }
   ClipScope clip(dl, clip_);
   dl->AddRectFilled(im(r.min()), im(r.max()), im_color(c), radius);
+}
+
+void Painter::backdrop(Rect r, Color c) {
+  if (c.a != 255 || !list_) {
+    fill_rect(r, 0, c);
+    return;
+  }
+  record(make_shape(Shape::Kind::FillRect, {r.min(), r.max()}, c, {}, 0, 0));
+  const Rect in{std::max(r.left, clip_.left), std::max(r.top, clip_.top),
+                std::min(r.right, clip_.right), std::min(r.bottom, clip_.bottom)};
+  if (in.left < in.right && in.top < in.bottom) {
+    Context::Impl& m = ctx_->impl();
+    m.backdrops.push_back({in, c});
+    m.bare = {list_, static_cast<ImDrawList*>(list_)->VtxBuffer.Size, {in, c}};
+  }
 }
 
 void Painter::stroke_rect(Rect r, float radius, float width, Color c) {

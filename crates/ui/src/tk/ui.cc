@@ -361,7 +361,7 @@ void Context::panel(const PanelOptions& o, const std::function<void(Ui&)>& body)
   ImGui::PopStyleVar(2);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   Painter p(*this, dl, r, o.id);
-  p.fill_rect(r, 0, o.frame.fill);
+  p.backdrop(r, o.frame.fill);
   const Rect inner{r.left + o.frame.margin_left, r.top + o.frame.margin_top,
                    r.right - o.frame.margin_right, r.bottom - o.frame.margin_bottom};
   auto st = make_state(inner, dl, o.id, o.id);
@@ -436,7 +436,7 @@ void Context::central_panel(const PanelFrame& frame, const std::function<void(Ui
   ImGui::PopStyleVar(2);
   ImDrawList* dl = ImGui::GetWindowDrawList();
   Painter p(*this, dl, r, "central");
-  p.fill_rect(r, 0, frame.fill);
+  p.backdrop(r, frame.fill);
   const Rect inner{r.left + frame.margin_left, r.top + frame.margin_top,
                    r.right - frame.margin_right, r.bottom - frame.margin_bottom};
   auto st = make_state(inner, dl, "central", "central");

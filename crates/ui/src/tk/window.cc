@@ -347,7 +347,8 @@ void render(Context& ctx, GLFWwindow* win) {
   int w = 0, h = 0;
   glfwGetFramebufferSize(win, &w, &h);
   glViewport(0, 0, w, h);
-  glClearColor(1, 1, 1, 1);
+  const Color clear = ctx.clear_color();
+  glClearColor(clear.r / 255.f, clear.g / 255.f, clear.b / 255.f, 1);
   glClear(GL_COLOR_BUFFER_BIT);
   if (ImDrawData* dd = ImGui::GetDrawData()) ImGui_ImplOpenGL3_RenderDrawData(dd);
   glFinish();
