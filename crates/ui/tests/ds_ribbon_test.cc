@@ -295,5 +295,122 @@ TEST(DsRibbonWindow, CommandsRunThroughTheSession) {
   EXPECT_EQ(sent[0].params, json::object());
 }
 
+// The control that assistive technology knows by this name.
+std::optional<tk::AccessNode> node_named(const Headless& h, std::string_view label) {
+  for (const auto& n : h.ctx.access_nodes())
+    if (n.label == label) return n;
+  return std::nullopt;
+}
+
+TEST(DsRibbonWindow, ControlsAreNamedForAssistiveTechnology) {
+  using Role = tk::AccessNode::Role;
+  struct Case {
+    std::string_view label;
+    Role role;
+  };
+  // Labelled buttons keep their names when they fold to icons; icon buttons are named by their
+  // tooltips; a split's arrow is its name and " options"; combo boxes are named as combo boxes.
+  const Case cases[] = {{"Transpose", Role::Button},
+                        {"Paste", Role::Button},
+                        {"Cut", Role::Button},
+                        {"Undo", Role::Button},
+                        {"Bold (Ctrl+B)", Role::Button},
+                        {"Borders", Role::Button},
+                        {"Borders options", Role::Button},
+                        {"Fill Color options", Role::Button},
+                        {"Font", Role::ComboBox},
+                        {"Font Size", Role::ComboBox},
+                        {"Number Format", Role::ComboBox},
+                        {"Sort & Filter", Role::Button}};
+  DataSheet wide(1900);
+  for (const Case& c : cases) {
+    const auto n = node_named(wide, c.label);
+    ASSERT_TRUE(n) << c.label;
+    EXPECT_EQ(n->role, c.role) << c.label;
+  }
+  // The split's two parts sit side by side: 26 points of main part, 10 of arrow.
+  const auto main = node_named(wide, "Borders"), arrow = node_named(wide, "Borders options");
+  EXPECT_FLOAT_EQ(main->rect.right, arrow->rect.left);
+  EXPECT_FLOAT_EQ(arrow->rect.width(), 10);
+  EXPECT_GT(node_named(wide, "Cut")->rect.width(), 26);
+  // Narrower, Cut is an icon of 26 points still named "Cut", and a folded group's button is
+  // named by the group while its controls are not drawn.
+  DataSheet narrow(700);
+  ASSERT_TRUE(node_named(narrow, "Cut"));
+  EXPECT_FLOAT_EQ(node_named(narrow, "Cut")->rect.width(), 26);
+  EXPECT_TRUE(node_named(narrow, "Number"));
+  EXPECT_FALSE(node_named(narrow, "Number Format"));
+  // Names are translated; the arrow's suffix follows the translated name.
+  DataSheet german(1900);
+  ASSERT_TRUE(std::holds_alternative<cellwright_engine::JsonText>(
+      german.app.run("app.language.set", R"({"language":"de"})")));
+  german.settle();
+  EXPECT_TRUE(node_named(german, "Rahmenlinien"));
+  EXPECT_TRUE(node_named(german, "Rahmenlinien options"));
+  EXPECT_FALSE(node_named(german, "Borders options"));
+}
+
+TEST(DsRibbonWindow, TheSizeBoxTakesTypedSizesAndTheFontBoxOnlyItsList) {
+  struct Case {
+    std::string_view box, typed;
+    std::string_view command;  // empty: nothing runs
+    std::optional<json> params;
+  };
+  const Case cases[] = {
+      {"Font Size", "13", "home.fontSize", json::parse(R"({"size":13.0})")},
+      {"Font Size", " 10.5 ", "home.fontSize", json::parse(R"({"size":10.5})")},
+      {"Font Size", "big", "", std::nullopt},
+      {"Font", "Not A Font", "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    DataSheet h(1900);
+    const auto face = node_named(h, c.box);
+    ASSERT_TRUE(face) << c.box;
+    h.click(face->rect.center());
+    ASSERT_TRUE(h.ctx.text_field_focused()) << c.box << ": the drop-down's field takes the keys";
+    h.settle({tk::Event::typed(std::string(c.typed))});
+    h.settle(tk::key_tap(tk::Key::Enter));
+    for (std::string_view cmd : {"home.fontSize", "home.fontName"}) {
+      const auto sent = h.sent_named(cmd);
+      if (cmd == c.command) {
+        ASSERT_EQ(sent.size(), 1u) << c.typed;
+        EXPECT_EQ(sent[0].params, *c.params) << c.typed;
+        // The 32-bit size goes out as a JSON fraction, 13 written 13.0.
+        EXPECT_TRUE(sent[0].params["size"].is_number_float());
+      } else {
+        EXPECT_TRUE(sent.empty()) << c.typed << " ran " << cmd;
+      }
+    }
+    // The typed text went to the field, not into a cell.
+    EXPECT_FALSE(h.app.edit.has_value()) << c.typed;
+  }
+}
+
+TEST(DsRibbonWindow, TypingFiltersTheListAndAPickRunsTheCommand) {
+  DataSheet h(1900);
+  h.click(node_named(h, "Font")->rect.center());
+  EXPECT_TRUE(h.text_rect("Arial", "popup"));
+  h.settle({tk::Event::typed("cour")});
+  EXPECT_FALSE(h.text_rect("Arial", "popup")) << "the field filters the list";
+  const auto courier = h.text_rect("Courier New", "popup");
+  ASSERT_TRUE(courier);
+  h.click(courier->center());
+  const auto sent = h.sent_named("home.fontName");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, json::parse(R"({"name":"Courier New"})"));
+}
+
+TEST(DsRibbonWindow, AKeyTipRequestOpensItsDropDownInTheSameFrame) {
+  DataSheet h(1900);
+  // A KeyTip sets the request while the frame is drawn, after the frame's logic.
+  h.ctx.begin_frame({1900, 700}, {});
+  h.app.logic(h.ctx);
+  h.app.ui_state.keytip_target = "home.numberFormat";
+  h.app.ui(h.ctx);
+  h.ctx.end_frame();
+  EXPECT_FALSE(h.app.ui_state.keytip_target) << "the request is consumed";
+  EXPECT_TRUE(h.has_text_starting("More Number Formats"));
+}
+
 }  // namespace
 }  // namespace cellwright_ui

@@ -93,6 +93,26 @@ TEST(Frame, TheLargestPanelBackdropIsTheClearColour) {
   EXPECT_EQ(bare.clear_color(), tk::Color::rgb(255, 255, 255));
 }
 
+TEST(Frame, DroppingWidgetFocusTakesTheKeyboardFromAField) {
+  tk::Context ctx;
+  std::string text;
+  const auto frame = [&](bool request, std::vector<tk::Event> events = {}) {
+    ctx.begin_frame({400, 300}, std::move(events));
+    ctx.central_panel(tk::PanelFrame::none(tk::Color::rgb(255, 255, 255)),
+                      [&](tk::Ui& ui) { ui.text_field("name", &text, 120, {}, {}, request); });
+    ctx.end_frame();
+  };
+  frame(true);
+  frame(false);
+  ASSERT_TRUE(ctx.text_field_focused());
+  ctx.drop_widget_focus();
+  frame(false, {tk::Event::typed("x")});
+  EXPECT_FALSE(ctx.text_field_focused());
+  EXPECT_EQ(text, "") << "typing after the drop no longer reaches the field";
+  frame(false);
+  EXPECT_FALSE(ctx.text_field_focused()) << "the drop holds until something asks again";
+}
+
 TEST(Frame, InterfaceScaleSetsTheZoomOnce) {
   Headless h;
   EXPECT_FLOAT_EQ(h.ctx.zoom_factor(), 1.0f);

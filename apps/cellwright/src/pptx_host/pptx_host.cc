@@ -427,6 +427,8 @@ int run(const HostArgs& args) {
     if (close_pressed) window.cancel_close();
     (void)window.take_dropped_files();  // the data sheet opens no files
     hosted.raw_input_hook(events);
+    // Shown again: the keyboard belongs to the sheet, not to a field left focused before.
+    if (wlink->take_drop_widget_focus()) ctx.drop_widget_focus();
     ctx.begin_frame(window.size(), std::move(events));
     hosted.logic(ctx, close_pressed, window.focused());
     hosted.ui(ctx);

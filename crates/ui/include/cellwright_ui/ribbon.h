@@ -21,10 +21,20 @@ namespace cellwright_ui::ribbon {
 
 void show(SheetApp& app, tk::Ui& ui);
 void title_bar(SheetApp& app, tk::Ui& ui);
-// A drop-down list under `anchor`: entries (value, label); the chosen entry's value.
-std::optional<std::string> editable_combo(
+// What a combo box's drop-down gave this frame: an item picked (its key), or text typed into
+// its field and committed with Enter without picking one (trimmed, never empty).
+struct ComboChoice {
+  enum class Kind : std::uint8_t { Chosen, Typed };
+  Kind kind = Kind::Chosen;
+  std::string text;
+  friend bool operator==(const ComboChoice&, const ComboChoice&) = default;
+};
+// The drop-down of a combo box under its face `anchor`: a text field that filters the
+// entries (key, label), then the entries with the current key highlighted. A click on the
+// face opens it, and so does `open_now`.
+std::optional<ComboChoice> editable_combo(
     tk::Ui& ui, const tk::Response& anchor, const std::string& salt, const std::string& current,
-    const std::vector<std::pair<std::string, std::string>>& entries);
+    const std::vector<std::pair<std::string, std::string>>& entries, bool open_now = false);
 
 // The command shortcuts (a key held with the command key that nothing else took).
 void shortcut(SheetApp& app, tk::Key key, bool shift);

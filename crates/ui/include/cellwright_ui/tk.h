@@ -288,6 +288,16 @@ struct Response {
 
 enum class Sense : std::uint8_t { Hover, Click, Drag, ClickAndDrag };
 
+// What the desktop's assistive technology is told about one control of the frame: its role,
+// the name it is read out by, and where it is.
+struct AccessNode {
+  enum class Role : std::uint8_t { Button, ComboBox };
+  Role role = Role::Button;
+  std::string label;
+  Rect rect;
+  std::uint32_t id = 0;
+};
+
 enum class PanelSide : std::uint8_t { Left, Right, Top, Bottom };
 
 struct PanelFrame {
@@ -409,6 +419,9 @@ class Context {
   bool window_focused() const;
   bool any_popup_open() const;
   bool text_field_focused() const;
+  // Takes the keyboard from the widget that holds it (a text field being edited), at the
+  // start of the next frame.
+  void drop_widget_focus();
 
   // Output of this frame.
   void copy_text(std::string text);
@@ -479,6 +492,8 @@ class Context {
   // The record of this frame's shapes (cleared at each frame's start), and the commands the
   // last frame left for a renderer.
   const std::vector<Shape>& shapes() const;
+  // The controls this frame described for assistive technology, in drawing order.
+  const std::vector<AccessNode>& access_nodes() const;
   // The colour a renderer clears the window to before the last frame's triangles: that of
   // the largest opaque panel backdrop (white when there is none). That backdrop is then left
   // out of the triangles.
@@ -558,6 +573,8 @@ class Ui {
   Response slider_log(const std::string& id, float* value, float min, float max, float width);
   void separator();
   void tooltip(const Response& r, std::string_view text);
+  // Tells assistive technology that the control of `r` has this role and name.
+  void describe(const Response& r, AccessNode::Role role, std::string_view label);
   // A closed combo box: its text, and the list drawn by `body` while open.
   void combo(const std::string& id, std::string_view text, const std::function<void(Ui&)>& body,
              float min_width = 0);

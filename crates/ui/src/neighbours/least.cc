@@ -10,6 +10,8 @@
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/ribbon.h"
 #include "cellwright_ui/theme.h"
+#include "cellwright_ui/tk.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_ui {
 
@@ -35,20 +37,47 @@ void title_bar(SheetApp& app, tk::Ui& ui) {
       false, -1, true);
 }
 
-std::optional<std::string> editable_combo(
+namespace {
+
+// Whether `label` holds `part`, ignoring ASCII case.
+bool holds(std::string_view label, std::string_view part) {
+  const auto lower = [](char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  };
+  return std::search(label.begin(), label.end(), part.begin(), part.end(),
+                     [&](char a, char b) { return lower(a) == lower(b); }) != label.end();
+}
+
+}  // namespace
+
+std::optional<ComboChoice> editable_combo(
     tk::Ui& ui, const tk::Response& anchor, const std::string& salt, const std::string& current,
-    const std::vector<std::pair<std::string, std::string>>& entries) {
-  std::optional<std::string> chosen;
-  if (anchor.clicked) ui.open_popup(salt);
+    const std::vector<std::pair<std::string, std::string>>& entries, bool open_now) {
+  std::optional<ComboChoice> choice;
+  const std::string typed_key = ui.id_key(salt + "#typed");
+  if (anchor.clicked || open_now) {
+    ui.open_popup(salt);
+    ui.ctx().set_memory(typed_key, std::string());
+  }
   ui.popup_below(salt, anchor, 160, [&](tk::Ui& list) {
+    std::string typed;
+    if (auto* kept = list.ctx().get<std::string>(typed_key)) typed = *kept;
+    const tk::Response field = list.text_field(salt + "#field", &typed, 150, {}, {}, true);
+    list.ctx().set_memory(typed_key, typed);
+    const std::string_view part = plv_base::utf8::trim_white_space(typed);
     for (const auto& [value, label] : entries) {
+      if (!part.empty() && !holds(label, part)) continue;
       if (list.selectable(value == current, label).clicked) {
-        chosen = value;
+        choice = ComboChoice{ComboChoice::Kind::Chosen, value};
         list.close_popup();
       }
     }
+    if (!choice && field.lost_focus && list.ctx().key_pressed(tk::Key::Enter) && !part.empty()) {
+      choice = ComboChoice{ComboChoice::Kind::Typed, std::string(part)};
+      list.close_popup();
+    }
   });
-  return chosen;
+  return choice;
 }
 
 }  // namespace ribbon

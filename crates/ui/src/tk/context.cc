@@ -259,6 +259,7 @@ void Context::begin_frame(Vec2 screen_size, std::vector<Event> events) {
   m.repaint_after.reset();
   m.copied.reset();
   m.shapes.clear();
+  m.access.clear();
   m.backdrops.clear();
   m.bare = {};
   const double now = m.clock();
@@ -272,6 +273,11 @@ void Context::begin_frame(Vec2 screen_size, std::vector<Event> events) {
   if (m.style_dirty || m.theme() != m.applied_theme) m.apply_style();
   m.apply_input(std::move(events));
   ImGui::NewFrame();
+  if (m.drop_focus) {
+    m.drop_focus = false;
+    ImGui::ClearActiveID();
+    ImGui::FocusWindow(nullptr);
+  }
   m.in_frame = true;
   m.available = {0, 0, screen_size.x, screen_size.y};
   ++m.frame;
@@ -412,6 +418,8 @@ bool Context::has_family(const std::string& family) const {
 std::size_t Context::atlas_builds() const { return impl_->builds; }
 
 const std::vector<Shape>& Context::shapes() const { return impl_->shapes; }
+const std::vector<AccessNode>& Context::access_nodes() const { return impl_->access; }
+void Context::drop_widget_focus() { impl_->drop_focus = true; }
 Color Context::clear_color() const { return impl_->clear; }
 bool Context::recording() const { return impl_->recording; }
 void Context::set_recording(bool on) { impl_->recording = on; }

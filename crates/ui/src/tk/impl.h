@@ -92,6 +92,8 @@ struct Context::Impl {
   bool atlas_changed = false;
 
   std::vector<Shape> shapes;
+  std::vector<AccessNode> access;
+  bool drop_focus = false;
   struct Backdrop {
     Rect rect;
     Color color;

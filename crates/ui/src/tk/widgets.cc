@@ -296,6 +296,10 @@ void Ui::tooltip(const Response& r, std::string_view text) {
              [&](Ui& ui) { ui.label(text, {}, {}, true); });
 }
 
+void Ui::describe(const Response& r, AccessNode::Role role, std::string_view label) {
+  ctx_->impl().access.push_back({role, std::string(label), r.rect, r.id});
+}
+
 void Ui::open_popup(const std::string& id) { ImGui::OpenPopup(make_id(id)); }
 void Ui::close_popup() {
   ImGui::CloseCurrentPopup();

@@ -80,7 +80,9 @@ void background(tk::Ui& ui, Rect rect, const tk::Response& r, bool checked) {
   }
 }
 
-void tip(tk::Ui& ui, const tk::Response& r, std::string_view tooltip) {
+// The control's name for assistive technology and its hover text, both translated.
+void tip(tk::Ui& ui, const tk::Response& r, std::string_view name, std::string_view tooltip) {
+  ui.describe(r, tk::AccessNode::Role::Button, tr(ui, name));
   ui.tooltip(r, tr(ui, tooltip));
 }
 
@@ -96,7 +98,7 @@ tk::Response big(tk::Ui& ui, Icon icon, std::string_view label, std::string_view
   ui.painter().text({std::round(cx - size.x / 2), std::round(r.rect.top + 44 - size.y / 2)},
                     tk::Align::LeftTop, text, ui_font(11.5f), t.text);
   if (has_menu) chevron(ui, {cx, r.rect.top + 57});
-  tip(ui, r, tooltip);
+  tip(ui, r, label, tooltip);
   return r;
 }
 
@@ -120,7 +122,7 @@ tk::Response button(tk::Ui& ui, Icon icon, std::optional<std::string_view> label
                       enabled ? t.text : t.text_muted);
   }
   if (has_menu) chevron(ui, {r.rect.right - 7, cy + 0.5f});
-  tip(ui, r, tooltip);
+  tip(ui, r, name, tooltip);
   return r;
 }
 
@@ -157,7 +159,10 @@ SplitResult split(tk::Ui& ui, Icon icon, std::optional<Color> colour, std::strin
       p.stroke_rect(bar, 1, 1 / ppp(ui), t.separator);
   }
   chevron(ui, {arrow_r.center().x, cy + 0.5f});
-  ui.tooltip(main, tr(ui, name));
+  const std::string named = tr(ui, name);
+  ui.describe(main, tk::AccessNode::Role::Button, named);
+  ui.describe(arrow, tk::AccessNode::Role::Button, named + " options");
+  ui.tooltip(main, named);
   return {main.clicked, arrow};
 }
 
@@ -179,7 +184,9 @@ tk::Response combo_face(tk::Ui& ui, std::string_view text, std::string_view name
   tk::Painter clipped = p.with_clip({box.left, box.top, box.right - 18, box.bottom});
   clipped.text({box.left + 8, box.center().y}, tk::Align::LeftCenter, text, ui_font(12), t.text);
   chevron(ui, {r.rect.right - 11, r.rect.center().y + 0.5f});
-  ui.tooltip(r, tr(ui, name));
+  const std::string named = tr(ui, name);
+  ui.describe(r, tk::AccessNode::Role::ComboBox, named);
+  ui.tooltip(r, named);
   return r;
 }
 
@@ -371,9 +378,11 @@ void ctl(SheetApp& app, tk::Ui& ui, Ctl c, Level level, const ActiveStyle& style
           combo_face(ui, style.font_name, "Font", level == Level::Full ? sh.full : sh.compact);
       std::vector<std::pair<std::string, std::string>> items;
       for (auto f : font_names()) items.emplace_back(f, f);
-      if (take_keytip(app, "home.fontName")) ui.open_popup("font");
-      if (auto chosen = ribbon::editable_combo(ui, r, "font", style.font_name, items))
-        app.run_or_alert("home.fontName", "{\"name\":" + widgets_json_text(*chosen) + "}");
+      // A typed name that is not in the list is not a font this sheet offers.
+      const auto chosen = ribbon::editable_combo(ui, r, "font", style.font_name, items,
+                                                 take_keytip(app, "home.fontName"));
+      if (chosen && chosen->kind == ribbon::ComboChoice::Kind::Chosen)
+        app.run_or_alert("home.fontName", "{\"name\":" + widgets_json_text(chosen->text) + "}");
       return;
     }
     case Ctl::FontSize: {
@@ -381,9 +390,12 @@ void ctl(SheetApp& app, tk::Ui& ui, Ctl c, Level level, const ActiveStyle& style
       const tk::Response r = combo_face(ui, current, "Font Size", sh.full);
       std::vector<std::pair<std::string, std::string>> items;
       for (auto f : font_sizes()) items.emplace_back(f, f);
-      if (take_keytip(app, "home.fontSize")) ui.open_popup("size");
-      if (auto chosen = ribbon::editable_combo(ui, r, "size", current, items))
-        if (auto params = font_size_params(*chosen)) app.run_or_alert("home.fontSize", *params);
+      // A picked size and a typed one alike; text that is no number does nothing.
+      const auto chosen =
+          ribbon::editable_combo(ui, r, "size", current, items, take_keytip(app, "home.fontSize"));
+      if (chosen)
+        if (auto params = font_size_params(chosen->text))
+          app.run_or_alert("home.fontSize", *params);
       return;
     }
     case Ctl::GrowFont:
@@ -491,12 +503,14 @@ void ctl(SheetApp& app, tk::Ui& ui, Ctl c, Level level, const ActiveStyle& style
         items.emplace_back(cat, padded(tr(ui, cat), 12, false) + "   " + preview);
       }
       items.emplace_back("__more", padded(tr(ui, "More Number Formats…"), 12, true));
-      if (take_keytip(app, "home.numberFormat")) ui.open_popup("number");
-      if (auto chosen = ribbon::editable_combo(ui, r, "number", "", items)) {
-        if (*chosen == "__more") {
+      const auto chosen =
+          ribbon::editable_combo(ui, r, "number", "", items, take_keytip(app, "home.numberFormat"));
+      if (chosen && chosen->kind == ribbon::ComboChoice::Kind::Chosen) {
+        if (chosen->text == "__more") {
           app.open_dialog("formatCells", R"({"tab":"Number"})");
         } else {
-          app.run_or_alert("home.numberFormat", "{\"format\":" + widgets_json_text(*chosen) + "}");
+          app.run_or_alert("home.numberFormat",
+                           "{\"format\":" + widgets_json_text(chosen->text) + "}");
         }
       }
       return;
