@@ -257,6 +257,117 @@ def case_stale_formula_and_excel():
     check(p.finish() == 0, "end of file ends with status 0")
 
 
+def recv_until(p, until, timeout=10):
+    """Every message up to the first that answers `until` (included)."""
+    got = []
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        m = p.recv(deadline - time.time())
+        if m is None:
+            break
+        got.append(m)
+        if until(m):
+            break
+    return got
+
+
+def enter(text, window):
+    """Types text into the window and commits it with Return (xdotool types a line feed as a
+    key no keyboard has, so Return is pressed as a key of its own)."""
+    subprocess.run(["xdotool", "windowactivate", "--sync", window, "type", "--delay", "30", text],
+                   capture_output=True)
+    key("Return", window)
+
+
+def changed_with(values):
+    return lambda m: m.get("type") == "changed" and m["seriesData"] == [["", "A", "B"], ["S1"] + values]
+
+
+LAYOUT = "This cell is part of the chart's layout and can't be changed here."
+
+
+def case_typed_edits():
+    p = Peer("edits")
+    p.recv(30)
+    p.send({"v": 4, "type": "open", "chartRef": "e1", "document": BAR, "title": "Edits",
+            "place": [100, 80, 700, 500]})
+    p.recv_type("opened", 20)
+    wins = window_ids("Edits", wait=5)
+    if not check(len(wins) == 1, "the edited chart's window: %r" % wins):
+        p.finish()
+        return
+    w = wins[0]
+    # Series in columns: B2 holds S1's value for A. One typed value, one changed with seq 1.
+    key("Down", w)
+    key("Right", w)
+    enter("5", w)
+    got = recv_until(p, changed_with([5, 2]))
+    changed = [m for m in got if m["type"] == "changed"]
+    check(changed and changed[-1]["seq"] == 1 and changed[-1]["chartRef"] == "e1"
+          and "transposed" not in changed[-1], "a typed value is sent with seq 1: %r" % got)
+    # Two more entries: the changes go out with seq rising by one, the last with both values.
+    enter("6", w)
+    key("Up", w)
+    key("Up", w)
+    enter("8", w)
+    got = recv_until(p, changed_with([8, 6]))
+    seqs = [m["seq"] for m in got if m["type"] == "changed"]
+    check(seqs and seqs == list(range(2, 2 + len(seqs))) and changed_with([8, 6])(got[-1]),
+          "later edits rise in seq and end with every value: %r" % got)
+    last_seq = seqs[-1] if seqs else 1
+    # The corner cell belongs to the layout: undone, the notice says so, and the undo goes out
+    # as a change carrying the data as it was.
+    key("ctrl+Home", w)
+    enter("x", w)
+    got = recv_until(p, lambda m: m.get("type") == "changed")
+    check(got and changed_with([8, 6])(got[-1]) and got[-1]["seq"] == last_seq + 1,
+          "the corner's undo is sent with the data as before: %r" % got)
+    m = state_until(p, lambda m: m["notice"] == LAYOUT)
+    check(m and m["notice"] == LAYOUT and m["cells"][0][0] is None, "the layout notice: %r" % m)
+    subprocess.run(["import", "-window", "root", os.path.join(work, "datasheet_layout_notice.png")],
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Control-Shift-D closes; its d reaches no cell, so nothing changed goes before closed.
+    key("ctrl+shift+d", w)
+    got = recv_until(p, lambda m: m.get("type") == "closed")
+    check(got and got[-1] == {"chartRef": "e1", "type": "closed", "v": 4, "why": "key"}
+          and not [m for m in got if m["type"] == "changed"], "closed by the key, no d: %r" % got)
+    p.send({"v": 4, "type": "quit"})
+    check(p.finish() == 0, "quit after the edits")
+
+
+def case_excel_linked_edits():
+    p = Peer("linked")
+    p.recv(30)
+    excel = dict(BAR)
+    excel["origin"] = {"type": "excel"}
+    p.send({"v": 4, "type": "open", "chartRef": "x2", "document": excel, "title": "Linked",
+            "place": [100, 80, 700, 500]})
+    p.recv_type("opened", 20)
+    wins = window_ids("Linked", wait=5)
+    if not check(len(wins) == 1, "the linked chart's window: %r" % wins):
+        p.finish()
+        return
+    w = wins[0]
+    key("Down", w)
+    key("Right", w)
+    enter("9", w)
+    m = state_until(p, lambda m: m["cells"] == [[None, "S1"], ["A", 1.0], ["B", 2.0]]
+                    and m["notice"] and m["notice"].startswith("This chart's data comes from Excel"))
+    check(m and m["cells"][1][1] == 1.0, "an edit of linked data is undone: %r" % m)
+    check(not [x for x in p.skipped if x.get("type") == "changed"], "nothing is sent: %r" % p.skipped)
+    # The notice's button sits at the right end of the bar under the ribbon, left of its close box.
+    geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", w], capture_output=True,
+                              text=True).stdout
+    width = int(dict(l.split("=") for l in geometry.split())["WIDTH"])
+    subprocess.run(["xdotool", "mousemove", "--window", w, str(width - 72), "95", "click", "1"],
+                   capture_output=True)
+    got = recv_until(p, lambda m: m.get("type") == "openSource")
+    check(got and got[-1] == {"chartRef": "x2", "type": "openSource", "v": 4}
+          and not [m for m in got if m["type"] == "changed"], "Open in Excel: %r" % got)
+    p.send({"v": 4, "type": "quit"})
+    check(p.finish() == 0, "quit after the linked chart")
+
+
 def case_pipes_checked():
     # Only one pipe opened by the helper: the data sheet waits in the second open, no window.
     p = Peer("half", open_addin=False)
@@ -323,7 +434,8 @@ def case_floods():
     check(p.finish() == 0, "quit after the flood")
 
 
-for case in [case_wire, case_stale_formula_and_excel, case_pipes_checked, case_floods]:
+for case in [case_wire, case_stale_formula_and_excel, case_typed_edits, case_excel_linked_edits,
+             case_pipes_checked, case_floods]:
     print("case", case.__name__, flush=True)
     try:
         case()
