@@ -5,6 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iterator>
+#include <sstream>
 
 #include "cellwright_ui/ribbon/ds_ribbon.h"
 #include "headless.h"
@@ -410,6 +417,65 @@ TEST(DsRibbonWindow, AKeyTipRequestOpensItsDropDownInTheSameFrame) {
   h.ctx.end_frame();
   EXPECT_FALSE(h.app.ui_state.keytip_target) << "the request is consumed";
   EXPECT_TRUE(h.has_text_starting("More Number Formats"));
+}
+
+// The shapes of the ribbon card as lines of text: kind, points, colours, widths, text, font.
+std::string shape_lines(const tk::Context& ctx) {
+  std::ostringstream out;
+  out << std::fixed << std::setprecision(2);
+  const auto hex = [&](tk::Color c) {
+    char buf[10];
+    std::snprintf(buf, sizeof buf, "%02X%02X%02X%02X", c.r, c.g, c.b, c.a);
+    return std::string(buf);
+  };
+  for (const auto& s : ctx.shapes()) {
+    if (s.layer != "ribbon" && s.layer.rfind("ribbon/", 0) != 0) continue;
+    out << static_cast<int>(s.kind);
+    for (const auto& p : s.points) out << ' ' << p.x << ',' << p.y;
+    out << " fill " << hex(s.fill) << " stroke " << hex(s.stroke) << " w " << s.width << " r "
+        << s.radius;
+    if (!s.text.empty()) out << " \"" << s.text << "\" " << s.font.family << ' ' << s.font.size;
+    out << '\n';
+  }
+  return out.str();
+}
+
+// The ribbon row at one and two pixels per point, light and dark, against the recorded shapes
+// kept under tests/goldens (written there instead when CW_UPDATE_PICTURES is set).
+TEST(DsRibbonWindow, TheRowMatchesItsRecordedShapes) {
+  for (float ppp : {1.f, 2.f}) {
+    for (bool dark : {false, true}) {
+      Headless h({1900, 700});
+      h.app.datasheet = true;
+      h.app.show_title_bar = false;
+      h.app.datasheet_series_in_rows = true;
+      h.app.ui_state.dark = dark;
+      h.ctx.set_pixels_per_point(ppp);
+      h.app.setup_context_for_language(h.ctx, dark, h.app.ui_state.language);
+      h.settle();
+      h.frame();
+      const std::string got = shape_lines(h.ctx);
+      ASSERT_FALSE(got.empty());
+      const std::string name = std::string("ds_ribbon_") + (dark ? "dark" : "light") + "_" +
+                               std::to_string(static_cast<int>(ppp)) + "x.txt";
+      const std::string kept = std::string(CW_UI_SOURCE_DIR) + "/tests/goldens/" + name;
+      if (std::getenv("CW_UPDATE_PICTURES")) {
+        std::filesystem::create_directories(std::string(CW_UI_SOURCE_DIR) + "/tests/goldens");
+        std::ofstream(kept) << got;
+        continue;
+      }
+      std::ifstream in(kept);
+      ASSERT_TRUE(in) << "no recorded shapes " << kept << " (CW_UPDATE_PICTURES=1 writes them)";
+      const std::string want((std::istreambuf_iterator<char>(in)), {});
+      if (got == want) continue;
+      // The first line that differs says where.
+      std::istringstream a(got), b(want);
+      std::string la, lb;
+      int line = 1;
+      while (std::getline(a, la) && std::getline(b, lb) && la == lb) ++line;
+      ADD_FAILURE() << name << " line " << line << ":\n got  " << la << "\n want " << lb;
+    }
+  }
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST_F(WindowDsRibbon, TheRowIsDrawnInTheCardInBothThemes) {
     app.datasheet_series_in_rows = true;
     for (int i = 0; i < 4; ++i) frame(app);
     const tk::Image img = window->capture();
-    save(img, dark ? "ds_ribbon_dark.png" : "ds_ribbon_light.png");
+    compare_with_kept(img, dark ? "ds_ribbon_dark.png" : "ds_ribbon_light.png");
     const theme::Tokens t = dark ? theme::Tokens::dark() : theme::Tokens::light();
     const tk::Color s = t.surface.unmultiplied();
     const std::array<int, 3> surface{s.r, s.g, s.b};
