@@ -2,6 +2,7 @@
 // applies its template, refuses edits the chart's layout or an Excel link forbids, and sends
 // the user's edits back as "changed" at most every 60 ms.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -54,6 +55,18 @@ bool on(const std::optional<bool>& b) { return b.value_or(true); }
 
 }  // namespace
 
+namespace {
+
+// The sheet's range from A1 that `rows` covers.
+cellwright_core::addr::RangeRef area_of(const fm::Rows& rows) {
+  const auto cols = rows.empty() ? 1 : rows[0].size();
+  return {{0, 0},
+          {static_cast<std::uint32_t>(std::max<std::size_t>(rows.size(), 1) - 1),
+           static_cast<std::uint32_t>(std::max<std::size_t>(cols, 1) - 1)}};
+}
+
+}  // namespace
+
 fm::Rows read_cells(const cellwright_ui::SheetApp& app) {
   const auto* doc = app.active_doc();
   const Workbook* wb = doc ? doc->workbook.get() : nullptr;
@@ -64,9 +77,9 @@ fm::Rows read_cells(const cellwright_ui::SheetApp& app) {
   const std::uint64_t rows = std::min<std::uint64_t>(
       std::uint64_t{used->end.row} + 1, std::max<std::uint64_t>(1, kMaxReadCells / cols));
   fm::Rows out(rows, std::vector<Cell>(std::min<std::uint64_t>(cols, kMaxReadCells)));
-  for (std::uint32_t r = 0; r < out.size(); ++r)
-    for (std::uint32_t c = 0; c < out[r].size(); ++c)
-      if (const auto* cell = sheet->cells.get(r, c)) out[r][c] = chart_cell(cell->value);
+  // Only the stored cells, in row order: a lookup per grid position would cost a search each.
+  for (const auto& pc : sheet->cells.iter_range(area_of(out)))
+    out[pc.pos.row][pc.pos.col] = chart_cell(pc.cell.value);
   return out;
 }
 
@@ -311,10 +324,10 @@ void Hosted::send_changes(tk::Context& ctx, bool flush) {
   std::vector<fm::Formula> formula_cells;
   if (const auto* doc = app_.active_doc(); doc && doc->workbook && !doc->workbook->sheets.empty()) {
     const auto& sheet = *doc->workbook->sheets[0];
-    for (std::uint32_t r = 0; r < rows.size(); ++r)
-      for (std::uint32_t c = 0; c < rows[r].size(); ++c)
-        if (const auto* cell = sheet.cells.get(r, c); cell && cell->formula)
-          formula_cells.push_back({r, c, "=" + cell->formula->text(), chart_cell(cell->value)});
+    for (const auto& pc : sheet.cells.iter_range(area_of(rows)))
+      if (pc.cell.formula)
+        formula_cells.push_back(
+            {pc.pos.row, pc.pos.col, "=" + pc.cell.formula->text(), chart_cell(pc.cell.value)});
   }
   const fm::Formatting formatting =
       pptx_template::read_formatting(*app_.active_doc()->workbook, rows);

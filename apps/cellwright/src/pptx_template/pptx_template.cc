@@ -1,6 +1,7 @@
 #include "plotvane_data/pptx_template.h"
 
 #include <atomic>
+#include <iterator>
 
 #include "cellwright_core/json.h"
 #include "cellwright_model/features_json.h"
@@ -92,17 +93,24 @@ bool Template::after_edit(Workbook& wb, const Rows& rows) {
           !locked_.contains({r, c}))
         return true;
   std::lock_guard g(holds_text_->lock);
+  // The flags are walked alongside the cells, both in row order, instead of searched per cell.
+  auto& flags = holds_text_->flags;
+  auto it = flags.begin();
   for (std::uint32_t r = 0; r < rows.size(); ++r)
     for (std::uint32_t c = 0; c < rows[r].size(); ++c) {
+      const Key key{r, c};
+      while (it != flags.end() && it->first < key) ++it;
       const auto [look, holds] = st::look_at(chart_type_, t, r, c, rows[r][c]);
-      auto it = holds_text_->flags.find({r, c});
-      if (it == holds_text_->flags.end()) {
-        holds_text_->flags.emplace(Key{r, c}, holds);
+      if (it == flags.end() || it->first != key) {
+        it = std::next(flags.emplace_hint(it, key, holds));
         if (look.any()) paint(wb, r, c, look);
-      } else if (it->second != holds) {
+        continue;
+      }
+      if (it->second != holds) {
         it->second = holds;
         paint(wb, r, c, look);
       }
+      ++it;
     }
   return false;
 }
