@@ -375,8 +375,11 @@ TEST(DsRibbonWindow, TheSizeBoxTakesTypedSizesAndTheFontBoxOnlyItsList) {
     ASSERT_TRUE(face) << c.box;
     h.click(face->rect.center());
     ASSERT_TRUE(h.ctx.text_field_focused()) << c.box << ": the drop-down's field takes the keys";
+    const auto active = h.app.active_doc()->selection.active;
     h.settle({tk::Event::typed(std::string(c.typed))});
     h.settle(tk::key_tap(tk::Key::Enter));
+    EXPECT_EQ(h.app.active_doc()->selection.active, active)
+        << c.typed << ": the Enter that ends the box does not move the selection";
     for (std::string_view cmd : {"home.fontSize", "home.fontName"}) {
       const auto sent = h.sent_named(cmd);
       if (cmd == c.command) {

@@ -72,7 +72,8 @@ std::optional<ComboChoice> editable_combo(
         list.close_popup();
       }
     }
-    if (!choice && field.lost_focus && list.ctx().key_pressed(tk::Key::Enter) && !part.empty()) {
+    // The Enter that ends the field is the field's: the sheet drawn later must not move on it.
+    if (field.lost_focus && list.ctx().consume_key(tk::Key::Enter) && !choice && !part.empty()) {
       choice = ComboChoice{ComboChoice::Kind::Typed, std::string(part)};
       list.close_popup();
     }
