@@ -159,6 +159,36 @@ def key(keys, window=None):
     subprocess.run(cmd, capture_output=True)
 
 
+KEPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "pictures")
+
+
+def compare_with_kept(window, name):
+    """The window's inside against the picture kept under tests/pictures (written there instead
+    when CW_UPDATE_PICTURES is set): a pixel differs when a channel is off by more than 40 of
+    255, and at most half a percent of them may (font hinting, line ends)."""
+    shot = os.path.join(work, name)
+    subprocess.run(["import", "-window", window, shot], stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+    kept = os.path.join(KEPT, name)
+    if os.environ.get("CW_UPDATE_PICTURES"):
+        os.makedirs(KEPT, exist_ok=True)
+        shutil.copyfile(shot, kept)
+        return
+    if not check(os.path.exists(kept), "no kept picture %s" % kept):
+        return
+    out = subprocess.run(["compare", "-metric", "AE", "-fuzz", "15.7%", shot, kept, "null:"],
+                         capture_output=True, text=True)
+    size = subprocess.run(["identify", "-format", "%w %h", kept], capture_output=True,
+                          text=True).stdout.split()
+    try:
+        differing = float(out.stderr.split()[0])
+    except (IndexError, ValueError):
+        check(False, "%s: compare failed: %s" % (name, out.stderr.strip()))
+        return
+    allowed = 0.005 * int(size[0]) * int(size[1])
+    check(differing <= allowed, "%s: %d pixels differ (at most %d)" % (name, differing, allowed))
+
+
 BAR = {"chartType": "bar", "seriesData": [["", "A", "B"], ["S1", 1, 2]]}
 
 
@@ -195,10 +225,14 @@ def case_wire():
     m = p.recv_type("state")
     check(m and m["chartRef"] == "c1" and m["visible"] is True and m["cells"] == [[None, "S1"], ["A", 1.0], ["B", 2.0]],
           "state with the shown cells: %r" % m)
-    # A picture of the shown window, for people to look at.
+    # A picture of the shown window, for people to look at, and of its inside, compared with
+    # the kept one.
     time.sleep(0.5)
     subprocess.run(["import", "-window", "root", os.path.join(work, "datasheet_shown.png")],
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    wins = window_ids("Sales")
+    if check(len(wins) == 1, "one window to picture: %r" % wins):
+        compare_with_kept(wins[0], "datasheet_window.png")
     # A failed change of the shown chart becomes its notice.
     p.send({"v": 4, "type": "failed", "chartRef": "c1", "seq": 1, "message": "locked slide"})
     m = state_until(p, lambda m: m["notice"] is not None)
