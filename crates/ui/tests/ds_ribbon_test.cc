@@ -410,6 +410,18 @@ TEST(DsRibbonWindow, TypingFiltersTheListAndAPickRunsTheCommand) {
   EXPECT_EQ(sent[0].params, json::parse(R"({"name":"Courier New"})"));
 }
 
+TEST(DsRibbonWindow, AClickOnTheFaceOpensAndClosesItsDropDown) {
+  DataSheet h(1900);
+  const auto face = node_named(h, "Font Size");
+  ASSERT_TRUE(face);
+  h.click(face->rect.center());
+  EXPECT_TRUE(h.text_rect("14", "popup")) << "the first click opens the list";
+  h.click(face->rect.center());
+  EXPECT_FALSE(h.text_rect("14", "popup")) << "a second click on the face closes it";
+  h.click(face->rect.center());
+  EXPECT_TRUE(h.text_rect("14", "popup")) << "and a third opens it again";
+}
+
 TEST(DsRibbonWindow, AKeyTipRequestOpensItsDropDownInTheSameFrame) {
   DataSheet h(1900);
   // A KeyTip sets the request while the frame is drawn, after the frame's logic.
