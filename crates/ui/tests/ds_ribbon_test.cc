@@ -368,6 +368,7 @@ TEST(DsRibbonWindow, TheSizeBoxTakesTypedSizesAndTheFontBoxOnlyItsList) {
       {"Font Size", " 10.5 ", "home.fontSize", json::parse(R"({"size":10.5})")},
       {"Font Size", "big", "", std::nullopt},
       {"Font", "Not A Font", "", std::nullopt},
+      {"Font", "arial", "home.fontName", json::parse(R"({"name":"Arial"})")},
   };
   for (const Case& c : cases) {
     DataSheet h(1900);
@@ -386,7 +387,9 @@ TEST(DsRibbonWindow, TheSizeBoxTakesTypedSizesAndTheFontBoxOnlyItsList) {
         ASSERT_EQ(sent.size(), 1u) << c.typed;
         EXPECT_EQ(sent[0].params, *c.params) << c.typed;
         // The 32-bit size goes out as a JSON fraction, 13 written 13.0.
-        EXPECT_TRUE(sent[0].params["size"].is_number_float());
+        if (cmd == "home.fontSize") {
+          EXPECT_TRUE(sent[0].params["size"].is_number_float());
+        }
       } else {
         EXPECT_TRUE(sent.empty()) << c.typed << " ran " << cmd;
       }

@@ -21,8 +21,9 @@ namespace cellwright_ui::ribbon {
 
 void show(SheetApp& app, tk::Ui& ui);
 void title_bar(SheetApp& app, tk::Ui& ui);
-// What a combo box's drop-down gave this frame: an item picked (its key), or text typed into
-// its field and committed with Enter without picking one (trimmed, never empty).
+// What a combo box's drop-down gave this frame: an item picked (its key; typing an item's
+// whole label, in any case, and Enter picks it too), or other text typed into its field and
+// committed with Enter (trimmed, never empty).
 struct ComboChoice {
   enum class Kind : std::uint8_t { Chosen, Typed };
   Kind kind = Kind::Chosen;

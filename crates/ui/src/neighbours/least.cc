@@ -74,7 +74,12 @@ std::optional<ComboChoice> editable_combo(
     }
     // The Enter that ends the field is the field's: the sheet drawn later must not move on it.
     if (field.lost_focus && list.ctx().consume_key(tk::Key::Enter) && !choice && !part.empty()) {
-      choice = ComboChoice{ComboChoice::Kind::Typed, std::string(part)};
+      // Typing an entry's whole label is picking it.
+      const auto same = std::find_if(entries.begin(), entries.end(), [&](const auto& e) {
+        return e.second.size() == part.size() && holds(e.second, part);
+      });
+      choice = same != entries.end() ? ComboChoice{ComboChoice::Kind::Chosen, same->first}
+                                     : ComboChoice{ComboChoice::Kind::Typed, std::string(part)};
       list.close_popup();
     }
   });
