@@ -402,6 +402,38 @@ def case_excel_linked_edits():
     check(p.finish() == 0, "quit after the linked chart")
 
 
+def case_shown_again_takes_the_keyboard():
+    p = Peer("refocus")
+    p.recv(30)
+    opening = {"v": 4, "type": "open", "chartRef": "k1", "document": BAR, "title": "Refocus",
+               "place": [100, 80, 700, 500]}
+    p.send(opening)
+    p.recv_type("opened", 20)
+    wins = window_ids("Refocus", wait=5)
+    if not check(len(wins) == 1, "the chart's window: %r" % wins):
+        p.finish()
+        return
+    # The font size box's field holds the keyboard when the helper switches to another chart.
+    subprocess.run(["xdotool", "mousemove", "--window", wins[0], "318", "19", "click", "1"],
+                   capture_output=True)
+    time.sleep(0.5)
+    p.send(dict(opening, type="switch", chartRef="k2"))
+    p.recv_type("opened", 20)
+    # Shown for it, typing goes to the sheet: B2's new value is sent, no font size is changed.
+    wins = window_ids("Refocus", wait=5)
+    if not check(len(wins) == 1, "the chart's window again: %r" % wins):
+        p.finish()
+        return
+    key("Down", wins[0])
+    key("Right", wins[0])
+    enter("7", wins[0])
+    got = recv_until(p, lambda m: m.get("type") == "changed")
+    check(got and changed_with([7, 2])(got[-1]) and got[-1]["chartRef"] == "k2",
+          "typing after the show reaches the sheet: %r" % got)
+    p.send({"v": 4, "type": "quit"})
+    check(p.finish() == 0, "quit after showing again")
+
+
 def case_pipes_checked():
     # Only one pipe opened by the helper: the data sheet waits in the second open, no window.
     p = Peer("half", open_addin=False)
@@ -469,7 +501,7 @@ def case_floods():
 
 
 for case in [case_wire, case_stale_formula_and_excel, case_typed_edits, case_excel_linked_edits,
-             case_pipes_checked, case_floods]:
+             case_shown_again_takes_the_keyboard, case_pipes_checked, case_floods]:
     print("case", case.__name__, flush=True)
     try:
         case()
