@@ -167,8 +167,13 @@ def compare_with_kept(window, name):
     when CW_UPDATE_PICTURES is set): a pixel differs when a channel is off by more than 40 of
     255, and at most half a percent of them may (font hinting, line ends)."""
     shot = os.path.join(work, name)
-    subprocess.run(["import", "-window", window, shot], stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+    # A capture can come back cut short while the server is busy: take it again then.
+    for _ in range(5):
+        subprocess.run(["import", "-window", window, shot], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        if subprocess.run(["identify", shot], capture_output=True).returncode == 0:
+            break
+        time.sleep(0.2)
     kept = os.path.join(KEPT, name)
     if os.environ.get("CW_UPDATE_PICTURES"):
         os.makedirs(KEPT, exist_ok=True)
