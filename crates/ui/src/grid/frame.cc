@@ -12,6 +12,7 @@
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/formula_bar.h"
 #include "cellwright_ui/grid.h"
+#include "cellwright_ui/outline.h"
 #include "cellwright_ui/theme.h"
 #include "grid/internal.h"
 
@@ -280,6 +281,7 @@ void show(SheetApp& app, tk::Ui& ui) {
     cv.line({geo.cells_left + geo.frozen_width, geo.cells_top},
             {geo.cells_left + geo.frozen_width, geo.bottom}, 1, divider);
   if (s2.show_headings) paint_headers(cv, geo, s2, list, sel, tokens, app);
+  outline::paint(cv, geo, s2, tokens);
   if (geo.rtl) {
     const std::size_t end = cv.reserve_slot();
     cv.mirror(mirror_from, end + 1, grid_rect.left + grid_rect.right);

@@ -15,6 +15,7 @@
 #include "cellwright_ui/datasheet.h"
 #include "cellwright_ui/grid.h"
 #include "cellwright_ui/i18n.h"
+#include "cellwright_ui/outline.h"
 #include "grid/internal.h"
 
 namespace cellwright_ui::grid {
@@ -262,6 +263,14 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
     tk::Vec2 at = *pointer;
     if (auto o = ctx.press_origin()) at = mirror(*o);
     const bool drag_start = resp.drag_started;
+    if (auto hit = outline::hit(geo, sheet, at.x, at.y)) {
+      // A drag that starts on a button runs nothing: only a click shows or hides levels.
+      if (resp.clicked) {
+        const auto [id, params] = hit->command();
+        app.run_or_alert(id, params);
+      }
+      return;
+    }
     if (z.col_freeze) {
       drag = GridDrag{};
       drag.mode = Mode::Freeze;
@@ -580,7 +589,8 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
     } else {
       if (z.cells) {
         const auto [r, c] = geo.cell_at(pointer->x, pointer->y);
-        // Copies for the lambda: a structured binding cannot be captured by every compiler we build with.
+        // Copies for the lambda: a structured binding cannot be captured by every compiler we build
+        // with.
         const auto row = r, col = c;
         const bool inside =
             std::any_of(sel.ranges.begin(), sel.ranges.end(), [&](const RangeRef& rr) {
