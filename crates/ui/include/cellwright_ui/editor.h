@@ -74,6 +74,8 @@ struct RefSpan {
 inline constexpr std::size_t kMaxScanBytes = 64 * 1024;
 
 std::vector<RefSpan> formula_refs(std::string_view text);
+// The text lower-cased over all of Unicode, as completion and list searches compare texts.
+std::string unicode_lower(std::string_view s);
 std::optional<std::string> completion_rest(std::string_view suggestion, std::string_view typed);
 // The one earlier (or later) entry of the column that the typed text leads to.
 std::optional<std::string> column_completion(const cellwright_model::sheet::Sheet& sheet,

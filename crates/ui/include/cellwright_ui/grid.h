@@ -260,11 +260,61 @@ struct GridState {
   bool focused = false;
   // The last pointer position seen while dragging, for scrollbar movements.
   std::optional<tk::Vec2> last_drag_pointer;
+  // A pointer button went down this frame, and whether one was down at the last frame's end:
+  // pop-ups close on a press outside them.
+  bool pointer_pressed = false;
+  bool pointer_was_down = false;
+  // The drop-down's search box has had the keyboard focus once.
+  bool filter_search_focused = false;
   // The shared line indexes of the sheet shown, with what they were built for.
   std::shared_ptr<const Lines> lines;
   const void* lines_sheet = nullptr;
   std::uint64_t lines_doc = 0, lines_revision = 0;
 };
+
+// ---- context menus and drop-downs
+
+// One entry of a context menu; the label "-" is a separator.
+struct MenuEntry {
+  std::string label;
+  std::string id;
+  bool separator() const { return label == "-"; }
+  friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
+};
+// The entry offered for the session's clipboard: insert the copied or cut cells.
+std::optional<MenuEntry> insert_copied_item(const SheetApp& app);
+std::vector<MenuEntry> header_menu_items(const SheetApp& app, bool rows);
+std::vector<MenuEntry> cell_menu_items(const SheetApp& app);
+// What choosing an entry does: clipboard, dialogs, filtering by the active value, commands.
+void run_menu_entry(SheetApp& app, tk::Context& ctx, const std::string& id);
+
+// The autofilter drop-down's values being edited and its search text.
+struct FilterEdit {
+  std::vector<std::pair<std::string, bool>> values;
+  std::string search;
+};
+bool filter_value_visible(std::string_view value, std::string_view search);
+bool filter_all_visible_checked(const FilterEdit& edit);
+// Checks or unchecks every value the search shows; hidden ones keep their state.
+void filter_set_visible(FilterEdit& edit, bool on);
+// The "data.filterBy" parameters of Apply (or of Enter, which does nothing with no value
+// checked).
+std::optional<std::string> filter_apply_params(const FilterEdit& edit, std::string_view letters,
+                                               bool by_enter);
+
+// The pop-up requests as they stood before this frame's interaction.
+struct PopupsAtStart {
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> filter_menu;
+  tk::Vec2 filter_at;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> validation_list;
+  std::optional<std::pair<bool, tk::Vec2>> header_menu;
+  std::optional<tk::Vec2> cell_menu;
+};
+PopupsAtStart popups_at_start(const SheetApp& app);
+// Shows the requested pop-ups and closes them on a choice, Escape, leaving the window or a
+// press outside.
+void popups(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet,
+            const PopupsAtStart& start);
 
 // Draws the active sheet in the region.
 void show(SheetApp& app, tk::Ui& ui);

@@ -34,14 +34,6 @@ std::size_t word_before(std::string_view s, std::size_t end) {
   return end - i;
 }
 
-std::string unicode_lower(std::string_view s) {
-  std::string out;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())))
-      .toLower()
-      .toUTF8String(out);
-  return out;
-}
-
 bool whole_cell(std::string_view text) {
   auto p = cellwright_core::addr::parse_a1_prefix(text);
   return p && p->rest.empty();
@@ -54,6 +46,14 @@ std::optional<cellwright_core::addr::CellRef> cell_of(std::string_view text) {
 }
 
 }  // namespace
+
+std::string unicode_lower(std::string_view s) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<std::int32_t>(s.size())))
+      .toLower()
+      .toUTF8String(out);
+  return out;
+}
 
 EditState EditState::make(std::size_t sheet, std::uint32_t row, std::uint32_t col, std::string text,
                           bool typed, bool in_formula_bar) {

@@ -289,12 +289,14 @@ void show(SheetApp& app, tk::Ui& ui) {
   tk::Painter painter = ui.painter().with_clip(grid_rect);
   cv.paint(painter);
 
-  // Interaction, the in-cell editor and the scrollbar.
+  // Interaction, the in-cell editor, the pop-ups and the scrollbar.
+  const PopupsAtStart before = popups_at_start(app);
   interact(app, ui, response, geo, s2, wb);
   if (app.edit && !app.edit->in_formula_bar && app.active_doc() &&
       app.edit->sheet == app.active_doc()->workbook->active_sheet) {
     in_cell_editor(app, ui, geo, s2, grid_rect, tokens);
   }
+  if (const auto* sheet_now = app.active_sheet()) popups(app, ui, geo, *sheet_now, before);
   if (auto* sheet_now = app.active_sheet()) {
     const auto [nx, ny] = app.view();
     Geo g2 = Geo::make(*sheet_now, grid_rect, nx, ny, shared_lines(app, *sheet_now));

@@ -132,6 +132,11 @@ std::optional<tk::Rect> validation_arrow(const Sheet& sheet, const Geo& geo, std
   return std::nullopt;
 }
 
+i18n::Language grid_language(tk::Context& ctx) {
+  const auto* kept = ctx.get<std::uint8_t>("cellwright.language");
+  return i18n::Language::from_index(kept ? *kept : 0);
+}
+
 bool is_checkbox(const Sheet& sheet, const Workbook& wb, std::uint32_t row, std::uint32_t col) {
   return wb.styles.get(sheet.style_id(row, col)).num_fmt.text() == "checkbox";
 }
@@ -187,9 +192,7 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
   if (resp.hovered && pointer) {
     const Zones z = zones_at(geo, *pointer, freeze_allowed);
     const bool quiet = drag.mode == Mode::None && !ctx.pointer_down();
-    const auto lang = i18n::Language::from_index(ctx.get<std::uint8_t>("cellwright.language")
-                                                     ? *ctx.get<std::uint8_t>("cellwright.language")
-                                                     : 0);
+    const auto lang = grid_language(ctx);
     if (z.col_freeze || (drag.mode == Mode::Freeze && drag.column_bar)) {
       if (quiet) ui.tooltip(resp, lang.tr("Drag to freeze columns"));
     } else if (z.row_freeze || (drag.mode == Mode::Freeze && !drag.column_bar)) {

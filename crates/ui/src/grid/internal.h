@@ -6,6 +6,7 @@
 
 #include "app/json_util.h"
 #include "cellwright_ui/grid.h"
+#include "cellwright_ui/i18n.h"
 
 namespace cellwright_ui::grid {
 
@@ -24,6 +25,9 @@ inline tk::Rect intersect(tk::Rect a, tk::Rect b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
           std::min(a.bottom, b.bottom)};
 }
+
+// The interface language the shell keeps in the toolkit's memory (English when none).
+i18n::Language grid_language(tk::Context& ctx);
 
 // The last range of the selection, or the active cell when it holds none.
 RangeRef current_range(const cellwright_engine::selection::Selection& sel);

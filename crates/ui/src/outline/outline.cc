@@ -12,6 +12,7 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_ui/grid.h"
 #include "cellwright_ui/theme.h"
+#include "grid/internal.h"
 #include "outline/outline.h"
 
 namespace cellwright_ui::outline {
@@ -148,11 +149,6 @@ tk::Rect clip_of(const grid::Geo& g, bool rows) {
               : tk::Rect{g.cells_left, g.rect.top, g.rect.right, g.rect.top + g.col_gutter};
 }
 
-tk::Rect meet(tk::Rect a, tk::Rect b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-          std::min(a.bottom, b.bottom)};
-}
-
 }  // namespace
 
 std::string Action::label() const {
@@ -193,15 +189,16 @@ void paint(grid::Canvas& cv, const grid::Geo& g, const Sheet& sheet, const theme
             tokens.header_line);
   const Layout lay = layout(g, sheet);
   for (const Bracket& b : lay.brackets) {
-    cv.set_clip(meet(keep, clip_of(g, b.rows)));
+    cv.set_clip(grid::intersect(keep, clip_of(g, b.rows)));
     cv.line(b.from, b.to, 1, tokens.header_text);
     if (b.tick) cv.line(b.tick->first, b.tick->second, 1, tokens.header_text);
   }
   const Sizes sz = sizes_of(g);
   const tk::Font font{"ui", sz.font};
   for (const Button& b : lay.buttons) {
-    cv.set_clip(b.action.kind == Action::Kind::Group ? meet(keep, clip_of(g, b.action.rows))
-                                                     : meet(keep, g.rect));
+    cv.set_clip(b.action.kind == Action::Kind::Group
+                    ? grid::intersect(keep, clip_of(g, b.action.rows))
+                    : grid::intersect(keep, g.rect));
     cv.fill_rect(b.rect, 1, tokens.header_bg);
     cv.stroke_rect(b.rect.shrink(0.5f), 1, 1, tokens.header_text);
     const std::string label = b.action.label();

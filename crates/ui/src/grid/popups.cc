@@ -1,0 +1,293 @@
+// The grid's four pop-ups, shown every frame while their request stands and closed here: the
+// autofilter drop-down and the data-validation list under a cell, and the header and cell
+// context menus at the pointer. A pop-up opened this frame ignores the click that opened it.
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
+
+#include "cellwright_core/cell_ref.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
+#include "cellwright_ui/app.h"
+#include "cellwright_ui/editor.h"
+#include "cellwright_ui/grid.h"
+#include "cellwright_ui/i18n.h"
+#include "cmd/data/filter.h"
+#include "cmd/data/validation.h"
+#include "grid/internal.h"
+#include "plv_base/ascii.h"
+
+namespace cellwright_ui::grid {
+
+namespace {
+
+using nlohmann::json;
+
+std::string key(std::string_view what, std::uint32_t col) {
+  return std::string(what) + "/" + std::to_string(col);
+}
+
+// The area's rectangle as the toolkit laid it out last frame (its frame adds 8 on each side).
+tk::Rect area_rect(tk::Context& ctx, const std::string& id, tk::Vec2 pos, float width) {
+  tk::Vec2 size{width, 20};
+  if (auto* kept = ctx.get<tk::Vec2>("area/" + id + "/size")) size = *kept;
+  return tk::Rect::from_size(pos, {size.x + 16, size.y + 16});
+}
+
+// Where an area of that width goes so that it stays on the screen: moved left or up as far as
+// it would stick out, never past the screen's left or top edge.
+tk::Vec2 on_screen(tk::Context& ctx, const std::string& id, tk::Vec2 pos, float width) {
+  const tk::Rect scr = ctx.screen_rect();
+  const tk::Rect r = area_rect(ctx, id, pos, width);
+  tk::Vec2 p = pos;
+  if (r.right > scr.right) p.x -= r.right - scr.right;
+  if (r.bottom > scr.bottom) p.y -= r.bottom - scr.bottom;
+  return {std::max(p.x, scr.left), std::max(p.y, scr.top)};
+}
+
+bool pressed_outside(const SheetApp& app, tk::Context& ctx, tk::Rect r) {
+  if (!app.grid.pointer_pressed) return false;
+  const auto p = ctx.pointer();
+  return !p || !r.contains(*p);
+}
+
+const cellwright_model::features::Validation* rule_at(const Sheet& sheet, std::uint32_t row,
+                                                      std::uint32_t col) {
+  for (const auto& v : sheet.validations)
+    for (const RangeRef& r : v.ranges)
+      if (r.contains({row, col})) return &v;
+  return nullptr;
+}
+
+void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
+                      const PopupsAtStart& start) {
+  auto& g = app.grid;
+  const auto [row, col] = *g.filter_menu;
+  auto* doc = app.active_doc();
+  // A table's header button filters through an autofilter over the table.
+  if (!sheet.autofilter) {
+    if (const auto* t = sheet.table_at(row, col); t && t->header_row && row == t->range.start.row) {
+      const json p{{"range", t->range.a1()}};
+      run_direct(app, "data.filter", p);
+      // The command toggles: a second run turns on what a first one may have turned off.
+      if (app.active_sheet() && !app.active_sheet()->autofilter) run_direct(app, "data.filter", p);
+    }
+  }
+  const Sheet* now = app.active_sheet();
+  if (!doc || !now) {
+    g.filter_menu.reset();
+    return;
+  }
+  const std::string sel_key = key("filter_sel", col), search_key = key("filter_search", col),
+                    buttons_key = key("filter_buttons", col);
+  FilterEdit edit;
+  if (auto* kept = ctx.get<std::vector<std::pair<std::string, bool>>>(sel_key)) {
+    edit.values = *kept;
+  } else {
+    edit.values = cellwright_engine::cmd::data::filter_values(*doc->workbook,
+                                                              doc->workbook->active_sheet, col);
+  }
+  if (auto* kept = ctx.get<std::string>(search_key)) edit.search = *kept;
+  const bool button_focus = ctx.get<bool>(buttons_key) && *ctx.get<bool>(buttons_key);
+  const bool enter = !button_focus && ctx.consume_key(tk::Key::Enter);
+  const tk::Vec2 pos =
+      on_screen(ctx, "filter_menu", {g.filter_menu_at.x - 180, g.filter_menu_at.y + 10}, 230);
+  const std::string letters = cellwright_core::addr::col_to_letters(col);
+  bool close = false, focus_now = false;
+  ctx.area("filter_menu", pos, "foreground", 230, true, [&](tk::Ui& ui) {
+    ui.set_min_width(230);
+    auto sort = [&](std::string_view label, const char* id) {
+      const tk::Response r = ui.button(label, {}, tk::Vec2{230, 20});
+      focus_now = focus_now || r.has_focus;
+      if (r.clicked) {
+        (void)app.run_command(id, json{{"column", letters}}.dump());
+        close = true;
+      }
+    };
+    sort("\xE2\x86\x91  Sort Ascending", "data.sortAscending");
+    sort("\xE2\x86\x93  Sort Descending", "data.sortDescending");
+    ui.separator();
+    ui.label("Filter");
+    const tk::Response field = ui.text_field("filter_search_field", &edit.search, 230, "Search", {},
+                                             !g.filter_search_focused);
+    if (field.has_focus) g.filter_search_focused = true;
+    bool all = filter_all_visible_checked(edit);
+    if (ui.checkbox(&all, edit.search.empty() ? "(Select All)" : "(Select All Search Results)")
+            .clicked)
+      filter_set_visible(edit, all);
+    ui.scroll_area("filter_values", 220, false, [&](tk::Ui& list) {
+      for (auto& [text, checked] : edit.values)
+        if (filter_value_visible(text, edit.search)) list.checkbox(&checked, text);
+    });
+    ui.separator();
+    ui.horizontal([&](tk::Ui& row_ui) {
+      const tk::Response clear = row_ui.button("Clear Filter");
+      const tk::Response apply = row_ui.button("Apply");
+      focus_now = focus_now || clear.has_focus || apply.has_focus;
+      if (clear.clicked) {
+        (void)app.run_command("data.filterBy", json{{"column", letters}, {"clear", true}}.dump());
+        close = true;
+      } else if (apply.clicked || enter) {
+        if (auto p = filter_apply_params(edit, letters, !apply.clicked)) {
+          (void)app.run_command("data.filterBy", *p);
+          close = true;
+        }
+      }
+    });
+  });
+  ctx.set_memory(sel_key, edit.values);
+  ctx.set_memory(search_key, edit.search);
+  ctx.set_memory(buttons_key, focus_now);
+  const bool same_place = start.filter_menu == g.filter_menu && start.filter_at == g.filter_menu_at;
+  if (close || ctx.key_pressed(tk::Key::Escape) || !ctx.window_focused() ||
+      (same_place && pressed_outside(app, ctx, area_rect(ctx, "filter_menu", pos, 230)))) {
+    ctx.forget(sel_key);
+    ctx.forget(search_key);
+    ctx.forget(buttons_key);
+    g.filter_menu.reset();
+    g.filter_search_focused = false;
+  }
+}
+
+void validation_list(SheetApp& app, tk::Context& ctx, const Geo& geo, const Sheet& sheet,
+                     const PopupsAtStart& start) {
+  auto& g = app.grid;
+  const auto [row, col] = *g.validation_list;
+  const auto* rule = rule_at(sheet, row, col);
+  const auto* doc = app.active_doc();
+  if (!rule || !doc) {
+    g.validation_list.reset();
+    return;
+  }
+  const auto items =
+      cellwright_engine::cmd::data::list_items(*doc->workbook, doc->workbook->active_sheet, *rule);
+  const tk::Rect cell = geo.cell_rect(sheet, row, col);
+  const float width = std::max(cell.width(), 100.0f);
+  tk::Vec2 pos{cell.left, cell.bottom};
+  if (geo.rtl) {
+    // The list's top-right corner at the mirrored bottom-left corner of the cell.
+    const tk::Rect laid = area_rect(ctx, "dv_list", {0, 0}, width);
+    pos.x = geo.mirror_x(cell.left) - laid.width();
+  }
+  pos = on_screen(ctx, "dv_list", pos, width);
+  bool close = false;
+  ctx.area("dv_list", pos, "foreground", width, true, [&](tk::Ui& ui) {
+    ui.scroll_area("dv_items", 200, false, [&](tk::Ui& list) {
+      for (const std::string& item : items) {
+        if (list.button(item, {}, tk::Vec2{width, 18}).clicked) {
+          app.run_or_alert("cell.set", json{{"cell", cellwright_core::addr::CellRef{row, col}.a1()},
+                                            {"input", item}}
+                                           .dump());
+          close = true;
+        }
+      }
+    });
+  });
+  const bool fresh = start.validation_list != g.validation_list;
+  if (close || ctx.key_pressed(tk::Key::Escape) || !ctx.window_focused() ||
+      (!fresh && pressed_outside(app, ctx, area_rect(ctx, "dv_list", pos, width))))
+    g.validation_list.reset();
+}
+
+// One context menu: its items as buttons, separators as lines; true when an item was chosen.
+bool menu_body(SheetApp& app, tk::Ui& ui, const std::vector<MenuEntry>& items, float button_w) {
+  const auto lang = grid_language(ui.ctx());
+  bool chosen = false;
+  for (const MenuEntry& e : items) {
+    if (e.separator()) {
+      ui.separator();
+      continue;
+    }
+    if (ui.button(lang.tr(e.label), {}, tk::Vec2{button_w, 20}).clicked && !chosen) {
+      chosen = true;
+      run_menu_entry(app, ui.ctx(), e.id);
+    }
+  }
+  return chosen;
+}
+
+}  // namespace
+
+bool filter_value_visible(std::string_view value, std::string_view search) {
+  const std::string s = editor::unicode_lower(plv_base::ascii::trim_blanks(search));
+  return s.empty() || editor::unicode_lower(value).find(s) != std::string::npos;
+}
+
+bool filter_all_visible_checked(const FilterEdit& edit) {
+  return std::all_of(edit.values.begin(), edit.values.end(), [&](const auto& v) {
+    return v.second || !filter_value_visible(v.first, edit.search);
+  });
+}
+
+void filter_set_visible(FilterEdit& edit, bool on) {
+  for (auto& [text, checked] : edit.values)
+    if (filter_value_visible(text, edit.search)) checked = on;
+}
+
+std::optional<std::string> filter_apply_params(const FilterEdit& edit, std::string_view letters,
+                                               bool by_enter) {
+  const bool any =
+      std::any_of(edit.values.begin(), edit.values.end(), [](const auto& v) { return v.second; });
+  if (by_enter && !any) return std::nullopt;
+  const bool every =
+      std::all_of(edit.values.begin(), edit.values.end(), [](const auto& v) { return v.second; });
+  if (every && !edit.values.empty()) return json{{"column", letters}, {"clear", true}}.dump();
+  json values = json::array();
+  bool blanks = false;
+  for (const auto& [text, checked] : edit.values) {
+    if (!checked) continue;
+    if (text == "(Blanks)") {
+      blanks = true;
+    } else {
+      values.push_back(text);
+    }
+  }
+  return json{{"column", letters}, {"values", values}, {"blanks", blanks}}.dump();
+}
+
+PopupsAtStart popups_at_start(const SheetApp& app) {
+  const auto& g = app.grid;
+  return {g.filter_menu, g.filter_menu_at, g.validation_list, g.header_menu, g.cell_menu};
+}
+
+void popups(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet,
+            const PopupsAtStart& start) {
+  tk::Context& ctx = ui.ctx();
+  auto& g = app.grid;
+  g.pointer_pressed =
+      (ctx.pointer_down(tk::Button::Primary) || ctx.pointer_down(tk::Button::Secondary)) &&
+      !g.pointer_was_down;
+  if (g.filter_menu) filter_drop_down(app, ctx, sheet, start);
+  if (g.validation_list) validation_list(app, ctx, geo, sheet, start);
+  if (g.header_menu) {
+    const auto [rows, anchor] = *g.header_menu;
+    const tk::Vec2 at = on_screen(ctx, "header_menu", anchor, 190);
+    bool chosen = false;
+    ctx.area("header_menu", at, "foreground", 190, true, [&](tk::Ui& m) {
+      m.set_min_width(190);
+      chosen = menu_body(app, m, header_menu_items(app, rows), 180);
+    });
+    const bool fresh = start.header_menu != g.header_menu;
+    if (chosen || ctx.key_pressed(tk::Key::Escape) || !ctx.window_focused() ||
+        (!fresh && pressed_outside(app, ctx, area_rect(ctx, "header_menu", at, 190))))
+      g.header_menu.reset();
+  }
+  if (g.cell_menu) {
+    const tk::Vec2 at = on_screen(ctx, "cell_context", *g.cell_menu, 200);
+    bool chosen = false;
+    ctx.area("cell_context", at, "foreground", 200, true, [&](tk::Ui& m) {
+      m.set_min_width(200);
+      chosen = menu_body(app, m, cell_menu_items(app), 190);
+    });
+    const bool fresh = start.cell_menu != g.cell_menu;
+    if (chosen || ctx.key_pressed(tk::Key::Escape) ||
+        (!fresh && pressed_outside(app, ctx, area_rect(ctx, "cell_context", at, 200))))
+      g.cell_menu.reset();
+  }
+  g.pointer_was_down =
+      ctx.pointer_down(tk::Button::Primary) || ctx.pointer_down(tk::Button::Secondary);
+  g.popup_open = g.filter_menu || g.validation_list || g.header_menu || g.cell_menu;
+}
+
+}  // namespace cellwright_ui::grid

@@ -1,0 +1,242 @@
+// The grid's pop-ups: the context menus' lists with the clipboard's insert item and the
+// data-sheet filter, the autofilter drop-down's choices, and the menus, drop-down and
+// validation list driven with the pointer and keys over a real session.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cellwright_core/cell_ref.h"
+#include "cellwright_model/sheet.h"
+#include "cellwright_ui/datasheet.h"
+#include "cellwright_ui/grid.h"
+#include "headless.h"
+
+namespace cellwright_ui {
+namespace {
+
+using cellwright_core::addr::CellRef;
+using grid::FilterEdit;
+using grid::MenuEntry;
+using nlohmann::json;
+using testing::Headless;
+
+struct PopupFixture : ::testing::Test {
+  PopupFixture() { h.settle(); }
+  Headless h;
+  void run_ok(std::string_view name, const json& params) {
+    auto r = h.app.session_run(name, params.dump());
+    ASSERT_TRUE(std::holds_alternative<JsonText>(r)) << name << ": " << std::get<std::string>(r);
+  }
+  tk::Rect cell(std::string_view a1) {
+    const auto c = CellRef::parse(a1);
+    return h.app.grid.last_geo->screen_cell_rect(*h.app.active_sheet(), c->row, c->col);
+  }
+  void right_click(tk::Vec2 p) {
+    h.settle({tk::Event::moved(p), tk::Event::press(p, tk::Button::Secondary),
+              tk::Event::release(p, tk::Button::Secondary)});
+  }
+};
+
+TEST_F(PopupFixture, TheClipboardDecidesTheInsertItem) {
+  struct Case {
+    const char* what;
+    const char* command;
+    const char* range;
+    std::optional<MenuEntry> item;
+  };
+  const Case cases[] = {
+      {"copied cells", "edit.copy", "A1:B2",
+       MenuEntry{"Insert Copied Cells\xE2\x80\xA6", "ui:insertPaste"}},
+      {"copied rows", "edit.copy", "3:4",
+       MenuEntry{"Insert Copied Cells", "home.insertCopiedCells"}},
+      {"the whole sheet", "edit.copy", "A1:XFD1048576",
+       MenuEntry{"Insert Copied Cells\xE2\x80\xA6", "ui:insertPaste"}},
+      {"cut cells", "edit.cut", "B2:C3", std::nullopt},
+      {"cut columns", "edit.cut", "B:C", MenuEntry{"Insert Cut Cells", "home.insertCopiedCells"}},
+  };
+  EXPECT_FALSE(grid::insert_copied_item(h.app));
+  EXPECT_EQ(grid::header_menu_items(h.app, false)[12],
+            (MenuEntry{"Sort A to Z", "data.sortAscending"}));
+  EXPECT_EQ(grid::cell_menu_items(h.app).size(), 20u);
+  for (const Case& c : cases) {
+    run_ok(c.command, {{"range", c.range}});
+    EXPECT_EQ(grid::insert_copied_item(h.app), c.item) << c.what;
+    const auto cells = grid::cell_menu_items(h.app);
+    const auto rows = grid::header_menu_items(h.app, true);
+    if (c.item) {
+      // Right after "Insert…" (item 7) and after a header menu's "Insert" (item 6).
+      ASSERT_EQ(cells.size(), 21u) << c.what;
+      EXPECT_EQ(cells[6], *c.item) << c.what;
+      EXPECT_EQ(cells[5].id, "ui:insertCells");
+      EXPECT_EQ(rows[5], *c.item) << c.what;
+      EXPECT_EQ(rows[4].id, "home.insertRows");
+    } else {
+      EXPECT_EQ(cells.size(), 20u) << c.what;
+      EXPECT_EQ(rows.size(), 13u) << c.what;
+    }
+  }
+}
+
+TEST_F(PopupFixture, DataSheetModeKeepsOnlyAdmittedItemsAndEverySeparator) {
+  h.app.datasheet = true;
+  for (bool rows : {true, false}) {
+    const auto items = grid::header_menu_items(h.app, rows);
+    EXPECT_EQ(
+        std::count_if(items.begin(), items.end(), [](const auto& e) { return e.separator(); }), 2);
+  }
+  const auto cells = grid::cell_menu_items(h.app);
+  EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [](const auto& e) { return e.separator(); }),
+            4);
+  for (const auto& e : cells) {
+    if (!e.separator()) EXPECT_TRUE(datasheet::allows(e.id)) << e.id;
+  }
+  h.app.datasheet = false;
+  EXPECT_GT(grid::cell_menu_items(h.app).size(), cells.size());
+}
+
+TEST(FilterChoices, ApplyAndSearchFollowTheCheckedValues) {
+  const FilterEdit base{{{"Crab", true}, {"ABC", true}, {"apple", true}, {"(Blanks)", true}}, ""};
+  // Every value checked: the column's filter is cleared rather than listing all.
+  EXPECT_EQ(grid::filter_apply_params(base, "B", false),
+            json({{"column", "B"}, {"clear", true}}).dump());
+  // "ab" in any letter case, with blanks around it; toggling its results off leaves apple alone.
+  FilterEdit e = base;
+  e.search = " aB ";
+  EXPECT_TRUE(grid::filter_all_visible_checked(e));
+  grid::filter_set_visible(e, false);
+  EXPECT_FALSE(e.values[0].second);
+  EXPECT_FALSE(e.values[1].second);
+  EXPECT_TRUE(e.values[2].second);
+  EXPECT_TRUE(e.values[3].second);
+  EXPECT_FALSE(grid::filter_all_visible_checked(e));
+  EXPECT_EQ(grid::filter_apply_params(e, "B", false),
+            json({{"column", "B"}, {"values", {"apple"}}, {"blanks", true}}).dump());
+  // Nothing visible counts as all checked.
+  e.search = "zzz";
+  EXPECT_TRUE(grid::filter_all_visible_checked(e));
+  // Only blanks; and nothing at all, where Enter does nothing but Apply still applies.
+  FilterEdit blanks{{{"x", false}, {"(Blanks)", true}}, ""};
+  EXPECT_EQ(grid::filter_apply_params(blanks, "A", true),
+            json({{"column", "A"}, {"values", json::array()}, {"blanks", true}}).dump());
+  FilterEdit none{{{"x", false}, {"(Blanks)", false}}, ""};
+  EXPECT_FALSE(grid::filter_apply_params(none, "A", true));
+  EXPECT_EQ(grid::filter_apply_params(none, "A", false),
+            json({{"column", "A"}, {"values", json::array()}, {"blanks", false}}).dump());
+}
+
+TEST_F(PopupFixture, CellAndHeaderMenusOpenAtThePointerRunTheirItemsAndClose) {
+  run_ok("cell.set", {{"cell", "B2"}, {"input", "7"}});
+  h.settle();
+  // A right-click on C4 selects it and opens the cell menu; its click does not close it.
+  right_click(cell("C4").center());
+  ASSERT_TRUE(h.app.grid.cell_menu);
+  EXPECT_EQ(h.app.active_doc()->selection.active, (CellRef{3, 2}));
+  ASSERT_TRUE(h.text_rect("Filter by Selected Cell's Value"));
+  h.settle({tk::key_tap(tk::Key::Escape)});
+  EXPECT_FALSE(h.app.grid.cell_menu);
+  EXPECT_FALSE(h.text_rect("Filter by Selected Cell's Value"));
+  // "Format Cells…" opens its dialog.
+  right_click(cell("B2").center());
+  h.click_text("Format Cells\xE2\x80\xA6");
+  EXPECT_FALSE(h.app.grid.cell_menu);
+  ASSERT_TRUE(h.app.dialog);
+  h.settle({tk::key_tap(tk::Key::Escape)});
+  h.app.dialog.reset();
+  h.settle();
+  // The column header's menu: "Insert" inserts a column before B.
+  const tk::Rect b2 = cell("B2");
+  const tk::Vec2 header{b2.center().x, h.app.grid.last_geo->cells_top - 5};
+  right_click(header);
+  ASSERT_TRUE(h.app.grid.header_menu);
+  EXPECT_FALSE(h.app.grid.header_menu->first);
+  EXPECT_EQ(h.app.active_doc()->selection.a1(), "B:B");
+  h.sent.clear();
+  h.click_text("Insert");
+  EXPECT_FALSE(h.app.grid.header_menu);
+  EXPECT_EQ(h.sent_named("home.insertColumns").size(), 1u);
+  const auto* moved = h.app.active_sheet()->cells.get(1, 2);
+  ASSERT_TRUE(moved);
+  EXPECT_EQ(moved->input_text(), "7");
+  // A press outside an open menu closes it.
+  right_click(cell("D6").center());
+  ASSERT_TRUE(h.app.grid.cell_menu);
+  h.click(cell("A1").center());
+  EXPECT_FALSE(h.app.grid.cell_menu);
+}
+
+TEST_F(PopupFixture, FilterByTheSelectedValueTurnsTheFilterOnFirst) {
+  for (auto [a1, v] : {std::pair{"A1", "Fruit"}, {"A2", "pear"}, {"A3", "fig"}, {"A4", "pear"}})
+    run_ok("cell.set", {{"cell", a1}, {"input", v}});
+  run_ok("selection.set", {{"cell", "A2"}});
+  h.settle();
+  h.sent.clear();
+  grid::run_menu_entry(h.app, h.ctx, "ui:filterValue");
+  ASSERT_EQ(h.sent.size(), 2u);
+  EXPECT_EQ(h.sent[0].name, "data.filter");
+  EXPECT_EQ(h.sent[1].name, "data.filterBy");
+  EXPECT_EQ(h.sent[1].params, json({{"column", "A"}, {"values", {"pear"}}}));
+  EXPECT_TRUE(h.app.active_sheet()->rows.at(2).hidden);
+}
+
+TEST_F(PopupFixture, TheFilterDropDownSearchesAppliesAndReopensOnTheSheetsFilter) {
+  const char* values[] = {"Name", "Crab", "ABC", "apple", "Lab"};
+  for (int i = 0; i < 5; ++i)
+    run_ok("cell.set", {{"cell", "A" + std::to_string(i + 1)}, {"input", values[i]}});
+  run_ok("data.filter", {{"range", "A1:A5"}});
+  h.settle();
+  const tk::Rect button =
+      grid::filter_button_rect(*h.app.grid.last_geo, *h.app.active_sheet(), 0, 0);
+  h.click(button.center());
+  ASSERT_TRUE(h.app.grid.filter_menu);
+  ASSERT_TRUE(h.text_rect("(Select All)"));
+  ASSERT_TRUE(h.text_rect("Crab"));
+  // The search box has the focus: typing narrows the list to the values holding "ab".
+  h.settle({tk::Event::typed("ab")});
+  EXPECT_FALSE(h.text_rect("apple", "foreground"));
+  EXPECT_TRUE(h.text_rect("Crab", "foreground"));
+  h.click_text("(Select All Search Results)", "foreground");
+  h.sent.clear();
+  h.click_text("Apply", "foreground");
+
+  EXPECT_FALSE(h.app.grid.filter_menu);
+  const auto sent = h.sent_named("data.filterBy");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].params, json({{"column", "A"}, {"values", {"apple"}}, {"blanks", false}}));
+  const auto& rows = h.app.active_sheet()->rows;
+  EXPECT_TRUE(rows.at(1).hidden);
+  EXPECT_FALSE(rows.contains(3) && rows.at(3).hidden);
+  // Reopened, it shows the sheet's filter, not the edits of before; Escape closes it unapplied.
+  h.click(button.center());
+  ASSERT_TRUE(h.app.grid.filter_menu);
+  EXPECT_TRUE(h.text_rect("(Select All)", "foreground"));
+  EXPECT_TRUE(h.text_rect("apple", "foreground"));
+  // Kept on the screen although its anchor lies less than 180 points from the left edge.
+  EXPECT_GE(h.text_rect("Apply", "foreground")->left, 0);
+  h.sent.clear();
+  h.settle({tk::key_tap(tk::Key::Escape)});
+  EXPECT_FALSE(h.app.grid.filter_menu);
+  EXPECT_TRUE(h.sent_named("data.filterBy").empty());
+}
+
+TEST_F(PopupFixture, TheValidationListEntersTheChosenItem) {
+  run_ok("data.validation", {{"range", "B2"}, {"type", "list"}, {"formula1", "\"Yes,No\""}});
+  run_ok("selection.set", {{"cell", "B2"}});
+  h.settle();
+  const auto arrow = grid::validation_arrow(*h.app.active_sheet(), *h.app.grid.last_geo, 1, 1);
+  ASSERT_TRUE(arrow);
+  h.click(arrow->center());
+  ASSERT_TRUE(h.app.grid.validation_list);
+  const auto no = h.text_rect("No");
+  ASSERT_TRUE(no);
+  // The list hangs from the cell's bottom-left corner.
+  EXPECT_GE(no->top, cell("B2").bottom);
+  h.click(no->center());
+  EXPECT_FALSE(h.app.grid.validation_list);
+  const auto* c = h.app.active_sheet()->cells.get(1, 1);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->input_text(), "No");
+}
+
+}  // namespace
+}  // namespace cellwright_ui
