@@ -155,6 +155,15 @@ check(a["ok"], "ui.cell.click B2: %r" % a)
 if a["ok"]:
     px, py = a["result"]["x"], a["result"]["y"]
     check(gx < px < gx + gw and gy < py < gy + gh, "B2's centre lies in the cell area: %r %r" % (a, ins["grid"]))
+    # The grid's own hit test puts the answered point in B2: the click there selects B2, and
+    # the point lies between A1's and C3's.
+    sel = wait_for(lambda: c.call("document.inspect"), lambda r: r["ok"] and r["result"].get("activeCell") == "B2")
+    check(sel["ok"] and sel["result"].get("activeCell") == "B2", "the click at B2's point selects B2: %r" % sel)
+    a1, c3 = c.call("ui.cell.click", {"cell": "A1"}), c.call("ui.cell.click", {"cell": "C3"})
+    check(a1["result"]["x"] < px < c3["result"]["x"] and a1["result"]["y"] < py < c3["result"]["y"],
+          "B2's point lies between A1's and C3's: %r %r %r" % (a1, a, c3))
+    c.call("ui.cell.click", {"cell": "B2"})
+    wait_for(lambda: c.call("document.inspect"), lambda r: r["ok"] and r["result"].get("activeCell") == "B2")
 c.call("ui.text", {"text": "12"})
 c.call("ui.key", {"key": "Enter"})
 got = wait_for(lambda: c.call("cell.get", {"cell": "B2"}), lambda r: r["ok"] and r["result"].get("value") in (12, 12.0))
