@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/theme.h"
 #include "cellwright_ui/tk_window.h"
@@ -182,4 +183,51 @@ TEST_F(WindowTest, ClipboardTextGoesBothWaysWithAnotherProgram) {
 }
 
 }  // namespace
+}  // namespace cellwright_ui
+
+namespace cellwright_ui {
+
+// Four panes with their dividers, an outline bar and the cell menu open over them, drawn by
+// OpenGL in both themes.
+TEST_F(WindowTest, FrozenPanesOutlineBarAndCellMenu) {
+  for (const bool dark : {false, true}) {
+    SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+    app.ui_state.dark = dark;
+    app.session().new_workbook();
+    auto run = [&](std::string_view name, const char* params) {
+      auto r = app.session_run(name, params);
+      ASSERT_TRUE(std::holds_alternative<JsonText>(r)) << name << ": " << std::get<std::string>(r);
+    };
+    run("cell.set", R"({"cell":"A1","input":"Month"})");
+    run("cell.set", R"({"cell":"B1","input":"Units"})");
+    for (int r = 2; r <= 12; ++r) {
+      const std::string a =
+          R"({"cell":"A)" + std::to_string(r) + R"(","input":"M)" + std::to_string(r - 1) + R"("})";
+      const std::string b =
+          R"({"cell":"B)" + std::to_string(r) + R"(","input":")" + std::to_string(r * 7) + R"("})";
+      run("cell.set", a.c_str());
+      run("cell.set", b.c_str());
+    }
+    run("data.group", R"({"rows":"3:8"})");
+    // Frozen panes as a file sets them: two rows and one column.
+    auto* doc = app.active_doc();
+    auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+    auto sheet = std::make_shared<cellwright_model::sheet::Sheet>(*wb->sheets[0]);
+    sheet->freeze = cellwright_core::addr::CellRef{2, 1};
+    wb->sheets[0] = sheet;
+    doc->workbook = wb;
+    ++doc->revision;
+    run("selection.set", R"({"range":"B2:C5"})");
+    for (int i = 0; i < 4; ++i) frame(app);
+    ASSERT_TRUE(app.grid.last_geo);
+    const tk::Vec2 at = app.grid.last_geo->screen_cell_rect(*app.active_sheet(), 3, 2).center();
+    frame(app, {tk::Event::moved(at), tk::Event::press(at, tk::Button::Secondary)});
+    frame(app, {tk::Event::release(at, tk::Button::Secondary)});
+    for (int i = 0; i < 6; ++i) frame(app);
+    ASSERT_TRUE(app.grid.cell_menu);
+    const tk::Image img = window->capture();
+    compare_with_kept(img, dark ? "panes_menu_dark.png" : "panes_menu_light.png");
+  }
+}
+
 }  // namespace cellwright_ui
