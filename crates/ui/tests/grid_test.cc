@@ -346,3 +346,33 @@ TEST_F(GridFixture, AltPageDownMovesElevenColumnsOnASixHundredPointArea) {
 
 }  // namespace
 }  // namespace cellwright_ui
+
+namespace cellwright_ui {
+namespace {
+
+// A live drag runs its width command every frame and merges the steps it made, so one drag is
+// one undo step; two drags are two, since the merge never reaches a step from before the
+// gesture began.
+TEST_F(GridFixture, EachWidthDragIsOneUndoStepOfItsOwn) {
+  auto gesture = [&](std::initializer_list<int> widths) {
+    const std::size_t depth = h.app.active_doc()->undo.size();
+    for (int w : widths) {
+      run_ok("home.columnWidth", {{"cols", "A:A"}, {"width", w}});
+      grid::coalesce_last_undo(h.app, depth);
+    }
+  };
+  const std::size_t start = h.app.active_doc()->undo.size();
+  gesture({70, 80, 90});
+  ASSERT_EQ(h.app.active_doc()->undo.size(), start + 1);
+  EXPECT_EQ(h.app.active_doc()->undo.back().label, "Column Width");
+  gesture({100, 110});
+  ASSERT_EQ(h.app.active_doc()->undo.size(), start + 2);
+  // Undo goes back to the first drag's end, then to the default width.
+  for (float want : {90.0f, 64.0f}) {
+    run_ok("edit.undo", json::object());
+    EXPECT_FLOAT_EQ(h.app.active_sheet()->col_width(0), want);
+  }
+}
+
+}  // namespace
+}  // namespace cellwright_ui

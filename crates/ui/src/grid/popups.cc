@@ -63,7 +63,7 @@ const cellwright_model::features::Validation* rule_at(const Sheet& sheet, std::u
 void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
                       const PopupsAtStart& start) {
   auto& g = app.grid;
-  const auto [row, col] = *g.filter_menu;
+  const std::uint32_t row = g.filter_menu->first, col = g.filter_menu->second;
   auto* doc = app.active_doc();
   // A table's header button filters through an autofilter over the table.
   if (!sheet.autofilter) {
@@ -153,7 +153,8 @@ void filter_drop_down(SheetApp& app, tk::Context& ctx, const Sheet& sheet,
 void validation_list(SheetApp& app, tk::Context& ctx, const Geo& geo, const Sheet& sheet,
                      const PopupsAtStart& start) {
   auto& g = app.grid;
-  const auto [row, col] = *g.validation_list;
+  // Plain copies: a lambda below uses them, and clang cannot capture a structured binding.
+  const std::uint32_t row = g.validation_list->first, col = g.validation_list->second;
   const auto* rule = rule_at(sheet, row, col);
   const auto* doc = app.active_doc();
   if (!rule || !doc) {
@@ -261,8 +262,8 @@ void popups(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet,
   if (g.filter_menu) filter_drop_down(app, ctx, sheet, start);
   if (g.validation_list) validation_list(app, ctx, geo, sheet, start);
   if (g.header_menu) {
-    const auto [rows, anchor] = *g.header_menu;
-    const tk::Vec2 at = on_screen(ctx, "header_menu", anchor, 190);
+    const bool rows = g.header_menu->first;
+    const tk::Vec2 at = on_screen(ctx, "header_menu", g.header_menu->second, 190);
     bool chosen = false;
     ctx.area("header_menu", at, "foreground", 190, true, [&](tk::Ui& m) {
       m.set_min_width(190);
