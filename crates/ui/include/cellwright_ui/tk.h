@@ -169,6 +169,7 @@ class Painter {
   Painter(Context& ctx, void* draw_list, Rect clip, std::string layer);
 
   Rect clip() const { return clip_; }
+  Context& context() const { return *ctx_; }
   Painter with_clip(Rect clip) const;
 
   void fill_rect(Rect r, float radius, Color c);

@@ -5,13 +5,16 @@
 #include <cmath>
 
 #include "cell_text.h"
+#include "cellwright_calc/recalc.h"
 #include "cellwright_engine/cf.h"
 #include "cellwright_engine/tables.h"
 #include "cellwright_model/features.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
+#include "cellwright_ui/chartview.h"
 #include "cellwright_ui/grid.h"
 #include "cellwright_ui/icons.h"
+#include "cellwright_ui/sparkline.h"
 #include "cellwright_ui/theme.h"
 
 namespace cellwright_ui::grid {
@@ -392,6 +395,32 @@ void paint_quadrant(Canvas& cv, const Geo& geo, const Workbook& wb, std::size_t 
                                                        ? tk::Color::rgb(0x88, 0x55, 0xC8)
                                                        : tk::Color::rgb(0xD0, 0x2E, 0x2E));
     }
+  }
+  // Pass E: sparklines, each drawn into its own cell inset by 3.
+  for (const auto& sp : sheet.sparklines) {
+    const std::uint32_t r = sp.cell.row, c = sp.cell.col;
+    if (r < p.r0 || r > p.r1 || c < p.c0 || c > p.c1) continue;
+    const tk::Rect rect = geo.cell_rect(sheet, r, c);
+    if (rect.width() <= 6 || rect.height() <= 6) continue;
+    const auto v = cellwright_calc::recalc::evaluate(wb, sheet_index, r, c, sp.source);
+    std::vector<std::optional<double>> points;
+    auto point = [](const cellwright_core::value::Value& x) -> std::optional<double> {
+      if (x.is_number()) return x.as_number();
+      return std::nullopt;
+    };
+    if (v.is_array()) {
+      for (const auto& x : v.as_array().data) points.push_back(point(x));
+    } else {
+      points.push_back(point(v));
+    }
+    const auto col = sp.color.resolve(theme);
+    const render::Rgba ink = col ? (0xFF000000u | static_cast<render::Rgba>(col->b) << 16 |
+                                    static_cast<render::Rgba>(col->g) << 8 | col->r)
+                                 : 0xFFD37C2Bu;  // #2B7CD3 when automatic
+    chartview::paint_prims(cv,
+                           sparkline::render_sparkline(sp.kind, points, ink, sp.markers,
+                                                       rect.width() - 6, rect.height() - 6),
+                           rect.left + 3, rect.top + 3, 1);
   }
   // Pass F: filter buttons.
   struct Button {

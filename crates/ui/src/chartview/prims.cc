@@ -1,0 +1,180 @@
+// Painting the chart renderer's primitives on screen.
+
+#include <algorithm>
+#include <cmath>
+
+#include "cellwright_ui/chartview.h"
+#include "cellwright_ui/grid.h"
+
+namespace cellwright_ui::chartview {
+
+namespace {
+
+using render::Point;
+
+struct Mapper {
+  float ox, oy, scale;
+  tk::Vec2 operator()(Point p) const { return {ox + p.x * scale, oy + p.y * scale}; }
+  // Strokes never thin below half their width, however small the picture.
+  float stroke(float w) const { return w * std::max(scale, 0.5f); }
+};
+
+float cross(tk::Vec2 a, tk::Vec2 b, tk::Vec2 c) {
+  return (b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x);
+}
+
+bool convex(const std::vector<tk::Vec2>& p) {
+  int sign = 0;
+  const std::size_t n = p.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const float c = cross(p[i], p[(i + 1) % n], p[(i + 2) % n]);
+    if (std::abs(c) <= 0.001f) continue;
+    const int s = c > 0 ? 1 : -1;
+    if (sign != 0 && s != sign) return false;
+    sign = s;
+  }
+  return true;
+}
+
+void outline(grid::Canvas& cv, std::vector<tk::Vec2> pts, const std::optional<render::Outline>& o,
+             const Mapper& m) {
+  if (o) cv.polyline(std::move(pts), m.stroke(o->width), rgba(o->color), true);
+}
+
+void paint_one(grid::Canvas& cv, const render::RectPrim& r, const Mapper& m) {
+  const tk::Vec2 a = m({r.x, r.y});
+  const tk::Rect rect{a.x, a.y, a.x + r.width * m.scale, a.y + r.height * m.scale};
+  const float radius = std::min(std::round(m.scale * r.radius), 255.0f);
+  if (r.fill) cv.fill_rect(rect, radius, rgba(*r.fill));
+  if (r.outline) {
+    // Drawn inside the rectangle.
+    const float w = m.stroke(r.outline->width);
+    cv.stroke_rect(rect.shrink(w / 2), radius, w, rgba(r.outline->color));
+  }
+}
+
+void paint_one(grid::Canvas& cv, const render::PolylinePrim& p, const Mapper& m) {
+  if (p.points.size() < 2) return;
+  std::vector<tk::Vec2> pts;
+  for (Point q : p.points) pts.push_back(m(q));
+  const float w = m.stroke(p.width);
+  if (p.dashed) {
+    cv.dashed(pts, false, m.scale * 4, m.scale * 3, 0, w, rgba(p.color));
+  } else {
+    cv.polyline(std::move(pts), w, rgba(p.color));
+  }
+}
+
+void paint_one(grid::Canvas& cv, const render::PolygonPrim& p, const Mapper& m) {
+  const std::size_t n = p.points.size();
+  if (n < 3) return;
+  std::vector<tk::Vec2> pts;
+  for (Point q : p.points) pts.push_back(m(q));
+  const tk::Color fill = rgba(p.fill);
+  if (convex(pts)) {
+    cv.polygon(pts, fill);
+  } else {
+    // A band: the first half runs along one edge and the second half back along the other.
+    for (std::size_t i = 0; i + 2 <= n / 2; ++i) {
+      cv.polygon({pts[i], pts[i + 1], pts[n - i - 2]}, fill);
+      cv.polygon({pts[i], pts[n - i - 2], pts[n - i - 1]}, fill);
+    }
+  }
+  outline(cv, std::move(pts), p.outline, m);
+}
+
+void paint_one(grid::Canvas& cv, const render::ArcPrim& a, const Mapper& m) {
+  const int segments = arc_segments(a.start, a.end);
+  const tk::Vec2 c = m(a.centre);
+  auto at = [&](float angle, float radius) {
+    return tk::Vec2{c.x + radius * m.scale * std::sin(angle),
+                    c.y - radius * m.scale * std::cos(angle)};
+  };
+  std::vector<tk::Vec2> outer, inner;
+  for (int i = 0; i <= segments; ++i) {
+    const float t = a.start + (a.end - a.start) * static_cast<float>(i) / segments;
+    outer.push_back(at(t, a.outer));
+    if (a.inner > 0) inner.push_back(at(t, a.inner));
+  }
+  const tk::Color fill = rgba(a.fill);
+  for (int i = 0; i < segments; ++i) {
+    if (a.inner > 0) {
+      cv.polygon({outer[i], outer[i + 1], inner[i + 1], inner[i]}, fill);
+    } else {
+      cv.polygon({c, outer[i], outer[i + 1]}, fill);
+    }
+  }
+  if (a.outline) {
+    std::vector<tk::Vec2> path = outer;
+    if (a.inner > 0) {
+      path.insert(path.end(), inner.rbegin(), inner.rend());
+    } else {
+      path.push_back(c);
+    }
+    outline(cv, std::move(path), a.outline, m);
+  }
+}
+
+void paint_one(grid::Canvas& cv, const render::MarkerPrim& k, const Mapper& m) {
+  const tk::Vec2 c = m(k.centre);
+  const float r = k.radius * m.scale;
+  if (k.fill) cv.fill_circle(c, r, rgba(*k.fill));
+  if (k.outline) cv.stroke_circle(c, r, m.stroke(k.outline->width), rgba(k.outline->color));
+}
+
+void paint_one(grid::Canvas& cv, const render::TextPrim& t, const Mapper& m) {
+  const tk::Font font{t.bold ? "ui-bold" : "ui", t.size * m.scale};
+  const tk::Vec2 size = cv.measure(t.text, font);
+  const float fx = t.h == render::TextPrim::H::Left     ? 0
+                   : t.h == render::TextPrim::H::Centre ? 0.5f
+                                                        : 1;
+  const float fy = t.v == render::TextPrim::V::Top      ? 0
+                   : t.v == render::TextPrim::V::Middle ? 0.5f
+                                                        : 1;
+  const float dx = size.x * fx, dy = size.y * fy;
+  const tk::Vec2 X = m({t.x, t.y});
+  const float th = t.rotation;
+  // Turned about its top-left corner, placed so that the anchor stays at X.
+  const tk::Vec2 min = th == 0 ? tk::Vec2{X.x - dx, X.y - dy}
+                               : tk::Vec2{X.x - dx * std::cos(th) + dy * std::sin(th),
+                                          X.y - dx * std::sin(th) - dy * std::cos(th)};
+  cv.text(min, t.text, font, rgba(t.color), size.x, th);
+}
+
+}  // namespace
+
+tk::Color rgba(render::Rgba c) {
+  const std::uint8_t r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF, a = c >> 24;
+  if (a == 0) return {0, 0, 0, 0};
+  if (a == 255) return {r, g, b, 255};
+  auto pm = [a](std::uint8_t v) {
+    return static_cast<std::uint8_t>(std::lround(static_cast<double>(v) * a / 255.0));
+  };
+  return {pm(r), pm(g), pm(b), a};
+}
+
+int arc_segments(float start, float end) {
+  const float span = std::abs(end - start);
+  if (!std::isfinite(span)) return 2;
+  return static_cast<int>(std::clamp(std::ceil(span / 0.05f), 2.0f, 400.0f));
+}
+
+void paint_prims(grid::Canvas& cv, const std::vector<render::Prim>& prims, float ox, float oy,
+                 float scale) {
+  const Mapper m{ox, oy, scale};
+  for (const auto& p : prims) std::visit([&](const auto& q) { paint_one(cv, q, m); }, p);
+}
+
+void paint_prims(tk::Painter& painter, const std::vector<render::Prim>& prims, float ox, float oy,
+                 float scale) {
+  grid::Canvas cv(painter.clip(), &painter.context());
+  paint_prims(cv, prims, ox, oy, scale);
+  cv.paint(painter);
+}
+
+float ScreenMeasure::text_width(std::string_view text, bool bold, float size) const {
+  const tk::Vec2 s = ctx_->text_size(text, tk::Font{bold ? "ui-bold" : "ui", size * scale_});
+  return s.x / std::max(scale_, 0.01f);
+}
+
+}  // namespace cellwright_ui::chartview

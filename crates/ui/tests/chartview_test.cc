@@ -1,0 +1,118 @@
+// The chart primitives on screen: colours, arcs, polylines, bands, rectangles and anchored
+// text as the shapes they become.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "cellwright_ui/chartview.h"
+#include "cellwright_ui/grid.h"
+#include "headless.h"
+
+namespace cellwright_ui {
+namespace chartview_test {
+
+using namespace render;
+using Kind = tk::Shape::Kind;
+
+std::vector<tk::Shape> painted(const std::vector<Prim>& prims, float scale = 1,
+                               tk::Context* ctx = nullptr) {
+  grid::Canvas cv({0, 0, 1000, 1000}, ctx);
+  chartview::paint_prims(cv, prims, 10, 20, scale);
+  return cv.shapes();
+}
+
+std::size_t count(const std::vector<tk::Shape>& s, Kind k) {
+  return static_cast<std::size_t>(
+      std::count_if(s.begin(), s.end(), [&](const auto& x) { return x.kind == k; }));
+}
+
+TEST(ChartView, ColoursArePremultipliedByTheirAlpha) {
+  struct Case {
+    Rgba in;
+    tk::Color out;
+  };
+  const Case cases[] = {
+      {0x00FF8040u, {0, 0, 0, 0}},
+      {0xFFFF8040u, {0x40, 0x80, 0xFF, 255}},
+      {0x80FF8040u, {32, 64, 128, 128}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(chartview::rgba(c.in), c.out) << std::hex << c.in;
+}
+
+TEST(ChartView, ArcsAreMeshedByTheirSpan) {
+  const float pi = std::numbers::pi_v<float>;
+  EXPECT_EQ(chartview::arc_segments(0, pi), 63);
+  EXPECT_EQ(chartview::arc_segments(0, 2 * pi), 126);
+  EXPECT_EQ(chartview::arc_segments(1, 1), 2);
+  EXPECT_EQ(chartview::arc_segments(0, 100), 400);
+  EXPECT_EQ(chartview::arc_segments(0, NAN), 2);
+  // A half-circle wedge of radius 10: 63 triangles from the centre, clockwise from 12 o'clock.
+  ArcPrim wedge{{0, 0}, 10, 0, 0, pi, 0xFF0000FFu, Outline{0xFF000000u, 1}};
+  const auto s = painted({wedge});
+  ASSERT_EQ(count(s, Kind::Polygon), 63u);
+  EXPECT_NEAR(s[0].points[1].x, 10, 1e-4);  // the centre (10, 20), then 12 o'clock
+  EXPECT_NEAR(s[0].points[1].y, 10, 1e-4);
+  EXPECT_NEAR(s[62].points[2].y, 30, 1e-3);  // ends at 6 o'clock
+  ASSERT_EQ(count(s, Kind::Polyline), 1u);
+  EXPECT_TRUE(s.back().closed);
+  // A ring segment meshes quadrilaterals between the two radii.
+  ArcPrim ring{{0, 0}, 10, 5, 0, pi / 2, 0xFF0000FFu, std::nullopt};
+  const auto r = painted({ring});
+  ASSERT_EQ(r.size(), 32u);
+  EXPECT_EQ(r[0].points.size(), 4u);
+}
+
+TEST(ChartView, LinesBandsAndRectangles) {
+  // One point draws nothing; a dashed line becomes dashes 4 long with gaps of 3 at scale 1.
+  EXPECT_TRUE(painted({PolylinePrim{{{0, 0}}, 0xFF000000u, 1, false}}).empty());
+  const auto dashed = painted({PolylinePrim{{{0, 0}, {70, 0}}, 0xFF000000u, 1, true}});
+  EXPECT_EQ(dashed.size(), 10u);
+  // A convex polygon is one shape; a band of six points is four triangles and an outline.
+  EXPECT_EQ(painted({PolygonPrim{{{0, 0}, {10, 0}, {10, 10}}, 0xFF00FF00u, std::nullopt}}).size(),
+            1u);
+  const PolygonPrim band{
+      {{0, 0}, {10, 5}, {20, 0}, {20, 3}, {10, 8}, {0, 3}}, 0xFF00FF00u, Outline{0xFF000000u, 2}};
+  const auto b = painted({band});
+  EXPECT_EQ(count(b, Kind::Polygon), 4u);
+  ASSERT_EQ(count(b, Kind::Polyline), 1u);
+  EXPECT_FLOAT_EQ(b.back().width, 2);
+  // Strokes scale, but never below half their width; the outline lies inside the rectangle.
+  const auto rect =
+      painted({RectPrim{0, 0, 100, 50, 4, 0xFFFFFFFFu, Outline{0xFF000000u, 2}}}, 0.25f);
+  ASSERT_EQ(rect.size(), 2u);
+  EXPECT_EQ(rect[0].kind, Kind::FillRect);
+  EXPECT_FLOAT_EQ(rect[0].points[1].x, 10 + 25);
+  EXPECT_FLOAT_EQ(rect[0].radius, 1);
+  EXPECT_FLOAT_EQ(rect[1].width, 1);
+  EXPECT_FLOAT_EQ(rect[1].points[0].x, 10.5f);
+}
+
+TEST(ChartView, TextKeepsItsAnchorWhereverItTurns) {
+  testing::Headless h;
+  TextPrim t;
+  t.text = "Sales";
+  t.x = 50;
+  t.y = 40;
+  t.size = 12;
+  t.h = TextPrim::H::Centre;
+  t.v = TextPrim::V::Bottom;
+  const auto flat = painted({t}, 1, &h.ctx);
+  ASSERT_EQ(flat.size(), 1u);
+  const tk::Vec2 size = h.ctx.text_size("Sales", tk::Font{"ui", 12});
+  EXPECT_NEAR(flat[0].points[0].x, 60 - size.x / 2, 1e-3);
+  EXPECT_NEAR(flat[0].points[0].y, 60 - size.y, 1e-3);
+  t.rotation = std::numbers::pi_v<float> / 2;
+  const auto turned = painted({t}, 1, &h.ctx);
+  EXPECT_NEAR(turned[0].points[0].x, 60 + size.y, 1e-3);
+  EXPECT_NEAR(turned[0].points[0].y, 60 - size.x / 2, 1e-3);
+  EXPECT_FLOAT_EQ(turned[0].angle, t.rotation);
+  // Widths come back in primitive units whatever the painting scale.
+  const chartview::ScreenMeasure one(h.ctx, 1), two(h.ctx, 2);
+  EXPECT_NEAR(one.text_width("Sales", true, 12), two.text_width("Sales", true, 12), 1.0);
+  EXPECT_GT(one.text_width("Sales", true, 12), one.text_width("Sa", true, 12));
+}
+
+}  // namespace chartview_test
+}  // namespace cellwright_ui
