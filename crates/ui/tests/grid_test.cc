@@ -374,5 +374,31 @@ TEST_F(GridFixture, EachWidthDragIsOneUndoStepOfItsOwn) {
   }
 }
 
+// Dragging a column's edge with the pointer, one move a frame: the width follows the pointer
+// while the button is held, with its toast, and the whole drag is one undo step.
+TEST_F(GridFixture, AColumnEdgeDraggedFrameByFrameResizesAsItGoes) {
+  const std::size_t start = h.app.active_doc()->undo.size();
+  const Geo& g = geo();
+  const tk::Vec2 edge{g.x(1), g.cells_top - 5};
+  h.settle({tk::Event::moved(edge)});
+  h.frame({tk::Event::press(edge)});
+  float last = h.app.active_sheet()->col_width(0);
+  for (int i = 1; i <= 5; ++i) {
+    h.frame({tk::Event::moved({edge.x + 8.0f * i, edge.y})});
+    if (i >= 3) {
+      // From the frame after the drag began, each move widens the column.
+      EXPECT_GT(h.app.active_sheet()->col_width(0), last) << i;
+      ASSERT_TRUE(h.app.toast);
+      EXPECT_TRUE(h.app.toast->first.starts_with("Width: ")) << h.app.toast->first;
+    }
+    last = h.app.active_sheet()->col_width(0);
+  }
+  h.frame({tk::Event::release({edge.x + 40, edge.y})});
+  h.settle();
+  // 40 screen points at scale 0.8 are 50 sheet points.
+  EXPECT_FLOAT_EQ(h.app.active_sheet()->col_width(0), 64 + 50);
+  EXPECT_EQ(h.app.active_doc()->undo.size(), start + 1);
+}
+
 }  // namespace
 }  // namespace cellwright_ui

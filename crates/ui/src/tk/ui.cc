@@ -168,6 +168,9 @@ Response Ui::interact(Rect r, std::string_view id_salt, Sense sense) {
   const ImGuiID id = make_id(salt);
   resp.id = id;
   const ImRect bb = im_rect(r);
+  // The library forgets an active item that is not kept alive each frame, so without this a
+  // press held on our own areas (a drag over the grid) would end on the frame after it began.
+  ImGui::KeepAliveID(id);
   if (!ImGui::ItemAdd(bb, id)) return resp;
   if (sense == Sense::Hover) {
     resp.hovered = ImGui::IsItemHovered();
