@@ -89,7 +89,9 @@ TEST_F(PopupFixture, DataSheetModeKeepsOnlyAdmittedItemsAndEverySeparator) {
   EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [](const auto& e) { return e.separator(); }),
             4);
   for (const auto& e : cells) {
-    if (!e.separator()) EXPECT_TRUE(datasheet::allows(e.id)) << e.id;
+    if (!e.separator()) {
+      EXPECT_TRUE(datasheet::allows(e.id)) << e.id;
+    }
   }
   h.app.datasheet = false;
   EXPECT_GT(grid::cell_menu_items(h.app).size(), cells.size());

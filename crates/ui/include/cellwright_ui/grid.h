@@ -51,11 +51,20 @@ inline constexpr std::uint32_t kCols = 16384;
 // The line indexes and outline depths of one sheet, built once per sheet state and shared by
 // every geometry of it: a file that gives each of a million rows its own height pays for the
 // index once, not once per geometry.
+// An outline group of rows or columns: its lines, its level and whether it is collapsed.
+struct OutlineGroup {
+  std::uint32_t first = 0, last = 0;
+  std::uint8_t level = 1;
+  bool collapsed = false;
+};
+
 struct Lines {
   cellwright_model::sheet::LineIndex rows;
   cellwright_model::sheet::LineIndex cols;
   std::uint8_t row_levels = 0;
   std::uint8_t col_levels = 0;
+  // The outline groups, found once per sheet state: the outline bar lays them out each frame.
+  std::vector<OutlineGroup> row_groups, col_groups;
   static std::shared_ptr<const Lines> of(const Sheet& sheet);
 };
 

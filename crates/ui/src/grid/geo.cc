@@ -12,12 +12,26 @@ namespace cellwright_ui::grid {
 
 float round_away(float v) { return std::round(v); }
 
+namespace {
+
+std::vector<OutlineGroup> groups_of(const cellwright_model::sheet::LineMap& map,
+                                    std::uint8_t levels) {
+  std::vector<OutlineGroup> out;
+  if (levels == 0) return out;
+  for (const auto& g : cellwright_engine::outline::groups(map))
+    out.push_back({g.first, g.last, g.level, g.hidden});
+  return out;
+}
+
+}  // namespace
+
 std::shared_ptr<const Lines> Lines::of(const Sheet& sheet) {
+  const std::uint8_t rl = cellwright_engine::outline::max_level(sheet.rows),
+                     cl = cellwright_engine::outline::max_level(sheet.cols);
   return std::make_shared<const Lines>(
       Lines{cellwright_model::sheet::LineIndex(sheet.rows, kRows, sheet.default_row_height),
-            cellwright_model::sheet::LineIndex(sheet.cols, kCols, sheet.default_col_width),
-            cellwright_engine::outline::max_level(sheet.rows),
-            cellwright_engine::outline::max_level(sheet.cols)});
+            cellwright_model::sheet::LineIndex(sheet.cols, kCols, sheet.default_col_width), rl, cl,
+            groups_of(sheet.rows, rl), groups_of(sheet.cols, cl)});
 }
 
 Geo Geo::make(const Sheet& sheet, tk::Rect rect, float scroll_x, float scroll_y,

@@ -13,7 +13,6 @@
 #include "cellwright_ui/grid.h"
 #include "cellwright_ui/theme.h"
 #include "grid/internal.h"
-#include "outline/outline.h"
 
 namespace cellwright_ui::outline {
 
@@ -86,9 +85,8 @@ struct Dir {
   }
 };
 
-void lay_out_dir(const Dir& d, const Sheet& sheet, const Sizes& sz, Layout& out) {
-  const auto& map = d.rows ? sheet.rows : sheet.cols;
-  const std::uint8_t levels = cellwright_engine::outline::max_level(map);
+void lay_out_dir(const Dir& d, const Sizes& sz, Layout& out) {
+  const std::uint8_t levels = d.rows ? d.g.lines->row_levels : d.g.lines->col_levels;
   if (levels < 1 || levels > 254) return;
   for (int k = 1; k <= levels + 1; ++k) {
     Action a;
@@ -99,7 +97,7 @@ void lay_out_dir(const Dir& d, const Sheet& sheet, const Sizes& sz, Layout& out)
     const float along = d.origin + sz.unit * (static_cast<float>(k) - 0.5f);
     out.buttons.push_back({a, d.square(d.cross, along, sz.side)});
   }
-  for (const auto& grp : cellwright_engine::outline::groups(map)) {
+  for (const auto& grp : d.rows ? d.g.lines->row_groups : d.g.lines->col_groups) {
     const float across = d.origin + sz.unit * (static_cast<float>(grp.level) - 0.5f);
     std::optional<float> button_centre;
     if (grp.last + 1 < d.count()) {
@@ -110,12 +108,12 @@ void lay_out_dir(const Dir& d, const Sheet& sheet, const Sizes& sz, Layout& out)
         a.level = grp.level;
         a.first = grp.first;
         a.last = grp.last;
-        a.collapsed = grp.hidden;
+        a.collapsed = grp.collapsed;
         button_centre = (span->first + span->second) / 2;
         out.buttons.push_back({a, d.square(*button_centre, across, sz.side)});
       }
     }
-    if (grp.hidden) continue;
+    if (grp.collapsed) continue;
     // The first line of the group that shows: among its frozen lines, then among the lines
     // from the first scrolled one on, never past the last line on screen.
     std::optional<std::pair<std::uint32_t, float>> first_shown;
@@ -166,11 +164,12 @@ std::pair<std::string, std::string> Action::command() const {
           nlohmann::json{{axis, span}, {"level", level}}.dump()};
 }
 
-Layout layout(const grid::Geo& geo, const Sheet& sheet) {
+// The groups come from the geometry's line indexes, which were built from this sheet.
+Layout layout(const grid::Geo& geo, [[maybe_unused]] const Sheet& sheet) {
   Layout out;
   const Sizes sz = sizes_of(geo);
-  if (geo.row_gutter > 0) lay_out_dir(Dir(geo, true), sheet, sz, out);
-  if (geo.col_gutter > 0) lay_out_dir(Dir(geo, false), sheet, sz, out);
+  if (geo.row_gutter > 0) lay_out_dir(Dir(geo, true), sz, out);
+  if (geo.col_gutter > 0) lay_out_dir(Dir(geo, false), sz, out);
   return out;
 }
 
