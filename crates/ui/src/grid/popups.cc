@@ -260,7 +260,9 @@ void popups(SheetApp& app, tk::Ui& ui, const Geo& geo, const Sheet& sheet,
       (ctx.pointer_down(tk::Button::Primary) || ctx.pointer_down(tk::Button::Secondary)) &&
       !g.pointer_was_down;
   if (g.filter_menu) filter_drop_down(app, ctx, sheet, start);
-  if (g.validation_list) validation_list(app, ctx, geo, sheet, start);
+  // The drop-down's commands may have replaced the workbook, and the sheet with it.
+  const Sheet* now = app.active_sheet();
+  if (g.validation_list && now) validation_list(app, ctx, geo, *now, start);
   if (g.header_menu) {
     const bool rows = g.header_menu->first;
     const tk::Vec2 at = on_screen(ctx, "header_menu", g.header_menu->second, 190);
