@@ -219,6 +219,15 @@ TEST_F(PopupFixture, TheFilterDropDownSearchesAppliesAndReopensOnTheSheetsFilter
   h.settle({tk::key_tap(tk::Key::Escape)});
   EXPECT_FALSE(h.app.grid.filter_menu);
   EXPECT_TRUE(h.sent_named("data.filterBy").empty());
+  // Enter applies: with every value checked after Select All, the column's filter goes.
+  h.click(button.center());
+  h.click_text("(Select All)", "foreground");
+  h.settle({tk::key_tap(tk::Key::Enter)});
+  EXPECT_FALSE(h.app.grid.filter_menu);
+  const auto cleared = h.sent_named("data.filterBy");
+  ASSERT_EQ(cleared.size(), 1u);
+  EXPECT_EQ(cleared[0].params, json({{"column", "A"}, {"clear", true}}));
+  EXPECT_FALSE(h.app.active_sheet()->rows.contains(1) && h.app.active_sheet()->rows.at(1).hidden);
 }
 
 TEST_F(PopupFixture, TheValidationListEntersTheChosenItem) {
