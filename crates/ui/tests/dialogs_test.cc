@@ -31,12 +31,7 @@ Dialog open(Headless& h, std::string_view id, const json& params = json::object(
 
 // A workbook change through the session, so the registry reads it like any other edit.
 void edit_sheet(Headless& h, const std::function<void(cellwright_model::sheet::Sheet&)>& f) {
-  auto* doc = h.app.active_doc();
-  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
-  auto sheet = std::make_shared<cellwright_model::sheet::Sheet>(*wb->sheets[wb->active_sheet]);
-  f(*sheet);
-  wb->sheets[wb->active_sheet] = sheet;
-  doc->workbook = wb;
+  testing::edit_active_sheet(h.app, f);
 }
 
 // The rows of the registry whose commands have no handler yet answer from this script; every

@@ -87,16 +87,8 @@ void run_ok(Headless& h, std::string_view name, const json& params) {
   ASSERT_TRUE(std::holds_alternative<JsonText>(r)) << name << ": " << std::get<std::string>(r);
 }
 
-// The sheet as a file may set it, where the session has no command for it yet (freezing the
-// panes, a right-to-left sheet).
 void edit_sheet(Headless& h, const std::function<void(cellwright_model::sheet::Sheet&)>& edit) {
-  auto* doc = h.app.active_doc();
-  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
-  auto sheet = std::make_shared<cellwright_model::sheet::Sheet>(*wb->sheets[wb->active_sheet]);
-  edit(*sheet);
-  wb->sheets[wb->active_sheet] = sheet;
-  doc->workbook = wb;
-  ++doc->revision;
+  testing::edit_active_sheet(h.app, edit);
 }
 
 void texts(Headless& h) {

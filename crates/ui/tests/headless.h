@@ -6,13 +6,30 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cellwright_model/sheet.h"
+#include "cellwright_model/workbook.h"
 #include "cellwright_ui/app.h"
 
 namespace cellwright_ui::testing {
+
+// Changes the active sheet as a file could have set it, where the session has no command for
+// the change (frozen panes, a right-to-left sheet, a zoom): the document gets a new workbook
+// and a new revision, so every cache of the old one is rebuilt.
+inline void edit_active_sheet(SheetApp& app,
+                              const std::function<void(cellwright_model::sheet::Sheet&)>& edit) {
+  auto* doc = app.active_doc();
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+  auto sheet = std::make_shared<cellwright_model::sheet::Sheet>(*wb->sheets[wb->active_sheet]);
+  edit(*sheet);
+  wb->sheets[wb->active_sheet] = sheet;
+  doc->workbook = wb;
+  ++doc->revision;
+}
 
 struct Sent {
   std::string name;

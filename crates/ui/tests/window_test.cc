@@ -18,6 +18,7 @@
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/theme.h"
 #include "cellwright_ui/tk_window.h"
+#include "headless.h"
 #include "window_fixture.h"
 
 namespace cellwright_ui {
@@ -194,30 +195,27 @@ TEST_F(WindowTest, FrozenPanesOutlineBarAndCellMenu) {
     SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
     app.ui_state.dark = dark;
     app.session().new_workbook();
-    auto run = [&](std::string_view name, const char* params) {
+    // A header row, eleven months of units and rows 3 to 8 grouped.
+    std::vector<std::pair<std::string, std::string>> steps = {
+        {"cell.set", R"({"cell":"A1","input":"Month"})"},
+        {"cell.set", R"({"cell":"B1","input":"Units"})"}};
+    for (int r = 2; r <= 12; ++r) {
+      const std::string row = std::to_string(r);
+      steps.push_back({"cell.set", R"({"cell":"A)" + row + R"(","input":"M)" +
+                                       std::to_string(r - 1) + R"("})"});
+      steps.push_back(
+          {"cell.set", R"({"cell":"B)" + row + R"(","input":")" + std::to_string(r * 7) + R"("})"});
+    }
+    steps.push_back({"data.group", R"({"rows":"3:8"})"});
+    steps.push_back({"selection.set", R"({"range":"B2:C5"})"});
+    for (const auto& [name, params] : steps) {
       auto r = app.session_run(name, params);
       ASSERT_TRUE(std::holds_alternative<JsonText>(r)) << name << ": " << std::get<std::string>(r);
-    };
-    run("cell.set", R"({"cell":"A1","input":"Month"})");
-    run("cell.set", R"({"cell":"B1","input":"Units"})");
-    for (int r = 2; r <= 12; ++r) {
-      const std::string a =
-          R"({"cell":"A)" + std::to_string(r) + R"(","input":"M)" + std::to_string(r - 1) + R"("})";
-      const std::string b =
-          R"({"cell":"B)" + std::to_string(r) + R"(","input":")" + std::to_string(r * 7) + R"("})";
-      run("cell.set", a.c_str());
-      run("cell.set", b.c_str());
     }
-    run("data.group", R"({"rows":"3:8"})");
     // Frozen panes as a file sets them: two rows and one column.
-    auto* doc = app.active_doc();
-    auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
-    auto sheet = std::make_shared<cellwright_model::sheet::Sheet>(*wb->sheets[0]);
-    sheet->freeze = cellwright_core::addr::CellRef{2, 1};
-    wb->sheets[0] = sheet;
-    doc->workbook = wb;
-    ++doc->revision;
-    run("selection.set", R"({"range":"B2:C5"})");
+    testing::edit_active_sheet(app, [](cellwright_model::sheet::Sheet& sheet) {
+      sheet.freeze = cellwright_core::addr::CellRef{2, 1};
+    });
     for (int i = 0; i < 4; ++i) frame(app);
     ASSERT_TRUE(app.grid.last_geo);
     const tk::Vec2 at = app.grid.last_geo->screen_cell_rect(*app.active_sheet(), 3, 2).center();
