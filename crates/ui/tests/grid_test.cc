@@ -376,6 +376,39 @@ TEST_F(GridFixture, EachWidthDragIsOneUndoStepOfItsOwn) {
 
 // Dragging a column's edge with the pointer, one move a frame: the width follows the pointer
 // while the button is held, with its toast, and the whole drag is one undo step.
+TEST_F(GridFixture, ThePointerTakesTheShapeOfWhatItIsOver) {
+  run_ok("selection.set", {{"range", "B2:C3"}});
+  h.settle();
+  const Geo& g = geo();
+  const tk::Rect sel = g.range_rect(*h.app.active_sheet(), rr("B2:C3"));
+  const tk::Rect a = g.screen_cell_rect(*h.app.active_sheet(), 0, 0);
+  struct Case {
+    const char* where;
+    tk::Vec2 at;
+    tk::Cursor cursor;
+  } cases[] = {
+      {"a column edge", {g.x(1), g.cells_top - 5}, tk::Cursor::ResizeColumn},
+      {"a row edge", {g.cells_left - 5, a.bottom}, tk::Cursor::ResizeRow},
+      {"the fill handle", {sel.right, sel.bottom}, tk::Cursor::Crosshair},
+      {"the selection's border", {sel.left + 20, sel.top}, tk::Cursor::Move},
+      {"inside the cells", center("E7"), tk::Cursor::Cell},
+      {"a column header", {center("E7").x, g.cells_top - 5}, tk::Cursor::Arrow},
+  };
+  for (const auto& c : cases) {
+    h.settle({tk::Event::moved(c.at)});
+    EXPECT_EQ(h.ctx.cursor(), c.cursor) << c.where;
+  }
+  // Over the header of a selected whole column, the pointer can move the column.
+  run_ok("selection.set", {{"range", "E:E"}});
+  h.settle({tk::Event::moved({center("E7").x, g.cells_top - 5})});
+  EXPECT_EQ(h.ctx.cursor(), tk::Cursor::Move);
+  // While a cell is edited its fill handle is only a cell.
+  run_ok("selection.set", {{"range", "B2:C3"}});
+  h.settle({tk::Event::typed("1"), tk::Event::moved({sel.right, sel.bottom})});
+  ASSERT_TRUE(h.app.edit);
+  EXPECT_EQ(h.ctx.cursor(), tk::Cursor::Cell);
+}
+
 TEST_F(GridFixture, AColumnEdgeDraggedFrameByFrameResizesAsItGoes) {
   const std::size_t start = h.app.active_doc()->undo.size();
   const Geo& g = geo();

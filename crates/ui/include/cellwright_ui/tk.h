@@ -96,6 +96,10 @@ struct Modifiers {
 
 enum class Button : std::uint8_t { Primary, Secondary, Middle };
 
+// Pointer shapes. The header and edge resizers are the same shape as the plain
+// horizontal and vertical resizers on this desktop.
+enum class Cursor { Arrow, Text, Hand, Move, ResizeColumn, ResizeRow, ResizeNWSE, Crosshair, Cell };
+
 // One input event of the window's own queue: from the window system, from tests or from
 // control-channel batches.
 struct Event {
@@ -411,6 +415,10 @@ class Context {
   bool consume_key(Key k, Modifiers mods = {});
   std::optional<Vec2> pointer() const;
   bool pointer_down(Button b = Button::Primary) const;
+  // The pointer's shape for this frame: the arrow unless something under the pointer asks
+  // for another; the window shows the last one asked for when the frame is presented.
+  void set_cursor(Cursor c);
+  Cursor cursor() const;
   // Where the primary button last went down (none when it never did).
   std::optional<Vec2> press_origin() const;
   // The key and text events applied this frame, in order; code that acts on one may erase it

@@ -194,10 +194,30 @@ void interact(SheetApp& app, tk::Ui& ui, const tk::Response& resp, const Geo& ge
     const bool quiet = drag.mode == Mode::None && !ctx.pointer_down();
     const auto lang = grid_language(ctx);
     if (z.col_freeze || (drag.mode == Mode::Freeze && drag.column_bar)) {
+      ctx.set_cursor(tk::Cursor::ResizeColumn);
       if (quiet) ui.tooltip(resp, lang.tr("Drag to freeze columns"));
     } else if (z.row_freeze || (drag.mode == Mode::Freeze && !drag.column_bar)) {
+      ctx.set_cursor(tk::Cursor::ResizeRow);
       if (quiet) ui.tooltip(resp, lang.tr("Drag to freeze rows"));
     } else {
+      // The first row that matches sets the pointer's shape.
+      const bool editing = app.edit.has_value();
+      if (z.col_header && col_edge(geo, sheet, pointer->x)) {
+        ctx.set_cursor(tk::Cursor::ResizeColumn);
+      } else if (z.row_header && row_edge(geo, sheet, pointer->y)) {
+        ctx.set_cursor(tk::Cursor::ResizeRow);
+      } else if (!editing && is_fill_handle(geo, sheet, cur, *pointer)) {
+        ctx.set_cursor(tk::Cursor::Crosshair);
+      } else if (z.cells && !editing && on_selection_border(geo, sheet, cur, *pointer)) {
+        ctx.set_cursor(tk::Cursor::Move);
+      } else if (z.cells) {
+        ctx.set_cursor(tk::Cursor::Cell);
+      } else if (z.col_header) {
+        const std::uint32_t c = geo.col_at(pointer->x);
+        const bool in_whole_columns = sel.ranges.size() == 1 && sel.ranges[0].is_whole_cols() &&
+                                      c >= sel.ranges[0].start.col && c <= sel.ranges[0].end.col;
+        if (in_whole_columns) ctx.set_cursor(tk::Cursor::Move);
+      }
       if (!app.edit && is_fill_handle(geo, sheet, cur, *pointer) && quiet)
         ui.tooltip(resp, "Drag to fill cells. Drag from inside a cell to select a range.");
       if (z.cells) {

@@ -262,6 +262,7 @@ void Context::begin_frame(Vec2 screen_size, std::vector<Event> events) {
   m.access.clear();
   m.backdrops.clear();
   m.bare = {};
+  m.cursor = Cursor::Arrow;
   const double now = m.clock();
   ImGuiIO& io = ImGui::GetIO();
   const double dt = m.last_frame_ms < 0 ? 1000.0 / 60 : now - m.last_frame_ms;
@@ -318,6 +319,8 @@ bool Context::consume_key(Key k, Modifiers mods) {
 }
 std::optional<Vec2> Context::pointer() const { return impl_->pointer; }
 bool Context::pointer_down(Button b) const { return impl_->buttons[static_cast<int>(b)]; }
+void Context::set_cursor(Cursor c) { impl_->cursor = c; }
+Cursor Context::cursor() const { return impl_->cursor; }
 std::optional<Vec2> Context::press_origin() const {
   const ImGuiIO& io = impl_->gui->IO;
   const ImVec2 p = io.MouseClickedPos[0];

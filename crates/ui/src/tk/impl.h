@@ -44,6 +44,7 @@ struct Context::Impl {
   Vec2 screen{800, 600};
   Rect available;
   bool in_frame = false;
+  Cursor cursor = Cursor::Arrow;
 
   // This frame's input, as our own widgets read it.
   std::vector<std::pair<Key, Modifiers>> pressed;

@@ -395,7 +395,7 @@ void Context::panel(const PanelOptions& o, const std::function<void(Ui&)>& body)
     Ui edge(*this);
     edge.state() = *make_state(r, dl, o.id, o.id);
     Response h = edge.interact({x - 3, r.top, x + 3, r.bottom}, "#resize", Sense::Drag);
-    if (h.hovered || h.dragged) ImGui::SetMouseCursor(ImGuiMouseCursor_ResizeEW);
+    if (h.hovered || h.dragged) set_cursor(Cursor::ResizeColumn);
     if (h.dragged) {
       const float d = ImGui::GetIO().MouseDelta.x;
       size = o.side == PanelSide::Right ? size - d : size + d;

@@ -101,7 +101,7 @@ Response Ui::link(std::string_view text) {
   p.text(r.rect.min(), Align::LeftTop, text, f, c);
   if (r.hovered) {
     p.line({r.rect.left, r.rect.bottom}, {r.rect.right, r.rect.bottom}, 1, c);
-    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    ctx_->set_cursor(Cursor::Hand);
   }
   return r;
 }

@@ -18,6 +18,7 @@ extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
 
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "cellwright_ui/tk_window.h"
 #include "tk/impl.h"
@@ -104,11 +105,54 @@ Modifiers mods_of(int m) {
           (m & GLFW_MOD_SUPER) != 0};
 }
 
+// The shapes GLFW lacks, drawn as 17 by 17 pictures: white with a black edge, hot spot in
+// the middle.
+GLFWcursor* drawn_cursor(Cursor c) {
+  constexpr int n = 17, mid = 8;
+  auto inside = [c](int x, int y) {
+    const int dx = x - mid, dy = y - mid;
+    switch (c) {
+      case Cursor::Cell:  // a thick plus
+        return (std::abs(dx) <= 2 && std::abs(dy) <= 6) || (std::abs(dy) <= 2 && std::abs(dx) <= 6);
+      case Cursor::Move:  // four arrow heads on a cross
+        return (std::abs(dx) <= 1 && std::abs(dy) <= 7) ||
+               (std::abs(dy) <= 1 && std::abs(dx) <= 7) ||
+               (std::abs(dy) >= 4 && std::abs(dy) <= 7 && std::abs(dx) <= 8 - std::abs(dy)) ||
+               (std::abs(dx) >= 4 && std::abs(dx) <= 7 && std::abs(dy) <= 8 - std::abs(dx));
+      default: {  // north-west to south-east: a diagonal with a head at each end
+        const bool shaft = std::abs(dx - dy) <= 1 && std::abs(dx) <= 7;
+        const bool head = (dx <= -4 && dy <= -4 && (dx == -7 || dy == -7)) ||
+                          (dx >= 4 && dy >= 4 && (dx == 7 || dy == 7));
+        return shaft || head;
+      }
+    }
+  };
+  std::vector<unsigned char> px(n * n * 4, 0);
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      bool edge = false;
+      for (int oy = -1; oy <= 1 && !edge; ++oy)
+        for (int ox = -1; ox <= 1 && !edge; ++ox) edge = inside(x + ox, y + oy);
+      unsigned char* p = &px[(y * n + x) * 4];
+      if (inside(x, y)) {
+        p[0] = p[1] = p[2] = p[3] = 255;
+      } else if (edge) {
+        p[3] = 255;
+      }
+    }
+  }
+  GLFWimage image{n, n, px.data()};
+  return glfwCreateCursor(&image, mid, mid);
+}
+
 }  // namespace
 
 struct Window::Impl {
   GLFWwindow* win = nullptr;
   Context ctx;
+  // The shapes made so far, one per kind, and the one shown.
+  std::map<Cursor, GLFWcursor*> cursors;
+  Cursor shown = Cursor::Arrow;
   std::vector<Event> events;
   bool gl_ready = false;
   std::string clip_keep;
@@ -249,6 +293,8 @@ Window::~Window() {
     ImGui::SetCurrentContext(impl_->ctx.impl().gui);
     if (impl_->gl_ready) ImGui_ImplOpenGL3_Shutdown();
     ImGui::SetCurrentContext(prev);
+    for (auto& [kind, made] : impl_->cursors)
+      if (made) glfwDestroyCursor(made);
     glfwDestroyWindow(impl_->win);
   }
 }
@@ -358,6 +404,38 @@ void render(Context& ctx, GLFWwindow* win) {
 }  // namespace
 
 void Window::present() {
+  const Cursor want = impl_->ctx.cursor();
+  if (want != impl_->shown) {
+    GLFWcursor*& made = impl_->cursors[want];
+    if (!made) {
+      switch (want) {
+        case Cursor::Arrow:
+          break;  // the window's own
+        case Cursor::Text:
+          made = glfwCreateStandardCursor(GLFW_IBEAM_CURSOR);
+          break;
+        case Cursor::Hand:
+          made = glfwCreateStandardCursor(GLFW_HAND_CURSOR);
+          break;
+        case Cursor::ResizeColumn:
+          made = glfwCreateStandardCursor(GLFW_HRESIZE_CURSOR);
+          break;
+        case Cursor::ResizeRow:
+          made = glfwCreateStandardCursor(GLFW_VRESIZE_CURSOR);
+          break;
+        case Cursor::Crosshair:
+          made = glfwCreateStandardCursor(GLFW_CROSSHAIR_CURSOR);
+          break;
+        case Cursor::Move:
+        case Cursor::ResizeNWSE:
+        case Cursor::Cell:
+          made = drawn_cursor(want);
+          break;
+      }
+    }
+    glfwSetCursor(impl_->win, made);
+    impl_->shown = want;
+  }
   render(impl_->ctx, impl_->win);
   glfwSwapBuffers(impl_->win);
 }
