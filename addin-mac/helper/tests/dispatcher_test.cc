@@ -91,6 +91,13 @@ TEST(RequestTable, WordsAndFieldErrors) {
       {"osc\t1x\t2\t3", {"bad_request", "argument 1 of osc is not a number"}},
       {"load\ta\t1", {"bad_request", "load needs a document"}},
       {"load\ta\tx\t1\t{}", {"bad_request", "argument 2 of load is not a number"}},
+      // Words for non-finite numbers, and numbers past the double range,
+      // are not numbers: they would reach frames and shape lines.
+      {"new\tnan\tinf\tpie", {"bad_request", "argument 1 of new is not a number"}},
+      {"new\t960\tinf\tpie", {"bad_request", "argument 2 of new is not a number"}},
+      {"new\t960\t-Infinity\tpie", {"bad_request", "argument 2 of new is not a number"}},
+      {"new\t1e999\t540\tpie", {"bad_request", "argument 1 of new is not a number"}},
+      {"osc\t1\tNaN\t3", {"bad_request", "argument 2 of osc is not a number"}},
       {"wrote", {"bad_request", "wrote needs argument 1"}},
       {"redraw\tnope\tv", {"stale", "chart nope is not loaded"}},
       {"new\t960\t540\tnoSuchKind", {"bad_request", "no chart type noSuchKind"}},

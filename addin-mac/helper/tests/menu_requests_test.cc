@@ -177,8 +177,9 @@ TEST_F(MenuRequests, MenuItemsRunTheirCommandOrLinkAndUnlinkScales) {
   (void)ok("menu\ta\t" + v("a"));
   EXPECT_EQ(err("menuitem\ta\t" + v("a") + "\t1"), (Error{"command", "that item has no command"}));
   EXPECT_EQ(err("menuitem\ta\t" + v("a") + "\tx").message, "argument 3 of menuitem is not a number");
-  for (const char* row : {"-1", "-0.5", "0.5", "NaN"})
+  for (const char* row : {"-1", "-0.5", "0.5"})
     EXPECT_EQ(err("menuitem\ta\t" + v("a") + "\t" + row).message, "that item has no command") << row;
+  EXPECT_EQ(err("menuitem\ta\t" + v("a") + "\tNaN").message, "argument 3 of menuitem is not a number");
   const std::string wrote = ok("menuitem\ta\t" + v("a") + "\t0");
   EXPECT_EQ(wrote.rfind("D\t", 0), 0u);
   EXPECT_EQ(title("a"), "from the menu");

@@ -525,13 +525,17 @@ TEST(OverlaySession, SetPathsWithHugeIndexesStayWithinTheChartsCounts) {
 
 TEST(OverlaySession, ExtremePointerLinesEndPromptly) {
   Slide s;
-  const char* lines[] = {"om\t1e300\t-1e300\t255", "od\tnan\tinf\t0",      "ou\t-inf\t2147483648\t300",
+  const char* lines[] = {"om\t1e300\t-1e300\t255", "od\t1e-300\t-0\t0",    "ou\t-1e308\t2147483648\t300",
                          "or\t-2147483649\t0\t-5", "ox\t0\t0\t0",          "om\t99999999999\t99999999999\t8",
                          "ou\t0\t0\t0",            "ok\tzz\t1e9",           "ot\t1e30",
                          "ok\tleft\t2",            "ok\tdel\t1",            "ok\tall\t0"};
   for (const char* line : lines) {
     const std::string answer = s.ask(line);
     EXPECT_FALSE(kind(answer, "s").empty()) << line << "\n" << answer.substr(0, 200);
+  }
+  // Non-finite coordinates are no numbers and are refused before the overlay.
+  for (const char* line : {"od\tnan\tinf\t0", "ou\t-inf\t0\t0", "om\t1e999\t0\t0"}) {
+    EXPECT_EQ(s.ask(line).rfind("E\tbad_request\t", 0), 0u) << line;
   }
   // Modifiers above 255 are kept as 255.
   s.ask("om\t1\t1\t300");

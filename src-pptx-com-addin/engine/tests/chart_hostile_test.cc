@@ -159,12 +159,15 @@ TEST(ChartHostile, LongHeaderOverManyShortRowsIsRefused) {
   plv_json::Value rows = plv_json::Value::array({header});
   for (int r = 0; r < 5000; ++r) rows.push_back(plv_json::Value::array());
   EXPECT_FALSE(model::load_chart({{"chartType", "line"}, {"seriesData", rows}}));
-  // The same header over 3,000 rows (15 million cells) still loads.
-  rows.erase(rows.begin() + 3001, rows.end());
+  // Short rows count a value per category: 20 of them are the most values
+  // a document may hold, 21 are one row too many.
+  rows.erase(rows.begin() + 22, rows.end());
+  EXPECT_FALSE(model::load_chart({{"chartType", "stackedBar"}, {"seriesData", rows}}));
+  rows.erase(rows.begin() + 21, rows.end());
   auto chart = model::load_chart({{"chartType", "stackedBar"}, {"seriesData", rows}});
   ASSERT_TRUE(chart);
-  EXPECT_EQ(chart->values.size(), 3000u);
-  EXPECT_EQ(chart->values[2999].size(), 5000u);
+  EXPECT_EQ(chart->values.size(), 20u);
+  EXPECT_EQ(chart->values[19].size(), 5000u);
 }
 
 TEST(ChartHostile, ManyBreaksAndPoints) {

@@ -1,6 +1,7 @@
 #include "plv_pptx_engine/chart/chart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <variant>
 
@@ -47,6 +48,80 @@ TEST(EntryLayout, FailuresNameTheReason) {
   for (const Case& c : cases) {
     EXPECT_EQ(failure_of(c.doc), c.message) << c.what;
     EXPECT_EQ(drawable(c.doc), std::string(c.message).starts_with("the chart")) << c.what;
+  }
+}
+
+// Documents from outside that the loader cannot model, or that ask more
+// than one layout may do, are refused with what is wrong and before any
+// layout work.
+TEST(EntryLayout, HostileDocumentsAreRefusedWithWhatIsWrong) {
+  const auto grid = [](std::size_t categories, std::size_t rows) {
+    plv_json::Value header = plv_json::Value::array({""});
+    for (std::size_t c = 0; c < categories; ++c) header.push_back("c" + std::to_string(c));
+    plv_json::Value g = plv_json::Value::array({header});
+    for (std::size_t r = 0; r < rows; ++r) g.push_back(plv_json::Value::array({"s"}));
+    return g;
+  };
+  const auto with_grid = [](const char* kind, plv_json::Value g) {
+    plv_json::Value d = template_with(kind);
+    d["seriesData"] = std::move(g);
+    return d;
+  };
+  struct Case {
+    const char* what;
+    plv_json::Value doc;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"an array", plv_json::must_parse("[1,2,3]"), "the chart document is an array, not an object"},
+      {"a number", plv_json::must_parse("4"), "the chart document is an integer, not an object"},
+      {"grid of the wrong type",
+       template_with("clusteredBar", R"({"seriesData": 5, "canvas": "big", "legend": 3})"),
+       "\"seriesData\" is an integer, not an array of rows; \"canvas\" is a string, not an object; "
+       "\"legend\" is an integer, not an object"},
+      {"no header row", template_with("line", R"({"seriesData": []})"),
+       "\"seriesData\" has no header row"},
+      {"header of the wrong type", template_with("pie", R"({"seriesData": [{"a": 1}]})"),
+       "the header row of \"seriesData\" is an object, not an array"},
+      {"too many categories", with_grid("line", grid(10001, 1)),
+       "the chart has 10001 categories; at most 10000 can be drawn"},
+      {"too many series", with_grid("clusteredBar", grid(2, 1001)),
+       "the chart has 1001 series; at most 1000 can be drawn"},
+      {"too many values", with_grid("stackedBar", grid(1000, 101)),
+       "the chart has more than 100000 values; at most 100000 can be drawn"},
+      {"a label too long",
+       with_grid("stackedBar", plv_json::Value::array({plv_json::Value::array({"", std::string(4097, 'x')})})),
+       "a label of the chart is 4097 bytes long; at most 4096 can be drawn"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(failure_of(c.doc), c.message) << c.what;
+    EXPECT_FALSE(drawable(c.doc)) << c.what;
+  }
+  // At the bounds a document still loads.
+  EXPECT_TRUE(drawable(with_grid("line", grid(10000, 1))));
+  EXPECT_TRUE(drawable(with_grid("clusteredBar", grid(2, 1000))));
+  EXPECT_TRUE(drawable(with_grid("stackedBar", grid(1000, 100))));
+}
+
+// Values near the largest double overflow the running totals and the
+// scale; the layout refuses rather than hand NaN or infinite geometry on.
+TEST(EntryLayout, ValuesNearTheLargestDoubleAreRefused) {
+  for (const char* kind : {"waterfall", "stackedBar", "line", "stackedArea", "clusteredBar"}) {
+    SCOPED_TRACE(kind);
+    plv_json::Value doc = template_with(kind);
+    doc["seriesData"] = plv_json::must_parse(
+        R"([["", "A", "B", "C", "D"], ["s", 1.7976931348623157e308, 1.7976931348623157e308, -1.7976931348623157e308, 1e308]])");
+    const LayoutResult r = layout(doc, entry_measurements());
+    if (const auto* f = std::get_if<Failure>(&r)) {
+      EXPECT_EQ(f->message, "the chart's values are too large to draw");
+      continue;
+    }
+    // A kind that draws such values draws them finite.
+    for (const plv_pptx_scene::Element& e : std::get<plv_pptx_scene::Scene>(r).elements) {
+      EXPECT_TRUE(std::isfinite(e.bounds.x) && std::isfinite(e.bounds.y) && std::isfinite(e.bounds.w) &&
+                  std::isfinite(e.bounds.h))
+          << e.id;
+    }
   }
 }
 

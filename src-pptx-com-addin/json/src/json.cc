@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -165,6 +166,29 @@ void dump_to(const Value& v, std::string& out) {
   }
 }
 
+// The library quotes the bytes it last read, which may be any bytes of the
+// input; a message goes into answers and logs that must stay UTF-8, so a
+// byte that does not belong to valid UTF-8 is written as \xHH.
+std::string valid_text(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const std::size_t bad = plv_base::utf8::first_invalid(s.substr(i));
+    if (bad == std::string_view::npos) {
+      out.append(s.substr(i));
+      break;
+    }
+    out.append(s.substr(i, bad));
+    i += bad;
+    char buf[5];
+    std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned char>(s[i]));
+    out += buf;
+    ++i;
+  }
+  return out;
+}
+
 // Builds values from the library's parse events, so its grammar, error
 // messages and byte offsets stay those of the text's reader.
 class Builder {
@@ -195,7 +219,7 @@ class Builder {
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& e) {
-    error_.message = e.what();
+    error_.message = valid_text(e.what());
     const auto* pe = dynamic_cast<const nlohmann::json::parse_error*>(&e);
     error_.offset = pe != nullptr ? pe->byte : 0;
     return false;
@@ -248,7 +272,7 @@ ParseResult parse(std::string_view text, const Limits& limits) {
   try {
     if (!nlohmann::json::sax_parse(text.begin(), text.end(), &builder)) return builder.error();
   } catch (const std::exception& e) {
-    return ParseError{e.what(), 0};
+    return ParseError{valid_text(e.what()), 0};
   }
   return std::move(builder.root());
 }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 #include "plv_base/number_text.h"
+#include "plv_base/utf8.h"
 
 namespace json_test {
 
@@ -67,6 +68,22 @@ TEST(JsonParse, RefusesHostileInputWithAMessage) {
   EXPECT_TRUE(std::holds_alternative<plv_json::ParseError>(plv_json::parse("[1,2,3]", small)));
   // Brackets inside strings do not count as nesting.
   EXPECT_TRUE(std::holds_alternative<Value>(plv_json::parse("\"" + deep + "\"")));
+}
+
+// A parse error quotes what it read; bytes that are not UTF-8 come out
+// escaped, so the message can go into an answer line or a JSON reply.
+TEST(JsonParse, ErrorTextsStayValidUtf8) {
+  for (const char* text : {"\xff", "[1, \xc3]", "\"ab\xe2\x82\"", "{\"a\": \xf0\x9f}", "[\"\xed\xa0\x80\"]"}) {
+    auto r = plv_json::parse(text);
+    ASSERT_TRUE(std::holds_alternative<plv_json::ParseError>(r)) << text;
+    const std::string& message = std::get<plv_json::ParseError>(r).message;
+    EXPECT_TRUE(plv_base::utf8::valid(message)) << message;
+    EXPECT_NE(message.find("\\x"), std::string::npos) << message;
+  }
+  // Valid non-ASCII text in the quoted part is kept as it is.
+  auto r = plv_json::parse("[\"\xc3\xa9\" x]");
+  ASSERT_TRUE(std::holds_alternative<plv_json::ParseError>(r));
+  EXPECT_EQ(std::get<plv_json::ParseError>(r).message.find("\\x"), std::string::npos);
 }
 
 TEST(JsonFind, ToleratesMissingKeysAndWrongTypes) {

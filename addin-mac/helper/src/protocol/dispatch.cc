@@ -100,7 +100,9 @@ const std::vector<std::string_view>& request_words() {
 }
 
 std::optional<double> parse_number(std::string_view field) {
-  return fields::number(field, fields::NumberRules{400, /*words=*/true, /*decimal_comma=*/false});
+  const auto v = fields::number(field, fields::NumberRules{400, /*words=*/false, /*decimal_comma=*/false});
+  if (!v || !std::isfinite(*v)) return std::nullopt;
+  return v;
 }
 
 std::uint8_t to_u8(double v) {

@@ -45,8 +45,10 @@ class Request {
   std::vector<std::string_view> f_;
 };
 
-// A field read as a number: trimmed, decimal or exponent notation, "inf"
-// and "NaN" taken as such.
+// A field read as a finite number: trimmed, decimal or exponent notation.
+// "inf", "NaN" and numbers past the double range are no numbers: a request
+// number ends up in frames, shape lines and integer conversions, none of
+// which has a meaning for them.
 std::optional<double> parse_number(std::string_view field);
 // Whole numbers from fields: truncated toward zero, saturating, NaN as 0.
 std::uint8_t to_u8(double v);

@@ -1,6 +1,7 @@
 #include "plv_pptx_engine/chart/chart.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "plv_pptx_engine/chart/text_boxes.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/check.h"
 #include "plv_pptx_engine/pie/draw.h"
 #include "plv_pptx_engine/scatter/size_key.h"
 #include "plv_pptx_engine/scatter/size_key_draw.h"
@@ -64,16 +66,53 @@ bool axis_furniture(const Element& e) {
          id.starts_with("tickMark-") || id.starts_with("gridline-");
 }
 
+bool finite(const plv_pptx_scene::Rect& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h);
+}
+
+bool finite(const std::optional<std::vector<plv_pptx_scene::PathSeg>>& path) {
+  if (!path) return true;
+  return std::all_of(path->begin(), path->end(), [](const plv_pptx_scene::PathSeg& s) {
+    return std::isfinite(s.cx) && std::isfinite(s.cy) && std::isfinite(s.x) && std::isfinite(s.y);
+  });
+}
+
+bool finite(const std::optional<double>& v) { return !v || std::isfinite(*v); }
+
+// Values near the ends of the double range overflow in sums and scales
+// (a waterfall's running total, a stack, a value axis span) and leave
+// infinities and NaNs in the geometry, which no shape line, frame or
+// integer conversion downstream can carry.
+bool finite(const plv_pptx_scene::Scene& scene) {
+  if (!std::isfinite(scene.width) || !std::isfinite(scene.height)) return false;
+  return std::all_of(scene.elements.begin(), scene.elements.end(), [](const Element& e) {
+    if (!finite(e.bounds) || !finite(e.path) || !finite(e.hover_path) || !finite(e.stroke_width_pt) ||
+        !finite(e.corner_pt) || !finite(e.fill_opacity)) {
+      return false;
+    }
+    if (e.rounded && !std::isfinite(e.rounded->second)) return false;
+    if (e.dash && !std::all_of(e.dash->begin(), e.dash->end(), [](double d) { return std::isfinite(d); }))
+      return false;
+    if (!e.text) return true;
+    const plv_pptx_scene::Text& t = *e.text;
+    if (t.unturned && !(std::isfinite(t.unturned->first) && std::isfinite(t.unturned->second))) return false;
+    return finite(t.size_pt) && finite(t.rotation) && finite(t.wrap_pt);
+  });
+}
+
 }  // namespace
 
 LayoutResult layout_with(const plv_json::Value& document, const document::Measurements& measurements,
                          text::MeasureText* measurer) {
+  if (std::optional<std::string> problem = model::bounds_problem(document)) return Failure{*problem};
   const std::string id = document::chart_id(document);
 
   std::optional<seed::Laid> laid_out =
       seed::lay_out(document, measurements.layout, true, &measurements.samples,
                     measurements.metrics, measurer, seed::default_options());
-  if (!laid_out) return Failure{document::not_drawn_message(document)};
+  if (!laid_out) {
+    return Failure{model::shape_problem(document).value_or(document::not_drawn_message(document))};
+  }
   const seed::Laid& laid = *laid_out;
   const model::Chart& chart = laid.chart;
 
@@ -165,6 +204,7 @@ LayoutResult layout_with(const plv_json::Value& document, const document::Measur
   sorted.reserve(out.size());
   for (const auto& entry : order) sorted.push_back(std::move(out[entry.second]));
   out = std::move(sorted);
+  if (!finite(scene)) return Failure{"the chart's values are too large to draw"};
   return scene;
 }
 

@@ -6,6 +6,8 @@
 #include "plv_pptx_engine/details/series.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/check.h"
+#include "plv_pptx_engine/schema/schema.h"
 
 namespace plv_pptx_engine::model {
 
@@ -35,10 +37,6 @@ constexpr KindRow kKinds[] = {
     {"donut", Stacking::Percent},
     {"scatter", Stacking::Clustered},
 };
-
-// The most value cells a model holds (series rows times categories); far
-// beyond any chart that can be drawn, and a bound on the work of a load.
-constexpr std::size_t kMaxGridCells = std::size_t{1} << 24;
 
 const KindRow* kind_row(std::string_view kind) {
   for (const KindRow& row : kKinds) {
@@ -140,7 +138,118 @@ void load_mekko_widths(Chart& chart, std::size_t series_rows) {
   chart.mekko_widths = std::move(widths);
 }
 
+std::string a_type(std::string_view name) {
+  const bool vowel = !name.empty() && std::string_view("aeiou").find(name.front()) != std::string_view::npos;
+  return std::string(vowel ? "an " : "a ") + std::string(name);
+}
+
+// Whether the schema allows a value of type `actual` where it lists `allowed`
+// (an integer is also a number).
+bool type_allowed(const std::vector<std::string>& allowed, std::string_view actual) {
+  if (allowed.empty()) return true;
+  for (const std::string& t : allowed) {
+    if (t == actual || (t == "number" && actual == "integer")) return true;
+  }
+  return false;
+}
+
+std::string type_list(const std::vector<std::string>& allowed) {
+  std::string out;
+  for (std::size_t i = 0; i < allowed.size(); ++i) {
+    if (i > 0) out += i + 1 == allowed.size() ? " or " : ", ";
+    out += a_type(allowed[i]);
+  }
+  return out;
+}
+
+// "seriesData" as the category loader needs it, or why not.
+std::optional<std::string> grid_problem(const plv_json::Value& document) {
+  const plv_json::Value* grid = doc::member(document, "seriesData");
+  if (grid == nullptr) return std::string("the chart document has no \"seriesData\"");
+  if (!grid->is_array()) {
+    return "\"seriesData\" is " + a_type(schema::type_name(*grid)) + ", not an array of rows";
+  }
+  if (grid->empty()) return std::string("\"seriesData\" has no header row");
+  if (!(*grid)[0].is_array()) {
+    return "the header row of \"seriesData\" is " + a_type(schema::type_name((*grid)[0])) +
+           ", not an array";
+  }
+  return std::nullopt;
+}
+
+// A text cell of the grid past the label bound, as the refusal names it.
+bool long_text(const plv_json::Value& cell) {
+  return cell.is_string() && cell.get_ref<const std::string&>().size() > kMaxLabelBytes;
+}
+
 }  // namespace
+
+std::optional<std::string> bounds_problem(const plv_json::Value& document) {
+  if (!document.is_object()) return std::nullopt;
+  const plv_json::Value* grid = doc::member(document, "seriesData");
+  if (grid == nullptr || !grid->is_array() || grid->empty()) return std::nullopt;
+  const bool scatter = doc::text_is(doc::at(document, "chartType"), "scatter");
+  const std::size_t rows = grid->size() - 1;
+  if (scatter && rows > kMaxScatterPoints) {
+    return "the chart has " + std::to_string(rows) + " points; at most " +
+           std::to_string(kMaxScatterPoints) + " can be drawn";
+  }
+  if (!scatter && rows > kMaxSeriesRows) {
+    return "the chart has " + std::to_string(rows) + " series; at most " +
+           std::to_string(kMaxSeriesRows) + " can be drawn";
+  }
+  const plv_json::Value& header = (*grid)[0];
+  const std::size_t categories = header.is_array() && !header.empty() ? header.size() - 1 : 0;
+  if (categories > kMaxCategories) {
+    return "the chart has " + std::to_string(categories) + " categories; at most " +
+           std::to_string(kMaxCategories) + " can be drawn";
+  }
+  // A short row still takes one value per category, so the header counts
+  // for every row.
+  std::size_t values = 0;
+  for (const plv_json::Value& row : *grid) {
+    if (!row.is_array()) continue;
+    for (const plv_json::Value& cell : row) {
+      if (long_text(cell)) {
+        return "a label of the chart is " + std::to_string(cell.get_ref<const std::string&>().size()) +
+               " bytes long; at most " + std::to_string(kMaxLabelBytes) + " can be drawn";
+      }
+    }
+    if (&row == &header) continue;
+    values += std::max(row.empty() ? 0 : row.size() - 1, scatter ? 0 : categories);
+    if (values > kMaxValues) {
+      return "the chart has more than " + std::to_string(kMaxValues) + " values; at most " +
+             std::to_string(kMaxValues) + " can be drawn";
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> shape_problem(const plv_json::Value& document) {
+  if (!document.is_object()) {
+    return "the chart document is " + a_type(schema::type_name(document)) + ", not an object";
+  }
+  auto kind = doc::text(doc::at(document, "chartType"));
+  if (!kind || kind_row(*kind) == nullptr || *kind == "scatter") return std::nullopt;
+  std::optional<std::string> grid = grid_problem(document);
+  if (!grid) return std::nullopt;
+  // The members the schema types and the document gets wrong: the reason a
+  // document was refused is often one of them rather than the grid alone.
+  std::string out = *grid;
+  std::size_t named = 0;
+  const plv_json::Value& root = schema::root();
+  for (const auto& [key, value] : document.items()) {
+    if (key == "seriesData" || named == 4) continue;
+    const plv_json::Value* node = schema::child(root, key);
+    if (node == nullptr) continue;
+    const std::vector<std::string> allowed = schema::types(*node);
+    if (type_allowed(allowed, schema::type_name(value))) continue;
+    out += "; \"" + std::string(key) + "\" is " + a_type(schema::type_name(value)) + ", not " +
+           type_list(allowed);
+    ++named;
+  }
+  return out;
+}
 
 std::optional<Chart> load_chart(const plv_json::Value& document) {
   auto kind_text = doc::text(doc::at(document, "chartType"));
@@ -148,6 +257,7 @@ std::optional<Chart> load_chart(const plv_json::Value& document) {
   const std::string_view kind = *kind_text;
   const KindRow* row = kind_row(kind);
   if (!row) return std::nullopt;
+  if (bounds_problem(document)) return std::nullopt;
   const bool horizontal = doc::text_is(doc::at(document, "orientation"), "horizontal");
 
   Chart chart;
@@ -189,16 +299,6 @@ std::optional<Chart> load_chart(const plv_json::Value& document) {
   chart.categories = dates::category_labels(
       header_cells, doc::at(document, {"axes", domain_side, "labels", "dateFormat"}));
   const std::size_t k = chart.categories.size();
-
-  // Every series row takes at least one entry per category, so a long header
-  // over many short rows would multiply a small document into a huge grid.
-  std::size_t grid_cells = 0;
-  for (std::size_t r = 1; r < grid.size(); ++r) {
-    const plv_json::Value& data_row = grid[r];
-    if (!data_row.is_array()) continue;
-    grid_cells += std::max(data_row.empty() ? 0 : data_row.size() - 1, k);
-    if (grid_cells > kMaxGridCells) return std::nullopt;
-  }
 
   // The cells of every series row as read; a hidden series reads as blank.
   std::vector<std::vector<std::optional<double>>> cells;

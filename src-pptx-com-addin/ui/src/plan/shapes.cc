@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -28,7 +29,16 @@ std::optional<Colour> paint_colour(const std::optional<plv_pptx_scene::Paint>& p
   return hex_to_bgr(*p->rgb_text);
 }
 
-std::int64_t round_away(double x) { return static_cast<std::int64_t>(std::round(x)); }
+// Rounds half away from zero into the 64-bit range. The layout refuses
+// scenes with non-finite geometry, but a scene may also come from outside,
+// and converting NaN or a value past the range to an integer is undefined.
+std::int64_t round_away(double x) {
+  if (std::isnan(x)) return 0;
+  const double r = std::round(x);
+  if (r >= 9223372036854775807.0) return INT64_MAX;
+  if (r <= -9223372036854775808.0) return INT64_MIN;
+  return static_cast<std::int64_t>(r);
+}
 
 std::string hex(std::uint32_t v, int digits) {
   char buf[16];

@@ -17,8 +17,11 @@ class MeasureText;
 
 namespace plv_pptx_engine::chart {
 
-// Why a chart could not be laid out: "chart type {} is not drawn yet" or
-// "the chart has no values to draw".
+// Why a chart could not be laid out: "chart type {} is not drawn yet", "the
+// chart has no values to draw", a document past the bounds of
+// model/check.h or of the wrong shape (not an object, a grid of the wrong
+// type), or values so near the ends of the double range that the geometry
+// overflows ("the chart's values are too large to draw").
 struct Failure {
   std::string message;
   friend bool operator==(const Failure&, const Failure&) = default;

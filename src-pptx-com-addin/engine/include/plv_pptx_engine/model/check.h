@@ -1,0 +1,35 @@
+// What a chart document may ask of one layout, and why a document that
+// cannot be modelled is refused. A document comes from outside (a file, a
+// socket, an AI client), and the work of a layout grows with its grid, so
+// the loader refuses a document past these bounds before any of that work.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include <plv_json/json.h>
+
+namespace plv_pptx_engine::model {
+
+// The bounds of one chart document. Every template, example and test
+// document sits far below them.
+inline constexpr std::size_t kMaxCategories = 10000;     // header cells after the corner
+inline constexpr std::size_t kMaxSeriesRows = 1000;      // data rows of a category chart
+inline constexpr std::size_t kMaxScatterPoints = 20000;  // data rows of a scatter chart
+inline constexpr std::size_t kMaxValues = 100000;        // grid cells after the label column
+inline constexpr std::size_t kMaxLabelBytes = 4096;      // one text cell of the grid
+
+// The first bound `document` passes, as the refusal text; nothing when it
+// keeps to all of them. Reads counts and text sizes only, so it is cheap
+// on any document.
+std::optional<std::string> bounds_problem(const plv_json::Value& document);
+
+// Why the loader gives no model for `document`, in words that name what is
+// wrong: a document that is not an object, or a drawn chart kind whose
+// "seriesData" (and any other top-level member the schema types) has the
+// wrong type. Nothing when the reason is the chart type itself, which the
+// caller reports as a kind that is not drawn.
+std::optional<std::string> shape_problem(const plv_json::Value& document);
+
+}  // namespace plv_pptx_engine::model
