@@ -7,9 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "plv_base/atomic_file.h"
+#include "plv_base/utf8.h"
 #include "plvmac/bridge.h"
 #include "plvmac/platform.h"
-#include "plv_base/utf8.h"
 
 namespace plvmac {
 
@@ -18,6 +19,8 @@ const std::string& dir() {
     std::string p = platform::home_dir() + "/Plotvane";
     std::error_code ec;
     std::filesystem::create_directories(p, ec);
+    // Also a folder an earlier version made open to everyone.
+    std::filesystem::permissions(p, std::filesystem::perms::owner_all, ec);
     return p;
   }();
   return d;
@@ -55,25 +58,15 @@ std::optional<std::string> read_file(const std::string& name) {
 bool exists(const std::string& name) { return ::access(path_of(name).c_str(), F_OK) == 0; }
 
 bool write_atomic(const std::string& name, std::string_view text) {
-  std::string final_path = path_of(name);
-  std::string tmp = final_path + ".tmp" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  std::size_t off = 0;
-  while (off < text.size()) {
-    ssize_t n = ::write(fd, text.data() + off, text.size() - off);
-    if (n <= 0) {
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return false;
-    }
-    off += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 || ::rename(tmp.c_str(), final_path.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    return false;
-  }
-  return true;
+  return plv_base::atomic_file::write(path_of(name), text, {.mode = 0600}).ok();
+}
+
+std::FILE* open_log(std::string_view name) {
+  const int fd = ::open(path_of(name).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return nullptr;
+  std::FILE* f = ::fdopen(fd, "a");
+  if (f == nullptr) ::close(fd);
+  return f;
 }
 
 }  // namespace plvmac

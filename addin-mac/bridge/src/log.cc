@@ -53,7 +53,7 @@ void add_trace_ms(double ms) {
 void log_event(const std::string& fields) {
   if (!tracing()) return;
   double t = platform::now_ms();
-  if (!g_log) g_log = std::fopen(path_of("events.jsonl").c_str(), "a");
+  if (!g_log) g_log = open_log("events.jsonl");
   if (g_log) {
     std::fprintf(g_log, "{\"t\":%.3f,%s}\n", t, fields.c_str());
     std::fflush(g_log);
@@ -75,7 +75,7 @@ void write_running_marker() {
     std::atexit(exit_clear);
     if (old) {
       std::string prev = std::string(plv_base::ascii::trim_xml_space(*old));
-      if (std::FILE* f = std::fopen(path_of("vba.log").c_str(), "a")) {
+      if (std::FILE* f = open_log("vba.log")) {
         std::fprintf(f, "%.3f\tthe previous session did not end cleanly (%s)\n", platform::now_ms(),
                      prev.c_str());
         std::fclose(f);

@@ -85,8 +85,10 @@ void desync_fixed(const std::string& cause, const std::string& charts, int fixed
             json_safe(charts) + "\",\"fixed\":" + std::to_string(fixed));
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%.0f", static_cast<double>(std::time(nullptr)));
-  std::ofstream(path_of("desync.log"), std::ios::app)
-      << stamp << "\tdesync_fixed\t" << cause << "\t" << charts << "\t" << fixed << "\n";
+  if (std::FILE* f = open_log("desync.log")) {
+    std::fprintf(f, "%s\tdesync_fixed\t%s\t%s\t%d\n", stamp, cause.c_str(), charts.c_str(), fixed);
+    std::fclose(f);
+  }
 }
 
 void refresh_slide() {

@@ -1,5 +1,6 @@
 // The lifecycle exports against a scripted helper: the slide width attach
 // keeps, what a second attach leaves alone, and the on/off switch.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -117,3 +118,29 @@ TEST(Lifecycle, SwitchingOffLetsGoOfThePointerAndClearsTheOverlay) {
 }
 
 }  // namespace lifecycle_test
+
+namespace lifecycle_modes_test {
+
+unsigned mode_of(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st.st_mode & 0777;
+}
+
+// The folder and its logs hold chart texts and operation arguments: they
+// are the user's alone, whatever the umask lets others read.
+TEST(Lifecycle, TheFolderAndItsLogsAreTheUsersAlone) {
+  const mode_t old = ::umask(022);
+  bridge_env::home();
+  EXPECT_EQ(mode_of(plvmac::dir()), 0700u);
+  plvmac::log_event("\"ev\":\"mode_check\"");
+  plvmac::close_log();
+  plvmac::desync_fixed("mode check", "a", 1);
+  ASSERT_TRUE(plvmac::write_atomic("mode-check.txt", "x"));
+  for (const char* name : {"events.jsonl", "desync.log", "mode-check.txt"}) {
+    EXPECT_EQ(mode_of(plvmac::path_of(name)), 0600u) << name;
+  }
+  ::umask(old);
+}
+
+}  // namespace lifecycle_modes_test

@@ -1,5 +1,7 @@
 #include "plv_pptx_mac_helper/parity.h"
 
+#include "plv_base/atomic_file.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -67,29 +69,15 @@ std::optional<double> decimal(const std::string& s) {
 
 std::string error_text(const std::error_code& ec) { return ec.message(); }
 
-// Writes `content` to a temporary name beside `path` and moves it into place,
-// so a reader never sees half a file.
+// Writes `content` to a unique temporary beside `path` and moves it into
+// place, so a reader never sees half a file; the error is the reason alone,
+// since the caller names the file.
 std::optional<std::string> write_file(const std::filesystem::path& path, const std::string& content) {
-  const auto temp = std::filesystem::path(path.string() + ".tmp" + std::to_string(::getpid()));
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return std::strerror(errno);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.flush();
-    if (!out) {
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return std::string("write failed");
-    }
-  }
-  std::error_code ec;
-  std::filesystem::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
-    return error_text(ec);
-  }
-  return std::nullopt;
+  const plv_base::Status written = plv_base::atomic_file::write(path.string(), content);
+  if (written.ok()) return std::nullopt;
+  const std::string prefix = path.string() + ": ";
+  const std::string& e = written.error();
+  return e.starts_with(prefix) ? e.substr(prefix.size()) : e;
 }
 
 bool ends_with(std::string_view s, std::string_view suffix) {

@@ -87,6 +87,44 @@ TEST(Ribbon, ImagesAreTwentyPngsAtTheirSizes) {
   std::filesystem::remove_all(dir);
 }
 
+// A run killed at any moment leaves all twenty pictures, each whole: old or
+// new, never removed or cut off.
+TEST(Ribbon, AKilledRunLeavesEveryPictureWhole) {
+  const auto dir = std::filesystem::temp_directory_path() / ("plv-ribbon-kill-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  ASSERT_FALSE(h::ribbon::write_images(dir));
+  for (int round = 0; round < 5; ++round) {
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(go[0]);
+      (void)::write(go[1], "g", 1);
+      for (int i = 0; i < 1000; ++i) (void)h::ribbon::write_images(dir);
+      ::_exit(0);
+    }
+    ::close(go[1]);
+    char c;
+    ASSERT_EQ(::read(go[0], &c, 1), 1);
+    ::close(go[0]);
+    // Kill after a varying amount of our own work, not after a time.
+    for (int spin = 0; spin < round * 300000; ++spin) (void)::getppid();
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    int pngs = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+      if (e.path().extension() != ".png") continue;
+      ++pngs;
+      cairo_surface_t* img = cairo_image_surface_create_from_png(e.path().c_str());
+      EXPECT_EQ(cairo_surface_status(img), CAIRO_STATUS_SUCCESS) << e.path() << " round " << round;
+      cairo_surface_destroy(img);
+    }
+    EXPECT_EQ(pngs, 20) << "round " << round;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(ExitWatch, TheHelperEndsWithPowerPoint) {
   EXPECT_EQ(h::exit_watch::parse_pid("123"), std::optional<std::int32_t>(123));
   for (const char* bad : {"", "0", "-5", "12x", "99999999999"}) EXPECT_FALSE(h::exit_watch::parse_pid(bad)) << bad;

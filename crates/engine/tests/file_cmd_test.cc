@@ -183,6 +183,27 @@ TEST_F(Files, ManyWarningsAreShortenedInTheAlert) {
   EXPECT_EQ(doc().title, "many.xlsx");
 }
 
+// A save through a link writes the linked workbook and keeps the link; a
+// workbook without write permission is refused and kept as it was.
+TEST_F(Files, SavesFollowLinksAndRespectReadOnlyFiles) {
+  write("start.json", "");
+  set("A1", "1");
+  std::filesystem::create_directory(at("real"));
+  write("real/book.csv", "old\r\n");
+  std::filesystem::create_symlink(at("real/book.csv"), at("link.csv"));
+  ok(s, "file.save", Json{{"path", at("link.csv")}}.dump());
+  EXPECT_TRUE(std::filesystem::is_symlink(at("link.csv")));
+  EXPECT_EQ(read(at("real/book.csv")), "1\r\n");
+
+  write("locked.json", "{}");
+  std::filesystem::permissions(at("locked.json"), std::filesystem::perms::owner_read |
+                                                      std::filesystem::perms::group_read);
+  EXPECT_EQ(fails(s, "file.save", Json{{"path", at("locked.json")}}.dump()),
+            at("locked.json") + ": Permission denied");
+  EXPECT_EQ(read(at("locked.json")), "{}");
+  EXPECT_TRUE(doc().modified());
+}
+
 TEST_F(Files, SavingTextKindsLeavesTheDocumentModified) {
   write("start.json", "");
   set("A1", "1");

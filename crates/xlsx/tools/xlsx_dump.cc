@@ -11,6 +11,7 @@
 
 #include "cellwright_xlsx/read.h"
 #include "cellwright_xlsx/write.h"
+#include "plv_base/atomic_file.h"
 #include "dump.h"
 #include "sample.h"
 
@@ -22,10 +23,11 @@ bool save(const char* path, const cellwright_model::workbook::Workbook& wb) {
     std::printf("error %s\n", bytes.error().display().c_str());
     return false;
   }
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-  if (!out) {
-    std::fprintf(stderr, "cannot write %s\n", path);
+  // Written whole or not at all: a killed run leaves no empty or cut file.
+  const plv_base::Status written = plv_base::atomic_file::write(
+      path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+  if (!written.ok()) {
+    std::fprintf(stderr, "cannot write %s\n", written.error().c_str());
     return false;
   }
   return true;

@@ -89,7 +89,6 @@ bool depth_within(std::string_view text, std::size_t max_depth, std::size_t* whe
   return true;
 }
 
-
 }  // namespace
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,7 +12,8 @@
 
 namespace plvmac {
 
-// The add-in folder, created on first use.
+// The add-in folder, created on first use, readable by the user alone (it
+// holds the logs, which carry chart texts and operation arguments).
 const std::string& dir();
 std::string path_of(std::string_view name);
 // The user's real home: the home folder cut before "/Library/Containers/".
@@ -19,8 +21,11 @@ std::string user_home();
 
 // Whole-file read; none when missing or not UTF-8.
 std::optional<std::string> read_file(const std::string& name);
-// Writes through a temporary file renamed into place.
+// Writes through a unique temporary file renamed into place; a new file is
+// the user's alone (0600).
 bool write_atomic(const std::string& name, std::string_view text);
+// Opens a file of the folder for appending, creating it 0600; null on failure.
+std::FILE* open_log(std::string_view name);
 bool exists(const std::string& name);
 
 // The text cut at every `sep`; one empty field for an empty text.

@@ -1,5 +1,7 @@
 #include "plv_pptx_mac_helper/ribbon.h"
 
+#include "plv_base/atomic_file.h"
+
 #include <sys/stat.h>
 
 #include <fstream>
@@ -227,18 +229,15 @@ std::optional<std::string> write_images(const std::filesystem::path& folder) {
   if (auto* e = std::get_if<std::string>(&made)) return *e;
   const auto& list = std::get<std::vector<Image>>(made);
   std::error_code ec;
-  // Only the ribbon's own pictures are replaced; a folder given by mistake
-  // keeps everything else it holds.
-  for (const auto& img : list) std::filesystem::remove(folder / (img.id + ".png"), ec);
   std::filesystem::create_directories(folder, ec);
   if (ec) return "cannot create " + folder.string() + ": " + ec.message();
+  // Only the ribbon's own pictures are replaced, a folder given by mistake
+  // keeps everything else it holds, and each picture is replaced whole: a
+  // run stopped midway leaves every picture old or new, never part of one.
   for (const auto& img : list) {
     const auto path = folder / (img.id + ".png");
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return "cannot write " + path.string();
-    file << img.png;
-    file.close();
-    if (!file) return "cannot write " + path.string();
+    const plv_base::Status written = plv_base::atomic_file::write(path.string(), img.png);
+    if (!written.ok()) return "cannot write " + written.error();
   }
   return std::nullopt;
 }

@@ -21,6 +21,7 @@
 #include "cellwright_xlsx/xlsb.h"
 #include "cmd/frame.h"
 #include "plv_base/ascii.h"
+#include "plv_base/atomic_file.h"
 #include "plv_base/utf8.h"
 
 namespace cellwright_engine::io {
@@ -193,47 +194,13 @@ Or<Bytes> read_file(const std::string& path) {
 
 std::optional<EngineError> write_file(const std::string& path,
                                       std::span<const std::uint8_t> bytes) {
-  // A fresh name of our own beside the target (never one a link or another save could hold),
-  // so the rename stays on one file system and replaces the target in one step.
-  std::string tmp = path + ".cwtmp.XXXXXX";
-  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return EngineError::failed(system_error(path, errno));
-  const auto fail = [&](int err) {
-    ::unlink(tmp.c_str());
-    return EngineError::failed(system_error(path, err));
-  };
-  struct stat st {};
-  mode_t mode;
-  if (::stat(path.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  if (::fchmod(fd, mode) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return fail(err);
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return fail(err);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return fail(err);
-  }
-  if (::close(fd) != 0) return fail(errno);
-  if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno);
+  // Written beside the file (or a link's target) and renamed over it, so a
+  // kill at any moment leaves the old workbook or the new one; a save killed
+  // earlier left a ".cwtmp." temporary, which this save removes.
+  const plv_base::Status written = plv_base::atomic_file::write(
+      path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+      {.infix = ".cwtmp."});
+  if (!written.ok()) return EngineError::failed(written.error());
   return std::nullopt;
 }
 

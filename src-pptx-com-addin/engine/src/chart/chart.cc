@@ -47,8 +47,7 @@ std::size_t insertion_point(const std::vector<Element>& elements) {
   return static_cast<std::size_t>(it - elements.begin());
 }
 
-void insert_below_labels(std::vector<Element>& elements,
-                                          std::vector<Element> more) {
+void insert_below_labels(std::vector<Element>& elements, std::vector<Element> more) {
   const std::size_t at = insertion_point(elements);
   elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(at),
                   std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
@@ -86,25 +85,28 @@ bool finite(const std::optional<double>& v) { return !v || std::isfinite(*v); }
 bool finite(const plv_pptx_scene::Scene& scene) {
   if (!std::isfinite(scene.width) || !std::isfinite(scene.height)) return false;
   return std::all_of(scene.elements.begin(), scene.elements.end(), [](const Element& e) {
-    if (!finite(e.bounds) || !finite(e.path) || !finite(e.hover_path) || !finite(e.stroke_width_pt) ||
-        !finite(e.corner_pt) || !finite(e.fill_opacity)) {
+    if (!finite(e.bounds) || !finite(e.path) || !finite(e.hover_path) ||
+        !finite(e.stroke_width_pt) || !finite(e.corner_pt) || !finite(e.fill_opacity)) {
       return false;
     }
     if (e.rounded && !std::isfinite(e.rounded->second)) return false;
-    if (e.dash && !std::all_of(e.dash->begin(), e.dash->end(), [](double d) { return std::isfinite(d); }))
+    if (e.dash &&
+        !std::all_of(e.dash->begin(), e.dash->end(), [](double d) { return std::isfinite(d); }))
       return false;
     if (!e.text) return true;
     const plv_pptx_scene::Text& t = *e.text;
-    if (t.unturned && !(std::isfinite(t.unturned->first) && std::isfinite(t.unturned->second))) return false;
+    if (t.unturned && !(std::isfinite(t.unturned->first) && std::isfinite(t.unturned->second)))
+      return false;
     return finite(t.size_pt) && finite(t.rotation) && finite(t.wrap_pt);
   });
 }
 
 }  // namespace
 
-LayoutResult layout_with(const plv_json::Value& document, const document::Measurements& measurements,
-                         text::MeasureText* measurer) {
-  if (std::optional<std::string> problem = model::bounds_problem(document)) return Failure{*problem};
+LayoutResult layout_with(const plv_json::Value& document,
+                         const document::Measurements& measurements, text::MeasureText* measurer) {
+  if (std::optional<std::string> problem = model::bounds_problem(document))
+    return Failure{*problem};
   const std::string id = document::chart_id(document);
 
   std::optional<seed::Laid> laid_out =

@@ -139,7 +139,8 @@ void load_mekko_widths(Chart& chart, std::size_t series_rows) {
 }
 
 std::string a_type(std::string_view name) {
-  const bool vowel = !name.empty() && std::string_view("aeiou").find(name.front()) != std::string_view::npos;
+  const bool vowel =
+      !name.empty() && std::string_view("aeiou").find(name.front()) != std::string_view::npos;
   return std::string(vowel ? "an " : "a ") + std::string(name);
 }
 
@@ -211,8 +212,9 @@ std::optional<std::string> bounds_problem(const plv_json::Value& document) {
     if (!row.is_array()) continue;
     for (const plv_json::Value& cell : row) {
       if (long_text(cell)) {
-        return "a label of the chart is " + std::to_string(cell.get_ref<const std::string&>().size()) +
-               " bytes long; at most " + std::to_string(kMaxLabelBytes) + " can be drawn";
+        return "a label of the chart is " +
+               std::to_string(cell.get_ref<const std::string&>().size()) + " bytes long; at most " +
+               std::to_string(kMaxLabelBytes) + " can be drawn";
       }
     }
     if (&row == &header) continue;

@@ -1,0 +1,40 @@
+// Writing a whole file so that a reader, a crash or a kill at any moment
+// sees either the old contents or the new ones, never a mix or nothing.
+// Both wings write their files through this one helper.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "plv_base/result.h"
+
+namespace plv_base::atomic_file {
+
+struct Options {
+  // The temporary is "<name><infix>XXXXXX" beside the target: a unique
+  // name made with exclusive creation, so no link or other writer can hold
+  // it. Temporaries with this infix that an earlier writer left behind
+  // (killed before its rename) are removed by the next write into the
+  // same folder.
+  std::string_view infix = ".plvtmp.";
+  // The mode of a new file before the umask; an existing file keeps its own.
+  unsigned mode = 0666;
+  // How old an abandoned temporary must be before it counts as stale, so a
+  // write in progress in another process keeps its temporary.
+  long stale_after_seconds = 600;
+};
+
+// Writes `bytes` to `path`: to a unique temporary beside the file, flushed
+// to the disk, renamed over the file, and the folder flushed after the
+// rename. A symbolic link is followed and its final target written (the
+// link stays a link). A file that exists without write permission is
+// refused, as the permission the user gave it says. Errors are
+// "{path}: {reason}".
+Status write(const std::string& path, std::string_view bytes, const Options& options = {});
+
+// The file a write to `path` replaces: `path` itself, or the final target
+// of the chain of symbolic links it names (which need not exist yet).
+// An error when the chain is too long.
+Result<std::string, std::string> final_target(const std::string& path);
+
+}  // namespace plv_base::atomic_file

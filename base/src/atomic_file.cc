@@ -1,0 +1,132 @@
+#include "plv_base/atomic_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+namespace plv_base::atomic_file {
+
+namespace {
+
+std::string error_text(std::string_view path, int err) {
+  return std::string(path) + ": " + std::strerror(err);
+}
+
+// The folder part of a path ("." for a bare name) and the name part.
+std::pair<std::string, std::string> split(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// Whether `name` is a temporary that `infix` marks: anything, the infix and
+// the six characters a unique name adds.
+bool temporary_name(std::string_view name, std::string_view infix) {
+  const std::size_t at = name.rfind(infix);
+  return at != std::string_view::npos && at > 0 && name.size() == at + infix.size() + 6;
+}
+
+// Removes the temporaries an earlier, killed write left in `folder`: ours
+// (same owner), regular files, and old enough that no write is still busy
+// with them.
+void sweep(const std::string& folder, const Options& options) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const int dfd = ::dirfd(dir);
+  const std::time_t now = std::time(nullptr);
+  std::vector<std::string> stale;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (!temporary_name(name, options.infix)) continue;
+    struct stat st {};
+    if (::fstatat(dfd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+    if (now - st.st_mtime < options.stale_after_seconds) continue;
+    stale.emplace_back(name);
+  }
+  for (const std::string& name : stale) (void)::unlinkat(dfd, name.c_str(), 0);
+  ::closedir(dir);
+}
+
+}  // namespace
+
+Result<std::string, std::string> final_target(const std::string& path) {
+  std::string at = path;
+  // The kernel's own bound on a chain of links.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+    std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    const ssize_t n = ::readlink(at.c_str(), buf.data(), buf.size());
+    if (n < 0) return plv_base::fail(error_text(path, errno));
+    std::string link(buf.data(), static_cast<std::size_t>(n));
+    if (link.empty()) return plv_base::fail(error_text(path, ENOENT));
+    if (link.front() != '/') {
+      const std::size_t slash = at.rfind('/');
+      if (slash != std::string::npos) link = at.substr(0, slash + 1) + link;
+    }
+    at = std::move(link);
+  }
+  return plv_base::fail(error_text(path, ELOOP));
+}
+
+Status write(const std::string& path, std::string_view bytes, const Options& options) {
+  PLV_TRY(target, final_target(path));
+  const auto [folder, name] = split(target);
+  if (name.empty()) return plv_base::fail(error_text(path, EISDIR));
+
+  struct stat st {};
+  mode_t mode;
+  if (::stat(target.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) return plv_base::fail(error_text(path, EISDIR));
+    // Without a write bit the user has said the file is not to change;
+    // replacing it by rename would need only the folder's permission.
+    if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+      return plv_base::fail(error_text(path, EACCES));
+    }
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = static_cast<mode_t>(options.mode) & ~mask;
+  }
+
+  sweep(folder, options);
+
+  std::string tmp = target + std::string(options.infix) + "XXXXXX";
+  const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) return plv_base::fail(error_text(path, errno));
+  const auto fail = [&](int err, bool close_fd) -> Status {
+    if (close_fd) ::close(fd);
+    ::unlink(tmp.c_str());
+    return plv_base::fail(error_text(path, err));
+  };
+  if (::fchmod(fd, mode) != 0) return fail(errno, true);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno, true);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail(errno, true);
+  if (::close(fd) != 0) return fail(errno, false);
+  if (::rename(tmp.c_str(), target.c_str()) != 0) return fail(errno, false);
+  // The rename is only durable once the folder's entry is on the disk.
+  const int dfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    (void)::fsync(dfd);
+    ::close(dfd);
+  }
+  return {};
+}
+
+}  // namespace plv_base::atomic_file

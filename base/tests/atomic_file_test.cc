@@ -1,0 +1,161 @@
+#include "plv_base/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace af = plv_base::atomic_file;
+
+struct Folder {
+  fs::path dir;
+  Folder() {
+    std::string t = (fs::temp_directory_path() / "plv-atomic-XXXXXX").string();
+    dir = ::mkdtemp(t.data());
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::permissions(dir, fs::perms::owner_all, ec);
+    fs::remove_all(dir, ec);
+  }
+  std::string at(const std::string& name) const { return (dir / name).string(); }
+};
+
+std::string read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void put(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::size_t entries(const fs::path& dir) {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+}
+
+TEST(AtomicFile, WritesNewAndReplacesKeepingTheMode) {
+  Folder f;
+  const std::string path = f.at("a.txt");
+  ASSERT_TRUE(af::write(path, "one").ok());
+  EXPECT_EQ(read(path), "one");
+  ::chmod(path.c_str(), 0640);
+  ASSERT_TRUE(af::write(path, std::string(100000, 'x')).ok());
+  EXPECT_EQ(read(path), std::string(100000, 'x'));
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(entries(f.dir), 1u);  // no temporary left
+}
+
+TEST(AtomicFile, WritesThroughLinksToTheirTarget) {
+  Folder f;
+  fs::create_directory(f.dir / "real");
+  const std::string target = f.at("real/book.xlsx");
+  put(target, "old");
+  // A relative link, a link to that link, and a link whose target is not there yet.
+  fs::create_symlink("real/book.xlsx", f.dir / "link.xlsx");
+  fs::create_symlink(f.at("link.xlsx"), f.dir / "link2.xlsx");
+  fs::create_symlink("real/new.xlsx", f.dir / "dangling.xlsx");
+  ASSERT_TRUE(af::write(f.at("link2.xlsx"), "new").ok());
+  EXPECT_TRUE(fs::is_symlink(f.dir / "link.xlsx"));
+  EXPECT_TRUE(fs::is_symlink(f.dir / "link2.xlsx"));
+  EXPECT_EQ(read(target), "new");
+  ASSERT_TRUE(af::write(f.at("dangling.xlsx"), "made").ok());
+  EXPECT_TRUE(fs::is_symlink(f.dir / "dangling.xlsx"));
+  EXPECT_EQ(read(f.at("real/new.xlsx")), "made");
+  // The temporary stood beside the target, and is gone.
+  EXPECT_EQ(entries(f.dir / "real"), 2u);
+
+  fs::create_symlink("loop-b", f.dir / "loop-a");
+  fs::create_symlink("loop-a", f.dir / "loop-b");
+  const plv_base::Status looped = af::write(f.at("loop-a"), "x");
+  ASSERT_FALSE(looped.ok());
+  EXPECT_EQ(looped.error(), f.at("loop-a") + ": " + std::strerror(ELOOP));
+}
+
+TEST(AtomicFile, RefusesFilesWithoutWritePermission) {
+  Folder f;
+  const std::string path = f.at("ro.xlsx");
+  put(path, "keep");
+  ::chmod(path.c_str(), 0444);
+  fs::create_symlink("ro.xlsx", f.dir / "to-ro.xlsx");
+  for (const std::string& p : {path, f.at("to-ro.xlsx")}) {
+    const plv_base::Status s = af::write(p, "lost");
+    ASSERT_FALSE(s.ok()) << p;
+    EXPECT_EQ(s.error(), p + ": " + std::strerror(EACCES));
+  }
+  EXPECT_EQ(read(path), "keep");
+  EXPECT_EQ(entries(f.dir), 2u);
+  const plv_base::Status folder = af::write(f.dir.string(), "x");
+  EXPECT_FALSE(folder.ok());
+}
+
+TEST(AtomicFile, RemovesStaleTemporariesOfItsOwnKind) {
+  Folder f;
+  const std::string stale = f.at("book.xlsx.cwtmp.AbC123");
+  const std::string fresh = f.at("other.xlsx.cwtmp.ZyX987");
+  const std::string foreign = f.at("book.xlsx.tmp.AbC123");
+  const std::string longer = f.at("notes.cwtmp.keepme-please");
+  for (const std::string& p : {stale, fresh, foreign, longer}) put(p, "partial");
+  // An hour old: a writer that was killed long ago.
+  const timeval old[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+  for (const std::string& p : {stale, foreign, longer}) ASSERT_EQ(::utimes(p.c_str(), old), 0);
+  ASSERT_TRUE(af::write(f.at("book.xlsx"), "saved", {.infix = ".cwtmp."}).ok());
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(fresh));    // another save may still be writing it
+  EXPECT_TRUE(fs::exists(foreign));  // not a name this writer makes
+  EXPECT_TRUE(fs::exists(longer));
+  EXPECT_EQ(read(f.at("book.xlsx")), "saved");
+}
+
+// A writer killed at any moment leaves the old file or the new one.
+TEST(AtomicFile, AKilledWriterLeavesTheOldOrTheNewFile) {
+  Folder f;
+  const std::string path = f.at("big.bin");
+  const std::string before(1 << 20, 'o');
+  const std::string after(8 << 20, 'n');
+  put(path, before);
+  for (int round = 0; round < 6; ++round) {
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(go[0]);
+      (void)::write(go[1], "g", 1);
+      for (int i = 0; i < 100; ++i) (void)af::write(path, i % 2 ? before : after);
+      ::_exit(0);
+    }
+    ::close(go[1]);
+    char c;
+    ASSERT_EQ(::read(go[0], &c, 1), 1);
+    ::close(go[0]);
+    // Kill after a varying amount of the child's own work, not after a time.
+    for (int spin = 0; spin < round * 200000; ++spin) (void)::getppid();
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string now = read(path);
+    EXPECT_TRUE(now == before || now == after)
+        << "round " << round << ": " << now.size() << " bytes";
+  }
+}
+
+}  // namespace
