@@ -227,6 +227,29 @@ TEST(SlideState, ShapeListsSelectionAndWrites) {
   EXPECT_EQ(f.helper.held("a")->written, before);
 }
 
+// Documents that overflow to non-finite geometry, or that ask more than a
+// layout may do, are refused through every way in; no shape line carries NaN.
+TEST(ChartRequests, HostileDocumentsAreRefusedOnLoadNewAndSet) {
+  Fixture f;
+  Value wf = *plv_pptx_engine::document::document_for("waterfall");
+  wf["seriesData"] = plv_json::must_parse(
+      R"([["", "A", "B", "C"], ["s", 1.7976931348623157e308, 1.7976931348623157e308, -1e308]])");
+  EXPECT_EQ(f.err("load\tw\t0\t0\t" + plv_json::dump(wf)),
+            (Error{"document", "the chart's values are too large to draw"}));
+  EXPECT_EQ(f.err("load\tw\t0\t0\t[1,2,3]"),
+            (Error{"document", "the chart document is an array, not an object"}));
+  // A chart made and then set to the same values keeps its last good state.
+  const std::string made = f.ok("new\t960\t540\twaterfall");
+  EXPECT_EQ(made.find("nan"), std::string::npos);
+  const std::size_t at = made.find("I\t") + 2;
+  const std::string id = made.substr(at, made.find('\n', at) - at);
+  const std::string v = f.helper.held(id)->committed_hash;
+  const Error set =
+      f.err("set\t" + id + "\t" + v + "\tseriesData\t" + plv_json::dump(wf["seriesData"]));
+  EXPECT_EQ(set.message, "the chart's values are too large to draw") << set.code;
+  EXPECT_EQ(f.helper.held(id)->committed_hash, v);
+}
+
 TEST(ChartRequests, RedrawGetSetAndAgentWrites) {
   Fixture f;
   f.ok("load\ta\t0\t0\t" + doc_text());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace plan_test {
 
 namespace plan = plv_pptx_ui::plan;
@@ -124,6 +126,25 @@ plan::ShapeSpec text(std::string name, double x, double y, double w, double h) {
   s.text = plan::TextStyle{};
   s.text->align = 2;
   return s;
+}
+
+// A scene from outside may carry NaN or huge coordinates: the digest and
+// the opacity names convert to integers without undefined behaviour, and
+// equal paths still name alike.
+TEST(ShapePlan, NonFiniteAndHugeCoordinatesNameWithoutOverflow) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<PathSeg> wild{PathSeg::move(nan, inf), PathSeg::line(-inf, 1e300),
+                                  PathSeg::quad(-1e300, nan, 1.7976931348623157e308, 0)};
+  EXPECT_EQ(plan::digest(wild, 1), plan::digest(wild, 1));
+  EXPECT_NE(plan::digest(wild, 1), plan::digest({PathSeg::move(0, 0)}, 1));
+  Element e = element("seg", ElementKind::Other, {nan, inf, -inf, 1e300});
+  e.fill = Paint::rgb("#336699");
+  e.fill_opacity = nan;
+  e.path = wild;
+  const auto shapes = plan::shapes(scene_of({e}), 0, 0);
+  ASSERT_EQ(shapes.size(), 1u);
+  EXPECT_EQ(shapes[0].kind, plan::ShapeKind::Freeform);
 }
 
 TEST(ShapePlanPasses, LabelCapTakesBackgroundsAndLeadersAlong) {
