@@ -7,6 +7,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -77,7 +78,7 @@ std::string outcome(const cellwright_xlsx::Result<cellwright_xlsx::read::ReadRes
 // deflate so the test never holds the inflated bytes.
 Bytes zero_bomb(const std::string& name, std::uint64_t size, std::uint32_t claimed,
                 const test_package::Parts& small = {}, const std::string& head = "",
-                const std::string& unit = std::string(1, '\0')) {
+                const std::string& unit = std::string(1, '\0'), int level = 1) {
   struct Entry {
     std::string name;
     std::vector<std::uint8_t> data;
@@ -93,7 +94,7 @@ Bytes zero_bomb(const std::string& name, std::uint64_t size, std::uint32_t claim
                        static_cast<std::uint32_t>(d.size())});
   }
   z_stream zs{};
-  deflateInit2(&zs, 1, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+  deflateInit2(&zs, level, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
   std::vector<std::uint8_t> block, out, chunk(1 << 16);
   while (block.size() < (1u << 20)) block.insert(block.end(), unit.begin(), unit.end());
   block.resize(block.size() - block.size() % unit.size());
@@ -178,6 +179,7 @@ TEST(Hostile, DefaultBounds) {
   EXPECT_EQ(b.formula_nodes, 16000000u);
   EXPECT_EQ(b.feature_items, 16000000u);
   EXPECT_EQ(b.feature_bytes, 268435456u);
+  EXPECT_EQ(b.cells, 16000000u);
   cellwright_xlsx::read::Options o;
   EXPECT_EQ(o.package_limits.part_bytes, p.part_bytes);
   EXPECT_EQ(o.budget.shared_strings, b.shared_strings);
@@ -192,7 +194,8 @@ TEST(Hostile, InflationBeyondThePartLimit) {
     return data ? std::string("read") : data.error().display();
   });
   EXPECT_EQ(r,
-            "the file is too large: xl/worksheets/sheet1.xml expands to more than 8388608 bytes");
+            "the file is too large: xl/worksheets/sheet1.xml expands past the 10 bytes its "
+            "header declares");
   std::string claimed = bounded([] {
     Bytes b = zero_bomb("a.xml", 1000, 629145600);
     auto p = cellwright_xlsx::package::Package::open(b);
@@ -229,7 +232,8 @@ TEST(Hostile, HugeWorksheetFailsTheRead) {
     return outcome(cellwright_xlsx::read::read_xlsx(b, o));
   });
   EXPECT_EQ(r,
-            "the file is too large: xl/worksheets/sheet1.xml expands to more than 8388608 bytes");
+            "the file is too large: xl/worksheets/sheet1.xml expands past the 10 bytes its "
+            "header declares");
 }
 
 TEST(Hostile, TooManyEntries) {
@@ -359,6 +363,158 @@ TEST(Hostile, Amplifiers) {
         bounded([&] { return outcome(cellwright_xlsx::read::read_xlsx(c.make().bytes(), o)); });
     EXPECT_EQ(r, c.want) << c.what;
   }
+}
+
+// The growth of this process's resident memory while fn runs, in a child: the peak against
+// what was resident at the start. Memory is measured, not time.
+std::string with_peak_growth(const std::function<std::string()>& fn) {
+  return bounded([&fn] {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+      std::fclose(f);
+    }
+    const long before_kb = resident * (::sysconf(_SC_PAGESIZE) / 1024);
+    std::string out = fn();
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return out + "|grew " + std::to_string((u.ru_maxrss - before_kb) >> 10) + " MB";
+  });
+}
+
+int grown_mb(const std::string& r) {
+  const auto at = r.rfind("|grew ");
+  return at == std::string::npos ? 1 << 20 : std::stoi(r.substr(at + 6));
+}
+
+std::string before_growth(const std::string& r) { return r.substr(0, r.rfind("|grew ")); }
+
+// Bombs are stopped where they show themselves, under the default limits: a part far beyond
+// any real compression ratio, and one that inflates past its declared size, each within a
+// small fraction of the package's budget.
+TEST(Hostile, BombsAreStoppedEarly) {
+  const auto read_part = [](const Bytes& b, const std::string& name) {
+    auto p = cellwright_xlsx::package::Package::open(b);
+    if (!p) return p.error().display();
+    auto data = p->read_limited(name, 1ull << 40);
+    return data ? std::string("read") : data.error().display();
+  };
+  // 100 MiB of zeros in about 100 KB, its size stated truthfully.
+  const std::string ratio = with_peak_growth([&] {
+    return read_part(zero_bomb("xl/worksheets/sheet1.xml", 100ull << 20, 100u << 20, {}, "",
+                               std::string(1, '\0'), 9),
+                     "xl/worksheets/sheet1.xml");
+  });
+  EXPECT_EQ(before_growth(ratio),
+            "the file is too large: xl/worksheets/sheet1.xml expands more than 256 times its "
+            "compressed size");
+  EXPECT_LT(grown_mb(ratio), 64) << ratio;
+  // 100 MiB claiming 1 MiB.
+  const std::string forged = with_peak_growth([&] {
+    return read_part(zero_bomb("a.xml", 100ull << 20, 1u << 20, {}, "", std::string(1, '\0'), 9),
+                     "a.xml");
+  });
+  EXPECT_EQ(before_growth(forged),
+            "the file is too large: a.xml expands past the 1048576 bytes its header declares");
+  EXPECT_LT(grown_mb(forged), 64) << forged;
+  // Such a sheet in a workbook ends the read.
+  const std::string book = with_peak_growth([] {
+    auto wb_rels = rels({{"worksheet", "worksheets/sheet1.xml"}});
+    Bytes b = zero_bomb(
+        "xl/worksheets/sheet1.xml", 100ull << 20, 100u << 20,
+        {{"xl/workbook.xml",
+          "<workbook xmlns:r=\"r\"><sheets><sheet name=\"S\" r:id=\"rId1\"/></sheets></workbook>"},
+         {"xl/_rels/workbook.xml.rels", wb_rels}},
+        "<worksheet><sheetData>", "<row><c s=\"0\"/></row>", 9);
+    return outcome(cellwright_xlsx::read::read_xlsx(b));
+  });
+  EXPECT_EQ(before_growth(book),
+            "the file is too large: xl/worksheets/sheet1.xml expands more than 256 times its "
+            "compressed size");
+  EXPECT_LT(grown_mb(book), 64) << book;
+}
+
+// Many central entries over one stream of data are refused when the package opens, before
+// any entry is inflated; so is an entry that runs into the central directory.
+TEST(Hostile, OverlappingAndMisplacedEntriesAreRefusedAtOpen) {
+  Bytes one = zip({{"xl/a.xml", std::string(3000, 'a')}});
+  // Copy the single central record 40 times, each under its own name.
+  std::size_t cd = 0;
+  for (std::size_t i = 0; i + 4 < one.size(); ++i)
+    if (one[i] == 0x50 && one[i + 1] == 0x4B && one[i + 2] == 0x01 && one[i + 3] == 0x02) cd = i;
+  std::size_t eocd = 0;
+  for (std::size_t i = 0; i + 4 < one.size(); ++i)
+    if (one[i] == 0x50 && one[i + 1] == 0x4B && one[i + 2] == 0x05 && one[i + 3] == 0x06) eocd = i;
+  const Bytes record(one.begin() + static_cast<std::ptrdiff_t>(cd),
+                     one.begin() + static_cast<std::ptrdiff_t>(eocd));
+  Bytes many(one.begin(), one.begin() + static_cast<std::ptrdiff_t>(eocd));
+  for (int k = 1; k <= 40; ++k) {
+    Bytes copy = record;
+    copy[46 + 3] = static_cast<std::uint8_t>('A' + k % 26);  // "xl/?.xml"
+    copy[46 + 4] = static_cast<std::uint8_t>('0' + k / 26);
+    many.insert(many.end(), copy.begin(), copy.end());
+  }
+  Bytes end(one.begin() + static_cast<std::ptrdiff_t>(eocd), one.end());
+  const std::uint64_t n = 41, size = many.size() - cd;
+  for (int k = 0; k < 2; ++k) end[8 + k] = end[10 + k] = static_cast<std::uint8_t>(n >> (8 * k));
+  for (int k = 0; k < 4; ++k) end[12 + k] = static_cast<std::uint8_t>(size >> (8 * k));
+  many.insert(many.end(), end.begin(), end.end());
+  auto p = cellwright_xlsx::package::Package::open(many);
+  ASSERT_FALSE(p.ok());
+  EXPECT_EQ(p.error().kind(), cellwright_xlsx::IoError::Kind::Zip);
+  EXPECT_NE(p.error().message().find(" overlap"), std::string::npos) << p.error().message();
+
+  // The entry's stored size claims bytes that are the central directory's.
+  Bytes into = one;
+  const std::uint32_t comp = 1u << 20;
+  for (int k = 0; k < 4; ++k) into[cd + 20 + k] = static_cast<std::uint8_t>(comp >> (8 * k));
+  auto q = cellwright_xlsx::package::Package::open(into);
+  ASSERT_FALSE(q.ok());
+  EXPECT_EQ(q.error().message(), "entry xl/a.xml runs into the central directory");
+  // The untouched package still opens.
+  EXPECT_TRUE(cellwright_xlsx::package::Package::open(one).ok());
+}
+
+// Rows of styled empty cells that repeat their row's style cost the row alone; other cells
+// count against the read-wide cell budget.
+TEST(Hostile, StyledEmptyCellsAndTheCellBudget) {
+  const std::string styles =
+      "<styleSheet><fonts><font/><font><b/></font></fonts><cellXfs><xf/><xf fontId=\"1\"/>"
+      "</cellXfs></styleSheet>";
+  const auto book = [&](const std::string& rows) {
+    Book b = test_package::one_sheet(rows);
+    b.wb_rels.emplace_back("styles", "styles.xml");
+    b.extra.emplace_back("xl/styles.xml", styles);
+    return b;
+  };
+  std::string rows;
+  for (int r = 1; r <= 40; ++r) {
+    rows += "<row r=\"" + std::to_string(r) + "\" s=\"1\" customFormat=\"1\">";
+    for (int c = 0; c < 16384; ++c) rows += "<c s=\"1\"/>";
+    rows += "</row>";
+  }
+  // An unstyled empty cell (never stored) and a value in the last row.
+  rows +=
+      "<row r=\"41\" s=\"1\" customFormat=\"1\"><c r=\"A41\"/><c r=\"B41\" "
+      "s=\"1\"><v>5</v></c></row>";
+  auto r = book(rows).read();
+  const auto& sheet = *r.workbook.sheets[0];
+  EXPECT_EQ(sheet.cells.len(), 1u);
+  EXPECT_NE(sheet.style_id(0, 16383), 0u);
+  EXPECT_EQ(sheet.style_id(0, 16383), sheet.style_id(39, 7));
+  ASSERT_TRUE(sheet.value(40, 1).is_number());
+  EXPECT_EQ(sheet.value(40, 1).as_number(), 5);
+
+  cellwright_xlsx::read::Options o;
+  o.budget.cells = 1000;
+  std::string dense = "<row r=\"1\">";
+  for (int c = 0; c < 1001; ++c) dense += "<c s=\"1\"/>";
+  auto over = cellwright_xlsx::read::read_xlsx(book(dense + "</row>").bytes(), o);
+  ASSERT_FALSE(over.ok());
+  EXPECT_EQ(over.error().display(), "the file is too large: more than 1000 cells");
+  dense = "<row r=\"1\">";
+  for (int c = 0; c < 1000; ++c) dense += "<c s=\"1\"/>";
+  EXPECT_TRUE(cellwright_xlsx::read::read_xlsx(book(dense + "</row>").bytes(), o).ok());
 }
 
 }  // namespace hostile_test

@@ -122,9 +122,11 @@ TEST(PackageRead, ActualSizeIsWhatCounts) {
   Bytes b = understated(std::string(5000, 'z'), 10);
   auto p = Package::open(b);
   ASSERT_TRUE(p.ok()) << p.error().display();
+  // Stopped as soon as it passes what its header says, before its limit.
   auto r = p->read_limited("a.xml", 1000);
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error().display(), "the file is too large: a.xml expands to more than 1000 bytes");
+  EXPECT_EQ(r.error().display(),
+            "the file is too large: a.xml expands past the 10 bytes its header declares");
 }
 
 // Reads a part through a reader in pieces of `piece` bytes; the text read, or the error.
@@ -160,7 +162,7 @@ TEST(PackageRead, APartReadInPiecesKeepsTheLimits) {
   auto q = Package::open(u);
   ASSERT_TRUE(q.ok());
   EXPECT_EQ(read_in_pieces(*q, "a.xml", 1000, 64),
-            "error: the file is too large: a.xml expands to more than 1000 bytes");
+            "error: the file is too large: a.xml expands past the 10 bytes its header declares");
   EXPECT_EQ(q->bytes_read(), 0u);
   // The package total counts parts read in pieces and whole alike.
   Limits limits;

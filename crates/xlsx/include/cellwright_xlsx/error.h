@@ -72,6 +72,9 @@ struct Budget {
   static constexpr std::uint64_t kMaxFormulaNodes = 16000000;
   static constexpr std::uint64_t kMaxFeatureItems = 16000000;
   static constexpr std::uint64_t kMaxFeatureBytes = 256ull << 20;
+  // Cells the read stores, over all sheets; a styled empty cell that only repeats its row's
+  // style is not stored and does not count.
+  static constexpr std::uint64_t kMaxCells = 16000000;
 
   // The bounds themselves; a read keeps the defaults, tests lower them to cross a bound
   // without building gigabytes.
@@ -81,6 +84,7 @@ struct Budget {
     std::uint64_t formula_nodes = kMaxFormulaNodes;
     std::uint64_t feature_items = kMaxFeatureItems;
     std::uint64_t feature_bytes = kMaxFeatureBytes;
+    std::uint64_t cells = kMaxCells;
   };
   Limits limits;
 
@@ -89,6 +93,7 @@ struct Budget {
   std::uint64_t formula_nodes = 0;
   std::uint64_t feature_items = 0;  // ranges, cells and records copied into sheet features
   std::uint64_t feature_bytes = 0;  // text copied into sheet features
+  std::uint64_t cells = 0;
 
   // Each adds to its counter and fails once the counter passes its bound.
   Status add_sheet();
@@ -96,6 +101,7 @@ struct Budget {
   Status add_formula_nodes(std::uint64_t n);
   Status add_feature_items(std::uint64_t n);
   Status add_feature_bytes(std::uint64_t n);
+  Status add_cell();
 };
 
 }  // namespace cellwright_xlsx

@@ -22,6 +22,10 @@ inline constexpr std::uint64_t kMaxPartBytes = 536870912;      // 512 MiB
 inline constexpr std::uint64_t kMaxPackageBytes = 1073741824;  // 1 GiB
 inline constexpr std::uint64_t kMaxFirstBuffer = 16777216;     // 16 MiB
 inline constexpr std::uint64_t kZip64Above = 4294967294;
+// Deflate cannot compress better than about 1032 to 1; real parts stay far below this ratio,
+// which is checked once a part has inflated past the free bytes.
+inline constexpr std::uint64_t kMaxRatio = 256;
+inline constexpr std::uint64_t kRatioFreeBytes = 16777216;  // 16 MiB
 
 struct Rel {
   std::string id;
@@ -56,6 +60,8 @@ class PartReader {
   Result<std::size_t> read(std::span<std::uint8_t> out);
   // The size the part's header declares (0 when it declares none).
   std::uint64_t declared() const;
+  // The most bytes the part may inflate to under its own and the package's limits.
+  std::uint64_t allowance() const;
 
  private:
   friend class Package;

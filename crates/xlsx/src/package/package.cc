@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -29,23 +30,111 @@ std::uint64_t le(std::span<const std::uint8_t> b, std::size_t at, int n) {
   return v;
 }
 
-// The entry count the end records declare, read before the ZIP library sizes its tables by
-// it; none when no end record is found (the library then reports the damage itself).
-std::optional<std::uint64_t> declared_entries(std::span<const std::uint8_t> b) {
+// The end record's position, or none.
+std::optional<std::size_t> end_record(std::span<const std::uint8_t> b) {
   if (b.size() < 22) return std::nullopt;
   std::size_t lowest = b.size() > 22 + 65535 ? b.size() - 22 - 65535 : 0;
   for (std::size_t p = b.size() - 22 + 1; p-- > lowest;) {
-    if (b[p] != 0x50 || b[p + 1] != 0x4B || b[p + 2] != 0x05 || b[p + 3] != 0x06) continue;
-    std::uint64_t total = le(b, p + 10, 2);
-    if (p >= 20 && le(b, p - 20, 4) == 0x07064B50) {
-      std::uint64_t z64 = le(b, p - 20 + 8, 8);
-      if (z64 + 56 <= b.size() && le(b, static_cast<std::size_t>(z64), 4) == 0x06064B50) {
-        total = std::max(total, le(b, static_cast<std::size_t>(z64) + 32, 8));
-      } else if (total == 0xFFFF) {
-        return std::nullopt;
-      }
+    if (b[p] == 0x50 && b[p + 1] == 0x4B && b[p + 2] == 0x05 && b[p + 3] == 0x06) return p;
+  }
+  return std::nullopt;
+}
+
+// The entry count the end records declare, read before the ZIP library sizes its tables by
+// it; none when no end record is found (the library then reports the damage itself).
+std::optional<std::uint64_t> declared_entries(std::span<const std::uint8_t> b) {
+  const auto eocd = end_record(b);
+  if (!eocd) return std::nullopt;
+  const std::size_t p = *eocd;
+  std::uint64_t total = le(b, p + 10, 2);
+  if (p >= 20 && le(b, p - 20, 4) == 0x07064B50) {
+    std::uint64_t z64 = le(b, p - 20 + 8, 8);
+    if (z64 <= b.size() && b.size() - z64 >= 56 &&
+        le(b, static_cast<std::size_t>(z64), 4) == 0x06064B50) {
+      total = std::max(total, le(b, static_cast<std::size_t>(z64) + 32, 8));
+    } else if (total == 0xFFFF) {
+      return std::nullopt;
     }
-    return total;
+  }
+  return total;
+}
+
+// Where each entry's stored data lies, from the central directory and the local headers.
+struct Span {
+  std::uint64_t begin = 0;  // the local header
+  std::uint64_t end = 0;    // past the stored data
+  std::string name;
+};
+
+// Entries whose stored data overlap another entry's, or run into the central directory: one
+// stream of compressed data read again and again under many names costs its inflated size for
+// each. Archives whose records this walk cannot follow are left to the ZIP library, which
+// reports their damage itself.
+std::optional<std::string> overlapping_entries(std::span<const std::uint8_t> b) {
+  const auto eocd = end_record(b);
+  if (!eocd) return std::nullopt;
+  const std::size_t p = *eocd;
+  std::uint64_t count = le(b, p + 10, 2);
+  std::uint64_t cd_size = le(b, p + 12, 4);
+  std::uint64_t cd_at = le(b, p + 16, 4);
+  if (p >= 20 && le(b, p - 20, 4) == 0x07064B50) {
+    const std::uint64_t z64 = le(b, p - 20 + 8, 8);
+    if (z64 > b.size() || b.size() - z64 < 56 ||
+        le(b, static_cast<std::size_t>(z64), 4) != 0x06064B50)
+      return std::nullopt;
+    count = le(b, static_cast<std::size_t>(z64) + 32, 8);
+    cd_size = le(b, static_cast<std::size_t>(z64) + 40, 8);
+    cd_at = le(b, static_cast<std::size_t>(z64) + 48, 8);
+  }
+  if (cd_at > b.size() || cd_size > b.size() - cd_at) return std::nullopt;
+  std::vector<Span> spans;
+  spans.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, kMaxEntries)));
+  std::size_t at = static_cast<std::size_t>(cd_at);
+  const std::size_t cd_end = static_cast<std::size_t>(cd_at + cd_size);
+  for (std::uint64_t i = 0; i < count && i < kMaxEntries; ++i) {
+    if (cd_end - at < 46 || le(b, at, 4) != 0x02014B50) return std::nullopt;
+    std::uint64_t comp = le(b, at + 20, 4);
+    const std::uint64_t usize = le(b, at + 24, 4);
+    const std::size_t name_len = static_cast<std::size_t>(le(b, at + 28, 2));
+    const std::size_t extra_len = static_cast<std::size_t>(le(b, at + 30, 2));
+    const std::size_t comment_len = static_cast<std::size_t>(le(b, at + 32, 2));
+    std::uint64_t local = le(b, at + 42, 4);
+    if (cd_end - at - 46 < name_len + extra_len + comment_len) return std::nullopt;
+    // The ZIP64 extra field holds, in this order, the sizes and offset that did not fit.
+    std::size_t x = at + 46 + name_len;
+    const std::size_t x_end = x + extra_len;
+    while (x_end - x >= 4) {
+      const std::uint64_t id = le(b, x, 2);
+      const std::size_t len = static_cast<std::size_t>(le(b, x + 2, 2));
+      if (x_end - x - 4 < len) break;
+      if (id == 0x0001) {
+        std::size_t f = x + 4;
+        const std::size_t f_end = f + len;
+        if (usize == 0xFFFFFFFF && f_end - f >= 8) f += 8;
+        if (comp == 0xFFFFFFFF && f_end - f >= 8) comp = le(b, f, 8), f += 8;
+        if (local == 0xFFFFFFFF && f_end - f >= 8) local = le(b, f, 8);
+      }
+      x += 4 + len;
+    }
+    Span span;
+    span.name.assign(reinterpret_cast<const char*>(b.data() + at + 46), name_len);
+    at += 46 + name_len + extra_len + comment_len;
+    if (local > b.size() || b.size() - local < 30 ||
+        le(b, static_cast<std::size_t>(local), 4) != 0x04034B50)
+      return std::nullopt;
+    const std::uint64_t data = local + 30 + le(b, static_cast<std::size_t>(local) + 26, 2) +
+                               le(b, static_cast<std::size_t>(local) + 28, 2);
+    span.begin = local;
+    // Stored data cannot be longer than the file; a larger claim still runs past its end.
+    span.end = data + std::min<std::uint64_t>(comp, b.size() + 1);
+    spans.push_back(std::move(span));
+  }
+  std::sort(spans.begin(), spans.end(),
+            [](const Span& a, const Span& c) { return a.begin < c.begin; });
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (i + 1 < spans.size() && spans[i + 1].begin < spans[i].end)
+      return "entries " + spans[i].name + " and " + spans[i + 1].name + " overlap";
+    if (spans[i].end > cd_at) return "entry " + spans[i].name + " runs into the central directory";
   }
   return std::nullopt;
 }
@@ -66,6 +155,7 @@ Package::~Package() = default;
 Result<Package> Package::open(std::span<const std::uint8_t> bytes, const Limits& limits) {
   if (auto n = declared_entries(bytes); n && *n > limits.entries)
     return IoError::too_large(std::to_string(*n) + " zip entries");
+  if (auto overlap = overlapping_entries(bytes)) return IoError::zip(*overlap);
   zip_error_t err;
   zip_error_init(&err);
   zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
@@ -118,6 +208,8 @@ struct PartReader::State {
   zip_file_t* file = nullptr;
   std::string name;
   std::uint64_t declared = 0;
+  bool declares = false;         // whether the central directory states the size
+  std::uint64_t compressed = 0;  // the stored size, when the directory states it
   std::uint64_t limit = 0;      // the part's own limit
   std::uint64_t remaining = 0;  // what the package may still inflate
   std::uint64_t allowed = 0;    // the smaller of the two
@@ -134,6 +226,7 @@ PartReader& PartReader::operator=(PartReader&&) noexcept = default;
 PartReader::~PartReader() = default;
 
 std::uint64_t PartReader::declared() const { return state_->declared; }
+std::uint64_t PartReader::allowance() const { return state_->allowed; }
 
 Result<std::size_t> PartReader::read(std::span<std::uint8_t> out) {
   State& s = *state_;
@@ -144,6 +237,15 @@ Result<std::size_t> PartReader::read(std::span<std::uint8_t> out) {
   const zip_int64_t n = zip_fread(s.file, out.data(), step);
   if (n < 0) return IoError::zip(s.name + ": " + zip_file_strerror(s.file));
   s.got += static_cast<std::uint64_t>(n);
+  // A part that inflates past what its header says was forged to pass the size check above;
+  // one that inflates far beyond what any real part compresses to is a bomb. Both are stopped
+  // as soon as they show it rather than at the package's whole budget.
+  if (s.declares && s.got > s.declared)
+    return IoError::too_large(s.name + " expands past the " + std::to_string(s.declared) +
+                              " bytes its header declares");
+  if (s.compressed > 0 && s.got > kRatioFreeBytes && s.got / s.compressed > kMaxRatio)
+    return IoError::too_large(s.name + " expands more than " + std::to_string(kMaxRatio) +
+                              " times its compressed size");
   if (s.got > s.allowed) {
     if (s.remaining < s.limit)
       return IoError::too_large("package expands to more than " +
@@ -172,10 +274,18 @@ Result<std::optional<PartReader>> Package::open_limited(std::string_view name,
   zip_stat_init(&st);
   if (zip_stat_index(impl_->archive, it->second, 0, &st) != 0)
     return IoError::zip(state->name + ": " + zip_strerror(impl_->archive));
-  state->declared = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
+  state->declares = (st.valid & ZIP_STAT_SIZE) != 0;
+  state->declared = state->declares ? st.size : 0;
+  state->compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : 0;
   if (state->declared > limit)
     return IoError::too_large(state->name + " expands to " + std::to_string(state->declared) +
                               " bytes");
+  // The reads below hold the part to the size its header states, so a header that states a
+  // ratio no real part compresses to is refused before anything is inflated.
+  if (state->compressed > 0 && state->declared > kRatioFreeBytes &&
+      state->declared / state->compressed > kMaxRatio)
+    return IoError::too_large(state->name + " expands more than " + std::to_string(kMaxRatio) +
+                              " times its compressed size");
   state->file = zip_fopen_index(impl_->archive, it->second, 0);
   if (!state->file) return IoError::zip(state->name + ": " + zip_strerror(impl_->archive));
   state->limit = limit;
@@ -197,7 +307,13 @@ Result<std::optional<Bytes>> Package::read_limited(std::string_view name, std::u
   for (;;) {
     const std::size_t at = out.size();
     const std::size_t room = out.capacity() > at ? out.capacity() - at : 0;
-    const std::size_t step = room > 0 ? room : std::max<std::size_t>(at, 4096);
+    // Growth stops at what the reader may still return (one byte past its allowance shows a
+    // part that passes it), so a part just past its limit never doubles the buffer again.
+    const std::size_t step =
+        room > 0 ? room
+                 : static_cast<std::size_t>(std::min<std::uint64_t>(
+                       std::max<std::size_t>(at, 4096),
+                       r.allowance() + 1 - std::min<std::uint64_t>(at, r.allowance())));
     out.resize(at + step);
     auto got = r.read(std::span<std::uint8_t>(out.data() + at, step));
     if (!got) return got.error();

@@ -45,6 +45,7 @@ Status Budget::add_formula_nodes(std::uint64_t n) {
 Status Budget::add_feature_items(std::uint64_t n) {
   return bounded(feature_items, n, limits.feature_items, "ranges and cells in sheet features");
 }
+Status Budget::add_cell() { return bounded(cells, 1, limits.cells, "cells"); }
 Status Budget::add_feature_bytes(std::uint64_t n) {
   return bounded(feature_bytes, n, limits.feature_bytes, "bytes of text in sheet features");
 }

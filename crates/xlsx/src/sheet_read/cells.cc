@@ -246,9 +246,11 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
   line.collapsed = row_el.attr_bool("collapsed") == true;
   line.outline = static_cast<std::uint8_t>(
       std::min<std::uint32_t>(row_el.attr_u32("outlineLevel").value_or(0), 7));
+  std::optional<cellwright_model::style::StyleId> row_style;
   if (row_el.attr_bool("customFormat") == true) {
     if (auto s = row_el.attr_u32("s")) {
       line.style = *s < ctx.style_ids.size() ? ctx.style_ids[*s] : 0;
+      row_style = line.style;
       store_line = true;
     }
   }
@@ -363,6 +365,7 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
         ctx.dropped.cell_pictures += 1;
       } else {
         if (f_el) ctx.report.warn(kWarnPictureFormula);
+        if (Status s = ctx.budget.add_cell(); !s) return s;
         sheet.set_picture(r, col, ctx.cell_pictures[*n - 1]);
         sheet.set_style(r, col, style);
         next_col = col + 1;
@@ -451,6 +454,15 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
     }
 
     if (!formula && !st.arrays.empty() && st.arrays.covers(r, col)) value = Value();
+    // An empty cell that only repeats its row's style looks the same unstored (a cell's style
+    // falls back to its row's first), so a row written as a run of such cells costs its line
+    // alone instead of a cell each.
+    if (value.is_empty() && !formula && row_style && *row_style == style) {
+      if (sheet.cells.get(r, col) != nullptr) (void)sheet.remove_cell(r, col);
+      next_col = col + 1;
+      continue;
+    }
+    if (Status s = ctx.budget.add_cell(); !s) return s;
     sheet.cells.set(r, col, Cell(std::move(value), std::move(formula), style));
     next_col = col + 1;
   }
