@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cellwright_xlsx/objects.h"
 #include "cellwright_xlsx/read.h"
+#include "cellwright_xlsx/write.h"
 #include "test_package.h"
 
 namespace workbook_test {
@@ -106,6 +109,34 @@ TEST(WorkbookRead, UniqueSheetNames) {
   cellwright_model::workbook::Workbook wb;
   EXPECT_EQ(cellwright_xlsx::read::unique_name(wb, "sheet1", 0), "sheet1 (2)");
   EXPECT_EQ(cellwright_xlsx::read::unique_name(wb, " ", 4), "Sheet5");
+}
+
+// Names with characters the format forbids are mended on reading, with a warning, so the
+// workbook saves again.
+TEST(WorkbookRead, ForbiddenSheetNameCharactersAreMended) {
+  Book b;
+  b.sheets = {{"Q1: plan/actual", kEmptySheet},
+              {"x[1]*?", kEmptySheet},
+              {"x_1___", kEmptySheet},
+              {"back\\slash", kEmptySheet}};
+  auto r = b.read();
+  std::vector<std::string> names;
+  for (const auto& s : r.workbook.sheets) names.push_back(s->name);
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Q1_ plan_actual", "x_1___", "x_1___ (2)", "back_slash"}));
+  EXPECT_TRUE(test_package::has_warning(
+      r.warnings,
+      "sheet \"x[1]*?\" was renamed \"x_1___\": a sheet name can't contain : \\ / ? * [ ]"));
+  EXPECT_EQ(std::count_if(
+                r.warnings.begin(), r.warnings.end(),
+                [](const std::string& w) { return w.find("was renamed") != std::string::npos; }),
+            3);
+  auto written = cellwright_xlsx::write::write_xlsx(r.workbook,
+                                                    cellwright_xlsx::XlsxKind::from_path("x.xlsx"));
+  ASSERT_TRUE(written) << written.error().display();
+  auto again = cellwright_xlsx::read::read_xlsx(*written);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->workbook.sheets[1]->name, "x_1___");
 }
 
 TEST(WorkbookRead, DefinedNamesAndPrintSettings) {

@@ -80,6 +80,9 @@ struct Ctx {
 const package::Rel* find_rel(const std::vector<package::Rel>& rels, std::string_view type);
 std::string unique_name(const cellwright_model::workbook::Workbook& wb, std::string_view name,
                         std::size_t position);
+// A sheet name from a file with each character the format forbids in sheet names
+// (: \ / ? * [ ]) replaced by "_", so that every sheet that opens can be saved again.
+std::string mended_sheet_name(std::string_view name);
 
 struct ReadResult {
   cellwright_model::workbook::Workbook workbook;

@@ -47,6 +47,13 @@ std::string unique_name(const cellwright_model::workbook::Workbook& wb, std::str
   }
 }
 
+std::string mended_sheet_name(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (std::string_view(":\\/?*[]").find(c) != std::string_view::npos) c = '_';
+  return out;
+}
+
 std::string Ctx::unique_sheet_name(std::string_view name, std::size_t position) {
   std::string b = base_name(name, position);
   if (!names_.count(plv_base::ascii::lower(b))) return b;

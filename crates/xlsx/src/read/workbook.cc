@@ -290,7 +290,13 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
         continue;
       }
       if (Status b = ctx.budget.add_sheet(); !b) return b.error();
-      std::string model_name = ctx.unique_sheet_name(file_name, position);
+      // Other programs write names the format forbids; a name mended here keeps the sheet
+      // savable, and the warning says what it is now called.
+      const std::string mended = mended_sheet_name(file_name);
+      std::string model_name = ctx.unique_sheet_name(mended, position);
+      if (mended != file_name)
+        ctx.report.warn("sheet \"" + file_name + "\" was renamed \"" + model_name +
+                        "\": a sheet name can't contain : \\ / ? * [ ]");
       auto sheet = sheet_read::read_sheet(ctx, rel->target, model_name);
       Sheet built{model_name};
       if (!sheet) {
