@@ -1,0 +1,11 @@
+// The input as a comments part (authors and rich comment texts), inside an otherwise valid package
+// read whole.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "part_package.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return part_package::read_with("xl/comments1.xml", data, size);
+}

@@ -1,0 +1,10 @@
+// The input as the theme (colour and font schemes), inside an otherwise valid package read whole.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "part_package.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  return part_package::read_with("xl/theme/theme1.xml", data, size);
+}
