@@ -42,9 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 4096) return 0;
   static const std::string document = plv_json::dump(plv_pptx_engine::document::default_document());
   int next = 0;
-  h::protocol::Helper helper(
-      h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
-      [&] { return "c" + std::to_string(++next); });
+  // The recorded measurements are parsed once; a copy costs far less.
+  static const auto defaults = plv_pptx_engine::document::default_measurements();
+  h::protocol::Helper helper(h::chart::Cx{defaults, nullptr},
+                             [&] { return "c" + std::to_string(++next); });
   (void)helper.handle("osc\t960\t540\t-\t0,0,400,300,a");
   if (!std::holds_alternative<std::string>(helper.handle("load\ta\t0\t0\t" + document)))
     std::abort();

@@ -29,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size > 4096) return 0;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   int next = 0;
-  h::protocol::Helper helper(h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
+  // Parsing the recorded measurements took most of each input's time; a copy costs far less.
+  static const auto defaults = plv_pptx_engine::document::default_measurements();
+  h::protocol::Helper helper(h::chart::Cx{defaults, nullptr},
                              [&] { return "c" + std::to_string(++next); });
   auto made = helper.handle("new\t960\t540\tclusteredBar");
   if (!std::holds_alternative<std::string>(made)) std::abort();

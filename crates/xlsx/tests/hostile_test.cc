@@ -434,6 +434,25 @@ TEST(Hostile, BombsAreStoppedEarly) {
   EXPECT_LT(grown_mb(book), 64) << book;
 }
 
+// A large sheet is parsed as it inflates: the read holds pieces of its text, not all of it.
+TEST(Hostile, ALargeSheetIsNotHeldWhole) {
+  std::string rows;
+  for (int r = 1; r <= 1000000; ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"/></row>";
+  }
+  ASSERT_GT(rows.size(), 30u << 20);
+  const Bytes b = test_package::one_sheet(rows).bytes();
+  rows = std::string();
+  const std::string r = with_peak_growth([&b] {
+    auto read = cellwright_xlsx::read::read_xlsx(b);
+    return read ? std::to_string(read->workbook.sheets[0]->cells.len()) + " cells"
+                : read.error().display();
+  });
+  EXPECT_EQ(before_growth(r), "0 cells");
+  EXPECT_LT(grown_mb(r), 16) << r;
+}
+
 // Many central entries over one stream of data are refused when the package opens, before
 // any entry is inflated; so is an entry that runs into the central directory.
 TEST(Hostile, OverlappingAndMisplacedEntriesAreRefusedAtOpen) {

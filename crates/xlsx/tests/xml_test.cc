@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -138,6 +139,71 @@ TEST(XmlParse, Utf16) {
   EXPECT_EQ(to_utf8(bom8), "<c/>");
   std::vector<std::uint8_t> lone = {0xFF, 0xFE, 0x00, 0xD8, 'x', 0};
   EXPECT_EQ(to_utf8(lone), "\xEF\xBF\xBDx");
+}
+
+// A tree written out with every attribute, text and streamed element, for comparing parses.
+std::string shape(const El& e) {
+  std::string out = "<" + e.name;
+  for (const auto& [k, v] : e.attrs) out += " " + k + "=[" + v + "]";
+  out += ">[" + e.text + "]";
+  for (const El& c : e.children) out += shape(c);
+  return out + "</>";
+}
+
+std::string outcome_of(const cellwright_xlsx::Result<El>& r, const std::string& streamed) {
+  return (r ? shape(*r) : "error: " + r.error().message()) + " | " + streamed;
+}
+
+// Read in pieces of every size, a document parses exactly as it does whole: the same tree,
+// the same streamed elements, the same error at the same byte.
+TEST(XmlParse, PiecesParseLikeTheWhole) {
+  const std::string docs[] = {
+      "<r a=\"1\" b='x&amp;y'><row n=\"1\"><c>t&lt;1</c></row>text &#233;\r\n<row/><x/></r>",
+      "\xEF\xBB\xBF<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"v\">]><r><!-- c > --><row>"
+      "<![CDATA[<not a tag>]]></row><row x=y z = \"w\"/></r>",
+      "<r><row><c t=\"s\"><v>0</v></c></row><row><c/></row></r>trailing",
+      "<r><row>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</row><stray/ ></b></r>",
+      "<r><row x=\"unterminated></row></r>",
+      "<r><row><!-- open comment",
+      "<r><row>\xFF</row></r>",
+      "<r><row><b",
+      "<r><row></row><",
+  };
+  for (const std::string& doc : docs) {
+    std::string whole_rows;
+    const auto bytes = std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(doc.data()), doc.size());
+    auto whole = parse_streaming(bytes, {"row"}, [&](El& e) {
+      whole_rows += shape(e);
+      return cellwright_xlsx::ok_status();
+    });
+    const std::string want = outcome_of(whole, whole_rows);
+    for (std::size_t piece = 1; piece <= doc.size(); ++piece) {
+      std::size_t at = 0;
+      std::string rows;
+      auto pieces = parse_streaming_from(
+          [&](std::span<std::uint8_t> out) -> cellwright_xlsx::Result<std::size_t> {
+            const std::size_t n = std::min({piece, out.size(), doc.size() - at});
+            std::copy_n(doc.data() + at, n, out.data());
+            at += n;
+            return n;
+          },
+          {"row"},
+          [&](El& e) {
+            rows += shape(e);
+            return cellwright_xlsx::ok_status();
+          });
+      ASSERT_EQ(outcome_of(pieces, rows), want) << "piece " << piece << " of " << doc;
+    }
+  }
+  // A failing reader ends the parse with its error.
+  auto failed = parse_streaming_from(
+      [](std::span<std::uint8_t>) -> cellwright_xlsx::Result<std::size_t> {
+        return cellwright_xlsx::IoError::too_large("stop");
+      },
+      {"row"}, [](El&) { return cellwright_xlsx::ok_status(); });
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message(), "stop");
 }
 
 TEST(XmlAttr, Readers) {

@@ -57,6 +57,13 @@ using Callback = std::function<Status(El&)>;
 // or emptied by the callback.
 Result<El> parse_streaming(std::span<const std::uint8_t> bytes,
                            const std::vector<std::string_view>& stream, const Callback& on_element);
+// The same over a document read in pieces: `read` fills its buffer and gives how many bytes
+// it wrote, 0 at the end. Only the piece being parsed and the constructs it cuts off are held,
+// so a large part costs its tree, not its text.
+using PieceReader = std::function<Result<std::size_t>(std::span<std::uint8_t>)>;
+Result<El> parse_streaming_from(const PieceReader& read,
+                                const std::vector<std::string_view>& stream,
+                                const Callback& on_element);
 Result<El> parse(std::span<const std::uint8_t> bytes);
 Result<El> parse(std::string_view text);
 

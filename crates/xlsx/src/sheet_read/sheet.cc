@@ -345,9 +345,11 @@ struct SheetReader {
 }  // namespace
 
 Result<Sheet> read_sheet(read::Ctx& ctx, std::string_view part, std::string_view name) {
-  auto bytes = ctx.package.read_limited(part, package::kMaxPartBytes);
-  if (!bytes) return bytes.error();
-  if (!bytes->has_value()) return IoError::invalid("missing part " + std::string(part));
+  // The part is parsed as it inflates: a large sheet never sits in memory as text.
+  auto opened = ctx.package.open_limited(part, package::kMaxPartBytes);
+  if (!opened) return opened.error();
+  if (!opened->has_value()) return IoError::invalid("missing part " + std::string(part));
+  package::PartReader& part_reader = **opened;
   auto rels = ctx.package.rels(part);
   if (!rels) return rels.error();
 
@@ -357,13 +359,22 @@ Result<Sheet> read_sheet(read::Ctx& ctx, std::string_view part, std::string_view
   // read before them.
   std::optional<IoError> fatal;
   static const std::vector<std::string_view> kStream = {"row"};
-  auto tree =
-      xml::parse_streaming(std::span<const std::uint8_t>(**bytes), kStream, [&](xml::El& row) {
+  // A failed inflation (a bomb, damage) ends the read like a budget overrun.
+  std::optional<IoError> inflate_error;
+  auto tree = xml::parse_streaming_from(
+      [&](std::span<std::uint8_t> out) -> Result<std::size_t> {
+        auto got = part_reader.read(out);
+        if (!got) inflate_error = got.error();
+        return got;
+      },
+      kStream,
+      [&](xml::El& row) {
         Status s = read_row(ctx, sheet, state, row);
         if (!s) fatal = s.error();
         return s;
       });
-  bytes->reset();
+  opened->reset();
+  if (inflate_error) return *inflate_error;
   if (fatal) return *fatal;
   xml::El root;
   if (!tree) {

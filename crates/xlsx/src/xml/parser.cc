@@ -101,10 +101,43 @@ class Parser {
 
   Result<El> run();
 
+  // Fed in pieces: parses what `doc` completes and gives how many of its bytes it used (a
+  // construct cut off at the end is left for the next piece, which must begin with the bytes
+  // not used). `base` is the offset of doc's first byte in the whole document.
+  Result<std::size_t> step(std::string_view doc, std::size_t base) {
+    s_ = doc;
+    base_ = base;
+    final_ = false;
+    resume_ = 0;
+    auto r = scan();
+    if (!r) return r.error();
+    return resume_;
+  }
+  // The last piece: everything left must complete the document.
+  Result<El> finish(std::string_view doc, std::size_t base) {
+    s_ = doc;
+    base_ = base;
+    final_ = true;
+    auto r = scan();
+    if (!r) return r.error();
+    return end();
+  }
+
  private:
   IoError fail(const std::string& what, std::size_t at) const {
-    return IoError::xml(what + " at byte " + std::to_string(at));
+    return IoError::xml(what + " at byte " + std::to_string(base_ + at));
   }
+  // A construct runs past the bytes at hand: an error at the document's end, else a pause
+  // at `at` until the next piece.
+  IoError cut(const std::string& what, std::size_t at, std::size_t reported) {
+    if (!final_) {
+      paused_ = true;
+      resume_ = at;
+    }
+    return fail(what, reported);
+  }
+  Status scan();
+  Result<El> end();
   bool streamed(std::string_view name) const {
     for (std::string_view n : stream_)
       if (n == name) return true;
@@ -123,6 +156,10 @@ class Parser {
   }
 
   std::string_view s_;
+  std::size_t base_ = 0;    // offset of s_ in the whole document
+  bool final_ = true;       // s_ ends the document
+  bool paused_ = false;     // the scan stopped at a construct s_ cuts off
+  std::size_t resume_ = 0;  // where the next piece begins, in s_
   const std::vector<std::string_view>& stream_;
   const Callback& cb_;
   std::vector<El> stack_;
@@ -175,7 +212,7 @@ Status Parser::add_text(std::string_view raw, std::size_t at) {
   if (stack_.empty() || raw.empty()) return ok_status();
   if (std::size_t bad = plv_base::utf8::first_invalid(raw); bad != std::string_view::npos) {
     return IoError::xml("cannot decode input using UTF-8: invalid UTF-8 sequence at byte " +
-                        std::to_string(at + bad));
+                        std::to_string(base_ + at + bad));
   }
   std::string& t = stack_.back().text;
   if (raw.find_first_of("&\r") == std::string_view::npos) {
@@ -192,7 +229,7 @@ Result<std::size_t> Parser::start_tag(std::size_t lt) {
   std::size_t i = lt + 1;
   std::size_t nb = i;
   while (i < n && !plv_base::ascii::is_xml_space(s_[i]) && s_[i] != '>' && s_[i] != '/') ++i;
-  if (i >= n) return fail("unexpected end of input in a start tag", n);
+  if (i >= n) return cut("unexpected end of input in a start tag", lt, n);
 
   El el;
   if (has_spare_) {
@@ -214,7 +251,7 @@ Result<std::size_t> Parser::start_tag(std::size_t lt) {
 
   while (true) {
     while (i < n && plv_base::ascii::is_xml_space(s_[i])) ++i;
-    if (i >= n) return fail("unexpected end of input in a start tag", n);
+    if (i >= n) return cut("unexpected end of input in a start tag", lt, n);
     char c = s_[i];
     if (c == '>') {
       // An empty element inside the deepest open one is still allowed.
@@ -224,6 +261,7 @@ Result<std::size_t> Parser::start_tag(std::size_t lt) {
       return i + 1;
     }
     if (c == '/') {
+      if (i + 1 >= n && !final_) return cut("unexpected end of input in a start tag", lt, n);
       if (i + 1 < n && s_[i + 1] == '>') {
         if (Status st = count(nodes); !st) return st.error();
         if (Status st = open(std::move(el), nodes, true); !st) return st.error();
@@ -238,20 +276,21 @@ Result<std::size_t> Parser::start_tag(std::size_t lt) {
       ++i;
     std::string_view aname = s_.substr(ab, i - ab);
     while (i < n && plv_base::ascii::is_xml_space(s_[i])) ++i;
-    if (i >= n) return fail("unexpected end of input in a start tag", n);
+    if (i >= n) return cut("unexpected end of input in a start tag", lt, n);
     if (s_[i] != '=') continue;  // an attribute without a value: malformed, skipped
     ++i;
     while (i < n && plv_base::ascii::is_xml_space(s_[i])) ++i;
-    if (i >= n) return fail("unexpected end of input in a start tag", n);
+    if (i >= n) return cut("unexpected end of input in a start tag", lt, n);
     char q = s_[i];
     if (q != '"' && q != '\'') {
       // An unquoted value: malformed, skipped up to the next space or tag end.
       while (i < n && !plv_base::ascii::is_xml_space(s_[i]) && s_[i] != '>' && s_[i] != '/') ++i;
+      if (i >= n && !final_) return cut("unexpected end of input in a start tag", lt, n);
       continue;
     }
     std::size_t vb = ++i;
     const void* e = std::memchr(s_.data() + vb, q, n - vb);
-    if (!e) return fail("unterminated attribute value", vb);
+    if (!e) return cut("unterminated attribute value", lt, vb);
     std::size_t ve = static_cast<const char*>(e) - s_.data();
     i = ve + 1;
     if (aname.empty()) continue;
@@ -274,22 +313,37 @@ Result<std::size_t> Parser::start_tag(std::size_t lt) {
   }
 }
 
-Result<El> Parser::run() {
+Status Parser::scan() {
   const std::size_t n = s_.size();
   std::size_t i = 0;
+  paused_ = false;
+  // Each construct that the piece cuts off pauses the scan at its start.
+  const auto pause = [&](std::size_t at) -> Status {
+    paused_ = true;
+    resume_ = at;
+    return ok_status();
+  };
   while (i < n) {
     const void* lt = std::memchr(s_.data() + i, '<', n - i);
     std::size_t p = lt ? static_cast<const char*>(lt) - s_.data() : n;
+    // Text is added once its end is seen: a later piece may continue it.
+    if (p >= n && !final_) return pause(i);
     if (p > i) {
       if (Status st = add_text(s_.substr(i, p - i), i); !st) return st.error();
     }
     if (p >= n) break;
-    if (p + 1 >= n) return fail("unexpected end of input after '<'", n);
+    if (p + 1 >= n) {
+      if (!final_) return pause(p);
+      return fail("unexpected end of input after '<'", n);
+    }
     char c = s_[p + 1];
     if (c == '/') {
       std::size_t k = p + 2;
       const void* gt = std::memchr(s_.data() + k, '>', n - k);
-      if (!gt) return fail("unexpected end of input in an end tag", n);
+      if (!gt) {
+        if (!final_) return pause(p);
+        return fail("unexpected end of input in an end tag", n);
+      }
       i = static_cast<const char*>(gt) - s_.data() + 1;
       if (!stack_.empty()) {
         if (Status st = close(); !st) return st.error();
@@ -298,20 +352,31 @@ Result<El> Parser::run() {
     }
     if (c == '?') {
       std::size_t e = s_.find("?>", p + 2);
-      if (e == std::string_view::npos) return fail("unterminated processing instruction", p);
+      if (e == std::string_view::npos) {
+        if (!final_) return pause(p);
+        return fail("unterminated processing instruction", p);
+      }
       i = e + 2;
       continue;
     }
     if (c == '!') {
+      // Too short yet to tell a comment or CDATA section from a declaration.
+      if (!final_ && n - p < 9) return pause(p);
       if (s_.substr(p, 4) == "<!--") {
         std::size_t e = s_.find("-->", p + 4);
-        if (e == std::string_view::npos) return fail("unterminated comment", p);
+        if (e == std::string_view::npos) {
+          if (!final_) return pause(p);
+          return fail("unterminated comment", p);
+        }
         i = e + 3;
         continue;
       }
       if (s_.substr(p, 9) == "<![CDATA[") {
         std::size_t e = s_.find("]]>", p + 9);
-        if (e == std::string_view::npos) return fail("unterminated CDATA section", p);
+        if (e == std::string_view::npos) {
+          if (!final_) return pause(p);
+          return fail("unterminated CDATA section", p);
+        }
         if (!stack_.empty())
           stack_.back().text += plv_base::utf8::lossy(s_.substr(p + 9, e - p - 9));
         i = e + 3;
@@ -335,21 +400,37 @@ Result<El> Parser::run() {
           break;
         }
       }
-      if (k >= n) return fail("unterminated declaration", p);
+      if (k >= n) {
+        if (!final_) return pause(p);
+        return fail("unterminated declaration", p);
+      }
       i = k + 1;
       continue;
     }
     if (!name_start(static_cast<unsigned char>(c)))
       return fail("invalid character after '<'", p + 1);
     Result<std::size_t> next = start_tag(p);
-    if (!next) return next.error();
+    if (!next) {
+      if (paused_) return ok_status();
+      return next.error();
+    }
     i = *next;
   }
+  resume_ = n;
+  return ok_status();
+}
+
+Result<El> Parser::end() {
   while (!stack_.empty()) {
     if (Status st = close(); !st) return st.error();
   }
   if (!has_root_) return IoError::xml("no root element");
   return std::move(root_);
+}
+
+Result<El> Parser::run() {
+  if (Status st = scan(); !st) return st.error();
+  return end();
 }
 
 }  // namespace
@@ -377,6 +458,57 @@ Result<El> parse_streaming(std::span<const std::uint8_t> bytes,
   }
   Parser p(doc, stream, on_element);
   return p.run();
+}
+
+Result<El> parse_streaming_from(const PieceReader& read,
+                                const std::vector<std::string_view>& stream,
+                                const Callback& on_element) {
+  constexpr std::size_t kPiece = 1 << 20;
+  std::string buf;
+  const auto more = [&]() -> Result<std::size_t> {
+    const std::size_t at = buf.size();
+    buf.resize(at + kPiece);
+    auto got =
+        read(std::span<std::uint8_t>(reinterpret_cast<std::uint8_t*>(buf.data() + at), kPiece));
+    if (!got) return got.error();
+    buf.resize(at + *got);
+    return *got;
+  };
+  // Enough of the start to see a byte-order mark or UTF-16 without one.
+  std::size_t got = 1;
+  while (buf.size() < 4 && got > 0) {
+    auto r = more();
+    if (!r) return r.error();
+    got = *r;
+  }
+  const auto* b = reinterpret_cast<const std::uint8_t*>(buf.data());
+  const std::size_t size = buf.size();
+  const bool bom16 =
+      size >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF));
+  const bool bare16 =
+      size >= 4 && ((b[1] == 0 && b[3] == 0 && b[0] != 0) || (b[0] == 0 && b[2] == 0 && b[1] != 0));
+  if (bom16 || bare16) {
+    // Converted as a whole; such parts are rare and small.
+    while (got > 0) {
+      auto r = more();
+      if (!r) return r.error();
+      got = *r;
+    }
+    return parse_streaming(std::span<const std::uint8_t>(b, buf.size()), stream, on_element);
+  }
+  if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) buf.erase(0, 3);
+  Parser p(std::string_view(), stream, on_element);
+  std::size_t base = 0;
+  while (got > 0) {
+    auto used = p.step(buf, base);
+    if (!used) return used.error();
+    buf.erase(0, *used);
+    base += *used;
+    auto r = more();
+    if (!r) return r.error();
+    got = *r;
+  }
+  return p.finish(buf, base);
 }
 
 Result<El> parse(std::span<const std::uint8_t> bytes) {
