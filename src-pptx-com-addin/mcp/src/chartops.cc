@@ -4,6 +4,7 @@
 
 #include "plv_pptx_chartops/chartops.h"
 #include "plv_pptx_engine/chart/chart.h"
+#include "plv_pptx_engine/model/check.h"
 #include "plv_pptx_mac_mcp/charts.h"
 #include "plv_pptx_mac_mcp/validate.h"
 #include "plv_pptx_mac_mcp/wire.h"
@@ -180,6 +181,11 @@ Result<Outcome> run_steps(Value document, const std::vector<Step>& steps) {
 
 bridge::Status write(bridge::Addin& addin, const std::string& chart_ref, const Value& document,
                      std::string_view label) {
+  // A document past the bounds of one layout is refused for what it asks, not its kind.
+  if (auto problem = plv_pptx_engine::model::bounds_problem(document)) {
+    return BridgeError("not_supported_natively",
+                       std::string(label) + ": " + *problem + "; nothing changed");
+  }
   if (!plv_pptx_engine::chart::drawable(document)) {
     std::string type = "this";
     if (document.is_object()) {

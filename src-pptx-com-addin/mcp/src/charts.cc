@@ -10,13 +10,14 @@
 #include <map>
 #include <mutex>
 
+#include "plv_base/utf8.h"
 #include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_engine/model/check.h"
 #include "plv_pptx_mac_mcp/chartops.h"
 #include "plv_pptx_mac_mcp/paths.h"
 #include "plv_pptx_mac_mcp/recipes.h"
 #include "plv_pptx_mac_mcp/wire.h"
-#include "plv_base/utf8.h"
 
 namespace plv_pptx_mac_mcp::charts {
 using bridge::BridgeError;
@@ -392,6 +393,9 @@ Result<Built> build_document(const Value& args) {
   first["result"] = made.value().result;
   steps.push_back(std::move(first));
   for (const auto& r : outcome.value().results) steps.push_back(r);
+  if (auto problem = plv_pptx_engine::model::bounds_problem(outcome.value().document)) {
+    return BridgeError("not_supported_natively", *problem + "; nothing changed");
+  }
   if (!plv_pptx_engine::chart::drawable(outcome.value().document)) {
     return BridgeError("not_supported_natively",
                        "the styling sections give a chart the native engine does not draw yet; "

@@ -29,6 +29,7 @@ struct ScriptedRunner {
   std::vector<std::string> ops;
   std::string refuse;
   bool no_document = false;
+  std::size_t series_rows = 0;  // when set, "create" gives a grid of that many series
   ScriptedRunner() {
     chartops::set_runner([this](const std::string& op, const plv_json::Value& chart,
                                 const plv_json::Value& args) -> Result<chartops::ScriptAnswer> {
@@ -40,6 +41,12 @@ struct ScriptedRunner {
         std::string type = op == "recipe" ? "waterfall" : args["type"].get<std::string>();
         auto doc = plv_pptx_engine::document::document_for(type);
         doc->erase("canvas");
+        if (series_rows > 0) {
+          plv_json::Value grid = plv_json::Value::array({plv_json::Value::array({"", "a"})});
+          for (std::size_t i = 0; i < series_rows; ++i)
+            grid.push_back(plv_json::Value::array({"s", 1}));
+          (*doc)["seriesData"] = grid;
+        }
         plv_json::Value result =
             op == "recipe" ? J(R"({"recipe":"pl-bridge","type":"waterfall","used_example":true})")
                            : plv_json::Value();
@@ -183,6 +190,17 @@ TEST(ChartCreation, RefusalsLeaveThePresentationAlone) {
         addin, "create_chart",
         J(R"({"type":"line","categories":["a"],"series":[{"name":"s","values":[1]}]})"));
     EXPECT_EQ(r.text(), "chart_op_refused: create gave no document; nothing changed");
+  }
+  {
+    // A document past the bounds of one layout is refused for what it asks.
+    ScriptedRunner runner;
+    runner.series_rows = 1001;
+    auto r = tools::call_tool(
+        addin, "create_chart",
+        J(R"({"type":"line","categories":["a"],"series":[{"name":"s","values":[1]}]})"));
+    EXPECT_EQ(r.text(),
+              "not_supported_natively: the chart has 1001 series; at most 1000 can be "
+              "drawn; nothing changed");
   }
   EXPECT_TRUE(addin.calls.empty());
 }
