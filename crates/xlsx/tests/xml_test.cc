@@ -168,6 +168,9 @@ TEST(XmlParse, PiecesParseLikeTheWhole) {
       "<r><row>\xFF</row></r>",
       "<r><row><b",
       "<r><row></row><",
+      // UTF-16 without a mark (a whole conversion), in many pieces.
+      std::string("\xed\x00\x00\x00", 4),
+      std::string("<\0r\0>\0x\0<\0/\0r\0>\0", 16),
   };
   for (const std::string& doc : docs) {
     std::string whole_rows;

@@ -494,7 +494,10 @@ Result<El> parse_streaming_from(const PieceReader& read,
       if (!r) return r.error();
       got = *r;
     }
-    return parse_streaming(std::span<const std::uint8_t>(b, buf.size()), stream, on_element);
+    // Reading on moved the buffer: the start is taken again.
+    return parse_streaming(std::span<const std::uint8_t>(
+                               reinterpret_cast<const std::uint8_t*>(buf.data()), buf.size()),
+                           stream, on_element);
   }
   if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) buf.erase(0, 3);
   Parser p(std::string_view(), stream, on_element);
