@@ -344,6 +344,27 @@ std::string form_of(const cellwright_model::cell::Cell* c) {
 
 // Read, saved and read again, every cell keeps its formula's form and text and its value;
 // the saved XML spells texts and functions as Excel does.
+// The dump tool writes whole files or nothing: through a link it replaces the linked file and
+// keeps the link, and a file without write permission is refused and kept.
+TEST(DumpToolWrite, FollowsLinksAndRefusesReadOnlyFiles) {
+  TempDir dir;
+  const std::string src = std::string(PLV_TEST_DATA_DIR) + "/openpyxl_plain.xlsx";
+  fs::create_directory(dir.path / "real");
+  { std::ofstream(dir.path / "real" / "out.xlsx") << "old"; }
+  fs::create_symlink("real/out.xlsx", dir.path / "link.xlsx");
+  const std::string link = (dir.path / "link.xlsx").string();
+  ASSERT_EQ(run(std::string(XLSX_DUMP_EXE) + " --write " + link + " " + src), "");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(run(std::string(XLSX_DUMP_EXE) + " " + link),
+            run(std::string(XLSX_DUMP_EXE) + " " + src));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path / "real"), fs::directory_iterator()), 1);
+  fs::permissions(dir.path / "real" / "out.xlsx", fs::perms::owner_read);
+  const auto before = fs::file_size(dir.path / "real" / "out.xlsx");
+  EXPECT_EQ(run(std::string(XLSX_DUMP_EXE) + " --write " + link + " " + src + " 2>&1"),
+            "cannot write " + link + ": Permission denied\n\nexit status 256");
+  EXPECT_EQ(fs::file_size(dir.path / "real" / "out.xlsx"), before);
+}
+
 TEST(SaveKeepsResults, FormulaFormsTextsAndLinksSurviveARoundTrip) {
   const auto original = excel_written();
   auto first = cellwright_xlsx::read::read_xlsx(original);
