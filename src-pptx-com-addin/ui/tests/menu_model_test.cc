@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -564,6 +565,80 @@ TEST(MenuCommands, TogglesOfferTheOppositeRowAfterwards) {
     }
   }
   EXPECT_GT(toggles, 20u);
+}
+
+// Every row that adds an annotation, run through the command manager on every
+// example, leaves a chart that lays out and draws the new annotation: the
+// new key appears among the scene's element ids (arrows and level lines),
+// and a new axis break adds break marks.
+TEST(MenuCommands, AddedAnnotationsAreDrawn) {
+  const std::filesystem::path data = PLV_TEST_DATA_DIR;
+  const std::filesystem::path examples = data / ".." / ".." / ".." / ".." / "examples";
+  std::map<std::string, std::size_t> added;
+  for (const auto& file : std::filesystem::directory_iterator(examples)) {
+    if (file.path().extension() != ".json") continue;
+    const Value document = plv_json::must_parse(read_file(file.path()));
+    auto laid = plv_pptx_ui::platform::layout(document);
+    ASSERT_TRUE(std::holds_alternative<plv_pptx_scene::Scene>(laid)) << file.path();
+    const auto& scene = std::get<plv_pptx_scene::Scene>(laid);
+    auto marks = [](const plv_pptx_scene::Scene& s) {
+      return std::count_if(s.elements.begin(), s.elements.end(),
+                           [](const Element& e) { return e.id.rfind("axisBreak-", 0) == 0; });
+    };
+    std::set<std::string> tried;
+    for (const auto& element : scene.elements) {
+      const mm::MenuAnswer menu =
+          mm::menu_for_all_at(document, scene, element.id, {}, 0, std::nullopt);
+      for (const mm::Entry& entry : menu.entries) {
+        const Value* icon = plv_json::find(entry.item, "iconName");
+        const std::string action =
+            icon && icon->is_string() ? icon->get_ref<const std::string&>() : "";
+        if (action != "showCAGRArrow" && action != "showDifferenceArrow" &&
+            action != "showLevelArrow" && action != "showLevelLine" && action != "addAxisBreak")
+          continue;
+        ASSERT_TRUE(entry.command) << file.path() << " " << element.id << " " << action;
+        const Value edits = plv_pptx_ui_model::menus::actions::edits_json(*entry.command);
+        const std::string where = file.path().stem().string() + " " + element.id + " " + action;
+        if (!tried.insert(action + plv_json::dump(edits).substr(0, 120)).second) continue;
+        Value changed = document;
+        plv_pptx_ui_model::commands::CommandManager manager;
+        plv_pptx_ui_model::commands::Host host;
+        ASSERT_FALSE(manager.execute(*entry.command, changed, host).has_value()) << where;
+        auto relaid = plv_pptx_ui::platform::layout(changed);
+        ASSERT_TRUE(std::holds_alternative<plv_pptx_scene::Scene>(relaid)) << where;
+        const auto& after = std::get<plv_pptx_scene::Scene>(relaid);
+        ++added[action];
+        // Known gaps, checked only to lay out: the engine draws no arrows on
+        // stacked area charts and no level lines on scatter charts, and on an
+        // axis that is already broken the middle of the drawn values may lie
+        // in the cut-out span.
+        const std::string type =
+            plv_json::find(document, "chartType")->get_ref<const std::string&>();
+        const bool arrow = action != "showLevelLine" && action != "addAxisBreak";
+        const bool broken = plv_json::dump(document).find("\"breaks\":[{") != std::string::npos;
+        if ((arrow && type.rfind("stackedArea", 0) == 0) ||
+            (action == "showLevelLine" && type == "scatter") || (!arrow && broken))
+          continue;
+        if (action == "addAxisBreak") {
+          EXPECT_GT(marks(after), marks(scene)) << where << " " << plv_json::dump(edits);
+          continue;
+        }
+        const std::string path =
+            plv_json::find(edits.back(), "path")->get_ref<const std::string&>();
+        const std::string key = path.substr(path.rfind('.') + 1);
+        ASSERT_EQ(key.size(), 10u) << where;
+        const bool drawn =
+            std::any_of(after.elements.begin(), after.elements.end(), [&](const Element& e) {
+              return e.id.find(key) != std::string::npos ||
+                     (e.key && e.key->find(key) != std::string::npos);
+            });
+        EXPECT_TRUE(drawn) << where << " " << plv_json::dump(edits);
+      }
+    }
+  }
+  for (const char* action :
+       {"showCAGRArrow", "showDifferenceArrow", "showLevelArrow", "showLevelLine", "addAxisBreak"})
+    EXPECT_GT(added[action], 3u) << action;
 }
 
 }  // namespace menu_model_test

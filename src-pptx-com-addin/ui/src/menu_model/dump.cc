@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 #include "plv_pptx_ui/menu_model/facts.h"
 #include "plv_pptx_ui/menu_model/labels.h"
@@ -39,27 +40,66 @@ std::string values_text(const std::vector<Value>& values) {
   return out + "]";
 }
 
-// A row's edits, with keys made afresh for new annotations written as
-// "{key}" so that the account stays the same from run to run, and whether
-// the house-style settings refuse the command.
-std::string command_text(const Value& document, const plv_pptx_ui_model::commands::Command& command) {
-  Value edits = plv_pptx_ui_model::menus::actions::edits_json(command);
-  for (Value& e : edits) {
-    Value* path = e.is_object() && e.contains("path") ? &e["path"] : nullptr;
+// The keys a command makes afresh for new annotations and axis breaks: key
+// segments of new annotation paths and ids of breaks the document does not
+// hold yet.
+std::set<std::string> fresh_keys(const Value& document, const Value& edits) {
+  std::set<std::string> keys;
+  for (const Value& e : edits) {
+    const Value* path = e.is_object() ? plv_json::find(e, "path") : nullptr;
     if (!path || !path->is_string()) continue;
-    std::string p = path->get_ref<const std::string&>();
-    for (const char* c : {"annotations.shadedRegions.", "annotations.levelLines.", "annotations.cagrs.",
-                          "annotations.differenceArrows.", "annotations.levelArrows."}) {
+    const std::string& p = path->get_ref<const std::string&>();
+    for (const char* c :
+         {"annotations.shadedRegions.", "annotations.levelLines.", "annotations.cagrs.",
+          "annotations.differenceArrows.", "annotations.levelArrows."}) {
       if (p.rfind(c, 0) != 0) continue;
       const std::string rest = p.substr(std::string_view(c).size());
       const std::string key = rest.substr(0, rest.find('.'));
       const std::string collection(std::string_view(c).substr(0, std::string_view(c).size() - 1));
       const Value* existing = menus::value_at(document, collection);
-      if (!existing || !existing->is_object() || !existing->contains(key))
-        p = std::string(c) + "{key}" + rest.substr(key.size());
+      if (!existing || !existing->is_object() || !existing->contains(key)) keys.insert(key);
     }
-    *path = p;
+    const Value* value = plv_json::find(e, "value");
+    if (p.rfind("axes.", 0) != 0 || p.size() < 7 || p.substr(p.size() - 7) != ".breaks" || !value ||
+        !value->is_array())
+      continue;
+    const Value* before = menus::value_at(document, p);
+    for (const Value& b : *value) {
+      const Value* id = b.is_object() ? plv_json::find(b, "id") : nullptr;
+      if (!id || !id->is_string()) continue;
+      bool held = false;
+      if (before && before->is_array())
+        for (const Value& old : *before)
+          held = held || (old.is_object() && plv_json::find(old, "id") &&
+                          plv_json::equal(*plv_json::find(old, "id"), *id));
+      if (!held) keys.insert(id->get_ref<const std::string&>());
+    }
   }
+  return keys;
+}
+
+// Every text that is or contains a fresh key, with the key written "{key}".
+void mask(Value& v, const std::set<std::string>& keys) {
+  if (v.is_string()) {
+    std::string s = v.get_ref<const std::string&>();
+    for (const std::string& k : keys)
+      for (std::size_t at = s.find(k); at != std::string::npos; at = s.find(k, at + 5))
+        s.replace(at, k.size(), "{key}");
+    v = Value(s);
+  } else if (v.is_array()) {
+    for (Value& e : v) mask(e, keys);
+  } else if (v.is_object()) {
+    for (auto item : v.items()) mask(item.value(), keys);
+  }
+}
+
+// A row's edits, with keys made afresh for new annotations written as
+// "{key}" so that the account stays the same from run to run, and whether
+// the house-style settings refuse the command.
+std::string command_text(const Value& document,
+                         const plv_pptx_ui_model::commands::Command& command) {
+  Value edits = plv_pptx_ui_model::menus::actions::edits_json(command);
+  mask(edits, fresh_keys(document, edits));
   Value changed = document;
   plv_pptx_ui_model::commands::CommandManager manager;
   plv_pptx_ui_model::commands::Host host;

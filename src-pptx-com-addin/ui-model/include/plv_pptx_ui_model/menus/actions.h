@@ -15,6 +15,7 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_ui_model/commands.h"
+#include "plv_pptx_ui_model/menus/builders.h"
 #include "plv_pptx_ui_model/menus/context.h"
 #include "plv_pptx_ui_model/menus/routing.h"
 
@@ -57,7 +58,9 @@ bool hidden_at(const Context& context, std::string_view path);
 // An attribute of the element the target stands for: the enclosing group's
 // for a text background, the target's own otherwise.
 std::optional<std::string_view> element_attr(const Context& context, std::string_view name);
-// Scatter legend groups: distinct values of the fifth cell of the data rows.
+// Scatter legend groups: distinct labels of the fifth cell of the data
+// rows, texts trimmed and a missing or null cell as the empty text; at
+// least 1.
 std::uint64_t scatter_groups(const plv_json::Value& document);
 
 // Bars drawn side by side: clustered bars, or a combination chart whose bar
@@ -65,6 +68,59 @@ std::uint64_t scatter_groups(const plv_json::Value& document);
 bool clustered(const plv_json::Value& document);
 // A combination chart's series drawn as a line, by the drawn series types.
 bool combo_line(const SceneFacts& facts, std::uint32_t series);
+
+// ---- Arrow anchors ----
+// Where one end of an arrow attaches: {"columnIndex", "seriesIndex",
+// "type"}, the series copied as given (a number, "total" or null).
+
+plv_json::Value anchor(std::uint64_t column, const plv_json::Value& series, std::string_view type);
+// "linePoint", "stackedBarSegment", "waterfallTotal", "waterfallSegment" or
+// "barTop", by the chart kind and the series value.
+std::string anchor_type(const Context& context, const plv_json::Value& series);
+// A stacked bar's segment and the same segment of the neighbouring column
+// (the previous one for the last); in a chart of one column, the segment
+// below the top one and the top of the stack.
+std::vector<plv_json::Value> stacked_anchors(const SceneFacts& facts,
+                                             std::optional<std::uint32_t> column,
+                                             const plv_json::Value& series);
+// Bar mekko: the column and its neighbour in drawn order; other charts
+// answer `stacked_anchors`.
+std::vector<plv_json::Value> bar_mekko_anchors(const Context& context,
+                                               std::optional<std::uint32_t> column,
+                                               const plv_json::Value& series);
+std::pair<std::uint32_t, std::uint32_t> bar_mekko_pair(const Context& context,
+                                                       std::optional<std::uint32_t> column);
+
+// ---- Annotations ----
+
+// Where an arrow was chosen on a bar: its column and series value.
+struct ArrowAnchor {
+  std::uint32_t column = 0;
+  plv_json::Value series;
+};
+
+// The chart kinds that carry arrows and level lines.
+bool draws_arrows(const plv_json::Value& document);
+// The record with the common arrow line style added (replacing keys of the
+// same name).
+plv_json::Value arrow_line(const plv_json::Value& document, plv_json::Value record);
+// A new CAGR, difference or level arrow ("showCAGRArrow",
+// "showDifferenceArrow", "showLevelArrow"), from the general menu (no
+// anchor) or a clicked bar.
+OptCommand add_arrow(const Context& context, std::string_view action,
+                     const std::optional<ArrowAnchor>& anchor,
+                     const keys::Clock& clock = keys::wall_clock_ns);
+// A level arrow's record: two anchors by chart kind, or the two selected
+// bars when `use_selection` is set and exactly two are selected.
+plv_json::Value level_arrow(const Context& context, std::optional<std::uint32_t> column,
+                            const plv_json::Value* series, bool use_selection);
+// A level line across the middle of the drawn value range.
+OptCommand add_level_line(const Context& context, const keys::Clock& clock = keys::wall_clock_ns);
+// An axis break in the middle of the value axis, or inside the gap between
+// the break transitions around the middle.
+OptCommand add_break(const plv_json::Value& document, const SceneFacts& facts,
+                     const keys::Clock& clock = keys::wall_clock_ns);
+using builders::position_by_role;
 
 // ---- Series elements ----
 

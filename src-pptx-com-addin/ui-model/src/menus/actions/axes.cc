@@ -1,10 +1,12 @@
 // The axis, axis-label, grid-line and total-label routes.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "menus/actions/common.h"
 #include "menus/actions/routes.h"
 #include "plv_pptx_ui_model/menus/actions.h"
+#include "plv_pptx_ui_model/menus/bar_toolbars.h"
 #include "plv_pptx_ui_model/menus/builders.h"
 #include "plv_pptx_ui_model/menus/parse_float.h"
 #include "plv_pptx_ui_model/menus/state.h"
@@ -20,10 +22,6 @@ namespace {
 bool gridline_action(std::string_view a) {
   return a == "showVerticalGridlines" || a == "hideVerticalGridlines" || a == "showHorizontalGridlines" ||
          a == "hideHorizontalGridlines";
-}
-
-const Value* member(const Value* v, std::string_view key) {
-  return v && v->is_object() ? plv_json::find(*v, key) : nullptr;
 }
 
 // An override entry is kept only while it says something the axis's
@@ -139,16 +137,97 @@ OptCommand axes_route(const Context& context, std::string_view action) {
   }
   if (gridline_action(action))
     return gridlines_toggle(context.document, *side, context.facts.gridline_stats(*side).mostly_hidden);
-  // "addAxisBreak" needs the annotation placement, not offered yet.
+  if (action == "addAxisBreak") return add_break(context.document, context.facts);
   return std::nullopt;
 }
 
 OptCommand total_label_route(const Context& context, std::string_view action) {
-  const auto column = state::parse_int(context.target.attr("data-column-index"));
+  const auto column = signed_attr(context.target.attr("data-column-index"));
   if (!column) return std::nullopt;
   if (action == "showTotalLabel" || action == "hideTotalLabel") return general(context, action);
-  // Arrows between total labels need the annotation placement, not offered
-  // yet.
+  // A total label stands over a drawn column; no column lies before the
+  // first or past what a column index can name.
+  if (*column < 0 || *column > 0xffffffffLL) return std::nullopt;
+  const auto c = static_cast<std::uint32_t>(*column);
+  // The arrow runs from the previous column to the clicked one.
+  const std::uint64_t start = c == 0 ? 0 : c - 1;
+  const std::uint64_t end = c >= 2 ? c : 1;
+  const std::string_view type = context.chart_type();
+  const Value& doc = context.document;
+  const std::uint64_t categories = context.facts.category_count;
+  auto one_of = [&](std::initializer_list<std::string_view> kinds) {
+    return std::find(kinds.begin(), kinds.end(), type) != kinds.end();
+  };
+  auto arrow = [&](std::string_view collection) -> OptCommand {
+    if (end >= categories) return std::nullopt;
+    Value series = nullptr;
+    if (clustered(doc)) {
+      const auto& listed =
+          type == "combo" ? context.facts.bar_series_indexes : context.facts.series_indexes;
+      if (const auto s = signed_attr(context.target.attr("data-series-index")))
+        series = *s;
+      else if (listed && !listed->empty())
+        series = listed->front();
+      else
+        series = 0;
+    }
+    Value record = Value::object(
+        {{"start", start}, {"end", end}, {"startSeries", series}, {"endSeries", series}});
+    if (collection == "cagrs") {
+      record["label"] = "";
+      record["fontSize"] = 8;
+    } else {
+      record["displayMode"] = "percentage";
+    }
+    return Command::create_object_property(cat("annotations.", collection, ".", unique_key(doc)),
+                                           arrow_line(doc, std::move(record)));
+  };
+  if (action == "showCAGRArrow") {
+    if (!one_of({"combo", "waterfall", "stackedBar", "clusteredBar"})) return std::nullopt;
+    return arrow("cagrs");
+  }
+  if (action == "showDifferenceArrow") {
+    if (one_of({"combo", "waterfall", "stackedBar", "clusteredBar"}))
+      return arrow("differenceArrows");
+    if (type != "barMekko") return std::nullopt;
+    const auto [a, b] = bar_mekko_pair(context, c);
+    Value record = Value::object({{"start", a},
+                                  {"end", b},
+                                  {"displayMode", "percentage"},
+                                  {"startSeries", nullptr},
+                                  {"endSeries", nullptr}});
+    return Command::create_object_property(cat("annotations.differenceArrows.", unique_key(doc)),
+                                           arrow_line(doc, std::move(record)));
+  }
+  if (action == "showLevelArrow") {
+    if (!one_of({"combo", "barMekko", "waterfall", "stackedBar", "clusteredBar", "stackedBar100"}))
+      return std::nullopt;
+    if (end >= categories) return std::nullopt;
+    Value record;
+    if (type == "waterfall") {
+      // Each end on its column's total bar, or its top when the column is
+      // no total.
+      auto end_at = [&](std::uint64_t k) {
+        const Value series =
+            bar_toolbars::waterfall_metadata(doc, static_cast<std::int64_t>(k)).is_total
+                ? Value("total")
+                : Value(nullptr);
+        return anchor(k, series, anchor_type(context, series));
+      };
+      record = arrow_line(
+          doc, Value::object({{"anchorPoints", Value::array({end_at(start), end_at(end)})},
+                              {"verticalLinePositionIndex", nullptr},
+                              {"displayMode", "percentage"},
+                              {"label", ""},
+                              {"fontSize", 8}}));
+    } else {
+      record =
+          level_arrow(context, type == "barMekko" ? std::optional<std::uint32_t>(c) : std::nullopt,
+                      nullptr, false);
+    }
+    return Command::create_object_property(cat("annotations.levelArrows.", unique_key(doc)),
+                                           std::move(record));
+  }
   return std::nullopt;
 }
 
@@ -160,8 +239,8 @@ OptCommand gridline_route(const Context& context, std::string_view action) {
   Value overrides = object_or_empty(member(gl, "overrides"));
   std::vector<const Value*> selected;
   for (const Value& e : context.selection) {
-    const Value* type = member(&e, "type");
-    const Value* position = member(&e, "position");
+    const Value* type = member(e, "type");
+    const Value* position = member(e, "position");
     if (!type || !type->is_string() || !position || !position->is_string()) continue;
     const std::string& t = type->get_ref<const std::string&>();
     if ((t == "axisLabel" || t == "gridLine") && position->get_ref<const std::string&>() == *side)

@@ -31,6 +31,15 @@ inline std::optional<commands::Command> one_or_composite(std::vector<commands::C
   return commands::Command::composite(std::move(list));
 }
 
+// An object's member, or none for a missing one or a value that is no
+// object.
+inline const plv_json::Value* member(const plv_json::Value& v, std::string_view key) {
+  return v.is_object() ? plv_json::find(v, key) : nullptr;
+}
+inline const plv_json::Value* member(const plv_json::Value* v, std::string_view key) {
+  return v ? member(*v, key) : nullptr;
+}
+
 // A non-negative integral JSON number, as an index.
 inline std::optional<std::uint64_t> index_number(const plv_json::Value* v) {
   if (!v) return std::nullopt;
@@ -52,6 +61,24 @@ inline std::optional<std::uint64_t> index_number(const plv_json::Value* v) {
 inline std::optional<std::uint64_t> attr_index(std::optional<std::string_view> attr) {
   if (!attr) return std::nullopt;
   return path::parse_index(*attr);
+}
+
+// A signed attribute number: an optional "+" or "-" and decimal digits,
+// 64 bits.
+inline std::optional<std::int64_t> signed_attr(std::optional<std::string_view> attr) {
+  if (!attr) return std::nullopt;
+  std::string_view t = *attr;
+  const bool negative = !t.empty() && t.front() == '-';
+  if (negative) t.remove_prefix(1);
+  const auto magnitude = path::parse_index(t);
+  if (!magnitude || (!t.empty() && t.front() == '+' && negative)) return std::nullopt;
+  if (negative) {
+    if (*magnitude > 9223372036854775808ULL) return std::nullopt;
+    return *magnitude == 9223372036854775808ULL ? INT64_MIN
+                                                : -static_cast<std::int64_t>(*magnitude);
+  }
+  if (*magnitude > 9223372036854775807ULL) return std::nullopt;
+  return static_cast<std::int64_t>(*magnitude);
 }
 
 // A list entry an action would pad up to: refused past the chart's own

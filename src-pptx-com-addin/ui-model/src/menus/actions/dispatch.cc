@@ -22,8 +22,6 @@ bool is_data_label(std::string_view a) { return a == "showDataLabel" || a == "hi
 bool is_line_points(std::string_view a) { return a == "showLinePoints" || a == "hideLinePoints"; }
 bool show_flag(std::string_view a) { return a.substr(0, 4) == "show"; }
 
-const Value* member(const Value& v, std::string_view key) { return v.is_object() ? plv_json::find(v, key) : nullptr; }
-
 std::string_view text_of(const Value* v) {
   return v && v->is_string() ? std::string_view(v->get_ref<const std::string&>()) : std::string_view();
 }

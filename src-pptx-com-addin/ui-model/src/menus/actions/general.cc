@@ -19,6 +19,21 @@ const Value* rows_of(const Context& context) {
 
 bool tally_flag(const std::optional<Tally>& tally) { return tally && tally->mostly_hidden; }
 
+// The data-label list of a scatter chart has one entry per distinct fifth
+// cell of the data rows, compared as stored (a short row counts as null).
+std::uint64_t label_groups(const Value& rows) {
+  std::vector<const Value*> seen;
+  static const Value kNull = nullptr;
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    const Value& row = rows[i];
+    const Value* group = row.is_array() && row.size() >= 5 ? &row[4] : &kNull;
+    bool known = false;
+    for (const Value* g : seen) known = known || plv_json::equal(*g, *group);
+    if (!known) seen.push_back(group);
+  }
+  return seen.size();
+}
+
 OptCommand legend_toggle(const Context& context) {
   const bool visible = truthy(context.at("legend.visible"));
   bool all_hidden = false;
@@ -63,7 +78,7 @@ OptCommand all_data_labels(const Context& context) {
   const Value* rows = rows_of(context);
   std::uint64_t n = 10;
   if (rows && rows->size() >= 2 && type == "scatter") {
-    n = scatter_groups(context.document);
+    n = label_groups(*rows);
   } else if (rows && rows->size() >= 2) {
     n = rows->size() - 1;
   } else if (const Value* items = context.at("legend.items"); items && items->is_array()) {
@@ -232,9 +247,13 @@ OptCommand general(const Context& context, std::string_view action, const keys::
     return axis_gridlines(context, action);
   if (action == "showShadedCategories" || action == "showShadedValueRange" || action == "showShadedArea")
     return new_region(context, action, clock);
-  if (action == "showSizeKey" || action == "hideSizeKey") return size_key_visibility(context.document, action);
-  // Axis breaks, level lines and arrows need the annotation placement, which
-  // this menu does not offer commands for yet; "showTextBox" never has one.
+  if (action == "showSizeKey" || action == "hideSizeKey")
+    return size_key_visibility(context.document, action);
+  if (action == "addAxisBreak") return add_break(context.document, context.facts, clock);
+  if (action == "showLevelLine") return add_level_line(context, clock);
+  if (action == "showCAGRArrow" || action == "showDifferenceArrow" || action == "showLevelArrow")
+    return add_arrow(context, action, std::nullopt, clock);
+  // "showTextBox" has no command: a text box is placed by dragging.
   return std::nullopt;
 }
 

@@ -47,10 +47,21 @@ std::optional<std::optional<std::uint64_t>> column_or_zero(std::optional<std::st
 OptCommand bar(const Context& context, std::string_view action) {
   const Target& t = context.target;
   if (t.classed("contextMenu-legend-series-color") || t.in_legend) return std::nullopt;
-  // Arrows anchored on a bar need the annotation placement, which this
-  // menu does not offer commands for yet.
-  if (action == "showCAGRArrow" || action == "showLevelArrow" || action == "showDifferenceArrow")
-    return std::nullopt;
+  if (action == "showCAGRArrow" || action == "showLevelArrow" || action == "showDifferenceArrow") {
+    // The clicked bar anchors the arrow; an unreadable column counts as the
+    // first one.
+    ArrowAnchor at;
+    if (const auto c = attr_index(t.attr("data-column-index")); c && *c <= 0xffffffffULL)
+      at.column = static_cast<std::uint32_t>(*c);
+    at.series = nullptr;
+    if (const auto s = t.attr("data-series-index")) {
+      if (*s == "total")
+        at.series = "total";
+      else if (const auto n = path::parse_index(*s); n && *n <= 0xffffffffULL)
+        at.series = *n;
+    }
+    return add_arrow(context, action, at);
+  }
   const std::string_view type = context.chart_type();
   if (type == "waterfall") return waterfall_bar(context, action);
   const auto s = attr_index(t.attr("data-series-index"));
@@ -164,8 +175,11 @@ OptCommand line(const Context& context, std::string_view action) {
     if (!v || v->is_null()) v = context.at(kind + ".drawPoints");
     return Command::change_property(path, !truthy(v));
   }
-  // "showLevelArrow" places a level arrow on the series, which needs the
-  // annotation placement this menu does not offer commands for yet.
+  if (action == "showLevelArrow") {
+    const Value series = s;
+    return Command::create_object_property(cat("annotations.levelArrows.", unique_key(doc)),
+                                           level_arrow(context, std::nullopt, &series, false));
+  }
   return std::nullopt;
 }
 

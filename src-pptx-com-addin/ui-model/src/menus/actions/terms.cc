@@ -1,7 +1,10 @@
 #include <chrono>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "plv_pptx_ui_model/menus/actions.h"
+#include "plv_pptx_ui_model/settings.h"
 
 namespace plv_pptx_ui_model::menus::actions {
 
@@ -126,17 +129,19 @@ std::optional<std::string_view> element_attr(const Context& context, std::string
 
 std::uint64_t scatter_groups(const Value& document) {
   const Value* rows = document.is_object() ? plv_json::find(document, "seriesData") : nullptr;
-  if (!rows || !rows->is_array() || rows->size() < 2) return 0;
-  std::vector<const Value*> seen;
-  static const Value kNull = nullptr;
+  if (!rows || !rows->is_array()) return 1;
+  std::set<std::string, std::less<>> labels;
   for (std::size_t i = 1; i < rows->size(); ++i) {
     const Value& row = (*rows)[i];
-    const Value* group = row.is_array() && row.size() >= 5 ? &row[4] : &kNull;
-    bool known = false;
-    for (const Value* g : seen) known = known || plv_json::equal(*g, *group);
-    if (!known) seen.push_back(group);
+    const Value* cell = row.is_array() && row.size() >= 5 ? &row[4] : nullptr;
+    if (!cell || cell->is_null())
+      labels.emplace();
+    else if (cell->is_string())
+      labels.emplace(settings::js_trim(cell->get_ref<const std::string&>()));
+    else
+      labels.insert(plv_json::dump(*cell));
   }
-  return seen.size();
+  return labels.empty() ? 1 : labels.size();
 }
 
 namespace {
