@@ -1,11 +1,14 @@
 // Menu rows on mutated charts: the first byte picks the menu route, then
 // come an action id and a row label (each ended by a NUL byte) and a JSON
-// object {"document", "attrs", "classes", "selection", "legendIndex"}. The
-// row's command by label and by action id is looked up and run; no list of
-// the changed document grows past the chart's index bound.
+// object {"document", "attrs", "classes", "selection", "legendIndex",
+// "facts"}. The row's command by label and by action id is looked up and
+// run; no list of the changed document grows past the chart's index bound.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +35,53 @@ void check_lists(const Value& after, const Value* before, std::uint64_t bound) {
   } else if (after.is_object()) {
     for (const auto& [key, v] : after.items())
       check_lists(v, before && before->is_object() ? plv_json::find(*before, key) : nullptr, bound);
+  }
+}
+
+// A finite number of the facts, clamped as a laid-out chart's values are.
+std::optional<double> fact_number(const Value* v) {
+  if (!v || !v->is_number()) return std::nullopt;
+  const double d = v->get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > 1e12) return std::nullopt;
+  return d;
+}
+
+std::uint64_t fact_count(const Value* v) {
+  const auto d = fact_number(v);
+  return d && *d >= 0 ? static_cast<std::uint64_t>(*d) % 100000 : 0;
+}
+
+void read_menu_facts(const Value& f, menus::SceneFacts& facts) {
+  facts.column_count = fact_count(plv_json::find(f, "columns"));
+  facts.series_count = fact_count(plv_json::find(f, "series"));
+  if (const Value* c = plv_json::find(f, "categories")) facts.category_count = fact_count(c);
+  const Value* domain = plv_json::find(f, "domain");
+  if (domain && domain->is_array() && domain->size() == 2) {
+    const auto lo = fact_number(&(*domain)[0]), hi = fact_number(&(*domain)[1]);
+    if (lo && hi && *lo < *hi) facts.value_domain = std::make_pair(*lo, *hi);
+  }
+  auto list = [&](const char* key) -> std::optional<std::vector<Value>> {
+    const Value* v = plv_json::find(f, key);
+    if (!v || !v->is_array()) return std::nullopt;
+    return std::vector<Value>(v->begin(), v->end());
+  };
+  facts.value_range = list("range");
+  facts.series_indexes = list("seriesIndexes");
+  facts.bar_series_indexes = list("barSeries");
+  if (const auto t = list("transitions")) {
+    std::vector<double> ascending;
+    for (const Value& v : *t)
+      if (const auto d = fact_number(&v)) ascending.push_back(*d);
+    std::sort(ascending.begin(), ascending.end());
+    facts.break_transitions = std::move(ascending);
+  }
+  if (const auto order = list("mekkoOrder"))
+    for (const Value& v : *order)
+      facts.mekko_column_order.push_back(static_cast<std::uint32_t>(fact_count(&v)));
+  if (const Value* types = plv_json::find(f, "comboTypes"); types && types->is_object()) {
+    facts.combo_series_types.emplace();
+    for (const auto& [k, v] : types->items())
+      if (v.is_string()) (*facts.combo_series_types)[k] = v.get_ref<const std::string&>();
   }
 }
 
@@ -77,6 +127,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   menus::SceneFacts facts;
   facts.category_count = document.size() % 9;
   facts.has_data_rows = true;
+  // The drawn chart's facts the annotation rows place their records by:
+  // finite numbers and counts as a laid-out chart gives them.
+  if (const Value* f = input.is_object() ? plv_json::find(input, "facts") : nullptr;
+      f && f->is_object())
+    read_menu_facts(*f, facts);
   const menus::Context context{document, target, selection, facts};
   const std::uint64_t bound = plv_pptx_ui_model::path::index_bound(document);
   for (auto command : {menus::actions::label_command(context, label), menus::actions::command_for(context, route, action)}) {

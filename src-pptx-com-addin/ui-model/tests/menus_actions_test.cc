@@ -469,7 +469,7 @@ TEST(MenuActionsTerms, PointVisibilityAndSelectedValues) {
 }
 
 TEST(MenuActionsKeys, FixedClockRepeatsAndTakenKeysAreSkipped) {
-  const std::uint64_t t = 1700000000123456789ULL;
+  static constexpr std::uint64_t t = 1700000000123456789ULL;
   // The same clock and counter give the same key on every run.
   EXPECT_EQ(actions::keys::mix(t, 0), actions::keys::mix(t, 0));
   EXPECT_NE(actions::keys::mix(t, 0), actions::keys::mix(t, 1));
@@ -485,7 +485,7 @@ TEST(MenuActionsKeys, FixedClockRepeatsAndTakenKeysAreSkipped) {
   std::sort(packed.begin(), packed.end());
   EXPECT_EQ(std::adjacent_find(packed.begin(), packed.end()), packed.end());
 
-  const actions::keys::Clock fixed = [t] { return t; };
+  const actions::keys::Clock fixed = [] { return t; };
   for (const char* collection :
        {"annotations.cagrs", "annotations.differenceArrows", "annotations.levelArrows", "annotations.levelLines",
         "annotations.shadedRegions"}) {

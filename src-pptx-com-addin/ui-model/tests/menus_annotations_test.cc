@@ -174,8 +174,8 @@ TEST(MenuAnchors, TypesByChartKindAndSeries) {
 // The general menu's annotation rows, with a fixed clock so the key is the
 // one the next counter value gives.
 TEST(MenuAnnotations, GeneralMenuArrowsLevelLinesAndBreaks) {
-  const std::uint64_t t0 = 1700000000000000000ULL;
-  const actions::keys::Clock clock = [t0] { return t0; };
+  static constexpr std::uint64_t t0 = 1700000000000000000ULL;
+  const actions::keys::Clock clock = [] { return t0; };
   const Target t;
   const std::vector<Value> sel;
   struct Row {
@@ -631,8 +631,8 @@ TEST(MenuAnnotations, AxisMenuBreakAndScatterGroups) {
 }
 
 TEST(MenuAnnotations, NewKeysAvoidBreakIds) {
-  const std::uint64_t t0 = 1600000000000000000ULL;
-  const actions::keys::Clock fixed = [t0] { return t0; };
+  static constexpr std::uint64_t t0 = 1600000000000000000ULL;
+  const actions::keys::Clock fixed = [] { return t0; };
   const std::uint64_t next = actions::keys::COUNTER.load();
   Value d = json(R"({"axes":{"right":{"breaks":[{"id":1},{}]}}})");
   d["axes"]["right"]["breaks"].push_back(Value::object({{"id", actions::keys::mix(t0, next)}}));

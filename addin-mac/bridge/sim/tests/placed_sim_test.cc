@@ -21,12 +21,11 @@ namespace placed_sim_test {
 
 namespace fs = std::filesystem;
 
+using sim_run::Box;
 using sim_run::run_sim;
+using sim_run::shape_lists;
+using sim_run::shapes_of;
 using sim_run::slurp;
-
-struct Box {
-  double x = 0, y = 0, w = 0, h = 0;
-};
 
 // The simulator's window: a 1200 × 800 slide view with the 960 × 540 slide
 // centred in it at zoom 1 and backing scale 1, so a slide point is the
@@ -37,13 +36,7 @@ class Placed : public ::testing::Test, protected sim_run::Home {
  protected:
   Placed() : Home("/tmp/plvp-") {}
   // Runs a script after the attach that starts the helper; the output.
-  std::string run(const std::string& body) {
-    std::ofstream(root / "script.txt") << "cb on\n"
-                                       << "attach 960\n"
-                                       << "wait-log 20000 \"ev\":\"push_open\"\n"
-                                       << body << "detach\n";
-    return run_sim(root, root / "script.txt");
-  }
+  std::string run(const std::string& body) { return sim_run::run_attached(root, body); }
 };
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -51,20 +44,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) out.push_back(l);
   return out;
-}
-
-// The "shape" lines of a chart: name to box. A name is cut at its first
-// "#": what follows tells versions of a shape apart, not shapes.
-std::map<std::string, Box> shapes_of(const std::string& out, const std::string& id) {
-  std::map<std::string, Box> m;
-  for (const auto& l : lines_of(out)) {
-    std::istringstream f(l);
-    std::string word, chart, name;
-    Box b;
-    if (f >> word >> chart >> name >> b.x >> b.y >> b.w >> b.h && word == "shape" && chart == id)
-      m[name.substr(0, name.find('#'))] = b;
-  }
-  return m;
 }
 
 // What each "cat chart.txt" printed, in order: the chart the overlay has
@@ -288,22 +267,6 @@ TEST_F(Placed, EveryExampleIsHitAndOutlinedWhereItIsDrawn) {
     EXPECT_TRUE(on_some(double(*fb + 1) - kSlideY, [](const Box& b) { return b.y + b.h; })) << *fb;
   }
   EXPECT_GE(bar_charts, 5);
-}
-
-// The shapes of one chart each time a script's "shapes" command printed
-// them.
-std::vector<std::map<std::string, Box>> shape_lists(const std::string& out, const std::string& id) {
-  std::vector<std::map<std::string, Box>> lists(1);
-  for (const auto& l : lines_of(out)) {
-    if (l == "shapes " + id + " end") {
-      lists.emplace_back();
-    } else if (l.rfind("shape " + id + " ", 0) == 0) {
-      auto one = shapes_of(l, id);
-      lists.back().insert(one.begin(), one.end());
-    }
-  }
-  lists.pop_back();
-  return lists;
 }
 
 TEST_F(Placed, ACommittedGapDragLeavesTheChartWhereItWasAndItsLayerGoes) {

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace sim_run {
 
@@ -51,6 +53,53 @@ inline std::string run_sim(const std::filesystem::path& home, const std::filesys
   while (std::fgets(buf, sizeof buf, p)) out += buf;
   ::pclose(p);
   return out;
+}
+
+// Runs a script after the attach that starts the helper, and the detach
+// after it; the program's standard output.
+inline std::string run_attached(const std::filesystem::path& home, const std::string& body) {
+  std::ofstream(home / "script.txt") << "cb on\n"
+                                     << "attach 960\n"
+                                     << "wait-log 20000 \"ev\":\"push_open\"\n"
+                                     << body << "detach\n";
+  return run_sim(home, home / "script.txt");
+}
+
+// A shape's box in slide points.
+struct Box {
+  double x = 0, y = 0, w = 0, h = 0;
+};
+
+// The "shape" lines of a chart: name to box. A name is cut at its first
+// "#": what follows tells versions of a shape apart, not shapes.
+inline std::map<std::string, Box> shapes_of(const std::string& out, const std::string& id) {
+  std::map<std::string, Box> m;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream f(l);
+    std::string word, chart, name;
+    Box b;
+    if (f >> word >> chart >> name >> b.x >> b.y >> b.w >> b.h && word == "shape" && chart == id)
+      m[name.substr(0, name.find('#'))] = b;
+  }
+  return m;
+}
+
+// The shapes of one chart each time a script's "shapes" command printed
+// them.
+inline std::vector<std::map<std::string, Box>> shape_lists(const std::string& out, const std::string& id) {
+  std::vector<std::map<std::string, Box>> lists(1);
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);) {
+    if (l == "shapes " + id + " end") {
+      lists.emplace_back();
+    } else if (l.rfind("shape " + id + " ", 0) == 0) {
+      auto one = shapes_of(l, id);
+      lists.back().insert(one.begin(), one.end());
+    }
+  }
+  lists.pop_back();
+  return lists;
 }
 
 }  // namespace sim_run

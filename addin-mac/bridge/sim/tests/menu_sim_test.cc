@@ -1,0 +1,161 @@
+// Context menu rows chosen in the simulated PowerPoint with the real library
+// and helper: the chosen row rewrites the chart on the slide, and the slide's
+// picture shows the change.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <variant>
+
+#include "plv_json/json.h"
+#include "plv_pptx_ui/menu_model/menu.h"
+#include "plv_pptx_ui/platform.h"
+#include "plvmac_sim/render.h"
+#include "sim_run.h"
+
+namespace menu_sim_test {
+
+namespace fs = std::filesystem;
+using sim_run::Box;
+using sim_run::shape_lists;
+using sim_run::slurp;
+
+class MenuSim : public ::testing::Test, protected sim_run::Home {
+ protected:
+  MenuSim() : Home("/tmp/plvm-") {}
+  std::string run(const std::string& body) { return sim_run::run_attached(root, body); }
+};
+
+bool bluish(std::uint32_t c) {
+  const int r = int((c >> 16) & 0xFF), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+  return b > r + 40 && b > 90 && g < 230;
+}
+// Black ink, as a thin anti-aliased line leaves it: every channel dark (the
+// series colours keep a light blue channel).
+bool black(std::uint32_t c) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (int((c >> shift) & 0xFF) > 110) return false;
+  return true;
+}
+
+// Series-coloured pixels inside a box of slide points.
+long bluish_in(const plvmac_sim::Image& img, const Box& b) {
+  long n = 0;
+  for (long y = long(b.y); y < long(b.y + b.h) && y < img.height; ++y)
+    for (long x = long(b.x); x < long(b.x + b.w) && x < img.width; ++x)
+      n += bluish(img.at(int(x), int(y)));
+  return n;
+}
+
+// The longest run of black pixels on any row above `below` between two
+// columns.
+long longest_black_row(const plvmac_sim::Image& img, long from, long to, long below) {
+  long best = 0;
+  for (long y = 0; y < std::min<long>(below, img.height); ++y) {
+    long run = 0;
+    for (long x = std::max(0L, from); x < std::min<long>(to, img.width); ++x) {
+      run = black(img.at(int(x), int(y))) ? run + 1 : 0;
+      best = std::max(best, run);
+    }
+  }
+  return best;
+}
+
+// The position of a labelled row in a chart's own (background) menu, as
+// the helper numbers rows: separators and headings count.
+long row_of(const fs::path& example, const std::string& label) {
+  std::ifstream in(example);
+  std::stringstream s;
+  s << in.rdbuf();
+  const plv_json::Value document = plv_json::must_parse(s.str());
+  auto laid = plv_pptx_ui::platform::layout(document);
+  if (!std::holds_alternative<plv_pptx_scene::Scene>(laid)) return -1;
+  const auto menu = plv_pptx_ui::menu_model::menu_for_all_at(
+      document, std::get<plv_pptx_scene::Scene>(laid), std::string("frame"), {}, 0, std::nullopt);
+  for (std::size_t i = 0; i < menu.entries.size(); ++i) {
+    const plv_json::Value* l = plv_json::find(menu.entries[i].item, "label");
+    if (l && l->is_string() && l->get_ref<const std::string&>() == label) return long(i);
+  }
+  return -1;
+}
+
+// A user right-clicks the legend and chooses "Hide legend", then adds a level
+// line from the chart's own menu: the slide loses its legend, then gains a
+// black line across the plot.
+TEST_F(MenuSim, HideLegendThenAddLevelLine) {
+  const fs::path example = fs::absolute("../../../examples/stacked-bar-revenue.json");
+  const std::string place = "place c1 100 80 " + example.string() + "\n" +
+                            "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n";
+  // Where the legend is drawn.
+  const std::string first = run(place + "shapes c1\n");
+  const auto first_lists = shape_lists(first, "c1");
+  ASSERT_EQ(first_lists.size(), 1u) << first;
+  const auto& before_shapes = first_lists[0];
+  ASSERT_TRUE(before_shapes.count("legendText-2")) << first;
+  const Box legend = before_shapes.at("legendText-2");
+  const std::string at =
+      std::to_string(legend.x + legend.w / 2) + " " + std::to_string(legend.y + legend.h / 2);
+  const long level_row = row_of(example, "Add level line");
+  ASSERT_GE(level_row, 0);
+
+  const fs::path before = root / "before.png", hidden = root / "hidden.png",
+                 lined = root / "lined.png";
+  const std::string out =
+      run(place + "png " + before.string() + "\n" +
+          "click c1 center\n"
+          "menu-choice 0\n"
+          "right-down " +
+          at + "\n" + "right-up " + at + "\n" +
+          "wait-log 10000 \"ev\":\"commit\",\"what\":\"menu\"\n"
+          "menus\n"
+          "shapes c1\n"
+          "png " +
+          hidden.string() + "\n" + "test-export menu\tframe\t" + std::to_string(level_row) + "\n" +
+          "wait 500\n"
+          "shapes c1\n"
+          "png " +
+          lined.string() + "\n");
+  const std::string log = slurp(folder / "events.jsonl");
+  ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;
+  // The native menu showed the legend's rows; the row answered (tag 0) is
+  // "Hide legend".
+  EXPECT_NE(out.find("menu item\t1\t0\t0\tHide legend\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("test-export menu 1\n"), std::string::npos) << out;
+
+  const auto b = plvmac_sim::read_png(before.string());
+  const auto h = plvmac_sim::read_png(hidden.string());
+  const auto l = plvmac_sim::read_png(lined.string());
+  ASSERT_TRUE(b && h && l);
+  // The legend's entries are gone from the slide and from its picture.
+  Box legend_box{before_shapes.at("legendIcon-2").x, before_shapes.at("legendIcon-2").y, 12, 33};
+  EXPECT_GT(bluish_in(*b, legend_box), 100);
+  EXPECT_EQ(bluish_in(*h, legend_box), 0);
+  const auto lists = shape_lists(out, "c1");
+  ASSERT_EQ(lists.size(), 2u) << out;
+  for (const auto& [name, box] : lists[0]) EXPECT_NE(name.rfind("legend", 0), 0u) << name;
+
+  // The level line: a shape of its own and a black line across the plot
+  // that the picture before it did not have.
+  const auto& lined_shapes = lists[1];
+  const bool has_line = std::any_of(lined_shapes.begin(), lined_shapes.end(), [](const auto& s) {
+    return s.first.rfind("annotation-hll-line-", 0) == 0;
+  });
+  EXPECT_TRUE(has_line) << out;
+  const Box axis =
+      lined_shapes.count("axisLine-bottom") ? lined_shapes.at("axisLine-bottom") : Box{};
+  ASSERT_GT(axis.w, 100);
+  // Rows above the category axis line, which is as dark.
+  const long above_axis = long(axis.y) - 3;
+  EXPECT_LT(longest_black_row(*h, long(axis.x), long(axis.x + axis.w), above_axis),
+            long(axis.w * 0.2));
+  EXPECT_GT(longest_black_row(*l, long(axis.x), long(axis.x + axis.w), above_axis),
+            long(axis.w * 0.9));
+}
+
+}  // namespace menu_sim_test
