@@ -138,10 +138,16 @@ inline std::vector<Case> cases_of(const Value& doc) {
       out.push_back(make_case("waterfallConnector-" + i,
                               {"contextMenu", "contextMenu-waterfallConnector"},
                               {{"data-connector-index", i}}, "waterfallConnector"));
-    if (!lines && !areas && !points && !pies)
+    if (chart == "waterfall")
+      out.push_back(make_case("bar-" + i, {"contextMenu", "contextMenu-bar", "waterfall-segment"},
+                              {{"data-series-index", i}, {"data-column-index", std::to_string(s + 1)}}, "bar"));
+    else if (!lines && !areas && !points && !pies)
       out.push_back(make_case("bar-" + i, {"contextMenu", "contextMenu-bar"},
                               {{"data-series-index", i}, {"data-column-index", "0"}}, "bar"));
   }
+  if (chart == "waterfall")
+    out.push_back(make_case("bar-total-0", {"contextMenu", "contextMenu-bar", "waterfall-total-bar"},
+                            {{"data-series-index", "total"}, {"data-column-index", "0"}}, "bar"));
   if (pies) {
     out.push_back(
         make_case("seriesLabel-0", {"contextMenu", "contextMenu-series-label"}, {}, "seriesLabel"));

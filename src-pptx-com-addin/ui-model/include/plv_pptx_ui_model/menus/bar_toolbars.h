@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plv_json/json.h"
+#include "plv_pptx_ui_model/menus/context.h"
 
 namespace plv_pptx_ui_model::menus {
 struct Context;
@@ -26,6 +28,67 @@ WaterfallMetadata waterfall_metadata(const plv_json::Value& doc, std::int64_t co
 // The column's type from its flags: "contribution" unless it is a total,
 // then "start" for a start bar and "total" otherwise.
 std::string waterfall_column_type(const plv_json::Value& doc, std::int64_t column);
+
+// The "config" of a waterfall bar's or category label's "Metadata" module:
+// the column's type and total display with their two toggles. None when
+// the target has no such attribute or it reads as no integer.
+std::optional<plv_json::Value> waterfall_column_config(const plv_json::Value& doc, const AttrMap& attrs,
+                                                       std::string_view attribute);
+
+// ---- Label and bar positions, text-style properties -------------------------
+
+// Where a bar, segment or label sits, under the key the document stores its
+// overrides by: a whole number ("3", "-1"), the total column ("total"), or
+// a text that reads as no integer ("NaN").
+struct Index {
+  enum class Kind { Number, Total, NaN };
+  Kind kind = Kind::Number;
+  std::int64_t number = 0;
+
+  static Index of(std::int64_t n) { return Index{Kind::Number, n}; }
+  static Index total() { return Index{Kind::Total, 0}; }
+  static Index nan() { return Index{Kind::NaN, 0}; }
+  // An attribute's index: an integer's leading digits as JavaScript reads
+  // them, else NaN; "total" only when `total` allows it; a missing attribute
+  // is 0.
+  static Index read(std::optional<std::string_view> attr, bool total);
+  std::string key() const;
+  // An integer for a number, "total" for the total column, null for NaN.
+  plv_json::Value json() const;
+};
+
+// One step below a value by a key text: an array's element at a plain
+// unsigned decimal key, an object's member of that name, else none.
+const plv_json::Value* index(const plv_json::Value* value, std::string_view key);
+
+// The four text-style properties label toolbars show as buttons.
+enum class StyleProp { FontWeight, FontStyle, TextDecoration, FontColor };
+// The document key ("fontWeight", ...) and the text shown when nothing is
+// stored ("normal", "normal", "none", "black").
+std::string_view style_key(StyleProp prop);
+std::string_view style_default(StyleProp prop);
+// Whatever the document holds, as one of the few values a button knows:
+// "bold"/"normal", "italic"/"normal", "underline"/"none", or a colour text
+// trimmed and lower-cased.
+std::string normalize(StyleProp prop, const plv_json::Value* value);
+// The element's own value unless it is absent or null, else the shared one,
+// else the default.
+std::string resolve(StyleProp prop, const plv_json::Value* override_value, const plv_json::Value* fallback);
+// One text for several selected labels: their common value, else the
+// shared style's.
+std::string style_for_targets(const plv_json::Value* shared, StyleProp prop, const std::vector<std::string>& values);
+
+// ---- Bars --------------------------------------------------------------------
+
+// The modules of a selected bar or segment: fill and stroke always, the
+// waterfall column's metadata, the segment order of stacked kinds with
+// several series and the bar order of a bar mekko.
+std::vector<plv_json::Value> bar_modules(const Context& context, const AttrMap& attrs, bool waterfall);
+// The per-bar override entry of one bar or segment, or none.
+const plv_json::Value* bar_override(const plv_json::Value& doc, std::string_view chart_type, const Index& series,
+                                    const Index& column);
+// The "config" of the "Fill & Stroke" module.
+plv_json::Value fill_stroke_config(const plv_json::Value& doc, const AttrMap& attrs, std::string_view chart_type);
 
 // The parts the data labels show ("text", "absolute", "percentage"), in
 // order, each once: from "annotations.dataLabels.labelParts" when it names

@@ -107,6 +107,16 @@ inline Value with_stroke_styles(Value control, std::string current) {
   return control;
 }
 
+// The stroke colour picker, its reset button and the stroke style list of a
+// fill-and-stroke module, in that order.
+inline void append_stroke_controls(ControlPairs& pairs, const Value& width, const Value* dash) {
+  pairs.emplace_back("strokeColor", Value::object({{"type", "colorPicker"}, {"label", "Stroke"}}));
+  pairs.emplace_back("resetStroke",
+                     Value::object({{"type", "button"}, {"label", "Reset"}, {"icon", "svg"}}));
+  pairs.emplace_back("strokeStyle", with_stroke_styles(Value::object({{"type", "dropdown"}, {"label", "Stroke Style"}}),
+                                                       encode_stroke_style(width, dash)));
+}
+
 // Round half away from zero, as the toolbar's sliders show values.
 inline double round_half_away(double x) { return std::round(x); }
 

@@ -2,6 +2,7 @@
 #include <variant>
 
 #include "menus/toolbar/common.h"
+#include "plv_pptx_ui_model/menus/bar_toolbars.h"
 
 namespace plv_pptx_ui_model::menus::toolbar {
 
@@ -95,6 +96,8 @@ Description element_toolbar(const Context& context, const Target& target) {
       break;
     case K::Bar:
     case K::Waterfall:
+      modules = bar_toolbars::bar_modules(context, target.attrs, *kind == K::Waterfall);
+      break;
     case K::SizeKey:
     case K::AxisLabel:
     case K::DataLabel:

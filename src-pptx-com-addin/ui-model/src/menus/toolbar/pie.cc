@@ -83,14 +83,7 @@ std::optional<std::vector<Value>> pie_modules(const Context& context, const Targ
 
     ControlPairs pairs;
     pairs.emplace_back("fillColor", Value::object({{"type", "colorPicker"}, {"label", "Slice"}}));
-    pairs.emplace_back("strokeColor",
-                       Value::object({{"type", "colorPicker"}, {"label", "Stroke"}}));
-    pairs.emplace_back("resetStroke",
-                       Value::object({{"type", "button"}, {"label", "Reset"}, {"icon", "svg"}}));
-    pairs.emplace_back(
-        "strokeStyle",
-        detail::with_stroke_styles(Value::object({{"type", "dropdown"}, {"label", "Stroke Style"}}),
-                                   encode_stroke_style(width, &dash)));
+    detail::append_stroke_controls(pairs, width, &dash);
     Value config = Value::object();
     config["fillColor"] = series_colour(document, index);
     config["strokeColor"] = stroke;

@@ -63,13 +63,7 @@ std::vector<Value> scatter_modules(const Value& document, const Target& target) 
 
   ControlPairs pairs;
   pairs.emplace_back("fillColor", Value::object({{"type", "colorPicker"}, {"label", "Fill"}}));
-  pairs.emplace_back("strokeColor", Value::object({{"type", "colorPicker"}, {"label", "Stroke"}}));
-  pairs.emplace_back("resetStroke",
-                     Value::object({{"type", "button"}, {"label", "Reset"}, {"icon", "svg"}}));
-  pairs.emplace_back(
-      "strokeStyle",
-      detail::with_stroke_styles(Value::object({{"type", "dropdown"}, {"label", "Stroke Style"}}),
-                                 encode_stroke_style(width, &dash)));
+  detail::append_stroke_controls(pairs, width, &dash);
   pairs.emplace_back(
       "shape", Value::object({{"type", "dropdown"},
                               {"label", "Shape"},

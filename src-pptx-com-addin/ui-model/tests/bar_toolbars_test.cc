@@ -1,0 +1,278 @@
+// The toolbar modules of a selected bar: label positions and text styles,
+// the waterfall column's metadata, fill and stroke, and the bar modules.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plv_json/json.h"
+#include "plv_pptx_ui_model/menus/bar_toolbars.h"
+#include "plv_pptx_ui_model/menus/context.h"
+
+namespace bar_toolbars_test {
+
+using plv_json::Value;
+namespace bt = plv_pptx_ui_model::menus::bar_toolbars;
+using bt::StyleProp;
+using plv_pptx_ui_model::menus::AttrMap;
+using plv_pptx_ui_model::menus::Context;
+using plv_pptx_ui_model::menus::SceneFacts;
+using plv_pptx_ui_model::menus::Target;
+
+Value json(const char* text) { return plv_json::must_parse(text); }
+std::string dump(const Value* v) { return v ? plv_json::dump(*v) : "absent"; }
+
+TEST(BarToolbarTerms, IndexKeysAndLookups) {
+  const Value list = json(R"([10, 11, 12])");
+  const Value object = json(R"({"total": 1, "NaN": 2, "-1": 3})");
+  struct Row {
+    const Value* value;
+    const char* key;
+    const char* want;
+  } rows[] = {
+      {&list, "2", "12"},       {&list, "02", "12"},      {&list, "+2", "12"},
+      {&list, "3", "absent"},   {&list, "-1", "absent"},  {&list, "total", "absent"},
+      {&list, "", "absent"},    {&list, "1.0", "absent"}, {&list, " 1", "absent"},
+      {&object, "total", "1"},  {&object, "-1", "3"},     {&object, "NaN", "2"},
+      {nullptr, "0", "absent"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(dump(bt::index(r.value, r.key)), r.want) << r.key;
+  const Value number = 5;
+  EXPECT_EQ(dump(bt::index(&number, "0")), "absent");
+
+  // Attribute readings: leading digits as JavaScript reads them, "total"
+  // only where allowed, a missing attribute as 0.
+  struct Read {
+    std::optional<std::string_view> attr;
+    bool total;
+    const char* key;
+    const char* json;
+  } reads[] = {
+      {"3", false, "3", "3"},
+      {"-1", false, "-1", "-1"},
+      {"4px", false, "4", "4"},
+      {"x", false, "NaN", "null"},
+      {"total", true, "total", "\"total\""},
+      {"total", false, "NaN", "null"},
+      {std::nullopt, true, "0", "0"},
+  };
+  for (const Read& r : reads) {
+    const bt::Index i = bt::Index::read(r.attr, r.total);
+    EXPECT_EQ(i.key(), r.key) << r.attr.value_or("missing");
+    EXPECT_EQ(plv_json::dump(i.json()), r.json) << r.attr.value_or("missing");
+  }
+}
+
+TEST(BarToolbarTerms, StylePropertiesNormalizeResolveAndAgree) {
+  struct Row {
+    StyleProp prop;
+    const char* value;  // JSON, or nullptr for absent
+    const char* want;
+  } rows[] = {
+      {StyleProp::FontWeight, "700", "bold"},
+      {StyleProp::FontWeight, "\"700\"", "bold"},
+      {StyleProp::FontWeight, "700.0", "bold"},
+      {StyleProp::FontWeight, "\"bolder\"", "bold"},
+      {StyleProp::FontWeight, "700.5", "normal"},
+      {StyleProp::FontWeight, "\" bold\"", "normal"},
+      {StyleProp::FontWeight, "\"Bold\"", "normal"},
+      {StyleProp::FontWeight, nullptr, "normal"},
+      {StyleProp::FontStyle, "\"oblique\"", "italic"},
+      {StyleProp::FontStyle, "true", "normal"},
+      {StyleProp::TextDecoration, "\"underline line-through\"", "underline"},
+      {StyleProp::TextDecoration, "1", "none"},
+      {StyleProp::FontColor, "\"  #FFAA00 \"", "#ffaa00"},
+      {StyleProp::FontColor, "\"RGBA(0,0,0,1)\"", "rgba(0,0,0,1)"},
+      {StyleProp::FontColor, "\"\\u00a0ÄBC\\u2003\"", "äbc"},  // Unicode blanks and capitals
+      {StyleProp::FontColor, "\"   \"", "black"},
+      {StyleProp::FontColor, "0", "black"},
+  };
+  for (const Row& r : rows) {
+    const Value v = r.value ? json(r.value) : Value();
+    EXPECT_EQ(bt::normalize(r.prop, r.value ? &v : nullptr), r.want)
+        << bt::style_key(r.prop) << " " << dump(r.value ? &v : nullptr);
+  }
+  const Value f = false, null = nullptr, bold = "bold", bolder = "bolder";
+  EXPECT_EQ(bt::resolve(StyleProp::FontWeight, &f, &bold), "normal");
+  EXPECT_EQ(bt::resolve(StyleProp::FontWeight, &null, &bold), "bold");
+  EXPECT_EQ(bt::resolve(StyleProp::TextDecoration, nullptr, nullptr), "none");
+  EXPECT_EQ(bt::style_for_targets(nullptr, StyleProp::FontWeight, {"bold", "bold"}), "bold");
+  EXPECT_EQ(bt::style_for_targets(&bolder, StyleProp::FontWeight, {"bold", "normal"}), "bold");
+  EXPECT_EQ(bt::style_for_targets(nullptr, StyleProp::FontColor, {}), "black");
+}
+
+TEST(BarToolbarWaterfall, ColumnTypesAndTheirToggles) {
+  struct Row {
+    const char* columns;  // "waterfall.columns", or nullptr
+    const char* attr;
+    const char* want;  // currentType, columnType disabled, showSegments disabled, showSegments
+  } rows[] = {
+      {nullptr, "0", "start 1 0 0"},
+      {R"([{"isTotal":false,"startBar":false,"showSegments":true}])", "0", "start 1 0 1"},
+      {R"([{},{},{},{"isTotal":true}])", "3", "total 0 0 0"},
+      {R"([{},{},{},{"isTotal":true,"startBar":true}])", "3", "start 0 0 0"},
+      {R"([{},{},{"isTotal":"true"}])", "2", "contribution 0 1 0"},
+      {R"([{}])", "5", "contribution 0 1 0"},
+      {R"({"4":{"isTotal":true,"showSegments":true}})", "4abc", "total 0 0 1"},
+  };
+  for (const Row& r : rows) {
+    Value d = Value::object();
+    if (r.columns) d["waterfall"] = Value::object({{"columns", json(r.columns)}});
+    const auto c =
+        bt::waterfall_column_config(d, AttrMap{{"data-column-index", r.attr}}, "data-column-index");
+    ASSERT_TRUE(c) << r.attr;
+    const Value& controls = (*c)["controls"];
+    const std::string got = (*c)["currentType"].get<std::string>() + " " +
+                            (controls["columnType"]["disabled"].get<bool>() ? "1" : "0") + " " +
+                            (controls["showSegments"]["disabled"].get<bool>() ? "1" : "0") + " " +
+                            ((*c)["showSegments"].get<bool>() ? "1" : "0");
+    EXPECT_EQ(got, r.want) << r.attr << " " << (r.columns ? r.columns : "");
+    EXPECT_EQ(plv_json::dump(controls["keyOrder"]), R"(["columnType","showSegments"])");
+    EXPECT_EQ((*c)["isFirstColumn"].get<bool>(), std::string(r.attr) == "0");
+  }
+  EXPECT_FALSE(bt::waterfall_column_config(Value::object(), AttrMap{{"data-column-index", "abc"}},
+                                           "data-column-index"));
+  EXPECT_FALSE(bt::waterfall_column_config(Value::object(), AttrMap{}, "data-label-index"));
+}
+
+// Fill, stroke and flags of one bar's "Fill & Stroke" config.
+std::string fill_stroke(const char* document, AttrMap attrs, const char* chart_type) {
+  const Value c = bt::fill_stroke_config(json(document), attrs, chart_type);
+  std::string keys;
+  for (const Value& k : c["controls"]["keyOrder"])
+    keys += (keys.empty() ? "" : ",") + k.get<std::string>();
+  std::string out = plv_json::dump(c["fillColor"]) + " " + plv_json::dump(c["strokeColor"]) + " " +
+                    plv_json::dump(c["strokeWidth"]) + " s=" + plv_json::dump(c["seriesIndex"]) +
+                    " c=" + plv_json::dump(c["columnIndex"]) + " [" + keys + "]";
+  if (c["controls"].contains("strokeStyle"))
+    out += " " + c["controls"]["strokeStyle"]["currentValue"].get<std::string>();
+  if (c["controls"]["fillColor"]["isSpreadsheetColorsActive"].get<bool>()) out += " sheet";
+  EXPECT_EQ(plv_json::dump(c["identity"]["seriesIndex"]), plv_json::dump(c["seriesIndex"]));
+  return out;
+}
+
+TEST(BarToolbarFillStroke, ColoursStrokesAndIndices) {
+  const std::string bar_keys = "[fillColor,resetColor,strokeColor,resetStroke,strokeStyle]";
+  struct Row {
+    const char* document;
+    AttrMap attrs;
+    const char* type;
+    std::string want;
+  } rows[] = {
+      {R"({"legend":{"colors":["#ff0000","#00ff00"]}})",
+       {{"data-series-index", "1"}, {"data-column-index", "0"}},
+       "clusteredBar",
+       "\"#00ff00\" \"#ffffff\" 0.5 s=1 c=0 " + bar_keys + " 0.5|"},
+      // The bar's own colour names the spreadsheet: the cell colour of its
+      // row (series + 1) and column (column + 1).
+      {R"({"legend":{"colors":["#ff0000","#00ff00"]},"bar":{"series":[{},{"overrides":{"0":{"color":"spreadsheet"}}}]},"seriesDataColors":[[],[],[null,"#123456"]]})",
+       {{"data-series-index", "1"}, {"data-column-index", "0"}},
+       "clusteredBar",
+       "\"#123456\" \"#ffffff\" 0.5 s=1 c=0 " + bar_keys + " 0.5| sheet"},
+      {R"({"legend":{"colors":["red"]}})",
+       {{"data-series-index", "0"}},
+       "stackedBar",
+       "\"#808080\" \"#ffffff\" 0.5 s=0 c=0 " + bar_keys + " 0.5|"},
+      {R"({})",
+       {{"data-series-index", "total"}, {"data-column-index", "3"}},
+       "waterfall",
+       "\"#808080\" \"#ffffff\" 0.5 s=\"total\" c=3 " + bar_keys + " 0.5|"},
+      {R"({})", {}, "bar", "\"#4a90e2\" \"#ffffff\" 0.5 s=0 c=0 " + bar_keys + " 0.5|"},
+      {R"({"legend":{"colors":["#111111"]}})",
+       {{"data-series-index", "x"}},
+       "clusteredBar",
+       "\"#4a90e2\" \"#ffffff\" 0.5 s=null c=0 " + bar_keys + " 0.5|"},
+      {R"({"legend":{"colors":["#111111"]}})",
+       {},
+       "line",
+       "\"#111111\" \"#ffffff\" 0.5 s=0 c=0 [fillColor,resetColor]"},
+      // Waterfalls read their own stroke lists; a stored 0 is taken.
+      {R"({"waterfall":{"seriesStrokes":["#000000"],"seriesStrokeWidths":[0],"seriesStrokeDashArrays":["2,2"]},"bar":{"seriesStrokes":["#999999"]}})",
+       {{"data-series-index", "0"}},
+       "waterfall",
+       "\"#4a90e2\" \"#000000\" 0 s=0 c=0 " + bar_keys + " 0|2,2"},
+      // A mekko bar's override lives under its column, then its series.
+      {R"j({"mekko":{"overrides":{"2":{"1":{"color":"rgb(1,2,3)","stroke":"#abcdef","strokeWidth":2}}}}})j",
+       {{"data-series-index", "1"}, {"data-column-index", "2"}},
+       "mekko",
+       "\"rgb(1,2,3)\" \"#abcdef\" 2 s=1 c=2 " + bar_keys + " 2|"},
+  };
+  for (const Row& r : rows)
+    EXPECT_EQ(fill_stroke(r.document, r.attrs, r.type), r.want) << r.document;
+
+  const Value with_sheet = json(R"({"seriesDataColors":[[null],[null,"#1"]]})");
+  EXPECT_TRUE(
+      bt::fill_stroke_config(with_sheet, {}, "bar")["controls"]["fillColor"]["hasSpreadsheetColors"]
+          .get<bool>());
+  const Value nulls = json(R"({"seriesDataColors":[[null],[null,null]]})");
+  EXPECT_FALSE(
+      bt::fill_stroke_config(nulls, {}, "bar")["controls"]["fillColor"]["hasSpreadsheetColors"]
+          .get<bool>());
+}
+
+std::string module_types(const char* document, SceneFacts facts = {}, bool waterfall = false,
+                         AttrMap attrs = {{"data-series-index", "0"}, {"data-column-index", "1"}}) {
+  const Value d = json(document);
+  const Target t;
+  const std::vector<Value> sel;
+  std::string out;
+  for (const Value& m : bt::bar_modules(Context{d, t, sel, facts}, attrs, waterfall)) {
+    out += (out.empty() ? "" : ",") + m["type"].get<std::string>();
+    if (m["type"] == "barMekkoOrder") out += "=" + m["config"]["currentValue"].get<std::string>();
+    if (m["type"] == "stackOrder" && m["config"]["reverseStackOrder"].get<bool>())
+      out += "=reversed";
+  }
+  return out;
+}
+
+TEST(BarToolbarModules, WhichModulesABarShows) {
+  SceneFacts three_rows;
+  three_rows.series_values = std::vector<std::vector<Value>>(3);
+  struct Row {
+    const char* document;
+    SceneFacts facts;
+    const char* want;
+  } rows[] = {
+      {R"({})", {}, "fillAndStroke"},
+      {R"({"chartType":"stackedBar","seriesData":[["h"],["a"]],"legend":{"colors":["#1","#2"]}})",
+       {},
+       "fillAndStroke"},
+      {R"({"chartType":"stackedBar","legend":{"colors":["#1","#2"]}})",
+       {},
+       "fillAndStroke,stackOrder"},
+      {R"({"chartType":"stackedBar","seriesData":[["h"],["a"]]})", three_rows,
+       "fillAndStroke,stackOrder"},
+      {R"({"chartType":"combo","combo":{"barLayout":"clustered"},"seriesData":[["h"],["a"],["b"]]})",
+       {},
+       "fillAndStroke"},
+      {R"({"chartType":"combo","combo":{"barLayout":"stacked"},"seriesData":[["h"],["a"],["b"]]})",
+       {},
+       "fillAndStroke,stackOrder"},
+      {R"({"chartType":"combo","seriesData":[["h"],["a"],["b"]]})", {}, "fillAndStroke,stackOrder"},
+      {R"({"chartType":"barMekko","seriesData":[["h"],["a"],["b"]]})",
+       {},
+       "fillAndStroke,stackOrder,barMekkoOrder=heightDesc"},
+      {R"({"chartType":"barMekko","barMekko":{"sort":"asc"},"bar":{"reverseStackOrder":true},"seriesData":[["h"],["a"],["b"]]})",
+       {},
+       "fillAndStroke,stackOrder=reversed,barMekkoOrder=heightAsc"},
+      {R"({"chartType":"barMekko","barMekko":{"sort":"WidthAsc"},"bar":{"reverseStackOrder":"true"},"seriesData":[["h"],["a"],["b"]]})",
+       {},
+       "fillAndStroke,stackOrder,barMekkoOrder=heightDesc"},
+      {R"({"chartType":"waterfall","seriesData":[["h"],["a"],["b"]]})", {}, "fillAndStroke"},
+  };
+  for (const Row& r : rows) EXPECT_EQ(module_types(r.document, r.facts), r.want) << r.document;
+  // A waterfall bar adds its column's metadata when its column reads.
+  EXPECT_EQ(module_types(R"({"chartType":"waterfall"})", {}, true),
+            "fillAndStroke,waterfallColumn");
+  EXPECT_EQ(module_types(R"({"chartType":"waterfall"})", {}, true, {{"data-column-index", "x"}}),
+            "fillAndStroke");
+  EXPECT_EQ(module_types(R"({"chartType":"waterfall"})", {}, true, {}), "fillAndStroke");
+  // Without a chart type the bar is a plain bar.
+  const Value none = Value::object();
+  const Target t;
+  const std::vector<Value> sel;
+  const SceneFacts f;
+  EXPECT_EQ(bt::bar_modules(Context{none, t, sel, f}, {}, false)[0]["config"]["chartType"], "bar");
+}
+
+}  // namespace bar_toolbars_test
