@@ -275,4 +275,156 @@ TEST(BarToolbarModules, WhichModulesABarShows) {
   EXPECT_EQ(bt::bar_modules(Context{none, t, sel, f}, {}, false)[0]["config"]["chartType"], "bar");
 }
 
+// ---- Number format module ----
+
+namespace numfmt = plv_pptx_ui_model::menus::numfmt;
+
+Target valued(std::optional<const char*> value, const char* text = "") {
+  Target t;
+  if (value) t.attrs["data-value-original"] = *value;
+  t.text = text;
+  return t;
+}
+
+bt::NumberModule custom(const char* format, std::optional<std::string> scope = std::nullopt) {
+  return bt::NumberModule{numfmt::Resolved{"custom", "", json(format), false}, "totalLabel",
+                          json(format), std::move(scope)};
+}
+
+TEST(BarToolbarNumberFormat, PreviewsModesAndScaleDown) {
+  const Value d =
+      json(R"({"axes":{"left":{"id":"primaryRange","labels":{"numberFormat":{"mode":"custom",
+      "customFormat":{"decimalPlaces":2,"thousandSeparator":","}}}}}})");
+  struct Row {
+    Target target;
+    bt::NumberModule module;
+    const char* format_string;
+    const char* original;
+  } rows[] = {
+      {valued("12.5abc"), custom(R"({"decimalPlaces":1})"), "\"12.5\"", "12.5"},
+      {valued("n/a", "n/a shown"), custom(R"({"decimalPlaces":1})"), "\"n/a shown\"", "null"},
+      {valued(std::nullopt), custom(R"({"decimalPlaces":2})"), "\"0.00\"", "0"},
+      {valued("3"), custom(R"({})"), "\"3\"", "3"},
+      {valued("2.5"), custom(R"({"decimalPlaces":1})"), "\"2.5\"", "2.5"},
+  };
+  for (Row& r : rows) {
+    const Value c = bt::number_module(d, r.target, std::move(r.module));
+    EXPECT_EQ(plv_json::dump(c["formatString"]), r.format_string) << r.target.text;
+    EXPECT_EQ(plv_json::dump(c["originalDataValue"]), r.original) << r.format_string;
+    EXPECT_EQ(c["currentMode"], "custom");
+    EXPECT_EQ(plv_json::dump(c["linkedSources"]), "[]");
+    EXPECT_EQ(plv_json::dump(c["scaleDownOptions"]), "[-3,-2,-1,0,1,2,3,4,5,6]");
+    EXPECT_EQ(plv_json::dump(c["controls"]), R"({"formatInput":{},"keyOrder":["formatInput"]})");
+  }
+  EXPECT_TRUE(
+      bt::number_module(d, valued("1e16"), custom("{}"))["originalDataValue"].is_number_float());
+
+  // A total label linked to the Y-axis; its link choices preview the
+  // label's number, 1234.56 when it has none.
+  const numfmt::Resolved linked = numfmt::Resolver(d).resolve(
+      &static_cast<const Value&>(json(R"({"mode":"linked","source":"primaryRangeAxis"})")),
+      "totalLabels");
+  ASSERT_TRUE(linked.linked);
+  const Value l = bt::number_module(
+      d, valued("n/a"), bt::NumberModule{linked, "totalLabel", json("{}"), "totalLabels"});
+  EXPECT_EQ(l["currentMode"], "linked");
+  EXPECT_EQ(l["currentSourceId"], "primaryRangeAxis");
+  EXPECT_EQ(l["linkedDisplayLabel"], "Linked: Y-axis");
+  EXPECT_EQ(l["linkedSources"][0]["optionLabel"], "Follow Y-axis (1,234.56)");
+  EXPECT_EQ(l["linkedSources"][0]["tooltip"], "Inherit number format from Y-axis");
+  const Value v = bt::number_module(
+      d, valued("7"), bt::NumberModule{linked, "totalLabel", json("{}"), "totalLabels"});
+  EXPECT_EQ(v["formatString"], "Linked: Y-axis");
+  EXPECT_EQ(v["linkedSources"][0]["optionLabel"], "Follow Y-axis (7.00)");
+
+  struct Scale {
+    const char* format;
+    const char* want;
+  } scales[] = {{R"({"scaleDown":3})", "3"},
+                {R"({"scaleDown":0})", "0"},
+                {R"({"scaleDown":""})", "0"},
+                {R"({})", "0"},
+                {R"({"scaleDown":"2"})", "\"2\""}};
+  for (const Scale& sc : scales)
+    EXPECT_EQ(
+        plv_json::dump(bt::number_module(d, valued("1"), custom(sc.format))["currentScaleDown"]),
+        sc.want)
+        << sc.format;
+}
+
+TEST(BarToolbarNumberFormat, LinkChoicesRefusedWhenTheyWouldLoop) {
+  const Value d = json(
+      R"({"annotations":{"dataLabels":{"numberFormat":{"mode":"linked","source":"totalLabels"}}}})");
+  const Value options = bt::linked_source_options(d, "totalLabels", 5);
+  ASSERT_EQ(options.size(), 2u);
+  EXPECT_EQ(options[0]["id"], "primaryRangeAxis");
+  const Value& data = options[1];
+  EXPECT_EQ(data["id"], "dataLabels");
+  EXPECT_EQ(data["label"], "Data labels");
+  EXPECT_TRUE(data["disabled"].get<bool>());
+  const std::string reason = data["tooltip"].get<std::string>();
+  EXPECT_FALSE(reason.empty());
+  EXPECT_EQ(data["optionLabel"], "Follow Data labels (" + reason + ")");
+  EXPECT_EQ(plv_json::dump(bt::linked_source_options(d, "elsewhere", 5)), "[]");
+}
+
+TEST(BarToolbarNumberFormat, DataLabelPartsAndShares) {
+  SceneFacts f;
+  f.series_values = std::vector<std::vector<Value>>{
+      {Value(30), Value("")}, {Value(10), Value("abc")}, {Value(), Value(4)}};
+  const Value stacked = json(R"({"chartType":"stackedBar"})");
+  auto part = [&](const Value& d, std::initializer_list<std::pair<const char*, const char*>> attrs,
+                  const char* id, int category = 0) {
+    Target t;
+    for (const auto& [k, v] : attrs) t.attrs[k] = v;
+    const Value c = bt::part_number_config(d, f, t, bt::Index::of(category), id);
+    return c["formatString"].get<std::string>() + " " + plv_json::dump(c["originalDataValue"]) +
+           " " + c["currentMode"].get<std::string>() + " " + c["sectionLabel"].get<std::string>() +
+           " " + c["identity"].get<std::string>();
+  };
+  EXPECT_EQ(part(stacked, {{"data-value-original", "10"}}, "percentage"),
+            "25% 25 custom Percentage format dataLabel-percentage-format");
+  EXPECT_EQ(part(stacked, {{"data-value-original", "10"}, {"data-value-original-percentage", "40"}},
+                 "percentage"),
+            "40% 40 custom Percentage format dataLabel-percentage-format");
+  EXPECT_EQ(part(stacked, {}, "percentage"),
+            "12% 12.3 custom Percentage format dataLabel-percentage-format");
+  EXPECT_EQ(part(stacked, {}, "absolute"),
+            "1,235 1234.56 custom Absolute format dataLabel-absolute-format");
+  // The label's own attribute may sit on the text it stands for.
+  Target child;
+  child.parent_text =
+      plv_pptx_ui_model::menus::ParentText{"", AttrMap{{"data-value-original", "10"}}};
+  EXPECT_EQ(bt::part_number_config(stacked, f, child, bt::Index::of(0), "x")["originalDataValue"],
+            25);
+  // Nothing stored for the absolute part: the data labels' own format, shown
+  // as a custom one.
+  const Value own = json(
+      R"({"chartType":"stackedBar","annotations":{"dataLabels":{"numberFormat":{"mode":"custom",
+      "customFormat":{"decimalPlaces":1,"prefix":"$"}}}}})");
+  const Value c = bt::part_number_config(own, f, valued("3"), bt::Index::of(0), "absolute");
+  EXPECT_EQ(c["currentMode"], "custom");
+  EXPECT_EQ(c["formatString"], "$3.0");
+  EXPECT_EQ(c["currentFormat"], bt::absolute_format(own));
+  EXPECT_EQ(plv_json::dump(c["linkedSources"][0]["id"]), "\"dataLabels\"");
+
+  struct Share {
+    const char* document;
+    bt::Index category;
+    double value;
+    double want;
+  } shares[] = {
+      {R"({"chartType":"line"})", bt::Index::of(0), 10, 0},
+      {R"({"chartType":"stackedBar100"})", bt::Index::of(0), -5, -5},
+      {R"({"chartType":"clusteredBar"})", bt::Index::of(1), 2, 50},  // "" adds 0, "abc" is skipped
+      {R"({"chartType":"waterfall"})", bt::Index::total(), 2, 0},
+      {R"({"chartType":"mekko"})", bt::Index::of(7), 2, 0},
+      {R"({})", bt::Index::of(0), 2, 0},
+  };
+  for (const Share& sh : shares)
+    EXPECT_EQ(bt::bar_percentage(json(sh.document), f, sh.category, sh.value), sh.want)
+        << sh.document;
+  EXPECT_EQ(bt::bar_percentage(stacked, SceneFacts{}, bt::Index::of(0), 10), 0);
+}
+
 }  // namespace bar_toolbars_test

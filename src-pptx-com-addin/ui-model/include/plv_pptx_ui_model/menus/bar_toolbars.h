@@ -9,6 +9,7 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_ui_model/menus/context.h"
+#include "plv_pptx_ui_model/menus/numfmt.h"
 
 namespace plv_pptx_ui_model::menus {
 struct Context;
@@ -89,6 +90,32 @@ const plv_json::Value* bar_override(const plv_json::Value& doc, std::string_view
                                     const Index& column);
 // The "config" of the "Fill & Stroke" module.
 plv_json::Value fill_stroke_config(const plv_json::Value& doc, const AttrMap& attrs, std::string_view chart_type);
+
+// ---- Number formats -----------------------------------------------------------
+
+// What an axis label's or total label's number format module is made from.
+struct NumberModule {
+  numfmt::Resolved resolved;           // the group's effective format
+  std::string identity;                // "totalLabel", "axisLabel-…"
+  plv_json::Value custom_format;       // the format of the custom mode
+  std::optional<std::string> link_scope;  // whose link choices are listed; none for no links
+};
+// The "config" of a "numberFormat" module, its preview made from the
+// target's own number.
+plv_json::Value number_module(const plv_json::Value& doc, const Target& target, NumberModule module);
+// The "config" of a data label's absolute part ("absolute") or percentage
+// part (any other id).
+plv_json::Value part_number_config(const plv_json::Value& doc, const SceneFacts& facts, const Target& target,
+                                   const Index& category, std::string_view part);
+// The effective formats of a data label's two parts.
+plv_json::Value absolute_format(const plv_json::Value& doc);
+plv_json::Value percentage_format(const plv_json::Value& doc);
+// A value's share of its category's drawn magnitudes, in percent; the
+// value itself on 100% charts; 0 where no share can be told.
+double bar_percentage(const plv_json::Value& doc, const SceneFacts& facts, const Index& category, double value);
+// The link choices of a scope, each previewing the value in the linked
+// format or saying why the link cannot be made.
+plv_json::Value linked_source_options(const plv_json::Value& doc, std::string_view scope, double preview);
 
 // The parts the data labels show ("text", "absolute", "percentage"), in
 // order, each once: from "annotations.dataLabels.labelParts" when it names
