@@ -427,4 +427,89 @@ TEST(BarToolbarNumberFormat, DataLabelPartsAndShares) {
   EXPECT_EQ(bt::bar_percentage(stacked, SceneFacts{}, bt::Index::of(0), 10), 0);
 }
 
+// ---- Cell texts and label parts ----
+
+std::string parts_of(const char* document, bool cell_text) {
+  std::string out;
+  for (const std::string& p : bt::data_label_part_ids(json(document), cell_text))
+    out += (out.empty() ? "" : ",") + p;
+  return out;
+}
+
+TEST(BarToolbarLabelParts, PartsCellTextsAndPreviews) {
+  EXPECT_EQ(
+      parts_of(
+          R"({"annotations":{"dataLabels":{"labelParts":["percentage","text","percentage",3,"label"]}}})",
+          false),
+      "percentage,text");
+  EXPECT_EQ(
+      parts_of(
+          R"({"annotations":{"dataLabels":{"labelParts":[],"displayType":"percentage_absolute"}}})",
+          true),
+      "text,percentage,absolute");
+  EXPECT_EQ(
+      parts_of(
+          R"({"annotations":{"dataLabels":{"labelParts":[],"displayType":"percentage_absolute"}}})",
+          false),
+      "percentage,absolute");
+  EXPECT_EQ(parts_of(R"({"annotations":{"dataLabels":{"displayType":"Percentage"}}})", false),
+            "absolute");
+
+  struct Cell {
+    const char* document;
+    bt::Index column, series;
+    const char* text;  // cell_text_label, "absent" for none
+    bool any;          // has_any_cell_text
+  } cells[] = {
+      {R"({"chartType":"waterfall","waterfall":{"overrides":{"2":{"total":{"dataLabel":{"textLabel":"Hi"}}}}}})",
+       bt::Index::of(2), bt::Index::total(), "\"Hi\"", true},
+      {R"({"chartType":"stackedArea","area":{"dataLabels":{"overrides":{"1":{"4":{"textLabel":"A"}}}}}})",
+       bt::Index::of(4), bt::Index::of(1), "\"A\"", true},
+      {R"({"chartType":"clusteredBar","bar":{"series":[{},{"overrides":{"4":{"dataLabel":{"textLabel":"B"}}}}]}})",
+       bt::Index::of(4), bt::Index::of(1), "\"B\"", true},
+      {R"({"chartType":"barMekko","barMekko":{"overrides":{"3":{"0":{"dataLabel":{"textLabel":"M"}}}}}})",
+       bt::Index::of(3), bt::Index::of(0), "\"M\"", false},  // the mekko stores are not searched
+      {R"({"bar":{"series":[{"overrides":[{"dataLabel":{"textLabel":0}}]}]}})", bt::Index::of(0),
+       bt::Index::of(0), "absent", false},
+      {R"({"bar":{"series":[{"overrides":[{"dataLabel":{"textLabel":""}}]}]}})", bt::Index::of(0),
+       bt::Index::of(0), "absent", false},
+      {R"({"bar":{"series":[{"overrides":[{"dataLabel":{"textLabel":"   "}}]}]}})",
+       bt::Index::of(0), bt::Index::of(0), "\"   \"", false},
+      {R"({"bar":{"series":[{"overrides":[{"dataLabel":{"textLabel":7}}]}]}})", bt::Index::of(0),
+       bt::Index::of(0), "7", false},
+      {R"({"bar":{"series":[{"overrides":[{"dataLabel":{"textLabel":"x"}}]}]}})", bt::Index::nan(),
+       bt::Index::of(0), "absent", true},
+  };
+  for (const Cell& c : cells) {
+    const Value d = json(c.document);
+    EXPECT_EQ(dump(bt::cell_text_label(d, c.column, c.series)), c.text) << c.document;
+    EXPECT_EQ(bt::has_any_cell_text(d), c.any) << c.document;
+  }
+  const Value area = json(
+      R"({"chartType":"stackedArea100","area":{"dataLabels":{"overrides":{"1":{"4":{"fontSize":9}}}}}})");
+  EXPECT_EQ(dump(bt::cell_data_label_override(area, bt::Index::of(4), bt::Index::of(1))),
+            R"({"fontSize":9})");
+
+  EXPECT_EQ(bt::truncate_preview("12345678"), "12345678");
+  EXPECT_EQ(bt::truncate_preview("123456789"), "123...89");
+  EXPECT_EQ(bt::truncate_preview("€€€€€€€€€"), "€€€...€€");
+  EXPECT_EQ(bt::escape_html("a<b & 'c'"), "a&lt;b &amp; &#39;c&#39;");
+  EXPECT_EQ(bt::escape_html("&lt;"), "&amp;lt;");
+  EXPECT_EQ(bt::escape_html("\"x\">"), "&quot;x&quot;&gt;");
+  EXPECT_EQ(bt::part_display_name("percentage"), "Percentage");
+  EXPECT_EQ(bt::part_display_name("other"), "Text");
+
+  auto line = [](const char* colour, const char* weight, const char* text) {
+    return std::string("<div style=\"font-size:11px; line-height:1.1; color:") + colour +
+           "; font-weight:" + weight + ";\">" + text + "</div>";
+  };
+  EXPECT_EQ(bt::label_parts_preview({"text", "absolute", "percentage"}, "", "1,234", "12%"),
+            line("#444", "500", "&lt;text&gt;") + line("#444", "400", "1,234") +
+                line("#666", "400", "12%"));
+  EXPECT_EQ(bt::label_parts_preview({"percentage", "absolute", "absolute"}, "t", "a", "p"),
+            line("#444", "400", "p") + line("#666", "400", "a") + line("#888", "400", "a"));
+  EXPECT_EQ(bt::label_parts_preview({"text"}, "Revenue <Q1>", "", ""),
+            line("#444", "500", "Rev...1&gt;"));
+}
+
 }  // namespace bar_toolbars_test

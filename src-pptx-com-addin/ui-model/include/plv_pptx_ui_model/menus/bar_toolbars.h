@@ -125,6 +125,23 @@ std::vector<std::string> data_label_part_ids(const plv_json::Value& doc, bool ha
 std::vector<std::string> label_part_ids(const plv_json::Value& doc);
 // Whether any data label of the chart holds a cell text that is not blank.
 bool has_any_cell_text(const plv_json::Value& doc);
+// "Text", "Absolute" or "Percentage" for a label part id ("Text" for any
+// other text).
+std::string_view part_display_name(std::string_view part);
+// Where one data label's own settings and its cell text ("textLabel") are
+// stored for the chart kind; none when nothing is. The cell text must be
+// truthy.
+const plv_json::Value* cell_data_label_override(const plv_json::Value& doc, const Index& column, const Index& series);
+const plv_json::Value* cell_text_label(const plv_json::Value& doc, const Index& column, const Index& series);
+// A text of more than eight characters as its first three, "..." and its
+// last two.
+std::string truncate_preview(std::string_view text);
+// The five HTML special characters as entities, the ampersand first.
+std::string escape_html(std::string_view text);
+// One line of HTML per part, the first number part darkest; an empty text
+// shows as "<text>".
+std::string label_parts_preview(const std::vector<std::string>& parts, std::string_view cell_text,
+                                std::string_view absolute_text, std::string_view percentage_text);
 
 // The "Category Position" module of a line chart whose category axis is
 // laid out on points: edge or center alignment of the category positions.
