@@ -512,4 +512,146 @@ TEST(BarToolbarLabelParts, PartsCellTextsAndPreviews) {
             line("#444", "500", "Rev...1&gt;"));
 }
 
+// ---- Data label modules ----
+
+struct LabelRequest {
+  Value document;
+  Target target;
+  std::vector<Value> selection;
+  SceneFacts facts;
+  std::vector<Value> modules() const {
+    return bt::data_label_modules(Context{document, target, selection, facts}, target);
+  }
+};
+
+Target label_target(AttrMap attrs, std::string text = "") {
+  Target t;
+  t.attrs = std::move(attrs);
+  t.text = std::move(text);
+  return t;
+}
+
+std::string labels_of(const std::vector<Value>& modules) {
+  std::string out;
+  for (const Value& m : modules) out += (out.empty() ? "" : ",") + m["label"].get<std::string>();
+  return out;
+}
+
+TEST(BarToolbarDataLabels, StandardAndPieVariants) {
+  LabelRequest plain{
+      json(R"({"chartType":"clusteredBar"})"), label_target({{"data-series-index", "0"}}), {}, {}};
+  auto m = plain.modules();
+  ASSERT_EQ(labels_of(m), "Text,Absolute Format");
+  const Value& text = m[0]["config"];
+  EXPECT_EQ(text["fontFamily"], "Arial");
+  EXPECT_EQ(text["fontSize"], 11);
+  EXPECT_EQ(text["labelText"], "");
+  EXPECT_EQ(text["displayType"], "absolute");
+  EXPECT_FALSE(text["isBold"].get<bool>() || text["isItalic"].get<bool>() ||
+               text["isUnderline"].get<bool>());
+  EXPECT_EQ(plv_json::dump(text["controls"]["keyOrder"]),
+            R"(["labelText","fontFamily","fontSize","bold","italic","underline","displayType"])");
+  EXPECT_EQ(text["controls"]["displayType"]["options"].size(), 9u);
+  EXPECT_EQ(text["controls"]["displayType"]["options"][3]["value"], "absolute|percentage");
+
+  LabelRequest mixed{
+      json(
+          R"({"chartType":"stackedBar","annotations":{"dataLabels":{"labelParts":["percentage","text","absolute"]}}})"),
+      label_target({}),
+      {},
+      {}};
+  m = mixed.modules();
+  EXPECT_EQ(labels_of(m), "Text,Percentage Format,Absolute Format");
+  EXPECT_EQ(m[0]["config"]["displayType"], "percentage|text|absolute");
+
+  // Bold by the selection: an override and the shared weight agree.
+  const char* bold_doc =
+      R"({"chartType":"waterfall","annotations":{"dataLabels":{"fontWeight":"bold"}},
+      "waterfall":{"overrides":{"2":{"total":{"dataLabel":{"fontWeight":"bold","textLabel":" Hi "}}}}}})";
+  LabelRequest bold{json(bold_doc),
+                    label_target({{"data-column-index", "2"}, {"data-series-index", "total"}}),
+                    {json(R"({"key":"dataLabel-2-total"})"), json(R"({"key":"dataLabel-1-0"})")},
+                    {}};
+  m = bold.modules();
+  EXPECT_TRUE(m[0]["config"]["isBold"].get<bool>());
+  EXPECT_EQ(m[0]["config"]["labelText"], " Hi ");
+  EXPECT_EQ(m[0]["config"]["displayType"], "text|absolute");
+  // The previews show the trimmed cell text.
+  EXPECT_NE(
+      m[0]["config"]["controls"]["displayType"]["options"][2]["label"].get<std::string>().find(
+          ">Hi</div>"),
+      std::string::npos);
+  bold.document["annotations"]["dataLabels"] = Value::object();
+  EXPECT_FALSE(bold.modules()[0]["config"]["isBold"].get<bool>());
+
+  LabelRequest pie{
+      json(R"({"chartType":"pie","annotations":{"dataLabels":{"labelParts":["text","percentage"]}},
+      "bar":{"series":[{"overrides":[{"dataLabel":{"textLabel":"x","fontWeight":"bold"}}]}]}})"),
+      label_target({}),
+      {json(R"({"key":"dataLabel-0-0"})")},
+      {}};
+  m = pie.modules();
+  EXPECT_EQ(labels_of(m), "Text,Percentage Format");
+  EXPECT_FALSE(m[0]["config"].contains("displayType"));
+  EXPECT_FALSE(m[0]["config"]["isBold"].get<bool>());
+  EXPECT_EQ(plv_json::dump(m[0]["config"]["controls"]["keyOrder"]),
+            R"(["labelText","fontFamily","fontSize"])");
+}
+
+TEST(BarToolbarDataLabels, LineAndScatterVariants) {
+  LabelRequest line{
+      json(R"({"chartType":"line","line":{"dataLabels":{"overrides":{"0":{"3":{"fontColor":null}}},
+      "series":{"0":{"fontColor":"red","fontSize":9}}}}})"),
+      label_target({{"data-series-index", "x"}, {"data-column-index", "3"}}, "41"),
+      {},
+      {}};
+  auto m = line.modules();
+  ASSERT_EQ(labels_of(m), "Text,Number Format");
+  EXPECT_EQ(m[0]["config"]["fontColor"], "rgba(0,0,0,1)");  // the override's null decides
+  EXPECT_EQ(m[0]["config"]["fontSize"], 9);
+  EXPECT_EQ(plv_json::dump(m[0]["config"]["controls"]["keyOrder"]),
+            R"(["fontFamily","fontSize","fontColor","resetFontColor"])");
+  const Value& number = m[1]["config"];
+  EXPECT_EQ(number["formatString"], "41");  // no number: the label's own text
+  EXPECT_TRUE(number["originalDataValue"].is_null());
+  EXPECT_TRUE(number["currentSourceId"].is_null());
+  EXPECT_TRUE(number["linkedDisplayLabel"].is_null());
+  EXPECT_EQ(number["currentMode"], "custom");
+  EXPECT_EQ(number["linkedSources"][0]["id"], "primaryRangeAxis");
+  line.target.attrs["data-value-original"] = "1500";
+  EXPECT_EQ(line.modules()[1]["config"]["formatString"], "1,500");
+
+  // A combination chart's line series takes the line form, its bars the
+  // standard one.
+  LabelRequest combo{json(R"({"chartType":"combo"})"), label_target({}), {}, {}};
+  combo.target.ancestors.group_kind = "line";
+  EXPECT_EQ(labels_of(combo.modules()), "Text,Number Format");
+  combo.target.ancestors.group_kind = "bar";
+  EXPECT_EQ(labels_of(combo.modules()), "Text,Absolute Format");
+
+  LabelRequest scatter{
+      json(R"({"chartType":"scatter","annotations":{"dataLabels":{"fontSize":8}}})"),
+      label_target({{"data-column-index", "-2"}}),
+      {},
+      {}};
+  scatter.facts.font_families = {"Arial", "Verdana"};
+  m = scatter.modules();
+  ASSERT_EQ(labels_of(m), "Data Label");
+  const Value& c = m[0]["config"];
+  EXPECT_EQ(c["pointIndex"], 0);
+  EXPECT_EQ(c["identity"], "scatterDataLabel-0");
+  EXPECT_EQ(c["fontSize"], 8);
+  EXPECT_EQ(plv_json::dump(c["labelContent"]), R"(["name"])");
+  EXPECT_TRUE(c["controls"]["resetAll"]["disabled"].get<bool>());
+  EXPECT_EQ(plv_json::dump(c["controls"]["fontFamily"]["options"]), R"(["Arial","Verdana"])");
+  EXPECT_EQ(c["controls"]["fontSize"]["max"], 48);
+  scatter.document["scatter"] =
+      json(R"({"dataLabels":{"overrides":{"4":{"fontSize":14}}},"labelContent":["name","x"]})");
+  scatter.target.attrs["data-column-index"] = "4";
+  const Value o = scatter.modules()[0]["config"];
+  EXPECT_EQ(o["fontSize"], 14);
+  EXPECT_FALSE(o["controls"]["resetAll"]["disabled"].get<bool>());
+  EXPECT_EQ(plv_json::dump(o["labelContent"]), R"(["name","x"])");
+}
+
 }  // namespace bar_toolbars_test

@@ -94,14 +94,17 @@ TEST(ToolbarEntry, DispatchByElementKind) {
   const Value labels = std::get<Value>(toolbar::element_toolbar(r.context(), r.target));
   EXPECT_EQ(labels["modules"].size(), 2u);
   EXPECT_EQ(labels["modules"][1]["type"], "pieSeriesLabel");
-  // Bars and waterfall bars head their toolbar with fill and stroke; labels
-  // answer closed until their builders are part of the toolbar; a waterfall
-  // connector is never taken for a waterfall bar.
+  // Bars and waterfall bars head their toolbar with fill and stroke, data
+  // labels with their text; total and level-line labels answer closed until
+  // their builders are part of the toolbar; a waterfall connector is never
+  // taken for a waterfall bar.
   for (const char* cls : {"contextMenu-bar", "waterfall-segment"}) {
     r.target.classes = {cls};
     EXPECT_EQ(first_module(toolbar::element_toolbar(r.context(), r.target))["type"], "fillAndStroke") << cls;
   }
-  for (const char* cls : {"contextMenu-dataLabel", "contextMenu-totalLabel", "contextMenu-levelLineLabel"}) {
+  r.target.classes = {"contextMenu-dataLabel"};
+  EXPECT_EQ(first_module(toolbar::element_toolbar(r.context(), r.target))["type"], "text");
+  for (const char* cls : {"contextMenu-totalLabel", "contextMenu-levelLineLabel"}) {
     r.target.classes = {cls};
     EXPECT_EQ(show(toolbar::element_toolbar(r.context(), r.target)), R"({"closed":true})") << cls;
   }

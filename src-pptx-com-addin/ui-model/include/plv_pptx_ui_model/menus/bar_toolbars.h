@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "plv_json/json.h"
@@ -90,6 +91,17 @@ const plv_json::Value* bar_override(const plv_json::Value& doc, std::string_view
                                     const Index& column);
 // The "config" of the "Fill & Stroke" module.
 plv_json::Value fill_stroke_config(const plv_json::Value& doc, const AttrMap& attrs, std::string_view chart_type);
+
+// ---- Data labels --------------------------------------------------------------
+
+// The modules of a selected data label: text, style and parts with one
+// number format per number part; a pie's without parts or styles, a line's
+// and a scatter point's in their own forms.
+std::vector<plv_json::Value> data_label_modules(const Context& context, const Target& target);
+// The font family, size, bold, italic, colour and underline controls of
+// label toolbars, one per key in order.
+std::vector<std::pair<std::string, plv_json::Value>> text_style_controls(const std::vector<std::string>& keys,
+                                                                         const SceneFacts& facts);
 
 // ---- Number formats -----------------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "menus/bar_toolbars/common.h"
 #include "menus/toolbar/common.h"
 #include "plv_pptx_ui_model/menus/bar_toolbars.h"
 
@@ -46,10 +47,6 @@ std::string plus_one_key(const Index& i, std::string_view total) {
       break;
   }
   return "NaN";
-}
-
-Value module(const char* type, const char* label, Value config) {
-  return Value::object({{"type", type}, {"label", label}, {"config", std::move(config)}});
 }
 
 // More than one series, by the drawn rows, else the data grid, else the
@@ -172,23 +169,24 @@ std::vector<Value> bar_modules(const Context& context, const AttrMap& attrs, boo
   const Value& doc = context.document;
   const std::string type = chart_type_of(doc);
   std::vector<Value> out;
-  out.push_back(module("fillAndStroke", "Fill & Stroke", fill_stroke_config(doc, attrs, type)));
+  out.push_back(
+      detail::module("fillAndStroke", "Fill & Stroke", fill_stroke_config(doc, attrs, type)));
   if (waterfall)
     if (auto config = waterfall_column_config(doc, attrs, "data-column-index"))
-      out.push_back(module("waterfallColumn", "Metadata", std::move(*config)));
+      out.push_back(detail::module("waterfallColumn", "Metadata", std::move(*config)));
   const bool stacking =
       kind_in(type, {"stackedBar", "stackedBar100", "clusteredBar", "mekko", "barMekko"}) ||
       (type == "combo" && !td::is_text(context.at("combo.barLayout"), "clustered"));
   if (stacking && several_series(context)) {
     const Value* reverse = context.at("bar.reverseStackOrder");
     const bool reversed = reverse && reverse->is_boolean() && reverse->get<bool>();
-    out.push_back(
-        module("stackOrder", "Segment Order", Value::object({{"reverseStackOrder", reversed}})));
+    out.push_back(detail::module("stackOrder", "Segment Order",
+                                 Value::object({{"reverseStackOrder", reversed}})));
   }
   if (type == "barMekko")
     out.push_back(
-        module("barMekkoOrder", "Bar Order",
-               Value::object({{"currentValue", bar_order(context.at("barMekko.sort"))}})));
+        detail::module("barMekkoOrder", "Bar Order",
+                       Value::object({{"currentValue", bar_order(context.at("barMekko.sort"))}})));
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "menus/bar_toolbars/common.h"
 #include "plv_pptx_ui_model/menus/bar_toolbars.h"
 #include "plv_pptx_ui_model/menus/parse_float.h"
 #include "plv_pptx_ui_model/menus/toolbar.h"
@@ -18,23 +19,9 @@ namespace {
 constexpr double kAbsoluteSample = 1234.56;
 constexpr double kPercentageSample = 12.3;
 
-// A preview number as the module carries it: an integer while it is whole
-// and small enough to stay exact, null for what JSON cannot hold.
-Value data_value(double v) {
-  if (!std::isfinite(v)) return nullptr;
-  if (v == std::floor(v) && std::fabs(v) < 9e15) return static_cast<std::int64_t>(v);
-  return v;
-}
-
 Value scale_down_of(const Value& format) {
   const Value* s = format.is_object() ? plv_json::find(format, "scaleDown") : nullptr;
   return truthy(s) ? *s : Value(0);
-}
-
-Value scale_down_options() {
-  Value list = Value::array();
-  for (int i = -3; i <= 6; ++i) list.push_back(i);
-  return list;
 }
 
 Value format_input() { return toolbar::controls({{"formatInput", Value::object()}}); }
@@ -142,8 +129,8 @@ Value number_module(const Value& doc, const Target& target, NumberModule module)
        {"linkedDisplayLabel", r.linked ? Value("Linked: " + r.label) : Value(nullptr)},
        {"linkedSources", module.link_scope ? linked_source_options(doc, *module.link_scope, preview)
                                            : Value::array()},
-       {"originalDataValue", std::isnan(value) ? Value(nullptr) : data_value(value)},
-       {"scaleDownOptions", scale_down_options()}});
+       {"originalDataValue", std::isnan(value) ? Value(nullptr) : detail::preview_number(value)},
+       {"scaleDownOptions", detail::scale_down_options()}});
 }
 
 Value absolute_format(const Value& doc) { return part_format(doc, kAbsolute); }
@@ -196,8 +183,8 @@ Value part_number_config(const Value& doc, const SceneFacts& facts, const Target
        {"identity", "dataLabel-" + std::string(part_id) + "-format"},
        {"linkedDisplayLabel", r.linked ? Value("Linked: " + r.label) : Value(nullptr)},
        {"linkedSources", linked_source_options(doc, part.scope, preview)},
-       {"originalDataValue", data_value(preview)},
-       {"scaleDownOptions", scale_down_options()},
+       {"originalDataValue", detail::preview_number(preview)},
+       {"scaleDownOptions", detail::scale_down_options()},
        {"sectionLabel", absolute ? "Absolute format" : "Percentage format"}});
 }
 

@@ -98,9 +98,11 @@ Description element_toolbar(const Context& context, const Target& target) {
     case K::Waterfall:
       modules = bar_toolbars::bar_modules(context, target.attrs, *kind == K::Waterfall);
       break;
+    case K::DataLabel:
+      modules = bar_toolbars::data_label_modules(context, target);
+      break;
     case K::SizeKey:
     case K::AxisLabel:
-    case K::DataLabel:
     case K::TotalLabel:
     case K::Arrow:
     case K::ArrowLabelPart:
