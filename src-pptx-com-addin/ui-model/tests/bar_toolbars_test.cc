@@ -654,4 +654,110 @@ TEST(BarToolbarDataLabels, LineAndScatterVariants) {
   EXPECT_EQ(plv_json::dump(o["labelContent"]), R"(["name","x"])");
 }
 
+// ---- Total and level-line labels ----
+
+std::string total_text(const char* document, std::vector<const char*> keys) {
+  LabelRequest r{json(document), label_target({{"data-value-original", "n/a"}}, "n/a"), {}, {}};
+  for (const char* k : keys) r.selection.push_back(Value::object({{"key", k}}));
+  const auto m =
+      bt::total_label_modules(Context{r.document, r.target, r.selection, r.facts}, r.target);
+  EXPECT_EQ(labels_of(m), "Text,Number Format");
+  const Value& c = m[0]["config"];
+  return plv_json::dump(c["fontFamily"]) + " " + plv_json::dump(c["fontSize"]) + " " +
+         c["fontColor"].get<std::string>() + (c["isBold"].get<bool>() ? " bold" : "") +
+         (c["isItalic"].get<bool>() ? " italic" : "") +
+         (c["isUnderline"].get<bool>() ? " underline" : "");
+}
+
+TEST(BarToolbarLabelModules, TotalLabelsShowWhatTheSelectionShares) {
+  EXPECT_EQ(total_text(R"({})", {"totalLabel-0"}), "\"Arial\" 11 black");
+  EXPECT_EQ(total_text(R"({"annotations":{"totals":{"fontWeight":"700","fontSize":9}}})",
+                       {"totalLabel-0"}),
+            "\"Arial\" 9 black bold");
+  EXPECT_EQ(total_text(R"({"annotations":{"totals":{"fontColor":"#FF0000"}}})", {}),
+            "\"Arial\" 11 #ff0000");
+  EXPECT_EQ(total_text(R"({"annotations":{"totals":{"overrides":{"1":{"fontStyle":"italic"}}}}})",
+                       {"totalLabel-1", "totalLabel-2"}),
+            "\"Arial\" 11 black");
+  EXPECT_EQ(
+      total_text(
+          R"({"annotations":{"totals":{"textDecoration":"none","overrides":{"1":{"textDecoration":"underline"},
+      "2":{"textDecoration":"underline"}}}}})",
+          {"totalLabel-1", "totalLabel-2"}),
+      "\"Arial\" 11 black underline");
+  EXPECT_EQ(
+      total_text(R"({"annotations":{"totals":{"fontStyle":"italic","overrides":{"1":0,"2":""}}}})",
+                 {"totalLabel-1", "totalLabel-2"}),
+      "\"Arial\" 11 black italic");
+  // Two indices: the column's entry, then its series' member.
+  EXPECT_EQ(
+      total_text(
+          R"({"annotations":{"totals":{"overrides":{"2":{"1":{"fontWeight":"bold"},"fontWeight":"normal"}}}}})",
+          {"totalLabel-2-1"}),
+      "\"Arial\" 11 black bold");
+  EXPECT_EQ(total_text(R"({"annotations":{"totals":{"fontWeight":"bold"}}})", {"dataLabel-0-0"}),
+            "\"Arial\" 11 black bold");
+
+  // The number format: the total labels' own, linked to the Y-axis here.
+  const Value d = json(
+      R"({"annotations":{"totals":{"numberFormat":{"mode":"linked","source":"primaryRangeAxis"}}},
+      "axes":{"left":{"id":"primaryRange"}}})");
+  const Target t = label_target({{"data-value-original", "n/a"}}, "n/a");
+  const std::vector<Value> sel;
+  const SceneFacts f;
+  const Value n = bt::total_label_modules(Context{d, t, sel, f}, t)[1]["config"];
+  EXPECT_EQ(n["currentMode"], "linked");
+  EXPECT_EQ(n["linkedDisplayLabel"], "Linked: Y-axis");
+  EXPECT_EQ(n["formatString"], "n/a");  // no number: the label's own text
+  EXPECT_EQ(n["identity"], "totalLabel");
+  EXPECT_EQ(n["linkedSources"][1]["id"], "dataLabels");
+}
+
+TEST(BarToolbarLabelModules, LevelLineLabels) {
+  const std::vector<Value> sel;
+  SceneFacts f;
+  f.font_families = {"Arial"};
+  const Target t;
+  auto modules = [&](const char* document, const char* id) {
+    const Value d = json(document);
+    return bt::level_line_label_modules(Context{d, t, sel, f}, id);
+  };
+  EXPECT_TRUE(modules(R"({"annotations":{"levelLines":{"a":{}}}})", "b").empty());
+  EXPECT_TRUE(modules(R"({"annotations":{"levelLines":{"a":0}}})", "a").empty());
+  EXPECT_TRUE(modules(R"({"annotations":{"levelLines":{"a":null}}})", "a").empty());
+
+  auto m = modules(
+      R"({"axes":{"left":{"id":"primaryRange"}},"annotations":{"levelLines":{"a":{"value":12}}}})",
+      "a");
+  ASSERT_EQ(labels_of(m), "Label,Number Format");
+  EXPECT_EQ(m[0]["config"]["fontFamily"], "Arial");
+  EXPECT_EQ(m[0]["config"]["fontSize"], 10);
+  EXPECT_EQ(m[0]["config"]["fontColor"], "#000000");
+  EXPECT_EQ(m[0]["config"]["identity"], "level-line-label-a");
+  // No stored spec: linked to the value axis, its custom format the axis's.
+  const Value& n = m[1]["config"];
+  EXPECT_EQ(n["currentMode"], "linked");
+  EXPECT_EQ(n["formatString"], "Linked: Y-axis");
+  EXPECT_EQ(n["linkedDisplayLabel"], "Linked: Y-axis");
+  EXPECT_EQ(plv_json::dump(n["originalDataValue"]), "12");
+  EXPECT_EQ(n["currentFormat"], n["effectiveFormat"]);
+  EXPECT_EQ(n["linkedSources"].size(), 3u);
+
+  m = modules(
+      R"({"annotations":{"levelLines":{"fontFamily":"Verdana","a":{"labelFontSize":0,"labelFontColor":"",
+      "value":12.5,"labelNumberFormatSpec":{"mode":"custom","customFormat":{"decimalPlaces":2}}}}}})",
+      "a");
+  EXPECT_EQ(m[0]["config"]["fontFamily"], "Verdana");
+  EXPECT_EQ(m[0]["config"]["fontSize"], 0);
+  EXPECT_EQ(m[0]["config"]["fontColor"], "#000000");
+  EXPECT_EQ(m[1]["config"]["currentMode"], "custom");
+  EXPECT_TRUE(m[1]["config"]["currentSourceId"].is_null());
+  EXPECT_EQ(m[1]["config"]["formatString"], "12.50");
+  EXPECT_EQ(plv_json::dump(m[1]["config"]["originalDataValue"]), "12.5");
+  m = modules(
+      R"({"annotations":{"levelLines":{"a":{"labelNumberFormatSpec":{"mode":"custom","customFormat":{}}}}}})",
+      "a");
+  EXPECT_EQ(m[1]["config"]["formatString"], "0");
+}
+
 }  // namespace bar_toolbars_test

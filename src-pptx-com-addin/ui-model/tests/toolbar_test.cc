@@ -95,16 +95,18 @@ TEST(ToolbarEntry, DispatchByElementKind) {
   EXPECT_EQ(labels["modules"].size(), 2u);
   EXPECT_EQ(labels["modules"][1]["type"], "pieSeriesLabel");
   // Bars and waterfall bars head their toolbar with fill and stroke, data
-  // labels with their text; total and level-line labels answer closed until
-  // their builders are part of the toolbar; a waterfall connector is never
-  // taken for a waterfall bar.
+  // and total labels with their text; a waterfall connector is never taken
+  // for a waterfall bar.
   for (const char* cls : {"contextMenu-bar", "waterfall-segment"}) {
     r.target.classes = {cls};
     EXPECT_EQ(first_module(toolbar::element_toolbar(r.context(), r.target))["type"], "fillAndStroke") << cls;
   }
-  r.target.classes = {"contextMenu-dataLabel"};
-  EXPECT_EQ(first_module(toolbar::element_toolbar(r.context(), r.target))["type"], "text");
-  for (const char* cls : {"contextMenu-totalLabel", "contextMenu-levelLineLabel"}) {
+  for (const char* cls : {"contextMenu-dataLabel", "contextMenu-totalLabel"}) {
+    r.target.classes = {cls};
+    EXPECT_EQ(first_module(toolbar::element_toolbar(r.context(), r.target))["type"], "text") << cls;
+  }
+  // A level line's label without a level line to read closes the toolbar.
+  for (const char* cls : {"contextMenu-levelLineLabel"}) {
     r.target.classes = {cls};
     EXPECT_EQ(show(toolbar::element_toolbar(r.context(), r.target)), R"({"closed":true})") << cls;
   }

@@ -161,9 +161,15 @@ inline std::vector<Case> cases_of(const Value& doc) {
                           "legendPart"));
   out.push_back(
       make_case("dataLabel-0-0", {"contextMenu", "contextMenu-dataLabel"}, {}, "dataLabel"));
-  for (const auto& id : keys_at(doc, {"annotations", "levelLines"}))
+  if (!lines && !areas && !points && !pies)
+    out.push_back(make_case("totalLabel-0", {"contextMenu", "contextMenu-totalLabel"},
+                            {{"data-column-index", "0"}, {"data-value-original", "91"}}, "totalLabel"));
+  for (const auto& id : keys_at(doc, {"annotations", "levelLines"})) {
     out.push_back(make_case("levelLine-" + id, {"contextMenu", "contextMenu-levelLine"},
                             {{"data-level-line-id", id}}, "levelLine"));
+    out.push_back(make_case("levelLineLabel-" + id, {"contextMenu", "contextMenu-levelLineLabel"},
+                            {{"data-level-line-id", id}}, "levelLineLabel"));
+  }
   for (const auto& id : keys_at(doc, {"annotations", "shadedRegions"}))
     out.push_back(make_case("shaded-region-" + id, {"contextMenu", "contextMenu-shadedRegion"},
                             {{"data-shaded-region-id", id}}, "shadedRegion"));

@@ -103,6 +103,13 @@ std::vector<plv_json::Value> data_label_modules(const Context& context, const Ta
 std::vector<std::pair<std::string, plv_json::Value>> text_style_controls(const std::vector<std::string>& keys,
                                                                          const SceneFacts& facts);
 
+// The text and number format modules of the selected total labels, the
+// text showing what the selected labels have in common.
+std::vector<plv_json::Value> total_label_modules(const Context& context, const Target& target);
+// The text and number format modules of a level line's label; none when
+// the chart holds no such level line.
+std::vector<plv_json::Value> level_line_label_modules(const Context& context, std::string_view id);
+
 // ---- Number formats -----------------------------------------------------------
 
 // What an axis label's or total label's number format module is made from.

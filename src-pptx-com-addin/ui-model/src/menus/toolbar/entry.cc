@@ -101,12 +101,22 @@ Description element_toolbar(const Context& context, const Target& target) {
     case K::DataLabel:
       modules = bar_toolbars::data_label_modules(context, target);
       break;
+    case K::TotalLabel:
+      modules = bar_toolbars::total_label_modules(context, target);
+      break;
+    case K::LevelLineLabel: {
+      std::optional<std::string> id;
+      if (const auto a = target.attr("data-level-line-id"); a && !a->empty())
+        id = std::string(*a);
+      else
+        id = annotation_id(target);
+      if (id) modules = bar_toolbars::level_line_label_modules(context, *id);
+      break;
+    }
     case K::SizeKey:
     case K::AxisLabel:
-    case K::TotalLabel:
     case K::Arrow:
     case K::ArrowLabelPart:
-    case K::LevelLineLabel:
       // Their module builders are not part of the toolbar yet: no module,
       // so the toolbar stays closed for them.
       break;
