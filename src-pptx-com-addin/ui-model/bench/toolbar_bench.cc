@@ -43,6 +43,43 @@ void BM_ToolbarPerElement(benchmark::State& state, const Value* doc) {
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// A stacked bar chart of 50 series over 200 categories with every data
+// label selected: the data label's modules, which read the style of each
+// selected label.
+void BM_DataLabelsAllSelected(benchmark::State& state) {
+  Value rows = Value::array();
+  Value header = Value::array({Value("")});
+  for (int c = 0; c < 200; ++c) header.push_back(Value("C" + std::to_string(c)));
+  rows.push_back(std::move(header));
+  menus::SceneFacts facts = toolbar_cases::facts_of(Value::object());
+  facts.series_values.emplace();
+  for (int s = 0; s < 50; ++s) {
+    Value row = Value::array({Value("S" + std::to_string(s))});
+    std::vector<Value> cells;
+    for (int c = 0; c < 200; ++c) {
+      row.push_back(Value((s * 7 + c * 3) % 50 + 1));
+      cells.push_back(Value((s * 7 + c * 3) % 50 + 1));
+    }
+    rows.push_back(std::move(row));
+    facts.series_values->push_back(std::move(cells));
+  }
+  Value doc = plv_json::must_parse(R"({"chartType":"stackedBar","annotations":{"dataLabels":{"fontWeight":"bold",
+      "labelParts":["absolute","percentage"]}},"bar":{"series":[{"overrides":{"3":{"dataLabel":{"fontStyle":"italic"}}}}]}})");
+  doc["seriesData"] = std::move(rows);
+  std::vector<Value> selection;
+  for (int s = 0; s < 50; ++s)
+    for (int c = 0; c < 200; ++c)
+      selection.push_back(Value::object({{"type", "dataLabel"},
+                                         {"key", "dataLabel-" + std::to_string(c) + "-" + std::to_string(s)}}));
+  menus::Target target;
+  target.classes = {"contextMenu", "contextMenu-dataLabel"};
+  target.attrs = {{"data-series-index", "3"}, {"data-column-index", "7"}, {"data-value-original", "12"}};
+  for (auto _ : state)
+    benchmark::DoNotOptimize(menus::toolbar::element_toolbar({doc, target, selection, facts}, target));
+  state.counters["labels"] = static_cast<double>(selection.size());
+}
+BENCHMARK(BM_DataLabelsAllSelected)->Unit(benchmark::kMillisecond);
+
 const int kRegistered = [] {
   static const auto docs = examples();
   for (const auto& [name, doc] : docs)

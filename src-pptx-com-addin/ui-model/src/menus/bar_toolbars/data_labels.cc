@@ -173,15 +173,19 @@ std::vector<Value> standard(const Context& context, const Target& target, const 
     const std::string absolute = numfmt::format_data_label(absolute_format(doc), number);
     const std::string percentage = numfmt::format_data_label(
         percentage_format(doc), bar_percentage(doc, context.facts, column, number));
-    const auto labels = selected_labels(context);
+    // Each selected label's own settings, looked up once for the three
+    // properties.
+    std::vector<const Value*> entries;
+    for (const auto& [c, s] : selected_labels(context)) {
+      const Value* entry = cell_data_label_override(doc, c, s);
+      entries.push_back(truthy(entry) ? entry : nullptr);
+    }
     auto selection_style = [&](StyleProp prop) {
       const Value* fallback = member_of(shared, style_key(prop));
       std::vector<std::string> values;
-      for (const auto& [c, s] : labels) {
-        const Value* entry = cell_data_label_override(doc, c, s);
-        values.push_back(
-            resolve(prop, truthy(entry) ? member_of(entry, style_key(prop)) : nullptr, fallback));
-      }
+      values.reserve(entries.size());
+      for (const Value* entry : entries)
+        values.push_back(resolve(prop, member_of(entry, style_key(prop)), fallback));
       return style_for_targets(fallback, prop, values);
     };
     config["displayType"] = joined(parts, "|");
