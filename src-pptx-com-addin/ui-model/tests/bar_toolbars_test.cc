@@ -2,6 +2,7 @@
 // the waterfall column's metadata, fill and stroke, and the bar modules.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -758,6 +759,85 @@ TEST(BarToolbarLabelModules, LevelLineLabels) {
       R"({"annotations":{"levelLines":{"a":{"labelNumberFormatSpec":{"mode":"custom","customFormat":{}}}}}})",
       "a");
   EXPECT_EQ(m[1]["config"]["formatString"], "0");
+}
+
+// ---- Date formats ----
+
+std::vector<std::string> previews(const char* labels, const char* text,
+                                  std::map<std::string, std::string, std::less<>> values,
+                                  std::string first = "") {
+  SceneFacts f;
+  f.label_values = std::move(values);
+  f.first_label_value = std::move(first);
+  const Value m = bt::date_format_module(json(labels), "bottom", text, f);
+  EXPECT_EQ(m["type"], "dateFormat");
+  EXPECT_EQ(m["config"]["dateFormatOptions"], m["config"]["controls"]["dateFormat"]["options"]);
+  std::vector<std::string> out;
+  for (const Value& o : m["config"]["dateFormatOptions"])
+    out.push_back(o["label"].get<std::string>());
+  return out;
+}
+
+TEST(BarToolbarDateFormat, PatternsPreviewTheLabelsDate) {
+  const auto dec = previews("{}", "Dec 23", {{"Dec 23", "2023-12-09"}});
+  ASSERT_EQ(dec.size(), 21u);
+  EXPECT_EQ(dec[0], "Spreadsheet format");
+  EXPECT_EQ(dec[1], "Dec 9, 2023");
+  EXPECT_EQ(dec[7], "12/09/23");
+  EXPECT_EQ(dec[10], "09/12/2023");
+  EXPECT_EQ(dec[17], "2023-Q4");
+  EXPECT_EQ(dec[19], "Q4 '23");
+  EXPECT_EQ(dec[20], "2023");
+  const std::vector<std::string> all = {"Spreadsheet format",
+                                        "Mar 5, 2024",
+                                        "March 5, 2024",
+                                        "5 Mar 2024",
+                                        "5 March 2024",
+                                        "Mar 5",
+                                        "03/05/2024",
+                                        "03/05/24",
+                                        "3/5/2024",
+                                        "3/5/24",
+                                        "05/03/2024",
+                                        "2024-03-05",
+                                        "Mar 24",
+                                        "Mar '24",
+                                        "Mar 2024",
+                                        "March 24",
+                                        "March 2024",
+                                        "2024-Q1",
+                                        "Q1 2024",
+                                        "Q1 '24",
+                                        "2024"};
+  EXPECT_EQ(previews("{}", "not mapped", {}, "2024-03-05-extra"),
+            all);  // the first value, a fourth piece ignored
+  EXPECT_EQ(previews("{}", "x", {}, "0999-01-02")[8], "1/2/999");
+  EXPECT_EQ(previews("{}", "x", {}, "0999-01-02")[12], "Jan 99");
+  // No date: the patterns themselves, or "Invalid Date" for "invalid".
+  for (const char* sample :
+       {"2024-13-01", "2024-03", "Q1 2024", "2024-03-05T00:00", "-2024-03-05"}) {
+    const auto p = previews("{}", "x", {}, sample);
+    EXPECT_EQ(p[5], "MMM D") << sample;
+    EXPECT_EQ(p[20], "YYYY") << sample;
+  }
+  EXPECT_EQ(previews("{}", "x", {})[1], "MMM D, YYYY");
+  EXPECT_EQ(previews("{}", "x", {{"x", "invalid"}})[20], "Invalid Date");
+
+  SceneFacts f;
+  struct Row {
+    const char* labels;
+    const char* current;
+  } rows[] = {{"{}", "Spreadsheet format"},
+              {R"({"dateFormat":{"format":"YYYY","treatAsDate":true}})", "YYYY"},
+              {R"({"dateFormat":{"format":"","treatAsDate":true}})", "MMM D, YYYY"},
+              {R"({"dateFormat":{"format":"YYYY","treatAsDate":"false"}})", "YYYY"},
+              {R"({"dateFormat":{"format":"YYYY","treatAsDate":0}})", "Spreadsheet format"}};
+  for (const Row& r : rows) {
+    const Value m = bt::date_format_module(json(r.labels), "left", "shown", f);
+    EXPECT_EQ(m["config"]["currentFormat"], r.current) << r.labels;
+    EXPECT_EQ(m["config"]["displayedLabelText"], "shown");
+    EXPECT_EQ(m["config"]["identity"], "axisLabel-left");
+  }
 }
 
 }  // namespace bar_toolbars_test

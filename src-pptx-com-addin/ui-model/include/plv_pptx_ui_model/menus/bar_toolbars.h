@@ -110,6 +110,12 @@ std::vector<plv_json::Value> total_label_modules(const Context& context, const T
 // the chart holds no such level line.
 std::vector<plv_json::Value> level_line_label_modules(const Context& context, std::string_view id);
 
+// The "Date Format" module of an axis's category labels: "Spreadsheet
+// format" and twenty date patterns, each previewed with the selected
+// label's own date (or shown as itself when the label holds none).
+plv_json::Value date_format_module(const plv_json::Value& labels, std::string_view side, std::string_view target_text,
+                                   const SceneFacts& facts);
+
 // ---- Number formats -----------------------------------------------------------
 
 // What an axis label's or total label's number format module is made from.
