@@ -410,8 +410,13 @@ TEST(CardModelInPlace, EachSelectedPartGetsItsElementToolbar) {
        "waterfallConnector-2",
        {"waterfallConnector-2"},
        {"waterfallConnector.lineColor", "waterfallConnector.strokeStyle"}},
-      // Bars answer the closed description until their modules exist.
-      {"stacked-bar-revenue", "segment-0-0", {"segment-0-0"}, {}},
+      // A bar's card is its fill and stroke; its segment and bar order
+      // modules have no row of their own yet.
+      {"stacked-bar-revenue",
+       "segment-0-0",
+       {"segment-0-0"},
+       {"fillAndStroke.fillColor", "fillAndStroke.resetColor", "fillAndStroke.strokeColor",
+        "fillAndStroke.resetStroke", "fillAndStroke.strokeStyle"}},
   };
   const h::chart::Cx context{plv_pptx_engine::document::default_measurements(), nullptr};
   for (const auto& c : cases) {
