@@ -840,4 +840,130 @@ TEST(BarToolbarDateFormat, PatternsPreviewTheLabelsDate) {
   }
 }
 
+// ---- Axis labels ----
+
+struct AxisRequest {
+  const char* document;
+  const char* side;
+  std::vector<const char*> keys = {};
+  AttrMap attrs = {};
+  std::optional<std::string> scale = std::nullopt;
+  std::vector<Value> modules() const {
+    Value d = json(document);
+    Target t;
+    t.classes = {"contextMenu", std::string("contextMenu-axisLabel-") + side};
+    t.attrs = attrs;
+    std::vector<Value> sel;
+    for (const char* k : keys) sel.push_back(Value::object({{"key", k}}));
+    SceneFacts f;
+    f.category_scale = scale;
+    return bt::axis_label_modules(Context{d, t, sel, f}, t);
+  }
+};
+
+std::string types_of(const std::vector<Value>& modules) {
+  std::string out;
+  for (const Value& m : modules) out += (out.empty() ? "" : ",") + m["type"].get<std::string>();
+  return out;
+}
+
+TEST(BarToolbarAxisLabels, ModulesByAxisAndScale) {
+  const char* column =
+      R"({"chartType":"clusteredBar","axes":{"left":{"id":"primaryRange"},"right":{"id":"secondaryRange",
+      "labels":{"numberFormat":{"customFormat":{"decimalPlaces":1}}}},"bottom":{"id":"domain","scaleType":"band"}}})";
+  auto m = AxisRequest{column, "left"}.modules();
+  ASSERT_EQ(types_of(m), "text,numberFormat");
+  EXPECT_EQ(m[1]["config"]["identity"], "axisLabel-left");
+  EXPECT_EQ(plv_json::dump(m[1]["config"]["linkedSources"][0]["id"]), "\"dataLabels\"");
+  m = AxisRequest{column, "right"}.modules();
+  ASSERT_EQ(types_of(m), "text,numberFormat");
+  EXPECT_EQ(m[1]["config"]["currentMode"], "custom");
+  EXPECT_EQ(plv_json::dump(m[1]["config"]["linkedSources"]), "[]");
+  EXPECT_EQ(plv_json::dump(m[1]["config"]["currentFormat"]), R"({"decimalPlaces":1})");
+  m = AxisRequest{column, "bottom"}.modules();
+  ASSERT_EQ(types_of(m), "text,dateFormat,overflowStrategy,axisLabelPosition");
+  EXPECT_EQ(m[2]["config"]["currentValue"], "Alternating Stacked");
+  EXPECT_EQ(m[3]["config"]["currentValue"], "Below Axis Line");
+
+  const char* horizontal =
+      R"({"chartType":"clusteredBar","orientation":"horizontal","axes":{"bottom":{"id":"primaryRange"},
+      "left":{"scaleType":"band"}}})";
+  EXPECT_EQ(types_of(AxisRequest{horizontal, "bottom"}.modules()), "text,numberFormat");
+  m = AxisRequest{horizontal, "left"}.modules();
+  ASSERT_EQ(types_of(m), "text,dateFormat,overflowStrategy");
+  EXPECT_EQ(m[2]["config"]["controls"]["overflowStrategy"]["options"][0]["value"], "None");
+  EXPECT_EQ(m[2]["config"]["currentValue"], "Wrap");
+
+  struct Fit {
+    const char* labels;
+    const char* overflow;
+    const char* position;
+  } fits[] = {{R"({"fitMechanism":"WRAP"})", "Alternating Stacked", "Below Axis Line"},
+              {R"({"fitMechanism":1})", "Alternating Stacked", "Below Axis Line"},
+              {R"({"fitMechanism":"rotation","position":"chart-top"})", "Rotation", "Above Chart"},
+              {R"({"fitMechanism":"wrap","position":""})", "Wrap", "Below Axis Line"},
+              {R"({"position":"middle"})", "Alternating Stacked", "Below Axis Line"},
+              {R"({"position":"bottom"})", "Alternating Stacked", "Chart Bottom"}};
+  for (const Fit& f : fits) {
+    const std::string d =
+        std::string(R"({"axes":{"bottom":{"scaleType":"point","labels":)") + f.labels + "}}}";
+    m = AxisRequest{d.c_str(), "bottom"}.modules();
+    ASSERT_EQ(types_of(m), "text,dateFormat,overflowStrategy,axisLabelPosition") << f.labels;
+    EXPECT_EQ(m[2]["config"]["currentValue"], f.overflow) << f.labels;
+    EXPECT_EQ(m[3]["config"]["currentValue"], f.position) << f.labels;
+  }
+  // A linear category axis gets its own number format; not on a mekko.
+  EXPECT_EQ(
+      types_of(AxisRequest{R"({"chartType":"scatter"})", "bottom", {}, {}, "linear"}.modules()),
+      "text,numberFormat,axisLabelPosition");
+  EXPECT_EQ(types_of(AxisRequest{R"({"chartType":"mekko"})", "bottom", {}, {}, "linear"}.modules()),
+            "text,axisLabelPosition");
+  // A waterfall's bottom label ends with its column's type.
+  m = AxisRequest{R"({"chartType":"waterfall"})", "bottom", {}, {{"data-label-index", "0"}}}
+          .modules();
+  EXPECT_EQ(types_of(m), "text,axisLabelPosition,waterfallColumn");
+  EXPECT_EQ(m.back()["label"], "Column Type");
+  EXPECT_EQ(m.back()["config"]["currentType"], "start");
+  EXPECT_EQ(types_of(AxisRequest{R"({"chartType":"waterfall"})", "bottom"}.modules()),
+            "text,axisLabelPosition");
+  // No side: no module.
+  Target none;
+  none.classes = {"contextMenu-axisLabel"};
+  const Value d = Value::object();
+  const std::vector<Value> sel;
+  const SceneFacts f;
+  EXPECT_TRUE(bt::axis_label_modules(Context{d, none, sel, f}, none).empty());
+}
+
+TEST(BarToolbarAxisLabels, TextStyleOfTheSelection) {
+  auto bold = [](const char* document, const char* side, std::vector<const char*> keys,
+                 const char* prop = "isBold") {
+    return AxisRequest{document, side, std::move(keys)}.modules()[0]["config"][prop].get<bool>();
+  };
+  // Only the exact text "bold" is bold on an axis.
+  EXPECT_FALSE(bold(R"({"axes":{"left":{"labels":{"fontWeight":"700"}}}})", "left", {}));
+  EXPECT_TRUE(bold(R"({"axes":{"left":{"labels":{"fontWeight":"bold"}}}})", "left", {}));
+  const char* both =
+      R"({"axes":{"bottom":{"labels":{"overrides":{"byIndex":{"0":{"fontWeight":"bold"},
+      "1":{"fontWeight":"bold"}}}}}}})";
+  EXPECT_TRUE(bold(both, "bottom", {"axisLabel-bottom-0-Q1", "axisLabel-bottom-1-Q2"}));
+  const char* one =
+      R"({"axes":{"bottom":{"labels":{"overrides":{"byIndex":{"0":{"fontWeight":"bold"}}}}}}})";
+  EXPECT_FALSE(bold(one, "bottom", {"axisLabel-bottom-0-Q1", "axisLabel-bottom-1-Q2"}));
+  // Labels on two sides: the axis-level style.
+  EXPECT_FALSE(bold(both, "bottom", {"axisLabel-bottom-0-Q1", "axisLabel-left-1-5"}));
+  // A value axis looks its labels up by value, dashes kept.
+  const char* by_value =
+      R"({"axes":{"left":{"labels":{"overrides":{"byValue":{"1,000":{"fontStyle":"italic"},
+      "-5":{"fontStyle":"italic"}}}}}}})";
+  EXPECT_TRUE(bold(by_value, "left", {"axisLabel-left-3-1,000"}, "isItalic"));
+  EXPECT_TRUE(bold(by_value, "left", {"axisLabel-left-0--5"}, "isItalic"));
+  const auto m =
+      AxisRequest{R"({"axes":{"top":{"labels":{"fontColor":" RED "}}}})", "top"}.modules();
+  EXPECT_EQ(m[0]["config"]["fontColor"], " RED ");  // copied, not normalised
+  EXPECT_EQ(m[0]["config"]["fontSize"], 12);
+  EXPECT_EQ(plv_json::dump(m[0]["config"]["controls"]["keyOrder"]),
+            R"(["fontFamily","fontSize","bold","italic","underline","fontColor"])");
+}
+
 }  // namespace bar_toolbars_test

@@ -110,6 +110,10 @@ inline std::vector<Case> cases_of(const Value& doc) {
                             {"contextMenu", std::string("contextMenu-gridLine-") + side},
                             {{"data-tick-value", "50"}}, "gridLine"));
     out.back().selection[0]["position"] = Value(side);
+    out.push_back(make_case(std::string("axisLabel-") + side + "-0-50",
+                            {"contextMenu", std::string("contextMenu-axisLabel-") + side},
+                            {{"data-axis-position", side}, {"data-label-index", "0"}, {"data-value-original", "50"}},
+                            "axisLabel"));
   }
   const Value* type = member_of(&doc, "chartType");
   const std::string chart = type && type->is_string() ? type->get<std::string>() : "";

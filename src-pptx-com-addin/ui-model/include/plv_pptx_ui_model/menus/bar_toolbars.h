@@ -110,6 +110,11 @@ std::vector<plv_json::Value> total_label_modules(const Context& context, const T
 // the chart holds no such level line.
 std::vector<plv_json::Value> level_line_label_modules(const Context& context, std::string_view id);
 
+// The modules of selected axis labels: their text style, a value axis's or
+// linear category axis's number format, and a category axis's date format,
+// overflow, label position, category position and waterfall column type.
+// None without an axis side.
+std::vector<plv_json::Value> axis_label_modules(const Context& context, const Target& target);
 // The "Date Format" module of an axis's category labels: "Spreadsheet
 // format" and twenty date patterns, each previewed with the selected
 // label's own date (or shown as itself when the label holds none).

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "plv_json/json.h"
 
@@ -26,6 +28,16 @@ inline plv_json::Value scale_down_options() {
   plv_json::Value list = plv_json::Value::array();
   for (int i = -3; i <= 6; ++i) list.push_back(i);
   return list;
+}
+
+// A text cut at every "-" ("dataLabel-3-1" gives three pieces; "a--b"
+// keeps the empty piece between the dashes).
+inline std::vector<std::string_view> dash_pieces(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t at; (at = text.find('-')) != std::string_view::npos; text.remove_prefix(at + 1))
+    pieces.push_back(text.substr(0, at));
+  pieces.push_back(text);
+  return pieces;
 }
 
 }  // namespace plv_pptx_ui_model::menus::bar_toolbars::detail

@@ -133,12 +133,7 @@ std::vector<std::pair<Index, Index>> selected_labels(const Context& context) {
     if (!key || !key->is_string()) continue;
     const std::string& k = key->get_ref<const std::string&>();
     if (k.rfind("dataLabel-", 0) != 0) continue;
-    std::vector<std::string_view> pieces;
-    std::string_view rest(k);
-    for (std::size_t at; (at = rest.find('-')) != std::string_view::npos;
-         rest.remove_prefix(at + 1))
-      pieces.push_back(rest.substr(0, at));
-    pieces.push_back(rest);
+    const std::vector<std::string_view> pieces = detail::dash_pieces(k);
     auto piece = [&](std::size_t i, bool total) {
       return i < pieces.size() ? Index::read(pieces[i], total) : Index::nan();
     };

@@ -34,10 +34,7 @@ struct Date {
 // "YYYY-MM-DD…": the year, a month from 1 to 12 and any 32-bit day; the
 // pieces after the third are not read.
 std::optional<Date> read_date(std::string_view text) {
-  std::vector<std::string_view> pieces;
-  for (std::size_t at; (at = text.find('-')) != std::string_view::npos; text.remove_prefix(at + 1))
-    pieces.push_back(text.substr(0, at));
-  pieces.push_back(text);
+  const std::vector<std::string_view> pieces = detail::dash_pieces(text);
   if (pieces.size() < 3) return std::nullopt;
   const auto y = path::parse_index(pieces[0]);
   const auto m = path::parse_index(pieces[1]);

@@ -113,8 +113,10 @@ Description element_toolbar(const Context& context, const Target& target) {
       if (id) modules = bar_toolbars::level_line_label_modules(context, *id);
       break;
     }
-    case K::SizeKey:
     case K::AxisLabel:
+      modules = bar_toolbars::axis_label_modules(context, target);
+      break;
+    case K::SizeKey:
     case K::Arrow:
     case K::ArrowLabelPart:
       // Their module builders are not part of the toolbar yet: no module,
