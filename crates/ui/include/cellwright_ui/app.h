@@ -41,8 +41,8 @@ struct UiState {
   std::vector<std::string> recent;
   i18n::Language language;
   std::uint16_t interface_scale = 100;
-  // Never stored: the ribbon control a key tip asked to open this frame.
-  std::optional<std::string> keytip_target;
+  // Never stored: the ribbon control a key tip asked to open; the control clears it.
+  std::optional<std::string> pending_dropdown;
 
   // The eleven keys in their fixed order, as compact JSON text.
   std::string to_json() const;
@@ -169,6 +169,14 @@ class SheetApp {
 
   // ---- key tips and ribbon memory
   keytips::KeyTips key_tips;
+  // Key tips read the input before the toolkit applies it, so they work from what the last
+  // frame left: whether a text field had the focus or a pop-up was open, and the window's
+  // focus (with `text_focus_last_frame`). The actions they answer are carried out by the next `ui`.
+  bool popup_last_frame = false;
+  bool focused_last_frame = true;
+  std::vector<keytips::Action> keytip_actions;
+  bool keytips_close_popups = false;
+  bool keytips_allowed() const;
   std::string border_preset = "bottom";
   std::string fill_color = "#FFFF00";
   std::string font_color = "#C00000";

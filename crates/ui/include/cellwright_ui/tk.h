@@ -83,6 +83,8 @@ enum class Key : std::uint8_t {
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Plus, Minus, Equals,
   Comma, Period, Semicolon, Quote, Backtick,
+  // The modifier keys themselves: key tips tell a lone Alt tap from a chord by them.
+  LeftShift, RightShift, LeftCtrl, RightCtrl, LeftAlt, RightAlt, LeftSuper, RightSuper,
   Count
 };
 
@@ -427,6 +429,8 @@ class Context {
   Vec2 scroll_delta() const;
   bool window_focused() const;
   bool any_popup_open() const;
+  // Closes every open pop-up (menus included); call inside a frame.
+  void close_all_popups();
   bool text_field_focused() const;
   // Takes the keyboard from the widget that holds it (a text field being edited), at the
   // start of the next frame.

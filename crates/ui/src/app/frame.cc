@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/json_util.h"
 #include "cellwright_engine/io/files.h"
@@ -22,6 +23,12 @@ using json_util::Json;
 
 namespace {
 
+#ifdef __APPLE__
+constexpr bool kIsMac = true;
+#else
+constexpr bool kIsMac = false;
+#endif
+
 bool knows(const cellwright_engine::Session& s, std::string_view name) {
   for (const auto& c : s.commands()) {
     if (c.id == name) return true;
@@ -29,6 +36,12 @@ bool knows(const cellwright_engine::Session& s, std::string_view name) {
   return false;
 }
 }  // namespace
+
+bool SheetApp::keytips_allowed() const {
+  return fonts_ready && !backstage && !edit && !dialog && !message && !name_box_edit &&
+         !text_focus_last_frame && !grid.gesture_active && !grid.popup_open &&
+         (key_tips.shown() || !popup_last_frame);
+}
 
 SheetApp::SheetApp(std::unique_ptr<cellwright_engine::Session> s, Services svc)
     : session_ptr(std::move(s)), services(std::move(svc)) {
@@ -43,11 +56,20 @@ void SheetApp::raw_input_hook(std::vector<tk::Event>& events) {
     events.insert(events.end(), std::make_move_iterator(batch.begin()),
                   std::make_move_iterator(batch.end()));
   }
+  const std::optional<std::string> before = key_tips.keytip_prefix;
+  auto actions = key_tips.process(events, keytips_allowed(), focused_last_frame, kIsMac);
+  keytip_actions.insert(keytip_actions.end(), std::make_move_iterator(actions.begin()),
+                        std::make_move_iterator(actions.end()));
+  // A menu opened at the level the user just left closes with it, unless a click is on its way
+  // (the click decides what stays open).
+  const bool pressed = std::any_of(events.begin(), events.end(), [](const tk::Event& e) {
+    return e.kind == tk::Event::Kind::PointerButton && e.down;
+  });
+  if (before && key_tips.keytip_prefix != before && !pressed) keytips_close_popups = true;
   dialogs::take_paste_special_keys(*this, events, text_focus_last_frame);
 }
 
 void SheetApp::logic(tk::Context& ctx) {
-  ui_state.keytip_target.reset();
   font_maintenance(ctx);
   resolve_theme(ctx);
   if (ctx.keyboard_zoom_enabled()) ctx.set_keyboard_zoom(false);
@@ -120,32 +142,28 @@ void SheetApp::ui(tk::Context& ctx) {
   ctx.set_memory("cellwright.language", static_cast<std::uint8_t>(ui_state.language.index()));
   const theme::Tokens tokens = theme::Tokens::get(ctx);
   if (!backstage_allowed) backstage.reset();
-  if (!backstage) {
-    const bool enabled = !edit && !dialog && !message && !name_box_edit && !ctx.text_field_focused() &&
-                         !grid.gesture_active && !grid.popup_open &&
-                         (!key_tips.typed.empty() || !ctx.any_popup_open());
-    for (const auto& a : key_tips.process(ctx, enabled)) {
-      using K = keytips::Action::Kind;
-      switch (a.kind) {
-        case K::SelectTab:
-          run_or_alert("ui.ribbonTab", Json{{"tab", a.text}}.dump());
-          ui_state.ribbon_collapsed = false;
-          break;
-        case K::RunCommand:
-          if (a.text == "edit.cut" || a.text == "edit.copy") {
-            copy_to_clipboard(ctx, a.text);
-          } else if (a.text == "edit.paste") {
-            paste_from_clipboard();
-          } else {
-            run_or_alert(a.text, "{}");
-          }
-          break;
-        case K::OpenDialog: open_dialog(a.text, "{}"); break;
-        case K::RunSessionCommand:
-          if (knows(session(), a.text)) run_or_alert(a.text, "{}");
-          break;
-        case K::OpenControl: ui_state.keytip_target = a.text; break;
-      }
+  if (std::exchange(keytips_close_popups, false)) ctx.close_all_popups();
+  for (const auto& a : std::exchange(keytip_actions, {})) {
+    using K = keytips::Action::Kind;
+    switch (a.kind) {
+      case K::SelectTab:
+        run_or_alert("ui.ribbonTab", Json{{"tab", a.text}}.dump());
+        ui_state.ribbon_collapsed = false;
+        break;
+      case K::RunCommand:
+        if (a.text == "edit.cut" || a.text == "edit.copy") {
+          copy_to_clipboard(ctx, a.text);
+        } else if (a.text == "edit.paste") {
+          paste_from_clipboard();
+        } else {
+          run_or_alert(a.text, "{}");
+        }
+        break;
+      case K::OpenDialog: open_dialog(a.text, "{}"); break;
+      case K::RunSessionCommand:
+        if (knows(session(), a.text)) run_or_alert(a.text, "{}");
+        break;
+      case K::OpenControl: ui_state.pending_dropdown = a.text; break;
     }
   }
   if (show_title_bar) {
@@ -162,6 +180,8 @@ void SheetApp::ui(tk::Context& ctx) {
   widgets::link_prompt(*this, ctx);
   widgets::toast(*this, ctx);
   text_focus_last_frame = ctx.text_field_focused();
+  popup_last_frame = ctx.any_popup_open();
+  focused_last_frame = ctx.window_focused();
   control::issue_screenshots(*this, ctx);
   control::collect_screenshots(*this, ctx);
   const double t1 = now();

@@ -305,17 +305,6 @@ std::string feedback(const Status& s, i18n::Language lang) {
 
 }  // namespace printing
 
-namespace keytips {
-
-std::vector<Action> KeyTips::process(tk::Context&, bool enabled) {
-  std::vector<Action> out;
-  out.swap(queued);
-  if (!enabled) out.clear();
-  return out;
-}
-
-}  // namespace keytips
-
 namespace text_box {
 
 std::optional<std::string> commit(SheetApp& app) {

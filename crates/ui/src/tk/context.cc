@@ -335,6 +335,10 @@ bool Context::any_popup_open() const {
   ImGuiContext& g = *impl_->gui;
   return g.OpenPopupStack.Size > 0;
 }
+void Context::close_all_popups() {
+  ImGuiContext& g = *impl_->gui;
+  if (g.OpenPopupStack.Size > 0) ImGui::ClosePopupToLevel(0, true);
+}
 bool Context::text_field_focused() const {
   ImGuiContext& g = *impl_->gui;
   return g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId;

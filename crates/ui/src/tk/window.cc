@@ -95,6 +95,14 @@ Key key_of(int k) {
       return Key::Quote;
     case GLFW_KEY_GRAVE_ACCENT:
       return Key::Backtick;
+    case GLFW_KEY_LEFT_SHIFT: return Key::LeftShift;
+    case GLFW_KEY_RIGHT_SHIFT: return Key::RightShift;
+    case GLFW_KEY_LEFT_CONTROL: return Key::LeftCtrl;
+    case GLFW_KEY_RIGHT_CONTROL: return Key::RightCtrl;
+    case GLFW_KEY_LEFT_ALT: return Key::LeftAlt;
+    case GLFW_KEY_RIGHT_ALT: return Key::RightAlt;
+    case GLFW_KEY_LEFT_SUPER: return Key::LeftSuper;
+    case GLFW_KEY_RIGHT_SUPER: return Key::RightSuper;
     default:
       return Key::None;
   }
@@ -236,6 +244,15 @@ std::variant<std::unique_ptr<Window>, std::string> Window::open(const Options& o
     auto* m = static_cast<Impl*>(glfwGetWindowUserPointer(gw));
     const Key k = key_of(key);
     if (k == Key::None) return;
+    // X11 reports the modifiers as they were before the event; a modifier key's own event
+    // carries them as they are after it, so the release of Ctrl leaves no Ctrl behind.
+    const int own = key == GLFW_KEY_LEFT_SHIFT || key == GLFW_KEY_RIGHT_SHIFT ? GLFW_MOD_SHIFT
+                    : key == GLFW_KEY_LEFT_CONTROL || key == GLFW_KEY_RIGHT_CONTROL
+                        ? GLFW_MOD_CONTROL
+                    : key == GLFW_KEY_LEFT_ALT || key == GLFW_KEY_RIGHT_ALT ? GLFW_MOD_ALT
+                    : key == GLFW_KEY_LEFT_SUPER || key == GLFW_KEY_RIGHT_SUPER ? GLFW_MOD_SUPER
+                                                                                 : 0;
+    if (own != 0) mods = action == GLFW_RELEASE ? (mods & ~own) : (mods | own);
     if (action == GLFW_PRESS) m->events.push_back(Event::key_down(k, mods_of(mods)));
     if (action == GLFW_REPEAT) {
       m->events.push_back(Event::key_up(k, mods_of(mods)));

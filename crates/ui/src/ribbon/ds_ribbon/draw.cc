@@ -192,8 +192,8 @@ tk::Response combo_face(tk::Ui& ui, std::string_view text, std::string_view name
 
 // The KeyTip focus request naming this control: consumed, and its drop-down opens now.
 bool take_keytip(SheetApp& app, std::string_view command) {
-  if (app.ui_state.keytip_target != command) return false;
-  app.ui_state.keytip_target.reset();
+  if (app.ui_state.pending_dropdown != command) return false;
+  app.ui_state.pending_dropdown.reset();
   return true;
 }
 
