@@ -175,6 +175,7 @@ int run(int argc, char** argv) {
     // A close asked for while a print job is being handed over waits for the next try.
     if (window.should_close() && app.print.job) window.cancel_close();
     if (window.should_close()) break;
+    app.window_maximized = window.maximized();
     app.raw_input_hook(events);
     for (const auto& path : window.take_dropped_files())
       if (!path.empty()) app.open_path(path);

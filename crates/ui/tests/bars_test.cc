@@ -70,7 +70,7 @@ TEST(SheetTabs, ClickActivatesAndDoubleClickRenames) {
     wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Data"));
   });
   h.settle();
-  h.click_text("Data");
+  h.click_text("Data", "sheet_tabs");
   auto act = h.sent_named("sheet.activate");
   ASSERT_EQ(act.size(), 1u);
   EXPECT_EQ(act[0].params, json({{"sheet", 1}}));

@@ -169,6 +169,9 @@ class SheetApp {
 
   // ---- key tips and ribbon memory
   keytips::KeyTips key_tips;
+  // Whether the platform reports the window maximised (none while it does not say); the title
+  // bar's double click asks for the opposite.
+  std::optional<bool> window_maximized;
   // Key tips read the input before the toolkit applies it, so they work from what the last
   // frame left: whether a text field had the focus or a pop-up was open, and the window's
   // focus (with `text_focus_last_frame`). The actions they answer are carried out by the next `ui`.

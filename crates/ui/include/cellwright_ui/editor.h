@@ -73,6 +73,8 @@ struct RefSpan {
 // Entry texts longer than this are not scanned for references.
 inline constexpr std::size_t kMaxScanBytes = 64 * 1024;
 
+// The text lower-cased over all of Unicode (completion and list filters compare so).
+std::string unicode_lower(std::string_view s);
 std::vector<RefSpan> formula_refs(std::string_view text);
 // The text lower-cased over all of Unicode, as completion and list searches compare texts.
 std::string unicode_lower(std::string_view s);

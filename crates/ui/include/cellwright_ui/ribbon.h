@@ -1,12 +1,18 @@
 #pragma once
-// The ribbon and the custom title bar. The ribbon work fills them in; the shell gives them
-// their place in the frame.
+// The ribbon and the custom title bar: the tab row with its contextual tabs and collapse, the
+// body of the current tab, the shared pieces every tab is built from (group separators, menu
+// lists, key tip badges, combo boxes) and the command shortcuts.
 
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "cellwright_model/style.h"
 
 namespace cellwright_ui {
 class SheetApp;
@@ -19,23 +25,84 @@ enum class Key : std::uint8_t;
 
 namespace cellwright_ui::ribbon {
 
+// ---- the frame
+
 void show(SheetApp& app, tk::Ui& ui);
 void title_bar(SheetApp& app, tk::Ui& ui);
-// What a combo box's drop-down gave this frame: an item picked (its key; typing an item's
-// whole label, in any case, and Enter picks it too), or other text typed into its field and
-// committed with Enter (trimmed, never empty).
-struct ComboChoice {
-  enum class Kind : std::uint8_t { Chosen, Typed };
-  Kind kind = Kind::Chosen;
-  std::string text;
-  friend bool operator==(const ComboChoice&, const ComboChoice&) = default;
+// The standard tabs, always shown in this order.
+inline constexpr std::array<std::string_view, 6> kStandardTabs = {"Home", "Insert", "Formulas",
+                                                                  "Data", "Review", "View"};
+// "Table Design", "Chart Design", "Header & Footer", as far as their subject is there now.
+std::vector<std::string> contextual_tabs(const SheetApp& app);
+void file_menu(SheetApp& app, tk::Ui& ui);
+// Panel heights: collapsed to the tab row, expanded, and expanded without a tab row.
+inline constexpr float kCollapsedHeight = 34;
+inline constexpr float kExpandedHeight = 126;
+inline constexpr float kNoTabRowHeight = 98;
+float panel_height(const SheetApp& app);
+
+// ---- shared controls
+
+// One entry of a menu list: a command id, "dialog:" and a dialog id, or "edit.paste"; the
+// label "-" is a separator. `params` is the JSON text passed when the entry is chosen.
+struct MenuItem {
+  std::string_view label;
+  std::string_view id;
+  std::string_view params = "{}";
 };
-// The drop-down of a combo box under its face `anchor`: a text field that filters the
-// entries (key, label), then the entries with the current key highlighted. A click on the
-// face opens it, and so does `open_now`.
-std::optional<ComboChoice> editable_combo(
-    tk::Ui& ui, const tk::Response& anchor, const std::string& salt, const std::string& current,
-    const std::vector<std::pair<std::string, std::string>>& entries, bool open_now = false);
+
+// A group separator: 13 × 72 with a vertical line inset 6 at both ends.
+void sep(tk::Ui& ui);
+// The entries inside an open pop-up menu; the chosen one runs in the frame it is clicked.
+void menu_items(SheetApp& app, tk::Ui& ui, std::span<const MenuItem> items);
+// Runs one entry as a menu would.
+void run_item(SheetApp& app, const MenuItem& item);
+// A key tip badge centred on (x, y), showing the keys of `sequence` still to type.
+void keytip(SheetApp& app, tk::Ui& ui, std::string_view sequence, float x, float y);
+// The badge of the control with this id, at its bottom centre.
+void control_keytip(SheetApp& app, tk::Ui& ui, const tk::Response& r, std::string_view id);
+// The badge of a button opening a menu whose entries have these ids.
+void anchor_keytip(SheetApp& app, tk::Ui& ui, const tk::Response& r,
+                   const std::vector<std::string_view>& ids);
+// One badge per group level under a button (the entries of its drop-down).
+void group_keytips(SheetApp& app, tk::Ui& ui, const tk::Response& r,
+                   const std::vector<std::string_view>& ids);
+// The active workbook's theme colours (the default theme's without one).
+std::array<std::uint32_t, 12> theme_colors(const SheetApp& app);
+// The remembered colour text as a swatch colour; none when it does not parse or resolve.
+std::optional<std::array<std::uint8_t, 3>> swatch_of(std::string_view text);
+// Whether the pending drop-down target names this control; consumes it when it does.
+bool take_dropdown(SheetApp& app, std::string_view id);
+
+// ---- combo boxes
+
+// The active cell's style (the default style without a workbook or sheet).
+cellwright_model::style::Style active_style(const SheetApp& app);
+
+struct ComboResult {
+  enum class Kind : std::uint8_t { None, Picked, Typed };
+  Kind kind = Kind::None;
+  std::string text;  // Picked: the item's value; Typed: the trimmed filter text
+};
+// The drop-down of a combo box under `anchor`: a filter field over the entries (value,
+// label), Up, Down and Enter to walk and pick. `open_now` forces it open this frame.
+ComboResult editable_combo(tk::Ui& ui, const tk::Response& anchor, const std::string& salt,
+                           const std::string& current,
+                           const std::vector<std::pair<std::string, std::string>>& entries,
+                           bool open_now = false);
+void font_combo(SheetApp& app, tk::Ui& ui, const std::string& font_name);
+void size_combo(SheetApp& app, tk::Ui& ui, float size);
+void number_combo(SheetApp& app, tk::Ui& ui, const cellwright_model::style::Style& style);
+// The box's text for a size: "11", "10.5".
+std::string size_text(float size);
+// The parameters of "home.fontSize" for a typed or picked size; none when it is no number.
+std::optional<std::string> size_params(std::string_view text);
+
+// ---- tabs
+
+void home(SheetApp& app, tk::Ui& ui);
+
+// ---- shortcuts
 
 // The command shortcuts (a key held with the command key that nothing else took).
 void shortcut(SheetApp& app, tk::Key key, bool shift);

@@ -357,9 +357,11 @@ struct Image {
 
 // What the application asks of its window; the window applies them after the frame.
 struct WindowCommand {
-  enum class Kind : std::uint8_t { Close, CancelClose, Focus, InnerSize };
+  // StartMove hands a drag of the window's own title bar to the window manager.
+  enum class Kind : std::uint8_t { Close, CancelClose, Focus, InnerSize, StartMove, Maximize };
   Kind kind = Kind::Close;
-  Vec2 size;  // InnerSize, in points
+  Vec2 size;        // InnerSize, in points
+  bool on = false;  // Maximize: maximised (true) or restored
 };
 
 class Context {
@@ -406,8 +408,8 @@ class Context {
   // A modal layer over the whole window with a dimmed backdrop; the body draws the box.
   void modal(const std::string& id, Color backdrop, float width,
              const std::function<void(Ui&)>& body);
-  // A painter on the foreground layer over everything.
-  Painter foreground_painter();
+  // A painter on the foreground layer over everything; `layer` names its shapes in the record.
+  Painter foreground_painter(std::string layer = "foreground");
 
   // Input of this frame.
   bool key_pressed(Key k) const;
@@ -548,7 +550,8 @@ class Ui {
   void horizontal(const std::function<void(Ui&)>& body, bool wrap = false, float spacing = -1,
                   bool centered = false);
   void right_to_left(const std::function<void(Ui&)>& body);
-  void vertical(const std::function<void(Ui&)>& body);
+  // `spacing` between the items; the style's when negative.
+  void vertical(const std::function<void(Ui&)>& body, float spacing = -1);
   // A child region at a rectangle.
   void child_at(Rect r, const std::function<void(Ui&)>& body);
 
@@ -593,6 +596,7 @@ class Ui {
              float min_width = 0);
   // A pop-up list anchored under a response, open while `open_id` is the open pop-up.
   void open_popup(const std::string& id);
+  bool popup_open(const std::string& id) const;
   bool popup_below(const std::string& id, const Response& anchor, float min_width,
                    const std::function<void(Ui&)>& body);
   void close_popup();

@@ -57,6 +57,7 @@ class Window {
   std::optional<Rect> outer_rect() const;
   std::optional<Rect> inner_rect() const;
   bool focused() const;
+  bool maximized() const;
   // Whether the window system gave the window a native handle.
   bool has_native_handle() const;
   // Applies the commands the context's last frame sent.

@@ -210,7 +210,10 @@ void SheetApp::draw_regions(tk::Context& ctx) {
                             [&](tk::Ui& inner) { ribbon::ds_ribbon::show(*this, inner); });
               });
   } else {
-    ctx.panel({tk::PanelSide::Top, "ribbon", false, true, 0, 0, 1e9f, std::nullopt, tk::PanelFrame::none(tokens.bg)},
+    tk::PanelFrame frame = tk::PanelFrame::none(tokens.bg);
+    frame.margin_left = frame.margin_right = 10;
+    frame.margin_bottom = 6;
+    ctx.panel({tk::PanelSide::Top, "ribbon", false, true, 0, 0, 1e9f, ribbon::panel_height(*this), frame},
               [&](tk::Ui& ui) { ribbon::show(*this, ui); });
   }
   widgets::notice_bar(*this, ctx);

@@ -1,92 +1,17 @@
 // The least of the window's neighbouring parts that the shell needs until their own work
-// lands: the grid fills its area, the ribbon and formula bar reserve their rows, the File view
-// names its page, key tips pass on queued actions, text boxes have nothing open and formulas
-// are shown as written.
+// lands: the grid fills its area, the formula bar reserves its row, the File view names its
+// page, text boxes have nothing open and formulas are shown as written.
 
 #include <algorithm>
 #include <cctype>
 
 #include "app/json_util.h"
 #include "cellwright_ui/app.h"
-#include "cellwright_ui/ribbon.h"
 #include "cellwright_ui/theme.h"
 #include "cellwright_ui/tk.h"
 #include "plv_base/utf8.h"
 
 namespace cellwright_ui {
-
-namespace ribbon {
-
-void show(SheetApp& app, tk::Ui& ui) {
-  const theme::Tokens t = theme::Tokens::get(ui.ctx());
-  ui.horizontal([&](tk::Ui& row) {
-    row.space(8);
-    row.label(app.ui_state.ribbon_tab, t.text, tk::Font{"ui-bold", 13});
-  });
-  if (!app.ui_state.ribbon_collapsed) ui.space(72);
-}
-
-void title_bar(SheetApp& app, tk::Ui& ui) {
-  const auto* doc = app.active_doc();
-  const theme::Tokens t = theme::Tokens::get(ui.ctx());
-  ui.horizontal(
-      [&](tk::Ui& row) {
-        row.space(10);
-        row.label(doc ? doc->display_title() : std::string("Cellwright"), t.text);
-      },
-      false, -1, true);
-}
-
-namespace {
-
-// Whether `label` holds `part`, ignoring ASCII case.
-bool holds(std::string_view label, std::string_view part) {
-  const auto lower = [](char c) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  };
-  return std::search(label.begin(), label.end(), part.begin(), part.end(),
-                     [&](char a, char b) { return lower(a) == lower(b); }) != label.end();
-}
-
-}  // namespace
-
-std::optional<ComboChoice> editable_combo(
-    tk::Ui& ui, const tk::Response& anchor, const std::string& salt, const std::string& current,
-    const std::vector<std::pair<std::string, std::string>>& entries, bool open_now) {
-  std::optional<ComboChoice> choice;
-  const std::string typed_key = ui.id_key(salt + "#typed");
-  if (anchor.clicked || open_now) {
-    ui.open_popup(salt);
-    ui.ctx().set_memory(typed_key, std::string());
-  }
-  ui.popup_below(salt, anchor, 160, [&](tk::Ui& list) {
-    std::string typed;
-    if (auto* kept = list.ctx().get<std::string>(typed_key)) typed = *kept;
-    const tk::Response field = list.text_field(salt + "#field", &typed, 150, {}, {}, true);
-    list.ctx().set_memory(typed_key, typed);
-    const std::string_view part = plv_base::utf8::trim_white_space(typed);
-    for (const auto& [value, label] : entries) {
-      if (!part.empty() && !holds(label, part)) continue;
-      if (list.selectable(value == current, label).clicked) {
-        choice = ComboChoice{ComboChoice::Kind::Chosen, value};
-        list.close_popup();
-      }
-    }
-    // The Enter that ends the field is the field's: the sheet drawn later must not move on it.
-    if (field.lost_focus && list.ctx().consume_key(tk::Key::Enter) && !choice && !part.empty()) {
-      // Typing an entry's whole label is picking it.
-      const auto same = std::find_if(entries.begin(), entries.end(), [&](const auto& e) {
-        return e.second.size() == part.size() && holds(e.second, part);
-      });
-      choice = same != entries.end() ? ComboChoice{ComboChoice::Kind::Chosen, same->first}
-                                     : ComboChoice{ComboChoice::Kind::Typed, std::string(part)};
-      list.close_popup();
-    }
-  });
-  return choice;
-}
-
-}  // namespace ribbon
 
 namespace backstage {
 

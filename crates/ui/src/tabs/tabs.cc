@@ -149,8 +149,8 @@ void sheet_tabs(SheetApp& app, tk::Context& ctx) {
           for (const auto& e : tabs) list.emplace_back(std::to_string(e.index), e.name);
           const std::string current = doc ? std::to_string(doc->workbook->active_sheet) : "0";
           const auto chosen = ribbon::editable_combo(row, all, "sheet_navigator", current, list);
-          if (chosen && chosen->kind == ribbon::ComboChoice::Kind::Chosen) {
-            if (auto idx = parse_index(chosen->text)) activate_sheet(app, *idx);
+          if (chosen.kind == ribbon::ComboResult::Kind::Picked) {
+            if (auto idx = parse_index(chosen.text)) activate_sheet(app, *idx);
           }
           row.space(8);
           if (!doc) return;

@@ -304,11 +304,12 @@ void Ui::right_to_left(const std::function<void(Ui&)>& body) {
   }
 }
 
-void Ui::vertical(const std::function<void(Ui&)>& body) {
+void Ui::vertical(const std::function<void(Ui&)>& body, float spacing) {
   const Rect avail = available();
   auto c =
       child_state(*state_, {avail.left, state_->flow == Flow::Grid ? state_->row_top : avail.top,
                             state_->rect.right, avail.bottom});
+  c->spacing = spacing;
   Ui child(*ctx_);
   child.state_ = c;
   body(child);
@@ -528,8 +529,8 @@ void Context::modal(const std::string& id, Color backdrop, float width,
   }
 }
 
-Painter Context::foreground_painter() {
-  return Painter(*this, ImGui::GetForegroundDrawList(), screen_rect(), "foreground");
+Painter Context::foreground_painter(std::string layer) {
+  return Painter(*this, ImGui::GetForegroundDrawList(), screen_rect(), std::move(layer));
 }
 
 }  // namespace cellwright_ui::tk

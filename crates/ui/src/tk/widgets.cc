@@ -301,6 +301,9 @@ void Ui::describe(const Response& r, AccessNode::Role role, std::string_view lab
 }
 
 void Ui::open_popup(const std::string& id) { ImGui::OpenPopup(make_id(id)); }
+bool Ui::popup_open(const std::string& id) const {
+  return ImGui::IsPopupOpen(make_id(id), ImGuiPopupFlags_None);
+}
 void Ui::close_popup() {
   ImGui::CloseCurrentPopup();
   // This frame still shows the pop-up; the next one shows it gone.

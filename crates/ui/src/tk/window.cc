@@ -7,6 +7,7 @@
 // GLFW's X11 accessor, declared here: its header brings in Xlib, whose macros (None, Status)
 // collide with our own names. An X window id is an unsigned long.
 extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
+extern "C" void* glfwGetX11Display(void);
 #include <backends/imgui_impl_opengl3.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
@@ -19,6 +20,8 @@ extern "C" unsigned long glfwGetX11Window(GLFWwindow* window);
 #include <cmath>
 #include <cstring>
 #include <map>
+
+#include "tk/x11_move.h"
 
 #include "cellwright_ui/tk_window.h"
 #include "tk/impl.h"
@@ -382,6 +385,9 @@ std::optional<Rect> Window::outer_rect() const {
   return Rect{inner->left - left / z, inner->top - top / z, inner->right + right / z, inner->bottom + bottom / z};
 }
 bool Window::focused() const { return glfwGetWindowAttrib(impl_->win, GLFW_FOCUSED) != 0; }
+bool Window::maximized() const {
+  return glfwGetWindowAttrib(impl_->win, GLFW_MAXIMIZED) == GLFW_TRUE;
+}
 bool Window::has_native_handle() const { return glfwGetX11Window(impl_->win) != 0; }
 void Window::apply(const std::vector<WindowCommand>& commands) {
   for (const auto& c : commands) {
@@ -390,6 +396,22 @@ void Window::apply(const std::vector<WindowCommand>& commands) {
       case WindowCommand::Kind::CancelClose: cancel_close(); break;
       case WindowCommand::Kind::Focus: focus(); break;
       case WindowCommand::Kind::InnerSize: set_size(c.size.x, c.size.y); break;
+      case WindowCommand::Kind::StartMove: {
+        double px = 0, py = 0;
+        int wx = 0, wy = 0;
+        glfwGetCursorPos(impl_->win, &px, &py);
+        glfwGetWindowPos(impl_->win, &wx, &wy);
+        (void)x11::start_move(glfwGetX11Display(), glfwGetX11Window(impl_->win),
+                              wx + static_cast<int>(px), wy + static_cast<int>(py));
+        break;
+      }
+      case WindowCommand::Kind::Maximize:
+        if (c.on) {
+          glfwMaximizeWindow(impl_->win);
+        } else {
+          glfwRestoreWindow(impl_->win);
+        }
+        break;
     }
   }
 }

@@ -381,8 +381,8 @@ void ctl(SheetApp& app, tk::Ui& ui, Ctl c, Level level, const ActiveStyle& style
       // A typed name that is not in the list is not a font this sheet offers.
       const auto chosen = ribbon::editable_combo(ui, r, "font", style.font_name, items,
                                                  take_keytip(app, "home.fontName"));
-      if (chosen && chosen->kind == ribbon::ComboChoice::Kind::Chosen)
-        app.run_or_alert("home.fontName", "{\"name\":" + widgets_json_text(chosen->text) + "}");
+      if (chosen.kind == ribbon::ComboResult::Kind::Picked)
+        app.run_or_alert("home.fontName", "{\"name\":" + widgets_json_text(chosen.text) + "}");
       return;
     }
     case Ctl::FontSize: {
@@ -393,8 +393,8 @@ void ctl(SheetApp& app, tk::Ui& ui, Ctl c, Level level, const ActiveStyle& style
       // A picked size and a typed one alike; text that is no number does nothing.
       const auto chosen =
           ribbon::editable_combo(ui, r, "size", current, items, take_keytip(app, "home.fontSize"));
-      if (chosen)
-        if (auto params = font_size_params(chosen->text))
+      if (chosen.kind != ribbon::ComboResult::Kind::None)
+        if (auto params = font_size_params(chosen.text))
           app.run_or_alert("home.fontSize", *params);
       return;
     }
@@ -505,12 +505,12 @@ void ctl(SheetApp& app, tk::Ui& ui, Ctl c, Level level, const ActiveStyle& style
       items.emplace_back("__more", padded(tr(ui, "More Number Formats…"), 12, true));
       const auto chosen =
           ribbon::editable_combo(ui, r, "number", "", items, take_keytip(app, "home.numberFormat"));
-      if (chosen && chosen->kind == ribbon::ComboChoice::Kind::Chosen) {
-        if (chosen->text == "__more") {
+      if (chosen.kind == ribbon::ComboResult::Kind::Picked) {
+        if (chosen.text == "__more") {
           app.open_dialog("formatCells", R"({"tab":"Number"})");
         } else {
           app.run_or_alert("home.numberFormat",
-                           "{\"format\":" + widgets_json_text(chosen->text) + "}");
+                           "{\"format\":" + widgets_json_text(chosen.text) + "}");
         }
       }
       return;
