@@ -93,8 +93,11 @@ ComboResult editable_combo(tk::Ui& ui, const tk::Response& anchor, const std::st
       }
     }
     const std::string field = base + salt + "__combo_text";
-    pop.text_field(field, &st.text, 220, widgets::tr(ctx, "Type to filter…"), std::nullopt,
-                   !ctx.text_field_focused());
+    const tk::Response typed =
+        pop.text_field(field, &st.text, 220, widgets::tr(ctx, "Type to filter…"), std::nullopt,
+                       !ctx.text_field_focused());
+    // A new filter starts at its first match: the old position may lie past the shorter list.
+    if (typed.changed) st.highlight = 0;
     const std::string needle = editor::unicode_lower(st.text);
     std::vector<std::size_t> shown;
     for (std::size_t i = 0; i < entries.size(); ++i) {

@@ -61,6 +61,10 @@ void tab_row(SheetApp& app, tk::Ui& ui, const theme::Tokens& t, bool collapsed_a
                 {r.rect.center().x - w / 2, cy - 1.5f, r.rect.center().x + w / 2, cy + 1.5f}, 2,
                 t.accent);
           }
+          // The toolkit reports a double click at the second press; it counts with the click
+          // that the release of that press makes, after it.
+          const std::string double_key = row.id_key("ribbon_tab_double_" + name);
+          if (r.double_clicked) row.ctx().set_memory(double_key, true);
           if (r.clicked) {
             if (current && !app.ui_state.ribbon_collapsed) {
               app.ui_state.ribbon_collapsed = true;
@@ -68,8 +72,11 @@ void tab_row(SheetApp& app, tk::Ui& ui, const theme::Tokens& t, bool collapsed_a
               app.ui_state.ribbon_tab = name;
               app.ui_state.ribbon_collapsed = false;
             }
+            if (const bool* pending = row.ctx().get<bool>(double_key); pending && *pending) {
+              app.ui_state.ribbon_collapsed = !collapsed_at_start;
+              row.ctx().forget(double_key);
+            }
           }
-          if (r.double_clicked) app.ui_state.ribbon_collapsed = !collapsed_at_start;
           if (app.key_tips.keytip_prefix && app.key_tips.keytip_prefix->empty()) {
             if (auto seq = keytips::keytip_table::tab_sequence(name))
               keytip(app, row, *seq, r.rect.center().x, r.rect.bottom - 1);
@@ -156,6 +163,105 @@ void show(SheetApp& app, tk::Ui& ui) {
 void title_bar(SheetApp& app, tk::Ui& ui) {
   const theme::Tokens t = theme::Tokens::get(ui.ctx());
   const tk::Rect bar = ui.max_rect();
+  const auto* doc = app.active_doc();
+  const bool files = !host_handles_files(app);
+  const float top = bar.top + std::max(0.f, (bar.height() - 22) / 2);
+  ui.child_at({bar.left, top, bar.right, top + 22}, [&](tk::Ui& strip) {
+    strip.horizontal([&](tk::Ui& row) {
+      row.space(70);
+      if (files) {
+        row.label("AutoSave", t.text_muted, tk::Font{"ui", 12.5f});
+        const tk::Response sw = row.allocate({30, 16}, tk::Sense::Click, "autosave_switch");
+        row.tooltip(sw,
+                    widgets::tr(row.ctx(),
+                                "AutoSave: save after every change (workbooks saved to a file)"));
+        tk::Painter p = row.painter();
+        if (app.autosave) p.fill_rect(sw.rect, 8, t.accent);
+        p.stroke_rect(sw.rect, 8, 1, app.autosave ? t.accent : t.text_muted);
+        const float cy = sw.rect.center().y;
+        if (app.autosave) {
+          p.fill_circle({sw.rect.right - 8, cy}, 5, tk::Color::rgb(255, 255, 255));
+        } else {
+          p.fill_circle({sw.rect.left + 8, cy}, 5, t.text_muted);
+        }
+        if (sw.clicked) app.autosave = !app.autosave;
+        row.space(6);
+      }
+      row.space(6);
+      if (app.datasheet) {
+        row.space(4);
+      } else {
+        const tk::Response home =
+            widgets::icon_button(row, kIconHome, t.text_muted, "Home", 26, 22);
+        control_keytip(app, row, home, "start");
+        if (home.clicked) app.open_dialog("start", "{}");
+      }
+      if (files) {
+        if (widgets::icon_button(row, kIconSave, t.text_muted, "Save (⌘S)", 26, 22).clicked &&
+            app.commit_edit(0, 0, false, false))
+          app.run_or_alert("file.save", "{}");
+      }
+      const bool can_undo = doc && !doc->undo.empty();
+      const bool can_redo = doc && !doc->redo.empty();
+      if (widgets::icon_button(row, kIconUndo, can_undo ? t.text_muted : t.text_faint, "Undo (⌘Z)",
+                               26, 22)
+              .clicked &&
+          can_undo)
+        app.run_or_alert("edit.undo", "{}");
+      const tk::Response list =
+          widgets::icon_button(row, kIconDropdown, t.text_muted, "Undo list", 14, 22);
+      if (list.clicked) row.open_popup("undo_history");
+      row.popup_below("undo_history", list, 180, [&](tk::Ui& pop) {
+        if (!doc || doc->undo.empty()) {
+          pop.label("Can't Undo");
+          return;
+        }
+        // Newest first, at most twenty.
+        const std::size_t n = std::min<std::size_t>(doc->undo.size(), 20);
+        for (std::size_t i = 0; i < n; ++i) {
+          const auto& entry = doc->undo[doc->undo.size() - 1 - i];
+          pop.push_id(std::to_string(i));
+          const bool clicked = pop.button("Undo " + entry.label).clicked;
+          pop.pop_id();
+          if (clicked) {
+            app.run_or_alert("edit.undo", Json{{"steps", i + 1}}.dump());
+            pop.close_popup();
+            break;
+          }
+        }
+      });
+      if (widgets::icon_button(row, kIconRedo, can_redo ? t.text_muted : t.text_faint, "Redo (⌘Y)",
+                               26, 22)
+              .clicked &&
+          can_redo)
+        app.run_or_alert("edit.redo", "{}");
+      const tk::Response more =
+          widgets::icon_button(row, kIconMore, t.text_muted, "More commands", 26, 22);
+      if (more.clicked) row.open_popup("more_commands");
+      row.popup_below("more_commands", more, 160, [&](tk::Ui& pop) {
+        static constexpr std::pair<std::string_view, std::string_view> kMore[] = {
+            {"New Workbook", "file.new"},
+            {"Open…", "file.open"},
+            {"Save As…", "file.saveAs"},
+            {"Sort A to Z", "data.sortAscending"},
+            {"Calculate Now", "formulas.calculateNow"}};
+        for (const auto& [label, command] : kMore) {
+          if (!files && command.starts_with("file.")) continue;
+          if (app.datasheet && !datasheet::allows(command)) continue;
+          if (pop.button(label).clicked) {
+            app.run_or_alert(command, "{}");
+            pop.close_popup();
+          }
+        }
+        if (files && pop.button("Print…").clicked) {
+          app.print_now("{}");
+          pop.close_popup();
+        }
+      });
+    });
+  });
+  // The drag zone comes after the buttons: the toolkit gives the pointer to the first item
+  // under it, and the buttons lie on top of the zone.
   const tk::Response drag = ui.interact(bar, "drag_title", tk::Sense::ClickAndDrag);
   if (drag.drag_started) ui.ctx().send_window_command({tk::WindowCommand::Kind::StartMove, {}});
   if (drag.double_clicked) {
@@ -163,102 +269,6 @@ void title_bar(SheetApp& app, tk::Ui& ui) {
     c.on = !app.window_maximized.value_or(false);
     ui.ctx().send_window_command(c);
   }
-  const auto* doc = app.active_doc();
-  const bool files = !host_handles_files(app);
-  ui.horizontal(
-      [&](tk::Ui& row) {
-        row.space(70);
-        if (files) {
-          row.label("AutoSave", t.text_muted, tk::Font{"ui", 12.5f});
-          const tk::Response sw = row.allocate({30, 16}, tk::Sense::Click, "autosave_switch");
-          row.tooltip(sw,
-                      widgets::tr(row.ctx(),
-                                  "AutoSave: save after every change (workbooks saved to a file)"));
-          tk::Painter p = row.painter();
-          if (app.autosave) p.fill_rect(sw.rect, 8, t.accent);
-          p.stroke_rect(sw.rect, 8, 1, app.autosave ? t.accent : t.text_muted);
-          const float cy = sw.rect.center().y;
-          if (app.autosave) {
-            p.fill_circle({sw.rect.right - 8, cy}, 5, tk::Color::rgb(255, 255, 255));
-          } else {
-            p.fill_circle({sw.rect.left + 8, cy}, 5, t.text_muted);
-          }
-          if (sw.clicked) app.autosave = !app.autosave;
-          row.space(6);
-        }
-        row.space(6);
-        if (app.datasheet) {
-          row.space(4);
-        } else {
-          const tk::Response home =
-              widgets::icon_button(row, kIconHome, t.text_muted, "Home", 26, 22);
-          control_keytip(app, row, home, "start");
-          if (home.clicked) app.open_dialog("start", "{}");
-        }
-        if (files) {
-          if (widgets::icon_button(row, kIconSave, t.text_muted, "Save (⌘S)", 26, 22).clicked &&
-              app.commit_edit(0, 0, false, false))
-            app.run_or_alert("file.save", "{}");
-        }
-        const bool can_undo = doc && !doc->undo.empty();
-        const bool can_redo = doc && !doc->redo.empty();
-        if (widgets::icon_button(row, kIconUndo, can_undo ? t.text_muted : t.text_faint,
-                                 "Undo (⌘Z)", 26, 22)
-                .clicked &&
-            can_undo)
-          app.run_or_alert("edit.undo", "{}");
-        const tk::Response list =
-            widgets::icon_button(row, kIconDropdown, t.text_muted, "Undo list", 14, 22);
-        if (list.clicked) row.open_popup("undo_history");
-        row.popup_below("undo_history", list, 180, [&](tk::Ui& pop) {
-          if (!doc || doc->undo.empty()) {
-            pop.label("Can't Undo");
-            return;
-          }
-          // Newest first, at most twenty.
-          const std::size_t n = std::min<std::size_t>(doc->undo.size(), 20);
-          for (std::size_t i = 0; i < n; ++i) {
-            const auto& entry = doc->undo[doc->undo.size() - 1 - i];
-            pop.push_id(std::to_string(i));
-            const bool clicked = pop.button("Undo " + entry.label).clicked;
-            pop.pop_id();
-            if (clicked) {
-              app.run_or_alert("edit.undo", Json{{"steps", i + 1}}.dump());
-              pop.close_popup();
-              break;
-            }
-          }
-        });
-        if (widgets::icon_button(row, kIconRedo, can_redo ? t.text_muted : t.text_faint,
-                                 "Redo (⌘Y)", 26, 22)
-                .clicked &&
-            can_redo)
-          app.run_or_alert("edit.redo", "{}");
-        const tk::Response more =
-            widgets::icon_button(row, kIconMore, t.text_muted, "More commands", 26, 22);
-        if (more.clicked) row.open_popup("more_commands");
-        row.popup_below("more_commands", more, 160, [&](tk::Ui& pop) {
-          static constexpr std::pair<std::string_view, std::string_view> kMore[] = {
-              {"New Workbook", "file.new"},
-              {"Open…", "file.open"},
-              {"Save As…", "file.saveAs"},
-              {"Sort A to Z", "data.sortAscending"},
-              {"Calculate Now", "formulas.calculateNow"}};
-          for (const auto& [label, command] : kMore) {
-            if (!files && command.starts_with("file.")) continue;
-            if (app.datasheet && !datasheet::allows(command)) continue;
-            if (pop.button(label).clicked) {
-              app.run_or_alert(command, "{}");
-              pop.close_popup();
-            }
-          }
-          if (files && pop.button("Print…").clicked) {
-            app.print_now("{}");
-            pop.close_popup();
-          }
-        });
-      },
-      false, -1, true);
   std::string title = doc ? doc->display_title() : std::string();
   if (doc && doc->modified()) title += " •";
   ui.painter().text(bar.center(), tk::Align::Center, title, tk::Font{"ui-bold", 13}, t.text);

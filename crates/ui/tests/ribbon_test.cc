@@ -1,0 +1,236 @@
+// The ribbon in a headless window: the tab row and its collapse, the title bar's undo history,
+// the Home tab's commands as sent byte for byte, the combo boxes, and the badges as drawn.
+
+#include <gtest/gtest.h>
+
+#include "cellwright_ui/keytips.h"
+#include "cellwright_ui/ribbon.h"
+#include "headless.h"
+
+namespace cellwright_ui {
+namespace {
+
+using nlohmann::json;
+using testing::Headless;
+using tk::Event;
+using tk::Key;
+
+// The texts painted on a layer, in painting order.
+std::vector<std::string> texts_on(const Headless& h, std::string_view layer) {
+  std::vector<std::string> out;
+  for (const auto& s : h.ctx.shapes())
+    if (s.kind == tk::Shape::Kind::Text && s.layer == layer) out.push_back(s.text);
+  return out;
+}
+
+void type_keys(Headless& h, std::string_view keys) {
+  for (char c : keys) {
+    const Key k = c >= '0' && c <= '9' ? static_cast<Key>(static_cast<int>(Key::Num0) + (c - '0'))
+                                       : static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+    h.settle({Event::key_down(k), Event::typed(std::string(1, static_cast<char>(c | 0x20))),
+              Event::key_up(k)});
+  }
+}
+
+void show_keytips(Headless& h) {
+  h.settle(
+      {Event::key_down(Key::LeftAlt, {false, false, true, false}), Event::key_up(Key::LeftAlt)});
+  ASSERT_TRUE(h.app.key_tips.shown());
+}
+
+TEST(RibbonFrame, ClickingTheCurrentTabCollapsesAndAnyTabExpands) {
+  Headless h;
+  EXPECT_EQ(ribbon::panel_height(h.app), 126);
+  h.click_text("Home");
+  h.settle();
+  EXPECT_TRUE(h.app.ui_state.ribbon_collapsed);
+  EXPECT_EQ(ribbon::panel_height(h.app), 34);
+  // Nothing of the body is drawn while collapsed.
+  EXPECT_FALSE(h.text_rect("Paste"));
+  h.click_text("Insert");
+  EXPECT_FALSE(h.app.ui_state.ribbon_collapsed);
+  EXPECT_EQ(h.app.ui_state.ribbon_tab, "Insert");
+}
+
+TEST(RibbonFrame, DoubleClicksToggleFromTheStateAtTheFrameStart) {
+  struct Case {
+    std::string_view tab;
+    bool collapsed_after;
+  };
+  // On another tab the first click selects, the second collapses, and the double click
+  // toggles from the expanded state its frame began with; on the current tab the two clicks
+  // collapse and expand, and the double click turns the ribbon from collapsed to... expanded.
+  for (const Case c : {Case{"Data", true}, Case{"Home", false}}) {
+    Headless h;
+    const auto r = h.text_rect(c.tab);
+    ASSERT_TRUE(r);
+    auto events = tk::click_at(r->center());
+    const auto again = tk::click_at(r->center());
+    events.insert(events.end(), again.begin(), again.end());
+    h.settle(events);
+    EXPECT_EQ(h.app.ui_state.ribbon_tab, c.tab == "Data" ? "Data" : "Home") << c.tab;
+    EXPECT_EQ(h.app.ui_state.ribbon_collapsed, c.collapsed_after) << c.tab;
+  }
+}
+
+TEST(RibbonFrame, TabRowBadgesAtTheTopLevelOnly) {
+  Headless h;
+  show_keytips(h);
+  EXPECT_EQ(texts_on(h, "ribbon_keytips"),
+            (std::vector<std::string>{"H", "N", "M", "A", "R", "W"}));
+  type_keys(h, "H");
+  const auto home = texts_on(h, "ribbon_keytips");
+  // The Home level: one badge per control, with the level badges of the drop-downs.
+  for (const char* b : {"V",  "X", "C", "FP", "FF", "FS", "1", "2", "3", "B", "H", "FC",
+                        "AR", "N", "L", "T",  "J",  "I",  "D", "O", "U", "S", "F"})
+    EXPECT_NE(std::find(home.begin(), home.end(), b), home.end()) << b;
+  EXPECT_EQ(std::find(home.begin(), home.end(), "W"), home.end());  // the tab row's badges go
+}
+
+// The undo list's chevron: the title bar's only three-point line bending downwards.
+std::optional<tk::Vec2> undo_chevron(const Headless& h) {
+  for (const auto& s : h.ctx.shapes()) {
+    if (s.layer == "title_bar" && s.kind == tk::Shape::Kind::Polyline && s.points.size() == 3 &&
+        s.points[1].y > s.points[0].y && s.points[0].y == s.points[2].y)
+      return s.points[1];
+  }
+  return std::nullopt;
+}
+
+TEST(RibbonFrame, UndoHistoryPopup) {
+  {
+    Headless h;
+    ASSERT_TRUE(undo_chevron(h));
+    h.click(*undo_chevron(h));
+    EXPECT_TRUE(h.text_rect("Can't Undo"));
+  }
+  Headless h;
+  for (const char* v : {"1", "2", "3"})
+    h.app.run_or_alert("cell.set", json{{"cell", "A1"}, {"input", v}}.dump());
+  h.settle();
+  h.sent.clear();
+  ASSERT_TRUE(undo_chevron(h));
+  h.click(*undo_chevron(h));
+  ASSERT_FALSE(h.text_rect("Can't Undo"));
+  std::vector<tk::Rect> entries;
+  for (const auto& s : h.ctx.shapes())
+    if (s.kind == tk::Shape::Kind::Text && std::string_view(s.text).starts_with("Undo "))
+      entries.push_back(tk::Rect::from_size(s.points[0], {10, 10}));
+  ASSERT_EQ(entries.size(), 3u);
+  h.click(entries[1].center());
+  ASSERT_EQ(h.sent_named("edit.undo").size(), 1u);
+  EXPECT_EQ(h.sent_named("edit.undo")[0].params, json({{"steps", 2}}));
+}
+
+TEST(RibbonHome, KeyTipsOpenTheDropDownsTheyName) {
+  struct Case {
+    std::string_view keys;
+    std::string_view shown;  // a text of the menu that must be open
+  };
+  for (const Case c : {Case{"HV", "Paste Values"}, Case{"HO", "Row Height…"}, Case{"HH", "No Fill"},
+                       Case{"HFC", "Automatic"}, Case{"HFQ", "Vertical Text"}}) {
+    Headless h;
+    show_keytips(h);
+    type_keys(h, c.keys);
+    EXPECT_TRUE(h.text_rect(c.shown)) << c.keys;
+    EXPECT_FALSE(h.app.ui_state.pending_dropdown) << c.keys;
+  }
+  // Leaving the level closes the menu it opened.
+  Headless h;
+  show_keytips(h);
+  type_keys(h, "HV");
+  ASSERT_TRUE(h.text_rect("Paste Values"));
+  h.settle({Event::key_down(Key::Escape), Event::key_up(Key::Escape)});
+  EXPECT_EQ(h.app.key_tips.keytip_prefix, "H");
+  EXPECT_FALSE(h.text_rect("Paste Values"));
+}
+
+TEST(RibbonHome, NoFillSendsNoneAndKeepsTheSwatch) {
+  Headless h;
+  show_keytips(h);
+  type_keys(h, "HH");
+  h.click_text("No Fill");
+  ASSERT_EQ(h.sent_named("home.fillColor").size(), 1u);
+  EXPECT_EQ(h.sent_named("home.fillColor")[0].params, json({{"color", "none"}}));
+  EXPECT_EQ(h.app.fill_color, "#FFFF00");
+  show_keytips(h);
+  type_keys(h, "HFC");
+  h.click_text("Automatic");
+  EXPECT_EQ(h.sent_named("home.fontColor").at(0).params, json({{"color", "auto"}}));
+  EXPECT_EQ(h.app.font_color, "#C00000");
+}
+
+TEST(RibbonHome, AccountingMenuSendsTheFourCodes) {
+  const std::pair<const char*, const char*> kCodes[] = {
+      {"$ English (United States)",
+       R"(_("$"* #,##0.00_);_("$"* \(#,##0.00\);_("$"* "-"??_);_(@_))"},
+      {"£ English (United Kingdom)",
+       R"(_-[$£-809]* #,##0.00_-;-[$£-809]* #,##0.00_-;_-[$£-809]* "-"??_-;_-@_-)"},
+      {"€ Euro",
+       R"(_-[$€-x-euro2] * #,##0.00_-;-[$€-x-euro2] * #,##0.00_-;_-[$€-x-euro2] * "-"??_-;_-@_-)"},
+      {"¥ Japanese", R"(_-[$¥-411]* #,##0_-;-[$¥-411]* #,##0_-;_-[$¥-411]* "-"_-;_-@_-)"}};
+  for (const auto& [label, code] : kCodes) {
+    Headless h;
+    // The accounting split button draws its "$"; its arrow part is the right third.
+    const auto dollar = h.text_rect("$", "ribbon");
+    ASSERT_TRUE(dollar);
+    h.click({dollar->center().x + 19, dollar->center().y});
+    h.click_text(label);
+    ASSERT_EQ(h.sent_named("home.numberFormat").size(), 1u) << label;
+    EXPECT_EQ(h.sent_named("home.numberFormat")[0].params, json({{"code", code}})) << label;
+  }
+}
+
+TEST(RibbonCombo, FontFilterWalksAndPicks) {
+  Headless h;
+  h.app.ui_state.pending_dropdown = "home.fontName";
+  h.settle();
+  h.settle();  // the filter field takes the focus on the frame after it opens
+  h.settle({Event::typed("new")});
+  EXPECT_TRUE(h.text_rect("Courier New"));
+  EXPECT_TRUE(h.text_rect("Times New Roman"));
+  EXPECT_FALSE(h.text_rect("Georgia"));
+  h.settle({Event::key_down(Key::Down), Event::key_up(Key::Down)});
+  h.settle({Event::key_down(Key::Enter), Event::key_up(Key::Enter)});
+  ASSERT_EQ(h.sent_named("home.fontName").size(), 1u);
+  EXPECT_EQ(h.sent_named("home.fontName")[0].params, json({{"name", "Times New Roman"}}));
+  EXPECT_FALSE(h.text_rect("Courier New"));  // the pick closed the list
+}
+
+TEST(RibbonCombo, TypedSizesAreNumbersOrNothing) {
+  EXPECT_EQ(ribbon::size_params("13"), R"({"size":13})");
+  EXPECT_EQ(ribbon::size_params("10.5"), R"({"size":10.5})");
+  EXPECT_EQ(ribbon::size_params("+1e1"), R"({"size":10})");
+  EXPECT_EQ(ribbon::size_params("inf"), R"({"size":null})");
+  EXPECT_EQ(ribbon::size_params("big"), std::nullopt);
+  EXPECT_EQ(ribbon::size_params("12pt"), std::nullopt);
+  EXPECT_EQ(ribbon::size_params(""), std::nullopt);
+  EXPECT_EQ(ribbon::size_text(10.5f), "10.5");
+  EXPECT_EQ(ribbon::size_text(11.f), "11");
+  // Through the box: no list entry matches "13", so Enter sends what was typed.
+  Headless h;
+  h.app.ui_state.pending_dropdown = "home.fontSize";
+  h.settle();
+  h.settle();
+  h.settle({Event::typed("13")});
+  h.settle({Event::key_down(Key::Enter), Event::key_up(Key::Enter)});
+  ASSERT_EQ(h.sent_named("home.fontSize").size(), 1u);
+  EXPECT_EQ(h.sent_named("home.fontSize")[0].params, json::parse(R"({"size":13})"));
+}
+
+TEST(RibbonControls, MenuItemRouting) {
+  Headless h;
+  ribbon::run_item(h.app, {"x", "dialog:zoom", "{}"});
+  ASSERT_TRUE(h.app.dialog);
+  EXPECT_EQ(h.app.dialog->id, "zoom");
+  h.app.dialog.reset();
+  ribbon::run_item(h.app, {"x", "home.borders", R"({"preset":"top"})"});
+  EXPECT_EQ(h.sent_named("home.borders").at(0).params, json({{"preset", "top"}}));
+  ribbon::run_item(h.app, {"x", "edit.paste", R"({"ignored":true})"});
+  // Paste goes through the clipboard path, which sends its own parameters.
+  ASSERT_EQ(h.sent_named("edit.paste").size(), 1u);
+  EXPECT_FALSE(h.sent_named("edit.paste")[0].params.contains("ignored"));
+}
+
+}  // namespace
+}  // namespace cellwright_ui
