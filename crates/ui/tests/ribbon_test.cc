@@ -218,6 +218,23 @@ TEST(RibbonCombo, TypedSizesAreNumbersOrNothing) {
   EXPECT_EQ(h.sent_named("home.fontSize")[0].params, json::parse(R"({"size":13})"));
 }
 
+TEST(RibbonDataSheet, CompactRibbonShowsTheHomeLevelBadges) {
+  Headless h;
+  h.app.datasheet = true;
+  h.app.datasheet_series_in_rows = true;
+  h.settle();
+  EXPECT_TRUE(texts_on(h, "ribbon_keytips").empty());
+  show_keytips(h);
+  type_keys(h, "H");
+  const auto badges = texts_on(h, "ribbon_keytips");
+  for (const char* b : {"VP", "X",  "C",  "FF", "FS", "1", "2", "3", "B", "H", "FC",
+                        "AL", "AC", "AR", "N",  "L",  "I", "D", "O", "U", "F", "S"})
+    EXPECT_NE(std::find(badges.begin(), badges.end(), b), badges.end()) << b;
+  // Typing on: "1" makes the cell bold through the same table.
+  type_keys(h, "1");
+  EXPECT_EQ(h.sent_named("home.bold").size(), 1u);
+}
+
 TEST(RibbonControls, MenuItemRouting) {
   Headless h;
   ribbon::run_item(h.app, {"x", "dialog:zoom", "{}"});

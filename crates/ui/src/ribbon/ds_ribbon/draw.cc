@@ -1,6 +1,7 @@
 // The data-sheet ribbon drawn: the row of groups with their collapse, the group frames, the
 // folded groups with their pop-ups, and the five control faces with what a click does.
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -563,6 +564,76 @@ void ctl(SheetApp& app, tk::Ui& ui, Ctl c, Level level, const ActiveStyle& style
 
 namespace {
 
+// The key tip badge of one control under the rectangle it took: the control's own sequence,
+// or for a drop-down the sequence its items share. Splits carry theirs under the arrow part.
+void badge(SheetApp& app, tk::Ui& ui, Ctl c, tk::Rect rect) {
+  if (!app.key_tips.shown()) return;
+  struct Tip {
+    Ctl ctl;
+    bool anchor;
+    std::vector<std::string_view> ids;
+  };
+  static const std::vector<Tip> kTips = {
+      {Ctl::Paste, false, {"edit.paste"}},
+      {Ctl::Cut, false, {"edit.cut"}},
+      {Ctl::Copy, false, {"edit.copy"}},
+      {Ctl::FontName, false, {"home.fontName"}},
+      {Ctl::FontSize, false, {"home.fontSize"}},
+      {Ctl::GrowFont, false, {"home.increaseFontSize"}},
+      {Ctl::ShrinkFont, false, {"home.decreaseFontSize"}},
+      {Ctl::Bold, false, {"home.bold"}},
+      {Ctl::Italic, false, {"home.italic"}},
+      {Ctl::Underline, false, {"home.underline"}},
+      {Ctl::Strikethrough, false, {"home.strikethrough"}},
+      {Ctl::Borders, false, {"home.borders"}},
+      {Ctl::FillColor, false, {"home.fillColor"}},
+      {Ctl::FontColor, false, {"home.fontColor"}},
+      {Ctl::AlignTop, false, {"home.alignTop"}},
+      {Ctl::AlignMiddle, false, {"home.alignMiddle"}},
+      {Ctl::AlignBottom, false, {"home.alignBottom"}},
+      {Ctl::WrapText, false, {"home.wrapText"}},
+      {Ctl::AlignLeft, false, {"home.alignLeft"}},
+      {Ctl::AlignCenter, false, {"home.alignCenter"}},
+      {Ctl::AlignRight, false, {"home.alignRight"}},
+      {Ctl::NumberFormat, false, {"home.numberFormat"}},
+      {Ctl::ConditionalFormat,
+       true,
+       {"home.conditionalFormat", "home.manageRules", "home.clearRules"}},
+      {Ctl::Accounting, false, {"home.accounting"}},
+      {Ctl::Percent, false, {"home.percent"}},
+      {Ctl::Comma, false, {"home.comma"}},
+      {Ctl::MoreDecimals, false, {"home.increaseDecimal"}},
+      {Ctl::FewerDecimals, false, {"home.decreaseDecimal"}},
+      {Ctl::Insert, true, {"dialog:insertCells", "home.insertRows", "home.insertColumns"}},
+      {Ctl::Delete, true, {"dialog:deleteCells", "home.deleteRows", "home.deleteColumns"}},
+      {Ctl::Format,
+       true,
+       {"dialog:rowHeight", "home.autofitRowHeight", "dialog:columnWidth",
+        "home.autofitColumnWidth", "dialog:formatCells"}},
+      {Ctl::AutoSum, false, {"formulas.autoSum"}},
+      {Ctl::Fill,
+       true,
+       {"edit.fillDown", "edit.fillRight", "edit.fillUp", "edit.fillLeft", "dialog:series"}},
+      {Ctl::Clear, true, {"edit.clearAll", "edit.clearFormats", "edit.clearContents"}},
+      {Ctl::SortFilter,
+       true,
+       {"data.sortAscending", "data.sortDescending", "dialog:sort", "data.filter",
+        "data.clearFilter", "data.reapply"}},
+      {Ctl::FindSelect, true, {"dialog:find", "dialog:goTo"}},
+  };
+  const auto it =
+      std::find_if(kTips.begin(), kTips.end(), [&](const Tip& t) { return t.ctl == c; });
+  if (it == kTips.end() || rect.width() <= 0) return;
+  if (shape(c).kind == Shape::Kind::Split) rect.left = rect.right - 13;
+  tk::Response at;
+  at.rect = rect;
+  if (it->anchor) {
+    ribbon::anchor_keytip(app, ui, at, it->ids);
+  } else {
+    ribbon::control_keytip(app, ui, at, it->ids.front());
+  }
+}
+
 void separator(tk::Ui& ui, float top, float width) {
   tk::Response r = ui.allocate({width, 72}, tk::Sense::Hover, {});
   const float x = pixel_centre(r.rect.center().x, ppp(ui));
@@ -590,6 +661,7 @@ void group(SheetApp& app, tk::Ui& ui, const GroupDef& def, Level level, const Ac
         cell.push_id(std::string(def.name) + "/one");
         ctl(app, cell, *col.one, level, style);
         cell.pop_id();
+        badge(app, cell, *col.one, {x, top, x + w, bottom});
       });
     } else {
       for (std::size_t r = 0; r < col.rows.size(); ++r) {
@@ -598,7 +670,12 @@ void group(SheetApp& app, tk::Ui& ui, const GroupDef& def, Level level, const Ac
           row.push_id(std::string(def.name) + "/" + std::to_string(r));
           row.horizontal(
               [&](tk::Ui& h) {
-                for (Ctl c : col.rows[r]) ctl(app, h, c, level, style);
+                for (Ctl c : col.rows[r]) {
+                  const float x0 = h.cursor().x;
+                  ctl(app, h, c, level, style);
+                  // What the control took of the row: up to the spacing after it.
+                  badge(app, h, c, {x0, y, h.cursor().x - 2, y + 26});
+                }
               },
               false, 2);
           row.pop_id();
