@@ -235,6 +235,43 @@ TEST(RibbonDataSheet, CompactRibbonShowsTheHomeLevelBadges) {
   EXPECT_EQ(h.sent_named("home.bold").size(), 1u);
 }
 
+TEST(RibbonData, ValidationMenuAndBadges) {
+  Headless h;
+  h.app.ui_state.ribbon_tab = "Data";
+  h.settle();
+  EXPECT_TRUE(texts_on(h, "ribbon_keytips").empty());
+  EXPECT_FALSE(h.text_rect("Sort A to Z"));  // icon alone; the name is its tooltip
+  h.click_text("Validation");                // the big button's second line
+  h.click_text("Clear Validation");
+  ASSERT_EQ(h.sent_named("data.validation").size(), 1u);
+  EXPECT_EQ(h.sent_named("data.validation")[0].params, json({{"clear", true}}));
+  show_keytips(h);
+  type_keys(h, "A");
+  const auto badges = texts_on(h, "ribbon_keytips");
+  for (const char* b : {"PNG", "SA", "SD", "SS", "T", "C", "Y", "E", "FF", "M", "V", "GG", "UU"})
+    EXPECT_NE(std::find(badges.begin(), badges.end(), b), badges.end()) << b;
+  // Show and Hide Detail, Data Analysis and Solver carry none.
+  EXPECT_EQ(std::find(badges.begin(), badges.end(), "J"), badges.end());
+}
+
+TEST(RibbonReview, ProtectionLabelAndTheCommentsPaneToggle) {
+  Headless h;
+  h.app.ui_state.ribbon_tab = "Review";
+  h.app.task_pane = "formatChart";
+  h.settle();
+  EXPECT_TRUE(h.text_rect("Protect"));
+  h.click_text("Comments");  // "Show\nComments": the second line of the big button
+  ASSERT_EQ(h.sent_named("review.showComments").size(), 1u);
+  EXPECT_EQ(h.sent_named("review.showComments")[0].params, json({{"on", true}}));
+  EXPECT_TRUE(h.app.session().show_comments);
+  EXPECT_FALSE(h.app.task_pane);
+  h.click_text("Notes");
+  h.click_text("New Note");
+  // The dialog registry builds an unthreaded comment as its note dialog.
+  ASSERT_TRUE(h.app.dialog);
+  EXPECT_EQ(h.app.dialog->id, "note");
+}
+
 TEST(RibbonControls, MenuItemRouting) {
   Headless h;
   ribbon::run_item(h.app, {"x", "dialog:zoom", "{}"});

@@ -88,10 +88,15 @@ void tab_row(SheetApp& app, tk::Ui& ui, const theme::Tokens& t, bool collapsed_a
 
 void tab_body(SheetApp& app, tk::Ui& ui) {
   const std::string& tab = app.ui_state.ribbon_tab;
-  if (tab == "Home" ||
-      std::find(kStandardTabs.begin(), kStandardTabs.end(), tab) == kStandardTabs.end()) {
-    // Contextual tabs and names the row does not show (a key tip may select "Page Layout")
-    // fall back to Home until their own bodies exist.
+  if (tab == "Data") {
+    data(app, ui);
+  } else if (tab == "Review") {
+    review(app, ui);
+  } else if (tab == "Insert" || tab == "Formulas" || tab == "View" || tab == "Table Design" ||
+             tab == "Chart Design" || tab == "Header & Footer") {
+    // These bodies are still to come; their tabs show an empty card meanwhile.
+  } else {
+    // Home, and names the row does not show (a key tip may select "Page Layout" or "Draw").
     home(app, ui);
   }
 }

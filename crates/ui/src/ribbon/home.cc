@@ -18,7 +18,7 @@ using VAlign = cellwright_model::style::VAlign;
 namespace {
 
 // The icons by their place in the window's icon set.
-enum Icon : int {
+enum HomeIcon : int {
   kPaste = 0,
   kCut = 1,
   kCopy = 2,

@@ -1,12 +1,13 @@
 // The toolkit's own widgets: labels, buttons, check boxes, fields, pop-ups, menus, collapsing
 // headers, scroll areas and grids, placed by our layout.
 
-#include <imgui_stdlib.h>
-
 #include <algorithm>
 #include <cmath>
 
+// The library's own header comes first: its string helpers build on it.
 #include "tk/impl.h"
+
+#include <imgui_stdlib.h>
 
 namespace cellwright_ui::tk {
 
@@ -47,7 +48,6 @@ std::vector<std::string> wrap_text(Context& ctx, std::string_view text, const Fo
   }
   return lines;
 }
-
 
 }  // namespace
 
@@ -557,7 +557,7 @@ void Ui::grid(const std::string& id, int columns, bool striped,
 void Ui::end_row() {
   State& s = *state_;
   if (s.flow != Flow::Grid) return;
-  const Vec2 sp = spacing_of(*ctx_);
+  const Vec2 sp = ctx_->style().item_spacing;
   if (s.striped && s.row % 2 == 1) {
     float w = 0;
     for (float c : s.col_widths) w += c + sp.x;
