@@ -272,6 +272,47 @@ TEST(RibbonReview, ProtectionLabelAndTheCommentsPaneToggle) {
   EXPECT_EQ(h.app.dialog->id, "note");
 }
 
+TEST(RibbonView, ChecksZoomAndKeyTipRequests) {
+  Headless h;
+  h.app.ui_state.ribbon_tab = "View";
+  h.settle();
+  // With the grid's rectangle unknown when the click lands, a usual grid's size goes out.
+  const auto fit = h.text_rect("Selection");
+  ASSERT_TRUE(fit);
+  h.settle({Event::moved(fit->center()), Event::press(fit->center())});
+  h.app.grid.last_rect.reset();
+  h.settle({Event::release(fit->center())});
+  ASSERT_EQ(h.sent_named("view.zoomToSelection").size(), 1u);
+  EXPECT_EQ(h.sent_named("view.zoomToSelection")[0].params,
+            json({{"viewWidth", 1200}, {"viewHeight", 700}}));
+  // Otherwise the grid's own size.
+  h.app.message.reset();
+  h.clock += 1000;  // no double click
+  h.settle();
+  h.click(fit->center());
+  ASSERT_EQ(h.sent_named("view.zoomToSelection").size(), 2u);
+  ASSERT_TRUE(h.app.grid.last_rect);
+  EXPECT_EQ(h.sent_named("view.zoomToSelection")[1].params,
+            json({{"viewWidth", h.app.grid.last_rect->width()},
+                  {"viewHeight", h.app.grid.last_rect->height()}}));
+  h.app.message.reset();
+  h.settle();
+  h.click_text("Gridlines");
+  EXPECT_EQ(h.sent_named("view.gridlines").at(0).params, json({{"on", false}}));
+  // The view commands have no handler in the engine yet and answer with an alert.
+  h.app.message.reset();
+  h.settle();
+  show_keytips(h);
+  type_keys(h, "WJ");
+  EXPECT_EQ(h.sent_named("view.zoom").at(0).params, json({{"percent", 100}}));
+  h.app.message.reset();
+  h.settle();
+  show_keytips(h);
+  type_keys(h, "WVF");
+  EXPECT_EQ(h.sent_named("view.formulaBar").at(0).params, json({{"on", false}}));
+  EXPECT_TRUE(h.text_rect("Auto"));  // the interface size at 100 %
+}
+
 TEST(RibbonControls, MenuItemRouting) {
   Headless h;
   ribbon::run_item(h.app, {"x", "dialog:zoom", "{}"});

@@ -103,6 +103,7 @@ std::optional<std::string> size_params(std::string_view text);
 void home(SheetApp& app, tk::Ui& ui);
 void data(SheetApp& app, tk::Ui& ui);
 void review(SheetApp& app, tk::Ui& ui);
+void view(SheetApp& app, tk::Ui& ui);
 
 // ---- shortcuts
 

@@ -92,7 +92,9 @@ void tab_body(SheetApp& app, tk::Ui& ui) {
     data(app, ui);
   } else if (tab == "Review") {
     review(app, ui);
-  } else if (tab == "Insert" || tab == "Formulas" || tab == "View" || tab == "Table Design" ||
+  } else if (tab == "View") {
+    view(app, ui);
+  } else if (tab == "Insert" || tab == "Formulas" || tab == "Table Design" ||
              tab == "Chart Design" || tab == "Header & Footer") {
     // These bodies are still to come; their tabs show an empty card meanwhile.
   } else {

@@ -2,12 +2,13 @@
 // rectangle, vertical, in rows or from the right); the library senses the input on each
 // item and draws its own fields, check boxes, pop-ups and scroll areas where we place them.
 
-#include <imgui_stdlib.h>
-
 #include <algorithm>
 #include <cmath>
 
 #include "tk/impl.h"
+
+// The string helpers build on the library header that impl.h brings.
+#include <imgui_stdlib.h>
 
 namespace cellwright_ui::tk {
 
