@@ -313,6 +313,66 @@ TEST(RibbonView, ChecksZoomAndKeyTipRequests) {
   EXPECT_TRUE(h.text_rect("Auto"));  // the interface size at 100 %
 }
 
+TEST(RibbonInsert, ChartFamiliesByKeyTipAndClick) {
+  struct Case {
+    std::string_view keys, label;
+    json sent;
+  };
+  for (const Case& c :
+       {Case{"NC1", "Clustered Column", {{"type", "column"}, {"subtype", ""}}},
+        Case{"NC1", "100% Stacked Column", {{"type", "column"}, {"subtype", "stacked100"}}},
+        Case{"NN1", "Line with Markers", {{"type", "line"}, {"subtype", "markers"}}},
+        Case{"NHI", "Combo", {{"type", "combo"}, {"subtype", ""}}}}) {
+    Headless h;
+    show_keytips(h);
+    type_keys(h, c.keys);
+    EXPECT_EQ(h.app.ui_state.ribbon_tab, "Insert");
+    EXPECT_FALSE(h.app.ui_state.pending_dropdown);
+    h.click_text(c.label);
+    ASSERT_EQ(h.sent_named("insert.chart").size(), 1u) << c.label;
+    EXPECT_EQ(h.sent_named("insert.chart")[0].params, c.sent) << c.label;
+  }
+}
+
+TEST(RibbonInsert, RecommendedChartsSelectsOnlyAValidChartId) {
+  struct Case {
+    std::optional<std::string> answer;  // none: the command fails
+    std::optional<std::uint32_t> selected;
+  };
+  for (const Case& c :
+       {Case{R"({"chart":7})", 7u}, Case{R"({"chart":-1})", std::nullopt},
+        Case{R"({"chart":1.5})", std::nullopt}, Case{R"({"chart":4294967296})", std::nullopt},
+        Case{R"({"other":1})", std::nullopt}, Case{std::nullopt, 3u}}) {
+    Headless h;
+    h.app.ui_state.ribbon_tab = "Insert";
+    h.app.selected_object = 3;
+    h.answer = [&](std::string_view name, const std::string&) -> std::optional<RunResult> {
+      if (name != "insert.recommendedCharts") return std::nullopt;
+      if (!c.answer) return RunResult(std::string("`insert.recommendedCharts`: no data to chart"));
+      return RunResult(JsonText{*c.answer});
+    };
+    h.settle();
+    h.click_text("Charts");  // "Recommended\nCharts"
+    EXPECT_EQ(h.app.selected_object, c.selected) << c.answer.value_or("error");
+    if (!c.answer) {
+      ASSERT_TRUE(h.app.message);
+      EXPECT_EQ(h.app.message->first, "Cellwright");
+      EXPECT_EQ(h.app.message->second, "no data to chart");
+    }
+  }
+}
+
+TEST(RibbonInsert, PicturePlacement) {
+  Headless h;
+  h.app.ui_state.ribbon_tab = "Insert";
+  h.settle();
+  h.click_text("Pictures");
+  h.click_text("Place over Cells");
+  EXPECT_FALSE(h.text_rect("Place in Cell"));
+  ASSERT_TRUE(h.app.dialog);
+  EXPECT_EQ(h.app.dialog->id, "insertPicture");
+}
+
 TEST(RibbonControls, MenuItemRouting) {
   Headless h;
   ribbon::run_item(h.app, {"x", "dialog:zoom", "{}"});

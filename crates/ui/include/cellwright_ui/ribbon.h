@@ -101,6 +101,7 @@ std::optional<std::string> size_params(std::string_view text);
 // ---- tabs
 
 void home(SheetApp& app, tk::Ui& ui);
+void insert(SheetApp& app, tk::Ui& ui);
 void data(SheetApp& app, tk::Ui& ui);
 void review(SheetApp& app, tk::Ui& ui);
 void view(SheetApp& app, tk::Ui& ui);
