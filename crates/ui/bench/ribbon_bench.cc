@@ -1,5 +1,6 @@
 // The ribbon's hot paths: the key tips' pass over one frame's input (a quiet frame, and a
-// frame that walks a sequence), and the Home tab drawn with every badge of the "H" level.
+// frame that walks a sequence), the Home tab drawn with every badge of the "H" level, and the
+// largest function category menu.
 
 #include <benchmark/benchmark.h>
 
@@ -56,5 +57,24 @@ void BM_HomeTabWithBadges(benchmark::State& state) {
   for (auto _ : state) frame();
 }
 BENCHMARK(BM_HomeTabWithBadges)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
+// The biggest category menu's content ("More Functions" lists the statistical functions).
+void BM_LargestFunctionMenu(benchmark::State& state) {
+  SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+  app.session().new_workbook();
+  tk::Context ctx;
+  double clock = 1'000'000;
+  ctx.set_clock([&] { return clock; });
+  auto frame = [&] {
+    ctx.begin_frame({1600, 900}, {});
+    ctx.central_panel(tk::PanelFrame::none(tk::Color::rgb(255, 255, 255)),
+                      [&](tk::Ui& ui) { ribbon::function_menu(app, ui, "Statistical"); });
+    ctx.end_frame();
+    clock += 16;
+  };
+  for (int i = 0; i < 4; ++i) frame();
+  for (auto _ : state) frame();
+}
+BENCHMARK(BM_LargestFunctionMenu)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
 
 }  // namespace

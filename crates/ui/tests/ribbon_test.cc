@@ -373,6 +373,75 @@ TEST(RibbonInsert, PicturePlacement) {
   EXPECT_EQ(h.app.dialog->id, "insertPicture");
 }
 
+void add_name(Headless& h, std::string name) {
+  auto* doc = h.app.active_doc();
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+  wb->names.push_back({std::move(name), std::nullopt, "=0.05", "", false});
+  doc->workbook = wb;
+  doc->saved = wb;
+}
+
+TEST(RibbonFormulas, UseInFormulaContinuesTheEntry) {
+  for (const auto& [editing, expected] :
+       {std::pair<std::optional<std::string>, std::string>{"=A1+", "=A1+Rate"},
+        {std::nullopt, "=Rate"}}) {
+    Headless h;
+    add_name(h, "Rate");
+    h.app.ui_state.ribbon_tab = "Formulas";
+    h.settle();
+    if (editing) {
+      h.app.begin_edit(*editing, false);
+      h.settle();
+    }
+    h.click_text("Use in Formula");
+    h.click_text("Rate");
+    ASSERT_TRUE(h.app.edit) << expected;
+    EXPECT_EQ(h.app.edit->text, expected);
+    EXPECT_TRUE(h.sent_named("cell.set").empty());
+  }
+}
+
+TEST(RibbonFormulas, TracesKeepTheLastGoodResult) {
+  Headless h;
+  h.app.ui_state.ribbon_tab = "Formulas";
+  bool fail = false;
+  h.answer = [&](std::string_view name, const std::string&) -> std::optional<RunResult> {
+    if (fail) return RunResult(std::string("`trace`: nothing to trace"));
+    if (name == "formulas.tracePrecedents") return RunResult(JsonText{R"({"arrows":"p"})"});
+    if (name == "formulas.traceDependents") return RunResult(JsonText{R"({"arrows":"d"})"});
+    return std::nullopt;
+  };
+  h.settle();
+  h.click_text("Trace Precedents");
+  EXPECT_EQ(h.app.trace_arrows, R"({"arrows":"p"})");
+  h.click_text("Trace Dependents");
+  EXPECT_EQ(h.app.trace_arrows, R"({"arrows":"d"})");
+  fail = true;
+  h.click_text("Trace Precedents");
+  EXPECT_EQ(h.app.trace_arrows, R"({"arrows":"d"})");
+  EXPECT_FALSE(h.app.message);
+  h.click_text("Remove Arrows");
+  EXPECT_FALSE(h.app.trace_arrows);
+  h.click_text("Window");  // "Watch\nWindow"
+  EXPECT_EQ(h.app.task_pane, "watch");
+}
+
+TEST(RibbonFormulas, CategoryMenusListTheirFunctions) {
+  Headless h;
+  show_keytips(h);
+  type_keys(h, "M");
+  const auto badges = texts_on(h, "ribbon_keytips");
+  // More Functions has none: its drop-down "MQ" and its command "MUF" share only "M".
+  for (const char* b : {"F", "I1", "L", "T", "E", "O", "G", "N", "M", "C", "H", "X", "B", "J"})
+    EXPECT_NE(std::find(badges.begin(), badges.end(), b), badges.end()) << b;
+  type_keys(h, "Q");  // More Functions: the statistical ones
+  EXPECT_TRUE(h.text_rect("AVERAGE"));
+  EXPECT_TRUE(h.text_rect("AVEDEV"));
+  EXPECT_FALSE(h.text_rect("VLOOKUP"));
+  h.click_text("AVERAGE");
+  EXPECT_EQ(h.sent_named("formulas.insertFunction").at(0).params, json({{"name", "AVERAGE"}}));
+}
+
 TEST(RibbonControls, MenuItemRouting) {
   Headless h;
   ribbon::run_item(h.app, {"x", "dialog:zoom", "{}"});

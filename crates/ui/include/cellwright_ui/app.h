@@ -160,6 +160,8 @@ class SheetApp {
   std::optional<Notice> notice;
   std::optional<std::string> task_pane;
   std::optional<std::uint32_t> selected_object;
+  // The last successful trace's result (JSON text) for the grid to draw its arrows.
+  std::optional<std::string> trace_arrows;
   // A link a command asked to open, waiting for the user's yes.
   std::optional<std::string> pending_link;
 

@@ -102,6 +102,9 @@ std::optional<std::string> size_params(std::string_view text);
 
 void home(SheetApp& app, tk::Ui& ui);
 void insert(SheetApp& app, tk::Ui& ui);
+void formulas(SheetApp& app, tk::Ui& ui);
+// The functions of one category of the engine's list, as a menu's content.
+void function_menu(SheetApp& app, tk::Ui& ui, std::string_view category);
 void data(SheetApp& app, tk::Ui& ui);
 void review(SheetApp& app, tk::Ui& ui);
 void view(SheetApp& app, tk::Ui& ui);

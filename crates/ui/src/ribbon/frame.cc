@@ -90,14 +90,15 @@ void tab_body(SheetApp& app, tk::Ui& ui) {
   const std::string& tab = app.ui_state.ribbon_tab;
   if (tab == "Insert") {
     insert(app, ui);
+  } else if (tab == "Formulas") {
+    formulas(app, ui);
   } else if (tab == "Data") {
     data(app, ui);
   } else if (tab == "Review") {
     review(app, ui);
   } else if (tab == "View") {
     view(app, ui);
-  } else if (tab == "Formulas" || tab == "Table Design" || tab == "Chart Design" ||
-             tab == "Header & Footer") {
+  } else if (tab == "Table Design" || tab == "Chart Design" || tab == "Header & Footer") {
     // These bodies are still to come; their tabs show an empty card meanwhile.
   } else {
     // Home, and names the row does not show (a key tip may select "Page Layout" or "Draw").
