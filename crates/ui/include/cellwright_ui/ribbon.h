@@ -71,6 +71,9 @@ void group_keytips(SheetApp& app, tk::Ui& ui, const tk::Response& r,
 std::array<std::uint32_t, 12> theme_colors(const SheetApp& app);
 // The remembered colour text as a swatch colour; none when it does not parse or resolve.
 std::optional<std::array<std::uint8_t, 3>> swatch_of(std::string_view text);
+// A drop-down's open state this frame: forced open (by its key tip), toggled by a click on
+// its button, else as the toolkit remembers it.
+void toggle_popup(tk::Ui& ui, const std::string& id, bool clicked, bool forced);
 // Whether the pending drop-down target names this control; consumes it when it does.
 bool take_dropdown(SheetApp& app, std::string_view id);
 

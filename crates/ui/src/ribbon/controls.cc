@@ -109,6 +109,18 @@ std::optional<std::array<std::uint8_t, 3>> swatch_of(std::string_view text) {
   return std::array<std::uint8_t, 3>{rgb->r, rgb->g, rgb->b};
 }
 
+void toggle_popup(tk::Ui& ui, const std::string& id, bool clicked, bool forced) {
+  if (forced) {
+    ui.open_popup(id);
+  } else if (clicked) {
+    if (ui.popup_open(id)) {
+      ui.ctx().close_all_popups();
+    } else {
+      ui.open_popup(id);
+    }
+  }
+}
+
 bool take_dropdown(SheetApp& app, std::string_view id) {
   if (app.ui_state.pending_dropdown != id) return false;
   app.ui_state.pending_dropdown.reset();

@@ -46,18 +46,6 @@ constexpr MenuItem kCalculationMenu[] = {
      R"({"mode":"automaticExceptTables"})"},
     {"Manual", "formulas.calculationOptions", R"({"mode":"manual"})"}};
 
-void open_or_toggle(tk::Ui& ui, const std::string& id, bool clicked, bool forced) {
-  if (forced) {
-    ui.open_popup(id);
-  } else if (clicked) {
-    if (ui.popup_open(id)) {
-      ui.ctx().close_all_popups();
-    } else {
-      ui.open_popup(id);
-    }
-  }
-}
-
 void run_trace(SheetApp& app, std::string_view command) {
   // A failed trace keeps the arrows there are and says nothing.
   const RunResult r = app.run_command(command, "{}");
@@ -87,9 +75,9 @@ void function_menu(SheetApp& app, tk::Ui& ui, std::string_view category) {
       if (name == f.end() || !name->is_string()) continue;
       const std::string english = name->get<std::string>();
       const std::string label =
-          doc && doc->workbook
-              ? formula_locale::completion_name(english, spanish, *doc->workbook, doc->workbook->active_sheet)
-              : english;
+          doc && doc->workbook ? formula_locale::completion_name(english, spanish, *doc->workbook,
+                                                                 doc->workbook->active_sheet)
+                               : english;
       list.push_id(english);
       const tk::Response r = list.button(label, std::nullopt, tk::Vec2{200, 20});
       list.pop_id();
@@ -115,7 +103,7 @@ void formulas(SheetApp& app, tk::Ui& ui) {
     const tk::Response r = big_button(ui, I::kBook, c.label, c.label, true);
     control_keytip(app, ui, r, c.keytip);
     const std::string id = std::string(c.keytip) + "#menu";
-    open_or_toggle(ui, id, r.clicked, take_dropdown(app, c.keytip));
+    toggle_popup(ui, id, r.clicked, take_dropdown(app, c.keytip));
     ui.popup_below(id, r, 200, [&](tk::Ui& pop) { function_menu(app, pop, c.key); });
   }
   sep(ui);
@@ -128,7 +116,7 @@ void formulas(SheetApp& app, tk::Ui& ui) {
         const tk::Response use =
             small_button(col, I::kInsertFunction, "Use in Formula", "Use in Formula", true);
         anchor_keytip(app, col, use, {"formulas.pasteName"});
-        open_or_toggle(col, "use_in_formula", use.clicked, false);
+        toggle_popup(col, "use_in_formula", use.clicked, false);
         col.popup_below("use_in_formula", use, 160, [&](tk::Ui& pop) {
           const auto* doc = app.active_doc();
           if (!doc || !doc->workbook) return;
@@ -180,7 +168,7 @@ void formulas(SheetApp& app, tk::Ui& ui) {
   const tk::Response calc =
       big_button(ui, I::kCalculator, "Calculation\nOptions", "Calculation Options", true);
   group_keytips(app, ui, calc, {"formulas.calculationOptions"});
-  open_or_toggle(ui, "calculation_menu", calc.clicked, false);
+  toggle_popup(ui, "calculation_menu", calc.clicked, false);
   ui.popup_below("calculation_menu", calc, 220,
                  [&](tk::Ui& pop) { menu_items(app, pop, kCalculationMenu); });
   ui.vertical(

@@ -213,11 +213,14 @@ void title_bar(SheetApp& app, tk::Ui& ui) {
       }
       const bool can_undo = doc && !doc->undo.empty();
       const bool can_redo = doc && !doc->redo.empty();
-      if (widgets::icon_button(row, kIconUndo, can_undo ? t.text_muted : t.text_faint, "Undo (⌘Z)",
-                               26, 22)
-              .clicked &&
-          can_undo)
-        app.run_or_alert("edit.undo", "{}");
+      // Undo and Redo look disabled, and do nothing, while their history is empty.
+      const auto history = [&](int icon, bool can, std::string_view tip, std::string_view command) {
+        if (widgets::icon_button(row, icon, can ? t.text_muted : t.text_faint, tip, 26, 22)
+                .clicked &&
+            can)
+          app.run_or_alert(command, "{}");
+      };
+      history(kIconUndo, can_undo, "Undo (⌘Z)", "edit.undo");
       const tk::Response list =
           widgets::icon_button(row, kIconDropdown, t.text_muted, "Undo list", 14, 22);
       if (list.clicked) row.open_popup("undo_history");
@@ -240,11 +243,7 @@ void title_bar(SheetApp& app, tk::Ui& ui) {
           }
         }
       });
-      if (widgets::icon_button(row, kIconRedo, can_redo ? t.text_muted : t.text_faint, "Redo (⌘Y)",
-                               26, 22)
-              .clicked &&
-          can_redo)
-        app.run_or_alert("edit.redo", "{}");
+      history(kIconRedo, can_redo, "Redo (⌘Y)", "edit.redo");
       const tk::Response more =
           widgets::icon_button(row, kIconMore, t.text_muted, "More commands", 26, 22);
       if (more.clicked) row.open_popup("more_commands");

@@ -6,6 +6,7 @@
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/datasheet.h"
 #include "cellwright_ui/ribbon.h"
+#include "cellwright_ui/ribbon/ds_ribbon.h"
 #include "cellwright_ui/theme.h"
 #include "cellwright_ui/widgets.h"
 
@@ -91,22 +92,6 @@ constexpr MenuItem kPasteMenu[] = {
 constexpr MenuItem kUnderlineMenu[] = {
     {"Underline", "home.underline", R"({"style":"single"})"},
     {"Double Underline", "home.underline", R"({"style":"double"})"}};
-
-constexpr std::pair<std::string_view, std::string_view> kBorderPresets[] = {
-    {"Bottom Border", "bottom"},
-    {"Top Border", "top"},
-    {"Left Border", "left"},
-    {"Right Border", "right"},
-    {"No Border", "none"},
-    {"All Borders", "all"},
-    {"Outside Borders", "outside"},
-    {"Thick Outside Borders", "thickOutside"},
-    {"Bottom Double Border", "doubleBottom"},
-    {"Thick Bottom Border", "thickBottom"},
-    {"Top and Bottom Border", "topBottom"},
-    {"Top and Thick Bottom Border", "topThickBottom"},
-    {"Top and Double Bottom Border", "topDoubleBottom"},
-    {"Inside Borders", "inside"}};
 
 constexpr MenuItem kOrientationMenu[] = {
     {"Angle Counterclockwise", "home.orientation", R"({"angle":"counterclockwise"})"},
@@ -265,16 +250,7 @@ void colour_split(SheetApp& app, tk::Ui& ui, bool fill) {
   control_keytip(app, ui, arrow, command);
   if (main) app.run_or_alert(command, Json{{"color", last}}.dump());
   const std::string id = std::string(command) + "#palette";
-  // Forced open by its key tip, toggled by the arrow, else as the toolkit remembers it.
-  if (take_dropdown(app, command)) {
-    ui.open_popup(id);
-  } else if (arrow.clicked) {
-    if (ui.popup_open(id)) {
-      ui.ctx().close_all_popups();
-    } else {
-      ui.open_popup(id);
-    }
-  }
+  toggle_popup(ui, id, arrow.clicked, take_dropdown(app, command));
   ui.popup_below(id, arrow, 220, [&](tk::Ui& pop) {
     const auto chosen = widgets::color_palette(
         pop, theme_colors(app), widgets::tr(pop.ctx(), fill ? "No Fill" : "Automatic"));
@@ -321,11 +297,12 @@ void font_group(SheetApp& app, tk::Ui& ui, const cellwright_model::style::Style&
             control_keytip(app, row, arrow, "home.borders");
             if (main) app.run_or_alert("home.borders", Json{{"preset", app.border_preset}}.dump());
             drop_down(row, "borders_menu", arrow, false, [&](tk::Ui& pop) {
-              for (const auto& [label, key] : kBorderPresets) {
-                if (pop.button(widgets::tr(pop.ctx(), label), std::nullopt, tk::Vec2{220, 22})
+              // The fourteen presets are the compact ribbon's as well.
+              for (const auto& b : ds_ribbon::border_presets()) {
+                if (pop.button(widgets::tr(pop.ctx(), b.label), std::nullopt, tk::Vec2{220, 22})
                         .clicked) {
-                  app.border_preset = std::string(key);
-                  app.run_or_alert("home.borders", Json{{"preset", key}}.dump());
+                  app.border_preset = std::string(b.preset);
+                  app.run_or_alert("home.borders", Json{{"preset", b.preset}}.dump());
                   pop.close_popup();
                 }
               }

@@ -87,16 +87,7 @@ void family_button(SheetApp& app, tk::Ui& ui, const Family& f) {
   const tk::Response r = widgets::small_button(ui, f.icon, "", f.tooltip, true);
   control_keytip(app, ui, r, f.key);
   const std::string id = std::string(f.key) + "#menu";
-  // Forced open by its key tip, toggled by a click, else as the toolkit remembers it.
-  if (take_dropdown(app, f.key)) {
-    ui.open_popup(id);
-  } else if (r.clicked) {
-    if (ui.popup_open(id)) {
-      ui.ctx().close_all_popups();
-    } else {
-      ui.open_popup(id);
-    }
-  }
+  toggle_popup(ui, id, r.clicked, take_dropdown(app, f.key));
   ui.popup_below(id, r, 180, [&](tk::Ui& pop) {
     for (const ChartType& t : f.items) {
       if (pop.button(t.label, std::nullopt, tk::Vec2{180, 22}).clicked) {

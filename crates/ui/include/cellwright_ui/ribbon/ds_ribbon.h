@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "cellwright_ui/ribbon.h"
 #include "cellwright_ui/tk.h"
 
 namespace cellwright_ui {
@@ -189,11 +190,8 @@ std::vector<Level> levels_for(const Measure& m, float available);
 
 // ---- the drop-downs' contents
 
-struct MenuItem {
-  std::string_view label;
-  std::string_view command;
-  std::string_view params = "{}";
-};
+// The main ribbon's menu entry: label, command or "dialog:" id, JSON parameters.
+using MenuItem = ribbon::MenuItem;
 // The item list of a control's drop-down (empty for controls without one).
 const std::vector<MenuItem>& menu_of(Ctl ctl);
 struct BorderPreset {

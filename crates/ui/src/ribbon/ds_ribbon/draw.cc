@@ -198,29 +198,6 @@ bool take_keytip(SheetApp& app, std::string_view command) {
   return true;
 }
 
-void run_item(SheetApp& app, tk::Ui& ui, const MenuItem& item) {
-  if (item.command.starts_with("dialog:")) {
-    app.open_dialog(item.command.substr(7), std::string(item.params));
-  } else if (item.command == "edit.paste") {
-    app.paste_from_clipboard();
-  } else {
-    app.run_or_alert(item.command, std::string(item.params));
-  }
-  ui.close_popup();
-}
-
-void item_list(SheetApp& app, tk::Ui& ui, const std::vector<MenuItem>& items) {
-  for (const MenuItem& item : items) {
-    if (item.label == "-") {
-      ui.separator();
-      continue;
-    }
-    // In data-sheet mode what the allow-list refuses is not offered at all.
-    if (app.datasheet && !datasheet::allows(item.command)) continue;
-    if (ui.button(tr(ui, item.label), std::nullopt, Vec2{220, 22}).clicked) run_item(app, ui, item);
-  }
-}
-
 void drop_down(tk::Ui& ui, const std::string& id, const tk::Response& anchor, bool open_now,
                const std::function<void(tk::Ui&)>& body) {
   if (anchor.clicked || open_now) {
@@ -230,23 +207,9 @@ void drop_down(tk::Ui& ui, const std::string& id, const tk::Response& anchor, bo
 }
 
 std::optional<Color> colour_of(std::string_view text) {
-  auto c = cellwright_model::style::Color::from_hex(text);
-  if (!c) return std::nullopt;
-  auto rgb = c->resolve(cellwright_model::style::Theme());
+  const auto rgb = ribbon::swatch_of(text);
   if (!rgb) return std::nullopt;
-  return Color::rgb(rgb->r, rgb->g, rgb->b);
-}
-
-std::array<std::uint32_t, 12> theme_colours(const SheetApp& app) {
-  std::array<std::uint32_t, 12> out{};
-  const auto* doc = app.active_doc();
-  const cellwright_model::style::Theme th =
-      doc && doc->workbook ? doc->workbook->theme : cellwright_model::style::Theme();
-  for (std::uint8_t i = 0; i < 12; ++i) {
-    auto rgb = cellwright_model::style::Color::theme(i).resolve(th);
-    if (rgb) out[i] = (std::uint32_t{rgb->r} << 16) | (std::uint32_t{rgb->g} << 8) | rgb->b;
-  }
-  return out;
+  return Color::rgb((*rgb)[0], (*rgb)[1], (*rgb)[2]);
 }
 
 void colour_split(SheetApp& app, tk::Ui& ui, Ctl c) {
@@ -258,7 +221,7 @@ void colour_split(SheetApp& app, tk::Ui& ui, Ctl c) {
   if (s.main) app.run_or_alert(command, "{\"color\":" + widgets_json_text(last) + "}");
   const std::string id = std::string(command) + "#palette";
   drop_down(ui, id, s.arrow, take_keytip(app, command), [&](tk::Ui& pop) {
-    if (auto chosen = widgets::color_palette(pop, theme_colours(app),
+    if (auto chosen = widgets::color_palette(pop, ribbon::theme_colors(app),
                                              tr(pop, fill ? "No Fill" : "Automatic"))) {
       std::string sent = *chosen;
       if (*chosen == "none") {
@@ -454,14 +417,14 @@ void ctl(SheetApp& app, tk::Ui& ui, Ctl c, Level level, const ActiveStyle& style
       const SplitResult s = split(ui, Icon::Underline, std::nullopt, "Underline (Ctrl+U)");
       if (s.main) app.run_or_alert("home.underline", "{}");
       drop_down(ui, "underline#menu", s.arrow, false,
-                [&](tk::Ui& pop) { item_list(app, pop, menu_of(c)); });
+                [&](tk::Ui& pop) { ribbon::menu_items(app, pop, menu_of(c)); });
       return;
     }
     case Ctl::Accounting: {
       const SplitResult s = split(ui, Icon::Accounting, std::nullopt, "Accounting Number Format");
       if (s.main) app.run_or_alert("home.accounting", "{}");
       drop_down(ui, "accounting#menu", s.arrow, false,
-                [&](tk::Ui& pop) { item_list(app, pop, menu_of(c)); });
+                [&](tk::Ui& pop) { ribbon::menu_items(app, pop, menu_of(c)); });
       return;
     }
     case Ctl::Borders: {
@@ -523,7 +486,7 @@ void ctl(SheetApp& app, tk::Ui& ui, Ctl c, Level level, const ActiveStyle& style
         static const std::vector<MenuItem> kCf = {{"New Rule…", "dialog:cfQuick"},
                                                   {"Clear Rules", "home.clearRules"},
                                                   {"Manage Rules…", "dialog:manageRules"}};
-        item_list(app, pop, kCf);
+        ribbon::menu_items(app, pop, kCf);
       });
       return;
     }
@@ -556,7 +519,7 @@ void ctl(SheetApp& app, tk::Ui& ui, Ctl c, Level level, const ActiveStyle& style
       const tk::Response r =
           labeled(false, kTips[static_cast<int>(c) - static_cast<int>(Ctl::Insert)]);
       drop_down(ui, std::string(sh.label) + "#menu", r, false,
-                [&](tk::Ui& pop) { item_list(app, pop, menu_of(c)); });
+                [&](tk::Ui& pop) { ribbon::menu_items(app, pop, menu_of(c)); });
       return;
     }
   }
