@@ -157,6 +157,16 @@ screenshot("tabs_badges_dark.png")
 keys("Escape")
 check(run("view.theme", {"mode": "light"})["ok"], "light theme")
 
+# Every tab's body in both themes, left in WORKDIR to be looked at.
+for theme in ("light", "dark"):
+    check(run("view.theme", {"mode": theme})["ok"], "theme " + theme)
+    for tab in ("Insert", "Formulas", "Data", "Review", "View"):
+        check(run("ui.ribbonTab", {"tab": tab})["ok"], "tab " + tab)
+        time.sleep(0.25)
+        screenshot("tab_%s_%s.png" % (tab.lower(), theme))
+check(run("ui.ribbonTab", {"tab": "Home"})["ok"], "back to Home")
+check(run("view.theme", {"mode": "light"})["ok"], "light again")
+
 # The language turns the tab row German.
 check(run("app.language.set", {"language": "de"})["ok"], "language de")
 time.sleep(0.3)

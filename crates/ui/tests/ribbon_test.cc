@@ -442,6 +442,66 @@ TEST(RibbonFormulas, CategoryMenusListTheirFunctions) {
   EXPECT_EQ(h.sent_named("formulas.insertFunction").at(0).params, json({{"name", "AVERAGE"}}));
 }
 
+TEST(RibbonDesign, TableDesignOptionsAndName) {
+  Headless h;
+  auto* doc = h.app.active_doc();
+  auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc->workbook);
+  auto sheet = std::make_shared<cellwright_model::sheet::Sheet>(*wb->sheets[0]);
+  cellwright_model::features::Table t;
+  t.id = 1;
+  t.name = "Sales";
+  t.range = cellwright_core::addr::RangeRef({0, 0}, {4, 2});
+  t.header_row = true;
+  t.filter_button = false;
+  t.banded_rows = true;
+  sheet->tables.push_back(t);
+  wb->sheets[0] = sheet;
+  doc->workbook = wb;
+  doc->saved = wb;
+  h.settle();
+  EXPECT_EQ(ribbon::contextual_tabs(h.app), std::vector<std::string>{"Table Design"});
+  h.click_text("Table Design");
+  EXPECT_EQ(h.app.ui_state.ribbon_tab, "Table Design");
+  // Without filter buttons the header row shows unticked, so a click ticks it.
+  // The table commands have no handler in the engine yet: each answers with an alert.
+  const auto dismiss = [&] {
+    h.app.message.reset();
+    h.settle();
+  };
+  h.click_text("Header Row");
+  dismiss();
+  EXPECT_EQ(h.sent_named("table.headerRow").at(0).params, json({{"on", true}, {"table", "Sales"}}));
+  h.click_text("Banded Rows");
+  dismiss();
+  EXPECT_EQ(h.sent_named("table.bandedRows").at(0).params,
+            json({{"on", false}, {"table", "Sales"}}));
+  h.click_text("to Range");  // the second line of "Convert\nto Range"
+  EXPECT_EQ(h.sent_named("table.convertToRange").at(0).params, json({{"table", "Sales"}}));
+}
+
+TEST(RibbonDesign, ChartDesignSendsTheSelectedChart) {
+  Headless h;
+  h.app.selected_object = 5;
+  h.app.ui_state.ribbon_tab = "Chart Design";
+  h.settle();
+  h.click_text("Chart Type");  // "Change\nChart Type"
+  h.click_text("Line");
+  EXPECT_EQ(h.sent_named("chart.set").at(0).params,
+            json({{"chart", 5}, {"type", "line"}, {"subtype", "markers"}}));
+  h.app.message.reset();
+  h.settle();
+  h.click_text("Title");  // "Chart\nTitle": the title dialog, not the pane
+  EXPECT_FALSE(h.app.task_pane);
+  h.app.dialog.reset();
+  h.app.message.reset();
+  h.settle();
+  h.click_text("Pane");
+  EXPECT_EQ(h.app.task_pane, "formatChart");
+  h.click_text("Delete");
+  EXPECT_EQ(h.sent_named("chart.delete").at(0).params, json({{"chart", 5}}));
+  EXPECT_FALSE(h.app.selected_object);
+}
+
 TEST(RibbonControls, MenuItemRouting) {
   Headless h;
   ribbon::run_item(h.app, {"x", "dialog:zoom", "{}"});

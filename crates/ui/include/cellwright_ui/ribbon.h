@@ -111,6 +111,9 @@ void function_menu(SheetApp& app, tk::Ui& ui, std::string_view category);
 void data(SheetApp& app, tk::Ui& ui);
 void review(SheetApp& app, tk::Ui& ui);
 void view(SheetApp& app, tk::Ui& ui);
+// The contextual tabs; each draws nothing while its chart or table is gone.
+void chart_design(SheetApp& app, tk::Ui& ui);
+void table_design(SheetApp& app, tk::Ui& ui);
 
 // ---- shortcuts
 

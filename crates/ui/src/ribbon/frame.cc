@@ -98,8 +98,12 @@ void tab_body(SheetApp& app, tk::Ui& ui) {
     review(app, ui);
   } else if (tab == "View") {
     view(app, ui);
-  } else if (tab == "Table Design" || tab == "Chart Design" || tab == "Header & Footer") {
-    // These bodies are still to come; their tabs show an empty card meanwhile.
+  } else if (tab == "Table Design") {
+    table_design(app, ui);
+  } else if (tab == "Chart Design") {
+    chart_design(app, ui);
+  } else if (tab == "Header & Footer") {
+    // The page layout view's header and footer tab comes with that view's work.
   } else {
     // Home, and names the row does not show (a key tip may select "Page Layout" or "Draw").
     home(app, ui);
