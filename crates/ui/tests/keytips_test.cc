@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 
 #include "cellwright_ui/keytips.h"
 #include "cellwright_ui/tk.h"
@@ -255,6 +256,27 @@ TEST(KeyTips, NothingIsTakenWhileNotEnabled) {
   EXPECT_FALSE(tips.shown());
   EXPECT_TRUE(tips.process(events, true, false).empty());
   EXPECT_EQ(events.size(), 2u);
+}
+
+// Every command a key tip can send goes out with {}: each either runs or fails with a text
+// that its alert can show, and none crashes.
+TEST(KeyTipsShell, EveryCommandEntryRunsWithEmptyParametersOrAlerts) {
+  testing::Headless h;
+  std::set<std::string_view> seen;
+  for (const auto& e : keytip_table::entries()) {
+    if (e.kind != keytip_table::Kind::Command || !seen.insert(e.payload).second) continue;
+    // Cut, copy and paste take the clipboard path; the files ones the host's choosers.
+    if (e.payload.starts_with("edit.cut") || e.payload.starts_with("edit.copy") ||
+        e.payload == "edit.paste" || e.payload.starts_with("file."))
+      continue;
+    h.app.message.reset();
+    h.app.dialog.reset();
+    const RunResult r = h.app.run_command(e.payload, "{}");
+    if (const auto* err = std::get_if<std::string>(&r)) {
+      EXPECT_FALSE(clean_error(*err).empty()) << e.payload;
+    }
+  }
+  EXPECT_GT(seen.size(), 100u);
 }
 
 // The whole window: keys from the window system go through the shell's input pass.
