@@ -430,10 +430,10 @@ TEST(DsRibbonWindow, AKeyTipRequestOpensItsDropDownInTheSameFrame) {
   // A KeyTip sets the request while the frame is drawn, after the frame's logic.
   h.ctx.begin_frame({1900, 700}, {});
   h.app.logic(h.ctx);
-  h.app.ui_state.keytip_target = "home.numberFormat";
+  h.app.ui_state.pending_dropdown = "home.numberFormat";
   h.app.ui(h.ctx);
   h.ctx.end_frame();
-  EXPECT_FALSE(h.app.ui_state.keytip_target) << "the request is consumed";
+  EXPECT_FALSE(h.app.ui_state.pending_dropdown) << "the request is consumed";
   EXPECT_TRUE(h.has_text_starting("More Number Formats"));
 }
 
