@@ -154,7 +154,7 @@ TEST_F(PopupFixture, CellAndHeaderMenusOpenAtThePointerRunTheirItemsAndClose) {
   EXPECT_FALSE(h.app.grid.header_menu->first);
   EXPECT_EQ(h.app.active_doc()->selection.a1(), "B:B");
   h.sent.clear();
-  h.click_text("Insert");
+  h.click_text("Insert", "popup");  // the ribbon has an "Insert" tab as well
   EXPECT_FALSE(h.app.grid.header_menu);
   EXPECT_EQ(h.sent_named("home.insertColumns").size(), 1u);
   const auto* moved = h.app.active_sheet()->cells.get(1, 2);
