@@ -154,7 +154,12 @@ TEST_F(PopupFixture, CellAndHeaderMenusOpenAtThePointerRunTheirItemsAndClose) {
   EXPECT_FALSE(h.app.grid.header_menu->first);
   EXPECT_EQ(h.app.active_doc()->selection.a1(), "B:B");
   h.sent.clear();
-  h.click_text("Insert", "popup");  // the ribbon has an "Insert" tab as well
+  // The menu's "Insert", drawn after the ribbon's tab of that name.
+  std::optional<tk::Vec2> insert;
+  for (const auto& s : h.ctx.shapes())
+    if (s.kind == tk::Shape::Kind::Text && s.text == "Insert") insert = s.points[0];
+  ASSERT_TRUE(insert);
+  h.click({insert->x + 8, insert->y + 6});
   EXPECT_FALSE(h.app.grid.header_menu);
   EXPECT_EQ(h.sent_named("home.insertColumns").size(), 1u);
   const auto* moved = h.app.active_sheet()->cells.get(1, 2);
