@@ -37,13 +37,28 @@ double clampd(double v, double lo, double hi) {
 
 double normalise(double a) { return std::fmod(std::fmod(a, 360.0) + 360.0, 360.0); }
 
+// fmax and fmin as the C library defines them (a NaN argument gives the other
+// one), written out because the compiler calls the library for them, and this
+// is the innermost loop of the search.
+inline double max_of(double a, double b) {
+  if (std::isnan(a)) return b;
+  if (std::isnan(b)) return a;
+  return a < b ? b : a;
+}
+inline double min_of(double a, double b) {
+  if (std::isnan(a)) return b;
+  if (std::isnan(b)) return a;
+  return b < a ? b : a;
+}
+
 // Every caller only asks whether the area is positive, so the early zero for
 // rectangles apart on an axis (where the full formula gives 0, or NaN next to
-// an infinite extent) changes no outcome; it saves the libm calls.
-double overlap_area(const plv_pptx_scene::Edges& a, const plv_pptx_scene::Edges& b) {
+// an infinite extent) changes no outcome; it saves the libm calls. Zeros of
+// either sign are never summed, so max_of's choice between them is free.
+inline double overlap_area(const plv_pptx_scene::Edges& a, const plv_pptx_scene::Edges& b) {
   if (a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top) return 0;
-  return std::fmax(std::fmin(a.right, b.right) - std::fmax(a.left, b.left), 0.0) *
-         std::fmax(std::fmin(a.bottom, b.bottom) - std::fmax(a.top, b.top), 0.0);
+  return max_of(min_of(a.right, b.right) - max_of(a.left, b.left), 0.0) *
+         max_of(min_of(a.bottom, b.bottom) - max_of(a.top, b.top), 0.0);
 }
 
 bool rect_inside(const plv_pptx_scene::Edges& inner, const plv_pptx_scene::Edges& outer) {
@@ -69,15 +84,19 @@ class AngleList {
   std::vector<double> angles_;
 };
 
-// Spatial hash of rectangles; query results are sorted so the hashing has no
-// effect on them.
+// Spatial hash of rectangles; query results are ascending and unique, so the
+// hashing has no effect on them.
 class Buckets {
  public:
   explicit Buckets(double cell) : cell_(cell) {}
 
   void insert(std::size_t item, const plv_pptx_scene::Edges& r) {
+    if (count_ > 0 && item <= last_) ascending_ = false;
+    last_ = item;
     Range g;
     if (range(r, g)) {
+      if (ranges_.size() <= item) ranges_.resize(item + 1);
+      ranges_[item] = g;
       for (std::int64_t cx = g.c0; cx <= g.c1; ++cx) {
         for (std::int64_t cy = g.r0; cy <= g.r1; ++cy) cells_[key(cx, cy)].push_back(item);
       }
@@ -95,15 +114,44 @@ class Buckets {
       for (std::size_t i = 0; i < count_; ++i) out[i] = i;
       return out;
     }
+    // Each item is taken only in the first cell its range shares with the
+    // query, so no item comes twice. With items inserted in ascending order
+    // every cell and the overflow list are ascending runs, and merging the
+    // runs costs far less than sorting what dense charts gather here (a few
+    // thousand items for every label).
     out = overflow_;
+    std::vector<std::size_t> runs;
+    runs.push_back(0);
+    if (!out.empty()) runs.push_back(out.size());
     for (std::int64_t cx = g.c0; cx <= g.c1; ++cx) {
       for (std::int64_t cy = g.r0; cy <= g.r1; ++cy) {
         auto it = cells_.find(key(cx, cy));
-        if (it != cells_.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+        if (it == cells_.end()) continue;
+        for (std::size_t item : it->second) {
+          const Range& o = ranges_[item];
+          if (cx == std::max(o.c0, g.c0) && cy == std::max(o.r0, g.r0)) out.push_back(item);
+        }
+        if (out.size() != runs.back()) runs.push_back(out.size());
       }
     }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    if (!ascending_) {
+      std::sort(out.begin(), out.end());
+      out.erase(std::unique(out.begin(), out.end()), out.end());
+      return out;
+    }
+    while (runs.size() > 2) {
+      std::vector<std::size_t> merged;
+      merged.push_back(0);
+      for (std::size_t k = 2; k < runs.size(); k += 2) {
+        auto b = out.begin();
+        std::inplace_merge(b + static_cast<std::ptrdiff_t>(runs[k - 2]),
+                           b + static_cast<std::ptrdiff_t>(runs[k - 1]),
+                           b + static_cast<std::ptrdiff_t>(runs[k]));
+        merged.push_back(runs[k]);
+      }
+      if (runs.size() % 2 == 0) merged.push_back(runs.back());
+      runs = std::move(merged);
+    }
     return out;
   }
 
@@ -126,13 +174,17 @@ class Buckets {
   }
 
   static std::uint64_t key(std::int64_t cx, std::int64_t cy) {
-    return (static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ull) ^ static_cast<std::uint64_t>(cy);
+    return (static_cast<std::uint64_t>(cx) * 0x9E3779B97F4A7C15ull) ^
+           static_cast<std::uint64_t>(cy);
   }
 
   double cell_;
   std::unordered_map<std::uint64_t, std::vector<std::size_t>> cells_;
+  std::vector<Range> ranges_;
   std::vector<std::size_t> overflow_;
   std::size_t count_ = 0;
+  std::size_t last_ = 0;
+  bool ascending_ = true;
 };
 
 struct Near {
@@ -202,9 +254,9 @@ class Layout {
   }
 
   // Placed labels other than `exclude` whose padded box overlaps q with a
-  // positive area, by ascending index.
+  // positive area, with that area, in no particular order.
   void overlapping_into(const plv_pptx_scene::Edges& q, std::size_t exclude,
-                        std::vector<std::pair<std::size_t, plv_pptx_scene::Edges>>& out) const {
+                        std::vector<std::pair<std::size_t, double>>& out) const {
     out.clear();
     const CellRange g = range_of(q);
     if (!g.entered) return;
@@ -218,13 +270,11 @@ class Layout {
           // Seen only in the first cell both ranges share.
           if (c != std::max(o.c0, g.c0) || r != std::max(o.r0, g.r0)) continue;
           if (!states[j]) continue;
-          const plv_pptx_scene::Edges& p = padded_[j];
-          if (overlap_area(q, p) > 0) out.emplace_back(j, p);
+          const double a = overlap_area(q, padded_[j]);
+          if (a > 0) out.emplace_back(j, a);
         }
       }
     }
-    std::sort(out.begin(), out.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
   }
 
  private:
@@ -357,7 +407,9 @@ class Engine {
   }
 
  private:
-  const RoleConfig& role(const Label& l) const { return l.kind == 1 ? preset_.role1 : preset_.role0; }
+  const RoleConfig& role(const Label& l) const {
+    return l.kind == 1 ? preset_.role1 : preset_.role0;
+  }
   const RoleConfig& role_of(std::size_t row) const { return role(labels_[row]); }
 
   // --- positions -----------------------------------------------------------
@@ -521,7 +573,8 @@ class Engine {
       f = 90;
     }
     AngleList out;
-    for (double a : {e, f, 0.0, 45.0, 90.0, 135.0, 180.0, 225.0, 270.0, 315.0}) out.add(normalise(a));
+    for (double a : {e, f, 0.0, 45.0, 90.0, 135.0, 180.0, 225.0, 270.0, 315.0})
+      out.add(normalise(a));
     return std::move(out.angles());
   }
 
@@ -545,16 +598,30 @@ class Engine {
     return p;
   }
 
-  Overlap label_overlap(std::size_t row, const State& s, const Layout& layout,
-                        std::vector<std::pair<std::size_t, plv_pptx_scene::Edges>>& scratch) const {
+  // The overlaps with the placed labels, summed by ascending label index so
+  // the sums do not depend on the grid. With `hard_limit`, gives nullopt as
+  // soon as more hard collisions than that are certain: a candidate the
+  // caller then rejects whatever the sums would be.
+  std::optional<Overlap> label_overlap(std::size_t row, const State& s, const Layout& layout,
+                                       std::vector<std::pair<std::size_t, double>>& scratch,
+                                       std::size_t hard_limit) const {
     Overlap o;
     const plv_pptx_scene::Edges q = padded(row, s);
     const RoleConfig& r = role_of(row);
+    const std::uint8_t kind = labels_[row].kind;
     layout.overlapping_into(q, row, scratch);
-    for (const auto& [j, p] : scratch) {
-      const double a = overlap_area(q, p);
-      if (!(a > 0)) continue;
-      const Interaction in = interaction(preset_, labels_[row].kind, labels_[j].kind, false);
+    if (hard_limit < scratch.size()) {
+      std::size_t hard = 0;
+      for (const auto& [j, a] : scratch) {
+        if (interaction(preset_, kind, labels_[j].kind, false).hard && ++hard > hard_limit) {
+          return std::nullopt;
+        }
+      }
+    }
+    std::sort(scratch.begin(), scratch.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [j, a] : scratch) {
+      const Interaction in = interaction(preset_, kind, labels_[j].kind, false);
       o.count += 1;
       o.area += a;
       if (in.hard) {
@@ -564,6 +631,11 @@ class Engine {
       if (!in.ignore) o.weighted += (in.weight * r.overlap_weight) * a;
     }
     return o;
+  }
+
+  Overlap label_overlap(std::size_t row, const State& s, const Layout& layout,
+                        std::vector<std::pair<std::size_t, double>>& scratch) const {
+    return *label_overlap(row, s, layout, scratch, std::numeric_limits<std::size_t>::max());
   }
 
   Overlap role_obstacles(std::size_t row, const State& s) const {
@@ -641,9 +713,7 @@ class Engine {
     };
     const double align_x = align(hx, p.x - a.x);
     const double align_y = align(hy, p.y - a.y);
-    auto klass = [&] {
-      return classify_mark(s.box, *l.mark, l.shape.circle, rad, r.tolerance);
-    };
+    auto klass = [&] { return classify_mark(s.box, *l.mark, l.shape.circle, rad, r.tolerance); };
     double c = 0;
     if (s.moved) {
       if (inside) {
@@ -727,7 +797,8 @@ class Engine {
     return normalise(std::atan2(a.y - c.pos.y, c.pos.x - a.x) * kDegPerRad);
   }
 
-  std::vector<double> ring_angle_list(std::size_t row, std::size_t attempt, double odd_shift) const {
+  std::vector<double> ring_angle_list(std::size_t row, std::size_t attempt,
+                                      double odd_shift) const {
     const RoleConfig& r = role_of(row);
     AngleList list;
     const double shift = static_cast<double>(attempt % 3) * 7.5;
@@ -758,8 +829,9 @@ class Engine {
     const RoleConfig& r = role(l);
     const std::vector<double> angles = ring_angle_list(row, attempt, 10);
     home(row, out);
-    ring(row, l.ring_radii ? std::span<const double>(*l.ring_radii)
-                           : std::span<const double>(r.candidates.ring_radii),
+    ring(row,
+         l.ring_radii ? std::span<const double>(*l.ring_radii)
+                      : std::span<const double>(r.candidates.ring_radii),
          angles, out);
     if (current && current->moved) {
       out.push_back(*current);
@@ -782,10 +854,10 @@ class Engine {
     Overlap best;
     for (const State& s : out) {
       const Overlap ro = role_obstacles(row, s);
-      const bool better =
-          !have || ro.hard_count < best.hard_count ||
-          (ro.hard_count == best.hard_count &&
-           (ro.hard_area < best.hard_area || (ro.hard_area == best.hard_area && ro.area < best.area)));
+      const bool better = !have || ro.hard_count < best.hard_count ||
+                          (ro.hard_count == best.hard_count &&
+                           (ro.hard_area < best.hard_area ||
+                            (ro.hard_area == best.hard_area && ro.area < best.area)));
       if (better) {
         best = ro;
         have = true;
@@ -838,8 +910,14 @@ class Engine {
         const Point p{clampd(a.x, lo.x, hi.x), clampd(a.y, lo.y, hi.y)};
         const Point c{clampd((m.left + m.right) * 0.5, lo.x, hi.x),
                       clampd((m.top + m.bottom) * 0.5, lo.y, hi.y)};
-        const Point pts[] = {p, c, {c.x, c.y - sy}, {c.x, c.y + sy}, {c.x - sx, c.y}, {c.x + sx, c.y},
-                             {p.x, c.y - sy}, {p.x, c.y + sy}};
+        const Point pts[] = {p,
+                             c,
+                             {c.x, c.y - sy},
+                             {c.x, c.y + sy},
+                             {c.x - sx, c.y},
+                             {c.x + sx, c.y},
+                             {p.x, c.y - sy},
+                             {p.x, c.y + sy}};
         for (const Point& q : pts) out.push_back(positioned(row, true, q.x - a.x, q.y - a.y));
       }
     }
@@ -876,8 +954,8 @@ class Engine {
       const double d = clampd(pie.cy, y - hh, y + hh) - pie.cy;
       const double g = std::sqrt(std::fmax(outer * outer - d * d, 0.0));
       for (double extra : {0.0, 10.0, 24.0}) {
-        const double x = extra == 0 ? pie.cx + pie.side * (g + hw)
-                                    : pie.cx + pie.side * ((g + extra) + hw);
+        const double x =
+            extra == 0 ? pie.cx + pie.side * (g + hw) : pie.cx + pie.side * ((g + extra) + hw);
         out.push_back(positioned(row, true, x - a.x, y - a.y));
       }
     };
@@ -936,7 +1014,7 @@ class Engine {
 
   State pick_best(std::size_t row, const Layout& layout, std::size_t attempt,
                   const std::optional<State>& current,
-                  std::vector<std::pair<std::size_t, plv_pptx_scene::Edges>>& scratch) const {
+                  std::vector<std::pair<std::size_t, double>>& scratch) const {
     const std::vector<State> list = candidates(row, attempt, current);
     std::vector<Scored> scored;
     scored.reserve(list.size());
@@ -976,8 +1054,14 @@ class Engine {
     double best_cost = 0;
     double best_area = 0;
     for (const Scored* c : final_list) {
-      if (best && best_conf == 0 && c->ro.hard_count > 0) continue;
-      const Overlap lo = label_overlap(row, c->state, layout, scratch);
+      // A candidate with more collisions than the best so far never wins, so
+      // its label overlaps are counted only until that is certain.
+      if (best && c->ro.hard_count > best_conf) continue;
+      const std::size_t limit =
+          best ? best_conf - c->ro.hard_count : std::numeric_limits<std::size_t>::max();
+      const std::optional<Overlap> counted = label_overlap(row, c->state, layout, scratch, limit);
+      if (!counted) continue;
+      const Overlap& lo = *counted;
       const std::size_t conf = lo.hard_count + c->ro.hard_count;
       const double cost = c->score + lo.weighted;
       const double area = lo.hard_area + c->ro.hard_area;
@@ -1037,7 +1121,7 @@ class Engine {
   }
 
   std::pair<double, std::optional<Layout>> attempt(std::size_t a) const {
-    std::vector<std::pair<std::size_t, plv_pptx_scene::Edges>> scratch;
+    std::vector<std::pair<std::size_t, double>> scratch;
     Layout layout(labels_.size(), bounds_);
     const std::vector<std::size_t> order = placement_order(a);
     for (std::size_t row : order) {
@@ -1056,7 +1140,7 @@ class Engine {
   }
 
   void refine(Layout& layout, std::size_t a,
-              std::vector<std::pair<std::size_t, plv_pptx_scene::Edges>>& scratch) const {
+              std::vector<std::pair<std::size_t, double>>& scratch) const {
     struct Record {
       std::size_t row;
       double count, area, hard_count, hard_area, cost;
