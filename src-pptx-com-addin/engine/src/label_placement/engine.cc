@@ -106,12 +106,12 @@ class Buckets {
     ++count_;
   }
 
-  std::vector<std::size_t> within(const plv_pptx_scene::Edges& q) const {
+  // The items from `first` on whose cells meet q's.
+  std::vector<std::size_t> within(const plv_pptx_scene::Edges& q, std::size_t first = 0) const {
     std::vector<std::size_t> out;
     Range g;
     if (!range(q, g)) {
-      out.resize(count_);
-      for (std::size_t i = 0; i < count_; ++i) out[i] = i;
+      for (std::size_t i = first; i < count_; ++i) out.push_back(i);
       return out;
     }
     // Each item is taken only in the first cell its range shares with the
@@ -119,7 +119,9 @@ class Buckets {
     // every cell and the overflow list are ascending runs, and merging the
     // runs costs far less than sorting what dense charts gather here (a few
     // thousand items for every label).
-    out = overflow_;
+    for (std::size_t item : overflow_) {
+      if (item >= first) out.push_back(item);
+    }
     std::vector<std::size_t> runs;
     runs.push_back(0);
     if (!out.empty()) runs.push_back(out.size());
@@ -128,6 +130,7 @@ class Buckets {
         auto it = cells_.find(key(cx, cy));
         if (it == cells_.end()) continue;
         for (std::size_t item : it->second) {
+          if (item < first) continue;
           const Range& o = ranges_[item];
           if (cx == std::max(o.c0, g.c0) && cy == std::max(o.r0, g.r0)) out.push_back(item);
         }
@@ -453,8 +456,8 @@ class Engine {
     }
     for (std::size_t i = 0; i < n; ++i) {
       const Point a = labels_[i].anchor;
-      for (std::size_t j : anchors.within({a.x - 150, a.y - 150, a.x + 150, a.y + 150})) {
-        if (j <= i) continue;
+      // Each pair once: only the labels after this one.
+      for (std::size_t j : anchors.within({a.x - 150, a.y - 150, a.x + 150, a.y + 150}, i + 1)) {
         const double dx = a.x - labels_[j].anchor.x;
         const double dy = a.y - labels_[j].anchor.y;
         const double d2 = dx * dx + dy * dy;
