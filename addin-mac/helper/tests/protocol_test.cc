@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -35,13 +37,16 @@ TEST(ChartText, EscapesForTheVbaAndBack) {
   EXPECT_EQ(h::chart::from_vba("a\\qb"), "a\\qb");
   EXPECT_EQ(h::chart::from_vba("\\u12"), "\\u12");
   EXPECT_EQ(h::chart::from_vba("end\\"), "end\\");
-  EXPECT_EQ(h::chart::clean_utf8("a\tb\x1F" "c\nd\re"), "a b c\\nd\re");
+  EXPECT_EQ(h::chart::clean_utf8("a\tb\x1F"
+                                 "c\nd\re"),
+            "a b c\\nd\re");
 }
 
 TEST(VbaFrame, FlattensArgumentsIntoKeyLines) {
   std::string out;
   h::vba_frame::lines(out, "chartId", plv_json::Value("A\tB"));
-  h::vba_frame::lines(out, "x", plv_json::parse_or(R"({"b":1,"a":[true,null,2.5],"e":[],"n":null})"));
+  h::vba_frame::lines(out, "x",
+                      plv_json::parse_or(R"({"b":1,"a":[true,null,2.5],"e":[],"n":null})"));
   EXPECT_EQ(out, "chartId\tA\\tB\nx.a.0\ttrue\nx.a.2\t2.5\nx.b\t1\n");
 }
 
@@ -59,26 +64,30 @@ TEST(RandomId, IsAVersionFourUuid) {
 TEST(FeatureGuard, FeaturesAndTheTestHook) {
   using h::guard::Feature;
   const std::vector<std::pair<std::string, Feature>> cases{
-      {"hello", Feature::Lifecycle}, {"menu\tx", Feature::Ribbon},  {"menus", Feature::Overlay},
-      {"op\tPing", Feature::Automation}, {"Sheet", Feature::Overlay}, {"gspoll", Feature::DataSheet},
+      {"hello", Feature::Lifecycle}, {"menu\tx", Feature::Ribbon},
+      {"menus", Feature::Overlay},   {"op\tPing", Feature::Automation},
+      {"Sheet", Feature::Overlay},   {"gspoll", Feature::DataSheet},
       {"", Feature::Overlay},
   };
   for (const auto& [line, f] : cases) EXPECT_EQ(h::guard::feature_of(line), f) << line;
 
-  const auto dir = std::filesystem::temp_directory_path() / ("plv-guard-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("plv-guard-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto hook = dir / "test-panic";
   { std::ofstream(hook) << "hello\n"; }
   h::protocol::Helper helper(h::chart::Cx{}, [] { return std::string("id"); });
   h::guard::Guard guard;
   guard.arm_test_panic(hook.string());
-  const std::string off = "E\tfeature_off\tPlotvane's lifecycle is off for this session after an internal error\n";
+  const std::string off =
+      "E\tfeature_off\tPlotvane's lifecycle is off for this session after an internal error\n";
   EXPECT_EQ(h::answer(guard, helper, "bogus"), "E\tbad_request\tunknown request bogus\n");
   EXPECT_EQ(h::answer(guard, helper, "hello"), off);
   EXPECT_FALSE(std::filesystem::exists(hook));
   EXPECT_EQ(h::answer(guard, helper, "hello"), off);  // stays off
   EXPECT_EQ(h::answer(guard, helper, "contrast"), off);
-  EXPECT_EQ(h::answer(guard, helper, "types").rfind("Y\tBar Charts\tstackedBar\tStacked Bar\n", 0), 0u);  // ribbon still on
+  EXPECT_EQ(h::answer(guard, helper, "types").rfind("Y\tBar Charts\tstackedBar\tStacked Bar\n", 0),
+            0u);  // ribbon still on
   std::filesystem::remove_all(dir);
 }
 
@@ -96,7 +105,8 @@ TEST(OnceMode, AnswersRequestLinesAndCarriesTheirValues) {
   std::ostringstream out2, err2;
   EXPECT_EQ(h::run_main({"register"}, out2, err2), 1);
   EXPECT_EQ(err2.str(), "register: not available in this build\n");
-  EXPECT_EQ(h::default_socket_path("/home/u"), "/home/u/Library/Containers/com.microsoft.Powerpoint/Data/Plotvane/helper.sock");
+  EXPECT_EQ(h::default_socket_path("/home/u"),
+            "/home/u/Library/Containers/com.microsoft.Powerpoint/Data/Plotvane/helper.sock");
 }
 
 }  // namespace protocol_test
@@ -111,20 +121,64 @@ TEST(ShapeLine, WritesEveryFieldInItsFixedForm) {
   s.x = 12.5, s.y = 0.00004, s.w = 30, s.h = -1.25;
   s.fill = 10053171;
   s.opacity = 0.7;
-  EXPECT_EQ(h::chart::shape_line(s), "S\tsegment-0-2#o700\trect\t12.5000\t0.0000\t30.0000\t-1.2500\t10053171\t-1\t0.000\t1\t0.3000");
+  EXPECT_EQ(h::chart::shape_line(s),
+            "S\tsegment-0-2#o700\trect\t12.5000\t0.0000\t30.0000\t-1.2500\t10053171\t-1\t0."
+            "000\t1\t0.3000");
   s.kind = plv_pptx_ui::plan::ShapeKind::Text;
   s.fill.reset();
   s.opacity = 1;
   s.line = std::make_pair(255u, 0.75);
-  s.text = plv_pptx_ui::plan::TextStyle{"a\tb", "Arial", 9, true, false, 255, 2, 270, false, false, {0, 0, 0, 0}};
-  EXPECT_EQ(h::chart::shape_line(s),
-            "S\tsegment-0-2#o700\ttext\t12.5000\t0.0000\t30.0000\t-1.2500\t-1\t255\t0.750\t1\t0.0000"
-            "\ta\\tb\tArial\t9.000\t1\t0\t255\t2\t270.000\t0\t0");
+  s.text = plv_pptx_ui::plan::TextStyle{"a\tb", "Arial", 9,     true,  false,       255,
+                                        2,      270,     false, false, {0, 0, 0, 0}};
+  EXPECT_EQ(
+      h::chart::shape_line(s),
+      "S\tsegment-0-2#o700\ttext\t12.5000\t0.0000\t30.0000\t-1.2500\t-1\t255\t0.750\t1\t0.0000"
+      "\ta\\tb\tArial\t9.000\t1\t0\t255\t2\t270.000\t0\t0");
   s.kind = plv_pptx_ui::plan::ShapeKind::Freeform;
   s.path = std::vector<plv_pptx_scene::PathSeg>{plv_pptx_scene::PathSeg::move(0, 0),
                                                 plv_pptx_scene::PathSeg::quad(1, 2, 3.0004, 0.0625),
                                                 plv_pptx_scene::PathSeg::close()};
-  EXPECT_NE(h::chart::shape_line(s).find("\tM 0.000 0.000|Q 1.000 2.000 3.000 0.062|Z"), std::string::npos);
+  EXPECT_NE(h::chart::shape_line(s).find("\tM 0.000 0.000|Q 1.000 2.000 3.000 0.062|Z"),
+            std::string::npos);
+}
+
+}  // namespace protocol_test
+
+namespace protocol_test {
+
+// The coordinates are written exactly as the C library's "%.4f" writes them,
+// the form the add-in's earlier lines were recorded in: ties of the binary
+// value to even, the sign of a negative zero or of a value that rounds to
+// zero kept, every digit of a huge value, and the library's words for
+// non-finite values.
+TEST(ShapeLine, WritesCoordinatesAsPrintfDoes) {
+  const double cases[] = {0.0,
+                          -0.0,
+                          0.00005,
+                          0.00015,
+                          -0.00004,
+                          2.00005,
+                          1234.56785,
+                          1e-300,
+                          -1e-300,
+                          1e300,
+                          -1.7e308,
+                          0.1 + 0.2,
+                          12345678.123456789,
+                          std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
+  for (double v : cases) {
+    plv_pptx_ui::plan::ShapeSpec s;
+    s.name = "n";
+    s.x = v;
+    const std::string line = h::chart::shape_line(s);
+    char expected[400];
+    std::snprintf(expected, sizeof expected, "%.4f", v);
+    const std::size_t start = std::string("S\tn\trect\t").size();
+    ASSERT_GE(line.size(), start) << v;
+    EXPECT_EQ(line.substr(start, line.find('\t', start) - start), expected) << v;
+  }
 }
 
 }  // namespace protocol_test

@@ -1,0 +1,125 @@
+// Plan mode (layout, scene, plan and shape lines, written to files) of sample
+// charts widened to many categories or many series, with the recorded
+// measurements: each 10x step of input should cost at most about 10x time.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "plv_json/json.h"
+#include "plv_pptx_mac_helper/parity.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace h = plv_pptx_mac_helper;
+
+fs::path examples_dir() {
+  return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "examples";
+}
+
+enum class Widen { categories, series, points };
+
+// The sample's own rows repeated with small offsets, so the values stay in
+// the sample's range and labels keep colliding as they would in real data.
+plv_json::Value widened(const plv_json::Value& sample, Widen how, std::size_t n) {
+  plv_json::Value doc = sample;
+  const plv_json::Value& rows = sample["seriesData"];
+  plv_json::Array out;
+  if (how == Widen::categories) {
+    plv_json::Array head{plv_json::Value("")};
+    for (std::size_t i = 0; i < n; ++i) head.emplace_back("C" + std::to_string(i));
+    out.emplace_back(std::move(head));
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+      const plv_json::Value& row = rows[r];
+      plv_json::Array wide{row[0]};
+      for (std::size_t i = 0; i < n; ++i) {
+        wide.emplace_back(row[1 + i % (row.size() - 1)].get<double>() + static_cast<double>(i % 7));
+      }
+      out.emplace_back(std::move(wide));
+    }
+  } else if (how == Widen::series) {
+    out.push_back(rows[0]);
+    plv_json::Array colors;
+    const plv_json::Value& palette = sample["legend"]["colors"];
+    for (std::size_t i = 0; i < n; ++i) {
+      const plv_json::Value& base = rows[1 + i % (rows.size() - 1)];
+      plv_json::Array row{plv_json::Value("S" + std::to_string(i))};
+      for (std::size_t k = 1; k < base.size(); ++k) {
+        row.emplace_back(base[k].get<double>() + static_cast<double>(i % 5));
+      }
+      out.emplace_back(std::move(row));
+      colors.push_back(palette[i % palette.size()]);
+    }
+    doc["legend"]["colors"] = plv_json::Value(std::move(colors));
+  } else {
+    out.push_back(rows[0]);
+    for (std::size_t i = 0; i < n; ++i) {
+      out.emplace_back(plv_json::Array{plv_json::Value("P" + std::to_string(i)),
+                                       plv_json::Value(10.0 + static_cast<double>(i * 37 % 100)),
+                                       plv_json::Value(1.0 + static_cast<double>(i * 53 % 90) / 10),
+                                       plv_json::Value(1), plv_json::Value("Sales")});
+    }
+  }
+  doc["seriesData"] = plv_json::Value(std::move(out));
+  return doc;
+}
+
+void plan_widened(benchmark::State& state, const std::string& sample, Widen how) {
+  std::ifstream in(examples_dir() / (sample + ".json"));
+  std::stringstream text;
+  text << in.rdbuf();
+  const plv_json::Value base = plv_json::parse_or(text.str());
+  if (!base.is_object()) {
+    state.SkipWithError("sample not readable");
+    return;
+  }
+  const fs::path dir =
+      fs::temp_directory_path() / ("plv-scale-bench-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path doc = dir / (sample + ".json");
+  {
+    std::ofstream f(doc);
+    f << plv_json::dump(widened(base, how, static_cast<std::size_t>(state.range(0))));
+  }
+  const fs::path out = dir / "out";
+  std::ostringstream err;
+  for (auto _ : state) {
+    auto r = h::parity::run({out.string(), doc.string()}, nullptr, err);
+    if (!std::holds_alternative<std::size_t>(r)) {
+      state.SkipWithError(std::get<std::string>(r).c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(r);
+  }
+  fs::remove_all(dir);
+}
+
+const bool registered = [] {
+  const struct {
+    const char* name;
+    const char* sample;
+    Widen how;
+    std::int64_t last;
+  } cases[] = {
+      {"clustered_bar/categories", "clustered-bar-headcount", Widen::categories, 10000},
+      {"stacked_bar/categories", "stacked-bar-revenue", Widen::categories, 10000},
+      {"line/categories", "line-users", Widen::categories, 10000},
+      {"scatter/points", "scatter-stores", Widen::points, 10000},
+      {"bar/series", "clustered-bar-headcount", Widen::series, 1000},
+  };
+  for (const auto& c : cases) {
+    const std::string sample = c.sample;
+    const Widen how = c.how;
+    auto* b = benchmark::RegisterBenchmark(
+        (std::string("BM_PlanAtScale/") + c.name).c_str(),
+        [sample, how](benchmark::State& s) { plan_widened(s, sample, how); });
+    b->RangeMultiplier(10)->Range(10, c.last)->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+
+}  // namespace
