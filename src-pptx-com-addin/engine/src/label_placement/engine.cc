@@ -61,6 +61,11 @@ inline double overlap_area(const plv_pptx_scene::Edges& a, const plv_pptx_scene:
          max_of(min_of(a.bottom, b.bottom) - max_of(a.top, b.top), 0.0);
 }
 
+bool finite_edges(const plv_pptx_scene::Edges& e) {
+  return std::isfinite(e.left) && std::isfinite(e.top) && std::isfinite(e.right) &&
+         std::isfinite(e.bottom);
+}
+
 bool rect_inside(const plv_pptx_scene::Edges& inner, const plv_pptx_scene::Edges& outer) {
   return inner.left >= outer.left && inner.top >= outer.top && outer.right >= inner.right &&
          outer.bottom >= inner.bottom;
@@ -201,6 +206,10 @@ struct Measured {
   plv_pptx_scene::Edges box;
   std::vector<double> preferred;
   std::vector<std::size_t> segment_ids;
+  // Encloses every segment_ids rectangle when they are all finite.
+  bool has_segment_box = false;
+  bool segments_finite = true;
+  plv_pptx_scene::Edges segment_box;
   std::vector<Near> near;
   double density = 0;
 };
@@ -221,7 +230,8 @@ struct CellRange {
 // One attempt's placement with its 32 px grid of padded label boxes.
 class Layout {
  public:
-  Layout(std::size_t n, const plv_pptx_scene::Edges& bounds) : states(n), padded_(n), ranges_(n) {
+  Layout(std::size_t n, const plv_pptx_scene::Edges& bounds)
+      : states(n), padded_(n), ranges_(n), firsts_(n) {
     ox_ = bounds.left;
     oy_ = bounds.top;
     columns_ = extent_cells(bounds.right - bounds.left);
@@ -254,6 +264,7 @@ class Layout {
     states[row] = s;
     padded_[row] = p;
     ranges_[row] = g;
+    firsts_[row] = {static_cast<std::uint32_t>(g.c0), static_cast<std::uint32_t>(g.r0)};
   }
 
   // Placed labels other than `exclude` whose padded box overlaps q with a
@@ -267,12 +278,14 @@ class Layout {
       for (std::size_t c = g.c0; c <= g.c1; ++c) {
         const std::vector<std::size_t>* cell = find_cell(r * columns_ + c);
         if (!cell) continue;
+        // Every label in a cell has a state: only place() fills cells.
         for (std::size_t j : *cell) {
           if (j == exclude) continue;
-          const CellRange& o = ranges_[j];
+          const First o = firsts_[j];
           // Seen only in the first cell both ranges share.
-          if (c != std::max(o.c0, g.c0) || r != std::max(o.r0, g.r0)) continue;
-          if (!states[j]) continue;
+          if (c != std::max<std::size_t>(o.c0, g.c0) || r != std::max<std::size_t>(o.r0, g.r0)) {
+            continue;
+          }
           const double a = overlap_area(q, padded_[j]);
           if (a > 0) out.emplace_back(j, a);
         }
@@ -318,8 +331,15 @@ class Layout {
     return it == sparse_.end() ? nullptr : &it->second;
   }
 
+  // A range's first column and row, packed apart from the rest so the scan of
+  // a crowded cell reads as little memory as it can.
+  struct First {
+    std::uint32_t c0 = 0, r0 = 0;
+  };
+
   std::vector<plv_pptx_scene::Edges> padded_;
   std::vector<CellRange> ranges_;
+  std::vector<First> firsts_;
   double ox_ = 0;
   double oy_ = 0;
   std::size_t columns_ = 1;
@@ -531,6 +551,17 @@ class Engine {
         const Obstacle& o = obstacles_[k];
         if (o.kind == 5) {
           m.segment_ids.push_back(k);
+          const plv_pptx_scene::Edges& e = o.rect;
+          if (!finite_edges(e)) m.segments_finite = false;
+          if (!m.has_segment_box) {
+            m.segment_box = e;
+            m.has_segment_box = true;
+          } else {
+            m.segment_box.left = std::fmin(m.segment_box.left, e.left);
+            m.segment_box.top = std::fmin(m.segment_box.top, e.top);
+            m.segment_box.right = std::fmax(m.segment_box.right, e.right);
+            m.segment_box.bottom = std::fmax(m.segment_box.bottom, e.bottom);
+          }
           continue;
         }
         const Interaction in = interaction(preset_, l.kind, o.kind, true);
@@ -665,8 +696,15 @@ class Engine {
   double segment_overlap_area(std::size_t row, const State& s) const {
     const RoleConfig& r = role_of(row);
     if (r.inside_segment == 0 && r.outside_segment == 0) return 0;
+    const Measured& m = measured_[row];
+    // A finite box that does not overlap the finite segments' enclosing box
+    // overlaps none of them; the sum of no overlaps is the same zero.
+    if (m.segment_ids.empty()) return 0;
+    if (m.segments_finite && finite_edges(s.box) && !(overlap_area(s.box, m.segment_box) > 0)) {
+      return 0;
+    }
     double sum = 0;
-    for (std::size_t k : measured_[row].segment_ids) {
+    for (std::size_t k : m.segment_ids) {
       const double a = overlap_area(s.box, obstacles_[k].rect);
       if (a > 0) sum += a;
     }
