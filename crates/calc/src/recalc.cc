@@ -354,6 +354,49 @@ void Calc::rebuild(const Workbook& wb) {
   built_.valid = true;
 }
 
+void Calc::restored(const Workbook& before, const Workbook& after) {
+  if (&before == &after) return;
+  bool same_list = before.sheets.size() == after.sheets.size();
+  for (std::size_t s = 0; same_list && s < after.sheets.size(); ++s) {
+    const auto* a = before.sheet(s);
+    const auto* b = after.sheet(s);
+    same_list = (a == nullptr) == (b == nullptr) && (a == nullptr || a->name == b->name);
+  }
+  if (!same_list) {
+    rebuild(after);
+    return;
+  }
+  std::vector<SheetCell> changed;
+  for (std::size_t s = 0; s < after.sheets.size(); ++s) {
+    const auto* a = before.sheet(s);
+    const auto* b = after.sheet(s);
+    if (a == nullptr || a == b) continue;  // a sheet still shared is unchanged
+    for (const CellRef& pos : b->cells.diff(a->cells)) {
+      const auto* was = a->cells.get(pos.row, pos.col);
+      const auto* now = b->cells.get(pos.row, pos.col);
+      const bool had = was != nullptr && was->formula;
+      const bool has = now != nullptr && now->formula;
+      if (had != has || (has && !was->formula.same(now->formula))) changed.push_back({s, pos});
+    }
+  }
+  if (changed.empty()) return;
+  sort_unique(changed);
+  built_ = BuiltFrom{};
+  for (const auto& ch : changed) {
+    const auto* cell = after.sheet(ch.sheet)->cells.get(ch.cell.row, ch.cell.col);
+    if (cell != nullptr && cell->formula) {
+      if (const auto [expr, origin] = tree_of(*cell->formula); expr) {
+        auto [prec, vol] = eval::precedents(after, ch.sheet, *expr, origin);
+        graph.insert(ch, Node{std::move(prec), vol});
+        continue;
+      }
+    }
+    // Gone, or a formula that does not parse: it reads nothing.
+    graph.remove(ch);
+  }
+  graph.settle();
+}
+
 bool Calc::graph_current(const Workbook& wb,
                          std::vector<const cellwright_model::cell::Cell*>* cells) const {
   if (!built_.valid || built_.sheet_names.size() != wb.sheets.size()) return false;

@@ -47,6 +47,16 @@ class Calc {
   void blocks_changed(cellwright_model::workbook::Workbook& workbook,
                       const std::vector<SheetBlock>& blocks);
   void rebuild(const cellwright_model::workbook::Workbook& workbook);
+  // The notice for a workbook put back whole, values included (an undo or a
+  // redo): `before` is the workbook the graph was current for, `after` the
+  // one now in place. Nothing is recalculated, since the values came back
+  // with the workbook; the graph ends as a rebuild from `after` would leave
+  // it, but only the formulas that differ between the two are visited, so
+  // an undo of one edit in a large workbook costs that edit, not the whole
+  // graph. A changed sheet list rebuilds, since references by sheet name
+  // may then point elsewhere.
+  void restored(const cellwright_model::workbook::Workbook& before,
+                const cellwright_model::workbook::Workbook& after);
   std::vector<SheetCell> dirty_closure(const std::vector<SheetCell>& seeds) const;
   void run(cellwright_model::workbook::Workbook& workbook, std::vector<SheetCell> dirty);
 

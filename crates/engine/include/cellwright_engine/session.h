@@ -80,6 +80,15 @@ using io::FileKind;
 // Process-wide document counter; the first document gets 1.
 extern std::atomic<std::uint64_t> NEXT_UID;
 
+// The threads a document's recalculation may use: the machine's cores, at
+// most kMaxRecalcThreads (past that the shared range reads each thread makes
+// for itself cost more than the extra cores gain), fewer when `limit` (the
+// CELLWRIGHT_THREADS setting, for a machine shared with other work) is a
+// smaller positive count. A pass still runs on one thread unless it has the
+// work to share, and its results never depend on the count.
+inline constexpr std::size_t kMaxRecalcThreads = 8;
+std::size_t recalc_threads(const char* limit);
+
 class DocState {
  public:
   DocState(cellwright_model::workbook::Workbook workbook, std::optional<std::filesystem::path> path,

@@ -1,6 +1,10 @@
 #include "cellwright_engine/session.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 #include "cellwright_formula/model_syntax.h"
@@ -13,9 +17,22 @@ using cellwright_model::workbook::Workbook;
 
 std::atomic<std::uint64_t> NEXT_UID{1};
 
+std::size_t recalc_threads(const char* limit) {
+  const unsigned cores = std::thread::hardware_concurrency();
+  std::size_t n = std::clamp<std::size_t>(cores == 0 ? 1 : cores, 1, kMaxRecalcThreads);
+  if (limit != nullptr && *limit != '\0') {
+    std::size_t want = 0;
+    const char* end = limit + std::strlen(limit);
+    const auto [p, ec] = std::from_chars(limit, end, want);
+    if (ec == std::errc() && p == end && want >= 1) n = std::min(n, want);
+  }
+  return n;
+}
+
 DocState::DocState(Workbook wb, std::optional<std::filesystem::path> p, std::string t)
     : title(std::move(t)), path(std::move(p)) {
   cellwright_formula::install_model_syntax();
+  calc.threads = recalc_threads(std::getenv("CELLWRIGHT_THREADS"));
   calc.recalc_all(wb);
   const auto* sheet = wb.sheet(wb.active_sheet);
   if (sheet != nullptr && sheet->view_active) {

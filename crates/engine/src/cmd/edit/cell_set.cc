@@ -207,7 +207,9 @@ Result step_history(Session& session, const Json& params, bool undoing) {
     label = std::move(e.label);
   }
   doc->workbook = extra::keep_watch_list(*left, doc->workbook);
-  doc->calc.rebuild(*doc->workbook);
+  // The step brings back the workbook with its values; the graph follows
+  // from the formulas that differ, not from a rebuild of every formula.
+  doc->calc.restored(*left, *doc->workbook);
   doc->revision += 1;
   Json out = Json::object();
   out[undoing ? "undone" : "redone"] = label;
