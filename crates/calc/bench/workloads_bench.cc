@@ -3,7 +3,7 @@
 // column, and a mixed 100,000-row sheet of IF, VLOOKUP, SUMIFS and TEXT.
 // Every benchmark reports the process's peak resident memory so far; run one
 // filter at a time to read the peak of one workload alone. The recalculations
-// run with one thread and with four (the argument).
+// run with one thread, four and eight (the argument).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -15,6 +15,7 @@
 #include "cellwright_formula/model_syntax.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
+#include "perf_books.h"
 
 namespace {
 
@@ -26,8 +27,10 @@ using cellwright_model::cell::Cell;
 using cellwright_model::cell::Formula;
 using cellwright_model::workbook::Workbook;
 
-constexpr int kRows = 100000;
-constexpr int kKeys = 1000;
+using cellwright_calc::perf_books::chain_book;
+using cellwright_calc::perf_books::fan_in_book;
+using cellwright_calc::perf_books::kRows;
+using cellwright_calc::perf_books::mixed_book;
 
 // CPU time of the whole process (every thread), in milliseconds: on a busy
 // machine it tells the work apart from the waiting.
@@ -47,68 +50,6 @@ void report(benchmark::State& state, double cpu0) {
                              static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
 }
 
-Workbook chain_book() {
-  cellwright_formula::install_model_syntax();
-  Workbook wb;
-  auto* s = wb.sheet_mut(0);
-  s->set_cell(0, 0, Cell(Value::number(1)));
-  for (int i = 1; i < kRows; ++i) {
-    s->set_cell(i, 0, Cell::with_formula(Formula::create("=A" + std::to_string(i) + "+1")));
-  }
-  return wb;
-}
-
-Workbook fan_in_book() {
-  cellwright_formula::install_model_syntax();
-  Workbook wb;
-  auto* s = wb.sheet_mut(0);
-  for (int i = 0; i < kRows; ++i) s->set_cell(i, 1, Cell(Value::number(i % 97 + 0.5)));
-  for (int i = 0; i < 1000; ++i) {
-    s->set_cell(i, 2, Cell::with_formula(Formula::create("=SUM(B$1:B$100000)/ROW()")));
-  }
-  return wb;
-}
-
-std::string key_text(int k) { return "P" + std::to_string(1000 + k); }
-
-// Data!A price, B product key, C date, D quantity; E..H the four formulas.
-// Lookup!A1:B1000 holds the keys in a scrambled order with a value each.
-Workbook mixed_book() {
-  cellwright_formula::install_model_syntax();
-  Workbook wb;
-  wb.sheet_mut(0)->name = "Data";
-  wb.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Lookup"));
-  auto* lookup = wb.sheet_mut(1);
-  for (int i = 0; i < kKeys; ++i) {
-    int k = (i * 617 + 123) % kKeys;  // 617 is prime to 1000: every key once
-    lookup->set_cell(i, 0, Cell(Value::text(key_text(k))));
-    lookup->set_cell(i, 1, Cell(Value::number(k * 1.25)));
-  }
-  auto* s = wb.sheet_mut(0);
-  std::uint64_t x = 88172645463325252ULL;
-  for (int i = 0; i < kRows; ++i) {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    const std::string r = std::to_string(i + 1);
-    s->set_cell(i, 0, Cell(Value::number(static_cast<double>(x % 100000) / 100.0)));
-    s->set_cell(i, 1, Cell(Value::text(key_text(static_cast<int>((x >> 20) % kKeys)))));
-    s->set_cell(i, 2, Cell(Value::number(40000 + i % 3650)));
-    s->set_cell(i, 3, Cell(Value::number(1 + i % 50)));
-    s->set_cell(i, 4,
-                Cell::with_formula(
-                    Formula::create("=IF(A" + r + ">500,A" + r + "*D" + r + ",-A" + r + ")")));
-    s->set_cell(
-        i, 5,
-        Cell::with_formula(Formula::create("=VLOOKUP(B" + r + ",Lookup!$A$1:$B$1000,2,FALSE)")));
-    s->set_cell(
-        i, 6,
-        Cell::with_formula(Formula::create("=SUMIFS($A$1:$A$100000,$B$1:$B$100000,B" + r + ")")));
-    s->set_cell(i, 7, Cell::with_formula(Formula::create("=TEXT(C" + r + ",\"yyyy-mm-dd\")")));
-  }
-  return wb;
-}
-
 void BM_ChainFull(benchmark::State& state) {
   auto wb = chain_book();
   Calc calc;
@@ -122,6 +63,7 @@ BENCHMARK(BM_ChainFull)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -141,6 +83,7 @@ BENCHMARK(BM_ChainFirstFull)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -162,6 +105,7 @@ BENCHMARK(BM_ChainEditFirst)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -185,6 +129,7 @@ BENCHMARK(BM_ChainEditLast)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -202,6 +147,7 @@ BENCHMARK(BM_FanInFull)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -229,6 +175,7 @@ BENCHMARK(BM_MixedFull)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)
@@ -248,6 +195,7 @@ BENCHMARK(BM_MixedFirstFull)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)
@@ -271,6 +219,7 @@ BENCHMARK(BM_MixedEditPrice)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
     ->Repetitions(3)
@@ -294,6 +243,7 @@ BENCHMARK(BM_MixedEditQuantity)
     ->ArgName("threads")
     ->Arg(1)
     ->Arg(4)
+    ->Arg(8)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

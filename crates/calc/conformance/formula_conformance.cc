@@ -4,10 +4,16 @@
 // Setup is a ";"-separated list of A1=3, A2="x", B1==A1*2, C1=TRUE, D1=#N/A.
 // Expected is a number (15 significant digits), "text", TRUE, FALSE or an
 // error literal. Prints one line per failing case and "N passed, N failed".
+// With --threads N, also recalculates all cases together with one thread and
+// with N, which must agree bit for bit.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,27 +117,34 @@ struct Outcome {
   std::string message;
 };
 
-Outcome run_case(const std::string& setup, const std::string& formula, const std::string& expected) {
-  cellwright_model::workbook::Workbook wb;
-  auto* sheet = wb.sheet_mut(0);
+// Enters a case's setup and formula on `sheet`; the error when the case is malformed.
+std::string fill_case(cellwright_model::sheet::Sheet& sheet, const std::string& setup,
+                      const std::string& formula) {
   if (!setup.empty()) {
     for (const auto& entry : split(setup, ';')) {
       auto eq = entry.find('=');
-      if (eq == std::string::npos) return {false, "bad setup entry `" + entry + "`"};
+      if (eq == std::string::npos) return "bad setup entry `" + entry + "`";
       auto ref = CellRef::parse(entry.substr(0, eq));
-      if (!ref) return {false, "bad cell in setup `" + entry + "`"};
+      if (!ref) return "bad cell in setup `" + entry + "`";
       std::string rhs = entry.substr(eq + 1);
       if (!rhs.empty() && rhs[0] == '=') {
-        sheet->set_cell(ref->row, ref->col, Cell::with_formula(Formula::create(rhs)));
+        sheet.set_cell(ref->row, ref->col, Cell::with_formula(Formula::create(rhs)));
       } else if (auto v = literal(rhs)) {
-        sheet->set_cell(ref->row, ref->col, Cell(*v));
+        sheet.set_cell(ref->row, ref->col, Cell(*v));
       } else {
-        return {false, "bad value in setup `" + entry + "`"};
+        return "bad value in setup `" + entry + "`";
       }
     }
   }
   std::string text = formula.empty() || formula[0] != '=' ? "=" + formula : formula;
-  sheet->set_cell(kResultCell.row, kResultCell.col, Cell::with_formula(Formula::create(text)));
+  sheet.set_cell(kResultCell.row, kResultCell.col, Cell::with_formula(Formula::create(text)));
+  return {};
+}
+
+Outcome run_case(const std::string& setup, const std::string& formula,
+                 const std::string& expected) {
+  cellwright_model::workbook::Workbook wb;
+  if (auto bad = fill_case(*wb.sheet_mut(0), setup, formula); !bad.empty()) return {false, bad};
   auto want = literal(expected);
   if (!want) return {false, "bad expected value `" + expected + "`"};
   cellwright_calc::recalc::Calc calc;
@@ -142,16 +155,79 @@ Outcome run_case(const std::string& setup, const std::string& formula, const std
   return {false, "got " + show(got) + ", expected " + show(*want)};
 }
 
+struct Case {
+  std::string id, setup, formula;
+};
+
+// Bit-for-bit equality: numbers by their bits, everything else by value.
+bool same_bits(const Value& a, const Value& b) {
+  if (a.is_number() && b.is_number()) {
+    const double x = a.as_number(), y = b.as_number();
+    return std::memcmp(&x, &y, sizeof x) == 0;
+  }
+  return a == b;
+}
+
+// A case alone is far too small for a pass to be shared out, so every case
+// goes on sheets of one workbook, each case `copies` times, and the workbook
+// is recalculated with one thread and with `threads`: every value must agree
+// bit for bit. Prints the cases that differ; the count of them.
+std::size_t compare_threads(const std::vector<Case>& cases, std::size_t threads, int copies) {
+  cellwright_model::workbook::Workbook base;
+  base.sheets.clear();
+  std::vector<std::size_t> case_of;
+  for (int k = 0; k < copies; ++k) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      base.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>(
+          "Sheet" + std::to_string(base.sheets.size() + 1)));
+      if (!fill_case(*base.sheets.back(), cases[i].setup, cases[i].formula).empty()) {
+        base.sheets.pop_back();
+        continue;
+      }
+      case_of.push_back(i);
+    }
+  }
+  cellwright_model::workbook::Workbook one = base, many = base;
+  cellwright_calc::recalc::Calc calc1, calc_many;
+  calc1.fixed_now = calc_many.fixed_now = 45000.5;
+  calc_many.threads = threads;
+  calc1.recalc_all(one);
+  calc_many.recalc_all(many);
+  std::size_t differ = 0;
+  for (std::size_t s = 0; s < one.sheets.size(); ++s) {
+    const auto* a = one.sheet(s);
+    const auto* b = many.sheet(s);
+    bool same = a->cells.len() == b->cells.len();
+    a->cells.for_each([&](CellRef pos, const Cell& cell) {
+      same = same && same_bits(cell.value, b->value(pos.row, pos.col));
+    });
+    if (!same) {
+      ++differ;
+      std::cout << cases[case_of[s]].id << ": differs with " << threads << " threads\n";
+    }
+  }
+  std::cout << one.sheets.size() << " sheets compared with 1 and " << threads << " threads, "
+            << calc_many.passes_threaded << " passes shared out\n";
+  return differ;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::cerr << "usage: formula-conformance CASES.tsv...\n";
+  std::size_t threads = 0;
+  int first = 1;
+  if (argc >= 3 && std::string(argv[1]) == "--threads") {
+    threads = static_cast<std::size_t>(std::strtoul(argv[2], nullptr, 10));
+    first = 3;
+  }
+  if (argc <= first || (first == 3 && threads < 2)) {
+    std::cerr << "usage: formula-conformance [--threads N>1] CASES.tsv...\n";
     return 2;
   }
   cellwright_formula::install_model_syntax();
   std::size_t passed = 0, failed = 0;
-  for (int i = 1; i < argc; ++i) {
+  std::vector<Case> all;
+  for (int i = first; i < argc; ++i) {
     std::ifstream in(argv[i]);
     if (!in) {
       std::cerr << "cannot read " << argv[i] << "\n";
@@ -172,6 +248,7 @@ int main(int argc, char** argv) {
         ++failed;
         continue;
       }
+      all.push_back(Case{fields[0], fields[1], fields[2]});
       Outcome o = run_case(fields[1], fields[2], fields[3]);
       if (o.ok) {
         ++passed;
@@ -182,5 +259,15 @@ int main(int argc, char** argv) {
     }
   }
   std::cout << passed << " passed, " << failed << " failed\n";
+  // In groups of cases, so that a case that keeps its pass in order (a
+  // random number, a spill) keeps only its own group's; each group copied
+  // into steps wide enough to share out.
+  constexpr std::size_t kGroup = 32;
+  for (std::size_t at = 0; threads > 1 && at < all.size(); at += kGroup) {
+    const std::vector<Case> group(
+        all.begin() + static_cast<std::ptrdiff_t>(at),
+        all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), at + kGroup)));
+    failed += compare_threads(group, threads, static_cast<int>(5000 / group.size() + 1));
+  }
   return failed == 0 ? 0 : 1;
 }

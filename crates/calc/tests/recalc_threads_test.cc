@@ -15,6 +15,7 @@
 #include "cellwright_formula/model_syntax.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
+#include "perf_books.h"
 
 namespace recalc_threads_test {
 
@@ -195,6 +196,35 @@ TEST(RecalcThreads, IterativePassesStayOnOneThread) {
   fresh.threads = 4;
   fresh.recalc_all(four);
   EXPECT_EQ(fresh.passes_threaded, 1u);
+}
+
+// The mixed sheet the performance work measures, at a size a test can
+// afford: one thread and eight must agree on the first pass, a pass over the
+// kept graph and edits that many formulas read (a price every SUMIFS sums, a
+// key of the lookup table every VLOOKUP searches).
+TEST(RecalcThreads, MixedSheetIsTheSameOnOneThreadAndEight) {
+  using cellwright_calc::perf_books::mixed_book;
+  constexpr int kMixedRows = 3000;  // 12,000 formulas: enough to share out
+  Workbook one = mixed_book(kMixedRows);
+  Workbook eight = mixed_book(kMixedRows);
+  Calc calc1, calc8;
+  calc8.threads = 8;
+  calc1.recalc_all(one);
+  calc8.recalc_all(eight);
+  expect_same_books(one, eight);
+  calc1.recalc_all(one);
+  calc8.recalc_all(eight);
+  expect_same_books(one, eight);
+  EXPECT_GT(calc8.passes_threaded, 0u);
+  const SheetCell price{0, CellRef(40, 0)}, key{1, CellRef(3, 0)};
+  for (Workbook* wb : {&one, &eight}) {
+    wb->sheet_mut(0)->set_cell(40, 0, Cell(Value::number(612.25)));
+    wb->sheet_mut(1)->set_cell(3, 0, Cell(Value::text("P1999")));
+  }
+  calc1.cells_changed(one, {price, key});
+  calc8.cells_changed(eight, {price, key});
+  expect_same_books(one, eight);
+  EXPECT_EQ(calc1.circular, calc8.circular);
 }
 
 }  // namespace recalc_threads_test
