@@ -249,3 +249,41 @@ BENCHMARK(BM_MixedEditQuantity)
     ->ReportAggregatesOnly(true);
 
 }  // namespace
+
+// Undo of a one-cell edit in the mixed workbook: the workbook before the
+// edit comes back whole, with its values, and the graph must follow it.
+// "rebuild" is the whole graph built again from every formula; "restored"
+// follows only the formulas that differ. The edit replaces a SUMIFS by a
+// constant, so the graph really changes. Only the undo is timed.
+void BM_MixedUndoEdit(benchmark::State& state) {
+  const bool restored = state.range(0) == 1;
+  Workbook before = mixed_book();
+  Calc calc;
+  calc.recalc_all(before);
+  Workbook after = before;  // shares every sheet until the edit
+  after.sheet_mut(0)->set_cell(500, 6, Cell(Value::number(3)));
+  calc.cells_changed(after, {SheetCell{0, CellRef(500, 6)}});
+  double cpu = 0;
+  for (auto _ : state) {
+    const double t0 = process_cpu_ms();
+    if (restored) {
+      calc.restored(after, before);
+    } else {
+      calc.rebuild(before);
+    }
+    cpu += process_cpu_ms() - t0;
+    state.PauseTiming();
+    calc.restored(before, after);  // the redo, to undo again
+    state.ResumeTiming();
+  }
+  state.counters["cpu_ms"] =
+      cpu / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_MixedUndoEdit)
+    ->ArgName("restored")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
