@@ -1,12 +1,18 @@
 // Commands run through the session on large workbooks: a one-cell edit (its recalculation
 // must touch only the edited cell's dependents, whatever the workbook's size), writing a
-// block of values and reading a million cells.
+// block of values and reading a million cells; and the waits a user of the mixed workbook
+// feels: the first recalculation as a document opens, an undo and a Fill Down.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "cellwright_engine/session.h"
 #include "cellwright_formula/model_syntax.h"
+#include "perf_books.h"
 
 namespace {
 
@@ -82,5 +88,96 @@ void BM_SheetReadMillion(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SheetReadMillion)->Unit(benchmark::kMillisecond);
+
+// CPU time of the whole process (every thread), in milliseconds: on a shared machine it tells
+// the work apart from the waiting.
+double process_cpu_ms() {
+  struct rusage u {};
+  getrusage(RUSAGE_SELF, &u);
+  return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+         (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// A document opening on the mixed workbook: its first recalculation, graph included, with the
+// thread count the session chooses limited to the argument.
+void BM_SessionOpenMixed(benchmark::State& state) {
+  const std::string limit = std::to_string(state.range(0));
+  setenv("CELLWRIGHT_THREADS", limit.c_str(), 1);
+  const Workbook book = cellwright_calc::perf_books::mixed_book();
+  double cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Workbook wb = book;
+    state.ResumeTiming();
+    const double t0 = process_cpu_ms();
+    DocState doc(std::move(wb), std::nullopt, "Bench");
+    cpu += process_cpu_ms() - t0;
+    benchmark::DoNotOptimize(doc);
+  }
+  unsetenv("CELLWRIGHT_THREADS");
+  state.counters["cpu_ms"] =
+      cpu / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_SessionOpenMixed)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Undo of a one-cell edit in the mixed workbook (a price every SUMIFS sums); only the undo is
+// timed.
+void BM_SessionUndoMixed(benchmark::State& state) {
+  Session s;
+  s.add_document(DocState(cellwright_calc::perf_books::mixed_book(), std::nullopt, "Bench"));
+  int i = 0;
+  double cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto edit =
+        s.execute("cell.set", "{\"cell\":\"A501\",\"input\":\"" + std::to_string(++i) + "\"}");
+    benchmark::DoNotOptimize(edit);
+    state.ResumeTiming();
+    const double t0 = process_cpu_ms();
+    auto r = s.execute("edit.undo", "{}");
+    cpu += process_cpu_ms() - t0;
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["cpu_ms"] =
+      cpu / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_SessionUndoMixed)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Fill Down of =A1*2 over B1:B100000 beside 100,000 numbers.
+void BM_SessionFillDown(benchmark::State& state) {
+  cellwright_formula::install_model_syntax();
+  Workbook wb;
+  for (std::uint32_t r = 0; r < 100000; ++r) wb.sheet_mut(0)->set_value(r, 0, Value::number(r));
+  wb.sheet_mut(0)->set_cell(0, 1, Cell::with_formula(Formula::create("=A1*2")));
+  double cpu = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Session s;
+    s.add_document(DocState(wb, std::nullopt, "Bench"));
+    state.ResumeTiming();
+    const double t0 = process_cpu_ms();
+    auto r = s.execute("edit.fillDown", "{\"range\":\"B1:B100000\"}");
+    cpu += process_cpu_ms() - t0;
+    benchmark::DoNotOptimize(r);
+  }
+  state.counters["cpu_ms"] =
+      cpu / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+}
+BENCHMARK(BM_SessionFillDown)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
