@@ -121,7 +121,7 @@ void BM_SessionOpenMixed(benchmark::State& state) {
 BENCHMARK(BM_SessionOpenMixed)
     ->ArgName("threads")
     ->Arg(1)
-    ->Arg(8)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(3)

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
 #include "engine_fixture.h"
 
 namespace session_test {
@@ -115,6 +119,26 @@ TEST(Session, NewDocumentStartsAtTheSavedActiveCell) {
   EXPECT_EQ(d.selection, Selection::at(6, 1));
   EXPECT_EQ(d.revision, 1u);
   EXPECT_FALSE(d.modified());
+}
+
+// A document recalculates on the machine's cores up to the cap; the setting
+// only lowers the count, and a value that is not a positive count is ignored.
+TEST(RecalcThreads, CoresUnlessTheSettingAsksForFewer) {
+  const unsigned hw = std::thread::hardware_concurrency();
+  const std::size_t cores = std::clamp<std::size_t>(hw == 0 ? 1 : hw, 1, kMaxRecalcThreads);
+  const struct {
+    const char* limit;
+    std::size_t want;
+  } cases[] = {
+      {nullptr, cores}, {"", cores},   {"1", 1},      {"2", std::min<std::size_t>(2, cores)},
+      {"999", cores},   {"0", cores},  {"-3", cores}, {"4x", cores},
+      {"x", cores},     {" 1", cores},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(recalc_threads(c.limit), c.want) << (c.limit ? c.limit : "(unset)");
+  }
+  DocState doc(Workbook(), std::nullopt, "Threads");
+  EXPECT_EQ(doc.calc.threads, recalc_threads(std::getenv("CELLWRIGHT_THREADS")));
 }
 
 }  // namespace session_test
