@@ -31,7 +31,7 @@ Chart::Executed Chart::execute(commands::Command command) const {
   return copy;
 }
 
-std::optional<std::string> Chart::run_command(commands::Command command, const Cx& cx) {
+plv_base::Status Chart::run_command(commands::Command command, const Cx& cx) {
   auto result = execute(std::move(command));
   if (auto* violations = std::get_if<std::vector<settings::Violation>>(&result)) {
     std::string text;
@@ -50,7 +50,7 @@ std::variant<bool, std::string> Chart::apply_command(commands::Command command, 
     return settings::debug_text(*violations);
   Value& next = std::get<Value>(result);
   if (plv_json::equal(next, document)) return false;
-  if (auto err = replace_document(std::move(next), cx)) return *err;
+  if (auto err = replace_document(std::move(next), cx); !err.ok()) return err.error();
   return true;
 }
 
@@ -145,22 +145,24 @@ const Writer* writer_of(std::string_view path) {
 
 }  // namespace
 
-std::optional<std::string> Chart::set_values(const std::vector<std::pair<std::string, Value>>& writes, const Cx& cx) {
+plv_base::Status Chart::set_values(const std::vector<std::pair<std::string, Value>>& writes,
+                                   const Cx& cx) {
   Value work = document;
   for (const auto& [path, value] : writes) {
     if (const Writer* w = writer_of(path)) {
       if (auto err = w->put(work, path, value)) return *err;
     } else if (plv_pptx_engine::chart::get_path(work, path)) {
-      if (auto err = plv_pptx_engine::chart::set_path(work, path, value)) return *err;
-    } else if (auto err = plv_pptx_engine::schema::put_path(work, path, value)) {
-      return err->message;
+      if (auto err = plv_pptx_engine::chart::set_path(work, path, value); !err.ok())
+        return err.error();
+    } else if (auto err = plv_pptx_engine::schema::put_path(work, path, value); !err.ok()) {
+      return err.error().message;
     }
   }
   for (const char* key : {"legend", "sizeKey"}) outside_follow_up(work, writes, key, anchor_left, anchor_top, cx);
   return replace_document(std::move(work), cx);
 }
 
-std::optional<std::string> Chart::set_value(std::string_view path, Value value, const Cx& cx) {
+plv_base::Status Chart::set_value(std::string_view path, Value value, const Cx& cx) {
   return set_values({{std::string(path), std::move(value)}}, cx);
 }
 

@@ -33,7 +33,7 @@ std::variant<text_format::Learned, std::string> Chart::learn(const std::vector<t
     if (std::find(out.changed.begin(), out.changed.end(), record.key) == out.changed.end()) out.changed.push_back(record.key);
   }
   if (!out.changed.empty()) {
-    if (auto error = replace_document(std::move(copy), cx)) return *error;
+    if (auto error = replace_document(std::move(copy), cx); !error.ok()) return error.error();
   }
   return out;
 }

@@ -216,17 +216,18 @@ void Chart::commit() {
   committed_hash = fnv1a64_hex(committed);
 }
 
-std::optional<std::string> Chart::replace_document(plv_json::Value new_document, const Cx& cx,
-                                                   plv_pptx_engine::text::MeasureText* fallback) {
+plv_base::Status Chart::replace_document(plv_json::Value new_document, const Cx& cx,
+                                         plv_pptx_engine::text::MeasureText* fallback) {
   auto laid = lay_out(new_document, cx, fallback);
   if (auto* e = std::get_if<std::string>(&laid)) return *e;
   scene = std::get<plv_pptx_scene::Scene>(std::move(laid));
   document = std::move(new_document);
   commit();
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> Chart::resize_to(double left, double top, double width, double height, const Cx& cx) {
+plv_base::Status Chart::resize_to(double left, double top, double width, double height,
+                                  const Cx& cx) {
   const auto* canvas = plv_json::find(document, "canvas");
   const double cw = number_or(canvas ? plv_json::find(*canvas, "width") : nullptr, 800);
   const double ch = number_or(canvas ? plv_json::find(*canvas, "height") : nullptr, 450);
@@ -247,7 +248,7 @@ std::optional<std::string> Chart::resize_to(double left, double top, double widt
   shape_lines.clear();
   shape_order.clear();
   commit();
-  return std::nullopt;
+  return {};
 }
 
 std::optional<Range> Chart::own_range(const Cx& cx) const {

@@ -75,8 +75,8 @@ TEST(ChartCommands, RefusedCompositeRunsNothingAndListsEveryViolation) {
   EXPECT_EQ(std::get<std::string>(text).rfind("[Violation { setting_id: \"", 0), 0u) << std::get<std::string>(text);
   EXPECT_NE(std::get<std::string>(text).find("code: OutOfRange"), std::string::npos);
   auto run = chart.run_command(Command::set_property("legend.colors.2", "red"), cx());
-  ASSERT_TRUE(run);
-  EXPECT_EQ(*run, "legend.colors.2: Color palette: \"red\" is not a six-digit hex color.");
+  ASSERT_FALSE(run.ok());
+  EXPECT_EQ(run.error(), "legend.colors.2: Color palette: \"red\" is not a six-digit hex color.");
   EXPECT_TRUE(plv_json::equal(chart.document, before));
   EXPECT_EQ(chart.committed, committed);
 }
@@ -116,7 +116,7 @@ TEST(ChartCommands, SetValuesPlacesLegendsOutsideTheChart) {
   Value doc = plv_pptx_engine::document::default_document();
   doc["legend"]["position"] = "top";
   Chart chart = chart_of(doc);
-  ASSERT_FALSE(chart.set_value("legend.slideLeft", 400.0, cx()));
+  ASSERT_TRUE(chart.set_value("legend.slideLeft", 400.0, cx()).ok());
   EXPECT_EQ(plv_json::dump(*at(chart, "legend.position")), "\"free\"");
   EXPECT_EQ(plv_json::dump(*at(chart, "legend.outsideChart")), "true");
   const Value* top = at(chart, "legend.slideTop");
@@ -124,19 +124,20 @@ TEST(ChartCommands, SetValuesPlacesLegendsOutsideTheChart) {
 
   // Writing "outsideChart" itself switches the follow-up off for the call.
   Chart other = chart_of(doc);
-  ASSERT_FALSE(other.set_values({{"legend.slideLeft", 400.0}, {"legend.outsideChart", false}}, cx()));
+  ASSERT_TRUE(
+      other.set_values({{"legend.slideLeft", 400.0}, {"legend.outsideChart", false}}, cx()).ok());
   EXPECT_EQ(plv_json::dump(*at(other, "legend.position")), "\"top\"");
 
   // A free legend moved past the canvas keeps its slide place.
   Value free_doc = plv_pptx_engine::document::default_document();
   free_doc["legend"]["position"] = "free";
   Chart moved = chart_of(free_doc);
-  ASSERT_FALSE(moved.set_value("legend.x", -100.0, cx()));
+  ASSERT_TRUE(moved.set_value("legend.x", -100.0, cx()).ok());
   ASSERT_TRUE(at(moved, "legend.outsideChart"));
   EXPECT_EQ(plv_json::dump(*at(moved, "legend.outsideChart")), "true");
   ASSERT_TRUE(at(moved, "legend.slideLeft") && at(moved, "legend.slideLeft")->is_number());
   Chart inside = chart_of(free_doc);
-  ASSERT_FALSE(inside.set_value("legend.x", 0.5, cx()));
+  ASSERT_TRUE(inside.set_value("legend.x", 0.5, cx()).ok());
   EXPECT_FALSE(at(inside, "legend.outsideChart") && at(inside, "legend.outsideChart")->is_boolean() &&
                at(inside, "legend.outsideChart")->get<bool>());
 }
@@ -145,8 +146,8 @@ TEST(ChartCommands, FailingWriteAppliesNothing) {
   Chart chart = default_chart();
   const Value before = chart.document;
   auto err = chart.set_values({{"title.text", "A"}, {"no such member", 1}}, cx());
-  ASSERT_TRUE(err);
-  EXPECT_FALSE(err->empty());
+  ASSERT_FALSE(err.ok());
+  EXPECT_FALSE(err.error().empty());
   EXPECT_TRUE(plv_json::equal(chart.document, before));
 }
 
@@ -182,8 +183,8 @@ TEST(ChartCommands, ChartTypeChangesOnEveryExample) {
           << plv_pptx_ui_model::settings::debug_text(
                  std::get<std::vector<plv_pptx_ui_model::settings::Violation>>(executed));
       auto err = chart.replace_document(std::get<Value>(std::move(executed)), cx());
-      if (err) {
-        EXPECT_FALSE(err->empty()) << entry.path() << " " << kind;
+      if (!err.ok()) {
+        EXPECT_FALSE(err.error().empty()) << entry.path() << " " << kind;
         EXPECT_TRUE(plv_json::equal(chart.document, before)) << entry.path() << " " << kind;
       } else {
         EXPECT_EQ(plv_json::dump(*at(chart, "chartType")), std::string("\"") + kind + "\"")

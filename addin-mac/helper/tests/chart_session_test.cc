@@ -113,7 +113,8 @@ TEST(ChartSession, LayoutFailuresLeaveTheSessionAlone) {
   const auto before_hash = c.committed_hash;
   Value bad = c.document;
   bad["chartType"] = "nope";
-  EXPECT_EQ(c.replace_document(bad, cx()), "chart type \"nope\" is not drawn yet");
+  const plv_base::Status replaced = c.replace_document(bad, cx());
+  EXPECT_EQ(replaced.ok() ? "" : replaced.error(), "chart type \"nope\" is not drawn yet");
   EXPECT_EQ(c.document, before_doc);
   EXPECT_EQ(c.committed_hash, before_hash);
   EXPECT_EQ(std::get<std::string>(Chart::at(bad, cx(), 0, 0)), "chart type \"nope\" is not drawn yet");
@@ -234,7 +235,7 @@ TEST(ChartSession, ResizeRescalesTheCanvasAndForcesAFullWrite) {
     c.document["canvas"] = k.canvas;
     std::string out;
     c.write_shapes(out, true, std::nullopt, cx());
-    ASSERT_EQ(c.resize_to(30, 40, k.width, k.height, cx()), std::nullopt);
+    ASSERT_TRUE(c.resize_to(30, 40, k.width, k.height, cx()).ok());
     EXPECT_EQ(c.document["canvas"].size(), 2u);
     EXPECT_DOUBLE_EQ(c.document["canvas"]["width"].get<double>(), k.expected_w) << plv_json::dump(k.canvas);
     EXPECT_DOUBLE_EQ(c.document["canvas"]["height"].get<double>(), k.expected_h) << plv_json::dump(k.canvas);

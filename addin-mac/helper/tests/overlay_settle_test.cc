@@ -163,7 +163,7 @@ TEST(OverlaySettle, WritesWinOverACommandAndAreWrittenWithTheDragsName) {
   r.writes = ov::Writes{"legend drag", {{"title.visible", plv_json::Value(false)}}};
   r.command = ov::Command{"anything", [&](h::chart::Chart&, const h::chart::Cx&) {
                             ran = true;
-                            return std::optional<std::string>();
+                            return plv_base::Status();
                           }};
   const std::string answer = f.settle(std::move(r));
   EXPECT_FALSE(ran);
@@ -204,7 +204,7 @@ TEST(OverlaySettle, ErrorsStopTheSettle) {
 
   ov::Requests failing;
   failing.command = ov::Command{"x", [](h::chart::Chart&, const h::chart::Cx&) {
-                                  return std::optional<std::string>("no such series");
+                                  return plv_base::Status("no such series");
                                 }};
   EXPECT_EQ(f.fails(failing), (Error{"command", "no such series"}));
 

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view rest = newline == std::string_view::npos ? "" : input.substr(newline + 1);
   plv_json::Value value = plv_json::parse_or(rest, nullptr, {1u << 16, 64});
   plv_json::Value doc = kBase;
-  if (plv_pptx_engine::schema::put_path(doc, path, std::move(value))) {
+  if (!plv_pptx_engine::schema::put_path(doc, path, std::move(value)).ok()) {
     if (!plv_json::equal(doc, kBase)) std::abort();
   }
   return 0;

@@ -59,11 +59,11 @@ TEST(ScenePathsGet, ReturnsAReferenceIntoTheDocument) {
 
 TEST(ScenePathsSet, ReplacesExistingValues) {
   Value doc = kDoc;
-  EXPECT_EQ(set_path(doc, "legend.text.fontSize", Value(14)), std::nullopt);
+  EXPECT_TRUE(set_path(doc, "legend.text.fontSize", Value(14)).ok());
   EXPECT_EQ(doc["legend"]["text"]["fontSize"], 14);
-  EXPECT_EQ(set_path(doc, "legend.colors.+0", Value("#FF0000")), std::nullopt);
+  EXPECT_TRUE(set_path(doc, "legend.colors.+0", Value("#FF0000")).ok());
   EXPECT_EQ(doc["legend"]["colors"][0], "#FF0000");
-  EXPECT_EQ(set_path(doc, "title", plv_json::must_parse(R"({"text": "New"})")), std::nullopt);
+  EXPECT_TRUE(set_path(doc, "title", plv_json::must_parse(R"({"text": "New"})")).ok());
   EXPECT_EQ(doc["title"]["text"], "New");
   // Everything else stays as it was.
   Value expected = kDoc;
@@ -93,7 +93,8 @@ TEST(ScenePathsSet, FailsWithoutChangingTheDocument) {
   };
   for (const auto& c : cases) {
     Value doc = kDoc;
-    EXPECT_EQ(set_path(doc, c.path, Value(1)), std::string(c.message)) << c.path;
+    const plv_base::Status status = set_path(doc, c.path, Value(1));
+    EXPECT_EQ(status.ok() ? "" : status.error(), std::string(c.message)) << c.path;
     EXPECT_EQ(doc, kDoc) << c.path;
   }
 }

@@ -149,7 +149,7 @@ void expect_leaves_accepted(const Value& doc, const Value& node, const std::stri
   }
   Value copy = doc;
   auto error = put_path(copy, path, node);
-  EXPECT_FALSE(error.has_value()) << name << ": " << (error ? error->message : "");
+  EXPECT_TRUE(error.ok()) << name << ": " << (error.ok() ? "" : error.error().message);
 }
 
 TEST(EmbeddedSchema, AcceptsEveryTemplateValue) {

@@ -68,8 +68,8 @@ TEST(PutPath, RefusesWithActionableMessages) {
     Value doc = base_document();
     Value before = doc;
     auto error = put_path(doc, c.path, json(c.value));
-    ASSERT_TRUE(error.has_value()) << c.path;
-    EXPECT_EQ(error->message, c.message) << c.path;
+    ASSERT_FALSE(error.ok()) << c.path;
+    EXPECT_EQ(error.error().message, c.message) << c.path;
     EXPECT_TRUE(plv_json::equal(doc, before)) << c.path;
   }
 }
@@ -79,18 +79,18 @@ TEST(PutPath, RefusesWithActionableMessages) {
 TEST(PutPath, NamesTheScalarInTheWay) {
   Value doc = json(R"({"origin": {"k": 2.5, "w": 2.0}})");
   auto error = put_path(doc, "origin.k.x", json("1"));
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->message, "origin.k.x: origin.k is a number, not an object");
+  ASSERT_FALSE(error.ok());
+  EXPECT_EQ(error.error().message, "origin.k.x: origin.k is a number, not an object");
   error = put_path(doc, "origin.w.x", json("1"));
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->message, "origin.w.x: origin.w is a integer, not an object");
+  ASSERT_FALSE(error.ok());
+  EXPECT_EQ(error.error().message, "origin.w.x: origin.w is a integer, not an object");
 }
 
 TEST(PutPath, RefusesToCreateThroughNonObjectSchema) {
   Value doc = json(R"({"title": {}})");
   auto error = put_path(doc, "title.fontSize.x", json("1"));
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->message, "title.fontSize.x: title.fontSize is number, not an object");
+  ASSERT_FALSE(error.ok());
+  EXPECT_EQ(error.error().message, "title.fontSize.x: title.fontSize is number, not an object");
   EXPECT_TRUE(plv_json::equal(doc, json(R"({"title": {}})")));
 }
 
@@ -139,7 +139,7 @@ TEST(PutPath, WritesAcceptedValues) {
   for (const Write& c : cases) {
     Value doc = json(c.start);
     auto error = put_path(doc, c.path, json(c.value));
-    EXPECT_FALSE(error.has_value()) << c.path << ": " << (error ? error->message : "");
+    EXPECT_TRUE(error.ok()) << c.path << ": " << (error.ok() ? "" : error.error().message);
     EXPECT_TRUE(plv_json::equal(doc, json(c.after))) << c.path << " gave " << plv_json::dump(doc);
   }
 }
@@ -149,19 +149,19 @@ TEST(PutPath, WritesAcceptedValues) {
 TEST(PutPath, UnlistedRootKeyNeedsTheDocumentToHoldIt) {
   Value doc = base_document();
   auto error = put_path(doc, "seriesVisibility.overrides.0", json("false"));
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->message.rfind(
+  ASSERT_FALSE(error.ok());
+  EXPECT_EQ(error.error().message.rfind(
                 "seriesVisibility.overrides.0: the chart document has no property "
                 "seriesVisibility",
                 0),
             0u)
-      << error->message;
+      << error.error().message;
 }
 
 // Unknown keys elsewhere in the document survive a write.
 TEST(PutPath, KeepsUnknownKeys) {
   Value doc = json(R"({"zz": {"a": 1}, "legend": {"custom": [1.0], "visible": false}})");
-  ASSERT_FALSE(put_path(doc, "legend.visible", json("true")).has_value());
+  ASSERT_TRUE(put_path(doc, "legend.visible", json("true")).ok());
   EXPECT_TRUE(plv_json::equal(
       doc, json(R"({"zz": {"a": 1}, "legend": {"custom": [1.0], "visible": true}})")));
 }
@@ -171,15 +171,15 @@ TEST(PutPath, KeepsUnknownKeys) {
 TEST(PutPath, SuggestionsAreRankedAndCapped) {
   Value doc = json(R"({"legend": {"pos": 1}})");
   auto error = put_path(doc, "legend.po", json("1"));
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->message,
+  ASSERT_FALSE(error.ok());
+  EXPECT_EQ(error.error().message,
             "legend.po: legend has no property po; nearest valid keys: pos, x, y, position");
 
   Value open = Value::object();
   auto many = put_path(open, "s", json("1"));
-  ASSERT_TRUE(many.has_value());
-  std::string list = many->message.substr(many->message.find("keys: ") + 6);
-  EXPECT_EQ(std::count(list.begin(), list.end(), ',') + 1, 8) << many->message;
+  ASSERT_FALSE(many.ok());
+  std::string list = many.error().message.substr(many.error().message.find("keys: ") + 6);
+  EXPECT_EQ(std::count(list.begin(), list.end(), ',') + 1, 8) << many.error().message;
 }
 
 // Long keys are ranked by containment alone; a long key that holds the
@@ -191,12 +191,13 @@ TEST(PutPath, LongKeysAreSuggestedByContainment) {
   doc["legend"][held] = 1;
   doc["legend"][std::string(6000, 'c')] = 2;
   auto error = put_path(doc, "legend." + held + "b", json("1"));
-  ASSERT_TRUE(error.has_value());
-  EXPECT_EQ(error->message.substr(error->message.find("; nearest valid keys: ") + 22), held);
+  ASSERT_FALSE(error.ok());
+  EXPECT_EQ(error.error().message.substr(error.error().message.find("; nearest valid keys: ") + 22),
+            held);
 
   auto none = put_path(doc, "legend." + std::string(6000, 'd'), json("1"));
-  ASSERT_TRUE(none.has_value());
-  EXPECT_EQ(none->message.find("nearest"), std::string::npos);
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(none.error().message.find("nearest"), std::string::npos);
 }
 
 struct Distance {

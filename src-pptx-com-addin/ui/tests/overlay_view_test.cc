@@ -34,7 +34,7 @@ om::Chart built(const std::string& text, double x = 0, double y = 0) {
 
 std::string with(const std::string& name, std::string_view path, Value value) {
   Value d = plv_json::must_parse(example(name));
-  plv_pptx_engine::chart::set_path(d, path, std::move(value));
+  EXPECT_TRUE(plv_pptx_engine::chart::set_path(d, path, std::move(value)).ok()) << path;
   return plv_json::dump(d);
 }
 
@@ -252,7 +252,7 @@ TEST(OverlayView, ViewMappingLinkMarkAndChartBox) {
   EXPECT_DOUBLE_EQ(v.point(30, 40).x, 10);
   // "canvas" 800 × 450 at (100, 50): 600 × 337.5 points; a width of 0: none.
   EXPECT_EQ(om::chart_box(v), (om::Frame{100, 50, 600, 337.5}));
-  plv_pptx_engine::chart::set_path(v.chart.document, "canvas.width", Value(0));
+  ASSERT_TRUE(plv_pptx_engine::chart::set_path(v.chart.document, "canvas.width", Value(0)).ok());
   EXPECT_FALSE(om::chart_box(v));
   // No scale link, no mark.
   v.opened = true;

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "plv_base/result.h"
 #include "plv_json/json.h"
 #include "plv_pptx_mac_helper/chart_menus.h"
 #include "plv_pptx_mac_helper/overlay/card.h"
@@ -73,8 +74,8 @@ struct Chart {
   // Recomputes the committed text and its hash from the document.
   void commit();
   // Lays the new document out; on success it becomes the session's.
-  std::optional<std::string> replace_document(plv_json::Value document, const Cx& cx,
-                                              plv_pptx_engine::text::MeasureText* fallback = nullptr);
+  plv_base::Status replace_document(plv_json::Value document, const Cx& cx,
+                                    plv_pptx_engine::text::MeasureText* fallback = nullptr);
   // Runs the command on a copy of the document through a fresh command
   // manager, which checks its writes first: the changed copy, or the
   // violations that refused it. Prints one "write:" line on standard error.
@@ -82,7 +83,7 @@ struct Chart {
   Executed execute(plv_pptx_ui_model::commands::Command command) const;
   // `execute`, then the new document is laid out and kept; a refusal gives
   // "{path}: {message}" per violation, joined with "; ".
-  std::optional<std::string> run_command(plv_pptx_ui_model::commands::Command command, const Cx& cx);
+  plv_base::Status run_command(plv_pptx_ui_model::commands::Command command, const Cx& cx);
   // The rule of menu, toolbar and text commands: true when the document
   // changed (and was laid out and kept), false when the command left it
   // equal; a refusal gives the violations' debug text, a failed layout the
@@ -95,11 +96,11 @@ struct Chart {
   // Plain (dotted path, value) writes, then the outside-chart follow-up of
   // the legend and size key; the first failing write's text, and nothing of
   // the list is applied.
-  std::optional<std::string> set_values(const std::vector<std::pair<std::string, plv_json::Value>>& writes,
-                                        const Cx& cx);
-  std::optional<std::string> set_value(std::string_view path, plv_json::Value value, const Cx& cx);
+  plv_base::Status set_values(const std::vector<std::pair<std::string, plv_json::Value>>& writes,
+                              const Cx& cx);
+  plv_base::Status set_value(std::string_view path, plv_json::Value value, const Cx& cx);
   // Rescales the canvas to a new frame (left, top, width, height in points).
-  std::optional<std::string> resize_to(double left, double top, double width, double height, const Cx& cx);
+  plv_base::Status resize_to(double left, double top, double width, double height, const Cx& cx);
   // Applies the text formats the user set in PowerPoint to the document.
   std::variant<text_format::Learned, std::string> learn(const std::vector<text_format::Record>& records,
                                                         const Cx& cx);

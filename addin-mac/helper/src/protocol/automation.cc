@@ -96,8 +96,8 @@ Value list_charts(Ctx& c, const Value& args) {
       const Value& entry = (*charts)[i];
       const std::string id = ref_id(member(entry, "chart_ref"));
       if (!is_current(c, id)) {
-        if (auto err = load_from_slide(c.state.charts, c.cx, id, entry)) {
-          std::cerr << "ListCharts: chart " << id << " does not load: " << *err << "\n";
+        if (auto err = load_from_slide(c.state.charts, c.cx, id, entry); !err.ok()) {
+          std::cerr << "ListCharts: chart " << id << " does not load: " << err.error() << "\n";
         }
       }
       const std::string doc_text = text_or_empty(entry, "doc");
@@ -156,7 +156,9 @@ Value same_scale(Ctx& c, const Value& args, std::string& answer) {
 Value unlink(Ctx& c, const Value& args, std::string& answer) {
   const std::string id = ref_id(member(args, "chart_ref"));
   const Value vba = or_null(args, "vba");
-  if (load_from_slide(c.state.charts, c.cx, id, vba) || id.empty() || !c.state.charts.count(id)) return not_found();
+  if (!load_from_slide(c.state.charts, c.cx, id, vba).ok() || id.empty() ||
+      !c.state.charts.count(id))
+    return not_found();
   const auto scope = load_slide_docs(c.state.charts, c.cx, or_null(vba, "slide_docs"));
   return from_linked(unlink_scale(c.state.charts, id, scope, c.cx, answer));
 }
@@ -195,8 +197,8 @@ Value create_chart(Ctx& c, const Value& args, std::string& answer) {
   auto chart = std::get<chart::Chart>(std::move(made));
   chart.id = id;
   if (frame) {
-    if (auto err = chart.resize_to(frame->x, frame->y, frame->w, frame->h, c.cx)) {
-      return error_result("unsupported_chart", *err);
+    if (auto err = chart.resize_to(frame->x, frame->y, frame->w, frame->h, c.cx); !err.ok()) {
+      return error_result("unsupported_chart", err.error());
     }
   }
   chart.write_shapes(answer, true, std::nullopt, c.cx);
@@ -224,16 +226,16 @@ Value place_chart(Ctx& c, const Value& args, std::string& answer) {
   const double x = number_or_zero(args, "x"), y = number_or_zero(args, "y");
   const double w = number_or_zero(args, "w"), h = number_or_zero(args, "h");
   Value out;
-  if (auto err = load_from_slide(c.state.charts, c.cx, id, args)) {
-    out = error_result("document", *err);
+  if (auto err = load_from_slide(c.state.charts, c.cx, id, args); !err.ok()) {
+    out = error_result("document", err.error());
   } else if (id.empty() || !c.state.charts.count(id)) {
     out = not_found();
   } else if (!(w > 0) || !(h > 0)) {
     out = error_result("invalid_args", "give the whole box x, y, w, h in points (w and h above 0), or none");
   } else {
     chart::Chart& chart = c.state.charts.at(id);
-    if (auto err = chart.resize_to(x, y, w, h, c.cx)) {
-      out = error_result("engine", *err);
+    if (auto err = chart.resize_to(x, y, w, h, c.cx); !err.ok()) {
+      out = error_result("engine", err.error());
     } else {
       chart.write_shapes(answer, true, std::nullopt, c.cx);
       out = Value::object();
@@ -251,8 +253,8 @@ Value reset_spacing(Ctx& c, const Value& args, std::string& answer) {
   const Value* charts = member(args, "charts");
   const Value entry = charts && charts->is_array() && !charts->empty() ? (*charts)[0] : Value();
   Value out;
-  if (auto err = load_from_slide(c.state.charts, c.cx, id, entry)) {
-    out = error_result("document", *err);
+  if (auto err = load_from_slide(c.state.charts, c.cx, id, entry); !err.ok()) {
+    out = error_result("document", err.error());
   } else if (id.empty() || !c.state.charts.count(id)) {
     out = not_found();
   } else {
@@ -263,8 +265,8 @@ Value reset_spacing(Ctx& c, const Value& args, std::string& answer) {
       out["changed"] = Value(false);
       out["chart_ref"] = Value(chart_ref(id));
       out["ok"] = Value(true);
-    } else if (auto err = set_values(chart, writes, c.cx)) {
-      out = error_result("engine", *err);
+    } else if (auto err = set_values(chart, writes, c.cx); !err.ok()) {
+      out = error_result("engine", err.error());
     } else {
       chart.write_shapes(answer, false, std::nullopt, c.cx);
       Value paths = Value::array();
@@ -334,8 +336,8 @@ Value get_chart_document(Ctx& c, const Value& args) {
     return error_result("damaged_document", "the chart document does not parse: " + e->message);
   }
   if (!is_current(c, id)) {
-    if (auto err = load_from_slide(c.state.charts, c.cx, id, entry)) {
-      std::cerr << "GetChartDocument: chart " << id << " does not load: " << *err << "\n";
+    if (auto err = load_from_slide(c.state.charts, c.cx, id, entry); !err.ok()) {
+      std::cerr << "GetChartDocument: chart " << id << " does not load: " << err.error() << "\n";
     }
   }
   std::string stamp;
@@ -367,7 +369,7 @@ Value get_chart_document(Ctx& c, const Value& args) {
 Value set_document(Ctx& c, const Value& args, bool properties, std::string& answer) {
   std::string id = ref_id(member(args, "chart_ref"));
   const Value vba = or_null(args, "vba");
-  if (load_from_slide(c.state.charts, c.cx, id, vba)) id.clear();
+  if (!load_from_slide(c.state.charts, c.cx, id, vba).ok()) id.clear();
   auto it = id.empty() ? c.state.charts.end() : c.state.charts.find(id);
   if (it == c.state.charts.end()) return not_found();
   chart::Chart& chart = it->second;
@@ -377,7 +379,8 @@ Value set_document(Ctx& c, const Value& args, bool properties, std::string& answ
     if (!doc || !doc->is_object()) return error_result("invalid_args", "document is required");
     Value next = *doc;
     next["id"] = Value(id);
-    if (auto err = chart.replace_document(std::move(next), c.cx)) return error_result("invalid_args", *err);
+    if (auto err = chart.replace_document(std::move(next), c.cx); !err.ok())
+      return error_result("invalid_args", err.error());
   } else {
     const Value* writes = member(args, "writes");
     if (!writes || !writes->is_array() || writes->empty()) {
@@ -385,8 +388,9 @@ Value set_document(Ctx& c, const Value& args, bool properties, std::string& answ
     }
     for (std::size_t i = 0; i < writes->size(); ++i) {
       const Value& w = (*writes)[i];
-      if (auto err = set_values(chart, {{text_or_empty(w, "path"), or_null(w, "value")}}, c.cx)) {
-        return error_result("invalid_args", *err);
+      if (auto err = set_values(chart, {{text_or_empty(w, "path"), or_null(w, "value")}}, c.cx);
+          !err.ok()) {
+        return error_result("invalid_args", err.error());
       }
     }
   }

@@ -59,7 +59,8 @@ Handled set(Ctx& c, const Request& r) {
   PLV_TRY(chart, chart_at(c.state.charts, id, version));
   const std::string chart_id = chart->id.empty() ? std::string(id) : chart->id;
   const Value before = chart->document;
-  if (auto err = set_values(*chart, {{std::string(path), std::move(value)}}, c.cx)) return Error{"engine", *err};
+  if (auto err = set_values(*chart, {{std::string(path), std::move(value)}}, c.cx); !err.ok())
+    return Error{"engine", err.error()};
   std::string out;
   linked_write(c.state.charts, std::string(id), before, on_slide(c.state.shown, id), false, c.cx, out);
   return out;
@@ -93,7 +94,8 @@ Handled agentset(Ctx& c, const Request& r) {
   auto it = c.state.charts.find(std::string(id));
   if (it == c.state.charts.end()) return Error{"not_found", "chart " + std::string(id) + " is not open in PowerPoint"};
   const Value before = it->second.document;
-  if (auto err = set_values(it->second, {{std::string(path), std::move(value)}}, c.cx)) return Error{"engine", *err};
+  if (auto err = set_values(it->second, {{std::string(path), std::move(value)}}, c.cx); !err.ok())
+    return Error{"engine", err.error()};
   std::string out;
   linked_write(c.state.charts, std::string(id), before, on_slide(c.state.shown, id), false, c.cx, out);
   return out;

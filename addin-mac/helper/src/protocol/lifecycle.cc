@@ -340,13 +340,13 @@ std::vector<std::string> prune(Charts& charts, std::unordered_map<std::string, s
   return removed;
 }
 
-std::optional<std::string> load_from_slide(Charts& charts, const chart::Cx& cx, const std::string& id,
-                                           const Value& entry) {
+plv_base::Status load_from_slide(Charts& charts, const chart::Cx& cx, const std::string& id,
+                                 const Value& entry) {
   const Value* doc = plv_json::find(entry, "doc");
-  if (!doc || !doc->is_string() || doc->get_ref<const std::string&>().empty()) return std::nullopt;
+  if (!doc || !doc->is_string() || doc->get_ref<const std::string&>().empty()) return {};
   const std::string& text = doc->get_ref<const std::string&>();
   auto it = charts.find(id);
-  if (it != charts.end() && it->second.written == text) return std::nullopt;
+  if (it != charts.end() && it->second.written == text) return {};
   auto num = [&](std::string_view key) {
     const Value* v = plv_json::find(entry, key);
     return v && v->is_number() ? v->get<double>() : 0.0;
@@ -358,7 +358,7 @@ std::optional<std::string> load_from_slide(Charts& charts, const chart::Cx& cx, 
   chart.written = text;
   chart.confirmed = text;
   charts.insert_or_assign(id, std::move(chart));
-  return std::nullopt;
+  return {};
 }
 
 std::optional<std::vector<std::string>> load_slide_docs(Charts& charts, const chart::Cx& cx, const Value& docs) {
@@ -370,7 +370,7 @@ std::optional<std::vector<std::string>> load_slide_docs(Charts& charts, const ch
     const auto& s = ref->get_ref<const std::string&>();
     if (s.rfind("pptcom:", 0) != 0) continue;
     const std::string id = s.substr(7);
-    if (!load_from_slide(charts, cx, id, docs[i])) ids.push_back(id);
+    if (load_from_slide(charts, cx, id, docs[i]).ok()) ids.push_back(id);
   }
   return ids;
 }

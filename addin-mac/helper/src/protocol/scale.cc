@@ -89,10 +89,10 @@ Linked link_scale(Charts& charts, const std::vector<std::string>& ids,
     chart::Chart& c = charts.at(id);
     Value copy = c.document;
     sl::set_link(copy, link, *range);
-    if (auto err = c.replace_document(std::move(copy), cx)) {
+    if (auto err = c.replace_document(std::move(copy), cx); !err.ok()) {
       Value failed = Value::object();
       failed["chart_ref"] = Value(chart_ref(id));
-      failed["error"] = Value(*err);
+      failed["error"] = Value(err.error());
       entries.push_back(std::move(failed));
       continue;
     }
@@ -137,7 +137,7 @@ Value relink(Charts& charts, const std::string& link_id, const std::vector<std::
       sl::unlink(copy);
     }
     if (plv_json::equal(copy, c.document)) continue;
-    if (c.replace_document(std::move(copy), cx)) continue;
+    if (!c.replace_document(std::move(copy), cx).ok()) continue;
     whole_write(c, false, cx, out);
     entries.push_back(written_entry(c));
   }
@@ -199,7 +199,7 @@ void linked_write(Charts& charts, const std::string& id, const Value& before,
     sl::set_link(d, *link, *range);
   }
   if (!plv_json::equal(d, c.document)) {
-    if (c.replace_document(std::move(d), cx)) {
+    if (!c.replace_document(std::move(d), cx).ok()) {
       std::cerr << "same scale: chart " << id << " could not take its link's range\n";
     }
   }
@@ -212,7 +212,7 @@ void linked_write(Charts& charts, const std::string& id, const Value& before,
       Value copy = mc.document;
       sl::set_link(copy, *link, *range);
       if (plv_json::equal(copy, mc.document)) continue;
-      if (mc.replace_document(std::move(copy), cx)) continue;
+      if (!mc.replace_document(std::move(copy), cx).ok()) continue;
       whole_write(mc, false, cx, scratch);
     }
   }
@@ -220,8 +220,9 @@ void linked_write(Charts& charts, const std::string& id, const Value& before,
   c.write_shapes(out, full, std::nullopt, cx);
 }
 
-std::optional<std::string> set_values(chart::Chart& chart, const std::vector<std::pair<std::string, Value>>& writes,
-                                      const chart::Cx& cx) {
+plv_base::Status set_values(chart::Chart& chart,
+                            const std::vector<std::pair<std::string, Value>>& writes,
+                            const chart::Cx& cx) {
   return chart.set_values(writes, cx);
 }
 

@@ -76,8 +76,8 @@ class Settle {
 
   std::optional<Error> drag(const overlay::Writes& writes) {
     return change_current([&](chart::Chart& chart) -> std::optional<Error> {
-      if (auto message = set_values(chart, writes.paths, helper_.cx())) {
-        return Error{"drag", writes.drag + ": " + *message};
+      if (auto message = set_values(chart, writes.paths, helper_.cx()); !message.ok()) {
+        return Error{"drag", writes.drag + ": " + message.error()};
       }
       return std::nullopt;
     });
@@ -86,7 +86,8 @@ class Settle {
   std::optional<Error> command(const overlay::Command& command) {
     return change_current([&](chart::Chart& chart) -> std::optional<Error> {
       if (!command.run) return Error{"command", "the command " + command.name + " cannot run here"};
-      if (auto message = command.run(chart, helper_.cx())) return Error{"command", *message};
+      if (auto message = command.run(chart, helper_.cx()); !message.ok())
+        return Error{"command", message.error()};
       return std::nullopt;
     });
   }
@@ -112,8 +113,9 @@ class Settle {
       for (const auto& r : resizes->frames) {
         auto it = state_.charts.find(r.id);
         if (it == state_.charts.end()) return stale();
-        if (auto message = it->second.resize_to(r.left, r.top, r.width, r.height, helper_.cx())) {
-          return Error{"resize", *message};
+        if (auto message = it->second.resize_to(r.left, r.top, r.width, r.height, helper_.cx());
+            !message.ok()) {
+          return Error{"resize", message.error()};
         }
         whole(it->second);
       }

@@ -9,6 +9,7 @@
 #include <variant>
 #include <vector>
 
+#include "plv_base/result.h"
 #include "plv_json/json.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/protocol.h"
@@ -66,8 +67,8 @@ std::optional<std::vector<std::string>> on_slide(const std::optional<Shown>& sho
 void map_charts(Shown& shown, const Charts& charts);
 std::vector<std::string> prune(Charts& charts, std::unordered_map<std::string, std::uint64_t>& last_use,
                                const std::vector<std::string>& keep, const std::filesystem::path& state_dir);
-std::optional<std::string> load_from_slide(Charts& charts, const chart::Cx& cx, const std::string& id,
-                                           const plv_json::Value& entry);
+plv_base::Status load_from_slide(Charts& charts, const chart::Cx& cx, const std::string& id,
+                                 const plv_json::Value& entry);
 std::optional<std::vector<std::string>> load_slide_docs(Charts& charts, const chart::Cx& cx,
                                                         const plv_json::Value& docs);
 
@@ -92,9 +93,9 @@ void whole_write(chart::Chart& chart, bool full, const chart::Cx& cx, std::strin
 
 // Applies (dotted path, value) writes to a copy of the document, then lays
 // it out; the first failure is returned and nothing is applied.
-std::optional<std::string> set_values(chart::Chart& chart,
-                                      const std::vector<std::pair<std::string, plv_json::Value>>& writes,
-                                      const chart::Cx& cx);
+plv_base::Status set_values(chart::Chart& chart,
+                            const std::vector<std::pair<std::string, plv_json::Value>>& writes,
+                            const chart::Cx& cx);
 
 // The overlay's selected element keys on the chart (empty when the overlay
 // shows another chart, selects nothing or only the plot area).

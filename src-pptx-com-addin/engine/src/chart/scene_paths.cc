@@ -59,8 +59,7 @@ const plv_json::Value* get_path(const plv_json::Value& root, std::string_view pa
   return current;
 }
 
-std::optional<std::string> set_path(plv_json::Value& root, std::string_view path,
-                                    plv_json::Value value) {
+plv_base::Status set_path(plv_json::Value& root, std::string_view path, plv_json::Value value) {
   const std::vector<std::string_view> pieces = split_dots(path);
   for (std::string_view piece : pieces) {
     if (piece.empty()) return bad_path(path);
@@ -78,13 +77,13 @@ std::optional<std::string> set_path(plv_json::Value& root, std::string_view path
       return no_index(last, path);
     }
     (*current)[static_cast<std::size_t>(*index)] = std::move(value);
-    return std::nullopt;
+    return {};
   }
   if (current->is_object()) {
     auto it = current->find(last);
     if (it == current->end()) return no_property(last, path);
     *it = std::move(value);
-    return std::nullopt;
+    return {};
   }
   return no_property(last, path);
 }

@@ -173,8 +173,8 @@ std::string unknown_key_message(std::string_view path, const Value& schema, cons
   return message;
 }
 
-std::optional<PathError> check_value(std::string_view path, const Value& schema,
-                                     const Value& value) {
+plv_base::Result<void, PathError> check_value(std::string_view path, const Value& schema,
+                                              const Value& value) {
   std::vector<std::string> allowed = types(schema);
   std::string_view given = type_name(value);
   if (!allowed.empty()) {
@@ -205,7 +205,7 @@ std::optional<PathError> check_value(std::string_view path, const Value& schema,
       return PathError{std::string(path) + " takes " + bound_text(lo) + " to " + bound_text(hi)};
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -285,7 +285,7 @@ std::size_t distance(std::string_view a, std::string_view b) {
   return row[y.size()];
 }
 
-std::optional<PathError> put_path(Value& document, std::string_view path, Value value) {
+plv_base::Result<void, PathError> put_path(Value& document, std::string_view path, Value value) {
   std::vector<std::string_view> segments = split(path);
   for (std::string_view s : segments) {
     if (s.empty()) return PathError{"bad property path '" + std::string(path) + "'"};
@@ -337,7 +337,7 @@ std::optional<PathError> put_path(Value& document, std::string_view path, Value 
     schema = next_schema;
   }
   if (schema != nullptr) {
-    if (auto error = check_value(path, *schema, value)) return error;
+    PLV_TRY(check_value(path, *schema, value));
   }
 
   Value* place = &document;
@@ -348,7 +348,7 @@ std::optional<PathError> put_path(Value& document, std::string_view path, Value 
     if (place->is_object()) {
       if (last) {
         (*place)[key] = std::move(value);
-        return std::nullopt;
+        return {};
       }
       auto it = place->find(key);
       if (it == place->end()) it = place->emplace(key, Value::object()).first;
@@ -357,12 +357,12 @@ std::optional<PathError> put_path(Value& document, std::string_view path, Value 
       Value& slot = (*place)[static_cast<std::size_t>(*index_of(key))];
       if (last) {
         slot = std::move(value);
-        return std::nullopt;
+        return {};
       }
       place = &slot;
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace plv_pptx_engine::schema

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "plv_base/result.h"
 #include "plv_json/json.h"
 #include "plv_pptx_mac_helper/protocol.h"
 
@@ -39,7 +40,7 @@ using Frame = std::variant<Moves, Resizes, Copies>;
 // current chart; it gives the command's error message, if any.
 struct Command {
   std::string name;
-  std::function<std::optional<std::string>(chart::Chart&, const chart::Cx&)> run;
+  std::function<plv_base::Status(chart::Chart&, const chart::Cx&)> run;
 };
 
 // Path writes on the current chart's document made by one drag.

@@ -4,11 +4,12 @@
 // addressed.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include <plv_json/json.h>
+
+#include "plv_base/result.h"
 
 namespace plv_pptx_engine::chart {
 
@@ -17,9 +18,7 @@ namespace plv_pptx_engine::chart {
 const plv_json::Value* get_path(const plv_json::Value& root, std::string_view path);
 
 // Replaces the existing value at `path` with `value`. Nothing is ever
-// created: a missing key or index is an error. Gives nothing on success, else
-// the message; on failure `root` is unchanged.
-std::optional<std::string> set_path(plv_json::Value& root, std::string_view path,
-                                    plv_json::Value value);
+// created: a missing key or index is an error, and `root` is then unchanged.
+plv_base::Status set_path(plv_json::Value& root, std::string_view path, plv_json::Value value);
 
 }  // namespace plv_pptx_engine::chart

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plv_base/result.h"
 #include "plv_json/json.h"
 
 namespace plv_pptx_engine::schema {
@@ -47,7 +48,7 @@ struct PathError {
 
 // Writes `value` at the dotted `path` of `document` once the path and the
 // value pass the schema. On error the document is left exactly as it was.
-std::optional<PathError> put_path(plv_json::Value& document, std::string_view path,
-                                  plv_json::Value value);
+plv_base::Result<void, PathError> put_path(plv_json::Value& document, std::string_view path,
+                                           plv_json::Value value);
 
 }  // namespace plv_pptx_engine::schema

@@ -41,7 +41,8 @@ bool apply_write(Value& document, const std::string& path, const Value& value) {
   if (level_label_index(path)) return !overlay_level::put_label_index(document, path, value);
   if (indexed(path, "pie.labels.overrides.")) return !overlay_pie::put_label_override(document, path, value);
   if (path == "scatter.diameter") return !overlay_scatter::put_diameter(document, value);
-  if (plv_pptx_engine::chart::get_path(document, path) && !plv_pptx_engine::chart::set_path(document, path, value)) {
+  if (plv_pptx_engine::chart::get_path(document, path) &&
+      plv_pptx_engine::chart::set_path(document, path, value).ok()) {
     return true;
   }
   if (is_dock_path(path)) return !put_dock(document, path, value);
@@ -102,7 +103,8 @@ std::optional<LinearPreview> LinearPreview::make(const std::vector<Placed>& curr
                                                  const PlaceFn& layout) {
   const auto at = [&](double padding) -> std::optional<std::vector<Placed>> {
     Value copy = document;
-    if (plv_pptx_engine::chart::set_path(copy, "bar.padding", Value(padding))) return std::nullopt;
+    if (!plv_pptx_engine::chart::set_path(copy, "bar.padding", Value(padding)).ok())
+      return std::nullopt;
     return layout(copy);
   };
   auto low = at(0), high = at(0.85);

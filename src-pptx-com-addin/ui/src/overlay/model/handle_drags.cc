@@ -333,7 +333,8 @@ void begin(OverlayState& state, const Handle& handle, std::int32_t px, std::int3
       } else {
         const auto at = [&](double padding) -> std::optional<std::vector<Placed>> {
           plv_json::Value copy = c.document;
-          if (plv_pptx_engine::chart::set_path(copy, "bar.padding", plv_json::Value(padding))) return std::nullopt;
+          if (!plv_pptx_engine::chart::set_path(copy, "bar.padding", plv_json::Value(padding)).ok())
+            return std::nullopt;
           return laid_and_placed(state, copy);
         };
         const auto low = at(0), high = at(0.85);
