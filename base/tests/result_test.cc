@@ -90,6 +90,14 @@ TEST(Result, StatusIsDoneOrError) {
   EXPECT_EQ(both(true, false).error(), "not good");
 }
 
+TEST(Result, ErrorOfGivesTheErrorOrNone) {
+  EXPECT_EQ(plv_base::error_of(Status()), std::nullopt);
+  EXPECT_EQ(plv_base::error_of(Status("no such key")), "no such key");
+  EXPECT_EQ(plv_base::error_of(Result<int, std::string>(3)), std::nullopt);
+  EXPECT_EQ(plv_base::error_of(Result<int, std::string>(plv_base::fail(std::string("bad")))),
+            "bad");
+}
+
 TEST(Result, FailWhereValueAndErrorShareATypeAndIntoPlainValues) {
   EXPECT_EQ(same_types(true).value(), "value");
   EXPECT_EQ(same_types(false).error(), "failed");

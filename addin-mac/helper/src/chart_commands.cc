@@ -119,7 +119,7 @@ void outside_follow_up(Value& work, const std::vector<std::pair<std::string, Val
 // rather than written as a plain path.
 struct Writer {
   bool (*takes)(std::string_view path);
-  std::optional<std::string> (*put)(Value& document, std::string_view path, const Value& value);
+  plv_base::Status (*put)(Value& document, std::string_view path, const Value& value);
 };
 
 const Writer kWriters[] = {
@@ -150,7 +150,7 @@ plv_base::Status Chart::set_values(const std::vector<std::pair<std::string, Valu
   Value work = document;
   for (const auto& [path, value] : writes) {
     if (const Writer* w = writer_of(path)) {
-      if (auto err = w->put(work, path, value)) return *err;
+      if (auto err = w->put(work, path, value); !err.ok()) return err.error();
     } else if (plv_pptx_engine::chart::get_path(work, path)) {
       if (auto err = plv_pptx_engine::chart::set_path(work, path, value); !err.ok())
         return err.error();

@@ -29,7 +29,7 @@ std::variant<text_format::Learned, std::string> Chart::learn(const std::vector<t
     if (!compared.mixed.empty()) out.mixed.emplace_back(record.key, std::move(compared.mixed));
     if (compared.writes.empty()) continue;
     // A text that has no object in the document keeps its drawn format.
-    if (plv_pptx_ui::text_toolbar::apply(copy, record.key, compared.writes)) continue;
+    if (!plv_pptx_ui::text_toolbar::apply(copy, record.key, compared.writes).ok()) continue;
     if (std::find(out.changed.begin(), out.changed.end(), record.key) == out.changed.end()) out.changed.push_back(record.key);
   }
   if (!out.changed.empty()) {

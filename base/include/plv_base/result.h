@@ -122,6 +122,15 @@ class [[nodiscard]] Result<void, E> {
 // "Done or error" with the error as a message.
 using Status = Result<void, std::string>;
 
+// The error a result holds, none when it holds a value or says done: a
+// result compared with an expected outcome in one step ("no error", or this
+// message).
+template <class T, class E>
+std::optional<E> error_of(const Result<T, E>& r) {
+  if (r.ok()) return std::nullopt;
+  return r.error();
+}
+
 namespace detail {
 
 template <class T, class E>

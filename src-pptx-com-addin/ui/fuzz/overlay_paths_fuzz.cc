@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    Writer(oh::put_label_placement)}) {
     plv_json::Value doc = base;
     const auto err = w(doc, path, value);
-    if (err && !plv_json::equal(doc, base)) std::abort();  // a refused write changed the document
+    if (!err.ok() && !plv_json::equal(doc, base))
+      std::abort();  // a refused write changed the document
     if (plv_json::dump(doc).size() > plv_json::dump(base).size() + value_text.size() * 2 + path.size() * 8 + 4096)
       std::abort();
   }

@@ -32,7 +32,7 @@ template <typename Put>
 void check(const Value& before, std::string_view path, const Value& value, Put put, double lo, double hi) {
   Value document = before;
   const auto err = put(document, path, value);
-  if (err) {
+  if (!err.ok()) {
     if (plv_json::dump(document) != plv_json::dump(before)) std::abort();
     return;
   }

@@ -59,8 +59,8 @@ TEST(BootCache, FileNamesAndRecords) {
 
   const auto folder = std::filesystem::temp_directory_path() /
                       ("plv-boot-" + std::to_string(::getpid())) / "a" / "b";
-  EXPECT_EQ(bs::save(folder, "ann@example.com", c), std::nullopt);
-  EXPECT_EQ(bs::save(folder, "ann@example.com", c), std::nullopt);
+  EXPECT_EQ(plv_base::error_of(bs::save(folder, "ann@example.com", c)), std::nullopt);
+  EXPECT_EQ(plv_base::error_of(bs::save(folder, "ann@example.com", c)), std::nullopt);
   auto loaded = bs::load(folder, "ANN@example.com ");
   ASSERT_TRUE(loaded);
   EXPECT_TRUE(plv_json::equal(loaded->settings, c.settings));

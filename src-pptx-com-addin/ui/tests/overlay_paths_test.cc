@@ -169,7 +169,7 @@ TEST(OverlayPaths, WritersTable) {
   };
   for (const Case& c : cases) {
     Value d = doc(c.document);
-    const auto got = c.writer(d, c.path, c.value);
+    const auto got = plv_base::error_of(c.writer(d, c.path, c.value));
     EXPECT_EQ(got, c.error) << c.name;
     EXPECT_EQ(plv_json::dump(d), plv_json::dump(doc(c.after))) << c.name;
   }

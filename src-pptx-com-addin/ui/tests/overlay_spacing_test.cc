@@ -81,7 +81,7 @@ TEST(OverlaySpacing, PutSpacingValidatesAndRounds) {
   };
   for (auto& c : cases) {
     Value d = doc(c.before);
-    const auto error = sp::put_spacing(d, c.path, c.value);
+    const auto error = plv_base::error_of(sp::put_spacing(d, c.path, c.value));
     EXPECT_EQ(error, c.error) << c.path << " in " << c.before;
     EXPECT_EQ(plv_json::dump(d), plv_json::dump(doc(c.after ? c.after : c.before))) << c.path << " in " << c.before;
   }

@@ -23,9 +23,9 @@ struct Case {
   const char* after;  // the document afterwards (the same one on an error)
 };
 
-void run(const Case& c, std::optional<std::string> (*put)(Value&, std::string_view, const Value&)) {
+void run(const Case& c, plv_base::Status (*put)(Value&, std::string_view, const Value&)) {
   Value d = doc(c.document);
-  const auto err = put(d, c.path, doc(c.value));
+  const auto err = plv_base::error_of(put(d, c.path, doc(c.value)));
   if (c.error) {
     ASSERT_TRUE(err) << c.path << " " << c.value;
     EXPECT_EQ(*err, c.error);
@@ -127,7 +127,7 @@ TEST(PutDiameter, RangeAndShape) {
   };
   for (const auto& c : cases) {
     Value d = doc(c.document);
-    const auto err = scatter::put_diameter(d, doc(c.value));
+    const auto err = plv_base::error_of(scatter::put_diameter(d, doc(c.value)));
     if (c.error) {
       EXPECT_EQ(err, c.error) << c.value;
     } else {

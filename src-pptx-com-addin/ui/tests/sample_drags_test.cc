@@ -54,11 +54,11 @@ Value applied(Value document, const std::vector<std::pair<std::string, Value>>& 
   for (const auto& [path, value] : writes) {
     std::optional<std::string> err;
     if (ui::overlay_pie::is_explode_path(path)) {
-      err = ui::overlay_pie::put_explode(document, path, value);
+      err = plv_base::error_of(ui::overlay_pie::put_explode(document, path, value));
     } else if (ui::overlay_spacing::is_spacing_path(path)) {
-      err = ui::overlay_spacing::put_spacing(document, path, value);
+      err = plv_base::error_of(ui::overlay_spacing::put_spacing(document, path, value));
     } else if (ui::overlay_level::is_label_index_path(path)) {
-      err = ui::overlay_level::put_label_index(document, path, value);
+      err = plv_base::error_of(ui::overlay_level::put_label_index(document, path, value));
     } else {
       plv_pptx_ui_model::commands::Host host;
       plv_pptx_ui_model::commands::Command::set_property(path, value).execute(document, host);

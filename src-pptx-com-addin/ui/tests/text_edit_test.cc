@@ -111,16 +111,21 @@ TEST(TextToolbar, ApplyStripsInlineColours) {
 
   Value d = doc();
   d["title"]["text"] = Value(R"(<font color="red">Sales</font>)");
-  ASSERT_EQ(tt::apply(d, "title", {{"fontColor", Value("#C00000")}, {"fontWeight", Value("bold")}}), std::nullopt);
+  ASSERT_EQ(plv_base::error_of(tt::apply(
+                d, "title", {{"fontColor", Value("#C00000")}, {"fontWeight", Value("bold")}})),
+            std::nullopt);
   EXPECT_EQ(d["title"]["text"], Value("<font>Sales</font>"));
   EXPECT_EQ(d["title"]["fontColor"], Value("#C00000"));
   EXPECT_EQ(d["title"]["fontWeight"], Value("bold"));
   // Other writes leave the text alone.
-  ASSERT_EQ(tt::apply(d, "axisTitle-left", {{"fontSize", Value(9)}}), std::nullopt);
+  ASSERT_EQ(plv_base::error_of(tt::apply(d, "axisTitle-left", {{"fontSize", Value(9)}})),
+            std::nullopt);
   EXPECT_EQ(d["axes"]["left"]["axisTitle"]["text"], Value("Units"));
-  EXPECT_EQ(tt::apply(d, "legend", {{"fontSize", Value(9)}}), "the chart document has no legend");
-  EXPECT_EQ(tt::apply(d, "footnote", {{"fontSize", Value(9)}}), "the chart document has no footnote");
-  EXPECT_EQ(tt::apply(d, "legend", {}), std::nullopt);
+  EXPECT_EQ(plv_base::error_of(tt::apply(d, "legend", {{"fontSize", Value(9)}})),
+            "the chart document has no legend");
+  EXPECT_EQ(plv_base::error_of(tt::apply(d, "footnote", {{"fontSize", Value(9)}})),
+            "the chart document has no footnote");
+  EXPECT_EQ(plv_base::error_of(tt::apply(d, "legend", {})), std::nullopt);
 }
 
 }  // namespace text_edit_test

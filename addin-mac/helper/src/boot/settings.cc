@@ -91,8 +91,8 @@ void store(const std::string& email, Value settings, std::uint64_t fetched_at) {
   if (!session || session->email != email) return;
   bs::Cached copy{std::move(settings), fetched_at};
   if (auto dir = connect_ai::state_dir()) {
-    if (auto failed = bs::save(*dir, email, copy))
-      std::cerr << "boot settings: not cached on disk (" << *failed << ")\n";
+    if (auto failed = bs::save(*dir, email, copy); !failed.ok())
+      std::cerr << "boot settings: not cached on disk (" << failed.error() << ")\n";
   }
   std::lock_guard<std::mutex> l(MEMORY_LOCK);
   MEMORY = std::make_pair(email, std::move(copy));

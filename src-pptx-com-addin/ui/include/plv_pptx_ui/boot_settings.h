@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "plv_base/result.h"
 #include "plv_json/value.h"
 #include "plv_pptx_ui/auth.h"
 
@@ -34,8 +35,8 @@ Fetched fetch(auth::Host& host, const std::string& token);
 std::string cache_file_name(std::string_view email);
 std::optional<Cached> load(const std::filesystem::path& folder, std::string_view email);
 // Written beside the file and renamed over it, in a folder closed to others.
-std::optional<std::string> save(const std::filesystem::path& folder, std::string_view email,
-                                const Cached& cached);
+plv_base::Status save(const std::filesystem::path& folder, std::string_view email,
+                      const Cached& cached);
 void remove(const std::filesystem::path& folder, std::string_view email);
 
 // The non-empty texts of "organizationSettings"."colorScheme".

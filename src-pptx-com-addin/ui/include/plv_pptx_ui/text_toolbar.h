@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plv_base/result.h"
 #include "plv_json/json.h"
 
 namespace plv_pptx_ui::text_toolbar {
@@ -39,8 +40,8 @@ StyleWrite write_for(const Button& button, const EditStyle& style, double font_s
 // Applies the writes in order to the text object of `key`. A key that is no
 // editable text, or whose object is missing, stops with "the chart document
 // has no {key}"; writes made before stay made.
-std::optional<std::string> apply(plv_json::Value& document, std::string_view key,
-                                 const std::vector<StyleWrite>& writes);
+plv_base::Status apply(plv_json::Value& document, std::string_view key,
+                       const std::vector<StyleWrite>& writes);
 
 // The HTML text with its inline colours removed, so that a new font colour
 // shows.

@@ -89,8 +89,8 @@ std::optional<Cached> load(const std::filesystem::path& folder, std::string_view
   return Cached::from_json(text);
 }
 
-std::optional<std::string> save(const std::filesystem::path& folder, std::string_view email,
-                                const Cached& cached) {
+plv_base::Status save(const std::filesystem::path& folder, std::string_view email,
+                      const Cached& cached) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return ec.message();
@@ -116,7 +116,7 @@ std::optional<std::string> save(const std::filesystem::path& folder, std::string
     ::unlink(temp.c_str());
     return why;
   }
-  return std::nullopt;
+  return {};
 }
 
 void remove(const std::filesystem::path& folder, std::string_view email) {

@@ -132,7 +132,7 @@ bool is_label_index_path(std::string_view path) {
   return !id.empty() && id.find('.') == std::string_view::npos;
 }
 
-std::optional<std::string> put_label_index(Value& document, std::string_view path, const Value& value) {
+plv_base::Status put_label_index(Value& document, std::string_view path, const Value& value) {
   // The path test refuses empty and dotted ids as well as short paths.
   if (path.size() < 42 || !is_label_index_path(path)) return "not a level label place: '" + std::string(path) + "'";
   const std::string id(path.substr(kPrefix.size(), path.size() - kPrefix.size() - kSuffix.size()));
@@ -145,7 +145,7 @@ std::optional<std::string> put_label_index(Value& document, std::string_view pat
     return "no level line '" + id + "'";
   }
   document["annotations"]["levelLines"][id]["labelPositionIndex"] = value;
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace plv_pptx_ui::overlay_level

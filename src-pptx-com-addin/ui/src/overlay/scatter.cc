@@ -52,7 +52,7 @@ Writes ScatterDrag::writes() const {
 
 bool is_diameter_path(std::string_view path) { return path == "scatter.diameter"; }
 
-std::optional<std::string> put_diameter(Value& document, const Value& value) {
+plv_base::Status put_diameter(Value& document, const Value& value) {
   if (!value.is_number() || !(plv_json::as_double(value) >= kMinDiameter) ||
       !(plv_json::as_double(value) <= kMaxDiameter)) {
     return "scatter.diameter takes a number from 5 to 100";
@@ -62,7 +62,7 @@ std::optional<std::string> put_diameter(Value& document, const Value& value) {
   Value& scatter = document["scatter"];
   if (scatter.is_null()) scatter = Value::object();
   scatter["diameter"] = value;
-  return std::nullopt;
+  return {};
 }
 
 bool is_point(std::string_view key) {

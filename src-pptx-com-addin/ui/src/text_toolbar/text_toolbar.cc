@@ -96,8 +96,8 @@ std::string strip_colours(std::string_view html) {
   }
 }
 
-std::optional<std::string> apply(plv_json::Value& document, std::string_view key,
-                                 const std::vector<StyleWrite>& writes) {
+plv_base::Status apply(plv_json::Value& document, std::string_view key,
+                       const std::vector<StyleWrite>& writes) {
   for (const auto& w : writes) {
     plv_json::Value* object = text_edit::element_mut(document, key);
     if (!object) return "the chart document has no " + std::string(key);
@@ -106,7 +106,7 @@ std::optional<std::string> apply(plv_json::Value& document, std::string_view key
     const plv_json::Value* text = plv_json::find(*object, "text");
     if (text && text->is_string()) (*object)["text"] = plv_json::Value(strip_colours(text->get_ref<const std::string&>()));
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace plv_pptx_ui::text_toolbar

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "plv_base/result.h"
 #include "plv_json/json.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 
@@ -48,7 +49,7 @@ struct LevelDrag {
 };
 
 bool is_label_index_path(std::string_view path);
-std::optional<std::string> put_label_index(plv_json::Value& document, std::string_view path,
-                                           const plv_json::Value& value);
+plv_base::Status put_label_index(plv_json::Value& document, std::string_view path,
+                                 const plv_json::Value& value);
 
 }  // namespace plv_pptx_ui::overlay_level

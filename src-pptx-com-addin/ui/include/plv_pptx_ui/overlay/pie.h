@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "plv_base/result.h"
 #include "plv_json/json.h"
 
 namespace plv_pptx_engine::seed {
@@ -83,8 +84,9 @@ struct PieLabelDrag {
 
 bool is_explode_path(std::string_view path);
 bool is_label_override_path(std::string_view path);
-std::optional<std::string> put_explode(plv_json::Value& document, std::string_view path, const plv_json::Value& value);
-std::optional<std::string> put_label_override(plv_json::Value& document, std::string_view path,
-                                              const plv_json::Value& value);
+plv_base::Status put_explode(plv_json::Value& document, std::string_view path,
+                             const plv_json::Value& value);
+plv_base::Status put_label_override(plv_json::Value& document, std::string_view path,
+                                    const plv_json::Value& value);
 
 }  // namespace plv_pptx_ui::overlay_pie

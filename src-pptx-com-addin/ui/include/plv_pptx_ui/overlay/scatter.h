@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "plv_base/result.h"
 #include "plv_json/json.h"
 
 namespace plv_pptx_ui::overlay_scatter {
@@ -29,7 +30,7 @@ struct ScatterDrag {
 };
 
 bool is_diameter_path(std::string_view path);
-std::optional<std::string> put_diameter(plv_json::Value& document, const plv_json::Value& value);
+plv_base::Status put_diameter(plv_json::Value& document, const plv_json::Value& value);
 bool is_point(std::string_view key);
 
 }  // namespace plv_pptx_ui::overlay_scatter

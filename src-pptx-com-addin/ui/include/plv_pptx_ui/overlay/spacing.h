@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "plv_base/result.h"
 #include "plv_json/json.h"
 #include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/records.h"
@@ -25,7 +26,8 @@ std::optional<std::pair<std::string, std::optional<std::string>>> split_path(std
 bool is_spacing_path(std::string_view path);
 
 // Stores `value` at a spacing path; on an error the document is unchanged.
-std::optional<std::string> put_spacing(plv_json::Value& document, std::string_view path, plv_json::Value value);
+plv_base::Status put_spacing(plv_json::Value& document, std::string_view path,
+                             plv_json::Value value);
 
 // The spacing element id of a scene element id ("axisTitle-left" gives
 // "axisTitle:left").

@@ -105,7 +105,8 @@ std::optional<ValueAxis> build(const SetupInputs& in, const std::string& side, c
                                                               a.plot_length, a.label_room);
   // Whether raising the maximum by two ticks changes the drawing at all.
   Value probe = in.document;
-  if (!put_bound(probe, "axes." + side + ".labels.customMax", Value(scale.max + 2 * scale.interval))) {
+  if (put_bound(probe, "axes." + side + ".labels.customMax", Value(scale.max + 2 * scale.interval))
+          .ok()) {
     const auto before = in.layout(in.document);
     const auto after = in.layout(probe);
     const auto* s0 = std::get_if<plv_pptx_scene::Scene>(&before);

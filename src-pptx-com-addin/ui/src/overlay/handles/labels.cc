@@ -166,7 +166,9 @@ std::optional<LabelSetup> label_setup(const Value& document, const plv_pptx_engi
     bool movable = false;
     const plv_pptx_scene::Element* before = base ? element(*base, c.id) : nullptr;
     Value probe = document;
-    if (before && !put_label_placement(probe, c.path, Value::object({{"dxRatio", 0.1}, {"dyRatio", 0.1}}))) {
+    if (before &&
+        put_label_placement(probe, c.path, Value::object({{"dxRatio", 0.1}, {"dyRatio", 0.1}}))
+            .ok()) {
       auto moved = layout(probe);
       if (auto* s = std::get_if<plv_pptx_scene::Scene>(&moved)) {
         if (const auto* after = element(*s, c.id))

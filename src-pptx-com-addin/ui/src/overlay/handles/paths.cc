@@ -74,7 +74,7 @@ Written put_dock(Value& document, std::string_view p, Value value) {
   Value* owner = document.is_object() ? member_of(document, head) : nullptr;
   if (!owner || !owner->is_object()) return fill("the chart document has no {}", {head});
   (*owner)[field] = std::move(value);
-  return std::nullopt;
+  return {};
 }
 
 bool is_bound_path(std::string_view p) {
@@ -98,7 +98,7 @@ Written put_bound(Value& document, std::string_view p, Value value) {
   }
   if (!node->is_object()) return fill("no object '{}'", {parent});
   (*node)[parts.back()] = std::move(value);
-  return std::nullopt;
+  return {};
 }
 
 bool is_annotation_path(std::string_view p) {
@@ -171,7 +171,7 @@ Written put_annotation(Value& document, std::string_view p, Value value) {
   }
   if (!node->is_object()) return fill("no object for '{}' in path '{}'", {field, p});
   (*node)[field] = std::move(value);
-  return std::nullopt;
+  return {};
 }
 
 bool point_placement(const std::vector<std::string_view>& parts) {
@@ -242,7 +242,7 @@ Written put_label_placement(Value& document, std::string_view p, Value value) {
   if (!node->is_object()) return fill("no object for '{}' in path '{}'", {parts.back(), p});
   (*node)[parts.back()] = std::move(value);
   document = std::move(copy);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace plv_pptx_ui::overlay_handles

@@ -36,19 +36,21 @@ bool level_label_index(std::string_view path) {
 bool apply_write(Value& document, const std::string& path, const Value& value) {
   // The families whose values are checked as the chart session stores them
   // come first, so a preview never shows what the commit would refuse.
-  if (overlay_spacing::split_path(path)) return !overlay_spacing::put_spacing(document, path, value);
-  if (indexed(path, "pie.explode.")) return !overlay_pie::put_explode(document, path, value);
-  if (level_label_index(path)) return !overlay_level::put_label_index(document, path, value);
-  if (indexed(path, "pie.labels.overrides.")) return !overlay_pie::put_label_override(document, path, value);
-  if (path == "scatter.diameter") return !overlay_scatter::put_diameter(document, value);
+  if (overlay_spacing::split_path(path))
+    return overlay_spacing::put_spacing(document, path, value).ok();
+  if (indexed(path, "pie.explode.")) return overlay_pie::put_explode(document, path, value).ok();
+  if (level_label_index(path)) return overlay_level::put_label_index(document, path, value).ok();
+  if (indexed(path, "pie.labels.overrides."))
+    return overlay_pie::put_label_override(document, path, value).ok();
+  if (path == "scatter.diameter") return overlay_scatter::put_diameter(document, value).ok();
   if (plv_pptx_engine::chart::get_path(document, path) &&
       plv_pptx_engine::chart::set_path(document, path, value).ok()) {
     return true;
   }
-  if (is_dock_path(path)) return !put_dock(document, path, value);
-  if (is_bound_path(path)) return !put_bound(document, path, value);
-  if (is_annotation_path(path)) return !put_annotation(document, path, value);
-  return !put_label_placement(document, path, value);
+  if (is_dock_path(path)) return put_dock(document, path, value).ok();
+  if (is_bound_path(path)) return put_bound(document, path, value).ok();
+  if (is_annotation_path(path)) return put_annotation(document, path, value).ok();
+  return put_label_placement(document, path, value).ok();
 }
 
 Value Active::preview(const Value& document) const {

@@ -32,7 +32,7 @@ uint64_t slice_count(const Value& document) {
 bool is_explode_path(std::string_view path) { return slice_index(path, kExplode).has_value(); }
 bool is_label_override_path(std::string_view path) { return slice_index(path, kOverrides).has_value(); }
 
-std::optional<std::string> put_explode(Value& document, std::string_view path, const Value& value) {
+plv_base::Status put_explode(Value& document, std::string_view path, const Value& value) {
   const auto index = slice_index(path, kExplode);
   const std::string refused = "not an explode factor: '" + std::string(path) + "'";
   if (!index) return refused;
@@ -61,10 +61,10 @@ std::optional<std::string> put_explode(Value& document, std::string_view path, c
   Value& explode = pie["explode"];
   while (explode.size() <= *index) explode.push_back(0);
   explode[static_cast<std::size_t>(*index)] = value;
-  return std::nullopt;
+  return {};
 }
 
-std::optional<std::string> put_label_override(Value& document, std::string_view path, const Value& value) {
+plv_base::Status put_label_override(Value& document, std::string_view path, const Value& value) {
   if (!slice_index(path, kOverrides)) return "not a pie label placement: '" + std::string(path) + "'";
   const bool ratios = value.is_object() && value.contains("dxRatio") && value["dxRatio"].is_number() &&
                       value.contains("dyRatio") && value["dyRatio"].is_number();
@@ -83,7 +83,7 @@ std::optional<std::string> put_label_override(Value& document, std::string_view 
   Value& overrides = document["pie"]["labels"]["overrides"];
   if (overrides.is_null()) overrides = Value::object();
   overrides[path.substr(kOverrides.size())] = value;
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace plv_pptx_ui::overlay_pie

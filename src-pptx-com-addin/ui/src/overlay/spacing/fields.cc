@@ -79,7 +79,7 @@ std::optional<std::pair<std::string, std::optional<std::string>>> split_path(std
 
 bool is_spacing_path(std::string_view path) { return split_path(path).has_value(); }
 
-std::optional<std::string> put_spacing(Value& document, std::string_view path, Value value) {
+plv_base::Status put_spacing(Value& document, std::string_view path, Value value) {
   const auto split = split_path(path);
   if (!split) return "not a spacing path: '" + std::string(path) + "'";
   const auto& [owner_path, field] = *split;
@@ -93,7 +93,7 @@ std::optional<std::string> put_spacing(Value& document, std::string_view path, V
         spacing.erase(*field);
         if (spacing.empty()) owner_value->erase("spacing");
       }
-      return std::nullopt;
+      return {};
     }
     if (!usable(value)) return std::string(path) + " takes 0 to 6 em or null";
     const double x = std::min(plv_json::as_double(value), kMaxEm);
@@ -104,7 +104,7 @@ std::optional<std::string> put_spacing(Value& document, std::string_view path, V
       (*owner_value)["spacing"] = Value::object();
     }
     (*owner_value)["spacing"][*field] = Value(stored);
-    return std::nullopt;
+    return {};
   }
   if (value.is_object()) {
     (*owner_value)["spacing"] = std::move(value);
@@ -113,7 +113,7 @@ std::optional<std::string> put_spacing(Value& document, std::string_view path, V
   } else {
     return std::string(path) + " takes an object or null";
   }
-  return std::nullopt;
+  return {};
 }
 
 std::optional<std::string> element_of(std::string_view scene_id) {

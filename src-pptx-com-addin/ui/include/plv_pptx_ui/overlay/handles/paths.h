@@ -5,17 +5,17 @@
 // that fails leaves the document as it was.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "plv_base/result.h"
 #include "plv_json/json.h"
 
 namespace plv_pptx_ui::overlay_handles {
 
-// Nothing on success, else the message.
-using Written = std::optional<std::string>;
+// Done, or the message of the refusal.
+using Written = plv_base::Status;
 
 bool is_dock_path(std::string_view path);
 Written put_dock(plv_json::Value& document, std::string_view path, plv_json::Value value);
