@@ -120,8 +120,8 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   }
   if (!args.empty() && args.front() == "--ribbon-images") {
     const std::filesystem::path folder = args.size() > 1 ? args[1] : "ribbon-images";
-    if (auto failed = ribbon::write_images(folder)) {
-      err << "ribbon images: " << *failed << "\n";
+    if (auto failed = ribbon::write_images(folder); !failed.ok()) {
+      err << "ribbon images: " << failed.error() << "\n";
       return 1;
     }
     return 0;

@@ -37,10 +37,10 @@ struct SignedInWorld {
     std::ofstream(root / "state" / "pptx-mac-addin.json")
         << "{\"backend\":\"" << service.base() << "\"}";
     ha::keychain::install(ha::keychain::file_store((root / "keys").string()));
-    EXPECT_EQ(
-        ha::keychain::write(
-            ha::account(), plv_pptx_ui::auth::Session{"tok-1", "Ann", "ann@example.com"}.to_json()),
-        std::nullopt);
+    EXPECT_EQ(plv_base::error_of(ha::keychain::write(
+                  ha::account(),
+                  plv_pptx_ui::auth::Session{"tok-1", "Ann", "ann@example.com"}.to_json())),
+              std::nullopt);
     ha::set_phase(plv_pptx_ui::auth::SignedIn{"Ann", "ann@example.com"});
     service.set_boot(plv_json::must_parse(boot));
     old_err = std::cerr.rdbuf(err.rdbuf());

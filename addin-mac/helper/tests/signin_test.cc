@@ -255,8 +255,8 @@ TEST(SigninSettings, BaseUrlAndAccounts) {
 
 TEST(SecretStore, FilesArePrivateAndReplaced) {
   World w;
-  EXPECT_EQ(ha::keychain::write("acct", "one"), std::nullopt);
-  EXPECT_EQ(ha::keychain::write("acct", "two"), std::nullopt);
+  EXPECT_EQ(plv_base::error_of(ha::keychain::write("acct", "one")), std::nullopt);
+  EXPECT_EQ(plv_base::error_of(ha::keychain::write("acct", "two")), std::nullopt);
   EXPECT_EQ(w.stored("acct"), "two");
   const fs::path keys = w.root / "keys";
   std::size_t files = 0;
@@ -271,7 +271,7 @@ TEST(SecretStore, FilesArePrivateAndReplaced) {
   struct stat dir {};
   ASSERT_EQ(::stat(keys.c_str(), &dir), 0);
   EXPECT_EQ(dir.st_mode & 0777, 0700u);
-  EXPECT_EQ(ha::keychain::write(std::string("a\0b", 3), "x"),
+  EXPECT_EQ(plv_base::error_of(ha::keychain::write(std::string("a\0b", 3), "x")),
             "the account name holds a NUL byte at 1");
 
   // A link in an item's place is refused, never followed.
@@ -351,8 +351,8 @@ TEST(SigninSession, CancelStopsTheWorkerAndStoresNothing) {
 TEST(SigninSession, StartUpChecksTheStoredSession) {
   {
     World w;
-    ASSERT_EQ(ha::keychain::write(ha::account(),
-                                  ua::Session{"tok-1", "Ann", "ann@example.com"}.to_json()),
+    ASSERT_EQ(plv_base::error_of(ha::keychain::write(
+                  ha::account(), ua::Session{"tok-1", "Ann", "ann@example.com"}.to_json())),
               std::nullopt);
     w.service.set_token_status(401);
     ha::start();
@@ -364,8 +364,8 @@ TEST(SigninSession, StartUpChecksTheStoredSession) {
   {
     // The service cannot be reached: the user stays signed in.
     World w;
-    ASSERT_EQ(ha::keychain::write(ha::account(),
-                                  ua::Session{"tok-1", "Ann", "ann@example.com"}.to_json()),
+    ASSERT_EQ(plv_base::error_of(ha::keychain::write(
+                  ha::account(), ua::Session{"tok-1", "Ann", "ann@example.com"}.to_json())),
               std::nullopt);
     w.set_backend("http://localhost:1");
     ha::start();
@@ -377,9 +377,9 @@ TEST(SigninSession, StartUpChecksTheStoredSession) {
 
 TEST(SigninSession, SignOutOfflineKeepsTheTokenOwed) {
   World w;
-  ASSERT_EQ(
-      ha::keychain::write(ha::account(), ua::Session{"tok-1", "Ann", "ann@example.com"}.to_json()),
-      std::nullopt);
+  ASSERT_EQ(plv_base::error_of(ha::keychain::write(
+                ha::account(), ua::Session{"tok-1", "Ann", "ann@example.com"}.to_json())),
+            std::nullopt);
   ha::set_phase(ua::SignedIn{"Ann", "ann@example.com"});
   w.set_backend("http://localhost:1");
   ha::sign_out();
@@ -391,9 +391,9 @@ TEST(SigninSession, SignOutOfflineKeepsTheTokenOwed) {
   }));
   EXPECT_EQ(w.stored(ha::revoke_account()), "tok-1");
   // Owing it twice keeps one line.
-  ASSERT_EQ(
-      ha::keychain::write(ha::account(), ua::Session{"tok-1", "Ann", "ann@example.com"}.to_json()),
-      std::nullopt);
+  ASSERT_EQ(plv_base::error_of(ha::keychain::write(
+                ha::account(), ua::Session{"tok-1", "Ann", "ann@example.com"}.to_json())),
+            std::nullopt);
   ha::set_phase(ua::SignedIn{"Ann", "ann@example.com"});
   ha::sign_out();
   EXPECT_EQ(w.stored(ha::revoke_account()), "tok-1");
@@ -407,9 +407,9 @@ TEST(SigninSession, SignOutOfflineKeepsTheTokenOwed) {
 
 TEST(SigninSession, RevokedTokenOfAnotherSessionKeepsTheStoredOne) {
   World w;
-  ASSERT_EQ(
-      ha::keychain::write(ha::account(), ua::Session{"tok-1", "Ann", "ann@example.com"}.to_json()),
-      std::nullopt);
+  ASSERT_EQ(plv_base::error_of(ha::keychain::write(
+                ha::account(), ua::Session{"tok-1", "Ann", "ann@example.com"}.to_json())),
+            std::nullopt);
   ha::set_phase(ua::SignedIn{"Ann", "ann@example.com"});
   ha::token_revoked("other");
   EXPECT_TRUE(std::holds_alternative<ua::SignedOut>(ha::phase()));

@@ -27,8 +27,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   mcp::server::Server server(std::make_unique<mcp::mac::Helper>(mcp::mac::Helper::make()));
-  if (auto err = server.serve(0, 1)) {
-    std::fprintf(stderr, "plv-pptx-mac-mcp: %s\n", err->c_str());
+  if (auto err = server.serve(0, 1); !err.ok()) {
+    std::fprintf(stderr, "plv-pptx-mac-mcp: %s\n", err.error().c_str());
     return 1;
   }
   return 0;

@@ -207,7 +207,7 @@ std::optional<std::string> Server::handle_line(std::string_view line) {
   return wire::write(*reply);
 }
 
-std::optional<std::string> Server::serve(int in_fd, int out_fd) {
+plv_base::Status Server::serve(int in_fd, int out_fd) {
   std::string line;
   std::string buf(1 << 16, '\0');
   std::size_t start = 0, end = 0;
@@ -249,7 +249,7 @@ std::optional<std::string> Server::serve(int in_fd, int out_fd) {
       }
       if (!too_long && line.size() == kMaxMessage + 1) too_long = true;
     }
-    if (line.empty() && !have_newline && eof) return std::nullopt;
+    if (line.empty() && !have_newline && eof) return {};
     std::optional<std::string> reply;
     bool accepted = !too_long && (line.size() <= kMaxMessage || line.back() == '\n');
     if (too_long && line.size() == kMaxMessage + 1 && line.back() == '\n') accepted = true;
@@ -264,7 +264,7 @@ std::optional<std::string> Server::serve(int in_fd, int out_fd) {
       reply->push_back('\n');
       if (!write_all(out_fd, *reply)) return std::string(std::strerror(errno));
     }
-    if (eof && start == end) return std::nullopt;
+    if (eof && start == end) return {};
   }
 }
 

@@ -116,7 +116,7 @@ std::string serve_bytes(const std::string& input) {
     while ((n = ::read(out[0], buf, sizeof buf)) > 0) got.append(buf, static_cast<std::size_t>(n));
   });
   Fixture f;
-  EXPECT_FALSE(f.server.serve(in[0], out[1]).has_value());
+  EXPECT_TRUE(f.server.serve(in[0], out[1]).ok());
   ::close(out[1]);
   writer.join();
   reader.join();

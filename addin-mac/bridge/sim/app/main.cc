@@ -585,10 +585,11 @@ int run_main(const std::vector<std::string>& args) {
       g_win.slide_h = deck.height;
     } else if (cmd == "write") {
       auto w = slurp(rest);
-      auto why = w ? deck.apply(*w) : std::optional<std::string>(rest + ": cannot be read");
+      const plv_base::Status applied =
+          w ? deck.apply(*w) : plv_base::Status(rest + ": cannot be read");
       // The user's own change is an undo step of its own.
       deck.close_step();
-      std::cout << "write " << (why ? "refused: " + *why : "applied") << "\n";
+      std::cout << "write " << (applied.ok() ? "applied" : "refused: " + applied.error()) << "\n";
     } else if (cmd == "attach") {
       std::cout << "attach " << lib.attach(std::atof(rest.c_str())) << "\n";
     } else if (cmd == "detach") {
@@ -726,8 +727,9 @@ int run_main(const std::vector<std::string>& args) {
       if (why.empty()) {
         const auto write =
             client.ask("redraw\t" + id + "\t" + version, 10000, [&] { lib.run_queue(); });
-        if (auto refused = write ? deck.apply(*write) : std::optional<std::string>("no answer"))
-          why = *refused;
+        if (auto applied = write ? deck.apply(*write) : plv_base::Status("no answer");
+            !applied.ok())
+          why = applied.error();
       }
       deck.close_step();
       std::cout << "place " << (why.empty() ? "applied" : "refused: " + why) << "\n";

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A small page keeps each run quick; the shapes may lie anywhere.
   if (list.shapes.size() < 200) (void)plvmac_sim::render(list.shapes, plvmac_sim::Page{0, 0, 64, 48, 1});
   plvmac_sim::Deck deck;
-  if (!deck.apply(text)) {
+  if (deck.apply(text).ok()) {
     if (deck.slide().charts.size() != 1) std::abort();
     (void)deck.description();
   }

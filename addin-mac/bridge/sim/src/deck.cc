@@ -79,7 +79,7 @@ DeckChart* Deck::chart(std::string_view id) {
   return nullptr;
 }
 
-std::optional<std::string> Deck::apply(std::string_view write) {
+plv_base::Status Deck::apply(std::string_view write) {
   if (write.size() > kMaxWrite) return std::string("write too large");
   // The tail after "\n&\n" holds state lines for the bridge only.
   if (auto tail = write.find("\n&\n"); tail != std::string_view::npos)
@@ -171,7 +171,7 @@ std::optional<std::string> Deck::apply(std::string_view write) {
     *old = std::move(work);
   else
     slide().charts.push_back(std::move(work));
-  return std::nullopt;
+  return {};
 }
 
 Deck::Snapshot Deck::snapshot() const { return Snapshot{slides, current}; }

@@ -107,7 +107,8 @@ std::string Vba::run_operation(const std::string& op_text) {
   if (name == "ApplyCopies") {
     std::int64_t applied = 0;
     for (const auto& w : copies_of(read("copies.txt"))) {
-      if (auto why = deck_.apply(w)) return failed("write_failed", *why);
+      if (auto applied = deck_.apply(w); !applied.ok())
+        return failed("write_failed", applied.error());
       ++applied;
     }
     Value out = Value::object();
@@ -158,24 +159,24 @@ long long Vba::insert_chart() {
   const long long r = exports_.insert(deck_.width, deck_.height);
   inserts.push_back(r);
   if (r != 1) return r;
-  auto why = deck_.apply(read("write.txt"));
-  last_refusal = why.value_or("");
-  if (!why) (void)write("shapes.txt", deck_.description());
-  if (exports_.wrote) exports_.wrote(why ? 0 : 1);
-  return why ? 0 : 1;
+  const plv_base::Status applied = deck_.apply(read("write.txt"));
+  last_refusal = applied.ok() ? "" : applied.error();
+  if (applied.ok()) (void)write("shapes.txt", deck_.description());
+  if (exports_.wrote) exports_.wrote(applied.ok() ? 1 : 0);
+  return applied.ok() ? 1 : 0;
 }
 
 long long Vba::call(long long op, long long arg) {
   calls.emplace_back(op, arg);
   switch (op) {
     case 1: {
-      auto why = deck_.apply(read("write.txt"));
-      last_refusal = why.value_or("");
+      const plv_base::Status applied = deck_.apply(read("write.txt"));
+      last_refusal = applied.ok() ? "" : applied.error();
       // The description stays current: the library's refresh after the
       // write reads it, and a later undo is told apart from the write by it.
-      if (!why) (void)write("shapes.txt", deck_.description());
-      if (exports_.wrote) exports_.wrote(why ? 0 : 1);
-      return why ? 0 : 1;
+      if (applied.ok()) (void)write("shapes.txt", deck_.description());
+      if (exports_.wrote) exports_.wrote(applied.ok() ? 1 : 0);
+      return applied.ok() ? 1 : 0;
     }
     case 2:
       return write("shapes.txt", deck_.description()) ? 1 : 0;

@@ -32,7 +32,7 @@ const std::string kFull = "D\t{\"v\":1}\nI\tc1\nV\th1\nM\tfull\n" + shape("a", 1
 
 TEST(Deck, AppliesFullAndDifferenceWrites) {
   Deck d;
-  ASSERT_EQ(d.apply(kFull), std::nullopt);
+  ASSERT_EQ(plv_base::error_of(d.apply(kFull)), std::nullopt);
   EXPECT_EQ(names(d), (std::vector<std::string>{"a", "b", "c"}));
   const auto& c = d.slide().charts.at(0);
   EXPECT_EQ(c.document, "{\"v\":1}");
@@ -44,7 +44,7 @@ TEST(Deck, AppliesFullAndDifferenceWrites) {
                            shape("d", 40).substr(1) +
                            "U\t3\tc\trect\t33\t10\t5\t5\t255\t-1\t0.000\t1\t0.0000\nH\td\ta\n"
                            "O\ta\trect\t65280\t-1\t0.000\t0.0000\nZO\tc\t1\n&\nI\tc1\n";
-  ASSERT_EQ(d.apply(diff), std::nullopt);
+  ASSERT_EQ(plv_base::error_of(d.apply(diff)), std::nullopt);
   EXPECT_EQ(names(d), (std::vector<std::string>{"c", "d", "a"}));
   auto shapes = d.shapes();
   EXPECT_DOUBLE_EQ(shapes[0].x, 33);
@@ -54,7 +54,8 @@ TEST(Deck, AppliesFullAndDifferenceWrites) {
   EXPECT_DOUBLE_EQ(d.slide().charts.at(0).top, 6);
 
   // A second chart is added after the first.
-  ASSERT_EQ(d.apply("D\t{}\nI\tc2\nV\tx\nM\tfull\n" + shape("z", 1)), std::nullopt);
+  ASSERT_EQ(plv_base::error_of(d.apply("D\t{}\nI\tc2\nV\tx\nM\tfull\n" + shape("z", 1))),
+            std::nullopt);
   EXPECT_EQ(names(d).back(), "z");
   EXPECT_DOUBLE_EQ(d.slide().charts.at(1).left, 1);  // frame from its shapes
 }
@@ -93,7 +94,7 @@ TEST(Deck, ChangesJoinTheOpenUndoStepUntilItIsClosed) {
 
 TEST(Deck, RefusesBrokenWritesAndStaysAsItWas) {
   Deck d;
-  ASSERT_EQ(d.apply(kFull), std::nullopt);
+  ASSERT_EQ(plv_base::error_of(d.apply(kFull)), std::nullopt);
   struct Case {
     std::string write, why;
   } cases[] = {
@@ -106,14 +107,14 @@ TEST(Deck, RefusesBrokenWritesAndStaysAsItWas) {
       {"D\t{}\nI\tc1\nM\tdiff\t3\nO\tnone\trect\t1\t1\t1\t1\n", "no shape named none"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(d.apply(c.write), std::optional<std::string>(c.why)) << c.write;
+    EXPECT_EQ(plv_base::error_of(d.apply(c.write)), std::optional<std::string>(c.why)) << c.write;
   EXPECT_EQ(names(d), (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(d.slide().charts.at(0).document, "{\"v\":1}");
 }
 
 TEST(Deck, DescribesTheSlideAsTheBridgeReadsIt) {
   Deck d;
-  ASSERT_EQ(d.apply(kFull), std::nullopt);
+  ASSERT_EQ(plv_base::error_of(d.apply(kFull)), std::nullopt);
   EXPECT_EQ(d.description(),
             "1\t256\n1\t5.000,6.000,100.000,50.000,c1\nP\t0\nC\tc1\t100.000\t50.000\t{\"v\":1}\n"
             // The chart's place is its shapes' top-left corner, not its frame's.
@@ -180,7 +181,7 @@ TEST_F(VbaTest, AppliesWritesReportsThemAndDescribesTheSlide) {
 
 TEST_F(VbaTest, RunsRelayedOperationsAndAnswersThem) {
   Deck d;
-  ASSERT_EQ(d.apply(kFull), std::nullopt);
+  ASSERT_EQ(plv_base::error_of(d.apply(kFull)), std::nullopt);
   d.selection = {"c1"};
   plvmac_sim::Vba vba(d, folder.string(), exports());
   put("op.txt", "Q\tGetSelection\n");

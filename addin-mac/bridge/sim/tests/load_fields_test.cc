@@ -67,7 +67,8 @@ TEST(LoadFields, AChartIsLoadedWherePowerPointShowsIt) {
     ASSERT_EQ(v.rfind("V\t", 0), 0u) << v.substr(0, 80);
     const std::string version = v.substr(2, v.find('\n') - 2);
     plvmac_sim::Deck deck;
-    ASSERT_EQ(deck.apply(handled(first, "redraw\tc1\t" + version)), std::nullopt);
+    ASSERT_EQ(plv_base::error_of(deck.apply(handled(first, "redraw\tc1\t" + version))),
+              std::nullopt);
 
     // The VBA describes the slide; the bridge reads its charts and asks.
     const auto charts = plvmac::slide_charts(lines_of(deck.description()));

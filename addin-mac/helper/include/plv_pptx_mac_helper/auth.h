@@ -13,6 +13,7 @@
 #include <string_view>
 #include <utility>
 
+#include "plv_base/result.h"
 #include "plv_pptx_ui/auth.h"
 
 namespace plv_pptx_mac_helper::auth {
@@ -93,7 +94,7 @@ void install(std::shared_ptr<SecretStore> store);
 std::optional<std::pair<Item, std::optional<std::string>>> find(std::string_view account,
                                                                 bool with_data);
 // None on success, else "status {}".
-std::optional<std::string> write(std::string_view account, std::string_view text);
+plv_base::Status write(std::string_view account, std::string_view text);
 // Deletes the item when there is one ("delete" is a keyword here).
 void remove(std::string_view account);
 

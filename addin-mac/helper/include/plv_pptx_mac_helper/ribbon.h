@@ -9,6 +9,7 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+#include "plv_base/result.h"
 
 namespace plv_pptx_mac_helper::ribbon {
 
@@ -41,6 +42,6 @@ struct Image {
 std::variant<std::vector<Image>, std::string> images();
 // Writes the images into `folder`; none, or the failure's message. Only the
 // folder's own ribbon PNGs are replaced: other files in it are left alone.
-std::optional<std::string> write_images(const std::filesystem::path& folder);
+plv_base::Status write_images(const std::filesystem::path& folder);
 
 }  // namespace plv_pptx_mac_helper::ribbon

@@ -177,14 +177,14 @@ std::optional<std::pair<Item, std::optional<std::string>>> find(std::string_view
   return std::make_pair(std::move(item), std::move(text));
 }
 
-std::optional<std::string> write(std::string_view account, std::string_view text) {
+plv_base::Status write(std::string_view account, std::string_view text) {
   if (auto at = nul_at(account))
     return "the account name holds a NUL byte at " + std::to_string(*at);
   auto found = find(account, false);
   const std::int32_t status =
       found ? store()->modify(found->first, text) : store()->add(kService, account, text);
   if (status != 0) return "status " + std::to_string(status);
-  return std::nullopt;
+  return {};
 }
 
 void remove(std::string_view account) {

@@ -111,8 +111,8 @@ void worker(std::shared_ptr<Flag> flag, bool force_login) {
       [&flag](std::chrono::milliseconds d) { flag->sleep(d); });
   if (waited.ok()) {
     if (flag->set.load()) return;
-    if (auto failed = keychain::write(account(), waited.value().to_json())) {
-      std::cerr << "auth: keychain " << *failed << "\n";
+    if (auto failed = keychain::write(account(), waited.value().to_json()); !failed.ok()) {
+      std::cerr << "auth: keychain " << failed.error() << "\n";
       update([](Shared& s) {
         s.phase = ua::SignedOut{};
         s.error = "Signed in, but the session could not be saved in your Keychain. Sign in again.";
@@ -204,8 +204,9 @@ void sign_out() {
     std::lock_guard<std::mutex> l(REVOKING);
     auto item = keychain::find(revoke_account(), true);
     const auto list = ua::owed(item && item->second ? *item->second : std::string());
-    if (auto failed = keychain::write(revoke_account(), ua::owe(list, stored->token))) {
-      std::cerr << "auth: keeping the token to revoke failed: " << *failed << "\n";
+    if (auto failed = keychain::write(revoke_account(), ua::owe(list, stored->token));
+        !failed.ok()) {
+      std::cerr << "auth: keeping the token to revoke failed: " << failed.error() << "\n";
     }
   }
   drop_session(stored->token);
@@ -265,8 +266,8 @@ void revoke_owed() {
   }
   std::string joined;
   for (std::size_t i = 0; i < left.size(); ++i) joined += (i ? "\n" : "") + left[i];
-  if (auto failed = keychain::write(revoke_account(), joined)) {
-    std::cerr << "auth: keeping the tokens to revoke failed: " << *failed << "\n";
+  if (auto failed = keychain::write(revoke_account(), joined); !failed.ok()) {
+    std::cerr << "auth: keeping the tokens to revoke failed: " << failed.error() << "\n";
   }
 }
 

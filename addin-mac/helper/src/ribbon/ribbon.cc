@@ -224,7 +224,7 @@ std::variant<std::vector<Image>, std::string> images() {
   return out;
 }
 
-std::optional<std::string> write_images(const std::filesystem::path& folder) {
+plv_base::Status write_images(const std::filesystem::path& folder) {
   auto made = images();
   if (auto* e = std::get_if<std::string>(&made)) return *e;
   const auto& list = std::get<std::vector<Image>>(made);
@@ -239,7 +239,7 @@ std::optional<std::string> write_images(const std::filesystem::path& folder) {
     const plv_base::Status written = plv_base::atomic_file::write(path.string(), img.png);
     if (!written.ok()) return "cannot write " + written.error();
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace plv_pptx_mac_helper::ribbon

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "plv_base/result.h"
 #include "plv_pptx_mac_mcp/bridge.h"
 
 namespace plv_pptx_mac_mcp::server {
@@ -31,7 +32,7 @@ class Server {
   explicit Server(std::unique_ptr<bridge::Addin> addin) : addin_(std::move(addin)) {}
 
   // Serves until end of input; the first read or write error, else nothing.
-  std::optional<std::string> serve(int in_fd, int out_fd);
+  plv_base::Status serve(int in_fd, int out_fd);
   std::optional<std::string> handle_line(std::string_view line);
   std::optional<Value> handle(const Value& message);
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "plv_base/result.h"
 #include "plvmac_sim/render.h"
 #include "plvmac_sim/shape.h"
 
@@ -56,7 +57,7 @@ class Deck {
 
   // Applies one chart write (the text of `write.txt`); an error text when it
   // cannot be applied, and the deck is then unchanged.
-  std::optional<std::string> apply(std::string_view write);
+  plv_base::Status apply(std::string_view write);
   // The slide description (`shapes.txt`) of the current slide.
   std::string description() const;
   // The current slide's shapes, back to front (charts in slide order).
