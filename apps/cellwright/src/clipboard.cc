@@ -29,7 +29,7 @@ class Owner {
     return owner.get();
   }
 
-  std::optional<std::string> write(const std::string& html, const std::string& text) {
+  plv_base::Result<void, std::string> write(const std::string& html, const std::string& text) {
     {
       std::lock_guard lock(mutex_);
       html_ = html;
@@ -39,7 +39,7 @@ class Owner {
     XFlush(display_);
     if (XGetSelectionOwner(display_, clipboard_) != window_)
       return std::string("the clipboard could not be taken");
-    return std::nullopt;
+    return {};
   }
 
   std::optional<std::string> read(Flavour f) {
@@ -163,7 +163,7 @@ class Owner {
 
 }  // namespace
 
-std::optional<std::string> write(const std::string& html, const std::string& text) {
+plv_base::Result<void, std::string> write(const std::string& html, const std::string& text) {
   std::string error;
   Owner* o = Owner::get(error);
   if (!o) return error;

@@ -157,8 +157,8 @@ std::optional<std::string> run_panel(const std::string& program,
   return chosen;
 }
 
-std::optional<std::string> spawn_detached(const std::string& program,
-                                          const std::vector<std::string>& args_in) {
+plv_base::Result<void, std::string> spawn_detached(const std::string& program,
+                                                   const std::vector<std::string>& args_in) {
   std::vector<std::string> args = args_in;
   auto argv = argv_of(program, args);
   posix_spawnattr_t attr;
@@ -176,14 +176,15 @@ std::optional<std::string> spawn_detached(const std::string& program,
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }).detach();
-  return std::nullopt;
+  return {};
 }
 
 void open_link(const std::string& text) {
   const auto c = cellwright_engine::links::classify(text);
   if (const auto* web = std::get_if<cellwright_engine::links::Web>(&c)) {
-    if (auto e = spawn_detached(kLinkOpener, {web->url}))
-      cellwright_engine::log::warn(kTarget, std::string(kLinkOpener) + " " + web->url + ": " + *e);
+    if (auto e = spawn_detached(kLinkOpener, {web->url}); !e.ok())
+      cellwright_engine::log::warn(kTarget,
+                                   std::string(kLinkOpener) + " " + web->url + ": " + e.error());
     return;
   }
   cellwright_engine::log::warn(kTarget, "refused to open " + nlohmann::json(text).dump() +

@@ -192,8 +192,8 @@ TEST(KeptRead, WalkDepth) {
     Reader r(chain(n));
     Preserved holder;
     std::unordered_set<std::string> seen;
-    auto why = r.kept.keep_through(r.ctx, holder,
-                                   {internal("rId9", "customXml", "customXml/item0.xml")}, seen);
+    auto why = plv_base::error_of(r.kept.keep_through(
+        r.ctx, holder, {internal("rId9", "customXml", "customXml/item0.xml")}, seen));
     if (n == 16) {
       EXPECT_EQ(why, std::nullopt);
       EXPECT_EQ(holder.parts.size(), 17u);
@@ -243,7 +243,8 @@ TEST(KeptRead, WalkRefusals) {
   for (const Case& c : cases) {
     Preserved holder;
     std::unordered_set<std::string> seen;
-    EXPECT_EQ(r.kept.keep_through(r.ctx, holder, {c.root}, seen), c.why) << c.root.target;
+    EXPECT_EQ(plv_base::error_of(r.kept.keep_through(r.ctx, holder, {c.root}, seen)), c.why)
+        << c.root.target;
     if (!c.why) {
       ASSERT_EQ(holder.parts.size(), 1u);
       EXPECT_EQ(holder.parts[0].content_type, "image/png");
@@ -253,17 +254,17 @@ TEST(KeptRead, WalkRefusals) {
   // the caller lists its kind.
   Preserved holder;
   std::unordered_set<std::string> seen;
-  EXPECT_EQ(r.kept.keep_through(r.ctx, holder,
-                                {internal("a", "customXml", "a/two.xml"),
-                                 internal("b", "image", "xl/media/image1.png")},
-                                seen),
+  EXPECT_EQ(plv_base::error_of(r.kept.keep_through(r.ctx, holder,
+                                                   {internal("a", "customXml", "a/two.xml"),
+                                                    internal("b", "image", "xl/media/image1.png")},
+                                                   seen)),
             std::nullopt);
   EXPECT_EQ(holder.parts.size(), 2u);
   EXPECT_EQ(holder.rels.size(), 2u);
   Preserved h2;
-  EXPECT_EQ(
-      r.kept.keep_through(r.ctx, h2, {internal("x", "customXml", "a/ws.xml")}, seen, {"worksheet"}),
-      "a/sheet.xml is missing");
+  EXPECT_EQ(plv_base::error_of(r.kept.keep_through(
+                r.ctx, h2, {internal("x", "customXml", "a/ws.xml")}, seen, {"worksheet"})),
+            "a/sheet.xml is missing");
 }
 
 // ---- claiming names ---------------------------------------------------------------------

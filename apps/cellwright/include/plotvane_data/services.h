@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cellwright_ui/app.h"
+#include "plv_base/result.h"
 
 namespace plotvane_data {
 
@@ -45,8 +46,9 @@ std::optional<std::string> run_panel(const std::string& program,
 void open_link(const std::string& text);
 
 // Starts a program with these arguments, not waited for by the caller (a thread reaps it);
-// the system's error text when it cannot start.
-std::optional<std::string> spawn_detached(const std::string& program,
-                                          const std::vector<std::string>& args);
+// the system's error text when it cannot start. (Not plv_base::Status: Xlib
+// defines "Status" as a macro.)
+plv_base::Result<void, std::string> spawn_detached(const std::string& program,
+                                                   const std::vector<std::string>& args);
 
 }  // namespace plotvane_data

@@ -22,6 +22,7 @@
 #include "cellwright_ui/i18n.h"
 #include "cellwright_ui/shell_parts.h"
 #include "cellwright_ui/tk.h"
+#include "plv_base/result.h"
 
 namespace cellwright_ui {
 
@@ -83,8 +84,8 @@ struct Services {
   // into it later, from any thread.
   std::function<void(std::shared_ptr<dialogs::PictureSlot> slot)> pick_picture_later;
   std::function<void(const std::string& url)> open_link;
-  std::function<std::optional<std::string>(const std::string& html, const std::string& text)>
-      set_clipboard_html;  // none on success, else the error
+  std::function<plv_base::Status(const std::string& html, const std::string& text)>
+      set_clipboard_html;
   std::function<std::optional<std::string>()> clipboard_html;
   std::function<std::optional<std::string>()> clipboard_text;
   std::function<void(const std::string& name, std::vector<std::uint8_t> bytes)> save_bytes;

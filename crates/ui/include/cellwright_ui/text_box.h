@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include "plv_base/result.h"
 
 namespace cellwright_ui {
 class SheetApp;
@@ -24,7 +25,7 @@ struct EditState {
 
 // Ends an open text-box edit by storing its text: none on success (also when none is open),
 // else the error.
-std::optional<std::string> commit(SheetApp& app);
+plv_base::Status commit(SheetApp& app);
 // Per-frame preparation of text-box editing.
 void before_ui(SheetApp& app, tk::Context& ctx);
 

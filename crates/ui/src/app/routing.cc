@@ -133,7 +133,7 @@ RunResult SheetApp::run_command(std::string_view name, std::string params_json) 
                  "view.newWindow", "window.activate", "view.hideWindow", "view.unhideWindow",
                  "home.insertSheet", "home.deleteSheet"});
   if (commits_text_box) {
-    if (auto err = text_box::commit(*this)) return *err;
+    if (auto err = text_box::commit(*this); !err.ok()) return err.error();
   }
   const Json params = json_util::parse_or_null(params_json);
   UiState& s = ui_state;
@@ -331,8 +331,8 @@ void SheetApp::open_dialog(std::string_view id, std::string params_json) {
     return;
   }
   if (datasheet && !datasheet::allows("dialog:" + std::string(id))) return;
-  if (auto err = text_box::commit(*this)) {
-    message = std::make_pair(std::string("Text Box"), clean_error(*err));
+  if (auto err = text_box::commit(*this); !err.ok()) {
+    message = std::make_pair(std::string("Text Box"), clean_error(err.error()));
     return;
   }
   const Json params = json_util::parse_or_null(params_json);

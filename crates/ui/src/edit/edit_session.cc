@@ -41,8 +41,8 @@ std::string_view trim_newlines_end(std::string_view s) {
 }  // namespace
 
 void SheetApp::begin_edit(std::optional<std::string> initial, bool caret) {
-  if (auto err = text_box::commit(*this)) {
-    message = std::make_pair(std::string("Text Box"), clean_error(*err));
+  if (auto err = text_box::commit(*this); !err.ok()) {
+    message = std::make_pair(std::string("Text Box"), clean_error(err.error()));
     return;
   }
   const auto* doc = active_doc();
@@ -191,8 +191,9 @@ void SheetApp::copy_to_clipboard(tk::Context& ctx, std::string_view name) {
   cut_text = name == "edit.cut" ? std::optional<std::string>(crlf_to_lf(*text)) : std::nullopt;
   if (auto html = json_util::text_at(v, "html"); html && services.set_clipboard_html) {
     auto err = services.set_clipboard_html(*html, *text);
-    if (!err) return;
-    std::fprintf(stderr, "HTML clipboard unavailable; copying plain text: %s\n", err->c_str());
+    if (err.ok()) return;
+    std::fprintf(stderr, "HTML clipboard unavailable; copying plain text: %s\n",
+                 err.error().c_str());
   }
   ctx.copy_text(*text);
 }

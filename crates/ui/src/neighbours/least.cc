@@ -232,9 +232,9 @@ std::string feedback(const Status& s, i18n::Language lang) {
 
 namespace text_box {
 
-std::optional<std::string> commit(SheetApp& app) {
+plv_base::Status commit(SheetApp& app) {
   app.text_box_edit.reset();
-  return std::nullopt;
+  return {};
 }
 
 void before_ui(SheetApp&, tk::Context&) {}

@@ -23,6 +23,7 @@
 #include "cellwright_xlsx/read.h"
 #include "cellwright_xlsx/write.h"
 #include "cellwright_xlsx/xml.h"
+#include "plv_base/result.h"
 
 namespace cellwright_xlsx::passthrough {
 
@@ -45,10 +46,10 @@ class KeptReader {
   // Keeps every part the roots reach, all or nothing: none on success, else the reason.
   // `seen` holds the normalised names kept earlier in this scope; `allowed` lists modelled
   // kinds the walk may follow.
-  std::optional<std::string> keep_through(
-      read::Ctx& ctx, cellwright_model::preserved::Preserved& holder,
-      const std::vector<cellwright_model::preserved::PreservedRel>& roots,
-      std::unordered_set<std::string>& seen, const std::vector<std::string_view>& allowed = {});
+  plv_base::Status keep_through(read::Ctx& ctx, cellwright_model::preserved::Preserved& holder,
+                                const std::vector<cellwright_model::preserved::PreservedRel>& roots,
+                                std::unordered_set<std::string>& seen,
+                                const std::vector<std::string_view>& allowed = {});
 
   bool enabled() const { return enabled_; }
   bool strict() const { return strict_; }

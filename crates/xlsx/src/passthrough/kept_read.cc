@@ -221,10 +221,10 @@ KeptReader KeptReader::create(read::Ctx& ctx) {
   return k;
 }
 
-std::optional<std::string> KeptReader::keep_through(read::Ctx& ctx, Preserved& holder,
-                                                    const std::vector<PreservedRel>& roots,
-                                                    std::unordered_set<std::string>& seen,
-                                                    const std::vector<std::string_view>& allowed) {
+plv_base::Status KeptReader::keep_through(read::Ctx& ctx, Preserved& holder,
+                                          const std::vector<PreservedRel>& roots,
+                                          std::unordered_set<std::string>& seen,
+                                          const std::vector<std::string_view>& allowed) {
   std::unordered_set<std::string> seen_copy = seen;
   std::vector<PreservedPart> collected;
   for (const PreservedRel& root : roots) {
@@ -286,7 +286,7 @@ std::optional<std::string> KeptReader::keep_through(read::Ctx& ctx, Preserved& h
                                  [&](const PreservedRel& h) { return h.id == r.id; });
     if (!dup) holder.rels.push_back(r);
   }
-  return std::nullopt;
+  return {};
 }
 
 Kept KeptReader::sheet(read::Ctx& ctx, std::string_view part, std::string_view sheet_name) {
@@ -326,8 +326,8 @@ Kept KeptReader::sheet(read::Ctx& ctx, std::string_view part, std::string_view s
   if (scan->page_setup) {
     for (const PreservedRel& r : *rels) {
       if (r.id != *scan->page_setup || !is_kind(r.rel_type, "printerSettings")) continue;
-      if (auto why = keep_through(ctx, result, {r}, seen)) {
-        ctx.report.warn("sheet \"" + sn + "\": printer settings were dropped: " + *why);
+      if (auto why = keep_through(ctx, result, {r}, seen); !why.ok()) {
+        ctx.report.warn("sheet \"" + sn + "\": printer settings were dropped: " + why.error());
       } else {
         result.xml.push_back(PreservedXml{"pageSetup", r.id});
       }
@@ -355,7 +355,7 @@ Kept KeptReader::sheet(read::Ctx& ctx, std::string_view part, std::string_view s
         roots.push_back(*it);
       }
     }
-    if (!why) why = keep_through(ctx, result, roots, seen);
+    if (!why) why = plv_base::error_of(keep_through(ctx, result, roots, seen));
     if (why) {
       ctx.report.warn("sheet \"" + sn + "\": " + name + " were dropped: " + *why);
     } else {
@@ -392,8 +392,8 @@ Kept KeptReader::workbook(read::Ctx& ctx, std::string_view part, const xml::El& 
     for (const PreservedRel& r : *pkg) {
       if (!is_kind(r.rel_type, "custom-properties")) continue;
       Preserved fresh;
-      if (auto why = keep_through(ctx, fresh, {r}, seen)) {
-        ctx.report.warn(std::string(kind(r.rel_type)) + " was dropped: " + *why);
+      if (auto why = keep_through(ctx, fresh, {r}, seen); !why.ok()) {
+        ctx.report.warn(std::string(kind(r.rel_type)) + " was dropped: " + why.error());
         continue;
       }
       for (auto& p : fresh.parts) result.parts.push_back(std::move(p));
@@ -403,9 +403,9 @@ Kept KeptReader::workbook(read::Ctx& ctx, std::string_view part, const xml::El& 
 
   for (const PreservedRel& r : wb_rels) {
     if (!is_kind(r.rel_type, "customXml")) continue;
-    if (auto why = keep_through(ctx, result, {r}, seen))
+    if (auto why = keep_through(ctx, result, {r}, seen); !why.ok())
       ctx.report.warn(std::string(kind(r.rel_type)) + " part " + r.target +
-                      " was dropped: " + *why);
+                      " was dropped: " + why.error());
   }
 
   const std::vector<std::string_view> chart_kinds(std::begin(kChartSheetKinds),
@@ -418,8 +418,8 @@ Kept KeptReader::workbook(read::Ctx& ctx, std::string_view part, const xml::El& 
     auto it = std::find_if(wb_rels.begin(), wb_rels.end(),
                            [&](const PreservedRel& r) { return r.id == *id; });
     if (it == wb_rels.end()) continue;
-    if (auto why = keep_through(ctx, result, {*it}, seen, chart_kinds)) {
-      ctx.report.warn("chart sheet \"" + name + "\" was dropped: " + *why);
+    if (auto why = keep_through(ctx, result, {*it}, seen, chart_kinds); !why.ok()) {
+      ctx.report.warn("chart sheet \"" + name + "\" was dropped: " + why.error());
       ctx.dropped.chart_sheets += 1;
       continue;
     }
