@@ -1,5 +1,6 @@
 #include "plv_pptx_mac_helper/chart_text.h"
 
+#include "plv_base/utf8.h"
 #include "plv_pptx_mac_helper/ascii_json.h"
 
 #include <cstdint>
@@ -27,24 +28,6 @@ char32_t next_code_point(std::string_view s, std::size_t& i) {
   }
   i += len;
   return c;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 void append_unit(std::string& out, std::uint32_t unit) {
@@ -136,7 +119,7 @@ std::string from_vba(std::string_view s) {
         }
       }
       if (c >= 0xD800 && c < 0xE000) c = 0xFFFD;  // a lone surrogate has no UTF-8 form
-      append_utf8(out, c);
+      plv_base::utf8::append(out, c);
       i += used;
     } else {
       out += s[i++];

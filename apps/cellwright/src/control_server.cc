@@ -34,30 +34,6 @@ constexpr std::string_view kTarget = "plotvane_data::control_server";
 constexpr std::string_view kHttpMethods[] = {"GET",     "HEAD",    "POST",  "PUT",   "DELETE",
                                              "CONNECT", "OPTIONS", "TRACE", "PATCH", "PRI"};
 
-bool valid_utf8(std::string_view b) {
-  std::size_t i = 0;
-  while (i < b.size()) {
-    const auto c = static_cast<unsigned char>(b[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len == 0 || i + len > b.size()) return false;
-    std::uint32_t cp = len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto d = static_cast<unsigned char>(b[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    if ((len == 2 && cp < 0x80) || (len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-        (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
-      return false;
-    i += len;
-  }
-  return true;
-}
-
 bool looks_like_http(std::string_view line) {
   const auto first = line.find(' ');
   if (first == std::string_view::npos) return false;
@@ -258,7 +234,7 @@ std::string with_id(const std::string& answer_json, const std::string& id_json) 
 }
 
 Verdict check_line(std::string_view bytes) {
-  if (!valid_utf8(bytes))
+  if (!plv_base::utf8::valid(bytes))
     return Refuse{"not a control request (invalid UTF-8); closing the connection"};
   const std::string_view line = plv_base::utf8::trim_white_space(bytes);
   if (line.empty()) return Skip{};

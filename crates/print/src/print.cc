@@ -12,6 +12,9 @@
 #include <cstring>
 #include <thread>
 
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
+
 extern char** environ;
 
 namespace cellwright_print {
@@ -20,16 +23,6 @@ namespace {
 constexpr std::string_view kDefaultLine = "system default destination:";
 constexpr std::string_view kPrinterPrefix = "printer ";
 constexpr std::string_view kNoFiles = "(0 file(s))";
-
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 // Lines split at line feeds, one carriage return before each dropped.
 template <class F>
@@ -180,40 +173,6 @@ bool reserved_key(std::string_view k) {
 
 }  // namespace
 
-std::string lossy_utf8(std::string_view b) {
-  std::string out;
-  out.reserve(b.size());
-  std::size_t i = 0;
-  while (i < b.size()) {
-    const auto c = static_cast<unsigned char>(b[i]);
-    std::size_t len = c < 0x80         ? 1
-                      : (c >> 5) == 6  ? 2
-                      : (c >> 4) == 14 ? 3
-                      : (c >> 3) == 30 ? 4
-                                       : 0;
-    bool ok = len > 0 && i + len <= b.size();
-    std::uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const auto d = static_cast<unsigned char>(b[i + k]);
-      ok = (d & 0xC0) == 0x80;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are ill-formed too.
-    if (ok &&
-        ((len == 2 && cp < 0x80) || (len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-         (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
-      ok = false;
-    if (ok) {
-      out.append(b.substr(i, len));
-      i += len;
-    } else {
-      out.append("\xEF\xBF\xBD");
-      ++i;
-    }
-  }
-  return out;
-}
-
 std::variant<Finished, std::string> run(const Command& command) {
   auto spawned = spawn(command, false);
   if (auto* e = std::get_if<int>(&spawned)) return os_error(*e);
@@ -235,7 +194,7 @@ std::optional<std::string> default_destination(std::string_view text) {
   std::optional<std::string> found;
   for_each_line(text, [&](std::string_view line) {
     if (!found && line.starts_with(kDefaultLine))
-      found = std::string(trim(line.substr(kDefaultLine.size())));
+      found = std::string(plv_base::ascii::trim_c_space(line.substr(kDefaultLine.size())));
   });
   return found;
 }
@@ -246,9 +205,9 @@ std::vector<Printer> parse_lpstat(std::string_view text) {
   for_each_line(text, [&](std::string_view line) {
     if (!line.starts_with(kPrinterPrefix)) return;
     std::string_view rest = line.substr(kPrinterPrefix.size());
-    while (!rest.empty() && is_space(rest.front())) rest.remove_prefix(1);
+    rest = plv_base::ascii::trim_c_space_start(rest);
     std::size_t end = 0;
-    while (end < rest.size() && !is_space(rest[end])) ++end;
+    while (end < rest.size() && !plv_base::ascii::is_c_space(rest[end])) ++end;
     if (end == 0) return;
     std::string name(rest.substr(0, end));
     const bool is_def = def && *def == name;
@@ -263,7 +222,7 @@ std::vector<Printer> printers_parsed(std::string_view printer_text,
   if (!destination_text) return out;
   const auto def = default_destination(printer_text);
   for_each_line(*destination_text, [&](std::string_view line) {
-    const std::string_view name = trim(line);
+    const std::string_view name = plv_base::ascii::trim_c_space(line);
     if (name.empty()) return;
     for (const auto& p : out)
       if (p.name == name) return;
@@ -276,10 +235,10 @@ std::vector<Printer> printers() {
   auto first = run(lpstat_with({"-p", "-d"}));
   auto* f = std::get_if<Finished>(&first);
   if (!f) return {};
-  const std::string printer_text = lossy_utf8(f->out);
+  const std::string printer_text = plv_base::utf8::lossy(f->out);
   auto second = run(lpstat_with({"-e"}));
   if (auto* s = std::get_if<Finished>(&second)) {
-    const std::string dest = lossy_utf8(s->out);
+    const std::string dest = plv_base::utf8::lossy(s->out);
     return printers_parsed(printer_text, dest);
   }
   return printers_parsed(printer_text, std::nullopt);
@@ -322,10 +281,10 @@ std::vector<std::string> lp_args(const Job& job) {
 }
 
 std::string job_message(std::string_view output) {
-  const std::string text = lossy_utf8(output);
-  std::string_view t = trim(text);
+  const std::string text = plv_base::utf8::lossy(output);
+  std::string_view t = plv_base::ascii::trim_c_space(text);
   if (t.size() >= kNoFiles.size() && t.ends_with(kNoFiles))
-    t = trim(t.substr(0, t.size() - kNoFiles.size()));
+    t = plv_base::ascii::trim_c_space(t.substr(0, t.size() - kNoFiles.size()));
   return std::string(t);
 }
 
@@ -380,8 +339,8 @@ SubmitResult submit(std::span<const std::uint8_t> document, const Job& job) {
   writer.join();
   if (w.index() == 1) return "the print spooler is not available: " + os_error(std::get<1>(w));
   if (std::get<0>(w) != 0) {
-    const std::string e = lossy_utf8(err);
-    const std::string_view t = trim(e);
+    const std::string e = plv_base::utf8::lossy(err);
+    const std::string_view t = plv_base::ascii::trim_c_space(e);
     return t.empty() ? std::string("the print job was refused") : std::string(t);
   }
   if (write_error) return "the print job could not be sent to the spooler: " + *write_error;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "faces.h"
+#include "plv_base/utf8.h"
 
 namespace plvmac_sim {
 namespace {
@@ -171,28 +172,13 @@ std::string clean_utf8(std::string_view in) {
   out.reserve(in.size());
   std::size_t i = 0;
   while (i < in.size()) {
-    const auto b = static_cast<unsigned char>(in[i]);
-    std::size_t len = b < 0x80         ? 1
-                      : (b >> 5) == 6  ? 2
-                      : (b >> 4) == 14 ? 3
-                      : (b >> 3) == 30 ? 4
-                                       : 0;
-    bool ok = len > 0 && i + len <= in.size() && b != 0;
-    std::uint32_t c = len == 1 ? b : b & (0xFFu >> (len + 1));
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const auto n = static_cast<unsigned char>(in[i + k]);
-      ok = (n & 0xC0) == 0x80;
-      c = (c << 6) | (n & 0x3F);
-    }
-    const std::uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-    ok = ok && c >= least[len] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-    if (ok) {
-      out.append(in.substr(i, len));
-      i += len;
+    const plv_base::utf8::Decoded d = plv_base::utf8::decode_at(in, i);
+    if (d.valid && in[i] != '\0') {
+      out.append(in.substr(i, d.size));
     } else {
       out += '?';
-      ++i;
     }
+    i += d.size;
   }
   return out;
 }

@@ -11,6 +11,7 @@
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/datasheet.h"
 #include "cellwright_ui/formula_locale.h"
+#include "plv_base/ascii.h"
 
 namespace cellwright_ui {
 
@@ -27,26 +28,6 @@ RunResult ok(const Json& j) { return JsonText{j.dump()}; }
 // "Toggle": the parameters' boolean "on", else the opposite of the current value.
 bool toggled(const Json& params, bool current) {
   return json_util::bool_at(params, "on").value_or(!current);
-}
-
-std::string trim(std::string_view s) {
-  auto sp = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  };
-  while (!s.empty() && sp(s.front())) s.remove_prefix(1);
-  while (!s.empty() && sp(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
 }
 
 std::string display_title_or_book(const SheetApp& app) {
@@ -178,7 +159,7 @@ RunResult SheetApp::run_command(std::string_view name, std::string params_json) 
     if (!page) {
       open_backstage("home");
     } else {
-      const std::string t = trim(*page);
+      const std::string t(plv_base::ascii::trim_c_space(*page));
       if (t.empty() || t == "none" || t == "close") {
         backstage.reset();
       } else if (backstage::parse_page(t)) {
@@ -196,7 +177,7 @@ RunResult SheetApp::run_command(std::string_view name, std::string params_json) 
     std::optional<std::uint16_t> value;
     if (p && p->is_number()) {
       value = static_cast<std::uint16_t>(std::clamp(std::round(p->get<double>()), 75.0, 200.0));
-    } else if (p && p->is_string() && ascii_iequal(p->get<std::string>(), "auto")) {
+    } else if (p && p->is_string() && plv_base::ascii::iequal(p->get<std::string>(), "auto")) {
       value = 100;
     }
     if (!value) return std::string("missing `percent` (75–200, or \"auto\")");

@@ -12,6 +12,7 @@
 #include "cellwright_ui/formula_locale.h"
 #include "cellwright_ui/theme.h"
 #include "grid/internal.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_ui::grid::cell_text {
 
@@ -53,26 +54,6 @@ std::string repeat(std::string_view unit, std::size_t n) {
   out.reserve(unit.size() * n);
   for (std::size_t i = 0; i < n; ++i) out += unit;
   return out;
-}
-
-std::string utf8(char32_t c) {
-  std::string o;
-  if (c < 0x80) {
-    o += static_cast<char>(c);
-  } else if (c < 0x800) {
-    o += static_cast<char>(0xC0 | (c >> 6));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    o += static_cast<char>(0xE0 | (c >> 12));
-    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    o += static_cast<char>(0xF0 | (c >> 18));
-    o += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    o += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    o += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return o;
 }
 
 bool cell_empty(const Sheet& sheet, std::uint32_t r, std::uint32_t c) {
@@ -253,7 +234,7 @@ void paint(Canvas& cv, const Geo& geo, const Workbook& wb, const Sheet& sheet, c
     text = repeat("#", static_cast<std::size_t>(std::min(n, 400.0f)));
     size = cv.measure(text, font);
   } else if (fill_char && fill_at <= text.size()) {
-    const std::string unit = utf8(*fill_char);
+    const std::string unit = plv_base::utf8::encode(*fill_char);
     const float cw = cv.measure(unit, font).x;
     const float n = std::max(std::floor((A - 5 * s - size.x) / std::max(cw, 1.0f)), 0.0f);
     text.insert(fill_at, repeat(unit, static_cast<std::size_t>(std::min(n, 2000.0f))));

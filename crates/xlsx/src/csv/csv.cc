@@ -70,24 +70,6 @@ void decode_utf16(std::span<const std::uint8_t> b, bool little, std::u32string& 
   }
 }
 
-void put_utf8(std::string& s, char32_t c) {
-  if (c < 0x80) {
-    s.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    s.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    s.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    s.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 struct Tally {
   bool any = false;
   std::uint64_t smallest = 0;
@@ -223,13 +205,13 @@ Result<Workbook> read_csv(std::span<const std::uint8_t> bytes, const CsvOptions&
     if (in_quotes) {
       if (c == q) {
         if (i + 1 < n && text[i + 1] == q) {
-          put_utf8(field, q);
+          plv_base::utf8::append(field, q);
           ++i;
         } else {
           in_quotes = false;
         }
       } else {
-        put_utf8(field, c);
+        plv_base::utf8::append(field, c);
       }
       continue;
     }
@@ -244,7 +226,7 @@ Result<Workbook> read_csv(std::span<const std::uint8_t> bytes, const CsvOptions&
       end_record();
       if (i + 1 < n && text[i + 1] == U'\n') ++i;
     } else {
-      put_utf8(field, c);
+      plv_base::utf8::append(field, c);
     }
   }
   if (row < kRows && (!field.empty() || has_fields || quoted)) end_record();
@@ -262,7 +244,7 @@ Result<std::vector<std::uint8_t>> write_csv_limited(const Workbook& wb, const Sh
   const std::uint64_t cols = std::uint64_t{range->end.col} - range->start.col + 1;
   const char32_t d = delimiter == 0 ? U',' : delimiter;
   std::string dtext;
-  put_utf8(dtext, d);
+  plv_base::utf8::append(dtext, d);
   const std::uint64_t w = dtext.size();
 
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();

@@ -89,19 +89,12 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (plv_base::ascii::lower(a[i]) != plv_base::ascii::lower(b[i])) return false;
-  return true;
-}
-
 bool refused(const PreservedRel& r, const std::vector<std::string_view>& allowed) {
   if (r.external) return false;
   const std::string k = lower(kind(r.rel_type));
   if (std::find(std::begin(kModelled), std::end(kModelled), k) == std::end(kModelled)) return false;
   for (std::string_view a : allowed)
-    if (iequals(a, k)) return false;
+    if (plv_base::ascii::iequal(a, k)) return false;
   return true;
 }
 
@@ -151,7 +144,9 @@ std::string_view kind(std::string_view type) {
   return slash == std::string_view::npos ? type : type.substr(slash + 1);
 }
 
-bool is_kind(std::string_view type, std::string_view k) { return iequals(kind(type), k); }
+bool is_kind(std::string_view type, std::string_view k) {
+  return plv_base::ascii::iequal(kind(type), k);
+}
 
 std::string rels_part_name(std::string_view part) {
   auto [folder, file] = package::split_dir(part);
@@ -180,7 +175,7 @@ plv_base::Result<std::vector<PreservedRel>, std::string> raw_rels(read::Ctx& ctx
     PreservedRel rel;
     rel.id = *id;
     rel.rel_type = type ? *type : std::string();
-    rel.external = mode && iequals(*mode, "External");
+    rel.external = mode && plv_base::ascii::iequal(*mode, "External");
     rel.target = rel.external ? *target : package::resolve(folder, *target);
     out.push_back(std::move(rel));
   }
@@ -448,7 +443,7 @@ Kept KeptReader::workbook(read::Ctx& ctx, std::string_view part, const xml::El& 
     for (const xml::El& ext : ext_lst->children) {
       if (ext.name != "ext") continue;
       const std::string* uri = ext.attr("uri");
-      if (!uri || !iequals(*uri, kCalcFeaturesUri)) continue;
+      if (!uri || !plv_base::ascii::iequal(*uri, kCalcFeaturesUri)) continue;
       if (const xml::El* cf = ext.child("calcFeatures")) {
         std::string s = "<ext uri=\"" + std::string(kCalcFeaturesUri) +
                         "\" xmlns:xcalcf=\"http://schemas.microsoft.com/office/spreadsheetml/2018/"

@@ -1,9 +1,9 @@
 #include "schema/unicode.h"
 
+#include "plv_base/utf8.h"
+
 namespace plv_pptx_engine::schema::unicode {
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
 
 // A run [first, last] whose upper-case letters map by a fixed offset; with
 // `alternating` only every other code point (from `first`) is upper case.
@@ -78,42 +78,7 @@ char32_t lower_one(char32_t c) {
 std::vector<char32_t> decode(std::string_view text) {
   std::vector<char32_t> out;
   out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      out.push_back(b);
-      ++i;
-      continue;
-    }
-    int len = 0;
-    char32_t cp = 0;
-    char32_t min = 0;
-    if (b >= 0xC2 && b <= 0xDF) {
-      len = 2, cp = b & 0x1F, min = 0x80;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      len = 3, cp = b & 0x0F, min = 0x800;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      len = 4, cp = b & 0x07, min = 0x10000;
-    }
-    bool ok = len > 0 && i + len <= text.size();
-    for (int k = 1; ok && k < len; ++k) {
-      unsigned char t = static_cast<unsigned char>(text[i + k]);
-      if ((t & 0xC0) != 0x80) {
-        ok = false;
-      } else {
-        cp = (cp << 6) | (t & 0x3F);
-      }
-    }
-    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
-    if (!ok) {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += len;
-  }
+  for (std::size_t i = 0; i < text.size();) out.push_back(plv_base::utf8::decode(text, i));
   return out;
 }
 
