@@ -18,6 +18,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& p : list)
     if (p.name.empty()) __builtin_trap();
   (void)cellwright_print::job_message(all);
-  (void)cellwright_print::lossy_utf8(all);
   return 0;
 }

@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::size_t n = 0;
   plv_pptx_mac_mcp::mac::parse_length(text.substr(0, text.find('\n')), &n);
   auto r = plv_pptx_mac_mcp::mac::parse_reply(text);
-  if (r.ok()) plv_pptx_mac_mcp::bridge::result_of(r.value());
+  if (r.ok()) (void)plv_pptx_mac_mcp::bridge::result_of(r.value());
   return 0;
 }

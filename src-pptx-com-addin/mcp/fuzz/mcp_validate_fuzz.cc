@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto parsed =
       plv_json::parse(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
   if (auto* v = std::get_if<plv_json::Value>(&parsed)) {
-    plv_pptx_mac_mcp::validate::object(spec.name, spec.input_schema, *v, "", 0);
+    (void)plv_pptx_mac_mcp::validate::object(spec.name, spec.input_schema, *v, "", 0);
   }
   return 0;
 }

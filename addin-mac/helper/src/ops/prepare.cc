@@ -9,9 +9,10 @@
 #include <cstdlib>
 #include <limits>
 
+#include "plv_base/ascii.h"
+#include "plv_base/number_text.h"
 #include "plv_pptx_mac_helper/fields.h"
 #include "plv_pptx_mac_helper/ops.h"
-#include "plv_base/ascii.h"
 
 namespace plv_pptx_mac_helper::ops {
 namespace {
@@ -47,14 +48,6 @@ std::size_t char_count(std::string_view s) {
 }
 
 Refusal invalid(std::string_view message) { return Refusal{fail("invalid_args", message)}; }
-
-// The shortest decimal that reads back as the double, never in exponent form.
-std::string plain_decimal(double v) {
-  char buf[400];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-  if (res.ec != std::errc()) return "0";
-  return std::string(buf, res.ptr);
-}
 
 struct Member {
   std::string name;
@@ -210,7 +203,7 @@ std::variant<std::string, Refusal> typed(const plv_json::Value& value) {
   if (value.is_number()) {
     const double d = value.get<double>();
     if (!std::isfinite(d)) return invalid("numbers must be finite");
-    return "d:" + plain_decimal(d);
+    return "d:" + plv_base::number_text::fixed(d);
   }
   if (value.is_string()) {
     const auto& s = value.get_ref<const std::string&>();

@@ -71,7 +71,4 @@ using SubmitResult = std::variant<Submitted, std::string>;  // the error message
 SubmitResult submit(std::span<const std::uint8_t> document, const Job& job);
 std::string job_message(std::string_view output);
 
-// Bytes as text with ill-formed UTF-8 replaced by U+FFFD.
-std::string lossy_utf8(std::string_view bytes);
-
 }  // namespace cellwright_print

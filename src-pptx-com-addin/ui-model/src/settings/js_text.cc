@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "plv_base/number_text.h"
+#include "plv_base/utf8.h"
 #include "plv_pptx_ui_model/settings.h"
 #include "settings/trim_set.h"
-#include "plv_base/utf8.h"
 
 namespace plv_pptx_ui_model::settings {
 
@@ -13,28 +14,11 @@ std::string js_number(double x) {
   if (std::isnan(x)) return "NaN";
   if (std::isinf(x)) return x < 0 ? "-Infinity" : "Infinity";
   if (x == 0) return "0";
-  char buf[400];
-  double ax = std::fabs(x);
-  std::string out = x < 0 ? "-" : "";
-  if (ax < 1e21) {
-    // Below 1e21 the shortest fixed form is the exact integer for whole
-    // numbers and the shortest round-trip digits otherwise.
-    auto res = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::fixed);
-    out.append(buf, res.ptr);
-    return out;
-  }
-  // From 1e21 up: the shortest digits, placed with zeros, never an exponent.
-  auto res = std::to_chars(buf, buf + sizeof buf, ax, std::chars_format::scientific);
-  std::string sci(buf, res.ptr);
-  std::size_t e = sci.find('e');
-  int exp10 = std::atoi(sci.c_str() + e + 1);
-  std::string digits;
-  for (std::size_t i = 0; i < e; ++i)
-    if (sci[i] != '.') digits += sci[i];
-  std::size_t int_len = static_cast<std::size_t>(exp10) + 1;
-  out += digits;
-  if (digits.size() < int_len) out.append(int_len - digits.size(), '0');
-  return out;
+  // Below 1e21 the shortest fixed form is the exact integer for whole
+  // numbers and the shortest round-trip digits otherwise; from 1e21 up the
+  // shortest digits are placed with zeros, never with an exponent.
+  if (std::fabs(x) < 1e21) return plv_base::number_text::fixed(x);
+  return plv_base::number_text::positional(x);
 }
 
 std::string js_string(const plv_json::Value& v) {
