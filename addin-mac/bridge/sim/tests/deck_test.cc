@@ -63,15 +63,15 @@ TEST(Deck, AppliesFullAndDifferenceWrites) {
 TEST(Deck, ChangesJoinTheOpenUndoStepUntilItIsClosed) {
   Deck d;
   EXPECT_FALSE(d.undo());
-  ASSERT_EQ(d.apply(kFull), std::nullopt);
+  ASSERT_EQ(plv_base::error_of(d.apply(kFull)), std::nullopt);
   d.close_step();
   const std::string second = "D\t{\"v\":2}\nI\tc1\nV\th2\nM\tfull\n" + shape("a", 11);
   const std::string third = "D\t{\"v\":3}\nI\tc1\nV\th3\nM\tfull\n" + shape("a", 12);
   // Two writes nobody closed a step between are taken back together.
-  ASSERT_EQ(d.apply(second), std::nullopt);
-  ASSERT_EQ(d.apply(third), std::nullopt);
+  ASSERT_EQ(plv_base::error_of(d.apply(second)), std::nullopt);
+  ASSERT_EQ(plv_base::error_of(d.apply(third)), std::nullopt);
   // A refused write changes nothing, so it opens no step either.
-  ASSERT_NE(d.apply("D\tx\n"), std::nullopt);
+  ASSERT_NE(plv_base::error_of(d.apply("D\tx\n")), std::nullopt);
   EXPECT_EQ(d.undo_depth(), 2u);
   ASSERT_TRUE(d.undo());
   EXPECT_EQ(d.slide().charts.at(0).document, "{\"v\":1}");
@@ -84,7 +84,7 @@ TEST(Deck, ChangesJoinTheOpenUndoStepUntilItIsClosed) {
   ASSERT_TRUE(d.undo());
   EXPECT_TRUE(d.slide().charts.empty());
   EXPECT_EQ(d.redo_depth(), 2u);
-  ASSERT_EQ(d.apply(second), std::nullopt);
+  ASSERT_EQ(plv_base::error_of(d.apply(second)), std::nullopt);
   EXPECT_EQ(d.redo_depth(), 0u);
   // Choosing Redo ends the open step as any undo or redo does.
   EXPECT_FALSE(d.redo());
