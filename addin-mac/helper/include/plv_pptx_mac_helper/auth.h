@@ -93,7 +93,7 @@ void install(std::shared_ptr<SecretStore> store);
 // An item and, when asked for, its data; none when missing or unreadable.
 std::optional<std::pair<Item, std::optional<std::string>>> find(std::string_view account,
                                                                 bool with_data);
-// None on success, else "status {}".
+// Done, or "status {}".
 plv_base::Status write(std::string_view account, std::string_view text);
 // Deletes the item when there is one ("delete" is a keyword here).
 void remove(std::string_view account);

@@ -40,7 +40,7 @@ struct Image {
 };
 // Every ribbon image in file order, or the first failure's message.
 std::variant<std::vector<Image>, std::string> images();
-// Writes the images into `folder`; none, or the failure's message. Only the
+// Writes the images into `folder`: done, or the failure's message. Only the
 // folder's own ribbon PNGs are replaced: other files in it are left alone.
 plv_base::Status write_images(const std::filesystem::path& folder);
 

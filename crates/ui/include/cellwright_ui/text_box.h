@@ -23,8 +23,8 @@ struct EditState {
   std::string text;
 };
 
-// Ends an open text-box edit by storing its text: none on success (also when none is open),
-// else the error.
+// Ends an open text-box edit by storing its text: done (also when none is open), or the
+// error.
 plv_base::Status commit(SheetApp& app);
 // Per-frame preparation of text-box editing.
 void before_ui(SheetApp& app, tk::Context& ctx);

@@ -43,7 +43,7 @@ class KeptReader {
   Kept workbook(read::Ctx& ctx, std::string_view part, const xml::El& root,
                 const std::vector<std::optional<std::size_t>>& positions);
 
-  // Keeps every part the roots reach, all or nothing: none on success, else the reason.
+  // Keeps every part the roots reach, all or nothing: done, or the reason.
   // `seen` holds the normalised names kept earlier in this scope; `allowed` lists modelled
   // kinds the walk may follow.
   plv_base::Status keep_through(read::Ctx& ctx, cellwright_model::preserved::Preserved& holder,

@@ -31,7 +31,7 @@ class Server {
  public:
   explicit Server(std::unique_ptr<bridge::Addin> addin) : addin_(std::move(addin)) {}
 
-  // Serves until end of input; the first read or write error, else nothing.
+  // Serves until end of input: done, or the first read or write error.
   plv_base::Status serve(int in_fd, int out_fd);
   std::optional<std::string> handle_line(std::string_view line);
   std::optional<Value> handle(const Value& message);
