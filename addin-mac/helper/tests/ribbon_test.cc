@@ -92,7 +92,7 @@ TEST(Ribbon, ImagesAreTwentyPngsAtTheirSizes) {
 TEST(Ribbon, AKilledRunLeavesEveryPictureWhole) {
   const auto dir = std::filesystem::temp_directory_path() / ("plv-ribbon-kill-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
-  ASSERT_FALSE(h::ribbon::write_images(dir));
+  ASSERT_TRUE(h::ribbon::write_images(dir).ok());
   for (int round = 0; round < 5; ++round) {
     int go[2];
     ASSERT_EQ(::pipe(go), 0);
