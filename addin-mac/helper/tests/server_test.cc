@@ -92,7 +92,9 @@ class ServerTest : public ::testing::Test {
     }
     return body;
   }
-  static std::string first_line(const std::optional<std::string>& s) { return s ? s->substr(0, s->find('\n')) : "<none>"; }
+  static std::string first_line(const std::optional<std::string>& s) {
+    return s ? s->substr(0, s->find('\n')) : "<none>";
+  }
 
   std::filesystem::path dir;
   std::string path;
@@ -150,7 +152,8 @@ TEST_F(ServerTest, MisbehavingClientsEndOnlyTheirOwnConnection) {
 
   int huge = connect_client();
   send_all(huge, std::string(kTestMaxLine + 10, 'x'));  // past the bound, no line feed yet
-  EXPECT_EQ(first_line(read_frame(huge)), "E\tbad_request\ta request line is longer than 65536 bytes");
+  EXPECT_EQ(first_line(read_frame(huge)),
+            "E\tbad_request\ta request line is longer than 65536 bytes");
   // The rest of the long line is skipped; the next one is served.
   send_all(huge, std::string(1000, 'x') + "\nhello\n");
   EXPECT_EQ(first_line(read_frame(huge)), "ok\t1\t1.9.23");
@@ -174,7 +177,9 @@ class LimitsTest : public ServerTest {
     l.large_line = 64 << 10;
     l.small_line = 1 << 10;
     l.max_connections = 4;
-    l.idle_ms = 300;
+    // Long enough that a loaded machine never idles a connection out between two
+    // requests of one test; the idle tests wait for it.
+    l.idle_ms = 1500;
     return l;
   }
   // The first line of the next frame within `ms`, "<none>" at the end of the
@@ -195,12 +200,14 @@ TEST_F(LimitsTest, TheLineBoundFollowsTheRequestWord) {
   };
   const std::string too_long = "E\tbad_request\ta request line is longer than ";
   const Case cases[] = {
-      {"a short unknown request is named in full", "nope\tx", "E\tbad_request\tunknown request nope"},
+      {"a short unknown request is named in full", "nope\tx",
+       "E\tbad_request\tunknown request nope"},
       {"a long unknown word is quoted by its start only", std::string(900, 'w'),
        "E\tbad_request\tunknown request " + std::string(40, 'w') + "\u2026"},
       {"past the small bound without a document word", "hello\t" + std::string(2000, 'x'),
        too_long + "1024 bytes"},
-      {"a word that is no request gets the small bound", std::string(2000, 'x'), too_long + "1024 bytes"},
+      {"a word that is no request gets the small bound", std::string(2000, 'x'),
+       too_long + "1024 bytes"},
       {"a document request may pass the small bound", "load\tc\t0\t0\t" + std::string(2000, 'x'),
        "E\tdocument\tdocument: [json.exception.parse_error", true},
       {"and is stopped at the large one", "load\tc\t0\t0\t" + std::string(70 << 10, 'x'),
@@ -226,7 +233,8 @@ TEST_F(LimitsTest, ConnectionsPastTheCapAreRefusedAndIdleOnesClosed) {
     ASSERT_EQ(next_line(held.back()), "ok\t1\t1.9.23");
   }
   int refused = connect_client();
-  EXPECT_EQ(next_line(refused), "E\tbusy\tthe helper serves at most 4 connections at a time; try again later");
+  EXPECT_EQ(next_line(refused),
+            "E\tbusy\tthe helper serves at most 4 connections at a time; try again later");
   EXPECT_EQ(next_line(refused), "<none>");
   ::close(refused);
   // The held ones fall silent and are closed after the idle time, which
@@ -269,7 +277,7 @@ class HostTest : public LimitsTest {
 TEST_F(HostTest, TheAddInsConnectionsAreNeitherCappedNorTimedOut) {
   std::vector<int> fds;
   for (int i = 0; i < 10; ++i) fds.push_back(connect_client());
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));  // twice the idle time
+  std::this_thread::sleep_for(std::chrono::milliseconds(2 * limits().idle_ms));
   for (int fd : fds) {
     send_all(fd, "hello\n");
     EXPECT_EQ(next_line(fd), "ok\t1\t1.9.23");
