@@ -94,6 +94,7 @@ inline SceneFacts facts_of(const Value& doc) {
     add_text(member_of(member_of(member_of(&doc, "axes"), side), "axisTitle"));
   if (const Value* lines = member_of(&doc, "multilines"); lines && lines->is_array())
     for (const Value& line : *lines) add_text(&line);
+  if (chart == "scatter" || chart == "bubble") f.size_key_values = {10, 50, 100};
   return f;
 }
 
@@ -173,6 +174,13 @@ inline std::vector<Case> cases_of(const Value& doc) {
                             {{"data-level-line-id", id}}, "levelLine"));
     out.push_back(make_case("levelLineLabel-" + id, {"contextMenu", "contextMenu-levelLineLabel"},
                             {{"data-level-line-id", id}}, "levelLineLabel"));
+  }
+  if (points) {
+    out.push_back(make_case("sizeKey", {"contextMenu", "contextMenu-sizekey-main"}, {}, "sizeKey"));
+    for (const char* part : {"title", "circles", "labels"})
+      out.push_back(make_case(std::string("sizeKey-") + part,
+                              {"contextMenu", "contextMenu-sizekey-part"}, {{"data-part", part}},
+                              "sizeKey"));
   }
   for (const auto& id : keys_at(doc, {"annotations", "shadedRegions"}))
     out.push_back(make_case("shaded-region-" + id, {"contextMenu", "contextMenu-shadedRegion"},

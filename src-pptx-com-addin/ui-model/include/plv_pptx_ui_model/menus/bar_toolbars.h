@@ -110,6 +110,12 @@ std::vector<plv_json::Value> total_label_modules(const Context& context, const T
 // the chart holds no such level line.
 std::vector<plv_json::Value> level_line_label_modules(const Context& context, std::string_view id);
 
+// The modules of a selected size key or one of its parts ("data-part" of a
+// "contextMenu-sizekey-part" element: "title", "circles", "labels"; anything
+// else is the whole key): its settings, the part's text style and, for the
+// labels and the whole key, the value labels' number format.
+std::vector<plv_json::Value> size_key_modules(const Context& context, const Target& target);
+
 // The modules of selected axis labels: their text style, a value axis's or
 // linear category axis's number format, and a category axis's date format,
 // overflow, label position, category position and waterfall column type.

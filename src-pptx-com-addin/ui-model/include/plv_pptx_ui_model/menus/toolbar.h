@@ -17,6 +17,7 @@
 
 namespace plv_pptx_ui_model::menus {
 struct Context;
+struct SceneFacts;
 struct Target;
 }  // namespace plv_pptx_ui_model::menus
 
@@ -137,5 +138,35 @@ namespace arrow_label_part_options {
 void build(const std::vector<std::string>& prefix, const std::vector<std::string>& remaining,
            std::vector<std::vector<std::string>>& out);
 }  // namespace arrow_label_part_options
+
+// ---- Arrow previews ---------------------------------------------------------
+
+// The numbers an arrow's label shows: its absolute change and its relative
+// change (already times 100); a CAGR arrow has no absolute change and no
+// rate when the growth is undefined.
+struct ArrowRawValues {
+  std::optional<double> absolute;
+  std::optional<double> percentage;
+};
+ArrowRawValues arrow_raw_values(const Context& context, const plv_json::Value& arrow,
+                                std::string_view kind);
+// The number of one bar of `rows` (the bar rows in use); 0 when the series
+// or the cell is not there or holds no finite number.
+double bar_value(const plv_json::Value& document, const SceneFacts& facts,
+                 const std::vector<std::vector<plv_json::Value>>& rows, std::int64_t series,
+                 std::uint64_t category);
+// The position of a series among the bar rows in use; -1 when not found.
+std::int64_t bar_filtered_index(const plv_json::Value& document, const SceneFacts& facts,
+                                std::int64_t series);
+// The "displayType" options of an arrow: one per ordered choice of its label
+// parts, each with an HTML card previewing the arrow's own values.
+plv_json::Value arrow_preview_options(const Context& context, const plv_json::Value& arrow,
+                                      std::string_view kind);
+// The text when it has at most `max` UTF-16 units, else its head, "..." and
+// its tail.
+std::string preview_line(std::string_view text, std::size_t max);
+// Whether a colour text is safe to write into a style attribute: "#" with
+// three or six hexadecimal digits, or an rgb()/rgba() of numbers.
+bool is_style_colour(std::string_view colour);
 
 }  // namespace plv_pptx_ui_model::menus::toolbar

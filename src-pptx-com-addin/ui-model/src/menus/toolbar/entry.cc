@@ -117,6 +117,8 @@ Description element_toolbar(const Context& context, const Target& target) {
       modules = bar_toolbars::axis_label_modules(context, target);
       break;
     case K::SizeKey:
+      modules = bar_toolbars::size_key_modules(context, target);
+      break;
     case K::Arrow:
     case K::ArrowLabelPart:
       // Their module builders are not part of the toolbar yet: no module,
