@@ -378,4 +378,59 @@ TEST(ArrowPreviews, OnlyPlainColoursReachTheStyleAttribute) {
   }
 }
 
+TEST(ArrowModule, KindStrokeAndDefaults) {
+  struct Case {
+    const char* annotations;
+    const char* key;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {R"({"cagrs":{"a":{}},"levelArrows":{"a":{}}})", "isCAGR", "true"},
+      {R"({"cagrs":{"a":{}},"levelArrows":{"a":{}}})", "isLevel", "false"},
+      {R"({"cagrs":{"a":null},"levelArrows":{"a":{}}})", "isLevel", "true"},
+      {R"({"differenceArrows":{"a":{"lineWidth":0}}})", "strokeStyleValue", R"("1.5|")"},
+      {R"({"differenceArrows":{"a":{"lineWidth":"2"}}})", "strokeStyleValue", R"("1.5|")"},
+      {R"({"differenceArrows":{"a":{"lineWidth":2,"lineStyle":"dash-dot"}}})", "strokeStyleValue",
+       R"("2|10,5,2,5")"},
+      {R"({"differenceArrows":{"a":{"lineStyle":"dotted"}}})", "strokeStyleValue", R"("1.5|2,2")"},
+      {R"({"differenceArrows":{"a":{"lineStyle":"densely-dashed"}}})", "strokeStyleValue",
+       R"("1.5|2,2")"},
+      {R"({"differenceArrows":{"a":{"lineStyle":"dashed"}}})", "strokeStyleValue", R"("1.5|5,5")"},
+      {R"({"differenceArrows":{"a":{"lineStyle":"wavy"}}})", "strokeStyleValue", R"("1.5|")"},
+      {R"({"differenceArrows":{"a":{"lineColor":""}}})", "lineColor", R"("#000000")"},
+      {R"({"differenceArrows":{"a":{"labelShape":""}}})", "labelShape", R"("pill")"},
+      {R"({"differenceArrows":{"a":{"label":" Up ","labelParts":["percentage","label"]}}})",
+       "displayMode", R"("percentage|label")"},
+      {R"({"differenceArrows":{"a":{}}})", "identity", R"("arrow-a")"},
+  };
+  Chart ch = chart(R"({"chartType":"stackedBar"})", "[[1,2]]");
+  ch.target.classes = {"contextMenu", "contextMenu-arrow"};
+  ch.target.attrs["data-arrow-id"] = "a";
+  for (const Case& c : cases) {
+    ch.doc["annotations"] = json(c.annotations);
+    const auto config = tb::arrow_config(ch.context(), ch.target);
+    ASSERT_TRUE(config) << c.annotations;
+    EXPECT_EQ(at(*config, c.key), c.expected) << c.annotations << " " << c.key;
+  }
+  const auto config = tb::arrow_config(ch.context(), ch.target);
+  const Value& strokes = (*config)["controls"]["strokeStyle"]["options"];
+  EXPECT_EQ(strokes.size(), 27u);
+  for (const Value& o : strokes) EXPECT_NE(o["value"], "0|");
+  EXPECT_EQ((*config)["controls"]["strokeStyle"]["currentValue"], "1.5|");
+  EXPECT_EQ((*config)["controls"]["displayType"]["options"].size(), 15u);
+
+  ch.doc["annotations"] = json(R"({"cagrs":{"b":{}}})");
+  EXPECT_FALSE(tb::arrow_config(ch.context(), ch.target));
+  ch.doc.erase("annotations");
+  EXPECT_FALSE(tb::arrow_config(ch.context(), ch.target));
+
+  struct Dash {
+    const char* dash;
+    const char* style;
+  };
+  for (const Dash& d : {Dash{"", "solid"}, Dash{"2,2", "densely-dashed"}, Dash{"10,5", "dashed"},
+                        Dash{"5,5", "dashed"}, Dash{"10,5,2,5", "dash-dot"}, Dash{"3,3", "solid"}})
+    EXPECT_EQ(tb::arrow_dash_style(d.dash), d.style) << d.dash;
+}
+
 }  // namespace size_key_arrow_test

@@ -95,6 +95,20 @@ inline SceneFacts facts_of(const Value& doc) {
   if (const Value* lines = member_of(&doc, "multilines"); lines && lines->is_array())
     for (const Value& line : *lines) add_text(&line);
   if (chart == "scatter" || chart == "bubble") f.size_key_values = {10, 50, 100};
+  // The table's values: a row per series after the header row, its cells
+  // after the name cell.
+  if (const Value* rows = member_of(&doc, "seriesData");
+      rows && rows->is_array() && !rows->empty()) {
+    std::vector<std::vector<Value>> table;
+    for (std::size_t r = 1; r < rows->size(); ++r) {
+      std::vector<Value> cells;
+      if ((*rows)[r].is_array())
+        for (std::size_t c = 1; c < (*rows)[r].size(); ++c) cells.push_back((*rows)[r][c]);
+      table.push_back(std::move(cells));
+    }
+    f.series_values = std::move(table);
+    if ((*rows)[0].is_array() && !(*rows)[0].empty()) f.category_count = (*rows)[0].size() - 1;
+  }
   return f;
 }
 
@@ -111,10 +125,11 @@ inline std::vector<Case> cases_of(const Value& doc) {
                             {"contextMenu", std::string("contextMenu-gridLine-") + side},
                             {{"data-tick-value", "50"}}, "gridLine"));
     out.back().selection[0]["position"] = Value(side);
-    out.push_back(make_case(std::string("axisLabel-") + side + "-0-50",
-                            {"contextMenu", std::string("contextMenu-axisLabel-") + side},
-                            {{"data-axis-position", side}, {"data-label-index", "0"}, {"data-value-original", "50"}},
-                            "axisLabel"));
+    out.push_back(make_case(
+        std::string("axisLabel-") + side + "-0-50",
+        {"contextMenu", std::string("contextMenu-axisLabel-") + side},
+        {{"data-axis-position", side}, {"data-label-index", "0"}, {"data-value-original", "50"}},
+        "axisLabel"));
   }
   const Value* type = member_of(&doc, "chartType");
   const std::string chart = type && type->is_string() ? type->get<std::string>() : "";
@@ -144,14 +159,16 @@ inline std::vector<Case> cases_of(const Value& doc) {
                               {"contextMenu", "contextMenu-waterfallConnector"},
                               {{"data-connector-index", i}}, "waterfallConnector"));
     if (chart == "waterfall")
-      out.push_back(make_case("bar-" + i, {"contextMenu", "contextMenu-bar", "waterfall-segment"},
-                              {{"data-series-index", i}, {"data-column-index", std::to_string(s + 1)}}, "bar"));
+      out.push_back(make_case(
+          "bar-" + i, {"contextMenu", "contextMenu-bar", "waterfall-segment"},
+          {{"data-series-index", i}, {"data-column-index", std::to_string(s + 1)}}, "bar"));
     else if (!lines && !areas && !points && !pies)
       out.push_back(make_case("bar-" + i, {"contextMenu", "contextMenu-bar"},
                               {{"data-series-index", i}, {"data-column-index", "0"}}, "bar"));
   }
   if (chart == "waterfall")
-    out.push_back(make_case("bar-total-0", {"contextMenu", "contextMenu-bar", "waterfall-total-bar"},
+    out.push_back(make_case("bar-total-0",
+                            {"contextMenu", "contextMenu-bar", "waterfall-total-bar"},
                             {{"data-series-index", "total"}, {"data-column-index", "0"}}, "bar"));
   if (pies) {
     out.push_back(
@@ -168,13 +185,18 @@ inline std::vector<Case> cases_of(const Value& doc) {
       make_case("dataLabel-0-0", {"contextMenu", "contextMenu-dataLabel"}, {}, "dataLabel"));
   if (!lines && !areas && !points && !pies)
     out.push_back(make_case("totalLabel-0", {"contextMenu", "contextMenu-totalLabel"},
-                            {{"data-column-index", "0"}, {"data-value-original", "91"}}, "totalLabel"));
+                            {{"data-column-index", "0"}, {"data-value-original", "91"}},
+                            "totalLabel"));
   for (const auto& id : keys_at(doc, {"annotations", "levelLines"})) {
     out.push_back(make_case("levelLine-" + id, {"contextMenu", "contextMenu-levelLine"},
                             {{"data-level-line-id", id}}, "levelLine"));
     out.push_back(make_case("levelLineLabel-" + id, {"contextMenu", "contextMenu-levelLineLabel"},
                             {{"data-level-line-id", id}}, "levelLineLabel"));
   }
+  for (const char* collection : {"cagrs", "differenceArrows", "levelArrows"})
+    for (const auto& id : keys_at(doc, {"annotations", collection}))
+      out.push_back(make_case("arrow-" + id, {"contextMenu", "contextMenu-arrow"},
+                              {{"data-arrow-id", id}}, "arrow"));
   if (points) {
     out.push_back(make_case("sizeKey", {"contextMenu", "contextMenu-sizekey-main"}, {}, "sizeKey"));
     for (const char* part : {"title", "circles", "labels"})

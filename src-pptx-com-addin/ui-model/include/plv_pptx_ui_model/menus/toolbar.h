@@ -165,6 +165,11 @@ plv_json::Value arrow_preview_options(const Context& context, const plv_json::Va
 // The text when it has at most `max` UTF-16 units, else its head, "..." and
 // its tail.
 std::string preview_line(std::string_view text, std::size_t max);
+// The configuration of a selected arrow's module: its kind, line, label
+// shape and the label choices; none when the target names no arrow.
+std::optional<plv_json::Value> arrow_config(const Context& context, const Target& target);
+// The "lineStyle" name a stroke style's dash text stores.
+std::string arrow_dash_style(std::string_view dash);
 // Whether a colour text is safe to write into a style attribute: "#" with
 // three or six hexadecimal digits, or an rgb()/rgba() of numbers.
 bool is_style_colour(std::string_view colour);

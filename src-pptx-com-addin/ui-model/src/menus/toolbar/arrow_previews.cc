@@ -417,3 +417,88 @@ Value arrow_preview_options(const Context& context, const Value& arrow, std::str
 }
 
 }  // namespace plv_pptx_ui_model::menus::toolbar
+
+namespace plv_pptx_ui_model::menus::toolbar {
+
+std::string arrow_dash_style(std::string_view dash) {
+  if (dash == "10,5,2,5") return "dash-dot";
+  if (dash == "10,5" || dash == "5,5") return "dashed";
+  if (dash == "2,2") return "densely-dashed";
+  return "solid";
+}
+
+std::optional<Value> arrow_config(const Context& context, const Target& target) {
+  using namespace detail;
+  const auto id = annotation_id(target);
+  if (!id) return std::nullopt;
+  const Value* annotations = member(context.document, "annotations");
+  if (!annotations) return std::nullopt;
+  static constexpr std::pair<std::string_view, std::string_view> kCollections[] = {
+      {"cagrs", "cagr"}, {"differenceArrows", "difference"}, {"levelArrows", "level"}};
+  const Value* arrow = nullptr;
+  std::string_view kind;
+  for (const auto& [collection, name] : kCollections) {
+    const Value* found = member(member(annotations, collection), *id);
+    if (present(found)) {
+      arrow = found;
+      kind = name;
+      break;
+    }
+  }
+  if (!arrow) return std::nullopt;
+  const Value* width = member(arrow, "lineWidth");
+  const double w =
+      width && width->is_number() && width->get<double>() != 0 ? width->get<double>() : 1.5;
+  const std::string style = text_of(member(arrow, "lineStyle"));
+  const std::string dash = style == "dashed"                                ? "5,5"
+                           : style == "dotted" || style == "densely-dashed" ? "2,2"
+                           : style == "dash-dot"                            ? "10,5,2,5"
+                                                                            : "";
+  const std::string stroke = settings::js_string(Value(w)) + "|" + dash;
+  Value strokes = Value::array();
+  for (const Value& option : stroke_style_options()) {
+    const Value* header = member(option, "isHeader");
+    const bool none_heading = header && header->is_boolean() && header->get<bool>() &&
+                              is_text(member(option, "value"), "None");
+    if (none_heading || is_text(member(option, "value"), "0|")) continue;
+    strokes.push_back(option);
+  }
+  const Value* colour = member(arrow, "lineColor");
+  const Value* shape = member(arrow, "labelShape");
+  const std::string line_colour = is_nonempty_text(colour) ? colour->get<std::string>() : "#000000";
+  const std::string label_shape = is_nonempty_text(shape) ? shape->get<std::string>() : "pill";
+  std::string mode;
+  for (const std::string& p : arrow_label_parts(*arrow, kind))
+    mode += (mode.empty() ? "" : "|") + p;
+  auto shape_option = [](const char* value, const char* icon, const char* tooltip) {
+    return Value::object({{"value", value}, {"icon", icon}, {"tooltip", tooltip}});
+  };
+  Value shapes = Value::array({shape_option("none", "shapeNone", "No shape (text only)"),
+                               shape_option("rounded", "shapeRounded", "Rounded rectangle"),
+                               shape_option("pill", "shapePill", "Pill shape"),
+                               shape_option("circle", "shapeCircle", "Circle")});
+  Value stroke_control = Value::object(
+      {{"options", std::move(strokes)}, {"isObjectOptions", true}, {"currentValue", stroke}});
+  return Value::object(
+      {{"arrowID", *id},
+       {"identity", "arrow-" + *id},
+       {"isCAGR", kind == "cagr"},
+       {"isDifference", kind == "difference"},
+       {"isLevel", kind == "level"},
+       {"lineColor", line_colour},
+       {"strokeStyleValue", stroke},
+       {"label", arrow_label_text(*arrow)},
+       {"labelShape", label_shape},
+       {"displayMode", mode},
+       {"controls",
+        controls({{"labelShape", Value::object({{"options", std::move(shapes)}})},
+                  {"displayType",
+                   Value::object({{"options", arrow_preview_options(context, *arrow, kind)}})},
+                  {"lineColor", Value::object()},
+                  {"strokeStyle", std::move(stroke_control)},
+                  {"reverseDirection",
+                   Value::object({{"label", "Reverse"},
+                                  {"tooltip", "Swap the arrow start and end points"}})}})}});
+}
+
+}  // namespace plv_pptx_ui_model::menus::toolbar

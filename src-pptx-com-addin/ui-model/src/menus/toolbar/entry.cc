@@ -120,6 +120,9 @@ Description element_toolbar(const Context& context, const Target& target) {
       modules = bar_toolbars::size_key_modules(context, target);
       break;
     case K::Arrow:
+      if (auto config = arrow_config(context, target))
+        modules.push_back(detail::module("arrow", "Arrow", std::move(*config)));
+      break;
     case K::ArrowLabelPart:
       // Their module builders are not part of the toolbar yet: no module,
       // so the toolbar stays closed for them.
