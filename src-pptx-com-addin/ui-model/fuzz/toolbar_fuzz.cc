@@ -2,11 +2,15 @@
 // a second corpus folder). Builds the chart-wide toolbar and the toolbar of
 // every element the document draws, each alone, together with a second
 // element of another type, and with odd attribute texts; every answer is a
-// closed or present description or the pie's refusal.
+// closed or present description or the pie's refusal. Every arrow of the
+// document is also previewed as each arrow kind, over drawn bar lists with
+// indices far outside the table, and the size key's parts are built
+// whatever the chart type.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "plv_pptx_ui_model/menus/bar_toolbars.h"
 #include "plv_pptx_ui_model/menus/toolbar.h"
 #include "src-pptx-com-addin/ui-model/tools/toolbar_cases.h"
 
@@ -55,6 +59,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     c.target.attrs["data-tick-value"] = odd[n++ % std::size(odd)];
     c.target.ancestors.group_id = odd[n % 2 ? 0 : 1];
     check_toolbar_description(menus::toolbar::toolbar({doc, c.target, c.selection, facts}, false));
+  }
+  facts.bar_series_indexes =
+      std::vector<Value>{Value(static_cast<double>(size)), Value(-1), Value(1e300), Value(0)};
+  for (const char* collection : {"cagrs", "differenceArrows", "levelArrows"})
+    for (const auto& id : toolbar_cases::keys_at(doc, {"annotations", collection})) {
+      const Value& arrow = doc["annotations"][collection][id];
+      for (const char* kind : {"cagr", "difference", "level"}) {
+        const auto raw = menus::toolbar::arrow_raw_values({doc, none, nothing, facts}, arrow, kind);
+        if (std::string_view(kind) == "cagr" && raw.absolute) __builtin_trap();
+        const Value options =
+            menus::toolbar::arrow_preview_options({doc, none, nothing, facts}, arrow, kind);
+        if (options.size() != (std::string_view(kind) == "cagr" ? 4u : 15u)) __builtin_trap();
+      }
+    }
+  for (const char* part : {"title", "circles", "labels", "legend"}) {
+    menus::Target key;
+    key.classes = {"contextMenu", "contextMenu-sizekey-part"};
+    key.attrs["data-part"] = part;
+    if (menus::bar_toolbars::size_key_modules({doc, key, nothing, facts}, key).empty())
+      __builtin_trap();
   }
   return 0;
 }

@@ -433,4 +433,83 @@ TEST(ArrowModule, KindStrokeAndDefaults) {
     EXPECT_EQ(tb::arrow_dash_style(d.dash), d.style) << d.dash;
 }
 
+TEST(ArrowNumberFormat, OwnInheritedAndLinkedFormats) {
+  const Value doc = json(
+      R"({"annotations":{"dataLabels":{"numberFormat":{"mode":"custom","customFormat":{"prefix":"$","decimalPlaces":1}}}}})");
+  const Value inherited =
+      tb::arrow_number_format_module(doc, json("{}"), "a", "absolute", 12.3)["config"];
+  EXPECT_EQ(at(inherited, "currentMode"), R"("custom")");
+  EXPECT_EQ(at(inherited, "currentSourceId"), "null");
+  EXPECT_EQ(at(inherited, "linkedDisplayLabel"), "null");
+  EXPECT_EQ(at(inherited, "formatString"), R"("$12.3")");
+  EXPECT_EQ(at(inherited, "identity"), R"("arrowLabelPart-a-absolute-format")");
+  EXPECT_EQ(at(inherited, "sectionLabel"), R"("Absolute format")");
+  EXPECT_EQ(inherited["linkedSources"].size(), 3u);
+
+  const Value linked = tb::arrow_number_format_module(
+      doc, json(R"({"numberFormatAbsolute":{"mode":"linked","source":"primaryRangeAxis"}})"), "a",
+      "absolute", 5)["config"];
+  EXPECT_EQ(at(linked, "currentMode"), R"("linked")");
+  EXPECT_EQ(at(linked, "currentSourceId"), R"("primaryRangeAxis")");
+  EXPECT_EQ(at(linked, "formatString"), at(linked, "linkedDisplayLabel"));
+
+  for (const char* arrow :
+       {"{}", R"({"numberFormatPercentage":false})", R"({"numberFormatPercentage":0})",
+        R"({"numberFormatPercentage":""})"}) {
+    const Value m = tb::arrow_number_format_module(doc, json(arrow), "a", "percentage", 12.3);
+    EXPECT_EQ(m["label"], "Percentage Format");
+    EXPECT_EQ(at(m["config"], "formatString"), R"("12%")") << arrow;
+    EXPECT_EQ(at(m["config"], "identity"), R"("arrowLabelPart-a-percentage-format")");
+    EXPECT_EQ(at(m["config"], "scaleDownOptions"), "[-3,-2,-1,0,1,2,3,4,5,6]");
+  }
+}
+
+TEST(ArrowLabelParts, TextModuleAndOneFormatPerShownValue) {
+  Chart ch = chart(R"({"chartType":"stackedBar","annotations":{
+      "differenceArrows":{"a":{"start":0,"end":1,"label":"Up","labelParts":["percentage","absolute"],
+                               "fontSize":10,"fontSizeAbsolute":"14","fontColorAbsolute":"#123"}},
+      "levelArrows":{"a":{}},
+      "cagrs":{"c":{"start":0,"end":0}}}})",
+                   "[[40,50]]");
+  ch.target.classes = {"contextMenu", "contextMenu-arrowLabelPart"};
+  ch.target.attrs["data-arrow-id"] = "a";
+  auto types = [&](const char* part) {
+    ch.target.attrs["data-arrow-label-part-id"] = part;
+    std::string out;
+    for (const Value& m : tb::arrow_label_part_modules(ch.context(), ch.target))
+      out += (out.empty() ? "" : ",") + m["label"].get<std::string>();
+    return out;
+  };
+  // The order follows the arrow's shown parts, whichever part is selected.
+  EXPECT_EQ(types("absolute"), "Text,Percentage Format,Absolute Format");
+  EXPECT_EQ(types("label"), "Text,Percentage Format,Absolute Format");
+  EXPECT_EQ(types("text"), "");
+  EXPECT_EQ(types(""), "");
+
+  ch.target.attrs["data-arrow-label-part-id"] = "absolute";
+  const auto modules = tb::arrow_label_part_modules(ch.context(), ch.target);
+  const Value& text = modules[0]["config"];
+  EXPECT_EQ(at(text, "fontSize"), "14");
+  EXPECT_EQ(at(text, "fontColor"), R"("#123")");
+  EXPECT_EQ(at(text, "fontFamily"), R"("Arial")");
+  EXPECT_EQ(at(text, "labelText"), "absent");
+  EXPECT_EQ(at(text, "displayType"), R"("percentage|absolute")");
+  EXPECT_EQ(at(modules[1]["config"], "originalDataValue"), "25");
+  EXPECT_EQ(at(modules[2]["config"], "originalDataValue"), "10");
+
+  ch.target.attrs["data-arrow-label-part-id"] = "label";
+  const Value label = tb::arrow_label_part_modules(ch.context(), ch.target)[0]["config"];
+  EXPECT_EQ(at(label, "labelText"), R"("Up")");
+  EXPECT_EQ(at(label, "fontSize"), "10");
+  EXPECT_EQ(at(label["controls"], "keyOrder"),
+            R"(["fontFamily","displayType","labelText","fontColor","fontSize"])");
+
+  // A CAGR arrow without a rate previews the sample percentage.
+  ch.target.attrs["data-arrow-id"] = "c";
+  ch.target.attrs["data-arrow-label-part-id"] = "percentage";
+  const auto cagr = tb::arrow_label_part_modules(ch.context(), ch.target);
+  ASSERT_EQ(cagr.size(), 2u);
+  EXPECT_EQ(at(cagr[1]["config"], "originalDataValue"), "12.3");
+}
+
 }  // namespace size_key_arrow_test

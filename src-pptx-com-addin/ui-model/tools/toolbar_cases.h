@@ -194,9 +194,14 @@ inline std::vector<Case> cases_of(const Value& doc) {
                             {{"data-level-line-id", id}}, "levelLineLabel"));
   }
   for (const char* collection : {"cagrs", "differenceArrows", "levelArrows"})
-    for (const auto& id : keys_at(doc, {"annotations", collection}))
+    for (const auto& id : keys_at(doc, {"annotations", collection})) {
       out.push_back(make_case("arrow-" + id, {"contextMenu", "contextMenu-arrow"},
                               {{"data-arrow-id", id}}, "arrow"));
+      for (const char* part : {"label", "absolute", "percentage"})
+        out.push_back(make_case(
+            "arrowLabelPart-" + id + "-" + part, {"contextMenu", "contextMenu-arrowLabelPart"},
+            {{"data-arrow-id", id}, {"data-arrow-label-part-id", part}}, "arrowLabelPart"));
+    }
   if (points) {
     out.push_back(make_case("sizeKey", {"contextMenu", "contextMenu-sizekey-main"}, {}, "sizeKey"));
     for (const char* part : {"title", "circles", "labels"})

@@ -170,6 +170,16 @@ std::string preview_line(std::string_view text, std::size_t max);
 std::optional<plv_json::Value> arrow_config(const Context& context, const Target& target);
 // The "lineStyle" name a stroke style's dash text stores.
 std::string arrow_dash_style(std::string_view dash);
+// The number format module of an arrow's "absolute" or (any other part)
+// "percentage" value, previewing `preview`.
+plv_json::Value arrow_number_format_module(const plv_json::Value& document,
+                                           const plv_json::Value& arrow, std::string_view id,
+                                           std::string_view part, double preview);
+// The modules of a selected arrow label part: its text module, then one
+// number format module per value part the arrow shows; empty when the
+// target is no arrow's label part.
+std::vector<plv_json::Value> arrow_label_part_modules(const Context& context,
+                                                      const Target& target);
 // Whether a colour text is safe to write into a style attribute: "#" with
 // three or six hexadecimal digits, or an rgb()/rgba() of numbers.
 bool is_style_colour(std::string_view colour);

@@ -124,8 +124,7 @@ Description element_toolbar(const Context& context, const Target& target) {
         modules.push_back(detail::module("arrow", "Arrow", std::move(*config)));
       break;
     case K::ArrowLabelPart:
-      // Their module builders are not part of the toolbar yet: no module,
-      // so the toolbar stays closed for them.
+      modules = arrow_label_part_modules(context, target);
       break;
   }
   return present(false, std::move(modules));
