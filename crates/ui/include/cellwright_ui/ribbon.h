@@ -108,6 +108,8 @@ void insert(SheetApp& app, tk::Ui& ui);
 void formulas(SheetApp& app, tk::Ui& ui);
 // The functions of one category of the engine's list, as a menu's content.
 void function_menu(SheetApp& app, tk::Ui& ui, std::string_view category);
+// The content of the Conditional Formatting drop-down, drawn every frame while it is open.
+void cf_menu(SheetApp& app, tk::Ui& ui);
 void data(SheetApp& app, tk::Ui& ui);
 void review(SheetApp& app, tk::Ui& ui);
 void view(SheetApp& app, tk::Ui& ui);

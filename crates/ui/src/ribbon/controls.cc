@@ -2,6 +2,7 @@
 // the theme colours of the palettes.
 
 #include <algorithm>
+#include <cmath>
 
 #include "cellwright_ui/app.h"
 #include "cellwright_ui/datasheet.h"

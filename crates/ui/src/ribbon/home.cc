@@ -431,11 +431,7 @@ void home(SheetApp& app, tk::Ui& ui) {
     const tk::Response cf = widgets::big_button(ui, kConditional, "Conditional\nFormatting",
                                                 "Conditional Formatting", true);
     anchor_keytip(app, ui, cf, {"home.conditionalFormat", "home.manageRules", "home.clearRules"});
-    // The rule menu's own entries arrive with the Conditional Formatting work; until then the
-    // button offers what the engine already has.
-    static constexpr MenuItem kCfMenu[] = {{"Clear Rules", "home.clearRules"},
-                                           {"Manage Rules…", "home.manageRules"}};
-    drop_down(ui, "cf_menu", cf, false, [&](tk::Ui& pop) { menu_items(app, pop, kCfMenu); });
+    drop_down(ui, "cf_menu", cf, false, [&](tk::Ui& pop) { cf_menu(app, pop); });
     if (allowed(app, "home.formatAsTable")) {
       const tk::Response ft =
           widgets::big_button(ui, kFormatAsTable, "Format\nas Table", "Format as Table", true);

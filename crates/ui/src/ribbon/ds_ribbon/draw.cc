@@ -482,12 +482,7 @@ void ctl(SheetApp& app, tk::Ui& ui, Ctl c, Level level, const ActiveStyle& style
     case Ctl::ConditionalFormat: {
       const tk::Response r = button(ui, Icon::ConditionalFormat, std::nullopt, true, false,
                                     "Conditional Formatting", "Conditional Formatting");
-      drop_down(ui, "cf#menu", r, false, [&](tk::Ui& pop) {
-        static const std::vector<MenuItem> kCf = {{"New Rule…", "dialog:cfQuick"},
-                                                  {"Clear Rules", "home.clearRules"},
-                                                  {"Manage Rules…", "dialog:manageRules"}};
-        ribbon::menu_items(app, pop, kCf);
-      });
+      drop_down(ui, "cf#menu", r, false, [&](tk::Ui& pop) { ribbon::cf_menu(app, pop); });
       return;
     }
     case Ctl::AutoSum: {
