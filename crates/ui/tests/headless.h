@@ -117,4 +117,22 @@ class Headless {
   tk::Vec2 size_;
 };
 
+// One command as the session received it: the parameters' text exactly as sent.
+struct RawSent {
+  std::string name;
+  std::string params;
+};
+
+// A headless window that keeps each command's parameter text as sent, then lets the session
+// run it: for checks of what a control sends byte for byte.
+struct Recording : Headless {
+  Recording() {
+    answer = [this](std::string_view name, const std::string& params) -> std::optional<RunResult> {
+      raw.push_back({std::string(name), params});
+      return std::nullopt;
+    };
+  }
+  std::vector<RawSent> raw;
+};
+
 }  // namespace cellwright_ui::testing

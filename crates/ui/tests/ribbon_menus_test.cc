@@ -11,22 +11,7 @@ namespace cellwright_ui {
 namespace {
 
 using testing::Headless;
-
-struct Raw {
-  std::string name;
-  std::string params;
-};
-
-// A headless window that keeps the parameters exactly as sent, then lets the session run them.
-struct Recording : Headless {
-  Recording() {
-    answer = [this](std::string_view name, const std::string& params) -> std::optional<RunResult> {
-      raw.push_back({std::string(name), params});
-      return std::nullopt;
-    };
-  }
-  std::vector<Raw> raw;
-};
+using testing::Recording;
 
 // Opens the Conditional Formatting drop-down, then the submenu (when given), then the entry.
 void choose(Headless& h, std::string_view submenu, std::string_view entry) {

@@ -17,8 +17,12 @@
 namespace cellwright_ui {
 class SheetApp;
 }
+namespace cellwright_model::workbook {
+class Workbook;
+}
 namespace cellwright_ui::tk {
 class Ui;
+struct Rect;
 struct Response;
 enum class Key : std::uint8_t;
 }  // namespace cellwright_ui::tk
@@ -110,6 +114,14 @@ void formulas(SheetApp& app, tk::Ui& ui);
 void function_menu(SheetApp& app, tk::Ui& ui, std::string_view category);
 // The content of the Conditional Formatting drop-down, drawn every frame while it is open.
 void cf_menu(SheetApp& app, tk::Ui& ui);
+// The table style gallery; a choice runs `command` with {"style": name}.
+void table_gallery(SheetApp& app, tk::Ui& ui, std::string_view command);
+// One table style's preview: header, stripes and rules from the workbook's theme.
+void paint_table_swatch(tk::Ui& ui, tk::Rect rect,
+                        const cellwright_model::workbook::Workbook& workbook,
+                        std::string_view name);
+// The cell style gallery; a choice runs "home.cellStyle" with {"name": name}.
+void cell_style_gallery(SheetApp& app, tk::Ui& ui);
 void data(SheetApp& app, tk::Ui& ui);
 void review(SheetApp& app, tk::Ui& ui);
 void view(SheetApp& app, tk::Ui& ui);

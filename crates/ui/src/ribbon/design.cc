@@ -168,6 +168,9 @@ void table_design(SheetApp& app, tk::Ui& ui) {
   const tk::Response styles =
       big_button(ui, I::kFormatAsTable, "Table\nStyles", "Table Styles", true);
   anchor_keytip(app, ui, styles, {"table.style"});
+  if (styles.clicked) ui.open_popup("table_styles_gallery");
+  ui.popup_below("table_styles_gallery", styles, 430,
+                 [&](tk::Ui& pop) { table_gallery(app, pop, "table.style"); });
 }
 
 }  // namespace cellwright_ui::ribbon

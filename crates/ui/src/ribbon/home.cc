@@ -436,9 +436,13 @@ void home(SheetApp& app, tk::Ui& ui) {
       const tk::Response ft =
           widgets::big_button(ui, kFormatAsTable, "Format\nas Table", "Format as Table", true);
       anchor_keytip(app, ui, ft, {"table.style"});
+      drop_down(ui, "table_gallery", ft, false,
+                [&](tk::Ui& pop) { table_gallery(app, pop, "home.formatAsTable"); });
       const tk::Response cs =
           widgets::big_button(ui, kCellStyles, "Cell\nStyles", "Cell Styles", true);
       anchor_keytip(app, ui, cs, {"home.newCellStyle"});
+      drop_down(ui, "cell_style_gallery", cs, false,
+                [&](tk::Ui& pop) { cell_style_gallery(app, pop); });
     }
   }
   sep(ui);
