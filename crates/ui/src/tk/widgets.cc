@@ -346,11 +346,14 @@ bool Ui::popup_below(const std::string& id, const Response& anchor, float min_wi
                      const std::function<void(Ui&)>& body) {
   const ImGuiID pid = make_id(id);
   if (!ImGui::IsPopupOpen(pid, ImGuiPopupFlags_None)) return false;
-  ImGui::SetNextWindowPos(ImVec2(anchor.rect.left, anchor.rect.bottom));
-  ImGuiContext& g = *GImGui;
   char name[32];
   std::snprintf(name, sizeof name, "##Popup_%08x", pid);
-  (void)g;
+  // A wide pop-up under a control near the window's right edge moves left by what it would
+  // lose, its width known from the frame before, so none of it is cut off.
+  float x = anchor.rect.left;
+  if (const ImGuiWindow* w = ImGui::FindWindowByName(name))
+    x = std::max(0.f, std::min(x, ImGui::GetIO().DisplaySize.x - w->Size.x));
+  ImGui::SetNextWindowPos(ImVec2(x, anchor.rect.bottom));
   if (!ImGui::BeginPopupEx(pid, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
                                     ImGuiWindowFlags_NoSavedSettings)) {
     return false;
