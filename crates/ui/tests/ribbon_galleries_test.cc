@@ -131,6 +131,8 @@ TEST(RibbonGalleries, CellStyleGalleryRowsPreviewsAndChoice) {
     if (s.kind == tk::Shape::Kind::Text) sizes[s.text] = s.font.size;
   EXPECT_EQ(sizes.at("Title"), 15);
   EXPECT_EQ(sizes.at("Normal"), 11);
+  // The pointer comes to rest on the preview before the click, as a hand's would.
+  h.settle({tk::Event::moved(h.text_rect("Heading 1")->center())});
   h.click_text("Heading 1");
   ASSERT_EQ(h.raw.size(), 1u);
   EXPECT_EQ(h.raw[0].name, "home.cellStyle");

@@ -351,8 +351,11 @@ bool Ui::popup_below(const std::string& id, const Response& anchor, float min_wi
   // A wide pop-up under a control near the window's right edge moves left by what it would
   // lose, its width known from the frame before, so none of it is cut off.
   float x = anchor.rect.left;
-  if (const ImGuiWindow* w = ImGui::FindWindowByName(name))
-    x = std::max(0.f, std::min(x, ImGui::GetIO().DisplaySize.x - w->Size.x));
+  const ImGuiWindow* w = ImGui::FindWindowByName(name);
+  if (w) x = std::max(0.f, std::min(x, ImGui::GetIO().DisplaySize.x - w->Size.x));
+  // Another frame shows it where it settles (its width is first known after it is drawn),
+  // not where it was drawn a moment ago.
+  if (!w || w->Pos.x != x) ctx_->request_repaint();
   ImGui::SetNextWindowPos(ImVec2(x, anchor.rect.bottom));
   if (!ImGui::BeginPopupEx(pid, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar |
                                     ImGuiWindowFlags_NoSavedSettings)) {
