@@ -43,10 +43,13 @@ void BM_ToolbarPerElement(benchmark::State& state, const Value* doc) {
       benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// A stacked bar chart of 50 series over 200 categories with every data
-// label selected: the data label's modules, which read the style of each
-// selected label.
-void BM_DataLabelsAllSelected(benchmark::State& state) {
+// A stacked bar chart of 50 series over 200 categories, with the facts its
+// layout would report.
+struct Wide {
+  Value doc;
+  menus::SceneFacts facts;
+};
+Wide wide_chart() {
   Value rows = Value::array();
   Value header = Value::array({Value("")});
   for (int c = 0; c < 200; ++c) header.push_back(Value("C" + std::to_string(c)));
@@ -63,22 +66,67 @@ void BM_DataLabelsAllSelected(benchmark::State& state) {
     rows.push_back(std::move(row));
     facts.series_values->push_back(std::move(cells));
   }
-  Value doc = plv_json::must_parse(R"({"chartType":"stackedBar","annotations":{"dataLabels":{"fontWeight":"bold",
-      "labelParts":["absolute","percentage"]}},"bar":{"series":[{"overrides":{"3":{"dataLabel":{"fontStyle":"italic"}}}}]}})");
+  Value doc = plv_json::must_parse(
+      R"({"chartType":"stackedBar","annotations":{"dataLabels":{"fontWeight":"bold",
+      "labelParts":["absolute","percentage"]}},"bar":{"series":[{"overrides":{"3":{"dataLabel":{"fontStyle":"italic"}}}}]},
+      "axes":{"bottom":{"labels":{"fontSize":9}},"left":{"labels":{"fontWeight":"bold"}}}})");
   doc["seriesData"] = std::move(rows);
+  return {std::move(doc), std::move(facts)};
+}
+
+// Every data label selected: the data label's modules, which read the style
+// of each selected label.
+void BM_DataLabelsAllSelected(benchmark::State& state) {
+  const Wide chart = wide_chart();
   std::vector<Value> selection;
   for (int s = 0; s < 50; ++s)
     for (int c = 0; c < 200; ++c)
-      selection.push_back(Value::object({{"type", "dataLabel"},
-                                         {"key", "dataLabel-" + std::to_string(c) + "-" + std::to_string(s)}}));
+      selection.push_back(
+          Value::object({{"type", "dataLabel"},
+                         {"key", "dataLabel-" + std::to_string(c) + "-" + std::to_string(s)}}));
   menus::Target target;
   target.classes = {"contextMenu", "contextMenu-dataLabel"};
-  target.attrs = {{"data-series-index", "3"}, {"data-column-index", "7"}, {"data-value-original", "12"}};
+  target.attrs = {
+      {"data-series-index", "3"}, {"data-column-index", "7"}, {"data-value-original", "12"}};
   for (auto _ : state)
-    benchmark::DoNotOptimize(menus::toolbar::element_toolbar({doc, target, selection, facts}, target));
+    benchmark::DoNotOptimize(
+        menus::toolbar::element_toolbar({chart.doc, target, selection, chart.facts}, target));
   state.counters["labels"] = static_cast<double>(selection.size());
 }
 BENCHMARK(BM_DataLabelsAllSelected)->Unit(benchmark::kMillisecond);
+
+// Every tick label of both axes selected (the 200 category labels and the
+// value axis's eleven): the axis label's modules.
+void BM_AxisLabelsAllSelected(benchmark::State& state) {
+  const Wide chart = wide_chart();
+  std::vector<Value> selection;
+  for (int c = 0; c < 200; ++c)
+    selection.push_back(Value::object({{"type", "axisLabel"},
+                                       {"key", "axisLabel-bottom-" + std::to_string(c)},
+                                       {"position", "bottom"}}));
+  for (int t = 0; t <= 10; ++t)
+    selection.push_back(Value::object({{"type", "axisLabel"},
+                                       {"key", "axisLabel-left-" + std::to_string(t)},
+                                       {"position", "left"}}));
+  menus::Target target;
+  target.classes = {"contextMenu", "contextMenu-axisLabel-bottom"};
+  target.attrs = {
+      {"data-axis-position", "bottom"}, {"data-label-index", "7"}, {"data-value-original", "C7"}};
+  const auto first =
+      menus::toolbar::element_toolbar({chart.doc, target, selection, chart.facts}, target);
+  const auto* description = std::get_if<Value>(&first);
+  const Value* modules = description ? plv_json::find(*description, "modules") : nullptr;
+  if (modules == nullptr || !modules->is_array() || modules->empty()) {
+    state.SkipWithError("the axis label has no modules");
+    return;
+  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        menus::toolbar::element_toolbar({chart.doc, target, selection, chart.facts}, target));
+  state.counters["labels"] = static_cast<double>(selection.size());
+  state.counters["modules"] = static_cast<double>(modules->size());
+}
+BENCHMARK(BM_AxisLabelsAllSelected)->Unit(benchmark::kMillisecond);
 
 const int kRegistered = [] {
   static const auto docs = examples();

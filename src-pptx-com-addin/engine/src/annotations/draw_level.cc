@@ -42,7 +42,8 @@ double half_bar(const Geo& geo, const plv_json::Value& anchor) {
   const auto type = doc::string(doc::member(&chart.document, "chartType"));
   if (type && *type == "line") return 0;
   if (const auto s = doc::number(doc::member(&anchor, "seriesIndex"))) {
-    const std::size_t series = *s < 0 ? 0 : static_cast<std::size_t>(std::min(std::trunc(*s), 1e18));
+    const std::size_t series =
+        *s < 0 ? 0 : static_cast<std::size_t>(std::min(std::trunc(*s), 1e18));
     const bool clustered_combo =
         type && *type == "combo" && chart.stacking == model::Stacking::Clustered;
     if (level_arrows::line_series(chart, series) && !clustered_combo) return 0;
@@ -50,7 +51,8 @@ double half_bar(const Geo& geo, const plv_json::Value& anchor) {
   const auto column = doc::number(doc::member(&anchor, "columnIndex"));
   if ((chart.mekko || chart.mekko_widths) && column) {
     const double c = *column < 0 ? 0.0 : std::trunc(*column);
-    if (c < static_cast<double>(geo.widths.size())) return geo.widths[static_cast<std::size_t>(c)] / 2;
+    if (c < static_cast<double>(geo.widths.size()))
+      return geo.widths[static_cast<std::size_t>(c)] / 2;
     return 0;
   }
   if (chart.stacking == model::Stacking::Clustered) {
@@ -169,8 +171,7 @@ std::vector<Drawn> level_arrows(const Geo& geo) {
     a.half_second = half_bar(geo, *anchors[1]);
     a.index = level_arrows::position_index(arrow, last);
     a.spine = positions[a.index];
-    std::tie(a.label_w, a.label_h) =
-        level_arrows::label_size(inputs, arrow, p1->value, p2->value);
+    std::tie(a.label_w, a.label_h) = level_arrows::label_size(inputs, arrow, p1->value, p2->value);
     arrows.push_back(std::move(a));
   }
 
@@ -296,8 +297,8 @@ std::vector<Drawn> level_arrows(const Geo& geo) {
     for (const auto& an : anchors) {
       if (std::abs(an.p.along - a.spine) < 2) continue;
       const double toward = a.spine > an.p.along ? 1 : -1;
-      arm(b, ctx ? &*ctx : nullptr, an.name, h, an.p.along + toward * an.half, a.spine,
-          an.p.across, w);
+      arm(b, ctx ? &*ctx : nullptr, an.name, h, an.p.along + toward * an.half, a.spine, an.p.across,
+          w);
       arm_hover(b, an.name, h, an.p.along, a.spine, an.p.across);
     }
     const double hs = std::clamp(w * 0.7 + 5.5, 6.0, 8.0);
@@ -406,8 +407,8 @@ Anchors anchors(const seed::Laid& layout, const bar::Inputs& inputs, flags::Swit
     double negative = 0;
     const double centre = g->centre_at(col, std::nullopt);
     for (std::size_t s = 0; s < n; ++s) {
-      const bool blank = s < chart.blanks.size() && col < chart.blanks[s].size() &&
-                         chart.blanks[s][col];
+      const bool blank =
+          s < chart.blanks.size() && col < chart.blanks[s].size() && chart.blanks[s][col];
       const double a = (col < chart.values[s].size() && !blank) ? chart.values[s][col] : 0.0;
       if (level_arrows::line_series(chart, s)) {
         if (const bar::LinePoint* pt = g->line_point(s, col)) {
@@ -463,8 +464,10 @@ Anchors anchors(const seed::Laid& layout, const bar::Inputs& inputs, flags::Swit
         anchor["positionIndex"] = i;
         if (auto p = level_anchor(*g, anchor)) {
           const auto screen = h ? std::pair{p->across, p->along} : std::pair{p->along, p->across};
-          out.level_targets.emplace_back(LevelRef{LevelRef::Line{it.key(), static_cast<double>(i)}},
-                                         screen);
+          // A named reference: gcc 12 takes the storage of a variant
+          // temporary built inside the call for uninitialised and warns.
+          const LevelRef ref{LevelRef::Line{it.key(), static_cast<double>(i)}};
+          out.level_targets.emplace_back(ref, screen);
         }
       }
     }
