@@ -110,4 +110,23 @@ inline Workbook cells_book(int count = 1000000) {
   return wb;
 }
 
+// `rows` numbers in column A and "=A1*2" in B1: what a Fill Down of
+// B1:B{rows} starts from.
+inline Workbook fill_down_book(int rows = kRows) {
+  cellwright_formula::install_model_syntax();
+  Workbook wb;
+  auto* s = wb.sheet_mut(0);
+  for (int r = 0; r < rows; ++r) s->set_cell(r, 0, Cell(Value::number(r)));
+  s->set_cell(0, 1, Cell::with_formula(Formula::create("=A1*2")));
+  return wb;
+}
+
+// 1 and 2 in A1:A2: what a drag of the fill handle down column A continues.
+inline Workbook series_book() {
+  Workbook wb;
+  wb.sheet_mut(0)->set_cell(0, 0, Cell(Value::number(1)));
+  wb.sheet_mut(0)->set_cell(1, 0, Cell(Value::number(2)));
+  return wb;
+}
+
 }  // namespace cellwright_calc::perf_books

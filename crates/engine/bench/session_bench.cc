@@ -156,10 +156,7 @@ BENCHMARK(BM_SessionUndoMixed)
 
 // Fill Down of =A1*2 over B1:B100000 beside 100,000 numbers.
 void BM_SessionFillDown(benchmark::State& state) {
-  cellwright_formula::install_model_syntax();
-  Workbook wb;
-  for (std::uint32_t r = 0; r < 100000; ++r) wb.sheet_mut(0)->set_value(r, 0, Value::number(r));
-  wb.sheet_mut(0)->set_cell(0, 1, Cell::with_formula(Formula::create("=A1*2")));
+  const Workbook wb = cellwright_calc::perf_books::fill_down_book();
   double cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();

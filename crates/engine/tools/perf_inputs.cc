@@ -2,7 +2,9 @@
 // values, into a folder: chain.xlsx (100,000 formulas each reading the one
 // above), fan-in.xlsx (1,000 SUMs over one 100,000-cell column),
 // mixed-100k.xlsx (400,000 formulas of IF, VLOOKUP, SUMIFS and TEXT) and
-// cells-1m.xlsx (1,000,000 constants, 55 % numbers). The same workbooks the
+// cells-1m.xlsx (1,000,000 constants, 55 % numbers), fill-down.xlsx (100,000
+// numbers in A and "=A1*2" in B1) and series.xlsx (1 and 2 in A1:A2, the start
+// of a fill-handle drag). The same workbooks the
 // benchmarks build in memory, so that a file measured here and in another
 // spreadsheet is the one the benchmarks measure.
 //
@@ -60,5 +62,7 @@ int main(int argc, char** argv) {
   ok = write(folder, "fan-in.xlsx", books::fan_in_book()) && ok;
   ok = write(folder, "mixed-100k.xlsx", books::mixed_book()) && ok;
   ok = write(folder, "cells-1m.xlsx", books::cells_book()) && ok;
+  ok = write(folder, "fill-down.xlsx", books::fill_down_book()) && ok;
+  ok = write(folder, "series.xlsx", books::series_book()) && ok;
   return ok ? 0 : 1;
 }

@@ -1,0 +1,139 @@
+// Times the waits of the performance work on the files cellwright-perf-inputs
+// writes, through the session as the program runs them: opening (with the
+// first recalculation a document does as it opens), the first recalculation
+// alone, a Fill Down, the fill handle, an undo and a save. Prints one line
+// per wait, "name<TAB>median ms<TAB>each round's ms", for the comparison
+// script to set beside another spreadsheet's figures.
+//
+//   cellwright-perf-run FOLDER [ROUNDS]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cellwright_calc/recalc.h"
+#include "cellwright_engine/session.h"
+#include "cellwright_xlsx/read.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using cellwright_engine::Session;
+using Clock = std::chrono::steady_clock;
+
+std::string quoted(const fs::path& p) {
+  std::string out = "\"";
+  for (char c : p.string()) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+// Runs a command, failing the whole run on an error: a figure of a command
+// that did not do its work would be a lie.
+void must(Session& s, const std::string& id, const std::string& params) {
+  auto r = s.execute(id, params);
+  if (!r) {
+    std::cerr << id << " " << params << ": " << r.error().text() << "\n";
+    std::exit(1);
+  }
+}
+
+void open(Session& s, const fs::path& file) {
+  must(s, "file.open", "{\"path\":" + quoted(file) + "}");
+}
+
+double ms_since(Clock::time_point t0) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// `prepare` runs untimed on a fresh session, then `timed` is measured.
+struct Wait {
+  std::string name;
+  std::function<void(Session&)> prepare;
+  std::function<void(Session&)> timed;
+};
+
+std::vector<std::uint8_t> slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The first recalculation of a freshly read workbook, dependency graph
+// included, on the threads a document gets.
+double first_recalc(const fs::path& file) {
+  auto read = cellwright_xlsx::read::read_xlsx(slurp(file));
+  if (!read) {
+    std::cerr << file << ": " << read.error().message() << "\n";
+    std::exit(1);
+  }
+  cellwright_calc::recalc::Calc calc;
+  calc.threads = cellwright_engine::recalc_threads(std::getenv("CELLWRIGHT_THREADS"));
+  const auto t0 = Clock::now();
+  calc.recalc_all(read.value().workbook);
+  return ms_since(t0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::cerr << "usage: cellwright-perf-run FOLDER [ROUNDS]\n";
+    return 2;
+  }
+  const fs::path dir = fs::absolute(argv[1]);
+  const int rounds = argc == 3 ? std::max(1, std::atoi(argv[2])) : 3;
+  const fs::path saved = dir / "saved-by-cellwright.xlsx";
+  const std::vector<Wait> waits = {
+      {"open cells-1m", [](Session&) {}, [&](Session& s) { open(s, dir / "cells-1m.xlsx"); }},
+      {"open mixed-100k", [](Session&) {}, [&](Session& s) { open(s, dir / "mixed-100k.xlsx"); }},
+      {"fill down", [&](Session& s) { open(s, dir / "fill-down.xlsx"); },
+       [](Session& s) { must(s, "edit.fillDown", R"({"range":"B1:B100000"})"); }},
+      {"fill handle", [&](Session& s) { open(s, dir / "series.xlsx"); },
+       [](Session& s) { must(s, "edit.autoFill", R"({"source":"A1:A2","target":"A1:A100000"})"); }},
+      {"undo mixed",
+       [&](Session& s) {
+         open(s, dir / "mixed-100k.xlsx");
+         must(s, "cell.set", R"({"cell":"Data!A501","input":"7"})");
+       },
+       [](Session& s) { must(s, "edit.undo", "{}"); }},
+      {"save mixed-100k", [&](Session& s) { open(s, dir / "mixed-100k.xlsx"); },
+       [&](Session& s) { must(s, "file.saveAs", "{\"path\":" + quoted(saved) + "}"); }},
+  };
+  auto report = [](const std::string& name, std::vector<double> ms) {
+    std::vector<double> sorted = ms;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("%s\t%.1f\t", name.c_str(), sorted[sorted.size() / 2]);
+    for (std::size_t i = 0; i < ms.size(); ++i) std::printf("%s%.1f", i ? "," : "", ms[i]);
+    std::printf("\n");
+    std::fflush(stdout);
+  };
+  for (const Wait& w : waits) {
+    std::vector<double> ms;
+    for (int r = 0; r < rounds; ++r) {
+      Session s;
+      w.prepare(s);
+      const auto t0 = Clock::now();
+      w.timed(s);
+      ms.push_back(ms_since(t0));
+    }
+    report(w.name, ms);
+  }
+  for (const char* name : {"chain", "mixed-100k"}) {
+    std::vector<double> ms;
+    for (int r = 0; r < rounds; ++r)
+      ms.push_back(first_recalc(dir / (std::string(name) + ".xlsx")));
+    report(std::string("first recalc ") + name, ms);
+  }
+  std::error_code ec;
+  fs::remove(saved, ec);
+  return 0;
+}
