@@ -9,6 +9,7 @@
 #include <ctime>
 #include <deque>
 #include <map>
+#include <tuple>
 #include <unordered_map>
 
 #include "cellwright_calc/pass_host.h"
@@ -18,8 +19,8 @@
 #include "cellwright_formula/parser.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
-#include "saturate.h"
 #include "large_stack.h"
+#include "saturate.h"
 
 namespace cellwright_calc::recalc {
 namespace {
@@ -490,6 +491,54 @@ void refresh_node(Workbook& wb, Graph& graph, const SheetCell& ch,
   }
 }
 
+// The rectangles holding every cell up to 64 rows above and 64 columns left
+// of some change (the cell itself included), few and covering nothing else.
+std::vector<std::pair<std::uint64_t, RangeRef>> spill_windows(
+    const std::vector<SheetCell>& changes) {
+  constexpr std::uint32_t kReach = 64;
+  // Runs of rows per column whose windows touch: [first, last] rows.
+  struct Run {
+    std::uint64_t sheet;
+    std::uint32_t col, first, last;
+  };
+  std::vector<Run> cells;
+  cells.reserve(changes.size());
+  for (const auto& ch : changes) cells.push_back({ch.sheet, ch.cell.col, ch.cell.row, ch.cell.row});
+  std::sort(cells.begin(), cells.end(), [](const Run& a, const Run& b) {
+    return std::tie(a.sheet, a.col, a.first) < std::tie(b.sheet, b.col, b.first);
+  });
+  std::vector<Run> runs;
+  for (const Run& c : cells) {
+    if (!runs.empty() && runs.back().sheet == c.sheet && runs.back().col == c.col &&
+        c.first <= std::uint64_t{runs.back().last} + kReach + 1) {
+      runs.back().last = std::max(runs.back().last, c.last);
+    } else {
+      runs.push_back(c);
+    }
+  }
+  // Neighbouring columns with the same rows (a filled block) make one
+  // rectangle when their windows overlap.
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+    return std::tie(a.sheet, a.first, a.last, a.col) < std::tie(b.sheet, b.first, b.last, b.col);
+  });
+  std::vector<std::pair<std::uint64_t, RangeRef>> out;
+  std::uint32_t first_col = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const Run& r = runs[i];
+    if (i == 0 || runs[i - 1].sheet != r.sheet || runs[i - 1].first != r.first ||
+        runs[i - 1].last != r.last || r.col > std::uint64_t{runs[i - 1].col} + kReach + 1)
+      first_col = r.col;
+    const bool ends = i + 1 == runs.size() || runs[i + 1].sheet != r.sheet ||
+                      runs[i + 1].first != r.first || runs[i + 1].last != r.last ||
+                      runs[i + 1].col > std::uint64_t{r.col} + kReach + 1;
+    if (!ends) continue;
+    out.push_back({r.sheet, RangeRef(CellRef(r.first >= kReach ? r.first - kReach : 0,
+                                             first_col >= kReach ? first_col - kReach : 0),
+                                     CellRef(r.last, r.col))});
+  }
+  return out;
+}
+
 void push_area(std::vector<SheetCell>& seeds, std::uint64_t sheet, const RangeRef& area) {
   for (std::uint32_t r = area.start.row; r <= area.end.row; ++r) {
     for (std::uint32_t c = area.start.col; c <= area.end.col; ++c)
@@ -502,8 +551,14 @@ void push_area(std::vector<SheetCell>& seeds, std::uint64_t sheet, const RangeRe
 void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
   built_ = BuiltFrom{};
   std::vector<std::pair<std::uint64_t, RangeRef>> cleared;
+  const double refresh_start = prof_now();
   for (const auto& ch : changes) refresh_node(wb, graph, ch, cleared);
+  const double refresh_end = prof_now();
   graph.settle();
+  if (profiling()) {
+    std::fprintf(stderr, "recalc: %zu nodes refreshed %.1f ms, settled %.1f ms\n", changes.size(),
+                 refresh_end - refresh_start, prof_now() - refresh_end);
+  }
 
   if (wb.calc.mode == cellwright_model::workbook::CalcMode::Manual) {
     std::vector<SheetCell> own;
@@ -522,14 +577,6 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
     for (const auto& [anchor, area] : sheet->spill_ranges) {
       if (anchor != ch.cell && area.contains(ch.cell)) seeds.push_back({ch.sheet, anchor});
     }
-    RangeRef window(
-        CellRef(ch.cell.row >= 64 ? ch.cell.row - 64 : 0, ch.cell.col >= 64 ? ch.cell.col - 64 : 0),
-        ch.cell);
-    for (const auto& pc : sheet->cells.iter_range(window)) {
-      if (pc.pos == ch.cell) continue;
-      if (pc.cell.value.is_error() && pc.cell.value.as_error() == CellError::Spill)
-        seeds.push_back({ch.sheet, pc.pos});
-    }
     const auto* cell = sheet->cells.get(ch.cell.row, ch.cell.col);
     if (!cell || (cell->value.is_empty() && !cell->formula)) {
       auto [it, fresh] = emptied.emplace(ch.sheet, std::make_pair(ch.cell.row, ch.cell.col));
@@ -537,6 +584,19 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
         it->second.first = std::max(it->second.first, ch.cell.row);
         it->second.second = std::max(it->second.second, ch.cell.col);
       }
+    }
+  }
+  // An array blocked by a changed cell is anchored at most 64 rows up and 64
+  // columns left of it. The windows of many changes overlap (a filled column's
+  // would each cover the 64 cells above), so they are merged before the cells
+  // are read: a Fill Down reads its column once instead of 64 times over.
+  // Changed cells are seeds already, so a window may include its own.
+  for (const auto& [sheet_index, window] : spill_windows(changes)) {
+    const auto* sheet = wb.sheet(sheet_index);
+    if (!sheet) continue;
+    for (const auto& pc : sheet->cells.iter_range(window)) {
+      if (pc.cell.value.is_error() && pc.cell.value.as_error() == CellError::Spill)
+        seeds.push_back({sheet_index, pc.pos});
     }
   }
   for (const auto& entry : emptied) {
@@ -557,6 +617,7 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
   }
   for (const auto& [s, area] : cleared) push_area(seeds, s, area);
   double t0 = prof_now();
+  if (profiling()) std::fprintf(stderr, "recalc: seeds found %.1f ms\n", t0 - refresh_end);
   auto dirty = dirty_closure(seeds);
   double t1 = prof_now();
   std::size_t dirty_count = dirty.size();

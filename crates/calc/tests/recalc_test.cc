@@ -137,6 +137,39 @@ TEST_F(RecalcTest, ArraysSpillAndAreBlocked) {
   EXPECT_EQ(at("B1"), num(0));
 }
 
+// One notice for many cells (a fill, a paste) frees every array any of them
+// blocked, however the cells lie: a block of columns, scattered cells.
+TEST_F(RecalcTest, ABatchOfChangesFreesEveryArrayItBlocked) {
+  put("A1", "={1;2;3}");   // blocked at A3
+  put("D100", "={1,2}");   // blocked at E100
+  put("A15", "={4,5,6}");  // blocked at C15, inside a changed block
+  put("A3", "9");
+  put("E100", "9");
+  put("C15", "9");
+  calc.recalc_all(wb);
+  ASSERT_EQ(at("A1"), Value(CellError::Spill));
+  ASSERT_EQ(at("D100"), Value(CellError::Spill));
+  ASSERT_EQ(at("A15"), Value(CellError::Spill));
+  std::vector<SheetCell> changed;
+  auto* s = wb.sheet_mut(0);
+  for (std::uint32_t r = 9; r < 20; ++r) {
+    for (std::uint32_t c = 1; c < 4; ++c) {
+      s->remove_cell(r, c);  // B10:D20, C15 among them
+      changed.push_back({0, CellRef(r, c)});
+    }
+  }
+  put("A3", "");
+  put("E100", "");
+  put("Z500", "1");
+  changed.push_back({0, *CellRef::parse("Z500")});
+  changed.push_back({0, *CellRef::parse("E100")});
+  changed.push_back({0, *CellRef::parse("A3")});
+  calc.cells_changed(wb, changed);
+  EXPECT_EQ(at("A3"), num(3));
+  EXPECT_EQ(at("E100"), num(2));
+  EXPECT_EQ(at("C15"), num(6));
+}
+
 TEST_F(RecalcTest, OverlappingSpillsKeepTheFirstAnchor) {
   put("A1", "={1;2;3}");
   put("B2", "={4,5}");
@@ -178,4 +211,4 @@ TEST_F(RecalcTest, HundredThousandStepChainsDoNotOverflowTheStack) {
   EXPECT_EQ(wb.sheet(0)->value(n - 1, 0), num(n + 1));
 }
 
-}  // namespace
+}  // namespace recalc_test
