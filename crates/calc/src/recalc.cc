@@ -707,8 +707,13 @@ std::vector<SheetCell> Calc::dirty_closure(const std::vector<SheetCell>& seeds) 
   auto add = [&](const SheetCell& c) {
     if (seen.insert(c).second) queue.push_back(c);
   };
+  seen.reserve(seeds.size());
   for (const auto& s : seeds) {
-    if (graph.contains(s)) add(s);
+    // A formula seed's dependents are found when the queue reaches it.
+    if (graph.contains(s)) {
+      add(s);
+      continue;
+    }
     deps.clear();
     graph.dependents(s.sheet, s.cell.row, s.cell.col, deps);
     for (const auto& d : deps) add(d);

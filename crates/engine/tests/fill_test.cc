@@ -180,6 +180,39 @@ TEST_F(Fill, FormulasMoveAndNeverContinue) {
   EXPECT_EQ(sheet().cells.get(3, 2)->formula->text(), "C3");
 }
 
+// Long fills: every copy reads what the same formula typed there would read,
+// a copy whose reference would leave the sheet shows #REF!, and the copies
+// between keep their own references whichever end runs off.
+TEST_F(Fill, LongFillsMoveEveryCopysReferences) {
+  set("C1", "=$A$1+A1*B$1-Z3");
+  ok(s, "edit.fillDown", R"({"range":"C1:D400"})");
+  struct Case {
+    std::uint32_t row, col;
+    const char* text;
+  };
+  const Case down[] = {{1, 2, "$A$1+A2*B$1-Z4"},
+                       {399, 2, "$A$1+A400*B$1-Z402"},
+                       {0, 3, ""},  // D1 was empty: the column copies its own top cell
+                       {250, 3, ""}};
+  for (const auto& c : down) {
+    const auto* cell = sheet().cells.get(c.row, c.col);
+    EXPECT_EQ(cell && cell->formula ? cell->formula->text() : std::string(), c.text) << c.row;
+  }
+  set("F10", "=E5");
+  ok(s, "edit.fillUp", R"({"range":"F1:F10"})");
+  const Case up[] = {{8, 5, "E4"}, {5, 5, "E1"}, {4, 5, "#REF!"}, {0, 5, "#REF!"}};
+  for (const auto& c : up) EXPECT_EQ(sheet().cells.get(c.row, c.col)->formula->text(), c.text);
+  set("G1048570", "=H1048575");
+  ok(s, "edit.fillDown", R"({"range":"G1048570:G1048576"})");
+  EXPECT_EQ(sheet().cells.get(1048570, 6)->formula->text(), "H1048576");
+  EXPECT_EQ(sheet().cells.get(1048575, 6)->formula->text(), "#REF!");
+  // The copies compute.
+  set("A1", "2");
+  set("B1", "3");
+  set("A7", "5");
+  EXPECT_EQ(sheet().value(6, 2).as_number(), 2 + 5 * 3);
+}
+
 TEST_F(Fill, ModesAndGeometry) {
   set("A1", "1");
   set("A2", "2");

@@ -84,7 +84,8 @@ Formula::Formula(Formula&& o) noexcept
       origin_row_(o.origin_row_),
       origin_col_(o.origin_col_),
       file_form_(o.file_form_) {
-  printed_.store(o.printed_.exchange(nullptr, std::memory_order_acq_rel), std::memory_order_relaxed);
+  printed_.store(o.printed_.exchange(nullptr, std::memory_order_acq_rel),
+                 std::memory_order_relaxed);
 }
 
 Formula& Formula::operator=(const Formula& o) {
@@ -101,7 +102,8 @@ Formula& Formula::operator=(Formula&& o) noexcept {
     origin_row_ = o.origin_row_;
     origin_col_ = o.origin_col_;
     file_form_ = o.file_form_;
-    delete printed_.exchange(o.printed_.exchange(nullptr, std::memory_order_acq_rel), std::memory_order_acq_rel);
+    delete printed_.exchange(o.printed_.exchange(nullptr, std::memory_order_acq_rel),
+                             std::memory_order_acq_rel);
   }
   return *this;
 }
@@ -111,7 +113,8 @@ Formula::~Formula() { delete printed_.load(std::memory_order_acquire); }
 const std::string& Formula::printed() const {
   if (const std::string* p = printed_.load(std::memory_order_acquire)) return *p;
   const FormulaSyntax* s = formula_syntax();
-  auto* made = new std::string(s ? s->print_shared(*shared_, origin_row_, origin_col_) : std::string());
+  auto* made =
+      new std::string(s ? s->print_shared(*shared_, origin_row_, origin_col_) : std::string());
   const std::string* expected = nullptr;
   // Two threads may print at once: the first text stored is the one kept.
   if (printed_.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return *made;
@@ -123,6 +126,14 @@ Formula Formula::from_expr(ExprHandle expr) {
   Formula f;
   if (const FormulaSyntax* s = formula_syntax(); s && expr) f.text_ = s->print(*expr);
   f.expr_ = std::move(expr);
+  return f;
+}
+
+Formula Formula::from_shared(SharedParse shared) {
+  Formula f;
+  f.shared_ = std::move(shared.tree);
+  f.origin_row_ = shared.row;
+  f.origin_col_ = shared.col;
   return f;
 }
 
@@ -178,7 +189,8 @@ bool operator==(const Formula& a, const Formula& b) {
   if (a.array_ != b.array_ || a.file_form_ != b.file_form_) return false;
   if (a.shared_ && b.shared_) {
     // The same tree at the same origin prints the same text.
-    return a.origin_row_ == b.origin_row_ && a.origin_col_ == b.origin_col_ && expr_equal(a.shared_, b.shared_);
+    return a.origin_row_ == b.origin_row_ && a.origin_col_ == b.origin_col_ &&
+           expr_equal(a.shared_, b.shared_);
   }
   if (a.text() != b.text()) return false;
   if (!a.shared_ && !b.shared_) return expr_equal(a.expr_, b.expr_);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "cellwright_formula/adjust.h"
+#include "cellwright_formula/shared_tree.h"
 
 namespace cellwright_engine::fill {
 
@@ -31,8 +32,21 @@ FormulaRef moved_formula(const FormulaRef& f, CellRef from, CellRef to) {
   if (!e) return f;
   auto x = cellwright_formula::adjust::shift_relative(*e, std::int64_t{to.row} - from.row,
                                                       std::int64_t{to.col} - from.col);
+  // Kept in shared form, as a typed formula is: the copies of a filled formula
+  // then hold one tree between them and print their texts only when asked.
+  auto shared = cellwright_formula::shared_tree::share(std::move(x));
   return FormulaRef::make(
-      Formula::from_expr(std::make_shared<const cellwright_formula::ast::Expr>(std::move(x))));
+      Formula::from_shared({std::move(shared.tree), shared.origin.row, shared.origin.col}));
+}
+
+// Whether moving `f` from `from` to `to` keeps its shared tree and only moves
+// its origin: no relative reference then leaves the sheet.
+bool moves_whole(const FormulaRef& f, CellRef from, CellRef to) {
+  if (!f->shared_expr()) return false;
+  const FormulaRef moved = moved_formula(f, from, to);
+  return moved->shared_expr() == f->shared_expr() &&
+         std::int64_t{moved->origin_row()} - f->origin_row() == std::int64_t{to.row} - from.row &&
+         std::int64_t{moved->origin_col()} - f->origin_col() == std::int64_t{to.col} - from.col;
 }
 
 }  // namespace
@@ -93,10 +107,29 @@ std::optional<EngineError> fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& s
       }
     }
 
-    for (std::uint64_t p = 0; p < positions; ++p) {
+    auto target_of = [&](std::uint64_t p) {
       const std::uint32_t along =
           forward ? static_cast<std::uint32_t>(hi + 1 + p) : static_cast<std::uint32_t>(lo - 1 - p);
-      const CellRef at = vertical ? CellRef(along, line) : CellRef(line, along);
+      return vertical ? CellRef(along, line) : CellRef(line, along);
+    };
+    // A copied formula's references move by its offset, and each coordinate
+    // stays on the sheet for every offset between two that keep it there:
+    // when the nearest and the farthest copy of a source formula keep its
+    // shared tree whole, every copy between is that tree at a moved origin,
+    // made without building, moving and sharing a tree for each.
+    std::vector<char> whole(len, 0);
+    for (std::uint32_t k = 0; k < len && mode != Mode::Formats; ++k) {
+      const Cell* c = items[k].cell;
+      if (c == nullptr || !c->formula || positions == 0) continue;
+      const std::uint64_t first = forward ? k : len - 1 - k;
+      if (first >= positions) continue;
+      const std::uint64_t last = first + (positions - 1 - first) / len * len;
+      whole[k] = moves_whole(c->formula, items[k].pos, target_of(first)) &&
+                 moves_whole(c->formula, items[k].pos, target_of(last));
+    }
+
+    for (std::uint64_t p = 0; p < positions; ++p) {
+      const CellRef at = target_of(p);
       const std::size_t k = forward ? p % len : len - 1 - p % len;
       const SourceItem& item = items[k];
       Cell nc = item.cell != nullptr ? *item.cell : Cell();
@@ -108,7 +141,14 @@ std::optional<EngineError> fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& s
         continue;
       }
       if (mode == Mode::Values) nc.style = stored != nullptr ? stored->style : 0;
-      if (nc.formula) {
+      if (nc.formula && whole[k]) {
+        const FormulaRef& f = nc.formula;
+        nc.formula = FormulaRef::make(Formula::from_shared(
+            {f->shared_expr(),
+             static_cast<std::uint32_t>(std::int64_t{f->origin_row()} + at.row - item.pos.row),
+             static_cast<std::uint32_t>(std::int64_t{f->origin_col()} + at.col - item.pos.col)}));
+        nc.value = Value();
+      } else if (nc.formula) {
         const FormulaRef moved = moved_formula(nc.formula, item.pos, at);
         if (moved.get() != nc.formula.get()) {
           nc.formula = moved;

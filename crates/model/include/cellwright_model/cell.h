@@ -40,6 +40,9 @@ class Formula {
   static Formula create(std::string_view input);
   // A formula printed from a tree (after a rewrite of the tree).
   static Formula from_expr(ExprHandle expr);
+  // A formula keeping a shared tree at its origin, as create() keeps a text
+  // that parses; its text is printed when first asked.
+  static Formula from_shared(SharedParse shared);
   // A formula as the JSON workbook format reads it: text and block, no tree.
   static Formula stored(std::string text, std::optional<RangeRef> array = std::nullopt);
 
