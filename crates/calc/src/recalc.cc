@@ -470,7 +470,14 @@ void refresh_node(Workbook& wb, Graph& graph, const SheetCell& ch,
   if (cell && cell->formula) {
     if (const auto [expr, origin] = tree_of(*cell->formula); expr) {
       auto [prec, vol] = eval::precedents(wb, ch.sheet, *expr, origin);
-      graph.insert(ch, Node{std::move(prec), vol});
+      if (cell->formula->shared_expr() && !graph.contains(ch)) {
+        // A new formula of a shared tree joins the others that change with it
+        // (a filled or pasted block) in one set of edges, as a rebuild groups
+        // them; settle() indexes the group.
+        graph.add(ch, Node{std::move(prec), vol}, expr.get());
+      } else {
+        graph.insert(ch, Node{std::move(prec), vol});
+      }
       return;
     }
   }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cellwright_calc/recalc.h"
 #include "cellwright_formula/model_syntax.h"
@@ -122,6 +124,51 @@ TEST(RecalcGroup, EditsReachOnlyTheRowsThatReadTheCell) {
   calc.cells_changed(wb, {SheetCell{1, CellRef(19, 1)}});
   EXPECT_EQ(s->value(19, 8), Value::number(3 - 76.5 + 4.5));
   expect_own_values(wb);
+}
+
+// The same formulas arriving as one change notice (a fill, a paste) after the
+// numbers were calculated: they join in groups as a rebuild would make them,
+// and later edits of what they read, of one member and of the block reach
+// every row as before.
+TEST(RecalcGroup, FormulasOfOneChangeNoticeGroupAndFollowEdits) {
+  auto wb = book();
+  Calc calc;
+  fill(wb);
+  std::vector<SheetCell> block;
+  auto* s = wb.sheet_mut(0);
+  for (int r = 4; r < 30; ++r)
+    for (int c = 5; c < 15; ++c) block.push_back({0, CellRef(r, c)});
+  // Calculated without the formulas first, then told of them.
+  std::vector<std::pair<CellRef, Cell>> kept;
+  for (const auto& b : block) {
+    kept.emplace_back(b.cell, *s->cells.get(b.cell.row, b.cell.col));
+    s->remove_cell(b.cell.row, b.cell.col);
+  }
+  calc.recalc_all(wb);
+  for (auto& [at, cell] : kept) s->set_cell(at.row, at.col, std::move(cell));
+  calc.cells_changed(wb, block);
+  EXPECT_GT(calc.graph.grouped_count(), 0u);
+  expect_own_values(wb);
+  s->set_cell(14, 3, Cell(Value::number(-7)));  // read by G15 and the areas over it
+  calc.cells_changed(wb, {SheetCell{0, CellRef(14, 3)}});
+  EXPECT_EQ(s->value(14, 6), Value::number(56.5 * -7));
+  expect_own_values(wb);
+  s->set_cell(0, 0, Cell(Value::number(100)));  // $A$1 of every H
+  s->set_cell(9, 5, formula("=D10*100"));       // one member of F changes
+  calc.cells_changed(wb, {SheetCell{0, CellRef(0, 0)}, SheetCell{0, CellRef(9, 5)}});
+  EXPECT_EQ(s->value(9, 5), Value::number(39.5 * 100));
+  s->set_cell(8, 0, Cell(Value::number(1)));  // A9, read by F9 and by no longer F10
+  calc.cells_changed(wb, {SheetCell{0, CellRef(8, 0)}});
+  EXPECT_EQ(s->value(8, 5), Value::number(1 * 2 + 21.5));  // B6 is 21.5
+  EXPECT_EQ(s->value(9, 5), Value::number(39.5 * 100));
+  for (int r = 4; r < 30; ++r) {
+    for (int c = 5; c < 15; ++c) {
+      if (r == 9 && c == 5) continue;
+      const Value own =
+          cellwright_calc::recalc::evaluate(wb, 0, r, c, s->cells.get(r, c)->formula->text());
+      EXPECT_EQ(s->value(r, c), own) << col_name(c) << r + 1;
+    }
+  }
 }
 
 TEST(RecalcGroup, AFormulaChangedInsideAGroupLeavesTheRestShared) {
