@@ -281,9 +281,9 @@ using Disk = TempDir;
 
 TEST_F(Disk, WritesAreAtomicAndKeepTheTargetsMode) {
   const std::string target = at("out.csv");
-  ASSERT_FALSE(write_file(target, bytes_of("one")));
+  ASSERT_FALSE(plv_base::error_of(write_file(target, bytes_of("one"))));
   ::chmod(target.c_str(), 0640);
-  ASSERT_FALSE(write_file(target, bytes_of("two")));
+  ASSERT_FALSE(plv_base::error_of(write_file(target, bytes_of("two"))));
   auto back = std::get<Bytes>(read_file(target));
   EXPECT_EQ(std::string(back.begin(), back.end()), "two");
   struct stat st {};
@@ -295,12 +295,12 @@ TEST_F(Disk, WritesAreAtomicAndKeepTheTargetsMode) {
   const std::string victim = at("victim");
   std::ofstream(victim) << "keep";
   ::symlink(victim.c_str(), (target + ".cwtmp").c_str());
-  ASSERT_FALSE(write_file(target, bytes_of("three")));
+  ASSERT_FALSE(plv_base::error_of(write_file(target, bytes_of("three"))));
   auto kept = std::get<Bytes>(read_file(victim));
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep");
 
   const std::string missing = at("no/such/dir/x.csv");
-  auto e = write_file(missing, bytes_of("x"));
+  auto e = plv_base::error_of(write_file(missing, bytes_of("x")));
   ASSERT_TRUE(e);
   EXPECT_EQ(e->message, missing + ": No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(at("no")));

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "plv_base/result.h"
+
 namespace cellwright_engine {
 
 struct EngineError {
@@ -35,5 +37,8 @@ struct EngineError {
 
   friend bool operator==(const EngineError&, const EngineError&) = default;
 };
+
+// Done, or the error that stopped it.
+using Done = plv_base::Result<void, EngineError>;
 
 }  // namespace cellwright_engine

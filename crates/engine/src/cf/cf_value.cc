@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cellwright_model/features_json.h"
+#include "plv_base/result.h"
 
 namespace cellwright_engine::cf_value {
 
@@ -20,9 +21,12 @@ using cellwright_core::json::Error;
 namespace {
 
 constexpr std::array<std::string_view, 18> kTags = {
-    "CellIs",    "Expression", "ContainsText", "NotContainsText", "BeginsWith", "EndsWith",
-    "Blanks",    "NoBlanks",   "Errors",       "NoErrors",        "Duplicate",  "Unique",
-    "Top10",     "AboveAverage", "TimePeriod", "ColorScale",      "DataBar",    "IconSet"};
+    "CellIs", "Expression",   "ContainsText", "NotContainsText", "BeginsWith", "EndsWith",
+    "Blanks", "NoBlanks",     "Errors",       "NoErrors",        "Duplicate",  "Unique",
+    "Top10",  "AboveAverage", "TimePeriod",   "ColorScale",      "DataBar",    "IconSet"};
+
+// Passed, or why a value is refused.
+using Checked = plv_base::Result<void, Error>;
 
 Error plain(std::string message) {
   Error e;
@@ -53,32 +57,32 @@ std::string found(const Json& v) {
   }
 }
 
-std::optional<Error> invalid_type(const Json& v, std::string_view expected) {
+Checked invalid_type(const Json& v, std::string_view expected) {
   return plain("invalid type: " + found(v) + ", expected " + std::string(expected));
 }
 
 // A name or a one-key object (operators, thresholds and rules alike).
-std::optional<Error> check_choice(const Json& v) {
-  if (v.is_string()) return std::nullopt;
+Checked check_choice(const Json& v) {
+  if (v.is_string()) return {};
   if (!v.is_object()) return invalid_type(v, "string or map");
   if (v.size() != 1) return plain("invalid value: map, expected map with a single key");
-  return std::nullopt;
+  return {};
 }
 
-std::optional<Error> check_threshold(const Json& v) { return check_choice(v); }
+Checked check_threshold(const Json& v) { return check_choice(v); }
 
-std::optional<Error> check_payload(const Json& p) {
+Checked check_payload(const Json& p) {
   if (auto it = p.find("op"); it != p.end()) {
-    if (auto e = check_choice(*it)) return e;
+    PLV_TRY(check_choice(*it));
   }
   for (const char* key : {"min", "max"}) {
     if (auto it = p.find(key); it != p.end()) {
-      if (auto e = check_threshold(*it)) return e;
+      PLV_TRY(check_threshold(*it));
     }
   }
   if (auto it = p.find("thresholds"); it != p.end() && it->is_array()) {
     for (const Json& t : *it) {
-      if (auto e = check_threshold(t)) return e;
+      PLV_TRY(check_threshold(t));
     }
   }
   if (auto it = p.find("stops"); it != p.end() && it->is_array()) {
@@ -88,31 +92,31 @@ std::optional<Error> check_payload(const Json& p) {
         return plain("invalid length " + std::to_string(stop.size()) +
                      ", expected fewer elements in array");
       if (!stop.empty()) {
-        if (auto e = check_threshold(stop[0])) return e;
+        PLV_TRY(check_threshold(stop[0]));
       }
     }
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<Error> check_rule(const Json& v) {
-  if (auto e = check_choice(v)) return e;
-  if (!v.is_object()) return std::nullopt;
+Checked check_rule(const Json& v) {
+  PLV_TRY(check_choice(v));
+  if (!v.is_object()) return {};
   const auto it = v.begin();
   bool known = false;
   for (auto t : kTags) known = known || t == it.key();
-  if (!known) return std::nullopt;  // the record reader lists the tags
+  if (!known) return {};  // the record reader lists the tags
   if (!it.value().is_object()) return invalid_type(it.value(), "struct variant");
   return check_payload(it.value());
 }
 
-std::optional<Error> check_record(const Json& v) {
+Checked check_record(const Json& v) {
   if (v.is_object()) {
     if (auto it = v.find("rule"); it != v.end()) return check_rule(*it);
   } else if (v.is_array() && v.size() >= 2) {
     return check_rule(v[1]);
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -125,7 +129,7 @@ Json to_value(const CondFormat& record) {
 }
 
 std::variant<CondFormat, Error> cond_format_from_value(const Json& value) {
-  if (auto e = check_record(value)) return *e;
+  if (auto checked = check_record(value); !checked) return std::move(checked).error();
   const std::string text = value.dump(-1, ' ', false, Json::error_handler_t::replace);
   cellwright_core::json::Reader r(text);
   CondFormat out;

@@ -97,14 +97,14 @@ void sort_rows(std::vector<Changed>& rows) {
 }
 
 // Steps 5 to 13 of a transaction on the copy: checks, recalculation and row heights.
-std::optional<EngineError> settle(Ctx& ctx, DocState& doc, const Workbook& before,
+Done settle(Ctx& ctx, DocState& doc, const Workbook& before,
                                   Clock::time_point start, bool profile) {
   tables::sync_headers(ctx);
   if (!ctx.skip_protection) {
-    if (auto e = check_protection(before, ctx.workbook, doc.unlocked_ranges)) return e;
+    PLV_TRY(check_protection(before, ctx.workbook, doc.unlocked_ranges));
   }
   if (!ctx.full_recalc) {
-    if (auto e = check_arrays(before, ctx.workbook)) return e;
+    PLV_TRY(check_arrays(before, ctx.workbook));
     if (hiding_changed(before, ctx.workbook)) ctx.full_recalc = true;
   }
   std::uint64_t changed_cells = ctx.changed.size();
@@ -152,7 +152,7 @@ std::optional<EngineError> settle(Ctx& ctx, DocState& doc, const Workbook& befor
     auto_row_height(ctx.workbook, ctx.rows[i].sheet, ctx.rows[i].row);
   }
   if (profile) std::fprintf(stderr, "commit: + rows %s\n", elapsed(start).c_str());
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -173,7 +173,7 @@ Result transact(Session& session, const Body& body) {
   doc = session.active_doc();
   if (doc == nullptr || doc->workbook != before)
     return EngineError::failed("the workbook changed during the command");
-  if (auto e = settle(ctx, *doc, *before, start, profile)) return *e;
+  PLV_TRY(settle(ctx, *doc, *before, start, profile));
   doc->workbook = std::make_shared<const Workbook>(std::move(ctx.workbook));
   doc->selection = std::move(selection);
   return r;
@@ -189,7 +189,7 @@ Result commit(DocState& doc, const Body& body) {
   Result r = body(ctx);
   if (std::holds_alternative<EngineError>(r)) return r;
   ctx.full_recalc = true;
-  if (auto e = settle(ctx, doc, *before, start, profile)) return *e;
+  PLV_TRY(settle(ctx, doc, *before, start, profile));
   doc.workbook = std::make_shared<const Workbook>(std::move(ctx.workbook));
   doc.selection = Selection::at(0, 0);
   return r;
@@ -231,7 +231,7 @@ bool same_content(const Cell* a, const Cell* b) {
   return a->value == b->value;
 }
 
-std::optional<EngineError> check_protection(
+Done check_protection(
     const Workbook& before, const Workbook& after,
     const std::vector<std::pair<std::string, std::string>>& unlocked) {
   for (const auto& old_sheet : before.sheets) {
@@ -249,10 +249,10 @@ std::optional<EngineError> check_protection(
         return EngineError::failed(m.error());
     }
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<EngineError> check_arrays(const Workbook& before, const Workbook& after) {
+Done check_arrays(const Workbook& before, const Workbook& after) {
   for (const auto& old_sheet : before.sheets) {
     if (old_sheet->spill_values.empty()) continue;
     auto idx = after.sheet_index(old_sheet->name);
@@ -274,7 +274,7 @@ std::optional<EngineError> check_arrays(const Workbook& before, const Workbook& 
       }
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 void auto_row_height(Workbook& workbook, std::size_t sheet_index, std::uint32_t row) {

@@ -59,13 +59,13 @@ inline constexpr float kMaxAutoHeight = 546.0f;
 Result transact(Session& session, const Body& body);
 Result commit(DocState& doc, const Body& body);
 
-std::optional<EngineError> check_protection(
+Done check_protection(
     const Workbook& before, const Workbook& after,
     const std::vector<std::pair<std::string, std::string>>& unlocked);
 plv_base::Status check_cell_editable(
     const Sheet& sheet, std::uint32_t row, std::uint32_t col,
     const std::vector<std::pair<std::string, std::string>>& unlocked);
-std::optional<EngineError> check_arrays(const Workbook& before, const Workbook& after);
+Done check_arrays(const Workbook& before, const Workbook& after);
 bool same_content(const cellwright_model::cell::Cell* a, const cellwright_model::cell::Cell* b);
 void auto_row_height(Workbook& workbook, std::size_t sheet, std::uint32_t row);
 Json journal_params(const Json& params);

@@ -51,11 +51,11 @@ bool moves_whole(const FormulaRef& f, CellRef from, CellRef to) {
 
 }  // namespace
 
-std::optional<EngineError> fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source,
+Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source,
                                 const RangeRef& target, Mode mode) {
   const cmd::Workbook& wb = ctx.workbook;
   const cmd::Sheet* sheet = wb.sheet(si);
-  if (sheet == nullptr) return std::nullopt;
+  if (sheet == nullptr) return {};
 
   const std::uint32_t r0 = source.start.row, r1 = source.end.row;
   const std::uint32_t c0 = source.start.col, c1 = source.end.col;
@@ -166,7 +166,7 @@ std::optional<EngineError> fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& s
         pictures.emplace_back(at, pic->second);
     }
   }
-  if (writes.empty()) return std::nullopt;
+  if (writes.empty()) return {};
 
   auto s = ctx.sheet_mut(si);
   if (auto* e = std::get_if<EngineError>(&s)) return *e;
@@ -182,7 +182,7 @@ std::optional<EngineError> fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& s
     ctx.changed.push_back(cmd::Changed{si, w.pos.row, w.pos.col});
   }
   for (auto& [pos, pic] : pictures) out.cell_pictures[pos] = std::move(pic);
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace cellwright_engine::fill

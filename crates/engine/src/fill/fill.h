@@ -16,11 +16,11 @@ namespace cellwright_engine::fill {
 using cellwright_core::addr::RangeRef;
 
 // Extends `source` into `target` on one sheet (a sheet index past the sheets does nothing).
-std::optional<EngineError> fill(cmd::Ctx& ctx, std::size_t sheet, const RangeRef& source,
+Done fill(cmd::Ctx& ctx, std::size_t sheet, const RangeRef& source,
                                 const RangeRef& target, Mode mode);
 
 // The Series dialog: every row (by_rows) or column of `range` stepped from its first cell.
-std::optional<EngineError> series(cmd::Ctx& ctx, std::size_t sheet, const RangeRef& range,
+Done series(cmd::Ctx& ctx, std::size_t sheet, const RangeRef& range,
                                   bool by_rows, std::string_view type, double step,
                                   std::optional<double> stop, std::string_view date_unit);
 

@@ -63,11 +63,11 @@ plv_base::Result<double, EngineError> step_value(DateSystem sys, std::string_vie
 
 }  // namespace
 
-std::optional<EngineError> series(cmd::Ctx& ctx, std::size_t si, const RangeRef& range,
+Done series(cmd::Ctx& ctx, std::size_t si, const RangeRef& range,
                                   bool by_rows, std::string_view type, double step,
                                   std::optional<double> stop, std::string_view date_unit) {
   const cmd::Sheet* sheet = ctx.workbook.sheet(si);
-  if (sheet == nullptr) return std::nullopt;
+  if (sheet == nullptr) return {};
   const DateSystem sys = ctx.workbook.date_system;
   const std::uint32_t first_line = by_rows ? range.start.row : range.start.col;
   const std::uint32_t last_line = by_rows ? range.end.row : range.end.col;
@@ -100,7 +100,7 @@ std::optional<EngineError> series(cmd::Ctx& ctx, std::size_t si, const RangeRef&
     }
     if (line == last_line) break;
   }
-  if (writes.empty()) return std::nullopt;
+  if (writes.empty()) return {};
   auto s = ctx.sheet_mut(si);
   if (auto* e = std::get_if<EngineError>(&s)) return *e;
   cmd::Sheet& out = *std::get<cmd::Sheet*>(s);
@@ -108,7 +108,7 @@ std::optional<EngineError> series(cmd::Ctx& ctx, std::size_t si, const RangeRef&
     out.set_cell(w.pos.row, w.pos.col, std::move(w.cell));
     ctx.changed.push_back(cmd::Changed{si, w.pos.row, w.pos.col});
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace cellwright_engine::fill

@@ -192,7 +192,7 @@ Or<Bytes> read_file(const std::string& path) {
   return out;
 }
 
-std::optional<EngineError> write_file(const std::string& path,
+Done write_file(const std::string& path,
                                       std::span<const std::uint8_t> bytes) {
   // Written beside the file (or a link's target) and renamed over it, so a
   // kill at any moment leaves the old workbook or the new one; a save killed
@@ -201,7 +201,7 @@ std::optional<EngineError> write_file(const std::string& path,
       path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
       {.infix = ".cwtmp."});
   if (!written.ok()) return EngineError::failed(written.error());
-  return std::nullopt;
+  return {};
 }
 
 Or<Opened> open_bytes_with(std::string_view name, std::span<const std::uint8_t> bytes,

@@ -45,7 +45,7 @@ inline constexpr std::string_view kPasswordNotice =
 Or<Bytes> read_file(const std::string& path);
 // Writes the bytes to a new private file beside the target, flushes it and renames it over the
 // target, so the target is either the old file or the whole new one.
-std::optional<EngineError> write_file(const std::string& path, std::span<const std::uint8_t> bytes);
+Done write_file(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // `name` supplies the extension, the first sheet's name for delimited text and the name in
 // messages. `csv_as_text` keeps every field of delimited text as text.

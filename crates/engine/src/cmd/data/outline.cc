@@ -28,7 +28,6 @@ std::optional<RangeRef> range_text(const Json& params, std::string_view key) {
 // "n:n" for one line, one-based.
 std::string lines_text(std::uint64_t n) { return std::to_string(n) + ":" + std::to_string(n); }
 
-
 void show_line(cellwright_model::features::LineInfo& info) {
   info.hidden = false;
   if (info.size && *info.size == 0) info.size.reset();
@@ -36,7 +35,8 @@ void show_line(cellwright_model::features::LineInfo& info) {
 
 // Runs an outline edit of the active sheet's line maps as one transaction with a full
 // recalculation; an edit that changes no line leaves the document and its history alone.
-Result outline_edit(Session& session, const std::function<void(LineMap& rows, LineMap& cols)>& body) {
+Result outline_edit(Session& session,
+                    const std::function<void(LineMap& rows, LineMap& cols)>& body) {
   const DocState* doc = session.active_doc();
   if (doc == nullptr) return EngineError::no_workbook();
   const std::size_t si = doc->workbook->active_sheet;
@@ -68,7 +68,8 @@ OutlineLines outline_lines(const Session& session, const Json& params) {
   bool columns = false;
   if (by == std::optional<std::string_view>("rows")) {
     columns = false;
-  } else if (by == std::optional<std::string_view>("cols") || by == std::optional<std::string_view>("columns")) {
+  } else if (by == std::optional<std::string_view>("cols") ||
+             by == std::optional<std::string_view>("columns")) {
     columns = true;
   } else {
     columns = cur.is_whole_cols() && !cur.is_whole_rows();
@@ -97,7 +98,8 @@ Result group(Session& session, const Json& params, bool raise) {
     }
     if (!raise) {
       const auto gs = outline::groups(map);
-      const bool ends = std::any_of(gs.begin(), gs.end(), [&](const auto& g) { return g.last == end; });
+      const bool ends =
+          std::any_of(gs.begin(), gs.end(), [&](const auto& g) { return g.last == end; });
       if (!ends && end != 0xFFFFFFFFu) {
         if (auto it = map.find(end + 1); it != map.end()) it->second.collapsed = false;
       }
@@ -124,7 +126,8 @@ Result detail(Session& session, const Json& params, bool hide) {
       std::erase_if(c, [&](const auto& g) { return g.level != top; });
       return c;
     };
-    auto chosen = pick([&](const outline::Group& g) { return g.first <= ln.last && g.last >= ln.first; });
+    auto chosen =
+        pick([&](const outline::Group& g) { return g.first <= ln.last && g.last >= ln.first; });
     if (chosen.empty()) {
       chosen = pick([&](const outline::Group& g) {
         const std::uint64_t summary = std::uint64_t{g.last} + 1;
@@ -134,13 +137,15 @@ Result detail(Session& session, const Json& params, bool hide) {
     for (const auto& g : chosen) {
       const std::uint64_t summary = std::uint64_t{g.last} + 1;
       if (hide) {
-        for (auto it = map.lower_bound(g.first); it != map.end() && it->first <= g.last; ++it) it->second.hidden = true;
+        for (auto it = map.lower_bound(g.first); it != map.end() && it->first <= g.last; ++it)
+          it->second.hidden = true;
         if (summary <= 0xFFFFFFFFull) map[static_cast<std::uint32_t>(summary)].collapsed = true;
         continue;
       }
       std::vector<outline::Group> nested;
       for (const auto& h : gs) {
-        if (h.level <= g.level || h.first < g.first || h.last > g.last || h.last == g.last) continue;
+        if (h.level <= g.level || h.first < g.first || h.last > g.last || h.last == g.last)
+          continue;
         auto s = map.find(h.last + 1);
         if (s != map.end() && s->second.collapsed) nested.push_back(h);
       }
@@ -155,7 +160,8 @@ Result detail(Session& session, const Json& params, bool hide) {
         }
       }
       if (summary <= 0xFFFFFFFFull) {
-        if (auto s = map.find(static_cast<std::uint32_t>(summary)); s != map.end()) s->second.collapsed = false;
+        if (auto s = map.find(static_cast<std::uint32_t>(summary)); s != map.end())
+          s->second.collapsed = false;
       }
     }
   });
@@ -170,8 +176,10 @@ Result show_levels(Session& session, const Json& params) {
   };
   const auto depth_rows = depth("rows"), depth_cols = depth("cols");
   if (!depth_rows && !depth_cols)
-    return bad("data.showLevels",
-               std::string_view("give `rows` or `cols`: the outline level to show (1 = top-level summaries only)"));
+    return bad(
+        "data.showLevels",
+        std::string_view(
+            "give `rows` or `cols`: the outline level to show (1 = top-level summaries only)"));
   return outline_edit(session, [&](LineMap& rows, LineMap& cols) {
     for (const auto& [map, d] : {std::pair{&rows, depth_rows}, std::pair{&cols, depth_cols}}) {
       if (!d) continue;
@@ -198,7 +206,8 @@ Result subtotal(Session& session, const Json& params) {
   const RangeRef range = std::get<RangeRef>(range_r);
   const DocState* doc = session.active_doc();
   const Sheet& sheet = *doc->workbook->sheet(doc->workbook->active_sheet);
-  const std::uint32_t by = col_param(member(params, "groupBy"), range.start.col).value_or(range.start.col);
+  const std::uint32_t by =
+      col_param(member(params, "groupBy"), range.start.col).value_or(range.start.col);
   std::vector<std::uint32_t> columns;
   if (const Json* list = member(params, "columns"); list != nullptr && list->is_array()) {
     for (const auto& c : *list) {
@@ -209,7 +218,8 @@ Result subtotal(Session& session, const Json& params) {
   }
   // A column past the sheet's last one names no cell: it is left out as an unreadable one is.
   std::erase_if(columns, [](std::uint32_t c) { return c >= kColCount; });
-  if (by >= kColCount) return bad("data.subtotal", std::string_view("`groupBy` is outside the worksheet"));
+  if (by >= kColCount)
+    return bad("data.subtotal", std::string_view("`groupBy` is outside the worksheet"));
   int fn = 9;
   std::string label = "Total";
   const std::string_view f = str_param(params, "function").value_or("sum");
@@ -224,7 +234,8 @@ Result subtotal(Session& session, const Json& params) {
     std::uint32_t first, last;
   };
   std::vector<Run> runs;
-  for (std::uint32_t r = range.start.row + 1; r <= range.end.row && range.end.row > range.start.row; ++r) {
+  for (std::uint32_t r = range.start.row + 1; r <= range.end.row && range.end.row > range.start.row;
+       ++r) {
     std::string key = sheet.value(r, by).display();
     if (runs.empty() || key != runs.back().key) {
       runs.push_back(Run{std::move(key), r, r});
@@ -236,40 +247,57 @@ Result subtotal(Session& session, const Json& params) {
   const std::uint64_t n = runs.size();
 
   Composite composite(session);
-  auto step = [&](std::string_view id, Json p) -> std::optional<EngineError> {
+  auto step = [&](std::string_view id, Json p) -> Done {
     Result r = execute(session, id, std::move(p));
     if (auto* e = std::get_if<EngineError>(&r)) return *e;
-    return std::nullopt;
+    return {};
   };
-  auto cell = [](std::uint32_t row, std::uint32_t col) { return RangeRef::single({row, col}).a1(); };
+  auto cell = [](std::uint32_t row, std::uint32_t col) {
+    return RangeRef::single({row, col}).a1();
+  };
   auto fail = [&](EngineError e) -> Result {
     composite.restore();
     return e;
   };
   for (auto it = runs.rbegin(); it != runs.rend(); ++it) {
     const std::uint32_t s = it->first, e = it->last;
-    if (auto err = step("home.insertRows", Json{{"rows", lines_text(e + 2)}})) return fail(*err);
+    if (auto err = step("home.insertRows", Json{{"rows", lines_text(e + 2)}}); !err)
+      return fail(std::move(err).error());
     // The label is entered as text: a key such as =A1 must not become a formula.
-    if (auto err = step("cell.set", Json{{"cell", cell(e + 1, by)}, {"input", "'" + it->key + " " + label}}))
-      return fail(*err);
+    if (auto err = step("cell.set",
+                        Json{{"cell", cell(e + 1, by)}, {"input", "'" + it->key + " " + label}});
+        !err)
+      return fail(std::move(err).error());
     for (std::uint32_t c : columns) {
       const RangeRef over({s, c}, {e, c});
-      if (auto err = step("cell.set", Json{{"cell", cell(e + 1, c)}, {"input", "=SUBTOTAL(" + std::to_string(fn) + "," + over.a1() + ")"}}))
-        return fail(*err);
+      if (auto err = step("cell.set", Json{{"cell", cell(e + 1, c)},
+                                           {"input", "=SUBTOTAL(" + std::to_string(fn) + "," +
+                                                         over.a1() + ")"}});
+          !err)
+        return fail(std::move(err).error());
     }
     const RangeRef bold({e + 1, range.start.col}, {e + 1, range.end.col});
-    if (auto err = step("home.bold", Json{{"range", bold.a1()}, {"on", true}})) return fail(*err);
-    if (auto err = step("data.group", Json{{"rows", std::to_string(s + 1) + ":" + std::to_string(e + 1)}})) return fail(*err);
+    if (auto err = step("home.bold", Json{{"range", bold.a1()}, {"on", true}}); !err)
+      return fail(std::move(err).error());
+    if (auto err =
+            step("data.group", Json{{"rows", std::to_string(s + 1) + ":" + std::to_string(e + 1)}});
+        !err)
+      return fail(std::move(err).error());
   }
   const std::uint32_t grand = static_cast<std::uint32_t>(range.end.row + n + 1);
-  if (auto err = step("home.insertRows", Json{{"rows", lines_text(grand + 1)}})) return fail(*err);
-  if (auto err = step("cell.set", Json{{"cell", cell(grand, by)}, {"input", "'Grand " + label}}))
-    return fail(*err);
+  if (auto err = step("home.insertRows", Json{{"rows", lines_text(grand + 1)}}); !err)
+    return fail(std::move(err).error());
+  if (auto err = step("cell.set", Json{{"cell", cell(grand, by)}, {"input", "'Grand " + label}});
+      !err)
+    return fail(std::move(err).error());
   for (std::uint32_t c : columns) {
     if (grand - 1 < range.start.row + 1) break;  // no data rows: nothing to total
     const RangeRef over({range.start.row + 1, c}, {grand - 1, c});
-    if (auto err = step("cell.set", Json{{"cell", cell(grand, c)}, {"input", "=SUBTOTAL(" + std::to_string(fn) + "," + over.a1() + ")"}}))
-      return fail(*err);
+    if (auto err = step("cell.set",
+                        Json{{"cell", cell(grand, c)},
+                             {"input", "=SUBTOTAL(" + std::to_string(fn) + "," + over.a1() + ")"}});
+        !err)
+      return fail(std::move(err).error());
   }
   composite.finish();
   return Json{{"groups", n}};

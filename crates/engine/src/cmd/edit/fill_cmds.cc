@@ -21,8 +21,8 @@ using cellwright_model::cell::FormulaRef;
 constexpr std::uint64_t kFillLimit = 5000000;
 constexpr std::uint64_t kRangeFillLimit = 2000000;
 
-Result done(std::optional<EngineError> e) {
-  if (e) return *e;
+Result done(Done d) {
+  if (!d) return std::move(d).error();
   return Json();
 }
 
@@ -91,7 +91,7 @@ Result auto_fill(Session& session, const Json& params) {
     return bad("edit.autoFill", std::string_view("range too large"));
   const RangeRef src = *source, tgt = *target;
   return cmd::transact(session, [&](Ctx& ctx) -> Result {
-    if (auto e = fill::fill(ctx, si, src, tgt, mode)) return *e;
+    PLV_TRY(fill::fill(ctx, si, src, tgt, mode));
     const RangeRef bounds(
         CellRef(std::min(src.start.row, tgt.start.row), std::min(src.start.col, tgt.start.col)),
         CellRef(std::max(src.end.row, tgt.end.row), std::max(src.end.col, tgt.end.col)));

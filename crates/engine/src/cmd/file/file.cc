@@ -104,7 +104,7 @@ std::string_view mode_name(cellwright_model::workbook::CalcMode mode) {
 Result write_bytes(const std::string& target, const io::Bytes& bytes) {
   // A refused parameter (see params.h) writes no file.
   if (param_fault()) return EngineError::failed("not written");
-  if (auto e = io::write_file(target, bytes)) return *e;
+  PLV_TRY(io::write_file(target, bytes));
   return Json{{"path", target}, {"bytes", bytes.size()}};
 }
 
@@ -248,7 +248,7 @@ Result save(Session& s, const Json& params) {
   if (auto* e = std::get_if<EngineError>(&encoded)) return *e;
   const auto& bytes = std::get<io::Bytes>(encoded);
   if (param_fault()) return EngineError::failed("not written");
-  if (auto e = io::write_file(target, bytes)) return *e;
+  PLV_TRY(io::write_file(target, bytes));
   // The active document may not have moved, but look it up again rather than trust a pointer.
   doc = s.active_doc();
   std::vector<std::string> warnings;

@@ -59,7 +59,7 @@ Result borders(Session& session, const Json& params) {
   auto ranges = target_ranges(session, params);
   if (auto* e = std::get_if<EngineError>(&ranges)) return *e;
   const std::size_t index = std::get<std::size_t>(sheet);
-  if (auto e = format_protection(session, index)) return *e;
+  PLV_TRY(format_protection(session, index));
   const auto& list = std::get<std::vector<RangeRef>>(ranges);
 
   return transact(session, [&](Ctx& ctx) -> Result {

@@ -46,7 +46,7 @@ Result restyle_ranges(Ctx& ctx, const std::vector<RangeRef>& ranges, std::size_t
 // per-cell loop in one transaction; JSON null on success.
 Result restyle(Session& session, const Json& params, const Change& change);
 // The protected-sheet refusal for formatting, when it applies to the target sheet.
-std::optional<EngineError> format_protection(const Session& session, std::size_t sheet);
+Done format_protection(const Session& session, std::size_t sheet);
 
 // Font group.
 using StyleRead = bool (*)(const Style&);

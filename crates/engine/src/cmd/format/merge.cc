@@ -101,7 +101,7 @@ Result merge(Session& session, const Json& params, std::string_view mode) {
   }
   // Merge & Center is one command and one undo step: the merge and the centring share the
   // transaction, so either both happen or neither does.
-  if (auto e = format_protection(session, index)) return *e;
+  PLV_TRY(format_protection(session, index));
   const Change center = [](Style& s) { s.align.h = HAlign::Center; };
   return transact(session, [&](Ctx& ctx) -> Result {
     Result r = merge_body(ctx, list, index, mode);

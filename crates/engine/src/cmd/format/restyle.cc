@@ -19,13 +19,13 @@ Or<Style> active_style(const Session& session) {
   return wb.styles.get(sheet->style_id(at.row, at.col));
 }
 
-std::optional<EngineError> format_protection(const Session& session, std::size_t sheet) {
+Done format_protection(const Session& session, std::size_t sheet) {
   const DocState* doc = session.active_doc();
   if (doc == nullptr) return EngineError::no_workbook();
   const Sheet* s = doc->workbook->sheet(sheet);
   if (s != nullptr && s->protection && !s->protection->format_cells)
     return EngineError::failed(std::string(kProtectedSheet));
-  return std::nullopt;
+  return {};
 }
 
 namespace {
@@ -102,7 +102,7 @@ Result restyle(Session& session, const Json& params, const Change& change) {
   if (auto* e = std::get_if<EngineError>(&sheet)) return *e;
   auto ranges = target_ranges(session, params);
   if (auto* e = std::get_if<EngineError>(&ranges)) return *e;
-  if (auto e = format_protection(session, std::get<std::size_t>(sheet))) return *e;
+  PLV_TRY(format_protection(session, std::get<std::size_t>(sheet)));
   const std::size_t index = std::get<std::size_t>(sheet);
   const auto& list = std::get<std::vector<RangeRef>>(ranges);
   return transact(session,

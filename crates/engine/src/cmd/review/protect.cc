@@ -25,11 +25,11 @@ std::string password_param(const Json& params) {
 }
 
 // Ok, or the refusal of a password that does not match `hash`.
-std::optional<EngineError> check_password(const PasswordHash& hash, std::string_view password) {
+Done check_password(const PasswordHash& hash, std::string_view password) {
   auto verdict = hash.verify(password);
   if (auto* msg = std::get_if<std::string>(&verdict)) return EngineError::failed(*msg);
   if (!std::get<bool>(verdict)) return EngineError::failed(std::string(kWrong));
-  return std::nullopt;
+  return {};
 }
 
 Json range_list(const DocState& doc, const Sheet& sheet) {
@@ -112,7 +112,7 @@ Result unprotect_sheet(Session& session, const Json& params) {
   const std::string password = password_param(params);
   if (sheet->protection) {
     if (sheet->protection->password) {
-      if (auto e = check_password(*sheet->protection->password, password)) return *e;
+      PLV_TRY(check_password(*sheet->protection->password, password));
     } else if (sheet->protection->password_hash) {
       std::uint64_t h = kFnvBasis;
       for (unsigned char c : password) {
@@ -140,7 +140,7 @@ Result protect_workbook(Session& session, const Json& params) {
   std::optional<PasswordHash> hash;
   if (!on) {
     if (wb.structure_password) {
-      if (auto e = check_password(*wb.structure_password, password)) return *e;
+      PLV_TRY(check_password(*wb.structure_password, password));
     }
   } else if (!password.empty()) {
     hash = new_password_hash(password);
@@ -181,7 +181,7 @@ Result allow_edit_ranges(Session& session, const Json& params) {
   if (action == "unlock") {
     const EditRange& er = sheet->edit_ranges[*found];
     if (er.password) {
-      if (auto e = check_password(*er.password, password)) return *e;
+      PLV_TRY(check_password(*er.password, password));
       auto pair = std::make_pair(sheet_name, er.title);
       auto& list = doc->unlocked_ranges;
       if (std::find(list.begin(), list.end(), pair) == list.end()) list.push_back(std::move(pair));

@@ -73,7 +73,7 @@ bool line_locked(const Workbook& wb, const Sheet& sheet, bool columns, std::uint
   return wb.styles.get(style).protection.locked;
 }
 
-std::optional<EngineError> check_lines_protection(const Session& session, const Json& params,
+Done check_lines_protection(const Session& session, const Json& params,
                                                   bool columns, std::uint32_t at,
                                                   std::uint32_t count, bool insert) {
   auto si = target_sheet(session, params);
@@ -81,11 +81,11 @@ std::optional<EngineError> check_lines_protection(const Session& session, const 
   const DocState* doc = session.active_doc();
   const Workbook& wb = *doc->workbook;
   const Sheet* sheet = wb.sheet(std::get<std::size_t>(si));
-  if (sheet == nullptr || !sheet->protection) return std::nullopt;
+  if (sheet == nullptr || !sheet->protection) return {};
   const auto& p = *sheet->protection;
   const auto refuse = EngineError::failed(std::string(kProtected));
   if (insert) {
-    if (columns ? p.insert_columns : p.insert_rows) return std::nullopt;
+    if (columns ? p.insert_columns : p.insert_rows) return {};
     return refuse;
   }
   if (!(columns ? p.delete_columns : p.delete_rows)) return refuse;
@@ -98,11 +98,11 @@ std::optional<EngineError> check_lines_protection(const Session& session, const 
   for (auto it = sheet->cells.iter_range(band).begin(); it != std::default_sentinel; ++it) {
     if (wb.styles.get((*it).cell.style).protection.locked) return refuse;
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<EngineError> check_table_shift(const Sheet& sheet, const Edit& edit) {
-  if (edit.kind != Edit::Kind::InsertCells && edit.kind != Edit::Kind::DeleteCells) return std::nullopt;
+Done check_table_shift(const Sheet& sheet, const Edit& edit) {
+  if (edit.kind != Edit::Kind::InsertCells && edit.kind != Edit::Kind::DeleteCells) return {};
   const auto& e = edit.band;
   const bool deletion = edit.kind == Edit::Kind::DeleteCells;
   for (const auto& t : sheet.tables) {
@@ -122,7 +122,7 @@ std::optional<EngineError> check_table_shift(const Sheet& sheet, const Edit& edi
     }
     if (refused) return EngineError::failed(std::string(kTableShift));
   }
-  return std::nullopt;
+  return {};
 }
 
 std::string whole_cols_a1(std::uint32_t first, std::uint32_t last) {
@@ -150,7 +150,7 @@ Result insert_lines(Session& session, const Json& params, bool columns) {
     return bad(columns ? "home.insertColumns" : "home.insertRows",
                std::string_view("the inserted lines would extend past the end of the worksheet"));
   }
-  if (auto e = check_lines_protection(session, params, columns, b.at, b.count, true)) return *e;
+  PLV_TRY(check_lines_protection(session, params, columns, b.at, b.count, true));
   auto si_r = target_sheet(session, params);
   if (auto* e = error_of(si_r)) return *e;
   const std::size_t si = std::get<std::size_t>(si_r);
@@ -240,7 +240,7 @@ Result delete_lines(Session& session, const Json& params, bool columns) {
   }
   std::reverse(bands.begin(), bands.end());
   for (const auto& b : bands) {
-    if (auto e = check_lines_protection(session, params, columns, b.at, b.count, false)) return *e;
+    PLV_TRY(check_lines_protection(session, params, columns, b.at, b.count, false));
   }
   auto si_r = target_sheet(session, params);
   if (auto* e = error_of(si_r)) return *e;
@@ -295,7 +295,7 @@ Result shift_cells(Session& session, const Json& params, bool insert) {
   const std::size_t si = std::get<std::size_t>(si_r);
   const Sheet* before = session.active_doc()->workbook->sheet(si);
   if (before == nullptr) return EngineError::failed("no such sheet");
-  if (auto e = check_table_shift(*before, edit)) return *e;
+  PLV_TRY(check_table_shift(*before, edit));
   const std::uint32_t width = range.end.col - range.start.col + 1;
   const std::uint32_t height = range.end.row - range.start.row + 1;
   if (insert) {
