@@ -8,6 +8,7 @@
 #include "plvmac/overlay.h"
 #include "plvmac/platform.h"
 #include "plvmac/plvmac.h"
+#include "plvmac/webpicker.h"
 
 namespace plvmac {
 namespace {
@@ -91,10 +92,11 @@ long long plvmac_test_set(const char* path, const char* value) {
 }
 
 long long plvmac_test_wp(const char* script) {
-  // The web picker is never built in this build: nothing runs, and an old
-  // reply file stays.
-  (void)script;
-  return -1;
+  try {
+    return plvmac::webpicker::test_script(script);
+  } catch (...) {
+    return -1;
+  }
 }
 
 }  // extern "C"

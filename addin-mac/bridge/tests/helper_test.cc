@@ -17,6 +17,7 @@
 #include "bridge_env.h"
 #include "plvmac/bridge.h"
 #include "plvmac/plvmac.h"
+#include "real_helper.h"
 
 namespace helper_test {
 
@@ -89,12 +90,7 @@ TEST(BridgeHelper, AttachSpawnsTheHelperOnceAndTalksToIt) {
 
   EXPECT_EQ(plvmac_detach(), 1);
   EXPECT_FALSE(std::filesystem::exists(plvmac::path_of("pptx-mac-addin.running")));
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  plvmac::state().started_pid = 0;
-  ::unlink(plvmac::socket_path().c_str());
-  bridge_env::remove("start-helper");
+  real_helper::stop(pid);
 }
 
 TEST(BridgeHelper, RefusesAStartProgramOthersMayChange) {

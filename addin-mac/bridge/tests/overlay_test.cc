@@ -19,6 +19,7 @@
 #include "plvmac/plvmac.h"
 #include "scripted_peer.h"
 #include "undo_host.h"
+#include "web_host.h"
 
 namespace overlay_test {
 
@@ -97,6 +98,49 @@ const plvmac_host* table() {
     h.key_window = [] { return undo_host::host().key_window; };
     h.perform_menu_item = [](int index) {
       undo_host::host().performed.push_back(index);
+      return 1;
+    };
+    h.web_create = [](double, double, const char*, void (*serve)(long, const char*),
+                      void (*message)(const char*, const char*)) {
+      auto& w = web_host::host();
+      if (!w.has_view) return 0;
+      ++w.creates;
+      w.serve = serve;
+      w.message = message;
+      return 1;
+    };
+    h.web_load = [](const char* url) { web_host::host().loads.push_back(url); };
+    h.web_eval = [](const char* script, void (*done)(const char*, const char*)) {
+      auto& w = web_host::host();
+      w.scripts.push_back(script);
+      if (done) done(w.result ? w.result->c_str() : nullptr, w.error ? w.error->c_str() : nullptr);
+    };
+    h.web_answer = [](long task, int status, const char* type, const char* body,
+                      unsigned long length) {
+      web_host::host().answers.push_back({task, status, type, std::string(body, length)});
+    };
+    h.web_show = [](const double f[4]) {
+      web_host::host().shown.push_back({f[0], f[1], f[2], f[3]});
+      web_host::host().visible = true;
+    };
+    h.web_hide = [] {
+      ++web_host::host().hides;
+      web_host::host().visible = false;
+    };
+    h.web_visible = [] { return web_host::host().visible ? 1 : 0; };
+    h.web_drag = [] { ++web_host::host().drags; };
+    h.window_frame = [](double f[4]) {
+      const auto& r = web_host::host().window;
+      for (std::size_t i = 0; i < r.size() && i < 4; ++i) f[i] = r[i];
+      return r.size() == 4 ? 1 : 0;
+    };
+    h.visible_frame = [](double f[4]) {
+      const auto& r = web_host::host().visible_frame;
+      for (std::size_t i = 0; i < r.size() && i < 4; ++i) f[i] = r[i];
+      return r.size() == 4 ? 1 : 0;
+    };
+    h.open_url = [](const char* url) {
+      web_host::host().opened.push_back(url);
       return 1;
     };
     h.contrast_colours = [](double rgba[20]) {

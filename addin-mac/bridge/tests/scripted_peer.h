@@ -88,6 +88,8 @@ class ScriptedPeer {
   std::vector<std::string> lines_;
 };
 
-inline std::string framed(const std::string& body) { return std::to_string(body.size()) + "\n" + body; }
+inline std::string framed(const std::string& body) {
+  return std::to_string(body.size()) + "\n" + body;
+}
 
 }  // namespace scripted_peer

@@ -105,6 +105,42 @@ typedef struct plvmac_host {
   unsigned long (*accessibility_labels)(double x, double y, char* out, unsigned long cap);
   /* The number of the application's key window; 0 when none is key. */
   int (*key_window)(void);
+  /* The web chart picker's view: a web view that keeps nothing of the page
+   * on disk, in a floating panel of `width` x `height` points titled
+   * `title`, hidden until shown; 1 when it was made. The host asks `serve`
+   * for every file of the "plvpicker" scheme (`task` is the host's own
+   * handle, answered once through `web_answer`), and hands `message` each
+   * message the page posts to the handler "plv": the protocol of the
+   * sending frame's origin and the body as compact JSON text (null when the
+   * body has no JSON form). */
+  int (*web_create)(double width, double height, const char* title,
+                    void (*serve)(long task, const char* url),
+                    void (*message)(const char* protocol, const char* json));
+  void (*web_load)(const char* url);
+  /* Runs a script in the page; `done`, when not null, gets later the
+   * result's text form (null when the script gave nothing) or the error's
+   * description. */
+  void (*web_eval)(const char* script, void (*done)(const char* result, const char* error));
+  /* The answer to a file request of `serve`: the status, and for 200 the
+   * content type and the body's bytes. */
+  void (*web_answer)(long task, int status, const char* content_type, const char* body,
+                     unsigned long length);
+  /* Puts the panel at that frame (screen points, origin bottom-left) and
+   * brings it to the front as key window with the view first responder. */
+  void (*web_show)(const double frame[4]);
+  /* Orders the panel out and gives the document window the keys back. */
+  void (*web_hide)(void);
+  int (*web_visible)(void);
+  /* Drags the panel with the event being handled when that is a left press
+   * or drag; nothing otherwise. */
+  void (*web_drag)(void);
+  /* The frame of the bound document window, else of the main window, in
+   * screen points; 0 when there is neither. */
+  int (*window_frame)(double frame[4]);
+  /* The visible frame of that window's screen, else of the main screen. */
+  int (*visible_frame)(double frame[4]);
+  /* Opens a URL in the user's default browser; 1 when it was handed over. */
+  int (*open_url)(const char* url);
 } plvmac_host;
 
 typedef const plvmac_host* (*plvmac_host_table_fn)(void);

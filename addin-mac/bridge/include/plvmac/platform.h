@@ -96,6 +96,27 @@ bool perform_menu_item(std::size_t index);
 // and its grandparent, as far as they exist.
 std::vector<std::string> accessibility_labels(double x, double y);
 
+// The web chart picker's view in its floating panel (WebKit on the Mac).
+// `web_create` is false when the host has no web view; the callbacks are
+// those of the host table.
+bool web_create(double width, double height, const std::string& title,
+                void (*serve)(long task, const char* url),
+                void (*message)(const char* protocol, const char* json));
+void web_load(const std::string& url);
+void web_eval(const std::string& script,
+              void (*done)(const char* result, const char* error) = nullptr);
+void web_answer(long task, int status, const std::string& content_type, const std::string& body);
+void web_show(const Rect& frame);
+void web_hide();
+bool web_visible();
+void web_drag();
+// The bound document window's frame (else the main window's) and the visible
+// frame of its screen (else the main screen's), in screen points.
+std::optional<Rect> window_frame();
+std::optional<Rect> visible_frame();
+// Hands a URL to the user's default browser.
+bool open_url(const std::string& url);
+
 // Runs the pollers, then queued blocks, those queued meanwhile too; returns how many ran.
 long run_main_queue();
 

@@ -36,6 +36,9 @@ long long plvmac_test_wp(const char* script);
 // The ribbon's new-chart and account exports.
 long long plvmac_insert(double slide_width, double slide_height);
 long long plvmac_insert_type(const char* type);
+// Opens the web chart picker (1), or the natively drawn one once the web
+// picker is off.
+long long plvmac_insert_from(void);
 long long plvmac_redraw(void);
 long long plvmac_pane(long long flag);
 long long plvmac_signed_in(void);
