@@ -96,6 +96,7 @@ struct Lib {
   long long (*insert_type)(const char*) = nullptr;
   long long (*sign_in)() = nullptr;
   long long (*signed_in)() = nullptr;
+  long long (*insert_from)() = nullptr;
   plvmac_sim::Exports exports;
 };
 
@@ -261,6 +262,44 @@ int choose_menu_item(int index) {
   return 1;
 }
 
+// The web picker's panel. This PowerPoint has no web engine: its view
+// loads the entry page and the scripts it names through the library's file
+// requests, runs none of them, and posts only the messages a script plays
+// ("wp-post"), as the page would.
+struct WebView {
+  void (*serve)(long, const char*) = nullptr;
+  void (*message)(const char*, const char*) = nullptr;
+  struct File {
+    std::string url, type;
+    int status = 0;
+    std::size_t bytes = 0;
+  };
+  std::vector<File> files;
+  std::vector<std::string> scripts, opened;
+  bool visible = false;
+  double frame[4] = {0, 0, 0, 0};
+  long next_task = 1;
+};
+WebView g_web;
+std::vector<std::string> g_web_page_scripts;
+
+void web_fetch(const std::string& url) {
+  g_web.files.push_back({url, "", 0, 0});
+  g_web.serve(g_web.next_task++, url.c_str());
+}
+
+void web_load(const char* url) {
+  if (!g_web.serve || !url) return;
+  const std::string entry = url;
+  web_fetch(entry);
+  // The scripts the page names, relative to the entry page.
+  const auto& page = g_web.files.back();
+  if (page.status != 200) return;
+  const std::string base = entry.substr(0, entry.rfind('/') + 1);
+  const std::vector<std::string> named = g_web_page_scripts;
+  for (const auto& name : named) web_fetch(base + name);
+}
+
 const plvmac_host* host_table() {
   static const plvmac_host table = [] {
     plvmac_host t{};
@@ -346,6 +385,57 @@ const plvmac_host* host_table() {
       std::memcpy(out, text.data(), n);
       out[n] = '\0';
       return n;
+    };
+    t.web_create = [](double, double, const char*, void (*serve)(long, const char*),
+                      void (*message)(const char*, const char*)) {
+      g_web.serve = serve;
+      g_web.message = message;
+      return 1;
+    };
+    t.web_load = web_load;
+    t.web_eval = [](const char* script, void (*done)(const char*, const char*)) {
+      g_web.scripts.push_back(script ? script : "");
+      if (done) done(nullptr, "the simulated web view runs no scripts");
+    };
+    t.web_answer = [](long, int status, const char* type, const char* body, unsigned long n) {
+      g_web.files.back().status = status;
+      g_web.files.back().type = type ? type : "";
+      g_web.files.back().bytes = n;
+      // The entry page names its scripts; the stand-in fetches them next.
+      g_web_page_scripts.clear();
+      const std::string text(body ? body : "", body ? n : 0);
+      for (std::size_t at = text.find("src=\""); at != std::string::npos;
+           at = text.find("src=\"", at + 5)) {
+        const std::size_t end = text.find('"', at + 5);
+        if (end != std::string::npos)
+          g_web_page_scripts.push_back(text.substr(at + 5, end - at - 5));
+      }
+    };
+    t.web_show = [](const double f[4]) {
+      for (int i = 0; i < 4; ++i) g_web.frame[i] = f[i];
+      g_web.visible = true;
+    };
+    t.web_hide = [] { g_web.visible = false; };
+    t.web_visible = [] { return g_web.visible ? 1 : 0; };
+    t.web_drag = [] {};
+    t.window_frame = [](double f[4]) {
+      // The document window on a 1440 x 900 screen below its menu bar.
+      f[0] = 100;
+      f[1] = 60;
+      f[2] = g_win.view_w;
+      f[3] = g_win.view_h;
+      return 1;
+    };
+    t.visible_frame = [](double f[4]) {
+      f[0] = 0;
+      f[1] = 0;
+      f[2] = 1440;
+      f[3] = 877;
+      return 1;
+    };
+    t.open_url = [](const char* url) {
+      g_web.opened.push_back(url ? url : "");
+      return 1;
     };
     t.contrast_colours = [](double rgba[20]) {
       // A light appearance: white window, black label, blue selection,
@@ -540,6 +630,7 @@ int run_main(const std::vector<std::string>& args) {
   find(lib.handle, "plvmac_insert_type", lib.insert_type);
   find(lib.handle, "plvmac_sign_in", lib.sign_in);
   find(lib.handle, "plvmac_signed_in", lib.signed_in);
+  find(lib.handle, "plvmac_insert_from", lib.insert_from);
 
   plvmac_sim::Deck deck;
   plvmac_sim::Vba vba(deck, folder, lib.exports);
@@ -938,6 +1029,24 @@ int run_main(const std::vector<std::string>& args) {
       const long long r = vba.call(3, 0);
       std::cout << "insert " << r << "\n";
       if (r != 1) status = 1;
+    } else if (cmd == "insert-from") {
+      // The ribbon's "New chart" gallery button.
+      std::cout << "insert-from " << (lib.insert_from ? lib.insert_from() : -9) << "\n";
+    } else if (cmd == "wp-post") {
+      // The page posts a message to the handler "plv" (JSON text).
+      if (g_web.message) g_web.message("plvpicker", rest.c_str());
+      lib.run_queue();
+      std::cout << "wp-post " << (g_web.message ? "sent" : "no page") << "\n";
+    } else if (cmd == "wp-page") {
+      // What the page's view got: its files, the scripts run in it, the
+      // links opened, and whether the panel shows and where.
+      for (const auto& f : g_web.files)
+        std::cout << "wp-file " << f.url << " " << f.status << " " << f.type << " " << f.bytes
+                  << "\n";
+      for (const auto& sc : g_web.scripts) std::cout << "wp-script " << sc << "\n";
+      for (const auto& u : g_web.opened) std::cout << "wp-opened " << u << "\n";
+      std::cout << "wp-page " << (g_web.visible ? "shown" : "hidden") << " " << g_web.frame[0]
+                << " " << g_web.frame[1] << " " << g_web.frame[2] << " " << g_web.frame[3] << "\n";
     } else if (cmd == "charts") {
       std::cout << "charts";
       for (const auto& c : deck.slide().charts) std::cout << " " << c.id;
