@@ -137,4 +137,34 @@ TEST(WebPickerRequest, FloodsAndStallsStayBounded) {
   EXPECT_LT(endless.size(), 4096u);
 }
 
+TEST(WebPickerRequest, LargeRepliesGoOutInAnswersTheBridgeCanRead) {
+  SignedIn s;
+  // Three bodies of 2.5 MiB do not fit one answer; a body of control
+  // characters within the relay's bound is six times larger once escaped.
+  s.service.script("GET /api/user", {200, std::string(5u << 19, 'x')});
+  s.service.script("GET /api/chart-templates/spaces", {200, std::string(3u << 20, '\x01')});
+  std::vector<std::string> answers;
+  for (int i = 1; i <= 3; ++i)
+    answers.push_back(msg("{\"t\":\"fetch\",\"id\":" + std::to_string(i) +
+                          ",\"method\":\"GET\",\"path\":\"/api/user\"}"));
+  answers.push_back(
+      msg(R"({"t":"fetch","id":4,"method":"GET","path":"/api/chart-templates/spaces"})"));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (answers.back().substr(answers.back().rfind("N\t")) != "N\t0\n" &&
+         std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    answers.push_back(wp({"poll"}));
+  }
+  std::string all;
+  for (const auto& a : answers) {
+    EXPECT_LE(a.size(), h::webpicker::kMaxRepliesBytes + 32);
+    all += a;
+  }
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_NE(all.find("\"id\":" + std::to_string(i) + ",\"status\":200"), std::string::npos) << i;
+  EXPECT_NE(all.find(R"("id":4,"status":502)"), std::string::npos);
+  EXPECT_NE(all.find("the answer was too large"), std::string::npos);
+  EXPECT_EQ(h::webpicker::in_flight(), 0u);
+}
+
 }  // namespace webpicker_request_test

@@ -52,7 +52,12 @@ std::string fetch(const wp::Fetch& f) {
       auth::MacHost host;
       const auto response =
           wp::answer(host, token, settings ? &*settings : nullptr, f.method, f.path);
-      queue(wp::reply(f.id, response));
+      std::string text = wp::reply(f.id, response);
+      // Escaping can make a body within the relay's bound several times
+      // larger; such a reply could never reach the page.
+      if (text.size() + 3 > kMaxRepliesBytes)
+        text = wp::reply(f.id, {R"({"message":"the answer was too large"})", 502});
+      queue(std::move(text));
       IN_FLIGHT.fetch_sub(1);
     }).detach();
   } catch (const std::system_error&) {
@@ -101,16 +106,22 @@ plv_base::Result<std::string, std::string> message(const wp::Message& m) {
   return std::string("D\n");
 }
 
-// The replies that finished, then how many still run.
+// The replies that finished, as many as one answer holds, then how many
+// are still to come (running or left queued), so the page polls on.
 std::string queue_lines() {
-  std::vector<std::string> ready;
+  std::string out;
+  std::size_t left = 0;
   {
     std::lock_guard<std::mutex> l(OUTBOX_LOCK);
-    ready.swap(OUTBOX);
+    std::size_t taken = 0;
+    while (taken < OUTBOX.size() && out.size() + OUTBOX[taken].size() + 3 <= kMaxRepliesBytes) {
+      out += "P\t" + OUTBOX[taken] + "\n";
+      ++taken;
+    }
+    OUTBOX.erase(OUTBOX.begin(), OUTBOX.begin() + static_cast<std::ptrdiff_t>(taken));
+    left = OUTBOX.size();
   }
-  std::string out;
-  for (const auto& text : ready) out += "P\t" + text + "\n";
-  return out + "N\t" + std::to_string(IN_FLIGHT.load()) + "\n";
+  return out + "N\t" + std::to_string(IN_FLIGHT.load() + left) + "\n";
 }
 
 }  // namespace
