@@ -144,6 +144,18 @@ function countNear(img, box, [r, g, b], tolerance = 40) {
   return n;
 }
 
+// The share of pixels of two pictures of one size whose colours are near.
+function sameShare(a, b, tolerance = 60) {
+  assert.equal(a.width, b.width);
+  assert.equal(a.height, b.height);
+  let same = 0;
+  for (let i = 0; i < a.rgba.length; i += 4) {
+    const d = Math.abs(a.rgba[i] - b.rgba[i]) + Math.abs(a.rgba[i + 1] - b.rgba[i + 1]) + Math.abs(a.rgba[i + 2] - b.rgba[i + 2]);
+    if (d <= tolerance) same++;
+  }
+  return same / (a.width * a.height);
+}
+
 // The helper's own log, for a failure's message.
 function helperLog(home) {
   try {
@@ -275,6 +287,10 @@ test("an agent's chart is refused until the user signs in, then lands on the sli
     const dark = drawn.width * drawn.height - countNear(drawn, whole, [255, 255, 255], 60);
     assert.ok(dark > 2000, `the chart shows in the picture (${dark} pixels not white)`);
     assert.equal(countNear(drawn, whole, [0xc0, 0, 0]), 0, "the agent's chart keeps its own colours");
+    // The picture as it was looked at when this test was written.
+    const stored = decodePng(fs.readFileSync(new URL("./agent-chart.png", import.meta.url)));
+    const share = sameShare(drawn, stored);
+    assert.ok(share > 0.995, `the slide looks as stored (${(share * 100).toFixed(2)}% of the pixels alike)`);
 
     // The ribbon's insert button: a new chart in the organisation's palette.
     fs.writeFileSync(insert, "");
