@@ -63,6 +63,7 @@ async function fakeAccount() {
         return json(200, { token: TOKEN, user: { email: "ann@example.com", name: "Ann Example" } });
       }
       if (key === "GET /api/validate-token") return json(bearer ? 200 : 401);
+      if (key === "GET /api/user") return bearer ? json(200, { email: "ann@example.com", name: "Ann Example" }) : json(401);
       if (key === "GET /api/user/boot-settings") {
         if (!bearer) return json(401);
         return json(200, { organizationSettings: { colorScheme: ["#C00000", "#00A040"] }, chartDefaultSets: [] });
@@ -224,6 +225,7 @@ test("an agent's chart is refused until the user signs in, then lands on the sli
   const browser = path.join(s.home, "browser.sh");
   fs.writeFileSync(browser, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\nurl=$(printf '%s' "$1" | sed 's|^https://|http://|')\nexec /usr/bin/curl -s -o /dev/null "$url"\n`, { mode: 0o700 });
   const go = path.join(s.home, "go-sign-in"), insert = path.join(s.home, "go-insert"), done = path.join(s.home, "done");
+  const gallery = path.join(s.home, "go-gallery");
   const sim = runSim(
     s.home,
     [
@@ -238,6 +240,17 @@ test("an agent's chart is refused until the user signs in, then lands on the sli
       `wait-file 120000 ${insert}`,
       "insert",
       "charts",
+      // The gallery: the page (played by the script, this PowerPoint has no
+      // web engine) says hello, asks the account for the user through the
+      // helper, and picks a pie.
+      `wait-file 120000 ${gallery}`,
+      "insert-from",
+      'wp-post {"t":"hello"}',
+      'wp-post {"id":5,"method":"GET","path":"/api/user","t":"fetch"}',
+      "wait 1500",
+      'wp-post {"set":"none","t":"insert","type":"pie"}',
+      "wait 300",
+      "wp-page",
       `wait-file 120000 ${done}`,
       "detach",
       "",
@@ -300,6 +313,23 @@ test("an agent's chart is refused until the user signs in, then lands on the sli
     const red = countNear(inserted, whole, [0xc0, 0, 0]);
     const green = countNear(inserted, whole, [0, 0xa0, 0x40]);
     assert.ok(red > 500 && green > 500, `the inserted chart takes the organisation's colours (${red} red, ${green} green pixels)`);
+
+    // The gallery's account request goes through the helper and curl to the
+    // account service with the session's token; its pie lands on the slide.
+    const before = account.seen.filter((r) => r.path === "/api/user").length;
+    fs.writeFileSync(gallery, "");
+    await sim.until("wp-page ");
+    const out = sim.output();
+    assert.match(out, /insert-from 1\n/);
+    assert.match(out, /wp-file plvpicker:\/\/picker\/index\.html 200 /);
+    assert.equal(account.seen.filter((r) => r.path === "/api/user").length, before + 1);
+    const reply = out.split("\n").find((l) => l.startsWith("wp-script ") && l.includes('"id":5'));
+    assert.ok(reply, out);
+    assert.match(reply, /"status":200/);
+    assert.match(reply, /Ann Example/);
+    assert.match(out, /wp-page hidden/);
+    const picked = await render(client, "picked");
+    assert.ok(sameShare(picked, inserted) < 0.99, "the pie changed the slide");
   } finally {
     await client.close();
     fs.writeFileSync(done, "");
