@@ -1029,6 +1029,14 @@ int run_main(const std::vector<std::string>& args) {
       const long long r = vba.call(3, 0);
       std::cout << "insert " << r << "\n";
       if (r != 1) status = 1;
+    } else if (cmd == "clock") {
+      // Time passes for the library's timers without waiting for it:
+      // "clock <ms>" moves its clock on.
+      static double offset = 0;
+      offset += std::atof(rest.c_str());
+      ::setenv("PLVMAC_CLOCK_OFFSET_MS", std::to_string(offset).c_str(), 1);
+      lib.run_queue();
+      std::cout << "clock " << offset << "\n";
     } else if (cmd == "insert-from") {
       // The ribbon's "New chart" gallery button.
       std::cout << "insert-from " << (lib.insert_from ? lib.insert_from() : -9) << "\n";

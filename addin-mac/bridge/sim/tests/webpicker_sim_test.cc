@@ -71,4 +71,26 @@ TEST_F(WebPickerSim, APieChosenInThePageLandsOnTheSlide) {
   EXPECT_NE(sim_run::slurp(folder / "write.txt").find("\"chartType\":\"pie\""), std::string::npos);
 }
 
+TEST_F(WebPickerSim, APageThatNeverSaysHelloLeavesTheWebPickerOff) {
+  const std::string out = sim_run::run_attached(root,
+                                                "insert-from\n"
+                                                "clock 7900\n"
+                                                "insert-from\n"
+                                                "clock 200\n"
+                                                "insert-from\n"
+                                                "wp-post {\"t\":\"hello\"}\n"
+                                                "insert-from\n"
+                                                "wp-page\n");
+  const std::string log = sim_run::slurp(folder / "events.jsonl");
+  // Loading, still loading, then off: the natively drawn picker is asked for.
+  const auto opens = lines_of(out, "insert-from ");
+  EXPECT_EQ(opens, (std::vector<std::string>{"insert-from 1", "insert-from 1", "insert-from -2",
+                                             "insert-from -2"}))
+      << out;
+  EXPECT_NE(log.find("\"ev\":\"web_picker_failed\",\"why\":\"no hello in 8 s\""), std::string::npos)
+      << log;
+  EXPECT_EQ(lines_of(out, "wp-file plvpicker://picker/index.html").size(), 1u) << out;
+  EXPECT_NE(out.find("wp-page hidden"), std::string::npos) << out;
+}
+
 }  // namespace webpicker_sim_test
