@@ -9,8 +9,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "plvmac/bridge.h"
+#include "plvmac/plvmac.h"
 
 namespace bridge_env {
 
@@ -45,5 +47,23 @@ inline void put(const std::string& name, const std::string& text) {
 }
 
 inline void remove(const std::string& name) { std::filesystem::remove(plvmac::path_of(name)); }
+
+// The lines that begin with `head`, in order.
+inline std::vector<std::string> starting(const std::vector<std::string>& lines,
+                                         const std::string& head) {
+  std::vector<std::string> out;
+  for (const auto& l : lines)
+    if (l.rfind(head, 0) == 0) out.push_back(l);
+  return out;
+}
+
+// Moves the library's clock on (it only ever moves forward in a process)
+// and runs the timers that came due.
+inline void advance_ms(double ms) {
+  static double offset = 0;
+  offset += ms;
+  ::setenv("PLVMAC_CLOCK_OFFSET_MS", std::to_string(offset).c_str(), 1);
+  plvmac_run_main_queue();
+}
 
 }  // namespace bridge_env

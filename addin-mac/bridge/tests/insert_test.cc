@@ -15,6 +15,9 @@
 
 namespace insert_test {
 
+using bridge_env::advance_ms;
+using bridge_env::starting;
+
 std::vector<std::pair<long long, long long>>& vba_calls() {
   static std::vector<std::pair<long long, long long>> c;
   return c;
@@ -38,20 +41,6 @@ std::function<std::string(const std::string&)> answering(Answers& a) {
     if (word == "au") return scripted_peer::framed(a.au);
     return scripted_peer::framed("X\n");
   };
-}
-
-std::vector<std::string> starting(const std::vector<std::string>& lines, const std::string& head) {
-  std::vector<std::string> out;
-  for (const auto& l : lines)
-    if (l.rfind(head, 0) == 0) out.push_back(l);
-  return out;
-}
-
-void advance_ms(double ms) {
-  static double offset = 0;
-  offset += ms;
-  ::setenv("PLVMAC_CLOCK_OFFSET_MS", std::to_string(offset).c_str(), 1);
-  plvmac_run_main_queue();
 }
 
 class RibbonExports : public ::testing::Test {

@@ -22,6 +22,8 @@
 namespace webpicker_test {
 
 namespace wp = plvmac::webpicker;
+using bridge_env::advance_ms;
+using bridge_env::starting;
 
 std::vector<std::pair<long long, long long>>& vba_calls() {
   static std::vector<std::pair<long long, long long>> c;
@@ -47,21 +49,6 @@ std::function<std::string(const std::string&)> playing(Script& s) {
     if (line == "wp\tpoll") return scripted_peer::framed(s.poll);
     return scripted_peer::framed(s.other);
   };
-}
-
-std::vector<std::string> starting(const std::vector<std::string>& lines, const std::string& head) {
-  std::vector<std::string> out;
-  for (const auto& l : lines)
-    if (l.rfind(head, 0) == 0) out.push_back(l);
-  return out;
-}
-
-// Moves the library's clock on and runs the timers that came due.
-void advance_ms(double ms) {
-  static double offset = 0;
-  offset += ms;
-  ::setenv("PLVMAC_CLOCK_OFFSET_MS", std::to_string(offset).c_str(), 1);
-  plvmac_run_main_queue();
 }
 
 class WebPicker : public ::testing::Test {
