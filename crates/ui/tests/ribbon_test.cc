@@ -5,6 +5,7 @@
 
 #include "cellwright_ui/keytips.h"
 #include "cellwright_ui/ribbon.h"
+#include "cellwright_ui/theme.h"
 #include "headless.h"
 
 namespace cellwright_ui {
@@ -160,6 +161,102 @@ TEST(RibbonHome, NoFillSendsNoneAndKeepsTheSwatch) {
   EXPECT_EQ(h.app.font_color, "#C00000");
 }
 
+// Where a control's key tip badge sits: the centre of the control's bottom edge.
+tk::Vec2 control_under_badge(Headless& h, std::string_view keys, std::string_view badge) {
+  show_keytips(h);
+  type_keys(h, keys);
+  const auto r = h.text_rect(badge, "ribbon_keytips");
+  EXPECT_TRUE(r) << badge;
+  h.settle({Event::key_down(Key::Escape), Event::key_up(Key::Escape), Event::key_down(Key::Escape),
+            Event::key_up(Key::Escape)});
+  return r ? tk::Vec2{r->center().x, r->center().y - 8} : tk::Vec2{};
+}
+
+// The pressed fill of a toggle drawn under a point of the ribbon.
+bool pressed_at(const Headless& h, tk::Vec2 at) {
+  const theme::Tokens t = theme::Tokens::light();
+  for (const auto& s : h.ctx.shapes()) {
+    if (s.layer == "ribbon" && s.kind == tk::Shape::Kind::FillRect && s.fill == t.pressed &&
+        tk::Rect{s.points[0].x, s.points[0].y, s.points[1].x, s.points[1].y}.contains(at))
+      return true;
+  }
+  return false;
+}
+
+TEST(RibbonHome, FormatPainterShowsItsArmedStateSingleAndKept) {
+  Headless h;
+  const tk::Vec2 fp = control_under_badge(h, "H", "FP");
+  EXPECT_FALSE(pressed_at(h, fp));
+  // A click picks the format up: the button shows the armed painter, from the next frame on,
+  // until it is used.
+  h.click(fp);
+  h.frame();
+  ASSERT_EQ(h.sent_named("edit.formatPainter").size(), 1u);
+  EXPECT_EQ(h.sent_named("edit.formatPainter")[0].params, json::object());
+  ASSERT_TRUE(h.app.session().format_pick);
+  EXPECT_FALSE(h.app.session().format_pick->sticky);
+  EXPECT_TRUE(pressed_at(h, fp));
+  // Painting once disarms a single painter, and the button follows.
+  h.app.run_or_alert("edit.formatPainter", json{{"apply", "C3"}}.dump());
+  h.settle();
+  EXPECT_FALSE(h.app.session().format_pick);
+  EXPECT_FALSE(pressed_at(h, fp));
+  // A double click keeps it for several ranges; a single click then drops it, sending nothing.
+  h.clock += 1000;
+  h.settle();
+  auto twice = tk::click_at(fp);
+  const auto again = tk::click_at(fp);
+  twice.insert(twice.end(), again.begin(), again.end());
+  h.settle(twice);
+  h.frame();
+  ASSERT_TRUE(h.app.session().format_pick);
+  EXPECT_TRUE(h.app.session().format_pick->sticky);
+  EXPECT_EQ(h.sent_named("edit.formatPainter").back().params, json({{"sticky", true}}));
+  h.app.run_or_alert("edit.formatPainter", json{{"apply", "D4"}}.dump());
+  h.settle();
+  EXPECT_TRUE(pressed_at(h, fp)) << "a kept painter stays armed after painting";
+  const std::size_t sent = h.sent_named("edit.formatPainter").size();
+  h.clock += 1000;
+  h.click(fp);
+  h.frame();
+  EXPECT_FALSE(h.app.session().format_pick);
+  EXPECT_EQ(h.sent_named("edit.formatPainter").size(), sent);
+  EXPECT_FALSE(pressed_at(h, fp));
+}
+
+TEST(RibbonHome, BordersMenuDrawsPreviewsAndRemembersThePick) {
+  Headless h;
+  const tk::AccessNode* arrow = nullptr;
+  for (const auto& n : h.ctx.access_nodes())
+    if (n.label == "Border presets") arrow = &n;
+  ASSERT_TRUE(arrow);
+  const tk::Vec2 at = arrow->rect.center();
+  h.click(at);
+  // Fourteen entries, each a miniature cell beside its label: the three lines of a
+  // "Thick Bottom Border" preview (none of the others has a 2-point bottom line alone).
+  const auto label = h.text_rect("Thick Bottom Border", "popup");
+  ASSERT_TRUE(label);
+  int solid = 0, dotted = 0;
+  for (const auto& s : h.ctx.shapes()) {
+    if (s.layer != "popup" || s.points.empty()) continue;
+    const float y = s.points[0].y;
+    if (y < label->top - 6 || y > label->bottom + 6 || s.points[0].x > label->left) continue;
+    if (s.kind == tk::Shape::Kind::FillCircle) ++dotted;
+    if (s.kind != tk::Shape::Kind::FillCircle && s.kind != tk::Shape::Kind::Text) ++solid;
+  }
+  EXPECT_GE(solid, 1) << "the thick bottom line";
+  EXPECT_GT(dotted, 10) << "the dotted edges the preset leaves alone";
+  h.click(label->center());
+  EXPECT_EQ(h.sent_named("home.borders").at(0).params, json({{"preset", "thickBottom"}}));
+  EXPECT_EQ(h.app.border_preset, "thickBottom");
+  EXPECT_FALSE(h.text_rect("Thick Bottom Border", "popup")) << "a pick closes the menu";
+  // The main part repeats the last pick.
+  h.clock += 1000;
+  h.settle();
+  h.click({arrow->rect.left - 10, at.y});
+  EXPECT_EQ(h.sent_named("home.borders").back().params, json({{"preset", "thickBottom"}}));
+}
+
 TEST(RibbonHome, AccountingMenuSendsTheFourCodes) {
   const std::pair<const char*, const char*> kCodes[] = {
       {"$ English (United States)",
@@ -233,6 +330,38 @@ TEST(RibbonDataSheet, CompactRibbonShowsTheHomeLevelBadges) {
   // Typing on: "1" makes the cell bold through the same table.
   type_keys(h, "1");
   EXPECT_EQ(h.sent_named("home.bold").size(), 1u);
+}
+
+TEST(RibbonDataSheet, PanelIs98HighWithoutATabRowAndStaysOnHome) {
+  Headless h;
+  h.app.datasheet = true;
+  h.app.datasheet_series_in_rows = true;
+  h.app.ui_state.ribbon_tab = "Data";
+  h.app.ui_state.ribbon_collapsed = true;
+  h.settle();
+  EXPECT_EQ(ribbon::panel_height(h.app), 98);
+  EXPECT_EQ(h.app.ui_state.ribbon_tab, "Home");
+  EXPECT_FALSE(h.app.ui_state.ribbon_collapsed);
+  EXPECT_FALSE(h.text_rect("Formulas", "ribbon")) << "no tab row";
+  // The panel itself and the card inside its margins: 88 high, 10 in from either side.
+  const theme::Tokens t = theme::Tokens::light();
+  std::optional<tk::Rect> panel, card;
+  for (const auto& s : h.ctx.shapes()) {
+    if (s.layer != "ribbon" || s.kind != tk::Shape::Kind::FillRect) continue;
+    const tk::Rect r{s.points[0].x, s.points[0].y, s.points[1].x, s.points[1].y};
+    if (!panel && s.fill == t.bg) panel = r;
+    if (!card && s.fill == t.surface) card = r;
+  }
+  ASSERT_TRUE(panel && card);
+  EXPECT_FLOAT_EQ(panel->height(), 98);
+  EXPECT_FLOAT_EQ(card->height(), 88);
+  EXPECT_FLOAT_EQ(card->top, panel->top);
+  EXPECT_FLOAT_EQ(card->left, panel->left + 10);
+  EXPECT_FLOAT_EQ(card->right, panel->right - 10);
+  // Every frame the rule holds again.
+  h.app.ui_state.ribbon_tab = "Review";
+  h.settle();
+  EXPECT_EQ(h.app.ui_state.ribbon_tab, "Home");
 }
 
 TEST(RibbonData, ValidationMenuAndBadges) {
@@ -311,6 +440,36 @@ TEST(RibbonView, ChecksZoomAndKeyTipRequests) {
   type_keys(h, "WVF");
   EXPECT_EQ(h.sent_named("view.formulaBar").at(0).params, json({{"on", false}}));
   EXPECT_TRUE(h.text_rect("Auto"));  // the interface size at 100 %
+}
+
+// The Ruler box's ink: its caption's colour shows whether it can be clicked.
+std::optional<tk::Color> caption_colour(const Headless& h, std::string_view text) {
+  for (const auto& s : h.ctx.shapes())
+    if (s.kind == tk::Shape::Kind::Text && s.text == text && s.layer == "ribbon") return s.stroke;
+  return std::nullopt;
+}
+
+TEST(RibbonView, RulerIsDisabledOutsideThePageLayoutView) {
+  Headless h;
+  h.app.ui_state.ribbon_tab = "View";
+  h.settle();
+  const auto gridlines = caption_colour(h, "Gridlines");
+  const auto ruler = caption_colour(h, "Ruler");
+  ASSERT_TRUE(gridlines && ruler);
+  EXPECT_LT(ruler->a, gridlines->a) << "a disabled box is drawn faded";
+  h.click_text("Ruler");
+  EXPECT_TRUE(h.sent_named("view.ruler").empty());
+  // In page layout view it is a box like the others and a click sends the new value.
+  testing::edit_active_sheet(h.app, [](cellwright_model::sheet::Sheet& sh) {
+    sh.view = cellwright_model::sheet::SheetViewMode::PageLayout;
+  });
+  h.clock += 1000;
+  h.settle();
+  EXPECT_EQ(caption_colour(h, "Ruler"), gridlines);
+  const bool shown = h.app.session().show_ruler;
+  h.click_text("Ruler");
+  ASSERT_EQ(h.sent_named("view.ruler").size(), 1u);
+  EXPECT_EQ(h.sent_named("view.ruler")[0].params, json({{"on", !shown}}));
 }
 
 TEST(RibbonInsert, ChartFamiliesByKeyTipAndClick) {

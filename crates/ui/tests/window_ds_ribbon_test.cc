@@ -53,9 +53,13 @@ TEST_F(WindowDsRibbon, TheRowIsDrawnInTheCardInBothThemes) {
     const tk::Rect icon{label->center().x - 12, label->top - 30, label->center().x + 12,
                         label->top - 4};
     EXPECT_GT(inked(img, icon, surface), 20) << dark;
-    EXPECT_EQ(pixel(img, static_cast<int>(icon.left) - 30, static_cast<int>(label->bottom) + 4),
-              surface)
+    // The card sits 10 points in from the window's edges, its content 10 further in.
+    EXPECT_EQ(pixel(img, 14, static_cast<int>(label->bottom) + 4), surface)
         << "the card's face, " << (dark ? "dark" : "light");
+    const tk::Color b = t.bg.unmultiplied();
+    const std::array<int, 3> panel{b.r, b.g, b.b};
+    EXPECT_EQ(pixel(img, 5, static_cast<int>(label->bottom) + 4), panel)
+        << "the panel around it, " << (dark ? "dark" : "light");
     // Every caption is on screen.
     for (const auto& g : ribbon::ds_ribbon::groups()) EXPECT_TRUE(text_rect(g.name)) << g.name;
   }

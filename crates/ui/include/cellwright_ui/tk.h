@@ -570,7 +570,9 @@ class Ui {
                   std::optional<Vec2> min_size = {}, std::optional<Color> fill = {});
   Response small_button(std::string_view text);
   Response selectable(bool selected, std::string_view text);
-  Response checkbox(bool* value, std::string_view text, std::optional<Font> font = {});
+  // A disabled checkbox ignores clicks and is drawn faded, so it does not look clickable.
+  Response checkbox(bool* value, std::string_view text, std::optional<Font> font = {},
+                    bool enabled = true);
   // A single-line text field; `hint` shows while it is empty.
   Response text_field(const std::string& id, std::string* text, float width,
                       std::string_view hint = {}, std::optional<Font> font = {},

@@ -198,24 +198,14 @@ void SheetApp::ui(tk::Context& ctx) {
 
 void SheetApp::draw_regions(tk::Context& ctx) {
   const theme::Tokens tokens = theme::Tokens::get(ctx);
-  if (datasheet) {
-    // Data-sheet mode keeps the ribbon's card but fills it with its own compact row.
-    ctx.panel({tk::PanelSide::Top, "ribbon", false, true, 0, 0, 1e9f, 88, tk::PanelFrame::none(tokens.bg)},
-              [&](tk::Ui& ui) {
-                const tk::Rect card = ui.max_rect();
-                tk::Painter p = ui.painter();
-                p.fill_rect(card, 10, tokens.surface);
-                p.stroke_rect(card, 10, 1, tokens.border);
-                ui.child_at({card.left + 10, card.top + 6, card.right - 10, card.bottom - 6},
-                            [&](tk::Ui& inner) { ribbon::ds_ribbon::show(*this, inner); });
-              });
-  } else {
-    tk::PanelFrame frame = tk::PanelFrame::none(tokens.bg);
-    frame.margin_left = frame.margin_right = 10;
-    frame.margin_bottom = 6;
-    ctx.panel({tk::PanelSide::Top, "ribbon", false, true, 0, 0, 1e9f, ribbon::panel_height(*this), frame},
-              [&](tk::Ui& ui) { ribbon::show(*this, ui); });
-  }
+  // One panel for both modes: the ribbon answers its own height (98 without the tab row, as
+  // in data-sheet mode) and draws the compact row of data-sheet mode inside its card.
+  tk::PanelFrame frame = tk::PanelFrame::none(tokens.bg);
+  frame.margin_left = frame.margin_right = 10;
+  frame.margin_bottom = 6;
+  ctx.panel(
+      {tk::PanelSide::Top, "ribbon", false, true, 0, 0, 1e9f, ribbon::panel_height(*this), frame},
+      [&](tk::Ui& ui) { ribbon::show(*this, ui); });
   widgets::notice_bar(*this, ctx);
   if (session().prefs.formula_bar) {
     ctx.panel({tk::PanelSide::Top, "formula_bar", false, true, 0, 0, 1e9f,

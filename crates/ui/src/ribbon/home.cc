@@ -4,6 +4,7 @@
 
 #include "app/json_util.h"
 #include "cellwright_ui/app.h"
+#include "cellwright_ui/border_preview.h"
 #include "cellwright_ui/datasheet.h"
 #include "cellwright_ui/ribbon.h"
 #include "cellwright_ui/ribbon/ds_ribbon.h"
@@ -215,13 +216,27 @@ void clipboard(SheetApp& app, tk::Ui& ui, const tk::Color ink) {
         control_keytip(app, col, copy, "edit.copy");
         if (copy.clicked) app.copy_to_clipboard(col.ctx(), "edit.copy");
         if (allowed(app, "edit.formatPainter")) {
+          // The painter is the session's picked format: armed while one is held, single or
+          // kept for several pastes.
+          auto& painter = app.session().format_pick;
+          const bool armed = painter.has_value();
           const tk::Response fp = widgets::toggle_button(
-              col, kFormatPainter, false, "Format Painter (double-click to keep it on)");
+              col, kFormatPainter, armed, "Format Painter (double-click to keep it on)");
           control_keytip(app, col, fp, "edit.formatPainter");
+          // The toolkit reports a double click on the second press and that click on its
+          // release; the release belongs to the double click and must not disarm again.
+          const std::string second = col.id_key("format_painter#second_click");
           if (fp.double_clicked) {
+            col.ctx().set_memory(second, true);
             app.run_or_alert("edit.formatPainter", R"({"sticky":true})");
-          } else if (fp.clicked) {
+          } else if (fp.clicked && col.ctx().get<bool>(second)) {
+            col.ctx().forget(second);
+          } else if (fp.clicked && !armed) {
             app.run_or_alert("edit.formatPainter", "{}");
+          } else if (fp.clicked) {
+            painter.reset();
+          } else if (!fp.held) {
+            col.ctx().forget(second);  // released off the button
           }
         }
       },
@@ -295,11 +310,12 @@ void font_group(SheetApp& app, tk::Ui& ui, const cellwright_model::style::Style&
             const auto [main, arrow] =
                 widgets::split_button(row, kBorders, std::nullopt, "Borders");
             control_keytip(app, row, arrow, "home.borders");
+            row.describe(arrow, tk::AccessNode::Role::Button, "Border presets");
             if (main) app.run_or_alert("home.borders", Json{{"preset", app.border_preset}}.dump());
             drop_down(row, "borders_menu", arrow, false, [&](tk::Ui& pop) {
               // The fourteen presets are the compact ribbon's as well.
               for (const auto& b : ds_ribbon::border_presets()) {
-                if (pop.button(widgets::tr(pop.ctx(), b.label), std::nullopt, tk::Vec2{220, 22})
+                if (border_preview::preset_button(pop, widgets::tr(pop.ctx(), b.label), b.preset)
                         .clicked) {
                   app.border_preset = std::string(b.preset);
                   app.run_or_alert("home.borders", Json{{"preset", b.preset}}.dump());

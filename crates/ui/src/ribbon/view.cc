@@ -38,9 +38,9 @@ Json finite_or_null(float v) { return std::isfinite(v) ? Json(static_cast<double
 
 // A checkbox bound to a copy of the value; answers the new value when a click changed it.
 std::optional<bool> check(SheetApp& app, tk::Ui& ui, bool value, std::string_view label,
-                          std::string_view command) {
+                          std::string_view command, bool enabled = true) {
   bool v = value;
-  const tk::Response r = ui.checkbox(&v, widgets::tr(ui.ctx(), label));
+  const tk::Response r = ui.checkbox(&v, widgets::tr(ui.ctx(), label), std::nullopt, enabled);
   control_keytip(app, ui, r, command);
   if (v != value) return v;
   return std::nullopt;
@@ -79,8 +79,8 @@ void view(SheetApp& app, tk::Ui& ui) {
       sheet && sheet->view == cellwright_model::sheet::SheetViewMode::PageLayout;
   ui.vertical(
       [&](tk::Ui& col) {
-        if (auto on = check(app, col, app.session().show_ruler, "Ruler", "view.ruler");
-            on && page_layout)
+        // Rulers belong to the page layout view; elsewhere the box is disabled.
+        if (auto on = check(app, col, app.session().show_ruler, "Ruler", "view.ruler", page_layout))
           app.run_or_alert("view.ruler", Json{{"on", *on}}.dump());
         if (auto on = check(app, col, gridlines, "Gridlines", "view.gridlines"))
           app.run_or_alert("view.gridlines", Json{{"on", *on}}.dump());

@@ -156,28 +156,33 @@ Response Ui::selectable(bool selected, std::string_view text) {
   return r;
 }
 
-Response Ui::checkbox(bool* value, std::string_view text, std::optional<Font> font) {
+Response Ui::checkbox(bool* value, std::string_view text, std::optional<Font> font, bool enabled) {
   const Style& st = ctx_->style();
   const Font f = font.value_or(body_font(*ctx_));
   const Vec2 ts = ctx_->text_size(text, f);
   const float box = 16;
-  Response r = allocate({box + 6 + ts.x, std::max(box, ts.y)}, Sense::Click, text);
+  Response r =
+      allocate({box + 6 + ts.x, std::max(box, ts.y)}, enabled ? Sense::Click : Sense::Hover, text);
+  if (!enabled) r.hovered = false;
   if (r.clicked) {
     *value = !*value;
     r.changed = true;
   }
+  // Half the ink, as the toolkit fades every disabled control.
+  const float ink = enabled ? 1.f : 0.5f;
   Painter p = painter();
   const Rect b = Rect::from_size({r.rect.left, r.rect.center().y - box / 2}, {box, box});
   const WidgetLook& look = r.hovered ? st.hovered : st.inactive;
-  p.fill_rect(b, 3, st.field_fill);
-  p.stroke_rect(b, 3, 1, st.inactive.bg_stroke.a ? st.inactive.bg_stroke : look.fg);
+  p.fill_rect(b, 3, st.field_fill.scaled(ink));
+  p.stroke_rect(b, 3, 1, (st.inactive.bg_stroke.a ? st.inactive.bg_stroke : look.fg).scaled(ink));
   if (*value) {
     p.polyline({{b.left + 3.5f, b.top + 8.5f},
                 {b.left + 6.5f, b.top + 11.5f},
                 {b.left + 12.5f, b.top + 4.5f}},
-               2, st.selection_stroke);
+               2, st.selection_stroke.scaled(ink));
   }
-  p.text({b.right + 6, r.rect.center().y}, Align::LeftCenter, text, f, st.noninteractive.fg);
+  p.text({b.right + 6, r.rect.center().y}, Align::LeftCenter, text, f,
+         st.noninteractive.fg.scaled(ink));
   return r;
 }
 

@@ -9,6 +9,7 @@
 #include "cellwright_model/color.h"
 #include "cellwright_numfmt/number_format.h"
 #include "cellwright_ui/app.h"
+#include "cellwright_ui/border_preview.h"
 #include "cellwright_ui/datasheet.h"
 #include "cellwright_ui/ribbon.h"
 #include "cellwright_ui/ribbon/ds_ribbon.h"
@@ -434,7 +435,7 @@ void ctl(SheetApp& app, tk::Ui& ui, Ctl c, Level level, const ActiveStyle& style
                          "{\"preset\":" + widgets_json_text(app.border_preset) + "}");
       drop_down(ui, "borders#gallery", s.arrow, false, [&](tk::Ui& pop) {
         for (const BorderPreset& b : border_presets()) {
-          if (pop.button(b.label, std::nullopt, Vec2{254, 26}).clicked) {
+          if (border_preview::preset_button(pop, b.label, b.preset).clicked) {
             app.border_preset = std::string(b.preset);
             app.run_or_alert("home.borders", "{\"preset\":" + widgets_json_text(b.preset) + "}");
           }
