@@ -6,15 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
 #include "cellwright_ui/grid.h"
 #include "headless.h"
+#include "shape_record.h"
 
 namespace cellwright_ui {
 namespace grid_shapes {
@@ -22,57 +18,9 @@ namespace grid_shapes {
 using nlohmann::json;
 using testing::Headless;
 
-std::string num(float v) {
-  if (!std::isfinite(v)) return "inf";
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.2f", std::round(v * 100) / 100 + 0.0);
-  return buf;
-}
-
-std::string hex(tk::Color c) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", c.r, c.g, c.b, c.a);
-  return buf;
-}
-
 // One line per shape the grid painted (its layer is the central panel's).
 std::string record(const tk::Context& ctx) {
-  static const char* kKinds[] = {"fill",   "stroke", "polyline", "polygon", "disc",
-                                 "circle", "bezier", "text",     "shadow"};
-  std::ostringstream out;
-  for (const tk::Shape& s : ctx.shapes()) {
-    if (s.layer != "central") continue;
-    out << kKinds[static_cast<int>(s.kind)];
-    for (const tk::Vec2 p : s.points) out << " " << num(p.x) << "," << num(p.y);
-    out << " fill " << hex(s.fill) << " stroke " << hex(s.stroke) << " w " << num(s.width) << " r "
-        << num(s.radius);
-    if (s.closed) out << " closed";
-    if (s.kind == tk::Shape::Kind::Text)
-      out << " font " << s.font.family << " " << num(s.font.size) << " angle " << num(s.angle)
-          << " \"" << s.text << "\"";
-    out << " clip " << num(s.clip.left) << "," << num(s.clip.top) << "," << num(s.clip.right) << ","
-        << num(s.clip.bottom) << "\n";
-  }
-  return out.str();
-}
-
-void compare_with_kept(const std::string& got, const std::string& name) {
-  const std::string path = std::string(CW_UI_SOURCE_DIR) + "/tests/shapes/" + name;
-  if (std::getenv("CW_UPDATE_SHAPES")) {
-    std::ofstream(path) << got;
-    return;
-  }
-  std::ifstream in(path);
-  ASSERT_TRUE(in) << "no kept record " << path << " (CW_UPDATE_SHAPES=1 writes it)";
-  std::stringstream want;
-  want << in.rdbuf();
-  if (want.str() == got) return;
-  // The first line that differs says where to look.
-  std::istringstream a(want.str()), b(got);
-  std::string la, lb;
-  int line = 1;
-  while (std::getline(a, la) && std::getline(b, lb) && la == lb) ++line;
-  ADD_FAILURE() << name << " differs from line " << line << ":\n kept: " << la << "\n  got: " << lb;
+  return testing::shape_record(ctx, [](const tk::Shape& s) { return s.layer == "central"; });
 }
 
 struct Scene {
@@ -159,7 +107,7 @@ TEST(GridShapes, RecordsMatchTheKeptOnesAtBothScalesInBothThemes) {
                                  (dark ? "dark" : "light") + ".txt";
         SCOPED_TRACE(name);
         scene.check(h);
-        compare_with_kept(record(h.ctx), name);
+        testing::compare_with_kept_shapes(record(h.ctx), name);
       }
     }
   }

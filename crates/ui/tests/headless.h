@@ -117,6 +117,33 @@ class Headless {
   tk::Vec2 size_;
 };
 
+// The texts painted on a layer, in painting order.
+inline std::vector<std::string> texts_on(const Headless& h, std::string_view layer) {
+  std::vector<std::string> out;
+  for (const auto& s : h.ctx.shapes())
+    if (s.kind == tk::Shape::Kind::Text && s.layer == layer) out.push_back(s.text);
+  return out;
+}
+
+// Letters and digits as the window system delivers them: each press with the text it types.
+inline void type_keys(Headless& h, std::string_view keys) {
+  using tk::Event;
+  using tk::Key;
+  for (char c : keys) {
+    const Key k = c >= '0' && c <= '9' ? static_cast<Key>(static_cast<int>(Key::Num0) + (c - '0'))
+                                       : static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
+    h.settle({Event::key_down(k), Event::typed(std::string(1, static_cast<char>(c | 0x20))),
+              Event::key_up(k)});
+  }
+}
+
+// A tap of the left Alt key, which shows the key tips.
+inline void show_keytips(Headless& h) {
+  h.settle({tk::Event::key_down(tk::Key::LeftAlt, {false, false, true, false}),
+            tk::Event::key_up(tk::Key::LeftAlt)});
+  ASSERT_TRUE(h.app.key_tips.shown());
+}
+
 // One command as the session received it: the parameters' text exactly as sent.
 struct RawSent {
   std::string name;

@@ -16,28 +16,9 @@ using testing::Headless;
 using tk::Event;
 using tk::Key;
 
-// The texts painted on a layer, in painting order.
-std::vector<std::string> texts_on(const Headless& h, std::string_view layer) {
-  std::vector<std::string> out;
-  for (const auto& s : h.ctx.shapes())
-    if (s.kind == tk::Shape::Kind::Text && s.layer == layer) out.push_back(s.text);
-  return out;
-}
-
-void type_keys(Headless& h, std::string_view keys) {
-  for (char c : keys) {
-    const Key k = c >= '0' && c <= '9' ? static_cast<Key>(static_cast<int>(Key::Num0) + (c - '0'))
-                                       : static_cast<Key>(static_cast<int>(Key::A) + (c - 'A'));
-    h.settle({Event::key_down(k), Event::typed(std::string(1, static_cast<char>(c | 0x20))),
-              Event::key_up(k)});
-  }
-}
-
-void show_keytips(Headless& h) {
-  h.settle(
-      {Event::key_down(Key::LeftAlt, {false, false, true, false}), Event::key_up(Key::LeftAlt)});
-  ASSERT_TRUE(h.app.key_tips.shown());
-}
+using testing::show_keytips;
+using testing::texts_on;
+using testing::type_keys;
 
 TEST(RibbonFrame, ClickingTheCurrentTabCollapsesAndAnyTabExpands) {
   Headless h;

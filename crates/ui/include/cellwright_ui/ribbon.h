@@ -43,6 +43,8 @@ void file_menu(SheetApp& app, tk::Ui& ui);
 inline constexpr float kCollapsedHeight = 34;
 inline constexpr float kExpandedHeight = 126;
 inline constexpr float kNoTabRowHeight = 98;
+// The window's own title bar above the ribbon.
+inline constexpr float kTitleBarHeight = 28;
 float panel_height(const SheetApp& app);
 
 // ---- shared controls

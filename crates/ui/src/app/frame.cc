@@ -167,7 +167,8 @@ void SheetApp::ui(tk::Context& ctx) {
     }
   }
   if (show_title_bar) {
-    ctx.panel({tk::PanelSide::Top, "title_bar", false, false, 0, 0, 1e9f, 30, tk::PanelFrame::none(tokens.bg)},
+    ctx.panel({tk::PanelSide::Top, "title_bar", false, false, 0, 0, 1e9f, ribbon::kTitleBarHeight,
+               tk::PanelFrame::none(tokens.bg)},
               [&](tk::Ui& ui) { ribbon::title_bar(*this, ui); });
   }
   if (backstage) {
