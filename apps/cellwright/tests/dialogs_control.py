@@ -9,14 +9,14 @@ screenshots of Format Cells' Border tab, Find and Replace and Sort in the light 
 theme, one compared with ImageMagick's capture of the same window. Exits non-zero on the first failure."""
 import json
 import os
-import re
 import shutil
-import socket
 import subprocess
 import sys
 import time
 
 import openpyxl
+
+from cellwright_control import Client, start
 
 program, work = sys.argv[1], sys.argv[2]
 shutil.rmtree(work, ignore_errors=True)
@@ -30,48 +30,11 @@ def check(cond, what):
         print("FAIL:", what, flush=True)
 
 
-env = dict(os.environ)
-env.update({"HOME": os.path.join(work, "home"), "CELLWRIGHT_CONTROL_PORT": "0",
-            "CELLWRIGHT_NO_PREFS": "1", "LANG": "C.UTF-8",
-            "CELLWRIGHT_LOG": "warn,plotvane_data::control_server=info"})
 errlog = open(os.path.join(work, "stderr.txt"), "w+")
-proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=errlog)
-port = None
-deadline = time.time() + 60
-while time.time() < deadline and port is None and proc.poll() is None:
-    errlog.flush()
-    errlog.seek(0)
-    m = re.search(r"bound to port (\d+)", errlog.read())
-    if m:
-        port = int(m.group(1))
-    else:
-        time.sleep(0.05)
-if port is None:
-    errlog.seek(0)
-    print(errlog.read())
-    raise SystemExit("the program did not report its control port")
-
-sock = socket.create_connection(("127.0.0.1", port))
-sock.settimeout(70)
-buf = b""
-n = 0
-
-
-def call(method, params=None):
-    global buf, n
-    n += 1
-    req = {"method": method, "id": n}
-    if params is not None:
-        req["params"] = params
-    sock.sendall(json.dumps(req).encode() + b"\n")
-    while b"\n" not in buf:
-        chunk = sock.recv(1 << 20)
-        assert chunk, method
-        buf += chunk
-    line, buf = buf.split(b"\n", 1)
-    a = json.loads(line)
-    assert a.get("id") == n, (method, a)
-    return a
+proc, port = start(program, {"HOME": os.path.join(work, "home"), "CELLWRIGHT_NO_PREFS": "1"},
+                   errlog)
+client = Client(port)
+call = client.call
 
 
 def frames(k=4):

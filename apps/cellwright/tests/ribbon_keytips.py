@@ -3,18 +3,19 @@
 Usage: ribbon_keytips.py PROGRAM WORKDIR. Starts a window manager (openbox) and the program
 with its control channel, clicks B2, taps Alt, then H and 1 as a user would, and reads B2's
 style back over the channel: it must be bold, and nothing may have been typed into it. Then
-Alt, H, A, R aligns it right; the language box turns the tab row German; screenshots of the
+Alt, H, A, R aligns it right; the View tab's language box, clicked with xdotool, turns the tab
+row German; screenshots of the
 ribbon in the light and the dark theme (with and without the badges) are left in WORKDIR to
 be looked at. Exits non-zero on the first failure."""
 import base64
-import json
 import os
 import re
 import shutil
-import socket
 import subprocess
 import sys
 import time
+
+from cellwright_control import Client, png_pixels, start, window_of
 
 program, work = sys.argv[1], sys.argv[2]
 shutil.rmtree(work, ignore_errors=True)
@@ -31,62 +32,12 @@ def check(cond, what):
 
 
 wm = subprocess.Popen(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-env = dict(os.environ)
-env.update({"HOME": home, "CELLWRIGHT_CONTROL_PORT": "0", "CELLWRIGHT_NO_NATIVE_MENU": "1",
-            "CELLWRIGHT_LOG": "warn,plotvane_data::control_server=info", "LANG": "C.UTF-8"})
 errlog = open(os.path.join(work, "stderr.txt"), "w+")
-proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=errlog)
-port = None
-deadline = time.time() + 60
-while time.time() < deadline and port is None:
-    errlog.flush()
-    errlog.seek(0)
-    m = re.search(r"bound to port (\d+)", errlog.read())
-    if m:
-        port = int(m.group(1))
-    elif proc.poll() is not None:
-        break
-    else:
-        time.sleep(0.05)
-if port is None:
-    errlog.seek(0)
-    print(errlog.read())
+try:
+    proc, port = start(program, {"HOME": home, "CELLWRIGHT_NO_NATIVE_MENU": "1"}, errlog)
+except SystemExit:
     wm.terminate()
-    raise SystemExit("the program did not report its control port")
-
-
-class Client:
-    def __init__(self, port):
-        self.s = socket.create_connection(("127.0.0.1", port))
-        self.s.settimeout(70)
-        self.buf = b""
-        self.n = 0
-
-    def call(self, method, params=None):
-        self.n += 1
-        req = {"method": method, "id": self.n}
-        if params is not None:
-            req["params"] = params
-        self.s.sendall(json.dumps(req).encode() + b"\n")
-        while b"\n" not in self.buf:
-            chunk = self.s.recv(1 << 20)
-            if not chunk:
-                raise SystemExit("the control channel closed")
-            self.buf += chunk
-        line, self.buf = self.buf.split(b"\n", 1)
-        return json.loads(line)
-
-
-def window_id():
-    deadline = time.time() + 20
-    while time.time() < deadline:
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(proc.pid)],
-                             capture_output=True, text=True)
-        ids = out.stdout.split()
-        if ids:
-            return ids[-1]
-        time.sleep(0.1)
-    raise SystemExit("no window of the program")
+    raise
 
 
 def keys(*names):
@@ -125,7 +76,7 @@ def screenshot(name):
 
 
 c = Client(port)
-win = window_id()
+win = window_of(proc.pid)
 # The grid exists from its first drawn frame on; the click waits for it.
 check(until(lambda: c.call("ui.cell.click", {"cell": "B2"})["ok"]) is not None, "click B2")
 time.sleep(0.3)
@@ -167,12 +118,62 @@ for theme in ("light", "dark"):
 check(run("ui.ribbonTab", {"tab": "Home"})["ok"], "back to Home")
 check(run("view.theme", {"mode": "light"})["ok"], "light again")
 
-# The language turns the tab row German.
-check(run("app.language.set", {"language": "de"})["ok"], "language de")
+# The View tab's language box, clicked as a user would: the box's arrow is the rightmost dark
+# ink of the ribbon's card, and its list holds the languages in their fixed order, of which
+# Deutsch is the eighth.
+def pixels():
+    a = c.call("ui.screenshot", {})
+    return png_pixels(base64.b64decode(a["result"]["base64"]), max_rows=500)
+
+
+def dark(px):
+    return max(px) < 110
+
+
+def click_at(x, y):
+    # Screen coordinates from the window's own corner (xdotool's window-relative moves and its
+    # geometry count from the frame that the window manager put around it). The pointer comes
+    # to rest before the press.
+    info = subprocess.run(["xwininfo", "-id", win], capture_output=True, text=True).stdout
+    wx = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+    wy = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+    subprocess.run(["xdotool", "mousemove", str(wx + x), str(wy + y)], capture_output=True)
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "click", "1"], capture_output=True)
+    time.sleep(0.4)
+
+
+check(run("ui.ribbonTab", {"tab": "View"})["ok"], "tab View")
+time.sleep(0.3)
+w, h, rows = pixels()
+card = range(62, 146)  # below the title bar and the tab row, inside the card
+arrow = max(((x, y) for y in card for x in range(w - 1, 0, -1) if dark(rows[y][x])), default=None)
+check(arrow is not None, "the language box's arrow")
+if arrow:
+    ax, ay = arrow
+    click_at(ax - 40, ay)
+    screenshot("language_box_open.png")
+    w, h, rows = pixels()
+    # Rows of text in the opened list, below the box, as bands of dark ink (an accent or a
+    # tilde joins the band of its line).
+    bands = []
+    for y in range(ay + 12, min(h, 500)):
+        if any(dark(rows[y][x]) for x in range(max(0, ax - 110), ax)):
+            if bands and y - bands[-1][1] < 6:
+                bands[-1][1] = y
+            else:
+                bands.append([y, y])
+    # The current language, English, is drawn highlighted; the ten others are dark, Srpski last.
+    check(len(bands) == 10, "ten more languages in the list: %r" % bands)
+    if len(bands) == 10:
+        centre = [(b[0] + b[1]) // 2 for b in bands]
+        pitch = (centre[-1] - centre[0]) / 9
+        click_at(ax - 60, round(centre[-1] - 3 * pitch))  # Deutsch, three above Srpski
+ins = c.call("ui.inspect")["result"]
+check(ins["ui"].get("language") in ("de", "Deutsch"), "Deutsch picked from the box: %r" % ins["ui"])
+check(run("ui.ribbonTab", {"tab": "Home"})["ok"], "back to Home")
 time.sleep(0.3)
 screenshot("home_german.png")
-ins = c.call("ui.inspect")["result"]
-check(ins["ui"].get("language") in ("de", "Deutsch"), "language in the snapshot: %r" % ins["ui"])
 
 c.call("app.quit")
 try:

@@ -6,17 +6,17 @@ then checks the wire behaviour, opening an openpyxl workbook, editing a cell, sc
 against ImageMagick's capture of the same window, and that quitting (app.quit, SIGTERM)
 exits 0 after writing the preference files. Exits non-zero on the first failure."""
 import base64
-import io
 import json
 import os
-import re
 import shutil
 import signal
 import socket
 import subprocess
 import sys
 import time
-import zlib
+
+import cellwright_control
+from cellwright_control import Client, png_size
 
 program, work = sys.argv[1], sys.argv[2]
 shutil.rmtree(work, ignore_errors=True)
@@ -33,63 +33,11 @@ def check(cond, what):
 
 
 def start(extra_env=None):
-    env = dict(os.environ)
-    env.update({"HOME": home, "CELLWRIGHT_CONTROL_PORT": "0", "CELLWRIGHT_PIXELS_PER_POINT": "2",
-                "CELLWRIGHT_LOG": "warn,plotvane_data::control_server=info", "LANG": "C.UTF-8"})
-    env.pop("CELLWRIGHT_NO_PREFS", None)
-    if extra_env:
-        env.update(extra_env)
+    env = {"HOME": home, "CELLWRIGHT_PIXELS_PER_POINT": "2", "CELLWRIGHT_NO_PREFS": None}
+    env.update(extra_env or {})
     errlog = open(os.path.join(work, "stderr-%d.txt" % time.time_ns()), "w+")
-    proc = subprocess.Popen([program], env=env, stdout=subprocess.DEVNULL, stderr=errlog)
-    deadline = time.time() + 60
-    port = None
-    while time.time() < deadline and port is None:
-        errlog.flush()
-        errlog.seek(0)
-        m = re.search(r"bound to port (\d+)", errlog.read())
-        if m:
-            port = int(m.group(1))
-        elif proc.poll() is not None:
-            break
-        else:
-            time.sleep(0.05)
-    errlog.seek(0)
-    if port is None:
-        print(errlog.read())
-        raise SystemExit("the program did not report its control port")
+    proc, port = cellwright_control.start(program, env, errlog)
     return proc, port, errlog
-
-
-class Client:
-    def __init__(self, port):
-        self.s = socket.create_connection(("127.0.0.1", port))
-        self.s.settimeout(70)
-        self.buf = b""
-        self.n = 0
-
-    def line(self):
-        while b"\n" not in self.buf:
-            chunk = self.s.recv(1 << 20)
-            if not chunk:
-                return None
-            self.buf += chunk
-        l, self.buf = self.buf.split(b"\n", 1)
-        return json.loads(l)
-
-    def call(self, method, params=None):
-        self.n += 1
-        req = {"method": method, "id": self.n}
-        if params is not None:
-            req["params"] = params
-        self.s.sendall(json.dumps(req).encode() + b"\n")
-        a = self.line()
-        assert a is not None and a.get("id") == self.n, (method, a)
-        return a
-
-
-def png_size(data):
-    assert data[:8] == b"\x89PNG\r\n\x1a\n"
-    return int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
 
 
 proc, port, errlog = start()

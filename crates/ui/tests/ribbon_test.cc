@@ -453,6 +453,24 @@ TEST(RibbonView, RulerIsDisabledOutsideThePageLayoutView) {
   EXPECT_EQ(h.sent_named("view.ruler")[0].params, json({{"on", !shown}}));
 }
 
+TEST(RibbonView, TheLanguageBoxTurnsTheTabsGerman) {
+  Headless h;
+  h.app.ui_state.ribbon_tab = "View";
+  h.settle();
+  h.click_text("English", "ribbon");
+  ASSERT_TRUE(h.text_rect("Deutsch"));
+  // The window handles the language itself: no session command goes out.
+  // Beside its text, as a hand often clicks: the entry spans the list.
+  const tk::Rect de = *h.text_rect("Deutsch");
+  const tk::Vec2 at{de.left + 100, de.center().y};
+  h.settle({Event::moved(at)});
+  h.click(at);
+  EXPECT_EQ(h.app.ui_state.language.tag(), "de");
+  h.settle();
+  for (const char* tab : {"Start", "Einfügen", "Formeln", "Daten", "Überprüfen", "Ansicht"})
+    EXPECT_TRUE(h.text_rect(tab, "ribbon")) << tab;
+}
+
 TEST(RibbonInsert, ChartFamiliesByKeyTipAndClick) {
   struct Case {
     std::string_view keys, label;

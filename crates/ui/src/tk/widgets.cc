@@ -142,9 +142,12 @@ Response Ui::selectable(bool selected, std::string_view text) {
   const Style& st = ctx_->style();
   const Font f = body_font(*ctx_);
   const Vec2 ts = ctx_->text_size(text, f);
-  Response r =
-      allocate({ts.x + 2 * st.button_padding.x, std::max(ts.y + 2 * st.button_padding.y, 18.f)},
-               Sense::Click, text);
+  // In a list that drops down, an entry spans the list's width, so a click beside its text
+  // still picks it.
+  const float natural = ts.x + 2 * st.button_padding.x;
+  Response r = allocate({inside_menu() ? std::max(available_width(), natural) : natural,
+                         std::max(ts.y + 2 * st.button_padding.y, 18.f)},
+                        Sense::Click, text);
   Painter p = painter();
   if (selected) {
     p.fill_rect(r.rect, 3, st.selection_bg);

@@ -1,0 +1,134 @@
+"""Starting plotvane-data with its control channel, and a client of that channel.
+
+The window tests and scripts/cellwright-shot share this: the program is started with the
+channel on port 0 and the bound port is read from its log; the client writes one JSON request
+a line and reads the answer line with the same id. Also the few pixels tools the tests need:
+the window's id from xdotool and the pixels of a PNG screenshot."""
+import json
+import os
+import re
+import socket
+import subprocess
+import time
+import zlib
+
+
+def start(program, env=None, log=None, timeout=60):
+    """Starts PROGRAM with the control channel on a free port. ENV entries override the
+    environment (None removes one); LOG is the open text file its standard error goes to.
+    Answers (process, port); raises SystemExit with the log when no port is reported."""
+    full = dict(os.environ)
+    full.update({"CELLWRIGHT_CONTROL_PORT": "0", "LANG": "C.UTF-8",
+                 "CELLWRIGHT_LOG": "warn,plotvane_data::control_server=info"})
+    for k, v in (env or {}).items():
+        if v is None:
+            full.pop(k, None)
+        else:
+            full[k] = v
+    proc = subprocess.Popen([program], env=full, stdout=subprocess.DEVNULL, stderr=log)
+    port = None
+    deadline = time.time() + timeout
+    while time.time() < deadline and port is None:
+        log.flush()
+        log.seek(0)
+        m = re.search(r"bound to port (\d+)", log.read())
+        if m:
+            port = int(m.group(1))
+        elif proc.poll() is not None:
+            break
+        else:
+            time.sleep(0.05)
+    log.seek(0)
+    if port is None:
+        print(log.read())
+        proc.kill()
+        raise SystemExit("the program did not report its control port")
+    return proc, port
+
+
+class Client:
+    """One connection to the control channel."""
+
+    def __init__(self, port, timeout=70):
+        self.s = socket.create_connection(("127.0.0.1", port))
+        self.s.settimeout(timeout)
+        self.buf = b""
+        self.n = 0
+
+    def line(self):
+        """The next answer line, or None once the program closed the connection."""
+        while b"\n" not in self.buf:
+            chunk = self.s.recv(1 << 20)
+            if not chunk:
+                return None
+            self.buf += chunk
+        l, self.buf = self.buf.split(b"\n", 1)
+        return json.loads(l)
+
+    def call(self, method, params=None):
+        """Sends one request and answers its answer, which must carry the request's id."""
+        self.n += 1
+        req = {"method": method, "id": self.n}
+        if params is not None:
+            req["params"] = params
+        self.s.sendall(json.dumps(req).encode() + b"\n")
+        a = self.line()
+        if a is None or a.get("id") != self.n:
+            raise SystemExit("%s: the answer %r is not the request's" % (method, a))
+        return a
+
+
+def window_of(pid, timeout=20):
+    """The X window id of the program's visible window, from xdotool."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                             capture_output=True, text=True)
+        ids = out.stdout.split()
+        if ids:
+            return ids[-1]
+        time.sleep(0.1)
+    raise SystemExit("no window of the program")
+
+
+def png_size(data):
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    return int.from_bytes(data[16:20], "big"), int.from_bytes(data[20:24], "big")
+
+
+def png_pixels(data, max_rows=None):
+    """The (width, height, rows) of an 8-bit RGB or RGBA PNG as the screenshots write it;
+    each row is a list of (r, g, b) tuples. With MAX_ROWS only the top rows are decoded."""
+    w, h = png_size(data)
+    depth, kind, interlace = data[24], data[25], data[28]
+    assert depth == 8 and kind in (2, 6) and interlace == 0, (depth, kind, interlace)
+    at, idat = 8, b""
+    while at < len(data):
+        n = int.from_bytes(data[at:at + 4], "big")
+        if data[at + 4:at + 8] == b"IDAT":
+            idat += data[at + 8:at + 8 + n]
+        at += 12 + n
+    raw = zlib.decompress(idat)
+    bpp = 4 if kind == 6 else 3
+    stride = w * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(h if max_rows is None else min(h, max_rows)):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([tuple(line[x * bpp:x * bpp + 3]) for x in range(w)])
+        prev = line
+    return w, h, rows
