@@ -492,6 +492,20 @@ TEST(RibbonInsert, ChartFamiliesByKeyTipAndClick) {
   }
 }
 
+// A command the engine has no handler for yet is a failure like any other: the message box
+// says so (only "... is not available right now" is worded as a passing toast).
+TEST(RibbonInsert, ACommandWithoutAHandlerAnswersInTheMessageBox) {
+  Headless h;
+  h.app.ui_state.ribbon_tab = "Insert";
+  h.settle();
+  h.click_text("Slicer");
+  ASSERT_EQ(h.sent_named("insert.slicer").size(), 1u);
+  ASSERT_TRUE(h.app.message);
+  EXPECT_EQ(h.app.message->first, "Cellwright");
+  EXPECT_NE(h.app.message->second.find("insert.slicer"), std::string::npos) << h.app.message->second;
+  EXPECT_FALSE(h.app.toast);
+}
+
 TEST(RibbonInsert, RecommendedChartsSelectsOnlyAValidChartId) {
   struct Case {
     std::optional<std::string> answer;  // none: the command fails
