@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cellwright_engine/tables.h"
+#include "cellwright_ui/theme.h"
 #include "window_fixture.h"
 
 namespace cellwright_ui {
@@ -94,6 +95,41 @@ TEST_F(WindowRibbonMenus, CellStyleGalleryOnScreen) {
     const auto r = text_rect(t);
     ASSERT_TRUE(r) << t;
     EXPECT_GT(inked(img, *r), 10) << t << " is not painted";
+  }
+}
+
+// The Borders menu's previews reach the screen in both themes, with the Format Painter armed
+// beside it: each preview's miniature cell is ink on the menu.
+TEST_F(WindowRibbonMenus, BordersMenuPreviewsAndAnArmedPainterOnScreen) {
+  for (const bool dark : {false, true}) {
+    SheetApp app(std::make_unique<cellwright_engine::Session>(), {});
+    app.ui_state.dark = dark;
+    app.session().new_workbook();
+    for (int i = 0; i < 3; ++i) frame(app);
+    app.run_or_alert("edit.formatPainter", R"({"sticky":true})");
+    const tk::AccessNode* arrow = nullptr;
+    for (const auto& n : window->ctx().access_nodes())
+      if (n.label == "Border presets") arrow = &n;
+    ASSERT_TRUE(arrow);
+    frame(app, tk::click_at(arrow->rect.center()));
+    for (int i = 0; i < 4; ++i) frame(app);
+    const tk::Image img = window->capture();
+    save(img, dark ? "borders_menu_dark.png" : "borders_menu_light.png");
+    const theme::Tokens t = dark ? theme::Tokens::dark() : theme::Tokens::light();
+    const tk::Color bg = t.popup_bg.unmultiplied();
+    for (std::string_view label : {"Bottom Border", "Thick Outside Borders", "Inside Borders"}) {
+      const auto r = text_rect(label);
+      ASSERT_TRUE(r) << label;
+      // The miniature cell: 20 points square, 30 points left of the label.
+      int ink = 0;
+      for (int y = static_cast<int>(r->center().y) - 9; y <= static_cast<int>(r->center().y) + 9;
+           ++y)
+        for (int x = static_cast<int>(r->left) - 31; x < static_cast<int>(r->left) - 9; ++x) {
+          const auto px = pixel(img, x, y);
+          if (std::abs(px[0] - bg.r) + std::abs(px[1] - bg.g) + std::abs(px[2] - bg.b) > 120) ++ink;
+        }
+      EXPECT_GT(ink, 15) << label << (dark ? " dark" : " light");
+    }
   }
 }
 
