@@ -394,11 +394,12 @@ def case_excel_linked_edits():
                     and m["notice"] and m["notice"].startswith("This chart's data comes from Excel"))
     check(m and m["cells"][1][1] == 1.0, "an edit of linked data is undone: %r" % m)
     check(not [x for x in p.skipped if x.get("type") == "changed"], "nothing is sent: %r" % p.skipped)
-    # The notice's button sits at the right end of the bar under the ribbon, left of its close box.
+    # The notice's button sits at the right end of the bar under the ribbon (98 points high in
+    # this mode), left of its close box.
     geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", w], capture_output=True,
                               text=True).stdout
     width = int(dict(l.split("=") for l in geometry.split())["WIDTH"])
-    subprocess.run(["xdotool", "mousemove", "--window", w, str(width - 72), "95", "click", "1"],
+    subprocess.run(["xdotool", "mousemove", "--window", w, str(width - 72), "105", "click", "1"],
                    capture_output=True)
     got = recv_until(p, lambda m: m.get("type") == "openSource")
     check(got and got[-1] == {"chartRef": "x2", "type": "openSource", "v": 4}
