@@ -4,7 +4,7 @@ Usage: ribbon_keytips.py PROGRAM WORKDIR. Starts a window manager (openbox) and 
 with its control channel, clicks B2, taps Alt, then H and 1 as a user would, and reads B2's
 style back over the channel: it must be bold, and nothing may have been typed into it. Then
 Alt, H, A, R aligns it right; the View tab's language box, clicked with xdotool, turns the tab
-row German; screenshots of the
+row German; a table written by openpyxl brings the Table Design tab; screenshots of the
 ribbon in the light and the dark theme (with and without the badges) are left in WORKDIR to
 be looked at. Exits non-zero on the first failure."""
 import base64
@@ -115,6 +115,27 @@ for theme in ("light", "dark"):
         check(run("ui.ribbonTab", {"tab": tab})["ok"], "tab " + tab)
         time.sleep(0.25)
         screenshot("tab_%s_%s.png" % (tab.lower(), theme))
+# The contextual Table Design tab over a table of a workbook written by openpyxl, in both
+# themes.
+import openpyxl
+from openpyxl.worksheet.table import Table, TableStyleInfo
+wb = openpyxl.Workbook()
+for row in (["Region", "Q1", "Q2"], ["North", 10, 12], ["South", 7, 9], ["East", 4, 11]):
+    wb.active.append(row)
+table = Table(displayName="Sales", ref="A1:C4")
+table.tableStyleInfo = TableStyleInfo(name="TableStyleMedium2", showRowStripes=True)
+wb.active.add_table(table)
+book = os.path.join(work, "table.xlsx")
+wb.save(book)
+a = c.call("app.open", {"path": book})
+check(a["ok"], "open the table's workbook: %r" % a)
+check(until(lambda: c.call("ui.cell.click", {"cell": "B2"})["ok"]) is not None, "click B2")
+time.sleep(0.3)
+for theme in ("light", "dark"):
+    check(run("view.theme", {"mode": theme})["ok"], "theme " + theme)
+    check(run("ui.ribbonTab", {"tab": "Table Design"})["ok"], "tab Table Design")
+    time.sleep(0.25)
+    screenshot("tab_table_design_%s.png" % theme)
 check(run("ui.ribbonTab", {"tab": "Home"})["ok"], "back to Home")
 check(run("view.theme", {"mode": "light"})["ok"], "light again")
 
