@@ -14,6 +14,7 @@
 #include "plv_pptx_mac_helper/coretext.h"
 #include "plv_pptx_mac_helper/guard.h"
 #include "plv_pptx_mac_helper/main_loop.h"
+#include "examples_dir.h"
 #include "plv_pptx_mac_helper/parity.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/socket_server.h"
@@ -23,14 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 namespace h = plv_pptx_mac_helper;
 
-fs::path examples_dir() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "examples";
-}
-
 std::vector<fs::path> examples() {
   std::vector<fs::path> out;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(examples_dir(), ec))
+  for (const auto& e : fs::directory_iterator(plv_bench::examples_dir(), ec))
     if (e.path().extension() == ".json") out.push_back(e.path());
   std::sort(out.begin(), out.end());
   return out;

@@ -10,16 +10,13 @@
 #include <string>
 
 #include "plv_json/json.h"
+#include "examples_dir.h"
 #include "plv_pptx_mac_helper/parity.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace h = plv_pptx_mac_helper;
-
-fs::path examples_dir() {
-  return fs::path(__FILE__).parent_path().parent_path().parent_path().parent_path() / "examples";
-}
 
 enum class Widen { categories, series, points };
 
@@ -69,7 +66,7 @@ plv_json::Value widened(const plv_json::Value& sample, Widen how, std::size_t n)
 }
 
 void plan_widened(benchmark::State& state, const std::string& sample, Widen how) {
-  std::ifstream in(examples_dir() / (sample + ".json"));
+  std::ifstream in(plv_bench::examples_dir() / (sample + ".json"));
   std::stringstream text;
   text << in.rdbuf();
   const plv_json::Value base = plv_json::parse_or(text.str());

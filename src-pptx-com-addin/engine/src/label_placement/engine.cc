@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <thread>
 #include <unordered_map>
@@ -89,6 +90,27 @@ class AngleList {
   std::vector<double> angles_;
 };
 
+// Merges the ascending runs of `items` that `bounds` marks (0, the end of
+// each run, ..., items.size()) into one ascending list, pairwise in rounds:
+// each round reads every item once, and there are log2(runs) rounds.
+template <class T, class Less>
+void merge_runs(std::vector<T>& items, std::vector<std::size_t>& bounds, Less less) {
+  std::vector<std::size_t> merged;
+  while (bounds.size() > 2) {
+    merged.clear();
+    merged.push_back(0);
+    for (std::size_t k = 2; k < bounds.size(); k += 2) {
+      auto b = items.begin();
+      std::inplace_merge(b + static_cast<std::ptrdiff_t>(bounds[k - 2]),
+                         b + static_cast<std::ptrdiff_t>(bounds[k - 1]),
+                         b + static_cast<std::ptrdiff_t>(bounds[k]), less);
+      merged.push_back(bounds[k]);
+    }
+    if (bounds.size() % 2 == 0) merged.push_back(bounds.back());
+    bounds.swap(merged);
+  }
+}
+
 // Spatial hash of rectangles; query results are ascending and unique, so the
 // hashing has no effect on them.
 class Buckets {
@@ -147,19 +169,7 @@ class Buckets {
       out.erase(std::unique(out.begin(), out.end()), out.end());
       return out;
     }
-    while (runs.size() > 2) {
-      std::vector<std::size_t> merged;
-      merged.push_back(0);
-      for (std::size_t k = 2; k < runs.size(); k += 2) {
-        auto b = out.begin();
-        std::inplace_merge(b + static_cast<std::ptrdiff_t>(runs[k - 2]),
-                           b + static_cast<std::ptrdiff_t>(runs[k - 1]),
-                           b + static_cast<std::ptrdiff_t>(runs[k]));
-        merged.push_back(runs[k]);
-      }
-      if (runs.size() % 2 == 0) merged.push_back(runs.back());
-      runs = std::move(merged);
-    }
+    merge_runs(out, runs, std::less<>());
     return out;
   }
 
@@ -243,6 +253,9 @@ class Layout {
 
   std::vector<std::optional<State>> states;
 
+  // Cells keep their labels in ascending order, so a query reads each cell
+  // as an ascending run and merges the runs into the order the overlap sums
+  // need, instead of sorting what it gathered.
   void place(std::size_t row, const State& s, const plv_pptx_scene::Edges& p) {
     if (states[row]) {
       const CellRange& old = ranges_[row];
@@ -250,7 +263,8 @@ class Layout {
         for (std::size_t r = old.r0; r <= old.r1; ++r) {
           for (std::size_t c = old.c0; c <= old.c1; ++c) {
             auto& cell = cell_at(r * columns_ + c);
-            cell.erase(std::remove(cell.begin(), cell.end(), row), cell.end());
+            auto it = std::lower_bound(cell.begin(), cell.end(), row);
+            if (it != cell.end() && *it == row) cell.erase(it);
           }
         }
       }
@@ -258,7 +272,10 @@ class Layout {
     CellRange g = range_of(p);
     if (g.entered) {
       for (std::size_t r = g.r0; r <= g.r1; ++r) {
-        for (std::size_t c = g.c0; c <= g.c1; ++c) cell_at(r * columns_ + c).push_back(row);
+        for (std::size_t c = g.c0; c <= g.c1; ++c) {
+          auto& cell = cell_at(r * columns_ + c);
+          cell.insert(std::lower_bound(cell.begin(), cell.end(), row), row);
+        }
       }
     }
     states[row] = s;
@@ -268,12 +285,14 @@ class Layout {
   }
 
   // Placed labels other than `exclude` whose padded box overlaps q with a
-  // positive area, with that area, in no particular order.
+  // positive area, with that area, by ascending label index.
   void overlapping_into(const plv_pptx_scene::Edges& q, std::size_t exclude,
                         std::vector<std::pair<std::size_t, double>>& out) const {
     out.clear();
     const CellRange g = range_of(q);
     if (!g.entered) return;
+    runs_.clear();
+    runs_.push_back(0);
     for (std::size_t r = g.r0; r <= g.r1; ++r) {
       for (std::size_t c = g.c0; c <= g.c1; ++c) {
         const std::vector<std::size_t>* cell = find_cell(r * columns_ + c);
@@ -289,8 +308,10 @@ class Layout {
           const double a = overlap_area(q, padded_[j]);
           if (a > 0) out.emplace_back(j, a);
         }
+        if (out.size() != runs_.back()) runs_.push_back(out.size());
       }
     }
+    merge_runs(out, runs_, [](const auto& x, const auto& y) { return x.first < y.first; });
   }
 
  private:
@@ -347,6 +368,8 @@ class Layout {
   bool flat_ = true;
   std::vector<std::vector<std::size_t>> grid_;
   std::unordered_map<std::size_t, std::vector<std::size_t>> sparse_;
+  // The run bounds of the last query, kept to spare an allocation per query.
+  mutable std::vector<std::size_t> runs_;
 };
 
 struct CandidateKey {
@@ -632,8 +655,8 @@ class Engine {
     return p;
   }
 
-  // The overlaps with the placed labels, summed by ascending label index so
-  // the sums do not depend on the grid. With `hard_limit`, gives nullopt as
+  // The overlaps with the placed labels, summed by ascending label index (the
+  // order the grid gives them in) so the sums do not depend on the grid. With `hard_limit`, gives nullopt as
   // soon as more hard collisions than that are certain: a candidate the
   // caller then rejects whatever the sums would be.
   std::optional<Overlap> label_overlap(std::size_t row, const State& s, const Layout& layout,
@@ -652,8 +675,6 @@ class Engine {
         }
       }
     }
-    std::sort(scratch.begin(), scratch.end(),
-              [](const auto& x, const auto& y) { return x.first < y.first; });
     for (const auto& [j, a] : scratch) {
       const Interaction in = interaction(preset_, kind, labels_[j].kind, false);
       o.count += 1;
