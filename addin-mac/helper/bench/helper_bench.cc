@@ -6,15 +6,19 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "examples_dir.h"
+#include "plv_json/json.h"
+#include "plv_pptx_engine/document/measurements.h"
 #include "plv_pptx_mac_helper/coretext.h"
 #include "plv_pptx_mac_helper/guard.h"
 #include "plv_pptx_mac_helper/main_loop.h"
-#include "examples_dir.h"
 #include "plv_pptx_mac_helper/parity.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/socket_server.h"
@@ -40,55 +44,206 @@ void plan_one(benchmark::State& state, const fs::path& doc, bool fonts) {
     std::unique_ptr<plv_pptx_engine::text::MeasureText> m;
     if (fonts) m = std::make_unique<h::coretext::CoreText>();
     auto r = h::parity::run({out.string(), doc.string()}, std::move(m), err);
-    if (!std::holds_alternative<std::size_t>(r)) state.SkipWithError(std::get<std::string>(r).c_str());
+    if (!std::holds_alternative<std::size_t>(r))
+      state.SkipWithError(std::get<std::string>(r).c_str());
     benchmark::DoNotOptimize(r);
   }
   fs::remove_all(out);
 }
 
+// A helper serving its socket in this process, with its main loop on a
+// thread of its own, as the program runs it.
+class Served {
+ public:
+  explicit Served(plv_pptx_engine::text::MeasureText* measurer)
+      : dir_(fs::temp_directory_path() / ("plv-bench-sock-" + std::to_string(::getpid()))),
+        path_((dir_ / "helper.sock").string()) {
+    auto bound = h::server::listen_at(path_);
+    if (auto* e = std::get_if<std::string>(&bound)) {
+      error_ = *e;
+      return;
+    }
+    listener_ = std::get<int>(bound);
+    h::server::start_accepting(listener_, queue_);
+    loop_ = std::thread([this, measurer] {
+      h::protocol::Helper helper(
+          h::chart::Cx{plv_pptx_engine::document::default_measurements(), measurer},
+          [] { return std::string("id"); });
+      h::guard::Guard guard;
+      h::main_loop(guard, helper, *queue_);
+    });
+  }
+  ~Served() {
+    queue_->close();
+    if (loop_.joinable()) loop_.join();
+    if (listener_ >= 0) {
+      ::shutdown(listener_, SHUT_RDWR);
+      ::close(listener_);
+    }
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  Served(const Served&) = delete;
+  Served& operator=(const Served&) = delete;
+
+  const std::string& error() const { return error_; }
+
+  // A new client connection; -1 when the socket refuses it.
+  int connect() const {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path_.c_str(), sizeof addr.sun_path - 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
+ private:
+  fs::path dir_;
+  std::string path_;
+  std::string error_;
+  int listener_ = -1;
+  std::shared_ptr<h::server::RequestQueue> queue_ = std::make_shared<h::server::RequestQueue>();
+  std::thread loop_;
+};
+
+// Sends one request line and reads its framed answer; empty when the
+// connection ended first.
+std::string round_trip(int fd, const std::string& line) {
+  const std::string request = line + "\n";
+  std::size_t sent = 0;
+  while (sent < request.size()) {
+    const ssize_t n = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return {};
+    sent += static_cast<std::size_t>(n);
+  }
+  std::string len;
+  char c = 0;
+  while (::recv(fd, &c, 1, 0) == 1 && c != '\n') len += c;
+  if (len.empty()) return {};
+  std::string body(std::stoul(len), '\0');
+  std::size_t got = 0;
+  while (got < body.size()) {
+    const ssize_t n = ::recv(fd, body.data() + got, body.size() - got, 0);
+    if (n <= 0) return {};
+    got += static_cast<std::size_t>(n);
+  }
+  return body;
+}
+
+std::string compact_document(const fs::path& doc) {
+  std::ifstream in(doc);
+  std::stringstream text;
+  text << in.rdbuf();
+  const plv_json::Value v = plv_json::parse_or(text.str());
+  return v.is_object() ? plv_json::dump(v) : std::string();
+}
+
 void BM_HelloRoundTrip(benchmark::State& state) {
-  const auto dir = fs::temp_directory_path() / ("plv-bench-sock-" + std::to_string(::getpid()));
-  const auto path = (dir / "helper.sock").string();
-  auto bound = h::server::listen_at(path);
-  if (!std::holds_alternative<int>(bound)) {
-    state.SkipWithError(std::get<std::string>(bound).c_str());
+  Served served(nullptr);
+  const int fd = served.connect();
+  if (fd < 0) {
+    state.SkipWithError(served.error().empty() ? "connect failed" : served.error().c_str());
     return;
   }
-  auto queue = std::make_shared<h::server::RequestQueue>();
-  h::server::start_accepting(std::get<int>(bound), queue);
-  std::thread loop([queue] {
-    h::protocol::Helper helper(h::chart::Cx{}, [] { return std::string("id"); });
-    h::guard::Guard guard;
-    h::main_loop(guard, helper, *queue);
-  });
-  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) state.SkipWithError("connect failed");
-  for (auto _ : state) {
-    const char request[] = "hello\n";
-    ::send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
-    std::string len;
-    char c = 0;
-    while (::recv(fd, &c, 1, 0) == 1 && c != '\n') len += c;
-    std::string body(len.empty() ? 0 : std::stoul(len), '\0');
-    std::size_t got = 0;
-    while (got < body.size()) {
-      const ssize_t n = ::recv(fd, body.data() + got, body.size() - got, 0);
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    benchmark::DoNotOptimize(body);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(round_trip(fd, "hello"));
   ::close(fd);
-  queue->close();
-  loop.join();
-  ::shutdown(std::get<int>(bound), SHUT_RDWR);
-  ::close(std::get<int>(bound));
-  fs::remove_all(dir);
 }
 BENCHMARK(BM_HelloRoundTrip);
+
+// One sample's whole "load" over the socket, as the add-in asks it when a
+// slide shows a chart the helper does not hold: the document read, its
+// layout, plan and shape lines, framed and read back. Each iteration loads
+// the chart under a new id, so none is answered from the held copy.
+void load_one(benchmark::State& state, const fs::path& doc, bool fonts) {
+  std::unique_ptr<plv_pptx_engine::text::MeasureText> measurer;
+  if (fonts) measurer = std::make_unique<h::coretext::CoreText>();
+  const std::string text = compact_document(doc);
+  Served served(measurer.get());
+  const int fd = served.connect();
+  if (text.empty() || fd < 0) {
+    state.SkipWithError(text.empty() ? "sample not readable" : "connect failed");
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  std::size_t n = 0;
+  for (auto _ : state) {
+    const std::string id = "bench" + std::to_string(n++);
+    const std::string answer = round_trip(fd, "load\t" + id + "\t10\t20\t" + text);
+    if (answer.rfind("V\t", 0) != 0) {
+      state.SkipWithError(("load answered " + answer.substr(0, 80)).c_str());
+      break;
+    }
+    state.PauseTiming();
+    (void)round_trip(fd, "forget\t" + id);
+    state.ResumeTiming();
+  }
+  ::close(fd);
+}
+
+// How long another client's "hello" waits while one client's large "load"
+// (a line chart of 10,000 categories, the most a document may hold) runs:
+// the hello is sent once the load is on its way, and only its own round trip
+// is timed.
+void BM_HelloDuringLargeLoad(benchmark::State& state) {
+  const std::string sample = compact_document(plv_bench::examples_dir() / "line-users.json");
+  plv_json::Value doc = plv_json::parse_or(sample);
+  if (!doc.is_object()) {
+    state.SkipWithError("sample not readable");
+    return;
+  }
+  const plv_json::Value& rows = doc["seriesData"];
+  plv_json::Array wide_rows;
+  plv_json::Array head{plv_json::Value("")};
+  constexpr std::size_t kCategories = 10000;
+  for (std::size_t i = 0; i < kCategories; ++i) head.emplace_back("C" + std::to_string(i));
+  wide_rows.emplace_back(std::move(head));
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    plv_json::Array wide{rows[r][0]};
+    for (std::size_t i = 0; i < kCategories; ++i) {
+      wide.emplace_back(rows[r][1 + i % (rows[r].size() - 1)].get<double>() +
+                        static_cast<double>(i % 7));
+    }
+    wide_rows.emplace_back(std::move(wide));
+  }
+  doc["seriesData"] = plv_json::Value(std::move(wide_rows));
+  const std::string large = plv_json::dump(doc);
+  Served served(nullptr);
+  const int loader = served.connect();
+  const int greeter = served.connect();
+  if (loader < 0 || greeter < 0) {
+    state.SkipWithError("connect failed");
+    for (int fd : {loader, greeter}) {
+      if (fd >= 0) ::close(fd);
+    }
+    return;
+  }
+  std::size_t n = 0;
+  for (auto _ : state) {
+    const std::string id = "large" + std::to_string(n++);
+    std::string load_answer;
+    std::thread load(
+        [&] { load_answer = round_trip(loader, "load\t" + id + "\t10\t20\t" + large); });
+    // Long enough for the load line to reach the main loop first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::string hello = round_trip(greeter, "hello");
+    const auto t1 = std::chrono::steady_clock::now();
+    load.join();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    if (hello.rfind("ok\t", 0) != 0 || load_answer.rfind("V\t", 0) != 0) {
+      state.SkipWithError("hello or load failed");
+      break;
+    }
+    (void)round_trip(loader, "forget\t" + id);
+  }
+  ::close(loader);
+  ::close(greeter);
+}
+BENCHMARK(BM_HelloDuringLargeLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 const bool registered = [] {
   for (const auto& doc : examples()) {
@@ -97,6 +252,10 @@ const bool registered = [] {
                                  [doc](benchmark::State& s) { plan_one(s, doc, false); });
     benchmark::RegisterBenchmark(("BM_Plan/" + name + "/fonts").c_str(),
                                  [doc](benchmark::State& s) { plan_one(s, doc, true); });
+    benchmark::RegisterBenchmark(("BM_LoadRoundTrip/" + name + "/no-fonts").c_str(),
+                                 [doc](benchmark::State& s) { load_one(s, doc, false); });
+    benchmark::RegisterBenchmark(("BM_LoadRoundTrip/" + name + "/fonts").c_str(),
+                                 [doc](benchmark::State& s) { load_one(s, doc, true); });
   }
   return true;
 }();

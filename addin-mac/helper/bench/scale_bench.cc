@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "plv_json/json.h"
 #include "examples_dir.h"
+#include "plv_json/json.h"
 #include "plv_pptx_mac_helper/parity.h"
 
 namespace {

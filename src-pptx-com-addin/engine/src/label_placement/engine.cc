@@ -656,9 +656,9 @@ class Engine {
   }
 
   // The overlaps with the placed labels, summed by ascending label index (the
-  // order the grid gives them in) so the sums do not depend on the grid. With `hard_limit`, gives nullopt as
-  // soon as more hard collisions than that are certain: a candidate the
-  // caller then rejects whatever the sums would be.
+  // order the grid gives them in) so the sums do not depend on the grid. With `hard_limit`, gives
+  // nullopt as soon as more hard collisions than that are certain: a candidate the caller then
+  // rejects whatever the sums would be.
   std::optional<Overlap> label_overlap(std::size_t row, const State& s, const Layout& layout,
                                        std::vector<std::pair<std::size_t, double>>& scratch,
                                        std::size_t hard_limit) const {
