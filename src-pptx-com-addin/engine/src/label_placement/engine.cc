@@ -12,7 +12,6 @@
 #include <limits>
 #include <thread>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "label_placement/engine_detail.h"
@@ -379,21 +378,66 @@ struct CandidateKey {
   friend bool operator==(const CandidateKey&, const CandidateKey&) = default;
 };
 
-struct CandidateKeyHash {
-  std::size_t operator()(const CandidateKey& k) const {
+// The candidate keys seen so far in one label's list: open addressing over a
+// table reused from label to label, so the search allocates nothing per
+// candidate.
+class KeySet {
+ public:
+  void reset(std::size_t expected) {
+    std::size_t size = 16;
+    while (size < expected * 2) size *= 2;
+    if (slots_.size() < size) slots_.resize(size);
+    mask_ = size - 1;
+    std::fill(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(size), Slot{});
+  }
+
+  // Whether the key was new (and is now held).
+  bool insert(const CandidateKey& k) {
     std::uint64_t a = 0;
     std::uint64_t b = 0;
     std::memcpy(&a, &k.x, sizeof a);
     std::memcpy(&b, &k.y, sizeof b);
-    return static_cast<std::size_t>((a * 0x9E3779B97F4A7C15ull) ^ (b + 0x632BE59BD9B4E019ull) ^
-                                    (k.moved ? 1u : 0u));
+    // The keys are whole numbers, whose low mantissa bits are all zero: the
+    // finishing mix spreads the high bits down before the table's mask.
+    std::uint64_t h =
+        (a * 0x9E3779B97F4A7C15ull) ^ (b + 0x632BE59BD9B4E019ull) ^ (k.moved ? 1u : 0u);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    std::size_t i = static_cast<std::size_t>(h) & mask_;
+    while (slots_[i].used) {
+      if (slots_[i].key == k) return false;
+      i = (i + 1) & mask_;
+    }
+    slots_[i] = {k, true};
+    return true;
   }
+
+ private:
+  struct Slot {
+    CandidateKey key{false, 0, 0};
+    bool used = false;
+  };
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
 };
 
 struct Scored {
   State state;
   Overlap ro;
   double score = 0;
+};
+
+// Working space of one attempt, reused by every label it places.
+struct Scratch {
+  std::vector<std::pair<std::size_t, double>> overlaps;
+  KeySet seen;
+  std::vector<Scored> scored;
+  // (order key of the score, index into scored): the sort moves these, not
+  // the records.
+  std::vector<std::pair<std::int64_t, std::uint32_t>> ranked;
+  std::vector<std::uint32_t> chosen;
+  std::vector<std::uint32_t> others;
 };
 
 class Engine {
@@ -660,8 +704,8 @@ class Engine {
   // nullopt as soon as more hard collisions than that are certain: a candidate the caller then
   // rejects whatever the sums would be.
   std::optional<Overlap> label_overlap(std::size_t row, const State& s, const Layout& layout,
-                                       std::vector<std::pair<std::size_t, double>>& scratch,
-                                       std::size_t hard_limit) const {
+                                       Scratch& work, std::size_t hard_limit) const {
+    std::vector<std::pair<std::size_t, double>>& scratch = work.overlaps;
     Overlap o;
     const plv_pptx_scene::Edges q = padded(row, s);
     const RoleConfig& r = role_of(row);
@@ -689,8 +733,8 @@ class Engine {
   }
 
   Overlap label_overlap(std::size_t row, const State& s, const Layout& layout,
-                        std::vector<std::pair<std::size_t, double>>& scratch) const {
-    return *label_overlap(row, s, layout, scratch, std::numeric_limits<std::size_t>::max());
+                        Scratch& work) const {
+    return *label_overlap(row, s, layout, work, std::numeric_limits<std::size_t>::max());
   }
 
   Overlap role_obstacles(std::size_t row, const State& s) const {
@@ -1075,36 +1119,49 @@ class Engine {
   }
 
   State pick_best(std::size_t row, const Layout& layout, std::size_t attempt,
-                  const std::optional<State>& current,
-                  std::vector<std::pair<std::size_t, double>>& scratch) const {
+                  const std::optional<State>& current, Scratch& work) const {
     const std::vector<State> list = candidates(row, attempt, current);
-    std::vector<Scored> scored;
-    scored.reserve(list.size());
+    std::vector<Scored>& scored = work.scored;
+    scored.clear();
     // Positions are compared to half a pixel; the first of equal keys stays.
-    std::unordered_set<CandidateKey, CandidateKeyHash> seen;
-    seen.reserve(list.size() * 2);
+    work.seen.reset(list.size());
     for (const State& s : list) {
       const CandidateKey k{s.moved, std::floor(s.pos.x * 2 + 0.5) + 0.0,
                            std::floor(s.pos.y * 2 + 0.5) + 0.0};
       // NaN keys never equal anything, so such candidates are all kept.
-      if (!std::isnan(k.x) && !std::isnan(k.y) && !seen.insert(k).second) continue;
+      if (!std::isnan(k.x) && !std::isnan(k.y) && !work.seen.insert(k)) continue;
       Scored c;
       c.state = s;
       c.ro = role_obstacles(row, s);
       c.score = score_base(row, s, segment_overlap_area(row, s), c.ro.weighted);
       scored.push_back(c);
     }
-    run_sort(scored, [](const Scored& x, const Scored& y) {
-      return js_math::total_less(x.score + 0.0, y.score + 0.0);
-    });
+    // The sort sees only the scores, so sorting (key, index) pairs makes the
+    // very comparisons sorting the records would, and moves less; the key's
+    // integer order is the scores' total order.
+    std::vector<std::pair<std::int64_t, std::uint32_t>>& ranked = work.ranked;
+    ranked.clear();
+    for (std::size_t i = 0; i < scored.size(); ++i) {
+      ranked.emplace_back(js_math::total_order_key(scored[i].score + 0.0),
+                          static_cast<std::uint32_t>(i));
+    }
+    run_sort(ranked, [](const auto& x, const auto& y) { return x.first < y.first; });
     const Point a = labels_[row].anchor;
-    std::vector<const Scored*> final_list;
-    std::vector<const Scored*> others;
-    for (const Scored& c : scored) {
-      if (!c.state.moved || std::hypot(c.state.pos.x - a.x, c.state.pos.y - a.y) <= 0.5) {
-        final_list.push_back(&c);
+    std::vector<std::uint32_t>& final_list = work.chosen;
+    std::vector<std::uint32_t>& others = work.others;
+    final_list.clear();
+    others.clear();
+    for (const auto& [key, i] : ranked) {
+      const State& st = scored[i].state;
+      const double dx = st.pos.x - a.x;
+      const double dy = st.pos.y - a.y;
+      // hypot is at least either leg, so a leg past half a pixel settles it
+      // without the library call.
+      if (!st.moved ||
+          (std::fabs(dx) <= 0.5 && std::fabs(dy) <= 0.5 && std::hypot(dx, dy) <= 0.5)) {
+        final_list.push_back(i);
       } else {
-        others.push_back(&c);
+        others.push_back(i);
       }
     }
     const std::size_t keep = role_of(row).candidates.keep;
@@ -1115,13 +1172,14 @@ class Engine {
     std::size_t best_conf = 0;
     double best_cost = 0;
     double best_area = 0;
-    for (const Scored* c : final_list) {
+    for (std::uint32_t index : final_list) {
+      const Scored* c = &scored[index];
       // A candidate with more collisions than the best so far never wins, so
       // its label overlaps are counted only until that is certain.
       if (best && c->ro.hard_count > best_conf) continue;
       const std::size_t limit =
           best ? best_conf - c->ro.hard_count : std::numeric_limits<std::size_t>::max();
-      const std::optional<Overlap> counted = label_overlap(row, c->state, layout, scratch, limit);
+      const std::optional<Overlap> counted = label_overlap(row, c->state, layout, work, limit);
       if (!counted) continue;
       const Overlap& lo = *counted;
       const std::size_t conf = lo.hard_count + c->ro.hard_count;
@@ -1183,7 +1241,7 @@ class Engine {
   }
 
   std::pair<double, std::optional<Layout>> attempt(std::size_t a) const {
-    std::vector<std::pair<std::size_t, double>> scratch;
+    Scratch scratch;
     Layout layout(labels_.size(), bounds_);
     const std::vector<std::size_t> order = placement_order(a);
     for (std::size_t row : order) {
@@ -1201,8 +1259,7 @@ class Engine {
     return {total, std::move(layout)};
   }
 
-  void refine(Layout& layout, std::size_t a,
-              std::vector<std::pair<std::size_t, double>>& scratch) const {
+  void refine(Layout& layout, std::size_t a, Scratch& scratch) const {
     struct Record {
       std::size_t row;
       double count, area, hard_count, hard_area, cost;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace plv_pptx_engine::label_placement {
@@ -80,9 +81,12 @@ void run_sort(std::vector<T>& a, Less is_less) {
           left = mid + 1;
         }
       }
-      std::rotate(a.begin() + static_cast<std::ptrdiff_t>(left),
-                  a.begin() + static_cast<std::ptrdiff_t>(j),
-                  a.begin() + static_cast<std::ptrdiff_t>(j + 1));
+      // The rotation by one place, as one block move.
+      T moving = std::move(a[j]);
+      std::move_backward(a.begin() + static_cast<std::ptrdiff_t>(left),
+                         a.begin() + static_cast<std::ptrdiff_t>(j),
+                         a.begin() + static_cast<std::ptrdiff_t>(j + 1));
+      a[left] = std::move(moving);
     }
     if (len < target) len = target;
     runs.push_back({lo, len});
