@@ -113,9 +113,12 @@ bool merged_segment(const plan::ShapeSpec& s) {
   return s.name.rfind("segments-", 0) == 0 && s.name.find('#') != std::string::npos;
 }
 
-}  // namespace
-
-std::vector<plan::ShapeSpec> specs_for(const plv_pptx_scene::Scene& scene, const Cx& cx, double left, double top) {
+// The plan at (left, top), given the plan of the same scene at the origin
+// (or none: it is made when needed).
+std::vector<plan::ShapeSpec> specs_with_origin(const plv_pptx_scene::Scene& scene, const Cx& cx,
+                                               double left, double top,
+                                               const std::vector<plan::ShapeSpec>* origin) {
+  if (left == 0 && top == 0 && origin) return *origin;
   auto specs = planned_at(scene, cx, left, top);
   if (left == 0 && top == 0) return specs;
   const bool framed = std::any_of(specs.begin(), specs.end(), [](const plan::ShapeSpec& s) { return s.name == "frame"; });
@@ -123,9 +126,13 @@ std::vector<plan::ShapeSpec> specs_for(const plv_pptx_scene::Scene& scene, const
   // A merged freeform's name digests its path relative to the frame. Taken
   // from moved coordinates, rounding noise of the move could change the
   // digest, so the names come from the chart's own coordinates.
-  const auto at_origin = planned_at(scene, cx, 0, 0);
+  std::vector<plan::ShapeSpec> made;
+  if (!origin) {
+    made = planned_at(scene, cx, 0, 0);
+    origin = &made;
+  }
   std::vector<const std::string*> names;
-  for (const auto& s : at_origin) {
+  for (const auto& s : *origin) {
     if (merged_segment(s)) names.push_back(&s.name);
   }
   std::size_t k = 0;
@@ -136,6 +143,13 @@ std::vector<plan::ShapeSpec> specs_for(const plv_pptx_scene::Scene& scene, const
     if (merged_segment(s)) s.name = *names[k++];
   }
   return specs;
+}
+
+}  // namespace
+
+std::vector<plan::ShapeSpec> specs_for(const plv_pptx_scene::Scene& scene, const Cx& cx,
+                                       double left, double top) {
+  return specs_with_origin(scene, cx, left, top, nullptr);
 }
 
 std::vector<std::pair<std::string, std::string>> shape_pairs(const std::vector<plan::ShapeSpec>& specs) {
@@ -178,16 +192,20 @@ Chart::Made Chart::load(std::string_view text, const Cx& cx, double left, double
   auto laid = lay_out(document, cx);
   if (auto* e = std::get_if<std::string>(&laid)) return *e;
   auto scene = std::get<plv_pptx_scene::Scene>(std::move(laid));
+  // The plan at the origin places the chart and names its merged shapes:
+  // it is made once for both.
+  const auto origin = planned_at(scene, cx, 0, 0);
   double min_x = 0, min_y = 0;
   bool have_x = false, have_y = false;
-  for (const auto& s : specs_for(scene, cx, 0, 0)) {
+  for (const auto& s : origin) {
     if (!std::isnan(s.x) && (!have_x || s.x < min_x)) min_x = s.x, have_x = true;
     if (!std::isnan(s.y) && (!have_y || s.y < min_y)) min_y = s.y, have_y = true;
   }
   Chart c = with(std::move(document), std::move(scene), left - min_x, top - min_y);
   c.committed = std::string(text);
   c.committed_hash = fnv1a64_hex(c.committed);
-  for (auto& [name, line] : c.lines(cx)) {
+  for (auto& [name, line] :
+       shape_pairs(specs_with_origin(c.scene, cx, c.anchor_left, c.anchor_top, &origin))) {
     c.shape_order.push_back(name);
     c.shape_lines[name] = std::move(line);
   }
