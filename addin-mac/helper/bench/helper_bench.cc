@@ -1,12 +1,15 @@
 // Plan mode over each sample chart, without and with the live text measurer,
 // and one "hello" request through the helper's socket.
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -154,10 +157,37 @@ void BM_HelloRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_HelloRoundTrip);
 
+// Times whole "load" requests of one document on a connection, each under a
+// new id so that none is answered from the held copy; the forget after each
+// is not timed. Besides the mean, the median of the round trips (what a
+// person sees most often) is reported as "median_ms".
+void time_loads(benchmark::State& state, int fd, const std::string& text) {
+  std::vector<double> seconds;
+  std::size_t n = 0;
+  for (auto _ : state) {
+    const std::string id = "bench" + std::to_string(n++);
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::string answer = round_trip(fd, "load\t" + id + "\t10\t20\t" + text);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    state.SetIterationTime(took);
+    seconds.push_back(took);
+    if (answer.rfind("V\t", 0) != 0) {
+      state.SkipWithError(("load answered " + answer.substr(0, 80)).c_str());
+      break;
+    }
+    (void)round_trip(fd, "forget\t" + id);
+  }
+  if (seconds.empty()) return;
+  std::nth_element(seconds.begin(),
+                   seconds.begin() + static_cast<std::ptrdiff_t>(seconds.size() / 2),
+                   seconds.end());
+  state.counters["median_ms"] = seconds[seconds.size() / 2] * 1000;
+}
+
 // One sample's whole "load" over the socket, as the add-in asks it when a
 // slide shows a chart the helper does not hold: the document read, its
-// layout, plan and shape lines, framed and read back. Each iteration loads
-// the chart under a new id, so none is answered from the held copy.
+// layout, plan and shape lines, framed and read back.
 void load_one(benchmark::State& state, const fs::path& doc, bool fonts) {
   std::unique_ptr<plv_pptx_engine::text::MeasureText> measurer;
   if (fonts) measurer = std::make_unique<h::coretext::CoreText>();
@@ -169,18 +199,7 @@ void load_one(benchmark::State& state, const fs::path& doc, bool fonts) {
     if (fd >= 0) ::close(fd);
     return;
   }
-  std::size_t n = 0;
-  for (auto _ : state) {
-    const std::string id = "bench" + std::to_string(n++);
-    const std::string answer = round_trip(fd, "load\t" + id + "\t10\t20\t" + text);
-    if (answer.rfind("V\t", 0) != 0) {
-      state.SkipWithError(("load answered " + answer.substr(0, 80)).c_str());
-      break;
-    }
-    state.PauseTiming();
-    (void)round_trip(fd, "forget\t" + id);
-    state.ResumeTiming();
-  }
+  time_loads(state, fd, text);
   ::close(fd);
 }
 
@@ -245,6 +264,100 @@ void BM_HelloDuringLargeLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_HelloDuringLargeLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// A helper program serving its own socket in a child process, as PowerPoint
+// starts it: the benchmarks below time it as a client would.
+class Program {
+ public:
+  Program(const std::string& exe, bool fonts)
+      : dir_(fs::temp_directory_path() /
+             ("plv-bench-child-" + std::to_string(::getpid()) + "-" + std::to_string(++started_))),
+        path_((dir_ / "helper.sock").string()) {
+    fs::create_directories(dir_);
+    const std::string cache = (dir_ / "cache").string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setenv("PLV_CACHE_DIR", cache.c_str(), 1);
+      ::setenv("HOME", dir_.c_str(), 1);
+      if (fonts) {
+        ::execl(exe.c_str(), exe.c_str(), path_.c_str(), static_cast<char*>(nullptr));
+      } else {
+        ::execl(exe.c_str(), exe.c_str(), "--no-fonts", path_.c_str(), static_cast<char*>(nullptr));
+      }
+      ::_exit(127);
+    }
+  }
+  ~Program() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  // A client connection once the program listens (it may index fonts
+  // first); -1 when it never does.
+  int connect() const {
+    for (int tries = 0; pid_ > 0 && tries < 600; ++tries) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un addr{};
+      addr.sun_family = AF_UNIX;
+      std::strncpy(addr.sun_path, path_.c_str(), sizeof addr.sun_path - 1);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
+      ::close(fd);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return -1;
+  }
+
+ private:
+  static inline int started_ = 0;
+  fs::path dir_;
+  std::string path_;
+  pid_t pid_ = -1;
+};
+
+// The helper programs to time: PLV_BENCH_HELPERS lists name=path pairs
+// separated by colons (to set two builds side by side in one run), else the
+// program built beside this benchmark.
+std::vector<std::pair<std::string, std::string>> programs() {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (const char* list = std::getenv("PLV_BENCH_HELPERS")) {
+    std::string_view rest(list);
+    while (!rest.empty()) {
+      const auto colon = rest.find(':');
+      const std::string_view item = rest.substr(0, colon);
+      const auto eq = item.find('=');
+      if (eq != std::string_view::npos) out.emplace_back(item.substr(0, eq), item.substr(eq + 1));
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+    return out;
+  }
+  std::error_code ec;
+  const fs::path beside =
+      fs::read_symlink("/proc/self/exe", ec).parent_path() / "plv-pptx-mac-helper";
+  if (fs::exists(beside, ec)) out.emplace_back("built", beside.string());
+  return out;
+}
+
+// One sample's whole "load" sent to a helper program over its socket.
+void program_load(benchmark::State& state, const std::string& exe, const fs::path& doc,
+                  bool fonts) {
+  const std::string text = compact_document(doc);
+  Program program(exe, fonts);
+  const int fd = program.connect();
+  if (text.empty() || fd < 0) {
+    state.SkipWithError(text.empty() ? "sample not readable" : "the helper did not listen");
+    if (fd >= 0) ::close(fd);
+    return;
+  }
+  time_loads(state, fd, text);
+  ::close(fd);
+}
+
 const bool registered = [] {
   for (const auto& doc : examples()) {
     const auto name = doc.stem().string();
@@ -253,9 +366,22 @@ const bool registered = [] {
     benchmark::RegisterBenchmark(("BM_Plan/" + name + "/fonts").c_str(),
                                  [doc](benchmark::State& s) { plan_one(s, doc, true); });
     benchmark::RegisterBenchmark(("BM_LoadRoundTrip/" + name + "/no-fonts").c_str(),
-                                 [doc](benchmark::State& s) { load_one(s, doc, false); });
+                                 [doc](benchmark::State& s) { load_one(s, doc, false); })
+        ->UseManualTime()
+        ->Iterations(100);
     benchmark::RegisterBenchmark(("BM_LoadRoundTrip/" + name + "/fonts").c_str(),
-                                 [doc](benchmark::State& s) { load_one(s, doc, true); });
+                                 [doc](benchmark::State& s) { load_one(s, doc, true); })
+        ->UseManualTime()
+        ->Iterations(100);
+    for (const auto& [helper, exe] : programs()) {
+      for (const bool fonts : {false, true}) {
+        benchmark::RegisterBenchmark(
+            ("BM_ProgramLoad/" + name + "/" + helper + (fonts ? "/fonts" : "/no-fonts")).c_str(),
+            [exe = exe, doc, fonts](benchmark::State& s) { program_load(s, exe, doc, fonts); })
+            ->UseManualTime()
+            ->Iterations(100);
+      }
+    }
   }
   return true;
 }();
