@@ -449,6 +449,11 @@ class Engine {
       attempts_ = std::max(attempts_, role(l).candidates.attempts);
       passes_ = std::max(passes_, role(l).candidates.passes);
     }
+    // Every label overlap adds (weight x overlap weight) x area, with a
+    // positive area: no negative factor means no overlap lowers a cost.
+    overlaps_only_add_ = !(preset_.label_label.weight < 0) && !(preset_.label_total.weight < 0) &&
+                         !(preset_.total_total.weight < 0) && !(preset_.role0.overlap_weight < 0) &&
+                         !(preset_.role1.overlap_weight < 0);
     measure();
   }
 
@@ -1082,6 +1087,8 @@ class Engine {
     const Label& l = labels_[row];
     const std::uint8_t mode = role(l).candidates.mode;
     std::vector<State> out;
+    // Room for a pie label's shelves, the longest list of the modes.
+    out.reserve(128);
     switch (mode) {
       case 0:
         radial(row, attempt, current, out);
@@ -1136,16 +1143,16 @@ class Engine {
       c.score = score_base(row, s, segment_overlap_area(row, s), c.ro.weighted);
       scored.push_back(c);
     }
-    // The sort sees only the scores, so sorting (key, index) pairs makes the
-    // very comparisons sorting the records would, and moves less; the key's
-    // integer order is the scores' total order.
+    // The candidates go by their scores' total order, equal scores in list
+    // order. That order is strict, so every stable sort gives the same list:
+    // sorting (key, index) pairs, the index breaking ties, is one.
     std::vector<std::pair<std::int64_t, std::uint32_t>>& ranked = work.ranked;
     ranked.clear();
     for (std::size_t i = 0; i < scored.size(); ++i) {
       ranked.emplace_back(js_math::total_order_key(scored[i].score + 0.0),
                           static_cast<std::uint32_t>(i));
     }
-    run_sort(ranked, [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::sort(ranked.begin(), ranked.end());
     const Point a = labels_[row].anchor;
     std::vector<std::uint32_t>& final_list = work.chosen;
     std::vector<std::uint32_t>& others = work.others;
@@ -1177,6 +1184,9 @@ class Engine {
       // A candidate with more collisions than the best so far never wins, so
       // its label overlaps are counted only until that is certain.
       if (best && c->ro.hard_count > best_conf) continue;
+      // With no collision to beat, a candidate wins only on a lower cost, and
+      // label overlaps only add to its score: one already dearer never wins.
+      if (best && best_conf == 0 && overlaps_only_add_ && c->score > best_cost) continue;
       const std::size_t limit =
           best ? best_conf - c->ro.hard_count : std::numeric_limits<std::size_t>::max();
       const std::optional<Overlap> counted = label_overlap(row, c->state, layout, work, limit);
@@ -1303,6 +1313,7 @@ class Engine {
   std::vector<Measured> measured_;
   std::size_t attempts_ = 1;
   std::size_t passes_ = 0;
+  bool overlaps_only_add_ = false;
 };
 
 }  // namespace
