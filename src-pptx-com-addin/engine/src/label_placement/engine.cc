@@ -210,6 +210,24 @@ struct Near {
   bool hard = true;
 };
 
+// Consecutive segments of a label's list under one enclosing box, so that a
+// candidate far from them passes them all at one test.
+constexpr std::size_t kSegmentBlock = 32;
+
+struct SegmentBlock {
+  plv_pptx_scene::Edges box;
+  bool finite = true;
+};
+
+// Grows `box` over `e`. These boxes only ever answer whether an overlap is
+// positive, so the sign max_of and min_of give a zero changes nothing.
+void enclose(plv_pptx_scene::Edges& box, const plv_pptx_scene::Edges& e) {
+  box.left = min_of(box.left, e.left);
+  box.top = min_of(box.top, e.top);
+  box.right = max_of(box.right, e.right);
+  box.bottom = max_of(box.bottom, e.bottom);
+}
+
 struct Measured {
   bool has_box = false;
   plv_pptx_scene::Edges box;
@@ -219,6 +237,8 @@ struct Measured {
   bool has_segment_box = false;
   bool segments_finite = true;
   plv_pptx_scene::Edges segment_box;
+  // segment_ids in blocks of kSegmentBlock, each with its enclosing box.
+  std::vector<SegmentBlock> segment_blocks;
   std::vector<Near> near;
   double density = 0;
 };
@@ -622,17 +642,21 @@ class Engine {
       for (std::size_t k : others) {
         const Obstacle& o = obstacles_[k];
         if (o.kind == 5) {
-          m.segment_ids.push_back(k);
           const plv_pptx_scene::Edges& e = o.rect;
-          if (!finite_edges(e)) m.segments_finite = false;
+          const bool finite = finite_edges(e);
+          if (m.segment_ids.size() % kSegmentBlock == 0) {
+            m.segment_blocks.push_back({e, finite});
+          } else {
+            enclose(m.segment_blocks.back().box, e);
+            m.segment_blocks.back().finite = m.segment_blocks.back().finite && finite;
+          }
+          m.segment_ids.push_back(k);
+          if (!finite) m.segments_finite = false;
           if (!m.has_segment_box) {
             m.segment_box = e;
             m.has_segment_box = true;
           } else {
-            m.segment_box.left = std::fmin(m.segment_box.left, e.left);
-            m.segment_box.top = std::fmin(m.segment_box.top, e.top);
-            m.segment_box.right = std::fmax(m.segment_box.right, e.right);
-            m.segment_box.bottom = std::fmax(m.segment_box.bottom, e.bottom);
+            enclose(m.segment_box, e);
           }
           continue;
         }
@@ -773,10 +797,18 @@ class Engine {
     if (m.segments_finite && finite_edges(s.box) && !(overlap_area(s.box, m.segment_box) > 0)) {
       return 0;
     }
+    // The same holds block by block: a block the box misses adds nothing,
+    // and the others add their overlaps in the list's order.
+    const bool box_finite = finite_edges(s.box);
     double sum = 0;
-    for (std::size_t k : m.segment_ids) {
-      const double a = overlap_area(s.box, obstacles_[k].rect);
-      if (a > 0) sum += a;
+    for (std::size_t b = 0; b < m.segment_blocks.size(); ++b) {
+      const SegmentBlock& block = m.segment_blocks[b];
+      if (box_finite && block.finite && !(overlap_area(s.box, block.box) > 0)) continue;
+      const std::size_t end = std::min(m.segment_ids.size(), (b + 1) * kSegmentBlock);
+      for (std::size_t i = b * kSegmentBlock; i < end; ++i) {
+        const double a = overlap_area(s.box, obstacles_[m.segment_ids[i]].rect);
+        if (a > 0) sum += a;
+      }
     }
     return sum;
   }
