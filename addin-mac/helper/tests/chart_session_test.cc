@@ -280,6 +280,31 @@ TEST(ChartSession, LoadKeepsTheGivenTextAndRecordsItsShapes) {
   EXPECT_NE(c.committed_hash, h::chart::fnv1a64_hex(text));
 }
 
+// A load plans the chart at the origin once and reuses that plan for the
+// names of merged shapes: its recorded lines must be those a fresh plan at
+// the loaded place gives, at a place whose coordinates do not add exactly.
+TEST(ChartSession, LoadRecordsTheLinesOfAFreshPlanAtItsPlace) {
+  bool merged_seen = false;
+  for (const char* kind : {"stackedBar", "clusteredBar", "waterfall", "mekko", "line", "pie"}) {
+    SCOPED_TRACE(kind);
+    auto doc = plv_pptx_engine::document::new_document(kind);
+    ASSERT_TRUE(doc);
+    auto made = Chart::load(plv_json::dump(*doc), cx(), 13.37, 27.91);
+    ASSERT_TRUE(std::holds_alternative<Chart>(made)) << std::get<std::string>(made);
+    const auto& c = std::get<Chart>(made);
+    const auto fresh = c.lines(cx());
+    ASSERT_EQ(c.shape_order.size(), fresh.size());
+    for (std::size_t i = 0; i < fresh.size(); ++i) {
+      EXPECT_EQ(c.shape_order[i], fresh[i].first);
+      EXPECT_EQ(c.shape_lines.at(fresh[i].first), fresh[i].second);
+      merged_seen = merged_seen || (fresh[i].first.rfind("segments-", 0) == 0 &&
+                                    fresh[i].first.find('#') != std::string::npos);
+    }
+  }
+  // The names of merged freeforms are the part that reuses the origin plan.
+  EXPECT_TRUE(merged_seen);
+}
+
 TEST(ChartSession, OwnRangeIgnoresTheSameScaleLink) {
   const auto plain = default_chart();
   const auto own = plain.own_range(cx());
