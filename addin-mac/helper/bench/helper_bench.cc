@@ -54,6 +54,19 @@ void plan_one(benchmark::State& state, const fs::path& doc, bool fonts) {
   fs::remove_all(out);
 }
 
+// A client connection to the socket at `path`; -1 when it is refused.
+int connect_to(const std::string& path) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, path.c_str(), sizeof addr.sun_path - 1);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // A helper serving its socket in this process, with its main loop on a
 // thread of its own, as the program runs it.
 class Served {
@@ -92,17 +105,7 @@ class Served {
   const std::string& error() const { return error_; }
 
   // A new client connection; -1 when the socket refuses it.
-  int connect() const {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, path_.c_str(), sizeof addr.sun_path - 1);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-      ::close(fd);
-      return -1;
-    }
-    return fd;
-  }
+  int connect() const { return connect_to(path_); }
 
  private:
   fs::path dir_;
@@ -157,11 +160,17 @@ void BM_HelloRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_HelloRoundTrip);
 
-// Times whole "load" requests of one document on a connection, each under a
-// new id so that none is answered from the held copy; the forget after each
+// Times whole "load" requests of one document on a connection (which it
+// closes), each under a new id so that none is answered from the held copy; the forget after each
 // is not timed. Besides the mean, the median of the round trips (what a
 // person sees most often) is reported as "median_ms".
-void time_loads(benchmark::State& state, int fd, const std::string& text) {
+void time_loads(benchmark::State& state, int fd, const std::string& text,
+                const char* no_connection) {
+  if (text.empty() || fd < 0) {
+    state.SkipWithError(text.empty() ? "sample not readable" : no_connection);
+    if (fd >= 0) ::close(fd);
+    return;
+  }
   std::vector<double> seconds;
   std::size_t n = 0;
   for (auto _ : state) {
@@ -178,6 +187,7 @@ void time_loads(benchmark::State& state, int fd, const std::string& text) {
     }
     (void)round_trip(fd, "forget\t" + id);
   }
+  ::close(fd);
   if (seconds.empty()) return;
   std::nth_element(seconds.begin(),
                    seconds.begin() + static_cast<std::ptrdiff_t>(seconds.size() / 2),
@@ -193,14 +203,7 @@ void load_one(benchmark::State& state, const fs::path& doc, bool fonts) {
   if (fonts) measurer = std::make_unique<h::coretext::CoreText>();
   const std::string text = compact_document(doc);
   Served served(measurer.get());
-  const int fd = served.connect();
-  if (text.empty() || fd < 0) {
-    state.SkipWithError(text.empty() ? "sample not readable" : "connect failed");
-    if (fd >= 0) ::close(fd);
-    return;
-  }
-  time_loads(state, fd, text);
-  ::close(fd);
+  time_loads(state, served.connect(), text, "connect failed");
 }
 
 // How long another client's "hello" waits while one client's large "load"
@@ -301,12 +304,8 @@ class Program {
   // first); -1 when it never does.
   int connect() const {
     for (int tries = 0; pid_ > 0 && tries < 600; ++tries) {
-      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un addr{};
-      addr.sun_family = AF_UNIX;
-      std::strncpy(addr.sun_path, path_.c_str(), sizeof addr.sun_path - 1);
-      if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) return fd;
-      ::close(fd);
+      const int fd = connect_to(path_);
+      if (fd >= 0) return fd;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return -1;
@@ -348,14 +347,7 @@ void program_load(benchmark::State& state, const std::string& exe, const fs::pat
                   bool fonts) {
   const std::string text = compact_document(doc);
   Program program(exe, fonts);
-  const int fd = program.connect();
-  if (text.empty() || fd < 0) {
-    state.SkipWithError(text.empty() ? "sample not readable" : "the helper did not listen");
-    if (fd >= 0) ::close(fd);
-    return;
-  }
-  time_loads(state, fd, text);
-  ::close(fd);
+  time_loads(state, program.connect(), text, "the helper did not listen");
 }
 
 const bool registered = [] {

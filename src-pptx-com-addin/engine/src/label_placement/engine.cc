@@ -453,11 +453,11 @@ struct Scratch {
   std::vector<std::pair<std::size_t, double>> overlaps;
   KeySet seen;
   std::vector<Scored> scored;
-  // (order key of the score, index into scored): the sort moves these, not
-  // the records.
-  std::vector<std::pair<std::int64_t, std::uint32_t>> ranked;
+  // (order key of the score, index into scored) of the candidates at the
+  // anchor and of the others: the sorts move these, not the records.
+  std::vector<std::pair<std::int64_t, std::uint32_t>> home;
+  std::vector<std::pair<std::int64_t, std::uint32_t>> away;
   std::vector<std::uint32_t> chosen;
-  std::vector<std::uint32_t> others;
 };
 
 class Engine {
@@ -1176,36 +1176,35 @@ class Engine {
       scored.push_back(c);
     }
     // The candidates go by their scores' total order, equal scores in list
-    // order. That order is strict, so every stable sort gives the same list:
-    // sorting (key, index) pairs, the index breaking ties, is one.
-    std::vector<std::pair<std::int64_t, std::uint32_t>>& ranked = work.ranked;
-    ranked.clear();
-    for (std::size_t i = 0; i < scored.size(); ++i) {
-      ranked.emplace_back(js_math::total_order_key(scored[i].score + 0.0),
-                          static_cast<std::uint32_t>(i));
-    }
-    std::sort(ranked.begin(), ranked.end());
+    // order: those at the anchor all, then the cheapest others up to the
+    // label's quota. That order is strict, so sorting (key, index) pairs, the
+    // index breaking ties, gives it; of the others only the first few need
+    // sorting.
     const Point a = labels_[row].anchor;
-    std::vector<std::uint32_t>& final_list = work.chosen;
-    std::vector<std::uint32_t>& others = work.others;
-    final_list.clear();
-    others.clear();
-    for (const auto& [key, i] : ranked) {
+    std::vector<std::pair<std::int64_t, std::uint32_t>>& home = work.home;
+    std::vector<std::pair<std::int64_t, std::uint32_t>>& away = work.away;
+    home.clear();
+    away.clear();
+    for (std::size_t i = 0; i < scored.size(); ++i) {
       const State& st = scored[i].state;
       const double dx = st.pos.x - a.x;
       const double dy = st.pos.y - a.y;
       // hypot is at least either leg, so a leg past half a pixel settles it
       // without the library call.
-      if (!st.moved ||
-          (std::fabs(dx) <= 0.5 && std::fabs(dy) <= 0.5 && std::hypot(dx, dy) <= 0.5)) {
-        final_list.push_back(i);
-      } else {
-        others.push_back(i);
-      }
+      const bool at_anchor =
+          !st.moved || (std::fabs(dx) <= 0.5 && std::fabs(dy) <= 0.5 && std::hypot(dx, dy) <= 0.5);
+      (at_anchor ? home : away)
+          .emplace_back(js_math::total_order_key(scored[i].score + 0.0),
+                        static_cast<std::uint32_t>(i));
     }
+    std::sort(home.begin(), home.end());
     const std::size_t keep = role_of(row).candidates.keep;
-    const std::size_t extra = keep > final_list.size() ? keep - final_list.size() : 0;
-    for (std::size_t k = 0; k < others.size() && k < extra; ++k) final_list.push_back(others[k]);
+    const std::size_t extra = std::min(keep > home.size() ? keep - home.size() : 0, away.size());
+    std::partial_sort(away.begin(), away.begin() + static_cast<std::ptrdiff_t>(extra), away.end());
+    std::vector<std::uint32_t>& final_list = work.chosen;
+    final_list.clear();
+    for (const auto& entry : home) final_list.push_back(entry.second);
+    for (std::size_t k = 0; k < extra; ++k) final_list.push_back(away[k].second);
 
     const Scored* best = nullptr;
     std::size_t best_conf = 0;
