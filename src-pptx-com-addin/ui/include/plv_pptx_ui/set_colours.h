@@ -5,8 +5,10 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "plv_json/value.h"
+#include "plv_pptx_ui_model/menus/quick_style.h"
 
 namespace plv_pptx_ui::set_colours {
 
@@ -25,5 +27,14 @@ struct Source {
 void register_source(Source source);
 // The registered source, none before the registration.
 const Source* source();
+
+// The colour sets the toolbar offers: the chart-default sets of the
+// registered source's boot settings that have a key and a colour style,
+// personal ones first, then the organisation's, then the projects' (each
+// keeping its order), labelled "{name} · {group}". Empty without a source.
+std::vector<plv_pptx_ui_model::menus::quick_style::ColourSet> offered();
+// The same for given boot settings.
+std::vector<plv_pptx_ui_model::menus::quick_style::ColourSet> offered_from(
+    const plv_json::Value& boot);
 
 }  // namespace plv_pptx_ui::set_colours

@@ -1,0 +1,56 @@
+#include "plv_pptx_ui/toolbar_geom.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace plv_pptx_ui::toolbar_geom {
+namespace {
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string hex_text(const std::array<std::uint8_t, 3>& c) {
+  char out[8];
+  std::snprintf(out, sizeof out, "#%02X%02X%02X", c[0], c[1], c[2]);
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::array<std::uint8_t, 3>> rgb(std::string_view text) {
+  if (text.size() != 7 || text[0] != '#') return std::nullopt;
+  std::array<std::uint8_t, 3> out{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const int hi = hex_digit(text[1 + 2 * i]), lo = hex_digit(text[2 + 2 * i]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+  }
+  return out;
+}
+
+std::vector<std::string> standard_palette() {
+  static const char* const kGreys[] = {"#000000", "#242424", "#484848", "#6D6D6D",
+                                       "#919191", "#B6B6B6", "#DADADA", "#FFFFFF"};
+  static const char* const kBase[] = {"#8B0000", "#FF4500", "#FFD700", "#ADFF2F",
+                                      "#1E90FF", "#0000FF", "#8B00FF", "#FF00FF"};
+  std::vector<std::string> out(std::begin(kGreys), std::end(kGreys));
+  out.insert(out.end(), std::begin(kBase), std::end(kBase));
+  auto row = [&](auto channel) {
+    for (const char* base : kBase) {
+      const auto c = rgb(base).value_or(std::array<std::uint8_t, 3>{});
+      std::array<std::uint8_t, 3> made{};
+      for (std::size_t i = 0; i < 3; ++i)
+        made[i] = static_cast<std::uint8_t>(std::floor(channel(c[i]) + 0.5));
+      out.push_back(hex_text(made));
+    }
+  };
+  for (double x : {0.7, 0.35}) row([x](double c) { return x * (255 - c) + c; });
+  for (double x : {0.15, 0.3, 0.5}) row([x](double c) { return (1 - x) * c; });
+  return out;
+}
+
+}  // namespace plv_pptx_ui::toolbar_geom
