@@ -37,7 +37,8 @@ class Scripted : public h::chart::MenuModel {
     rows.push_back({plv_json::parse_or(R"({"label":"Plain","enabled":true})"), std::nullopt});
     return rows;
   }
-  h::chart::ToolbarBuilt toolbar_for_all(const Value&, const plv_pptx_scene::Scene&, const std::optional<std::string>& k,
+  h::chart::ToolbarBuilt toolbar_for_all(const Value&, const plv_pptx_scene::Scene&,
+                                         const std::optional<std::string>& k,
                                          const std::vector<std::string>& ids) override {
     key = k;
     elements = ids;
@@ -48,18 +49,25 @@ class Scripted : public h::chart::MenuModel {
       b.act = std::move(act);
       return b;
     };
-    return {{ta::Row{"Row",
-                     {button("pick", "Pick", ta::Act::Choose{std::nullopt, "", {{"A", Value("first")}, {"B", Value("second")}}}),
-                      button("fill", "Fill", ta::Act::Choose{0, "", {{"Blue", Value("#0000FF")}}}),
-                      button("same", "Same", ta::Act::Set{}), button("name", "Name", ta::Act::Text{"", "old"}),
-                      button("charts.sameScale", "Same scale", ta::Act::Set{})}}},
-            Value()};
+    return {
+        {ta::Row{"Row",
+                 {button("pick", "Pick",
+                         ta::Act::Choose{
+                             std::nullopt, "", {{"A", Value("first")}, {"B", Value("second")}}}),
+                  button("fill", "Fill", ta::Act::Choose{0, "", {{"Blue", Value("#0000FF")}}}),
+                  button("same", "Same", ta::Act::Set{}),
+                  button("name", "Name", ta::Act::Text{"", "old"}),
+                  button("charts.sameScale", "Same scale", ta::Act::Set{})}}},
+        {}};
   }
   std::optional<Command> command(const ta::Button& b, std::optional<std::size_t> choice,
-                                 const std::optional<std::string>& text, const Value&, const Value&) override {
-    pressed.push_back(b.id + " " + (choice ? std::to_string(*choice) : "-") + " " + text.value_or("-"));
+                                 const std::optional<std::string>& text,
+                                 const plv_pptx_ui::menu_model::ToolbarView&) override {
+    pressed.push_back(b.id + " " + (choice ? std::to_string(*choice) : "-") + " " +
+                      text.value_or("-"));
     if (b.id == "same") return Command::composite({});
-    if (const auto* list = b.act.get<ta::Act::Choose>(); list && choice && *choice < list->options.size())
+    if (const auto* list = b.act.get<ta::Act::Choose>();
+        list && choice && *choice < list->options.size())
       return Command::set_property("title.text", list->options[*choice].value);
     return Command::set_property("title.text", Value(text.value_or("pressed")));
   }
@@ -67,7 +75,9 @@ class Scripted : public h::chart::MenuModel {
     if (text == "red") return std::string("#FF0000");
     return std::nullopt;
   }
-  Value in_form_of(const std::vector<ta::Option>&, const std::string& colour) override { return Value(colour); }
+  Value in_form_of(const std::vector<ta::Option>&, const std::string& colour) override {
+    return Value(colour);
+  }
 };
 
 class MenuRequests : public ::testing::Test {
@@ -111,8 +121,9 @@ class MenuRequests : public ::testing::Test {
 
   Scripted model;
   int next = 0;
-  h::protocol::Helper helper{h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
-                             [this] { return "id-" + std::to_string(next++); }};
+  h::protocol::Helper helper{
+      h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
+      [this] { return "id-" + std::to_string(next++); }};
 };
 
 TEST_F(MenuRequests, MenuAnswersTheModelsRowsThenTheSameScaleRows) {
@@ -131,7 +142,6 @@ TEST_F(MenuRequests, MenuAnswersTheModelsRowsThenTheSameScaleRows) {
   // Other labels, and a pie, have none.
   EXPECT_EQ(ok("menu\ta\t" + v("a") + "\tlegend").find("Same scale"), std::string::npos);
   EXPECT_EQ(ok("menu\tp\t" + v("p") + "\t" + label).find("Same scale"), std::string::npos);
-
 }
 
 // The overlay's part selection on the chart it shows reaches the model; a
@@ -140,15 +150,17 @@ TEST(MenuSelection, TheOverlaysSelectedPartsGoWithTheRequests) {
   Scripted model;
   h::chart::use_menu_model(&model);
   int next = 0;
-  h::protocol::Helper helper{h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
-                             [&] { return "id-" + std::to_string(++next); }};
+  h::protocol::Helper helper{
+      h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
+      [&] { return "id-" + std::to_string(++next); }};
   auto ask = [&](const std::string& line) {
     auto r = helper.handle(line);
     if (auto* e = std::get_if<Error>(&r)) return "E\t" + e->code + "\t" + e->message + "\n";
     return std::get<std::string>(r);
   };
   const std::string made = ask("new\t960\t540\tclusteredBar");
-  const std::string id = made.substr(made.find("\nI\t") + 3, made.find('\n', made.find("\nI\t") + 1) - made.find("\nI\t") - 3);
+  const std::string id = made.substr(
+      made.find("\nI\t") + 3, made.find('\n', made.find("\nI\t") + 1) - made.find("\nI\t") - 3);
   const std::string other = "id-x";
   ask("osc\t1\t256\t1\t180,101.25,600,337.5," + id);
   ask("ov\t-\t-\t0\t0\t1\t960\t540\t1");
@@ -176,10 +188,13 @@ TEST_F(MenuRequests, MenuItemsRunTheirCommandOrLinkAndUnlinkScales) {
   EXPECT_EQ(err("menuitem\ta\t" + v("a") + "\t0").message, "that item has no command");
   (void)ok("menu\ta\t" + v("a"));
   EXPECT_EQ(err("menuitem\ta\t" + v("a") + "\t1"), (Error{"command", "that item has no command"}));
-  EXPECT_EQ(err("menuitem\ta\t" + v("a") + "\tx").message, "argument 3 of menuitem is not a number");
+  EXPECT_EQ(err("menuitem\ta\t" + v("a") + "\tx").message,
+            "argument 3 of menuitem is not a number");
   for (const char* row : {"-1", "-0.5", "0.5"})
-    EXPECT_EQ(err("menuitem\ta\t" + v("a") + "\t" + row).message, "that item has no command") << row;
-  EXPECT_EQ(err("menuitem\ta\t" + v("a") + "\tNaN").message, "argument 3 of menuitem is not a number");
+    EXPECT_EQ(err("menuitem\ta\t" + v("a") + "\t" + row).message, "that item has no command")
+        << row;
+  EXPECT_EQ(err("menuitem\ta\t" + v("a") + "\tNaN").message,
+            "argument 3 of menuitem is not a number");
   const std::string wrote = ok("menuitem\ta\t" + v("a") + "\t0");
   EXPECT_EQ(wrote.rfind("D\t", 0), 0u);
   EXPECT_EQ(title("a"), "from the menu");
@@ -189,7 +204,8 @@ TEST_F(MenuRequests, MenuItemsRunTheirCommandOrLinkAndUnlinkScales) {
   ok("osc\t960\t540\t-\t0,0,100,100,a 200,0,100,100,b 400,0,100,100,p");
   const std::string label = axis_label("a");
   const std::string menu = ok("menu\ta\t" + v("a") + "\t" + label);
-  EXPECT_NE(menu.find("Q\t4\titem\t1\t0\tLink scale with the other charts on this slide\n"), std::string::npos);
+  EXPECT_NE(menu.find("Q\t4\titem\t1\t0\tLink scale with the other charts on this slide\n"),
+            std::string::npos);
   const std::string linked = ok("menuitem\ta\t" + v("a") + "\t4");
   EXPECT_NE(linked.find("\n&\nD\t"), std::string::npos);
   const auto group = sl::link_id(helper.held("a")->document);
@@ -209,16 +225,25 @@ TEST_F(MenuRequests, MenuItemsRunTheirCommandOrLinkAndUnlinkScales) {
 
 TEST_F(MenuRequests, PressesReadTheirIndexAndTextAndAnswerWritesOrGeometry) {
   EXPECT_EQ(err("press\ta\t" + v("a") + "\tpick\t1").message, "no button pick");
-  EXPECT_EQ(ok("toolbar\ta\t" + v("a") + "\tlegend").rfind("R\tRow\nB\tpick\tPick\t0\tchoose\t-1\tA\x1f" "B\n", 0), 0u);
+  EXPECT_EQ(ok("toolbar\ta\t" + v("a") + "\tlegend")
+                .rfind("R\tRow\nB\tpick\tPick\t0\tchoose\t-1\tA\x1f"
+                       "B\n",
+                       0),
+            0u);
   EXPECT_EQ(model.key, "legend");
   EXPECT_EQ(err("toolbar\ta\t" + v("a")).message, "toolbar needs argument 3");
   const struct {
     const char* fields;
     const char* pressed;
   } cases[] = {
-      {"\tpick", "pick - -"},        {"\tpick\t-1", "pick - -"},     {"\tpick\tx", "pick - -"},
-      {"\tpick\t+1", "pick 1 -"},    {"\tpick\t0\t", "pick 0 -"},    {"\tsame\t\ttyped", "same - -"},
-      {"\tname\t\ttyped", "name - typed"}, {"\tname\t2", "name - -"},
+      {"\tpick", "pick - -"},
+      {"\tpick\t-1", "pick - -"},
+      {"\tpick\tx", "pick - -"},
+      {"\tpick\t+1", "pick 1 -"},
+      {"\tpick\t0\t", "pick 0 -"},
+      {"\tsame\t\ttyped", "same - -"},
+      {"\tname\t\ttyped", "name - typed"},
+      {"\tname\t2", "name - -"},
   };
   for (const auto& c : cases) {
     (void)ok("toolbar\ta\t" + v("a") + "\tlegend");
@@ -238,8 +263,10 @@ TEST_F(MenuRequests, PressesReadTheirIndexAndTextAndAnswerWritesOrGeometry) {
 
   // Colours from the panel.
   (void)ok("toolbar\ta\t" + v("a") + "\tlegend");
-  EXPECT_EQ(err("pcol\ta\t" + v("a") + "\tfill\treddish"), (Error{"command", "reddish is not a colour"}));
-  EXPECT_EQ(err("pcol\ta\t" + v("a") + "\tsame\tred"), (Error{"command", "same is not a colour list"}));
+  EXPECT_EQ(err("pcol\ta\t" + v("a") + "\tfill\treddish"),
+            (Error{"command", "reddish is not a colour"}));
+  EXPECT_EQ(err("pcol\ta\t" + v("a") + "\tsame\tred"),
+            (Error{"command", "same is not a colour list"}));
   EXPECT_EQ(err("pcol\ta\t" + v("a") + "\tfill").message, "pcol needs argument 4");
   EXPECT_EQ(ok("pcol\ta\t" + v("a") + "\tfill\tred").rfind("D\t", 0), 0u);
   EXPECT_EQ(title("a"), "#FF0000");

@@ -178,12 +178,11 @@ class Rows : public h::chart::MenuModel {
         ta::button("chart.type", "Type",
                    ta::Act::Choose{0, "chartType", {{"Bars", "clusteredBar"}, {"Line", "line"}}}));
     row.buttons.push_back(ta::button("chart.off", "Off\tline", ta::Act::Disabled{}));
-    return {{std::move(row)}, Value()};
+    return {{std::move(row)}, {}};
   }
-  std::optional<plv_pptx_ui_model::commands::Command> command(const ta::Button&,
-                                                              std::optional<std::size_t>,
-                                                              const std::optional<std::string>&,
-                                                              const Value&, const Value&) override {
+  std::optional<plv_pptx_ui_model::commands::Command> command(
+      const ta::Button&, std::optional<std::size_t>, const std::optional<std::string>&,
+      const plv_pptx_ui::menu_model::ToolbarView&) override {
     return std::nullopt;
   }
   std::optional<std::string> normalize_colour(std::string_view) override { return std::nullopt; }

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (id.size() % 5 == 0) e.category = 0xffffffffu;
     scene.elements.push_back(std::move(e));
   }
-  for (const auto& id : ids) (void)plv_pptx_ui::menu_model::selection_key(document, scene, id);
+  for (const auto& id : ids) (void)plv_pptx_ui::menu_model::delete_keys(document, scene, {id});
   (void)plv_pptx_ui::menu_model::delete_facts(document, scene);
   if (auto command = plv_pptx_ui::menu_model::delete_for(document, scene, ids)) {
     Value copy = document;

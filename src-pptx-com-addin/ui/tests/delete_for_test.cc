@@ -21,6 +21,8 @@ Scene laid(const Value& document) {
   return {};
 }
 
+Value document_of(const char* example) { return plv_json::must_parse(example_text(example)); }
+
 bool drawn(const Scene& scene, const std::string& id) {
   for (const auto& e : scene.elements) {
     if (e.id == id && e.visible) return true;
@@ -74,6 +76,75 @@ TEST(DeleteFor, TheSelectedElementIsNoLongerDrawn) {
       EXPECT_TRUE(drawn(after, others.back())) << c.example << " " << others.back();
     }
   }
+}
+
+// Applies the Delete key's command for the ids, none when it gives none.
+std::optional<Scene> after_delete(const Value& document, const Scene& before,
+                                  const std::vector<std::string>& ids) {
+  auto command = mm::delete_for(document, before, ids);
+  if (!command) return std::nullopt;
+  Value after = document;
+  plv_pptx_ui_model::commands::Host host;
+  command->execute(after, host);
+  return laid(after);
+}
+
+TEST(DeleteFor, ArrowsTheirLabelPartsTextBoxesAndTickLabels) {
+  struct Case {
+    const char* example;
+    std::vector<std::string> deleted;  // selected together
+    std::vector<std::string> gone;
+    std::vector<std::string> stay;
+    bool two_parts = false;  // the arrow "d1" shows its absolute and percentage parts
+  } cases[] = {
+      {"clustered-bar-annotated.json",
+       {"annotation-d1-line"},
+       {"annotation-d1-line", "annotation-d1-head"},
+       {"annotation-c1-line", "textBox-note"}},
+      {"clustered-bar-annotated.json",
+       {"annotation-d1-text-percentage"},
+       {"annotation-d1-text-percentage"},
+       {"annotation-d1-line", "annotation-d1-text-absolute", "annotation-c1-text-percentage"},
+       true},
+      {"clustered-bar-annotated.json",
+       {"textBox-note"},
+       {"textBox-note"},
+       {"annotation-d1-line", "legend"}},
+      {"clustered-bar-annotated.json",
+       {"axisLabel-bottom-1"},
+       {"axisLabel-bottom-1"},
+       {"axisLabel-bottom-0", "axisLabel-bottom-2"}},
+      {"clustered-bar-annotated.json",
+       {"textBox-note", "annotation-c1-line", "axisLabel-left-2"},
+       {"textBox-note", "annotation-c1-line", "axisLabel-left-2"},
+       {"annotation-d1-line", "axisLabel-left-3"}},
+  };
+  for (const auto& c : cases) {
+    Value document = plv_json::must_parse(example_text(c.example));
+    if (c.two_parts)
+      document["annotations"]["differenceArrows"]["d1"]["labelParts"] =
+          plv_json::must_parse(R"(["absolute", "percentage"])");
+    const Scene before = laid(document);
+    for (const auto& id : c.gone) ASSERT_TRUE(drawn(before, id)) << id;
+    for (const auto& id : c.stay) ASSERT_TRUE(drawn(before, id)) << id;
+    const auto after = after_delete(document, before, c.deleted);
+    ASSERT_TRUE(after) << c.deleted.front() << " keys: "
+                       << ::testing::PrintToString(mm::delete_keys(document, before, c.deleted));
+    for (const auto& id : c.gone)
+      EXPECT_FALSE(drawn(*after, id)) << c.deleted.front() << ": " << id;
+    for (const auto& id : c.stay) EXPECT_TRUE(drawn(*after, id)) << c.deleted.front() << ": " << id;
+  }
+  // Scatter points have no delete rule: Delete leaves them drawn.
+  const Value scatter = plv_json::must_parse(example_text("scatter-stores.json"));
+  const Scene points = laid(scatter);
+  ASSERT_TRUE(drawn(points, "point-2-0"));
+  if (const auto after = after_delete(scatter, points, {"point-2-0"}))
+    EXPECT_TRUE(drawn(*after, "point-2-0"));
+  // Each selected element's own delete name is added once.
+  const auto keys = mm::delete_keys(document_of("clustered-bar-annotated.json"),
+                                    laid(document_of("clustered-bar-annotated.json")),
+                                    {"textBox-note", "textBox-note"}, {"textBox-note"});
+  EXPECT_EQ(std::count(keys.begin(), keys.end(), "textBox-note"), 1) << keys.size();
 }
 
 TEST(DeleteFor, KeysOfTheDeleteRules) {
@@ -136,7 +207,10 @@ TEST(DeleteFor, KeysOfTheDeleteRules) {
       {"legend", "legend"},                    // not in the scene: the element's own delete name
       {"nothing-here", std::nullopt},
   };
-  for (const auto& [id, want] : cases) EXPECT_EQ(mm::selection_key(doc, scene, id), want) << id;
+  for (const auto& [id, want] : cases) {
+    const auto keys = mm::delete_keys(doc, scene, {id});
+    EXPECT_EQ(keys.empty() ? std::nullopt : O(keys.front()), want) << id;
+  }
   // The gridline keys of the scene, in scene order.
   EXPECT_EQ(
       mm::delete_facts(doc, scene).gridline_keys,

@@ -13,6 +13,7 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_scene/scene.h"
+#include "plv_pptx_ui/menu_model/toolbar.h"
 #include "plv_pptx_ui_model/commands.h"
 #include "plv_pptx_ui_model/menus/toolbar_actions.h"
 
@@ -27,40 +28,38 @@ struct MenuEntry {
 };
 
 // The toolbar of a selection: its rows and the inputs a press needs.
+using ToolbarInputs = plv_pptx_ui::menu_model::ToolbarInputs;
 struct ToolbarBuilt {
   std::vector<toolbar_actions::Row> rows;
-  plv_json::Value inputs;
+  ToolbarInputs inputs;
 };
 
 // The menu and toolbar model. The model in place builds context menus from
-// the chart's scene (rows without a command greyed) and toolbars from the
-// element toolbar's description, and finds no command for a press.
+// the chart's scene (rows without a command greyed), toolbars from the
+// element toolbar's description, and a press's command from the toolbar
+// rows' press dispatcher.
 class MenuModel {
  public:
   virtual ~MenuModel() = default;
   // The menu entries, or the model's error text.
   virtual std::variant<std::vector<MenuEntry>, std::string> menu_for_all_at(
-      const plv_json::Value& document, const plv_pptx_scene::Scene& scene, const std::optional<std::string>& key,
-      const std::vector<std::string>& element_ids, const plv_json::Value& extra) = 0;
-  virtual ToolbarBuilt toolbar_for_all(const plv_json::Value& document, const plv_pptx_scene::Scene& scene,
+      const plv_json::Value& document, const plv_pptx_scene::Scene& scene,
+      const std::optional<std::string>& key, const std::vector<std::string>& element_ids,
+      const plv_json::Value& extra) = 0;
+  virtual ToolbarBuilt toolbar_for_all(const plv_json::Value& document,
+                                       const plv_pptx_scene::Scene& scene,
                                        const std::optional<std::string>& key,
-                                       const std::vector<std::string>& extra_ids) = 0;
+                                       const std::vector<std::string>& selected_ids) = 0;
   // The command of a press, with the inputs viewed with the current document.
-  virtual std::optional<plv_pptx_ui_model::commands::Command> command(const toolbar_actions::Button& button,
-                                                                      std::optional<std::size_t> choice,
-                                                                      const std::optional<std::string>& text,
-                                                                      const plv_json::Value& inputs,
-                                                                      const plv_json::Value& document) = 0;
+  virtual std::optional<plv_pptx_ui_model::commands::Command> command(
+      const toolbar_actions::Button& button, std::optional<std::size_t> choice,
+      const std::optional<std::string>& text, const plv_pptx_ui::menu_model::ToolbarView& view) = 0;
   // A typed or picked colour in its normal form, or none.
   virtual std::optional<std::string> normalize_colour(std::string_view text) = 0;
   // The colour as a value in the form of the button's existing options.
-  virtual plv_json::Value in_form_of(const std::vector<toolbar_actions::Option>& options, const std::string& colour) = 0;
+  virtual plv_json::Value in_form_of(const std::vector<toolbar_actions::Option>& options,
+                                     const std::string& colour) = 0;
 };
-// The toolbar of the element toolbar's description for the selection key
-// (none: the chart as a whole), as rows.
-ToolbarBuilt described_toolbar(const plv_json::Value& document, const plv_pptx_scene::Scene& scene,
-                               const std::optional<std::string>& key, const std::vector<std::string>& extra_ids);
-
 // The model the sessions use; `use_menu_model` replaces it (null: the
 // model in place), for tests.
 MenuModel& menu_model();
@@ -71,7 +70,7 @@ struct ToolbarState {
   std::optional<std::string> key;
   std::vector<std::string> extra_ids;
   std::vector<toolbar_actions::Row> rows;
-  plv_json::Value inputs;
+  ToolbarInputs inputs;
 };
 
 // Value, kind and options of a button's action as its line gives them.
@@ -89,6 +88,7 @@ void emit_toolbar(std::string& out, const std::vector<toolbar_actions::Row>& row
 // Every button id, depth first.
 std::vector<std::string> toolbar_ids(const std::vector<toolbar_actions::Row>& rows);
 // The first button with the id: a row's buttons before a panel's rows.
-const toolbar_actions::Button* find_button(const std::vector<toolbar_actions::Row>& rows, std::string_view id);
+const toolbar_actions::Button* find_button(const std::vector<toolbar_actions::Row>& rows,
+                                           std::string_view id);
 
 }  // namespace plv_pptx_mac_helper::chart

@@ -1,17 +1,13 @@
 #include "plv_pptx_ui/toolbar_geom.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "plv_base/ascii.h"
+
 namespace plv_pptx_ui::toolbar_geom {
 namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 std::string hex_text(const std::array<std::uint8_t, 3>& c) {
   char out[8];
@@ -25,9 +21,10 @@ std::optional<std::array<std::uint8_t, 3>> rgb(std::string_view text) {
   if (text.size() != 7 || text[0] != '#') return std::nullopt;
   std::array<std::uint8_t, 3> out{};
   for (std::size_t i = 0; i < 3; ++i) {
-    const int hi = hex_digit(text[1 + 2 * i]), lo = hex_digit(text[2 + 2 * i]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+    const char* at = text.data() + 1 + 2 * i;
+    if (!plv_base::ascii::is_hex_digit(at[0]) || !plv_base::ascii::is_hex_digit(at[1]))
+      return std::nullopt;
+    std::from_chars(at, at + 2, out[i], 16);
   }
   return out;
 }

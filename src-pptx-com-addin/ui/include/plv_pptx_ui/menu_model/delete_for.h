@@ -14,14 +14,15 @@
 
 namespace plv_pptx_ui::menu_model {
 
-// The key that names a scene element for the delete rules, or none when the
-// element is not something the Delete key removes by name. Elements are
-// found by id in the scene.
-std::optional<std::string> selection_key(const plv_json::Value& document,
-                                         const plv_pptx_scene::Scene& scene, const std::string& id);
+// The keys the delete rules get: the selection's keys in order, then each
+// extra key and each selected element's own delete name not yet among them.
+std::vector<std::string> delete_keys(const plv_json::Value& document,
+                                     const plv_pptx_scene::Scene& scene,
+                                     const std::vector<std::string>& ids,
+                                     const std::vector<std::string>& extra = {});
 
 // The drawn scene as the delete rules see it: gridline keys in scene order,
-// the series drawn as lines in a combination chart, the pie slices whose
+// the series a combination chart draws as lines, the pie slices whose
 // labels stand outside, and whether points are placed by x values.
 plv_pptx_ui_model::delete_action::DeleteFacts delete_facts(const plv_json::Value& document,
                                                            const plv_pptx_scene::Scene& scene);

@@ -29,7 +29,8 @@ bool inside(const std::vector<Point>& poly, double px, double py) {
   for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
     const Point& pi = poly[i];
     const Point& pj = poly[j];
-    if ((pi.y > py) != (pj.y > py) && px < pi.x + (py - pi.y) * (pj.x - pi.x) / (pj.y - pi.y)) in = !in;
+    if ((pi.y > py) != (pj.y > py) && px < pi.x + (py - pi.y) * (pj.x - pi.x) / (pj.y - pi.y))
+      in = !in;
   }
   return in;
 }
@@ -62,7 +63,9 @@ int hit_priority(const Placed& e) {
   const std::string_view k = e.id;
   if (k.size() >= 21 && k.starts_with("annotation-hll-label-")) return 0;
   if (k.starts_with("axisBreak-")) return 0;
-  if (k.starts_with("annotation-") && (k.ends_with("-pill") || k.find("-text-") != std::string_view::npos)) return 0;
+  if (k.starts_with("annotation-") &&
+      (k.ends_with("-pill") || k.find("-text-") != std::string_view::npos))
+    return 0;
   if (e.kind == plv_pptx_scene::ElementKind::Point) return 0;
   if (k.starts_with("totalLabel-") || k.starts_with("dataLabel")) return 1;
   if (e.hit_line) return 1;
@@ -76,7 +79,8 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
   for (const auto& e : placed) {
     if (e.id == "frame" || !shape_hit(e, x, y)) continue;
     const int p = hit_priority(e);
-    if (!best || p < best_priority || (p == best_priority && std::strong_order(area(e), area(*best)) < 0)) {
+    if (!best || p < best_priority ||
+        (p == best_priority && std::strong_order(area(e), area(*best)) < 0)) {
       best = &e;
       best_priority = p;
     }
@@ -86,15 +90,19 @@ const Placed* hit_test(const std::vector<Placed>& placed, double x, double y) {
   constexpr std::string_view kBackdrop = "dataLabelBackground-";
   constexpr std::string_view kLeader = "directLabelLeader-";
   if (k.size() >= 20 && k.starts_with(kBackdrop)) {
-    if (const Placed* label = find_placed(placed, "dataLabel-" + std::string(k.substr(kBackdrop.size())))) return label;
+    if (const Placed* label =
+            find_placed(placed, "dataLabel-" + std::string(k.substr(kBackdrop.size()))))
+      return label;
   } else if (k.size() > 17 && k.starts_with(kLeader)) {
-    if (const Placed* label = find_placed(placed, "directLabel-" + std::string(k.substr(kLeader.size())))) return label;
+    if (const Placed* label =
+            find_placed(placed, "directLabel-" + std::string(k.substr(kLeader.size()))))
+      return label;
   }
   return best;
 }
 
-std::vector<GapHandle> gap_handles(const std::vector<Placed>& placed, const std::vector<std::string>& selected,
-                                   bool horizontal) {
+std::vector<GapHandle> gap_handles(const std::vector<Placed>& placed,
+                                   const std::vector<std::string>& selected, bool horizontal) {
   const std::set<std::string_view> keys(selected.begin(), selected.end());
   std::set<std::uint32_t> categories;
   for (const auto& e : placed) {
@@ -132,8 +140,8 @@ std::vector<GapHandle> gap_handles(const std::vector<Placed>& placed, const std:
   return out;
 }
 
-std::vector<GapHandle> bar_gap_handles(const std::vector<Placed>& placed, const std::vector<std::string>& selected,
-                                       bool horizontal) {
+std::vector<GapHandle> bar_gap_handles(const std::vector<Placed>& placed,
+                                       const std::vector<std::string>& selected, bool horizontal) {
   const std::set<std::string_view> keys(selected.begin(), selected.end());
   std::vector<GapHandle> out;
   for (const auto& e : placed) {
@@ -151,7 +159,8 @@ std::vector<GapHandle> bar_gap_handles(const std::vector<Placed>& placed, const 
   return out;
 }
 
-std::optional<std::tuple<std::string, std::uint32_t, std::string>> indexed_family(std::string_view key) {
+std::optional<std::tuple<std::string, std::uint32_t, std::string>> indexed_family(
+    std::string_view key) {
   for (const std::string_view word : {"axisLabel-", "tickMark-", "gridline-"}) {
     if (!key.starts_with(word)) continue;
     const auto last = key.rfind('-');
@@ -166,29 +175,54 @@ std::optional<std::tuple<std::string, std::uint32_t, std::string>> indexed_famil
     const auto dash = rest.find('-');
     const auto n = key_number(rest.substr(0, dash));
     if (!n) return std::nullopt;
-    const std::string suffix = dash == std::string_view::npos ? std::string() : std::string(rest.substr(dash));
+    const std::string suffix =
+        dash == std::string_view::npos ? std::string() : std::string(rest.substr(dash));
     return std::tuple{std::string(word), *n, suffix};
   }
   return std::nullopt;
 }
 
-std::optional<std::string> nearest_drawn(const std::vector<Placed>& placed, std::string_view key) {
+namespace {
+
+// The family member nearest below the key among the ids, else the lowest.
+template <class Ids>
+std::optional<std::string> nearest_of(const Ids& ids, std::string_view key) {
   const auto family = indexed_family(key);
   if (!family) return std::nullopt;
   const auto& [prefix, index, suffix] = *family;
   std::optional<std::uint32_t> below;
   std::optional<std::uint32_t> lowest;
-  for (const auto& e : placed) {
-    const std::string_view k = e.id;
-    if (k.size() <= prefix.size() + suffix.size() || !k.starts_with(prefix) || !k.ends_with(suffix)) continue;
+  ids([&](std::string_view k) {
+    if (k.size() <= prefix.size() + suffix.size() || !k.starts_with(prefix) || !k.ends_with(suffix))
+      return;
     const auto m = key_number(k.substr(prefix.size(), k.size() - prefix.size() - suffix.size()));
-    if (!m) continue;
+    if (!m) return;
     if (*m < index && (!below || *m > *below)) below = m;
     if (!lowest || *m < *lowest) lowest = m;
-  }
+  });
   const auto chosen = below ? below : lowest;
   if (!chosen) return std::nullopt;
   return prefix + std::to_string(*chosen) + suffix;
+}
+
+}  // namespace
+
+std::optional<std::string> nearest_drawn(const std::vector<Placed>& placed, std::string_view key) {
+  return nearest_of(
+      [&](auto&& visit) {
+        for (const auto& e : placed) visit(e.id);
+      },
+      key);
+}
+
+std::optional<std::string> nearest_drawn(const std::vector<plv_pptx_scene::Element>& elements,
+                                         std::string_view key) {
+  return nearest_of(
+      [&](auto&& visit) {
+        for (const auto& e : elements)
+          if (e.visible) visit(e.id);
+      },
+      key);
 }
 
 }  // namespace plv_pptx_ui::overlay_geom

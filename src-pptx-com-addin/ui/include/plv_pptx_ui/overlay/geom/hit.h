@@ -36,18 +36,22 @@ struct GapHandle {
 };
 
 // Two anchors per category that has a selected segment.
-std::vector<GapHandle> gap_handles(const std::vector<Placed>& placed, const std::vector<std::string>& selected,
-                                   bool horizontal);
+std::vector<GapHandle> gap_handles(const std::vector<Placed>& placed,
+                                   const std::vector<std::string>& selected, bool horizontal);
 // Two anchors on the edges of every selected segment.
-std::vector<GapHandle> bar_gap_handles(const std::vector<Placed>& placed, const std::vector<std::string>& selected,
-                                       bool horizontal);
+std::vector<GapHandle> bar_gap_handles(const std::vector<Placed>& placed,
+                                       const std::vector<std::string>& selected, bool horizontal);
 
 // A key's family as prefix, index and suffix: "axisLabel-left-3" is
 // ("axisLabel-left-", 3, ""), "dataLabel-2-5" is ("dataLabel-", 2, "-5").
-std::optional<std::tuple<std::string, std::uint32_t, std::string>> indexed_family(std::string_view key);
+std::optional<std::tuple<std::string, std::uint32_t, std::string>> indexed_family(
+    std::string_view key);
 
 // The drawn member of the key's family nearest below it, else the lowest
 // one above; none without a drawn member.
 std::optional<std::string> nearest_drawn(const std::vector<Placed>& placed, std::string_view key);
+// The same over the drawn (visible) elements of a scene.
+std::optional<std::string> nearest_drawn(const std::vector<plv_pptx_scene::Element>& elements,
+                                         std::string_view key);
 
 }  // namespace plv_pptx_ui::overlay_geom

@@ -1,0 +1,151 @@
+// The element toolbar request on the examples: which toolbar a selection
+// gets, ids that are no longer drawn, and the inputs a press needs.
+#include "plv_pptx_ui/menu_model/toolbar.h"
+
+#include <gtest/gtest.h>
+
+#include "overlay_stand_ins.h"
+#include "plv_pptx_ui/menu_model/selection.h"
+#include "plv_pptx_ui/platform.h"
+
+namespace toolbar_request_test {
+
+using namespace overlay_stand_ins;
+namespace mm = plv_pptx_ui::menu_model;
+namespace ta = plv_pptx_ui_model::menus::toolbar_actions;
+using plv_json::Value;
+using plv_pptx_scene::Scene;
+
+Scene laid_out(const Value& document) {
+  auto made = plv_pptx_ui::platform::layout(nullptr, document);
+  if (auto* s = std::get_if<Scene>(&made)) return std::move(*s);
+  ADD_FAILURE() << std::get<std::string>(made);
+  return {};
+}
+
+// The rows as "row: button ids" lines, to compare two toolbars.
+std::vector<std::string> shape(const std::vector<ta::Row>& rows) {
+  std::vector<std::string> out;
+  for (const auto& r : rows) {
+    std::string line = r.label + ":";
+    for (const auto& b : r.buttons) line += " " + b.id;
+    out.push_back(line);
+  }
+  return out;
+}
+
+struct Chart {
+  Value document;
+  Scene scene;
+  explicit Chart(const char* example)
+      : document(plv_json::must_parse(example_text(example))), scene(laid_out(document)) {}
+};
+
+TEST(ToolbarRequest, LegendInTheSelectionGivesTheLegendToolbar) {
+  const Chart c("clustered-bar-headcount.json");
+  const auto legend = mm::toolbar_for_all(c.document, c.scene, "legend", {"legend"});
+  const auto segment = mm::toolbar_for_all(c.document, c.scene, "segment-0-0", {"segment-0-0"});
+  // A legend entry's text selects the legend: the legend's own toolbar.
+  const auto text = mm::toolbar_for_all(c.document, c.scene, "legendText-1", {"legendText-1"});
+  ASSERT_FALSE(legend.rows.empty());
+  EXPECT_NE(shape(legend.rows), shape(segment.rows));
+  EXPECT_EQ(shape(text.rows), shape(legend.rows));
+  EXPECT_EQ(text.inputs.keys, (std::vector<std::string>{"legend"}));
+  // A selection of two kinds has no toolbar, but complete inputs.
+  const auto both =
+      mm::toolbar_for_all(c.document, c.scene, "segment-0-0", {"segment-0-0", "legend"});
+  EXPECT_TRUE(both.rows.empty());
+  ASSERT_EQ(both.inputs.keys.size(), 2u);
+  EXPECT_EQ(both.inputs.keys.back(), "legend");
+  EXPECT_EQ(both.inputs.palette.size(), 56u);
+}
+
+TEST(ToolbarRequest, IdsNoLongerDrawnStandForTheirNearestDrawnNeighbour) {
+  const Chart c("clustered-bar-annotated.json");
+  const auto gone =
+      mm::toolbar_for_all(c.document, c.scene, "axisLabel-left-40", {"axisLabel-left-40"});
+  const auto last =
+      mm::toolbar_for_all(c.document, c.scene, "axisLabel-left-6", {"axisLabel-left-6"});
+  EXPECT_EQ(gone.inputs.keys, last.inputs.keys);
+  EXPECT_EQ(shape(gone.rows), shape(last.rows));
+  ASSERT_FALSE(gone.inputs.keys.empty());
+  // An id of no drawn family stays as it is, and selects nothing.
+  const auto none = mm::toolbar_for_all(c.document, c.scene, "nothing-here", {"nothing-here"});
+  EXPECT_TRUE(none.inputs.keys.empty());
+}
+
+TEST(ToolbarRequest, InputsOfThePress) {
+  const Chart bars("clustered-bar-annotated.json");
+  const auto answer =
+      mm::toolbar_for_all(bars.document, bars.scene, "segment-1-0", {"segment-1-0"});
+  const mm::ToolbarInputs& in = answer.inputs;
+  EXPECT_EQ(in.palette.size(), 56u);
+  std::size_t ticks = 0;
+  for (const auto& e : bars.scene.elements)
+    ticks += e.visible && e.kind == plv_pptx_scene::ElementKind::TickLabel;
+  ASSERT_EQ(in.tick_labels.size(), ticks);
+  EXPECT_EQ(in.tick_labels.front().first, "left");
+  EXPECT_EQ(in.tick_labels.back().first, "bottom");
+  EXPECT_EQ(in.tick_labels[1].second.index, 1u);
+  EXPECT_EQ(in.gridlines, mm::drawn_gridlines(bars.document, bars.scene));
+  EXPECT_FALSE(in.secondary_scales);  // one value axis
+  EXPECT_GT(in.series_count, 0u);
+  EXPECT_GT(in.column_count, 0u);
+  EXPECT_TRUE(in.colours.empty());  // no boot settings in this program
+
+  // The view borrows the inputs and the document; it copies nothing.
+  const auto view = in.view(bars.document);
+  EXPECT_EQ(view.document, &bars.document);
+  EXPECT_EQ(view.keys.data(), in.keys.data());
+  EXPECT_EQ(view.tick_labels.size(), in.tick_labels.size());
+  EXPECT_EQ(view.series_count, in.series_count);
+  EXPECT_EQ(view.source, nullptr);
+}
+
+TEST(ToolbarRequest, SecondaryScalesOfACombinationChart) {
+  for (const char* example : {"combo-orders.json", "combo-labels.json"}) {
+    const Chart c(example);
+    const auto answer = mm::toolbar_for_all(c.document, c.scene, std::nullopt, {});
+    const bool right = c.document.contains("axes") && c.document["axes"].contains("right");
+    if (!answer.inputs.secondary_scales) {
+      EXPECT_FALSE(right && c.document["axes"]["right"].contains("id") &&
+                   c.document["axes"]["right"]["id"] == Value("secondaryRange"))
+          << example;
+      continue;
+    }
+    const auto& s = *answer.inputs.secondary_scales;
+    EXPECT_LT(s.primary_low, s.primary_high) << example;
+    EXPECT_LT(s.secondary_low, s.secondary_high) << example;
+  }
+}
+
+std::vector<ta::Row> fake_direct_rows(const Value&, const std::vector<std::uint32_t>& series) {
+  ta::Row row;
+  row.label = "Series labels";
+  for (auto n : series)
+    row.buttons.push_back(ta::button("directLabel." + std::to_string(n), "S", ta::Act::Disabled{}));
+  return {row};
+}
+
+TEST(ToolbarRequest, DirectSeriesLabelsHaveTheirOwnRows) {
+  const Chart c("line-direct-labels.json");
+  const mm::RowParts parts{fake_direct_rows, nullptr};
+  mm::use_row_parts(&parts);
+  const auto some = mm::toolbar_for_all(c.document, c.scene, "directLabel-1",
+                                        {"directLabel-1", "plotArea", "directLabel-0"});
+  const auto alone = mm::toolbar_for_all(c.document, c.scene, "directLabel-1", {});
+  mm::use_row_parts(nullptr);
+  EXPECT_EQ(shape(some.rows),
+            (std::vector<std::string>{"Series labels: directLabel.1 directLabel.0"}));
+  EXPECT_EQ(shape(alone.rows), (std::vector<std::string>{"Series labels: directLabel.1"}));
+  // The selected ids themselves are the keys; nothing else is computed.
+  EXPECT_EQ(some.inputs.keys,
+            (std::vector<std::string>{"directLabel-1", "plotArea", "directLabel-0"}));
+  EXPECT_TRUE(some.inputs.palette.empty());
+  EXPECT_TRUE(some.inputs.tick_labels.empty());
+  EXPECT_EQ(some.inputs.series_count, 0u);
+  // Without the rows' builder the toolbar is empty.
+  EXPECT_TRUE(mm::toolbar_for_all(c.document, c.scene, "directLabel-1", {}).rows.empty());
+}
+
+}  // namespace toolbar_request_test
