@@ -151,8 +151,11 @@ TEST_F(WithKit, ChoicesAsColoursChartTypesAndLineStyles) {
   EXPECT_FLOAT_EQ(swatches[1].b, 0x66 / 255.0f);
 }
 
-TEST(ToolbarModel, WithoutTheKitNothingIsAColourOrAChartIcon) {
+TEST(ToolbarModel, WithoutTheKitNothingIsAColourButChartTypesHaveIcons) {
   EXPECT_FALSE(tm::colour_list(choose({{"r", Value("#ff0000")}}, 0)));
+  EXPECT_TRUE(std::holds_alternative<tm::kind::ChartType>(
+      tm::spec_of(btn("generalChart.chartType", "Bar", choose({{"Bar", Value("stackedBar")}}, 0)))
+          .kind));
   EXPECT_TRUE(std::holds_alternative<tm::kind::Dropdown>(
       tm::spec_of(btn("generalChart.chartType", "Bar", choose({{"Bar", Value("bar")}}, 0))).kind));
 }

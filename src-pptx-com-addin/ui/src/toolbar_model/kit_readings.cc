@@ -2,17 +2,24 @@
 
 #include <atomic>
 
+#include "plv_pptx_ui/kit/ribbon_icons.h"
+
 namespace plv_pptx_ui::toolbar_model {
 namespace {
 
-const KitReadings kNone{};
+// The chart-type icons are drawn already; the other readings wait for the
+// panels kit.
+bool drawn_chart_icon(std::string_view chart_type) {
+  return kit::icons::chart_icon_svg(chart_type).has_value();
+}
+const KitReadings kInPlace{nullptr, nullptr, drawn_chart_icon, nullptr, nullptr};
 std::atomic<const KitReadings*> g_readings{nullptr};
 
 }  // namespace
 
 const KitReadings& kit_readings() {
   const KitReadings* r = g_readings.load(std::memory_order_acquire);
-  return r ? *r : kNone;
+  return r ? *r : kInPlace;
 }
 
 void use_kit_readings(const KitReadings* readings) {

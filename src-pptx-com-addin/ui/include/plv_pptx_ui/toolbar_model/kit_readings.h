@@ -1,8 +1,8 @@
 // What the toolbar card's model asks of the panels kit: colour readings,
 // the chart-type icons and the stroke and break previews. The kit draws
 // those; the card model only needs to know whether a text is one. Until the
-// kit is linked in, the readings in place answer none for everything, and
-// tests put in their own.
+// kit is linked in, the readings in place know the chart-type icons and
+// answer none for the rest; tests put in their own.
 #pragma once
 
 #include <optional>
@@ -45,7 +45,7 @@ struct KitReadings {
   std::optional<LinePreview> (*break_preview)(std::string_view value) = nullptr;
 };
 
-// The readings in use; every reading that is not set answers none (false).
+// The readings in use; a reading that is not set answers none (false).
 const KitReadings& kit_readings();
 // Replaces the readings (null: the ones in place), for tests and for the
 // kit once it registers itself.
