@@ -10,6 +10,7 @@
 
 #include "plv_base/result.h"
 #include "plv_json/json.h"
+#include "plv_pptx_ui/paint.h"
 
 namespace plv_pptx_ui::text_toolbar {
 
@@ -34,6 +35,30 @@ struct StyleWrite {
   std::string_view key;
   plv_json::Value value;
 };
+
+// A button with its rectangle in overlay coordinates.
+struct Placed {
+  Button button;
+  paint::Box box;
+};
+
+struct TextToolbarLayout {
+  paint::Box box;
+  std::vector<Placed> buttons;
+};
+
+// Bold, italic, smaller, larger and four colours; text boxes add the three
+// alignments.
+std::vector<Button> buttons(std::string_view key);
+// The toolbar 6 units above the text's box, or below it when above would
+// cross `top_limit`; one unit is `zoom`.
+TextToolbarLayout layout(std::string_view key, const paint::Box& text, double zoom,
+                         float top_limit);
+// The first button whose rectangle holds the point, edges included.
+std::optional<Button> hit(const std::vector<Placed>& buttons, float x, float y);
+// The paint operations of the toolbar, the style's active buttons lit.
+std::vector<paint::Op> ops(const paint::Box& box, const std::vector<Placed>& buttons,
+                           const EditStyle& style, double zoom);
 
 StyleWrite write_for(const Button& button, const EditStyle& style, double font_size);
 
