@@ -202,4 +202,24 @@ TEST(TextFit, FontsRefusalsAndNonTextShapes) {
   EXPECT_DOUBLE_EQ(specs[3].x, 7);
 }
 
+TEST(TextFit, UnboxedTextsMoveToKeepTheirAlignedPlace) {
+  // A 6-byte text measures 60 × 10 in a 50 × 20 box at x 100: it grows by
+  // 10, moving 5 left when centred, 10 when right-aligned, none when left.
+  struct Case {
+    std::uint32_t align;  // 1 left, 2 centre, 3 right
+    double x;
+  } cases[] = {{1, 100}, {2, 95}, {3, 90}};
+  for (const auto& c : cases) {
+    Scene scene;
+    scene.elements.push_back(text_element("dataLabel-0-0", {100, 40, 50, 20}));
+    std::vector<plan::ShapeSpec> specs{text_spec("dataLabel-0-0", 100, 40, 50, 20, "abcdef", c.align)};
+    GridMeasurer m;
+    ASSERT_EQ(fit::fit(scene, specs, m).fitted, 1u);
+    EXPECT_DOUBLE_EQ(specs[0].x, c.x) << c.align;
+    EXPECT_DOUBLE_EQ(specs[0].w, 60) << c.align;
+    EXPECT_DOUBLE_EQ(specs[0].y, 45) << c.align;  // always centred vertically
+    EXPECT_DOUBLE_EQ(specs[0].h, 10) << c.align;
+  }
+}
+
 }  // namespace text_fit_test
