@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -156,6 +157,51 @@ TEST_F(MenuSim, HideLegendThenAddLevelLine) {
             long(axis.w * 0.2));
   EXPECT_GT(longest_black_row(*l, long(axis.x), long(axis.x + axis.w), above_axis),
             long(axis.w * 0.9));
+}
+
+// A user selects a part of a chart and presses Delete: a tick label, an
+// arrow and a shaded region each leave the slide, and the rest stays.
+TEST_F(MenuSim, DeleteRemovesTheSelectedTickLabelArrowAndRegion) {
+  const fs::path example = fs::absolute("../../../examples/clustered-bar-annotated.json");
+  const std::string place = "place c1 100 80 " + example.string() + "\n" +
+                            "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n";
+  struct Case {
+    const char* part;
+    std::vector<const char*> gone;
+    std::vector<const char*> stay;
+  } cases[] = {
+      {"axisLabel-bottom-1",
+       {"axisLabel-bottom-1"},
+       {"axisLabel-bottom-0", "textBox-note", "annotation-d1-line"}},
+      {"annotation-d1-head",
+       {"annotation-d1-line", "annotation-d1-head"},
+       {"annotation-c1-line", "textBox-note"}},
+      {"shaded-region-r1-body", {"shaded-region-r1-body"}, {"textBox-note", "annotation-d1-line"}},
+  };
+  for (const auto& c : cases) {
+    const fs::path after = root / (std::string(c.part) + ".png");
+    const std::string out =
+        run(place + "shapes c1\n" + "click c1 center\n" + "click c1 " + c.part + "\n" + "key 51\n" +
+            "wait-log 10000 \"ev\":\"commit\"\n" + "shapes c1\n" + "png " + after.string() + "\n");
+    const std::string log = slurp(folder / "events.jsonl");
+    ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << c.part << "\n" << out << log;
+    EXPECT_NE(out.find("key swallow\n"), std::string::npos) << out;
+    const auto lists = shape_lists(out, "c1");
+    ASSERT_EQ(lists.size(), 2u) << out;
+    for (const char* id : c.gone) {
+      EXPECT_TRUE(lists[0].count(id)) << c.part << ": " << id << " was not drawn before";
+      EXPECT_FALSE(lists[1].count(id)) << c.part << ": " << id << " is still on the slide";
+    }
+    for (const char* id : c.stay)
+      EXPECT_TRUE(lists[1].count(id)) << c.part << ": " << id << " went too";
+    EXPECT_TRUE(plvmac_sim::read_png(after.string())) << c.part;
+    // The pictures are kept for a look when asked for.
+    if (const char* keep = std::getenv("PLV_SIM_KEEP")) {
+      std::error_code ec;
+      fs::copy_file(after, fs::path(keep) / after.filename(), fs::copy_options::overwrite_existing,
+                    ec);
+    }
+  }
 }
 
 }  // namespace menu_sim_test
