@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "overlay_stand_ins.h"
@@ -28,7 +28,9 @@ using og::Selection;
 
 std::string example(const std::string& name) { return example_text(name); }
 
-paint::Rgba rgb(int r, int g, int b, float a = 1) { return paint::Rgba{r / 255.f, g / 255.f, b / 255.f, a}; }
+paint::Rgba rgb(int r, int g, int b, float a = 1) {
+  return paint::Rgba{r / 255.f, g / 255.f, b / 255.f, a};
+}
 const paint::Rgba kBlue = rgb(0, 99, 255);
 
 // Handles the test sets, and what the overlay asked of the drag they run.
@@ -42,7 +44,8 @@ class ListHandles : public om::Handles {
   int begun = 0, ended = 0;
 
   std::vector<oh::Handle> list(const om::OverlayState&) override { return shown; }
-  bool begin_keyboard(om::OverlayState& s, const oh::Handle& h, std::int32_t x, std::int32_t y) override {
+  bool begin_keyboard(om::OverlayState& s, const oh::Handle& h, std::int32_t x,
+                      std::int32_t y) override {
     ++begun;
     s.drag = om::Drag{};
     s.drag->handle = h;
@@ -72,7 +75,8 @@ struct Fixture {
   om::OverlayState state;
   TestHost host;
 
-  explicit Fixture(const std::string& text = example("clustered-bar-headcount.json"), std::uint32_t dpi = 96) {
+  explicit Fixture(const std::string& text = example("clustered-bar-headcount.json"),
+                   std::uint32_t dpi = 96) {
     state.platform = &platform;
     auto owned = std::make_unique<TestSlide>();
     slide = owned.get();
@@ -105,7 +109,9 @@ struct Fixture {
   }
 };
 
-plv_json::Value parsed(const std::string& text) { return std::get<plv_json::Value>(plv_json::parse(text)); }
+plv_json::Value parsed(const std::string& text) {
+  return std::get<plv_json::Value>(plv_json::parse(text));
+}
 
 Selection el(std::string key) { return Selection{Selection::Element{std::move(key)}}; }
 
@@ -129,13 +135,77 @@ bool has_text(const om::Painted& p, std::string_view text) {
   return std::find(t.begin(), t.end(), text) != t.end();
 }
 
+// ---- In-place text editing ------------------------------------------------------
+
+std::vector<std::string> texts_of(const std::vector<paint::Op>& ops) {
+  std::vector<std::string> out;
+  for (const auto& t : all_of<paint::Text>(ops)) out.push_back(t.text);
+  return out;
+}
+
+TEST(TextEditPaint, PlaceholderAndTextToolbarBesideTheEditedText) {
+  // The headcount chart draws no title: the edited text sits where its
+  // frame says, 100 points wide at (200, 120).
+  Fixture f;
+  f.select(el("legend"));
+  f.state.mode = "editing";
+  om::EditedText edited;
+  edited.chart_key = "c1";
+  edited.element_key = "title";
+  edited.frame = {200, 120, 100, 20};
+  edited.font_size = 14;
+  edited.style.bold = true;
+  f.host.edited = edited;
+  const auto empty = f.paint().ops;
+  const auto texts = texts_of(empty);
+  ASSERT_NE(std::find(texts.begin(), texts.end(), "Add a title"), texts.end());
+  for (const auto& t : all_of<paint::Text>(empty)) {
+    if (t.text != "Add a title") continue;
+    EXPECT_FLOAT_EQ(t.size, 14);  // one pixel per point
+    EXPECT_EQ(t.weight, 400);
+    EXPECT_TRUE(t.centred);
+    EXPECT_FLOAT_EQ(t.colour.a, 0.7f);
+  }
+  // The toolbar's glyphs and its eight buttons, handed to the host by name.
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "B"), texts.end());
+  ASSERT_EQ(f.host.text_bar.size(), 8u);
+  EXPECT_EQ(f.host.text_bar[0].name, "Bold");
+  EXPECT_EQ(f.host.text_bar[7].name, "Colour");
+  EXPECT_FLOAT_EQ(f.host.text_bar[1].x0 - f.host.text_bar[0].x0, 26);
+  // Lit: the bold button's highlight right under its glyph.
+  bool lit = false;
+  for (const auto& r : all_of<paint::RoundRect>(empty))
+    lit = lit || (r.box == paint::Box{f.host.text_bar[0].x0, f.host.text_bar[0].y0,
+                                      f.host.text_bar[0].x1, f.host.text_bar[0].y1} &&
+                  !r.stroke);
+  EXPECT_TRUE(lit);
+
+  // With text there is no placeholder; a text box has the alignments too.
+  edited.text = "Sales";
+  f.host.edited = edited;
+  const auto typed = texts_of(f.paint().ops);
+  EXPECT_EQ(std::find(typed.begin(), typed.end(), "Add a title"), typed.end());
+  edited.element_key = "textBox-1";
+  f.host.edited = edited;
+  (void)f.paint();
+  EXPECT_EQ(f.host.text_bar.size(), 11u);
+  EXPECT_EQ(f.host.text_bar.back().name, "Align");
+
+  // Not editing: no toolbar.
+  f.host.text_bar.clear();
+  f.state.mode = "";
+  (void)f.paint();
+  EXPECT_TRUE(f.host.text_bar.empty());
+}
+
 // ---- Orientation arrow -------------------------------------------------------
 
 TEST(OrientArrow, TypesFiguresHitAndLook) {
-  for (std::string_view t : {"line", "mekko", "combo", "barMekko", "waterfall", "stackedBar", "stackedArea",
-                             "clusteredBar", "stackedBar100", "stackedArea100"})
+  for (std::string_view t : {"line", "mekko", "combo", "barMekko", "waterfall", "stackedBar",
+                             "stackedArea", "clusteredBar", "stackedBar100", "stackedArea100"})
     EXPECT_TRUE(arrow::supports(t)) << t;
-  for (std::string_view t : {"pie", "scatter", "bubble", "donut", "", "Line"}) EXPECT_FALSE(arrow::supports(t)) << t;
+  for (std::string_view t : {"pie", "scatter", "bubble", "donut", "", "Line"})
+    EXPECT_FALSE(arrow::supports(t)) << t;
 
   const arrow::Geom upright{100, 200, 2, false};
   const auto f = upright.figures();
@@ -152,7 +222,8 @@ TEST(OrientArrow, TypesFiguresHitAndLook) {
     EXPECT_NEAR(f[1][i].first, down[i].first, 1e-4);
     EXPECT_NEAR(f[1][i].second, down[i].second, 1e-4);
   }
-  // Turned: on the upper end pointing left, (cx + 5k, cy − 20k), (cx, cy − 16k), (cx + 5k, cy − 12k).
+  // Turned: on the upper end pointing left, (cx + 5k, cy − 20k), (cx, cy − 16k), (cx + 5k, cy −
+  // 12k).
   const auto t = arrow::Geom{100, 200, 2, true}.figures();
   const paint::Figure left{{110, 160}, {100, 168}, {110, 176}};
   for (int i = 0; i < 3; ++i) {
@@ -163,9 +234,9 @@ TEST(OrientArrow, TypesFiguresHitAndLook) {
   struct Case {
     double x, y;
     bool hit;
-  } cases[] = {{132, 200, true},  {146, 200, true},  {147, 200, false}, {118, 200, true},  {117, 200, false}, {100, 168, true},
-               {94, 168, true},   {93, 168, false},  {132, 206, true},  {132, 207, false}, {100, 200, false},
-               {122.6, 177.4, true}};
+  } cases[] = {{132, 200, true},  {146, 200, true},  {147, 200, false}, {118, 200, true},
+               {117, 200, false}, {100, 168, true},  {94, 168, true},   {93, 168, false},
+               {132, 206, true},  {132, 207, false}, {100, 200, false}, {122.6, 177.4, true}};
   for (const auto& c : cases) EXPECT_EQ(arrow::hit(upright, c.x, c.y), c.hit) << c.x << "," << c.y;
 
   const auto plain = arrow::ops(upright, false, kBlue);
@@ -208,7 +279,8 @@ TEST(FrameKeys, NudgeByAPixelOrToTheNextGridLine) {
   for (const auto& c : cases) {
     std::vector<doc::Frame> f = frames;
     if (std::string_view(c.what) == "less than a pixel to go") f = {{100, 50, 192, 100}};
-    EXPECT_NEAR(doc::nudge_pt(f, c.horizontal, c.positive, c.fine, c.snap, c.grid, 960, 540, c.zoom, c.zoom),
+    EXPECT_NEAR(doc::nudge_pt(f, c.horizontal, c.positive, c.fine, c.snap, c.grid, 960, 540, c.zoom,
+                              c.zoom),
                 c.expected, 1e-9)
         << c.what;
   }
@@ -253,8 +325,10 @@ TEST(Outlines, EditRingsFadeOutwards) {
 TEST(Outlines, AttachmentGlowFindsTheBarsUnderBothEnds) {
   namespace ol = plv_pptx_ui::overlay_outline;
   // An arrow from above bar A to above bar B on a vertical chart.
-  const std::vector<paint::Figure> arrow_figures{{{50, 20}, {50, 10}, {150, 10}, {150, 30}}, {{148, 28}, {150, 30}}};
-  const std::vector<paint::Box> boxes{{40, 60, 60, 200}, {40, 40, 60, 200}, {140, 80, 160, 200}, {300, 0, 320, 1}};
+  const std::vector<paint::Figure> arrow_figures{{{50, 20}, {50, 10}, {150, 10}, {150, 30}},
+                                                 {{148, 28}, {150, 30}}};
+  const std::vector<paint::Box> boxes{
+      {40, 60, 60, 200}, {40, 40, 60, 200}, {140, 80, 160, 200}, {300, 0, 320, 1}};
   const auto g = ol::attachment_glow(arrow_figures, boxes, false, 1);
   ASSERT_TRUE(g);
   ASSERT_EQ(g->ops.size(), 3u);
@@ -284,10 +358,11 @@ TEST(Outlines, AttachmentGlowFindsTheBarsUnderBothEnds) {
   EXPECT_EQ(hs.figures[3], (paint::Figure{{130, 60}, {120, 60}}));
 }
 
-
 // ---- Handle glyphs -------------------------------------------------------------
 
-oh::Handle tick(double x, double y, bool horizontal) { return oh::Handle{oh::handle::TickInterval{x, y, 5, horizontal}}; }
+oh::Handle tick(double x, double y, bool horizontal) {
+  return oh::Handle{oh::handle::TickInterval{x, y, 5, horizontal}};
+}
 
 // The operations the handle layer adds for one handle, at display scale s.
 std::vector<paint::Op> glyph(const oh::Handle& h, std::uint32_t dpi, bool hot = false) {
@@ -316,7 +391,8 @@ TEST(HandleGlyphs, TickIntervalBarsAtScale) {
   EXPECT_FLOAT_EQ(shadow.fill->a, 0.07f);
   EXPECT_EQ(shadow.radius, 12.5f);
   ASSERT_EQ(chevrons.figures.size(), 2u);
-  EXPECT_EQ(chevrons.figures[0], (paint::Figure{{292.5f, 196.25f}, {287.5f, 200}, {292.5f, 203.75f}}));
+  EXPECT_EQ(chevrons.figures[0],
+            (paint::Figure{{292.5f, 196.25f}, {287.5f, 200}, {292.5f, 203.75f}}));
   EXPECT_EQ(chevrons.colour, rgb(255, 255, 255));
   EXPECT_EQ(chevrons.width, 2.5f);
   // Vertical at s = 1: 10 × 17.5 with up and down chevrons.
@@ -342,8 +418,9 @@ TEST(HandleGlyphs, EveryKindItsLook) {
     std::string kinds;  // the operations, by variant index
   };
   auto kinds = [](const std::vector<paint::Op>& ops) {
-    static const char* names[] = {"rect", "circle", "pill",  "polygon", "stroke", "inward", "roundrect",
-                                  "text", "spaced", "font",  "boxes",   "textup", "image"};
+    static const char* names[] = {"rect",   "circle",    "pill", "polygon", "stroke",
+                                  "inward", "roundrect", "text", "spaced",  "font",
+                                  "boxes",  "textup",    "image"};
     std::string out;
     for (const auto& op : ops) out += std::string(out.empty() ? "" : " ") + names[op.index()];
     return out;
@@ -357,8 +434,10 @@ TEST(HandleGlyphs, EveryKindItsLook) {
       {"corner radius", oh::Handle{hk::CornerRadius{300, 200, {}, 0}}, "circle"},
       {"pie explode", oh::Handle{hk::Pie{{}, 0, 300, 200, 2}}, "roundrect"},
       {"pie radius", oh::Handle{hk::Pie{{}, 0, 300, 200, 1}}, "circle"},
-      {"arrow end", oh::Handle{hk::AnnotationGrip{"a", grip::ArrowEnd{}, 300, 200, false}}, "circle"},
-      {"difference label", oh::Handle{hk::AnnotationGrip{"a", grip::DifferenceLabel{}, 300, 200, false}}, "polygon"},
+      {"arrow end", oh::Handle{hk::AnnotationGrip{"a", grip::ArrowEnd{}, 300, 200, false}},
+       "circle"},
+      {"difference label",
+       oh::Handle{hk::AnnotationGrip{"a", grip::DifferenceLabel{}, 300, 200, false}}, "polygon"},
       {"dock", oh::Handle{hk::Dock{"legend", {300, 200, 50, 20}}}, ""},
       {"label placement", oh::Handle{hk::LabelPlacement{"dataLabel-0", {300, 200, 50, 20}}}, ""},
       {"region", oh::Handle{hk::Region{std::nullopt, "r", {300, 200, 50, 20}, false, 4}}, ""},
@@ -372,15 +451,19 @@ TEST(HandleGlyphs, EveryKindItsLook) {
   EXPECT_EQ(std::get<paint::RoundRect>(glyph(oh::Handle{spacing}, 96, true)[0]).fill, kBlue);
   auto vertical = spacing;
   vertical.vertical = true;
-  EXPECT_EQ(std::get<paint::RoundRect>(glyph(oh::Handle{vertical}, 96)[0]).box, (paint::Box{288, 77, 312, 83}));
+  EXPECT_EQ(std::get<paint::RoundRect>(glyph(oh::Handle{vertical}, 96)[0]).box,
+            (paint::Box{288, 77, 312, 83}));
   // The corner-radius dot: blue with a white rim, 1.5s × 3 across.
-  const auto radius = std::get<paint::Circle>(glyph(oh::Handle{hk::CornerRadius{300, 200, {}, 0}}, 192)[0]);
+  const auto radius =
+      std::get<paint::Circle>(glyph(oh::Handle{hk::CornerRadius{300, 200, {}, 0}}, 192)[0]);
   EXPECT_EQ(radius.radius, 9);
   EXPECT_EQ(radius.fill, kBlue);
   // Annotation dots are 5s, the others 6s.
-  EXPECT_EQ(std::get<paint::Circle>(glyph(oh::Handle{hk::ScatterSize{"p", 300, 200}}, 96)[0]).radius, 6);
   EXPECT_EQ(
-      std::get<paint::Circle>(glyph(oh::Handle{hk::AnnotationGrip{"a", grip::LevelSpine{}, 300, 200, false}}, 96)[0])
+      std::get<paint::Circle>(glyph(oh::Handle{hk::ScatterSize{"p", 300, 200}}, 96)[0]).radius, 6);
+  EXPECT_EQ(
+      std::get<paint::Circle>(
+          glyph(oh::Handle{hk::AnnotationGrip{"a", grip::LevelSpine{}, 300, 200, false}}, 96)[0])
           .radius,
       5);
   // A difference label stands upright unless its handle is horizontal; a
@@ -393,7 +476,8 @@ TEST(HandleGlyphs, EveryKindItsLook) {
   };
   EXPECT_TRUE(tall(oh::Handle{hk::AnnotationGrip{"a", grip::DifferenceLabel{}, 300, 200, false}}));
   EXPECT_FALSE(tall(oh::Handle{hk::AnnotationGrip{"a", grip::DifferenceLabel{}, 300, 200, true}}));
-  EXPECT_FALSE(tall(oh::Handle{hk::AnnotationGrip{"a", grip::DifferenceConnector{}, 300, 200, false}}));
+  EXPECT_FALSE(
+      tall(oh::Handle{hk::AnnotationGrip{"a", grip::DifferenceConnector{}, 300, 200, false}}));
   EXPECT_TRUE(tall(oh::Handle{hk::AnnotationGrip{"a", grip::CagrEnd{}, 300, 200, true}}));
 }
 
@@ -427,7 +511,10 @@ TEST(DragReadouts, PillFlipsBeforeTheClipEdgeAndTheAxisLabelSitsBySide) {
     std::uint8_t side;
     bool tick;
     float x, y;
-  } cases[] = {{0, true, 218, 193}, {1, true, 154.5f, 193}, {2, false, 186.25f, 218}, {3, false, 186.25f, 171},
+  } cases[] = {{0, true, 218, 193},
+               {1, true, 154.5f, 193},
+               {2, false, 186.25f, 218},
+               {3, false, 186.25f, 171},
                {0, false, 212, 193}};
   for (const auto& c : cases) {
     f.handles->label = om::AxisLabel{"12.25", c.side, 200, 200, c.tick};
@@ -475,11 +562,11 @@ TEST(SpacingHint, ShownOncePerElementAndSeenWhenTheUserMovesOn) {
   EXPECT_EQ(f.host.hints, 1);
 }
 
-
 // ---- Toggles -------------------------------------------------------------------
 
 // The text of a document member after the command ran on a copy.
-std::string after(const plv_json::Value& document, plv_pptx_ui_model::commands::Command c, std::string_view path) {
+std::string after(const plv_json::Value& document, plv_pptx_ui_model::commands::Command c,
+                  std::string_view path) {
   plv_json::Value copy = document;
   plv_pptx_ui_model::commands::Host host;
   c.execute(copy, host);
@@ -510,7 +597,8 @@ TEST(OverlayToggles, OrientationArrowTurnsTheChart) {
   EXPECT_FALSE(f.state.orient_pressed);
   EXPECT_EQ(f.state.capture, 0);
   ASSERT_TRUE(f.state.command);
-  EXPECT_EQ(after(f.state.view->chart.document, *f.state.command, "orientation"), R"("horizontal")");
+  EXPECT_EQ(after(f.state.view->chart.document, *f.state.command, "orientation"),
+            R"("horizontal")");
   // A release away from the arrow turns nothing.
   f.state.command.reset();
   f.state.on_press(x, y);
@@ -580,7 +668,8 @@ TEST(OverlayToggles, SeriesChipTellsWhereTheLabelsGo) {
   // A press on it swaps the side.
   EXPECT_TRUE(f.state.press(cx, cy, false));
   ASSERT_TRUE(f.state.command);
-  EXPECT_EQ(after(f.state.view->chart.document, *f.state.command, "directLabels.side"), R"("left")");
+  EXPECT_EQ(after(f.state.view->chart.document, *f.state.command, "directLabels.side"),
+            R"("left")");
   // Labels on the left read the other way; a horizontal chart speaks of bars.
   struct Case {
     const char* orientation;
@@ -608,11 +697,13 @@ TEST(OverlayToggles, SelectedPlotAreaIsCoveredAndItsGripsAreBlue) {
   const auto inner = f.state.inner_plot_px();
   ASSERT_TRUE(inner);
   const auto& pads = *f.state.view->chart.paddings;
-  EXPECT_FLOAT_EQ(static_cast<float>(inner->inner[0]), static_cast<float>(inner->frame.x + pads[0]));
+  EXPECT_FLOAT_EQ(static_cast<float>(inner->inner[0]),
+                  static_cast<float>(inner->frame.x + pads[0]));
   const auto painted = f.paint();
   bool cover = false;
   for (const auto& r : all_of<paint::RoundRect>(painted.ops)) {
-    cover = cover || (r.fill == rgb(0, 91, 255, 0.1f) && r.box.x0 == static_cast<float>(inner->inner[0]));
+    cover = cover ||
+            (r.fill == rgb(0, 91, 255, 0.1f) && r.box.x0 == static_cast<float>(inner->inner[0]));
   }
   EXPECT_TRUE(cover);
   int blue = 0, grey = 0;
@@ -626,7 +717,8 @@ TEST(OverlayToggles, SelectedPlotAreaIsCoveredAndItsGripsAreBlue) {
   f.state.part_selection.reset();
   f.state.hover_key = "plotArea";
   bool grey_cover = false;
-  for (const auto& r : all_of<paint::RoundRect>(f.paint().ops)) grey_cover = grey_cover || r.fill == rgb(97, 97, 97, 0.08f);
+  for (const auto& r : all_of<paint::RoundRect>(f.paint().ops))
+    grey_cover = grey_cover || r.fill == rgb(97, 97, 97, 0.08f);
   EXPECT_TRUE(grey_cover);
   // During an inner-plot resize no cover is drawn.
   f.select(el("plotArea"));
@@ -636,7 +728,8 @@ TEST(OverlayToggles, SelectedPlotAreaIsCoveredAndItsGripsAreBlue) {
   r.inner_current = {inner->frame.x + 20, inner->frame.y + 20, 100, 80};
   r.corner = plv_pptx_ui::overlay_resize::Corner::BottomRight;
   f.state.resize = r;
-  for (const auto& rr : all_of<paint::RoundRect>(f.paint().ops)) EXPECT_NE(rr.fill, rgb(0, 91, 255, 0.1f));
+  for (const auto& rr : all_of<paint::RoundRect>(f.paint().ops))
+    EXPECT_NE(rr.fill, rgb(0, 91, 255, 0.1f));
 }
 
 TEST(OverlayToggles, PlotGripsDropSidesCloseToTheFrame) {
@@ -690,7 +783,8 @@ TEST(KeyboardNudges, SpacingStepsFollowTheGapsSide) {
     EXPECT_EQ(f.state.drag->last_x, 300);  // the anchor in pixels, rounded
     EXPECT_EQ(f.state.drag->last_y, 81);
     EXPECT_EQ(f.handles->nudges, (std::vector<double>{direction, -4 * direction})) << setup.id;
-    EXPECT_EQ(f.state.timer_requests, (std::vector<om::TimerRequest>{{4, true, 600}, {4, true, 600}}));
+    EXPECT_EQ(f.state.timer_requests,
+              (std::vector<om::TimerRequest>{{4, true, 600}, {4, true, 600}}));
   }
   // A pointer drag holds the keys without stepping.
   f.handles->nudges.clear();
@@ -769,7 +863,8 @@ TEST(OpenedBreakPaint, VeilsEitherSideAndGlowingEdgeLines) {
   const std::string key = part->id.substr(0, part->id.find('-', 10));  // "axisBreak-{n}"
   auto count = [&](const om::Painted& painted) {
     int veils = 0, dark = 0, glowing = 0;
-    for (const auto& r : all_of<paint::RoundRect>(painted.ops)) veils += r.fill == paint::Rgba{1, 1, 1, 0.7f};
+    for (const auto& r : all_of<paint::RoundRect>(painted.ops))
+      veils += r.fill == paint::Rgba{1, 1, 1, 0.7f};
     for (const auto& st : all_of<paint::Stroke>(painted.ops)) {
       dark += st.colour == paint::Rgba{0, 0, 0, 1} && st.width == 2;
       glowing += st.colour == rgb(0, 91, 255, 0.5f) && st.width == 6 && st.glow.has_value();
@@ -794,7 +889,8 @@ std::optional<paint::Box> extent(const paint::Op& op) {
   };
   if (const auto* r = std::get_if<paint::Rect>(&op)) return r->box;
   if (const auto* r = std::get_if<paint::RoundRect>(&op)) return r->box;
-  if (const auto* c = std::get_if<paint::Circle>(&op)) return paint::Box{c->cx - c->radius, c->cy - c->radius, c->cx + c->radius, c->cy + c->radius};
+  if (const auto* c = std::get_if<paint::Circle>(&op))
+    return paint::Box{c->cx - c->radius, c->cy - c->radius, c->cx + c->radius, c->cy + c->radius};
   if (const auto* p = std::get_if<paint::Polygon>(&op)) {
     for (const auto& [x, y] : p->points) add(x, y);
   } else if (const auto* s = std::get_if<paint::Stroke>(&op)) {
@@ -816,7 +912,8 @@ TEST(OverlayPainterOnExamples, EverythingDrawnLiesInTheDirtyBounds) {
     if (entry.path().extension() != ".json") continue;
     const std::string name = entry.path().filename().string();
     Fixture f(example(name), 144);
-    std::vector<std::optional<Selection>> selections{std::nullopt, el("plotArea"), Selection{Selection::Series{0}}};
+    std::vector<std::optional<Selection>> selections{std::nullopt, el("plotArea"),
+                                                     Selection{Selection::Series{0}}};
     std::set<std::string> seen;
     for (const auto& p : f.state.view->chart.placed) {
       if (seen.insert(p.id).second) selections.push_back(el(p.id));
@@ -824,20 +921,22 @@ TEST(OverlayPainterOnExamples, EverythingDrawnLiesInTheDirtyBounds) {
     for (const auto& sel : selections) {
       f.state.part_selection.reset();
       if (sel) f.select(*sel);
-      f.state.hover_key = f.state.view->chart.placed.empty() ? std::nullopt
-                                                              : std::optional(f.state.view->chart.placed.back().id);
+      f.state.hover_key = f.state.view->chart.placed.empty()
+                              ? std::nullopt
+                              : std::optional(f.state.view->chart.placed.back().id);
       const auto painted = f.paint();
       ASSERT_TRUE(painted.dirty) << name;
       const auto& d = *painted.dirty;
       for (const auto& op : painted.ops) {
         const auto b = extent(op);
         if (!b) continue;
-        const bool inside = b->x0 >= d.left - 0.01f && b->y0 >= d.top - 0.01f && b->x1 <= d.right + 0.01f &&
-                            b->y1 <= d.bottom + 0.01f;
-        EXPECT_TRUE(inside) << name << " selection " << (sel ? Selection::keys(*sel, f.state.view->chart.placed).size() : 0)
-                            << " op " << op.index() << " (" << b->x0 << "," << b->y0 << ")-(" << b->x1 << ","
-                            << b->y1 << ") bounds (" << d.left << "," << d.top << ")-(" << d.right << "," << d.bottom
-                            << ")";
+        const bool inside = b->x0 >= d.left - 0.01f && b->y0 >= d.top - 0.01f &&
+                            b->x1 <= d.right + 0.01f && b->y1 <= d.bottom + 0.01f;
+        EXPECT_TRUE(inside) << name << " selection "
+                            << (sel ? Selection::keys(*sel, f.state.view->chart.placed).size() : 0)
+                            << " op " << op.index() << " (" << b->x0 << "," << b->y0 << ")-("
+                            << b->x1 << "," << b->y1 << ") bounds (" << d.left << "," << d.top
+                            << ")-(" << d.right << "," << d.bottom << ")";
         if (!inside) return;
       }
     }

@@ -45,7 +45,9 @@ class TestPlatform : public pf::Platform {
   pf::Mods modifiers() const override { return mods; }
   pf::DragKeys drag_keys() const override { return pf::DragKeys{0, 0, 1, 1, 1, 0, 1, 0, 0}; }
   double now_ms() const override { return clock; }
-  void warn(std::string_view m) const override { const_cast<TestPlatform*>(this)->warnings.emplace_back(m); }
+  void warn(std::string_view m) const override {
+    const_cast<TestPlatform*>(this)->warnings.emplace_back(m);
+  }
 };
 
 // One chart on the test slide: its key, id and frame (slide points).
@@ -141,7 +143,8 @@ class TestSlide : public om::Slide {
   }
   om::DocResult resize_many(const std::vector<om::NewFrame>& frames) override {
     std::string c = "resize_many";
-    for (const auto& f : frames) c += " " + f.key + "=" + num(f.x) + "," + num(f.y) + "," + num(f.w) + "," + num(f.h);
+    for (const auto& f : frames)
+      c += " " + f.key + "=" + num(f.x) + "," + num(f.y) + "," + num(f.w) + "," + num(f.h);
     calls.push_back(c);
     if (fail) return om::DocError{"locked", "busy"};
     return plv_json::Value::object();
@@ -171,7 +174,8 @@ class TestSlide : public om::Slide {
 // The view of one chart "c1" (id 1) built at (100, 50) points on a 960 × 540
 // pixel overlay and entered in the slide's list of frames; an opened chart is
 // also the slide's selection.
-inline om::View one_chart_view(const std::string& text, pf::Platform* platform, TestSlide& slide, bool opened) {
+inline om::View one_chart_view(const std::string& text, pf::Platform* platform, TestSlide& slide,
+                               bool opened) {
   om::View v;
   v.chart = std::get<om::Chart>(om::build_chart("c1", text, 100, 50, platform));
   v.pixel_rect = {0, 0, 960, 540};
@@ -195,8 +199,9 @@ class TestHost : public om::OverlayHost {
   std::optional<std::string> conversion_notice(std::string_view) override { return notice; }
   void hint_seen() override { ++hints; }
   std::optional<om::EditedText> edited_text() override { return edited; }
-  void set_text_bar(const std::vector<om::TextBarBox>&) override {}
+  void set_text_bar(const std::vector<om::TextBarBox>& boxes) override { text_bar = boxes; }
   std::optional<std::string> notice;
+  std::vector<om::TextBarBox> text_bar;
   std::optional<om::EditedText> edited;
   int hints = 0;
 };

@@ -13,6 +13,8 @@
 #include "plv_pptx_ui/overlay/shadow_axis.h"
 #include "plv_pptx_ui/overlay/spacing.h"
 #include "plv_pptx_ui/overlay/unbroken.h"
+#include "plv_pptx_ui/text_edit.h"
+#include "plv_pptx_ui/text_toolbar.h"
 #include "toggles_internal.h"
 
 namespace plv_pptx_ui::overlay_model::painter {
@@ -25,7 +27,9 @@ namespace sr = plv_pptx_engine::shaded_regions;
 namespace oh = overlay_handles;
 
 bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool ends(std::string_view s, std::string_view p) { return s.size() >= p.size() && s.substr(s.size() - p.size()) == p; }
+bool ends(std::string_view s, std::string_view p) {
+  return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
+}
 
 bool contains(const std::vector<std::string>& keys, std::string_view key) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
@@ -107,7 +111,8 @@ void break_covers(const OverlayState& st, Pass& p, const Opened& opened) {
     v.target_h = opened.scene.height;
     v.s = p.s;
     auto drawn = overlay_unbroken::ops(opened.scene, v);
-    if (!drawn.empty()) p.bounds.grow(p.view.rect(Frame{c.x, c.y, opened.scene.width, opened.scene.height}), 0);
+    if (!drawn.empty())
+      p.bounds.grow(p.view.rect(Frame{c.x, c.y, opened.scene.width, opened.scene.height}), 0);
     for (auto& op : drawn) p.out.push_back(std::move(op));
   }
   // A running break drag shows the break where it would leave it.
@@ -120,8 +125,8 @@ void break_covers(const OverlayState& st, Pass& p, const Opened& opened) {
   const double W = opened.scene.width / 0.75, H = opened.scene.height / 0.75;
   const Chart& chart = p.view.chart;
   auto cover = [&](double x0, double y0, double x1, double y1) {
-    const paint::Box r =
-        p.view.rect(Frame{chart.x + 0.75 * x0, chart.y + 0.75 * y0, 0.75 * (x1 - x0), 0.75 * (y1 - y0)});
+    const paint::Box r = p.view.rect(
+        Frame{chart.x + 0.75 * x0, chart.y + 0.75 * y0, 0.75 * (x1 - x0), 0.75 * (y1 - y0)});
     p.out.push_back(paint::RoundRect{r, 0, Rgba{1, 1, 1, 0.7f}, std::nullopt});
     p.bounds.grow(r, 0);
   };
@@ -146,17 +151,19 @@ void break_lines(const OverlayState& st, Pass& p, const Opened& opened) {
     for (const auto& q : line) f.push_back(p.px(chart.x + 0.75 * q.x, chart.y + 0.75 * q.y));
     if (f.empty()) continue;
     paint::Box b{f[0].first, f[0].second, f[0].first, f[0].second};
-    for (const auto& [x, y] : f) b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
+    for (const auto& [x, y] : f)
+      b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
     p.bounds.grow(b, 8 * p.s);
     lines.push_back(std::move(f));
   }
   if (lines.empty()) return;
   p.out.push_back(paint::Stroke{lines, false, Rgba{0, 0, 0, 1}, 2 * k, std::nullopt});
-  p.out.push_back(
-      paint::Stroke{std::move(lines), false, alpha(kBrightBlue, 0.5f), 6 * k, std::pair{alpha(kBrightBlue, 0.5f), 4 * k}});
+  p.out.push_back(paint::Stroke{std::move(lines), false, alpha(kBrightBlue, 0.5f), 6 * k,
+                                std::pair{alpha(kBrightBlue, 0.5f), 4 * k}});
 }
 
-// Drops the edited element from the selected keys and rings it.
+// Drops the edited element from the selected keys, shows what an empty
+// text would say, rings the text and puts the text toolbar beside it.
 void text_editing(OverlayState& st, Pass& p, std::vector<std::string>& selected) {
   if (st.mode != "editing") return;
   const auto edited = p.host.edited_text();
@@ -169,8 +176,33 @@ void text_editing(OverlayState& st, Pass& p, std::vector<std::string>& selected)
       break;
     }
   }
+  if (edited->text.empty()) {
+    p.bounds.grow(r, 1);
+    const float size = static_cast<float>(edited->font_size * p.view.scale_x);
+    paint::Text t;
+    t.x = (r.x0 + r.x1) / 2;
+    t.y = (r.y0 + r.y1) / 2 - 0.6f * size;
+    t.box_height = 1.2f * size;
+    t.size = size;
+    t.weight = 400;
+    t.colour = Rgba{138 / 255.0f, 138 / 255.0f, 138 / 255.0f, 0.7f};
+    t.centred = true;
+    t.text = std::string(text_edit::placeholder(edited->element_key));
+    p.out.push_back(std::move(t));
+  }
   p.bounds.grow(r, 6.75 * p.s);
   for (auto& op : edit_outline::ops(r, kBlue, p.s)) p.out.push_back(std::move(op));
+  const auto bar = text_toolbar::layout(edited->element_key, r, p.s, 0);
+  p.bounds.grow(bar.box, 1);
+  for (auto& op : text_toolbar::ops(bar.box, bar.buttons, edited->style, p.s))
+    p.out.push_back(std::move(op));
+  static constexpr const char* kNames[] = {"Bold",   "Italic", "Smaller",
+                                           "Larger", "Colour", "Align"};
+  std::vector<TextBarBox> boxes;
+  for (const auto& b : bar.buttons)
+    boxes.push_back(TextBarBox{kNames[static_cast<int>(b.button.kind)], b.box.x0, b.box.y0,
+                               b.box.x1, b.box.y1});
+  p.host.set_text_bar(boxes);
 }
 
 void drag_shapes(const OverlayState& st, Pass& p, const std::vector<std::string>& selected) {
@@ -190,8 +222,8 @@ void drag_shapes(const OverlayState& st, Pass& p, const std::vector<std::string>
       p.out.push_back(paint::Rect{r, stroke, width, alpha(kBlue, 0.18f)});
     } else {
       const float radius = static_cast<float>(e.rounded->second * p.view.scale_x);
-      p.out.push_back(
-          paint::Polygon{overlay_blueprint::rounded_points(r, corner, radius), stroke, width, alpha(kBlue, 0.18f)});
+      p.out.push_back(paint::Polygon{overlay_blueprint::rounded_points(r, corner, radius), stroke,
+                                     width, alpha(kBlue, 0.18f)});
     }
   }
   for (const auto& e : elements) {
@@ -205,12 +237,14 @@ void drag_shapes(const OverlayState& st, Pass& p, const std::vector<std::string>
 std::vector<paint::Box> bar_boxes(const Pass& p, const std::vector<Placed>& elements) {
   std::vector<paint::Box> out;
   for (const auto& e : elements) {
-    if (e.kind == ElementKind::Segment || e.kind == ElementKind::Total) out.push_back(rect_px(p, e.bounds));
+    if (e.kind == ElementKind::Segment || e.kind == ElementKind::Total)
+      out.push_back(rect_px(p, e.bounds));
   }
   return out;
 }
 
-std::vector<paint::Figure> figures_px(const Pass& p, const overlay_outline::Shape& shape, const paint::Box& r) {
+std::vector<paint::Figure> figures_px(const Pass& p, const overlay_outline::Shape& shape,
+                                      const paint::Box& r) {
   std::vector<paint::Figure> out;
   auto add = [&](const std::vector<overlay_outline::Figure>& fs) {
     for (const auto& f : fs) out.push_back(points_px(p, f));
@@ -238,7 +272,8 @@ void outline_one(Pass& p, const Placed& e, bool selected, const std::vector<Plac
   }
   overlay_outline::Pads pads{0, 0, 0, 0};
   if (e.kind == ElementKind::Legend && e.id == "legend") {
-    if (text_of(member(chart.document, "legend", "positionVertical")) == "free") pads = {5, 6, 6, 6};
+    if (text_of(member(chart.document, "legend", "positionVertical")) == "free")
+      pads = {5, 6, 6, 6};
   } else if (e.kind == ElementKind::Other && e.id == "sizeKey") {
     const bool free = text_of(member(chart.document, "sizeKey", "positionVertical")) == "free";
     pads = free ? overlay_outline::Pads{1, 1, 1, 1} : overlay_outline::Pads{-5, -5, -5, -5};
@@ -261,16 +296,19 @@ void outline_one(Pass& p, const Placed& e, bool selected, const std::vector<Plac
   // A selected difference or growth-rate arrow shows what it attaches to.
   if (selected && starts(e.id, "annotation-") && ends(e.id, "-line") && e.id.size() > 16) {
     const std::string_view id = std::string_view(e.id).substr(11, e.id.size() - 16);
-    if (annotation_named(chart.document, "differenceArrows", id) || annotation_named(chart.document, "cagrs", id)) {
+    if (annotation_named(chart.document, "differenceArrows", id) ||
+        annotation_named(chart.document, "cagrs", id)) {
       const auto figures = shape ? figures_px(p, *shape, r) : std::vector<paint::Figure>{};
-      if (auto glow = overlay_outline::attachment_glow(figures, bar_boxes(p, elements), turned(p.view), p.s)) {
+      if (auto glow = overlay_outline::attachment_glow(figures, bar_boxes(p, elements),
+                                                       turned(p.view), p.s)) {
         p.bounds.grow(glow->bounds, 0);
         for (auto& op : glow->ops) p.out.push_back(std::move(op));
       }
       return;
     }
   }
-  const overlay_outline::Mapping mapping{p.view.origin_x, p.view.origin_y, p.view.scale_x, p.view.scale_y};
+  const overlay_outline::Mapping mapping{p.view.origin_x, p.view.origin_y, p.view.scale_x,
+                                         p.view.scale_y};
   for (auto& op : overlay_outline::look(shape, style, r, mapping, pads, selected, vs, p.s)) {
     // A shape may reach past its element's box (a level line across the
     // plot); what is drawn must stay inside the repainted area.
@@ -286,9 +324,12 @@ void outlines(const OverlayState& st, Pass& p, const std::vector<std::string>& s
   const std::optional<overlay_geom::Selection> sel = own ? std::optional(*own) : std::nullopt;
   std::set<std::string, std::less<>> done;
   for (const auto& e : elements) {
-    if (!contains(selected, e.id) || done.count(e.id) || !overlay_outline::outlined_in_selection(sel, e.id)) continue;
+    if (!contains(selected, e.id) || done.count(e.id) ||
+        !overlay_outline::outlined_in_selection(sel, e.id))
+      continue;
     const auto g = chart.arrow_groups.find(e.id);
-    if (g != chart.arrow_groups.end() && annotation_named(chart.document, "levelArrows", g->second)) {
+    if (g != chart.arrow_groups.end() &&
+        annotation_named(chart.document, "levelArrows", g->second)) {
       for (const auto* m : hover_group(p.view, elements, e.id)) {
         if (done.insert(m->id).second) outline_one(p, *m, true, elements);
       }
@@ -298,7 +339,8 @@ void outlines(const OverlayState& st, Pass& p, const std::vector<std::string>& s
     }
   }
   if (st.hover_key) {
-    for (const auto* m : hover_group(p.view, elements, *st.hover_key)) outline_one(p, *m, false, elements);
+    for (const auto* m : hover_group(p.view, elements, *st.hover_key))
+      outline_one(p, *m, false, elements);
   }
 }
 
@@ -307,7 +349,8 @@ void spacing_hover(const OverlayState& st, Pass& p) {
   const auto element = overlay_spacing::element_of(*st.hover_key);
   if (!element) return;
   if (const auto* own = st.own_selection()) {
-    if (const auto* e = std::get_if<overlay_geom::Selection::Element>(&own->value); e && e->key == *st.hover_key)
+    if (const auto* e = std::get_if<overlay_geom::Selection::Element>(&own->value);
+        e && e->key == *st.hover_key)
       return;
   }
   const Chart& chart = p.view.chart;
@@ -327,7 +370,9 @@ void spacing_hover(const OverlayState& st, Pass& p) {
       const paint::Box r = p.view.rect(Frame{band.x, band.y, band.w, band.h});
       p.out.push_back(paint::RoundRect{r, 0, alpha(kGrey, 0.08f), std::nullopt});
       auto hatch = overlay_spacing::hatch_lines({r.x0, r.y0, r.x1, r.y1}, 5 * k);
-      if (!hatch.empty()) p.out.push_back(paint::Stroke{std::move(hatch), false, alpha(kGrey, 0.35f), 1.5f * k, std::nullopt});
+      if (!hatch.empty())
+        p.out.push_back(
+            paint::Stroke{std::move(hatch), false, alpha(kGrey, 0.35f), 1.5f * k, std::nullopt});
       p.bounds.grow(r, 1.5 * p.s);
     }
     break;
@@ -348,8 +393,8 @@ void regions(const OverlayState& st, Pass& p) {
     if (!contains(ids, id)) continue;
     const auto g = sr::RegionAxes::geometry(*chart.region_axes, region);
     if (!g) continue;
-    const paint::Box r = p.view.rect(
-        Frame{chart.x + 0.75 * g->x0, chart.y + 0.75 * g->y0, 0.75 * (g->x1 - g->x0), 0.75 * (g->y1 - g->y0)});
+    const paint::Box r = p.view.rect(Frame{chart.x + 0.75 * g->x0, chart.y + 0.75 * g->y0,
+                                           0.75 * (g->x1 - g->x0), 0.75 * (g->y1 - g->y0)});
     p.out.push_back(paint::RoundRect{r, 0, std::nullopt, std::pair{kBlue, 1.5f * k}});
     p.bounds.grow(r, 1.5 * p.s);
   }
@@ -362,11 +407,13 @@ void ghost_axis_and_eye(const OverlayState& st, Pass& p) {
     const auto& ghost = *axis;
     if (overlay_shadow_axis::is_ghost(chart.placed, ghost)) {
       const overlay_shadow_axis::Measure measure = [&p](std::string_view text, double size) {
-        if (auto w = p.host.text_width(text, 400, static_cast<float>(size))) return static_cast<double>(*w);
+        if (auto w = p.host.text_width(text, 400, static_cast<float>(size)))
+          return static_cast<double>(*w);
         return 0.55 * size * static_cast<double>(text.size());
       };
       // The ghost is drawn in slide points; the view maps it to pixels.
-      auto [ops, box] = overlay_shadow_axis::ghost_ops(chart.document, ghost, measure, chart.x, chart.y, 1, p.s);
+      auto [ops, box] =
+          overlay_shadow_axis::ghost_ops(chart.document, ghost, measure, chart.x, chart.y, 1, p.s);
       const auto map = [&p](paint::Point q) { return p.px(q.first, q.second); };
       const float zoom = static_cast<float>(p.view.scale_x);
       for (auto& op : ops) {
@@ -385,8 +432,11 @@ void ghost_axis_and_eye(const OverlayState& st, Pass& p) {
     }
   }
   if (const auto eye = st.eye_px()) {
-    for (auto& op : overlay_shadow_axis::eye_ops(st.eye_hover, eye->first, eye->second, p.s)) p.out.push_back(std::move(op));
-    p.bounds.grow(paint::Box{eye->first - 8 * k, eye->second - 8 * k, eye->first + 8 * k, eye->second + 8 * k}, 2);
+    for (auto& op : overlay_shadow_axis::eye_ops(st.eye_hover, eye->first, eye->second, p.s))
+      p.out.push_back(std::move(op));
+    p.bounds.grow(paint::Box{eye->first - 8 * k, eye->second - 8 * k, eye->first + 8 * k,
+                             eye->second + 8 * k},
+                  2);
     if (st.eye_hover) {
       const auto [w, h] = p.pill_size("Show axis", 80, 20);
       p.pill("Show axis", eye->first + 14 * k, eye->second - h / 2, w, h);
@@ -401,7 +451,8 @@ std::optional<paint::Box> reach(const paint::Op& op) {
   float m = 0;
   auto add = [&](const std::vector<paint::Figure>& figures) {
     for (const auto& f : figures)
-      for (const auto& [x, y] : f) b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
+      for (const auto& [x, y] : f)
+        b = {std::min(b.x0, x), std::min(b.y0, y), std::max(b.x1, x), std::max(b.y1, y)};
   };
   if (const auto* r = std::get_if<paint::Rect>(&op)) {
     b = r->box, m = r->width / 2;
@@ -428,8 +479,8 @@ void part_layers(OverlayState& st, Pass& p) {
   if (opened) break_covers(st, p, *opened);
   std::vector<std::string> selected = st.selected_keys();
   // A drag shows the chart as it would leave it, once it has laid that out.
-  const auto& elements =
-      st.drag && !st.drag->preview_elements.empty() ? st.drag->preview_elements : p.view.chart.placed;
+  const auto& elements = st.drag && !st.drag->preview_elements.empty() ? st.drag->preview_elements
+                                                                       : p.view.chart.placed;
   text_editing(st, p, selected);
   drag_shapes(st, p, selected);
   outlines(st, p, selected, elements);

@@ -4,6 +4,8 @@
 // edited text). The overlay never talks to PowerPoint itself.
 #pragma once
 
+#include "plv_pptx_ui/text_toolbar.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -103,7 +105,9 @@ class NoSlide final : public Slide {
   bool covered(std::int32_t, std::int32_t, const ChartId&) override { return false; }
   bool gap(std::int32_t, std::int32_t) override { return false; }
   bool in_slide_pane(std::int32_t, std::int32_t) override { return false; }
-  std::optional<SlidePoint> slide_point(std::int32_t, std::int32_t) override { return std::nullopt; }
+  std::optional<SlidePoint> slide_point(std::int32_t, std::int32_t) override {
+    return std::nullopt;
+  }
   std::vector<ChartId> charts() override { return {}; }
   void select(const ChartId&) override {}
   void select_many(const std::vector<ChartId>&) override {}
@@ -115,7 +119,9 @@ struct EditedText {
   std::string chart_key;
   std::string element_key;
   std::string text;
-  Frame frame;  // slide points
+  Frame frame;                    // slide points
+  double font_size = 11;          // points
+  text_toolbar::EditStyle style;  // what the text toolbar shows lit
 };
 
 // One button box of the text toolbar, overlay pixels.
@@ -130,7 +136,8 @@ class OverlayHost {
   virtual ~OverlayHost();
   // width = 14·k + the text's width at weight 600, size 11·k; height 20.85·k.
   virtual std::optional<std::pair<float, float>> pill_size(std::string_view text, float k) = 0;
-  virtual std::optional<float> text_width(std::string_view text, std::int32_t weight, float size) = 0;
+  virtual std::optional<float> text_width(std::string_view text, std::int32_t weight,
+                                          float size) = 0;
   virtual double now_ms() = 0;
   virtual std::optional<std::string> conversion_notice(std::string_view chart_key) = 0;
   virtual void hint_seen() = 0;
