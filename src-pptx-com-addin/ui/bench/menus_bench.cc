@@ -14,8 +14,10 @@
 #include "plv_json/json.h"
 #include "plv_pptx_ui/menu_model/facts.h"
 #include "plv_pptx_ui/menu_model/laid.h"
+#include "plv_pptx_ui/menu_model/menu.h"
 #include "plv_pptx_ui/menu_model/selection.h"
 #include "plv_pptx_ui/menu_model/target.h"
+#include "plv_pptx_ui/menu_model/toolbar.h"
 #include "plv_pptx_ui/platform.h"
 #include "plv_pptx_ui_model/menus/actions.h"
 #include "plv_pptx_ui_model/menus/builders.h"
@@ -73,6 +75,35 @@ void right_click(benchmark::State& state, const Chart& chart) {
         mm::selection_for_all(chart.document, chart.scene, e.id, {});
     const menus::Context context{chart.document, target, selection, facts};
     benchmark::DoNotOptimize(menus::builders::build_menu(context));
+  }
+}
+
+// The whole menu request at a point: target, selection, facts, the
+// shaded regions at the pointer (a layout through the platform) and the
+// rows with their commands.
+void menu_request(benchmark::State& state, const Chart& chart) {
+  if (chart.scene.elements.empty()) {
+    state.SkipWithError("the chart does not lay out");
+    return;
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const auto& e = chart.scene.elements[i++ % chart.scene.elements.size()];
+    const std::pair<double, double> at{e.bounds.x + e.bounds.w / 2, e.bounds.y + e.bounds.h / 2};
+    benchmark::DoNotOptimize(mm::menu_for_all_at(chart.document, chart.scene, e.id, {e.id}, 0, at));
+  }
+}
+
+// The element toolbar request of each element in turn.
+void toolbar_request(benchmark::State& state, const Chart& chart) {
+  if (chart.scene.elements.empty()) {
+    state.SkipWithError("the chart does not lay out");
+    return;
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const auto& e = chart.scene.elements[i++ % chart.scene.elements.size()];
+    benchmark::DoNotOptimize(mm::toolbar_for_all(chart.document, chart.scene, e.id, {e.id}));
   }
 }
 
@@ -137,6 +168,13 @@ const bool kRegistered = [] {
   for (const Chart& c : charts)
     benchmark::RegisterBenchmark(("BM_RightClick/" + c.name).c_str(), right_click, std::cref(c))
         ->Unit(benchmark::kMillisecond);
+  for (const Chart& c : charts) {
+    benchmark::RegisterBenchmark(("BM_MenuForAllAt/" + c.name).c_str(), menu_request, std::cref(c))
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_ToolbarForAll/" + c.name).c_str(), toolbar_request,
+                                 std::cref(c))
+        ->Unit(benchmark::kMillisecond);
+  }
   return true;
 }();
 

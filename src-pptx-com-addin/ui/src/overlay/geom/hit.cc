@@ -189,7 +189,11 @@ template <class Ids>
 std::optional<std::string> nearest_of(const Ids& ids, std::string_view key) {
   const auto family = indexed_family(key);
   if (!family) return std::nullopt;
-  const auto& [prefix, index, suffix] = *family;
+  // Plain names rather than a structured binding: the walk below captures
+  // them, which not every compiler allows for bindings.
+  const std::string& prefix = std::get<0>(*family);
+  const std::uint32_t index = std::get<1>(*family);
+  const std::string& suffix = std::get<2>(*family);
   std::optional<std::uint32_t> below;
   std::optional<std::uint32_t> lowest;
   ids([&](std::string_view k) {
