@@ -138,8 +138,9 @@ TEST(DeleteFor, ArrowsTheirLabelPartsTextBoxesAndTickLabels) {
   const Value scatter = plv_json::must_parse(example_text("scatter-stores.json"));
   const Scene points = laid(scatter);
   ASSERT_TRUE(drawn(points, "point-2-0"));
-  if (const auto after = after_delete(scatter, points, {"point-2-0"}))
+  if (const auto after = after_delete(scatter, points, {"point-2-0"})) {
     EXPECT_TRUE(drawn(*after, "point-2-0"));
+  }
   // Each selected element's own delete name is added once.
   const auto keys = mm::delete_keys(document_of("clustered-bar-annotated.json"),
                                     laid(document_of("clustered-bar-annotated.json")),
