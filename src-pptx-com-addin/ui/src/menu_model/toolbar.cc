@@ -110,6 +110,9 @@ std::vector<std::string> drawn_gridlines(const Value& document,
                                          const plv_pptx_scene::Scene& scene) {
   std::vector<std::string> out;
   for (const auto& e : scene.elements) {
+    // Only gridline elements describe themselves with "gridLine-" keys;
+    // asking the others would look each one up in the scene again.
+    if (e.kind != plv_pptx_scene::ElementKind::Gridline) continue;
     for (const Value& d : selection_for(document, scene, e.id)) {
       const std::string* key = key_of(d);
       if (key && key->starts_with("gridLine-")) out.push_back(*key);
