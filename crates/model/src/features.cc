@@ -51,4 +51,9 @@ std::optional<HfPage> parse_hf_page(std::string_view text) {
   return std::nullopt;
 }
 
+const std::vector<std::uint8_t>& PictureBytes::empty_bytes() {
+  static const std::vector<std::uint8_t> kNone;
+  return kNone;
+}
+
 }  // namespace cellwright_model::features

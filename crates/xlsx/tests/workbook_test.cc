@@ -321,14 +321,16 @@ TEST(WorkbookRead, ChartNamesThroughTheDrawingReader) {
   EXPECT_EQ(series.categories, "S!$C$1");
   EXPECT_EQ(series.bubble_sizes, "_xlchart.v1.0");
   EXPECT_TRUE(r.workbook.names.empty());
-  // Without the double the keep-nothing reader drops the drawing with one warning.
+  // Without the double the drawing reader finds an empty drawing and says nothing.
   auto plain = b.read();
-  EXPECT_EQ(plain.warnings,
-            std::vector<std::string>{std::string(cellwright_xlsx::objects::kDrawingsDropped)});
+  EXPECT_TRUE(plain.warnings.empty());
 }
 
-// The keep-nothing readers count what they drop, by kind: a slicer is counted from its slicer
-// part, not again from its drawing frame, and wrapped objects count by their first choice.
+// The readers count what they drop, by kind: a slicer is counted from its slicer part, not
+// again from its drawing frame; a chart frame without its chart part counts as a chart, a
+// frame of any other kind as another drawing object, a group as shapes; objects the reader
+// ignores without a word (a picture without its blip, a shape without properties) count
+// nothing.
 TEST(WorkbookRead, DroppedObjectsAreCountedByKind) {
   const auto frame = [](const std::string& uri) {
     return "<graphicFrame><graphic><graphicData uri=\"" + uri + "\"/></graphic></graphicFrame>";
@@ -362,17 +364,16 @@ TEST(WorkbookRead, DroppedObjectsAreCountedByKind) {
       {"xl/slicers/slicer1.xml", "<slicers><slicer name=\"a\"/><slicer name=\"b\"/></slicers>"}};
   const auto r = b.read();
   cellwright_xlsx::DroppedObjects want;
-  want.charts = 2;
-  want.pictures = 1;
-  want.shapes = 2;
+  want.charts = 1;
+  want.shapes = 1;
   want.other_drawing = 1;
   want.cell_pictures = 2;
   want.pivot_tables = 2;
   want.slicers = 2;
   EXPECT_EQ(r.dropped, want);
   EXPECT_EQ(r.dropped.describe(),
-            "2 charts, 1 picture, 2 shapes, 1 other drawing object, 2 cells with pictures or other "
-            "rich values, 2 PivotTables and 2 slicers");
+            "1 chart, 1 shape, 1 other drawing object, 2 cells with pictures or other rich values, "
+            "2 PivotTables and 2 slicers");
   EXPECT_EQ(cellwright_xlsx::DroppedObjects().describe(), "");
 }
 

@@ -22,6 +22,7 @@ using cellwright_xlsx::write::Rels;
 class Drawer : public ObjectWriters {
  public:
   bool draws() const override { return true; }
+  bool writes_charts() const override { return true; }
   std::string write_drawing(const sheet::Sheet& sh, const style::Theme&,
                             const std::vector<DrawingObject>& objects) const override {
     std::string s = "<drawing sheet=\"" + sh.name + "\">";
@@ -75,7 +76,7 @@ class Keeper : public ObjectWriters {
 features::Image picture(std::string mime, std::size_t bytes) {
   features::Image i;
   i.mime = std::move(mime);
-  i.data.assign(bytes, 0x42);
+  i.data = std::vector<std::uint8_t>(bytes, 0x42);
   return i;
 }
 
@@ -140,7 +141,10 @@ TEST(WriteObjects, WithoutObjectWritersNothingPointsAtMissingParts) {
   wb.sheets[0]->images = {picture("image/png", 3)};
   wb.sheets[0]->charts = {chart(features::ChartKind::Pie, 1)};
   wb.sheets[0]->set_picture(0, 0, std::make_shared<cell::CellPicture>());
-  auto p = write_check::write(wb);
+  ObjectWriters none;
+  auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx, none);
+  ASSERT_TRUE(bytes.ok());
+  auto p = write_check::unzip(*bytes);
   for (const auto& n : p.order) {
     EXPECT_EQ(n.find("drawing"), std::string::npos) << n;
     EXPECT_EQ(n.find("media"), std::string::npos) << n;

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -402,10 +404,41 @@ struct Shape {
   friend bool operator==(const Shape&, const Shape&) = default;
 };
 
+// A picture file's bytes, shared by every copy of the picture (a sheet copy copies its
+// pictures, and a picture may be hundreds of megabytes); compared by content.
+class PictureBytes {
+ public:
+  PictureBytes() = default;
+  PictureBytes(std::vector<std::uint8_t> bytes)  // NOLINT: bytes read as a picture file
+      : bytes_(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))) {}
+  PictureBytes(std::initializer_list<std::uint8_t> bytes)
+      : PictureBytes(std::vector<std::uint8_t>(bytes)) {}
+  PictureBytes(std::shared_ptr<const std::vector<std::uint8_t>> bytes) : bytes_(std::move(bytes)) {}
+
+  const std::vector<std::uint8_t>& get() const { return bytes_ ? *bytes_ : empty_bytes(); }
+  operator const std::vector<std::uint8_t>&() const { return get(); }  // NOLINT
+  bool empty() const { return get().empty(); }
+  std::size_t size() const { return get().size(); }
+  const std::uint8_t* data() const { return get().data(); }
+  auto begin() const { return get().begin(); }
+  auto end() const { return get().end(); }
+  std::uint8_t operator[](std::size_t i) const { return get()[i]; }
+  // Whether both hold the very same bytes object (copies of one picture).
+  bool shares(const PictureBytes& other) const { return bytes_ && bytes_ == other.bytes_; }
+
+  friend bool operator==(const PictureBytes& a, const PictureBytes& b) {
+    return a.bytes_ == b.bytes_ || a.get() == b.get();
+  }
+
+ private:
+  static const std::vector<std::uint8_t>& empty_bytes();
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
+};
+
 struct Image {
   std::uint32_t id = 0;
   Anchor anchor;
-  std::vector<std::uint8_t> data;  // the picture file
+  PictureBytes data;  // the picture file
   std::string mime;
   std::string alt;
   friend bool operator==(const Image&, const Image&) = default;

@@ -14,6 +14,7 @@
 #include "cellwright_core/json/fields.h"
 #include "cellwright_core/json/forms.h"
 #include "cellwright_model/b64.h"
+#include "cellwright_model/features.h"
 
 namespace cellwright_model::json_common {
 
@@ -37,6 +38,13 @@ struct Base64 {
     return true;
   }
   static void write(Writer& w, const std::vector<std::uint8_t>& x) { w.string(b64::encode(x)); }
+  static bool read(Reader& r, features::PictureBytes& x) {
+    std::vector<std::uint8_t> bytes;
+    if (!read(r, bytes)) return false;
+    x = features::PictureBytes(std::move(bytes));
+    return true;
+  }
+  static void write(Writer& w, const features::PictureBytes& x) { write(w, x.get()); }
 };
 inline constexpr Base64 base64{};
 

@@ -1,8 +1,7 @@
 #pragma once
 // The package objects the model holds only in part: kept parts, PivotTables, drawings and
-// cell pictures. This first version keeps nothing: each reader drops its content with one
-// warning per kind and counts the objects in the read context, so that a later version can
-// fill the same calls.
+// cell pictures, and the object writers a save uses by default. PivotTables are not read yet:
+// their reader drops them with one warning and counts them, so that a save can say so.
 
 #include <cstdint>
 #include <memory>
@@ -18,9 +17,11 @@
 #include "cellwright_model/preserved.h"
 #include "cellwright_model/sheet.h"
 #include "cellwright_model/workbook.h"
+#include "cellwright_xlsx/drawing.h"
 #include "cellwright_xlsx/error.h"
 #include "cellwright_xlsx/package.h"
 #include "cellwright_xlsx/read.h"
+#include "cellwright_xlsx/richdata.h"
 #include "cellwright_xlsx/write.h"
 #include "cellwright_xlsx/xml.h"
 #include "plv_base/result.h"
@@ -77,18 +78,6 @@ Result<std::vector<cellwright_model::features::PivotTable>> read_pivots(
 
 }  // namespace cellwright_xlsx::pivot
 
-namespace cellwright_xlsx::drawing {
-
-Status read_drawing(read::Ctx& ctx, std::string_view part, cellwright_model::sheet::Sheet& sheet);
-
-}  // namespace cellwright_xlsx::drawing
-
-namespace cellwright_xlsx::richdata {
-
-using Pictures = std::vector<std::shared_ptr<const cellwright_model::cell::CellPicture>>;
-Result<Pictures> read(read::Ctx& ctx, const std::vector<package::Rel>& workbook_rels);
-
-}  // namespace cellwright_xlsx::richdata
 
 namespace cellwright_xlsx::objects {
 
@@ -101,11 +90,19 @@ class Writers : public write::ObjectWriters {
                                 std::string_view name) const override;
   std::unique_ptr<write::SheetKept> sheet_kept(const cellwright_model::sheet::Sheet& sheet,
                                                write::Rels& rels, write::Out& out) const override;
+
+  bool draws() const override { return true; }
+  std::string write_drawing(const cellwright_model::sheet::Sheet& sheet,
+                            const cellwright_model::style::Theme& theme,
+                            const std::vector<write::DrawingObject>& objects) const override;
+  std::string image_ext(std::string_view mime, const std::vector<std::uint8_t>& data) const override;
+  std::string image_content_type(std::string_view ext) const override;
+
+  bool pictures() const override { return true; }
+  Status write_pictures(write::Out& out, write::Rels& rels) const override;
 };
 
-// The warnings of the content this version drops.
-inline constexpr std::string_view kDrawingsDropped =
-    "pictures, shapes and charts on sheets were removed";
+// The warning of the content this version drops.
 inline constexpr std::string_view kPivotsDropped =
     "PivotTables were removed (their cells were kept)";
 }  // namespace cellwright_xlsx::objects

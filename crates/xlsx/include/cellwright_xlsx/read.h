@@ -55,6 +55,8 @@ struct Ctx {
   package::Package package;
   bool date1904 = false;
   std::uint32_t next_table_id = 1;
+  // The id the next drawing object read takes; shared by all sheets, saturating.
+  std::uint32_t next_object_id = 1;
   std::vector<std::pair<std::string, std::size_t>> cf_ext_ids;
   Budget budget;
   DrawingReader drawing;

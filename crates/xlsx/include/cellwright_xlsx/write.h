@@ -225,6 +225,8 @@ class ObjectWriters {
 
   // Drawings: false leaves every sheet's pictures, charts and shapes out.
   virtual bool draws() const { return false; }
+  // Charts: false leaves chart frames out of the drawings, so no empty chart part is written.
+  virtual bool writes_charts() const { return false; }
   virtual std::string write_drawing(const cellwright_model::sheet::Sheet&,
                                     const cellwright_model::style::Theme&,
                                     const std::vector<DrawingObject>&) const {

@@ -1,4 +1,4 @@
-// The keep-nothing package objects.
+// The default object writers, and the PivotTable reader that keeps nothing yet.
 
 #include "cellwright_xlsx/objects.h"
 
@@ -36,72 +36,6 @@ Result<std::vector<cellwright_model::features::PivotTable>> read_pivots(read::Ct
 
 }  // namespace pivot
 
-namespace drawing {
-
-namespace {
-
-// What one anchored object of a drawing is: its graphic frame's data names charts and
-// slicers; markup-compatibility wrappers count by their first choice.
-void count_object(const xml::El& el, DroppedObjects& dropped) {
-  if (el.name == "AlternateContent") {
-    for (const xml::El& c : el.children) {
-      if (c.name != "Choice" && c.name != "Fallback") continue;
-      for (const xml::El& o : c.children) {
-        count_object(o, dropped);
-        return;
-      }
-    }
-    return;
-  }
-  if (el.name == "pic") {
-    dropped.pictures += 1;
-  } else if (el.name == "sp" || el.name == "cxnSp" || el.name == "grpSp") {
-    dropped.shapes += 1;
-  } else if (el.name == "graphicFrame") {
-    const xml::El* g = el.child("graphic");
-    const xml::El* data = g ? g->child("graphicData") : nullptr;
-    const std::string* uri = data ? data->attr("uri") : nullptr;
-    const std::string_view u = uri ? std::string_view(*uri) : std::string_view();
-    if (u.ends_with("/chart") || u.ends_with("/chartex")) {
-      dropped.charts += 1;
-    } else if (!u.ends_with("/slicer") && !u.ends_with("/timeslicer")) {
-      dropped.other_drawing += 1;
-    }
-  } else if (el.name != "from" && el.name != "to" && el.name != "pos" && el.name != "ext" &&
-             el.name != "clientData") {
-    dropped.other_drawing += 1;
-  }
-}
-
-}  // namespace
-
-Status read_drawing(read::Ctx& ctx, std::string_view part, cellwright_model::sheet::Sheet&) {
-  if (!ctx.package.has(part)) return ok_status();
-  ctx.report.warn(objects::kDrawingsDropped);
-  // A damaged drawing costs only its count: the warning above already says objects went.
-  auto tree = ctx.package.read_xml(part);
-  if (!tree) {
-    if (tree.error().is_too_large()) return tree.error();
-    return ok_status();
-  }
-  if (!tree->has_value()) return ok_status();
-  for (const xml::El& anchor : (*tree)->children) {
-    if (anchor.name != "twoCellAnchor" && anchor.name != "oneCellAnchor" &&
-        anchor.name != "absoluteAnchor")
-      continue;
-    for (const xml::El& o : anchor.children) count_object(o, ctx.dropped);
-  }
-  return ok_status();
-}
-
-}  // namespace drawing
-
-namespace richdata {
-
-Result<Pictures> read(read::Ctx&, const std::vector<package::Rel>&) { return Pictures(); }
-
-}  // namespace richdata
-
 namespace objects {
 
 write::KeptWorkbook Writers::write_workbook(const cellwright_model::workbook::Workbook& wb,
@@ -117,6 +51,24 @@ std::string Writers::workbook_elements(const cellwright_model::workbook::Workboo
 std::unique_ptr<write::SheetKept> Writers::sheet_kept(const cellwright_model::sheet::Sheet& sheet,
                                                       write::Rels& rels, write::Out& out) const {
   return passthrough::SheetKeptOut::write(sheet.kept, rels, out);
+}
+
+std::string Writers::write_drawing(const cellwright_model::sheet::Sheet& sheet,
+                                   const cellwright_model::style::Theme& theme,
+                                   const std::vector<write::DrawingObject>& objects) const {
+  return drawing::write_drawing(sheet, theme, objects);
+}
+
+std::string Writers::image_ext(std::string_view mime, const std::vector<std::uint8_t>& data) const {
+  return drawing::image_ext(mime, data);
+}
+
+std::string Writers::image_content_type(std::string_view ext) const {
+  return drawing::image_content_type(ext);
+}
+
+Status Writers::write_pictures(write::Out& out, write::Rels& rels) const {
+  return richdata::write(out, rels);
 }
 
 }  // namespace objects

@@ -1,6 +1,7 @@
 // The sheet's drawing part: pictures, charts and shapes gathered into one drawing, with the
 // media and chart parts it refers to.
 
+#include <algorithm>
 #include <string>
 
 #include "internal.h"
@@ -22,7 +23,10 @@ bool extended(features::ChartKind k) {
 std::string drawing(const workbook::Workbook& wb, std::size_t index, const sheet::Sheet& sh,
                     write::Rels& rels, write::Out& out, const write::ObjectWriters& objects) {
   if (!objects.draws()) return {};
-  if (sh.images.empty() && sh.charts.empty() && sh.shapes.empty()) return {};
+  const bool charts = objects.writes_charts() && !sh.charts.empty();
+  const bool pictures = std::any_of(sh.images.begin(), sh.images.end(),
+                                    [](const features::Image& i) { return !i.data.empty(); });
+  if (!pictures && !charts && sh.shapes.empty()) return {};
   std::string d = std::to_string(++out.counters.drawings);
   write::Rels drels;
   std::vector<write::DrawingObject> list;
@@ -40,6 +44,7 @@ std::string drawing(const workbook::Workbook& wb, std::size_t index, const sheet
     list.push_back(o);
   }
   for (const auto& ch : sh.charts) {
+    if (!charts) break;
     std::string c = std::to_string(++out.counters.charts);
     write::DrawingObject o;
     o.kind = write::ObjectKind::Chart;

@@ -397,14 +397,13 @@ Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind) {
 DroppedObjects left_out(const workbook::Workbook& wb, const ObjectWriters& objects) {
   DroppedObjects out;
   for (const auto& sh : wb.sheets) {
-    if (!objects.draws()) {
+    if (!objects.draws())
       for (const auto& img : sh->images) {
         // A picture without bytes is never written, whatever the writers.
         if (!img.data.empty()) out.pictures += 1;
       }
-      out.charts += sh->charts.size();
-      out.shapes += sh->shapes.size();
-    }
+    if (!objects.draws() || !objects.writes_charts()) out.charts += sh->charts.size();
+    if (!objects.draws()) out.shapes += sh->shapes.size();
     if (!objects.pictures()) out.cell_pictures += sh->cell_pictures.size();
     if (!objects.pivots()) out.pivot_tables += sh->pivots.size();
     out.slicers += sh->slicers.size();
