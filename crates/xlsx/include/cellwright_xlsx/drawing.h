@@ -76,8 +76,8 @@ namespace cellwright_xlsx::drawing::ink {
 
 std::optional<std::string> write(const cellwright_model::features::Shape& shape,
                                  const cellwright_model::style::Theme& theme, std::uint64_t id);
-std::optional<cellwright_model::features::Shape> read(const xml::El& el,
-                                                      const cellwright_model::features::Anchor& anchor);
+std::optional<cellwright_model::features::Shape> read(
+    const xml::El& el, const cellwright_model::features::Anchor& anchor);
 // The child of that name when there is exactly one.
 const xml::El* one(const xml::El& el, std::string_view name);
 bool only_attrs(const xml::El& el, std::initializer_list<std::string_view> names);

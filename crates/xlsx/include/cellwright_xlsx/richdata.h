@@ -20,7 +20,7 @@
 namespace cellwright_xlsx::richdata {
 
 inline constexpr std::size_t kMaxRecords = 100000;
-inline constexpr std::uint64_t kMaxPartBytes = 16777216;   // one rich-data part, one picture
+inline constexpr std::uint64_t kMaxPartBytes = 16777216;    // one rich-data part, one picture
 inline constexpr std::uint64_t kMaxTotalBytes = 134217728;  // all pictures of a workbook
 inline constexpr std::uint32_t kMaxSide = 8192;
 inline constexpr std::uint64_t kMaxPixels = 16000000;

@@ -103,7 +103,8 @@ std::optional<std::string> write(const Shape& shape, const cellwright_model::sty
   std::size_t pieces = 0;
   for (std::size_t start = 0;;) {
     std::size_t end = text.find(';', start);
-    std::string_view piece = text.substr(start, end == std::string_view::npos ? text.npos : end - start);
+    std::string_view piece =
+        text.substr(start, end == std::string_view::npos ? text.npos : end - start);
     if (++pieces > kMaxPoints) return std::nullopt;
     std::size_t comma = piece.find(',');
     if (comma == std::string_view::npos) return std::nullopt;
@@ -120,7 +121,8 @@ std::optional<std::string> write(const Shape& shape, const cellwright_model::sty
 
   std::string ids = std::to_string(id);
   std::string s = "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + ids +
-                  "\" name=\"Ink " + ids + "\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>" + xfrm(a, "a:xfrm") +
+                  "\" name=\"Ink " + ids + "\"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>" +
+                  xfrm(a, "a:xfrm") +
                   "<a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:pathLst><a:path w=\"" +
                   std::to_string(cx) + "\" h=\"" + std::to_string(cy) + "\" fill=\"none\">";
   for (std::size_t i = 0; i < pts.size(); ++i) {
@@ -136,7 +138,8 @@ std::optional<std::string> write(const Shape& shape, const cellwright_model::sty
 }
 
 std::optional<Shape> read(const xml::El& el, const Anchor& anchor) {
-  if (el.name != "sp" || !only_children(el, {"nvSpPr", "spPr"}) || !only_attrs(el, {"macro", "textlink"}))
+  if (el.name != "sp" || !only_children(el, {"nvSpPr", "spPr"}) ||
+      !only_attrs(el, {"macro", "textlink"}))
     return std::nullopt;
   for (const auto& [k, v] : el.attrs)
     if (!v.empty()) return std::nullopt;
@@ -145,7 +148,8 @@ std::optional<Shape> read(const xml::El& el, const Anchor& anchor) {
       if (c->attr_bool("txBox").value_or(false)) return std::nullopt;
 
   const xml::El* sp = one(el, "spPr");
-  if (!sp || has_attrs(*sp) || !only_children(*sp, {"xfrm", "custGeom", "noFill", "ln"})) return std::nullopt;
+  if (!sp || has_attrs(*sp) || !only_children(*sp, {"xfrm", "custGeom", "noFill", "ln"}))
+    return std::nullopt;
   const xml::El* nofill = one(*sp, "noFill");
   if (!nofill || !bare(*nofill)) return std::nullopt;
 
@@ -170,7 +174,8 @@ std::optional<Shape> read(const xml::El& el, const Anchor& anchor) {
   std::size_t rects = 0;
   for (const xml::El& c : geom->children) {
     if (c.name == "rect") {
-      if (++rects > 1 || !c.children.empty() || !only_attrs(c, {"l", "t", "r", "b"})) return std::nullopt;
+      if (++rects > 1 || !c.children.empty() || !only_attrs(c, {"l", "t", "r", "b"}))
+        return std::nullopt;
     } else if (c.name != "pathLst" && !bare(c)) {
       return std::nullopt;
     }
@@ -190,12 +195,14 @@ std::optional<Shape> read(const xml::El& el, const Anchor& anchor) {
   if (path->children.size() < 2 || path->children.size() > kMaxPoints) return std::nullopt;
 
   const xml::El* ln = one(*sp, "ln");
-  if (!ln || !only_attrs(*ln, {"w", "cap", "cmpd", "algn"}) || !only_children(*ln, {"solidFill", "miter"}))
+  if (!ln || !only_attrs(*ln, {"w", "cap", "cmpd", "algn"}) ||
+      !only_children(*ln, {"solidFill", "miter"}))
     return std::nullopt;
   const std::string* cap = ln->attr("cap");
   const std::string* cmpd = ln->attr("cmpd");
   const std::string* algn = ln->attr("algn");
-  if (!cap || *cap != "flat" || (cmpd && *cmpd != "sng") || (algn && *algn != "ctr")) return std::nullopt;
+  if (!cap || *cap != "flat" || (cmpd && *cmpd != "sng") || (algn && *algn != "ctr"))
+    return std::nullopt;
   auto lw = ln->attr_i64("w");
   if (!lw || *lw % 9525 != 0 || *lw / 9525 < 1 || *lw / 9525 > kMaxWidth) return std::nullopt;
   const auto width = static_cast<std::uint32_t>(*lw / 9525);
@@ -231,7 +238,8 @@ std::optional<Shape> read(const xml::El& el, const Anchor& anchor) {
     if (!x || !y) return std::nullopt;
     const auto fx = static_cast<float>(W * double(*x) / double(*pw));
     const auto fy = static_cast<float>(H * double(*y) / double(*ph));
-    if (!std::isfinite(fx) || !std::isfinite(fy) || std::fabs(fx) > kMaxPixels || std::fabs(fy) > kMaxPixels)
+    if (!std::isfinite(fx) || !std::isfinite(fy) || std::fabs(fx) > kMaxPixels ||
+        std::fabs(fy) > kMaxPixels)
       return std::nullopt;
     if (i) text += ';';
     text += coord(fx) + "," + coord(fy);

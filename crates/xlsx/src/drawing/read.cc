@@ -68,7 +68,7 @@ std::optional<Anchor> anchor_of(const xml::El& a, const sheet::Sheet& sh) {
     out.width = static_cast<float>(std::max((x2 + t.col_off) - (x1 + f.col_off), 0.0));
     out.height = static_cast<float>(std::max((y2 + t.row_off) - (y1 + f.row_off), 0.0));
     const std::string* edit = a.attr("editAs");
-    out.mode = !edit ? AnchorMode::MoveAndSize
+    out.mode = !edit                 ? AnchorMode::MoveAndSize
                : *edit == "oneCell"  ? AnchorMode::MoveOnly
                : *edit == "absolute" ? AnchorMode::Absolute
                                      : AnchorMode::MoveAndSize;
@@ -99,8 +99,10 @@ void objects_of(const xml::El& anchor, std::vector<const xml::El*>& out) {
     }
     const xml::El* choice = c.child("Choice");
     const xml::El* pick = nullptr;
-    if (choice && choice->child("graphicFrame")) pick = choice;
-    else pick = c.child("Fallback");
+    if (choice && choice->child("graphicFrame"))
+      pick = choice;
+    else
+      pick = c.child("Fallback");
     if (!pick) continue;
     for (const xml::El& o : pick->children) out.push_back(&o);
   }
@@ -116,13 +118,13 @@ features::ShapeFormat text_format(const xml::El& body) {
   features::ShapeFormat f;
   if (const xml::El* bp = body.child("bodyPr"))
     if (const std::string* a = bp->attr("anchor"))
-      f.anchor = *a == "b"   ? features::ShapeTextAnchor::Bottom
+      f.anchor = *a == "b"     ? features::ShapeTextAnchor::Bottom
                  : *a == "ctr" ? features::ShapeTextAnchor::Middle
                                : features::ShapeTextAnchor::Top;
   if (const xml::El* p = body.child("p"))
     if (const xml::El* ppr = p->child("pPr")) {
       if (const std::string* al = ppr->attr("algn"))
-        f.align = *al == "r"   ? features::ShapeTextAlign::Right
+        f.align = *al == "r"     ? features::ShapeTextAlign::Right
                   : *al == "ctr" ? features::ShapeTextAlign::Center
                                  : features::ShapeTextAlign::Left;
       f.rtl = ppr->attr_bool("rtl").value_or(false);
@@ -138,11 +140,13 @@ features::ShapeFormat text_format(const xml::El& body) {
     if (rpr) break;
   }
   if (!rpr) return f;
-  if (auto sz = rpr->attr_f64("sz")) f.font_size = static_cast<float>(std::clamp(*sz / 100.0, 1.0, 4000.0));
+  if (auto sz = rpr->attr_f64("sz"))
+    f.font_size = static_cast<float>(std::clamp(*sz / 100.0, 1.0, 4000.0));
   f.bold = rpr->attr_bool("b").value_or(false);
   f.italic = rpr->attr_bool("i").value_or(false);
   if (const xml::El* latin = rpr->child("latin"))
-    if (const std::string* face = latin->attr("typeface"); face && !face->empty() && (*face)[0] != '+')
+    if (const std::string* face = latin->attr("typeface");
+        face && !face->empty() && (*face)[0] != '+')
       f.font = *face;
   f.text_color = dml_color(rpr->child("solidFill"));
   if (const xml::El* ln = rpr->child("ln"))
@@ -157,7 +161,8 @@ features::ShapeFormat text_format(const xml::El& body) {
 features::Shape shape_of(const xml::El& el, const xml::El& sp) {
   features::Shape s;
   bool text_box = false;
-  if (const xml::El* c = path(&el, {"nvSpPr", "cNvSpPr"})) text_box = c->attr_bool("txBox").value_or(false);
+  if (const xml::El* c = path(&el, {"nvSpPr", "cNvSpPr"}))
+    text_box = c->attr_bool("txBox").value_or(false);
   const xml::El* ln = sp.child("ln");
   const xml::El* head = ln ? ln->child("tailEnd") : nullptr;
   if (ln && !head) head = ln->child("headEnd");
@@ -166,13 +171,20 @@ features::Shape shape_of(const xml::El& el, const xml::El& sp) {
   const xml::El* geom = sp.child("prstGeom");
   const std::string* p = geom ? geom->attr("prst") : nullptr;
   std::string_view preset = p ? std::string_view(*p) : "rect";
-  if (text_box) s.kind = ShapeKind::TextBox;
-  else if (preset == "line" || preset == "straightConnector1") s.kind = arrowhead ? ShapeKind::Arrow : ShapeKind::Line;
-  else if (preset == "rightArrow") s.kind = ShapeKind::Arrow;
-  else if (preset == "ellipse") s.kind = ShapeKind::Ellipse;
-  else if (preset == "triangle") s.kind = ShapeKind::Triangle;
-  else if (preset == "roundRect") s.kind = ShapeKind::RoundedRectangle;
-  else s.kind = ShapeKind::Rectangle;
+  if (text_box)
+    s.kind = ShapeKind::TextBox;
+  else if (preset == "line" || preset == "straightConnector1")
+    s.kind = arrowhead ? ShapeKind::Arrow : ShapeKind::Line;
+  else if (preset == "rightArrow")
+    s.kind = ShapeKind::Arrow;
+  else if (preset == "ellipse")
+    s.kind = ShapeKind::Ellipse;
+  else if (preset == "triangle")
+    s.kind = ShapeKind::Triangle;
+  else if (preset == "roundRect")
+    s.kind = ShapeKind::RoundedRectangle;
+  else
+    s.kind = ShapeKind::Rectangle;
   s.fill = dml_color(sp.child("solidFill")).value_or(Color());
   s.line = ln ? dml_color(ln->child("solidFill")).value_or(Color()) : Color();
   s.format.no_line = ln && ln->child("noFill");
@@ -264,8 +276,10 @@ struct Reader {
     const xml::El* sp = el.child("spPr");
     if (!sp) return;
     features::Shape s;
-    if (auto inked = ink::read(el, anchor)) s = std::move(*inked);
-    else s = shape_of(el, *sp);
+    if (auto inked = ink::read(el, anchor))
+      s = std::move(*inked);
+    else
+      s = shape_of(el, *sp);
     s.anchor = anchor;
     s.id = take_id(ctx);
     sheet.shapes.push_back(std::move(s));
@@ -308,8 +322,10 @@ std::int64_t round_emu(double v, double unit) {
 
 Marker marker(const xml::El& el) {
   Marker m;
-  m.row = static_cast<std::uint32_t>(std::clamp<std::int64_t>(marker_num(el, "row"), 0, kSheetRows - 1));
-  m.col = static_cast<std::uint32_t>(std::clamp<std::int64_t>(marker_num(el, "col"), 0, kSheetCols - 1));
+  m.row = static_cast<std::uint32_t>(
+      std::clamp<std::int64_t>(marker_num(el, "row"), 0, kSheetRows - 1));
+  m.col = static_cast<std::uint32_t>(
+      std::clamp<std::int64_t>(marker_num(el, "col"), 0, kSheetCols - 1));
   m.col_off = px_from_emu(marker_num(el, "colOff"));
   m.row_off = px_from_emu(marker_num(el, "rowOff"));
   return m;
@@ -334,10 +350,10 @@ std::optional<Color> dml_color(const xml::El* fill) {
     const std::string* v = c->attr("val");
     if (!v) return std::nullopt;
     static constexpr std::pair<std::string_view, std::uint8_t> kScheme[] = {
-        {"bg1", 0},     {"lt1", 0},     {"tx1", 1},     {"dk1", 1},     {"bg2", 2},
-        {"lt2", 2},     {"tx2", 3},     {"dk2", 3},     {"accent1", 4}, {"accent2", 5},
-        {"accent3", 6}, {"accent4", 7}, {"accent5", 8}, {"accent6", 9}, {"hlink", 10},
-        {"folHlink", 11}};
+        {"bg1", 0},     {"lt1", 0},     {"tx1", 1},     {"dk1", 1},
+        {"bg2", 2},     {"lt2", 2},     {"tx2", 3},     {"dk2", 3},
+        {"accent1", 4}, {"accent2", 5}, {"accent3", 6}, {"accent4", 7},
+        {"accent5", 8}, {"accent6", 9}, {"hlink", 10},  {"folHlink", 11}};
     for (const auto& [name, index] : kScheme)
       if (*v == name) return Color::theme(index, 0);
   }
@@ -348,10 +364,10 @@ std::string mime_of_part(std::string_view part) {
   std::size_t dot = part.rfind('.');
   std::string ext = plv_base::ascii::lower(dot == part.npos ? part : part.substr(dot + 1));
   static constexpr std::pair<std::string_view, std::string_view> kMimes[] = {
-      {"png", "image/png"},   {"jpg", "image/jpeg"},     {"jpe", "image/jpeg"},
-      {"jpeg", "image/jpeg"}, {"gif", "image/gif"},      {"bmp", "image/bmp"},
-      {"tif", "image/tiff"},  {"tiff", "image/tiff"},    {"svg", "image/svg+xml"},
-      {"emf", "image/x-emf"}, {"wmf", "image/x-wmf"},    {"webp", "image/webp"}};
+      {"png", "image/png"},   {"jpg", "image/jpeg"},  {"jpe", "image/jpeg"},
+      {"jpeg", "image/jpeg"}, {"gif", "image/gif"},   {"bmp", "image/bmp"},
+      {"tif", "image/tiff"},  {"tiff", "image/tiff"}, {"svg", "image/svg+xml"},
+      {"emf", "image/x-emf"}, {"wmf", "image/x-wmf"}, {"webp", "image/webp"}};
   for (const auto& [e, m] : kMimes)
     if (ext == e) return std::string(m);
   return "application/octet-stream";
@@ -366,7 +382,8 @@ Status read_drawing(read::Ctx& ctx, std::string_view part, sheet::Sheet& sheet) 
   Reader r{ctx, sheet, *rels};
   std::vector<const xml::El*> objects;
   for (const xml::El& a : (*tree)->children) {
-    if (a.name != "twoCellAnchor" && a.name != "oneCellAnchor" && a.name != "absoluteAnchor") continue;
+    if (a.name != "twoCellAnchor" && a.name != "oneCellAnchor" && a.name != "absoluteAnchor")
+      continue;
     auto anchor = anchor_of(a, sheet);
     if (!anchor) continue;
     objects.clear();

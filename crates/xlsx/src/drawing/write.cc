@@ -22,7 +22,9 @@ namespace {
 std::string emu(double px) { return std::to_string(round_emu(px)); }
 
 // Offsets and sizes as a sane finite number of pixels: NaN and negatives become 0.
-double nonneg(float v) { return std::isfinite(v) ? std::max<double>(v, 0.0) : (v > 0 ? kMaxPixels : 0.0); }
+double nonneg(float v) {
+  return std::isfinite(v) ? std::max<double>(v, 0.0) : (v > 0 ? kMaxPixels : 0.0);
+}
 
 bool extended(ChartKind k) {
   return k == ChartKind::Histogram || k == ChartKind::Waterfall || k == ChartKind::Funnel ||
@@ -33,35 +35,48 @@ std::string picture(const features::Image& img, std::size_t i, const std::string
   std::string id = std::to_string(i + 2), n = std::to_string(i + 1);
   return "<xdr:pic><xdr:nvPicPr><xdr:cNvPr id=\"" + id + "\" name=\"Picture " + n + "\" descr=\"" +
          xml::esc_attr(img.alt) +
-         "\"/><xdr:cNvPicPr><a:picLocks noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr><xdr:blipFill>"
-         "<a:blip r:embed=\"" + xml::esc_attr(rel) +
-         "\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr>" + xfrm(img.anchor, "a:xfrm") +
+         "\"/><xdr:cNvPicPr><a:picLocks "
+         "noChangeAspect=\"1\"/></xdr:cNvPicPr></xdr:nvPicPr><xdr:blipFill>"
+         "<a:blip r:embed=\"" +
+         xml::esc_attr(rel) + "\"/><a:stretch><a:fillRect/></a:stretch></xdr:blipFill><xdr:spPr>" +
+         xfrm(img.anchor, "a:xfrm") +
          "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr></xdr:pic>";
 }
 
 std::string chart(const features::Chart& ch, std::size_t i, const std::string& rel) {
   std::string id = std::to_string(i + 2), n = std::to_string(i + 1);
-  std::string frame_open = "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"" + id +
-                           "\" name=\"Chart " + n + "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>" +
+  std::string frame_open = "<xdr:graphicFrame macro=\"\"><xdr:nvGraphicFramePr><xdr:cNvPr id=\"" +
+                           id + "\" name=\"Chart " + n +
+                           "\"/><xdr:cNvGraphicFramePr/></xdr:nvGraphicFramePr>" +
                            xfrm(ch.anchor, "xdr:xfrm");
   if (!extended(ch.kind))
     return frame_open +
-           "<a:graphic><a:graphicData uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
-           "<c:chart r:id=\"" + xml::esc_attr(rel) + "\"/></a:graphicData></a:graphic></xdr:graphicFrame>";
+           "<a:graphic><a:graphicData "
+           "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">"
+           "<c:chart r:id=\"" +
+           xml::esc_attr(rel) + "\"/></a:graphicData></a:graphic></xdr:graphicFrame>";
   bool funnel = ch.kind == ChartKind::Funnel;
   std::string p = funnel ? "cx2" : "cx1";
   std::string u = funnel ? "http://schemas.microsoft.com/office/drawing/2015/10/21/chartex"
                          : "http://schemas.microsoft.com/office/drawing/2015/9/8/chartex";
-  return "<mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
-         "<mc:Choice xmlns:" + p + "=\"" + u + "\" Requires=\"" + p + "\">" + frame_open +
-         "<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/drawing/2014/chartex\">"
+  return "<mc:AlternateContent "
+         "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\">"
+         "<mc:Choice xmlns:" +
+         p + "=\"" + u + "\" Requires=\"" + p + "\">" + frame_open +
+         "<a:graphic><a:graphicData "
+         "uri=\"http://schemas.microsoft.com/office/drawing/2014/chartex\">"
          "<cx:chart xmlns:cx=\"http://schemas.microsoft.com/office/drawing/2014/chartex\" r:id=\"" +
          xml::esc_attr(rel) +
-         "\"/></a:graphicData></a:graphic></xdr:graphicFrame></mc:Choice><mc:Fallback><xdr:sp macro=\"\" "
-         "textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"0\" name=\"\"/><xdr:cNvSpPr><a:spLocks noTextEdit=\"1\"/>"
-         "</xdr:cNvSpPr></xdr:nvSpPr><xdr:spPr>" + xfrm(ch.anchor, "a:xfrm") +
-         "<a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr><xdr:txBody><a:bodyPr/><a:lstStyle/>"
-         "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>This chart type can't be shown by this application.</a:t>"
+         "\"/></a:graphicData></a:graphic></xdr:graphicFrame></mc:Choice><mc:Fallback><xdr:sp "
+         "macro=\"\" "
+         "textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"0\" name=\"\"/><xdr:cNvSpPr><a:spLocks "
+         "noTextEdit=\"1\"/>"
+         "</xdr:cNvSpPr></xdr:nvSpPr><xdr:spPr>" +
+         xfrm(ch.anchor, "a:xfrm") +
+         "<a:prstGeom "
+         "prst=\"rect\"><a:avLst/></a:prstGeom></xdr:spPr><xdr:txBody><a:bodyPr/><a:lstStyle/>"
+         "<a:p><a:r><a:rPr lang=\"en-US\"/><a:t>This chart type can't be shown by this "
+         "application.</a:t>"
          "</a:r></a:p></xdr:txBody></xdr:sp></mc:Fallback></mc:AlternateContent>";
 }
 
@@ -85,13 +100,16 @@ std::string text_body(const features::Shape& s, const style::Theme& theme) {
   std::string P = pa.empty() ? std::string() : "<a:pPr" + pa + "/>";
   std::string A;
   if (f.font_size && std::isfinite(*f.font_size))
-    A += " sz=\"" + std::to_string(round_emu(std::clamp<double>(*f.font_size, 1, 4000), 100)) + "\"";
+    A +=
+        " sz=\"" + std::to_string(round_emu(std::clamp<double>(*f.font_size, 1, 4000), 100)) + "\"";
   if (f.bold) A += " b=\"1\"";
   if (f.italic) A += " i=\"1\"";
   std::string C;
   if (f.text_outline)
     if (auto c = srgb(f.text_outline->first, theme)) {
-      double w = std::isfinite(f.text_outline->second) ? std::clamp<double>(f.text_outline->second, 0, 100) : 0;
+      double w = std::isfinite(f.text_outline->second)
+                     ? std::clamp<double>(f.text_outline->second, 0, 100)
+                     : 0;
       C += "<a:ln w=\"" + std::to_string(round_emu(w, kEmuPerPoint)) + "\"><a:solidFill>" + *c +
            "</a:solidFill></a:ln>";
     }
@@ -105,10 +123,11 @@ std::string text_body(const features::Shape& s, const style::Theme& theme) {
     if (line.empty())
       b += "<a:p>" + P + "<a:endParaRPr lang=\"en-US\"" + A + "/></a:p>";
     else if (C.empty())
-      b += "<a:p>" + P + "<a:r><a:rPr lang=\"en-US\"" + A + "/><a:t>" + xml::esc(line) + "</a:t></a:r></a:p>";
-    else
-      b += "<a:p>" + P + "<a:r><a:rPr lang=\"en-US\"" + A + ">" + C + "</a:rPr><a:t>" + xml::esc(line) +
+      b += "<a:p>" + P + "<a:r><a:rPr lang=\"en-US\"" + A + "/><a:t>" + xml::esc(line) +
            "</a:t></a:r></a:p>";
+    else
+      b += "<a:p>" + P + "<a:r><a:rPr lang=\"en-US\"" + A + ">" + C + "</a:rPr><a:t>" +
+           xml::esc(line) + "</a:t></a:r></a:p>";
     if (nl == text.npos) break;
     start = nl + 1;
   }
@@ -121,17 +140,29 @@ std::string shape(const features::Shape& s, std::size_t i, const style::Theme& t
   const char* prst = "rect";
   const char* mark = "";
   switch (s.kind) {
-    case ShapeKind::RoundedRectangle: prst = "roundRect"; break;
-    case ShapeKind::Ellipse: prst = "ellipse"; break;
-    case ShapeKind::Triangle: prst = "triangle"; break;
+    case ShapeKind::RoundedRectangle:
+      prst = "roundRect";
+      break;
+    case ShapeKind::Ellipse:
+      prst = "ellipse";
+      break;
+    case ShapeKind::Triangle:
+      prst = "triangle";
+      break;
     case ShapeKind::Line:
-    case ShapeKind::Arrow: prst = "line"; break;
-    case ShapeKind::TextBox: mark = " txBox=\"1\""; break;
-    default: break;
+    case ShapeKind::Arrow:
+      prst = "line";
+      break;
+    case ShapeKind::TextBox:
+      mark = " txBox=\"1\"";
+      break;
+    default:
+      break;
   }
-  std::string out = "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" + std::to_string(i + 2) +
-                    "\" name=\"Shape " + std::to_string(i + 1) + "\"/><xdr:cNvSpPr" + mark +
-                    "/></xdr:nvSpPr><xdr:spPr>" + xfrm(s.anchor, "a:xfrm") + "<a:prstGeom prst=\"" + prst +
+  std::string out = "<xdr:sp macro=\"\" textlink=\"\"><xdr:nvSpPr><xdr:cNvPr id=\"" +
+                    std::to_string(i + 2) + "\" name=\"Shape " + std::to_string(i + 1) +
+                    "\"/><xdr:cNvSpPr" + mark + "/></xdr:nvSpPr><xdr:spPr>" +
+                    xfrm(s.anchor, "a:xfrm") + "<a:prstGeom prst=\"" + prst +
                     "\"><a:avLst/></a:prstGeom>";
   if (auto c = srgb(s.fill, theme)) out += "<a:solidFill>" + *c + "</a:solidFill>";
   const bool arrow = s.kind == ShapeKind::Arrow;
@@ -142,7 +173,9 @@ std::string shape(const features::Shape& s, std::size_t i, const style::Theme& t
     if (arrow) out += "<a:tailEnd type=\"triangle\"/>";
     out += "</a:ln>";
   } else if (arrow) {
-    out += "<a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill><a:tailEnd type=\"triangle\"/></a:ln>";
+    out +=
+        "<a:ln w=\"9525\"><a:solidFill><a:srgbClr val=\"000000\"/></a:solidFill><a:tailEnd "
+        "type=\"triangle\"/></a:ln>";
   }
   out += "</xdr:spPr>";
   if (!s.text.empty()) out += text_body(s, theme);
@@ -170,7 +203,8 @@ std::pair<std::string, std::string> anchor_open(const sheet::Sheet& sh, const An
   // the from-marker but kept in the to-marker would shrink the object on every save.
   const double dx = nonneg(a.dx), dy = nonneg(a.dy);
   const double w = nonneg(a.width), h = nonneg(a.height);
-  const std::uint32_t col = std::min(a.cell.col, kSheetCols - 1), row = std::min(a.cell.row, kSheetRows - 1);
+  const std::uint32_t col = std::min(a.cell.col, kSheetCols - 1),
+                      row = std::min(a.cell.row, kSheetRows - 1);
   const double x = sh.col_left(col) + dx + w;
   const double y = sh.row_top(row) + dy + h;
   const std::uint32_t tc = sheet::line_at(sh.cols, kSheetCols, x, sh.default_col_width);
@@ -178,13 +212,13 @@ std::pair<std::string, std::string> anchor_open(const sheet::Sheet& sh, const An
   const char* mode = a.mode == AnchorMode::MoveOnly   ? " editAs=\"oneCell\""
                      : a.mode == AnchorMode::Absolute ? " editAs=\"absolute\""
                                                       : "";
-  std::string open = std::string("<xdr:twoCellAnchor") + mode + "><xdr:from><xdr:col>" + std::to_string(col) +
-                     "</xdr:col><xdr:colOff>" + emu(dx) + "</xdr:colOff><xdr:row>" + std::to_string(row) +
-                     "</xdr:row><xdr:rowOff>" + emu(dy) + "</xdr:rowOff></xdr:from><xdr:to><xdr:col>" +
-                     std::to_string(tc) + "</xdr:col><xdr:colOff>" +
-                     emu(std::max(x - sh.col_left(tc), 0.0)) + "</xdr:colOff><xdr:row>" + std::to_string(tr) +
-                     "</xdr:row><xdr:rowOff>" + emu(std::max(y - sh.row_top(tr), 0.0)) +
-                     "</xdr:rowOff></xdr:to>";
+  std::string open = std::string("<xdr:twoCellAnchor") + mode + "><xdr:from><xdr:col>" +
+                     std::to_string(col) + "</xdr:col><xdr:colOff>" + emu(dx) +
+                     "</xdr:colOff><xdr:row>" + std::to_string(row) + "</xdr:row><xdr:rowOff>" +
+                     emu(dy) + "</xdr:rowOff></xdr:from><xdr:to><xdr:col>" + std::to_string(tc) +
+                     "</xdr:col><xdr:colOff>" + emu(std::max(x - sh.col_left(tc), 0.0)) +
+                     "</xdr:colOff><xdr:row>" + std::to_string(tr) + "</xdr:row><xdr:rowOff>" +
+                     emu(std::max(y - sh.row_top(tr), 0.0)) + "</xdr:rowOff></xdr:to>";
   return {std::move(open), "</xdr:twoCellAnchor>"};
 }
 
@@ -198,15 +232,24 @@ std::string write_drawing(const sheet::Sheet& sh, const style::Theme& theme,
       "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\">";
   for (std::size_t i = 0; i < objects.size(); ++i) {
     const write::DrawingObject& o = objects[i];
-    const Anchor* a = o.image ? &o.image->anchor : o.chart ? &o.chart->anchor : o.shape ? &o.shape->anchor : nullptr;
+    const Anchor* a = o.image   ? &o.image->anchor
+                      : o.chart ? &o.chart->anchor
+                      : o.shape ? &o.shape->anchor
+                                : nullptr;
     if (!a) continue;
     auto [open, close] = anchor_open(sh, *a);
     s += open;
     const std::string rel = o.rel_id.value_or(std::string());
     switch (o.kind) {
-      case write::ObjectKind::Picture: s += picture(*o.image, i, rel); break;
-      case write::ObjectKind::Chart: s += chart(*o.chart, i, rel); break;
-      case write::ObjectKind::Shape: s += shape(*o.shape, i, theme); break;
+      case write::ObjectKind::Picture:
+        s += picture(*o.image, i, rel);
+        break;
+      case write::ObjectKind::Chart:
+        s += chart(*o.chart, i, rel);
+        break;
+      case write::ObjectKind::Shape:
+        s += shape(*o.shape, i, theme);
+        break;
     }
     s += "<xdr:clientData/>" + close;
   }
@@ -216,9 +259,9 @@ std::string write_drawing(const sheet::Sheet& sh, const style::Theme& theme,
 std::string image_ext(std::string_view mime, const std::vector<std::uint8_t>& data) {
   const std::string m = plv_base::ascii::lower(mime);
   static constexpr std::pair<std::string_view, std::string_view> kExts[] = {
-      {"image/png", "png"},   {"image/jpeg", "jpeg"},   {"image/jpg", "jpeg"},
-      {"image/gif", "gif"},   {"image/bmp", "bmp"},     {"image/tiff", "tiff"},
-      {"image/webp", "webp"}, {"image/x-emf", "emf"},   {"image/x-wmf", "wmf"},
+      {"image/png", "png"},    {"image/jpeg", "jpeg"}, {"image/jpg", "jpeg"},
+      {"image/gif", "gif"},    {"image/bmp", "bmp"},   {"image/tiff", "tiff"},
+      {"image/webp", "webp"},  {"image/x-emf", "emf"}, {"image/x-wmf", "wmf"},
       {"image/svg+xml", "svg"}};
   for (const auto& [k, e] : kExts)
     if (m == k) return std::string(e);

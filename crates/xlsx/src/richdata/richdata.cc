@@ -17,16 +17,18 @@ using cellwright_model::cell::CellPicture;
 
 namespace {
 
-constexpr std::string_view kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-constexpr std::string_view kRichNs = "http://schemas.microsoft.com/office/spreadsheetml/2017/richdata";
+constexpr std::string_view kDecl =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr std::string_view kRichNs =
+    "http://schemas.microsoft.com/office/spreadsheetml/2017/richdata";
 constexpr std::string_view kRvbUri = "{3E2802C4-A4D2-4D8B-9148-E3BE6C30E623}";
 constexpr std::string_view kUnsupported =
     "some rich values are unsupported or malformed; their scalar fallbacks were retained (cell "
     "pictures may be missing)";
 
 std::uint32_t be32(std::span<const std::uint8_t> b, std::size_t at) {
-  return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) | (std::uint32_t(b[at + 2]) << 8) |
-         std::uint32_t(b[at + 3]);
+  return (std::uint32_t(b[at]) << 24) | (std::uint32_t(b[at + 1]) << 16) |
+         (std::uint32_t(b[at + 2]) << 8) | std::uint32_t(b[at + 3]);
 }
 std::uint32_t be16(std::span<const std::uint8_t> b, std::size_t at) {
   return (std::uint32_t(b[at]) << 8) | std::uint32_t(b[at + 1]);
@@ -46,7 +48,8 @@ struct Reader {
     for (const package::Rel& r : rels) {
       if (r.type != kind) continue;
       if (r.external) {
-        warn("external " + std::string(kind) + " relationship is unsupported; cell pictures may be missing");
+        warn("external " + std::string(kind) +
+             " relationship is unsupported; cell pictures may be missing");
         return std::nullopt;
       }
       if (!first) {
@@ -84,20 +87,22 @@ struct Reader {
     if (!el) return out;
     for (const xml::El& c : el->children) {
       if (c.name != child) continue;
-      if (out.size() == kMaxRecords) return IoError::too_large("too many cell-picture metadata records");
+      if (out.size() == kMaxRecords)
+        return IoError::too_large("too many cell-picture metadata records");
       out.push_back(&c);
     }
     if (el->attr("count")) {
       auto n = el->attr_u32("count");
-      if (!n || *n != out.size()) warn("cell-picture " + el->name + " count does not match its records");
+      if (!n || *n != out.size())
+        warn("cell-picture " + el->name + " count does not match its records");
     }
     return out;
   }
 
   enum class Key { Missing, Bad, Found };
   // The value of the key named `n`, which must be unique and of type `t`.
-  Key key(const std::vector<const xml::El*>& keys, const xml::El& rv, std::string_view n, std::string_view t,
-          std::string& value) {
+  Key key(const std::vector<const xml::El*>& keys, const xml::El& rv, std::string_view n,
+          std::string_view t, std::string& value) {
     std::optional<std::size_t> at;
     for (std::size_t i = 0; i < keys.size(); ++i) {
       const std::string* name = keys[i]->attr("n");
@@ -119,7 +124,8 @@ struct Reader {
     return Key::Bad;
   }
 
-  std::shared_ptr<const CellPicture> value(const xml::El& rv, const std::vector<const xml::El*>& structures,
+  std::shared_ptr<const CellPicture> value(const xml::El& rv,
+                                           const std::vector<const xml::El*>& structures,
                                            const std::vector<const xml::El*>& records,
                                            const std::vector<package::Rel>& images) {
     auto s = rv.attr_u32("s");
@@ -144,12 +150,15 @@ struct Reader {
     bool twice = false;
     for (const package::Rel& r : images) {
       if (r.id != *rid) continue;
-      if (image) twice = true;
-      else image = &r;
+      if (image)
+        twice = true;
+      else
+        image = &r;
     }
     if (!image) return nullptr;
     if (twice || image->external || image->type != "image") {
-      warn("a cell picture has an external or invalid image relationship; kept its scalar fallback");
+      warn(
+          "a cell picture has an external or invalid image relationship; kept its scalar fallback");
       return nullptr;
     }
     std::string alt;
@@ -165,12 +174,15 @@ struct Reader {
     }
     auto type = image_type(**bytes);
     if (!type) {
-      warn("a cell picture is not a supported PNG/JPEG or exceeds 8192 pixels per side / 16 million "
-           "pixels; kept its scalar fallback");
+      warn(
+          "a cell picture is not a supported PNG/JPEG or exceeds 8192 pixels per side / 16 million "
+          "pixels; kept its scalar fallback");
       return nullptr;
     }
     if ((**bytes).size() > kMaxTotalBytes - total) {
-      warn("cell pictures exceed the 128 MiB workbook limit; remaining pictures kept their scalar fallbacks");
+      warn(
+          "cell pictures exceed the 128 MiB workbook limit; remaining pictures kept their scalar "
+          "fallbacks");
       return nullptr;
     }
     total += (**bytes).size();
@@ -290,7 +302,8 @@ struct Reader {
       for (const xml::El& rc : bk->children) {
         if (rc.name != "rc" || rc.attr_u32("t") != rich_type) continue;
         auto v = rc.attr_u32("v");
-        if (v && *v < rv_of.size() && rv_of[*v] && *rv_of[*v] < by_value.size()) pic = by_value[*rv_of[*v]];
+        if (v && *v < rv_of.size() && rv_of[*v] && *rv_of[*v] < by_value.size())
+          pic = by_value[*rv_of[*v]];
         break;
       }
       out.push_back(std::move(pic));
@@ -303,8 +316,8 @@ struct Reader {
 
 std::optional<ImageType> image_type(std::span<const std::uint8_t> b) {
   ImageType t;
-  static constexpr std::uint8_t kPng[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D,
-                                          'I',  'H',  'D',  'R'};
+  static constexpr std::uint8_t kPng[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A,
+                                          0,    0,    0,    0x0D, 'I',  'H',  'D',  'R'};
   bool found = false;
   if (b.size() >= 33 && std::equal(std::begin(kPng), std::end(kPng), b.begin())) {
     t.content_type = "image/png";
@@ -365,22 +378,28 @@ Status write(write::Out& out, write::Rels& wb_rels) {
       return IoError::too_large("cell pictures exceed the 16 MiB image or 128 MiB workbook limit");
     auto type = image_type(p.data);
     if (!type)
-      return IoError::invalid("cell pictures must be PNG/JPEG with at most 8192 pixels per side and 16 million pixels");
+      return IoError::invalid(
+          "cell pictures must be PNG/JPEG with at most 8192 pixels per side and 16 million pixels");
     std::string file = "cellImage" + std::to_string(i + 1) + "." + std::string(type->ext);
     out.default_type(type->ext, type->content_type);
     out.part("xl/media/" + file, std::nullopt, std::string(p.data.begin(), p.data.end()));
     records += "<rel r:id=\"" + images.add("image", "../media/" + file) + "\"/>";
-    values += "<rv s=\"0\"><v>" + std::to_string(i) + "</v><v>5</v><v>" + xml::esc(p.alt) + "</v></rv>";
+    values +=
+        "<rv s=\"0\"><v>" + std::to_string(i) + "</v><v>5</v><v>" + xml::esc(p.alt) + "</v></rv>";
   }
   const std::string decl(kDecl), ns(kRichNs);
-  std::string data = decl + "<rvData xmlns=\"" + ns + "\" count=\"" + std::to_string(n) + "\">" + values + "</rvData>";
-  std::string rels = decl +
-                     "<richValueRels xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2022/richvaluerel\" "
-                     "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
-                     records + "</richValueRels>";
-  std::string structure = decl + "<rvStructures xmlns=\"" + ns +
-                          "\" count=\"1\"><s t=\"_localImage\"><k n=\"_rvRel:LocalImageIdentifier\" t=\"i\"/>"
-                          "<k n=\"CalcOrigin\" t=\"i\"/><k n=\"Text\" t=\"s\"/></s></rvStructures>";
+  std::string data = decl + "<rvData xmlns=\"" + ns + "\" count=\"" + std::to_string(n) + "\">" +
+                     values + "</rvData>";
+  std::string rels =
+      decl +
+      "<richValueRels "
+      "xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2022/richvaluerel\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">" +
+      records + "</richValueRels>";
+  std::string structure =
+      decl + "<rvStructures xmlns=\"" + ns +
+      "\" count=\"1\"><s t=\"_localImage\"><k n=\"_rvRel:LocalImageIdentifier\" t=\"i\"/>"
+      "<k n=\"CalcOrigin\" t=\"i\"/><k n=\"Text\" t=\"s\"/></s></rvStructures>";
   struct Part {
     const char* file;
     const char* type;
@@ -390,7 +409,8 @@ Status write(write::Out& out, write::Rels& wb_rels) {
       {"rdrichvalue.xml", "application/vnd.ms-excel.rdRichValue+xml",
        "http://schemas.microsoft.com/office/2017/06/relationships/rdRichValue", &data},
       {"rdrichvaluestructure.xml", "application/vnd.ms-excel.rdRichValueStructure+xml",
-       "http://schemas.microsoft.com/office/2017/06/relationships/rdRichValueStructure", &structure},
+       "http://schemas.microsoft.com/office/2017/06/relationships/rdRichValueStructure",
+       &structure},
       {"richValueRel.xml", "application/vnd.ms-excel.richvaluerel+xml",
        "http://schemas.microsoft.com/office/2022/10/relationships/richValueRel", &rels},
   };
@@ -402,19 +422,29 @@ Status write(write::Out& out, write::Rels& wb_rels) {
 
   const bool da = out.dynamic_arrays;
   const std::string T = da ? "2" : "1";
-  std::string m = decl + "<metadata xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:rv=\"" +
-                  ns + "\" xmlns:xda=\"http://schemas.microsoft.com/office/spreadsheetml/2017/dynamicarray\">"
-                       "<metadataTypes count=\"" + T + "\">";
+  std::string m =
+      decl +
+      "<metadata xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:rv=\"" +
+      ns +
+      "\" xmlns:xda=\"http://schemas.microsoft.com/office/spreadsheetml/2017/dynamicarray\">"
+      "<metadataTypes count=\"" +
+      T + "\">";
   if (da)
-    m += "<metadataType name=\"XLDAPR\" minSupportedVersion=\"120000\" copy=\"1\" pasteAll=\"1\" pasteValues=\"1\" "
-         "merge=\"1\" splitFirst=\"1\" rowColShift=\"1\" clearFormats=\"1\" clearComments=\"1\" assign=\"1\" "
+    m += "<metadataType name=\"XLDAPR\" minSupportedVersion=\"120000\" copy=\"1\" pasteAll=\"1\" "
+         "pasteValues=\"1\" "
+         "merge=\"1\" splitFirst=\"1\" rowColShift=\"1\" clearFormats=\"1\" clearComments=\"1\" "
+         "assign=\"1\" "
          "coerce=\"1\" cellMeta=\"1\"/>";
-  m += "<metadataType name=\"XLRICHVALUE\" minSupportedVersion=\"120000\" copy=\"1\" pasteAll=\"1\" "
-       "pasteValues=\"1\" merge=\"1\" splitFirst=\"1\" rowColShift=\"1\" clearFormats=\"1\" clearComments=\"1\" "
-       "assign=\"1\" cellMeta=\"0\"/></metadataTypes>";
+  m +=
+      "<metadataType name=\"XLRICHVALUE\" minSupportedVersion=\"120000\" copy=\"1\" pasteAll=\"1\" "
+      "pasteValues=\"1\" merge=\"1\" splitFirst=\"1\" rowColShift=\"1\" clearFormats=\"1\" "
+      "clearComments=\"1\" "
+      "assign=\"1\" cellMeta=\"0\"/></metadataTypes>";
   if (da)
-    m += "<futureMetadata name=\"XLDAPR\" count=\"1\"><bk><extLst><ext uri=\"{BDBB8CDC-FA1E-496E-A857-3C3F30C029C3}\">"
-         "<xda:dynamicArrayProperties fDynamic=\"1\" fCollapsed=\"0\"/></ext></extLst></bk></futureMetadata>";
+    m += "<futureMetadata name=\"XLDAPR\" count=\"1\"><bk><extLst><ext "
+         "uri=\"{BDBB8CDC-FA1E-496E-A857-3C3F30C029C3}\">"
+         "<xda:dynamicArrayProperties fDynamic=\"1\" "
+         "fCollapsed=\"0\"/></ext></extLst></bk></futureMetadata>";
   m += "<futureMetadata name=\"XLRICHVALUE\" count=\"" + std::to_string(n) + "\">";
   for (std::size_t i = 0; i < n; ++i)
     m += "<bk><extLst><ext uri=\"" + std::string(kRvbUri) + "\"><rv:rvb i=\"" + std::to_string(i) +
@@ -422,9 +452,11 @@ Status write(write::Out& out, write::Rels& wb_rels) {
   m += "</futureMetadata>";
   if (da) m += "<cellMetadata count=\"1\"><bk><rc t=\"1\" v=\"0\"/></bk></cellMetadata>";
   m += "<valueMetadata count=\"" + std::to_string(n) + "\">";
-  for (std::size_t i = 0; i < n; ++i) m += "<bk><rc t=\"" + T + "\" v=\"" + std::to_string(i) + "\"/></bk>";
+  for (std::size_t i = 0; i < n; ++i)
+    m += "<bk><rc t=\"" + T + "\" v=\"" + std::to_string(i) + "\"/></bk>";
   m += "</valueMetadata></metadata>";
-  out.part("xl/metadata.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheetMetadata+xml",
+  out.part("xl/metadata.xml",
+           "application/vnd.openxmlformats-officedocument.spreadsheetml.sheetMetadata+xml",
            std::move(m));
   wb_rels.add("sheetMetadata", "metadata.xml");
   return ok_status();
