@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cellwright_model/features.h"
 #include "cmd/table.h"
 #include "plv_base/result.h"
 
@@ -87,7 +88,7 @@ Or<std::size_t> target_sheet(const Session& session, const Json& params);
 Or<std::vector<RangeRef>> target_ranges(const Session& session, const Json& params);
 Or<RangeRef> target_range(const Session& session, const Json& params);
 
-enum class AnchorMode { MoveAndSize, MoveOnly, Absolute };
+using AnchorMode = cellwright_model::features::AnchorMode;
 std::optional<AnchorMode> anchor_mode_param(const Json& params);
 
 EngineError no_sheet(const cellwright_model::workbook::Workbook& workbook, std::string_view subject,

@@ -1,5 +1,6 @@
 // The insert, table, chart and comment rows of the command table, in table order. A row whose
 // handler is null is listed, checked and described like the others but refuses to run.
+#include "cmd/insert/chart.h"
 #include "cmd/table.h"
 
 namespace cellwright_engine::cmd::insert {
@@ -35,10 +36,10 @@ std::vector<CommandSpec> specs() {
           has_doc, nullptr, kJournal | kHistory),
       row(kNone, "insert.chart", "Insert Chart", {"Insert", "Charts"},
           R"~({range?, type?: column|bar|line|pie|doughnut|area|scatter|bubble|radar|combo|histogram|waterfall|funnel|treemap|sunburst|boxWhisker|stock, subtype?: clustered|stacked|stacked100|markers, title?, at?: "H2", width?, height?})~",
-          has_doc, nullptr, kJournal | kHistory),
+          has_doc, insert_chart, kJournal | kHistory),
       row(kNone, "insert.recommendedCharts", "Recommended Charts", {"Insert", "Charts"},
           R"~({range?, type?, subtype?} (no type: the first of insert.chartRecommendations; the ribbon button opens the dialog))~",
-          has_doc, nullptr, kJournal | kHistory),
+          has_doc, recommended_charts, kJournal | kHistory),
       row(kNone, "insert.chartRecommendations", "Chart Recommendations", {},
           R"~({range?} → [{type, subtype, label}] chart types that suit the data's shape, best first)~",
           has_doc, nullptr, 0),

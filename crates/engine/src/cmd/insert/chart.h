@@ -1,0 +1,43 @@
+#pragma once
+// Inserting sheet charts: the words of the chart commands as chart kinds, the rules that cut
+// a block of cells into series, and the chart record built from a block.
+
+#include <cstddef>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cellwright_core/range_ref.h"
+#include "cellwright_model/features.h"
+#include "cellwright_model/sheet.h"
+#include "cmd/params.h"
+
+namespace cellwright_engine::cmd::insert {
+
+using cellwright_core::addr::RangeRef;
+using cellwright_model::features::Chart;
+using cellwright_model::features::ChartKind;
+using cellwright_model::features::Series;
+
+inline constexpr std::uint64_t kMaxChartCells = 1000000;
+// The sizes "chart.set" accepts; an insert is held to the same.
+inline constexpr double kMinChartSide = 20;
+inline constexpr double kMaxChartSide = 10000;
+
+ChartKind chart_kind(std::string_view type, std::string_view subtype);
+// The block a chart command works on: `range`, else the selection (the current region around
+// the active cell when one cell is selected).
+Or<RangeRef> block(const Session& session, const Json& params);
+std::vector<Series> series_from_range(const cellwright_model::sheet::Sheet& sheet,
+                                      std::string_view sheet_name, const RangeRef& range,
+                                      bool by_rows);
+void scatter_x_from_first(ChartKind kind, std::vector<Series>& series);
+// The chart the parameters would insert, with its target sheet; the workbook is not changed.
+Or<std::pair<std::size_t, Chart>> build_chart(const Session& session, const Json& params);
+// A copy of the parameter object with the member set (a non-object becomes an object).
+Json with(const Json& params, std::string_view key, Json value);
+
+Result insert_chart(Session& session, const Json& params);
+Result recommended_charts(Session& session, const Json& params);
+
+}  // namespace cellwright_engine::cmd::insert
