@@ -319,8 +319,8 @@ TEST_F(Files, SavingAWorkbookThatLostObjectsSaysWhichAndHowMany) {
   const Json opened = ok(s, "file.open", Json{{"path", at("objects.xlsx")}}.dump());
   EXPECT_FALSE(opened["warnings"].empty());
   const std::string lost =
-      "The saved file lacks 1 chart, 1 picture, 1 shape and 1 cell with a picture or other rich "
-      "value of the file that was opened: they were removed when it was read.";
+      "The saved file lacks 1 chart and 1 cell with a picture or other rich value of the file "
+      "that was opened: they were removed when it was read.";
   for (const char* target : {"objects.xlsx", "copy.json"}) {
     s.ui_requests.clear();
     const Json saved = ok(s, "file.save", Json{{"path", at(target)}}.dump());
@@ -335,19 +335,20 @@ TEST_F(Files, SavingAWorkbookThatLostObjectsSaysWhichAndHowMany) {
   // A text export never held the objects: no warning there.
   EXPECT_FALSE(ok(s, "file.save", Json{{"path", at("data.csv")}}.dump()).contains("warnings"));
 
-  // Objects the workbook holds that the xlsx writer cannot write yet are named too.
+  // Objects the workbook holds that the xlsx writer cannot write yet are named too; pictures
+  // are written and so not named.
   s.new_workbook();
   auto wb = std::make_shared<cellwright_model::workbook::Workbook>(*doc().workbook);
   cellwright_model::features::Image img;
   img.data = {0x89, 'P', 'N', 'G'};
   img.mime = "image/png";
   wb->sheet_mut(0)->images.push_back(img);
-  wb->sheet_mut(0)->images.push_back(img);
+  wb->sheet_mut(0)->charts.resize(2);
   doc().workbook = wb;
   EXPECT_EQ(
-      ok(s, "file.save", Json{{"path", at("pictures.xlsx")}}.dump())["warnings"],
-      Json::array({"The saved file lacks 2 pictures: this version cannot write them to xlsx."}));
-  EXPECT_FALSE(ok(s, "file.save", Json{{"path", at("pictures.json")}}.dump()).contains("warnings"));
+      ok(s, "file.save", Json{{"path", at("charts.xlsx")}}.dump())["warnings"],
+      Json::array({"The saved file lacks 2 charts: this version cannot write them to xlsx."}));
+  EXPECT_FALSE(ok(s, "file.save", Json{{"path", at("charts.json")}}.dump()).contains("warnings"));
   s.new_workbook();
   EXPECT_FALSE(ok(s, "file.save", Json{{"path", at("plain.xlsx")}}.dump()).contains("warnings"));
 }

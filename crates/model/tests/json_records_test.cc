@@ -499,7 +499,7 @@ TEST(DrawingJson, AnchorShapeImage) {
       rd<f::Image>(
           R"({"id":1,"anchor":{"cell":[0,0],"dx":0,"dy":0,"width":1,"height":1},"data":"YW-Jj","mime":"x","alt":""})"),
       "invalid base64 at line 1 column 81");
-  im.data.assign(300, 0xAB);
+  im.data = std::vector<std::uint8_t>(300, 0xAB);
   im.mime = "image/png";
   expect_round_trip(im);
 }
