@@ -1,0 +1,279 @@
+// Drawings and cell pictures with other programs: openpyxl finds our pictures at their
+// anchors and we find theirs; LibreOffice opens our objects, saves them back as xlsx that we
+// read with the same anchors, and draws them into a picture where they are anchored.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "cellwright_formula/model_syntax.h"
+#include "cellwright_xlsx/read.h"
+#include "cellwright_xlsx/write.h"
+#include "pictures.h"
+#include "write_check.h"
+
+namespace drawing_peers_test {
+
+namespace fs = std::filesystem;
+using namespace cellwright_model;
+using cellwright_core::addr::CellRef;
+
+std::string run(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return "cannot run " + command;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  if (pclose(p) != 0) out += "\n(failed)";
+  return out;
+}
+
+bool have(const std::string& check) { return run(check + " >/dev/null 2>&1; echo $?") == "0\n"; }
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "xlsxd-XXXXXX").string();
+    path = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+std::vector<std::uint8_t> slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void spit(const fs::path& p, const std::vector<std::uint8_t>& b) {
+  std::ofstream out(p, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+features::Anchor anchor(std::uint32_t row, std::uint32_t col, float w, float h,
+                        features::AnchorMode mode = features::AnchorMode::MoveAndSize) {
+  features::Anchor a;
+  a.cell = CellRef(row, col);
+  a.width = w;
+  a.height = h;
+  a.mode = mode;
+  return a;
+}
+
+// A sheet with a picture, a filled rectangle with text, an ellipse, an arrow, a text box, an
+// ink stroke and a picture in a cell.
+workbook::Workbook objects_workbook() {
+  workbook::Workbook wb;
+  auto& sh = *wb.sheets[0];
+  sh.set_value(0, 0, cellwright_core::value::Value::text("Objects"));
+  features::Image img;
+  img.data = pictures::red_png();
+  img.mime = "image/png";
+  img.alt = "red square";
+  img.anchor = anchor(1, 1, 100, 50);
+  sh.images.push_back(img);
+  features::Shape rect;
+  rect.kind = features::ShapeKind::Rectangle;
+  rect.fill = style::Color::rgb(0x2E75B6);
+  rect.line = style::Color::rgb(0x000000);
+  rect.text = "Blue box";
+  rect.anchor = anchor(1, 4, 128, 60, features::AnchorMode::MoveOnly);
+  sh.shapes.push_back(rect);
+  features::Shape ellipse;
+  ellipse.kind = features::ShapeKind::Ellipse;
+  ellipse.fill = style::Color::rgb(0x70AD47);
+  ellipse.anchor = anchor(6, 1, 80, 80);
+  sh.shapes.push_back(ellipse);
+  features::Shape arrow;
+  arrow.kind = features::ShapeKind::Arrow;
+  arrow.anchor = anchor(6, 4, 120, 40);
+  sh.shapes.push_back(arrow);
+  features::Shape box;
+  box.kind = features::ShapeKind::TextBox;
+  box.text = "A text box\nover two lines";
+  box.anchor = anchor(11, 1, 160, 50);
+  sh.shapes.push_back(box);
+  features::Shape ink;
+  ink.kind = features::ShapeKind::Ink;
+  ink.text = "0,0;40,30;80,0;120,30";
+  ink.line = style::Color::rgb(0xC00000);
+  ink.fill = style::Color::rgb(3u << 16);
+  ink.anchor = anchor(11, 5, 120, 30);
+  sh.shapes.push_back(ink);
+  auto pic = std::make_shared<cell::CellPicture>();
+  pic->data = pictures::red_png();
+  pic->mime = "image/png";
+  pic->alt = "in a cell";
+  sh.set_picture(16, 0, pic);
+  return wb;
+}
+
+cellwright_xlsx::package::Bytes objects_bytes() {
+  cellwright_formula::install_model_syntax();
+  auto b = cellwright_xlsx::write::write_xlsx(objects_workbook(), cellwright_xlsx::XlsxKind::Xlsx);
+  return b ? std::move(*b) : cellwright_xlsx::package::Bytes();
+}
+
+TEST(DrawingPeers, XmllintAcceptsEveryPart) {
+  if (!have("command -v xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  TempDir dir;
+  auto bytes = objects_bytes();
+  ASSERT_FALSE(bytes.empty());
+  auto parts = write_check::unzip(bytes);
+  std::size_t checked = 0;
+  for (const auto& [name, text] : parts.text) {
+    if (name.rfind("xl/media/", 0) == 0) continue;
+    fs::path p = dir.path / ("part" + std::to_string(checked++) + ".xml");
+    spit(p, std::vector<std::uint8_t>(text.begin(), text.end()));
+    EXPECT_EQ(run("xmllint --noout " + p.string() + " 2>&1"), "") << name;
+  }
+  EXPECT_TRUE(parts.has("xl/drawings/drawing1.xml"));
+  EXPECT_TRUE(parts.has("xl/richData/rdrichvalue.xml"));
+  EXPECT_GT(checked, 10u);
+}
+
+TEST(DrawingPeers, OpenpyxlFindsOurPicturesAtTheirAnchors) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl, PIL'"))
+    GTEST_SKIP() << "openpyxl with PIL is not installed";
+  TempDir dir;
+  auto bytes = objects_bytes();
+  ASSERT_FALSE(bytes.empty());
+  spit(dir.path / "objects.xlsx", bytes);
+  const std::string script =
+      "import openpyxl,sys\n"
+      "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+      "for i in ws._images:\n"
+      "  a=i.anchor\n"
+      "  print(type(a).__name__, a._from.col, a._from.colOff, a._from.row, a._from.rowOff, "
+      "a.to.col, a.to.colOff,"
+      " a.to.row, a.to.rowOff, i.format)\n"
+      "print(ws['A1'].value)\n";
+  spit(dir.path / "p.py", std::vector<std::uint8_t>(script.begin(), script.end()));
+  std::string out = run("/usr/bin/python3 " + (dir.path / "p.py").string() + " " +
+                        (dir.path / "objects.xlsx").string());
+  EXPECT_EQ(out, "TwoCellAnchor 1 0 1 0 2 342900 3 95250 png\nObjects\n");
+}
+
+TEST(DrawingPeers, WeFindOpenpyxlsPictures) {
+  if (!have("/usr/bin/python3 -c 'import openpyxl, PIL'"))
+    GTEST_SKIP() << "openpyxl with PIL is not installed";
+  TempDir dir;
+  const std::string script =
+      "import openpyxl,sys\n"
+      "from openpyxl.drawing.image import Image\n"
+      "from PIL import Image as P\n"
+      "P.new('RGB',(40,20),(0,128,255)).save(sys.argv[1]+'/blue.png')\n"
+      "wb=openpyxl.Workbook(); ws=wb.active; ws['A1']='x'\n"
+      "img=Image(sys.argv[1]+'/blue.png'); ws.add_image(img,'C3')\n"
+      "wb.save(sys.argv[1]+'/theirs.xlsx')\n";
+  spit(dir.path / "w.py", std::vector<std::uint8_t>(script.begin(), script.end()));
+  run("/usr/bin/python3 " + (dir.path / "w.py").string() + " " + dir.path.string());
+  auto bytes = slurp(dir.path / "theirs.xlsx");
+  ASSERT_FALSE(bytes.empty());
+  auto r = cellwright_xlsx::read::read_xlsx(bytes);
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  EXPECT_TRUE(r->warnings.empty()) << r->warnings[0];
+  const auto& imgs = r->workbook.sheets[0]->images;
+  ASSERT_EQ(imgs.size(), 1u);
+  EXPECT_EQ(imgs[0].anchor.cell, CellRef(2, 2));
+  EXPECT_EQ(imgs[0].anchor.mode, features::AnchorMode::MoveOnly);
+  // openpyxl sizes a picture by its pixels at 96 dots per inch.
+  EXPECT_NEAR(imgs[0].anchor.width, 40, 0.01);
+  EXPECT_NEAR(imgs[0].anchor.height, 20, 0.01);
+  EXPECT_EQ(imgs[0].mime, "image/png");
+  EXPECT_EQ(imgs[0].data.get(), slurp(dir.path / "blue.png"));
+}
+
+// LibreOffice's own xlsx of our file, read back by us: the objects keep their cells, their
+// heights within a pixel and their widths within 5 %: LibreOffice states the default column
+// width in its own character units (8.68 for our 64 pixels), which read back as 61 pixels,
+// and widths are measured over the columns.
+TEST(DrawingPeers, LibreOfficeSavesOurObjectsBackInPlace) {
+  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
+  TempDir dir;
+  auto bytes = objects_bytes();
+  ASSERT_FALSE(bytes.empty());
+  fs::path in = dir.path / "ours.xlsx";
+  spit(in, bytes);
+  fs::path out_dir = dir.path / "lo";
+  fs::create_directories(out_dir);
+  const std::string profile = "-env:UserInstallation=file://" + (dir.path / "profile").string();
+  run("timeout 240 soffice " + profile + " --headless --convert-to xlsx --outdir " +
+      out_dir.string() + " " + in.string() + " >/dev/null 2>&1");
+  auto lo = slurp(out_dir / "ours.xlsx");
+  ASSERT_FALSE(lo.empty()) << "LibreOffice wrote no xlsx";
+  auto r = cellwright_xlsx::read::read_xlsx(lo);
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  const auto want = objects_workbook();
+  const auto& sh = *r->workbook.sheets[0];
+  ASSERT_EQ(sh.images.size(), 1u);
+  const auto& a = sh.images[0].anchor;
+  EXPECT_EQ(a.cell, CellRef(1, 1));
+  EXPECT_NEAR(a.width, 100, 5 + 1.5);
+  EXPECT_NEAR(a.height, 50, 1.5);
+  EXPECT_EQ(sh.images[0].data.get(), pictures::red_png());
+  // Every shape comes back, each near its own place.
+  ASSERT_EQ(sh.shapes.size(), want.sheets[0]->shapes.size());
+  for (std::size_t i = 0; i < sh.shapes.size(); ++i) {
+    const auto& got = sh.shapes[i].anchor;
+    const auto& exp = want.sheets[0]->shapes[i].anchor;
+    EXPECT_EQ(got.cell, exp.cell) << i;
+    EXPECT_NEAR(got.width, exp.width, exp.width * 0.05 + 1.5) << i;
+    EXPECT_NEAR(got.height, exp.height, 1.5) << i;
+  }
+  EXPECT_EQ(sh.shapes[0].fill, style::Color::rgb(0x2E75B6));
+  EXPECT_EQ(sh.shapes[0].text, "Blue box");
+  EXPECT_EQ(sh.shapes[3].text, "A text box\nover two lines");
+}
+
+// The page LibreOffice draws of our file (as PDF, turned into a picture by pdftoppm) shows
+// the objects in the order their anchors give; the PNG is kept when PLV_KEEP_RENDER names a
+// folder, for a person to look at.
+TEST(DrawingPeers, LibreOfficeDrawsOurObjects) {
+  if (!have("command -v soffice") || !have("command -v pdftoppm") ||
+      !have("/usr/bin/python3 -c 'import PIL'"))
+    GTEST_SKIP() << "LibreOffice, pdftoppm or PIL is not installed";
+  TempDir dir;
+  auto bytes = objects_bytes();
+  ASSERT_FALSE(bytes.empty());
+  fs::path in = dir.path / "objects.xlsx";
+  spit(in, bytes);
+  const std::string profile = "-env:UserInstallation=file://" + (dir.path / "profile").string();
+  run("timeout 240 soffice " + profile + " --headless --convert-to pdf --outdir " +
+      dir.path.string() + " " + in.string() + " >/dev/null 2>&1");
+  ASSERT_TRUE(fs::exists(dir.path / "objects.pdf")) << "LibreOffice wrote no PDF";
+  run("pdftoppm -png -r 96 -f 1 -l 1 -singlefile " + (dir.path / "objects.pdf").string() + " " +
+      (dir.path / "objects").string());
+  fs::path png = dir.path / "objects.png";
+  ASSERT_TRUE(fs::exists(png)) << "pdftoppm drew no picture";
+  if (const char* keep = std::getenv("PLV_KEEP_RENDER"))
+    fs::copy_file(png, fs::path(keep) / "objects.png", fs::copy_options::overwrite_existing);
+  // The left and top edges of the red picture, the blue rectangle and the green ellipse: the
+  // rectangle (column E) right of the picture (column B) at the same top, the ellipse (row 7)
+  // below the picture in the same column.
+  const std::string script =
+      "from PIL import Image\nimport sys\n"
+      "im=Image.open(sys.argv[1]).convert('RGB'); w,h=im.size; px=im.load()\n"
+      "def edge(r,g,b):\n"
+      "  pts=[(x,y) for x in range(0,w,2) for y in range(0,h,2) if all(abs(a-c)<40 for a,c in "
+      "zip(px[x,y],(r,g,b)))]\n"
+      "  return (min(p[0] for p in pts),min(p[1] for p in pts)) if len(pts)>20 else None\n"
+      "red=edge(220,40,40); blue=edge(0x2E,0x75,0xB6); green=edge(0x70,0xAD,0x47)\n"
+      "print(bool(red and blue and green))\n"
+      "print(blue[0]>red[0]+100, abs(blue[1]-red[1])<6, abs(green[0]-red[0])<6, "
+      "green[1]>red[1]+60)\n";
+  fs::path py = dir.path / "px.py";
+  spit(py, std::vector<std::uint8_t>(script.begin(), script.end()));
+  EXPECT_EQ(run("/usr/bin/python3 " + py.string() + " " + png.string()),
+            "True\nTrue True True True\n");
+}
+
+}  // namespace drawing_peers_test
