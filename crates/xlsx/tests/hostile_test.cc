@@ -536,4 +536,96 @@ TEST(Hostile, StyledEmptyCellsAndTheCellBudget) {
   EXPECT_TRUE(cellwright_xlsx::read::read_xlsx(book(dense + "</row>").bytes(), o).ok());
 }
 
+// Package objects at scale: drawings, rich values and kept parts built to be wide or large
+// end in their warning or error, within the child's bounds.
+TEST(Hostile, PackageObjectsAtScale) {
+  const std::string ct =
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Default Extension=\"rels\" "
+      "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"bin\" ContentType=\"application/octet-stream\"/></Types>";
+  // A custom XML part whose relationships reach `n` parts of `bytes` bytes each.
+  const auto custom = [ct](std::size_t n, std::size_t bytes) {
+    Book b;
+    b.sheets = {{"S", test_package::sheet_xml("<sheetData/>")}};
+    b.wb_rels = {{"customXml", "../customXml/item1.xml"}};
+    std::vector<std::pair<std::string, std::string>> to;
+    for (std::size_t i = 0; i < n; ++i)
+      to.emplace_back("customXmlProps", "p" + std::to_string(i) + ".bin");
+    b.extra = {{"[Content_Types].xml", ct},
+               {"customXml/item1.xml", "<root/>"},
+               {"customXml/_rels/item1.xml.rels", rels(to)}};
+    for (std::size_t i = 0; i < n; ++i)
+      b.extra.emplace_back("customXml/p" + std::to_string(i) + ".bin", std::string(bytes, '\0'));
+    return b;
+  };
+  struct Case {
+    const char* what;
+    std::function<Book()> make;
+    std::string want;
+  } cases[] = {
+      {"a million empty anchors",
+       [] {
+         // Varied attributes keep the part below the inflation-ratio bound, so that the
+         // drawing reader itself meets every anchor.
+         std::string d = "<xdr:wsDr xmlns:xdr=\"x\">";
+         std::uint32_t x = 12345;
+         for (int i = 0; i < 1000000; ++i) {
+           x = x * 1103515245u + 12345u;
+           d += "<xdr:twoCellAnchor editAs=\"" + std::to_string(x) + "\"/>";
+         }
+         Book b;
+         b.sheets = {{"S", test_package::sheet_xml("<sheetData/><drawing r:id=\"rId1\"/>")}};
+         b.extra = {{"xl/worksheets/_rels/sheet1.xml.rels",
+                     rels({{"drawing", "../drawings/drawing1.xml"}})},
+                    {"xl/drawings/drawing1.xml", d + "</xdr:wsDr>"}};
+         return b;
+       },
+       "ok"},
+      {"100,001 rich values",
+       [] {
+         std::string rv = "<rvData>";
+         for (int i = 0; i <= 100000; ++i) rv += "<rv s=\"0\"><v>0</v></rv>";
+         Book b;
+         b.sheets = {{"S", test_package::sheet_xml("<sheetData/>")}};
+         b.wb_rels = {{"sheetMetadata", "metadata.xml"}};
+         const std::string ms = "http://schemas.microsoft.com/office/";
+         b.extra = {{"xl/metadata.xml",
+                     "<metadata><metadataTypes><metadataType "
+                     "name=\"XLRICHVALUE\"/></metadataTypes></metadata>"},
+                    {"xl/_rels/metadata.xml.rels",
+                     "<Relationships "
+                     "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                     "<Relationship Id=\"rId1\" Type=\"" +
+                         ms +
+                         "2017/06/relationships/rdRichValue\" Target=\"richData/v.xml\"/>"
+                         "<Relationship Id=\"rId2\" Type=\"" +
+                         ms +
+                         "2017/06/relationships/rdRichValueStructure\" Target=\"richData/s.xml\"/>"
+                         "<Relationship Id=\"rId3\" Type=\"" +
+                         ms +
+                         "2022/10/relationships/richValueRel\" Target=\"richData/r.xml\"/>"
+                         "</Relationships>"},
+                    {"xl/richData/v.xml", rv + "</rvData>"},
+                    {"xl/richData/s.xml", "<rvStructures/>"},
+                    {"xl/richData/r.xml", "<richValueRels/>"}};
+         return b;
+       },
+       "ok|cell-picture data could not be read (the file is too large: too many cell-picture "
+       "metadata "
+       "records); scalar fallbacks were retained"},
+      {"a kept part 10,000 parts wide", [custom] { return custom(10000, 1); },
+       "ok|customXml part customXml/item1.xml was dropped: it has too many parts"},
+      // Each part stays below the size past which inflation ratios are checked.
+      {"300 MiB of kept parts", [custom] { return custom(20, 15u << 20); },
+       "ok|customXml part customXml/item1.xml was dropped: it is too large"},
+  };
+  for (const Case& c : cases) {
+    std::string got =
+        bounded([&] { return outcome(cellwright_xlsx::read::read_xlsx(c.make().bytes())); });
+    EXPECT_EQ(got, c.want) << c.what;
+  }
+}
+
 }  // namespace hostile_test
