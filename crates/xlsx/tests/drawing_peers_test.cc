@@ -276,4 +276,109 @@ TEST(DrawingPeers, LibreOfficeDrawsOurObjects) {
             "True\nTrue True True True\n");
 }
 
+// The fixtures: the script's (ink, cell pictures, a group, a text box and a picture the way a
+// desktop spreadsheet stores them) and LibreOffice's (a picture and a rectangle). Each keeps
+// its objects through our read, our save and a second read.
+struct ObjectsFixture {
+  std::string file;
+  std::vector<std::string> warnings;
+  std::size_t images, shapes, cell_pictures;
+};
+
+class FixtureObjects : public ::testing::TestWithParam<ObjectsFixture> {};
+
+void expect_same_objects(const sheet::Sheet& a, const sheet::Sheet& b) {
+  ASSERT_EQ(a.images.size(), b.images.size());
+  for (std::size_t i = 0; i < a.images.size(); ++i) {
+    EXPECT_EQ(a.images[i].data, b.images[i].data) << i;
+    EXPECT_EQ(a.images[i].alt, b.images[i].alt) << i;
+    EXPECT_EQ(a.images[i].anchor.cell, b.images[i].anchor.cell) << i;
+    EXPECT_NEAR(a.images[i].anchor.width, b.images[i].anchor.width, 0.01) << i;
+    EXPECT_NEAR(a.images[i].anchor.height, b.images[i].anchor.height, 0.01) << i;
+    EXPECT_EQ(a.images[i].anchor.mode, b.images[i].anchor.mode) << i;
+  }
+  ASSERT_EQ(a.shapes.size(), b.shapes.size());
+  for (std::size_t i = 0; i < a.shapes.size(); ++i) {
+    features::Shape x = a.shapes[i], y = b.shapes[i];
+    EXPECT_EQ(x.anchor.cell, y.anchor.cell) << i;
+    EXPECT_NEAR(x.anchor.width, y.anchor.width, 0.01) << i;
+    EXPECT_NEAR(x.anchor.height, y.anchor.height, 0.01) << i;
+    x.anchor = y.anchor;
+    x.id = y.id;
+    // Colours are written resolved against the theme.
+    x.fill = style::Color::rgb(0);
+    y.fill = style::Color::rgb(0);
+    EXPECT_EQ(x, y) << i;
+  }
+  EXPECT_EQ(a.cell_pictures.size(), b.cell_pictures.size());
+  for (const auto& [pos, pic] : a.cell_pictures) {
+    auto it = b.cell_pictures.find(pos);
+    ASSERT_NE(it, b.cell_pictures.end());
+    EXPECT_EQ(*pic, *it->second);
+  }
+}
+
+TEST_P(FixtureObjects, KeepTheirObjectsThroughASave) {
+  const ObjectsFixture& f = GetParam();
+  auto src = slurp(std::string(PLV_TEST_DATA_DIR) + "/" + f.file);
+  ASSERT_FALSE(src.empty());
+  auto first = cellwright_xlsx::read::read_xlsx(src);
+  ASSERT_TRUE(first) << first.error().display();
+  EXPECT_EQ(first->warnings, f.warnings);
+  const auto& sh = *first->workbook.sheets[0];
+  EXPECT_EQ(sh.images.size(), f.images);
+  EXPECT_EQ(sh.shapes.size(), f.shapes);
+  EXPECT_EQ(sh.cell_pictures.size(), f.cell_pictures);
+  auto written =
+      cellwright_xlsx::write::write_xlsx(first->workbook, cellwright_xlsx::XlsxKind::Xlsx);
+  ASSERT_TRUE(written) << written.error().display();
+  EXPECT_TRUE(write_check::bad_parts(write_check::unzip(*written)).empty());
+  auto again = cellwright_xlsx::read::read_xlsx(*written);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->warnings.empty()) << again->warnings[0];
+  expect_same_objects(sh, *again->workbook.sheets[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, FixtureObjects,
+    ::testing::Values(
+        ObjectsFixture{
+            "objects_script.xlsx", {"grouped shapes are not supported and were skipped"}, 1, 2, 2},
+        ObjectsFixture{"objects_lo.xlsx", {}, 1, 1, 0}),
+    [](const auto& info) { return info.param.file.substr(0, info.param.file.find('.')); });
+
+// What the script's fixture holds, read as the model: the ink stroke with its points scaled
+// to the anchor box, the text box's format, and one picture shared by two cells.
+TEST(FixtureObjectsRead, TheScriptsObjects) {
+  auto src = slurp(std::string(PLV_TEST_DATA_DIR) + "/objects_script.xlsx");
+  auto r = cellwright_xlsx::read::read_xlsx(src);
+  ASSERT_TRUE(r);
+  const auto& sh = *r->workbook.sheets[0];
+  ASSERT_EQ(sh.images.size(), 1u);
+  EXPECT_EQ(sh.images[0].alt, "A red bar");
+  EXPECT_EQ(sh.images[0].anchor, anchor(1, 1, 128, 80, features::AnchorMode::MoveOnly));
+  ASSERT_EQ(sh.shapes.size(), 2u);
+  const auto& ink = sh.shapes[0];
+  EXPECT_EQ(ink.kind, features::ShapeKind::Ink);
+  EXPECT_EQ(ink.text, "0,0;64,40;128,0");
+  EXPECT_EQ(ink.fill, style::Color::rgb(12u << 16));
+  EXPECT_EQ(ink.line, style::Color::rgb(0xFFC000));
+  const auto& box = sh.shapes[1];
+  EXPECT_EQ(box.kind, features::ShapeKind::TextBox);
+  EXPECT_EQ(box.text, "Written by a script");
+  EXPECT_EQ(box.fill, style::Color::theme(4));
+  EXPECT_EQ(box.format.anchor, features::ShapeTextAnchor::Middle);
+  EXPECT_EQ(box.format.align, features::ShapeTextAlign::Center);
+  EXPECT_EQ(box.format.font_size, 14.0f);
+  EXPECT_TRUE(box.format.bold);
+  EXPECT_EQ(box.anchor, anchor(7, 1, 200, 50, features::AnchorMode::MoveOnly));
+  ASSERT_EQ(sh.cell_pictures.size(), 2u);
+  EXPECT_EQ(sh.cell_pictures.begin()->second, sh.cell_pictures.rbegin()->second);
+  EXPECT_EQ(sh.cell_pictures.begin()->second->alt, "Blue square");
+  // Ids run over the objects in the order they were read.
+  EXPECT_EQ(sh.images[0].id, 1u);
+  EXPECT_EQ(ink.id, 2u);
+  EXPECT_EQ(box.id, 3u);
+}
+
 }  // namespace drawing_peers_test

@@ -105,11 +105,17 @@ TEST(DrawingWrite, AnchorsFollowTheSheetGeometry) {
     EXPECT_EQ(open, c.want);
     EXPECT_EQ(close, "</xdr:twoCellAnchor>");
   }
-  // A huge or infinite size lands in the last line instead of wrapping.
+  // A huge or infinite size is held to ten million pixels: past the last column it lands in
+  // the last column instead of wrapping; down the rows it ends at row 500,000.
   auto [open, close] =
       drawing::anchor_open(sh, anchor(0, 0, std::numeric_limits<float>::infinity(), 1e30f));
   EXPECT_NE(open.find("<xdr:to><xdr:col>16383</xdr:col>"), std::string::npos) << open;
-  EXPECT_NE(open.find("<xdr:row>1048575</xdr:row>"), std::string::npos) << open;
+  EXPECT_NE(open.find("<xdr:row>500000</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>"),
+            std::string::npos)
+      << open;
+  // and the extent is held to what a reader takes back.
+  EXPECT_EQ(drawing::xfrm(anchor(0, 0, 1e30f, -1), "a:xfrm"),
+            "<a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext cx=\"95250000000\" cy=\"0\"/></a:xfrm>");
 }
 
 TEST(DrawingWrite, ImageExtensionsAndContentTypes) {

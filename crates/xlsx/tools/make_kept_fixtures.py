@@ -1,11 +1,14 @@
 #!/usr/bin/python3
-"""Makes the fixtures of the kept-content tests in tests/data.
+"""Makes the fixtures of the kept-content and drawing tests in tests/data.
 
 No peer at hand writes custom XML, printer settings, a sheet background or chart sheets, so
 kept_openpyxl.xlsx starts from an openpyxl workbook and adds them with zipfile the way a
 desktop spreadsheet stores them. kept_lo.xlsx is LibreOffice's own: an ods file with
 user-defined document properties (made with odfpy) converted to xlsx, which gives
-docProps/custom.xml. Run from anywhere: python3 crates/xlsx/tools/make_kept_fixtures.py
+docProps/custom.xml. objects_script.xlsx adds to an openpyxl workbook what only a desktop
+spreadsheet writes: pictures in cells as rich values, an ink stroke, a group and a chart frame
+beside a picture and a text box; objects_lo.xlsx is LibreOffice's xlsx of an ods file with a
+picture and a rectangle (made with odfpy). Run from anywhere: python3 crates/xlsx/tools/make_kept_fixtures.py
 """
 import os
 import shutil
@@ -210,10 +213,145 @@ def kept_lo(path):
         shutil.rmtree(work, ignore_errors=True)
 
 
+MS = "http://schemas.microsoft.com/office/"
+
+INK = ('<xdr:twoCellAnchor><xdr:from><xdr:col>4</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row>'
+       '<xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>6</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>3'
+       '</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:sp macro="" textlink=""><xdr:nvSpPr><xdr:cNvPr id="5" '
+       'name="Ink 5"/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx="1219200" '
+       'cy="381000"/></a:xfrm><a:custGeom><a:avLst/><a:gdLst/><a:ahLst/><a:cxnLst/><a:rect l="0" t="0" r="r" '
+       'b="b"/><a:pathLst><a:path w="1219200" h="381000" fill="none"><a:moveTo><a:pt x="0" y="0"/></a:moveTo>'
+       '<a:lnTo><a:pt x="609600" y="381000"/></a:lnTo><a:lnTo><a:pt x="1219200" y="0"/></a:lnTo></a:path>'
+       '</a:pathLst></a:custGeom><a:noFill/><a:ln w="114300" cap="flat"><a:solidFill><a:srgbClr val="FFC000">'
+       '<a:alpha val="45000"/></a:srgbClr></a:solidFill><a:miter/></a:ln></xdr:spPr></xdr:sp><xdr:clientData/>'
+       '</xdr:twoCellAnchor>')
+
+
+def objects_script(path):
+    wb = Workbook()
+    ws = wb.active
+    ws.title = "Objects"
+    ws["A1"] = "Pictures and drawings"
+    tmp = path + ".base"
+    wb.save(tmp)
+    with zipfile.ZipFile(tmp) as z:
+        parts = {n: z.read(n) for n in z.namelist()}
+    os.remove(tmp)
+    ct = parts["[Content_Types].xml"].decode()
+    ct = ct.replace("</Types>",
+                    '<Default Extension="png" ContentType="image/png"/>'
+                    '<Override PartName="/xl/drawings/drawing1.xml" '
+                    'ContentType="application/vnd.openxmlformats-officedocument.drawing+xml"/>'
+                    '<Override PartName="/xl/metadata.xml" ContentType="application/vnd.openxmlformats-'
+                    'officedocument.spreadsheetml.sheetMetadata+xml"/></Types>')
+    parts["[Content_Types].xml"] = ct.encode()
+    parts["xl/media/image1.png"] = png(16, 8, (200, 30, 30))
+    parts["xl/media/image2.png"] = png(8, 8, (30, 30, 200))
+    sheet = parts["xl/worksheets/sheet1.xml"].decode()
+    sheet = sheet.replace('<c r="A1" t="inlineStr">', '<c r="A1" t="inlineStr">', 1)
+    sheet = sheet.replace("</sheetData>",
+                          '<row r="5"><c r="A5" t="e" vm="1"><v>#VALUE!</v></c><c r="B5" t="e" vm="1">'
+                          '<v>#VALUE!</v></c></row></sheetData>')
+    sheet = sheet.replace("</worksheet>", '<drawing r:id="rIdDr"/></worksheet>')
+    if 'xmlns:r=' not in sheet.split(">", 2)[1]:
+        sheet = sheet.replace("<worksheet ", '<worksheet xmlns:r="%s" ' % R, 1)
+    parts["xl/worksheets/sheet1.xml"] = sheet.encode()
+    parts["xl/worksheets/_rels/sheet1.xml.rels"] = rels([("rIdDr", R + "/drawing", "../drawings/drawing1.xml")]).encode()
+    anchor = ('<xdr:twoCellAnchor editAs="oneCell"><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff>'
+              '<xdr:row>1</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>3</xdr:col><xdr:colOff>0'
+              '</xdr:colOff><xdr:row>5</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to>')
+    drawing = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+               '<xdr:wsDr xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" '
+               'xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" xmlns:r="%s">' % R +
+               anchor + '<xdr:pic><xdr:nvPicPr><xdr:cNvPr id="2" name="Picture 1" descr="A red bar"/>'
+               '<xdr:cNvPicPr/></xdr:nvPicPr><xdr:blipFill><a:blip r:embed="rId1"/><a:stretch><a:fillRect/>'
+               '</a:stretch></xdr:blipFill><xdr:spPr><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></xdr:spPr>'
+               '</xdr:pic><xdr:clientData/></xdr:twoCellAnchor>' + INK +
+               '<xdr:oneCellAnchor><xdr:from><xdr:col>1</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>7</xdr:row>'
+               '<xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:ext cx="1905000" cy="476250"/><xdr:sp macro="" '
+               'textlink=""><xdr:nvSpPr><xdr:cNvPr id="3" name="TextBox 2"/><xdr:cNvSpPr txBox="1"/></xdr:nvSpPr>'
+               '<xdr:spPr><a:prstGeom prst="rect"><a:avLst/></a:prstGeom><a:solidFill><a:schemeClr val="accent1"/>'
+               '</a:solidFill></xdr:spPr><xdr:txBody><a:bodyPr anchor="ctr"/><a:p><a:pPr algn="ctr"/><a:r><a:rPr '
+               'sz="1400" b="1"/><a:t>Written by a script</a:t></a:r></a:p></xdr:txBody></xdr:sp><xdr:clientData/>'
+               '</xdr:oneCellAnchor>'
+               '<xdr:twoCellAnchor><xdr:from><xdr:col>8</xdr:col><xdr:colOff>0</xdr:colOff><xdr:row>1</xdr:row>'
+               '<xdr:rowOff>0</xdr:rowOff></xdr:from><xdr:to><xdr:col>9</xdr:col><xdr:colOff>0</xdr:colOff>'
+               '<xdr:row>2</xdr:row><xdr:rowOff>0</xdr:rowOff></xdr:to><xdr:grpSp/><xdr:clientData/>'
+               '</xdr:twoCellAnchor></xdr:wsDr>')
+    parts["xl/drawings/drawing1.xml"] = drawing.encode()
+    parts["xl/drawings/_rels/drawing1.xml.rels"] = rels([("rId1", R + "/image", "../media/image1.png")]).encode()
+    wrels = parts["xl/_rels/workbook.xml.rels"].decode()
+    parts["xl/_rels/workbook.xml.rels"] = add_rels(wrels, [("rIdMeta", R + "/sheetMetadata", "metadata.xml")]).encode()
+    parts["xl/metadata.xml"] = (
+        '<metadata xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" '
+        'xmlns:xlrd="%sspreadsheetml/2017/richdata"><metadataTypes count="1"><metadataType name="XLRICHVALUE" '
+        'minSupportedVersion="120000"/></metadataTypes><futureMetadata name="XLRICHVALUE" count="1"><bk><extLst>'
+        '<ext uri="{3e2802c4-a4d2-4d8b-9148-e3be6c30e623}"><xlrd:rvb i="0"/></ext></extLst></bk></futureMetadata>'
+        '<valueMetadata count="1"><bk><rc t="1" v="0"/></bk></valueMetadata></metadata>' % MS).encode()
+    parts["xl/_rels/metadata.xml.rels"] = rels([
+        ("rId1", MS + "2017/06/relationships/rdRichValue", "richData/rdrichvalue.xml"),
+        ("rId2", MS + "2017/06/relationships/rdRichValueStructure", "richData/rdrichvaluestructure.xml"),
+        ("rId3", MS + "2022/10/relationships/richValueRel", "richData/richValueRel.xml")]).encode()
+    parts["xl/richData/rdrichvalue.xml"] = (
+        '<rvData xmlns="%sspreadsheetml/2017/richdata" count="1"><rv s="0"><v>0</v><v>5</v><v>Blue square</v>'
+        '</rv></rvData>' % MS).encode()
+    parts["xl/richData/rdrichvaluestructure.xml"] = (
+        '<rvStructures xmlns="%sspreadsheetml/2017/richdata" count="1"><s t="_localImage"><k '
+        'n="_rvRel:LocalImageIdentifier" t="i"/><k n="CalcOrigin" t="i"/><k n="Text" t="s"/></s></rvStructures>'
+        % MS).encode()
+    parts["xl/richData/richValueRel.xml"] = (
+        '<richValueRels xmlns="%sspreadsheetml/2022/richvaluerel" xmlns:r="%s"><rel r:id="rId1"/></richValueRels>'
+        % (MS, R)).encode()
+    parts["xl/richData/_rels/richValueRel.xml.rels"] = rels([("rId1", R + "/image", "../media/image2.png")]).encode()
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        order = ["[Content_Types].xml"] + sorted(n for n in parts if n != "[Content_Types].xml")
+        for n in order:
+            z.writestr(n, parts[n])
+
+
+def objects_lo(path):
+    from odf.opendocument import OpenDocumentSpreadsheet
+    from odf.draw import Frame, Image, Rect
+    from odf.style import Style, GraphicProperties
+    from odf.table import Table, TableRow, TableCell
+    from odf.text import P
+    doc = OpenDocumentSpreadsheet()
+    fill = Style(name="blue", family="graphic")
+    fill.addElement(GraphicProperties(fill="solid", fillcolor="#2e75b6"))
+    doc.automaticstyles.addElement(fill)
+    table = Table(name="Drawn")
+    first = TableRow()
+    cell = TableCell(valuetype="string")
+    cell.addElement(P(text="LibreOffice objects"))
+    first.addElement(cell)
+    table.addElement(first)
+    row = TableRow()
+    row.addElement(TableCell())
+    anchor = TableCell()
+    href = doc.addPicture("red.png", "image/png", png(32, 16, (220, 40, 40)))
+    frame = Frame(width="1.0in", height="0.5in", x="0in", y="0in", name="Red")
+    frame.addElement(Image(href=href))
+    anchor.addElement(frame)
+    anchor.addElement(Rect(width="1.25in", height="0.625in", x="1.5in", y="0.25in", stylename=fill, name="Box"))
+    row.addElement(anchor)
+    table.addElement(row)
+    doc.spreadsheet.addElement(table)
+    work = tempfile.mkdtemp(prefix="objects-fixtures-")
+    try:
+        src = os.path.join(work, "objects_lo.ods")
+        doc.save(src)
+        soffice(src, "xlsx", work)
+        shutil.copy(os.path.join(work, "objects_lo.xlsx"), path)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def main():
     os.makedirs(DATA, exist_ok=True)
     kept_openpyxl(os.path.join(DATA, "kept_openpyxl.xlsx"))
     kept_lo(os.path.join(DATA, "kept_lo.xlsx"))
+    objects_script(os.path.join(DATA, "objects_script.xlsx"))
+    objects_lo(os.path.join(DATA, "objects_lo.xlsx"))
 
 
 if __name__ == "__main__":

@@ -21,9 +21,11 @@ namespace {
 
 std::string emu(double px) { return std::to_string(round_emu(px)); }
 
-// Offsets and sizes as a sane finite number of pixels: NaN and negatives become 0.
+// Offsets and sizes as pixels within what a reader takes back: NaN and negatives become 0,
+// anything past the bound (infinity included) the bound.
 double nonneg(float v) {
-  return std::isfinite(v) ? std::max<double>(v, 0.0) : (v > 0 ? kMaxPixels : 0.0);
+  if (std::isnan(v)) return 0.0;
+  return std::clamp<double>(v, 0.0, kMaxPixels);
 }
 
 bool extended(ChartKind k) {

@@ -225,9 +225,11 @@ Or<std::pair<std::size_t, Chart>> build_chart(const Session& session, const Json
 Result insert_chart(Session& session, const Json& params) {
   auto built = build_chart(session, params);
   if (auto* e = error_of(built)) return *e;
-  auto [si, chart] = std::move(std::get<std::pair<std::size_t, Chart>>(built));
+  const std::pair<std::size_t, Chart>& made = std::get<std::pair<std::size_t, Chart>>(built);
+  const std::size_t si = made.first;
+  const Chart& chart = made.second;
   const std::uint32_t id = chart.id;
-  return transact(session, [&, si = si](Ctx& ctx) -> Result {
+  return transact(session, [&](Ctx& ctx) -> Result {
     auto sh = ctx.sheet_mut(si);
     if (auto* e = error_of(sh)) return *e;
     std::get<cellwright_model::sheet::Sheet*>(sh)->charts.push_back(chart);
