@@ -14,6 +14,7 @@
 #include "cellwright_formula/model_syntax.h"
 #include "cellwright_xlsx/read.h"
 #include "cellwright_xlsx/write.h"
+#include "peer_tools.h"
 #include "pictures.h"
 #include "write_check.h"
 
@@ -23,40 +24,11 @@ namespace fs = std::filesystem;
 using namespace cellwright_model;
 using cellwright_core::addr::CellRef;
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return "cannot run " + command;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  if (pclose(p) != 0) out += "\n(failed)";
-  return out;
-}
-
-bool have(const std::string& check) { return run(check + " >/dev/null 2>&1; echo $?") == "0\n"; }
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "xlsxd-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-std::vector<std::uint8_t> slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void spit(const fs::path& p, const std::vector<std::uint8_t>& b) {
-  std::ofstream out(p, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-}
+using peer_tools::have;
+using peer_tools::run;
+using peer_tools::slurp;
+using peer_tools::spit;
+using peer_tools::TempDir;
 
 features::Anchor anchor(std::uint32_t row, std::uint32_t col, float w, float h,
                         features::AnchorMode mode = features::AnchorMode::MoveAndSize) {

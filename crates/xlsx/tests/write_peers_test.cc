@@ -18,6 +18,7 @@
 #include "cellwright_xlsx/write.h"
 #include "dump.h"
 #include "dump_tool.h"
+#include "peer_tools.h"
 #include "sample.h"
 #include "write_check.h"
 
@@ -25,45 +26,17 @@ namespace write_peers_test {
 
 namespace fs = std::filesystem;
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return "cannot run " + command;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int rc = pclose(p);
-  if (rc != 0) out += "\nexit status " + std::to_string(rc);
-  return out;
-}
+using peer_tools::have;
+using peer_tools::run;
+using peer_tools::slurp;
+using peer_tools::TempDir;
 
-bool have(const std::string& check) { return run(check + " >/dev/null 2>&1; echo $?") == "0\n"; }
 bool have_openpyxl() { return have("/usr/bin/python3 -c 'import openpyxl'"); }
 bool have_soffice() { return have("command -v soffice"); }
 
-std::vector<std::uint8_t> slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A folder of its own under the system's temporary folder, removed at the end.
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "xlsxw-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-fs::path save(const fs::path& dir, const std::string& name, const cellwright_xlsx::package::Bytes& b) {
-  fs::path p = dir / name;
-  std::ofstream out(p, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-  return p;
+fs::path save(const fs::path& dir, const std::string& name,
+              const cellwright_xlsx::package::Bytes& b) {
+  return peer_tools::spit(dir / name, b);
 }
 
 std::vector<std::string> lines(const std::string& text) {
@@ -103,7 +76,8 @@ std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
 }
 
 cellwright_xlsx::package::Bytes sample_bytes() {
-  auto r = cellwright_xlsx::write::write_xlsx(xlsx_sample::sample_workbook(), cellwright_xlsx::XlsxKind::Xlsx);
+  auto r = cellwright_xlsx::write::write_xlsx(xlsx_sample::sample_workbook(),
+                                              cellwright_xlsx::XlsxKind::Xlsx);
   return r.ok() ? *r : cellwright_xlsx::package::Bytes();
 }
 
@@ -132,8 +106,10 @@ TEST(WritePeers, OpenpyxlReadsTheSample) {
   for (const auto& l : lines(ours))
     if (l.rfind("comment Data!A5 ", 0) != 0) expected.push_back(l);
   EXPECT_EQ(kept, expected);
-  EXPECT_EQ(thread_line, "comment Data!A5 tc={00000000-0000-4000-8001-000000000001}|Check the figs\\nBob: Done");
-  EXPECT_NE(std::find(lines(theirs).begin(), lines(theirs).end(), "cell Data!A11 n:2"), lines(theirs).end());
+  EXPECT_EQ(thread_line,
+            "comment Data!A5 tc={00000000-0000-4000-8001-000000000001}|Check the figs\\nBob: Done");
+  EXPECT_NE(std::find(lines(theirs).begin(), lines(theirs).end(), "cell Data!A11 n:2"),
+            lines(theirs).end());
 }
 
 class RewrittenFixture : public ::testing::TestWithParam<const char*> {};
@@ -171,8 +147,8 @@ TEST(WritePeers, LibreOfficeConvertsToTheSameValues) {
   ASSERT_FALSE(bytes.empty());
   fs::path file = save(dir.path, "sample.xlsx", bytes);
   std::string profile = "-env:UserInstallation=file://" + (dir.path / "profile").string();
-  run("timeout 180 soffice " + profile + " --headless --convert-to csv --outdir " + dir.path.string() + " " +
-      file.string() + " >/dev/null 2>&1");
+  run("timeout 180 soffice " + profile + " --headless --convert-to csv --outdir " +
+      dir.path.string() + " " + file.string() + " >/dev/null 2>&1");
   auto csv = slurp(dir.path / "sample.csv");
   ASSERT_FALSE(csv.empty()) << "LibreOffice wrote no csv";
   auto rows = parse_csv(std::string(csv.begin(), csv.end()));
@@ -204,7 +180,8 @@ TEST(WritePeers, LibreOfficeConvertsToTheSameValues) {
         }
         char* end = nullptr;
         double got = std::strtod(f.c_str(), &end);
-        EXPECT_TRUE(!f.empty() && end && *end == 0) << "row " << i << " column " << j << ": " << rows[i][j];
+        EXPECT_TRUE(!f.empty() && end && *end == 0)
+            << "row " << i << " column " << j << ": " << rows[i][j];
         EXPECT_NEAR(got / scale, cell->value.as_number(), 1e-9) << "row " << i << " column " << j;
         ++compared;
         continue;
@@ -217,7 +194,8 @@ TEST(WritePeers, LibreOfficeConvertsToTheSameValues) {
 }
 
 TEST(WritePeers, XmllintAndZipinfoAcceptThePackage) {
-  if (!have("command -v xmllint") || !have("command -v zipinfo")) GTEST_SKIP() << "xmllint or zipinfo missing";
+  if (!have("command -v xmllint") || !have("command -v zipinfo"))
+    GTEST_SKIP() << "xmllint or zipinfo missing";
   TempDir dir;
   auto bytes = sample_bytes();
   ASSERT_FALSE(bytes.empty());

@@ -186,6 +186,18 @@ def soffice(src, fmt, outdir):
         shutil.rmtree(profile, ignore_errors=True)
 
 
+def ods_to_xlsx(doc, stem, path):
+    """Saves the odfpy document and copies LibreOffice's xlsx of it to path."""
+    work = tempfile.mkdtemp(prefix="fixtures-")
+    try:
+        src = os.path.join(work, stem + ".ods")
+        doc.save(src)
+        soffice(src, "xlsx", work)
+        shutil.copy(os.path.join(work, stem + ".xlsx"), path)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 def kept_lo(path):
     from odf.opendocument import OpenDocumentSpreadsheet
     from odf.meta import UserDefined
@@ -203,14 +215,7 @@ def kept_lo(path):
             tr.addElement(tc)
         table.addElement(tr)
     doc.spreadsheet.addElement(table)
-    work = tempfile.mkdtemp(prefix="kept-fixtures-")
-    try:
-        src = os.path.join(work, "kept_lo.ods")
-        doc.save(src)
-        soffice(src, "xlsx", work)
-        shutil.copy(os.path.join(work, "kept_lo.xlsx"), path)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    ods_to_xlsx(doc, "kept_lo", path)
 
 
 MS = "http://schemas.microsoft.com/office/"
@@ -336,14 +341,7 @@ def objects_lo(path):
     row.addElement(anchor)
     table.addElement(row)
     doc.spreadsheet.addElement(table)
-    work = tempfile.mkdtemp(prefix="objects-fixtures-")
-    try:
-        src = os.path.join(work, "objects_lo.ods")
-        doc.save(src)
-        soffice(src, "xlsx", work)
-        shutil.copy(os.path.join(work, "objects_lo.xlsx"), path)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    ods_to_xlsx(doc, "objects_lo", path)
 
 
 def main():
