@@ -33,7 +33,7 @@ void BM_ScriptLoad(benchmark::State& state) {
   for (auto _ : state) {
     Runner r(script, {});
     auto e = r.evaluate("", std::chrono::seconds(10));
-    if (e) state.SkipWithError(e->message.c_str());
+    if (!e) state.SkipWithError(e.error().message.c_str());
   }
 }
 BENCHMARK(BM_ScriptLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -43,7 +43,7 @@ void BM_EngineStart(benchmark::State& state) {
   for (auto _ : state) {
     Runner r("", {});
     auto e = r.evaluate("", std::chrono::seconds(10));
-    if (e) state.SkipWithError(e->message.c_str());
+    if (!e) state.SkipWithError(e.error().message.c_str());
   }
 }
 BENCHMARK(BM_EngineStart)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -102,8 +102,8 @@ void BM_CreateInsideTheEngine(benchmark::State& state) {
       "\"series\":[{\"name\":\"a\",\"values\":[1,2,3,4]},{\"name\":\"b\",\"values\":[4,3,2,1]}]}')"
       ";";
   for (auto _ : state) {
-    if (auto e = r.evaluate(loop, std::chrono::seconds(10)))
-      state.SkipWithError(e->message.c_str());
+    if (auto e = r.evaluate(loop, std::chrono::seconds(10)); !e)
+      state.SkipWithError(e.error().message.c_str());
   }
   state.SetItemsProcessed(state.iterations() * 100);
 }

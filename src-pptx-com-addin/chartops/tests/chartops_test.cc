@@ -109,13 +109,13 @@ TEST(Templates, SeriesOnlyKeepsTheTemplatesLook) {
 }
 
 TEST(Script, ListsTheGeneralOperations) {
-  auto r = plv_pptx_chartops::worker::process_runner().evaluate(
+  auto r = plv_base::error_of(plv_pptx_chartops::worker::process_runner().evaluate(
       "if (plvChartOps.ops.join(',') !== "
       "'create,edit,format_numbers,set_chart_furniture,configure_axes,"
       "apply_house_style,style_series,setup_chart_type,manage_annotations,manage_axis_breaks,"
       "manage_text_boxes,"
       "set_layout,set_chart_data') throw new Error(plvChartOps.ops.join(','));",
-      std::chrono::seconds(10));
+      std::chrono::seconds(10)));
   EXPECT_FALSE(r.has_value()) << r->message;
 }
 

@@ -146,7 +146,7 @@ TEST(RunnerScripts, ScriptThatFailsToLoadFailsEveryJobAlike) {
   EXPECT_STREQ(first.code, plv_pptx_chartops::kChartEngine);
   EXPECT_NE(first.message.find("SyntaxError"), std::string::npos) << first.message;
   EXPECT_EQ(error_of(run(r, "y")), first);
-  auto evaluated = r.evaluate("", 1s);
+  auto evaluated = plv_base::error_of(r.evaluate("", 1s));
   ASSERT_TRUE(evaluated.has_value());
   EXPECT_EQ(*evaluated, first);
 }
@@ -160,12 +160,13 @@ TEST(RunnerScripts, StrictModeIsForced) {
 
 TEST(RunnerScripts, EmptyEvaluateSucceedsOnceTheEngineRuns) {
   Runner r(kAnswers, short_limits());
-  EXPECT_FALSE(r.evaluate("", 10s).has_value());
-  auto e = r.evaluate("throw new Error('late')", 10s);
+  EXPECT_FALSE(plv_base::error_of(r.evaluate("", 10s)).has_value());
+  auto e = plv_base::error_of(r.evaluate("throw new Error('late')", 10s));
   ASSERT_TRUE(e.has_value());
   EXPECT_NE(e->message.find("late"), std::string::npos);
   // State of evaluate jobs persists into later calls.
-  EXPECT_FALSE(r.evaluate("ANSWERS.added = '{\"result\":7}';", 10s).has_value());
+  EXPECT_FALSE(
+      plv_base::error_of(r.evaluate("ANSWERS.added = '{\"result\":7}';", 10s)).has_value());
   EXPECT_EQ(plv_json::dump(std::get<Outcome>(run(r, "added")).result), "7");
 }
 
@@ -224,7 +225,7 @@ TEST(RunnerConcurrency, TwoThreadsAreAnsweredInOrderAndQueueTimeDoesNotCount) {
   // Each job spins 250 ms against a 400 ms limit: the second would fail if its
   // 250 ms in the queue counted.
   Runner r(kSpin, short_limits());
-  ASSERT_FALSE(r.evaluate("", 10s).has_value());
+  ASSERT_FALSE(plv_base::error_of(r.evaluate("", 10s)).has_value());
   auto first = std::async(std::launch::async, [&] { return run(r, "250"); });
   std::this_thread::sleep_for(50ms);
   auto second = std::async(std::launch::async, [&] { return run(r, "250"); });

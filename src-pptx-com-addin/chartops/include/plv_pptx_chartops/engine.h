@@ -13,6 +13,8 @@
 #include <string_view>
 #include <variant>
 
+#include "plv_base/result.h"
+
 namespace plv_pptx_chartops::engine {
 
 struct Limits {
@@ -33,8 +35,8 @@ class Engine {
 
   // Evaluates `script` as a global script in strict mode; at most `limit` of
   // the engine thread's CPU time.
-  virtual std::optional<Failure> evaluate(std::string_view script,
-                                          std::chrono::nanoseconds limit) = 0;
+  virtual plv_base::Result<void, Failure> evaluate(std::string_view script,
+                                                   std::chrono::nanoseconds limit) = 0;
 
   // Calls `globalThis.plvChartOps.apply(op, chart, args)` (and the seed as a
   // fourth string when there is one) and answers the string it returns.

@@ -37,7 +37,7 @@ class Runner {
                                         std::optional<std::string> seed = std::nullopt);
 
   // Evaluates `script` on the engine thread and waits for the outcome.
-  std::optional<Error> evaluate(std::string script, std::chrono::nanoseconds limit);
+  plv_base::Result<void, Error> evaluate(std::string script, std::chrono::nanoseconds limit);
 
   // Sends an evaluate job and does not wait for it (the warm-up).
   void evaluate_detached(std::string script, std::chrono::nanoseconds limit);
@@ -46,7 +46,7 @@ class Runner {
   struct Shared;  // the job channel, shared with the engine thread
 
  private:
-  std::optional<Error> send(std::unique_ptr<Job> job);
+  plv_base::Result<void, Error> send(std::unique_ptr<Job> job);
 
   std::string script_;
   engine::Limits limits_;

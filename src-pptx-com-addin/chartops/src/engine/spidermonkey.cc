@@ -128,7 +128,7 @@ class SpiderMonkey final : public Engine {
     JS_DestroyContext(cx_);
   }
 
-  std::optional<Failure> start() {
+  plv_base::Result<void, Failure> start() {
     JS_SetGCParameter(cx_, JSGC_MAX_BYTES, static_cast<uint32_t>(limits_.memory_bytes));
     JS_SetNativeStackQuota(cx_, limits_.stack_bytes);
     if (!JS::InitSelfHostedCode(cx_)) return Failure{"the engine's built-in code did not start"};
@@ -143,11 +143,11 @@ class SpiderMonkey final : public Engine {
     if (!JS::InitRealmStandardClasses(cx_))
       return Failure{"the standard classes could not be made"};
     watchdog_ = std::make_unique<Watchdog>(cx_, limits_.memory_bytes);
-    return std::nullopt;
+    return {};
   }
 
-  std::optional<Failure> evaluate(std::string_view script,
-                                  std::chrono::nanoseconds limit) override {
+  plv_base::Result<void, Failure> evaluate(std::string_view script,
+                                           std::chrono::nanoseconds limit) override {
     JSAutoRealm realm(cx_, *global_);
     Guard guard(*this, limit);
     JS::CompileOptions opts(cx_);
@@ -157,7 +157,7 @@ class SpiderMonkey final : public Engine {
       return failure();
     JS::Rooted<JS::Value> ignored(cx_);
     if (!JS::Evaluate(cx_, opts, source, &ignored)) return failure();
-    return std::nullopt;
+    return {};
   }
 
   std::variant<std::string, Failure> apply(std::string_view op, std::string_view chart,
@@ -279,7 +279,7 @@ std::variant<std::unique_ptr<Engine>, Failure> create(const Limits& limits) {
   JSContext* cx = JS_NewContext(static_cast<uint32_t>(limits.memory_bytes));
   if (!cx) return Failure{"the engine's context could not be made"};
   auto engine = std::make_unique<SpiderMonkey>(cx, limits);
-  if (auto f = engine->start()) return *f;
+  if (auto started = engine->start(); !started) return std::move(started).error();
   return std::unique_ptr<Engine>(std::move(engine));
 }
 

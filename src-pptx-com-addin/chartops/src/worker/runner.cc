@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t kThreadStack = std::size_t{16} << 20;
 
 using CallAnswer = std::variant<std::string, Error>;
-using EvalAnswer = std::optional<Error>;
+using EvalAnswer = plv_base::Result<void, Error>;
 
 // Every live runner, so that the process's exit can end their threads before
 // the engine library's own static objects are destroyed.
@@ -95,8 +95,8 @@ void serve(Runner::Shared& shared) {
         start_error = engine_failed(f->text);
       } else {
         engine = std::move(std::get<std::unique_ptr<engine::Engine>>(made));
-        if (auto f = engine->evaluate(shared.script, shared.limits.call_time)) {
-          start_error = engine_failed(f->text);
+        if (auto f = engine->evaluate(shared.script, shared.limits.call_time); !f) {
+          start_error = engine_failed(f.error().text);
           engine.reset();
         }
       }
@@ -110,7 +110,7 @@ void serve(Runner::Shared& shared) {
     }
     if (!job->is_call) {
       auto f = engine->evaluate(job->script, job->limit);
-      job->eval_reply.set_value(f ? EvalAnswer(engine_failed(f->text)) : EvalAnswer());
+      job->eval_reply.set_value(f ? EvalAnswer() : EvalAnswer(engine_failed(f.error().text)));
       continue;
     }
     auto answer = engine->apply(job->op, job->chart, job->args, job->seed, shared.limits.call_time);
@@ -147,7 +147,7 @@ void Runner::stop() {
   }
 }
 
-std::optional<Error> Runner::send(std::unique_ptr<Job> job) {
+plv_base::Result<void, Error> Runner::send(std::unique_ptr<Job> job) {
   std::shared_ptr<Shared> shared;
   {
     std::lock_guard lock(mutex_);
@@ -178,7 +178,7 @@ std::optional<Error> Runner::send(std::unique_ptr<Job> job) {
     shared->jobs.push_back(std::move(job));
   }
   shared->cv.notify_one();
-  return std::nullopt;
+  return {};
 }
 
 std::variant<std::string, Error> Runner::call(std::string_view op, std::string chart,
@@ -189,7 +189,7 @@ std::variant<std::string, Error> Runner::call(std::string_view op, std::string c
   job->args = std::move(args);
   job->seed = std::move(seed);
   auto reply = job->call_reply.get_future();
-  if (auto e = send(std::move(job))) return *e;
+  if (auto sent = send(std::move(job)); !sent) return std::move(sent).error();
   try {
     return reply.get();
   } catch (const std::future_error& e) {
@@ -197,13 +197,13 @@ std::variant<std::string, Error> Runner::call(std::string_view op, std::string c
   }
 }
 
-std::optional<Error> Runner::evaluate(std::string script, std::chrono::nanoseconds limit) {
+plv_base::Result<void, Error> Runner::evaluate(std::string script, std::chrono::nanoseconds limit) {
   auto job = std::make_unique<Job>();
   job->is_call = false;
   job->script = std::move(script);
   job->limit = limit;
   auto reply = job->eval_reply.get_future();
-  if (auto e = send(std::move(job))) return e;
+  PLV_TRY(send(std::move(job)));
   try {
     return reply.get();
   } catch (const std::future_error& e) {
