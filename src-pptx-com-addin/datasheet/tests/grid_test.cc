@@ -84,13 +84,13 @@ TEST(GridCell, FromAndToJson) {
 }
 
 TEST(GridLayout, OfChartType) {
-  EXPECT_EQ(layout_of_chart_type("pie"), Layout::Pie);
-  EXPECT_EQ(layout_of_chart_type("donut"), Layout::Pie);
-  EXPECT_EQ(layout_of_chart_type("scatter"), Layout::Scatter);
-  EXPECT_EQ(layout_of_chart_type("bubble"), Layout::Scatter);
-  EXPECT_EQ(layout_of_chart_type("barMekko"), Layout::BarMekko);
-  EXPECT_EQ(layout_of_chart_type("Pie"), Layout::Standard);
-  EXPECT_EQ(layout_of_chart_type(""), Layout::Standard);
+  EXPECT_EQ(layout_of_chart_type("pie"), Layout::CategoryValue);
+  EXPECT_EQ(layout_of_chart_type("donut"), Layout::CategoryValue);
+  EXPECT_EQ(layout_of_chart_type("scatter"), Layout::PointRows);
+  EXPECT_EQ(layout_of_chart_type("bubble"), Layout::PointRows);
+  EXPECT_EQ(layout_of_chart_type("barMekko"), Layout::WidthRowThenHeightRows);
+  EXPECT_EQ(layout_of_chart_type("Pie"), Layout::SeriesRows);
+  EXPECT_EQ(layout_of_chart_type(""), Layout::SeriesRows);
 }
 
 TEST(GridFromDocument, OrientationFollowsTheDocument) {
@@ -149,7 +149,7 @@ TEST(GridFromCells, KeepsTheDocumentsShape) {
   Rows rows = {{Cell::empty(), Cell::of_text("S")}, {Cell::of_text("A")}};
   const Grid g = Grid::from_cells(doc, rows);
   EXPECT_TRUE(g.transposed);
-  EXPECT_EQ(g.layout, Layout::Pie);
+  EXPECT_EQ(g.layout, Layout::CategoryValue);
   ASSERT_EQ(g.rows.size(), 2u);
   EXPECT_EQ(g.rows[1].size(), 2u);
   EXPECT_TRUE(Grid::from_cells(doc, {}).rows.empty());

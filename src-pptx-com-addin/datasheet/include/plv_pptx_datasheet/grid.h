@@ -5,10 +5,13 @@
 // Labels (the first shown row, and for most layouts the first shown column) go back as
 // texts, values as numbers.
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plv_json/value.h"
+#include "plv_pptx_datasheet/number.h"
 
 namespace plv_pptx_datasheet::grid {
 
@@ -39,13 +42,18 @@ struct Cell {
 
 using Rows = std::vector<std::vector<Cell>>;
 
-enum class Layout : unsigned char { Standard, Pie, Scatter, BarMekko };
+// The data layout of a chart type: only `PointRows` (scatter and bubble: one point a row,
+// never transposed, only row 0 a header) changes how the grid behaves.
+enum class Layout : unsigned char { SeriesRows, CategoryValue, PointRows, WidthRowThenHeightRows };
 Layout layout_of_chart_type(std::string_view chart_type);
+
+inline constexpr std::size_t kMaxSide = 20001;
+inline constexpr std::size_t kMaxCells = 2000000;
 
 struct Grid {
   Rows rows;
   bool transposed = false;
-  Layout layout = Layout::Standard;
+  Layout layout = Layout::SeriesRows;
 
   // Pads every row to the longest row's length (at least one cell); a grid without rows
   // keeps none.
@@ -57,6 +65,28 @@ struct Grid {
   // The "seriesData" of these cells: empty rows after the first and trailing empty columns
   // dropped, transposed back when shown transposed.
   plv_json::Value series_data() const;
+
+  // The length of row 0 (0 without rows).
+  std::size_t cols() const { return rows.empty() ? 0 : rows[0].size(); }
+  // Row 0 and column 0 hold names; a point-rows grid also keeps its group column (4) as
+  // text on input, though only row 0 is a header for output and protection.
+  bool is_input_header(std::size_t row, std::size_t col) const;
+  // Whether an edit may write the cell: all but the corner (0, 0), and nothing in row 0
+  // of a point-rows grid, whose metric names the chart type fixes.
+  bool editable(std::size_t row, std::size_t col) const;
+  // The cell typed or pasted text becomes: empty for blank text, text at a header
+  // position or when it is no number in the culture, else the number.
+  Cell read_input(std::size_t row, std::size_t col, std::string_view text,
+                  number::Culture culture) const;
+  // Stores a cell, growing the grid to reach it; false when the position is protected or
+  // the cell is already there. A request names any row and column, so growth stops at
+  // what a chart document can hold (kMaxSide a side, kMaxCells in all): a write past that
+  // is refused like one into the corner.
+  bool put(std::size_t row, std::size_t col, Cell cell);
+  // An empty row (column) before `at`; 0 counts as 1 so the headers stay first, and past
+  // the end appends.
+  void insert_row(std::size_t at);
+  void insert_col(std::size_t at);
 };
 
 }  // namespace plv_pptx_datasheet::grid

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "plv_base/number_text.h"
+#include "plv_base/utf8.h"
 #include "plv_json/json.h"
 
 namespace plv_pptx_datasheet::grid {
@@ -19,7 +20,7 @@ constexpr double kWholeLimit = 9e15;
 
 bool is_small_whole(double x) { return std::fabs(x) < kWholeLimit && std::trunc(x) == x; }
 
-bool is_scatter(Layout l) { return l == Layout::Scatter; }
+bool is_scatter(Layout l) { return l == Layout::PointRows; }
 
 // Orientation and layout from the document's "chartType" and "isDataTransposed".
 Grid shape_of(const plv_json::Value& document) {
@@ -77,10 +78,10 @@ plv_json::Value Cell::to_json(const Cell& cell, bool as_text) {
 }
 
 Layout layout_of_chart_type(std::string_view t) {
-  if (t == "pie" || t == "donut") return Layout::Pie;
-  if (t == "scatter" || t == "bubble") return Layout::Scatter;
-  if (t == "barMekko") return Layout::BarMekko;
-  return Layout::Standard;
+  if (t == "pie" || t == "donut") return Layout::CategoryValue;
+  if (t == "scatter" || t == "bubble") return Layout::PointRows;
+  if (t == "barMekko") return Layout::WidthRowThenHeightRows;
+  return Layout::SeriesRows;
 }
 
 void Grid::make_rectangular() {
@@ -178,6 +179,48 @@ plv_json::Value Grid::series_data() const {
     }
   }
   return result;
+}
+
+bool Grid::is_input_header(std::size_t row, std::size_t col) const {
+  return row == 0 || col == 0 || (is_scatter(layout) && col == 4);
+}
+
+bool Grid::editable(std::size_t row, std::size_t col) const {
+  return is_scatter(layout) ? row != 0 : !(row == 0 && col == 0);
+}
+
+Cell Grid::read_input(std::size_t row, std::size_t col, std::string_view text,
+                      number::Culture culture) const {
+  if (plv_base::utf8::trim_white_space(text).empty()) return Cell::empty();
+  if (is_input_header(row, col)) return Cell::of_text(std::string(text));
+  if (auto v = number::parse_number_text(text, culture)) return Cell::of_number(*v);
+  return Cell::of_text(std::string(text));
+}
+
+bool Grid::put(std::size_t row, std::size_t col, Cell cell) {
+  if (!editable(row, col) || row >= kMaxSide || col >= kMaxSide) return false;
+  if (rows.empty()) rows.push_back({Cell::empty()});
+  const std::size_t new_rows = std::max(rows.size(), row + 1);
+  const std::size_t new_cols = std::max(cols(), col + 1);
+  if (new_rows * new_cols > kMaxCells && (new_rows > rows.size() || new_cols > cols()))
+    return false;
+  if (row >= rows.size()) rows.resize(row + 1);
+  if (col >= cols()) rows[0].resize(col + 1);
+  make_rectangular();
+  Cell& at = rows[row][col];
+  if (at == cell) return false;
+  at = std::move(cell);
+  return true;
+}
+
+void Grid::insert_row(std::size_t at) {
+  const std::size_t pos = std::min(std::max<std::size_t>(at, 1), rows.size());
+  rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(pos), std::vector<Cell>(cols()));
+}
+
+void Grid::insert_col(std::size_t at) {
+  const std::size_t pos = std::min(std::max<std::size_t>(at, 1), cols());
+  for (auto& r : rows) r.insert(r.begin() + static_cast<std::ptrdiff_t>(pos), Cell::empty());
 }
 
 }  // namespace plv_pptx_datasheet::grid
