@@ -20,6 +20,7 @@
 #include "plv_pptx_mac_helper/overlay/card.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/text_format.h"
+#include "plv_pptx_datasheet/sheet.h"
 #include "plv_pptx_scene/scene.h"
 #include "plv_pptx_ui/legend_anchor.h"
 #include "plv_pptx_ui/plan.h"
@@ -145,6 +146,20 @@ struct Chart {
   std::variant<bool, std::string> press_colour(std::string_view id, std::string_view colour, const Cx& cx);
   std::variant<bool, std::string> run_button(const toolbar_actions::Button& button, std::optional<std::size_t> choice,
                                              const std::optional<std::string>& text, const Cx& cx);
+  // The native data sheet the add-in draws for the chart; none until "sheet" opens it.
+  std::optional<plv_pptx_datasheet::sheet::Sheet> sheet;
+  // A fresh sheet of the document read in the locale's decimal separator (replacing
+  // any open one), and its sheet lines.
+  std::string sheet_open(std::string_view decimal_separator);
+  // One edit at (row, column), which becomes the selection first: true when the chart's
+  // data changed and the chart was laid out again, false when it did not change; the
+  // error text when no sheet is open or the new data does not lay out (the sheet then
+  // keeps the edited grid, the chart its document).
+  std::variant<bool, std::string> sheet_apply(std::size_t row, std::size_t col,
+                                              plv_pptx_datasheet::sheet::Edit edit, const Cx& cx);
+  // "Z" with the grid's size, then one "C" line per cell: row, column, 1 when editable,
+  // the shown text.
+  static std::string sheet_lines(const plv_pptx_datasheet::grid::Grid& grid);
   // Marks fields of a recorded shape line as unknown ("?"), so the next
   // difference write reports them as changed.
   void rewrite(std::string_view name, const std::vector<std::size_t>& fields);

@@ -56,19 +56,19 @@ constexpr std::array<Word, 65> kWords = {{
     // four letters
     {"menu", ""}, {"osel", ""}, {"load", ""}, {"pcol", ""},
     // five letters
-    {"hello", ""}, {"types", ""}, {"sheet", kSheet}, {"tcmap", kConvert}, {"tcbtn", kConvert},
+    {"hello", ""}, {"types", ""}, {"sheet", ""}, {"tcmap", kConvert}, {"tcbtn", kConvert},
     {"learn", ""}, {"wrote", ""}, {"shift", ""}, {"press", ""},
     // six letters
     {"forget", ""}, {"gsopen", kSheet}, {"gspoll", kSheet}, {"gsfail", kSheet}, {"redraw", ""},
     {"tcfind", ""}, {"xlmark", "the Excel link"},
     // seven letters
-    {"measure", ""}, {"sheetop", kSheet}, {"toolbar", ""},
+    {"measure", ""}, {"sheetop", ""}, {"toolbar", ""},
     // eight letters
     {"contrast", ""}, {"menuitem", ""}, {"agentset", ""},
     // nine letters
-    {"sheetedit", kSheet}, {"labeltext", ""}, {"tcsuggest", ""},
+    {"sheetedit", ""}, {"labeltext", ""}, {"tcsuggest", ""},
     // ten letters
-    {"sheetpaste", kSheet},
+    {"sheetpaste", ""},
 }};
 
 const Word* find_word(std::string_view w) {
@@ -215,6 +215,8 @@ Handled Helper::handle(std::string_view line) {
   auto out = lifecycle_request(c, r, handled);
   if (handled) return out;
   out = chart_request(c, r, handled);
+  if (handled) return out;
+  out = sheet_request(c, r, handled);
   if (handled) return out;
   out = menu_request(c, r, handled);
   if (handled) return out;

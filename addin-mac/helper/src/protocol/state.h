@@ -115,6 +115,8 @@ Handled chart_request(Ctx& c, const Request& r, bool& handled);
 Handled menu_request(Ctx& c, const Request& r, bool& handled);
 Handled overlay_request(Ctx& c, const Request& r, bool& handled);
 Handled automation(Ctx& c, const Request& r);
+// The native data sheet: "sheet", "sheetedit", "sheetpaste", "sheetop".
+Handled sheet_request(Ctx& c, const Request& r, bool& handled);
 // The sign-in state and the helper's own windows: "au", "ip", "wp".
 Handled window_request(Ctx& c, const Request& r, bool& handled);
 

@@ -30,6 +30,8 @@ struct Cell {
   static Cell of_text(std::string t) { return {Kind::Text, 0, std::move(t)}; }
   bool is_empty() const { return kind == Kind::Empty; }
 
+  // The text a sheet shows: "", the number's `format_number` text, the text.
+  static std::string display(const Cell& cell);
   // null, "" → empty; numbers → number; other strings → text; booleans → "true"/"false";
   // arrays and objects → their compact JSON text.
   static Cell from_json(const plv_json::Value& v);

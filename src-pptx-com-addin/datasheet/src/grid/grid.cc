@@ -43,6 +43,18 @@ std::string format_number(double x) {
   return plv_base::number_text::positional(x);
 }
 
+std::string Cell::display(const Cell& cell) {
+  switch (cell.kind) {
+    case Kind::Empty:
+      return {};
+    case Kind::Number:
+      return format_number(cell.number);
+    case Kind::Text:
+      break;
+  }
+  return cell.text;
+}
+
 Cell Cell::from_json(const plv_json::Value& v) {
   switch (v.type()) {
     case plv_json::Type::null:
