@@ -66,4 +66,8 @@ struct ToLoad {
 ToLoad formulas_to_load(const plv_json::Value& document, const Rows& rows);
 Formatting formatting_to_load(const plv_json::Value& document, const Area& area);
 
+// Keeps the data sheet's own record of the sheet in the chart document as "sheetCells";
+// a null record removes it. A document that is no object is left alone.
+void store(plv_json::Value& document, const plv_json::Value& sheet_record);
+
 }  // namespace plv_pptx_sheet_link::formulas

@@ -241,4 +241,13 @@ Formatting formatting_to_load(const Value& document, const Area& area) {
   return out;
 }
 
+void store(plv_json::Value& document, const plv_json::Value& sheet_record) {
+  if (!document.is_object()) return;
+  if (sheet_record.is_null()) {
+    document.erase("sheetCells");
+  } else {
+    document["sheetCells"] = sheet_record;
+  }
+}
+
 }  // namespace plv_pptx_sheet_link::formulas
