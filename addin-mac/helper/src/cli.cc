@@ -1,4 +1,5 @@
 #include "plv_pptx_mac_helper/cli.h"
+#include "plv_pptx_mac_helper/gridsheet.h"
 
 #include <unistd.h>
 
@@ -202,6 +203,10 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   if (!state.empty()) overlay::SETTINGS = state / "pptx-mac-addin.json";
   auto queue = std::make_shared<server::RequestQueue>();
   auto push = std::make_shared<Push>();
+  // News from the data sheet wakes the add-in, which then polls with "gspoll".
+  gridsheet::wake_with([weak = std::weak_ptr<Push>(push)] {
+    if (auto p = weak.lock()) p->send("GS\n");
+  });
   std::optional<std::int32_t> powerpoint;
   if (const char* exit_with = std::getenv("PLV_EXIT_WITH")) powerpoint = exit_watch::parse_pid(exit_with);
   // The helper serves one PowerPoint process and must not outlive it.

@@ -284,7 +284,8 @@ TEST(Automation, FrameSignInAndNames) {
   EXPECT_EQ(f.ok("op\tListCharts"), "J\t{\"charts\":[],\"ok\":true}\n");
   EXPECT_EQ(f.ok("op\tlistcharts\t{}"),
             "J\t{\"error\":{\"code\":\"unknown_operation\",\"message\":\"listcharts is not on the Mac yet\"},\"ok\":false}\n");
-  EXPECT_EQ(error_code(f.j("op\tOpenDataSheet\t{}")), "unknown_operation");
+  // The data sheet opens only a chart the helper holds.
+  EXPECT_EQ(error_code(f.j("op\tOpenDataSheet\t{}")), "not_found");
   // Deep or broken JSON reads as null.
   EXPECT_EQ(f.ok("op\tListCharts\t" + std::string(5000, '[')), "J\t{\"charts\":[],\"ok\":true}\n");
   // Arguments split over tabs are joined again.

@@ -26,6 +26,10 @@ struct Ended {
   std::string out, err;
 };
 
+// Writes to a pipe; a reader that left gives EPIPE rather than ending the process (the
+// signal is held back for the calling thread and a pending one taken).
+long write_quietly(int fd, const char* data, std::size_t size);
+
 // "could not run {program}: {error}" style failures are the caller's: the
 // error here is the platform's text.
 plv_base::Result<Ended, std::string> run(const std::string& program,

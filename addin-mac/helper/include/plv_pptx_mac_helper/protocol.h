@@ -175,6 +175,8 @@ class Helper {
   struct State;
 
  private:
+  // The request table's routing; `handle` adds the common ending.
+  Handled route(std::string_view line);
   chart::Cx cx_;
   std::shared_ptr<IdSource> ids_;
   std::filesystem::path state_dir_;

@@ -39,9 +39,12 @@ std::int64_t left_ms(std::chrono::steady_clock::time_point end) {
       .count();
 }
 
+
+}  // namespace
+
 // A write to a pipe whose reader left must fail with EPIPE, not end the
 // process: the signal is held back for this thread and any pending one taken.
-ssize_t write_quietly(int fd, const char* data, std::size_t size) {
+long write_quietly(int fd, const char* data, std::size_t size) {
   sigset_t pipe_only, old;
   sigemptyset(&pipe_only);
   sigaddset(&pipe_only, SIGPIPE);
@@ -57,8 +60,6 @@ ssize_t write_quietly(int fd, const char* data, std::size_t size) {
   errno = saved;
   return w;
 }
-
-}  // namespace
 
 plv_base::Result<Ended, std::string> run(const std::string& program,
                                          const std::vector<std::string>& args,

@@ -20,19 +20,6 @@ namespace {
 using plv_json::Value;
 namespace sl = plv_pptx_engine::scale_link;
 
-Value error_result(std::string_view code, std::string_view message) {
-  Value e = Value::object();
-  e["code"] = Value(std::string(code));
-  e["message"] = Value(std::string(message));
-  Value out = Value::object();
-  out["error"] = std::move(e);
-  out["ok"] = Value(false);
-  return out;
-}
-
-Value not_found() {
-  return error_result("not_found", "no such chart open in PowerPoint; select it once, or call ListCharts");
-}
 
 const Value* member(const Value& v, std::string_view key) { return plv_json::find(v, key); }
 
@@ -472,6 +459,20 @@ bool excel_step(std::string_view name) {
 
 }  // namespace
 
+Value error_result(std::string_view code, std::string_view message) {
+  Value e = Value::object();
+  e["code"] = Value(std::string(code));
+  e["message"] = Value(std::string(message));
+  Value out = Value::object();
+  out["error"] = std::move(e);
+  out["ok"] = Value(false);
+  return out;
+}
+
+Value not_found() {
+  return error_result("not_found", "no such chart open in PowerPoint; select it once, or call ListCharts");
+}
+
 Handled automation(Ctx& c, const Request& r) {
   if (!r.has(1)) return r.missing(1);
   const std::string_view name = r.raw(1);
@@ -508,6 +509,8 @@ Handled automation(Ctx& c, const Request& r) {
     result = get_chart_elements(c, args);
   } else if (name == "ResetSpacing") {
     result = reset_spacing(c, args, answer);
+  } else if (auto sheet = datasheet_operation(c, name, args)) {
+    result = std::move(*sheet);
   } else {
     result = error_result("unknown_operation", std::string(name) + " is not on the Mac yet");
   }

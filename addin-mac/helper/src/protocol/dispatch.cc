@@ -39,7 +39,6 @@ struct Word {
 
 constexpr std::string_view kPopups = "the overlay popups";
 constexpr std::string_view kText = "in-place text editing";
-constexpr std::string_view kSheet = "the data sheet";
 constexpr std::string_view kWindows = "the native windows";
 constexpr std::string_view kConvert = "the conversion of the other add-in's charts";
 
@@ -59,7 +58,7 @@ constexpr std::array<Word, 65> kWords = {{
     {"hello", ""}, {"types", ""}, {"sheet", ""}, {"tcmap", kConvert}, {"tcbtn", kConvert},
     {"learn", ""}, {"wrote", ""}, {"shift", ""}, {"press", ""},
     // six letters
-    {"forget", ""}, {"gsopen", kSheet}, {"gspoll", kSheet}, {"gsfail", kSheet}, {"redraw", ""},
+    {"forget", ""}, {"gsopen", ""}, {"gspoll", ""}, {"gsfail", ""}, {"redraw", ""},
     {"tcfind", ""}, {"xlmark", "the Excel link"},
     // seven letters
     {"measure", ""}, {"sheetop", ""}, {"toolbar", ""},
@@ -200,6 +199,18 @@ void Helper::settle() {
 }
 
 Handled Helper::handle(std::string_view line) {
+  Handled out = route(line);
+  // The common ending: an open data-sheet window stays on the one selected chart, and
+  // the first chart selection starts a hidden data sheet so the first open is quick.
+  Ctx c{*this, *state_, cx_};
+  follow_selection(c);
+  const std::string_view word = line.substr(0, line.find('\t'));
+  if ((word == "osc" || word == "osel") && state_->shown && !state_->shown->selected_ids().empty())
+    gridsheet::prewarm(state_->datasheet);
+  return out;
+}
+
+Handled Helper::route(std::string_view line) {
   settle();
   const Request r(line);
   const Word* w = find_word(r.word());

@@ -12,6 +12,7 @@
 #include "plv_base/result.h"
 #include "plv_json/json.h"
 #include "plv_pptx_mac_helper/chart_session.h"
+#include "plv_pptx_mac_helper/gridsheet.h"
 #include "plv_pptx_mac_helper/protocol.h"
 
 namespace plv_pptx_mac_helper::protocol {
@@ -26,6 +27,8 @@ struct Helper::State {
   std::unordered_map<std::string, std::pair<double, double>> loaded_at;
   std::optional<Shown> shown;
   std::optional<Resync> resync;
+  // The data sheet's window, when one was started.
+  std::unique_ptr<gridsheet::Link> datasheet;
 };
 
 // The fields of one request with the readers every handler uses.
@@ -115,8 +118,17 @@ Handled chart_request(Ctx& c, const Request& r, bool& handled);
 Handled menu_request(Ctx& c, const Request& r, bool& handled);
 Handled overlay_request(Ctx& c, const Request& r, bool& handled);
 Handled automation(Ctx& c, const Request& r);
-// The native data sheet: "sheet", "sheetedit", "sheetpaste", "sheetop".
+// The native data sheet ("sheet", "sheetedit", "sheetpaste", "sheetop") and the data
+// sheet's window ("gsopen", "gspoll", "gsfail").
 Handled sheet_request(Ctx& c, const Request& r, bool& handled);
+// The data sheet's operations of AI agents ("OpenDataSheet", "CloseDataSheet",
+// "GetDataSheetState" and their "Grid" names); none for another name.
+std::optional<plv_json::Value> datasheet_operation(Ctx& c, std::string_view name, const plv_json::Value& args);
+// After a request: keeps an open data-sheet window on the one selected chart.
+void follow_selection(Ctx& c);
+// The answer object of a refused operation, and the one of a chart that is not held.
+plv_json::Value error_result(std::string_view code, std::string_view message);
+plv_json::Value not_found();
 // The sign-in state and the helper's own windows: "au", "ip", "wp".
 Handled window_request(Ctx& c, const Request& r, bool& handled);
 

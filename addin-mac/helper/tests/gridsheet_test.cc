@@ -1,0 +1,251 @@
+// The data sheet's link over real named pipes to a real child process: a python peer in
+// the data sheet's place (tests/data/datasheet_peer.py) that the chart documents script.
+// The requests "gsopen", "gspoll", "gsfail" and the agents' operations drive it.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "plv_json/json.h"
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_mac_helper/auth.h"
+#include "plv_pptx_mac_helper/chart_session.h"
+#include "plv_pptx_mac_helper/gridsheet.h"
+#include "plv_pptx_mac_helper/protocol.h"
+
+namespace gridsheet_test {
+
+namespace h = plv_pptx_mac_helper;
+namespace gs = h::gridsheet;
+namespace fs = std::filesystem;
+using h::protocol::Error;
+using h::protocol::Helper;
+
+std::atomic<int> wakes{0};
+
+// Waits for a condition the peer brings about; the bound only keeps a broken run finite.
+template <class Pred>
+bool eventually(Pred pred) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < end) {
+    if (pred()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return pred();
+}
+
+struct PeerFixture : ::testing::Test {
+  fs::path tmp;
+  int next = 0;
+  std::unique_ptr<Helper> helper;
+
+  void SetUp() override {
+    gs::wake_with([] { ++wakes; });
+    tmp = fs::temp_directory_path() /
+          ("gridsheet-test-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(tmp);
+    fs::create_directories(tmp);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    ::setenv("PLV_DATASHEET_EXE", (fs::path(plv_test_data_dir) / "datasheet_peer.py").c_str(), 1);
+    h::auth::set_phase(plv_pptx_ui::auth::SignedIn{});
+    helper = std::make_unique<Helper>(
+        h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
+        [this] { return "id-" + std::to_string(next++); });
+  }
+  void TearDown() override {
+    helper.reset();  // releases the link: "quit"
+    ::unsetenv("PLV_DATASHEET_EXE");
+    ::unsetenv("TMPDIR");
+    h::auth::set_phase(plv_pptx_ui::auth::SignedOut{});
+    fs::remove_all(tmp);
+  }
+  std::string load(const std::string& id, std::string_view extra = "") {
+    const std::string doc =
+        R"({"chartType":"clusteredBar","seriesData":[["","A","B"],["S1",1,2]])" +
+        std::string(extra) + "}";
+    auto r = helper->handle("load\t" + id + "\t0\t0\t" + doc);
+    EXPECT_TRUE(std::holds_alternative<std::string>(r));
+    return helper->held(id)->committed_hash;
+  }
+  std::string ok(const std::string& line) {
+    auto r = helper->handle(line);
+    if (auto* e = std::get_if<Error>(&r)) {
+      ADD_FAILURE() << line.substr(0, 80) << ": " << e->code << " " << e->message;
+      return {};
+    }
+    return std::get<std::string>(r);
+  }
+  std::string gsopen(const std::string& id, const std::string& version) {
+    return ok("gsopen\t" + id + "\t" + version + "\t10\t20\t900\t600");
+  }
+  fs::path peer_log() const {
+    return tmp / ("plv-datasheet-" + std::to_string(::getpid())) / "sheet-peer.log";
+  }
+  std::string received() const {
+    std::ifstream in(peer_log());
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  plv_json::Value op(const std::string& name, const std::string& args = "{}") {
+    const std::string a = ok("op\t" + name + "\t" + args);
+    const auto at = a.rfind("J\t");
+    return at == std::string::npos
+               ? plv_json::Value()
+               : plv_json::parse_or(a.substr(at + 2, a.find('\n', at) - at - 2));
+  }
+};
+
+TEST_F(PeerFixture, AnEditComesBackAsAChartWrite) {
+  const std::string v =
+      load("c", R"(,"peerEdits":[[["","A","B"],["S1",5,6]],[["","A","B"],["S1",7,8]]])");
+  const int before = wakes.load();
+  EXPECT_EQ(gsopen("c", v), "G\n");
+  // The peer sends both edits before it reads the state query, so once the state is back
+  // both have arrived (each waking the add-in); only the later one is written.
+  EXPECT_TRUE(plv_json::find(op("GetDataSheetState"), "sheet")->is_object());
+  EXPECT_GE(wakes.load(), before + 2);
+  const std::string write = ok("gspoll");
+  EXPECT_NE(write.find("M\t"), std::string::npos) << write.substr(0, 120);
+  EXPECT_EQ(plv_json::dump(*plv_json::find(helper->held("c")->document, "seriesData")),
+            R"([["","A","B"],["S1",7,8]])");
+  EXPECT_EQ(ok("gspoll"), "N\n");
+  // The "open" the peer received carried the window title and the add-in's box.
+  EXPECT_NE(received().find(R"("place":[10,20,900,600],"title":"Chart - Data","type":"open")"),
+            std::string::npos)
+      << received();
+}
+
+TEST_F(PeerFixture, RefusedEditsAreReportedOnceAndClosingAnswersX) {
+  const std::string v = load("c", R"(,"peerEdits":[[["","A","B"],["S1",5,6]]])");
+  EXPECT_EQ(gsopen("c", v), "G\n");
+  const gs::Link* link = nullptr;
+  ASSERT_TRUE(eventually([&] {
+    const std::string a = ok("gspoll");
+    return a.find("M\t") != std::string::npos;
+  }));
+  (void)link;
+  ok("gsfail\tthe\tVBA\tfailed");
+  ok("gsfail\tagain");
+  ASSERT_TRUE(
+      eventually([&] { return received().find("\"type\":\"failed\"") != std::string::npos; }));
+  EXPECT_NE(received().find(
+                R"({"chartRef":"c","message":"the VBA failed","seq":1,"type":"failed","v":4})"),
+            std::string::npos)
+      << received();
+  EXPECT_EQ(received().find("again"), std::string::npos);
+
+  EXPECT_EQ(plv_json::dump(op("CloseDataSheet")), R"({"closed":true,"ok":true})");
+  ASSERT_TRUE(eventually([&] { return ok("gspoll") == "X\n"; }));
+}
+
+TEST_F(PeerFixture, StateQueryLinkedChartsAndOpenSource) {
+  EXPECT_EQ(plv_json::dump(op("GetDataSheetState")), R"({"exists":false,"ok":true})");
+  const std::string v = load("c", R"(,"peerOpenSource":true)");
+  const plv_json::Value opened = op("OpenDataSheet", R"({"chart_ref":"pptcom:c"})");
+  EXPECT_EQ(plv_json::dump(*plv_json::find(opened, "cells")), R"([[null,"S1"],["A",1],["B",2]])");
+  EXPECT_EQ(plv_json::dump(*plv_json::find(opened, "chart_ref")), R"("pptcom:c")");
+  ASSERT_TRUE(eventually([&] { return ok("gspoll") == "L\n"; }));
+  const plv_json::Value state = op("GetDataSheetState");
+  EXPECT_EQ(plv_json::dump(*plv_json::find(state, "sheet")),
+            R"({"cells":[["","A","B"],["S1",1,2]],"chart_ref":"c","notice":null,"visible":true})");
+  EXPECT_EQ(
+      plv_json::dump(op("OpenDataSheet", R"({"chart_ref":"pptcom:nope"})")),
+      R"({"error":{"code":"not_found","message":"no such chart open in PowerPoint; select it once, or call ListCharts"},"ok":false})");
+
+  // A chart linked to Excel opens its source instead, and no data sheet is needed.
+  const std::string lv = load("x", R"(,"origin":{"type":"excel"})");
+  EXPECT_EQ(ok("gsopen\tx\t" + lv), "L\n");
+}
+
+TEST_F(PeerFixture, ADeadDataSheetIsReplacedAtTheNextOpen) {
+  const std::string v = load("c", R"(,"peerExit":true)");
+  EXPECT_EQ(gsopen("c", v), "G\n");
+  // Its pipe ends: the poll says the window is gone, and the link is dead.
+  ASSERT_TRUE(eventually([&] { return ok("gspoll") == "X\n"; }));
+  ASSERT_TRUE(eventually([&] {
+    return plv_json::dump(op("GetDataSheetState")) ==
+           R"({"alive":false,"exists":true,"ok":true,"sheet":null})";
+  }));
+  const std::string w = load("d");
+  EXPECT_EQ(gsopen("d", w), "G\n");
+  EXPECT_TRUE(
+      eventually([&] { return received().find("\"chartRef\":\"d\"") != std::string::npos; }));
+}
+
+TEST(GridsheetStart, RefusesProgramsThatAreNotOurs) {
+  const fs::path dir = fs::temp_directory_path() / ("gridsheet-exe-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path prog = dir / "prog";
+  std::ofstream(prog) << "#!/bin/sh\n";
+  ::chmod(prog.c_str(), 0775);
+  struct ExeCase {
+    std::string value;
+    std::string error;
+  };
+  const ExeCase cases[] = {
+      {"relative/plotvane-data",
+       "PLV_DATASHEET_EXE relative/plotvane-data is not an absolute path"},
+      {dir.string(), "PLV_DATASHEET_EXE " + dir.string() + " is not an executable file"},
+      {prog.string(), "PLV_DATASHEET_EXE " + prog.string() + " may be changed by others"},
+      {"", "PLV_DATASHEET_EXE  is not an absolute path"},
+  };
+  for (const ExeCase& c : cases) {
+    ::setenv("PLV_DATASHEET_EXE", c.value.c_str(), 1);
+    EXPECT_EQ(plv_base::error_of(gs::exe_path()), c.error);
+  }
+  ::chmod(prog.c_str(), 0755);
+  ::setenv("PLV_DATASHEET_EXE", prog.c_str(), 1);
+  EXPECT_EQ(plv_base::error_of(gs::exe_path()), std::nullopt);
+  ::unsetenv("PLV_DATASHEET_EXE");
+  fs::remove_all(dir);
+}
+
+TEST(GridsheetPlace, HarnessAndRememberedPlaces) {
+  EXPECT_EQ(gs::harness_place_on({{0, 0, 1920, 1080}}), (gs::Place{320, 130, 1280, 820}));
+  EXPECT_EQ(gs::harness_place_on({{0, 0, 1280, 800}}), (gs::Place{38, 24, 1203, 752}));
+
+  const fs::path dir =
+      fs::temp_directory_path() / ("gridsheet-place-" + std::to_string(::getpid()));
+  ::setenv("PLV_STATE_DIR", dir.c_str(), 1);
+  ::setenv("PLV_DISPLAYS", "0,0,1920,1080;1920,0,1280,1024", 1);
+  const gs::Place fallback{1, 2, 3, 4};
+  EXPECT_EQ(gs::open_place(fallback), fallback);  // no file yet
+  gs::remember_place(dir / "data-sheet-window.json", {2000, 100, 800, 600});
+  EXPECT_EQ(gs::open_place(fallback), (gs::Place{2000, 100, 800, 600}));
+  gs::remember_place(dir / "data-sheet-window.json", {4000, 100, 800, 600});  // off every display
+  EXPECT_EQ(gs::open_place(fallback), fallback);
+  gs::remember_place(dir / "data-sheet-window.json", {10, 10, 300, 600});  // too narrow
+  EXPECT_EQ(gs::open_place(fallback), fallback);
+  std::ofstream(dir / "data-sheet-window.json") << R"({"place":[1,2,3.5,4]})";
+  EXPECT_EQ(gs::open_place(fallback), fallback);
+  ::unsetenv("PLV_DISPLAYS");
+  ::unsetenv("PLV_STATE_DIR");
+  fs::remove_all(dir);
+}
+
+TEST(GridsheetApply, EditOrientationAndSheetRecord) {
+  gs::Change change{"c", plv_json::must_parse(R"([["","A"]])"),
+                    plv_json::must_parse(R"({"A1":"=1"})"), 1, false};
+  const plv_json::Value doc =
+      plv_json::must_parse(R"({"isDataTransposed":true,"sheetCells":[],"title":{}})");
+  EXPECT_EQ(
+      plv_json::dump(gs::apply(doc, change)),
+      R"({"isDataTransposed":false,"seriesData":[["","A"]],"sheetCells":{"A1":"=1"},"title":{}})");
+  change.transposed.reset();
+  change.sheet = plv_json::Value(nullptr);
+  EXPECT_EQ(plv_json::dump(gs::apply(doc, change)),
+            R"({"isDataTransposed":true,"seriesData":[["","A"]],"title":{}})");
+}
+
+}  // namespace gridsheet_test
