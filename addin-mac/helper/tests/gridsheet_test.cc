@@ -249,3 +249,69 @@ TEST(GridsheetApply, EditOrientationAndSheetRecord) {
 }
 
 }  // namespace gridsheet_test
+
+namespace gridsheet_test {
+
+// The data sheet's own program in data-sheet mode under a virtual display (the ctest
+// "plv_pptx_mac_helper_real_datasheet" runs these with PLV_REAL_DATASHEET naming it).
+struct RealDataSheet : PeerFixture {
+  void SetUp() override {
+    const char* exe = std::getenv("PLV_REAL_DATASHEET");
+    if (!exe || !std::getenv("DISPLAY")) GTEST_SKIP() << "needs PLV_REAL_DATASHEET and a display";
+    PeerFixture::SetUp();
+    ::setenv("PLV_DATASHEET_EXE", exe, 1);
+  }
+  // The state the window reports once it shows a chart (or the last one): the window
+  // takes an "open" on its own thread, so a query may come first.
+  plv_json::Value visible_state() {
+    plv_json::Value sheet;
+    eventually([&] {
+      sheet = *plv_json::find(op("GetDataSheetState"), "sheet");
+      const plv_json::Value* v = plv_json::find(sheet, "visible");
+      const plv_json::Value* ref = plv_json::find(sheet, "chart_ref");
+      return v && v->is_boolean() && v->get<bool>() && ref && ref->is_string();
+    });
+    return sheet;
+  }
+  // The data sheet's process, found by its pipes' base path.
+  int sheet_pid() const {
+    const std::string base =
+        (tmp / ("plv-datasheet-" + std::to_string(::getpid())) / "sheet").string();
+    for (const auto& e : fs::directory_iterator("/proc")) {
+      std::ifstream in(e.path() / "cmdline");
+      std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (cmd.find("--pptx-host") != std::string::npos && cmd.find(base) != std::string::npos)
+        return std::atoi(e.path().filename().c_str());
+    }
+    return 0;
+  }
+};
+
+TEST_F(RealDataSheet, OpensClosesAndComesBackAfterItWasKilled) {
+  const std::string v = load("c", R"(,"title":{"text":"<b>Sales</b>&nbsp;&amp;&nbsp;Costs"})");
+  EXPECT_EQ(gsopen("c", v), "G\n");
+  const plv_json::Value sheet = visible_state();
+  EXPECT_EQ(plv_json::dump(*plv_json::find(sheet, "chart_ref")), R"("c")");
+  EXPECT_NE(plv_json::dump(*plv_json::find(sheet, "cells")).find("S1"), std::string::npos)
+      << plv_json::dump(sheet);
+
+  EXPECT_EQ(plv_json::dump(op("CloseDataSheet")), R"({"closed":true,"ok":true})");
+  EXPECT_TRUE(eventually([&] { return ok("gspoll") == "X\n"; }));
+  // Opened again, the same data sheet shows the window again.
+  const int first = sheet_pid();
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(gsopen("c", v), "G\n");
+  EXPECT_TRUE(plv_json::find(visible_state(), "visible")->get<bool>());
+  EXPECT_EQ(sheet_pid(), first);
+
+  // Killed, it is gone at the next poll, and the next open starts a new one.
+  ::kill(first, SIGKILL);
+  EXPECT_TRUE(eventually([&] { return ok("gspoll") == "X\n"; }));
+  EXPECT_EQ(gsopen("c", v), "G\n");
+  EXPECT_TRUE(plv_json::find(visible_state(), "visible")->get<bool>());
+  const int second = sheet_pid();
+  EXPECT_GT(second, 0);
+  EXPECT_NE(second, first);
+}
+
+}  // namespace gridsheet_test
