@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "plv_base/result.h"
+#include "plv_json/value.h"
 #include "plv_pptx_excel_link/a1.h"
 #include "plv_pptx_excel_link/link.h"
 #include "plv_pptx_excel_link/range.h"
+#include "plv_pptx_mac_helper/protocol.h"
 
 namespace plv_pptx_mac_helper::excel {
 
@@ -45,5 +47,21 @@ void close(Book* book, std::vector<PendingCell>& pending);
 // "/Users/me/Sales.xlsx" (the volume's name is dropped, so another volume's file maps to
 // the start-up volume); POSIX paths, URLs and plain names stay as they are.
 std::string posix(std::string_view path);
+
+// A text as a quoted string literal (quotes, backslashes and control characters
+// escaped), so a message shows exactly what came.
+std::string quoted(std::string_view text);
+
+// The operation ExcelLinkApply on one chart: its "command" ("link", "update",
+// "update_from", "unlink", "open") with Excel's reply in "excel". Gives whether the
+// chart's document was written and the answer object, or the message of the refusal.
+struct Applied {
+  bool written = false;
+  plv_json::Value answer;
+};
+plv_base::Result<Applied, std::string> apply(chart::Chart& chart, const plv_json::Value& args,
+                                             const chart::Cx& cx);
+// Now in UTC, "2025-03-07T09:05:00Z".
+std::string now();
 
 }  // namespace plv_pptx_mac_helper::excel

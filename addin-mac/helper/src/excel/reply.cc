@@ -95,7 +95,12 @@ std::optional<PendingCell> cell_record(const std::vector<std::string_view>& f) {
   return cell;
 }
 
-// A tag as a quoted string literal, so the message shows exactly what came.
+// Excel's replies hold at most the cells of a linked range, which a chart bounds to
+// 200 × 200; a reply naming a cell far beyond that would only cost memory.
+constexpr std::uint64_t kMaxCells = 1u << 20;
+
+}  // namespace
+
 std::string quoted(std::string_view tag) {
   std::string out = "\"";
   for (char c : tag) {
@@ -113,12 +118,6 @@ std::string quoted(std::string_view tag) {
   }
   return out + "\"";
 }
-
-// Excel's replies hold at most the cells of a linked range, which a chart bounds to
-// 200 × 200; a reply naming a cell far beyond that would only cost memory.
-constexpr std::uint64_t kMaxCells = 1u << 20;
-
-}  // namespace
 
 void close(Book* book, std::vector<PendingCell>& pending) {
   if (!book || !book->area) return;

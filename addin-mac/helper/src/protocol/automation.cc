@@ -509,6 +509,8 @@ Handled automation(Ctx& c, const Request& r) {
     result = get_chart_elements(c, args);
   } else if (name == "ResetSpacing") {
     result = reset_spacing(c, args, answer);
+  } else if (auto linked = excel_operation(c, name, args, answer)) {
+    result = std::move(*linked);
   } else if (auto sheet = datasheet_operation(c, name, args)) {
     result = std::move(*sheet);
   } else {
