@@ -49,8 +49,8 @@ using Rows = std::vector<std::vector<Cell>>;
 enum class Layout : unsigned char { SeriesRows, CategoryValue, PointRows, WidthRowThenHeightRows };
 Layout layout_of_chart_type(std::string_view chart_type);
 
-inline constexpr std::size_t kMaxSide = 20001;
-inline constexpr std::size_t kMaxCells = 2000000;
+inline constexpr std::size_t kMaxSide = 10001;
+inline constexpr std::size_t kMaxCells = 200000;
 
 struct Grid {
   Rows rows;
