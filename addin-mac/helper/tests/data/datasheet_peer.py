@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """A stand-in for `plotvane-data --pptx-host` on the other end of the helper's pipes.
 
 It opens BASE-to-helper for reading and BASE-to-addin for writing (the program's order),
