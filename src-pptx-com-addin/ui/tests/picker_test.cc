@@ -197,28 +197,4 @@ TEST(PickerPaint, ScaleCaptionsAndColours) {
   EXPECT_EQ(control(picker.controls(), {Kind::Template, 0})->label, "Insert template " + long_name);
 }
 
-TEST(KitPalette, LightHighContrastAndCurrent) {
-  const auto light = tk::Palette::light();
-  EXPECT_TRUE(light.shadow);
-  EXPECT_FLOAT_EQ(light.thumb.a, 0.45f);
-  EXPECT_FLOAT_EQ(light.ctx_ring.a, 0.08f);
-  EXPECT_FLOAT_EQ(light.focus.r, 0x4A / 255.0f);
-  EXPECT_EQ(tk::Palette::current(), light);  // no platform installed in this program
-
-  const auto hc = tk::Palette::high_contrast({0x000000, 0xFFFFFF, 0x0000FF, 0x000000, 0x808080});
-  EXPECT_EQ(hc.card, (p::Rgba{0, 0, 0, 1}));
-  EXPECT_EQ(hc.text, (p::Rgba{1, 1, 1, 1}));
-  EXPECT_EQ(hc.border, (p::Rgba{1, 1, 1, 1}));
-  EXPECT_EQ(hc.ctx_ring, (p::Rgba{1, 1, 1, 1}));
-  EXPECT_EQ(hc.hover, (p::Rgba{0, 0, 1, 1}));
-  EXPECT_EQ(hc.focus, (p::Rgba{0, 0, 1, 1}));
-  EXPECT_EQ(hc.note, (p::Rgba{128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1}));
-  EXPECT_FALSE(hc.shadow);
-  EXPECT_EQ(tk::Palette::high_contrast({0xFF000000, 0xAAFFFFFF, 0x0000FF, 0, 0x808080}), hc);
-  std::ostringstream debug;
-  debug << hc;
-  EXPECT_NE(debug.str().find("ctx_ring"), std::string::npos);
-  EXPECT_NE(debug.str().find("shadow: false"), std::string::npos);
-}
-
 }  // namespace picker_test

@@ -72,9 +72,11 @@ Palette Palette::high_contrast(const std::array<std::uint32_t, 5>& c) {
   return p;
 }
 
-Palette Palette::current() {
-  if (const platform::Platform* installed = platform::process_cell().get()) {
-    if (auto colours = installed->high_contrast()) return high_contrast(*colours);
+Palette Palette::current() { return current(platform::process_cell().get()); }
+
+Palette Palette::current(const platform::Platform* platform) {
+  if (platform) {
+    if (auto colours = platform->high_contrast()) return high_contrast(*colours);
   }
   return light();
 }

@@ -11,6 +11,10 @@
 
 #include "plv_pptx_ui/paint.h"
 
+namespace plv_pptx_ui::platform {
+class Platform;
+}  // namespace plv_pptx_ui::platform
+
 namespace plv_pptx_ui::kit::tokens {
 
 struct Palette {
@@ -31,6 +35,8 @@ struct Palette {
   // The palette of this moment: high contrast when the installed platform
   // reports its colours, else the light one. Never cached.
   static Palette current();
+  // The same over a given platform (null: none installed).
+  static Palette current(const platform::Platform* platform);
   friend bool operator==(const Palette&, const Palette&) = default;
 };
 
