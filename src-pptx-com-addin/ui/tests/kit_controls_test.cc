@@ -229,4 +229,183 @@ TEST(KitPanel, TableWidthsAndRows) {
   EXPECT_DOUBLE_EQ(f.rows[0].y1 - f.rows[0].y0, 39 - 1);
 }
 
+// The colours an op list uses.
+std::set<std::tuple<float, float, float, float>> colours(const std::vector<pt::Op>& ops) {
+  std::set<std::tuple<float, float, float, float>> out;
+  const auto add = [&](const pt::Rgba& c) { out.insert({c.r, c.g, c.b, c.a}); };
+  for (const auto& op : ops) {
+    if (const auto* r = std::get_if<pt::RoundRect>(&op)) {
+      if (r->fill) add(*r->fill);
+      if (r->stroke) add(r->stroke->first);
+    } else if (const auto* t = std::get_if<pt::Text>(&op)) {
+      add(t->colour);
+    } else if (const auto* st = std::get_if<pt::SpacedText>(&op)) {
+      add(st->text.colour);
+    } else if (const auto* ft = std::get_if<pt::FontText>(&op)) {
+      add(ft->text.colour);
+    }
+  }
+  return out;
+}
+
+std::vector<kc::Group> every_kind() {
+  std::vector<Spec> a = {
+      spec(kc::Button{"Go"}),          spec(kc::Dropdown{"v"}),
+      spec(kc::FontDropdown{"Serif"}), spec(kc::ColourDropdown{{{1, 0, 0, 1}}, "Red"}),
+      spec(kc::TextField{"t"}),        spec(kc::ColourButton{{0, 0, 1, 1}}, true, true),
+      spec(kc::ResetButton{}, false),  spec(kc::StepDown{}),
+      spec(kc::StepValue{"4"}),        spec(kc::StepUp{}, false)};
+  std::vector<Spec> b = {
+      spec(kc::IconToggle{ic::Icon::of(ic::IconKind::Bold)}, true, true),
+      segment("k"),
+      segment("k"),
+      segment("k"),
+      spec(kc::ChartTypeDropdown{ic::Icon::of_chart(ic::ChartIcon::Pie), ""}),
+      spec(kc::LineStyleDropdown{ic::Icon::stroke(ic::Dash::Dashed, 15), "1.5px", ""}),
+      spec(kc::Exponent{"3"}),
+      spec(kc::Checkbox{}, true, true),
+      spec(kc::Checkbox{}),
+      spec(kc::IconsDropdown{true, {ic::Icon::of(ic::IconKind::Area)}, "Area"}),
+      spec(kc::Swatch{{0, 1, 0, 1}}, true, true),
+      spec(kc::SwatchSlot{}),
+      spec(kc::Slider{150, 0, 100})};
+  b[1].is_none = true;
+  b[2].on = true;
+  return {group("one", {a}), group("two", {b})};
+}
+
+TEST(KitPaint, HighContrastUsesOnlyThePalette) {
+  const tk::Palette hc =
+      tk::Palette::high_contrast({0x000000, 0xFFFFFF, 0x0000FF, 0xFFFF00, 0x808080});
+  const auto groups = every_kind();
+  auto layout = kc::list(groups, kMeasure, 1);
+  layout.texts.push_back(
+      {"note", {0, 0, 50, 10}, 10, 0, pt::Rgba{0.3f, 0.2f, 0.1f, 1}, 400, false, 1});
+  for (std::size_t hover = 0; hover < layout.boxes.size(); ++hover) {
+    const auto ops = kc::ops(groups, layout, hc, hover, hover, 1, 0, 0);
+    std::set<std::tuple<float, float, float, float>> allowed = {
+        {0, 0, 0, 1},
+        {1, 1, 1, 1},
+        {0, 0, 1, 1},
+        {1, 1, 0, 1},
+        {128 / 255.0f, 128 / 255.0f, 128 / 255.0f, 1}};
+    // The colours the controls themselves show.
+    allowed.insert({1, 0, 0, 1});
+    allowed.insert({0, 1, 0, 1});
+    for (const auto& c : colours(ops)) {
+      EXPECT_TRUE(allowed.count(c))
+          << "hover " << hover << ": " << std::get<0>(c) << "," << std::get<1>(c) << ","
+          << std::get<2>(c) << "," << std::get<3>(c);
+    }
+    // No shadow: the first operation is the surface itself.
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(std::get<pt::RoundRect>(ops[0]).fill, hc.card);
+  }
+  const auto light =
+      kc::ops(groups, layout, tk::Palette::light(), std::nullopt, std::nullopt, 1, 0, 0);
+  EXPECT_EQ(std::get<pt::RoundRect>(light[0]).fill->a, 0.01125f);  // shadow rings first
+  EXPECT_TRUE(colours(light).count({0.3f, 0.2f, 0.1f, 1}));        // the item's own colour
+}
+
+TEST(KitPaint, FocusRingComesLastAndIndicesPastTheEndAreIgnored) {
+  const auto groups = every_kind();
+  const auto layout = kc::card(groups, kMeasure, 2);
+  const auto ops = kc::ops(groups, layout, tk::Palette::light(), 3, 3, 2, 10, 20);
+  const auto& ring = std::get<pt::RoundRect>(ops.back());
+  EXPECT_FALSE(ring.fill);
+  EXPECT_EQ(ring.stroke->first, tk::Palette::light().focus);
+  EXPECT_FLOAT_EQ(ring.stroke->second, 4);
+  EXPECT_FLOAT_EQ(ring.box.x0, static_cast<float>(layout.boxes[3].x0 + 10 + 2));
+  const auto plain =
+      kc::ops(groups, layout, tk::Palette::light(), std::nullopt, std::nullopt, 2, 10, 20);
+  EXPECT_EQ(kc::ops(groups, layout, tk::Palette::light(), 999, 999, 2, 10, 20).size(),
+            plain.size());
+}
+
+// The round rectangles of the ops that lie within a box.
+std::vector<pt::RoundRect> rects_within(const std::vector<pt::Op>& ops, const Rect& b) {
+  std::vector<pt::RoundRect> out;
+  for (const auto& op : ops) {
+    if (const auto* r = std::get_if<pt::RoundRect>(&op)) {
+      if (r->box.x0 >= b.x0 - 0.01 && r->box.x1 <= b.x1 + 0.01 && r->box.y0 >= b.y0 - 0.01 &&
+          r->box.y1 <= b.y1 + 0.01) {
+        out.push_back(*r);
+      }
+    }
+  }
+  return out;
+}
+
+TEST(KitPaint, SteppersAndSegmentRuns) {
+  // A stepper cut short at the end of the list gets no outline.
+  const auto cut =
+      std::vector<kc::Group>{group("", {{spec(kc::StepDown{}), spec(kc::StepValue{"1"})}})};
+  const auto cut_layout = kc::card(cut, kMeasure, 1);
+  const auto cut_ops =
+      kc::ops(cut, cut_layout, tk::Palette::light(), std::nullopt, std::nullopt, 1, 0, 0);
+  for (const auto& r :
+       rects_within(cut_ops, {cut_layout.boxes[0].x0, 0, cut_layout.boxes[1].x1, 100})) {
+    EXPECT_FALSE(r.box.x0 == cut_layout.boxes[0].x0 && r.box.x1 == cut_layout.boxes[1].x1);
+  }
+  // Three segments of one key, all on: the first rounded on the left, the
+  // middle square, the last rounded on the right; dividers between them.
+  auto run = std::vector<kc::Group>{group("", {{segment("k"), segment("k"), segment("k")}})};
+  for (auto& s : run[0].modules[0].specs) s.on = true;
+  const auto layout = kc::card(run, kMeasure, 1);
+  const auto ops = kc::ops(run, layout, tk::Palette::light(), std::nullopt, std::nullopt, 1, 0, 0);
+  const auto fills_of = [&](std::size_t i) {
+    std::vector<pt::RoundRect> out;
+    for (const auto& r : rects_within(ops, layout.boxes[i])) {
+      if (r.fill == tk::Palette::light().segment) out.push_back(r);
+    }
+    return out;
+  };
+  const auto first = fills_of(0), middle = fills_of(1), last = fills_of(2);
+  ASSERT_EQ(first.size(), 2u);
+  EXPECT_FLOAT_EQ(first[0].radius, 3);
+  EXPECT_FLOAT_EQ(first[0].box.x0, static_cast<float>(layout.boxes[0].x0 + 1));
+  EXPECT_FLOAT_EQ(first[1].radius, 0);  // squares off the inner half
+  ASSERT_EQ(middle.size(), 1u);
+  EXPECT_FLOAT_EQ(middle[0].radius, 0);
+  ASSERT_EQ(last.size(), 2u);
+  EXPECT_FLOAT_EQ(last[0].box.x1, static_cast<float>(layout.boxes[2].x1 - 1));
+  std::size_t dividers = 0;
+  for (const auto& op : ops) {
+    if (const auto* r = std::get_if<pt::RoundRect>(&op)) {
+      dividers += r->fill == tk::Palette::light().control_border && r->box.x1 - r->box.x0 == 1;
+    }
+  }
+  EXPECT_EQ(dividers, 2u);
+}
+
+TEST(KitPaint, SliderThumbAndColourDropdownValue) {
+  const auto thumb_x = [](kc::Slider slider) {
+    const auto g = std::vector<kc::Group>{group("", {{spec(slider)}})};
+    const auto layout = kc::card(g, kMeasure, 1);
+    const auto ops = kc::ops(g, layout, tk::Palette::light(), std::nullopt, std::nullopt, 1, 0, 0);
+    // The thumb is the last round rectangle: a disc of 16.
+    for (auto it = ops.rbegin(); it != ops.rend(); ++it) {
+      if (const auto* r = std::get_if<pt::RoundRect>(&*it))
+        return (r->box.x0 + r->box.x1) / 2 - layout.boxes[0].x0;
+    }
+    return -1.0;
+  };
+  EXPECT_DOUBLE_EQ(thumb_x({5, 5, 5}), 8);
+  EXPECT_DOUBLE_EQ(thumb_x({-3, 0, 10}), 8);
+  EXPECT_DOUBLE_EQ(thumb_x({30, 0, 10}), 92);
+  EXPECT_DOUBLE_EQ(thumb_x({5, 0, 10}), 50);
+
+  const auto g = std::vector<kc::Group>{
+      group("", {{spec(kc::ColourDropdown{std::vector<pt::Rgba>{}, "None"})}})};
+  const auto layout = kc::card(g, kMeasure, 1);
+  const auto ops = kc::ops(g, layout, tk::Palette::light(), std::nullopt, std::nullopt, 1, 0, 0);
+  const auto value = std::find_if(ops.begin(), ops.end(), [](const auto& op) {
+    const auto* t = std::get_if<pt::Text>(&op);
+    return t && t->text == "None";
+  });
+  ASSERT_NE(value, ops.end());
+  const auto& b = layout.boxes[0];
+  EXPECT_FLOAT_EQ(std::get<pt::Text>(*value).x, static_cast<float>((b.x0 + 9 + b.x1 - 18) / 2));
+}
+
 }  // namespace kit_controls_test
