@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/kit_colour.h"
+#include "kit/kit_ops.h"
 #include "plv_pptx_ui/kit/controls.h"
 
 namespace plv_pptx_ui::kit::controls {
@@ -30,26 +31,7 @@ struct Painter {
 
   void rect(std::optional<Rgba> fill, std::optional<std::pair<Rgba, double>> border, double x0,
             double y0, double x1, double y1, double radius) const {
-    paint::RoundRect r;
-    r.box = {static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1),
-             static_cast<float>(y1)};
-    r.radius = static_cast<float>(radius);
-    r.fill = fill;
-    if (border) r.stroke = std::pair{border->first, static_cast<float>(border->second)};
-    out.emplace_back(std::move(r));
-  }
-  paint::Text text_op(double x, double y, double h, double size, std::uint32_t weight, bool centred,
-                      Rgba colour, std::string text) const {
-    paint::Text t;
-    t.x = static_cast<float>(x);
-    t.y = static_cast<float>(y);
-    t.box_height = static_cast<float>(h);
-    t.size = static_cast<float>(size);
-    t.weight = static_cast<std::int32_t>(weight);
-    t.colour = colour;
-    t.centred = centred;
-    t.text = std::move(text);
-    return t;
+    out.emplace_back(round_rect(fill, border, x0, y0, x1, y1, radius));
   }
   void text(double x, double y, double h, double size, std::uint32_t weight, bool centred,
             Rgba colour, std::string t) const {
@@ -63,17 +45,7 @@ struct Painter {
   }
   // An icon `h` pixels high with its top-left corner at (x, y).
   double image(const icons::Icon& icon, std::uint32_t h, Rgba colour, double x, double y) const {
-    auto pixels = icons::raster(icon, h, colour);
-    const std::uint32_t w = icon.width_at(h);
-    if (!pixels) return w;
-    paint::Image img;
-    img.box = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + w),
-               static_cast<float>(y + h)};
-    img.width = w;
-    img.height = h;
-    img.pixels = std::move(pixels);
-    out.emplace_back(std::move(img));
-    return w;
+    return push_image(out, icon, h, colour, x, y);
   }
 };
 
@@ -210,8 +182,8 @@ std::vector<paint::Op> ops(const std::vector<Group>& groups, const Layout& layou
     const Rgba tones[] = {pal.text, pal.label, pal.chevron, pal.disabled_text};
     const Rgba colour =
         p.builtin() && t.colour ? *t.colour : tones[std::min<std::uint8_t>(t.tone, 3)];
-    paint::Text op = p.text_op(t.centred ? (r.x0 + r.x1) / 2 : r.x0, r.y0, r.y1 - r.y0, t.size * s,
-                               t.weight, t.centred, colour, t.text);
+    paint::Text op = text_op(t.centred ? (r.x0 + r.x1) / 2 : r.x0, r.y0, r.y1 - r.y0, t.size * s,
+                             t.weight, t.centred, colour, t.text);
     if (t.tracking > 0) {
       out.emplace_back(paint::SpacedText{std::move(op), static_cast<float>(t.tracking * s)});
     } else {
@@ -278,8 +250,8 @@ std::vector<paint::Op> ops(const std::vector<Group>& groups, const Layout& layou
             chevron(Rr - 9 * s - bw);
           } else if constexpr (std::is_same_v<K, FontDropdown>) {
             frame();
-            out.emplace_back(paint::FontText{p.text_op(((L + 9 * s) + (Rr - 18 * s)) / 2, T, h,
-                                                       12 * s, 400, true, st.text, k.family),
+            out.emplace_back(paint::FontText{text_op(((L + 9 * s) + (Rr - 18 * s)) / 2, T, h,
+                                                     12 * s, 400, true, st.text, k.family),
                                              k.family});
             chevron(Rr - 9 * s - bw);
           } else if constexpr (std::is_same_v<K, ColourDropdown>) {

@@ -4,16 +4,11 @@
 #include <cmath>
 
 #include "kit/kit_colour.h"
+#include "kit/kit_ops.h"
 #include "plv_pptx_ui/kit/controls.h"
 
 namespace plv_pptx_ui::kit::controls {
 namespace {
-
-std::size_t chars(std::string_view t) {
-  std::size_t n = 0;
-  for (unsigned char c : t) n += (c & 0xC0) != 0x80 ? 1 : 0;
-  return n;
-}
 
 std::vector<const Spec*> specs_of(const Group& g) {
   std::vector<const Spec*> out;
@@ -197,7 +192,7 @@ Layout table_panel(const std::optional<std::string>& title, const std::vector<Co
   }
   const auto heading = [&](const std::string& label) {
     const std::string up = upper(label);
-    return measure(up, 600, 11 * s) + 0.5 * s * static_cast<double>(chars(up));
+    return measure(up, 600, 11 * s) + 0.5 * s * static_cast<double>(char_count(up));
   };
   std::vector<double> natural(n);
   double widest_name = 0;

@@ -17,7 +17,8 @@ cairo_status_t append_png(void* closure, const unsigned char* data, unsigned int
 
 // Draws the SVG into a premultiplied pixel map of the given size, scaled
 // uniformly by `scale`.
-std::optional<Pixmap> render(std::string_view svg, std::uint32_t width, std::uint32_t height, double scale) {
+std::optional<Pixmap> render(std::string_view svg, std::uint32_t width, std::uint32_t height,
+                             double scale) {
   if (width == 0 || height == 0 || width > 4096 || height > 4096) return std::nullopt;
   GError* error = nullptr;
   RsvgHandle* handle =
@@ -26,8 +27,8 @@ std::optional<Pixmap> render(std::string_view svg, std::uint32_t width, std::uin
     if (error) g_error_free(error);
     return std::nullopt;
   }
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
+  cairo_surface_t* surface = cairo_image_surface_create(
+      CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height));
   std::optional<Pixmap> out;
   if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
     cairo_t* cr = cairo_create(surface);
@@ -68,7 +69,8 @@ std::optional<Pixmap> render(std::string_view svg, std::uint32_t width, std::uin
 
 double declared_height(std::string_view svg) {
   GError* error = nullptr;
-  RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
+  RsvgHandle* handle =
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &error);
   if (!handle) {
     if (error) g_error_free(error);
     return 0;
@@ -85,11 +87,12 @@ double declared_height(std::string_view svg) {
 }  // namespace
 
 std::optional<std::string> png(const Pixmap& pixmap) {
-  if (pixmap.width == 0 || pixmap.height == 0 || pixmap.rgba.size() != std::size_t{pixmap.width} * pixmap.height * 4) {
+  if (pixmap.width == 0 || pixmap.height == 0 ||
+      pixmap.rgba.size() != std::size_t{pixmap.width} * pixmap.height * 4) {
     return std::nullopt;
   }
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(pixmap.width),
-                                                        static_cast<int>(pixmap.height));
+  cairo_surface_t* surface = cairo_image_surface_create(
+      CAIRO_FORMAT_ARGB32, static_cast<int>(pixmap.width), static_cast<int>(pixmap.height));
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(surface);
     return std::nullopt;
@@ -129,37 +132,65 @@ struct Art {
 };
 
 constexpr Art kArt[] = {
-    {"stackedBar", "<rect x='2' y='8' width='4' height='7'/><rect x='2' y='3' width='4' height='4' opacity='.55'/>"
-                   "<rect x='8' y='6' width='4' height='9'/><rect x='8' y='1' width='4' height='4' opacity='.55'/>"
-                   "<rect x='14' y='9' width='4' height='6'/><rect x='14' y='5' width='4' height='3' opacity='.55'/>"},
-    {"stackedBar100", "<rect x='2' y='7' width='4' height='8'/><rect x='2' y='1' width='4' height='5' opacity='.55'/>"
-                      "<rect x='8' y='9' width='4' height='6'/><rect x='8' y='1' width='4' height='7' opacity='.55'/>"
-                      "<rect x='14' y='5' width='4' height='10'/><rect x='14' y='1' width='4' height='3' opacity='.55'/>"},
-    {"clusteredBar", "<rect x='1' y='6' width='3' height='9'/><rect x='4' y='9' width='3' height='6' opacity='.55'/>"
-                     "<rect x='9' y='2' width='3' height='13'/><rect x='12' y='7' width='3' height='8' opacity='.55'/>"
-                     "<rect x='16' y='8' width='3' height='7'/>"},
-    {"combo", "<rect x='2' y='8' width='4' height='7'/><rect x='8' y='5' width='4' height='10'/>"
-              "<rect x='14' y='9' width='4' height='6'/>"
-              "<polyline points='2,6 10,2 18,5' fill='none' stroke='#444' stroke-width='1.5'/>"},
-    {"waterfall", "<rect x='1' y='4' width='4' height='11'/><rect x='6' y='4' width='4' height='4' opacity='.55'/>"
-                  "<rect x='11' y='8' width='4' height='3' opacity='.55'/><rect x='16' y='7' width='3' height='8'/>"},
-    {"barMekko", "<rect x='1' y='6' width='6' height='9'/><rect x='8' y='2' width='4' height='13'/>"
-                 "<rect x='13' y='9' width='6' height='6'/>"},
-    {"mekko", "<rect x='1' y='1' width='7' height='8'/><rect x='1' y='10' width='7' height='5' opacity='.55'/>"
-              "<rect x='9' y='1' width='4' height='5' opacity='.55'/><rect x='9' y='7' width='4' height='8'/>"
-              "<rect x='14' y='1' width='5' height='10'/><rect x='14' y='12' width='5' height='3' opacity='.55'/>"},
+    {"stackedBar",
+     "<rect x='2' y='8' width='4' height='7'/><rect x='2' y='3' width='4' height='4' "
+     "opacity='.55'/>"
+     "<rect x='8' y='6' width='4' height='9'/><rect x='8' y='1' width='4' height='4' "
+     "opacity='.55'/>"
+     "<rect x='14' y='9' width='4' height='6'/><rect x='14' y='5' width='4' height='3' "
+     "opacity='.55'/>"},
+    {"stackedBar100",
+     "<rect x='2' y='7' width='4' height='8'/><rect x='2' y='1' width='4' height='5' "
+     "opacity='.55'/>"
+     "<rect x='8' y='9' width='4' height='6'/><rect x='8' y='1' width='4' height='7' "
+     "opacity='.55'/>"
+     "<rect x='14' y='5' width='4' height='10'/><rect x='14' y='1' width='4' height='3' "
+     "opacity='.55'/>"},
+    {"clusteredBar",
+     "<rect x='1' y='6' width='3' height='9'/><rect x='4' y='9' width='3' height='6' "
+     "opacity='.55'/>"
+     "<rect x='9' y='2' width='3' height='13'/><rect x='12' y='7' width='3' height='8' "
+     "opacity='.55'/>"
+     "<rect x='16' y='8' width='3' height='7'/>"},
+    {"combo",
+     "<rect x='2' y='8' width='4' height='7'/><rect x='8' y='5' width='4' height='10'/>"
+     "<rect x='14' y='9' width='4' height='6'/>"
+     "<polyline points='2,6 10,2 18,5' fill='none' stroke='#444' stroke-width='1.5'/>"},
+    {"waterfall",
+     "<rect x='1' y='4' width='4' height='11'/><rect x='6' y='4' width='4' height='4' "
+     "opacity='.55'/>"
+     "<rect x='11' y='8' width='4' height='3' opacity='.55'/><rect x='16' y='7' width='3' "
+     "height='8'/>"},
+    {"barMekko",
+     "<rect x='1' y='6' width='6' height='9'/><rect x='8' y='2' width='4' height='13'/>"
+     "<rect x='13' y='9' width='6' height='6'/>"},
+    {"mekko",
+     "<rect x='1' y='1' width='7' height='8'/><rect x='1' y='10' width='7' height='5' "
+     "opacity='.55'/>"
+     "<rect x='9' y='1' width='4' height='5' opacity='.55'/><rect x='9' y='7' width='4' "
+     "height='8'/>"
+     "<rect x='14' y='1' width='5' height='10'/><rect x='14' y='12' width='5' height='3' "
+     "opacity='.55'/>"},
     {"line", "<polyline points='1,12 6,7 11,9 19,2' fill='none' stroke='#444' stroke-width='2'/>"},
-    {"stackedArea", "<polygon points='1,15 1,9 7,6 13,8 19,4 19,15'/>"
-                    "<polygon points='1,9 7,6 13,8 19,4 19,1 13,4 7,2 1,5' opacity='.55'/>"},
-    {"stackedArea100", "<polygon points='1,15 1,8 7,10 13,6 19,9 19,15'/>"
-                       "<polygon points='1,8 7,10 13,6 19,9 19,1 1,1' opacity='.55'/>"},
-    {"pie", "<path d='M10 8 L10 1 A7 7 0 1 1 3.9 11.5 Z'/><path d='M9 7 L2.9 10.5 A7 7 0 0 1 9 0 Z' opacity='.55'/>"},
-    {"donut", "<path d='M10 1 A7 7 0 1 1 3 8 L6 8 A4 4 0 1 0 10 4 Z'/>"
-              "<path d='M3 8 A7 7 0 0 1 10 1 L10 4 A4 4 0 0 0 6 8 Z' opacity='.55'/>"},
-    {"scatter", "<circle cx='4' cy='11' r='1.8'/><circle cx='8' cy='6' r='1.8'/><circle cx='12' cy='9' r='1.8'/>"
-                "<circle cx='16' cy='3' r='1.8'/><path d='M1 1 V15 H19' fill='none' stroke='#444'/>"},
-    {"bubble", "<circle cx='5' cy='10' r='3.5' opacity='.55'/><circle cx='12' cy='6' r='4.5'/>"
-               "<circle cx='17' cy='12' r='2'/>"},
+    {"stackedArea",
+     "<polygon points='1,15 1,9 7,6 13,8 19,4 19,15'/>"
+     "<polygon points='1,9 7,6 13,8 19,4 19,1 13,4 7,2 1,5' opacity='.55'/>"},
+    {"stackedArea100",
+     "<polygon points='1,15 1,8 7,10 13,6 19,9 19,15'/>"
+     "<polygon points='1,8 7,10 13,6 19,9 19,1 1,1' opacity='.55'/>"},
+    {"pie",
+     "<path d='M10 8 L10 1 A7 7 0 1 1 3.9 11.5 Z'/><path d='M9 7 L2.9 10.5 A7 7 0 0 1 9 0 Z' "
+     "opacity='.55'/>"},
+    {"donut",
+     "<path d='M10 1 A7 7 0 1 1 3 8 L6 8 A4 4 0 1 0 10 4 Z'/>"
+     "<path d='M3 8 A7 7 0 0 1 10 1 L10 4 A4 4 0 0 0 6 8 Z' opacity='.55'/>"},
+    {"scatter",
+     "<circle cx='4' cy='11' r='1.8'/><circle cx='8' cy='6' r='1.8'/><circle cx='12' cy='9' "
+     "r='1.8'/>"
+     "<circle cx='16' cy='3' r='1.8'/><path d='M1 1 V15 H19' fill='none' stroke='#444'/>"},
+    {"bubble",
+     "<circle cx='5' cy='10' r='3.5' opacity='.55'/><circle cx='12' cy='6' r='4.5'/>"
+     "<circle cx='17' cy='12' r='2'/>"},
 };
 
 const Art* art(std::string_view kind) {
@@ -180,7 +211,8 @@ std::string hex(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 std::optional<std::string> chart_icon_svg(std::string_view kind) {
   const Art* a = art(kind);
   if (!a) return std::nullopt;
-  return "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='16' viewBox='0 0 20 16' fill='#444'>" +
+  return "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='16' viewBox='0 0 20 16' "
+         "fill='#444'>" +
          std::string(a->body) + "</svg>";
 }
 
@@ -189,13 +221,14 @@ std::uint32_t chart_icon_width(std::string_view kind, std::uint32_t height) {
   return static_cast<std::uint32_t>(std::lround(height * 20.0 / 16.0));
 }
 
-std::optional<Pixmap> chart_icon(std::string_view kind, std::uint32_t height, std::uint8_t r, std::uint8_t g,
-                                 std::uint8_t b, std::uint8_t a) {
+std::optional<Pixmap> chart_icon(std::string_view kind, std::uint32_t height, std::uint8_t r,
+                                 std::uint8_t g, std::uint8_t b, std::uint8_t a) {
   auto svg = chart_icon_svg(kind);
   if (!svg) return std::nullopt;
   std::string text = *svg;
   const std::string colour = hex(r, g, b);
-  for (std::size_t pos = text.find("'#444'"); pos != std::string::npos; pos = text.find("'#444'", pos + colour.size())) {
+  for (std::size_t pos = text.find("'#444'"); pos != std::string::npos;
+       pos = text.find("'#444'", pos + colour.size())) {
     text.replace(pos + 1, 4, colour);
   }
   if (a != 255) {
