@@ -174,4 +174,25 @@ TEST(KitSwatchPanel, Painting) {
   }
 }
 
+TEST(KitSwatchPanel, TickContrastsWithTheSwatch) {
+  const std::vector<ks::Section> sections = {{"Organization", {"#FFFFFF", "#112233", "#FFFF00"}}};
+  const auto panel = ks::place(sections, {100, 100, 125, 125}, kScreen, 1);
+  struct Case {
+    const char* current;
+    pt::Rgba tick;
+  } cases[] = {
+      {"#fff", {0, 0, 0, 1}}, {"rgb(17, 34, 51)", {1, 1, 1, 1}}, {"#ffff00", {0, 0, 0, 1}}};
+  for (const Case& c : cases) {
+    const auto ops = ks::ops(sections, panel, std::string(c.current), std::nullopt, std::nullopt,
+                             tk::Palette::light(), 1);
+    std::vector<pt::Rgba> ticks;
+    for (const auto& op : ops) {
+      if (const auto* t = std::get_if<pt::Text>(&op); t && t->text == "✓")
+        ticks.push_back(t->colour);
+    }
+    ASSERT_EQ(ticks.size(), 1u) << c.current;
+    EXPECT_EQ(ticks[0], c.tick) << c.current;
+  }
+}
+
 }  // namespace kit_swatches_test
