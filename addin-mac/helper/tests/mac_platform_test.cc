@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include <cmath>
 #include <limits>
@@ -86,7 +87,13 @@ TEST(MacPlatform, FixedAnswers) {
   mp::Mac mac;
   EXPECT_EQ(mac.drag_threshold(), (pf::Threshold{3, 3}));
   EXPECT_EQ(mac.drag_keys(), (pf::DragKeys{0, 0, 1, 1, 1, 0, 1, 0, 0}));
+#ifdef __APPLE__
   EXPECT_EQ(mac.ui_font(), (pf::UiFont{"Helvetica Neue", {"/System/Library/Fonts/HelveticaNeue.ttc"}}));
+#else
+  const auto font = mac.ui_font();
+  EXPECT_EQ(font.family, "DejaVu Sans");
+  for (const auto& file : font.files) EXPECT_TRUE(std::ifstream(file).good()) << file;
+#endif
   EXPECT_EQ(mac.double_click_ms(), 500.0);
 }
 

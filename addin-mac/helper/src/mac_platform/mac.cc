@@ -67,7 +67,17 @@ void Mac::with_measure(const ui::Measuring& measuring) {
   measuring(defaults, measurer());
 }
 
-ui::UiFont Mac::ui_font() const { return {"Helvetica Neue", {"/System/Library/Fonts/HelveticaNeue.ttc"}}; }
+ui::UiFont Mac::ui_font() const {
+#ifdef __APPLE__
+  return {"Helvetica Neue", {"/System/Library/Fonts/HelveticaNeue.ttc"}};
+#else
+  // Off the Mac the interface face is the pinned DejaVu Sans, so the kit's
+  // picture texts and the overlay's labels look the same on every machine.
+  return {"DejaVu Sans",
+          {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+           "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"}};
+#endif
+}
 
 ui::Mods Mac::modifiers() const {
   const std::uint8_t m = t_mods;
