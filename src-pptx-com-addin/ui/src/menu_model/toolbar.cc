@@ -59,7 +59,7 @@ menus::Target legend_target() {
   return t;
 }
 
-const std::string* key_of(const Value& description) {
+const std::string* key_text_of(const Value& description) {
   const Value* key = description.is_object() ? plv_json::find(description, "key") : nullptr;
   return key && key->is_string() ? &key->get_ref<const std::string&>() : nullptr;
 }
@@ -114,7 +114,7 @@ std::vector<std::string> drawn_gridlines(const Value& document,
     // asking the others would look each one up in the scene again.
     if (e.kind != plv_pptx_scene::ElementKind::Gridline) continue;
     for (const Value& d : selection_for(document, scene, e.id)) {
-      const std::string* key = key_of(d);
+      const std::string* key = key_text_of(d);
       if (key && key->starts_with("gridLine-")) out.push_back(*key);
     }
   }
@@ -146,10 +146,10 @@ ToolbarAnswer toolbar_for_all(const Value& document, const plv_pptx_scene::Scene
   // 4. to 6. Selection, target and facts.
   const std::vector<Value> selection = selection_for_all(document, scene, hit, selected);
   const bool has_legend = std::any_of(selection.begin(), selection.end(), [](const Value& d) {
-    return key_of(d) && *key_of(d) == "legend";
+    return key_text_of(d) && *key_text_of(d) == "legend";
   });
   const bool has_size_key = std::any_of(selection.begin(), selection.end(), [](const Value& d) {
-    return key_of(d) && *key_of(d) == "sizeKey";
+    return key_text_of(d) && *key_text_of(d) == "sizeKey";
   });
   if (!has_legend && has_size_key) hit = "sizeKeyCircle-0";
   const menus::Target target = has_legend ? legend_target() : target_for(document, scene, hit);
@@ -158,7 +158,7 @@ ToolbarAnswer toolbar_for_all(const Value& document, const plv_pptx_scene::Scene
   // 7. The inputs.
   ToolbarInputs& in = answer.inputs;
   for (const Value& d : selection)
-    if (const std::string* key = key_of(d)) in.keys.push_back(*key);
+    if (const std::string* key = key_text_of(d)) in.keys.push_back(*key);
   in.palette = toolbar_geom::standard_palette();
   for (const auto& e : scene.elements) {
     if (!e.visible || e.kind != plv_pptx_scene::ElementKind::TickLabel) continue;
