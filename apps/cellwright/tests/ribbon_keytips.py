@@ -173,23 +173,31 @@ check(arrow is not None, "the language box's arrow")
 if arrow:
     ax, ay = arrow
     click_at(ax - 40, ay)
-    screenshot("language_box_open.png")
-    w, h, rows = pixels()
+
     # Rows of text in the opened list, below the box, as bands of dark ink (an accent or a
     # tilde joins the band of its line).
-    bands = []
-    for y in range(ay + 12, min(h, 500)):
-        if any(dark(rows[y][x]) for x in range(max(0, ax - 110), ax)):
-            if bands and y - bands[-1][1] < 6:
-                bands[-1][1] = y
-            else:
-                bands.append([y, y])
+    def list_bands():
+        w, h, rows = pixels()
+        bands = []
+        for y in range(ay + 12, min(h, 500)):
+            if any(dark(rows[y][x]) for x in range(max(0, ax - 110), ax)):
+                if bands and y - bands[-1][1] < 6:
+                    bands[-1][1] = y
+                else:
+                    bands.append([y, y])
+        return bands
+
     # The current language, English, is drawn highlighted; the ten others are dark, Srpski last.
+    # A loaded machine may draw the opened list some frames after the click.
+    bands = until(lambda: (lambda b: b if len(b) == 10 else None)(list_bands()), 15) or list_bands()
+    screenshot("language_box_open.png")
     check(len(bands) == 10, "ten more languages in the list: %r" % bands)
     if len(bands) == 10:
         centre = [(b[0] + b[1]) // 2 for b in bands]
         pitch = (centre[-1] - centre[0]) / 9
         click_at(ax - 60, round(centre[-1] - 3 * pitch))  # Deutsch, three above Srpski
+picked = lambda: c.call("ui.inspect")["result"]["ui"].get("language") in ("de", "Deutsch")
+until(picked, 15)
 ins = c.call("ui.inspect")["result"]
 check(ins["ui"].get("language") in ("de", "Deutsch"), "Deutsch picked from the box: %r" % ins["ui"])
 check(run("ui.ribbonTab", {"tab": "Home"})["ok"], "back to Home")
