@@ -28,7 +28,7 @@ TEST(ToolbarRows, GenericRowsShowEveryControlDisabled) {
     {"type":"Text","label":"Capital","config":{"controls":{"keyOrder":["labelText","quickStyle"]}}},
     {"type":7,"label":"Number type","config":{"controls":{"keyOrder":["displayType","formatInput"]}}},
     "not a module",
-    {"type":"gridline","label":5,"config":{"controls":{"keyOrder":"gap"}}}]})");
+    {"type":"sizeKeyRange","label":5,"config":{"controls":{"keyOrder":"gap"}}}]})");
   const std::vector<Row> rows = toolbar_actions::rows(description, view_of(document));
   ASSERT_EQ(rows.size(), 5u);
   struct Want {

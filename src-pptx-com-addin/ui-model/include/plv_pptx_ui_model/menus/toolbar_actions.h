@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "plv_json/json.h"
+#include "plv_pptx_ui_model/commands.h"
 #include "plv_pptx_ui_model/menus/toolbar_inputs.h"
 
 namespace plv_pptx_ui_model::menus::toolbar_actions {
@@ -327,5 +328,101 @@ struct OptionItem {
 std::vector<Button> option_buttons(const std::vector<OptionItem>& items, std::size_t first,
                                    std::optional<std::size_t> current, std::string_view write_path,
                                    std::string_view id_prefix, const How& how);
+
+// ---- Row builders, one per module type ----------------------------------------
+
+Row text_row(const plv_json::Value& module, const ToolbarInputsView& inputs);
+// Always exactly one row.
+std::vector<Row> general_row(const plv_json::Value& module, const ToolbarInputsView& inputs);
+// The display name of series i: its "seriesData" row's first cell, or
+// "Series {i+1}".
+std::string series_name(const plv_json::Value& document, std::uint64_t series);
+std::string chart_type_label(std::string_view value);
+Row fill_and_stroke_row(const plv_json::Value& module, const ToolbarInputsView& inputs);
+// The "Fill", "Stroke" and "Marker" rows of a fill and stroke row's buttons.
+std::vector<Row> split_fill_and_stroke(Row row);
+Row wysiwyg_row(const plv_json::Value& module, const std::optional<std::string>& text_path,
+                const plv_json::Value& document);
+Row legend_row(const plv_json::Value& module, const ToolbarInputsView& inputs);
+Row overflow_row(const plv_json::Value& module, const plv_json::Value& document);
+Row line_row(const plv_json::Value& module, const ToolbarInputsView& inputs);
+// The "Series label" row of the selected direct series labels.
+std::vector<Row> direct_label_rows(const plv_json::Value& document,
+                                   const std::vector<std::uint32_t>& series);
+Row scatter_data_label_row(const plv_json::Value& module, const ToolbarInputsView& inputs);
+Row pie_series_label_row(const plv_json::Value& module, const plv_json::Value& document);
+Row axis_line_row(const plv_json::Value& module);
+Row gridline_row(const plv_json::Value& module, const ToolbarInputsView& inputs);
+Row connector_row(const plv_json::Value& module, const ToolbarInputsView& inputs);
+Row category_alignment_row(const plv_json::Value& module);
+Row axis_label_position_row(const plv_json::Value& module);
+Row level_line_row(const plv_json::Value& module, const ToolbarInputsView& inputs);
+Row line_limit_row(const plv_json::Value& module, const std::optional<std::string>& text_path);
+Row break_row(const plv_json::Value& module, const ToolbarInputsView& inputs);
+Row shaded_region_row(const plv_json::Value& module, const ToolbarInputsView& inputs);
+// Always two rows: the column type and the total display.
+std::vector<Row> waterfall_column_row(const plv_json::Value& module,
+                                      const ToolbarInputsView& inputs);
+Row bar_mekko_order_row(const plv_json::Value& module);
+Row stack_order_row(const plv_json::Value& module);
+Row arrow_row(const plv_json::Value& module, const ToolbarInputsView& inputs);
+Row number_row(const plv_json::Value& module, const ToolbarInputsView& inputs);
+Row date_format_row(const plv_json::Value& module, const plv_json::Value& document);
+
+// The option buttons of an "axisToggle" control.
+std::vector<Button> axis_toggle_buttons(const plv_json::Value* options,
+                                        const plv_json::Value* control, std::string_view path,
+                                        std::string_view prefix, const How& how);
+// The break coverage option buttons ("break.coverageMode.{key}").
+std::vector<Button> segments(const std::vector<OptionItem>& options,
+                             std::optional<std::size_t> current, std::string_view path,
+                             const How& how);
+
+// The waterfall columns a column button applies to: the numbers after the
+// last "-" of the selected ids, sorted and unique, or the column itself.
+std::vector<std::int64_t> waterfall_columns(std::span<const std::string> ids, std::int64_t column,
+                                            bool skip_first);
+
+// ---- The press dispatcher and its writers ------------------------------------
+
+// The command of a pressed button with the chosen option or the typed text,
+// or none when the press does not fit the button.
+std::optional<commands::Command> command(const Button& button, std::optional<std::size_t> choice,
+                                         const std::optional<std::string>& text,
+                                         const ToolbarInputsView& inputs);
+
+// A data-label style on a line or area chart ("line" or "area"), for single
+// labels, whole series or all labels; `value` absent removes the property.
+commands::Command line_label_style(const ToolbarInputsView& inputs, std::string_view chart_key,
+                                   std::string_view property,
+                                   const std::optional<plv_json::Value>& value);
+// The colour of the direct series labels of `series`; null resets them to
+// the series colours.
+std::optional<commands::Command> direct_label_colour(const std::vector<std::uint32_t>& series,
+                                                     const plv_json::Value& value);
+// A scatter label style for every selected scatter label, or the module's.
+commands::Command scatter_label_style(std::span<const std::string> ids, std::string_view path,
+                                      const plv_json::Value& value);
+// Two axes exchange their settings, each keeping its own side.
+std::optional<commands::Command> axis_swap(const plv_json::Value& document, std::string_view from,
+                                           std::string_view to);
+// The edits of the waterfall column metadata for a column type or a total
+// display press, applied to `document` as they are made.
+std::vector<commands::Edit> waterfall_metadata_edits(plv_json::Value& document,
+                                                     const std::vector<std::uint64_t>& columns,
+                                                     std::string_view type);
+std::vector<commands::Edit> waterfall_metadata_edits(plv_json::Value& document,
+                                                     const std::vector<std::uint64_t>& columns,
+                                                     bool show_segments);
+
+namespace line_label_style_detail {
+// Sets (or, with no value, removes) `property` in object[first] (or
+// object[first][second]), never leaving an empty object behind.
+void put(plv_json::Value& object, std::string_view first, const std::optional<std::string>& second,
+         std::string_view property, const std::optional<plv_json::Value>& value);
+}  // namespace line_label_style_detail
+
+// The label colour palette of the label pick lists: (name, colour).
+std::span<const std::pair<std::string_view, std::string_view>> label_palette();
 
 }  // namespace plv_pptx_ui_model::menus::toolbar_actions

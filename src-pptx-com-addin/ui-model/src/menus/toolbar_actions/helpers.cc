@@ -108,6 +108,9 @@ std::optional<std::string> arrow_part_base(const Value& document, std::string_vi
   } else if (id.size() > 17 && id.ends_with(kPercentage)) {
     id.remove_suffix(kPercentage.size());
   }
+  // The id becomes a path segment: one holding a "." would name another
+  // member, so it names no arrow.
+  if (id.find('.') != std::string_view::npos) return std::nullopt;
   const Value* annotations = member_in(&document, "annotations");
   for (const char* collection : {"differenceArrows", "levelArrows", "cagrs"}) {
     const Value* arrow = member_in(member_in(annotations, collection), id);

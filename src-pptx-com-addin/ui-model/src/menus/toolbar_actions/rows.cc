@@ -101,14 +101,73 @@ std::optional<std::string> line_limit_target(const Value& description, const Val
 }
 
 std::vector<Row> rows(const Value& description, const ToolbarInputsView& inputs) {
-  (void)inputs;  // the row builders read it
   std::vector<Row> out;
+  const std::optional<std::string> text_path = line_limit_target(description, inputs.doc());
   const Value* modules = member_of(&description, "modules");
   if (!modules || !modules->is_array()) return out;
   out.reserve(modules->size());
-  // Every module type shows its controls disabled until its row builder
-  // joins this table.
-  for (const Value& module : *modules) out.push_back(generic_row(module));
+  const Value& doc = inputs.doc();
+  const auto one = [&](Row row) { out.push_back(std::move(row)); };
+  const auto many = [&](std::vector<Row> more) {
+    for (Row& r : more) out.push_back(std::move(r));
+  };
+  for (const Value& module : *modules) {
+    const Value* type_value = member_of(&module, "type");
+    const std::string type =
+        type_value && type_value->is_string() ? type_value->get<std::string>() : std::string();
+    if (!type_value || !type_value->is_string())
+      one(generic_row(module));
+    else if (type == "text")
+      one(text_row(module, inputs));
+    else if (type == "generalChart")
+      many(general_row(module, inputs));
+    else if (type == "fillAndStroke")
+      many(split_fill_and_stroke(fill_and_stroke_row(module, inputs)));
+    else if (type == "wysiwyg")
+      one(wysiwyg_row(module, text_path, doc));
+    else if (type == "legend")
+      one(legend_row(module, inputs));
+    else if (type == "overflowStrategy")
+      one(overflow_row(module, doc));
+    else if (type == "line")
+      one(line_row(module, inputs));
+    else if (type == "scatterDataLabel")
+      one(scatter_data_label_row(module, inputs));
+    else if (type == "pieSeriesLabel")
+      one(pie_series_label_row(module, doc));
+    else if (type == "axisLine")
+      one(axis_line_row(module));
+    else if (type == "gridline")
+      one(gridline_row(module, inputs));
+    else if (type == "axisLabelPosition")
+      one(axis_label_position_row(module));
+    else if (type == "categoryAlignment")
+      one(category_alignment_row(module));
+    else if (type == "waterfallConnector")
+      one(connector_row(module, inputs));
+    else if (type == "levelLine")
+      one(level_line_row(module, inputs));
+    else if (type == "lineLimit")
+      one(line_limit_row(module, text_path));
+    else if (type == "break")
+      one(break_row(module, inputs));
+    else if (type == "shadedRegion")
+      one(shaded_region_row(module, inputs));
+    else if (type == "waterfallColumn")
+      many(waterfall_column_row(module, inputs));
+    else if (type == "barMekkoOrder")
+      one(bar_mekko_order_row(module));
+    else if (type == "stackOrder")
+      one(stack_order_row(module));
+    else if (type == "arrow")
+      one(arrow_row(module, inputs));
+    else if (type == "numberFormat")
+      one(number_row(module, inputs));
+    else if (type == "dateFormat")
+      one(date_format_row(module, doc));
+    else
+      one(generic_row(module));
+  }
   return out;
 }
 
