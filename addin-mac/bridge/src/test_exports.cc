@@ -64,6 +64,17 @@ long long plvmac_test_press(const char* arguments, const char* button, long long
   return 1;
 }
 
+long long plvmac_test_press_text(const char* arguments, const char* button, const char* text) {
+  // A text field's or a typed format's commit, as the text prompt sends it.
+  if (!chart_selected()) return -1;
+  if (!button || !*button || !text) return -1;
+  const auto answer = req_within("toolbar\t" + id_version() + "\t" + text_of(arguments), 250);
+  (void)write_atomic("tb-reply.txt", answer.value_or("(no answer)"));
+  if (failed(answer)) return -2;
+  press_button(button, -1, std::string(text));
+  return 1;
+}
+
 long long plvmac_test_kit(const char*, const char*) {
   // No kit panel is ever open in this build.
   return -2;

@@ -28,6 +28,7 @@ long long plvmac_bench_ops(const char* ops, long long iterations, long long widt
 // the chart write the same way; 1 on success, negative codes otherwise.
 long long plvmac_test_menu(const char* arguments, long long item);
 long long plvmac_test_press(const char* arguments, const char* button, long long value);
+long long plvmac_test_press_text(const char* arguments, const char* button, const char* text);
 long long plvmac_test_kit(const char* verb, const char* line);
 long long plvmac_test_sheet(long long row, long long column, const char* text);
 long long plvmac_test_text(const char* path, const char* text);

@@ -1119,6 +1119,27 @@ int run_main(const std::vector<std::string>& args) {
         result = reinterpret_cast<Text2>(fn)(text(1), text(2));
       }
       std::cout << "test-export " << f[0] << " " << result << "\n";
+    } else if (cmd == "press") {
+      // A toolbar pop-up's answer for the selected chart, as the choice list
+      // or the text prompt sends it: the toolbar's selection key, the
+      // button, then "choice" and an option index or "text" and the text,
+      // TAB between.
+      std::vector<std::string> f;
+      std::istringstream parts(rest);
+      for (std::string one; std::getline(parts, one, '\t');) f.push_back(one);
+      long long result = -100;
+      if (f.size() == 4 && f[2] == "choice") {
+        using Press = long long (*)(const char*, const char*, long long);
+        if (void* fn = ::dlsym(lib.handle, "plvmac_test_press"))
+          result = reinterpret_cast<Press>(fn)(f[0].c_str(), f[1].c_str(), std::atoll(f[3].c_str()));
+      } else if (f.size() == 4 && f[2] == "text") {
+        using Press = long long (*)(const char*, const char*, const char*);
+        if (void* fn = ::dlsym(lib.handle, "plvmac_test_press_text"))
+          result = reinterpret_cast<Press>(fn)(f[0].c_str(), f[1].c_str(), f[3].c_str());
+      } else {
+        std::cerr << "press: KEY, BUTTON, then choice N or text T\n";
+      }
+      std::cout << "press " << (f.size() > 1 ? f[1] : std::string()) << " " << result << "\n";
     } else if (cmd == "charts") {
       for (const auto& c : deck.slide().charts)
         std::cout << "chart " << c.id << " " << c.order.size() << "\n";

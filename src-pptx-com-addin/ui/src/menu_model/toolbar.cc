@@ -29,10 +29,12 @@ namespace {
 
 std::atomic<const RowParts*> g_parts{nullptr};
 
+// The toolbar rows' own direct label rows and press dispatcher, unless a
+// test put others in their place.
 const RowParts& parts() {
-  static const RowParts kNone{};
+  static const RowParts kInPlace{&toolbar_actions::direct_label_rows, &toolbar_actions::command};
   const RowParts* p = g_parts.load(std::memory_order_acquire);
-  return p ? *p : kNone;
+  return p ? *p : kInPlace;
 }
 
 // The registered source's restyler, in the plain-function form the view

@@ -58,9 +58,10 @@ ToolbarAnswer toolbar_for_all(const plv_json::Value& document, const plv_pptx_sc
 std::vector<std::string> drawn_gridlines(const plv_json::Value& document,
                                          const plv_pptx_scene::Scene& scene);
 
-// The parts of the toolbar rows that come with the rows' own work and are
-// reached through this seam until they are linked: the direct series
-// labels' rows and the press's command. Unset parts answer none.
+// The parts of the toolbar rows reached through this seam: the direct
+// series labels' rows and the press's command. The parts in place are
+// `toolbar_actions::direct_label_rows` and `toolbar_actions::command`; a
+// test may put others in their place. Unset parts answer none.
 struct RowParts {
   std::vector<toolbar_actions::Row> (*direct_label_rows)(
       const plv_json::Value& document, const std::vector<std::uint32_t>& series) = nullptr;
