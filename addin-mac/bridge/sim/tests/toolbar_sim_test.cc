@@ -1,0 +1,120 @@
+// Toolbar presses in the simulated PowerPoint with the real library and
+// helper: a user selects a bar and picks a colour from its card, types a
+// data label's number format and picks the label's parts; each press is one
+// chart write, and the slide's picture shows it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "plvmac_sim/render.h"
+#include "sim_run.h"
+
+namespace toolbar_sim_test {
+
+namespace fs = std::filesystem;
+using sim_run::slurp;
+
+class ToolbarSim : public ::testing::Test, protected sim_run::Home {
+ protected:
+  ToolbarSim() : Home("/tmp/plvt-") {}
+  std::string run(const std::string& body) { return sim_run::run_attached(root, body); }
+};
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Pixels of two pictures that differ inside a box of slide points.
+long differing(const plvmac_sim::Image& a, const plvmac_sim::Image& b, const sim_run::Box& box) {
+  long n = 0;
+  for (long y = long(box.y); y < long(box.y + box.h) && y < a.height && y < b.height; ++y)
+    for (long x = long(box.x); x < long(box.x + box.w) && x < a.width && x < b.width; ++x)
+      n += a.at(int(x), int(y)) != b.at(int(x), int(y));
+  return n;
+}
+
+TEST_F(ToolbarSim, ColourNumberFormatAndLabelPartsEachWriteTheChartOnce) {
+  const fs::path example = fs::absolute("../../../examples/stacked-bar-revenue.json");
+  const fs::path labelled = root / "labelled.png", coloured = root / "coloured.png",
+                 percent = root / "percent.png", parts = root / "parts.png";
+  // Option 12 of the 56 swatches is the base colour #1E90FF.
+  const std::string out = run("place c1 100 80 " + example.string() +
+                              "\n"
+                              "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+                              "click c1 center\n"
+                              "test-export set\tannotations.dataLabels.visible\t[true,true,true]\n"
+                              "wait-log 10000 \"ev\":\"commit\",\"what\":\"set\"\n"
+                              "shapes c1\n"
+                              "png " +
+                              labelled.string() +
+                              "\n"
+                              "click c1 segments-0-0\n"
+                              "press\tsegment-0-1\tfillAndStroke.fillColor\tchoice\t12\n"
+                              "wait-log 10000 \"ev\":\"commit\",\"what\":\"press\"\n"
+                              "cat write.txt\n"
+                              "png " +
+                              coloured.string() +
+                              "\n"
+                              "click c1 dataLabel-0-1\n"
+                              "press\tdataLabel-0-1\tnumberFormat.format\ttext\t0.0%\n"
+                              "wait 600\n"
+                              "png " +
+                              percent.string() +
+                              "\n"
+                              "press\tdataLabel-0-1\ttext.displayType\tchoice\t3\n"
+                              "wait 600\n"
+                              "cat write.txt\n"
+                              "png " +
+                              parts.string() + "\n");
+  const std::string log = slurp(folder / "events.jsonl");
+  ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;
+  EXPECT_NE(out.find("press fillAndStroke.fillColor 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("press numberFormat.format 1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("press text.displayType 1\n"), std::string::npos) << out;
+  // Three presses, three committed chart writes, none refused.
+  EXPECT_EQ(count_of(log, "\"ev\":\"commit\",\"what\":\"press\""), 3u) << log;
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("\"ev\":\"commit\",\"what\":\"press\"") != std::string::npos) {
+      EXPECT_NE(line.find("\"r\":1"), std::string::npos) << line;
+    }
+  // The colour went to the one segment as its own override, the typed
+  // format to the data labels' absolute part and the parts to the labels.
+  const std::size_t first_write = out.find("cat write.txt D\t");
+  ASSERT_NE(first_write, std::string::npos) << out;
+  const std::string after_colour =
+      out.substr(first_write, out.find("cat write.txt end", first_write) - first_write);
+  EXPECT_NE(after_colour.find("#1E90FF"), std::string::npos) << after_colour.substr(0, 400);
+  const std::size_t last_write = out.rfind("cat write.txt D\t");
+  const std::string last =
+      out.substr(last_write, out.find("cat write.txt end", last_write) - last_write);
+  EXPECT_NE(last.find(R"("labelParts":["absolute","percentage"])"), std::string::npos)
+      << last.substr(0, 400);
+  EXPECT_NE(last.find(R"("numberFormatAbsolute":{"customFormat":{)"), std::string::npos);
+  EXPECT_NE(last.find(R"("postfix":"%")"), std::string::npos);
+
+  const auto shapes = sim_run::shape_lists(out, "c1");
+  ASSERT_EQ(shapes.size(), 1u) << out;
+  ASSERT_TRUE(shapes[0].count("dataLabel-0-1")) << out;
+  const sim_run::Box label = shapes[0].at("dataLabel-0-1");
+  const auto l = plvmac_sim::read_png(labelled.string());
+  const auto c = plvmac_sim::read_png(coloured.string());
+  const auto p = plvmac_sim::read_png(percent.string());
+  const auto q = plvmac_sim::read_png(parts.string());
+  ASSERT_TRUE(l && c && p && q);
+  // The picked swatch fills the middle of Q1's second segment.
+  const std::uint32_t centre = c->at(int(label.x + label.w / 2), int(label.y - 8));
+  EXPECT_EQ(centre & 0xFFFFFF, 0x1E90FFu) << std::hex << centre;
+  EXPECT_NE(l->at(int(label.x + label.w / 2), int(label.y - 8)) & 0xFFFFFF, 0x1E90FFu);
+  // The typed format rewrites the label's text; the parts add a line.
+  const sim_run::Box around{label.x - 10, label.y - 12, label.w + 20, label.h + 24};
+  EXPECT_GT(differing(*c, *p, around), 20);
+  EXPECT_GT(differing(*p, *q, around), 20);
+}
+
+}  // namespace toolbar_sim_test
