@@ -5,7 +5,15 @@
 //   plv-toolbar fixed DIGITS VALUE  VALUE.toFixed(DIGITS)
 //   plv-toolbar parse TEXT [VALUE]  the custom format a typed example implies (sample 1234.5)
 //   plv-toolbar typed TEXT [VALUE]  the same after the toolbar's checks, or the message
-//   plv-toolbar rows [FILE]         the rows of a toolbar description (standard input by default)
+//   plv-toolbar rows [FILE [INPUTS]]  the rows of a toolbar description (standard input by
+//                                   default) with the toolbar inputs of the JSON file INPUTS:
+//                                   {"document", "keys", "palette", "column_count",
+//                                   "series_count", "secondary_scales": [a0, a1, b0, b1]}
+//   plv-toolbar press BUTTON INPUTS [--choice N | --text T]  the command of a press on the
+//                                   button BUTTON of the rows of INPUTS' "description":
+//                                   its kind, flags, checked writes and edits
+//   plv-toolbar rows-of DOC [GOLDEN]  the rows of every toolbar that `describe` prints; with
+//                                   GOLDEN, compares them with that file instead
 //   plv-toolbar describe DOC [GOLDEN]  the chart-wide toolbar of the chart document DOC and the
 //                                   description of each element it draws, one line each; with
 //                                   GOLDEN, compares them with that file instead
@@ -13,9 +21,12 @@
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <variant>
 
+#include "plv_pptx_ui_model/commands.h"
 #include "plv_pptx_ui_model/menus/numfmt.h"
 #include "plv_pptx_ui_model/menus/toolbar.h"
 #include "plv_pptx_ui_model/menus/toolbar_actions.h"
@@ -29,7 +40,9 @@ namespace ta = plv_pptx_ui_model::menus::toolbar_actions;
 
 int usage() {
   std::cerr << "usage: plv-toolbar format SPEC VALUE | fixed DIGITS VALUE | parse TEXT [VALUE] |"
-               " typed TEXT [VALUE] | rows [FILE] | describe DOC [GOLDEN]\n";
+               " typed TEXT [VALUE] | rows [FILE [INPUTS]] | press BUTTON INPUTS [--choice N | "
+               "--text T] |"
+               " describe DOC [GOLDEN] | rows-of DOC [GOLDEN]\n";
   return 2;
 }
 
@@ -82,13 +95,150 @@ const char* kind_of(const ta::Act& act) {
   return "none";
 }
 
-void print_rows(const std::vector<ta::Row>& rows) {
+void print_rows(std::ostream& out, const std::vector<ta::Row>& rows,
+                const std::string& indent = "") {
   for (const ta::Row& row : rows) {
-    std::cout << "R\t" << row.label << "\n";
-    for (const ta::Button& b : row.buttons)
-      std::cout << "B\t" << b.id << "\t" << b.label << "\t" << (b.checked ? 1 : 0) << "\t"
-                << kind_of(b.act) << "\n";
+    out << "R\t" << indent << row.label << "\n";
+    for (const ta::Button& b : row.buttons) {
+      out << "B\t" << indent << b.id << "\t" << b.label << "\t" << (b.checked ? 1 : 0) << "\t"
+          << kind_of(b.act);
+      if (const auto* set = b.act.get<ta::Act::Set>())
+        out << "\t" << set->path << "=" << plv_json::dump(set->value);
+      if (const auto* choose = b.act.get<ta::Act::Choose>())
+        out << "\t" << choose->path << "\t"
+            << (choose->current ? std::to_string(*choose->current) : "-") << "/"
+            << choose->options.size();
+      if (const auto* text = b.act.get<ta::Act::Text>())
+        out << "\t" << text->path << "\t" << text->current;
+      out << "\n";
+      if (const auto* panel = b.act.get<ta::Act::Table>())
+        print_rows(out, panel->rows, indent + "> ");
+    }
   }
+}
+
+// The toolbar inputs of a JSON object, owning what the view borrows.
+struct Inputs {
+  Value document = Value::object();
+  std::vector<std::string> keys, palette;
+  plv_pptx_ui_model::menus::ToolbarInputsView view;
+
+  explicit Inputs(const Value& given) {
+    const auto texts = [&](const char* key, std::vector<std::string>& into) {
+      const Value* list = given.is_object() ? plv_json::find(given, key) : nullptr;
+      if (list && list->is_array())
+        for (const Value& v : *list)
+          if (v.is_string()) into.push_back(v.get<std::string>());
+    };
+    if (const Value* d = given.is_object() ? plv_json::find(given, "document") : nullptr)
+      document = *d;
+    texts("keys", keys);
+    texts("palette", palette);
+    view.document = &document;
+    view.keys = keys;
+    view.palette = palette;
+    const auto count = [&](const char* key) -> std::uint64_t {
+      const Value* v = given.is_object() ? plv_json::find(given, key) : nullptr;
+      return v && v->is_number_unsigned() ? v->get<std::uint64_t>() : 0;
+    };
+    view.column_count = count("column_count");
+    view.series_count = count("series_count");
+    const Value* scales = given.is_object() ? plv_json::find(given, "secondary_scales") : nullptr;
+    if (scales && scales->is_array() && scales->size() == 4) {
+      bool numbers = true;
+      for (const Value& v : *scales) numbers = numbers && v.is_number();
+      if (numbers)
+        view.secondary_scales = plv_pptx_ui_model::menus::SecondaryScales{
+            (*scales)[0].get<double>(), (*scales)[1].get<double>(), (*scales)[2].get<double>(),
+            (*scales)[3].get<double>()};
+    }
+  }
+};
+
+const ta::Button* find_button(const std::vector<ta::Row>& rows, std::string_view id) {
+  for (const ta::Row& row : rows)
+    for (const ta::Button& b : row.buttons) {
+      if (b.id == id) return &b;
+      if (const auto* panel = b.act.get<ta::Act::Table>())
+        if (const ta::Button* inner = find_button(panel->rows, id)) return inner;
+    }
+  return nullptr;
+}
+
+void print_command(const plv_pptx_ui_model::commands::Command& c, const std::string& indent = "") {
+  namespace commands = plv_pptx_ui_model::commands;
+  std::cout << indent << "command kind " << static_cast<int>(c.kind) << " flags " << c.first_flag
+            << " " << c.second_flag << "\n";
+  for (const auto& w : c.writes)
+    std::cout << indent << "write " << w.path << " " << plv_json::dump(w.value) << "\n";
+  if (const auto* edits = std::get_if<commands::Edits>(&c.body))
+    for (const auto& e : edits->edits)
+      std::cout << indent << (e.kind == commands::Edit::Kind::Delete ? "edit delete " : "edit set ")
+                << e.path
+                << (e.kind == commands::Edit::Kind::Delete ? "" : " " + plv_json::dump(e.value))
+                << "\n";
+  if (const auto* composite = std::get_if<commands::Composite>(&c.body))
+    for (const auto& inner : composite->commands) print_command(inner, indent + "  ");
+}
+
+std::optional<Value> read_json(const char* path, const char* what) {
+  std::string text;
+  if (!read_file(path, text)) return std::nullopt;
+  auto parsed = plv_json::parse(text);
+  if (const auto* error = std::get_if<plv_json::ParseError>(&parsed)) {
+    std::cerr << "plv-toolbar: " << what << " is no JSON: " << error->message << "\n";
+    return std::nullopt;
+  }
+  return std::get<Value>(std::move(parsed));
+}
+
+// The rows of the chart-wide toolbar and of each drawn element's toolbar,
+// with the selection's keys and the chart's counts as their inputs.
+std::string rows_of(const Value& document) {
+  namespace menus = plv_pptx_ui_model::menus;
+  const menus::SceneFacts facts = toolbar_cases::facts_of(document);
+  // The counts a drawn chart would give: the rows and columns of its table
+  // after the header row and the name column.
+  std::uint64_t series = 0, columns = 0;
+  if (const Value* data = document.is_object() ? plv_json::find(document, "seriesData") : nullptr;
+      data && data->is_array() && !data->empty()) {
+    series = data->size() - 1;
+    if ((*data)[0].is_array() && !(*data)[0].empty()) columns = (*data)[0].size() - 1;
+  }
+  std::ostringstream out;
+  const auto one = [&](const std::string& name, const menus::Context& context) {
+    const auto description = menus::toolbar::toolbar(context, false);
+    out << "== " << name << "\n";
+    const auto* value = std::get_if<Value>(&description);
+    if (!value) return;
+    std::vector<std::string> keys;
+    for (const Value& d : context.selection)
+      if (const Value* k = d.is_object() ? plv_json::find(d, "key") : nullptr; k && k->is_string())
+        keys.push_back(k->get<std::string>());
+    menus::ToolbarInputsView view;
+    view.document = &document;
+    view.keys = keys;
+    view.column_count = columns;
+    view.series_count = series;
+    print_rows(out, ta::rows(*value, view));
+  };
+  const menus::Target none;
+  const std::vector<Value> nothing;
+  one("general", {document, none, nothing, facts});
+  for (const auto& c : toolbar_cases::cases_of(document))
+    one(c.name, {document, c.target, c.selection, facts});
+  return out.str();
+}
+
+// 0 when `made` equals the golden file, else the first line that differs.
+int against_golden(const std::string& made, const char* path) {
+  std::string golden;
+  if (!read_file(path, golden)) return 1;
+  if (golden == made) return 0;
+  std::size_t line = 1, i = 0;
+  while (i < golden.size() && i < made.size() && golden[i] == made[i]) line += golden[i++] == '\n';
+  std::cerr << path << ":" << line << ": the output differs from the golden file\n";
+  return 1;
 }
 
 }  // namespace
@@ -153,9 +303,9 @@ int main(int argc, char** argv) {
     std::cerr << argv[3] << ":" << line << ": the descriptions differ from the golden file\n";
     return 1;
   }
-  if (command == "rows" && argc <= 3) {
+  if (command == "rows" && argc <= 4) {
     std::string text;
-    if (argc == 3) {
+    if (argc >= 3) {
       if (!read_file(argv[2], text)) return 1;
     } else {
       text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
@@ -165,11 +315,56 @@ int main(int argc, char** argv) {
       std::cerr << "plv-toolbar: the description is no JSON: " << error->message << "\n";
       return 1;
     }
-    const Value document = Value::object();
-    plv_pptx_ui_model::menus::ToolbarInputsView view;
-    view.document = &document;
-    print_rows(ta::rows(std::get<Value>(description), view));
+    std::optional<Value> given = Value::object();
+    if (argc == 4 && !(given = read_json(argv[3], "INPUTS"))) return 1;
+    const Inputs inputs(*given);
+    print_rows(std::cout, ta::rows(std::get<Value>(description), inputs.view));
     return 0;
+  }
+  if (command == "press" && (argc == 4 || argc == 6)) {
+    const auto given = read_json(argv[3], "INPUTS");
+    if (!given) return 1;
+    std::optional<std::size_t> choice;
+    std::optional<std::string> text;
+    if (argc == 6) {
+      const std::string flag = argv[4];
+      if (flag == "--choice") {
+        double n = 0;
+        if (!read_number(argv[5], n) || n < 0 ||
+            n != static_cast<double>(static_cast<std::size_t>(n)))
+          return usage();
+        choice = static_cast<std::size_t>(n);
+      } else if (flag == "--text") {
+        text = argv[5];
+      } else {
+        return usage();
+      }
+    }
+    const Inputs inputs(*given);
+    const Value* description = plv_json::find(*given, "description");
+    const auto rows = ta::rows(description ? *description : Value(), inputs.view);
+    const ta::Button* button = find_button(rows, argv[2]);
+    if (!button) {
+      std::cout << "no button " << argv[2] << "\n";
+      return 1;
+    }
+    const auto command = ta::command(*button, choice, text, inputs.view);
+    if (!command) {
+      std::cout << "no command\n";
+      return 1;
+    }
+    print_command(*command);
+    return 0;
+  }
+  if (command == "rows-of" && (argc == 3 || argc == 4)) {
+    const auto document = read_json(argv[2], "the document");
+    if (!document) return 1;
+    const std::string made = rows_of(*document);
+    if (argc == 3) {
+      std::cout << made;
+      return 0;
+    }
+    return against_golden(made, argv[3]);
   }
   return usage();
 }
