@@ -171,12 +171,14 @@ TEST(CheckWritesOn, WholeContainersAreCheckedInsideAgainstTheDocument) {
   const Value current = plv_json::must_parse(R"({"legend":{"colors":["#112233","red"]}})");
   EXPECT_TRUE(check_writes_on({{"legend", legend}}, std::nullopt, Surface::Ui, current).empty());
   // Wildcard sides inside a written "axes" object.
-  const Value axes = plv_json::must_parse(R"({"left":{"tickMarks":{"visible":"yes"}},"bottom":{}})");
+  const Value axes =
+      plv_json::must_parse(R"({"left":{"tickMarks":{"visible":"yes"}},"bottom":{}})");
   auto sides = check_writes_on({{"axes", axes}}, std::nullopt, Surface::Ui, empty);
   ASSERT_FALSE(sides.empty());
   EXPECT_EQ(sides[0].path, "axes.left.tickMarks.visible");
   // A direct write is checked as before, whatever the document holds.
-  EXPECT_EQ(check_writes_on({{"legend.colors.2", "red"}}, std::nullopt, Surface::Ui, current).size(), 1u);
+  EXPECT_EQ(
+      check_writes_on({{"legend.colors.2", "red"}}, std::nullopt, Surface::Ui, current).size(), 1u);
 }
 
 }  // namespace checks_test_containers

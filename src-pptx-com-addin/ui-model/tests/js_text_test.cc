@@ -3,8 +3,8 @@
 #include <cmath>
 #include <limits>
 
-#include "plv_pptx_ui_model/settings.h"
 #include "plv_base/number_text.h"
+#include "plv_pptx_ui_model/settings.h"
 
 namespace js_text_test {
 

@@ -16,14 +16,17 @@ Value doc(const char* text) { return plv_json::must_parse(text); }
 TEST(LabelStyle, KeysByChartType) {
   EXPECT_EQ(label_style::data_label_keys(doc(R"({"chartType":"mekko"})"), 3, 2),
             (Strings{"mekko", "overrides", "3", "2", "dataLabel"}));
-  EXPECT_EQ(label_style::data_label_keys(doc(R"({"chartType":"waterfall"})"), 3, label_style::kTotal),
-            (Strings{"waterfall", "overrides", "3", "total", "dataLabel"}));
-  EXPECT_EQ(label_style::data_label_keys(doc("{}"), 3, 2), (Strings{"bar", "series", "2", "overrides", "3", "dataLabel"}));
+  EXPECT_EQ(
+      label_style::data_label_keys(doc(R"({"chartType":"waterfall"})"), 3, label_style::kTotal),
+      (Strings{"waterfall", "overrides", "3", "total", "dataLabel"}));
+  EXPECT_EQ(label_style::data_label_keys(doc("{}"), 3, 2),
+            (Strings{"bar", "series", "2", "overrides", "3", "dataLabel"}));
 }
 
 TEST(LabelStyle, InitializeCreatesTheOverride) {
   using label_style::Family;
-  Value d = doc(R"({"chartType":"stackedBar","seriesData":[["","a","b"],["s",1,2],["t",3,4]],"bar":{"series":[0]}})");
+  Value d = doc(
+      R"({"chartType":"stackedBar","seriesData":[["","a","b"],["s",1,2],["t",3,4]],"bar":{"series":[0]}})");
   label_style::initialize(Family::DataLabels, d, {1, 1, true});
   EXPECT_EQ(plv_json::dump(d["bar"]), R"({"series":[0,{"overrides":{"1":{"dataLabel":{}}}}]})");
   Value m = doc(R"({"chartType":"mekko","mekko":{"overrides":{"0":false}}})");
@@ -61,18 +64,24 @@ TEST(LabelParts, PartIds) {
     Strings parts;
   };
   const Case cases[] = {
-      {R"({"annotations":{"dataLabels":{"labelParts":["percentage","text","percentage",3,"label"]}}})", true,
+      {R"({"annotations":{"dataLabels":{"labelParts":["percentage","text","percentage",3,"label"]}}})",
+       true,
        {"percentage", "text"}},
-      {R"({"annotations":{"dataLabels":{"labelParts":[],"displayType":"percentage_absolute"}}})", true,
+      {R"({"annotations":{"dataLabels":{"labelParts":[],"displayType":"percentage_absolute"}}})",
+       true,
        {"text", "percentage", "absolute"}},
-      {R"({"annotations":{"dataLabels":{"labelParts":[],"displayType":"percentage_absolute"}}})", false,
+      {R"({"annotations":{"dataLabels":{"labelParts":[],"displayType":"percentage_absolute"}}})",
+       false,
        {"percentage", "absolute"}},
       {"{}", false, {"absolute"}},
       {R"({"annotations":{"dataLabels":{"displayType":"Percentage"}}})", false, {"absolute"}},
-      {R"({"annotations":{"dataLabels":{"displayType":"absoluteWithPercentage"}}})", false, {"absolute", "percentage"}},
+      {R"({"annotations":{"dataLabels":{"displayType":"absoluteWithPercentage"}}})",
+       false,
+       {"absolute", "percentage"}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(bar_toolbars::data_label_part_ids(doc(c.document), c.cell_text), c.parts) << c.document;
+    EXPECT_EQ(bar_toolbars::data_label_part_ids(doc(c.document), c.cell_text), c.parts)
+        << c.document;
 }
 
 TEST(LabelParts, CellTextInEveryStore) {
@@ -89,7 +98,8 @@ TEST(LabelParts, CellTextInEveryStore) {
       {R"({"bar":{"series":{"0":{"overrides":{"4":{"dataLabel":{"textLabel":"x"}}}}}}})", false},
       {"{}", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(bar_toolbars::has_any_cell_text(doc(c.document)), c.has) << c.document;
+  for (const Case& c : cases)
+    EXPECT_EQ(bar_toolbars::has_any_cell_text(doc(c.document)), c.has) << c.document;
   EXPECT_EQ(bar_toolbars::label_part_ids(doc(cases[0].document)), (Strings{"text", "absolute"}));
 }
 
@@ -103,15 +113,20 @@ TEST(ArrowLabels, TextAndParts) {
     Strings parts;
   };
   const Case cases[] = {
-      {R"({"labelParts":["percentage","label","percentage","nope"]})", "difference", {"percentage", "label"}},
+      {R"({"labelParts":["percentage","label","percentage","nope"]})",
+       "difference",
+       {"percentage", "label"}},
       {R"({"labelParts":["absolute"]})", "cagr", {"percentage"}},
       {R"({"labelParts":["absolute"],"text":"x"})", "cagr", {"label", "percentage"}},
-      {R"({"displayMode":"absoluteWithPercentage","label":"   "})", "difference", {"absolute", "percentage"}},
+      {R"({"displayMode":"absoluteWithPercentage","label":"   "})",
+       "difference",
+       {"absolute", "percentage"}},
       {R"({"displayMode":"percentageWithAbsolute"})", "level", {"percentage", "absolute"}},
       {R"({"displayMode":"absolute","label":"L"})", "level", {"label", "absolute"}},
       {R"({"displayMode":"other"})", "difference", {"percentage"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(toolbar::arrow_label_parts(doc(c.arrow), c.kind), c.parts) << c.arrow;
+  for (const Case& c : cases)
+    EXPECT_EQ(toolbar::arrow_label_parts(doc(c.arrow), c.kind), c.parts) << c.arrow;
 }
 
 TEST(MenuState, PointMarkerOwner) {

@@ -331,13 +331,14 @@ TEST(NumfmtResolver, FollowsLinks) {
        chart(R"({"mode":"linked","source":"totalLabels","customFormat":{"prefix":"D"}})",
              R"({"mode":"linked","source":"dataLabels","customFormat":{"prefix":"T"}})", "{}"),
        "custom", "Custom", false, R"({"prefix":"D"})"},
-          // Data labels follow the axis, which sits on a circle with the totals:
+      // Data labels follow the axis, which sits on a circle with the totals:
       // the axis's own format, with the decimals its ticks need (the chart
       // engine draws the same).
       {"dataLabels",
-       chart(R"({"mode":"linked","source":"primaryRangeAxis"})",
-             R"({"mode":"linked","source":"primaryRangeAxis","customFormat":{"prefix":"T"}})",
-             R"({"customTickInterval":0.25,"numberFormat":{"mode":"linked","source":"totalLabels","customFormat":{"prefix":"A"}}})"),
+       chart(
+           R"({"mode":"linked","source":"primaryRangeAxis"})",
+           R"({"mode":"linked","source":"primaryRangeAxis","customFormat":{"prefix":"T"}})",
+           R"({"customTickInterval":0.25,"numberFormat":{"mode":"linked","source":"totalLabels","customFormat":{"prefix":"A"}}})"),
        "primaryRangeAxis", "Y-axis", true, R"({"decimalPlaces":2,"prefix":"A"})"},
       // A link to a source not in the list is ignored.
       {"totalLabels",

@@ -127,7 +127,9 @@ TEST(ToolbarRowBuilders, MarkerSizeSelectsTheStepWithinATenth) {
     EXPECT_EQ(rows[2].label, "Marker");
     const Button& b = find(rows[2], "fillAndStroke.size");
     EXPECT_EQ(current(b), index) << size;
-    if (index) EXPECT_EQ(b.act.get<Act::Choose>()->options[*index].label, "3.0");
+    if (index) {
+      EXPECT_EQ(b.act.get<Act::Choose>()->options[*index].label, "3.0");
+    }
     EXPECT_EQ(b.act.get<Act::Choose>()->path, "line.pointMarker.overrides.3.7.radius");
   }
 }
@@ -263,8 +265,11 @@ TEST(ToolbarRowBuilders, TextRowWritesWhereItsLabelsLive) {
       ["resetFontColor","fontSize"],"resetFontColor":{}}}})",
               in);
   EXPECT_EQ(written(find(area, "text.resetFontColor")), "area.dataLabels.fontColor=null");
-  for (const Button& b : area.buttons)
-    if (b.enabled()) EXPECT_TRUE(b.how.is<How::LineLabelStyle>()) << b.id;
+  for (const Button& b : area.buttons) {
+    if (b.enabled()) {
+      EXPECT_TRUE(b.how.is<How::LineLabelStyle>()) << b.id;
+    }
+  }
 }
 
 TEST(ToolbarRowBuilders, GeneralRowOrdersItsControlsAndListsEverySeries) {

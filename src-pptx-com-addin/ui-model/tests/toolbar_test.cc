@@ -99,7 +99,9 @@ TEST(ToolbarEntry, DispatchByElementKind) {
   // for a waterfall bar.
   for (const char* cls : {"contextMenu-bar", "waterfall-segment"}) {
     r.target.classes = {cls};
-    EXPECT_EQ(first_module(toolbar::element_toolbar(r.context(), r.target))["type"], "fillAndStroke") << cls;
+    EXPECT_EQ(first_module(toolbar::element_toolbar(r.context(), r.target))["type"],
+              "fillAndStroke")
+        << cls;
   }
   for (const char* cls : {"contextMenu-dataLabel", "contextMenu-totalLabel"}) {
     r.target.classes = {cls};

@@ -37,6 +37,7 @@ const Value* pointer(const Value& doc, std::initializer_list<std::string_view> k
 std::pair<Options, std::optional<std::size_t>> fill_choice(std::span<const std::string> palette,
                                                            const std::string& colour) {
   Options options;
+  options.reserve(palette.size() + 1);
   bool found = false;
   std::size_t index = palette.size();
   for (std::size_t i = 0; i < palette.size(); ++i) {
@@ -56,6 +57,7 @@ Row series_row(const Value& doc, std::uint64_t i, const ToolbarInputsView& in, b
   const std::string n = std::to_string(i);
   const std::string prefix = "generalChart.seriesVisibility.";
   Row row;
+  row.buttons.reserve(8);
   row.label = series_name(doc, i);
   const bool visible = not_false(path::get(doc, "seriesVisibility.overrides." + n));
   Button v = button(prefix + "visible." + n, "Visible",
@@ -361,7 +363,10 @@ std::vector<Row> general_row(const Value& module, const ToolbarInputsView& input
   Button data = button("generalChart.data", "Data", Act::Set{"", Value()});
   data.how = How::Nothing{};
   row.buttons.push_back(std::move(data));
-  return {std::move(row)};
+  // Not a braced list: that would copy the row, panels and all.
+  std::vector<Row> out;
+  out.push_back(std::move(row));
+  return out;
 }
 
 }  // namespace plv_pptx_ui_model::menus::toolbar_actions

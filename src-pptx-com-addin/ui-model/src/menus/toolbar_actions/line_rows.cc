@@ -137,7 +137,10 @@ std::vector<Row> direct_label_rows(const Value& document,
   row.label = "Series label";
   row.buttons.push_back(std::move(pick));
   row.buttons.push_back(std::move(reset));
-  return {std::move(row)};
+  // Not a braced list: that would copy the row, panels and all.
+  std::vector<Row> out;
+  out.push_back(std::move(row));
+  return out;
 }
 
 std::optional<Command> direct_label_colour(const std::vector<std::uint32_t>& series,
