@@ -1,9 +1,7 @@
 // The toolbar rows and presses the overlay asks for on a large chart: the
 // general toolbar's rows of a chart of a thousand series (its "Manage
 // Series" panel holds a row per series, built afresh on every toolbar
-// request), one press on it from the button to the changed document, and
-// the modules of an axis's labels with every label of a 50 × 200 chart
-// selected.
+// request) and one press on it from the button to the changed document.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -11,7 +9,6 @@
 
 #include "../tools/toolbar_cases.h"
 #include "plv_pptx_ui_model/commands.h"
-#include "plv_pptx_ui_model/menus/bar_toolbars.h"
 #include "plv_pptx_ui_model/menus/toolbar.h"
 #include "plv_pptx_ui_model/menus/toolbar_actions.h"
 
@@ -121,26 +118,5 @@ void BM_PressThousandSeries(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(ta::command(*fill, 12, std::nullopt, g.view));
 }
 BENCHMARK(BM_PressThousandSeries)->Unit(benchmark::kMicrosecond);
-
-// Every category label of a 50-series, 200-category chart selected: the
-// category axis's label modules (text style, date format, overflow, label
-// position), which read the style of each selected label.
-void BM_AxisLabelModulesAllSelected(benchmark::State& state) {
-  const Value doc = chart(50, 200);
-  std::vector<Value> selection;
-  for (int c = 0; c < 200; ++c)
-    selection.push_back(Value::object(
-        {{"type", "axisLabel"},
-         {"key", "axisLabel-bottom-" + std::to_string(c) + "-C" + std::to_string(c)}}));
-  menus::Target target;
-  target.classes = {"contextMenu", "contextMenu-axisLabel-bottom"};
-  menus::SceneFacts facts = toolbar_cases::facts_of(doc);
-  facts.category_scale = "band";
-  const menus::Context context{doc, target, selection, facts};
-  for (auto _ : state)
-    benchmark::DoNotOptimize(menus::bar_toolbars::axis_label_modules(context, target));
-  state.counters["labels"] = static_cast<double>(selection.size());
-}
-BENCHMARK(BM_AxisLabelModulesAllSelected)->Unit(benchmark::kMillisecond);
 
 }  // namespace

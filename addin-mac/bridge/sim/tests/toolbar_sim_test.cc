@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "plvmac_sim/render.h"
 #include "sim_run.h"
@@ -53,7 +54,7 @@ TEST_F(ToolbarSim, ColourNumberFormatAndLabelPartsEachWriteTheChartOnce) {
                               "png " +
                               labelled.string() +
                               "\n"
-                              "click c1 segments-0-0\n"
+                              "click c1 segment-0-1\n"
                               "press\tsegment-0-1\tfillAndStroke.fillColor\tchoice\t12\n"
                               "wait-log 10000 \"ev\":\"commit\",\"what\":\"press\"\n"
                               "cat write.txt\n"
@@ -115,6 +116,45 @@ TEST_F(ToolbarSim, ColourNumberFormatAndLabelPartsEachWriteTheChartOnce) {
   const sim_run::Box around{label.x - 10, label.y - 12, label.w + 20, label.h + 24};
   EXPECT_GT(differing(*c, *p, around), 20);
   EXPECT_GT(differing(*p, *q, around), 20);
+}
+
+}  // namespace toolbar_sim_test
+
+namespace toolbar_sim_test {
+
+// The card names of the "card-" lines of the bridge's target map, in order.
+std::vector<std::string> card_of(const std::string& out) {
+  std::vector<std::string> ids;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);) {
+    const std::string prefix = "cat targets.txt card-";
+    if (l.rfind(prefix, 0) == 0)
+      ids.push_back(l.substr(prefix.size(), l.find(' ', prefix.size()) - prefix.size()));
+  }
+  return ids;
+}
+
+// A user clicks a bar of the stacked bar chart: the card over it is the
+// bar's own toolbar, its fill, its outline and the order of the segments.
+TEST_F(ToolbarSim, ASelectedBarShowsItsSegmentCard) {
+  const fs::path example = fs::absolute("../../../examples/stacked-bar-revenue.json");
+  const fs::path card = root / "card.png";
+  const std::string out = run("place c1 100 80 " + example.string() +
+                              "\n"
+                              "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+                              "click c1 center\n"
+                              "click c1 segment-0-1\n"
+                              "wait 400\n"
+                              "cat targets.txt\n"
+                              "overlay-png " +
+                              card.string() + "\n");
+  EXPECT_NE(out.find("cat targets.txt selected "), std::string::npos) << out;
+  EXPECT_EQ(card_of(out),
+            (std::vector<std::string>{"fillAndStroke.fillColor", "fillAndStroke.resetColor",
+                                      "fillAndStroke.strokeColor", "fillAndStroke.resetStroke",
+                                      "fillAndStroke.strokeStyle", "stackOrder.order"}))
+      << out;
+  EXPECT_TRUE(plvmac_sim::read_png(card.string()));
 }
 
 }  // namespace toolbar_sim_test
