@@ -360,12 +360,12 @@ TEST_F(CardRequests, NoCardWithoutRowsOrSelection) {
   // Nothing selected yet: "ov" without a chart writes no card.
   EXPECT_TRUE(lines_with(ask("ov\t-\t-\t0\t0\t1\t960\t540\t1"), "C").empty());
   h::chart::use_menu_model(nullptr);
-  // The model in place gives the chart-wide module as a row of controls
-  // that are shown disabled until their row builders exist.
+  // The model in place gives the chart-wide module as its row of controls,
+  // which the keyboard can reach.
   const auto controls = lines_with(view(), "C");
   ASSERT_FALSE(controls.empty());
   EXPECT_NE(controls[0].find("\tgeneralChart.chartType\t"), std::string::npos) << controls[0];
-  EXPECT_EQ(ask("ok\tf6\t0").substr(0, 4), "k\t0\n");
+  EXPECT_EQ(ask("ok\tf6\t0").substr(0, 4), "k\t1\n");
 }
 
 }  // namespace overlay_card_test
@@ -385,37 +385,47 @@ TEST(CardModelInPlace, EachSelectedPartGetsItsElementToolbar) {
     std::vector<std::string> selected;
     std::vector<std::string> buttons;
   };
-  const std::vector<std::string> text = {"text.fontFamily", "text.fontSize", "text.fontColor",
-                                         "text.bold", "text.italic"};
+  const std::vector<std::string> text = {"legend.colorBySeries",
+                                         "legend.markerGap.down",
+                                         "legend.markerGap.value",
+                                         "legend.markerGap.up",
+                                         "text.fontFamily",
+                                         "text.fontSize.down",
+                                         "text.fontSize.value",
+                                         "text.fontSize.up",
+                                         "text.fontColor",
+                                         "text.bold",
+                                         "text.italic"};
   const std::vector<Case> cases = {
       {"line-campaign",
        "",
        {},
-       {"generalChart.chartType", "generalChart.orientation", "generalChart.seriesVisibility",
-        "generalChart.quickStyle"}},
+       {"generalChart.chartType", "generalChart.seriesVisibility", "generalChart.quickStyle",
+        "generalChart.data"}},
       {"line-campaign",
        "axisLine-left",
        {"axisLine-left", "tickMark-left-0"},
-       {"axisLine.lineColor", "axisLine.lineWidth", "axisLine.axisPosition"}},
+       {"axisLine.lineColor", "axisLine.lineWidth", "axisLine.axisPosition.left",
+        "axisLine.axisPosition.right"}},
       // The axis line with its tick labels is two kinds of element: no toolbar.
       {"line-campaign", "axisLine-left", {"axisLine-left", "axisLabel-left-0"}, {}},
       {"line-campaign", "legendText-0", {"legend", "legendText-0"}, text},
       {"line-campaign",
        "line-0",
        {"line-0"},
-       {"line.axisToggle", "line.drawPoints", "line.seriesColor", "line.strokeStyle",
-        "line.smoothness", "line.shadow", "categoryAlignment.categoryAlignment"}},
+       {"line.axisToggle.primaryRange", "line.axisToggle.secondaryRange", "line.drawPoints.off",
+        "line.drawPoints.on", "line.seriesColor", "line.strokeStyle", "line.smoothness.off",
+        "line.smoothness.on", "categoryAlignment.edge", "categoryAlignment.center"}},
       {"waterfall-bridge",
        "waterfallConnector-2",
        {"waterfallConnector-2"},
        {"waterfallConnector.lineColor", "waterfallConnector.strokeStyle"}},
-      // A bar's card is its fill and stroke; its segment and bar order
-      // modules have no row of their own yet.
+      // A bar's card is its fill and stroke and the order of its segments.
       {"stacked-bar-revenue",
        "segment-0-0",
        {"segment-0-0"},
        {"fillAndStroke.fillColor", "fillAndStroke.resetColor", "fillAndStroke.strokeColor",
-        "fillAndStroke.resetStroke", "fillAndStroke.strokeStyle"}},
+        "fillAndStroke.resetStroke", "fillAndStroke.strokeStyle", "stackOrder.order"}},
   };
   const h::chart::Cx context{plv_pptx_engine::document::default_measurements(), nullptr};
   for (const auto& c : cases) {

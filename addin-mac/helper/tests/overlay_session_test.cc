@@ -22,8 +22,8 @@
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/guard.h"
-#include "plv_pptx_mac_helper/main_loop.h"
 #include "plv_pptx_mac_helper/mac_platform.h"
+#include "plv_pptx_mac_helper/main_loop.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/push.h"
 #include "plv_pptx_mac_helper/socket_server.h"
@@ -35,7 +35,9 @@ namespace ov = plv_pptx_mac_helper::overlay;
 namespace om = plv_pptx_ui::overlay_model;
 namespace fs = std::filesystem;
 
-h::chart::Cx cx() { return h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr}; }
+h::chart::Cx cx() {
+  return h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr};
+}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;
@@ -48,7 +50,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 std::vector<std::string> kind(const std::string& text, std::string_view k) {
   std::vector<std::string> out;
   for (auto& l : lines_of(text)) {
-    if (l.size() > k.size() && l.compare(0, k.size(), k) == 0 && l[k.size()] == '\t') out.push_back(l);
+    if (l.size() > k.size() && l.compare(0, k.size(), k) == 0 && l[k.size()] == '\t')
+      out.push_back(l);
   }
   return out;
 }
@@ -62,7 +65,8 @@ bool encloses_frame(const std::string& b) {
 }
 
 // The blue frame of width 2 around the open chart at (180, 101.25) 600 x 337.5.
-constexpr std::string_view kBlueFrame = "o\trect\t179.0\t100.2\t781.0\t439.8\t0.000,0.388,1.000,1.000\t2\t-\n";
+constexpr std::string_view kBlueFrame =
+    "o\trect\t179.0\t100.2\t781.0\t439.8\t0.000,0.388,1.000,1.000\t2\t-\n";
 
 // ---- The slide adapter ---------------------------------------------------------
 
@@ -77,8 +81,8 @@ struct SlideFixture {
     known->map = ov::Map{0, 0, 1, 0, 0, 960, 540};
     known->ids = [this] { return "copy-" + std::to_string(++next); };
   }
-  void list(double x, double y, double w, double hgt, std::optional<std::string> id, double rotation = 0,
-            bool ellipse = false, std::vector<std::string> parts = {}) {
+  void list(double x, double y, double w, double hgt, std::optional<std::string> id,
+            double rotation = 0, bool ellipse = false, std::vector<std::string> parts = {}) {
     h::protocol::Listed l{x, y, w, hgt, id, rotation, ellipse, std::move(parts)};
     slot.known.listed.push_back(l);
   }
@@ -99,16 +103,17 @@ TEST(MacSlide, PaneBoundsBoxesRotationAndEllipse) {
     bool gap;
   };
   const Case cases[] = {
-      {120, 120, "c1", false},         // inside the first box
-      {300, 200, std::nullopt, true},  // inside the frame, outside both boxes
-      {700, 60, "c2", false},          // 40 above the turned chart's centre
-      {740, 100, std::nullopt, false}, // 40 to its right
-      {105, 405, std::nullopt, false}, // the ellipse's frame corner
-      {9, 120, std::nullopt, false},   // left of the pane
+      {120, 120, "c1", false},          // inside the first box
+      {300, 200, std::nullopt, true},   // inside the frame, outside both boxes
+      {700, 60, "c2", false},           // 40 above the turned chart's centre
+      {740, 100, std::nullopt, false},  // 40 to its right
+      {105, 405, std::nullopt, false},  // the ellipse's frame corner
+      {9, 120, std::nullopt, false},    // left of the pane
   };
   for (const auto& c : cases) {
     const auto hit = f.slide.chart_at(c.x, c.y);
-    EXPECT_EQ(hit ? std::optional<std::string>(hit->key) : std::nullopt, c.chart) << c.x << "," << c.y;
+    EXPECT_EQ(hit ? std::optional<std::string>(hit->key) : std::nullopt, c.chart)
+        << c.x << "," << c.y;
     EXPECT_EQ(f.slide.gap(c.x, c.y), c.gap) << c.x << "," << c.y;
   }
   EXPECT_FALSE(f.slide.in_slide_pane(9, 10));
@@ -129,8 +134,9 @@ TEST(MacSlide, FrameChangesAreQueuedWithTheirReports) {
   SlideFixture f;
   f.slot.known.frames = {{"a", 10, 20, 100, 50}, {"b", 200, 20, 100, 50}};
   const auto moved = std::get<plv_json::Value>(f.slide.move_by({"a", "zz"}, 5, -3));
-  EXPECT_EQ(plv_json::dump(moved),
-            R"({"by_pt":[5,-3],"charts":[{"chart_ref":"a","left":15,"top":17},{"chart_ref":"zz","left":5,"top":-3}]})");
+  EXPECT_EQ(
+      plv_json::dump(moved),
+      R"({"by_pt":[5,-3],"charts":[{"chart_ref":"a","left":15,"top":17},{"chart_ref":"zz","left":5,"top":-3}]})");
   ASSERT_TRUE(f.known->pending);
   EXPECT_EQ(std::get<ov::Moves>(*f.known->pending).ids, (std::vector<std::string>{"a", "zz"}));
   // Copies become the selection in the given order.
@@ -139,9 +145,11 @@ TEST(MacSlide, FrameChangesAreQueuedWithTheirReports) {
   EXPECT_EQ(f.known->id_of(copied.first[0]), "copy-1");
   EXPECT_EQ(f.known->id_of(copied.first[1]), "copy-2");
   const auto& pairs = std::get<ov::Copies>(*f.known->pending).pairs;
-  EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{{"b", "copy-1"}, {"a", "copy-2"}}));
+  EXPECT_EQ(pairs,
+            (std::vector<std::pair<std::string, std::string>>{{"b", "copy-1"}, {"a", "copy-2"}}));
   const auto resized = std::get<plv_json::Value>(f.slide.resize_many({{"a", 1, 2, 3, 4}}));
-  EXPECT_EQ(plv_json::dump(resized), R"({"charts":[{"chart_ref":"a","corner_resize":{"to_pt":[1,2,3,4]}}]})");
+  EXPECT_EQ(plv_json::dump(resized),
+            R"({"charts":[{"chart_ref":"a","corner_resize":{"to_pt":[1,2,3,4]}}]})");
   // The snapping scene leaves the carried charts out and keeps other shapes.
   f.list(0, 0, 5, 5, std::nullopt);
   const auto scene = f.slide.scene({"a"});
@@ -155,8 +163,8 @@ TEST(PartsOf, MergesNearBoxesAndKeepsTwoOrMore) {
     std::vector<B> in, out;
   };
   const Case cases[] = {
-      {{{0, 0, 10, 10}, {30, 0, 10, 10}}, {}},                                     // 20 apart: one box, none
-      {{{0, 0, 10, 10}, {40, 0, 10, 10}}, {{0, 0, 10, 10}, {40, 0, 10, 10}}},      // 30 apart stay two
+      {{{0, 0, 10, 10}, {30, 0, 10, 10}}, {}},  // 20 apart: one box, none
+      {{{0, 0, 10, 10}, {40, 0, 10, 10}}, {{0, 0, 10, 10}, {40, 0, 10, 10}}},  // 30 apart stay two
       {{{0, 0, 10, 10}, {20, 20, 5, 5}, {100, 0, 5, 5}}, {{0, 0, 25, 25}, {100, 0, 5, 5}}},
       {{{0, 0, 10, 10}}, {}},
   };
@@ -182,7 +190,8 @@ struct Slide {
   }
   std::string ask(const std::string& line) {
     auto answer = helper.handle(line);
-    if (auto* e = std::get_if<h::protocol::Error>(&answer)) return "E\t" + e->code + "\t" + e->message + "\n";
+    if (auto* e = std::get_if<h::protocol::Error>(&answer))
+      return "E\t" + e->code + "\t" + e->message + "\n";
     return std::get<std::string>(answer);
   }
   std::string status(const std::string& text) const {
@@ -212,13 +221,15 @@ TEST(OverlaySession, PressSelectsTheChartAndPaintsItsFrameAndCorners) {
   const std::string release = s.ask("ou\t400\t300\t0");
   // The chart is open, its first segment column selected by the replayed click.
   EXPECT_EQ(s.status(release), "s\t1\t" + s.chart + "\t" + s.helper.held(s.chart)->committed_hash +
-                                   "\t1\t180.000\t101.250\t600.000\t337.500\t" + s.chart + "\tsegment-0-1\t0");
+                                   "\t1\t180.000\t101.250\t600.000\t337.500\t" + s.chart +
+                                   "\tsegment-0-1\t0");
   // Escape drops the part: the chart's own paint and its four corners.
   const std::string esc = s.ask("ok\tesc\t0");
   EXPECT_EQ(kind(esc, "k"), std::vector<std::string>{"k\t1"});
-  EXPECT_EQ(kind(esc, "t"), (std::vector<std::string>{"t\tcorner_TopLeft\t180.0\t101.2", "t\tcorner_TopRight\t780.0\t101.2",
-                                                       "t\tcorner_BottomLeft\t180.0\t438.8",
-                                                       "t\tcorner_BottomRight\t780.0\t438.8"}));
+  EXPECT_EQ(kind(esc, "t"),
+            (std::vector<std::string>{
+                "t\tcorner_TopLeft\t180.0\t101.2", "t\tcorner_TopRight\t780.0\t101.2",
+                "t\tcorner_BottomLeft\t180.0\t438.8", "t\tcorner_BottomRight\t780.0\t438.8"}));
   ASSERT_EQ(kind(esc, "b").size(), 1u);
   EXPECT_TRUE(encloses_frame(kind(esc, "b")[0])) << kind(esc, "b")[0];
   EXPECT_FALSE(kind(esc, "o").empty());
@@ -289,12 +300,14 @@ TEST(OverlaySession, TabStepsThroughTheListedShapesAndWraps) {
   s.ask("od\t400\t300\t0");
   s.ask("ou\t400\t300\t0");
   // Backwards from the chart goes to the picture before it, Shift held.
-  EXPECT_EQ(kind(s.ask("ok\ttab\t2"), "L"), std::vector<std::string>{"L\tgap\t0\t20.000,20.000,100.000,60.000"});
+  EXPECT_EQ(kind(s.ask("ok\ttab\t2"), "L"),
+            std::vector<std::string>{"L\tgap\t0\t20.000,20.000,100.000,60.000"});
 }
 
 TEST(OverlaySession, ArrowKeysMoveTheSelectedFrameAfterTheLastKeyAndShiftResizes) {
   Slide s;
-  EXPECT_EQ(kind(s.ask("ok\tright\t0"), "k"), std::vector<std::string>{"k\t0"});  // nothing selected
+  EXPECT_EQ(kind(s.ask("ok\tright\t0"), "k"),
+            std::vector<std::string>{"k\t0"});  // nothing selected
   s.ask("od\t400\t300\t0");
   s.ask("ou\t400\t300\t0");
   s.ask("ok\tesc\t0");  // the chart itself stays selected
@@ -304,7 +317,8 @@ TEST(OverlaySession, ArrowKeysMoveTheSelectedFrameAfterTheLastKeyAndShiftResizes
   EXPECT_EQ(kind(right, "q"), std::vector<std::string>{"q\t40\t600"});
   EXPECT_EQ(kind(s.ask("ok\tright\t0"), "q"), std::vector<std::string>{"q\t40\t600"});
   s.ask("ok\tup\t0");
-  EXPECT_EQ(kind(s.ask("ot\t40"), "F"), std::vector<std::string>{"F\tmove\t" + s.chart + "\t2.0000\t-1.0000"});
+  EXPECT_EQ(kind(s.ask("ot\t40"), "F"),
+            std::vector<std::string>{"F\tmove\t" + s.chart + "\t2.0000\t-1.0000"});
   // Shift with an arrow resizes at once about the centre: 10 % wider.
   const std::string wider = s.ask("ok\tright\t2");
   EXPECT_EQ(kind(wider, "k"), std::vector<std::string>{"k\t1"});
@@ -351,7 +365,7 @@ TEST(OverlaySession, ElementReportsFollowTheHoverAndTheSelection) {
   EXPECT_EQ(kind(s.ask("om\t900\t520\t0"), "m"), std::vector<std::string>{"m\t-"});
 }
 
-TEST(OverlaySession, CardKeysNeedTheShownChartAndFindNoControl) {
+TEST(OverlaySession, CardKeysNeedTheShownChart) {
   Slide s;
   // No chart is current yet.
   for (const char* key : {"f6", "home", "end", "space", "return", "tab"}) {
@@ -360,11 +374,8 @@ TEST(OverlaySession, CardKeysNeedTheShownChartAndFindNoControl) {
   }
   s.ask("od\t400\t300\t0");
   s.ask("ou\t400\t300\t0");
-  // The card has no control to take the focus or to activate.
-  for (const char* key : {"f6", "home", "end", "space", "return"}) {
-    EXPECT_EQ(kind(s.ask(std::string("ok\t") + key + "\t0"), "k"), std::vector<std::string>{"k\t0"})
-        << key;
-  }
+  // The chart's card has controls: F6 takes the focus to them.
+  EXPECT_EQ(kind(s.ask("ok\tf6\t0"), "k"), std::vector<std::string>{"k\t1"});
 }
 
 TEST(OverlaySession, OtherSelectedChartsCarryTheirSameScaleLinkability) {
@@ -525,10 +536,18 @@ TEST(OverlaySession, SetPathsWithHugeIndexesStayWithinTheChartsCounts) {
 
 TEST(OverlaySession, ExtremePointerLinesEndPromptly) {
   Slide s;
-  const char* lines[] = {"om\t1e300\t-1e300\t255", "od\t1e-300\t-0\t0",    "ou\t-1e308\t2147483648\t300",
-                         "or\t-2147483649\t0\t-5", "ox\t0\t0\t0",          "om\t99999999999\t99999999999\t8",
-                         "ou\t0\t0\t0",            "ok\tzz\t1e9",           "ot\t1e30",
-                         "ok\tleft\t2",            "ok\tdel\t1",            "ok\tall\t0"};
+  const char* lines[] = {"om\t1e300\t-1e300\t255",
+                         "od\t1e-300\t-0\t0",
+                         "ou\t-1e308\t2147483648\t300",
+                         "or\t-2147483649\t0\t-5",
+                         "ox\t0\t0\t0",
+                         "om\t99999999999\t99999999999\t8",
+                         "ou\t0\t0\t0",
+                         "ok\tzz\t1e9",
+                         "ot\t1e30",
+                         "ok\tleft\t2",
+                         "ok\tdel\t1",
+                         "ok\tall\t0"};
   for (const char* line : lines) {
     const std::string answer = s.ask(line);
     EXPECT_FALSE(kind(answer, "s").empty()) << line << "\n" << answer.substr(0, 200);
@@ -619,7 +638,8 @@ TEST(OverlaySessionProgram, OnceScript) {
   ::close(out[1]);
   std::string text;
   char buf[65536];
-  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<std::size_t>(n));
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+    text.append(buf, static_cast<std::size_t>(n));
   ::close(out[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
@@ -671,7 +691,8 @@ TEST(OverlaySessionProgram, OverARealSocket) {
   std::string all, id, version;
   for (std::string line : script()) {
     for (auto [from, to] : {std::pair<std::string, std::string*>{"{I}", &id}, {"{V}", &version}}) {
-      for (std::size_t at; (at = line.find(from)) != std::string::npos;) line.replace(at, from.size(), *to);
+      for (std::size_t at; (at = line.find(from)) != std::string::npos;)
+        line.replace(at, from.size(), *to);
     }
     const std::string answer = ask(line);
     for (const auto& l : kind(answer, "I")) id = l.substr(2);

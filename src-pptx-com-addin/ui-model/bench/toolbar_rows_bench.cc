@@ -70,6 +70,17 @@ struct General {
   }
 };
 
+// The fill button of a series in the "Manage Series" panel.
+const ta::Button* series_fill(const std::vector<ta::Row>& rows, int series) {
+  const std::string id = "generalChart.seriesVisibility.colour." + std::to_string(series);
+  for (const auto& b : rows.front().buttons)
+    if (const auto* t = b.act.get<ta::Act::Table>())
+      for (const auto& row : t->rows)
+        for (const auto& inner : row.buttons)
+          if (inner.id == id) return &inner;
+  return nullptr;
+}
+
 void BM_GeneralRowsThousandSeries(benchmark::State& state) {
   const General g;
   std::size_t panel_rows = 0;
@@ -90,12 +101,7 @@ void BM_PressRoundTripThousandSeries(benchmark::State& state) {
   const General g;
   for (auto _ : state) {
     const auto rows = ta::rows(g.description, g.view);
-    const ta::Button* fill = nullptr;
-    for (const auto& b : rows.front().buttons)
-      if (const auto* t = b.act.get<ta::Act::Table>())
-        for (const auto& row : t->rows)
-          for (const auto& inner : row.buttons)
-            if (inner.id == "generalChart.seriesVisibility.colour.500") fill = &inner;
+    const ta::Button* fill = series_fill(rows, 500);
     auto command = ta::command(*fill, 12, std::nullopt, g.view);
     Value doc = g.doc;
     plv_pptx_ui_model::commands::Host host;
@@ -109,12 +115,7 @@ BENCHMARK(BM_PressRoundTripThousandSeries)->Unit(benchmark::kMillisecond);
 void BM_PressThousandSeries(benchmark::State& state) {
   const General g;
   const auto rows = ta::rows(g.description, g.view);
-  const ta::Button* fill = nullptr;
-  for (const auto& b : rows.front().buttons)
-    if (const auto* t = b.act.get<ta::Act::Table>())
-      for (const auto& row : t->rows)
-        for (const auto& inner : row.buttons)
-          if (inner.id == "generalChart.seriesVisibility.colour.500") fill = &inner;
+  const ta::Button* fill = series_fill(rows, 500);
   for (auto _ : state) benchmark::DoNotOptimize(ta::command(*fill, 12, std::nullopt, g.view));
 }
 BENCHMARK(BM_PressThousandSeries)->Unit(benchmark::kMicrosecond);

@@ -41,34 +41,33 @@ long differing(const plvmac_sim::Image& a, const plvmac_sim::Image& b, const sim
 
 TEST_F(ToolbarSim, ColourNumberFormatAndLabelPartsEachWriteTheChartOnce) {
   const fs::path example = fs::absolute("../../../examples/stacked-bar-revenue.json");
-  const fs::path labelled = root / "labelled.png", coloured = root / "coloured.png",
-                 percent = root / "percent.png", parts = root / "parts.png";
-  // Option 12 of the 56 swatches is the base colour #1E90FF.
+  const fs::path before = root / "before.png", coloured = root / "coloured.png",
+                 labelled = root / "labelled.png", percent = root / "percent.png",
+                 parts = root / "parts.png";
+  const std::string committed = "wait-log 10000 \"ev\":\"commit\",\"what\":\"press\"\n";
+  // The bar is picked before the data labels are shown, which would cover
+  // its middle. Option 12 of the 56 swatches is the base colour #1E90FF.
   const std::string out = run("place c1 100 80 " + example.string() +
                               "\n"
                               "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
                               "click c1 center\n"
+                              "png " +
+                              before.string() + "\n" +
+                              "click c1 segment-0-1\n"
+                              "press\tsegment-0-1\tfillAndStroke.fillColor\tchoice\t12\n" +
+                              committed +
+                              "cat write.txt\n"
+                              "png " +
+                              coloured.string() + "\n" +
                               "test-export set\tannotations.dataLabels.visible\t[true,true,true]\n"
                               "wait-log 10000 \"ev\":\"commit\",\"what\":\"set\"\n"
                               "shapes c1\n"
                               "png " +
-                              labelled.string() +
-                              "\n"
-                              "click c1 segment-0-1\n"
-                              "press\tsegment-0-1\tfillAndStroke.fillColor\tchoice\t12\n"
-                              "wait-log 10000 \"ev\":\"commit\",\"what\":\"press\"\n"
-                              "cat write.txt\n"
-                              "png " +
-                              coloured.string() +
-                              "\n"
+                              labelled.string() + "\n" +
                               "click c1 dataLabel-0-1\n"
-                              "press\tdataLabel-0-1\tnumberFormat.format\ttext\t0.0%\n"
-                              "wait 600\n"
-                              "png " +
-                              percent.string() +
-                              "\n"
-                              "press\tdataLabel-0-1\ttext.displayType\tchoice\t3\n"
-                              "wait 600\n"
+                              "press\tdataLabel-0-1\tnumberFormat.format\ttext\t0.0%\n" +
+                              committed + "png " + percent.string() + "\n" +
+                              "press\tdataLabel-0-1\ttext.displayType\tchoice\t3\n" + committed +
                               "cat write.txt\n"
                               "png " +
                               parts.string() + "\n");
@@ -103,18 +102,19 @@ TEST_F(ToolbarSim, ColourNumberFormatAndLabelPartsEachWriteTheChartOnce) {
   ASSERT_EQ(shapes.size(), 1u) << out;
   ASSERT_TRUE(shapes[0].count("dataLabel-0-1")) << out;
   const sim_run::Box label = shapes[0].at("dataLabel-0-1");
+  const auto b = plvmac_sim::read_png(before.string());
   const auto l = plvmac_sim::read_png(labelled.string());
   const auto c = plvmac_sim::read_png(coloured.string());
   const auto p = plvmac_sim::read_png(percent.string());
   const auto q = plvmac_sim::read_png(parts.string());
-  ASSERT_TRUE(l && c && p && q);
+  ASSERT_TRUE(b && l && c && p && q);
   // The picked swatch fills the middle of Q1's second segment.
   const std::uint32_t centre = c->at(int(label.x + label.w / 2), int(label.y - 8));
   EXPECT_EQ(centre & 0xFFFFFF, 0x1E90FFu) << std::hex << centre;
-  EXPECT_NE(l->at(int(label.x + label.w / 2), int(label.y - 8)) & 0xFFFFFF, 0x1E90FFu);
+  EXPECT_NE(b->at(int(label.x + label.w / 2), int(label.y - 8)) & 0xFFFFFF, 0x1E90FFu);
   // The typed format rewrites the label's text; the parts add a line.
   const sim_run::Box around{label.x - 10, label.y - 12, label.w + 20, label.h + 24};
-  EXPECT_GT(differing(*c, *p, around), 20);
+  EXPECT_GT(differing(*l, *p, around), 20);
   EXPECT_GT(differing(*p, *q, around), 20);
 }
 

@@ -96,10 +96,9 @@ Row connector_row(const Value& module, const ToolbarInputsView& inputs) {
   const Value* config = mr::config_of(module);
   Row row;
   row.label = mr::caption(module, "Connector");
-  constexpr std::string_view kPrefix = "waterfall-connector-";
-  const std::string identity = mr::text_or(mr::member(config, "identity"), "");
-  if (!identity.starts_with(kPrefix)) return row;
-  const auto index = mr::decimal_integer(std::string_view(identity).substr(kPrefix.size()));
+  const auto rest = mr::identity_after(config, "waterfall-connector-");
+  if (!rest) return row;
+  const auto index = mr::decimal_integer(*rest);
   if (!index) return row;
   const Value* colour = mr::member(config, "lineColor");
   auto [options, current] = palette_choice(inputs.palette, colour ? *colour : Value());
@@ -115,10 +114,7 @@ Row connector_row(const Value& module, const ToolbarInputsView& inputs) {
 
 Row category_alignment_row(const Value& module) {
   const Value* config = mr::config_of(module);
-  constexpr std::string_view kPrefix = "categoryAlignment-";
-  const std::string identity = mr::text_or(mr::member(config, "identity"), "");
-  const std::string axis =
-      identity.starts_with(kPrefix) ? identity.substr(kPrefix.size()) : "bottom";
+  const std::string axis = mr::identity_after(config, "categoryAlignment-").value_or("bottom");
   const bool center = mr::text_or(mr::member(config, "currentValue"), "") == "center";
   Row row;
   row.label = mr::caption(module, "Category Position");
@@ -131,10 +127,7 @@ Row category_alignment_row(const Value& module) {
 
 Row axis_label_position_row(const Value& module) {
   const Value* config = mr::config_of(module);
-  constexpr std::string_view kPrefix = "axisLabelPosition-";
-  const std::string identity = mr::text_or(mr::member(config, "identity"), "");
-  const std::string axis =
-      identity.starts_with(kPrefix) ? identity.substr(kPrefix.size()) : "bottom";
+  const std::string axis = mr::identity_after(config, "axisLabelPosition-").value_or("bottom");
   const std::string current = mr::text_or(mr::member(config, "currentValue"), "Below Axis Line");
   std::vector<OptionItem> items;
   std::optional<std::size_t> at;

@@ -402,16 +402,7 @@ std::optional<Command> by_how(const Button& button, const Pair& p, const Toolbar
   if (const auto* h = how.get<How::RangeAxis>()) return range_axis_press(h->level_line, value, in);
   if (const auto* h = how.get<How::LabelParts>()) {
     if (!text()) return std::nullopt;
-    Value parts = Value::array();
-    std::string_view rest = *text();
-    while (true) {
-      const std::size_t bar = rest.find('|');
-      const std::string_view piece = plv_base::utf8::trim_white_space(rest.substr(0, bar));
-      if (!piece.empty()) parts.push_back(Value(piece));
-      if (bar == std::string_view::npos) break;
-      rest.remove_prefix(bar + 1);
-    }
-    return Command::change_property(h->base + ".labelParts", std::move(parts));
+    return Command::change_property(h->base + ".labelParts", mr::split_parts(*text()));
   }
   if (how.is<How::GridlineStyle>()) return gridline_press(p, in);
   if (const auto* h = how.get<How::RegionPart>()) return region_press(h->region, p, doc);

@@ -100,10 +100,7 @@ Row legend_row(const Value& module, const ToolbarInputsView& inputs) {
 
 Row overflow_row(const Value& module, const Value& document) {
   const Value* config = mr::config_of(module);
-  constexpr std::string_view kPrefix = "axisLabelOverflow-";
-  const std::string identity = mr::text_or(mr::member(config, "identity"), "");
-  const std::string axis =
-      identity.starts_with(kPrefix) ? identity.substr(kPrefix.size()) : std::string("bottom");
+  const std::string axis = mr::identity_after(config, "axisLabelOverflow-").value_or("bottom");
   const bool horizontal = mr::text_or(mr::member(&document, "orientation"), "") == "horizontal";
   const bool wrap = horizontal || axis == "bottom";
   const auto current = mr::text(mr::member(config, "currentValue"));

@@ -73,11 +73,9 @@ Row level_line_row(const Value& module, const ToolbarInputsView& inputs) {
   Row row;
   row.label = mr::caption(module, "Level Line");
   const Value* config = mr::config_of(module);
-  constexpr std::string_view kPrefix = "level-line-";
-  const std::string identity = mr::text_or(mr::member(config, "identity"), "");
-  if (!identity.starts_with(kPrefix)) return row;
-  const std::string id = identity.substr(kPrefix.size());
-  if (!mr::plain_id(id)) return row;
+  const auto found = mr::identity_after(config, "level-line-");
+  if (!found || !mr::plain_id(*found)) return row;
+  const std::string& id = *found;
   const std::string base = "annotations.levelLines." + id;
   const Value* controls = mr::member(config, "controls");
   if (const Value* toggle = mr::member(controls, "axisToggle"); toggle && toggle->is_object())
@@ -141,10 +139,9 @@ Row break_row(const Value& module, const ToolbarInputsView& inputs) {
   Row row;
   row.label = mr::caption(module, "Break");
   const Value* config = mr::config_of(module);
-  constexpr std::string_view kPrefix = "break-";
-  const std::string identity = mr::text_or(mr::member(config, "identity"), "");
-  if (!identity.starts_with(kPrefix)) return row;
-  const std::string id = identity.substr(kPrefix.size());
+  const auto found = mr::identity_after(config, "break-");
+  if (!found) return row;
+  const std::string& id = *found;
   const Value* axes = mr::member(&inputs.doc(), "axes");
   if (!axes || !axes->is_object()) return row;
   std::optional<std::string> side;

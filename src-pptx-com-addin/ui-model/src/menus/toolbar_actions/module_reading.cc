@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "plv_base/utf8.h"
+
 namespace plv_pptx_ui_model::menus::toolbar_actions::module_reading {
 
 namespace {
@@ -11,6 +13,18 @@ namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
+
+Value split_parts(std::string_view text) {
+  Value parts = Value::array();
+  while (true) {
+    const std::size_t bar = text.find('|');
+    const std::string_view piece = plv_base::utf8::trim_white_space(text.substr(0, bar));
+    if (!piece.empty()) parts.push_back(Value(piece));
+    if (bar == std::string_view::npos) break;
+    text.remove_prefix(bar + 1);
+  }
+  return parts;
+}
 
 std::optional<double> decimal_number(std::string_view s) {
   // Sign, digits with at most one ".", at least one digit, then an optional

@@ -83,6 +83,18 @@ inline std::string shortest(double x) { return settings::js_number(x); }
 // address another member, so such an element gets no buttons.
 inline bool plain_id(std::string_view id) { return id.find('.') == std::string_view::npos; }
 
+// What follows `prefix` in the config's "identity", when the identity is a
+// text that begins with it.
+inline std::optional<std::string> identity_after(const Value* config, std::string_view prefix) {
+  const auto identity = text(member(config, "identity"));
+  if (!identity || !identity->starts_with(prefix)) return std::nullopt;
+  return identity->substr(prefix.size());
+}
+
+// The pieces of a text between its "|", trimmed of white space, empty ones
+// dropped, as a JSON array of texts.
+Value split_parts(std::string_view text);
+
 // A decimal number in the standard floating-point text form: optional sign,
 // digits, optional fraction and exponent, nothing around it.
 std::optional<double> decimal_number(std::string_view s);

@@ -14,11 +14,9 @@ Row shaded_region_row(const Value& module, const ToolbarInputsView& inputs) {
   Row row;
   row.label = mr::caption(module, "Shaded region");
   const Value* config = mr::config_of(module);
-  constexpr std::string_view kPrefix = "shaded-region-";
-  const std::string identity = mr::text_or(mr::member(config, "identity"), "");
-  if (!identity.starts_with(kPrefix)) return row;
-  const std::string id = identity.substr(kPrefix.size());
-  if (!mr::plain_id(id)) return row;
+  const auto found = mr::identity_after(config, "shaded-region-");
+  if (!found || !mr::plain_id(*found)) return row;
+  const std::string& id = *found;
   const How how = How::RegionPart{"annotations.shadedRegions." + id};
 
   // The opacity in whole percent, halves away from zero; the option shown is

@@ -175,15 +175,7 @@ Row text_row(const Value& module, const ToolbarInputsView& inputs) {
           for (const Value& o : *listed) {
             const auto value = mr::text(mr::member(&o, "value"));
             if (!value) continue;
-            Value parts = Value::array();
-            std::string_view rest = *value;
-            while (true) {
-              const std::size_t bar = rest.find('|');
-              const std::string_view piece = plv_base::utf8::trim_white_space(rest.substr(0, bar));
-              if (!piece.empty()) parts.push_back(Value(piece));
-              if (bar == std::string_view::npos) break;
-              rest.remove_prefix(bar + 1);
-            }
+            Value parts = mr::split_parts(*value);
             const auto label = mr::text(mr::member(&o, "triggerLabel"));
             if (!at && *value == now) {
               at = options.size();
