@@ -296,3 +296,40 @@ TEST_F(MenuRequests, TheSameScaleButtonLinksTheSelectedChartsWithThePressedOneLa
 }
 
 }  // namespace menu_requests_test
+
+namespace menu_requests_test {
+
+// The model in place: a bar's fill picked from the card writes the chart
+// once; a choice past the swatches, a text for a pick list or a button the
+// toolbar no longer holds changes nothing and says why.
+TEST(MenuPressesInPlace, ABarsFillIsOneWriteAndHostilePressesChangeNothing) {
+  h::chart::use_menu_model(nullptr);
+  h::protocol::Helper helper{
+      h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
+      [] { return std::string("id"); }};
+  const std::string bars = plv_json::dump(*plv_pptx_engine::document::document_for("stackedBar"));
+  ASSERT_TRUE(std::holds_alternative<std::string>(helper.handle("load\ta\t0\t0\t" + bars)));
+  const auto v = [&] { return helper.held("a")->committed_hash; };
+  const auto answer = [&](const std::string& line) {
+    auto r = helper.handle(line);
+    if (auto* e = std::get_if<Error>(&r)) return "E " + e->message;
+    return std::get<std::string>(r);
+  };
+  const std::string card = answer("toolbar\ta\t" + v() + "\tsegment-0-1");
+  ASSERT_NE(card.find("B\tfillAndStroke.fillColor\t"), std::string::npos) << card;
+  const Value before = helper.held("a")->document;
+  for (const char* fields : {"\t56", "\t99999999999", "\t0\tred"}) {
+    EXPECT_EQ(answer("press\ta\t" + v() + "\tfillAndStroke.fillColor" + fields),
+              "E fillAndStroke.fillColor has no command")
+        << fields;
+    EXPECT_TRUE(plv_json::equal(helper.held("a")->document, before)) << fields;
+  }
+  const std::string wrote = answer("press\ta\t" + v() + "\tfillAndStroke.fillColor\t12");
+  EXPECT_EQ(wrote.rfind("D\t", 0), 0u) << wrote.substr(0, 80);
+  EXPECT_NE(plv_json::dump(helper.held("a")->document).find("#1E90FF"), std::string::npos);
+  // The write dropped the toolbar it came from: the same press is stale.
+  EXPECT_EQ(answer("press\ta\t" + v() + "\tfillAndStroke.fillColor\t12"),
+            "E no button fillAndStroke.fillColor");
+}
+
+}  // namespace menu_requests_test

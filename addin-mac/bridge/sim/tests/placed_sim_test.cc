@@ -274,9 +274,12 @@ TEST_F(Placed, ACommittedGapDragLeavesTheChartWhereItWasAndItsLayerGoes) {
   const std::string png = (root / "before.png").string(), after_png = (root / "after.png").string();
   const std::string during_png = (root / "during.png").string();
   const std::string released_png = (root / "released.png").string();
+  const std::string selected_png = (root / "selected.png").string();
   const std::string out = run("place c1 100 80 " + example + "\n" +
                               "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
                               "click c1 segment-0-0\n"
+                              "overlay-png " +
+                              selected_png + "\n" +
                               "shapes c1\n"
                               "png " +
                               png + "\n" + "grab bar_gap 14 0 " + during_png + "\n" +
@@ -297,7 +300,8 @@ TEST_F(Placed, ACommittedGapDragLeavesTheChartWhereItWasAndItsLayerGoes) {
   // a readout of the gap; once the write is in, only the selection is left.
   auto during = plvmac_sim::read_png(during_png);
   auto released = plvmac_sim::read_png(released_png);
-  ASSERT_TRUE(during && released);
+  auto selected = plvmac_sim::read_png(selected_png);
+  ASSERT_TRUE(during && released && selected);
   auto count = [](const plvmac_sim::Image& img, bool dark) {
     long n = 0;
     for (auto px : img.px) {
@@ -306,8 +310,11 @@ TEST_F(Placed, ACommittedGapDragLeavesTheChartWhereItWasAndItsLayerGoes) {
     }
     return n;
   };
-  EXPECT_GT(count(*during, true), 50) << "no readout while dragging";
-  EXPECT_EQ(count(*released, true), 0) << "the readout stayed after the release";
+  // The selected bar's card has dark labels of its own: the readout is
+  // what the drag adds to the overlay of the selection.
+  const long card_ink = count(*selected, true);
+  EXPECT_GT(count(*during, true), card_ink + 50) << "no readout while dragging";
+  EXPECT_LE(count(*released, true), card_ink) << "the readout stayed after the release";
   EXPECT_LT(count(*released, false) * 2, count(*during, false)) << "the drag layer stayed";
   EXPECT_GT(count(*released, false), 0) << "the selection went";
   const auto lists = shape_lists(out, "c1");
@@ -535,10 +542,10 @@ TEST_F(Placed, ASelectedChartOrPartShowsItsToolbarCardAboveItCentredOrLeftAligne
   EXPECT_LE(std::fabs((card.span->first + card.span->second) / 2.0 - centre), 1.0)
       << card.span->first << " to " << card.span->second;
   EXPECT_LT(card.span->second - card.span->first, std::lround(card.frame.w));
-  // The keys take the card's path without an error. No control of the
-  // chart-wide toolbar has a command yet, so F6, End and Return find none to
-  // focus or press; Tab over the slide moves the chart selection.
-  EXPECT_EQ(key_answers(log), (std::vector<std::string>{"f6 0", "tab 1", "end 0", "return 0"}))
+  // The keys take the card's path without an error: F6 and End find the
+  // chart-wide toolbar's controls to focus, Return presses the focused one,
+  // and Tab over the slide moves the chart selection.
+  EXPECT_EQ(key_answers(log), (std::vector<std::string>{"f6 1", "tab 1", "end 1", "return 1"}))
       << log;
 
   // The selected part gets its own toolbar (the text row of the legend's
@@ -708,8 +715,9 @@ TEST_F(Placed, AnAxisClickedInASelectedChartShowsTheAxisLineCard) {
   EXPECT_EQ(cards[0].count("generalChart.chartType"), 1u) << out;
   std::vector<std::string> axis_ids;
   for (const auto& [id, box] : cards[1]) axis_ids.push_back(id);
-  EXPECT_EQ(axis_ids, (std::vector<std::string>{"axisLine.axisPosition", "axisLine.lineColor",
-                                                "axisLine.lineWidth"}))
+  EXPECT_EQ(axis_ids,
+            (std::vector<std::string>{"axisLine.axisPosition.left", "axisLine.axisPosition.right",
+                                      "axisLine.lineColor", "axisLine.lineWidth"}))
       << out;
   // The axis card is drawn where its controls are: in the overlay's
   // picture, ink covers each control's box (window points, origin
@@ -728,13 +736,13 @@ TEST_F(Placed, AnAxisClickedInASelectedChartShowsTheAxisLineCard) {
     EXPECT_EQ(ink, all) << id << ": the control is not drawn where it is";
     EXPECT_GT(changed, 0) << id << ": the chart's card is still shown there";
   }
-  // The keys take the card's path: the axis line's controls have no
-  // command yet, so F6, End and Return find none to focus or press, and Tab
-  // over the slide moves the chart selection.
+  // The keys take the card's path: F6 and End find the axis line's
+  // controls, Return presses the focused one, and Tab over the slide moves
+  // the chart selection.
   const auto answers = key_answers(log);
   ASSERT_GE(answers.size(), 4u) << log;
   EXPECT_EQ(std::vector<std::string>(answers.end() - 4, answers.end()),
-            (std::vector<std::string>{"f6 0", "tab 1", "end 0", "return 0"}))
+            (std::vector<std::string>{"f6 1", "tab 1", "end 1", "return 1"}))
       << log;
 }
 
