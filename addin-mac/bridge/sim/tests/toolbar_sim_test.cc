@@ -70,13 +70,20 @@ TEST_F(ToolbarSim, ColourNumberFormatAndLabelPartsEachWriteTheChartOnce) {
                               "press\tdataLabel-0-1\ttext.displayType\tchoice\t3\n" + committed +
                               "cat write.txt\n"
                               "png " +
-                              parts.string() + "\n");
+                              parts.string() +
+                              "\n"
+                              // Presses that fit no button: a choice past the
+                              // list and an id the toolbar does not hold.
+                              "press\tdataLabel-0-1\ttext.displayType\tchoice\t999\n"
+                              "press\tdataLabel-0-1\tfillAndStroke.fillColor\tchoice\t0\n"
+                              "wait 300\n");
   const std::string log = slurp(folder / "events.jsonl");
   ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;
   EXPECT_NE(out.find("press fillAndStroke.fillColor 1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("press numberFormat.format 1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("press text.displayType 1\n"), std::string::npos) << out;
-  // Three presses, three committed chart writes, none refused.
+  // Three presses that fit their buttons, three committed chart writes,
+  // none refused; the two that fit none wrote nothing.
   EXPECT_EQ(count_of(log, "\"ev\":\"commit\",\"what\":\"press\""), 3u) << log;
   std::istringstream lines(log);
   for (std::string line; std::getline(lines, line);)
