@@ -385,10 +385,20 @@ TEST(CardModelInPlace, EachSelectedPartGetsItsElementToolbar) {
     std::vector<std::string> selected;
     std::vector<std::string> buttons;
   };
-  const std::vector<std::string> text = {"legend.colorBySeries",
+  // The legend with one of its texts selected: the whole legend's row, then
+  // the text style of its labels.
+  const std::vector<std::string> text = {"legend.labelSeriesDirectly",
+                                         "legend.orientation.vertical",
+                                         "legend.orientation.horizontal",
+                                         "legend.reverseOrder",
+                                         "legend.entryGap.down",
+                                         "legend.entryGap.value",
+                                         "legend.entryGap.up",
                                          "legend.markerGap.down",
                                          "legend.markerGap.value",
                                          "legend.markerGap.up",
+                                         "legend.frameFill",
+                                         "legend.frameStroke",
                                          "text.fontFamily",
                                          "text.fontSize.down",
                                          "text.fontSize.value",

@@ -144,8 +144,10 @@ TEST(ToolbarRequest, DirectSeriesLabelsHaveTheirOwnRows) {
   EXPECT_TRUE(some.inputs.palette.empty());
   EXPECT_TRUE(some.inputs.tick_labels.empty());
   EXPECT_EQ(some.inputs.series_count, 0u);
-  // Without the rows' builder the toolbar is empty.
-  EXPECT_TRUE(mm::toolbar_for_all(c.document, c.scene, "directLabel-1", {}).rows.empty());
+  // The rows in place: the series label's colour and its reset.
+  EXPECT_EQ(
+      shape(mm::toolbar_for_all(c.document, c.scene, "directLabel-1", {}).rows),
+      (std::vector<std::string>{"Series label: directLabel.fontColor directLabel.resetFontColor"}));
 }
 
 }  // namespace toolbar_request_test
