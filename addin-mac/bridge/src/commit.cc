@@ -4,6 +4,7 @@
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
 #include "plvmac/platform.h"
+#include "plvmac/sheet.h"
 
 namespace plvmac {
 
@@ -55,6 +56,7 @@ bool whole_write(const std::string& a) {
 }  // namespace
 
 void commit(const std::optional<std::string>& answer, const std::string& what, double start_ms) {
+  session_before_commit(what);
   std::optional<std::string> state_part = answer;
   if (answer) {
     auto tail = answer->rfind("\n&\n");
@@ -88,6 +90,7 @@ void commit(const std::optional<std::string>& answer, const std::string& what, d
     ov_show();
     redraw();
     write_targets();
+    if (what == "sheet") session_after_apply();
     char buf[256];
     std::snprintf(buf, sizeof buf,
                   "\"ev\":\"commit\",\"what\":\"%s\",\"helper\":%.3f,\"queued\":%.3f,\"vba\":%.3f,"

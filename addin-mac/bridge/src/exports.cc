@@ -7,6 +7,7 @@
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
 #include "plvmac/platform.h"
+#include "plvmac/sheet.h"
 #include "plvmac/plvmac.h"
 
 namespace plvmac {
@@ -118,6 +119,7 @@ long long plvmac_detach(void) {
   platform::observe(nullptr);
   ov_cancel("off");
   want_cursor("");
+  sheet_stop();
   close_request_socket();
   push_lost();
   close_log();

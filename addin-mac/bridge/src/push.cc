@@ -12,6 +12,7 @@
 
 #include "plvmac/bridge.h"
 #include "plvmac/platform.h"
+#include "plvmac/sheet.h"
 #include "plvmac/vba_ops.h"
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
@@ -179,7 +180,11 @@ void push_lost() {
 }
 
 void push_handle(const std::string& msg) {
-  if (msg == "GS") return;
+  if (msg == "GS") {
+    // The data sheet has news: fetch it now rather than at the next tick.
+    if (sheet_polling() && !exists("no-event-cues")) sheet_poll_now();
+    return;
+  }
   if (msg.rfind("Q\t", 0) == 0) {
     std::string first =
         msg.substr(2, msg.find('\n') == std::string::npos ? std::string::npos : msg.find('\n') - 2);

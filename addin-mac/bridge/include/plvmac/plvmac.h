@@ -19,6 +19,8 @@ long long plvmac_shift(double dx, double dy);
 long long plvmac_selected(long long n);
 // The VBA asks for the next undo step to be closed (after a change of its own).
 long long plvmac_undo_step(void);
+// Opens the selected chart's data sheet and hands it the keyboard.
+long long plvmac_open_sheet(void);
 // Diagnostics: draws the ops text `iterations` times on a width × height
 // bitmap; the median and 95th-percentile milliseconds go to the outs.
 long long plvmac_bench_ops(const char* ops, long long iterations, long long width, long long height,

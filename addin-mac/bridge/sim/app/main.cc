@@ -85,6 +85,8 @@ int render_main(const std::vector<std::string>& args) {
   return failures ? 1 : 0;
 }
 
+int g_activated_pid = 0;  // the process given the keyboard last
+
 // The bridge library's exports, found as the VBA finds them.
 struct Lib {
   void* handle = nullptr;
@@ -1090,6 +1092,16 @@ int run_main(const std::vector<std::string>& args) {
           std::cout << "shape " << rest << " " << sh.name << " " << sh.x << " " << sh.y << " "
                     << sh.w << " " << sh.h << "\n";
       std::cout << "shapes " << rest << " end\n";
+    } else if (cmd == "open-sheet" || cmd == "sheet-keys") {
+      // The data sheet: the ribbon's Edit Data button, and the process that
+      // was given the keyboard last (0 for none yet).
+      if (cmd == "open-sheet") {
+        using Open = long long (*)();
+        auto fn = reinterpret_cast<Open>(::dlsym(lib.handle, "plvmac_open_sheet"));
+        std::cout << "open-sheet " << (fn ? fn() : -100) << "\n";
+      } else {
+        std::cout << "sheet-keys " << g_activated_pid << "\n";
+      }
     } else if (cmd == "test-export") {
       // A test macro's call of a diagnostics export: the name, then its
       // arguments, TAB between ("-" for a missing text).
@@ -1161,6 +1173,14 @@ int run_main(const std::vector<std::string>& args) {
 }
 
 }  // namespace
+
+// The data sheet's keyboard hand-over and the first screen's height (the
+// 1440 x 900 screen of the window frames above) the bridge looks up.
+extern "C" int plvmac_host_activate(int pid) {
+  g_activated_pid = pid;
+  return 1;
+}
+extern "C" double plvmac_host_screen_height(void) { return 900; }
 
 // The host's window, layer, cursor and event table the bridge looks up.
 extern "C" const plvmac_host* plvmac_host_table(void) { return host_table(); }
