@@ -42,6 +42,9 @@ FakeHost& fake() {
   return f;
 }
 
+// Other suites of this program bind the document window through this.
+void show_view(bool on) { fake().view = on; }
+
 const plvmac_host* table() {
   static const plvmac_host t = [] {
     plvmac_host h{};
