@@ -78,6 +78,7 @@ void commit(const std::optional<std::string>& answer, const std::string& what, d
     return;
   }
   double helper_ms = state().req_ms;
+  if (what == "sheet") session_apply_queued();
   platform::queue_main([what, start_ms, helper_ms] {
     state().sheet_writing = what == "sheet";
     double t1 = platform::now_ms();

@@ -28,6 +28,10 @@ struct Session {
   std::string chart;
   std::vector<std::string> docs;
   std::size_t at = 0;
+  // Writes queued for the VBA and not yet applied: the session's end waits
+  // for them, so that their undo step is not lost to a closing sheet.
+  int applying = 0;
+  std::optional<std::string> end_due;
 };
 Session& session() {
   static Session s;
@@ -185,17 +189,27 @@ void session_before_commit(const std::string& what) {
   }
 }
 
+void session_apply_queued() { ++session().applying; }
+
 void session_after_apply() {
   Session& s = session();
-  if (!s.open) return;
-  auto doc = chart_doc(s.chart);
-  if (!doc || *doc == s.docs.back()) return;
-  s.docs.push_back(*doc);
-  s.at = s.docs.size() - 1;
+  if (s.applying > 0) --s.applying;
+  if (s.open) {
+    auto doc = chart_doc(s.chart);
+    if (doc && *doc != s.docs.back()) {
+      s.docs.push_back(*doc);
+      s.at = s.docs.size() - 1;
+    }
+  }
+  if (s.applying == 0 && s.end_due) session_end(*s.end_due);
 }
 
 void session_end(const std::string& why) {
   Session& s = session();
+  if (s.applying > 0) {
+    if (!s.end_due) s.end_due = why;
+    return;
+  }
   if (s.open) {
     log_event("\"ev\":\"sheet_session_end\",\"why\":\"" + json_safe(why) +
               "\",\"writes\":" + std::to_string(s.docs.size() - 1));

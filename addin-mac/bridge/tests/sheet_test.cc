@@ -136,6 +136,22 @@ TEST_F(DataSheet, TheSessionRecordsEachNewDocumentAndEndsOnAnotherSource) {
   EXPECT_EQ(undo_host::host().macros, std::vector<std::string>{"UndoStep wait"});
 }
 
+TEST_F(DataSheet, ASheetClosingBeforeItsLastWriteIsAppliedStillOwesTheStep) {
+  // The sheet's last edit and its end arrive together: the write is queued
+  // for the VBA when the closing is seen.
+  plvmac::commit(kWrite, "sheet", 0);
+  plvmac::session_end("sheet closed");
+  EXPECT_TRUE(undo_host::host().macros.empty());
+  plvmac_run_main_queue();
+  EXPECT_EQ(applied, 1);
+  EXPECT_FALSE(plvmac::session_open());
+  EXPECT_EQ(undo_host::host().macros, std::vector<std::string>{"UndoStep wait"});
+  const std::string log = bridge_env::slurp("events.jsonl");
+  EXPECT_NE(log.find(R"("ev":"sheet_session_end","why":"sheet closed","writes":1)"),
+            std::string::npos)
+      << log;
+}
+
 TEST_F(DataSheet, AnswersToOpeningAndPolling) {
   struct Case {
     const char* name;

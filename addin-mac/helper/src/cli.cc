@@ -205,7 +205,7 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   auto push = std::make_shared<Push>();
   // News from the data sheet wakes the add-in, which then polls with "gspoll".
   gridsheet::wake_with([weak = std::weak_ptr<Push>(push)] {
-    if (auto p = weak.lock()) p->send("GS\n");
+    if (auto p = weak.lock()) p->send("GS");
   });
   std::optional<std::int32_t> powerpoint;
   if (const char* exit_with = std::getenv("PLV_EXIT_WITH")) powerpoint = exit_watch::parse_pid(exit_with);

@@ -21,7 +21,9 @@ void sheet_stop();
 // The session bookkeeping of a commit: a write of the data sheet starts or
 // continues a session; anything else ends it with its own name.
 void session_before_commit(const std::string& what);
-// After a data-sheet write was applied: the chart's new document.
+// A data-sheet write was queued for the VBA; after it was applied, the
+// chart's new document. An end asked for in between waits for the apply.
+void session_apply_queued();
 void session_after_apply();
 void session_end(const std::string& why);
 bool session_open();

@@ -6,7 +6,7 @@ says "ready", and answers as the data sheet does: "opened" for "open", "state" f
 "query", "closed" for "close", and ends on "quit" or at the end of its input. Every line
 it receives is appended to BASE-peer.log for the test to read. A chart document may
 script it: "peerEdits" (a list of seriesData) are sent back as "changed" edits numbered
-from 1, "peerOpenSource" asks to open the chart's source, "peerExit" ends the peer at once.
+from 1, "peerOpenSource" asks to open the chart's source, "peerExit" ends the peer at once, "peerExitAfterEdits" once its edits are sent.
 """
 import json
 import os
@@ -43,6 +43,9 @@ for line in inp:
             os._exit(3)
         for i, data in enumerate(doc.get("peerEdits") or []):
             send("changed", chartRef=shown, seq=i + 1, seriesData=data, sheet=None, transposed=True)
+        if doc.get("peerExitAfterEdits"):
+            out.flush()
+            os._exit(3)
         if doc.get("peerOpenSource"):
             send("openSource", chartRef=shown)
     elif kind == "query":
