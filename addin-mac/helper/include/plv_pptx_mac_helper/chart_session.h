@@ -24,6 +24,7 @@
 #include "plv_pptx_scene/scene.h"
 #include "plv_pptx_ui/legend_anchor.h"
 #include "plv_pptx_ui/plan.h"
+#include "plv_pptx_ui/text_toolbar.h"
 #include "plv_pptx_ui_model/commands.h"
 
 namespace plv_pptx_mac_helper::chart {
@@ -34,8 +35,9 @@ std::string fnv1a64_hex(std::string_view bytes);
 // The scene of a document, laid out with the context (and its live
 // measurer), docked texts widened to their dock width; or the engine's
 // failure text.
-std::variant<plv_pptx_scene::Scene, std::string> lay_out(const plv_json::Value& document, const Cx& cx,
-                                                         plv_pptx_engine::text::MeasureText* fallback = nullptr);
+std::variant<plv_pptx_scene::Scene, std::string> lay_out(
+    const plv_json::Value& document, const Cx& cx,
+    plv_pptx_engine::text::MeasureText* fallback = nullptr);
 
 // The value range a laid-out chart has: minimum, maximum, interval.
 struct Range {
@@ -70,7 +72,8 @@ struct Chart {
   // The common constructor around a scene that was already laid out.
   static Chart with(plv_json::Value document, plv_pptx_scene::Scene scene, double left, double top);
   // A copy moved by (dx, dy) points with a new id.
-  static Made copy_as(const Chart& chart, std::string_view new_id, const Cx& cx, double dx, double dy);
+  static Made copy_as(const Chart& chart, std::string_view new_id, const Cx& cx, double dx,
+                      double dy);
 
   // Recomputes the committed text and its hash from the document.
   void commit();
@@ -80,7 +83,8 @@ struct Chart {
   // Runs the command on a copy of the document through a fresh command
   // manager, which checks its writes first: the changed copy, or the
   // violations that refused it. Prints one "write:" line on standard error.
-  using Executed = std::variant<plv_json::Value, std::vector<plv_pptx_ui_model::settings::Violation>>;
+  using Executed =
+      std::variant<plv_json::Value, std::vector<plv_pptx_ui_model::settings::Violation>>;
   Executed execute(plv_pptx_ui_model::commands::Command command) const;
   // `execute`, then the new document is laid out and kept; a refusal gives
   // "{path}: {message}" per violation, joined with "; ".
@@ -89,11 +93,12 @@ struct Chart {
   // changed (and was laid out and kept), false when the command left it
   // equal; a refusal gives the violations' debug text, a failed layout the
   // engine's text.
-  std::variant<bool, std::string> apply_command(plv_pptx_ui_model::commands::Command command, const Cx& cx);
+  std::variant<bool, std::string> apply_command(plv_pptx_ui_model::commands::Command command,
+                                                const Cx& cx);
   // Sets the text of the data label of (category, series); the series index
   // all ones is the category's total label.
-  std::variant<bool, std::string> label_text(std::uint64_t category, std::uint64_t series, std::string_view text,
-                                             const Cx& cx);
+  std::variant<bool, std::string> label_text(std::uint64_t category, std::uint64_t series,
+                                             std::string_view text, const Cx& cx);
   // Plain (dotted path, value) writes, then the outside-chart follow-up of
   // the legend and size key; the first failing write's text, and nothing of
   // the list is applied.
@@ -103,8 +108,8 @@ struct Chart {
   // Rescales the canvas to a new frame (left, top, width, height in points).
   plv_base::Status resize_to(double left, double top, double width, double height, const Cx& cx);
   // Applies the text formats the user set in PowerPoint to the document.
-  std::variant<text_format::Learned, std::string> learn(const std::vector<text_format::Record>& records,
-                                                        const Cx& cx);
+  std::variant<text_format::Learned, std::string> learn(
+      const std::vector<text_format::Record>& records, const Cx& cx);
   // The id of the element under the slide point (x, y), none off every one.
   std::optional<std::string> hit(double x, double y) const;
   // The range the chart has without its same-scale link.
@@ -115,7 +120,8 @@ struct Chart {
 
   // Appends a write block to `out`; `live` names the shape whose text is
   // being edited in place.
-  void write_shapes(std::string& out, bool full, const std::optional<std::string>& live, const Cx& cx);
+  void write_shapes(std::string& out, bool full, const std::optional<std::string>& live,
+                    const Cx& cx);
   // The (name, shape line) pairs of the chart's plan at its anchor.
   std::vector<std::pair<std::string, std::string>> lines(const Cx& cx) const;
   // One "G" line per scene element, in scene order.
@@ -130,21 +136,25 @@ struct Chart {
   // When the last toolbar press came (wall-clock ms; 0: none yet).
   double pressed_ms = 0;
   // The "Q" lines of the menu for the selection key and element ids.
-  std::string menu(const std::optional<std::string>& key, const std::vector<std::string>& element_ids,
-                   const plv_json::Value& extra);
+  std::string menu(const std::optional<std::string>& key,
+                   const std::vector<std::string>& element_ids, const plv_json::Value& extra);
   // Further rows without commands, their indexes after the stored ones.
   std::string menu_extend(const std::vector<plv_json::Value>& items);
   // Runs the command of a menu row: changed, unchanged or the error text.
   std::variant<bool, std::string> menu_item(std::size_t index, const Cx& cx);
   // The "R" and "B" lines of the selection's toolbar, which is kept.
-  std::string toolbar(const std::optional<std::string>& key, const std::vector<std::string>& extra_ids);
-  bool toolbar_is(const std::optional<std::string>& key, const std::vector<std::string>& extra_ids) const;
+  std::string toolbar(const std::optional<std::string>& key,
+                      const std::vector<std::string>& extra_ids);
+  bool toolbar_is(const std::optional<std::string>& key,
+                  const std::vector<std::string>& extra_ids) const;
   void toolbar_set(const std::optional<std::string>& key, std::vector<toolbar_actions::Row> rows);
   const toolbar_actions::Button* toolbar_button(std::string_view id) const;
   std::variant<bool, std::string> press(std::string_view id, std::optional<std::size_t> choice,
                                         const std::optional<std::string>& text, const Cx& cx);
-  std::variant<bool, std::string> press_colour(std::string_view id, std::string_view colour, const Cx& cx);
-  std::variant<bool, std::string> run_button(const toolbar_actions::Button& button, std::optional<std::size_t> choice,
+  std::variant<bool, std::string> press_colour(std::string_view id, std::string_view colour,
+                                               const Cx& cx);
+  std::variant<bool, std::string> run_button(const toolbar_actions::Button& button,
+                                             std::optional<std::size_t> choice,
                                              const std::optional<std::string>& text, const Cx& cx);
   // The native data sheet the add-in draws for the chart; none until "sheet" opens it.
   std::optional<plv_pptx_datasheet::sheet::Sheet> sheet;
@@ -163,22 +173,53 @@ struct Chart {
   // Marks fields of a recorded shape line as unknown ("?"), so the next
   // difference write reports them as changed.
   void rewrite(std::string_view name, const std::vector<std::size_t>& fields);
+
+  // In-place text editing. The typed HTML and the text toolbar's pending
+  // style writes are tried on a copy of the document: the document itself
+  // changes only at the end of the edit or with a live re-layout.
+  using StyleWrites = std::vector<plv_pptx_ui::text_toolbar::StyleWrite>;
+  // "K\t{json}" when the typed state differs from what PowerPoint was last
+  // given, which it then becomes; else "N".
+  plv_base::Status checkpoint(std::string_view key, std::string_view html,
+                              const StyleWrites& writes, std::string& out);
+  // The full plain text and the caret map (one full-text caret per drawn
+  // caret, UTF-16 units) when the shape named `key` shows its text cut or
+  // broken otherwise than stored, so the edit starts from the whole text.
+  struct Unclipped {
+    std::string text;
+    std::vector<std::size_t> carets;
+  };
+  std::optional<Unclipped> unclipped(std::string_view key, const Cx& cx);
+  // The scene bounds the element `key` would get with the typed text; none
+  // on any failure.
+  std::optional<plv_pptx_scene::Rect> laid_box(std::string_view key, std::string_view html,
+                                               const StyleWrites& writes, const Cx& cx) const;
+  // Lays the chart out with the typed text when that moves or resizes the
+  // element against `last_box` (more than 0.1), appending the live write;
+  // else "N". `last_box` follows the new box.
+  plv_base::Status relayout_editing(std::string_view key, std::string_view html,
+                                    const StyleWrites& writes,
+                                    std::optional<plv_pptx_scene::Rect>& last_box, const Cx& cx,
+                                    std::string& out);
 };
 
 // The shape plan of a scene placed at (left, top) on the slide, with the
 // plan passes run and the texts fitted by the live measurer when there is one.
-std::vector<plv_pptx_ui::plan::ShapeSpec> specs_for(const plv_pptx_scene::Scene& scene, const Cx& cx, double left,
-                                                    double top);
-std::vector<std::pair<std::string, std::string>> shape_pairs(const std::vector<plv_pptx_ui::plan::ShapeSpec>& specs);
+std::vector<plv_pptx_ui::plan::ShapeSpec> specs_for(const plv_pptx_scene::Scene& scene,
+                                                    const Cx& cx, double left, double top);
+std::vector<std::pair<std::string, std::string>> shape_pairs(
+    const std::vector<plv_pptx_ui::plan::ShapeSpec>& specs);
 
 // The solved frame of a document in chart pixels (canvas and plot margins),
 // or none when the chart does not lay out.
-std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame(const plv_json::Value& document, const Cx& cx);
+std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame(const plv_json::Value& document,
+                                                              const Cx& cx);
 
 // Keeps the legend and size key that sit outside the chart at their slide
 // place for a chart anchored at (left, top): their fractions are rewritten.
 // None when nothing changed.
-std::optional<plv_json::Value> anchored(const plv_json::Value& document, double left, double top, const Cx& cx);
+std::optional<plv_json::Value> anchored(const plv_json::Value& document, double left, double top,
+                                        const Cx& cx);
 
 // The main thread's set of chart ids whose last written state came from
 // in-place text editing rather than from a write: `mark_checkpoint` adds an
