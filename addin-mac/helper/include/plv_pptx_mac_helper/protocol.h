@@ -4,6 +4,7 @@
 // is not in the table is refused.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "plv_pptx_engine/document/measurements.h"
 #include "plv_pptx_engine/text/measure.h"
 #include "plv_pptx_ui/selection_rule.h"
+#include "plv_pptx_ui/text_toolbar.h"
 
 namespace plv_pptx_mac_helper {
 
@@ -100,14 +102,25 @@ struct Known {
 // The overlay session of the shown slide, as far as the dispatcher keeps it.
 struct Shown {
   Known known;
-  std::string current;                 // the chart the toolbar and popups act on
-  std::string last_view_document;      // document text of the last view refresh
-  std::vector<std::size_t> selected;   // numbers into `known.known_ids`
+  std::string current;                // the chart the toolbar and popups act on
+  std::string last_view_document;     // document text of the last view refresh
+  std::vector<std::size_t> selected;  // numbers into `known.known_ids`
   bool active = false;
   double active_ms = 0;
-  int last_kind = -1;                  // the selection kind last followed
+  int last_kind = -1;                               // the selection kind last followed
   plv_pptx_ui::selection_rule::Native last_native;  // as classified
   std::vector<std::string> last_ids;
+  // The chart text edited in place, at most one: the element, the text
+  // toolbar's writes of this edit (one per key, the last wins) and the style
+  // the toolbar lights.
+  struct TextEditing {
+    std::string element;
+    std::vector<plv_pptx_ui::text_toolbar::StyleWrite> writes;
+    plv_pptx_ui::text_toolbar::EditStyle style;
+    double font_size = 11;
+  };
+  std::optional<TextEditing> text_edit;
+  std::string mode;  // "editing" while a text is edited in place
   // The overlay's interaction, made by the first "ov"; copies share it.
   std::shared_ptr<overlay::Shown> session;
   std::vector<std::string> selected_ids() const;
@@ -146,6 +159,14 @@ class Helper {
   const chart::Cx& cx() const { return cx_; }
   std::string new_id() { return (*ids_)(); }
 
+  // The clock of the live text ticks, which wait for typing to pause; tests
+  // set their own.
+  using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+  void set_steady_clock(SteadyClock clock) { steady_ = std::move(clock); }
+  std::chrono::steady_clock::time_point steady_now() const {
+    return steady_ ? steady_() : std::chrono::steady_clock::now();
+  }
+
   // The add-in's folder: the "no-chart-pruning" flag lives there.
   void set_state_dir(std::filesystem::path dir) { state_dir_ = std::move(dir); }
   const std::filesystem::path& state_dir() const { return state_dir_; }
@@ -182,6 +203,7 @@ class Helper {
   std::filesystem::path state_dir_;
   HighContrast contrast_;
   bool suggest_ = true;
+  SteadyClock steady_;
   std::unique_ptr<State> state_;
 };
 

@@ -47,8 +47,8 @@ constexpr std::array<Word, 65> kWords = {{
     {"op", ""}, {"xl", ""}, {"ca", kWindows}, {"au", ""}, {"en", ""},
     {"ip", ""}, {"wp", ""}, {"st", kWindows}, {"ov", ""}, {"om", ""},
     {"od", ""}, {"ou", ""}, {"or", ""}, {"ox", ""}, {"ok", ""},
-    {"ot", ""}, {"tb", kText}, {"tp", kText}, {"tt", kText}, {"tk", kText},
-    {"te", kText}, {"pl", kPopups}, {"pc", kPopups}, {"ph", kPopups}, {"pk", kPopups},
+    {"ot", ""}, {"tb", kText}, {"tp", kText}, {"tt", ""}, {"tk", ""},
+    {"te", ""}, {"pl", kPopups}, {"pc", kPopups}, {"ph", kPopups}, {"pk", kPopups},
     {"px", kPopups}, {"pr", kPopups}, {"pp", kPopups}, {"pe", kPopups},
     // three letters
     {"new", ""}, {"osc", ""}, {"osa", ""}, {"get", ""}, {"set", ""}, {"hit", ""},
@@ -234,6 +234,8 @@ Handled Helper::route(std::string_view line) {
   out = overlay_request(c, r, handled);
   if (handled) return out;
   out = window_request(c, r, handled);
+  if (handled) return out;
+  out = text_request(c, r, handled);
   if (handled) return out;
   return Error{"bad_request", "unknown request " + shortened(r.word(), 40)};
 }

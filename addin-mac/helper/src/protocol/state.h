@@ -135,6 +135,8 @@ plv_json::Value error_result(std::string_view code, std::string_view message);
 plv_json::Value not_found();
 // The sign-in state and the helper's own windows: "au", "ip", "wp".
 Handled window_request(Ctx& c, const Request& r, bool& handled);
+// In-place text editing: "tt", "tk", "te".
+Handled text_request(Ctx& c, const Request& r, bool& handled);
 
 std::string chart_ref(std::string_view id);
 // The id of a "pptcom:" chart reference; empty for anything else.
