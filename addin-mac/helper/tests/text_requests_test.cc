@@ -2,8 +2,11 @@
 // checkpoint and the end of an edit of the shown chart's title.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../../../src-pptx-com-addin/engine/tests/text_fake_measurer.h"
 #include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_mac_helper/overlay/shown.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_ui/text_edit.h"
 
@@ -103,6 +106,81 @@ TEST_F(TextRequests, TypingATitleTicksChecksAndStoresIt) {
   // An emptied title is hidden.
   ask("te\ttitle\t");
   EXPECT_FALSE(helper.held(chart)->document["title"]["visible"].get<bool>());
+}
+
+// The overlay pixel at the centre of a placed element of the shown chart.
+std::pair<double, double> centre_of(const h::protocol::Helper& helper, std::string_view id) {
+  const auto& state = helper.shown()->session->state();
+  EXPECT_TRUE(state.view);
+  for (const auto& p : state.view->chart.placed) {
+    if (p.id != id) continue;
+    const auto& v = *state.view;
+    return {v.origin_x + (p.bounds.x + p.bounds.w / 2) * v.scale_x,
+            v.origin_y + (p.bounds.y + p.bounds.h / 2) * v.scale_y};
+  }
+  ADD_FAILURE() << "nothing placed as " << id;
+  return {0, 0};
+}
+
+TEST_F(TextRequests, ADoubleClickOnTheTitleEditsItWithTheTextToolbar) {
+  view();
+  // The overlay measures its chart view with the installed platform, which
+  // this test process has none of: the title is placed where the held
+  // chart's fixed-width layout put it.
+  auto& placed = helper.shown_mut()->session->state().view->chart.placed;
+  if (std::none_of(placed.begin(), placed.end(), [](const auto& p) { return p.id == "title"; })) {
+    // The view places the chart in slide points, the scene in its canvas.
+    const auto* held = helper.held(chart);
+    const auto frame =
+        std::find_if(placed.begin(), placed.end(), [](const auto& p) { return p.id == "frame"; });
+    ASSERT_NE(frame, placed.end());
+    const double k = frame->bounds.w / held->scene.width;
+    for (const auto& e : held->scene.elements) {
+      if (e.id != "title") continue;
+      plv_pptx_ui::overlay_geom::Placed title;
+      title.id = e.id;
+      title.bounds = {frame->bounds.x + e.bounds.x * k, frame->bounds.y + e.bounds.y * k,
+                      e.bounds.w * k, e.bounds.h * k};
+      placed.push_back(title);
+    }
+  }
+  const auto [x, y] = centre_of(helper, "title");
+  const auto at = [](double px, double py) {
+    return std::to_string(px) + "\t" + std::to_string(py);
+  };
+  // Off every text: nothing to edit.
+  EXPECT_EQ(ask("tb\t" + at(500, 300)), "N\n");  // the plot
+  EXPECT_EQ(ask("tp\t" + at(x, y)), "N\n");
+
+  const std::string begun = ask("tb\t" + at(x, y));
+  ASSERT_TRUE(begun.starts_with("T\ttitle\n")) << begun;
+  const auto buttons = lines(begun, "U");
+  ASSERT_EQ(buttons.size(), 8u) << begun;  // bold, italic, smaller, larger, four colours
+  EXPECT_TRUE(buttons[0].starts_with("Bold\t"));
+  EXPECT_TRUE(buttons[4].starts_with("Colour\t"));
+  EXPECT_EQ(helper.shown()->mode, "editing");
+  // One edit at a time.
+  EXPECT_EQ(ask("tb\t" + at(x, y)), "N\n");
+
+  // The text toolbar's Bold, pressed twice and once more.
+  const std::string bold = buttons[0].substr(5);  // "x\ty"
+  EXPECT_TRUE(ask("tp\t" + bold).starts_with("S\tBold\t-1\n"));
+  EXPECT_TRUE(ask("tp\t" + bold).starts_with("S\tBold\t0\n"));
+  EXPECT_TRUE(ask("tp\t" + bold).starts_with("S\tBold\t-1\n"));
+  EXPECT_EQ(ask("tp\tx\t1"), "N\n");
+
+  // While the typed title is empty the overlay shows its placeholder.
+  const std::string tick = "tt\ttitle\t" + version() + "\t" + numbers() + "\t";
+  ask(tick);
+  std::string painted;
+  helper.shown()->session->paint(painted);
+  EXPECT_NE(painted.find("Add a title"), std::string::npos) << painted.substr(0, 600);
+
+  ask("te\ttitle\tRevenue");
+  EXPECT_EQ(title(), "Revenue");
+  EXPECT_EQ(helper.held(chart)->document["title"]["fontWeight"].get<std::string>(), "bold");
+  EXPECT_EQ(helper.shown()->mode, "");
+  EXPECT_FALSE(helper.shown()->text_edit);
 }
 
 }  // namespace text_requests_test

@@ -118,6 +118,13 @@ struct Shown {
     std::vector<plv_pptx_ui::text_toolbar::StyleWrite> writes;
     plv_pptx_ui::text_toolbar::EditStyle style;
     double font_size = 11;
+    std::string text;  // as typed so far: the placeholder shows while empty
+    // The text toolbar's buttons as the overlay last laid them out, pixels.
+    struct Button {
+      std::string name;
+      float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    std::vector<Button> buttons;
   };
   std::optional<TextEditing> text_edit;
   std::string mode;  // "editing" while a text is edited in place

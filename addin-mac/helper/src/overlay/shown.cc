@@ -516,7 +516,7 @@ Requests Shown::flush(std::string& answer) {
 
 void Shown::paint(std::string& answer) {
   state_.dirty = false;
-  MacHost host;
+  MacHost host(known_->slot);
   const auto painted = state_.ops(host);
   if (!painted || painted->ops.empty() || !painted->dirty) {
     answer += bounds_line(0, 0, 0, 0);

@@ -19,11 +19,14 @@ bool hit_frame(const Listed& l, double x, double y) {
 }
 
 bool hit_boxes(const Listed& l, double x, double y) {
-  return std::any_of(l.boxes.begin(), l.boxes.end(), [&](const Box& b) { return in_box(b.x, b.y, b.w, b.h, x, y); });
+  return std::any_of(l.boxes.begin(), l.boxes.end(),
+                     [&](const Box& b) { return in_box(b.x, b.y, b.w, b.h, x, y); });
 }
 
 // A shape counts where it draws: inside one of its boxes when it has any.
-bool hit_drawn(const Listed& l, double x, double y) { return l.boxes.empty() ? hit_frame(l, x, y) : hit_boxes(l, x, y); }
+bool hit_drawn(const Listed& l, double x, double y) {
+  return l.boxes.empty() ? hit_frame(l, x, y) : hit_boxes(l, x, y);
+}
 
 std::optional<std::pair<double, double>> point_of(const Known& k, std::int32_t x, std::int32_t y) {
   if (!k.map) return std::nullopt;
@@ -55,7 +58,8 @@ om::ChartId Known::pick(const std::string& id) {
 }
 
 std::optional<std::string> Known::id_of(const om::ChartId& key) const {
-  if (!slot || key.a != 0 || key.b == 0 || key.b > slot->known.known_ids.size()) return std::nullopt;
+  if (!slot || key.a != 0 || key.b == 0 || key.b > slot->known.known_ids.size())
+    return std::nullopt;
   return slot->known.known_ids[key.b - 1];
 }
 
@@ -139,8 +143,10 @@ std::vector<Box> part_boxes(const std::vector<std::string>& parts) {
     std::size_t at = 0, i = 0;
     for (; i < 4; ++i) {
       const auto colon = part.find(':', at);
-      const std::string_view item = std::string_view(part).substr(at, colon == std::string::npos ? std::string::npos : colon - at);
-      auto n = fields::number(item, fields::NumberRules{400, /*words=*/false, /*decimal_comma=*/false});
+      const std::string_view item = std::string_view(part).substr(
+          at, colon == std::string::npos ? std::string::npos : colon - at);
+      auto n =
+          fields::number(item, fields::NumberRules{400, /*words=*/false, /*decimal_comma=*/false});
       if (!n || !std::isfinite(*n)) break;
       v[i] = *n;
       if (colon == std::string::npos) {
@@ -161,7 +167,8 @@ std::optional<om::ChartHit> MacSlide::chart_at(std::int32_t x, std::int32_t y) {
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     if (!hit_drawn(*it, p->first, p->second)) continue;
     if (!it->chart) return std::nullopt;
-    return om::ChartHit{*it->chart, known_->pick(*it->chart), om::Frame{it->frame.x, it->frame.y, it->frame.w, it->frame.h}};
+    return om::ChartHit{*it->chart, known_->pick(*it->chart),
+                        om::Frame{it->frame.x, it->frame.y, it->frame.w, it->frame.h}};
   }
   return std::nullopt;
 }
@@ -173,9 +180,11 @@ bool MacSlide::covered(std::int32_t x, std::int32_t y, const om::ChartId& key) {
   const auto p = overlay::slide_point(SlideMap{m.origin_x, m.origin_y, m.scale, m.scale}, x, y);
   if (!p) return false;
   const auto items = known_->items();
-  auto at = std::find_if(items.begin(), items.end(), [&](const Listed& l) { return l.chart == id; });
+  auto at =
+      std::find_if(items.begin(), items.end(), [&](const Listed& l) { return l.chart == id; });
   if (at == items.end()) return false;
-  return std::any_of(std::next(at), items.end(), [&](const Listed& l) { return hit_frame(l, p->first, p->second); });
+  return std::any_of(std::next(at), items.end(),
+                     [&](const Listed& l) { return hit_frame(l, p->first, p->second); });
 }
 
 bool MacSlide::gap(std::int32_t x, std::int32_t y) {
@@ -229,7 +238,8 @@ plv_pptx_ui::overlay_snapctx::Scene MacSlide::scene(const std::vector<std::strin
   s.slide_h = kSlideHeight;
   for (const auto& l : known_->items()) {
     if (l.chart && std::find(keys.begin(), keys.end(), *l.chart) != keys.end()) continue;
-    s.rects.push_back(plv_pptx_ui::overlay_snapctx::Rect{l.frame.x, l.frame.y, l.frame.w, l.frame.h});
+    s.rects.push_back(
+        plv_pptx_ui::overlay_snapctx::Rect{l.frame.x, l.frame.y, l.frame.w, l.frame.h});
   }
   return s;
 }
@@ -241,7 +251,8 @@ om::DocResult MacSlide::resize_many(const std::vector<om::NewFrame>& frames) {
     r.frames.push_back(Resize{f.key, f.x, f.y, f.w, f.h});
     charts.push_back(Value::object(
         {{"chart_ref", Value(f.key)},
-         {"corner_resize", Value::object({{"to_pt", Value::array({Value(f.x), Value(f.y), Value(f.w), Value(f.h)})}})}}));
+         {"corner_resize", Value::object({{"to_pt", Value::array({Value(f.x), Value(f.y),
+                                                                  Value(f.w), Value(f.h)})}})}}));
   }
   known_->pending = std::move(r);
   return Value::object({{"charts", std::move(charts)}});
@@ -285,5 +296,24 @@ std::optional<float> MacHost::text_width(std::string_view text, std::int32_t wei
 }
 
 double MacHost::now_ms() { return plv_pptx_ui::platform::now_ms(); }
+
+std::optional<om::EditedText> MacHost::edited_text() {
+  if (!slot_ || !slot_->text_edit) return std::nullopt;
+  const auto& edit = *slot_->text_edit;
+  om::EditedText out;
+  out.chart_key = slot_->current;
+  out.element_key = edit.element;
+  out.text = edit.text;
+  out.font_size = edit.font_size;
+  out.style = edit.style;
+  return out;
+}
+
+void MacHost::set_text_bar(const std::vector<om::TextBarBox>& boxes) {
+  if (!slot_ || !slot_->text_edit) return;
+  auto& kept = slot_->text_edit->buttons;
+  kept.clear();
+  for (const auto& b : boxes) kept.push_back({b.name, b.x0, b.y0, b.x1, b.y1});
+}
 
 }  // namespace plv_pptx_mac_helper::overlay

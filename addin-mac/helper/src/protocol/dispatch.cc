@@ -38,7 +38,6 @@ struct Word {
 };
 
 constexpr std::string_view kPopups = "the overlay popups";
-constexpr std::string_view kText = "in-place text editing";
 constexpr std::string_view kWindows = "the native windows";
 constexpr std::string_view kConvert = "the conversion of the other add-in's charts";
 
@@ -47,7 +46,7 @@ constexpr std::array<Word, 65> kWords = {{
     {"op", ""}, {"xl", ""}, {"ca", kWindows}, {"au", ""}, {"en", ""},
     {"ip", ""}, {"wp", ""}, {"st", kWindows}, {"ov", ""}, {"om", ""},
     {"od", ""}, {"ou", ""}, {"or", ""}, {"ox", ""}, {"ok", ""},
-    {"ot", ""}, {"tb", kText}, {"tp", kText}, {"tt", ""}, {"tk", ""},
+    {"ot", ""}, {"tb", ""}, {"tp", ""}, {"tt", ""}, {"tk", ""},
     {"te", ""}, {"pl", kPopups}, {"pc", kPopups}, {"ph", kPopups}, {"pk", kPopups},
     {"px", kPopups}, {"pr", kPopups}, {"pp", kPopups}, {"pe", kPopups},
     // three letters

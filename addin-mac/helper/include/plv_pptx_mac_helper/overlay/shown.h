@@ -105,13 +105,20 @@ class MacSlide final : public om::Slide {
 // The overlay host: pills and texts measured in the interface font.
 class MacHost final : public om::OverlayHost {
  public:
+  MacHost() = default;
+  // A host over the dispatcher's slide state, which holds the text edited
+  // in place and keeps the text toolbar's buttons the painter laid out.
+  explicit MacHost(protocol::Shown* slot) : slot_(slot) {}
   std::optional<std::pair<float, float>> pill_size(std::string_view text, float k) override;
   std::optional<float> text_width(std::string_view text, std::int32_t weight, float size) override;
   double now_ms() override;
   std::optional<std::string> conversion_notice(std::string_view) override { return std::nullopt; }
   void hint_seen() override {}
-  std::optional<om::EditedText> edited_text() override { return std::nullopt; }
-  void set_text_bar(const std::vector<om::TextBarBox>&) override {}
+  std::optional<om::EditedText> edited_text() override;
+  void set_text_bar(const std::vector<om::TextBarBox>& boxes) override;
+
+ private:
+  protocol::Shown* slot_ = nullptr;
 };
 
 // The chart view of a held chart for the overlay: the previous one when it
