@@ -13,6 +13,7 @@
 #include "plv_pptx_mac_helper/ascii_json.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/text_live.h"
+#include "plv_pptx_ui/overlay/geom/geom.h"
 #include "plv_pptx_ui/text_edit.h"
 
 namespace text_editing_test {
@@ -286,6 +287,25 @@ TEST(TextLive, ATitleIsReLaidOnlyOnceTheTextStaysPast150ms) {
   // The document followed the typing.
   EXPECT_EQ(plv_pptx_ui::text_edit::stored_html(chart.document, "title"), "Sales<br>by region");
   (void)h::chart::take_checkpoint("c1");
+}
+
+}  // namespace text_editing_test
+
+namespace text_editing_test {
+
+// A text box drawn over a shaded region is what a click at its centre takes.
+TEST(ChartEditing, ATextBoxOverAShadedRegionTakesTheClick) {
+  const Chart chart = annotated();
+  const auto* note = element(chart, "textBox-note");
+  ASSERT_TRUE(note);
+  const auto placed =
+      plv_pptx_ui::overlay_geom::place(chart.scene, chart.anchor_left, chart.anchor_top);
+  const auto at = std::find_if(placed.begin(), placed.end(),
+                               [](const auto& p) { return p.id == "textBox-note"; });
+  ASSERT_NE(at, placed.end());
+  const double x = at->bounds.x + at->bounds.w / 2;
+  const double y = at->bounds.y + at->bounds.h / 2;
+  EXPECT_EQ(chart.hit(x, y), "textBox-note");
 }
 
 }  // namespace text_editing_test
