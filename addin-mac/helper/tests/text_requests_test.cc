@@ -65,8 +65,8 @@ class TextRequests : public ::testing::Test {
 };
 
 TEST_F(TextRequests, EveryTextRequestNeedsTheOverlayAndItsChart) {
-  for (const std::string line : {"tt\ttitle\t1\t" + numbers() + "\tx", std::string("tk\ttitle\tx"),
-                                 std::string("te\ttitle\tx")}) {
+  for (const std::string& line : {"tt\ttitle\t1\t" + numbers() + "\tx", std::string("tk\ttitle\tx"),
+                                  std::string("te\ttitle\tx")}) {
     EXPECT_EQ(ask(line), "E\toverlay\tno chart shown (ov first)\n") << line;
   }
   view();
