@@ -169,6 +169,59 @@ TEST(CellData, Formulas) {
   EXPECT_TRUE(has_warning(r.warnings, "what-if data tables are not supported; kept their values"));
 }
 
+// Plain formulas are parsed in batches on several threads after their cells are stored; a
+// cell the file writes again (out of order) must still end as the file's last word, and the
+// parameter prefix and a doubled "=" still go through the file's own conversion.
+TEST(CellData, PlainFormulasParsedLaterKeepTheFilesLastWord) {
+  auto r = one_sheet(R"(<row r="1"><c r="A1"><f>B1*2</f><v>1</v></c><c r="B1"><f>A1+1</f></c>)"
+                     R"(<c r="C1"><f>_xlfn.LET(_xlpm.x,2,_xlpm.x*3)</f></c>)"
+                     R"(<c r="D1"><f>==E1</f></c><c r="E1"><f>=</f><v>3</v></c></row>)"
+                     R"(<row r="2"><c r="A2"><f>SUM(A1:B1)</f></c></row>)"
+                     // Again A1 (now a constant) and B1 (another formula), then A2 a text.
+                     R"(<row r="1"><c r="A1"><v>7</v></c><c r="B1"><f>A2-1</f></c></row>)"
+                     R"(<row r="2"><c r="A2" t="s"><v>0</v></c></row>)")
+               .read();
+  EXPECT_EQ(formula_at(r, "A1"), "-");
+  EXPECT_EQ(at(r, "A1"), Value::number(7));
+  EXPECT_EQ(formula_at(r, "B1"), "A2-1");
+  EXPECT_EQ(formula_at(r, "C1"), "LET(x,2,x*3)");
+  EXPECT_EQ(formula_at(r, "D1"), "E1");
+  EXPECT_EQ(formula_at(r, "E1"), "-");
+  EXPECT_EQ(at(r, "E1"), Value::number(3));
+  EXPECT_EQ(formula_at(r, "A2"), "-");
+}
+
+// Enough formulas for several batches and threads: every cell gets the formula of its own
+// row, the same whatever the number of threads, trees shared along each column.
+TEST(CellData, FormulasReadTheSameOnOneAndManyThreads) {
+  constexpr int kRows = 40000;
+  std::string rows;
+  for (int i = 1; i <= kRows; ++i) {
+    const std::string n = std::to_string(i);
+    rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c><c r=\"B" + n +
+            "\"><f>IF(A" + n + "&gt;5,A" + n + "*2,-A" + n + ")</f></c><c r=\"C" + n +
+            "\"><f>SUM($A$1:A" + n + ")+" + n + "</f></c></row>";
+  }
+  const auto book = one_sheet(rows);
+  cellwright_xlsx::read::Options one, many;
+  one.threads = 1, many.threads = 8;
+  const auto a = book.read(one), b = book.read(many);
+  const auto& sa = sheet0(a).cells;
+  const auto& sb = sheet0(b).cells;
+  ASSERT_EQ(sa.len(), sb.len());
+  for (std::uint32_t row = 0; row < kRows; ++row)
+    for (std::uint32_t col = 1; col <= 2; ++col) {
+      const auto* ca = sa.get(row, col);
+      const auto* cb = sb.get(row, col);
+      ASSERT_TRUE(ca && ca->formula && cb && cb->formula) << row << "," << col;
+      ASSERT_EQ(*ca->formula, *cb->formula) << row << "," << col;
+    }
+  EXPECT_EQ(formula_at(b, "B40000"), "IF(A40000>5,A40000*2,-A40000)");
+  EXPECT_EQ(formula_at(b, "C123"), "SUM($A$1:A123)+123");
+  EXPECT_EQ(sb.get(0, 1)->formula->shared_expr(), sb.get(kRows - 1, 1)->formula->shared_expr());
+  EXPECT_NE(sb.get(0, 1)->formula->shared_expr(), nullptr);
+}
+
 TEST(CellData, FollowerBeforeMasterAndValueMetadata) {
   auto r = one_sheet(
                "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" si=\"1\"/><v>3</v></c><c r=\"B1\" "

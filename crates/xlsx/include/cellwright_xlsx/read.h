@@ -38,6 +38,9 @@ struct Options {
   // What the read may inflate and build; the defaults are the reader's bounds.
   package::Limits package_limits;
   Budget::Limits budget;
+  // Threads that parse a sheet's formulas; 0 takes the machine's cores, at most 4. The
+  // workbook read is the same on any number.
+  unsigned threads = 0;
 };
 
 struct Ctx {
@@ -65,6 +68,8 @@ struct Ctx {
   // The workbook lists links to external workbooks, which the read does not keep: formulas
   // that refer to them keep only their saved values.
   bool external_books = false;
+  // Threads that parse formulas (at least 1).
+  unsigned threads = 1;
 
   // The part's tree; none with a warning when it is missing or damaged; TooLarge fails.
   Result<std::optional<xml::El>> optional_xml(std::string_view name);

@@ -50,8 +50,25 @@ struct SharedMaster {
   std::uint32_t col = 0;
 };
 
+// A cell with a plain formula whose text waits to be parsed with others of its sheet on
+// several threads; the cell is stored once it is.
+struct PendingFormula {
+  std::uint32_t row = 0;
+  std::uint32_t col = 0;
+  std::string text;  // as the file writes it, trimmed
+  cellwright_core::value::Value value;
+  cellwright_model::style::StyleId style = 0;
+};
+
 struct RowState {
   ArrayCover arrays;
+  std::vector<PendingFormula> pending;
+  // The last cell position written. Pending formulas stay valid while positions only grow:
+  // a cell written at or before this one could replace a pending cell, so the pending
+  // formulas are settled first.
+  bool wrote = false;
+  std::uint32_t last_row = 0;
+  std::uint32_t last_col = 0;
   std::unordered_map<std::uint32_t, SharedMaster> masters;
   // Shared formulas whose master names another workbook: the whole group keeps its values.
   std::unordered_set<std::uint32_t> external_masters;
@@ -65,6 +82,9 @@ struct RowState {
 // The row callback of the streamed worksheet parse; only a budget overrun fails it.
 Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& state,
                 const xml::El& row);
+// Parses the pending formulas and stores their cells, in file order for the budget;
+// only a budget overrun fails it.
+Status settle_formulas(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& state);
 std::optional<double> parse_iso_datetime(std::string_view text, bool date1904);
 
 Result<cellwright_model::sheet::Sheet> read_sheet(read::Ctx& ctx, std::string_view part,

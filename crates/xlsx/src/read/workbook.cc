@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "cellwright_formula/model_syntax.h"
 #include "cellwright_xlsx/array_formula.h"
@@ -126,6 +127,8 @@ Result<ReadResult> read_xlsx(std::span<const std::uint8_t> bytes, const Options&
   Ctx ctx(std::move(*pkg));
   ctx.drawing = options.drawing;
   ctx.budget.limits = options.budget;
+  ctx.threads = options.threads != 0 ? options.threads
+                                     : std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 
   // 2-5: the workbook part and its relationships.
   auto pkg_rels = ctx.package.rels("");

@@ -1,8 +1,10 @@
 // The streamed row callback: row properties, cell values, formulas and styles straight into
 // the sheet being built.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 
 #include "cellwright_core/cell_ref.h"
 #include "cellwright_core/date.h"
@@ -135,7 +137,73 @@ Result<FormulaRef> make_formula(read::Ctx& ctx, Formula f, FileForm form) {
   return FormulaRef::make(std::move(f));
 }
 
+// Formulas parsed per thread at least, so that a small sheet starts no threads; and the most
+// kept waiting, which bounds the texts held and lets a damaged file keep the rows before it.
+constexpr std::size_t kMinPerThread = 2048;
+constexpr std::size_t kMaxPending = 1 << 15;
+
+bool iequal_at(std::string_view s, std::size_t i, std::string_view word) {
+  return s.size() - i >= word.size() && plv_base::ascii::iequal(s.substr(i, word.size()), word);
+}
+
+// A plain formula as the file writes it, parsed: the file's spelling parses directly unless a
+// name carries the parameter prefix (or a second "=" leads), which the file's own conversion
+// mends first.
+struct Parsed {
+  FormulaRef formula;
+  std::uint64_t nodes = 0;
+};
+
+Parsed parse_plain(std::string_view text) {
+  std::string_view body = text;
+  if (!body.empty() && body.front() == '=') body.remove_prefix(1);
+  bool convert = !body.empty() && body.front() == '=';
+  for (std::size_t i = body.find('.'); !convert && i != std::string_view::npos;
+       i = body.find('.', i + 1))
+    convert = i >= 5 && iequal_at(body, i - 5, "_xlpm.");
+  Formula f = convert ? Formula::create(fmla::from_file(text)) : Formula::create(body);
+  Parsed p;
+  if (const auto& e = f.cached_expr())
+    p.nodes = count_nodes(*e);
+  else
+    p.nodes = 1 + f.text().size() / 8;
+  p.formula = FormulaRef::make(std::move(f).with_file_form(FileForm::Plain));
+  return p;
+}
+
+// A pending formula's text is non-empty once the file's "=" is taken off.
+bool has_body(std::string_view text) { return !text.empty() && text != "="; }
+
 }  // namespace
+
+Status settle_formulas(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& st) {
+  std::vector<PendingFormula>& pending = st.pending;
+  if (pending.empty()) return ok_status();
+  std::vector<Parsed> parsed(pending.size());
+  const std::size_t n = pending.size();
+  const std::size_t threads =
+      std::max<std::size_t>(1, std::min<std::size_t>(ctx.threads, n / kMinPerThread));
+  const auto run = [&](std::size_t part) {
+    for (std::size_t i = n * part / threads; i < n * (part + 1) / threads; ++i)
+      parsed[i] = parse_plain(pending[i].text);
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
+    run(0);
+  }
+  Status status = ok_status();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (Status s = ctx.budget.add_formula_nodes(parsed[i].nodes); !s) {
+      status = s;
+      break;
+    }
+    PendingFormula& p = pending[i];
+    sheet.cells.set(p.row, p.col, Cell(std::move(p.value), std::move(parsed[i].formula), p.style));
+  }
+  pending.clear();
+  return status;
+}
 
 std::optional<double> parse_iso_datetime(std::string_view text, bool date1904) {
   std::string_view s = text;
@@ -293,6 +361,10 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
       st.dropped += 1;
       continue;
     }
+    if (!st.pending.empty() && st.wrote &&
+        (r < st.last_row || (r == st.last_row && col <= st.last_col)))
+      if (Status s = settle_formulas(ctx, sheet, st); !s) return s;
+    st.wrote = true, st.last_row = r, st.last_col = col;
     cellwright_model::style::StyleId style = 0;
     if (sattr)
       if (auto s = xml::parse_u32(*sattr); s && *s < ctx.style_ids.size())
@@ -389,11 +461,22 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
       }
     }
     FormulaRef formula;
+    // A plain formula is parsed later with others (settle_formulas), and its cell stored then.
+    bool pending = false;
     if (f_el) {
-      std::string text = fmla::from_file(plv_base::utf8::trim_white_space(f_el->text));
       const std::string* ft = f_el->attr("t");
       std::string_view kind = ft ? std::string_view(*ft) : std::string_view("normal");
-      if (kind == "array") {
+      std::string_view raw = plv_base::utf8::trim_white_space(f_el->text);
+      const bool plain = kind != "array" && kind != "shared" && kind != "dataTable";
+      std::string text;
+      if (plain) {
+        pending = has_body(raw);
+      } else if (kind != "dataTable") {
+        text = fmla::from_file(raw);
+      }
+      if (plain) {
+        // Parsed in settle_formulas.
+      } else if (kind == "array") {
         if (!text.empty()) {
           Formula f = Formula::create(text);
           cellwright_core::addr::RangeRef range = cellwright_core::addr::RangeRef::single({r, col});
@@ -444,15 +527,20 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
                     .with_file_form(FileForm::Plain));
           }
         }
-      } else if (kind == "dataTable") {
+      } else {
         ctx.report.warn(kWarnDataTable);
-      } else if (!text.empty()) {
-        auto made = make_formula(ctx, Formula::create(text), FileForm::Plain);
-        if (!made) return made.error();
-        formula = std::move(*made);
       }
     }
 
+    if (pending) {
+      if (Status s = ctx.budget.add_cell(); !s) return s;
+      st.pending.push_back({r, col, std::string(plv_base::utf8::trim_white_space(f_el->text)),
+                            std::move(value), style});
+      next_col = col + 1;
+      if (st.pending.size() >= kMaxPending)
+        if (Status s = settle_formulas(ctx, sheet, st); !s) return s;
+      continue;
+    }
     if (!formula && !st.arrays.empty() && st.arrays.covers(r, col)) value = Value();
     // An empty cell that only repeats its row's style looks the same unstored (a cell's style
     // falls back to its row's first), so a row written as a run of such cells costs its line

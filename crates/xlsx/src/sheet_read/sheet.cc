@@ -376,6 +376,7 @@ Result<Sheet> read_sheet(read::Ctx& ctx, std::string_view part, std::string_view
   opened->reset();
   if (inflate_error) return *inflate_error;
   if (fatal) return *fatal;
+  if (Status s = settle_formulas(ctx, sheet, state); !s) return s.error();
   xml::El root;
   if (!tree) {
     if (tree.error().is_too_large()) return tree.error();
