@@ -69,11 +69,26 @@ TEST_F(Fmla, ToFile) {
       {"@A1:A10", "_xlfn.SINGLE(A1:A10)"},
       {"A1#", "_xlfn.ANCHORARRAY(A1)"},
       {"A1:.E10", "_xlfn.TRIMRANGE(A1:E10,2,2)"},
+      {"IF(A1>500,A1*D1,-A1)", "IF(A1>500,A1*D1,-A1)"},
+      {"Table1[Col]", "Table1[Col]"},
+      {"-$B$2%&\"x\"", "-$B$2%&\"x\""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(fmla::text_to_file(c.in), c.out) << c.in;
-    EXPECT_EQ(fmla::to_file(cellwright_model::cell::Formula::create(c.in)), c.out) << c.in;
+    const auto f = cellwright_model::cell::Formula::create(c.in);
+    EXPECT_EQ(fmla::to_file(f), c.out) << c.in;
+    // The writer takes a formula's own text where the tree says the spellings agree; saying
+    // so for a tree the file spells otherwise would write a formula that reads back wrong.
+    const auto& tree = f.shared_expr() ? f.shared_expr() : f.cached_expr();
+    ASSERT_TRUE(tree) << c.in;
+    if (fmla::spelled_as_printed(*tree)) {
+      EXPECT_EQ(fmla::to_file(f), f.text()) << c.in;
+    }
   }
+  for (const char* common : {"IF(A1>500,A1*D1,-A1)", "SUM(A1:A3)", "MYFUNC(1)"})
+    EXPECT_TRUE(
+        fmla::spelled_as_printed(*cellwright_model::cell::Formula::create(common).shared_expr()))
+        << common;
   EXPECT_EQ(fmla::text_to_file("=SUM(("), "SUM((");
 }
 

@@ -18,6 +18,11 @@ std::string expr_to_file(const cellwright_formula::ast::Expr& expr);
 cellwright_formula::ast::Expr prefix_params(const cellwright_formula::ast::Expr& expr,
                                             const std::vector<std::string>& scope);
 std::string from_file(std::string_view text);
+// Whether the file spells the tree as the program prints it: no node that the file's spelling
+// rewrites (a prefixed newer function, a parameter, an operator written as a call, a
+// structured reference). Depends on the tree's shape alone, so one answer holds for every
+// formula sharing the tree, wherever it sits.
+bool spelled_as_printed(const cellwright_formula::ast::Expr& expr);
 std::string strip_param_prefix(std::string_view name);
 
 }  // namespace cellwright_xlsx::fmla

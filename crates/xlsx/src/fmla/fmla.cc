@@ -134,6 +134,30 @@ std::string expr_to_file(const Expr& expr) {
   return cellwright_formula::printer::print(r);
 }
 
+bool spelled_as_printed(const Expr& expr) {
+  bool same = true;
+  expr.walk([&same](const Expr& e) {
+    if (!same) return;
+    switch (e.kind) {
+      case Kind::StructRef:
+        same = false;
+        break;
+      case Kind::Unary:
+        same = e.unop.kind != UnOpKind::At && e.unop.kind != UnOpKind::Spill &&
+               e.unop.kind != UnOpKind::Trim;
+        break;
+      case Kind::Call: {
+        const std::string_view name = e.text_view();
+        same = name != "LET" && name != "LAMBDA" && !tables::file_function_name(name);
+        break;
+      }
+      default:
+        break;
+    }
+  });
+  return same;
+}
+
 std::string to_file(const cellwright_model::cell::Formula& formula) {
   auto parsed = formula.expr();
   if (const auto* h = std::get_if<cellwright_model::cell::ExprHandle>(&parsed); h && *h)

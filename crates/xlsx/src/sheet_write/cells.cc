@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/xml.h"
@@ -320,7 +321,15 @@ class Writer {
     }
     s_ += '>';
     std::string body;
-    if (form == cell::FileForm::Plain && !array_ref) {
+    // Most trees are spelled as printed and carry no "@": the formula's own text, printed once
+    // for its group, is the file's text, with no tree expanded for the cell.
+    const cell::ExprHandle& tree = f->shared_expr() ? f->shared_expr() : f->cached_expr();
+    if (tree) {
+      auto [it, fresh] = plain_trees_.try_emplace(tree.get(), false);
+      if (fresh) it->second = fmla::spelled_as_printed(*tree);
+      if (it->second) body = f->text();
+    }
+    if (body.empty() && form == cell::FileForm::Plain && !array_ref) {
       // A plain formula intersects implicitly, so its "@"s go back to the file's plain spelling.
       if (const auto tree = f->expr_arc())
         if (auto bare =
@@ -363,6 +372,8 @@ class Writer {
   std::size_t style_count_;
   std::map<CellRef, RangeRef> anchors_;
   std::map<CellRef, Value> recorded_;
+  // Whether a tree (by address, alive in the workbook through the save) is spelled as printed.
+  std::unordered_map<const cellwright_formula::ast::Expr*, bool> plain_trees_;
   std::string s_;
 };
 
