@@ -1,6 +1,7 @@
 // read_xlsx of 1,000,000 constants (A1:J100000): 55 % numbers, 45 % texts of 3 to 8 letters
 // drawn from 20,000, written inline as openpyxl writes them, or through shared strings; and
-// the tokenizer alone. Reports cells a second, bytes a second and heap bytes a cell.
+// the tokenizer alone. Reports cells a second, bytes a second and heap bytes a cell. And the
+// mixed workbook of the performance work (400,000 formulas), read on 1 and on 4 threads.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -10,6 +11,8 @@
 
 #include "cellwright_xlsx/package.h"
 #include "cellwright_xlsx/read.h"
+#include "cellwright_xlsx/write.h"
+#include "perf_books.h"
 
 namespace {
 
@@ -135,6 +138,27 @@ void BM_Tokenizer(benchmark::State& state) {
   state.counters["rows"] = static_cast<double>(rows);
 }
 
+// The threads parse the formulas; the rest of the read stays on one.
+void BM_ReadMixedBook(benchmark::State& state) {
+  static const Bytes bytes = [] {
+    const auto book = cellwright_calc::perf_books::mixed_book();
+    return cellwright_xlsx::write::write_xlsx(book, cellwright_xlsx::XlsxKind::Xlsx).value();
+  }();
+  cellwright_xlsx::read::Options options;
+  options.threads = static_cast<unsigned>(state.range(0));
+  for (auto _ : state) {
+    auto r = cellwright_xlsx::read::read_xlsx(bytes, options);
+    if (!r) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(r);
+  }
+}
+
+BENCHMARK(BM_ReadMixedBook)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadInlineStrings)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
