@@ -202,6 +202,8 @@ TEST(CellData, FormulasReadTheSameOnOneAndManyThreads) {
             "\"><f>IF(A" + n + "&gt;5,A" + n + "*2,-A" + n + ")</f></c><c r=\"C" + n +
             "\"><f>SUM($A$1:A" + n + ")+" + n + "</f></c></row>";
   }
+  // B1 again, as a constant, while earlier batches may still be parsing.
+  rows += R"(<row r="1"><c r="B1"><v>5</v></c></row>)";
   const auto book = one_sheet(rows);
   cellwright_xlsx::read::Options one, many;
   one.threads = 1, many.threads = 8;
@@ -209,8 +211,12 @@ TEST(CellData, FormulasReadTheSameOnOneAndManyThreads) {
   const auto& sa = sheet0(a).cells;
   const auto& sb = sheet0(b).cells;
   ASSERT_EQ(sa.len(), sb.len());
+  for (const auto* r : {&a, &b}) {
+    EXPECT_EQ(formula_at(*r, "B1"), "-");
+    EXPECT_EQ(at(*r, "B1"), Value::number(5));
+  }
   for (std::uint32_t row = 0; row < kRows; ++row)
-    for (std::uint32_t col = 1; col <= 2; ++col) {
+    for (std::uint32_t col = row == 0 ? 2 : 1; col <= 2; ++col) {
       const auto* ca = sa.get(row, col);
       const auto* cb = sb.get(row, col);
       ASSERT_TRUE(ca && ca->formula && cb && cb->formula) << row << "," << col;
@@ -218,8 +224,8 @@ TEST(CellData, FormulasReadTheSameOnOneAndManyThreads) {
     }
   EXPECT_EQ(formula_at(b, "B40000"), "IF(A40000>5,A40000*2,-A40000)");
   EXPECT_EQ(formula_at(b, "C123"), "SUM($A$1:A123)+123");
-  EXPECT_EQ(sb.get(0, 1)->formula->shared_expr(), sb.get(kRows - 1, 1)->formula->shared_expr());
-  EXPECT_NE(sb.get(0, 1)->formula->shared_expr(), nullptr);
+  EXPECT_EQ(sb.get(1, 1)->formula->shared_expr(), sb.get(kRows - 1, 1)->formula->shared_expr());
+  EXPECT_NE(sb.get(1, 1)->formula->shared_expr(), nullptr);
 }
 
 TEST(CellData, FollowerBeforeMasterAndValueMetadata) {

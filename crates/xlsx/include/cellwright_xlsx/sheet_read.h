@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -60,9 +61,22 @@ struct PendingFormula {
   cellwright_model::style::StyleId style = 0;
 };
 
+struct ParsedFormula {
+  cellwright_model::cell::FormulaRef formula;
+  std::uint64_t nodes = 0;  // what it counts against the read's budget
+};
+
+// Pending formulas with their parsed forms, in file order.
+struct FormulaBatch {
+  std::vector<PendingFormula> cells;
+  std::vector<ParsedFormula> parsed;
+};
+
 struct RowState {
   ArrayCover arrays;
   std::vector<PendingFormula> pending;
+  // The batch before `pending`, parsed on other threads while the rows after it are read.
+  std::future<FormulaBatch> parsing;
   // The last cell position written. Pending formulas stay valid while positions only grow:
   // a cell written at or before this one could replace a pending cell, so the pending
   // formulas are settled first.
@@ -82,9 +96,12 @@ struct RowState {
 // The row callback of the streamed worksheet parse; only a budget overrun fails it.
 Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& state,
                 const xml::El& row);
-// Parses the pending formulas and stores their cells, in file order for the budget;
-// only a budget overrun fails it.
+// Parses the pending formulas and stores their cells (the batch still parsing first), in file
+// order for the budget; only a budget overrun fails it.
 Status settle_formulas(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& state);
+// Stores the batch still parsing and, on several threads, hands the pending formulas to the
+// parsers while reading goes on; on one thread settles them.
+Status hand_off_formulas(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& state);
 std::optional<double> parse_iso_datetime(std::string_view text, bool date1904);
 
 Result<cellwright_model::sheet::Sheet> read_sheet(read::Ctx& ctx, std::string_view part,

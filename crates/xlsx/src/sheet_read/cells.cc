@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -149,12 +150,7 @@ bool iequal_at(std::string_view s, std::size_t i, std::string_view word) {
 // A plain formula as the file writes it, parsed: the file's spelling parses directly unless a
 // name carries the parameter prefix (or a second "=" leads), which the file's own conversion
 // mends first.
-struct Parsed {
-  FormulaRef formula;
-  std::uint64_t nodes = 0;
-};
-
-Parsed parse_plain(std::string_view text) {
+ParsedFormula parse_plain(std::string_view text) {
   std::string_view body = text;
   if (!body.empty() && body.front() == '=') body.remove_prefix(1);
   bool convert = !body.empty() && body.front() == '=';
@@ -162,7 +158,7 @@ Parsed parse_plain(std::string_view text) {
        i = body.find('.', i + 1))
     convert = i >= 5 && iequal_at(body, i - 5, "_xlpm.");
   Formula f = convert ? Formula::create(fmla::from_file(text)) : Formula::create(body);
-  Parsed p;
+  ParsedFormula p;
   if (const auto& e = f.cached_expr())
     p.nodes = count_nodes(*e);
   else
@@ -174,35 +170,58 @@ Parsed parse_plain(std::string_view text) {
 // A pending formula's text is non-empty once the file's "=" is taken off.
 bool has_body(std::string_view text) { return !text.empty() && text != "="; }
 
+FormulaBatch parse_batch(std::vector<PendingFormula> cells, std::size_t threads) {
+  FormulaBatch b;
+  b.cells = std::move(cells);
+  const std::size_t n = b.cells.size();
+  b.parsed.resize(n);
+  threads = std::max<std::size_t>(1, std::min<std::size_t>(threads, n / kMinPerThread));
+  const auto run = [&b, n, threads](std::size_t part) {
+    for (std::size_t i = n * part / threads; i < n * (part + 1) / threads; ++i)
+      b.parsed[i] = parse_plain(b.cells[i].text);
+  };
+  std::vector<std::jthread> workers;
+  for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
+  run(0);
+  return b;
+}
+
+Status store_batch(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, FormulaBatch& b) {
+  for (std::size_t i = 0; i < b.cells.size(); ++i) {
+    if (Status s = ctx.budget.add_formula_nodes(b.parsed[i].nodes); !s) return s;
+    PendingFormula& p = b.cells[i];
+    sheet.cells.set(p.row, p.col,
+                    Cell(std::move(p.value), std::move(b.parsed[i].formula), p.style));
+  }
+  return ok_status();
+}
+
+Status store_parsing(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& st) {
+  if (!st.parsing.valid()) return ok_status();
+  FormulaBatch b = st.parsing.get();
+  return store_batch(ctx, sheet, b);
+}
+
 }  // namespace
 
 Status settle_formulas(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& st) {
-  std::vector<PendingFormula>& pending = st.pending;
-  if (pending.empty()) return ok_status();
-  std::vector<Parsed> parsed(pending.size());
-  const std::size_t n = pending.size();
-  const std::size_t threads =
-      std::max<std::size_t>(1, std::min<std::size_t>(ctx.threads, n / kMinPerThread));
-  const auto run = [&](std::size_t part) {
-    for (std::size_t i = n * part / threads; i < n * (part + 1) / threads; ++i)
-      parsed[i] = parse_plain(pending[i].text);
-  };
-  {
-    std::vector<std::jthread> workers;
-    for (std::size_t t = 1; t < threads; ++t) workers.emplace_back(run, t);
-    run(0);
-  }
-  Status status = ok_status();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (Status s = ctx.budget.add_formula_nodes(parsed[i].nodes); !s) {
-      status = s;
-      break;
-    }
-    PendingFormula& p = pending[i];
-    sheet.cells.set(p.row, p.col, Cell(std::move(p.value), std::move(parsed[i].formula), p.style));
-  }
-  pending.clear();
-  return status;
+  if (Status s = store_parsing(ctx, sheet, st); !s) return s;
+  if (st.pending.empty()) return ok_status();
+  FormulaBatch b = parse_batch(std::move(st.pending), ctx.threads);
+  st.pending.clear();
+  return store_batch(ctx, sheet, b);
+}
+
+Status hand_off_formulas(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& st) {
+  if (ctx.threads <= 1) return settle_formulas(ctx, sheet, st);
+  if (Status s = store_parsing(ctx, sheet, st); !s) return s;
+  // The reading thread is one of the read's threads; the parsers take the others.
+  st.parsing = std::async(std::launch::async,
+                          [cells = std::move(st.pending), threads = ctx.threads - 1]() mutable {
+                            return parse_batch(std::move(cells), threads);
+                          });
+  st.pending.clear();
+  return ok_status();
 }
 
 std::optional<double> parse_iso_datetime(std::string_view text, bool date1904) {
@@ -361,7 +380,7 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
       st.dropped += 1;
       continue;
     }
-    if (!st.pending.empty() && st.wrote &&
+    if ((!st.pending.empty() || st.parsing.valid()) && st.wrote &&
         (r < st.last_row || (r == st.last_row && col <= st.last_col)))
       if (Status s = settle_formulas(ctx, sheet, st); !s) return s;
     st.wrote = true, st.last_row = r, st.last_col = col;
@@ -538,7 +557,7 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
                             std::move(value), style});
       next_col = col + 1;
       if (st.pending.size() >= kMaxPending)
-        if (Status s = settle_formulas(ctx, sheet, st); !s) return s;
+        if (Status s = hand_off_formulas(ctx, sheet, st); !s) return s;
       continue;
     }
     if (!formula && !st.arrays.empty() && st.arrays.covers(r, col)) value = Value();
