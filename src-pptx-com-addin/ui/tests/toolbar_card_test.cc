@@ -151,8 +151,18 @@ TEST_F(WithKit, ChoicesAsColoursChartTypesAndLineStyles) {
   EXPECT_FLOAT_EQ(swatches[1].b, 0x66 / 255.0f);
 }
 
-TEST(ToolbarModel, WithoutTheKitNothingIsAColourButChartTypesHaveIcons) {
-  EXPECT_FALSE(tm::colour_list(choose({{"r", Value("#ff0000")}}, 0)));
+// The readings in place are the panels kit's own: its colour texts and line
+// previews, not a stand-in.
+TEST(ToolbarModel, TheKitsReadingsAreInPlace) {
+  EXPECT_TRUE(tm::colour_list(choose({{"r", Value("rgb(255, 0, 12.6)")}}, 0)));
+  EXPECT_EQ(tm::normalize(" #abc "), std::optional<std::string>("#AABBCC"));
+  EXPECT_FALSE(tm::rgba("#F80"));
+  EXPECT_EQ(tm::stroke_preview("1.5|5,5"), std::optional<tm::LinePreview>(tm::LinePreview{
+                                               tm::LinePreview::Form::Stroke, "1.5|5,5"}));
+  EXPECT_EQ(tm::break_preview("slashPair|4"),
+            std::optional<tm::LinePreview>(
+                tm::LinePreview{tm::LinePreview::Form::SlashPair, "slashPair|4"}));
+  EXPECT_FALSE(tm::break_preview("wave|256"));
   EXPECT_TRUE(std::holds_alternative<tm::kind::ChartType>(
       tm::spec_of(btn("generalChart.chartType", "Bar", choose({{"Bar", Value("stackedBar")}}, 0)))
           .kind));

@@ -37,7 +37,7 @@ struct Word {
   std::string_view absent;
 };
 
-constexpr std::string_view kPopups = "the overlay popups";
+constexpr std::string_view kPopups = "the toolbar's overlay popups";
 constexpr std::string_view kWindows = "the native windows";
 constexpr std::string_view kConvert = "the conversion of the other add-in's charts";
 
@@ -47,8 +47,8 @@ constexpr std::array<Word, 65> kWords = {{
     {"ip", ""}, {"wp", ""}, {"st", kWindows}, {"ov", ""}, {"om", ""},
     {"od", ""}, {"ou", ""}, {"or", ""}, {"ox", ""}, {"ok", ""},
     {"ot", ""}, {"tb", ""}, {"tp", ""}, {"tt", ""}, {"tk", ""},
-    {"te", ""}, {"pl", kPopups}, {"pc", kPopups}, {"ph", kPopups}, {"pk", kPopups},
-    {"px", kPopups}, {"pr", kPopups}, {"pp", kPopups}, {"pe", kPopups},
+    {"te", ""}, {"pl", kPopups}, {"pc", ""}, {"ph", ""}, {"pk", ""},
+    {"px", ""}, {"pr", kPopups}, {"pp", ""}, {"pe", ""},
     // three letters
     {"new", ""}, {"osc", ""}, {"osa", ""}, {"get", ""}, {"set", ""}, {"hit", ""},
     // four letters
@@ -231,6 +231,8 @@ Handled Helper::route(std::string_view line) {
   out = menu_request(c, r, handled);
   if (handled) return out;
   out = overlay_request(c, r, handled);
+  if (handled) return out;
+  out = popup_request(c, r, handled);
   if (handled) return out;
   out = window_request(c, r, handled);
   if (handled) return out;

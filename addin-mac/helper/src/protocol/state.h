@@ -117,6 +117,8 @@ Handled lifecycle_request(Ctx& c, const Request& r, bool& handled);
 Handled chart_request(Ctx& c, const Request& r, bool& handled);
 Handled menu_request(Ctx& c, const Request& r, bool& handled);
 Handled overlay_request(Ctx& c, const Request& r, bool& handled);
+// The overlay popups: "pc", "ph", "pk", "px", "pp", "pe".
+Handled popup_request(Ctx& c, const Request& r, bool& handled);
 Handled automation(Ctx& c, const Request& r);
 // The native data sheet ("sheet", "sheetedit", "sheetpaste", "sheetop") and the data
 // sheet's window ("gsopen", "gspoll", "gsfail").

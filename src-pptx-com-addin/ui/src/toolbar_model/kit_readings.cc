@@ -2,17 +2,32 @@
 
 #include <atomic>
 
+#include "plv_pptx_ui/kit/icons.h"
 #include "plv_pptx_ui/kit/ribbon_icons.h"
+#include "plv_pptx_ui/kit/swatches.h"
+#include "plv_pptx_ui/toolbar_model/lists.h"
 
 namespace plv_pptx_ui::toolbar_model {
 namespace {
 
-// The chart-type icons are drawn already; the other readings wait for the
-// panels kit.
+// The panels kit's own readings: the card model sees only whether a text is
+// a colour or a line style, the kit draws the pictures.
 bool drawn_chart_icon(std::string_view chart_type) {
   return kit::icons::chart_icon_svg(chart_type).has_value();
 }
-const KitReadings kInPlace{nullptr, nullptr, drawn_chart_icon, nullptr, nullptr};
+std::optional<LinePreview> kit_stroke(std::string_view value) {
+  if (!kit::icons::stroke_preview(value)) return std::nullopt;
+  return LinePreview{LinePreview::Form::Stroke, std::string(value)};
+}
+std::optional<LinePreview> kit_break(std::string_view value) {
+  if (!kit::icons::break_preview(value)) return std::nullopt;
+  const auto wave = wave_break(value);
+  if (!wave) return std::nullopt;
+  return LinePreview{*wave ? LinePreview::Form::Wave : LinePreview::Form::SlashPair,
+                     std::string(value)};
+}
+const KitReadings kInPlace{kit::swatches::normalize, kit::swatches::rgba, drawn_chart_icon,
+                           kit_stroke, kit_break};
 std::atomic<const KitReadings*> g_readings{nullptr};
 
 }  // namespace

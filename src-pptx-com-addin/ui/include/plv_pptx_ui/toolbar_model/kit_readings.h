@@ -1,8 +1,7 @@
 // What the toolbar card's model asks of the panels kit: colour readings,
 // the chart-type icons and the stroke and break previews. The kit draws
-// those; the card model only needs to know whether a text is one. Until the
-// kit is linked in, the readings in place know the chart-type icons and
-// answer none for the rest; tests put in their own.
+// those; the card model only needs to know whether a text is one. The
+// readings in place are the kit's own; tests may put in stand-ins.
 #pragma once
 
 #include <optional>
