@@ -6,6 +6,7 @@
 
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
+#include "plvmac/popups.h"
 
 namespace plvmac {
 
@@ -193,8 +194,9 @@ void open_menu(const std::string& key, double wx, double wy) {
     log_event("\"ev\":\"menu_open\",\"key\":\"chart-type\",\"shown\":0");
     return;
   }
-  // The overlay's own popup menus are a later feature: the native menu
-  // serves the overlay too.
+  // The helper draws the menu into the overlay; a helper that cannot still
+  // gets the native menu.
+  if (pop_context(key, wx, wy)) return;
   native_menu(key, wx, wy);
 }
 

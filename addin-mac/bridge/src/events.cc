@@ -7,6 +7,7 @@
 
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
+#include "plvmac/popups.h"
 
 namespace plvmac {
 namespace {
@@ -15,6 +16,7 @@ constexpr int kKeyA = 0, kKeyD = 2, kKeyC = 8, kKeyX = 7, kKeyV = 9, kKeyZ = 6, 
 constexpr int kTab = 48, kSpace = 49, kDelete = 51, kEscape = 53, kReturn = 36, kEnter = 76,
               kF6 = 97;
 constexpr int kHome = 115, kEnd = 119, kForwardDelete = 117;
+constexpr int kArrowLeft = 123, kArrowRight = 124, kArrowDown = 125, kArrowUp = 126;
 
 bool has(const plvmac_event& e, unsigned m) { return (e.mods & m) != 0; }
 bool is_press(const plvmac_event& e) {
@@ -70,6 +72,36 @@ bool key_route(const plvmac_event& e) {
     return false;
   }
   if (o.editing) return true;
+  if (popup_open()) {
+    // While a popup is open its keys are its own.
+    switch (e.key) {
+      case kArrowUp:
+        pop_key("up");
+        return false;
+      case kArrowDown:
+        pop_key("down");
+        return false;
+      case kArrowLeft:
+        pop_key("left");
+        return false;
+      case kArrowRight:
+        pop_key("right");
+        return false;
+      case kTab:
+        pop_key(has(e, PLVMAC_SHIFT) ? "backtab" : "tab");
+        return false;
+      case kReturn:
+      case kEnter:
+      case kSpace:
+        pop_return();
+        return false;
+      case kEscape:
+        pop_close();
+        return false;
+      default:
+        break;
+    }
+  }
   const bool chart_keys = shown() && o.sel && !state().stale && slide_keyed() && on_doc;
   log_event("\"ev\":\"shared_keydown\",\"code\":" + std::to_string(e.key) +
             ",\"ops\":" + std::to_string(o.ops ? o.ops->size() : 0) +
@@ -206,6 +238,8 @@ bool pointer_route(const plvmac_event& e) {
   }
   // The link and conversion markers come before the overlay.
   if (xl_pointer(e) || tc_pointer(e)) return false;
+  // An open popup takes what falls on it before the overlay does.
+  if (pop_pointer(e)) return false;
   const bool mapped_here = shown() && !state().stale;
   if (e.type == PLVMAC_RIGHT_DOWN && mapped_here && o.map_n > 0)
     return !ov_right_press(e, e.x, e.y);

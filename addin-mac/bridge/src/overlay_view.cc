@@ -8,6 +8,7 @@
 #include "plvmac/bridge.h"
 #include "plvmac/draw.h"
 #include "plvmac/overlay.h"
+#include "plvmac/popups.h"
 
 namespace plvmac {
 namespace {
@@ -185,6 +186,8 @@ void paint() {
     ++o.paints;
     draw_ops(*canvas, *o.ops);
   }
+  // An open popup lies over the chart overlay.
+  if (canvas && popup_open()) draw_ops(*canvas, popup_view().ops);
   const double ms = platform::now_ms() - t0;
   o.totals.draw += ms;
   ++o.totals.rects;

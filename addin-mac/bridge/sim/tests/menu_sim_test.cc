@@ -45,6 +45,14 @@ bool black(std::uint32_t c) {
   return true;
 }
 
+// Pixels of a picture that something was drawn on.
+long opaque(const plvmac_sim::Image& img) {
+  long n = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) n += (img.at(x, y) >> 24) > 200;
+  return n;
+}
+
 // Series-coloured pixels inside a box of slide points.
 long bluish_in(const plvmac_sim::Image& img, const Box& b) {
   long n = 0;
@@ -106,15 +114,23 @@ TEST_F(MenuSim, HideLegendThenAddLevelLine) {
   ASSERT_GE(level_row, 0);
 
   const fs::path before = root / "before.png", hidden = root / "hidden.png",
-                 lined = root / "lined.png";
+                 lined = root / "lined.png", menu_png = root / "menu.png",
+                 chosen_png = root / "chosen.png";
   const std::string out =
       run(place + "png " + before.string() + "\n" +
           "click c1 center\n"
-          "menu-choice 0\n"
           "right-down " +
           at + "\n" + "right-up " + at + "\n" +
-          "wait-log 10000 \"ev\":\"commit\",\"what\":\"menu\"\n"
-          "menus\n"
+          "wait-log 10000 \"ev\":\"popup\"\n"
+          "wait 200\n"
+          "overlay-png " +
+          menu_png.string() + "\n" +
+          "key 125\n"
+          "wait 200\n"
+          "overlay-png " +
+          chosen_png.string() + "\n" +
+          "key 36\n"
+          "wait-log 10000 \"ev\":\"commit\",\"what\":\"popup\"\n"
           "shapes c1\n"
           "png " +
           hidden.string() + "\n" + "test-export menu\tframe\t" + std::to_string(level_row) + "\n" +
@@ -124,9 +140,20 @@ TEST_F(MenuSim, HideLegendThenAddLevelLine) {
           lined.string() + "\n");
   const std::string log = slurp(folder / "events.jsonl");
   ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;
-  // The native menu showed the legend's rows; the row answered (tag 0) is
-  // "Hide legend".
-  EXPECT_NE(out.find("menu item\t1\t0\t0\tHide legend\n"), std::string::npos) << out;
+  // The right click opened the chart's own menu in the overlay, drawn by the
+  // helper; the first row, highlighted by the down arrow and taken by
+  // Return, is "Hide legend". The highlight changed the picture.
+  EXPECT_EQ(out.find("\nmenu "), std::string::npos) << "no native menu: " << out;
+  const auto menu_pic = plvmac_sim::read_png(menu_png.string());
+  const auto chosen_pic = plvmac_sim::read_png(chosen_png.string());
+  ASSERT_TRUE(menu_pic && chosen_pic) << out;
+  EXPECT_GT(opaque(*menu_pic), 2000) << "the menu covers a part of the overlay";
+  EXPECT_NE(menu_pic->px, chosen_pic->px);
+  if (const char* keep = std::getenv("PLV_SIM_KEEP")) {
+    std::error_code ec;
+    for (const auto& p : {menu_png, chosen_png})
+      fs::copy_file(p, fs::path(keep) / p.filename(), fs::copy_options::overwrite_existing, ec);
+  }
   EXPECT_NE(out.find("test-export menu 1\n"), std::string::npos) << out;
 
   const auto b = plvmac_sim::read_png(before.string());

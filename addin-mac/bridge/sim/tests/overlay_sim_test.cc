@@ -253,6 +253,10 @@ TEST_F(OverlaySimTest, CardPressesAndTheNativeContextMenuRunThroughTheHelperAndC
       return "Q\t0\tseparator\t0\t0\t\nQ\t1\theader\t1\t0\tLegend\nQ\t2\titem\t1\t1\tShow legend\n"
              "Q\t-1\tnone\t0\t0\tnot a row\nQ\t3\titem\t0\t0\tOff\n";
     if (starts(l, "menuitem\t")) return write(3);
+    // A helper that draws no overlay popups: the library falls back to the
+    // native menu.
+    if (starts(l, "pc\t"))
+      return "E\tbad_request\tpc needs the overlay popups, which this helper does not have yet\n";
     return "X\n";
   });
   // Slide point (sx, sy) is overlay pixel (120 + sx, 130 + sy) here.
@@ -293,7 +297,8 @@ TEST_F(OverlaySimTest, CardPressesAndTheNativeContextMenuRunThroughTheHelperAndC
   EXPECT_NE(log.find("\"ev\":\"card_run\",\"id\":\"legend.pos\",\"why\":\"press\",\"kind\":"
                      "\"choose\",\"shown\":0"),
             std::string::npos);
-  // The right press's menu key opens the native menu: the separator before
+  // With a helper that draws no popups the right press's menu key opens the
+  // native menu: the separator before
   // any item and the error row are left out; the header is disabled.
   EXPECT_EQ(with_prefix(lines, "menu\t"), std::vector<std::string>{"menu\tc1\t1\tlegend"});
   EXPECT_NE(out.find("menu header\t0\t0\t1\tLegend\nmenu item\t1\t1\t2\tShow legend\nmenu "
