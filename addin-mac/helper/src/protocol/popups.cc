@@ -81,25 +81,8 @@ Handled close() {
 // Carries out a pick: a context-menu row runs as the native menu's row
 // would, a same-scale row through the linking.
 Handled act(Ctx& c, std::string_view id, std::string_view version, const ov::PopPick& pick) {
-  if (const auto* a = std::get_if<ov::PickAction>(&pick)) {
-    std::string out;
-    auto linked = scale_link_item(c, id, version, a->menu_row, out);
-    if (auto* e = std::get_if<Error>(&linked)) return *e;
-    if (std::get<bool>(linked)) return out;
-    PLV_TRY(chart, chart_at(c.state.charts, id, version));
-    const std::string chart_id(id);
-    const Value before = chart->document;
-    const auto changed = chart->menu_item(a->menu_row, c.cx);
-    if (auto* refusal = std::get_if<std::string>(&changed)) return Error{"command", *refusal};
-    if (!std::get<bool>(changed)) {
-      out = "N\n";
-      chart->geometry(out);
-      return out;
-    }
-    linked_write(c.state.charts, chart_id, before, on_slide(c.state.shown, chart_id), false, c.cx,
-                 out);
-    return out;
-  }
+  if (const auto* a = std::get_if<ov::PickAction>(&pick))
+    return run_menu_row(c, id, version, a->menu_row);
   if (std::holds_alternative<ov::PickMatch>(pick)) {
     return Error{"command", "matching chart sizes from the popup is not in this helper yet"};
   }
