@@ -65,15 +65,11 @@ struct Ctx {
 };
 
 // Held charts and the slide state.
-plv_base::Result<chart::Chart*, Error> chart_at(Charts& charts, std::string_view id,
-                                                std::string_view version);
-std::optional<std::vector<std::string>> on_slide(const std::optional<Shown>& shown,
-                                                 std::string_view id);
+plv_base::Result<chart::Chart*, Error> chart_at(Charts& charts, std::string_view id, std::string_view version);
+std::optional<std::vector<std::string>> on_slide(const std::optional<Shown>& shown, std::string_view id);
 void map_charts(Shown& shown, const Charts& charts);
-std::vector<std::string> prune(Charts& charts,
-                               std::unordered_map<std::string, std::uint64_t>& last_use,
-                               const std::vector<std::string>& keep,
-                               const std::filesystem::path& state_dir);
+std::vector<std::string> prune(Charts& charts, std::unordered_map<std::string, std::uint64_t>& last_use,
+                               const std::vector<std::string>& keep, const std::filesystem::path& state_dir);
 plv_base::Status load_from_slide(Charts& charts, const chart::Cx& cx, const std::string& id,
                                  const plv_json::Value& entry);
 std::optional<std::vector<std::string>> load_slide_docs(Charts& charts, const chart::Cx& cx,
@@ -86,16 +82,15 @@ struct Refused {
 };
 using Linked = std::variant<plv_json::Value, Refused>;
 Linked link_scale(Charts& charts, const std::vector<std::string>& ids,
-                  const std::optional<std::vector<std::string>>& scope, Helper& helper,
-                  const chart::Cx& cx, std::string& out, bool automation);
-plv_json::Value relink(Charts& charts, const std::string& link_id,
-                       const std::vector<std::string>& ids, const chart::Cx& cx, std::string& out);
-Linked unlink_scale(Charts& charts, const std::string& id,
-                    const std::optional<std::vector<std::string>>& scope, const chart::Cx& cx,
-                    std::string& out);
+                  const std::optional<std::vector<std::string>>& scope, Helper& helper, const chart::Cx& cx,
+                  std::string& out, bool automation);
+plv_json::Value relink(Charts& charts, const std::string& link_id, const std::vector<std::string>& ids,
+                       const chart::Cx& cx, std::string& out);
+Linked unlink_scale(Charts& charts, const std::string& id, const std::optional<std::vector<std::string>>& scope,
+                    const chart::Cx& cx, std::string& out);
 void linked_write(Charts& charts, const std::string& id, const plv_json::Value& before,
-                  const std::optional<std::vector<std::string>>& scope, bool full,
-                  const chart::Cx& cx, std::string& out);
+                  const std::optional<std::vector<std::string>>& scope, bool full, const chart::Cx& cx,
+                  std::string& out);
 // Separator rule, then the chart's whole write.
 void whole_write(chart::Chart& chart, bool full, const chart::Cx& cx, std::string& out);
 
@@ -112,12 +107,10 @@ std::vector<std::string> shown_selection(const std::optional<Shown>& shown, std:
 // of them (true: handled, `out` holds the answer).
 std::vector<std::string> link_candidates(const Charts& charts, const std::optional<Shown>& shown,
                                          std::string_view id);
-std::vector<plv_json::Value> scale_link_entries(const Charts& charts,
-                                                const std::optional<Shown>& shown,
-                                                std::string_view id,
-                                                const std::optional<std::string>& element);
-plv_base::Result<bool, Error> scale_link_item(Ctx& c, std::string_view id, std::string_view version,
-                                              std::uint64_t index, std::string& out);
+std::vector<plv_json::Value> scale_link_entries(const Charts& charts, const std::optional<Shown>& shown,
+                                                std::string_view id, const std::optional<std::string>& element);
+plv_base::Result<bool, Error> scale_link_item(Ctx& c, std::string_view id, std::string_view version, std::uint64_t index,
+                                          std::string& out);
 
 // A context-menu row run: a same-scale row through the linking, any other
 // through the chart's menu command; the chart write or "N" and the geometry.
@@ -136,12 +129,11 @@ Handled automation(Ctx& c, const Request& r);
 Handled sheet_request(Ctx& c, const Request& r, bool& handled);
 // The data sheet's operations of AI agents ("OpenDataSheet", "CloseDataSheet",
 // "GetDataSheetState" and their "Grid" names); none for another name.
-std::optional<plv_json::Value> datasheet_operation(Ctx& c, std::string_view name,
-                                                   const plv_json::Value& args);
+std::optional<plv_json::Value> datasheet_operation(Ctx& c, std::string_view name, const plv_json::Value& args);
 // ExcelLinkApply on a held chart, its write lines appended to `out`; none for another
 // name.
-std::optional<plv_json::Value> excel_operation(Ctx& c, std::string_view name,
-                                               const plv_json::Value& args, std::string& out);
+std::optional<plv_json::Value> excel_operation(Ctx& c, std::string_view name, const plv_json::Value& args,
+                                               std::string& out);
 // After a request: keeps an open data-sheet window on the one selected chart.
 void follow_selection(Ctx& c);
 // The answer object of a refused operation, and the one of a chart that is not held.
