@@ -16,7 +16,7 @@
 #include "plv_pptx_ui/paint.h"
 
 namespace plv_pptx_mac_helper::chart {
-class Chart;
+struct Chart;
 }
 
 namespace plv_pptx_mac_helper::overlay {
