@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -71,7 +72,7 @@ int connect_to(const std::string& path) {
 // thread of its own, as the program runs it.
 class Served {
  public:
-  explicit Served(plv_pptx_engine::text::MeasureText* measurer)
+  explicit Served(h::coretext::CoreText* measurer)
       : dir_(fs::temp_directory_path() / ("plv-bench-sock-" + std::to_string(::getpid()))),
         path_((dir_ / "helper.sock").string()) {
     auto bound = h::server::listen_at(path_);
@@ -86,7 +87,15 @@ class Served {
           h::chart::Cx{plv_pptx_engine::document::default_measurements(), measurer},
           [] { return std::string("id"); });
       h::guard::Guard guard;
-      h::main_loop(guard, helper, *queue_);
+      // Loads lay out on the worker, as in the helper program.
+      h::LoopConfig config;
+      std::optional<h::coretext::FaceIndex> index;
+      if (measurer) index = measurer->index();
+      config.load_measurer = [index]() -> std::unique_ptr<plv_pptx_engine::text::MeasureText> {
+        if (!index) return nullptr;
+        return std::make_unique<h::coretext::CoreText>(*index);
+      };
+      h::main_loop(guard, helper, *queue_, config);
     });
   }
   ~Served() {
@@ -199,7 +208,7 @@ void time_loads(benchmark::State& state, int fd, const std::string& text,
 // slide shows a chart the helper does not hold: the document read, its
 // layout, plan and shape lines, framed and read back.
 void load_one(benchmark::State& state, const fs::path& doc, bool fonts) {
-  std::unique_ptr<plv_pptx_engine::text::MeasureText> measurer;
+  std::unique_ptr<h::coretext::CoreText> measurer;
   if (fonts) measurer = std::make_unique<h::coretext::CoreText>();
   const std::string text = compact_document(doc);
   Served served(measurer.get());
@@ -265,7 +274,9 @@ void BM_HelloDuringLargeLoad(benchmark::State& state) {
   ::close(loader);
   ::close(greeter);
 }
-BENCHMARK(BM_HelloDuringLargeLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
+// A fixed count: only the hello is timed, and once it no longer waits for the
+// load, reaching the usual total of timed seconds would take thousands of loads.
+BENCHMARK(BM_HelloDuringLargeLoad)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // A helper program serving its own socket in a child process, as PowerPoint
 // starts it: the benchmarks below time it as a client would.

@@ -1,9 +1,12 @@
 #include "plv_pptx_mac_helper/cli.h"
 #include "plv_pptx_mac_helper/gridsheet.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,8 +29,8 @@
 #include "plv_pptx_mac_helper/exit_watch.h"
 #include "plv_pptx_mac_helper/guard.h"
 #include "plv_pptx_mac_helper/mac_platform.h"
-#include "plv_pptx_mac_helper/overlay/card.h"
 #include "plv_pptx_mac_helper/main_loop.h"
+#include "plv_pptx_mac_helper/overlay/card.h"
 #include "plv_pptx_mac_helper/parity.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/push.h"
@@ -86,6 +89,21 @@ std::string usage() {
          "       plv-pptx-mac-helper --plan <out-dir> <document>... [--at <left> <top>]\n"
          "       plv-pptx-mac-helper --ribbon\n"
          "       plv-pptx-mac-helper --ribbon-images [<folder>]\n";
+}
+
+// The test hook of the load worker: while a FIFO lies at `path`, each load
+// waits until a byte (or the writer's close) comes through it, so that a test
+// can ask other questions while a load is known to be still running. Nothing
+// but a FIFO is opened: an opened file of another kind does not block.
+void hold_at_fifo(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode)) return;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  char byte = 0;
+  while (::read(fd, &byte, 1) < 0 && errno == EINTR) {
+  }
+  ::close(fd);
 }
 
 }  // namespace
@@ -224,6 +242,14 @@ int run_main(std::vector<std::string> args, std::ostream& out, std::ostream& err
   LoopConfig config;
   config.push = push;
   config.folder = state;
+  // The worker's measurer reads the same font index, so it measures as the
+  // main thread's does; without fonts neither measures.
+  config.load_measurer = [index = measurer ? std::optional<coretext::FaceIndex>(measurer->index())
+                                           : std::nullopt]() -> std::unique_ptr<plv_pptx_engine::text::MeasureText> {
+    if (!index) return nullptr;
+    return std::make_unique<coretext::CoreText>(*index);
+  };
+  if (!state.empty()) config.before_load = [hold = state / "test-hold-load"] { hold_at_fifo(hold); };
   main_loop(guard, helper, *queue, std::move(config));
   return 0;
 }

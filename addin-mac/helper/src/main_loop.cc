@@ -3,10 +3,15 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <fstream>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "plv_pptx_mac_helper/answer.h"
+#include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/ops.h"
 
 namespace plv_pptx_mac_helper {
@@ -265,8 +270,161 @@ void Relay::route(server::Request request) {
   request.reply->send(text);
 }
 
+namespace {
+
+// Lays "load" charts out on a thread of its own, one at a time, with a
+// measurer of its own (the engine's measurers cache and are not shared
+// between threads), and hands each finished chart back to the main thread
+// through the request queue.
+class LoadWorker {
+ public:
+  // What the worker and the main thread share of one load.
+  struct Slot {
+    protocol::Helper::LoadWork work;
+    std::optional<chart::Chart::Made> made;  // left empty when the layout threw
+  };
+  struct Job {
+    std::shared_ptr<Slot> slot;
+    server::Request back;  // queued once the slot is filled
+  };
+
+  LoadWorker(server::RequestQueue& queue, plv_pptx_engine::document::Measurements defaults, const LoopConfig& config)
+      : queue_(queue),
+        defaults_(std::move(defaults)),
+        make_measurer_(config.load_measurer),
+        before_load_(config.before_load),
+        thread_([this] { run(); }) {}
+  ~LoadWorker() {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      stop_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+  LoadWorker(const LoadWorker&) = delete;
+  LoadWorker& operator=(const LoadWorker&) = delete;
+
+  void start(Job job) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      job_ = std::move(job);
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  void run() {
+    std::unique_ptr<plv_pptx_engine::text::MeasureText> measurer;
+    bool made_measurer = false;
+    while (true) {
+      std::optional<Job> job;
+      {
+        std::unique_lock<std::mutex> lock(mu_);
+        cv_.wait(lock, [&] { return stop_ || job_.has_value(); });
+        if (stop_) return;
+        job = std::move(job_);
+        job_.reset();
+      }
+      if (!made_measurer) {
+        measurer = make_measurer_();
+        made_measurer = true;
+      }
+      if (before_load_) before_load_();
+      const chart::Cx cx{defaults_, measurer.get()};
+      try {
+        const auto& w = job->slot->work;
+        job->slot->made = chart::Chart::load(w.text, cx, w.left, w.top);
+      } catch (...) {
+        // Left unmade: the main thread lays the chart out itself, inside the
+        // guard, which meets the same fault and switches the feature off.
+        job->slot->made.reset();
+      }
+      // A closed queue means the main loop has ended: nobody waits for it.
+      (void)queue_.push(std::move(job->back));
+    }
+  }
+
+  server::RequestQueue& queue_;
+  plv_pptx_engine::document::Measurements defaults_;
+  std::function<std::unique_ptr<plv_pptx_engine::text::MeasureText>()> make_measurer_;
+  std::function<void()> before_load_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::optional<Job> job_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+// The main thread's side of the worker: the load under way and the requests
+// held back behind it. A request that names the loading chart anywhere in
+// its line (or is another load) waits, in arrival order, until the chart is
+// in; the others are answered at once. Each connection sends its next line
+// only after its answer, so no connection's answers change order.
+class Loads {
+ public:
+  Loads(guard::Guard& guard, protocol::Helper& helper, Relay& relay, server::RequestQueue& queue,
+        const LoopConfig& config)
+      : guard_(guard), helper_(helper), relay_(relay) {
+    if (config.load_measurer) worker_.emplace(queue, helper.cx().defaults, config);
+  }
+
+  void take(server::Request request) {
+    if (request.finish) {
+      request.finish();
+      loading_.reset();
+      while (!loading_ && !held_.empty()) {
+        server::Request next = std::move(held_.front());
+        held_.pop_front();
+        dispatch(std::move(next));
+      }
+      return;
+    }
+    dispatch(std::move(request));
+  }
+
+ private:
+  void dispatch(server::Request request) {
+    const bool is_load = begins(request.line, "load\t");
+    if (loading_ && (is_load || request.line.find(*loading_) != std::string::npos)) {
+      held_.push_back(std::move(request));
+      return;
+    }
+    // A switched-off feature is answered as such on the main thread.
+    if (is_load && worker_ && !guard_.is_off(guard::feature_of(request.line))) {
+      std::string_view line = request.line;
+      while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      auto work = helper_.load_work(line);
+      if (work && !work->id.empty()) {
+        loading_ = work->id;
+        auto slot = std::make_shared<LoadWorker::Slot>(LoadWorker::Slot{std::move(*work), std::nullopt});
+        server::Request back;
+        back.finish = [this, slot, original = std::move(request)]() mutable {
+          if (slot->made) {
+            helper_.give_loaded(std::move(slot->work), std::make_shared<chart::Chart::Made>(std::move(*slot->made)));
+          }
+          relay_.route(std::move(original));
+        };
+        worker_->start(LoadWorker::Job{slot, std::move(back)});
+        return;
+      }
+    }
+    relay_.route(std::move(request));
+  }
+
+  guard::Guard& guard_;
+  protocol::Helper& helper_;
+  Relay& relay_;
+  std::optional<std::string> loading_;
+  std::deque<server::Request> held_;
+  std::optional<LoadWorker> worker_;
+};
+
+}  // namespace
+
 void main_loop(guard::Guard& guard, protocol::Helper& helper, server::RequestQueue& queue, LoopConfig config) {
-  Relay relay(guard, helper, std::move(config));
+  Relay relay(guard, helper, config);
+  Loads loads(guard, helper, relay, queue, config);
   while (true) {
     relay.expire();
     guard.run_settle("settle", helper);
@@ -276,7 +434,7 @@ void main_loop(guard::Guard& guard, protocol::Helper& helper, server::RequestQue
       if (timed_out) continue;
       return;
     }
-    relay.route(std::move(*request));
+    loads.take(std::move(*request));
   }
 }
 

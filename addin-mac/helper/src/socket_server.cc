@@ -297,7 +297,7 @@ void serve_connection(int fd, std::shared_ptr<RequestQueue> queue, const Limits&
       continue;
     }
     auto reply = std::make_shared<Reply>();
-    if (!queue->push(Request{std::move(line), reply, pid})) break;
+    if (!queue->push(Request{std::move(line), reply, pid, {}})) break;
     line = std::string();
     auto text = reply->wait();
     const bool sent = text && conn->write_all(frame(*text));

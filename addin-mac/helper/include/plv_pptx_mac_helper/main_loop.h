@@ -11,6 +11,7 @@
 #include <string>
 
 #include "plv_json/json.h"
+#include "plv_pptx_engine/text/measure.h"
 #include "plv_pptx_mac_helper/guard.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/push.h"
@@ -28,6 +29,14 @@ struct LoopConfig {
   long second_ms = 1000;
   // Longest wait for a request while an operation is pending.
   long poll_ms = 50;
+  // Set: a "load" that lays its chart out anew does so on a worker thread
+  // with the measurer this makes (called once, on the worker; null measures
+  // nothing, as --no-fonts), and the main loop answers the other clients
+  // meanwhile. Unset: every load is laid out on the main thread.
+  std::function<std::unique_ptr<plv_pptx_engine::text::MeasureText>()> load_measurer;
+  // Runs on the worker before each load: tests hold a load here to see what
+  // is answered while it runs.
+  std::function<void()> before_load;
 };
 
 // The relay's state between requests: the pending operation, its saved

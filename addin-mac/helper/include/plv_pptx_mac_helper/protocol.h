@@ -192,6 +192,22 @@ class Helper {
   // the shown chart}. Null without an overlay session.
   plv_json::Value overlay_selection() const;
 
+  // A "load" that lays its chart out anew, with what that layout needs: the
+  // main loop has it done on a worker while other requests are answered.
+  // None for a load of the chart as it is held (only text formats to learn)
+  // and for lines whose fields the handler refuses anyway.
+  struct LoadWork {
+    std::string id;
+    std::string text;  // the document text without its text-format records
+    double left = 0;
+    double top = 0;
+  };
+  std::optional<LoadWork> load_work(std::string_view line) const;
+  // The chart (or the layout's failure text) made for that work elsewhere:
+  // the next "load" of the same id, text and place takes it instead of
+  // laying the chart out again, and it is dropped with that load.
+  void give_loaded(LoadWork work, std::shared_ptr<std::variant<chart::Chart, std::string>> made);
+
   // Read access for tests and diagnostics.
   const chart::Chart* held(std::string_view id) const;
   std::size_t held_count() const;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -69,6 +70,9 @@ struct Request {
   std::shared_ptr<Reply> reply;
   // The sending process as the socket reports it; 0 when unknown.
   std::int32_t peer_pid = 0;
+  // Set only by the main loop's own workers, never by a socket thread: work
+  // finished elsewhere that the main thread takes up in its turn.
+  std::function<void()> finish;
 };
 
 // One accepted stream. Answers and pushes may go to the same connection from

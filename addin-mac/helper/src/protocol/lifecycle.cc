@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <iostream>
 
+#include "plv_base/result.h"
 #include "plv_pptx_mac_helper/text_format.h"
 #include "plv_pptx_ui/selection_rule.h"
 #include "plv_pptx_ui/text_edit.h"
 #include "state.h"
-#include "plv_base/result.h"
 
 namespace plv_pptx_mac_helper::protocol {
 namespace {
@@ -86,31 +86,53 @@ Handled learn(Ctx& c, const Request& r) {
   return "V\t" + chart.committed_hash + "\nN\n";
 }
 
-Handled load(Ctx& c, const Request& r) {
-  PLV_TRY(id_view, r.text(1));
+struct LoadFields {
+  std::string id;
+  double left = 0;
+  double top = 0;
+  text_format::Split split;
+};
+
+plv_base::Result<LoadFields, Error> load_fields(const Request& r) {
+  PLV_TRY(id, r.text(1));
   if (r.size() < 4) return Error{"bad_request", "load needs a document"};
   PLV_TRY(left, r.number(2));
   PLV_TRY(top, r.number(3));
-  const std::string joined = r.rest(4);
-  const auto split = text_format::split(joined);
-  const std::string id(id_view);
-  auto it = c.state.charts.find(id);
-  const auto at = c.state.loaded_at.find(id);
-  const bool same = it != c.state.charts.end() && it->second.written == split.text && at != c.state.loaded_at.end() &&
-                    std::fabs(at->second.first - left) < 0.01 && std::fabs(at->second.second - top) < 0.01;
-  if (same) {
+  return LoadFields{std::string(id), left, top, text_format::split(r.rest(4))};
+}
+
+// Whether the held chart is the one the load names, written with the same
+// text at the same place: then only its text formats are learnt.
+bool held_as_loaded(const Helper::State& state, const LoadFields& f) {
+  auto it = state.charts.find(f.id);
+  const auto at = state.loaded_at.find(f.id);
+  return it != state.charts.end() && it->second.written == f.split.text && at != state.loaded_at.end() &&
+         std::fabs(at->second.first - f.left) < 0.01 && std::fabs(at->second.second - f.top) < 0.01;
+}
+
+Handled load(Ctx& c, const Request& r) {
+  // A chart laid out ahead for this very load is taken once, or dropped.
+  std::optional<Helper::State::Loaded> ahead = std::move(c.state.loaded);
+  c.state.loaded.reset();
+  PLV_TRY(f, load_fields(r));
+  const std::string& id = f.id;
+  const auto& split = f.split;
+  if (held_as_loaded(c.state, f)) {
+    auto it = c.state.charts.find(id);
     if (auto e = learn_formats(it->second, split.records, c.cx)) return *e;
   } else {
-    auto made = chart::Chart::load(split.text, c.cx, left, top);
+    const bool fits = ahead && ahead->made && ahead->work.id == id && ahead->work.text == split.text &&
+                      ahead->work.left == f.left && ahead->work.top == f.top;
+    auto made = fits ? std::move(*ahead->made) : chart::Chart::load(split.text, c.cx, f.left, f.top);
     if (auto* e = std::get_if<std::string>(&made)) return Error{"document", *e};
     auto chart = std::get<chart::Chart>(std::move(made));
     chart.id = id;
     chart.written = split.text;
     if (auto e = learn_formats(chart, split.records, c.cx)) return *e;
     c.state.charts.insert_or_assign(id, std::move(chart));
-    c.state.loaded_at[id] = {left, top};
-    it = c.state.charts.find(id);
+    c.state.loaded_at[id] = {f.left, f.top};
   }
+  auto it = c.state.charts.find(id);
   std::string out = "V\t" + it->second.committed_hash + "\n";
   it->second.geometry(out);
   return out;
@@ -338,6 +360,19 @@ std::vector<std::string> prune(Charts& charts, std::unordered_map<std::string, s
     it = charts.count(it->first) ? std::next(it) : last_use.erase(it);
   }
   return removed;
+}
+
+std::optional<Helper::LoadWork> Helper::load_work(std::string_view line) const {
+  const Request r(line);
+  if (r.word() != "load") return std::nullopt;
+  auto f = load_fields(r);
+  if (!f.ok() || held_as_loaded(*state_, f.value())) return std::nullopt;
+  auto& v = f.value();
+  return LoadWork{std::move(v.id), std::move(v.split.text), v.left, v.top};
+}
+
+void Helper::give_loaded(LoadWork work, std::shared_ptr<chart::Chart::Made> made) {
+  state_->loaded = State::Loaded{std::move(work), std::move(made)};
 }
 
 plv_base::Status load_from_slide(Charts& charts, const chart::Cx& cx, const std::string& id,

@@ -29,6 +29,12 @@ struct Helper::State {
   std::optional<Resync> resync;
   // The data sheet's window, when one was started.
   std::unique_ptr<gridsheet::Link> datasheet;
+  // A load's chart laid out on the main loop's worker, for that load.
+  struct Loaded {
+    Helper::LoadWork work;
+    std::shared_ptr<chart::Chart::Made> made;
+  };
+  std::optional<Loaded> loaded;
 };
 
 // The fields of one request with the readers every handler uses.

@@ -1,0 +1,286 @@
+// Loads laid out on the main loop's worker: while one client's load runs,
+// other requests are answered, the requests that name the loading chart wait
+// for it in order, and every answer has the bytes the main thread alone
+// would have written. A test hook holds each load, so what is answered
+// "during" a load is known from the order of events, never from a clock.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plv_json/json.h"
+#include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_mac_helper/answer.h"
+#include "plv_pptx_mac_helper/guard.h"
+#include "plv_pptx_mac_helper/main_loop.h"
+#include "plv_pptx_mac_helper/protocol.h"
+#include "plv_pptx_mac_helper/socket_server.h"
+#include "socket_client.h"
+
+namespace load_worker_test {
+
+namespace h = plv_pptx_mac_helper;
+namespace fs = std::filesystem;
+
+const fs::path kExamples =
+    fs::absolute(PLV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() / "examples";
+
+// A sample document on one line, as the add-in sends it.
+std::string sample(const std::string& name) {
+  std::ifstream in(kExamples / name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return plv_json::dump(plv_json::parse_or(s.str()));
+}
+
+// The answer without its "T" line, the only one that differs between runs.
+std::string untimed(const std::string& text) {
+  std::string out;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    auto nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size() - 1;
+    if (text.compare(start, 2, "T\t") != 0) out += text.substr(start, nl + 1 - start);
+    start = nl + 1;
+  }
+  return out;
+}
+
+h::protocol::Helper make_helper() {
+  return h::protocol::Helper(h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
+                             [] { return std::string("id"); });
+}
+
+// A gate the worker's hook waits at: `entered` counts the loads that reached
+// it, `open` lets them all pass.
+struct Gate {
+  std::mutex mu;
+  std::condition_variable cv;
+  int entered = 0;
+  bool opened = false;
+  void pass() {
+    std::unique_lock<std::mutex> lock(mu);
+    ++entered;
+    cv.notify_all();
+    cv.wait(lock, [&] { return opened; });
+  }
+  void wait_entered(int n) {
+    std::unique_lock<std::mutex> lock(mu);
+    cv.wait(lock, [&] { return entered >= n; });
+  }
+  void open() {
+    std::lock_guard<std::mutex> lock(mu);
+    opened = true;
+    cv.notify_all();
+  }
+};
+
+// The main loop on a thread of its own, fed straight through its queue so
+// that the order in which requests reach it is the order they are pushed.
+class Loop {
+ public:
+  Loop(h::guard::Guard& guard, h::protocol::Helper& helper, Gate* gate) {
+    h::LoopConfig config;
+    config.load_measurer = [] { return std::unique_ptr<plv_pptx_engine::text::MeasureText>(); };
+    if (gate) config.before_load = [gate] { gate->pass(); };
+    thread_ = std::thread([&guard, &helper, this, config] { h::main_loop(guard, helper, queue_, config); });
+  }
+  ~Loop() { stop(); }
+  std::shared_ptr<h::server::Reply> send(std::string line) {
+    auto reply = std::make_shared<h::server::Reply>();
+    EXPECT_TRUE(queue_.push(h::server::Request{std::move(line), reply, 0, {}}));
+    return reply;
+  }
+  std::string ask(std::string line) { return send(std::move(line))->wait().value_or("<dropped>"); }
+  // Ends the loop once every queued request is answered.
+  void stop() {
+    if (!thread_.joinable()) return;
+    queue_.close();
+    thread_.join();
+  }
+
+ private:
+  h::server::RequestQueue queue_;
+  std::thread thread_;
+};
+
+TEST(LoadWorker, OthersAreAnsweredWhileALoadRunsAndTheChartsRequestsWaitForIt) {
+  const std::string load_x = "load\tX\t10\t20\t" + sample("line-users.json");
+  const std::string load_y = "load\tY\t30\t40\t" + sample("pie-costs.json");
+  h::guard::Guard ref_guard;
+  auto ref = make_helper();
+  const std::string want_x = untimed(h::answer(ref_guard, ref, load_x));
+  const std::string want_y = untimed(h::answer(ref_guard, ref, load_y));
+  ASSERT_EQ(want_x.rfind("V\t", 0), 0u) << want_x;
+
+  Gate gate;
+  h::guard::Guard guard;
+  auto helper = make_helper();
+  Loop loop(guard, helper, &gate);
+  auto x = loop.send(load_x);
+  gate.wait_entered(1);
+  // Both name the chart being loaded: they wait behind it. The load of
+  // another chart waits too (one load at a time).
+  auto forget_x = loop.send("forget\tX");
+  auto y = loop.send(load_y);
+  // Queued after them and answered while the load is still held.
+  EXPECT_EQ(untimed(loop.ask("hello")).rfind("ok\t", 0), 0u);
+  EXPECT_EQ(untimed(loop.ask("forget\tsomething-else")), "ok\n");
+  gate.open();
+  EXPECT_EQ(untimed(x->wait().value_or("")), want_x);
+  // Had "forget" gone ahead of the load, the chart would be held at the end.
+  EXPECT_EQ(untimed(forget_x->wait().value_or("")), "ok\n");
+  EXPECT_EQ(untimed(y->wait().value_or("")), want_y);
+  loop.stop();
+  EXPECT_EQ(helper.held("X"), nullptr);
+  ASSERT_NE(helper.held("Y"), nullptr);
+  EXPECT_EQ(helper.held("Y")->shape_lines, ref.held("Y")->shape_lines);
+}
+
+// Every kind of load answer, through the worker and on the main thread
+// alone, in the same order on fresh helpers: byte for byte the same.
+TEST(LoadWorker, AnswersAreTheMainThreadsOwn) {
+  const std::string doc = sample("clustered-bar-headcount.json");
+  const std::vector<std::string> lines = {
+      "load\tA\t10\t20\t" + doc,
+      // The same chart at the same place: only its text formats are learnt.
+      "load\tA\t10\t20\t" + doc,
+      // Moved: laid out again.
+      "load\tA\t15\t20\t" + doc,
+      "load\tB\t0\t0\t{\"chartType\": ",
+      "load\tB\t0\t0\t{\"chartType\": \"no such kind\"}",
+      "load\tB\tleft\t0\t" + doc,
+      "load\tB\t0\t0",
+      "load\t\t0\t0\t" + doc,
+      "load\tC\t0\t0\t" + sample("donut-tickets.json") + "\r",
+  };
+  h::guard::Guard ref_guard;
+  auto ref = make_helper();
+  h::guard::Guard guard;
+  auto helper = make_helper();
+  Loop loop(guard, helper, nullptr);
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line.substr(0, 40));
+    const std::string want = untimed(h::answer(ref_guard, ref, line));
+    EXPECT_EQ(untimed(loop.ask(line)), want);
+  }
+}
+
+// The switch-off of a failing feature stays with the main thread: a load
+// that fails inside the guard turns its feature off, and the next load is
+// answered as off without reaching the worker.
+TEST(LoadWorker, AFailingLoadSwitchesItsFeatureOff) {
+  const fs::path panic = fs::temp_directory_path() / ("plv-load-panic-" + std::to_string(::getpid()));
+  std::ofstream(panic) << "load";
+  Gate gate;
+  gate.open();
+  h::guard::Guard guard;
+  guard.arm_test_panic(panic.string());
+  auto helper = make_helper();
+  Loop loop(guard, helper, &gate);
+  const std::string line = "load\tX\t10\t20\t" + sample("line-users.json");
+  const std::string off = "E\tfeature_off\tPlotvane's overlay is off for this session after an internal error\n";
+  EXPECT_EQ(loop.ask(line), off);
+  EXPECT_EQ(loop.ask(line), off);
+  EXPECT_EQ(untimed(loop.ask("hello")).rfind("ok\t", 0), 0u);
+  loop.stop();
+  // The first load reached the worker; the second never did.
+  EXPECT_EQ(gate.entered, 1);
+  EXPECT_EQ(helper.held("X"), nullptr);
+  EXPECT_FALSE(fs::exists(panic));
+}
+
+// --- The helper program over its real socket ---
+
+using socket_client::connect_to;
+
+bool send_line(int fd, const std::string& line) { return socket_client::send_all(fd, line + "\n"); }
+
+// One framed answer; none when the helper stays silent for a minute.
+std::optional<std::string> read_frame(int fd) { return socket_client::read_frame(fd, 60000); }
+
+// What the program prints for one request with --once: its main thread's
+// own answer, no worker involved.
+std::string once(const std::string& exe, const std::string& request) {
+  int out[2];
+  if (::pipe(out) != 0) return "<no pipe>";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::close(out[0]);
+    ::close(out[1]);
+    ::execl(exe.c_str(), exe.c_str(), "--no-fonts", "--once", request.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  std::string text;
+  std::array<char, 65536> buf{};
+  for (ssize_t n; (n = ::read(out[0], buf.data(), buf.size())) > 0;) text.append(buf.data(), static_cast<size_t>(n));
+  ::close(out[0]);
+  ::waitpid(pid, nullptr, 0);
+  return text;
+}
+
+TEST(LoadWorkerProgram, HelloIsAnsweredWhileAnotherClientsLoadIsHeld) {
+  const std::string exe = fs::absolute(PLV_HELPER_EXE).string();
+  const fs::path dir = fs::temp_directory_path() / ("plv-load-worker-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "state");
+  const fs::path hold = dir / "state" / "test-hold-load";
+  ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
+  const std::string sock = (dir / "state" / "helper.sock").string();
+  const std::string load = "load\tX\t10\t20\t" + sample("stacked-bar-revenue.json");
+
+  const pid_t helper = ::fork();
+  if (helper == 0) {
+    ::setenv("PLV_CACHE_DIR", (dir / "cache").c_str(), 1);
+    ::setenv("HOME", dir.c_str(), 1);
+    ::execl(exe.c_str(), exe.c_str(), "--no-fonts", sock.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int loader = -1;
+  for (int tries = 0; tries < 600 && loader < 0; ++tries) {
+    loader = connect_to(sock);
+    if (loader < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_GE(loader, 0);
+  const int greeter = connect_to(sock);
+  ASSERT_GE(greeter, 0);
+  ASSERT_TRUE(send_line(loader, load));
+  // Opening the FIFO for writing returns once the worker opened it for
+  // reading: from here the load is known to be running and held.
+  const int release = ::open(hold.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(release, 0);
+  ASSERT_TRUE(send_line(greeter, "hello"));
+  const auto hello = read_frame(greeter);
+  ASSERT_TRUE(hello.has_value());
+  EXPECT_EQ(hello->rfind("ok\t", 0), 0u) << *hello;
+  ASSERT_EQ(::write(release, "x", 1), 1);
+  ::close(release);
+  const auto loaded = read_frame(loader);
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(untimed(*loaded), untimed(once(exe, load)));
+  EXPECT_EQ(loaded->rfind("V\t", 0), 0u);
+  ::close(loader);
+  ::close(greeter);
+  ::kill(helper, SIGTERM);
+  ::waitpid(helper, nullptr, 0);
+  fs::remove_all(dir);
+}
+
+}  // namespace load_worker_test
