@@ -365,7 +365,7 @@ class Loads {
  public:
   Loads(guard::Guard& guard, protocol::Helper& helper, Relay& relay, server::RequestQueue& queue,
         const LoopConfig& config)
-      : guard_(guard), helper_(helper), relay_(relay) {
+      : guard_(guard), helper_(helper), relay_(relay), worker_bytes_(config.worker_bytes) {
     if (config.load_measurer) worker_.emplace(queue, helper.cx().defaults, config);
   }
 
@@ -395,7 +395,7 @@ class Loads {
       std::string_view line = request.line;
       while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       auto work = helper_.load_work(line);
-      if (work && !work->id.empty()) {
+      if (work && !work->id.empty() && work->text.size() >= worker_bytes_) {
         loading_ = work->id;
         auto slot = std::make_shared<LoadWorker::Slot>(LoadWorker::Slot{std::move(*work), std::nullopt});
         server::Request back;
@@ -415,6 +415,7 @@ class Loads {
   guard::Guard& guard_;
   protocol::Helper& helper_;
   Relay& relay_;
+  std::size_t worker_bytes_;
   std::optional<std::string> loading_;
   std::deque<server::Request> held_;
   std::optional<LoadWorker> worker_;

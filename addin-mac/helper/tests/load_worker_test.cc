@@ -48,6 +48,25 @@ std::string sample(const std::string& name) {
   return plv_json::dump(plv_json::parse_or(s.str()));
 }
 
+// The line chart sample with `n` categories: long enough for the program to
+// lay it out on its worker.
+std::string wide_sample(std::size_t n) {
+  plv_json::Value doc = plv_json::parse_or(sample("line-users.json"));
+  const plv_json::Value rows = doc["seriesData"];
+  plv_json::Array wide_rows;
+  plv_json::Array head{plv_json::Value("")};
+  for (std::size_t i = 0; i < n; ++i) head.emplace_back("C" + std::to_string(i));
+  wide_rows.emplace_back(std::move(head));
+  for (std::size_t r = 1; r < rows.size(); ++r) {
+    plv_json::Array row{rows[r][0]};
+    for (std::size_t i = 0; i < n; ++i)
+      row.emplace_back(rows[r][1 + i % (rows[r].size() - 1)].get<double>() + 1.0 * (i % 7));
+    wide_rows.emplace_back(std::move(row));
+  }
+  doc["seriesData"] = plv_json::Value(std::move(wide_rows));
+  return plv_json::dump(doc);
+}
+
 // The answer without its "T" line, the only one that differs between runs.
 std::string untimed(const std::string& text) {
   std::string out;
@@ -94,9 +113,11 @@ struct Gate {
 // that the order in which requests reach it is the order they are pushed.
 class Loop {
  public:
-  Loop(h::guard::Guard& guard, h::protocol::Helper& helper, Gate* gate) {
+  Loop(h::guard::Guard& guard, h::protocol::Helper& helper, Gate* gate, std::size_t worker_bytes = 0) {
     h::LoopConfig config;
     config.load_measurer = [] { return std::unique_ptr<plv_pptx_engine::text::MeasureText>(); };
+    // By default every load goes to the worker, whatever its length.
+    config.worker_bytes = worker_bytes;
     if (gate) config.before_load = [gate] { gate->pass(); };
     thread_ = std::thread([&guard, &helper, this, config] { h::main_loop(guard, helper, queue_, config); });
   }
@@ -205,6 +226,26 @@ TEST(LoadWorker, AFailingLoadSwitchesItsFeatureOff) {
   EXPECT_FALSE(fs::exists(panic));
 }
 
+// A short document is laid out on the main thread; a long one on the worker.
+TEST(LoadWorker, OnlyLongDocumentsGoToTheWorker) {
+  Gate gate;
+  gate.open();
+  h::guard::Guard guard;
+  auto helper = make_helper();
+  Loop loop(guard, helper, &gate, h::LoopConfig{}.worker_bytes);
+  const std::string short_doc = sample("clustered-bar-headcount.json");
+  const std::string long_doc = wide_sample(1000);
+  ASSERT_LT(short_doc.size(), h::LoopConfig{}.worker_bytes);
+  ASSERT_GE(long_doc.size(), h::LoopConfig{}.worker_bytes);
+  EXPECT_EQ(loop.ask("load\tS\t0\t0\t" + short_doc).rfind("V\t", 0), 0u);
+  loop.stop();
+  EXPECT_EQ(gate.entered, 0);
+  Loop again(guard, helper, &gate, h::LoopConfig{}.worker_bytes);
+  EXPECT_EQ(again.ask("load\tL\t0\t0\t" + long_doc).rfind("V\t", 0), 0u);
+  again.stop();
+  EXPECT_EQ(gate.entered, 1);
+}
+
 // --- The helper program over its real socket ---
 
 using socket_client::connect_to;
@@ -244,7 +285,8 @@ TEST(LoadWorkerProgram, HelloIsAnsweredWhileAnotherClientsLoadIsHeld) {
   const fs::path hold = dir / "state" / "test-hold-load";
   ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
   const std::string sock = (dir / "state" / "helper.sock").string();
-  const std::string load = "load\tX\t10\t20\t" + sample("stacked-bar-revenue.json");
+  const std::string load = "load\tX\t10\t20\t" + wide_sample(1000);
+  ASSERT_GE(load.size(), h::LoopConfig{}.worker_bytes);
 
   const pid_t helper = ::fork();
   if (helper == 0) {
