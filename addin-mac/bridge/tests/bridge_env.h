@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plvmac/bridge.h"
@@ -64,6 +65,17 @@ inline void advance_ms(double ms) {
   offset += ms;
   ::setenv("PLVMAC_CLOCK_OFFSET_MS", std::to_string(offset).c_str(), 1);
   plvmac_run_main_queue();
+}
+
+// The VBA macro's calls as (operation, argument), in order; `vba` records one
+// and answers 1, as the add-in's macro does when it ran.
+inline std::vector<std::pair<long long, long long>>& vba_calls() {
+  static std::vector<std::pair<long long, long long>> c;
+  return c;
+}
+inline long long vba(long long op, long long arg) {
+  vba_calls().emplace_back(op, arg);
+  return 1;
 }
 
 }  // namespace bridge_env

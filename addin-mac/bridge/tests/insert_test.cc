@@ -18,14 +18,8 @@ namespace insert_test {
 using bridge_env::advance_ms;
 using bridge_env::starting;
 
-std::vector<std::pair<long long, long long>>& vba_calls() {
-  static std::vector<std::pair<long long, long long>> c;
-  return c;
-}
-long long vba(long long op, long long arg) {
-  vba_calls().emplace_back(op, arg);
-  return 1;
-}
+using bridge_env::vba;
+using bridge_env::vba_calls;
 
 // The helper's answers by the request's first field; `au` is what "au"
 // answers now.

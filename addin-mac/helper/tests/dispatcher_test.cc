@@ -2,18 +2,20 @@
 // the automation operations answered from held charts.
 #include <gtest/gtest.h>
 
+#include "handled.h"
+
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "plv_base/number_text.h"
 #include "plv_json/json.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_mac_helper/auth.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/protocol.h"
-#include "plv_base/number_text.h"
 
 namespace dispatcher_test {
 
@@ -22,27 +24,17 @@ using h::protocol::Error;
 using h::protocol::Helper;
 using plv_json::Value;
 
-h::chart::Cx cx() { return h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr}; }
+h::chart::Cx cx() {
+  return h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr};
+}
 
 struct Fixture {
   // The sign-in is the process's; every case starts signed out.
   Fixture() { h::auth::set_phase(plv_pptx_ui::auth::SignedOut{}); }
   int next = 0;
   Helper helper{cx(), [this] { return "id-" + std::to_string(next++); }};
-  std::string ok(std::string_view line) {
-    auto r = helper.handle(line);
-    if (auto* e = std::get_if<Error>(&r)) {
-      ADD_FAILURE() << line.substr(0, 60) << ": " << e->code << " " << e->message;
-      return {};
-    }
-    return std::get<std::string>(r);
-  }
-  Error err(std::string_view line) {
-    auto r = helper.handle(line);
-    if (auto* e = std::get_if<Error>(&r)) return *e;
-    ADD_FAILURE() << line.substr(0, 60) << " answered " << std::get<std::string>(r).substr(0, 80);
-    return {};
-  }
+  std::string ok(std::string_view line) { return handled::ok(helper, line); }
+  Error err(std::string_view line) { return handled::err(helper, line); }
   // The JSON of the last "J" line of an answer.
   Value j(std::string_view line) {
     const std::string a = ok(line);
@@ -78,7 +70,9 @@ TEST(RequestTable, WordsAndFieldErrors) {
   std::map<std::size_t, int> by_length;
   for (auto w : h::protocol::request_words()) ++by_length[w.size()];
   EXPECT_EQ(h::protocol::request_words().size(), 65u);
-  EXPECT_EQ(by_length, (std::map<std::size_t, int>{{2, 29}, {3, 6}, {4, 4}, {5, 9}, {6, 7}, {7, 3}, {8, 3}, {9, 3}, {10, 1}}));
+  EXPECT_EQ(by_length,
+            (std::map<std::size_t, int>{
+                {2, 29}, {3, 6}, {4, 4}, {5, 9}, {6, 7}, {7, 3}, {8, 3}, {9, 3}, {10, 1}}));
 
   Fixture f;
   const std::pair<const char*, Error> cases[] = {
@@ -104,7 +98,9 @@ TEST(RequestTable, WordsAndFieldErrors) {
       {"measure\tArial\t12\t0\tx", {"measure", "no measurer (--no-fonts)"}},
       {"toolbar\ta\tb\tc", {"stale", "chart a is not loaded"}},
       {"labeltext\ta\tb\tx\t1\tt", {"bad_request", "argument 3 of labeltext is not a number"}},
-      {"tcfind\t1\t2\t/etc/passwd", {"save_copy", "could not read the presentation to convert the chart: the add-in's folder is not known"}},
+      {"tcfind\t1\t2\t/etc/passwd",
+       {"save_copy",
+        "could not read the presentation to convert the chart: the add-in's folder is not known"}},
       {"tcfind\t1\t2", {"bad_request", "tcfind needs argument 3"}},
   };
   for (const auto& [line, want] : cases) EXPECT_EQ(f.err(line), want) << line;
@@ -122,7 +118,8 @@ TEST(Switches, ContrastOnOffAndSuggestion) {
   EXPECT_EQ(f.helper.high_contrast(), on);
   EXPECT_EQ(f.err("contrast\t1\t1\t2\tG0\t4\t5"), (Error{"bad_request", "colour 4 is RRGGBB"}));
   EXPECT_EQ(f.err("contrast\t1\t1\t2\t3\t-4\t5"), (Error{"bad_request", "colour 5 is RRGGBB"}));
-  EXPECT_EQ(f.err("contrast\t1\t1\t2\t3\t4\t123456789"), (Error{"bad_request", "colour 6 is RRGGBB"}));
+  EXPECT_EQ(f.err("contrast\t1\t1\t2\t3\t4\t123456789"),
+            (Error{"bad_request", "colour 6 is RRGGBB"}));
   EXPECT_EQ(f.err("contrast\t1\t1"), (Error{"bad_request", "contrast needs argument 3"}));
   EXPECT_EQ(f.helper.high_contrast(), on);  // a failed colour keeps the record
   EXPECT_EQ(f.ok("contrast\t0"), "N\n");
@@ -155,11 +152,13 @@ TEST(SlideState, LoadRelearnsOrRebuildsByPosition) {
   f.ok("load\tc\t0.01\t20\t" + doc);
   EXPECT_NEAR(f.helper.held("c")->anchor_left, anchor + 0.01, 1e-9);  // moved: built again
   EXPECT_EQ(f.err("load\tc\t0\t0\t{\"chartType\":").code, "document");
-  EXPECT_NEAR(f.helper.held("c")->anchor_left, anchor + 0.01, 1e-9);  // a failed load keeps the chart
+  EXPECT_NEAR(f.helper.held("c")->anchor_left, anchor + 0.01,
+              1e-9);  // a failed load keeps the chart
 }
 
 TEST(SlideState, PruningKeepsFortyAndHonoursTheFlag) {
-  const auto dir = std::filesystem::temp_directory_path() / ("plv-prune-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("plv-prune-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   Fixture f;
   f.helper.set_state_dir(dir);
@@ -262,7 +261,8 @@ TEST(ChartRequests, RedrawGetSetAndAgentWrites) {
   EXPECT_EQ(f.ok("set\ta\t" + v + "\ttitle.visible\ttrue").rfind("D\t", 0), 0u);
   // Agent writes need no sign-in of their own (the MCP operations that lead
   // to them are refused while signed out); the value is bounded JSON.
-  EXPECT_EQ(f.err("agentset\tnope\ttitle.visible\tfalse"), (Error{"not_found", "chart nope is not open in PowerPoint"}));
+  EXPECT_EQ(f.err("agentset\tnope\ttitle.visible\tfalse"),
+            (Error{"not_found", "chart nope is not open in PowerPoint"}));
   EXPECT_EQ(f.err("agentset\ta\ttitle.visible\t" + std::string(100000, '[')).code, "bad_request");
   EXPECT_EQ(f.err("agentset\ta\ttitle.visible\t[1").message.rfind("value: ", 0), 0u);
   const std::string w = f.ok("agentset\ta\ttitle.visible\tfalse");
@@ -273,9 +273,11 @@ TEST(ChartRequests, RedrawGetSetAndAgentWrites) {
 TEST(Automation, FrameSignInAndNames) {
   Fixture f;
   EXPECT_EQ(f.err("op"), (Error{"bad_request", "op needs argument 1"}));
-  EXPECT_EQ(f.err("xl\tListCharts"), (Error{"bad_request", "xl ListCharts is not an Excel link step"}));
+  EXPECT_EQ(f.err("xl\tListCharts"),
+            (Error{"bad_request", "xl ListCharts is not an Excel link step"}));
   const std::string signed_out =
-      "J\t{\"error\":{\"code\":\"signed_out\",\"message\":\"sign in to Plotvane in PowerPoint first (the ribbon's "
+      "J\t{\"error\":{\"code\":\"signed_out\",\"message\":\"sign in to Plotvane in PowerPoint "
+      "first (the ribbon's "
       "Sign in)\"},\"ok\":false}\n";
   EXPECT_EQ(f.ok("op\tListCharts"), signed_out);
   EXPECT_EQ(f.ok("op\tNoSuchThing\t{}"), signed_out);
@@ -283,7 +285,8 @@ TEST(Automation, FrameSignInAndNames) {
   f.sign_in();
   EXPECT_EQ(f.ok("op\tListCharts"), "J\t{\"charts\":[],\"ok\":true}\n");
   EXPECT_EQ(f.ok("op\tlistcharts\t{}"),
-            "J\t{\"error\":{\"code\":\"unknown_operation\",\"message\":\"listcharts is not on the Mac yet\"},\"ok\":false}\n");
+            "J\t{\"error\":{\"code\":\"unknown_operation\",\"message\":\"listcharts is not on the "
+            "Mac yet\"},\"ok\":false}\n");
   // The data sheet opens only a chart the helper holds.
   EXPECT_EQ(error_code(f.j("op\tOpenDataSheet\t{}")), "not_found");
   // Deep or broken JSON reads as null.
@@ -303,14 +306,17 @@ TEST(Automation, ListChartsDescribesEveryEntry) {
   entries.push_back(good);
   Value bad = Value::object();
   bad["chart_ref"] = "pptcom:b";
-  bad["doc"] = "{\"chartType\":\"stackedBar\",\"seriesData\":[[\"\",\"a\"],[\"s\",1],[\"t\",2]],\"canvas\":5}";
+  bad["doc"] =
+      "{\"chartType\":\"stackedBar\",\"seriesData\":[[\"\",\"a\"],[\"s\",1],[\"t\",2]],\"canvas\":"
+      "5}";
   entries.push_back(bad);
   Value args = Value::object();
   args["charts"] = entries;
   const Value r = f.j("op\tListCharts\t" + plv_json::dump(args));
   ASSERT_EQ(r["charts"].size(), 2u);
   EXPECT_EQ(plv_json::dump(r["charts"][0]),
-            "{\"box\":null,\"chart_ref\":\"pptcom:g\",\"chart_type\":\"stackedBar\",\"orientation\":\"vertical\","
+            "{\"box\":null,\"chart_ref\":\"pptcom:g\",\"chart_type\":\"stackedBar\","
+            "\"orientation\":\"vertical\","
             "\"series\":2,\"shape_id\":null,\"slide_id\":256,\"slide_index\":null}");
   EXPECT_EQ(r["charts"][1]["series"].get<std::int64_t>(), 2);
   EXPECT_TRUE(f.helper.held("g"));
@@ -320,9 +326,13 @@ TEST(Automation, CreateChartBoxes) {
   Fixture f;
   f.sign_in();
   const std::string doc = doc_text();
-  auto create = [&](const std::string& extra) { return f.j("op\tCreateChart\t{\"document\":" + doc + extra + "}"); };
-  const std::string box_message = "give the whole box x, y, w, h in points (w and h above 0), or none";
-  EXPECT_EQ(error_message(create(",\"x\":10,\"y\":10,\"w\":0,\"h\":100,\"vba\":{\"box\":{\"x\":1,\"y\":1,\"w\":50,\"h\":50}}")),
+  auto create = [&](const std::string& extra) {
+    return f.j("op\tCreateChart\t{\"document\":" + doc + extra + "}");
+  };
+  const std::string box_message =
+      "give the whole box x, y, w, h in points (w and h above 0), or none";
+  EXPECT_EQ(error_message(create(",\"x\":10,\"y\":10,\"w\":0,\"h\":100,\"vba\":{\"box\":{\"x\":1,"
+                                 "\"y\":1,\"w\":50,\"h\":50}}")),
             box_message);
   EXPECT_EQ(error_message(create(",\"x\":10,\"y\":10,\"w\":6001,\"h\":100")), box_message);
   EXPECT_EQ(f.helper.held_count(), 0u);
@@ -371,13 +381,15 @@ TEST(Automation, CopyChartsInOrderAllOrNothing) {
   EXPECT_LT(a.find("\nI\tid-0\n"), sep);
   EXPECT_GT(a.find("\nI\tid-1\n"), sep);
   const Value r = plv_json::parse_or(std::string_view(a).substr(a.rfind("J\t") + 2));
-  EXPECT_EQ(plv_json::dump(r["copies"][0]), "{\"chart_ref\":\"pptcom:id-0\",\"from\":\"pptcom:x\",\"left\":15,\"top\":27}");
+  EXPECT_EQ(plv_json::dump(r["copies"][0]),
+            "{\"chart_ref\":\"pptcom:id-0\",\"from\":\"pptcom:x\",\"left\":15,\"top\":27}");
   EXPECT_EQ(plv_json::dump(r["by_pt"]), "[5,7]");
   EXPECT_EQ(f.helper.held_count(), 2u);
 
   args["charts"][1] = entry("pptcom:y", "{\"chartType\":");
   const std::string refused = f.ok("op\tCopyCharts\t" + plv_json::dump(args));
-  EXPECT_EQ(refused.rfind("J\t{\"error\":{\"code\":\"document\",\"message\":\"pptcom:y: ", 0), 0u) << refused;
+  EXPECT_EQ(refused.rfind("J\t{\"error\":{\"code\":\"document\",\"message\":\"pptcom:y: ", 0), 0u)
+      << refused;
   EXPECT_EQ(f.helper.held_count(), 2u);
   EXPECT_EQ(error_code(f.j("op\tCopyCharts\t{\"charts\":[]}")), "invalid_args");
 }
@@ -396,8 +408,9 @@ TEST(Automation, GetChartDocumentFormats) {
     return f.j("op\tGetChartDocument\t" + plv_json::dump(args));
   };
   const std::pair<Value, std::pair<const char*, const char*>> cases[] = {
-      {Value(" 1 "), {"editable", "1"}}, {Value("2"), {"newer", "2"}},  {Value("0"), {"unreadable", "0"}},
-      {Value("1.0"), {"unreadable", "1.0"}}, {Value(1), {"unreadable", ""}},
+      {Value(" 1 "), {"editable", "1"}}, {Value("2"), {"newer", "2"}},
+      {Value("0"), {"unreadable", "0"}}, {Value("1.0"), {"unreadable", "1.0"}},
+      {Value(1), {"unreadable", ""}},
   };
   for (const auto& [v, want] : cases) {
     const Value r = get(&v);
@@ -415,7 +428,9 @@ TEST(Automation, GetChartElementsFromTheSlideOrTheHeldChart) {
   Fixture f;
   f.sign_in();
   f.ok("load\th\t100\t50\t" + doc_text());
-  const Value held = f.j("op\tGetChartElements\t{\"chart_ref\":\"pptcom:h\",\"charts\":[{\"chart_ref\":\"pptcom:h\"}]}");
+  const Value held =
+      f.j("op\tGetChartElements\t{\"chart_ref\":\"pptcom:h\",\"charts\":[{\"chart_ref\":\"pptcom:"
+          "h\"}]}");
   ASSERT_TRUE(held["ok"].get<bool>());
   EXPECT_EQ(plv_json::dump(held["origin"]),
             "[" + plv_base::number_text::js(f.helper.held("h")->anchor_left) + "," +
@@ -432,7 +447,8 @@ TEST(Automation, GetChartElementsFromTheSlideOrTheHeldChart) {
   EXPECT_TRUE(segment);
   // With a "doc" the answer comes from that document, placed where it says.
   const std::string other = plv_json::dump(plv_json::parse_or(doc_text("line")));
-  Value args = plv_json::parse_or("{\"chart_ref\":\"pptcom:h\",\"charts\":[{\"left\":0,\"top\":0}]}");
+  Value args =
+      plv_json::parse_or("{\"chart_ref\":\"pptcom:h\",\"charts\":[{\"left\":0,\"top\":0}]}");
   args["charts"][0]["doc"] = other;
   const Value fresh = f.j("op\tGetChartElements\t" + plv_json::dump(args));
   EXPECT_NE(plv_json::dump(fresh["elements"]), plv_json::dump(held["elements"]));
@@ -444,9 +460,11 @@ TEST(SameScale, CommonRangesAndGroups) {
   namespace sl = plv_pptx_engine::scale_link;
   auto common = sl::common({{0, 87, 20}, {0, 140, 25}});
   ASSERT_TRUE(common);
-  EXPECT_EQ(std::make_tuple(common->min, common->max, common->interval), std::make_tuple(0.0, 150.0, 25.0));
+  EXPECT_EQ(std::make_tuple(common->min, common->max, common->interval),
+            std::make_tuple(0.0, 150.0, 25.0));
   common = sl::common({{-12, 50, 10}, {0, 30, 5}});
-  EXPECT_EQ(std::make_tuple(common->min, common->max, common->interval), std::make_tuple(-20.0, 50.0, 10.0));
+  EXPECT_EQ(std::make_tuple(common->min, common->max, common->interval),
+            std::make_tuple(-20.0, 50.0, 10.0));
   EXPECT_FALSE(sl::common({{0, 1, 0}}));
 
   Fixture f;
@@ -457,7 +475,8 @@ TEST(SameScale, CommonRangesAndGroups) {
     return f.ok("op\tSameScale\t{\"chart_refs\":[" + refs + "],\"slide_charts\":[" + scope + "]}");
   };
   const std::string scope = "\"pptcom:a\",\"pptcom:b\",\"pptcom:c\",\"pptcom:p\"";
-  EXPECT_NE(link("\"pptcom:a\",\"pptcom:p\"", scope).find("\"code\":\"not_linkable\""), std::string::npos);
+  EXPECT_NE(link("\"pptcom:a\",\"pptcom:p\"", scope).find("\"code\":\"not_linkable\""),
+            std::string::npos);
   EXPECT_NE(link("\"pptcom:a\"", scope).find("\"code\":\"too_few_charts\""), std::string::npos);
   const std::string first = link("\"pptcom:a\",\"pptcom:b\"", scope);
   EXPECT_NE(first.find("\n&\nD\t"), std::string::npos);
@@ -472,8 +491,10 @@ TEST(SameScale, CommonRangesAndGroups) {
   EXPECT_FALSE(sl::link_id(f.helper.held("b")->document));
   EXPECT_EQ(sl::link_id(f.helper.held("c")->document), sl::link_id(f.helper.held("a")->document));
   // Unlinking one of two members unlinks both.
-  const std::string unlinked = f.ok("op\tUnlinkScale\t{\"chart_ref\":\"pptcom:a\",\"vba\":{\"slide_docs\":[]}}");
-  EXPECT_NE(unlinked.find("\"ok\":true"), std::string::npos) << unlinked.substr(unlinked.rfind("J\t"));
+  const std::string unlinked =
+      f.ok("op\tUnlinkScale\t{\"chart_ref\":\"pptcom:a\",\"vba\":{\"slide_docs\":[]}}");
+  EXPECT_NE(unlinked.find("\"ok\":true"), std::string::npos)
+      << unlinked.substr(unlinked.rfind("J\t"));
   EXPECT_FALSE(sl::link_id(f.helper.held("a")->document));
   EXPECT_TRUE(sl::link_id(f.helper.held("c")->document));  // outside the empty scope
 }

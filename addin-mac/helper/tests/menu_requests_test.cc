@@ -2,6 +2,8 @@
 // "menu" with the same-scale rows, "menuitem", "toolbar", "press", "pcol".
 #include <gtest/gtest.h>
 
+#include "handled.h"
+
 #include "plv_json/json.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
@@ -98,20 +100,8 @@ class MenuRequests : public ::testing::Test {
     const Value* t = plv_pptx_ui_model::path::get(helper.held(id)->document, "title.text");
     return t && t->is_string() ? t->get<std::string>() : "";
   }
-  std::string ok(std::string_view line) {
-    auto r = helper.handle(line);
-    if (auto* e = std::get_if<Error>(&r)) {
-      ADD_FAILURE() << line.substr(0, 60) << ": " << e->code << " " << e->message;
-      return {};
-    }
-    return std::get<std::string>(r);
-  }
-  Error err(std::string_view line) {
-    auto r = helper.handle(line);
-    if (auto* e = std::get_if<Error>(&r)) return *e;
-    ADD_FAILURE() << line.substr(0, 60) << " answered " << std::get<std::string>(r).substr(0, 80);
-    return {};
-  }
+  std::string ok(std::string_view line) { return handled::ok(helper, line); }
+  Error err(std::string_view line) { return handled::err(helper, line); }
   // The label of the primary value axis's first tick label.
   std::string axis_label(const char* id) {
     auto side = sl::primary_side(helper.held(id)->document);

@@ -3,6 +3,8 @@
 // and "pe", whose pick writes the chart as the native menu's row would.
 #include <gtest/gtest.h>
 
+#include "handled.h"
+
 #include <sstream>
 
 #include "plv_json/json.h"
@@ -101,20 +103,8 @@ class PopupRequests : public ::testing::Test {
     const Value* t = plv_pptx_ui_model::path::get(helper.held("a")->document, "title.text");
     return t && t->is_string() ? t->get<std::string>() : "";
   }
-  std::string ok(std::string_view line) {
-    auto r = helper.handle(line);
-    if (auto* e = std::get_if<Error>(&r)) {
-      ADD_FAILURE() << line.substr(0, 60) << ": " << e->code << " " << e->message;
-      return {};
-    }
-    return std::get<std::string>(r);
-  }
-  Error err(std::string_view line) {
-    auto r = helper.handle(line);
-    if (auto* e = std::get_if<Error>(&r)) return *e;
-    ADD_FAILURE() << line.substr(0, 60) << " answered " << std::get<std::string>(r).substr(0, 80);
-    return {};
-  }
+  std::string ok(std::string_view line) { return handled::ok(helper, line); }
+  Error err(std::string_view line) { return handled::err(helper, line); }
   std::string open(std::string_view element = "frame", double x = 100, double y = 80) {
     return ok("pc\ta\t" + v() + "\t" + std::string(element) + "\t" + std::to_string(x) + "\t" +
               std::to_string(y) + "\t0\t0\t1600\t900\t2");

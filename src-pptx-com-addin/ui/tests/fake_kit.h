@@ -72,4 +72,13 @@ inline ta::Button btn(std::string id, std::string label,
   return ta::button(std::move(id), label, std::move(act));
 }
 
+// The control kind a spec holds, with a failure when it holds another.
+template <class K>
+const K& kind_of(const tm::Spec& s) {
+  const K* k = std::get_if<K>(&s.kind);
+  EXPECT_NE(k, nullptr) << "kind index " << s.kind.index();
+  static const K empty{};
+  return k ? *k : empty;
+}
+
 }  // namespace fake_kit

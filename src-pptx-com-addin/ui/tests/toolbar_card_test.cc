@@ -15,14 +15,6 @@ namespace ta = plv_pptx_ui_model::menus::toolbar_actions;
 using plv_json::Value;
 using plv_pptx_ui::paint::Rgba;
 
-template <class K>
-const K& kind_of(const tm::Spec& s) {
-  const K* k = std::get_if<K>(&s.kind);
-  EXPECT_NE(k, nullptr) << "kind index " << s.kind.index();
-  static const K empty{};
-  return k ? *k : empty;
-}
-
 TEST_F(WithKit, ControlKindsOfButtons) {
   // Labels are cleaned of their list marks; a plain action with the mark
   // opens a list.
