@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     buf += piece;
     const bool ok = plvmac::split_frames(buf, [](const std::string& frame) {
       std::filesystem::remove(plvmac::path_of("op.txt"));
-      const bool refused = plvmac::frame_refusal(frame).has_value();
+      const bool refused = !plvmac::frame_refusal(frame).ok();
       plvmac::push_handle(frame);
       const bool written = std::filesystem::exists(plvmac::path_of("op.txt"));
       if (written && (refused || frame.rfind("Q\t", 0) != 0)) std::abort();

@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 #include "plvmac/bridge.h"
 #include "plvmac/platform.h"
 #include "plvmac/sheet.h"
 #include "plvmac/vba_ops.h"
-#include "plv_base/ascii.h"
-#include "plv_base/utf8.h"
 
 namespace plvmac {
 
@@ -101,7 +101,7 @@ bool segment_name_key(std::string_view key) {
 }
 }  // namespace
 
-std::optional<std::string> frame_refusal(std::string_view frame) {
+plv_base::Status frame_refusal(std::string_view frame) {
   // The VBA reads its files without carriage returns: so is the frame read here.
   std::string text;
   for (char c : frame)
@@ -114,7 +114,7 @@ std::optional<std::string> frame_refusal(std::string_view frame) {
   };
   if (!listed(vba_ops::kRelayed) && !listed(vba_ops::kOwnFrames))
     return name + " is not an operation the add-in runs";
-  if (name != "ObjectModel") return std::nullopt;
+  if (name != "ObjectModel") return {};
   // The helper has checked the walk already; a helper that did not (or a
   // process in its place) must still not reach outside the decks.
   std::size_t members = 0;
@@ -131,7 +131,7 @@ std::optional<std::string> frame_refusal(std::string_view frame) {
     ++members;
   }
   if (members == 0) return std::string("the object-model walk names no member");
-  return std::nullopt;
+  return {};
 }
 
 void push_open() {
@@ -188,12 +188,13 @@ void push_handle(const std::string& msg) {
   if (msg.rfind("Q\t", 0) == 0) {
     std::string first =
         msg.substr(2, msg.find('\n') == std::string::npos ? std::string::npos : msg.find('\n') - 2);
-    if (const auto why = frame_refusal(msg)) {
+    if (const auto refusal = frame_refusal(msg); !refusal.ok()) {
+      const std::string& why = refusal.error();
       log_event("\"ev\":\"vba_op_refused\",\"op\":\"" + json_safe(first) + "\",\"why\":\"" +
-                json_safe(*why) + "\"");
+                json_safe(why) + "\"");
       // The waiting client learns of the refusal now rather than at its time-out.
-      (void)req_within("vbadone\t{\"error\":{\"code\":\"refused\",\"message\":\"" +
-                           json_safe(*why) + "\"},\"ok\":false}",
+      (void)req_within("vbadone\t{\"error\":{\"code\":\"refused\",\"message\":\"" + json_safe(why) +
+                           "\"},\"ok\":false}",
                        250);
       return;
     }

@@ -100,7 +100,7 @@ TEST(PushFrames, OnlyKnownOperationsWithPlainMembersReachTheVba) {
       {"Q\tObjectModel\n", "names no member"},
   };
   for (const auto& c : cases) {
-    const auto why = plvmac::frame_refusal(c.frame);
+    const auto why = plv_base::error_of(plvmac::frame_refusal(c.frame));
     if (!c.refusal) {
       EXPECT_FALSE(why.has_value()) << c.frame << ": " << why.value_or("");
     } else {

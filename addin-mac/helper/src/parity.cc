@@ -15,15 +15,15 @@
 #include <ostream>
 #include <sstream>
 
+#include "plv_base/ascii.h"
+#include "plv_base/number_text.h"
+#include "plv_base/utf8.h"
 #include "plv_json/json.h"
 #include "plv_pptx_engine/document/measurements.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/chart_text.h"
 #include "plv_pptx_mac_helper/fields.h"
 #include "plv_pptx_scene/scene.h"
-#include "plv_base/utf8.h"
-#include "plv_base/number_text.h"
-#include "plv_base/ascii.h"
 
 namespace plv_pptx_mac_helper::parity {
 namespace {
@@ -39,8 +39,8 @@ std::string fixed4(double v) {
 }
 
 std::string font_fields(const text::Font& font) {
-  return font.family + "\t" + plv_base::number_text::js(font.size) + "\t" + (font.bold ? "1" : "0") + "\t" +
-         (font.italic ? "1" : "0");
+  return font.family + "\t" + plv_base::number_text::js(font.size) + "\t" +
+         (font.bold ? "1" : "0") + "\t" + (font.italic ? "1" : "0");
 }
 
 std::string box_result(const text::MeasureResult& r) {
@@ -72,9 +72,9 @@ std::string error_text(const std::error_code& ec) { return ec.message(); }
 // Writes `content` to a unique temporary beside `path` and moves it into
 // place, so a reader never sees half a file; the error is the reason alone,
 // since the caller names the file.
-std::optional<std::string> write_file(const std::filesystem::path& path, const std::string& content) {
+plv_base::Status write_file(const std::filesystem::path& path, const std::string& content) {
   const plv_base::Status written = plv_base::atomic_file::write(path.string(), content);
-  if (written.ok()) return std::nullopt;
+  if (written.ok()) return {};
   const std::string prefix = path.string() + ": ";
   const std::string& e = written.error();
   return e.starts_with(prefix) ? e.substr(prefix.size()) : e;
@@ -88,18 +88,20 @@ constexpr std::size_t kMaxDocumentBytes = 64u << 20;
 
 }  // namespace
 
-Recording::Recording(std::unique_ptr<text::MeasureText> inner, Log log) : inner_(std::move(inner)), log_(std::move(log)) {}
+Recording::Recording(std::unique_ptr<text::MeasureText> inner, Log log)
+    : inner_(std::move(inner)), log_(std::move(log)) {}
 
 text::MeasureResult Recording::measure(std::string_view t, const text::Font& font) {
   auto r = inner_->measure(t, font);
-  log_->push_back("measure\t" + font_fields(font) + "\t\t" + chart::clean_utf8(t) + "\t" + box_result(r));
+  log_->push_back("measure\t" + font_fields(font) + "\t\t" + chart::clean_utf8(t) + "\t" +
+                  box_result(r));
   return r;
 }
 
 text::WrapResult Recording::wrap(std::string_view t, const text::Font& font, double max_width) {
   auto r = inner_->wrap(t, font, max_width);
-  log_->push_back("wrap\t" + font_fields(font) + "\t" + fixed4(max_width) + "\t" + chart::clean_utf8(t) + "\t" +
-                  wrap_result(r));
+  log_->push_back("wrap\t" + font_fields(font) + "\t" + fixed4(max_width) + "\t" +
+                  chart::clean_utf8(t) + "\t" + wrap_result(r));
   return r;
 }
 
@@ -131,7 +133,8 @@ std::string chart_name(std::string_view path) {
 }
 
 std::variant<std::size_t, std::string> run(const std::vector<std::string>& args,
-                                           std::unique_ptr<text::MeasureText> measurer, std::ostream& err) {
+                                           std::unique_ptr<text::MeasureText> measurer,
+                                           std::ostream& err) {
   if (args.empty()) return std::string("usage: --plan <out-dir> <document>... [--at <left> <top>]");
   const std::filesystem::path out_dir = args.front();
   double left = 0, top = 0;
@@ -196,7 +199,8 @@ std::variant<std::size_t, std::string> run(const std::vector<std::string>& args,
         {"text.tsv", measured},
     };
     for (const auto& [base, body] : files) {
-      if (auto failure = write_file(out_dir / (name + "." + base), body)) return name + "." + base + ": " + *failure;
+      if (auto written = write_file(out_dir / (name + "." + base), body); !written.ok())
+        return name + "." + base + ": " + written.error();
     }
     ++count;
   }

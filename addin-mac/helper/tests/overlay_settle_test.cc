@@ -52,13 +52,17 @@ class Script final : public ov::Session {
     calls.push_back("take");
     return std::exchange(pending, std::nullopt);
   }
-  void click(const ov::Click& c) override { calls.push_back("click " + num(c.x) + " " + std::to_string(c.modifiers)); }
+  void click(const ov::Click& c) override {
+    calls.push_back("click " + num(c.x) + " " + std::to_string(c.modifiers));
+  }
   void right_press(double x, double) override { calls.push_back("right " + num(x)); }
   void clear_handle_move() override { calls.push_back("clear"); }
   ov::Interaction interaction() const override { return state; }
 
   static std::string num(double v) { return std::to_string(static_cast<long long>(v)); }
-  std::size_t count(std::string_view call) const { return std::count(calls.begin(), calls.end(), call); }
+  std::size_t count(std::string_view call) const {
+    return std::count(calls.begin(), calls.end(), call);
+  }
 };
 
 struct Fixture {
@@ -68,27 +72,28 @@ struct Fixture {
   Script session;
 
   void load(const std::string& id, double left, double top) {
-    const auto r = helper.handle("load\t" + id + "\t" + std::to_string(left) + "\t" + std::to_string(top) + "\t" +
-                                 plv_json::dump(plv_pptx_engine::document::default_document()));
+    const auto r =
+        helper.handle("load\t" + id + "\t" + std::to_string(left) + "\t" + std::to_string(top) +
+                      "\t" + plv_json::dump(plv_pptx_engine::document::default_document()));
     ASSERT_TRUE(std::holds_alternative<std::string>(r)) << std::get<Error>(r).message;
   }
   std::string settle(ov::Requests r) {
     session.queued.push_back(std::move(r));
     std::string answer;
-    if (auto e = helper.settle_overlay(session, answer)) {
-      ADD_FAILURE() << e->code << " " << e->message;
+    if (auto done = helper.settle_overlay(session, answer); !done.ok()) {
+      ADD_FAILURE() << done.error().code << " " << done.error().message;
     }
     return answer;
   }
   Error fails(ov::Requests r) {
     session.queued.push_back(std::move(r));
     std::string answer;
-    auto e = helper.settle_overlay(session, answer);
-    if (!e) {
+    auto done = helper.settle_overlay(session, answer);
+    if (done.ok()) {
       ADD_FAILURE() << "settled: " << answer.substr(0, 80);
       return {};
     }
-    return *e;
+    return done.error();
   }
 };
 
@@ -126,7 +131,8 @@ TEST(OverlaySettle, ResizesAnswerTheCurrentChartLast) {
   f.load("a", 0, 0);
   f.load("b", 400, 0);
   f.session.current_id = "a";
-  const std::string answer = f.settle(frame(ov::Resizes{{{"a", 0, 0, 300, 200}, {"b", 400, 0, 320, 180}}}));
+  const std::string answer =
+      f.settle(frame(ov::Resizes{{{"a", 0, 0, 300, 200}, {"b", 400, 0, 320, 180}}}));
   EXPECT_EQ(written_ids(answer), (std::vector<std::string>{"b", "a"}));
   // The two entries are separated by one "&" line; both writes are whole.
   const auto amp = answer.find("\n&\nD\t");
@@ -168,7 +174,9 @@ TEST(OverlaySettle, WritesWinOverACommandAndAreWrittenWithTheDragsName) {
   const std::string answer = f.settle(std::move(r));
   EXPECT_FALSE(ran);
   EXPECT_EQ(written_ids(answer), std::vector<std::string>{"a"});
-  EXPECT_EQ(plv_json::find(*plv_json::find(f.helper.held("a")->document, "title"), "visible")->get<bool>(), false);
+  EXPECT_EQ(plv_json::find(*plv_json::find(f.helper.held("a")->document, "title"), "visible")
+                ->get<bool>(),
+            false);
 }
 
 TEST(OverlaySettle, ACommandRunsOnTheCurrentChart) {
@@ -178,7 +186,8 @@ TEST(OverlaySettle, ACommandRunsOnTheCurrentChart) {
   ov::Requests r;
   r.command = ov::Command{"hide title", [](h::chart::Chart& chart, const h::chart::Cx& cx) {
                             plv_json::Value d = chart.document;
-                            d["legend"]["visible"] = plv_json::Value(!d["legend"].value("visible", true));
+                            d["legend"]["visible"] =
+                                plv_json::Value(!d["legend"].value("visible", true));
                             return chart.replace_document(std::move(d), cx);
                           }};
   const std::string before = f.helper.held("a")->committed_hash;
@@ -212,7 +221,8 @@ TEST(OverlaySettle, ErrorsStopTheSettle) {
   EXPECT_EQ(f.fails(frame(ov::Resizes{{{"a", 0, 0, 250, 150}, {"gone", 0, 0, 10, 10}}})),
             (Error{"stale", "the shown chart is not loaded"}));
   EXPECT_NEAR(f.helper.held("a")->scene.width, 250, 0.01);
-  EXPECT_EQ(f.fails(frame(ov::Copies{0, 0, {{"gone", "new"}}})), (Error{"stale", "the shown chart is not loaded"}));
+  EXPECT_EQ(f.fails(frame(ov::Copies{0, 0, {{"gone", "new"}}})),
+            (Error{"stale", "the shown chart is not loaded"}));
   EXPECT_EQ(f.session.count("paint"), 0u);
 }
 
@@ -234,7 +244,8 @@ TEST(OverlaySettle, SyncSoonReplaysTheHoverAndAPendingClick) {
   ov::Requests r;
   r.reason = "sync_soon";
   std::string answer = f.settle(r);
-  EXPECT_EQ(f.session.calls, (std::vector<std::string>{"flush", "sync", "hover 40 50", "paint", "card"}));
+  EXPECT_EQ(f.session.calls,
+            (std::vector<std::string>{"flush", "sync", "hover 40 50", "paint", "card"}));
   EXPECT_NE(answer.find("u\tarrow\n"), std::string::npos);
 
   // A deferred click is replayed only on an engaged open view.
@@ -253,15 +264,15 @@ TEST(OverlaySettle, SyncSoonReplaysTheHoverAndAPendingClick) {
   f.session.queued.push_back(click);
   f.session.queued.push_back(after);
   answer.clear();
-  ASSERT_FALSE(f.helper.settle_overlay(f.session, answer));
-  EXPECT_EQ(f.session.calls, (std::vector<std::string>{"flush", "sync", "take", "click 7 2", "clear", "flush",
-                                                       "sync", "paint", "card"}));
+  ASSERT_TRUE(f.helper.settle_overlay(f.session, answer).ok());
+  EXPECT_EQ(f.session.calls, (std::vector<std::string>{"flush", "sync", "take", "click 7 2",
+                                                       "clear", "flush", "sync", "paint", "card"}));
 
   f.session.calls.clear();
   f.session.pending = ov::Click{9, 1, true, 0};
   f.settle(click);
-  EXPECT_EQ(f.session.calls, (std::vector<std::string>{"flush", "sync", "take", "right 9", "clear", "flush",
-                                                       "paint", "card"}));
+  EXPECT_EQ(f.session.calls, (std::vector<std::string>{"flush", "sync", "take", "right 9", "clear",
+                                                       "flush", "paint", "card"}));
 }
 
 TEST(OverlaySettle, ANewCurrentChartThatWasNotWrittenSendsItsGeometry) {
@@ -291,7 +302,7 @@ TEST(OverlaySettle, ANewCurrentChartThatWasNotWrittenSendsItsGeometry) {
   f.load("b", 300, 0);
   Switching session;
   std::string answer;
-  ASSERT_FALSE(f.helper.settle_overlay(session, answer));
+  ASSERT_TRUE(f.helper.settle_overlay(session, answer).ok());
   std::string geometry;
   f.helper.held("b")->geometry(geometry);
   EXPECT_FALSE(geometry.empty());
@@ -312,8 +323,8 @@ TEST(OverlayStatus, AbsentFormsAndAnOpenView) {
   f.helper.status(&f.session, line);
   const auto* a = f.helper.held("a");
   char frame[128];
-  std::snprintf(frame, sizeof frame, "%.3f\t%.3f\t%.3f\t%.3f", a->anchor_left, a->anchor_top, a->scene.width,
-                a->scene.height);
+  std::snprintf(frame, sizeof frame, "%.3f\t%.3f\t%.3f\t%.3f", a->anchor_left, a->anchor_top,
+                a->scene.width, a->scene.height);
   EXPECT_EQ(line, "s\t2\ta\t" + a->committed_hash + "\t1\t" + frame + "\ta b\tseries 2\t0\n");
   EXPECT_NE(line.find("\t12.346\t"), std::string::npos);
 

@@ -290,14 +290,14 @@ TEST(SecretStore, FilesArePrivateAndReplaced) {
 TEST(SigninSession, BrowserSignInStoresTheSession) {
   World w;
   EXPECT_EQ(ha::au_line("tip"), "U\t0\t" + std::to_string(ha::revision()) + "\t\ttip\n");
-  EXPECT_TRUE(ha::refusal());
+  EXPECT_FALSE(ha::refusal().ok());
   const auto before = ha::revision();
   ha::begin(false);
   EXPECT_GT(ha::revision(), before);
   ASSERT_TRUE(eventually([] { return std::holds_alternative<ua::SignedIn>(ha::phase()); }))
       << w.err.str();
   EXPECT_EQ(ha::phase(), (ua::Phase{ua::SignedIn{"Ann Example", "ann@example.com"}}));
-  EXPECT_EQ(ha::refusal(), std::nullopt);
+  EXPECT_TRUE(ha::refusal().ok());
   EXPECT_EQ(ha::session(), (ua::Session{"tok-1", "Ann Example", "ann@example.com"}));
   EXPECT_FALSE(w.service.proof_failed());
   EXPECT_EQ(w.opened().rfind(

@@ -16,7 +16,7 @@ std::optional<std::string> check_text(std::string_view formula) {
   auto parsed = cellwright_formula::parser::parse_syntax(formula, false);
   EXPECT_TRUE(std::holds_alternative<ast::Expr>(parsed)) << formula;
   if (!std::holds_alternative<ast::Expr>(parsed)) return "did not parse";
-  return check(std::get<ast::Expr>(parsed));
+  return plv_base::error_of(check(std::get<ast::Expr>(parsed)));
 }
 
 std::string usage(const char* name) { return cellwright_functions::lookup(name)->signature; }
@@ -42,10 +42,10 @@ TEST(ArgCount, TwoHundredFiftySixArgumentsAreTooMany) {
   const auto* sum = cellwright_functions::lookup("SUM");
   ASSERT_EQ(sum->max_args, cellwright_functions::kUnbounded);
   std::vector<ast::Expr> args(256, ast::Expr::make_number(1));
-  EXPECT_EQ(check(ast::Expr::make_call("SUM", args)),
+  EXPECT_EQ(plv_base::error_of(check(ast::Expr::make_call("SUM", args))),
             "SUM has too many arguments. Use " + sum->signature);
   args.pop_back();
-  EXPECT_EQ(check(ast::Expr::make_call("SUM", args)), std::nullopt);
+  EXPECT_EQ(plv_base::error_of(check(ast::Expr::make_call("SUM", args))), std::nullopt);
 }
 
 }  // namespace arg_count_test

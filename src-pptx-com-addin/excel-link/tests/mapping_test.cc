@@ -36,14 +36,16 @@ constexpr const char* kBarDoc =
 
 TEST(RangeMapping, ShapeCellsAndColours) {
   EXPECT_EQ(
-      check_shape({{n(1), n(2)}}),
+      plv_base::error_of(check_shape({{n(1), n(2)}})),
       "Select at least two rows and two columns: names along one edge and numbers next to them.");
   EXPECT_EQ(
-      check_shape({{n(1)}, {n(2)}}),
+      plv_base::error_of(check_shape({{n(1)}, {n(2)}})),
       "Select at least two rows and two columns: names along one edge and numbers next to them.");
-  EXPECT_EQ(check_shape(std::vector<std::vector<XValue>>(201, std::vector<XValue>(3))),
+  EXPECT_EQ(plv_base::error_of(
+                check_shape(std::vector<std::vector<XValue>>(201, std::vector<XValue>(3)))),
             "The range is 201 \u00d7 3 cells; a chart takes at most 200 \u00d7 200.");
-  EXPECT_EQ(check_shape(std::vector<std::vector<XValue>>(200, std::vector<XValue>(200))),
+  EXPECT_EQ(plv_base::error_of(
+                check_shape(std::vector<std::vector<XValue>>(200, std::vector<XValue>(200)))),
             std::nullopt);
 
   using plv_pptx_datasheet::grid::Cell;

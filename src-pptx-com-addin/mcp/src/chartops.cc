@@ -182,9 +182,9 @@ Result<Outcome> run_steps(Value document, const std::vector<Step>& steps) {
 bridge::Status write(bridge::Addin& addin, const std::string& chart_ref, const Value& document,
                      std::string_view label) {
   // A document past the bounds of one layout is refused for what it asks, not its kind.
-  if (auto problem = plv_pptx_engine::model::bounds_problem(document)) {
+  if (auto bounds = plv_pptx_engine::model::bounds_problem(document); !bounds.ok()) {
     return BridgeError("not_supported_natively",
-                       std::string(label) + ": " + *problem + "; nothing changed");
+                       std::string(label) + ": " + bounds.error() + "; nothing changed");
   }
   if (!plv_pptx_engine::chart::drawable(document)) {
     std::string type = "this";

@@ -393,8 +393,9 @@ Result<Built> build_document(const Value& args) {
   first["result"] = made.value().result;
   steps.push_back(std::move(first));
   for (const auto& r : outcome.value().results) steps.push_back(r);
-  if (auto problem = plv_pptx_engine::model::bounds_problem(outcome.value().document)) {
-    return BridgeError("not_supported_natively", *problem + "; nothing changed");
+  if (auto bounds = plv_pptx_engine::model::bounds_problem(outcome.value().document);
+      !bounds.ok()) {
+    return BridgeError("not_supported_natively", bounds.error() + "; nothing changed");
   }
   if (!plv_pptx_engine::chart::drawable(outcome.value().document)) {
     return BridgeError("not_supported_natively",

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "plv_base/result.h"
+
 namespace plvmac {
 
 // The add-in folder, created on first use, readable by the user alone (it
@@ -79,10 +81,10 @@ void push_handle(const std::string& msg);
 // `handle`; false when the stream is broken (a length line over 23 bytes or
 // a length outside 1 to 8 MiB).
 bool split_frames(std::string& buf, const std::function<void(const std::string&)>& handle);
-// Why a pushed operation frame may not reach the VBA, or none when it may:
+// Why a pushed operation frame may not reach the VBA, or done when it may:
 // only the relayed operations and the helper's own frames run, and an
 // object-model walk names only plain members that stay inside the decks.
-std::optional<std::string> frame_refusal(std::string_view frame);
+plv_base::Status frame_refusal(std::string_view frame);
 
 // State lines of an answer; false (and a reload) for none or "E".
 bool parse(const std::optional<std::string>& answer);

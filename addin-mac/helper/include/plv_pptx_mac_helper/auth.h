@@ -114,7 +114,8 @@ void sign_out();
 Phase phase();
 std::string error();
 std::uint64_t revision();
-std::optional<std::string> refusal();
+// Done when signed in; otherwise the refusal a signed-out request gets.
+plv_base::Status refusal();
 std::optional<Session> session();
 void token_revoked(const std::string& token);
 void drop_session(const std::string& token);

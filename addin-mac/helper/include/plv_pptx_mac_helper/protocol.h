@@ -52,6 +52,8 @@ struct Error {
 };
 
 using Handled = plv_base::Result<std::string, Error>;
+// Done, or the error that stopped the step.
+using Done = plv_base::Result<void, Error>;
 
 // The fields of a request line: the pieces between TABs.
 std::vector<std::string_view> fields(std::string_view line);
@@ -158,7 +160,7 @@ class Helper {
   // The step right after an overlay event: the session's requests applied to
   // the held charts, the overlay brought in line, and the chart writes, paint
   // lines and card appended to `answer`.
-  std::optional<Error> settle_overlay(overlay::Session& session, std::string& answer);
+  Done settle_overlay(overlay::Session& session, std::string& answer);
   // The one status line that sums up the overlay for the bridge; `session`
   // may be null (no interaction state: absent forms).
   void status(const overlay::Session* session, std::string& answer) const;

@@ -225,8 +225,8 @@ std::string error() {
 
 std::uint64_t revision() { return REVISION.load(); }
 
-std::optional<std::string> refusal() {
-  if (std::holds_alternative<ua::SignedIn>(phase())) return std::nullopt;
+plv_base::Status refusal() {
+  if (std::holds_alternative<ua::SignedIn>(phase())) return {};
   return std::string("sign in to Plotvane in PowerPoint first (the ribbon's Sign in)");
 }
 

@@ -58,7 +58,7 @@ plv_base::Result<bool, std::string> update_with(Value& doc, lk::Link link, const
   link.sheet = found.first.sheet;
   link.a1 = found.first.a1();
   link.path = path;
-  if (auto shape = mp::check_shape(found.second.values)) return *shape;
+  PLV_TRY(mp::check_shape(found.second.values));
   const mp::Applied a = mp::apply(doc, found.second, link, now());
   return a.changed || link.path != before.path || link.a1 != before.a1 ||
          link.sheet != before.sheet;
@@ -97,7 +97,7 @@ plv_base::Result<Applied, std::string> apply(chart::Chart& chart, const Value& a
     const Book& b = books.front();
     if (const auto* e = std::get_if<std::string>(&*b.area)) return *e;
     const Found& found = std::get<Found>(*b.area);
-    if (auto shape = mp::check_shape(found.second.values)) return *shape;
+    PLV_TRY(mp::check_shape(found.second.values));
     const std::string id = text_arg(args, "link_id");
     if (id.empty()) return std::string("link_id is required");
     lk::Link l =

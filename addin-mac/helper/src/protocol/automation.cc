@@ -4,22 +4,21 @@
 #include <iostream>
 #include <iterator>
 
+#include "plv_base/ascii.h"
 #include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
+#include "plv_pptx_mac_helper/auth.h"
 #include "plv_pptx_mac_helper/fields.h"
 #include "plv_pptx_mac_helper/ops.h"
 #include "plv_pptx_ui/overlay/geom/geom.h"
 #include "plv_pptx_ui/overlay/spacing.h"
-#include "plv_pptx_mac_helper/auth.h"
 #include "state.h"
-#include "plv_base/ascii.h"
 
 namespace plv_pptx_mac_helper::protocol {
 namespace {
 
 using plv_json::Value;
 namespace sl = plv_pptx_engine::scale_link;
-
 
 const Value* member(const Value& v, std::string_view key) { return plv_json::find(v, key); }
 
@@ -55,7 +54,9 @@ std::vector<std::string> ref_ids(const Value* list) {
   return out;
 }
 
-bool is_current(const Ctx& c, const std::string& id) { return c.state.shown && c.state.shown->current == id; }
+bool is_current(const Ctx& c, const std::string& id) {
+  return c.state.shown && c.state.shown->current == id;
+}
 
 void resync(Ctx& c, const std::string& id, Resync::Kind kind) {
   if (is_current(c, id)) c.state.resync = Resync{id, kind};
@@ -95,7 +96,8 @@ Value list_charts(Ctx& c, const Value& args) {
       d["chart_type"] = or_null(doc, "chartType");
       d["orientation"] = or_null(doc, "orientation");
       std::int64_t series = 0;
-      if (const Value* rows = member(doc, "seriesData"); rows && rows->is_array() && !rows->empty()) {
+      if (const Value* rows = member(doc, "seriesData");
+          rows && rows->is_array() && !rows->empty()) {
         series = static_cast<std::int64_t>(rows->size()) - 1;
       }
       d["series"] = Value(series);
@@ -120,16 +122,19 @@ Value same_scale(Ctx& c, const Value& args, std::string& answer) {
     if (!ids.empty()) {
       kept.push_back(ids.front());
       auto first = c.state.charts.find(ids.front());
-      const auto dir = first == c.state.charts.end() ? sl::Direction::None : sl::direction(first->second.document);
+      const auto dir = first == c.state.charts.end() ? sl::Direction::None
+                                                     : sl::direction(first->second.document);
       if (dir != sl::Direction::None) {
         for (std::size_t i = 1; i < ids.size(); ++i) {
           auto it = c.state.charts.find(ids[i]);
-          if (it != c.state.charts.end() && sl::direction(it->second.document) == dir) kept.push_back(ids[i]);
+          if (it != c.state.charts.end() && sl::direction(it->second.document) == dir)
+            kept.push_back(ids[i]);
         }
       }
     }
     if (kept.size() < 2) {
-      return error_result("not_linkable", "no other chart on this slide has a value axis that runs the same way");
+      return error_result("not_linkable",
+                          "no other chart on this slide has a value axis that runs the same way");
     }
     ids = std::move(kept);
   }
@@ -156,8 +161,9 @@ Value create_chart(Ctx& c, const Value& args, std::string& answer) {
   const Value* doc = member(args, "document");
   if (!doc || !doc->is_object()) return error_result("invalid_args", "document is required");
   if (!plv_pptx_engine::chart::drawable(*doc)) {
-    return error_result("not_supported_natively",
-                        "the native engine does not draw this " + text_or_empty(*doc, "chartType") + " chart yet");
+    return error_result(
+        "not_supported_natively",
+        "the native engine does not draw this " + text_or_empty(*doc, "chartType") + " chart yet");
   }
   if (auto* message = std::get_if<std::string>(&box)) return error_result("invalid_args", *message);
   std::optional<ops::Box> frame;
@@ -218,7 +224,8 @@ Value place_chart(Ctx& c, const Value& args, std::string& answer) {
   } else if (id.empty() || !c.state.charts.count(id)) {
     out = not_found();
   } else if (!(w > 0) || !(h > 0)) {
-    out = error_result("invalid_args", "give the whole box x, y, w, h in points (w and h above 0), or none");
+    out = error_result("invalid_args",
+                       "give the whole box x, y, w, h in points (w and h above 0), or none");
   } else {
     chart::Chart& chart = c.state.charts.at(id);
     if (auto err = chart.resize_to(x, y, w, h, c.cx); !err.ok()) {
@@ -279,12 +286,14 @@ Value copy_charts(Ctx& c, const Value& args, std::string& answer) {
     for (std::size_t i = 0; i < charts->size(); ++i) {
       const Value& entry = (*charts)[i];
       const std::string from = text_or_empty(entry, "chart_ref");
-      auto source = chart::Chart::load(text_or_empty(entry, "doc"), c.cx, number_or_zero(entry, "left"),
-                                       number_or_zero(entry, "top"));
-      if (auto* e = std::get_if<std::string>(&source)) return error_result("document", from + ": " + *e);
+      auto source = chart::Chart::load(text_or_empty(entry, "doc"), c.cx,
+                                       number_or_zero(entry, "left"), number_or_zero(entry, "top"));
+      if (auto* e = std::get_if<std::string>(&source))
+        return error_result("document", from + ": " + *e);
       const std::string id = c.helper.new_id();
       auto copy = chart::Chart::copy_as(std::get<chart::Chart>(source), id, c.cx, dx, dy);
-      if (auto* e = std::get_if<std::string>(&copy)) return error_result("document", from + ": " + *e);
+      if (auto* e = std::get_if<std::string>(&copy))
+        return error_result("document", from + ": " + *e);
       auto made = std::get<chart::Chart>(std::move(copy));
       made.id = id;
       Value d = Value::object();
@@ -296,7 +305,9 @@ Value copy_charts(Ctx& c, const Value& args, std::string& answer) {
       copies.push_back(std::move(made));
     }
   }
-  if (copies.empty()) return error_result("invalid_args", "chart_refs is a list of charts to copy (from list_charts)");
+  if (copies.empty())
+    return error_result("invalid_args",
+                        "chart_refs is a list of charts to copy (from list_charts)");
   for (auto& copy : copies) {
     if (!answer.empty()) answer += "&\n";
     copy.write_shapes(answer, true, std::nullopt, c.cx);
@@ -389,7 +400,8 @@ Value set_document(Ctx& c, const Value& args, bool properties, std::string& answ
   out["ok"] = Value(true);
   out["slide_id"] = or_null(vba, "slide_id");
   auto held = c.state.charts.find(id);
-  out["version"] = Value(held == c.state.charts.end() ? std::string() : held->second.committed_hash);
+  out["version"] =
+      Value(held == c.state.charts.end() ? std::string() : held->second.committed_hash);
   return out;
 }
 
@@ -412,7 +424,8 @@ Value get_chart_elements(Ctx& c, const Value& args) {
   const chart::Chart* chart = nullptr;
   const std::string doc = text_or_empty(entry, "doc");
   if (!doc.empty()) {
-    auto made = chart::Chart::load(doc, c.cx, number_or_zero(entry, "left"), number_or_zero(entry, "top"));
+    auto made =
+        chart::Chart::load(doc, c.cx, number_or_zero(entry, "left"), number_or_zero(entry, "top"));
     if (auto* e = std::get_if<std::string>(&made)) return error_result("document", *e);
     transient = std::get<chart::Chart>(std::move(made));
     chart = &*transient;
@@ -421,12 +434,13 @@ Value get_chart_elements(Ctx& c, const Value& args) {
     if (id.empty() || it == c.state.charts.end()) return not_found();
     chart = &it->second;
   }
-  static constexpr const char* kKinds[] = {"plotArea", "segment",  "total",      "dataLabel", "axis",
-                                           "tickLabel", "gridline", "axisTitle",  "title",     "subtitle",
-                                           "footnote", "legend",   "legendItem", "annotation", "textBox",
-                                           "point",    "line",     "connector",  "other"};
+  static constexpr const char* kKinds[] = {
+      "plotArea",  "segment", "total",    "dataLabel", "axis",   "tickLabel",  "gridline",
+      "axisTitle", "title",   "subtitle", "footnote",  "legend", "legendItem", "annotation",
+      "textBox",   "point",   "line",     "connector", "other"};
   Value elements = Value::array();
-  for (const auto& p : plv_pptx_ui::overlay_geom::place(chart->scene, chart->anchor_left, chart->anchor_top)) {
+  for (const auto& p :
+       plv_pptx_ui::overlay_geom::place(chart->scene, chart->anchor_left, chart->anchor_top)) {
     Value e = Value::object();
     e["category"] = p.category ? Value(static_cast<std::int64_t>(*p.category)) : Value();
     e["height"] = Value(p.bounds.h);
@@ -453,8 +467,8 @@ Value get_chart_elements(Ctx& c, const Value& args) {
 }
 
 bool excel_step(std::string_view name) {
-  return name == "ExcelWatch" || name == "ExcelPreview" || name == "ExcelResolve" || name == "ExcelLinkApply" ||
-         name == "ExcelWatchDecline";
+  return name == "ExcelWatch" || name == "ExcelPreview" || name == "ExcelResolve" ||
+         name == "ExcelLinkApply" || name == "ExcelWatchDecline";
 }
 
 }  // namespace
@@ -470,7 +484,8 @@ Value error_result(std::string_view code, std::string_view message) {
 }
 
 Value not_found() {
-  return error_result("not_found", "no such chart open in PowerPoint; select it once, or call ListCharts");
+  return error_result("not_found",
+                      "no such chart open in PowerPoint; select it once, or call ListCharts");
 }
 
 Handled automation(Ctx& c, const Request& r) {
@@ -482,8 +497,8 @@ Handled automation(Ctx& c, const Request& r) {
   plv_json::Limits limits;
   limits.max_depth = 128;
   const Value args = plv_json::parse_or(r.rest(2), Value(), limits);
-  if (auto refused = auth::refusal()) {
-    return "J\t" + plv_json::dump(error_result("signed_out", *refused)) + "\n";
+  if (auto signed_in = auth::refusal(); !signed_in.ok()) {
+    return "J\t" + plv_json::dump(error_result("signed_out", signed_in.error())) + "\n";
   }
   std::string answer;
   Value result;

@@ -32,7 +32,8 @@ Shown& shown_of(Ctx& c) {
 // The number of a chart in the overlay's list of known charts, from 1.
 std::size_t pick(Known& known, const std::string& id) {
   auto it = std::find(known.known_ids.begin(), known.known_ids.end(), id);
-  if (it != known.known_ids.end()) return static_cast<std::size_t>(it - known.known_ids.begin()) + 1;
+  if (it != known.known_ids.end())
+    return static_cast<std::size_t>(it - known.known_ids.begin()) + 1;
   known.known_ids.push_back(id);
   return known.known_ids.size();
 }
@@ -46,11 +47,13 @@ Handled measure(Ctx& c, const Request& r) {
   const bool bold = bold_field == "1";
   const std::string text = r.rest(4);
   if (!c.cx.measurer) return Error{"measure", "no measurer (--no-fonts)"};
-  const auto result =
-      c.cx.measurer->measure(text, plv_pptx_engine::text::Font{std::string(family), size, bold, false});
-  if (const auto* bad = std::get_if<plv_pptx_engine::text::Unmeasurable>(&result)) return Error{"measure", bad->debug()};
+  const auto result = c.cx.measurer->measure(
+      text, plv_pptx_engine::text::Font{std::string(family), size, bold, false});
+  if (const auto* bad = std::get_if<plv_pptx_engine::text::Unmeasurable>(&result))
+    return Error{"measure", bad->debug()};
   const auto& box = std::get<plv_pptx_engine::text::TextBox>(result);
-  return "W\t" + four(box.width) + "\t" + four(box.height) + "\t" + std::to_string(box.lines) + "\n";
+  return "W\t" + four(box.width) + "\t" + four(box.height) + "\t" + std::to_string(box.lines) +
+         "\n";
 }
 
 Handled forget(Ctx& c, const Request& r) {
@@ -63,14 +66,15 @@ Handled forget(Ctx& c, const Request& r) {
 // Applies text formats read back from the slide; a format PowerPoint gave
 // for only part of a text is dropped and the user is told so. Sets `changed`
 // when the document changed.
-std::optional<Error> learn_formats(chart::Chart& chart, const std::vector<text_format::Record>& records,
-                                   const chart::Cx& cx, bool* changed = nullptr) {
+Done learn_formats(chart::Chart& chart, const std::vector<text_format::Record>& records,
+                   const chart::Cx& cx, bool* changed = nullptr) {
   auto learned = chart.learn(records, cx);
   if (auto* e = std::get_if<std::string>(&learned)) return Error{"engine", *e};
   const auto& l = std::get<text_format::Learned>(learned);
-  if (!l.mixed.empty()) plv_pptx_ui::text_edit::show_notice(l.mixed.front().first, text_format::kPartialNotice);
+  if (!l.mixed.empty())
+    plv_pptx_ui::text_edit::show_notice(l.mixed.front().first, text_format::kPartialNotice);
   if (changed) *changed = !l.changed.empty();
-  return std::nullopt;
+  return {};
 }
 
 Handled learn(Ctx& c, const Request& r) {
@@ -81,7 +85,7 @@ Handled learn(Ctx& c, const Request& r) {
   chart::Chart& chart = *std::get<chart::Chart*>(found);
   const auto split = text_format::split(r.rest(3));
   bool changed = false;
-  if (auto e = learn_formats(chart, split.records, c.cx, &changed)) return *e;
+  PLV_TRY(learn_formats(chart, split.records, c.cx, &changed));
   if (!changed) return std::string();
   return "V\t" + chart.committed_hash + "\nN\n";
 }
@@ -106,8 +110,9 @@ plv_base::Result<LoadFields, Error> load_fields(const Request& r) {
 bool held_as_loaded(const Helper::State& state, const LoadFields& f) {
   auto it = state.charts.find(f.id);
   const auto at = state.loaded_at.find(f.id);
-  return it != state.charts.end() && it->second.written == f.split.text && at != state.loaded_at.end() &&
-         std::fabs(at->second.first - f.left) < 0.01 && std::fabs(at->second.second - f.top) < 0.01;
+  return it != state.charts.end() && it->second.written == f.split.text &&
+         at != state.loaded_at.end() && std::fabs(at->second.first - f.left) < 0.01 &&
+         std::fabs(at->second.second - f.top) < 0.01;
 }
 
 Handled load(Ctx& c, const Request& r) {
@@ -119,16 +124,18 @@ Handled load(Ctx& c, const Request& r) {
   const auto& split = f.split;
   if (held_as_loaded(c.state, f)) {
     auto it = c.state.charts.find(id);
-    if (auto e = learn_formats(it->second, split.records, c.cx)) return *e;
+    PLV_TRY(learn_formats(it->second, split.records, c.cx));
   } else {
-    const bool fits = ahead && ahead->made && ahead->work.id == id && ahead->work.text == split.text &&
-                      ahead->work.left == f.left && ahead->work.top == f.top;
-    auto made = fits ? std::move(*ahead->made) : chart::Chart::load(split.text, c.cx, f.left, f.top);
+    const bool fits = ahead && ahead->made && ahead->work.id == id &&
+                      ahead->work.text == split.text && ahead->work.left == f.left &&
+                      ahead->work.top == f.top;
+    auto made =
+        fits ? std::move(*ahead->made) : chart::Chart::load(split.text, c.cx, f.left, f.top);
     if (auto* e = std::get_if<std::string>(&made)) return Error{"document", *e};
     auto chart = std::get<chart::Chart>(std::move(made));
     chart.id = id;
     chart.written = split.text;
-    if (auto e = learn_formats(chart, split.records, c.cx)) return *e;
+    PLV_TRY(learn_formats(chart, split.records, c.cx));
     c.state.charts.insert_or_assign(id, std::move(chart));
     c.state.loaded_at[id] = {f.left, f.top};
   }
@@ -165,7 +172,8 @@ Handled osc(Ctx& c, const Request& r) {
   std::string out = "N\n";
   const auto removed = prune(c.state.charts, c.state.last_use, keep, c.helper.state_dir());
   if (!removed.empty()) {
-    std::fprintf(stderr, "charts: forgot %zu not on the slide, %zu held\n", removed.size(), c.state.charts.size());
+    std::fprintf(stderr, "charts: forgot %zu not on the slide, %zu held\n", removed.size(),
+                 c.state.charts.size());
     out += "F\t";
     for (std::size_t i = 0; i < removed.size(); ++i) out += (i ? " " : "") + removed[i];
     out += "\n";
@@ -197,10 +205,11 @@ Handled osel(Ctx& c, const Request& r) {
   if (recent) shown.active = false;
   auto [native, outcome] = rule::classify(rule::from_report(kind, std::move(numbers)), recent);
   if (auto follow = rule::followed(native)) {
-    const bool same = follow->size() == shown.selected.size() &&
-                      std::all_of(follow->begin(), follow->end(), [&](rule::ChartId n) {
-                        return std::find(shown.selected.begin(), shown.selected.end(), n) != shown.selected.end();
-                      });
+    const bool same =
+        follow->size() == shown.selected.size() &&
+        std::all_of(follow->begin(), follow->end(), [&](rule::ChartId n) {
+          return std::find(shown.selected.begin(), shown.selected.end(), n) != shown.selected.end();
+        });
     if (!same) shown.selected = *follow;
   }
   if (outcome == rule::kNothing && rule::missed(native, shown.selected)) outcome = 2;
@@ -279,16 +288,19 @@ std::vector<Listed> listed_shapes(std::string_view list, std::size_t limit) {
   return out;
 }
 
-plv_base::Result<chart::Chart*, Error> chart_at(Charts& charts, std::string_view id, std::string_view version) {
+plv_base::Result<chart::Chart*, Error> chart_at(Charts& charts, std::string_view id,
+                                                std::string_view version) {
   auto it = charts.find(std::string(id));
   if (it == charts.end()) return Error{"stale", "chart " + std::string(id) + " is not loaded"};
   if (it->second.committed_hash != version) {
-    return Error{"stale", "version " + std::string(version) + ", the helper holds " + it->second.committed_hash};
+    return Error{"stale", "version " + std::string(version) + ", the helper holds " +
+                              it->second.committed_hash};
   }
   return &it->second;
 }
 
-std::optional<std::vector<std::string>> on_slide(const std::optional<Shown>& shown, std::string_view id) {
+std::optional<std::vector<std::string>> on_slide(const std::optional<Shown>& shown,
+                                                 std::string_view id) {
   if (!shown) return std::nullopt;
   std::vector<std::string> ids;
   bool found = false;
@@ -329,8 +341,10 @@ void map_charts(Shown& shown, const Charts& charts) {
   k.frames = std::move(frames);
 }
 
-std::vector<std::string> prune(Charts& charts, std::unordered_map<std::string, std::uint64_t>& last_use,
-                               const std::vector<std::string>& keep, const std::filesystem::path& state_dir) {
+std::vector<std::string> prune(Charts& charts,
+                               std::unordered_map<std::string, std::uint64_t>& last_use,
+                               const std::vector<std::string>& keep,
+                               const std::filesystem::path& state_dir) {
   std::vector<std::string> candidates;
   for (const auto& [id, chart] : charts) {
     (void)chart;
@@ -396,7 +410,8 @@ plv_base::Status load_from_slide(Charts& charts, const chart::Cx& cx, const std:
   return {};
 }
 
-std::optional<std::vector<std::string>> load_slide_docs(Charts& charts, const chart::Cx& cx, const Value& docs) {
+std::optional<std::vector<std::string>> load_slide_docs(Charts& charts, const chart::Cx& cx,
+                                                        const Value& docs) {
   if (!docs.is_array()) return std::nullopt;
   std::vector<std::string> ids;
   for (std::size_t i = 0; i < docs.size(); ++i) {

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <limits>
 
+#include "plv_base/result.h"
 #include "plv_json/json.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_mac_helper/overlay/shown.h"
 #include "state.h"
-#include "plv_base/result.h"
 
 namespace plv_pptx_mac_helper::protocol {
 namespace {
@@ -66,10 +66,10 @@ std::vector<std::string> slide_ids(const std::optional<Shown>& shown) {
 
 // A linking refusal becomes the error; success answers what was written,
 // or the chart's geometry when nothing was.
-std::optional<Error> linked_answer(Ctx& c, const Linked& linked, const std::string& id, std::string& out) {
+Done linked_answer(Ctx& c, const Linked& linked, const std::string& id, std::string& out) {
   if (const auto* r = std::get_if<Refused>(&linked)) return Error{r->code, r->message};
   if (out.empty()) out = unchanged(c.state.charts.at(id));
-  return std::nullopt;
+  return {};
 }
 
 Handled menu(Ctx& c, const Request& r) {
@@ -91,8 +91,9 @@ Handled menuitem(Ctx& c, const Request& r) {
   PLV_TRY(version, r.text(2));
   // A negative or fractional row number names no row (it must not become
   // row 0 by truncation).
-  const std::uint64_t row =
-      index >= 0 && index == std::floor(index) ? to_u64(index) : std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t row = index >= 0 && index == std::floor(index)
+                                ? to_u64(index)
+                                : std::numeric_limits<std::uint64_t>::max();
   return run_menu_row(c, id, version, row);
 }
 
@@ -115,11 +116,12 @@ Handled same_scale_press(Ctx& c, const Request& r) {
   if (button && button->enabled() && c.state.shown) {
     std::vector<std::string> ids = c.state.shown->selected_ids();
     // The pressed chart goes last; the others keep their order.
-    std::stable_partition(ids.begin(), ids.end(), [&](const std::string& s) { return s != chart_id; });
+    std::stable_partition(ids.begin(), ids.end(),
+                          [&](const std::string& s) { return s != chart_id; });
     if (ids.size() >= 2) {
-      const auto linked =
-          link_scale(c.state.charts, ids, slide_ids(c.state.shown), c.helper, c.cx, out, /*automation=*/false);
-      if (auto refused = linked_answer(c, linked, chart_id, out)) return *refused;
+      const auto linked = link_scale(c.state.charts, ids, slide_ids(c.state.shown), c.helper, c.cx,
+                                     out, /*automation=*/false);
+      PLV_TRY(linked_answer(c, linked, chart_id, out));
       return out;
     }
   }
@@ -130,7 +132,8 @@ Handled press(Ctx& c, const Request& r) {
   if (r.size() >= 4 && r.raw(3) == "charts.sameScale") return same_scale_press(c, r);
   PLV_TRY(button, r.text(3));
   const std::optional<std::size_t> choice = r.size() >= 5 ? option_index(r.raw(4)) : std::nullopt;
-  const std::optional<std::string> text = r.size() >= 6 ? std::optional<std::string>(r.raw(5)) : std::nullopt;
+  const std::optional<std::string> text =
+      r.size() >= 6 ? std::optional<std::string>(r.raw(5)) : std::nullopt;
   PLV_TRY(id, r.text(1));
   PLV_TRY(version, r.text(2));
   PLV_TRY(chart, chart_at(c.state.charts, id, version));
@@ -163,8 +166,9 @@ Handled run_menu_row(Ctx& c, std::string_view id, std::string_view version, std:
   PLV_TRY(chart, chart_at(c.state.charts, id, version));
   const std::string chart_id(id);
   const Value before = chart->document;
-  const auto changed = chart->menu_item(
-      static_cast<std::size_t>(std::min<std::uint64_t>(row, std::numeric_limits<std::size_t>::max())), c.cx);
+  const auto changed = chart->menu_item(static_cast<std::size_t>(std::min<std::uint64_t>(
+                                            row, std::numeric_limits<std::size_t>::max())),
+                                        c.cx);
   return after_change(c, changed, chart_id, before);
 }
 
@@ -204,7 +208,8 @@ std::vector<std::string> link_candidates(const Charts& charts, const std::option
   return out;
 }
 
-std::vector<Value> scale_link_entries(const Charts& charts, const std::optional<Shown>& shown, std::string_view id,
+std::vector<Value> scale_link_entries(const Charts& charts, const std::optional<Shown>& shown,
+                                      std::string_view id,
                                       const std::optional<std::string>& element) {
   const auto it = charts.find(std::string(id));
   if (it == charts.end() || !element) return {};
@@ -236,13 +241,14 @@ std::vector<Value> scale_link_entries(const Charts& charts, const std::optional<
   return rows;
 }
 
-plv_base::Result<bool, Error> scale_link_item(Ctx& c, std::string_view id, std::string_view version, std::uint64_t index,
-                                          std::string& out) {
+plv_base::Result<bool, Error> scale_link_item(Ctx& c, std::string_view id, std::string_view version,
+                                              std::uint64_t index, std::string& out) {
   auto found = chart_at(c.state.charts, id, version);
   if (auto* e = std::get_if<Error>(&found)) return *e;
   const chart::Chart& chart = *std::get<chart::Chart*>(found);
   if (index >= chart.menu_items.size()) return false;
-  const Value* what = plv_json::find(chart.menu_items[static_cast<std::size_t>(index)], "scaleLink");
+  const Value* what =
+      plv_json::find(chart.menu_items[static_cast<std::size_t>(index)], "scaleLink");
   if (!what || !what->is_string()) return false;
   const std::string chart_id(id);
   const std::vector<std::string> scope = slide_ids(c.state.shown);
@@ -250,12 +256,13 @@ plv_base::Result<bool, Error> scale_link_item(Ctx& c, std::string_view id, std::
   if (what->get_ref<const std::string&>() == "link") {
     std::vector<std::string> ids = link_candidates(c.state.charts, c.state.shown, id);
     ids.push_back(chart_id);
-    if (ids.size() < 2) return Error{"too_few_charts", "select at least two charts to give them the same scale"};
+    if (ids.size() < 2)
+      return Error{"too_few_charts", "select at least two charts to give them the same scale"};
     linked = link_scale(c.state.charts, ids, scope, c.helper, c.cx, out, /*automation=*/false);
   } else {
     linked = unlink_scale(c.state.charts, chart_id, scope, c.cx, out);
   }
-  if (auto refused = linked_answer(c, linked, chart_id, out)) return *refused;
+  PLV_TRY(linked_answer(c, linked, chart_id, out));
   return true;
 }
 

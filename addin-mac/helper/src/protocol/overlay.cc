@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plv_base/result.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/mac_platform.h"
 #include "plv_pptx_mac_helper/overlay/shown.h"
 #include "state.h"
-#include "plv_base/result.h"
 
 namespace plv_pptx_mac_helper::protocol {
 namespace {
@@ -38,7 +38,8 @@ overlay::Shown& session_of(Ctx& c) {
   if (!c.state.shown) c.state.shown.emplace();
   Shown& slot = *c.state.shown;
   if (!slot.session) {
-    slot.session = std::make_shared<overlay::Shown>([&helper = c.helper] { return helper.new_id(); });
+    slot.session =
+        std::make_shared<overlay::Shown>([&helper = c.helper] { return helper.new_id(); });
   }
   slot.session->bind(slot);
   return *slot.session;
@@ -52,7 +53,7 @@ overlay::Shown* existing(Ctx& c) {
 
 // The settle, the element report and the status line after an event.
 Handled tail(Ctx& c, overlay::Shown& s, std::string out, bool taken) {
-  if (auto e = c.helper.settle_overlay(s, out)) return *e;
+  PLV_TRY(c.helper.settle_overlay(s, out));
   if (taken) out += "e\t1\n";
   if (auto element = s.take_element_report()) {
     std::string id =
@@ -93,7 +94,8 @@ Handled view(Ctx& c, const Request& r) {
   s.set_card_scale(card_scale);
   if (!chart_id.empty()) {
     const auto key = s.known().pick(chart_id);
-    const bool selected = std::find(slot.selected.begin(), slot.selected.end(), key.b) != slot.selected.end();
+    const bool selected =
+        std::find(slot.selected.begin(), slot.selected.end(), key.b) != slot.selected.end();
     if (!selected) s.known().set_selection({key});
   }
   map_charts(slot, c.state.charts);
@@ -115,7 +117,11 @@ Handled pointer(Ctx& c, const Request& r) {
   PLV_TRY(mods, r.number(3));
   const std::uint8_t bits = to_u8(mods);
   const std::string_view w = r.word();
-  const std::uint8_t kind = w == "om" ? ((bits & 8) ? 1 : 0) : w == "od" ? 2 : w == "ou" ? 3 : w == "or" ? 4 : 5;
+  const std::uint8_t kind = w == "om"   ? ((bits & 8) ? 1 : 0)
+                            : w == "od" ? 2
+                            : w == "ou" ? 3
+                            : w == "or" ? 4
+                                        : 5;
   const std::int32_t px = pixel(x), py = pixel(y);
   // A press places the card afresh and takes the keyboard focus off it.
   if (kind == 2 || kind == 4) {
@@ -160,10 +166,10 @@ Handled key(Ctx& c, const Request& r) {
   auto held = c.state.charts.find(c.state.shown->current);
   overlay::CardRecord* card = held != c.state.charts.end() ? &held->second.card : nullptr;
   const bool focused = card && card->focus.has_value();
-  const bool card_key = name == "f6" || name == "tab" || name == "end" || name == "home" || name == "space" ||
-                        name == "return" ||
-                        (focused && (name == "up" || name == "esc" || name == "left" || name == "down" ||
-                                     name == "right"));
+  const bool card_key = name == "f6" || name == "tab" || name == "end" || name == "home" ||
+                        name == "space" || name == "return" ||
+                        (focused && (name == "up" || name == "esc" || name == "left" ||
+                                     name == "down" || name == "right"));
   if (!card_key) {
     const bool handled = s->key(name, packed(bits));
     return tail(c, *s, std::string("k\t") + (handled ? "1" : "0") + "\n", false);

@@ -28,18 +28,18 @@ class Settle {
   Settle(Helper& helper, Helper::State& state, overlay::Session& session, std::string& answer)
       : helper_(helper), state_(state), session_(session), answer_(answer) {}
 
-  std::optional<Error> run() {
+  Done run() {
     const std::string before = session_.current();
     auto requests = session_.flush(answer_);
     bool sync = false;
     if (requests.writes) {
-      if (auto e = drag(*requests.writes)) return e;
+      PLV_TRY(drag(*requests.writes));
       sync = true;
     } else if (requests.command) {
-      if (auto e = command(*requests.command)) return e;
+      PLV_TRY(command(*requests.command));
       sync = true;
     } else if (requests.frame) {
-      if (auto e = frame(*requests.frame)) return e;
+      PLV_TRY(frame(*requests.frame));
       sync = true;
     } else {
       sync = requests.reason || requests.click_pending;
@@ -49,46 +49,50 @@ class Settle {
     append_written();
     const std::string now = session_.current();
     auto held = state_.charts.find(now);
-    const bool was_written = std::any_of(written_.begin(), written_.end(), [&](const Written& w) { return w.id == now; });
-    if (now != before && !was_written && held != state_.charts.end()) held->second.geometry(answer_);
+    const bool was_written = std::any_of(written_.begin(), written_.end(),
+                                         [&](const Written& w) { return w.id == now; });
+    if (now != before && !was_written && held != state_.charts.end())
+      held->second.geometry(answer_);
     session_.paint(answer_);
     if (held != state_.charts.end()) session_.card(held->second, answer_);
-    return std::nullopt;
+    return {};
   }
 
  private:
-  std::optional<std::vector<std::string>> scope(const std::string& id) const { return on_slide(state_.shown, id); }
+  std::optional<std::vector<std::string>> scope(const std::string& id) const {
+    return on_slide(state_.shown, id);
+  }
 
   // A document change of the current chart, written with its same-scale
   // partners as one entry.
   template <typename Change>
-  std::optional<Error> change_current(Change&& change) {
+  Done change_current(Change&& change) {
     const std::string id = session_.current();
     auto it = state_.charts.find(id);
     if (it == state_.charts.end()) return stale();
     const plv_json::Value before = it->second.document;
-    if (auto e = change(it->second)) return e;
+    PLV_TRY(change(it->second));
     Written entry{id, {}};
     linked_write(state_.charts, id, before, scope(id), false, helper_.cx(), entry.lines);
     written_.push_back(std::move(entry));
-    return std::nullopt;
+    return {};
   }
 
-  std::optional<Error> drag(const overlay::Writes& writes) {
-    return change_current([&](chart::Chart& chart) -> std::optional<Error> {
+  Done drag(const overlay::Writes& writes) {
+    return change_current([&](chart::Chart& chart) -> Done {
       if (auto message = set_values(chart, writes.paths, helper_.cx()); !message.ok()) {
         return Error{"drag", writes.drag + ": " + message.error()};
       }
-      return std::nullopt;
+      return {};
     });
   }
 
-  std::optional<Error> command(const overlay::Command& command) {
-    return change_current([&](chart::Chart& chart) -> std::optional<Error> {
+  Done command(const overlay::Command& command) {
+    return change_current([&](chart::Chart& chart) -> Done {
       if (!command.run) return Error{"command", "the command " + command.name + " cannot run here"};
       if (auto message = command.run(chart, helper_.cx()); !message.ok())
         return Error{"command", message.error()};
-      return std::nullopt;
+      return {};
     });
   }
 
@@ -98,16 +102,17 @@ class Settle {
     written_.push_back(std::move(entry));
   }
 
-  std::optional<Error> frame(const overlay::Frame& frame) {
+  Done frame(const overlay::Frame& frame) {
     if (const auto* moves = std::get_if<overlay::Moves>(&frame)) {
       for (const auto& id : moves->ids) {
         auto it = state_.charts.find(id);
         if (it == state_.charts.end()) continue;
         it->second.anchor_left += moves->dx;
         it->second.anchor_top += moves->dy;
-        answer_ += "F\tmove\t" + id + "\t" + fixed(moves->dx, 4) + "\t" + fixed(moves->dy, 4) + "\n";
+        answer_ +=
+            "F\tmove\t" + id + "\t" + fixed(moves->dx, 4) + "\t" + fixed(moves->dy, 4) + "\n";
       }
-      return std::nullopt;
+      return {};
     }
     if (const auto* resizes = std::get_if<overlay::Resizes>(&frame)) {
       for (const auto& r : resizes->frames) {
@@ -119,7 +124,7 @@ class Settle {
         }
         whole(it->second);
       }
-      return std::nullopt;
+      return {};
     }
     const auto& copies = std::get<overlay::Copies>(frame);
     for (const auto& [source, fresh] : copies.pairs) {
@@ -127,11 +132,12 @@ class Settle {
       if (it == state_.charts.end()) return stale();
       auto made = chart::Chart::copy_as(it->second, fresh, helper_.cx(), copies.dx, copies.dy);
       if (auto* message = std::get_if<std::string>(&made)) return Error{"copy", *message};
-      auto& copy = state_.charts.insert_or_assign(fresh, std::get<chart::Chart>(std::move(made))).first->second;
+      auto& copy = state_.charts.insert_or_assign(fresh, std::get<chart::Chart>(std::move(made)))
+                       .first->second;
       whole(copy);
       if (state_.shown) state_.shown->known.pending_ids.push_back(fresh);
     }
-    return std::nullopt;
+    return {};
   }
 
   void map_and_sync() {
@@ -166,7 +172,8 @@ class Settle {
   // the user works on; the others keep their order.
   void append_written() {
     const std::string now = session_.current();
-    std::stable_partition(written_.begin(), written_.end(), [&](const Written& w) { return w.id != now; });
+    std::stable_partition(written_.begin(), written_.end(),
+                          [&](const Written& w) { return w.id != now; });
     for (std::size_t i = 0; i < written_.size(); ++i) {
       if (i > 0) answer_ += "&\n";
       answer_ += written_[i].lines;
@@ -182,7 +189,7 @@ class Settle {
 
 }  // namespace
 
-std::optional<Error> Helper::settle_overlay(overlay::Session& session, std::string& answer) {
+Done Helper::settle_overlay(overlay::Session& session, std::string& answer) {
   return Settle(*this, *state_, session, answer).run();
 }
 
@@ -195,17 +202,23 @@ void Helper::status(const overlay::Session* session, std::string& answer) const 
   for (const auto& id : known) ids += (ids.empty() ? "" : " ") + id;
   std::string target = view.target.value_or("-");
   // One line, one field: the bridge splits the line at tabs.
-  std::replace_if(target.begin(), target.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; }, ' ');
+  std::replace_if(
+      target.begin(), target.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; },
+      ' ');
   if (target.empty()) target = "-";
   bool missed = false;
-  if (state_->shown) missed = plv_pptx_ui::selection_rule::missed(state_->shown->last_native, state_->shown->selected);
+  if (state_->shown)
+    missed =
+        plv_pptx_ui::selection_rule::missed(state_->shown->last_native, state_->shown->selected);
   answer += "s\t" + std::to_string(known.size()) + "\t";
-  answer += chart ? chart->id + "\t" + chart->committed_hash + "\t" + (view.engaged ? "1" : "0") : "-\t-\t0";
-  for (double v : {chart ? chart->anchor_left : 0.0, chart ? chart->anchor_top : 0.0, chart ? chart->scene.width : 0.0,
-                   chart ? chart->scene.height : 0.0}) {
+  answer += chart ? chart->id + "\t" + chart->committed_hash + "\t" + (view.engaged ? "1" : "0")
+                  : "-\t-\t0";
+  for (double v : {chart ? chart->anchor_left : 0.0, chart ? chart->anchor_top : 0.0,
+                   chart ? chart->scene.width : 0.0, chart ? chart->scene.height : 0.0}) {
     answer += "\t" + fixed(v, 3);
   }
-  answer += "\t" + (ids.empty() ? std::string("-") : ids) + "\t" + target + "\t" + (missed ? "1" : "0") + "\n";
+  answer += "\t" + (ids.empty() ? std::string("-") : ids) + "\t" + target + "\t" +
+            (missed ? "1" : "0") + "\n";
 }
 
 }  // namespace plv_pptx_mac_helper::protocol

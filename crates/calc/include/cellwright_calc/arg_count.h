@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cellwright_formula/ast.h"
+#include "plv_base/result.h"
 
 namespace cellwright_calc::arg_count {
 
@@ -20,7 +21,8 @@ class ArgCountCheck {
   std::optional<std::string> problem_;
 };
 
-// Walks the whole formula, node before its arguments, left to right.
-std::optional<std::string> check(const cellwright_formula::ast::Expr& root);
+// Walks the whole formula, node before its arguments, left to right; the
+// first problem is the error.
+plv_base::Status check(const cellwright_formula::ast::Expr& root);
 
 }  // namespace cellwright_calc::arg_count

@@ -19,10 +19,11 @@ void ArgCountCheck::visit(const cellwright_formula::ast::Expr& node) {
              spec->signature;
 }
 
-std::optional<std::string> check(const cellwright_formula::ast::Expr& root) {
+plv_base::Status check(const cellwright_formula::ast::Expr& root) {
   ArgCountCheck c;
   root.walk([&](const cellwright_formula::ast::Expr& e) { c.visit(e); });
-  return c.problem();
+  if (c.problem()) return *c.problem();
+  return {};
 }
 
 }  // namespace cellwright_calc::arg_count

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "cellwright_xlsx/package.h"
+#include "plv_base/result.h"
 
 namespace cellwright_xlsx::package {
 
@@ -70,9 +71,9 @@ struct Span {
 // stream of compressed data read again and again under many names costs its inflated size for
 // each. Archives whose records this walk cannot follow are left to the ZIP library, which
 // reports their damage itself.
-std::optional<std::string> overlapping_entries(std::span<const std::uint8_t> b) {
+plv_base::Status overlapping_entries(std::span<const std::uint8_t> b) {
   const auto eocd = end_record(b);
-  if (!eocd) return std::nullopt;
+  if (!eocd) return {};
   const std::size_t p = *eocd;
   std::uint64_t count = le(b, p + 10, 2);
   std::uint64_t cd_size = le(b, p + 12, 4);
@@ -81,25 +82,25 @@ std::optional<std::string> overlapping_entries(std::span<const std::uint8_t> b) 
     const std::uint64_t z64 = le(b, p - 20 + 8, 8);
     if (z64 > b.size() || b.size() - z64 < 56 ||
         le(b, static_cast<std::size_t>(z64), 4) != 0x06064B50)
-      return std::nullopt;
+      return {};
     count = le(b, static_cast<std::size_t>(z64) + 32, 8);
     cd_size = le(b, static_cast<std::size_t>(z64) + 40, 8);
     cd_at = le(b, static_cast<std::size_t>(z64) + 48, 8);
   }
-  if (cd_at > b.size() || cd_size > b.size() - cd_at) return std::nullopt;
+  if (cd_at > b.size() || cd_size > b.size() - cd_at) return {};
   std::vector<Span> spans;
   spans.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, kMaxEntries)));
   std::size_t at = static_cast<std::size_t>(cd_at);
   const std::size_t cd_end = static_cast<std::size_t>(cd_at + cd_size);
   for (std::uint64_t i = 0; i < count && i < kMaxEntries; ++i) {
-    if (cd_end - at < 46 || le(b, at, 4) != 0x02014B50) return std::nullopt;
+    if (cd_end - at < 46 || le(b, at, 4) != 0x02014B50) return {};
     std::uint64_t comp = le(b, at + 20, 4);
     const std::uint64_t usize = le(b, at + 24, 4);
     const std::size_t name_len = static_cast<std::size_t>(le(b, at + 28, 2));
     const std::size_t extra_len = static_cast<std::size_t>(le(b, at + 30, 2));
     const std::size_t comment_len = static_cast<std::size_t>(le(b, at + 32, 2));
     std::uint64_t local = le(b, at + 42, 4);
-    if (cd_end - at - 46 < name_len + extra_len + comment_len) return std::nullopt;
+    if (cd_end - at - 46 < name_len + extra_len + comment_len) return {};
     // The ZIP64 extra field holds, in this order, the sizes and offset that did not fit.
     std::size_t x = at + 46 + name_len;
     const std::size_t x_end = x + extra_len;
@@ -121,7 +122,7 @@ std::optional<std::string> overlapping_entries(std::span<const std::uint8_t> b) 
     at += 46 + name_len + extra_len + comment_len;
     if (local > b.size() || b.size() - local < 30 ||
         le(b, static_cast<std::size_t>(local), 4) != 0x04034B50)
-      return std::nullopt;
+      return {};
     const std::uint64_t data = local + 30 + le(b, static_cast<std::size_t>(local) + 26, 2) +
                                le(b, static_cast<std::size_t>(local) + 28, 2);
     span.begin = local;
@@ -136,7 +137,7 @@ std::optional<std::string> overlapping_entries(std::span<const std::uint8_t> b) 
       return "entries " + spans[i].name + " and " + spans[i + 1].name + " overlap";
     if (spans[i].end > cd_at) return "entry " + spans[i].name + " runs into the central directory";
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -155,7 +156,8 @@ Package::~Package() = default;
 Result<Package> Package::open(std::span<const std::uint8_t> bytes, const Limits& limits) {
   if (auto n = declared_entries(bytes); n && *n > limits.entries)
     return IoError::too_large(std::to_string(*n) + " zip entries");
-  if (auto overlap = overlapping_entries(bytes)) return IoError::zip(*overlap);
+  if (auto overlap = overlapping_entries(bytes); !overlap.ok())
+    return IoError::zip(overlap.error());
   zip_error_t err;
   zip_error_init(&err);
   zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &err);
@@ -210,9 +212,9 @@ struct PartReader::State {
   std::uint64_t declared = 0;
   bool declares = false;         // whether the central directory states the size
   std::uint64_t compressed = 0;  // the stored size, when the directory states it
-  std::uint64_t limit = 0;      // the part's own limit
-  std::uint64_t remaining = 0;  // what the package may still inflate
-  std::uint64_t allowed = 0;    // the smaller of the two
+  std::uint64_t limit = 0;       // the part's own limit
+  std::uint64_t remaining = 0;   // what the package may still inflate
+  std::uint64_t allowed = 0;     // the smaller of the two
   std::uint64_t got = 0;
   bool counted = false;
   ~State() {

@@ -40,12 +40,13 @@ std::size_t code_points(std::string_view s) {
   return n;
 }
 
-std::optional<IoError> check(const workbook::Workbook& wb) {
+cellwright_xlsx::Status check(const workbook::Workbook& wb) {
   if (wb.sheets.empty()) return IoError::invalid("a workbook needs at least one sheet");
   for (const auto& sh : wb.sheets)
     for (const auto& [pos, pic] : sh->cell_pictures) {
       const cell::Cell* c = sh->cells.get(pos.row, pos.col);
-      if (c && c->formula) return IoError::invalid("a static cell picture cannot also contain a formula");
+      if (c && c->formula)
+        return IoError::invalid("a static cell picture cannot also contain a formula");
     }
   std::unordered_set<std::string> seen;
   for (const auto& sh : wb.sheets) {
@@ -67,7 +68,7 @@ std::optional<IoError> check(const workbook::Workbook& wb) {
                               "; rename the sheet before saving as XLSX");
     seen.insert(written);
   }
-  return std::nullopt;
+  return {};
 }
 
 std::string hex12(std::uint64_t v) {
@@ -95,19 +96,25 @@ int rank(const std::string& name) {
 }
 
 const char* kFeatureBag =
-    "<FeaturePropertyBags xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2022/featurepropertybag\" "
-    "count=\"4\"><bag type=\"Checkbox\"/><bag type=\"XFControls\"><bagId k=\"CellControl\">0</bagId></bag>"
+    "<FeaturePropertyBags "
+    "xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2022/featurepropertybag\" "
+    "count=\"4\"><bag type=\"Checkbox\"/><bag type=\"XFControls\"><bagId "
+    "k=\"CellControl\">0</bagId></bag>"
     "<bag type=\"XFComplement\"><bagId k=\"XFControls\">1</bagId></bag><bag type=\"XFComplements\">"
     "<a k=\"MappedFeaturePropertyBags\"><bagId>2</bagId></a></bag></FeaturePropertyBags>";
 
 const char* kMetadata =
     "<metadata xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
     "xmlns:xda=\"http://schemas.microsoft.com/office/spreadsheetml/2017/dynamicarray\">"
-    "<metadataTypes count=\"1\"><metadataType name=\"XLDAPR\" minSupportedVersion=\"120000\" copy=\"1\" "
-    "pasteAll=\"1\" pasteValues=\"1\" merge=\"1\" splitFirst=\"1\" rowColShift=\"1\" clearFormats=\"1\" "
+    "<metadataTypes count=\"1\"><metadataType name=\"XLDAPR\" minSupportedVersion=\"120000\" "
+    "copy=\"1\" "
+    "pasteAll=\"1\" pasteValues=\"1\" merge=\"1\" splitFirst=\"1\" rowColShift=\"1\" "
+    "clearFormats=\"1\" "
     "clearComments=\"1\" assign=\"1\" coerce=\"1\" cellMeta=\"1\"/></metadataTypes>"
-    "<futureMetadata name=\"XLDAPR\" count=\"1\"><bk><extLst><ext uri=\"{bdbb8cdc-fa1e-496e-a857-3c3f30c029c3}\">"
-    "<xda:dynamicArrayProperties fDynamic=\"1\" fCollapsed=\"0\"/></ext></extLst></bk></futureMetadata>"
+    "<futureMetadata name=\"XLDAPR\" count=\"1\"><bk><extLst><ext "
+    "uri=\"{bdbb8cdc-fa1e-496e-a857-3c3f30c029c3}\">"
+    "<xda:dynamicArrayProperties fDynamic=\"1\" "
+    "fCollapsed=\"0\"/></ext></extLst></bk></futureMetadata>"
     "<cellMetadata count=\"1\"><bk><rc t=\"1\" v=\"0\"/></bk></cellMetadata></metadata>";
 
 // The model index as the package counts sheets, kept entries included.
@@ -130,8 +137,8 @@ std::string kept_entries(const std::vector<KeptSheetEntry>& kept, std::size_t po
       ++n;
     }
     name.resize(pos);
-    s += "<sheet name=\"" + xml::esc_attr(name) + "\" sheetId=\"" + std::to_string(sheet_id++) + "\"" +
-         state_attr(e.state) + " r:id=\"" + e.rel_id + "\"/>";
+    s += "<sheet name=\"" + xml::esc_attr(name) + "\" sheetId=\"" + std::to_string(sheet_id++) +
+         "\"" + state_attr(e.state) + " r:id=\"" + e.rel_id + "\"/>";
   }
   return s;
 }
@@ -180,19 +187,21 @@ std::string defined_names(const workbook::Workbook& wb, const Out& out,
         if (!titles.empty()) titles += ",";
         titles += q + "!" + abs_range(RangeRef({a, 0}, {b, cellwright_core::addr::kMaxCol}));
       }
-      s += "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"" + idx + "\">" + xml::esc(titles) +
-           "</definedName>";
+      s += "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"" + idx + "\">" +
+           xml::esc(titles) + "</definedName>";
     }
   }
   return s;
 }
 
 std::string core_xml(const workbook::DocProps& p) {
-  std::string s = std::string(kDecl) +
-                  "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
-                  "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
-                  "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
-                  "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
+  std::string s =
+      std::string(kDecl) +
+      "<cp:coreProperties "
+      "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+      "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+      "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
   auto el = [&](const char* tag, const std::string& v) {
     if (!v.empty()) s += std::string("<") + tag + ">" + xml::esc(v) + "</" + tag + ">";
   };
@@ -205,10 +214,12 @@ std::string core_xml(const workbook::DocProps& p) {
 }
 
 std::string app_xml(const workbook::DocProps& p) {
-  std::string s = std::string(kDecl) +
-                  "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
-                  "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
-                  "<Application>Cellwright</Application>";
+  std::string s =
+      std::string(kDecl) +
+      "<Properties "
+      "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
+      "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\">"
+      "<Application>Cellwright</Application>";
   if (!p.company.empty()) s += "<Company>" + xml::esc(p.company) + "</Company>";
   return s + "</Properties>";
 }
@@ -238,7 +249,8 @@ std::string abs_range(const RangeRef& r) {
   using cellwright_core::addr::kMaxRow;
   bool all_rows = r.start.row == 0 && r.end.row == kMaxRow;
   bool all_cols = r.start.col == 0 && r.end.col == kMaxCol;
-  if (all_rows && !all_cols) return "$" + col_to_letters(r.start.col) + ":$" + col_to_letters(r.end.col);
+  if (all_rows && !all_cols)
+    return "$" + col_to_letters(r.start.col) + ":$" + col_to_letters(r.end.col);
   if (all_cols && !all_rows)
     return "$" + std::to_string(r.start.row + 1) + ":$" + std::to_string(r.end.row + 1);
   std::string a = "$" + col_to_letters(r.start.col) + "$" + std::to_string(r.start.row + 1);
@@ -249,7 +261,7 @@ std::string abs_range(const RangeRef& r) {
 Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind,
                                   const ObjectWriters& objects) {
   cellwright_formula::install_model_syntax();
-  if (auto e = check(wb)) return *e;
+  PLV_TRY(check(wb));
 
   Out out;
   Rels wb_rels;
@@ -278,24 +290,29 @@ Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind,
     out.part("xl/worksheets/sheet" + n + ".xml",
              "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml",
              std::move(so.text));
-    if (!so.rels.empty()) out.part("xl/worksheets/_rels/sheet" + n + ".xml.rels", std::nullopt, so.rels.xml());
+    if (!so.rels.empty())
+      out.part("xl/worksheets/_rels/sheet" + n + ".xml.rels", std::nullopt, so.rels.xml());
     std::string rid = wb_rels.add("worksheet", "worksheets/sheet" + n + ".xml");
     const auto& sh = *wb.sheets[j];
-    sheets += "<sheet name=\"" + xml::esc_attr(sh.name) + "\" sheetId=\"" + std::to_string(sheet_id++) +
-              "\"" + ((all_hidden && j == 0) ? std::string() : state_attr(sh.visibility)) +
-              " r:id=\"" + rid + "\"/>";
+    sheets += "<sheet name=\"" + xml::esc_attr(sh.name) + "\" sheetId=\"" +
+              std::to_string(sheet_id++) + "\"" +
+              ((all_hidden && j == 0) ? std::string() : state_attr(sh.visibility)) + " r:id=\"" +
+              rid + "\"/>";
   }
   sheets += kept_entries(kept.entries, wb.sheets.size(), true, sheet_id);
 
   std::string dnames = defined_names(wb, out, kept.entries);
-  std::string w = std::string(kDecl) +
-                  "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                  "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
+  std::string w =
+      std::string(kDecl) +
+      "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
   w += objects.workbook_elements(wb, "fileVersion");
   w += wb.date_system == cellwright_core::date::DateSystem::D1904 ? "<workbookPr date1904=\"1\"/>"
                                                                   : "<workbookPr/>";
   if (wb.protected_structure) {
-    std::string pw = wb.structure_password ? sheet_write::password_attrs(*wb.structure_password, "workbook") : "";
+    std::string pw = wb.structure_password
+                         ? sheet_write::password_attrs(*wb.structure_password, "workbook")
+                         : "";
     w += "<workbookProtection" + pw + " lockStructure=\"1\"/>";
   }
   w += "<bookViews><workbookView activeTab=\"" + std::to_string(adjusted(active, kept.entries)) +
@@ -317,14 +334,15 @@ Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind,
   if (!ext.empty()) w += "<extLst>" + ext + "</extLst>";
   w += "</workbook>";
 
-  out.part("xl/styles.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml",
+  out.part("xl/styles.xml",
+           "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml",
            std::move(styles.text));
   wb_rels.add("styles", "styles.xml");
   bool checkbox = std::any_of(wb.styles.styles().begin(), wb.styles.styles().end(),
                               [](const style::Style& s) { return s.num_fmt.text() == "checkbox"; });
   if (checkbox) {
-    out.part("xl/featurePropertyBag/featurePropertyBag.xml", "application/vnd.ms-excel.featurepropertybag+xml",
-             std::string(kDecl) + kFeatureBag);
+    out.part("xl/featurePropertyBag/featurePropertyBag.xml",
+             "application/vnd.ms-excel.featurepropertybag+xml", std::string(kDecl) + kFeatureBag);
     wb_rels.add_uri("http://schemas.microsoft.com/office/2022/11/relationships/FeaturePropertyBag",
                     "featurePropertyBag/featurePropertyBag.xml");
   }
@@ -332,27 +350,32 @@ Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind,
            theme::write_theme(wb.theme));
   wb_rels.add("theme", "theme/theme1.xml");
 
-  std::string sst = std::string(kDecl) +
-                    "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" +
-                    std::to_string(out.sst.count()) + "\" uniqueCount=\"" +
-                    std::to_string(out.sst.strings().size()) + "\">";
+  std::string sst =
+      std::string(kDecl) +
+      "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"" +
+      std::to_string(out.sst.count()) + "\" uniqueCount=\"" +
+      std::to_string(out.sst.strings().size()) + "\">";
   for (const auto& t : out.sst.strings()) sst += "<si>" + xml::t_el(t) + "</si>";
   sst += "</sst>";
-  out.part("xl/sharedStrings.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml",
+  out.part("xl/sharedStrings.xml",
+           "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml",
            std::move(sst));
   wb_rels.add("sharedStrings", "sharedStrings.xml");
 
   if (!out.pictures.empty()) {
     if (auto st = objects.write_pictures(out, wb_rels); !st) return st.error();
   } else if (out.dynamic_arrays) {
-    out.part("xl/metadata.xml", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheetMetadata+xml",
+    out.part("xl/metadata.xml",
+             "application/vnd.openxmlformats-officedocument.spreadsheetml.sheetMetadata+xml",
              std::string(kDecl) + kMetadata);
     wb_rels.add("sheetMetadata", "metadata.xml");
   }
   if (!out.persons.empty()) {
-    std::string p = std::string(kDecl) +
-                    "<personList xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2018/threadedcomments\" "
-                    "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    std::string p =
+        std::string(kDecl) +
+        "<personList "
+        "xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2018/threadedcomments\" "
+        "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
     for (std::size_t i = 0; i < out.persons.size(); ++i) {
       std::string n = xml::esc_attr(out.persons[i]);
       p += "<person displayName=\"" + n + "\" id=\"{00000000-0000-4000-8002-" +
@@ -360,18 +383,22 @@ Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind,
     }
     p += "</personList>";
     out.part("xl/persons/person.xml", "application/vnd.ms-excel.person+xml", std::move(p));
-    wb_rels.add_uri("http://schemas.microsoft.com/office/2017/10/relationships/person", "persons/person.xml");
+    wb_rels.add_uri("http://schemas.microsoft.com/office/2017/10/relationships/person",
+                    "persons/person.xml");
   }
   out.part("xl/workbook.xml", kind.content_type(), std::move(w));
   out.part("xl/_rels/workbook.xml.rels", std::nullopt, wb_rels.xml());
-  out.part("docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml", core_xml(wb.props));
-  out.part("docProps/app.xml", "application/vnd.openxmlformats-officedocument.extended-properties+xml",
+  out.part("docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml",
+           core_xml(wb.props));
+  out.part("docProps/app.xml",
+           "application/vnd.openxmlformats-officedocument.extended-properties+xml",
            app_xml(wb.props));
   Rels pkg;
   pkg.add("officeDocument", "xl/workbook.xml");
   pkg.add("core-properties", "docProps/core.xml");
   pkg.add("extended-properties", "docProps/app.xml");
-  for (const auto& r : out.kept_package_rels) pkg.add_raw(xml::esc_attr(r.type_uri), r.target, r.external);
+  for (const auto& r : out.kept_package_rels)
+    pkg.add_raw(xml::esc_attr(r.type_uri), r.target, r.external);
   out.part("_rels/.rels", std::nullopt, pkg.xml());
 
   package::ZipOut zip;

@@ -105,8 +105,8 @@ bool finite(const plv_pptx_scene::Scene& scene) {
 
 LayoutResult layout_with(const plv_json::Value& document,
                          const document::Measurements& measurements, text::MeasureText* measurer) {
-  if (std::optional<std::string> problem = model::bounds_problem(document))
-    return Failure{*problem};
+  if (auto bounds = model::bounds_problem(document); !bounds.ok())
+    return Failure{std::move(bounds).error()};
   const std::string id = document::chart_id(document);
 
   std::optional<seed::Laid> laid_out =

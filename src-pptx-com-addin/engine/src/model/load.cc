@@ -185,10 +185,10 @@ bool long_text(const plv_json::Value& cell) {
 
 }  // namespace
 
-std::optional<std::string> bounds_problem(const plv_json::Value& document) {
-  if (!document.is_object()) return std::nullopt;
+plv_base::Status bounds_problem(const plv_json::Value& document) {
+  if (!document.is_object()) return {};
   const plv_json::Value* grid = doc::member(document, "seriesData");
-  if (grid == nullptr || !grid->is_array() || grid->empty()) return std::nullopt;
+  if (grid == nullptr || !grid->is_array() || grid->empty()) return {};
   const bool scatter = doc::text_is(doc::at(document, "chartType"), "scatter");
   const std::size_t rows = grid->size() - 1;
   if (scatter && rows > kMaxScatterPoints) {
@@ -224,7 +224,7 @@ std::optional<std::string> bounds_problem(const plv_json::Value& document) {
              std::to_string(kMaxValues) + " can be drawn";
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 std::optional<std::string> shape_problem(const plv_json::Value& document) {
@@ -259,7 +259,7 @@ std::optional<Chart> load_chart(const plv_json::Value& document) {
   const std::string_view kind = *kind_text;
   const KindRow* row = kind_row(kind);
   if (!row) return std::nullopt;
-  if (bounds_problem(document)) return std::nullopt;
+  if (!bounds_problem(document).ok()) return std::nullopt;
   const bool horizontal = doc::text_is(doc::at(document, "orientation"), "horizontal");
 
   Chart chart;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "plv_base/result.h"
 #include "plv_json/value.h"
 #include "plv_pptx_datasheet/grid.h"
 #include "plv_pptx_excel_link/link.h"
@@ -25,8 +26,8 @@ struct Applied {
 };
 
 // Why a block cannot make a chart (fewer than two rows or columns, more than 200 of
-// either), or nothing.
-std::optional<std::string> check_shape(const std::vector<std::vector<range::XValue>>& values);
+// either), or done.
+plv_base::Status check_shape(const std::vector<std::vector<range::XValue>>& values);
 plv_pptx_datasheet::grid::Cell cell(const range::XValue& value);
 // White fills count as none.
 std::optional<std::string> colour(const std::optional<std::string>& fill);

@@ -33,7 +33,7 @@ Value& object_at(Value& parent, std::string_view key) {
 
 }  // namespace
 
-std::optional<std::string> check_shape(const std::vector<std::vector<XValue>>& values) {
+plv_base::Status check_shape(const std::vector<std::vector<XValue>>& values) {
   const std::size_t rows = values.size();
   const std::size_t cols = rows ? values.front().size() : 0;
   if (rows <= 1 || cols <= 1)
@@ -42,7 +42,7 @@ std::optional<std::string> check_shape(const std::vector<std::vector<XValue>>& v
   if (rows > kMaxSide || cols > kMaxSide)
     return "The range is " + std::to_string(rows) + " \u00d7 " + std::to_string(cols) +
            " cells; a chart takes at most 200 \u00d7 200.";
-  return std::nullopt;
+  return {};
 }
 
 Cell cell(const XValue& v) {

@@ -122,8 +122,6 @@ plv_base::Result<std::optional<cellwright_model::cell::Cell>, EngineError> input
 // The year of the session's clock.
 std::int32_t typed_year(const Session& session);
 std::string json_to_input(const Json& value);
-// Done, or the message of the first call of a known function with a wrong argument count.
-plv_base::Status check_arg_counts(const cellwright_formula::ast::Expr& expr);
 
 // Drops the entries of a cell-keyed map (rows, then columns) that lie inside `area`.
 template <class Map>

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "cellwright_calc/arg_count.h"
 #include "cellwright_core/date.h"
 #include "cellwright_core/parse.h"
 #include "cellwright_formula/ast.h"
@@ -36,21 +37,6 @@ bool is_formula_text(std::string_view text) {
 bool starts(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 }  // namespace
-
-plv_base::Status check_arg_counts(const cellwright_formula::ast::Expr& expr) {
-  plv_base::Status found;
-  expr.walk([&](const cellwright_formula::ast::Expr& e) {
-    if (!found.ok() || e.kind != cellwright_formula::ast::Kind::Call) return;
-    const auto* spec = cellwright_functions::lookup(e.text_view());
-    if (spec == nullptr) return;
-    const std::size_t n = e.children.size();
-    if (n > 255 || n < spec->min_args || n > spec->max_args) {
-      found = spec->name + " has too " + (n < spec->min_args ? "few" : "many") +
-              " arguments. Use " + spec->signature;
-    }
-  });
-  return found;
-}
 
 plv_base::Result<std::optional<Cell>, EngineError> input_to_cell(std::string_view text,
                                                                  std::size_t sheet_index,
@@ -89,7 +75,8 @@ plv_base::Result<std::optional<Cell>, EngineError> input_to_cell(std::string_vie
         std::get<cellwright_formula::ast::Expr>(std::move(parsed)));
     cellwright_model::cell::ExprHandle named = wb.name_call_case(expr);
     if (!named) named = expr;
-    if (auto m = check_arg_counts(*named); !m) return EngineError::failed(m.error());
+    if (auto m = cellwright_calc::arg_count::check(*named); !m)
+      return EngineError::failed(m.error());
     Formula f = Formula::from_expr(named);
     cellwright_model::style::StyleId st = style;
     if (code == "General") {
@@ -128,8 +115,8 @@ plv_base::Result<std::optional<Cell>, EngineError> input_to_cell(std::string_vie
 }
 
 std::int32_t typed_year(const Session& session) {
-  return cellwright_core::parse::year_of_clock(session.clock_ms ? session.clock_ms
-                                                                : cellwright_core::date::unix_now_ms());
+  return cellwright_core::parse::year_of_clock(
+      session.clock_ms ? session.clock_ms : cellwright_core::date::unix_now_ms());
 }
 
 std::string json_to_input(const Json& value) {

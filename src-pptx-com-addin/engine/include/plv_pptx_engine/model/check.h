@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include <plv_base/result.h>
 #include <plv_json/json.h>
 
 namespace plv_pptx_engine::model {
@@ -20,10 +21,10 @@ inline constexpr std::size_t kMaxScatterPoints = 20000;  // data rows of a scatt
 inline constexpr std::size_t kMaxValues = 100000;        // grid cells after the label column
 inline constexpr std::size_t kMaxLabelBytes = 4096;      // one text cell of the grid
 
-// The first bound `document` passes, as the refusal text; nothing when it
+// The first bound `document` passes, as the refusal text; done when it
 // keeps to all of them. Reads counts and text sizes only, so it is cheap
 // on any document.
-std::optional<std::string> bounds_problem(const plv_json::Value& document);
+plv_base::Status bounds_problem(const plv_json::Value& document);
 
 // Why the loader gives no model for `document`, in words that name what is
 // wrong: a document that is not an object, or a drawn chart kind whose
