@@ -4,10 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "plv_pptx_engine/chart/seed_scene.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/document/measurements.h"
 #include "plv_pptx_engine/seed/lay_out.h"
-#include "plv_pptx_engine/seed/seed_scene.h"
 
 namespace pe = plv_pptx_engine;
 
@@ -47,4 +47,3 @@ const int kRegistered = [] {
 }();
 
 }  // namespace
-

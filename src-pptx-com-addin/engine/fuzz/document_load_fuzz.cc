@@ -7,11 +7,11 @@
 
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
-#include "plv_pptx_engine/details/series.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/model/scatter.h"
+#include "plv_pptx_engine/model/series.h"
+#include "plv_pptx_engine/model/series_labels_edge.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
-#include "plv_pptx_engine/series_labels/edge.h"
 
 namespace pe = plv_pptx_engine;
 

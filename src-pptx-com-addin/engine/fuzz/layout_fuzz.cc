@@ -7,11 +7,11 @@
 #include <variant>
 #include <vector>
 
+#include "plv_pptx_engine/chart/seed_scene.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_engine/document/measurements.h"
 #include "plv_pptx_engine/label_cap/label_cap.h"
 #include "plv_pptx_engine/seed/lay_out.h"
-#include "plv_pptx_engine/seed/seed_scene.h"
 
 namespace pe = plv_pptx_engine;
 
@@ -30,10 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const plv_json::Value* documents[] = {&input, &merged};
   for (const plv_json::Value* document : documents) {
     for (bool geometry : {false, true}) {
-      const auto laid = pe::seed::lay_out(*document, measurements.layout, true,
-                                          &measurements.samples, measurements.metrics, nullptr,
-                                          pe::seed::default_options(),
-                                          pe::flags::Switches{false, geometry});
+      const auto laid = pe::seed::lay_out(
+          *document, measurements.layout, true, &measurements.samples, measurements.metrics,
+          nullptr, pe::seed::default_options(), pe::flags::Switches{false, geometry});
       if (!laid) continue;
       const auto scene =
           pe::seed::scene_of("fuzz", *document, *laid, &measurements.metrics, nullptr);

@@ -6,9 +6,9 @@
 
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/text_width.h"
-#include "plv_pptx_engine/seed/richtext.h"
 #include "plv_pptx_engine/text/metrics.h"
 #include "plv_pptx_engine/text/powerpoint.h"
+#include "plv_pptx_engine/text/richtext.h"
 #include "plv_pptx_engine/text/sample.h"
 
 using namespace plv_pptx_engine;

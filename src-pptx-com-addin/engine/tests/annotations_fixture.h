@@ -10,13 +10,13 @@
 #include <plv_pptx_scene/scene.h>
 
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::testing_ann {
 
@@ -25,8 +25,7 @@ struct Loaded {
   bar::Spacing spacing = bar::spacing_presets(true);
 
   // `document` must load; the plot runs (x, y, w, h) with value axis min..max.
-  Loaded(plv_json::Value document, double x, double y, double w, double h, double min,
-         double max) {
+  Loaded(plv_json::Value document, double x, double y, double w, double h, double min, double max) {
     laid.chart = *model::load_chart(document);
     // Stack sums straight from the data; the bounds are the given ones.
     const bar::RawRange raw = bar::raw(laid.chart);

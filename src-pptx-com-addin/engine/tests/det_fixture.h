@@ -10,9 +10,9 @@
 
 #include <plv_pptx_scene/scene.h>
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/seed/laid.h"
 
 namespace plv_pptx_engine::testing {
 
@@ -28,7 +28,8 @@ struct DetFixture {
     if (!doc.contains("seriesData")) {
       doc["seriesData"] = plv_json::must_parse(R"([["", "A", "B"], ["S1", 1, 2], ["S2", 3, 4]])");
     }
-    if (!doc.contains("canvas")) doc["canvas"] = plv_json::Value::object({{"width", 800}, {"height", 500}});
+    if (!doc.contains("canvas"))
+      doc["canvas"] = plv_json::Value::object({{"width", 800}, {"height", 500}});
     auto loaded = model::load_chart(doc);
     EXPECT_TRUE(loaded.has_value()) << json;
     if (loaded) laid.chart = std::move(*loaded);

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "plv_pptx_engine/details/series.h"
-#include "plv_pptx_engine/series_labels/edge.h"
+#include "plv_pptx_engine/model/series.h"
+#include "plv_pptx_engine/model/series_labels_edge.h"
 
 namespace plv_pptx_engine {
 namespace details_series_test {

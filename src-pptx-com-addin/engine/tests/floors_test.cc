@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 // At most this many includes may run up, each named in the README. The
 // number only ever falls: an include taken off the README's list lowers it.
-constexpr std::size_t kMostUpwardIncludes = 53;
+constexpr std::size_t kMostUpwardIncludes = 23;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -54,7 +54,7 @@ std::vector<std::string> quoted(const std::string& line) {
 }
 
 struct Readme {
-  std::vector<std::string> order;                            // modules, ground floor first
+  std::vector<std::string> order;                                     // modules, ground floor first
   std::map<std::pair<std::string, std::string>, std::string> upward;  // (file, header) -> reason
 };
 
@@ -167,8 +167,8 @@ TEST(Floors, NoIncludeRunsUpButTheNamedOnes) {
         << "), which stands above it; move the code down or name the include in the README";
   }
   for (const auto& [key, reason] : readme.upward) {
-    EXPECT_TRUE(seen.count(key)) << "the README names " << key.first << " including "
-                                 << key.second << ", which no longer runs up";
+    EXPECT_TRUE(seen.count(key)) << "the README names " << key.first << " including " << key.second
+                                 << ", which no longer runs up";
   }
   EXPECT_LE(readme.upward.size(), kMostUpwardIncludes);
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "layout_fixture.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/side_stacks.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::guides {
 namespace guides_docking_test {
@@ -121,7 +121,7 @@ TEST(GuidesDocked, LegendAloneHasNoSharedRow) {
   const auto items = docked(f.inputs(), "right");
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].kind, Kind::Legend);
-  EXPECT_EQ(items[0].along, 40);   // its height along a vertical side
+  EXPECT_EQ(items[0].along, 40);  // its height along a vertical side
   EXPECT_EQ(items[0].across, 70);
   EXPECT_EQ(items[0].align, Align::Centre);
   EXPECT_TRUE(docked(f.inputs(), "left").empty());

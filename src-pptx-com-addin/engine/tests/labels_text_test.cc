@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/details/label_text.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/seed/laid.h"
 
 namespace plv_pptx_engine {
 namespace labels_text_test {
@@ -38,35 +38,44 @@ TEST(LabelsTextLines, PartsFormatsAndOrder) {
       {"", "", {"12.5"}},
       {"", "ignored without the text part", {"12.5"}},
       {R"("annotations": {"dataLabels": {"labelParts": ["percentage", "text", "percentage"]}})",
-       "Note", {"Note", "25"}},
+       "Note",
+       {"Note", "25"}},
       {R"("annotations": {"dataLabels": {"labelParts": ["text"]}})", "", {}},
-      {R"("annotations": {"dataLabels": {"labelParts": ["absolute", "text"]}})", "T",
+      {R"("annotations": {"dataLabels": {"labelParts": ["absolute", "text"]}})",
+       "T",
        {"T", "12.5"}},
-      {R"("annotations": {"dataLabels": {"labelParts": ["absolute", "absolute", "bogus"]}})", "",
+      {R"("annotations": {"dataLabels": {"labelParts": ["absolute", "absolute", "bogus"]}})",
+       "",
        {"12.5"}},
       // A list without a known name falls back to the display type.
       {R"("annotations": {"dataLabels": {"labelParts": ["bogus", 3], "displayType": "percentage"}})",
-       "", {"25"}},
+       "",
+       {"25"}},
       {R"("annotations": {"dataLabels": {"labelParts": [], "displayType": "absoluteWithPercentage"}})",
-       "", {"12.5", "25"}},
-      {R"("annotations": {"dataLabels": {"displayType": "absolute_percentage"}})", "",
+       "",
        {"12.5", "25"}},
-      {R"("annotations": {"dataLabels": {"displayType": "percentageWithAbsolute"}})", "",
+      {R"("annotations": {"dataLabels": {"displayType": "absolute_percentage"}})",
+       "",
+       {"12.5", "25"}},
+      {R"("annotations": {"dataLabels": {"displayType": "percentageWithAbsolute"}})",
+       "",
        {"25", "12.5"}},
-      {R"("annotations": {"dataLabels": {"displayType": "percentage_absolute"}})", "",
+      {R"("annotations": {"dataLabels": {"displayType": "percentage_absolute"}})",
+       "",
        {"25", "12.5"}},
       {R"("annotations": {"dataLabels": {"displayType": "Percentage"}})", "", {"12.5"}},
-      {R"("annotations": {"dataLabels": {"labelParts": "text", "displayType": 3}})", "x",
-       {"12.5"}},
+      {R"("annotations": {"dataLabels": {"labelParts": "text", "displayType": 3}})", "x", {"12.5"}},
       // Each numeric part has its own format.
       {R"("annotations": {"dataLabels": {"displayType": "absolute_percentage",
            "numberFormatAbsolute": {"mode": "custom", "customFormat": {"prefix": "$", "decimalPlaces": 2}},
            "numberFormatPercentage": {"mode": "custom", "customFormat": {"postfix": "%"}}}})",
-       "", {"$12.50", "25%"}},
+       "",
+       {"$12.50", "25%"}},
       // Without a format of its own the percentage follows the data-label format.
       {R"("annotations": {"dataLabels": {"displayType": "percentage",
            "numberFormat": {"mode": "custom", "customFormat": {"decimalPlaces": 1, "postfix": " pts"}}}})",
-       "", {"25.0 pts"}},
+       "",
+       {"25.0 pts"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extra);
@@ -82,20 +91,26 @@ TEST(LabelsTextLines, CellTextsSwitchTheTextPartOn) {
     Lines lines;
   } cases[] = {
       {R"("bar": {"series": [{}, {"overrides": {"3": {"dataLabel": {"textLabel": "Peak"}}}}]})",
-       "stackedBar", {"cell", "7"}},
+       "stackedBar",
+       {"cell", "7"}},
       // A blank text (two spaces) is no text label.
       {R"("bar": {"series": [{"overrides": {"3": {"dataLabel": {"textLabel": "  "}}}}]},
           "annotations": {"dataLabels": {"displayType": "percentage_absolute"}})",
-       "stackedBar", {"50", "7"}},
+       "stackedBar",
+       {"50", "7"}},
       {R"("waterfall": {"overrides": {"1": {"total": {"dataLabel": {"textLabel": "End"}}}}})",
-       "waterfall", {"cell", "7"}},
+       "waterfall",
+       {"cell", "7"}},
       {R"("area": {"dataLabels": {"overrides": {"0": {"2": {"textLabel": "x"}}}}})",
-       "stackedArea", {"cell", "7"}},
+       "stackedArea",
+       {"cell", "7"}},
       // Mekko overrides do not count.
-      {R"("mekko": {"overrides": {"0": {"0": {"dataLabel": {"textLabel": "M"}}}}})", "mekko",
+      {R"("mekko": {"overrides": {"0": {"0": {"dataLabel": {"textLabel": "M"}}}}})",
+       "mekko",
        {"7"}},
       {R"("bar": {"series": [{"overrides": {"0": {"dataLabel": {"textLabel": 5}}}}]})",
-       "stackedBar", {"7"}},
+       "stackedBar",
+       {"7"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extra);
@@ -228,8 +243,9 @@ TEST(LabelsTotalDrag, ManualPlacementOfTheCategory) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.placement);
     seed::Laid laid;
-    laid.chart = chart_of(std::string(R"("annotations": {"totals": {"overrides": {"1": {"manualPlacement": )") +
-                          c.placement + "}}}}");
+    laid.chart = chart_of(
+        std::string(R"("annotations": {"totals": {"overrides": {"1": {"manualPlacement": )") +
+        c.placement + "}}}}");
     laid.solved.plot = {10, 20, 300, 200};
     EXPECT_EQ(details::has_total_drag(laid, 1), c.dragged);
     EXPECT_FALSE(details::has_total_drag(laid, 0));
@@ -241,8 +257,8 @@ TEST(LabelsSeriesName, CellsAsText) {
     const char* json;
     const char* name;
   } cases[] = {
-      {"null", ""},        {R"("North")", "North"}, {"2020", "2020"},
-      {"1.5", "1.5"},      {"true", "true"},        {R"({"a": [1, "b"]})", R"({"a":[1,"b"]})"},
+      {"null", ""},   {R"("North")", "North"}, {"2020", "2020"},
+      {"1.5", "1.5"}, {"true", "true"},        {R"({"a": [1, "b"]})", R"({"a":[1,"b"]})"},
       {R"("")", ""},
   };
   for (const Case& c : cases) {

@@ -4,7 +4,7 @@
 
 #include "layout_fixture.h"
 #include "plv_pptx_engine/bar/axis_boxes.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/records.h"
 
 namespace plv_pptx_engine::bar {
 namespace layout_furniture_test {
@@ -34,8 +34,10 @@ TEST(LayoutFurniture, LegendPlacementBySide) {
       {"leftBottom", 0, 40 + 300 - 30 - 5},
   };
   for (const Case& c : cases) {
-    LayoutFixture f(std::string(R"({"canvas":{"width":600,"height":400},"legend":{"visible":true,"position":")") +
-                    c.position + R"("}})");
+    LayoutFixture f(
+        std::string(
+            R"({"canvas":{"width":600,"height":400},"legend":{"visible":true,"position":")") +
+        c.position + R"("}})");
     f.measured.legend = plv_pptx_scene::Rect{0, 0, 200, 30};
     const auto boxes = furniture(f.inputs(), solved_with_plot(60, 40, 500, 300));
     ASSERT_TRUE(boxes.contains("legend")) << c.position;

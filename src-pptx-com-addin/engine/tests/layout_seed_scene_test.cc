@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/seed/seed_scene.h"
+#include "plv_pptx_engine/chart/seed_scene.h"
 
 #include <algorithm>
 #include <string>

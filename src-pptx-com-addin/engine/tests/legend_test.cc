@@ -252,9 +252,9 @@ TEST(LegendGrid, OrientationOtherThanVerticalIsHorizontal) {
 }  // namespace plv_pptx_engine::bar
 
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/key_gaps.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/spacing.h"
-#include "plv_pptx_engine/scatter/key_gaps.h"
 
 namespace plv_pptx_engine::bar {
 namespace legend_test {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plv_pptx_engine/scatter/shapes.h"
+#include "plv_pptx_engine/paint/shapes.h"
 
 namespace plv_pptx_engine::chart {
 namespace paint_markers_test {
@@ -43,21 +43,27 @@ TEST(SceneMarkersPointElement, PerPointVisibilityAgainstSeriesSwitch) {
     std::vector<std::string> want;
   };
   const Case cases[] = {
-      {"series off, point 2 on", "line",
+      {"series off, point 2 on",
+       "line",
        R"({"line": {"drawPoints": true, "overrides": {"0": {"drawPoints": false}},
            "pointMarker": {"overrides": {"0": {"2": {"visible": true}}}}}})",
        {"hidden", "hidden", "shown", "hidden"}},
-      {"chart on, point 1 off", "area",
+      {"chart on, point 1 off",
+       "area",
        R"({"area": {"drawPoints": true,
            "pointMarker": {"overrides": {"0": {"1": {"visible": false}}}}}})",
        {"shown", "hidden", "shown", "shown"}},
       {"no switch, no overrides", "line", R"({"line": {}})", {"none", "none", "none", "none"}},
-      {"switch on another kind only", "line", R"({"area": {"drawPoints": true}})",
+      {"switch on another kind only",
+       "line",
+       R"({"area": {"drawPoints": true}})",
        {"none", "none", "none", "none"}},
-      {"non-boolean switches count as absent", "line",
+      {"non-boolean switches count as absent",
+       "line",
        R"({"line": {"drawPoints": 1, "pointMarker": {"overrides": {"0": {"3": {"visible": "yes"}}}}}})",
        {"none", "none", "none", "none"}},
-      {"series override beats chart off", "line",
+      {"series override beats chart off",
+       "line",
        R"({"line": {"drawPoints": false, "overrides": {"0": {"drawPoints": true}}}})",
        {"shown", "shown", "shown", "shown"}},
   };
@@ -67,7 +73,8 @@ TEST(SceneMarkersPointElement, PerPointVisibilityAgainstSeriesSwitch) {
 }
 
 TEST(SceneMarkersPointElement, HiddenMarkerKeepsItsStyledGeometry) {
-  const Value doc = plv_json::must_parse(R"({"line": {"drawPoints": true, "pointMarker": {"radius": 5,
+  const Value doc =
+      plv_json::must_parse(R"({"line": {"drawPoints": true, "pointMarker": {"radius": 5,
       "overrides": {"0": {"1": {"visible": false}}}}}})");
   const auto hidden = paint::point_element(doc, "line", 0, 1, "#000000", 100, 40);
   ASSERT_TRUE(hidden);
@@ -168,9 +175,9 @@ TEST(SceneMarkersShapes, OutlinesAroundTheCentre) {
   expect_path_near(scatter::shape_path("diamond", 0, 0, 10),
                    {PathSeg::move(0, -12), PathSeg::line(12, 0), PathSeg::line(0, 12),
                     PathSeg::line(-12, 0), PathSeg::close()});
-  expect_path_near(scatter::shape_path("cross", 0, 0, 10),
-                   {PathSeg::move(-12, 0), PathSeg::line(12, 0), PathSeg::move(0, -12),
-                    PathSeg::line(0, 12)});
+  expect_path_near(
+      scatter::shape_path("cross", 0, 0, 10),
+      {PathSeg::move(-12, 0), PathSeg::line(12, 0), PathSeg::move(0, -12), PathSeg::line(0, 12)});
   expect_path_near(scatter::shape_path("triangle", 0, 0, 10),
                    {PathSeg::move(0, -7.5), PathSeg::line(-6.5, 7.5), PathSeg::line(6.5, 7.5),
                     PathSeg::close()});

@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/chart/axis_lines.h"
 #include "plv_pptx_engine/chart/scene_layers.h"
 #include "plv_pptx_engine/details/value_sides.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/scatter/frame.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::chart {
 namespace paths_axes_test {
@@ -77,10 +77,10 @@ void expect_bounds(const Element& e, double x, double y, double w, double h) {
 TEST(PathsAxes, ColumnChartLinesThenCategoryThenValueTicks) {
   const seed::Laid laid = laid_of(doc("stackedBar"), -50, 50, 25);
   const auto out = side_axes(laid);
-  EXPECT_EQ(ids(out), (std::vector<std::string>{
-                          "axisLine-left", "axisLine-bottom", "tickMark-bottom-0",
-                          "tickMark-bottom-1", "tickMark-left-0", "tickMark-left-1",
-                          "tickMark-left-2", "tickMark-left-3", "tickMark-left-4"}));
+  EXPECT_EQ(ids(out),
+            (std::vector<std::string>{"axisLine-left", "axisLine-bottom", "tickMark-bottom-0",
+                                      "tickMark-bottom-1", "tickMark-left-0", "tickMark-left-1",
+                                      "tickMark-left-2", "tickMark-left-3", "tickMark-left-4"}));
   const Element& left = out[0];
   EXPECT_EQ(left.kind, ElementKind::Other);
   EXPECT_EQ(left.side, Side::Left);
@@ -131,8 +131,8 @@ TEST(PathsAxes, BottomLineFollowsZeroInsideThePlot) {
 }
 
 TEST(PathsAxes, HorizontalBarsCategoryAxisAtZero) {
-  const seed::Laid laid = laid_of(doc("clusteredBar", kShownAxes, R"(, "orientation": "horizontal")"),
-                                  -20, 80, 25);
+  const seed::Laid laid =
+      laid_of(doc("clusteredBar", kShownAxes, R"(, "orientation": "horizontal")"), -20, 80, 25);
   const auto out = side_axes(laid);
   EXPECT_EQ(ids(out), (std::vector<std::string>{
                           "axisLine-left", "tickMark-left-0", "tickMark-left-1", "axisLine-bottom",
@@ -182,11 +182,13 @@ TEST(PathsAxes, SideSwitchesAndStyle) {
 
   // A hidden side draws neither line nor ticks, even with tick marks on.
   const auto none = side_axes(laid_of(doc("stackedBar", R"("axes": {
-      "left": {"tickMarks": {"visible": true}}, "bottom": {"enabled": true}})"), 0, 100, 25));
+      "left": {"tickMarks": {"visible": true}}, "bottom": {"enabled": true}})"),
+                                      0, 100, 25));
   EXPECT_TRUE(none.empty());
   const auto styled = side_axes(laid_of(doc("stackedBar", R"j("axes": {
       "left": {"visible": true, "axisWidth": 2, "axisColor": "rgb(30, 144, 255)",
-               "tickMarks": {"visible": true, "length": -1}}})j"), 0, 100, 50));
+               "tickMarks": {"visible": true, "length": -1}}})j"),
+                                        0, 100, 50));
   EXPECT_EQ(ids(styled), (std::vector<std::string>{"axisLine-left", "tickMark-left-0",
                                                    "tickMark-left-1", "tickMark-left-2"}));
   EXPECT_EQ(styled[0].stroke_width_pt, 1.5);
@@ -211,10 +213,10 @@ TEST(PathsAxes, ScatterTicksFromTheXScaleAtThePlotBottom) {
   x.interval = 5;
   laid.solved.scatter_x = x;
   const auto out = side_axes(laid);
-  EXPECT_EQ(ids(out), (std::vector<std::string>{
-                          "axisLine-left", "axisLine-bottom", "tickMark-left-0", "tickMark-left-1",
-                          "tickMark-left-2", "tickMark-bottom-0", "tickMark-bottom-1",
-                          "tickMark-bottom-2"}));
+  EXPECT_EQ(ids(out),
+            (std::vector<std::string>{"axisLine-left", "axisLine-bottom", "tickMark-left-0",
+                                      "tickMark-left-1", "tickMark-left-2", "tickMark-bottom-0",
+                                      "tickMark-bottom-1", "tickMark-bottom-2"}));
   const auto xs = scatter::x_ticks(x, kPlot);
   ASSERT_EQ(xs.size(), 3u);
   for (std::size_t n = 0; n < xs.size(); ++n) expect_bounds(out[5 + n], xs[n].second, 250, 0, 6);
@@ -257,9 +259,9 @@ TEST(PathsAxes, TopAxisOnlyForHorizontalSecondaryOnTop) {
         "top": {"id": "secondaryRange", "boundSeries": [1], "tickMarks": {"visible": true})") +
            std::string(visible) + "}}";
   };
-  const seed::Laid laid = laid_of(
-      doc("combo", top_axes(R"(, "visible": true)"), std::string(R"(, "orientation": "horizontal")") + series),
-      0, 40, 10);
+  const seed::Laid laid = laid_of(doc("combo", top_axes(R"(, "visible": true)"),
+                                      std::string(R"(, "orientation": "horizontal")") + series),
+                                  0, 40, 10);
   const auto side = details::top_value_side(laid);
   ASSERT_TRUE(side.has_value());
   const auto out = top_axis(laid);
@@ -273,8 +275,8 @@ TEST(PathsAxes, TopAxisOnlyForHorizontalSecondaryOnTop) {
     expect_bounds(out[1 + n], side->ticks[n].second, 44, 0, 6);  // rising from the top edge
   }
 
-  EXPECT_TRUE(top_axis(laid_of(doc("combo", top_axes(R"(, "visible": true)"), series), 0, 40, 10))
-                  .empty());
+  EXPECT_TRUE(
+      top_axis(laid_of(doc("combo", top_axes(R"(, "visible": true)"), series), 0, 40, 10)).empty());
   EXPECT_TRUE(top_axis(laid_of(doc("combo", top_axes(""),
                                    std::string(R"(, "orientation": "horizontal")") + series),
                                0, 40, 10))

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/chart/area_paths.h"
 #include "plv_pptx_engine/chart/axis_lines.h"
 #include "plv_pptx_engine/chart/break_marks.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/seed/laid.h"
 
 namespace plv_pptx_engine::chart {
 namespace paths_hostile_test {

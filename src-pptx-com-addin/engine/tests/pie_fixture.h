@@ -6,9 +6,9 @@
 
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace pie_test {
 
@@ -35,7 +35,8 @@ struct Fixture {
 
 // A pie of the given rows on a 600 x 400 canvas with extra top-level members.
 inline plv_json::Value pie_doc(const char* rows, const char* extra = "{}") {
-  plv_json::Value d = plv_json::must_parse(R"({"chartType":"pie","canvas":{"width":600,"height":400}})");
+  plv_json::Value d =
+      plv_json::must_parse(R"({"chartType":"pie","canvas":{"width":600,"height":400}})");
   d["seriesData"] = plv_json::must_parse(rows);
   const plv_json::Value members = plv_json::must_parse(extra);
   for (auto it = members.begin(); it != members.end(); ++it) d[it.key()] = it.value();

@@ -10,12 +10,12 @@
 
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/requests/requests.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::requests::testing {
 

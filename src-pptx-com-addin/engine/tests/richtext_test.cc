@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/seed/richtext.h"
+#include "plv_pptx_engine/text/richtext.h"
 
 #include <gtest/gtest.h>
 

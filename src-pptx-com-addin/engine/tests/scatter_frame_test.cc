@@ -5,12 +5,12 @@
 
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/scatter/frame.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace pe = plv_pptx_engine;
 using plv_json::Value;
@@ -43,13 +43,13 @@ TEST(ScatterFrame, XValuesSnapCustomBounds) {
     double max;
   };
   const Case cases[] = {
-      {"{}", 10, 0, 50},                    // the default minimum includes 0
+      {"{}", 10, 0, 50},                       // the default minimum includes 0
       {R"({"customMin": -20})", 10, -20, 50},  // aligned: kept
       {R"({"customMin": -5})", 10, -10, 50},   // snapped down to the interval
       {R"({"customMin": 12})", 10, 0, 50},     // cuts off data: ignored
       {R"({"customMax": 43})", 10, 0, 50},     // snapped up
       {R"({"customMax": 45})", 5, 0, 45},
-      {"{}", 0, 0, 41},                     // a non-positive interval counts as 1
+      {"{}", 0, 0, 41},  // a non-positive interval counts as 1
       {"{}", NAN, 0, 41},
   };
   for (const Case& c : cases) {

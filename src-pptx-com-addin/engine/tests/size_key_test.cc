@@ -6,11 +6,11 @@
 
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/scatter/size_key.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace pe = plv_pptx_engine;
 using plv_json::Value;
@@ -133,14 +133,15 @@ TEST(SizeKey, CompactLabelsKeepOneLineApart) {
   EXPECT_GE(key->labels[1].y, lh * 0.5 - 1e-9);
   ASSERT_EQ(key->leaders.size(), 2u);
   // Every circle stands on the same bottom line.
-  EXPECT_DOUBLE_EQ(key->circles[0][1] + key->circles[0][2], key->circles[1][1] + key->circles[1][2]);
+  EXPECT_DOUBLE_EQ(key->circles[0][1] + key->circles[0][2],
+                   key->circles[1][1] + key->circles[1][2]);
 }
 
 TEST(SizeKey, KeySide) {
   const std::pair<const char*, const char*> cases[] = {
-      {"null", "top"},           {R"("topRight")", "top"},   {R"("bottomCenter")", "bottom"},
-      {R"("leftTop")", "left"},  {R"("rightBottom")", "right"}, {R"("free")", "free"},
-      {R"("xy")", "free"},       {R"("middle")", "free"},     {"5", "top"},
+      {"null", "top"},          {R"("topRight")", "top"},      {R"("bottomCenter")", "bottom"},
+      {R"("leftTop")", "left"}, {R"("rightBottom")", "right"}, {R"("free")", "free"},
+      {R"("xy")", "free"},      {R"("middle")", "free"},       {"5", "top"},
   };
   for (const auto& [pos, side] : cases) {
     Value d = bubble_doc(870);
@@ -152,8 +153,9 @@ TEST(SizeKey, KeySide) {
 
 TEST(SizeKey, Merged) {
   const Value base = plv_json::must_parse(R"({"fontSize": 11, "fontColor": "black"})");
-  EXPECT_EQ(pe::scatter::merged(base, plv_json::must_parse(R"({"fontSize": 14, "fontWeight": "bold"})")),
-            plv_json::must_parse(R"({"fontSize": 14, "fontColor": "black", "fontWeight": "bold"})"));
+  EXPECT_EQ(
+      pe::scatter::merged(base, plv_json::must_parse(R"({"fontSize": 14, "fontWeight": "bold"})")),
+      plv_json::must_parse(R"({"fontSize": 14, "fontColor": "black", "fontWeight": "bold"})"));
   EXPECT_EQ(pe::scatter::merged(base, plv_json::must_parse("[1]")), base);
   EXPECT_EQ(pe::scatter::merged(plv_json::must_parse("3"), base), plv_json::must_parse("3"));
 }

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/solver/solver.h"
 
 namespace plv_pptx_engine::solver {
@@ -21,9 +21,9 @@ TEST(SolverFitPair, ScalesTotalsAndSpansButNotSizes) {
     double near, far, length, k;
   };
   const Case cases[] = {
-      {100, 60, 112, 0.625},   // room 100 of 160
-      {30, 20, 61, 49.0 / 50}, // room 49 of 50
-      {30, 20, 10, 0},         // no room at all
+      {100, 60, 112, 0.625},    // room 100 of 160
+      {30, 20, 61, 49.0 / 50},  // room 49 of 50
+      {30, 20, 10, 0},          // no room at all
   };
   for (const Case& c : cases) {
     bar::Stack near = two_items(c.near * 0.25, c.near * 0.75);

@@ -8,13 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/details/totals.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/metrics.h"
 
 namespace plv_pptx_engine {
@@ -23,7 +23,7 @@ namespace totals_labels_test {
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
 
-constexpr double kS = 1.333 * 10;      // default totals font size, px
+constexpr double kS = 1.333 * 10;       // default totals font size, px
 constexpr double kAscent = 0.905 * kS;  // R x S for Arial
 
 struct Laid {
@@ -237,8 +237,7 @@ TEST(TotalsWaterfall, Vertical) {
   const double centres[] = {150, 250, 350};
   const char* texts[] = {"10", "-4", "6"};
   // The value v lies 15 v px above the plot bottom at 350.
-  const double ys[] = {350 - 150 - 5 - kAscent, 350 - 90 + 5 - 0.181 * kS,
-                       350 - 90 - 5 - kAscent};
+  const double ys[] = {350 - 150 - 5 - kAscent, 350 - 90 + 5 - 0.181 * kS, 350 - 90 - 5 - kAscent};
   for (std::size_t k = 0; k < 3; ++k) {
     SCOPED_TRACE(k);
     const Element& e = t.direct[k];

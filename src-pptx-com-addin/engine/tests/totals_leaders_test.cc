@@ -8,15 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/values_axis.h"
-#include "plv_pptx_engine/chart/leaders.h"
+#include "plv_pptx_engine/details/chart_leaders.h"
 #include "plv_pptx_engine/details/leaders.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/scatter/border.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/paint/border.h"
 
 namespace plv_pptx_engine {
 namespace totals_leaders_test {
@@ -59,7 +59,14 @@ TEST(TotalsLeader, Routes) {
       // Sideways target: start on the facing edge, elbow along x.
       {"auto", 100, 50, 40, 20, "auto", 200, 60, {{120, 50}, {132, 50}, {200, 60}}},
       // The start edge follows the box centre even when the route is forced.
-      {"vertical-first", 100, 50, 40, 20, "vertical-first", 200, 60,
+      {"vertical-first",
+       100,
+       50,
+       40,
+       20,
+       "vertical-first",
+       200,
+       60,
        {{120, 50}, {120, 62}, {200, 60}}},
       // Target left of the box.
       {"left", 100, 50, 40, 20, "auto", 20, 40, {{80, 50}, {68, 50}, {20, 40}}},
@@ -117,8 +124,8 @@ TEST(TotalsLeader, Style) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
-    auto e = chart::leader(plv_json::must_parse(c.settings), "l", 0, 0, 0, 0, "auto", 50, 0, 18,
-                           12);
+    auto e =
+        chart::leader(plv_json::must_parse(c.settings), "l", 0, 0, 0, 0, "auto", 50, 0, 18, 12);
     ASSERT_TRUE(e.has_value());
     if (c.colour) {
       ASSERT_TRUE(e->stroke.has_value());
@@ -206,17 +213,17 @@ struct Placed {
       e.series = 1;
       elements.push_back(e);
     }
-    placed.push_back({{10, 50}, {}, false});   // inside its bar
+    placed.push_back({{10, 50}, {}, false});     // inside its bar
     placed.push_back({{10.3, 0.2}, {}, false});  // on its anchor
-    placed.push_back({{100, 50}, {}, true});   // far right
+    placed.push_back({{100, 50}, {}, true});     // far right
   }
 };
 
 TEST(TotalsBarLeaders, OnlyLabelsAwayFromTheirBars) {
   Laid l(doc("").c_str());
   Placed p;
-  auto out = details::bar_leaders(l.laid, false, {18, false, "auto"}, p.labels, p.placed,
-                                  p.elements);
+  auto out =
+      details::bar_leaders(l.laid, false, {18, false, "auto"}, p.labels, p.placed, p.elements);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].id, "leadline-dataLabel-2-1");
   EXPECT_EQ(out[0].category, 2u);
@@ -235,9 +242,10 @@ TEST(TotalsBarLeaders, AttachToAnchor) {
   EXPECT_NEAR(route_of(out[0]).back().x, 10, 1e-9);
   EXPECT_NEAR(route_of(out[0]).back().y, 0, 1e-9);
 
-  Laid geometry(doc(R"(, "annotations": {"totals": {"leadline": {"attachTo": "geometry"}}})").c_str());
-  out = details::bar_leaders(geometry.laid, true, {18, true, "auto"}, p.labels, p.placed,
-                             p.elements);
+  Laid geometry(
+      doc(R"(, "annotations": {"totals": {"leadline": {"attachTo": "geometry"}}})").c_str());
+  out =
+      details::bar_leaders(geometry.laid, true, {18, true, "auto"}, p.labels, p.placed, p.elements);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_NEAR(route_of(out[0]).back().x, 20, 1e-9);
 
@@ -272,8 +280,8 @@ TEST(TotalsBarLeaders, Switches) {
     Laid l(doc((std::string(R"(, "annotations": {"dataLabels": {"leadline": )") + c.leadline + "}}")
                    .c_str())
                .c_str());
-    auto out = details::bar_leaders(l.laid, false, {18, false, "auto"}, p.labels, p.placed,
-                                    p.elements);
+    auto out =
+        details::bar_leaders(l.laid, false, {18, false, "auto"}, p.labels, p.placed, p.elements);
     EXPECT_EQ(out.size(), c.count);
   }
 }
@@ -298,7 +306,8 @@ TEST(TotalsBarLeaders, Defaults) {
       {R"({"chartType": "waterfall", "seriesData": [["", "A"], ["S", 1]]})", false},
       {R"({"chartType": "mekko", "seriesData": [["", "A"], ["S", 1]]})", false},
       {R"({"chartType": "combo", "seriesData": [["", "A"], ["S", 1], ["T", 2]],
-           "combo": {"seriesTypes": {"0": "bar", "1": "line"}}})", false},
+           "combo": {"seriesTypes": {"0": "bar", "1": "line"}}})",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);

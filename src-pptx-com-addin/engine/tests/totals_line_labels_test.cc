@@ -8,14 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/values_axis.h"
-#include "plv_pptx_engine/chart/leaders.h"
+#include "plv_pptx_engine/details/chart_leaders.h"
 #include "plv_pptx_engine/details/line_labels.h"
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine {
 namespace totals_line_labels_test {
@@ -45,7 +45,8 @@ struct Laid {
 
 std::string line_doc(const char* rows, const char* extra) {
   return std::string(R"({"chartType": "line", "canvas": {"width": 800, "height": 500},
-      "seriesData": )") + rows + extra + "}";
+      "seriesData": )") +
+         rows + extra + "}";
 }
 
 constexpr const char* kTwo = R"([["", "A", "B"], ["S1", 10, 10]])";
@@ -137,8 +138,9 @@ TEST(TotalsLineLabels, Visibility) {
   ASSERT_EQ(o.elements.size(), 1u);
   EXPECT_EQ(o.elements[0].id, "dataLabel-0-0");
   EXPECT_EQ(o.obstacles.size(), 6u);
-  Laid on(line_doc(kTwo, R"(, "line": {"dataLabels": {"overrides": {"0": {"1": {"visible": true}}}}})"),
-          20);
+  Laid on(
+      line_doc(kTwo, R"(, "line": {"dataLabels": {"overrides": {"0": {"1": {"visible": true}}}}})"),
+      20);
   ASSERT_EQ(on.specs().elements.size(), 1u);
   // Nothing said: no labels.
   Laid none(line_doc(kTwo, ""), 20);
@@ -151,13 +153,15 @@ TEST(TotalsLineLabels, FontSizeTexts) {
     double pt;
   };
   const std::vector<Case> cases = {
-      {R"("9pt")", 9}, {R"(" 12px ")", 12}, {R"("large")", 11}, {"14", 14}, {"true", 11},
-      {R"("1.5em")", 1.5}, {R"("12 Пт")", 12}, {R"("pt12")", 11},
+      {R"("9pt")", 9}, {R"(" 12px ")", 12}, {R"("large")", 11}, {"14", 14},
+      {"true", 11},    {R"("1.5em")", 1.5}, {R"("12 Пт")", 12}, {R"("pt12")", 11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     Laid l(line_doc(kTwo, (std::string(R"(, "annotations": {"dataLabels": {"visible": true}},
-        "line": {"dataLabels": {"series": [{"fontSize": )") + c.size + "}]}}").c_str()),
+        "line": {"dataLabels": {"series": [{"fontSize": )") +
+                           c.size + "}]}}")
+                              .c_str()),
            20);
     const details::LineLabelSpecs s = l.specs();
     ASSERT_EQ(s.elements.size(), 2u);
@@ -197,7 +201,8 @@ TEST(TotalsLineLabels, MarkerHalfSize) {
       {R"({"drawPoints": true, "pointMarker": {"radius": 1}})", 2},
       // A hidden marker still blocks 5 px around its point.
       {R"({"drawPoints": true, "pointMarker": {"radius": 4,
-           "overrides": {"0": {"0": {"visible": false}}}}})", 5},
+           "overrides": {"0": {"0": {"visible": false}}}}})",
+       5},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/seed/laid.h"
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/shaded_regions/geometry.h"
 #include "plv_pptx_ui/overlay/break.h"
 #include "plv_pptx_ui/overlay/geom/geom.h"
@@ -30,8 +30,8 @@ plv_json::Value annotated() {
 struct Laid {
   plv_json::Value document = annotated();
   plv_pptx_engine::seed::Laid laid = *ui::platform::solved(document);
-  std::vector<ui::overlay_geom::Placed> placed =
-      ui::overlay_geom::place(std::get<plv_pptx_scene::Scene>(ui::platform::layout(document)), 0, 0);
+  std::vector<ui::overlay_geom::Placed> placed = ui::overlay_geom::place(
+      std::get<plv_pptx_scene::Scene>(ui::platform::layout(document)), 0, 0);
 };
 
 const Laid& sample() {
@@ -41,7 +41,8 @@ const Laid& sample() {
 
 void BM_SpacingSetups(benchmark::State& state) {
   const auto& s = sample();
-  for (auto _ : state) benchmark::DoNotOptimize(ui::overlay_spacing::spacing_setups(s.document, s.laid));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(ui::overlay_spacing::spacing_setups(s.document, s.laid));
 }
 BENCHMARK(BM_SpacingSetups);
 

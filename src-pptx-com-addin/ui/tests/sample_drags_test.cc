@@ -8,10 +8,9 @@
 #include <sstream>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/seed/laid.h"
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/shaded_regions/geometry.h"
-#include "plv_pptx_engine/shaded_regions/geometry.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_handles/dock.h"
 #include "plv_pptx_ui/overlay/break.h"
 #include "plv_pptx_ui/overlay/geom/geom.h"
@@ -72,7 +71,8 @@ Value applied(Value document, const std::vector<std::pair<std::string, Value>>& 
 Value ran(plv_pptx_ui_model::commands::Command command, Value document) {
   plv_pptx_ui_model::commands::CommandManager manager;
   plv_pptx_ui_model::commands::Host host;
-  EXPECT_FALSE(manager.execute(std::move(command), document, host)) << "the settings policy allows it";
+  EXPECT_FALSE(manager.execute(std::move(command), document, host))
+      << "the settings policy allows it";
   return document;
 }
 
@@ -96,7 +96,8 @@ TEST(SampleDrags, PieExplodeAndInnerRadius) {
   EXPECT_EQ(plv_json::dump(after["pie"]["explode"]), "[0,0,0,0.5]");
 
   auto inner = *ui::overlay_pie::PieDrag::make(0, 0, place, doc, place.cx, place.cy);
-  inner.on_move(place.cx + inner.dir_x * place.outer * 0.5, place.cy + inner.dir_y * place.outer * 0.5);
+  inner.on_move(place.cx + inner.dir_x * place.outer * 0.5,
+                place.cy + inner.dir_y * place.outer * 0.5);
   EXPECT_NEAR(inner.value, 0.5, 1e-9);
   applied(doc, inner.writes());
 }
@@ -116,7 +117,8 @@ TEST(SampleDrags, LevelLineAndLabel) {
   auto label = *ui::overlay_level::LevelDrag::make(doc, "L1", true, *setup);
   label.on_move(setup->label_positions.front(), 0);
   ASSERT_EQ(label.writes().size(), 1u);
-  EXPECT_EQ(applied(doc, label.writes())["annotations"]["levelLines"]["L1"]["labelPositionIndex"], Value(0));
+  EXPECT_EQ(applied(doc, label.writes())["annotations"]["levelLines"]["L1"]["labelPositionIndex"],
+            Value(0));
 }
 
 TEST(SampleDrags, AxisBreakMoves) {
@@ -160,7 +162,8 @@ TEST(SampleDrags, RegionEdgeBodyCopyAndRemove) {
             plv_json::dump(doc["annotations"]["shadedRegions"]["r1"]));
 
   // The body with the copy key held: a copy with its own id.
-  auto body = *ui::overlay_region::RegionDrag::make(doc, "r1", 4, *axes, to_x - 5, mid_y, [] { return int64_t{36}; });
+  auto body = *ui::overlay_region::RegionDrag::make(doc, "r1", 4, *axes, to_x - 5, mid_y,
+                                                    [] { return int64_t{36}; });
   EXPECT_TRUE(body.on_move(true, to_x - 5 - step, mid_y));
   EXPECT_EQ(body.id, "r1-copy-10");
   EXPECT_TRUE(body.readout.starts_with("Copy: "));
@@ -213,9 +216,10 @@ TEST(SampleDrags, RegionReadouts) {
   EXPECT_EQ(plain.readout, "R&D \u2013 Support, 20 \u2013 60");
 
   // The "to" edge pulled in to cover one category centre: that category.
-  const auto lines =
-      ui::overlay_region::edges(*axes, sr::ShadedRegion::from_json(doc["annotations"]["shadedRegions"]["r1"]).value());
-  const auto to_edge = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.edge == 1; });
+  const auto lines = ui::overlay_region::edges(
+      *axes, sr::ShadedRegion::from_json(doc["annotations"]["shadedRegions"]["r1"]).value());
+  const auto to_edge =
+      std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.edge == 1; });
   ASSERT_NE(to_edge, lines.end());
   const double tx = to_edge->hit[0] + 2, ty = (to_edge->hit[1] + to_edge->hit[3]) / 2;
   auto narrow = *ui::overlay_region::RegionDrag::make(doc, "r1", 1, *axes, tx, ty, clock);
@@ -223,16 +227,19 @@ TEST(SampleDrags, RegionReadouts) {
   EXPECT_EQ(narrow.readout, "R&D");
 
   // The y "to" edge dragged onto the level line at 100: its label.
-  const auto y_to = std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.edge == 3; });
+  const auto y_to =
+      std::find_if(lines.begin(), lines.end(), [](const auto& l) { return l.edge == 3; });
   ASSERT_NE(y_to, lines.end());
-  const auto at_line = sr::ShadedRegion::from_json(plv_json::must_parse(R"({"y":{"from":20,"to":100}})"));
+  const auto at_line =
+      sr::ShadedRegion::from_json(plv_json::must_parse(R"({"y":{"from":20,"to":100}})"));
   ASSERT_TRUE(at_line);
   const double line_y = sr::RegionAxes::edge_px(*axes, *at_line, sr::EdgeSelector::YTo).value();
   const double ex = (y_to->hit[0] + y_to->hit[2]) / 2, ey = y_to->hit[1] + 2;
   auto up = *ui::overlay_region::RegionDrag::make(doc, "r1", 3, *axes, ex, ey, clock);
   EXPECT_TRUE(up.on_move(false, ex, line_y));
   EXPECT_EQ(up.readout, "Level line Goal");
-  EXPECT_EQ(plv_json::dump(sr::ShadedRegion::to_json(up.current)["y"]["to"]), R"({"levelLine":"L1"})");
+  EXPECT_EQ(plv_json::dump(sr::ShadedRegion::to_json(up.current)["y"]["to"]),
+            R"({"levelLine":"L1"})");
 }
 
 TEST(SampleDrags, CopyIdsCountOnPastTakenOnes) {
@@ -244,12 +251,14 @@ TEST(SampleDrags, CopyIdsCountOnPastTakenOnes) {
   struct {
     std::vector<std::string> taken;
     std::string id;
-  } cases[] = {{{}, "r1-copy-" + t}, {{"r1-copy-" + t}, "r1-copy-" + t + "1"},
+  } cases[] = {{{}, "r1-copy-" + t},
+               {{"r1-copy-" + t}, "r1-copy-" + t + "1"},
                {{"r1-copy-" + t, "r1-copy-" + t + "1"}, "r1-copy-" + t + "2"}};
   for (const auto& c : cases) {
     Value d = doc;
     for (const auto& id : c.taken) d["annotations"]["shadedRegions"][id] = all["r1"];
-    auto drag = *ui::overlay_region::RegionDrag::make(d, "r1", 4, axes, 0, 0, [] { return int64_t{1700000000000}; });
+    auto drag = *ui::overlay_region::RegionDrag::make(d, "r1", 4, axes, 0, 0,
+                                                      [] { return int64_t{1700000000000}; });
     drag.on_move(true, 50, 0);
     EXPECT_EQ(drag.id, c.id);
     EXPECT_EQ(drag.copy_of, "r1");
@@ -263,14 +272,17 @@ TEST(SampleDrags, RegionNudgeSteps) {
   doc["annotations"]["shadedRegions"]["v"] = plv_json::must_parse(R"({"y":{"from":40,"to":60}})");
   const auto axes = sr::RegionAxes::of(laid(doc));
   ASSERT_TRUE(axes);
-  const double step = ui::overlay_region::nudge_step(axes->primary->scale.min, axes->primary->scale.max);
+  const double step =
+      ui::overlay_region::nudge_step(axes->primary->scale.min, axes->primary->scale.max);
   EXPECT_EQ(ui::overlay_region::nudge_step(0, 100), 20);
   auto up = ui::overlay_region::nudge(doc, *axes, {"v"}, 38, false);
   ASSERT_TRUE(std::holds_alternative<plv_pptx_ui_model::commands::Command>(up));
   const Value after = ran(std::get<plv_pptx_ui_model::commands::Command>(std::move(up)), doc);
   EXPECT_GT(plv_json::as_double(after["annotations"]["shadedRegions"]["v"]["y"]["from"]), 40);
-  EXPECT_LE(plv_json::as_double(after["annotations"]["shadedRegions"]["v"]["y"]["from"]), 40 + step / 5 + 1e-9);
-  EXPECT_TRUE(std::holds_alternative<ui::overlay_region::NotHandled>(ui::overlay_region::nudge(doc, *axes, {"zz"}, 38, false)));
+  EXPECT_LE(plv_json::as_double(after["annotations"]["shadedRegions"]["v"]["y"]["from"]),
+            40 + step / 5 + 1e-9);
+  EXPECT_TRUE(std::holds_alternative<ui::overlay_region::NotHandled>(
+      ui::overlay_region::nudge(doc, *axes, {"zz"}, 38, false)));
   EXPECT_EQ(ui::overlay_region::engine_delete_key(doc, "shaded-region-v-body"), "shaded-region-v");
 }
 
@@ -293,7 +305,8 @@ TEST(SampleDrags, RegionNudgeOnAHundredAxis) {
   } cases[] = {{38, false, 44, 64}, {38, true, 60, 80}, {40, false, 36, 56}, {40, true, 20, 40}};
   for (const auto& c : cases) {
     auto nudged = ui::overlay_region::nudge(doc, *axes, {"v"}, c.key, c.large);
-    ASSERT_TRUE(std::holds_alternative<plv_pptx_ui_model::commands::Command>(nudged)) << c.key << " " << c.large;
+    ASSERT_TRUE(std::holds_alternative<plv_pptx_ui_model::commands::Command>(nudged))
+        << c.key << " " << c.large;
     const Value after = ran(std::get<plv_pptx_ui_model::commands::Command>(std::move(nudged)), doc);
     const Value& y = after["annotations"]["shadedRegions"]["v"]["y"];
     EXPECT_NEAR(plv_json::as_double(y["from"]), c.from, 1e-9) << c.key << " " << c.large;
@@ -305,7 +318,8 @@ TEST(SampleDrags, TitleGapAndLegendDock) {
   Value doc = sample("clustered-bar-annotated.json");
   const auto l = laid(doc);
   const auto setups = ui::overlay_spacing::spacing_setups(doc, l);
-  const auto title = std::find_if(setups.begin(), setups.end(), [](const auto& s) { return s.id == "title"; });
+  const auto title =
+      std::find_if(setups.begin(), setups.end(), [](const auto& s) { return s.id == "title"; });
   ASSERT_NE(title, setups.end());
   ui::overlay_spacing::SpacingDrag gap(*title, "edge", doc, 100, 0);
   gap.on_move(100, 40);
@@ -323,13 +337,15 @@ TEST(SampleDrags, TitleGapAndLegendDock) {
                           plot.y,
                           l.chart.canvas_height - plot.y - plot.h};
   const auto zones = dock::zones(frame.width, frame.height, plot.y, 100, 20);
-  dock::DockDrag drag("legend", {0, 0, dock::kFree, true}, frame, plot.x + 10, plot.y + 10, plot.x + 20, plot.y + 20);
+  dock::DockDrag drag("legend", {0, 0, dock::kFree, true}, frame, plot.x + 10, plot.y + 10,
+                      plot.x + 20, plot.y + 20);
   dock::Outcome last = dock::kIgnored;
   for (int i = 0; i < 6; ++i) last = drag.on_move(frame, zones, frame.width / 2, frame.height - 5);
   EXPECT_EQ(last, dock::kMoved);
   EXPECT_EQ(drag.current.slot, 1);  // the bottom centre
   std::vector<std::pair<std::string, Value>> writes;
-  for (const auto& w : drag.on_up()) writes.emplace_back(w.path, *plv_pptx_handles::json_of(w.value));
+  for (const auto& w : drag.on_up())
+    writes.emplace_back(w.path, *plv_pptx_handles::json_of(w.value));
   ASSERT_EQ(writes.size(), 4u);
   EXPECT_EQ(applied(doc, writes)["legend"]["position"], Value("bottomCenter"));
 }
@@ -363,7 +379,9 @@ TEST(SampleDrags, ScatterSizeAndDirectLabels) {
   EXPECT_EQ(nudged["directLabels"]["overrides"]["1"]["manualPlacement"]["dx"], Value(3.0));
   const auto far = ui::series_labels::nudge(l, scene, {0}, 40, true);
   ASSERT_TRUE(far);
-  EXPECT_GT(plv_json::as_double(ran(*far, line)["directLabels"]["overrides"]["0"]["manualPlacement"]["dy"]), 9.9);
+  EXPECT_GT(plv_json::as_double(
+                ran(*far, line)["directLabels"]["overrides"]["0"]["manualPlacement"]["dy"]),
+            9.9);
   EXPECT_FALSE(ui::series_labels::nudge(l, scene, {7}, 39, false));
   const auto chip = ui::series_labels::chip_ops({0, 0, 13.5, 13.5}, true, 0, 1);
   ASSERT_EQ(chip.size(), 2u);

@@ -4,12 +4,12 @@
 #include "plv_pptx_engine/annotations/draw.h"
 #include "plv_pptx_engine/annotations/inputs.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/requests/arrows.h"
 #include "plv_pptx_engine/requests/requests.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {
@@ -148,16 +148,16 @@ std::vector<Drawn> cagr_arrows(const Geo& geo) {
     const ArrowEndRef end_ref{k.end, ends.second};
     const auto d0 = pt(geo.centre_at(k.start, ends.first), geo.pixel(sv));
     const auto d1 = pt(geo.centre_at(k.end, ends.second), geo.pixel(ev));
-    drawn.grips.push_back(Grip{grip::ArrowEnd{start_ref, end_ref, true, true}, d0.first, d0.second});
-    drawn.grips.push_back(Grip{grip::ArrowEnd{start_ref, end_ref, true, false}, d1.first, d1.second});
+    drawn.grips.push_back(
+        Grip{grip::ArrowEnd{start_ref, end_ref, true, true}, d0.first, d0.second});
+    drawn.grips.push_back(
+        Grip{grip::ArrowEnd{start_ref, end_ref, true, false}, d1.first, d1.second});
     const double out_s = ce >= cs ? cs - 10 : cs + 10;
     const double out_e = ce >= cs ? ce + 10 : ce - 10;
     const auto e0 = pt(out_s, A);
     const auto e1 = pt(out_e, B);
-    drawn.grips.push_back(
-        Grip{grip::CagrEnd{a, so.value_or(0.0), true}, e0.first, e0.second});
-    drawn.grips.push_back(
-        Grip{grip::CagrEnd{b, eo.value_or(0.0), false}, e1.first, e1.second});
+    drawn.grips.push_back(Grip{grip::CagrEnd{a, so.value_or(0.0), true}, e0.first, e0.second});
+    drawn.grips.push_back(Grip{grip::CagrEnd{b, eo.value_or(0.0), false}, e1.first, e1.second});
     drawn.grips.push_back(Grip{grip::CagrBoth{a, b, so.value_or(0.0), eo.value_or(0.0)},
                                x0 + 0.25 * (x1 - x0), y0 + 0.25 * (y1 - y0)});
     out.push_back(std::move(drawn));

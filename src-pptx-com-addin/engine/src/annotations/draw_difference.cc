@@ -5,13 +5,13 @@
 #include "plv_pptx_engine/annotations/draw.h"
 #include "plv_pptx_engine/annotations/inputs.h"
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/details/series.h"
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/series.h"
 #include "plv_pptx_engine/requests/arrows.h"
 #include "plv_pptx_engine/requests/requests.h"
-#include "plv_pptx_engine/seed/laid.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {
@@ -223,13 +223,15 @@ std::vector<Drawn> difference_arrows(const Geo& geo, const std::optional<arrow_g
     const ArrowEndRef end_ref{k.end, ends.second};
     auto at = [&](double along, double across) { return pt(along, across); };
     const auto g1 = at(xs, p1);
-    drawn.grips.push_back(Grip{grip::ArrowEnd{start_ref, end_ref, false, true}, g1.first, g1.second});
+    drawn.grips.push_back(
+        Grip{grip::ArrowEnd{start_ref, end_ref, false, true}, g1.first, g1.second});
     const auto g2 = at(xe, p2);
-    drawn.grips.push_back(Grip{grip::ArrowEnd{start_ref, end_ref, false, false}, g2.first, g2.second});
+    drawn.grips.push_back(
+        Grip{grip::ArrowEnd{start_ref, end_ref, false, false}, g2.first, g2.second});
     const auto g3 = at(std::min(xs, xe) - 13, L);
-    drawn.grips.push_back(Grip{grip::DifferenceConnector{bar_level, bar_p1, bar_p2,
-                                                          y_offset.value_or(0.0), below},
-                               g3.first, g3.second});
+    drawn.grips.push_back(
+        Grip{grip::DifferenceConnector{bar_level, bar_p1, bar_p2, y_offset.value_or(0.0), below},
+             g3.first, g3.second});
     double lx = 0;
     double ly = 0;
     if (ps.empty()) {

@@ -6,12 +6,12 @@
 #include "plv_pptx_engine/annotations/inputs.h"
 #include "plv_pptx_engine/arrow_geometry/lanes.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/level_arrows/level_lanes.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/seed/laid.h"
 #include "units.h"
 
 namespace plv_pptx_engine::annotations {

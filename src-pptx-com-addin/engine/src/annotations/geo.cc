@@ -4,13 +4,13 @@
 
 #include "plv_pptx_engine/annotations/geo.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/requests/arrows.h"
 #include "plv_pptx_engine/requests/requests.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {
@@ -99,10 +99,9 @@ double Geo::clear(std::size_t column, std::optional<std::size_t> series, double 
   return negative ? h : -h;
 }
 
-double Geo::between(
-    std::size_t column,
-    const std::pair<std::optional<std::size_t>, std::optional<std::size_t>>& ends,
-    bool smaller) const {
+double Geo::between(std::size_t column,
+                    const std::pair<std::optional<std::size_t>, std::optional<std::size_t>>& ends,
+                    bool smaller) const {
   const model::Chart& c = chart();
   if (ends.first && ends.second) {
     const double a = cell(c, *ends.first, column).value_or(0.0);

@@ -5,14 +5,14 @@
 #include "plv_pptx_engine/annotations/inputs.h"
 #include "plv_pptx_engine/arrow_geometry/lanes.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_arrows/level_arrows.h"
 #include "plv_pptx_engine/level_arrows/level_lanes.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::annotations {
 namespace {
@@ -139,8 +139,7 @@ KeyedInputs keyed_inputs(const bar::Inputs& inputs, const arrow_geometry::Ctx& c
   if (clustered) {
     width *= static_cast<double>(std::max<std::size_t>(chart.cluster_series().size(), 1));
   }
-  const std::vector<arrow_geometry::Offsets> offsets =
-      difference_offsets(diffs, clustered, width);
+  const std::vector<arrow_geometry::Offsets> offsets = difference_offsets(diffs, clustered, width);
 
   KeyedInputs out;
   for (std::size_t i = 0; i < diffs.size(); ++i) {
@@ -155,15 +154,14 @@ KeyedInputs keyed_inputs(const bar::Inputs& inputs, const arrow_geometry::Ctx& c
     const auto ss = optional_series(chart, k.arrow, "startSeries");
     const auto es = optional_series(chart, k.arrow, "endSeries");
     out.cagrs.push_back(KeyedCagr{
-        k.key,
-        cagr_input(inputs, ctx, k, end_value(ctx, k.start, ss), end_value(ctx, k.end, es))});
+        k.key, cagr_input(inputs, ctx, k, end_value(ctx, k.start, ss), end_value(ctx, k.end, es))});
   }
 
   if (ctx.lanes) {
     std::vector<arrow_geometry::DiffEntry> d;
     for (const KeyedDiff& k : out.differences) {
-      d.push_back(arrow_geometry::DiffEntry{k.key, k.input, k.offsets.start_shift,
-                                            k.offsets.end_shift});
+      d.push_back(
+          arrow_geometry::DiffEntry{k.key, k.input, k.offsets.start_shift, k.offsets.end_shift});
     }
     std::vector<arrow_geometry::CagrEntry> c;
     for (const KeyedCagr& k : out.cagrs) c.push_back(arrow_geometry::CagrEntry{k.key, k.input});
@@ -232,8 +230,8 @@ std::optional<AnchorPoint> level_anchor(const Geo& geo, const plv_json::Value& a
   const auto col = static_cast<std::size_t>(ct);
   const double centre = geo.centre_at(col, std::nullopt);
   if (const auto series = doc::number(doc::member(&anchor, "seriesIndex"))) {
-    const std::size_t s = *series < 0 ? 0 : static_cast<std::size_t>(std::min(
-                                                std::trunc(*series), 1e18));
+    const std::size_t s =
+        *series < 0 ? 0 : static_cast<std::size_t>(std::min(std::trunc(*series), 1e18));
     if (level_arrows::line_series(chart, s)) {
       if (const bar::LinePoint* pt = geo.line_point(s, col)) {
         if (chart.horizontal) return AnchorPoint{pt->y, pt->x, pt->value};

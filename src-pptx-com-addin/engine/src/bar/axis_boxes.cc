@@ -4,11 +4,11 @@
 #include <string>
 
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/side_stacks.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::bar {
 

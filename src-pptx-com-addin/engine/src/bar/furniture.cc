@@ -6,11 +6,11 @@
 
 #include "bar/chart_reads.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/guides/guides.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::bar {
 

@@ -12,7 +12,7 @@
 #include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/seed/richtext.h"
+#include "plv_pptx_engine/text/richtext.h"
 
 namespace plv_pptx_engine::bar {
 

@@ -5,9 +5,9 @@
 
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/text_width.h"
-#include "plv_pptx_engine/details/series.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/series.h"
 #include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::bar {

@@ -1,10 +1,10 @@
 #include "plv_pptx_engine/bar/legend.h"
 
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/key_gaps.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/scatter/key_gaps.h"
 
 namespace plv_pptx_engine::bar {
 

@@ -1,8 +1,8 @@
 #include "plv_pptx_engine/bar/neighbour_services.h"
 
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/solver/records.h"
 
 // The size key and the direct series labels live in their own modules; the
 // stacks reach them through these few functions.

@@ -13,8 +13,8 @@
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
-#include "plv_pptx_engine/details/series.h"
 #include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/series.h"
 
 namespace plv_pptx_engine::bar {
 namespace {
@@ -135,7 +135,8 @@ void stacked(const model::Chart& chart, const PlotAxes& axes, SegmentMap& out) {
   if (chart.reverse_series) std::reverse(order.begin(), order.end());
   const double o = axes.origin();
   const double l = axes.length();
-  const std::vector<Slot> bands = chart.area ? area_columns(chart, o, o + l) : slots(chart, o, o + l);
+  const std::vector<Slot> bands =
+      chart.area ? area_columns(chart, o, o + l) : slots(chart, o, o + l);
   const bool percent = chart.stacking == model::Stacking::Percent;
   for (std::size_t i = 0; i < n && i < bands.size(); ++i) {
     double j = 0;

@@ -13,8 +13,8 @@
 #include "plv_pptx_engine/bar/title_wrap.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/seed/richtext.h"
 #include "plv_pptx_engine/text/metrics.h"
+#include "plv_pptx_engine/text/richtext.h"
 #include "plv_pptx_engine/text/sample.h"
 
 namespace plv_pptx_engine::bar {

@@ -12,21 +12,21 @@
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/chart/area_paths.h"
-#include "plv_pptx_engine/details/series.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/series.h"
 #include "plv_pptx_engine/paint/markers.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
 
 namespace plv_pptx_engine::chart {
 namespace {
 
+using paths_detail::bounds_pt;
+using paths_detail::scale_to_pt;
 using plv_json::Value;
 using plv_pptx_scene::Element;
 using plv_pptx_scene::ElementKind;
 using plv_pptx_scene::PathSeg;
-using paths_detail::bounds_pt;
-using paths_detail::scale_to_pt;
 
 // One point of an area series: the category, the top and bottom of the
 // area there, in pixels with x horizontal.
@@ -155,8 +155,7 @@ std::vector<plv_pptx_scene::Element> area_paths(const model::Chart& chart,
     fill.visible = true;
     fills.push_back(std::move(fill));
 
-    const double width =
-        number_at(over, "width").value_or(number_at(area, "width").value_or(2));
+    const double width = number_at(over, "width").value_or(number_at(area, "width").value_or(2));
     if (width > 0) {
       std::size_t run_number = 0;
       std::vector<CurvePoint> run;

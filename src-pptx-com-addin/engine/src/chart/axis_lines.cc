@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "path_points.h"
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/chart/area_paths.h"
 #include "plv_pptx_engine/chart/axis_lines.h"
 #include "plv_pptx_engine/chart/scene_layers.h"
@@ -15,8 +17,6 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/scatter/frame.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::chart {
 namespace {
@@ -32,8 +32,8 @@ const Value& axis_of(const model::Chart& chart, std::string_view side) {
 
 // One element of a side: stroked in the side's colour and width, bounds in
 // pixels written in points.
-Element stroke_element(std::string id, std::string key, Side side, const AxisStyle& style,
-                       double x, double y, double w, double h) {
+Element stroke_element(std::string id, std::string key, Side side, const AxisStyle& style, double x,
+                       double y, double w, double h) {
   Element e;
   e.id = std::move(id);
   e.kind = ElementKind::Other;
@@ -60,8 +60,8 @@ void ticks_into(std::vector<Element>& out, Side side, const AxisStyle& style,
   for (std::size_t n = 0; n < positions.size(); ++n) {
     const plv_pptx_scene::Rect r = place(positions[n]);
     const std::string number = std::to_string(n);
-    out.push_back(stroke_element(prefix + number, "tickMark " + number, side, style, r.x, r.y,
-                                 r.w, r.h));
+    out.push_back(
+        stroke_element(prefix + number, "tickMark " + number, side, style, r.x, r.y, r.w, r.h));
   }
 }
 
@@ -98,7 +98,8 @@ AxisStyle axis_style(const plv_json::Value& axis) {
     style.colour = std::string(*colour);
   }
   if (auto width = document::number(document::member(axis, "axisWidth"))) style.width = *width;
-  if (auto length = document::number(document::member(tick_marks, "length")); length && *length > 0) {
+  if (auto length = document::number(document::member(tick_marks, "length"));
+      length && *length > 0) {
     style.tick_length = *length;
   }
   return style;
@@ -145,7 +146,9 @@ std::vector<plv_pptx_scene::Element> side_axes(const seed::Laid& laid) {
       if (bottom.ticks_visible) {
         const double len = bottom.tick_length;
         ticks_into(out, Side::Bottom, bottom, positions_of(details::value_ticks(laid)),
-                   [&](double x) { return plv_pptx_scene::Rect{x, b, 0, len}; });
+                   [&](double x) {
+                     return plv_pptx_scene::Rect{x, b, 0, len};
+                   });
       }
     }
     return out;
@@ -167,25 +170,29 @@ std::vector<plv_pptx_scene::Element> side_axes(const seed::Laid& laid) {
       xs = category_ticks(chart, l, r);
     }
     const double len = bottom.tick_length;
-    ticks_into(out, Side::Bottom, bottom, xs,
-               [&](double x) { return plv_pptx_scene::Rect{x, y0, 0, len}; });
+    ticks_into(out, Side::Bottom, bottom, xs, [&](double x) {
+      return plv_pptx_scene::Rect{x, y0, 0, len};
+    });
   }
 
   if (left.shown && left.ticks_visible) {
     const std::vector<details::ValueSide> sides = details::value_sides(laid);
     if (const details::ValueSide* side = first_on(sides, Side::Left)) {
       const double len = left.tick_length;
-      ticks_into(out, Side::Left, left, positions_of(side->ticks),
-                 [&](double y) { return plv_pptx_scene::Rect{l - len, y, len, 0}; });
+      ticks_into(out, Side::Left, left, positions_of(side->ticks), [&](double y) {
+        return plv_pptx_scene::Rect{l - len, y, len, 0};
+      });
     }
   }
 
   if (bottom.shown && bottom.ticks_visible && scatter && laid.solved.scatter_x) {
     std::vector<double> xs;
-    for (const auto& tick : scatter::x_ticks(*laid.solved.scatter_x, plot)) xs.push_back(tick.second);
+    for (const auto& tick : scatter::x_ticks(*laid.solved.scatter_x, plot))
+      xs.push_back(tick.second);
     const double len = bottom.tick_length;
-    ticks_into(out, Side::Bottom, bottom, xs,
-               [&](double x) { return plv_pptx_scene::Rect{x, b, 0, len}; });
+    ticks_into(out, Side::Bottom, bottom, xs, [&](double x) {
+      return plv_pptx_scene::Rect{x, b, 0, len};
+    });
   }
   return out;
 }
@@ -206,8 +213,9 @@ std::vector<plv_pptx_scene::Element> right_axis(const seed::Laid& laid) {
   out.push_back(std::move(axis));
   if (right.ticks_visible) {
     const double len = right.tick_length;
-    ticks_into(out, Side::Right, right, positions_of(side->ticks),
-               [&](double y) { return plv_pptx_scene::Rect{r, y, len, 0}; });
+    ticks_into(out, Side::Right, right, positions_of(side->ticks), [&](double y) {
+      return plv_pptx_scene::Rect{r, y, len, 0};
+    });
   }
   return out;
 }

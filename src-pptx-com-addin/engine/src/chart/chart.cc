@@ -16,10 +16,11 @@
 #include "plv_pptx_engine/chart/axis_titles.h"
 #include "plv_pptx_engine/chart/break_marks.h"
 #include "plv_pptx_engine/chart/connectors.h"
-#include "plv_pptx_engine/chart/leaders.h"
 #include "plv_pptx_engine/chart/restyle.h"
 #include "plv_pptx_engine/chart/scene_layers.h"
+#include "plv_pptx_engine/chart/seed_scene.h"
 #include "plv_pptx_engine/chart/text_boxes.h"
+#include "plv_pptx_engine/details/chart_leaders.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/model/check.h"
@@ -27,7 +28,6 @@
 #include "plv_pptx_engine/scatter/size_key.h"
 #include "plv_pptx_engine/scatter/size_key_draw.h"
 #include "plv_pptx_engine/seed/lay_out.h"
-#include "plv_pptx_engine/seed/seed_scene.h"
 #include "plv_pptx_engine/shaded_regions/draw.h"
 
 namespace plv_pptx_engine::chart {

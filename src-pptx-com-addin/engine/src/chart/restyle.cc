@@ -14,7 +14,7 @@
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/paint/markers.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
-#include "plv_pptx_engine/seed/richtext.h"
+#include "plv_pptx_engine/text/richtext.h"
 
 namespace plv_pptx_engine::chart {
 namespace {
@@ -251,8 +251,8 @@ void data_label(Element& label, const seed::Laid& laid, const SeedSegments& seed
     constexpr std::string_view kTotal = "-total";
     if (id.starts_with(kPrefix) && id.ends_with(kTotal) &&
         id.size() > kPrefix.size() + kTotal.size()) {
-      const auto n = entry::decimal_u32(
-          id.substr(kPrefix.size(), id.size() - kPrefix.size() - kTotal.size()));
+      const auto n =
+          entry::decimal_u32(id.substr(kPrefix.size(), id.size() - kPrefix.size() - kTotal.size()));
       if (n) {
         segment = seed.by_id("seg:" + std::to_string(*n) + ":total");
         category_number = std::to_string(*n);
@@ -363,8 +363,8 @@ void restyle_into(const Element& element, const seed::Laid& laid, const RestyleI
       if (e.side == Side::Bottom && !chart.horizontal && !chart.scatter) {
         constexpr std::string_view kPrefix = "axisLabel-bottom-";
         const std::string_view id = e.id;
-        e.category = id.starts_with(kPrefix) ? entry::decimal_u32(id.substr(kPrefix.size()))
-                                             : std::nullopt;
+        e.category =
+            id.starts_with(kPrefix) ? entry::decimal_u32(id.substr(kPrefix.size())) : std::nullopt;
       }
       break;
     case ElementKind::LegendItem:

@@ -7,7 +7,9 @@
 
 #include "plv_pptx_engine/axes/category_fit.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/side_stacks.h"
 #include "plv_pptx_engine/bar/text_width.h"
@@ -15,8 +17,6 @@
 #include "plv_pptx_engine/details/measure.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::details {
 namespace {
@@ -199,13 +199,12 @@ void bottom_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
     const double centre = slots[i].start + 0.5 * slots[i].width;
     if (rotated) {
       if (above) {
-        out.push_back(rotated_category_label(inputs, a.labels, index, name, a.family, centre,
-                                             anchor_above,
-                                             -bar::axis_label_gap(a.labels, nullptr) - 0.71 * s,
-                                             -fit.angle, s));
+        out.push_back(rotated_category_label(
+            inputs, a.labels, index, name, a.family, centre, anchor_above,
+            -bar::axis_label_gap(a.labels, nullptr) - 0.71 * s, -fit.angle, s));
       } else {
-        out.push_back(rotated_category_label(inputs, a.labels, index, name, a.family, centre,
-                                             base, distance, fit.angle, s));
+        out.push_back(rotated_category_label(inputs, a.labels, index, name, a.family, centre, base,
+                                             distance, fit.angle, s));
       }
       continue;
     }
@@ -215,16 +214,14 @@ void bottom_category_labels(const seed::Laid& laid, const bar::Inputs& inputs,
     double h = 0;
     if (lines.size() > 1) {
       const auto first = inputs.measured.bbox(lines.front(), s);
-      h = (first ? *first : std::round(1.07 * s)) +
-          1.2 * s * static_cast<double>(lines.size() - 1);
+      h = (first ? *first : std::round(1.07 * s)) + 1.2 * s * static_cast<double>(lines.size() - 1);
     } else {
       h = bar::text_bbox_h(a.family, s);
     }
     const double level = i < levels.levels.size() ? static_cast<double>(levels.levels[i]) : 0;
-    const double y = above ? above_top(a.labels, lines.size(), a.family, anchor_above,
-                                       step * level, s)
-                                 .top
-                           : top_line + step * level;
+    const double y =
+        above ? above_top(a.labels, lines.size(), a.family, anchor_above, step * level, s).top
+              : top_line + step * level;
     const double x = centre - 0.5 * w;
     plv_pptx_scene::Text text = paint::text(
         joined(lines, "\n"), paint::tick_label_style(a.labels, false, index, key.text), "center");

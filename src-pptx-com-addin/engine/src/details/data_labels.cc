@@ -10,6 +10,8 @@
 #include "details/label_text_parts.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/details/label_text.h"
 #include "plv_pptx_engine/details/leaders.h"
@@ -20,8 +22,6 @@
 #include "plv_pptx_engine/label_placement/manual.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "units.h"
 
 namespace plv_pptx_engine::details {
@@ -176,8 +176,8 @@ void prepare_bars(const seed::Laid& laid, const bar::Inputs& inputs, const bar::
     const double v = series < chart.values.size() && category < chart.values[series].size()
                          ? chart.values[series][category]
                          : 0.0;
-    const std::vector<std::string> lines = label_lines_in(
-        format, cell_text_label(cell), v, category_share(chart, category, v));
+    const std::vector<std::string> lines =
+        label_lines_in(format, cell_text_label(cell), v, category_share(chart, category, v));
     if (lines.empty()) continue;
     add_label(out, inputs, look, seg, own, category, series, lines, cell, colour, !area);
   }
@@ -297,10 +297,8 @@ void cap_labels(std::vector<Label>& labels, std::vector<Element>& elements,
   for (std::size_t i = 0; i < n; ++i) {
     pairs.push_back({std::move(labels[i]), std::move(elements[i])});
   }
-  label_cap::Split<Pending> split =
-      label_cap::split(std::move(pairs), [](const Pending& p) -> const std::string& {
-        return p.element.id;
-      });
+  label_cap::Split<Pending> split = label_cap::split(
+      std::move(pairs), [](const Pending& p) -> const std::string& { return p.element.id; });
   for (Pending& p : split.left_out) {
     p.element.visible = false;
     out.push_back(std::move(p.element));
@@ -382,8 +380,8 @@ void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLab
       labels.push_back(w.label);
       elements.push_back(w.element);
     }
-    const std::vector<ManualOffset> offsets = offsets_of(
-        elements, [&](const Element& e) { return total_offset(chart, e, plot); });
+    const std::vector<ManualOffset> offsets =
+        offsets_of(elements, [&](const Element& e) { return total_offset(chart, e, plot); });
     const plv_pptx_scene::Edges bounds =
         chart.horizontal && chart.stacking != model::Stacking::Clustered
             ? plv_pptx_scene::Edges{0, plot.y, cw, plot.y + plot.h}
@@ -411,8 +409,8 @@ void place_labels(const seed::Laid& laid, const bar::Inputs& inputs, PreparedLab
   if (chart.line_like) {
     LineLabelSpecs specs = line_label_specs(laid, inputs);
     cap_labels(specs.labels, specs.elements, out);
-    const std::vector<ManualOffset> offsets = offsets_of(
-        specs.elements, [&](const Element& e) { return line_offset(chart, e, plot); });
+    const std::vector<ManualOffset> offsets =
+        offsets_of(specs.elements, [&](const Element& e) { return line_offset(chart, e, plot); });
     const std::vector<State> placed = label_placement::layout_labels_with_manual(
         specs.labels, offsets, specs.obstacles, in_plot, Preset::line(), cw, ch);
     for (std::size_t k = 0; k < placed.size() && k < specs.elements.size(); ++k) {

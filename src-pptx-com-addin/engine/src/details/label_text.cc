@@ -4,15 +4,15 @@
 #include <cstdlib>
 
 #include "details/label_text_parts.h"
+#include "plv_base/utf8.h"
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/details/value_sides.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/label_placement/manual.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/paint/colour.h"
-#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/text/unicode.h"
-#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::details {
 

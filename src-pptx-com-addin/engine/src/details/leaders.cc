@@ -4,12 +4,12 @@
 #include <cmath>
 #include <string>
 
-#include "plv_pptx_engine/chart/leaders.h"
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
+#include "plv_pptx_engine/details/chart_leaders.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/scatter/border.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/paint/border.h"
 
 namespace plv_pptx_engine::details {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "plv_pptx_engine/bar/furniture.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/bar/legend.h"
 #include "plv_pptx_engine/chart/area_paths.h"
 #include "plv_pptx_engine/details/gridlines.h"
@@ -18,7 +19,6 @@
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/scatter/legend.h"
-#include "plv_pptx_engine/seed/laid.h"
 
 namespace plv_pptx_engine::details {
 namespace {
@@ -87,7 +87,8 @@ void icon_outline(const model::Chart& chart, std::size_t s, Element& e) {
   } else if (pie) {
     width = doc::number(doc::member(pie_line, "width")).value_or(0);
   }
-  std::optional<std::string_view> dash = doc::text(series_entry(doc::member(t, "seriesStrokeDashArrays"), s));
+  std::optional<std::string_view> dash =
+      doc::text(series_entry(doc::member(t, "seriesStrokeDashArrays"), s));
   if (!dash && pie) dash = doc::text(doc::member(pie_line, "dashArray"));
   if (!(width > 0)) return;
   const double root = std::sqrt(width);
@@ -134,9 +135,8 @@ void legend_entries(const seed::Laid& laid, const bar::Inputs& inputs, std::vect
   const double oy = box->second.y + pad;
   const double ox = legend_origin_x(inputs, laid, box->second.x, pad);
 
-  const bar::LegendGrid grid = bar::legend_grid(chart, [&](std::string_view t, double px) {
-    return text_width(inputs, t, family, px);
-  });
+  const bar::LegendGrid grid = bar::legend_grid(
+      chart, [&](std::string_view t, double px) { return text_width(inputs, t, family, px); });
 
   const Value* area = doc::member(document, "area");
   std::size_t counter = 0;
@@ -158,7 +158,8 @@ void legend_entries(const seed::Laid& laid, const bar::Inputs& inputs, std::vect
     const double cx = x + 0.5 * icon_w;
     const double cy = y + 0.7 * f;
 
-    const bool combo_line = chart.combo && s < chart.combo->is_line.size() && chart.combo->is_line[s];
+    const bool combo_line =
+        chart.combo && s < chart.combo->is_line.size() && chart.combo->is_line[s];
     if (combo_line) {
       Element line = line_marker(s, colour, x, cy, icon_w, line_w);
       const LineStyle style = combo_line_style(chart, s);
@@ -168,7 +169,8 @@ void legend_entries(const seed::Laid& laid, const bar::Inputs& inputs, std::vect
         line.dash = std::move(dash);
       }
       out.push_back(std::move(line));
-      if (auto m = legend_marker(document, "line", s, colour, cx, cy, f)) out.push_back(std::move(*m));
+      if (auto m = legend_marker(document, "line", s, colour, cx, cy, f))
+        out.push_back(std::move(*m));
     } else if (chart.area) {
       Element e = icon(s, counter, x, cy, icon_w, 0.7 * f);
       const Value* own = doc::member(doc::member(area, "overrides"), std::to_string(s));
@@ -196,7 +198,8 @@ void legend_entries(const seed::Laid& laid, const bar::Inputs& inputs, std::vect
         if (!dash.empty()) line.dash = std::move(dash);
       }
       out.push_back(std::move(line));
-      if (auto m = legend_marker(document, "area", s, colour, cx, cy, f)) out.push_back(std::move(*m));
+      if (auto m = legend_marker(document, "area", s, colour, cx, cy, f))
+        out.push_back(std::move(*m));
     } else if (scatter) {
       Element e = scatter::legend_icon(document, s, scatter::series_colour(document, s), x, y,
                                        icon_w, 1.4 * f);

@@ -9,7 +9,9 @@
 
 #include "plv_base/utf8.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/details/label_geometry.h"
 #include "plv_pptx_engine/details/label_text.h"
@@ -19,8 +21,6 @@
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/paint/markers.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/unicode.h"
 #include "units.h"
 
@@ -90,7 +90,8 @@ double font_size_of(const plv_json::Value* v) {
   if (v && v->is_number()) return v->get<double>();
   if (v && v->is_string()) {
     const std::string& s = v->get_ref<const std::string&>();
-    const auto n = document::decimal(plv_base::utf8::trim_white_space(strip_trailing_letters(plv_base::utf8::trim_white_space(s))));
+    const auto n = document::decimal(plv_base::utf8::trim_white_space(
+        strip_trailing_letters(plv_base::utf8::trim_white_space(s))));
     if (n && std::isfinite(*n)) return *n;
   }
   return 11;

@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/details/axis_labels.h"
 #include "plv_pptx_engine/details/data_labels.h"
@@ -17,8 +19,6 @@
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/scatter/details.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::details {
 namespace {

@@ -9,7 +9,9 @@
 
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/details/label_geometry.h"
@@ -19,8 +21,6 @@
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/metrics.h"
 #include "units.h"
 
@@ -73,8 +73,8 @@ struct Common {
     return std::round(1.07 * size);
   }
 
-  Element element(std::string id, std::size_t category, std::optional<std::size_t> series,
-                  double x, double y, double w, double h, const std::string& text,
+  Element element(std::string id, std::size_t category, std::optional<std::size_t> series, double x,
+                  double y, double w, double h, const std::string& text,
                   std::string_view align) const {
     Element e;
     e.id = std::move(id);
@@ -89,8 +89,8 @@ struct Common {
 };
 
 // A waiting total whose label box is its home box widened by 2 px a side.
-WaitingTotal waiting(Element element, std::size_t category, double x, double y, double w,
-                     double h, bool manual) {
+WaitingTotal waiting(Element element, std::size_t category, double x, double y, double w, double h,
+                     bool manual) {
   WaitingTotal out;
   out.label.slot = category;
   out.label.anchor = {x + 0.5 * w, y + 0.5 * h};
@@ -119,8 +119,8 @@ void stacked(const Common& c, Totals& out) {
   const bool percent = chart.stacking == model::Stacking::Percent;
   const std::vector<bar::Slot> slots =
       chart.horizontal ? bar::slots(chart, p.y, p.y + p.h) : bar::slots(chart, p.x, p.x + p.w);
-  const std::size_t n = std::min({slots.size(), values.positive_sums.size(),
-                                  values.negative_sums.size()});
+  const std::size_t n =
+      std::min({slots.size(), values.positive_sums.size(), values.negative_sums.size()});
   for (std::size_t i = 0; i < n; ++i) {
     if (!chart.total_shown(i)) continue;
     const double pos = values.positive_sums[i];
@@ -178,9 +178,8 @@ void stacked(const Common& c, Totals& out) {
         const double hi = p.y + p.h - h - 3;
         y = lo > hi ? (lo + hi) / 2 : std::clamp(y, lo, hi);
       }
-      out.waiting.push_back(
-          waiting(c.element(total_id(i), i, std::nullopt, x, y, w, h, text, align), i, x, y, w, h,
-                  false));
+      out.waiting.push_back(waiting(
+          c.element(total_id(i), i, std::nullopt, x, y, w, h, text, align), i, x, y, w, h, false));
       continue;
     }
     Element e = c.element(total_id(i), i, std::nullopt, x, y, w, h, text, align);
@@ -290,9 +289,8 @@ void clustered(const Common& c, Totals& out) {
       const double y = bar.y + 0.5 * bar.h - 0.5 * h;
       const bool up = v >= 0;
       const double x = up ? bar.x + bar.w + 3.5 : bar.x - 3.5 - w;
-      out.waiting.push_back(
-          waiting(c.element(id, i, s, x, y, w, h, text, up ? "left" : "right"), i, x, y, w, h,
-                  false));
+      out.waiting.push_back(waiting(c.element(id, i, s, x, y, w, h, text, up ? "left" : "right"), i,
+                                    x, y, w, h, false));
     }
   }
 }

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <string>
 
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/details/number_spec.h"
 #include "plv_pptx_engine/document/read.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::details {
 namespace {

@@ -8,11 +8,11 @@
 #include "plv_pptx_engine/bar/legend.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/neighbour_services.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/js_math/total_order.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::guides {
 namespace {
@@ -172,7 +172,8 @@ std::vector<Row> solve_band(const std::vector<Guide>& guides, const Extents& ext
 
 Row place_row(const std::vector<Guide>& guides, double gap) {
   Row row;
-  for (const Guide& g : guides) row.depth = std::max(row.depth, g.across + g.edge_gap + g.inner_gap);
+  for (const Guide& g : guides)
+    row.depth = std::max(row.depth, g.across + g.edge_gap + g.inner_gap);
   row.guides = guides;
   for (std::size_t i = 0; i < row.guides.size(); ++i) {
     Guide& g = row.guides[i];

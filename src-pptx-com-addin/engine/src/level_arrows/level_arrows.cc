@@ -5,13 +5,13 @@
 #include <map>
 
 #include "plv_pptx_engine/annotations/geo.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/js_math/total_order.h"
 #include "plv_pptx_engine/level_arrows/level_lanes.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::level_arrows {
 namespace {
@@ -197,7 +197,8 @@ bool valid_anchor(const model::Chart& chart, const plv_json::Value& anchor) {
   if (!anchor.is_object()) return false;
   if (is_line_anchor(anchor)) return true;
   const auto column = doc::number(doc::member(&anchor, "columnIndex"));
-  return column && *column >= 0 && std::trunc(*column) < static_cast<double>(chart.categories.size());
+  return column && *column >= 0 &&
+         std::trunc(*column) < static_cast<double>(chart.categories.size());
 }
 
 std::vector<const plv_json::Value*> valid_anchors(const model::Chart& chart,
@@ -301,10 +302,9 @@ plv_pptx_scene::Edges edges_at(const bar::Inputs& inputs, const EdgeFrame& frame
     } else {
       const bool first = r.index == 0;
       const bool at_last = r.index + 1 >= positions.size() || r.index == last;
-      const double lo = first ? 10
-                              : std::min((positions[r.index - 1] + position) / 2, position);
-      const double hi = at_last ? extent - 10
-                                : std::max((position + positions[r.index + 1]) / 2, position);
+      const double lo = first ? 10 : std::min((positions[r.index - 1] + position) / 2, position);
+      const double hi =
+          at_last ? extent - 10 : std::max((position + positions[r.index + 1]) / 2, position);
       const double q = (hi - lo) / 4;
       if (x <= extent / 2) {
         const double spine = std::max(std::min(x + q, hi), lo);

@@ -5,15 +5,15 @@
 #include <map>
 
 #include "plv_pptx_engine/annotations/geo.h"
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/details/number_spec.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/paint/colour.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "units.h"
 
 namespace plv_pptx_engine::level_lines {

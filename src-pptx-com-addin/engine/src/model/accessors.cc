@@ -3,11 +3,11 @@
 #include <numeric>
 #include <string_view>
 
-#include "plv_pptx_engine/details/series.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/js_math/total_order.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/series_labels/edge.h"
+#include "plv_pptx_engine/model/series.h"
+#include "plv_pptx_engine/model/series_labels_edge.h"
 
 namespace plv_pptx_engine::model {
 

@@ -3,10 +3,10 @@
 #include <string_view>
 
 #include "plv_pptx_engine/dates/dates.h"
-#include "plv_pptx_engine/details/series.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/model/check.h"
+#include "plv_pptx_engine/model/series.h"
 #include "plv_pptx_engine/schema/schema.h"
 
 namespace plv_pptx_engine::model {

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "plv_pptx_engine/document/read.h"
-#include "plv_pptx_engine/paint/scene_paint.h"
-#include "plv_pptx_engine/scatter/shapes.h"
-#include "plv_pptx_engine/text/unicode.h"
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
+#include "plv_pptx_engine/document/read.h"
+#include "plv_pptx_engine/paint/scene_paint.h"
+#include "plv_pptx_engine/paint/shapes.h"
+#include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::paint {
 namespace {
@@ -189,8 +189,9 @@ std::optional<plv_pptx_scene::Element> point_element(const plv_json::Value& docu
     return marker_element(*m, series, category, x, y);
   }
   if (!draw_points(document, kind, series).value_or(false)) {
-    const Value* overrides = member(
-        member(member(member(&document, kind), "pointMarker"), "overrides"), std::to_string(series));
+    const Value* overrides =
+        member(member(member(member(&document, kind), "pointMarker"), "overrides"),
+               std::to_string(series));
     bool any_visible = false;
     if (overrides != nullptr && overrides->is_object()) {
       for (const auto& [key, entry] : overrides->items()) {
@@ -236,8 +237,7 @@ std::optional<std::pair<plv_pptx_scene::Paint, double>> label_backdrop(std::stri
   return std::make_pair(std::move(*p), opacity);
 }
 
-void point_label_backdrop(plv_pptx_scene::Element& element,
-                          std::optional<std::string_view> text) {
+void point_label_backdrop(plv_pptx_scene::Element& element, std::optional<std::string_view> text) {
   if (!text) return;
   auto backdrop = label_backdrop(*text);
   if (!backdrop) return;

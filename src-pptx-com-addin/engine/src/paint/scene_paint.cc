@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "plv_base/utf8.h"
 #include "plv_pptx_engine/axes/category_fit.h"
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/document/read.h"
-#include "plv_pptx_engine/seed/richtext.h"
+#include "plv_pptx_engine/text/richtext.h"
 #include "plv_pptx_engine/text/unicode.h"
-#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::paint {
 namespace {
@@ -58,8 +58,8 @@ std::vector<std::size_t> char_offsets(std::string_view s) {
 
 // Characters a shortened title never ends with before its ellipsis.
 bool is_cut_trailer(char32_t c) {
-  return plv_base::utf8::is_white_space(c) || c == U'.' || c == U',' || c == U';' || c == U':' || c == U'-' ||
-         c == U'\u2013' || c == U'\u2014';
+  return plv_base::utf8::is_white_space(c) || c == U'.' || c == U',' || c == U';' || c == U':' ||
+         c == U'-' || c == U'\u2013' || c == U'\u2014';
 }
 
 std::size_t line_count(std::string_view text, const WidthMeasure& measure, double width) {

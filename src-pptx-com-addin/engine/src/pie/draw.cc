@@ -8,6 +8,7 @@
 #include "plv_base/utf8.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/details/label_text.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
@@ -16,7 +17,6 @@
 #include "plv_pptx_engine/pie/labels.h"
 #include "plv_pptx_engine/pie/outside.h"
 #include "plv_pptx_engine/pie/texts.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/unicode.h"
 #include "units.h"
 
@@ -138,11 +138,13 @@ std::vector<CentreLine> centre_lines(const plv_json::Value& doc, const std::vect
       }
     }
   } else if (doc::text_is(content, "custom")) {
-    headline = std::string(plv_base::utf8::trim_white_space(doc::text(doc::at(c, "text")).value_or("")));
+    headline =
+        std::string(plv_base::utf8::trim_white_space(doc::text(doc::at(c, "text")).value_or("")));
   } else if (total > 0) {
     headline = bar::format_number(absolute, total);
   }
-  const std::string caption(plv_base::utf8::trim_white_space(doc::text(doc::at(c, "caption")).value_or("")));
+  const std::string caption(
+      plv_base::utf8::trim_white_space(doc::text(doc::at(c, "caption")).value_or("")));
 
   std::vector<CentreLine> lines;
   if (!headline.empty()) {
@@ -222,8 +224,8 @@ void outside_elements(const bar::Inputs& inputs, const solver::Solved& frame, co
                            : 0.75;
   const bool leaders_shown = !doc::is_false(doc::at(k, "visible"));
   const PieGeometry& g = laid.geometry;
-  const auto stacked = stack(seeds, std::pair{area.left, area.left + area.width}, g.cx, g.cy,
-                             g.radius);
+  const auto stacked =
+      stack(seeds, std::pair{area.left, area.left + area.width}, g.cx, g.cy, g.radius);
   const double plot_width = chart.canvas_width - frame.left.total - frame.right.total;
   const double plot_height = chart.canvas_height - frame.top.total - frame.bottom.total;
   const auto callouts =
@@ -285,8 +287,9 @@ void arc(std::vector<PathSeg>& path, std::pair<double, double> centre, double fr
     const double a = from + step * static_cast<double>(g);
     const double b = from + step * static_cast<double>(g + 1);
     const double mid = (a + b) * 0.5;
-    path.push_back(PathSeg::quad(cx + (radius / f) * std::sin(mid), cy - (radius / f) * std::cos(mid),
-                                 cx + radius * std::sin(b), cy - radius * std::cos(b)));
+    path.push_back(PathSeg::quad(cx + (radius / f) * std::sin(mid),
+                                 cy - (radius / f) * std::cos(mid), cx + radius * std::sin(b),
+                                 cy - radius * std::cos(b)));
   }
 }
 

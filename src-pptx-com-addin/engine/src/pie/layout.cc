@@ -9,11 +9,11 @@
 #include "plv_base/number_text.h"
 #include "plv_base/utf8.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/pie/labels.h"
 #include "plv_pptx_engine/pie/texts.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/unicode.h"
 #include "units.h"
 
@@ -65,7 +65,8 @@ double numeric_value(const plv_json::Value* cell) {
   if (cell->is_boolean()) return cell->get<bool>() ? 1 : 0;
   if (cell->is_number()) return cell->get<double>();
   if (cell->is_string()) {
-    const std::string_view t = plv_base::utf8::trim_white_space(cell->get_ref<const std::string&>());
+    const std::string_view t =
+        plv_base::utf8::trim_white_space(cell->get_ref<const std::string&>());
     if (t.empty()) return 0;
     return doc::decimal(t).value_or(std::numeric_limits<double>::quiet_NaN());
   }

@@ -10,11 +10,11 @@
 
 #include <plv_json/json.h>
 
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/requests/requests.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::requests::detail {
 

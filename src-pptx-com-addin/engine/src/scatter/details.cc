@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/side_stacks.h"
 #include "plv_pptx_engine/details/gridlines.h"
 #include "plv_pptx_engine/details/label_geometry.h"
@@ -20,12 +22,10 @@
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/paint/markers.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
+#include "plv_pptx_engine/paint/shapes.h"
 #include "plv_pptx_engine/scatter/frame.h"
 #include "plv_pptx_engine/scatter/legend.h"
 #include "plv_pptx_engine/scatter/point_labels.h"
-#include "plv_pptx_engine/scatter/shapes.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::scatter {
 

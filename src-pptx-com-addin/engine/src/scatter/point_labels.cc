@@ -8,22 +8,22 @@
 #include <vector>
 
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/bar/number_format.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/text_box_layout.h"
-#include "plv_pptx_engine/chart/leaders.h"
+#include "plv_pptx_engine/details/chart_leaders.h"
 #include "plv_pptx_engine/details/label_geometry.h"
 #include "plv_pptx_engine/details/label_text.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/label_cap/label_cap.h"
 #include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/paint/border.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/paint/markers.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
-#include "plv_pptx_engine/scatter/border.h"
 #include "plv_pptx_engine/scatter/details.h"
 #include "plv_pptx_engine/scatter/point_labels.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::scatter {
 
@@ -141,8 +141,8 @@ void PointLabels::add_point(const model::ScatterPoint& p, double r, double cx, d
   const bool fits = std::hypot(w / 2, h / 2) <= std::fmax(R - 2.5, 0);
   label.start = label_placement::StartOffset{0, fits ? 0 : -(R + h / 2 + 4), !fits};
   const double D = std::ceil(R + std::fmax(w / 2, h / 2) + 8);
-  std::vector<double> rings = {0, 24, 32, 40, 50, 62, 78, 96, 112, 128, 148, D, D + 10, D + 20,
-                               D + 36};
+  std::vector<double> rings = {0,   24,  32,  40, 50,     62,     78,    96,
+                               112, 128, 148, D,  D + 10, D + 20, D + 36};
   std::sort(rings.begin(), rings.end());
   rings.erase(std::unique(rings.begin(), rings.end()), rings.end());
   label.ring_radii = std::move(rings);
@@ -193,8 +193,9 @@ void PointLabels::place(std::vector<Element>& out) {
                           kTextBoxObstacle});
   }
 
-  label_cap::Split<Pending> split = label_cap::split(
-      std::move(pending_), [](const Pending& item) -> const std::string& { return item.element.id; });
+  label_cap::Split<Pending> split =
+      label_cap::split(std::move(pending_),
+                       [](const Pending& item) -> const std::string& { return item.element.id; });
   pending_.clear();
   for (Pending& dropped : split.left_out) {
     dropped.element.visible = false;

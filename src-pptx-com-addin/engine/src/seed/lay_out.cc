@@ -9,8 +9,8 @@
 #include "plv_pptx_engine/bar/text_width.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/series_labels_edge.h"
 #include "plv_pptx_engine/seed/lay_out.h"
-#include "plv_pptx_engine/series_labels/edge.h"
 #include "plv_pptx_engine/solver/solver.h"
 #include "plv_pptx_engine/text/metrics.h"
 

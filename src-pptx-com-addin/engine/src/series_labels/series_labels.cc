@@ -15,12 +15,12 @@
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/stack.h"
-#include "plv_pptx_engine/chart/leaders.h"
-#include "plv_pptx_engine/details/series.h"
+#include "plv_pptx_engine/details/chart_leaders.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/js_math/total_order.h"
 #include "plv_pptx_engine/label_placement/run_sort.h"
 #include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/model/series.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
 #include "plv_pptx_engine/text/unicode.h"
@@ -280,7 +280,8 @@ std::map<std::size_t, Anchor> anchors(const model::Chart& chart, const solver::S
     const auto [category, series] = key;
     (void)category;
     if (series == bar::kTotalSeries || !(b.w > 0) || !(b.h > 0)) continue;
-    if (chart.combo && series < chart.combo->is_line.size() && chart.combo->is_line[series]) continue;
+    if (chart.combo && series < chart.combo->is_line.size() && chart.combo->is_line[series])
+      continue;
     if (details::series_hidden(doc, series)) continue;
     auto it = kept.find(series);
     if (it == kept.end()) {
@@ -353,8 +354,8 @@ std::vector<double> solve_column(const std::vector<Target>& targets, double lo, 
   std::vector<double> out(n, 0.0);
   std::size_t k = 0;
   for (const Block& b : blocks) {
-    const double base = lo2 <= hi2 ? std::fmin(std::fmax(b.sum / b.weight, lo2), hi2)
-                                   : (lo2 + hi2) * 0.5;
+    const double base =
+        lo2 <= hi2 ? std::fmin(std::fmax(b.sum / b.weight, lo2), hi2) : (lo2 + hi2) * 0.5;
     for (std::size_t j = 0; j < b.count; ++j, ++k) out[order[k]] = base + off[k];
   }
   return out;
@@ -424,7 +425,8 @@ std::vector<Placed> place(const seed::Laid& laid, const bar::Inputs& inputs) {
     p.anchor_x = en.anchor.x;
     p.anchor_y = en.anchor.y;
     if (row) {
-      const double centre = e == "bottom" ? *line + en.item.height * 0.5 : *line - en.item.height * 0.5;
+      const double centre =
+          e == "bottom" ? *line + en.item.height * 0.5 : *line - en.item.height * 0.5;
       p.x = c;
       p.y = centre + a;
       p.base_x = en.anchor.x;

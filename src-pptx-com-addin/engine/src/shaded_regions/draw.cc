@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
-#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/shaded_regions/geometry.h"
 #include "plv_pptx_engine/shaded_regions/shaded_regions.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "units.h"
 
 namespace plv_pptx_engine::shaded_regions {

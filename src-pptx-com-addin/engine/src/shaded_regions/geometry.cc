@@ -2,15 +2,15 @@
 #include <cmath>
 #include <string_view>
 
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/values_secondary.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/scatter/frame.h"
-#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/shaded_regions/geometry.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "units.h"
 
 namespace plv_pptx_engine::shaded_regions {

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/solver/solver.h"
 
 namespace plv_pptx_engine::solver {
@@ -10,10 +10,9 @@ std::vector<requests::Request> sorted_by_name(const requests::RequestTable& tabl
                                               std::string_view edge) {
   std::vector<requests::Request> list;
   if (const auto* found = requests::requests_on(table, edge)) list = *found;
-  std::stable_sort(list.begin(), list.end(),
-                   [](const requests::Request& a, const requests::Request& b) {
-                     return a.name < b.name;
-                   });
+  std::stable_sort(
+      list.begin(), list.end(),
+      [](const requests::Request& a, const requests::Request& b) { return a.name < b.name; });
   return list;
 }
 

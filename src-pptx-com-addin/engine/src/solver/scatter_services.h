@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/records.h"
 
 namespace plv_pptx_engine::bar {
 struct Inputs;

@@ -3,15 +3,15 @@
 #include <string_view>
 
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/bar/values_axis.h"
-#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_engine/solver/solver.h"
 #include "plv_pptx_engine/text/unicode.h"
 
 // The text boxes of a frame are where scene generation's detail pass puts
 // its labels for that frame.
-#include "plv_pptx_engine/details/pass.h"
 #include "plv_base/utf8.h"
+#include "plv_pptx_engine/details/pass.h"
 
 namespace plv_pptx_engine::solver {
 namespace {
@@ -39,10 +39,10 @@ bool is_text_kind(plv_pptx_scene::ElementKind kind) {
 std::vector<plv_pptx_scene::Rect> text_boxes_of(const bar::Inputs& inputs, const Frame& frame) {
   std::vector<plv_pptx_scene::Rect> boxes;
   const model::Chart& chart = inputs.chart;
-  seed::Laid laid{inputs.measured, chart,
-                  bar::values_at(chart, frame.tick_interval.has_value(),
-                                 frame.tick_interval.value_or(0)),
-                  Solved{}, inputs.spacing};
+  seed::Laid laid{
+      inputs.measured, chart,
+      bar::values_at(chart, frame.tick_interval.has_value(), frame.tick_interval.value_or(0)),
+      Solved{}, inputs.spacing};
   laid.solved.values = laid.values;
   laid.solved.top = frame.top;
   laid.solved.bottom = frame.bottom;

@@ -5,7 +5,7 @@
 
 #include <plv_pptx_scene/scene.h>
 
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/records.h"
 
 namespace plv_pptx_engine::bar {
 struct Inputs;

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "plv_json/json.h"
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/document/measurements.h"
-#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_scene/scene.h"
 
 namespace plv_pptx_engine::text {
@@ -78,8 +78,8 @@ struct Threshold {
 };
 
 // Runs with the platform's measurements and its live measurer (may be null).
-using Measuring =
-    std::function<void(const plv_pptx_engine::document::Measurements&, plv_pptx_engine::text::MeasureText*)>;
+using Measuring = std::function<void(const plv_pptx_engine::document::Measurements&,
+                                     plv_pptx_engine::text::MeasureText*)>;
 
 // A scene, or the engine's error text.
 using Laidout = std::variant<plv_pptx_scene::Scene, std::string>;
@@ -131,7 +131,8 @@ double default_now_ms();
 Laidout layout(const plv_json::Value& document);
 Laidout layout(Platform* platform, const plv_json::Value& document);
 std::optional<plv_pptx_engine::seed::Laid> solved(const plv_json::Value& document);
-std::optional<plv_pptx_engine::seed::Laid> solved(Platform* platform, const plv_json::Value& document);
+std::optional<plv_pptx_engine::seed::Laid> solved(Platform* platform,
+                                                  const plv_json::Value& document);
 double now_ms();
 double now_ms(const Platform* platform);
 Mods modifiers();
@@ -142,25 +143,29 @@ inline constexpr std::string_view kClosureNotRun = "with_measure runs its closur
 
 // The width of one line of text as the engine measures it in the solved
 // layout's context, or kClosureNotRun.
-std::variant<double, std::string> text_w(const plv_pptx_engine::seed::Laid& laid, std::string_view text,
-                                         std::string_view family, double size);
-std::variant<double, std::string> text_w(Platform* platform, const plv_pptx_engine::seed::Laid& laid,
-                                         std::string_view text, std::string_view family, double size);
+std::variant<double, std::string> text_w(const plv_pptx_engine::seed::Laid& laid,
+                                         std::string_view text, std::string_view family,
+                                         double size);
+std::variant<double, std::string> text_w(Platform* platform,
+                                         const plv_pptx_engine::seed::Laid& laid,
+                                         std::string_view text, std::string_view family,
+                                         double size);
 
 // Where a bubble chart's size key stands (chart pixels), measured through
 // `with_measure`; none for charts without a size key or when the platform
 // did not run the closure.
-std::optional<plv_pptx_engine::scatter::KeyBox> size_key_origin(Platform* platform,
-                                                                const plv_pptx_engine::seed::Laid& laid);
+std::optional<plv_pptx_engine::scatter::KeyBox> size_key_origin(
+    Platform* platform, const plv_pptx_engine::seed::Laid& laid);
 
 // The pie's placement; none at once for a chart without a pie, and none when
 // the platform did not run the closure.
-std::optional<overlay_pie::PiePlace> pie_place(Platform* platform, const plv_pptx_engine::seed::Laid& laid);
+std::optional<overlay_pie::PiePlace> pie_place(Platform* platform,
+                                               const plv_pptx_engine::seed::Laid& laid);
 
 // The grips of the chart's drawn arrow annotations with the anchors their
 // ends snap to, measured through `with_measure`; none for a chart without
 // grips and when the platform did not run the closure.
-std::optional<overlay_handles::AnnotationSetup> annotation_setup(Platform* platform,
-                                                                 const plv_pptx_engine::seed::Laid& laid);
+std::optional<overlay_handles::AnnotationSetup> annotation_setup(
+    Platform* platform, const plv_pptx_engine::seed::Laid& laid);
 
 }  // namespace plv_pptx_ui::platform

@@ -3,7 +3,7 @@
 #include <limits>
 #include <numbers>
 
-#include "plv_pptx_engine/seed/laid.h"
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_ui/overlay/break.h"
 #include "plv_pptx_ui/overlay/handles/handles.h"
 #include "plv_pptx_ui_model/path.h"
@@ -16,7 +16,8 @@ using plv_pptx_engine::bar::AxisBreak;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-double offset_of(const std::vector<AxisBreak>& breaks, double min, double max, double value, double length) {
+double offset_of(const std::vector<AxisBreak>& breaks, double min, double max, double value,
+                 double length) {
   plv_pptx_engine::bar::Values values;
   values.breaks = breaks;
   values.min = min;
@@ -24,7 +25,9 @@ double offset_of(const std::vector<AxisBreak>& breaks, double min, double max, d
   return values.offset(value, length);
 }
 
-double tolerance(const BreakSetup& s, double scale) { return std::max(std::abs(s.max - s.min), 1.0) * scale; }
+double tolerance(const BreakSetup& s, double scale) {
+  return std::max(std::abs(s.max - s.min), 1.0) * scale;
+}
 
 // The largest snap below `v` and the smallest not below it.
 std::pair<double, double> gap_around(const std::vector<double>& snaps, double v) {
@@ -50,23 +53,25 @@ overlay_geom::Point point(const BreakSetup& s, double cross, double along) {
 }  // namespace
 
 std::optional<std::vector<DocBreak>> doc_breaks(const Value& document, std::string_view side) {
-  const Value* array = plv_pptx_ui_model::path::get(document, "axes." + std::string(side) + ".breaks");
+  const Value* array =
+      plv_pptx_ui_model::path::get(document, "axes." + std::string(side) + ".breaks");
   if (!array || !array->is_array()) return std::nullopt;
   std::vector<DocBreak> out;
   for (std::size_t i = 0; i < array->size(); ++i) {
     const Value& b = (*array)[i];
-    if (!b.is_object() || !b.contains("domainStart") || !b.contains("domainEnd") || !b["domainStart"].is_number() ||
-        !b["domainEnd"].is_number()) {
+    if (!b.is_object() || !b.contains("domainStart") || !b.contains("domainEnd") ||
+        !b["domainStart"].is_number() || !b["domainEnd"].is_number()) {
       continue;
     }
     const bool styled = b.contains("style") && b["style"].is_string();
-    out.push_back({styled ? b["style"].get<std::string>() : "slashPair", i, plv_json::as_double(b["domainStart"]),
-                   plv_json::as_double(b["domainEnd"])});
+    out.push_back({styled ? b["style"].get<std::string>() : "slashPair", i,
+                   plv_json::as_double(b["domainStart"]), plv_json::as_double(b["domainEnd"])});
   }
   return out;
 }
 
-double invert(const std::vector<AxisBreak>& breaks, double min, double max, double offset, double length) {
+double invert(const std::vector<AxisBreak>& breaks, double min, double max, double offset,
+              double length) {
   struct Knot {
     double value, px;
     bool gap_end;  // the knot ends a cut-out gap
@@ -102,7 +107,8 @@ const DocBreak* BreakSetup::doc_break(uint64_t index) const {
   return nullptr;
 }
 
-std::optional<Marks> BreakSetup::opened_at(uint64_t index, std::optional<std::pair<double, double>> override_) const {
+std::optional<Marks> BreakSetup::opened_at(
+    uint64_t index, std::optional<std::pair<double, double>> override_) const {
   const DocBreak* b = doc_break(index);
   if (!b) return std::nullopt;
   const double from = override_ ? override_->first : b->domain_start;
@@ -132,8 +138,9 @@ std::optional<Marks> BreakSetup::opened_at(uint64_t index, std::optional<std::pa
   return m;
 }
 
-BreakSetup build(const plv_pptx_engine::seed::Laid& chart, const std::vector<overlay_geom::Placed>& elements, double x0,
-                 double y0, std::vector<DocBreak> docs) {
+BreakSetup build(const plv_pptx_engine::seed::Laid& chart,
+                 const std::vector<overlay_geom::Placed>& elements, double x0, double y0,
+                 std::vector<DocBreak> docs) {
   BreakSetup s;
   s.side = overlay_handles::value_side(chart.chart.document);
   s.breaks = chart.values.breaks;
@@ -161,7 +168,8 @@ BreakSetup build(const plv_pptx_engine::seed::Laid& chart, const std::vector<ove
   for (const auto& e : elements) {
     if (e.kind != plv_pptx_scene::ElementKind::Segment) continue;
     const double a = s.horizontal ? (e.bounds.x - x0) / 0.75 : (e.bounds.y - y0) / 0.75;
-    const double b = s.horizontal ? (e.bounds.x + e.bounds.w - x0) / 0.75 : (e.bounds.y + e.bounds.h - y0) / 0.75;
+    const double b = s.horizontal ? (e.bounds.x + e.bounds.w - x0) / 0.75
+                                  : (e.bounds.y + e.bounds.h - y0) / 0.75;
     for (double c : {a, b}) {
       const double v = invert(s.breaks, s.min, s.max, offset_at(s, c), s.axis_len);
       const bool inside = std::any_of(s.breaks.begin(), s.breaks.end(), [&](const AxisBreak& k) {
@@ -179,15 +187,17 @@ BreakSetup build(const plv_pptx_engine::seed::Laid& chart, const std::vector<ove
   return s;
 }
 
-std::optional<BreakSetup> setup(const plv_pptx_engine::seed::Laid& chart, const std::vector<overlay_geom::Placed>& elements,
-                                double x0, double y0) {
+std::optional<BreakSetup> setup(const plv_pptx_engine::seed::Laid& chart,
+                                const std::vector<overlay_geom::Placed>& elements, double x0,
+                                double y0) {
   if (chart.values.breaks.empty()) return std::nullopt;
   auto docs = doc_breaks(chart.chart.document, overlay_handles::value_side(chart.chart.document));
   if (!docs) return std::nullopt;
   return build(chart, elements, x0, y0, std::move(*docs));
 }
 
-BreakSetup unbroken_setup(const plv_pptx_engine::seed::Laid& chart, const std::vector<overlay_geom::Placed>& elements,
+BreakSetup unbroken_setup(const plv_pptx_engine::seed::Laid& chart,
+                          const std::vector<overlay_geom::Placed>& elements,
                           const BreakSetup& opened, double x0, double y0) {
   BreakSetup s = build(chart, elements, x0, y0, opened.doc_breaks);
   s.side = opened.side;
@@ -220,7 +230,8 @@ std::optional<uint64_t> of_key(std::string_view key, const BreakSetup& setup) {
   return std::nullopt;
 }
 
-std::optional<BreakDrag> BreakDrag::make(uint8_t kind, uint64_t index, const BreakSetup& setup, double x, double y) {
+std::optional<BreakDrag> BreakDrag::make(uint8_t kind, uint64_t index, const BreakSetup& setup,
+                                         double x, double y) {
   const DocBreak* b = setup.doc_break(index);
   if (!b) return std::nullopt;
   BreakDrag d;
@@ -248,7 +259,8 @@ bool BreakDrag::on_move(double x, double y) {
     const double margin = (above - below) * 0.05;
     if (below == gap_lo && above == gap_hi) {
       const double half = (hi - lo) / 2;
-      const double middle = std::clamp(v - grab, below + margin + half, std::max(above - margin - half, below + margin + half));
+      const double middle = std::clamp(v - grab, below + margin + half,
+                                       std::max(above - margin - half, below + margin + half));
       lo = middle - half;
       hi = middle + half;
     } else {
@@ -270,7 +282,8 @@ bool BreakDrag::on_move(double x, double y) {
         if (s < hi) limit = std::max(limit, s);
       }
       for (const auto& other : setup.doc_breaks) {
-        if (other.index != index && other.domain_end <= lo) limit = std::max(limit, other.domain_end);
+        if (other.index != index && other.domain_end <= lo)
+          limit = std::max(limit, other.domain_end);
       }
       lo = std::min(std::max(std::min(v, hi - 2 * margin), limit), hi);
     } else {
@@ -279,7 +292,8 @@ bool BreakDrag::on_move(double x, double y) {
         if (s > lo) limit = std::min(limit, s);
       }
       for (const auto& other : setup.doc_breaks) {
-        if (other.index != index && other.domain_start >= hi) limit = std::min(limit, other.domain_start);
+        if (other.index != index && other.domain_start >= hi)
+          limit = std::min(limit, other.domain_start);
       }
       hi = std::max(std::min(std::max(v, lo + 2 * margin), limit), lo);
     }

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <limits>
 
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/level_lines/level_lines.h"
-#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_ui/overlay/break.h"
 #include "plv_pptx_ui/overlay/level.h"
 
@@ -83,7 +83,8 @@ std::optional<std::pair<std::string, bool>> of_key(std::string_view id) {
 std::optional<LevelDrag> LevelDrag::make(const Value& document, std::string_view id, bool is_label,
                                          const LevelSetup& setup) {
   const Value* lines = level_lines(document);
-  if (!lines || !lines->is_object() || !lines->contains(id) || !(*lines)[id].is_object()) return std::nullopt;
+  if (!lines || !lines->is_object() || !lines->contains(id) || !(*lines)[id].is_object())
+    return std::nullopt;
   const Value& line = (*lines)[id];
   const char* member = is_label ? "labelPositionIndex" : "value";
   LevelDrag d;
@@ -102,8 +103,10 @@ bool LevelDrag::on_move(double x, double y) {
     if (p.empty()) return false;
     next = Value(static_cast<uint64_t>(label_index(p, setup.horizontal ? y : x)));
   } else {
-    const double o = setup.horizontal ? x - setup.plot_start : setup.plot_start + setup.plot_length - y;
-    const double v = overlay_break::invert(setup.breaks, setup.min, setup.max, o, setup.plot_length);
+    const double o =
+        setup.horizontal ? x - setup.plot_start : setup.plot_start + setup.plot_length - y;
+    const double v =
+        overlay_break::invert(setup.breaks, setup.min, setup.max, o, setup.plot_length);
     next = std::isfinite(v) ? Value(v) : Value(nullptr);
   }
   const bool changed = !plv_json::equal(next, current);
@@ -120,12 +123,14 @@ Writes LevelDrag::writes() const {
     changed = !plv_json::equal(start, current);
   }
   if (!changed) return {};
-  const std::string path = std::string(kPrefix) + key + (is_label ? ".labelPositionIndex" : ".value");
+  const std::string path =
+      std::string(kPrefix) + key + (is_label ? ".labelPositionIndex" : ".value");
   return {{path, current}};
 }
 
 bool is_label_index_path(std::string_view path) {
-  if (!path.starts_with(kPrefix) || !path.ends_with(kSuffix) || path.size() < kPrefix.size() + kSuffix.size()) {
+  if (!path.starts_with(kPrefix) || !path.ends_with(kSuffix) ||
+      path.size() < kPrefix.size() + kSuffix.size()) {
     return false;
   }
   const auto id = path.substr(kPrefix.size(), path.size() - kPrefix.size() - kSuffix.size());
@@ -134,14 +139,18 @@ bool is_label_index_path(std::string_view path) {
 
 plv_base::Status put_label_index(Value& document, std::string_view path, const Value& value) {
   // The path test refuses empty and dotted ids as well as short paths.
-  if (path.size() < 42 || !is_label_index_path(path)) return "not a level label place: '" + std::string(path) + "'";
+  if (path.size() < 42 || !is_label_index_path(path))
+    return "not a level label place: '" + std::string(path) + "'";
   const std::string id(path.substr(kPrefix.size(), path.size() - kPrefix.size() - kSuffix.size()));
-  const bool whole = value.is_number_unsigned() || (value.is_number_integer() && plv_json::as_double(value) >= 0 &&
-                                                     !value.is_number_float());
+  const bool whole =
+      value.is_number_unsigned() ||
+      (value.is_number_integer() && plv_json::as_double(value) >= 0 && !value.is_number_float());
   if (!value.is_null() && !whole) return std::string(path) + " takes a whole number or null";
-  if (!document.is_object() || !document.contains("annotations") || !document["annotations"].is_object() ||
-      !document["annotations"].contains("levelLines") || !document["annotations"]["levelLines"].is_object() ||
-      !document["annotations"]["levelLines"].contains(id) || !document["annotations"]["levelLines"][id].is_object()) {
+  if (!document.is_object() || !document.contains("annotations") ||
+      !document["annotations"].is_object() || !document["annotations"].contains("levelLines") ||
+      !document["annotations"]["levelLines"].is_object() ||
+      !document["annotations"]["levelLines"].contains(id) ||
+      !document["annotations"]["levelLines"][id].is_object()) {
     return "no level line '" + id + "'";
   }
   document["annotations"]["levelLines"][id]["labelPositionIndex"] = value;

@@ -4,8 +4,8 @@
 #include <numbers>
 
 #include "plv_pptx_engine/bar/inputs.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/series_labels/edge.h"
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/model/series_labels_edge.h"
 #include "plv_pptx_engine/series_labels/series_labels.h"
 #include "plv_pptx_ui/series_labels.h"
 #include "plv_pptx_ui_model/menus/actions.h"
@@ -30,7 +30,8 @@ std::optional<Command> composite_of(std::vector<Command> commands) {
 }
 
 const Value* overrides_of(const Value& document) {
-  if (!document.is_object() || !document.contains("directLabels") || !document["directLabels"].is_object()) {
+  if (!document.is_object() || !document.contains("directLabels") ||
+      !document["directLabels"].is_object()) {
     return nullptr;
   }
   const Value& d = document["directLabels"];
@@ -53,7 +54,9 @@ std::optional<uint32_t> series_of(std::string_view key) {
 bool is_placement(std::string_view path) {
   constexpr std::string_view kHead = "directLabels.overrides.";
   constexpr std::string_view kTail = ".manualPlacement";
-  if (!path.starts_with(kHead) || !path.ends_with(kTail) || path.size() < kHead.size() + kTail.size()) return false;
+  if (!path.starts_with(kHead) || !path.ends_with(kTail) ||
+      path.size() < kHead.size() + kTail.size())
+    return false;
   return digits(path.substr(kHead.size(), path.size() - kHead.size() - kTail.size()));
 }
 
@@ -65,7 +68,8 @@ Value placement(double dx, double dy) {
   return out;
 }
 
-std::vector<BaseOffset> to_base(const plv_pptx_engine::seed::Laid& laid, const plv_pptx_scene::Scene& scene) {
+std::vector<BaseOffset> to_base(const plv_pptx_engine::seed::Laid& laid,
+                                const plv_pptx_scene::Scene& scene) {
   namespace engine = plv_pptx_engine::series_labels;
   const std::string edge = engine::edge(laid.chart.document);
   const plv_pptx_engine::bar::Inputs inputs(laid.chart, laid.measured, laid.spacing);
@@ -74,8 +78,8 @@ std::vector<BaseOffset> to_base(const plv_pptx_engine::seed::Laid& laid, const p
   for (const auto& e : scene.elements) {
     const auto n = series_of(e.id);
     if (!n) continue;
-    const auto drawn = engine::reference_of(edge, e.bounds.x / 0.75, e.bounds.y / 0.75, e.bounds.w / 0.75,
-                                            e.bounds.h / 0.75);
+    const auto drawn = engine::reference_of(edge, e.bounds.x / 0.75, e.bounds.y / 0.75,
+                                            e.bounds.w / 0.75, e.bounds.h / 0.75);
     for (const auto& p : placed) {
       if (p.item.series != *n) continue;
       out.push_back({*n, p.base_x - drawn.first, p.base_y - drawn.second});
@@ -85,7 +89,8 @@ std::vector<BaseOffset> to_base(const plv_pptx_engine::seed::Laid& laid, const p
   return out;
 }
 
-std::optional<Command> nudge(const plv_pptx_engine::seed::Laid& laid, const plv_pptx_scene::Scene& scene,
+std::optional<Command> nudge(const plv_pptx_engine::seed::Laid& laid,
+                             const plv_pptx_scene::Scene& scene,
                              const std::vector<uint32_t>& series, int key, bool large) {
   const double step = large ? 10 : 1;
   double dx = 0, dy = 0;
@@ -101,19 +106,21 @@ std::optional<Command> nudge(const plv_pptx_engine::seed::Laid& laid, const plv_
   const auto bases = to_base(laid, scene);
   std::vector<Command> commands;
   for (uint32_t n : series) {
-    const auto base = std::find_if(bases.begin(), bases.end(), [&](const BaseOffset& b) { return b.series == n; });
+    const auto base = std::find_if(bases.begin(), bases.end(),
+                                   [&](const BaseOffset& b) { return b.series == n; });
     if (base == bases.end()) continue;
     Value placement = Value::object();
     placement["dx"] = tenths(dx - base->dx);
     placement["dy"] = tenths(dy - base->dy);
-    commands.push_back(
-        Command::set_property("directLabels.overrides." + std::to_string(n) + ".manualPlacement", std::move(placement)));
+    commands.push_back(Command::set_property(
+        "directLabels.overrides." + std::to_string(n) + ".manualPlacement", std::move(placement)));
   }
   return composite_of(std::move(commands));
 }
 
-std::optional<std::vector<overlay_geom::Placed>> range(bool by_x, const std::vector<overlay_geom::Placed>& elements,
-                                                       std::string_view first_key, std::string_view second_key) {
+std::optional<std::vector<overlay_geom::Placed>> range(
+    bool by_x, const std::vector<overlay_geom::Placed>& elements, std::string_view first_key,
+    std::string_view second_key) {
   if (!series_of(first_key) || !series_of(second_key)) return std::nullopt;
   std::vector<overlay_geom::Placed> labels;
   for (const auto& e : elements) {
@@ -148,14 +155,16 @@ std::optional<Command> delete_labels(const Value& document, const std::vector<ui
       for (auto it = overrides->begin(); it != overrides->end(); ++it) {
         const Value& entry = it.value();
         if (entry.is_object() && entry.contains("visible") && !entry["visible"].is_null()) {
-          commands.push_back(Command::set_property("directLabels.overrides." + it.key() + ".visible", nullptr));
+          commands.push_back(
+              Command::set_property("directLabels.overrides." + it.key() + ".visible", nullptr));
         }
       }
     }
     commands.push_back(plv_pptx_ui_model::menus::actions::direct_labels_visible(false));
   } else {
     for (uint32_t n : selected) {
-      commands.push_back(Command::set_property("directLabels.overrides." + std::to_string(n) + ".visible", false));
+      commands.push_back(
+          Command::set_property("directLabels.overrides." + std::to_string(n) + ".visible", false));
     }
   }
   return composite_of(std::move(commands));
@@ -183,7 +192,8 @@ Command swap_side(const Value& document) {
   return Command::change_property("directLabels.side", side == "right" ? "left" : "right");
 }
 
-std::optional<Rectangle> chip_box(const Value& document, const std::vector<overlay_geom::Placed>& elements,
+std::optional<Rectangle> chip_box(const Value& document,
+                                  const std::vector<overlay_geom::Placed>& elements,
                                   const Rectangle& bounds) {
   bool found = false;
   double left = 0, right = 0, top = 0, bottom = 0;

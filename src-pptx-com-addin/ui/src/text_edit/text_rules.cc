@@ -5,7 +5,7 @@
 
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
-#include "plv_pptx_engine/seed/richtext.h"
+#include "plv_pptx_engine/text/richtext.h"
 #include "plv_pptx_ui/text_edit.h"
 
 namespace plv_pptx_ui::text_edit {

@@ -11,8 +11,8 @@
 #include <plv_json/json.h>
 
 #include "plv_pptx_engine/axes/category_fit.h"
+#include "plv_pptx_engine/bar/request.h"
 #include "plv_pptx_engine/bar/stack.h"
-#include "plv_pptx_engine/requests/request.h"
 
 namespace plv_pptx_engine::bar {
 struct Inputs;

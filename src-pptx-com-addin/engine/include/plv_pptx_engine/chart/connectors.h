@@ -7,7 +7,7 @@
 
 #include <plv_pptx_scene/scene.h>
 
-#include "plv_pptx_engine/seed/laid.h"
+#include "plv_pptx_engine/bar/laid.h"
 
 namespace plv_pptx_engine::chart {
 

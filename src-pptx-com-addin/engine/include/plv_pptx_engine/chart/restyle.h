@@ -15,17 +15,17 @@
 #include <plv_json/json.h>
 #include <plv_pptx_scene/scene.h>
 
-#include "plv_pptx_engine/seed/laid.h"
+#include "plv_pptx_engine/bar/laid.h"
 
 namespace plv_pptx_engine::chart {
 
 // The styling inputs read once per layout.
 struct RestyleInputs {
-  const plv_json::Value* series_strokes = nullptr;       // "bar"."seriesStrokes"
+  const plv_json::Value* series_strokes = nullptr;        // "bar"."seriesStrokes"
   const plv_json::Value* series_stroke_widths = nullptr;  // "bar"."seriesStrokeWidths"
-  const plv_json::Value* series_dashes = nullptr;        // "bar"."seriesStrokeDashArrays"
-  const plv_json::Value* legend_colours = nullptr;       // "legend"."colors"
-  double corner_pt = 0;                                  // "bar"."cornerRadius" × 0.75
+  const plv_json::Value* series_dashes = nullptr;         // "bar"."seriesStrokeDashArrays"
+  const plv_json::Value* legend_colours = nullptr;        // "legend"."colors"
+  double corner_pt = 0;                                   // "bar"."cornerRadius" × 0.75
 
   static RestyleInputs read(const plv_json::Value& document);
 };

@@ -8,8 +8,8 @@
 #include <plv_pptx_scene/scene.h>
 
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/bar/text_box_layout.h"
-#include "plv_pptx_engine/seed/laid.h"
 
 namespace plv_pptx_engine::chart {
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/flags/flags.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::model {
 struct Chart;
@@ -28,8 +28,8 @@ namespace plv_pptx_engine::requests {
 // What every request family reads for one frame; the references live as long
 // as one `initiate` call.
 struct Context {
-  const bar::Inputs& inputs;  // the frame's layout inputs (chart, measures, plot)
-  const bar::Values& values;  // the primary value scale
+  const bar::Inputs& inputs;   // the frame's layout inputs (chart, measures, plot)
+  const bar::Values& values;   // the primary value scale
   const solver::Frame& frame;  // the frame under solution
   flags::Switches switches;    // arrow geometry mode among them
 };

@@ -8,8 +8,8 @@
 
 #include <plv_pptx_scene/scene.h>
 
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/values_axis.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::model {
 struct Chart;

@@ -9,7 +9,7 @@
 
 #include <plv_json/json.h>
 
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/records.h"
 
 namespace plv_pptx_engine::model {
 struct Chart;

@@ -8,9 +8,9 @@
 
 #include <plv_json/json.h>
 
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/flags/flags.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "plv_pptx_engine/text/sample.h"
 
 namespace plv_pptx_engine::text {

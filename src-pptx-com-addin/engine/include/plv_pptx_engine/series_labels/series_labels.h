@@ -14,9 +14,9 @@
 #include <plv_json/json.h>
 #include <plv_pptx_scene/scene.h>
 
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/series_labels/edge.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
+#include "plv_pptx_engine/model/series_labels_edge.h"
 
 namespace plv_pptx_engine::model {
 struct Chart;
@@ -74,7 +74,8 @@ double label_gap(const model::Chart& chart);
 // colorBySeries) of all labels, or of one series with its overrides.
 plv_json::Value style(const plv_json::Value& document, bool per_series, std::size_t series);
 // A series' manual label offset; none when absent or (0, 0).
-std::optional<std::pair<double, double>> offset(const plv_json::Value& document, std::size_t series);
+std::optional<std::pair<double, double>> offset(const plv_json::Value& document,
+                                                std::size_t series);
 // The labels' items in legend order.
 std::vector<Item> items(const bar::Inputs& inputs);
 // (extent, gap) the labels need on the named edge; none unless it is the

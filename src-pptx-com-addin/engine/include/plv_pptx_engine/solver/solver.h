@@ -6,8 +6,8 @@
 
 #include <plv_pptx_scene/scene.h>
 
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/flags/flags.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::bar {
 struct Inputs;

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/seed/laid.h"
+#include "plv_pptx_engine/bar/laid.h"
 
 namespace plv_pptx_ui::menu_model {
 

@@ -12,8 +12,8 @@
 
 #include "plv_base/result.h"
 #include "plv_json/json.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
 
 namespace plv_pptx_ui::overlay_spacing {
 
@@ -76,26 +76,29 @@ using Rect = plv_pptx_scene::Rect;
 Rect trim_band(std::string_view side, bool is_inner, const Rect& band, const Rect& element_box);
 // Where the readout pill of a gap stands (chart pixels); `unit` is one
 // handle unit in chart pixels.
-std::pair<double, double> pill_centre_at(std::string_view side, const Rect& band, const Rect& element_box, double W,
-                                         double H, double unit);
+std::pair<double, double> pill_centre_at(std::string_view side, const Rect& band,
+                                         const Rect& element_box, double W, double H, double unit);
 // The handle box and the pill centre in slide points, from the element's
 // box in slide points and the chart's top-left corner.
 std::pair<Rect, std::pair<double, double>> place(const SpacingSetup& setup, std::string_view which,
-                                                 const Rect& element_box, std::pair<double, double> origin,
-                                                 double unit);
+                                                 const Rect& element_box,
+                                                 std::pair<double, double> origin, double unit);
 // Diagonal hatching of (x0, y0, x1, y1), lines `spacing` apart.
-std::vector<std::vector<std::pair<float, float>>> hatch_lines(std::array<float, 4> rectangle, float spacing);
+std::vector<std::vector<std::pair<float, float>>> hatch_lines(std::array<float, 4> rectangle,
+                                                              float spacing);
 
 // The setup of one element, none when it is not shown or the layout has no
 // room for it.
-std::optional<SpacingSetup> setup_for(const plv_json::Value& document, const plv_pptx_engine::seed::Laid& laid,
-                                      std::string_view id);
+std::optional<SpacingSetup> setup_for(const plv_json::Value& document,
+                                      const plv_pptx_engine::seed::Laid& laid, std::string_view id);
 // The setups of a chart with the gaps of touching elements linked.
-std::vector<SpacingSetup> spacing_setups(const plv_json::Value& document, const plv_pptx_engine::seed::Laid& laid);
+std::vector<SpacingSetup> spacing_setups(const plv_json::Value& document,
+                                         const plv_pptx_engine::seed::Laid& laid);
 
 using Writes = std::vector<std::pair<std::string, plv_json::Value>>;
 // The writes that reset one gap ("edge" or "inner") of a setup.
-Writes reset_side(const SpacingSetup& setup, std::string_view which, const plv_json::Value& document);
+Writes reset_side(const SpacingSetup& setup, std::string_view which,
+                  const plv_json::Value& document);
 // The writes that remove every manual gap override of the chart.
 Writes reset_writes(const plv_json::Value& document);
 
@@ -120,7 +123,8 @@ struct SpacingDrag {
   bool at_max = false;
   bool moved = false;
 
-  SpacingDrag(const SpacingSetup& setup, std::string_view which, const plv_json::Value& document, double x, double y);
+  SpacingDrag(const SpacingSetup& setup, std::string_view which, const plv_json::Value& document,
+              double x, double y);
   bool on_move(double x, double y);
   // Whole quarter ems up (`steps` > 0) or down from the current gap.
   bool step(int steps);
@@ -135,7 +139,8 @@ struct SpacingDrag {
 
 // The legend's new "spacing" value after it moved from one position to
 // another, or none to leave it.
-std::optional<plv_json::Value> legend_spacing_after_move(const plv_json::Value& spacing, std::string_view old_position,
+std::optional<plv_json::Value> legend_spacing_after_move(const plv_json::Value& spacing,
+                                                         std::string_view old_position,
                                                          std::string_view new_position);
 
 }  // namespace plv_pptx_ui::overlay_spacing

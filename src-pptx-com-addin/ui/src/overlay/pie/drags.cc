@@ -3,9 +3,9 @@
 #include <numbers>
 
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/laid.h"
 #include "plv_pptx_engine/pie/labels.h"
 #include "plv_pptx_engine/pie/layout.h"
-#include "plv_pptx_engine/seed/laid.h"
 #include "plv_pptx_ui/overlay/pie.h"
 
 namespace plv_pptx_ui::overlay_pie {
@@ -26,7 +26,8 @@ const PlacedSlice* find_slice(const PiePlace& place, uint64_t slice) {
 }
 
 const Value* pie_member(const Value& document, std::string_view key) {
-  if (!document.is_object() || !document.contains("pie") || !document["pie"].is_object()) return nullptr;
+  if (!document.is_object() || !document.contains("pie") || !document["pie"].is_object())
+    return nullptr;
   const Value& pie = document["pie"];
   return pie.contains(key) ? &pie[key] : nullptr;
 }
@@ -53,7 +54,8 @@ double aside(double r, double l) {
 
 }  // namespace
 
-PiePlace place(const plv_pptx_engine::seed::Laid& laid, plv_pptx_engine::text::MeasureText* measurer) {
+PiePlace place(const plv_pptx_engine::seed::Laid& laid,
+               plv_pptx_engine::text::MeasureText* measurer) {
   namespace pie = plv_pptx_engine::pie;
   const plv_pptx_engine::bar::Inputs inputs(laid.chart, laid.measured, laid.spacing, 0, 0, nullptr,
                                             measurer);
@@ -71,7 +73,8 @@ PiePlace place(const plv_pptx_engine::seed::Laid& laid, plv_pptx_engine::text::M
   return out;
 }
 
-std::optional<std::array<HandlePoint, 3>> handle_points(const PiePlace& place, const Value& document, uint64_t i) {
+std::optional<std::array<HandlePoint, 3>> handle_points(const PiePlace& place,
+                                                        const Value& document, uint64_t i) {
   const PlacedSlice* s = find_slice(place, i);
   if (!s) return std::nullopt;
   const double theta = (s->start + s->end) / 2;
@@ -83,14 +86,16 @@ std::optional<std::array<HandlePoint, 3>> handle_points(const PiePlace& place, c
   };
   const double l = (place.outer + place.inner) / 2;
   double inner_angle = theta, outer_angle = theta;
-  if (place.inner > 0 && std::abs(place.inner - l) < kThinRing) inner_angle = theta - aside(place.inner, l);
-  if (place.outer > 0 && std::abs(place.outer - l) < kThinRing) outer_angle = theta + aside(place.outer, l);
-  return std::array<HandlePoint, 3>{at(0, inner_angle, place.inner), at(1, outer_angle, place.outer),
-                                    at(2, theta, l)};
+  if (place.inner > 0 && std::abs(place.inner - l) < kThinRing)
+    inner_angle = theta - aside(place.inner, l);
+  if (place.outer > 0 && std::abs(place.outer - l) < kThinRing)
+    outer_angle = theta + aside(place.outer, l);
+  return std::array<HandlePoint, 3>{at(0, inner_angle, place.inner),
+                                    at(1, outer_angle, place.outer), at(2, theta, l)};
 }
 
-std::optional<PieDrag> PieDrag::make(uint8_t kind, uint64_t slice, const PiePlace& place, const Value& document,
-                                     double press_x, double press_y) {
+std::optional<PieDrag> PieDrag::make(uint8_t kind, uint64_t slice, const PiePlace& place,
+                                     const Value& document, double press_x, double press_y) {
   const PlacedSlice* s = find_slice(place, slice);
   if (!s) return std::nullopt;
   PieDrag d;
@@ -151,8 +156,9 @@ std::string PieDrag::readout() const {
   return buffer;
 }
 
-std::optional<PieLabelDrag> PieLabelDrag::make(uint64_t slice, const PiePlace& place, const Value& document,
-                                               double label_x, double label_y, double press_x, double press_y) {
+std::optional<PieLabelDrag> PieLabelDrag::make(uint64_t slice, const PiePlace& place,
+                                               const Value& document, double label_x,
+                                               double label_y, double press_x, double press_y) {
   namespace pie = plv_pptx_engine::pie;
   const PlacedSlice* s = find_slice(place, slice);
   if (!s) return std::nullopt;
@@ -169,8 +175,8 @@ std::optional<PieLabelDrag> PieLabelDrag::make(uint64_t slice, const PiePlace& p
   d.ref_height = place.ref_height;
   const Value* labels = pie_member(document, "labels");
   const std::string key = std::to_string(slice);
-  if (labels && labels->is_object() && labels->contains("overrides") && (*labels)["overrides"].is_object() &&
-      (*labels)["overrides"].contains(key)) {
+  if (labels && labels->is_object() && labels->contains("overrides") &&
+      (*labels)["overrides"].is_object() && (*labels)["overrides"].contains(key)) {
     d.start = (*labels)["overrides"][key];
   }
   return d;

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "plv_json/json.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_handles/annotation.h"
 #include "plv_pptx_handles/axis.h"
 #include "plv_pptx_handles/bar.h"

@@ -15,8 +15,8 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_engine/annotations/grips.h"
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_handles/axis.h"
 #include "plv_pptx_handles/dock.h"
 #include "plv_pptx_scene/scene.h"
@@ -102,8 +102,8 @@ std::optional<ValueAxis> scatter_x_axis(const SetupInputs& in);
 
 // The document path of a label's manual placement; none when the label
 // cannot be placed by hand on this chart type.
-std::optional<std::string> label_path(const plv_json::Value& document, const plv_pptx_engine::seed::Laid* laid,
-                                      std::string_view id);
+std::optional<std::string> label_path(const plv_json::Value& document,
+                                      const plv_pptx_engine::seed::Laid* laid, std::string_view id);
 
 struct LabelEntry {
   std::string id;
@@ -119,8 +119,10 @@ struct LabelSetup {
   const LabelEntry* path(std::string_view id) const;
 };
 
-std::optional<LabelSetup> label_setup(const plv_json::Value& document, const plv_pptx_engine::seed::Laid& laid,
-                                      const std::vector<overlay_geom::Placed>& placed, const LayoutFn& layout);
+std::optional<LabelSetup> label_setup(const plv_json::Value& document,
+                                      const plv_pptx_engine::seed::Laid& laid,
+                                      const std::vector<overlay_geom::Placed>& placed,
+                                      const LayoutFn& layout);
 
 // The legend or the bubble size key.
 struct LegendSetup {
@@ -136,7 +138,8 @@ struct LegendSetup {
   double margin_left = 0, margin_right = 0, margin_top = 0, margin_bottom = 0;
 };
 
-std::optional<LegendSetup> legend_setup(const plv_json::Value& document, const plv_pptx_engine::seed::Laid& laid,
+std::optional<LegendSetup> legend_setup(const plv_json::Value& document,
+                                        const plv_pptx_engine::seed::Laid& laid,
                                         const std::vector<overlay_geom::Placed>& placed);
 
 // The size key's left, top, width and height in chart pixels.

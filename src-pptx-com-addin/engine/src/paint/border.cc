@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/scatter/border.h"
+#include "plv_pptx_engine/paint/border.h"
 
 #include <algorithm>
 

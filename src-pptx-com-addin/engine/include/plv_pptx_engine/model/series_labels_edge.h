@@ -1,4 +1,6 @@
 // Which charts name their series at the series' ends, and on which edge.
+// It stands with the model because whether the labels take a column is read
+// while the model is loaded, before any layout.
 #pragma once
 
 #include <string>

@@ -1,12 +1,14 @@
 // A laid-out chart: what one layout run (`seed::lay_out`) returns and every
 // later stage (the seed scene, the details, the overlay) reads.
+// It stands on the bar floor, below the layout run that makes it, because
+// the details, the paint, the annotations and the solver all read it.
 #pragma once
 
 #include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/solver/records.h"
 
 namespace plv_pptx_engine::seed {
 

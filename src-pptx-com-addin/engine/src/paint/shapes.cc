@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/scatter/shapes.h"
+#include "plv_pptx_engine/paint/shapes.h"
 
 namespace plv_pptx_engine::scatter {
 

@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/seed/seed_scene.h"
+#include "plv_pptx_engine/chart/seed_scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,10 +13,10 @@
 #include "plv_pptx_engine/bar/text_box_layout.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
-#include "plv_pptx_engine/seed/richtext.h"
+#include "plv_pptx_engine/text/richtext.h"
 
 // Producers that live in other modules.
-#include "plv_pptx_engine/chart/leaders.h"
+#include "plv_pptx_engine/details/chart_leaders.h"
 #include "plv_pptx_engine/details/pass.h"
 #include "plv_pptx_engine/scatter/size_key.h"
 #include "plv_pptx_engine/series_labels/series_labels.h"
@@ -174,9 +174,9 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
     e.key = std::move(id);
     e.series = static_cast<std::uint32_t>(series);
     e.category = static_cast<std::uint32_t>(category);
-    e.fill = plv_pptx_scene::Paint::rgb(waterfall
-                                            ? bar::waterfall_series_colour(chart, category, series)
-                                            : bar::segment_colour(chart, category, series));
+    e.fill =
+        plv_pptx_scene::Paint::rgb(waterfall ? bar::waterfall_series_colour(chart, category, series)
+                                             : bar::segment_colour(chart, category, series));
     e.visible = box.w > 0 && box.h > 0 && !chart.area && !chart.pie;
     out.push_back(std::move(e));
   }
@@ -185,8 +185,8 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
     for (const bar::Connector& c : bar::waterfall_connectors(chart, laid.values, plot_box)) {
       const std::string index = std::to_string(c.column);
       Element e = element(ElementKind::Annotation, "annotation:waterfall-connector-" + index,
-                          points(std::min(c.x0, c.x1), std::min(c.y0, c.y1),
-                                 std::fabs(c.x1 - c.x0), std::fabs(c.y1 - c.y0)));
+                          points(std::min(c.x0, c.x1), std::min(c.y0, c.y1), std::fabs(c.x1 - c.x0),
+                                 std::fabs(c.y1 - c.y0)));
       e.key = "waterfall-connector-" + index;
       out.push_back(std::move(e));
     }
@@ -199,9 +199,9 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
   }
 
   for (const annotations::Drawn& drawn : annotations::draw(laid, context)) {
-    Element e = element(ElementKind::Annotation, "annotation:" + drawn.key,
-                        points(drawn.min_x, drawn.min_y, drawn.max_x - drawn.min_x,
-                               drawn.max_y - drawn.min_y));
+    Element e = element(
+        ElementKind::Annotation, "annotation:" + drawn.key,
+        points(drawn.min_x, drawn.min_y, drawn.max_x - drawn.min_x, drawn.max_y - drawn.min_y));
     e.key = drawn.key;
     out.push_back(std::move(e));
   }

@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/scatter/key_gaps.h"
+#include "plv_pptx_engine/bar/key_gaps.h"
 
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/document/read.h"

@@ -1,10 +1,10 @@
-#include "plv_pptx_engine/seed/richtext.h"
+#include "plv_pptx_engine/text/richtext.h"
 
 #include <algorithm>
 
-#include "plv_pptx_engine/text/unicode.h"
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
+#include "plv_pptx_engine/text/unicode.h"
 
 namespace plv_pptx_engine::seed {
 namespace {

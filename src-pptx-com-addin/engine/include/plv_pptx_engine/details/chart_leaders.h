@@ -2,6 +2,8 @@
 // stub, then on to the mark the label belongs to. Drawn for data labels of
 // line series, bar and area labels and total labels that the placement engine
 // moved away from their marks, and for the direct series labels.
+// They stand with the details, below the scatter module's point labels and
+// the seed scene, which draw them too.
 #pragma once
 
 #include <optional>

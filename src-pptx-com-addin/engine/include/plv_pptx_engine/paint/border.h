@@ -1,5 +1,7 @@
 // The point of a rectangle nearest to a given point: where a leader line or a
 // connector meets the outline of the mark it points at.
+// It stands with the paint, below the details and the scatter module, which
+// both draw leaders to it.
 #pragma once
 
 #include <plv_pptx_scene/scene.h>

@@ -1,4 +1,5 @@
 // The spacing around a bubble size key docked above the plot.
+// It stands on the bar floor, beside the legend that leaves the key its room.
 #pragma once
 
 #include <utility>

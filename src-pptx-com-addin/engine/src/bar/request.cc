@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/requests/request.h"
+#include "plv_pptx_engine/bar/request.h"
 
 namespace plv_pptx_engine::requests {
 

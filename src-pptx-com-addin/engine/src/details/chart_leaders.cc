@@ -8,17 +8,17 @@
 
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/measured.h"
+#include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/values_axis.h"
-#include "plv_pptx_engine/chart/leaders.h"
+#include "plv_pptx_engine/details/chart_leaders.h"
 #include "plv_pptx_engine/details/label_geometry.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/chart.h"
+#include "plv_pptx_engine/paint/border.h"
 #include "plv_pptx_engine/paint/colour.h"
 #include "plv_pptx_engine/paint/markers.h"
 #include "plv_pptx_engine/paint/scene_paint.h"
-#include "plv_pptx_engine/scatter/border.h"
-#include "plv_pptx_engine/solver/records.h"
 #include "units.h"
 
 namespace plv_pptx_engine::chart {

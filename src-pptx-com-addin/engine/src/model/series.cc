@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/details/series.h"
+#include "plv_pptx_engine/model/series.h"
 
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/model/scatter.h"

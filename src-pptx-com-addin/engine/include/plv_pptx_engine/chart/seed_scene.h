@@ -2,6 +2,8 @@
 // furniture, text boxes, axis boxes, size key, segments, waterfall
 // connectors and the elements of the detail, leader, annotation and series
 // label producers) with the layout diagnostics of the solver run.
+// It stands with the chart module because the seed scene draws with the
+// producers of every floor below it (details, annotations, size key).
 #pragma once
 
 #include <string_view>
@@ -9,8 +11,8 @@
 #include <plv_json/json.h>
 #include <plv_pptx_scene/scene.h>
 
-#include "plv_pptx_engine/seed/laid.h"
-#include "plv_pptx_engine/solver/records.h"
+#include "plv_pptx_engine/bar/laid.h"
+#include "plv_pptx_engine/bar/records.h"
 
 namespace plv_pptx_engine::text {
 class MeasureText;

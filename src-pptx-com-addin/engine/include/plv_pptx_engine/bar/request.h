@@ -1,6 +1,8 @@
 // A space request, the record every request family makes: one ask for room
 // beyond a plot edge, kept per edge in a request table. Lengths are canvas
 // pixels.
+// It stands on the bar floor, below the request families that make it,
+// because the side stacks and the solver's records hold requests.
 #pragma once
 
 #include <functional>

@@ -1,4 +1,6 @@
 // Which series a chart hides and which it lists in its legend.
+// It stands with the model because the loader and the accessors skip hidden
+// series while reading the document, before any later stage runs.
 #pragma once
 
 #include <cstddef>

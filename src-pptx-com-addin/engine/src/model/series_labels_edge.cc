@@ -1,4 +1,4 @@
-#include "plv_pptx_engine/series_labels/edge.h"
+#include "plv_pptx_engine/model/series_labels_edge.h"
 
 #include <string_view>
 

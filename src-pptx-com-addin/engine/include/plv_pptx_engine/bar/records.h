@@ -1,8 +1,12 @@
 // The records of the frame solver: its options, start frame, frame under
-// solution, pass records and result. The space requests they hold are the
-// requests module's (`requests/request.h`); the laid-out chart a layout run
-// returns is the seed module's (`seed/laid.h`). Every record is a plain value
-// owned by its holder. Lengths are canvas pixels.
+// solution, pass records and result. The space requests they hold are
+// `requests::Request` (`bar/request.h`); the laid-out chart a layout run
+// returns is `seed::Laid` (`bar/laid.h`). Every record is a plain value owned
+// by its holder. Lengths are canvas pixels.
+// The records stand on the bar floor although the solver that fills them
+// stands far above it: the furniture, the axis boxes and the neighbour
+// services place their parts in the solved frame, and the solver asks every
+// request family, so only its records can stand this low.
 #pragma once
 
 #include <array>
@@ -14,9 +18,9 @@
 #include <plv_pptx_scene/scene.h>
 
 #include "plv_pptx_engine/axes/category_fit.h"
+#include "plv_pptx_engine/bar/request.h"
 #include "plv_pptx_engine/bar/stack.h"
 #include "plv_pptx_engine/bar/values_axis.h"
-#include "plv_pptx_engine/requests/request.h"
 
 namespace plv_pptx_engine::solver {
 
@@ -52,7 +56,7 @@ struct Frame {
   bar::Stack top;
   bar::Stack bottom;
   std::vector<plv_pptx_scene::Rect> text_boxes;  // boxes of visible texts, for arrow placement
-  std::optional<bar::Values> scatter_x;  // a scatter chart's re-ticked x scale
+  std::optional<bar::Values> scatter_x;          // a scatter chart's re-ticked x scale
   // Pixel positions of the value scale's minimum (first) and maximum
   // (second): for a vertical chart the plot's bottom and top edges in canvas
   // y; for a horizontal chart 0 and the plot width.
@@ -63,9 +67,9 @@ struct Frame {
 
 // The record of one solver pass.
 struct Render {
-  Frame frame;                           // the frame the pass produced
-  requests::RequestTable all_requests;   // every request made during the pass
-  bool alternate = false;                // the pass used the alternate chart
+  Frame frame;                          // the frame the pass produced
+  requests::RequestTable all_requests;  // every request made during the pass
+  bool alternate = false;               // the pass used the alternate chart
 };
 
 struct Solved {
@@ -74,12 +78,12 @@ struct Solved {
   bar::Stack bottom;
   bar::Stack left;
   bar::Stack right;
-  std::vector<Render> renders;         // one per pass, in pass order
-  std::vector<std::string> unported;   // applicable families without a run step, sorted
+  std::vector<Render> renders;        // one per pass, in pass order
+  std::vector<std::string> unported;  // applicable families without a run step, sorted
   std::optional<bar::Values> scatter_x;
   plv_pptx_scene::Rect plot;  // x = left total, y = top total, the rest of the canvas
-  std::size_t passes = 0;    // passes that did not use the alternate chart
-  bool converged = false;    // the fixpoint test succeeded
+  std::size_t passes = 0;     // passes that did not use the alternate chart
+  bool converged = false;     // the fixpoint test succeeded
 };
 
 }  // namespace plv_pptx_engine::solver

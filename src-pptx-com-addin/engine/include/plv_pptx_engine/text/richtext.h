@@ -1,6 +1,8 @@
 // The small subset of HTML that chart texts carry (div and br lines, six
 // entities, a colour in a tag), read without an HTML parser. Texts are measured
 // and matched character for character, so the results are exact.
+// It stands with the text measuring, which measures rich text line by line,
+// below every stage that sizes a title or a text box.
 #pragma once
 
 #include <optional>
