@@ -175,6 +175,7 @@ endfunction()
 #   generated at build time from the file's bytes.
 function(plv_embed)
   cmake_parse_arguments(A "" "TARGET;NAMESPACE" "FILES" ${ARGN})
+  set(outs "")
   foreach(f IN LISTS A_FILES)
     get_filename_component(abs ${f} ABSOLUTE)
     get_filename_component(stem ${f} NAME)
@@ -186,7 +187,14 @@ function(plv_embed)
       DEPENDS ${abs} ${PROJECT_SOURCE_DIR}/cmake/embed_file.cmake
       COMMENT "Embedding ${stem}")
     target_sources(${A_TARGET} PRIVATE ${out})
+    list(APPEND outs ${out})
   endforeach()
+  # Ninja orders a custom command after the libraries of every target that
+  # lists its output, and a library's objects wait for its generated sources:
+  # the embedding would make each library's compile wait for the libraries it
+  # links. A target of its own, linking nothing, lists the outputs too, and
+  # the command then waits for nothing but its data file.
+  add_custom_target(${A_TARGET}_embed DEPENDS ${outs})
 endfunction()
 
 # plv_static_closure(target out_var)
