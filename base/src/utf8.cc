@@ -86,6 +86,16 @@ std::size_t char_count(std::string_view s) {
   return n;
 }
 
+std::size_t utf16_length(std::string_view s) {
+  std::size_t n = 0;
+  for (std::size_t pos = 0; pos < s.size();) {
+    const Decoded d = decode_at(s, pos);
+    n += d.code > 0xFFFF ? 2 : 1;
+    pos += d.size;
+  }
+  return n;
+}
+
 std::size_t byte_offset(std::string_view s, std::size_t n) {
   std::size_t pos = 0;
   for (std::size_t i = 0; i < n && pos < s.size(); ++i) pos += decode_at(s, pos).size;

@@ -72,6 +72,11 @@ TEST(Utf8, EncodesAndRoundTrips) {
   EXPECT_EQ(lossy("a\xE2\x82(\xC3\xA9"), "a\xEF\xBF\xBD\xEF\xBF\xBD(\xC3\xA9");
   EXPECT_EQ(char_count(s), 4u);
   EXPECT_EQ(char_count("\x80\x80"), 2u);
+  // A character past U+FFFF takes two UTF-16 units, an ill-formed byte one.
+  EXPECT_EQ(utf16_length(s), 5u);
+  EXPECT_EQ(utf16_length(""), 0u);
+  EXPECT_EQ(utf16_length("a\xF0\x9F"), 3u);
+  EXPECT_EQ(utf16_length("\xEF\xBF\xBF\xF4\x8F\xBF\xBF"), 3u);
   EXPECT_EQ(byte_offset(s, 2), 3u);
   EXPECT_EQ(byte_offset(s, 9), s.size());
   EXPECT_EQ(prefix(s, 2), "x\xC3\xA9");

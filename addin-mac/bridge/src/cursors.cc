@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "plv_base/utf8.h"
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
 #include "plvmac/popups.h"
@@ -80,9 +81,7 @@ void read_elements(const std::string& answer) {
     Element e;
     // At most 63 bytes, never half a character.
     std::size_t keep = std::min<std::size_t>(f[1].size(), 63);
-    while (keep > 0 && keep < f[1].size() &&
-           (static_cast<unsigned char>(f[1][keep]) & 0xC0) == 0x80)
-      --keep;
+    while (keep > 0 && keep < f[1].size() && plv_base::utf8::is_continuation(f[1][keep])) --keep;
     e.name = f[1].substr(0, keep);
     e.a = std::atol(f[3].c_str());
     e.b = std::atol(f[4].c_str());

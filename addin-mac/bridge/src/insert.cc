@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "plv_base/utf8.h"
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
 #include "plvmac/platform.h"
@@ -17,17 +18,6 @@ long long g_signed_in = -1;
 std::string g_sign_in_code, g_insert_tip;
 bool g_watching = false;
 bool g_thumbs = false;
-
-// The number of UTF-16 units of a UTF-8 text.
-long long utf16_units(const std::string& s) {
-  long long n = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if ((c & 0xC0) == 0x80) continue;
-    n += c >= 0xF0 ? 2 : 1;
-  }
-  return n;
-}
 
 // The state of a "U" answer, keeping its code and tip; -1 without one.
 long long ask_signed_in(const std::string& request) {
@@ -142,12 +132,12 @@ long long plvmac_sign_in(void) {
 
 long long plvmac_sign_in_code(void) {
   (void)write_atomic("signin-code.txt", g_sign_in_code);
-  return utf16_units(g_sign_in_code);
+  return static_cast<long long>(plv_base::utf8::utf16_length(g_sign_in_code));
 }
 
 long long plvmac_insert_tip(void) {
   (void)write_atomic("insert-tip.txt", g_insert_tip);
-  return utf16_units(g_insert_tip);
+  return static_cast<long long>(plv_base::utf8::utf16_length(g_insert_tip));
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plv_base/utf8.h"
 #include "plv_pptx_mac_helper/ascii_json.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_ui/text_edit.h"
@@ -26,17 +27,6 @@ std::variant<plv_json::Value, std::string> typed_copy(const plv_json::Value& doc
   }
   if (auto stored = te::store(copy, key, html); !stored.ok()) return stored.error();
   return copy;
-}
-
-// UTF-16 code units of UTF-8 text: a four-byte sequence is a surrogate pair.
-std::size_t utf16_length(std::string_view text) {
-  std::size_t n = 0;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if ((b & 0xC0) == 0x80) continue;
-    n += b >= 0xF0 ? 2 : 1;
-  }
-  return n;
 }
 
 }  // namespace
@@ -69,7 +59,7 @@ std::optional<Chart::Unclipped> Chart::unclipped(std::string_view key, const Cx&
   mark_checkpoint(id);
   Unclipped out;
   out.text = te::plain_of(*stored);
-  const std::size_t length = utf16_length(shown);
+  const std::size_t length = plv_base::utf8::utf16_length(shown);
   out.carets.reserve(length + 1);
   for (std::size_t i = 0; i <= length; ++i)
     out.carets.push_back(te::caret_in_full(shown, *stored, i));

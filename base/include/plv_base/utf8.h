@@ -70,6 +70,10 @@ constexpr bool is_continuation(char b) { return (static_cast<unsigned char>(b) &
 
 // The characters of the text as decoding walks it (an ill-formed byte is one).
 std::size_t char_count(std::string_view s);
+// The UTF-16 code units the text takes, the length JavaScript and the Office
+// object model give a string: a character past U+FFFF is a surrogate pair,
+// an ill-formed byte one U+FFFD.
+std::size_t utf16_length(std::string_view s);
 // The byte offset of character `n` (the text's size when it has fewer).
 std::size_t byte_offset(std::string_view s, std::size_t n);
 // The first `n` characters (all of the text when it has fewer).

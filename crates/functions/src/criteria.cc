@@ -56,12 +56,6 @@ std::pair<std::size_t, bool> prefix_of_units(std::string_view s, std::size_t uni
   return {pos, count == units};
 }
 
-std::size_t utf16_units(std::string_view s) {
-  std::size_t pos = 0, count = 0;
-  while (pos < s.size()) count += plv_base::utf8::decode(s, pos) > 0xFFFF ? 2 : 1;
-  return count;
-}
-
 const Value& first_of(const Value& v, Value& holder) {
   if (!v.is_array()) return v;
   holder = v.scalar();
@@ -102,12 +96,18 @@ std::pair<CmpOp, std::string_view> split_op(std::string_view text) {
 
 bool cmp_op(CmpOp op, Ordering ord) {
   switch (op) {
-    case CmpOp::Eq: return ord == Ordering::Equal;
-    case CmpOp::Ne: return ord != Ordering::Equal;
-    case CmpOp::Lt: return ord == Ordering::Less;
-    case CmpOp::Le: return ord != Ordering::Greater;
-    case CmpOp::Gt: return ord == Ordering::Greater;
-    case CmpOp::Ge: return ord != Ordering::Less;
+    case CmpOp::Eq:
+      return ord == Ordering::Equal;
+    case CmpOp::Ne:
+      return ord != Ordering::Equal;
+    case CmpOp::Lt:
+      return ord == Ordering::Less;
+    case CmpOp::Le:
+      return ord != Ordering::Greater;
+    case CmpOp::Gt:
+      return ord == Ordering::Greater;
+    case CmpOp::Ge:
+      return ord != Ordering::Less;
   }
   return false;
 }
@@ -140,10 +140,12 @@ std::vector<Token> tokenize(std::string_view pattern) {
   return out;
 }
 
-std::pair<bool, std::size_t> match_from(std::span<const Token> tokens, std::span<const char32_t> chars,
-                                        bool full) {
+std::pair<bool, std::size_t> match_from(std::span<const Token> tokens,
+                                        std::span<const char32_t> chars, bool full) {
   const std::size_t n = tokens.size(), len = chars.size();
-  if (n == 0) return (full && len != 0) ? std::make_pair(false, std::size_t{0}) : std::make_pair(true, std::size_t{0});
+  if (n == 0)
+    return (full && len != 0) ? std::make_pair(false, std::size_t{0})
+                              : std::make_pair(true, std::size_t{0});
   std::size_t p = 0, t = 0;
   bool have_star = false;
   std::size_t star_p = 0, star_t = 0;
@@ -210,14 +212,19 @@ bool lookup_equal(const Value& a, const Value& b, bool wildcards) {
   using cellwright_core::value::compare_text;
   if (a.kind() != b.kind()) return false;
   switch (a.kind()) {
-    case Kind::Empty: return true;
-    case Kind::Number: return compare_numbers(a.as_number(), b.as_number()) == 0;
+    case Kind::Empty:
+      return true;
+    case Kind::Number:
+      return compare_numbers(a.as_number(), b.as_number()) == 0;
     case Kind::Text:
       if (wildcards) return wildcard_match(a.as_text(), b.as_text());
       return compare_text(a.as_text(), b.as_text()) == 0;
-    case Kind::Bool: return a.as_bool() == b.as_bool();
-    case Kind::Error: return a.as_error() == b.as_error();
-    case Kind::Array: return false;
+    case Kind::Bool:
+      return a.as_bool() == b.as_bool();
+    case Kind::Error:
+      return a.as_error() == b.as_error();
+    case Kind::Array:
+      return false;
   }
   return false;
 }
@@ -256,12 +263,23 @@ Criterion Criterion::parse(const Value& v) {
   const Value& s = first_of(v, holder);
   Criterion c;
   switch (s.kind()) {
-    case Kind::Empty: c.operand = CriterionOperand::of_number(0); break;
-    case Kind::Number: c.operand = CriterionOperand::of_number(s.as_number()); break;
-    case Kind::Text: return parse_text(s.as_text());
-    case Kind::Bool: c.operand = CriterionOperand::of_bool(s.as_bool()); break;
-    case Kind::Error: c.operand = CriterionOperand::of_error(s.as_error()); break;
-    case Kind::Array: c.operand = CriterionOperand::of_number(0); break;  // nested arrays do not occur
+    case Kind::Empty:
+      c.operand = CriterionOperand::of_number(0);
+      break;
+    case Kind::Number:
+      c.operand = CriterionOperand::of_number(s.as_number());
+      break;
+    case Kind::Text:
+      return parse_text(s.as_text());
+    case Kind::Bool:
+      c.operand = CriterionOperand::of_bool(s.as_bool());
+      break;
+    case Kind::Error:
+      c.operand = CriterionOperand::of_error(s.as_error());
+      break;
+    case Kind::Array:
+      c.operand = CriterionOperand::of_number(0);
+      break;  // nested arrays do not occur
   }
   return c;
 }
@@ -269,7 +287,8 @@ Criterion Criterion::parse(const Value& v) {
 plv_base::Result<Criterion, CellError> Criterion::parse_arg(const Value& v) {
   Value holder;
   const Value& s = first_of(v, holder);
-  if (s.is_text() && s.as_text().size() > kMaxUnits && utf16_units(s.as_text()) > kMaxUnits) {
+  if (s.is_text() && s.as_text().size() > kMaxUnits &&
+      plv_base::utf8::utf16_length(s.as_text()) > kMaxUnits) {
     return CellError::Value;
   }
   return parse(s);
@@ -280,7 +299,7 @@ Criterion Criterion::parse_arg_truncated(const Value& v) {
   const Value& s = first_of(v, holder);
   if (!s.is_text() || s.as_text().size() < 256) return parse(s);
   std::string_view text = s.as_text();
-  if (utf16_units(text) <= kMaxUnits) return parse_text(text);
+  if (plv_base::utf8::utf16_length(text) <= kMaxUnits) return parse_text(text);
   auto [bytes, exact] = prefix_of_units(text, kMaxUnits);
   if (exact) return parse_text(text.substr(0, bytes));
   // The 255th unit would split a character: keep the 254 whole units as a
@@ -302,7 +321,8 @@ bool Criterion::matches(const Value& v) const {
   const bool equality = op == CmpOp::Eq || op == CmpOp::Ne;
   switch (operand.kind) {
     case CriterionOperand::Kind::Number:
-      if (x.is_number()) return cmp_op(op, to_ordering(compare_numbers(x.as_number(), operand.number)));
+      if (x.is_number())
+        return cmp_op(op, to_ordering(compare_numbers(x.as_number(), operand.number)));
       if (x.is_text()) {
         if (!equality) return false;
         auto n = cellwright_core::parse::parse_number_text_in(x.as_text(), DateSystem::D1900);
@@ -314,7 +334,8 @@ bool Criterion::matches(const Value& v) const {
       if (x.is_bool()) return cmp_op(op, order<int>(x.as_bool(), operand.boolean));
       return ne;
     case CriterionOperand::Kind::Error:
-      if (x.is_error()) return cmp_op(op, order(x.as_error().order_number(), operand.error.order_number()));
+      if (x.is_error())
+        return cmp_op(op, order(x.as_error().order_number(), operand.error.order_number()));
       return ne;
     case CriterionOperand::Kind::Text:
       if (equality) {
@@ -330,22 +351,30 @@ bool Criterion::matches(const Value& v) const {
       return cmp_op(op, to_ordering(compare_text(x.as_text(), operand.text)));
     case CriterionOperand::Kind::CutText:
       switch (op) {
-        case CmpOp::Eq: return false;
-        case CmpOp::Ne: return true;
+        case CmpOp::Eq:
+          return false;
+        case CmpOp::Ne:
+          return true;
         case CmpOp::Gt:
-        case CmpOp::Ge: return x.is_text() && compare_text(x.as_text(), operand.text) > 0;
+        case CmpOp::Ge:
+          return x.is_text() && compare_text(x.as_text(), operand.text) > 0;
         case CmpOp::Lt:
-        case CmpOp::Le: return x.is_text() && !(compare_text(x.as_text(), operand.text) > 0);
+        case CmpOp::Le:
+          return x.is_text() && !(compare_text(x.as_text(), operand.text) > 0);
       }
       return false;
     case CriterionOperand::Kind::Blank:
       switch (op) {
-        case CmpOp::Eq: return x.is_empty();
-        case CmpOp::Ne: return !x.is_empty();
+        case CmpOp::Eq:
+          return x.is_empty();
+        case CmpOp::Ne:
+          return !x.is_empty();
         case CmpOp::Gt:
-        case CmpOp::Ge: return x.is_text() && !x.as_text().empty();
+        case CmpOp::Ge:
+          return x.is_text() && !x.as_text().empty();
         case CmpOp::Lt:
-        case CmpOp::Le: return false;
+        case CmpOp::Le:
+          return false;
       }
       return false;
   }

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "plv_base/utf8.h"
 #include "plv_pptx_mac_mcp/charts.h"
 #include "plv_pptx_mac_mcp/wire.h"
-#include "plv_base/utf8.h"
 
 namespace plv_pptx_mac_mcp::embedded {
 extern const std::string_view recipes_json;
@@ -50,7 +50,7 @@ std::string without_last(const std::string& w) {
   std::size_t e = w.size();
   if (e == 0) return w;
   --e;
-  while (e > 0 && (static_cast<unsigned char>(w[e]) & 0xC0) == 0x80) --e;
+  while (e > 0 && plv_base::utf8::is_continuation(w[e])) --e;
   return w.substr(0, e);
 }
 

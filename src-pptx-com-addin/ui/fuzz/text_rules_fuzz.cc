@@ -14,16 +14,6 @@
 #include "plv_base/utf8.h"
 #include "plv_pptx_ui/text_edit.h"
 
-namespace {
-
-std::size_t utf16_length(std::string_view s) {
-  std::size_t n = 0;
-  for (std::size_t pos = 0; pos < s.size();) n += plv_base::utf8::decode(s, pos) >= 0x10000 ? 2 : 1;
-  return n;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 4096) return 0;
   std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -49,7 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (wrapped.find(plain_typed_html) == std::string::npos) std::abort();
 
   const std::string plain = plv_pptx_ui::text_edit::plain_of(old);
-  if (plv_pptx_ui::text_edit::caret_in_full(drawn, old, caret) > utf16_length(plain)) std::abort();
+  if (plv_pptx_ui::text_edit::caret_in_full(drawn, old, caret) >
+      plv_base::utf8::utf16_length(plain))
+    std::abort();
   (void)plv_pptx_ui::text_edit::shows(drawn, old);
   (void)plv_pptx_ui::text_edit::redrawn(drawn, old);
   (void)plv_pptx_ui::text_edit::is_empty(typed);

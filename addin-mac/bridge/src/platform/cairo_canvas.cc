@@ -10,10 +10,11 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <numbers>
 #include <tuple>
 #include <unordered_map>
-#include <numbers>
 
+#include "plv_base/utf8.h"
 #include "plvmac/canvas.h"
 
 namespace plvmac {
@@ -28,8 +29,9 @@ cairo_font_face_t* face_for(const std::string& family, bool bold) {
   if (faces.size() >= 16 && !faces.count(key)) key.first = "DejaVu Sans";
   auto it = faces.find(key);
   if (it != faces.end()) return it->second;
-  cairo_font_face_t* f = cairo_toy_font_face_create(key.first.c_str(), CAIRO_FONT_SLANT_NORMAL,
-                                                    bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_font_face_t* f =
+      cairo_toy_font_face_create(key.first.c_str(), CAIRO_FONT_SLANT_NORMAL,
+                                 bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   faces.emplace(key, f);
   return f;
 }
@@ -38,7 +40,8 @@ class CairoCanvas final : public Canvas {
  public:
   // Curves are flattened to within half a pixel: the overlay's circles and
   // rounded boxes are a few pixels across, and finer segments only cost time.
-  CairoCanvas(cairo_surface_t* s, bool pieces) : keep_pieces_(pieces), surface_(s), cr_(cairo_create(s)) {
+  CairoCanvas(cairo_surface_t* s, bool pieces)
+      : keep_pieces_(pieces), surface_(s), cr_(cairo_create(s)) {
     cairo_set_tolerance(cr_, 0.5);
   }
   ~CairoCanvas() override {
@@ -74,7 +77,9 @@ class CairoCanvas final : public Canvas {
   void move_to(double x, double y) override { cairo_move_to(cr_, x, y); }
   void line_to(double x, double y) override { cairo_line_to(cr_, x, y); }
   void close_path() override { cairo_close_path(cr_); }
-  void add_rect(double x, double y, double w, double h) override { cairo_rectangle(cr_, x, y, w, h); }
+  void add_rect(double x, double y, double w, double h) override {
+    cairo_rectangle(cr_, x, y, w, h);
+  }
   void add_ellipse(double x, double y, double w, double h) override {
     if (!(w > 0) || !(h > 0)) return;
     cairo_save(cr_);
@@ -129,7 +134,8 @@ class CairoCanvas final : public Canvas {
     cairo_stroke(cr_);
   }
   void clip() override { cairo_clip(cr_); }
-  std::pair<double, double> measure(const std::string& text, const Font& font, double kern) override {
+  std::pair<double, double> measure(const std::string& text, const Font& font,
+                                    double kern) override {
     const Scaled& sf = use(font);
     // The overlay measures the same few labels on every repaint.
     std::string key(reinterpret_cast<const char*>(&sf.font), sizeof sf.font);
@@ -160,7 +166,7 @@ class CairoCanvas final : public Canvas {
     std::size_t i = 0;
     while (i < text.size()) {
       std::size_t len = 1;
-      while (i + len < text.size() && (static_cast<unsigned char>(text[i + len]) & 0xC0) == 0x80) ++len;
+      while (i + len < text.size() && plv_base::utf8::is_continuation(text[i + len])) ++len;
       const std::string ch = text.substr(i, len);
       cairo_move_to(cr_, at, y + fe.ascent);
       cairo_show_text(cr_, ch.c_str());
@@ -171,10 +177,11 @@ class CairoCanvas final : public Canvas {
     }
   }
   void draw_image(const Bitmap& img, double x, double y, double w, double h) override {
-    if (!img.px || img.width <= 0 || img.height <= 0 || !(std::fabs(w) > 0) || !(std::fabs(h) > 0)) return;
+    if (!img.px || img.width <= 0 || img.height <= 0 || !(std::fabs(w) > 0) || !(std::fabs(h) > 0))
+      return;
     cairo_surface_t* s = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(img.px->data())), CAIRO_FORMAT_ARGB32, img.width,
-        img.height, img.width * 4);
+        reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(img.px->data())),
+        CAIRO_FORMAT_ARGB32, img.width, img.height, img.width * 4);
     cairo_save(cr_);
     cairo_translate(cr_, x, y);
     cairo_scale(cr_, w / img.width, h / img.height);
@@ -228,7 +235,8 @@ class CairoCanvas final : public Canvas {
   }
   void touched(int x0, int y0, int x1, int y1) override {
     if (all_touched_) return;
-    const int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
+    const int w = cairo_image_surface_get_width(surface_),
+              h = cairo_image_surface_get_height(surface_);
     x0 = std::max(x0, 0);
     y0 = std::max(y0, 0);
     x1 = std::min(x1, w);
@@ -255,8 +263,9 @@ class CairoCanvas final : public Canvas {
     } else {
       for (const auto& b : touched_)
         for (int y = b[1]; y < b[3]; ++y)
-          std::memset(data + static_cast<std::ptrdiff_t>(y) * stride + static_cast<std::ptrdiff_t>(b[0]) * 4, 0,
-                      static_cast<std::size_t>(b[2] - b[0]) * 4);
+          std::memset(data + static_cast<std::ptrdiff_t>(y) * stride +
+                          static_cast<std::ptrdiff_t>(b[0]) * 4,
+                      0, static_cast<std::size_t>(b[2] - b[0]) * 4);
     }
     cairo_surface_mark_dirty(surface_);
     all_touched_ = false;
@@ -334,7 +343,8 @@ class CairoCanvas final : public Canvas {
     cairo_font_face_t* face;
     double size, xx, yx, xy, yy;
     bool operator<(const Key& o) const {
-      return std::tie(face, size, xx, yx, xy, yy) < std::tie(o.face, o.size, o.xx, o.yx, o.xy, o.yy);
+      return std::tie(face, size, xx, yx, xy, yy) <
+             std::tie(o.face, o.size, o.xx, o.yx, o.xy, o.yy);
     }
   };
   std::map<Key, Scaled> scaled_;
@@ -361,8 +371,8 @@ class CairoCanvas final : public Canvas {
 
 std::unique_ptr<Canvas> bitmap_canvas(std::uint32_t* pixels, int width, int height, bool pieces) {
   if (!pixels || width < 1 || height < 1 || width > 8192 || height > 8192) return nullptr;
-  cairo_surface_t* s = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels),
-                                                           CAIRO_FORMAT_ARGB32, width, height, width * 4);
+  cairo_surface_t* s = cairo_image_surface_create_for_data(
+      reinterpret_cast<unsigned char*>(pixels), CAIRO_FORMAT_ARGB32, width, height, width * 4);
   if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(s);
     return nullptr;

@@ -72,8 +72,7 @@ std::size_t EditState::byte_caret() const { return plv_base::utf8::byte_offset(t
 
 void EditState::set_byte_caret(std::size_t byte) {
   byte = std::min(byte, text.size());
-  while (byte > 0 && byte < text.size() && (static_cast<unsigned char>(text[byte]) & 0xC0) == 0x80)
-    --byte;
+  while (byte > 0 && byte < text.size() && plv_base::utf8::is_continuation(text[byte])) --byte;
   caret = plv_base::utf8::char_count(std::string_view(text).substr(0, byte));
 }
 

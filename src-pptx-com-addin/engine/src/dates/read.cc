@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "dates/internal.h"
+#include "plv_base/ascii.h"
+#include "plv_base/utf8.h"
 #include "plv_pptx_engine/dates/dates.h"
 #include "plv_pptx_engine/document/read.h"
 #include "plv_pptx_engine/text/unicode.h"
-#include "plv_base/ascii.h"
-#include "plv_base/utf8.h"
 
 namespace plv_pptx_engine::dates {
 namespace {
@@ -22,7 +22,7 @@ bool all_digits(std::string_view s) {
   }
   return true;
 }
-bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+using plv_base::utf8::is_continuation;
 
 // Letters and digits outside ASCII, by the blocks whose characters are
 // (nearly all) letters or digits; punctuation and symbol blocks are left out.
@@ -31,18 +31,16 @@ bool is_unicode_alnum(char32_t c) {
     char32_t lo, hi;
   };
   static constexpr Range kRanges[] = {
-      {0x00AA, 0x00AA}, {0x00B2, 0x00B3}, {0x00B5, 0x00B5}, {0x00B9, 0x00BA},
-      {0x00BC, 0x00BE}, {0x00C0, 0x00D6}, {0x00D8, 0x00F6}, {0x00F8, 0x02C1},
-      {0x02C6, 0x02D1}, {0x02E0, 0x02E4}, {0x0370, 0x0374}, {0x0376, 0x037D},
-      {0x0386, 0x0386}, {0x0388, 0x03FF}, {0x0400, 0x0481}, {0x048A, 0x052F},
-      {0x0531, 0x0556}, {0x0560, 0x0588}, {0x05D0, 0x05EA}, {0x0620, 0x064A},
-      {0x0660, 0x0669}, {0x066E, 0x06D3}, {0x06F0, 0x06FC}, {0x0904, 0x0939},
-      {0x0966, 0x096F}, {0x0E01, 0x0E30}, {0x0E50, 0x0E59}, {0x10A0, 0x10FF},
-      {0x1100, 0x11FF}, {0x1E00, 0x1FBC}, {0x2070, 0x2079}, {0x2080, 0x2089},
-      {0x2150, 0x2189}, {0x2460, 0x249B}, {0x3041, 0x3096}, {0x30A1, 0x30FA},
-      {0x3105, 0x312F}, {0x3131, 0x318E}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
-      {0xAC00, 0xD7A3}, {0xF900, 0xFAFF}, {0xFF10, 0xFF19}, {0xFF21, 0xFF3A},
-      {0xFF41, 0xFF5A}, {0xFF66, 0xFFDC}, {0x20000, 0x2FA1F},
+      {0x00AA, 0x00AA}, {0x00B2, 0x00B3},   {0x00B5, 0x00B5}, {0x00B9, 0x00BA}, {0x00BC, 0x00BE},
+      {0x00C0, 0x00D6}, {0x00D8, 0x00F6},   {0x00F8, 0x02C1}, {0x02C6, 0x02D1}, {0x02E0, 0x02E4},
+      {0x0370, 0x0374}, {0x0376, 0x037D},   {0x0386, 0x0386}, {0x0388, 0x03FF}, {0x0400, 0x0481},
+      {0x048A, 0x052F}, {0x0531, 0x0556},   {0x0560, 0x0588}, {0x05D0, 0x05EA}, {0x0620, 0x064A},
+      {0x0660, 0x0669}, {0x066E, 0x06D3},   {0x06F0, 0x06FC}, {0x0904, 0x0939}, {0x0966, 0x096F},
+      {0x0E01, 0x0E30}, {0x0E50, 0x0E59},   {0x10A0, 0x10FF}, {0x1100, 0x11FF}, {0x1E00, 0x1FBC},
+      {0x2070, 0x2079}, {0x2080, 0x2089},   {0x2150, 0x2189}, {0x2460, 0x249B}, {0x3041, 0x3096},
+      {0x30A1, 0x30FA}, {0x3105, 0x312F},   {0x3131, 0x318E}, {0x3400, 0x4DBF}, {0x4E00, 0x9FFF},
+      {0xAC00, 0xD7A3}, {0xF900, 0xFAFF},   {0xFF10, 0xFF19}, {0xFF21, 0xFF3A}, {0xFF41, 0xFF5A},
+      {0xFF66, 0xFFDC}, {0x20000, 0x2FA1F},
   };
   for (const Range& r : kRanges) {
     if (c >= r.lo && c <= r.hi) return true;
@@ -182,8 +180,7 @@ std::optional<std::tuple<std::int64_t, std::int64_t, std::int64_t>> iso_date(
   return std::make_tuple(digits_value(parts[0]), digits_value(parts[1]), digits_value(parts[2]));
 }
 
-std::optional<std::tuple<std::int64_t, std::int64_t, std::int64_t>> time_of(
-    std::string_view text) {
+std::optional<std::tuple<std::int64_t, std::int64_t, std::int64_t>> time_of(std::string_view text) {
   if (text.size() < 8 || text[2] != ':' || text[5] != ':') return std::nullopt;
   for (std::size_t i : {0, 1, 3, 4, 6, 7}) {
     if (!is_digit(text[i])) return std::nullopt;
@@ -254,8 +251,7 @@ std::optional<DateTime> parse(const plv_json::Value& value, const Detection& det
     const std::vector<std::string_view> parts = split(text, *detection.separator);
     if (parts.size() < 3) return std::nullopt;
     const std::int64_t y = leading_number(parts[2]);
-    const std::int64_t year =
-        detection.four_digit_year ? y : wrap::add(y, y < 50 ? 2000 : 1900);
+    const std::int64_t year = detection.four_digit_year ? y : wrap::add(y, y < 50 ? 2000 : 1900);
     std::int64_t month = leading_number(parts[1]);
     std::int64_t day = leading_number(parts[0]);
     if (f.starts_with("us")) std::swap(month, day);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "plv_base/utf8.h"
 #include "plv_pptx_engine/bar/inputs.h"
 #include "plv_pptx_engine/bar/number_format.h"
 #include "plv_pptx_engine/details/measure.h"
@@ -32,18 +33,6 @@ plv_json::Value resolved(const plv_json::Value& document, plv_json::Value format
 
 double threshold(const plv_json::Value& document) {
   return doc::number(doc::at(document, {"pie", "labelVisibilityThreshold"})).value_or(0);
-}
-
-// Length of a UTF-8 text in UTF-16 code units, the way label texts are
-// counted when they are shortened.
-std::size_t utf16_length(std::string_view s) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    if ((c & 0xC0) == 0x80) continue;
-    n += c >= 0xF0 ? 2 : 1;
-  }
-  return n;
 }
 
 // The longest prefix of at most `units` UTF-16 code units; a character is
@@ -239,7 +228,7 @@ MeasuredLabel truncate_parts(const bar::Inputs& inputs, const std::vector<Part>&
   const double room = std::max(width_limit - values_width, 0.0);
   const double name_width = width_of(name);
   if (!(name_width <= room)) {
-    const std::size_t n = utf16_length(name);
+    const std::size_t n = plv_base::utf8::utf16_length(name);
     const double keep_f = std::floor(room / (name_width / static_cast<double>(n)));
     // A NaN count (an unmeasurable name) keeps nothing.
     const double k = keep_f < 3 ? 0.0 : keep_f - 3;
@@ -248,7 +237,7 @@ MeasuredLabel truncate_parts(const bar::Inputs& inputs, const std::vector<Part>&
     std::string candidate = std::string(utf16_prefix(name, keep)) + "...";
     for (int step = 0; step < 10; ++step) {
       if (width_of(candidate) <= room) break;
-      const std::size_t c = utf16_length(candidate);
+      const std::size_t c = plv_base::utf8::utf16_length(candidate);
       if (c < 4) break;
       candidate = std::string(utf16_prefix(candidate, c - 4)) + "...";
     }
@@ -280,7 +269,8 @@ MeasuredLabel truncate_parts(const bar::Inputs& inputs, const std::vector<Part>&
       rest = t.substr(3);
     }
     width += measure(inputs, rest, fonts.data_size, fonts.data_family).first;
-    out.height = std::max(out.height, measure(inputs, t, fonts.data_size, fonts.data_family).second);
+    out.height =
+        std::max(out.height, measure(inputs, t, fonts.data_size, fonts.data_family).second);
   }
   out.width = width;
   return out;

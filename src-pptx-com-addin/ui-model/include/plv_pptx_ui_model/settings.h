@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "plv_base/utf8.h"
 #include "plv_json/json.h"
 
 namespace plv_pptx_ui_model::settings {
@@ -25,7 +26,7 @@ std::string_view js_trim(std::string_view s);
 // The first n UTF-16 code units of `s`; a cut surrogate pair becomes U+FFFD.
 std::string utf16_prefix(std::string_view s, std::uint64_t n);
 // The length of `s` as a JavaScript string.
-std::uint64_t utf16_length(std::string_view s);
+using plv_base::utf8::utf16_length;
 
 // ---- Registry ----------------------------------------------------------------
 
@@ -138,8 +139,8 @@ std::vector<Violation> check_writes(const std::vector<Write>& writes,
 // whole container also checks the bound values inside it ("*" matching any
 // member), each only when it differs from what `current` holds there.
 std::vector<Violation> check_writes_on(const std::vector<Write>& writes,
-                                       const std::optional<std::string>& chart_type, Surface surface,
-                                       const plv_json::Value& current);
+                                       const std::optional<std::string>& chart_type,
+                                       Surface surface, const plv_json::Value& current);
 std::vector<Violation> check_number_format(const plv_json::Value* prefix,
                                            const plv_json::Value* postfix,
                                            const plv_json::Value* decimals, Surface surface);

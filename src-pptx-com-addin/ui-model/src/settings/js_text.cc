@@ -72,16 +72,6 @@ std::string_view trim_set(std::string_view s, bool with_bom) {
 
 std::string_view js_trim(std::string_view s) { return trim_set(s, true); }
 
-std::uint64_t utf16_length(std::string_view s) {
-  std::uint64_t n = 0;
-  for (std::size_t i = 0; i < s.size();) {
-    const plv_base::utf8::Decoded d = plv_base::utf8::decode_at(s, i);
-    n += d.code > 0xFFFF ? 2 : 1;
-    i += d.size;
-  }
-  return n;
-}
-
 std::string utf16_prefix(std::string_view s, std::uint64_t n) {
   std::uint64_t units = 0;
   for (std::size_t i = 0; i < s.size();) {

@@ -10,6 +10,7 @@
 #include "cmd/data/sort.h"
 #include "cmd/data/tools.h"
 #include "cmd/edit/edit.h"
+#include "plv_base/utf8.h"
 
 namespace cellwright_engine::cmd::data {
 
@@ -26,7 +27,7 @@ std::vector<std::string_view> chars_of(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
     std::size_t j = i + 1;
-    while (j < s.size() && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) ++j;
+    while (j < s.size() && plv_base::utf8::is_continuation(s[j])) ++j;
     out.push_back(s.substr(i, j - i));
     i = j;
   }
@@ -38,11 +39,11 @@ bool unicode_space(std::string_view ch) {
     const char c = ch[0];
     return c == ' ' || (c >= '\t' && c <= '\r');
   }
-  static constexpr std::string_view kSpaces[] = {"\xC2\x85", "\xC2\xA0", "\xE1\x9A\x80", "\xE2\x80\x80",
-                                                 "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84",
-                                                 "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-                                                 "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9",
-                                                 "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+  static constexpr std::string_view kSpaces[] = {
+      "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+      "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+      "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+      "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
   for (auto sp : kSpaces) {
     if (ch == sp) return true;
   }
@@ -59,7 +60,8 @@ std::string join_trimmed(const std::vector<std::string_view>& chars, std::size_t
 
 }  // namespace
 
-std::vector<std::string> split_delimited(std::string_view text, const std::vector<std::string>& delimiters,
+std::vector<std::string> split_delimited(std::string_view text,
+                                         const std::vector<std::string>& delimiters,
                                          bool treat_consecutive, std::string_view qualifier) {
   std::vector<std::string> out;
   std::string piece;
@@ -123,7 +125,9 @@ class KeyIds {
     return memo_.get(style, v, [&] {
       const auto lower = cellwright_functions::criteria::lower_chars(
           display::value_text_as(wb_, v, wb_.styles.get(style).num_fmt.text()));
-      return ids_.try_emplace(std::u32string(lower.begin(), lower.end()), static_cast<std::uint32_t>(ids_.size()))
+      return ids_
+          .try_emplace(std::u32string(lower.begin(), lower.end()),
+                       static_cast<std::uint32_t>(ids_.size()))
           .first->second;
     });
   }
@@ -137,7 +141,8 @@ class KeyIds {
 
 // The lines of `ids` (`width` numbers each) that repeat an earlier line: an open-addressing
 // set of line numbers, hashed on their numbers.
-std::vector<bool> repeated_lines(const std::vector<std::uint32_t>& ids, std::size_t lines, std::size_t width) {
+std::vector<bool> repeated_lines(const std::vector<std::uint32_t>& ids, std::size_t lines,
+                                 std::size_t width) {
   std::vector<bool> repeated(lines, false);
   std::size_t cap = 16;
   while (cap < lines * 2) cap <<= 1;
@@ -175,7 +180,8 @@ Result remove_duplicates(Session& session, const Json& params) {
   if (auto used = before.used_range()) {
     if (auto i = block.intersection(*used)) block = *i;
   }
-  const bool header = bool_param(params, "header").value_or(guess_header(*before_wb, before, block));
+  const bool header =
+      bool_param(params, "header").value_or(guess_header(*before_wb, before, block));
   std::vector<std::uint32_t> cols;
   if (const Json* list = member(params, "columns"); list != nullptr && list->is_array()) {
     for (const auto& e : *list) {
@@ -196,7 +202,8 @@ Result remove_duplicates(Session& session, const Json& params) {
     std::vector<std::uint32_t> ids(total * cols.size());
     for (std::size_t i = 0; i < total; ++i) {
       const auto row_no = first_row + static_cast<std::uint32_t>(i);
-      for (std::size_t k = 0; k < cols.size(); ++k) ids[i * cols.size() + k] = key_ids.id(row_no, cols[k]);
+      for (std::size_t k = 0; k < cols.size(); ++k)
+        ids[i * cols.size() + k] = key_ids.id(row_no, cols[k]);
     }
     const std::vector<bool> repeated = repeated_lines(ids, total, cols.size());
     std::vector<std::uint32_t> kept;
@@ -208,7 +215,8 @@ Result remove_duplicates(Session& session, const Json& params) {
     auto s = ctx.sheet_mut(si);
     if (auto* e = std::get_if<EngineError>(&s)) return *e;
     Sheet& sheet = *std::get<Sheet*>(s);
-    std::vector<std::pair<CellRef, std::shared_ptr<const cellwright_model::cell::CellPicture>>> pictures;
+    std::vector<std::pair<CellRef, std::shared_ptr<const cellwright_model::cell::CellPicture>>>
+        pictures;
     for (std::size_t k = 0; k < kept.size() && !before.cell_pictures.empty(); ++k) {
       for (std::uint32_t c = block.start.col; c <= block.end.col; ++c) {
         auto it = before.cell_pictures.find(CellRef(first_row + kept[k], c));
@@ -218,7 +226,8 @@ Result remove_duplicates(Session& session, const Json& params) {
     }
     // Rows whose cells all lie inside the block move as whole rows of the store; otherwise
     // the block's cells are taken out and put back row by row.
-    const bool whole_rows = rows_within(before.cells, first_row, block.end.row, block.start.col, block.end.col);
+    const bool whole_rows =
+        rows_within(before.cells, first_row, block.end.row, block.start.col, block.end.col);
     if (whole_rows) {
       sheet.cells.gather_rows(first_row, block.end.row, kept);
       for (auto it = sheet.cell_pictures.begin(); it != sheet.cell_pictures.end();) {
@@ -267,7 +276,8 @@ Result text_to_columns(Session& session, const Json& params) {
   } else {
     delimiters.emplace_back("\t");
   }
-  if (auto o = str_param(params, "other"); o && !o->empty()) delimiters.emplace_back(chars_of(*o).front());
+  if (auto o = str_param(params, "other"); o && !o->empty())
+    delimiters.emplace_back(chars_of(*o).front());
   std::optional<std::vector<std::uint64_t>> widths;
   if (const Json* w = member(params, "fixedWidths"); w != nullptr && w->is_array()) {
     widths.emplace();
@@ -277,7 +287,8 @@ Result text_to_columns(Session& session, const Json& params) {
   }
   const bool consecutive = bool_param(params, "treatConsecutive").value_or(false);
   std::string qualifier = "\"";
-  if (auto q = str_param(params, "textQualifier")) qualifier = q->empty() ? std::string() : std::string(chars_of(*q).front());
+  if (auto q = str_param(params, "textQualifier"))
+    qualifier = q->empty() ? std::string() : std::string(chars_of(*q).front());
   auto dest_r = cell_param_on(session, params, "destination", si);
   if (auto* e = std::get_if<EngineError>(&dest_r)) return *e;
   const CellRef dest = std::get<std::optional<CellRef>>(dest_r).value_or(block.start);
@@ -298,7 +309,8 @@ Result text_to_columns(Session& session, const Json& params) {
       bounds.push_back(len);
       std::vector<std::string> pieces;
       for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
-        pieces.push_back(bounds[i + 1] < bounds[i] ? std::string() : join_trimmed(chars, bounds[i], bounds[i + 1]));
+        pieces.push_back(bounds[i + 1] < bounds[i] ? std::string()
+                                                   : join_trimmed(chars, bounds[i], bounds[i + 1]));
       }
       rows.push_back(std::move(pieces));
     } else {
@@ -326,7 +338,8 @@ Result text_to_columns(Session& session, const Json& params) {
           const Cell* old = sheet.cells.get(row, col);
           const auto style = old != nullptr ? old->style : 0;
           sheet.remove_cell(row, col);
-          if (style != 0) sheet.cells.set(row, col, Cell(cellwright_core::value::Value(), {}, style));
+          if (style != 0)
+            sheet.cells.set(row, col, Cell(cellwright_core::value::Value(), {}, style));
           continue;
         }
         // Imported text is data: a piece that begins with "=" stays text rather than
