@@ -51,10 +51,6 @@ inline double min_of(double a, double b) {
   return b < a ? b : a;
 }
 
-// Every caller only asks whether the area is positive, so the early zero for
-// rectangles apart on an axis (where the full formula gives 0, or NaN next to
-// an infinite extent) changes no outcome; it saves the libm calls. Zeros of
-// either sign are never summed, so max_of's choice between them is free.
 // hypot(x, y), without the library call where a leg is zero: hypot(x, +-0)
 // is |x| exactly, and home and axis-aligned candidates have such a leg.
 inline double leg_length(double x, double y) {
@@ -63,6 +59,10 @@ inline double leg_length(double x, double y) {
   return std::hypot(x, y);
 }
 
+// Every caller only asks whether the area is positive, so the early zero for
+// rectangles apart on an axis (where the full formula gives 0, or NaN next to
+// an infinite extent) changes no outcome; it saves the libm calls. Zeros of
+// either sign are never summed, so max_of's choice between them is free.
 inline double overlap_area(const plv_pptx_scene::Edges& a, const plv_pptx_scene::Edges& b) {
   if (a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top) return 0;
   return max_of(min_of(a.right, b.right) - max_of(a.left, b.left), 0.0) *
@@ -408,7 +408,8 @@ struct CandidateKey {
 
 // The candidate keys seen so far in one label's list: open addressing over a
 // table reused from label to label, so the search allocates nothing per
-// candidate.
+// candidate. A slot is in use when it carries the current round's number, so
+// starting a list costs nothing instead of clearing the table.
 class KeySet {
  public:
   void reset(std::size_t expected) {
@@ -416,7 +417,11 @@ class KeySet {
     while (size < expected * 2) size *= 2;
     if (slots_.size() < size) slots_.resize(size);
     mask_ = size - 1;
-    std::fill(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(size), Slot{});
+    if (++round_ == 0) {
+      // The numbers went round: no slot may look used by the new round.
+      std::fill(slots_.begin(), slots_.end(), Slot{});
+      round_ = 1;
+    }
   }
 
   // Whether the key was new (and is now held).
@@ -433,21 +438,22 @@ class KeySet {
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 33;
     std::size_t i = static_cast<std::size_t>(h) & mask_;
-    while (slots_[i].used) {
+    while (slots_[i].round == round_) {
       if (slots_[i].key == k) return false;
       i = (i + 1) & mask_;
     }
-    slots_[i] = {k, true};
+    slots_[i] = {k, round_};
     return true;
   }
 
  private:
   struct Slot {
     CandidateKey key{false, 0, 0};
-    bool used = false;
+    std::uint32_t round = 0;
   };
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
+  std::uint32_t round_ = 0;
 };
 
 // An axis along which a list of points runs in order.
@@ -562,6 +568,7 @@ struct Scored {
 
 // Working space of one attempt, reused by every label it places.
 struct Scratch {
+  std::vector<State> candidates;
   std::vector<std::pair<std::size_t, double>> overlaps;
   KeySet seen;
   std::vector<Scored> scored;
@@ -1266,13 +1273,13 @@ class Engine {
     }
   }
 
-  std::vector<State> candidates(std::size_t row, std::size_t attempt,
-                                const std::optional<State>& current) const {
+  // The candidate list of one pick, into `out` (a list reused from pick to
+  // pick, so it is allocated once per attempt).
+  void candidates(std::size_t row, std::size_t attempt, const std::optional<State>& current,
+                  std::vector<State>& out) const {
     const Label& l = labels_[row];
     const std::uint8_t mode = role(l).candidates.mode;
-    std::vector<State> out;
-    // Room for a pie label's shelves, the longest list of the modes.
-    out.reserve(128);
+    out.clear();
     switch (mode) {
       case 0:
         radial(row, attempt, current, out);
@@ -1306,12 +1313,12 @@ class Engine {
       }
       if (!kept.empty()) out = std::move(kept);
     }
-    return out;
   }
 
   State pick_best(std::size_t row, const Layout& layout, std::size_t attempt,
                   const std::optional<State>& current, Scratch& work) const {
-    const std::vector<State> list = candidates(row, attempt, current);
+    std::vector<State>& list = work.candidates;
+    candidates(row, attempt, current, list);
     std::vector<Scored>& scored = work.scored;
     scored.clear();
     // Positions are compared to half a pixel; the first of equal keys stays.
