@@ -1,21 +1,22 @@
-// Plan mode (layout, scene, plan and shape lines, written to files) of sample
-// charts widened to many categories or many series, with the recorded
-// measurements: each 10x step of input should cost at most about 10x time.
+// What plan mode computes (document read, layout, scene, plan, shape lines
+// and the scene's text) for sample charts widened to many categories or many
+// series, with the recorded measurements: each 10x step of input should cost
+// at most about 10x time. Nothing is written to disk, so the file system of a
+// shared machine does not enter the figures.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "examples_dir.h"
 #include "plv_json/json.h"
-#include "plv_pptx_mac_helper/parity.h"
+#include "plv_pptx_engine/document/measurements.h"
+#include "plv_pptx_mac_helper/chart_session.h"
+#include "plv_pptx_scene/scene.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace h = plv_pptx_mac_helper;
 
 enum class Widen { categories, series, points };
@@ -74,25 +75,21 @@ void plan_widened(benchmark::State& state, const std::string& sample, Widen how)
     state.SkipWithError("sample not readable");
     return;
   }
-  const fs::path dir =
-      fs::temp_directory_path() / ("plv-scale-bench-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  const fs::path doc = dir / (sample + ".json");
-  {
-    std::ofstream f(doc);
-    f << plv_json::dump(widened(base, how, static_cast<std::size_t>(state.range(0))));
-  }
-  const fs::path out = dir / "out";
-  std::ostringstream err;
+  const std::string text_of_doc =
+      plv_json::dump(widened(base, how, static_cast<std::size_t>(state.range(0))));
+  const h::chart::Cx cx{plv_pptx_engine::document::default_measurements(), nullptr};
   for (auto _ : state) {
-    auto r = h::parity::run({out.string(), doc.string()}, nullptr, err);
-    if (!std::holds_alternative<std::size_t>(r)) {
-      state.SkipWithError(std::get<std::string>(r).c_str());
+    auto made = h::chart::Chart::at(plv_json::parse_or(text_of_doc), cx, 0, 0);
+    if (const auto* e = std::get_if<std::string>(&made)) {
+      state.SkipWithError(e->c_str());
       break;
     }
-    benchmark::DoNotOptimize(r);
+    const auto& chart = std::get<h::chart::Chart>(made);
+    auto lines = chart.lines(cx);
+    std::string scene = plv_pptx_scene::to_json(chart.scene);
+    benchmark::DoNotOptimize(lines);
+    benchmark::DoNotOptimize(scene);
   }
-  fs::remove_all(dir);
 }
 
 const bool registered = [] {
@@ -100,13 +97,15 @@ const bool registered = [] {
     const char* name;
     const char* sample;
     Widen how;
+    std::int64_t first;
     std::int64_t last;
   } cases[] = {
-      {"clustered_bar/categories", "clustered-bar-headcount", Widen::categories, 10000},
-      {"stacked_bar/categories", "stacked-bar-revenue", Widen::categories, 10000},
-      {"line/categories", "line-users", Widen::categories, 10000},
-      {"scatter/points", "scatter-stores", Widen::points, 10000},
-      {"bar/series", "clustered-bar-headcount", Widen::series, 1000},
+      {"clustered_bar/categories", "clustered-bar-headcount", Widen::categories, 10, 10000},
+      {"stacked_bar/categories", "stacked-bar-revenue", Widen::categories, 10, 10000},
+      {"line/categories", "line-users", Widen::categories, 10, 10000},
+      {"line/categories", "line-users", Widen::categories, 20000, 20000},
+      {"scatter/points", "scatter-stores", Widen::points, 10, 10000},
+      {"bar/series", "clustered-bar-headcount", Widen::series, 10, 1000},
   };
   for (const auto& c : cases) {
     const std::string sample = c.sample;
@@ -114,7 +113,7 @@ const bool registered = [] {
     auto* b = benchmark::RegisterBenchmark(
         (std::string("BM_PlanAtScale/") + c.name).c_str(),
         [sample, how](benchmark::State& s) { plan_widened(s, sample, how); });
-    b->RangeMultiplier(10)->Range(10, c.last)->Unit(benchmark::kMillisecond);
+    b->RangeMultiplier(10)->Range(c.first, c.last)->Unit(benchmark::kMillisecond);
   }
   return true;
 }();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 
+#include "plv_base/hash.h"
 #include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
@@ -15,7 +16,6 @@
 #include "plv_pptx_ui/overlay/geom/geom.h"
 #include "plv_pptx_ui/overlay/geom/hit.h"
 #include "plv_pptx_ui/text_fit.h"
-#include "plv_base/hash.h"
 
 namespace plv_pptx_mac_helper::chart {
 namespace {
@@ -27,7 +27,8 @@ std::vector<std::string_view> tab_fields(std::string_view s) {
   std::size_t start = 0;
   while (true) {
     const auto tab = s.find('\t', start);
-    out.push_back(s.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+    out.push_back(
+        s.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
     if (tab == std::string_view::npos) break;
     start = tab + 1;
   }
@@ -51,10 +52,11 @@ double number_or(const plv_json::Value* v, double fallback) {
 
 }  // namespace
 
-std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame(const plv_json::Value& document, const Cx& cx) {
-  const auto laid = plv_pptx_engine::seed::lay_out(document, cx.defaults.layout, true, &cx.defaults.samples,
-                                                   cx.defaults.metrics, cx.measurer,
-                                                   plv_pptx_engine::seed::default_options());
+std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame(const plv_json::Value& document,
+                                                              const Cx& cx) {
+  const auto laid = plv_pptx_engine::seed::lay_out(
+      document, cx.defaults.layout, true, &cx.defaults.samples, cx.defaults.metrics, cx.measurer,
+      plv_pptx_engine::seed::default_options());
   if (!laid) return std::nullopt;
   const double w = laid->chart.canvas_width, h = laid->chart.canvas_height;
   const auto& plot = laid->solved.plot;
@@ -62,32 +64,40 @@ std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame(const plv_json::Va
       w, h, plot.x, w - plot.x - plot.w, plot.y, h - plot.y - plot.h};
 }
 
-std::string fnv1a64_hex(std::string_view bytes) { return plv_base::hash::hex64(plv_base::hash::fnv1a64(bytes)); }
+std::string fnv1a64_hex(std::string_view bytes) {
+  return plv_base::hash::hex64(plv_base::hash::fnv1a64(bytes));
+}
 
-std::variant<plv_pptx_scene::Scene, std::string> lay_out(const plv_json::Value& document, const Cx& cx,
-                                                         plv_pptx_engine::text::MeasureText* fallback) {
-  auto result = plv_pptx_engine::chart::layout_with(document, cx.defaults, cx.measurer ? cx.measurer : fallback);
-  if (auto* failure = std::get_if<plv_pptx_engine::chart::Failure>(&result)) return failure->message;
+std::variant<plv_pptx_scene::Scene, std::string> lay_out(
+    const plv_json::Value& document, const Cx& cx, plv_pptx_engine::text::MeasureText* fallback) {
+  auto result = plv_pptx_engine::chart::layout_with(document, cx.defaults,
+                                                    cx.measurer ? cx.measurer : fallback);
+  if (auto* failure = std::get_if<plv_pptx_engine::chart::Failure>(&result))
+    return failure->message;
   auto scene = std::get<plv_pptx_scene::Scene>(std::move(result));
   plv_pptx_ui::text_fit::dock_full_width(scene);
   return scene;
 }
 
-std::optional<plv_json::Value> anchored(const plv_json::Value& document, double left, double top, const Cx& cx) {
+std::optional<plv_json::Value> anchored(const plv_json::Value& document, double left, double top,
+                                        const Cx& cx) {
   std::vector<std::pair<const char*, std::pair<double, double>>> outside;
   for (const char* key : {"legend", "sizeKey"}) {
-    if (auto place = plv_pptx_ui::legend_anchor::slide_place(document, key)) outside.emplace_back(key, *place);
+    if (auto place = plv_pptx_ui::legend_anchor::slide_place(document, key))
+      outside.emplace_back(key, *place);
   }
   if (outside.empty()) return std::nullopt;
   const auto frame = solved_frame(document, cx);
   if (!frame) return std::nullopt;
   std::optional<plv_json::Value> changed;
   for (const auto& entry : outside) {
-    const auto f = plv_pptx_ui::legend_anchor::fractions(*frame, entry.second.first, entry.second.second, left, top);
+    const auto f = plv_pptx_ui::legend_anchor::fractions(*frame, entry.second.first,
+                                                         entry.second.second, left, top);
     const auto& element = document[entry.first];
     const auto* x = plv_json::find(element, "x");
     const auto* y = plv_json::find(element, "y");
-    const bool same = x && x->is_number() && y && y->is_number() && std::fabs(plv_json::as_double(*x) - f.first) <= 1e-9 &&
+    const bool same = x && x->is_number() && y && y->is_number() &&
+                      std::fabs(plv_json::as_double(*x) - f.first) <= 1e-9 &&
                       std::fabs(plv_json::as_double(*y) - f.second) <= 1e-9;
     if (same) continue;
     if (!changed) changed = document;
@@ -99,12 +109,28 @@ std::optional<plv_json::Value> anchored(const plv_json::Value& document, double 
 
 namespace {
 
-std::vector<plan::ShapeSpec> planned_at(const plv_pptx_scene::Scene& scene, const Cx& cx, double left, double top) {
+std::vector<plan::ShapeSpec> planned_at(const plv_pptx_scene::Scene& scene, const Cx& cx,
+                                        double left, double top) {
   auto specs = plan::shapes(scene, left, top);
   if (!plan::scene_cap(scene)) plan::cap_labels(specs);
   if (cx.measurer) plv_pptx_ui::text_fit::fit(scene, specs, *cx.measurer);
   plan::fold_label_backgrounds(specs);
   plan::band_labels(specs);
+  plan::series_freeforms(specs);
+  return specs;
+}
+
+// The merged segment shapes of the scene's plan at the origin, without
+// planning the rest: each element's shape is its own, the passes before the
+// merge leave segments and the frame as they are, and the merge reads only
+// those; so planning the frame and the segments alone gives the same merged
+// shapes, names included, as planning the whole chart a second time.
+std::vector<plan::ShapeSpec> merged_at_origin(const plv_pptx_scene::Scene& scene) {
+  plv_pptx_scene::Scene merged;
+  for (const auto& e : scene.elements) {
+    if (e.id == "frame" || e.id.starts_with("segment-")) merged.elements.push_back(e);
+  }
+  auto specs = plan::shapes(merged, 0, 0);
   plan::series_freeforms(specs);
   return specs;
 }
@@ -121,14 +147,15 @@ std::vector<plan::ShapeSpec> specs_with_origin(const plv_pptx_scene::Scene& scen
   if (left == 0 && top == 0 && origin) return *origin;
   auto specs = planned_at(scene, cx, left, top);
   if (left == 0 && top == 0) return specs;
-  const bool framed = std::any_of(specs.begin(), specs.end(), [](const plan::ShapeSpec& s) { return s.name == "frame"; });
+  const bool framed = std::any_of(specs.begin(), specs.end(),
+                                  [](const plan::ShapeSpec& s) { return s.name == "frame"; });
   if (!framed || std::none_of(specs.begin(), specs.end(), merged_segment)) return specs;
   // A merged freeform's name digests its path relative to the frame. Taken
   // from moved coordinates, rounding noise of the move could change the
   // digest, so the names come from the chart's own coordinates.
   std::vector<plan::ShapeSpec> made;
   if (!origin) {
-    made = planned_at(scene, cx, 0, 0);
+    made = merged_at_origin(scene);
     origin = &made;
   }
   std::vector<const std::string*> names;
@@ -152,7 +179,8 @@ std::vector<plan::ShapeSpec> specs_for(const plv_pptx_scene::Scene& scene, const
   return specs_with_origin(scene, cx, left, top, nullptr);
 }
 
-std::vector<std::pair<std::string, std::string>> shape_pairs(const std::vector<plan::ShapeSpec>& specs) {
+std::vector<std::pair<std::string, std::string>> shape_pairs(
+    const std::vector<plan::ShapeSpec>& specs) {
   std::vector<std::pair<std::string, std::string>> out;
   out.reserve(specs.size());
   for (const auto& s : specs) out.emplace_back(s.name, shape_line(s));
@@ -170,7 +198,8 @@ Chart Chart::with(plv_json::Value document, plv_pptx_scene::Scene scene, double 
   return c;
 }
 
-Chart::Made Chart::make(plv_json::Value document, const Cx& cx, double slide_width, double slide_height) {
+Chart::Made Chart::make(plv_json::Value document, const Cx& cx, double slide_width,
+                        double slide_height) {
   auto laid = lay_out(document, cx);
   if (auto* e = std::get_if<std::string>(&laid)) return *e;
   auto scene = std::get<plv_pptx_scene::Scene>(std::move(laid));
@@ -219,14 +248,16 @@ Chart::Made Chart::at(plv_json::Value document, const Cx& cx, double left, doubl
   return with(std::move(document), std::get<plv_pptx_scene::Scene>(std::move(laid)), left, top);
 }
 
-Chart::Made Chart::copy_as(const Chart& chart, std::string_view new_id, const Cx& cx, double dx, double dy) {
-  auto document = plv_pptx_ui::legend_anchor::shifted(chart.document, dx, dy).value_or(chart.document);
+Chart::Made Chart::copy_as(const Chart& chart, std::string_view new_id, const Cx& cx, double dx,
+                           double dy) {
+  auto document =
+      plv_pptx_ui::legend_anchor::shifted(chart.document, dx, dy).value_or(chart.document);
   if (!document.is_object()) document = plv_json::Value::object();
   document["id"] = std::string(new_id);
   auto laid = lay_out(document, cx);
   if (auto* e = std::get_if<std::string>(&laid)) return *e;
-  return with(std::move(document), std::get<plv_pptx_scene::Scene>(std::move(laid)), chart.anchor_left + dx,
-              chart.anchor_top + dy);
+  return with(std::move(document), std::get<plv_pptx_scene::Scene>(std::move(laid)),
+              chart.anchor_left + dx, chart.anchor_top + dy);
 }
 
 void Chart::commit() {
@@ -270,10 +301,10 @@ plv_base::Status Chart::resize_to(double left, double top, double width, double 
 }
 
 std::optional<Range> Chart::own_range(const Cx& cx) const {
-  const auto laid = plv_pptx_engine::seed::lay_out(plv_pptx_engine::scale_link::without_range(document),
-                                                   cx.defaults.layout, true, &cx.defaults.samples,
-                                                   cx.defaults.metrics, cx.measurer,
-                                                   plv_pptx_engine::seed::default_options());
+  const auto laid = plv_pptx_engine::seed::lay_out(
+      plv_pptx_engine::scale_link::without_range(document), cx.defaults.layout, true,
+      &cx.defaults.samples, cx.defaults.metrics, cx.measurer,
+      plv_pptx_engine::seed::default_options());
   if (!laid) return std::nullopt;
   return Range{laid->values.min, laid->values.max, laid->values.interval};
 }
@@ -288,7 +319,8 @@ std::vector<std::pair<std::string, std::string>> Chart::lines(const Cx& cx) cons
   return shape_pairs(specs_for(scene, cx, anchor_left, anchor_top));
 }
 
-void Chart::write_shapes(std::string& out, bool full, const std::optional<std::string>& live, const Cx& cx) {
+void Chart::write_shapes(std::string& out, bool full, const std::optional<std::string>& live,
+                         const Cx& cx) {
   out += "D\t" + committed + "\n";
   out += "I\t" + id + "\n";
   out += "V\t" + committed_hash + "\n";
@@ -300,7 +332,8 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
     out += "M\tfull\n";
     for (const auto& p : planned) out += p.second + "\n";
   } else {
-    out += live ? std::string("M\tlive\n") : "M\tdiff\t" + std::to_string(shape_lines.size()) + "\n";
+    out +=
+        live ? std::string("M\tlive\n") : "M\tdiff\t" + std::to_string(shape_lines.size()) + "\n";
     std::set<std::string_view> planned_names;
     for (const auto& p : planned) planned_names.insert(p.first);
     // shape_lines is a map, so its names come out in ascending byte order.
@@ -325,18 +358,22 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
           numbers += std::to_string(i);
         }
       }
-      if (!numbers.empty()) out += "U\t" + numbers + "\t" + line.substr(std::min<std::size_t>(2, line.size())) + "\n";
+      if (!numbers.empty())
+        out += "U\t" + numbers + "\t" + line.substr(std::min<std::size_t>(2, line.size())) + "\n";
     }
     if (!live) {
       for (std::size_t i = 0; i + 1 < planned.size(); ++i) {
-        if (!shape_lines.count(planned[i].first)) out += "H\t" + planned[i].first + "\t" + planned[i + 1].first + "\n";
+        if (!shape_lines.count(planned[i].first))
+          out += "H\t" + planned[i].first + "\t" + planned[i + 1].first + "\n";
       }
       for (const auto& [name, line] : planned) {
         if (!shape_lines.count(name)) continue;
         const auto f = tab_fields(line);
-        auto field = [&f](std::size_t i) { return i < f.size() ? std::string(f[i]) : std::string(); };
-        out += "O\t" + name + "\t" + field(2) + "\t" + field(7) + "\t" + field(8) + "\t" + field(9) + "\t" + field(11) +
-               "\n";
+        auto field = [&f](std::size_t i) {
+          return i < f.size() ? std::string(f[i]) : std::string();
+        };
+        out += "O\t" + name + "\t" + field(2) + "\t" + field(7) + "\t" + field(8) + "\t" +
+               field(9) + "\t" + field(11) + "\n";
       }
       std::vector<std::string> current;
       for (const auto& name : shape_order)
@@ -365,8 +402,9 @@ void Chart::geometry(std::string& out) const {
   for (const auto& e : scene.elements) {
     out += "G\t" + e.id + "\t" + std::string(plv_pptx_scene::kind_name(e.kind)) + "\t" +
            (e.series ? std::to_string(*e.series) : std::string("-1")) + "\t" +
-           (e.category ? std::to_string(*e.category) : std::string("-1")) + "\t" + fixed3(e.bounds.x + anchor_left) +
-           "\t" + fixed3(e.bounds.y + anchor_top) + "\t" + fixed3(e.bounds.w) + "\t" + fixed3(e.bounds.h) + "\n";
+           (e.category ? std::to_string(*e.category) : std::string("-1")) + "\t" +
+           fixed3(e.bounds.x + anchor_left) + "\t" + fixed3(e.bounds.y + anchor_top) + "\t" +
+           fixed3(e.bounds.w) + "\t" + fixed3(e.bounds.h) + "\n";
   }
 }
 

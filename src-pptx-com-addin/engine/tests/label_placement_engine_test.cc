@@ -33,7 +33,8 @@ double overlap(const plv_pptx_scene::Edges& a, const plv_pptx_scene::Edges& b) {
 double total_pair_overlap(const std::vector<lp::State>& states) {
   double sum = 0;
   for (std::size_t i = 0; i < states.size(); ++i) {
-    for (std::size_t j = i + 1; j < states.size(); ++j) sum += overlap(states[i].box, states[j].box);
+    for (std::size_t j = i + 1; j < states.size(); ++j)
+      sum += overlap(states[i].box, states[j].box);
   }
   return sum;
 }
@@ -144,8 +145,10 @@ TEST(LabelPlacementEngine, OwnObstacleIsIgnored) {
   lp::Label l = text_label(200, 200, 40, 14);
   l.own_obstacle = 0;
   const std::vector<lp::Obstacle> obstacles = {{std::nullopt, {170, 190, 230, 210}, 2}};
-  const auto with_own = lp::layout_labels(std::vector{l}, obstacles, kBounds, lp::Preset::stacked_bar(false));
-  const auto without = lp::layout_labels(std::vector{l}, {}, kBounds, lp::Preset::stacked_bar(false));
+  const auto with_own =
+      lp::layout_labels(std::vector{l}, obstacles, kBounds, lp::Preset::stacked_bar(false));
+  const auto without =
+      lp::layout_labels(std::vector{l}, {}, kBounds, lp::Preset::stacked_bar(false));
   ASSERT_EQ(with_own.size(), 1u);
   EXPECT_EQ(with_own[0], without[0]);
 }
@@ -188,7 +191,8 @@ TEST(LabelPlacementEngine, CrowdedLargeChartIsDeterministicAndSpreadsLabels) {
   EXPECT_EQ(first, second);
   std::vector<lp::State> homes;
   for (const auto& l : labels) {
-    homes.push_back({l.anchor, {l.anchor.x - 17, l.anchor.y - 6, l.anchor.x + 17, l.anchor.y + 6}, false});
+    homes.push_back(
+        {l.anchor, {l.anchor.x - 17, l.anchor.y - 6, l.anchor.x + 17, l.anchor.y + 6}, false});
   }
   EXPECT_GT(total_pair_overlap(homes), 0.0);
   EXPECT_EQ(total_pair_overlap(first), 0.0);
@@ -206,17 +210,114 @@ TEST(LabelPlacementEngine, WorkerThreadsGiveTheSequentialResult) {
     const std::vector<lp::Obstacle> obstacles = {{std::nullopt, {100, 90, 300, 110}, 5},
                                                  {std::nullopt, {400, 120, 410, 130}, 2}};
     for (const lp::Preset& preset : {lp::Preset::line(), lp::Preset::scatter()}) {
-      const auto threaded = lp::detail::layout_labels_with(labels, obstacles, kBounds, preset, true);
-      const auto sequential = lp::detail::layout_labels_with(labels, obstacles, kBounds, preset, false);
+      const auto threaded =
+          lp::detail::layout_labels_with(labels, obstacles, kBounds, preset, true);
+      const auto sequential =
+          lp::detail::layout_labels_with(labels, obstacles, kBounds, preset, false);
       EXPECT_EQ(threaded, sequential) << n;
       EXPECT_EQ(lp::layout_labels(labels, obstacles, kBounds, preset), sequential) << n;
     }
   }
 }
 
+TEST(LabelPlacementEngine, WalksAlongOrderedChartsGiveTheBucketResult) {
+  // Crowded bars with their value labels, in category order, as the chart
+  // builders hand them over: the neighbour walks along the ordered anchors
+  // and bar centres must give exactly what the bucket searches give. The
+  // cases run left to right, top to bottom (horizontal bars, descending y
+  // too), with ties on the axis, and with one obstacle out of order, which
+  // leaves only the anchors ordered.
+  struct Case {
+    const char* name;
+    bool vertical;
+    bool descending;
+    bool disorder;
+  };
+  for (const Case& c : {Case{"columns", false, false, false}, Case{"bars", true, false, false},
+                        Case{"bars upwards", true, true, false},
+                        Case{"one obstacle out of order", false, false, true}}) {
+    std::vector<lp::Label> labels;
+    std::vector<lp::Obstacle> obstacles;
+    for (std::size_t i = 0; i < 160; ++i) {
+      // Two bars a category, a third of a pixel to a few pixels apart.
+      const double at = 20 + 3.7 * static_cast<double>(i / 2) + 1.3 * static_cast<double>(i % 2);
+      const double pos = c.descending ? 620 - at : at;
+      // Short bars between tall ones, whose labels cannot stay clear of them.
+      const double value = i % 2 == 0 ? 40 + static_cast<double>(i % 7) : 190;
+      plv_pptx_scene::Edges bar = c.vertical
+                                      ? plv_pptx_scene::Edges{0, pos, value, pos + 1.2}
+                                      : plv_pptx_scene::Edges{pos, 580 - value, pos + 1.2, 580};
+      obstacles.push_back({i / 2, bar, 5});
+      // A marker at the bar's end, centred on the bar as the list goes.
+      const plv_pptx_scene::Edges end =
+          c.vertical ? plv_pptx_scene::Edges{value - 2, pos - 1.4, value + 2, pos + 2.6}
+                     : plv_pptx_scene::Edges{pos - 1.4, 578 - value, pos + 2.6, 582 - value};
+      obstacles.push_back({i / 2, end, 2});
+      // Value labels and totals alternate, so both roles and both kinds of
+      // interaction with the bars take part.
+      const std::uint8_t kind = i % 3 == 0 ? 1 : 0;
+      lp::Label l = c.vertical ? text_label(value + 12, pos + 0.6, 26, 12, kind)
+                               : text_label(pos + 0.6, 580 - value - 8, 26, 12, kind);
+      l.mark = bar;
+      l.own_obstacle = 2 * i;
+      l.slot = i / 2;
+      labels.push_back(l);
+    }
+    if (c.disorder) obstacles.push_back({std::nullopt, {300, 100, 340, 120}, 2});
+    for (const lp::Preset& preset : {lp::Preset::clustered_bar(), lp::Preset::stacked_bar(false),
+                                     lp::Preset::stacked_bar(true)}) {
+      const auto walked =
+          lp::detail::layout_labels_with(labels, obstacles, kBounds, preset, false, true);
+      const auto bucketed =
+          lp::detail::layout_labels_with(labels, obstacles, kBounds, preset, false, false);
+      ASSERT_EQ(walked.size(), labels.size()) << c.name;
+      EXPECT_EQ(walked, bucketed) << c.name;
+      // The crowding is real: some labels had to leave their homes.
+      EXPECT_TRUE(std::any_of(walked.begin(), walked.end(), [](const lp::State& s) {
+        return s.moved;
+      })) << c.name;
+    }
+  }
+}
+
+TEST(LabelPlacementEngine, WalksAmongWideOrderedObstaclesGiveTheBucketResult) {
+  // Obstacles of very different widths with their centres in order: one far
+  // wider than the rest sets how far from an anchor a kept obstacle's centre
+  // may lie, so a walk that reached less far would lose the wide ones.
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<lp::Obstacle> obstacles;
+  double x = 10;
+  for (int k = 0; k < 90; ++k) {
+    x += 8 * unit(rng);
+    const double half = k % 17 == 0 ? 320 : 1 + 20 * unit(rng);
+    const double y = 60 + 480 * unit(rng);
+    const double h = 4 + 30 * unit(rng);
+    const std::uint8_t kinds[] = {2, 4, 5};
+    obstacles.push_back({std::nullopt, {x - half, y, x + half, y + h}, kinds[k % 3]});
+  }
+  std::vector<lp::Label> labels;
+  double ax = 5;
+  for (int i = 0; i < 70; ++i) {
+    ax += 10 * unit(rng);
+    labels.push_back(text_label(ax, 60 + 480 * unit(rng), 20 + 30 * unit(rng), 12, i % 4 == 0));
+  }
+  for (const lp::Preset& preset :
+       {lp::Preset::scatter(), lp::Preset::line(), lp::Preset::stacked_bar(false)}) {
+    const auto walked =
+        lp::detail::layout_labels_with(labels, obstacles, kBounds, preset, false, true);
+    const auto bucketed =
+        lp::detail::layout_labels_with(labels, obstacles, kBounds, preset, false, false);
+    EXPECT_EQ(walked, bucketed);
+    // The obstacles shape the result: without them it is another one.
+    EXPECT_NE(walked, lp::detail::layout_labels_with(labels, {}, kBounds, preset, false, true));
+  }
+}
+
 TEST(LabelPlacementEngine, FixedTotalLabelStaysHomeWithoutHardCollision) {
   // Kind 1 under the stacked preset is fixed and strongly prefers home.
-  std::vector<lp::Label> labels = {text_label(100, 100, 30, 12, 1), text_label(300, 300, 30, 12, 0)};
+  std::vector<lp::Label> labels = {text_label(100, 100, 30, 12, 1),
+                                   text_label(300, 300, 30, 12, 0)};
   const auto states = lp::layout_labels(labels, {}, kBounds, lp::Preset::stacked_bar(false));
   ASSERT_EQ(states.size(), 2u);
   EXPECT_FALSE(states[0].moved);

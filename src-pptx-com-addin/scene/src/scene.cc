@@ -3,237 +3,230 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <system_error>
 
-#include "plv_json/text.h"
 #include "plv_base/number_text.h"
+#include "plv_json/text.h"
 
 namespace plv_pptx_scene {
 namespace {
 
 constexpr std::array<std::string_view, 19> kKindNames = {
-    "plotArea",   "segment",    "total",  "dataLabel", "axis",     "tickLabel", "gridline",
-    "axisTitle",  "title",      "subtitle", "footnote", "legend",  "legendItem", "annotation",
-    "textBox",    "point",      "line",   "connector", "other"};
+    "plotArea",  "segment", "total",    "dataLabel", "axis",   "tickLabel",  "gridline",
+    "axisTitle", "title",   "subtitle", "footnote",  "legend", "legendItem", "annotation",
+    "textBox",   "point",   "line",     "connector", "other"};
 constexpr std::array<std::string_view, 4> kSideNames = {"top", "bottom", "left", "right"};
 
-// A JSON value being written: a finished scalar text, or an object or array
-// whose children are laid out on lines of their own.
-struct Node {
-  enum class Type { Scalar, Object, Array };
-  Type type = Type::Scalar;
-  std::string scalar;
-  // Keys and values side by side: a pair holding Node cannot be a member of
-  // Node itself, since the pair needs a complete type.
-  std::vector<std::string> keys;
-  std::vector<Node> members;
-  std::vector<Node> items;
+// Writes JSON straight into one string, each member and item on a line of
+// its own, indented two spaces per level, and "{}" or "[]" for an empty
+// object or array. A scene of tens of thousands of elements is written
+// without building a tree of its values first.
+class Writer {
+ public:
+  explicit Writer(std::string& out) : out_(out) {}
 
-  static Node object() {
-    Node n;
-    n.type = Type::Object;
-    return n;
-  }
-  static Node array() {
-    Node n;
-    n.type = Type::Array;
-    return n;
-  }
-  Node& add(std::string key, Node value) {
-    keys.push_back(std::move(key));
-    members.push_back(std::move(value));
+  Writer& object() { return open(false); }
+  Writer& array() { return open(true); }
+  Writer& close() {
+    const Frame f = stack_.back();
+    stack_.pop_back();
+    if (f.count == 0) {
+      out_ += f.array ? "[]" : "{}";
+      return *this;
+    }
+    out_ += '\n';
+    out_.append(stack_.size() * 2, ' ');
+    out_ += f.array ? ']' : '}';
     return *this;
   }
-  Node& push(Node value) {
-    items.push_back(std::move(value));
+  // The key of the next member of the open object.
+  Writer& key(std::string_view k) {
+    next_line();
+    plv_json::append_quoted(out_, k);
+    out_ += ": ";
     return *this;
   }
+  Writer& str(std::string_view s) {
+    value();
+    plv_json::append_quoted(out_, s);
+    return *this;
+  }
+  Writer& num(double v) { return raw(number_text(v)); }
+  Writer& uint(std::uint32_t v) { return raw(std::to_string(v)); }
+  Writer& boolean(bool b) { return raw(b ? "true" : "false"); }
+  Writer& numbers(std::initializer_list<double> values) {
+    array();
+    for (double v : values) num(v);
+    return close();
+  }
+  Writer& numbers(const std::vector<double>& values) {
+    array();
+    for (double v : values) num(v);
+    return close();
+  }
+
+ private:
+  struct Frame {
+    bool array;
+    std::size_t count;
+  };
+
+  Writer& open(bool array) {
+    value();
+    stack_.push_back({array, 0});
+    return *this;
+  }
+  Writer& raw(std::string_view text) {
+    value();
+    out_ += text;
+    return *this;
+  }
+  // An array's values start lines of their own; an object's follow their key.
+  void value() {
+    if (!stack_.empty() && stack_.back().array) next_line();
+  }
+  void next_line() {
+    Frame& f = stack_.back();
+    if (f.count++ == 0) {
+      out_ += f.array ? "[\n" : "{\n";
+    } else {
+      out_ += ",\n";
+    }
+    out_.append(stack_.size() * 2, ' ');
+  }
+
+  std::string& out_;
+  std::vector<Frame> stack_;
 };
 
-std::string quoted(std::string_view s) {
-  std::string out;
-  plv_json::append_quoted(out, s);
-  return out;
+void rect(Writer& w, const Rect& r) {
+  w.object().key("x").num(r.x).key("y").num(r.y).key("w").num(r.w).key("h").num(r.h).close();
 }
 
-Node scalar(std::string text) {
-  Node n;
-  n.scalar = std::move(text);
-  return n;
-}
-Node str(std::string_view s) { return scalar(quoted(s)); }
-Node num(double v) { return scalar(number_text(v)); }
-Node uint(std::uint32_t v) { return scalar(std::to_string(v)); }
-Node boolean(bool b) { return scalar(b ? "true" : "false"); }
-
-Node numbers(const std::vector<double>& values) {
-  Node a = Node::array();
-  for (double v : values) a.push(num(v));
-  return a;
+void paint(Writer& w, const Paint& p) {
+  w.object();
+  if (p.rgb_text) w.key("rgb").str(*p.rgb_text);
+  if (p.palette_slot) w.key("paletteSlot").uint(*p.palette_slot);
+  w.close();
 }
 
-void render(const Node& n, int level, std::string& out) {
-  switch (n.type) {
-    case Node::Type::Scalar:
-      out += n.scalar;
-      return;
-    case Node::Type::Object:
-      if (n.members.empty()) {
-        out += "{}";
-        return;
-      }
-      out += "{\n";
-      for (std::size_t i = 0; i < n.members.size(); ++i) {
-        if (i > 0) out += ",\n";
-        out.append(static_cast<std::size_t>(level + 1) * 2, ' ');
-        out += quoted(n.keys[i]);
-        out += ": ";
-        render(n.members[i], level + 1, out);
-      }
-      out += '\n';
-      out.append(static_cast<std::size_t>(level) * 2, ' ');
-      out += '}';
-      return;
-    case Node::Type::Array:
-      if (n.items.empty()) {
-        out += "[]";
-        return;
-      }
-      out += "[\n";
-      for (std::size_t i = 0; i < n.items.size(); ++i) {
-        if (i > 0) out += ",\n";
-        out.append(static_cast<std::size_t>(level + 1) * 2, ' ');
-        render(n.items[i], level + 1, out);
-      }
-      out += '\n';
-      out.append(static_cast<std::size_t>(level) * 2, ' ');
-      out += ']';
-      return;
-  }
+void text(Writer& w, const Text& t) {
+  w.object();
+  w.key("content").str(t.content);
+  if (t.font_family) w.key("fontFamily").str(*t.font_family);
+  if (t.size_pt) w.key("sizePt").num(*t.size_pt);
+  if (t.bold) w.key("bold").boolean(*t.bold);
+  if (t.italic) w.key("italic").boolean(*t.italic);
+  if (t.underline) w.key("underline").boolean(*t.underline);
+  if (t.color) w.key("color").str(*t.color);
+  if (t.align) w.key("align").str(*t.align);
+  if (t.rotation) w.key("rotation").num(*t.rotation);
+  if (t.unturned) w.key("unturned").numbers({t.unturned->first, t.unturned->second});
+  if (t.wrap_pt) w.key("wrapPt").num(*t.wrap_pt);
+  w.close();
 }
 
-Node rect(const Rect& r) {
-  Node o = Node::object();
-  o.add("x", num(r.x)).add("y", num(r.y)).add("w", num(r.w)).add("h", num(r.h));
-  return o;
-}
-
-Node paint(const Paint& p) {
-  Node o = Node::object();
-  if (p.rgb_text) o.add("rgb", str(*p.rgb_text));
-  if (p.palette_slot) o.add("paletteSlot", uint(*p.palette_slot));
-  return o;
-}
-
-Node text(const Text& t) {
-  Node o = Node::object();
-  o.add("content", str(t.content));
-  if (t.font_family) o.add("fontFamily", str(*t.font_family));
-  if (t.size_pt) o.add("sizePt", num(*t.size_pt));
-  if (t.bold) o.add("bold", boolean(*t.bold));
-  if (t.italic) o.add("italic", boolean(*t.italic));
-  if (t.underline) o.add("underline", boolean(*t.underline));
-  if (t.color) o.add("color", str(*t.color));
-  if (t.align) o.add("align", str(*t.align));
-  if (t.rotation) o.add("rotation", num(*t.rotation));
-  if (t.unturned) o.add("unturned", numbers({t.unturned->first, t.unturned->second}));
-  if (t.wrap_pt) o.add("wrapPt", num(*t.wrap_pt));
-  return o;
-}
-
-Node path(const std::vector<PathSeg>& segs) {
-  Node a = Node::array();
+void path(Writer& w, const std::vector<PathSeg>& segs) {
+  w.array();
   for (const PathSeg& s : segs) {
     switch (s.op) {
       case PathSeg::Op::Move:
-        a.push(Node::object().add("move", numbers({s.x, s.y})));
+        w.object().key("move").numbers({s.x, s.y}).close();
         break;
       case PathSeg::Op::Line:
-        a.push(Node::object().add("line", numbers({s.x, s.y})));
+        w.object().key("line").numbers({s.x, s.y}).close();
         break;
       case PathSeg::Op::Quad:
-        a.push(Node::object().add("quad", numbers({s.cx, s.cy, s.x, s.y})));
+        w.object().key("quad").numbers({s.cx, s.cy, s.x, s.y}).close();
         break;
       case PathSeg::Op::Close:
-        a.push(str("close"));
+        w.str("close");
         break;
     }
   }
-  return a;
+  w.close();
 }
 
-Node element(const Element& e) {
-  Node o = Node::object();
-  o.add("id", str(e.id));
-  o.add("kind", str(kind_name(e.kind)));
-  if (e.series) o.add("series", uint(*e.series));
-  if (e.category) o.add("category", uint(*e.category));
-  if (e.side) o.add("side", str(side_name(*e.side)));
-  if (e.key) o.add("key", str(*e.key));
-  o.add("bounds", rect(e.bounds));
-  if (e.text) o.add("text", text(*e.text));
-  if (e.fill) o.add("fill", paint(*e.fill));
-  if (e.stroke) o.add("stroke", paint(*e.stroke));
-  if (e.stroke_width_pt) o.add("strokeWidthPt", num(*e.stroke_width_pt));
-  if (e.placement) o.add("placement", str(*e.placement));
+void element(Writer& w, const Element& e) {
+  w.object();
+  w.key("id").str(e.id);
+  w.key("kind").str(kind_name(e.kind));
+  if (e.series) w.key("series").uint(*e.series);
+  if (e.category) w.key("category").uint(*e.category);
+  if (e.side) w.key("side").str(side_name(*e.side));
+  if (e.key) w.key("key").str(*e.key);
+  rect(w.key("bounds"), e.bounds);
+  if (e.text) text(w.key("text"), *e.text);
+  if (e.fill) paint(w.key("fill"), *e.fill);
+  if (e.stroke) paint(w.key("stroke"), *e.stroke);
+  if (e.stroke_width_pt) w.key("strokeWidthPt").num(*e.stroke_width_pt);
+  if (e.placement) w.key("placement").str(*e.placement);
   if (e.rounded) {
-    Node a = Node::array();
-    a.push(str(side_name(e.rounded->first))).push(num(e.rounded->second));
-    o.add("rounded", std::move(a));
+    w.key("rounded").array().str(side_name(e.rounded->first)).num(e.rounded->second).close();
   }
-  if (e.path) o.add("path", path(*e.path));
-  if (e.dash) o.add("dash", numbers(*e.dash));
-  if (e.hover_path) o.add("hoverPath", path(*e.hover_path));
-  if (e.corner_pt) o.add("cornerPt", num(*e.corner_pt));
-  if (e.fill_opacity) o.add("fillOpacity", num(*e.fill_opacity));
+  if (e.path) path(w.key("path"), *e.path);
+  if (e.dash) w.key("dash").numbers(*e.dash);
+  if (e.hover_path) path(w.key("hoverPath"), *e.hover_path);
+  if (e.corner_pt) w.key("cornerPt").num(*e.corner_pt);
+  if (e.fill_opacity) w.key("fillOpacity").num(*e.fill_opacity);
   if (e.gradient) {
-    o.add("gradient",
-          Node::object().add("top", str(e.gradient->top)).add("bottom", str(e.gradient->bottom)));
+    w.key("gradient")
+        .object()
+        .key("top")
+        .str(e.gradient->top)
+        .key("bottom")
+        .str(e.gradient->bottom)
+        .close();
   }
-  if (!e.visible) o.add("visible", boolean(false));
-  return o;
+  if (!e.visible) w.key("visible").boolean(false);
+  w.close();
 }
 
-Node trace(const RenderTrace& t) {
-  Node stacks = Node::object();
+void trace(Writer& w, const RenderTrace& t) {
+  w.object().key("stacks").object();
   for (const auto& [side, entries] : t.stacks) {
-    Node a = Node::array();
+    w.key(side_name(side)).array();
     for (const StackEntry& s : entries) {
-      a.push(Node::object()
-                 .add("id", str(s.id))
-                 .add("distance", num(s.distance))
-                 .add("visible", boolean(s.visible)));
+      w.object()
+          .key("id")
+          .str(s.id)
+          .key("distance")
+          .num(s.distance)
+          .key("visible")
+          .boolean(s.visible)
+          .close();
     }
-    stacks.add(std::string(side_name(side)), std::move(a));
+    w.close();
   }
-  Node requests = Node::object();
+  w.close().key("requests").object();
   for (const auto& [side, entries] : t.requests) {
-    Node a = Node::array();
+    w.key(side_name(side)).array();
     for (const Request& r : entries) {
-      a.push(Node::object().add("id", str(r.id)).add("amount", num(r.amount)));
+      w.object().key("id").str(r.id).key("amount").num(r.amount).close();
     }
-    requests.add(std::string(side_name(side)), std::move(a));
+    w.close();
   }
-  return Node::object().add("stacks", std::move(stacks)).add("requests", std::move(requests));
+  w.close().close();
 }
 
-Node layout(const LayoutInfo& l) {
-  Node o = Node::object();
-  if (l.renders) o.add("renders", uint(*l.renders));
-  if (l.settled) o.add("settled", boolean(*l.settled));
-  o.add("historyDependent", boolean(l.history_dependent));
+void layout(Writer& w, const LayoutInfo& l) {
+  w.object();
+  if (l.renders) w.key("renders").uint(*l.renders);
+  if (l.settled) w.key("settled").boolean(*l.settled);
+  w.key("historyDependent").boolean(l.history_dependent);
   if (!l.trace.empty()) {
-    Node a = Node::array();
-    for (const RenderTrace& t : l.trace) a.push(trace(t));
-    o.add("trace", std::move(a));
+    w.key("trace").array();
+    for (const RenderTrace& t : l.trace) trace(w, t);
+    w.close();
   }
   if (!l.unported.empty()) {
-    Node a = Node::array();
-    for (const std::string& s : l.unported) a.push(str(s));
-    o.add("unported", std::move(a));
+    w.key("unported").array();
+    for (const std::string& s : l.unported) w.str(s);
+    w.close();
   }
-  return o;
+  w.close();
 }
 
 }  // namespace
@@ -282,17 +275,18 @@ Scene Scene::make(std::string_view chart_id, std::string_view producer, double w
 std::string number_text(double value) { return plv_base::number_text::scene(value); }
 
 std::string to_json(const Scene& scene) {
-  Node elements = Node::array();
-  for (const Element& e : scene.elements) elements.push(element(e));
-  Node root = Node::object();
-  root.add("schema", uint(scene.schema));
-  root.add("chartId", str(scene.chart_id));
-  root.add("producer", str(scene.producer));
-  root.add("frame", Node::object().add("width", num(scene.width)).add("height", num(scene.height)));
-  root.add("elements", std::move(elements));
-  root.add("layout", layout(scene.layout));
   std::string out;
-  render(root, 0, out);
+  Writer w(out);
+  w.object();
+  w.key("schema").uint(scene.schema);
+  w.key("chartId").str(scene.chart_id);
+  w.key("producer").str(scene.producer);
+  w.key("frame").object().key("width").num(scene.width).key("height").num(scene.height).close();
+  w.key("elements").array();
+  for (const Element& e : scene.elements) element(w, e);
+  w.close();
+  layout(w.key("layout"), scene.layout);
+  w.close();
   return out;
 }
 

@@ -30,7 +30,8 @@ Scene scene_of(std::vector<Element> elements) {
 TEST(ShapePlan, ColoursDashesAndNames) {
   EXPECT_EQ(plan::hex_to_bgr("#336699"), 10053171u);
   EXPECT_EQ(plan::hex_to_bgr("#ffffff"), 16777215u);
-  for (const char* bad : {"#FFF", "336699", "#33669G", "red", "#3366990"}) EXPECT_EQ(plan::hex_to_bgr(bad), std::nullopt);
+  for (const char* bad : {"#FFF", "336699", "#33669G", "red", "#3366990"})
+    EXPECT_EQ(plan::hex_to_bgr(bad), std::nullopt);
   const std::vector<std::pair<std::vector<double>, std::uint32_t>> dashes{
       {{1, 3}, 3}, {{2, 2}, 2}, {{6, 3}, 4}, {{4}, 4}, {{4, 2, 1, 2}, 5}, {{}, 1}};
   for (const auto& [d, style] : dashes) EXPECT_EQ(plan::dash_style(d), style);
@@ -51,8 +52,8 @@ TEST(ShapePlan, ColoursDashesAndNames) {
   hidden.visible = false;
   auto specs = plan::shapes(scene_of({element("plot", ElementKind::PlotArea, {0, 0, 9, 9}),
                                       element("axis-left", ElementKind::Axis, {0, 0, 0, 9}),
-                                      element("legend", ElementKind::Legend, {0, 0, 9, 9}), seg, faint, almost,
-                                      slot, hidden}),
+                                      element("legend", ElementKind::Legend, {0, 0, 9, 9}), seg,
+                                      faint, almost, slot, hidden}),
                             100, 200);
   ASSERT_EQ(specs.size(), 4u);
   EXPECT_EQ(specs[0].kind, plan::ShapeKind::Rect);
@@ -83,8 +84,8 @@ TEST(ShapePlan, TextBoxesPillsRoundedAndFreeforms) {
   auto rounded = element("segment-1-0", ElementKind::Segment, {0, 0, 40, 10});
   rounded.rounded = std::make_pair(plv_pptx_scene::Side::Right, 2.0);
   auto shape = element("annotation-0", ElementKind::Annotation, {0, 0, 10, 10});
-  shape.path = std::vector<PathSeg>{PathSeg::move(0, 0), PathSeg::line(10, 0), PathSeg::quad(10, 10, 0, 10),
-                                    PathSeg::close()};
+  shape.path = std::vector<PathSeg>{PathSeg::move(0, 0), PathSeg::line(10, 0),
+                                    PathSeg::quad(10, 10, 0, 10), PathSeg::close()};
   const Scene s = scene_of({label, boxed, pill, rounded, shape});
   auto specs = plan::shapes(s, 0, 0);
   ASSERT_EQ(specs.size(), 5u);
@@ -112,7 +113,8 @@ TEST(ShapePlan, TextBoxesPillsRoundedAndFreeforms) {
   EXPECT_NE(plan::digest(*shape.path, 1), plan::digest(*shape.path, 4));
 }
 
-plan::ShapeSpec rect(std::string name, double x, double y, double w, double h, std::optional<plan::Colour> fill) {
+plan::ShapeSpec rect(std::string name, double x, double y, double w, double h,
+                     std::optional<plan::Colour> fill) {
   plan::ShapeSpec s;
   s.name = std::move(name);
   s.x = x, s.y = y, s.w = w, s.h = h;
@@ -181,8 +183,9 @@ TEST(ShapePlanPasses, LabelCapTakesBackgroundsAndLeadersAlong) {
 }
 
 TEST(ShapePlanPasses, FoldsBackgroundsAndWidensLabels) {
-  std::vector<plan::ShapeSpec> specs{rect("dataLabelBackground-0-0", 10, 10, 30, 14, 255), text("dataLabel-0-0", 12, 12, 20, 10),
-                                     rect("dataLabelBackground-0-1", 0, 0, 5, 5, std::nullopt), text("dataLabel-0-1", 1, 1, 2, 2)};
+  std::vector<plan::ShapeSpec> specs{
+      rect("dataLabelBackground-0-0", 10, 10, 30, 14, 255), text("dataLabel-0-0", 12, 12, 20, 10),
+      rect("dataLabelBackground-0-1", 0, 0, 5, 5, std::nullopt), text("dataLabel-0-1", 1, 1, 2, 2)};
   specs[3].text->rotation = 90;
   plan::fold_label_backgrounds(specs);
   ASSERT_EQ(specs.size(), 2u);
@@ -194,11 +197,80 @@ TEST(ShapePlanPasses, FoldsBackgroundsAndWidensLabels) {
 
   // Two stacked segments of one category form a column: the label takes the
   // segment's width.
-  std::vector<plan::ShapeSpec> bars{rect("segment-0-0", 0, 50, 40, 50, 1), rect("segment-1-0", 0, 0, 40, 50, 2),
+  std::vector<plan::ShapeSpec> bars{rect("segment-0-0", 0, 50, 40, 50, 1),
+                                    rect("segment-1-0", 0, 0, 40, 50, 2),
                                     text("dataLabel-0-0", 10, 70, 20, 10)};
   plan::band_labels(bars);
   EXPECT_DOUBLE_EQ(bars[2].x, 0);
   EXPECT_DOUBLE_EQ(bars[2].w, 40);
+}
+
+TEST(ShapePlanPasses, BandsLabelsOnlyWhereOneNeighbourLinesUp) {
+  // A label takes its segment's height when another segment of its category
+  // (else of its series) shares the segment's row, its width when one shares
+  // the column, and nothing when both or neither do.
+  struct Case {
+    const char* name;
+    std::vector<plan::ShapeSpec> segments;
+    double x, y, w, h;  // the label afterwards (it starts at 10, 5, 20, 10)
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<Case> cases{
+      {"a row of one series",
+       {rect("segment-0-0", 0, 0, 40, 20, 1), rect("segment-1-0", 50, 0, 40, 20, 1)},
+       10,
+       0,
+       20,
+       20},
+      {"a neighbour 0.02 off the row",
+       {rect("segment-0-0", 0, 0, 40, 20, 1), rect("segment-1-0", 50, 0.02, 40, 20, 1)},
+       10,
+       5,
+       20,
+       10},
+      {"a neighbour within 0.01 of the row",
+       {rect("segment-0-0", 0, 0, 40, 20, 1), rect("segment-1-0", 50, 0.009, 40, 20, 1)},
+       10,
+       0,
+       20,
+       20},
+      {"row and column neighbours",
+       {rect("segment-0-0", 0, 0, 40, 20, 1), rect("segment-1-0", 50, 0, 40, 20, 1),
+        rect("segment-2-0", 0, 30, 40, 20, 1)},
+       10,
+       5,
+       20,
+       10},
+      {"a neighbour without a place",
+       {rect("segment-0-0", 0, 0, 40, 20, 1), rect("segment-1-0", nan, nan, 40, 20, 1),
+        rect("segment-2-0", 50, 0, 40, 20, 1)},
+       10,
+       0,
+       20,
+       20},
+  };
+  for (const auto& c : cases) {
+    std::vector<plan::ShapeSpec> specs = c.segments;
+    specs.push_back(text("dataLabel-0-0", 10, 5, 20, 10));
+    plan::band_labels(specs);
+    const auto& label = specs.back();
+    EXPECT_EQ((std::vector<double>{label.x, label.y, label.w, label.h}),
+              (std::vector<double>{c.x, c.y, c.w, c.h}))
+        << c.name;
+  }
+
+  // Thousands of categories of one series in a row: every label still finds
+  // its neighbours along the row.
+  std::vector<plan::ShapeSpec> row;
+  for (int i = 0; i < 3000; ++i)
+    row.push_back(rect("segment-" + std::to_string(i) + "-0", 3.0 * i, 0, 2, 20, 1));
+  for (int i = 0; i < 3000; i += 1499)
+    row.push_back(text("dataLabel-" + std::to_string(i) + "-0", 3.0 * i, 5, 2, 10));
+  plan::band_labels(row);
+  for (std::size_t k = 3000; k < row.size(); ++k) {
+    EXPECT_DOUBLE_EQ(row[k].y, 0) << row[k].name;
+    EXPECT_DOUBLE_EQ(row[k].h, 20) << row[k].name;
+  }
 }
 
 TEST(ShapePlanPasses, MergesSegmentsOfOneSeriesColour) {
@@ -231,7 +303,9 @@ TEST(ZOrder, MovesAroundTheLongestOrderedStretch) {
       {{"a", "b", "c"}, {"a", "b", "c"}, {}},
       {{"a", "b", "c"}, {"c", "a", "b"}, {{"c", Z::Back}}},
       {{"a", "b", "c"}, {"b", "c", "a"}, {{"a", Z::Front}}},
-      {{"a", "b", "c", "d"}, {"d", "c", "b", "a"}, {{"c", Z::Front}, {"b", Z::Front}, {"a", Z::Front}}},
+      {{"a", "b", "c", "d"},
+       {"d", "c", "b", "a"},
+       {{"c", Z::Front}, {"b", Z::Front}, {"a", Z::Front}}},
       {{"a", "b", "c", "d"}, {"b", "a", "d", "c"}, {{"b", Z::Back}, {"c", Z::Front}}},
       {{"a", "b"}, {"a"}, {}},
       {{"a"}, {}, {}},

@@ -123,12 +123,12 @@ LayoutResult layout_with(const plv_json::Value& document,
     return Failure{"the chart has no values to draw"};
   }
 
-  const plv_pptx_scene::Scene seed_scene =
+  plv_pptx_scene::Scene seed_scene =
       seed::scene_of(id, document, laid, &measurements.metrics, measurer);
 
   plv_pptx_scene::Scene scene =
       plv_pptx_scene::Scene::make(id, kProducer, seed_scene.width, seed_scene.height);
-  scene.layout = seed_scene.layout;
+  scene.layout = std::move(seed_scene.layout);
   std::vector<Element>& out = scene.elements;
 
   // The drawing context every painter shares for this call.
@@ -151,14 +151,16 @@ LayoutResult layout_with(const plv_json::Value& document,
   }
   const std::vector<bar::TextBoxLayout> boxes = text_box_layouts(laid);
 
+  // The index keeps the bars' rectangles, so each seed element moves on.
   const SeedSegments segments(seed_scene.elements);
-  for (const Element& e : seed_scene.elements) {
+  out.reserve(out.size() + seed_scene.elements.size());
+  for (Element& e : seed_scene.elements) {
     if (e.kind == ElementKind::Annotation) continue;
     if (e.kind == ElementKind::TextBox) {
       if (auto box = text_box(e, boxes, laid, inputs)) out.push_back(std::move(*box));
       continue;
     }
-    restyle_into(e, laid, styling, segments, out);
+    restyle_into(std::move(e), laid, styling, segments, out);
   }
 
   append(out, axis_titles(laid, inputs));

@@ -236,7 +236,7 @@ void data_label(Element& label, const seed::Laid& laid, const SeedSegments& seed
   std::optional<plv_pptx_scene::Paint> fill = std::move(label.fill);
   label.fill.reset();
 
-  const Element* segment = nullptr;
+  const plv_pptx_scene::Rect* segment = nullptr;
   std::string category_number;
   std::string suffix;
   bool by_series = false;
@@ -261,8 +261,9 @@ void data_label(Element& label, const seed::Laid& laid, const SeedSegments& seed
     }
   }
   if (segment == nullptr) return;
+  const plv_pptx_scene::Rect& bar_box = *segment;
 
-  if (fill && !inside(label.bounds, segment->bounds)) {
+  if (fill && !inside(label.bounds, bar_box)) {
     Element back;
     back.id = "dataLabelBackground-" + category_number + "-" + suffix;
     back.kind = ElementKind::Other;
@@ -277,7 +278,7 @@ void data_label(Element& label, const seed::Laid& laid, const SeedSegments& seed
   if (!document::is_true(member(lead, "enabled"))) return;
   const auto min_length = number(member(lead, "minLength"));
   const double m = min_length ? kPt * *min_length : 13.5;
-  const double right = segment->bounds.x + segment->bounds.w;
+  const double right = bar_box.x + bar_box.w;
   if (!(right < label.bounds.x + label.bounds.w / 2)) return;
   const double gap = label.bounds.x - right;
   if (!(gap >= m)) return;
@@ -288,7 +289,7 @@ void data_label(Element& label, const seed::Laid& laid, const SeedSegments& seed
   if (!leader.stroke) leader.stroke = paint::paint("#666666");
   const auto width = number(member(lead, "width"));
   leader.stroke_width_pt = width ? kPt * *width : 0.6375;
-  leader.bounds = plv_pptx_scene::Rect{right, segment->bounds.y + segment->bounds.h / 2, gap, 0};
+  leader.bounds = plv_pptx_scene::Rect{right, bar_box.y + bar_box.h / 2, gap, 0};
   out.push_back(std::move(leader));
 }
 
@@ -315,19 +316,19 @@ void title(Element& e, const seed::Laid& laid) {
 SeedSegments::SeedSegments(const std::vector<Element>& seed) {
   for (const Element& e : seed) {
     if (e.kind != ElementKind::Segment) continue;
-    ids_.try_emplace(e.id, &e);
-    if (e.series && e.category) cells_.try_emplace({*e.series, *e.category}, &e);
+    ids_.try_emplace(e.id, e.bounds);
+    if (e.series && e.category) cells_.try_emplace({*e.series, *e.category}, e.bounds);
   }
 }
 
-const Element* SeedSegments::cell(std::uint32_t series, std::uint32_t category) const {
+const plv_pptx_scene::Rect* SeedSegments::cell(std::uint32_t series, std::uint32_t category) const {
   const auto it = cells_.find({series, category});
-  return it == cells_.end() ? nullptr : it->second;
+  return it == cells_.end() ? nullptr : &it->second;
 }
 
-const Element* SeedSegments::by_id(const std::string& id) const {
+const plv_pptx_scene::Rect* SeedSegments::by_id(const std::string& id) const {
   const auto it = ids_.find(id);
-  return it == ids_.end() ? nullptr : it->second;
+  return it == ids_.end() ? nullptr : &it->second;
 }
 
 RestyleInputs RestyleInputs::read(const plv_json::Value& document) {
@@ -341,10 +342,9 @@ RestyleInputs RestyleInputs::read(const plv_json::Value& document) {
   return in;
 }
 
-void restyle_into(const Element& element, const seed::Laid& laid, const RestyleInputs& styling,
+void restyle_into(Element e, const seed::Laid& laid, const RestyleInputs& styling,
                   const SeedSegments& seed, std::vector<Element>& out) {
   const model::Chart& chart = laid.chart;
-  Element e = element;
   switch (e.kind) {
     case ElementKind::Segment:
       if (chart.stacking == model::Stacking::Waterfall) {

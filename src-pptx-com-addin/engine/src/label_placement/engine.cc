@@ -51,6 +51,14 @@ inline double min_of(double a, double b) {
   return b < a ? b : a;
 }
 
+// hypot(x, y), without the library call where a leg is zero: hypot(x, +-0)
+// is |x| exactly, and home and axis-aligned candidates have such a leg.
+inline double leg_length(double x, double y) {
+  if (y == 0) return std::fabs(x);
+  if (x == 0) return std::fabs(y);
+  return std::hypot(x, y);
+}
+
 // Every caller only asks whether the area is positive, so the early zero for
 // rectangles apart on an axis (where the full formula gives 0, or NaN next to
 // an infinite extent) changes no outcome; it saves the libm calls. Zeros of
@@ -400,7 +408,8 @@ struct CandidateKey {
 
 // The candidate keys seen so far in one label's list: open addressing over a
 // table reused from label to label, so the search allocates nothing per
-// candidate.
+// candidate. A slot is in use when it carries the current round's number, so
+// starting a list costs nothing instead of clearing the table.
 class KeySet {
  public:
   void reset(std::size_t expected) {
@@ -408,7 +417,11 @@ class KeySet {
     while (size < expected * 2) size *= 2;
     if (slots_.size() < size) slots_.resize(size);
     mask_ = size - 1;
-    std::fill(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(size), Slot{});
+    if (++round_ == 0) {
+      // The numbers went round: no slot may look used by the new round.
+      std::fill(slots_.begin(), slots_.end(), Slot{});
+      round_ = 1;
+    }
   }
 
   // Whether the key was new (and is now held).
@@ -425,21 +438,126 @@ class KeySet {
     h *= 0xFF51AFD7ED558CCDull;
     h ^= h >> 33;
     std::size_t i = static_cast<std::size_t>(h) & mask_;
-    while (slots_[i].used) {
+    while (slots_[i].round == round_) {
       if (slots_[i].key == k) return false;
       i = (i + 1) & mask_;
     }
-    slots_[i] = {k, true};
+    slots_[i] = {k, round_};
     return true;
   }
 
  private:
   struct Slot {
     CandidateKey key{false, 0, 0};
-    bool used = false;
+    std::uint32_t round = 0;
   };
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
+  std::uint32_t round_ = 0;
+};
+
+// An axis along which a list of points runs in order.
+struct Axis {
+  bool vertical;
+  bool descending;
+};
+
+inline double along(Point p, const Axis& axis) { return axis.vertical ? p.y : p.x; }
+
+// The axis (x tried first) whose coordinates of the n points never fall, or
+// never rise, from one point to the next; none when neither does or a
+// coordinate is not finite. With such an axis, the distance along it from a
+// point grows (never shrinks) as the list goes on.
+template <class PointAt>
+std::optional<Axis> ordered_axis(std::size_t n, PointAt point_at) {
+  for (const bool vertical : {false, true}) {
+    for (const bool descending : {false, true}) {
+      const Axis axis{vertical, descending};
+      bool ordered = true;
+      for (std::size_t i = 0; i < n && ordered; ++i) {
+        const double v = along(point_at(i), axis);
+        if (!std::isfinite(v)) ordered = false;
+        if (i > 0 && ordered) {
+          const double prev = along(point_at(i - 1), axis);
+          ordered = descending ? v <= prev : v >= prev;
+        }
+      }
+      if (ordered) return axis;
+    }
+  }
+  return std::nullopt;
+}
+
+// The obstacles that may lie within (sx, sy) of a label's anchor, by
+// ascending index: a superset of those the measuring keeps, which it then
+// tests one by one. The 64 px buckets give them for any obstacles. When the
+// obstacles' centres run in order along an axis (a chart's bars, category by
+// category), those within reach of the anchor on that axis are one run of
+// indexes: no obstacle is farther from its centre than `reach_`, so any
+// obstacle the measuring keeps has its centre within sx + reach_ (or
+// sy + reach_) of the anchor, and two halving searches find the run.
+class NearObstacles {
+ public:
+  NearObstacles(std::span<const Obstacle> obstacles, bool sweeps) : obstacles_(obstacles) {
+    bool finite = sweeps;
+    for (const Obstacle& o : obstacles) finite = finite && finite_edges(o.rect);
+    if (finite) {
+      axis_ = ordered_axis(obstacles.size(), [&](std::size_t k) { return centre(obstacles[k]); });
+    }
+    if (axis_) {
+      keys_.reserve(obstacles.size());
+      for (const Obstacle& o : obstacles) {
+        const plv_pptx_scene::Edges& e = o.rect;
+        const double half = axis_->vertical ? (e.bottom - e.top) * 0.5 : (e.right - e.left) * 0.5;
+        reach_ = std::fmax(reach_, half);
+        keys_.push_back(along(centre(o), *axis_));
+      }
+      if (!std::isfinite(reach_)) axis_.reset();
+    }
+  }
+
+  void around(double ax, double ay, double sx, double sy, std::vector<std::size_t>& out) const {
+    out.clear();
+    const double from = axis_ ? (axis_->vertical ? ay : ax) : 0;
+    const double bound = axis_ ? (axis_->vertical ? sy : sx) + reach_ : 0;
+    if (!axis_ || !std::isfinite(from) || !std::isfinite(bound) ||
+        !std::isfinite(axis_->vertical ? sx : sy)) {
+      if (!buckets_) {
+        buckets_.emplace(64.0);
+        for (std::size_t k = 0; k < obstacles_.size(); ++k) buckets_->insert(k, obstacles_[k].rect);
+      }
+      out = buckets_->within({ax - sx - 1, ay - sy - 1, ax + sx + 1, ay + sy + 1});
+      return;
+    }
+    // The offset of each centre from the anchor, turned so that it grows
+    // along the list; the measuring keeps only offsets within the bound.
+    auto offset = [&](std::size_t k) {
+      const double d = keys_[k] - from;
+      return axis_->descending ? -d : d;
+    };
+    std::size_t lo = 0;
+    std::size_t hi = keys_.size();
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (offset(mid) < -bound) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    for (std::size_t k = lo; k < keys_.size() && offset(k) <= bound; ++k) out.push_back(k);
+  }
+
+ private:
+  static Point centre(const Obstacle& o) {
+    return {(o.rect.left + o.rect.right) * 0.5, (o.rect.top + o.rect.bottom) * 0.5};
+  }
+
+  std::span<const Obstacle> obstacles_;
+  std::optional<Axis> axis_;
+  std::vector<double> keys_;
+  double reach_ = 0;
+  mutable std::optional<Buckets> buckets_;
 };
 
 struct Scored {
@@ -450,6 +568,7 @@ struct Scored {
 
 // Working space of one attempt, reused by every label it places.
 struct Scratch {
+  std::vector<State> candidates;
   std::vector<std::pair<std::size_t, double>> overlaps;
   KeySet seen;
   std::vector<Scored> scored;
@@ -463,8 +582,8 @@ struct Scratch {
 class Engine {
  public:
   Engine(std::span<const Label> labels, std::span<const Obstacle> obstacles,
-         const plv_pptx_scene::Edges& bounds, const Preset& preset)
-      : labels_(labels), obstacles_(obstacles), bounds_(bounds), preset_(preset) {
+         const plv_pptx_scene::Edges& bounds, const Preset& preset, bool sweeps)
+      : labels_(labels), obstacles_(obstacles), bounds_(bounds), preset_(preset), sweeps_(sweeps) {
     for (const Label& l : labels_) {
       attempts_ = std::max(attempts_, role(l).candidates.attempts);
       passes_ = std::max(passes_, role(l).candidates.passes);
@@ -561,39 +680,63 @@ class Engine {
     const std::size_t n = labels_.size();
     std::vector<double> density(n, 0.0);
     std::vector<Point> push(n);
-    Buckets anchors(150.0);
-    for (std::size_t i = 0; i < n; ++i) {
+    // One pair (i, j), j > i, adds to both labels' sums.
+    auto pair_up = [&](std::size_t i, std::size_t j) {
       const Point a = labels_[i].anchor;
-      anchors.insert(i, {a.x, a.y, a.x, a.y});
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      const Point a = labels_[i].anchor;
-      // Each pair once: only the labels after this one.
-      for (std::size_t j : anchors.within({a.x - 150, a.y - 150, a.x + 150, a.y + 150}, i + 1)) {
-        const double dx = a.x - labels_[j].anchor.x;
-        const double dy = a.y - labels_[j].anchor.y;
-        const double d2 = dx * dx + dy * dy;
-        if (d2 > 0 && std::sqrt(d2) < 120) {
-          const double g = std::sqrt(d2) / -120.0 + 1.0;
-          density[i] += g;
-          density[j] += g;
+      const double dx = a.x - labels_[j].anchor.x;
+      const double dy = a.y - labels_[j].anchor.y;
+      const double d2 = dx * dx + dy * dy;
+      if (d2 > 0 && std::sqrt(d2) < 120) {
+        const double g = std::sqrt(d2) / -120.0 + 1.0;
+        density[i] += g;
+        density[j] += g;
+      }
+      if (d2 > 0 && d2 < 22500) {
+        const double inv = 1 / d2;
+        const double px = dx * inv;
+        const double py = dy * inv;
+        push[i].x += px;
+        push[i].y += py;
+        push[j].x -= px;
+        push[j].y -= py;
+      }
+    };
+    // Pairs 150 px or more apart on one axis add nothing (their squared
+    // distance is at least 22500). When the anchors run in order along an
+    // axis, as a chart's categories do, the later labels within that reach
+    // of label i follow it directly, and once one is out of reach all later
+    // ones are: the walk visits every contributing pair in the order the
+    // anchor buckets give, so the sums come out the same, without gathering
+    // and merging a crowded chart's neighbour lists for every label.
+    const std::optional<Axis> axis =
+        sweeps_ ? ordered_axis(n, [&](std::size_t i) { return labels_[i].anchor; }) : std::nullopt;
+    if (axis) {
+      for (std::size_t i = 0; i < n; ++i) {
+        const double from = along(labels_[i].anchor, *axis);
+        for (std::size_t j = i + 1; j < n; ++j) {
+          if (std::fabs(along(labels_[j].anchor, *axis) - from) >= 150) break;
+          pair_up(i, j);
         }
-        if (d2 > 0 && d2 < 22500) {
-          const double inv = 1 / d2;
-          const double px = dx * inv;
-          const double py = dy * inv;
-          push[i].x += px;
-          push[i].y += py;
-          push[j].x -= px;
-          push[j].y -= py;
+      }
+    } else {
+      Buckets anchors(150.0);
+      for (std::size_t i = 0; i < n; ++i) {
+        const Point a = labels_[i].anchor;
+        anchors.insert(i, {a.x, a.y, a.x, a.y});
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        const Point a = labels_[i].anchor;
+        // Each pair once: only the labels after this one.
+        for (std::size_t j : anchors.within({a.x - 150, a.y - 150, a.x + 150, a.y + 150}, i + 1)) {
+          pair_up(i, j);
         }
       }
     }
 
-    Buckets obstacles(64.0);
-    for (std::size_t k = 0; k < obstacles_.size(); ++k) obstacles.insert(k, obstacles_[k].rect);
+    const NearObstacles nearby(obstacles_, sweeps_);
 
     measured_.resize(n);
+    std::vector<std::size_t> found;
     for (std::size_t i = 0; i < n; ++i) {
       const Label& l = labels_[i];
       const RoleConfig& r = role(l);
@@ -603,7 +746,8 @@ class Engine {
       const double sy = r.candidates.max_dx + l.h * 0.5 + 12;
       std::vector<std::size_t> others;
       std::vector<std::size_t> lines;
-      for (std::size_t k : obstacles.within({ax - sx - 1, ay - sy - 1, ax + sx + 1, ay + sy + 1})) {
+      nearby.around(ax, ay, sx, sy, found);
+      for (std::size_t k : found) {
         const Obstacle& o = obstacles_[k];
         const Interaction in = interaction(preset_, l.kind, o.kind, true);
         if (in.ignore && !in.hard) continue;
@@ -843,8 +987,8 @@ class Engine {
       }
     }
     const bool inside = ox == 0 && oy == 0;
-    const double dist = std::hypot(p.x - a.x, p.y - a.y);
-    const double out = std::hypot(ox, oy);
+    const double dist = leg_length(p.x - a.x, p.y - a.y);
+    const double out = leg_length(ox, oy);
     const double reach = std::fmax(std::fmax(hx, hy), 12.0);
     const double near = std::fmax(reach - dist, 0.0);
     auto align = [](double h, double d) {
@@ -907,12 +1051,27 @@ class Engine {
 
   // --- candidates ------------------------------------------------------------
 
+  // The offsets of each angle at unit radius. The radius loop is the outer
+  // one, so working out each angle's sine and cosine once saves them for
+  // every further radius; the products are those of the nested loops.
+  struct Direction {
+    double cos, sin;
+  };
+  static void directions(std::span<const double> angles, std::vector<Direction>& out) {
+    out.clear();
+    for (double t : angles) {
+      const double rad = t * kPi / 180;
+      out.push_back({js_math::cos(rad), js_math::sin(rad)});
+    }
+  }
+
   void ring(std::size_t row, std::span<const double> radii, std::span<const double> angles,
             std::vector<State>& out) const {
+    thread_local std::vector<Direction> dirs;
+    directions(angles, dirs);
     for (double rr : radii) {
-      for (double t : angles) {
-        const double rad = t * kPi / 180;
-        out.push_back(positioned(row, true, rr * js_math::cos(rad), -rr * js_math::sin(rad)));
+      for (const Direction& d : dirs) {
+        out.push_back(positioned(row, true, rr * d.cos, -rr * d.sin));
       }
     }
   }
@@ -920,11 +1079,11 @@ class Engine {
   void local(std::size_t row, Point base, std::span<const double> radii,
              std::span<const double> angles, std::vector<State>& out) const {
     const Point a = labels_[row].anchor;
+    thread_local std::vector<Direction> dirs;
+    directions(angles, dirs);
     for (double rr : radii) {
-      for (double t : angles) {
-        const double rad = t * kPi / 180;
-        out.push_back(positioned(row, true, base.x + rr * js_math::cos(rad) - a.x,
-                                 base.y - rr * js_math::sin(rad) - a.y));
+      for (const Direction& d : dirs) {
+        out.push_back(positioned(row, true, base.x + rr * d.cos - a.x, base.y - rr * d.sin - a.y));
       }
     }
   }
@@ -1114,13 +1273,13 @@ class Engine {
     }
   }
 
-  std::vector<State> candidates(std::size_t row, std::size_t attempt,
-                                const std::optional<State>& current) const {
+  // The candidate list of one pick, into `out` (a list reused from pick to
+  // pick, so it is allocated once per attempt).
+  void candidates(std::size_t row, std::size_t attempt, const std::optional<State>& current,
+                  std::vector<State>& out) const {
     const Label& l = labels_[row];
     const std::uint8_t mode = role(l).candidates.mode;
-    std::vector<State> out;
-    // Room for a pie label's shelves, the longest list of the modes.
-    out.reserve(128);
+    out.clear();
     switch (mode) {
       case 0:
         radial(row, attempt, current, out);
@@ -1154,12 +1313,12 @@ class Engine {
       }
       if (!kept.empty()) out = std::move(kept);
     }
-    return out;
   }
 
   State pick_best(std::size_t row, const Layout& layout, std::size_t attempt,
                   const std::optional<State>& current, Scratch& work) const {
-    const std::vector<State> list = candidates(row, attempt, current);
+    std::vector<State>& list = work.candidates;
+    candidates(row, attempt, current, list);
     std::vector<Scored>& scored = work.scored;
     scored.clear();
     // Positions are compared to half a pixel; the first of equal keys stays.
@@ -1200,7 +1359,11 @@ class Engine {
     std::sort(home.begin(), home.end());
     const std::size_t keep = role_of(row).candidates.keep;
     const std::size_t extra = std::min(keep > home.size() ? keep - home.size() : 0, away.size());
-    std::partial_sort(away.begin(), away.begin() + static_cast<std::ptrdiff_t>(extra), away.end());
+    // The keys are distinct, so selecting the first `extra` and sorting them
+    // gives what a partial sort does, without keeping a heap of them.
+    const auto cut = away.begin() + static_cast<std::ptrdiff_t>(extra);
+    if (extra < away.size()) std::nth_element(away.begin(), cut, away.end());
+    std::sort(away.begin(), cut);
     std::vector<std::uint32_t>& final_list = work.chosen;
     final_list.clear();
     for (const auto& entry : home) final_list.push_back(entry.second);
@@ -1345,6 +1508,9 @@ class Engine {
   std::size_t attempts_ = 1;
   std::size_t passes_ = 0;
   bool overlaps_only_add_ = false;
+  // Whether the neighbour searches may walk lists that run in order instead
+  // of asking the buckets (the results are the same either way).
+  bool sweeps_ = true;
 };
 
 }  // namespace
@@ -1411,15 +1577,16 @@ std::vector<double> unique_non_negative(std::span<const double> values) {
 
 std::vector<State> layout_labels(std::span<const Label> labels, std::span<const Obstacle> obstacles,
                                  const plv_pptx_scene::Edges& bounds, const Preset& preset) {
-  return detail::layout_labels_with(labels, obstacles, bounds, preset, true);
+  return detail::layout_labels_with(labels, obstacles, bounds, preset, true, true);
 }
 
 std::vector<State> detail::layout_labels_with(std::span<const Label> labels,
                                               std::span<const Obstacle> obstacles,
                                               const plv_pptx_scene::Edges& bounds,
-                                              const Preset& preset, bool allow_threads) {
+                                              const Preset& preset, bool allow_threads,
+                                              bool allow_sweeps) {
   if (labels.empty()) return {};
-  Engine engine(labels, obstacles, bounds, preset);
+  Engine engine(labels, obstacles, bounds, preset, allow_sweeps);
   return engine.run(allow_threads);
 }
 

@@ -1,5 +1,6 @@
 // The placement entry with the choice of worker threads made explicit, so the
-// threaded and the one-after-another runs can be compared.
+// threaded and the one-after-another runs can be compared, and likewise the
+// neighbour walks along ordered anchors and obstacles against the buckets.
 #pragma once
 
 #include <span>
@@ -12,6 +13,6 @@ namespace plv_pptx_engine::label_placement::detail {
 std::vector<State> layout_labels_with(std::span<const Label> labels,
                                       std::span<const Obstacle> obstacles,
                                       const plv_pptx_scene::Edges& bounds, const Preset& preset,
-                                      bool allow_threads);
+                                      bool allow_threads, bool allow_sweeps = true);
 
 }  // namespace plv_pptx_engine::label_placement::detail

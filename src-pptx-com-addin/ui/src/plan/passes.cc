@@ -79,14 +79,20 @@ void fold_label_backgrounds(std::vector<ShapeSpec>& specs) {
       backgrounds.emplace_back(i, "dataLabel-" + specs[i].name.substr(kBackground.size()));
     }
   }
+  if (backgrounds.empty()) return;
+  // The first text shape of each name, found once for all backgrounds
+  // instead of by a search of every shape per background.
+  std::unordered_map<std::string_view, std::size_t> texts;
+  for (std::size_t i = 0; i < specs.size(); ++i) {
+    if (specs[i].kind == ShapeKind::Text) texts.try_emplace(specs[i].name, i);
+  }
   std::set<std::string> removed;
   for (const auto& entry : backgrounds) {
     const std::string& label_name = entry.second;
     const ShapeSpec bg = specs[entry.first];
-    auto label = std::find_if(specs.begin(), specs.end(), [&](const ShapeSpec& s) {
-      return s.kind == ShapeKind::Text && s.name == label_name;
-    });
-    if (label == specs.end()) continue;
+    const auto found = texts.find(label_name);
+    if (found == texts.end()) continue;
+    const auto label = specs.begin() + static_cast<std::ptrdiff_t>(found->second);
     if (!bg.fill) {
       removed.insert(bg.name);
       continue;
@@ -104,21 +110,94 @@ void fold_label_backgrounds(std::vector<ShapeSpec>& specs) {
   std::erase_if(specs, [&](const ShapeSpec& s) { return removed.count(s.name) != 0; });
 }
 
+namespace {
+
+// The segments of one key part (one category, or one series): whether one
+// other than a given segment shares its column (left and width within 0.01)
+// or its row (top and height). Sorted by left and by top once, each question
+// looks at the few segments near the given one, not at the whole group, so
+// a chart of many categories asks in time that grows with them.
+class Band {
+ public:
+  void add(std::size_t key, const Box& box) { members_.push_back({key, box}); }
+  std::size_t size() const { return members_.size(); }
+
+  bool shares(std::size_t own, const Box& seg, bool column) const {
+    if (!sorted_) sort();
+    const std::vector<std::size_t>& order = column ? by_x_ : by_y_;
+    const double at = column ? seg.x : seg.y;
+    auto same = [&](const Member& m) {
+      if (m.key == own) return false;
+      return column ? std::fabs(m.box.x - seg.x) < 0.01 && std::fabs(m.box.w - seg.w) < 0.01
+                    : std::fabs(m.box.y - seg.y) < 0.01 && std::fabs(m.box.h - seg.h) < 0.01;
+    };
+    if (!ordered_ || std::isnan(at)) {
+      return std::any_of(members_.begin(), members_.end(), same);
+    }
+    // A wider window than the test's, so rounding of the bounds loses none.
+    auto start =
+        std::lower_bound(order.begin(), order.end(), at - 0.02,
+                         [&](std::size_t m, double v) { return coord(members_[m], column) < v; });
+    for (auto it = start; it != order.end() && coord(members_[*it], column) <= at + 0.02; ++it) {
+      if (same(members_[*it])) return true;
+    }
+    return false;
+  }
+
+ private:
+  struct Member {
+    std::size_t key;
+    Box box;
+  };
+  static double coord(const Member& m, bool column) { return column ? m.box.x : m.box.y; }
+
+  void sort() const {
+    sorted_ = true;
+    for (const Member& m : members_) {
+      if (std::isnan(m.box.x) || std::isnan(m.box.y)) ordered_ = false;
+    }
+    if (!ordered_) return;
+    for (bool column : {true, false}) {
+      std::vector<std::size_t>& order = column ? by_x_ : by_y_;
+      order.resize(members_.size());
+      for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+      std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return coord(members_[a], column) < coord(members_[b], column);
+      });
+    }
+  }
+
+  std::vector<Member> members_;
+  mutable bool sorted_ = false;
+  mutable bool ordered_ = true;
+  mutable std::vector<std::size_t> by_x_, by_y_;
+};
+
+}  // namespace
+
 void band_labels(std::vector<ShapeSpec>& specs) {
-  std::map<std::string, Box> boxes;
+  // Each key's last segment box, keys numbered in the order they first come.
+  std::unordered_map<std::string, std::size_t> index;
   std::vector<std::string> order;
+  std::vector<Box> boxes;
   for (const auto& s : specs) {
     if (!starts_with(s.name, kSegment)) continue;
     std::string key = s.name.substr(kSegment.size());
-    if (!boxes.count(key)) order.push_back(key);
-    boxes[key] = Box{s.x, s.y, s.w, s.h};
+    const auto [it, fresh] = index.try_emplace(key, order.size());
+    if (fresh) {
+      order.push_back(std::move(key));
+      boxes.emplace_back();
+    }
+    boxes[it->second] = Box{s.x, s.y, s.w, s.h};
   }
-  std::map<std::string, std::vector<std::string>> by_first, by_last;
-  for (const auto& key : order) {
+  if (order.empty()) return;
+  std::unordered_map<std::string, Band> by_first, by_last;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const std::string& key = order[k];
     const auto dash = key.rfind('-');
     if (dash == std::string::npos) continue;
-    by_first[key.substr(0, dash)].push_back(key);
-    by_last[key.substr(dash + 1)].push_back(key);
+    by_first[key.substr(0, dash)].add(k, boxes[k]);
+    by_last[key.substr(dash + 1)].add(k, boxes[k]);
   }
   for (auto& label : specs) {
     if (label.kind != ShapeKind::Text || label.fill || !starts_with(label.name, kLabel)) continue;
@@ -128,29 +207,23 @@ void band_labels(std::vector<ShapeSpec>& specs) {
       continue;
     }
     const std::string key = label.name.substr(kLabel.size());
-    auto own = boxes.find(key);
-    if (own == boxes.end()) continue;
-    const Box seg = own->second;
+    auto own = index.find(key);
+    if (own == index.end()) continue;
+    const std::size_t k = own->second;
+    const Box seg = boxes[k];
     const auto dash = key.rfind('-');
     if (dash == std::string::npos) continue;
-    auto others = [&](const std::map<std::string, std::vector<std::string>>& groups,
-                      const std::string& part) {
-      std::vector<Box> out;
-      auto g = groups.find(part);
-      if (g == groups.end()) return out;
-      for (const auto& k : g->second) {
-        if (k != key) out.push_back(boxes.at(k));
-      }
-      return out;
-    };
-    auto neighbours = others(by_first, key.substr(0, dash));
-    if (neighbours.empty()) neighbours = others(by_last, key.substr(dash + 1));
-    if (neighbours.empty()) continue;
-    bool column = false, row = false;
-    for (const auto& n : neighbours) {
-      column = column || (std::fabs(n.x - seg.x) < 0.01 && std::fabs(n.w - seg.w) < 0.01);
-      row = row || (std::fabs(n.y - seg.y) < 0.01 && std::fabs(n.h - seg.h) < 0.01);
+    // The other segments of the label's category, else of its series.
+    const Band* band = nullptr;
+    auto first = by_first.find(key.substr(0, dash));
+    if (first != by_first.end() && first->second.size() > 1) band = &first->second;
+    if (!band) {
+      auto last = by_last.find(key.substr(dash + 1));
+      if (last != by_last.end() && last->second.size() > 1) band = &last->second;
     }
+    if (!band) continue;
+    const bool column = band->shares(k, seg, true);
+    const bool row = band->shares(k, seg, false);
     if (row && !column) {
       if (seg.h >= label.h && std::fabs(label.y + label.h / 2 - (seg.y + seg.h / 2)) < 0.01) {
         label.y = seg.y;

@@ -30,25 +30,27 @@ struct RestyleInputs {
   static RestyleInputs read(const plv_json::Value& document);
 };
 
-// The seed scene's segments by (series, category) and its total bars by id,
-// so that every data label finds its bar without a scan of the scene.
+// The bounds of the seed scene's segments by (series, category) and of its
+// total bars by id, so that every data label finds its bar without a scan of
+// the scene. It keeps the rectangles themselves, so the seed elements can be
+// moved on once it is built.
 class SeedSegments {
  public:
   explicit SeedSegments(const std::vector<plv_pptx_scene::Element>& seed);
-  // The first segment with that series and category index.
-  const plv_pptx_scene::Element* cell(std::uint32_t series, std::uint32_t category) const;
-  // The first segment whose id is `id`.
-  const plv_pptx_scene::Element* by_id(const std::string& id) const;
+  // The bounds of the first segment with that series and category index.
+  const plv_pptx_scene::Rect* cell(std::uint32_t series, std::uint32_t category) const;
+  // The bounds of the first segment whose id is `id`.
+  const plv_pptx_scene::Rect* by_id(const std::string& id) const;
 
  private:
-  std::map<std::pair<std::uint32_t, std::uint32_t>, const plv_pptx_scene::Element*> cells_;
-  std::map<std::string, const plv_pptx_scene::Element*, std::less<>> ids_;
+  std::map<std::pair<std::uint32_t, std::uint32_t>, plv_pptx_scene::Rect> cells_;
+  std::map<std::string, plv_pptx_scene::Rect, std::less<>> ids_;
 };
 
 // Restyles one seed element (not an annotation, not a text box) and appends
 // it to `out`, preceded by a data label's backdrop and leader where it has
 // them. `seed` indexes the seed scene's segments (a label's bar).
-void restyle_into(const plv_pptx_scene::Element& element, const seed::Laid& laid,
+void restyle_into(plv_pptx_scene::Element element, const seed::Laid& laid,
                   const RestyleInputs& styling, const SeedSegments& seed,
                   std::vector<plv_pptx_scene::Element>& out);
 
