@@ -320,6 +320,8 @@ void Calc::rebuild(const Workbook& wb) {
   }
   graph.reserve(cells);
   eval::PrecedentCache shared_reads;
+  // Each formula's node, as the graph gives it back.
+  std::vector<const Node*> nodes;
   for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
     const auto* sheet = wb.sheet(s);
     built_.sheet_names.push_back(sheet ? sheet->name : std::string());
@@ -335,7 +337,7 @@ void Calc::rebuild(const Workbook& wb) {
       auto [prec, vol] = shared ? shared_reads.precedents(wb, s, *f.expr, f.origin)
                                 : eval::precedents(wb, s, *f.expr, f.origin);
       // Formulas of one shared tree may keep one set of edges.
-      graph.add(at, Node{std::move(prec), vol}, shared ? f.expr : nullptr);
+      nodes.push_back(graph.add(at, Node{std::move(prec), vol}, shared ? f.expr : nullptr));
       pass->formulas.push_back(f);
     });
   }
@@ -350,8 +352,8 @@ void Calc::rebuild(const Workbook& wb) {
   if (std::is_sorted(list.begin(), list.end(),
                      [](const PassFormula& a, const PassFormula& b) { return a.cell < b.cell; })) {
     // Nodes stay where they are until the graph changes, which empties built_.
-    pass->nodes.reserve(list.size());
-    for (const auto& f : list) pass->nodes.push_back(graph.node(f.cell));
+    nodes.shrink_to_fit();
+    pass->nodes = std::move(nodes);
     if (!list.empty()) pass->index.build(&list.front().cell, list.size(), sizeof(PassFormula));
     built_.pass = std::move(pass);
   }
