@@ -69,7 +69,7 @@ void Graph::insert(const SheetCell& cell, Node node) {
   nodes_[cell] = std::move(node);
 }
 
-void Graph::add(const SheetCell& cell, Node node) {
+const Node* Graph::add(const SheetCell& cell, Node node) {
   for_each_form(
       node.precedents,
       [&](const SheetCell& p) {
@@ -85,7 +85,7 @@ void Graph::add(const SheetCell& cell, Node node) {
         dirty_sheets_.insert(s);
       });
   if (node.is_volatile) volatile_.insert(cell);
-  nodes_.insert_or_assign(cell, std::move(node));
+  return &nodes_.insert_or_assign(cell, std::move(node)).first->second;
 }
 
 namespace {
@@ -132,11 +132,12 @@ bool Graph::joins(Group& g, const SheetCell& cell, const Node& node) const {
   return true;
 }
 
-void Graph::add(const SheetCell& cell, Node node, const void* tree) {
-  if (tree == nullptr || nodes_.count(cell) != 0) {
-    add(cell, std::move(node));
-    return;
-  }
+const Node* Graph::add(const SheetCell& cell, Node node, const void* tree) {
+  if (tree == nullptr) return add(cell, std::move(node));
+  // One probe finds the cell's place and keeps it: a cell that stays out of
+  // a group is stored over it in place.
+  auto [slot, fresh_cell] = nodes_.try_emplace(cell);
+  if (!fresh_cell) return add(cell, std::move(node));
   auto [it, fresh] =
       open_groups_.try_emplace({cell.sheet, tree}, static_cast<std::uint32_t>(groups_.size()));
   if (fresh) {
@@ -152,13 +153,13 @@ void Graph::add(const SheetCell& cell, Node node, const void* tree) {
     }
     groups_.push_back(std::move(g));
   } else if (!joins(groups_[it->second], cell, node)) {
-    add(cell, std::move(node));
-    return;
+    return add(cell, std::move(node));
   }
   Group& g = groups_[it->second];
   g.cells.push_back(cell.cell);
   if (node.is_volatile) volatile_.insert(cell);
-  nodes_.insert_or_assign(cell, Node{{}, node.is_volatile, it->second});
+  slot->second = Node{{}, node.is_volatile, it->second};
+  return &slot->second;
 }
 
 void Graph::index_groups() {
@@ -173,7 +174,7 @@ void Graph::index_groups() {
       const SheetCell cell{g.sheet, g.cells.front()};
       Node node{{}, g.is_volatile, kNoGroup};
       for (const auto& e : g.entries) node.precedents.push_back(e.at(cell.cell));
-      nodes_.erase(cell);
+      // Stored over the member's node in place, which keeps its address.
       volatile_.erase(cell);
       g.cells.clear();
       g.entries.clear();

@@ -319,6 +319,9 @@ void Calc::rebuild(const Workbook& wb) {
     if (const auto* sheet = wb.sheet(s)) cells += sheet->cells.len();
   }
   graph.reserve(cells);
+  eval::PrecedentCache shared_reads;
+  // Each formula's node, as the graph gives it back.
+  std::vector<const Node*> nodes;
   for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
     const auto* sheet = wb.sheet(s);
     built_.sheet_names.push_back(sheet ? sheet->name : std::string());
@@ -330,9 +333,11 @@ void Calc::rebuild(const Workbook& wb) {
       PassFormula f;
       if (!pass_formula(at, *cell.formula, f, pass->owned)) return;
       pass->built_index.push_back(static_cast<std::uint32_t>(built_.formulas.size() - 1));
-      auto [prec, vol] = eval::precedents(wb, s, *f.expr, f.origin);
+      const bool shared = cell.formula->shared_expr() != nullptr;
+      auto [prec, vol] = shared ? shared_reads.precedents(wb, s, *f.expr, f.origin)
+                                : eval::precedents(wb, s, *f.expr, f.origin);
       // Formulas of one shared tree may keep one set of edges.
-      graph.add(at, Node{std::move(prec), vol}, cell.formula->shared_expr() ? f.expr : nullptr);
+      nodes.push_back(graph.add(at, Node{std::move(prec), vol}, shared ? f.expr : nullptr));
       pass->formulas.push_back(f);
     });
   }
@@ -347,8 +352,8 @@ void Calc::rebuild(const Workbook& wb) {
   if (std::is_sorted(list.begin(), list.end(),
                      [](const PassFormula& a, const PassFormula& b) { return a.cell < b.cell; })) {
     // Nodes stay where they are until the graph changes, which empties built_.
-    pass->nodes.reserve(list.size());
-    for (const auto& f : list) pass->nodes.push_back(graph.node(f.cell));
+    nodes.shrink_to_fit();
+    pass->nodes = std::move(nodes);
     if (!list.empty()) pass->index.build(&list.front().cell, list.size(), sizeof(PassFormula));
     built_.pass = std::move(pass);
   }
@@ -383,11 +388,14 @@ void Calc::restored(const Workbook& before, const Workbook& after) {
   if (changed.empty()) return;
   sort_unique(changed);
   built_ = BuiltFrom{};
+  eval::PrecedentCache shared_reads;
   for (const auto& ch : changed) {
     const auto* cell = after.sheet(ch.sheet)->cells.get(ch.cell.row, ch.cell.col);
     if (cell != nullptr && cell->formula) {
       if (const auto [expr, origin] = tree_of(*cell->formula); expr) {
-        auto [prec, vol] = eval::precedents(after, ch.sheet, *expr, origin);
+        auto [prec, vol] = cell->formula->shared_expr()
+                               ? shared_reads.precedents(after, ch.sheet, *expr, origin)
+                               : eval::precedents(after, ch.sheet, *expr, origin);
         graph.insert(ch, Node{std::move(prec), vol});
         continue;
       }
@@ -463,13 +471,18 @@ namespace {
 // Brings the graph node of one changed cell up to date: a formula that parses gets its
 // precedents again; anything else leaves the graph, and a spill it anchored is cleared (the
 // area is added to `cleared`). A formula that does not parse shows #NAME?.
+// `shared_reads` serves the formulas of shared trees, which a block of changes often has
+// many of.
 void refresh_node(Workbook& wb, Graph& graph, const SheetCell& ch,
-                  std::vector<std::pair<std::uint64_t, RangeRef>>& cleared) {
+                  std::vector<std::pair<std::uint64_t, RangeRef>>& cleared,
+                  eval::PrecedentCache& shared_reads) {
   const auto* sheet = wb.sheet(ch.sheet);
   const auto* cell = sheet ? sheet->cells.get(ch.cell.row, ch.cell.col) : nullptr;
   if (cell && cell->formula) {
     if (const auto [expr, origin] = tree_of(*cell->formula); expr) {
-      auto [prec, vol] = eval::precedents(wb, ch.sheet, *expr, origin);
+      auto [prec, vol] = cell->formula->shared_expr()
+                             ? shared_reads.precedents(wb, ch.sheet, *expr, origin)
+                             : eval::precedents(wb, ch.sheet, *expr, origin);
       if (cell->formula->shared_expr() && !graph.contains(ch)) {
         // A new formula of a shared tree joins the others that change with it
         // (a filled or pasted block) in one set of edges, as a rebuild groups
@@ -559,7 +572,8 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
   built_ = BuiltFrom{};
   std::vector<std::pair<std::uint64_t, RangeRef>> cleared;
   const double refresh_start = prof_now();
-  for (const auto& ch : changes) refresh_node(wb, graph, ch, cleared);
+  eval::PrecedentCache shared_reads;
+  for (const auto& ch : changes) refresh_node(wb, graph, ch, cleared, shared_reads);
   const double refresh_end = prof_now();
   graph.settle();
   if (profiling()) {
@@ -661,7 +675,8 @@ void Calc::blocks_changed(Workbook& wb, const std::vector<SheetBlock>& blocks) {
   }
   sort_unique(touched);
   std::vector<std::pair<std::uint64_t, RangeRef>> cleared;
-  for (const auto& t : touched) refresh_node(wb, graph, t, cleared);
+  eval::PrecedentCache shared_reads;
+  for (const auto& t : touched) refresh_node(wb, graph, t, cleared, shared_reads);
   graph.settle();
 
   if (wb.calc.mode == cellwright_model::workbook::CalcMode::Manual) {

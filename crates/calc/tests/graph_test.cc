@@ -66,6 +66,44 @@ TEST(Precedents, ReferencesSheetsAndVolatility) {
   for (const auto& c : cases) EXPECT_EQ(precedents_of(c.formula), c.expected) << c.formula;
 }
 
+// A tree's plan, where it has one, gives at every origin what walking the tree there gives,
+// edges of the grid included; trees that read a box worked out at the origin have none and the
+// cache walks them.
+TEST(Precedents, PlanOfASharedTreeMatchesTheWalkAtEveryOrigin) {
+  namespace st = cellwright_formula::shared_tree;
+  const auto wb = three_sheets();
+  struct Case {
+    const char* formula;
+    bool planned;
+  } cases[] = {
+      {"IF(A2>500,A2*D2,-A2)", true},
+      {"VLOOKUP(B2,Sheet2!$A$1:$B$1000,2,FALSE)", true},
+      {"SUMIFS($A$1:$A$100000,$B$1:$B$100000,B2)", true},
+      {"TEXT(C2,\"yyyy-mm-dd\")+A1", true},
+      {"ISNUMBER(Sheet1:Sheet3!B2)+Sheet9!C3", true},
+      {"MyName+NOW()+NOSUCHFN(A1:B$3)", true},
+      {"$A1+B$1+A:A+3:3", true},
+      {"SUMIF(A1:A10,1,C1)", false},
+      {"A1:INDEX(B:B,5)", false},
+  };
+  const st::Origin origins[] = {{0, 0}, {1, 2}, {99999, 3}, {1048575, 16383}, {1048570, 16380}};
+  for (const auto& c : cases) {
+    const auto parsed = st::parse_shared(c.formula);
+    ASSERT_TRUE(parsed) << c.formula;
+    const auto& tree = *parsed->tree;
+    const auto plan = eval::PrecedentPlan::make(wb, 1, tree);
+    EXPECT_EQ(plan.has_value(), c.planned) << c.formula;
+    eval::PrecedentCache cache;
+    for (const auto& at : origins) {
+      const auto walked = eval::precedents(wb, 1, tree, at);
+      EXPECT_EQ(describe(cache.precedents(wb, 1, tree, at)), describe(walked)) << c.formula;
+      if (plan) {
+        EXPECT_EQ(describe(plan->at(at)), describe(walked)) << c.formula;
+      }
+    }
+  }
+}
+
 PrecedentList one(std::string_view range, std::uint64_t sheet = 0) {
   return {Precedent{*RangeRef::parse(range), sheet}};
 }

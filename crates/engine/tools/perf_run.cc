@@ -3,9 +3,10 @@
 // first recalculation a document does as it opens), the first recalculation
 // alone, a Fill Down, the fill handle, an undo and a save. Prints one line
 // per wait, "name<TAB>median ms<TAB>each round's ms", for the comparison
-// script to set beside another spreadsheet's figures.
+// script to set beside another spreadsheet's figures. Names after the rounds
+// keep only the waits whose names contain one of them, for profiling one.
 //
-//   cellwright-perf-run FOLDER [ROUNDS]
+//   cellwright-perf-run FOLDER [ROUNDS [WAIT...]]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -85,12 +86,18 @@ double first_recalc(const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::cerr << "usage: cellwright-perf-run FOLDER [ROUNDS]\n";
+  if (argc < 2) {
+    std::cerr << "usage: cellwright-perf-run FOLDER [ROUNDS [WAIT...]]\n";
     return 2;
   }
   const fs::path dir = fs::absolute(argv[1]);
-  const int rounds = argc == 3 ? std::max(1, std::atoi(argv[2])) : 3;
+  const int rounds = argc >= 3 ? std::max(1, std::atoi(argv[2])) : 3;
+  const std::vector<std::string> only(argv + std::min(argc, 3), argv + argc);
+  const auto wanted = [&only](const std::string& name) {
+    return only.empty() || std::any_of(only.begin(), only.end(), [&name](const std::string& w) {
+             return name.find(w) != std::string::npos;
+           });
+  };
   const fs::path saved = dir / "saved-by-cellwright.xlsx";
   const std::vector<Wait> waits = {
       {"open cells-1m", [](Session&) {}, [&](Session& s) { open(s, dir / "cells-1m.xlsx"); }},
@@ -117,6 +124,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   };
   for (const Wait& w : waits) {
+    if (!wanted(w.name)) continue;
     std::vector<double> ms;
     for (int r = 0; r < rounds; ++r) {
       Session s;
@@ -128,6 +136,7 @@ int main(int argc, char** argv) {
     report(w.name, ms);
   }
   for (const char* name : {"chain", "mixed-100k"}) {
+    if (!wanted(std::string("first recalc ") + name)) continue;
     std::vector<double> ms;
     for (int r = 0; r < rounds; ++r)
       ms.push_back(first_recalc(dir / (std::string(name) + ".xlsx")));

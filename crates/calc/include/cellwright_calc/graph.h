@@ -53,12 +53,15 @@ class Graph {
   void insert(const SheetCell& cell, Node node);
   // Adds a cell the graph does not hold yet, leaving the interval indexes
   // to be sorted at the next settle: the fast form for building a graph.
-  void add(const SheetCell& cell, Node node);
+  // Gives the cell's node, which stays where it is (settle included) until
+  // the cell leaves the graph or the graph is cleared, so that a builder
+  // need not look it up again.
+  const Node* add(const SheetCell& cell, Node node);
   // The same for a formula whose tree `tree` other formulas may share: cells
   // of one sheet with the same tree whose precedents are one another's
   // moved with the cell join one group. Queries see the groups after the
   // next settle.
-  void add(const SheetCell& cell, Node node, const void* tree);
+  const Node* add(const SheetCell& cell, Node node, const void* tree);
   void reserve(std::size_t formulas);
   void remove(const SheetCell& cell);
   void settle();

@@ -2,8 +2,12 @@
 // statically (names, table references, volatile and unknown functions).
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "cellwright_calc/sheet_cell.h"
 #include "cellwright_formula/ast.h"
@@ -17,8 +21,45 @@ namespace cellwright_calc::eval {
 
 // A tree in shared form reads its references at `origin`.
 std::pair<PrecedentList, bool> precedents(const cellwright_model::workbook::Workbook& workbook,
-                                          std::size_t sheet, const cellwright_formula::ast::Expr& expr,
+                                          std::size_t sheet,
+                                          const cellwright_formula::ast::Expr& expr,
                                           cellwright_formula::shared_tree::Origin origin = {});
+
+// The precedents of one tree, worked out once for every origin: the tree's references in the
+// order precedents() reads them, each moved to the origin. Trees that read a box worked out
+// from ranges at the origin (a range operator over computed ends, a resized sum range) have
+// no plan. The plan points into the tree and holds the sheets as the workbook names them now.
+class PrecedentPlan {
+ public:
+  static std::optional<PrecedentPlan> make(const cellwright_model::workbook::Workbook& workbook,
+                                           std::size_t sheet,
+                                           const cellwright_formula::ast::Expr& expr);
+  // What precedents() gives for the tree at `origin`.
+  std::pair<PrecedentList, bool> at(cellwright_formula::shared_tree::Origin origin) const;
+
+ private:
+  std::vector<std::pair<const cellwright_formula::ast::Reference*, std::uint64_t>> reads_;
+  bool volatile_ = false;
+};
+
+// precedents() for many formulas that share trees (a filled block, a sheet read from a file):
+// each tree is walked once. Valid while the trees live and the workbook's sheet list stays.
+class PrecedentCache {
+ public:
+  std::pair<PrecedentList, bool> precedents(const cellwright_model::workbook::Workbook& workbook,
+                                            std::size_t sheet,
+                                            const cellwright_formula::ast::Expr& expr,
+                                            cellwright_formula::shared_tree::Origin origin);
+
+ private:
+  struct KeyHash {
+    std::size_t operator()(const std::pair<const void*, std::size_t>& k) const noexcept {
+      return std::hash<const void*>()(k.first) ^ (k.second * 0x9E3779B97F4A7C15ULL);
+    }
+  };
+  std::unordered_map<std::pair<const void*, std::size_t>, std::optional<PrecedentPlan>, KeyHash>
+      plans_;
+};
 
 // Names the evaluator implements itself rather than the function registry.
 bool is_special(std::string_view name);

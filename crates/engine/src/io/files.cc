@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "cellwright_engine/io/export.h"
+#include "cellwright_engine/session.h"
 #include "cellwright_model/b64.h"
 #include "cellwright_xlsx/crypto.h"
 #include "cellwright_xlsx/csv.h"
@@ -83,7 +85,11 @@ Or<Opened> read_text(std::span<const std::uint8_t> bytes, std::uint8_t delimiter
 }
 
 Or<Opened> read_package(std::string_view name, std::span<const std::uint8_t> bytes) {
-  auto r = cellwright_xlsx::read::read_xlsx(bytes);
+  // The read shares out formula parsing on the threads a recalculation may use, so one
+  // preference limits both.
+  cellwright_xlsx::read::Options options;
+  options.threads = static_cast<unsigned>(recalc_threads(std::getenv("CELLWRIGHT_THREADS")));
+  auto r = cellwright_xlsx::read::read_xlsx(bytes, options);
   if (!r) {
     return EngineError::failed("We can't open '" + std::string(name) + "': " + r.error().display());
   }
@@ -192,8 +198,7 @@ Or<Bytes> read_file(const std::string& path) {
   return out;
 }
 
-Done write_file(const std::string& path,
-                                      std::span<const std::uint8_t> bytes) {
+Done write_file(const std::string& path, std::span<const std::uint8_t> bytes) {
   // Written beside the file (or a link's target) and renamed over it, so a
   // kill at any moment leaves the old workbook or the new one; a save killed
   // earlier left a ".cwtmp." temporary, which this save removes.
