@@ -6,6 +6,7 @@
 
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
+#include "plvmac/text_edit.h"
 #include "plvmac/popups.h"
 
 namespace plvmac {
@@ -201,7 +202,12 @@ void open_menu(const std::string& key, double wx, double wy) {
 }
 
 void open_text_prompt(long element) {
-  log_event("\"ev\":\"text_prompt\",\"element\":" + std::to_string(element) + ",\"shown\":0");
+  const auto& table = elements();
+  const std::string name = element >= 0 && static_cast<std::size_t>(element) < table.size()
+                               ? table[static_cast<std::size_t>(element)].name
+                               : std::string();
+  log_event("\"ev\":\"text_prompt\",\"element\":\"" + json_safe(name) + "\"");
+  if (!name.empty()) text_prompt(name);
 }
 
 bool xl_pointer(const plvmac_event& e) {

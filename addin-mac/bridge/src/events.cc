@@ -8,6 +8,7 @@
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
 #include "plvmac/popups.h"
+#include "plvmac/text_edit.h"
 
 namespace plvmac {
 namespace {
@@ -71,7 +72,11 @@ bool key_route(const plvmac_event& e) {
     platform::queue_main([] { open_menu("chart-type", 0, 0); });
     return false;
   }
-  if (o.editing) return true;
+  if (text_editing()) {
+    // PowerPoint's text takes the keys; Escape only ends the edit sooner.
+    if (e.key == kEscape) text_soon("escape");
+    if (text_editing()) return true;
+  }
   if (popup_open()) {
     // While a popup is open its keys are its own.
     switch (e.key) {
@@ -240,6 +245,12 @@ bool pointer_route(const plvmac_event& e) {
   if (xl_pointer(e) || tc_pointer(e)) return false;
   // An open popup takes what falls on it before the overlay does.
   if (pop_pointer(e)) return false;
+  // While a text is edited in place only the text bar's presses are the
+  // overlay's; everything else is PowerPoint's text editing.
+  if (text_editing()) {
+    if (e.type == PLVMAC_LEFT_DOWN || e.type == PLVMAC_LEFT_UP) return !text_pointer(e);
+    return true;
+  }
   const bool mapped_here = shown() && !state().stale;
   if (e.type == PLVMAC_RIGHT_DOWN && mapped_here && o.map_n > 0)
     return !ov_right_press(e, e.x, e.y);
@@ -255,8 +266,16 @@ bool pointer_route(const plvmac_event& e) {
       return false;
     }
   }
-  const bool second_click = e.type == PLVMAC_LEFT_DOWN && e.clicks == 2;
-  // In-place editing is not offered yet: a second click is a double click.
+  bool second_click = e.type == PLVMAC_LEFT_DOWN && e.clicks == 2;
+  if (second_click && o.sel && in_frame(sx, sy, 0)) {
+    const int started = edit_in_place(e.x, e.y);
+    if (started == 1) {
+      o.eat_up = 1;
+      return false;
+    }
+    // The helper keeps a double click on a drag handle: an ordinary press.
+    if (started == 2) second_click = false;
+  }
   const bool overlay_event = e.type == PLVMAC_MOUSE_MOVED || e.type == PLVMAC_LEFT_DRAGGED ||
                              (e.type == PLVMAC_LEFT_DOWN && !second_click) ||
                              (e.type == PLVMAC_LEFT_UP && e.clicks != 2 && o.eat_up != 1);
