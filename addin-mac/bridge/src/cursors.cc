@@ -6,7 +6,6 @@
 
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
-#include "plvmac/text_edit.h"
 #include "plvmac/popups.h"
 
 namespace plvmac {
@@ -199,15 +198,6 @@ void open_menu(const std::string& key, double wx, double wy) {
   // gets the native menu.
   if (pop_context(key, wx, wy)) return;
   native_menu(key, wx, wy);
-}
-
-void open_text_prompt(long element) {
-  const auto& table = elements();
-  const std::string name = element >= 0 && static_cast<std::size_t>(element) < table.size()
-                               ? table[static_cast<std::size_t>(element)].name
-                               : std::string();
-  log_event("\"ev\":\"text_prompt\",\"element\":\"" + json_safe(name) + "\"");
-  if (!name.empty()) text_prompt(name);
 }
 
 bool xl_pointer(const plvmac_event& e) {

@@ -188,8 +188,11 @@ bool remaining(const plvmac_event& e, double sx, double sy) {
                   ",\"in_frame\":" + (inside ? "1" : "0"));
         if (inside) {
           o.eat_up = 1;
-          const long el = hit_element(sx, sy);
-          platform::queue_main([el] { open_text_prompt(el); });
+          const std::string name = element_name_at(sx, sy);
+          platform::queue_main([name] {
+            log_event("\"ev\":\"text_prompt\",\"element\":\"" + json_safe(name) + "\"");
+            if (!name.empty()) text_prompt(name);
+          });
           return false;
         }
       }
@@ -486,17 +489,36 @@ void ov_cancel(const std::string& reason) {
             "\",\"ops\":" + std::to_string(o.ops ? o.ops->size() : 0));
 }
 
-long hit_element(double x, double y) {
+namespace {
+// The helper's name of the chart element under a slide point; none without
+// an "X" answer.
+std::optional<std::string> hit_answer(double x, double y) {
   char pt[96];
   std::snprintf(pt, sizeof pt, "%.3f\t%.3f", x, y);
   auto answer = req_within("hit\t" + state().id + "\t" + state().version + "\t" + pt, 250);
+  if (!answer || answer->rfind("X\t", 0) != 0) return std::nullopt;
+  return answer->substr(2, answer->find('\n') - 2);
+}
+}  // namespace
+
+long hit_element(double x, double y) {
   auto& table = elements();
-  if (answer && answer->rfind("X\t", 0) == 0) {
-    const std::string name = answer->substr(2, answer->find('\n') - 2);
-    for (std::size_t i = 0; i < table.size() && !name.empty(); ++i)
-      if (table[i].name == name) return static_cast<long>(i);
+  if (auto name = hit_answer(x, y)) {
+    for (std::size_t i = 0; i < table.size() && !name->empty(); ++i)
+      if (table[i].name == *name) return static_cast<long>(i);
     return -1;
   }
+  return table_element_at(x, y);
+}
+
+std::string element_name_at(double x, double y) {
+  if (auto name = hit_answer(x, y)) return *name;
+  const long el = table_element_at(x, y);
+  return el >= 0 ? elements()[static_cast<std::size_t>(el)].name : std::string();
+}
+
+long table_element_at(double x, double y) {
+  auto& table = elements();
   long best = -1;
   double best_area = 0;
   for (std::size_t i = 0; i < table.size(); ++i) {

@@ -290,7 +290,8 @@ int edit_in_place(double wx, double wy) {
   std::snprintf(at, sizeof at, "%.2f %.2f", sx, sy);
   const std::string full = text_last_value(*answer, "X\t"),
                     carets = text_last_value(*answer, "w\t");
-  s.was_empty = full.empty();
+  // The start's paint showed the element's own text.
+  s.was_empty = false;
   (void)write_atomic("tedit.txt",
                      state().id + "\n" + s.key + "\n" + at + "\n" + full + "\n" + carets + "\n");
   ov_answer(answer, "text_edit", t0);

@@ -1166,10 +1166,24 @@ TEST(DragScript, TextEditingLeavesTheTextBoxBodyAlone) {
 
 namespace handle_drags_test {
 
+// A selected data label's placement handle covers the label: a double click
+// there is the label's text, so no handle comes before it.
+TEST(PressesOverTexts, ADataLabelsPlacementHandleLeavesItsDoubleClickToTheText) {
+  Fixture f(example("combo-labels.json"));
+  const auto& label = f.element("dataLabel-0-1");
+  f.select(label.id);
+  const auto x = static_cast<std::int32_t>(std::lround(label.bounds.x + label.bounds.w / 2));
+  const auto y = static_cast<std::int32_t>(std::lround(label.bounds.y + label.bounds.h / 2));
+  const auto h = om::handle_at(f.state, x, y);
+  ASSERT_TRUE(h);
+  EXPECT_TRUE(std::holds_alternative<oh::handle::LabelPlacement>(h->value));
+  EXPECT_FALSE(om::handle_before_text(f.state, x, y));
+}
+
 // A text box drawn over the edge of a selected shaded region takes a click
 // on it: the region's edge grip lies under the box there and yields, while
 // the same grip still starts a drag where no box covers it.
-TEST(RegionGrips, ATextBoxOverARegionEdgeTakesTheClick) {
+TEST(PressesOverTexts, ATextBoxOverARegionEdgeTakesTheClick) {
   Fixture f(example("clustered-bar-annotated.json"));
   const auto& note = f.element("textBox-note");
   f.select(f.element("shaded-region-").id);

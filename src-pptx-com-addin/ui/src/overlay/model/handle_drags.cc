@@ -247,7 +247,12 @@ std::optional<Handle> handle_at(const OverlayState& state, std::int32_t x, std::
 std::optional<Handle> handle_before_text(const OverlayState& state, std::int32_t x,
                                          std::int32_t y) {
   auto h = handle_at(state, x, y);
-  if (h && std::holds_alternative<oh::handle::TextBoxMove>(h->value)) return std::nullopt;
+  // A text box's body and a data label's placement handle cover the text
+  // itself: a double click there is for the text (edited in place, or asked
+  // for in the label's prompt), not for the handle.
+  if (h && (std::holds_alternative<oh::handle::TextBoxMove>(h->value) ||
+            std::holds_alternative<oh::handle::LabelPlacement>(h->value)))
+    return std::nullopt;
   return h;
 }
 
