@@ -159,8 +159,13 @@ TEST_F(TextRequests, ADoubleClickOnTheTitleEditsItWithTheTextToolbar) {
   EXPECT_TRUE(buttons[0].starts_with("Bold\t"));
   EXPECT_TRUE(buttons[4].starts_with("Colour\t"));
   EXPECT_EQ(helper.shown()->mode, "editing");
-  // One edit at a time.
-  EXPECT_EQ(ask("tb\t" + at(x, y)), "N\n");
+  // The add-in begins an edit only when none runs on its side: an edit
+  // whose end never came (its text disappeared) gives way to the new one,
+  // and its toolbar presses go with it.
+  EXPECT_TRUE(ask("tp\t" + buttons[0].substr(5)).starts_with("S\tBold\t-1\n"));
+  ASSERT_TRUE(ask("tb\t" + at(x, y)).starts_with("T\ttitle\n"));
+  EXPECT_TRUE(helper.shown()->text_edit->writes.empty());
+  EXPECT_EQ(helper.shown()->mode, "editing");
 
   // The text toolbar's Bold, pressed twice and once more.
   const std::string bold = buttons[0].substr(5);  // "x\ty"

@@ -1232,7 +1232,6 @@ int run_main(const std::vector<std::string>& args) {
         const bool ok = cmd == "type"       ? vba.text.type(rest)
                         : cmd == "end-text" ? vba.text.end(rest)
                                             : vba.text.gone();
-        lib.run_queue();
         std::cout << cmd << " " << (ok ? "written" : "not editing") << "\n";
       } else if (cmd == "wait-tick") {
         // Runs the host until the library polled the editing state once more
@@ -1282,7 +1281,6 @@ int run_main(const std::vector<std::string>& args) {
           else
             g_prompt.answer(g_prompt.id, 0, nullptr);
         }
-        lib.run_queue();
         std::cout << cmd << " " << (open ? "answered" : "no prompt") << "\n";
       }
     } else if (cmd == "calls") {

@@ -139,7 +139,7 @@ long long TextEditing::step(long long step) {
       if (f[0] == "Size") shape.size = std::atof(f[1].c_str());
       if (f[0] == "Color") shape.colour = v;
       if (f[0] == "Align") shape.align = static_cast<int>(v);
-      return on ? 1 : 0;
+      return on && write_state("1\n" + numbers() + "\n" + escaped(shape.text) + "\n") ? 1 : 0;
     }
     case 6: {
       const std::string fit = read("tfit.txt");
@@ -152,7 +152,8 @@ long long TextEditing::step(long long step) {
           *box[i] = std::atof(f[static_cast<std::size_t>(i)].c_str());
       // Mode "1": the box is as wide as it may grow, the text wraps in it.
       if (f[4] == "1") shape.wrap = true;
-      return on ? 1 : 0;
+      // The state the library reads next tells the shape as it is now.
+      return on && write_state("1\n" + numbers() + "\n" + escaped(shape.text) + "\n") ? 1 : 0;
     }
     default:
       return 0;

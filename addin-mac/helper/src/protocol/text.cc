@@ -136,6 +136,14 @@ Handled begin_text(Ctx& c, const Request& r) {
   auto& state = slot.session->state();
   const std::int32_t px = whole_pixel(x);
   const std::int32_t py = whole_pixel(y);
+  // The add-in starts an edit only while none runs on its side: an edit
+  // still open here lost its end (its text disappeared before "te") and
+  // gives way, or no text of the chart could be edited again.
+  if (slot.mode == "editing" && slot.text_edit) {
+    slot.mode.clear();
+    state.mode = {};
+    slot.text_edit.reset();
+  }
   if (plv_pptx_ui::overlay_model::handle_before_text(state, px, py)) return std::string("H\n");
   if (!state.view || !slot.mode.empty() || state.drag || state.resize) return std::string("N\n");
   const auto& view = *state.view;
