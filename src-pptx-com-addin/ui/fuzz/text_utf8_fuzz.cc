@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string characters_of(std::string_view bytes) {
+std::string utf8_characters_of(std::string_view bytes) {
   static constexpr char32_t kSpecial[] = {
       U'\r', U'\n',     U'\t',     U'&',      U'<',      U'>',          U' ', U'\v',
       U'#',  U'\u00a0', U'\u2026', U'\u00e9', U'\u4e2d', U'\U0001F600', U';', U'b'};
@@ -40,7 +40,7 @@ std::string characters_of(std::string_view bytes) {
   return out;
 }
 
-std::size_t utf16_length(std::string_view s) {
+std::size_t utf16_units_of(std::string_view s) {
   std::size_t n = 0;
   for (std::size_t pos = 0; pos < s.size();) n += plv_base::utf8::decode(s, pos) >= 0x10000 ? 2 : 1;
   return n;
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string parts[3];
   for (auto& part : parts) {
     const auto cut = input.find('\xff');
-    part = characters_of(input.substr(0, cut));
+    part = utf8_characters_of(input.substr(0, cut));
     input = cut == std::string_view::npos ? std::string_view() : input.substr(cut + 1);
   }
   const auto& [typed, old, drawn] = parts;
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (te::html_of(typed, old).find(html) == std::string::npos) std::abort();
 
   const std::string plain = te::plain_of(old);
-  const std::size_t length = utf16_length(plain);
+  const std::size_t length = utf16_units_of(plain);
   if (te::caret_in_full(drawn, old, caret) > length) std::abort();
   if (plv_base::utf8::valid(plain) &&
       te::caret_in_full(plain, old, caret) != std::min(caret, length))
