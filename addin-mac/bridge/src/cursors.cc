@@ -199,10 +199,6 @@ void open_menu(const std::string& key, double wx, double wy) {
   native_menu(key, wx, wy);
 }
 
-void open_text_prompt(long element) {
-  log_event("\"ev\":\"text_prompt\",\"element\":" + std::to_string(element) + ",\"shown\":0");
-}
-
 bool xl_pointer(const plvmac_event& e) {
   // The Excel link marker is a later feature: no marker takes a press yet.
   if (e.type == PLVMAC_LEFT_DOWN) log_event("\"ev\":\"xl_marker\",\"taken\":0");

@@ -8,6 +8,7 @@
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
 #include "plvmac/popups.h"
+#include "plvmac/text_edit.h"
 
 namespace plvmac {
 namespace {
@@ -71,7 +72,11 @@ bool key_route(const plvmac_event& e) {
     platform::queue_main([] { open_menu("chart-type", 0, 0); });
     return false;
   }
-  if (o.editing) return true;
+  if (text_editing()) {
+    // PowerPoint's text takes the keys; Escape only ends the edit sooner.
+    if (e.key == kEscape) text_soon("escape");
+    if (text_editing()) return true;
+  }
   if (popup_open()) {
     // While a popup is open its keys are its own.
     switch (e.key) {
@@ -183,8 +188,11 @@ bool remaining(const plvmac_event& e, double sx, double sy) {
                   ",\"in_frame\":" + (inside ? "1" : "0"));
         if (inside) {
           o.eat_up = 1;
-          const long el = hit_element(sx, sy);
-          platform::queue_main([el] { open_text_prompt(el); });
+          const std::string name = element_name_at(sx, sy);
+          platform::queue_main([name] {
+            log_event("\"ev\":\"text_prompt\",\"element\":\"" + json_safe(name) + "\"");
+            if (!name.empty()) text_prompt(name);
+          });
           return false;
         }
       }
@@ -240,6 +248,12 @@ bool pointer_route(const plvmac_event& e) {
   if (xl_pointer(e) || tc_pointer(e)) return false;
   // An open popup takes what falls on it before the overlay does.
   if (pop_pointer(e)) return false;
+  // While a text is edited in place only the text bar's presses are the
+  // overlay's; everything else is PowerPoint's text editing.
+  if (text_editing()) {
+    if (e.type == PLVMAC_LEFT_DOWN || e.type == PLVMAC_LEFT_UP) return !text_pointer(e);
+    return true;
+  }
   const bool mapped_here = shown() && !state().stale;
   if (e.type == PLVMAC_RIGHT_DOWN && mapped_here && o.map_n > 0)
     return !ov_right_press(e, e.x, e.y);
@@ -255,8 +269,16 @@ bool pointer_route(const plvmac_event& e) {
       return false;
     }
   }
-  const bool second_click = e.type == PLVMAC_LEFT_DOWN && e.clicks == 2;
-  // In-place editing is not offered yet: a second click is a double click.
+  bool second_click = e.type == PLVMAC_LEFT_DOWN && e.clicks == 2;
+  if (second_click && o.sel && in_frame(sx, sy, 0)) {
+    const int started = edit_in_place(e.x, e.y);
+    if (started == 1) {
+      o.eat_up = 1;
+      return false;
+    }
+    // The helper keeps a double click on a drag handle: an ordinary press.
+    if (started == 2) second_click = false;
+  }
   const bool overlay_event = e.type == PLVMAC_MOUSE_MOVED || e.type == PLVMAC_LEFT_DRAGGED ||
                              (e.type == PLVMAC_LEFT_DOWN && !second_click) ||
                              (e.type == PLVMAC_LEFT_UP && e.clicks != 2 && o.eat_up != 1);
@@ -467,17 +489,36 @@ void ov_cancel(const std::string& reason) {
             "\",\"ops\":" + std::to_string(o.ops ? o.ops->size() : 0));
 }
 
-long hit_element(double x, double y) {
+namespace {
+// The helper's name of the chart element under a slide point; none without
+// an "X" answer.
+std::optional<std::string> hit_answer(double x, double y) {
   char pt[96];
   std::snprintf(pt, sizeof pt, "%.3f\t%.3f", x, y);
   auto answer = req_within("hit\t" + state().id + "\t" + state().version + "\t" + pt, 250);
+  if (!answer || answer->rfind("X\t", 0) != 0) return std::nullopt;
+  return answer->substr(2, answer->find('\n') - 2);
+}
+}  // namespace
+
+long hit_element(double x, double y) {
   auto& table = elements();
-  if (answer && answer->rfind("X\t", 0) == 0) {
-    const std::string name = answer->substr(2, answer->find('\n') - 2);
-    for (std::size_t i = 0; i < table.size() && !name.empty(); ++i)
-      if (table[i].name == name) return static_cast<long>(i);
+  if (auto name = hit_answer(x, y)) {
+    for (std::size_t i = 0; i < table.size() && !name->empty(); ++i)
+      if (table[i].name == *name) return static_cast<long>(i);
     return -1;
   }
+  return table_element_at(x, y);
+}
+
+std::string element_name_at(double x, double y) {
+  if (auto name = hit_answer(x, y)) return *name;
+  const long el = table_element_at(x, y);
+  return el >= 0 ? elements()[static_cast<std::size_t>(el)].name : std::string();
+}
+
+long table_element_at(double x, double y) {
+  auto& table = elements();
   long best = -1;
   double best_area = 0;
   for (std::size_t i = 0; i < table.size(); ++i) {

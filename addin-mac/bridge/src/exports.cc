@@ -6,6 +6,7 @@
 
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
+#include "plvmac/text_edit.h"
 #include "plvmac/platform.h"
 #include "plvmac/sheet.h"
 #include "plvmac/plvmac.h"
@@ -119,6 +120,7 @@ long long plvmac_detach(void) {
   platform::observe(nullptr);
   ov_cancel("off");
   want_cursor("");
+  reset_text_edit();
   sheet_stop();
   close_request_socket();
   push_lost();

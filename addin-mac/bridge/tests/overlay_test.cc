@@ -18,6 +18,7 @@
 #include "plvmac/overlay.h"
 #include "plvmac/plvmac.h"
 #include "scripted_peer.h"
+#include "text_host.h"
 #include "undo_host.h"
 #include "web_host.h"
 
@@ -44,6 +45,8 @@ FakeHost& fake() {
 
 // Other suites of this program bind the document window through this.
 void show_view(bool on) { fake().view = on; }
+// And hold the left mouse button down, or let it go.
+void hold_left(bool down) { fake().left_down = down; }
 
 const plvmac_host* table() {
   static const plvmac_host t = [] {
@@ -146,6 +149,18 @@ const plvmac_host* table() {
       web_host::host().opened.push_back(url);
       return 1;
     };
+    h.ask_text = [](long id, const char* title, const char* prompt, const char* text,
+                    const double frame[4], const double label[4], const double field[4],
+                    const double ok[4], const double cancel[4],
+                    void (*answer)(long, int, const char*)) {
+      auto& t = text_host::host();
+      if (!t.has_prompts) return 0;
+      t.shown.push_back({id, title, prompt, text, {frame, frame + 4}, {label, label + 4},
+                         {field, field + 4}, {ok, ok + 4}, {cancel, cancel + 4}});
+      t.answer = answer;
+      return 1;
+    };
+    h.ask_close = [](long id) { text_host::host().closed.push_back(id); };
     h.contrast_colours = [](double rgba[20]) {
       for (int i = 0; i < 20; ++i) rgba[i] = fake().colours[i];
       return fake().contrast ? 1 : 0;

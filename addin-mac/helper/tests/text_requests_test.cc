@@ -65,14 +65,14 @@ class TextRequests : public ::testing::Test {
 };
 
 TEST_F(TextRequests, EveryTextRequestNeedsTheOverlayAndItsChart) {
-  for (const std::string& line : {"tt\ttitle\t1\t" + numbers() + "\tx", std::string("tk\ttitle\tx"),
+  for (const std::string& line : {"tt\t1\ttitle\t" + numbers() + "\tx", std::string("tk\ttitle\tx"),
                                   std::string("te\ttitle\tx")}) {
     EXPECT_EQ(ask(line), "E\toverlay\tno chart shown (ov first)\n") << line;
   }
   view();
-  EXPECT_EQ(ask("tt\ttitle\t1\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\tx"),
+  EXPECT_EQ(ask("tt\t1\ttitle\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\tx"),
             "E\tbad_request\ttt needs the edited shape's 15 numbers\n");
-  EXPECT_EQ(ask("tt\ttitle\t1\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\tNaN\tx"),
+  EXPECT_EQ(ask("tt\t1\ttitle\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\t13\t14\tNaN\tx"),
             "E\tbad_request\ttt needs the edited shape's 15 numbers\n");
   EXPECT_EQ(ask("tk\ttextBox-none\tx"),
             "E\tinvalid_property\tthe chart document has no textBox-none\n");
@@ -81,7 +81,7 @@ TEST_F(TextRequests, EveryTextRequestNeedsTheOverlayAndItsChart) {
 
 TEST_F(TextRequests, TypingATitleTicksChecksAndStoresIt) {
   view();
-  const std::string tick = "tt\ttitle\t" + version() + "\t" + numbers() + "\t";
+  const std::string tick = "tt\t1\ttitle\t" + numbers() + "\t";
   EXPECT_EQ(ask(tick + "Sales"), "N\n");
   now += 10ms;
   EXPECT_EQ(ask(tick + "Sales\\nby region"), "N\n");
@@ -159,8 +159,13 @@ TEST_F(TextRequests, ADoubleClickOnTheTitleEditsItWithTheTextToolbar) {
   EXPECT_TRUE(buttons[0].starts_with("Bold\t"));
   EXPECT_TRUE(buttons[4].starts_with("Colour\t"));
   EXPECT_EQ(helper.shown()->mode, "editing");
-  // One edit at a time.
-  EXPECT_EQ(ask("tb\t" + at(x, y)), "N\n");
+  // The add-in begins an edit only when none runs on its side: an edit
+  // whose end never came (its text disappeared) gives way to the new one,
+  // and its toolbar presses go with it.
+  EXPECT_TRUE(ask("tp\t" + buttons[0].substr(5)).starts_with("S\tBold\t-1\n"));
+  ASSERT_TRUE(ask("tb\t" + at(x, y)).starts_with("T\ttitle\n"));
+  EXPECT_TRUE(helper.shown()->text_edit->writes.empty());
+  EXPECT_EQ(helper.shown()->mode, "editing");
 
   // The text toolbar's Bold, pressed twice and once more.
   const std::string bold = buttons[0].substr(5);  // "x\ty"
@@ -170,7 +175,7 @@ TEST_F(TextRequests, ADoubleClickOnTheTitleEditsItWithTheTextToolbar) {
   EXPECT_EQ(ask("tp\tx\t1"), "N\n");
 
   // While the typed title is empty the overlay shows its placeholder.
-  const std::string tick = "tt\ttitle\t" + version() + "\t" + numbers() + "\t";
+  const std::string tick = "tt\t1\ttitle\t" + numbers() + "\t";
   ask(tick);
   std::string painted;
   helper.shown()->session->paint(painted);

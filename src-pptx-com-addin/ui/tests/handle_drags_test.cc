@@ -1163,3 +1163,56 @@ TEST(DragScript, TextEditingLeavesTheTextBoxBodyAlone) {
 }
 
 }  // namespace handle_drags_test
+
+namespace handle_drags_test {
+
+// A selected data label's placement handle covers the label: a double click
+// there is the label's text, so no handle comes before it.
+TEST(PressesOverTexts, ADataLabelsPlacementHandleLeavesItsDoubleClickToTheText) {
+  Fixture f(example("combo-labels.json"));
+  const auto& label = f.element("dataLabel-0-1");
+  f.select(label.id);
+  const auto x = static_cast<std::int32_t>(std::lround(label.bounds.x + label.bounds.w / 2));
+  const auto y = static_cast<std::int32_t>(std::lround(label.bounds.y + label.bounds.h / 2));
+  const auto h = om::handle_at(f.state, x, y);
+  ASSERT_TRUE(h);
+  EXPECT_TRUE(std::holds_alternative<oh::handle::LabelPlacement>(h->value));
+  EXPECT_FALSE(om::handle_before_text(f.state, x, y));
+}
+
+// A text box drawn over the edge of a selected shaded region takes a click
+// on it: the region's edge grip lies under the box there and yields, while
+// the same grip still starts a drag where no box covers it.
+TEST(PressesOverTexts, ATextBoxOverARegionEdgeTakesTheClick) {
+  Fixture f(example("clustered-bar-annotated.json"));
+  const auto& note = f.element("textBox-note");
+  f.select(f.element("shaded-region-").id);
+  const auto list = om::handles(f.state);
+  const auto right = std::find_if(list.begin(), list.end(), [&](const oh::Handle& h) {
+    const auto* r = std::get_if<oh::handle::Region>(&h.value);
+    return r && r->edge != 4 && r->sideways && oh::Handle::at(h).first > note.bounds.x;
+  });
+  ASSERT_NE(right, list.end());
+  // The edge runs through the box; press on the box beside the edge.
+  const double edge_x = oh::Handle::at(*right).first;
+  ASSERT_GT(edge_x, note.bounds.x);
+  ASSERT_LT(edge_x, note.bounds.x + note.bounds.w);
+  const auto x = static_cast<std::int32_t>(std::lround(edge_x - 1));
+  const auto y = static_cast<std::int32_t>(std::lround(note.bounds.y + note.bounds.h / 2));
+  const auto under = om::handle_at(f.state, x, y);
+  EXPECT_FALSE(under && std::holds_alternative<oh::handle::Region>(under->value));
+  f.state.on_press(x, y);
+  f.state.on_release(x, y);
+  EXPECT_FALSE(f.state.drag);
+  EXPECT_EQ(f.state.selected_keys(), std::vector<std::string>{"textBox-note"});
+
+  // Below the box the grip is the region's still.
+  f.select(f.element("shaded-region-").id);
+  const auto [gx, gy] = oh::Handle::at(*right);
+  const auto below = om::handle_at(f.state, static_cast<std::int32_t>(std::lround(gx)),
+                                   static_cast<std::int32_t>(std::lround(gy)));
+  ASSERT_TRUE(below);
+  EXPECT_TRUE(std::holds_alternative<oh::handle::Region>(below->value));
+}
+
+}  // namespace handle_drags_test

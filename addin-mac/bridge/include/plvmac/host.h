@@ -141,6 +141,20 @@ typedef struct plvmac_host {
   int (*visible_frame)(double frame[4]);
   /* Opens a URL in the user's default browser; 1 when it was handed over. */
   int (*open_url)(const char* url);
+  /* A text prompt panel as the library laid it out: titled, closable,
+   * floating and shown over full-screen windows too. `frame` is its content
+   * rectangle in screen points (origin bottom-left); `label` (zero width
+   * without a prompt), `field`, `ok` and `cancel` are x, y, width, height in
+   * the panel's own points. The host shows it as key window with the
+   * keyboard in the field, and later answers once on the main thread:
+   * `answer(id, 1, text)` for OK or Return, `answer(id, 0, null)` for
+   * Cancel, Escape or the close box. 1 when it is shown. */
+  int (*ask_text)(long id, const char* title, const char* prompt, const char* text,
+                  const double frame[4], const double label[4], const double field[4],
+                  const double ok[4], const double cancel[4],
+                  void (*answer)(long id, int accepted, const char* text));
+  /* Orders a prompt out without an answer. */
+  void (*ask_close)(long id);
 } plvmac_host;
 
 typedef const plvmac_host* (*plvmac_host_table_fn)(void);

@@ -135,8 +135,14 @@ bool ov_pointer(const plvmac_event& e);
 bool ov_right_press(const plvmac_event& e, double wx, double wy);
 bool ov_key(const plvmac_event& e);
 void ov_cancel(const std::string& reason);
-// The index of the element table entry under a slide point, or -1.
+// The index of the element table entry under a slide point, or -1: the
+// helper's hit test names it, else the table's own smallest entry there.
 long hit_element(double x, double y);
+long table_element_at(double x, double y);
+// The name of the chart element under a slide point as the helper's hit
+// test gives it (the element table's when the helper gives none); empty for
+// none. A text prompt needs the name, which the table may not hold.
+std::string element_name_at(double x, double y);
 
 // Cursors and tooltips.
 void want_cursor(const std::string& name);
@@ -162,7 +168,6 @@ void press_button(const std::string& id, long option, const std::optional<std::s
 // The selected chart's id and version, TAB between, as chart requests name it.
 std::string id_version();
 void open_menu(const std::string& key, double wx, double wy);
-void open_text_prompt(long element);
 void close_popup(const std::string& why);
 // The Excel link marker's and the chart conversion marker's share of a
 // pointer event: true when the marker took it.

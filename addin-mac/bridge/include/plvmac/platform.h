@@ -117,6 +117,16 @@ std::optional<Rect> visible_frame();
 // Hands a URL to the user's default browser.
 bool open_url(const std::string& url);
 
+// The text prompt panel (an NSPanel on the Mac): shown at `frame` (screen
+// points) with its label (none without a prompt), field and buttons placed
+// in panel points; the host answers later through `answer`. False when the
+// host shows no prompts.
+bool prompt_show(long id, const std::string& title, const std::string& prompt,
+                 const std::string& text, const Rect& frame, const std::optional<Rect>& label,
+                 const Rect& field, const Rect& ok, const Rect& cancel,
+                 void (*answer)(long id, int accepted, const char* text));
+void prompt_close(long id);
+
 // Runs the pollers, then queued blocks, those queued meanwhile too; returns how many ran.
 long run_main_queue();
 

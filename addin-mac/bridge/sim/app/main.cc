@@ -285,6 +285,19 @@ struct WebView {
 WebView g_web;
 std::vector<std::string> g_web_page_scripts;
 
+// The library's text prompt panel as the window shows it, until the user
+// answers it ("prompt-answer", "prompt-cancel") or the library orders it
+// out.
+struct Prompt {
+  long id = 0;
+  bool open = false;
+  std::string title, prompt, text;
+  double frame[4] = {}, label[4] = {}, field[4] = {}, ok[4] = {}, cancel[4] = {};
+  void (*answer)(long, int, const char*) = nullptr;
+  long shown = 0;
+};
+Prompt g_prompt;
+
 void web_fetch(const std::string& url) {
   g_web.files.push_back({url, "", 0, 0});
   g_web.serve(g_web.next_task++, url.c_str());
@@ -434,6 +447,31 @@ const plvmac_host* host_table() {
       f[2] = 1440;
       f[3] = 877;
       return 1;
+    };
+    t.ask_text = [](long id, const char* title, const char* prompt, const char* text,
+                    const double frame[4], const double label[4], const double field[4],
+                    const double ok[4], const double cancel[4],
+                    void (*answer)(long, int, const char*)) {
+      Prompt p;
+      p.id = id;
+      p.open = true;
+      p.title = title ? title : "";
+      p.prompt = prompt ? prompt : "";
+      p.text = text ? text : "";
+      for (int i = 0; i < 4; ++i) {
+        p.frame[i] = frame[i];
+        p.label[i] = label[i];
+        p.field[i] = field[i];
+        p.ok[i] = ok[i];
+        p.cancel[i] = cancel[i];
+      }
+      p.answer = answer;
+      p.shown = g_prompt.shown + 1;
+      g_prompt = std::move(p);
+      return 1;
+    };
+    t.ask_close = [](long id) {
+      if (g_prompt.id == id) g_prompt.open = false;
     };
     t.open_url = [](const char* url) {
       g_web.opened.push_back(url ? url : "");
@@ -1155,6 +1193,96 @@ int run_main(const std::vector<std::string>& args) {
     } else if (cmd == "charts") {
       for (const auto& c : deck.slide().charts)
         std::cout << "chart " << c.id << " " << c.order.size() << "\n";
+    } else if (cmd == "double-click" || cmd == "type" || cmd == "end-text" ||
+               cmd == "text-gone" || cmd == "text-edit" || cmd == "text-refuse" ||
+               cmd == "wait-tick" ||
+               cmd == "prompt" || cmd == "prompt-answer" || cmd == "prompt-cancel") {
+      // In-place text editing and the text prompt panel.
+      if (cmd == "double-click") {
+        // "double-click <id> <where>" (the places of "click"): two clicks,
+        // the second with a click count of 2; the second press is reported.
+        std::istringstream a(rest);
+        std::string id, where;
+        a >> id >> where;
+        const auto at = click_point(deck, id, where);
+        bool pass = true;
+        for (int clicks = 1; at && clicks <= 2; ++clicks)
+          for (int type : {PLVMAC_LEFT_DOWN, PLVMAC_LEFT_UP}) {
+            plvmac_event e{};
+            e.window = g_win.number;
+            e.clicks = clicks;
+            e.type = type;
+            std::tie(e.x, e.y) = g_win.at(at->first, at->second);
+            g_win.pointer_x = e.x;
+            g_win.pointer_y = e.y;
+            g_win.left_down = type == PLVMAC_LEFT_DOWN;
+            const bool passed = deliver(e);
+            if (clicks == 2 && type == PLVMAC_LEFT_DOWN) pass = passed;
+            lib.run_queue();
+          }
+        if (!at) {
+          std::cout << "double-click " << where << " none\n";
+          status = 1;
+        } else {
+          std::cout << "double-click " << where << " " << (pass ? "pass" : "swallow") << "\n";
+        }
+      } else if (cmd == "type" || cmd == "end-text" || cmd == "text-gone") {
+        // The user types into PowerPoint's text (the escaped one-line form:
+        // "\n" a line break), ends the edit, or the edited text is gone.
+        const bool ok = cmd == "type"       ? vba.text.type(rest)
+                        : cmd == "end-text" ? vba.text.end(rest)
+                                            : vba.text.gone();
+        std::cout << cmd << " " << (ok ? "written" : "not editing") << "\n";
+      } else if (cmd == "wait-tick") {
+        // Runs the host until the library polled the editing state once more
+        // (each poll reads the state the script wrote last and sends it on
+        // before the host runs again), or the time is up: "wait-tick <ms>".
+        const auto polls = [&] { return std::count(vba.text.steps.begin(), vba.text.steps.end(), 2); };
+        const auto before = polls();
+        const auto until = std::chrono::steady_clock::now() +
+                           std::chrono::duration<double, std::milli>(std::atof(rest.c_str()));
+        while (polls() == before && std::chrono::steady_clock::now() < until) drain_for(5);
+        const bool seen = polls() != before;
+        std::cout << "wait-tick " << (seen ? "seen" : "missing") << "\n";
+        if (!seen) status = 1;
+      } else if (cmd == "text-edit") {
+        std::cout << "text-edit " << vba.text.report() << "\n";
+      } else if (cmd == "text-refuse") {
+        vba.text.refuse = rest == "on";
+      } else if (cmd == "prompt") {
+        // The prompt panel: its title, prompt and text, its frame and the
+        // places of its label, field and buttons.
+        const Prompt& p = g_prompt;
+        auto box = [](const double r[4]) {
+          std::ostringstream b;
+          b << r[0] << " " << r[1] << " " << r[2] << " " << r[3];
+          return b.str();
+        };
+        if (!p.open) {
+          std::cout << "prompt closed " << p.shown << "\n";
+        } else {
+          std::cout << "prompt open " << p.shown << " title=" << p.title << "\n"
+                    << "prompt message=" << p.prompt << "\n"
+                    << "prompt text=" << p.text << "\n"
+                    << "prompt panel " << box(p.frame) << "\n"
+                    << "prompt label " << box(p.label) << "\n"
+                    << "prompt field " << box(p.field) << "\n"
+                    << "prompt ok " << box(p.ok) << "\n"
+                    << "prompt cancel " << box(p.cancel) << "\n";
+        }
+      } else {
+        // The user types an answer and presses OK, or cancels.
+        const bool open = g_prompt.open && g_prompt.answer;
+        if (open) {
+          g_prompt.open = false;
+          const std::string text = rest;
+          if (cmd == "prompt-answer")
+            g_prompt.answer(g_prompt.id, 1, text.c_str());
+          else
+            g_prompt.answer(g_prompt.id, 0, nullptr);
+        }
+        std::cout << cmd << " " << (open ? "answered" : "no prompt") << "\n";
+      }
     } else if (cmd == "calls") {
       std::cout << "calls";
       for (auto [op, arg] : vba.calls) std::cout << " " << op << ":" << arg;

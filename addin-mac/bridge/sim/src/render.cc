@@ -186,6 +186,25 @@ std::string clean_utf8(std::string_view in) {
 // Text boxes longer than this draw their beginning only.
 constexpr std::size_t kMaxDrawnText = 20000;
 
+// The lines a text box shows, in the font set on `cr`; at most a few
+// thousand are laid out: the rest would not show.
+std::vector<std::string> laid_lines(cairo_t* cr, const Shape& s, long* paragraphs = nullptr) {
+  std::vector<std::string> lines;
+  long paras = 0;
+  for (const auto& para :
+       split_lines(clean_utf8(std::string_view(s.text).substr(0, kMaxDrawnText)))) {
+    if (lines.size() > 2000) break;
+    ++paras;
+    if (s.wrap && s.w > 0) {
+      for (auto& l : wrapped(cr, para, s.w)) lines.push_back(std::move(l));
+    } else {
+      lines.push_back(para);
+    }
+  }
+  if (paragraphs) *paragraphs = paras;
+  return lines;
+}
+
 void draw_text(cairo_t* cr, const Shape& s, Faces& faces) {
   if (s.text.empty() || s.size <= 0) return;
   cairo_font_face_t* face = faces.face(s.font, s.bold, s.italic);
@@ -195,17 +214,7 @@ void draw_text(cairo_t* cr, const Shape& s, Faces& faces) {
   cairo_rotate(cr, s.rotation * kPi / 180);
   cairo_set_font_face(cr, face);
   cairo_set_font_size(cr, s.size);
-  std::vector<std::string> lines;
-  // At most a few thousand lines are laid out: the rest would not show.
-  for (const auto& para :
-       split_lines(clean_utf8(std::string_view(s.text).substr(0, kMaxDrawnText)))) {
-    if (lines.size() > 2000) break;
-    if (s.wrap && s.w > 0) {
-      for (auto& l : wrapped(cr, para, s.w)) lines.push_back(std::move(l));
-    } else {
-      lines.push_back(para);
-    }
-  }
+  const std::vector<std::string> lines = laid_lines(cr, s);
   cairo_font_extents_t fe;
   cairo_font_extents(cr, &fe);
   const double line_h = s.size * 1.2;
@@ -246,6 +255,24 @@ void draw_shape(cairo_t* cr, const Shape& s, Faces& faces) {
 }
 
 }  // namespace
+
+TextExtent measure_text(const Shape& s) {
+  TextExtent out;
+  cairo_font_face_t* face = s.size > 0 ? Faces::shared().face(s.font, s.bold, s.italic) : nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  cairo_t* cr = cairo_create(surface);
+  if (face) {
+    cairo_set_font_face(cr, face);
+    cairo_set_font_size(cr, s.size);
+    const auto lines = laid_lines(cr, s, &out.paragraphs);
+    out.lines = static_cast<long>(lines.size());
+    for (const auto& l : lines) out.width = std::max(out.width, advance(cr, l));
+    out.height = s.size * 1.2 * static_cast<double>(lines.size());
+  }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  return out;
+}
 
 std::optional<std::array<double, 4>> extent(const std::vector<Shape>& shapes) {
   if (shapes.empty()) return std::nullopt;

@@ -48,7 +48,7 @@ std::vector<std::string> copies_of(const std::string& text) {
 }  // namespace
 
 Vba::Vba(Deck& deck, std::string folder, Exports exports)
-    : deck_(deck), folder_(std::move(folder)), exports_(exports) {}
+    : text(deck, folder), deck_(deck), folder_(std::move(folder)), exports_(exports) {}
 
 std::string Vba::read(const std::string& name) const {
   std::ifstream in(folder_ + "/" + name, std::ios::binary);
@@ -200,6 +200,8 @@ long long Vba::call(long long op, long long arg) {
     case 3:
     case 21:
       return insert_chart();
+    case 9:
+      return text.step(arg);
     case 19:
       ribbon.state = arg;
       ++ribbon.told;

@@ -187,7 +187,8 @@ TEST_F(MenuSim, HideLegendThenAddLevelLine) {
 }
 
 // A user selects a part of a chart and presses Delete: a tick label, an
-// arrow and a shaded region each leave the slide, and the rest stays.
+// arrow, a shaded region and a text box each leave the slide, and the rest
+// stays.
 TEST_F(MenuSim, DeleteRemovesTheSelectedTickLabelArrowAndRegion) {
   const fs::path example = fs::absolute("../../../examples/clustered-bar-annotated.json");
   const std::string place = "place c1 100 80 " + example.string() + "\n" +
@@ -204,6 +205,8 @@ TEST_F(MenuSim, DeleteRemovesTheSelectedTickLabelArrowAndRegion) {
        {"annotation-d1-line", "annotation-d1-head"},
        {"annotation-c1-line", "textBox-note"}},
       {"shaded-region-r1-body", {"shaded-region-r1-body"}, {"textBox-note", "annotation-d1-line"}},
+      // The box is drawn over the region, which the first click selected.
+      {"textBox-note", {"textBox-note"}, {"shaded-region-r1-body", "annotation-d1-line"}},
   };
   for (const auto& c : cases) {
     const fs::path after = root / (std::string(c.part) + ".png");

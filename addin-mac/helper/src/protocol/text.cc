@@ -43,17 +43,17 @@ Handled live_text(Ctx& c, const Request& r) {
     numbers = text_live::parse(fields);
   }
   if (!numbers) return Error{"bad_request", "tt needs the edited shape's 15 numbers"};
-  PLV_TRY(id, r.text(1));
-  PLV_TRY(version, r.text(2));
+  // The add-in numbers its edit sessions and names the edited element: a
+  // new session starts the live state over, even on the same element.
+  PLV_TRY(session, r.text(1));
+  PLV_TRY(element, r.text(2));
   const std::string text = chart::from_vba(r.rest(18));
   chart::Chart* held = shown_chart(c);
   if (!held) return stale();
   if (c.state.shown->text_edit) c.state.shown->text_edit->text = text;
-  // The edit is the element's under this chart version: a new version (the
-  // chart was written meanwhile) starts the live state over.
-  const std::string edit_key = std::string(id) + "\t" + std::string(version);
+  const std::string edit_key = std::string(session) + "\t" + std::string(element);
   std::string out;
-  if (auto done = text_live::tick(*held, edit_key, id, *numbers, text, writes,
+  if (auto done = text_live::tick(*held, edit_key, element, *numbers, text, writes,
                                   c.helper.steady_now(), c.cx, out);
       !done.ok())
     return Error{"engine", done.error()};
@@ -136,6 +136,14 @@ Handled begin_text(Ctx& c, const Request& r) {
   auto& state = slot.session->state();
   const std::int32_t px = whole_pixel(x);
   const std::int32_t py = whole_pixel(y);
+  // The add-in starts an edit only while none runs on its side: an edit
+  // still open here lost its end (its text disappeared before "te") and
+  // gives way, or no text of the chart could be edited again.
+  if (slot.mode == "editing" && slot.text_edit) {
+    slot.mode.clear();
+    state.mode = {};
+    slot.text_edit.reset();
+  }
   if (plv_pptx_ui::overlay_model::handle_before_text(state, px, py)) return std::string("H\n");
   if (!state.view || !slot.mode.empty() || state.drag || state.resize) return std::string("N\n");
   const auto& view = *state.view;

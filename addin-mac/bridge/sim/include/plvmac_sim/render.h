@@ -34,6 +34,14 @@ struct Image {
 // The largest image drawn, in pixels per side: a larger page is refused.
 inline constexpr int kMaxSide = 8192;
 
+// A text box's text as it is drawn: the widest line and the lines' height
+// in points, the lines after wrapping and the paragraphs.
+struct TextExtent {
+  double width = 0, height = 0;
+  long lines = 0, paragraphs = 0;
+};
+TextExtent measure_text(const Shape& shape);
+
 // The box around every shape in slide points: left, top, right, bottom;
 // none without shapes.
 std::optional<std::array<double, 4>> extent(const std::vector<Shape>& shapes);

@@ -9,6 +9,7 @@
 
 #include "plv_json/value.h"
 #include "plvmac_sim/deck.h"
+#include "plvmac_sim/text_edit.h"
 
 namespace plvmac_sim {
 
@@ -52,6 +53,8 @@ class Vba {
   Ribbon ribbon;
   // Inserts made (operations 3 and 21) and their results.
   std::vector<long long> inserts;
+  // In-place text editing (operation 9).
+  TextEditing text;
 
  private:
   std::string read(const std::string& name) const;

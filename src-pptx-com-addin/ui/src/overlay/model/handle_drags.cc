@@ -127,10 +127,12 @@ bool hit(const OverlayState& state, const Handle& h, std::int32_t x, std::int32_
           return rect_hit(e.band);
         } else if constexpr (std::is_same_v<T, Region>) {
           if (!rect_hit(e.box)) return false;
-          if (e.edge != 4) return true;
-          // The body is caught only where the region itself is drawn.
           const SlidePoint sp = v.point(x, y);
           const Placed* under = overlay_geom::hit_test(v.chart.placed, sp.x, sp.y);
+          // A free text box is drawn over the region: where it lies, a press
+          // near an edge is the box's, as a click on it selects the box.
+          if (e.edge != 4) return !(under && under->kind == plv_pptx_scene::ElementKind::TextBox);
+          // The body is caught only where the region itself is drawn.
           const auto id = under ? plv_pptx_engine::shaded_regions::region_id_of(under->id) : std::nullopt;
           return id && *id == e.id;
         } else {
@@ -245,7 +247,12 @@ std::optional<Handle> handle_at(const OverlayState& state, std::int32_t x, std::
 std::optional<Handle> handle_before_text(const OverlayState& state, std::int32_t x,
                                          std::int32_t y) {
   auto h = handle_at(state, x, y);
-  if (h && std::holds_alternative<oh::handle::TextBoxMove>(h->value)) return std::nullopt;
+  // A text box's body and a data label's placement handle cover the text
+  // itself: a double click there is for the text (edited in place, or asked
+  // for in the label's prompt), not for the handle.
+  if (h && (std::holds_alternative<oh::handle::TextBoxMove>(h->value) ||
+            std::holds_alternative<oh::handle::LabelPlacement>(h->value)))
+    return std::nullopt;
   return h;
 }
 

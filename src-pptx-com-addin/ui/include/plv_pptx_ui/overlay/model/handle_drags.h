@@ -26,7 +26,8 @@ std::optional<overlay_handles::Handle> handle_at(const OverlayState& state, std:
 bool immediate(const overlay_handles::Handle& handle);
 std::optional<overlay_handles::Handle> legend_press_at(const OverlayState& state, std::int32_t x, std::int32_t y);
 // The handle a press would take before in-place text editing starts: none
-// over a text box's own body, which the editor takes.
+// over a text box's own body or a data label's placement handle, whose
+// double click is the text's.
 std::optional<overlay_handles::Handle> handle_before_text(const OverlayState& state, std::int32_t x,
                                                           std::int32_t y);
 
