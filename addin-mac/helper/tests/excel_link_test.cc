@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "plv_base/base64.h"
 #include "plv_json/json.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/auth.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/child.h"
+#include "plv_pptx_mac_helper/excel.h"
 #include "plv_pptx_mac_helper/protocol.h"
 
 namespace excel_link_test {
@@ -37,6 +43,7 @@ struct ExcelFixture : ::testing::Test {
     fs::create_directories(dir / "Decks");
     fs::create_directories(dir / "Data");
     h::auth::set_phase(plv_pptx_ui::auth::SignedIn{});
+    h::excel::reset_state();
     helper = std::make_unique<Helper>(
         h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
         [this] { return "id-" + std::to_string(next++); });
@@ -67,7 +74,7 @@ struct ExcelFixture : ::testing::Test {
     auto r = helper->handle("xl\tExcelLinkApply\t" + plv_json::dump(args));
     if (auto* e = std::get_if<Error>(&r)) {
       ADD_FAILURE() << e->message;
-      return Value();
+      return Value(nullptr);
     }
     const std::string& a = std::get<std::string>(r);
     const auto at = a.rfind("J\t");
@@ -166,15 +173,173 @@ TEST_F(ExcelFixture, RefusalsSayWhy) {
   link["orientation"] = "columns";
   link["excel"] = python({"fake_excel.py", book.string(), "--select", "Q1 data!A1:C4"});
   apply(link);
-  // Excel has no workbook open: the file is there but closed, then gone.
+  // Excel has no workbook open: the closed file is read, then it is gone.
   update["excel"] = "";
-  EXPECT_EQ(error_message(apply(update)),
-            "Can't read Sales.xlsx: open it in Excel to update this chart");
+  EXPECT_EQ(plv_json::dump(*plv_json::find(apply(update), "updated")), "false");
+  python({"make_workbook.py", book.string(), "k1", "--north", "41"});
+  EXPECT_EQ(plv_json::dump(*plv_json::find(apply(update), "updated")), "true");
+  EXPECT_EQ(data(), R"([["","Jan","Feb","Mar"],["North",41,20,30],["South",5,15.25,25]])");
   fs::remove(book);
   EXPECT_EQ(error_message(apply(update)),
             "Plotvane can't find Sales.xlsx, Q1 data!A1:C4. The chart keeps its last data. Open "
             "the workbook in "
             "Excel, select the range and link again.");
+}
+
+// The answer object of one "xl" request for the chart "c".
+Value xl(Helper& helper, std::string_view op, Value args, std::string* lines = nullptr) {
+  args["chart_ref"] = "pptcom:c";
+  auto r = helper.handle("xl\t" + std::string(op) + "\t" + plv_json::dump(args));
+  if (auto* e = std::get_if<Error>(&r)) {
+    ADD_FAILURE() << e->message;
+    return Value();
+  }
+  const std::string& a = std::get<std::string>(r);
+  const auto at = a.rfind("J\t");
+  if (lines) *lines = a.substr(0, at);
+  return plv_json::parse_or(a.substr(at + 2, a.find('\n', at) - at - 2));
+}
+
+std::string bytes_of(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string staged(std::string_view key, std::string_view base64) {
+  return "ok\x1f" + std::string(key) + "\x1f" + std::string(base64);
+}
+
+// The helper may not look at the workbook (a symbolic link loop fails as the sandbox's
+// refusal does): it asks the add-in for the file, and the copy sent in the request
+// serves until the add-in says it changed.
+TEST_F(ExcelFixture, AnUnreadableFileIsAskedForAndTheStagedCopyServes) {
+  const fs::path real = dir / "real.xlsx";
+  const fs::path book = dir / "Data" / "Sales.xlsx";
+  python({"make_workbook.py", real.string(), "k1"});
+  fs::create_symlink(book, book);
+  std::string reply = python({"fake_excel.py", real.string(), "--select", "Q1 data!A1:C4"});
+  reply.replace(reply.find(real.string()), real.string().size(), book.string());
+  Value link = Value::object();
+  link["command"] = "link";
+  link["orientation"] = "columns";
+  link["link_id"] = "k1";
+  link["excel"] = reply;
+  const Value linked = apply(link);
+  ASSERT_TRUE(plv_json::find(linked, "linked")) << plv_json::dump(linked);
+
+  Value update = Value::object();
+  update["command"] = "update";
+  update["excel"] = "";
+  std::string lines;
+  Value need = apply(update, &lines);
+  EXPECT_EQ(plv_json::dump(need), R"({"need":[{"key":"","path":")" + book.string() + R"("}],"ok":true})");
+  EXPECT_EQ(lines, "");
+
+  python({"make_workbook.py", real.string(), "k1", "--north", "99"});
+  const std::string b64 = plv_base::base64::encode(bytes_of(real));
+  struct Step {
+    std::string value;
+    std::string answer;  // "updated" true or false, "need" with its key, or the error
+  };
+  const Step steps[] = {
+      {staged("k1", b64), "true"},
+      {staged("k1", ""), "false"},  // the same copy, confirmed without its bytes
+      {staged("k2", ""), "need k1"},  // the add-in's copy changed but it did not send it
+      {"no", "Plotvane can't find Sales.xlsx, Q1 data!A1:C4. The chart keeps its last data. "
+             "Open the workbook in Excel, select the range and link again."},
+      // Bad base64 leaves the entry as it was: the one the "no" above left, without a key.
+      {staged("k3", "not base64!"), "need "},
+  };
+  for (const Step& step : steps) {
+    Value files = Value::object();
+    files[book.string()] = step.value;
+    update["files"] = files;
+    const Value a = apply(update);
+    if (step.answer.rfind("need ", 0) == 0) {
+      const Value* n = plv_json::find(a, "need");
+      ASSERT_TRUE(n && n->is_array() && n->size() == 1) << plv_json::dump(a);
+      EXPECT_EQ(plv_json::find(n->at(0), "key")->get<std::string>(), step.answer.substr(5))
+          << plv_json::dump(a);
+    } else if (step.answer == "true" || step.answer == "false") {
+      const Value* updated = plv_json::find(a, "updated");
+      EXPECT_EQ(updated ? plv_json::dump(*updated) : "", step.answer) << plv_json::dump(a);
+    } else {
+      EXPECT_EQ(error_message(a), step.answer);
+    }
+  }
+  EXPECT_EQ(data(), R"([["","Jan","Feb","Mar"],["North",99,20,30],["South",5,15.25,25]])");
+}
+
+TEST(ExcelStaging, Base64TakesBothAlphabetsAndRefusesCutText) {
+  struct Case {
+    const char* text;
+    std::optional<std::vector<std::uint8_t>> bytes;
+  };
+  using B = std::vector<std::uint8_t>;
+  const Case cases[] = {
+      {"UEsDBA==", B{0x50, 0x4B, 0x03, 0x04}},
+      {"QQ", B{0x41}},
+      {"QQ==", B{0x41}},
+      {"Q Q\n", B{0x41}},
+      {"-_", B{0xFB}},
+      {"+/", B{0xFB}},
+      {"", B{}},
+      {"Q", std::nullopt},
+      {"QQ*", std::nullopt},
+      {"QUJDR", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(h::excel::base64(c.text), c.bytes) << c.text;
+}
+
+TEST(ExcelStaging, OnlyTheTextBeforeARecordSeparatorCountsAndOneWordMeansUnavailable) {
+  h::excel::reset_state();
+  const fs::path file = fs::temp_directory_path() / ("staging-" + std::to_string(::getpid()));
+  { std::ofstream(file) << "on disk"; }
+  Value args = Value::object();
+  args["files"] = Value::object();
+  args["files"]["/a.xlsx"] = staged("k1", "UEsDBA==") + "\x1e" + "anything";
+  args["files"][file.string()] = "nope";
+  h::excel::stage_files(args);
+  auto a = h::excel::staged_or_disk("/a.xlsx", true);
+  ASSERT_TRUE(a && a->bytes);
+  EXPECT_EQ(a->stamp, "k1");
+  EXPECT_EQ(*a->bytes, (std::vector<std::uint8_t>{0x50, 0x4B, 0x03, 0x04}));
+  // The add-in could not read it: unavailable though the disk has it, and not asked for.
+  EXPECT_FALSE(h::excel::staged_or_disk(file.string(), true));
+  EXPECT_EQ(plv_json::dump(h::excel::need_answer(Value("kept"))), R"("kept")");
+  // The next request staged nothing: the disk serves again.
+  h::excel::clear_need();
+  h::excel::stage_files(Value::object());
+  auto disk = h::excel::staged_or_disk(file.string(), true);
+  ASSERT_TRUE(disk && disk->bytes);
+  EXPECT_EQ(std::string(disk->bytes->begin(), disk->bytes->end()), "on disk");
+  EXPECT_FALSE(h::excel::staged_or_disk("/a.xlsx", false));
+  fs::remove(file);
+}
+
+// A FIFO would block a reader forever and a sparse 2 GiB file would fill memory: both end
+// at once with the reason.
+TEST(ExcelStaging, OnlyRegularFilesOfAWorkbooksSizeAreRead) {
+  h::excel::reset_state();
+  const fs::path d = fs::temp_directory_path() / ("staging-odd-" + std::to_string(::getpid()));
+  fs::create_directories(d);
+  const fs::path fifo = d / "Pipe.xlsx";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path sparse = d / "Huge.xlsx";
+  {
+    std::ofstream(sparse) << "";
+  }
+  fs::resize_file(sparse, 2ull << 30);
+  namespace xl = plv_pptx_excel_link::xlsx;
+  auto f = h::excel::open_file(fifo.string());
+  ASSERT_FALSE(f.ok());
+  EXPECT_EQ(f.error().message("Pipe.xlsx"), "Can't read Pipe.xlsx: it is not a regular file");
+  auto s = h::excel::open_file(sparse.string());
+  ASSERT_FALSE(s.ok());
+  EXPECT_EQ(s.error().message("Huge.xlsx"), "Can't read Huge.xlsx: the file is larger than 64 MiB");
+  EXPECT_EQ(h::excel::open_file((d / "none.xlsx").string()).error().kind,
+            xl::ReadError::Kind::NotFound);
+  fs::remove_all(d);
 }
 
 }  // namespace excel_link_test

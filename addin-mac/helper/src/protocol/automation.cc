@@ -11,6 +11,7 @@
 #include "plv_pptx_ui/overlay/geom/geom.h"
 #include "plv_pptx_ui/overlay/spacing.h"
 #include "plv_pptx_mac_helper/auth.h"
+#include "plv_pptx_mac_helper/excel.h"
 #include "state.h"
 #include "plv_base/ascii.h"
 
@@ -485,6 +486,11 @@ Handled automation(Ctx& c, const Request& r) {
   if (auto refused = auth::refusal()) {
     return "J\t" + plv_json::dump(error_result("signed_out", *refused)) + "\n";
   }
+  const bool from_addin = r.word() == "xl";
+  if (from_addin) {
+    excel::clear_need();
+    excel::stage_files(args);
+  }
   std::string answer;
   Value result;
   if (name == "ListCharts") {
@@ -516,6 +522,9 @@ Handled automation(Ctx& c, const Request& r) {
   } else {
     result = error_result("unknown_operation", std::string(name) + " is not on the Mac yet");
   }
+  if (from_addin) result = excel::need_answer(std::move(result));
+  // A need answer asks the add-in to stage files and send the request again: nothing the
+  // handler wrote may reach the slide meanwhile.
   if (member(result, "need")) answer.clear();
   return answer + "J\t" + plv_json::dump(result) + "\n";
 }
