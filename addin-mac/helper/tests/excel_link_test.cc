@@ -232,7 +232,8 @@ TEST_F(ExcelFixture, AnUnreadableFileIsAskedForAndTheStagedCopyServes) {
   update["excel"] = "";
   std::string lines;
   Value need = apply(update, &lines);
-  EXPECT_EQ(plv_json::dump(need), R"({"need":[{"key":"","path":")" + book.string() + R"("}],"ok":true})");
+  EXPECT_EQ(plv_json::dump(need),
+            R"({"need":[{"key":"","path":")" + book.string() + R"("}],"ok":true})");
   EXPECT_EQ(lines, "");
 
   python({"make_workbook.py", real.string(), "k1", "--north", "99"});
@@ -243,10 +244,11 @@ TEST_F(ExcelFixture, AnUnreadableFileIsAskedForAndTheStagedCopyServes) {
   };
   const Step steps[] = {
       {staged("k1", b64), "true"},
-      {staged("k1", ""), "false"},  // the same copy, confirmed without its bytes
+      {staged("k1", ""), "false"},    // the same copy, confirmed without its bytes
       {staged("k2", ""), "need k1"},  // the add-in's copy changed but it did not send it
-      {"no", "Plotvane can't find Sales.xlsx, Q1 data!A1:C4. The chart keeps its last data. "
-             "Open the workbook in Excel, select the range and link again."},
+      {"no",
+       "Plotvane can't find Sales.xlsx, Q1 data!A1:C4. The chart keeps its last data. "
+       "Open the workbook in Excel, select the range and link again."},
       // Bad base64 leaves the entry as it was: the one the "no" above left, without a key.
       {staged("k3", "not base64!"), "need "},
   };
@@ -268,6 +270,168 @@ TEST_F(ExcelFixture, AnUnreadableFileIsAskedForAndTheStagedCopyServes) {
     }
   }
   EXPECT_EQ(data(), R"([["","Jan","Feb","Mar"],["North",99,20,30],["South",5,15.25,25]])");
+}
+
+std::string marker_line(Helper& helper) {
+  auto r = helper.handle("xlmark\tc\t100\t100\t200\t100\t0\t0\t1\t1\t800");
+  return std::holds_alternative<std::string>(r) ? std::get<std::string>(r) : "error";
+}
+
+std::string mark_of(const Value& answer) {
+  const Value* m = plv_json::find(answer, "mark");
+  if (!m) return "(no mark member) " + plv_json::dump(answer);
+  return m->is_string() ? m->get<std::string>() : plv_json::dump(*m);
+}
+
+TEST_F(ExcelFixture, TheWatchMarksAChartWhoseSourceChangedMovedOrWentAway) {
+  const fs::path book = dir / "Data" / "Sales.xlsx";
+  python({"make_workbook.py", book.string(), "k1"});
+  const std::string deck = (dir / "Decks").string();
+  Value link = Value::object();
+  link["command"] = "link";
+  link["orientation"] = "columns";
+  link["link_id"] = "k1";
+  link["excel"] = python({"fake_excel.py", book.string(), "--select", "Q1 data!A1:C4"});
+  ASSERT_TRUE(plv_json::find(apply(link), "linked"));
+  Value w = Value::object();
+  w["deck_dir"] = deck;
+  w["excel"] = "";
+
+  // The closed file read from disk matches what Excel reported when linking.
+  EXPECT_EQ(mark_of(xl(*helper, "ExcelWatch", w)), "null");
+  python({"make_workbook.py", book.string(), "k1", "--north", "99"});
+  Value a = xl(*helper, "ExcelWatch", w);
+  EXPECT_EQ(plv_json::dump(a),
+            R"({"click":"update","mark":"Update","ok":true,"path":null,"warn":false})");
+
+  // The pill below the chart, or above it when the window ends first.
+  auto marker = [&](double overlay_height, double scale) {
+    char line[200];
+    std::snprintf(line, sizeof line, "xlmark\tc\t100\t100\t200\t100\t0\t0\t%g\t1\t%g", scale,
+                  overlay_height);
+    auto r = helper->handle(line);
+    return std::holds_alternative<std::string>(r) ? std::get<std::string>(r) : "error";
+  };
+  const std::string below = marker(800, 1);
+  EXPECT_EQ(below.substr(0, below.find("\tUpdate")),
+            "o\tpill\t100\t206\t0.000,0.388,1.000,1.000\t1")
+      << below;
+  EXPECT_NE(below.find("\nT\tmarker\t100.0\t206.0\t"), std::string::npos) << below;
+  EXPECT_NE(below.find("\t226.8\n"), std::string::npos) << below;
+  EXPECT_NE(marker(220, 1).find("T\tmarker\t100.0\t73.2\t"), std::string::npos);
+  EXPECT_EQ(marker(800, 0), "N\n");
+
+  // A copy open in Excel while the source is still there is offered once.
+  const fs::path copy = dir / "Q3 (1).xlsx";
+  python({"make_workbook.py", copy.string(), "k1", "--north", "7"});
+  Value with_copy = w;
+  with_copy["excel"] = python({"fake_excel.py", copy.string(), "--link", "k1"});
+  a = xl(*helper, "ExcelWatch", with_copy);
+  EXPECT_EQ(mark_of(a), "A copy of the source is open: Q3 (1).xlsx · Update from it?");
+  EXPECT_EQ(plv_json::find(a, "click")->get<std::string>(), "copy");
+  EXPECT_EQ(plv_json::find(a, "path")->get<std::string>(), copy.string());
+  Value decline = Value::object();
+  decline["path"] = copy.string();
+  EXPECT_EQ(plv_json::dump(xl(*helper, "ExcelWatchDecline", decline)), R"({"ok":true})");
+  EXPECT_EQ(mark_of(xl(*helper, "ExcelWatch", with_copy)), "Update");
+
+  // The workbook lost the link, then went away.
+  python({"make_workbook.py", book.string(), "other"});
+  a = xl(*helper, "ExcelWatch", w);
+  EXPECT_EQ(mark_of(a),
+            "Sales.xlsx no longer holds this chart's link (it was removed in Excel, or this is "
+            "another file) · Relink…");
+  EXPECT_EQ(plv_json::dump(*plv_json::find(a, "warn")), "true");
+  EXPECT_EQ(plv_json::find(a, "click")->get<std::string>(), "relink");
+  const std::string red = marker(800, 1);
+  EXPECT_EQ(red.substr(0, red.find("\tSales")), "o\tpill\t100\t206\t0.776,0.157,0.157,1.000\t1")
+      << red;
+  fs::remove(book);
+  EXPECT_EQ(mark_of(xl(*helper, "ExcelWatch", w)), "Can't find Sales.xlsx · Relink…");
+  // An unparsable reply changes nothing.
+  Value bad = w;
+  bad["excel"] = "what\x1f";
+  EXPECT_EQ(mark_of(xl(*helper, "ExcelWatch", bad)), "Can't find Sales.xlsx · Relink…");
+}
+
+// While Excel has the source open, the cheap watch sends values only: equal values reuse
+// the last full answer, changed ones ask for the full data.
+TEST_F(ExcelFixture, AValuesOnlyWatchAsksForFullDataOnlyWhenValuesChanged) {
+  const fs::path book = dir / "Data" / "Sales.xlsx";
+  python({"make_workbook.py", book.string(), "k1"});
+  Value link = Value::object();
+  link["command"] = "link";
+  link["orientation"] = "columns";
+  link["link_id"] = "k1";
+  link["excel"] = python({"fake_excel.py", book.string(), "--select", "Q1 data!A1:C4"});
+  ASSERT_TRUE(plv_json::find(apply(link), "linked"));
+
+  Value full = Value::object();
+  full["excel"] = python({"fake_excel.py", book.string(), "--link", "k1"});
+  Value cheap = Value::object();
+  cheap["command"] = "watch_values";
+  cheap["excel"] = python({"fake_excel.py", book.string(), "--link", "k1", "--values"});
+  EXPECT_EQ(mark_of(xl(*helper, "ExcelWatch", full)), "null");
+  EXPECT_EQ(mark_of(xl(*helper, "ExcelWatch", cheap)), "null");
+
+  python({"make_workbook.py", book.string(), "k1", "--north", "5"});
+  cheap["excel"] = python({"fake_excel.py", book.string(), "--link", "k1", "--values"});
+  EXPECT_EQ(plv_json::dump(xl(*helper, "ExcelWatch", cheap)), R"({"full":true,"ok":true})");
+  full["excel"] = python({"fake_excel.py", book.string(), "--link", "k1"});
+  EXPECT_EQ(mark_of(xl(*helper, "ExcelWatch", full)), "Update");
+  EXPECT_EQ(mark_of(xl(*helper, "ExcelWatch", cheap)), "Update");
+
+  // Only values count: a new number format on the same values keeps the mark as it was.
+  std::string reformatted = full["excel"].get<std::string>();
+  for (auto at = reformatted.find("#,##0.0"); at != std::string::npos;
+       at = reformatted.find("#,##0.0", at))
+    reformatted.replace(at, 7, "0.000%");
+  full["excel"] = reformatted;
+  EXPECT_EQ(mark_of(xl(*helper, "ExcelWatch", full)), "Update");
+
+  // Updating removes the mark; so does unlinking, after which the watch has nothing to say.
+  Value update = Value::object();
+  update["command"] = "update";
+  update["excel"] = python({"fake_excel.py", book.string(), "--link", "k1"});
+  EXPECT_EQ(plv_json::dump(*plv_json::find(apply(update), "updated")), "true");
+  EXPECT_EQ(marker_line(*helper), "N\n");
+  EXPECT_EQ(mark_of(xl(*helper, "ExcelWatch", full)), "null");
+}
+
+TEST_F(ExcelFixture, PreviewAndResolve) {
+  const fs::path book = dir / "Data" / "Sales.xlsx";
+  python({"make_workbook.py", book.string(), "k1"});
+  Value p = Value::object();
+  p["excel"] = python({"fake_excel.py", book.string(), "--select", "Q1 data!A1:C4"});
+  EXPECT_EQ(plv_json::dump(xl(*helper, "ExcelPreview", p)),
+            R"({"columns":"2 series: North, South","ok":true,"rows":"3 series: Jan, Feb, Mar"})");
+  p["excel"] = python({"fake_excel.py", book.string(), "--select", "Q1 data!A1:E1"});
+  EXPECT_EQ(
+      error_message(xl(*helper, "ExcelPreview", p)),
+      "Select at least two rows and two columns: names along one edge and numbers next to them.");
+
+  Value link = Value::object();
+  link["command"] = "link";
+  link["orientation"] = "columns";
+  link["link_id"] = "k1";
+  link["excel"] = python({"fake_excel.py", book.string(), "--select", "Q1 data!A1:C4"});
+  ASSERT_TRUE(plv_json::find(apply(link), "linked"));
+  Value r = Value::object();
+  r["doc"] = plv_json::dump(helper->held("c")->document);
+  EXPECT_EQ(plv_json::dump(xl(*helper, "ExcelResolve", r)),
+            R"({"ok":true,"path":")" + book.string() + R"("})");
+  // The deck moved together with its workbook: the relative path finds it.
+  fs::create_directories(dir / "Moved" / "Decks");
+  fs::create_directories(dir / "Moved" / "Data");
+  fs::rename(book, dir / "Moved" / "Data" / "Sales.xlsx");
+  r["deck_dir"] = (dir / "Moved" / "Decks").string();
+  EXPECT_EQ(plv_json::dump(xl(*helper, "ExcelResolve", r)),
+            R"({"ok":true,"path":")" + (dir / "Moved" / "Data" / "Sales.xlsx").string() + R"("})");
+  r.erase("deck_dir");
+  EXPECT_EQ(error_message(xl(*helper, "ExcelResolve", r)),
+            "Plotvane can't find Sales.xlsx, Q1 data!A1:C4.");
+  r["doc"] = "not json";
+  EXPECT_EQ(error_message(xl(*helper, "ExcelResolve", r)), "This chart is not linked to Excel.");
 }
 
 TEST(ExcelStaging, Base64TakesBothAlphabetsAndRefusesCutText) {
@@ -326,9 +490,7 @@ TEST(ExcelStaging, OnlyRegularFilesOfAWorkbooksSizeAreRead) {
   const fs::path fifo = d / "Pipe.xlsx";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const fs::path sparse = d / "Huge.xlsx";
-  {
-    std::ofstream(sparse) << "";
-  }
+  { std::ofstream(sparse) << ""; }
   fs::resize_file(sparse, 2ull << 30);
   namespace xl = plv_pptx_excel_link::xlsx;
   auto f = h::excel::open_file(fifo.string());

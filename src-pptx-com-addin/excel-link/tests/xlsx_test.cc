@@ -124,7 +124,8 @@ TEST(WorkbookBytes, WhatIsNoWorkbookIsRefusedWithTheReadersWords) {
   const std::vector<std::uint8_t> empty;
   EXPECT_FALSE(x::open_bytes(empty).ok());
   const std::string text = "Jan,1\nFeb,2\n";
-  EXPECT_FALSE(x::open_bytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}).ok());
+  EXPECT_FALSE(
+      x::open_bytes({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}).ok());
   // A ZIP header with nothing after it.
   const std::vector<std::uint8_t> zip{0x50, 0x4B, 0x03, 0x04};
   auto r = x::open_bytes(zip);

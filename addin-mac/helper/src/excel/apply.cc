@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <ctime>
 
+#include "args.h"
 #include "plv_json/json.h"
 #include "plv_pptx_excel_link/mapping.h"
 #include "plv_pptx_excel_link/resolve.h"
 #include "plv_pptx_excel_link/xlsx.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/excel.h"
-#include "args.h"
 
 namespace plv_pptx_mac_helper::excel {
 

@@ -10,12 +10,12 @@
 #include <filesystem>
 #include <map>
 
+#include "excel_state.h"
 #include "plv_base/base64.h"
 #include "plv_base/utf8.h"
 #include "plv_json/json.h"
-#include "plv_pptx_mac_helper/excel.h"
-#include "excel_state.h"
 #include "plv_pptx_mac_helper/chart_text.h"
+#include "plv_pptx_mac_helper/excel.h"
 
 namespace plv_pptx_mac_helper::excel {
 
@@ -207,7 +207,8 @@ std::optional<Stamped> staged_or_disk(const std::string& path, bool read) {
 plv_base::Result<xl::XlsxFile, xl::ReadError> open_file(const std::string& path) {
   auto found = staged_or_disk(path, true);
   if (!found) return xl::ReadError{xl::ReadError::Kind::NotFound, {}};
-  if (!found->refused.empty()) return xl::ReadError{xl::ReadError::Kind::Unreadable, found->refused};
+  if (!found->refused.empty())
+    return xl::ReadError{xl::ReadError::Kind::Unreadable, found->refused};
   const std::vector<std::uint8_t> none;
   auto opened = xl::open_bytes(found->bytes ? *found->bytes : none);
   if (!opened.ok()) return xl::ReadError{xl::ReadError::Kind::Unreadable, opened.error()};

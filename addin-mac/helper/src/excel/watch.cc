@@ -56,8 +56,8 @@ Value mark_answer(const std::string& chart_id) {
   out["click"] = m.kind == wt::Mark::Kind::Update     ? "update"
                  : m.kind == wt::Mark::Kind::OpenCopy ? "copy"
                                                       : "relink";
-  out["path"] = m.kind == wt::Mark::Kind::OpenCopy ? Value(chart::clean_utf8(m.payload))
-                                                   : Value(nullptr);
+  out["path"] =
+      m.kind == wt::Mark::Kind::OpenCopy ? Value(chart::clean_utf8(m.payload)) : Value(nullptr);
   return out;
 }
 
@@ -120,8 +120,8 @@ Value watch(const chart::Chart& chart, const Value& args) {
   const auto folder = deck_folder(args);
   bool want_full = false;
 
-  const auto read = [&](const wt::Source& source)
-      -> std::variant<std::optional<std::string>, xl::ReadError> {
+  const auto read =
+      [&](const wt::Source& source) -> std::variant<std::optional<std::string>, xl::ReadError> {
     if (source.kind == wt::SourceKind::OpenWorkbook) {
       const Book* book = nullptr;
       for (const Book& b : books)
@@ -200,8 +200,9 @@ void marker_answer(const std::string& chart_id, const Frame& frame, double origi
   double y = origin_y + scale * (frame.top + frame.height) + 6 * u;
   // A chart near the window's bottom gets its pill above it.
   if (y + h > overlay_height) y = std::max(origin_y + scale * frame.top - 6 * u - h, 0.0);
-  const auto colour = warns(*mark) ? plv_pptx_ui::paint::Rgba{198 / 255.f, 40 / 255.f, 40 / 255.f, 1}
-                                   : plv_pptx_ui::paint::Rgba{0, 99 / 255.f, 1, 1};
+  const auto colour = warns(*mark)
+                          ? plv_pptx_ui::paint::Rgba{198 / 255.f, 40 / 255.f, 40 / 255.f, 1}
+                          : plv_pptx_ui::paint::Rgba{0, 99 / 255.f, 1, 1};
   overlay::op_line(out, plv_pptx_ui::paint::Pill{static_cast<float>(x), static_cast<float>(y),
                                                  colour, static_cast<float>(u), text});
   char line[160];

@@ -1,6 +1,7 @@
 """A stand-in for Excel answering the add-in's AppleScript, as the reply records the
 helper reads: it opens a workbook with openpyxl and reports either a selection
-(--select "Sheet!A1:C3") or the range of a link's defined name (--link ID).
+(--select "Sheet!A1:C3") or the range of a link's defined name (--link ID); with
+--values it leaves out number formats and colours, as the background watch asks.
 
 Records are separated by U+001E, fields by U+001F: book (path, workbook id, holds the
 link), orient, area (sheet, address) and one v record per cell (row, column, type,
@@ -64,7 +65,10 @@ def main():
                 rgb = cell.fill.fgColor.rgb
                 if isinstance(rgb, str) and len(rgb) == 8:
                     fill = "#" + rgb[2:]
-            out.append(record("v", r - r0 + 1, c - c0 + 1, kind, text, cell.number_format, fill))
+            if "--values" in sys.argv:
+                out.append(record("v", r - r0 + 1, c - c0 + 1, kind, text))
+            else:
+                out.append(record("v", r - r0 + 1, c - c0 + 1, kind, text, cell.number_format, fill))
     sys.stdout.write("".join(out))
 
 
