@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "plvmac/bridge.h"
+#include "plvmac/excel.h"
 #include "plvmac/overlay.h"
 #include "plvmac/platform.h"
 #include "plvmac/sheet.h"
@@ -120,6 +121,7 @@ long long plvmac_detach(void) {
   ov_cancel("off");
   want_cursor("");
   sheet_stop();
+  xl_stop();
   close_request_socket();
   push_lost();
   close_log();

@@ -20,6 +20,23 @@ def record(*fields):
 
 
 def main():
+    if sys.argv[1] == "excel":
+        # Run as the add-in's PlotvaneExcel.scpt: the handler "excel" with one
+        # TAB-separated argument, "select", "link" or "books" (the watch's
+        # values of the workbook's link), then the workbook and its range, id
+        # or "values".
+        fields = sys.argv[2].split("\t")
+        kind, path = fields[0], fields[1]
+        if kind == "books":
+            wb = openpyxl.load_workbook(path)
+            ids = [d.name[len("_plvLink_"):] for d in wb.defined_names.definedName
+                   if d.name.startswith("_plvLink_")]
+            if not ids:
+                sys.stdout.write(record("err", "no linked range"))
+                return
+            sys.argv = [sys.argv[0], path, "--link", ids[0], "--values"]
+        else:
+            sys.argv = [sys.argv[0], path, "--select" if kind == "select" else "--link", fields[2]]
     path = sys.argv[1]
     mode, arg = sys.argv[2], sys.argv[3]
     wb = openpyxl.load_workbook(path)
