@@ -134,3 +134,78 @@ TEST(WorkbookBytes, WhatIsNoWorkbookIsRefusedWithTheReadersWords) {
 }
 
 }  // namespace xlsx_test
+
+namespace xlsx_test {
+
+// The same workbook saved by LibreOffice as Excel 97-2003: FreeXL reads the values, the
+// NAME records give the links; such files carry no formats or fills.
+TEST(XlsWorkbook, LibreOfficesBinaryCopyReadsTheSameLinks) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("excel-link-xls-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path xlsx = dir / "Sales.xlsx";
+  const std::string make = "/usr/bin/python3 '" +
+                           (fs::path(plv_test_data_dir) / "make_linked.py").string() + "' '" +
+                           xlsx.string() + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const std::string convert = "soffice -env:UserInstallation=file://" + dir.string() +
+                              "/profile --headless --convert-to xls --outdir '" + dir.string() +
+                              "' '" + xlsx.string() + "' > /dev/null 2>&1";
+  ASSERT_EQ(std::system(convert.c_str()), 0);
+  auto opened = x::open_bytes(bytes_of(dir / "Sales.xls"));
+  fs::remove_all(dir);
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  std::string names;
+  for (const auto& [n, f] : opened->names()) names += n + " " + f + "\n";
+  auto read = opened->read_link("abc");
+  ASSERT_TRUE(read.ok()) << names;
+  const auto& [area, data] = read.value();
+  EXPECT_EQ(area.sheet, "Sales");
+  EXPECT_EQ(area.a1(), "$A$1:$C$3");
+  EXPECT_EQ(data.values[0][1], XValue::of_text("North"));
+  EXPECT_EQ(data.values[1][1], XValue::of_number(1234.5));
+  EXPECT_EQ(data.values[1][2], XValue::of_number(7));
+  EXPECT_EQ(data.formats[1][1], "General");
+  EXPECT_EQ(data.colours[0][1], std::nullopt);
+  EXPECT_EQ(opened->orientation("abc"), plv_pptx_excel_link::link::Orientation::Rows) << names;
+  // LibreOffice saves a number constant as one, which is no range.
+  auto constant = opened->read_link("const");
+  ASSERT_FALSE(constant.ok()) << names;
+  EXPECT_EQ(constant.error().kind, Kind::NotARange) << names;
+  auto lower = opened->read_link("lower");
+  ASSERT_TRUE(lower.ok()) << names;
+  EXPECT_EQ(lower->second.values[0][0], XValue::of_number(1234.5));
+}
+
+}  // namespace xlsx_test
+
+namespace xlsx_test {
+
+TEST(XlsWorkbook, AnXlwtWorkbookReadsItsValuesAndHasNoLinks) {
+  const fs::path file =
+      fs::temp_directory_path() / ("excel-link-xlwt-" + std::to_string(::getpid()) + ".xls");
+  const std::string make = "/usr/bin/python3 '" +
+                           (fs::path(plv_test_data_dir) / "make_xls.py").string() + "' '" +
+                           file.string() + "'";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  auto opened = x::open_bytes(bytes_of(file));
+  fs::remove(file);
+  ASSERT_TRUE(opened.ok()) << opened.error();
+  EXPECT_TRUE(opened->link_ids().empty());
+  EXPECT_EQ(opened->read_link("k1").error().kind, Kind::NoLink);
+  plv_pptx_excel_link::a1::Area area{"data", 0, 0, 3, 2};
+  auto read = opened->read(area);
+  ASSERT_TRUE(read.ok());
+  const auto& v = read->values;
+  EXPECT_EQ(v[0][0], XValue::empty());
+  EXPECT_EQ(v[0][2], XValue::of_text("Süd"));
+  EXPECT_EQ(v[1][1], XValue::of_number(1234.5));
+  EXPECT_EQ(v[1][2], XValue::of_number(7));
+  // FreeXL gives a date as its ISO text.
+  EXPECT_EQ(v[2][0], XValue::of_text("2024-01-01"));
+  EXPECT_EQ(v[2][1], XValue::of_number(-0.25));
+  EXPECT_EQ(v[3][2], XValue::empty());
+  EXPECT_EQ(read->formats[1][1], "General");
+}
+
+}  // namespace xlsx_test

@@ -19,4 +19,7 @@ struct XlsxFile::Impl {
   bool styled = false;                                     // xlsx only
 };
 
+// An Excel 97-2003 workbook (BIFF8 in a compound file): its values and defined names.
+plv_base::Result<XlsxFile::Impl, std::string> open_xls(std::span<const std::uint8_t> bytes);
+
 }  // namespace plv_pptx_excel_link::xlsx

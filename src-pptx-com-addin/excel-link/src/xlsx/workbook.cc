@@ -143,10 +143,11 @@ plv_base::Result<XlsxFile, std::string> open_bytes(std::span<const std::uint8_t>
   if (bytes.size() > kMaxWorkbookBytes) return std::string("the file is larger than 64 MiB");
   auto impl = std::make_unique<XlsxFile::Impl>();
   const std::uint8_t kind = cellwright_xlsx::sniff(bytes);
-  // The binary .xls format keeps its defined names as parsed formula tokens, which no
-  // reader here turns back into ranges yet.
-  if (kind == cellwright_xlsx::kSniffCompound)
-    return std::string("Excel 97-2003 workbooks (.xls) are not read; save it as .xlsx");
+  if (kind == cellwright_xlsx::kSniffCompound) {
+    PLV_TRY(xls, open_xls(bytes));
+    *impl = std::move(xls);
+    return XlsxFile(std::move(impl));
+  }
   if (kind != cellwright_xlsx::kSniffXlsx) return std::string("this is not an Excel workbook");
   cellwright_xlsx::read::Options options;
   options.threads = 1;
