@@ -4,7 +4,6 @@
 #include "plvmac/excel.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
@@ -25,7 +24,6 @@ struct Xl {
   double read_start = 0;
   std::optional<std::string> last;  // the last ExcelWatch result relayed
   std::vector<std::string> ops;     // the marker's paint lines
-  Rect box;                         // overlay device pixels, top-left origin
 };
 Xl& xl() {
   static Xl x;
@@ -207,23 +205,10 @@ void xl_layout() {
       xl_three(s * in_overlay.w / o.slide_width) + "\t" + xl_three(s) + "\t" + xl_three(s * height);
   const auto answer = req_within(line, 250);
   if (!answer || answer->rfind("o\t", 0) != 0) return;
-  for (const auto& l : split_at(*answer, '\n')) {
+  // The "T" line's click box is for the pointer routing, which does not take presses
+  // on the marker yet.
+  for (const auto& l : split_at(*answer, '\n'))
     if (l.rfind("o\t", 0) == 0) x.ops.push_back(l);
-    const auto f = split_at(l, '\t');
-    if (f.size() >= 6 && f[0] == "T" && f[1] == "marker") {
-      const double x0 = std::atof(f[2].c_str()), y0 = std::atof(f[3].c_str());
-      x.box = Rect{x0, y0, std::atof(f[4].c_str()) - x0, std::atof(f[5].c_str()) - y0};
-    }
-  }
-}
-
-bool xl_on(double wx, double wy) {
-  const Xl& x = xl();
-  const auto frame = platform::slide_view_frame();
-  if (x.ops.empty() || !frame) return false;
-  const Rect p = to_overlay(Rect{wx, wy, 0, 0});
-  const double s = platform::backing() > 0 ? platform::backing() : 1;
-  return x.box.contains(p.x * s, s * (frame->h - p.y));
 }
 
 void xl_stop() {

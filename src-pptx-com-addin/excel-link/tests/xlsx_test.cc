@@ -140,8 +140,7 @@ namespace xlsx_test {
 // The same workbook saved by LibreOffice as Excel 97-2003: FreeXL reads the values, the
 // NAME records give the links; such files carry no formats or fills.
 TEST(XlsWorkbook, LibreOfficesBinaryCopyReadsTheSameLinks) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("excel-link-xls-" + std::to_string(::getpid()));
+  const fs::path dir = fs::temp_directory_path() / ("excel-link-xls-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path xlsx = dir / "Sales.xlsx";
   const std::string make = "/usr/bin/python3 '" +

@@ -13,8 +13,6 @@ namespace plvmac {
 void xl_layout();
 // The marker's paint lines, drawn over the chart overlay.
 const std::vector<std::string>& xl_ops();
-// Whether a window point lies on the marker.
-bool xl_on(double wx, double wy);
 // Stops the watch and drops the marker (detach).
 void xl_stop();
 

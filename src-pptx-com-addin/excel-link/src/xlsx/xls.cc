@@ -28,7 +28,8 @@ std::uint16_t u16(std::span<const std::uint8_t> b, std::size_t at) {
   return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
 }
 std::uint32_t u32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(u16(b, at)) | (static_cast<std::uint32_t>(u16(b, at + 2)) << 16);
+  return static_cast<std::uint32_t>(u16(b, at)) |
+         (static_cast<std::uint32_t>(u16(b, at + 2)) << 16);
 }
 
 // The records from `at` to the first EOF, or to the stream's end.
@@ -67,8 +68,7 @@ std::optional<std::string> chars(std::span<const std::uint8_t> b, std::size_t at
   ++at;
   if (at + count * (wide ? 2 : 1) > b.size()) return std::nullopt;
   std::string out;
-  for (std::size_t i = 0; i < count; ++i)
-    append_utf8(out, wide ? u16(b, at + 2 * i) : b[at + i]);
+  for (std::size_t i = 0; i < count; ++i) append_utf8(out, wide ? u16(b, at + 2 * i) : b[at + i]);
   return out;
 }
 
@@ -115,7 +115,8 @@ std::string formula_text(std::span<const std::uint8_t> rgce,
       return "=#REF!";
     case 0x17:
       if (rgce.size() >= 2)
-        if (auto s = chars(rgce, 2, rgce[1]); s && 3 + rgce[1] * ((rgce[2] & 1) ? 2u : 1u) == rgce.size())
+        if (auto s = chars(rgce, 2, rgce[1]);
+            s && 3 + rgce[1] * ((rgce[2] & 1) ? 2u : 1u) == rgce.size())
           return "=\"" + *s + "\"";
       break;
     default:
@@ -166,7 +167,8 @@ plv_base::Result<Globals, std::string> read_globals(std::span<const std::uint8_t
   }
   std::vector<std::string> sheet_names;
   for (const auto& s : g.sheets) sheet_names.push_back(s.first);
-  for (const RawName& n : raw) g.names.emplace_back(n.name, formula_text(n.rgce, externsheet, sheet_names));
+  for (const RawName& n : raw)
+    g.names.emplace_back(n.name, formula_text(n.rgce, externsheet, sheet_names));
   // The grids FreeXL will allocate, as the sheets declare them.
   std::uint64_t cells = 0;
   for (const auto& s : g.sheets) {
