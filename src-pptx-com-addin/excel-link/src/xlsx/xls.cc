@@ -169,17 +169,23 @@ plv_base::Result<Globals, std::string> read_globals(std::span<const std::uint8_t
   for (const auto& s : g.sheets) sheet_names.push_back(s.first);
   for (const RawName& n : raw)
     g.names.emplace_back(n.name, formula_text(n.rgce, externsheet, sheet_names));
-  // The grids FreeXL will allocate, as the sheets declare them.
+  // FreeXL sizes its tables by what the records declare (a sheet's cell grid by its
+  // DIMENSIONS, the shared strings by their count) and reads the stream from start to
+  // end: every such record is held to what the bytes can really hold first.
   std::uint64_t cells = 0;
-  for (const auto& s : g.sheets) {
-    if (s.second == 0xFFFFFFFFu || s.second >= stream.size()) continue;
-    for (const Record& r : records(stream, s.second)) {
-      if (r.type != 0x0200 || r.body.size() < 12) continue;
-      // From the sheet's first row and column, up to one past its last.
-      cells += u32(r.body, 4) * static_cast<std::uint64_t>(u16(r.body, 10));
-      break;
+  for (std::size_t at = 0; at + 4 <= stream.size();) {
+    const std::uint16_t type = u16(stream, at), len = u16(stream, at + 2);
+    if (at + 4 + len > stream.size()) break;
+    const auto b = stream.subspan(at + 4, len);
+    if (type == 0x0200 && b.size() >= 12) {
+      cells += u32(b, 4) * static_cast<std::uint64_t>(u16(b, 10));
+      if (cells > kMaxXlsCells) return std::string("the workbook's sheets are too large to read");
+    } else if (type == 0x00FC && b.size() >= 8) {
+      // A string takes at least three bytes.
+      if (u32(b, 4) > stream.size() / 3 || u32(b, 0) > stream.size())
+        return std::string("the workbook's shared strings are damaged");
     }
-    if (cells > kMaxXlsCells) return std::string("the workbook's sheets are too large to read");
+    at += 4u + len;
   }
   return g;
 }
@@ -193,6 +199,14 @@ std::string freexl_error(int code) {
 plv_base::Result<XlsxFile::Impl, std::string> open_xls(std::span<const std::uint8_t> bytes) {
   auto compound = cellwright_xlsx::cfb::Compound::open(bytes);
   if (!compound.ok()) return compound.error();
+  // FreeXL reads the container again by itself and sizes its buffers by the header's
+  // sector counts and the directory's stream sizes: none may claim more than the file.
+  const std::uint64_t sectors = bytes.size() / 64;
+  for (std::size_t at : {std::size_t{44}, std::size_t{64}, std::size_t{72}})
+    if (bytes.size() < 76 || u32(bytes, at) > sectors)
+      return std::string("the .xls file's container is damaged");
+  for (const auto& entry : compound->directory())
+    if (entry.size > bytes.size()) return std::string("the .xls file's container is damaged");
   auto stream = compound->root_stream("Workbook");
   if (!stream.ok()) return stream.error();
   if (!*stream) return std::string("only Excel 97-2003 (BIFF8) workbooks are read");
