@@ -81,6 +81,19 @@ struct ExcelFixture : ::testing::Test {
     if (lines) *lines = a.substr(0, at);
     return plv_json::parse_or(a.substr(at + 2, a.find('\n', at) - at - 2));
   }
+  // Excel's reply for a selection of the workbook.
+  std::string select(const fs::path& book, const std::string& range) {
+    return python({"fake_excel.py", book.string(), "--select", range});
+  }
+  // "link" with the link id k1, series down the columns.
+  static Value link_args(const std::string& excel) {
+    Value link = Value::object();
+    link["command"] = "link";
+    link["orientation"] = "columns";
+    link["link_id"] = "k1";
+    link["excel"] = excel;
+    return link;
+  }
   std::string data() const {
     return plv_json::dump(*plv_json::find(helper->held("c")->document, "seriesData"));
   }
@@ -95,11 +108,7 @@ TEST_F(ExcelFixture, LinkUpdateUpdateFromUnlinkAndOpen) {
   const fs::path book = dir / "Data" / "Sales.xlsx";
   python({"make_workbook.py", book.string(), "k1"});
 
-  Value link = Value::object();
-  link["command"] = "link";
-  link["orientation"] = "columns";
-  link["link_id"] = "k1";
-  link["excel"] = python({"fake_excel.py", book.string(), "--select", "Q1 data!A1:C4"});
+  Value link = link_args(select(book, "Q1 data!A1:C4"));
   std::string lines;
   const Value linked = apply(link, &lines);
   EXPECT_EQ(plv_json::dump(*plv_json::find(linked, "linked")), "true") << plv_json::dump(linked);
@@ -153,11 +162,7 @@ TEST_F(ExcelFixture, LinkUpdateUpdateFromUnlinkAndOpen) {
 TEST_F(ExcelFixture, RefusalsSayWhy) {
   const fs::path book = dir / "Data" / "Sales.xlsx";
   python({"make_workbook.py", book.string(), "k1"});
-  Value link = Value::object();
-  link["command"] = "link";
-  link["orientation"] = "columns";
-  link["link_id"] = "k1";
-  link["excel"] = python({"fake_excel.py", book.string(), "--select", "Q1 data!A1:A4"});
+  Value link = link_args(select(book, "Q1 data!A1:A4"));
   EXPECT_EQ(
       error_message(apply(link)),
       "Select at least two rows and two columns: names along one edge and numbers next to them.");
@@ -219,11 +224,7 @@ TEST_F(ExcelFixture, AnUnreadableFileIsAskedForAndTheStagedCopyServes) {
   fs::create_symlink(book, book);
   std::string reply = python({"fake_excel.py", real.string(), "--select", "Q1 data!A1:C4"});
   reply.replace(reply.find(real.string()), real.string().size(), book.string());
-  Value link = Value::object();
-  link["command"] = "link";
-  link["orientation"] = "columns";
-  link["link_id"] = "k1";
-  link["excel"] = reply;
+  Value link = link_args(reply);
   const Value linked = apply(link);
   ASSERT_TRUE(plv_json::find(linked, "linked")) << plv_json::dump(linked);
 
@@ -287,11 +288,7 @@ TEST_F(ExcelFixture, TheWatchMarksAChartWhoseSourceChangedMovedOrWentAway) {
   const fs::path book = dir / "Data" / "Sales.xlsx";
   python({"make_workbook.py", book.string(), "k1"});
   const std::string deck = (dir / "Decks").string();
-  Value link = Value::object();
-  link["command"] = "link";
-  link["orientation"] = "columns";
-  link["link_id"] = "k1";
-  link["excel"] = python({"fake_excel.py", book.string(), "--select", "Q1 data!A1:C4"});
+  Value link = link_args(select(book, "Q1 data!A1:C4"));
   ASSERT_TRUE(plv_json::find(apply(link), "linked"));
   Value w = Value::object();
   w["deck_dir"] = deck;
@@ -359,11 +356,7 @@ TEST_F(ExcelFixture, TheWatchMarksAChartWhoseSourceChangedMovedOrWentAway) {
 TEST_F(ExcelFixture, AValuesOnlyWatchAsksForFullDataOnlyWhenValuesChanged) {
   const fs::path book = dir / "Data" / "Sales.xlsx";
   python({"make_workbook.py", book.string(), "k1"});
-  Value link = Value::object();
-  link["command"] = "link";
-  link["orientation"] = "columns";
-  link["link_id"] = "k1";
-  link["excel"] = python({"fake_excel.py", book.string(), "--select", "Q1 data!A1:C4"});
+  Value link = link_args(select(book, "Q1 data!A1:C4"));
   ASSERT_TRUE(plv_json::find(apply(link), "linked"));
 
   Value full = Value::object();
@@ -410,11 +403,7 @@ TEST_F(ExcelFixture, PreviewAndResolve) {
       error_message(xl(*helper, "ExcelPreview", p)),
       "Select at least two rows and two columns: names along one edge and numbers next to them.");
 
-  Value link = Value::object();
-  link["command"] = "link";
-  link["orientation"] = "columns";
-  link["link_id"] = "k1";
-  link["excel"] = python({"fake_excel.py", book.string(), "--select", "Q1 data!A1:C4"});
+  Value link = link_args(select(book, "Q1 data!A1:C4"));
   ASSERT_TRUE(plv_json::find(apply(link), "linked"));
   Value r = Value::object();
   r["doc"] = plv_json::dump(helper->held("c")->document);

@@ -22,15 +22,20 @@ std::vector<std::uint8_t> bytes_of(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// Runs a workbook-making script of tests/data with Debian's python (which has openpyxl
+// and xlwt) on the file.
+bool make_with(const char* script, const fs::path& file) {
+  const std::string cmd = "/usr/bin/python3 '" + (fs::path(plv_test_data_dir) / script).string() +
+                          "' '" + file.string() + "'";
+  return std::system(cmd.c_str()) == 0;
+}
+
 class Workbook : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     const fs::path file =
         fs::temp_directory_path() / ("excel-link-xlsx-" + std::to_string(::getpid()) + ".xlsx");
-    const std::string cmd = "/usr/bin/python3 '" +
-                            (fs::path(plv_test_data_dir) / "make_linked.py").string() + "' '" +
-                            file.string() + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(make_with("make_linked.py", file));
     auto opened = x::open_bytes(bytes_of(file));
     fs::remove(file);
     ASSERT_TRUE(opened.ok()) << opened.error();
@@ -137,16 +142,13 @@ TEST(WorkbookBytes, WhatIsNoWorkbookIsRefusedWithTheReadersWords) {
 
 namespace xlsx_test {
 
-// The same workbook saved by LibreOffice as Excel 97-2003: FreeXL reads the values, the
-// NAME records give the links; such files carry no formats or fills.
+// The same workbook saved by LibreOffice as Excel 97-2003: the cell records give the
+// values, the NAME records the links; formats and fills are not read from such files.
 TEST(XlsWorkbook, LibreOfficesBinaryCopyReadsTheSameLinks) {
   const fs::path dir = fs::temp_directory_path() / ("excel-link-xls-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const fs::path xlsx = dir / "Sales.xlsx";
-  const std::string make = "/usr/bin/python3 '" +
-                           (fs::path(plv_test_data_dir) / "make_linked.py").string() + "' '" +
-                           xlsx.string() + "'";
-  ASSERT_EQ(std::system(make.c_str()), 0);
+  ASSERT_TRUE(make_with("make_linked.py", xlsx));
   const std::string convert = "soffice -env:UserInstallation=file://" + dir.string() +
                               "/profile --headless --convert-to xls --outdir '" + dir.string() +
                               "' '" + xlsx.string() + "' > /dev/null 2>&1";
@@ -183,10 +185,7 @@ namespace xlsx_test {
 TEST(XlsWorkbook, AnXlwtWorkbookReadsItsValuesAndHasNoLinks) {
   const fs::path file =
       fs::temp_directory_path() / ("excel-link-xlwt-" + std::to_string(::getpid()) + ".xls");
-  const std::string make = "/usr/bin/python3 '" +
-                           (fs::path(plv_test_data_dir) / "make_xls.py").string() + "' '" +
-                           file.string() + "'";
-  ASSERT_EQ(std::system(make.c_str()), 0);
+  ASSERT_TRUE(make_with("make_xls.py", file));
   auto opened = x::open_bytes(bytes_of(file));
   fs::remove(file);
   ASSERT_TRUE(opened.ok()) << opened.error();
@@ -200,8 +199,8 @@ TEST(XlsWorkbook, AnXlwtWorkbookReadsItsValuesAndHasNoLinks) {
   EXPECT_EQ(v[0][2], XValue::of_text("Süd"));
   EXPECT_EQ(v[1][1], XValue::of_number(1234.5));
   EXPECT_EQ(v[1][2], XValue::of_number(7));
-  // FreeXL gives a date as its ISO text.
-  EXPECT_EQ(v[2][0], XValue::of_text("2024-01-01"));
+  // A date is its serial number.
+  EXPECT_EQ(v[2][0], XValue::of_number(45292));
   EXPECT_EQ(v[2][1], XValue::of_number(-0.25));
   EXPECT_EQ(v[3][2], XValue::empty());
   EXPECT_EQ(read->formats[1][1], "General");

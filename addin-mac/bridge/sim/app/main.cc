@@ -758,15 +758,7 @@ int run_main(const std::vector<std::string>& args) {
       std::cout << "select-until " << (seen ? "seen" : "missing") << "\n";
       if (!seen) status = 1;
     } else if (cmd == "script-answer") {
-      g_script_answer.clear();
-      for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '\\' && i + 1 < rest.size() && rest[i + 1] == 't') {
-          g_script_answer += '\t';
-          ++i;
-        } else {
-          g_script_answer += rest[i];
-        }
-      }
+      g_script_answer = unescape_tabs(rest);
     } else if (cmd == "new-slide") {
       // The user adds a slide and goes to it; PowerPoint reports the new
       // selection (none) and the VBA describes the slide.

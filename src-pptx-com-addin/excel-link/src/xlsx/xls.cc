@@ -1,10 +1,9 @@
-// Excel 97-2003 workbooks: the BIFF8 "Workbook" stream of a compound file. FreeXL reads
-// the cell values; it lists no defined names, so the globals' NAME records are read here,
-// their parsed formulas turned back into the A1 text a link's name holds.
-#include <freexl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
+// Excel 97-2003 workbooks: the BIFF8 "Workbook" stream of a compound file. The values
+// come from the sheets' cell records and the shared strings; the links from the globals'
+// NAME records, their parsed formulas turned back into the A1 text a link's name holds.
+// (FreeXL, the packaged reader, overruns its buffers on damaged files, so the few records
+// a linked range needs are read here, every length checked against the record.)
+#include <bit>
 #include <cstring>
 
 #include "cellwright_xlsx/cfb.h"
@@ -14,10 +13,9 @@ namespace plv_pptx_excel_link::xlsx {
 
 namespace {
 
-// What FreeXL would allocate for the sheets' cell grids, as their DIMENSIONS records
-// declare them, is bounded before it runs.
-constexpr std::uint64_t kMaxXlsCells = 4000000;
 constexpr std::size_t kMaxSheets = 1024;
+// A BIFF8 sheet's extent.
+constexpr std::uint32_t kXlsRows = 65536, kXlsCols = 256;
 
 struct Record {
   std::uint16_t type = 0;
@@ -169,29 +167,178 @@ plv_base::Result<Globals, std::string> read_globals(std::span<const std::uint8_t
   for (const auto& s : g.sheets) sheet_names.push_back(s.first);
   for (const RawName& n : raw)
     g.names.emplace_back(n.name, formula_text(n.rgce, externsheet, sheet_names));
-  // FreeXL sizes its tables by what the records declare (a sheet's cell grid by its
-  // DIMENSIONS, the shared strings by their count) and reads the stream from start to
-  // end: every such record is held to what the bytes can really hold first.
-  std::uint64_t cells = 0;
-  for (std::size_t at = 0; at + 4 <= stream.size();) {
-    const std::uint16_t type = u16(stream, at), len = u16(stream, at + 2);
-    if (at + 4 + len > stream.size()) break;
-    const auto b = stream.subspan(at + 4, len);
-    if (type == 0x0200 && b.size() >= 12) {
-      cells += u32(b, 4) * static_cast<std::uint64_t>(u16(b, 10));
-      if (cells > kMaxXlsCells) return std::string("the workbook's sheets are too large to read");
-    } else if (type == 0x00FC && b.size() >= 8) {
-      // A string takes at least three bytes.
-      if (u32(b, 4) > stream.size() / 3 || u32(b, 0) > stream.size())
-        return std::string("the workbook's shared strings are damaged");
-    }
-    at += 4u + len;
-  }
   return g;
 }
 
-std::string freexl_error(int code) {
-  return "the .xls file cannot be read (FreeXL error " + std::to_string(code) + ")";
+// The shared strings: the SST record and its CONTINUE records, where a string's
+// characters may break into the next record, which then starts with a new flags byte.
+class Pieces {
+ public:
+  void add(std::span<const std::uint8_t> part) { parts_.push_back(part); }
+  bool next_part() {
+    if (part_ + 1 >= parts_.size()) return false;
+    ++part_;
+    pos_ = 0;
+    return true;
+  }
+  bool at_end_of_part() const { return part_ >= parts_.size() || pos_ >= parts_[part_].size(); }
+  std::optional<std::uint8_t> byte() {
+    if (at_end_of_part() && !next_part()) return std::nullopt;
+    return parts_[part_][pos_++];
+  }
+  std::optional<std::uint32_t> le(int n) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i) {
+      auto b = byte();
+      if (!b) return std::nullopt;
+      v |= static_cast<std::uint32_t>(*b) << (8 * i);
+    }
+    return v;
+  }
+  bool skip(std::uint64_t n) {
+    for (std::uint64_t i = 0; i < n; ++i)
+      if (!byte()) return false;
+    return true;
+  }
+  // One XLUnicodeRichExtendedString.
+  std::optional<std::string> string() {
+    auto cch = le(2);
+    auto flags = byte();
+    if (!cch || !flags) return std::nullopt;
+    std::uint32_t runs = 0, ext = 0;
+    if (*flags & 0x08) {
+      auto r = le(2);
+      if (!r) return std::nullopt;
+      runs = *r;
+    }
+    if (*flags & 0x04) {
+      auto e = le(4);
+      if (!e) return std::nullopt;
+      ext = *e;
+    }
+    bool wide = *flags & 1;
+    std::string out;
+    for (std::uint32_t i = 0; i < *cch; ++i) {
+      if (at_end_of_part()) {
+        if (!next_part()) return std::nullopt;
+        auto f = byte();
+        if (!f) return std::nullopt;
+        wide = *f & 1;
+      }
+      auto c = le(wide ? 2 : 1);
+      if (!c) return std::nullopt;
+      append_utf8(out, *c);
+    }
+    if (!skip(4ull * runs) || !skip(ext)) return std::nullopt;
+    return out;
+  }
+
+ private:
+  std::vector<std::span<const std::uint8_t>> parts_;
+  std::size_t part_ = 0, pos_ = 0;
+};
+
+std::vector<std::string> shared_strings(const std::vector<Record>& globals) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < globals.size(); ++i) {
+    if (globals[i].type != 0x00FC || globals[i].body.size() < 8) continue;
+    Pieces pieces;
+    pieces.add(globals[i].body.subspan(8));
+    for (std::size_t j = i + 1; j < globals.size() && globals[j].type == 0x003C; ++j)
+      pieces.add(globals[j].body);
+    // The count may lie; the strings end where the bytes do.
+    const std::uint32_t unique = u32(globals[i].body, 4);
+    for (std::uint32_t n = 0; n < unique; ++n) {
+      auto s = pieces.string();
+      if (!s) break;
+      out.push_back(std::move(*s));
+    }
+    break;
+  }
+  return out;
+}
+
+double rk_number(std::uint32_t rk) {
+  double v = 0;
+  if (rk & 2) {
+    v = static_cast<double>(static_cast<std::int32_t>(rk) >> 2);
+  } else {
+    v = std::bit_cast<double>(static_cast<std::uint64_t>(rk & 0xFFFFFFFCu) << 32);
+  }
+  return rk & 1 ? v / 100 : v;
+}
+
+// A sheet's cells from its records: numbers, shared and inline texts, logicals, errors
+// and the values formulas last computed.
+void read_cells(std::span<const std::uint8_t> stream, std::uint32_t offset,
+                const std::vector<std::string>& strings, cellwright_model::sheet::Sheet& sheet) {
+  using cellwright_core::value::Value;
+  const auto put = [&sheet](std::uint32_t row, std::uint32_t col, Value v) {
+    if (row < kXlsRows && col < kXlsCols) sheet.cells.set(row, col, {std::move(v)});
+  };
+  // A formula whose value is text gives it in the STRING record that follows.
+  bool text_due = false;
+  std::uint32_t due_row = 0, due_col = 0;
+  for (const Record& r : records(stream, offset)) {
+    const auto b = r.body;
+    if (r.type == 0x0207 && text_due && b.size() >= 3) {
+      if (auto t = chars(b, 2, u16(b, 0))) put(due_row, due_col, Value::text(std::move(*t)));
+      text_due = false;
+      continue;
+    }
+    text_due = false;
+    if (b.size() < 6) continue;
+    const std::uint32_t row = u16(b, 0), col = u16(b, 2);
+    switch (r.type) {
+      case 0x0203:  // NUMBER
+        if (b.size() >= 14) {
+          std::uint64_t bits = 0;
+          for (int i = 7; i >= 0; --i) bits = (bits << 8) | b[6 + static_cast<std::size_t>(i)];
+          put(row, col, Value::number(std::bit_cast<double>(bits)));
+        }
+        break;
+      case 0x027E:  // RK
+        if (b.size() >= 10) put(row, col, Value::number(rk_number(u32(b, 6))));
+        break;
+      case 0x00BD:  // MULRK: one row, a run of columns
+        for (std::size_t at = 4, c = col; at + 6 <= b.size() - 2; at += 6, ++c)
+          put(row, static_cast<std::uint32_t>(c), Value::number(rk_number(u32(b, at + 2))));
+        break;
+      case 0x00FD:  // LABELSST
+        if (b.size() >= 10 && u32(b, 6) < strings.size() && !strings[u32(b, 6)].empty())
+          put(row, col, Value::text(strings[u32(b, 6)]));
+        break;
+      case 0x0204:  // LABEL
+        if (b.size() >= 9)
+          if (auto t = chars(b, 8, u16(b, 6)); t && !t->empty()) put(row, col, Value::text(*t));
+        break;
+      case 0x0205:  // BOOLERR
+        if (b.size() >= 8)
+          put(row, col,
+              b[7] ? Value::error(cellwright_core::value::CellError::NA)
+                   : Value::boolean(b[6] != 0));
+        break;
+      case 0x0006:  // FORMULA and the value it last gave
+        if (b.size() >= 14) {
+          if (u16(b, 12) != 0xFFFF) {
+            std::uint64_t bits = 0;
+            for (int i = 7; i >= 0; --i) bits = (bits << 8) | b[6 + static_cast<std::size_t>(i)];
+            put(row, col, Value::number(std::bit_cast<double>(bits)));
+          } else if (b[6] == 0) {
+            text_due = true;
+            due_row = row;
+            due_col = col;
+          } else if (b[6] == 1) {
+            put(row, col, Value::boolean(b[8] != 0));
+          } else if (b[6] == 2) {
+            put(row, col, Value::error(cellwright_core::value::CellError::NA));
+          }
+        }
+        break;
+      default:
+        break;
+    }
+  }
 }
 
 }  // namespace
@@ -199,82 +346,22 @@ std::string freexl_error(int code) {
 plv_base::Result<XlsxFile::Impl, std::string> open_xls(std::span<const std::uint8_t> bytes) {
   auto compound = cellwright_xlsx::cfb::Compound::open(bytes);
   if (!compound.ok()) return compound.error();
-  // FreeXL reads the container again by itself and sizes its buffers by the header's
-  // sector counts and the directory's stream sizes: none may claim more than the file.
-  const std::uint64_t sectors = bytes.size() / 64;
-  for (std::size_t at : {std::size_t{44}, std::size_t{64}, std::size_t{72}})
-    if (bytes.size() < 76 || u32(bytes, at) > sectors)
-      return std::string("the .xls file's container is damaged");
-  for (const auto& entry : compound->directory())
-    if (entry.size > bytes.size()) return std::string("the .xls file's container is damaged");
   auto stream = compound->root_stream("Workbook");
   if (!stream.ok()) return stream.error();
   if (!*stream) return std::string("only Excel 97-2003 (BIFF8) workbooks are read");
   PLV_TRY(globals, read_globals(**stream));
 
-  // FreeXL opens files by path: the bytes go into an anonymous memory file.
-  const int fd = ::memfd_create("plv-linked-xls", MFD_CLOEXEC);
-  if (fd < 0) return std::string("no memory file for the .xls reader");
-  std::size_t put = 0;
-  while (put < bytes.size()) {
-    const ssize_t w = ::write(fd, bytes.data() + put, bytes.size() - put);
-    if (w <= 0) {
-      ::close(fd);
-      return std::string("no memory file for the .xls reader");
-    }
-    put += static_cast<std::size_t>(w);
-  }
-  const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  const void* handle = nullptr;
-  const int opened = freexl_open(path.c_str(), &handle);
-  ::close(fd);
-  if (opened != FREEXL_OK) {
-    if (handle) freexl_close(handle);
-    return freexl_error(opened);
-  }
+  const auto globals_records = records(**stream, 0);
+  const std::vector<std::string> strings = shared_strings(globals_records);
   XlsxFile::Impl impl;
   impl.workbook.sheets.clear();
   impl.names = std::move(globals.names);
-  unsigned count = 0;
-  if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) count = 0;
-  for (unsigned i = 0; i < count && i < kMaxSheets; ++i) {
-    const char* name = nullptr;
-    if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) != FREEXL_OK ||
-        !name)
-      continue;
+  for (const auto& [name, offset] : globals.sheets) {
     auto sheet = std::make_shared<cellwright_model::sheet::Sheet>(name);
-    unsigned rows = 0;
-    unsigned short cols = 0;
-    if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(i)) == FREEXL_OK &&
-        freexl_worksheet_dimensions(handle, &rows, &cols) == FREEXL_OK) {
-      for (unsigned r = 0; r < rows; ++r)
-        for (unsigned short c = 0; c < cols; ++c) {
-          FreeXL_CellValue v{};
-          if (freexl_get_cell_value(handle, r, c, &v) != FREEXL_OK) continue;
-          using cellwright_core::value::Value;
-          switch (v.type) {
-            case FREEXL_CELL_INT:
-              sheet->cells.set(r, c, {Value::number(v.value.int_value)});
-              break;
-            case FREEXL_CELL_DOUBLE:
-              sheet->cells.set(r, c, {Value::number(v.value.double_value)});
-              break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-              if (v.value.text_value && *v.value.text_value)
-                sheet->cells.set(r, c, {Value::text(v.value.text_value)});
-              break;
-            default:
-              break;
-          }
-        }
-    }
+    if (offset != 0xFFFFFFFFu && offset < (*stream)->size())
+      read_cells(**stream, offset, strings, *sheet);
     impl.workbook.sheets.push_back(std::move(sheet));
   }
-  freexl_close(handle);
   return impl;
 }
 
