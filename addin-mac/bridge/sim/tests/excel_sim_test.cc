@@ -101,7 +101,20 @@ TEST_F(ExcelSim, ALinkedChartWithAnOpenCopyShowsThePillUntilDeclined) {
           "\",\"excel\":\"\"}\n"
           "wait 100\n"
           "overlay-png " +
-          gone.string() + "\nxl-watch off\n");
+          gone.string() +
+          "\n"
+          // The watch's own round: Excel reports the source's values alone; they were
+          // never judged in full, so the VBA is asked for a full watch (operation 13).
+          "xl-watch-file " +
+          book.string() +
+          "\\t{\"chart_ref\":\"pptcom:c1\",\"command\":\"watch_values\",\"excel\":\"\","
+          "\"deck_dir\":\"" +
+          deck +
+          "\"}\n"
+          "clock 3100\n"
+          "wait-log 20000 \"ev\":\"xl_bg\"\n"
+          "calls\n"
+          "xl-watch off\n");
   // The link wrote the chart (2: with a chart write, applied by the VBA) and
   // the slide's legend now names the workbook's series.
   EXPECT_NE(out.find("xl 2 {"), std::string::npos) << out;
@@ -127,6 +140,9 @@ TEST_F(ExcelSim, ALinkedChartWithAnOpenCopyShowsThePillUntilDeclined) {
   }
   const std::string log = slurp(folder / "events.jsonl");
   EXPECT_NE(log.find("\"ev\":\"excel\",\"drawn\":1"), std::string::npos) << log;
+  EXPECT_NE(log.find("\"ev\":\"xl_bg\",\"ms\":"), std::string::npos) << log;
+  EXPECT_NE(log.find(",\"same\":0}"), std::string::npos) << log;
+  EXPECT_NE(out.find(" 13:0"), std::string::npos) << out;
 }
 
 }  // namespace excel_sim_test
