@@ -8,8 +8,8 @@
 #include "plvmac/excel.h"
 #include "plvmac/overlay.h"
 #include "plvmac/platform.h"
-#include "plvmac/sheet.h"
 #include "plvmac/plvmac.h"
+#include "plvmac/sheet.h"
 
 namespace plvmac {
 namespace {

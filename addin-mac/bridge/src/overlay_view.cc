@@ -7,8 +7,8 @@
 
 #include "plvmac/bridge.h"
 #include "plvmac/draw.h"
-#include "plvmac/overlay.h"
 #include "plvmac/excel.h"
+#include "plvmac/overlay.h"
 #include "plvmac/popups.h"
 
 namespace plvmac {

@@ -1131,14 +1131,14 @@ int run_main(const std::vector<std::string>& args) {
       // "xl-watch-file BOOK\tREQUEST" writes xl-watch.txt.
       if (cmd == "xl-watch") {
         const long long on = rest == "on" ? 1 : 0;
-        std::cout << "xl-watch "
-                  << (lib.exports.xl_watch ? lib.exports.xl_watch(on) : -100) << "\n";
+        std::cout << "xl-watch " << (lib.exports.xl_watch ? lib.exports.xl_watch(on) : -100)
+                  << "\n";
       } else if (cmd == "xl-watch-file") {
         std::ofstream(folder + "/xl-watch.txt") << unescape_tabs(rest) << "\n";
       } else {
         const auto sp = rest.find(' ');
-        plv_json::Value args =
-            plv_json::parse_or(sp == std::string::npos ? "{}" : rest.substr(sp + 1), plv_json::Value());
+        plv_json::Value args = plv_json::parse_or(
+            sp == std::string::npos ? "{}" : rest.substr(sp + 1), plv_json::Value());
         if (const plv_json::Value* e = plv_json::find(args, "excel");
             e && e->is_string() && e->get<std::string>().rfind("@", 0) == 0)
           args["excel"] = excel_reply(unescape_tabs(e->get<std::string>().substr(1)));
