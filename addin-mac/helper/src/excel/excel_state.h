@@ -26,6 +26,14 @@ struct Need {
   std::string key;
 };
 
+// The caches (HOLDS, OPEN, FILES) keep at most this many entries each; past it a cache
+// starts again empty, which costs only reading or mapping a range once more.
+inline constexpr std::size_t kMaxCacheEntries = 4096;
+template <class Map>
+void bound_cache(Map& cache) {
+  if (cache.size() >= kMaxCacheEntries) cache.clear();
+}
+
 struct ExcelState {
   std::map<std::string, StagedFile> staged;
   std::uint64_t order = 0;

@@ -225,6 +225,7 @@ bool Staging::holds(const std::string& path, const std::string& link_id) {
   if (cached == s.holds.end() || cached->second.first != found->stamp) {
     auto opened = open_file(path);
     if (!opened.ok()) return false;
+    if (!s.holds.count(path)) bound_cache(s.holds);
     cached = s.holds.insert_or_assign(path, std::pair{found->stamp, opened->link_ids()}).first;
   }
   for (const auto& id : cached->second.second)

@@ -139,6 +139,7 @@ Value watch(const chart::Chart& chart, const Value& args) {
         return std::optional<std::string>();
       }
       std::string fp = mp::fingerprint_of(chart.document, found.second, orientation);
+      if (!s.open.count(link->link_id)) bound_cache(s.open);
       s.open[link->link_id] = {hash, fp};
       return std::optional<std::string>(std::move(fp));
     }
@@ -154,6 +155,7 @@ Value watch(const chart::Chart& chart, const Value& args) {
     auto data = opened->read_link(link->link_id);
     if (!data.ok()) return data.error();
     std::string fp = mp::fingerprint_of(chart.document, data->second, orientation);
+    if (!s.files.count(key)) bound_cache(s.files);
     s.files[key] = {stamped->stamp, fp};
     return std::optional<std::string>(std::move(fp));
   };
