@@ -5,11 +5,12 @@
 #include <cstdlib>
 
 #include "plvmac/bridge.h"
+#include "plvmac/excel.h"
 #include "plvmac/overlay.h"
 #include "plvmac/text_edit.h"
 #include "plvmac/platform.h"
-#include "plvmac/sheet.h"
 #include "plvmac/plvmac.h"
+#include "plvmac/sheet.h"
 
 namespace plvmac {
 namespace {
@@ -122,6 +123,7 @@ long long plvmac_detach(void) {
   want_cursor("");
   reset_text_edit();
   sheet_stop();
+  xl_stop();
   close_request_socket();
   push_lost();
   close_log();

@@ -7,6 +7,7 @@
 
 #include "plvmac/bridge.h"
 #include "plvmac/draw.h"
+#include "plvmac/excel.h"
 #include "plvmac/overlay.h"
 #include "plvmac/popups.h"
 
@@ -141,6 +142,8 @@ void place_overlay() {
       o.showing = true;
       ov_show();
       o.showing = false;
+      // The Excel marker sits under the chart: it moves with the slide.
+      xl_layout();
     }
   }
   std::vector<std::string> st;
@@ -151,6 +154,7 @@ void place_overlay() {
     return s;
   };
   st.push_back(joined(o.ops));
+  st.push_back(joined(xl_ops()));
   st.push_back(chart_overlay_drawn() ? "1" : "0");
   st.push_back(rect_text(*bounds));
   st.push_back(std::to_string(platform::backing()));
@@ -186,7 +190,8 @@ void paint() {
     ++o.paints;
     draw_ops(*canvas, *o.ops);
   }
-  // An open popup lies over the chart overlay.
+  if (canvas && !xl_ops().empty()) draw_ops(*canvas, xl_ops());
+  // An open popup lies over the chart overlay and the Excel marker.
   if (canvas && popup_open()) draw_ops(*canvas, popup_view().ops);
   const double ms = platform::now_ms() - t0;
   o.totals.draw += ms;

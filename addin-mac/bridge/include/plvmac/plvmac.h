@@ -21,6 +21,11 @@ long long plvmac_selected(long long n);
 long long plvmac_undo_step(void);
 // Opens the selected chart's data sheet and hands it the keyboard.
 long long plvmac_open_sheet(void);
+// Relays the VBA's Excel link request in xl-req.txt; the answer goes to
+// xl.txt and a chart write to write.txt (applied at once when `apply`).
+long long plvmac_excel(long long apply);
+// Switches the background watch of the selected linked chart on or off.
+long long plvmac_xl_watch(long long on);
 // Diagnostics: draws the ops text `iterations` times on a width × height
 // bitmap; the median and 95th-percentile milliseconds go to the outs.
 long long plvmac_bench_ops(const char* ops, long long iterations, long long width, long long height,

@@ -23,6 +23,8 @@
 #include <tuple>
 #include <vector>
 
+#include "plv_json/json.h"
+#include "plv_pptx_mac_helper/child.h"
 #include "plvmac/host.h"
 #include "plvmac_sim/deck.h"
 #include "plvmac_sim/render.h"
@@ -157,6 +159,41 @@ class Client {
 };
 
 plvmac_sim::Vba* g_vba = nullptr;
+
+// "\t" in a script line is a TAB.
+std::string unescape_tabs(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 't') {
+      out += '\t';
+      ++i;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The Excel stand-in: PlotvaneExcel.scpt of the user's script folder is a
+// python program (Debian's python, which has openpyxl) run with the handler
+// and its argument; its output is Excel's reply.
+std::string run_excel_script(const std::string& path, const std::string& handler,
+                             const std::string& argument) {
+  auto r = plv_pptx_mac_helper::child::run("/usr/bin/python3", {path, handler, argument}, "");
+  if (!r.ok()) return "err\x1f" + r.error();
+  const auto& ended = std::get<plv_pptx_mac_helper::child::Ended>(r);
+  return ended.status == 0 ? ended.out : "err\x1f" + ended.err;
+}
+
+std::string excel_reply(const std::string& what) {
+  // The user's script folder, outside PowerPoint's container.
+  const char* h = std::getenv("HOME");
+  std::string home = h ? h : "/tmp";
+  if (const auto at = home.find("/Library/Containers/"); at != std::string::npos) home.resize(at);
+  const std::string script =
+      home + "/Library/Application Scripts/com.microsoft.Powerpoint/PlotvaneExcel.scpt";
+  return run_excel_script(script, "excel", what);
+}
 // What the simulated script handlers answer ("script-answer" in a script).
 std::string g_script_answer = "0";
 long long vba_callback(long long op, long long arg) { return g_vba ? g_vba->call(op, arg) : 0; }
@@ -667,6 +704,8 @@ int run_main(const std::vector<std::string>& args) {
   find(lib.handle, "plvmac_insert", lib.exports.insert);
   find(lib.handle, "plvmac_sign_in_code", lib.exports.sign_in_code);
   find(lib.handle, "plvmac_insert_tip", lib.exports.insert_tip);
+  find(lib.handle, "plvmac_excel", lib.exports.excel);
+  find(lib.handle, "plvmac_xl_watch", lib.exports.xl_watch);
   find(lib.handle, "plvmac_insert_type", lib.insert_type);
   find(lib.handle, "plvmac_sign_in", lib.sign_in);
   find(lib.handle, "plvmac_signed_in", lib.signed_in);
@@ -757,15 +796,7 @@ int run_main(const std::vector<std::string>& args) {
       std::cout << "select-until " << (seen ? "seen" : "missing") << "\n";
       if (!seen) status = 1;
     } else if (cmd == "script-answer") {
-      g_script_answer.clear();
-      for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '\\' && i + 1 < rest.size() && rest[i + 1] == 't') {
-          g_script_answer += '\t';
-          ++i;
-        } else {
-          g_script_answer += rest[i];
-        }
-      }
+      g_script_answer = unescape_tabs(rest);
     } else if (cmd == "new-slide") {
       // The user adds a slide and goes to it; PowerPoint reports the new
       // selection (none) and the VBA describes the slide.
@@ -1130,6 +1161,28 @@ int run_main(const std::vector<std::string>& args) {
           std::cout << "shape " << rest << " " << sh.name << " " << sh.x << " " << sh.y << " "
                     << sh.w << " " << sh.h << "\n";
       std::cout << "shapes " << rest << " end\n";
+    } else if (cmd == "xl" || cmd == "xl-watch" || cmd == "xl-watch-file") {
+      // The Excel link as the VBA drives it. "xl OP JSON": the request through
+      // xl-req.txt and plvmac_excel, where an "excel" member "@WHAT" is first
+      // replaced by Excel's reply to WHAT (PlotvaneExcel.scpt's "excel"
+      // handler: "select\tBOOK\tRANGE", "link\tBOOK\tID"); "xl-watch on|off";
+      // "xl-watch-file BOOK\tREQUEST" writes xl-watch.txt.
+      if (cmd == "xl-watch") {
+        const long long on = rest == "on" ? 1 : 0;
+        std::cout << "xl-watch " << (lib.exports.xl_watch ? lib.exports.xl_watch(on) : -100)
+                  << "\n";
+      } else if (cmd == "xl-watch-file") {
+        std::ofstream(folder + "/xl-watch.txt") << unescape_tabs(rest) << "\n";
+      } else {
+        const auto sp = rest.find(' ');
+        plv_json::Value args = plv_json::parse_or(
+            sp == std::string::npos ? "{}" : rest.substr(sp + 1), plv_json::Value());
+        if (const plv_json::Value* e = plv_json::find(args, "excel");
+            e && e->is_string() && e->get<std::string>().rfind("@", 0) == 0)
+          args["excel"] = excel_reply(unescape_tabs(e->get<std::string>().substr(1)));
+        const plvmac_sim::XlAnswer a = vba.excel(rest.substr(0, sp), std::move(args));
+        std::cout << "xl " << a.code << " " << a.result << "\n";
+      }
     } else if (cmd == "open-sheet" || cmd == "sheet-keys") {
       // The data sheet: the ribbon's Edit Data button, and the process that
       // was given the keyboard last (0 for none yet).
@@ -1314,9 +1367,15 @@ extern "C" double plvmac_host_screen_height(void) { return 900; }
 extern "C" const plvmac_host* plvmac_host_table(void) { return host_table(); }
 
 // The host's script runner the bridge looks up: the simulated handlers only
-// record the call and answer as the script said; nothing is run.
+// record the call and answer as the script said; nothing is run, but for
+// PlotvaneExcel.scpt, whose stand-in for Excel is a python program.
 extern "C" int plvmac_host_run_script(const char* path, const char* handler, const char* argument,
                                       char* out, unsigned long cap) {
+  if (std::filesystem::path(path).filename() == "PlotvaneExcel.scpt") {
+    const std::string reply = run_excel_script(path, handler, argument);
+    std::snprintf(out, cap, "%s", reply.c_str());
+    return 0;
+  }
   std::string arg(argument);
   for (char& c : arg)
     if (c == '\t' || c == '\n') c = ' ';

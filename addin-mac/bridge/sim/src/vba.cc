@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "plv_base/base64.h"
 #include "plv_json/json.h"
 #include "plvmac_sim/render.h"
 
@@ -164,6 +165,39 @@ long long Vba::insert_chart() {
   if (applied.ok()) (void)write("shapes.txt", deck_.description());
   if (exports_.wrote) exports_.wrote(applied.ok() ? 1 : 0);
   return applied.ok() ? 1 : 0;
+}
+
+XlAnswer Vba::excel(const std::string& operation, plv_json::Value arguments) {
+  XlAnswer out;
+  if (!exports_.excel) return {-100, ""};
+  for (int round = 0; round < 2; ++round) {
+    if (!write("xl-req.txt", "xl\t" + operation + "\t" + plv_json::dump(arguments) + "\n"))
+      return {-101, ""};
+    out.code = exports_.excel(1);
+    out.result = read("xl.txt");
+    if (out.code == 2) {
+      const plv_base::Status applied = deck_.apply(read("write.txt"));
+      last_refusal = applied.ok() ? "" : applied.error();
+      if (applied.ok()) (void)write("shapes.txt", deck_.description());
+      if (exports_.wrote) exports_.wrote(applied.ok() ? 1 : 0);
+    }
+    const plv_json::Value answer = plv_json::parse_or(out.result, plv_json::Value());
+    const plv_json::Value* need = plv_json::find(answer, "need");
+    if (round == 1 || !need || !need->is_array()) break;
+    plv_json::Value files = plv_json::Value::object();
+    for (const auto& n : *need) {
+      const plv_json::Value* path = plv_json::find(n, "path");
+      if (!path || !path->is_string()) continue;
+      std::ifstream in(path->get<std::string>(), std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      files[path->get<std::string>()] = in ? "ok\x1fsim-" + std::to_string(bytes.str().size()) +
+                                                 "\x1f" + plv_base::base64::encode(bytes.str())
+                                           : std::string("unreadable");
+    }
+    arguments["files"] = std::move(files);
+  }
+  return out;
 }
 
 long long Vba::call(long long op, long long arg) {

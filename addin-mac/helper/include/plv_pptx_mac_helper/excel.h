@@ -4,6 +4,7 @@
 // the first field is the record's tag.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@
 #include "plv_pptx_excel_link/a1.h"
 #include "plv_pptx_excel_link/link.h"
 #include "plv_pptx_excel_link/range.h"
+#include "plv_pptx_excel_link/resolve.h"
+#include "plv_pptx_excel_link/watch.h"
+#include "plv_pptx_excel_link/xlsx.h"
 #include "plv_pptx_mac_helper/protocol.h"
 
 namespace plv_pptx_mac_helper::excel {
@@ -63,5 +67,52 @@ plv_base::Result<Applied, std::string> apply(chart::Chart& chart, const plv_json
                                              const chart::Cx& cx);
 // Now in UTC, "2025-03-07T09:05:00Z".
 std::string now();
+
+// ExcelResolve: where the workbook of the chart document in "doc" is, as a file.
+plv_base::Result<plv_json::Value, std::string> resolve_file(const plv_json::Value& args);
+// ExcelPreview: Excel's selection described read as rows and as columns.
+plv_base::Result<plv_json::Value, std::string> preview(const plv_json::Value& args);
+// ExcelWatch: the chart's mark decided against its source ("watch_values" is the cheap
+// values-only form), or {"full": true} when the values changed and the full data is needed.
+plv_json::Value watch(const chart::Chart& chart, const plv_json::Value& args);
+// ExcelWatchDecline: the open copy at the path is not offered again while the helper runs.
+void decline(const std::string& path);
+// Forgets the chart's mark (after every link command but "open").
+void remove_mark(const std::string& chart_id);
+std::optional<plv_pptx_excel_link::watch::Mark> mark_of(const std::string& chart_id);
+// The "xlmark" answer: the pill below (or above) the chart and its click rectangle, or "N".
+struct Frame {
+  double left = 0, top = 0, width = 0, height = 0;
+};
+void marker_answer(const std::string& chart_id, const Frame& frame, double origin_x,
+                   double origin_y, double scale, double ui_scale, double overlay_height,
+                   std::string& out);
+
+// Workbook files the add-in staged in an "xl" request ("files"), and the files the helper
+// could not read, which the add-in is asked to stage.
+void clear_need();
+void stage_files(const plv_json::Value& args);
+// The need answer in place of `answer` when files are needed.
+plv_json::Value need_answer(plv_json::Value answer);
+// Base64 in the standard or the URL-safe alphabet (or both mixed), blanks and "=" skipped.
+std::optional<std::vector<std::uint8_t>> base64(std::string_view text);
+
+// A file's change token and, when asked to read, its bytes; a file that is there but may
+// not be read (a FIFO, a device, one too large) has `refused` set instead of bytes.
+struct Stamped {
+  std::string stamp;
+  std::optional<std::vector<std::uint8_t>> bytes;
+  std::string refused;
+};
+std::optional<Stamped> staged_or_disk(const std::string& path, bool read);
+plv_base::Result<plv_pptx_excel_link::xlsx::XlsxFile, plv_pptx_excel_link::xlsx::ReadError>
+open_file(const std::string& path);
+// The link library's file questions answered from the staged copies, then the disk.
+struct Staging : plv_pptx_excel_link::resolve::Files {
+  bool exists(const std::string& path) override;
+  bool holds(const std::string& path, const std::string& link_id) override;
+};
+// Drops what the staging and watch caches hold (tests start from nothing).
+void reset_state();
 
 }  // namespace plv_pptx_mac_helper::excel

@@ -1,11 +1,10 @@
 // ExcelLinkApply: linking a chart to the range Excel reports, updating it from Excel,
 // unlinking it and reporting its link.
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 
+#include "args.h"
 #include "plv_json/json.h"
 #include "plv_pptx_excel_link/mapping.h"
 #include "plv_pptx_excel_link/resolve.h"
@@ -14,8 +13,6 @@
 #include "plv_pptx_mac_helper/excel.h"
 
 namespace plv_pptx_mac_helper::excel {
-
-namespace {
 
 namespace lk = plv_pptx_excel_link::link;
 namespace mp = plv_pptx_excel_link::mapping;
@@ -33,15 +30,7 @@ std::optional<std::string> deck_folder(const Value& args) {
   return d;
 }
 
-// Workbook files on this machine. The helper does not read workbook files yet, so it
-// cannot tell which file holds a link: only files Excel has open are sources.
-struct DiskFiles : rs::Files {
-  bool exists(const std::string& path) override {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-  }
-  bool holds(const std::string&, const std::string&) override { return false; }
-};
+namespace {
 
 using Found = std::pair<plv_pptx_excel_link::a1::Area, plv_pptx_excel_link::range::RangeData>;
 
@@ -111,6 +100,8 @@ plv_base::Result<Applied, std::string> apply(chart::Chart& chart, const Value& a
     if (!link) return std::string("This chart is not linked to Excel.");
     const lk::Link before = *link;
     const Book* source = nullptr;
+    // The range read from a workbook file, when that is where the source is.
+    std::optional<Found> from_file;
     if (command == "update") {
       std::vector<rs::OpenBook> open;
       for (const Book& b : books) {
@@ -118,7 +109,7 @@ plv_base::Result<Applied, std::string> apply(chart::Chart& chart, const Value& a
         if (b.holds_link) ob.link_ids.push_back(link->link_id);
         open.push_back(std::move(ob));
       }
-      DiskFiles files;
+      Staging files;
       const rs::Resolution r = rs::resolve(*link, folder, open, files);
       if (const auto* amb = std::get_if<rs::found::Ambiguous>(&r)) {
         std::string paths;
@@ -130,12 +121,19 @@ plv_base::Result<Applied, std::string> apply(chart::Chart& chart, const Value& a
         for (const Book& b : books)
           if (b.path == o->path) source = &b;
         if (!source) return std::string("The workbook closed while reading it.");
-      } else if (files.exists(link->path)) {
-        // The file is there but closed in Excel, and reading it is Excel's job for now.
-        return plv_pptx_excel_link::xlsx::ReadError{
-            plv_pptx_excel_link::xlsx::ReadError::Kind::Unreadable,
-            "open it in Excel to update this chart"}
-            .message(lk::file_name(link->path));
+      } else if (const auto* f = std::get_if<rs::found::File>(&r)) {
+        auto opened = open_file(f->path);
+        if (!opened.ok()) return opened.error().message(lk::file_name(f->path));
+        if (auto o = opened->orientation(link->link_id)) link->orientation = *o;
+        auto read = opened->read_link(link->link_id);
+        if (!read.ok()) return read.error().message(lk::file_name(f->path));
+        from_file = std::move(read).value();
+        if (folder) {
+          if (auto rel = lk::relative_path(*folder, f->path)) link->relative_path = rel;
+        }
+        PLV_TRY(changed, update_with(doc, *link, before, *from_file, f->path));
+        write = changed;
+        updated = changed;
       } else {
         return "Plotvane can't find " + link->describe() +
                ". The chart keeps its last data. Open the workbook in Excel, select the range and "
@@ -147,16 +145,18 @@ plv_base::Result<Applied, std::string> apply(chart::Chart& chart, const Value& a
         if (!source && b.path == wanted) source = &b;
       if (!source) return lk::file_name(text_arg(args, "path")) + " is no longer open.";
     }
-    if (source->orientation) link->orientation = *source->orientation;
-    PLV_TRY(found, area_of(*source));
-    if (command == "update_from") {
-      link->relative_path = folder ? lk::relative_path(*folder, source->path) : std::nullopt;
-    } else if (folder) {
-      if (auto rel = lk::relative_path(*folder, source->path)) link->relative_path = rel;
+    if (source) {
+      if (source->orientation) link->orientation = *source->orientation;
+      PLV_TRY(found, area_of(*source));
+      if (command == "update_from") {
+        link->relative_path = folder ? lk::relative_path(*folder, source->path) : std::nullopt;
+      } else if (folder) {
+        if (auto rel = lk::relative_path(*folder, source->path)) link->relative_path = rel;
+      }
+      PLV_TRY(changed, update_with(doc, *link, before, *found, source->path));
+      write = changed;
+      updated = changed;
     }
-    PLV_TRY(changed, update_with(doc, *link, before, *found, source->path));
-    write = changed;
-    updated = changed;
   } else if (command == "unlink") {
     write = lk::is_linked(doc);
     lk::unlink(doc);
@@ -164,6 +164,7 @@ plv_base::Result<Applied, std::string> apply(chart::Chart& chart, const Value& a
     return "unknown command " + excel::quoted(command);
   }
 
+  if (command != "open") remove_mark(chart.id);
   if (write) {
     doc["id"] = chart.id;
     if (auto s = chart.replace_document(doc, cx); !s.ok()) return s.error();

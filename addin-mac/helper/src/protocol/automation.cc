@@ -8,6 +8,7 @@
 #include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
 #include "plv_pptx_mac_helper/auth.h"
+#include "plv_pptx_mac_helper/excel.h"
 #include "plv_pptx_mac_helper/fields.h"
 #include "plv_pptx_mac_helper/ops.h"
 #include "plv_pptx_ui/overlay/geom/geom.h"
@@ -500,6 +501,11 @@ Handled automation(Ctx& c, const Request& r) {
   if (auto signed_in = auth::refusal(); !signed_in.ok()) {
     return "J\t" + plv_json::dump(error_result("signed_out", signed_in.error())) + "\n";
   }
+  const bool from_addin = r.word() == "xl";
+  if (from_addin) {
+    excel::clear_need();
+    excel::stage_files(args);
+  }
   std::string answer;
   Value result;
   if (name == "ListCharts") {
@@ -531,6 +537,9 @@ Handled automation(Ctx& c, const Request& r) {
   } else {
     result = error_result("unknown_operation", std::string(name) + " is not on the Mac yet");
   }
+  if (from_addin) result = excel::need_answer(std::move(result));
+  // A need answer asks the add-in to stage files and send the request again: nothing the
+  // handler wrote may reach the slide meanwhile.
   if (member(result, "need")) answer.clear();
   return answer + "J\t" + plv_json::dump(result) + "\n";
 }

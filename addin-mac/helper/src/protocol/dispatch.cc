@@ -58,7 +58,7 @@ constexpr std::array<Word, 65> kWords = {{
     {"learn", ""}, {"wrote", ""}, {"shift", ""}, {"press", ""},
     // six letters
     {"forget", ""}, {"gsopen", ""}, {"gspoll", ""}, {"gsfail", ""}, {"redraw", ""},
-    {"tcfind", ""}, {"xlmark", "the Excel link"},
+    {"tcfind", ""}, {"xlmark", ""},
     // seven letters
     {"measure", ""}, {"sheetop", ""}, {"toolbar", ""},
     // eight letters
@@ -221,6 +221,7 @@ Handled Helper::route(std::string_view line) {
   }
   Ctx c{*this, *state_, cx_};
   if (r.word() == "op" || r.word() == "xl") return automation(c, r);
+  if (r.word() == "xlmark") return excel_marker(c, r);
   bool handled = false;
   auto out = lifecycle_request(c, r, handled);
   if (handled) return out;

@@ -136,10 +136,12 @@ Handled sheet_request(Ctx& c, const Request& r, bool& handled);
 // The data sheet's operations of AI agents ("OpenDataSheet", "CloseDataSheet",
 // "GetDataSheetState" and their "Grid" names); none for another name.
 std::optional<plv_json::Value> datasheet_operation(Ctx& c, std::string_view name, const plv_json::Value& args);
-// ExcelLinkApply on a held chart, its write lines appended to `out`; none for another
-// name.
+// The five Excel link operations (ExcelLinkApply's write lines appended to `out`); none
+// for another name.
 std::optional<plv_json::Value> excel_operation(Ctx& c, std::string_view name, const plv_json::Value& args,
                                                std::string& out);
+// "xlmark": the marker pill of a linked chart whose source changed.
+Handled excel_marker(Ctx& c, const Request& r);
 // After a request: keeps an open data-sheet window on the one selected chart.
 void follow_selection(Ctx& c);
 // The answer object of a refused operation, and the one of a chart that is not held.

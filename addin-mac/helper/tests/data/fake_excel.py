@@ -1,6 +1,7 @@
 """A stand-in for Excel answering the add-in's AppleScript, as the reply records the
 helper reads: it opens a workbook with openpyxl and reports either a selection
-(--select "Sheet!A1:C3") or the range of a link's defined name (--link ID).
+(--select "Sheet!A1:C3") or the range of a link's defined name (--link ID); with
+--values it leaves out number formats and colours, as the background watch asks.
 
 Records are separated by U+001E, fields by U+001F: book (path, workbook id, holds the
 link), orient, area (sheet, address) and one v record per cell (row, column, type,
@@ -19,6 +20,23 @@ def record(*fields):
 
 
 def main():
+    if sys.argv[1] == "excel":
+        # Run as the add-in's PlotvaneExcel.scpt: the handler "excel" with one
+        # TAB-separated argument, "select", "link" or "books" (the watch's
+        # values of the workbook's link), then the workbook and its range, id
+        # or "values".
+        fields = sys.argv[2].split("\t")
+        kind, path = fields[0], fields[1]
+        if kind == "books":
+            wb = openpyxl.load_workbook(path)
+            ids = [d.name[len("_plvLink_"):] for d in wb.defined_names.definedName
+                   if d.name.startswith("_plvLink_")]
+            if not ids:
+                sys.stdout.write(record("err", "no linked range"))
+                return
+            sys.argv = [sys.argv[0], path, "--link", ids[0], "--values"]
+        else:
+            sys.argv = [sys.argv[0], path, "--select" if kind == "select" else "--link", fields[2]]
     path = sys.argv[1]
     mode, arg = sys.argv[2], sys.argv[3]
     wb = openpyxl.load_workbook(path)
@@ -64,7 +82,10 @@ def main():
                 rgb = cell.fill.fgColor.rgb
                 if isinstance(rgb, str) and len(rgb) == 8:
                     fill = "#" + rgb[2:]
-            out.append(record("v", r - r0 + 1, c - c0 + 1, kind, text, cell.number_format, fill))
+            if "--values" in sys.argv:
+                out.append(record("v", r - r0 + 1, c - c0 + 1, kind, text))
+            else:
+                out.append(record("v", r - r0 + 1, c - c0 + 1, kind, text, cell.number_format, fill))
     sys.stdout.write("".join(out))
 
 

@@ -20,6 +20,15 @@ struct Exports {
   long long (*insert)(double width, double height) = nullptr;
   long long (*sign_in_code)() = nullptr;
   long long (*insert_tip)() = nullptr;
+  long long (*excel)(long long apply) = nullptr;
+  long long (*xl_watch)(long long on) = nullptr;
+};
+
+// What one Excel link request of the VBA came to: the export's code and the
+// answer it read from xl.txt.
+struct XlAnswer {
+  long long code = 0;
+  std::string result;
 };
 
 // What the ribbon's account group and insert button show, as operation 19
@@ -48,6 +57,12 @@ class Vba {
 
   // Every operation asked, in order, with its argument.
   std::vector<std::pair<long long, long long>> calls;
+  // The Excel link: the request line through xl-req.txt and plvmac_excel; a
+  // chart write is applied to the deck. When the helper needs workbook files
+  // the VBA reads them (outside the sandbox) and sends the request again with
+  // the files staged, once.
+  XlAnswer excel(const std::string& operation, plv_json::Value arguments);
+
   // The last write refused and why (empty when the last one applied).
   std::string last_refusal;
   Ribbon ribbon;
