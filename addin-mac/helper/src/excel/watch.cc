@@ -219,7 +219,7 @@ plv_base::Result<Value, std::string> preview(const Value& args) {
   const Book& b = books.front();
   if (const auto* e = std::get_if<std::string>(&*b.area)) return *e;
   const Found& found = std::get<Found>(*b.area);
-  if (auto shape = mp::check_shape(found.second.values)) return *shape;
+  PLV_TRY(mp::check_shape(found.second.values));
   Value out = Value::object();
   out["ok"] = true;
   out["rows"] = mp::preview(found.second, lk::Orientation::Rows);
