@@ -245,6 +245,38 @@ TEST(Graph, SingleCellReadsMatchBruteForceUnderChurn) {
   }
 }
 
+// A builder keeps the nodes add() gives instead of looking them up again: each must still be
+// the cell's node after settle, a group of one (whose edges settle hands back to its member)
+// and a cell that could not join its tree's group included.
+TEST(Graph, NodesGivenByAddStayTheCellsNodesThroughSettle) {
+  recalc::Graph g;
+  const char trees[2] = {0, 0};  // two trees, told apart by address
+  const void* tree_a = &trees[0];
+  const void* tree_b = &trees[1];
+  const SheetCell lone{1, CellRef(0, 5)}, first{1, CellRef(0, 6)}, second{1, CellRef(1, 6)},
+      stray{1, CellRef(2, 6)}, plain{1, CellRef(3, 6)};
+  std::vector<std::pair<SheetCell, const recalc::Node*>> given = {
+      {lone, g.add(lone, {one("A1:A3", 1), false}, tree_a)},
+      {first, g.add(first, {one("B1", 1), false}, tree_b)},
+      {second, g.add(second, {one("B2", 1), false}, tree_b)},
+      // Reads two ranges where its group reads one: it keeps its own edges.
+      {stray, g.add(stray, {{one("B3", 1)[0], one("C3", 1)[0]}, false}, tree_b)},
+      {plain, g.add(plain, {one("D1:D9", 1), true})},
+  };
+  g.settle();
+  for (const auto& [cell, node] : given) {
+    EXPECT_EQ(g.node(cell), node) << cell.cell.a1();
+  }
+  EXPECT_EQ(describe({g.precedents_of(lone), false}), "1:A1:A3");
+  EXPECT_EQ(g.node(lone)->group, recalc::kNoGroup);
+  EXPECT_NE(g.node(second)->group, recalc::kNoGroup);
+  EXPECT_EQ(describe({g.precedents_of(stray), false}), "1:B3 1:C3");
+  EXPECT_TRUE(g.node(plain)->is_volatile);
+  std::vector<SheetCell> readers;
+  g.dependents(1, 1, 0, readers);
+  EXPECT_EQ(readers, std::vector<SheetCell>{lone});
+}
+
 // Formulas filled over blocks keep one set of edges per group; the graph
 // answers every question as one built of each cell's own precedents does,
 // before and after cells of the groups are removed, replaced and put back.
