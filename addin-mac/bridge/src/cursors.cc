@@ -180,8 +180,11 @@ bool run_card_button(const std::string& id, const std::string& why) {
     }
     return true;
   }
-  // Choice lists, panels (overlay popups) and text prompts are later
-  // features: the run is logged.
+  if (kind == "choose" || kind == "panel") {
+    pop_list(id, it->px);
+    return true;
+  }
+  // Text prompts are a later feature: the run is logged.
   log_event("\"ev\":\"card_run\",\"id\":\"" + json_safe(id) + "\",\"why\":\"" + json_safe(why) +
             "\",\"kind\":\"" + json_safe(kind) + "\",\"shown\":0");
   return true;
