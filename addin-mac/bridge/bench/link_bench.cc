@@ -58,7 +58,8 @@ std::string line_of(const std::string& answer, const std::string& kind) {
 // A pointer move over an open popup: the hover request to the real helper,
 // which repaints the popup, and the bridge replacing its popup from the
 // answer. The pointer goes back and forth between two rows, so every move
-// changes the highlight.
+// changes the highlight. The argument is the backing scale: at 2 the rows'
+// icons are four times the pixels.
 void BM_PopupHoverRoundTrip(benchmark::State& state) {
   if (!start_helper_once()) {
     state.SkipWithError("the helper did not start");
@@ -66,8 +67,10 @@ void BM_PopupHoverRoundTrip(benchmark::State& state) {
   }
   const auto made = plvmac::req_within("new\t960\t540\tclusteredBar", 5000);
   const std::string id = made ? line_of(*made, "I") : "", version = made ? line_of(*made, "V") : "";
-  const auto opened = plvmac::req_within(
-      "pc\t" + id + "\t" + version + "\tframe\t100\t100\t0\t0\t1600\t900\t2", 1000);
+  const auto opened =
+      plvmac::req_within("pc\t" + id + "\t" + version + "\tframe\t100\t100\t0\t0\t1600\t900\t" +
+                             std::to_string(state.range(0)),
+                         1000);
   if (id.empty() || !opened || opened->rfind("o\t", 0) != 0) {
     state.SkipWithError("no popup opened");
     return;
@@ -75,7 +78,7 @@ void BM_PopupHoverRoundTrip(benchmark::State& state) {
   long answered = 0, n = 0;
   double bytes = 0, helper_ms = 0;
   for (auto _ : state) {
-    const std::string y = (n++ % 2) ? "130" : "200";
+    const std::string y = std::to_string((n++ % 2 ? 115 : 150) * state.range(0));
     auto a = plvmac::req_within("ph\t140\t" + y, 250);
     answered += a.has_value();
     if (a) {
@@ -92,7 +95,7 @@ void BM_PopupHoverRoundTrip(benchmark::State& state) {
   state.counters["bytes"] = bytes / static_cast<double>(state.iterations());
   state.counters["helper_ms"] = helper_ms / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_PopupHoverRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PopupHoverRoundTrip)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The helper ends with this process; the home folder goes with it.
 struct Cleanup {
