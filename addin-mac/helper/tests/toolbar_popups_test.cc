@@ -50,11 +50,16 @@ class Toolbar : public h::chart::MenuModel {
   bool with_panel = true;
   bool panel_check_on = false;
   std::vector<std::string> pressed;
+  Value menu_extra;  // what the last menu was built with
 
   std::variant<std::vector<h::chart::MenuEntry>, std::string> menu_for_all_at(
       const Value&, const plv_pptx_scene::Scene&, const std::optional<std::string>&,
-      const std::vector<std::string>&, const Value&) override {
-    return std::vector<h::chart::MenuEntry>{};
+      const std::vector<std::string>&, const Value& extra) override {
+    menu_extra = extra;
+    std::vector<h::chart::MenuEntry> rows;
+    rows.push_back({plv_json::parse_or(R"({"label":"Add region","enabled":true})"),
+                    Command::set_property("title.text", Value("region"))});
+    return rows;
   }
   h::chart::ToolbarBuilt toolbar_for_all(const Value&, const plv_pptx_scene::Scene&,
                                          const std::optional<std::string>&,
@@ -415,6 +420,30 @@ TEST_F(ToolbarPopups, RefreshFollowsTheToolbarAndClosesWhenTheButtonIsGone) {
   EXPECT_EQ(ok("pr\ta\t" + v()), "X\n");
   EXPECT_EQ(ov::open_popup(), nullptr);
   EXPECT_EQ(ok("pr\ta\t" + v()), "X\n");
+}
+
+// A context menu opened on the shown chart gets the pointer in the chart's
+// canvas units (points from its corner over 0.75), so rows that add
+// something put it where the menu opened; a chart the overlay does not
+// show gets none.
+TEST_F(ToolbarPopups, ContextMenuOnTheShownChartKnowsThePointer) {
+  ok("load\ta\t30\t40\t" + plv_json::dump(plv_pptx_engine::document::default_document()));
+  ok("load\tb\t0\t0\t" + plv_json::dump(plv_pptx_engine::document::default_document()));
+  const std::string vb = helper.held("b")->committed_hash;
+  ok("pc\tb\t" + vb + "\tframe\t120\t100\t0\t0\t960\t540\t1");
+  EXPECT_TRUE(model.menu_extra.is_null()) << "no overlay session yet";
+  ok("osc\t960\t540\t-\t30,40,400,300,a");
+  ok("ov\ta\t" + v() + "\t10\t20\t2\t960\t540\t1");
+  ok("pc\ta\t" + v() + "\tframe\t130.9\t220\t0\t0\t960\t540\t1");
+  const Value* x = plv_json::find(model.menu_extra, "x");
+  const Value* y = plv_json::find(model.menu_extra, "y");
+  ASSERT_TRUE(x && y) << plv_json::dump(model.menu_extra);
+  // Pixel 130 (cut to a whole pixel) is slide point 60, 30 points into the
+  // chart; pixel 220 is slide point 100, 60 points down.
+  EXPECT_DOUBLE_EQ(x->get<double>(), 40);
+  EXPECT_DOUBLE_EQ(y->get<double>(), 80);
+  ok("pc\tb\t" + vb + "\tframe\t120\t100\t0\t0\t960\t540\t1");
+  EXPECT_TRUE(model.menu_extra.is_null()) << "b is not the shown chart";
 }
 
 // Three charts on the slide; "Same height" gives the second and third the
