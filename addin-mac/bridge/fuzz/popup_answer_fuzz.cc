@@ -4,18 +4,14 @@
 // lines; the ops draw on a canvas, and pointer and keys over the popup (no
 // helper listens, so every request fails) close it. The host table is the
 // overlay answer entry's.
-#include <unistd.h>
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "plvmac/bridge.h"
+#include "no_start_home.h"
 #include "plvmac/canvas.h"
 #include "plvmac/draw.h"
 #include "plvmac/overlay.h"
@@ -24,11 +20,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // A home of its own in which the library may start no helper.
   static const bool popup_home = [] {
-    const std::string home = "/tmp/plvfp-" + std::to_string(::getpid()) +
-                             "/Library/Containers/com.microsoft.Powerpoint/Data";
-    std::filesystem::create_directories(home);
-    ::setenv("HOME", home.c_str(), 1);
-    std::ofstream(plvmac::path_of("no-start")) << "";
+    no_start_home("/tmp/plvfq-");
     return true;
   }();
   (void)popup_home;

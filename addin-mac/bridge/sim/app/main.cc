@@ -607,6 +607,20 @@ bool deliver(plvmac_event& e) {
   return g_win.monitor ? g_win.monitor(&e) != 0 : true;
 }
 
+// The user's pointer at a slide point: the window takes the location and the
+// button state, and the event goes to the library; true when it goes on.
+bool deliver_at(int type, const std::pair<double, double>& at) {
+  plvmac_event e{};
+  e.window = g_win.number;
+  e.clicks = 1;
+  e.type = type;
+  std::tie(e.x, e.y) = g_win.at(at.first, at.second);
+  g_win.pointer_x = e.x;
+  g_win.pointer_y = e.y;
+  g_win.left_down = type == PLVMAC_LEFT_DOWN;
+  return deliver(e);
+}
+
 // A slide point to click for a chart (see the "click" command); none when
 // the chart or the named shape is not on the slide.
 std::optional<std::pair<double, double>> click_point(plvmac_sim::Deck& deck, const std::string& id,
@@ -1037,17 +1051,7 @@ int run_main(const std::vector<std::string>& args) {
         status = 1;
       } else {
         bool pass = true;
-        for (int type : {PLVMAC_LEFT_DOWN, PLVMAC_LEFT_UP}) {
-          plvmac_event e{};
-          e.window = g_win.number;
-          e.clicks = 1;
-          e.type = type;
-          std::tie(e.x, e.y) = g_win.at(at->first, at->second);
-          g_win.pointer_x = e.x;
-          g_win.pointer_y = e.y;
-          g_win.left_down = type == PLVMAC_LEFT_DOWN;
-          pass = deliver(e) && pass;
-        }
+        for (int type : {PLVMAC_LEFT_DOWN, PLVMAC_LEFT_UP}) pass = deliver_at(type, *at) && pass;
         std::cout << "click " << where << " " << at->first << " " << at->second << " "
                   << (pass ? "pass" : "swallow") << "\n";
       }
@@ -1257,20 +1261,10 @@ int run_main(const std::vector<std::string>& args) {
         std::cout << cmd << " " << name << " none\n";
         status = 1;
       } else {
-        bool pass = true;
-        for (int type : {PLVMAC_MOUSE_MOVED, PLVMAC_LEFT_DOWN, PLVMAC_LEFT_UP}) {
-          if (cmd == "hover" && type != PLVMAC_MOUSE_MOVED) break;
-          plvmac_event e{};
-          e.window = g_win.number;
-          e.clicks = 1;
-          e.type = type;
-          std::tie(e.x, e.y) = g_win.at(at->first, at->second);
-          g_win.pointer_x = e.x;
-          g_win.pointer_y = e.y;
-          g_win.left_down = type == PLVMAC_LEFT_DOWN;
-          // The script decides when the host runs next (a "wait").
-          pass = deliver(e) && pass;
-        }
+        // The script decides when the host runs next (a "wait").
+        bool pass = deliver_at(PLVMAC_MOUSE_MOVED, *at);
+        if (cmd == "tap")
+          for (int type : {PLVMAC_LEFT_DOWN, PLVMAC_LEFT_UP}) pass = deliver_at(type, *at) && pass;
         std::cout << cmd << " " << name << " " << (pass ? "pass" : "swallow") << "\n";
       }
     } else if (cmd == "colour-panel") {
