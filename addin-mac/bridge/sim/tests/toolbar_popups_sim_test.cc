@@ -100,7 +100,15 @@ TEST_F(ToolbarPopupsSim, SwatchPanelCustomColourComesFromTheColourPanel) {
       png("swatch.png") + "cat targets.txt\n" + keys + "wait 200\n" + png("custom.png") +
       "colour-panel\nkey 36\nwait 300\ncolour-panel\ncolour-pick #C81E5A\n"
       "wait-log 10000 \"ev\":\"commit\",\"what\":\"custom_colour\"\nwait 300\ncolour-panel\npng " +
-      slide.string() + "\n");
+      slide.string() +
+      "\n"
+      // Closed unchanged, the colour panel writes nothing.
+      "tap card-fillAndStroke.fillColor\nwait 300\n" +
+      keys + "key 36\nwait 300\ncolour-close\nwait 300\n" +
+      // The popup's own button only closes it; another card button closes
+      // it and opens its own.
+      "tap card-fillAndStroke.fillColor\nwait 300\ntap card-fillAndStroke.fillColor\nwait 300\n"
+      "tap card-fillAndStroke.fillColor\nwait 300\ntap card-fillAndStroke.strokeStyle\nwait 300\n");
   const std::string log = slurp(folder / "events.jsonl");
   ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;
   // Three sections: the chart's colours, the theme's six and the standard.
@@ -116,6 +124,14 @@ TEST_F(ToolbarPopupsSim, SwatchPanelCustomColourComesFromTheColourPanel) {
       log.find("\"ev\":\"custom_colour\",\"button\":\"fillAndStroke.fillColor\",\"changed\":1"),
       std::string::npos)
       << log;
+  EXPECT_NE(
+      log.find("\"ev\":\"custom_colour\",\"button\":\"fillAndStroke.fillColor\",\"changed\":0"),
+      std::string::npos)
+      << log;
+  EXPECT_EQ(count_of(log, "\"ev\":\"commit\",\"what\":\"custom_colour\""), 1u);
+  EXPECT_EQ(count_of(log, "\"ev\":\"pop_open\",\"button\":\"fillAndStroke.fillColor\""), 4u)
+      << "pressing the open popup's own button opened nothing";
+  EXPECT_EQ(count_of(log, "\"ev\":\"pop_open\",\"button\":\"fillAndStroke.strokeStyle\""), 1u);
   const auto pic = plvmac_sim::read_png(slide.string());
   ASSERT_TRUE(pic);
   EXPECT_GT(near_colour(*pic, 0xC81E5A), 500) << "the bar is drawn in the picked colour";
