@@ -7,6 +7,7 @@
 
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
+#include "plvmac/text_edit.h"
 
 namespace plvmac {
 namespace {
@@ -49,7 +50,23 @@ void pop_refresh() { pop_answer(req_within("pr\t" + id_version(), 250)); }
 void pop_after(const std::optional<std::string>& answer, double t0) {
   if (answer && pop_starts(*answer, "Q\t")) {
     const auto f = split_at(split_at(*answer, '\n').front(), '\t');
-    if (f.size() >= 4 && f[1] == "colour") pop_colour_panel(f[2], f[3]);
+    if (f.size() >= 4 && f[1] == "colour") {
+      pop_colour_panel(f[2], f[3]);
+    } else if (f.size() >= 5 && f[1] == "text") {
+      // The helper writes line breaks of the starting text as backslash-n.
+      std::string start;
+      for (std::size_t i = 0; i < f[4].size(); ++i) {
+        if (f[4][i] == '\\' && i + 1 < f[4].size() && f[4][i + 1] == 'n') {
+          start += '\n';
+          ++i;
+        } else {
+          start += f[4][i];
+        }
+      }
+      const std::string button = f[2];
+      ask_text(
+          f[3], "", start, [button](std::string text) { press_button(button, -1, text); }, 220);
+    }
   } else if (answer && !pop_starts(*answer, "X\n")) {
     commit(answer, "popup", t0);
   }

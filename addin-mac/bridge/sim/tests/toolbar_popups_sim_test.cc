@@ -174,4 +174,30 @@ TEST_F(ToolbarPopupsSim, ControlPanelWithAListOverIt) {
   EXPECT_NE(slurp(folder / "write.txt").find("Verdana"), std::string::npos);
 }
 
+// Typed texts: the number format list's first row asks for a format in the
+// prompt panel, which is pressed and shows on the labels; a card button
+// that takes a text opens the prompt at its current text, and Cancel
+// presses nothing.
+TEST_F(ToolbarPopupsSim, TypedTextsComeFromThePromptPanel) {
+  const std::string out =
+      run(place() +
+          "test-export set\tannotations.dataLabels.visible\t[true,true,true]\n"
+          "wait-log 10000 \"ev\":\"commit\",\"what\":\"set\"\n"
+          "click c1 dataLabel-0-1\nwait 300\ntap card-numberFormat.format\nwait 300\n"
+          "tap pop-list-Type_a_format\nwait 300\nprompt\nprompt-answer 0.0%\n"
+          "wait-log 10000 \"ev\":\"commit\",\"what\":\"press\"\nwait 300\n"
+          "click c1 dataLabel-0-1\nwait 300\ntap card-text.labelText\nwait 300\nprompt\n"
+          "prompt-cancel\nwait 300\nprompt\n");
+  const std::string log = slurp(folder / "events.jsonl");
+  ASSERT_EQ(out.find("wait-log missing"), std::string::npos) << out << log;
+  EXPECT_NE(out.find("prompt open 1 title=Number format\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nprompt text=Linked: Data labels\n"), std::string::npos) << out;
+  EXPECT_NE(slurp(folder / "write.txt").find("31.0%"), std::string::npos);
+  // The label's own text button: a second prompt, cancelled.
+  EXPECT_NE(out.find("prompt open 2 title="), std::string::npos) << out;
+  EXPECT_EQ(count_of(log, "\"ev\":\"press\""), 1u) << log;
+  EXPECT_EQ(out.find("prompt open", out.find("prompt-cancel")), std::string::npos)
+      << "no prompt after Cancel";
+}
+
 }  // namespace toolbar_popups_sim_test

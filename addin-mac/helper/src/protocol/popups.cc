@@ -169,7 +169,7 @@ Handled match_size(Ctx& c, std::uint32_t which) {
   if (resizes.frames.empty()) return std::string("N\n");
   s->known().pending = std::move(resizes);
   std::string out;
-  if (auto e = c.helper.settle_overlay(*s, out)) return *e;
+  PLV_TRY(c.helper.settle_overlay(*s, out));
   c.helper.status(s, out);
   return out;
 }
