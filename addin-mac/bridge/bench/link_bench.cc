@@ -12,13 +12,14 @@
 #include <thread>
 
 #include "plvmac/bridge.h"
+#include "plvmac/popups.h"
 
 namespace {
 
 bool start_helper_once() {
   static const bool up = [] {
-    const std::string data =
-        "/tmp/plvbench-" + std::to_string(::getpid()) + "/Library/Containers/com.microsoft.Powerpoint/Data";
+    const std::string data = "/tmp/plvbench-" + std::to_string(::getpid()) +
+                             "/Library/Containers/com.microsoft.Powerpoint/Data";
     std::filesystem::create_directories(data);
     ::setenv("HOME", data.c_str(), 1);
     std::ofstream(plvmac::path_of("start-helper")) << PLV_HELPER_EXE << "\n";
@@ -42,9 +43,59 @@ void BM_PointerRoundTrip(benchmark::State& state) {
     answered += a.has_value();
     benchmark::DoNotOptimize(a);
   }
-  state.counters["answered"] = static_cast<double>(answered) / static_cast<double>(state.iterations());
+  state.counters["answered"] =
+      static_cast<double>(answered) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PointerRoundTrip)->Unit(benchmark::kMicrosecond);
+
+// The value of an answer's first line of a kind ("I", "V").
+std::string line_of(const std::string& answer, const std::string& kind) {
+  for (const auto& l : plvmac::split_at(answer, '\n'))
+    if (l.rfind(kind + "\t", 0) == 0) return l.substr(kind.size() + 1);
+  return {};
+}
+
+// A pointer move over an open popup: the hover request to the real helper,
+// which repaints the popup, and the bridge replacing its popup from the
+// answer. The pointer goes back and forth between two rows, so every move
+// changes the highlight. The argument is the backing scale: at 2 the rows'
+// icons are four times the pixels.
+void BM_PopupHoverRoundTrip(benchmark::State& state) {
+  if (!start_helper_once()) {
+    state.SkipWithError("the helper did not start");
+    return;
+  }
+  const auto made = plvmac::req_within("new\t960\t540\tclusteredBar", 5000);
+  const std::string id = made ? line_of(*made, "I") : "", version = made ? line_of(*made, "V") : "";
+  const auto opened =
+      plvmac::req_within("pc\t" + id + "\t" + version + "\tframe\t100\t100\t0\t0\t1600\t900\t" +
+                             std::to_string(state.range(0)),
+                         1000);
+  if (id.empty() || !opened || opened->rfind("o\t", 0) != 0) {
+    state.SkipWithError("no popup opened");
+    return;
+  }
+  long answered = 0, n = 0;
+  double bytes = 0, helper_ms = 0;
+  for (auto _ : state) {
+    const std::string y = std::to_string((n++ % 2 ? 115 : 150) * state.range(0));
+    auto a = plvmac::req_within("ph\t140\t" + y, 250);
+    answered += a.has_value();
+    if (a) {
+      bytes += static_cast<double>(a->size());
+      helper_ms += std::atof(line_of(*a, "T").c_str());
+    }
+    plvmac::pop_answer(a);
+    benchmark::DoNotOptimize(plvmac::popup_view().ops.size());
+  }
+  state.counters["answered"] =
+      static_cast<double>(answered) / static_cast<double>(state.iterations());
+  state.counters["ops"] = static_cast<double>(plvmac::popup_view().ops.size());
+  // The answer's size and the helper's own time for it (its "T" line).
+  state.counters["bytes"] = bytes / static_cast<double>(state.iterations());
+  state.counters["helper_ms"] = helper_ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PopupHoverRoundTrip)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // The helper ends with this process; the home folder goes with it.
 struct Cleanup {

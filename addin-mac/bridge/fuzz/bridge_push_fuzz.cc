@@ -13,16 +13,13 @@
 #include <fstream>
 #include <string>
 
+#include "no_start_home.h"
 #include "plvmac/bridge.h"
 #include "plvmac/plvmac.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool ready = [] {
-    const std::string home = "/tmp/plvfp-" + std::to_string(::getpid()) +
-                             "/Library/Containers/com.microsoft.Powerpoint/Data";
-    std::filesystem::create_directories(home);
-    ::setenv("HOME", home.c_str(), 1);
-    std::ofstream(plvmac::path_of("no-start")) << "";
+    no_start_home("/tmp/plvfp-");
     return true;
   }();
   (void)ready;

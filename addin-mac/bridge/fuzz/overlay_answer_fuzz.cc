@@ -13,6 +13,7 @@
 #include <fstream>
 #include <string>
 
+#include "no_start_home.h"
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
 #include "plvmac/plvmac.h"
@@ -50,11 +51,7 @@ extern "C" const plvmac_host* plvmac_host_table(void) { return table(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool ready = [] {
-    const std::string home =
-        "/tmp/plvfo-" + std::to_string(::getpid()) + "/Library/Containers/com.microsoft.Powerpoint/Data";
-    std::filesystem::create_directories(home);
-    ::setenv("HOME", home.c_str(), 1);
-    std::ofstream(plvmac::path_of("no-start")) << "";
+    no_start_home("/tmp/plvfo-");
     return true;
   }();
   (void)ready;

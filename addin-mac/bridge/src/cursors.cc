@@ -8,6 +8,7 @@
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
 #include "plvmac/popups.h"
+#include "plvmac/text_edit.h"
 
 namespace plvmac {
 
@@ -180,8 +181,18 @@ bool run_card_button(const std::string& id, const std::string& why) {
     }
     return true;
   }
-  // Choice lists, panels (overlay popups) and text prompts are later
-  // features: the run is logged.
+  if (kind == "choose" || kind == "panel") {
+    pop_list(id, it->px);
+    return true;
+  }
+  if (kind == "input") {
+    // The button's own text, typed anew; a confirmed text is pressed.
+    log_event("\"ev\":\"card_run\",\"id\":\"" + json_safe(id) + "\",\"why\":\"" +
+              json_safe(why) + "\",\"kind\":\"input\",\"shown\":1");
+    ask_text(
+        it->label, "", it->current, [id](std::string text) { press_button(id, -1, text); }, 220);
+    return true;
+  }
   log_event("\"ev\":\"card_run\",\"id\":\"" + json_safe(id) + "\",\"why\":\"" + json_safe(why) +
             "\",\"kind\":\"" + json_safe(kind) + "\",\"shown\":0");
   return true;

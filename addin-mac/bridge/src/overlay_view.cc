@@ -302,6 +302,11 @@ void write_targets() {
     if (e.name != "frame") t += e.name + " " + rect_text(in_window(e.rect)) + "\n";
   if (o.ops)
     for (const auto& c : o.card) t += "card-" + c.id + " " + rect_text(c.rect) + "\n";
+  const PopupView& pop = popup_view();
+  if (popup_open()) {
+    t += "popup " + rect_text(pop.rect) + "\n";
+    for (const auto& target : pop.targets) t += "pop-" + target.name + " " + rect_text(target.rect) + "\n";
+  }
   char zoom[48];
   std::snprintf(zoom, sizeof zoom, "zoom %.4f\n", z);
   t += zoom;

@@ -155,6 +155,13 @@ typedef struct plvmac_host {
                   void (*answer)(long id, int accepted, const char* text));
   /* Orders a prompt out without an answer. */
   void (*ask_close)(long id);
+  /* The system colour panel, brought to the front as key window without
+   * its opacity control, showing `start` (sRGB red, green and blue from 0
+   * to 1; null: the panel's own colour). When the user closes it the host
+   * calls `closed` once on the main thread: 1 when the colour was changed
+   * while the panel was open, and the panel's colour in sRGB (null when it
+   * has no sRGB form). 1 when it is shown. */
+  int (*colour_panel)(const double start[3], void (*closed)(int changed, const double rgb[3]));
 } plvmac_host;
 
 typedef const plvmac_host* (*plvmac_host_table_fn)(void);

@@ -116,6 +116,10 @@ std::optional<Rect> window_frame();
 std::optional<Rect> visible_frame();
 // Hands a URL to the user's default browser.
 bool open_url(const std::string& url);
+// Shows the system colour panel (host table `colour_panel`); false when the
+// host has none.
+bool colour_panel(const std::optional<std::array<double, 3>>& start,
+                  void (*closed)(int changed, const double rgb[3]));
 
 // The text prompt panel (an NSPanel on the Mac): shown at `frame` (screen
 // points) with its label (none without a prompt), field and buttons placed

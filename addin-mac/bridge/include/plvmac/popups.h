@@ -21,6 +21,7 @@ struct PopupView {
   std::vector<std::string> ops;  // non-empty: a popup is open
   platform::Rect rect;           // window coordinates
   std::vector<PopTarget> targets;
+  std::optional<std::string> button;  // the card button that opened it
 };
 const PopupView& popup_view();
 bool popup_open();
@@ -32,6 +33,12 @@ void pop_answer(const std::optional<std::string>& answer);
 // when the helper cannot draw overlay popups (the caller falls back to the
 // native menu).
 bool pop_context(const std::string& element, double wx, double wy);
+// The popup of a card button whose action is a choice or a panel, under the
+// button; the add-in's theme colours go with it.
+void pop_list(const std::string& id, const std::string& px);
+// The system colour panel for a button, starting at "#RRGGBB" (anything
+// else: the panel's own colour); the colour chosen there is written.
+void pop_colour_panel(const std::string& button, const std::string& start);
 // Pointer events while a popup is open: true when taken.
 bool pop_pointer(const plvmac_event& e);
 // "up", "down", "left", "right", "tab", "backtab".

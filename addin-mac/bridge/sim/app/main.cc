@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "plv_json/json.h"
@@ -334,6 +335,14 @@ struct Prompt {
   long shown = 0;
 };
 Prompt g_prompt;
+// The system colour panel: open from the library's call until the script's
+// user picks a colour or closes it.
+struct ColourPanel {
+  void (*closed)(int, const double*) = nullptr;
+  std::string start = "-";
+  long opened = 0;
+};
+ColourPanel g_colour;
 
 void web_fetch(const std::string& url) {
   g_web.files.push_back({url, "", 0, 0});
@@ -514,6 +523,18 @@ const plvmac_host* host_table() {
       g_web.opened.push_back(url ? url : "");
       return 1;
     };
+    t.colour_panel = [](const double start[3], void (*closed)(int, const double*)) {
+      g_colour.closed = closed;
+      g_colour.start = "-";
+      if (start) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02X%02X%02X", int(std::lround(start[0] * 255)),
+                      int(std::lround(start[1] * 255)), int(std::lround(start[2] * 255)));
+        g_colour.start = hex;
+      }
+      ++g_colour.opened;
+      return 1;
+    };
     t.contrast_colours = [](double rgba[20]) {
       // A light appearance: white window, black label, blue selection,
       // white selected text, grey disabled text.
@@ -584,6 +605,20 @@ bool deliver(plvmac_event& e) {
                                       .count()) /
               1000.0;
   return g_win.monitor ? g_win.monitor(&e) != 0 : true;
+}
+
+// The user's pointer at a slide point: the window takes the location and the
+// button state, and the event goes to the library; true when it goes on.
+bool deliver_at(int type, const std::pair<double, double>& at) {
+  plvmac_event e{};
+  e.window = g_win.number;
+  e.clicks = 1;
+  e.type = type;
+  std::tie(e.x, e.y) = g_win.at(at.first, at.second);
+  g_win.pointer_x = e.x;
+  g_win.pointer_y = e.y;
+  g_win.left_down = type == PLVMAC_LEFT_DOWN;
+  return deliver(e);
 }
 
 // A slide point to click for a chart (see the "click" command); none when
@@ -1016,17 +1051,7 @@ int run_main(const std::vector<std::string>& args) {
         status = 1;
       } else {
         bool pass = true;
-        for (int type : {PLVMAC_LEFT_DOWN, PLVMAC_LEFT_UP}) {
-          plvmac_event e{};
-          e.window = g_win.number;
-          e.clicks = 1;
-          e.type = type;
-          std::tie(e.x, e.y) = g_win.at(at->first, at->second);
-          g_win.pointer_x = e.x;
-          g_win.pointer_y = e.y;
-          g_win.left_down = type == PLVMAC_LEFT_DOWN;
-          pass = deliver(e) && pass;
-        }
+        for (int type : {PLVMAC_LEFT_DOWN, PLVMAC_LEFT_UP}) pass = deliver_at(type, *at) && pass;
         std::cout << "click " << where << " " << at->first << " " << at->second << " "
                   << (pass ? "pass" : "swallow") << "\n";
       }
@@ -1222,6 +1247,49 @@ int run_main(const std::vector<std::string>& args) {
         result = reinterpret_cast<Text2>(fn)(text(1), text(2));
       }
       std::cout << "test-export " << f[0] << " " << result << "\n";
+    } else if (cmd == "tap" || cmd == "hover") {
+      // The overlay's popups and card, as a user reaches them: "tap <name>"
+      // moves the pointer onto the first entry of targets.txt whose name
+      // begins with <name> ("card-<button>" for a toolbar card button,
+      // "pop-<entry>" for an entry of the open popup) and clicks it;
+      // "hover <name>" only moves there.
+      std::istringstream a(rest);
+      std::string name;
+      a >> name;
+      const auto at = target_point(slurp(folder + "/targets.txt").value_or(""), name);
+      if (!at) {
+        std::cout << cmd << " " << name << " none\n";
+        status = 1;
+      } else {
+        // The script decides when the host runs next (a "wait").
+        bool pass = deliver_at(PLVMAC_MOUSE_MOVED, *at);
+        if (cmd == "tap")
+          for (int type : {PLVMAC_LEFT_DOWN, PLVMAC_LEFT_UP}) pass = deliver_at(type, *at) && pass;
+        std::cout << cmd << " " << name << " " << (pass ? "pass" : "swallow") << "\n";
+      }
+    } else if (cmd == "colour-panel") {
+      // Whether the system colour panel is open, and the colour it started at.
+      std::cout << "colour-panel " << (g_colour.closed ? "open " + g_colour.start : "closed")
+                << " " << g_colour.opened << "\n";
+    } else if (cmd == "colour-pick" || cmd == "colour-close") {
+      // The user sets "colour-pick #RRGGBB" in the open colour panel and
+      // closes it; "colour-close" closes it unchanged.
+      std::istringstream a(rest);
+      std::string hex;
+      a >> hex;
+      auto closed = std::exchange(g_colour.closed, nullptr);
+      if (!closed) {
+        std::cout << cmd << " none\n";
+        status = 1;
+      } else {
+        const std::string shown = cmd == "colour-pick" ? hex : g_colour.start;
+        const unsigned long v =
+            shown.size() == 7 && shown[0] == '#' ? std::strtoul(shown.c_str() + 1, nullptr, 16) : 0;
+        const double rgb[3] = {((v >> 16) & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0,
+                               (v & 0xFF) / 255.0};
+        closed(cmd == "colour-pick" ? 1 : 0, rgb);
+        std::cout << cmd << " " << shown << "\n";
+      }
     } else if (cmd == "press") {
       // A toolbar pop-up's answer for the selected chart, as the choice list
       // or the text prompt sends it: the toolbar's selection key, the

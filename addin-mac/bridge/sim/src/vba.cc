@@ -236,6 +236,8 @@ long long Vba::call(long long op, long long arg) {
       return insert_chart();
     case 9:
       return text.step(arg);
+    case 10:
+      return write("theme.txt", theme + "\n") ? 1 : 0;
     case 19:
       ribbon.state = arg;
       ++ribbon.told;

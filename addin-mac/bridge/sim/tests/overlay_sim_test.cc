@@ -271,7 +271,7 @@ TEST_F(OverlaySimTest, CardPressesAndTheNativeContextMenuRunThroughTheHelperAndC
           "down 110 85\n"  // the plain button
           "up 110 85\n"
           "wait 150\n"
-          "down 180 85\n"  // the list button: its popup is not built
+          "down 180 85\n"  // the list button: it asks for its popup
           "up 180 85\n"
           "wait 150\n"
           "menu-choice 2\n"
@@ -294,9 +294,13 @@ TEST_F(OverlaySimTest, CardPressesAndTheNativeContextMenuRunThroughTheHelperAndC
       << out;
   EXPECT_NE(log.find("\"ev\":\"press\",\"button\":\"legend.show\",\"option\":-1"),
             std::string::npos);
-  EXPECT_NE(log.find("\"ev\":\"card_run\",\"id\":\"legend.pos\",\"why\":\"press\",\"kind\":"
-                     "\"choose\",\"shown\":0"),
-            std::string::npos);
+  // The list button asks for its popup under the button, with the work
+  // area and the theme text; this helper answers "X", so none opens.
+  const auto asked = with_prefix(lines, "pl\t");
+  ASSERT_EQ(asked.size(), 1u) << out;
+  EXPECT_EQ(asked[0].rfind("pl\tc1\t1\tlegend.pos\t", 0), 0u) << asked[0];
+  EXPECT_NE(log.find("\"ev\":\"pop_open\",\"button\":\"legend.pos\""), std::string::npos);
+  EXPECT_NE(log.find("\"ev\":\"popup\",\"ops\":0"), std::string::npos);
   // With a helper that draws no popups the right press's menu key opens the
   // native menu: the separator before
   // any item and the error row are left out; the header is disabled.

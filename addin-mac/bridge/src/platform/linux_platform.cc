@@ -190,6 +190,13 @@ std::optional<long> popup_menu(const std::string& items, double x, double y) {
   return tag;
 }
 
+bool colour_panel(const std::optional<std::array<double, 3>>& start,
+                  void (*closed)(int changed, const double rgb[3])) {
+  auto* h = host();
+  if (!h || !h->colour_panel) return false;
+  return h->colour_panel(start ? start->data() : nullptr, closed) == 1;
+}
+
 std::optional<std::array<double, 20>> contrast_colours() {
   auto* h = host();
   std::array<double, 20> c{};

@@ -132,10 +132,14 @@ void op_line(std::string& out, const p::Op& op) {
         } else if constexpr (std::is_same_v<T, p::Image>) {
           out += "o\timage\t" + box_fields(o.box) + "\t" + std::to_string(o.width) + "\t" + std::to_string(o.height) + "\t";
           if (o.pixels) {
-            out.reserve(out.size() + o.pixels->size() * 2 + 1);
+            // Written in place: a popup's icons are tens of kilobytes of
+            // hex on every repaint.
+            const std::size_t at = out.size();
+            out.resize(at + o.pixels->size() * 2);
+            char* hex = out.data() + at;
             for (std::uint8_t b : *o.pixels) {
-              out += kHex[b >> 4];
-              out += kHex[b & 15];
+              *hex++ = kHex[b >> 4];
+              *hex++ = kHex[b & 15];
             }
           }
           out += "\n";

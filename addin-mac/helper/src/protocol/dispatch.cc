@@ -37,7 +37,6 @@ struct Word {
   std::string_view absent;
 };
 
-constexpr std::string_view kPopups = "the toolbar's overlay popups";
 constexpr std::string_view kWindows = "the native windows";
 constexpr std::string_view kConvert = "the conversion of the other add-in's charts";
 
@@ -47,8 +46,8 @@ constexpr std::array<Word, 65> kWords = {{
     {"ip", ""}, {"wp", ""}, {"st", kWindows}, {"ov", ""}, {"om", ""},
     {"od", ""}, {"ou", ""}, {"or", ""}, {"ox", ""}, {"ok", ""},
     {"ot", ""}, {"tb", ""}, {"tp", ""}, {"tt", ""}, {"tk", ""},
-    {"te", ""}, {"pl", kPopups}, {"pc", ""}, {"ph", ""}, {"pk", ""},
-    {"px", ""}, {"pr", kPopups}, {"pp", ""}, {"pe", ""},
+    {"te", ""}, {"pl", ""}, {"pc", ""}, {"ph", ""}, {"pk", ""},
+    {"px", ""}, {"pr", ""}, {"pp", ""}, {"pe", ""},
     // three letters
     {"new", ""}, {"osc", ""}, {"osa", ""}, {"get", ""}, {"set", ""}, {"hit", ""},
     // four letters

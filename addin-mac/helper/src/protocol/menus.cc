@@ -106,9 +106,7 @@ Handled toolbar(Ctx& c, const Request& r) {
   return chart->toolbar(std::string(key), selection);
 }
 
-Handled same_scale_press(Ctx& c, const Request& r) {
-  PLV_TRY(id, r.text(1));
-  PLV_TRY(version, r.text(2));
+Handled same_scale_press(Ctx& c, std::string_view id, std::string_view version) {
   PLV_TRY(chart, chart_at(c.state.charts, id, version));
   const std::string chart_id(id);
   const auto* button = chart->toolbar_button("charts.sameScale");
@@ -129,13 +127,30 @@ Handled same_scale_press(Ctx& c, const Request& r) {
 }
 
 Handled press(Ctx& c, const Request& r) {
-  if (r.size() >= 4 && r.raw(3) == "charts.sameScale") return same_scale_press(c, r);
   PLV_TRY(button, r.text(3));
   const std::optional<std::size_t> choice = r.size() >= 5 ? option_index(r.raw(4)) : std::nullopt;
   const std::optional<std::string> text =
       r.size() >= 6 ? std::optional<std::string>(r.raw(5)) : std::nullopt;
   PLV_TRY(id, r.text(1));
   PLV_TRY(version, r.text(2));
+  return press_button(c, id, version, button, choice, text);
+}
+
+Handled pcol(Ctx& c, const Request& r) {
+  PLV_TRY(id, r.text(1));
+  PLV_TRY(version, r.text(2));
+  PLV_TRY(chart, chart_at(c.state.charts, id, version));
+  (void)chart;
+  PLV_TRY(target, r.text(3));
+  PLV_TRY(colour, r.text(4));
+  return press_colour(c, id, version, target, colour);
+}
+
+}  // namespace
+
+Handled press_button(Ctx& c, std::string_view id, std::string_view version, std::string_view button,
+                     std::optional<std::size_t> choice, const std::optional<std::string>& text) {
+  if (button == "charts.sameScale") return same_scale_press(c, id, version);
   PLV_TRY(chart, chart_at(c.state.charts, id, version));
   const std::string chart_id(id);
   const Value before = chart->document;
@@ -144,19 +159,14 @@ Handled press(Ctx& c, const Request& r) {
   return after_change(c, changed, chart_id, before);
 }
 
-Handled pcol(Ctx& c, const Request& r) {
-  PLV_TRY(id, r.text(1));
-  PLV_TRY(version, r.text(2));
+Handled press_colour(Ctx& c, std::string_view id, std::string_view version, std::string_view button,
+                     std::string_view colour) {
   PLV_TRY(chart, chart_at(c.state.charts, id, version));
   const std::string chart_id(id);
   const Value before = chart->document;
-  PLV_TRY(target, r.text(3));
-  PLV_TRY(colour, r.text(4));
-  const auto changed = chart->press_colour(target, colour, c.cx);
+  const auto changed = chart->press_colour(button, colour, c.cx);
   return after_change(c, changed, chart_id, before);
 }
-
-}  // namespace
 
 Handled run_menu_row(Ctx& c, std::string_view id, std::string_view version, std::uint64_t row) {
   std::string out;

@@ -122,12 +122,20 @@ plv_base::Result<bool, Error> scale_link_item(Ctx& c, std::string_view id, std::
 // through the chart's menu command; the chart write or "N" and the geometry.
 Handled run_menu_row(Ctx& c, std::string_view id, std::string_view version, std::uint64_t row);
 
+// A toolbar button pressed with an option or a typed text, and a colour
+// given to a colour button, as the card presses them: the chart write of
+// the change with its same-scale partners, or "N" and the geometry.
+Handled press_button(Ctx& c, std::string_view id, std::string_view version, std::string_view button,
+                     std::optional<std::size_t> choice, const std::optional<std::string>& text);
+Handled press_colour(Ctx& c, std::string_view id, std::string_view version, std::string_view button,
+                     std::string_view colour);
+
 // Request families.
 Handled lifecycle_request(Ctx& c, const Request& r, bool& handled);
 Handled chart_request(Ctx& c, const Request& r, bool& handled);
 Handled menu_request(Ctx& c, const Request& r, bool& handled);
 Handled overlay_request(Ctx& c, const Request& r, bool& handled);
-// The overlay popups: "pc", "ph", "pk", "px", "pp", "pe".
+// The overlay popups: "pc", "pl", "ph", "pk", "px", "pr", "pp", "pe".
 Handled popup_request(Ctx& c, const Request& r, bool& handled);
 Handled automation(Ctx& c, const Request& r);
 // The native data sheet ("sheet", "sheetedit", "sheetpaste", "sheetop") and the data

@@ -66,6 +66,9 @@ class Vba {
   // The last write refused and why (empty when the last one applied).
   std::string last_refusal;
   Ribbon ribbon;
+  // The presentation theme's colours as operation 10 writes them to
+  // theme.txt, comma-separated (Office's default theme).
+  std::string theme = "#156082,#E97132,#196B24,#0F9ED5,#A02B93,#4EA72E";
   // Inserts made (operations 3 and 21) and their results.
   std::vector<long long> inserts;
   // In-place text editing (operation 9).
