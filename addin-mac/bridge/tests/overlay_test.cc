@@ -13,6 +13,7 @@
 
 #include "bridge_env.h"
 #include "event_formats.h"
+#include "kit_host.h"
 #include "plv_json/json.h"
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
@@ -165,6 +166,7 @@ const plvmac_host* table() {
       for (int i = 0; i < 20; ++i) rgba[i] = fake().colours[i];
       return fake().contrast ? 1 : 0;
     };
+    kit_host::install(h);
     return h;
   }();
   return &t;
