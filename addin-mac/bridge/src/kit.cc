@@ -244,8 +244,7 @@ void apply(View& v, const Answer& a, const std::string& text) {
     start_timer(v);
 }
 
-void round_trip(View& v, const std::string& line) {
-  const auto answer = req_within(v.verb + "\t" + line, kLimitMs);
+void take_answer(View& v, const std::optional<std::string>& answer) {
   if (!answer || !begins(*answer, "A\t")) {
     const std::string first =
         answer ? answer->substr(0, std::min(answer->find('\n'), std::size_t{200})) : "-";
@@ -464,10 +463,23 @@ long long open(const std::string& verb, const std::string& title) {
 }
 
 bool send(const std::string& verb, const std::string& line) {
+  if (!view_of(verb)) return false;
+  std::optional<std::string> answer;
+  try {
+    answer = req_within(verb + "\t" + line, kLimitMs);
+  } catch (const std::exception& e) {
+    log_event("\"ev\":\"kit_window_error\",\"verb\":\"" + json_safe(verb) + "\",\"why\":\"" +
+              json_safe(e.what()) + "\"");
+    return true;
+  }
+  return take(verb, answer);
+}
+
+bool take(const std::string& verb, const std::optional<std::string>& answer) {
   View* v = view_of(verb);
   if (!v) return false;
   try {
-    round_trip(*v, line);
+    take_answer(*v, answer);
   } catch (const std::exception& e) {
     log_event("\"ev\":\"kit_window_error\",\"verb\":\"" + json_safe(verb) + "\",\"why\":\"" +
               json_safe(e.what()) + "\"");

@@ -81,6 +81,9 @@ long long open(const std::string& verb, const std::string& title);
 // One round trip of the panel of that verb with a line (without the verb);
 // false when no panel was built for it.
 bool send(const std::string& verb, const std::string& line);
+// What a round trip does with the helper's answer (none: no answer in
+// time); false when no panel was built for the verb.
+bool take(const std::string& verb, const std::optional<std::string>& answer);
 // Hides the panel of that verb.
 void close(const std::string& verb);
 // The host's input of a panel's view: 1 when the panel took it.

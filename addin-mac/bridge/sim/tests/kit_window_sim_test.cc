@@ -1,0 +1,363 @@
+// Kit panels in the simulated PowerPoint: the real library gives the
+// helper's native windows real windows on an X display (Xvfb in ctest),
+// whose screenshots show exactly the library's Cairo picture, and whose
+// pointer and keys (real X events made by xdotool) reach the helper. The
+// "New chart" picker runs against the real helper; the Settings and Connect
+// AI agents windows, which the helper does not draw yet, against a helper
+// played by the test that paints them with the panels kit.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <variant>
+#include <vector>
+
+#include "plv_pptx_mac_helper/connect_ai.h"
+#include "plv_pptx_ui/kit/controls.h"
+#include "plv_pptx_ui/kit/tokens.h"
+#include "plvmac_sim/render.h"
+#include "sim_run.h"
+
+namespace kit_window_sim_test {
+
+namespace controls = plv_pptx_ui::kit::controls;
+
+std::vector<std::string> lines_of(const std::string& out, const std::string& head) {
+  std::vector<std::string> found;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(head, 0) == 0) found.push_back(l);
+  return found;
+}
+
+std::vector<std::string> fields_of(const std::string& line, char sep) {
+  std::vector<std::string> f;
+  std::istringstream in(line);
+  for (std::string one; std::getline(in, one, sep);) f.push_back(one);
+  return f;
+}
+
+// A panel as "kit-panels" prints it.
+struct Shown {
+  bool visible = false, windowed = false;
+  double x = 0, y = 0, w = 0, h = 0;
+  std::string pixels, title;
+};
+std::vector<Shown> panels_of(const std::string& out) {
+  std::vector<Shown> all;
+  for (const auto& l : lines_of(out, "kit-panel ")) {
+    std::istringstream in(l);
+    std::string word, n, vis, win;
+    Shown s;
+    long displays = 0, focus = 0, posts = 0;
+    in >> word >> n >> vis >> win >> s.x >> s.y >> s.w >> s.h >> s.pixels >> displays >> focus >>
+        posts;
+    std::getline(in >> std::ws, s.title);
+    s.visible = vis == "shown";
+    s.windowed = win == "window";
+    all.push_back(s);
+  }
+  return all;
+}
+
+// The centre of the element labelled `label` in view points (from the
+// panel's top-left corner), from the "kit-node" lines of panel `n` (screen
+// points, origin bottom-left) and the panel's frame.
+std::optional<std::pair<double, double>> node_centre(const std::string& out, int n,
+                                                     const Shown& panel, const std::string& label) {
+  for (const auto& l : lines_of(out, "kit-node " + std::to_string(n) + " ")) {
+    const auto f = fields_of(l.substr(l.find(' ', 9) + 1), '\t');
+    if (f.size() < 8 || f[7] != label) continue;
+    const double x = std::atof(f[3].c_str()), y = std::atof(f[4].c_str());
+    const double w = std::atof(f[5].c_str()), h = std::atof(f[6].c_str());
+    return std::pair{x - panel.x + w / 2, panel.y + panel.h - (y + h) + h / 2};
+  }
+  return std::nullopt;
+}
+
+// The screenshot of a window against the library's picture of it.
+void expect_same_picture(const std::filesystem::path& shot, const std::filesystem::path& cairo) {
+  const auto a = plvmac_sim::read_png(shot.string());
+  const auto b = plvmac_sim::read_png(cairo.string());
+  ASSERT_TRUE(a && b) << shot << " " << cairo;
+  EXPECT_EQ(a->width, b->width);
+  EXPECT_EQ(a->height, b->height);
+  EXPECT_EQ(plvmac_sim::count_different(*a, *b, 2), 0) << shot << " against " << cairo;
+}
+
+bool have_display() { return std::getenv("DISPLAY") != nullptr; }
+
+class KitWindowSim : public ::testing::Test, protected sim_run::Home {
+ protected:
+  KitWindowSim() : Home("/tmp/plvk-") {}
+  void SetUp() override {
+    if (!have_display()) GTEST_SKIP() << "no display (ctest runs these under xvfb-run)";
+  }
+};
+
+// The "New chart" picker when the web picker is off: shown as a window,
+// looked at, Tab moves its focus, a click on "Pie" inserts a pie.
+TEST_F(KitWindowSim, TheNativePickerIsAWindowWhoseClickInsertsAChart) {
+  const std::string first = sim_run::run_attached(root,
+                                                  "insert-from\n"
+                                                  "clock 9000\n"
+                                                  "kit-panels\n"
+                                                  "kit-nodes 1\n");
+  const auto panels = panels_of(first);
+  ASSERT_EQ(panels.size(), 1u) << first;
+  ASSERT_TRUE(panels[0].visible && panels[0].windowed) << first;
+  EXPECT_EQ(panels[0].title, "New chart");
+  EXPECT_EQ(panels[0].w, 640);
+  const auto pie = node_centre(first, 1, panels[0], "Insert Pie");
+  ASSERT_TRUE(pie) << first;
+  std::ostringstream script;
+  script << "insert-from\n"
+         << "clock 9000\n"
+         << "kit-png 1 " << (root / "picker-cairo.png").string() << "\n"
+         << "kit-shot 1 " << (root / "picker-shot.png").string() << "\n"
+         << "kit-keys 1 Tab Tab\n"
+         << "kit-panels\n"
+         << "kit-png 1 " << (root / "focus-cairo.png").string() << "\n"
+         << "kit-shot 1 " << (root / "focus-shot.png").string() << "\n"
+         << "kit-pointer 1 " << pie->first << " " << pie->second << " click\n"
+         << "wait-log 5000 \"ev\":\"insert\"\n"
+         << "kit-panels\n"
+         << "charts\n"
+         << "calls\n"
+         << "window-png " << (root / "slide.png").string() << "\n";
+  const std::string out = sim_run::run_attached(root, script.str());
+  const std::string log = sim_run::slurp(folder / "events.jsonl");
+  expect_same_picture(root / "picker-shot.png", root / "picker-cairo.png");
+  expect_same_picture(root / "focus-shot.png", root / "focus-cairo.png");
+  // Two Tabs moved the focus to the second control.
+  const auto focused = lines_of(out, "kit-panel 1 shown");
+  ASSERT_FALSE(focused.empty()) << out;
+  EXPECT_NE(focused[0].find(" 640x"), std::string::npos) << focused[0];
+  EXPECT_NE(focused[0].find(" 1 2 New chart"), std::string::npos) << "focus 1, noticed twice\n"
+                                                                  << focused[0];
+  // The click hid the window and the VBA inserted a pie.
+  EXPECT_NE(out.find("kit-panel 1 hidden"), std::string::npos) << out;
+  EXPECT_NE(out.find("wait-log seen"), std::string::npos) << out;
+  EXPECT_NE(out.find(" 21:0"), std::string::npos) << out;
+  const auto charts = lines_of(out, "charts ");
+  ASSERT_EQ(charts.size(), 1u) << out;
+  EXPECT_GT(charts[0].size(), std::string("charts ").size()) << out;
+  EXPECT_NE(sim_run::slurp(folder / "write.txt").find("\"chartType\":\"pie\""), std::string::npos);
+  EXPECT_NE(log.find("\"ev\":\"kit_window_close\",\"verb\":\"ip\""), std::string::npos) << log;
+  // The pictures stay for a look.
+  if (const char* keep = std::getenv("PLV_KIT_SHOTS"))
+    for (const char* name : {"picker-shot.png", "focus-shot.png", "slide.png"})
+      std::filesystem::copy_file(root / name, std::filesystem::path(keep) / name,
+                                 std::filesystem::copy_options::overwrite_existing);
+}
+
+// A helper on the add-in folder's socket that paints the Settings and the
+// Connect AI agents windows with the panels kit and records its lines.
+class PanelPeer {
+ public:
+  explicit PanelPeer(const std::filesystem::path& socket) : path_(socket.string()) {
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path_.c_str(), sizeof addr.sun_path - 1);
+    ::unlink(path_.c_str());
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::listen(fd_, 4);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~PanelPeer() {
+    ::shutdown(fd_, SHUT_RDWR);
+    thread_.join();
+    ::close(fd_);
+    ::unlink(path_.c_str());
+  }
+  std::vector<std::string> lines() {
+    std::lock_guard<std::mutex> g(mu_);
+    return lines_;
+  }
+
+ private:
+  // One window: a titled side panel of one group.
+  std::string frame(const std::string& verb, bool close) {
+    controls::Group g;
+    if (verb == "st") {
+      g.label = "General";
+      controls::Spec tips{"Show tips", std::nullopt, controls::Checkbox{}};
+      tips.on = tips_on_;
+      g.modules.push_back({"Show tips", {tips}});
+      g.modules.push_back(
+          {"Updates", {{"Check for updates", std::nullopt, controls::Button{"Check now"}}}});
+    } else {
+      g.label = "AI agents";
+      g.modules.push_back(
+          {"Claude", {{"Connect Claude", std::nullopt, controls::Button{"Connect"}}}});
+    }
+    // The helper's interface-font estimate: enough for a plausible layout.
+    const controls::Measure measure = [](std::string_view t, std::uint32_t, double size) {
+      return static_cast<double>(t.size()) * size * 0.6;
+    };
+    const std::string title = verb == "st" ? "Settings" : "Connect AI agents";
+    const auto layout = controls::panel(title, {}, {g}, measure, 1);
+    const auto ops = controls::ops({g}, layout, plv_pptx_ui::kit::tokens::Palette::light(),
+                                   std::nullopt, std::nullopt, 1, 0, 0);
+    std::vector<plv_pptx_mac_helper::connect_ai::Node> nodes;
+    std::size_t i = 0;
+    for (const auto& m : g.modules)
+      for (const auto& s : m.specs) {
+        const auto& b = layout.boxes.at(i++);
+        const bool check = std::holds_alternative<controls::Checkbox>(s.kind);
+        nodes.push_back(
+            {check ? (s.on ? "check1" : "check0") : "button", b.x0, b.y0, b.x1, b.y1, s.label});
+        boxes_[verb + "\t" + s.label] = b;
+      }
+    std::string out;
+    plv_pptx_mac_helper::connect_ai::frame(out, false, close, std::nullopt, nodes, ops,
+                                           layout.width, layout.height, 1);
+    return out;
+  }
+
+  bool inside(const std::string& key, double x, double y) {
+    auto it = boxes_.find(key);
+    return it != boxes_.end() && x >= it->second.x0 && x <= it->second.x1 && y >= it->second.y0 &&
+           y <= it->second.y1;
+  }
+
+  std::string answer(const std::string& line) {
+    const auto f = fields_of(line, '\t');
+    if (f.empty() || (f[0] != "st" && f[0] != "ca")) return "N\n";
+    const std::string sub = f.size() > 1 ? f[1] : "";
+    if (sub == "key" && f.size() > 2 && f[2] == "escape") return frame(f[0], true);
+    std::string extra;
+    if (sub == "click" && f.size() > 3) {
+      const double x = std::atof(f[2].c_str()), y = std::atof(f[3].c_str());
+      if (inside("st\tShow tips", x, y)) tips_on_ = !tips_on_;
+      if (f[0] == "ca" && inside("ca\tConnect Claude", x, y))
+        extra = "X\tca-run\tclaude mcp add plotvane -- \"$(rm -rf ~)\"\n";
+    }
+    return frame(f[0], false) + extra;
+  }
+
+  void run() {
+    while (true) {
+      const int c = ::accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      std::string line;
+      char ch;
+      while (::recv(c, &ch, 1, 0) == 1) {
+        if (ch != '\n') {
+          line += ch;
+          continue;
+        }
+        {
+          std::lock_guard<std::mutex> g(mu_);
+          lines_.push_back(line);
+        }
+        const std::string body = answer(line) + "T\t0.1\n";
+        const std::string out = std::to_string(body.size()) + "\n" + body;
+        ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
+        line.clear();
+      }
+      ::close(c);
+    }
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  std::thread thread_;
+  std::mutex mu_;
+  std::vector<std::string> lines_;
+  bool tips_on_ = false;
+  std::map<std::string, controls::Rect> boxes_;
+};
+
+// Settings and Connect AI agents, opened from the ribbon: each a window of
+// its own showing the kit's picture, its check box and button worked with
+// the real pointer, Escape closing it; the connection command goes to the
+// start script as its argument and the script's answer back to the helper.
+TEST_F(KitWindowSim, SettingsAndConnectAiAreWindowsWorkedByPointerAndKeys) {
+  std::filesystem::remove(folder / "start-helper");
+  std::ofstream(folder / "no-start") << "";
+  const auto scripts = root / "Library/Application Scripts/com.microsoft.Powerpoint";
+  std::filesystem::create_directories(scripts);
+  std::ofstream(scripts / "PlotvaneStart.scpt") << "script";
+  PanelPeer peer(folder / "helper.sock");
+  // First the layout, to know where the controls are.
+  std::ofstream(root / "look.txt")
+      << "kit-open st\nkit-open ca\nkit-panels\nkit-nodes 1\nkit-nodes 2\n";
+  const std::string look = sim_run::run_sim(root, root / "look.txt");
+  const auto shown = panels_of(look);
+  ASSERT_EQ(shown.size(), 2u) << look;
+  EXPECT_EQ(shown[0].title, "Settings");
+  EXPECT_EQ(shown[1].title, "Connect AI agents");
+  const auto tips = node_centre(look, 1, shown[0], "Show tips");
+  const auto connect = node_centre(look, 2, shown[1], "Connect Claude");
+  ASSERT_TRUE(tips && connect) << look;
+
+  std::ostringstream s;
+  s << "script-answer added plotvane\n"
+    << "kit-open st\n"
+    << "kit-png 1 " << (root / "st-cairo.png").string() << "\n"
+    << "kit-shot 1 " << (root / "st-shot.png").string() << "\n"
+    << "kit-pointer 1 " << tips->first << " " << tips->second << " click\n"
+    << "kit-nodes 1\n"
+    << "kit-png 1 " << (root / "st-on-cairo.png").string() << "\n"
+    << "kit-shot 1 " << (root / "st-on-shot.png").string() << "\n"
+    << "kit-keys 1 Escape\n"
+    << "kit-open ca\n"
+    << "kit-png 2 " << (root / "ca-cairo.png").string() << "\n"
+    << "kit-shot 2 " << (root / "ca-shot.png").string() << "\n"
+    << "kit-pointer 2 " << connect->first << " " << connect->second << " click\n"
+    << "wait 200\n"
+    << "kit-panels\n";
+  std::ofstream(root / "work.txt") << s.str();
+  const std::string out = sim_run::run_sim(root, root / "work.txt");
+  EXPECT_EQ(lines_of(out, "kit-open "),
+            (std::vector<std::string>{"kit-open st 1", "kit-open ca 1"}))
+      << out;
+  for (const char* name : {"st", "st-on", "ca"})
+    expect_same_picture(root / (std::string(name) + "-shot.png"),
+                        root / (std::string(name) + "-cairo.png"));
+  // The click reached the helper at the check box, which is on now.
+  const auto clicks = lines_of(out, "kit-node 1 checkbox\t1\t1\t");
+  EXPECT_EQ(clicks.size(), 1u) << out;
+  // Escape closed Settings; Connect AI agents stays open after its command.
+  const auto after = panels_of(out);
+  ASSERT_EQ(after.size(), 2u) << out;
+  EXPECT_FALSE(after[0].visible);
+  EXPECT_TRUE(after[1].visible);
+  // The command is the script's argument as the helper wrote it.
+  EXPECT_NE(
+      out.find("script PlotvaneStart.scpt connectAi claude mcp add plotvane -- \"$(rm -rf ~)\""),
+      std::string::npos)
+      << out;
+  const auto sent = peer.lines();
+  auto has = [&](const std::string& head) {
+    for (const auto& l : sent)
+      if (l.rfind(head, 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("st\topen\t1.00\t1"));
+  EXPECT_TRUE(has("st\tclick\t"));
+  EXPECT_TRUE(has("st\tkey\tescape\t0"));
+  EXPECT_TRUE(has("ca\tresult\tadded plotvane"));
+  if (const char* keep = std::getenv("PLV_KIT_SHOTS"))
+    for (const char* name : {"st-shot.png", "st-on-shot.png", "ca-shot.png"})
+      std::filesystem::copy_file(root / name, std::filesystem::path(keep) / name,
+                                 std::filesystem::copy_options::overwrite_existing);
+}
+
+}  // namespace kit_window_sim_test
