@@ -4,9 +4,9 @@
 #include <dlfcn.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -756,7 +756,8 @@ bool kit_command(const std::string& cmd, const std::string& rest, const Lib& lib
     const auto all = kw::panels();
     if (panel < 1 || panel > static_cast<int>(all.size())) return false;
     std::istringstream nodes(all[static_cast<std::size_t>(panel) - 1].nodes);
-    for (std::string l; std::getline(nodes, l);) std::cout << "kit-node " << panel << " " << l << "\n";
+    for (std::string l; std::getline(nodes, l);)
+      std::cout << "kit-node " << panel << " " << l << "\n";
     std::cout << "kit-nodes " << panel << " end\n";
     return true;
   }
@@ -789,7 +790,8 @@ bool kit_command(const std::string& cmd, const std::string& rest, const Lib& lib
                           0, 0);
     } else {
       a >> x >> y;
-      if (kind == "click" || kind == "down") taken = kw::deliver(panel, PLVMAC_LEFT_DOWN, x, y, 0, 0);
+      if (kind == "click" || kind == "down")
+        taken = kw::deliver(panel, PLVMAC_LEFT_DOWN, x, y, 0, 0);
       if (kind == "click" || kind == "up") taken = kw::deliver(panel, PLVMAC_LEFT_UP, x, y, 0, 0);
       if (kind == "move") taken = kw::deliver(panel, PLVMAC_MOUSE_MOVED, x, y, 0, 0);
     }
