@@ -5,15 +5,9 @@
 // "New chart" picker runs against the real helper; the Settings and Connect
 // AI agents windows, which the helper does not draw yet, against a helper
 // played by the test that paints them with the panels kit.
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,7 +16,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -30,19 +23,14 @@
 #include "plv_pptx_ui/kit/controls.h"
 #include "plv_pptx_ui/kit/tokens.h"
 #include "plvmac_sim/render.h"
+#include "sim_peer.h"
 #include "sim_run.h"
 
 namespace kit_window_sim_test {
 
 namespace controls = plv_pptx_ui::kit::controls;
 
-std::vector<std::string> lines_of(const std::string& out, const std::string& head) {
-  std::vector<std::string> found;
-  std::istringstream in(out);
-  for (std::string l; std::getline(in, l);)
-    if (l.rfind(head, 0) == 0) found.push_back(l);
-  return found;
-}
+using sim_run::lines_of;
 
 std::vector<std::string> fields_of(const std::string& line, char sep) {
   std::vector<std::string> f;
@@ -169,26 +157,12 @@ TEST_F(KitWindowSim, TheNativePickerIsAWindowWhoseClickInsertsAChart) {
 // Connect AI agents windows with the panels kit and records its lines.
 class PanelPeer {
  public:
-  explicit PanelPeer(const std::filesystem::path& socket) : path_(socket.string()) {
-    fd_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::strncpy(addr.sun_path, path_.c_str(), sizeof addr.sun_path - 1);
-    ::unlink(path_.c_str());
-    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ::listen(fd_, 4);
-    thread_ = std::thread([this] { run(); });
-  }
-  ~PanelPeer() {
-    ::shutdown(fd_, SHUT_RDWR);
-    thread_.join();
-    ::close(fd_);
-    ::unlink(path_.c_str());
-  }
-  std::vector<std::string> lines() {
-    std::lock_guard<std::mutex> g(mu_);
-    return lines_;
-  }
+  explicit PanelPeer(const std::filesystem::path& socket)
+      : helper_(socket.string(), [this](const std::string& line) {
+          std::lock_guard<std::mutex> g(mu_);
+          return answer(line) + "T\t0.1\n";
+        }) {}
+  std::vector<std::string> lines() { return helper_.lines(); }
 
  private:
   // One window: a titled side panel of one group.
@@ -251,37 +225,10 @@ class PanelPeer {
     return frame(f[0], false) + extra;
   }
 
-  void run() {
-    while (true) {
-      const int c = ::accept(fd_, nullptr, nullptr);
-      if (c < 0) return;
-      std::string line;
-      char ch;
-      while (::recv(c, &ch, 1, 0) == 1) {
-        if (ch != '\n') {
-          line += ch;
-          continue;
-        }
-        {
-          std::lock_guard<std::mutex> g(mu_);
-          lines_.push_back(line);
-        }
-        const std::string body = answer(line) + "T\t0.1\n";
-        const std::string out = std::to_string(body.size()) + "\n" + body;
-        ::send(c, out.data(), out.size(), MSG_NOSIGNAL);
-        line.clear();
-      }
-      ::close(c);
-    }
-  }
-
-  std::string path_;
-  int fd_ = -1;
-  std::thread thread_;
   std::mutex mu_;
-  std::vector<std::string> lines_;
   bool tips_on_ = false;
   std::map<std::string, controls::Rect> boxes_;
+  sim_peer::Helper helper_;  // last: it answers through the members above
 };
 
 // Settings and Connect AI agents, opened from the ribbon: each a window of

@@ -18,13 +18,7 @@ class WebPickerSim : public ::testing::Test, protected sim_run::Home {
   WebPickerSim() : Home("/tmp/plvw-") {}
 };
 
-std::vector<std::string> lines_of(const std::string& out, const std::string& head) {
-  std::vector<std::string> found;
-  std::istringstream in(out);
-  for (std::string l; std::getline(in, l);)
-    if (l.rfind(head, 0) == 0) found.push_back(l);
-  return found;
-}
+using sim_run::lines_of;
 
 TEST_F(WebPickerSim, APieChosenInThePageLandsOnTheSlide) {
   const std::string out =
