@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)built;
   const std::string s(reinterpret_cast<const char*>(data), size);
   if (const auto a = plvmac::kit::answer_of(s)) {
-    if (a->nodes.size() > plvmac::kit::kMaxNodes) __builtin_trap();
+    if (a->nodes.size() > plvmac::kit::kMaxNodes || a->ops.size() > plvmac::kit::kMaxOps)
+      __builtin_trap();
     if (a->head.width > plvmac::kit::kMaxSide || a->head.height > plvmac::kit::kMaxSide)
       __builtin_trap();
     std::size_t taken = 0;

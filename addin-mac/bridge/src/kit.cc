@@ -329,6 +329,7 @@ std::optional<Answer> answer_of(const std::string& text) {
   Answer a;
   a.head = *head;
   a.ops = ops_of(text);
+  if (a.ops.size() > kMaxOps) a.ops.resize(kMaxOps);
   if (first_end == std::string::npos) return a;
   std::size_t start = first_end + 1;
   while (start < text.size()) {

@@ -106,7 +106,8 @@ TEST(KitAnswer, HeadAndNodeLinesReadAsTheirFieldsSay) {
       {"A\t800\t600\t0\t0\tnone\t104\textra", true, 800, 600, false, false, -1},
       {"A\t800\t600\t0\t0\t3", false, 0, 0, false, false, -1},  // six fields
       {"A\twide\t600\t0\t0\t3\t10", false, 0, 0, false, false, -1},
-      {"A\t99999\t600\t0\t0\t3\t10", false, 0, 0, false, false, -1},  // no window is that wide
+      {"A\t2048\t600\t0\t0\t3\t10", true, 2048, 600, false, false, 3},
+      {"A\t2049\t600\t0\t0\t3\t10", false, 0, 0, false, false, -1},  // no panel is that wide
       {"B\t800\t600\t0\t0\t3\t10", false, 0, 0, false, false, -1},
   };
   for (const Case& c : heads) {

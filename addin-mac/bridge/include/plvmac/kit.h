@@ -21,9 +21,12 @@ inline constexpr double kBuildWidth = 400, kBuildHeight = 300;  // points, befor
 inline constexpr double kMargin = 24;                           // points inside the screen
 inline constexpr double kTickMs = 30, kReducedTickMs = 100;
 inline constexpr double kLimitMs = 250;
-// An answer's picture is at most this many device pixels a side and its
-// controls at most this many: more is a broken answer, not a window.
-inline constexpr double kMaxSide = 4096;
+// An answer's picture is at most this many device pixels a side (a panel
+// of 1024 points on a Retina screen; the helper's largest is 780), with at
+// most this many ops and controls: more is a broken answer, not a window,
+// and would only hold the main thread while it is drawn.
+inline constexpr double kMaxSide = 2048;
+inline constexpr std::size_t kMaxOps = 4096;
 inline constexpr std::size_t kMaxNodes = 512;
 
 // The head line "A", width, height, animating, close, focus, title height.

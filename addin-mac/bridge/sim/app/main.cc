@@ -736,15 +736,15 @@ bool kit_command(const std::string& cmd, const std::string& rest, const Lib& lib
   if (cmd == "kit-panels") {
     // Every panel: number, shown or hidden, a window or memory only, the
     // frame in screen points, the picture's pixels, pictures drawn, focus,
-    // focus notices, title.
+    // focus notices, where its window stands on the display, title.
     const auto all = kw::panels();
     for (std::size_t i = 0; i < all.size(); ++i) {
       const auto& p = all[i];
       std::cout << "kit-panel " << i + 1 << " " << (p.visible ? "shown" : "hidden") << " "
                 << (p.windowed ? "window" : "memory") << " " << p.frame[0] << " " << p.frame[1]
                 << " " << p.frame[2] << " " << p.frame[3] << " " << p.width << "x" << p.height
-                << " " << p.displays << " " << p.focus << " " << p.focus_posts << " " << p.title
-                << "\n";
+                << " " << p.displays << " " << p.focus << " " << p.focus_posts << " " << p.at_x
+                << "," << p.at_y << " " << p.title << "\n";
     }
     std::cout << "kit-panels " << all.size() << "\n";
     return true;

@@ -419,6 +419,7 @@ std::vector<Info> panels() {
     std::copy(p->frame, p->frame + 4, i.frame);
     i.width = p->width;
     i.height = p->height;
+    if (p->window) glfwGetWindowPos(p->window, &i.at_x, &i.at_y);
     i.displays = p->displays;
     i.nodes = p->nodes;
     i.focus = p->focus;

@@ -43,7 +43,7 @@ std::vector<std::string> fields_of(const std::string& line, char sep) {
 struct Shown {
   bool visible = false, windowed = false;
   double x = 0, y = 0, w = 0, h = 0;
-  std::string pixels, title;
+  std::string pixels, at, title;
 };
 std::vector<Shown> panels_of(const std::string& out) {
   std::vector<Shown> all;
@@ -53,7 +53,7 @@ std::vector<Shown> panels_of(const std::string& out) {
     Shown s;
     long displays = 0, focus = 0, posts = 0;
     in >> word >> n >> vis >> win >> s.x >> s.y >> s.w >> s.h >> s.pixels >> displays >> focus >>
-        posts;
+        posts >> s.at;
     std::getline(in >> std::ws, s.title);
     s.visible = vis == "shown";
     s.windowed = win == "window";
@@ -110,6 +110,11 @@ TEST_F(KitWindowSim, TheNativePickerIsAWindowWhoseClickInsertsAChart) {
   ASSERT_TRUE(panels[0].visible && panels[0].windowed) << first;
   EXPECT_EQ(panels[0].title, "New chart");
   EXPECT_EQ(panels[0].w, 640);
+  // Centred on the document window (100, 60, 1200 x 800 on a screen 900
+  // points high), and the window stands there on the display.
+  EXPECT_EQ(panels[0].x, 380);
+  EXPECT_EQ(panels[0].at,
+            "380," + std::to_string(static_cast<int>(900 - panels[0].y - panels[0].h)));
   const auto pie = node_centre(first, 1, panels[0], "Insert Pie");
   ASSERT_TRUE(pie) << first;
   std::ostringstream script;
@@ -135,8 +140,8 @@ TEST_F(KitWindowSim, TheNativePickerIsAWindowWhoseClickInsertsAChart) {
   const auto focused = lines_of(out, "kit-panel 1 shown");
   ASSERT_FALSE(focused.empty()) << out;
   EXPECT_NE(focused[0].find(" 640x"), std::string::npos) << focused[0];
-  EXPECT_NE(focused[0].find(" 1 2 New chart"), std::string::npos) << "focus 1, noticed twice\n"
-                                                                  << focused[0];
+  EXPECT_NE(focused[0].find(" 1 2 380,"), std::string::npos) << "focus 1, noticed twice\n"
+                                                             << focused[0];
   // The click hid the window and the VBA inserted a pie.
   EXPECT_NE(out.find("kit-panel 1 hidden"), std::string::npos) << out;
   EXPECT_NE(out.find("wait-log seen"), std::string::npos) << out;
