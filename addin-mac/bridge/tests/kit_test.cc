@@ -20,6 +20,10 @@
 #include "scripted_peer.h"
 #include "web_host.h"
 
+namespace overlay_test {
+void set_backing(double scale);
+}  // namespace overlay_test
+
 namespace kit_test {
 
 using bridge_env::advance_ms;
@@ -333,6 +337,28 @@ TEST_F(Kit, PointerAndKeysReachTheHelperAsTheirLines) {
             (std::vector<std::string>{"st\tmove\t12.2\t30.5", "st\tmove\t-1\t-1",
                                       "st\tclick\t160.0\t20.0", "st\tkey\tenter\t0",
                                       "st\tkey\ttab\t1", "st\tkey\tescape\t0", "st\tpress\t1"}));
+}
+
+TEST_F(Kit, OnARetinaScreenTheHelperSpeaksDevicePixels) {
+  overlay_test::set_backing(2);
+  Script s;
+  s.by_sub["open"] = s.by_sub["paint"] = s.by_sub["move"] = frame_answer();
+  scripted_peer::ScriptedPeer peer(playing(s));
+  ASSERT_EQ(plvmac_settings(), 1);
+  EXPECT_EQ(starting(peer.lines(), "st\topen\t").at(0), "st\topen\t2.00\t1");
+  // 200 x 100 device pixels are 100 x 50 points, drawn at full resolution.
+  EXPECT_EQ(panel().frame, (std::vector<double>{650, 475, 100, 50}));
+  EXPECT_EQ(panel().width, 200);
+  EXPECT_EQ(panel().height, 100);
+  EXPECT_NE(panel().nodes.find("button\t1\t\t725\t510\t20\t10\tClose"), std::string::npos)
+      << panel().nodes;
+  EXPECT_EQ(input(event(PLVMAC_MOUSE_MOVED, 12.25, 30.5)), 1);
+  EXPECT_EQ(starting(peer.lines(), "st\tmove\t"), std::vector<std::string>{"st\tmove\t24.5\t61.0"});
+  // The title strip is 40 device pixels: 20 points.
+  EXPECT_EQ(input(event(PLVMAC_LEFT_DOWN, 5, 19)), 1);
+  EXPECT_EQ(input(event(PLVMAC_LEFT_DOWN, 5, 21)), 1);
+  EXPECT_EQ(panel().drags, 1);
+  overlay_test::set_backing(1);
 }
 
 TEST_F(Kit, ClosingWithAnInsertAsksTheVbaForTheChart) {

@@ -48,6 +48,8 @@ FakeHost& fake() {
 void show_view(bool on) { fake().view = on; }
 // And hold the left mouse button down, or let it go.
 void hold_left(bool down) { fake().left_down = down; }
+// And set the backing scale of its window.
+void set_backing(double scale) { fake().backing = scale; }
 
 const plvmac_host* table() {
   static const plvmac_host t = [] {

@@ -48,7 +48,7 @@ struct Info {
   bool visible = false, windowed = false;
   double frame[4] = {0, 0, 0, 0};
   int width = 0, height = 0;  // the last picture's device pixels
-  int at_x = -1, at_y = -1;   // where the window stands on the display (pixels)
+  int at_x = -1, at_y = -1;   // where its window stands on the display, in pixels
   long displays = 0;
   std::string nodes;  // the accessibility elements, as the library gave them
   int focus = -1;
