@@ -158,6 +158,42 @@ TEST_F(KitWindowSim, TheNativePickerIsAWindowWhoseClickInsertsAChart) {
                                  std::filesystem::copy_options::overwrite_existing);
 }
 
+// Without a display the panels live in memory: VoiceOver's press on the
+// picker's "Insert Line" element inserts a line chart, and Settings, which
+// the real helper does not draw yet, shows nothing.
+class KitPanelSim : public ::testing::Test, protected sim_run::Home {
+ protected:
+  KitPanelSim() : Home("/tmp/plvq-") {}
+};
+
+TEST_F(KitPanelSim, AnAccessibilityPressInsertsAndUndrawnWindowsStayHidden) {
+  const std::string first = sim_run::run_attached(root,
+                                                  "insert-from\n"
+                                                  "clock 9000\n"
+                                                  "kit-nodes 1\n"
+                                                  "kit-open st\n");
+  const auto nodes = lines_of(first, "kit-node 1 ");
+  long line = -1;
+  for (std::size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].size() > 12 && nodes[i].substr(nodes[i].size() - 12) == "\tInsert Line")
+      line = static_cast<long>(i);
+  ASSERT_GE(line, 0) << first;
+  EXPECT_NE(first.find("kit-open st -2"), std::string::npos) << first;
+  const std::string log = sim_run::slurp(folder / "events.jsonl");
+  EXPECT_NE(log.find("\"ev\":\"kit_window\",\"verb\":\"st\",\"line\":\"E"), std::string::npos)
+      << log;
+
+  const std::string out =
+      sim_run::run_attached(root, "insert-from\nclock 9000\nkit-event 1 press " +
+                                      std::to_string(line) + "\nwait 200\nkit-panels\ncalls\n");
+  const auto panels = panels_of(out);
+  ASSERT_EQ(panels.size(), 1u) << out;
+  if (!std::getenv("DISPLAY")) EXPECT_FALSE(panels[0].windowed) << "no display, no window";
+  EXPECT_FALSE(panels[0].visible) << "closed by the insert";
+  EXPECT_NE(out.find(" 21:0"), std::string::npos) << out;
+  EXPECT_NE(sim_run::slurp(folder / "write.txt").find("\"chartType\":\"line\""), std::string::npos);
+}
+
 // A helper on the add-in folder's socket that paints the Settings and the
 // Connect AI agents windows with the panels kit and records its lines.
 class PanelPeer {
