@@ -188,7 +188,9 @@ TEST_F(KitPanelSim, AnAccessibilityPressInsertsAndUndrawnWindowsStayHidden) {
                                       std::to_string(line) + "\nwait 200\nkit-panels\ncalls\n");
   const auto panels = panels_of(out);
   ASSERT_EQ(panels.size(), 1u) << out;
-  if (!std::getenv("DISPLAY")) EXPECT_FALSE(panels[0].windowed) << "no display, no window";
+  if (!std::getenv("DISPLAY")) {
+    EXPECT_FALSE(panels[0].windowed) << "no display, no window";
+  }
   EXPECT_FALSE(panels[0].visible) << "closed by the insert";
   EXPECT_NE(out.find(" 21:0"), std::string::npos) << out;
   EXPECT_NE(sim_run::slurp(folder / "write.txt").find("\"chartType\":\"line\""), std::string::npos);
