@@ -231,10 +231,14 @@ void apply(View& v, const Answer& a, const std::string& text) {
   for (const std::string& command : a.ca_runs) {
     const std::string verb = v.verb;
     // The command is the handler's argument: data for the script, never a
-    // command line of our own.
+    // command line of our own. Its outcome goes back on a later turn of the
+    // main queue, also when the script could not even start, so a helper
+    // that answers every outcome with another command cannot hold the
+    // main thread or nest round trips.
     run_script_in("PlotvaneStart.scpt", "connectAi", command,
                   [verb, command](std::vector<std::string> fields, int code) {
-                    ca_done(verb, command, fields, code);
+                    (void)platform::timer_after(
+                        1, [verb, command, fields, code] { ca_done(verb, command, fields, code); });
                   });
   }
   v.animating = a.head.animating;
@@ -246,8 +250,10 @@ void apply(View& v, const Answer& a, const std::string& text) {
 
 void take_answer(View& v, const std::optional<std::string>& answer) {
   if (!answer || !begins(*answer, "A\t")) {
-    const std::string first =
+    std::string first =
         answer ? answer->substr(0, std::min(answer->find('\n'), std::size_t{200})) : "-";
+    for (char& c : first)
+      if (static_cast<unsigned char>(c) < 0x20) c = ' ';
     log_event("\"ev\":\"kit_window\",\"verb\":\"" + json_safe(v.verb) + "\",\"line\":\"" +
               json_safe(first) + "\"");
     return;

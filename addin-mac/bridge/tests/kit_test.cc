@@ -265,8 +265,10 @@ TEST_F(Kit, WithoutAnswerTheFirstOpeningShowsNothingAndAReopeningTheLastPicture)
     const std::size_t from = bridge_env::slurp("events.jsonl").size();
     EXPECT_EQ(plvmac_connect_ai(), -2);
     EXPECT_FALSE(panel().visible);
-    EXPECT_NE(events_since(from).find("\"ev\":\"kit_window\",\"verb\":\"ca\",\"line\":\"E"),
-              std::string::npos);
+    EXPECT_NE(events_since(from).find(
+                  "\"ev\":\"kit_window\",\"verb\":\"ca\",\"line\":\"E not_available the native"),
+              std::string::npos)
+        << events_since(from);
     s.by_sub["open"] = s.by_sub["paint"] = frame_answer();
     EXPECT_EQ(plvmac_connect_ai(), 1);
     EXPECT_TRUE(panel().visible);
@@ -436,7 +438,8 @@ TEST_F(Kit, AConnectionCommandIsTheScriptsArgumentAndItsOutcomeGoesBack) {
     SCOPED_TRACE(answer);
     scripts_test::host_answer() = answer;
     ASSERT_EQ(plvmac_test_kit("ca", "click\t20\t60"), 1);
-    plvmac_run_main_queue();
+    plvmac_run_main_queue();  // the script's completion
+    advance_ms(2);            // its outcome to the helper, a turn later
   }
   ASSERT_EQ(scripts_test::host_calls().size(), 2u);
   EXPECT_EQ(scripts_test::host_calls()[0].path, folder + "/PlotvaneStart.scpt");
@@ -446,7 +449,20 @@ TEST_F(Kit, AConnectionCommandIsTheScriptsArgumentAndItsOutcomeGoesBack) {
             std::vector<std::string>{"ca\tfail\t" + command + "\tPlotvaneStart.scpt did not run"});
   EXPECT_EQ(starting(peer.lines(), "ca\tresult\t"),
             std::vector<std::string>{"ca\tresult\tadded\tclaude"});
+
+  // Without the script every command fails at once; a helper that answers
+  // each failure with the command again gets one failure a turn, and the
+  // host's queue runs dry in between.
   std::filesystem::remove_all(folder);
+  s.by_sub["click"] = s.by_sub["fail"] = frame_answer() + "X\tca-run\tagain\n";
+  auto fails = [&] { return starting(peer.lines(), "ca\tfail\tagain\t").size(); };
+  ASSERT_EQ(plvmac_test_kit("ca", "click\t20\t60"), 1);
+  plvmac_run_main_queue();
+  for (std::size_t turn = 1; turn <= 3; ++turn) {
+    advance_ms(2);
+    EXPECT_EQ(fails(), turn);
+  }
+  EXPECT_EQ(starting(peer.lines(), "ca\tfail\tagain\tscript error -1").size(), fails());
 }
 
 TEST_F(Kit, AHostWithoutPanelsShowsNone) {
