@@ -208,39 +208,42 @@ class PanelPeer {
   std::vector<std::string> lines() { return helper_.lines(); }
 
  private:
-  // One window: a titled side panel of one group.
+  // One window: a titled side panel, one section a group.
   std::string frame(const std::string& verb, bool close) {
-    controls::Group g;
+    std::vector<controls::Group> groups;
     if (verb == "st") {
-      g.label = "General";
       controls::Spec tips{"Show tips", std::nullopt, controls::Checkbox{}};
       tips.on = tips_on_;
-      g.modules.push_back({"Show tips", {tips}});
-      g.modules.push_back(
-          {"Updates", {{"Check for updates", std::nullopt, controls::Button{"Check now"}}}});
+      groups.push_back({"General", {{"Show tips", {tips}}}, std::nullopt});
+      groups.push_back(
+          {"Updates",
+           {{"Updates", {{"Check for updates", std::nullopt, controls::Dropdown{"Every day"}}}}},
+           std::nullopt});
     } else {
-      g.label = "AI agents";
-      g.modules.push_back(
-          {"Claude", {{"Connect Claude", std::nullopt, controls::Button{"Connect"}}}});
+      groups.push_back(
+          {"AI agents",
+           {{"Claude", {{"Connect Claude", std::nullopt, controls::Dropdown{"Connect Claude"}}}}},
+           std::nullopt});
     }
     // The helper's interface-font estimate: enough for a plausible layout.
     const controls::Measure measure = [](std::string_view t, std::uint32_t, double size) {
       return static_cast<double>(t.size()) * size * 0.6;
     };
     const std::string title = verb == "st" ? "Settings" : "Connect AI agents";
-    const auto layout = controls::panel(title, {}, {g}, measure, 1);
-    const auto ops = controls::ops({g}, layout, plv_pptx_ui::kit::tokens::Palette::light(),
+    const auto layout = controls::panel(title, {}, groups, measure, 1);
+    const auto ops = controls::ops(groups, layout, plv_pptx_ui::kit::tokens::Palette::light(),
                                    std::nullopt, std::nullopt, 1, 0, 0);
     std::vector<plv_pptx_mac_helper::connect_ai::Node> nodes;
     std::size_t i = 0;
-    for (const auto& m : g.modules)
-      for (const auto& s : m.specs) {
-        const auto& b = layout.boxes.at(i++);
-        const bool check = std::holds_alternative<controls::Checkbox>(s.kind);
-        nodes.push_back(
-            {check ? (s.on ? "check1" : "check0") : "button", b.x0, b.y0, b.x1, b.y1, s.label});
-        boxes_[verb + "\t" + s.label] = b;
-      }
+    for (const auto& g : groups)
+      for (const auto& m : g.modules)
+        for (const auto& s : m.specs) {
+          const auto& b = layout.boxes.at(i++);
+          const bool check = std::holds_alternative<controls::Checkbox>(s.kind);
+          nodes.push_back(
+              {check ? (s.on ? "check1" : "check0") : "button", b.x0, b.y0, b.x1, b.y1, s.label});
+          boxes_[verb + "\t" + s.label] = b;
+        }
     std::string out;
     plv_pptx_mac_helper::connect_ai::frame(out, false, close, std::nullopt, nodes, ops,
                                            layout.width, layout.height, 1);
