@@ -189,7 +189,7 @@ void ca_done(const std::string& verb, const std::string& command,
   if (view_of(verb)) (void)send(verb, ca_reply(command, fields, code));
 }
 
-void apply(View& v, const Answer& a, const std::string& text) {
+void apply(View& v, const Answer& a) {
   if (a.head.close) {
     for (const std::string& type : a.inserts) {
       platform::queue_main([type] {
@@ -223,7 +223,7 @@ void apply(View& v, const Answer& a, const std::string& text) {
   v.focus = a.head.focus;
   platform::kit_nodes(v.panel, node_lines(v.nodes), v.focus, focus_changed);
   redisplay(v);
-  if (text.find("\nX\tinstall-update\n") != std::string::npos) {
+  if (a.install_update) {
     platform::queue_main([] {
       if (has_callback()) (void)call_vba(20, 0);
     });
@@ -260,7 +260,7 @@ void take_answer(View& v, const std::optional<std::string>& answer) {
   }
   const auto a = answer_of(*answer);
   if (!a) return;  // a short head line
-  apply(v, *a, *answer);
+  apply(v, *a);
 }
 
 void tick(const std::string& verb) {
