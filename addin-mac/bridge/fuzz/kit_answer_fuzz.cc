@@ -1,8 +1,9 @@
 // Hostile answers to a kit panel's round trips: the head, node and action
 // lines read, the panel resized and drawn (on the fuzz host, whose panel
-// lives in memory), no helper to ask.
+// lives in memory), no helper to ask; and any input event of its view.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -36,6 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (fuzz_kit_pixels > static_cast<long>(plvmac::kit::kMaxSide * plvmac::kit::kMaxSide))
     __builtin_trap();
   (void)plvmac::kit::ca_reply(s, {s, s}, static_cast<int>(size));
+  // The first bytes as an input event of the panel's view.
+  if (size >= sizeof(plvmac_event)) {
+    plvmac_event e{};
+    std::memcpy(&e, data, sizeof e);
+    (void)plvmac::kit::input(1, &e);
+  }
   (void)plvmac_run_main_queue();
   return 0;
 }
