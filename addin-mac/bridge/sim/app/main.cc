@@ -819,6 +819,27 @@ bool kit_command(const std::string& cmd, const std::string& rest, const Lib& lib
               << (ok ? "done" : "failed") << "\n";
     return ok;
   }
+  if (cmd == "kit-drag") {
+    // The user presses at a point of the panel's view, moves the mouse by
+    // (dx, dy) points and lets go: real pointer events through xdotool.
+    double x = 0, y = 0, dx = 0, dy = 0;
+    a >> x >> y >> dx >> dy;
+    const auto at = kw::display_point(panel, x, y);
+    const auto to = kw::display_point(panel, x + dx, y + dy);
+    if (!at || !to) {
+      std::cout << "kit-drag " << panel << " no window\n";
+      return false;
+    }
+    const bool ok = run_xdotool({"mousemove", "--sync", std::to_string(at->first),
+                                 std::to_string(at->second)}) &&
+                    run_xdotool({"mousedown", "1"}) &&
+                    run_xdotool({"mousemove", "--sync", std::to_string(to->first),
+                                 std::to_string(to->second)}) &&
+                    run_xdotool({"mouseup", "1"});
+    drain(20);
+    std::cout << "kit-drag " << panel << " " << (ok ? "done" : "failed") << "\n";
+    return ok;
+  }
   if (cmd == "kit-keys") {
     // The user types keys (X key names) into the focused window.
     std::vector<std::string> args{"key", "--delay", "20"};
@@ -1410,7 +1431,8 @@ int run_main(const std::vector<std::string>& args) {
       if (f.size() == 4 && f[2] == "choice") {
         using Press = long long (*)(const char*, const char*, long long);
         if (void* fn = ::dlsym(lib.handle, "plvmac_test_press"))
-          result = reinterpret_cast<Press>(fn)(f[0].c_str(), f[1].c_str(), std::atoll(f[3].c_str()));
+          result =
+              reinterpret_cast<Press>(fn)(f[0].c_str(), f[1].c_str(), std::atoll(f[3].c_str()));
       } else if (f.size() == 4 && f[2] == "text") {
         using Press = long long (*)(const char*, const char*, const char*);
         if (void* fn = ::dlsym(lib.handle, "plvmac_test_press_text"))

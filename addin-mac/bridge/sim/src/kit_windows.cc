@@ -41,9 +41,11 @@ struct Panel {
   GLuint texture = 0;
   bool stale = true;  // the texture lags the picture
   int tex_w = 0, tex_h = 0;
+  // The pointer's last place in the window, as its events told it.
+  double pointer_x = 0, pointer_y = 0;
   // A drag of the panel by its title strip: the pointer's place in the
   // window when it began; a drag swallows its release.
-  bool dragging = false, dragged = false;
+  bool dragging = false;
   double grab_x = 0, grab_y = 0;
 };
 
@@ -98,13 +100,15 @@ void place_window(Panel& p) {
   glfwSetWindowPos(p.window, at[0], at[1]);
 }
 
-// The frame from where the window stands now (after a drag).
-void frame_from_window(Panel& p) {
-  int x = 0, y = 0;
-  glfwGetWindowPos(p.window, &x, &y);
+// The window was moved (by a drag, or by the window manager): the frame
+// follows where it stands.
+void on_moved(GLFWwindow* w, int x, int y) {
+  ++all().activity;
+  Panel* p = panel_of(handle_of(w));
+  if (!p) return;
   const double b = all().backing;
-  p.frame[0] = x / b;
-  p.frame[1] = all().screen_h - y / b - p.frame[3];
+  p->frame[0] = x / b;
+  p->frame[1] = all().screen_h - y / b - p->frame[3];
 }
 
 unsigned mods_of(int glfw_mods) {
@@ -164,14 +168,19 @@ void on_cursor(GLFWwindow* w, double x, double y) {
   if (!p) return;
   const double b = all().backing;
   if (p->dragging) {
+    // Where the pointer is now and where the window is now, both asked of
+    // the display at once: events queued before the last move would
+    // otherwise move the window again by the same distance.
     int wx = 0, wy = 0;
+    double cx = 0, cy = 0;
     glfwGetWindowPos(w, &wx, &wy);
-    glfwSetWindowPos(w, wx + static_cast<int>(std::lround(x - p->grab_x)),
-                     wy + static_cast<int>(std::lround(y - p->grab_y)));
-    frame_from_window(*p);
-    p->dragged = true;
+    glfwGetCursorPos(w, &cx, &cy);
+    glfwSetWindowPos(w, wx + static_cast<int>(std::lround(cx - p->grab_x)),
+                     wy + static_cast<int>(std::lround(cy - p->grab_y)));
     return;
   }
+  p->pointer_x = x;
+  p->pointer_y = y;
   const bool held = glfwGetMouseButton(w, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
   (void)send_event(*p, handle, held ? PLVMAC_LEFT_DRAGGED : PLVMAC_MOUSE_MOVED, x / b, y / b, 0, 0);
 }
@@ -188,11 +197,9 @@ void on_button(GLFWwindow* w, int button, int action, int mods) {
   const int handle = handle_of(w);
   Panel* p = panel_of(handle);
   if (!p || button != GLFW_MOUSE_BUTTON_LEFT) return;
-  double x = 0, y = 0;
-  glfwGetCursorPos(w, &x, &y);
+  const double x = p->pointer_x, y = p->pointer_y;
   const double b = all().backing;
   if (action == GLFW_PRESS) {
-    p->dragged = false;
     (void)send_event(*p, handle, PLVMAC_LEFT_DOWN, x / b, y / b, 0, mods_of(mods));
     return;
   }
@@ -240,6 +247,7 @@ void make_window(Panel& p) {
   glfwSetCursorEnterCallback(p.window, on_enter);
   glfwSetMouseButtonCallback(p.window, on_button);
   glfwSetKeyCallback(p.window, on_key);
+  glfwSetWindowPosCallback(p.window, on_moved);
 }
 
 // The picture over the desktop colour, as opaque RGBA bytes.
@@ -374,7 +382,8 @@ void display(int handle, const std::uint32_t* pixels, int width, int height) {
 void drag(int handle) {
   Panel* p = panel_of(handle);
   if (!p || !p->window) return;
-  glfwGetCursorPos(p->window, &p->grab_x, &p->grab_y);
+  p->grab_x = p->pointer_x;
+  p->grab_y = p->pointer_y;
   p->dragging = true;
 }
 

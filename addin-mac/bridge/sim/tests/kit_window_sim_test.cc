@@ -122,6 +122,8 @@ TEST_F(KitWindowSim, TheNativePickerIsAWindowWhoseClickInsertsAChart) {
          << "clock 9000\n"
          << "kit-png 1 " << (root / "picker-cairo.png").string() << "\n"
          << "kit-shot 1 " << (root / "picker-shot.png").string() << "\n"
+         << "kit-drag 1 100 20 100 50\n"
+         << "kit-panels\n"
          << "kit-keys 1 Tab Tab\n"
          << "kit-panels\n"
          << "kit-png 1 " << (root / "focus-cairo.png").string() << "\n"
@@ -136,12 +138,22 @@ TEST_F(KitWindowSim, TheNativePickerIsAWindowWhoseClickInsertsAChart) {
   const std::string log = sim_run::slurp(folder / "events.jsonl");
   expect_same_picture(root / "picker-shot.png", root / "picker-cairo.png");
   expect_same_picture(root / "focus-shot.png", root / "focus-cairo.png");
+  // A drag by the title strip moved the window 100 points right and 50
+  // down (the frame's origin is at its bottom left), and clicked nothing.
+  const auto moved = panels_of(out);
+  ASSERT_GE(moved.size(), 2u) << out;
+  EXPECT_TRUE(moved[0].visible) << out;
+  EXPECT_EQ(moved[0].x, panels[0].x + 100) << out;
+  EXPECT_EQ(moved[0].y, panels[0].y - 50) << out;
+  EXPECT_EQ(moved[0].at,
+            std::to_string(static_cast<int>(panels[0].x + 100)) + "," +
+                std::to_string(static_cast<int>(900 - panels[0].y - panels[0].h + 50)));
   // Two Tabs moved the focus to the second control.
   const auto focused = lines_of(out, "kit-panel 1 shown");
-  ASSERT_FALSE(focused.empty()) << out;
-  EXPECT_NE(focused[0].find(" 640x"), std::string::npos) << focused[0];
-  EXPECT_NE(focused[0].find(" 1 2 380,"), std::string::npos) << "focus 1, noticed twice\n"
-                                                             << focused[0];
+  ASSERT_GE(focused.size(), 2u) << out;
+  EXPECT_NE(focused[1].find(" 640x"), std::string::npos) << focused[1];
+  EXPECT_NE(focused[1].find(" 1 2 480,"), std::string::npos) << "focus 1, noticed twice\n"
+                                                             << focused[1];
   // The click hid the window and the VBA inserted a pie.
   EXPECT_NE(out.find("kit-panel 1 hidden"), std::string::npos) << out;
   EXPECT_NE(out.find("wait-log seen"), std::string::npos) << out;
