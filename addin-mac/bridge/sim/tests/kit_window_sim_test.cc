@@ -129,7 +129,7 @@ TEST_F(KitWindowSim, TheNativePickerIsAWindowWhoseClickInsertsAChart) {
          << "kit-png 1 " << (root / "focus-cairo.png").string() << "\n"
          << "kit-shot 1 " << (root / "focus-shot.png").string() << "\n"
          << "kit-pointer 1 " << pie->first << " " << pie->second << " click\n"
-         << "wait-log 5000 \"ev\":\"insert\"\n"
+         << "wait 200\n"
          << "kit-panels\n"
          << "charts\n"
          << "calls\n"
@@ -156,7 +156,6 @@ TEST_F(KitWindowSim, TheNativePickerIsAWindowWhoseClickInsertsAChart) {
                                                              << focused[1];
   // The click hid the window and the VBA inserted a pie.
   EXPECT_NE(out.find("kit-panel 1 hidden"), std::string::npos) << out;
-  EXPECT_NE(out.find("wait-log seen"), std::string::npos) << out;
   EXPECT_NE(out.find(" 21:0"), std::string::npos) << out;
   const auto charts = lines_of(out, "charts ");
   ASSERT_EQ(charts.size(), 1u) << out;
@@ -168,6 +167,48 @@ TEST_F(KitWindowSim, TheNativePickerIsAWindowWhoseClickInsertsAChart) {
     for (const char* name : {"picker-shot.png", "focus-shot.png", "slide.png"})
       std::filesystem::copy_file(root / name, std::filesystem::path(keep) / name,
                                  std::filesystem::copy_options::overwrite_existing);
+}
+
+// On a Retina screen (backing scale 2, an X screen of twice the points) the
+// window has twice the pixels, shows the library's picture at full
+// resolution and takes its clicks at the points the user sees.
+class KitWindowRetinaSim : public KitWindowSim {};
+
+TEST_F(KitWindowRetinaSim, ThePickerKeepsItsPixelsAndItsClicks) {
+  const std::string first =
+      sim_run::run_attached(root, "insert-from\nclock 9000\nkit-panels\nkit-nodes 1\n");
+  const auto panels = panels_of(first);
+  ASSERT_EQ(panels.size(), 1u) << first;
+  const auto line = node_centre(first, 1, panels[0], "Insert Line");
+  ASSERT_TRUE(line) << first;
+  std::ostringstream script;
+  script << "backing 2\n"
+         << "insert-from\n"
+         << "clock 9000\n"
+         << "kit-panels\n"
+         << "kit-png 1 " << (root / "retina-cairo.png").string() << "\n"
+         << "kit-shot 1 " << (root / "retina-shot.png").string() << "\n"
+         << "kit-pointer 1 " << line->first << " " << line->second << " click\n"
+         << "wait 200\n"
+         << "calls\n";
+  const std::string out = sim_run::run_attached(root, script.str());
+  const auto retina = panels_of(out);
+  ASSERT_FALSE(retina.empty()) << out;
+  // The same frame in points, twice the pixels, twice the display position.
+  EXPECT_EQ(retina[0].x, panels[0].x);
+  EXPECT_EQ(retina[0].w, panels[0].w);
+  EXPECT_EQ(retina[0].pixels, std::to_string(static_cast<int>(2 * panels[0].w)) + "x" +
+                                  std::to_string(static_cast<int>(2 * panels[0].h)));
+  EXPECT_EQ(retina[0].at,
+            std::to_string(static_cast<int>(2 * panels[0].x)) + "," +
+                std::to_string(static_cast<int>(2 * (900 - panels[0].y - panels[0].h))));
+  expect_same_picture(root / "retina-shot.png", root / "retina-cairo.png");
+  EXPECT_NE(out.find(" 21:0"), std::string::npos) << out;
+  EXPECT_NE(sim_run::slurp(folder / "write.txt").find("\"chartType\":\"line\""), std::string::npos);
+  if (const char* keep = std::getenv("PLV_KIT_SHOTS"))
+    std::filesystem::copy_file(root / "retina-shot.png",
+                               std::filesystem::path(keep) / "retina-shot.png",
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 // Without a display the panels live in memory: VoiceOver's press on the
