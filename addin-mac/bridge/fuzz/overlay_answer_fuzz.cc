@@ -18,6 +18,10 @@
 #include "plvmac/overlay.h"
 #include "plvmac/plvmac.h"
 
+// The fuzz host's kit panel (see kit_answer_fuzz.cc).
+double fuzz_kit_frame[4] = {0, 0, 400, 300};
+long fuzz_kit_pixels = 0;
+
 namespace {
 // A window with a slide view, so placement and painting run too.
 const plvmac_host* table() {
@@ -41,6 +45,20 @@ const plvmac_host* table() {
       return 1;
     };
     h.backing_scale = [] { return 2.0; };
+    // One kit panel, kept in memory: its frame and its picture's size.
+    h.kit_create = [](double, double, const char*, int (*)(int, const plvmac_event*)) { return 1; };
+    h.kit_frame = [](int, double f[4]) {
+      for (int i = 0; i < 4; ++i) f[i] = fuzz_kit_frame[i];
+      return 1;
+    };
+    h.kit_set_frame = [](int, const double f[4]) {
+      for (int i = 0; i < 4; ++i) fuzz_kit_frame[i] = f[i];
+    };
+    h.kit_show = [](int) {};
+    h.kit_hide = [](int) {};
+    h.kit_display = [](int, const std::uint32_t*, int w, int h) {
+      fuzz_kit_pixels = static_cast<long>(w) * h;
+    };
     return h;
   }();
   return &t;
@@ -69,9 +87,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Events from the first bytes: type, location and modifiers.
   for (std::size_t i = 0; i + 4 <= size && i < 64; i += 4) {
     plvmac_event e{};
-    static const int kTypes[] = {PLVMAC_LEFT_DOWN,     PLVMAC_LEFT_UP,  PLVMAC_RIGHT_DOWN,    PLVMAC_RIGHT_UP,
-                                 PLVMAC_MOUSE_MOVED,   PLVMAC_LEFT_DRAGGED, PLVMAC_KEY_DOWN, PLVMAC_FLAGS_CHANGED,
-                                 PLVMAC_SCROLL_WHEEL};
+    static const int kTypes[] = {PLVMAC_LEFT_DOWN, PLVMAC_LEFT_UP,       PLVMAC_RIGHT_DOWN,
+                                 PLVMAC_RIGHT_UP,  PLVMAC_MOUSE_MOVED,   PLVMAC_LEFT_DRAGGED,
+                                 PLVMAC_KEY_DOWN,  PLVMAC_FLAGS_CHANGED, PLVMAC_SCROLL_WHEEL};
     e.type = kTypes[data[i] % 9];
     e.window = 1;
     e.x = data[i + 1] * 0.4;

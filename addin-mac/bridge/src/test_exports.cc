@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plvmac/bridge.h"
+#include "plvmac/kit.h"
 #include "plvmac/overlay.h"
 #include "plvmac/platform.h"
 #include "plvmac/plvmac.h"
@@ -75,9 +76,16 @@ long long plvmac_test_press_text(const char* arguments, const char* button, cons
   return 1;
 }
 
-long long plvmac_test_kit(const char*, const char*) {
-  // No kit panel is ever open in this build.
-  return -2;
+long long plvmac_test_kit(const char* verb, const char* line) {
+  try {
+    // Only a panel on screen takes a line, as only a shown panel gets input.
+    if (!verb || !*verb) return -2;
+    const auto open = kit::status(verb);
+    if (!open || !open->visible) return -2;
+    return kit::send(verb, text_of(line)) ? 1 : -2;
+  } catch (...) {
+    return -1;
+  }
 }
 
 long long plvmac_test_sheet(long long, long long, const char*) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "plvmac/bridge.h"
+#include "plvmac/kit.h"
 #include "plvmac/plvmac.h"
 
 namespace plvmac::webpicker {
@@ -25,13 +26,8 @@ Picker& picker() {
   return p;
 }
 
-// The natively drawn "New chart" window. The kit panels have no window of
-// their own in this library yet, so there is nothing to show: the caller
-// gets the kit window's "nothing to draw".
-long long open_native() {
-  log_event("\"ev\":\"kit_window_none\",\"verb\":\"ip\"");
-  return -2;
-}
+// The natively drawn "New chart" window, a kit panel.
+long long open_native() { return kit::open("ip", "New chart"); }
 
 void stop_start_timer() {
   if (picker().start_timer) platform::timer_cancel(picker().start_timer);

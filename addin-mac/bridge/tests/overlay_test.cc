@@ -13,6 +13,7 @@
 
 #include "bridge_env.h"
 #include "event_formats.h"
+#include "kit_host.h"
 #include "plv_json/json.h"
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
@@ -47,6 +48,8 @@ FakeHost& fake() {
 void show_view(bool on) { fake().view = on; }
 // And hold the left mouse button down, or let it go.
 void hold_left(bool down) { fake().left_down = down; }
+// And set the backing scale of its window.
+void set_backing(double scale) { fake().backing = scale; }
 
 const plvmac_host* table() {
   static const plvmac_host t = [] {
@@ -165,6 +168,7 @@ const plvmac_host* table() {
       for (int i = 0; i < 20; ++i) rgba[i] = fake().colours[i];
       return fake().contrast ? 1 : 0;
     };
+    kit_host::install(h);
     return h;
   }();
   return &t;

@@ -11,26 +11,7 @@
 #include "bridge_env.h"
 #include "plvmac/bridge.h"
 #include "plvmac/plvmac.h"
-
-namespace scripts_test {
-
-struct HostCall {
-  std::string path, handler, argument;
-};
-std::vector<HostCall>& host_calls() {
-  static std::vector<HostCall> c;
-  return c;
-}
-std::string& host_answer() {
-  static std::string a;
-  return a;
-}
-int& host_code() {
-  static int c = 0;
-  return c;
-}
-
-}  // namespace scripts_test
+#include "script_host.h"
 
 // This test program is the host: its script runner records each call.
 extern "C" int plvmac_host_run_script(const char* path, const char* handler, const char* argument,

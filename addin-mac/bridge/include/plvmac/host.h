@@ -22,7 +22,13 @@ enum plvmac_event_type {
   PLVMAC_FLAGS_CHANGED = 12,
   PLVMAC_SCROLL_WHEEL = 22,
   PLVMAC_MAGNIFY = 30,
-  PLVMAC_END_GESTURE = 20
+  PLVMAC_END_GESTURE = 20,
+  /* A kit panel's own input: the pointer left its view, the standard cancel
+   * action reached the view, assistive technology pressed one of its
+   * accessibility elements. */
+  PLVMAC_MOUSE_EXITED = 9,
+  PLVMAC_KIT_CANCEL = 100,
+  PLVMAC_KIT_PRESS = 101
 };
 
 enum plvmac_modifier {
@@ -162,6 +168,43 @@ typedef struct plvmac_host {
    * while the panel was open, and the panel's colour in sRGB (null when it
    * has no sRGB form). 1 when it is shown. */
   int (*colour_panel)(const double start[3], void (*closed)(int changed, const double rgb[3]));
+  /* Kit panels: borderless floating panels (hidden when PowerPoint is
+   * inactive, kept when closed) whose pictures the library draws from the
+   * helper's answers. `kit_create` makes one of `width` x `height` points
+   * titled `title`, hidden, and answers its handle (above 0; 0 when the host
+   * has no such panels). The host hands `input` the panel view's events:
+   * moved, exited, left down and up, key down (key code and modifiers),
+   * cancel, and an accessibility press (the element's index in `key`); the
+   * position is in the view's points from its top-left corner. `input`
+   * answers 1 when it took the event, 0 to leave it to the standard
+   * handling. */
+  int (*kit_create)(double width, double height, const char* title,
+                    int (*input)(int panel, const plvmac_event* event));
+  /* The panel's frame in screen points (origin bottom-left); setting it
+   * does not redisplay. */
+  int (*kit_frame)(int panel, double frame[4]);
+  void (*kit_set_frame)(int panel, const double frame[4]);
+  /* The visible frame of the panel's screen (else of the main screen). */
+  int (*kit_screen_frame)(int panel, double frame[4]);
+  /* To the front as key window with its view first responder. */
+  void (*kit_show)(int panel);
+  /* Ordered out; the document window becomes key again. */
+  void (*kit_hide)(int panel);
+  int (*kit_visible)(int panel);
+  /* The view's picture: premultiplied ARGB words of the panel's device
+   * pixels, rows top to bottom. */
+  void (*kit_display)(int panel, const uint32_t* pixels, int width, int height);
+  /* Drags the panel with the press being handled (the standard window drag). */
+  void (*kit_drag)(int panel);
+  /* The view's accessibility elements, one line each, TAB between the
+   * fields: role ("button", "checkbox", "radio" or "text"), enabled ("1" or
+   * "0"), value ("1", "0" or empty), the frame in screen points (x, y,
+   * width, height, origin bottom-left), the label. `focus` is the focused
+   * element's index, -1 for the view itself; `focus_changed` 1 posts the
+   * focused-element notification. */
+  void (*kit_nodes)(int panel, const char* lines, int focus, int focus_changed);
+  /* Whether the system asks for reduced motion (1) or not (0). */
+  int (*reduced_motion)(void);
 } plvmac_host;
 
 typedef const plvmac_host* (*plvmac_host_table_fn)(void);

@@ -131,6 +131,22 @@ bool prompt_show(long id, const std::string& title, const std::string& prompt,
                  void (*answer)(long id, int accepted, const char* text));
 void prompt_close(long id);
 
+// Kit panels (an NSPanel with its view on the Mac): 0 when the host has
+// none; the other calls do nothing for a panel of 0.
+int kit_create(double width, double height, const std::string& title,
+               int (*input)(int panel, const plvmac_event* event));
+std::optional<Rect> kit_frame(int panel);
+void kit_set_frame(int panel, const Rect& frame);
+// The visible frame of the panel's screen, else of the main screen.
+std::optional<Rect> kit_screen_frame(int panel);
+void kit_show(int panel);
+void kit_hide(int panel);
+bool kit_visible(int panel);
+void kit_display(int panel, const std::uint32_t* pixels, int width, int height);
+void kit_drag(int panel);
+void kit_nodes(int panel, const std::string& lines, long focus, bool focus_changed);
+bool reduced_motion();
+
 // Runs the pollers, then queued blocks, those queued meanwhile too; returns how many ran.
 long run_main_queue();
 

@@ -53,6 +53,10 @@ long long plvmac_signed_in(void);
 long long plvmac_sign_in(void);
 long long plvmac_sign_in_code(void);
 long long plvmac_insert_tip(void);
+// The helper's Settings and Connect AI agents windows as kit panels: 1 when
+// shown, -2 when the helper gave nothing to draw.
+long long plvmac_settings(void);
+long long plvmac_connect_ai(void);
 // Linux platform layer: runs the blocks queued for the host's main queue.
 long long plvmac_run_main_queue(void);
 

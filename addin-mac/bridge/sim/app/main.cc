@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "plv_pptx_mac_helper/child.h"
 #include "plvmac/host.h"
 #include "plvmac_sim/deck.h"
+#include "plvmac_sim/kit_windows.h"
 #include "plvmac_sim/render.h"
 #include "plvmac_sim/shape.h"
 #include "plvmac_sim/vba.h"
@@ -102,6 +104,8 @@ struct Lib {
   long long (*sign_in)() = nullptr;
   long long (*signed_in)() = nullptr;
   long long (*insert_from)() = nullptr;
+  long long (*settings)() = nullptr;
+  long long (*connect_ai)() = nullptr;
   plvmac_sim::Exports exports;
 };
 
@@ -222,8 +226,9 @@ struct Window {
   // Native menus popped up, one line per item; the tag the next one answers.
   std::vector<std::string> menus;
   long menu_choice = -1;
-  // The system's "increase contrast" option.
+  // The system's "increase contrast" and "reduce motion" options.
   bool contrast = false;
+  bool reduced_motion = false;
   int (*monitor)(const plvmac_event*) = nullptr;
   void (*observer)(const char*) = nullptr;
 
@@ -542,6 +547,27 @@ const plvmac_host* host_table() {
       for (int i = 0; i < 20; ++i) rgba[i] = c[i];
       return g_win.contrast ? 1 : 0;
     };
+    // Kit panels are windows of their own on the display.
+    namespace kw = plvmac_sim::kit_windows;
+    t.kit_create = [](double w, double h, const char* title,
+                      int (*input)(int, const plvmac_event*)) {
+      kw::set_geometry(g_win.backing, 900);
+      return kw::create(w, h, title ? title : "", input);
+    };
+    t.kit_frame = [](int panel, double f[4]) { return kw::frame(panel, f) ? 1 : 0; };
+    t.kit_set_frame = [](int panel, const double f[4]) { kw::set_frame(panel, f); };
+    t.kit_screen_frame = [](int, double f[4]) {
+      const double screen[4] = {0, 0, 1440, 877};
+      std::copy(screen, screen + 4, f);
+      return 1;
+    };
+    t.kit_show = kw::show;
+    t.kit_hide = kw::hide;
+    t.kit_visible = [](int panel) { return kw::visible(panel) ? 1 : 0; };
+    t.kit_display = kw::display;
+    t.kit_drag = kw::drag;
+    t.kit_nodes = kw::nodes;
+    t.reduced_motion = [] { return g_win.reduced_motion ? 1 : 0; };
     return t;
   }();
   return &table;
@@ -696,6 +722,172 @@ std::string default_lib() {
   return (self.parent_path() / PLVMAC_LIB).lexically_normal().string();
 }
 
+// Runs xdotool with these arguments (no shell), the panels' windows taking
+// their events meanwhile; true when it ran and succeeded.
+bool run_xdotool(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  std::string program = "xdotool";
+  argv.push_back(program.data());
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    ::execvp("xdotool", argv.data());
+    ::_exit(127);
+  }
+  int st = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (::waitpid(pid, &st, WNOHANG) == 0) {
+    plvmac_sim::kit_windows::pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (std::chrono::steady_clock::now() > until) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &st, 0);
+      return false;
+    }
+  }
+  // The events it made are on their way to the windows.
+  plvmac_sim::kit_windows::settle(3000);
+  return WIFEXITED(st) && WEXITSTATUS(st) == 0;
+}
+
+// The kit panels' script commands ("kit-..."): the user opens, looks at and
+// works the helper's native windows. False when one failed.
+template <typename Drain>
+bool kit_command(const std::string& cmd, const std::string& rest, const Lib& lib, Drain drain) {
+  namespace kw = plvmac_sim::kit_windows;
+  std::istringstream a(rest);
+  if (cmd == "kit-open") {
+    // The Settings ("st") or Connect AI agents ("ca") button of the ribbon.
+    std::string verb;
+    a >> verb;
+    auto fn = verb == "st" ? lib.settings : verb == "ca" ? lib.connect_ai : nullptr;
+    const long long r = fn ? fn() : -9;
+    std::cout << "kit-open " << verb << " " << r << "\n";
+    return fn != nullptr;
+  }
+  if (cmd == "kit-panels") {
+    // Every panel: number, shown or hidden, a window or memory only, the
+    // frame in screen points, the picture's pixels, pictures drawn, focus,
+    // focus notices, where its window stands on the display, title.
+    const auto all = kw::panels();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const auto& p = all[i];
+      std::cout << "kit-panel " << i + 1 << " " << (p.visible ? "shown" : "hidden") << " "
+                << (p.windowed ? "window" : "memory") << " " << p.frame[0] << " " << p.frame[1]
+                << " " << p.frame[2] << " " << p.frame[3] << " " << p.width << "x" << p.height
+                << " " << p.displays << " " << p.focus << " " << p.focus_posts << " " << p.at_x
+                << "," << p.at_y << " " << p.title << "\n";
+    }
+    std::cout << "kit-panels " << all.size() << "\n";
+    return true;
+  }
+  int panel = 0;
+  a >> panel;
+  if (cmd == "kit-nodes") {
+    // The panel's accessibility elements as the library recorded them.
+    const auto all = kw::panels();
+    if (panel < 1 || panel > static_cast<int>(all.size())) return false;
+    std::istringstream nodes(all[static_cast<std::size_t>(panel) - 1].nodes);
+    for (std::string l; std::getline(nodes, l);)
+      std::cout << "kit-node " << panel << " " << l << "\n";
+    std::cout << "kit-nodes " << panel << " end\n";
+    return true;
+  }
+  if (cmd == "kit-png" || cmd == "kit-shot") {
+    // The library's picture (drawn with Cairo), or what the window shows,
+    // read back from OpenGL.
+    std::string path;
+    a >> path;
+    const auto img = cmd == "kit-png" ? kw::picture(panel) : kw::screenshot(panel);
+    const bool ok = img && plvmac_sim::write_png(*img, path);
+    std::cout << cmd << " " << panel << " " << (ok ? "written" : "failed") << "\n";
+    return ok;
+  }
+  if (cmd == "kit-event") {
+    // An event of the panel's view without the display: "move", "exit",
+    // "click" (press and release), "down", "up" at view points; "key" with
+    // the Mac key code and "shift"; "cancel"; "press" an element's index.
+    std::string kind;
+    double x = 0, y = 0;
+    a >> kind;
+    int taken = 0;
+    if (kind == "key" || kind == "press") {
+      int code = 0;
+      std::string shift;
+      a >> code >> shift;
+      taken = kw::deliver(panel, kind == "key" ? PLVMAC_KEY_DOWN : PLVMAC_KIT_PRESS, 0, 0, code,
+                          shift == "shift" ? unsigned{PLVMAC_SHIFT} : 0u);
+    } else if (kind == "cancel" || kind == "exit") {
+      taken = kw::deliver(panel, kind == "cancel" ? PLVMAC_KIT_CANCEL : PLVMAC_MOUSE_EXITED, -1, -1,
+                          0, 0);
+    } else {
+      a >> x >> y;
+      if (kind == "click" || kind == "down")
+        taken = kw::deliver(panel, PLVMAC_LEFT_DOWN, x, y, 0, 0);
+      if (kind == "click" || kind == "up") taken = kw::deliver(panel, PLVMAC_LEFT_UP, x, y, 0, 0);
+      if (kind == "move") taken = kw::deliver(panel, PLVMAC_MOUSE_MOVED, x, y, 0, 0);
+    }
+    drain(20);
+    std::cout << "kit-event " << panel << " " << kind << " " << taken << "\n";
+    return true;
+  }
+  if (cmd == "kit-pointer") {
+    // The user moves the mouse to a point of the panel's view and, with
+    // "click", clicks there: real pointer events through xdotool.
+    double x = 0, y = 0;
+    std::string click;
+    a >> x >> y >> click;
+    const auto at = kw::display_point(panel, x, y);
+    if (!at) {
+      std::cout << "kit-pointer " << panel << " no window\n";
+      return false;
+    }
+    std::vector<std::string> args{"mousemove", "--sync", std::to_string(at->first),
+                                  std::to_string(at->second)};
+    if (click == "click") args.insert(args.end(), {"click", "1"});
+    const bool ok = run_xdotool(args);
+    drain(20);
+    std::cout << "kit-pointer " << panel << " " << at->first << " " << at->second << " "
+              << (ok ? "done" : "failed") << "\n";
+    return ok;
+  }
+  if (cmd == "kit-drag") {
+    // The user presses at a point of the panel's view, moves the mouse by
+    // (dx, dy) points and lets go: real pointer events through xdotool.
+    double x = 0, y = 0, dx = 0, dy = 0;
+    a >> x >> y >> dx >> dy;
+    const auto at = kw::display_point(panel, x, y);
+    const auto to = kw::display_point(panel, x + dx, y + dy);
+    if (!at || !to) {
+      std::cout << "kit-drag " << panel << " no window\n";
+      return false;
+    }
+    const bool ok = run_xdotool({"mousemove", "--sync", std::to_string(at->first),
+                                 std::to_string(at->second)}) &&
+                    run_xdotool({"mousedown", "1"}) &&
+                    run_xdotool({"mousemove", "--sync", std::to_string(to->first),
+                                 std::to_string(to->second)}) &&
+                    run_xdotool({"mouseup", "1"});
+    drain(20);
+    std::cout << "kit-drag " << panel << " " << (ok ? "done" : "failed") << "\n";
+    return ok;
+  }
+  if (cmd == "kit-keys") {
+    // The user types keys (X key names) into the focused window.
+    std::vector<std::string> args{"key", "--delay", "20"};
+    for (std::string k; a >> k;) args.push_back(k);
+    const bool ok = run_xdotool(args);
+    drain(20);
+    std::cout << "kit-keys " << panel << " " << (ok ? "done" : "failed") << "\n";
+    return ok;
+  }
+  std::cerr << "unknown script command: " << cmd << "\n";
+  return false;
+}
+
 int run_main(const std::vector<std::string>& args) {
   std::string lib_path = default_lib(), home, script;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -745,6 +937,8 @@ int run_main(const std::vector<std::string>& args) {
   find(lib.handle, "plvmac_sign_in", lib.sign_in);
   find(lib.handle, "plvmac_signed_in", lib.signed_in);
   find(lib.handle, "plvmac_insert_from", lib.insert_from);
+  find(lib.handle, "plvmac_settings", lib.settings);
+  find(lib.handle, "plvmac_connect_ai", lib.connect_ai);
 
   plvmac_sim::Deck deck;
   plvmac_sim::Vba vba(deck, folder, lib.exports);
@@ -767,6 +961,7 @@ int run_main(const std::vector<std::string>& args) {
         std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
     do {
       lib.run_queue();
+      plvmac_sim::kit_windows::pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (std::chrono::steady_clock::now() < until);
     lib.run_queue();
@@ -1151,6 +1346,8 @@ int run_main(const std::vector<std::string>& args) {
       for (const auto& u : g_web.opened) std::cout << "wp-opened " << u << "\n";
       std::cout << "wp-page " << (g_web.visible ? "shown" : "hidden") << " " << g_web.frame[0]
                 << " " << g_web.frame[1] << " " << g_web.frame[2] << " " << g_web.frame[3] << "\n";
+    } else if (cmd.rfind("kit-", 0) == 0) {
+      if (!kit_command(cmd, rest, lib, drain_for)) status = 1;
     } else if (cmd == "charts") {
       std::cout << "charts";
       for (const auto& c : deck.slide().charts) std::cout << " " << c.id;
@@ -1302,7 +1499,8 @@ int run_main(const std::vector<std::string>& args) {
       if (f.size() == 4 && f[2] == "choice") {
         using Press = long long (*)(const char*, const char*, long long);
         if (void* fn = ::dlsym(lib.handle, "plvmac_test_press"))
-          result = reinterpret_cast<Press>(fn)(f[0].c_str(), f[1].c_str(), std::atoll(f[3].c_str()));
+          result =
+              reinterpret_cast<Press>(fn)(f[0].c_str(), f[1].c_str(), std::atoll(f[3].c_str()));
       } else if (f.size() == 4 && f[2] == "text") {
         using Press = long long (*)(const char*, const char*, const char*);
         if (void* fn = ::dlsym(lib.handle, "plvmac_test_press_text"))
@@ -1415,6 +1613,7 @@ int run_main(const std::vector<std::string>& args) {
     }
     std::cout.flush();
   }
+  plvmac_sim::kit_windows::shut_down();
   g_vba = nullptr;
   g_deck = nullptr;
   lib.set_cb(nullptr);

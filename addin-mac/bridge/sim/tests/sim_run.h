@@ -65,6 +65,15 @@ inline std::string run_attached(const std::filesystem::path& home, const std::st
   return run_sim(home, home / "script.txt");
 }
 
+// The lines of a program's output that begin with `head`, in order.
+inline std::vector<std::string> lines_of(const std::string& out, const std::string& head) {
+  std::vector<std::string> found;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);)
+    if (l.rfind(head, 0) == 0) found.push_back(l);
+  return found;
+}
+
 // A shape's box in slide points.
 struct Box {
   double x = 0, y = 0, w = 0, h = 0;
@@ -87,7 +96,8 @@ inline std::map<std::string, Box> shapes_of(const std::string& out, const std::s
 
 // The shapes of one chart each time a script's "shapes" command printed
 // them.
-inline std::vector<std::map<std::string, Box>> shape_lists(const std::string& out, const std::string& id) {
+inline std::vector<std::map<std::string, Box>> shape_lists(const std::string& out,
+                                                           const std::string& id) {
   std::vector<std::map<std::string, Box>> lists(1);
   std::istringstream in(out);
   for (std::string l; std::getline(in, l);) {

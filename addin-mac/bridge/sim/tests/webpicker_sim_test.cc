@@ -18,13 +18,7 @@ class WebPickerSim : public ::testing::Test, protected sim_run::Home {
   WebPickerSim() : Home("/tmp/plvw-") {}
 };
 
-std::vector<std::string> lines_of(const std::string& out, const std::string& head) {
-  std::vector<std::string> found;
-  std::istringstream in(out);
-  for (std::string l; std::getline(in, l);)
-    if (l.rfind(head, 0) == 0) found.push_back(l);
-  return found;
-}
+using sim_run::lines_of;
 
 TEST_F(WebPickerSim, APieChosenInThePageLandsOnTheSlide) {
   const std::string out =
@@ -82,11 +76,13 @@ TEST_F(WebPickerSim, APageThatNeverSaysHelloLeavesTheWebPickerOff) {
                                                 "insert-from\n"
                                                 "wp-page\n");
   const std::string log = sim_run::slurp(folder / "events.jsonl");
-  // Loading, still loading, then off: the natively drawn picker is asked for.
+  // Loading, still loading, then off: the natively drawn picker opens
+  // instead, from the real helper's "ip" answers.
   const auto opens = lines_of(out, "insert-from ");
-  EXPECT_EQ(opens, (std::vector<std::string>{"insert-from 1", "insert-from 1", "insert-from -2",
-                                             "insert-from -2"}))
+  EXPECT_EQ(opens, (std::vector<std::string>{"insert-from 1", "insert-from 1", "insert-from 1",
+                                             "insert-from 1"}))
       << out;
+  EXPECT_NE(log.find("\"ev\":\"kit_window_open\",\"verb\":\"ip\""), std::string::npos) << log;
   EXPECT_NE(log.find("\"ev\":\"web_picker_failed\",\"why\":\"no hello in 8 s\""), std::string::npos)
       << log;
   EXPECT_EQ(lines_of(out, "wp-file plvpicker://picker/index.html").size(), 1u) << out;
