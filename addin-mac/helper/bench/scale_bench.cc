@@ -2,7 +2,8 @@
 // and the scene's text) for sample charts widened to many categories or many
 // series, with the recorded measurements: each 10x step of input should cost
 // at most about 10x time. Nothing is written to disk, so the file system of a
-// shared machine does not enter the figures.
+// shared machine does not enter the figures. (Longer charts than 10,000
+// categories are refused by the document bounds before any layout.)
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -97,15 +98,13 @@ const bool registered = [] {
     const char* name;
     const char* sample;
     Widen how;
-    std::int64_t first;
     std::int64_t last;
   } cases[] = {
-      {"clustered_bar/categories", "clustered-bar-headcount", Widen::categories, 10, 10000},
-      {"stacked_bar/categories", "stacked-bar-revenue", Widen::categories, 10, 10000},
-      {"line/categories", "line-users", Widen::categories, 10, 10000},
-      {"line/categories", "line-users", Widen::categories, 20000, 20000},
-      {"scatter/points", "scatter-stores", Widen::points, 10, 10000},
-      {"bar/series", "clustered-bar-headcount", Widen::series, 10, 1000},
+      {"clustered_bar/categories", "clustered-bar-headcount", Widen::categories, 10000},
+      {"stacked_bar/categories", "stacked-bar-revenue", Widen::categories, 10000},
+      {"line/categories", "line-users", Widen::categories, 10000},
+      {"scatter/points", "scatter-stores", Widen::points, 10000},
+      {"bar/series", "clustered-bar-headcount", Widen::series, 1000},
   };
   for (const auto& c : cases) {
     const std::string sample = c.sample;
@@ -113,7 +112,7 @@ const bool registered = [] {
     auto* b = benchmark::RegisterBenchmark(
         (std::string("BM_PlanAtScale/") + c.name).c_str(),
         [sample, how](benchmark::State& s) { plan_widened(s, sample, how); });
-    b->RangeMultiplier(10)->Range(c.first, c.last)->Unit(benchmark::kMillisecond);
+    b->RangeMultiplier(10)->Range(10, c.last)->Unit(benchmark::kMillisecond);
   }
   return true;
 }();
