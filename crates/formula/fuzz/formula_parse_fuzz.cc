@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string printed = cellwright_formula::printer::print(*e);
     // A gap the printer keeps may take the text past the length a formula
     // may have.
-    if (cellwright_formula::parser::too_long(printed)) continue;
+    if (!cellwright_formula::parser::too_long(printed).ok()) continue;
     if (localized && holds_point_number_word(*e)) continue;
     auto again = cellwright_formula::parser::parse_syntax(printed, false);
     auto* back = std::get_if<cellwright_formula::ast::Expr>(&again);

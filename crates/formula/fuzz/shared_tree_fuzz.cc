@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string printed = cellwright_formula::printer::print(*e);
     // A moved reference or a gap the printer keeps may take the text past
     // the length a formula may have.
-    if (cellwright_formula::parser::too_long(printed)) continue;
+    if (!cellwright_formula::parser::too_long(printed).ok()) continue;
     const auto back = cellwright_formula::parser::parse_syntax(printed, false);
     const auto* back_tree = std::get_if<cellwright_formula::ast::Expr>(&back);
     if (!back_tree || !(*back_tree == cellwright_formula::printer::reads_back_as(*e))) {

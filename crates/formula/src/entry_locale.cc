@@ -30,8 +30,9 @@ bool is_protected(const NameContext& ctx, const std::vector<std::string>& scope,
 
 }  // namespace
 
-std::optional<parser::ParseError> normalize(Expr& e, const NameContext& ctx, std::vector<std::string>& scope,
-                                            std::size_t depth, bool to_locale) {
+plv_base::Result<void, parser::ParseError> normalize(Expr& e, const NameContext& ctx,
+                                                     std::vector<std::string>& scope,
+                                                     std::size_t depth, bool to_locale) {
   if (depth > kMaxDepth) return too_deep();
   auto visit = [&](Expr& child) { return normalize(child, ctx, scope, depth + 1, to_locale); };
   switch (e.kind) {
@@ -39,36 +40,36 @@ std::optional<parser::ParseError> normalize(Expr& e, const NameContext& ctx, std
       if (!to_locale && !is_protected(ctx, scope, e.text_view())) {
         if (auto b = boolean_alias(e.text_view())) e = Expr::make_bool(*b);
       }
-      return std::nullopt;
+      return {};
     case Kind::Bool:
       if (to_locale) {
         std::string word = e.flag ? "VERDADERO" : "FALSO";
         if (!is_protected(ctx, scope, word)) e = Expr::make_name(std::move(word));
       }
-      return std::nullopt;
+      return {};
     case Kind::Array:
       if (to_locale) {
         for (auto& row : *e.rows) {
           for (auto& item : row) {
-            if (auto err = visit(item)) return err;
+            PLV_TRY(visit(item));
           }
         }
       }
-      return std::nullopt;
+      return {};
     case Kind::Unary:
     case Kind::Binary:
     case Kind::Paren:
     case Kind::Invoke:
       for (auto& c : e.children) {
-        if (auto err = visit(c)) return err;
+        PLV_TRY(visit(c));
       }
-      return std::nullopt;
+      return {};
     case Kind::Call: {
       std::string_view name = e.text_view();
       std::size_t mark = scope.size();
       if (name == "LET" && e.children.size() >= 3 && e.children.size() % 2 == 1) {
         for (std::size_t i = 0; i + 1 < e.children.size(); i += 2) {
-          if (auto err = visit(e.children[i + 1])) return err;
+          PLV_TRY(visit(e.children[i + 1]));
           if (e.children[i].kind == Kind::Name) scope.emplace_back(e.children[i].text_view());
         }
         auto err = visit(e.children.back());
@@ -90,12 +91,12 @@ std::optional<parser::ParseError> normalize(Expr& e, const NameContext& ctx, std
         e.text = std::make_shared<const std::string>(std::move(translated));
       }
       for (auto& c : e.children) {
-        if (auto err = visit(c)) return err;
+        PLV_TRY(visit(c));
       }
-      return std::nullopt;
+      return {};
     }
     default:
-      return std::nullopt;
+      return {};
   }
 }
 
@@ -105,7 +106,7 @@ parser::ParseResult parse_input(std::string_view text, FormulaLocale locale,
   if (locale == FormulaLocale::Canonical || std::holds_alternative<parser::ParseError>(r)) return r;
   Expr tree = std::get<Expr>(std::move(r));
   std::vector<std::string> scope;
-  if (auto err = normalize(tree, NameContext{workbook, sheet}, scope, 0, false)) return *err;
+  PLV_TRY(normalize(tree, NameContext{workbook, sheet}, scope, 0, false));
   return tree;
 }
 
@@ -127,7 +128,7 @@ plv_base::Result<std::string, parser::ParseError> print_input(
   if (locale == FormulaLocale::Canonical) return printer::print(expr);
   Expr copy = expr;
   std::vector<std::string> scope;
-  if (auto err = normalize(copy, NameContext{workbook, sheet}, scope, 0, true)) return *err;
+  PLV_TRY(normalize(copy, NameContext{workbook, sheet}, scope, 0, true));
   std::string canonical = printer::print(copy);
   auto lexed = lexer::tokenize_locale(canonical, false);
   if (auto* e = std::get_if<lexer::LexError>(&lexed)) return parser::ParseError{e->message, e->position};

@@ -27,16 +27,15 @@ class Lexer {
     tokens_.clear();
   }
 
-  std::optional<LexError> run() {
+  LexStatus run() {
     // A token takes two characters or more, most of the time: one growth at most.
     tokens_.reserve(chars_.size() / 2 + 2);
     std::size_t i = 0;
     while (i < chars_.size()) {
-      auto r = step(i);
-      if (r) return r;
+      if (auto r = step(i); !r.ok()) return r;
     }
     tokens_.push_back({Tok{}, text_.size(), text_.size()});
-    return std::nullopt;
+    return {};
   }
 
  private:
@@ -62,14 +61,14 @@ class Lexer {
   }
 
   // Handles the token at `i`; advances `i`, or returns the error.
-  std::optional<LexError> step(std::size_t& i) {
+  LexStatus step(std::size_t& i) {
     char32_t c = chars_[i].c;
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
       std::size_t j = i;
       while (j < chars_.size() && (at(j) == ' ' || at(j) == '\t' || at(j) == '\n' || at(j) == '\r')) ++j;
       push(simple(TokKind::Space), i, j);
       i = j;
-      return std::nullopt;
+      return {};
     }
     if (c == '"') return text_literal(i);
     if (c == '#') return hash(i);
@@ -86,7 +85,7 @@ class Lexer {
         push(std::move(t), i, i + 2);
         i += 2;
       }
-      return std::nullopt;
+      return {};
     }
     if (c == '\'') return quoted_sheet(i);
     if (c == '[') return structured(i);
@@ -96,36 +95,36 @@ class Lexer {
         ++braces_;
         push(simple(TokKind::LBrace), i, i + 1);
         ++i;
-        return std::nullopt;
+        return {};
       case '}':
         if (braces_ > 0) --braces_;
         push(simple(TokKind::RBrace), i, i + 1);
         ++i;
-        return std::nullopt;
+        return {};
       case '(':
         push(simple(TokKind::LParen), i, i + 1);
         ++i;
-        return std::nullopt;
+        return {};
       case ')':
         push(simple(TokKind::RParen), i, i + 1);
         ++i;
-        return std::nullopt;
+        return {};
       default:
         break;
     }
     if (c == current_sep()) {
       push(simple(TokKind::Comma), i, i + 1);
       ++i;
-      return std::nullopt;
+      return {};
     }
-    if (auto op = operator_at(i)) return std::nullopt;
+    if (auto op = operator_at(i)) return {};
     if (is_word_char(c)) return word(i);
     std::string ch;
     plv_base::utf8::append(ch, c);
     return error("unexpected character `" + ch + "`", i);
   }
 
-  std::optional<LexError> text_literal(std::size_t& i) {
+  LexStatus text_literal(std::size_t& i) {
     std::string payload;
     std::size_t j = i + 1;
     while (j < chars_.size()) {
@@ -139,7 +138,7 @@ class Lexer {
         t.text = std::move(payload);
         push(std::move(t), i, j + 1);
         i = j + 1;
-        return std::nullopt;
+        return {};
       }
       plv_base::utf8::append(payload, at(j));
       ++j;
@@ -147,14 +146,14 @@ class Lexer {
     return error("unterminated text", i);
   }
 
-  std::optional<LexError> hash(std::size_t& i) {
+  LexStatus hash(std::size_t& i) {
     if (!tokens_.empty() && tokens_.back().tok.kind == TokKind::Word &&
         tokens_.back().end == off(i)) {
       Tok t = simple(TokKind::Op);
       t.text = "#";
       push(std::move(t), i, i + 1);
       ++i;
-      return std::nullopt;
+      return {};
     }
     std::string_view rest = text_.substr(off(i));
     // #CIRC! is a value a cell can hold, never something a formula can write.
@@ -167,13 +166,13 @@ class Lexer {
         std::size_t j = i + lit.size();  // literals are ASCII: one char a byte
         push(std::move(t), i, j);
         i = j;
-        return std::nullopt;
+        return {};
       }
     }
     return error("unknown error literal", i);
   }
 
-  std::optional<LexError> quoted_sheet(std::size_t& i) {
+  LexStatus quoted_sheet(std::size_t& i) {
     std::string name;
     std::size_t j = i + 1;
     while (true) {
@@ -201,10 +200,10 @@ class Lexer {
     }
     push(std::move(t), i, j + 2);
     i = j + 2;
-    return std::nullopt;
+    return {};
   }
 
-  std::optional<LexError> structured(std::size_t& i) {
+  LexStatus structured(std::size_t& i) {
     std::size_t depth = 1;
     std::size_t j = i + 1;
     while (j < chars_.size()) {
@@ -225,10 +224,10 @@ class Lexer {
     t.text = slice(i + 1, j);
     push(std::move(t), i, j + 1);
     i = j + 1;
-    return std::nullopt;
+    return {};
   }
 
-  std::optional<LexError> number(std::size_t& i) {
+  LexStatus number(std::size_t& i) {
     std::size_t j = i;
     while (is_digit(at(j)) && j < chars_.size()) ++j;
     if (j > i) {
@@ -244,7 +243,7 @@ class Lexer {
           t.text = slice(i, j);
           push(std::move(t), i, j);
           i = j;
-          return std::nullopt;
+          return {};
         }
       }
     }
@@ -272,7 +271,7 @@ class Lexer {
     t.number = value;
     push(std::move(t), i, j);
     i = j;
-    return std::nullopt;
+    return {};
   }
 
   std::optional<bool> operator_at(std::size_t& i) {
@@ -329,7 +328,7 @@ class Lexer {
     return j;
   }
 
-  std::optional<LexError> word(std::size_t& i) {
+  LexStatus word(std::size_t& i) {
     std::size_t j = word_run(i);
     std::string w = slice(i, j);
     if (at(j) == ':' && j < chars_.size()) {
@@ -340,7 +339,7 @@ class Lexer {
         t.last_sheet = slice(j + 1, m);
         push(std::move(t), i, m + 1);
         i = m + 1;
-        return std::nullopt;
+        return {};
       }
     }
     if (at(j) == '!' && j < chars_.size()) {
@@ -348,14 +347,14 @@ class Lexer {
       t.text = std::move(w);
       push(std::move(t), i, j + 1);
       i = j + 1;
-      return std::nullopt;
+      return {};
     }
     if (at(j) == '(' && j < chars_.size()) {
       Tok t = simple(TokKind::Func);
       t.text = std::move(w);
       push(std::move(t), i, j + 1);
       i = j + 1;
-      return std::nullopt;
+      return {};
     }
     bool next_is_bracket = j < chars_.size() && at(j) == '[';
     if (!next_is_bracket &&
@@ -364,7 +363,7 @@ class Lexer {
       t.flag = w.size() == 4;
       push(std::move(t), i, j);
       i = j;
-      return std::nullopt;
+      return {};
     }
     if (j - i >= 2 && at(j - 1) == '.' && at(j) == ':' && j < chars_.size() &&
         is_range_end(std::string_view(w).substr(0, w.size() - 1))) {
@@ -372,13 +371,13 @@ class Lexer {
       t.text = w.substr(0, w.size() - 1);
       push(std::move(t), i, j - 1);
       i = j - 1;
-      return std::nullopt;
+      return {};
     }
     Tok t = simple(TokKind::Word);
     t.text = std::move(w);
     push(std::move(t), i, j);
     i = j;
-    return std::nullopt;
+    return {};
   }
 
   std::string_view text_;
@@ -442,15 +441,14 @@ bool operator==(const Tok& a, const Tok& b) {
 
 LexResult tokenize_locale(std::string_view text, bool localized) {
   std::vector<Token> tokens;
-  if (auto e = tokenize_into(text, localized, tokens)) return std::move(*e);
+  if (auto e = tokenize_into(text, localized, tokens); !e.ok()) return std::move(e).error();
   return tokens;
 }
 
-std::optional<LexError> tokenize_into(std::string_view text, bool localized, std::vector<Token>& out) {
+LexStatus tokenize_into(std::string_view text, bool localized, std::vector<Token>& out) {
   Scratch<Char> chars;
   return Lexer(text, localized, chars.get(), out).run();
 }
-
 
 bool is_word_char(char32_t c) {
   if (c < 0x80) {

@@ -394,17 +394,18 @@ bool space_survives(TokKind before, TokKind after) {
 
 ParseResult parse_syntax(std::string_view text, bool localized) {
   if (!text.empty() && text[0] == '=') text.remove_prefix(1);
-  if (auto e = too_long(text)) return *e;
+  PLV_TRY(too_long(text));
   lexer::ScratchTokens tokens;
-  if (auto e = lexer::tokenize_into(text, localized, tokens.get())) return ParseError{e->message, e->position};
+  if (auto lexed = lexer::tokenize_into(text, localized, tokens.get()); !lexed.ok())
+    return ParseError{lexed.error().message, lexed.error().position};
   return parse_tokens(tokens.get(), localized);
 }
 
-std::optional<ParseError> too_long(std::string_view text) {
+plv_base::Result<void, ParseError> too_long(std::string_view text) {
   if (text.size() > kMaxFormulaChars && plv_base::utf8::char_count(text) > kMaxFormulaChars) {
     return ParseError{"formula is longer than " + std::to_string(kMaxFormulaChars) + " characters", 0};
   }
-  return std::nullopt;
+  return {};
 }
 
 ParseResult parse_tokens(std::vector<Token>& tokens, bool localized) {

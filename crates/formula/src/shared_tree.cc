@@ -318,10 +318,10 @@ Shared share(Expr tree) {
 
 std::optional<Shared> parse_shared(std::string_view text) {
   if (!text.empty() && text[0] == '=') text.remove_prefix(1);
-  if (parser::too_long(text)) return std::nullopt;
+  if (!parser::too_long(text).ok()) return std::nullopt;
   lexer::ScratchTokens scratch;
   std::vector<lexer::Token>& tokens = scratch.get();
-  if (lexer::tokenize_into(text, false, tokens)) return std::nullopt;
+  if (!lexer::tokenize_into(text, false, tokens).ok()) return std::nullopt;
   // The cells and the key are built in buffers kept per thread; the key is
   // copied only when kept.
   thread_local TokenCells cells;

@@ -48,9 +48,9 @@ plv_base::Result<std::string, parser::ParseError> print_input(
     const cellwright_model::workbook::Workbook& workbook, std::size_t sheet);
 
 // Rewrites names between canonical and Spanish in place; `scope` holds the
-// LET and LAMBDA names in force.
-std::optional<parser::ParseError> normalize(ast::Expr& expr, const NameContext& context,
-                                            std::vector<std::string>& scope, std::size_t depth,
-                                            bool to_locale);
+// LET and LAMBDA names in force. Done, or the first error.
+plv_base::Result<void, parser::ParseError> normalize(ast::Expr& expr, const NameContext& context,
+                                                     std::vector<std::string>& scope,
+                                                     std::size_t depth, bool to_locale);
 
 }  // namespace cellwright_formula::input

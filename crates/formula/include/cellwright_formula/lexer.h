@@ -44,11 +44,12 @@ struct LexError {
 };
 
 using LexResult = plv_base::Result<std::vector<Token>, LexError>;
+using LexStatus = plv_base::Result<void, LexError>;
 
 // The whole text (without a leading "="), or the first error.
 LexResult tokenize_locale(std::string_view text, bool localized);
-// The same into `out` (emptied first), reusing its storage; the error if any.
-std::optional<LexError> tokenize_into(std::string_view text, bool localized, std::vector<Token>& out);
+// The same into `out` (emptied first), reusing its storage; done, or the error.
+LexStatus tokenize_into(std::string_view text, bool localized, std::vector<Token>& out);
 
 // Lists kept per thread for reuse, handed out one user at a time; a nested
 // user gets a list of its own. Lists grown past `kKeep` are let go after use,

@@ -29,8 +29,9 @@ struct ParseError {
 using ParseResult = plv_base::Result<ast::Expr, ParseError>;
 
 ParseResult parse_syntax(std::string_view text, bool localized);
-// The error for a text past the length limit (leading "=" already removed).
-std::optional<ParseError> too_long(std::string_view text);
+// Done, or the error for a text past the length limit (leading "=" already
+// removed).
+plv_base::Result<void, ParseError> too_long(std::string_view text);
 // The tree of a lexed formula; the tokens are used up.
 ParseResult parse_tokens(std::vector<lexer::Token>& tokens, bool localized);
 

@@ -19,6 +19,8 @@ namespace cellwright_xlsx::crypto {
 namespace {
 
 using Kind = CryptoError::Kind;
+// Done, or why the bytes could not be decrypted.
+using CryptoStatus = plv_base::Result<void, CryptoError>;
 
 CryptoError malformed(std::string text) { return {Kind::Malformed, std::move(text)}; }
 CryptoError unsupported(std::string text) { return {Kind::Unsupported, std::move(text)}; }
@@ -76,11 +78,8 @@ class Aes {
     a.key_.bytes.assign(key.begin(), key.end());
     return a;
   }
-  std::optional<CryptoError> decrypt_ecb(std::span<std::uint8_t> data) const {
-    return run(false, {}, data);
-  }
-  std::optional<CryptoError> decrypt_cbc(std::span<const std::uint8_t> iv,
-                                         std::span<std::uint8_t> data) const {
+  CryptoStatus decrypt_ecb(std::span<std::uint8_t> data) const { return run(false, {}, data); }
+  CryptoStatus decrypt_cbc(std::span<const std::uint8_t> iv, std::span<std::uint8_t> data) const {
     if (data.size() % 16 != 0) return malformed("ciphertext isn't whole AES blocks");
     if (iv.size() != 16) return malformed("an IV that isn't one AES block");
     return run(true, iv, data);
@@ -89,10 +88,9 @@ class Aes {
 
  private:
   Aes() = default;
-  std::optional<CryptoError> run(bool cbc, std::span<const std::uint8_t> iv,
-                                 std::span<std::uint8_t> data) const {
+  CryptoStatus run(bool cbc, std::span<const std::uint8_t> iv, std::span<std::uint8_t> data) const {
     if (data.size() % 16 != 0) return malformed("ciphertext isn't whole AES blocks");
-    if (data.empty()) return std::nullopt;
+    if (data.empty()) return {};
     const EVP_CIPHER* cipher = nullptr;
     switch (key_.bytes.size()) {
       case 16:
@@ -120,7 +118,7 @@ class Aes {
         return malformed("the AES cipher failed");
       done += static_cast<std::size_t>(piece);
     }
-    return std::nullopt;
+    return {};
   }
   Wiped key_;
 };
@@ -331,8 +329,8 @@ Crypted<Bytes> decrypt_standard(const StandardHeader& h, std::span<const std::ui
   if (auto* e = std::get_if<CryptoError>(&aes_made)) return *e;
   const Aes& aes = std::get<Aes>(aes_made);
   Wiped verifier(h.verifier), verifier_hash(h.verifier_hash);
-  if (auto e = aes.decrypt_ecb(verifier.bytes)) return *e;
-  if (auto e = aes.decrypt_ecb(verifier_hash.bytes)) return *e;
+  PLV_TRY(aes.decrypt_ecb(verifier.bytes));
+  PLV_TRY(aes.decrypt_ecb(verifier_hash.bytes));
   Wiped check(digest(Hash::Sha1, {verifier.bytes}));
   if (!std::equal(check.bytes.begin(), check.bytes.end(), verifier_hash.bytes.begin()))
     return CryptoError{Kind::WrongPassword, {}};
@@ -342,7 +340,7 @@ Crypted<Bytes> decrypt_standard(const StandardHeader& h, std::span<const std::ui
   const std::uint64_t rounded = (p.size + 15) / 16 * 16;
   if (p.data.size() < rounded) return malformed("the package isn't whole AES blocks");
   Bytes out(p.data.begin(), p.data.begin() + static_cast<std::ptrdiff_t>(rounded));
-  if (auto e = aes.decrypt_ecb(out)) return *e;
+  PLV_TRY(aes.decrypt_ecb(out));
   out.resize(static_cast<std::size_t>(p.size));
   return out;
 }
@@ -362,7 +360,7 @@ Crypted<Bytes> decrypt_agile(const AgileDescriptor& d, std::span<const std::uint
     auto aes = Aes::make(key.bytes);
     if (auto* e = std::get_if<CryptoError>(&aes)) return *e;
     Bytes plain = value;
-    if (auto e = std::get<Aes>(aes).decrypt_cbc(iv, plain)) return *e;
+    PLV_TRY(std::get<Aes>(aes).decrypt_cbc(iv, plain));
     return plain;
   };
   auto input = open_value(kVerifierInputBlock, d.verifier_input);
@@ -398,7 +396,7 @@ Crypted<Bytes> decrypt_agile(const AgileDescriptor& d, std::span<const std::uint
     const std::size_t from = out.size();
     out.insert(out.end(), p.data.begin() + static_cast<std::ptrdiff_t>(at),
                p.data.begin() + static_cast<std::ptrdiff_t>(at + n));
-    if (auto e = aes.decrypt_cbc(seg_iv, std::span<std::uint8_t>(out.data() + from, n))) return *e;
+    PLV_TRY(aes.decrypt_cbc(seg_iv, std::span<std::uint8_t>(out.data() + from, n)));
     at += n;
   }
   out.resize(std::min<std::size_t>(out.size(), static_cast<std::size_t>(p.size)));
