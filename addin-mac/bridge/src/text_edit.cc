@@ -13,7 +13,8 @@ namespace plvmac {
 namespace {
 
 // The steps of callback operation 9 this Part asks for.
-constexpr long long kMayStart = 0, kStarted = 1, kPoll = 2, kApplyStyle = 3, kApplyFit = 6;
+constexpr long long kMayStart = 0, kStarted = 1, kPoll = 2, kApplyStyle = 3, kWriteState = 4,
+                    kPutCheckpoint = 5, kApplyFit = 6;
 constexpr double kTickMs = 250, kReleasePollMs = 15;
 constexpr int kHeldPolls = 40;
 
@@ -308,6 +309,31 @@ int edit_in_place(double wx, double wy) {
   ov().editing = true;
   text_schedule(s.key);
   return 1;
+}
+
+void text_checkpoint(const std::string& why) {
+  TextSession& s = text_session();
+  if (!s.active || !has_callback() || s.key.empty()) return;
+  const double t0 = platform::now_ms();
+  if (call_vba(9, kWriteState) != 1) return;
+  const auto file = read_file("tedit-state.txt");
+  const auto nl = file ? file->find('\n') : std::string::npos;
+  if (!file || !text_starts(*file, "1") || nl == std::string::npos) {
+    log_event("\"ev\":\"text_checkpoint\",\"why\":\"" + json_safe(why) +
+              "\",\"answer\":\"not editing\"");
+    return;
+  }
+  std::string text = file->substr(nl + 1);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const auto answer = req_within("tk\t" + s.key + "\t" + one_line(text), 250);
+  long long r = 0;
+  if (answer && text_starts(*answer, "K\t") &&
+      write_atomic("tckpt.txt", text_first_line(*answer).substr(2)))
+    r = call_vba(9, kPutCheckpoint);
+  char tail[64];
+  std::snprintf(tail, sizeof tail, "\",\"r\":%lld,\"ms\":%.1f", r, platform::now_ms() - t0);
+  log_event("\"ev\":\"text_checkpoint\",\"why\":\"" + json_safe(why) + "\",\"answer\":\"" +
+            json_safe(answer && !answer->empty() ? answer->substr(0, 1) : std::string("-")) + tail);
 }
 
 void text_soon(const std::string& reason) {

@@ -244,6 +244,39 @@ TEST_F(TextSim, AGoneTextAndEscapeEndTheEdit) {
   EXPECT_NE(calls[0].find(" 9:1 9:2 9:2 9:0 9:1"), std::string::npos) << calls[0];
 }
 
+// Saving while a title is edited: the text typed so far reaches the helper
+// and, as the chart's document, the chart on the slide; a second save with
+// nothing new sends nothing to PowerPoint, and the end writes the chart.
+TEST_F(TextSim, ASaveWhileEditingKeepsTheTextTypedSoFar) {
+  const std::string out =
+      run(place("clustered-bar-headcount.json") + "click c1 center\n" + "double-click c1 title\n" +
+          "wait-tick 10000\n" + "type Revenue 2025\n" + "wait-tick 10000\n" + "key 1 cmd\n" +
+          "describe\n" + "cat shapes.txt\n" + "key 1 cmd\n" + "text-edit\n" +
+          "end-text Revenue 2025\n" + "wait-log 10000 \"ev\":\"commit\",\"what\":\"text_edit\"\n" +
+          "calls\n");
+  const std::string log = slurp(folder / "events.jsonl");
+  ASSERT_EQ(out.find("missing"), std::string::npos) << out << log;
+  // The save key is PowerPoint's as well.
+  EXPECT_EQ(out.find("key swallow"), std::string::npos) << out;
+  EXPECT_NE(log.find("\"ev\":\"text_checkpoint\",\"why\":\"save key\",\"answer\":\"K\",\"r\":1"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\"ev\":\"text_checkpoint\",\"why\":\"save key\",\"answer\":\"N\",\"r\":0"),
+            std::string::npos)
+      << log;
+  // The slide's chart holds the typed title before the edit ends.
+  bool kept = false;
+  for (const auto& l : lines_of(out, "cat shapes.txt C\tc1\t"))
+    kept = kept || l.find("Revenue 2025") != std::string::npos;
+  EXPECT_TRUE(kept) << out;
+  const auto edits = lines_of(out, "text-edit ");
+  ASSERT_EQ(edits.size(), 1u);
+  EXPECT_NE(edits[0].find("checkpoints=1 "), std::string::npos) << edits[0];
+  const auto calls = lines_of(out, "calls ");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_NE(calls[0].find(" 9:4 9:5 9:4 "), std::string::npos) << calls[0];
+}
+
 // A double click on a data label asks for its text in the prompt panel and
 // sends it to the helper as the label's own text; where PowerPoint cannot
 // edit in place, a double click on the title asks for the title with its
