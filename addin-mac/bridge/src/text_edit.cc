@@ -60,8 +60,8 @@ std::string text_ms(double ms) {
   return buf;
 }
 
-// The end of an edit: the timer is dropped and the overlay shows the chart
-// again as the helper now has it (without the ring and the text toolbar).
+// The end of an edit on the library's side: the timer is dropped and the
+// router gives the overlay its pointer and keys back.
 void text_stop() {
   TextSession& s = text_session();
   if (s.timer) platform::timer_cancel(s.timer);
@@ -94,7 +94,7 @@ void text_tick(const std::string& key) {
         250);
     // The placeholder of an emptied text comes and goes with the overlay's
     // paint: ask for one when the text became empty or stopped being so.
-    const bool empty = text.find_first_not_of(' ') == std::string::npos;
+    const bool empty = text.empty();
     const bool flipped = empty != s.was_empty;
     s.was_empty = empty;
     if (!answer || text_starts(*answer, "N") || text_starts(*answer, "E\t")) {
