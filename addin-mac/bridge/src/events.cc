@@ -14,6 +14,7 @@ namespace plvmac {
 namespace {
 
 constexpr int kKeyA = 0, kKeyD = 2, kKeyC = 8, kKeyX = 7, kKeyV = 9, kKeyZ = 6, kKeyY = 16;
+constexpr int kKeyS = 1, kKeyW = 13, kKeyQ = 12;
 constexpr int kTab = 48, kSpace = 49, kDelete = 51, kEscape = 53, kReturn = 36, kEnter = 76,
               kF6 = 97;
 constexpr int kHome = 115, kEnd = 119, kForwardDelete = 117;
@@ -73,7 +74,13 @@ bool key_route(const plvmac_event& e) {
     return false;
   }
   if (text_editing()) {
-    // PowerPoint's text takes the keys; Escape only ends the edit sooner.
+    // PowerPoint's text takes the keys. What is saved or closed keeps the
+    // text typed so far; Escape only ends the edit sooner.
+    if (has(e, PLVMAC_COMMAND) && !has(e, PLVMAC_CONTROL) && !has(e, PLVMAC_OPTION)) {
+      if (e.key == kKeyS) text_checkpoint("save key");
+      if (e.key == kKeyW) text_checkpoint("close key");
+      if (e.key == kKeyQ) text_checkpoint("quit key");
+    }
     if (e.key == kEscape) text_soon("escape");
     if (text_editing()) return true;
   }

@@ -7,10 +7,10 @@
 #include "plvmac/bridge.h"
 #include "plvmac/excel.h"
 #include "plvmac/overlay.h"
-#include "plvmac/text_edit.h"
 #include "plvmac/platform.h"
 #include "plvmac/plvmac.h"
 #include "plvmac/sheet.h"
+#include "plvmac/text_edit.h"
 
 namespace plvmac {
 namespace {

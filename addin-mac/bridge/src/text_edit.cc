@@ -13,7 +13,8 @@ namespace plvmac {
 namespace {
 
 // The steps of callback operation 9 this Part asks for.
-constexpr long long kMayStart = 0, kStarted = 1, kPoll = 2, kApplyStyle = 3, kApplyFit = 6;
+constexpr long long kMayStart = 0, kStarted = 1, kPoll = 2, kApplyStyle = 3, kWriteState = 4,
+                    kPutCheckpoint = 5, kApplyFit = 6;
 constexpr double kTickMs = 250, kReleasePollMs = 15;
 constexpr int kHeldPolls = 40;
 
@@ -59,8 +60,8 @@ std::string text_ms(double ms) {
   return buf;
 }
 
-// The end of an edit: the timer is dropped and the overlay shows the chart
-// again as the helper now has it (without the ring and the text toolbar).
+// The end of an edit on the library's side: the timer is dropped and the
+// router gives the overlay its pointer and keys back.
 void text_stop() {
   TextSession& s = text_session();
   if (s.timer) platform::timer_cancel(s.timer);
@@ -93,7 +94,7 @@ void text_tick(const std::string& key) {
         250);
     // The placeholder of an emptied text comes and goes with the overlay's
     // paint: ask for one when the text became empty or stopped being so.
-    const bool empty = text.find_first_not_of(' ') == std::string::npos;
+    const bool empty = text.empty();
     const bool flipped = empty != s.was_empty;
     s.was_empty = empty;
     if (!answer || text_starts(*answer, "N") || text_starts(*answer, "E\t")) {
@@ -308,6 +309,31 @@ int edit_in_place(double wx, double wy) {
   ov().editing = true;
   text_schedule(s.key);
   return 1;
+}
+
+void text_checkpoint(const std::string& why) {
+  TextSession& s = text_session();
+  if (!s.active || !has_callback() || s.key.empty()) return;
+  const double t0 = platform::now_ms();
+  if (call_vba(9, kWriteState) != 1) return;
+  const auto file = read_file("tedit-state.txt");
+  const auto nl = file ? file->find('\n') : std::string::npos;
+  if (!file || !text_starts(*file, "1") || nl == std::string::npos) {
+    log_event("\"ev\":\"text_checkpoint\",\"why\":\"" + json_safe(why) +
+              "\",\"answer\":\"not editing\"");
+    return;
+  }
+  std::string text = file->substr(nl + 1);
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const auto answer = req_within("tk\t" + s.key + "\t" + one_line(text), 250);
+  long long r = 0;
+  if (answer && text_starts(*answer, "K\t") &&
+      write_atomic("tckpt.txt", text_first_line(*answer).substr(2)))
+    r = call_vba(9, kPutCheckpoint);
+  char tail[64];
+  std::snprintf(tail, sizeof tail, "\",\"r\":%lld,\"ms\":%.1f", r, platform::now_ms() - t0);
+  log_event("\"ev\":\"text_checkpoint\",\"why\":\"" + json_safe(why) + "\",\"answer\":\"" +
+            json_safe(answer && !answer->empty() ? answer->substr(0, 1) : std::string("-")) + tail);
 }
 
 void text_soon(const std::string& reason) {

@@ -158,8 +158,15 @@ const plvmac_host* table() {
                     void (*answer)(long, int, const char*)) {
       auto& t = text_host::host();
       if (!t.has_prompts) return 0;
-      t.shown.push_back({id, title, prompt, text, {frame, frame + 4}, {label, label + 4},
-                         {field, field + 4}, {ok, ok + 4}, {cancel, cancel + 4}});
+      t.shown.push_back({id,
+                         title,
+                         prompt,
+                         text,
+                         {frame, frame + 4},
+                         {label, label + 4},
+                         {field, field + 4},
+                         {ok, ok + 4},
+                         {cancel, cancel + 4}});
       t.answer = answer;
       return 1;
     };

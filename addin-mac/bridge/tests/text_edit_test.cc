@@ -216,11 +216,12 @@ class TextEdit : public ::testing::Test {
     e.clicks = clicks;
     return e;
   }
-  static plvmac_event key(int code) {
+  static plvmac_event key(int code, unsigned mods = 0) {
     plvmac_event e{};
     e.type = PLVMAC_KEY_DOWN;
     e.window = 1;
     e.key = code;
+    e.mods = mods;
     return e;
   }
   Helper helper;
@@ -309,6 +310,16 @@ TEST_F(TextEdit, TheTextBarTakesItsPressesAndAPressElsewhereCuesOnceHeld) {
   EXPECT_NE(bridge_env::slurp("events.jsonl").find("\"why\":\"press held\""), std::string::npos);
   overlay_test::hold_left(false);
   EXPECT_TRUE(plvmac::on_event(at(PLVMAC_LEFT_UP, 400, 300)));
+
+  // Command+S while the VBA's state says the edit is over: nothing to keep.
+  bridge_env::put("tedit-state.txt", "0\nSales\n");
+  EXPECT_TRUE(plvmac::on_event(key(1, PLVMAC_COMMAND)));
+  EXPECT_TRUE(called(9, 4));
+  EXPECT_TRUE(bridge_env::starting(peer.lines(), "tk\t").empty());
+  EXPECT_NE(bridge_env::slurp("events.jsonl")
+                .find("\"ev\":\"text_checkpoint\",\"why\":\"save key\",\"answer\":\"not editing\""),
+            std::string::npos);
+  bridge_env::put("tedit-state.txt", "1\n" + kNumbers + "\nSales\n");
 
   // With "no-event-cues" a release cues nothing; the regular tick decides.
   bridge_env::put("no-event-cues", "");

@@ -184,6 +184,14 @@ TEST_F(TextRequests, ADoubleClickOnTheTitleEditsItWithTheTextToolbar) {
   ask("te\ttitle\tRevenue");
   EXPECT_EQ(title(), "Revenue");
   EXPECT_EQ(helper.held(chart)->document["title"]["fontWeight"].get<std::string>(), "bold");
+
+  // The add-in sends its presses as "tp" while it edits: an overlay press
+  // after an edit whose end never came ends that edit here too.
+  ASSERT_TRUE(ask("tb\t" + at(x, y)).starts_with("T\ttitle\n"));
+  ask("od\t" + at(500, 300) + "\t0");
+  EXPECT_EQ(helper.shown()->mode, "");
+  EXPECT_FALSE(helper.shown()->text_edit);
+  ask("ou\t" + at(500, 300) + "\t0");
   EXPECT_EQ(helper.shown()->mode, "");
   EXPECT_FALSE(helper.shown()->text_edit);
 }

@@ -40,12 +40,6 @@ std::string utf8_characters_of(std::string_view bytes) {
   return out;
 }
 
-std::size_t utf16_units_of(std::string_view s) {
-  std::size_t n = 0;
-  for (std::size_t pos = 0; pos < s.size();) n += plv_base::utf8::decode(s, pos) >= 0x10000 ? 2 : 1;
-  return n;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -66,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (te::html_of(typed, old).find(html) == std::string::npos) std::abort();
 
   const std::string plain = te::plain_of(old);
-  const std::size_t length = utf16_units_of(plain);
+  const std::size_t length = plv_base::utf8::utf16_length(plain);
   if (te::caret_in_full(drawn, old, caret) > length) std::abort();
   if (plv_base::utf8::valid(plain) &&
       te::caret_in_full(plain, old, caret) != std::min(caret, length))

@@ -43,6 +43,11 @@ int edit_in_place(double wx, double wy);
 void text_soon(const std::string& reason);
 // Waits for the release of a press outside the text bar, then cues.
 void text_after_release(int n);
+// Saving, closing or quitting while a text is edited: the text typed so far
+// goes to the helper ("tk"), and the chart document it answers to the VBA
+// (`tckpt.txt`, operation 9 step 5), so that what is kept holds the text.
+// `why`: "save key", "close key", "quit key".
+void text_checkpoint(const std::string& why);
 // A left press or release while editing runs: true when the text bar took
 // it (swallowed); the rest goes on to PowerPoint's text.
 bool text_pointer(const plvmac_event& e);

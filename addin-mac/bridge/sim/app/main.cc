@@ -1512,9 +1512,8 @@ int run_main(const std::vector<std::string>& args) {
     } else if (cmd == "charts") {
       for (const auto& c : deck.slide().charts)
         std::cout << "chart " << c.id << " " << c.order.size() << "\n";
-    } else if (cmd == "double-click" || cmd == "type" || cmd == "end-text" ||
-               cmd == "text-gone" || cmd == "text-edit" || cmd == "text-refuse" ||
-               cmd == "wait-tick" ||
+    } else if (cmd == "double-click" || cmd == "type" || cmd == "end-text" || cmd == "text-gone" ||
+               cmd == "text-edit" || cmd == "text-refuse" || cmd == "wait-tick" ||
                cmd == "prompt" || cmd == "prompt-answer" || cmd == "prompt-cancel") {
       // In-place text editing and the text prompt panel.
       if (cmd == "double-click") {
@@ -1556,7 +1555,9 @@ int run_main(const std::vector<std::string>& args) {
         // Runs the host until the library polled the editing state once more
         // (each poll reads the state the script wrote last and sends it on
         // before the host runs again), or the time is up: "wait-tick <ms>".
-        const auto polls = [&] { return std::count(vba.text.steps.begin(), vba.text.steps.end(), 2); };
+        const auto polls = [&] {
+          return std::count(vba.text.steps.begin(), vba.text.steps.end(), 2);
+        };
         const auto before = polls();
         const auto until = std::chrono::steady_clock::now() +
                            std::chrono::duration<double, std::milli>(std::atof(rest.c_str()));

@@ -126,8 +126,23 @@ long long TextEditing::step(long long step) {
       return write_state("1\n" + numbers() + "\n" + escaped(shape.text) + "\n") ? 1 : 0;
     }
     case 2:
-      // The state file is written whole before each change is reported.
+      // The poll makes the state current: the shape's numbers and text
+      // while the edit runs (the end and a gone text were written when they
+      // came).
+      return !on || write_state("1\n" + numbers() + "\n" + escaped(shape.text) + "\n") ? 1 : 0;
+    case 4:
+      // The text typed so far, for a checkpoint.
+      return on && write_state("1\n" + escaped(shape.text) + "\n") ? 1 : 0;
+    case 5: {
+      // The checkpoint's chart document goes into the chart on the slide,
+      // so that a save keeps the text typed so far.
+      const std::string document = read("tckpt.txt");
+      DeckChart* c = deck_.chart(chart);
+      if (!on || !c || document.empty()) return 0;
+      c->document = document;
+      ++checkpoints;
       return 1;
+    }
     case 3: {
       const std::string style = read("tstyle.txt");
       styles.push_back(style);
@@ -185,7 +200,8 @@ std::string TextEditing::report() const {
       << " " << number(shape.w) << " " << number(shape.h) << " bold=" << (shape.bold ? 1 : 0)
       << " italic=" << (shape.italic ? 1 : 0) << " size=" << shape.size
       << " colour=" << shape.colour << " align=" << shape.align << " wrap=" << (shape.wrap ? 1 : 0)
-      << " fits=" << fits.size() << " styles=" << styles.size() << " text=" << escaped(shape.text);
+      << " fits=" << fits.size() << " styles=" << styles.size()
+      << " checkpoints=" << checkpoints << " text=" << escaped(shape.text);
   return out.str();
 }
 

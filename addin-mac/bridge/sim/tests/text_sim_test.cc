@@ -220,7 +220,8 @@ TEST_F(TextSim, AGoneTextAndEscapeEndTheEdit) {
   const std::string out =
       run(place("clustered-bar-headcount.json") + "shapes c1\n" + "click c1 center\n" +
           "double-click c1 title\n" + "wait-tick 10000\n" + "text-gone\n" +
-          "wait-log 10000 \"ev\":\"text_edit_gone\"\n" + "double-click c1 title\n" +
+          "wait-log 10000 \"ev\":\"text_edit_gone\"\n" + "click c1 axisLabel-bottom-1\n" +
+      "cat targets.txt\n" + "double-click c1 title\n" +
           "wait-tick 10000\n" + "end-text Headcount by department\n" + "key 53\n" +
           "wait-log 10000 \"ev\":\"text_edit_end\"\n" + "key 53\n" + "calls\n");
   const std::string log = slurp(folder / "events.jsonl");
@@ -234,6 +235,8 @@ TEST_F(TextSim, AGoneTextAndEscapeEndTheEdit) {
   const auto calls = lines_of(out, "calls ");
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].find(" 1:"), std::string::npos) << calls[0];
+  // After the gone text a click selects a part of the chart again.
+  EXPECT_NE(out.find("cat targets.txt parts axisLabel-bottom-1\n"), std::string::npos) << out;
   // The gone text's edit gave way to the second double click's.
   EXPECT_NE(log.find("\"ev\":\"text_edit_gone\",\"key\":\"title\""), std::string::npos);
   std::size_t starts = 0;
@@ -241,7 +244,43 @@ TEST_F(TextSim, AGoneTextAndEscapeEndTheEdit) {
        at = log.find("\"ev\":\"text_edit\",\"key\":\"title\"", at + 1))
     ++starts;
   EXPECT_EQ(starts, 2u) << log;
-  EXPECT_NE(calls[0].find(" 9:1 9:2 9:2 9:0 9:1"), std::string::npos) << calls[0];
+  std::size_t begun = 0;
+  for (auto at = calls[0].find(" 9:1 "); at != std::string::npos; at = calls[0].find(" 9:1 ", at + 1))
+    ++begun;
+  EXPECT_EQ(begun, 2u) << calls[0];
+}
+
+// Saving while a title is edited: the text typed so far reaches the helper
+// and, as the chart's document, the chart on the slide; a second save with
+// nothing new sends nothing to PowerPoint, and the end writes the chart.
+TEST_F(TextSim, ASaveWhileEditingKeepsTheTextTypedSoFar) {
+  const std::string out =
+      run(place("clustered-bar-headcount.json") + "click c1 center\n" + "double-click c1 title\n" +
+          "wait-tick 10000\n" + "type Revenue 2025\n" + "wait-tick 10000\n" + "key 1 cmd\n" +
+          "describe\n" + "cat shapes.txt\n" + "key 1 cmd\n" + "text-edit\n" +
+          "end-text Revenue 2025\n" + "wait-log 10000 \"ev\":\"commit\",\"what\":\"text_edit\"\n" +
+          "calls\n");
+  const std::string log = slurp(folder / "events.jsonl");
+  ASSERT_EQ(out.find("missing"), std::string::npos) << out << log;
+  // The save key is PowerPoint's as well.
+  EXPECT_EQ(out.find("key swallow"), std::string::npos) << out;
+  EXPECT_NE(log.find("\"ev\":\"text_checkpoint\",\"why\":\"save key\",\"answer\":\"K\",\"r\":1"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("\"ev\":\"text_checkpoint\",\"why\":\"save key\",\"answer\":\"N\",\"r\":0"),
+            std::string::npos)
+      << log;
+  // The slide's chart holds the typed title before the edit ends.
+  bool kept = false;
+  for (const auto& l : lines_of(out, "cat shapes.txt C\tc1\t"))
+    kept = kept || l.find("Revenue 2025") != std::string::npos;
+  EXPECT_TRUE(kept) << out;
+  const auto edits = lines_of(out, "text-edit ");
+  ASSERT_EQ(edits.size(), 1u);
+  EXPECT_NE(edits[0].find("checkpoints=1 "), std::string::npos) << edits[0];
+  const auto calls = lines_of(out, "calls ");
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_NE(calls[0].find(" 9:4 9:5 9:4 "), std::string::npos) << calls[0];
 }
 
 // A double click on a data label asks for its text in the prompt panel and

@@ -123,6 +123,9 @@ Handled pointer(Ctx& c, const Request& r) {
                             : w == "or" ? 4
                                         : 5;
   const std::int32_t px = pixel(x), py = pixel(y);
+  // While a text is edited the add-in sends its presses as "tp": an overlay
+  // press means that edit is over on its side.
+  if (kind == 2 || kind == 4) drop_stale_edit(c);
   // A press places the card afresh and takes the keyboard focus off it.
   if (kind == 2 || kind == 4) {
     auto held = c.state.charts.find(c.state.shown->current);

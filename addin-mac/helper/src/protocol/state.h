@@ -159,6 +159,10 @@ plv_json::Value not_found();
 Handled window_request(Ctx& c, const Request& r, bool& handled);
 // In-place text editing: "tt", "tk", "te".
 Handled text_request(Ctx& c, const Request& r, bool& handled);
+// The add-in starts an in-place edit, and presses the overlay, only while no
+// edit runs on its side: an edit still open here lost its end (its text
+// disappeared before "te") and is dropped, its style writes with it.
+void drop_stale_edit(Ctx& c);
 
 std::string chart_ref(std::string_view id);
 // The id of a "pptcom:" chart reference; empty for anything else.

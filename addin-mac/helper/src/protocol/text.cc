@@ -136,14 +136,7 @@ Handled begin_text(Ctx& c, const Request& r) {
   auto& state = slot.session->state();
   const std::int32_t px = whole_pixel(x);
   const std::int32_t py = whole_pixel(y);
-  // The add-in starts an edit only while none runs on its side: an edit
-  // still open here lost its end (its text disappeared before "te") and
-  // gives way, or no text of the chart could be edited again.
-  if (slot.mode == "editing" && slot.text_edit) {
-    slot.mode.clear();
-    state.mode = {};
-    slot.text_edit.reset();
-  }
+  drop_stale_edit(c);
   if (plv_pptx_ui::overlay_model::handle_before_text(state, px, py)) return std::string("H\n");
   if (!state.view || !slot.mode.empty() || state.drag || state.resize) return std::string("N\n");
   const auto& view = *state.view;
@@ -300,6 +293,15 @@ Handled end_text(Ctx& c, const Request& r) {
 }
 
 }  // namespace text_requests
+
+void drop_stale_edit(Ctx& c) {
+  if (!c.state.shown) return;
+  Shown& slot = *c.state.shown;
+  if (slot.mode != "editing" || !slot.text_edit) return;
+  slot.mode.clear();
+  if (slot.session) slot.session->state().mode = {};
+  slot.text_edit.reset();
+}
 
 Handled text_request(Ctx& c, const Request& r, bool& handled) {
   const std::string_view w = r.word();

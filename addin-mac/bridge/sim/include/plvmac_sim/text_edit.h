@@ -18,8 +18,9 @@ class TextEditing {
   TextEditing(Deck& deck, std::string folder);
 
   // One step of operation 9: 0 may editing start, 1 editing started (reads
-  // `tedit.txt`), 2 poll, 3 apply `tstyle.txt`, 6 apply `tfit.txt`; what
-  // the VBA answers (0 for a step it does not know).
+  // `tedit.txt`), 2 poll, 3 apply `tstyle.txt`, 4 the text for a
+  // checkpoint, 5 put the checkpoint (`tckpt.txt`) into the chart, 6 apply
+  // `tfit.txt`; what the VBA answers (0 for a step it does not know).
   long long step(long long step);
 
   // The user's typing and the end of the edit, as the state file tells
@@ -42,6 +43,7 @@ class TextEditing {
   Shape shape;
   std::vector<long long> steps;
   std::vector<std::string> fits, styles;
+  int checkpoints = 0;
 
  private:
   bool write_state(const std::string& text) const;
