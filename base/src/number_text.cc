@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace plv_base::number_text {
 namespace {
@@ -100,6 +101,59 @@ void append_fixed(std::string& out, double x) {
 std::string fixed(double x) {
   std::string out;
   append_fixed(out, x);
+  return out;
+}
+
+void append_places(std::string& out, double x, int places) {
+  places = std::clamp(places, 0, 9);
+  int exp = 0;
+  const double frac = std::frexp(std::fabs(x), &exp);
+  // |x| = m × 2^e with a whole 53-bit m. Since 10^places < 2^(4 × places), the scaled
+  // value stays below 2^63 when exp + 4 × places ≤ 63; larger ones (and nan, inf) go to
+  // the C library.
+  if (!std::isfinite(x) || exp + 4 * places > 63) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", places, x);
+    out += buf;
+    return;
+  }
+  __extension__ typedef unsigned __int128 u128;
+  const auto m = static_cast<std::uint64_t>(std::ldexp(frac, 53));
+  const int e = exp - 53;
+  static constexpr std::uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
+                                             100000, 1000000, 10000000, 100000000, 1000000000};
+  u128 n = static_cast<u128>(m) * kPow10[places];
+  std::uint64_t q = 0;
+  if (e >= 0) {
+    q = static_cast<std::uint64_t>(n << e);
+  } else if (-e >= 128) {
+    q = 0;  // far below half a unit of the last place
+  } else {
+    const int shift = -e;
+    const u128 whole = n >> shift;
+    const u128 rest = n - (whole << shift);
+    const u128 half = static_cast<u128>(1) << (shift - 1);
+    q = static_cast<std::uint64_t>(whole);
+    if (rest > half || (rest == half && (q & 1))) ++q;
+  }
+  char digits[32];
+  int len = 0;
+  do {
+    digits[len++] = static_cast<char>('0' + q % 10);
+    q /= 10;
+  } while (q != 0);
+  while (len <= places) digits[len++] = '0';  // at least one digit before the point
+  if (std::signbit(x)) out += '-';
+  for (int i = len - 1; i >= places; --i) out += digits[i];
+  if (places > 0) {
+    out += '.';
+    for (int i = places - 1; i >= 0; --i) out += digits[i];
+  }
+}
+
+std::string places(double x, int n) {
+  std::string out;
+  append_places(out, x, n);
   return out;
 }
 

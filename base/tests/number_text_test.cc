@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -91,3 +95,50 @@ TEST(NumberText, PositionalNeverWritesAnExponent) {
 }
 
 }  // namespace
+
+// The integer road must write what printf writes, byte for byte: the shape lines the add-in
+// compares and stores depend on it. Ties at the exact binary value go to even, a negative
+// value that rounds to zero keeps its sign, and what is too large for the road goes to the
+// C library.
+TEST(NumberText, PlacesWritesWhatPrintfWrites) {
+  auto printf_places = [](double x, int n) {
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", n, x);
+    return std::string(buf);
+  };
+  const struct {
+    double x;
+    int n;
+    const char* want;
+  } table[] = {{0.5, 0, "0"},
+               {1.5, 0, "2"},
+               {2.5, 0, "2"},
+               {0.125, 2, "0.12"},
+               {0.375, 2, "0.38"},
+               {-0.0001, 3, "-0.000"},
+               {-0.0, 3, "-0.000"},
+               {0.0, 4, "0.0000"},
+               {1.0005, 3, "1.000"},
+               {123.45678, 4, "123.4568"},
+               {1e15, 3, "1000000000000000.000"},
+               {-2.675, 2, "-2.67"},
+               {5e-324, 9, "0.000000000"}};
+  for (const auto& c : table) {
+    EXPECT_EQ(plv_base::number_text::places(c.x, c.n), c.want) << c.x << " " << c.n;
+    EXPECT_EQ(plv_base::number_text::places(c.x, c.n), printf_places(c.x, c.n)) << c.x;
+  }
+  for (double x :
+       {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(), 1e300, -1.7976931348623157e308})
+    EXPECT_EQ(plv_base::number_text::places(x, 3), printf_places(x, 3)) << x;
+  // Coordinates, sizes and fractions of every magnitude a chart has, and the halves
+  // between them.
+  std::mt19937_64 random(67);
+  for (int i = 0; i < 200000; ++i) {
+    const int n = static_cast<int>(random() % 10);
+    const double scale = std::ldexp(1.0, static_cast<int>(random() % 80) - 40);
+    double x = std::uniform_real_distribution<double>(-1, 1)(random) * scale;
+    if (i % 4 == 0) x = std::round(x * std::pow(10, n) * 2) / 2 / std::pow(10, n);
+    ASSERT_EQ(plv_base::number_text::places(x, n), printf_places(x, n)) << x << " " << n;
+  }
+}

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "plv_base/hash.h"
+#include "plv_base/number_text.h"
 #include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/model/chart.h"
 #include "plv_pptx_engine/scale_link/scale_link.h"
@@ -35,11 +36,7 @@ std::vector<std::string_view> tab_fields(std::string_view s) {
   return out;
 }
 
-std::string fixed3(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.3f", v);
-  return buf;
-}
+void append_fixed3(std::string& out, double v) { plv_base::number_text::append_places(out, v, 3); }
 
 std::string id_of(const plv_json::Value& document) {
   const auto* id = plv_json::find(document, "id");
@@ -400,11 +397,19 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
 
 void Chart::geometry(std::string& out) const {
   for (const auto& e : scene.elements) {
-    out += "G\t" + e.id + "\t" + std::string(plv_pptx_scene::kind_name(e.kind)) + "\t" +
-           (e.series ? std::to_string(*e.series) : std::string("-1")) + "\t" +
-           (e.category ? std::to_string(*e.category) : std::string("-1")) + "\t" +
-           fixed3(e.bounds.x + anchor_left) + "\t" + fixed3(e.bounds.y + anchor_top) + "\t" +
-           fixed3(e.bounds.w) + "\t" + fixed3(e.bounds.h) + "\n";
+    out += "G\t";
+    out += e.id;
+    out += '\t';
+    out += plv_pptx_scene::kind_name(e.kind);
+    out += '\t';
+    out += e.series ? std::to_string(*e.series) : std::string("-1");
+    out += '\t';
+    out += e.category ? std::to_string(*e.category) : std::string("-1");
+    for (double v : {e.bounds.x + anchor_left, e.bounds.y + anchor_top, e.bounds.w, e.bounds.h}) {
+      out += '\t';
+      append_fixed3(out, v);
+    }
+    out += '\n';
   }
 }
 

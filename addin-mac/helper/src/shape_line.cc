@@ -1,6 +1,6 @@
 #include "plv_pptx_mac_helper/shape_line.h"
 
-#include <charconv>
+#include "plv_base/number_text.h"
 
 #include "plv_pptx_mac_helper/chart_text.h"
 
@@ -8,14 +8,8 @@ namespace plv_pptx_mac_helper::chart {
 namespace {
 
 // The double's exact value rounded to `decimals`, ties to even (printf's
-// rounding of the binary value), sign kept. to_chars writes what printf's
-// "%.*f" writes, without the format parsing and locale look-ups that made
-// number writing a tenth of a large chart's plan.
-std::string fixed(double v, int decimals) {
-  char buf[400];  // the longest double in fixed notation is 309 digits and a sign
-  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
-  return std::string(buf, r.ptr);
-}
+// rounding of the binary value), sign kept, as printf's "%.*f" writes it.
+std::string fixed(double v, int decimals) { return plv_base::number_text::places(v, decimals); }
 
 }  // namespace
 

@@ -34,6 +34,14 @@ std::string shortest_with_point(float x);
 std::string fixed(double x);
 void append_fixed(std::string& out, double x);
 
+// printf's "%.*f": x's exact binary value rounded to `places` decimals (0 to 9), ties to
+// even, the sign of a negative zero or of a negative value that rounds to zero kept
+// ("-0.000"); "nan", "-nan", "inf", "-inf" as printf writes them. The common case is done in
+// integers, without the format parsing and locale look-ups of the C library (a large
+// chart's shape lines write tens of thousands of these).
+void append_places(std::string& out, double x, int places);
+std::string places(double x, int places);
+
 // Rust's debug form of an f64: fixed from 1e-4 up to 1e16 with at least one fraction
 // digit ("1.0", "0.0001"), otherwise the digits with an exponent ("1e16", "1.5e-7");
 // "NaN", "inf", "-inf".

@@ -159,7 +159,11 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
   }
 
   const bool waterfall = chart.stacking == model::Stacking::Waterfall;
-  for (const auto& [at, box] : bar::segments(chart, laid.values, plot_box)) {
+  const auto segments = bar::segments(chart, laid.values, plot_box);
+  // A segment and its data label each, and the furniture: one allocation for a large chart
+  // instead of a dozen growing moves of every element made so far.
+  out.reserve(out.size() + 2 * segments.size() + 256);
+  for (const auto& [at, box] : segments) {
     const auto [category, series] = at;
     if (series == bar::kTotalSeries) {
       std::string id = "seg:" + std::to_string(category) + ":total";
