@@ -2,6 +2,7 @@
 // "run" loads the bridge library as PowerPoint does, registers the simulated
 // VBA and plays a script of user and VBA actions against it.
 #include <dlfcn.h>
+#include <glob.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -31,6 +32,7 @@
 #include "plvmac_sim/deck.h"
 #include "plvmac_sim/kit_windows.h"
 #include "plvmac_sim/render.h"
+#include "plvmac_sim/screen.h"
 #include "plvmac_sim/shape.h"
 #include "plvmac_sim/vba.h"
 
@@ -916,6 +918,11 @@ int run_main(const std::vector<std::string>& args) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
 
+  // The system's screen as the helper's follow thread lists it on the Mac.
+  plvmac_sim::Screen screen(folder + "/screen.txt");
+  ::setenv("PLV_SCREEN", screen.path().c_str(), 1);
+  (void)screen.publish();
+
   Lib lib;
   lib.handle = ::dlopen(lib_path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!lib.handle || !find(lib.handle, "plvmac_set_cb", lib.set_cb) ||
@@ -1415,6 +1422,43 @@ int run_main(const std::vector<std::string>& args) {
       } else {
         std::cout << "sheet-keys " << g_activated_pid << "\n";
       }
+    } else if (cmd == "screen-displays" || cmd == "screen-deck" || cmd == "screen-sheet" ||
+               cmd == "screen-front") {
+      // The system's screen: "screen-displays x,y,w,h;...", "screen-deck x y w h" (or
+      // "off") for the presentation window, "screen-sheet x y w h" (or "off") for the data
+      // sheet's window, "screen-front ppt|sheet|-|<pid>" for the front application.
+      const bool ok = cmd == "screen-displays" ? screen.set_displays(rest)
+                      : cmd == "screen-deck"   ? screen.set_deck(rest)
+                      : cmd == "screen-sheet"  ? screen.set_sheet(rest)
+                                               : screen.set_front(rest);
+      std::cout << cmd << " " << (ok && screen.publish() ? "ok" : "refused") << "\n";
+    } else if (cmd == "wait-in") {
+      // Runs the host until a file (the first match of a pattern) holds a text at least n
+      // times, or the time is up: "wait-in <ms> <n> <pattern> -- <text>".
+      std::istringstream a(rest);
+      double ms = 0;
+      long n = 1;
+      std::string pattern, dashes, want;
+      a >> ms >> n >> pattern >> dashes;
+      std::getline(a >> std::ws, want);
+      const auto until =
+          std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+      long seen = 0;
+      while (std::chrono::steady_clock::now() < until) {
+        drain_for(5);
+        seen = 0;
+        glob_t g{};
+        if (::glob(pattern.c_str(), 0, nullptr, &g) == 0 && g.gl_pathc > 0) {
+          const std::string text = slurp(g.gl_pathv[0]).value_or("");
+          for (auto at = text.find(want); !want.empty() && at != std::string::npos;
+               at = text.find(want, at + 1))
+            ++seen;
+        }
+        ::globfree(&g);
+        if (seen >= n) break;
+      }
+      std::cout << "wait-in " << (seen >= n ? "seen" : "missing") << "\n";
+      if (seen < n) status = 1;
     } else if (cmd == "test-export") {
       // A test macro's call of a diagnostics export: the name, then its
       // arguments, TAB between ("-" for a missing text).

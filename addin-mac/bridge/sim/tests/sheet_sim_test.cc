@@ -102,3 +102,34 @@ TEST_F(SheetSim, EditsInTheSheetRewriteTheChartAsOneUndoStep) {
 }
 
 }  // namespace sheet_sim_test
+
+namespace sheet_sim_test {
+
+// The data-sheet window follows PowerPoint as the simulated system screen says: another
+// application in front hides it, PowerPoint or the sheet itself in front shows it, and
+// the presentation window dragged to a second display takes it along, centred over the
+// presentation window. The peer logs every "follow" the helper's follow thread sends.
+TEST_F(SheetSim, TheSheetFollowsPowerPointsWindowAndTheFrontApplication) {
+  const fs::path tmp = root / "tmp";
+  fs::create_directories(tmp);
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  const std::string log = (tmp / "plv-datasheet-*" / "sheet-peer.log").string();
+  const fs::path chart = chart_with("follow", "\"peerEdits\":[]");
+  const std::string out = run(
+      place(chart) + "open-sheet\n" + "wait-in 15000 1 " + log +
+      " -- \"shown\":true,\"type\":\"follow\"\n" + "screen-front 1\n" + "wait-in 15000 1 " + log +
+      " -- \"shown\":false,\"type\":\"follow\"\n" + "screen-front sheet\n" + "wait-in 15000 2 " +
+      log + " -- \"shown\":true,\"type\":\"follow\"\n" +
+      "screen-displays 0,0,1440,900;1440,0,1920,1080\n" + "screen-deck 1600 100 1200 800\n" +
+      "wait-in 15000 1 " + log + " -- \"place\":[1560,90,1280,820],\"shown\":true\n" +
+      "screen-deck off\n" + "wait-in 15000 2 " + log + " -- \"shown\":false,\"type\":\"follow\"\n");
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(count(out, "wait-in seen\n"), 5u) << out;
+  EXPECT_EQ(count(out, "wait-in missing\n"), 0u) << out;
+  EXPECT_EQ(count(out, " ok\n"), 5u) << out;
+  // The helper's diagnostics name who was in front each time.
+  const std::string helper_log = slurp(folder / "helper-started.log");
+  EXPECT_NE(helper_log.find("follow: shown false, active app 1,"), std::string::npos) << helper_log;
+}
+
+}  // namespace sheet_sim_test

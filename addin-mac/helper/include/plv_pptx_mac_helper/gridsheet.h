@@ -169,8 +169,7 @@ Place open_place(const Place& fallback);
 // A place centred on the main display (1280 × 820 at most).
 Place harness_place();
 Place harness_place_on(const std::vector<std::array<double, 4>>& displays);
-// The active displays (x, y, width, height), at most 16. On Linux the simulated
-// PowerPoint publishes them in PLV_DISPLAYS ("x,y,w,h;x,y,w,h"); none without it.
+// The active displays (x, y, width, height), at most 16 (`follow::displays`).
 std::vector<std::array<double, 4>> displays();
 void remember_place(const std::filesystem::path& file, const Place& place);
 

@@ -8,6 +8,7 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_mac_helper/connect_ai.h"
+#include "plv_pptx_mac_helper/follow.h"
 #include "plv_pptx_mac_helper/gridsheet.h"
 
 namespace plv_pptx_mac_helper::gridsheet {
@@ -29,28 +30,7 @@ bool on_a_display(double cx, double cy, const std::vector<std::array<double, 4>>
 
 }  // namespace
 
-std::vector<std::array<double, 4>> displays() {
-  std::vector<std::array<double, 4>> out;
-  const char* env = std::getenv("PLV_DISPLAYS");
-  if (!env) return out;
-  std::stringstream all(env);
-  std::string one;
-  while (out.size() < 16 && std::getline(all, one, ';')) {
-    std::array<double, 4> d{};
-    std::stringstream fields(one);
-    std::string f;
-    std::size_t i = 0;
-    bool ok = true;
-    while (ok && i < 4 && std::getline(fields, f, ',')) {
-      char* end = nullptr;
-      d[i] = std::strtod(f.c_str(), &end);
-      ok = end != f.c_str() && *end == 0 && std::isfinite(d[i]);
-      ++i;
-    }
-    if (ok && i == 4 && d[2] > 0 && d[3] > 0) out.push_back(d);
-  }
-  return out;
-}
+std::vector<std::array<double, 4>> displays() { return follow::displays(); }
 
 Place harness_place_on(const std::vector<std::array<double, 4>>& list) {
   // Without a display the box stands at the origin, as on a main display of that size.

@@ -18,6 +18,7 @@
 #include "plv_base/utf8.h"
 #include "plv_pptx_mac_helper/child.h"
 #include "plv_pptx_mac_helper/exit_watch.h"
+#include "plv_pptx_mac_helper/follow.h"
 #include "plv_pptx_mac_helper/gridsheet.h"
 
 extern char** environ;
@@ -290,6 +291,7 @@ plv_base::Result<std::unique_ptr<Link>, std::string> start(const fs::path& exe) 
   auto channel = std::make_shared<Channel>();
   auto inbox = std::make_shared<Inbox>();
   Sender sender(channel);
+  if (follow::system_screen()) std::thread(follow::run, Sender(sender), inbox, pid).detach();
   if (auto ppt = powerpoint_pid())
     std::thread(watch_powerpoint, Sender(sender), inbox, *ppt).detach();
   std::thread(write_pipe, channel, to_helper, to_addin, inbox, child).detach();

@@ -1,0 +1,137 @@
+#include "plvmac_sim/screen.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace plvmac_sim {
+namespace {
+
+std::optional<Screen::Box> box_of(const std::string& text) {
+  std::istringstream in(text);
+  Screen::Box b{};
+  if (!(in >> b[0] >> b[1] >> b[2] >> b[3])) return std::nullopt;
+  for (double v : b)
+    if (!std::isfinite(v)) return std::nullopt;
+  return b;
+}
+
+// Field 22 of /proc/<pid>/stat: the start time, counted after the command name's ')'.
+unsigned long long start_ticks(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto close = all.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(all.substr(close + 1));
+  std::string field;
+  for (int i = 3; i <= 22 && rest >> field; ++i)
+    if (i == 22) return std::strtoull(field.c_str(), nullptr, 10);
+  return 0;
+}
+
+}  // namespace
+
+Screen::Screen(std::string path) : path_(std::move(path)) {}
+
+bool Screen::set_displays(const std::string& list) {
+  std::vector<Box> out;
+  std::istringstream all(list);
+  for (std::string one; std::getline(all, one, ';');) {
+    for (char& c : one)
+      if (c == ',') c = ' ';
+    auto b = box_of(one);
+    if (!b || (*b)[2] <= 0 || (*b)[3] <= 0) return false;
+    out.push_back(*b);
+  }
+  displays_ = std::move(out);
+  return true;
+}
+
+bool Screen::set_deck(const std::string& box) {
+  if (box == "off") {
+    deck_.reset();
+    return true;
+  }
+  auto b = box_of(box);
+  if (b) deck_ = b;
+  return b.has_value();
+}
+
+bool Screen::set_sheet(const std::string& box) {
+  if (box == "off") {
+    sheet_.reset();
+    return true;
+  }
+  auto b = box_of(box);
+  if (b) sheet_ = b;
+  return b.has_value();
+}
+
+bool Screen::set_front(const std::string& who) {
+  if (who != "ppt" && who != "sheet" && who != "-" &&
+      (who.empty() || who.find_first_not_of("0123456789") != std::string::npos))
+    return false;
+  front_ = who;
+  return true;
+}
+
+bool Screen::publish() const {
+  std::ostringstream out;
+  for (const Box& d : displays_)
+    out << "display " << d[0] << " " << d[1] << " " << d[2] << " " << d[3] << "\n";
+  const int sheet = newest_sheet();
+  // The data sheet's window is a floating one (layer 3), in front of PowerPoint's.
+  if (sheet_ && sheet > 0)
+    out << "window 2 " << sheet << " 3 1 " << (*sheet_)[0] << " " << (*sheet_)[1] << " "
+        << (*sheet_)[2] << " " << (*sheet_)[3] << "\n";
+  if (deck_)
+    out << "window 1 " << ::getpid() << " 0 1 " << (*deck_)[0] << " " << (*deck_)[1] << " "
+        << (*deck_)[2] << " " << (*deck_)[3] << "\n";
+  if (front_ == "ppt")
+    out << "front " << ::getpid() << "\n";
+  else if (front_ == "sheet")
+    out << "front " << (sheet > 0 ? std::to_string(sheet) : std::string("-")) << "\n";
+  else
+    out << "front " << front_ << "\n";
+  const std::string tmp = path_ + ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
+    f << out.str();
+    if (!f) return false;
+  }
+  ::chmod(tmp.c_str(), 0600);
+  std::error_code ec;
+  std::filesystem::rename(tmp, path_, ec);
+  return !ec;
+}
+
+int Screen::newest_sheet() {
+  DIR* d = ::opendir("/proc");
+  if (!d) return 0;
+  int best = 0;
+  unsigned long long best_start = 0;
+  while (dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    struct stat st {};
+    if (::stat(("/proc/" + name).c_str(), &st) != 0 || st.st_uid != ::getuid()) continue;
+    std::ifstream cmd("/proc/" + name + "/cmdline", std::ios::binary);
+    std::string line((std::istreambuf_iterator<char>(cmd)), std::istreambuf_iterator<char>());
+    if (line.find(std::string("--pptx-host\0", 12)) == std::string::npos) continue;
+    const unsigned long long t = start_ticks(name);
+    if (best == 0 || t >= best_start) {
+      best = std::atoi(name.c_str());
+      best_start = t;
+    }
+  }
+  ::closedir(d);
+  return best;
+}
+
+}  // namespace plvmac_sim
