@@ -224,6 +224,62 @@ void session_end(const std::string& why) {
 }
 
 bool session_open() { return session().open; }
+
+namespace {
+
+// The session's neighbouring position in the walk's direction, none at its end.
+std::optional<std::size_t> next_position(const Session& s, bool redo) {
+  if (!s.open) return std::nullopt;
+  if (redo) {
+    if (s.at + 1 >= s.docs.size()) return std::nullopt;
+    return s.at + 1;
+  }
+  if (s.at == 0) return std::nullopt;
+  return s.at - 1;
+}
+
+bool lands_on(const Session& s, std::size_t at) {
+  const auto doc = chart_doc(s.chart);
+  return doc && at < s.docs.size() && *doc == s.docs[at];
+}
+
+}  // namespace
+
+bool session_follow(bool redo) {
+  Session& s = session();
+  const auto target = next_position(s, redo);
+  if (!target || !lands_on(s, *target)) return false;
+  s.at = *target;
+  return true;
+}
+
+void session_step(bool redo) {
+  if (!next_position(session(), redo) || !edit_step(redo)) {
+    state().half_stepping = false;
+    return;
+  }
+  // PowerPoint finishes its own step and the VBA can describe the slide
+  // before the documents are compared.
+  (void)platform::timer_after(60, [redo] {
+    try {
+      (void)call_vba(2, 0);
+      Session& s = session();
+      const auto target = next_position(s, redo);
+      if (target && lands_on(s, *target)) {
+        s.at = *target;
+        log_event("\"ev\":\"sheet_session_step\",\"redo\":" + std::string(redo ? "1" : "0") +
+                  ",\"at\":" + std::to_string(s.at));
+        session_step(redo);
+        return;
+      }
+      // Stepping on blindly could undo the user's own work before the session.
+      session_end("a step reached another document");
+      state().half_stepping = false;
+    } catch (...) {
+      state().half_stepping = false;
+    }
+  });
+}
 std::size_t session_entries() { return session().docs.size(); }
 
 }  // namespace plvmac

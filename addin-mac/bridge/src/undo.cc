@@ -9,6 +9,7 @@
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
 #include "plvmac/platform.h"
+#include "plvmac/sheet.h"
 
 namespace plvmac {
 namespace {
@@ -66,6 +67,13 @@ void undo_check_steps(bool redo, const std::string& via) {
   refresh_slide();
   ov_show();
   redraw();
+  // An undo inside a data-sheet session walks back over all of its writes
+  // (a redo forward over them), as long as each step lands on a document the
+  // session recorded.
+  if (session_follow(redo)) {
+    s.half_stepping = true;
+    session_step(redo);
+  }
 }
 
 void undo_check(bool redo, const std::string& via) {

@@ -107,6 +107,7 @@ const plvmac_host* table() {
     h.key_window = [] { return undo_host::host().key_window; };
     h.perform_menu_item = [](int index) {
       undo_host::host().performed.push_back(index);
+      if (undo_host::host().on_perform) undo_host::host().on_perform(index);
       return 1;
     };
     h.web_create = [](double, double, const char*, void (*serve)(long, const char*),

@@ -217,3 +217,108 @@ TEST_F(DataSheet, APushedCuePollsAtOnceUnlessCuesAreOff) {
 }
 
 }  // namespace sheet_test
+
+namespace sheet_test {
+
+// The events of one kind in the log from `from` on, each up to its closing brace.
+std::vector<std::string> events_since(std::size_t from, const std::string& ev) {
+  std::vector<std::string> out;
+  const std::string log = bridge_env::slurp("events.jsonl");
+  const std::string key = "\"ev\":\"" + ev + "\"";
+  for (auto at = log.find(key, from); at != std::string::npos; at = log.find(key, at + 1))
+    out.push_back(log.substr(at, log.find('}', at) - at));
+  return out;
+}
+
+// PowerPoint's Undo and Redo take one of the session's writes back (or make it again)
+// each: the VBA then describes the slide with the chart's document of that moment.
+struct Stepping : DataSheet {
+  std::vector<std::string> docs;  // what the chart showed after each write, in order
+  std::size_t shown = 0;
+  void show(std::size_t at) {
+    shown = at;
+    bridge_env::put("shapes.txt", "s\nt\nC\tc1\t400\t300\t" + docs[at] + "\n");
+  }
+  void SetUp() override {
+    DataSheet::SetUp();
+    undo_host::host().menu = "Edit\t\t0\nUndo\tz\t1048576\nRedo\tz\t1179648\n";
+    undo_host::host().on_perform = [this](int index) {
+      if (index == 1 && shown > 0) show(shown - 1);
+      if (index == 2 && shown + 1 < docs.size()) show(shown + 1);
+    };
+  }
+  void TearDown() override {
+    undo_host::host().on_perform = nullptr;
+    DataSheet::TearDown();
+  }
+  // The user's own Undo or Redo, and the checks after it.
+  void user_step(bool redo) {
+    undo_host::host().on_perform(redo ? 2 : 1);
+    plvmac::after_undo(redo, "key");
+    for (int i = 0; i < 10; ++i) bridge_env::advance_ms(60);
+  }
+};
+
+TEST_F(Stepping, OneUndoWalksBackOverTheSessionsWritesAndOneRedoForward) {
+  sheet.polls = {kWrite, kWrite, kWrite};
+  ScriptedPeer peer([this](const std::string& l) { return sheet.answer(l); });
+  plvmac::state().attached = true;
+  ASSERT_EQ(plvmac_open_sheet(), 1);
+  for (int i = 0; i < 3; ++i) bridge_env::advance_ms(100);
+  ASSERT_EQ(applied, 3);
+  ASSERT_EQ(plvmac::session_entries(), 4u);
+  for (int i = 0; i <= 3; ++i) docs.push_back("{\"doc\":" + std::to_string(i) + "}");
+  shown = 3;
+  plvmac::sheet_stop();
+  const std::size_t from = bridge_env::slurp("events.jsonl").size();
+  undo_host::host().performed.clear();
+
+  // The user's Undo took the third write back; the library takes the other two.
+  user_step(false);
+  EXPECT_EQ(shown, 0u);
+  EXPECT_EQ(undo_host::host().performed, (std::vector<int>{1, 1}));
+  EXPECT_EQ(events_since(from, "sheet_session_step"),
+            (std::vector<std::string>{R"("ev":"sheet_session_step","redo":0,"at":1)",
+                                      R"("ev":"sheet_session_step","redo":0,"at":0)"}));
+  EXPECT_TRUE(plvmac::session_open());
+  EXPECT_FALSE(plvmac::state().half_stepping);
+
+  // One Redo makes all three again.
+  user_step(true);
+  EXPECT_EQ(shown, 3u);
+  EXPECT_EQ(events_since(from, "sheet_session_step").size(), 4u);
+  EXPECT_EQ(events_since(from, "sheet_session_step").back(),
+            R"("ev":"sheet_session_step","redo":1,"at":3)");
+  EXPECT_FALSE(plvmac::state().half_stepping);
+}
+
+TEST_F(Stepping, AStepThatLandsElsewhereEndsTheSessionWithItsOwedStep) {
+  sheet.polls = {kWrite, kWrite};
+  ScriptedPeer peer([this](const std::string& l) { return sheet.answer(l); });
+  plvmac::state().attached = true;
+  ASSERT_EQ(plvmac_open_sheet(), 1);
+  for (int i = 0; i < 2; ++i) bridge_env::advance_ms(100);
+  ASSERT_EQ(applied, 2);
+  plvmac::sheet_stop();
+  // PowerPoint's entry before the session's last write is not the document the
+  // session started from (someone else changed the chart in between).
+  docs = {"{\"other\":0}", "{\"doc\":1}", "{\"doc\":2}"};
+  shown = 2;
+  const std::size_t from = bridge_env::slurp("events.jsonl").size();
+  undo_host::host().macros.clear();
+  user_step(false);
+  EXPECT_TRUE(events_since(from, "sheet_session_step").empty());
+  EXPECT_EQ(events_since(from, "sheet_session_end"),
+            (std::vector<std::string>{
+                R"("ev":"sheet_session_end","why":"a step reached another document","writes":2)"}));
+  EXPECT_FALSE(plvmac::session_open());
+  EXPECT_EQ(undo_host::host().macros, std::vector<std::string>{"UndoStep wait"});
+  EXPECT_FALSE(plvmac::state().half_stepping);
+  EXPECT_EQ(undo_host::host().performed, std::vector<int>{1});
+  // An undo outside a session steps nothing further.
+  undo_host::host().performed.clear();
+  user_step(false);
+  EXPECT_TRUE(undo_host::host().performed.empty());
+}
+
+}  // namespace sheet_test

@@ -2,6 +2,7 @@
 // asked to run, the main menu it shows and the items performed.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct Host {
   std::string menu;
   bool menu_throws = false;  // as AppKit may inside PowerPoint
   std::vector<int> performed;
+  // What PowerPoint does when a menu item is performed (its own undo step).
+  std::function<void(int)> on_perform;
   // The accessibility labels at any point, innermost first, one a line.
   std::string labels;
   int key_window = 0;

@@ -27,6 +27,15 @@ void session_apply_queued();
 void session_after_apply();
 void session_end(const std::string& why);
 bool session_open();
+// After an undo (or redo) PowerPoint performed and the slide was described
+// again: true when the session's chart now shows the session's previous (or
+// next) document, which becomes the session's position.
+bool session_follow(bool redo);
+// Walks the session on, one PowerPoint Undo (or Redo) at a time, 60 ms apart,
+// while each lands on the next recorded document; clears the library's
+// stepping flag when it stops, and ends the session on a document it did not
+// record.
+void session_step(bool redo);
 // The session's recorded documents (the first is the one before its writes).
 std::size_t session_entries();
 
