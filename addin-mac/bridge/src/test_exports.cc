@@ -9,6 +9,7 @@
 #include "plvmac/overlay.h"
 #include "plvmac/platform.h"
 #include "plvmac/plvmac.h"
+#include "plvmac/sheet_panel.h"
 #include "plvmac/webpicker.h"
 
 namespace plvmac {
@@ -88,10 +89,12 @@ long long plvmac_test_kit(const char* verb, const char* line) {
   }
 }
 
-long long plvmac_test_sheet(long long, long long, const char*) {
-  // The native data panel cannot be opened in this build.
-  log_event("\"ev\":\"sheet_open\",\"shown\":0");
-  return -1;
+long long plvmac_test_sheet(long long row, long long col, const char* text) {
+  try {
+    return plvmac::panel::test_sheet(row, col, text);
+  } catch (...) {
+    return -1;
+  }
 }
 
 long long plvmac_test_text(const char* path, const char* text) {

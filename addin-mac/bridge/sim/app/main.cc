@@ -34,6 +34,7 @@
 #include "plvmac_sim/render.h"
 #include "plvmac_sim/screen.h"
 #include "plvmac_sim/shape.h"
+#include "plvmac_sim/sheet_panel.h"
 #include "plvmac_sim/vba.h"
 
 namespace {
@@ -93,6 +94,7 @@ int render_main(const std::vector<std::string>& args) {
 }
 
 int g_activated_pid = 0;  // the process given the keyboard last
+plvmac_sim::SheetPanel g_panel;  // the native data panel
 
 // The bridge library's exports, found as the VBA finds them.
 struct Lib {
@@ -1459,6 +1461,61 @@ int run_main(const std::vector<std::string>& args) {
       }
       std::cout << "wait-in " << (seen >= n ? "seen" : "missing") << "\n";
       if (seen < n) status = 1;
+    } else if (cmd.rfind("panel", 0) == 0) {
+      // The native data panel, as the user works in it: "panel" prints its title, frame,
+      // menu and cells; "panel-edit <row> <col> <text>" types into a cell; "panel-paste
+      // <text>" pastes (\t and \n stand for TAB and line feed); "panel-click <row> <col>";
+      // "panel-menu <row> <col> <operation>" picks a context-menu item; "panel-close";
+      // "panel-png <file>" draws it.
+      std::istringstream a(rest);
+      bool ok = true;
+      if (cmd == "panel") {
+        std::cout << "panel " << (g_panel.open() ? "open" : "closed") << " " << g_panel.shows()
+                  << " " << g_panel.title() << " " << g_panel.frame()[0] << " "
+                  << g_panel.frame()[1] << " " << g_panel.frame()[2] << " " << g_panel.frame()[3]
+                  << " menu";
+        for (const auto& [title, name] : g_panel.menu()) std::cout << " " << name;
+        std::cout << "\n";
+        for (std::size_t r = 0; r < g_panel.cells().size(); ++r)
+          for (std::size_t c = 0; c < g_panel.cells()[r].size(); ++c)
+            std::cout << "panel-cell " << r << " " << c << " "
+                      << (g_panel.cells()[r][c].editable ? 1 : 0) << " "
+                      << g_panel.cells()[r][c].text << "\n";
+        std::cout << "panel end\n";
+        std::cout.flush();
+        continue;
+      } else if (cmd == "panel-edit" || cmd == "panel-menu" || cmd == "panel-click") {
+        long row = 0, col = 0;
+        std::string text;
+        ok = static_cast<bool>(a >> row >> col);
+        std::getline(a >> std::ws, text);
+        const std::string word = cmd == "panel-edit"   ? "edit"
+                                 : cmd == "panel-menu" ? "menu"
+                                                       : "click";
+        ok = ok && g_panel.act(word + "\t" + std::to_string(row) + "\t" + std::to_string(col) +
+                               (word == "click" ? "" : "\t" + text));
+      } else if (cmd == "panel-paste") {
+        std::string text;
+        for (std::size_t i = 0; i < rest.size(); ++i) {
+          if (rest[i] == '\\' && i + 1 < rest.size() &&
+              (rest[i + 1] == 't' || rest[i + 1] == 'n')) {
+            text += rest[i + 1] == 't' ? '\t' : '\n';
+            ++i;
+          } else {
+            text += rest[i];
+          }
+        }
+        ok = g_panel.act("paste\t" + text);
+      } else if (cmd == "panel-close") {
+        ok = g_panel.act("close");
+      } else if (cmd == "panel-png") {
+        const auto img = g_panel.draw(2);
+        ok = img && plvmac_sim::write_png(*img, rest);
+      } else {
+        ok = false;
+      }
+      drain_for(0);
+      std::cout << cmd << " " << (ok ? "ok" : "refused") << "\n";
     } else if (cmd == "test-export") {
       // A test macro's call of a diagnostics export: the name, then its
       // arguments, TAB between ("-" for a missing text).
@@ -1674,6 +1731,13 @@ extern "C" int plvmac_host_activate(int pid) {
   return 1;
 }
 extern "C" double plvmac_host_screen_height(void) { return 900; }
+
+// The native data panel the bridge shows the chart's data in.
+extern "C" int plvmac_host_sheet_panel(const double* frame, const char* title, const char* menu,
+                                       const char* lines, void (*event)(const char*)) {
+  return g_panel.show(frame, title, menu, lines, event) ? 1 : 0;
+}
+extern "C" void plvmac_host_sheet_panel_lines(const char* lines) { g_panel.set_lines(lines); }
 
 // The host's window, layer, cursor and event table the bridge looks up.
 extern "C" const plvmac_host* plvmac_host_table(void) { return host_table(); }

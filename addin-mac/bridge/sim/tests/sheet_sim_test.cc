@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "plvmac_sim/render.h"
 #include "sim_run.h"
 
 namespace sheet_sim_test {
@@ -80,8 +82,8 @@ TEST_F(SheetSim, EditsInTheSheetRewriteTheChartAsOneUndoStep) {
   EXPECT_EQ(count(out, "open-sheet 1\n"), 2u) << out;
   const auto lists = shape_lists(out, "c1");
   ASSERT_EQ(lists.size(), 2u) << out;
-  // North's Q1 bar is the first series' first segment: it grows from 42 to
-  // 142 while Q2's stays.
+  // Each series' segments are drawn as one shape: North's grows taller with
+  // its Q1 value going from 42 to 142, and the other series stay drawn.
   auto bar = [](const auto& shapes, const std::string& prefix) {
     for (const auto& [name, box] : shapes)
       if (name.rfind(prefix, 0) == 0) return box.h;
@@ -89,8 +91,9 @@ TEST_F(SheetSim, EditsInTheSheetRewriteTheChartAsOneUndoStep) {
   };
   const std::string log = slurp(folder / "events.jsonl");
   EXPECT_NE(log.find("\"ev\":\"gridsheet_open\""), std::string::npos) << log;
-  EXPECT_GT(bar(lists[1], "bar-0-0"), bar(lists[0], "bar-0-0") * 3) << out;
-  EXPECT_DOUBLE_EQ(bar(lists[1], "bar-0-1"), bar(lists[0], "bar-0-1")) << out;
+  ASSERT_GT(bar(lists[0], "segments-0-0"), 0) << out;
+  EXPECT_GT(bar(lists[1], "segments-0-0"), bar(lists[0], "segments-0-0") + 50) << out;
+  EXPECT_GT(bar(lists[1], "segments-1-0"), 0) << out;
   EXPECT_NE(log.find("\"ev\":\"sheet_session_end\",\"why\":\"sheet closed\""), std::string::npos)
       << log;
   EXPECT_EQ(count(log, "\"ev\":\"gridsheet_open\",\"helper\""), 2u) << log;
@@ -130,6 +133,71 @@ TEST_F(SheetSim, TheSheetFollowsPowerPointsWindowAndTheFrontApplication) {
   // The helper's diagnostics name who was in front each time.
   const std::string helper_log = slurp(folder / "helper-started.log");
   EXPECT_NE(helper_log.find("follow: shown false, active app 1,"), std::string::npos) << helper_log;
+}
+
+}  // namespace sheet_sim_test
+
+namespace sheet_sim_test {
+
+// The panel's cells as the "panel" step prints them: (row, column) to editable and text.
+std::map<std::pair<int, int>, std::pair<int, std::string>> panel_cells(const std::string& out,
+                                                                       std::size_t nth) {
+  std::map<std::pair<int, int>, std::pair<int, std::string>> cells;
+  std::istringstream in(out);
+  std::size_t seen = 0;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("panel open", 0) == 0 || l.rfind("panel closed", 0) == 0) ++seen;
+    if (seen != nth + 1 || l.rfind("panel-cell ", 0) != 0) continue;
+    std::istringstream f(l.substr(11));
+    int r = 0, c = 0, e = 0;
+    std::string text;
+    f >> r >> c >> e;
+    std::getline(f >> std::ws, text);
+    cells[{r, c}] = {e, text};
+  }
+  return cells;
+}
+
+// The native data panel against the real helper: the test macro opens it and edits a
+// cell, then the user inserts a row from its context menu and pastes a block; each answer
+// rewrites the chart on the slide and the table the panel draws.
+TEST_F(SheetSim, TheNativePanelEditsTheChart) {
+  const fs::path chart = chart_with("panel", "\"peerEdits\":[]");
+  const std::string out = run(
+      place(chart) + "shapes c1\n" + "test-export sheet\t1\t1\t142\n" + "panel\n" + "panel-png " +
+      (root / "panel1.png").string() + "\n" + "shapes c1\n" + "panel-menu 2 3 insrow\n" +
+      "panel-paste 7\\t8\\n9\\t10\n" + "panel\n" + "panel-png " + (root / "panel2.png").string() +
+      "\n" + "shapes c1\n" + "panel-close\n" + "panel-edit 1 1 5\n");
+  EXPECT_EQ(count(out, "test-export sheet 1\n"), 1u) << out;
+  const auto first = panel_cells(out, 0);
+  EXPECT_EQ(first.at({0, 1}), (std::pair<int, std::string>{1, "North"})) << out;
+  EXPECT_EQ(first.at({1, 1}), (std::pair<int, std::string>{1, "142"})) << out;
+  EXPECT_EQ(first.at({0, 0}).first, 0) << out;
+  const auto second = panel_cells(out, 1);
+  EXPECT_EQ(second.at({2, 0}).second, "") << out;  // the inserted row
+  EXPECT_EQ(second.at({2, 3}).second, "7") << out;
+  EXPECT_EQ(second.at({3, 4}).second, "10") << out;
+  EXPECT_EQ(count(out, "panel-close ok\n"), 1u) << out;
+  EXPECT_EQ(count(out, "panel-edit refused\n"), 1u) << out;  // closed: no more events
+
+  const auto lists = shape_lists(out, "c1");
+  ASSERT_EQ(lists.size(), 3u) << out;
+  auto height = [](const auto& shapes, const std::string& name) {
+    auto it = shapes.find(name);
+    return it == shapes.end() ? -1.0 : it->second.h;
+  };
+  // The series' segments are drawn as one shape each: North's grows taller with its Q1
+  // value going from 42 to 142; the paste adds a fourth series.
+  EXPECT_GT(height(lists[1], "segments-0-0"), height(lists[0], "segments-0-0") + 50) << out;
+  EXPECT_LT(height(lists[1], "segments-3-0"), 0) << out;
+  EXPECT_GT(height(lists[2], "segments-3-0"), 0) << out;
+
+  // The drawn panel grew a column for the pasted block.
+  const auto one = plvmac_sim::read_png((root / "panel1.png").string());
+  const auto two = plvmac_sim::read_png((root / "panel2.png").string());
+  ASSERT_TRUE(one && two);
+  EXPECT_GT(two->width, one->width);
+  EXPECT_GT(two->height, one->height);
 }
 
 }  // namespace sheet_sim_test
