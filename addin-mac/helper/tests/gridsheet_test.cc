@@ -316,3 +316,37 @@ TEST_F(RealDataSheet, OpensClosesAndComesBackAfterItWasKilled) {
 }
 
 }  // namespace gridsheet_test
+
+namespace gridsheet_test {
+
+// A data sheet that floods the pipe: a line of 100 MiB is skipped (the reader keeps no
+// more of it than its bound) and the edit after it still arrives; 10,000 "changed" in a
+// row leave one pending edit, the last, and nothing queues up behind it.
+TEST_F(PeerFixture, AHugeLineAndAFloodOfEditsEndInTheLastEdit) {
+  struct Case {
+    const char* script;
+    const char* last;
+  } cases[] = {
+      {R"(,"peerHugeLine":100,"peerEdits":[[["","A","B"],["S1",3,4]]])",
+       R"([["","A","B"],["S1",3,4]])"},
+      {R"(,"peerFlood":10000)", R"([["","A","B"],["S1",9999,10000]])"},
+  };
+  for (const Case& c : cases) {
+    const std::string id = "c" + std::to_string(next++);
+    const std::string v = load(id, c.script);
+    EXPECT_EQ(gsopen(id, v), "G\n");
+    int writes = 0;
+    const bool done = eventually([&] {
+      const std::string a = ok("gspoll");
+      if (a.find("M\t") != std::string::npos) ++writes;
+      return plv_json::dump(*plv_json::find(helper->held(id)->document, "seriesData")) == c.last;
+    });
+    EXPECT_TRUE(done) << c.script;
+    // Edits that arrived between two polls were never written one by one.
+    EXPECT_LT(writes, 10000) << c.script;
+    EXPECT_EQ(ok("gspoll"), "N\n") << c.script;
+    EXPECT_TRUE(helper->held(id) != nullptr);
+  }
+}
+
+}  // namespace gridsheet_test

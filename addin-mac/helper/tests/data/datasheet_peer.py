@@ -6,7 +6,8 @@ says "ready", and answers as the data sheet does: "opened" for "open", "state" f
 "query", "closed" for "close", and ends on "quit" or at the end of its input. Every line
 it receives is appended to BASE-peer.log for the test to read. A chart document may
 script it: "peerEdits" (a list of seriesData) are sent back as "changed" edits numbered
-from 1, "peerOpenSource" asks to open the chart's source, "peerExit" ends the peer at once, "peerExitAfterEdits" once its edits are sent.
+from 1, "peerOpenSource" asks to open the chart's source, "peerExit" ends the peer at once, "peerExitAfterEdits" once its edits are sent. "peerHugeLine" (MiB) first sends one line of that length, "peerFlood" (a count) that
+many "changed" edits of ["S1", i, i + 1].
 """
 import json
 import os
@@ -41,6 +42,16 @@ for line in inp:
         send("opened", chartRef=shown, ms=1.5)
         if doc.get("peerExit"):
             os._exit(3)
+        if doc.get("peerHugeLine"):
+            # One line longer than the helper takes, written in pieces, then the edits.
+            piece = "x" * (1 << 20)
+            for _ in range(doc["peerHugeLine"]):
+                out.write(piece)
+            out.write("\n")
+            out.flush()
+        for i in range(doc.get("peerFlood") or 0):
+            send("changed", chartRef=shown, seq=i + 1, seriesData=[["", "A", "B"], ["S1", i, i + 1]],
+                 sheet=None)
         for i, data in enumerate(doc.get("peerEdits") or []):
             send("changed", chartRef=shown, seq=i + 1, seriesData=data, sheet=None, transposed=True)
         if doc.get("peerExitAfterEdits"):
