@@ -201,3 +201,25 @@ TEST_F(SheetSim, TheNativePanelEditsTheChart) {
 }
 
 }  // namespace sheet_sim_test
+
+namespace sheet_sim_test {
+
+// A chart whose data comes from Excel opens its source instead: "gsopen" answers "L", the
+// VBA is asked (operation 18) to open the linked workbook, and no data sheet starts.
+TEST_F(SheetSim, ALinkedChartOpensItsSourceInsteadOfTheSheet) {
+  const fs::path tmp = root / "tmp";
+  fs::create_directories(tmp);
+  ::setenv("TMPDIR", tmp.c_str(), 1);
+  const fs::path chart = chart_with("linked", R"("origin":{"type":"excel"})");
+  const std::string out = run(place(chart) + "open-sheet\nwait 300\ncalls\n");
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(count(out, "open-sheet 1\n"), 1u) << out;
+  EXPECT_NE(out.find(" 18:0"), std::string::npos) << out;
+  const std::string log = slurp(folder / "events.jsonl");
+  EXPECT_NE(log.find(R"("ev":"gridsheet_open","helper":)"), std::string::npos) << log;
+  EXPECT_NE(log.find(R"(,"answer":"L"})"), std::string::npos) << log;
+  EXPECT_EQ(log.find(R"("ev":"sheet_keys")"), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_empty(tmp)) << "a data sheet was started";
+}
+
+}  // namespace sheet_sim_test
