@@ -16,7 +16,7 @@ namespace {
 
 // A table of the helper's making is no larger than a chart's grid; anything
 // beyond this is not a table line the panel can show.
-constexpr long kMaxRows = 100000, kMaxCols = 10000, kMaxCells = 1000000;
+constexpr long kMaxRows = 100000, kMaxCols = 10000, kMaxCells = 200000;
 
 struct Panel {
   bool open = false;

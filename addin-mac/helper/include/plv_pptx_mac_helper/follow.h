@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "plv_pptx_mac_helper/gridsheet.h"
@@ -47,6 +48,18 @@ class Screen {
   // Whether the process's executable is PowerPoint's.
   virtual bool is_powerpoint(std::int32_t pid) = 0;
 };
+
+// What the simulated PowerPoint publishes on Linux (the file PLV_SCREEN names), one record
+// a line, fields separated by blanks: "display X Y W H" for each active display in the
+// system's order (at most 16), "window NUMBER OWNER LAYER ALPHA X Y W H" for each on-screen
+// window, front to back (at most 4096), "front PID" for the front process. Lines that do
+// not parse are left out.
+struct Published {
+  std::vector<Display> displays;
+  std::vector<Window> windows;
+  std::optional<std::int32_t> front;
+};
+Published read_published(std::string_view text);
 
 // The system's screen; none where the platform offers no window list (Linux without a
 // simulated PowerPoint publishing one), and then no window is followed.

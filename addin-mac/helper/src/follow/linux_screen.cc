@@ -24,12 +24,6 @@ constexpr std::size_t kMaxScreenFile = 256 * 1024;
 constexpr std::size_t kMaxDisplays = 16;
 constexpr std::size_t kMaxWindows = 4096;
 
-struct Published {
-  std::vector<Display> displays;
-  std::vector<Window> windows;
-  std::optional<std::int32_t> front;
-};
-
 bool finite_all(std::initializer_list<double> values) {
   for (double v : values)
     if (!std::isfinite(v)) return false;
@@ -51,11 +45,11 @@ std::optional<std::string> screen_text(const char* path) {
   return text;
 }
 
-Published read_published(const char* path) {
+}  // namespace
+
+Published read_published(std::string_view text) {
   Published out;
-  const auto text = screen_text(path);
-  if (!text) return out;
-  std::istringstream lines(*text);
+  std::istringstream lines{std::string(text)};
   for (std::string line; std::getline(lines, line);) {
     std::istringstream f(line);
     std::string kind;
@@ -77,6 +71,13 @@ Published read_published(const char* path) {
     }
   }
   return out;
+}
+
+namespace {
+
+Published published_in(const char* path) {
+  const auto text = screen_text(path);
+  return text ? read_published(*text) : Published{};
 }
 
 std::vector<Display> env_displays() {
@@ -105,11 +106,9 @@ std::vector<Display> env_displays() {
 class PublishedScreen final : public Screen {
  public:
   void look_at(const char* path) { path_ = path; }
-  std::vector<Window> windows() override { return read_published(path_.c_str()).windows; }
-  std::vector<Display> displays() override { return read_published(path_.c_str()).displays; }
-  std::optional<std::int32_t> front_process() override {
-    return read_published(path_.c_str()).front;
-  }
+  std::vector<Window> windows() override { return published_in(path_.c_str()).windows; }
+  std::vector<Display> displays() override { return published_in(path_.c_str()).displays; }
+  std::optional<std::int32_t> front_process() override { return published_in(path_.c_str()).front; }
   bool is_powerpoint(std::int32_t pid) override {
     // The simulated PowerPoint is the process the bridge named; a real one is known by its
     // executable's path.
