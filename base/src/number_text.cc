@@ -143,12 +143,15 @@ void append_places(std::string& out, double x, int places) {
     q /= 10;
   } while (q != 0);
   while (len <= places) digits[len++] = '0';  // at least one digit before the point
-  if (std::signbit(x)) out += '-';
-  for (int i = len - 1; i >= places; --i) out += digits[i];
+  char text[40];
+  int at = 0;
+  if (std::signbit(x)) text[at++] = '-';
+  for (int i = len - 1; i >= places; --i) text[at++] = digits[i];
   if (places > 0) {
-    out += '.';
-    for (int i = places - 1; i >= 0; --i) out += digits[i];
+    text[at++] = '.';
+    for (int i = places - 1; i >= 0; --i) text[at++] = digits[i];
   }
+  out.append(text, static_cast<std::size_t>(at));
 }
 
 std::string places(double x, int n) {
