@@ -58,6 +58,17 @@ inline std::vector<std::string> starting(const std::vector<std::string>& lines,
   return out;
 }
 
+// The event log's records of one kind from byte `from` on, each up to its
+// closing brace.
+inline std::vector<std::string> events_since(std::size_t from, const std::string& ev) {
+  std::vector<std::string> out;
+  const std::string log = slurp("events.jsonl");
+  const std::string key = "\"ev\":\"" + ev + "\"";
+  for (auto at = log.find(key, from); at != std::string::npos; at = log.find(key, at + 1))
+    out.push_back(log.substr(at, log.find('}', at) - at));
+  return out;
+}
+
 // Moves the library's clock on (it only ever moves forward in a process)
 // and runs the timers that came due.
 inline void advance_ms(double ms) {

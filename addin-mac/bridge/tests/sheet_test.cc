@@ -220,15 +220,7 @@ TEST_F(DataSheet, APushedCuePollsAtOnceUnlessCuesAreOff) {
 
 namespace sheet_test {
 
-// The events of one kind in the log from `from` on, each up to its closing brace.
-std::vector<std::string> events_since(std::size_t from, const std::string& ev) {
-  std::vector<std::string> out;
-  const std::string log = bridge_env::slurp("events.jsonl");
-  const std::string key = "\"ev\":\"" + ev + "\"";
-  for (auto at = log.find(key, from); at != std::string::npos; at = log.find(key, at + 1))
-    out.push_back(log.substr(at, log.find('}', at) - at));
-  return out;
-}
+using bridge_env::events_since;
 
 // PowerPoint's Undo and Redo take one of the session's writes back (or make it again)
 // each: the VBA then describes the slide with the chart's document of that moment.

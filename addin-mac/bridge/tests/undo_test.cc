@@ -38,13 +38,7 @@ std::size_t& log_from() {
 
 // The log's records of one kind written by the current test.
 std::vector<std::string> records(const std::string& ev) {
-  const std::size_t from = log_from();
-  std::vector<std::string> out;
-  const std::string log = bridge_env::slurp("events.jsonl");
-  const std::string key = "\"ev\":\"" + ev + "\"";
-  for (auto at = log.find(key, from); at != std::string::npos; at = log.find(key, at + 1))
-    out.push_back(log.substr(at, log.find('}', at) - at));
-  return out;
+  return bridge_env::events_since(log_from(), ev);
 }
 
 constexpr unsigned long kCmd = 0x100000, kCmdShift = 0x120000;

@@ -47,7 +47,10 @@ class SheetSim : public ::testing::Test, protected sim_run::Home {
     ::setenv("PLV_DATASHEET_EXE", fs::absolute("../../helper/tests/data/datasheet_peer.py").c_str(),
              1);
   }
-  ~SheetSim() override { ::unsetenv("PLV_DATASHEET_EXE"); }
+  ~SheetSim() override {
+    ::unsetenv("PLV_DATASHEET_EXE");
+    if (tmp_set) ::unsetenv("TMPDIR");
+  }
   std::string run(const std::string& body) { return sim_run::run_attached(root, body); }
   // The example chart with what the peer is to do once it shows it.
   // `members`: JSON members without the braces.
@@ -58,6 +61,16 @@ class SheetSim : public ::testing::Test, protected sim_run::Home {
     std::ofstream(p) << doc << "," << members << "}";
     return p;
   }
+  // A temporary folder of the run's own, where the helper makes the data
+  // sheet's pipe folder (and the peer its log); TMPDIR until the test ends.
+  fs::path private_tmp() {
+    const fs::path tmp = root / "tmp";
+    fs::create_directories(tmp);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    tmp_set = true;
+    return tmp;
+  }
+  bool tmp_set = false;
   std::string place(const fs::path& chart) {
     return "place c1 100 80 " + chart.string() + "\n" +
            "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n" + "click c1 center\n";
@@ -113,9 +126,7 @@ namespace sheet_sim_test {
 // the presentation window dragged to a second display takes it along, centred over the
 // presentation window. The peer logs every "follow" the helper's follow thread sends.
 TEST_F(SheetSim, TheSheetFollowsPowerPointsWindowAndTheFrontApplication) {
-  const fs::path tmp = root / "tmp";
-  fs::create_directories(tmp);
-  ::setenv("TMPDIR", tmp.c_str(), 1);
+  const fs::path tmp = private_tmp();
   const std::string log = (tmp / "plv-datasheet-*" / "sheet-peer.log").string();
   const fs::path chart = chart_with("follow", "\"peerEdits\":[]");
   const std::string out = run(
@@ -126,7 +137,6 @@ TEST_F(SheetSim, TheSheetFollowsPowerPointsWindowAndTheFrontApplication) {
       "screen-displays 0,0,1440,900;1440,0,1920,1080\n" + "screen-deck 1600 100 1200 800\n" +
       "wait-in 15000 1 " + log + " -- \"place\":[1560,90,1280,820],\"shown\":true\n" +
       "screen-deck off\n" + "wait-in 15000 2 " + log + " -- \"shown\":false,\"type\":\"follow\"\n");
-  ::unsetenv("TMPDIR");
   EXPECT_EQ(count(out, "wait-in seen\n"), 5u) << out;
   EXPECT_EQ(count(out, "wait-in missing\n"), 0u) << out;
   EXPECT_EQ(count(out, " ok\n"), 5u) << out;
@@ -207,12 +217,9 @@ namespace sheet_sim_test {
 // A chart whose data comes from Excel opens its source instead: "gsopen" answers "L", the
 // VBA is asked (operation 18) to open the linked workbook, and no data sheet starts.
 TEST_F(SheetSim, ALinkedChartOpensItsSourceInsteadOfTheSheet) {
-  const fs::path tmp = root / "tmp";
-  fs::create_directories(tmp);
-  ::setenv("TMPDIR", tmp.c_str(), 1);
+  const fs::path tmp = private_tmp();
   const fs::path chart = chart_with("linked", R"("origin":{"type":"excel"})");
   const std::string out = run(place(chart) + "open-sheet\nwait 300\ncalls\n");
-  ::unsetenv("TMPDIR");
   EXPECT_EQ(count(out, "open-sheet 1\n"), 1u) << out;
   EXPECT_NE(out.find(" 18:0"), std::string::npos) << out;
   const std::string log = slurp(folder / "events.jsonl");
