@@ -1,6 +1,7 @@
 #include "plv_base/number_text.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -106,20 +107,21 @@ std::string fixed(double x) {
 
 void append_places(std::string& out, double x, int places) {
   places = std::clamp(places, 0, 9);
-  int exp = 0;
-  const double frac = std::frexp(std::fabs(x), &exp);
-  // |x| = m × 2^e with a whole 53-bit m. Since 10^places < 2^(4 × places), the scaled
-  // value stays below 2^63 when exp + 4 × places ≤ 63; larger ones (and nan, inf) go to
-  // the C library.
-  if (!std::isfinite(x) || exp + 4 * places > 63) {
+  // |x| = m × 2^e with a whole m below 2^53, read off the bits.
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const int field = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  const std::uint64_t m = field == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+  const int e = field == 0 ? -1074 : field - 1075;
+  // |x| < 2^(e + 53) and 10^places < 2^(4 × places): the scaled value stays below 2^63
+  // when e + 53 + 4 × places ≤ 63; larger ones (and nan, inf) go to the C library.
+  if (field == 0x7FF || e + 53 + 4 * places > 63) {
     char buf[400];
     std::snprintf(buf, sizeof buf, "%.*f", places, x);
     out += buf;
     return;
   }
   __extension__ typedef unsigned __int128 u128;
-  const auto m = static_cast<std::uint64_t>(std::ldexp(frac, 53));
-  const int e = exp - 53;
   static constexpr std::uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
                                              100000, 1000000, 10000000, 100000000, 1000000000};
   u128 n = static_cast<u128>(m) * kPow10[places];
