@@ -437,14 +437,15 @@ TEST_F(Placed, TheDiagnosticsExportsDriveTheSelectedChart) {
   const auto after_set = out.find("test-export set 1\n");
   EXPECT_EQ(out.find("shape c1 title ", after_set), std::string::npos) << out;  // the title is gone
   EXPECT_NE(out.find("shape c1 frame ", after_set), std::string::npos) << out;
-  // The toolbar without a button only fetches the rows; no kit panel, web
-  // picker or data panel is open, and an old picker reply stays.
+  // The toolbar without a button only fetches the rows; no kit panel or web
+  // picker is open, and an old picker reply stays; the data panel opens and
+  // takes the typed cell.
   EXPECT_GT(out.find("test-export press 1\n"), after_set) << out;
   EXPECT_TRUE(fs::exists(folder / "tb-reply.txt"));
   EXPECT_NE(out.find("test-export kit -2\n"), std::string::npos) << out;
   EXPECT_NE(out.find("test-export wp -1\n"), std::string::npos) << out;
   EXPECT_EQ(slurp(folder / "wp-reply.txt"), "older");
-  EXPECT_NE(out.find("test-export sheet -1\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("test-export sheet 1\n"), std::string::npos) << out;
   // The legend's first menu row has a command: choosing it rewrites the chart.
   EXPECT_NE(out.find("test-export menu 1\n"), std::string::npos) << out;
   EXPECT_NE(log.find("\"ev\":\"commit\",\"what\":\"set\""), std::string::npos) << log;
