@@ -1,6 +1,7 @@
 #include "plvmac_sim/screen.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,10 +23,25 @@ std::optional<Screen::Box> box_of(const std::string& text) {
   return b;
 }
 
+// A file of /proc read with plain calls: its process may end while it is read, and a
+// stream would throw on that read error.
+std::string proc_text(const std::string& path) {
+  std::string out;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  char buf[4096];
+  while (out.size() < 65536) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return out;
+}
+
 // Field 22 of /proc/<pid>/stat: the start time, counted after the command name's ')'.
 unsigned long long start_ticks(const std::string& pid) {
-  std::ifstream in("/proc/" + pid + "/stat");
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string all = proc_text("/proc/" + pid + "/stat");
   const auto close = all.rfind(')');
   if (close == std::string::npos) return 0;
   std::istringstream rest(all.substr(close + 1));
@@ -121,8 +137,7 @@ int Screen::newest_sheet() {
     if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
     struct stat st {};
     if (::stat(("/proc/" + name).c_str(), &st) != 0 || st.st_uid != ::getuid()) continue;
-    std::ifstream cmd("/proc/" + name + "/cmdline", std::ios::binary);
-    std::string line((std::istreambuf_iterator<char>(cmd)), std::istreambuf_iterator<char>());
+    const std::string line = proc_text("/proc/" + name + "/cmdline");
     if (line.find(std::string("--pptx-host\0", 12)) == std::string::npos) continue;
     const unsigned long long t = start_ticks(name);
     if (best == 0 || t >= best_start) {

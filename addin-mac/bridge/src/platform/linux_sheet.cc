@@ -2,6 +2,7 @@
 // this user from /proc, and the host's optional activation and screen calls.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,8 +21,15 @@ namespace {
 // The command name in field 2 may hold blanks and parentheses, so the
 // fields are counted after its last ')'.
 unsigned long long start_ticks(const std::string& pid) {
-  std::ifstream in("/proc/" + pid + "/stat");
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Read with plain calls: the process may end meanwhile, and a stream buffer
+  // read through an iterator throws on that read error.
+  std::string all;
+  if (const int fd = ::open(("/proc/" + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    char buf[1024];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) all.assign(buf, static_cast<std::size_t>(n));
+    ::close(fd);
+  }
   const auto close = all.rfind(')');
   if (close == std::string::npos) return 0;
   std::istringstream rest(all.substr(close + 1));
