@@ -36,6 +36,7 @@
 #include "plvmac_sim/shape.h"
 #include "plvmac_sim/sheet_panel.h"
 #include "plvmac_sim/vba.h"
+#include "web_view.h"
 
 namespace {
 
@@ -456,18 +457,37 @@ const plvmac_host* host_table() {
       out[n] = '\0';
       return n;
     };
-    t.web_create = [](double, double, const char*, void (*serve)(long, const char*),
+    t.web_create = [](double w, double h, const char* title, void (*serve)(long, const char*),
                       void (*message)(const char*, const char*)) {
       g_web.serve = serve;
       g_web.message = message;
+      // The real engine's files are listed as the stand-in's are.
+      if (plvmac_sim::web::active())
+        return plvmac_sim::web::create(
+            w, h, title,
+            [](long task, const char* url) {
+              g_web.files.push_back({url ? url : "", "", 0, 0});
+              g_web.serve(task, url);
+            },
+            message);
       return 1;
     };
-    t.web_load = web_load;
+    t.web_load = [](const char* url) {
+      if (plvmac_sim::web::active())
+        plvmac_sim::web::load(url);
+      else
+        web_load(url);
+    };
     t.web_eval = [](const char* script, void (*done)(const char*, const char*)) {
       g_web.scripts.push_back(script ? script : "");
-      if (done) done(nullptr, "the simulated web view runs no scripts");
+      if (plvmac_sim::web::active())
+        plvmac_sim::web::eval(script, done);
+      else if (done)
+        done(nullptr, "the simulated web view runs no scripts");
     };
-    t.web_answer = [](long, int status, const char* type, const char* body, unsigned long n) {
+    t.web_answer = [](long task, int status, const char* type, const char* body, unsigned long n) {
+      if (plvmac_sim::web::active()) plvmac_sim::web::answer(task, status, type, body, n);
+      if (g_web.files.empty()) return;
       g_web.files.back().status = status;
       g_web.files.back().type = type ? type : "";
       g_web.files.back().bytes = n;
@@ -484,8 +504,12 @@ const plvmac_host* host_table() {
     t.web_show = [](const double f[4]) {
       for (int i = 0; i < 4; ++i) g_web.frame[i] = f[i];
       g_web.visible = true;
+      plvmac_sim::web::show(f);
     };
-    t.web_hide = [] { g_web.visible = false; };
+    t.web_hide = [] {
+      g_web.visible = false;
+      plvmac_sim::web::hide();
+    };
     t.web_visible = [] { return g_web.visible ? 1 : 0; };
     t.web_drag = [] {};
     t.window_frame = [](double f[4]) {
@@ -971,6 +995,7 @@ int run_main(const std::vector<std::string>& args) {
     do {
       lib.run_queue();
       plvmac_sim::kit_windows::pump();
+      plvmac_sim::web::pump();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (std::chrono::steady_clock::now() < until);
     lib.run_queue();
@@ -1345,6 +1370,60 @@ int run_main(const std::vector<std::string>& args) {
       if (g_web.message) g_web.message("plvpicker", rest.c_str());
       lib.run_queue();
       std::cout << "wp-post " << (g_web.message ? "sent" : "no page") << "\n";
+    } else if (cmd == "web-engine" || cmd == "wp-eval" || cmd == "wp-click" || cmd == "wp-png" ||
+               cmd == "wp-wait") {
+      // The picker's page in the real web engine (under a display).
+      if (cmd == "web-engine") {
+        // Chosen before the picker is first opened: "web-engine" starts the
+        // engine, and the picker's view is then a real web view.
+        std::string why;
+        const bool on = plvmac_sim::web::start(why);
+        std::cout << "web-engine " << (on ? "on" : "off " + why) << "\n";
+        if (!on) status = 1;
+      } else if (cmd == "wp-eval") {
+        // "wp-eval <script>": its result's text form, or its error.
+        std::string out;
+        const bool ok = plvmac_sim::web::eval_wait(rest, 10000, out);
+        lib.run_queue();
+        std::cout << "wp-eval " << (ok ? "result " : "error ") << out << "\n";
+      } else if (cmd == "wp-wait") {
+        // "wp-wait <ms> <script>": runs the host until the script is true in
+        // the page, or the time is up.
+        std::istringstream a(rest);
+        double ms = 0;
+        a >> ms;
+        std::string script;
+        std::getline(a >> std::ws, script);
+        const auto until =
+            std::chrono::steady_clock::now() + std::chrono::duration<double, std::milli>(ms);
+        bool seen = false;
+        std::string out;
+        while (!seen && std::chrono::steady_clock::now() < until) {
+          seen = plvmac_sim::web::eval_wait("!!(" + script + ")", 2000, out) && out == "true";
+          if (!seen) drain_for(20);
+        }
+        std::cout << "wp-wait " << (seen ? "seen" : "missing") << "\n";
+        if (!seen) status = 1;
+      } else if (cmd == "wp-click") {
+        // "wp-click <text>": the user clicks the page's button with that
+        // text; its handler runs in the page.
+        std::string out;
+        plv_json::Value label = rest;
+        const bool ok = plvmac_sim::web::eval_wait(
+            "(() => { const b = [...document.querySelectorAll('button')].find(e => "
+            "e.textContent === " + plv_json::dump(label) + "); if (!b) return 'none'; "
+            "b.click(); return 'clicked'; })()",
+            10000, out);
+        drain_for(50);
+        std::cout << "wp-click " << (ok ? out : "error " + out) << "\n";
+        if (!ok || out != "clicked") status = 1;
+      } else {
+        // "wp-png <path>": what the page's view shows.
+        std::string why;
+        const bool ok = plvmac_sim::web::snapshot(rest, 10000, why);
+        std::cout << "wp-png " << (ok ? "written" : "failed " + why) << "\n";
+        if (!ok) status = 1;
+      }
     } else if (cmd == "wp-page") {
       // What the page's view got: its files, the scripts run in it, the
       // links opened, and whether the panel shows and where.
