@@ -164,6 +164,9 @@ void apply(const std::optional<std::string>& answer) {
     } else if (line == "C") {
       close();
     } else if (line == "S") {
+      // A page that started after its start timer fired has been given up
+      // for the native picker: it must not show itself over it.
+      if (picker().off) continue;
       char buf[80];
       std::snprintf(buf, sizeof buf, "\"ev\":\"web_picker_shown\",\"ms\":%.0f",
                     platform::now_ms() - picker().opened_at);

@@ -1405,18 +1405,22 @@ int run_main(const std::vector<std::string>& args) {
         std::cout << "wp-wait " << (seen ? "seen" : "missing") << "\n";
         if (!seen) status = 1;
       } else if (cmd == "wp-click") {
-        // "wp-click <text>": the user clicks the page's button with that
-        // text; its handler runs in the page.
+        // "wp-click <text>": the user clicks the middle of the page's button
+        // with that text, through the window system.
         std::string out;
         plv_json::Value label = rest;
-        const bool ok = plvmac_sim::web::eval_wait(
+        bool ok = plvmac_sim::web::eval_wait(
             "(() => { const b = [...document.querySelectorAll('button')].find(e => "
-            "e.textContent === " + plv_json::dump(label) + "); if (!b) return 'none'; "
-            "b.click(); return 'clicked'; })()",
+            "e.textContent === " + plv_json::dump(label) + "); if (!b) return ''; "
+            "const r = b.getBoundingClientRect(); "
+            "return (r.left + r.width / 2) + ' ' + (r.top + r.height / 2); })()",
             10000, out);
+        double x = -1, y = -1;
+        std::istringstream(out) >> x >> y;
+        ok = ok && x >= 0 && y >= 0 && plvmac_sim::web::click(x, y);
         drain_for(50);
-        std::cout << "wp-click " << (ok ? out : "error " + out) << "\n";
-        if (!ok || out != "clicked") status = 1;
+        std::cout << "wp-click " << (ok ? "clicked" : "none") << "\n";
+        if (!ok) status = 1;
       } else {
         // "wp-png <path>": what the page's view shows.
         std::string why;

@@ -4,6 +4,8 @@
 
 #include <cairo.h>
 #include <gtk/gtk.h>
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkx.h>
 #include <webkit2/webkit2.h>
 
 #include <chrono>
@@ -278,6 +280,25 @@ bool eval_wait(const std::string& script, double ms, std::string& out) {
   out = w->text;
   const bool ok = w->ok;
   delete w;
+  return ok;
+}
+
+bool click(double x, double y) {
+  Engine& e = engine();
+  if (!e.view || !e.visible) return false;
+  GdkWindow* w = gtk_widget_get_window(GTK_WIDGET(e.view));
+  GdkDisplay* display = gdk_display_get_default();
+  if (!w || !GDK_IS_X11_DISPLAY(display)) return false;
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(w, &ox, &oy);
+  // The pointer itself moves and presses, as the user's would: the page
+  // sees a trusted click at that point.
+  Display* dpy = gdk_x11_display_get_xdisplay(display);
+  const int px = ox + static_cast<int>(x), py = oy + static_cast<int>(y);
+  const bool ok = XTestFakeMotionEvent(dpy, -1, px, py, CurrentTime) &&
+                  XTestFakeButtonEvent(dpy, 1, True, CurrentTime) &&
+                  XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+  XFlush(dpy);
   return ok;
 }
 

@@ -30,6 +30,10 @@ void pump();
 // form; false with the error's description when it failed or took longer.
 bool eval_wait(const std::string& script, double ms, std::string& out);
 
+// The user clicks the view at a point of the page (its CSS pixels, from
+// the view's top left); false when the view is not on screen.
+bool click(double x, double y);
+
 // Writes the visible part of the page as PNG; false with the reason.
 bool snapshot(const std::string& path, double ms, std::string& why);
 

@@ -26,6 +26,7 @@ bool eval_wait(const std::string&, double, std::string& out) {
   out = "no web engine";
   return false;
 }
+bool click(double, double) { return false; }
 bool snapshot(const std::string&, double, std::string& why) {
   why = "no web engine";
   return false;
