@@ -1411,9 +1411,11 @@ int run_main(const std::vector<std::string>& args) {
         plv_json::Value label = rest;
         bool ok = plvmac_sim::web::eval_wait(
             "(() => { const b = [...document.querySelectorAll('button')].find(e => "
-            "e.textContent === " + plv_json::dump(label) + "); if (!b) return ''; "
-            "const r = b.getBoundingClientRect(); "
-            "return (r.left + r.width / 2) + ' ' + (r.top + r.height / 2); })()",
+            "e.textContent === " +
+                plv_json::dump(label) +
+                "); if (!b) return ''; "
+                "const r = b.getBoundingClientRect(); "
+                "return (r.left + r.width / 2) + ' ' + (r.top + r.height / 2); })()",
             10000, out);
         double x = -1, y = -1;
         std::istringstream(out) >> x >> y;

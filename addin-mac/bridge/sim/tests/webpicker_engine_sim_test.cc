@@ -45,7 +45,8 @@ class WebPickerEngine : public ::testing::Test, protected sim_run::Home {
     ::setenv("PLV_STATE_DIR", folder.c_str(), 1);
     std::ofstream(folder / "pptx-mac-addin.json") << "{\"backend\":\"" << service.base() << "\"}";
     ::unsetenv("XDG_DATA_HOME");
-    ha::keychain::install(ha::keychain::file_store((root / ".local/share/plotvane-keychain").string()));
+    ha::keychain::install(
+        ha::keychain::file_store((root / ".local/share/plotvane-keychain").string()));
     ASSERT_EQ(plv_base::error_of(ha::keychain::write(
                   ha::account(),
                   plv_pptx_ui::auth::Session{"tok-1", "Ann", "ann@example.com"}.to_json())),
