@@ -2,10 +2,10 @@
 // "plvpicker" files come from the library and whose "plv" messages go to it.
 #include "web_view.h"
 
-#include <cairo.h>
-#include <gtk/gtk.h>
 #include <X11/extensions/XTest.h>
+#include <cairo.h>
 #include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <chrono>
@@ -45,10 +45,21 @@ std::string page_protocol() {
   return p;
 }
 
+// The engine's script values live in one script context of this process,
+// which the engine drops when idle. Its teardown runs the program's own
+// copy of the standard library's shared-pointer release on the engine's
+// objects, which sanitizer builds check against type information the engine
+// is built without: the context is kept for the life of the program.
+void keep_context(JSCValue* value) {
+  static JSCContext* kept = nullptr;
+  if (!kept && value) kept = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+}
+
 void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer) {
   Engine& e = engine();
   if (!e.message) return;
   JSCValue* value = webkit_javascript_result_get_js_value(result);
+  keep_context(value);
   // A body without a JSON form (a function, undefined) is handed on as null.
   char* json = value ? jsc_value_to_json(value, 0) : nullptr;
   const std::string protocol = page_protocol();
@@ -76,6 +87,7 @@ void eval_finished(GObject* view, GAsyncResult* res, gpointer data) {
   auto done = reinterpret_cast<void (*)(const char*, const char*)>(data);
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), res, &error);
+  keep_context(value);
   if (error) {
     if (done) done(nullptr, error->message);
     g_error_free(error);
@@ -89,20 +101,29 @@ void eval_finished(GObject* view, GAsyncResult* res, gpointer data) {
   if (value) g_object_unref(value);
 }
 
+// Marks `w` done; true when nothing is left to do with the answer: the wait
+// was given up (`w` is freed) or the engine failed (its message is kept).
+bool settled(Waiting* w, GError* error) {
+  w->done = true;
+  const bool failed = error != nullptr;
+  if (failed) {
+    w->text = error->message;
+    g_error_free(error);
+  }
+  if (w->abandoned) {
+    delete w;
+    return true;
+  }
+  return failed;
+}
+
 void eval_waited(GObject* view, GAsyncResult* res, gpointer data) {
   auto* w = static_cast<Waiting*>(data);
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), res, &error);
-  w->done = true;
-  if (w->abandoned) {
-    if (error) g_error_free(error);
+  keep_context(value);
+  if (settled(w, error)) {
     if (value) g_object_unref(value);
-    delete w;
-    return;
-  }
-  if (error) {
-    w->text = error->message;
-    g_error_free(error);
     return;
   }
   w->ok = true;
@@ -120,16 +141,8 @@ void snapshot_done(GObject* view, GAsyncResult* res, gpointer data) {
   auto* w = static_cast<Waiting*>(data);
   GError* error = nullptr;
   cairo_surface_t* s = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), res, &error);
-  w->done = true;
-  if (w->abandoned) {
-    if (error) g_error_free(error);
+  if (settled(w, error)) {
     if (s) cairo_surface_destroy(s);
-    delete w;
-    return;
-  }
-  if (error) {
-    w->text = error->message;
-    g_error_free(error);
     return;
   }
   w->ok = cairo_surface_write_to_png(s, w->text.c_str()) == CAIRO_STATUS_SUCCESS;

@@ -19,14 +19,6 @@ namespace webpicker_engine_sim_test {
 
 namespace ha = plv_pptx_mac_helper::auth;
 
-std::vector<std::string> lines_with(const std::string& out, const std::string& head) {
-  std::vector<std::string> found;
-  std::istringstream in(out);
-  for (std::string l; std::getline(in, l);)
-    if (l.rfind(head, 0) == 0) found.push_back(l);
-  return found;
-}
-
 // A user signed in to the stand-in service: the helper the library starts
 // finds the service in its state folder and the session in the user's
 // keychain (a file store under the simulated home).
@@ -120,12 +112,12 @@ TEST_F(WebPickerEngine, ThePageSaysHelloFetchesThroughTheHelperAndInsertsAClicke
   // page's insert message closed the panel and operation 21 made the VBA
   // insert a pie.
   EXPECT_NE(got.find("wp-click clicked\n"), std::string::npos) << got;
-  const auto pages = lines_with(got, "wp-page ");
+  const auto pages = sim_run::lines_of(got, "wp-page ");
   ASSERT_EQ(pages.size(), 2u) << got;
   EXPECT_EQ(pages[0].rfind("wp-page hidden", 0), 0u) << pages[0];
   EXPECT_EQ(pages[1].rfind("wp-page shown 310 150 780 620", 0), 0u) << pages[1];
   EXPECT_NE(got.find(" 21:0"), std::string::npos) << got;
-  const auto charts = lines_with(got, "charts ");
+  const auto charts = sim_run::lines_of(got, "charts ");
   ASSERT_EQ(charts.size(), 1u) << got;
   EXPECT_GT(charts[0].size(), std::string("charts ").size()) << got;
   EXPECT_NE(sim_run::slurp(folder / "write.txt").find("\"chartType\":\"pie\""), std::string::npos);
@@ -159,7 +151,7 @@ TEST_F(WebPickerEngine, MessagesFromAnotherOriginOrNotObjectsAreDropped) {
   EXPECT_NE(got.find("web-engine on\n"), std::string::npos) << got;
   for (const char* n : {"1", "2", "3", "4", "5", "6"})
     EXPECT_NE(got.find(std::string("wp-eval result ") + n + "\n"), std::string::npos) << n << got;
-  const auto pages = lines_with(got, "wp-page ");
+  const auto pages = sim_run::lines_of(got, "wp-page ");
   ASSERT_EQ(pages.size(), 3u) << got;
   EXPECT_EQ(pages[0].rfind("wp-page shown", 0), 0u) << got;
   EXPECT_EQ(pages[1].rfind("wp-page shown", 0), 0u) << got;
@@ -181,7 +173,7 @@ TEST_F(WebPickerEngine, NoHelloWithinEightSecondsFallsBackToTheNativePicker) {
           "wp-page\n");
   const std::string log = sim_run::slurp(folder / "events.jsonl");
   EXPECT_NE(got.find("web-engine on\n"), std::string::npos) << got;
-  EXPECT_EQ(lines_with(got, "insert-from "),
+  EXPECT_EQ(sim_run::lines_of(got, "insert-from "),
             (std::vector<std::string>{"insert-from 1", "insert-from -2", "insert-from -2"}))
       << got;
   EXPECT_NE(log.find("\"ev\":\"web_picker_failed\",\"why\":\"no hello in 8 s\""), std::string::npos)
