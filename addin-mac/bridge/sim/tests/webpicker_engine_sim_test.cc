@@ -173,9 +173,16 @@ TEST_F(WebPickerEngine, NoHelloWithinEightSecondsFallsBackToTheNativePicker) {
           "wp-page\n");
   const std::string log = sim_run::slurp(folder / "events.jsonl");
   EXPECT_NE(got.find("web-engine on\n"), std::string::npos) << got;
+  // Loading, then the natively drawn picker from the helper's "ip" answers,
+  // also after the late page said hello.
   EXPECT_EQ(sim_run::lines_of(got, "insert-from "),
-            (std::vector<std::string>{"insert-from 1", "insert-from -2", "insert-from -2"}))
+            (std::vector<std::string>{"insert-from 1", "insert-from 1", "insert-from 1"}))
       << got;
+  std::size_t native = 0;
+  for (std::size_t at = log.find("\"ev\":\"kit_window_open\",\"verb\":\"ip\"");
+       at != std::string::npos; at = log.find("\"ev\":\"kit_window_open\",\"verb\":\"ip\"", at + 1))
+    ++native;
+  EXPECT_GE(native, 2u) << log;
   EXPECT_NE(log.find("\"ev\":\"web_picker_failed\",\"why\":\"no hello in 8 s\""), std::string::npos)
       << log;
   // The page did load in the end, but its panel stays hidden.
