@@ -399,18 +399,32 @@ class Loads {
       held_.push_back(std::move(request));
       return;
     }
-    // A switched-off feature is answered as such on the main thread.
-    if ((is_load || is_new) && worker_ && !guard_.is_off(guard::feature_of(request.line))) {
+    // A switched-off feature is answered as such on the main thread, and
+    // so is a request whose preparing fails (switching its feature off).
+    const guard::Feature feature = guard::feature_of(request.line);
+    if ((is_load || is_new) && worker_ && !guard_.is_off(feature)) {
       std::string_view line = request.line;
       while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      if (is_load) {
-        auto work = helper_.load_work(line);
-        if (work && !work->id.empty() && work->text.size() >= worker_bytes_) {
-          std::string id = work->id;
-          hand_over(std::move(request), std::move(id), std::move(*work));
+      std::optional<protocol::Helper::LoadWork> load;
+      std::optional<protocol::Helper::NewWork> work;
+      const bool prepared = guard_.run_step(feature, is_load ? "load" : "new", [&] {
+        if (is_load) {
+          load = helper_.load_work(line);
+        } else {
+          work = helper_.new_work(line);
+        }
+      });
+      if (!prepared) {
+        relay_.route(std::move(request));
+        return;
+      }
+      if (load) {
+        if (!load->id.empty() && load->text.size() >= worker_bytes_) {
+          std::string id = load->id;
+          hand_over(std::move(request), std::move(id), std::move(*load));
           return;
         }
-      } else if (auto work = helper_.new_work(line)) {
+      } else if (work) {
         // Prepared whatever its length: the picker's choice and the id are
         // taken now, and the request takes them back from the helper.
         if (plv_json::dump(work->document).size() >= worker_bytes_) {
