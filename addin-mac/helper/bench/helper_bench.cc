@@ -73,7 +73,9 @@ int connect_to(const std::string& path) {
 // thread of its own, as the program runs it.
 class Served {
  public:
-  explicit Served(h::coretext::CoreText* measurer)
+  // `worker` off lays every chart out on the main loop, as before it had one:
+  // the same run then shows what a hello waited without it.
+  explicit Served(h::coretext::CoreText* measurer, bool worker = true)
       : dir_(fs::temp_directory_path() / ("plv-bench-sock-" + std::to_string(::getpid()))),
         path_((dir_ / "helper.sock").string()) {
     auto bound = h::server::listen_at(path_);
@@ -83,7 +85,7 @@ class Served {
     }
     listener_ = std::get<int>(bound);
     h::server::start_accepting(listener_, queue_);
-    loop_ = std::thread([this, measurer] {
+    loop_ = std::thread([this, measurer, worker] {
       h::protocol::Helper helper(
           h::chart::Cx{plv_pptx_engine::document::default_measurements(), measurer},
           [] { return std::string("id"); });
@@ -92,10 +94,12 @@ class Served {
       h::LoopConfig config;
       std::optional<h::coretext::FaceIndex> index;
       if (measurer) index = measurer->index();
-      config.load_measurer = [index]() -> std::unique_ptr<plv_pptx_engine::text::MeasureText> {
-        if (!index) return nullptr;
-        return std::make_unique<h::coretext::CoreText>(*index);
-      };
+      if (worker) {
+        config.load_measurer = [index]() -> std::unique_ptr<plv_pptx_engine::text::MeasureText> {
+          if (!index) return nullptr;
+          return std::make_unique<h::coretext::CoreText>(*index);
+        };
+      }
       h::main_loop(guard, helper, *queue_, config);
     });
   }
@@ -286,7 +290,8 @@ void BM_HelloDuringLargeLoad(benchmark::State& state) {
 BENCHMARK(BM_HelloDuringLargeLoad)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The same for a "new" whose picker choice is that large document (a
-// template with its data): the hello waits only for its own answer.
+// template with its data): the hello waits only for its own answer. The
+// argument 0 runs it without the worker, for comparison.
 void BM_HelloDuringLargeNew(benchmark::State& state) {
   const std::string large = large_document();
   if (large.empty()) {
@@ -294,7 +299,7 @@ void BM_HelloDuringLargeNew(benchmark::State& state) {
     return;
   }
   const plv_json::Value document = plv_json::parse_or(large);
-  Served served(nullptr);
+  Served served(nullptr, state.range(0) != 0);
   const int maker = served.connect();
   const int greeter = served.connect();
   if (maker < 0 || greeter < 0) {
@@ -324,7 +329,12 @@ void BM_HelloDuringLargeNew(benchmark::State& state) {
   ::close(maker);
   ::close(greeter);
 }
-BENCHMARK(BM_HelloDuringLargeNew)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HelloDuringLargeNew)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 // A helper program serving its own socket in a child process, as PowerPoint
 // starts it: the benchmarks below time it as a client would.
