@@ -24,6 +24,7 @@
 #include "plv_pptx_mac_helper/guard.h"
 #include "plv_pptx_mac_helper/main_loop.h"
 #include "plv_pptx_mac_helper/parity.h"
+#include "plv_pptx_mac_helper/picker.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/socket_server.h"
 
@@ -72,7 +73,9 @@ int connect_to(const std::string& path) {
 // thread of its own, as the program runs it.
 class Served {
  public:
-  explicit Served(h::coretext::CoreText* measurer)
+  // `worker` off lays every chart out on the main loop, as before it had one:
+  // the same run then shows what a hello waited without it.
+  explicit Served(h::coretext::CoreText* measurer, bool worker = true)
       : dir_(fs::temp_directory_path() / ("plv-bench-sock-" + std::to_string(::getpid()))),
         path_((dir_ / "helper.sock").string()) {
     auto bound = h::server::listen_at(path_);
@@ -82,7 +85,7 @@ class Served {
     }
     listener_ = std::get<int>(bound);
     h::server::start_accepting(listener_, queue_);
-    loop_ = std::thread([this, measurer] {
+    loop_ = std::thread([this, measurer, worker] {
       h::protocol::Helper helper(
           h::chart::Cx{plv_pptx_engine::document::default_measurements(), measurer},
           [] { return std::string("id"); });
@@ -91,10 +94,12 @@ class Served {
       h::LoopConfig config;
       std::optional<h::coretext::FaceIndex> index;
       if (measurer) index = measurer->index();
-      config.load_measurer = [index]() -> std::unique_ptr<plv_pptx_engine::text::MeasureText> {
-        if (!index) return nullptr;
-        return std::make_unique<h::coretext::CoreText>(*index);
-      };
+      if (worker) {
+        config.load_measurer = [index]() -> std::unique_ptr<plv_pptx_engine::text::MeasureText> {
+          if (!index) return nullptr;
+          return std::make_unique<h::coretext::CoreText>(*index);
+        };
+      }
       h::main_loop(guard, helper, *queue_, config);
     });
   }
@@ -215,17 +220,12 @@ void load_one(benchmark::State& state, const fs::path& doc, bool fonts) {
   time_loads(state, served.connect(), text, "connect failed");
 }
 
-// How long another client's "hello" waits while one client's large "load"
-// (a line chart of 10,000 categories, the most a document may hold) runs:
-// the hello is sent once the load is on its way, and only its own round trip
-// is timed.
-void BM_HelloDuringLargeLoad(benchmark::State& state) {
+// The line chart sample widened to 10,000 categories, the most a document
+// may hold; empty when the sample is not readable.
+std::string large_document() {
   const std::string sample = compact_document(plv_bench::examples_dir() / "line-users.json");
   plv_json::Value doc = plv_json::parse_or(sample);
-  if (!doc.is_object()) {
-    state.SkipWithError("sample not readable");
-    return;
-  }
+  if (!doc.is_object()) return {};
   const plv_json::Value& rows = doc["seriesData"];
   plv_json::Array wide_rows;
   plv_json::Array head{plv_json::Value("")};
@@ -241,7 +241,18 @@ void BM_HelloDuringLargeLoad(benchmark::State& state) {
     wide_rows.emplace_back(std::move(wide));
   }
   doc["seriesData"] = plv_json::Value(std::move(wide_rows));
-  const std::string large = plv_json::dump(doc);
+  return plv_json::dump(doc);
+}
+
+// How long another client's "hello" waits while one client's large "load"
+// (a line chart of 10,000 categories) runs: the hello is sent once the load
+// is on its way, and only its own round trip is timed.
+void BM_HelloDuringLargeLoad(benchmark::State& state) {
+  const std::string large = large_document();
+  if (large.empty()) {
+    state.SkipWithError("sample not readable");
+    return;
+  }
   Served served(nullptr);
   const int loader = served.connect();
   const int greeter = served.connect();
@@ -277,6 +288,53 @@ void BM_HelloDuringLargeLoad(benchmark::State& state) {
 // A fixed count: only the hello is timed, and once it no longer waits for the
 // load, reaching the usual total of timed seconds would take thousands of loads.
 BENCHMARK(BM_HelloDuringLargeLoad)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The same for a "new" whose picker choice is that large document (a
+// template with its data): the hello waits only for its own answer. The
+// argument 0 runs it without the worker, for comparison.
+void BM_HelloDuringLargeNew(benchmark::State& state) {
+  const std::string large = large_document();
+  if (large.empty()) {
+    state.SkipWithError("sample not readable");
+    return;
+  }
+  const plv_json::Value document = plv_json::parse_or(large);
+  Served served(nullptr, state.range(0) != 0);
+  const int maker = served.connect();
+  const int greeter = served.connect();
+  if (maker < 0 || greeter < 0) {
+    state.SkipWithError("connect failed");
+    for (int fd : {maker, greeter}) {
+      if (fd >= 0) ::close(fd);
+    }
+    return;
+  }
+  for (auto _ : state) {
+    // Taken by the next "new", as a picker's insert leaves it.
+    h::picker::choose(h::picker::Document{document});
+    std::string new_answer;
+    std::thread made([&] { new_answer = round_trip(maker, "new\t720\t540"); });
+    // Long enough for the new line to reach the main loop first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::string hello = round_trip(greeter, "hello");
+    const auto t1 = std::chrono::steady_clock::now();
+    made.join();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    if (hello.rfind("ok\t", 0) != 0 || new_answer.empty() || new_answer.rfind("E\t", 0) == 0) {
+      state.SkipWithError("hello or new failed");
+      break;
+    }
+  }
+  ::close(maker);
+  ::close(greeter);
+}
+BENCHMARK(BM_HelloDuringLargeNew)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 // A helper program serving its own socket in a child process, as PowerPoint
 // starts it: the benchmarks below time it as a client would.

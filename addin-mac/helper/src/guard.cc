@@ -66,14 +66,18 @@ Outcome Guard::run(Feature feature, std::string_view request, protocol::Helper& 
 }
 
 bool Guard::run_settle(std::string_view request, protocol::Helper& helper) {
-  if (is_off(Feature::Overlay)) return false;
+  return run_step(Feature::Overlay, request, [&] { helper.settle(); });
+}
+
+bool Guard::run_step(Feature feature, std::string_view request, const std::function<void()>& step) {
+  if (is_off(feature)) return false;
   try {
-    helper.settle();
+    step();
     return true;
   } catch (const std::exception& e) {
-    switch_off(Feature::Overlay, request, e.what());
+    switch_off(feature, request, e.what());
   } catch (...) {
-    switch_off(Feature::Overlay, request, "non-string panic");
+    switch_off(feature, request, "non-string panic");
   }
   return false;
 }

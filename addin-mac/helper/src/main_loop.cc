@@ -9,6 +9,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <variant>
 
 #include "plv_pptx_mac_helper/answer.h"
 #include "plv_pptx_mac_helper/chart_session.h"
@@ -272,15 +273,15 @@ void Relay::route(server::Request request) {
 
 namespace {
 
-// Lays "load" charts out on a thread of its own, one at a time, with a
-// measurer of its own (the engine's measurers cache and are not shared
-// between threads), and hands each finished chart back to the main thread
-// through the request queue.
+// Lays the charts of large "load" and "new" requests out on a thread of its
+// own, one at a time, with a measurer of its own (the engine's measurers
+// cache and are not shared between threads), and hands each finished chart
+// back to the main thread through the request queue.
 class LoadWorker {
  public:
-  // What the worker and the main thread share of one load.
+  // What the worker and the main thread share of one layout.
   struct Slot {
-    protocol::Helper::LoadWork work;
+    std::variant<protocol::Helper::LoadWork, protocol::Helper::NewWork> work;
     std::optional<chart::Chart::Made> made;  // left empty when the layout threw
   };
   struct Job {
@@ -288,7 +289,8 @@ class LoadWorker {
     server::Request back;  // queued once the slot is filled
   };
 
-  LoadWorker(server::RequestQueue& queue, plv_pptx_engine::document::Measurements defaults, const LoopConfig& config)
+  LoadWorker(server::RequestQueue& queue, plv_pptx_engine::document::Measurements defaults,
+             const LoopConfig& config)
       : queue_(queue),
         defaults_(std::move(defaults)),
         make_measurer_(config.load_measurer),
@@ -333,8 +335,13 @@ class LoadWorker {
       if (before_load_) before_load_();
       const chart::Cx cx{defaults_, measurer.get()};
       try {
-        const auto& w = job->slot->work;
-        job->slot->made = chart::Chart::load(w.text, cx, w.left, w.top);
+        if (const auto* l = std::get_if<protocol::Helper::LoadWork>(&job->slot->work)) {
+          job->slot->made = chart::Chart::load(l->text, cx, l->left, l->top);
+        } else {
+          // A copy: the main thread lays the document out itself should this fail.
+          const auto& n = std::get<protocol::Helper::NewWork>(job->slot->work);
+          job->slot->made = chart::Chart::make(n.document, cx, n.width, n.height);
+        }
       } catch (...) {
         // Left unmade: the main thread lays the chart out itself, inside the
         // guard, which meets the same fault and switches the feature off.
@@ -356,11 +363,12 @@ class LoadWorker {
   std::thread thread_;
 };
 
-// The main thread's side of the worker: the load under way and the requests
-// held back behind it. A request that names the loading chart anywhere in
-// its line (or is another load) waits, in arrival order, until the chart is
-// in; the others are answered at once. Each connection sends its next line
-// only after its answer, so no connection's answers change order.
+// The main thread's side of the worker: the layout under way and the
+// requests held back behind it. A request that names the chart being laid
+// out anywhere in its line (or is another load or new) waits, in arrival
+// order, until the chart is in; the others are answered at once. Each
+// connection sends its next line only after its answer, so no connection's
+// answers change order.
 class Loads {
  public:
   Loads(guard::Guard& guard, protocol::Helper& helper, Relay& relay, server::RequestQueue& queue,
@@ -386,30 +394,73 @@ class Loads {
  private:
   void dispatch(server::Request request) {
     const bool is_load = begins(request.line, "load\t");
-    if (loading_ && (is_load || request.line.find(*loading_) != std::string::npos)) {
+    const bool is_new = begins(request.line, "new\t");
+    if (loading_ && (is_load || is_new || request.line.find(*loading_) != std::string::npos)) {
       held_.push_back(std::move(request));
       return;
     }
-    // A switched-off feature is answered as such on the main thread.
-    if (is_load && worker_ && !guard_.is_off(guard::feature_of(request.line))) {
+    // A switched-off feature is answered as such on the main thread, and
+    // so is a request whose preparing fails (switching its feature off).
+    const guard::Feature feature = guard::feature_of(request.line);
+    if ((is_load || is_new) && worker_ && !guard_.is_off(feature)) {
       std::string_view line = request.line;
       while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      auto work = helper_.load_work(line);
-      if (work && !work->id.empty() && work->text.size() >= worker_bytes_) {
-        loading_ = work->id;
-        auto slot = std::make_shared<LoadWorker::Slot>(LoadWorker::Slot{std::move(*work), std::nullopt});
-        server::Request back;
-        back.finish = [this, slot, original = std::move(request)]() mutable {
-          if (slot->made) {
-            helper_.give_loaded(std::move(slot->work), std::make_shared<chart::Chart::Made>(std::move(*slot->made)));
-          }
-          relay_.route(std::move(original));
-        };
-        worker_->start(LoadWorker::Job{slot, std::move(back)});
+      std::optional<protocol::Helper::LoadWork> load;
+      std::optional<protocol::Helper::NewWork> work;
+      const bool prepared = guard_.run_step(feature, is_load ? "load" : "new", [&] {
+        if (is_load) {
+          load = helper_.load_work(line);
+        } else {
+          work = helper_.new_work(line);
+        }
+      });
+      if (!prepared) {
+        relay_.route(std::move(request));
+        return;
+      }
+      if (load) {
+        if (!load->id.empty() && load->text.size() >= worker_bytes_) {
+          std::string id = load->id;
+          hand_over(std::move(request), std::move(id), std::move(*load));
+          return;
+        }
+      } else if (work) {
+        // Prepared whatever its length: the picker's choice and the id are
+        // taken now, and the request takes them back from the helper.
+        if (plv_json::dump(work->document).size() >= worker_bytes_) {
+          std::string id = work->id;
+          hand_over(std::move(request), std::move(id), std::move(*work));
+          return;
+        }
+        helper_.give_new(std::move(*work), nullptr);
+        relay_.route(std::move(request));
+        // Taken by the request unless its feature went off inside the guard.
+        helper_.drop_new();
         return;
       }
     }
     relay_.route(std::move(request));
+  }
+
+  void hand_over(server::Request request, std::string id,
+                 std::variant<protocol::Helper::LoadWork, protocol::Helper::NewWork> work) {
+    loading_ = std::move(id);
+    auto slot = std::make_shared<LoadWorker::Slot>(LoadWorker::Slot{std::move(work), std::nullopt});
+    server::Request back;
+    back.finish = [this, slot, original = std::move(request)]() mutable {
+      std::shared_ptr<chart::Chart::Made> made;
+      if (slot->made) made = std::make_shared<chart::Chart::Made>(std::move(*slot->made));
+      if (auto* l = std::get_if<protocol::Helper::LoadWork>(&slot->work)) {
+        if (made) helper_.give_loaded(std::move(*l), std::move(made));
+        relay_.route(std::move(original));
+        return;
+      }
+      // Without a layout the request lays the prepared document out itself.
+      helper_.give_new(std::get<protocol::Helper::NewWork>(std::move(slot->work)), std::move(made));
+      relay_.route(std::move(original));
+      helper_.drop_new();
+    };
+    worker_->start(LoadWorker::Job{slot, std::move(back)});
   }
 
   guard::Guard& guard_;

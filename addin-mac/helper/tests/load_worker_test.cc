@@ -28,6 +28,7 @@
 #include "plv_pptx_mac_helper/answer.h"
 #include "plv_pptx_mac_helper/guard.h"
 #include "plv_pptx_mac_helper/main_loop.h"
+#include "plv_pptx_mac_helper/picker.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/socket_server.h"
 #include "socket_client.h"
@@ -38,7 +39,8 @@ namespace h = plv_pptx_mac_helper;
 namespace fs = std::filesystem;
 
 const fs::path kExamples =
-    fs::absolute(PLV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() / "examples";
+    fs::absolute(PLV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() /
+    "examples";
 
 // A sample document on one line, as the add-in sends it.
 std::string sample(const std::string& name) {
@@ -81,8 +83,9 @@ std::string untimed(const std::string& text) {
 }
 
 h::protocol::Helper make_helper() {
-  return h::protocol::Helper(h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
-                             [] { return std::string("id"); });
+  return h::protocol::Helper(
+      h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
+      [] { return std::string("id"); });
 }
 
 // A gate the worker's hook waits at: `entered` counts the loads that reached
@@ -113,13 +116,15 @@ struct Gate {
 // that the order in which requests reach it is the order they are pushed.
 class Loop {
  public:
-  Loop(h::guard::Guard& guard, h::protocol::Helper& helper, Gate* gate, std::size_t worker_bytes = 0) {
+  Loop(h::guard::Guard& guard, h::protocol::Helper& helper, Gate* gate,
+       std::size_t worker_bytes = 0) {
     h::LoopConfig config;
     config.load_measurer = [] { return std::unique_ptr<plv_pptx_engine::text::MeasureText>(); };
     // By default every load goes to the worker, whatever its length.
     config.worker_bytes = worker_bytes;
     if (gate) config.before_load = [gate] { gate->pass(); };
-    thread_ = std::thread([&guard, &helper, this, config] { h::main_loop(guard, helper, queue_, config); });
+    thread_ = std::thread(
+        [&guard, &helper, this, config] { h::main_loop(guard, helper, queue_, config); });
   }
   ~Loop() { stop(); }
   std::shared_ptr<h::server::Reply> send(std::string line) {
@@ -206,7 +211,8 @@ TEST(LoadWorker, AnswersAreTheMainThreadsOwn) {
 // that fails inside the guard turns its feature off, and the next load is
 // answered as off without reaching the worker.
 TEST(LoadWorker, AFailingLoadSwitchesItsFeatureOff) {
-  const fs::path panic = fs::temp_directory_path() / ("plv-load-panic-" + std::to_string(::getpid()));
+  const fs::path panic =
+      fs::temp_directory_path() / ("plv-load-panic-" + std::to_string(::getpid()));
   std::ofstream(panic) << "load";
   Gate gate;
   gate.open();
@@ -215,7 +221,8 @@ TEST(LoadWorker, AFailingLoadSwitchesItsFeatureOff) {
   auto helper = make_helper();
   Loop loop(guard, helper, &gate);
   const std::string line = "load\tX\t10\t20\t" + sample("line-users.json");
-  const std::string off = "E\tfeature_off\tPlotvane's overlay is off for this session after an internal error\n";
+  const std::string off =
+      "E\tfeature_off\tPlotvane's overlay is off for this session after an internal error\n";
   EXPECT_EQ(loop.ask(line), off);
   EXPECT_EQ(loop.ask(line), off);
   EXPECT_EQ(untimed(loop.ask("hello")).rfind("ok\t", 0), 0u);
@@ -246,6 +253,160 @@ TEST(LoadWorker, OnlyLongDocumentsGoToTheWorker) {
   EXPECT_EQ(gate.entered, 1);
 }
 
+// --- "new" on the worker ---
+
+// Ids N1, N2, ... in the order they are taken: an answer shows which "new"
+// took which id.
+h::protocol::Helper make_counting_helper() {
+  return h::protocol::Helper(
+      h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
+      [n = std::make_shared<int>(0)] { return "N" + std::to_string(++*n); });
+}
+
+// What a "new" is made from besides its line: a picker's document left for
+// it, or nothing (the plain default chart or the set chosen last).
+struct NewCase {
+  std::optional<std::string> picked;  // a document, as text
+  std::string line;
+};
+
+void pick(const NewCase& c) {
+  if (c.picked) h::picker::choose(h::picker::Document{plv_json::parse_or(*c.picked)});
+}
+
+TEST(NewWorker, OthersAreAnsweredWhileALargeNewRunsAndTheNewChartsRequestsWaitForIt) {
+  const std::string large = wide_sample(1000);
+  const std::string second = "new\t720\t540\tpie";
+  h::guard::Guard ref_guard;
+  auto ref = make_counting_helper();
+  h::picker::choose(h::picker::Document{plv_json::parse_or(large)});
+  const std::string want_first = untimed(h::answer(ref_guard, ref, "new\t720\t540"));
+  const std::string want_second = untimed(h::answer(ref_guard, ref, second));
+  ASSERT_NE(want_first.find("N1"), std::string::npos) << want_first.substr(0, 200);
+  ASSERT_NE(ref.held("N2"), nullptr);
+
+  Gate gate;
+  h::guard::Guard guard;
+  auto helper = make_counting_helper();
+  Loop loop(guard, helper, &gate, h::LoopConfig{}.worker_bytes);
+  h::picker::choose(h::picker::Document{plv_json::parse_or(large)});
+  auto first = loop.send("new\t720\t540");
+  gate.wait_entered(1);
+  // The picker's document was taken when the first "new" arrived: a "new"
+  // behind it waits and, once let through, is made with the defaults and the
+  // next id, as on the main thread alone.
+  auto forget_first = loop.send("forget\tN1");
+  auto next = loop.send(second);
+  EXPECT_EQ(untimed(loop.ask("hello")).rfind("ok\t", 0), 0u);
+  EXPECT_EQ(untimed(loop.ask("forget\tsomething-else")), "ok\n");
+  EXPECT_EQ(helper.held("N2"), nullptr);
+  gate.open();
+  EXPECT_EQ(untimed(first->wait().value_or("")), want_first);
+  EXPECT_EQ(untimed(forget_first->wait().value_or("")), "ok\n");
+  EXPECT_EQ(untimed(next->wait().value_or("")), want_second);
+  loop.stop();
+  EXPECT_EQ(gate.entered, 1);
+  EXPECT_EQ(helper.held("N1"), nullptr);
+  ASSERT_NE(helper.held("N2"), nullptr);
+  EXPECT_EQ(helper.held("N2")->shape_lines, ref.held("N2")->shape_lines);
+}
+
+// Every kind of "new" answer, through the worker and on the main thread
+// alone, in the same order on fresh helpers: byte for byte the same, with
+// the same ids and picker choices taken (a refused "new" takes them as the
+// main thread does).
+TEST(NewWorker, AnswersAreTheMainThreadsOwn) {
+  const std::string large = wide_sample(1000);
+  const std::vector<NewCase> cases = {
+      {large, "new\t720\t540"},
+      {std::nullopt, "new\t720\t540"},
+      {std::nullopt, "new\t720\t540\tpie"},
+      {sample("donut-tickets.json"), "new\t400\t300\tbar\r"},
+      // Refused before anything is taken, so the choice stays for the next.
+      {large, "new\t720\t540\tno-such-kind"},
+      // Refused after the choice and an id are taken.
+      {std::nullopt, "new\twide\t540"},
+      {large, "new\t720"},
+      {std::nullopt, "new"},
+      {std::nullopt, "new\t720\t540"},
+      {large, "new\t0\t0"},
+  };
+  h::guard::Guard ref_guard;
+  auto ref = make_counting_helper();
+  std::vector<std::string> want;
+  for (const auto& c : cases) {
+    pick(c);
+    want.push_back(untimed(h::answer(ref_guard, ref, c.line)));
+  }
+  (void)h::picker::take_defaults();
+  h::guard::Guard guard;
+  auto helper = make_counting_helper();
+  Loop loop(guard, helper, nullptr);
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].line);
+    pick(cases[i]);
+    EXPECT_EQ(untimed(loop.ask(cases[i].line)), want[i]);
+  }
+  loop.stop();
+  (void)h::picker::take_defaults();
+  EXPECT_EQ(helper.held_count(), ref.held_count());
+  for (int n = 1; n <= 12; ++n) {
+    const std::string id = "N" + std::to_string(n);
+    SCOPED_TRACE(id);
+    ASSERT_EQ(helper.held(id) == nullptr, ref.held(id) == nullptr);
+    if (helper.held(id)) {
+      EXPECT_EQ(helper.held(id)->shape_lines, ref.held(id)->shape_lines);
+    }
+  }
+}
+
+// A large "new" that fails inside the guard turns its feature off: the next
+// is answered as off without reaching the worker, and nothing it prepared is
+// left for a later "new".
+TEST(NewWorker, AFailingNewSwitchesItsFeatureOff) {
+  const fs::path panic =
+      fs::temp_directory_path() / ("plv-new-panic-" + std::to_string(::getpid()));
+  std::ofstream(panic) << "new";
+  Gate gate;
+  gate.open();
+  h::guard::Guard guard;
+  guard.arm_test_panic(panic.string());
+  auto helper = make_counting_helper();
+  Loop loop(guard, helper, &gate);
+  const std::string off =
+      "E\tfeature_off\tPlotvane's overlay is off for this session after an internal error\n";
+  h::picker::choose(h::picker::Document{plv_json::parse_or(wide_sample(1000))});
+  EXPECT_EQ(loop.ask("new\t720\t540"), off);
+  EXPECT_EQ(loop.ask("new\t720\t540"), off);
+  EXPECT_EQ(untimed(loop.ask("hello")).rfind("ok\t", 0), 0u);
+  loop.stop();
+  EXPECT_EQ(gate.entered, 1);
+  EXPECT_EQ(helper.held_count(), 0u);
+  EXPECT_FALSE(fs::exists(panic));
+}
+
+// A "new" of a short document is made on the main thread; of a long one on
+// the worker.
+TEST(NewWorker, OnlyLongDocumentsGoToTheWorker) {
+  Gate gate;
+  gate.open();
+  h::guard::Guard guard;
+  auto helper = make_counting_helper();
+  Loop loop(guard, helper, &gate, h::LoopConfig{}.worker_bytes);
+  h::picker::choose(
+      h::picker::Document{plv_json::parse_or(sample("clustered-bar-headcount.json"))});
+  EXPECT_EQ(loop.ask("new\t720\t540").rfind("E\t", 0), std::string::npos);
+  EXPECT_EQ(loop.ask("new\t720\t540\tpie").rfind("E\t", 0), std::string::npos);
+  loop.stop();
+  EXPECT_EQ(gate.entered, 0);
+  Loop again(guard, helper, &gate, h::LoopConfig{}.worker_bytes);
+  h::picker::choose(h::picker::Document{plv_json::parse_or(wide_sample(1000))});
+  EXPECT_EQ(again.ask("new\t720\t540").rfind("E\t", 0), std::string::npos);
+  again.stop();
+  EXPECT_EQ(gate.entered, 1);
+  EXPECT_EQ(helper.held_count(), 3u);
+}
+
 // --- The helper program over its real socket ---
 
 using socket_client::connect_to;
@@ -265,13 +426,15 @@ std::string once(const std::string& exe, const std::string& request) {
     ::dup2(out[1], 1);
     ::close(out[0]);
     ::close(out[1]);
-    ::execl(exe.c_str(), exe.c_str(), "--no-fonts", "--once", request.c_str(), static_cast<char*>(nullptr));
+    ::execl(exe.c_str(), exe.c_str(), "--no-fonts", "--once", request.c_str(),
+            static_cast<char*>(nullptr));
     ::_exit(127);
   }
   ::close(out[1]);
   std::string text;
   std::array<char, 65536> buf{};
-  for (ssize_t n; (n = ::read(out[0], buf.data(), buf.size())) > 0;) text.append(buf.data(), static_cast<size_t>(n));
+  for (ssize_t n; (n = ::read(out[0], buf.data(), buf.size())) > 0;)
+    text.append(buf.data(), static_cast<size_t>(n));
   ::close(out[0]);
   ::waitpid(pid, nullptr, 0);
   return text;
@@ -279,7 +442,8 @@ std::string once(const std::string& exe, const std::string& request) {
 
 TEST(LoadWorkerProgram, HelloIsAnsweredWhileAnotherClientsLoadIsHeld) {
   const std::string exe = fs::absolute(PLV_HELPER_EXE).string();
-  const fs::path dir = fs::temp_directory_path() / ("plv-load-worker-" + std::to_string(::getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("plv-load-worker-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir / "state");
   const fs::path hold = dir / "state" / "test-hold-load";

@@ -7,6 +7,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include "plv_pptx_mac_helper/answer.h"
 #include "plv_pptx_mac_helper/chart_text.h"
@@ -89,6 +90,28 @@ TEST(FeatureGuard, FeaturesAndTheTestHook) {
   EXPECT_EQ(h::answer(guard, helper, "types").rfind("Y\tBar Charts\tstackedBar\tStacked Bar\n", 0),
             0u);  // ribbon still on
   std::filesystem::remove_all(dir);
+}
+
+// A step done outside the handler (the main loop's preparing of a worker's
+// work) is caught like a request: its fault switches only its feature off,
+// and a switched-off feature's steps no longer run.
+TEST(FeatureGuard, AStepsFaultSwitchesItsFeatureOff) {
+  using h::guard::Feature;
+  h::protocol::Helper helper(h::chart::Cx{}, [] { return std::string("id"); });
+  h::guard::Guard guard;
+  int ran = 0;
+  EXPECT_TRUE(guard.run_step(Feature::Overlay, "new", [&] { ++ran; }));
+  EXPECT_FALSE(guard.run_step(Feature::Overlay, "new", [&] {
+    ++ran;
+    throw std::runtime_error("bad picker document");
+  }));
+  EXPECT_TRUE(guard.is_off(Feature::Overlay));
+  EXPECT_FALSE(guard.is_off(Feature::Lifecycle));
+  EXPECT_FALSE(guard.run_step(Feature::Overlay, "new", [&] { ++ran; }));
+  EXPECT_EQ(ran, 2);
+  EXPECT_EQ(h::answer(guard, helper, "new\t720\t540"),
+            "E\tfeature_off\tPlotvane's overlay is off for this session after an internal error\n");
+  EXPECT_EQ(h::answer(guard, helper, "hello").rfind("ok\t", 0), 0u);
 }
 
 TEST(OnceMode, AnswersRequestLinesAndCarriesTheirValues) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ class Guard {
   Outcome run(Feature feature, std::string_view name, protocol::Helper& helper, std::string_view line);
   // The settle tick under the overlay feature; true when it ran to its end.
   bool run_settle(std::string_view name, protocol::Helper& helper);
+  // A step of a request done outside the helper's handler (the main loop's
+  // preparing of work for its worker), under the same catch: true when it
+  // ran to its end; a fault switches the feature off as in the handler.
+  bool run_step(Feature feature, std::string_view name, const std::function<void()>& step);
 
  private:
   void switch_off(Feature feature, std::string_view name, const std::string& message);

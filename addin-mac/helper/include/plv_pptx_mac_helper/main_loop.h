@@ -29,18 +29,19 @@ struct LoopConfig {
   long second_ms = 1000;
   // Longest wait for a request while an operation is pending.
   long poll_ms = 50;
-  // Set: a "load" that lays its chart out anew does so on a worker thread
-  // with the measurer this makes (called once, on the worker; null measures
-  // nothing, as --no-fonts), and the main loop answers the other clients
-  // meanwhile. Unset: every load is laid out on the main thread.
+  // Set: a "load" that lays its chart out anew, and a "new", do so on a
+  // worker thread with the measurer this makes (called once, on the worker;
+  // null measures nothing, as --no-fonts), and the main loop answers the
+  // other clients meanwhile. Unset: every chart is laid out on the main
+  // thread.
   std::function<std::unique_ptr<plv_pptx_engine::text::MeasureText>()> load_measurer;
   // The shortest document laid out on the worker. A shorter one (every
   // sample chart is) is done on the main thread in a few milliseconds, less
   // than handing it over and back costs a busy machine; only long documents
   // hold the loop long enough to be worth it.
   std::size_t worker_bytes = 12u << 10;
-  // Runs on the worker before each load: tests hold a load here to see what
-  // is answered while it runs.
+  // Runs on the worker before each layout: tests hold a load or new here to
+  // see what is answered while it runs.
   std::function<void()> before_load;
 };
 

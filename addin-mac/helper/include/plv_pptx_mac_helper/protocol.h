@@ -209,6 +209,22 @@ class Helper {
   // the next "load" of the same id, text and place takes it instead of
   // laying the chart out again, and it is dropped with that load.
   void give_loaded(LoadWork work, std::shared_ptr<std::variant<chart::Chart, std::string>> made);
+  // A "new" whose fields the handler takes, prepared as the handler would:
+  // the picker's choice and a fresh id are taken here, at once, so that
+  // requests answered while its layout runs elsewhere see them taken. None
+  // for other lines and for fields the handler refuses (nothing is taken).
+  // The next "new" takes the prepared chart given back (the layout's result
+  // or, with none, its document to lay out itself).
+  struct NewWork {
+    std::string id;
+    plv_json::Value document;
+    double width = 0;
+    double height = 0;
+  };
+  std::optional<NewWork> new_work(std::string_view line);
+  void give_new(NewWork work, std::shared_ptr<std::variant<chart::Chart, std::string>> made);
+  // Drops a prepared "new" the request did not take (its feature was off).
+  void drop_new();
 
   // Read access for tests and diagnostics.
   const chart::Chart* held(std::string_view id) const;

@@ -101,7 +101,17 @@ Handled agentset(Ctx& c, const Request& r) {
   return out;
 }
 
-Handled new_chart(Ctx& c, const Request& r) {
+// Whether a "new" line's fields are ones the handler takes, checked before
+// anything is taken from the picker or the id source.
+bool new_fields_ok(const Request& r) {
+  if (r.has(3) && !r.raw(3).empty() && !plv_pptx_engine::document::new_document(r.raw(3)))
+    return false;
+  return r.number(1).ok() && r.number(2).ok();
+}
+
+// The document, id and size of a new chart: the picker's choice (or the set
+// chosen last) styles it.
+plv_base::Result<Helper::NewWork, Error> prepare_new(Ctx& c, const Request& r) {
   Value document;
   if (r.has(3) && !r.raw(3).empty()) {
     auto templ = plv_pptx_engine::document::new_document(r.raw(3));
@@ -110,25 +120,37 @@ Handled new_chart(Ctx& c, const Request& r) {
   } else {
     document = plv_pptx_engine::document::default_document();
   }
-  // A picker's choice (or the set chosen last) styles the new chart.
   auto defaults = picker::take_defaults();
   if (auto* made = std::get_if<picker::Document>(&defaults)) {
     document = std::move(made->document);
   } else if (auto styled = boot::chart_defaults(document, defaults)) {
     document = std::move(*styled);
   }
-  const std::string id = c.helper.new_id();
+  std::string id = c.helper.new_id();
   document["id"] = Value(id);
   PLV_TRY(width, r.number(1));
   PLV_TRY(height, r.number(2));
-  auto made = chart::Chart::make(std::move(document), c.cx, width, height);
+  return Helper::NewWork{std::move(id), std::move(document), width, height};
+}
+
+Handled new_chart(Ctx& c, const Request& r) {
+  std::optional<Helper::State::Made> ahead = std::move(c.state.made_new);
+  c.state.made_new.reset();
+  if (!ahead) {
+    PLV_TRY(work, prepare_new(c, r));
+    ahead = Helper::State::Made{std::move(work), nullptr};
+  }
+  Helper::NewWork& work = ahead->work;
+  auto made = ahead->made
+                  ? std::move(*ahead->made)
+                  : chart::Chart::make(std::move(work.document), c.cx, work.width, work.height);
   if (auto* e = std::get_if<std::string>(&made)) return Error{"engine", *e};
   auto chart = std::get<chart::Chart>(std::move(made));
-  chart.id = id;
+  chart.id = work.id;
   std::string out;
   chart.write_shapes(out, false, std::nullopt, c.cx);
-  c.state.charts.insert_or_assign(id, std::move(chart));
-  if (c.state.shown) c.state.shown->known.pending_ids.push_back(id);
+  c.state.charts.insert_or_assign(work.id, std::move(chart));
+  if (c.state.shown) c.state.shown->known.pending_ids.push_back(work.id);
   return out;
 }
 
@@ -247,6 +269,21 @@ Handled tcfind(Ctx& c, const Request& r) {
 }
 
 }  // namespace
+
+std::optional<Helper::NewWork> Helper::new_work(std::string_view line) {
+  const Request r(line);
+  if (r.word() != "new" || !new_fields_ok(r)) return std::nullopt;
+  Ctx c{*this, *state_, cx_};
+  auto work = prepare_new(c, r);
+  if (!work.ok()) return std::nullopt;
+  return std::move(work.value());
+}
+
+void Helper::give_new(NewWork work, std::shared_ptr<chart::Chart::Made> made) {
+  state_->made_new = State::Made{std::move(work), std::move(made)};
+}
+
+void Helper::drop_new() { state_->made_new.reset(); }
 
 Handled chart_request(Ctx& c, const Request& r, bool& handled) {
   handled = true;

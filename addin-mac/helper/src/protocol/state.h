@@ -35,6 +35,13 @@ struct Helper::State {
     std::shared_ptr<chart::Chart::Made> made;
   };
   std::optional<Loaded> loaded;
+  // A "new" prepared by the main loop, with its layout when the worker made
+  // one, for the "new" request that follows.
+  struct Made {
+    Helper::NewWork work;
+    std::shared_ptr<chart::Chart::Made> made;
+  };
+  std::optional<Made> made_new;
 };
 
 // The fields of one request with the readers every handler uses.
