@@ -497,11 +497,11 @@ std::variant<ast::StructRef, std::string> parse_struct(std::string table, std::s
   ast::StructRef out;
   out.table = std::move(table);
   std::vector<std::string> columns;
-  auto add_column = [&](std::string_view raw) -> std::optional<std::string> {
+  auto add_column = [&](std::string_view raw) -> plv_base::Status {
     auto u = unescape_column(raw);
     if (u.index() == 1) return std::get<1>(u);
     columns.push_back(std::get<0>(std::move(u)));
-    return std::nullopt;
+    return {};
   };
   std::string_view t = plv_base::ascii::trim_c_space(inner);
   if (!t.empty() && t[0] == '[') {
@@ -547,8 +547,8 @@ std::variant<ast::StructRef, std::string> parse_struct(std::string table, std::s
     for (const auto& it : items) {
       if (auto s = special_item(plv_base::ascii::trim_c_space(it))) {
         out.specifiers.push_back(*s);
-      } else if (auto e = add_column(it)) {
-        return fail(*e);
+      } else if (auto added = add_column(it); !added.ok()) {
+        return fail(std::move(added).error());
       }
     }
     std::string_view trailing = plv_base::ascii::trim_c_space(outside);
@@ -572,12 +572,12 @@ std::variant<ast::StructRef, std::string> parse_struct(std::string table, std::s
       rest = rest.substr(1, rest.size() - 2);
     }
     if (!rest.empty()) {
-      if (auto e = add_column(rest)) return fail(*e);
+      if (auto added = add_column(rest); !added.ok()) return fail(std::move(added).error());
     }
   } else if (auto s = special_item(t)) {
     out.specifiers.push_back(*s);
   } else if (!t.empty()) {
-    if (auto e = add_column(inner)) return fail(*e);
+    if (auto added = add_column(inner); !added.ok()) return fail(std::move(added).error());
   }
   if (columns.size() > 2) return fail("a structured reference names at most two columns");
   if (!columns.empty()) out.first_column = columns[0];

@@ -217,30 +217,30 @@ Res<double> parity(Args args) {
 
 Res<std::vector<bool>> logicals(Args args) {
   std::vector<bool> out;
-  auto element = [&](const Value& v) -> std::optional<CellError> {
+  auto element = [&](const Value& v) -> util::Status {
     switch (v.kind()) {
       case Kind::Number:
         out.push_back(v.as_number() != 0);
-        return std::nullopt;
+        return {};
       case Kind::Bool:
         out.push_back(v.as_bool());
-        return std::nullopt;
+        return {};
       case Kind::Error:
         return v.as_error();
       default:
-        return std::nullopt;
+        return {};
     }
   };
   for (const auto& a : args) {
     const Value& v = a.value;
     if (v.is_array()) {
       for (const auto& e : v.as_array().data) {
-        if (auto err = element(e.scalar())) return *err;
+        PLV_TRY(element(e.scalar()));
       }
       continue;
     }
     if (a.from_ref || v.is_number() || v.is_bool() || v.is_error()) {
-      if (auto err = element(v)) return *err;
+      PLV_TRY(element(v));
       continue;
     }
     auto b = v.to_bool();  // typed text and Empty

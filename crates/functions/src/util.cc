@@ -31,15 +31,15 @@ std::size_t char_count(std::string_view s) {
 enum class Rule { Ordinary, CountA };
 enum class Source { Typed, Reference, Element };
 
-// Adds the number a value contributes; false with the error when it ends the
+// Adds the number a value contributes; the error when it ends the
 // collection.
-std::optional<CellError> collect(const Value& v, Source src, Rule rule, std::vector<double>& out) {
+Status collect(const Value& v, Source src, Rule rule, std::vector<double>& out) {
   switch (v.kind()) {
     case cellwright_core::value::Kind::Number:
       out.push_back(v.as_number());
-      return std::nullopt;
+      return {};
     case cellwright_core::value::Kind::Empty:
-      return std::nullopt;
+      return {};
     case cellwright_core::value::Kind::Error:
       return v.as_error();
     case cellwright_core::value::Kind::Text:
@@ -50,24 +50,24 @@ std::optional<CellError> collect(const Value& v, Source src, Rule rule, std::vec
       } else if (rule == Rule::CountA) {
         out.push_back(0);
       }
-      return std::nullopt;
+      return {};
     case cellwright_core::value::Kind::Bool:
       if (src == Source::Typed || rule == Rule::CountA) out.push_back(v.as_bool() ? 1 : 0);
-      return std::nullopt;
+      return {};
     case cellwright_core::value::Kind::Array:
       for (const auto& e : v.as_array().data) {
-        if (auto err = collect(e.is_array() ? e.scalar() : e, Source::Element, rule, out)) return err;
+        PLV_TRY(collect(e.is_array() ? e.scalar() : e, Source::Element, rule, out));
       }
-      return std::nullopt;
+      return {};
   }
-  return std::nullopt;
+  return {};
 }
 
 Res<std::vector<double>> collect_all(Args args, Rule rule) {
   std::vector<double> out;
   for (const auto& a : args) {
     Source src = a.value.is_array() ? Source::Element : a.from_ref ? Source::Reference : Source::Typed;
-    if (auto err = collect(a.value, src, rule, out)) return *err;
+    PLV_TRY(collect(a.value, src, rule, out));
   }
   return out;
 }

@@ -35,7 +35,7 @@ class FakeMeasurer : public text::MeasureText {
   text::MeasureResult measure(std::string_view t, const text::Font& font) override {
     measured_fonts.push_back(font);
     if (fail) return text::Unmeasurable::failed("refused");
-    if (auto bad = text::check_font_size(font.size)) return *bad;
+    if (auto usable = text::check_font_size(font.size); !usable.ok()) return usable.error();
     std::vector<double> widths;
     std::size_t start = 0;
     while (true) {

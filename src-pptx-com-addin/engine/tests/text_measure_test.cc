@@ -45,7 +45,7 @@ TEST(CheckFontSizeTest, RefusesSizesThatAreNotPositiveAndFinite) {
       {-inf, "font size -inf"},
   };
   for (const Case& c : cases) {
-    const auto got = check_font_size(c.size);
+    const auto got = plv_base::error_of(check_font_size(c.size));
     if (!c.message) {
       EXPECT_FALSE(got.has_value()) << c.size;
       continue;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "plv_base/result.h"
 #include "plv_pptx_mac_helper/chart_text.h"
 
 namespace plvmac_sim {
@@ -52,7 +53,7 @@ std::optional<Kind> kind_of(std::string_view k) {
   return std::nullopt;
 }
 
-std::optional<std::string> read_path(std::string_view field, std::vector<Seg>& out) {
+plv_base::Status read_path(std::string_view field, std::vector<Seg>& out) {
   if (field.empty()) return std::string("empty path");
   std::size_t count = 0;
   for (std::string_view cmd : split(field, '|')) {
@@ -73,7 +74,7 @@ std::optional<std::string> read_path(std::string_view field, std::vector<Seg>& o
     out.push_back(seg);
   }
   if (out.front().op != 'M') return std::string("path does not begin with a move");
-  return std::nullopt;
+  return {};
 }
 
 bool flag(std::string_view f) { return f == "1"; }
@@ -117,7 +118,7 @@ std::variant<Shape, std::string> read_shape(std::string_view line, bool with_tag
   switch (s.kind) {
     case Kind::Freeform:
       if (extra < 1) return std::string("freeform without a path");
-      if (auto e = read_path(x(0), s.path)) return *e;
+      if (auto read = read_path(x(0), s.path); !read.ok()) return std::move(read).error();
       break;
     case Kind::Rounded: {
       if (extra < 2) return std::string("rounded shape without its adjust");

@@ -334,7 +334,8 @@ std::variant<double, Unmeasurable> CoreText::line_width(std::string_view text, c
 }
 
 MeasureResult CoreText::measure(std::string_view text, const Font& font) {
-  if (auto bad = plv_pptx_engine::text::check_font_size(font.size)) return *bad;
+  if (auto usable = plv_pptx_engine::text::check_font_size(font.size); !usable.ok())
+    return usable.error();
   const auto key = std::make_tuple(std::string(text), ascii_lower(font.family), bits_of(font.size), font.bold,
                                    font.italic);
   if (auto it = boxes_.find(key); it != boxes_.end()) return it->second;

@@ -129,9 +129,13 @@ struct Accumulator {
 
 bool accepts_one(const FunctionSpec& s) { return s.min_args <= 1 && s.max_args >= 1; }
 
+// Done, or the value (an error) that stops SUM, COUNT or AVERAGE.
+using AggStop = plv_base::Result<void, Value>;
+
 // A single value through the registry's SUM and COUNT, so that what they
 // accept (text given directly versus text from references) stays theirs.
-std::optional<Value> aggregate_value(Evaluator& e, AggKind kind, const Value& v, bool from_ref, Accumulator& acc) {
+AggStop aggregate_value(Evaluator& e, AggKind kind, const Value& v, bool from_ref,
+                        Accumulator& acc) {
   const FunctionSpec* sum = cellwright_functions::lookup("SUM");
   const FunctionSpec* count = cellwright_functions::lookup("COUNT");
   if (!sum || !count) return Value(CellError::Name);
@@ -142,14 +146,14 @@ std::optional<Value> aggregate_value(Evaluator& e, AggKind kind, const Value& v,
     Value r = cellwright_functions::lift::call_lifted(*sum, std::span<const Arg>(&arg, 1), ctx);
     if (!r.is_number()) return r;
     acc.sum += r.as_number();
-    if (kind == AggKind::Sum) return std::nullopt;
+    if (kind == AggKind::Sum) return {};
   }
   if (!accepts_one(*count)) return Value(CellError::Value);
   Value r = cellwright_functions::lift::call_lifted(*count, std::span<const Arg>(&arg, 1), ctx);
   if (!r.is_number()) return r;
   const double c = std::trunc(r.as_number());
   acc.add_count(c > 0 ? (c >= 1.8e19 ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(c)) : 0);
-  return std::nullopt;
+  return {};
 }
 
 class AggVisitor final : public RangeVisitor {
@@ -172,7 +176,7 @@ class AggVisitor final : public RangeVisitor {
   Accumulator& acc_;
 };
 
-std::optional<Value> aggregate_area(Evaluator& e, AggKind kind, const SheetArea& area, Accumulator& acc) {
+AggStop aggregate_area(Evaluator& e, AggKind kind, const SheetArea& area, Accumulator& acc) {
   if (area.range.start != area.range.end) {
     // Shared totals were added up from 0 in row order, so they stand for the
     // walk only while nothing has been added yet (COUNT adds no fractions).
@@ -180,15 +184,19 @@ std::optional<Value> aggregate_area(Evaluator& e, AggKind kind, const SheetArea&
       if (auto t = e.host().range_totals(area.sheet, area.range)) {
         if (kind == AggKind::Count) {
           acc.add_count(t->all_count);
-          return std::nullopt;
+          return {};
         }
         acc.sum += t->sum;
         acc.add_count(t->count);
-        return t->error;
+        if (t->error) return *t->error;
+        return {};
       }
     }
     AggVisitor visitor(kind, acc);
-    if (e.host().visit_range(area.sheet, area.range, visitor)) return visitor.error;
+    if (e.host().visit_range(area.sheet, area.range, visitor)) {
+      if (visitor.error) return *std::move(visitor.error);
+      return {};
+    }
   }
   return aggregate_value(e, kind, e.area_value(area), true, acc);
 }
@@ -205,12 +213,13 @@ CW_NOINLINE Ev EvalAccess::fast_aggregate(Evaluator& e, const FunctionSpec& spec
       std::optional<Value> first_error;
       for (const SheetArea& a : v.areas()) {
         auto stop = aggregate_area(e, kind, a, acc);
-        if (stop && !first_error) first_error = std::move(stop);
+        if (!stop.ok() && !first_error) first_error = std::move(stop).error();
       }
       if (first_error) return Ev(*first_error);
       continue;
     }
-    if (auto stop = aggregate_value(e, kind, e.deref(v), false, acc)) return Ev(*stop);
+    if (auto stop = aggregate_value(e, kind, e.deref(v), false, acc); !stop.ok())
+      return Ev(std::move(stop).error());
   }
   switch (kind) {
     case AggKind::Sum:

@@ -15,6 +15,9 @@ namespace cellwright_functions::util {
 
 template <typename T>
 using Res = plv_base::Result<T, CellError>;
+// Done, or the error cell that stopped the work: what a walk over cells that
+// gathers into an output answers.
+using Status = plv_base::Result<void, CellError>;
 
 inline bool failed(const auto& r) { return r.index() == 1; }
 

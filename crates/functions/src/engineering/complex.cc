@@ -235,22 +235,22 @@ Res<Cx> Cx::powf(Cx z, double p) {
 Res<Value> im_fold(Args args, CxOp op, Cx start) {
   Cx acc = start;
   Suffix kept = Suffix::None;
-  auto take = [&](const Value& v) -> std::optional<CellError> {
+  auto take = [&](const Value& v) -> util::Status {
     auto p = cx_of(v);
     if (util::failed(p)) return std::get<1>(p);
     const Parsed& a = std::get<0>(p);
     if (!merge_suffix(kept, a.suffix)) return CellError::Value;
     acc = op(acc, a.z);
-    return std::nullopt;
+    return {};
   };
   for (const auto& a : args) {
     if (a.value.is_array()) {
       for (const auto& e : a.value.as_array().data) {
         if (e.is_empty()) continue;
-        if (auto err = take(e)) return *err;
+        PLV_TRY(take(e));
       }
-    } else if (auto err = take(a.value)) {
-      return *err;
+    } else {
+      PLV_TRY(take(a.value));
     }
   }
   return fmt_complex(kept, acc.re, acc.im);

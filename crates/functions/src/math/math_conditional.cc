@@ -21,13 +21,13 @@ Res<Criterion> criterion_of(const Value& v) {
 }
 
 // Number cells are collected; an error cell ends the walk; anything else is skipped.
-std::optional<CellError> take(const Value& cell, std::vector<double>& out) {
+util::Status take(const Value& cell, std::vector<double>& out) {
   if (cell.is_number()) {
     out.push_back(cell.as_number());
   } else if (cell.is_error()) {
     return cell.as_error();
   }
-  return std::nullopt;
+  return {};
 }
 
 Value sum_of(const Res<std::vector<double>>& nums) {
@@ -74,31 +74,29 @@ Res<std::vector<double>> if_numbers(Args args, Ctx& ctx) {
   std::shared_ptr<const Array> target;
   if (detail::given(args, 2)) target = util::as_array(args[2].value);
   std::vector<double> out;
-  auto visit = [&](std::size_t r, std::size_t col) -> std::optional<CellError> {
+  auto visit = [&](std::size_t r, std::size_t col) -> util::Status {
     const Value& cell = element(*range, r * range->cols + col);
-    if (!c.matches(cell)) return std::nullopt;
+    if (!c.matches(cell)) return {};
     if (!target) return take(cell, out);
     // The sum range is read where it overlaps the criteria range, never extended.
-    if (r >= target->rows || col >= target->cols) return std::nullopt;
+    if (r >= target->rows || col >= target->cols) return {};
     return take(element(*target, r * target->cols + col), out);
   };
   if (auto cand = candidates(range, c, ctx); cand && range->cols != 0) {
     for (std::uint32_t i : *cand) {
       if (i >= range->rows * range->cols) break;
       const std::size_t r = i / range->cols, col = i % range->cols;
-      std::optional<CellError> e;
       if (!target) {
-        e = take(range->data[i], out);
+        PLV_TRY(take(range->data[i], out));
       } else if (r < target->rows && col < target->cols) {
-        e = take(element(*target, r * target->cols + col), out);
+        PLV_TRY(take(element(*target, r * target->cols + col), out));
       }
-      if (e) return *e;
     }
     return out;
   }
   for (std::size_t r = 0; r < range->rows; ++r) {
     for (std::size_t col = 0; col < range->cols; ++col) {
-      if (auto e = visit(r, col)) return *e;
+      PLV_TRY(visit(r, col));
     }
   }
   return out;
@@ -226,7 +224,7 @@ Res<std::vector<double>> ifs_numbers(Args args, Ctx& ctx) {
   std::vector<double> out;
   for (std::size_t i : std::get<0>(found)) {
     if (i >= target->data.size()) break;
-    if (auto e = take(target->data[i], out)) return *e;
+    PLV_TRY(take(target->data[i], out));
   }
   return out;
 }

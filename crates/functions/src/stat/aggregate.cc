@@ -16,7 +16,7 @@ using detail::sum_of;
 
 // Walks a value and, in row-major order, the elements of an array (nested
 // arrays too, to a fixed depth); the first error ends the walk.
-std::optional<CellError> walk(const Value& v, std::vector<double>& numbers, std::size_t& filled, int depth) {
+util::Status walk(const Value& v, std::vector<double>& numbers, std::size_t& filled, int depth) {
   switch (v.kind()) {
     case cellwright_core::value::Kind::Error:
       return v.as_error();
@@ -31,20 +31,21 @@ std::optional<CellError> walk(const Value& v, std::vector<double>& numbers, std:
     case cellwright_core::value::Kind::Array:
       if (depth >= 16) break;
       for (const Value& el : v.as_array().data) {
-        if (auto e = walk(el, numbers, filled, depth + 1)) return e;
+        PLV_TRY(walk(el, numbers, filled, depth + 1));
       }
       break;
     default:
       break;
   }
-  return std::nullopt;
+  return {};
 }
 
-std::optional<CellError> collect(std::span<const Value> values, std::vector<double>& numbers, std::size_t& filled) {
+util::Status collect(std::span<const Value> values, std::vector<double>& numbers,
+                     std::size_t& filled) {
   for (const Value& v : values) {
-    if (auto e = walk(v, numbers, filled, 0)) return e;
+    PLV_TRY(walk(v, numbers, filled, 0));
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ std::optional<CellError> collect(std::span<const Value> values, std::vector<doub
 Result aggregate_impl(std::uint32_t function_number, std::span<const Value> values, const std::optional<Value>& k) {
   std::vector<double> nums;
   std::size_t filled = 0;
-  if (auto e = collect(values, nums, filled)) return *e;
+  PLV_TRY(collect(values, nums, filled));
   const std::uint32_t f = (function_number >= 101 && function_number <= 111) ? function_number - 100 : function_number;
   double kv = 0;
   if (f >= 14 && f <= 19) {

@@ -188,12 +188,12 @@ namespace {
 
 // The y values on the scale the fit works on: ln y for the exponential forms,
 // which need every y above 0.
-std::optional<CellError> to_log_scale(std::vector<double>& ys) {
+util::Status to_log_scale(std::vector<double>& ys) {
   for (double& y : ys) {
     if (!(y > 0)) return CellError::Num;
     y = std::log(y);
   }
-  return std::nullopt;
+  return {};
 }
 
 Value stat_cell(const Stat& s) {
@@ -209,7 +209,7 @@ Value linest_impl(Args args, bool logarithmic) {
   if (util::failed(xy)) return Value(std::get<1>(xy));
   Xy& data = std::get<0>(xy);
   if (logarithmic) {
-    if (auto e = to_log_scale(data.ys)) return Value(*e);
+    if (auto scaled = to_log_scale(data.ys); !scaled.ok()) return Value(scaled.error());
   }
   bool with_constant = true, stats = false;
   if (given(args, 2)) {
@@ -254,7 +254,7 @@ Value trend_impl(Args args, bool growth) {
   if (util::failed(xy)) return Value(std::get<1>(xy));
   Xy& data = std::get<0>(xy);
   if (growth) {
-    if (auto e = to_log_scale(data.ys)) return Value(*e);
+    if (auto scaled = to_log_scale(data.ys); !scaled.ok()) return Value(scaled.error());
   }
   bool with_constant = true;
   if (given(args, 3)) {

@@ -5,6 +5,7 @@
 
 #include "app/json_util.h"
 #include "cellwright_ui/app.h"
+#include "plv_base/result.h"
 
 namespace cellwright_ui {
 
@@ -71,12 +72,12 @@ std::variant<UiState, std::string> read_ui_state(std::string_view text) {
   const nlohmann::json& j = std::get<nlohmann::json>(parsed);
   if (!j.is_object()) return std::string("ui.json does not hold an object");
   UiState s;
-  auto boolean = [&](const char* k, bool& out) -> std::optional<std::string> {
+  auto boolean = [&](const char* k, bool& out) -> plv_base::Status {
     auto it = j.find(k);
-    if (it == j.end()) return std::nullopt;
+    if (it == j.end()) return {};
     if (!it->is_boolean()) return std::string("\"") + k + "\" must be true or false";
     out = it->get<bool>();
-    return std::nullopt;
+    return {};
   };
   const std::pair<const char*, bool*> flags[] = {{"dark", &s.dark},
                                                  {"systemTheme", &s.system_theme},
@@ -86,7 +87,7 @@ std::variant<UiState, std::string> read_ui_state(std::string_view text) {
                                                  {"animations", &s.animations},
                                                  {"autocomplete", &s.autocomplete}};
   for (auto [k, p] : flags) {
-    if (auto e = boolean(k, *p)) return *e;
+    if (auto read = boolean(k, *p); !read.ok()) return std::move(read).error();
   }
   if (auto it = j.find("ribbonTab"); it != j.end()) {
     if (!it->is_string()) return std::string("\"ribbonTab\" must be a string");

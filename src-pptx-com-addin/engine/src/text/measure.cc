@@ -66,8 +66,8 @@ std::string Unmeasurable::debug() const {
   return out;
 }
 
-std::optional<Unmeasurable> check_font_size(double size) {
-  if (std::isfinite(size) && size > 0) return std::nullopt;
+plv_base::Result<void, Unmeasurable> check_font_size(double size) {
+  if (std::isfinite(size) && size > 0) return {};
   return Unmeasurable::failed("font size " + shortest_decimal(size));
 }
 

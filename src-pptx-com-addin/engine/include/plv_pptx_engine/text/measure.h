@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "plv_base/result.h"
+
 namespace plv_pptx_engine::text {
 
 // The font a text is measured in.
@@ -88,8 +90,8 @@ class MeasureText {
 // The refusal every measurer gives for a size that is not a positive finite
 // number: Failed with "font size " and the size in its shortest exact decimal
 // form ("font size 0", "font size -1.5", "font size NaN", "font size inf").
-// Nothing when the size is usable.
-std::optional<Unmeasurable> check_font_size(double size);
+// Done when the size is usable.
+plv_base::Result<void, Unmeasurable> check_font_size(double size);
 
 // The face name a MissingFace error carries: family, then " bold", " italic".
 std::string face_name(const Font& font);
