@@ -207,8 +207,8 @@ class Counting : public ov::CardKit {
   ov::ControlSpec spec_of(const ta::Button& b) override {
     return {static_cast<std::uint8_t>(b.act.is<ta::Act::Choose>() ? 1 : 0), b.enabled(), b.checked};
   }
-  std::string spoken(const ta::Button& b) override { return b.label; }
-  ov::Palette palette() override { return {"test", {}, {}, {}, {}, {}, {}}; }
+  std::string spoken(const ov::CardGroup&, const ta::Button& b) override { return b.label; }
+  ov::Palette palette() override { return {"test", {}}; }
   ov::Laid lay_out(const std::vector<ov::CardGroup>& groups, ov::Layout, double) override {
     ++laid;
     ov::Laid l;
