@@ -11,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "kit_golden.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/overlay/card.h"
@@ -521,16 +522,7 @@ class KitCard : public ::testing::Test {
 
 TEST_F(KitCard, GoldenLinesAtEachScaleAndInHighContrast) {
   auto check = [](const std::string& name, const std::string& got) {
-    const std::string path = std::string(PLV_TEST_DATA_DIR) + "/kit/card-chart-" + name + ".txt";
-    if (std::getenv("PLV_UPDATE_GOLDENS")) {
-      std::ofstream(path, std::ios::binary) << got;
-      return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << "no golden " << path;
-    std::stringstream want;
-    want << in.rdbuf();
-    EXPECT_EQ(got, want.str()) << name;
+    kit_golden::check("card-chart-" + name, got);
   };
   for (const auto& [name, scale] : {std::pair{"s1", "1"}, std::pair{"s2", "2"}}) {
     fresh();
