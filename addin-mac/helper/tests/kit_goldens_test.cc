@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "kit_golden.h"
 #include "plv_pptx_mac_helper/overlay/lines.h"
 #include "plv_pptx_ui/kit/context.h"
 #include "plv_pptx_ui/kit/controls.h"
@@ -54,18 +55,7 @@ std::string lines_of(const std::vector<pt::Op>& ops) {
   return out;
 }
 
-void check(const std::string& name, const std::string& got) {
-  const std::string path = std::string(plv_test_data_dir) + "/kit/" + name + ".txt";
-  if (std::getenv("PLV_UPDATE_GOLDENS")) {
-    std::ofstream(path, std::ios::binary) << got;
-    return;
-  }
-  std::ifstream in(path, std::ios::binary);
-  ASSERT_TRUE(in) << "no golden " << path;
-  std::stringstream want;
-  want << in.rdbuf();
-  EXPECT_EQ(got, want.str()) << name;
-}
+using kit_golden::check;
 
 struct Look {
   const char* name;

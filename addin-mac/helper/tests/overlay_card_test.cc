@@ -4,14 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
+#include "kit_golden.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/overlay/card.h"
+#include "plv_pptx_mac_helper/overlay/lines.h"
 #include "plv_pptx_mac_helper/protocol.h"
 
 namespace overlay_card_test {
@@ -207,8 +211,8 @@ class Counting : public ov::CardKit {
   ov::ControlSpec spec_of(const ta::Button& b) override {
     return {static_cast<std::uint8_t>(b.act.is<ta::Act::Choose>() ? 1 : 0), b.enabled(), b.checked};
   }
-  std::string spoken(const ta::Button& b) override { return b.label; }
-  ov::Palette palette() override { return {"test", {}, {}, {}, {}, {}, {}}; }
+  std::string spoken(const ov::CardGroup&, const ta::Button& b) override { return b.label; }
+  ov::Palette palette() override { return {"test", {}}; }
   ov::Laid lay_out(const std::vector<ov::CardGroup>& groups, ov::Layout, double) override {
     ++laid;
     ov::Laid l;
@@ -454,6 +458,138 @@ TEST(CardModelInPlace, EachSelectedPartGetsItsElementToolbar) {
       for (const auto& row : chart->toolbar_state->rows)
         for (const auto& b : row.buttons) ids.push_back(b.id);
     EXPECT_EQ(ids, c.buttons);
+  }
+}
+
+}  // namespace overlay_card_test
+
+namespace overlay_card_test {
+
+// ---- The card as the kit draws it ------------------------------------------------
+
+// The card of a chart selected as a whole, through the menu model and
+// the kit in place, held to checked-in goldens at scale 1, at scale 2 and in
+// high contrast. Image lines keep their place and size but not their pixel
+// bytes, which belong to the SVG renderer. PLV_UPDATE_GOLDENS=1 writes them
+// afresh after a deliberate change.
+class KitCard : public ::testing::Test {
+ protected:
+  void SetUp() override { fresh(); }
+  std::string ask(const std::string& line) {
+    auto answer = helper->handle(line);
+    if (auto* e = std::get_if<h::protocol::Error>(&answer))
+      return "E\t" + e->code + "\t" + e->message + "\n";
+    return std::get<std::string>(answer);
+  }
+  std::string select_chart(const std::string& scale) {
+    for (const auto& l : lines_with(ask("new\t960\t540\tclusteredBar"), "I")) chart = l.substr(2);
+    ask("osc\t1\t256\t1\t180,101.25,600,337.5," + chart);
+    ask("ov\t" + chart + "\t" + helper->held(chart)->committed_hash + "\t0\t0\t1\t960\t540\t" +
+        scale);
+    return card_text();
+  }
+  // The lines of the card last written, as the chart session keeps them.
+  std::string card_text() { return card_lines(helper->held(chart)->card.text); }
+  // The "o" and "C" lines of an answer, image pixels cut.
+  static std::string card_lines(const std::string& answer) {
+    std::string out;
+    std::istringstream in(answer);
+    for (std::string line; std::getline(in, line);) {
+      if (line.rfind("C\t", 0) != 0 && line.rfind("o\t", 0) != 0) continue;
+      if (line.rfind("o\timage\t", 0) == 0) {
+        // Keep "o image x0 y0 x1 y1 width height".
+        std::size_t tabs = 0, cut = line.size();
+        for (std::size_t i = 0; i < line.size(); ++i)
+          if (line[i] == '\t' && ++tabs == 8) {
+            cut = i;
+            break;
+          }
+        line = line.substr(0, cut) + "\t<pixels>";
+      }
+      out += line + "\n";
+    }
+    return out;
+  }
+  void fresh() {
+    helper = std::make_unique<h::protocol::Helper>(
+        h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
+        [this] { return "id-" + std::to_string(++next); });
+  }
+  int next = 0;
+  std::unique_ptr<h::protocol::Helper> helper;
+  std::string chart;
+};
+
+TEST_F(KitCard, GoldenLinesAtEachScaleAndInHighContrast) {
+  auto check = [](const std::string& name, const std::string& got) {
+    kit_golden::check("card-chart-" + name, got);
+  };
+  for (const auto& [name, scale] : {std::pair{"s1", "1"}, std::pair{"s2", "2"}}) {
+    fresh();
+    const std::string got = select_chart(scale);
+    ASSERT_FALSE(lines_with(got, "C").empty()) << name;
+    check(name, got);
+  }
+  // High contrast: the same card's controls at scale 2, the second one
+  // focused, painted in the palette the system's contrast colours give (no
+  // shadow, no fixed colours), where the helper placed it.
+  const h::chart::Chart& held = *helper->held(chart);
+  ASSERT_TRUE(held.toolbar_state);
+  ov::CardKit& kit = ov::card_kit();
+  const auto groups = kit.groups_of(held.toolbar_state->rows);
+  const ov::Laid laid = kit.lay_out(groups, ov::Layout::Card, 2);
+  ov::Palette contrast{"hc", plv_pptx_ui::kit::tokens::Palette::high_contrast(
+                                 {0x000000, 0xFFFFFF, 0x1A5FFF, 0xFFFF00, 0x8C8C8C})};
+  std::string painted;
+  for (const auto& op : kit.ops(groups, laid, contrast, 1, 2, held.card.x, held.card.y))
+    ov::op_line(painted, op);
+  EXPECT_EQ(painted.find("0.011"), std::string::npos) << "a shadow in high contrast";
+  check("hc", card_lines(painted));
+}
+
+// The focus ring and the "C" boxes come from the same layout: the ring is
+// the focused control's box drawn after every control, on top.
+TEST_F(KitCard, TheFocusRingSitsOnTheFocusedControlsBox) {
+  select_chart("1");
+  for (const char* keys : {"ok\tf6\t0", "ok\ttab\t0", "ok\tend\t0"}) {
+    const std::string answer = ask(keys);
+    ASSERT_EQ(answer.substr(0, 4), "k\t1\n") << keys;
+    const std::string lines = card_text();
+    const auto controls = lines_with(lines, "C");
+    const auto drawn = lines_with(lines, "o");
+    ASSERT_FALSE(controls.empty() || drawn.empty()) << keys;
+    auto fields = [](const std::string& line) {
+      std::vector<std::string> f;
+      std::istringstream in(line);
+      for (std::string s; std::getline(in, s, '\t');) f.push_back(s);
+      return f;
+    };
+    std::optional<std::vector<std::string>> focused;
+    for (const auto& c : controls)
+      if (c.back() == '1') focused = fields(c);
+    ASSERT_TRUE(focused) << keys << "\n" << lines;
+    // The last drawing is the ring: a roundrect 1 pixel inside the box, 2
+    // pixels wide.
+    const auto ring = fields(drawn.back());
+    ASSERT_GE(ring.size(), 6u);
+    EXPECT_EQ(ring[1], "roundrect") << drawn.back();
+    const double x0 = std::stod((*focused)[6]), y0 = std::stod((*focused)[7]);
+    const double x1 = std::stod((*focused)[8]), y1 = std::stod((*focused)[9]);
+    EXPECT_DOUBLE_EQ(std::stod(ring[2]), x0 + 1) << drawn.back();
+    EXPECT_DOUBLE_EQ(std::stod(ring[3]), y0 + 1) << drawn.back();
+    EXPECT_DOUBLE_EQ(std::stod(ring[4]), x1 - 1) << drawn.back();
+    EXPECT_DOUBLE_EQ(std::stod(ring[5]), y1 - 1) << drawn.back();
+    // Every control lies inside the card's surface (the first roundrect
+    // after the eight shadow rings).
+    ASSERT_GT(drawn.size(), 9u);
+    const auto card = fields(drawn[8]);
+    for (const auto& c : controls) {
+      const auto f = fields(c);
+      EXPECT_GE(std::stod(f[6]), std::stod(card[2])) << c;
+      EXPECT_GE(std::stod(f[7]), std::stod(card[3])) << c;
+      EXPECT_LE(std::stod(f[8]), std::stod(card[4])) << c;
+      EXPECT_LE(std::stod(f[9]), std::stod(card[5])) << c;
+    }
   }
 }
 

@@ -252,8 +252,9 @@ TEST_F(Placed, EveryExampleIsHitAndOutlinedWhereItIsDrawn) {
     const auto fl = first_ink(*whole, std::lround(kSlideX + left) - 30, 1, row, true, 300, 1);
     const auto fr = first_ink(*whole, std::lround(kSlideX + right) + 30, -1, row, true, 300, 1);
     // From above, the walk starts below the floating toolbar card, which
-    // sits 12 pixels above the frame.
-    const auto ft = first_ink(*whole, std::lround(kSlideY + top) - 10, 1, col, false, 200, 1);
+    // sits 12 pixels above the frame, and below its soft shadow, which
+    // reaches 10 pixels under the card.
+    const auto ft = first_ink(*whole, std::lround(kSlideY + top) - 2, 1, col, false, 200, 1);
     const auto fb = first_ink(*whole, std::lround(kSlideY + bottom) + 30, -1, col, false, 200, 1);
     ASSERT_TRUE(fl && fr && ft && fb) << "no frame drawn around the chart";
     auto on_some = [&](double px, auto side) {
@@ -302,25 +303,32 @@ TEST_F(Placed, ACommittedGapDragLeavesTheChartWhereItWasAndItsLayerGoes) {
   auto released = plvmac_sim::read_png(released_png);
   auto selected = plvmac_sim::read_png(selected_png);
   ASSERT_TRUE(during && released && selected);
-  auto count = [](const plvmac_sim::Image& img, bool dark) {
+  const auto lists = shape_lists(out, "c1");
+  ASSERT_EQ(lists.size(), 2u) << out;
+  const auto &before = lists[0], &after = lists[1];
+  ASSERT_FALSE(before.empty());
+  // Ink is counted over the chart only: the toolbar card above it (with its
+  // soft shadow) is there after the release but not while dragging.
+  double chart_top = 1e300;
+  for (const auto& [name, b] : before) chart_top = std::min(chart_top, b.y);
+  const long first_row = std::lround(kSlideY + chart_top);
+  auto count = [first_row](const plvmac_sim::Image& img, bool dark) {
     long n = 0;
-    for (auto px : img.px) {
-      const unsigned a = px >> 24, r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
-      n += dark ? a >= 0xC0 && r < 80 && g < 80 && b < 80 : a != 0;
-    }
+    for (long y = std::max(first_row, 0L); y < img.height; ++y)
+      for (long x = 0; x < img.width; ++x) {
+        const auto px = img.at(int(x), int(y));
+        const unsigned a = px >> 24, r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
+        n += dark ? a >= 0xC0 && r < 80 && g < 80 && b < 80 : a != 0;
+      }
     return n;
   };
-  // The selected bar's card has dark labels of its own: the readout is
-  // what the drag adds to the overlay of the selection.
+  // The selected bar may have dark ink of its own: the readout is what the
+  // drag adds to the overlay of the selection.
   const long card_ink = count(*selected, true);
   EXPECT_GT(count(*during, true), card_ink + 50) << "no readout while dragging";
   EXPECT_LE(count(*released, true), card_ink) << "the readout stayed after the release";
   EXPECT_LT(count(*released, false) * 2, count(*during, false)) << "the drag layer stayed";
   EXPECT_GT(count(*released, false), 0) << "the selection went";
-  const auto lists = shape_lists(out, "c1");
-  ASSERT_EQ(lists.size(), 2u) << out;
-  const auto &before = lists[0], &after = lists[1];
-  ASSERT_FALSE(before.empty());
   // The bars (one freeform per series) changed width; everything else kept
   // its place on the slide.
   long resized = 0, kept = 0;
@@ -461,7 +469,8 @@ std::optional<std::pair<long, long>> ink_span(const plvmac_sim::Image& img, long
                                               long to) {
   std::optional<std::pair<long, long>> span;
   for (long x = from; x <= to; ++x) {
-    if (!inked(img, x, row, 1)) continue;
+    // Solid ink only: the card's soft shadow reaches past its sides.
+    if (!inked(img, x, row)) continue;
     if (!span) span = std::pair{x, x};
     span->second = x;
   }
@@ -504,7 +513,7 @@ TEST_F(Placed, ASelectedChartOrPartShowsItsToolbarCardAboveItCentredOrLeftAligne
   struct Seen {
     Box frame;
     std::optional<std::pair<long, long>> span;
-    std::optional<long> bottom;
+    std::optional<long> bottom, top;
   };
   // `across`: how far into the frame, as a share of its width, the column
   // walked up runs.
@@ -520,12 +529,15 @@ TEST_F(Placed, ASelectedChartOrPartShowsItsToolbarCardAboveItCentredOrLeftAligne
     if (!img) return s;
     const long top = std::lround(kSlideY + s.frame.y);
     // Walking up from just above the frame's handles: the card's lower
-    // edge leaves a 12-pixel gap.
+    // edge leaves a 12-pixel gap (the faint shadow under it is passed over).
     const long column = std::lround(kSlideX + s.frame.x + s.frame.w * across);
-    s.bottom = first_ink(*img, top - 5, -1, column, false, 100, 1);
-    if (s.bottom)
+    s.bottom = first_ink(*img, top - 5, -1, column, false, 100);
+    if (s.bottom) {
       s.span = ink_span(*img, *s.bottom - 20, std::lround(kSlideX + s.frame.x) - 50,
                         std::lround(kSlideX + s.frame.x + s.frame.w) + 50);
+      // The card's upper edge, walking down from above it.
+      s.top = first_ink(*img, *s.bottom - 80, 1, column, false, 80);
+    }
     return s;
   };
 
@@ -539,6 +551,9 @@ TEST_F(Placed, ASelectedChartOrPartShowsItsToolbarCardAboveItCentredOrLeftAligne
   ASSERT_TRUE(card.bottom && card.span) << "no card above the selected chart";
   const long top = std::lround(kSlideY + card.frame.y);
   EXPECT_EQ(*card.bottom, top - 13);
+  // The card layout is a label row over a control row: 59 pixels high.
+  ASSERT_TRUE(card.top);
+  EXPECT_EQ(*card.bottom - *card.top + 1, 59);
   const double centre = kSlideX + card.frame.x + card.frame.w / 2;
   EXPECT_LE(std::fabs((card.span->first + card.span->second) / 2.0 - centre), 1.0)
       << card.span->first << " to " << card.span->second;
@@ -558,8 +573,9 @@ TEST_F(Placed, ASelectedChartOrPartShowsItsToolbarCardAboveItCentredOrLeftAligne
   EXPECT_LE(std::fabs((part.span->first + part.span->second) / 2.0 - centre), 1.0);
   EXPECT_NE(part.span->second - part.span->first, card.span->second - card.span->first);
 
-  // The list layout from the settings file: the controls stand one under
-  // another in a narrower card that starts at the chart's left edge.
+  // The list layout from the settings file: each row's label stands left of
+  // its controls, one 44-pixel row for the chart's one row of controls, in a
+  // card that starts at the chart's left edge.
   std::ofstream(folder / "pptx-mac-addin.json") << "{\"toolbar_layout\": \"list\"}";
   const fs::path list_png = root / "list.png";
   const std::string list_out = select_and_draw(list_png, "");
@@ -567,7 +583,9 @@ TEST_F(Placed, ASelectedChartOrPartShowsItsToolbarCardAboveItCentredOrLeftAligne
   ASSERT_TRUE(list.bottom && list.span) << list_out;
   EXPECT_EQ(*list.bottom, top - 13);
   EXPECT_EQ(list.span->first, std::lround(kSlideX + list.frame.x));
-  EXPECT_LT(list.span->second - list.span->first, (card.span->second - card.span->first) / 2);
+  ASSERT_TRUE(list.top);
+  EXPECT_EQ(*list.bottom - *list.top + 1, 44);
+  EXPECT_NE(list.span->second - list.span->first, card.span->second - card.span->first);
 }
 
 }  // namespace placed_sim_test

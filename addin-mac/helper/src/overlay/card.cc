@@ -382,7 +382,8 @@ void card(const om::OverlayState& state, chart::Chart& chart, std::int32_t pane_
             card_field(b.id == "charts.sameScale" ? tip : std::string()) + "\t" +
             role_of(spec.kind) + "\t" + (spec.enabled ? "1" : "0") + "\t" +
             (is_toggle(spec.kind) ? (spec.checked ? "1" : "0") : "-") + "\t" +
-            card_field(kit.spoken(b)) + "\t" + (record.focus == i ? "1" : "0") + "\n";
+            card_field(kit.spoken(groups[c.group], b)) + "\t" + (record.focus == i ? "1" : "0") +
+            "\n";
   }
   out += text;
 

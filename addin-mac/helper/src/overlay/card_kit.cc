@@ -1,9 +1,14 @@
-// The card kit in place: one group per toolbar row, one box per button,
-// sized from an estimate of its label's width, drawn as rounded boxes with
-// their labels on a light card.
+// The card kit in place: the toolbar model turns each row into a group of
+// modules of kit controls, the panels kit lays them out as a card or a list
+// (measuring texts in the interface font at the card's scale) and paints
+// them in the palette of the moment.
 #include <algorithm>
+#include <sstream>
 
+#include "plv_pptx_mac_helper/coretext.h"
 #include "plv_pptx_mac_helper/overlay/card.h"
+#include "plv_pptx_ui/toolbar_model/card.h"
+#include "plv_pptx_ui/toolbar_model/kit_controls.h"
 
 namespace plv_pptx_mac_helper::overlay {
 
@@ -11,28 +16,17 @@ namespace {
 
 namespace ta = toolbar_actions;
 namespace paint = plv_pptx_ui::paint;
+namespace kc = plv_pptx_ui::kit::controls;
+namespace tm = plv_pptx_ui::toolbar_model;
 
-constexpr float kPad = 8, kGap = 6, kTitle = 16, kControl = 24, kFont = 11;
-
-// A label's width in the interface font at 11 points, by an average glyph
-// width; the kit measures with the platform's text engine.
-float label_width(std::string_view text, double scale) {
-  std::size_t glyphs = 0;
-  for (unsigned char c : text) glyphs += (c & 0xC0) != 0x80;
-  return static_cast<float>(glyphs * 6.2 * scale);
-}
-
-std::string choice_label(const ta::Act::Choose& c) {
-  if (c.current && *c.current < c.options.size()) return c.options[*c.current].label;
-  return std::string();
-}
-
-class PlainKit final : public CardKit {
+class KitCard final : public CardKit {
  public:
+  // One group per row, empty rows included, so that a group's index is its
+  // row's and the kit's reading order is the rows' button order.
   std::vector<CardGroup> groups_of(const std::vector<ta::Row>& rows) override {
     std::vector<CardGroup> out;
+    out.reserve(rows.size());
     for (const auto& row : rows) {
-      if (row.buttons.empty()) continue;
       CardGroup g;
       g.label = row.label;
       for (const auto& b : row.buttons) g.buttons.push_back(&b);
@@ -42,119 +36,74 @@ class PlainKit final : public CardKit {
   }
 
   ControlSpec spec_of(const ta::Button& button) override {
-    ControlSpec s;
-    s.enabled = button.enabled();
-    s.checked = button.checked;
-    if (button.act.is<ta::Act::Choose>()) {
-      s.kind = 1;
-    } else if (button.act.is<ta::Act::Text>()) {
-      s.kind = 12;
-    } else if (button.act.is<ta::Act::Set>() && button.checked) {
-      s.kind = 9;
-    }
-    return s;
+    const kc::Spec spec = tm::kit_spec(tm::spec_of(button), button);
+    return {static_cast<std::uint8_t>(spec.kind.index()), spec.enabled, spec.on};
   }
 
-  std::string spoken(const ta::Button& button) override {
-    std::string value;
-    if (const auto* c = button.act.get<ta::Act::Choose>()) value = choice_label(*c);
-    if (const auto* t = button.act.get<ta::Act::Text>()) value = t->current;
-    if (spec_of(button).kind == 9) value = button.checked ? "on" : "off";
-    return value.empty() ? button.label : button.label + ", " + value;
+  std::string spoken(const CardGroup& group, const ta::Button& button) override {
+    return tm::spoken(group.label, tm::spec_of(button));
   }
 
   Palette palette() override {
     Palette p;
-    p.name = "light";
-    p.background = {1, 1, 1, 1};
-    p.border = {0.82f, 0.82f, 0.84f, 1};
-    p.text = {0.11f, 0.11f, 0.12f, 1};
-    p.muted = {0.6f, 0.6f, 0.62f, 1};
-    p.control = {0.95f, 0.95f, 0.96f, 1};
-    p.focus = {0.0f, 0.48f, 1.0f, 1};
+    p.tokens = plv_pptx_ui::kit::tokens::Palette::current();
+    std::ostringstream name;
+    name << p.tokens;
+    p.name = name.str();
     return p;
   }
 
   Laid lay_out(const std::vector<CardGroup>& groups, Layout layout, double scale) override {
-    const float s = static_cast<float>(scale);
-    const float pad = kPad * s, gap = kGap * s, title = kTitle * s, control = kControl * s;
+    // The toolbar model clusters a row's buttons into modules under their
+    // sub-headings; it reads rows, so the card's groups become rows again.
+    std::vector<ta::Row> rows;
+    rows.reserve(groups.size());
+    for (const auto& g : groups) {
+      ta::Row row;
+      row.label = g.label;
+      for (const ta::Button* b : g.buttons) row.buttons.push_back(*b);
+      rows.push_back(std::move(row));
+    }
+    const auto [model_groups, order] = tm::groups_of(rows);
     Laid laid;
-    if (layout == Layout::Card) {
-      // Groups side by side: a title over a row of controls.
-      float x = pad;
-      for (std::size_t g = 0; g < groups.size(); ++g) {
-        float cx = x;
-        for (std::size_t i = 0; i < groups[g].buttons.size(); ++i) {
-          const float w = label_width(groups[g].buttons[i]->label, scale) + 2 * pad;
-          laid.controls.push_back({g, i, {cx, pad + title, cx + w, pad + title + control}});
-          cx += w + gap;
+    laid.kit_groups.reserve(model_groups.size());
+    std::size_t at = 0;  // position in `order`: the control's (row, button)
+    for (const auto& mg : model_groups) {
+      kc::Group group;
+      group.label = mg.title;
+      group.note = mg.text;
+      for (const auto& mm : mg.modules) {
+        kc::Module module;
+        module.label = mm.title;
+        for (const auto& spec : mm.specs) {
+          const auto [r, i] = order[at++];
+          module.specs.push_back(tm::kit_spec(spec, rows[r].buttons[i]));
         }
-        const float group_width = std::max(cx - gap - x, label_width(groups[g].label, scale));
-        x += group_width + 2 * gap;
+        group.modules.push_back(std::move(module));
       }
-      laid.width = groups.empty() ? 2 * pad : x - 2 * gap + pad;
-      laid.height = 2 * pad + title + control;
-      return laid;
+      laid.kit_groups.push_back(std::move(group));
     }
-    // One control a line, each group under its title.
-    float y = pad, widest = 0;
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-      widest = std::max(widest, label_width(groups[g].label, scale));
-      y += title;
-      for (std::size_t i = 0; i < groups[g].buttons.size(); ++i) {
-        widest = std::max(widest, label_width(groups[g].buttons[i]->label, scale) + 2 * pad);
-        laid.controls.push_back({g, i, {pad, y, 0, y + control}});
-        y += control + gap;
-      }
+    laid.kit_layout = layout == Layout::List ? kc::list(laid.kit_groups, ui_measure(), scale)
+                                             : kc::card(laid.kit_groups, ui_measure(), scale);
+    const std::size_t n = std::min(order.size(), laid.kit_layout.boxes.size());
+    laid.controls.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      const kc::Rect& b = laid.kit_layout.boxes[k];
+      laid.controls.push_back({order[k].first,
+                               order[k].second,
+                               {static_cast<float>(b.x0), static_cast<float>(b.y0),
+                                static_cast<float>(b.x1), static_cast<float>(b.y1)}});
     }
-    for (auto& c : laid.controls) c.box.x1 = pad + widest;
-    laid.width = widest + 2 * pad;
-    laid.height = y - (laid.controls.empty() ? 0 : gap) + pad;
+    laid.width = static_cast<float>(laid.kit_layout.width);
+    laid.height = static_cast<float>(laid.kit_layout.height);
     return laid;
   }
 
-  std::vector<paint::Op> ops(const std::vector<CardGroup>& groups, const Laid& laid,
+  std::vector<paint::Op> ops(const std::vector<CardGroup>&, const Laid& laid,
                              const Palette& palette, std::optional<std::size_t> focus, double scale,
                              float x, float y) override {
-    const float s = static_cast<float>(scale);
-    std::vector<paint::Op> out;
-    out.push_back(paint::RoundRect{{x, y, x + laid.width, y + laid.height},
-                                   6 * s,
-                                   palette.background,
-                                   std::pair{palette.border, 1.0f * s}});
-    // Each group's title above its first control.
-    std::vector<bool> titled(groups.size(), false);
-    for (std::size_t i = 0; i < laid.controls.size(); ++i) {
-      const LaidControl& c = laid.controls[i];
-      const ta::Button& b = *groups[c.group].buttons[c.index];
-      if (!titled[c.group]) {
-        titled[c.group] = true;
-        paint::Text t;
-        t.x = x + c.box.x0;
-        t.y = y + c.box.y0 - kTitle * s;
-        t.box_height = kTitle * s;
-        t.size = 10 * s;
-        t.weight = 600;
-        t.colour = palette.muted;
-        t.text = groups[c.group].label;
-        out.push_back(std::move(t));
-      }
-      const bool focused = focus == i;
-      const paint::Box box{x + c.box.x0, y + c.box.y0, x + c.box.x1, y + c.box.y1};
-      out.push_back(paint::RoundRect{box, 4 * s, b.checked ? palette.border : palette.control,
-                                     focused ? std::optional(std::pair{palette.focus, 2.0f * s})
-                                             : std::optional(std::pair{palette.border, 1.0f * s})});
-      paint::Text t;
-      t.x = (box.x0 + box.x1) / 2;
-      t.y = box.y0;
-      t.box_height = box.y1 - box.y0;
-      t.size = kFont * s;
-      t.colour = b.enabled() ? palette.text : palette.muted;
-      t.centred = true;
-      t.text = b.label;
-      out.push_back(std::move(t));
-    }
-    return out;
+    return kc::ops(laid.kit_groups, laid.kit_layout, palette.tokens, std::nullopt, focus, scale, x,
+                   y);
   }
 };
 
@@ -162,9 +111,16 @@ CardKit* g_kit = nullptr;
 
 }  // namespace
 
+plv_pptx_ui::kit::controls::Measure ui_measure() {
+  return [](std::string_view text, std::uint32_t weight, double size) {
+    return coretext::ui_text_width(
+        text, static_cast<std::uint16_t>(std::min<std::uint32_t>(weight, 1000)), size);
+  };
+}
+
 CardKit& card_kit() {
-  static PlainKit plain;
-  return g_kit ? *g_kit : plain;
+  static KitCard kit;
+  return g_kit ? *g_kit : kit;
 }
 
 void use_card_kit(CardKit* kit) { g_kit = kit; }

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "plv_pptx_ui/platform.h"
 #include "plv_base/number_text.h"
+#include "plv_pptx_ui/platform.h"
 
 namespace plv_pptx_mac_helper::overlay {
 namespace {
@@ -18,7 +18,9 @@ std::string fixed(float v, int decimals) {
   return buf;
 }
 
-std::string colour(const p::Rgba& c) { return three(c.r) + "," + three(c.g) + "," + three(c.b) + "," + three(c.a); }
+std::string colour(const p::Rgba& c) {
+  return three(c.r) + "," + three(c.g) + "," + three(c.b) + "," + three(c.a);
+}
 
 std::string oc(const std::optional<p::Rgba>& c) { return c ? colour(*c) : "-"; }
 
@@ -28,7 +30,8 @@ std::string border(const std::optional<std::pair<p::Rgba, float>>& b) {
 
 std::string pts(const std::vector<p::Point>& points) {
   std::string out;
-  for (std::size_t i = 0; i < points.size(); ++i) out += (i ? " " : "") + one(points[i].first) + "," + one(points[i].second);
+  for (std::size_t i = 0; i < points.size(); ++i)
+    out += (i ? " " : "") + one(points[i].first) + "," + one(points[i].second);
   return out;
 }
 
@@ -38,7 +41,9 @@ std::string figs(const std::vector<p::Figure>& figures) {
   return out;
 }
 
-std::string box_fields(const p::Box& b) { return one(b.x0) + "\t" + one(b.y0) + "\t" + one(b.x1) + "\t" + one(b.y1); }
+std::string box_fields(const p::Box& b) {
+  return one(b.x0) + "\t" + one(b.y0) + "\t" + one(b.x1) + "\t" + one(b.y1);
+}
 
 // The overlay's own texts are set in the interface font: the installed
 // platform's family ("Helvetica Neue" on the Mac), the Mac's without one.
@@ -50,21 +55,24 @@ std::string ui_family() {
   return "Helvetica Neue";
 }
 
-void text_line(std::string& out, const p::Text& t, const std::string& kern, std::string_view family) {
-  out += "o\ttext\t" + shortest(t.x) + "\t" + shortest(t.y) + "\t" + shortest(t.box_height) + "\t" + shortest(t.size) +
-         "\t" + std::to_string(t.weight) + "\t" + colour(t.colour) + "\t" + (t.centred ? "1" : "0") + "\t" + kern +
-         "\t" + field_text(family) + "\t" + field_text(t.text) + "\n";
+void text_line(std::string& out, const p::Text& t, const std::string& kern,
+               std::string_view family) {
+  out += "o\ttext\t" + shortest(t.x) + "\t" + shortest(t.y) + "\t" + shortest(t.box_height) + "\t" +
+         shortest(t.size) + "\t" + std::to_string(t.weight) + "\t" + colour(t.colour) + "\t" +
+         (t.centred ? "1" : "0") + "\t" + kern + "\t" + field_text(family) + "\t" +
+         field_text(t.text) + "\n";
 }
 
 }  // namespace
 
 std::string bounds_line(std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
-  return "b\t" + std::to_string(x0) + "\t" + std::to_string(y0) + "\t" + std::to_string(x1) + "\t" + std::to_string(y1) +
-         "\n";
+  return "b\t" + std::to_string(x0) + "\t" + std::to_string(y0) + "\t" + std::to_string(x1) + "\t" +
+         std::to_string(y1) + "\n";
 }
 
 std::string timer_line(std::uint64_t id, std::optional<std::uint64_t> delay_ms) {
-  return "q\t" + std::to_string(id) + "\t" + (delay_ms ? std::to_string(*delay_ms) : std::string("-")) + "\n";
+  return "q\t" + std::to_string(id) + "\t" +
+         (delay_ms ? std::to_string(*delay_ms) : std::string("-")) + "\n";
 }
 
 std::string one(float v) { return fixed(v, 1); }
@@ -93,26 +101,28 @@ void op_line(std::string& out, const p::Op& op) {
       [&](const auto& o) {
         using T = std::decay_t<decltype(o)>;
         if constexpr (std::is_same_v<T, p::Rect>) {
-          out += "o\trect\t" + box_fields(o.box) + "\t" + colour(o.stroke) + "\t" + shortest(o.width) + "\t" + oc(o.fill) +
-                 "\n";
+          out += "o\trect\t" + box_fields(o.box) + "\t" + colour(o.stroke) + "\t" +
+                 shortest(o.width) + "\t" + oc(o.fill) + "\n";
         } else if constexpr (std::is_same_v<T, p::Circle>) {
-          out += "o\tcircle\t" + shortest(o.cx) + "\t" + shortest(o.cy) + "\t" + shortest(o.radius) + "\t" +
-                 colour(o.fill) + "\t" + colour(o.stroke) + "\t" + shortest(o.width) + "\n";
+          out += "o\tcircle\t" + shortest(o.cx) + "\t" + shortest(o.cy) + "\t" +
+                 shortest(o.radius) + "\t" + colour(o.fill) + "\t" + colour(o.stroke) + "\t" +
+                 shortest(o.width) + "\n";
         } else if constexpr (std::is_same_v<T, p::Pill>) {
-          out += "o\tpill\t" + shortest(o.x) + "\t" + shortest(o.y) + "\t" + colour(o.fill) + "\t" + shortest(o.scale) +
-                 "\t" + field_text(o.text) + "\n";
+          out += "o\tpill\t" + shortest(o.x) + "\t" + shortest(o.y) + "\t" + colour(o.fill) + "\t" +
+                 shortest(o.scale) + "\t" + field_text(o.text) + "\n";
         } else if constexpr (std::is_same_v<T, p::Polygon>) {
-          out += "o\tpolygon\t" + colour(o.stroke) + "\t" + shortest(o.width) + "\t" + oc(o.fill) + "\t" + pts(o.points) +
-                 "\n";
+          out += "o\tpolygon\t" + colour(o.stroke) + "\t" + shortest(o.width) + "\t" + oc(o.fill) +
+                 "\t" + pts(o.points) + "\n";
         } else if constexpr (std::is_same_v<T, p::Stroke>) {
-          out += std::string("o\tstroke\t") + (o.closed ? "1" : "0") + "\t" + colour(o.colour) + "\t" +
-                 shortest(o.width) + "\t" + border(o.glow) + "\t" + figs(o.figures) + "\n";
+          out += std::string("o\tstroke\t") + (o.closed ? "1" : "0") + "\t" + colour(o.colour) +
+                 "\t" + shortest(o.width) + "\t" + border(o.glow) + "\t" + figs(o.figures) + "\n";
         } else if constexpr (std::is_same_v<T, p::Inward>) {
-          out += "o\tinward\t" + colour(o.colour) + "\t" + shortest(o.width) + "\t" + colour(o.glow) + "/" +
-                 shortest(o.glow_width) + "/" + shortest(o.glow_blur) + "\t" + figs(o.figures) + "\n";
+          out += "o\tinward\t" + colour(o.colour) + "\t" + shortest(o.width) + "\t" +
+                 colour(o.glow) + "/" + shortest(o.glow_width) + "/" + shortest(o.glow_blur) +
+                 "\t" + figs(o.figures) + "\n";
         } else if constexpr (std::is_same_v<T, p::RoundRect>) {
-          out += "o\troundrect\t" + box_fields(o.box) + "\t" + shortest(o.radius) + "\t" + oc(o.fill) + "\t" +
-                 border(o.stroke) + "\n";
+          out += "o\troundrect\t" + box_fields(o.box) + "\t" + shortest(o.radius) + "\t" +
+                 oc(o.fill) + "\t" + border(o.stroke) + "\n";
         } else if constexpr (std::is_same_v<T, p::Text>) {
           text_line(out, o, "0", ui_family());
         } else if constexpr (std::is_same_v<T, p::SpacedText>) {
@@ -123,14 +133,17 @@ void op_line(std::string& out, const p::Op& op) {
           std::string list;
           for (std::size_t i = 0; i < o.boxes.size(); ++i) {
             const auto& b = o.boxes[i];
-            list += (i ? " " : "") + one(b.x0) + "," + one(b.y0) + "," + one(b.x1) + "," + one(b.y1);
+            list +=
+                (i ? " " : "") + one(b.x0) + "," + one(b.y0) + "," + one(b.x1) + "," + one(b.y1);
           }
           out += "o\tboxes\t" + oc(o.fill) + "\t" + border(o.stroke) + "\t" + list + "\n";
         } else if constexpr (std::is_same_v<T, p::TextUp>) {
-          out += "o\ttextup\t" + shortest(o.x) + "\t" + shortest(o.y) + "\t" + shortest(o.size) + "\t" +
-                 std::to_string(o.weight) + "\t" + colour(o.colour) + "\t" + field_text(o.text) + "\n";
+          out += "o\ttextup\t" + shortest(o.x) + "\t" + shortest(o.y) + "\t" + shortest(o.size) +
+                 "\t" + std::to_string(o.weight) + "\t" + colour(o.colour) + "\t" +
+                 field_text(o.text) + "\n";
         } else if constexpr (std::is_same_v<T, p::Image>) {
-          out += "o\timage\t" + box_fields(o.box) + "\t" + std::to_string(o.width) + "\t" + std::to_string(o.height) + "\t";
+          out += "o\timage\t" + box_fields(o.box) + "\t" + std::to_string(o.width) + "\t" +
+                 std::to_string(o.height) + "\t";
           if (o.pixels) {
             // Written in place: a popup's icons are tens of kilobytes of
             // hex on every repaint.

@@ -7,7 +7,7 @@
 #include "plv_json/json.h"
 #include "plv_pptx_mac_helper/chart_menus.h"
 #include "plv_pptx_mac_helper/chart_session.h"
-#include "plv_pptx_mac_helper/coretext.h"
+#include "plv_pptx_mac_helper/overlay/card.h"
 #include "plv_pptx_mac_helper/overlay/popups.h"
 #include "plv_pptx_ui/kit/context.h"
 #include "plv_pptx_ui/kit/icons.h"
@@ -24,13 +24,6 @@ namespace pm = plv_pptx_ui::popup_model;
 namespace kit = plv_pptx_ui::kit;
 namespace tm = plv_pptx_ui::toolbar_model;
 using plv_json::Value;
-
-kmenu::Measure measure() {
-  return [](std::string_view text, std::uint32_t weight, double size) {
-    return coretext::ui_text_width(
-        text, static_cast<std::uint16_t>(std::min<std::uint32_t>(weight, 1000)), size);
-  };
-}
 
 kmenu::Item item_of(const pm::Row& row) {
   kmenu::Item item;
@@ -101,7 +94,7 @@ ListPop list_of(const ta::Button& button, const ta::Act::Choose& choice, const k
         list.checked = i;
         break;
       }
-  list.placed = kmenu::place(list.rows, anchor, work, measure(), scale);
+  list.placed = kmenu::place(list.rows, anchor, work, ui_measure(), scale);
   return list;
 }
 
@@ -165,7 +158,7 @@ bool pop_context(const chart::Chart& chart, const kmenu::Rect& work, std::string
   const auto& card = chart.card.rect;
   if (card.x1 > card.x0 && card.y1 > card.y0)
     avoid = kmenu::Rect{card.x0, card.y0, card.x1, card.y1};
-  c.placed = kit::context::place_avoiding(c.rows, work, avoid, measure(), x, y, scale);
+  c.placed = kit::context::place_avoiding(c.rows, work, avoid, ui_measure(), x, y, scale);
   auto p = popup_of(std::move(c), {}, scale, work);
   pop_paint(*p, out);
   store_popup(std::move(p));
@@ -179,7 +172,7 @@ void pop_match(const kmenu::Rect& work, std::string& out, double x, double y, do
     item.label = label;
     m.rows.push_back(std::move(item));
   }
-  m.placed = kit::context::place(m.rows, work, measure(), x, y, scale);
+  m.placed = kit::context::place(m.rows, work, ui_measure(), x, y, scale);
   auto p = popup_of(std::move(m), {}, scale, work);
   pop_paint(*p, out);
   store_popup(std::move(p));
@@ -221,7 +214,7 @@ std::optional<PanelContent> panel_content(const ta::Button& button, double scale
   std::vector<kcontrols::Column> columns;
   for (const auto& c : table->columns)
     columns.push_back({c.header, c.kind > 0 ? static_cast<unsigned>(c.kind) : 0u});
-  content.layout = kcontrols::panel(table->caption, columns, content.groups, measure(), scale);
+  content.layout = kcontrols::panel(table->caption, columns, content.groups, ui_measure(), scale);
   return content;
 }
 

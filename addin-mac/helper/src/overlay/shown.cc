@@ -47,19 +47,24 @@ std::string_view grip_cursor(plv_pptx_ui::overlay_resize::Corner c) {
   using plv_pptx_ui::overlay_resize::Corner;
   switch (c) {
     case Corner::TopLeft:
-    case Corner::BottomRight: return "nwse";
+    case Corner::BottomRight:
+      return "nwse";
     case Corner::TopRight:
-    case Corner::BottomLeft: return "nesw";
+    case Corner::BottomLeft:
+      return "nesw";
     case Corner::Top:
-    case Corner::Bottom: return "ns";
+    case Corner::Bottom:
+      return "ns";
     case Corner::Left:
-    case Corner::Right: return "ew";
+    case Corner::Right:
+      return "ew";
   }
   return "arrow";
 }
 
 bool is_corner(plv_pptx_ui::overlay_resize::Corner c) {
-  return static_cast<std::uint8_t>(c) <= static_cast<std::uint8_t>(plv_pptx_ui::overlay_resize::Corner::BottomRight);
+  return static_cast<std::uint8_t>(c) <=
+         static_cast<std::uint8_t>(plv_pptx_ui::overlay_resize::Corner::BottomRight);
 }
 
 // Key codes of the bridge's arrow key names; 0 for any other key.
@@ -83,7 +88,8 @@ Shown::Shown(std::function<std::string()> ids) : known_(std::make_shared<Known>(
 
 void Shown::bind(protocol::Shown& slot) { known_->slot = &slot; }
 
-void Shown::set_map(double origin_x, double origin_y, double scale, std::int32_t width, std::int32_t height) {
+void Shown::set_map(double origin_x, double origin_y, double scale, std::int32_t width,
+                    std::int32_t height) {
   known_->map = Map{origin_x, origin_y, scale, 0, 0, std::max(width, 0), std::max(height, 0)};
 }
 
@@ -91,10 +97,12 @@ std::string Shown::current() const { return known_->slot ? known_->slot->current
 
 // ---- Views -------------------------------------------------------------------
 
-std::variant<om::View, std::string> view_of(const chart::Chart& chart, std::optional<om::View> previous,
+std::variant<om::View, std::string> view_of(const chart::Chart& chart,
+                                            std::optional<om::View> previous,
                                             const om::ChartId& key, const Map& map, bool opened) {
   om::View view;
-  const bool same = previous && previous->chart.key == chart.id && previous->chart.text == chart.committed &&
+  const bool same = previous && previous->chart.key == chart.id &&
+                    previous->chart.text == chart.committed &&
                     previous->chart.x == chart.anchor_left && previous->chart.y == chart.anchor_top;
   if (same) {
     view = std::move(*previous);
@@ -133,7 +141,8 @@ void Shown::sync(const protocol::Helper& helper) {
   if (keep.size() == 1) {
     chosen = keep.front();
   } else if (keep.size() > 1) {
-    chosen = anchor && std::find(keep.begin(), keep.end(), *anchor) != keep.end() ? *anchor : keep.back();
+    chosen = anchor && std::find(keep.begin(), keep.end(), *anchor) != keep.end() ? *anchor
+                                                                                  : keep.back();
     state_.anchor_chart = chosen;
   } else if (anchor) {
     const auto id = known_->id_of(*anchor);
@@ -162,7 +171,8 @@ void Shown::sync(const protocol::Helper& helper) {
     return;
   }
   // 4. The part selection stays only on the chart it was made on.
-  if (state_.part_selection && state_.part_selection->first != view->chart.key) state_.part_selection.reset();
+  if (state_.part_selection && state_.part_selection->first != view->chart.key)
+    state_.part_selection.reset();
   // 5. The other selected charts.
   state_.others.clear();
   if (keep.size() > 1) {
@@ -173,11 +183,13 @@ void Shown::sync(const protocol::Helper& helper) {
       if (!other) continue;
       om::Other o;
       o.key = *id;
-      o.frame = om::Frame{other->anchor_left, other->anchor_top, other->scene.width, other->scene.height};
+      o.frame =
+          om::Frame{other->anchor_left, other->anchor_top, other->scene.width, other->scene.height};
       o.linkable = plv_pptx_ui::same_scale::Linkable::of(*id, other->document);
       const plv_json::Value* type = plv_json::find(other->document, "chartType");
       const bool round = type && type->is_string() &&
-                         (type->get_ref<const std::string&>() == "pie" || type->get_ref<const std::string&>() == "donut");
+                         (type->get_ref<const std::string&>() == "pie" ||
+                          type->get_ref<const std::string&>() == "donut");
       if (!round) {
         if (auto m = plv_pptx_ui::overlay_inner_plot::margins(other->scene)) {
           o.paddings = *m;
@@ -201,7 +213,9 @@ bool Shown::pointer(std::uint8_t kind, std::int32_t x, std::int32_t y, pf::Mods 
   bool taken = false;
   switch (kind) {
     case 0:
-    case 1: state_.on_motion(x, y, kind == 0); break;
+    case 1:
+      state_.on_motion(x, y, kind == 0);
+      break;
     case 2: {
       state_.resize_cancel();
       state_.move_cancel();
@@ -210,9 +224,13 @@ bool Shown::pointer(std::uint8_t kind, std::int32_t x, std::int32_t y, pf::Mods 
         taken = true;
       } else {
         switch (state_.handles->press(state_, x, y)) {
-          case om::HandlePress::Started: taken = true; break;
+          case om::HandlePress::Started:
+            taken = true;
+            break;
           case om::HandlePress::ThroughPress:
-          case om::HandlePress::None: taken = state_.press(x, y, false); break;
+          case om::HandlePress::None:
+            taken = state_.press(x, y, false);
+            break;
         }
       }
       state_.dirty = true;
@@ -226,7 +244,9 @@ bool Shown::pointer(std::uint8_t kind, std::int32_t x, std::int32_t y, pf::Mods 
       taken = state_.press(x, y, true);
       state_.dirty = true;
       break;
-    default: state_.on_leave(); break;
+    default:
+      state_.on_leave();
+      break;
   }
   if (!state_.move_started()) pending_cursor_ = cursor_name(x, y);
   return taken;
@@ -340,9 +360,11 @@ bool Shown::arrow(int code, pf::Mods mods) {
   if (frames.empty()) return false;
   const bool horizontal = code == 37 || code == 39;
   if (shift) {
-    const auto next = plv_pptx_ui::document::resized_by_key(frames, horizontal, code == 38 || code == 39, fine);
+    const auto next =
+        plv_pptx_ui::document::resized_by_key(frames, horizontal, code == 38 || code == 39, fine);
     Resizes r;
-    for (std::size_t i = 0; i < next.size(); ++i) r.frames.push_back(Resize{ids[i], next[i].x, next[i].y, next[i].w, next[i].h});
+    for (std::size_t i = 0; i < next.size(); ++i)
+      r.frames.push_back(Resize{ids[i], next[i].x, next[i].y, next[i].w, next[i].h});
     known_->pending = std::move(r);
     return true;
   }
@@ -350,8 +372,9 @@ bool Shown::arrow(int code, pf::Mods mods) {
   // moves do not snap to one.
   double zoom = 1;
   if (state_.view) zoom = state_.view->scale_x / std::max(state_.view->dpi / 96.0, 1.0);
-  const double d = plv_pptx_ui::document::nudge_pt(frames, horizontal, code == 39 || code == 40, fine, false, 0,
-                                                   kSlideWidth, kSlideHeight, zoom, zoom);
+  const double d =
+      plv_pptx_ui::document::nudge_pt(frames, horizontal, code == 39 || code == 40, fine, false, 0,
+                                      kSlideWidth, kSlideHeight, zoom, zoom);
   (horizontal ? known_->nudge_x : known_->nudge_y) += d;
   state_.timer_requests.push_back(om::TimerRequest{40, true, 600});
   return true;
@@ -384,7 +407,8 @@ bool Shown::slide_tab(bool backwards) {
   if (selected.empty()) return false;
   const auto id = known_->id_of(selected.back());
   const auto items = known_->items();
-  auto at = std::find_if(items.begin(), items.end(), [&](const Listed& l) { return id && l.chart == id; });
+  auto at = std::find_if(items.begin(), items.end(),
+                         [&](const Listed& l) { return id && l.chart == id; });
   if (at == items.end()) return false;
   const std::size_t n = items.size(), i = static_cast<std::size_t>(at - items.begin());
   const std::size_t next = backwards ? (i + n - 1) % n : (i + 1) % n;
@@ -437,14 +461,17 @@ void Shown::slide_click(const om::GapPress& press, std::string& answer) {
   auto to = state_.slide->slide_point(press.release_x, press.release_y);
   if (!from || !to) return;
   const auto items = known_->items();
-  const bool click = std::abs(press.release_x - press.press_x) < 4 && std::abs(press.release_y - press.press_y) < 4;
+  const bool click = std::abs(press.release_x - press.press_x) < 4 &&
+                     std::abs(press.release_y - press.press_y) < 4;
   if (click) {
     for (std::size_t i = items.size(); i-- > 0;) {
       const Listed& l = items[i];
-      const bool in = l.boxes.empty()
-                          ? hit(ShapeFrame{l.frame.x, l.frame.y, l.frame.w, l.frame.h, l.rotation, l.ellipse}, to->x, to->y)
-                          : std::any_of(l.boxes.begin(), l.boxes.end(),
-                                        [&](const Box& b) { return in_box(b.x, b.y, b.w, b.h, to->x, to->y); });
+      const bool in =
+          l.boxes.empty()
+              ? hit(ShapeFrame{l.frame.x, l.frame.y, l.frame.w, l.frame.h, l.rotation, l.ellipse},
+                    to->x, to->y)
+              : std::any_of(l.boxes.begin(), l.boxes.end(),
+                            [&](const Box& b) { return in_box(b.x, b.y, b.w, b.h, to->x, to->y); });
       if (!in) continue;
       if (l.chart) {
         state_.slide->select(known_->pick(*l.chart));
@@ -472,7 +499,8 @@ Requests Shown::flush(std::string& answer) {
   if (state_.capture != 2) answer += std::string("c\t") + (state_.capture == 1 ? "1" : "0") + "\n";
   state_.capture = 2;
   if (state_.move_cursor != 2) {
-    const bool copying = state_.move_started() && std::get<plv_pptx_ui::overlay_move::Started>(state_.move_state).copy;
+    const bool copying = state_.move_started() &&
+                         std::get<plv_pptx_ui::overlay_move::Started>(state_.move_state).copy;
     write_cursor(state_.move_cursor == 1 ? (copying ? "drag-copy" : "move") : "arrow", answer);
     state_.move_cursor = 2;
     pending_cursor_.reset();
@@ -488,7 +516,8 @@ Requests Shown::flush(std::string& answer) {
   state_.timer_requests.clear();
   if (gap_request_) {
     const auto items = known_->items();
-    if (*gap_request_ < items.size()) answer += gap_line({{*gap_request_, items[*gap_request_].frame}});
+    if (*gap_request_ < items.size())
+      answer += gap_line({{*gap_request_, items[*gap_request_].frame}});
     gap_request_.reset();
   }
   if (auto press = std::exchange(state_.gap_press, std::nullopt)) slide_click(*press, answer);
@@ -501,14 +530,16 @@ Requests Shown::flush(std::string& answer) {
   Requests out;
   out.frame = std::exchange(known_->pending, std::nullopt);
   if (auto command = std::exchange(state_.command, std::nullopt)) {
-    out.command = Command{"overlay", [c = std::move(*command)](chart::Chart& chart, const chart::Cx& cx) {
-                            return chart.run_command(c, cx);
-                          }};
+    out.command =
+        Command{"overlay", [c = std::move(*command)](chart::Chart& chart, const chart::Cx& cx) {
+                  return chart.run_command(c, cx);
+                }};
   }
   if (auto writes = std::exchange(state_.writes, std::nullopt)) {
     out.writes = Writes{writes->name, std::move(writes->writes)};
   }
-  if (auto gesture = std::exchange(state_.gesture, std::nullopt)) out.reason = std::string(*gesture);
+  if (auto gesture = std::exchange(state_.gesture, std::nullopt))
+    out.reason = std::string(*gesture);
   state_.result.reset();
   out.click_pending = state_.pending_click.has_value();
   return out;
@@ -530,12 +561,13 @@ void Shown::paint(std::string& answer) {
     for (const auto& h : plv_pptx_ui::overlay_model::handles(state_)) {
       const auto [hx, hy] = plv_pptx_ui::overlay_handles::Handle::at(h);
       answer += "t\t" + std::string(plv_pptx_ui::overlay_handles::Handle::drag_kind(h)) + "\t" +
-                one_d(v.origin_x + hx * v.scale_x) + "\t" + one_d(v.origin_y + hy * v.scale_y) + "\n";
+                one_d(v.origin_x + hx * v.scale_x) + "\t" + one_d(v.origin_y + hy * v.scale_y) +
+                "\n";
     }
     for (const auto& c : state_.corners_px()) {
       if (!is_corner(c.corner)) continue;
-      answer += "t\tcorner_" + std::string(plv_pptx_ui::overlay_resize::name(c.corner)) + "\t" + one_d(c.x) + "\t" +
-                one_d(c.y) + "\n";
+      answer += "t\tcorner_" + std::string(plv_pptx_ui::overlay_resize::name(c.corner)) + "\t" +
+                one_d(c.x) + "\t" + one_d(c.y) + "\n";
     }
     if (const auto chip = state_.series_chip()) {
       answer += "t\tseries_label_side\t" +
@@ -573,9 +605,13 @@ std::optional<Click> Shown::take_click() {
   return Click{static_cast<double>(p->x), static_cast<double>(p->y), p->right, mods};
 }
 
-void Shown::click(const Click& c) { state_.click(om::to_pixel(c.x), om::to_pixel(c.y), c.modifiers); }
+void Shown::click(const Click& c) {
+  state_.click(om::to_pixel(c.x), om::to_pixel(c.y), c.modifiers);
+}
 
-void Shown::right_press(double x, double y) { state_.right_press(om::to_pixel(x), om::to_pixel(y)); }
+void Shown::right_press(double x, double y) {
+  state_.right_press(om::to_pixel(x), om::to_pixel(y));
+}
 
 Interaction Shown::interaction() const {
   Interaction i;

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "plv_pptx_ui/kit/controls.h"
+#include "plv_pptx_ui/kit/tokens.h"
 #include "plv_pptx_ui/paint.h"
 #include "plv_pptx_ui_model/menus/toolbar_actions.h"
 
@@ -35,6 +37,10 @@ extern std::optional<std::filesystem::path> SETTINGS;
 // "card": groups side by side; "list": one vertical list.
 enum class Layout : std::uint8_t { Card, List };
 
+// Text widths in the interface font, in device pixels: what every surface
+// the overlay draws with the kit measures with.
+plv_pptx_ui::kit::controls::Measure ui_measure();
+
 // The layout the settings file chooses. The file is read again only when
 // its modification time or size changes; one that is missing, larger than
 // 64 KiB or no JSON gives the card layout.
@@ -48,7 +54,7 @@ struct CardGroup {
   std::vector<const toolbar_actions::Button*> buttons;
 };
 
-// The native control a button becomes: its kind number (1, 2, 3, 12, 13
+// The native control a button becomes: its kit control kind number (1, 2, 3, 12, 13
 // and 14 combo boxes, 5 a colour swatch, 9 and 10 toggle buttons, 15 a
 // check box, 20 a slider, 0 a plain button) and its flags.
 struct ControlSpec {
@@ -67,25 +73,30 @@ struct LaidControl {
 struct Laid {
   std::vector<LaidControl> controls;  // in card order
   float width = 0, height = 0;
+  // What the kit laid out, kept for painting the same controls.
+  std::vector<plv_pptx_ui::kit::controls::Group> kit_groups;
+  plv_pptx_ui::kit::controls::Layout kit_layout;
 };
 
 // The colour tokens of the natively drawn interface; `name` tells palettes
 // apart in the card's signature.
 struct Palette {
   std::string name;
-  plv_pptx_ui::paint::Rgba background, border, text, muted, control, focus;
+  plv_pptx_ui::kit::tokens::Palette tokens;
 };
 
 // The panels kit's card controls and the toolbar model's groups and native
-// specs, behind one seam: the kit is not part of the helper yet, and the
-// stand-in in place lays the controls out plainly, one box per button.
+// specs, behind one seam so that tests can count layouts. The one in place
+// lays the card out and paints it with the kit, measuring its texts in the
+// interface font.
 class CardKit {
  public:
   virtual ~CardKit() = default;
   virtual std::vector<CardGroup> groups_of(const std::vector<toolbar_actions::Row>& rows) = 0;
   virtual ControlSpec spec_of(const toolbar_actions::Button& button) = 0;
-  // Label and value as the accessibility layer reads them.
-  virtual std::string spoken(const toolbar_actions::Button& button) = 0;
+  // Label and value as the accessibility layer reads them; `group` is the
+  // button's row.
+  virtual std::string spoken(const CardGroup& group, const toolbar_actions::Button& button) = 0;
   virtual Palette palette() = 0;
   virtual Laid lay_out(const std::vector<CardGroup>& groups, Layout layout, double scale) = 0;
   // The paint operations of the laid-out card placed at (x, y).
