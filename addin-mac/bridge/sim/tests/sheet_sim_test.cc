@@ -126,17 +126,19 @@ namespace sheet_sim_test {
 // the presentation window dragged to a second display takes it along, centred over the
 // presentation window. The peer logs every "follow" the helper's follow thread sends.
 TEST_F(SheetSim, TheSheetFollowsPowerPointsWindowAndTheFrontApplication) {
+  // Each wait ends as soon as its line is logged; the bound only has to outlast a
+  // loaded machine starting the helper and the peer.
   const fs::path tmp = private_tmp();
   const std::string log = (tmp / "plv-datasheet-*" / "sheet-peer.log").string();
   const fs::path chart = chart_with("follow", "\"peerEdits\":[]");
   const std::string out = run(
-      place(chart) + "open-sheet\n" + "wait-in 15000 1 " + log +
-      " -- \"shown\":true,\"type\":\"follow\"\n" + "screen-front 1\n" + "wait-in 15000 1 " + log +
-      " -- \"shown\":false,\"type\":\"follow\"\n" + "screen-front sheet\n" + "wait-in 15000 2 " +
+      place(chart) + "open-sheet\n" + "wait-in 60000 1 " + log +
+      " -- \"shown\":true,\"type\":\"follow\"\n" + "screen-front 1\n" + "wait-in 60000 1 " + log +
+      " -- \"shown\":false,\"type\":\"follow\"\n" + "screen-front sheet\n" + "wait-in 60000 2 " +
       log + " -- \"shown\":true,\"type\":\"follow\"\n" +
       "screen-displays 0,0,1440,900;1440,0,1920,1080\n" + "screen-deck 1600 100 1200 800\n" +
-      "wait-in 15000 1 " + log + " -- \"place\":[1560,90,1280,820],\"shown\":true\n" +
-      "screen-deck off\n" + "wait-in 15000 2 " + log + " -- \"shown\":false,\"type\":\"follow\"\n");
+      "wait-in 60000 1 " + log + " -- \"place\":[1560,90,1280,820],\"shown\":true\n" +
+      "screen-deck off\n" + "wait-in 60000 2 " + log + " -- \"shown\":false,\"type\":\"follow\"\n");
   EXPECT_EQ(count(out, "wait-in seen\n"), 5u) << out;
   EXPECT_EQ(count(out, "wait-in missing\n"), 0u) << out;
   EXPECT_EQ(count(out, " ok\n"), 5u) << out;
