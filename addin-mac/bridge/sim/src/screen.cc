@@ -128,6 +128,11 @@ bool Screen::publish() const {
 }
 
 int Screen::newest_sheet() {
+  // Our helper makes the data sheet's pipes in the temporary folder it shares with us
+  // and names them on the sheet's command line; a data sheet of another PowerPoint (a
+  // test run beside this one) names pipes elsewhere and is not ours.
+  std::error_code ec;
+  const std::string ours = (std::filesystem::temp_directory_path(ec) / "plv-datasheet-").string();
   DIR* d = ::opendir("/proc");
   if (!d) return 0;
   int best = 0;
@@ -138,7 +143,10 @@ int Screen::newest_sheet() {
     struct stat st {};
     if (::stat(("/proc/" + name).c_str(), &st) != 0 || st.st_uid != ::getuid()) continue;
     const std::string line = proc_text("/proc/" + name + "/cmdline");
-    if (line.find(std::string("--pptx-host\0", 12)) == std::string::npos) continue;
+    const std::string host_flag("--pptx-host\0", 12);
+    const std::size_t flag = line.find(host_flag);
+    if (flag == std::string::npos) continue;
+    if (!ec && line.compare(flag + host_flag.size(), ours.size(), ours) != 0) continue;
     const unsigned long long t = start_ticks(name);
     if (best == 0 || t >= best_start) {
       best = std::atoi(name.c_str());
