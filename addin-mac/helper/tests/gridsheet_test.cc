@@ -1,6 +1,7 @@
 // The data sheet's link over real named pipes to a real child process: a python peer in
 // the data sheet's place (tests/data/datasheet_peer.py) that the chart documents script.
 // The requests "gsopen", "gspoll", "gsfail" and the agents' operations drive it.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -270,11 +271,19 @@ struct RealDataSheet : PeerFixture {
   int sheet_pid() const {
     const std::string base =
         (tmp / ("plv-datasheet-" + std::to_string(::getpid())) / "sheet").string();
-    for (const auto& e : fs::directory_iterator("/proc")) {
-      std::ifstream in(e.path() / "cmdline");
-      std::string cmd((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Plain reads: a process that ends while its command line is read fails the read
+    // (ESRCH), which a stream turns into an exception.
+    std::error_code ec;
+    for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+      const int fd = ::open((it->path() / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      std::string cmd;
+      char buf[4096];
+      for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;)
+        cmd.append(buf, static_cast<std::size_t>(n));
+      ::close(fd);
       if (cmd.find("--pptx-host") != std::string::npos && cmd.find(base) != std::string::npos)
-        return std::atoi(e.path().filename().c_str());
+        return std::atoi(it->path().filename().c_str());
     }
     return 0;
   }
