@@ -13,38 +13,19 @@
 #include "cellwright_model/sheet.h"
 #include "cellwright_xlsx/csv.h"
 #include "cellwright_xlsx/read.h"
+#include "peer_tools.h"
 
 namespace csv_peers_test {
 
 namespace fs = std::filesystem;
 using cellwright_core::value::Value;
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return "cannot run " + command;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "csvpeer-XXXXXX").string();
-    path = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
+using peer_tools::have;
+using peer_tools::run;
+using peer_tools::TempDir;
 
 TEST(CsvPeers, LibreOfficeReadsOurExportAsTheSameValues) {
-  if (run("command -v soffice >/dev/null 2>&1; echo $?") != "0\n")
-    GTEST_SKIP() << "LibreOffice is not installed";
+  if (!have("command -v soffice")) GTEST_SKIP() << "LibreOffice is not installed";
   cellwright_model::workbook::Workbook wb;
   auto& s = *wb.sheet_mut(0);
   s.set_value(0, 0, Value(std::string("name")));

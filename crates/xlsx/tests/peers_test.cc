@@ -11,20 +11,11 @@
 #include "cellwright_xlsx/read.h"
 #include "dump.h"
 #include "dump_tool.h"
+#include "peer_tools.h"
 
 namespace peers_test {
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return "cannot run " + command;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int rc = pclose(p);
-  if (rc != 0) out += "\nexit status " + std::to_string(rc);
-  return out;
-}
+using peer_tools::run;
 
 std::vector<std::uint8_t> slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
