@@ -210,14 +210,8 @@ void open_menu(const std::string& key, double wx, double wy) {
   native_menu(key, wx, wy);
 }
 
-bool xl_pointer(const plvmac_event& e) {
-  // The Excel link marker is a later feature: no marker takes a press yet.
-  if (e.type == PLVMAC_LEFT_DOWN) log_event("\"ev\":\"xl_marker\",\"taken\":0");
-  return false;
-}
-
 bool tc_pointer(const plvmac_event& e) {
-  // So is the conversion marker of think-cell charts.
+  // The conversion marker of think-cell charts is a later feature.
   if (e.type == PLVMAC_LEFT_DOWN) log_event("\"ev\":\"tc_marker\",\"taken\":0");
   return false;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "plvmac/bridge.h"
+#include "plvmac/excel.h"
 #include "plvmac/overlay.h"
 #include "plvmac/popups.h"
 #include "plvmac/text_edit.h"
@@ -251,10 +252,9 @@ bool pointer_route(const plvmac_event& e) {
     o.press_y = sy;
     ++o.press_n;
   }
-  // The link and conversion markers come before the overlay.
-  if (xl_pointer(e) || tc_pointer(e)) return false;
-  // An open popup takes what falls on it before the overlay does.
-  if (pop_pointer(e)) return false;
+  // An open popup takes what falls on it first; then the Excel link's and
+  // the conversion's markers, which lie over the chart overlay.
+  if (pop_pointer(e) || xl_pointer(e) || tc_pointer(e)) return false;
   // While a text is edited in place only the text bar's presses are the
   // overlay's; everything else is PowerPoint's text editing.
   if (text_editing()) {

@@ -4,6 +4,7 @@
 #include "plvmac/excel.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "plvmac/bridge.h"
 #include "plvmac/overlay.h"
@@ -16,6 +17,20 @@ namespace {
 using platform::Rect;
 
 constexpr long long kXlRefreshWatch = 13;  // the VBA sends a new watch request
+constexpr const char* kExcelApp = "com.microsoft.Excel";
+
+constexpr long long kXlMarkerClick = 14;  // the VBA acts on the marker
+
+// What the marker was last laid out for: the slide in window and overlay
+// points, the overlay's bounds, its backing scale (the marker is placed in
+// device pixels), and the selected chart with its frame.
+struct XlPlaced {
+  Rect slide, slide_in_view, bounds, frame;
+  double backing = 0;
+  std::string chart;
+  bool selected = false;
+  friend bool operator==(const XlPlaced&, const XlPlaced&) = default;
+};
 
 struct Xl {
   bool on = false;
@@ -24,6 +39,9 @@ struct Xl {
   double read_start = 0;
   std::optional<std::string> last;  // the last ExcelWatch result relayed
   std::vector<std::string> ops;     // the marker's paint lines
+  Rect box;                         // its click box, overlay pixels from the top-left
+  bool down = false;                // a left press began on the marker
+  std::optional<XlPlaced> placed;   // none before the first layout
 };
 Xl& xl() {
   static Xl x;
@@ -105,8 +123,11 @@ void xl_after_answer() {
 }
 
 void xl_drop_marker() {
-  if (xl().ops.empty()) return;
-  xl().ops.clear();
+  Xl& x = xl();
+  x.box = Rect{};
+  x.down = false;
+  if (x.ops.empty()) return;
+  x.ops.clear();
   redraw();
   write_targets();
 }
@@ -160,8 +181,14 @@ void xl_arm() {
 
 void xl_tick() {
   Xl& x = xl();
+  // Not while the user drags or works in Excel: the read would take Excel's
+  // attention from the user.
   if (!x.on || state().id.empty() || !has_callback() || platform::left_button_down() || x.reading)
     return;
+  if (platform::frontmost_app() == std::optional<std::string>(kExcelApp)) {
+    log_event("\"ev\":\"xl_tick\",\"skip\":\"excel_front\"");
+    return;
+  }
   const auto watch = read_file("xl-watch.txt");
   const auto fields = split_at(watch ? xl_trim_breaks(*watch) : std::string(), '\t');
   if (fields.size() >= 2 && x.last && fields[1].find("\"excel\":\"\",") != std::string::npos) {
@@ -187,28 +214,94 @@ std::string xl_three(double v) {
 
 const std::vector<std::string>& xl_ops() { return xl().ops; }
 
+bool xl_pressed() { return xl().down; }
+
+namespace {
+
+XlPlaced xl_now() {
+  const Overlay& o = ov();
+  XlPlaced now;
+  now.slide = slide_rect();
+  now.slide_in_view = to_overlay(now.slide);
+  if (const auto f = platform::slide_view_frame()) now.bounds = Rect{0, 0, f->w, f->h};
+  now.frame = o.frame;
+  now.backing = platform::backing();
+  now.chart = state().id;
+  now.selected = o.sel;
+  return now;
+}
+
+}  // namespace
+
+bool xl_layout_due() {
+  const Xl& x = xl();
+  return !x.placed || !(*x.placed == xl_now());
+}
+
 void xl_layout() {
   Xl& x = xl();
+  fit_overlay_frame();
   x.ops.clear();
+  x.box = Rect{};
+  const XlPlaced now = xl_now();
+  x.placed = now;
   const Overlay& o = ov();
   const auto frame = platform::slide_view_frame();
-  if (!x.on || !o.sel || state().id.empty() || !frame) return;
+  if (!x.on || !o.sel || now.chart.empty() || !frame) return;
   if (o.slide_width <= 0 || o.frame.w <= 0) return;
-  const Rect in_overlay = to_overlay(slide_rect());
+  const Rect& in_overlay = now.slide_in_view;
   if (in_overlay.w <= 0) return;
   const double s = platform::backing() > 0 ? platform::backing() : 1;
   const double height = frame->h;
   const std::string line =
-      "xlmark\t" + state().id + "\t" + xl_three(o.frame.x) + "\t" + xl_three(o.frame.y) + "\t" +
+      "xlmark\t" + now.chart + "\t" + xl_three(o.frame.x) + "\t" + xl_three(o.frame.y) + "\t" +
       xl_three(o.frame.w) + "\t" + xl_three(o.frame.h) + "\t" + xl_three(in_overlay.x * s) + "\t" +
       xl_three(s * (height - (in_overlay.y + in_overlay.h))) + "\t" +
       xl_three(s * in_overlay.w / o.slide_width) + "\t" + xl_three(s) + "\t" + xl_three(s * height);
   const auto answer = req_within(line, 250);
   if (!answer || answer->rfind("o\t", 0) != 0) return;
-  // The "T" line's click box is for the pointer routing, which does not take presses
-  // on the marker yet.
-  for (const auto& l : split_at(*answer, '\n'))
-    if (l.rfind("o\t", 0) == 0) x.ops.push_back(l);
+  for (const auto& l : split_at(*answer, '\n')) {
+    if (l.rfind("o\t", 0) == 0) {
+      x.ops.push_back(l);
+      continue;
+    }
+    const auto f = split_at(l, '\t');
+    if (f.size() >= 6 && f[0] == "T" && f[1] == "marker") {
+      const double x0 = std::atof(f[2].c_str()), y0 = std::atof(f[3].c_str());
+      const double x1 = std::atof(f[4].c_str()), y1 = std::atof(f[5].c_str());
+      x.box = Rect{x0, y0, x1 - x0, y1 - y0};
+    }
+  }
+}
+
+bool xl_on(double wx, double wy) {
+  const Xl& x = xl();
+  const auto frame = platform::slide_view_frame();
+  if (x.ops.empty() || !frame) return false;
+  const double s = platform::backing() > 0 ? platform::backing() : 1;
+  // Overlay points (origin bottom-left), then its pixels from the top-left.
+  const double px = (wx - frame->x) * s, py = s * (frame->h - (wy - frame->y));
+  return x.box.contains(px, py);
+}
+
+bool xl_pointer(const plvmac_event& e) {
+  Xl& x = xl();
+  if (e.type == PLVMAC_LEFT_DOWN) {
+    if (!xl_on(e.x, e.y)) return false;
+    x.down = true;
+    return true;
+  }
+  if (e.type != PLVMAC_LEFT_UP || !x.down) return false;
+  x.down = false;
+  // A press that began on the marker is the marker's, wherever it ends; only
+  // a release back on it is a click.
+  if (xl_on(e.x, e.y)) {
+    log_event("\"ev\":\"xl_click\"");
+    platform::queue_main([] {
+      if (has_callback()) (void)call_vba(kXlMarkerClick, 0);
+    });
+  }
+  return true;
 }
 
 void xl_stop() {
@@ -218,6 +311,9 @@ void xl_stop() {
   x.timer = 0;
   x.last.reset();
   x.ops.clear();
+  x.box = Rect{};
+  x.down = false;
+  x.placed.reset();
 }
 
 }  // namespace plvmac

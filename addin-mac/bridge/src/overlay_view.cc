@@ -42,6 +42,13 @@ bool chart_overlay_drawn() {
   return (o.sel || o.editing || o.map_n > 0) && o.ops.has_value();
 }
 
+// The overlay picture's size in pixels for the view's bounds.
+std::pair<int, int> picture_size(const Rect& bounds) {
+  const double b = platform::backing();
+  return {static_cast<int>(std::clamp(bounds.w * b, 0.0, 8192.0)),
+          static_cast<int>(std::clamp(bounds.h * b, 0.0, 8192.0))};
+}
+
 }  // namespace
 
 Overlay& ov() {
@@ -99,6 +106,13 @@ std::pair<double, double> to_slide(double wx, double wy) {
   return {(wx - r.x) / z, (r.y + r.h - wy) / z};
 }
 
+void fit_overlay_frame() {
+  Overlay& o = ov();
+  auto bounds = view_bounds();
+  if (!bounds) return;
+  if (picture_size(*bounds) != std::pair{o.picture_w, o.picture_h}) o.needs_display = true;
+}
+
 void ov_show() {
   Overlay& o = ov();
   auto bounds = view_bounds();
@@ -106,6 +120,7 @@ void ov_show() {
     o.ops.reset();
     return;
   }
+  fit_overlay_frame();
   const Rect r = slide_rect(), rv = to_overlay(r);
   const double b = platform::backing(), h = bounds->h;
   if (!(rv.w > 0) || !(o.slide_width > 0)) {
@@ -134,6 +149,7 @@ void place_overlay() {
   Overlay& o = ov();
   auto bounds = view_bounds();
   if (!bounds) return;
+  fit_overlay_frame();
   const Rect r = slide_rect(), rv = to_overlay(r);
   if ((o.sel || o.map_n > 0) && o.ops && !o.showing) {
     const Placed now{r, rv, *bounds, o.shown_at.backing, true};
@@ -142,10 +158,14 @@ void place_overlay() {
       o.showing = true;
       ov_show();
       o.showing = false;
-      // The Excel marker sits under the chart: it moves with the slide.
-      xl_layout();
     }
   }
+  // The Excel marker sits under the selected chart: it moves with the slide
+  // and follows the selection, but stays put while the user drags. A marker
+  // left from a chart no longer selected is dropped the same way.
+  if (!platform::left_button_down() && (o.sel || !xl_ops().empty()) && xl_layout_due())
+    xl_layout();
+  const bool xl_shown = xl_pressed() || !platform::left_button_down();
   std::vector<std::string> st;
   auto joined = [](const std::optional<std::vector<std::string>>& v) {
     std::string s;
@@ -156,6 +176,7 @@ void place_overlay() {
   st.push_back(joined(o.ops));
   st.push_back(joined(xl_ops()));
   st.push_back(chart_overlay_drawn() ? "1" : "0");
+  st.push_back(xl_shown ? "1" : "0");
   st.push_back(rect_text(*bounds));
   st.push_back(std::to_string(platform::backing()));
   if (!o.drawn_once || st != o.drawn_state || exists("draw-same")) {
@@ -169,9 +190,7 @@ void paint() {
   Overlay& o = ov();
   auto bounds = view_bounds();
   if (!bounds) return;
-  const double b = platform::backing();
-  const int w = static_cast<int>(std::clamp(bounds->w * b, 0.0, 8192.0));
-  const int h = static_cast<int>(std::clamp(bounds->h * b, 0.0, 8192.0));
+  const auto [w, h] = picture_size(*bounds);
   auto& canvas = picture_canvas();
   if (w != o.picture_w || h != o.picture_h ||
       o.picture.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) {
@@ -186,11 +205,15 @@ void paint() {
     std::fill(o.picture.begin(), o.picture.end(), 0u);
   }
   const double t0 = platform::now_ms();
-  if (chart_overlay_drawn() && canvas) {
+  const bool drawn = chart_overlay_drawn() && canvas;
+  if (drawn) {
     ++o.paints;
     draw_ops(*canvas, *o.ops);
   }
-  if (canvas && !xl_ops().empty()) draw_ops(*canvas, xl_ops());
+  // The marker hides while the user drags, unless it is the marker being
+  // pressed.
+  if (drawn && !xl_ops().empty() && (xl_pressed() || !platform::left_button_down()))
+    draw_ops(*canvas, xl_ops());
   // An open popup lies over the chart overlay and the Excel marker.
   if (canvas && popup_open()) draw_ops(*canvas, popup_view().ops);
   const double ms = platform::now_ms() - t0;

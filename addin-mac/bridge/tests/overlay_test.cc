@@ -16,6 +16,7 @@
 #include "kit_host.h"
 #include "plv_json/json.h"
 #include "plvmac/bridge.h"
+#include "plvmac/excel.h"
 #include "plvmac/overlay.h"
 #include "plvmac/plvmac.h"
 #include "scripted_peer.h"
@@ -38,6 +39,8 @@ struct FakeHost {
   double colours[20] = {};
   // The window lookup throws, as AppKit may inside PowerPoint.
   bool window_throws = false;
+  // The frontmost application's bundle identifier; empty: the host cannot tell.
+  std::string front = "com.microsoft.Powerpoint";
 };
 FakeHost& fake() {
   static FakeHost f;
@@ -801,6 +804,154 @@ TEST_F(Overlay, ASelectionChangeGivesMinusOneWhenTheHostThrows) {
   bridge_env::remove("shapes.txt");
 }
 
+// The Excel link's marker: laid out with "xlmark" as the overlay is placed,
+// its click box from the "T" line, a press and release on it asking the VBA
+// for operation 14, everything else left to the overlay.
+class XlMarker : public Overlay {
+ protected:
+  // The pill under c1's frame: overlay pixels (220, 540) to (420, 561), that
+  // is window x 220 to 420 and y 239 to 260.
+  static constexpr const char* kMark =
+      "o\tpill\t220.0\t540.0\t1.000\tUpdate\t0.000,0.388,1.000,1.000\n"
+      "T\tmarker\t220.0\t540.0\t420.0\t561.0\n";
+  void TearDown() override {
+    plvmac::xl_stop();
+    Overlay::TearDown();
+  }
+  static std::string selected(const std::string& id) {
+    return std::string(kRect) + "s\t1\t" + id +
+           "\t4\t1\t100.000\t50.000\t400.000\t300.000\tframe\n";
+  }
+};
+
+TEST_F(XlMarker, APressAndReleaseOnThePillAskTheVbaForOperationFourteen) {
+  scripted_peer::ScriptedPeer peer(
+      by_name({{"xlmark", kMark}, {"ov", selected("c1")}, {"ou", selected("c1")}}));
+  EXPECT_EQ(plvmac_xl_watch(1), 1);
+  select_c1();
+  // The chart's frame, the slide's corner in the overlay (120, 130), one
+  // pixel a point, backing 1 and the overlay's 800 pixels.
+  EXPECT_EQ(named(peer.lines(), "xlmark"),
+            std::vector<std::string>{"xlmark\tc1\t100.000\t50.000\t400.000\t300.000\t120.000\t"
+                                     "130.000\t1.000\t1.000\t800.000"});
+  ASSERT_EQ(plvmac::xl_ops().size(), 1u);
+  EXPECT_TRUE(plvmac::xl_on(320, 250));
+  EXPECT_FALSE(plvmac::xl_on(320, 270));
+  const std::size_t from = bridge_env::slurp("events.jsonl").size();
+  struct Step {
+    const char* what;
+    int type;
+    double x, y;
+    bool passes;
+  };
+  const Step steps[] = {
+      // A release on the pill without a press on it is the overlay's.
+      {"release without a press", PLVMAC_LEFT_UP, 320, 250, true},
+      {"press on the pill", PLVMAC_LEFT_DOWN, 320, 250, false},
+      {"release on the pill", PLVMAC_LEFT_UP, 330, 245, false},
+      // A press that began on the pill is its own, even released elsewhere.
+      {"press on the pill again", PLVMAC_LEFT_DOWN, 230, 241, false},
+      {"release off the pill", PLVMAC_LEFT_UP, 600, 400, false},
+  };
+  for (const Step& st : steps) {
+    fake().left_down = st.type == PLVMAC_LEFT_DOWN;
+    EXPECT_EQ(plvmac::on_event(at(st.type, st.x, st.y)), st.passes) << st.what;
+  }
+  // Only the first release went to the helper; no press did.
+  EXPECT_EQ(named(peer.lines(), "ou"), std::vector<std::string>{"ou\t320\t550\t0"});
+  EXPECT_TRUE(named(peer.lines(), "od").empty());
+  EXPECT_EQ(bridge_env::events_since(from, "xl_click").size(), 1u);
+  // Operation 14 waits for the main queue, so the monitor returns first.
+  EXPECT_TRUE(std::find(calls().begin(), calls().end(), std::pair<long long, long long>{14, 0}) ==
+              calls().end());
+  plvmac_run_main_queue();
+  EXPECT_EQ(std::count(calls().begin(), calls().end(), std::pair<long long, long long>{14, 0}), 1);
+}
+
+TEST_F(XlMarker, TheMarkerFollowsTheSelectionWithoutAGeometryChange) {
+  scripted_peer::ScriptedPeer peer(by_name({{"xlmark", kMark}}));
+  EXPECT_EQ(plvmac_xl_watch(1), 1);
+  select_c1();
+  // The same answer again changes nothing: no second layout.
+  select_c1();
+  EXPECT_EQ(named(peer.lines(), "xlmark").size(), 1u);
+  // Another chart with the very same frame gets its own marker.
+  plvmac::state().id = "c2";
+  plvmac::ov_answer(selected("c2"), "shared", 0);
+  const auto marks = named(peer.lines(), "xlmark");
+  ASSERT_EQ(marks.size(), 2u);
+  EXPECT_EQ(marks[1].rfind("xlmark\tc2\t", 0), 0u) << marks[1];
+  // While the user drags nothing is laid out; once the button is up the
+  // chart that lost its selection loses its marker without asking.
+  fake().left_down = true;
+  plvmac::ov_answer(std::string(kRect) + "s\t0\tc2\t4\t1\t100\t50\t400\t300\t-\n", "shared", 0);
+  EXPECT_EQ(plvmac::xl_ops().size(), 1u);
+  fake().left_down = false;
+  plvmac::redraw();
+  EXPECT_TRUE(plvmac::xl_ops().empty());
+  EXPECT_FALSE(plvmac::xl_on(320, 250));
+  EXPECT_EQ(named(peer.lines(), "xlmark").size(), 2u);
+}
+
+TEST_F(XlMarker, AMovedSlideLaysTheMarkerOutAgainAndAWatchSwitchedOffDropsIt) {
+  scripted_peer::ScriptedPeer peer(by_name({{"xlmark", kMark}}));
+  EXPECT_EQ(plvmac_xl_watch(1), 1);
+  select_c1();
+  fake().backing = 2;
+  plvmac::redraw();
+  const auto marks = named(peer.lines(), "xlmark");
+  ASSERT_EQ(marks.size(), 2u);
+  // Backing 2: the slide's corner and its scale in device pixels.
+  EXPECT_EQ(marks[1],
+            "xlmark\tc1\t100.000\t50.000\t400.000\t300.000\t240.000\t260.000\t2.000\t2.000\t"
+            "1600.000");
+  EXPECT_EQ(plvmac_xl_watch(0), 1);
+  EXPECT_TRUE(plvmac::xl_ops().empty());
+  EXPECT_TRUE(plvmac::on_event(at(PLVMAC_LEFT_DOWN, 160, 125)));
+}
+
+// The watch tick reads nothing while the user drags or works in Excel, and
+// goes on as soon as PowerPoint is in front again with the button up.
+TEST_F(XlMarker, TheWatchSkipsItsTickWhileExcelIsInFrontOrTheButtonIsDown) {
+  scripted_peer::ScriptedPeer peer(by_name({}));
+  select_c1();
+  plvmac::state().id = "c1";
+  bridge_env::remove("xl-watch.txt");
+  EXPECT_EQ(plvmac_xl_watch(1), 1);
+  auto refreshes = [] {
+    return std::count(calls().begin(), calls().end(), std::pair<long long, long long>{13, 0});
+  };
+  const std::size_t from = bridge_env::slurp("events.jsonl").size();
+  struct Tick {
+    const char* front;
+    bool left_down;
+    long refreshes;
+  };
+  const Tick ticks[] = {
+      {"com.microsoft.Excel", false, 0},
+      {"com.microsoft.Powerpoint", true, 0},
+      {"com.microsoft.Powerpoint", false, 1},
+      {"com.microsoft.Excel", false, 1},
+      {"", false, 2},  // a host that cannot tell does not stop the watch
+  };
+  for (const Tick& t : ticks) {
+    fake().front = t.front;
+    fake().left_down = t.left_down;
+    bridge_env::advance_ms(3100);
+    EXPECT_EQ(refreshes(), t.refreshes) << t.front << " " << t.left_down;
+  }
+  EXPECT_EQ(bridge_env::events_since(from, "xl_tick").size(), 2u);
+}
+
 }  // namespace overlay_test
 
 extern "C" const plvmac_host* plvmac_host_table(void) { return overlay_test::table(); }
+
+// The frontmost application as the system's screen names it.
+extern "C" long plvmac_host_front_app(char* out, unsigned long cap) {
+  const std::string& f = overlay_test::fake().front;
+  if (f.empty() || f.size() >= cap) return 0;
+  f.copy(out, f.size());
+  out[f.size()] = '\0';
+  return static_cast<long>(f.size());
+}

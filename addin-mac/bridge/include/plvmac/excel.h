@@ -6,13 +6,27 @@
 #include <string>
 #include <vector>
 
+#include "plvmac/host.h"
+
 namespace plvmac {
 
 // Asks the helper for the selected chart's marker; called as the overlay is
-// placed. Keeps the marker's paint lines, none when there is no marker.
+// placed. Keeps the marker's paint lines and click box, none when there is
+// no marker.
 void xl_layout();
+// Whether the geometry or the selection changed since the marker was last
+// laid out, so that placing the overlay must lay it out again.
+bool xl_layout_due();
 // The marker's paint lines, drawn over the chart overlay.
 const std::vector<std::string>& xl_ops();
+// A left press that began on the marker and is not released yet.
+bool xl_pressed();
+// Whether a window point lies on the marker's click box.
+bool xl_on(double wx, double wy);
+// The marker's share of a pointer event: a press on it is taken and its
+// release there asks the VBA to act on the marker (operation 14); true when
+// the marker took the event.
+bool xl_pointer(const plvmac_event& e);
 // Stops the watch and drops the marker (detach).
 void xl_stop();
 

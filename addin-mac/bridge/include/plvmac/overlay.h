@@ -104,6 +104,10 @@ std::pair<long, long> overlay_pixels(double wx, double wy);
 // Slide points of a window location; both -1e9 when the zoom is not positive.
 std::pair<double, double> to_slide(double wx, double wy);
 
+// The overlay's frame follows the slide view's bounds: on Linux the overlay
+// is the picture the host lays over the slide view, so a picture of another
+// size is marked to be painted again at the view's size.
+void fit_overlay_frame();
 void ov_show();
 // The overlay's size in pixels: its bounds times the backing scale squared.
 double view_pixels();
@@ -169,9 +173,8 @@ void press_button(const std::string& id, long option, const std::optional<std::s
 std::string id_version();
 void open_menu(const std::string& key, double wx, double wy);
 void close_popup(const std::string& why);
-// The Excel link marker's and the chart conversion marker's share of a
-// pointer event: true when the marker took it.
-bool xl_pointer(const plvmac_event& e);
+// The chart conversion marker's share of a pointer event: true when the
+// marker took it (the Excel link marker's is in excel.h).
 bool tc_pointer(const plvmac_event& e);
 
 }  // namespace plvmac

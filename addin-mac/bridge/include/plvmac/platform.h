@@ -64,6 +64,10 @@ std::vector<Layer> slide_layers();
 // The document window's backing scale, 1 when it is not positive.
 double backing();
 bool left_button_down();
+// The bundle identifier of the frontmost application ("com.microsoft.Excel");
+// none when the system cannot tell. On Linux the host answers it
+// ("plvmac_host_front_app") from the front process the system's screen lists.
+std::optional<std::string> frontmost_app();
 std::pair<double, double> pointer();
 void overlay_display(const std::uint32_t* pixels, int width, int height);
 void set_cursor(const char* name);

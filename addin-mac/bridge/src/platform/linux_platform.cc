@@ -160,6 +160,17 @@ bool left_button_down() {
   return h && h->left_button_down && h->left_button_down();
 }
 
+std::optional<std::string> frontmost_app() {
+  // A bundle identifier is short; a longer answer is a host's mistake.
+  using Front = long (*)(char*, unsigned long);
+  auto fn = reinterpret_cast<Front>(::dlsym(RTLD_DEFAULT, "plvmac_host_front_app"));
+  if (!fn) return std::nullopt;
+  char buf[256] = {};
+  const long n = fn(buf, sizeof buf);
+  if (n <= 0 || n >= static_cast<long>(sizeof buf)) return std::nullopt;
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
 std::pair<double, double> pointer() {
   auto* h = host();
   double xy[2] = {0, 0};
