@@ -187,8 +187,8 @@ bool run_card_button(const std::string& id, const std::string& why) {
   }
   if (kind == "input") {
     // The button's own text, typed anew; a confirmed text is pressed.
-    log_event("\"ev\":\"card_run\",\"id\":\"" + json_safe(id) + "\",\"why\":\"" +
-              json_safe(why) + "\",\"kind\":\"input\",\"shown\":1");
+    log_event("\"ev\":\"card_run\",\"id\":\"" + json_safe(id) + "\",\"why\":\"" + json_safe(why) +
+              "\",\"kind\":\"input\",\"shown\":1");
     ask_text(
         it->label, "", it->current, [id](std::string text) { press_button(id, -1, text); }, 220);
     return true;

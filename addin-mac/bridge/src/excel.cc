@@ -274,6 +274,15 @@ void xl_layout() {
   }
 }
 
+std::optional<Rect> xl_window_box() {
+  const Xl& x = xl();
+  const auto frame = platform::slide_view_frame();
+  if (x.ops.empty() || !frame) return std::nullopt;
+  const double s = platform::backing() > 0 ? platform::backing() : 1;
+  return Rect{frame->x + x.box.x / s, frame->y + frame->h - (x.box.y + x.box.h) / s, x.box.w / s,
+              x.box.h / s};
+}
+
 bool xl_on(double wx, double wy) {
   const Xl& x = xl();
   const auto frame = platform::slide_view_frame();

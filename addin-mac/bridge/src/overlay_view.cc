@@ -163,8 +163,7 @@ void place_overlay() {
   // The Excel marker sits under the selected chart: it moves with the slide
   // and follows the selection, but stays put while the user drags. A marker
   // left from a chart no longer selected is dropped the same way.
-  if (!platform::left_button_down() && (o.sel || !xl_ops().empty()) && xl_layout_due())
-    xl_layout();
+  if (!platform::left_button_down() && (o.sel || !xl_ops().empty()) && xl_layout_due()) xl_layout();
   const bool xl_shown = xl_pressed() || !platform::left_button_down();
   std::vector<std::string> st;
   auto joined = [](const std::optional<std::vector<std::string>>& v) {
@@ -326,9 +325,11 @@ void write_targets() {
   if (o.ops)
     for (const auto& c : o.card) t += "card-" + c.id + " " + rect_text(c.rect) + "\n";
   const PopupView& pop = popup_view();
+  if (popup_open()) t += "popup " + rect_text(pop.rect) + "\n";
+  if (const auto box = xl_window_box()) t += "xl-marker " + rect_text(*box) + "\n";
   if (popup_open()) {
-    t += "popup " + rect_text(pop.rect) + "\n";
-    for (const auto& target : pop.targets) t += "pop-" + target.name + " " + rect_text(target.rect) + "\n";
+    for (const auto& target : pop.targets)
+      t += "pop-" + target.name + " " + rect_text(target.rect) + "\n";
   }
   char zoom[48];
   std::snprintf(zoom, sizeof zoom, "zoom %.4f\n", z);

@@ -837,6 +837,11 @@ TEST_F(XlMarker, APressAndReleaseOnThePillAskTheVbaForOperationFourteen) {
   ASSERT_EQ(plvmac::xl_ops().size(), 1u);
   EXPECT_TRUE(plvmac::xl_on(320, 250));
   EXPECT_FALSE(plvmac::xl_on(320, 270));
+  // The target map names the pill in window points for interface tests.
+  plvmac::write_targets();
+  EXPECT_NE(bridge_env::slurp("targets.txt").find("xl-marker 220.00 239.00 200.00 21.00\n"),
+            std::string::npos)
+      << bridge_env::slurp("targets.txt");
   const std::size_t from = bridge_env::slurp("events.jsonl").size();
   struct Step {
     const char* what;

@@ -3,10 +3,12 @@
 // pill the helper draws on a linked chart whose source changed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "plvmac/host.h"
+#include "plvmac/platform.h"
 
 namespace plvmac {
 
@@ -21,6 +23,9 @@ bool xl_layout_due();
 const std::vector<std::string>& xl_ops();
 // A left press that began on the marker and is not released yet.
 bool xl_pressed();
+// The marker's click box in window points (origin bottom-left); none while
+// no marker is shown.
+std::optional<platform::Rect> xl_window_box();
 // Whether a window point lies on the marker's click box.
 bool xl_on(double wx, double wy);
 // The marker's share of a pointer event: a press on it is taken and its

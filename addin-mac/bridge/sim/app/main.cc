@@ -28,6 +28,7 @@
 
 #include "plv_json/json.h"
 #include "plv_pptx_mac_helper/child.h"
+#include "plv_pptx_mac_helper/follow.h"
 #include "plvmac/host.h"
 #include "plvmac_sim/deck.h"
 #include "plvmac_sim/kit_windows.h"
@@ -94,8 +95,9 @@ int render_main(const std::vector<std::string>& args) {
   return failures ? 1 : 0;
 }
 
-int g_activated_pid = 0;  // the process given the keyboard last
-plvmac_sim::SheetPanel g_panel;  // the native data panel
+int g_activated_pid = 0;                       // the process given the keyboard last
+const plvmac_sim::Screen* g_screen = nullptr;  // the system's screen while a script runs
+plvmac_sim::SheetPanel g_panel;                // the native data panel
 
 // The bridge library's exports, found as the VBA finds them.
 struct Lib {
@@ -948,6 +950,7 @@ int run_main(const std::vector<std::string>& args) {
   plvmac_sim::Screen screen(folder + "/screen.txt");
   ::setenv("PLV_SCREEN", screen.path().c_str(), 1);
   (void)screen.publish();
+  g_screen = &screen;
 
   Lib lib;
   lib.handle = ::dlopen(lib_path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -975,6 +978,7 @@ int run_main(const std::vector<std::string>& args) {
 
   plvmac_sim::Deck deck;
   plvmac_sim::Vba vba(deck, folder, lib.exports);
+  vba.ask_excel = excel_reply;
   g_vba = &vba;
   g_deck = &deck;
   auto describe = [&] {
@@ -1191,7 +1195,8 @@ int run_main(const std::vector<std::string>& args) {
                                     : "NSViewBoundsDidChangeNotification");
     } else if (cmd == "down" || cmd == "drag" || cmd == "up" || cmd == "move" ||
                cmd == "right-down" || cmd == "right-up" || cmd == "key" || cmd == "flags") {
-      // User input at a slide point: "down <x> <y> [mods] [clicks]";
+      // User input at a slide point: "down <x> <y> [mods] [clicks]" (or
+      // "down @<target> [mods] [clicks]");
       // "key <code> [mods]"; "flags <mods>".
       std::istringstream a(rest);
       plvmac_event e{};
@@ -1205,8 +1210,25 @@ int run_main(const std::vector<std::string>& args) {
         a >> mods;
         e.type = PLVMAC_FLAGS_CHANGED;
       } else {
+        // "@<target>" for the two numbers: the middle of the first entry of
+        // targets.txt whose name begins with <target> ("@xl-marker").
         double sx = 0, sy = 0;
-        a >> sx >> sy >> mods >> e.clicks;
+        std::string first;
+        a >> first;
+        if (first.rfind("@", 0) == 0) {
+          const auto at =
+              target_point(slurp(folder + "/targets.txt").value_or(""), first.substr(1));
+          if (!at) {
+            std::cout << cmd << " " << first << " none\n";
+            status = 1;
+            continue;
+          }
+          std::tie(sx, sy) = *at;
+        } else {
+          sx = std::atof(first.c_str());
+          a >> sy;
+        }
+        a >> mods >> e.clicks;
         if (e.clicks < 1) e.clicks = 1;
         std::tie(e.x, e.y) = g_win.at(sx, sy);
         g_win.pointer_x = e.x;
@@ -1271,10 +1293,15 @@ int run_main(const std::vector<std::string>& args) {
       // "outside-top", "outside-right" or "outside-bottom" of them, the
       // centre of its first shape whose name begins with <where>, or else
       // of the part of that name in the chart's last written geometry.
+      // "click @<target>" clicks the middle of a target of targets.txt, such
+      // as the Excel link's marker ("click @xl-marker").
       std::istringstream a(rest);
       std::string id, where;
       a >> id >> where;
-      const auto at = click_point(deck, id, where);
+      if (id.rfind("@", 0) == 0) where = id;
+      const auto at = id.rfind("@", 0) == 0
+                          ? target_point(slurp(folder + "/targets.txt").value_or(""), id.substr(1))
+                          : click_point(deck, id, where);
       if (!at) {
         std::cout << "click " << where << " none\n";
         status = 1;
@@ -1477,13 +1504,23 @@ int run_main(const std::vector<std::string>& args) {
           std::cout << "shape " << rest << " " << sh.name << " " << sh.x << " " << sh.y << " "
                     << sh.w << " " << sh.h << "\n";
       std::cout << "shapes " << rest << " end\n";
-    } else if (cmd == "xl" || cmd == "xl-watch" || cmd == "xl-watch-file") {
+    } else if (cmd == "xl" || cmd == "xl-watch" || cmd == "xl-watch-file" || cmd == "xl-select" ||
+               cmd == "xl-log") {
       // The Excel link as the VBA drives it. "xl OP JSON": the request through
       // xl-req.txt and plvmac_excel, where an "excel" member "@WHAT" is first
       // replaced by Excel's reply to WHAT (PlotvaneExcel.scpt's "excel"
       // handler: "select\tBOOK\tRANGE", "link\tBOOK\tID"); "xl-watch on|off";
-      // "xl-watch-file BOOK\tREQUEST" writes xl-watch.txt.
-      if (cmd == "xl-watch") {
+      // "xl-watch-file BOOK\tREQUEST" writes xl-watch.txt; "xl-select
+      // BOOK\tSHEET!RANGE" is the range the user selects in Excel (a marker's
+      // "Relink" links to it); "xl-log" prints what the VBA ran for the
+      // bridge (the watch's operation 13, the marker's operation 14).
+      if (cmd == "xl-select") {
+        vba.excel_selection = unescape_tabs(rest);
+        std::cout << "xl-select " << (vba.excel_selection.empty() ? "none" : "ok") << "\n";
+      } else if (cmd == "xl-log") {
+        for (const auto& l : vba.xl_log) std::cout << "xl-log " << l << "\n";
+        std::cout << "xl-log end\n";
+      } else if (cmd == "xl-watch") {
         const long long on = rest == "on" ? 1 : 0;
         std::cout << "xl-watch " << (lib.exports.xl_watch ? lib.exports.xl_watch(on) : -100)
                   << "\n";
@@ -1513,7 +1550,7 @@ int run_main(const std::vector<std::string>& args) {
                cmd == "screen-front") {
       // The system's screen: "screen-displays x,y,w,h;...", "screen-deck x y w h" (or
       // "off") for the presentation window, "screen-sheet x y w h" (or "off") for the data
-      // sheet's window, "screen-front ppt|sheet|-|<pid>" for the front application.
+      // sheet's window, "screen-front ppt|sheet|excel|-|<pid>" for the front application.
       const bool ok = cmd == "screen-displays" ? screen.set_displays(rest)
                       : cmd == "screen-deck"   ? screen.set_deck(rest)
                       : cmd == "screen-sheet"  ? screen.set_sheet(rest)
@@ -1652,8 +1689,8 @@ int run_main(const std::vector<std::string>& args) {
       }
     } else if (cmd == "colour-panel") {
       // Whether the system colour panel is open, and the colour it started at.
-      std::cout << "colour-panel " << (g_colour.closed ? "open " + g_colour.start : "closed")
-                << " " << g_colour.opened << "\n";
+      std::cout << "colour-panel " << (g_colour.closed ? "open " + g_colour.start : "closed") << " "
+                << g_colour.opened << "\n";
     } else if (cmd == "colour-pick" || cmd == "colour-close") {
       // The user sets "colour-pick #RRGGBB" in the open colour panel and
       // closes it; "colour-close" closes it unchanged.
@@ -1803,6 +1840,7 @@ int run_main(const std::vector<std::string>& args) {
   plvmac_sim::kit_windows::shut_down();
   g_vba = nullptr;
   g_deck = nullptr;
+  g_screen = nullptr;
   lib.set_cb(nullptr);
   return status;
 }
@@ -1816,6 +1854,22 @@ extern "C" int plvmac_host_activate(int pid) {
   return 1;
 }
 extern "C" double plvmac_host_screen_height(void) { return 900; }
+
+// The frontmost application the bridge asks for, as the system's screen names its front
+// process (read as the helper's follow thread reads it): its bundle identifier, for
+// PowerPoint and Excel; 0 for another process or none.
+extern "C" long plvmac_host_front_app(char* out, unsigned long cap) {
+  namespace follow = plv_pptx_mac_helper::follow;
+  follow::Screen* screen = follow::system_screen();
+  const auto pid = screen ? screen->front_process() : std::nullopt;
+  std::string id;
+  if (pid && *pid == ::getpid()) id = "com.microsoft.Powerpoint";
+  if (pid && g_screen && g_screen->excel_pid() > 0 && *pid == g_screen->excel_pid())
+    id = "com.microsoft.Excel";
+  if (id.empty() || id.size() >= cap) return 0;
+  std::memcpy(out, id.c_str(), id.size() + 1);
+  return static_cast<long>(id.size());
+}
 
 // The native data panel the bridge shows the chart's data in.
 extern "C" int plvmac_host_sheet_panel(const double* frame, const char* title, const char* menu,

@@ -2,7 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -55,6 +58,12 @@ unsigned long long start_ticks(const std::string& pid) {
 
 Screen::Screen(std::string path) : path_(std::move(path)) {}
 
+Screen::~Screen() {
+  if (excel_ <= 0) return;
+  ::kill(excel_, SIGKILL);
+  ::waitpid(excel_, nullptr, 0);
+}
+
 bool Screen::set_displays(const std::string& list) {
   std::vector<Box> out;
   std::istringstream all(list);
@@ -90,7 +99,20 @@ bool Screen::set_sheet(const std::string& box) {
 }
 
 bool Screen::set_front(const std::string& who) {
-  if (who != "ppt" && who != "sheet" && who != "-" &&
+  if (who == "excel" && excel_ <= 0) {
+    // Excel gets a process of its own, as the front process is a process: one that
+    // waits until it is killed, or until we end.
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(0);
+      for (;;) ::pause();
+    }
+    excel_ = pid;
+  }
+  if (who != "ppt" && who != "sheet" && who != "excel" && who != "-" &&
       (who.empty() || who.find_first_not_of("0123456789") != std::string::npos))
     return false;
   front_ = who;
@@ -113,6 +135,8 @@ bool Screen::publish() const {
     out << "front " << ::getpid() << "\n";
   else if (front_ == "sheet")
     out << "front " << (sheet > 0 ? std::to_string(sheet) : std::string("-")) << "\n";
+  else if (front_ == "excel")
+    out << "front " << excel_ << "\n";
   else
     out << "front " << front_ << "\n";
   const std::string tmp = path_ + ".tmp";

@@ -9,6 +9,8 @@
 
 #include "plv_base/base64.h"
 #include "plv_json/json.h"
+#include "plv_pptx_excel_link/link.h"
+#include "plv_pptx_mac_helper/chart_text.h"
 #include "plvmac_sim/render.h"
 
 namespace plvmac_sim {
@@ -44,6 +46,21 @@ std::vector<std::string> copies_of(const std::string& text) {
   }
   if (!cur.empty()) out.push_back(cur);
   return out;
+}
+
+// The value of a key's line in a frame ("key TAB value", the value in the
+// VBA's text encoding); empty when the frame has no such line.
+std::string frame_value(const std::string& frame, const std::string& key) {
+  std::istringstream in(frame);
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key + "\t", 0) == 0)
+      return plv_pptx_mac_helper::chart::from_vba(line.substr(key.size() + 1));
+  return {};
+}
+
+std::string text_of(const Value& object, const char* key) {
+  const Value* v = object.is_object() ? plv_json::find(object, key) : nullptr;
+  return v && v->is_string() ? v->get<std::string>() : std::string();
 }
 
 }  // namespace
@@ -126,7 +143,58 @@ std::string Vba::run_operation(const std::string& op_text) {
     }
     return render_slide(args);
   }
+  if (name == "OpenDataSheet" || name == "OpenGridSheet") return open_data_sheet(name, op_text);
   return failed("not_supported", "the simulated PowerPoint does not run " + name);
+}
+
+std::string Vba::selected_chart() const {
+  std::string id = read("chart.txt");
+  while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+  if (id.empty() && deck_.selection.size() == 1) id = deck_.selection.front();
+  return id;
+}
+
+Value Vba::slide_entry(const std::string& id) const {
+  const Slide& slide = deck_.slide();
+  for (const auto& c : slide.charts) {
+    if (c.id != id) continue;
+    const auto [left, top] = c.top_left();
+    Value box = Value::object();
+    box["h"] = Value(c.height);
+    box["w"] = Value(c.width);
+    box["x"] = Value(c.left);
+    box["y"] = Value(c.top);
+    Value entry = Value::object();
+    entry["box"] = std::move(box);
+    entry["chart_ref"] = Value("pptcom:" + c.id);
+    entry["doc"] = Value(c.document);
+    entry["left"] = Value(left);
+    entry["slide_id"] = Value(static_cast<std::int64_t>(slide.id));
+    entry["slide_index"] = Value(static_cast<std::int64_t>(deck_.current + 1));
+    entry["top"] = Value(top);
+    return entry;
+  }
+  return Value();
+}
+
+// The data sheet opens for the chart the agent named, else for the selected
+// chart; the helper opens it with the chart's slide entry. A chart
+// that is not on the slide is left for the helper to refuse.
+std::string Vba::open_data_sheet(const std::string& name, const std::string& op_text) {
+  std::string ref = frame_value(op_text, "chart_ref");
+  if (const std::string id = selected_chart(); ref.empty() && !id.empty()) ref = "pptcom:" + id;
+  Value charts = Value::array();
+  if (ref.rfind("pptcom:", 0) == 0)
+    if (Value entry = slide_entry(ref.substr(7)); !entry.is_null())
+      charts.push_back(std::move(entry));
+  Value relay = Value::object();
+  relay["chart_ref"] = Value(ref);
+  relay["charts"] = std::move(charts);
+  relay["op"] = Value(name);
+  Value out = Value::object();
+  out["chart_relay"] = std::move(relay);
+  out["ok"] = Value(true);
+  return plv_json::dump(out);
 }
 
 std::string Vba::render_slide(const Value& args) {
@@ -170,6 +238,8 @@ long long Vba::insert_chart() {
 XlAnswer Vba::excel(const std::string& operation, plv_json::Value arguments) {
   XlAnswer out;
   if (!exports_.excel) return {-100, ""};
+  if (const std::string dir = text_of(arguments, "deck_dir"); !dir.empty()) deck_dir_ = dir;
+  const std::string chart = text_of(arguments, "chart_ref");
   for (int round = 0; round < 2; ++round) {
     if (!write("xl-req.txt", "xl\t" + operation + "\t" + plv_json::dump(arguments) + "\n"))
       return {-101, ""};
@@ -197,7 +267,93 @@ XlAnswer Vba::excel(const std::string& operation, plv_json::Value arguments) {
     }
     arguments["files"] = std::move(files);
   }
+  // The marker the helper shows comes from the last watch answer: a click on
+  // it does what that answer's "click" says. An answer asking for the full
+  // data decides nothing yet.
+  if (operation == "ExcelWatch" && out.code >= 1) {
+    const Value answer = plv_json::parse_or(out.result, Value());
+    const Value* mark = answer.is_object() ? plv_json::find(answer, "mark") : nullptr;
+    if (mark && mark->is_null()) watched_ = Watched{};
+    if (mark && mark->is_string())
+      watched_ = Watched{chart.rfind("pptcom:", 0) == 0 ? chart.substr(7) : chart,
+                         text_of(answer, "click"), text_of(answer, "path")};
+  }
   return out;
+}
+
+std::string Vba::watched_book(const std::string& link_path) const {
+  const std::string watch = read("xl-watch.txt");
+  const std::string book = watch.substr(0, watch.find('\t'));
+  return watch.find('\t') == std::string::npos || book.empty() ? link_path : book;
+}
+
+long long Vba::xl_step(const std::string& what, const std::string& operation, Value args) {
+  const XlAnswer a = excel(operation, std::move(args));
+  xl_log.push_back(what + " " + std::to_string(a.code) + " " + a.result);
+  return a.code == 1 || a.code == 2 ? 1 : 0;
+}
+
+// Operation 13: the watch's values changed, or it has none to compare yet.
+// The VBA has Excel report the watched workbook in full, runs the full watch,
+// and leaves the values-only request for the bridge's next rounds.
+long long Vba::refresh_watch() {
+  const std::string id = selected_chart();
+  if (id.empty() || !ask_excel) return 0;
+  const DeckChart* chart = deck_.chart(id);
+  const auto link =
+      chart ? plv_pptx_excel_link::link::Link::of(plv_json::parse_or(chart->document, Value()))
+            : std::nullopt;
+  if (!link) return 0;
+  const std::string book = watched_book(link->path);
+  Value args = Value::object();
+  args["chart_ref"] = Value("pptcom:" + id);
+  args["deck_dir"] = Value(deck_dir_);
+  args["excel"] = Value(ask_excel("link\t" + book + "\t" + link->link_id));
+  const long long r = xl_step("watch", "ExcelWatch", std::move(args));
+  // The values go in for the empty "excel" member, which the bridge finds
+  // by its text: it comes before "deck_dir".
+  (void)write("xl-watch.txt", book + "\t{\"chart_ref\":" + plv_json::dump(Value("pptcom:" + id)) +
+                                  ",\"command\":\"watch_values\",\"excel\":\"\",\"deck_dir\":" +
+                                  plv_json::dump(Value(deck_dir_)) + "}\n");
+  return r;
+}
+
+// Operation 14: the user clicked the marker. "update" takes the source's
+// data again, "copy" takes it from the open copy, "relink" links the chart
+// to the range the user selected in Excel under its own link id.
+long long Vba::marker_click() {
+  const Watched w = watched_;
+  const DeckChart* chart = w.chart.empty() ? nullptr : deck_.chart(w.chart);
+  const auto link =
+      chart ? plv_pptx_excel_link::link::Link::of(plv_json::parse_or(chart->document, Value()))
+            : std::nullopt;
+  if (!link || !ask_excel) {
+    xl_log.push_back("click " + (w.click.empty() ? std::string("-") : w.click) + " none");
+    return 0;
+  }
+  Value args = Value::object();
+  args["chart_ref"] = Value("pptcom:" + w.chart);
+  args["deck_dir"] = Value(deck_dir_);
+  if (w.click == "update") {
+    args["command"] = Value("update");
+    args["excel"] = Value(ask_excel("link\t" + watched_book(link->path) + "\t" + link->link_id));
+  } else if (w.click == "copy") {
+    args["command"] = Value("update_from");
+    args["path"] = Value(w.path);
+    args["excel"] = Value(ask_excel("link\t" + w.path + "\t" + link->link_id));
+  } else if (w.click == "relink" && !excel_selection.empty()) {
+    args["command"] = Value("link");
+    args["link_id"] = Value(link->link_id);
+    args["orientation"] =
+        Value(std::string(plv_pptx_excel_link::link::orientation_text(link->orientation)));
+    args["excel"] = Value(ask_excel("select\t" + excel_selection));
+  } else {
+    // Relinking needs a range chosen in Excel; the user has chosen none.
+    xl_log.push_back("click " + (w.click.empty() ? std::string("-") : w.click) + " none");
+    return 0;
+  }
+  watched_ = Watched{};
+  return xl_step("click " + w.click, "ExcelLinkApply", std::move(args));
 }
 
 long long Vba::call(long long op, long long arg) {
@@ -238,6 +394,10 @@ long long Vba::call(long long op, long long arg) {
       return text.step(arg);
     case 10:
       return write("theme.txt", theme + "\n") ? 1 : 0;
+    case 13:
+      return refresh_watch();
+    case 14:
+      return marker_click();
     case 19:
       ribbon.state = arg;
       ++ribbon.told;

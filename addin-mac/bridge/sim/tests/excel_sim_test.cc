@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "plv_pptx_ui/auth.h"
 #include "plvmac_sim/render.h"
@@ -143,6 +144,144 @@ TEST_F(ExcelSim, ALinkedChartWithAnOpenCopyShowsThePillUntilDeclined) {
   EXPECT_NE(log.find("\"ev\":\"xl_bg\",\"ms\":"), std::string::npos) << log;
   EXPECT_NE(log.find(",\"same\":0}"), std::string::npos) << log;
   EXPECT_NE(out.find(" 13:0"), std::string::npos) << out;
+}
+
+// Runs a script after the attach and before the detach, as run_attached does,
+// handing every line of the program's output to `seen` as it comes: the test
+// acts as another user of the machine while PowerPoint runs.
+std::string run_watching(const fs::path& home, const std::string& body,
+                         const std::function<void(const std::string&)>& seen) {
+  std::ofstream(home / "script.txt") << "cb on\nattach 960\nwait-log 20000 \"ev\":\"push_open\"\n"
+                                     << body << "detach\n";
+  const std::string cmd = std::string(PLV_SIM_EXE) + " run --home " + home.string() + " " +
+                          (home / "script.txt").string();
+  std::string out;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[8192];
+  while (std::fgets(buf, sizeof buf, p)) {
+    out += buf;
+    seen(buf);
+  }
+  ::pclose(p);
+  return out;
+}
+
+// The user edits the linked workbook while PowerPoint runs; the watch's own
+// round notices it (Excel reports the values alone, the VBA then runs the full
+// watch, operation 13) and the chart gets the "Update" pill. A release on the
+// pill that began elsewhere is not the pill's; a click on it runs operation
+// 14, for which the VBA updates the chart from the workbook, and the pill
+// goes. While Excel is the front application the watch reads nothing.
+TEST_F(ExcelSim, AClickOnTheUpdatePillUpdatesTheChartFromItsWorkbook) {
+  const std::string deck = (root / "Decks").string();
+  const fs::path before = root / "before.png", after = root / "after.png";
+  const fs::path edited = root / "edited";
+  const std::string watch_file =
+      "xl-watch-file " + book.string() +
+      "\\t{\"chart_ref\":\"pptcom:c1\",\"command\":\"watch_values\",\"excel\":\"\","
+      "\"deck_dir\":\"" +
+      deck + "\"}\n";
+  bool changed = false;
+  const std::string out = run_watching(
+      root,
+      "view 0 0 1200 800\n"
+      "place c1 100 80 " +
+          fs::absolute("../../../examples/stacked-bar-revenue.json").string() +
+          "\n"
+          "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+          "click c1 center\n"
+          "xl ExcelLinkApply {\"chart_ref\":\"pptcom:c1\",\"command\":\"link\",\"orientation\":"
+          "\"columns\",\"link_id\":\"k1\",\"deck_dir\":\"" +
+          deck + "\",\"excel\":\"@select\\t" + book.string() +
+          "\\tQ1 data!A1:C4\"}\n"
+          "xl-watch on\n"
+          "xl ExcelWatch {\"chart_ref\":\"pptcom:c1\",\"deck_dir\":\"" +
+          deck + "\",\"excel\":\"@link\\t" + book.string() +
+          "\\tk1\"}\n"
+          // Here the user changes North's January in the workbook.
+          "wait-file 60000 " +
+          edited.string() + "\n" + watch_file +
+          // Excel in front: the watch's tick reads nothing.
+          "screen-front excel\n"
+          "clock 3100\n"
+          "screen-front ppt\n"
+          "clock 3100\n"
+          "wait-log 20000 \"ev\":\"xl_bg\"\n"
+          "wait 100\n"
+          "cat targets.txt\n"
+          "overlay-png " +
+          before.string() +
+          "\n"
+          "shapes c1\n"
+          // A second click beside the chart (the overlay leaves it to
+          // PowerPoint, and the chart stays selected), released on the pill.
+          "down 900 500 - 2\n"
+          "up @xl-marker\n"
+          "wait 100\n"
+          "calls\n"
+          "click @xl-marker\n"
+          "wait 200\n"
+          "overlay-png " +
+          after.string() +
+          "\n"
+          "shapes c1\n"
+          "xl-log\n"
+          "calls\n"
+          "xl-watch off\n",
+      [&](const std::string& line) {
+        if (changed || line.rfind("xl 1 {\"mark\":null", 0) != 0) return;
+        changed = true;
+        make(book, "99");
+        std::ofstream(edited) << "";
+      });
+  ASSERT_TRUE(changed) << out;
+  EXPECT_NE(out.find("wait-file seen\n"), std::string::npos) << out;
+  EXPECT_EQ(sim_run::lines_of(out, "screen-front ok").size(), 2u) << out;
+  const std::string log = slurp(folder / "events.jsonl");
+  // The tick with Excel in front was skipped; the next one read the values.
+  const auto skipped = log.find("\"skip\":\"excel_front\"");
+  ASSERT_NE(skipped, std::string::npos) << log;
+  EXPECT_NE(log.find("\"ev\":\"xl_bg\",\"ms\":", skipped), std::string::npos) << log;
+  // The full watch the VBA ran for operation 13 found the source changed.
+  EXPECT_NE(out.find("xl-log watch 1 {\"click\":\"update\""), std::string::npos) << out;
+  EXPECT_NE(out.find("cat targets.txt xl-marker "), std::string::npos) << out;
+  // The release that began beside the chart was not the pill's: it went on,
+  // with no click and no operation 14 before the real click.
+  EXPECT_NE(out.find("down pass\nup pass\n"), std::string::npos) << out;
+  const auto calls = sim_run::lines_of(out, "calls");
+  ASSERT_EQ(calls.size(), 2u) << out;
+  EXPECT_EQ(calls[0].find(" 14:0"), std::string::npos) << out;
+  EXPECT_NE(calls[1].find(" 14:0"), std::string::npos) << out;
+  ASSERT_NE(log.find("\"ev\":\"xl_click\""), std::string::npos) << log;
+  EXPECT_EQ(log.find("\"ev\":\"xl_click\""), log.rfind("\"ev\":\"xl_click\"")) << log;
+  EXPECT_NE(out.find("click @xl-marker "), std::string::npos) << out;
+  EXPECT_NE(out.find(" swallow\n", out.find("click @xl-marker ")), std::string::npos) << out;
+  // Operation 14: the VBA updated the chart, which now draws North's 99.
+  EXPECT_NE(out.find("xl-log click update 2 {"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"updated\":true"), std::string::npos) << out;
+  const auto lists = sim_run::shape_lists(out, "c1");
+  ASSERT_EQ(lists.size(), 2u) << out;
+  // North's January segment grows with its value going from 10.5 to 99.
+  auto height = [](const auto& shapes, const std::string& name) {
+    auto it = shapes.find(name);
+    return it == shapes.end() ? -1.0 : it->second.h;
+  };
+  EXPECT_GT(height(lists[0], "segments-0-0"), 0) << out;
+  EXPECT_GT(height(lists[1], "segments-0-0"), height(lists[0], "segments-0-0") + 50) << out;
+  // The pill showed before the click and is gone after it.
+  const auto with = plvmac_sim::read_png(before.string());
+  const auto without = plvmac_sim::read_png(after.string());
+  ASSERT_TRUE(with && without) << out;
+  EXPECT_GT(pill_blue(*with, 220, 540, 640, 580), 500);
+  EXPECT_EQ(pill_blue(*without, 220, 540, 640, 580), 0);
+  if (const char* keep = std::getenv("PLV_SIM_KEEP")) {
+    std::error_code ec;
+    fs::copy_file(before, fs::path(keep) / "excel-update-pill.png",
+                  fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(after, fs::path(keep) / "excel-update-clicked.png",
+                  fs::copy_options::overwrite_existing, ec);
+  }
 }
 
 }  // namespace excel_sim_test

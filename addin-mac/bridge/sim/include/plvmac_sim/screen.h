@@ -16,11 +16,14 @@ class Screen {
   using Box = std::array<double, 4>;
 
   explicit Screen(std::string path);
+  ~Screen();
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
   const std::string& path() const { return path_; }
 
   // Script words: "x,y,w,h;x,y,w,h" for the displays; a box or "off" for PowerPoint's
-  // presentation window and for the data sheet's window; "ppt", "sheet", "-" or a process
-  // id for the front process. False for words that do not parse.
+  // presentation window and for the data sheet's window; "ppt", "sheet", "excel", "-" or a
+  // process id for the front process. False for words that do not parse.
   bool set_displays(const std::string& list);
   bool set_deck(const std::string& box);
   bool set_sheet(const std::string& box);
@@ -31,6 +34,9 @@ class Screen {
   // The newest process of this user whose command line holds "--pptx-host" (the data
   // sheet), 0 when none runs.
   static int newest_sheet();
+  // The process that is Excel on this system, 0 before Excel was first brought to the
+  // front: a child of ours that only waits, and ends with us.
+  int excel_pid() const { return excel_; }
 
  private:
   std::string path_;
@@ -39,6 +45,7 @@ class Screen {
   std::optional<Box> deck_ = Box{100, 40, 1200, 800};
   std::optional<Box> sheet_;
   std::string front_ = "ppt";
+  int excel_ = 0;
 };
 
 }  // namespace plvmac_sim

@@ -3,6 +3,7 @@
 // in-memory deck and reports back through the bridge's exports.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +63,14 @@ class Vba {
   // the VBA reads them (outside the sandbox) and sends the request again with
   // the files staged, once.
   XlAnswer excel(const std::string& operation, plv_json::Value arguments);
+  // Excel's reply to a question of the "excel" handler of PlotvaneExcel.scpt
+  // ("link\tBOOK\tID", "select\tBOOK\tRANGE"), as the host runs the script.
+  std::function<std::string(const std::string&)> ask_excel;
+  // The range the user selected in Excel, "BOOK\tSHEET!RANGE"; empty for none.
+  std::string excel_selection;
+  // What the VBA did for the Excel link on the bridge's requests (operations
+  // 13 and 14), one line each: what it ran, the export's code and the answer.
+  std::vector<std::string> xl_log;
 
   // The last write refused and why (empty when the last one applied).
   std::string last_refusal;
@@ -81,7 +90,31 @@ class Vba {
   // VBA builds its shapes from write.txt and reports the write.
   long long insert_chart();
   std::string render_slide(const plv_json::Value& arguments);
+  // The chart selected in the overlay (the library's chart.txt), else the
+  // one PowerPoint has selected alone; empty for none.
+  std::string selected_chart() const;
+  // The chart's entry as the helper reads slide entries; null when the slide
+  // has no such chart.
+  plv_json::Value slide_entry(const std::string& id) const;
+  std::string open_data_sheet(const std::string& name, const std::string& op_text);
+  // The Excel link's callback operations: a full watch of the selected chart
+  // (13) and the action of its marker (14).
+  long long refresh_watch();
+  long long marker_click();
+  // A step of the link run for the bridge, noted in `xl_log`.
+  long long xl_step(const std::string& what, const std::string& operation, plv_json::Value args);
+  // The workbook the watch follows: the first field of xl-watch.txt, else the
+  // link's own path.
+  std::string watched_book(const std::string& link_path) const;
   int renders_ = 0;
+  // The presentation's folder, as the last Excel link request named it.
+  std::string deck_dir_;
+  // The last watch answer's marker and what a click on it does: "update",
+  // "relink" or "copy" (with the copy's path).
+  struct Watched {
+    std::string chart, click, path;
+  };
+  Watched watched_;
 
   Deck& deck_;
   std::string folder_;
