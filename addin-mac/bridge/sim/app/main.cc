@@ -969,6 +969,7 @@ int run_main(const std::vector<std::string>& args) {
   find(lib.handle, "plvmac_insert_tip", lib.exports.insert_tip);
   find(lib.handle, "plvmac_excel", lib.exports.excel);
   find(lib.handle, "plvmac_xl_watch", lib.exports.xl_watch);
+  find(lib.handle, "plvmac_open_sheet", lib.exports.open_sheet);
   find(lib.handle, "plvmac_insert_type", lib.insert_type);
   find(lib.handle, "plvmac_sign_in", lib.sign_in);
   find(lib.handle, "plvmac_signed_in", lib.signed_in);
@@ -1127,8 +1128,10 @@ int run_main(const std::vector<std::string>& args) {
           req += rest[i];
         }
       }
+      // The MCP server waits 30 s for an answer; a loaded machine starting
+      // the data sheet for a relayed operation may take a while.
       Client client(folder + "/helper.sock");
-      auto answer = client.ask(req, 5000, [&] { lib.run_queue(); });
+      auto answer = client.ask(req, 30000, [&] { lib.run_queue(); });
       std::string shown = answer.value_or("none");
       while (!shown.empty() && shown.back() == '\n') shown.pop_back();
       std::cout << "mcp " << shown << "\n";

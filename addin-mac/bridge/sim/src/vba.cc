@@ -178,11 +178,17 @@ Value Vba::slide_entry(const std::string& id) const {
 }
 
 // The data sheet opens for the chart the agent named, else for the selected
-// chart; the helper opens it with the chart's slide entry. A chart
-// that is not on the slide is left for the helper to refuse.
+// chart; the helper opens it with the chart's slide entry. A chart that is
+// not on the slide is left for the helper to refuse. For the selected chart
+// the VBA first opens the sheet as the ribbon's Edit Data button does, so
+// that the library polls it: the user's edits there reach the slide, as one
+// PowerPoint undo step, and its closing ends that session.
 std::string Vba::open_data_sheet(const std::string& name, const std::string& op_text) {
   std::string ref = frame_value(op_text, "chart_ref");
-  if (const std::string id = selected_chart(); ref.empty() && !id.empty()) ref = "pptcom:" + id;
+  const std::string selected = selected_chart();
+  if (ref.empty() && !selected.empty()) ref = "pptcom:" + selected;
+  if (!selected.empty() && ref == "pptcom:" + selected && exports_.open_sheet)
+    (void)exports_.open_sheet();
   Value charts = Value::array();
   if (ref.rfind("pptcom:", 0) == 0)
     if (Value entry = slide_entry(ref.substr(7)); !entry.is_null())

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <functional>
 
-#include "plv_pptx_ui/auth.h"
 #include "plvmac_sim/render.h"
 #include "sim_run.h"
 
@@ -34,20 +33,7 @@ class ExcelSim : public ::testing::Test, protected sim_run::Home {
     copy = root / "Data" / "Sales (copy).xlsx";
     make(book, "10.5");
     make(copy, "70");
-    // The helper finds its session in the user's file keychain, under the
-    // account of the add-in folder it is started for: signed in.
-    const fs::path keys = root / ".local/share/plotvane-keychain";
-    fs::create_directories(keys);
-    std::string key = "plotvane-pptx-addin";
-    key += '\0';
-    key += "session@" + folder.string();
-    std::string name;
-    for (std::uint8_t b : plv_pptx_ui::auth::sha256(key)) {
-      char two[3];
-      std::snprintf(two, sizeof two, "%02x", b);
-      name += two;
-    }
-    std::ofstream(keys / name) << R"({"token":"sim-token","name":"Ann","email":"ann@example.com"})";
+    sim_run::sign_in(*this);
   }
   void make(const fs::path& path, const std::string& north) {
     const std::string cmd = std::string(kPython) + " '" +

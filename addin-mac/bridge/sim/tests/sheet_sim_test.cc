@@ -232,3 +232,61 @@ TEST_F(SheetSim, ALinkedChartOpensItsSourceInsteadOfTheSheet) {
 }
 
 }  // namespace sheet_sim_test
+
+namespace sheet_sim_test {
+
+// An AI agent opens the chart's data through the MCP server's "op" lines: the helper relays
+// OpenDataSheet to the VBA, which names the selected chart with its slide entry, and the
+// helper starts the data sheet over real pipes with it. The sheet's edit comes back as a
+// chart write; GetDataSheetState and CloseDataSheet reach the helper directly.
+TEST_F(SheetSim, AnAgentOpensAsksAndClosesTheDataSheetByOpLines) {
+  sim_run::sign_in(*this);
+  (void)private_tmp();
+  const std::string edits =
+      R"([[["","Q1","Q2","Q3","Q4"],["North",142,45,51,58],["South",31,29,34,37],["West",18,22,25,27]]])";
+  const fs::path chart = chart_with("agent", "\"peerEdits\":" + edits);
+  const std::string out =
+      run(place(chart) + "shapes c1\nundo-steps\n" + "mcp op\\tGetDataSheetState\\t{}\n" +
+          "mcp op\\tOpenDataSheet\\t{}\n" +
+          "wait-log 15000 \"ev\":\"commit\",\"what\":\"sheet\",\"helper\"\n" + "shapes c1\n" +
+          "mcp op\\tGetDataSheetState\\t{}\n" + "mcp op\\tCloseDataSheet\\t{}\n" +
+          "wait-log 15000 \"ev\":\"sheet_session_end\"\n" + "undo-steps\n" +
+          "mcp op\\tGetDataSheetState\\t{}\n" +
+          // A chart the slide does not hold is the helper's to refuse.
+          "mcp op\\tOpenDataSheet\\t{\"chart_ref\":\"pptcom:nope\"}\n");
+  const auto answers = sim_run::lines_of(out, "mcp ");
+  ASSERT_EQ(answers.size(), 6u) << out;
+  EXPECT_EQ(answers[0], "mcp J\t{\"exists\":false,\"ok\":true}") << out;
+  // The VBA named the selected chart: the sheet opened with its cells.
+  EXPECT_NE(answers[1].find("\"chart_ref\":\"pptcom:c1\""), std::string::npos) << out;
+  EXPECT_NE(answers[1].find("\"open\":true"), std::string::npos) << out;
+  EXPECT_NE(answers[1].find("\"North\""), std::string::npos) << out;
+  // The run's attach, the sheet's commit and the session's end were all logged.
+  EXPECT_EQ(count(out, "wait-log seen\n"), 3u) << out;
+  // The running sheet answers the state query with what it holds after the edit.
+  EXPECT_NE(answers[2].find("\"alive\":true"), std::string::npos) << out;
+  EXPECT_NE(answers[2].find("[\"North\",142,45,51,58]"), std::string::npos) << out;
+  EXPECT_NE(answers[2].find("\"chart_ref\":\"c1\""), std::string::npos) << out;
+  EXPECT_NE(answers[2].find("\"visible\":true"), std::string::npos) << out;
+  EXPECT_EQ(answers[3], "mcp J\t{\"closed\":true,\"ok\":true}") << out;
+  // The sheet's closing ends the data-sheet session ("X"), which owes PowerPoint its one
+  // undo step.
+  const std::string log = slurp(folder / "events.jsonl");
+  EXPECT_NE(log.find("\"ev\":\"sheet_session_end\",\"why\":\"sheet closed\""), std::string::npos)
+      << log;
+  const auto steps = undo_lines(out);
+  ASSERT_EQ(steps.size(), 2u) << out;
+  EXPECT_EQ(steps[1][0], steps[0][0] + 1) << out;
+  EXPECT_NE(answers[4].find("\"visible\":false"), std::string::npos) << out;
+  EXPECT_NE(answers[5].find("\"not_found\""), std::string::npos) << out;
+  // The edit rewrote the chart: North's Q1 segment grew from 42 to 142.
+  const auto lists = shape_lists(out, "c1");
+  ASSERT_EQ(lists.size(), 2u) << out;
+  auto height = [](const auto& shapes, const std::string& name) {
+    auto it = shapes.find(name);
+    return it == shapes.end() ? -1.0 : it->second.h;
+  };
+  EXPECT_GT(height(lists[1], "segments-0-0"), height(lists[0], "segments-0-0") + 50) << out;
+}
+
+}  // namespace sheet_sim_test

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "plv_pptx_ui/auth.h"
 
 namespace sim_run {
 
@@ -34,6 +37,23 @@ struct Home {
   Home& operator=(const Home&) = delete;
   std::filesystem::path root, folder;
 };
+
+// The user signed in: the helper finds its session in the user's file
+// keychain, under the account of the add-in folder it is started for.
+inline void sign_in(const Home& home) {
+  const std::filesystem::path keys = home.root / ".local/share/plotvane-keychain";
+  std::filesystem::create_directories(keys);
+  std::string key = "plotvane-pptx-addin";
+  key += '\0';
+  key += "session@" + home.folder.string();
+  std::string name;
+  for (std::uint8_t b : plv_pptx_ui::auth::sha256(key)) {
+    char two[3];
+    std::snprintf(two, sizeof two, "%02x", b);
+    name += two;
+  }
+  std::ofstream(keys / name) << R"({"token":"sim-token","name":"Ann","email":"ann@example.com"})";
+}
 
 inline std::string slurp(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -54,6 +54,8 @@ for line in inp:
                  sheet=None)
         for i, data in enumerate(doc.get("peerEdits") or []):
             send("changed", chartRef=shown, seq=i + 1, seriesData=data, sheet=None, transposed=True)
+            # The sheet now holds what the user typed, and its state says so.
+            cells = data
         if doc.get("peerExitAfterEdits"):
             out.flush()
             os._exit(3)

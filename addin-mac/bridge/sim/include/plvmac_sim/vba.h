@@ -23,6 +23,7 @@ struct Exports {
   long long (*insert_tip)() = nullptr;
   long long (*excel)(long long apply) = nullptr;
   long long (*xl_watch)(long long on) = nullptr;
+  long long (*open_sheet)() = nullptr;
 };
 
 // What one Excel link request of the VBA came to: the export's code and the
