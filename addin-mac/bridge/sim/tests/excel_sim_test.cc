@@ -4,6 +4,7 @@
 // marker pill the overlay draws for a linked chart with an open copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -266,6 +267,112 @@ TEST_F(ExcelSim, AClickOnTheUpdatePillUpdatesTheChartFromItsWorkbook) {
     fs::copy_file(before, fs::path(keep) / "excel-update-pill.png",
                   fs::copy_options::overwrite_existing, ec);
     fs::copy_file(after, fs::path(keep) / "excel-update-clicked.png",
+                  fs::copy_options::overwrite_existing, ec);
+  }
+}
+
+// Pixels of the warning marker's red (198, 40, 40) in a box of the picture.
+long pill_red(const plvmac_sim::Image& img, int x0, int y0, int x1, int y1) {
+  long n = 0;
+  for (int y = std::max(y0, 0); y < std::min(y1, img.height); ++y)
+    for (int x = std::max(x0, 0); x < std::min(x1, img.width); ++x) {
+      const std::uint32_t p = img.at(x, y);
+      const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+      n += r > 180 && r < 215 && g > 25 && g < 55 && b > 25 && b < 55;
+    }
+  return n;
+}
+
+// The marker's other actions. An open copy of the source gives the "Update from it?"
+// pill, whose click takes the chart's data from the copy (and links it there); once
+// that copy is deleted the chart's source is missing, the pill turns red ("Relink…"),
+// and its click links the chart again to the range the user selected in Excel.
+TEST_F(ExcelSim, TheMarkerTakesTheDataFromTheOpenCopyAndRelinksAMissingSource) {
+  const std::string deck = (root / "Decks").string();
+  const fs::path missing = root / "missing.png", relinked = root / "relinked.png";
+  const fs::path gone = root / "gone";
+  const std::string watch = "xl ExcelWatch {\"chart_ref\":\"pptcom:c1\",\"deck_dir\":\"" + deck;
+  bool deleted = false;
+  const std::string out = run_watching(
+      root,
+      "view 0 0 1200 800\n"
+      "place c1 100 80 " +
+          fs::absolute("../../../examples/stacked-bar-revenue.json").string() +
+          "\n"
+          "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
+          "click c1 center\n"
+          "xl ExcelLinkApply {\"chart_ref\":\"pptcom:c1\",\"command\":\"link\",\"orientation\":"
+          "\"columns\",\"link_id\":\"k1\",\"deck_dir\":\"" +
+          deck + "\",\"excel\":\"@select\\t" + book.string() +
+          "\\tQ1 data!A1:C4\"}\n"
+          "xl-watch on\n" +
+          watch + "\",\"excel\":\"@link\\t" + copy.string() +
+          "\\tk1\"}\n"
+          "wait 100\n"
+          "click @xl-marker\n"
+          "wait 200\n"
+          "shapes c1\n"
+          "xl-log\n"
+          // Here the user deletes the copy the chart now takes its data from.
+          "wait-file 60000 " +
+          gone.string() + "\n" + watch +
+          "\",\"excel\":\"\"}\n"
+          "wait 100\n"
+          "overlay-png " +
+          missing.string() +
+          "\n"
+          // Without a range chosen in Excel the click relinks nothing.
+          "click @xl-marker\n"
+          "wait 200\n"
+          "xl-log\n" +
+          watch +
+          "\",\"excel\":\"\"}\n"
+          "wait 100\n"
+          "xl-select " +
+          book.string() +
+          "\\tQ1 data!A1:C4\n"
+          "click @xl-marker\n"
+          "wait 200\n"
+          "overlay-png " +
+          relinked.string() +
+          "\n"
+          "shapes c1\n"
+          "xl-log\n"
+          "xl-watch off\n",
+      [&](const std::string& line) {
+        if (deleted || line.rfind("xl-log click copy 2 ", 0) != 0) return;
+        deleted = true;
+        fs::remove(copy);
+        std::ofstream(gone) << "";
+      });
+  ASSERT_TRUE(deleted) << out;
+  // The copy's mark, then the click: the chart holds the copy's 70 and is linked to it.
+  EXPECT_NE(out.find("xl 1 {\"click\":\"copy\""), std::string::npos) << out;
+  // The last "xl-log" lists all three clicks.
+  auto log_lines = sim_run::lines_of(out, "xl-log click ");
+  ASSERT_EQ(log_lines.size(), 6u) << out;
+  log_lines.erase(log_lines.begin(), log_lines.begin() + 3);
+  EXPECT_NE(log_lines[0].find("[\"North\",70,20,30]"), std::string::npos) << out;
+  EXPECT_NE(log_lines[0].find("\"updated\":true"), std::string::npos) << out;
+  // The deleted copy is missing; its pill is red and says so.
+  EXPECT_NE(out.find("\"click\":\"relink\",\"mark\":\"Can't find Sales (copy).xlsx \\u00b7 "
+                     "Relink\\u2026\""),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(log_lines[1], "xl-log click relink none") << out;
+  // With the range chosen in Excel the chart is linked to the workbook again.
+  EXPECT_NE(log_lines[2].find("xl-log click relink 2 {"), std::string::npos) << out;
+  EXPECT_NE(log_lines[2].find("[\"North\",10.5,20,30]"), std::string::npos) << out;
+  EXPECT_NE(log_lines[2].find("\"path\":\"" + book.string() + "\""), std::string::npos) << out;
+  const auto red = plvmac_sim::read_png(missing.string());
+  const auto after = plvmac_sim::read_png(relinked.string());
+  ASSERT_TRUE(red && after) << out;
+  EXPECT_GT(pill_red(*red, 220, 540, 640, 580), 500);
+  EXPECT_EQ(pill_red(*after, 220, 540, 640, 580), 0);
+  EXPECT_EQ(pill_blue(*after, 220, 540, 640, 580), 0);
+  if (const char* keep = std::getenv("PLV_SIM_KEEP")) {
+    std::error_code ec;
+    fs::copy_file(missing, fs::path(keep) / "excel-relink-pill.png",
                   fs::copy_options::overwrite_existing, ec);
   }
 }
