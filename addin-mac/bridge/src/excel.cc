@@ -3,6 +3,7 @@
 // every 3 s through PlotvaneExcel.scpt, and the marker pill's layout.
 #include "plvmac/excel.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -259,19 +260,33 @@ void xl_layout() {
       xl_three(s * (height - (in_overlay.y + in_overlay.h))) + "\t" +
       xl_three(s * in_overlay.w / o.slide_width) + "\t" + xl_three(s) + "\t" + xl_three(s * height);
   const auto answer = req_within(line, 250);
-  if (!answer || answer->rfind("o\t", 0) != 0) return;
-  for (const auto& l : split_at(*answer, '\n')) {
+  if (!answer) return;
+  XlMarkerAnswer m = xl_marker_of(*answer);
+  x.ops = std::move(m.ops);
+  x.box = m.box;
+}
+
+XlMarkerAnswer xl_marker_of(const std::string& answer) {
+  XlMarkerAnswer m;
+  if (answer.rfind("o\t", 0) != 0) return m;
+  for (const auto& l : split_at(answer, '\n')) {
     if (l.rfind("o\t", 0) == 0) {
-      x.ops.push_back(l);
+      m.ops.push_back(l);
       continue;
     }
     const auto f = split_at(l, '\t');
-    if (f.size() >= 6 && f[0] == "T" && f[1] == "marker") {
-      const double x0 = std::atof(f[2].c_str()), y0 = std::atof(f[3].c_str());
-      const double x1 = std::atof(f[4].c_str()), y1 = std::atof(f[5].c_str());
-      x.box = Rect{x0, y0, x1 - x0, y1 - y0};
-    }
+    if (f.size() < 6 || f[0] != "T" || f[1] != "marker") continue;
+    const double x0 = std::atof(f[2].c_str()), y0 = std::atof(f[3].c_str());
+    const double x1 = std::atof(f[4].c_str()), y1 = std::atof(f[5].c_str());
+    const Rect box{x0, y0, x1 - x0, y1 - y0};
+    // "inf" and "nan" read as numbers: such a box would take no click and
+    // write no target.
+    m.box =
+        std::isfinite(box.x) && std::isfinite(box.y) && std::isfinite(box.w) && std::isfinite(box.h)
+            ? box
+            : Rect{};
   }
+  return m;
 }
 
 std::optional<Rect> xl_window_box() {

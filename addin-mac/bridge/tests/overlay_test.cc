@@ -824,6 +824,36 @@ class XlMarker : public Overlay {
   }
 };
 
+TEST(XlMarkerAnswer, TheAnswersPaintLinesAndClickBox) {
+  struct Case {
+    const char* what;
+    std::string answer;
+    std::size_t ops;
+    plvmac::platform::Rect box;
+  };
+  const std::string pill = "o\tpill\t220.0\t540.0\t1.000\tUpdate\t0,0,1,1\n";
+  const Case cases[] = {
+      {"a pill and its box",
+       pill + "T\tmarker\t220.0\t540.0\t420.0\t561.0\nE\t0.1\n",
+       1,
+       {220, 540, 200, 21}},
+      {"no marker", "N\n", 0, {}},
+      {"a box before any paint line", "T\tmarker\t1\t2\t3\t4\n" + pill, 0, {}},
+      {"a box cut short", pill + "T\tmarker\t220\t540\t420\n", 1, {}},
+      {"numbers past the double range", pill + "T\tmarker\t-1e308\t0\t1e308\t1\n", 1, {}},
+      {"no numbers", pill + "T\tmarker\tinf\t0\tnan\t1\n", 1, {}},
+      {"the later box counts",
+       pill + "T\tmarker\t0\t0\t1\t1\n" + pill + "T\tmarker\t2\t2\t5\t6\n",
+       2,
+       {2, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    const plvmac::XlMarkerAnswer m = plvmac::xl_marker_of(c.answer);
+    EXPECT_EQ(m.ops.size(), c.ops) << c.what;
+    EXPECT_EQ(m.box, c.box) << c.what;
+  }
+}
+
 TEST_F(XlMarker, APressAndReleaseOnThePillAskTheVbaForOperationFourteen) {
   scripted_peer::ScriptedPeer peer(
       by_name({{"xlmark", kMark}, {"ov", selected("c1")}, {"ou", selected("c1")}}));

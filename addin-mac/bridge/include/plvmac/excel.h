@@ -12,6 +12,15 @@
 
 namespace plvmac {
 
+// The marker in an "xlmark" answer: its "o" paint lines and the click box
+// of its "T", "marker" line (overlay pixels from the top-left; empty without
+// one, or with a number that is not finite). An answer that does not begin
+// with an "o" line has no marker.
+struct XlMarkerAnswer {
+  std::vector<std::string> ops;
+  platform::Rect box;
+};
+XlMarkerAnswer xl_marker_of(const std::string& answer);
 // Asks the helper for the selected chart's marker; called as the overlay is
 // placed. Keeps the marker's paint lines and click box, none when there is
 // no marker.
