@@ -42,6 +42,17 @@ class ExcelSim : public ::testing::Test, protected sim_run::Home {
                             "' '" + path.string() + "' k1 --north " + north;
     ASSERT_EQ(std::system(cmd.c_str()), 0);
   }
+  // The user selects the example chart, links it to the workbook's range
+  // and the VBA switches the watch on.
+  std::string linked_and_watched(const std::string& deck) const {
+    return "view 0 0 1200 800\nplace c1 100 80 " +
+           fs::absolute("../../../examples/stacked-bar-revenue.json").string() +
+           "\nselect-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\nclick c1 center\n"
+           "xl ExcelLinkApply {\"chart_ref\":\"pptcom:c1\",\"command\":\"link\",\"orientation\":"
+           "\"columns\",\"link_id\":\"k1\",\"deck_dir\":\"" +
+           deck + "\",\"excel\":\"@select\\t" + book.string() +
+           "\\tQ1 data!A1:C4\"}\nxl-watch on\n";
+  }
   fs::path book, copy;
 };
 
@@ -172,18 +183,7 @@ TEST_F(ExcelSim, AClickOnTheUpdatePillUpdatesTheChartFromItsWorkbook) {
   bool changed = false;
   const std::string out = run_watching(
       root,
-      "view 0 0 1200 800\n"
-      "place c1 100 80 " +
-          fs::absolute("../../../examples/stacked-bar-revenue.json").string() +
-          "\n"
-          "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
-          "click c1 center\n"
-          "xl ExcelLinkApply {\"chart_ref\":\"pptcom:c1\",\"command\":\"link\",\"orientation\":"
-          "\"columns\",\"link_id\":\"k1\",\"deck_dir\":\"" +
-          deck + "\",\"excel\":\"@select\\t" + book.string() +
-          "\\tQ1 data!A1:C4\"}\n"
-          "xl-watch on\n"
-          "xl ExcelWatch {\"chart_ref\":\"pptcom:c1\",\"deck_dir\":\"" +
+      linked_and_watched(deck) + "xl ExcelWatch {\"chart_ref\":\"pptcom:c1\",\"deck_dir\":\"" +
           deck + "\",\"excel\":\"@link\\t" + book.string() +
           "\\tk1\"}\n"
           // Here the user changes North's January in the workbook.
@@ -250,12 +250,9 @@ TEST_F(ExcelSim, AClickOnTheUpdatePillUpdatesTheChartFromItsWorkbook) {
   const auto lists = sim_run::shape_lists(out, "c1");
   ASSERT_EQ(lists.size(), 2u) << out;
   // North's January segment grows with its value going from 10.5 to 99.
-  auto height = [](const auto& shapes, const std::string& name) {
-    auto it = shapes.find(name);
-    return it == shapes.end() ? -1.0 : it->second.h;
-  };
-  EXPECT_GT(height(lists[0], "segments-0-0"), 0) << out;
-  EXPECT_GT(height(lists[1], "segments-0-0"), height(lists[0], "segments-0-0") + 50) << out;
+  using sim_run::height_of;
+  EXPECT_GT(height_of(lists[0], "segments-0-0"), 0) << out;
+  EXPECT_GT(height_of(lists[1], "segments-0-0"), height_of(lists[0], "segments-0-0") + 50) << out;
   // The pill showed before the click and is gone after it.
   const auto with = plvmac_sim::read_png(before.string());
   const auto without = plvmac_sim::read_png(after.string());
@@ -293,58 +290,47 @@ TEST_F(ExcelSim, TheMarkerTakesTheDataFromTheOpenCopyAndRelinksAMissingSource) {
   const fs::path gone = root / "gone";
   const std::string watch = "xl ExcelWatch {\"chart_ref\":\"pptcom:c1\",\"deck_dir\":\"" + deck;
   bool deleted = false;
-  const std::string out = run_watching(
-      root,
-      "view 0 0 1200 800\n"
-      "place c1 100 80 " +
-          fs::absolute("../../../examples/stacked-bar-revenue.json").string() +
-          "\n"
-          "select-until 30000 -- \"ev\":\"load\",\"chart\":\"c1\"\n"
-          "click c1 center\n"
-          "xl ExcelLinkApply {\"chart_ref\":\"pptcom:c1\",\"command\":\"link\",\"orientation\":"
-          "\"columns\",\"link_id\":\"k1\",\"deck_dir\":\"" +
-          deck + "\",\"excel\":\"@select\\t" + book.string() +
-          "\\tQ1 data!A1:C4\"}\n"
-          "xl-watch on\n" +
-          watch + "\",\"excel\":\"@link\\t" + copy.string() +
-          "\\tk1\"}\n"
-          "wait 100\n"
-          "click @xl-marker\n"
-          "wait 200\n"
-          "shapes c1\n"
-          "xl-log\n"
-          // Here the user deletes the copy the chart now takes its data from.
-          "wait-file 60000 " +
-          gone.string() + "\n" + watch +
-          "\",\"excel\":\"\"}\n"
-          "wait 100\n"
-          "overlay-png " +
-          missing.string() +
-          "\n"
-          // Without a range chosen in Excel the click relinks nothing.
-          "click @xl-marker\n"
-          "wait 200\n"
-          "xl-log\n" +
-          watch +
-          "\",\"excel\":\"\"}\n"
-          "wait 100\n"
-          "xl-select " +
-          book.string() +
-          "\\tQ1 data!A1:C4\n"
-          "click @xl-marker\n"
-          "wait 200\n"
-          "overlay-png " +
-          relinked.string() +
-          "\n"
-          "shapes c1\n"
-          "xl-log\n"
-          "xl-watch off\n",
-      [&](const std::string& line) {
-        if (deleted || line.rfind("xl-log click copy 2 ", 0) != 0) return;
-        deleted = true;
-        fs::remove(copy);
-        std::ofstream(gone) << "";
-      });
+  const std::string out =
+      run_watching(root,
+                   linked_and_watched(deck) + watch + "\",\"excel\":\"@link\\t" + copy.string() +
+                       "\\tk1\"}\n"
+                       "wait 100\n"
+                       "click @xl-marker\n"
+                       "wait 200\n"
+                       "shapes c1\n"
+                       "xl-log\n"
+                       // Here the user deletes the copy the chart now takes its data from.
+                       "wait-file 60000 " +
+                       gone.string() + "\n" + watch +
+                       "\",\"excel\":\"\"}\n"
+                       "wait 100\n"
+                       "overlay-png " +
+                       missing.string() +
+                       "\n"
+                       // Without a range chosen in Excel the click relinks nothing.
+                       "click @xl-marker\n"
+                       "wait 200\n"
+                       "xl-log\n" +
+                       watch +
+                       "\",\"excel\":\"\"}\n"
+                       "wait 100\n"
+                       "xl-select " +
+                       book.string() +
+                       "\\tQ1 data!A1:C4\n"
+                       "click @xl-marker\n"
+                       "wait 200\n"
+                       "overlay-png " +
+                       relinked.string() +
+                       "\n"
+                       "shapes c1\n"
+                       "xl-log\n"
+                       "xl-watch off\n",
+                   [&](const std::string& line) {
+                     if (deleted || line.rfind("xl-log click copy 2 ", 0) != 0) return;
+                     deleted = true;
+                     fs::remove(copy);
+                     std::ofstream(gone) << "";
+                   });
   ASSERT_TRUE(deleted) << out;
   // The copy's mark, then the click: the chart holds the copy's 70 and is linked to it.
   EXPECT_NE(out.find("xl 1 {\"click\":\"copy\""), std::string::npos) << out;

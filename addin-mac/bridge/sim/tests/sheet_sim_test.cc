@@ -282,11 +282,9 @@ TEST_F(SheetSim, AnAgentOpensAsksAndClosesTheDataSheetByOpLines) {
   // The edit rewrote the chart: North's Q1 segment grew from 42 to 142.
   const auto lists = shape_lists(out, "c1");
   ASSERT_EQ(lists.size(), 2u) << out;
-  auto height = [](const auto& shapes, const std::string& name) {
-    auto it = shapes.find(name);
-    return it == shapes.end() ? -1.0 : it->second.h;
-  };
-  EXPECT_GT(height(lists[1], "segments-0-0"), height(lists[0], "segments-0-0") + 50) << out;
+  EXPECT_GT(sim_run::height_of(lists[1], "segments-0-0"),
+            sim_run::height_of(lists[0], "segments-0-0") + 50)
+      << out;
 }
 
 }  // namespace sheet_sim_test

@@ -114,6 +114,12 @@ inline std::map<std::string, Box> shapes_of(const std::string& out, const std::s
   return m;
 }
 
+// The height of a named shape in a "shapes" list; -1 when it has none.
+inline double height_of(const std::map<std::string, Box>& shapes, const std::string& name) {
+  auto it = shapes.find(name);
+  return it == shapes.end() ? -1.0 : it->second.h;
+}
+
 // The shapes of one chart each time a script's "shapes" command printed
 // them.
 inline std::vector<std::map<std::string, Box>> shape_lists(const std::string& out,
