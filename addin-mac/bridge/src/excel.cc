@@ -18,9 +18,8 @@ namespace {
 using platform::Rect;
 
 constexpr long long kXlRefreshWatch = 13;  // the VBA sends a new watch request
+constexpr long long kXlMarkerClick = 14;   // the VBA acts on the marker
 constexpr const char* kExcelApp = "com.microsoft.Excel";
-
-constexpr long long kXlMarkerClick = 14;  // the VBA acts on the marker
 
 // What the marker was last laid out for: the slide in window and overlay
 // points, the overlay's bounds, its backing scale (the marker is placed in
@@ -391,6 +390,8 @@ extern "C" long long plvmac_xl_watch(long long on) {
   Xl& x = xl();
   x.on = on != 0;
   x.last.reset();
+  // The next placement lays the marker out for the watch's new state.
+  x.placed.reset();
   if (x.on) {
     if (!x.timer) xl_arm();
     return 1;
