@@ -174,6 +174,16 @@ void BM_HelloRoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_HelloRoundTrip);
 
+// The median of the timed round trips (what a person sees most often),
+// beside the mean, as "median_ms".
+void report_median(benchmark::State& state, std::vector<double>& seconds) {
+  if (seconds.empty()) return;
+  std::nth_element(seconds.begin(),
+                   seconds.begin() + static_cast<std::ptrdiff_t>(seconds.size() / 2),
+                   seconds.end());
+  state.counters["median_ms"] = seconds[seconds.size() / 2] * 1000;
+}
+
 // Times whole "load" requests of one document on a connection (which it
 // closes), each under a new id so that none is answered from the held copy; the forget after each
 // is not timed. Besides the mean, the median of the round trips (what a
@@ -202,11 +212,7 @@ void time_loads(benchmark::State& state, int fd, const std::string& text,
     (void)round_trip(fd, "forget\t" + id);
   }
   ::close(fd);
-  if (seconds.empty()) return;
-  std::nth_element(seconds.begin(),
-                   seconds.begin() + static_cast<std::ptrdiff_t>(seconds.size() / 2),
-                   seconds.end());
-  state.counters["median_ms"] = seconds[seconds.size() / 2] * 1000;
+  report_median(state, seconds);
 }
 
 // One sample's whole "load" over the socket, as the add-in asks it when a
@@ -330,6 +336,69 @@ void BM_HelloDuringLargeNew(benchmark::State& state) {
   ::close(greeter);
 }
 BENCHMARK(BM_HelloDuringLargeNew)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+// The version a chart write's answer names (its "V" line); empty without one.
+std::string named_version(const std::string& answer) {
+  const std::size_t at = answer.rfind("V\t", 0) == 0 ? 0 : answer.find("\nV\t");
+  if (at == std::string::npos) return {};
+  const std::size_t start = at == 0 ? 2 : at + 3;
+  return answer.substr(start, answer.find('\n', start) - start);
+}
+
+// How long another client's "hello" waits while one client's command on a
+// large chart (a value write on the 10,000-category line chart, which lays
+// it out, plans it and diffs its shape lines) runs. The argument 0 runs it
+// without the worker, for comparison. The median is "median_ms".
+void BM_HelloDuringLargeCommand(benchmark::State& state) {
+  const std::string large = large_document();
+  if (large.empty()) {
+    state.SkipWithError("sample not readable");
+    return;
+  }
+  Served served(nullptr, state.range(0) != 0);
+  const int editor = served.connect();
+  const int greeter = served.connect();
+  if (editor < 0 || greeter < 0) {
+    state.SkipWithError("connect failed");
+    for (int fd : {editor, greeter}) {
+      if (fd >= 0) ::close(fd);
+    }
+    return;
+  }
+  std::string version = named_version(round_trip(editor, "load\tlarge\t10\t20\t" + large));
+  std::vector<double> seconds;
+  std::size_t n = 0;
+  for (auto _ : state) {
+    // A size that differs from the last, so each write lays the chart out.
+    const std::string line =
+        "set\tlarge\t" + version + "\ttitle.fontSize\t" + std::to_string(12 + n++ % 2);
+    std::string set_answer;
+    std::thread edit([&] { set_answer = round_trip(editor, line); });
+    // Long enough for the command to reach the main loop first.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto t0 = std::chrono::steady_clock::now();
+    const std::string hello = round_trip(greeter, "hello");
+    const auto t1 = std::chrono::steady_clock::now();
+    edit.join();
+    const double took = std::chrono::duration<double>(t1 - t0).count();
+    state.SetIterationTime(took);
+    seconds.push_back(took);
+    version = named_version(set_answer);
+    if (hello.rfind("ok\t", 0) != 0 || set_answer.rfind("D\t", 0) != 0 || version.empty()) {
+      state.SkipWithError("hello or command failed");
+      break;
+    }
+  }
+  ::close(editor);
+  ::close(greeter);
+  report_median(state, seconds);
+}
+BENCHMARK(BM_HelloDuringLargeCommand)
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()

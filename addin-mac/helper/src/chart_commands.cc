@@ -25,8 +25,9 @@ Chart::Executed Chart::execute(commands::Command command) const {
   commands::CommandManager manager;
   commands::Host host;
   auto refused = manager.execute(std::move(command), copy, host);
-  std::cerr << "write: CommandManager::execute " << (refused ? "refused" : "ran") << " after the settings check, "
-            << declared << " path(s) " << first << "\n";
+  if (!trying_ahead())
+    std::cerr << "write: CommandManager::execute " << (refused ? "refused" : "ran")
+              << " after the settings check, " << declared << " path(s) " << first << "\n";
   if (refused) return std::move(*refused);
   return copy;
 }

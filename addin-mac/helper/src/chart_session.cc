@@ -47,10 +47,51 @@ double number_or(const plv_json::Value* v, double fallback) {
   return v && v->is_number() ? plv_json::as_double(*v) : fallback;
 }
 
+// The layouts themselves, below.
+std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame_now(const plv_json::Value& document,
+                                                                  const Cx& cx);
+std::variant<plv_pptx_scene::Scene, std::string> lay_out_now(
+    const plv_json::Value& document, const Cx& cx, plv_pptx_engine::text::MeasureText* fallback);
+
+thread_local Ahead* current_ahead = nullptr;
+
+// The entry of `list` whose key equals `key`, taken out of the list; none
+// when there is none (or no run takes from `list` on this thread).
+template <typename Entry, typename Same>
+std::optional<Entry> take_ahead(std::vector<Entry>& list, const Same& same) {
+  for (auto it = list.begin(); it != list.end(); ++it) {
+    if (!same(*it)) continue;
+    Entry found = std::move(*it);
+    list.erase(it);
+    return found;
+  }
+  return std::nullopt;
+}
+
+Ahead* taking() { return current_ahead && !current_ahead->recording ? current_ahead : nullptr; }
+Ahead* recording() { return current_ahead && current_ahead->recording ? current_ahead : nullptr; }
+
 }  // namespace
+
+AheadScope::AheadScope(Ahead* ahead) : previous_(current_ahead) { current_ahead = ahead; }
+AheadScope::~AheadScope() { current_ahead = previous_; }
+bool trying_ahead() { return recording() != nullptr; }
 
 std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame(const plv_json::Value& document,
                                                               const Cx& cx) {
+  if (Ahead* a = taking()) {
+    auto found =
+        take_ahead(a->framed, [&](const Ahead::Framed& f) { return f.document == document; });
+    if (found) return found->frame;
+  }
+  auto frame = solved_frame_now(document, cx);
+  if (Ahead* a = recording()) a->framed.push_back(Ahead::Framed{document, frame});
+  return frame;
+}
+
+namespace {
+std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame_now(const plv_json::Value& document,
+                                                                  const Cx& cx) {
   const auto laid = plv_pptx_engine::seed::lay_out(
       document, cx.defaults.layout, true, &cx.defaults.samples, cx.defaults.metrics, cx.measurer,
       plv_pptx_engine::seed::default_options());
@@ -61,11 +102,27 @@ std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame(const plv_json::Va
       w, h, plot.x, w - plot.x - plot.w, plot.y, h - plot.y - plot.h};
 }
 
+}  // namespace
+
 std::string fnv1a64_hex(std::string_view bytes) {
   return plv_base::hash::hex64(plv_base::hash::fnv1a64(bytes));
 }
 
 std::variant<plv_pptx_scene::Scene, std::string> lay_out(
+    const plv_json::Value& document, const Cx& cx, plv_pptx_engine::text::MeasureText* fallback) {
+  // A fallback measurer is the caller's own: what it measures was not made ahead.
+  const bool shared = cx.measurer || !fallback;
+  if (Ahead* a = shared ? taking() : nullptr) {
+    auto found = take_ahead(a->laid, [&](const Ahead::Laid& l) { return l.document == document; });
+    if (found) return std::move(found->result);
+  }
+  auto made = lay_out_now(document, cx, fallback);
+  if (Ahead* a = shared ? recording() : nullptr) a->laid.push_back(Ahead::Laid{document, made});
+  return made;
+}
+
+namespace {
+std::variant<plv_pptx_scene::Scene, std::string> lay_out_now(
     const plv_json::Value& document, const Cx& cx, plv_pptx_engine::text::MeasureText* fallback) {
   auto result = plv_pptx_engine::chart::layout_with(document, cx.defaults,
                                                     cx.measurer ? cx.measurer : fallback);
@@ -75,6 +132,8 @@ std::variant<plv_pptx_scene::Scene, std::string> lay_out(
   plv_pptx_ui::text_fit::dock_full_width(scene);
   return scene;
 }
+
+}  // namespace
 
 std::optional<plv_json::Value> anchored(const plv_json::Value& document, double left, double top,
                                         const Cx& cx) {
@@ -313,7 +372,16 @@ void Chart::reset_written_to_confirmed() {
 }
 
 std::vector<std::pair<std::string, std::string>> Chart::lines(const Cx& cx) const {
-  return shape_pairs(specs_for(scene, cx, anchor_left, anchor_top));
+  if (Ahead* a = taking()) {
+    auto found = take_ahead(a->planned, [&](const Ahead::Planned& p) {
+      return p.left == anchor_left && p.top == anchor_top && p.scene == scene;
+    });
+    if (found) return std::move(found->lines);
+  }
+  auto made = shape_pairs(specs_for(scene, cx, anchor_left, anchor_top));
+  if (Ahead* a = recording())
+    a->planned.push_back(Ahead::Planned{scene, anchor_left, anchor_top, made});
+  return made;
 }
 
 void Chart::write_shapes(std::string& out, bool full, const std::optional<std::string>& live,

@@ -276,13 +276,18 @@ namespace {
 // Lays the charts of large "load" and "new" requests out on a thread of its
 // own, one at a time, with a measurer of its own (the engine's measurers
 // cache and are not shared between threads), and hands each finished chart
-// back to the main thread through the request queue.
+// back to the main thread through the request queue. A command on a large
+// chart is tried there on a copy, and what the trial laid out and planned
+// goes back the same way.
 class LoadWorker {
  public:
   // What the worker and the main thread share of one layout.
   struct Slot {
-    std::variant<protocol::Helper::LoadWork, protocol::Helper::NewWork> work;
+    std::variant<protocol::Helper::LoadWork, protocol::Helper::NewWork,
+                 protocol::Helper::CommandWork>
+        work;
     std::optional<chart::Chart::Made> made;  // left empty when the layout threw
+    std::shared_ptr<chart::Ahead> ahead;     // a command's; none when its trial threw
   };
   struct Job {
     std::shared_ptr<Slot> slot;
@@ -337,6 +342,9 @@ class LoadWorker {
       try {
         if (const auto* l = std::get_if<protocol::Helper::LoadWork>(&job->slot->work)) {
           job->slot->made = chart::Chart::load(l->text, cx, l->left, l->top);
+        } else if (auto* w = std::get_if<protocol::Helper::CommandWork>(&job->slot->work)) {
+          // The copy is the trial's: the main thread never reads it again.
+          job->slot->ahead = protocol::Helper::try_ahead(std::move(*w), cx);
         } else {
           // A copy: the main thread lays the document out itself should this fail.
           const auto& n = std::get<protocol::Helper::NewWork>(job->slot->work);
@@ -346,6 +354,7 @@ class LoadWorker {
         // Left unmade: the main thread lays the chart out itself, inside the
         // guard, which meets the same fault and switches the feature off.
         job->slot->made.reset();
+        job->slot->ahead.reset();
       }
       // A closed queue means the main loop has ended: nobody waits for it.
       (void)queue_.push(std::move(job->back));
@@ -368,7 +377,12 @@ class LoadWorker {
 // out anywhere in its line (or is another load or new) waits, in arrival
 // order, until the chart is in; the others are answered at once. Each
 // connection sends its next line only after its answer, so no connection's
-// answers change order.
+// answers change order. A command on a large chart goes the same way: its
+// trial runs on the worker, and the request is answered on the main thread
+// once the trial is back, inside the guard, taking what the trial made.
+// Meanwhile the requests that could change that chart without naming it
+// wait as well: the overlay's and the data sheet's while it is the shown
+// chart, the add-in's "vbadone", and the settings the layout reads.
 class Loads {
  public:
   Loads(guard::Guard& guard, protocol::Helper& helper, Relay& relay, server::RequestQueue& queue,
@@ -381,6 +395,7 @@ class Loads {
     if (request.finish) {
       request.finish();
       loading_.reset();
+      commanding_ = false;
       while (!loading_ && !held_.empty()) {
         server::Request next = std::move(held_.front());
         held_.pop_front();
@@ -392,13 +407,63 @@ class Loads {
   }
 
  private:
+  // Whether the request waits for the chart on the worker.
+  bool waits(const server::Request& request, bool is_load, bool is_new) const {
+    if (!loading_) return false;
+    if (is_load || is_new || request.line.find(*loading_) != std::string::npos) return true;
+    // Another command that would go to the worker: one at a time.
+    if (helper_.command_chart(request.line, worker_bytes_)) return true;
+    if (!commanding_) return false;
+    const std::string_view word = std::string_view(request.line).substr(0, request.line.find('\t'));
+    if (word == "vbadone" || word == "contrast" || word == "en") return true;
+    const guard::Feature feature = guard::feature_of(request.line);
+    if (feature != guard::Feature::Overlay && feature != guard::Feature::DataSheet) return false;
+    const auto& shown = helper_.shown();
+    if (!shown) return false;
+    if (shown->current == *loading_) return true;
+    for (const auto& id : shown->selected_ids()) {
+      if (id == *loading_) return true;
+    }
+    return false;
+  }
+
+  // A command on a large chart, prepared on the main thread inside the
+  // guard and handed to the worker; false when it is answered here at once.
+  bool command(server::Request& request) {
+    std::string_view line = request.line;
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    std::string routed(line);
+    if (begins(line, "op\t")) {
+      // The operation as the relay routes it; refused, relayed to the
+      // add-in or checked with it first, it lays nothing out now.
+      auto prepared = ops::prepare(line);
+      if (std::holds_alternative<ops::Refusal>(prepared)) return false;
+      routed = std::move(std::get<std::string>(prepared));
+      const auto op = ops::op_line(routed);
+      if (!op || ops::relayed(op->name) || (ops::checked_edit(op->name) && relay_.config().push))
+        return false;
+    }
+    const guard::Feature feature = guard::feature_of(routed);
+    if (guard_.is_off(feature)) return false;
+    std::optional<protocol::Helper::CommandWork> work;
+    const std::string_view word = std::string_view(routed).substr(0, routed.find('\t'));
+    if (!guard_.run_step(feature, word,
+                         [&] { work = helper_.command_work(routed, worker_bytes_); }))
+      return false;
+    if (!work) return false;
+    std::string id = work->id;
+    hand_over(std::move(request), std::move(id), std::move(*work));
+    return true;
+  }
+
   void dispatch(server::Request request) {
     const bool is_load = begins(request.line, "load\t");
     const bool is_new = begins(request.line, "new\t");
-    if (loading_ && (is_load || is_new || request.line.find(*loading_) != std::string::npos)) {
+    if (waits(request, is_load, is_new)) {
       held_.push_back(std::move(request));
       return;
     }
+    if (!is_load && !is_new && worker_ && command(request)) return;
     // A switched-off feature is answered as such on the main thread, and
     // so is a request whose preparing fails (switching its feature off).
     const guard::Feature feature = guard::feature_of(request.line);
@@ -443,11 +508,23 @@ class Loads {
   }
 
   void hand_over(server::Request request, std::string id,
-                 std::variant<protocol::Helper::LoadWork, protocol::Helper::NewWork> work) {
+                 std::variant<protocol::Helper::LoadWork, protocol::Helper::NewWork,
+                              protocol::Helper::CommandWork>
+                     work) {
     loading_ = std::move(id);
-    auto slot = std::make_shared<LoadWorker::Slot>(LoadWorker::Slot{std::move(work), std::nullopt});
+    commanding_ = std::holds_alternative<protocol::Helper::CommandWork>(work);
+    auto slot = std::make_shared<LoadWorker::Slot>(
+        LoadWorker::Slot{std::move(work), std::nullopt, nullptr});
     server::Request back;
     back.finish = [this, slot, original = std::move(request)]() mutable {
+      if (std::holds_alternative<protocol::Helper::CommandWork>(slot->work)) {
+        // Answered as on the main thread alone; what the trial made is
+        // taken where the request's inputs equal the trial's, and dropped
+        // with the scope.
+        chart::AheadScope scope(slot->ahead.get());
+        relay_.route(std::move(original));
+        return;
+      }
       std::shared_ptr<chart::Chart::Made> made;
       if (slot->made) made = std::make_shared<chart::Chart::Made>(std::move(*slot->made));
       if (auto* l = std::get_if<protocol::Helper::LoadWork>(&slot->work)) {
@@ -468,6 +545,7 @@ class Loads {
   Relay& relay_;
   std::size_t worker_bytes_;
   std::optional<std::string> loading_;
+  bool commanding_ = false;  // what runs on the worker is a command's trial
   std::deque<server::Request> held_;
   std::optional<LoadWorker> worker_;
 };

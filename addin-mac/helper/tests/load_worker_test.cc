@@ -26,6 +26,8 @@
 #include "plv_json/json.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/answer.h"
+#include "plv_pptx_mac_helper/auth.h"
+#include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/guard.h"
 #include "plv_pptx_mac_helper/main_loop.h"
 #include "plv_pptx_mac_helper/picker.h"
@@ -89,16 +91,18 @@ h::protocol::Helper make_helper() {
 }
 
 // A gate the worker's hook waits at: `entered` counts the loads that reached
-// it, `open` lets them all pass.
+// it, `open` lets them all pass; the first `through` pass without waiting.
 struct Gate {
   std::mutex mu;
   std::condition_variable cv;
   int entered = 0;
+  int through = 0;
   bool opened = false;
   void pass() {
     std::unique_lock<std::mutex> lock(mu);
     ++entered;
     cv.notify_all();
+    if (entered <= through) return;
     cv.wait(lock, [&] { return opened; });
   }
   void wait_entered(int n) {
@@ -116,10 +120,12 @@ struct Gate {
 // that the order in which requests reach it is the order they are pushed.
 class Loop {
  public:
+  // Without `worker` every request is answered on the main thread alone.
   Loop(h::guard::Guard& guard, h::protocol::Helper& helper, Gate* gate,
-       std::size_t worker_bytes = 0) {
+       std::size_t worker_bytes = 0, bool worker = true) {
     h::LoopConfig config;
-    config.load_measurer = [] { return std::unique_ptr<plv_pptx_engine::text::MeasureText>(); };
+    if (worker)
+      config.load_measurer = [] { return std::unique_ptr<plv_pptx_engine::text::MeasureText>(); };
     // By default every load goes to the worker, whatever its length.
     config.worker_bytes = worker_bytes;
     if (gate) config.before_load = [gate] { gate->pass(); };
@@ -405,6 +411,241 @@ TEST(NewWorker, OnlyLongDocumentsGoToTheWorker) {
   again.stop();
   EXPECT_EQ(gate.entered, 1);
   EXPECT_EQ(helper.held_count(), 3u);
+}
+
+// --- Commands on a large chart ---
+
+// The requests that edit a loaded chart, in order; "{V}" stands for the
+// version the last chart write named, as the add-in sends it.
+struct CommandCase {
+  std::string line;
+  // An edit that lays the chart out again without the add-in's part (the
+  // operations relayed to it first lay out only once it answers).
+  bool moved = true;
+};
+
+std::string chart_ref_args(const std::string& id,
+                           plv_json::Value args = plv_json::Value::object()) {
+  args["chart_ref"] = "pptcom:" + id;
+  return plv_json::dump(args);
+}
+
+std::vector<CommandCase> command_cases() {
+  plv_json::Value place = plv_json::Value::object();
+  place["x"] = 40;
+  place["y"] = 30;
+  place["w"] = 600;
+  place["h"] = 320;
+  plv_json::Value write = plv_json::Value::object();
+  write["path"] = "legend.visible";
+  write["value"] = false;
+  plv_json::Value props = plv_json::Value::object();
+  props["writes"] = plv_json::Array{write};
+  plv_json::Value whole = plv_json::Value::object();
+  whole["document"] = plv_json::parse_or(wide_sample(1200));
+  return {
+      {"set\tX\t{V}\ttitle.fontSize\t14"},
+      // Refused before any layout, and by the layout.
+      {"set\tX\tstale\ttitle.fontSize\t15"},
+      {"set\tX\t{V}\ttitle.fontSize\t{"},
+      {"set\tX\t{V}\tcanvas.width\t\"wide\""},
+      {"agentset\tX\tlegend.position\t\"bottom\""},
+      {"labeltext\tX\t{V}\t3\t0\tPeak"},
+      {"labeltext\tX\t{V}\tthree\t0\tPeak"},
+      {"redraw\tX\t{V}"},
+      {"menu\tX\t{V}\tframe", false},
+      {"menuitem\tX\t{V}\t16"},
+      {"menuitem\tX\t{V}\t-1"},
+      {"sheet\tX\t{V}", false},
+      {"sheetedit\tX\t{V}\t1\t2\t42"},
+      {"sheetop\tX\t{V}\t1\t0\tinsrow"},
+      {"op\tPlaceChart\t" + chart_ref_args("X", place), false},
+      {"op\tResetSpacing\t" + chart_ref_args("X"), false},
+      {"op\tSetChartProperties\t" + chart_ref_args("X", props)},
+      {"op\tSetChartDocument\t" + chart_ref_args("X", whole)},
+      {"get\tX\t{V}\tlegend.visible", false},
+      // Not held: refused as on the main thread.
+      {"set\tnone\t{V}\ttitle.fontSize\t14", false},
+      {"op\tPlaceChart\t" + chart_ref_args("none", place), false},
+  };
+}
+
+// The version named by the answer's "V" line, or `last` without one.
+std::string version_in(const std::string& answer, const std::string& last) {
+  const auto at = answer.find("\nV\t");
+  const std::size_t start = answer.rfind("V\t", 0) == 0 ? 2
+                            : at == std::string::npos   ? std::string::npos
+                                                        : at + 3;
+  if (start == std::string::npos) return last;
+  return answer.substr(start, answer.find('\n', start) - start);
+}
+
+std::string with_version(std::string line, const std::string& version) {
+  const auto at = line.find("{V}");
+  if (at != std::string::npos) line.replace(at, 3, version);
+  return line;
+}
+
+// Agents' operations need a signed-in user; the state is the process's.
+struct SignedIn {
+  SignedIn() { h::auth::set_phase(plv_pptx_ui::auth::SignedIn{}); }
+  ~SignedIn() { h::auth::set_phase(plv_pptx_ui::auth::SignedOut{}); }
+};
+
+const std::string kLoadX = "load\tX\t10\t20\t" + wide_sample(1000);
+
+// Each command's trial on a copy of its chart, then the command itself on
+// the held chart with what the trial made: the answer is the main thread's
+// alone, and the command took every layout and plan the trial made (none is
+// made twice, none is left over).
+TEST(CommandWorker, TrialsMakeWhatTheCommandNeeds) {
+  SignedIn signed_in;
+  h::guard::Guard ref_guard;
+  auto ref = make_helper();
+  h::guard::Guard guard;
+  auto helper = make_helper();
+  const plv_pptx_engine::document::Measurements defaults =
+      plv_pptx_engine::document::default_measurements();
+  const h::chart::Cx worker_cx{defaults, nullptr};
+  std::string version = version_in(h::answer(ref_guard, ref, kLoadX), "");
+  (void)h::answer(guard, helper, kLoadX);
+  for (const auto& c : command_cases()) {
+    const std::string line = with_version(c.line, version);
+    SCOPED_TRACE(line.substr(0, 60));
+    const std::string want = untimed(h::answer(ref_guard, ref, line));
+    auto work = helper.command_work(line, 0);
+    if (c.moved) {
+      ASSERT_TRUE(work.has_value());
+    }
+    std::string got;
+    if (work) {
+      auto ahead = h::protocol::Helper::try_ahead(std::move(*work), worker_cx);
+      ASSERT_NE(ahead, nullptr);
+      const std::size_t made = ahead->laid.size() + ahead->planned.size() + ahead->framed.size();
+      {
+        h::chart::AheadScope scope(ahead.get());
+        got = untimed(h::answer(guard, helper, line));
+      }
+      // A chart write was laid out and planned ahead.
+      if (want.rfind("D\t", 0) == 0 || want.find("\nD\t") != std::string::npos) {
+        EXPECT_GT(made, 0u);
+      }
+      EXPECT_TRUE(ahead->laid.empty());
+      EXPECT_TRUE(ahead->planned.empty());
+      EXPECT_TRUE(ahead->framed.empty());
+    } else {
+      got = untimed(h::answer(guard, helper, line));
+    }
+    EXPECT_EQ(got, want);
+    version = version_in(want, version);
+  }
+  ASSERT_NE(helper.held("X"), nullptr);
+  EXPECT_EQ(helper.held("X")->shape_lines, ref.held("X")->shape_lines);
+  EXPECT_EQ(helper.held("X")->committed, ref.held("X")->committed);
+}
+
+// The same commands through the main loop, every edit on the worker, and
+// through a loop without one: byte for byte the same answers.
+TEST(CommandWorker, AnswersAreTheMainThreadsOwn) {
+  SignedIn signed_in;
+  h::guard::Guard ref_guard;
+  auto ref = make_helper();
+  Loop alone(ref_guard, ref, nullptr, 0, false);
+  Gate gate;
+  gate.open();
+  h::guard::Guard guard;
+  auto helper = make_helper();
+  Loop loop(guard, helper, &gate);
+  std::string version = version_in(alone.ask(kLoadX), "");
+  EXPECT_EQ(version_in(loop.ask(kLoadX), ""), version);
+  int moved = 0;
+  for (const auto& c : command_cases()) {
+    const std::string line = with_version(c.line, version);
+    SCOPED_TRACE(line.substr(0, 60));
+    const std::string want = untimed(alone.ask(line));
+    EXPECT_EQ(untimed(loop.ask(line)), want);
+    version = version_in(want, version);
+    moved += c.moved;
+  }
+  loop.stop();
+  alone.stop();
+  // The load and every edit went to the worker.
+  EXPECT_EQ(gate.entered, 1 + moved);
+  EXPECT_EQ(helper.held("X")->shape_lines, ref.held("X")->shape_lines);
+}
+
+// While one command on a large chart runs, another client's hello and a
+// request on another chart are answered; a second command and a read of the
+// same chart wait, in order, and see the first's result.
+TEST(CommandWorker, OthersAreAnsweredWhileACommandRunsAndTheChartsRequestsWaitForIt) {
+  h::guard::Guard ref_guard;
+  auto ref = make_helper();
+  const std::string version = version_in(h::answer(ref_guard, ref, kLoadX), "");
+  const std::string first = "set\tX\t" + version + "\ttitle.fontSize\t18";
+  const std::string want_first = untimed(h::answer(ref_guard, ref, first));
+  // Named by the version the first makes: refused as stale unless it waits.
+  const std::string second =
+      "set\tX\t" + version_in(want_first, "") + "\tlegend.position\t\"bottom\"";
+  const std::string want_second = untimed(h::answer(ref_guard, ref, second));
+  // The second write starts from the first's document.
+  const std::string first_document = want_first.substr(2, want_first.find('\n') - 2);
+  ASSERT_NE(want_second.find("\nB\t" + first_document + "\n"), std::string::npos);
+  const std::string read_now =
+      with_version("get\tX\t{V}\ttitle.fontSize", version_in(want_second, ""));
+  const std::string want_read = untimed(h::answer(ref_guard, ref, read_now));
+  ASSERT_EQ(want_read, "J\t18\n");
+
+  Gate gate;
+  gate.through = 1;  // the load
+  h::guard::Guard guard;
+  auto helper = make_helper();
+  Loop loop(guard, helper, &gate, h::LoopConfig{}.worker_bytes);
+  EXPECT_EQ(version_in(loop.ask(kLoadX), ""), version);
+  // A short chart: laid out on the main thread.
+  const std::string small = version_in(loop.ask("load\tS\t0\t0\t" + sample("pie-costs.json")), "");
+  auto a = loop.send(first);
+  gate.wait_entered(2);
+  auto b = loop.send(second);
+  auto r = loop.send(read_now);
+  EXPECT_EQ(untimed(loop.ask("hello")).rfind("ok\t", 0), 0u);
+  EXPECT_EQ(untimed(loop.ask("set\tS\t" + small + "\ttitle.fontSize\t14")).rfind("D\t", 0), 0u);
+  gate.open();
+  EXPECT_EQ(untimed(a->wait().value_or("")), want_first);
+  EXPECT_EQ(untimed(b->wait().value_or("")), want_second);
+  EXPECT_EQ(untimed(r->wait().value_or("")), want_read);
+  loop.stop();
+  // The load and the two commands; the short chart's were done on the main thread.
+  EXPECT_EQ(gate.entered, 3);
+  EXPECT_EQ(helper.held("X")->shape_lines, ref.held("X")->shape_lines);
+}
+
+// Only commands on long documents go to the worker; a command whose
+// handler faults switches its feature off on the main thread, and the next
+// one is answered as off without a trial.
+TEST(CommandWorker, OnlyLargeChartsGoToTheWorkerAndAFaultSwitchesTheFeatureOff) {
+  const fs::path panic =
+      fs::temp_directory_path() / ("plv-command-panic-" + std::to_string(::getpid()));
+  Gate gate;
+  gate.open();
+  h::guard::Guard guard;
+  guard.arm_test_panic(panic.string());
+  auto helper = make_helper();
+  Loop loop(guard, helper, &gate, h::LoopConfig{}.worker_bytes);
+  const std::string small = version_in(loop.ask("load\tS\t0\t0\t" + sample("line-users.json")), "");
+  const std::string large = version_in(loop.ask(kLoadX), "");
+  EXPECT_EQ(gate.entered, 1);
+  EXPECT_EQ(loop.ask("set\tS\t" + small + "\ttitle.fontSize\t14").rfind("D\t", 0), 0u);
+  EXPECT_EQ(gate.entered, 1);
+  std::ofstream(panic) << "set";
+  const std::string off =
+      "E\tfeature_off\tPlotvane's overlay is off for this session after an internal error\n";
+  EXPECT_EQ(loop.ask("set\tX\t" + large + "\ttitle.fontSize\t14"), off);
+  EXPECT_EQ(gate.entered, 2);
+  EXPECT_EQ(loop.ask("set\tX\t" + large + "\ttitle.fontSize\t14"), off);
+  EXPECT_EQ(untimed(loop.ask("hello")).rfind("ok\t", 0), 0u);
+  loop.stop();
+  EXPECT_EQ(gate.entered, 2);
+  EXPECT_FALSE(fs::exists(panic));
 }
 
 // --- The helper program over its real socket ---

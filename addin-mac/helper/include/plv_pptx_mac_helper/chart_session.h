@@ -39,6 +39,49 @@ std::variant<plv_pptx_scene::Scene, std::string> lay_out(
     const plv_json::Value& document, const Cx& cx,
     plv_pptx_engine::text::MeasureText* fallback = nullptr);
 
+// Layouts and plans made ahead of one request, by a trial run of it on
+// copies of its chart (the main loop's worker does this while other clients
+// are answered). While an `AheadScope` holds it on a thread, `lay_out`,
+// `solved_frame` and `Chart::lines` either record what they make (a trial
+// run) or take an entry whose input equals theirs instead of making it
+// again (the request's own run, which makes whatever it does not find): the
+// answer never depends on what was made ahead, only its cost does.
+struct Ahead {
+  struct Laid {
+    plv_json::Value document;
+    std::variant<plv_pptx_scene::Scene, std::string> result;
+  };
+  struct Framed {
+    plv_json::Value document;
+    std::optional<plv_pptx_ui::legend_anchor::Frame> frame;
+  };
+  struct Planned {
+    plv_pptx_scene::Scene scene;
+    double left = 0;
+    double top = 0;
+    std::vector<std::pair<std::string, std::string>> lines;
+  };
+  bool recording = false;
+  std::vector<Laid> laid;
+  std::vector<Framed> framed;
+  std::vector<Planned> planned;
+};
+
+// Makes `ahead` (null: none) the current thread's until the scope ends.
+class AheadScope {
+ public:
+  explicit AheadScope(Ahead* ahead);
+  ~AheadScope();
+  AheadScope(const AheadScope&) = delete;
+  AheadScope& operator=(const AheadScope&) = delete;
+
+ private:
+  Ahead* previous_;
+};
+// True while the current thread records a trial run: what it would tell
+// the user (diagnostic lines) is left to the request's own run.
+bool trying_ahead();
+
 // The value range a laid-out chart has: minimum, maximum, interval.
 struct Range {
   double min = 0;

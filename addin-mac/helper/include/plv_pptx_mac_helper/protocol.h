@@ -36,6 +36,7 @@ struct Cx {
   plv_pptx_engine::text::MeasureText* measurer = nullptr;
 };
 struct Chart;
+struct Ahead;
 }  // namespace chart
 
 namespace overlay {
@@ -225,6 +226,28 @@ class Helper {
   void give_new(NewWork work, std::shared_ptr<std::variant<chart::Chart, std::string>> made);
   // Drops a prepared "new" the request did not take (its feature was off).
   void drop_new();
+
+  // A request that edits or redraws one chart (a value write, a label text,
+  // a menu row, a toolbar press, a data-sheet edit, a redraw, an agent's
+  // place, spacing reset or document write) on a held chart whose document,
+  // or the line itself, is at least `min_bytes` long, with a copy of that
+  // chart as its handler reads it. The main loop has the copy tried on its
+  // worker (`try_ahead`) while other clients are answered; the request
+  // itself is then answered here, finding its layouts and plans made. None
+  // for other lines. `command_chart` is the id alone, without the copy.
+  struct CommandWork {
+    std::string id;
+    std::string line;                     // as the handler is given it
+    std::shared_ptr<chart::Chart> chart;  // none when the chart is not held
+    HighContrast contrast;
+    bool suggest = true;
+  };
+  std::optional<std::string> command_chart(std::string_view line, std::size_t min_bytes) const;
+  std::optional<CommandWork> command_work(std::string_view line, std::size_t min_bytes) const;
+  // Runs the work's request on a helper of its own that holds only the copy,
+  // measuring with `cx`, and returns the layouts and plans it made. Touches
+  // nothing of this or any other helper; any thread.
+  static std::shared_ptr<chart::Ahead> try_ahead(CommandWork work, const chart::Cx& cx);
 
   // Read access for tests and diagnostics.
   const chart::Chart* held(std::string_view id) const;
