@@ -88,6 +88,11 @@ bool Relay::hand_over(Pending& p, const std::string& copies, const std::string& 
   return true;
 }
 
+void Relay::answer_then(const std::string& line, Then then) {
+  if (deferral_ && deferral_(line, then)) return;
+  then(answer(guard_, helper_, line));
+}
+
 void Relay::after_check(Pending p, std::string_view reply_text, const Value& reply) {
   const Value* ok = plv_json::find(reply, "ok");
   if (!(ok && ok->is_boolean() && ok->get<bool>())) {
@@ -95,31 +100,34 @@ void Relay::after_check(Pending p, std::string_view reply_text, const Value& rep
     return;
   }
   const std::string line = ops::with_vba(*p.saved, reply);
-  const std::string text = answer(guard_, helper_, line);
-  const bool creating = begins(*p.saved, "op\tCreateChart\t");
-  std::optional<ops::Handover> h = ops::slide_write(text, reply, creating);
-  const bool one = h.has_value();
-  if (!h) h = ops::slide_writes(text, reply);
-  if (h) {
-    if (!hand_over(p, h->copies, h->frame, std::move(h->result), one)) p.reply->send(std::string(ops::kChartNotHanded));
-    return;
-  }
-  push_writes_and_send(p.reply, text);
+  answer_then(line, [this, p, reply](std::string text) mutable {
+    const bool creating = begins(*p.saved, "op\tCreateChart\t");
+    std::optional<ops::Handover> h = ops::slide_write(text, reply, creating);
+    const bool one = h.has_value();
+    if (!h) h = ops::slide_writes(text, reply);
+    if (h) {
+      if (!hand_over(p, h->copies, h->frame, std::move(h->result), one))
+        p.reply->send(std::string(ops::kChartNotHanded));
+      return;
+    }
+    push_writes_and_send(p.reply, text);
+  });
 }
 
 void Relay::after_follow_up(Pending p, const std::string& name, const Value& arguments) {
   const std::string line = "op\t" + name + "\t" + plv_json::dump(arguments);
-  const std::string text = answer(guard_, helper_, line);
-  std::optional<ops::Handover> h;
-  if (name == "SameScale") h = ops::slide_writes(text, arguments);
-  if (name == "CopyCharts") h = ops::copies_write(text, arguments);
-  if (h) {
-    if (!hand_over(p, h->copies, h->frame, std::move(h->result), name == "CopyCharts")) {
-      p.reply->send(std::string(ops::kCopiesNotHanded));
+  answer_then(line, [this, p, name, arguments](std::string text) mutable {
+    std::optional<ops::Handover> h;
+    if (name == "SameScale") h = ops::slide_writes(text, arguments);
+    if (name == "CopyCharts") h = ops::copies_write(text, arguments);
+    if (h) {
+      if (!hand_over(p, h->copies, h->frame, std::move(h->result), name == "CopyCharts")) {
+        p.reply->send(std::string(ops::kCopiesNotHanded));
+      }
+      return;
     }
-    return;
-  }
-  push_writes_and_send(p.reply, text);
+    push_writes_and_send(p.reply, text);
+  });
 }
 
 void Relay::complete(Pending p, std::string_view reply_text) {
@@ -388,8 +396,26 @@ class Loads {
   Loads(guard::Guard& guard, protocol::Helper& helper, Relay& relay, server::RequestQueue& queue,
         const LoopConfig& config)
       : guard_(guard), helper_(helper), relay_(relay), worker_bytes_(config.worker_bytes) {
-    if (config.load_measurer) worker_.emplace(queue, helper.cx().defaults, config);
+    if (!config.load_measurer) return;
+    worker_.emplace(queue, helper.cx().defaults, config);
+    // An agent's edit checked with the add-in first lays its chart out only
+    // when the add-in's "vbadone" comes: that line goes the same way.
+    relay_.set_deferral([this](const std::string& line, Relay::Then& then) {
+      // The worker is busy with a load (which does not hold the add-in's
+      // lines): answered here, as without the worker.
+      if (loading_) return false;
+      auto work = prepare_command(line);
+      if (!work) return false;
+      std::string id = work->id;
+      hand_over_command(std::move(id), std::move(*work), [this, line, then = std::move(then)] {
+        then(answer(guard_, helper_, line));
+      });
+      return true;
+    });
   }
+  ~Loads() { relay_.set_deferral(nullptr); }
+  Loads(const Loads&) = delete;
+  Loads& operator=(const Loads&) = delete;
 
   void take(server::Request request) {
     if (request.finish) {
@@ -417,6 +443,9 @@ class Loads {
     const std::string_view word = std::string_view(request.line).substr(0, request.line.find('\t'));
     if (word == "vbadone" || word == "contrast" || word == "en") return true;
     const guard::Feature feature = guard::feature_of(request.line);
+    // An agent's next operation would take the relay, which the command's
+    // answer may still need to hand copies to the add-in.
+    if (feature == guard::Feature::Automation) return true;
     if (feature != guard::Feature::Overlay && feature != guard::Feature::DataSheet) return false;
     const auto& shown = helper_.shown();
     if (!shown) return false;
@@ -443,17 +472,42 @@ class Loads {
       if (!op || ops::relayed(op->name) || (ops::checked_edit(op->name) && relay_.config().push))
         return false;
     }
-    const guard::Feature feature = guard::feature_of(routed);
-    if (guard_.is_off(feature)) return false;
-    std::optional<protocol::Helper::CommandWork> work;
-    const std::string_view word = std::string_view(routed).substr(0, routed.find('\t'));
-    if (!guard_.run_step(feature, word,
-                         [&] { work = helper_.command_work(routed, worker_bytes_); }))
-      return false;
+    auto work = prepare_command(routed);
     if (!work) return false;
     std::string id = work->id;
-    hand_over(std::move(request), std::move(id), std::move(*work));
+    hand_over_command(
+        std::move(id), std::move(*work),
+        [this, original = std::move(request)]() mutable { relay_.route(std::move(original)); });
     return true;
+  }
+
+  // The copy for a command's trial, made inside the guard; none when the
+  // line is no command on a large chart or its feature is off.
+  std::optional<protocol::Helper::CommandWork> prepare_command(const std::string& line) {
+    const guard::Feature feature = guard::feature_of(line);
+    if (guard_.is_off(feature)) return std::nullopt;
+    std::optional<protocol::Helper::CommandWork> work;
+    const std::string_view word = std::string_view(line).substr(0, line.find('\t'));
+    if (!guard_.run_step(feature, word, [&] { work = helper_.command_work(line, worker_bytes_); }))
+      return std::nullopt;
+    return work;
+  }
+
+  // The trial on the worker; once it is back, `answer_it` answers the
+  // command as on the main thread alone, taking what the trial made where
+  // its inputs equal the trial's (what is left over is dropped with it).
+  void hand_over_command(std::string id, protocol::Helper::CommandWork work,
+                         std::function<void()> answer_it) {
+    loading_ = std::move(id);
+    commanding_ = true;
+    auto slot = std::make_shared<LoadWorker::Slot>(
+        LoadWorker::Slot{std::move(work), std::nullopt, nullptr});
+    server::Request back;
+    back.finish = [slot, answer_it = std::move(answer_it)] {
+      chart::AheadScope scope(slot->ahead.get());
+      answer_it();
+    };
+    worker_->start(LoadWorker::Job{slot, std::move(back)});
   }
 
   void dispatch(server::Request request) {
@@ -512,19 +566,10 @@ class Loads {
                               protocol::Helper::CommandWork>
                      work) {
     loading_ = std::move(id);
-    commanding_ = std::holds_alternative<protocol::Helper::CommandWork>(work);
     auto slot = std::make_shared<LoadWorker::Slot>(
         LoadWorker::Slot{std::move(work), std::nullopt, nullptr});
     server::Request back;
     back.finish = [this, slot, original = std::move(request)]() mutable {
-      if (std::holds_alternative<protocol::Helper::CommandWork>(slot->work)) {
-        // Answered as on the main thread alone; what the trial made is
-        // taken where the request's inputs equal the trial's, and dropped
-        // with the scope.
-        chart::AheadScope scope(slot->ahead.get());
-        relay_.route(std::move(original));
-        return;
-      }
       std::shared_ptr<chart::Chart::Made> made;
       if (slot->made) made = std::make_shared<chart::Chart::Made>(std::move(*slot->made));
       if (auto* l = std::get_if<protocol::Helper::LoadWork>(&slot->work)) {

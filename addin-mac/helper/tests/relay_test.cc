@@ -9,15 +9,18 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "plv_json/json.h"
 #include "plv_pptx_engine/document/document.h"
+#include "plv_pptx_mac_helper/answer.h"
 #include "plv_pptx_mac_helper/auth.h"
 #include "plv_pptx_mac_helper/main_loop.h"
 #include "plv_pptx_mac_helper/ops.h"
@@ -84,8 +87,10 @@ class Client {
 
 class RelayTest : public ::testing::Test {
  protected:
-  // `second_ms`: how long one second of the relay deadlines lasts.
-  void start(long second_ms = 1000) {
+  // `second_ms`: how long one second of the relay deadlines lasts. With
+  // `worker`, long documents are laid out on the loop's worker, which waits
+  // in `before_load` before each of them.
+  void start(long second_ms = 1000, bool worker = false, std::function<void()> before_load = {}) {
     dir = std::filesystem::temp_directory_path() / ("plv-relay-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -96,7 +101,7 @@ class RelayTest : public ::testing::Test {
     queue = std::make_shared<h::server::RequestQueue>();
     push = std::make_shared<h::Push>();
     h::server::start_accepting(listener, queue, 1 << 22, push);
-    loop = std::thread([this, second_ms] {
+    loop = std::thread([this, second_ms, worker, before_load] {
       h::protocol::Helper helper(h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
                                  [this] { return "copy-" + std::to_string(ids++); });
       h::auth::set_phase(plv_pptx_ui::auth::SignedIn{});
@@ -106,6 +111,10 @@ class RelayTest : public ::testing::Test {
       config.folder = dir;
       config.second_ms = second_ms;
       config.poll_ms = 5;
+      if (worker) {
+        config.load_measurer = [] { return std::unique_ptr<plv_pptx_engine::text::MeasureText>(); };
+        config.before_load = before_load;
+      }
       h::main_loop(guard, helper, *queue, config);
     });
   }
@@ -238,6 +247,104 @@ TEST_F(RelayTest, ChartEditAsksPermissionThenHandsItsWriteOver) {
   addin->send("vbadone\t{\"ok\":false,\"error\":{\"code\":\"locked\"}}");
   EXPECT_EQ(mcp.frame(), std::optional<std::string>("J\t{\"ok\":false,\"error\":{\"code\":\"locked\"}}\n"));
   EXPECT_EQ(addin->frame(), std::optional<std::string>("ok\n"));
+}
+
+// The line chart sample with 1,000 categories: long enough for the worker.
+std::string wide_doc_text() {
+  Value doc = plv_pptx_engine::document::document_for("line").value_or(Value::object());
+  Value rows = Value::array();
+  Value head = Value::array();
+  Value values = Value::array();
+  head.push_back("");
+  values.push_back("Users");
+  for (int i = 0; i < 1000; ++i) {
+    head.push_back("C" + std::to_string(i));
+    values.push_back(10 + i % 7);
+  }
+  rows.push_back(head);
+  rows.push_back(values);
+  doc["seriesData"] = rows;
+  return plv_json::dump(doc);
+}
+
+// An agent's edit of a large chart, checked with the add-in first: once the
+// add-in's "vbadone" allows it, the chart is tried on the worker while other
+// clients are answered, another agent's operation waits (the edit's copies
+// take the relay first), and the copies handed over are the main thread's.
+TEST_F(RelayTest, ALargeChartEditIsLaidOutOnTheWorkerOnceTheAddInAllowsIt) {
+  std::mutex mu;
+  std::condition_variable cv;
+  int entered = 0;
+  bool opened = false;
+  // The load passes; the edit's trial waits until the hello is answered.
+  start(1000, true, [&] {
+    std::unique_lock<std::mutex> lock(mu);
+    ++entered;
+    cv.notify_all();
+    if (entered > 1) cv.wait(lock, [&] { return opened; });
+  });
+  auto addin = vba();
+  Client mcp(path);
+  const std::string load = "load\ta\t10\t20\t" + wide_doc_text();
+  const std::string loaded = mcp.ask(load);
+  ASSERT_EQ(loaded.rfind("V\t", 0), 0u);
+  Value args = Value::object();
+  args["chart_ref"] = "pptcom:a";
+  args["writes"] = Value::array();
+  Value w = Value::object();
+  w["path"] = "title.visible";
+  w["value"] = true;
+  args["writes"].push_back(w);
+  const std::string line = "op\tSetChartProperties\t" + plv_json::dump(args);
+  const std::string allowed =
+      "{\"ok\":true,\"slide_id\":256,\"presentation\":\"Deck\",\"slide_docs\":[{\"chart_ref\":"
+      "\"pptcom:a\"}]}";
+  // What the main thread alone hands over.
+  h::protocol::Helper ref(h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr},
+                          [] { return std::string("ref"); });
+  h::guard::Guard ref_guard;
+  (void)h::answer(ref_guard, ref, load);
+  const auto want = h::ops::slide_write(
+      h::answer(ref_guard, ref, h::ops::with_vba(line, plv_json::parse_or(allowed))),
+      plv_json::parse_or(allowed), false);
+  ASSERT_TRUE(want.has_value());
+
+  mcp.send(line);
+  EXPECT_EQ(addin->frame(), std::optional<std::string>(
+                                "Q\tCheckEditable\nop\tSetChartProperties\nchart_ref\tpptcom:a\n"));
+  EXPECT_EQ(addin->ask("vbadone\t" + allowed), "ok\n");
+  {
+    std::unique_lock<std::mutex> lock(mu);
+    cv.wait(lock, [&] { return entered == 2; });
+  }
+  Client other(path);
+  EXPECT_EQ(other.ask("hello").substr(0, 12), "ok\t1\t1.9.23\n");
+  Client agent(path);
+  agent.send("op\tListPresentations\t{}");
+  {
+    std::lock_guard<std::mutex> lock(mu);
+    opened = true;
+  }
+  cv.notify_all();
+  EXPECT_EQ(addin->frame(), std::optional<std::string>(want->frame));
+  std::ifstream copies(dir / "copies.txt");
+  std::stringstream text;
+  text << copies.rdbuf();
+  auto untimed = [](const std::string& t) {
+    const auto at = t.find("\nT\t");
+    return at == std::string::npos ? t : t.substr(0, at + 1) + t.substr(t.find('\n', at + 1) + 1);
+  };
+  EXPECT_EQ(untimed(text.str()), untimed(want->copies));
+  EXPECT_EQ(agent.frame(), std::optional<std::string>(h::ops::kBusy));
+  EXPECT_EQ(addin->ask("vbadone\t{\"ok\":true}"), "ok\n");
+  const std::string done = mcp.frame().value_or("");
+  EXPECT_EQ(done.rfind("J\t{\"chart_ref\":\"pptcom:a\",\"ok\":true,\"shape_id\":null,\"slide_id\":"
+                       "256,\"version\":\"" +
+                           ref.held("a")->committed_hash + "\"}",
+                       0),
+            0u)
+      << done;
+  EXPECT_EQ(entered, 2);
 }
 
 TEST_F(RelayTest, CopyChartsFillsInTheShapeIds) {

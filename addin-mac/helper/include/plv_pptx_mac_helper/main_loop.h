@@ -57,6 +57,12 @@ class Relay {
   void route(server::Request request);
   bool pending() const { return pending_.has_value(); }
   const LoopConfig& config() const { return config_; }
+  // Where the operation's own line is answered once the add-in's part is
+  // done: a deferral that takes the line (true) calls `then` with its
+  // answer later, on the main thread; otherwise the line is answered at once.
+  using Then = std::function<void(std::string)>;
+  using Deferral = std::function<bool(const std::string& line, Then& then)>;
+  void set_deferral(Deferral deferral) { deferral_ = std::move(deferral); }
 
  private:
   struct Pending {
@@ -74,6 +80,7 @@ class Relay {
   bool hand_over(Pending& p, const std::string& copies, const std::string& frame, plv_json::Value result,
                  bool fill_ids);
   void push_writes_and_send(const std::shared_ptr<server::Reply>& reply, const std::string& answer);
+  void answer_then(const std::string& line, Then then);
   bool push_frame(const std::string& frame, std::uint64_t seq);
   std::int64_t now_ms() const;
 
@@ -83,6 +90,7 @@ class Relay {
   std::optional<Pending> pending_;
   std::optional<plv_json::Value> pending_result_;
   bool fill_ids_ = false;
+  Deferral deferral_;
   std::uint64_t next_seq_ = 1;
 };
 
