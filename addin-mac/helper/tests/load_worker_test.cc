@@ -659,7 +659,8 @@ std::optional<std::string> read_frame(int fd) { return socket_client::read_frame
 
 // What the program prints for one request with --once: its main thread's
 // own answer, no worker involved.
-std::string once(const std::string& exe, const std::string& request) {
+std::string once(const std::string& exe, const std::string& request,
+                 const std::string& then = std::string()) {
   int out[2];
   if (::pipe(out) != 0) return "<no pipe>";
   const pid_t pid = ::fork();
@@ -667,8 +668,13 @@ std::string once(const std::string& exe, const std::string& request) {
     ::dup2(out[1], 1);
     ::close(out[0]);
     ::close(out[1]);
-    ::execl(exe.c_str(), exe.c_str(), "--no-fonts", "--once", request.c_str(),
-            static_cast<char*>(nullptr));
+    if (then.empty()) {
+      ::execl(exe.c_str(), exe.c_str(), "--no-fonts", "--once", request.c_str(),
+              static_cast<char*>(nullptr));
+    } else {
+      ::execl(exe.c_str(), exe.c_str(), "--no-fonts", "--once", request.c_str(), then.c_str(),
+              static_cast<char*>(nullptr));
+    }
     ::_exit(127);
   }
   ::close(out[1]);
@@ -681,53 +687,141 @@ std::string once(const std::string& exe, const std::string& request) {
   return text;
 }
 
+// The helper program on a socket of its own, its worker held before each
+// layout at the test FIFO of its state folder until `release` writes to it.
+class HeldProgram {
+ public:
+  HeldProgram()
+      : dir_(fs::temp_directory_path() / ("plv-load-worker-" + std::to_string(::getpid()))),
+        exe_(fs::absolute(PLV_HELPER_EXE).string()) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "state");
+    hold_ = dir_ / "state" / "test-hold-load";
+    EXPECT_EQ(::mkfifo(hold_.c_str(), 0600), 0);
+    sock_ = (dir_ / "state" / "helper.sock").string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setenv("PLV_CACHE_DIR", (dir_ / "cache").c_str(), 1);
+      ::setenv("HOME", dir_.c_str(), 1);
+      ::execl(exe_.c_str(), exe_.c_str(), "--no-fonts", sock_.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+  }
+  ~HeldProgram() {
+    for (int fd : fds_) ::close(fd);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    fs::remove_all(dir_);
+  }
+  HeldProgram(const HeldProgram&) = delete;
+  HeldProgram& operator=(const HeldProgram&) = delete;
+
+  const std::string& exe() const { return exe_; }
+  // A client once the program listens; -1 when it never does.
+  int connect() {
+    int fd = -1;
+    for (int tries = 0; tries < 600 && fd < 0; ++tries) {
+      fd = connect_to(sock_);
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (fd >= 0) fds_.push_back(fd);
+    return fd;
+  }
+  // Opening the FIFO for writing returns once the worker opened it for
+  // reading: from then on the layout is known to be running and held.
+  bool held() {
+    release_ = ::open(hold_.c_str(), O_WRONLY | O_CLOEXEC);
+    return release_ >= 0;
+  }
+  bool release() {
+    const bool ok = ::write(release_, "x", 1) == 1;
+    ::close(release_);
+    return ok;
+  }
+
+ private:
+  fs::path dir_;
+  std::string exe_;
+  fs::path hold_;
+  std::string sock_;
+  pid_t pid_ = -1;
+  int release_ = -1;
+  std::vector<int> fds_;
+};
+
+// Sends `line` on `client` and, while the program's worker holds its
+// layout, greets on `greeter`; the line's answer once it is let go.
+std::optional<std::string> answered_after_hello(HeldProgram& program, int client, int greeter,
+                                                const std::string& line) {
+  if (!send_line(client, line) || !program.held()) return std::nullopt;
+  EXPECT_TRUE(send_line(greeter, "hello"));
+  const auto hello = read_frame(greeter);
+  EXPECT_TRUE(hello.has_value());
+  if (hello) {
+    EXPECT_EQ(hello->rfind("ok\t", 0), 0u) << *hello;
+  }
+  if (!program.release()) return std::nullopt;
+  return read_frame(client);
+}
+
 TEST(LoadWorkerProgram, HelloIsAnsweredWhileAnotherClientsLoadIsHeld) {
-  const std::string exe = fs::absolute(PLV_HELPER_EXE).string();
-  const fs::path dir =
-      fs::temp_directory_path() / ("plv-load-worker-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir / "state");
-  const fs::path hold = dir / "state" / "test-hold-load";
-  ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
-  const std::string sock = (dir / "state" / "helper.sock").string();
+  HeldProgram program;
   const std::string load = "load\tX\t10\t20\t" + wide_sample(1000);
   ASSERT_GE(load.size(), h::LoopConfig{}.worker_bytes);
-
-  const pid_t helper = ::fork();
-  if (helper == 0) {
-    ::setenv("PLV_CACHE_DIR", (dir / "cache").c_str(), 1);
-    ::setenv("HOME", dir.c_str(), 1);
-    ::execl(exe.c_str(), exe.c_str(), "--no-fonts", sock.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int loader = -1;
-  for (int tries = 0; tries < 600 && loader < 0; ++tries) {
-    loader = connect_to(sock);
-    if (loader < 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  const int loader = program.connect();
   ASSERT_GE(loader, 0);
-  const int greeter = connect_to(sock);
+  const int greeter = program.connect();
   ASSERT_GE(greeter, 0);
-  ASSERT_TRUE(send_line(loader, load));
-  // Opening the FIFO for writing returns once the worker opened it for
-  // reading: from here the load is known to be running and held.
-  const int release = ::open(hold.c_str(), O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(release, 0);
-  ASSERT_TRUE(send_line(greeter, "hello"));
-  const auto hello = read_frame(greeter);
-  ASSERT_TRUE(hello.has_value());
-  EXPECT_EQ(hello->rfind("ok\t", 0), 0u) << *hello;
-  ASSERT_EQ(::write(release, "x", 1), 1);
-  ::close(release);
-  const auto loaded = read_frame(loader);
+  const auto loaded = answered_after_hello(program, loader, greeter, load);
   ASSERT_TRUE(loaded.has_value());
-  EXPECT_EQ(untimed(*loaded), untimed(once(exe, load)));
+  EXPECT_EQ(untimed(*loaded), untimed(once(program.exe(), load)));
   EXPECT_EQ(loaded->rfind("V\t", 0), 0u);
-  ::close(loader);
-  ::close(greeter);
-  ::kill(helper, SIGTERM);
-  ::waitpid(helper, nullptr, 0);
-  fs::remove_all(dir);
+}
+
+// The same for a command on the large chart: a value write is tried on the
+// worker while another client is greeted, and answered as the program's
+// main thread alone answers it.
+TEST(LoadWorkerProgram, HelloIsAnsweredWhileAnotherClientsCommandIsHeld) {
+  HeldProgram program;
+  const std::string load = "load\tX\t10\t20\t" + wide_sample(1000);
+  const int editor = program.connect();
+  ASSERT_GE(editor, 0);
+  const int greeter = program.connect();
+  ASSERT_GE(greeter, 0);
+  ASSERT_TRUE(send_line(editor, load));
+  ASSERT_TRUE(program.held());
+  ASSERT_TRUE(program.release());
+  const auto loaded = read_frame(editor);
+  ASSERT_TRUE(loaded.has_value());
+  ASSERT_EQ(loaded->rfind("V\t", 0), 0u);
+  const std::string version = loaded->substr(2, loaded->find('\n') - 2);
+  const std::string set = "set\tX\t" + version + "\ttitle.fontSize\t16";
+  const auto written = answered_after_hello(program, editor, greeter, set);
+  ASSERT_TRUE(written.has_value());
+  // --once answers both on its main thread, the write after the load.
+  const std::string alone = untimed(once(program.exe(), load, set));
+  EXPECT_EQ(alone, untimed(*loaded) + untimed(*written));
+}
+
+// The document bounds keep a line chart of 20,000 categories off the
+// layout: the load is refused over the socket with the bound's own text,
+// and the program goes on answering.
+TEST(LoadWorkerProgram, TwentyThousandCategoriesAreRefused) {
+  HeldProgram program;
+  const int loader = program.connect();
+  ASSERT_GE(loader, 0);
+  ASSERT_TRUE(send_line(loader, "load\tX\t10\t20\t" + wide_sample(20000)));
+  ASSERT_TRUE(program.held());
+  ASSERT_TRUE(program.release());
+  const auto refused = read_frame(loader);
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(*refused, "E\tdocument\tthe chart has 20000 categories; at most 10000 can be drawn\n");
+  ASSERT_TRUE(send_line(loader, "hello"));
+  const auto hello = read_frame(loader);
+  ASSERT_TRUE(hello.has_value());
+  EXPECT_EQ(hello->rfind("ok\t", 0), 0u);
 }
 
 }  // namespace load_worker_test
