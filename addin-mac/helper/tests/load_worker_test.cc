@@ -544,6 +544,36 @@ TEST(CommandWorker, TrialsMakeWhatTheCommandNeeds) {
   EXPECT_EQ(helper.held("X")->committed, ref.held("X")->committed);
 }
 
+// Every sample kind: a value write's trial makes exactly the layout and
+// plan the write then needs (a scene that compared unequal to itself, or a
+// layout input the trial does not see, would leave them to the main thread).
+TEST(CommandWorker, TrialsServeEverySample) {
+  const plv_pptx_engine::document::Measurements defaults =
+      plv_pptx_engine::document::default_measurements();
+  const h::chart::Cx worker_cx{defaults, nullptr};
+  for (const auto& entry : fs::directory_iterator(kExamples)) {
+    if (entry.path().extension() != ".json") continue;
+    const std::string name = entry.path().filename().string();
+    SCOPED_TRACE(name);
+    h::guard::Guard guard;
+    auto helper = make_helper();
+    const std::string version =
+        version_in(h::answer(guard, helper, "load\tX\t10\t20\t" + sample(name)), "");
+    ASSERT_FALSE(version.empty());
+    const std::string line = "set\tX\t" + version + "\ttitle.fontSize\t17";
+    auto work = helper.command_work(line, 0);
+    ASSERT_TRUE(work.has_value());
+    auto ahead = h::protocol::Helper::try_ahead(std::move(*work), worker_cx);
+    EXPECT_EQ(ahead->laid.size(), 1u);
+    EXPECT_EQ(ahead->planned.size(), 1u);
+    h::chart::AheadScope scope(ahead.get());
+    EXPECT_EQ(h::answer(guard, helper, line).rfind("D\t", 0), 0u);
+    EXPECT_TRUE(ahead->laid.empty());
+    EXPECT_TRUE(ahead->planned.empty());
+    EXPECT_TRUE(ahead->framed.empty());
+  }
+}
+
 // The same commands through the main loop, every edit on the worker, and
 // through a loop without one: byte for byte the same answers.
 TEST(CommandWorker, AnswersAreTheMainThreadsOwn) {
