@@ -444,8 +444,10 @@ class Loads {
     if (word == "vbadone" || word == "contrast" || word == "en") return true;
     const guard::Feature feature = guard::feature_of(request.line);
     // An agent's next operation would take the relay, which the command's
-    // answer may still need to hand copies to the add-in.
-    if (feature == guard::Feature::Automation) return true;
+    // answer may still need to hand copies to the add-in ("op\tPing" only
+    // reads the relay's state).
+    const bool ping = request.line == "op\tPing" || begins(request.line, "op\tPing\t");
+    if (feature == guard::Feature::Automation && !ping) return true;
     if (feature != guard::Feature::Overlay && feature != guard::Feature::DataSheet) return false;
     const auto& shown = helper_.shown();
     if (!shown) return false;

@@ -319,6 +319,8 @@ TEST_F(RelayTest, ALargeChartEditIsLaidOutOnTheWorkerOnceTheAddInAllowsIt) {
   }
   Client other(path);
   EXPECT_EQ(other.ask("hello").substr(0, 12), "ok\t1\t1.9.23\n");
+  // A ping is answered meanwhile; another operation waits.
+  EXPECT_NE(other.ask("op\tPing").find("\"ok\":true"), std::string::npos);
   Client agent(path);
   agent.send("op\tListPresentations\t{}");
   {
