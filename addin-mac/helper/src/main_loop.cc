@@ -390,7 +390,8 @@ class LoadWorker {
 // once the trial is back, inside the guard, taking what the trial made.
 // Meanwhile the requests that could change that chart without naming it
 // wait as well: the overlay's and the data sheet's while it is the shown
-// chart, the add-in's "vbadone", and the settings the layout reads.
+// chart, the add-in's "vbadone", agents' operations, slide listings, and
+// the settings the layout reads.
 class Loads {
  public:
   Loads(guard::Guard& guard, protocol::Helper& helper, Relay& relay, server::RequestQueue& queue,
@@ -441,7 +442,8 @@ class Loads {
     if (helper_.command_chart(request.line, worker_bytes_)) return true;
     if (!commanding_) return false;
     const std::string_view word = std::string_view(request.line).substr(0, request.line.find('\t'));
-    if (word == "vbadone" || word == "contrast" || word == "en") return true;
+    // A slide listing may forget charts not on the slide, this one among them.
+    if (word == "vbadone" || word == "contrast" || word == "en" || word == "osc") return true;
     const guard::Feature feature = guard::feature_of(request.line);
     // An agent's next operation would take the relay, which the command's
     // answer may still need to hand copies to the add-in ("op\tPing" only

@@ -649,6 +649,41 @@ TEST(CommandWorker, OthersAreAnsweredWhileACommandRunsAndTheChartsRequestsWaitFo
   EXPECT_EQ(helper.held("X")->shape_lines, ref.held("X")->shape_lines);
 }
 
+// A slide listing while a command runs waits for it too: with more charts
+// held than are kept, the listing forgets the oldest not on the slide, the
+// commanded chart among them, which must not happen before its command.
+TEST(CommandWorker, ASlideListingWaitsForTheCommand) {
+  const std::string load_a = "load\tA\t10\t20\t" + wide_sample(1000);
+  std::vector<std::string> loads;
+  for (int i = 0; i < 41; ++i)
+    loads.push_back("load\tS" + std::to_string(i) + "\t0\t0\t" + sample("pie-costs.json"));
+  const std::string listing = "osc\t1\t2\t0";
+  h::guard::Guard ref_guard;
+  auto ref = make_helper();
+  const std::string version = version_in(h::answer(ref_guard, ref, load_a), "");
+  for (const auto& l : loads) (void)h::answer(ref_guard, ref, l);
+  const std::string set = "set\tA\t" + version + "\ttitle.fontSize\t18";
+  const std::string want_set = untimed(h::answer(ref_guard, ref, set));
+  const std::string want_listing = untimed(h::answer(ref_guard, ref, listing));
+  ASSERT_EQ(want_set.rfind("D\t", 0), 0u);
+  ASSERT_NE(want_listing.find("F\tA "), std::string::npos) << want_listing;
+
+  Gate gate;
+  gate.through = 1;  // the load of A
+  h::guard::Guard guard;
+  auto helper = make_helper();
+  Loop loop(guard, helper, &gate, h::LoopConfig{}.worker_bytes);
+  EXPECT_EQ(version_in(loop.ask(load_a), ""), version);
+  for (const auto& l : loads) EXPECT_EQ(loop.ask(l).rfind("V\t", 0), 0u);
+  auto edit = loop.send(set);
+  gate.wait_entered(2);
+  auto listed = loop.send(listing);
+  EXPECT_EQ(untimed(loop.ask("hello")).rfind("ok\t", 0), 0u);
+  gate.open();
+  EXPECT_EQ(untimed(edit->wait().value_or("")), want_set);
+  EXPECT_EQ(untimed(listed->wait().value_or("")), want_listing);
+}
+
 // Only commands on long documents go to the worker; a command whose
 // handler faults switches its feature off on the main thread, and the next
 // one is answered as off without a trial.
