@@ -51,7 +51,9 @@ TEST(SeriesColours, LegendPaletteAndNeutral) {
 
 TEST(SeriesColours, SegmentOverridesAndSheetColours) {
   const Value doc = {
-      {"bar", {{"series", {{{"overrides", {{"1", {{"color", "#00AA00"}}}, {"2", {{"color", "spreadsheet"}}}}}}}}}},
+      {"bar",
+       {{"series",
+         {{{"overrides", {{"1", {{"color", "#00AA00"}}}, {"2", {{"color", "spreadsheet"}}}}}}}}}},
       {"mekko", {{"overrides", {{"1", {{"0", {{"color", "#0000AA"}}}}}}}}},
       {"barMekko", {{"overrides", {{"1", {{"0", {{"color", "#AA0000"}}}}}}}}},
   };
@@ -79,6 +81,56 @@ TEST(SeriesColours, SegmentOverridesAndSheetColours) {
   EXPECT_EQ(segment_colour(legend_sheet, 5, 0), "#4a90e2");
 }
 
+// The table made once per layout answers every cell as the document read
+// does: own overrides, legend colours, "spreadsheet" cells and the palette,
+// for plain, mekko and bar-mekko charts, and past its cells too.
+TEST(SeriesColours, TableAgreesWithTheDocumentRead) {
+  const Value doc = {
+      {"bar",
+       {{"series",
+         {{{"overrides", {{"1", {{"color", "#00AA00"}}}, {"2", {{"color", "spreadsheet"}}}}}},
+          Value::object(),
+          {{"overrides", {{"0", {{"color", ""}}}, {"3", {{"color", 7}}}}}}}}}},
+      {"mekko",
+       {{"overrides",
+         {{"1", {{"0", {{"color", "#0000AA"}}}, {"2", {{"color", "spreadsheet"}}}}}}}}},
+      {"barMekko", {{"overrides", {{"0", {{"1", {{"color", "#AA0000"}}}}}}}}},
+      {"legend", {{"colors", {"", "spreadsheet", "#123456"}}}},
+      {"seriesDataColors",
+       {{"", "", "", "", ""}, {"", "#010101", "#020202", ""}, {"", "#111111", 5, "#131313"}}},
+  };
+  const std::vector<std::vector<double>> values(3, std::vector<double>(4, 1.0));
+  model::Chart plain = chart_of(doc, model::Stacking::Stacked, values);
+  model::Chart clustered = chart_of(doc, model::Stacking::Clustered, values);
+  model::Chart mekko = plain;
+  mekko.mekko = true;
+  model::Chart bar_mekko = plain;
+  bar_mekko.mekko_widths = std::vector<double>{1, 1, 1, 1};
+  for (const model::Chart* chart : {&plain, &clustered, &mekko, &bar_mekko}) {
+    const SegmentColours table(*chart);
+    const SegmentColours none;
+    // Series 3 and point 4 lie outside the chart's cells.
+    for (std::size_t s = 0; s <= 3; ++s) {
+      for (std::size_t p = 0; p <= 4; ++p) {
+        const std::string read = segment_colour(*chart, p, s);
+        EXPECT_EQ(table.at(*chart, p, s), read) << "series " << s << " point " << p;
+        EXPECT_EQ(none.at(*chart, p, s), read) << "series " << s << " point " << p;
+      }
+    }
+  }
+  // A few cells spelled out, so the agreement above is not of two wrong reads.
+  const SegmentColours table(plain);
+  EXPECT_EQ(table.at(plain, 1, 0), "#00AA00");
+  EXPECT_EQ(table.at(plain, 2, 0), "");         // a "spreadsheet" override, an empty sheet cell
+  EXPECT_EQ(table.at(plain, 0, 1), "#111111");  // the legend's "spreadsheet" reads the sheet
+  EXPECT_EQ(table.at(plain, 1, 1), "#4a90e2");  // a sheet cell that is not a text
+  EXPECT_EQ(table.at(plain, 0, 2), "#123456");  // an empty override does not count
+  EXPECT_EQ(table.at(plain, 3, 2), "#123456");  // nor does one that is not a text
+  const SegmentColours mekko_table(mekko);
+  EXPECT_EQ(mekko_table.at(mekko, 1, 0), "#0000AA");
+  EXPECT_EQ(mekko_table.at(mekko, 2, 0), "#333333");
+}
+
 TEST(WaterfallColours, TotalAndSeries) {
   struct Case {
     Value doc;
@@ -90,7 +142,8 @@ TEST(WaterfallColours, TotalAndSeries) {
       {{{"waterfall", {{"totalBarColor", "spreadsheet"}}}}, "#808080"},
       {{{"waterfall", {{"totalBarColor", "#222222"}}}}, "#222222"},
       {{{"waterfall",
-         {{"totalBarColor", "#222222"}, {"overrides", {{"3", {{"total", {{"color", "#111111"}}}}}}}}}},
+         {{"totalBarColor", "#222222"},
+          {"overrides", {{"3", {{"total", {{"color", "#111111"}}}}}}}}}},
        "#111111"},
       // The override is present, so its emptiness decides.
       {{{"waterfall",
@@ -166,8 +219,8 @@ TEST(WaterfallColumns, StartBarsCancellationAndShownSegments) {
 
   // A total with its segments keeps the carried pieces' own sums; without
   // them it shows the running total, here below 0.
-  const Value shown = {{"waterfall",
-                        {{"columns", {{"2", {{"isTotal", true}, {"showSegments", true}}}}}}}};
+  const Value shown = {
+      {"waterfall", {{"columns", {{"2", {{"isTotal", true}, {"showSegments", true}}}}}}}};
   const model::Chart mixed = chart_of(shown, model::Stacking::Waterfall, {{-8, 0, 0}, {3, 0, 0}});
   const auto m = waterfall_columns(mixed);
   EXPECT_TRUE(m[2].show_segments);

@@ -145,7 +145,7 @@ Element label(std::string id, Rect bounds, bool indexed = true) {
 std::vector<Element> restyled(const Element& e, const seed::Laid& laid) {
   std::vector<Element> out;
   const std::vector<Element> seed = seed_bars();
-  restyle_into(e, laid, RestyleInputs::read(laid.chart.document), SeedSegments(seed), out);
+  restyle_into(Element(e), laid, RestyleInputs::read(laid.chart.document), SeedSegments(seed), out);
   return out;
 }
 

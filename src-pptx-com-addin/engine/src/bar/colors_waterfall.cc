@@ -73,22 +73,74 @@ std::string series_colour(const model::Chart& chart, std::size_t series) {
   return palette(series);
 }
 
-std::string segment_colour(const model::Chart& chart, std::size_t point, std::size_t series) {
-  const Value* entry;
-  if (chart.mekko) {
-    entry = at_index(at_index(doc_at(chart, {"mekko", "overrides"}), point), series);
-  } else if (chart.mekko_widths) {
-    entry = at_index(at_index(doc_at(chart, {"barMekko", "overrides"}), point), series);
-  } else {
-    entry = at_index(doc::member(at_index(doc_at(chart, {"bar", "series"}), series), "overrides"),
-                     point);
+namespace {
+
+// The document reads that a segment's colour needs, made once for a whole chart.
+struct SegmentReads {
+  const Value* mekko_overrides = nullptr;  // per point, then per series
+  const Value* bar_series = nullptr;       // per series, each with "overrides" per point
+  const Value* sheet_colours = nullptr;    // the data sheet's cell colours, headers included
+
+  explicit SegmentReads(const model::Chart& chart) {
+    if (chart.mekko) {
+      mekko_overrides = doc_at(chart, {"mekko", "overrides"});
+    } else if (chart.mekko_widths) {
+      mekko_overrides = doc_at(chart, {"barMekko", "overrides"});
+    } else {
+      bar_series = doc_at(chart, {"bar", "series"});
+    }
+    sheet_colours = doc_at(chart, {"seriesDataColors"});
   }
-  std::string colour = counting(doc::member(entry, "color")).value_or(series_colour(chart, series));
-  if (colour != "spreadsheet") return colour;
+
+  // A bar series' overrides per point (nothing for a mekko chart).
+  const Value* series_overrides(std::size_t series) const {
+    return doc::member(at_index(bar_series, series), "overrides");
+  }
+};
+
+// The colour of one segment, given the chart's reads, the series' overrides
+// and the series' own colour.
+std::string colour_of(const SegmentReads& reads, const Value* series_overrides,
+                      const std::string& series_fill, std::size_t point, std::size_t series) {
+  const Value* entry = reads.mekko_overrides != nullptr
+                           ? at_index(at_index(reads.mekko_overrides, point), series)
+                           : at_index(series_overrides, point);
+  auto own = counting(doc::member(entry, "color"));
+  if (!own) {
+    if (series_fill != "spreadsheet") return series_fill;
+  } else if (*own != "spreadsheet") {
+    return std::move(*own);
+  }
   // The data sheet's cell colour; row 0 and column 0 hold headers.
-  const Value* cell = at_index(at_index(doc_at(chart, {"seriesDataColors"}), series + 1), point + 1);
+  const Value* cell = at_index(at_index(reads.sheet_colours, series + 1), point + 1);
   if (auto s = doc::string(cell)) return *s;
   return "#4a90e2";
+}
+
+}  // namespace
+
+std::string segment_colour(const model::Chart& chart, std::size_t point, std::size_t series) {
+  const SegmentReads reads(chart);
+  return colour_of(reads, reads.series_overrides(series), series_colour(chart, series), point,
+                   series);
+}
+
+SegmentColours::SegmentColours(const model::Chart& chart)
+    : series_(chart.values.size()), points_(chart.categories.size()) {
+  const SegmentReads reads(chart);
+  colours_.reserve(series_ * points_);
+  for (std::size_t s = 0; s < series_; ++s) {
+    const Value* overrides = reads.series_overrides(s);
+    const std::string fill = series_colour(chart, s);
+    for (std::size_t p = 0; p < points_; ++p)
+      colours_.push_back(colour_of(reads, overrides, fill, p, s));
+  }
+}
+
+std::string SegmentColours::at(const model::Chart& chart, std::size_t point,
+                               std::size_t series) const {
+  if (series < series_ && point < points_) return colours_[series * points_ + point];
+  return segment_colour(chart, point, series);
 }
 
 std::string waterfall_total_colour(const model::Chart& chart, std::size_t column) {

@@ -47,12 +47,6 @@ std::size_t insertion_point(const std::vector<Element>& elements) {
   return static_cast<std::size_t>(it - elements.begin());
 }
 
-void insert_below_labels(std::vector<Element>& elements, std::vector<Element> more) {
-  const std::size_t at = insertion_point(elements);
-  elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(at),
-                  std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
-}
-
 void append(std::vector<Element>& elements, std::vector<Element> more) {
   elements.insert(elements.end(), std::make_move_iterator(more.begin()),
                   std::make_move_iterator(more.end()));
@@ -115,6 +109,7 @@ LayoutResult layout_with(const plv_json::Value& document,
   if (!laid_out) {
     return Failure{model::shape_problem(document).value_or(document::not_drawn_message(document))};
   }
+  laid_out->segment_colours = bar::SegmentColours(laid_out->chart);
   const seed::Laid& laid = *laid_out;
   const model::Chart& chart = laid.chart;
 
@@ -182,7 +177,12 @@ LayoutResult layout_with(const plv_json::Value& document,
       axis_style(value_axis != nullptr ? *value_axis : document::null_value()).shown;
   BreakMarks marks = break_marks(chart, laid.values, plot_box, value_axis_shown);
   append(marks.plot, std::move(marks.axis));
-  insert_below_labels(out, std::move(marks.plot));
+  // The marks and then the paths go below every label. Neither holds a bar
+  // or line label (those come in the list so far, which the line leaders
+  // read), so both go in at the same place: the list is kept in pieces and
+  // each element moves once, into its layer, instead of every label moving
+  // for each insertion.
+  const std::size_t below_labels = insertion_point(out);
 
   std::vector<Element> paths = area_paths(chart, laid.values, plot_box);
   if (chart.pie) append(paths, pie::draw(inputs, laid.solved));
@@ -190,23 +190,31 @@ LayoutResult layout_with(const plv_json::Value& document,
   if (!chart.horizontal) {
     append(paths, line_leaders(chart, laid.values, plot_box, out, inputs));
   }
-  insert_below_labels(out, std::move(paths));
 
-  append(out, right_axis(laid));
+  std::vector<Element> rest = right_axis(laid);
+  append(rest, std::move(annotation_elements));
 
-  append(out, std::move(annotation_elements));
-
-  if (chart.pie) std::erase_if(out, axis_furniture);
+  std::vector<Element*> list;
+  list.reserve(out.size() + marks.plot.size() + paths.size() + rest.size());
+  auto take = [&list](std::vector<Element>& from, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) list.push_back(&from[i]);
+  };
+  take(out, 0, below_labels);
+  take(marks.plot, 0, marks.plot.size());
+  take(paths, 0, paths.size());
+  take(out, below_labels, out.size());
+  take(rest, 0, rest.size());
+  if (chart.pie) std::erase_if(list, [](const Element* e) { return axis_furniture(*e); });
 
   // Each element's layer is worked out once; equal layers keep list order.
   std::vector<std::pair<std::uint8_t, std::size_t>> order;
-  order.reserve(out.size());
-  for (std::size_t i = 0; i < out.size(); ++i) order.emplace_back(layer(out[i]), i);
+  order.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) order.emplace_back(layer(*list[i]), i);
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Element> sorted;
-  sorted.reserve(out.size());
-  for (const auto& entry : order) sorted.push_back(std::move(out[entry.second]));
+  sorted.reserve(list.size());
+  for (const auto& entry : order) sorted.push_back(std::move(*list[entry.second]));
   out = std::move(sorted);
   if (!finite(scene)) return Failure{"the chart's values are too large to draw"};
   return scene;

@@ -136,15 +136,15 @@ void bar_segment(Element& e, const seed::Laid& laid, const RestyleInputs& stylin
 
   const bool bar_mekko = chart.mekko_widths.has_value();
   if (chart.mekko || bar_mekko) {
-    e.fill = paint::paint(bar::segment_colour(chart, c, s));
+    e.fill = paint::paint(laid.segment_colours.at(chart, c, s));
     const plv_json::Value* o =
         document::path(&doc, {bar_mekko ? "barMekko" : "mekko", "overrides", cs, ss});
     stroke_segment(e, o, styling, s, true);
     return;
   }
   e.rounded = rounding(chart, e, styling.corner_pt, c, s);
-  if (auto p = paint::paint(bar::segment_colour(chart, c, s))) e.fill = std::move(p);
-  const plv_json::Value* series = at_index(document::path(&doc, {"bar", "series"}), s);
+  if (auto p = paint::paint(laid.segment_colours.at(chart, c, s))) e.fill = std::move(p);
+  const plv_json::Value* series = at_index(styling.bar_series, s);
   const plv_json::Value* o = member(member(series, "overrides"), cs);
   stroke_segment(e, o, styling, s, false);
 }
@@ -316,19 +316,22 @@ void title(Element& e, const seed::Laid& laid) {
 SeedSegments::SeedSegments(const std::vector<Element>& seed) {
   for (const Element& e : seed) {
     if (e.kind != ElementKind::Segment) continue;
-    ids_.try_emplace(e.id, e.bounds);
-    if (e.series && e.category) cells_.try_emplace({*e.series, *e.category}, e.bounds);
+    if (e.series && e.category) {
+      cells_.try_emplace(cell_key(*e.series, *e.category), e.bounds);
+    } else {
+      totals_.try_emplace(e.id, e.bounds);
+    }
   }
 }
 
 const plv_pptx_scene::Rect* SeedSegments::cell(std::uint32_t series, std::uint32_t category) const {
-  const auto it = cells_.find({series, category});
+  const auto it = cells_.find(cell_key(series, category));
   return it == cells_.end() ? nullptr : &it->second;
 }
 
 const plv_pptx_scene::Rect* SeedSegments::by_id(const std::string& id) const {
-  const auto it = ids_.find(id);
-  return it == ids_.end() ? nullptr : &it->second;
+  const auto it = totals_.find(id);
+  return it == totals_.end() ? nullptr : &it->second;
 }
 
 RestyleInputs RestyleInputs::read(const plv_json::Value& document) {
@@ -337,12 +340,13 @@ RestyleInputs RestyleInputs::read(const plv_json::Value& document) {
   in.series_strokes = member(bar, "seriesStrokes");
   in.series_stroke_widths = member(bar, "seriesStrokeWidths");
   in.series_dashes = member(bar, "seriesStrokeDashArrays");
+  in.bar_series = member(bar, "series");
   in.legend_colours = document::path(&document, {"legend", "colors"});
   in.corner_pt = number(member(bar, "cornerRadius")).value_or(0) * kPt;
   return in;
 }
 
-void restyle_into(Element e, const seed::Laid& laid, const RestyleInputs& styling,
+void restyle_into(Element&& e, const seed::Laid& laid, const RestyleInputs& styling,
                   const SeedSegments& seed, std::vector<Element>& out) {
   const model::Chart& chart = laid.chart;
   switch (e.kind) {

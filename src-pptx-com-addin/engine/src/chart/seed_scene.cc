@@ -180,7 +180,7 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
     e.category = static_cast<std::uint32_t>(category);
     e.fill =
         plv_pptx_scene::Paint::rgb(waterfall ? bar::waterfall_series_colour(chart, category, series)
-                                             : bar::segment_colour(chart, category, series));
+                                             : laid.segment_colours.at(chart, category, series));
     e.visible = box.w > 0 && box.h > 0 && !chart.area && !chart.pie;
     out.push_back(std::move(e));
   }

@@ -166,7 +166,7 @@ void prepare_bars(const seed::Laid& laid, const bar::Inputs& inputs, const bar::
       if (chart.pie || !chart_wide_visible(*look.labels, series)) continue;
     }
     std::string colour;
-    if (!area) colour = bar::segment_colour(chart, category, series);
+    if (!area) colour = laid.segment_colours.at(chart, category, series);
     if (colour.empty()) {
       const plv_json::Value& listed = legend_colours.is_array() && series < legend_colours.size()
                                           ? legend_colours[series]

@@ -23,6 +23,24 @@ inline constexpr std::array<std::string_view, 8> kSeriesPalette = {
 
 std::string series_colour(const model::Chart& chart, std::size_t series);
 std::string segment_colour(const model::Chart& chart, std::size_t point, std::size_t series);
+
+// Every bar segment's colour of one chart, read from its document once. The
+// seed scene, the restyle and the data labels each need the colour of every
+// cell, and each `segment_colour` call walks the document's overrides, legend
+// and sheet colours anew: on a large chart those walks cost more than drawing.
+class SegmentColours {
+ public:
+  SegmentColours() = default;  // knows no cell: every read goes to the document
+  explicit SegmentColours(const model::Chart& chart);
+  // `segment_colour(chart, point, series)`, from the table for a cell of the
+  // chart it was made from. `chart` must be that chart.
+  std::string at(const model::Chart& chart, std::size_t point, std::size_t series) const;
+
+ private:
+  std::size_t series_ = 0;
+  std::size_t points_ = 0;
+  std::vector<std::string> colours_;  // series by series, each point by point
+};
 std::string waterfall_total_colour(const model::Chart& chart, std::size_t column);
 std::string waterfall_series_colour(const model::Chart& chart, std::size_t column,
                                     std::size_t series);
@@ -31,11 +49,11 @@ std::string waterfall_series_colour(const model::Chart& chart, std::size_t colum
 struct WfColumn {
   std::vector<std::pair<std::size_t, double>> segments;  // (series, amount) drawn here
   std::vector<std::pair<std::size_t, double>> carried;   // per series, sum since the last start
-  double base = 0;      // running total before the column
-  double delta = 0;     // the column's change (0 for a total)
-  double end = 0;       // base + delta
-  double positive = 0;  // sum of the positive pieces
-  double negative = 0;  // sum of the negative pieces
+  double base = 0;                                       // running total before the column
+  double delta = 0;                                      // the column's change (0 for a total)
+  double end = 0;                                        // base + delta
+  double positive = 0;                                   // sum of the positive pieces
+  double negative = 0;                                   // sum of the negative pieces
   bool is_total = false;
   bool start_bar = false;
   bool fresh = false;  // starts from 0: column 0 or a start bar

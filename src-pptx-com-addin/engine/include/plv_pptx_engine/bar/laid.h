@@ -4,6 +4,7 @@
 // the details, the paint, the annotations and the solver all read it.
 #pragma once
 
+#include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/records.h"
 #include "plv_pptx_engine/bar/spacing.h"
@@ -19,6 +20,9 @@ struct Laid {
   bar::Values values;      // copy of solved.values
   solver::Solved solved;   // the last solve's result
   bar::Spacing spacing;
+  // Filled by the chart layout before it builds the scene, for the stages
+  // that colour every cell; empty elsewhere, where reads go to the document.
+  bar::SegmentColours segment_colours;
 };
 
 }  // namespace plv_pptx_engine::seed

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -25,6 +25,7 @@ struct RestyleInputs {
   const plv_json::Value* series_stroke_widths = nullptr;  // "bar"."seriesStrokeWidths"
   const plv_json::Value* series_dashes = nullptr;         // "bar"."seriesStrokeDashArrays"
   const plv_json::Value* legend_colours = nullptr;        // "legend"."colors"
+  const plv_json::Value* bar_series = nullptr;            // "bar"."series"
   double corner_pt = 0;                                   // "bar"."cornerRadius" × 0.75
 
   static RestyleInputs read(const plv_json::Value& document);
@@ -33,24 +34,29 @@ struct RestyleInputs {
 // The bounds of the seed scene's segments by (series, category) and of its
 // total bars by id, so that every data label finds its bar without a scan of
 // the scene. It keeps the rectangles themselves, so the seed elements can be
-// moved on once it is built.
+// moved on once it is built. Hashed: a large chart has thousands of cells,
+// and labels ask for every one of them.
 class SeedSegments {
  public:
   explicit SeedSegments(const std::vector<plv_pptx_scene::Element>& seed);
   // The bounds of the first segment with that series and category index.
   const plv_pptx_scene::Rect* cell(std::uint32_t series, std::uint32_t category) const;
-  // The bounds of the first segment whose id is `id`.
+  // The bounds of the first segment without a series and category index (a
+  // total bar) whose id is `id`.
   const plv_pptx_scene::Rect* by_id(const std::string& id) const;
 
  private:
-  std::map<std::pair<std::uint32_t, std::uint32_t>, plv_pptx_scene::Rect> cells_;
-  std::map<std::string, plv_pptx_scene::Rect, std::less<>> ids_;
+  static std::uint64_t cell_key(std::uint32_t series, std::uint32_t category) {
+    return (std::uint64_t{series} << 32) | category;
+  }
+  std::unordered_map<std::uint64_t, plv_pptx_scene::Rect> cells_;
+  std::unordered_map<std::string, plv_pptx_scene::Rect> totals_;
 };
 
 // Restyles one seed element (not an annotation, not a text box) and appends
 // it to `out`, preceded by a data label's backdrop and leader where it has
 // them. `seed` indexes the seed scene's segments (a label's bar).
-void restyle_into(plv_pptx_scene::Element element, const seed::Laid& laid,
+void restyle_into(plv_pptx_scene::Element&& element, const seed::Laid& laid,
                   const RestyleInputs& styling, const SeedSegments& seed,
                   std::vector<plv_pptx_scene::Element>& out);
 
