@@ -113,6 +113,38 @@ TEST(ShapePlan, TextBoxesPillsRoundedAndFreeforms) {
   EXPECT_NE(plan::digest(*shape.path, 1), plan::digest(*shape.path, 4));
 }
 
+// Merged shapes are named by their digest and decks keep those names, so the
+// digest of a path never changes: FNV-1a 32 over the dash style and, per
+// command, its tag and four numbers (hundredths, half away from zero, NaN as
+// 0, beyond the range clamped), each as eight little-endian bytes.
+TEST(ShapePlan, DigestValuesStayFixed) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const PathSeg close = PathSeg::close();
+  struct Case {
+    std::vector<PathSeg> path;
+    std::uint32_t dash;
+    std::uint32_t digest;
+  };
+  const Case cases[] = {
+      {{}, 1, 0x3e801244u},
+      {{PathSeg::move(0, 0)}, 1, 0xe29048c4u},
+      {{PathSeg::move(10.5, 20.25), PathSeg::line(30, 20.25), PathSeg::line(30, -40.125), close},
+       1,
+       0x8a2685b8u},
+      {{PathSeg::move(-1, -2), PathSeg::quad(-3.5, 4.005, 1e6, -1e6), close}, 4, 0x20b6b20cu},
+      {{PathSeg::move(nan, inf), PathSeg::line(-inf, 1e300)}, 1, 0x42e20655u},
+      {{PathSeg::move(123456.78, 0.01), PathSeg::line(0.005, -0.005)}, 5, 0xc00034fcu},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(plan::digest(c.path, c.dash), c.digest) << std::hex << c.digest;
+  }
+  // Relative to an origin: the digest of the path moved there.
+  const std::vector<PathSeg> moved{PathSeg::move(110.5, 220.25), PathSeg::line(130, 220.25),
+                                   PathSeg::line(130, 159.875), close};
+  EXPECT_EQ(plan::digest_from(moved, 1, 100, 200), 0x8a2685b8u);
+}
+
 plan::ShapeSpec rect(std::string name, double x, double y, double w, double h,
                      std::optional<plan::Colour> fill) {
   plan::ShapeSpec s;

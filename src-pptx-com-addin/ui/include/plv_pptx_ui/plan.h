@@ -54,6 +54,10 @@ struct ShapeSpec {
 std::optional<Colour> hex_to_bgr(std::string_view text);
 // A change detector over a path and its dash style (FNV-1a 32).
 std::uint32_t digest(const std::vector<plv_pptx_scene::PathSeg>& path, std::uint32_t dash);
+// The digest of the path with (ox, oy) taken from every point, without a
+// moved copy of the path.
+std::uint32_t digest_from(const std::vector<plv_pptx_scene::PathSeg>& path, std::uint32_t dash,
+                          double ox, double oy);
 // The dash style of a scene dash list.
 std::uint32_t dash_style(const std::optional<std::vector<double>>& dash);
 

@@ -271,10 +271,12 @@ void series_freeforms(std::vector<ShapeSpec>& specs) {
     }
   }
   std::map<std::string, int> numbers;
-  std::set<std::size_t> drop;
+  std::vector<bool> drop(specs.size(), false);
+  std::vector<Box> boxes;
   for (const auto& g : groups) {
     if (g.members.size() < 2) continue;
-    std::vector<Box> boxes;
+    boxes.clear();
+    boxes.reserve(g.members.size());
     for (std::size_t m : g.members) {
       const auto& s = specs[m];
       if (s.line) {
@@ -285,7 +287,10 @@ void series_freeforms(std::vector<ShapeSpec>& specs) {
         boxes.push_back(Box{s.x, s.y, s.w, s.h});
       }
     }
+    // The way out round every box and back: a move, four sides a box, a line
+    // on to each next box and one back from each.
     std::vector<PathSeg> path;
+    path.reserve(1 + 4 * boxes.size() + 2 * (boxes.size() - 1));
     auto around = [&](const Box& b) {
       path.push_back(PathSeg::line(b.x + b.w, b.y));
       path.push_back(PathSeg::line(b.x + b.w, b.y + b.h));
@@ -306,15 +311,10 @@ void series_freeforms(std::vector<ShapeSpec>& specs) {
       x0 = std::min(x0, b.x), y0 = std::min(y0, b.y);
       x1 = std::max(x1, b.x + b.w), y1 = std::max(y1, b.y + b.h);
     }
-    std::vector<PathSeg> relative = path;
-    for (auto& seg : relative) {
-      if (seg.op == PathSeg::Op::Close) continue;
-      seg.x -= ox, seg.y -= oy;
-      if (seg.op == PathSeg::Op::Quad) seg.cx -= ox, seg.cy -= oy;
-    }
     const int n = numbers[g.key]++;
     char tail[16];
-    std::snprintf(tail, sizeof tail, "#%08x", digest(relative, 1));
+    // The name digests the path relative to the frame.
+    std::snprintf(tail, sizeof tail, "#%08x", digest_from(path, 1, ox, oy));
     ShapeSpec merged = specs[g.members.front()];
     merged.name = "segments-" + g.key + "-" + std::to_string(n) + tail;
     merged.path = std::move(path);
@@ -322,10 +322,10 @@ void series_freeforms(std::vector<ShapeSpec>& specs) {
     merged.kind = ShapeKind::Freeform;
     merged.line.reset();
     specs[g.members.front()] = std::move(merged);
-    for (std::size_t k = 1; k < g.members.size(); ++k) drop.insert(g.members[k]);
+    for (std::size_t k = 1; k < g.members.size(); ++k) drop[g.members[k]] = true;
   }
   std::size_t i = 0;
-  std::erase_if(specs, [&](const ShapeSpec&) { return drop.count(i++) != 0; });
+  std::erase_if(specs, [&](const ShapeSpec&) { return drop[i++]; });
 }
 
 std::vector<std::pair<std::string, Z>> z_moves_for_order(std::vector<std::string> current,

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -84,26 +85,63 @@ std::optional<Colour> hex_to_bgr(std::string_view t) {
   return r + 256 * g + 65536 * b;
 }
 
-std::uint32_t digest(const std::vector<PathSeg>& path, std::uint32_t dash) {
-  std::uint32_t h = plv_base::hash::kFnv32Basis;
-  auto eat = [&](std::int64_t v) {
-    auto u = static_cast<std::uint64_t>(v);
-    for (int i = 0; i < 8; ++i) h = plv_base::hash::fnv1a32_byte(h, static_cast<std::uint8_t>(u >> (8 * i)));
-  };
-  eat(static_cast<std::int64_t>(dash));
+namespace {
+
+// kFnv32Prime to the powers 0 to 8: a run of k zero bytes multiplies the
+// running hash by the k-th power (zero leaves the exclusive or a no-op).
+constexpr std::array<std::uint32_t, 9> kPrimePowers = [] {
+  std::array<std::uint32_t, 9> p{};
+  p[0] = 1;
+  for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * plv_base::hash::kFnv32Prime;
+  return p;
+}();
+
+// The hash continued over the eight little-endian bytes of `v`. Path numbers
+// are mostly small and non-negative, so their high bytes are zero: those are
+// folded into one multiplication instead of eight dependent byte steps, which
+// gives the same hash.
+std::uint32_t eat(std::uint32_t h, std::int64_t v) {
+  auto u = static_cast<std::uint64_t>(v);
+  int bytes = 0;
+  while (u != 0) {
+    h = plv_base::hash::fnv1a32_byte(h, static_cast<std::uint8_t>(u));
+    u >>= 8;
+    ++bytes;
+  }
+  return h * kPrimePowers[static_cast<std::size_t>(8 - bytes)];
+}
+
+}  // namespace
+
+std::uint32_t digest_from(const std::vector<PathSeg>& path, std::uint32_t dash, double ox,
+                          double oy) {
+  std::uint32_t h = eat(plv_base::hash::kFnv32Basis, static_cast<std::int64_t>(dash));
   for (const auto& seg : path) {
-    double n[4] = {0, 0, 0, 0};
-    std::int64_t tag = 3;
     switch (seg.op) {
-      case PathSeg::Op::Move: tag = 0, n[0] = seg.x, n[1] = seg.y; break;
-      case PathSeg::Op::Line: tag = 1, n[0] = seg.x, n[1] = seg.y; break;
-      case PathSeg::Op::Quad: tag = 2, n[0] = seg.cx, n[1] = seg.cy, n[2] = seg.x, n[3] = seg.y; break;
-      case PathSeg::Op::Close: tag = 3; break;
+      case PathSeg::Op::Move:
+      case PathSeg::Op::Line:
+        h = eat(h, seg.op == PathSeg::Op::Move ? 0 : 1);
+        h = eat(h, round_away((seg.x - ox) * 100));
+        h = eat(h, round_away((seg.y - oy) * 100));
+        h = eat(eat(h, 0), 0);
+        break;
+      case PathSeg::Op::Quad:
+        h = eat(h, 2);
+        h = eat(h, round_away((seg.cx - ox) * 100));
+        h = eat(h, round_away((seg.cy - oy) * 100));
+        h = eat(h, round_away((seg.x - ox) * 100));
+        h = eat(h, round_away((seg.y - oy) * 100));
+        break;
+      case PathSeg::Op::Close:
+        h = eat(eat(eat(eat(eat(h, 3), 0), 0), 0), 0);
+        break;
     }
-    eat(tag);
-    for (double v : n) eat(round_away(v * 100));
   }
   return h;
+}
+
+std::uint32_t digest(const std::vector<PathSeg>& path, std::uint32_t dash) {
+  return digest_from(path, dash, 0, 0);
 }
 
 std::uint32_t dash_style(const std::optional<std::vector<double>>& dash) {
