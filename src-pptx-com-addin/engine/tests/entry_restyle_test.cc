@@ -27,6 +27,32 @@ using testing::template_with;
 constexpr const char* kThreeSeries =
     R"("seriesData": [["", "A"], ["S0", 3], ["S1", 4], ["S2", -2]])";
 
+// A segment's own colour paints it; one that does not paint (a sheet cell or
+// an override that is no colour) gives way to the legend's, and a legend entry
+// that does not paint either leaves the bar without a fill.
+TEST(EntryRestyle, SegmentFillFallsBackToTheLegend) {
+  const plv_json::Value doc = template_with("stackedBar", R"({
+      "seriesData": [["", "A", "B"], ["S0", 3, 4], ["S1", 4, 5], ["S2", 2, 1]],
+      "seriesDataColors": [["", "", ""], ["", "nope", "#0000ff"]],
+      "legend": {"colors": ["#123456", "#654321", 7]},
+      "bar": {"series": [{"overrides": {"0": {"color": "spreadsheet"}, "1": {"color": "spreadsheet"}}},
+                         {"overrides": {"1": {"color": "#00ff00"}}},
+                         {"overrides": {"0": {"color": "bad"}}}]}})");
+  const plv_pptx_scene::Scene s = scene_of(doc);
+  const std::pair<const char*, std::optional<plv_pptx_scene::Paint>> cases[] = {
+      {"segment-0-0", paint::paint("#123456")},  // the sheet cell "nope"
+      {"segment-1-0", paint::paint("#0000ff")},  // the sheet cell
+      {"segment-0-1", paint::paint("#654321")},  // the legend, no override
+      {"segment-1-1", paint::paint("#00ff00")},  // its own override
+      {"segment-0-2", std::nullopt},             // "bad", and a legend entry that is no text
+  };
+  for (const auto& [id, fill] : cases) {
+    const Element* e = find_element(s, id);
+    ASSERT_NE(e, nullptr) << id;
+    EXPECT_EQ(e->fill, fill) << id;
+  }
+}
+
 TEST(EntryRestyle, RoundsOnlyTheOutermostSegmentOfEachDirection) {
   struct Case {
     const char* type;
@@ -145,7 +171,8 @@ Element label(std::string id, Rect bounds, bool indexed = true) {
 std::vector<Element> restyled(const Element& e, const seed::Laid& laid) {
   std::vector<Element> out;
   const std::vector<Element> seed = seed_bars();
-  restyle_into(Element(e), laid, RestyleInputs::read(laid.chart.document), SeedSegments(seed), out);
+  RestyleInputs styling = RestyleInputs::read(laid.chart.document);
+  restyle_into(Element(e), laid, styling, SeedSegments(seed), out);
   return out;
 }
 

@@ -139,7 +139,7 @@ LayoutResult layout_with(const plv_json::Value& document,
 
   append(out, shaded_regions::draw(laid, inputs));
 
-  const RestyleInputs styling = RestyleInputs::read(chart.document);
+  RestyleInputs styling = RestyleInputs::read(chart.document);
   std::vector<Element> annotation_elements;
   for (annotations::Drawn& drawn : annotations::draw(laid, inputs)) {
     append(annotation_elements, std::move(drawn.elements));
@@ -148,7 +148,13 @@ LayoutResult layout_with(const plv_json::Value& document,
 
   // The index keeps the bars' rectangles, so each seed element moves on.
   const SeedSegments segments(seed_scene.elements);
-  out.reserve(out.size() + seed_scene.elements.size());
+  // Room for every seed element, a backdrop and a leader for each data label,
+  // and the axes and titles after them: growing the list would move every
+  // element made so far, several times on a large chart.
+  const auto labels =
+      std::count_if(seed_scene.elements.begin(), seed_scene.elements.end(),
+                    [](const Element& e) { return e.kind == ElementKind::DataLabel; });
+  out.reserve(out.size() + seed_scene.elements.size() + 2 * static_cast<std::size_t>(labels) + 256);
   for (Element& e : seed_scene.elements) {
     if (e.kind == ElementKind::Annotation) continue;
     if (e.kind == ElementKind::TextBox) {

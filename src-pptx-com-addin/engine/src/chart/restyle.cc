@@ -87,8 +87,8 @@ std::optional<std::pair<Side, double>> rounding(const model::Chart& chart, const
 // Stroke, width and dash of a bar or mekko segment from its overrides `o`
 // and the series' stroke settings. `mekko` keeps width and dash when the
 // series stroke entry is not a text.
-void stroke_segment(Element& e, const plv_json::Value* o, const RestyleInputs& styling,
-                    std::size_t s, bool mekko) {
+void stroke_segment(Element& e, const plv_json::Value* o, RestyleInputs& styling, std::size_t s,
+                    bool mekko) {
   double width = 1;
   if (const auto w = number(member(o, "strokeWidth"))) {
     width = *w;
@@ -117,14 +117,14 @@ void stroke_segment(Element& e, const plv_json::Value* o, const RestyleInputs& s
     }
     return;
   }
-  const auto p = paint::paint(*colour);
+  const auto& p = styling.paint(*colour);
   if (!p) return;
   e.stroke = *p;
   e.stroke_width_pt = kPt * width;
   e.dash = paint::dash_in_widths(dash, width);
 }
 
-void bar_segment(Element& e, const seed::Laid& laid, const RestyleInputs& styling) {
+void bar_segment(Element& e, const seed::Laid& laid, RestyleInputs& styling) {
   const model::Chart& chart = laid.chart;
   const plv_json::Value& doc = chart.document;
   const std::size_t c = e.category.value_or(0);
@@ -132,18 +132,24 @@ void bar_segment(Element& e, const seed::Laid& laid, const RestyleInputs& stylin
   const std::string cs = std::to_string(c);
   const std::string ss = std::to_string(s);
   e.id = "segment-" + cs + "-" + ss;
-  e.fill = paint_of(at_index(styling.legend_colours, s));
 
   const bool bar_mekko = chart.mekko_widths.has_value();
   if (chart.mekko || bar_mekko) {
-    e.fill = paint::paint(laid.segment_colours.at(chart, c, s));
+    e.fill = styling.paint(laid.segment_colours.at(chart, c, s));
     const plv_json::Value* o =
         document::path(&doc, {bar_mekko ? "barMekko" : "mekko", "overrides", cs, ss});
     stroke_segment(e, o, styling, s, true);
     return;
   }
   e.rounded = rounding(chart, e, styling.corner_pt, c, s);
-  if (auto p = paint::paint(laid.segment_colours.at(chart, c, s))) e.fill = std::move(p);
+  // The segment's own colour, else the legend's when that one does not paint.
+  const auto& own = styling.paint(laid.segment_colours.at(chart, c, s));
+  if (own) {
+    e.fill = own;
+  } else {
+    const auto legend = text_of(at_index(styling.legend_colours, s));
+    e.fill = legend ? styling.paint(*legend) : std::nullopt;
+  }
   const plv_json::Value* series = at_index(styling.bar_series, s);
   const plv_json::Value* o = member(member(series, "overrides"), cs);
   stroke_segment(e, o, styling, s, false);
@@ -346,7 +352,13 @@ RestyleInputs RestyleInputs::read(const plv_json::Value& document) {
   return in;
 }
 
-void restyle_into(Element&& e, const seed::Laid& laid, const RestyleInputs& styling,
+const std::optional<plv_pptx_scene::Paint>& RestyleInputs::paint(std::string_view colour) {
+  auto it = paints_.find(colour);
+  if (it == paints_.end()) it = paints_.emplace(std::string(colour), paint::paint(colour)).first;
+  return it->second;
+}
+
+void restyle_into(Element&& e, const seed::Laid& laid, RestyleInputs& styling,
                   const SeedSegments& seed, std::vector<Element>& out) {
   const model::Chart& chart = laid.chart;
   switch (e.kind) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -29,6 +30,18 @@ struct RestyleInputs {
   double corner_pt = 0;                                   // "bar"."cornerRadius" × 0.75
 
   static RestyleInputs read(const plv_json::Value& document);
+
+  // `paint::paint(colour)`, kept per colour text: the thousands of segments
+  // of a large chart share a few colours, and each paint parses its text.
+  const std::optional<plv_pptx_scene::Paint>& paint(std::string_view colour);
+
+ private:
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::optional<plv_pptx_scene::Paint>, TextHash, std::equal_to<>>
+      paints_;
 };
 
 // The bounds of the seed scene's segments by (series, category) and of its
@@ -56,8 +69,7 @@ class SeedSegments {
 // Restyles one seed element (not an annotation, not a text box) and appends
 // it to `out`, preceded by a data label's backdrop and leader where it has
 // them. `seed` indexes the seed scene's segments (a label's bar).
-void restyle_into(plv_pptx_scene::Element&& element, const seed::Laid& laid,
-                  const RestyleInputs& styling, const SeedSegments& seed,
-                  std::vector<plv_pptx_scene::Element>& out);
+void restyle_into(plv_pptx_scene::Element&& element, const seed::Laid& laid, RestyleInputs& styling,
+                  const SeedSegments& seed, std::vector<plv_pptx_scene::Element>& out);
 
 }  // namespace plv_pptx_engine::chart
