@@ -176,6 +176,40 @@ std::vector<Element> restyled(const Element& e, const seed::Laid& laid) {
   return out;
 }
 
+// Each label finds its bar: the first segment of a cell, a total bar by id,
+// nothing for a cell or id without a segment or for elements of other kinds.
+TEST(EntryRestyle, SeedSegmentsFindTheFirstBarOfACell) {
+  auto segment = [](std::string id, std::optional<std::uint32_t> series,
+                    std::optional<std::uint32_t> category, Rect bounds,
+                    ElementKind kind = ElementKind::Segment) {
+    Element e;
+    e.id = std::move(id);
+    e.kind = kind;
+    e.series = series;
+    e.category = category;
+    e.bounds = bounds;
+    return e;
+  };
+  const std::vector<Element> seed = {
+      segment("seg:1:0", 0, 1, Rect{1, 0, 0, 0}),
+      segment("seg:0:2", 2, 0, Rect{2, 0, 0, 0}),
+      segment("seg:1:0", 0, 1, Rect{3, 0, 0, 0}),  // the same cell again
+      segment("seg:4:total", std::nullopt, std::nullopt, Rect{4, 0, 0, 0}),
+      segment("seg:4:total", std::nullopt, std::nullopt, Rect{5, 0, 0, 0}),
+      segment("label", 1, 1, Rect{6, 0, 0, 0}, ElementKind::DataLabel),
+  };
+  const SeedSegments index(seed);
+  const std::pair<std::uint32_t, std::uint32_t> cells[] = {{0, 1}, {2, 0}, {1, 1}, {1, 0}};
+  const std::optional<double> cell_x[] = {1, 2, std::nullopt, std::nullopt};
+  for (std::size_t i = 0; i < std::size(cells); ++i) {
+    const Rect* found = index.cell(cells[i].first, cells[i].second);
+    EXPECT_EQ(found ? std::optional<double>(found->x) : std::nullopt, cell_x[i]) << i;
+  }
+  ASSERT_NE(index.by_id("seg:4:total"), nullptr);
+  EXPECT_EQ(index.by_id("seg:4:total")->x, 4);
+  EXPECT_EQ(index.by_id("seg:5:total"), nullptr);
+}
+
 TEST(EntryRestyle, DataLabelBackdropsAndLeaders) {
   const auto laid = testing::laid_of(template_with("stackedBar", R"({"annotations": {"dataLabels":
       {"leadline": {"enabled": true, "minLength": 18, "color": "#123456", "width": 2}}}})"));

@@ -1,5 +1,6 @@
 #include "plv_pptx_engine/chart/restyle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -323,16 +324,21 @@ SeedSegments::SeedSegments(const std::vector<Element>& seed) {
   for (const Element& e : seed) {
     if (e.kind != ElementKind::Segment) continue;
     if (e.series && e.category) {
-      cells_.try_emplace(cell_key(*e.series, *e.category), e.bounds);
+      cells_.emplace_back(cell_key(*e.series, *e.category), e.bounds);
     } else {
       totals_.try_emplace(e.id, e.bounds);
     }
   }
+  // Stable: of two segments of one cell, the first stays first.
+  std::stable_sort(cells_.begin(), cells_.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 const plv_pptx_scene::Rect* SeedSegments::cell(std::uint32_t series, std::uint32_t category) const {
-  const auto it = cells_.find(cell_key(series, category));
-  return it == cells_.end() ? nullptr : &it->second;
+  const std::uint64_t key = cell_key(series, category);
+  const auto it = std::lower_bound(cells_.begin(), cells_.end(), key,
+                                   [](const auto& entry, std::uint64_t k) { return entry.first < k; });
+  return it == cells_.end() || it->first != key ? nullptr : &it->second;
 }
 
 const plv_pptx_scene::Rect* SeedSegments::by_id(const std::string& id) const {

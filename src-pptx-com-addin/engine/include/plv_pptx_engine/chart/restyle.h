@@ -47,8 +47,8 @@ struct RestyleInputs {
 // The bounds of the seed scene's segments by (series, category) and of its
 // total bars by id, so that every data label finds its bar without a scan of
 // the scene. It keeps the rectangles themselves, so the seed elements can be
-// moved on once it is built. Hashed: a large chart has thousands of cells,
-// and labels ask for every one of them.
+// moved on once it is built. The cells are a sorted list: a large chart has
+// thousands, and labels ask for every one of them.
 class SeedSegments {
  public:
   explicit SeedSegments(const std::vector<plv_pptx_scene::Element>& seed);
@@ -62,7 +62,7 @@ class SeedSegments {
   static std::uint64_t cell_key(std::uint32_t series, std::uint32_t category) {
     return (std::uint64_t{series} << 32) | category;
   }
-  std::unordered_map<std::uint64_t, plv_pptx_scene::Rect> cells_;
+  std::vector<std::pair<std::uint64_t, plv_pptx_scene::Rect>> cells_;  // by key
   std::unordered_map<std::string, plv_pptx_scene::Rect> totals_;
 };
 
