@@ -1,6 +1,7 @@
 #include "plv_pptx_mac_helper/chart_session.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -464,15 +465,27 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
 }
 
 void Chart::geometry(std::string& out) const {
+  // About a line of 64 bytes an element: the answer grows once, not by
+  // doubling through the thousands of elements of a large chart.
+  out.reserve(out.size() + 64 * scene.elements.size());
+  auto index = [&out](const std::optional<std::uint32_t>& i) {
+    if (!i) {
+      out += "-1";
+      return;
+    }
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, *i).ptr;
+    out.append(digits, end);
+  };
   for (const auto& e : scene.elements) {
     out += "G\t";
     out += e.id;
     out += '\t';
     out += plv_pptx_scene::kind_name(e.kind);
     out += '\t';
-    out += e.series ? std::to_string(*e.series) : std::string("-1");
+    index(e.series);
     out += '\t';
-    out += e.category ? std::to_string(*e.category) : std::string("-1");
+    index(e.category);
     for (double v : {e.bounds.x + anchor_left, e.bounds.y + anchor_top, e.bounds.w, e.bounds.h}) {
       out += '\t';
       append_fixed3(out, v);

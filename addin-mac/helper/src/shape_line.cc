@@ -28,7 +28,10 @@ void point(std::string& out, double x, double y) {
 std::string shape_line(const plv_pptx_ui::plan::ShapeSpec& s) {
   using plv_pptx_scene::PathSeg;
   using plv_pptx_ui::plan::ShapeKind;
-  std::string out = "S\t";
+  std::string out;
+  // A merged series shape holds thousands of points of up to 22 bytes each.
+  out.reserve(96 + s.name.size() + (s.path ? 22 * s.path->size() : 0));
+  out += "S\t";
   out += s.name;
   out += '\t';
   out += plv_pptx_ui::plan::kind_name(s.kind);

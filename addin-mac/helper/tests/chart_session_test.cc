@@ -163,6 +163,17 @@ TEST(ChartSession, GeometryLinesPlaceElementsAtTheAnchor) {
   std::snprintf(expected, sizeof expected, "G\tframe\tother\t-1\t-1\t100.500\t20.000\t%.3f\t%.3f", frame.bounds.w,
                 frame.bounds.h);
   EXPECT_EQ(lines[0], expected);
+  // A segment's line carries its series and category indices.
+  bool indexed = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& e = c.scene.elements[i];
+    if (!e.series || !e.category) continue;
+    const std::string prefix = "G\t" + e.id + "\t" + std::string(plv_pptx_scene::kind_name(e.kind)) +
+                               "\t" + std::to_string(*e.series) + "\t" + std::to_string(*e.category) + "\t";
+    EXPECT_EQ(lines[i].substr(0, prefix.size()), prefix);
+    indexed = true;
+  }
+  EXPECT_TRUE(indexed);
 }
 
 TEST(ChartSession, DifferenceWritesReportChangesAdditionsRemovalsAndOrder) {
