@@ -11,6 +11,7 @@
 #include "entry_util.h"
 #include "plv_pptx_engine/annotations/draw.h"
 #include "plv_pptx_engine/bar/inputs.h"
+#include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/chart/area_paths.h"
 #include "plv_pptx_engine/chart/axis_lines.h"
 #include "plv_pptx_engine/chart/axis_titles.h"
@@ -110,6 +111,7 @@ LayoutResult layout_with(const plv_json::Value& document,
     return Failure{model::shape_problem(document).value_or(document::not_drawn_message(document))};
   }
   laid_out->segment_colours = bar::SegmentColours(laid_out->chart);
+  laid_out->segments = bar::segments(laid_out->chart, laid_out->values, laid_out->solved.plot);
   const seed::Laid& laid = *laid_out;
   const model::Chart& chart = laid.chart;
 

@@ -159,7 +159,9 @@ plv_pptx_scene::Scene scene_of(std::string_view chart_id, const plv_json::Value&
   }
 
   const bool waterfall = chart.stacking == model::Stacking::Waterfall;
-  const auto segments = bar::segments(chart, laid.values, plot_box);
+  bar::SegmentMap made;
+  if (!laid.segments) made = bar::segments(chart, laid.values, plot_box);
+  const bar::SegmentMap& segments = laid.segments ? *laid.segments : made;
   // A segment and its data label each, and the furniture: one allocation for a large chart
   // instead of a dozen growing moves of every element made so far.
   out.reserve(out.size() + 2 * segments.size() + 256);

@@ -339,7 +339,9 @@ PreparedLabels prepare_data_labels(const seed::Laid& laid, const bar::Inputs& in
   PreparedLabels out;
   const model::Chart& chart = laid.chart;
   const plv_pptx_scene::Rect& p = laid.solved.plot;
-  const bar::SegmentMap segs = bar::segments(chart, laid.values, {p.x, p.y, p.w, p.h});
+  bar::SegmentMap made;
+  if (!laid.segments) made = bar::segments(chart, laid.values, {p.x, p.y, p.w, p.h});
+  const bar::SegmentMap& segs = laid.segments ? *laid.segments : made;
   if (chart.stacking == model::Stacking::Waterfall) {
     prepare_waterfall(laid, inputs, segs, out);
   } else {

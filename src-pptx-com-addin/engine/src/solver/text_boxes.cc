@@ -42,7 +42,7 @@ std::vector<plv_pptx_scene::Rect> text_boxes_of(const bar::Inputs& inputs, const
   seed::Laid laid{
       inputs.measured, chart,
       bar::values_at(chart, frame.tick_interval.has_value(), frame.tick_interval.value_or(0)),
-      Solved{}, inputs.spacing, {}};
+      Solved{}, inputs.spacing, {}, {}};
   laid.solved.values = laid.values;
   laid.solved.top = frame.top;
   laid.solved.bottom = frame.bottom;

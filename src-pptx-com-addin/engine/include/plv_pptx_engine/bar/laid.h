@@ -4,9 +4,12 @@
 // the details, the paint, the annotations and the solver all read it.
 #pragma once
 
+#include <optional>
+
 #include "plv_pptx_engine/bar/colors_waterfall.h"
 #include "plv_pptx_engine/bar/measured.h"
 #include "plv_pptx_engine/bar/records.h"
+#include "plv_pptx_engine/bar/series_geometry.h"
 #include "plv_pptx_engine/bar/spacing.h"
 #include "plv_pptx_engine/bar/values_axis.h"
 #include "plv_pptx_engine/model/chart.h"
@@ -23,6 +26,9 @@ struct Laid {
   // Filled by the chart layout before it builds the scene, for the stages
   // that colour every cell; empty elsewhere, where reads go to the document.
   bar::SegmentColours segment_colours;
+  // `bar::segments` of `values` in `solved.plot`, filled alongside: the seed
+  // scene and the data labels both walk every bar piece.
+  std::optional<bar::SegmentMap> segments;
 };
 
 }  // namespace plv_pptx_engine::seed
