@@ -124,9 +124,19 @@ void append_places(std::string& out, double x, int places) {
   __extension__ typedef unsigned __int128 u128;
   static constexpr std::uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
                                              100000, 1000000, 10000000, 100000000, 1000000000};
-  u128 n = static_cast<u128>(m) * kPow10[places];
+  const u128 n = static_cast<u128>(m) * kPow10[places];
   std::uint64_t q = 0;
-  if (e >= 0) {
+  if (places <= 3 && e < 0 && e > -64) {
+    // m × 10^places < 2^53 × 2^10 fits 64 bits: the common case of a chart's
+    // coordinates in points, without 128-bit shifts.
+    const std::uint64_t n64 = m * kPow10[places];
+    const int shift = -e;
+    const std::uint64_t whole = n64 >> shift;
+    const std::uint64_t rest = n64 & ((std::uint64_t{1} << shift) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+    q = whole;
+    if (rest > half || (rest == half && (q & 1))) ++q;
+  } else if (e >= 0) {
     q = static_cast<std::uint64_t>(n << e);
   } else if (-e >= 128) {
     q = 0;  // far below half a unit of the last place
@@ -138,12 +148,26 @@ void append_places(std::string& out, double x, int places) {
     q = static_cast<std::uint64_t>(whole);
     if (rest > half || (rest == half && (q & 1))) ++q;
   }
+  // Two digits a step, lowest first: half the dependent divisions.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char digits[32];
   int len = 0;
-  do {
-    digits[len++] = static_cast<char>('0' + q % 10);
-    q /= 10;
-  } while (q != 0);
+  while (q >= 100) {
+    const auto pair = static_cast<std::size_t>(q % 100) * 2;
+    q /= 100;
+    digits[len++] = kPairs[pair + 1];
+    digits[len++] = kPairs[pair];
+  }
+  if (q >= 10) {
+    const auto pair = static_cast<std::size_t>(q) * 2;
+    digits[len++] = kPairs[pair + 1];
+    digits[len++] = kPairs[pair];
+  } else {
+    digits[len++] = static_cast<char>('0' + q);
+  }
   while (len <= places) digits[len++] = '0';  // at least one digit before the point
   char text[40];
   int at = 0;
