@@ -387,16 +387,27 @@ std::vector<std::pair<std::string, std::string>> Chart::lines(const Cx& cx) cons
 
 void Chart::write_shapes(std::string& out, bool full, const std::optional<std::string>& live,
                          const Cx& cx) {
-  out += "D\t" + committed + "\n";
-  out += "I\t" + id + "\n";
-  out += "V\t" + committed_hash + "\n";
-  if (!written.empty()) out += "B\t" + written + "\n";
+  // The document goes out twice (what is written, what it replaces), and a
+  // large chart's lines are long: each text is appended in place, without a
+  // joined copy.
+  auto put = [&out](std::string_view tag, const std::string& text) {
+    out += tag;
+    out += text;
+    out += '\n';
+  };
+  put("D\t", committed);
+  put("I\t", id);
+  put("V\t", committed_hash);
+  if (!written.empty()) put("B\t", written);
   written = committed;
 
-  const auto planned = lines(cx);
+  auto planned = lines(cx);
   if (full || shape_lines.empty()) {
     out += "M\tfull\n";
-    for (const auto& p : planned) out += p.second + "\n";
+    for (const auto& p : planned) {
+      out += p.second;
+      out += '\n';
+    }
   } else {
     out +=
         live ? std::string("M\tlive\n") : "M\tdiff\t" + std::to_string(shape_lines.size()) + "\n";
@@ -455,11 +466,13 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
     }
   }
 
+  // The plan is done with: its lines move into the record of what the slide
+  // holds (a large chart's merged shapes hold many kilobytes each).
   shape_order.clear();
   shape_lines.clear();
-  for (const auto& [name, line] : planned) {
+  for (auto& [name, line] : planned) {
     shape_order.push_back(name);
-    shape_lines[name] = line;
+    shape_lines[name] = std::move(line);
   }
   geometry(out);
 }
