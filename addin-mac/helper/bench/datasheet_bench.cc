@@ -30,11 +30,12 @@ plv_json::Value series_data(int categories, int series, double bump) {
   return rows;
 }
 
-void BM_ChangedToCommittedWrite(benchmark::State& state) {
+// The chart's top-left corner sits at (left, top) on the slide.
+void changed_to_committed_write(benchmark::State& state, double left, double top) {
   const h::chart::Cx cx{plv_pptx_engine::document::default_measurements(), nullptr};
   plv_json::Value doc = *plv_pptx_engine::document::document_for("stackedBar");
   doc["seriesData"] = series_data(200, 20, 0);
-  auto made = h::chart::Chart::at(doc, cx, 0, 0);
+  auto made = h::chart::Chart::at(doc, cx, left, top);
   if (!std::holds_alternative<h::chart::Chart>(made)) {
     state.SkipWithError(std::get<std::string>(made).c_str());
     return;
@@ -54,6 +55,17 @@ void BM_ChangedToCommittedWrite(benchmark::State& state) {
     benchmark::DoNotOptimize(out.data());
   }
 }
+void BM_ChangedToCommittedWrite(benchmark::State& state) {
+  changed_to_committed_write(state, 0, 0);
+}
 BENCHMARK(BM_ChangedToCommittedWrite)->Unit(benchmark::kMillisecond);
+
+// The same chart where a user has it: away from the slide's corner, so its
+// shapes are planned at an offset and their merged names are taken from the
+// chart's own coordinates.
+void BM_ChangedToCommittedWriteOnSlide(benchmark::State& state) {
+  changed_to_committed_write(state, 180, 101.25);
+}
+BENCHMARK(BM_ChangedToCommittedWriteOnSlide)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -183,9 +183,14 @@ std::vector<plan::ShapeSpec> planned_at(const plv_pptx_scene::Scene& scene, cons
 // those; so planning the frame and the segments alone gives the same merged
 // shapes, names included, as planning the whole chart a second time.
 std::vector<plan::ShapeSpec> merged_at_origin(const plv_pptx_scene::Scene& scene) {
+  auto merges = [](const plv_pptx_scene::Element& e) {
+    return e.id == "frame" || e.id.starts_with("segment-");
+  };
   plv_pptx_scene::Scene merged;
+  merged.elements.reserve(static_cast<std::size_t>(
+      std::count_if(scene.elements.begin(), scene.elements.end(), merges)));
   for (const auto& e : scene.elements) {
-    if (e.id == "frame" || e.id.starts_with("segment-")) merged.elements.push_back(e);
+    if (merges(e)) merged.elements.push_back(e);
   }
   auto specs = plan::shapes(merged, 0, 0);
   plan::series_freeforms(specs);
