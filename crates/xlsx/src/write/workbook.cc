@@ -288,7 +288,7 @@ Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind,
   std::uint64_t sheet_id = 1;
   for (std::size_t j = 0; j < wb.sheets.size(); ++j) {
     sheets += kept_entries(kept.entries, j, false, sheet_id);
-    auto so = sheet_write::write_sheet(wb, j, j == active, out, objects, names);
+    auto so = sheet_write::write_sheet(wb, j, j == active, out, objects, names, threads);
     objects.pivot_add_sheet(wb, j, out, so.rels);
     std::string n = std::to_string(j + 1);
     out.part("xl/worksheets/sheet" + n + ".xml",
