@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "cellwright_formula/model_syntax.h"
 #include "cellwright_model/preserved.h"
 #include "cellwright_xlsx/read.h"
 #include "cellwright_xlsx/write.h"
@@ -204,6 +205,7 @@ TEST(WritePeers, LibreOfficeConvertsToTheSameValues) {
 // stream, opens in LibreOffice with every value and formula result in place.
 TEST(WritePeers, LibreOfficeReadsASheetDeflatedInBlocks) {
   if (!have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
+  cellwright_formula::install_model_syntax();
   cellwright_model::workbook::Workbook wb;
   auto& sh = *wb.sheet_mut(0);
   constexpr std::uint32_t kRows = 20000;
@@ -221,8 +223,8 @@ TEST(WritePeers, LibreOfficeReadsASheetDeflatedInBlocks) {
   options.threads = 8;
   auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx, options);
   ASSERT_TRUE(bytes.ok()) << bytes.error().display();
-  const std::string& part = write_check::unzip(*bytes)["xl/worksheets/sheet1.xml"];
-  ASSERT_GT(part.size(), 4 * cellwright_xlsx::package::kDeflateBlock);
+  const auto parts = write_check::unzip(*bytes);
+  ASSERT_GT(parts["xl/worksheets/sheet1.xml"].size(), 4 * cellwright_xlsx::package::kDeflateBlock);
 
   TempDir dir;
   auto rows = libreoffice_csv(dir, "blocks", *bytes);
