@@ -340,6 +340,8 @@ class Writer {
       if (const auto* pic = picture_at(r, col)) indices_.push_back(out_.pictures.index(*pic));
       return;
     }
+    // Most cells are formulas or plain numbers, which never take a shared string.
+    if (!e && c && (c->formula || !(c->value.is_text() || c->value.is_array()))) return;
     const Shown shown(c, e);
     if (!shown.formula && shown.value->kind() == cellwright_core::value::Kind::Text)
       indices_.push_back(out_.sst.index(shown.value->as_text()));
