@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cellwright_xlsx/package.h"
+#include "package/parallel.h"
 #include "test_package.h"
 
 namespace package_test {
@@ -297,6 +300,31 @@ TEST(ZipOutTest, LargePartsDeflateInBlocksAsOneStream) {
       EXPECT_LT(packed, 4000u);
     }
   }
+}
+
+// Work shared out on threads runs every task once, on no more workers than it says, and a
+// task's exception reaches the caller (an allocation failing on a helper thread must not end
+// the process).
+TEST(RunOnThreads, EachTaskOnceAndAFailureComesBack) {
+  for (unsigned threads : {0u, 1u, 3u, 8u}) {
+    std::vector<std::atomic<int>> hits(1000);
+    std::atomic<std::size_t> widest{0};
+    run_on_threads(hits.size(), threads, [&](std::size_t i, std::size_t worker) {
+      ++hits[i];
+      std::size_t w = widest.load();
+      while (worker > w && !widest.compare_exchange_weak(w, worker)) {
+      }
+    });
+    for (const auto& h : hits) EXPECT_EQ(h.load(), 1) << threads << " threads";
+    EXPECT_LT(widest.load(), workers_for(hits.size(), threads));
+  }
+  EXPECT_EQ(workers_for(2, 8), 2u);
+  EXPECT_EQ(workers_for(0, 8), 1u);
+  EXPECT_THROW(run_on_threads(100, 4,
+                              [](std::size_t i, std::size_t) {
+                                if (i == 37) throw std::runtime_error("no memory");
+                              }),
+               std::runtime_error);
 }
 
 }  // namespace package_test

@@ -13,13 +13,12 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "cellwright_xlsx/package.h"
+#include "parallel.h"
 
 namespace cellwright_xlsx::package {
 namespace {
@@ -135,39 +134,22 @@ Result<Packed> deflate_blocks(std::span<const std::uint8_t> bytes, unsigned thre
   Packed packed;
   packed.pieces.resize(blocks);
   std::vector<std::uint32_t> crcs(blocks);
-  std::atomic<std::size_t> next{0};
-  std::mutex failing;
-  std::optional<std::string> failure;
-  const auto work = [&] {
-    BlockDeflater d;
-    for (;;) {
-      const std::size_t i = next.fetch_add(1);
-      if (i >= blocks) return;
-      std::optional<std::string> error;
-      if (!d.ok()) {
-        error = "deflate could not start";
-      } else {
-        const std::size_t at = i * kDeflateBlock;
-        const auto block = bytes.subspan(at, std::min(kDeflateBlock, bytes.size() - at));
-        crcs[i] = static_cast<std::uint32_t>(libdeflate_crc32(0, block.data(), block.size()));
-        error = d.deflate(block, i + 1 == blocks, packed.pieces[i]);
-      }
-      if (error) {
-        std::lock_guard lock(failing);
-        if (!failure) failure = std::move(error);
-        next.store(blocks);
-        return;
-      }
+  std::vector<std::optional<std::string>> errors(blocks);
+  std::vector<std::unique_ptr<BlockDeflater>> deflaters(workers_for(blocks, threads));
+  run_on_threads(blocks, threads, [&](std::size_t i, std::size_t worker) {
+    auto& d = deflaters[worker];
+    if (!d) d = std::make_unique<BlockDeflater>();
+    if (!d->ok()) {
+      errors[i] = "deflate could not start";
+      return;
     }
-  };
-  {
-    const auto count = static_cast<unsigned>(std::min<std::size_t>(std::max(threads, 1u), blocks));
-    std::vector<std::jthread> helpers;
-    helpers.reserve(count - 1);
-    for (unsigned k = 1; k < count; ++k) helpers.emplace_back(work);
-    work();
-  }
-  if (failure) return IoError::zip(*failure);
+    const std::size_t at = i * kDeflateBlock;
+    const auto block = bytes.subspan(at, std::min(kDeflateBlock, bytes.size() - at));
+    crcs[i] = static_cast<std::uint32_t>(libdeflate_crc32(0, block.data(), block.size()));
+    errors[i] = d->deflate(block, i + 1 == blocks, packed.pieces[i]);
+  });
+  for (const auto& error : errors)
+    if (error) return IoError::zip(*error);
   uLong crc = crc32(0, nullptr, 0);
   for (std::size_t i = 0; i < blocks; ++i) {
     const std::size_t len = std::min(kDeflateBlock, bytes.size() - i * kDeflateBlock);

@@ -2,14 +2,13 @@
 // table header cells and pictures placed in cells.
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "../package/parallel.h"
 #include "cellwright_xlsx/fmla.h"
 #include "cellwright_xlsx/xml.h"
 #include "internal.h"
@@ -178,18 +177,10 @@ class Writer {
       merge(state);
     } else {
       std::vector<std::string> texts(runs_.size());
-      std::vector<Run> states(std::min<std::size_t>(threads, runs_.size()));
-      std::atomic<std::size_t> next{0};
-      const auto work = [&](Run& state) {
-        for (std::size_t k = next.fetch_add(1); k < runs_.size(); k = next.fetch_add(1))
-          write_run(k, state, texts[k]);
-      };
-      {
-        std::vector<std::jthread> helpers;
-        for (std::size_t t = 1; t < states.size(); ++t)
-          helpers.emplace_back([&work, &states, t] { work(states[t]); });
-        work(states[0]);
-      }
+      std::vector<Run> states(package::workers_for(runs_.size(), threads));
+      package::run_on_threads(runs_.size(), threads, [&](std::size_t k, std::size_t worker) {
+        write_run(k, states[worker], texts[k]);
+      });
       std::size_t total = 0;
       for (const auto& t : texts) total += t.size();
       s.reserve(s.size() + total + 2048);
