@@ -37,140 +37,65 @@ std::string error_of(const workbook::Workbook& wb) {
 TEST(WritePackage, EmptyWorkbookHasTheFixedPartsInOrder) {
   workbook::Workbook wb;
   Parts p = write_check::write(wb);
-  std::vector<std::string> order = {"[Content_Types].xml",      "_rels/.rels",
-                                    "docProps/core.xml",        "docProps/app.xml",
-                                    "xl/workbook.xml",          "xl/_rels/workbook.xml.rels",
-                                    "xl/worksheets/sheet1.xml", "xl/styles.xml",
-                                    "xl/theme/theme1.xml",      "xl/sharedStrings.xml"};
+  std::vector<std::string> order = {"[Content_Types].xml", "_rels/.rels", "docProps/core.xml",
+                                    "docProps/app.xml", "xl/workbook.xml", "xl/_rels/workbook.xml.rels",
+                                    "xl/worksheets/sheet1.xml", "xl/styles.xml", "xl/theme/theme1.xml",
+                                    "xl/sharedStrings.xml"};
   EXPECT_EQ(p.order, order);
   EXPECT_TRUE(write_check::bad_parts(p).empty());
-  EXPECT_EQ(
-      p["xl/_rels/workbook.xml.rels"],
-      kDecl +
-          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-          "<Relationship Id=\"rId1\" "
-          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-          "Target=\"worksheets/sheet1.xml\"/>"
-          "<Relationship Id=\"rId2\" "
-          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-          "Target=\"styles.xml\"/>"
-          "<Relationship Id=\"rId3\" "
-          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme\" "
-          "Target=\"theme/theme1.xml\"/>"
-          "<Relationship Id=\"rId4\" "
-          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-          "sharedStrings\" Target=\"sharedStrings.xml\"/>"
-          "</Relationships>");
+  EXPECT_EQ(p["xl/_rels/workbook.xml.rels"],
+            kDecl +
+                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>"
+                "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme\" Target=\"theme/theme1.xml\"/>"
+                "<Relationship Id=\"rId4\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/>"
+                "</Relationships>");
   EXPECT_EQ(p["xl/sharedStrings.xml"],
+            kDecl + "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"0\" uniqueCount=\"0\"></sst>");
+  EXPECT_EQ(p["xl/styles.xml"],
             kDecl +
-                "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                "count=\"0\" uniqueCount=\"0\"></sst>");
-  EXPECT_EQ(
-      p["xl/styles.xml"],
-      kDecl +
-          "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><fonts "
-          "count=\"1\"><font><sz val=\"11\"/><color theme=\"1\"/><name val=\"Calibri\"/><family "
-          "val=\"2\"/><scheme val=\"minor\"/></font></fonts><fills count=\"2\"><fill><patternFill "
-          "patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"><bgColor "
-          "indexed=\"64\"/></patternFill></fill></fills><borders "
-          "count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></"
-          "borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
-          "borderId=\"0\"/></cellStyleXfs><cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" "
-          "fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs><cellStyles count=\"1\"><cellStyle "
-          "name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles><dxfs "
-          "count=\"0\"></dxfs><tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium2\" "
-          "defaultPivotStyle=\"PivotStyleLight16\"/></styleSheet>");
-  EXPECT_EQ(
-      p["xl/worksheets/sheet1.xml"],
-      kDecl +
-          "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-          "relationships\"><dimension ref=\"A1\"/><sheetViews><sheetView tabSelected=\"1\" "
-          "workbookViewId=\"0\"><selection activeCell=\"A1\" "
-          "sqref=\"A1\"/></sheetView></sheetViews><sheetFormatPr "
-          "defaultRowHeight=\"15\"/><sheetData></sheetData><pageMargins left=\"0.699999988079071\" "
-          "right=\"0.699999988079071\" top=\"0.75\" bottom=\"0.75\" header=\"0.30000001192092896\" "
-          "footer=\"0.30000001192092896\"/><pageSetup orientation=\"portrait\"/></worksheet>");
+                "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><fonts count=\"1\"><font><sz val=\"11\"/><color theme=\"1\"/><name val=\"Calibri\"/><family val=\"2\"/><scheme val=\"minor\"/></font></fonts><fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill patternType=\"gray125\"><bgColor indexed=\"64\"/></patternFill></fill></fills><borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs><cellXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/></cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles><dxfs count=\"0\"></dxfs><tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium2\" defaultPivotStyle=\"PivotStyleLight16\"/></styleSheet>");
+  EXPECT_EQ(p["xl/worksheets/sheet1.xml"],
+            kDecl +
+                "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><dimension ref=\"A1\"/><sheetViews><sheetView tabSelected=\"1\" workbookViewId=\"0\"><selection activeCell=\"A1\" sqref=\"A1\"/></sheetView></sheetViews><sheetFormatPr defaultRowHeight=\"15\"/><sheetData></sheetData><pageMargins left=\"0.699999988079071\" right=\"0.699999988079071\" top=\"0.75\" bottom=\"0.75\" header=\"0.30000001192092896\" footer=\"0.30000001192092896\"/><pageSetup orientation=\"portrait\"/></worksheet>");
   EXPECT_EQ(p["docProps/core.xml"],
+            kDecl + "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"></cp:coreProperties>");
+  EXPECT_EQ(p["docProps/app.xml"],
+            kDecl + "<Properties xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes\"><Application>Cellwright</Application></Properties>");
+  EXPECT_EQ(p["_rels/.rels"],
             kDecl +
-                "<cp:coreProperties "
-                "xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
-                "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
-                "xmlns:dcterms=\"http://purl.org/dc/terms/\" "
-                "xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
-                "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"></cp:coreProperties>");
-  EXPECT_EQ(
-      p["docProps/app.xml"],
-      kDecl +
-          "<Properties "
-          "xmlns=\"http://schemas.openxmlformats.org/officeDocument/2006/extended-properties\" "
-          "xmlns:vt=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-          "docPropsVTypes\"><Application>Cellwright</Application></Properties>");
-  EXPECT_EQ(
-      p["_rels/.rels"],
-      kDecl +
-          "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-          "<Relationship Id=\"rId1\" "
-          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-          "officeDocument\" Target=\"xl/workbook.xml\"/>"
-          "<Relationship Id=\"rId2\" "
-          "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/"
-          "core-properties\" Target=\"docProps/core.xml\"/>"
-          "<Relationship Id=\"rId3\" "
-          "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-          "extended-properties\" Target=\"docProps/app.xml\"/>"
-          "</Relationships>");
+                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"xl/workbook.xml\"/>"
+                "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" Target=\"docProps/core.xml\"/>"
+                "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties\" Target=\"docProps/app.xml\"/>"
+                "</Relationships>");
   const std::string& ct = p["[Content_Types].xml"];
   EXPECT_EQ(ct.find("<Default Extension=\"rels\""), ct.find("<Default"));
-  EXPECT_NE(ct.find("<Override PartName=\"/xl/workbook.xml\" "
-                    "ContentType=\"application/"
-                    "vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"),
+  EXPECT_NE(ct.find("<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"),
             std::string::npos);
   EXPECT_EQ(p["xl/workbook.xml"],
-            kDecl +
-                "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                "relationships\"><workbookPr/><bookViews><workbookView "
-                "activeTab=\"0\"/></bookViews><sheets><sheet name=\"Sheet1\" sheetId=\"1\" "
-                "r:id=\"rId1\"/></sheets><calcPr calcId=\"191029\"/></workbook>");
+            kDecl + "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><workbookPr/><bookViews><workbookView activeTab=\"0\"/></bookViews><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets><calcPr calcId=\"191029\"/></workbook>");
 }
 
 TEST(WritePackage, SamplePartsInZipOrder) {
   Parts p = write_check::write(xlsx_sample::sample_workbook());
-  std::vector<std::string> order = {"[Content_Types].xml",
-                                    "_rels/.rels",
-                                    "docProps/core.xml",
-                                    "docProps/app.xml",
-                                    "xl/workbook.xml",
-                                    "xl/_rels/workbook.xml.rels",
-                                    "xl/threadedComments/threadedComment1.xml",
-                                    "xl/comments1.xml",
-                                    "xl/drawings/vmlDrawing1.vml",
-                                    "xl/tables/table1.xml",
-                                    "xl/worksheets/sheet1.xml",
-                                    "xl/worksheets/_rels/sheet1.xml.rels",
-                                    "xl/worksheets/sheet2.xml",
-                                    "xl/styles.xml",
-                                    "xl/theme/theme1.xml",
-                                    "xl/sharedStrings.xml",
-                                    "xl/metadata.xml",
-                                    "xl/persons/person.xml"};
+  std::vector<std::string> order = {
+      "[Content_Types].xml", "_rels/.rels", "docProps/core.xml", "docProps/app.xml",
+      "xl/workbook.xml", "xl/_rels/workbook.xml.rels", "xl/threadedComments/threadedComment1.xml",
+      "xl/comments1.xml", "xl/drawings/vmlDrawing1.vml", "xl/tables/table1.xml",
+      "xl/worksheets/sheet1.xml", "xl/worksheets/_rels/sheet1.xml.rels", "xl/worksheets/sheet2.xml",
+      "xl/styles.xml", "xl/theme/theme1.xml", "xl/sharedStrings.xml", "xl/metadata.xml",
+      "xl/persons/person.xml"};
   EXPECT_EQ(p.order, order);
   const std::string& rels = p["xl/_rels/workbook.xml.rels"];
-  EXPECT_NE(rels.find("Id=\"rId6\" "
-                      "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-                      "sheetMetadata\" Target=\"metadata.xml\""),
+  EXPECT_NE(rels.find("Id=\"rId6\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sheetMetadata\" Target=\"metadata.xml\""),
             std::string::npos)
       << rels;
-  EXPECT_NE(
-      rels.find(
-          "Id=\"rId7\" Type=\"http://schemas.microsoft.com/office/2017/10/relationships/person\" "
-          "Target=\"persons/person.xml\""),
-      std::string::npos);
-  EXPECT_NE(
-      p["xl/workbook.xml"].find(
-          "<calcPr calcId=\"191029\" iterate=\"1\" iterateCount=\"50\" iterateDelta=\"0.001\"/>"),
-      std::string::npos);
+  EXPECT_NE(rels.find("Id=\"rId7\" Type=\"http://schemas.microsoft.com/office/2017/10/relationships/person\" Target=\"persons/person.xml\""),
+            std::string::npos);
+  EXPECT_NE(p["xl/workbook.xml"].find("<calcPr calcId=\"191029\" iterate=\"1\" iterateCount=\"50\" iterateDelta=\"0.001\"/>"),
+            std::string::npos);
 }
 
 TEST(WritePackage, CheckboxStylesBringTheFeaturePropertyBag) {
@@ -179,21 +104,11 @@ TEST(WritePackage, CheckboxStylesBringTheFeaturePropertyBag) {
   box.num_fmt = style::NumFmtCode("checkbox");
   wb.sheets[0]->set_cell(0, 0, cell::Cell(Value::boolean(true), {}, wb.styles.intern(box)));
   Parts p = write_check::write(wb);
-  EXPECT_EQ(
-      p["xl/featurePropertyBag/featurePropertyBag.xml"],
-      kDecl +
-          "<FeaturePropertyBags "
-          "xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2022/featurepropertybag\" "
-          "count=\"4\"><bag type=\"Checkbox\"/><bag type=\"XFControls\"><bagId "
-          "k=\"CellControl\">0</bagId></bag><bag type=\"XFComplement\"><bagId "
-          "k=\"XFControls\">1</bagId></bag><bag type=\"XFComplements\"><a "
-          "k=\"MappedFeaturePropertyBags\"><bagId>2</bagId></a></bag></FeaturePropertyBags>");
-  EXPECT_NE(p["[Content_Types].xml"].find(
-                "<Override PartName=\"/xl/featurePropertyBag/featurePropertyBag.xml\" "
-                "ContentType=\"application/vnd.ms-excel.featurepropertybag+xml\"/>"),
+  EXPECT_EQ(p["xl/featurePropertyBag/featurePropertyBag.xml"],
+            kDecl + "<FeaturePropertyBags xmlns=\"http://schemas.microsoft.com/office/spreadsheetml/2022/featurepropertybag\" count=\"4\"><bag type=\"Checkbox\"/><bag type=\"XFControls\"><bagId k=\"CellControl\">0</bagId></bag><bag type=\"XFComplement\"><bagId k=\"XFControls\">1</bagId></bag><bag type=\"XFComplements\"><a k=\"MappedFeaturePropertyBags\"><bagId>2</bagId></a></bag></FeaturePropertyBags>");
+  EXPECT_NE(p["[Content_Types].xml"].find("<Override PartName=\"/xl/featurePropertyBag/featurePropertyBag.xml\" ContentType=\"application/vnd.ms-excel.featurepropertybag+xml\"/>"),
             std::string::npos);
-  auto r =
-      cellwright_xlsx::read::read_xlsx(*cellwright_xlsx::write::write_xlsx(wb, XlsxKind::Xlsx));
+  auto r = cellwright_xlsx::read::read_xlsx(*cellwright_xlsx::write::write_xlsx(wb, XlsxKind::Xlsx));
   ASSERT_TRUE(r.ok());
   const auto* c = r->workbook.sheets[0]->cells.get(0, 0);
   ASSERT_NE(c, nullptr);
@@ -207,8 +122,7 @@ TEST(WritePackage, SharedStringsCountRepeatsAndKeepCase) {
   s.set_cell(1, 0, cell::Cell(Value::text("word")));
   s.set_cell(2, 0, cell::Cell(Value::text("WORD")));
   Parts p = write_check::write(wb);
-  EXPECT_NE(p["xl/sharedStrings.xml"].find(
-                "count=\"3\" uniqueCount=\"2\"><si><t>word</t></si><si><t>WORD</t></si></sst>"),
+  EXPECT_NE(p["xl/sharedStrings.xml"].find("count=\"3\" uniqueCount=\"2\"><si><t>word</t></si><si><t>WORD</t></si></sst>"),
             std::string::npos);
 }
 
@@ -221,20 +135,17 @@ TEST(WritePackage, RefusalsComeBeforeAnythingIsWritten) {
   const std::string pre = "the file is not a valid spreadsheet: ";
   const std::string tail = "; rename the sheet before saving as XLSX";
   std::vector<Case> cases = {
-      {"no sheets", [](workbook::Workbook& w) { w.sheets.clear(); },
-       pre + "a workbook needs at least one sheet"},
+      {"no sheets", [](workbook::Workbook& w) { w.sheets.clear(); }, pre + "a workbook needs at least one sheet"},
       {"picture with formula",
        [](workbook::Workbook& w) {
          w.sheets[0]->set_cell(0, 0, cell::Cell::with_formula(cell::Formula::create("1+1")));
          w.sheets[0]->cell_pictures[CellRef(0, 0)] = std::make_shared<cell::CellPicture>();
        },
        pre + "a static cell picture cannot also contain a formula"},
-      {"blank", [](workbook::Workbook& w) { w.sheets[0]->name = ""; },
-       pre + "sheet name \"\" is blank" + tail},
+      {"blank", [](workbook::Workbook& w) { w.sheets[0]->name = ""; }, pre + "sheet name \"\" is blank" + tail},
       {"32 characters", [](workbook::Workbook& w) { w.sheets[0]->name = std::string(32, 'x'); },
        pre + "sheet name \"" + std::string(32, 'x') + "\" is longer than 31 characters" + tail},
-      {"31 characters", [](workbook::Workbook& w) { w.sheets[0]->name = std::string(31, 'x'); },
-       ""},
+      {"31 characters", [](workbook::Workbook& w) { w.sheets[0]->name = std::string(31, 'x'); }, ""},
       {"31 two-byte characters",
        [](workbook::Workbook& w) {
          std::string n;
@@ -280,15 +191,10 @@ TEST(WritePackage, ActiveTabAndHiddenSheets) {
   };
   using V = sheet::Visibility;
   std::vector<Case> cases = {
-      {{V::Hidden, V::Visible, V::Hidden},
-       0,
-       "activeTab=\"1\"/></bookViews><sheets><sheet name=\"S0\" sheetId=\"1\" state=\"hidden\" "
-       "r:id=\"rId1\"/><sheet name=\"S1\" sheetId=\"2\" r:id=\"rId2\"/><sheet name=\"S2\" "
-       "sheetId=\"3\" state=\"hidden\" r:id=\"rId3\"/>"},
-      {{V::Hidden, V::VeryHidden},
-       1,
-       "activeTab=\"0\"/></bookViews><sheets><sheet name=\"S0\" sheetId=\"1\" "
-       "r:id=\"rId1\"/><sheet name=\"S1\" sheetId=\"2\" state=\"veryHidden\" r:id=\"rId2\"/>"},
+      {{V::Hidden, V::Visible, V::Hidden}, 0,
+       "activeTab=\"1\"/></bookViews><sheets><sheet name=\"S0\" sheetId=\"1\" state=\"hidden\" r:id=\"rId1\"/><sheet name=\"S1\" sheetId=\"2\" r:id=\"rId2\"/><sheet name=\"S2\" sheetId=\"3\" state=\"hidden\" r:id=\"rId3\"/>"},
+      {{V::Hidden, V::VeryHidden}, 1,
+       "activeTab=\"0\"/></bookViews><sheets><sheet name=\"S0\" sheetId=\"1\" r:id=\"rId1\"/><sheet name=\"S1\" sheetId=\"2\" state=\"veryHidden\" r:id=\"rId2\"/>"},
       {{V::Visible, V::Visible}, 7, "activeTab=\"0\""},
       {{V::Visible, V::Visible}, 1, "activeTab=\"1\""},
   };
@@ -330,18 +236,15 @@ TEST(WritePackage, DefinedNamesAndPrintTitles) {
   wb.sheets[1]->print.title_rows = std::make_pair(3u, 1u);
   wb.sheets[2]->print.print_area = range("B2:C9");
   Parts p = write_check::write(wb);
-  EXPECT_NE(
-      p["xl/workbook.xml"].find(
-          "<definedNames><definedName name=\"Rate\" hidden=\"1\" comment=\"a "
-          "&lt;rate&gt;\">0.5</definedName>"
-          "<definedName name=\"Local\" localSheetId=\"0\">_xlfn.XLOOKUP(1,A:A,B:B)</definedName>"
-          "<definedName name=\"Local\" localSheetId=\"1\">2</definedName>"
-          "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">'My Sheet'!$A:$B,'My "
-          "Sheet'!$1:$2</definedName>"
-          "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"1\">Two!$2:$4</definedName>"
-          "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"2\">Three!$B$2:$C$9</definedName>"
-          "</definedNames>"),
-      std::string::npos)
+  EXPECT_NE(p["xl/workbook.xml"].find(
+                "<definedNames><definedName name=\"Rate\" hidden=\"1\" comment=\"a &lt;rate&gt;\">0.5</definedName>"
+                "<definedName name=\"Local\" localSheetId=\"0\">_xlfn.XLOOKUP(1,A:A,B:B)</definedName>"
+                "<definedName name=\"Local\" localSheetId=\"1\">2</definedName>"
+                "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"0\">'My Sheet'!$A:$B,'My Sheet'!$1:$2</definedName>"
+                "<definedName name=\"_xlnm.Print_Titles\" localSheetId=\"1\">Two!$2:$4</definedName>"
+                "<definedName name=\"_xlnm.Print_Area\" localSheetId=\"2\">Three!$B$2:$C$9</definedName>"
+                "</definedNames>"),
+            std::string::npos)
       << p["xl/workbook.xml"];
 }
 
@@ -370,8 +273,7 @@ TEST(WritePackage, CalculationSettings) {
          c.max_change = 0.5;
          c.precision_as_displayed = true;
        },
-       "<calcPr calcId=\"191029\" calcMode=\"manual\" iterateCount=\"7\" iterateDelta=\"0.5\" "
-       "fullPrecision=\"0\"/>"},
+       "<calcPr calcId=\"191029\" calcMode=\"manual\" iterateCount=\"7\" iterateDelta=\"0.5\" fullPrecision=\"0\"/>"},
       {[](workbook::CalcSettings& c) { c.mode = workbook::CalcMode::AutomaticExceptTables; },
        "<calcPr calcId=\"191029\" calcMode=\"autoNoTable\"/>"},
   };
@@ -388,18 +290,14 @@ TEST(WritePackage, StructureProtectionAndDateSystem) {
   wb.structure_password = password::PasswordHash{password::Legacy{0xAB}};
   wb.date_system = cellwright_core::date::DateSystem::D1904;
   std::string w = write_check::write(wb)["xl/workbook.xml"];
-  EXPECT_NE(w.find("<workbookPr date1904=\"1\"/><workbookProtection workbookPassword=\"00AB\" "
-                   "lockStructure=\"1\"/>"),
+  EXPECT_NE(w.find("<workbookPr date1904=\"1\"/><workbookProtection workbookPassword=\"00AB\" lockStructure=\"1\"/>"),
             std::string::npos);
   password::Iterated it{"SHA-512", "aGFzaA==", "c2FsdA==", 100000};
   wb.structure_password = password::PasswordHash{it};
   w = write_check::write(wb)["xl/workbook.xml"];
-  EXPECT_NE(
-      w.find("<workbookProtection workbookAlgorithmName=\"SHA-512\" workbookHashValue=\"aGFzaA==\" "
-             "workbookSaltValue=\"c2FsdA==\" workbookSpinCount=\"100000\" lockStructure=\"1\"/>"),
-      std::string::npos);
-  auto back =
-      cellwright_xlsx::read::read_xlsx(*cellwright_xlsx::write::write_xlsx(wb, XlsxKind::Xlsx));
+  EXPECT_NE(w.find("<workbookProtection workbookAlgorithmName=\"SHA-512\" workbookHashValue=\"aGFzaA==\" workbookSaltValue=\"c2FsdA==\" workbookSpinCount=\"100000\" lockStructure=\"1\"/>"),
+            std::string::npos);
+  auto back = cellwright_xlsx::read::read_xlsx(*cellwright_xlsx::write::write_xlsx(wb, XlsxKind::Xlsx));
   ASSERT_TRUE(back.ok());
   EXPECT_TRUE(back->workbook.protected_structure);
   EXPECT_EQ(back->workbook.structure_password, wb.structure_password);
@@ -411,21 +309,15 @@ TEST(WritePackage, FlavourFromPath) {
     const char* path;
     XlsxKind kind;
   };
-  std::vector<Case> cases = {{"a.xlsx", XlsxKind::Xlsx},
-                             {"b.XLSM", XlsxKind::Xlsm},
-                             {"c.xltx", XlsxKind::Xltx},
-                             {"d.XlTm", XlsxKind::Xltm},
-                             {"e.xlsx.bak", XlsxKind::Xlsx},
-                             {"noext", XlsxKind::Xlsx},
-                             {"dir.xlsm/file", XlsxKind::Xlsx},
-                             {"f.xlsmx", XlsxKind::Xlsx},
+  std::vector<Case> cases = {{"a.xlsx", XlsxKind::Xlsx},   {"b.XLSM", XlsxKind::Xlsm},
+                             {"c.xltx", XlsxKind::Xltx},   {"d.XlTm", XlsxKind::Xltm},
+                             {"e.xlsx.bak", XlsxKind::Xlsx}, {"noext", XlsxKind::Xlsx},
+                             {"dir.xlsm/file", XlsxKind::Xlsx}, {"f.xlsmx", XlsxKind::Xlsx},
                              {"g.\xff\xfe\xfd\xfc", XlsxKind::Xlsx}};
   for (const auto& c : cases) EXPECT_EQ(XlsxKind::from_path(c.path), c.kind) << c.path;
   workbook::Workbook wb;
   Parts p = write_check::write(wb, XlsxKind::from_path("/tmp/Book.XLSM"));
-  EXPECT_NE(p["[Content_Types].xml"].find(
-                "<Override PartName=\"/xl/workbook.xml\" "
-                "ContentType=\"application/vnd.ms-excel.sheet.macroEnabled.main+xml\"/>"),
+  EXPECT_NE(p["[Content_Types].xml"].find("<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.ms-excel.sheet.macroEnabled.main+xml\"/>"),
             std::string::npos);
   for (const auto& n : p.order) EXPECT_EQ(n.find("vba"), std::string::npos) << n;
 }
@@ -436,13 +328,10 @@ TEST(WritePackage, DocumentProperties) {
   wb.props.keywords = "k";
   wb.props.company = "Co <1>";
   Parts p = write_check::write(wb);
-  EXPECT_NE(p["docProps/core.xml"].find(
-                "><dc:title>T &amp; C</dc:title><cp:keywords>k</cp:keywords></cp:coreProperties>"),
+  EXPECT_NE(p["docProps/core.xml"].find("><dc:title>T &amp; C</dc:title><cp:keywords>k</cp:keywords></cp:coreProperties>"),
             std::string::npos);
-  EXPECT_NE(
-      p["docProps/app.xml"].find(
-          "<Application>Cellwright</Application><Company>Co &lt;1&gt;</Company></Properties>"),
-      std::string::npos);
+  EXPECT_NE(p["docProps/app.xml"].find("<Application>Cellwright</Application><Company>Co &lt;1&gt;</Company></Properties>"),
+            std::string::npos);
 }
 
 TEST(WritePackage, TwoWritesAreByteIdentical) {
@@ -567,30 +456,16 @@ TEST(WriteStyles, CellFormatsAndDifferentialFormats) {
   big.font.size = 20;
   auto out = cellwright_xlsx::styles::write_styles(wb, {red, big}, {"0.0000"});
   const std::string& s = out.text;
-  EXPECT_NE(
-      s.find(
-          "<numFmts count=\"3\"><numFmt numFmtId=\"164\" "
-          "formatCode=\"&quot;$&quot;#,##0_);\\(&quot;$&quot;#,##0\\)\"/><numFmt numFmtId=\"165\" "
-          "formatCode=\"0.000\"/><numFmt numFmtId=\"166\" formatCode=\"0.0000\"/></numFmts>"),
-      std::string::npos)
+  EXPECT_NE(s.find("<numFmts count=\"3\"><numFmt numFmtId=\"164\" formatCode=\"&quot;$&quot;#,##0_);\\(&quot;$&quot;#,##0\\)\"/><numFmt numFmtId=\"165\" formatCode=\"0.000\"/><numFmt numFmtId=\"166\" formatCode=\"0.0000\"/></numFmts>"),
+            std::string::npos)
       << s;
-  EXPECT_NE(s.find("<xf numFmtId=\"10\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
-                   "applyNumberFormat=\"1\"/>"),
-            std::string::npos);
-  EXPECT_NE(s.find("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" "
-                   "xfId=\"0\"><extLst><ext uri=\"{C7286773-470A-42A8-94C5-96B5CB345126}\""),
-            std::string::npos);
-  EXPECT_NE(s.find("xfId=\"0\" applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf>"),
-            std::string::npos);
-  EXPECT_NE(s.find("xfId=\"0\" applyProtection=\"1\"><protection locked=\"0\" hidden=\"0\"/></xf>"),
-            std::string::npos);
-  EXPECT_NE(s.find("<font><sz val=\"10.5\"/><color theme=\"4\" tint=\"0.4\"/><name "
-                   "val=\"Calibri\"/><family val=\"2\"/></font>"),
-            std::string::npos);
+  EXPECT_NE(s.find("<xf numFmtId=\"10\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"), std::string::npos);
+  EXPECT_NE(s.find("<xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"><extLst><ext uri=\"{C7286773-470A-42A8-94C5-96B5CB345126}\""), std::string::npos);
+  EXPECT_NE(s.find("xfId=\"0\" applyAlignment=\"1\"><alignment wrapText=\"1\"/></xf>"), std::string::npos);
+  EXPECT_NE(s.find("xfId=\"0\" applyProtection=\"1\"><protection locked=\"0\" hidden=\"0\"/></xf>"), std::string::npos);
+  EXPECT_NE(s.find("<font><sz val=\"10.5\"/><color theme=\"4\" tint=\"0.4\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"), std::string::npos);
   EXPECT_NE(s.find("<alignment textRotation=\"135\"/>"), std::string::npos);
-  EXPECT_NE(s.find("<dxfs count=\"2\"><dxf><fill><patternFill patternType=\"solid\"><fgColor "
-                   "rgb=\"FFFF0000\"/><bgColor "
-                   "rgb=\"FFFF0000\"/></patternFill></fill></dxf><dxf></dxf></dxfs>"),
+  EXPECT_NE(s.find("<dxfs count=\"2\"><dxf><fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFFF0000\"/><bgColor rgb=\"FFFF0000\"/></patternFill></fill></dxf><dxf></dxf></dxfs>"),
             std::string::npos);
   EXPECT_EQ(out.custom.at("0.0000"), 166u);
   EXPECT_EQ(out.custom.count("0.00%"), 0u);
@@ -603,13 +478,9 @@ TEST(WriteStyles, NamedCellStylesSkipNormal) {
   good.font.bold = true;
   wb.cell_styles = {{"Normal", style::Style()}, {"Good <1>", good}, {"", good}};
   auto out = cellwright_xlsx::styles::write_styles(wb, {}, {});
-  EXPECT_NE(out.text.find("<cellStyleXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
-                          "borderId=\"0\"/><xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" "
-                          "borderId=\"0\"/></cellStyleXfs>"),
+  EXPECT_NE(out.text.find("<cellStyleXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/><xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"),
             std::string::npos);
-  EXPECT_NE(out.text.find("<cellStyles count=\"2\"><cellStyle name=\"Normal\" xfId=\"0\" "
-                          "builtinId=\"0\"/><cellStyle name=\"Good &lt;1&gt;\" xfId=\"1\" "
-                          "customBuiltin=\"1\"/></cellStyles>"),
+  EXPECT_NE(out.text.find("<cellStyles count=\"2\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/><cellStyle name=\"Good &lt;1&gt;\" xfId=\"1\" customBuiltin=\"1\"/></cellStyles>"),
             std::string::npos);
 }
 
@@ -688,16 +559,9 @@ TEST(WriteRoundTrip, SampleReadsBackEqual) {
 
 // Whatever bytes the model holds, every part is well-formed UTF-8 XML and reads back.
 TEST(WriteHostile, ControlCharactersBadBytesAndLongTexts) {
-  cellwright_formula::install_model_syntax();  // the workbooks hold formulas before they are
-                                               // written
-  std::vector<std::string> texts = {std::string("a\x01\x02\x1f"
-                                                "b"),
-                                    "\xff\xfe"
-                                    "x\xc3",
-                                    "\xed\xa0\x80",
-                                    std::string("nul\0inside", 10),
-                                    "_x0041_",
-                                    "]]>&<\"'",
+  cellwright_formula::install_model_syntax();  // the workbooks hold formulas before they are written
+  std::vector<std::string> texts = {std::string("a\x01\x02\x1f" "b"), "\xff\xfe" "x\xc3", "\xed\xa0\x80",
+                                    std::string("nul\0inside", 10), "_x0041_", "]]>&<\"'",
                                     std::string(3u << 20, 'm')};
   for (const auto& t : texts) {
     workbook::Workbook wb;
@@ -705,10 +569,7 @@ TEST(WriteHostile, ControlCharactersBadBytesAndLongTexts) {
     s.name = "S" + t.substr(0, 8);
     if (s.name.find_first_of(":\\/?*[]") != std::string::npos) s.name = "S";
     s.set_cell(0, 0, cell::Cell(Value::text(t)));
-    s.set_cell(
-        1, 0,
-        cell::Cell(Value::text(t),
-                   cell::FormulaRef::make(cell::Formula::create("\"" + t.substr(0, 100) + "\""))));
+    s.set_cell(1, 0, cell::Cell(Value::text(t), cell::FormulaRef::make(cell::Formula::create("\"" + t.substr(0, 100) + "\""))));
     features::Comment c;
     c.author = t.substr(0, 50);
     c.text = t;

@@ -26,7 +26,7 @@ class NameCache {
   explicit NameCache(const cellwright_model::workbook::Workbook& wb);
   // Sheet-scoped name first, then the workbook-wide one; null when none.
   const cellwright_model::workbook::DefinedName* name(std::string_view name,
-                                                      std::size_t sheet) const;
+                                                       std::size_t sheet) const;
   bool has_table(std::string_view name) const;
   const cellwright_model::features::Table* table(std::string_view name) const;
   std::optional<std::size_t> sheet(std::string_view name) const;
@@ -35,8 +35,7 @@ class NameCache {
   const cellwright_formula::ast::Expr* parsed(const cellwright_model::workbook::DefinedName& d);
 
  private:
-  std::unordered_map<std::string, std::vector<const cellwright_model::workbook::DefinedName*>>
-      names_;
+  std::unordered_map<std::string, std::vector<const cellwright_model::workbook::DefinedName*>> names_;
   std::unordered_map<std::string, const cellwright_model::features::Table*> tables_;
   std::unordered_map<std::string, std::size_t> sheets_;
   std::unordered_map<const cellwright_model::workbook::DefinedName*,

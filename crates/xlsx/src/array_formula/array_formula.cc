@@ -25,33 +25,22 @@ namespace {
 using Set = std::unordered_set<std::string_view>;
 
 // Argument positions that accept arrays; a multi-valued argument anywhere else lifts the call.
-const Set kEvery = {
-    "OR",          "SUM",       "MIN",        "MAX",        "VAR",         "AND",
-    "XOR",         "RSQ",       "ROW",        "MINA",       "MAXA",        "MODE",
-    "VARP",        "KURT",      "SKEW",       "ROWS",       "COUNT",       "SUMSQ",
-    "STDEV",       "VAR.S",     "VAR.P",      "DEVSQ",      "COVAR",       "SLOPE",
-    "STEYX",       "AREAS",     "ISREF",      "MMULT",      "COUNTA",      "MEDIAN",
-    "STDEVP",      "AVEDEV",    "SKEW.P",     "CORREL",     "COLUMN",      "CONCAT",
-    "VSTACK",      "HSTACK",    "AVERAGE",    "PRODUCT",    "STDEV.S",     "STDEV.P",
-    "GEOMEAN",     "HARMEAN",   "SUMXMY2",    "PEARSON",    "COLUMNS",     "MDETERM",
-    "AVERAGEA",    "SUMX2MY2",  "SUMX2PY2",   "MINVERSE",   "MODE.SNGL",   "INTERCEPT",
-    "TRANSPOSE",   "FREQUENCY", "COUNTBLANK", "SUMPRODUCT", "ANCHORARRAY", "COVARIANCE.P",
-    "COVARIANCE.S"};
-const Set kFirst = {"IRR",          "MIRR",         "SORT",           "TAKE",          "DROP",
-                    "INDEX",        "LARGE",        "SMALL",          "TOROW",         "TOCOL",
-                    "OFFSET",       "UNIQUE",       "EXPAND",         "COUNTIF",       "QUARTILE",
-                    "WRAPROWS",     "WRAPCOLS",     "PERCENTILE",     "CHOOSECOLS",    "CHOOSEROWS",
-                    "QUARTILE.INC", "QUARTILE.EXC", "PERCENTILE.INC", "PERCENTILE.EXC"};
+const Set kEvery = {"OR", "SUM", "MIN", "MAX", "VAR", "AND", "XOR", "RSQ", "ROW", "MINA", "MAXA",
+                    "MODE", "VARP", "KURT", "SKEW", "ROWS", "COUNT", "SUMSQ", "STDEV", "VAR.S",
+                    "VAR.P", "DEVSQ", "COVAR", "SLOPE", "STEYX", "AREAS", "ISREF", "MMULT",
+                    "COUNTA", "MEDIAN", "STDEVP", "AVEDEV", "SKEW.P", "CORREL", "COLUMN",
+                    "CONCAT", "VSTACK", "HSTACK", "AVERAGE", "PRODUCT", "STDEV.S", "STDEV.P",
+                    "GEOMEAN", "HARMEAN", "SUMXMY2", "PEARSON", "COLUMNS", "MDETERM",
+                    "AVERAGEA", "SUMX2MY2", "SUMX2PY2", "MINVERSE", "MODE.SNGL", "INTERCEPT",
+                    "TRANSPOSE", "FREQUENCY", "COUNTBLANK", "SUMPRODUCT", "ANCHORARRAY",
+                    "COVARIANCE.P", "COVARIANCE.S"};
+const Set kFirst = {"IRR", "MIRR", "SORT", "TAKE", "DROP", "INDEX", "LARGE", "SMALL", "TOROW",
+                    "TOCOL", "OFFSET", "UNIQUE", "EXPAND", "COUNTIF", "QUARTILE", "WRAPROWS",
+                    "WRAPCOLS", "PERCENTILE", "CHOOSECOLS", "CHOOSEROWS", "QUARTILE.INC",
+                    "QUARTILE.EXC", "PERCENTILE.INC", "PERCENTILE.EXC"};
 const Set kSecond = {"RANK", "RANK.EQ", "RANK.AVG", "MATCH", "XMATCH", "VLOOKUP", "HLOOKUP"};
-const Set kFirstTwo = {"XIRR",
-                       "TREND",
-                       "FILTER",
-                       "SORTBY",
-                       "LINEST",
-                       "LOGEST",
-                       "GROWTH",
-                       "FORECAST.ETS.STAT",
-                       "FORECAST.ETS.SEASONALITY"};
+const Set kFirstTwo = {"XIRR", "TREND", "FILTER", "SORTBY", "LINEST", "LOGEST", "GROWTH",
+                       "FORECAST.ETS.STAT", "FORECAST.ETS.SEASONALITY"};
 const Set kSecondThird = {"XLOOKUP", "FORECAST.ETS", "FORECAST.ETS.CONFINT"};
 const Set kAllButFirst = {"NPV", "XNPV", "LOOKUP", "SUBTOTAL", "FORECAST", "FORECAST.LINEAR"};
 const Set kThirdOn = {"TEXTJOIN", "AGGREGATE"};
@@ -73,15 +62,16 @@ bool accepts(std::string_view f, std::size_t i) {
   return false;
 }
 
-const Set kArrayContext = {"MMULT",   "TREND",    "LINEST",    "LOGEST",    "GROWTH",
+const Set kArrayContext = {"MMULT",  "TREND",    "LINEST",    "LOGEST",    "GROWTH",
                            "MDETERM", "MINVERSE", "TRANSPOSE", "FREQUENCY", "SUMPRODUCT"};
 const Set kAnyArg = {"IF", "IFS", "IFNA", "IFERROR", "SWITCH", "CHOOSE"};
-const Set kAlwaysMulti = {
-    "SORT",       "TAKE",       "DROP",   "TOROW",     "TOCOL",      "FILTER",    "SORTBY",
-    "UNIQUE",     "VSTACK",     "HSTACK", "SEQUENCE",  "WRAPROWS",   "WRAPCOLS",  "RANDARRAY",
-    "CHOOSECOLS", "CHOOSEROWS", "EXPAND", "GROUPBY",   "PIVOTBY",    "TRANSPOSE", "MMULT",
-    "MINVERSE",   "FREQUENCY",  "LINEST", "LOGEST",    "TREND",      "GROWTH",    "MAP",
-    "SCAN",       "BYROW",      "BYCOL",  "MAKEARRAY", "ANCHORARRAY"};
+const Set kAlwaysMulti = {"SORT",       "TAKE",      "DROP",     "TOROW",    "TOCOL",
+                          "FILTER",     "SORTBY",    "UNIQUE",   "VSTACK",   "HSTACK",
+                          "SEQUENCE",   "WRAPROWS",  "WRAPCOLS", "RANDARRAY", "CHOOSECOLS",
+                          "CHOOSEROWS", "EXPAND",    "GROUPBY",  "PIVOTBY",  "TRANSPOSE",
+                          "MMULT",      "MINVERSE",  "FREQUENCY", "LINEST",  "LOGEST",
+                          "TREND",      "GROWTH",    "MAP",      "SCAN",     "BYROW",
+                          "BYCOL",      "MAKEARRAY", "ANCHORARRAY"};
 
 bool number_is(const Expr& e, bool (*test)(double)) {
   return e.kind == Kind::Number && test(e.number);

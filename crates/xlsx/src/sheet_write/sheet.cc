@@ -223,7 +223,7 @@ std::string page_setup(const features::PrintSettings& p, const std::optional<std
     s += " fitToWidth=\"" + std::to_string(p.fit_to->first) + "\" fitToHeight=\"" +
          std::to_string(p.fit_to->second) + "\"";
   s += p.orientation == features::Orientation::Landscape ? " orientation=\"landscape\""
-                                                         : " orientation=\"portrait\"";
+                                                          : " orientation=\"portrait\"";
   if (rid) s += " r:id=\"" + *rid + "\"";
   return s + "/>";
 }
@@ -303,22 +303,14 @@ std::string sqref(const std::vector<RangeRef>& ranges) {
 std::string_view cf_op_name(features::CfOperator op) {
   using features::CfOperator;
   switch (op) {
-    case CfOperator::Between:
-      return "between";
-    case CfOperator::NotBetween:
-      return "notBetween";
-    case CfOperator::Equal:
-      return "equal";
-    case CfOperator::NotEqual:
-      return "notEqual";
-    case CfOperator::Greater:
-      return "greaterThan";
-    case CfOperator::Less:
-      return "lessThan";
-    case CfOperator::GreaterOrEqual:
-      return "greaterThanOrEqual";
-    case CfOperator::LessOrEqual:
-      return "lessThanOrEqual";
+    case CfOperator::Between: return "between";
+    case CfOperator::NotBetween: return "notBetween";
+    case CfOperator::Equal: return "equal";
+    case CfOperator::NotEqual: return "notEqual";
+    case CfOperator::Greater: return "greaterThan";
+    case CfOperator::Less: return "lessThan";
+    case CfOperator::GreaterOrEqual: return "greaterThanOrEqual";
+    case CfOperator::LessOrEqual: return "lessThanOrEqual";
   }
   return "between";
 }
