@@ -365,7 +365,7 @@ Or<Bytes> save_bytes_as(const Workbook& workbook, std::string_view path, FileKin
       auto r = cellwright_xlsx::write::write_xlsx(
           workbook, cellwright_xlsx::XlsxKind::from_path(path), options);
       if (!r) return EngineError::failed(r.error().message());
-      return Bytes(r->begin(), r->end());
+      return std::move(r).value();
     }
     case FileKind::Xls:
       return EngineError::failed(
