@@ -1,7 +1,7 @@
 // Commands run through the session on large workbooks: a one-cell edit (its recalculation
 // must touch only the edited cell's dependents, whatever the workbook's size), writing a
 // block of values and reading a million cells; and the waits a user of the mixed workbook
-// feels: the first recalculation as a document opens, an undo and a Fill Down.
+// feels: the first recalculation as a document opens, an undo, a Fill Down and a save.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "cellwright_engine/io/files.h"
 #include "cellwright_engine/session.h"
 #include "cellwright_formula/model_syntax.h"
+#include "cellwright_xlsx/write.h"
 #include "perf_books.h"
 
 namespace {
@@ -174,6 +176,44 @@ void BM_SessionFillDown(benchmark::State& state) {
 BENCHMARK(BM_SessionFillDown)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Saving the mixed workbook as xlsx as a document holds it once opened (its formulas sharing
+// trees as a read makes them, every value computed), on at most the argument's threads.
+void BM_SessionSaveMixed(benchmark::State& state) {
+  static const Workbook opened = [] {
+    const Workbook book = cellwright_calc::perf_books::mixed_book();
+    const auto bytes =
+        cellwright_xlsx::write::write_xlsx(book, cellwright_xlsx::XlsxKind::Xlsx).value();
+    auto read =
+        cellwright_engine::io::open_bytes_with("mixed-100k.xlsx", bytes, std::nullopt, false);
+    DocState doc(std::move(std::get<cellwright_engine::io::Opened>(read).workbook), std::nullopt,
+                 "Bench");
+    return *doc.workbook;
+  }();
+  const std::string limit = std::to_string(state.range(0));
+  setenv("CELLWRIGHT_THREADS", limit.c_str(), 1);
+  double cpu = 0;
+  std::size_t size = 0;
+  for (auto _ : state) {
+    const double t0 = process_cpu_ms();
+    auto r = cellwright_engine::io::save_bytes(opened, "mixed-100k.xlsx");
+    cpu += process_cpu_ms() - t0;
+    if (const auto* bytes = std::get_if<cellwright_engine::io::Bytes>(&r)) size = bytes->size();
+    benchmark::DoNotOptimize(r);
+  }
+  unsetenv("CELLWRIGHT_THREADS");
+  state.counters["cpu_ms"] =
+      cpu / static_cast<double>(std::max<std::int64_t>(state.iterations(), 1));
+  state.counters["file_MiB"] = static_cast<double>(size) / (1 << 20);
+}
+BENCHMARK(BM_SessionSaveMixed)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 

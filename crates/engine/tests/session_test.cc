@@ -121,21 +121,24 @@ TEST(Session, NewDocumentStartsAtTheSavedActiveCell) {
   EXPECT_FALSE(d.modified());
 }
 
-// A document recalculates on the machine's cores up to the cap; the setting
-// only lowers the count, and a value that is not a positive count is ignored.
+// A document recalculates (and saves) on the machine's cores up to the cap; the
+// setting only lowers the count, and a value that is not a positive count is ignored.
 TEST(RecalcThreads, CoresUnlessTheSettingAsksForFewer) {
   const unsigned hw = std::thread::hardware_concurrency();
-  const std::size_t cores = std::clamp<std::size_t>(hw == 0 ? 1 : hw, 1, kMaxRecalcThreads);
-  const struct {
-    const char* limit;
-    std::size_t want;
-  } cases[] = {
-      {nullptr, cores}, {"", cores},   {"1", 1},      {"2", std::min<std::size_t>(2, cores)},
-      {"999", cores},   {"0", cores},  {"-3", cores}, {"4x", cores},
-      {"x", cores},     {" 1", cores},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(recalc_threads(c.limit), c.want) << (c.limit ? c.limit : "(unset)");
+  for (const auto& [count, most] :
+       {std::pair{&recalc_threads, kMaxRecalcThreads}, std::pair{&save_threads, kMaxSaveThreads}}) {
+    const std::size_t cores = std::clamp<std::size_t>(hw == 0 ? 1 : hw, 1, most);
+    const struct {
+      const char* limit;
+      std::size_t want;
+    } cases[] = {
+        {nullptr, cores}, {"", cores},   {"1", 1},      {"2", std::min<std::size_t>(2, cores)},
+        {"999", cores},   {"0", cores},  {"-3", cores}, {"4x", cores},
+        {"x", cores},     {" 1", cores},
+    };
+    for (const auto& c : cases) {
+      EXPECT_EQ(count(c.limit), c.want) << (c.limit ? c.limit : "(unset)") << " of " << most;
+    }
   }
   DocState doc(Workbook(), std::nullopt, "Threads");
   EXPECT_EQ(doc.calc.threads, recalc_threads(std::getenv("CELLWRIGHT_THREADS")));

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "cellwright_xlsx/package.h"
+#include "package/parallel.h"
 #include "test_package.h"
 
 namespace package_test {
@@ -154,9 +159,8 @@ TEST(PackageRead, APartReadInPiecesKeepsTheLimits) {
   EXPECT_EQ(read_in_pieces(*p, "A.XML", 100000, 7), data);
   EXPECT_EQ(p->bytes_read(), data.size());
   EXPECT_EQ(read_in_pieces(*p, "none.xml", 100000, 7), "missing");
-  EXPECT_EQ(read_in_pieces(*p, "a.xml", 100, 7),
-            "error: the file is too large: a.xml expands to " + std::to_string(data.size()) +
-                " bytes");
+  EXPECT_EQ(read_in_pieces(*p, "a.xml", 100, 7), "error: the file is too large: a.xml expands to " +
+                                                     std::to_string(data.size()) + " bytes");
   // A header that understates the size is caught by what the pieces add up to.
   Bytes u = understated(std::string(5000, 'z'), 10);
   auto q = Package::open(u);
@@ -210,6 +214,117 @@ TEST(ZipOutTest, DeterministicAndReadable) {
   EXPECT_EQ(one[11], 0);
   EXPECT_EQ(one[12], 0x21);
   EXPECT_EQ(one[13], 0);
+}
+
+// A part longer than a deflate block is deflated block by block on several threads and
+// joined into one deflate stream. Whatever the content (text that deflates to many Huffman
+// blocks, noise stored as it is, a run of one letter) and wherever the part ends against the
+// cut points, the package is the same on one thread and on eight, our reader gives the part
+// back, and zlib inflates the entry's data as one raw deflate stream to the part and its CRC.
+TEST(ZipOutTest, LargePartsDeflateInBlocksAsOneStream) {
+  std::uint64_t x = 0x9E3779B97F4A7C15ull;
+  const auto noise = [&x](std::size_t n) {
+    std::string s(n, '\0');
+    for (char& c : s) {
+      x ^= x << 13;
+      x ^= x >> 7;
+      x ^= x << 17;
+      c = static_cast<char>(x >> 24);
+    }
+    return s;
+  };
+  const auto rows = [](std::size_t n) {
+    std::string s;
+    for (std::size_t r = 1; s.size() < n; ++r)
+      s += "<row r=\"" + std::to_string(r) + "\"><c r=\"A" + std::to_string(r) + "\"><v>" +
+           std::to_string(r * 7919 % 100003) + "</v></c></row>";
+    s.resize(n);
+    return s;
+  };
+  std::string mixed;
+  while (mixed.size() < 3 * kDeflateBlock) mixed += rows(70000) + noise(50000);
+  const struct {
+    const char* what;
+    std::string part;
+  } cases[] = {
+      {"one byte past a block", rows(kDeflateBlock + 1)},
+      {"two whole blocks", rows(2 * kDeflateBlock)},
+      {"text of many blocks", rows(12 * kDeflateBlock + 12345)},
+      {"noise", noise(3 * kDeflateBlock + 17)},
+      {"text and noise", mixed},
+      {"one letter", std::string(4 * kDeflateBlock - 3, 'a')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto package = [&c](unsigned threads) {
+      ZipOut z(threads);
+      EXPECT_TRUE(z.add("xl/part.xml", c.part).ok());
+      return std::move(z).finish().value();
+    };
+    const Bytes one = package(1);
+    EXPECT_EQ(package(8), one);
+    EXPECT_EQ(package(3), one);
+
+    auto p = Package::open(one);
+    ASSERT_TRUE(p.ok()) << p.error().display();
+    auto back = p->read_limited("xl/part.xml", kMaxPartBytes);
+    ASSERT_TRUE(back.ok()) << back.error().display();
+    ASSERT_TRUE(back->has_value());
+    EXPECT_TRUE(std::string((*back)->begin(), (*back)->end()) == c.part);
+
+    // The local header: CRC at 14, compressed size at 18, the name's and extra field's
+    // lengths at 26 and 28, then the data.
+    const auto u32 = [&one](std::size_t at) {
+      return std::uint32_t{one[at]} | std::uint32_t{one[at + 1]} << 8 |
+             std::uint32_t{one[at + 2]} << 16 | std::uint32_t{one[at + 3]} << 24;
+    };
+    const std::size_t data = 30 + (one[26] | one[27] << 8) + (one[28] | one[29] << 8);
+    const std::uint32_t packed = u32(18);
+    ASSERT_LE(data + packed, one.size());
+    std::string inflated(c.part.size() + 1, '\0');
+    z_stream z{};
+    ASSERT_EQ(inflateInit2(&z, -15), Z_OK);
+    z.next_in = const_cast<Bytef*>(one.data() + data);
+    z.avail_in = packed;
+    z.next_out = reinterpret_cast<Bytef*>(inflated.data());
+    z.avail_out = static_cast<uInt>(inflated.size());
+    EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+    EXPECT_EQ(z.avail_in, 0u) << "the stream ends before the entry's data does";
+    inflated.resize(z.total_out);
+    inflateEnd(&z);
+    EXPECT_TRUE(inflated == c.part);
+    EXPECT_EQ(u32(14), crc32(0, reinterpret_cast<const Bytef*>(c.part.data()),
+                             static_cast<uInt>(c.part.size())));
+    // Joining blocks costs a few bytes each, not what the content deflates to.
+    if (c.part.find_first_not_of('a') == std::string::npos) {
+      EXPECT_LT(packed, 4000u);
+    }
+  }
+}
+
+// Work shared out on threads runs every task once, on no more workers than it says, and a
+// task's exception reaches the caller (an allocation failing on a helper thread must not end
+// the process).
+TEST(RunOnThreads, EachTaskOnceAndAFailureComesBack) {
+  for (unsigned threads : {0u, 1u, 3u, 8u}) {
+    std::vector<std::atomic<int>> hits(1000);
+    std::atomic<std::size_t> widest{0};
+    run_on_threads(hits.size(), threads, [&](std::size_t i, std::size_t worker) {
+      ++hits[i];
+      std::size_t w = widest.load();
+      while (worker > w && !widest.compare_exchange_weak(w, worker)) {
+      }
+    });
+    for (const auto& h : hits) EXPECT_EQ(h.load(), 1) << threads << " threads";
+    EXPECT_LT(widest.load(), workers_for(hits.size(), threads));
+  }
+  EXPECT_EQ(workers_for(2, 8), 2u);
+  EXPECT_EQ(workers_for(0, 8), 1u);
+  EXPECT_THROW(run_on_threads(100, 4,
+                              [](std::size_t i, std::size_t) {
+                                if (i == 37) throw std::runtime_error("no memory");
+                              }),
+               std::runtime_error);
 }
 
 }  // namespace package_test

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "cellwright_formula/model_syntax.h"
 #include "cellwright_model/preserved.h"
 #include "cellwright_xlsx/read.h"
 #include "cellwright_xlsx/write.h"
@@ -73,6 +74,18 @@ std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
   if (!field.empty() || !rows.back().empty()) rows.back().push_back(field);
   if (rows.back().empty()) rows.pop_back();
   return rows;
+}
+
+// The package saved as STEM.xlsx in the folder, converted by LibreOffice to csv and parsed;
+// no rows when it wrote none.
+std::vector<std::vector<std::string>> libreoffice_csv(const TempDir& dir, const std::string& stem,
+                                                      const cellwright_xlsx::package::Bytes& b) {
+  fs::path file = save(dir.path, stem + ".xlsx", b);
+  std::string profile = "-env:UserInstallation=file://" + (dir.path / "profile").string();
+  run("timeout 180 soffice " + profile + " --headless --convert-to csv --outdir " +
+      dir.path.string() + " " + file.string() + " >/dev/null 2>&1");
+  auto csv = slurp(dir.path / (stem + ".csv"));
+  return parse_csv(std::string(csv.begin(), csv.end()));
 }
 
 cellwright_xlsx::package::Bytes sample_bytes() {
@@ -145,13 +158,8 @@ TEST(WritePeers, LibreOfficeConvertsToTheSameValues) {
   TempDir dir;
   auto bytes = sample_bytes();
   ASSERT_FALSE(bytes.empty());
-  fs::path file = save(dir.path, "sample.xlsx", bytes);
-  std::string profile = "-env:UserInstallation=file://" + (dir.path / "profile").string();
-  run("timeout 180 soffice " + profile + " --headless --convert-to csv --outdir " +
-      dir.path.string() + " " + file.string() + " >/dev/null 2>&1");
-  auto csv = slurp(dir.path / "sample.csv");
-  ASSERT_FALSE(csv.empty()) << "LibreOffice wrote no csv";
-  auto rows = parse_csv(std::string(csv.begin(), csv.end()));
+  auto rows = libreoffice_csv(dir, "sample", bytes);
+  ASSERT_FALSE(rows.empty()) << "LibreOffice wrote no csv";
   auto wb = xlsx_sample::sample_workbook();
   const auto& sh = *wb.sheets[0];
   std::size_t compared = 0;
@@ -191,6 +199,42 @@ TEST(WritePeers, LibreOfficeConvertsToTheSameValues) {
       ++compared;
     }
   EXPECT_GT(compared, 25u);
+}
+
+// A sheet part of many deflate blocks, deflated on several threads and joined into one
+// stream, opens in LibreOffice with every value and formula result in place.
+TEST(WritePeers, LibreOfficeReadsASheetDeflatedInBlocks) {
+  if (!have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
+  cellwright_formula::install_model_syntax();
+  cellwright_model::workbook::Workbook wb;
+  auto& sh = *wb.sheet_mut(0);
+  constexpr std::uint32_t kRows = 20000;
+  for (std::uint32_t r = 0; r < kRows; ++r) {
+    using cellwright_core::value::Value;
+    namespace cell = cellwright_model::cell;
+    sh.set_cell(r, 0, cell::Cell(Value::number(r * 3 + 1)));
+    sh.set_cell(r, 1, cell::Cell(Value::text("item " + std::to_string(r % 977))));
+    sh.set_cell(
+        r, 2,
+        cell::Cell(Value::number((r * 3 + 1) * 2.0), cell::FormulaRef::make(cell::Formula::create(
+                                                         "A" + std::to_string(r + 1) + "*2"))));
+  }
+  cellwright_xlsx::write::Options options;
+  options.threads = 8;
+  auto bytes = cellwright_xlsx::write::write_xlsx(wb, cellwright_xlsx::XlsxKind::Xlsx, options);
+  ASSERT_TRUE(bytes.ok()) << bytes.error().display();
+  const auto parts = write_check::unzip(*bytes);
+  ASSERT_GT(parts["xl/worksheets/sheet1.xml"].size(), 4 * cellwright_xlsx::package::kDeflateBlock);
+
+  TempDir dir;
+  auto rows = libreoffice_csv(dir, "blocks", *bytes);
+  ASSERT_EQ(rows.size(), kRows);
+  for (std::uint32_t r = 0; r < kRows; ++r) {
+    const std::vector<std::string> want = {std::to_string(r * 3 + 1),
+                                           "item " + std::to_string(r % 977),
+                                           std::to_string((r * 3 + 1) * 2)};
+    ASSERT_EQ(rows[r], want) << "row " << r + 1;
+  }
 }
 
 TEST(WritePeers, XmllintAndZipinfoAcceptThePackage) {

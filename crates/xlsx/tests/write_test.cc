@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include "cellwright_formula/model_syntax.h"
 #include "cellwright_xlsx/read.h"
 #include "cellwright_xlsx/styles.h"
 #include "cellwright_xlsx/write.h"
+#include "cellwright_xlsx/xml.h"
 #include "dump.h"
+#include "pictures.h"
 #include "plv_base/utf8.h"
 #include "sample.h"
 #include "write_check.h"
@@ -336,6 +340,94 @@ TEST(WritePackage, TwoWritesAreByteIdentical) {
   auto b = cellwright_xlsx::write::write_xlsx(wb, XlsxKind::Xlsx);
   ASSERT_TRUE(a.ok() && b.ok());
   EXPECT_EQ(*a, *b);
+}
+
+// A sheet large enough that its rows are written in several runs, beside the sample's every
+// element: the package is the same on one thread and on several, shared strings are listed in
+// the order cells first use them, and the cells read back as they were.
+TEST(WritePackage, ThreadsWriteTheSameBytes) {
+  cellwright_formula::install_model_syntax();
+  auto wb = xlsx_sample::sample_workbook();
+  auto& sh = *wb.sheet_mut(0);
+  auto pic = std::make_shared<cell::CellPicture>();
+  pic->data = pictures::red_png();
+  pic->mime = "image/png";
+  auto other = std::make_shared<cell::CellPicture>(*pic);
+  other->alt = "another";
+  constexpr std::uint32_t kFirst = 100, kRows = 30000;
+  for (std::uint32_t r = kFirst; r < kFirst + kRows; ++r) {
+    const std::string n = std::to_string(r + 1);
+    sh.set_cell(r, 0, cell::Cell(Value::number(r * 0.5)));
+    // Texts repeat, and new ones keep coming in later rows.
+    sh.set_cell(r, 1, cell::Cell(Value::text("t" + std::to_string((r * 7) % (r / 3 + 1)))));
+    if (r % 5 == 0) {
+      sh.set_cell(r, 2, cell::Cell::with_formula(cell::Formula::create("A" + n + "*2")));
+    } else if (r % 5 == 1) {
+      sh.set_cell(r, 2, cell::Cell::with_formula(cell::Formula::create("SUM(Prices)+A" + n)));
+    }
+    if (r % 4999 == 0) sh.set_picture(r, 3, r % 2 ? pic : other);
+    if (r % 7000 == 0) sh.rows[r].hidden = true;
+  }
+  const std::uint32_t spill = kFirst + kRows / 2;
+  sh.set_cell(
+      spill, 4,
+      cell::Cell(Value::number(1), cell::FormulaRef::make(cell::Formula::create("SEQUENCE(3)"))));
+  sh.spill_ranges[CellRef(spill, 4)] = RangeRef(CellRef(spill, 4), CellRef(spill + 2, 4));
+  sh.spill_values[CellRef(spill + 1, 4)] = Value::number(2);
+  sh.spill_values[CellRef(spill + 2, 4)] = Value::text("spilled");
+
+  const auto write = [&wb](unsigned threads) {
+    cellwright_xlsx::write::Options options;
+    options.threads = threads;
+    auto r = cellwright_xlsx::write::write_xlsx(wb, XlsxKind::Xlsx, options);
+    EXPECT_TRUE(r.ok()) << r.error().display();
+    return r ? *r : cellwright_xlsx::package::Bytes();
+  };
+  const auto one = write(1);
+  ASSERT_FALSE(one.empty());
+  EXPECT_EQ(write(8), one);
+  EXPECT_EQ(write(3), one);
+
+  // Row by row, sheet by sheet, the first use of each text.
+  std::vector<std::string> first_use;
+  std::unordered_set<std::string> seen;
+  for (const auto& sheet : wb.sheets)
+    sheet->cells.for_each([&](CellRef, const cell::Cell& c) {
+      if (!c.formula && c.value.is_text() && seen.emplace(c.value.as_text()).second)
+        first_use.emplace_back(c.value.as_text());
+    });
+  Parts p = write_check::unzip(one);
+  const std::string& sst = p["xl/sharedStrings.xml"];
+  std::size_t at = 0;
+  for (const std::string& t : first_use) {
+    const std::size_t found = sst.find("<si>" + cellwright_xlsx::xml::t_el(t) + "</si>", at);
+    ASSERT_NE(found, std::string::npos) << t << " out of order";
+    at = found;
+  }
+
+  auto r = cellwright_xlsx::read::read_xlsx(one);
+  ASSERT_TRUE(r.ok()) << r.error().display();
+  const auto& back = *r->workbook.sheets[0];
+  for (std::uint32_t row = kFirst; row < kFirst + kRows; ++row)
+    for (std::uint32_t col = 0; col < 3; ++col) {
+      const cell::Cell* a = sh.cells.get(row, col);
+      const cell::Cell* b = back.cells.get(row, col);
+      ASSERT_EQ(a == nullptr, b == nullptr) << CellRef(row, col).a1();
+      if (!a) continue;
+      EXPECT_EQ(b->value, a->value) << CellRef(row, col).a1();
+      if (a->formula) {
+        EXPECT_EQ(b->formula->text(), a->formula->text()) << CellRef(row, col).a1();
+      }
+    }
+  EXPECT_EQ(back.cell_pictures.size(), sh.cell_pictures.size());
+  // The anchor is written as a dynamic array, the cells it spills into as its values.
+  const cell::Cell* anchor = back.cells.get(spill, 4);
+  ASSERT_TRUE(anchor && anchor->formula);
+  EXPECT_EQ(anchor->formula->file_form(), cell::FileForm::DynamicArray);
+  const std::string last = CellRef(spill + 2, 4).a1();
+  EXPECT_NE(p["xl/worksheets/sheet1.xml"].find("<c r=\"" + last + "\" t=\"s\"><v>"),
+            std::string::npos);
+  EXPECT_EQ(back.rows, sh.rows);
 }
 
 // The styles part: numbering of number formats, the cell-format flags and differential formats.

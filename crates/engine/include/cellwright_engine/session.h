@@ -89,6 +89,11 @@ extern std::atomic<std::uint64_t> NEXT_UID;
 // work to share, and its results never depend on the count.
 inline constexpr std::size_t kMaxRecalcThreads = 4;
 std::size_t recalc_threads(const char* limit);
+// The threads an xlsx save deflates and writes rows on: the machine's cores, at most
+// kMaxSaveThreads (the work shares out evenly and each thread holds only a block at a
+// time), fewer when `limit` is a smaller positive count, as for recalc_threads.
+inline constexpr std::size_t kMaxSaveThreads = 8;
+std::size_t save_threads(const char* limit);
 
 class DocState {
  public:

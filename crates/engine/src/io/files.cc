@@ -358,10 +358,14 @@ Or<Bytes> save_bytes_as(const Workbook& workbook, std::string_view path, FileKin
   };
   switch (kind.kind) {
     case FileKind::Xlsx: {
-      auto r =
-          cellwright_xlsx::write::write_xlsx(workbook, cellwright_xlsx::XlsxKind::from_path(path));
+      // The save shares out its deflating and row writing on the cores; one preference
+      // limits it as it limits a recalculation.
+      cellwright_xlsx::write::Options options;
+      options.threads = static_cast<unsigned>(save_threads(std::getenv("CELLWRIGHT_THREADS")));
+      auto r = cellwright_xlsx::write::write_xlsx(
+          workbook, cellwright_xlsx::XlsxKind::from_path(path), options);
       if (!r) return EngineError::failed(r.error().message());
-      return Bytes(r->begin(), r->end());
+      return std::move(r).value();
     }
     case FileKind::Xls:
       return EngineError::failed(

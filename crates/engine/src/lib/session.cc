@@ -17,9 +17,12 @@ using cellwright_model::workbook::Workbook;
 
 std::atomic<std::uint64_t> NEXT_UID{1};
 
-std::size_t recalc_threads(const char* limit) {
+namespace {
+
+// The machine's cores up to `most`, fewer when `limit` is a smaller positive count.
+std::size_t limited_cores(const char* limit, std::size_t most) {
   const unsigned cores = std::thread::hardware_concurrency();
-  std::size_t n = std::clamp<std::size_t>(cores == 0 ? 1 : cores, 1, kMaxRecalcThreads);
+  std::size_t n = std::clamp<std::size_t>(cores == 0 ? 1 : cores, 1, most);
   if (limit != nullptr && *limit != '\0') {
     std::size_t want = 0;
     const char* end = limit + std::strlen(limit);
@@ -28,6 +31,12 @@ std::size_t recalc_threads(const char* limit) {
   }
   return n;
 }
+
+}  // namespace
+
+std::size_t recalc_threads(const char* limit) { return limited_cores(limit, kMaxRecalcThreads); }
+
+std::size_t save_threads(const char* limit) { return limited_cores(limit, kMaxSaveThreads); }
 
 DocState::DocState(Workbook wb, std::optional<std::filesystem::path> p, std::string t)
     : title(std::move(t)), path(std::move(p)) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -29,7 +30,8 @@ class NameCache {
   bool has_table(std::string_view name) const;
   const cellwright_model::features::Table* table(std::string_view name) const;
   std::optional<std::size_t> sheet(std::string_view name) const;
-  // The parsed formula of a defined name; null when it does not parse.
+  // The parsed formula of a defined name; null when it does not parse. Threads writing one
+  // sheet's rows may ask at once.
   const cellwright_formula::ast::Expr* parsed(const cellwright_model::workbook::DefinedName& d);
 
  private:
@@ -39,6 +41,7 @@ class NameCache {
   std::unordered_map<const cellwright_model::workbook::DefinedName*,
                      std::unique_ptr<cellwright_formula::ast::Expr>>
       parsed_;
+  std::mutex parsing_;
 };
 
 struct Flags {

@@ -3,6 +3,7 @@
 // limits, their relationships, and ZipOut, the package being written. The ZIP library stays
 // in the implementation.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -109,9 +110,16 @@ std::vector<Rel> rels_from(const xml::El& root, std::string_view base);
 
 // A ZIP archive being built in memory: deflate level 6, entries dated 1980-01-01 00:00:00,
 // no permission bits, ZIP64 only where sizes or offsets need it.
+//
+// A part longer than one deflate block is cut into blocks of kDeflateBlock bytes that deflate
+// on `threads` threads at once and join into one deflate stream; the cut points depend on the
+// part alone, so the archive's bytes are the same on any number of threads.
+inline constexpr std::size_t kDeflateBlock = 262144;  // 256 KiB
+
 class ZipOut {
  public:
   ZipOut() = default;
+  explicit ZipOut(unsigned threads) : threads_(threads == 0 ? 1 : threads) {}
   Status add(std::string_view name, std::span<const std::uint8_t> bytes);
   Status add(std::string_view name, std::string_view text) {
     return add(name, std::span<const std::uint8_t>(
@@ -135,6 +143,7 @@ class ZipOut {
   Bytes out_;
   std::vector<Entry> entries_;
   std::unique_ptr<void, FreeCompressor> compressor_;
+  unsigned threads_ = 1;
 };
 
 }  // namespace cellwright_xlsx::package

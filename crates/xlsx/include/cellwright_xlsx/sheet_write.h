@@ -22,10 +22,11 @@ struct SheetOut {
   write::Rels rels;
 };
 
-// `names` caches the workbook's name lookups across the sheets of one save.
+// `names` caches the workbook's name lookups across the sheets of one save; a large sheet's
+// rows are written on up to `threads` threads, into the same text as on one.
 SheetOut write_sheet(const cellwright_model::workbook::Workbook& wb, std::size_t sheet_index,
                      bool selected, write::Out& out, const write::ObjectWriters& objects,
-                     array_formula::NameCache& names);
+                     array_formula::NameCache& names, unsigned threads = 1);
 SheetOut write_sheet(const cellwright_model::workbook::Workbook& wb, std::size_t sheet_index,
                      bool selected, write::Out& out);
 

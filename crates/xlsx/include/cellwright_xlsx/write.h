@@ -211,7 +211,8 @@ class ObjectWriters {
   virtual ~ObjectWriters() = default;
 
   // Kept content.
-  virtual KeptWorkbook write_workbook(const cellwright_model::workbook::Workbook&, Rels&, Out&) const {
+  virtual KeptWorkbook write_workbook(const cellwright_model::workbook::Workbook&, Rels&,
+                                      Out&) const {
     return {};
   }
   virtual std::string workbook_elements(const cellwright_model::workbook::Workbook&,
@@ -267,11 +268,20 @@ class ObjectWriters {
       const std::function<std::optional<std::uint32_t>(std::string_view)>&) const {}
 };
 
+inline constexpr unsigned kMaxWriteThreads = 8;
+
+struct Options {
+  // Threads that deflate the large parts and write a large sheet's rows; 0 takes the
+  // machine's cores, at most kMaxWriteThreads. The package is the same on any number.
+  unsigned threads = 0;
+};
+
 // The whole package, or IoError Invalid for a workbook the format cannot hold.
 Result<package::Bytes> write_xlsx(const cellwright_model::workbook::Workbook& workbook,
-                                  XlsxKind kind);
+                                  XlsxKind kind, const Options& options = {});
 Result<package::Bytes> write_xlsx(const cellwright_model::workbook::Workbook& workbook,
-                                  XlsxKind kind, const ObjectWriters& objects);
+                                  XlsxKind kind, const ObjectWriters& objects,
+                                  const Options& options = {});
 
 // The workbook's objects that a write with these writers leaves out (slicers always: no
 // writer exists for them), so that a save can say what the file lacks.

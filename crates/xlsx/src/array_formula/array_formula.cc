@@ -120,6 +120,7 @@ std::optional<std::size_t> NameCache::sheet(std::string_view name) const {
 }
 
 const Expr* NameCache::parsed(const DefinedName& d) {
+  std::lock_guard lock(parsing_);
   auto it = parsed_.find(&d);
   if (it != parsed_.end()) return it->second.get();
   std::string_view text = d.formula;

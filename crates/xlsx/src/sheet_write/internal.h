@@ -2,6 +2,7 @@
 // The element writers of one worksheet part, shared by the files of the worksheet writer.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,12 +32,27 @@ std::map<CellRef, std::string> header_texts(const std::vector<TablePlan>& plans)
 // Adds the table parts and gives the "tableParts" element (empty when none).
 std::string table_parts(const std::vector<TablePlan>& plans, write::Rels& rels, write::Out& out);
 
-// The "sheetData" element; `extent` grows over every cell written.
-std::string sheet_data(const cellwright_model::workbook::Workbook& wb, std::size_t sheet_index,
-                       const cellwright_model::sheet::Sheet& sheet,
-                       const std::map<CellRef, std::string>& headers, write::Out& out,
-                       const write::ObjectWriters& objects, array_formula::NameCache& names,
-                       std::optional<RangeRef>& extent);
+// The "sheetData" element. Made, it has handed out the shared-string and picture positions of
+// its cells in `out` and knows the range its cells cover; `write` then appends the element,
+// its runs of rows written on up to `threads` threads, the same text on any number.
+class SheetData {
+ public:
+  SheetData(const cellwright_model::workbook::Workbook& wb, std::size_t sheet_index,
+            const cellwright_model::sheet::Sheet& sheet,
+            const std::map<CellRef, std::string>& headers, write::Out& out,
+            const write::ObjectWriters& objects, array_formula::NameCache& names);
+  ~SheetData();
+  SheetData(const SheetData&) = delete;
+  SheetData& operator=(const SheetData&) = delete;
+
+  // The cells' used range; none for a sheet without cells.
+  const std::optional<RangeRef>& extent() const;
+  void write(std::string& s, unsigned threads);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // Conditional formats; `ext` receives the data-bar extension ("ext" element) when needed.
 std::string cond_formats(const cellwright_model::sheet::Sheet& sheet, write::Out& out,
@@ -53,8 +69,8 @@ std::string comments(std::size_t sheet_index, const cellwright_model::sheet::She
 
 // The drawing with its pictures and charts; gives the "drawing" element.
 std::string drawing(const cellwright_model::workbook::Workbook& wb, std::size_t sheet_index,
-                    const cellwright_model::sheet::Sheet& sheet, write::Rels& rels,
-                    write::Out& out, const write::ObjectWriters& objects);
+                    const cellwright_model::sheet::Sheet& sheet, write::Rels& rels, write::Out& out,
+                    const write::ObjectWriters& objects);
 
 std::string hex_upper(std::uint64_t value, int digits);
 

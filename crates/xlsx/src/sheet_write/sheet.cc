@@ -328,7 +328,7 @@ std::string password_attrs(const password::PasswordHash& hash, std::string_view 
 
 SheetOut write_sheet(const workbook::Workbook& wb, std::size_t index, bool selected,
                      write::Out& out, const write::ObjectWriters& objects,
-                     array_formula::NameCache& names) {
+                     array_formula::NameCache& names, unsigned threads) {
   SheetOut result;
   const sheet::Sheet* shp = wb.sheet(index);
   if (!shp) return result;
@@ -337,11 +337,10 @@ SheetOut write_sheet(const workbook::Workbook& wb, std::size_t index, bool selec
 
   auto plans = detail::plan_tables(sh, out);
   auto headers = detail::header_texts(plans);
-  std::optional<RangeRef> extent;
-  std::string data = detail::sheet_data(wb, index, sh, headers, out, objects, names, extent);
+  detail::SheetData data(wb, index, sh, headers, out, objects, names);
+  const std::optional<RangeRef>& extent = data.extent();
 
   std::string& s = result.text;
-  s.reserve(data.size() + 2048);
   s += kDecl;
   s += "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">";
@@ -350,9 +349,7 @@ SheetOut write_sheet(const workbook::Workbook& wb, std::size_t index, bool selec
   s += sheet_views(sh, selected);
   s += sheet_format(sh);
   s += cols_xml(sh, style_count);
-  s += data;
-  data.clear();
-  data.shrink_to_fit();
+  data.write(s, threads);
   s += detail::sheet_protection(sh);
   s += detail::protected_ranges(sh);
   s += detail::sheet_autofilter(sh, out);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <unordered_set>
 
 #include "cellwright_core/cell_ref.h"
@@ -259,7 +260,10 @@ std::string abs_range(const RangeRef& r) {
 }
 
 Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind,
-                                  const ObjectWriters& objects) {
+                                  const ObjectWriters& objects, const Options& options) {
+  const unsigned threads =
+      options.threads != 0 ? options.threads
+                           : std::clamp(std::thread::hardware_concurrency(), 1u, kMaxWriteThreads);
   cellwright_formula::install_model_syntax();
   PLV_TRY(check(wb));
 
@@ -284,7 +288,7 @@ Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind,
   std::uint64_t sheet_id = 1;
   for (std::size_t j = 0; j < wb.sheets.size(); ++j) {
     sheets += kept_entries(kept.entries, j, false, sheet_id);
-    auto so = sheet_write::write_sheet(wb, j, j == active, out, objects, names);
+    auto so = sheet_write::write_sheet(wb, j, j == active, out, objects, names, threads);
     objects.pivot_add_sheet(wb, j, out, so.rels);
     std::string n = std::to_string(j + 1);
     out.part("xl/worksheets/sheet" + n + ".xml",
@@ -401,7 +405,7 @@ Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind,
     pkg.add_raw(xml::esc_attr(r.type_uri), r.target, r.external);
   out.part("_rels/.rels", std::nullopt, pkg.xml());
 
-  package::ZipOut zip;
+  package::ZipOut zip(threads);
   if (auto st = zip.add("[Content_Types].xml", content_types_xml(out)); !st) return st.error();
   std::vector<std::size_t> order(out.parts.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -416,9 +420,10 @@ Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind,
   return std::move(zip).finish();
 }
 
-Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind) {
+Result<package::Bytes> write_xlsx(const workbook::Workbook& wb, XlsxKind kind,
+                                  const Options& options) {
   objects::Writers writers;
-  return write_xlsx(wb, kind, writers);
+  return write_xlsx(wb, kind, writers, options);
 }
 
 DroppedObjects left_out(const workbook::Workbook& wb, const ObjectWriters& objects) {
