@@ -135,6 +135,8 @@ std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, d
     }
     s.x = e.bounds.x + left;
     s.y = e.bounds.y + top;
+    s.chart_x = e.bounds.x;
+    s.chart_y = e.bounds.y;
     s.w = e.bounds.w;
     s.h = e.bounds.h;
     s.opacity = std::clamp(e.fill_opacity.value_or(1.0), 0.0, 1.0);
