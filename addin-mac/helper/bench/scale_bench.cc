@@ -93,6 +93,31 @@ void plan_widened(benchmark::State& state, const std::string& sample, Widen how)
   }
 }
 
+// The helper's own part alone: the plan and shape lines of a chart laid out
+// once, so its growth is seen apart from the layout's.
+void lines_widened(benchmark::State& state, const std::string& sample, Widen how) {
+  std::ifstream in(plv_bench::examples_dir() / (sample + ".json"));
+  std::stringstream text;
+  text << in.rdbuf();
+  const plv_json::Value base = plv_json::parse_or(text.str());
+  if (!base.is_object()) {
+    state.SkipWithError("sample not readable");
+    return;
+  }
+  const h::chart::Cx cx{plv_pptx_engine::document::default_measurements(), nullptr};
+  auto made = h::chart::Chart::at(widened(base, how, static_cast<std::size_t>(state.range(0))),
+                                  cx, 10, 20);
+  if (const auto* e = std::get_if<std::string>(&made)) {
+    state.SkipWithError(e->c_str());
+    return;
+  }
+  const auto& chart = std::get<h::chart::Chart>(made);
+  for (auto _ : state) {
+    auto lines = chart.lines(cx);
+    benchmark::DoNotOptimize(lines);
+  }
+}
+
 const bool registered = [] {
   const struct {
     const char* name;
@@ -113,6 +138,11 @@ const bool registered = [] {
         (std::string("BM_PlanAtScale/") + c.name).c_str(),
         [sample, how](benchmark::State& s) { plan_widened(s, sample, how); });
     b->RangeMultiplier(10)->Range(10, c.last)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("BM_LinesAtScale/") + c.name).c_str(),
+                                 [sample, how](benchmark::State& s) { lines_widened(s, sample, how); })
+        ->RangeMultiplier(10)
+        ->Range(10, c.last)
+        ->Unit(benchmark::kMillisecond);
   }
   return true;
 }();

@@ -11,6 +11,9 @@ namespace plv_pptx_mac_helper::chart {
 std::variant<text_format::Learned, std::string> Chart::learn(const std::vector<text_format::Record>& records,
                                                              const Cx& cx) {
   text_format::Learned out;
+  // Most loads report no formats: then neither the keys nor a copy of the
+  // document are made.
+  if (records.empty()) return out;
   const auto keys = text_format::keys(document);
   std::optional<std::vector<plv_pptx_ui::plan::ShapeSpec>> specs;
   plv_json::Value copy = document;

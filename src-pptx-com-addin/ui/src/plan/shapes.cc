@@ -120,6 +120,7 @@ std::uint32_t dash_style(const std::optional<std::vector<double>>& dash) {
 
 std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, double top) {
   std::vector<ShapeSpec> out;
+  out.reserve(scene.elements.size());
   for (const Element& e : scene.elements) {
     if (!e.visible || e.kind == ElementKind::PlotArea || e.kind == ElementKind::Axis ||
         e.kind == ElementKind::Legend) {
