@@ -105,8 +105,8 @@ void lines_widened(benchmark::State& state, const std::string& sample, Widen how
     return;
   }
   const h::chart::Cx cx{plv_pptx_engine::document::default_measurements(), nullptr};
-  auto made = h::chart::Chart::at(widened(base, how, static_cast<std::size_t>(state.range(0))),
-                                  cx, 10, 20);
+  auto made =
+      h::chart::Chart::at(widened(base, how, static_cast<std::size_t>(state.range(0))), cx, 10, 20);
   if (const auto* e = std::get_if<std::string>(&made)) {
     state.SkipWithError(e->c_str());
     return;
@@ -138,8 +138,9 @@ const bool registered = [] {
         (std::string("BM_PlanAtScale/") + c.name).c_str(),
         [sample, how](benchmark::State& s) { plan_widened(s, sample, how); });
     b->RangeMultiplier(10)->Range(10, c.last)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("BM_LinesAtScale/") + c.name).c_str(),
-                                 [sample, how](benchmark::State& s) { lines_widened(s, sample, how); })
+    benchmark::RegisterBenchmark(
+        (std::string("BM_LinesAtScale/") + c.name).c_str(),
+        [sample, how](benchmark::State& s) { lines_widened(s, sample, how); })
         ->RangeMultiplier(10)
         ->Range(10, c.last)
         ->Unit(benchmark::kMillisecond);
