@@ -230,7 +230,8 @@ Chart::Made Chart::make(plv_json::Value document, const Cx& cx, double slide_wid
   return with(std::move(document), std::move(scene), left, top);
 }
 
-Chart::Made Chart::load(std::string_view text, const Cx& cx, double left, double top) {
+Chart::Made Chart::load(std::string_view text, const Cx& cx, double left, double top,
+                        std::vector<plan::ShapeSpec>* placed) {
   auto parsed = plv_json::parse(text);
   if (auto* e = std::get_if<plv_json::ParseError>(&parsed)) return "document: " + e->message;
   auto document = std::get<plv_json::Value>(std::move(parsed));
@@ -251,14 +252,15 @@ Chart::Made Chart::load(std::string_view text, const Cx& cx, double left, double
   Chart c = held(std::move(document), std::move(scene), left - min_x, top - min_y);
   c.committed = std::string(text);
   c.committed_hash = fnv1a64_hex(c.committed);
-  const auto placed = c.anchor_left == 0 && c.anchor_top == 0
-                          ? std::move(origin)
-                          : planned_at(c.scene, cx, c.anchor_left, c.anchor_top);
-  c.shape_order.reserve(placed.size());
-  for (const auto& s : placed) {
+  auto specs = c.anchor_left == 0 && c.anchor_top == 0
+                   ? std::move(origin)
+                   : planned_at(c.scene, cx, c.anchor_left, c.anchor_top);
+  c.shape_order.reserve(specs.size());
+  for (const auto& s : specs) {
     c.shape_order.push_back(s.name);
     c.shape_lines.insert_or_assign(s.name, shape_line(s));
   }
+  if (placed) *placed = std::move(specs);
   return c;
 }
 

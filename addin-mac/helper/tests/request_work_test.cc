@@ -2,7 +2,9 @@
 // once: the layouts and plans are counted in the context's tally while the
 // helper answers, as the add-in asks, for every chart kind and every sample.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/answer.h"
+#include "plv_pptx_mac_helper/coretext.h"
 #include "plv_pptx_mac_helper/guard.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/ribbon.h"
@@ -25,13 +28,15 @@ const fs::path kExamples =
     fs::absolute(PLV_TEST_DATA_DIR).parent_path().parent_path().parent_path().parent_path() /
     "examples";
 
-// A helper whose every layout and plan is counted in `tally`.
+// A helper whose every layout and plan is counted in `tally`, measuring
+// with `measurer` when one is given.
 struct Counted {
+  explicit Counted(plv_pptx_engine::text::MeasureText* measurer = nullptr)
+      : helper(h::chart::Cx{plv_pptx_engine::document::default_measurements(), measurer, &tally},
+               [n = 0]() mutable { return "C" + std::to_string(++n); }) {}
   h::chart::Tally tally;
   h::guard::Guard guard;
-  h::protocol::Helper helper{
-      h::chart::Cx{plv_pptx_engine::document::default_measurements(), nullptr, &tally},
-      [n = 0]() mutable { return "C" + std::to_string(++n); }};
+  h::protocol::Helper helper;
 
   // The answer to one line and what it cost, the tally cleared first.
   std::string ask(const std::string& line) {
@@ -123,6 +128,34 @@ TEST(RequestWork, LoadOfEverySampleLaysOutOncePlanningWhereTheChartStands) {
     expect_cost(c, {1, 1}, name + " set after load");
   }
   EXPECT_EQ(samples, 22);
+}
+
+TEST(RequestWork, FormatsLoadedWithAChartAreComparedWithTheLoadsOwnPlan) {
+  // Titles are drawn only when they can be measured: the installed fonts
+  // measure, their face index in a folder of this test's own.
+  const auto dir = fs::temp_directory_path() / ("plv-request-work-" + std::to_string(::getpid()));
+  ::setenv("PLV_CACHE_DIR", dir.c_str(), 1);
+  h::coretext::CoreText fonts;
+  ::unsetenv("PLV_CACHE_DIR");
+  fs::remove_all(dir);
+  plv_json::Value d = plv_pptx_engine::document::default_document();
+  d["title"]["visible"] = plv_json::Value(true);
+  d["title"]["text"] = plv_json::Value("Sales");
+  const std::string doc = plv_json::dump(d);
+  Counted c(&fonts);
+  const std::string plain = c.ask("load\tP\t110\t220\t" + doc);
+  ASSERT_EQ(plain.rfind("V\t", 0), 0u) << plain.substr(0, 200);
+  // PowerPoint reports the title at another size: the load learns it, so
+  // the changed document is laid out once more; its formats are compared
+  // with the plan the load wrote its lines from, not with a third one.
+  const std::string learnt =
+      c.ask("load\tF\t110\t220\t" + doc + "\x1etitle\t0\tArial\t31\t0\t0\t0\t0");
+  ASSERT_EQ(learnt.rfind("V\t", 0), 0u) << learnt.substr(0, 200);
+  EXPECT_NE(field(learnt, "V"), field(plain, "V"));
+  const auto* held = c.helper.held("F");
+  ASSERT_NE(held, nullptr);
+  EXPECT_NE(held->committed.find("31"), std::string::npos);
+  expect_cost(c, {2, 2}, "load with the title's formats");
 }
 
 }  // namespace request_work_test
