@@ -14,6 +14,7 @@
 #include "plv_pptx_engine/chart/chart.h"
 #include "plv_pptx_engine/document/document.h"
 #include "plv_pptx_mac_helper/answer.h"
+#include "plv_pptx_mac_helper/chart_session.h"
 #include "plv_pptx_mac_helper/coretext.h"
 #include "plv_pptx_mac_helper/guard.h"
 #include "plv_pptx_mac_helper/protocol.h"
