@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "plv_json/json.h"
 #include "plv_pptx_engine/document/measurements.h"
 #include "plv_pptx_mac_helper/chart_session.h"
+#include "plv_pptx_mac_helper/coretext.h"
 #include "plv_pptx_scene/scene.h"
 
 namespace {
@@ -93,6 +95,34 @@ void plan_widened(benchmark::State& state, const std::string& sample, Widen how)
   }
 }
 
+// The helper's own part alone: the plan and shape lines of a chart laid out
+// once, so its growth is seen apart from the layout's; with the installed
+// fonts, the plan fits every text with them too.
+void lines_widened(benchmark::State& state, const std::string& sample, Widen how, bool fonts) {
+  std::ifstream in(plv_bench::examples_dir() / (sample + ".json"));
+  std::stringstream text;
+  text << in.rdbuf();
+  const plv_json::Value base = plv_json::parse_or(text.str());
+  if (!base.is_object()) {
+    state.SkipWithError("sample not readable");
+    return;
+  }
+  std::unique_ptr<h::coretext::CoreText> measurer;
+  if (fonts) measurer = std::make_unique<h::coretext::CoreText>();
+  const h::chart::Cx cx{plv_pptx_engine::document::default_measurements(), measurer.get()};
+  auto made =
+      h::chart::Chart::at(widened(base, how, static_cast<std::size_t>(state.range(0))), cx, 10, 20);
+  if (const auto* e = std::get_if<std::string>(&made)) {
+    state.SkipWithError(e->c_str());
+    return;
+  }
+  const auto& chart = std::get<h::chart::Chart>(made);
+  for (auto _ : state) {
+    auto lines = chart.lines(cx);
+    benchmark::DoNotOptimize(lines);
+  }
+}
+
 const bool registered = [] {
   const struct {
     const char* name;
@@ -113,6 +143,14 @@ const bool registered = [] {
         (std::string("BM_PlanAtScale/") + c.name).c_str(),
         [sample, how](benchmark::State& s) { plan_widened(s, sample, how); });
     b->RangeMultiplier(10)->Range(10, c.last)->Unit(benchmark::kMillisecond);
+    for (const bool fonts : {false, true}) {
+      benchmark::RegisterBenchmark(
+          (std::string("BM_LinesAtScale/") + c.name + (fonts ? "/fonts" : "/no-fonts")).c_str(),
+          [sample, how, fonts](benchmark::State& s) { lines_widened(s, sample, how, fonts); })
+          ->RangeMultiplier(10)
+          ->Range(10, c.last)
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   return true;
 }();

@@ -93,6 +93,7 @@ std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame(const plv_json::Va
 namespace {
 std::optional<plv_pptx_ui::legend_anchor::Frame> solved_frame_now(const plv_json::Value& document,
                                                                   const Cx& cx) {
+  if (cx.tally) ++cx.tally->layouts;
   const auto laid = plv_pptx_engine::seed::lay_out(
       document, cx.defaults.layout, true, &cx.defaults.samples, cx.defaults.metrics, cx.measurer,
       plv_pptx_engine::seed::default_options());
@@ -125,6 +126,7 @@ std::variant<plv_pptx_scene::Scene, std::string> lay_out(
 namespace {
 std::variant<plv_pptx_scene::Scene, std::string> lay_out_now(
     const plv_json::Value& document, const Cx& cx, plv_pptx_engine::text::MeasureText* fallback) {
+  if (cx.tally) ++cx.tally->layouts;
   auto result = plv_pptx_engine::chart::layout_with(document, cx.defaults,
                                                     cx.measurer ? cx.measurer : fallback);
   if (auto* failure = std::get_if<plv_pptx_engine::chart::Failure>(&result))
@@ -168,6 +170,7 @@ namespace {
 
 std::vector<plan::ShapeSpec> planned_at(const plv_pptx_scene::Scene& scene, const Cx& cx,
                                         double left, double top) {
+  if (cx.tally) ++cx.tally->plans;
   auto specs = plan::shapes(scene, left, top);
   if (!plan::scene_cap(scene)) plan::cap_labels(specs);
   if (cx.measurer) plv_pptx_ui::text_fit::fit(scene, specs, *cx.measurer);
@@ -177,68 +180,25 @@ std::vector<plan::ShapeSpec> planned_at(const plv_pptx_scene::Scene& scene, cons
   return specs;
 }
 
-// The merged segment shapes of the scene's plan at the origin, without
-// planning the rest: each element's shape is its own, the passes before the
-// merge leave segments and the frame as they are, and the merge reads only
-// those; so planning the frame and the segments alone gives the same merged
-// shapes, names included, as planning the whole chart a second time.
-std::vector<plan::ShapeSpec> merged_at_origin(const plv_pptx_scene::Scene& scene) {
-  auto merges = [](const plv_pptx_scene::Element& e) {
-    return e.id == "frame" || e.id.starts_with("segment-");
-  };
-  plv_pptx_scene::Scene merged;
-  merged.elements.reserve(static_cast<std::size_t>(
-      std::count_if(scene.elements.begin(), scene.elements.end(), merges)));
-  for (const auto& e : scene.elements) {
-    if (merges(e)) merged.elements.push_back(e);
-  }
-  auto specs = plan::shapes(merged, 0, 0);
-  plan::series_freeforms(specs);
-  return specs;
-}
-
-bool merged_segment(const plan::ShapeSpec& s) {
-  return s.name.rfind("segments-", 0) == 0 && s.name.find('#') != std::string::npos;
-}
-
-// The plan at (left, top), given the plan of the same scene at the origin
-// (or none: it is made when needed).
-std::vector<plan::ShapeSpec> specs_with_origin(const plv_pptx_scene::Scene& scene, const Cx& cx,
-                                               double left, double top,
-                                               const std::vector<plan::ShapeSpec>* origin) {
-  if (left == 0 && top == 0 && origin) return *origin;
-  auto specs = planned_at(scene, cx, left, top);
-  if (left == 0 && top == 0) return specs;
-  const bool framed = std::any_of(specs.begin(), specs.end(),
-                                  [](const plan::ShapeSpec& s) { return s.name == "frame"; });
-  if (!framed || std::none_of(specs.begin(), specs.end(), merged_segment)) return specs;
-  // A merged freeform's name digests its path relative to the frame. Taken
-  // from moved coordinates, rounding noise of the move could change the
-  // digest, so the names come from the chart's own coordinates.
-  std::vector<plan::ShapeSpec> made;
-  if (!origin) {
-    made = merged_at_origin(scene);
-    origin = &made;
-  }
-  std::vector<const std::string*> names;
-  for (const auto& s : *origin) {
-    if (merged_segment(s)) names.push_back(&s.name);
-  }
-  std::size_t k = 0;
-  for (const auto& s : specs) k += merged_segment(s);
-  if (k != names.size()) return specs;
-  k = 0;
-  for (auto& s : specs) {
-    if (merged_segment(s)) s.name = *names[k++];
-  }
-  return specs;
+// A session around a scene already laid out, its committed text not yet
+// written.
+Chart held(plv_json::Value document, plv_pptx_scene::Scene scene, double left, double top) {
+  Chart c;
+  c.id = id_of(document);
+  c.document = std::move(document);
+  c.scene = std::move(scene);
+  c.anchor_left = left;
+  c.anchor_top = top;
+  return c;
 }
 
 }  // namespace
 
+// The merged segments are named in the chart's own coordinates wherever it
+// stands, so a plan at (left, top) is made once, whatever (left, top) is.
 std::vector<plan::ShapeSpec> specs_for(const plv_pptx_scene::Scene& scene, const Cx& cx,
                                        double left, double top) {
-  return specs_with_origin(scene, cx, left, top, nullptr);
+  return planned_at(scene, cx, left, top);
 }
 
 std::vector<std::pair<std::string, std::string>> shape_pairs(
@@ -250,12 +210,7 @@ std::vector<std::pair<std::string, std::string>> shape_pairs(
 }
 
 Chart Chart::with(plv_json::Value document, plv_pptx_scene::Scene scene, double left, double top) {
-  Chart c;
-  c.id = id_of(document);
-  c.document = std::move(document);
-  c.scene = std::move(scene);
-  c.anchor_left = left;
-  c.anchor_top = top;
+  Chart c = held(std::move(document), std::move(scene), left, top);
   c.commit();
   return c;
 }
@@ -276,30 +231,37 @@ Chart::Made Chart::make(plv_json::Value document, const Cx& cx, double slide_wid
   return with(std::move(document), std::move(scene), left, top);
 }
 
-Chart::Made Chart::load(std::string_view text, const Cx& cx, double left, double top) {
+Chart::Made Chart::load(std::string_view text, const Cx& cx, double left, double top,
+                        std::vector<plan::ShapeSpec>* placed) {
   auto parsed = plv_json::parse(text);
   if (auto* e = std::get_if<plv_json::ParseError>(&parsed)) return "document: " + e->message;
   auto document = std::get<plv_json::Value>(std::move(parsed));
   auto laid = lay_out(document, cx);
   if (auto* e = std::get_if<std::string>(&laid)) return *e;
   auto scene = std::get<plv_pptx_scene::Scene>(std::move(laid));
-  // The plan at the origin places the chart and names its merged shapes:
-  // it is made once for both.
-  const auto origin = planned_at(scene, cx, 0, 0);
+  // The plan at the origin places the chart: its shapes' top-left corner
+  // goes to (left, top). It is the plan of the lines too when that corner is
+  // the chart's own; else the lines are planned where the chart stands.
+  auto origin = planned_at(scene, cx, 0, 0);
   double min_x = 0, min_y = 0;
   bool have_x = false, have_y = false;
   for (const auto& s : origin) {
     if (!std::isnan(s.x) && (!have_x || s.x < min_x)) min_x = s.x, have_x = true;
     if (!std::isnan(s.y) && (!have_y || s.y < min_y)) min_y = s.y, have_y = true;
   }
-  Chart c = with(std::move(document), std::move(scene), left - min_x, top - min_y);
+  // The committed text is the document as stored, not written anew.
+  Chart c = held(std::move(document), std::move(scene), left - min_x, top - min_y);
   c.committed = std::string(text);
   c.committed_hash = fnv1a64_hex(c.committed);
-  for (auto& [name, line] :
-       shape_pairs(specs_with_origin(c.scene, cx, c.anchor_left, c.anchor_top, &origin))) {
-    c.shape_order.push_back(name);
-    c.shape_lines[name] = std::move(line);
+  auto specs = c.anchor_left == 0 && c.anchor_top == 0
+                   ? std::move(origin)
+                   : planned_at(c.scene, cx, c.anchor_left, c.anchor_top);
+  c.shape_order.reserve(specs.size());
+  for (const auto& s : specs) {
+    c.shape_order.push_back(s.name);
+    c.shape_lines.insert_or_assign(s.name, shape_line(s));
   }
+  if (placed) *placed = std::move(specs);
   return c;
 }
 
@@ -363,6 +325,7 @@ plv_base::Status Chart::resize_to(double left, double top, double width, double 
 }
 
 std::optional<Range> Chart::own_range(const Cx& cx) const {
+  if (cx.tally) ++cx.tally->layouts;
   const auto laid = plv_pptx_engine::seed::lay_out(
       plv_pptx_engine::scale_link::without_range(document), cx.defaults.layout, true,
       &cx.defaults.samples, cx.defaults.metrics, cx.measurer,

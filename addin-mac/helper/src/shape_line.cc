@@ -1,5 +1,9 @@
 #include "plv_pptx_mac_helper/shape_line.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
 #include "plv_base/number_text.h"
 
 #include "plv_pptx_mac_helper/chart_text.h"
@@ -15,6 +19,23 @@ namespace nt = plv_base::number_text;
 void field(std::string& out, double v, int decimals) {
   out += '\t';
   nt::append_places(out, v, decimals);
+}
+
+// A TAB and the decimal digits of an unsigned number, or "-1" for none.
+void whole(std::string& out, std::optional<std::uint32_t> v) {
+  out += '\t';
+  if (!v) {
+    out += "-1";
+    return;
+  }
+  char digits[16];
+  const int n = std::snprintf(digits, sizeof digits, "%u", static_cast<unsigned>(*v));
+  out.append(digits, static_cast<std::size_t>(n));
+}
+
+void flag(std::string& out, bool on) {
+  out += '\t';
+  out += on ? '1' : '0';
 }
 
 void point(std::string& out, double x, double y) {
@@ -36,13 +57,13 @@ std::string shape_line(const plv_pptx_ui::plan::ShapeSpec& s) {
   out += '\t';
   out += plv_pptx_ui::plan::kind_name(s.kind);
   for (double v : {s.x, s.y, s.w, s.h}) field(out, v, 4);
-  out += "\t" + (s.fill ? std::to_string(*s.fill) : std::string("-1"));
-  out += "\t" + (s.line ? std::to_string(s.line->first) : std::string("-1"));
+  whole(out, s.fill);
+  whole(out, s.line ? std::optional<std::uint32_t>(s.line->first) : std::nullopt);
   if (s.line)
     field(out, s.line->second, 3);
   else
     out += "\t0.000";
-  out += "\t" + std::to_string(s.dash);
+  whole(out, s.dash);
   field(out, 1 - s.opacity, 4);
   if (s.kind == ShapeKind::Freeform && s.path) {
     out += '\t';
@@ -78,12 +99,18 @@ std::string shape_line(const plv_pptx_ui::plan::ShapeSpec& s) {
   if (s.kind == ShapeKind::Pill && s.adjust) field(out, s.adjust->second, 4);
   if (s.kind == ShapeKind::Text && s.text) {
     const auto& t = *s.text;
-    out += "\t" + vba_text(t.text) + "\t" + vba_text(t.font);
+    out += '\t';
+    out += vba_text(t.text);
+    out += '\t';
+    out += vba_text(t.font);
     field(out, t.size, 3);
-    out += std::string("\t") + (t.bold ? "1" : "0") + "\t" + (t.italic ? "1" : "0") + "\t" +
-           std::to_string(t.colour) + "\t" + std::to_string(t.align);
+    flag(out, t.bold);
+    flag(out, t.italic);
+    whole(out, t.colour);
+    whole(out, t.align);
     field(out, t.rotation, 3);
-    out += std::string("\t") + (t.wrap ? "1" : "0") + "\t" + (t.underline ? "1" : "0");
+    flag(out, t.wrap);
+    flag(out, t.underline);
   }
   return out;
 }

@@ -84,9 +84,9 @@ class Counting final : public plv_pptx_engine::text::MeasureText {
 };
 
 TEST(MovedCharts, ArePlannedOnce) {
-  // The merged names of a moved chart come from its plan at the origin; the
-  // rest of that plan (its text fitting above all) is not made a second time,
-  // so a moved chart asks about its texts as often as one at the origin.
+  // The merged names of a moved chart come from its own coordinates, not
+  // from a second plan at the origin (its text fitting above all), so a
+  // moved chart asks about its texts as often as one at the origin.
   const Value doc = negative_stacked();
   const h::chart::Cx plain{plv_pptx_engine::document::default_measurements(), nullptr};
   auto laid = h::chart::lay_out(doc, plain);

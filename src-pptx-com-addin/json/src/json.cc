@@ -202,6 +202,12 @@ class Builder {
   bool start_object(std::size_t) { return open(Value::object()); }
   bool key(std::string& k) {
     Object& members = *stack_.back()->if_object();
+    // Documents are written with their keys in order: a key past the last
+    // one goes to the end without a search from the root.
+    if (members.empty() || members.rbegin()->first < k) {
+      slot_ = &members.emplace_hint(members.end(), std::move(k), Value())->second;
+      return true;
+    }
     auto [it, added] = members.try_emplace(std::move(k));
     // A repeated key keeps its place and takes the later value.
     if (!added) it->second = Value();

@@ -253,6 +253,9 @@ TEST(JsonParse, ErrorsCarryTheReadersMessageAndOffset) {
 
 TEST(JsonParse, RepeatedKeysKeepTheLastValue) {
   EXPECT_EQ(plv_json::dump(doc(R"({"a":1,"b":2,"a":[3]})")), R"({"a":[3],"b":2})");
+  // Keys in order, the last one repeated at once, and keys out of order.
+  EXPECT_EQ(plv_json::dump(doc(R"({"a":1,"b":2,"b":{"c":3}})")), R"({"a":1,"b":{"c":3}})");
+  EXPECT_EQ(plv_json::dump(doc(R"({"c":1,"b":2,"a":3,"d":4})")), R"({"a":3,"b":2,"c":1,"d":4})");
 }
 
 TEST(JsonParse, DumpReadsBackAsTheSameValue) {

@@ -108,8 +108,10 @@ struct Chart {
   // A new chart centred on a slide of the given size.
   static Made make(plv_json::Value document, const Cx& cx, double slide_width, double slide_height);
   // A chart PowerPoint already shows: `text` is the document text as stored,
-  // (left, top) the slide position of the chart's top-left shape.
-  static Made load(std::string_view text, const Cx& cx, double left, double top);
+  // (left, top) the slide position of the chart's top-left shape. `placed`,
+  // when given, receives the plan the shape lines were written from.
+  static Made load(std::string_view text, const Cx& cx, double left, double top,
+                   std::vector<plv_pptx_ui::plan::ShapeSpec>* placed = nullptr);
   // A chart anchored at (left, top).
   static Made at(plv_json::Value document, const Cx& cx, double left, double top);
   // The common constructor around a scene that was already laid out.
@@ -150,9 +152,11 @@ struct Chart {
   plv_base::Status set_value(std::string_view path, plv_json::Value value, const Cx& cx);
   // Rescales the canvas to a new frame (left, top, width, height in points).
   plv_base::Status resize_to(double left, double top, double width, double height, const Cx& cx);
-  // Applies the text formats the user set in PowerPoint to the document.
+  // Applies the text formats the user set in PowerPoint to the document;
+  // `planned` is the chart's plan where it stands when the caller has it.
   std::variant<text_format::Learned, std::string> learn(
-      const std::vector<text_format::Record>& records, const Cx& cx);
+      const std::vector<text_format::Record>& records, const Cx& cx,
+      const std::vector<plv_pptx_ui::plan::ShapeSpec>* planned = nullptr);
   // The id of the element under the slide point (x, y), none off every one.
   std::optional<std::string> hit(double x, double y) const;
   // The range the chart has without its same-scale link.

@@ -29,11 +29,20 @@ inline constexpr std::string_view kVersion = "1.9.23";
 inline constexpr int kProtocol = 1;
 
 namespace chart {
+// How often charts were laid out and planned: a request's cost is mostly
+// these, so a tally kept across one request shows work done twice.
+struct Tally {
+  int layouts = 0;
+  int plans = 0;
+};
+
 // What every chart session measures with: the recorded default measurements
-// and the live measurer (none when the helper runs without fonts).
+// and the live measurer (none when the helper runs without fonts); and the
+// tally the layouts and plans are counted in, when one is given.
 struct Cx {
   plv_pptx_engine::document::Measurements defaults;
   plv_pptx_engine::text::MeasureText* measurer = nullptr;
+  Tally* tally = nullptr;
 };
 struct Chart;
 struct Ahead;

@@ -67,8 +67,9 @@ Handled forget(Ctx& c, const Request& r) {
 // for only part of a text is dropped and the user is told so. Sets `changed`
 // when the document changed.
 Done learn_formats(chart::Chart& chart, const std::vector<text_format::Record>& records,
-                   const chart::Cx& cx, bool* changed = nullptr) {
-  auto learned = chart.learn(records, cx);
+                   const chart::Cx& cx, bool* changed = nullptr,
+                   const std::vector<plv_pptx_ui::plan::ShapeSpec>* planned = nullptr) {
+  auto learned = chart.learn(records, cx, planned);
   if (auto* e = std::get_if<std::string>(&learned)) return Error{"engine", *e};
   const auto& l = std::get<text_format::Learned>(learned);
   if (!l.mixed.empty())
@@ -129,13 +130,16 @@ Handled load(Ctx& c, const Request& r) {
     const bool fits = ahead && ahead->made && ahead->work.id == id &&
                       ahead->work.text == split.text && ahead->work.left == f.left &&
                       ahead->work.top == f.top;
-    auto made =
-        fits ? std::move(*ahead->made) : chart::Chart::load(split.text, c.cx, f.left, f.top);
+    // The formats are compared with the plan the load wrote its lines from,
+    // not with a plan made again.
+    std::vector<plv_pptx_ui::plan::ShapeSpec> placed;
+    auto made = fits ? std::move(*ahead->made)
+                     : chart::Chart::load(split.text, c.cx, f.left, f.top, &placed);
     if (auto* e = std::get_if<std::string>(&made)) return Error{"document", *e};
     auto chart = std::get<chart::Chart>(std::move(made));
     chart.id = id;
     chart.written = split.text;
-    PLV_TRY(learn_formats(chart, split.records, c.cx));
+    PLV_TRY(learn_formats(chart, split.records, c.cx, nullptr, fits ? nullptr : &placed));
     c.state.charts.insert_or_assign(id, std::move(chart));
     c.state.loaded_at[id] = {f.left, f.top};
   }

@@ -48,6 +48,10 @@ struct ShapeSpec {
   std::optional<std::pair<double, double>> adjust;  // turn, corner adjustment
   std::optional<TextStyle> text;
   std::optional<std::pair<Colour, Colour>> gradient;  // top, bottom
+  // The element's box corner in the chart's own coordinates, before it was
+  // placed on the slide: merged segments are named from these, so the names
+  // of a chart's shapes never depend on where it stands.
+  double chart_x = 0, chart_y = 0;
 };
 
 // "#RRGGBB" (either case) as a colour; any other text is none.
@@ -78,6 +82,8 @@ bool is_left_out(const std::set<std::string>& ids, std::string_view name);
 void cap_labels(std::vector<ShapeSpec>& specs);
 void fold_label_backgrounds(std::vector<ShapeSpec>& specs);
 void band_labels(std::vector<ShapeSpec>& specs);
+// Merges the segments of one series and fill into one freeform, named by the
+// digest of its path relative to the frame in the chart's own coordinates.
 void series_freeforms(std::vector<ShapeSpec>& specs);
 
 // Stacking moves that turn one back-to-front order of shape names into

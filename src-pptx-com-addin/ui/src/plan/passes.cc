@@ -263,34 +263,21 @@ void series_freeforms(std::vector<ShapeSpec>& specs) {
       groups[*g].members.push_back(i);
     }
   }
+  // The frame's corner in the chart's own coordinates: merged names digest
+  // paths relative to it there, not on the slide, where rounding of the
+  // move could change a digest.
   double ox = 0, oy = 0;
   for (const auto& s : specs) {
     if (s.name == "frame") {
-      ox = s.x, oy = s.y;
+      ox = s.chart_x, oy = s.chart_y;
       break;
     }
   }
-  std::map<std::string, int> numbers;
-  std::vector<bool> drop(specs.size(), false);
-  std::vector<Box> boxes;
-  for (const auto& g : groups) {
-    if (g.members.size() < 2) continue;
-    boxes.clear();
-    boxes.reserve(g.members.size());
-    for (std::size_t m : g.members) {
-      const auto& s = specs[m];
-      if (s.line) {
-        const double lw = s.line->second;
-        boxes.push_back(
-            Box{s.x + lw / 2, s.y + lw / 2, std::max(s.w - lw, 0.0), std::max(s.h - lw, 0.0)});
-      } else {
-        boxes.push_back(Box{s.x, s.y, s.w, s.h});
-      }
-    }
-    // The way out round every box and back: a move, four sides a box, a line
-    // on to each next box and one back from each.
-    std::vector<PathSeg> path;
-    path.reserve(1 + 4 * boxes.size() + 2 * (boxes.size() - 1));
+  // One outline through every box: around the first, then to each next box
+  // and around it, and back along the corners passed.
+  auto outline = [](const std::vector<Box>& boxes, std::vector<PathSeg>& path) {
+    path.clear();
+    path.reserve(5 * boxes.size() + boxes.size());
     auto around = [&](const Box& b) {
       path.push_back(PathSeg::line(b.x + b.w, b.y));
       path.push_back(PathSeg::line(b.x + b.w, b.y + b.h));
@@ -305,20 +292,47 @@ void series_freeforms(std::vector<ShapeSpec>& specs) {
     }
     for (std::size_t k = boxes.size() - 1; k-- > 0;)
       path.push_back(PathSeg::line(boxes[k].x, boxes[k].y));
+  };
+  std::map<std::string, int> numbers;
+  std::vector<bool> drop(specs.size(), false);
+  std::vector<Box> boxes, own;
+  std::vector<PathSeg> relative;
+  for (const auto& g : groups) {
+    if (g.members.size() < 2) continue;
+    boxes.clear();
+    own.clear();
+    for (std::size_t m : g.members) {
+      const auto& s = specs[m];
+      if (s.line) {
+        const double lw = s.line->second;
+        const double w = std::max(s.w - lw, 0.0), h = std::max(s.h - lw, 0.0);
+        boxes.push_back(Box{s.x + lw / 2, s.y + lw / 2, w, h});
+        own.push_back(Box{s.chart_x + lw / 2, s.chart_y + lw / 2, w, h});
+      } else {
+        boxes.push_back(Box{s.x, s.y, s.w, s.h});
+        own.push_back(Box{s.chart_x, s.chart_y, s.w, s.h});
+      }
+    }
+    std::vector<PathSeg> path;
+    outline(boxes, path);
     double x0 = boxes[0].x, y0 = boxes[0].y, x1 = boxes[0].x + boxes[0].w,
            y1 = boxes[0].y + boxes[0].h;
     for (const auto& b : boxes) {
       x0 = std::min(x0, b.x), y0 = std::min(y0, b.y);
       x1 = std::max(x1, b.x + b.w), y1 = std::max(y1, b.y + b.h);
     }
+    double own_x0 = own[0].x, own_y0 = own[0].y;
+    for (const auto& b : own) own_x0 = std::min(own_x0, b.x), own_y0 = std::min(own_y0, b.y);
+    outline(own, relative);
     const int n = numbers[g.key]++;
     char tail[16];
     // The name digests the path relative to the frame.
-    std::snprintf(tail, sizeof tail, "#%08x", digest_from(path, 1, ox, oy));
+    std::snprintf(tail, sizeof tail, "#%08x", digest_from(relative, 1, ox, oy));
     ShapeSpec merged = specs[g.members.front()];
     merged.name = "segments-" + g.key + "-" + std::to_string(n) + tail;
     merged.path = std::move(path);
     merged.x = x0, merged.y = y0, merged.w = x1 - x0, merged.h = y1 - y0;
+    merged.chart_x = own_x0, merged.chart_y = own_y0;
     merged.kind = ShapeKind::Freeform;
     merged.line.reset();
     specs[g.members.front()] = std::move(merged);

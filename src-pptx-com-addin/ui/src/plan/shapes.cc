@@ -158,6 +158,7 @@ std::uint32_t dash_style(const std::optional<std::vector<double>>& dash) {
 
 std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, double top) {
   std::vector<ShapeSpec> out;
+  out.reserve(scene.elements.size());
   for (const Element& e : scene.elements) {
     if (!e.visible || e.kind == ElementKind::PlotArea || e.kind == ElementKind::Axis ||
         e.kind == ElementKind::Legend) {
@@ -173,6 +174,8 @@ std::vector<ShapeSpec> shapes(const plv_pptx_scene::Scene& scene, double left, d
     }
     s.x = e.bounds.x + left;
     s.y = e.bounds.y + top;
+    s.chart_x = e.bounds.x;
+    s.chart_y = e.bounds.y;
     s.w = e.bounds.w;
     s.h = e.bounds.h;
     s.opacity = std::clamp(e.fill_opacity.value_or(1.0), 0.0, 1.0);

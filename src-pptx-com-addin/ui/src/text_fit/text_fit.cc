@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 #include <variant>
 #include "text_prefix.h"
 
@@ -15,11 +17,23 @@ using plv_pptx_engine::text::TextBox;
 // The scene element a shape draws: its name up to the first "#".
 std::string_view element_id(std::string_view name) { return name.substr(0, name.find('#')); }
 
-const plv_pptx_scene::Element* find_element(const plv_pptx_scene::Scene& scene, std::string_view id) {
-  for (const auto& e : scene.elements)
-    if (e.id == id) return &e;
-  return nullptr;
-}
+// The scene's elements by id, the first of each id, found once for all the
+// texts of a plan instead of by a search of the whole scene per text: a
+// chart of thousands of labels is fitted in time that grows with them.
+class Elements {
+ public:
+  explicit Elements(const plv_pptx_scene::Scene& scene) {
+    by_id_.reserve(scene.elements.size());
+    for (const auto& e : scene.elements) by_id_.try_emplace(e.id, &e);
+  }
+  const plv_pptx_scene::Element* find(std::string_view id) const {
+    const auto it = by_id_.find(id);
+    return it == by_id_.end() ? nullptr : it->second;
+  }
+
+ private:
+  std::unordered_map<std::string_view, const plv_pptx_scene::Element*> by_id_;
+};
 
 // The text's lines as PowerPoint breaks paragraphs: at carriage returns,
 // line feeds and vertical tabs.
@@ -64,7 +78,9 @@ void dock_full_width(plv_pptx_scene::Scene& scene) {
     if (!docked(e.id) || !e.text || !e.text->wrap_pt || !(*e.text->wrap_pt > 0)) continue;
     auto& t = *e.text;
     const double w = *t.wrap_pt;
-    double a = t.align == std::optional<std::string>("right") ? 1.0 : t.align == std::optional<std::string>("center") ? 0.5 : 0.0;
+    double a = t.align == std::optional<std::string>("right")    ? 1.0
+               : t.align == std::optional<std::string>("center") ? 0.5
+                                                                 : 0.0;
     double r = std::fmod(t.rotation.value_or(0.0), 360.0);
     if (r < 0) r += 360;
     if (!std::isfinite(r)) r = 0;
@@ -82,20 +98,23 @@ void dock_full_width(plv_pptx_scene::Scene& scene) {
   }
 }
 
-Fitted fit(const plv_pptx_scene::Scene& scene, std::vector<plan::ShapeSpec>& specs, MeasureText& measurer) {
+Fitted fit(const plv_pptx_scene::Scene& scene, std::vector<plan::ShapeSpec>& specs,
+           MeasureText& measurer) {
   using plv_pptx_engine::text::is_theme_token;
   Fitted result;
+  const Elements elements(scene);
   for (auto& spec : specs) {
     if (spec.kind != plan::ShapeKind::Text || !spec.text) continue;
     auto& style = *spec.text;
     const std::string_view id = element_id(spec.name);
-    const auto* element = find_element(scene, id);
+    const auto* element = elements.find(id);
     const auto* text = element && element->text ? &*element->text : nullptr;
     const double wrap = text && text->wrap_pt ? *text->wrap_pt : 0.0;
     const bool wraps = wrap > 0;
     style.wrap = wraps;
 
-    if (!text || !text->font_family || is_theme_token(*text->font_family) || is_theme_token(style.font)) {
+    if (!text || !text->font_family || is_theme_token(*text->font_family) ||
+        is_theme_token(style.font)) {
       style.font = "Arial";
     }
     Font font{style.font, style.size, style.bold, style.italic};
@@ -118,7 +137,9 @@ Fitted fit(const plv_pptx_scene::Scene& scene, std::vector<plan::ShapeSpec>& spe
       h = line_height * std::max(count, measured_lines);
     }
 
-    const double nx = style.align == 2 ? spec.x + (spec.w - w) * 0.5 : style.align == 3 ? spec.x + spec.w - w : spec.x;
+    const double nx = style.align == 2   ? spec.x + (spec.w - w) * 0.5
+                      : style.align == 3 ? spec.x + spec.w - w
+                                         : spec.x;
     const double ny = spec.y + (spec.h - h) * 0.5;
 
     if (!boxed(id)) {
@@ -131,7 +152,8 @@ Fitted fit(const plv_pptx_scene::Scene& scene, std::vector<plan::ShapeSpec>& spe
       spec.h = std::max(spec.h, text_height);
     } else {
       const double left = std::min(spec.x, nx), top = std::min(spec.y, ny);
-      const double right = std::max(spec.x + spec.w, nx + w), bottom = std::max(spec.y + spec.h, ny + h);
+      const double right = std::max(spec.x + spec.w, nx + w),
+                   bottom = std::max(spec.y + spec.h, ny + h);
       style.insets[0] = std::max(nx - left, 0.0);
       style.insets[1] = std::max(ny - top, 0.0);
       style.insets[2] = std::max(right - nx - w, 0.0);
