@@ -7,6 +7,41 @@ namespace cellwright_calc::recalc {
 using cellwright_core::addr::CellRef;
 using cellwright_core::addr::RangeRef;
 
+NodeStore& NodeStore::operator=(const NodeStore& o) {
+  if (this == &o) return *this;
+  *this = NodeStore();
+  o.for_each([&](const SheetCell& c, const Node& n) { assign(c, n); });
+  return *this;
+}
+
+std::pair<Node*, bool> NodeStore::try_emplace(const SheetCell& c) {
+  if (Node* n = index_.get(c)) return {n, false};
+  Node* n = nullptr;
+  if (!free_.empty()) {
+    n = free_.back();
+    free_.pop_back();
+  } else {
+    if (used_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<Node[]>(kChunk));
+    n = &chunks_[used_ / kChunk][used_ % kChunk];
+    ++used_;
+  }
+  index_.put(c, n);
+  return {n, true};
+}
+
+Node* NodeStore::assign(const SheetCell& c, Node node) {
+  Node* n = try_emplace(c).first;
+  *n = std::move(node);
+  return n;
+}
+
+void NodeStore::erase(const SheetCell& c) {
+  Node* n = index_.put(c, nullptr);
+  if (n == nullptr) return;
+  *n = Node();
+  free_.push_back(n);
+}
+
 Entries Graph::entries(const PrecedentList& precedents) {
   Entries e;
   for (const auto& p : precedents) {
@@ -66,7 +101,7 @@ void Graph::insert(const SheetCell& cell, Node node) {
         dirty_sheets_.insert(s);
       });
   if (node.is_volatile) volatile_.insert(cell);
-  nodes_[cell] = std::move(node);
+  nodes_.assign(cell, std::move(node));
 }
 
 const Node* Graph::add(const SheetCell& cell, Node node) {
@@ -85,7 +120,7 @@ const Node* Graph::add(const SheetCell& cell, Node node) {
         dirty_sheets_.insert(s);
       });
   if (node.is_volatile) volatile_.insert(cell);
-  return &nodes_.insert_or_assign(cell, std::move(node)).first->second;
+  return nodes_.assign(cell, std::move(node));
 }
 
 namespace {
@@ -158,8 +193,8 @@ const Node* Graph::add(const SheetCell& cell, Node node, const void* tree) {
   Group& g = groups_[it->second];
   g.cells.push_back(cell.cell);
   if (node.is_volatile) volatile_.insert(cell);
-  slot->second = Node{{}, node.is_volatile, it->second};
-  return &slot->second;
+  *slot = Node{{}, node.is_volatile, it->second};
+  return slot;
 }
 
 void Graph::index_groups() {
@@ -250,27 +285,27 @@ std::size_t Graph::grouped_count() const {
   return n;
 }
 
-void Graph::reserve(std::size_t formulas) { nodes_.reserve(formulas); }
+void Graph::reserve(std::size_t) {}
 
 void Graph::remove(const SheetCell& cell) {
-  auto it = nodes_.find(cell);
-  if (it == nodes_.end()) return;
-  if (it->second.group != kNoGroup) {
+  Node* node = nodes_.find(cell);
+  if (node == nullptr) return;
+  if (node->group != kNoGroup) {
     // The group's edges stay in the index; members are looked up in its
     // cell list, which no longer holds this one.
-    auto& cells = groups_[it->second.group].cells;
+    auto& cells = groups_[node->group].cells;
     if (auto at = std::lower_bound(cells.begin(), cells.end(), cell.cell);
         at != cells.end() && *at == cell.cell) {
       cells.erase(at);
     } else {
       cells.erase(std::remove(cells.begin(), cells.end(), cell.cell), cells.end());
     }
-    nodes_.erase(it);
+    nodes_.erase(cell);
     volatile_.erase(cell);
     return;
   }
   for_each_form(
-      it->second.precedents,
+      node->precedents,
       [&](const SheetCell& p) {
         auto idx = singles_.find({p.sheet, p.cell.col});
         if (idx != singles_.end()) idx->second.remove({p.cell.row, p.cell.row, cell});
@@ -286,7 +321,7 @@ void Graph::remove(const SheetCell& cell) {
         if (idx != wide_.end()) idx->second.remove({r0, r1, WidePayload{c0, c1, cell}});
         dirty_sheets_.insert(s);
       });
-  nodes_.erase(it);
+  nodes_.erase(cell);
   volatile_.erase(cell);
 }
 
@@ -355,10 +390,10 @@ void Graph::dependents_of_range(std::uint64_t sheet, const RangeRef& range,
 }
 
 PrecedentList Graph::precedents_of(const SheetCell& cell) const {
-  auto it = nodes_.find(cell);
-  if (it == nodes_.end()) return {};
+  const Node* node = nodes_.find(cell);
+  if (node == nullptr) return {};
   PrecedentList out;
-  for_each_precedent(cell, it->second, [&](const Precedent& p) { out.push_back(p); });
+  for_each_precedent(cell, *node, [&](const Precedent& p) { out.push_back(p); });
   return out;
 }
 

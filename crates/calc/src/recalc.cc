@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <deque>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -723,13 +722,17 @@ void Calc::blocks_changed(Workbook& wb, const std::vector<SheetBlock>& blocks) {
 }
 
 std::vector<SheetCell> Calc::dirty_closure(const std::vector<SheetCell>& seeds) const {
-  CellSet seen;
-  std::deque<SheetCell> queue;
+  // Every cell the closure reaches is a formula cell: a mark by sheet, column
+  // and row band is dense where they are, which a filled column is.
+  CellBands<bool> seen;
+  // The cells reached, in the order reached; the ones past `next` are still
+  // to be asked for their dependents.
+  std::vector<SheetCell> queue;
   std::vector<SheetCell> deps;
   auto add = [&](const SheetCell& c) {
-    if (seen.insert(c).second) queue.push_back(c);
+    if (!seen.put(c, true)) queue.push_back(c);
   };
-  seen.reserve(seeds.size());
+  queue.reserve(seeds.size());
   for (const auto& s : seeds) {
     // A formula seed's dependents are found when the queue reaches it.
     if (graph.contains(s)) {
@@ -741,14 +744,13 @@ std::vector<SheetCell> Calc::dirty_closure(const std::vector<SheetCell>& seeds) 
     for (const auto& d : deps) add(d);
   }
   for (const auto& v : graph.volatile_cells()) add(v);
-  while (!queue.empty()) {
-    SheetCell c = queue.front();
-    queue.pop_front();
+  for (std::size_t next = 0; next < queue.size(); ++next) {
+    const SheetCell c = queue[next];
     deps.clear();
     graph.dependents(c.sheet, c.cell.row, c.cell.col, deps);
     for (const auto& d : deps) add(d);
   }
-  return std::vector<SheetCell>(seen.begin(), seen.end());
+  return queue;
 }
 
 void Calc::run(Workbook& wb, std::vector<SheetCell> dirty) {

@@ -277,6 +277,45 @@ TEST(Graph, NodesGivenByAddStayTheCellsNodesThroughSettle) {
   EXPECT_EQ(readers, std::vector<SheetCell>{lone});
 }
 
+// A copy of the engine owns its graph: the copy's nodes are its own, so that
+// the original changing or going away leaves the copy's answers as they were,
+// and nodes removed from either are not seen through the other. Places freed
+// by removed nodes are taken by later ones without mixing up their cells.
+TEST(Graph, CopiesOwnTheirNodes) {
+  auto original = std::make_unique<recalc::Graph>();
+  const SheetCell a{0, CellRef(0, 2)}, b{0, CellRef(70, 2)}, c{2, CellRef(5, 900)};
+  original->insert(a, {one("A1:A3", 0), false});
+  original->insert(b, {one("B7", 0), true});
+  original->settle();
+  recalc::Graph copy = *original;
+  original->remove(a);
+  original->insert(c, {one("A2", 2), false});
+  original->settle();
+  EXPECT_EQ(describe({copy.precedents_of(b), copy.node(b)->is_volatile}), "0:B7 volatile");
+  EXPECT_FALSE(copy.contains(c));
+  original.reset();
+  std::vector<SheetCell> readers;
+  copy.dependents(0, 1, 0, readers);
+  EXPECT_EQ(readers, std::vector<SheetCell>{a});
+  EXPECT_EQ(copy.size(), 2u);
+  // Churn through removed places: each cell keeps its own precedents.
+  for (std::uint32_t r = 0; r < 300; ++r) {
+    const SheetCell at{0, CellRef(r, 4)};
+    copy.insert(at, {{Precedent{RangeRef(CellRef(r, 0), CellRef(r, 0)), 0}}, false});
+    if (r % 3 != 0) copy.remove(at);
+  }
+  copy.settle();
+  EXPECT_EQ(copy.size(), 102u);
+  std::size_t seen = 0;
+  copy.for_each_node([&](const SheetCell& cell, const recalc::Node&) {
+    if (cell.cell.col != 4) return;
+    ++seen;
+    EXPECT_EQ(cell.cell.row % 3, 0u);
+    EXPECT_EQ(describe({copy.precedents_of(cell), false}), "0:" + CellRef(cell.cell.row, 0).a1());
+  });
+  EXPECT_EQ(seen, 100u);
+}
+
 // Formulas filled over blocks keep one set of edges per group; the graph
 // answers every question as one built of each cell's own precedents does,
 // before and after cells of the groups are removed, replaced and put back.

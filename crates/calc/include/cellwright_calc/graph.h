@@ -15,6 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "cellwright_calc/cell_bands.h"
 #include "cellwright_calc/intervals.h"
 #include "cellwright_calc/sheet_cell.h"
 
@@ -46,6 +47,38 @@ struct GroupKeyHash {
     h.write(reinterpret_cast<std::uintptr_t>(p.second));
     return static_cast<std::size_t>(h.state);
   }
+};
+
+// The graph's nodes by cell. A node stays where it is until its cell leaves
+// the store, so that callers may keep its address; the places of removed
+// nodes are taken again by later ones.
+class NodeStore {
+ public:
+  NodeStore() = default;
+  NodeStore(NodeStore&&) noexcept = default;
+  NodeStore& operator=(NodeStore&&) noexcept = default;
+  NodeStore(const NodeStore& o) { *this = o; }
+  NodeStore& operator=(const NodeStore& o);
+
+  const Node* find(const SheetCell& c) const { return index_.get(c); }
+  Node* find(const SheetCell& c) { return index_.get(c); }
+  // The node of a cell, made empty when absent, and whether it was made.
+  std::pair<Node*, bool> try_emplace(const SheetCell& c);
+  // Stores `node` at `c`, over the node there in place when there is one.
+  Node* assign(const SheetCell& c, Node node);
+  void erase(const SheetCell& c);
+  std::size_t size() const { return index_.size(); }
+  template <typename F>
+  void for_each(F&& f) const {
+    index_.for_each([&](const SheetCell& c, const Node* n) { f(c, *n); });
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 1024;
+  CellBands<Node*> index_;
+  std::vector<std::unique_ptr<Node[]>> chunks_;
+  std::size_t used_ = 0;  // places handed out of the chunks
+  std::vector<Node*> free_;
 };
 
 class Graph {
@@ -84,20 +117,17 @@ class Graph {
     }
     for (const auto& e : groups_[node.group].entries) f(e.at(cell.cell));
   }
-  const Node* node(const SheetCell& cell) const {
-    auto it = nodes_.find(cell);
-    return it == nodes_.end() ? nullptr : &it->second;
-  }
+  const Node* node(const SheetCell& cell) const { return nodes_.find(cell); }
   template <typename F>
   void for_each_node(F&& f) const {
-    for (const auto& [cell, n] : nodes_) f(cell, n);
+    nodes_.for_each(f);
   }
   void clear() { *this = Graph(); }
   // Cells that share their edges with a group; for tests.
   std::size_t grouped_count() const;
 
   const std::unordered_set<SheetCell, SheetCellHash>& volatile_cells() const { return volatile_; }
-  bool contains(const SheetCell& cell) const { return nodes_.count(cell) != 0; }
+  bool contains(const SheetCell& cell) const { return nodes_.find(cell) != nullptr; }
   std::size_t size() const { return nodes_.size(); }
   // For tests of the compaction thresholds.
   const Intervals<SheetCell>* column_index(std::uint64_t sheet, std::uint32_t col) const;
@@ -148,7 +178,7 @@ class Graph {
   void group_dependents(std::uint64_t sheet, const cellwright_core::addr::RangeRef& area,
                         std::vector<SheetCell>& out) const;
 
-  std::unordered_map<SheetCell, Node, SheetCellHash> nodes_;
+  NodeStore nodes_;
   // Single cells read, per column: spans of one row.
   std::unordered_map<ColumnKey, Intervals<SheetCell>, PairHash> singles_;
   std::unordered_map<ColumnKey, Intervals<SheetCell>, PairHash> columns_;
