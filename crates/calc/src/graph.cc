@@ -139,8 +139,10 @@ std::uint32_t corner(const Precedent& p, int i) {
 std::uint32_t axis(const CellRef& c, int i) { return i % 2 == 0 ? c.row : c.col; }
 }  // namespace
 
-bool Graph::joins(Group& g, const SheetCell& cell, const Node& node) const {
-  if (node.is_volatile != g.is_volatile || node.precedents.size() != g.entries.size()) return false;
+template <typename Read>
+bool Graph::joins(Group& g, const SheetCell& cell, bool is_volatile, std::size_t count,
+                  Read&& read) const {
+  if (is_volatile != g.is_volatile || count != g.entries.size()) return false;
   // Corners start out fixed. A fixed corner that differs here moves with the
   // cell, as long as every member so far stands on the first member's row
   // (column): their offsets then give back what they read.
@@ -148,9 +150,10 @@ bool Graph::joins(Group& g, const SheetCell& cell, const Node& node) const {
   std::vector<std::pair<std::uint32_t, int>> turned;  // (entry, corner) that start moving
   for (std::size_t j = 0; j < g.entries.size(); ++j) {
     const GroupEntry& e = g.entries[j];
-    if (node.precedents[j].sheet != e.sheet) return false;
+    const Precedent p = read(j);
+    if (p.sheet != e.sheet) return false;
     for (int i = 0; i < 4; ++i) {
-      const std::int64_t v = corner(node.precedents[j], i);
+      const std::int64_t v = corner(p, i);
       const bool moves = (e.moves >> i & 1) != 0;
       if (v == (moves ? axis(cell.cell, i) + e.k[i] : e.k[i])) continue;
       if (moves || !shared_axis[i % 2] || v != axis(cell.cell, i) + e.k[i] - axis(g.first, i))
@@ -167,34 +170,63 @@ bool Graph::joins(Group& g, const SheetCell& cell, const Node& node) const {
   return true;
 }
 
-const Node* Graph::add(const SheetCell& cell, Node node, const void* tree) {
-  if (tree == nullptr) return add(cell, std::move(node));
-  // One probe finds the cell's place and keeps it: a cell that stays out of
-  // a group is stored over it in place.
-  auto [slot, fresh_cell] = nodes_.try_emplace(cell);
-  if (!fresh_cell) return add(cell, std::move(node));
+template <typename Read>
+const Node* Graph::add_to_group(Node* slot, const SheetCell& cell, bool is_volatile,
+                                std::size_t count, Read&& read, const void* tree, Node* own) {
   auto [it, fresh] =
       open_groups_.try_emplace({cell.sheet, tree}, static_cast<std::uint32_t>(groups_.size()));
   if (fresh) {
     Group g;
     g.sheet = cell.sheet;
-    g.is_volatile = node.is_volatile;
+    g.is_volatile = is_volatile;
     g.first = cell.cell;
-    for (const auto& p : node.precedents) {
+    for (std::size_t j = 0; j < count; ++j) {
+      const Precedent p = read(j);
       GroupEntry e;
       e.sheet = p.sheet;
       for (int i = 0; i < 4; ++i) e.k[i] = corner(p, i);
       g.entries.push_back(e);
     }
     groups_.push_back(std::move(g));
-  } else if (!joins(groups_[it->second], cell, node)) {
+  } else if (!joins(groups_[it->second], cell, is_volatile, count, read)) {
+    // Stays out of the group: stored over its place, with its own edges.
+    Node node;
+    if (own != nullptr) {
+      node = std::move(*own);
+    } else {
+      node.is_volatile = is_volatile;
+      for (std::size_t j = 0; j < count; ++j) node.precedents.push_back(read(j));
+    }
     return add(cell, std::move(node));
   }
   Group& g = groups_[it->second];
   g.cells.push_back(cell.cell);
-  if (node.is_volatile) volatile_.insert(cell);
-  *slot = Node{{}, node.is_volatile, it->second};
+  if (is_volatile) volatile_.insert(cell);
+  *slot = Node{{}, is_volatile, it->second};
   return slot;
+}
+
+const Node* Graph::add(const SheetCell& cell, Node node, const void* tree) {
+  if (tree == nullptr) return add(cell, std::move(node));
+  // One probe finds the cell's place and keeps it: a cell that stays out of
+  // a group is stored over it in place.
+  auto [slot, fresh_cell] = nodes_.try_emplace(cell);
+  if (!fresh_cell) return add(cell, std::move(node));
+  return add_to_group(
+      slot, cell, node.is_volatile, node.precedents.size(),
+      [&](std::size_t j) { return node.precedents[j]; }, tree, &node);
+}
+
+const Node* Graph::add(const SheetCell& cell, const eval::PrecedentPlan& plan,
+                       cellwright_formula::shared_tree::Origin origin, const void* tree) {
+  auto [slot, fresh_cell] = nodes_.try_emplace(cell);
+  if (!fresh_cell) {
+    auto [prec, vol] = plan.at(origin);
+    return add(cell, Node{std::move(prec), vol});
+  }
+  return add_to_group(
+      slot, cell, plan.is_volatile(), plan.size(),
+      [&](std::size_t j) { return plan.read(j, origin); }, tree, nullptr);
 }
 
 void Graph::index_groups() {

@@ -333,11 +333,15 @@ void Calc::rebuild(const Workbook& wb) {
       if (!pass_formula(at, *cell.formula, f, pass->owned)) return;
       pass->built_index.push_back(static_cast<std::uint32_t>(built_.formulas.size() - 1));
       const bool shared = cell.formula->shared_expr() != nullptr;
+      pass->formulas.push_back(f);
+      // Formulas of one shared tree may keep one set of edges.
+      if (const auto* plan = shared ? shared_reads.plan(wb, s, *f.expr) : nullptr) {
+        nodes.push_back(graph.add(at, *plan, f.origin, f.expr));
+        return;
+      }
       auto [prec, vol] = shared ? shared_reads.precedents(wb, s, *f.expr, f.origin)
                                 : eval::precedents(wb, s, *f.expr, f.origin);
-      // Formulas of one shared tree may keep one set of edges.
       nodes.push_back(graph.add(at, Node{std::move(prec), vol}, shared ? f.expr : nullptr));
-      pass->formulas.push_back(f);
     });
   }
   graph.settle();
@@ -479,10 +483,16 @@ void refresh_node(Workbook& wb, Graph& graph, const SheetCell& ch,
   const auto* cell = sheet ? sheet->cells.get(ch.cell.row, ch.cell.col) : nullptr;
   if (cell && cell->formula) {
     if (const auto [expr, origin] = tree_of(*cell->formula); expr) {
-      auto [prec, vol] = cell->formula->shared_expr()
-                             ? shared_reads.precedents(wb, ch.sheet, *expr, origin)
-                             : eval::precedents(wb, ch.sheet, *expr, origin);
-      if (cell->formula->shared_expr() && !graph.contains(ch)) {
+      const bool shared = cell->formula->shared_expr() != nullptr;
+      if (shared && !graph.contains(ch)) {
+        if (const auto* plan = shared_reads.plan(wb, ch.sheet, *expr)) {
+          graph.add(ch, *plan, origin, expr.get());
+          return;
+        }
+      }
+      auto [prec, vol] = shared ? shared_reads.precedents(wb, ch.sheet, *expr, origin)
+                                : eval::precedents(wb, ch.sheet, *expr, origin);
+      if (shared && !graph.contains(ch)) {
         // A new formula of a shared tree joins the others that change with it
         // (a filled or pasted block) in one set of edges, as a rebuild groups
         // them; settle() indexes the group.

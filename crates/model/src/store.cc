@@ -120,12 +120,14 @@ void CellStore::set(std::uint32_t row, std::uint32_t col, Cell cell) {
     remove(row, col);
     return;
   }
-  auto it = bands_.find(band_key(row));
-  if (it == bands_.end()) {
-    it = bands_.emplace(band_key(row), std::make_shared<Band>()).first;
-    note(it->first, &it->second);
+  const std::uint32_t key = band_key(row);
+  std::shared_ptr<Band>* slot = key < index_.size() ? index_[key] : nullptr;
+  if (slot == nullptr) {
+    auto it = bands_.emplace(key, std::make_shared<Band>()).first;
+    slot = &it->second;
+    note(key, slot);
   }
-  Band& b = own(it);
+  Band& b = own(*slot);
   auto rit = b.lower_row(row);
   if (rit == b.rows.end() || rit->row() != row) rit = b.rows.insert(rit, Row(row));
   if (rit->put(col, std::move(cell))) ++len_;

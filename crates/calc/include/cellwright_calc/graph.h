@@ -17,6 +17,7 @@
 
 #include "cellwright_calc/cell_bands.h"
 #include "cellwright_calc/intervals.h"
+#include "cellwright_calc/precedents.h"
 #include "cellwright_calc/sheet_cell.h"
 
 namespace cellwright_calc::recalc {
@@ -95,6 +96,11 @@ class Graph {
   // moved with the cell join one group. Queries see the groups after the
   // next settle.
   const Node* add(const SheetCell& cell, Node node, const void* tree);
+  // The same for a formula of the shared tree `tree` whose reads `plan`
+  // gives at `origin`: a cell that joins its tree's group, as most do, costs
+  // no list of precedents.
+  const Node* add(const SheetCell& cell, const eval::PrecedentPlan& plan,
+                  cellwright_formula::shared_tree::Origin origin, const void* tree);
   void reserve(std::size_t formulas);
   void remove(const SheetCell& cell);
   void settle();
@@ -170,7 +176,14 @@ class Graph {
 
   // Whether a node's precedents fit the group; shapes the group's offsets at
   // its second member.
-  bool joins(Group& g, const SheetCell& cell, const Node& node) const;
+  // `read(j)` gives the node's j-th of `count` precedents.
+  template <typename Read>
+  bool joins(Group& g, const SheetCell& cell, bool is_volatile, std::size_t count,
+             Read&& read) const;
+  // Adds a fresh cell's node at `slot` to the group of its tree, or alone.
+  template <typename Read>
+  const Node* add_to_group(Node* slot, const SheetCell& cell, bool is_volatile, std::size_t count,
+                           Read&& read, const void* tree, Node* own);
   void index_groups();
   // Appends the members of the edge's group whose precedent meets the area.
   void group_members(const GroupEdge& edge, const cellwright_core::addr::RangeRef& area,

@@ -21,7 +21,8 @@ namespace cellwright_model::store {
 using cellwright_core::addr::CellRef;
 using cellwright_core::addr::RangeRef;
 
-inline constexpr std::uint32_t kBandShift = 6;  // 64 rows a band
+inline constexpr std::uint32_t kBandShift = 6;  // kBandRows rows a band
+static_assert((1u << kBandShift) == kBandRows);
 
 inline std::uint32_t band_key(std::uint32_t row) { return row >> kBandShift; }
 
