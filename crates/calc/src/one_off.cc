@@ -20,8 +20,7 @@ Value OneOff::evaluate(const cellwright_model::workbook::Workbook& wb, std::size
                        std::uint32_t row, std::uint32_t col, std::string_view text) {
   if (!text.empty() && text[0] == '=') text.remove_prefix(1);
   auto r = cellwright_formula::parser::parse_syntax(text, false);
-  if (std::holds_alternative<cellwright_formula::parser::ParseError>(r))
-    return Value(CellError::Name);
+  if (std::holds_alternative<cellwright_formula::parser::ParseError>(r)) return Value(CellError::Name);
   const auto& expr = std::get<cellwright_formula::ast::Expr>(r);
   std::uint64_t rnd = 0x123456789ABCDEF0ULL;
   auto ms = cellwright_core::date::unix_now_ms();

@@ -55,9 +55,7 @@ class Intervals {
     }
   }
 
-  bool empty() const {
-    return removed_count_ == items_.size() && pending_.empty() && appended_.empty();
-  }
+  bool empty() const { return removed_count_ == items_.size() && pending_.empty() && appended_.empty(); }
 
   template <typename Visit>
   void query(std::uint32_t lo, std::uint32_t hi, Visit&& visit) const {
@@ -99,8 +97,7 @@ class Intervals {
       if (tree_[node] < lo) return;
       if (span == 1) {
         std::size_t i = first;
-        if (i < items_.size() && i < removed_.size() && !removed_[i] &&
-            std::get<1>(items_[i]) >= lo) {
+        if (i < items_.size() && i < removed_.size() && !removed_[i] && std::get<1>(items_[i]) >= lo) {
           visit(std::get<2>(items_[i]));
         }
         return;
@@ -139,8 +136,7 @@ class Intervals {
       while (leaves_ < items_.size()) leaves_ *= 2;
       tree_.assign(2 * leaves_, 0);
       for (std::size_t i = 0; i < items_.size(); ++i) tree_[leaves_ + i] = std::get<1>(items_[i]);
-      for (std::size_t n = leaves_ - 1; n >= 1; --n)
-        tree_[n] = std::max(tree_[2 * n], tree_[2 * n + 1]);
+      for (std::size_t n = leaves_ - 1; n >= 1; --n) tree_[n] = std::max(tree_[2 * n], tree_[2 * n + 1]);
     }
     removed_.assign(items_.size(), false);
     removed_count_ = 0;
