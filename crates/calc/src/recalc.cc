@@ -533,9 +533,12 @@ std::vector<std::pair<std::uint64_t, RangeRef>> spill_windows(
   std::vector<Run> cells;
   cells.reserve(changes.size());
   for (const auto& ch : changes) cells.push_back({ch.sheet, ch.cell.col, ch.cell.row, ch.cell.row});
-  std::sort(cells.begin(), cells.end(), [](const Run& a, const Run& b) {
+  const auto by_column = [](const Run& a, const Run& b) {
     return std::tie(a.sheet, a.col, a.first) < std::tie(b.sheet, b.col, b.first);
-  });
+  };
+  // A filled column comes in order already.
+  if (!std::is_sorted(cells.begin(), cells.end(), by_column))
+    std::sort(cells.begin(), cells.end(), by_column);
   std::vector<Run> runs;
   for (const Run& c : cells) {
     if (!runs.empty() && runs.back().sheet == c.sheet && runs.back().col == c.col &&
@@ -547,9 +550,11 @@ std::vector<std::pair<std::uint64_t, RangeRef>> spill_windows(
   }
   // Neighbouring columns with the same rows (a filled block) make one
   // rectangle when their windows overlap.
-  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+  const auto by_rows = [](const Run& a, const Run& b) {
     return std::tie(a.sheet, a.first, a.last, a.col) < std::tie(b.sheet, b.first, b.last, b.col);
-  });
+  };
+  if (!std::is_sorted(runs.begin(), runs.end(), by_rows))
+    std::sort(runs.begin(), runs.end(), by_rows);
   std::vector<std::pair<std::uint64_t, RangeRef>> out;
   std::uint32_t first_col = 0;
   for (std::size_t i = 0; i < runs.size(); ++i) {
