@@ -93,6 +93,12 @@ RangeRef bounding(const RangeRef& a, const RangeRef& b) {
                   CellRef(std::max(a.end.row, b.end.row), std::max(a.end.col, b.end.col)));
 }
 
+// Gives back the room of a list that holds less than four fifths of it.
+template <typename T>
+void fit(std::vector<T>& v) {
+  if (v.capacity() - v.size() > v.size() / 4) v.shrink_to_fit();
+}
+
 void sort_unique(std::vector<SheetCell>& v) {
   if (!std::is_sorted(v.begin(), v.end())) std::sort(v.begin(), v.end());
   v.erase(std::unique(v.begin(), v.end()), v.end());
@@ -321,6 +327,14 @@ void Calc::rebuild(const Workbook& wb) {
   eval::PrecedentCache shared_reads;
   // Each formula's node, as the graph gives it back.
   std::vector<const Node*> nodes;
+  // Room for as many formulas as there are cells, made once: growing these
+  // lists cell by cell copied them over and over. The pages of room a sheet
+  // of constants leaves unused are never touched, and the lists are cut to
+  // size below when much is left over.
+  built_.formulas.reserve(cells);
+  pass->formulas.reserve(cells);
+  pass->built_index.reserve(cells);
+  nodes.reserve(cells);
   for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
     const auto* sheet = wb.sheet(s);
     built_.sheet_names.push_back(sheet ? sheet->name : std::string());
@@ -345,17 +359,17 @@ void Calc::rebuild(const Workbook& wb) {
     });
   }
   graph.settle();
-  // Kept until the graph changes: no room to spare.
-  built_.formulas.shrink_to_fit();
-  pass->formulas.shrink_to_fit();
-  pass->built_index.shrink_to_fit();
+  // Kept until the graph changes: little room to spare.
+  fit(built_.formulas);
+  fit(pass->formulas);
+  fit(pass->built_index);
   const auto& list = pass->formulas;
   // Store order is the pass's sorted order; were it not, passes would number
   // their cells afresh.
   if (std::is_sorted(list.begin(), list.end(),
                      [](const PassFormula& a, const PassFormula& b) { return a.cell < b.cell; })) {
     // Nodes stay where they are until the graph changes, which empties built_.
-    nodes.shrink_to_fit();
+    fit(nodes);
     pass->nodes = std::move(nodes);
     if (!list.empty()) pass->index.build(&list.front().cell, list.size(), sizeof(PassFormula));
     built_.pass = std::move(pass);
