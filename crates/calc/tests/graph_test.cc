@@ -337,11 +337,15 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
       {"SUM(C2:BZ2)", 3, 70, 20, 1},  // wide areas
   };
   std::map<SheetCell, std::pair<PrecedentList, bool>> own;
-  recalc::Graph grouped, plain;
+  // `planned` takes its cells from the trees' precedent plans, with no list
+  // per cell; it must group and answer as `grouped` does.
+  recalc::Graph grouped, planned, plain;
   for (const auto& f : fills) {
     auto parsed = st::parse_text(f.text);
     ASSERT_TRUE(parsed) << f.text;
     const st::Origin base = parsed->shared.origin;
+    const auto plan = eval::PrecedentPlan::make(wb, 1, *parsed->shared.tree);
+    ASSERT_TRUE(plan) << f.text;
     for (std::uint32_t i = 0; i < f.rows; ++i) {
       for (std::uint32_t j = 0; j < f.cols; ++j) {
         // The formula moved by (i, j) from the block's first cell.
@@ -351,18 +355,21 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
         auto p = eval::precedents(wb, 1, *parsed->shared.tree, at);
         own[cell] = p;
         grouped.add(cell, {p.first, p.second}, parsed->shared.tree.get());
+        planned.add(cell, *plan, at, parsed->shared.tree.get());
         plain.insert(cell, {p.first, p.second});
       }
     }
   }
   grouped.settle();
+  planned.settle();
   plain.settle();
   // All but the six filled upwards, which read past the top (the first of
   // them alone would be a group of one).
   EXPECT_EQ(grouped.grouped_count(), own.size() - 6);
+  EXPECT_EQ(planned.grouped_count(), own.size() - 6);
 
   std::mt19937 rng(5);
-  auto compare = [&](int step) {
+  auto compare_one = [&](recalc::Graph& grouped, int step) {
     for (int q = 0; q < 200; ++q) {
       const std::uint64_t sheet = rng() % 3 == 0 ? 2 : 1;
       const std::uint32_t r = rng() % 70, c = rng() % 90;
@@ -388,6 +395,10 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
       ASSERT_EQ(visited, p.first) << cell.cell.a1();
     }
   };
+  auto compare = [&](int step) {
+    compare_one(grouped, step);
+    compare_one(planned, step);
+  };
   compare(0);
   std::vector<SheetCell> cells;
   for (const auto& [cell, p] : own) cells.push_back(cell);
@@ -396,6 +407,7 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
       const SheetCell cell = cells[rng() % cells.size()];
       if (rng() % 2 == 0) {
         grouped.remove(cell);
+        planned.remove(cell);
         plain.remove(cell);
         own.erase(cell);
       } else {
@@ -403,11 +415,13 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
         const PrecedentList other = one("Z" + std::to_string(rng() % 40 + 1), 1);
         auto p = rng() % 2 == 0 && own.count(cell) ? own[cell] : std::make_pair(other, false);
         grouped.insert(cell, {p.first, p.second});
+        planned.insert(cell, {p.first, p.second});
         plain.insert(cell, {p.first, p.second});
         own[cell] = p;
       }
     }
     grouped.settle();
+    planned.settle();
     plain.settle();
     compare(step);
   }
