@@ -65,21 +65,48 @@ RangeView::iterator& RangeView::iterator::operator++() {
 
 // ---- CellStore ----
 
+std::size_t CellStore::index_limit() const { return 64 + 4 * bands_.size(); }
+
 void CellStore::note(std::uint32_t key, std::shared_ptr<Band>* slot) {
-  if (key >= index_.size()) {
-    if (slot == nullptr) return;
-    index_.resize(std::size_t{key} + 1, nullptr);
+  if (key < index_.size()) {
+    index_[key] = slot;
+    if (slot == nullptr) {
+      while (!index_.empty() && index_.back() == nullptr) index_.pop_back();
+    }
+    return;
   }
-  index_[key] = slot;
-  if (slot == nullptr) {
-    while (!index_.empty() && index_.back() == nullptr) index_.pop_back();
-  }
+  // Past the index: it grows to take the key in only while it stays a few
+  // times the count of bands, so that a few cells far down a sheet (many
+  // sheets of them) cost no long arrays; keys it does not cover are found
+  // in the map.
+  if (slot == nullptr || std::size_t{key} + 1 > index_limit()) return;
+  const std::size_t from = index_.size();
+  index_.resize(std::size_t{key} + 1, nullptr);
+  for (auto it = bands_.lower_bound(static_cast<std::uint32_t>(from));
+       it != bands_.end() && it->first <= key; ++it)
+    index_[it->first] = &it->second;
 }
 
 void CellStore::reindex() {
   index_.clear();
-  if (!bands_.empty()) index_.resize(std::size_t{bands_.rbegin()->first} + 1, nullptr);
-  for (auto& [key, band] : bands_) index_[key] = &band;
+  if (bands_.empty()) return;
+  const std::size_t size =
+      std::min<std::size_t>(std::size_t{bands_.rbegin()->first} + 1, index_limit());
+  index_.resize(size, nullptr);
+  for (auto& [key, band] : bands_) {
+    if (key >= size) break;
+    index_[key] = &band;
+  }
+}
+
+std::shared_ptr<Band>* CellStore::slot(std::uint32_t key) {
+  if (key < index_.size()) return index_[key];
+  auto it = bands_.find(key);
+  return it == bands_.end() ? nullptr : &it->second;
+}
+
+const std::shared_ptr<Band>* CellStore::slot(std::uint32_t key) const {
+  return const_cast<CellStore*>(this)->slot(key);
 }
 
 BandMap::iterator CellStore::erase(BandMap::iterator it) {
@@ -99,7 +126,8 @@ void CellStore::drop_if_empty(BandMap::iterator it) {
 }
 
 const Band* CellStore::band(std::uint32_t key) const {
-  return key < index_.size() && index_[key] != nullptr ? index_[key]->get() : nullptr;
+  const auto* at = slot(key);
+  return at != nullptr ? at->get() : nullptr;
 }
 
 const Cell* CellStore::get(std::uint32_t row, std::uint32_t col) const {
@@ -111,7 +139,7 @@ const Cell* CellStore::get(std::uint32_t row, std::uint32_t col) const {
 
 Cell* CellStore::get_mut(std::uint32_t row, std::uint32_t col) {
   if (get(row, col) == nullptr) return nullptr;
-  return own(*index_[band_key(row)]).find_row(row)->find(col);
+  return own(*slot(band_key(row))).find_row(row)->find(col);
 }
 
 void CellStore::set(std::uint32_t row, std::uint32_t col, Cell cell) {
@@ -121,13 +149,13 @@ void CellStore::set(std::uint32_t row, std::uint32_t col, Cell cell) {
     return;
   }
   const std::uint32_t key = band_key(row);
-  std::shared_ptr<Band>* slot = key < index_.size() ? index_[key] : nullptr;
-  if (slot == nullptr) {
+  std::shared_ptr<Band>* at = slot(key);
+  if (at == nullptr) {
     auto it = bands_.emplace(key, std::make_shared<Band>()).first;
-    slot = &it->second;
-    note(key, slot);
+    at = &it->second;
+    note(key, at);
   }
-  Band& b = own(*slot);
+  Band& b = own(*at);
   auto rit = b.lower_row(row);
   if (rit == b.rows.end() || rit->row() != row) rit = b.rows.insert(rit, Row(row));
   if (rit->put(col, std::move(cell))) ++len_;
@@ -260,9 +288,9 @@ void CellStore::gather_rows(std::uint32_t first, std::uint32_t last,
       note(key, nullptr);
       bands_.erase(key);
     } else {
-      auto& slot = bands_[key];
-      slot = std::move(band);
-      note(key, &slot);
+      auto& entry = bands_[key];
+      entry = std::move(band);
+      note(key, &entry);
     }
   }
   len_ = len_ - before + after;

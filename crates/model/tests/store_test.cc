@@ -341,6 +341,36 @@ TEST(CellStore, PartialShifts) {
 }
 
 // A plain ordered map serves as the reference for a long run of random edits.
+// Bands far apart are found through the map where the index would have to
+// reach past a few times their count; the index takes them in once enough
+// bands lie below them, and forgets them as they go.
+TEST(CellStore, FarBandsAreFoundWhereTheIndexDoesNotReach) {
+  CellStore s;
+  const std::uint32_t far[] = {1048575, 500000, 0, 70000, 1048574};
+  for (std::uint32_t r : far) s.set(r, 3, num(r));
+  expect_invariants(s);
+  for (std::uint32_t r : far) {
+    ASSERT_NE(s.get(r, 3), nullptr) << r;
+    EXPECT_EQ(s.get(r, 3)->value.as_number(), r);
+    EXPECT_EQ(s.get(r >= 2 ? r - 2 : r + 2, 3), nullptr) << r;
+    EXPECT_EQ(s.get(r, 2), nullptr) << r;
+  }
+  // Enough bands below the far ones for the index to cover them all.
+  for (std::uint32_t r = 0; r < 70000; r += 16) s.set(r, 1, num(1));
+  expect_invariants(s);
+  CellStore copy = s;
+  for (std::uint32_t r : far) {
+    ASSERT_NE(copy.get(r, 3), nullptr) << r;
+    EXPECT_EQ(s.remove(r, 3)->value.as_number(), r);
+    EXPECT_EQ(s.get(r, 3), nullptr) << r;
+  }
+  for (std::uint32_t r = 0; r < 70000; r += 16) s.remove(r, 1);
+  EXPECT_TRUE(s.empty());
+  expect_invariants(s);
+  expect_invariants(copy);
+  EXPECT_EQ(copy.get(1048575, 3)->value.as_number(), 1048575);
+}
+
 TEST(CellStore, MatchesReferenceModelUnderRandomEdits) {
   std::mt19937 rng(12345);
   using Model = std::map<CellRef, double>;

@@ -208,12 +208,19 @@ class CellStore {
   // Erases a band from the map and the index.
   BandMap::iterator erase(BandMap::iterator it);
   void reindex();
+  // How far the index may reach: a few times the count of bands.
+  std::size_t index_limit() const;
+  // The map's entry for `key`, through the index where it reaches; null
+  // when the store has no such band.
+  std::shared_ptr<Band>* slot(std::uint32_t key);
+  const std::shared_ptr<Band>* slot(std::uint32_t key) const;
 
   BandMap bands_;
   // The map's entries by key, for look-ups of single cells: an array index
   // instead of a walk down the map's tree, which misses the cache at every
   // level on a long sheet. Entries of a map stay where they are until
-  // erased; a copy of the store indexes its own map.
+  // erased; a copy of the store indexes its own map. It covers the keys
+  // below its size (null: no band), the map alone those past it.
   std::vector<std::shared_ptr<Band>*> index_;
   std::uint64_t len_ = 0;
 };
