@@ -7,6 +7,41 @@ namespace cellwright_calc::recalc {
 using cellwright_core::addr::CellRef;
 using cellwright_core::addr::RangeRef;
 
+NodeStore& NodeStore::operator=(const NodeStore& o) {
+  if (this == &o) return *this;
+  *this = NodeStore();
+  o.for_each([&](const SheetCell& c, const Node& n) { assign(c, n); });
+  return *this;
+}
+
+std::pair<Node*, bool> NodeStore::try_emplace(const SheetCell& c) {
+  if (Node* n = index_.get(c)) return {n, false};
+  Node* n = nullptr;
+  if (!free_.empty()) {
+    n = free_.back();
+    free_.pop_back();
+  } else {
+    if (used_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<Node[]>(kChunk));
+    n = &chunks_[used_ / kChunk][used_ % kChunk];
+    ++used_;
+  }
+  index_.put(c, n);
+  return {n, true};
+}
+
+Node* NodeStore::assign(const SheetCell& c, Node node) {
+  Node* n = try_emplace(c).first;
+  *n = std::move(node);
+  return n;
+}
+
+void NodeStore::erase(const SheetCell& c) {
+  Node* n = index_.put(c, nullptr);
+  if (n == nullptr) return;
+  *n = Node();
+  free_.push_back(n);
+}
+
 Entries Graph::entries(const PrecedentList& precedents) {
   Entries e;
   for (const auto& p : precedents) {
@@ -66,7 +101,7 @@ void Graph::insert(const SheetCell& cell, Node node) {
         dirty_sheets_.insert(s);
       });
   if (node.is_volatile) volatile_.insert(cell);
-  nodes_[cell] = std::move(node);
+  nodes_.assign(cell, std::move(node));
 }
 
 const Node* Graph::add(const SheetCell& cell, Node node) {
@@ -85,7 +120,7 @@ const Node* Graph::add(const SheetCell& cell, Node node) {
         dirty_sheets_.insert(s);
       });
   if (node.is_volatile) volatile_.insert(cell);
-  return &nodes_.insert_or_assign(cell, std::move(node)).first->second;
+  return nodes_.assign(cell, std::move(node));
 }
 
 namespace {
@@ -104,8 +139,10 @@ std::uint32_t corner(const Precedent& p, int i) {
 std::uint32_t axis(const CellRef& c, int i) { return i % 2 == 0 ? c.row : c.col; }
 }  // namespace
 
-bool Graph::joins(Group& g, const SheetCell& cell, const Node& node) const {
-  if (node.is_volatile != g.is_volatile || node.precedents.size() != g.entries.size()) return false;
+template <typename Read>
+bool Graph::joins(Group& g, const SheetCell& cell, bool is_volatile, std::size_t count,
+                  Read&& read) const {
+  if (is_volatile != g.is_volatile || count != g.entries.size()) return false;
   // Corners start out fixed. A fixed corner that differs here moves with the
   // cell, as long as every member so far stands on the first member's row
   // (column): their offsets then give back what they read.
@@ -113,9 +150,10 @@ bool Graph::joins(Group& g, const SheetCell& cell, const Node& node) const {
   std::vector<std::pair<std::uint32_t, int>> turned;  // (entry, corner) that start moving
   for (std::size_t j = 0; j < g.entries.size(); ++j) {
     const GroupEntry& e = g.entries[j];
-    if (node.precedents[j].sheet != e.sheet) return false;
+    const Precedent p = read(j);
+    if (p.sheet != e.sheet) return false;
     for (int i = 0; i < 4; ++i) {
-      const std::int64_t v = corner(node.precedents[j], i);
+      const std::int64_t v = corner(p, i);
       const bool moves = (e.moves >> i & 1) != 0;
       if (v == (moves ? axis(cell.cell, i) + e.k[i] : e.k[i])) continue;
       if (moves || !shared_axis[i % 2] || v != axis(cell.cell, i) + e.k[i] - axis(g.first, i))
@@ -132,34 +170,63 @@ bool Graph::joins(Group& g, const SheetCell& cell, const Node& node) const {
   return true;
 }
 
-const Node* Graph::add(const SheetCell& cell, Node node, const void* tree) {
-  if (tree == nullptr) return add(cell, std::move(node));
-  // One probe finds the cell's place and keeps it: a cell that stays out of
-  // a group is stored over it in place.
-  auto [slot, fresh_cell] = nodes_.try_emplace(cell);
-  if (!fresh_cell) return add(cell, std::move(node));
+template <typename Read>
+const Node* Graph::add_to_group(Node* slot, const SheetCell& cell, bool is_volatile,
+                                std::size_t count, Read&& read, const void* tree, Node* own) {
   auto [it, fresh] =
       open_groups_.try_emplace({cell.sheet, tree}, static_cast<std::uint32_t>(groups_.size()));
   if (fresh) {
     Group g;
     g.sheet = cell.sheet;
-    g.is_volatile = node.is_volatile;
+    g.is_volatile = is_volatile;
     g.first = cell.cell;
-    for (const auto& p : node.precedents) {
+    for (std::size_t j = 0; j < count; ++j) {
+      const Precedent p = read(j);
       GroupEntry e;
       e.sheet = p.sheet;
       for (int i = 0; i < 4; ++i) e.k[i] = corner(p, i);
       g.entries.push_back(e);
     }
     groups_.push_back(std::move(g));
-  } else if (!joins(groups_[it->second], cell, node)) {
+  } else if (!joins(groups_[it->second], cell, is_volatile, count, read)) {
+    // Stays out of the group: stored over its place, with its own edges.
+    Node node;
+    if (own != nullptr) {
+      node = std::move(*own);
+    } else {
+      node.is_volatile = is_volatile;
+      for (std::size_t j = 0; j < count; ++j) node.precedents.push_back(read(j));
+    }
     return add(cell, std::move(node));
   }
   Group& g = groups_[it->second];
   g.cells.push_back(cell.cell);
-  if (node.is_volatile) volatile_.insert(cell);
-  slot->second = Node{{}, node.is_volatile, it->second};
-  return &slot->second;
+  if (is_volatile) volatile_.insert(cell);
+  *slot = Node{{}, is_volatile, it->second};
+  return slot;
+}
+
+const Node* Graph::add(const SheetCell& cell, Node node, const void* tree) {
+  if (tree == nullptr) return add(cell, std::move(node));
+  // One probe finds the cell's place and keeps it: a cell that stays out of
+  // a group is stored over it in place.
+  auto [slot, fresh_cell] = nodes_.try_emplace(cell);
+  if (!fresh_cell) return add(cell, std::move(node));
+  return add_to_group(
+      slot, cell, node.is_volatile, node.precedents.size(),
+      [&](std::size_t j) { return node.precedents[j]; }, tree, &node);
+}
+
+const Node* Graph::add(const SheetCell& cell, const eval::PrecedentPlan& plan,
+                       cellwright_formula::shared_tree::Origin origin, const void* tree) {
+  auto [slot, fresh_cell] = nodes_.try_emplace(cell);
+  if (!fresh_cell) {
+    auto [prec, vol] = plan.at(origin);
+    return add(cell, Node{std::move(prec), vol});
+  }
+  return add_to_group(
+      slot, cell, plan.is_volatile(), plan.size(),
+      [&](std::size_t j) { return plan.read(j, origin); }, tree, nullptr);
 }
 
 void Graph::index_groups() {
@@ -250,27 +317,27 @@ std::size_t Graph::grouped_count() const {
   return n;
 }
 
-void Graph::reserve(std::size_t formulas) { nodes_.reserve(formulas); }
+void Graph::reserve(std::size_t) {}
 
 void Graph::remove(const SheetCell& cell) {
-  auto it = nodes_.find(cell);
-  if (it == nodes_.end()) return;
-  if (it->second.group != kNoGroup) {
+  Node* node = nodes_.find(cell);
+  if (node == nullptr) return;
+  if (node->group != kNoGroup) {
     // The group's edges stay in the index; members are looked up in its
     // cell list, which no longer holds this one.
-    auto& cells = groups_[it->second.group].cells;
+    auto& cells = groups_[node->group].cells;
     if (auto at = std::lower_bound(cells.begin(), cells.end(), cell.cell);
         at != cells.end() && *at == cell.cell) {
       cells.erase(at);
     } else {
       cells.erase(std::remove(cells.begin(), cells.end(), cell.cell), cells.end());
     }
-    nodes_.erase(it);
+    nodes_.erase(cell);
     volatile_.erase(cell);
     return;
   }
   for_each_form(
-      it->second.precedents,
+      node->precedents,
       [&](const SheetCell& p) {
         auto idx = singles_.find({p.sheet, p.cell.col});
         if (idx != singles_.end()) idx->second.remove({p.cell.row, p.cell.row, cell});
@@ -286,7 +353,7 @@ void Graph::remove(const SheetCell& cell) {
         if (idx != wide_.end()) idx->second.remove({r0, r1, WidePayload{c0, c1, cell}});
         dirty_sheets_.insert(s);
       });
-  nodes_.erase(it);
+  nodes_.erase(cell);
   volatile_.erase(cell);
 }
 
@@ -355,10 +422,10 @@ void Graph::dependents_of_range(std::uint64_t sheet, const RangeRef& range,
 }
 
 PrecedentList Graph::precedents_of(const SheetCell& cell) const {
-  auto it = nodes_.find(cell);
-  if (it == nodes_.end()) return {};
+  const Node* node = nodes_.find(cell);
+  if (node == nullptr) return {};
   PrecedentList out;
-  for_each_precedent(cell, it->second, [&](const Precedent& p) { out.push_back(p); });
+  for_each_precedent(cell, *node, [&](const Precedent& p) { out.push_back(p); });
   return out;
 }
 

@@ -219,10 +219,21 @@ std::pair<PrecedentList, bool> PrecedentPlan::at(
 std::pair<PrecedentList, bool> PrecedentCache::precedents(
     const cellwright_model::workbook::Workbook& wb, std::size_t sheet, const Expr& expr,
     cellwright_formula::shared_tree::Origin origin) {
+  if (const PrecedentPlan* p = plan(wb, sheet, expr)) return p->at(origin);
+  return eval::precedents(wb, sheet, expr, origin);
+}
+
+const PrecedentPlan* PrecedentCache::plan(const cellwright_model::workbook::Workbook& wb,
+                                          std::size_t sheet, const Expr& expr) {
+  // Cells of one tree come in runs (a filled column, a block read from a
+  // file): the last tree asked for is asked again without a look-up.
+  if (last_ != nullptr && last_key_.first == &expr && last_key_.second == sheet)
+    return *last_ ? &**last_ : nullptr;
   auto [it, fresh] = plans_.try_emplace({&expr, sheet});
   if (fresh) it->second = PrecedentPlan::make(wb, sheet, expr);
-  if (it->second) return it->second->at(origin);
-  return eval::precedents(wb, sheet, expr, origin);
+  last_key_ = it->first;
+  last_ = &it->second;
+  return it->second ? &*it->second : nullptr;
 }
 
 }  // namespace cellwright_calc::eval

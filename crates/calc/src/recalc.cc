@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <deque>
 #include <map>
 #include <tuple>
 #include <unordered_map>
@@ -92,6 +91,12 @@ void remove_spilled(cellwright_model::sheet::Sheet& s, const RangeRef& area) {
 RangeRef bounding(const RangeRef& a, const RangeRef& b) {
   return RangeRef(CellRef(std::min(a.start.row, b.start.row), std::min(a.start.col, b.start.col)),
                   CellRef(std::max(a.end.row, b.end.row), std::max(a.end.col, b.end.col)));
+}
+
+// Gives back the room of a list that holds less than four fifths of it.
+template <typename T>
+void fit(std::vector<T>& v) {
+  if (v.capacity() - v.size() > v.size() / 4) v.shrink_to_fit();
 }
 
 void sort_unique(std::vector<SheetCell>& v) {
@@ -322,6 +327,14 @@ void Calc::rebuild(const Workbook& wb) {
   eval::PrecedentCache shared_reads;
   // Each formula's node, as the graph gives it back.
   std::vector<const Node*> nodes;
+  // Room for as many formulas as there are cells, made once: growing these
+  // lists cell by cell copied them over and over. The pages of room a sheet
+  // of constants leaves unused are never touched, and the lists are cut to
+  // size below when much is left over.
+  built_.formulas.reserve(cells);
+  pass->formulas.reserve(cells);
+  pass->built_index.reserve(cells);
+  nodes.reserve(cells);
   for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
     const auto* sheet = wb.sheet(s);
     built_.sheet_names.push_back(sheet ? sheet->name : std::string());
@@ -334,25 +347,29 @@ void Calc::rebuild(const Workbook& wb) {
       if (!pass_formula(at, *cell.formula, f, pass->owned)) return;
       pass->built_index.push_back(static_cast<std::uint32_t>(built_.formulas.size() - 1));
       const bool shared = cell.formula->shared_expr() != nullptr;
+      pass->formulas.push_back(f);
+      // Formulas of one shared tree may keep one set of edges.
+      if (const auto* plan = shared ? shared_reads.plan(wb, s, *f.expr) : nullptr) {
+        nodes.push_back(graph.add(at, *plan, f.origin, f.expr));
+        return;
+      }
       auto [prec, vol] = shared ? shared_reads.precedents(wb, s, *f.expr, f.origin)
                                 : eval::precedents(wb, s, *f.expr, f.origin);
-      // Formulas of one shared tree may keep one set of edges.
       nodes.push_back(graph.add(at, Node{std::move(prec), vol}, shared ? f.expr : nullptr));
-      pass->formulas.push_back(f);
     });
   }
   graph.settle();
-  // Kept until the graph changes: no room to spare.
-  built_.formulas.shrink_to_fit();
-  pass->formulas.shrink_to_fit();
-  pass->built_index.shrink_to_fit();
+  // Kept until the graph changes: little room to spare.
+  fit(built_.formulas);
+  fit(pass->formulas);
+  fit(pass->built_index);
   const auto& list = pass->formulas;
   // Store order is the pass's sorted order; were it not, passes would number
   // their cells afresh.
   if (std::is_sorted(list.begin(), list.end(),
                      [](const PassFormula& a, const PassFormula& b) { return a.cell < b.cell; })) {
     // Nodes stay where they are until the graph changes, which empties built_.
-    nodes.shrink_to_fit();
+    fit(nodes);
     pass->nodes = std::move(nodes);
     if (!list.empty()) pass->index.build(&list.front().cell, list.size(), sizeof(PassFormula));
     built_.pass = std::move(pass);
@@ -480,10 +497,16 @@ void refresh_node(Workbook& wb, Graph& graph, const SheetCell& ch,
   const auto* cell = sheet ? sheet->cells.get(ch.cell.row, ch.cell.col) : nullptr;
   if (cell && cell->formula) {
     if (const auto [expr, origin] = tree_of(*cell->formula); expr) {
-      auto [prec, vol] = cell->formula->shared_expr()
-                             ? shared_reads.precedents(wb, ch.sheet, *expr, origin)
-                             : eval::precedents(wb, ch.sheet, *expr, origin);
-      if (cell->formula->shared_expr() && !graph.contains(ch)) {
+      const bool shared = cell->formula->shared_expr() != nullptr;
+      if (shared && !graph.contains(ch)) {
+        if (const auto* plan = shared_reads.plan(wb, ch.sheet, *expr)) {
+          graph.add(ch, *plan, origin, expr.get());
+          return;
+        }
+      }
+      auto [prec, vol] = shared ? shared_reads.precedents(wb, ch.sheet, *expr, origin)
+                                : eval::precedents(wb, ch.sheet, *expr, origin);
+      if (shared && !graph.contains(ch)) {
         // A new formula of a shared tree joins the others that change with it
         // (a filled or pasted block) in one set of edges, as a rebuild groups
         // them; settle() indexes the group.
@@ -524,9 +547,12 @@ std::vector<std::pair<std::uint64_t, RangeRef>> spill_windows(
   std::vector<Run> cells;
   cells.reserve(changes.size());
   for (const auto& ch : changes) cells.push_back({ch.sheet, ch.cell.col, ch.cell.row, ch.cell.row});
-  std::sort(cells.begin(), cells.end(), [](const Run& a, const Run& b) {
+  const auto by_column = [](const Run& a, const Run& b) {
     return std::tie(a.sheet, a.col, a.first) < std::tie(b.sheet, b.col, b.first);
-  });
+  };
+  // A filled column comes in order already.
+  if (!std::is_sorted(cells.begin(), cells.end(), by_column))
+    std::sort(cells.begin(), cells.end(), by_column);
   std::vector<Run> runs;
   for (const Run& c : cells) {
     if (!runs.empty() && runs.back().sheet == c.sheet && runs.back().col == c.col &&
@@ -538,9 +564,11 @@ std::vector<std::pair<std::uint64_t, RangeRef>> spill_windows(
   }
   // Neighbouring columns with the same rows (a filled block) make one
   // rectangle when their windows overlap.
-  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+  const auto by_rows = [](const Run& a, const Run& b) {
     return std::tie(a.sheet, a.first, a.last, a.col) < std::tie(b.sheet, b.first, b.last, b.col);
-  });
+  };
+  if (!std::is_sorted(runs.begin(), runs.end(), by_rows))
+    std::sort(runs.begin(), runs.end(), by_rows);
   std::vector<std::pair<std::uint64_t, RangeRef>> out;
   std::uint32_t first_col = 0;
   for (std::size_t i = 0; i < runs.size(); ++i) {
@@ -723,13 +751,17 @@ void Calc::blocks_changed(Workbook& wb, const std::vector<SheetBlock>& blocks) {
 }
 
 std::vector<SheetCell> Calc::dirty_closure(const std::vector<SheetCell>& seeds) const {
-  CellSet seen;
-  std::deque<SheetCell> queue;
+  // Every cell the closure reaches is a formula cell: a mark by sheet, column
+  // and row band is dense where they are, which a filled column is.
+  CellBands<bool> seen;
+  // The cells reached, in the order reached; the ones past `next` are still
+  // to be asked for their dependents.
+  std::vector<SheetCell> queue;
   std::vector<SheetCell> deps;
   auto add = [&](const SheetCell& c) {
-    if (seen.insert(c).second) queue.push_back(c);
+    if (!seen.put(c, true)) queue.push_back(c);
   };
-  seen.reserve(seeds.size());
+  queue.reserve(seeds.size());
   for (const auto& s : seeds) {
     // A formula seed's dependents are found when the queue reaches it.
     if (graph.contains(s)) {
@@ -741,14 +773,13 @@ std::vector<SheetCell> Calc::dirty_closure(const std::vector<SheetCell>& seeds) 
     for (const auto& d : deps) add(d);
   }
   for (const auto& v : graph.volatile_cells()) add(v);
-  while (!queue.empty()) {
-    SheetCell c = queue.front();
-    queue.pop_front();
+  for (std::size_t next = 0; next < queue.size(); ++next) {
+    const SheetCell c = queue[next];
     deps.clear();
     graph.dependents(c.sheet, c.cell.row, c.cell.col, deps);
     for (const auto& d : deps) add(d);
   }
-  return std::vector<SheetCell>(seen.begin(), seen.end());
+  return queue;
 }
 
 void Calc::run(Workbook& wb, std::vector<SheetCell> dirty) {

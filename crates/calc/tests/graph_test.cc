@@ -277,6 +277,45 @@ TEST(Graph, NodesGivenByAddStayTheCellsNodesThroughSettle) {
   EXPECT_EQ(readers, std::vector<SheetCell>{lone});
 }
 
+// A copy of the engine owns its graph: the copy's nodes are its own, so that
+// the original changing or going away leaves the copy's answers as they were,
+// and nodes removed from either are not seen through the other. Places freed
+// by removed nodes are taken by later ones without mixing up their cells.
+TEST(Graph, CopiesOwnTheirNodes) {
+  auto original = std::make_unique<recalc::Graph>();
+  const SheetCell a{0, CellRef(0, 2)}, b{0, CellRef(70, 2)}, c{2, CellRef(5, 900)};
+  original->insert(a, {one("A1:A3", 0), false});
+  original->insert(b, {one("B7", 0), true});
+  original->settle();
+  recalc::Graph copy = *original;
+  original->remove(a);
+  original->insert(c, {one("A2", 2), false});
+  original->settle();
+  EXPECT_EQ(describe({copy.precedents_of(b), copy.node(b)->is_volatile}), "0:B7 volatile");
+  EXPECT_FALSE(copy.contains(c));
+  original.reset();
+  std::vector<SheetCell> readers;
+  copy.dependents(0, 1, 0, readers);
+  EXPECT_EQ(readers, std::vector<SheetCell>{a});
+  EXPECT_EQ(copy.size(), 2u);
+  // Churn through removed places: each cell keeps its own precedents.
+  for (std::uint32_t r = 0; r < 300; ++r) {
+    const SheetCell at{0, CellRef(r, 4)};
+    copy.insert(at, {{Precedent{RangeRef(CellRef(r, 0), CellRef(r, 0)), 0}}, false});
+    if (r % 3 != 0) copy.remove(at);
+  }
+  copy.settle();
+  EXPECT_EQ(copy.size(), 102u);
+  std::size_t seen = 0;
+  copy.for_each_node([&](const SheetCell& cell, const recalc::Node&) {
+    if (cell.cell.col != 4) return;
+    ++seen;
+    EXPECT_EQ(cell.cell.row % 3, 0u);
+    EXPECT_EQ(describe({copy.precedents_of(cell), false}), "0:" + CellRef(cell.cell.row, 0).a1());
+  });
+  EXPECT_EQ(seen, 100u);
+}
+
 // Formulas filled over blocks keep one set of edges per group; the graph
 // answers every question as one built of each cell's own precedents does,
 // before and after cells of the groups are removed, replaced and put back.
@@ -298,11 +337,15 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
       {"SUM(C2:BZ2)", 3, 70, 20, 1},  // wide areas
   };
   std::map<SheetCell, std::pair<PrecedentList, bool>> own;
-  recalc::Graph grouped, plain;
+  // `planned` takes its cells from the trees' precedent plans, with no list
+  // per cell; it must group and answer as `grouped` does.
+  recalc::Graph grouped, planned, plain;
   for (const auto& f : fills) {
     auto parsed = st::parse_text(f.text);
     ASSERT_TRUE(parsed) << f.text;
     const st::Origin base = parsed->shared.origin;
+    const auto plan = eval::PrecedentPlan::make(wb, 1, *parsed->shared.tree);
+    ASSERT_TRUE(plan) << f.text;
     for (std::uint32_t i = 0; i < f.rows; ++i) {
       for (std::uint32_t j = 0; j < f.cols; ++j) {
         // The formula moved by (i, j) from the block's first cell.
@@ -312,18 +355,21 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
         auto p = eval::precedents(wb, 1, *parsed->shared.tree, at);
         own[cell] = p;
         grouped.add(cell, {p.first, p.second}, parsed->shared.tree.get());
+        planned.add(cell, *plan, at, parsed->shared.tree.get());
         plain.insert(cell, {p.first, p.second});
       }
     }
   }
   grouped.settle();
+  planned.settle();
   plain.settle();
   // All but the six filled upwards, which read past the top (the first of
   // them alone would be a group of one).
   EXPECT_EQ(grouped.grouped_count(), own.size() - 6);
+  EXPECT_EQ(planned.grouped_count(), own.size() - 6);
 
   std::mt19937 rng(5);
-  auto compare = [&](int step) {
+  auto compare_one = [&](recalc::Graph& grouped, int step) {
     for (int q = 0; q < 200; ++q) {
       const std::uint64_t sheet = rng() % 3 == 0 ? 2 : 1;
       const std::uint32_t r = rng() % 70, c = rng() % 90;
@@ -349,6 +395,10 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
       ASSERT_EQ(visited, p.first) << cell.cell.a1();
     }
   };
+  auto compare = [&](int step) {
+    compare_one(grouped, step);
+    compare_one(planned, step);
+  };
   compare(0);
   std::vector<SheetCell> cells;
   for (const auto& [cell, p] : own) cells.push_back(cell);
@@ -357,6 +407,7 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
       const SheetCell cell = cells[rng() % cells.size()];
       if (rng() % 2 == 0) {
         grouped.remove(cell);
+        planned.remove(cell);
         plain.remove(cell);
         own.erase(cell);
       } else {
@@ -364,11 +415,13 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
         const PrecedentList other = one("Z" + std::to_string(rng() % 40 + 1), 1);
         auto p = rng() % 2 == 0 && own.count(cell) ? own[cell] : std::make_pair(other, false);
         grouped.insert(cell, {p.first, p.second});
+        planned.insert(cell, {p.first, p.second});
         plain.insert(cell, {p.first, p.second});
         own[cell] = p;
       }
     }
     grouped.settle();
+    planned.settle();
     plain.settle();
     compare(step);
   }

@@ -167,11 +167,19 @@ Row* Band::find_row(std::uint32_t row) {
 }
 
 std::vector<Row>::const_iterator Band::lower_row(std::uint32_t row) const {
-  return std::lower_bound(rows.begin(), rows.end(), row, [](const Row& r, std::uint32_t v) { return r.row() < v; });
+  // A band whose rows up to this one are all stored holds it at its offset
+  // in the band (bands start at a multiple of their height): one probe
+  // instead of a search through the band's rows.
+  const std::size_t guess = row & (kBandRows - 1);
+  if (guess < rows.size() && rows[guess].row() == row)
+    return rows.begin() + static_cast<std::ptrdiff_t>(guess);
+  return std::lower_bound(rows.begin(), rows.end(), row,
+                          [](const Row& r, std::uint32_t v) { return r.row() < v; });
 }
 
 std::vector<Row>::iterator Band::lower_row(std::uint32_t row) {
-  return std::lower_bound(rows.begin(), rows.end(), row, [](const Row& r, std::uint32_t v) { return r.row() < v; });
+  const auto at = static_cast<const Band&>(*this).lower_row(row);
+  return rows.begin() + (at - rows.cbegin());
 }
 
 std::size_t Band::cell_count() const {

@@ -65,31 +65,81 @@ RangeView::iterator& RangeView::iterator::operator++() {
 
 // ---- CellStore ----
 
-Band& CellStore::own(BandMap::iterator it) {
-  if (it->second.use_count() != 1) it->second = std::make_shared<Band>(*it->second);
-  return *it->second;
+std::size_t CellStore::index_limit() const { return 64 + 4 * bands_.size(); }
+
+void CellStore::note(std::uint32_t key, std::shared_ptr<Band>* slot) {
+  if (key < index_.size()) {
+    index_[key] = slot;
+    if (slot == nullptr) {
+      while (!index_.empty() && index_.back() == nullptr) index_.pop_back();
+    }
+    return;
+  }
+  // Past the index: it grows to take the key in only while it stays a few
+  // times the count of bands, so that a few cells far down a sheet (many
+  // sheets of them) cost no long arrays; keys it does not cover are found
+  // in the map.
+  if (slot == nullptr || std::size_t{key} + 1 > index_limit()) return;
+  const std::size_t from = index_.size();
+  index_.resize(std::size_t{key} + 1, nullptr);
+  for (auto it = bands_.lower_bound(static_cast<std::uint32_t>(from));
+       it != bands_.end() && it->first <= key; ++it)
+    index_[it->first] = &it->second;
+}
+
+void CellStore::reindex() {
+  index_.clear();
+  if (bands_.empty()) return;
+  const std::size_t size =
+      std::min<std::size_t>(std::size_t{bands_.rbegin()->first} + 1, index_limit());
+  index_.resize(size, nullptr);
+  for (auto& [key, band] : bands_) {
+    if (key >= size) break;
+    index_[key] = &band;
+  }
+}
+
+std::shared_ptr<Band>* CellStore::slot(std::uint32_t key) {
+  if (key < index_.size()) return index_[key];
+  auto it = bands_.find(key);
+  return it == bands_.end() ? nullptr : &it->second;
+}
+
+const std::shared_ptr<Band>* CellStore::slot(std::uint32_t key) const {
+  return const_cast<CellStore*>(this)->slot(key);
+}
+
+BandMap::iterator CellStore::erase(BandMap::iterator it) {
+  note(it->first, nullptr);
+  return bands_.erase(it);
+}
+
+Band& CellStore::own(BandMap::iterator it) { return own(it->second); }
+
+Band& CellStore::own(std::shared_ptr<Band>& band) {
+  if (band.use_count() != 1) band = std::make_shared<Band>(*band);
+  return *band;
 }
 
 void CellStore::drop_if_empty(BandMap::iterator it) {
-  if (it->second->rows.empty()) bands_.erase(it);
+  if (it->second->rows.empty()) erase(it);
 }
 
 const Band* CellStore::band(std::uint32_t key) const {
-  auto it = bands_.find(key);
-  return it == bands_.end() ? nullptr : it->second.get();
+  const auto* at = slot(key);
+  return at != nullptr ? at->get() : nullptr;
 }
 
 const Cell* CellStore::get(std::uint32_t row, std::uint32_t col) const {
-  auto it = bands_.find(band_key(row));
-  if (it == bands_.end()) return nullptr;
-  const Row* r = static_cast<const Band&>(*it->second).find_row(row);
+  const Band* b = band(band_key(row));
+  if (b == nullptr) return nullptr;
+  const Row* r = b->find_row(row);
   return r ? r->find(col) : nullptr;
 }
 
 Cell* CellStore::get_mut(std::uint32_t row, std::uint32_t col) {
   if (get(row, col) == nullptr) return nullptr;
-  Band& b = own(bands_.find(band_key(row)));
-  return b.find_row(row)->find(col);
+  return own(*slot(band_key(row))).find_row(row)->find(col);
 }
 
 void CellStore::set(std::uint32_t row, std::uint32_t col, Cell cell) {
@@ -98,9 +148,14 @@ void CellStore::set(std::uint32_t row, std::uint32_t col, Cell cell) {
     remove(row, col);
     return;
   }
-  auto it = bands_.find(band_key(row));
-  if (it == bands_.end()) it = bands_.emplace(band_key(row), std::make_shared<Band>()).first;
-  Band& b = own(it);
+  const std::uint32_t key = band_key(row);
+  std::shared_ptr<Band>* at = slot(key);
+  if (at == nullptr) {
+    auto it = bands_.emplace(key, std::make_shared<Band>()).first;
+    at = &it->second;
+    note(key, at);
+  }
+  Band& b = own(*at);
   auto rit = b.lower_row(row);
   if (rit == b.rows.end() || rit->row() != row) rit = b.rows.insert(rit, Row(row));
   if (rit->put(col, std::move(cell))) ++len_;
@@ -119,9 +174,9 @@ std::optional<Cell> CellStore::remove(std::uint32_t row, std::uint32_t col) {
 }
 
 RowView CellStore::row(std::uint32_t row, std::uint32_t first_col, std::uint32_t last_col) const {
-  auto it = bands_.find(band_key(row));
-  if (it == bands_.end() || first_col > last_col) return RowView();
-  const Row* r = static_cast<const Band&>(*it->second).find_row(row);
+  const Band* b = band(band_key(row));
+  if (b == nullptr || first_col > last_col) return RowView();
+  const Row* r = b->find_row(row);
   if (!r) return RowView();
   return RowView(r, r->lower_bound(first_col), r->lower_bound(std::uint64_t{last_col} + 1));
 }
@@ -135,7 +190,8 @@ std::vector<std::pair<CellRef, Cell>> CellStore::take_range(const RangeRef& rang
     // Leave a band untouched (and shared) when none of its cells lies in the range.
     bool any = false;
     const Band& seen = *it->second;
-    for (auto r = seen.lower_row(range.start.row); r != seen.rows.end() && r->row() <= range.end.row; ++r) {
+    for (auto r = seen.lower_row(range.start.row);
+         r != seen.rows.end() && r->row() <= range.end.row; ++r) {
       if (r->lower_bound(range.start.col) < r->lower_bound(col_end)) {
         any = true;
         break;
@@ -150,7 +206,9 @@ std::vector<std::pair<CellRef, Cell>> CellStore::take_range(const RangeRef& rang
       const std::uint32_t lo = r->lower_bound(range.start.col);
       const std::uint32_t hi = r->lower_bound(col_end);
       const std::uint32_t row_no = r->row();
-      r->take_span(lo, hi, [&](std::uint32_t col, Cell&& c) { out.emplace_back(CellRef(row_no, col), std::move(c)); });
+      r->take_span(lo, hi, [&](std::uint32_t col, Cell&& c) {
+        out.emplace_back(CellRef(row_no, col), std::move(c));
+      });
       len_ -= hi - lo;
       if (r->empty()) {
         r = b.rows.erase(r);
@@ -159,7 +217,7 @@ std::vector<std::pair<CellRef, Cell>> CellStore::take_range(const RangeRef& rang
       }
     }
     if (b.rows.empty()) {
-      it = bands_.erase(it);
+      it = erase(it);
     } else {
       ++it;
     }
@@ -167,12 +225,14 @@ std::vector<std::pair<CellRef, Cell>> CellStore::take_range(const RangeRef& rang
   return out;
 }
 
-void CellStore::permute_rows(std::uint32_t first, std::uint32_t last, const std::vector<std::uint32_t>& from) {
+void CellStore::permute_rows(std::uint32_t first, std::uint32_t last,
+                             const std::vector<std::uint32_t>& from) {
   if (first > last || from.size() != std::size_t{last} - first + 1) return;
   gather_rows(first, last, from);
 }
 
-void CellStore::gather_rows(std::uint32_t first, std::uint32_t last, const std::vector<std::uint32_t>& from) {
+void CellStore::gather_rows(std::uint32_t first, std::uint32_t last,
+                            const std::vector<std::uint32_t>& from) {
   const std::size_t span = std::size_t{last} - first + 1;
   if (first > last || from.size() > span) return;
   const std::uint32_t k0 = band_key(first), k1 = band_key(last);
@@ -186,7 +246,8 @@ void CellStore::gather_rows(std::uint32_t first, std::uint32_t last, const std::
   std::vector<Row> placed(from.size(), Row(0));
   std::uint64_t before = 0, after = 0;
   for (auto it = bands_.lower_bound(k0); it != bands_.end() && it->first <= k1; ++it) {
-    for (auto r = it->second->lower_row(first); r != it->second->rows.end() && r->row() <= last; ++r) {
+    for (auto r = it->second->lower_row(first); r != it->second->rows.end() && r->row() <= last;
+         ++r) {
       before += r->size();
       const std::uint32_t p = to[r->row() - first];
       if (p == kDropped) continue;
@@ -224,9 +285,12 @@ void CellStore::gather_rows(std::uint32_t first, std::uint32_t last, const std::
   }
   for (auto& [key, band] : built) {
     if (band->rows.empty()) {
+      note(key, nullptr);
       bands_.erase(key);
     } else {
-      bands_[key] = std::move(band);
+      auto& entry = bands_[key];
+      entry = std::move(band);
+      note(key, &entry);
     }
   }
   len_ = len_ - before + after;
@@ -269,7 +333,7 @@ void CellStore::shift_rows(std::uint32_t at, std::int64_t delta) {
     }
     b.rows.erase(from, b.rows.end());
     if (b.rows.empty()) {
-      it = bands_.erase(it);
+      it = erase(it);
     } else {
       ++it;
     }
@@ -278,7 +342,10 @@ void CellStore::shift_rows(std::uint32_t at, std::int64_t delta) {
     const auto target = shifted(r.row(), delta, kMaxRow);
     if (!target) continue;  // pushed off the sheet: dropped with its cells
     auto it = bands_.find(band_key(*target));
-    if (it == bands_.end()) it = bands_.emplace(band_key(*target), std::make_shared<Band>()).first;
+    if (it == bands_.end()) {
+      it = bands_.emplace(band_key(*target), std::make_shared<Band>()).first;
+      note(it->first, &it->second);
+    }
     Band& b = own(it);
     auto rit = b.lower_row(*target);
     if (rit == b.rows.end() || rit->row() != *target) {
@@ -299,8 +366,9 @@ void CellStore::shift_cols(std::uint32_t at, std::int64_t delta) {
   std::vector<std::pair<std::uint32_t, Cell>> moved;
   for (auto it = bands_.begin(); it != bands_.end();) {
     const Band& seen = *it->second;
-    const bool touched = std::any_of(seen.rows.begin(), seen.rows.end(),
-                                     [&](const Row& r) { return !r.empty() && r.last_col() >= at; });
+    const bool touched = std::any_of(seen.rows.begin(), seen.rows.end(), [&](const Row& r) {
+      return !r.empty() && r.last_col() >= at;
+    });
     if (!touched) {
       ++it;
       continue;
@@ -311,7 +379,8 @@ void CellStore::shift_cols(std::uint32_t at, std::int64_t delta) {
       if (lo < r->size()) {
         moved.clear();
         const std::uint32_t n = r->size() - lo;
-        r->take_span(lo, r->size(), [&](std::uint32_t col, Cell&& c) { moved.emplace_back(col, std::move(c)); });
+        r->take_span(lo, r->size(),
+                     [&](std::uint32_t col, Cell&& c) { moved.emplace_back(col, std::move(c)); });
         len_ -= n;
         for (auto& [col, c] : moved) {
           const auto target = shifted(col, delta, kMaxCol);
@@ -325,7 +394,7 @@ void CellStore::shift_cols(std::uint32_t at, std::int64_t delta) {
       }
     }
     if (b.rows.empty()) {
-      it = bands_.erase(it);
+      it = erase(it);
     } else {
       ++it;
     }

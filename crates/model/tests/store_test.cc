@@ -28,7 +28,12 @@ std::vector<CellRef> refs(std::initializer_list<std::pair<std::uint32_t, std::ui
 // columns ascending, and `len` equal to the cells held.
 void expect_invariants(const CellStore& s) {
   std::uint64_t n = 0;
+  std::uint32_t next_key = 0;
   for (const auto& [key, band] : s.bands()) {
+    // Look-ups by key find exactly the map's bands.
+    for (; next_key < key; ++next_key) ASSERT_EQ(s.band(next_key), nullptr) << next_key;
+    ASSERT_EQ(s.band(key), band.get()) << "band " << key;
+    next_key = key + 1;
     ASSERT_FALSE(band->rows.empty()) << "empty band " << key;
     for (std::size_t i = 0; i < band->rows.size(); ++i) {
       const Row& r = band->rows[i];
@@ -38,6 +43,8 @@ void expect_invariants(const CellStore& s) {
         ASSERT_LT(band->rows[i - 1].row(), r.row());
       }
       for (std::uint32_t j = 1; j < r.size(); ++j) ASSERT_LT(r.col_at(j - 1), r.col_at(j));
+      for (std::uint32_t j = 0; j < r.size(); ++j)
+        ASSERT_EQ(s.get(r.row(), r.col_at(j)), &r.cell_at(j));
       n += r.size();
     }
   }
@@ -122,11 +129,11 @@ TEST(CellStore, DiffOrderAndEquality) {
   a.set(2, 1, num(std::nan("")));
   a.set(3, 3, num(1));
   CellStore b;
-  b.set(0, 0, num(7));        // only in b, same band: listed after a's cells
-  b.set(1, 5, num(-0.0));     // 0 and -0 are equal
+  b.set(0, 0, num(7));             // only in b, same band: listed after a's cells
+  b.set(1, 5, num(-0.0));          // 0 and -0 are equal
   b.set(2, 1, num(std::nan("")));  // NaN never equals
-  b.set(3, 3, num(1, 2));     // same value, other style
-  b.set(200, 0, num(1));      // only in b, later band
+  b.set(3, 3, num(1, 2));          // same value, other style
+  b.set(200, 0, num(1));           // only in b, later band
   EXPECT_EQ(a.diff(b), refs({{2, 1}, {3, 3}, {0, 0}, {200, 0}}));
 }
 
@@ -190,8 +197,8 @@ TEST(CellStore, TakeRangeAndUsedRange) {
 
 TEST(CellStore, RangeAndRowWalks) {
   CellStore s;
-  const std::pair<std::uint32_t, std::uint32_t> cells[] = {{0, 0}, {0, 9}, {3, 2}, {63, 5}, {64, 5},
-                                                           {64, 1}, {130, 3}, {500, 4}, {64, 16383}};
+  const std::pair<std::uint32_t, std::uint32_t> cells[] = {
+      {0, 0}, {0, 9}, {3, 2}, {63, 5}, {64, 5}, {64, 1}, {130, 3}, {500, 4}, {64, 16383}};
   for (auto [r, c] : cells) s.set(r, c, num(r * 100000.0 + c));
   std::vector<CellRef> seen;
   for (const PosCell& pc : s.iter_range(*RangeRef::parse("B1:F131"))) {
@@ -210,7 +217,8 @@ TEST(CellStore, RangeAndRowWalks) {
   EXPECT_EQ(cols, (std::vector<std::uint32_t>{1, 5}));
   EXPECT_TRUE(s.row(64, 2, 4).empty());
   EXPECT_TRUE(s.row(65, 0, 16383).empty());
-  EXPECT_TRUE(s.iter_range(*RangeRef::parse("C200:D400")).begin() == s.iter_range(*RangeRef::parse("C200:D400")).end());
+  EXPECT_TRUE(s.iter_range(*RangeRef::parse("C200:D400")).begin() ==
+              s.iter_range(*RangeRef::parse("C200:D400")).end());
 }
 
 TEST(CellStore, PermuteRowsMovesWholeRowsAcrossBands) {
@@ -333,6 +341,36 @@ TEST(CellStore, PartialShifts) {
 }
 
 // A plain ordered map serves as the reference for a long run of random edits.
+// Bands far apart are found through the map where the index would have to
+// reach past a few times their count; the index takes them in once enough
+// bands lie below them, and forgets them as they go.
+TEST(CellStore, FarBandsAreFoundWhereTheIndexDoesNotReach) {
+  CellStore s;
+  const std::uint32_t far[] = {1048575, 500000, 0, 70000, 1048574};
+  for (std::uint32_t r : far) s.set(r, 3, num(r));
+  expect_invariants(s);
+  for (std::uint32_t r : far) {
+    ASSERT_NE(s.get(r, 3), nullptr) << r;
+    EXPECT_EQ(s.get(r, 3)->value.as_number(), r);
+    EXPECT_EQ(s.get(r >= 2 ? r - 2 : r + 2, 3), nullptr) << r;
+    EXPECT_EQ(s.get(r, 2), nullptr) << r;
+  }
+  // Enough bands below the far ones for the index to cover them all.
+  for (std::uint32_t r = 0; r < 70000; r += 16) s.set(r, 1, num(1));
+  expect_invariants(s);
+  CellStore copy = s;
+  for (std::uint32_t r : far) {
+    ASSERT_NE(copy.get(r, 3), nullptr) << r;
+    EXPECT_EQ(s.remove(r, 3)->value.as_number(), r);
+    EXPECT_EQ(s.get(r, 3), nullptr) << r;
+  }
+  for (std::uint32_t r = 0; r < 70000; r += 16) s.remove(r, 1);
+  EXPECT_TRUE(s.empty());
+  expect_invariants(s);
+  expect_invariants(copy);
+  EXPECT_EQ(copy.get(1048575, 3)->value.as_number(), 1048575);
+}
+
 TEST(CellStore, MatchesReferenceModelUnderRandomEdits) {
   std::mt19937 rng(12345);
   using Model = std::map<CellRef, double>;
@@ -341,8 +379,8 @@ TEST(CellStore, MatchesReferenceModelUnderRandomEdits) {
   std::vector<std::pair<CellStore, Model>> snapshots;
   auto pick_row = [&] { return std::uniform_int_distribution<std::uint32_t>(0, 300)(rng); };
   auto pick_col = [&] { return std::uniform_int_distribution<std::uint32_t>(0, 40)(rng); };
-  auto shift_model = [](Model& mm, bool rows, std::uint32_t at, std::int64_t d, std::uint32_t lo_other,
-                        std::uint32_t hi_other) {
+  auto shift_model = [](Model& mm, bool rows, std::uint32_t at, std::int64_t d,
+                        std::uint32_t lo_other, std::uint32_t hi_other) {
     Model kept, moved;
     for (auto& [p, v] : mm) {
       const std::uint32_t key = rows ? p.row : p.col;
@@ -395,8 +433,24 @@ TEST(CellStore, MatchesReferenceModelUnderRandomEdits) {
       const std::uint32_t r2 = pick_row();
       s.shift_cols_in_rows(r, r2, c, d / 4);
       shift_model(m, false, c, d / 4, std::min(r, r2), std::max(r, r2));
-    } else {
+    } else if (op < 99) {
       snapshots.emplace_back(s, m);
+    } else {
+      // A store copied over another indexes its own bands: changing the
+      // copy leaves the original as it was.
+      CellStore copy;
+      copy.set(0, 0, num(-1));
+      copy = s;
+      copy.set(r, c, num(-2));
+      if (!copy.get(r + 70, c)) copy.set(r + 70, c, num(-3));
+      const Cell* mine = s.get(r, c);
+      if (m.count(CellRef(r, c)) != 0) {
+        ASSERT_NE(mine, nullptr);
+        EXPECT_EQ(mine->value.as_number(), m[CellRef(r, c)]);
+      } else {
+        EXPECT_EQ(mine, nullptr);
+      }
+      expect_invariants(copy);
     }
     if (step % 97 == 0) {
       expect_invariants(s);
@@ -415,5 +469,5 @@ TEST(CellStore, MatchesReferenceModelUnderRandomEdits) {
   ASSERT_FALSE(snapshots.empty());
 }
 
-}  // namespace
+}  // namespace store_test
 }  // namespace cellwright_model::store

@@ -15,7 +15,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "cellwright_calc/cell_bands.h"
 #include "cellwright_calc/intervals.h"
+#include "cellwright_calc/precedents.h"
 #include "cellwright_calc/sheet_cell.h"
 
 namespace cellwright_calc::recalc {
@@ -48,6 +50,38 @@ struct GroupKeyHash {
   }
 };
 
+// The graph's nodes by cell. A node stays where it is until its cell leaves
+// the store, so that callers may keep its address; the places of removed
+// nodes are taken again by later ones.
+class NodeStore {
+ public:
+  NodeStore() = default;
+  NodeStore(NodeStore&&) noexcept = default;
+  NodeStore& operator=(NodeStore&&) noexcept = default;
+  NodeStore(const NodeStore& o) { *this = o; }
+  NodeStore& operator=(const NodeStore& o);
+
+  const Node* find(const SheetCell& c) const { return index_.get(c); }
+  Node* find(const SheetCell& c) { return index_.get(c); }
+  // The node of a cell, made empty when absent, and whether it was made.
+  std::pair<Node*, bool> try_emplace(const SheetCell& c);
+  // Stores `node` at `c`, over the node there in place when there is one.
+  Node* assign(const SheetCell& c, Node node);
+  void erase(const SheetCell& c);
+  std::size_t size() const { return index_.size(); }
+  template <typename F>
+  void for_each(F&& f) const {
+    index_.for_each([&](const SheetCell& c, const Node* n) { f(c, *n); });
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 1024;
+  CellBands<Node*> index_;
+  std::vector<std::unique_ptr<Node[]>> chunks_;
+  std::size_t used_ = 0;  // places handed out of the chunks
+  std::vector<Node*> free_;
+};
+
 class Graph {
  public:
   void insert(const SheetCell& cell, Node node);
@@ -62,6 +96,11 @@ class Graph {
   // moved with the cell join one group. Queries see the groups after the
   // next settle.
   const Node* add(const SheetCell& cell, Node node, const void* tree);
+  // The same for a formula of the shared tree `tree` whose reads `plan`
+  // gives at `origin`: a cell that joins its tree's group, as most do, costs
+  // no list of precedents.
+  const Node* add(const SheetCell& cell, const eval::PrecedentPlan& plan,
+                  cellwright_formula::shared_tree::Origin origin, const void* tree);
   void reserve(std::size_t formulas);
   void remove(const SheetCell& cell);
   void settle();
@@ -84,20 +123,17 @@ class Graph {
     }
     for (const auto& e : groups_[node.group].entries) f(e.at(cell.cell));
   }
-  const Node* node(const SheetCell& cell) const {
-    auto it = nodes_.find(cell);
-    return it == nodes_.end() ? nullptr : &it->second;
-  }
+  const Node* node(const SheetCell& cell) const { return nodes_.find(cell); }
   template <typename F>
   void for_each_node(F&& f) const {
-    for (const auto& [cell, n] : nodes_) f(cell, n);
+    nodes_.for_each(f);
   }
   void clear() { *this = Graph(); }
   // Cells that share their edges with a group; for tests.
   std::size_t grouped_count() const;
 
   const std::unordered_set<SheetCell, SheetCellHash>& volatile_cells() const { return volatile_; }
-  bool contains(const SheetCell& cell) const { return nodes_.count(cell) != 0; }
+  bool contains(const SheetCell& cell) const { return nodes_.find(cell) != nullptr; }
   std::size_t size() const { return nodes_.size(); }
   // For tests of the compaction thresholds.
   const Intervals<SheetCell>* column_index(std::uint64_t sheet, std::uint32_t col) const;
@@ -140,7 +176,14 @@ class Graph {
 
   // Whether a node's precedents fit the group; shapes the group's offsets at
   // its second member.
-  bool joins(Group& g, const SheetCell& cell, const Node& node) const;
+  // `read(j)` gives the node's j-th of `count` precedents.
+  template <typename Read>
+  bool joins(Group& g, const SheetCell& cell, bool is_volatile, std::size_t count,
+             Read&& read) const;
+  // Adds a fresh cell's node at `slot` to the group of its tree, or alone.
+  template <typename Read>
+  const Node* add_to_group(Node* slot, const SheetCell& cell, bool is_volatile, std::size_t count,
+                           Read&& read, const void* tree, Node* own);
   void index_groups();
   // Appends the members of the edge's group whose precedent meets the area.
   void group_members(const GroupEdge& edge, const cellwright_core::addr::RangeRef& area,
@@ -148,7 +191,7 @@ class Graph {
   void group_dependents(std::uint64_t sheet, const cellwright_core::addr::RangeRef& area,
                         std::vector<SheetCell>& out) const;
 
-  std::unordered_map<SheetCell, Node, SheetCellHash> nodes_;
+  NodeStore nodes_;
   // Single cells read, per column: spans of one row.
   std::unordered_map<ColumnKey, Intervals<SheetCell>, PairHash> singles_;
   std::unordered_map<ColumnKey, Intervals<SheetCell>, PairHash> columns_;

@@ -36,6 +36,12 @@ class PrecedentPlan {
                                            const cellwright_formula::ast::Expr& expr);
   // What precedents() gives for the tree at `origin`.
   std::pair<PrecedentList, bool> at(cellwright_formula::shared_tree::Origin origin) const;
+  // The same one precedent at a time, with no list made.
+  std::size_t size() const { return reads_.size(); }
+  Precedent read(std::size_t i, cellwright_formula::shared_tree::Origin origin) const {
+    return {cellwright_formula::shared_tree::range_at(*reads_[i].first, origin), reads_[i].second};
+  }
+  bool is_volatile() const { return volatile_; }
 
  private:
   std::vector<std::pair<const cellwright_formula::ast::Reference*, std::uint64_t>> reads_;
@@ -46,10 +52,16 @@ class PrecedentPlan {
 // each tree is walked once. Valid while the trees live and the workbook's sheet list stays.
 class PrecedentCache {
  public:
+  PrecedentCache() = default;
+  PrecedentCache(const PrecedentCache&) = delete;
+  PrecedentCache& operator=(const PrecedentCache&) = delete;
   std::pair<PrecedentList, bool> precedents(const cellwright_model::workbook::Workbook& workbook,
                                             std::size_t sheet,
                                             const cellwright_formula::ast::Expr& expr,
                                             cellwright_formula::shared_tree::Origin origin);
+  // The tree's plan, or null when it has none.
+  const PrecedentPlan* plan(const cellwright_model::workbook::Workbook& workbook, std::size_t sheet,
+                            const cellwright_formula::ast::Expr& expr);
 
  private:
   struct KeyHash {
@@ -59,6 +71,9 @@ class PrecedentCache {
   };
   std::unordered_map<std::pair<const void*, std::size_t>, std::optional<PrecedentPlan>, KeyHash>
       plans_;
+  // The entry asked for last; entries of the map stay where they are.
+  std::pair<const void*, std::size_t> last_key_{nullptr, 0};
+  const std::optional<PrecedentPlan>* last_ = nullptr;
 };
 
 // Names the evaluator implements itself rather than the function registry.

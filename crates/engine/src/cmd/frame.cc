@@ -86,6 +86,8 @@ void sort_rows(std::vector<Changed>& rows) {
   const auto less = [](const Changed& a, const Changed& b) {
     return a.sheet != b.sheet ? a.sheet < b.sheet : a.row < b.row;
   };
+  // A filled or pasted block lists its rows in order already.
+  if (std::is_sorted(rows.begin(), rows.end(), less)) return;
   if (rows.size() <= 20) {
     for (std::size_t i = 1; i < rows.size(); ++i) {
       for (std::size_t j = i; j > 0 && less(rows[j], rows[j - 1]); --j)

@@ -51,8 +51,8 @@ bool moves_whole(const FormulaRef& f, CellRef from, CellRef to) {
 
 }  // namespace
 
-Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source,
-                                const RangeRef& target, Mode mode) {
+Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef& target,
+          Mode mode) {
   const cmd::Workbook& wb = ctx.workbook;
   const cmd::Sheet* sheet = wb.sheet(si);
   if (sheet == nullptr) return {};
@@ -76,6 +76,9 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source,
   const int d = forward ? 1 : -1;
 
   std::vector<Write> writes;
+  // Every position of every line is written once: one allocation for all.
+  writes.reserve(static_cast<std::size_t>(
+      std::min<std::uint64_t>(positions * (std::uint64_t{lines_to} - lines_from + 1), 1u << 24)));
   std::vector<std::pair<CellRef, std::shared_ptr<const CellPicture>>> pictures;
   const bool series_like = mode == Mode::Series || mode == Mode::Alternate;
 
@@ -171,6 +174,7 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source,
   auto s = ctx.sheet_mut(si);
   if (auto* e = std::get_if<EngineError>(&s)) return *e;
   cmd::Sheet& out = *std::get<cmd::Sheet*>(s);
+  ctx.changed.reserve(ctx.changed.size() + writes.size());
   for (auto& w : writes) {
     if (!w.cell) {
       out.remove_cell(w.pos.row, w.pos.col);

@@ -63,6 +63,9 @@ class Row {
   std::uint16_t cap_ = 0;
 };
 
+// Rows in a band; a band's first row is a multiple of it.
+inline constexpr std::uint32_t kBandRows = 64;
+
 struct Band {
   // Rows holding at least one cell, in ascending row order.
   std::vector<Row> rows;

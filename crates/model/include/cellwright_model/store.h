@@ -21,7 +21,8 @@ namespace cellwright_model::store {
 using cellwright_core::addr::CellRef;
 using cellwright_core::addr::RangeRef;
 
-inline constexpr std::uint32_t kBandShift = 6;  // 64 rows a band
+inline constexpr std::uint32_t kBandShift = 6;  // kBandRows rows a band
+static_assert((1u << kBandShift) == kBandRows);
 
 inline std::uint32_t band_key(std::uint32_t row) { return row >> kBandShift; }
 
@@ -120,6 +121,17 @@ class RangeView {
 class CellStore {
  public:
   CellStore() = default;
+  CellStore(const CellStore& o) : bands_(o.bands_), len_(o.len_) { reindex(); }
+  CellStore& operator=(const CellStore& o) {
+    if (this != &o) {
+      bands_ = o.bands_;
+      len_ = o.len_;
+      reindex();
+    }
+    return *this;
+  }
+  CellStore(CellStore&&) noexcept = default;
+  CellStore& operator=(CellStore&&) noexcept = default;
 
   const Cell* get(std::uint32_t row, std::uint32_t col) const;
   // Mutable access to a stored cell; the band is made private only when the cell exists.
@@ -141,14 +153,17 @@ class CellStore {
   void shift_cols(std::uint32_t at, std::int64_t delta);
   // Moves the cells of columns col_a..col_b (rows row_a..row_b) at or after from_row
   // (from_col) by `delta` rows (columns).
-  void shift_rows_in_cols(std::uint32_t col_a, std::uint32_t col_b, std::uint32_t from_row, std::int64_t delta);
-  void shift_cols_in_rows(std::uint32_t row_a, std::uint32_t row_b, std::uint32_t from_col, std::int64_t delta);
+  void shift_rows_in_cols(std::uint32_t col_a, std::uint32_t col_b, std::uint32_t from_row,
+                          std::int64_t delta);
+  void shift_cols_in_rows(std::uint32_t row_a, std::uint32_t row_b, std::uint32_t from_col,
+                          std::int64_t delta);
 
   // Reorders whole rows first..last among themselves: row first + p receives the stored cells
   // of row first + from[p]. `from` must be a permutation of 0..last - first; cells move as
   // they are (formulas are not adjusted). The bands involved are rebuilt once, so a million
   // rows move without a lookup per cell.
-  void permute_rows(std::uint32_t first, std::uint32_t last, const std::vector<std::uint32_t>& from);
+  void permute_rows(std::uint32_t first, std::uint32_t last,
+                    const std::vector<std::uint32_t>& from);
   // The same for a selection of the rows: row first + p receives the cells of row
   // first + from[p] for each p of `from` (distinct offsets of rows first..last), and the rows
   // after those, up to `last`, are emptied.
@@ -165,8 +180,11 @@ class CellStore {
   // Calls fn(const Row&) for every stored row of first..last, in ascending order.
   template <class Fn>
   void for_each_row(std::uint32_t first, std::uint32_t last, Fn&& fn) const {
-    for (auto it = bands_.lower_bound(band_key(first)); it != bands_.end() && it->first <= band_key(last); ++it) {
-      for (auto r = it->second->lower_row(first); r != it->second->rows.end() && r->row() <= last; ++r) fn(*r);
+    for (auto it = bands_.lower_bound(band_key(first));
+         it != bands_.end() && it->first <= band_key(last); ++it) {
+      for (auto r = it->second->lower_row(first); r != it->second->rows.end() && r->row() <= last;
+           ++r)
+        fn(*r);
     }
   }
   // Calls fn(CellRef, const Cell&) for every stored cell in row-major order.
@@ -174,16 +192,36 @@ class CellStore {
   void for_each(Fn&& fn) const {
     for (const auto& [key, band] : bands_) {
       for (const Row& r : band->rows) {
-        for (std::uint32_t i = 0; i < r.size(); ++i) fn(CellRef(r.row(), r.col_at(i)), r.cell_at(i));
+        for (std::uint32_t i = 0; i < r.size(); ++i)
+          fn(CellRef(r.row(), r.col_at(i)), r.cell_at(i));
       }
     }
   }
 
  private:
   Band& own(BandMap::iterator it);
+  Band& own(std::shared_ptr<Band>& band);
   void drop_if_empty(BandMap::iterator it);
+  // Keeps `index_` in step with `bands_`: `slot` is the map's entry for
+  // `key`, null once erased.
+  void note(std::uint32_t key, std::shared_ptr<Band>* slot);
+  // Erases a band from the map and the index.
+  BandMap::iterator erase(BandMap::iterator it);
+  void reindex();
+  // How far the index may reach: a few times the count of bands.
+  std::size_t index_limit() const;
+  // The map's entry for `key`, through the index where it reaches; null
+  // when the store has no such band.
+  std::shared_ptr<Band>* slot(std::uint32_t key);
+  const std::shared_ptr<Band>* slot(std::uint32_t key) const;
 
   BandMap bands_;
+  // The map's entries by key, for look-ups of single cells: an array index
+  // instead of a walk down the map's tree, which misses the cache at every
+  // level on a long sheet. Entries of a map stay where they are until
+  // erased; a copy of the store indexes its own map. It covers the keys
+  // below its size (null: no band), the map alone those past it.
+  std::vector<std::shared_ptr<Band>*> index_;
   std::uint64_t len_ = 0;
 };
 

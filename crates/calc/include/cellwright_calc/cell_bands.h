@@ -1,0 +1,110 @@
+// A map from formula cells to small values, kept in bands of 32 rows of one
+// column: a look-up hashes the band, not the cell, so that the table stays
+// a few dozen times smaller than one entry per cell and the cells of a
+// filled column sit next to one another in memory. Building and walking the
+// graph of a long column then stays in the cache, while a sheet whose
+// formulas lie far apart costs one band for each.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "cellwright_calc/sheet_cell.h"
+
+namespace cellwright_calc::recalc {
+
+template <typename T>
+class CellBands {
+ public:
+  static constexpr unsigned kBandBits = 5;
+  static constexpr std::uint32_t kBandRows = 1u << kBandBits;
+
+  CellBands() = default;
+  CellBands(CellBands&&) noexcept = default;
+  CellBands& operator=(CellBands&&) noexcept = default;
+  CellBands(const CellBands& o) { *this = o; }
+  CellBands& operator=(const CellBands& o) {
+    if (this == &o) return *this;
+    bands_.clear();
+    size_ = 0;
+    o.for_each([&](const SheetCell& c, const T& v) { put(c, v); });
+    return *this;
+  }
+
+  // The value at `c`, or the empty value T{} when nothing is there.
+  T get(const SheetCell& c) const {
+    auto it = bands_.find(key(c));
+    return it == bands_.end() ? T{} : it->second->at[c.cell.row & (kBandRows - 1)];
+  }
+  // Sets a value; T{} clears the cell. Gives the value held before.
+  T put(const SheetCell& c, T value) {
+    const std::size_t i = c.cell.row & (kBandRows - 1);
+    if (value == T{}) {
+      auto it = bands_.find(key(c));
+      if (it == bands_.end()) return T{};
+      T old = it->second->at[i];
+      if (old != T{}) {
+        it->second->at[i] = T{};
+        --size_;
+        if (--it->second->count == 0) bands_.erase(it);
+      }
+      return old;
+    }
+    auto& band = bands_[key(c)];
+    if (!band) band = std::make_unique<Band>();
+    T old = band->at[i];
+    if (old == T{}) {
+      ++band->count;
+      ++size_;
+    }
+    band->at[i] = value;
+    return old;
+  }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() {
+    bands_.clear();
+    size_ = 0;
+  }
+
+  // Calls f(cell, value) for every cell holding a value, band by band in no
+  // particular order.
+  template <typename F>
+  void for_each(F&& f) const {
+    for (const auto& [k, band] : bands_) {
+      for (std::uint32_t i = 0; i < kBandRows; ++i) {
+        const T& v = band->at[i];
+        if (v == T{}) continue;
+        f(SheetCell{k.sheet, cellwright_core::addr::CellRef((k.band << kBandBits) + i, k.col)}, v);
+      }
+    }
+  }
+
+ private:
+  struct Key {
+    std::uint64_t sheet;
+    std::uint32_t col, band;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const noexcept {
+      FxHasher h;
+      h.write(k.sheet);
+      h.write((std::uint64_t{k.col} << 32) | k.band);
+      return static_cast<std::size_t>(h.state);
+    }
+  };
+  struct Band {
+    std::array<T, kBandRows> at{};
+    std::uint32_t count = 0;
+  };
+  static Key key(const SheetCell& c) { return {c.sheet, c.cell.col, c.cell.row >> kBandBits}; }
+
+  std::unordered_map<Key, std::unique_ptr<Band>, KeyHash> bands_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace cellwright_calc::recalc
