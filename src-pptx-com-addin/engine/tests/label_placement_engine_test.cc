@@ -220,6 +220,46 @@ TEST(LabelPlacementEngine, WorkerThreadsGiveTheSequentialResult) {
   }
 }
 
+TEST(LabelPlacementEngine, CrewsOfAnySizeGiveTheOneThreadResult) {
+  // A crowded chart of more labels than one block of prepared picks, so the
+  // measuring, the prepared candidate lists, the refinement records and the
+  // totals are shared among helpers across block bounds: every crew size
+  // must give exactly what one thread gives. Bars a pixel apart with their
+  // values and totals, markers and a band of line samples, so both roles,
+  // their modes and their interactions take part.
+  std::vector<lp::Label> labels;
+  std::vector<lp::Obstacle> obstacles;
+  for (std::size_t i = 0; i < 600; ++i) {
+    const double at = 30 + 1.1 * static_cast<double>(i);
+    const double value = 60 + static_cast<double>((i * 37) % 150);
+    const plv_pptx_scene::Edges bar{at, 560 - value, at + 0.4, 560};
+    const std::size_t own = obstacles.size();
+    obstacles.push_back({i, bar, 5});
+    if (i % 8 == 0) obstacles.push_back({i, {at - 2, 558 - value, at + 2.4, 562 - value}, 2});
+    lp::Label l = text_label(at + 0.2, 552 - value, 24, 12, i % 4 == 0 ? 1 : 0);
+    l.mark = bar;
+    l.own_obstacle = own;
+    l.slot = i;
+    labels.push_back(l);
+  }
+  for (std::size_t k = 0; k < 90; ++k) {
+    const double x = 30 + 6.7 * static_cast<double>(k);
+    obstacles.push_back({k * 7, {x - 1, 300, x + 1, 302}, 3});
+  }
+  for (const lp::Preset& preset : {lp::Preset::clustered_bar(), lp::Preset::stacked_bar(false)}) {
+    const auto one = lp::detail::layout_labels_with(labels, obstacles, kBounds, preset,
+                                                    lp::detail::Routes{false, true, 0});
+    ASSERT_EQ(one.size(), labels.size());
+    EXPECT_TRUE(std::any_of(one.begin(), one.end(), [](const lp::State& s) { return s.moved; }));
+    for (std::size_t workers : {2u, 5u}) {
+      EXPECT_EQ(lp::detail::layout_labels_with(labels, obstacles, kBounds, preset,
+                                               lp::detail::Routes{true, true, workers}),
+                one)
+          << workers;
+    }
+  }
+}
+
 TEST(LabelPlacementEngine, WalksAlongOrderedChartsGiveTheBucketResult) {
   // Crowded bars with their value labels, in category order, as the chart
   // builders hand them over: the neighbour walks along the ordered anchors
