@@ -34,6 +34,13 @@ constexpr std::size_t kMaxThreads = 8;
 // shared among helper threads; below it starting them costs more than they
 // save.
 constexpr std::size_t kCrewLabels = 256;
+// Up to this many labels, when the attempts run one after another, each
+// label's candidates that do not depend on its current state are scored
+// once per attempt variant (there are six) instead of once per pick.
+constexpr std::size_t kSharedPartLabels = 64;
+// A pick asks the grid for its first candidates' label overlaps, then
+// gathers the labels near the remaining ones.
+constexpr std::size_t kGridAsks = 2;
 // Rows whose picks are prepared together before they are placed in turn.
 constexpr std::size_t kBlockRows = 512;
 
@@ -330,6 +337,24 @@ class Layout {
   void overlapping_into(const plv_pptx_scene::Edges& q, std::size_t exclude,
                         std::vector<std::pair<std::size_t, double>>& out,
                         std::vector<std::size_t>& runs) const {
+    collect(
+        q, exclude, out, runs, [](std::size_t j, double a) { return std::pair(j, a); },
+        [](const auto& x, const auto& y) { return x.first < y.first; });
+  }
+
+  // The same labels alone, by ascending index.
+  void overlapping_ids(const plv_pptx_scene::Edges& q, std::size_t exclude,
+                       std::vector<std::size_t>& out, std::vector<std::size_t>& runs) const {
+    collect(
+        q, exclude, out, runs, [](std::size_t j, double) { return j; }, std::less<>());
+  }
+
+  const plv_pptx_scene::Edges& padded(std::size_t row) const { return padded_[row]; }
+
+ private:
+  template <class T, class Make, class Less>
+  void collect(const plv_pptx_scene::Edges& q, std::size_t exclude, std::vector<T>& out,
+               std::vector<std::size_t>& runs, Make make, Less less) const {
     out.clear();
     const CellRange g = range_of(q);
     if (!g.entered) return;
@@ -348,15 +373,14 @@ class Layout {
             continue;
           }
           const double a = overlap_area(q, padded_[j]);
-          if (a > 0) out.emplace_back(j, a);
+          if (a > 0) out.push_back(make(j, a));
         }
         if (out.size() != runs.back()) runs.push_back(out.size());
       }
     }
-    merge_runs(out, runs, [](const auto& x, const auto& y) { return x.first < y.first; });
+    merge_runs(out, runs, less);
   }
 
- private:
   static std::size_t extent_cells(double extent) {
     const double e = std::fmax(extent, 0.0);
     if (!std::isfinite(e)) return 1;
@@ -589,10 +613,24 @@ class NearObstacles {
   std::optional<Buckets> buckets_;
 };
 
+// Which part of a mode's candidate list to make: all of it, the part that
+// does not depend on the current state, or the part that does.
+enum class Part { all, fixed, moving };
+
 struct Scored {
   State state;
   Overlap ro;
   double score = 0;
+};
+
+// The part of one label's candidate list that does not depend on the
+// current state, for one attempt variant: its candidates without repeats,
+// scored, their keys, and whether it had a moved candidate at the anchor.
+struct FixedPart {
+  bool ready = false;
+  bool has_anchor = false;
+  std::vector<Scored> scored;
+  std::vector<CandidateKey> keys;
 };
 
 // A candidate that reaches the final choice, with what the choice reads of
@@ -604,14 +642,37 @@ struct Final {
   double score = 0;
 };
 
+// The placed labels near one pick's candidates, column by column, with the
+// interaction of each with the label being placed.
+struct NearLabels {
+  std::vector<std::size_t> ids;
+  std::vector<double> left, top, right, bottom;
+  std::vector<double> weight;  // interaction weight x overlap weight
+  std::vector<std::uint8_t> hard, costs;
+  std::vector<double> areas;
+
+  void clear() {
+    for (auto* v : {&left, &top, &right, &bottom, &weight}) v->clear();
+    hard.clear();
+    costs.clear();
+  }
+};
+
 // Working space of one thread, reused by every label it treats.
 struct Scratch {
+  NearLabels near;
+  // The prepared final lists of a block of rows, kept from block to block.
+  std::vector<std::vector<Final>> slots;
   std::vector<State> candidates;
   std::vector<std::pair<std::size_t, double>> overlaps;
   std::vector<std::size_t> runs;
   KeySet seen;
   std::vector<Scored> scored;
-  // (order key of the score, index into scored) of the candidates at the
+  // The scored candidates of a pick in list order, when they are those in
+  // `scored` and those a label's shared fixed part holds; empty when they
+  // are `scored` alone.
+  std::vector<const Scored*> view;
+  // (order key of the score, index into view) of the candidates at the
   // anchor and of the others: the sorts move these, not the records.
   std::vector<std::pair<std::int64_t, std::uint32_t>> home;
   std::vector<std::pair<std::int64_t, std::uint32_t>> away;
@@ -635,6 +696,37 @@ class Engine {
 
   std::vector<State> run() {
     const std::size_t n = labels_.size();
+    const std::vector<std::pair<double, std::optional<Layout>>> results = attempts();
+    double best_cost = std::numeric_limits<double>::infinity();
+    const Layout* best = nullptr;
+    for (auto& [total, layout] : results) {
+      if (total < best_cost) {
+        best_cost = total;
+        best = &*layout;
+      }
+    }
+    std::vector<State> out;
+    out.reserve(n);
+    for (std::size_t row = 0; row < n; ++row) {
+      if (best && best->states[row]) {
+        out.push_back(*best->states[row]);
+      } else {
+        out.push_back(start_state(row));
+      }
+    }
+    return out;
+  }
+
+  // Every attempt's total cost and states (unplaced labels absent).
+  std::vector<detail::Attempt> every_attempt() {
+    std::vector<detail::Attempt> out;
+    for (auto& [total, layout] : attempts()) out.push_back({total, std::move(layout->states)});
+    return out;
+  }
+
+ private:
+  std::vector<std::pair<double, std::optional<Layout>>> attempts() {
+    const std::size_t n = labels_.size();
     const bool allow_threads = routes_.threads;
     {
       Crew crew(helpers(threads_for_steps()));
@@ -643,6 +735,13 @@ class Engine {
     const std::size_t attempts = attempts_;
     std::vector<std::pair<double, std::optional<Layout>>> results(attempts);
     if (!allow_threads || n < kParallelLabels || attempts < 2) {
+      // Small charts run every label's pick a dozen times or more, and
+      // attempts one after another share what those picks have in common.
+      if (routes_.shared && n <= kSharedPartLabels) {
+        fixed_parts_.resize(n);
+        shared_.assign(n, false);
+        for (std::size_t row = 0; row < n; ++row) shared_[row] = shares_fixed_part(row);
+      }
       Crew crew(helpers(threads_for_steps()));
       for (std::size_t a = 0; a < attempts; ++a) results[a] = attempt(a, crew);
     } else {
@@ -669,27 +768,9 @@ class Engine {
         for (auto& w : workers) w.join();
       }
     }
-    double best_cost = std::numeric_limits<double>::infinity();
-    const Layout* best = nullptr;
-    for (auto& [total, layout] : results) {
-      if (total < best_cost) {
-        best_cost = total;
-        best = &*layout;
-      }
-    }
-    std::vector<State> out;
-    out.reserve(n);
-    for (std::size_t row = 0; row < n; ++row) {
-      if (best && best->states[row]) {
-        out.push_back(*best->states[row]);
-      } else {
-        out.push_back(start_state(row));
-      }
-    }
-    return out;
+    return results;
   }
 
- private:
   // How many threads the steps that treat each label on its own may use.
   std::size_t threads_for_steps() const {
     if (!routes_.threads) return 1;
@@ -1264,16 +1345,18 @@ class Engine {
   }
 
   void radial(std::size_t row, std::size_t attempt, const std::optional<State>& current,
-              std::vector<State>& out) const {
+              std::vector<State>& out, Part part = Part::all) const {
     const Label& l = labels_[row];
     const RoleConfig& r = role(l);
-    const std::vector<double> angles = ring_angle_list(row, attempt, 10);
-    home(row, out);
-    ring(row,
-         l.ring_radii ? std::span<const double>(*l.ring_radii)
-                      : std::span<const double>(r.candidates.ring_radii),
-         angles, out);
-    if (current && current->moved) {
+    if (part != Part::moving) {
+      const std::vector<double> angles = ring_angle_list(row, attempt, 10);
+      home(row, out);
+      ring(row,
+           l.ring_radii ? std::span<const double>(*l.ring_radii)
+                        : std::span<const double>(r.candidates.ring_radii),
+           angles, out);
+    }
+    if (part != Part::fixed && current && current->moved) {
       out.push_back(*current);
       AngleList la;
       la.add(current_angle(row, *current));
@@ -1282,17 +1365,20 @@ class Engine {
     }
   }
 
-  void ring_far(std::size_t row, std::size_t attempt, const std::optional<State>& current,
-                std::vector<State>& out) const {
-    const RoleConfig& r = role_of(row);
-    const Candidates& cc = r.candidates;
+  // Home, the ring, and the far ring when the ring's best leaves the
+  // obstacle limits: what mode 1 offers whatever the current state.
+  void ring_far_fixed(std::size_t row, std::size_t attempt, std::vector<State>& out) const {
+    const Candidates& cc = role_of(row).candidates;
     std::vector<double> angles = ring_angle_list(row, attempt, 8);
     if (cc.horizontal_only) angles = horizontal_filter(std::move(angles));
+    // The far ring's test reads only the candidates this part adds.
+    const std::size_t from = out.size();
     home(row, out);
     ring(row, cc.ring_radii, angles, out);
     bool have = false;
     Overlap best;
-    for (const State& s : out) {
+    for (std::size_t k = from; k < out.size(); ++k) {
+      const State& s = out[k];
       const Overlap ro = role_obstacles(row, s);
       const bool better = !have || ro.hard_count < best.hard_count ||
                           (ro.hard_count == best.hard_count &&
@@ -1309,7 +1395,14 @@ class Engine {
       for (double a : cc.far_angles) fa.add(a);
       ring(row, cc.far_radii, fa.angles(), out);
     }
-    if (current && current->moved) {
+  }
+
+  void ring_far(std::size_t row, std::size_t attempt, const std::optional<State>& current,
+                std::vector<State>& out, Part part = Part::all) const {
+    const RoleConfig& r = role_of(row);
+    const Candidates& cc = r.candidates;
+    if (part != Part::moving) ring_far_fixed(row, attempt, out);
+    if (part != Part::fixed && current && current->moved) {
       out.push_back(*current);
       AngleList la;
       la.add(current_angle(row, *current));
@@ -1329,9 +1422,9 @@ class Engine {
   }
 
   void inside_mark(std::size_t row, std::size_t attempt, const std::optional<State>& current,
-                   std::vector<State>& out) const {
+                   std::vector<State>& out, Part part = Part::all) const {
     const Label& l = labels_[row];
-    if (l.mark) {
+    if (part != Part::moving && l.mark) {
       const plv_pptx_scene::Edges& m = *l.mark;
       const double mw = m.right - m.left;
       const double mh = m.bottom - m.top;
@@ -1361,7 +1454,7 @@ class Engine {
         for (const Point& q : pts) out.push_back(positioned(row, true, q.x - a.x, q.y - a.y));
       }
     }
-    radial(row, attempt, current, out);
+    radial(row, attempt, current, out, part);
   }
 
   void vertical_stack(std::size_t row, const std::optional<State>& current,
@@ -1382,7 +1475,7 @@ class Engine {
   }
 
   void pie_shelves(std::size_t row, std::size_t attempt, const std::optional<State>& current,
-                   std::vector<State>& out) const {
+                   std::vector<State>& out, Part part = Part::all) const {
     const Label& l = labels_[row];
     const PieShelf& pie = *l.pie;
     const Point a = l.anchor;
@@ -1399,10 +1492,13 @@ class Engine {
         out.push_back(positioned(row, true, x - a.x, y - a.y));
       }
     };
-    out.push_back(start_state(row));
-    const double odd = attempt % 2 == 1 ? 1.0 : 0.0;
-    for (int i = -14; i <= 14; ++i) shelf((step * odd) * 0.5 + a.y + step * static_cast<double>(i));
-    if (current && current->moved) {
+    if (part != Part::moving) {
+      out.push_back(start_state(row));
+      const double odd = attempt % 2 == 1 ? 1.0 : 0.0;
+      for (int i = -14; i <= 14; ++i)
+        shelf((step * odd) * 0.5 + a.y + step * static_cast<double>(i));
+    }
+    if (part != Part::fixed && current && current->moved) {
       out.push_back(*current);
       for (double v : role(l).candidates.local_radii) {
         shelf(current->pos.y - v);
@@ -1411,40 +1507,51 @@ class Engine {
     }
   }
 
-  // The candidate list of one pick, into `out` (a list reused from pick to
-  // pick, so it is allocated once per attempt).
-  void candidates(std::size_t row, std::size_t attempt, const std::optional<State>& current,
-                  std::vector<State>& out) const {
+  // The part of a mode's list that does not depend on the current state
+  // (which depends only on the attempt modulo 6: its angle shift by the
+  // attempt modulo 3 and its odd or even offsets), then the part that does.
+  void mode_list(std::size_t row, std::size_t attempt, const std::optional<State>& current,
+                 std::vector<State>& out, Part part) const {
     const Label& l = labels_[row];
-    const std::uint8_t mode = role(l).candidates.mode;
-    out.clear();
-    switch (mode) {
+    switch (role(l).candidates.mode) {
       case 0:
-        radial(row, attempt, current, out);
+        radial(row, attempt, current, out, part);
         break;
       case 1:
-        ring_far(row, attempt, current, out);
+        ring_far(row, attempt, current, out, part);
         break;
       case 2:
-        inside_mark(row, attempt, current, out);
+        inside_mark(row, attempt, current, out, part);
         break;
       case 3:
         vertical_stack(row, current, out);
         break;
       default:
         if (l.pie) {
-          pie_shelves(row, attempt, current, out);
+          pie_shelves(row, attempt, current, out, part);
         } else {
-          radial(row, attempt, current, out);
+          radial(row, attempt, current, out, part);
         }
         break;
     }
-    const Point a = l.anchor;
-    const bool has_anchor = std::any_of(out.begin(), out.end(), [&](const State& s) {
-      return s.moved && std::fabs(s.pos.x - a.x) <= 0.5 && std::fabs(s.pos.y - a.y) <= 0.5;
-    });
+  }
+
+  bool at_anchor_moved(std::size_t row, const State& s) const {
+    const Point a = labels_[row].anchor;
+    return s.moved && std::fabs(s.pos.x - a.x) <= 0.5 && std::fabs(s.pos.y - a.y) <= 0.5;
+  }
+
+  // The candidate list of one pick, into `out` (a list reused from pick to
+  // pick, so it is allocated once per attempt).
+  void candidates(std::size_t row, std::size_t attempt, const std::optional<State>& current,
+                  std::vector<State>& out) const {
+    out.clear();
+    mode_list(row, attempt, current, out, Part::all);
+    const Point a = labels_[row].anchor;
+    const bool has_anchor = std::any_of(out.begin(), out.end(),
+                                        [&](const State& s) { return at_anchor_moved(row, s); });
     if (!has_anchor) out.insert(out.begin(), positioned(row, true, 0, 0));
-    if (mode == 3) {
+    if (role_of(row).candidates.mode == 3) {
       std::vector<State> kept;
       for (const State& s : out) {
         if (!(s.moved && s.pos.y - a.y > 0.5)) kept.push_back(s);
@@ -1453,28 +1560,126 @@ class Engine {
     }
   }
 
+  static CandidateKey key_of(const State& s) {
+    return {s.moved, std::floor(s.pos.x * 2 + 0.5) + 0.0, std::floor(s.pos.y * 2 + 0.5) + 0.0};
+  }
+  static bool keyed(const CandidateKey& k) { return !std::isnan(k.x) && !std::isnan(k.y); }
+
+  Scored scored(std::size_t row, const State& s) const {
+    Scored c;
+    c.state = s;
+    c.ro = role_obstacles(row, s);
+    c.score = score_base(row, s, segment_overlap_area(row, s), c.ro.weighted);
+    return c;
+  }
+
+  // The candidates of a pick, without repeats and scored, into work.scored:
+  // positions are compared to half a pixel and the first of equal keys
+  // stays.
+  void score_candidates(std::size_t row, std::size_t attempt, const std::optional<State>& current,
+                        Scratch& work) const {
+    if (fixed_parts_.empty() || !shared_[row] ||
+        !score_with_fixed_part(row, attempt, current, work)) {
+      std::vector<State>& list = work.candidates;
+      candidates(row, attempt, current, list);
+      work.scored.clear();
+      work.scored.reserve(list.size());
+      work.seen.reset(list.size());
+      for (const State& s : list) {
+        const CandidateKey k = key_of(s);
+        // NaN keys never equal anything, so such candidates are all kept.
+        if (keyed(k) && !work.seen.insert(k)) continue;
+        work.scored.push_back(scored(row, s));
+      }
+      work.view.clear();
+    }
+  }
+
+  // How many variants of a label's fixed part its attempts and passes ask
+  // for: pie shelves depend on the attempt's parity alone, the other modes on
+  // the attempt modulo 6 (mode 3 on nothing, but its list is filtered as a
+  // whole).
+  std::size_t fixed_variants(std::size_t row) const {
+    const Label& l = labels_[row];
+    return role(l).candidates.mode >= 4 && l.pie ? 2 : 6;
+  }
+
+  // Sharing pays when a label's picks outnumber the variants they ask for;
+  // otherwise every part is scored once anyway and keeping it only costs.
+  bool shares_fixed_part(std::size_t row) const {
+    if (role_of(row).candidates.mode == 3) return false;
+    const std::size_t picks = attempts_ * (passes_ + 1);
+    const std::size_t asked = std::min(fixed_variants(row), attempts_ + passes_);
+    return picks > asked;
+  }
+
+  // The same list from the part that does not depend on the current state,
+  // scored once per attempt variant, and the part that does. The list starts
+  // with the anchor candidate when neither part has a moved candidate at the
+  // anchor; false (the caller then builds the list afresh) when that
+  // candidate's key is one of the fixed part's, which would leave that part
+  // other than it was kept.
+  bool score_with_fixed_part(std::size_t row, std::size_t attempt,
+                             const std::optional<State>& current, Scratch& work) const {
+    FixedPart& fixed = fixed_parts_[row][attempt % fixed_variants(row)];
+    if (!fixed.ready) {
+      std::vector<State>& list = work.candidates;
+      list.clear();
+      mode_list(row, attempt, current, list, Part::fixed);
+      work.seen.reset(list.size());
+      for (const State& s : list) {
+        if (at_anchor_moved(row, s)) fixed.has_anchor = true;
+        const CandidateKey k = key_of(s);
+        if (keyed(k) && !work.seen.insert(k)) continue;
+        if (keyed(k)) fixed.keys.push_back(k);
+        fixed.scored.push_back(scored(row, s));
+      }
+      fixed.ready = true;
+    }
+    std::vector<State>& moving = work.candidates;
+    moving.clear();
+    mode_list(row, attempt, current, moving, Part::moving);
+    bool has_anchor = fixed.has_anchor;
+    for (const State& s : moving) has_anchor = has_anchor || at_anchor_moved(row, s);
+    work.seen.reset(fixed.keys.size() + moving.size() + 1);
+    std::vector<Scored>& own = work.scored;
+    own.clear();
+    // Pointers into `own` are taken once it is complete.
+    own.reserve(moving.size() + 1);
+    if (!has_anchor) {
+      const State anchor = positioned(row, true, 0, 0);
+      const CandidateKey k = key_of(anchor);
+      if (keyed(k)) work.seen.insert(k);
+      own.push_back(scored(row, anchor));
+    }
+    for (const CandidateKey& k : fixed.keys) {
+      if (!work.seen.insert(k)) return false;
+    }
+    for (const State& s : moving) {
+      const CandidateKey k = key_of(s);
+      if (keyed(k) && !work.seen.insert(k)) continue;
+      own.push_back(scored(row, s));
+    }
+    std::vector<const Scored*>& view = work.view;
+    view.clear();
+    const std::size_t lead = has_anchor ? 0 : 1;
+    for (std::size_t k = 0; k < lead; ++k) view.push_back(&own[k]);
+    for (const Scored& c : fixed.scored) view.push_back(&c);
+    for (std::size_t k = lead; k < own.size(); ++k) view.push_back(&own[k]);
+    return true;
+  }
+
   // The final list of one pick, cheapest first, into `out`: everything of
   // the choice that does not look at other labels, so that the picks of many
   // labels can be prepared at once, apart from the layout they are placed in.
   void prepare(std::size_t row, std::size_t attempt, const std::optional<State>& current,
                Scratch& work, std::vector<Final>& out) const {
-    std::vector<State>& list = work.candidates;
-    candidates(row, attempt, current, list);
-    std::vector<Scored>& scored = work.scored;
-    scored.clear();
-    // Positions are compared to half a pixel; the first of equal keys stays.
-    work.seen.reset(list.size());
-    for (const State& s : list) {
-      const CandidateKey k{s.moved, std::floor(s.pos.x * 2 + 0.5) + 0.0,
-                           std::floor(s.pos.y * 2 + 0.5) + 0.0};
-      // NaN keys never equal anything, so such candidates are all kept.
-      if (!std::isnan(k.x) && !std::isnan(k.y) && !work.seen.insert(k)) continue;
-      Scored c;
-      c.state = s;
-      c.ro = role_obstacles(row, s);
-      c.score = score_base(row, s, segment_overlap_area(row, s), c.ro.weighted);
-      scored.push_back(c);
-    }
+    score_candidates(row, attempt, current, work);
+    const std::vector<const Scored*>& view = work.view;
+    const std::vector<Scored>& own = work.scored;
+    const bool shared = !view.empty();
+    const std::size_t count = shared ? view.size() : own.size();
+    auto item = [&](std::size_t i) -> const Scored& { return shared ? *view[i] : own[i]; };
     // The candidates go by their scores' total order, equal scores in list
     // order: those at the anchor all, then the cheapest others up to the
     // label's quota. That order is strict, so sorting (key, index) pairs, the
@@ -1485,8 +1690,8 @@ class Engine {
     std::vector<std::pair<std::int64_t, std::uint32_t>>& away = work.away;
     home.clear();
     away.clear();
-    for (std::size_t i = 0; i < scored.size(); ++i) {
-      const State& st = scored[i].state;
+    for (std::size_t i = 0; i < count; ++i) {
+      const State& st = item(i).state;
       const double dx = st.pos.x - a.x;
       const double dy = st.pos.y - a.y;
       // hypot is at least either leg, so a leg past half a pixel settles it
@@ -1494,7 +1699,7 @@ class Engine {
       const bool at_anchor =
           !st.moved || (std::fabs(dx) <= 0.5 && std::fabs(dy) <= 0.5 && std::hypot(dx, dy) <= 0.5);
       (at_anchor ? home : away)
-          .emplace_back(js_math::total_order_key(scored[i].score + 0.0),
+          .emplace_back(js_math::total_order_key(item(i).score + 0.0),
                         static_cast<std::uint32_t>(i));
     }
     std::sort(home.begin(), home.end());
@@ -1506,18 +1711,104 @@ class Engine {
     if (extra < away.size()) std::nth_element(away.begin(), cut, away.end());
     std::sort(away.begin(), cut);
     out.clear();
+    out.reserve(home.size() + extra);
     auto take = [&](std::uint32_t index) {
-      const Scored& c = scored[index];
+      const Scored& c = item(index);
       out.push_back({c.state, c.ro.hard_count, c.ro.hard_area, c.score});
     };
     for (const auto& entry : home) take(entry.second);
     for (std::size_t k = 0; k < extra; ++k) take(away[k].second);
   }
 
+  // The overlaps of padded box q with the gathered labels, summed by
+  // ascending label index as label_overlap sums them; nullopt once more hard
+  // collisions than `hard_limit` are certain. With every box finite the
+  // area of each pair is the same product label_overlap computes (its early
+  // zero for boxes apart on an axis is what the product gives them), so the
+  // areas are worked out in one pass the compiler can vectorise, and the
+  // sums take them in order: a term that does not count adds +0, which
+  // leaves a sum that starts at +0 as it is.
+  std::optional<Overlap> near_overlap(const plv_pptx_scene::Edges& q, NearLabels& near,
+                                      std::size_t hard_limit) const {
+    const std::size_t n = near.left.size();
+    near.areas.resize(n);
+    double* areas = near.areas.data();
+    const double* l = near.left.data();
+    const double* t = near.top.data();
+    const double* r = near.right.data();
+    const double* b = near.bottom.data();
+    for (std::size_t k = 0; k < n; ++k) {
+      const double w = std::min(q.right, r[k]) - std::max(q.left, l[k]);
+      const double h = std::min(q.bottom, b[k]) - std::max(q.top, t[k]);
+      areas[k] = std::max(w, 0.0) * std::max(h, 0.0);
+    }
+    const std::uint8_t* hard = near.hard.data();
+    if (hard_limit < n) {
+      std::size_t count = 0;
+      for (std::size_t k = 0; k < n; ++k) count += (areas[k] > 0) & hard[k];
+      if (count > hard_limit) return std::nullopt;
+    }
+    const std::uint8_t* costs = near.costs.data();
+    const double* weight = near.weight.data();
+    Overlap o;
+    for (std::size_t k = 0; k < n; ++k) {
+      const double a = areas[k];
+      const bool in = a > 0;
+      const bool firm = in && hard[k];
+      o.count += in;
+      o.area += in ? a : 0.0;
+      o.hard_count += firm;
+      o.hard_area += firm ? a : 0.0;
+      o.weighted += in && costs[k] ? weight[k] * a : 0.0;
+    }
+    return o;
+  }
+
+  // Gathers the placed labels whose padded boxes meet the union of the
+  // final candidates' padded boxes: every label that overlaps one of them.
+  // False when a box is not finite; the choice then asks the grid for every
+  // candidate.
+  bool gather_near(std::size_t row, std::span<const Final> finals, const Layout& layout,
+                   Scratch& work) const {
+    plv_pptx_scene::Edges all{};
+    for (std::size_t k = 0; k < finals.size(); ++k) {
+      const plv_pptx_scene::Edges p = padded(row, finals[k].state);
+      if (!finite_edges(p)) return false;
+      if (k == 0) {
+        all = p;
+      } else {
+        all = {std::min(all.left, p.left), std::min(all.top, p.top), std::max(all.right, p.right),
+               std::max(all.bottom, p.bottom)};
+      }
+    }
+    NearLabels& near = work.near;
+    near.clear();
+    layout.overlapping_ids(all, row, near.ids, work.runs);
+    const RoleConfig& r = role_of(row);
+    const std::uint8_t kind = labels_[row].kind;
+    for (std::size_t j : near.ids) {
+      const plv_pptx_scene::Edges& p = layout.padded(j);
+      if (!finite_edges(p)) return false;
+      const Interaction in = interaction(preset_, kind, labels_[j].kind, false);
+      near.left.push_back(p.left);
+      near.top.push_back(p.top);
+      near.right.push_back(p.right);
+      near.bottom.push_back(p.bottom);
+      near.weight.push_back(in.weight * r.overlap_weight);
+      near.hard.push_back(in.hard ? 1 : 0);
+      near.costs.push_back(in.ignore ? 0 : 1);
+    }
+    return true;
+  }
+
   // The final candidate with the fewest hard collisions, then the lowest
   // cost, then the smallest hard area, against the labels placed so far.
   State choose(std::size_t row, std::span<const Final> finals, const Layout& layout,
                Scratch& work) const {
+    // The candidates of one pick lie close together, so the labels near
+    // them are gathered once for all of them.
+    bool gathered = false;
+    std::size_t asked = 0;
     const Final* best = nullptr;
     std::size_t best_conf = 0;
     double best_cost = 0;
@@ -1532,7 +1823,15 @@ class Engine {
       if (best && best_conf == 0 && overlaps_only_add_ && c->score > best_cost) continue;
       const std::size_t limit =
           best ? best_conf - c->hard_count : std::numeric_limits<std::size_t>::max();
-      const std::optional<Overlap> counted = label_overlap(row, c->state, layout, work, limit);
+      // Most picks settle within their first candidates; those that go on
+      // gather the labels near the rest once.
+      if (routes_.gathered && ++asked == kGridAsks + 1) {
+        gathered = gather_near(row, finals.subspan(static_cast<std::size_t>(c - finals.data())),
+                               layout, work);
+      }
+      const std::optional<Overlap> counted =
+          gathered ? near_overlap(padded(row, c->state), work.near, limit)
+                   : label_overlap(row, c->state, layout, work, limit);
       if (!counted) continue;
       const Overlap& lo = *counted;
       const std::size_t conf = lo.hard_count + c->hard_count;
@@ -1601,10 +1900,11 @@ class Engine {
   void place_rows(Layout& layout, std::span<const std::size_t> rows, std::size_t attempt,
                   const std::vector<std::optional<State>>* current, Crew& crew,
                   Scratch& scratch) const {
-    std::vector<std::vector<Final>> slots(std::min(rows.size(), kBlockRows));
+    std::vector<std::vector<Final>>& mine = scratch.slots;
+    if (mine.size() < std::min(rows.size(), kBlockRows))
+      mine.resize(std::min(rows.size(), kBlockRows));
     for (std::size_t start = 0; start < rows.size(); start += kBlockRows) {
       const std::size_t count = std::min(kBlockRows, rows.size() - start);
-      std::vector<std::vector<Final>>& mine = slots;
       crew.each(count, [&](std::size_t first, std::size_t last) {
         thread_local Scratch work;
         for (std::size_t k = first; k < last; ++k) {
@@ -1708,6 +2008,10 @@ class Engine {
   // The obstacles' rectangles alone, densely, for the segment sums.
   std::vector<plv_pptx_scene::Edges> rects_;
   bool overlaps_only_add_ = false;
+  // Per label and attempt variant, when shared (see kSharedPartLabels); each
+  // label's entries are filled by the one thread that prepares its picks.
+  mutable std::vector<std::array<FixedPart, 6>> fixed_parts_;
+  std::vector<bool> shared_;
 };
 
 }  // namespace
@@ -1784,6 +2088,15 @@ std::vector<State> detail::layout_labels_with(std::span<const Label> labels,
   if (labels.empty()) return {};
   Engine engine(labels, obstacles, bounds, preset, routes);
   return engine.run();
+}
+
+std::vector<detail::Attempt> detail::every_attempt(std::span<const Label> labels,
+                                                   std::span<const Obstacle> obstacles,
+                                                   const plv_pptx_scene::Edges& bounds,
+                                                   const Preset& preset, const Routes& routes) {
+  if (labels.empty()) return {};
+  Engine engine(labels, obstacles, bounds, preset, routes);
+  return engine.every_attempt();
 }
 
 }  // namespace plv_pptx_engine::label_placement
