@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -44,7 +45,9 @@ class Crew {
   std::size_t size() const { return threads_.size() + 1; }
 
   // Calls body(first, last) over [0, n) in consecutive slices, on the helpers
-  // and the caller, and returns once every slice is done.
+  // and the caller, and returns once every slice is done. It waits only for
+  // slices under way: on a busy machine a helper that wakes late finds every
+  // slice taken and leaves without touching the step.
   void each(std::size_t n, const std::function<void(std::size_t, std::size_t)>& body) {
     if (n == 0) return;
     // Slices small enough to even out unequal items, large enough that
@@ -54,47 +57,58 @@ class Crew {
       body(0, n);
       return;
     }
+    auto job = std::make_shared<Job>();
+    job->body = &body;
+    job->count = n;
+    job->slice = slice;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      body_ = &body;
-      count_ = n;
-      slice_ = slice;
-      next_.store(0);
-      busy_ = threads_.size();
+      job_ = job;
       ++round_;
     }
     wake_.notify_all();
-    work();
+    work(*job);
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [this] { return busy_ == 0; });
-    body_ = nullptr;
+    done_.wait(lock, [&] { return job->done.load() == n; });
+    job_.reset();
   }
 
  private:
-  // Takes slices until none is left.
-  void work() {
+  struct Job {
+    const std::function<void(std::size_t, std::size_t)>* body = nullptr;
+    std::size_t count = 0;
+    std::size_t slice = 1;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+  };
+
+  // Takes slices until none is left. The step's body is called only for a
+  // slice taken, and every slice is taken before the caller returns.
+  void work(Job& job) {
     for (;;) {
-      const std::size_t first = next_.fetch_add(slice_);
-      if (first >= count_) return;
-      (*body_)(first, std::min(count_, first + slice_));
+      const std::size_t first = job.next.fetch_add(job.slice);
+      if (first >= job.count) return;
+      const std::size_t last = std::min(job.count, first + job.slice);
+      (*job.body)(first, last);
+      if (job.done.fetch_add(last - first) + (last - first) == job.count) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_.notify_all();
+      }
     }
   }
 
   void serve() {
     std::size_t seen = 0;
     for (;;) {
+      std::shared_ptr<Job> job;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         wake_.wait(lock, [&] { return stopping_ || round_ != seen; });
         if (stopping_) return;
         seen = round_;
+        job = job_;
       }
-      work();
-      {
-        std::lock_guard<std::mutex> lock(mutex_);
-        --busy_;
-      }
-      done_.notify_one();
+      if (job) work(*job);
     }
   }
 
@@ -102,11 +116,7 @@ class Crew {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
-  const std::function<void(std::size_t, std::size_t)>* body_ = nullptr;
-  std::size_t count_ = 0;
-  std::size_t slice_ = 1;
-  std::atomic<std::size_t> next_{0};
-  std::size_t busy_ = 0;
+  std::shared_ptr<Job> job_;
   std::size_t round_ = 0;
   bool stopping_ = false;
 };
