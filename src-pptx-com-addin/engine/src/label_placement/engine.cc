@@ -631,6 +631,9 @@ struct FixedPart {
   bool has_anchor = false;
   std::vector<Scored> scored;
   std::vector<CandidateKey> keys;
+  // (order key, index into scored) of those at the anchor and of the
+  // others, each sorted.
+  std::vector<std::pair<std::int64_t, std::uint32_t>> home, away;
 };
 
 // A candidate that reaches the final choice, with what the choice reads of
@@ -668,10 +671,12 @@ struct Scratch {
   std::vector<std::size_t> runs;
   KeySet seen;
   std::vector<Scored> scored;
-  // The scored candidates of a pick in list order, when they are those in
-  // `scored` and those a label's shared fixed part holds; empty when they
-  // are `scored` alone.
-  std::vector<const Scored*> view;
+  // The shared fixed part of the pick's list, when it has one: the list is
+  // then the first `lead` of `scored`, the fixed part, and the rest of
+  // `scored`.
+  const FixedPart* fixed = nullptr;
+  std::size_t lead = 0;
+  std::vector<std::pair<std::int64_t, std::uint32_t>> own_home, own_away;
   // (order key of the score, index into view) of the candidates at the
   // anchor and of the others: the sorts move these, not the records.
   std::vector<std::pair<std::int64_t, std::uint32_t>> home;
@@ -1591,7 +1596,7 @@ class Engine {
         if (keyed(k) && !work.seen.insert(k)) continue;
         work.scored.push_back(scored(row, s));
       }
-      work.view.clear();
+      work.fixed = nullptr;
     }
   }
 
@@ -1633,7 +1638,10 @@ class Engine {
         if (keyed(k) && !work.seen.insert(k)) continue;
         if (keyed(k)) fixed.keys.push_back(k);
         fixed.scored.push_back(scored(row, s));
+        sort_into(row, fixed.scored.back(), fixed.scored.size() - 1, fixed.home, fixed.away);
       }
+      std::sort(fixed.home.begin(), fixed.home.end());
+      std::sort(fixed.away.begin(), fixed.away.end());
       fixed.ready = true;
     }
     std::vector<State>& moving = work.candidates;
@@ -1660,64 +1668,117 @@ class Engine {
       if (keyed(k) && !work.seen.insert(k)) continue;
       own.push_back(scored(row, s));
     }
-    std::vector<const Scored*>& view = work.view;
-    view.clear();
-    const std::size_t lead = has_anchor ? 0 : 1;
-    for (std::size_t k = 0; k < lead; ++k) view.push_back(&own[k]);
-    for (const Scored& c : fixed.scored) view.push_back(&c);
-    for (std::size_t k = lead; k < own.size(); ++k) view.push_back(&own[k]);
+    work.fixed = &fixed;
+    work.lead = has_anchor ? 0 : 1;
     return true;
   }
 
   // The final list of one pick, cheapest first, into `out`: everything of
   // the choice that does not look at other labels, so that the picks of many
   // labels can be prepared at once, apart from the layout they are placed in.
+  // Files candidate `index` under those at the anchor or the others, keyed
+  // by its score's total order.
+  void sort_into(std::size_t row, const Scored& c, std::size_t index,
+                 std::vector<std::pair<std::int64_t, std::uint32_t>>& home,
+                 std::vector<std::pair<std::int64_t, std::uint32_t>>& away) const {
+    const Point a = labels_[row].anchor;
+    const State& st = c.state;
+    const double dx = st.pos.x - a.x;
+    const double dy = st.pos.y - a.y;
+    // hypot is at least either leg, so a leg past half a pixel settles it
+    // without the library call.
+    const bool at_anchor =
+        !st.moved || (std::fabs(dx) <= 0.5 && std::fabs(dy) <= 0.5 && std::hypot(dx, dy) <= 0.5);
+    (at_anchor ? home : away)
+        .emplace_back(js_math::total_order_key(c.score + 0.0), static_cast<std::uint32_t>(index));
+  }
+
   void prepare(std::size_t row, std::size_t attempt, const std::optional<State>& current,
                Scratch& work, std::vector<Final>& out) const {
     score_candidates(row, attempt, current, work);
-    const std::vector<const Scored*>& view = work.view;
-    const std::vector<Scored>& own = work.scored;
-    const bool shared = !view.empty();
-    const std::size_t count = shared ? view.size() : own.size();
-    auto item = [&](std::size_t i) -> const Scored& { return shared ? *view[i] : own[i]; };
     // The candidates go by their scores' total order, equal scores in list
     // order: those at the anchor all, then the cheapest others up to the
     // label's quota. That order is strict, so sorting (key, index) pairs, the
     // index breaking ties, gives it; of the others only the first few need
     // sorting.
-    const Point a = labels_[row].anchor;
+    const std::vector<Scored>& own = work.scored;
     std::vector<std::pair<std::int64_t, std::uint32_t>>& home = work.home;
     std::vector<std::pair<std::int64_t, std::uint32_t>>& away = work.away;
     home.clear();
     away.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-      const State& st = item(i).state;
-      const double dx = st.pos.x - a.x;
-      const double dy = st.pos.y - a.y;
-      // hypot is at least either leg, so a leg past half a pixel settles it
-      // without the library call.
-      const bool at_anchor =
-          !st.moved || (std::fabs(dx) <= 0.5 && std::fabs(dy) <= 0.5 && std::hypot(dx, dy) <= 0.5);
-      (at_anchor ? home : away)
-          .emplace_back(js_math::total_order_key(item(i).score + 0.0),
-                        static_cast<std::uint32_t>(i));
-    }
-    std::sort(home.begin(), home.end());
     const std::size_t keep = role_of(row).candidates.keep;
-    const std::size_t extra = std::min(keep > home.size() ? keep - home.size() : 0, away.size());
-    // The keys are distinct, so selecting the first `extra` and sorting them
-    // gives what a partial sort does, without keeping a heap of them.
-    const auto cut = away.begin() + static_cast<std::ptrdiff_t>(extra);
-    if (extra < away.size()) std::nth_element(away.begin(), cut, away.end());
-    std::sort(away.begin(), cut);
     out.clear();
+    if (!work.fixed) {
+      for (std::size_t i = 0; i < own.size(); ++i) sort_into(row, own[i], i, home, away);
+      std::sort(home.begin(), home.end());
+      const std::size_t extra = std::min(keep > home.size() ? keep - home.size() : 0, away.size());
+      // The keys are distinct, so selecting the first `extra` and sorting them
+      // gives what a partial sort does, without keeping a heap of them.
+      const auto cut = away.begin() + static_cast<std::ptrdiff_t>(extra);
+      if (extra < away.size()) std::nth_element(away.begin(), cut, away.end());
+      std::sort(away.begin(), cut);
+      out.reserve(home.size() + extra);
+      auto take = [&](std::uint32_t index) {
+        const Scored& c = own[index];
+        out.push_back({c.state, c.ro.hard_count, c.ro.hard_area, c.score});
+      };
+      for (const auto& entry : home) take(entry.second);
+      for (std::size_t k = 0; k < extra; ++k) take(away[k].second);
+      return;
+    }
+    // With a shared fixed part, whose lists come sorted: the pick's own
+    // candidates are sorted and merged in. Their places in the list (the
+    // lead before the fixed part, the others after it) are the indexes that
+    // break ties, so the merge gives the order one sort of the whole list
+    // gives.
+    const FixedPart& fixed = *work.fixed;
+    const std::size_t lead = work.lead;
+    const std::size_t nf = fixed.scored.size();
+    auto place_of = [&](std::size_t k) { return k < lead ? k : nf + k; };
+    auto item = [&](std::size_t i) -> const Scored& {
+      if (i < lead) return own[i];
+      if (i < lead + nf) return fixed.scored[i - lead];
+      return own[i - nf];
+    };
+    std::vector<std::pair<std::int64_t, std::uint32_t>>& own_home = work.own_home;
+    std::vector<std::pair<std::int64_t, std::uint32_t>>& own_away = work.own_away;
+    own_home.clear();
+    own_away.clear();
+    for (std::size_t k = 0; k < own.size(); ++k) {
+      sort_into(row, own[k], place_of(k), own_home, own_away);
+    }
+    std::sort(own_home.begin(), own_home.end());
+    std::sort(own_away.begin(), own_away.end());
+    auto shifted = [&](std::pair<std::int64_t, std::uint32_t> e) {
+      e.second += static_cast<std::uint32_t>(lead);
+      return e;
+    };
+    // Merges the fixed part's sorted list (shifted past the lead) with the
+    // pick's own, up to `limit` entries.
+    auto merge = [&](const std::vector<std::pair<std::int64_t, std::uint32_t>>& part,
+                     const std::vector<std::pair<std::int64_t, std::uint32_t>>& mine,
+                     std::size_t limit, std::vector<std::pair<std::int64_t, std::uint32_t>>& into) {
+      std::size_t i = 0;
+      std::size_t j = 0;
+      while (into.size() < limit && (i < part.size() || j < mine.size())) {
+        if (j == mine.size() || (i < part.size() && shifted(part[i]) < mine[j])) {
+          into.push_back(shifted(part[i++]));
+        } else {
+          into.push_back(mine[j++]);
+        }
+      }
+    };
+    merge(fixed.home, own_home, std::numeric_limits<std::size_t>::max(), home);
+    const std::size_t others = fixed.away.size() + own_away.size();
+    const std::size_t extra = std::min(keep > home.size() ? keep - home.size() : 0, others);
+    merge(fixed.away, own_away, extra, away);
     out.reserve(home.size() + extra);
     auto take = [&](std::uint32_t index) {
       const Scored& c = item(index);
       out.push_back({c.state, c.ro.hard_count, c.ro.hard_area, c.score});
     };
     for (const auto& entry : home) take(entry.second);
-    for (std::size_t k = 0; k < extra; ++k) take(away[k].second);
+    for (const auto& entry : away) take(entry.second);
   }
 
   // The overlaps of padded box q with the gathered labels, summed by
