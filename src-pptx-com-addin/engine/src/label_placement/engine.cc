@@ -636,15 +636,6 @@ struct FixedPart {
   std::vector<std::pair<std::int64_t, std::uint32_t>> home, away;
 };
 
-// A candidate that reaches the final choice, with what the choice reads of
-// its own scoring.
-struct Final {
-  State state;
-  std::size_t hard_count = 0;  // of its obstacle overlap
-  double hard_area = 0;
-  double score = 0;
-};
-
 // The placed labels near one pick's candidates, column by column, with the
 // interaction of each with the label being placed.
 struct NearLabels {
@@ -665,7 +656,9 @@ struct NearLabels {
 struct Scratch {
   NearLabels near;
   // The prepared final lists of a block of rows, kept from block to block.
-  std::vector<std::vector<Final>> slots;
+  std::vector<std::vector<Scored>> slots;
+  // The final list of the pick at hand.
+  std::vector<const Scored*> final;
   std::vector<State> candidates;
   std::vector<std::pair<std::size_t, double>> overlaps;
   std::vector<std::size_t> runs;
@@ -1673,9 +1666,6 @@ class Engine {
     return true;
   }
 
-  // The final list of one pick, cheapest first, into `out`: everything of
-  // the choice that does not look at other labels, so that the picks of many
-  // labels can be prepared at once, apart from the layout they are placed in.
   // Files candidate `index` under those at the anchor or the others, keyed
   // by its score's total order.
   void sort_into(std::size_t row, const Scored& c, std::size_t index,
@@ -1693,8 +1683,13 @@ class Engine {
         .emplace_back(js_math::total_order_key(c.score + 0.0), static_cast<std::uint32_t>(index));
   }
 
+  // The final list of one pick, cheapest first, as pointers into the
+  // scored candidates (work.final): everything of the choice that does not
+  // look at other labels, so that the picks of many labels can be prepared
+  // at once, apart from the layout they are placed in.
   void prepare(std::size_t row, std::size_t attempt, const std::optional<State>& current,
-               Scratch& work, std::vector<Final>& out) const {
+               Scratch& work) const {
+    std::vector<const Scored*>& out = work.final;
     score_candidates(row, attempt, current, work);
     // The candidates go by their scores' total order, equal scores in list
     // order: those at the anchor all, then the cheapest others up to the
@@ -1717,13 +1712,8 @@ class Engine {
       const auto cut = away.begin() + static_cast<std::ptrdiff_t>(extra);
       if (extra < away.size()) std::nth_element(away.begin(), cut, away.end());
       std::sort(away.begin(), cut);
-      out.reserve(home.size() + extra);
-      auto take = [&](std::uint32_t index) {
-        const Scored& c = own[index];
-        out.push_back({c.state, c.ro.hard_count, c.ro.hard_area, c.score});
-      };
-      for (const auto& entry : home) take(entry.second);
-      for (std::size_t k = 0; k < extra; ++k) take(away[k].second);
+      for (const auto& entry : home) out.push_back(&own[entry.second]);
+      for (std::size_t k = 0; k < extra; ++k) out.push_back(&own[away[k].second]);
       return;
     }
     // With a shared fixed part, whose lists come sorted: the pick's own
@@ -1772,13 +1762,8 @@ class Engine {
     const std::size_t others = fixed.away.size() + own_away.size();
     const std::size_t extra = std::min(keep > home.size() ? keep - home.size() : 0, others);
     merge(fixed.away, own_away, extra, away);
-    out.reserve(home.size() + extra);
-    auto take = [&](std::uint32_t index) {
-      const Scored& c = item(index);
-      out.push_back({c.state, c.ro.hard_count, c.ro.hard_area, c.score});
-    };
-    for (const auto& entry : home) take(entry.second);
-    for (const auto& entry : away) take(entry.second);
+    for (const auto& entry : home) out.push_back(&item(entry.second));
+    for (const auto& entry : away) out.push_back(&item(entry.second));
   }
 
   // The overlaps of padded box q with the gathered labels, summed by
@@ -1829,13 +1814,14 @@ class Engine {
   // final candidates' padded boxes: every label that overlaps one of them.
   // False when a box is not finite; the choice then asks the grid for every
   // candidate.
-  bool gather_near(std::size_t row, std::span<const Final> finals, const Layout& layout,
-                   Scratch& work) const {
+  template <class At>
+  bool gather_near(std::size_t row, std::size_t from, std::size_t count, At at,
+                   const Layout& layout, Scratch& work) const {
     plv_pptx_scene::Edges all{};
-    for (std::size_t k = 0; k < finals.size(); ++k) {
-      const plv_pptx_scene::Edges p = padded(row, finals[k].state);
+    for (std::size_t k = from; k < count; ++k) {
+      const plv_pptx_scene::Edges p = padded(row, at(k).state);
       if (!finite_edges(p)) return false;
-      if (k == 0) {
+      if (k == from) {
         all = p;
       } else {
         all = {std::min(all.left, p.left), std::min(all.top, p.top), std::max(all.right, p.right),
@@ -1864,40 +1850,41 @@ class Engine {
 
   // The final candidate with the fewest hard collisions, then the lowest
   // cost, then the smallest hard area, against the labels placed so far.
-  State choose(std::size_t row, std::span<const Final> finals, const Layout& layout,
+  // `at(k)` is the k-th of the `count` final candidates (a Scored).
+  template <class At>
+  State choose(std::size_t row, std::size_t count, At at, const Layout& layout,
                Scratch& work) const {
     // The candidates of one pick lie close together, so the labels near
     // them are gathered once for all of them.
     bool gathered = false;
     std::size_t asked = 0;
-    const Final* best = nullptr;
+    const Scored* best = nullptr;
     std::size_t best_conf = 0;
     double best_cost = 0;
     double best_area = 0;
-    for (const Final& f : finals) {
-      const Final* c = &f;
+    for (std::size_t k = 0; k < count; ++k) {
+      const Scored* c = &at(k);
       // A candidate with more collisions than the best so far never wins, so
       // its label overlaps are counted only until that is certain.
-      if (best && c->hard_count > best_conf) continue;
+      if (best && c->ro.hard_count > best_conf) continue;
       // With no collision to beat, a candidate wins only on a lower cost, and
       // label overlaps only add to its score: one already dearer never wins.
       if (best && best_conf == 0 && overlaps_only_add_ && c->score > best_cost) continue;
       const std::size_t limit =
-          best ? best_conf - c->hard_count : std::numeric_limits<std::size_t>::max();
+          best ? best_conf - c->ro.hard_count : std::numeric_limits<std::size_t>::max();
       // Most picks settle within their first candidates; those that go on
       // gather the labels near the rest once.
       if (routes_.gathered && ++asked == kGridAsks + 1) {
-        gathered = gather_near(row, finals.subspan(static_cast<std::size_t>(c - finals.data())),
-                               layout, work);
+        gathered = gather_near(row, k, count, at, layout, work);
       }
       const std::optional<Overlap> counted =
           gathered ? near_overlap(padded(row, c->state), work.near, limit)
                    : label_overlap(row, c->state, layout, work, limit);
       if (!counted) continue;
       const Overlap& lo = *counted;
-      const std::size_t conf = lo.hard_count + c->hard_count;
+      const std::size_t conf = lo.hard_count + c->ro.hard_count;
       const double cost = c->score + lo.weighted;
-      const double area = lo.hard_area + c->hard_area;
+      const double area = lo.hard_area + c->ro.hard_area;
       const bool better =
           !best || conf < best_conf ||
           (conf == best_conf && (cost < best_cost || (cost == best_cost && area < best_area)));
@@ -1961,7 +1948,19 @@ class Engine {
   void place_rows(Layout& layout, std::span<const std::size_t> rows, std::size_t attempt,
                   const std::vector<std::optional<State>>* current, Crew& crew,
                   Scratch& scratch) const {
-    std::vector<std::vector<Final>>& mine = scratch.slots;
+    if (crew.size() == 1) {
+      // Alone, each pick is chosen straight from its prepared list.
+      for (std::size_t row : rows) {
+        prepare(row, attempt, current ? (*current)[row] : std::nullopt, scratch);
+        const std::vector<const Scored*>& list = scratch.final;
+        const State s = choose(
+            row, list.size(), [&](std::size_t k) -> const Scored& { return *list[k]; }, layout,
+            scratch);
+        place(layout, row, s);
+      }
+      return;
+    }
+    std::vector<std::vector<Scored>>& mine = scratch.slots;
     if (mine.size() < std::min(rows.size(), kBlockRows))
       mine.resize(std::min(rows.size(), kBlockRows));
     for (std::size_t start = 0; start < rows.size(); start += kBlockRows) {
@@ -1970,12 +1969,18 @@ class Engine {
         thread_local Scratch work;
         for (std::size_t k = first; k < last; ++k) {
           const std::size_t row = rows[start + k];
-          prepare(row, attempt, current ? (*current)[row] : std::nullopt, work, mine[k]);
+          prepare(row, attempt, current ? (*current)[row] : std::nullopt, work);
+          mine[k].clear();
+          for (const Scored* c : work.final) mine[k].push_back(*c);
         }
       });
       for (std::size_t k = 0; k < count; ++k) {
         const std::size_t row = rows[start + k];
-        place(layout, row, choose(row, mine[k], layout, scratch));
+        const std::vector<Scored>& list = mine[k];
+        place(layout, row,
+              choose(
+                  row, list.size(), [&](std::size_t i) -> const Scored& { return list[i]; }, layout,
+                  scratch));
       }
     }
   }
