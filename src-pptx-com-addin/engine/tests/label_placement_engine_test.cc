@@ -220,6 +220,114 @@ TEST(LabelPlacementEngine, WorkerThreadsGiveTheSequentialResult) {
   }
 }
 
+TEST(LabelPlacementEngine, CrewsGiveTheOneThreadResult) {
+  // A crowded chart of more labels than one block of prepared picks, so the
+  // measuring, the prepared candidate lists, the refinement records and the
+  // totals are shared among helpers across block bounds (six threads: both
+  // attempts on their own, each with two helpers) and must give exactly what
+  // one thread gives, and so must the grid search for every candidate. Bars
+  // a pixel apart with their values and totals, markers and a band of line
+  // samples, so both roles, their modes and their interactions take part.
+  std::vector<lp::Label> labels;
+  std::vector<lp::Obstacle> obstacles;
+  for (std::size_t i = 0; i < 530; ++i) {
+    const double at = 30 + 1.4 * static_cast<double>(i);
+    const double value = 60 + static_cast<double>((i * 37) % 150);
+    const plv_pptx_scene::Edges bar{at, 560 - value, at + 0.4, 560};
+    const std::size_t own = obstacles.size();
+    obstacles.push_back({i, bar, 5});
+    if (i % 8 == 0) obstacles.push_back({i, {at - 2, 558 - value, at + 2.4, 562 - value}, 2});
+    lp::Label l = text_label(at + 0.2, 552 - value, 24, 12, i % 4 == 0 ? 1 : 0);
+    l.mark = bar;
+    l.own_obstacle = own;
+    l.slot = i;
+    labels.push_back(l);
+  }
+  for (std::size_t k = 0; k < 90; ++k) {
+    const double x = 30 + 6.7 * static_cast<double>(k);
+    obstacles.push_back({k * 7, {x - 1, 300, x + 1, 302}, 3});
+  }
+  // Clustered bars: data labels inside their bars (mode 2, with the radial
+  // candidates after them) and totals stacked upwards (mode 3).
+  for (const lp::Preset& preset : {lp::Preset::clustered_bar()}) {
+    const auto one = lp::detail::layout_labels_with(labels, obstacles, kBounds, preset,
+                                                    lp::detail::Routes{false, true, 0});
+    ASSERT_EQ(one.size(), labels.size());
+    EXPECT_TRUE(std::any_of(one.begin(), one.end(), [](const lp::State& s) { return s.moved; }));
+    // Every attempt must agree, not only the one that wins.
+    const auto attempts = lp::detail::every_attempt(labels, obstacles, kBounds, preset,
+                                                    lp::detail::Routes{false, true, 0});
+    EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, preset,
+                                        lp::detail::Routes{true, true, 6}),
+              attempts);
+    // Each candidate's label overlaps asked of the grid, instead of the
+    // labels near a pick gathered once for all its candidates.
+    EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, preset,
+                                        lp::detail::Routes{false, true, 0, false}),
+              attempts);
+  }
+}
+
+TEST(LabelPlacementEngine, SharedCandidateScoresGiveTheFreshResult) {
+  // Small charts score the candidates that do not depend on a label's
+  // current state once per attempt variant and reuse them in later picks:
+  // the states must be exactly those of scoring every pick afresh, for
+  // every candidate family. Crowded marks and labels, so that refinement
+  // moves labels and the current-state candidates take part.
+  std::vector<lp::Label> bars;
+  std::vector<lp::Obstacle> obstacles;
+  for (std::size_t i = 0; i < 24; ++i) {
+    const double at = 80 + 9.0 * static_cast<double>(i);
+    const double value = 80 + static_cast<double>((i * 53) % 120);
+    const plv_pptx_scene::Edges bar{at, 500 - value, at + 7, 500};
+    const std::size_t own = obstacles.size();
+    obstacles.push_back({i, bar, 5});
+    obstacles.push_back({i, {at + 1.5, 496 - value, at + 5.5, 504 - value}, 2});
+    obstacles.push_back({i, {at - 4, 300, at + 4, 304}, 3});
+    lp::Label l = text_label(at + 3.5, 490 - value, 30, 12, i % 5 == 0 ? 1 : 0);
+    l.mark = bar;
+    l.shape = i % 3 == 0 ? lp::MarkShape::round(3) : lp::MarkShape::rectangle();
+    l.own_obstacle = own;
+    l.slot = i;
+    bars.push_back(l);
+  }
+  std::vector<lp::Label> slices;
+  for (std::size_t i = 0; i < 9; ++i) {
+    const double side = i % 2 == 0 ? 1 : -1;
+    lp::Label l = text_label(400 + side * 130, 260 + 9.0 * static_cast<double>(i), 70, 14);
+    l.pie = lp::PieShelf{400, 300, 110, side};
+    l.start = lp::StartOffset{side * 4, -3, true};
+    slices.push_back(l);
+  }
+  struct Case {
+    const char* name;
+    lp::Preset preset;
+    const std::vector<lp::Label>* labels;
+  };
+  for (const Case& c :
+       {Case{"pie", lp::Preset::pie(), &slices}, Case{"scatter", lp::Preset::scatter(), &bars},
+        Case{"line", lp::Preset::line(), &bars},
+        Case{"stacked", lp::Preset::stacked_bar(false), &bars},
+        Case{"clustered", lp::Preset::clustered_bar(), &bars},
+        Case{"area", lp::Preset::area(false), &bars},
+        Case{"area horizontal", lp::Preset::area(true), &bars}}) {
+    const std::vector<lp::Obstacle> around =
+        c.labels == &slices ? std::vector<lp::Obstacle>{} : obstacles;
+    // Every attempt must agree, not only the one that wins.
+    const auto shared = lp::detail::every_attempt(*c.labels, around, kBounds, c.preset,
+                                                  lp::detail::Routes{false, true, 0, true, true});
+    const auto fresh = lp::detail::every_attempt(*c.labels, around, kBounds, c.preset,
+                                                 lp::detail::Routes{false, true, 0, true, false});
+    ASSERT_EQ(shared.size(), c.preset.role0.candidates.attempts) << c.name;
+    EXPECT_EQ(shared, fresh) << c.name;
+    const std::vector<lp::State> states =
+        lp::detail::layout_labels_with(*c.labels, around, kBounds, c.preset, false);
+    EXPECT_TRUE(std::any_of(states.begin(), states.end(), [](const lp::State& s) {
+      return s.moved;
+    })) << c.name;
+  }
+}
+
 TEST(LabelPlacementEngine, WalksAlongOrderedChartsGiveTheBucketResult) {
   // Crowded bars with their value labels, in category order, as the chart
   // builders hand them over: the neighbour walks along the ordered anchors

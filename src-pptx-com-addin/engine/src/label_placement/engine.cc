@@ -5,6 +5,7 @@
 // passes, and the whole procedure is repeated with other orders and angle
 // offsets; the cheapest attempt is the result.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "label_placement/crew.h"
 #include "label_placement/engine_detail.h"
 #include "plv_pptx_engine/js_math/js_math.h"
 #include "plv_pptx_engine/js_math/total_order.h"
@@ -28,6 +30,19 @@ namespace {
 constexpr double kDegPerRad = -57.29577951308232;  // with y pointing up
 constexpr std::size_t kParallelLabels = 48;
 constexpr std::size_t kMaxThreads = 8;
+// From this many labels on, the steps that treat each label on its own are
+// shared among helper threads; below it starting them costs more than they
+// save.
+constexpr std::size_t kCrewLabels = 256;
+// Up to this many labels, when the attempts run one after another, each
+// label's candidates that do not depend on its current state are scored
+// once per attempt variant (there are six) instead of once per pick.
+constexpr std::size_t kSharedPartLabels = 64;
+// A pick asks the grid for its first candidates' label overlaps, then
+// gathers the labels near the remaining ones.
+constexpr std::size_t kGridAsks = 2;
+// Rows whose picks are prepared together before they are placed in turn.
+constexpr std::size_t kBlockRows = 512;
 
 double clampd(double v, double lo, double hi) {
   if (v < lo) return lo;
@@ -218,11 +233,14 @@ struct Near {
   bool hard = true;
 };
 
-// Consecutive segments of a label's list under one enclosing box, so that a
-// candidate far from them passes them all at one test.
+// Every 32 consecutive obstacles, the segments (kind 5) among them under one
+// enclosing box, so that a candidate far from them passes them all at one
+// test. Each label's segment ids are a subset of the blocks they fall in, so
+// a box that misses a block misses each of that label's segments in it.
 constexpr std::size_t kSegmentBlock = 32;
 
 struct SegmentBlock {
+  bool any = false;
   plv_pptx_scene::Edges box;
   bool finite = true;
 };
@@ -240,13 +258,14 @@ struct Measured {
   bool has_box = false;
   plv_pptx_scene::Edges box;
   std::vector<double> preferred;
-  std::vector<std::size_t> segment_ids;
-  // Encloses every segment_ids rectangle when they are all finite.
+  // The segment ids, ascending, as runs [first, last) of obstacle indexes: a
+  // crowded bar chart keeps thousands of neighbouring bars for every label,
+  // nearly all of them consecutive.
+  std::vector<std::pair<std::size_t, std::size_t>> segment_runs;
+  // Encloses the blocks (below) the runs touch, when those are all finite.
   bool has_segment_box = false;
   bool segments_finite = true;
   plv_pptx_scene::Edges segment_box;
-  // segment_ids in blocks of kSegmentBlock, each with its enclosing box.
-  std::vector<SegmentBlock> segment_blocks;
   std::vector<Near> near;
   double density = 0;
 };
@@ -312,14 +331,35 @@ class Layout {
   }
 
   // Placed labels other than `exclude` whose padded box overlaps q with a
-  // positive area, with that area, by ascending label index.
+  // positive area, with that area, by ascending label index. `runs` is the
+  // caller's working list (of the bounds of the cells' runs), so that
+  // searches from several threads share nothing they write.
   void overlapping_into(const plv_pptx_scene::Edges& q, std::size_t exclude,
-                        std::vector<std::pair<std::size_t, double>>& out) const {
+                        std::vector<std::pair<std::size_t, double>>& out,
+                        std::vector<std::size_t>& runs) const {
+    collect(
+        q, exclude, out, runs, [](std::size_t j, double a) { return std::pair(j, a); },
+        [](const auto& x, const auto& y) { return x.first < y.first; });
+  }
+
+  // The same labels alone, by ascending index.
+  void overlapping_ids(const plv_pptx_scene::Edges& q, std::size_t exclude,
+                       std::vector<std::size_t>& out, std::vector<std::size_t>& runs) const {
+    collect(
+        q, exclude, out, runs, [](std::size_t j, double) { return j; }, std::less<>());
+  }
+
+  const plv_pptx_scene::Edges& padded(std::size_t row) const { return padded_[row]; }
+
+ private:
+  template <class T, class Make, class Less>
+  void collect(const plv_pptx_scene::Edges& q, std::size_t exclude, std::vector<T>& out,
+               std::vector<std::size_t>& runs, Make make, Less less) const {
     out.clear();
     const CellRange g = range_of(q);
     if (!g.entered) return;
-    runs_.clear();
-    runs_.push_back(0);
+    runs.clear();
+    runs.push_back(0);
     for (std::size_t r = g.r0; r <= g.r1; ++r) {
       for (std::size_t c = g.c0; c <= g.c1; ++c) {
         const std::vector<std::size_t>* cell = find_cell(r * columns_ + c);
@@ -333,15 +373,14 @@ class Layout {
             continue;
           }
           const double a = overlap_area(q, padded_[j]);
-          if (a > 0) out.emplace_back(j, a);
+          if (a > 0) out.push_back(make(j, a));
         }
-        if (out.size() != runs_.back()) runs_.push_back(out.size());
+        if (out.size() != runs.back()) runs.push_back(out.size());
       }
     }
-    merge_runs(out, runs_, [](const auto& x, const auto& y) { return x.first < y.first; });
+    merge_runs(out, runs, less);
   }
 
- private:
   static std::size_t extent_cells(double extent) {
     const double e = std::fmax(extent, 0.0);
     if (!std::isfinite(e)) return 1;
@@ -395,8 +434,6 @@ class Layout {
   bool flat_ = true;
   std::vector<std::vector<std::size_t>> grid_;
   std::unordered_map<std::size_t, std::vector<std::size_t>> sparse_;
-  // The run bounds of the last query, kept to spare an allocation per query.
-  mutable std::vector<std::size_t> runs_;
 };
 
 struct CandidateKey {
@@ -516,19 +553,27 @@ class NearObstacles {
     }
   }
 
-  void around(double ax, double ay, double sx, double sy, std::vector<std::size_t>& out) const {
-    out.clear();
-    const double from = axis_ ? (axis_->vertical ? ay : ax) : 0;
-    const double bound = axis_ ? (axis_->vertical ? sy : sx) + reach_ : 0;
-    if (!axis_ || !std::isfinite(from) || !std::isfinite(bound) ||
-        !std::isfinite(axis_->vertical ? sx : sy)) {
-      if (!buckets_) {
-        buckets_.emplace(64.0);
-        for (std::size_t k = 0; k < obstacles_.size(); ++k) buckets_->insert(k, obstacles_[k].rect);
-      }
-      out = buckets_->within({ax - sx - 1, ay - sy - 1, ax + sx + 1, ay + sy + 1});
+  // Builds the buckets when a search around this anchor will need them, so
+  // that searches from several threads only read.
+  void prepare(double ax, double ay, double sx, double sy) {
+    if (!walks(ax, ay, sx, sy) && !buckets_) {
+      buckets_.emplace(64.0);
+      for (std::size_t k = 0; k < obstacles_.size(); ++k) buckets_->insert(k, obstacles_[k].rect);
+    }
+  }
+  bool ready() const { return buckets_.has_value(); }
+
+  // Calls visit(k) for the obstacles near the anchor, by ascending index.
+  template <class Visit>
+  void each(double ax, double ay, double sx, double sy, std::vector<std::size_t>& scratch,
+            Visit visit) const {
+    if (!walks(ax, ay, sx, sy)) {
+      scratch = buckets_->within({ax - sx - 1, ay - sy - 1, ax + sx + 1, ay + sy + 1});
+      for (std::size_t k : scratch) visit(k);
       return;
     }
+    const double from = axis_->vertical ? ay : ax;
+    const double bound = (axis_->vertical ? sy : sx) + reach_;
     // The offset of each centre from the anchor, turned so that it grows
     // along the list; the measuring keeps only offsets within the bound.
     auto offset = [&](std::size_t k) {
@@ -545,10 +590,18 @@ class NearObstacles {
         hi = mid;
       }
     }
-    for (std::size_t k = lo; k < keys_.size() && offset(k) <= bound; ++k) out.push_back(k);
+    for (std::size_t k = lo; k < keys_.size() && offset(k) <= bound; ++k) visit(k);
   }
 
  private:
+  // Whether the search around this anchor walks the ordered run.
+  bool walks(double ax, double ay, double sx, double sy) const {
+    if (!axis_) return false;
+    const double from = axis_->vertical ? ay : ax;
+    const double bound = (axis_->vertical ? sy : sx) + reach_;
+    return std::isfinite(from) && std::isfinite(bound) && std::isfinite(axis_->vertical ? sx : sy);
+  }
+
   static Point centre(const Obstacle& o) {
     return {(o.rect.left + o.rect.right) * 0.5, (o.rect.top + o.rect.bottom) * 0.5};
   }
@@ -557,8 +610,12 @@ class NearObstacles {
   std::optional<Axis> axis_;
   std::vector<double> keys_;
   double reach_ = 0;
-  mutable std::optional<Buckets> buckets_;
+  std::optional<Buckets> buckets_;
 };
+
+// Which part of a mode's candidate list to make: all of it, the part that
+// does not depend on the current state, or the part that does.
+enum class Part { all, fixed, moving };
 
 struct Scored {
   State state;
@@ -566,24 +623,64 @@ struct Scored {
   double score = 0;
 };
 
-// Working space of one attempt, reused by every label it places.
+// The part of one label's candidate list that does not depend on the
+// current state, for one attempt variant: its candidates without repeats,
+// scored, their keys, and whether it had a moved candidate at the anchor.
+struct FixedPart {
+  bool ready = false;
+  bool has_anchor = false;
+  std::vector<Scored> scored;
+  std::vector<CandidateKey> keys;
+  // (order key, index into scored) of those at the anchor and of the
+  // others, each sorted.
+  std::vector<std::pair<std::int64_t, std::uint32_t>> home, away;
+};
+
+// The placed labels near one pick's candidates, column by column, with the
+// interaction of each with the label being placed.
+struct NearLabels {
+  std::vector<std::size_t> ids;
+  std::vector<double> left, top, right, bottom;
+  std::vector<double> weight;  // interaction weight x overlap weight
+  std::vector<std::uint8_t> hard, costs;
+  std::vector<double> areas;
+
+  void clear() {
+    for (auto* v : {&left, &top, &right, &bottom, &weight}) v->clear();
+    hard.clear();
+    costs.clear();
+  }
+};
+
+// Working space of one thread, reused by every label it treats.
 struct Scratch {
+  NearLabels near;
+  // The prepared final lists of a block of rows, kept from block to block.
+  std::vector<std::vector<Scored>> slots;
+  // The final list of the pick at hand.
+  std::vector<const Scored*> final;
   std::vector<State> candidates;
   std::vector<std::pair<std::size_t, double>> overlaps;
+  std::vector<std::size_t> runs;
   KeySet seen;
   std::vector<Scored> scored;
-  // (order key of the score, index into scored) of the candidates at the
+  // The shared fixed part of the pick's list, when it has one: the list is
+  // then the first `lead` of `scored`, the fixed part, and the rest of
+  // `scored`.
+  const FixedPart* fixed = nullptr;
+  std::size_t lead = 0;
+  std::vector<std::pair<std::int64_t, std::uint32_t>> own_home, own_away;
+  // (order key of the score, index into view) of the candidates at the
   // anchor and of the others: the sorts move these, not the records.
   std::vector<std::pair<std::int64_t, std::uint32_t>> home;
   std::vector<std::pair<std::int64_t, std::uint32_t>> away;
-  std::vector<std::uint32_t> chosen;
 };
 
 class Engine {
  public:
   Engine(std::span<const Label> labels, std::span<const Obstacle> obstacles,
-         const plv_pptx_scene::Edges& bounds, const Preset& preset, bool sweeps)
-      : labels_(labels), obstacles_(obstacles), bounds_(bounds), preset_(preset), sweeps_(sweeps) {
+         const plv_pptx_scene::Edges& bounds, const Preset& preset, const detail::Routes& routes)
+      : labels_(labels), obstacles_(obstacles), bounds_(bounds), preset_(preset), routes_(routes) {
     for (const Label& l : labels_) {
       attempts_ = std::max(attempts_, role(l).candidates.attempts);
       passes_ = std::max(passes_, role(l).candidates.passes);
@@ -593,33 +690,11 @@ class Engine {
     overlaps_only_add_ = !(preset_.label_label.weight < 0) && !(preset_.label_total.weight < 0) &&
                          !(preset_.total_total.weight < 0) && !(preset_.role0.overlap_weight < 0) &&
                          !(preset_.role1.overlap_weight < 0);
-    measure();
   }
 
-  std::vector<State> run(bool allow_threads) const {
+  std::vector<State> run() {
     const std::size_t n = labels_.size();
-    const std::size_t attempts = attempts_;
-    std::vector<std::pair<double, std::optional<Layout>>> results(attempts);
-    auto run_one = [&](std::size_t a) { results[a] = attempt(a); };
-    if (!allow_threads || n < kParallelLabels || attempts < 2) {
-      for (std::size_t a = 0; a < attempts; ++a) run_one(a);
-    } else {
-      for (std::size_t first = 0; first < attempts; first += kMaxThreads) {
-        const std::size_t last = std::min(attempts, first + kMaxThreads);
-        std::vector<std::thread> workers;
-        std::vector<std::size_t> inline_runs;
-        for (std::size_t a = first; a < last; ++a) {
-          try {
-            workers.emplace_back(run_one, a);
-          } catch (...) {
-            // No thread: this attempt runs here; the outcome is the same.
-            inline_runs.push_back(a);
-          }
-        }
-        for (std::size_t a : inline_runs) run_one(a);
-        for (auto& w : workers) w.join();
-      }
-    }
+    const std::vector<std::pair<double, std::optional<Layout>>> results = attempts();
     double best_cost = std::numeric_limits<double>::infinity();
     const Layout* best = nullptr;
     for (auto& [total, layout] : results) {
@@ -640,7 +715,70 @@ class Engine {
     return out;
   }
 
+  // Every attempt's total cost and states (unplaced labels absent).
+  std::vector<detail::Attempt> every_attempt() {
+    std::vector<detail::Attempt> out;
+    for (auto& [total, layout] : attempts()) out.push_back({total, std::move(layout->states)});
+    return out;
+  }
+
  private:
+  std::vector<std::pair<double, std::optional<Layout>>> attempts() {
+    const std::size_t n = labels_.size();
+    const bool allow_threads = routes_.threads;
+    {
+      Crew crew(helpers(threads_for_steps()));
+      measure(crew);
+    }
+    const std::size_t attempts = attempts_;
+    std::vector<std::pair<double, std::optional<Layout>>> results(attempts);
+    if (!allow_threads || n < kParallelLabels || attempts < 2) {
+      // Small charts run every label's pick a dozen times or more, and
+      // attempts one after another share what those picks have in common.
+      if (routes_.shared && n <= kSharedPartLabels) {
+        fixed_parts_.resize(n);
+        shared_.assign(n, false);
+        for (std::size_t row = 0; row < n; ++row) shared_[row] = shares_fixed_part(row);
+      }
+      Crew crew(helpers(threads_for_steps()));
+      for (std::size_t a = 0; a < attempts; ++a) results[a] = attempt(a, crew);
+    } else {
+      // The attempts run side by side, each with its share of the helpers.
+      const std::size_t share =
+          std::max<std::size_t>(1, threads_for_steps() / std::min(attempts, kMaxThreads));
+      auto run_one = [&](std::size_t a) {
+        Crew crew(helpers(share));
+        results[a] = attempt(a, crew);
+      };
+      for (std::size_t first = 0; first < attempts; first += kMaxThreads) {
+        const std::size_t last = std::min(attempts, first + kMaxThreads);
+        std::vector<std::thread> workers;
+        std::vector<std::size_t> inline_runs;
+        for (std::size_t a = first; a < last; ++a) {
+          try {
+            workers.emplace_back(run_one, a);
+          } catch (...) {
+            // No thread: this attempt runs here; the outcome is the same.
+            inline_runs.push_back(a);
+          }
+        }
+        for (std::size_t a : inline_runs) run_one(a);
+        for (auto& w : workers) w.join();
+      }
+    }
+    return results;
+  }
+
+  // How many threads the steps that treat each label on its own may use.
+  std::size_t threads_for_steps() const {
+    if (!routes_.threads) return 1;
+    if (routes_.workers > 0) return routes_.workers;
+    if (labels_.size() < kCrewLabels) return 1;
+    const std::size_t machine = std::thread::hardware_concurrency();
+    return std::clamp<std::size_t>(machine, 1, kMaxThreads);
+  }
+  static std::size_t helpers(std::size_t threads) { return threads > 1 ? threads - 1 : 0; }
+
   const RoleConfig& role(const Label& l) const {
     return l.kind == 1 ? preset_.role1 : preset_.role0;
   }
@@ -676,151 +814,229 @@ class Engine {
 
   // --- measuring -------------------------------------------------------------
 
-  void measure() {
-    const std::size_t n = labels_.size();
-    std::vector<double> density(n, 0.0);
-    std::vector<Point> push(n);
-    // One pair (i, j), j > i, adds to both labels' sums.
-    auto pair_up = [&](std::size_t i, std::size_t j) {
-      const Point a = labels_[i].anchor;
-      const double dx = a.x - labels_[j].anchor.x;
-      const double dy = a.y - labels_[j].anchor.y;
+  // The interaction of a label kind with every obstacle kind, looked up once
+  // instead of for every obstacle near every label.
+  void fill_interactions() {
+    for (std::size_t k = 0; k < 256; ++k) {
+      const auto other = static_cast<std::uint8_t>(k);
+      obstacle_in_[0][k] = interaction(preset_, 0, other, true);
+      obstacle_in_[1][k] = interaction(preset_, 1, other, true);
+      obstacle_in_[2][k] = interaction(preset_, 2, other, true);
+    }
+  }
+  const Interaction& obstacle_interaction(std::uint8_t label_kind, std::uint8_t kind) const {
+    return obstacle_in_[label_kind < 2 ? label_kind : 2][kind];
+  }
+
+  // Density and push of label i: every other label whose anchor is near adds
+  // to them, by ascending index. That is the order in which the pairs (j, i)
+  // with j < i and then (i, j) with j > i reach label i when every pair is
+  // taken once, i ascending and j ascending, and each pair's terms are
+  // computed here as that pair computes them, so the sums are the same bit
+  // for bit while each label's own sums need nothing from another's.
+  void neighbour_sums(std::size_t i, const std::optional<Axis>& axis, const Buckets* anchors,
+                      std::vector<std::size_t>& found, double& density, Point& push) const {
+    const Point me = labels_[i].anchor;
+    // One pair's terms, with dx, dy taken from the pair's first label to its
+    // second. A pair that adds nothing gives zeros: adding +0 leaves the sums
+    // as they are (they start at +0 and never become -0), and the loop needs
+    // no branch the crowded charts would mispredict.
+    auto terms = [](double dx, double dy, double& g, double& px, double& py) {
       const double d2 = dx * dx + dy * dy;
-      if (d2 > 0 && std::sqrt(d2) < 120) {
-        const double g = std::sqrt(d2) / -120.0 + 1.0;
-        density[i] += g;
-        density[j] += g;
-      }
-      if (d2 > 0 && d2 < 22500) {
-        const double inv = 1 / d2;
-        const double px = dx * inv;
-        const double py = dy * inv;
-        push[i].x += px;
-        push[i].y += py;
-        push[j].x -= px;
-        push[j].y -= py;
-      }
+      const double root = std::sqrt(d2);
+      g = d2 > 0 && root < 120 ? root / -120.0 + 1.0 : 0.0;
+      const bool pushes = d2 > 0 && d2 < 22500;
+      const double inv = 1 / d2;
+      px = pushes ? dx * inv : 0.0;
+      py = pushes ? dy * inv : 0.0;
     };
-    // Pairs 150 px or more apart on one axis add nothing (their squared
-    // distance is at least 22500). When the anchors run in order along an
-    // axis, as a chart's categories do, the later labels within that reach
-    // of label i follow it directly, and once one is out of reach all later
-    // ones are: the walk visits every contributing pair in the order the
-    // anchor buckets give, so the sums come out the same, without gathering
-    // and merging a crowded chart's neighbour lists for every label.
-    const std::optional<Axis> axis =
-        sweeps_ ? ordered_axis(n, [&](std::size_t i) { return labels_[i].anchor; }) : std::nullopt;
+    // A label before i pushes i by minus the pair's terms, one after it by
+    // the terms themselves.
+    auto before = [&](std::size_t j) {
+      double g, px, py;
+      const Point a = labels_[j].anchor;
+      terms(a.x - me.x, a.y - me.y, g, px, py);
+      density += g;
+      push.x -= px;
+      push.y -= py;
+    };
+    auto after = [&](std::size_t j) {
+      double g, px, py;
+      const Point b = labels_[j].anchor;
+      terms(me.x - b.x, me.y - b.y, g, px, py);
+      density += g;
+      push.x += px;
+      push.y += py;
+    };
     if (axis) {
-      for (std::size_t i = 0; i < n; ++i) {
-        const double from = along(labels_[i].anchor, *axis);
-        for (std::size_t j = i + 1; j < n; ++j) {
-          if (std::fabs(along(labels_[j].anchor, *axis) - from) >= 150) break;
-          pair_up(i, j);
-        }
+      // Pairs 150 px or more apart on one axis add nothing (their squared
+      // distance is at least 22500). Along an ordered axis the labels within
+      // that reach of label i are one run of indexes around it.
+      const double from = along(me, *axis);
+      std::size_t first = i;
+      while (first > 0 && std::fabs(along(labels_[first - 1].anchor, *axis) - from) < 150) --first;
+      for (std::size_t j = first; j < i; ++j) before(j);
+      for (std::size_t j = i + 1; j < labels_.size(); ++j) {
+        if (std::fabs(along(labels_[j].anchor, *axis) - from) >= 150) break;
+        after(j);
       }
-    } else {
-      Buckets anchors(150.0);
-      for (std::size_t i = 0; i < n; ++i) {
-        const Point a = labels_[i].anchor;
-        anchors.insert(i, {a.x, a.y, a.x, a.y});
-      }
-      for (std::size_t i = 0; i < n; ++i) {
-        const Point a = labels_[i].anchor;
-        // Each pair once: only the labels after this one.
-        for (std::size_t j : anchors.within({a.x - 150, a.y - 150, a.x + 150, a.y + 150}, i + 1)) {
-          pair_up(i, j);
-        }
-      }
+      return;
     }
+    // Every pair that adds anything is within 150 px on both axes, and the
+    // buckets then give each label of the pair to the other's search.
+    found = anchors->within({me.x - 150, me.y - 150, me.x + 150, me.y + 150});
+    for (std::size_t j : found) {
+      if (j < i) before(j);
+      if (j > i) after(j);
+    }
+  }
 
-    const NearObstacles nearby(obstacles_, sweeps_);
-
-    measured_.resize(n);
+  // Working lists of one thread's measuring, kept from label to label.
+  struct MeasureScratch {
     std::vector<std::size_t> found;
-    for (std::size_t i = 0; i < n; ++i) {
-      const Label& l = labels_[i];
-      const RoleConfig& r = role(l);
-      const double ax = l.anchor.x;
-      const double ay = l.anchor.y;
-      const double sx = r.candidates.max_dx + l.w * 0.5 + 12;
-      const double sy = r.candidates.max_dx + l.h * 0.5 + 12;
-      std::vector<std::size_t> others;
-      std::vector<std::size_t> lines;
-      nearby.around(ax, ay, sx, sy, found);
-      for (std::size_t k : found) {
-        const Obstacle& o = obstacles_[k];
-        const Interaction in = interaction(preset_, l.kind, o.kind, true);
-        if (in.ignore && !in.hard) continue;
-        if (l.own_obstacle && *l.own_obstacle == k) continue;
-        if (o.kind == 3 && l.slot && o.slot) {
-          const std::size_t a = *l.slot;
-          const std::size_t b = *o.slot;
-          if ((a > b ? a - b : b - a) > 3) continue;
-        }
-        double hx = (o.rect.right - o.rect.left) * 0.5 + sx;
-        double hy = (o.rect.bottom - o.rect.top) * 0.5 + sy;
-        if (o.kind == 3) {
-          hx = std::fmin(hx, 96.0);
-          hy = std::fmin(hy, 48.0);
-        }
-        const double cx = (o.rect.left + o.rect.right) * 0.5;
-        const double cy = (o.rect.top + o.rect.bottom) * 0.5;
-        if (!(hx >= std::fabs(cx - ax) && hy >= std::fabs(cy - ay))) continue;
-        (o.kind == 3 ? lines : others).push_back(k);
+    std::vector<std::size_t> others;
+    std::vector<std::size_t> lines;
+    std::vector<std::pair<double, std::size_t>> keyed;
+  };
+
+  void measure_one(std::size_t i, const std::optional<Axis>& axis, const Buckets* anchors,
+                   const NearObstacles& nearby, MeasureScratch& work) {
+    const Label& l = labels_[i];
+    const RoleConfig& r = role(l);
+    const double ax = l.anchor.x;
+    const double ay = l.anchor.y;
+    const double sx = r.candidates.max_dx + l.w * 0.5 + 12;
+    const double sy = r.candidates.max_dx + l.h * 0.5 + 12;
+    std::vector<std::size_t>& others = work.others;
+    std::vector<std::size_t>& lines = work.lines;
+    others.clear();
+    lines.clear();
+    nearby.each(ax, ay, sx, sy, work.found, [&](std::size_t k) {
+      const Obstacle& o = obstacles_[k];
+      const Interaction& in = obstacle_interaction(l.kind, o.kind);
+      if (in.ignore && !in.hard) return;
+      if (l.own_obstacle && *l.own_obstacle == k) return;
+      if (o.kind == 3 && l.slot && o.slot) {
+        const std::size_t a = *l.slot;
+        const std::size_t b = *o.slot;
+        if ((a > b ? a - b : b - a) > 3) return;
       }
-      if (!lines.empty()) {
-        std::vector<std::pair<double, std::size_t>> keyed;
-        keyed.reserve(lines.size());
-        for (std::size_t k : lines) {
-          const plv_pptx_scene::Edges& q = obstacles_[k].rect;
-          const double dx = (q.left + q.right) * 0.5 - ax;
-          const double dy = (q.top + q.bottom) * 0.5 - ay;
-          keyed.emplace_back(dx * dx + dy * dy, k);
-        }
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-          return js_math::total_less(a.first, b.first);
-        });
-        for (std::size_t k = 0; k < keyed.size() && k < 96; ++k) others.push_back(keyed[k].second);
+      double hx = (o.rect.right - o.rect.left) * 0.5 + sx;
+      double hy = (o.rect.bottom - o.rect.top) * 0.5 + sy;
+      if (o.kind == 3) {
+        hx = std::fmin(hx, 96.0);
+        hy = std::fmin(hy, 48.0);
       }
-      Measured& m = measured_[i];
-      for (std::size_t k : others) {
-        const Obstacle& o = obstacles_[k];
-        if (o.kind == 5) {
-          const plv_pptx_scene::Edges& e = o.rect;
-          const bool finite = finite_edges(e);
-          if (m.segment_ids.size() % kSegmentBlock == 0) {
-            m.segment_blocks.push_back({e, finite});
-          } else {
-            enclose(m.segment_blocks.back().box, e);
-            m.segment_blocks.back().finite = m.segment_blocks.back().finite && finite;
-          }
-          m.segment_ids.push_back(k);
-          if (!finite) m.segments_finite = false;
-          if (!m.has_segment_box) {
-            m.segment_box = e;
-            m.has_segment_box = true;
-          } else {
-            enclose(m.segment_box, e);
-          }
-          continue;
-        }
-        const Interaction in = interaction(preset_, l.kind, o.kind, true);
-        m.near.push_back({o.rect, in.weight * r.overlap_weight, in.hard});
+      const double cx = (o.rect.left + o.rect.right) * 0.5;
+      const double cy = (o.rect.top + o.rect.bottom) * 0.5;
+      if (!(hx >= std::fabs(cx - ax) && hy >= std::fabs(cy - ay))) return;
+      (o.kind == 3 ? lines : others).push_back(k);
+    });
+    if (!lines.empty()) {
+      std::vector<std::pair<double, std::size_t>>& keyed = work.keyed;
+      keyed.clear();
+      for (std::size_t k : lines) {
+        const plv_pptx_scene::Edges& q = obstacles_[k].rect;
+        const double dx = (q.left + q.right) * 0.5 - ax;
+        const double dy = (q.top + q.bottom) * 0.5 - ay;
+        keyed.emplace_back(dx * dx + dy * dy, k);
       }
-      for (const Near& e : m.near) {
-        if (!m.has_box) {
-          m.box = e.rect;
-          m.has_box = true;
-          continue;
-        }
-        m.box.left = std::fmin(m.box.left, e.rect.left);
-        m.box.top = std::fmin(m.box.top, e.rect.top);
-        m.box.right = std::fmax(m.box.right, e.rect.right);
-        m.box.bottom = std::fmax(m.box.bottom, e.rect.bottom);
-      }
-      m.preferred = preferred_angles(l, push[i]);
-      m.density = density[i];
+      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return js_math::total_less(a.first, b.first);
+      });
+      for (std::size_t k = 0; k < keyed.size() && k < 96; ++k) others.push_back(keyed[k].second);
     }
+    Measured& m = measured_[i];
+    for (std::size_t k : others) {
+      const Obstacle& o = obstacles_[k];
+      if (o.kind == 5) {
+        // The segments come first in `others`, by ascending index.
+        if (!m.segment_runs.empty() && m.segment_runs.back().second == k) {
+          m.segment_runs.back().second = k + 1;
+        } else {
+          m.segment_runs.emplace_back(k, k + 1);
+        }
+        continue;
+      }
+      const Interaction& in = obstacle_interaction(l.kind, o.kind);
+      m.near.push_back({o.rect, in.weight * r.overlap_weight, in.hard});
+    }
+    for (const auto& [first, last] : m.segment_runs) {
+      for (std::size_t b = first / kSegmentBlock; b * kSegmentBlock < last; ++b) {
+        const SegmentBlock& block = blocks_[b];
+        if (!block.finite) m.segments_finite = false;
+        if (!m.has_segment_box) {
+          m.segment_box = block.box;
+          m.has_segment_box = true;
+        } else {
+          enclose(m.segment_box, block.box);
+        }
+      }
+    }
+    for (const Near& e : m.near) {
+      if (!m.has_box) {
+        m.box = e.rect;
+        m.has_box = true;
+        continue;
+      }
+      m.box.left = std::fmin(m.box.left, e.rect.left);
+      m.box.top = std::fmin(m.box.top, e.rect.top);
+      m.box.right = std::fmax(m.box.right, e.rect.right);
+      m.box.bottom = std::fmax(m.box.bottom, e.rect.bottom);
+    }
+    double density = 0;
+    Point push;
+    neighbour_sums(i, axis, anchors, work.found, density, push);
+    m.preferred = preferred_angles(l, push);
+    m.density = density;
+  }
+
+  // Every label is measured on its own, so the labels are shared out among
+  // the crew.
+  void measure(Crew& crew) {
+    const std::size_t n = labels_.size();
+    fill_interactions();
+    blocks_.resize((obstacles_.size() + kSegmentBlock - 1) / kSegmentBlock);
+    rects_.reserve(obstacles_.size());
+    for (const Obstacle& o : obstacles_) rects_.push_back(o.rect);
+    for (std::size_t k = 0; k < obstacles_.size(); ++k) {
+      const Obstacle& o = obstacles_[k];
+      if (o.kind != 5) continue;
+      SegmentBlock& block = blocks_[k / kSegmentBlock];
+      if (!block.any) {
+        block.box = o.rect;
+        block.any = true;
+      } else {
+        enclose(block.box, o.rect);
+      }
+      block.finite = block.finite && finite_edges(o.rect);
+    }
+    // When the anchors run in order along an axis, as a chart's categories
+    // do, a label's neighbours are found by walking out from it instead of
+    // gathering and merging a crowded chart's bucket lists for every label.
+    const std::optional<Axis> axis =
+        routes_.sweeps ? ordered_axis(n, [&](std::size_t i) { return labels_[i].anchor; })
+                       : std::nullopt;
+    std::optional<Buckets> anchors;
+    if (!axis) {
+      anchors.emplace(150.0);
+      for (std::size_t i = 0; i < n; ++i) {
+        const Point a = labels_[i].anchor;
+        anchors->insert(i, {a.x, a.y, a.x, a.y});
+      }
+    }
+    NearObstacles nearby(obstacles_, routes_.sweeps);
+    for (std::size_t i = 0; i < n && !nearby.ready(); ++i) {
+      const Label& l = labels_[i];
+      const double max_dx = role(l).candidates.max_dx;
+      nearby.prepare(l.anchor.x, l.anchor.y, max_dx + l.w * 0.5 + 12, max_dx + l.h * 0.5 + 12);
+    }
+    measured_.resize(n);
+    const Buckets* buckets = anchors ? &*anchors : nullptr;
+    crew.each(n, [&](std::size_t first, std::size_t last) {
+      thread_local MeasureScratch work;
+      for (std::size_t i = first; i < last; ++i) measure_one(i, axis, buckets, nearby, work);
+    });
   }
 
   std::vector<double> preferred_angles(const Label& l, Point p) const {
@@ -883,7 +1099,7 @@ class Engine {
     const plv_pptx_scene::Edges q = padded(row, s);
     const RoleConfig& r = role_of(row);
     const std::uint8_t kind = labels_[row].kind;
-    layout.overlapping_into(q, row, scratch);
+    layout.overlapping_into(q, row, scratch, work.runs);
     if (hard_limit < scratch.size()) {
       std::size_t hard = 0;
       for (const auto& [j, a] : scratch) {
@@ -935,23 +1151,24 @@ class Engine {
     const RoleConfig& r = role_of(row);
     if (r.inside_segment == 0 && r.outside_segment == 0) return 0;
     const Measured& m = measured_[row];
-    // A finite box that does not overlap the finite segments' enclosing box
-    // overlaps none of them; the sum of no overlaps is the same zero.
-    if (m.segment_ids.empty()) return 0;
-    if (m.segments_finite && finite_edges(s.box) && !(overlap_area(s.box, m.segment_box) > 0)) {
-      return 0;
-    }
+    // A finite box that does not overlap the finite blocks' enclosing box
+    // overlaps none of the segments in them; the sum of no overlaps is the
+    // same zero.
+    if (m.segment_runs.empty()) return 0;
+    const bool box_finite = finite_edges(s.box);
+    if (m.segments_finite && box_finite && !(overlap_area(s.box, m.segment_box) > 0)) return 0;
     // The same holds block by block: a block the box misses adds nothing,
     // and the others add their overlaps in the list's order.
-    const bool box_finite = finite_edges(s.box);
     double sum = 0;
-    for (std::size_t b = 0; b < m.segment_blocks.size(); ++b) {
-      const SegmentBlock& block = m.segment_blocks[b];
-      if (box_finite && block.finite && !(overlap_area(s.box, block.box) > 0)) continue;
-      const std::size_t end = std::min(m.segment_ids.size(), (b + 1) * kSegmentBlock);
-      for (std::size_t i = b * kSegmentBlock; i < end; ++i) {
-        const double a = overlap_area(s.box, obstacles_[m.segment_ids[i]].rect);
-        if (a > 0) sum += a;
+    for (const auto& [first, last] : m.segment_runs) {
+      for (std::size_t b = first / kSegmentBlock; b * kSegmentBlock < last; ++b) {
+        const SegmentBlock& block = blocks_[b];
+        if (box_finite && block.finite && !(overlap_area(s.box, block.box) > 0)) continue;
+        const std::size_t end = std::min(last, (b + 1) * kSegmentBlock);
+        for (std::size_t k = std::max(first, b * kSegmentBlock); k < end; ++k) {
+          const double a = overlap_area(s.box, rects_[k]);
+          if (a > 0) sum += a;
+        }
       }
     }
     return sum;
@@ -1126,16 +1343,18 @@ class Engine {
   }
 
   void radial(std::size_t row, std::size_t attempt, const std::optional<State>& current,
-              std::vector<State>& out) const {
+              std::vector<State>& out, Part part = Part::all) const {
     const Label& l = labels_[row];
     const RoleConfig& r = role(l);
-    const std::vector<double> angles = ring_angle_list(row, attempt, 10);
-    home(row, out);
-    ring(row,
-         l.ring_radii ? std::span<const double>(*l.ring_radii)
-                      : std::span<const double>(r.candidates.ring_radii),
-         angles, out);
-    if (current && current->moved) {
+    if (part != Part::moving) {
+      const std::vector<double> angles = ring_angle_list(row, attempt, 10);
+      home(row, out);
+      ring(row,
+           l.ring_radii ? std::span<const double>(*l.ring_radii)
+                        : std::span<const double>(r.candidates.ring_radii),
+           angles, out);
+    }
+    if (part != Part::fixed && current && current->moved) {
       out.push_back(*current);
       AngleList la;
       la.add(current_angle(row, *current));
@@ -1144,17 +1363,20 @@ class Engine {
     }
   }
 
-  void ring_far(std::size_t row, std::size_t attempt, const std::optional<State>& current,
-                std::vector<State>& out) const {
-    const RoleConfig& r = role_of(row);
-    const Candidates& cc = r.candidates;
+  // Home, the ring, and the far ring when the ring's best leaves the
+  // obstacle limits: what mode 1 offers whatever the current state.
+  void ring_far_fixed(std::size_t row, std::size_t attempt, std::vector<State>& out) const {
+    const Candidates& cc = role_of(row).candidates;
     std::vector<double> angles = ring_angle_list(row, attempt, 8);
     if (cc.horizontal_only) angles = horizontal_filter(std::move(angles));
+    // The far ring's test reads only the candidates this part adds.
+    const std::size_t from = out.size();
     home(row, out);
     ring(row, cc.ring_radii, angles, out);
     bool have = false;
     Overlap best;
-    for (const State& s : out) {
+    for (std::size_t k = from; k < out.size(); ++k) {
+      const State& s = out[k];
       const Overlap ro = role_obstacles(row, s);
       const bool better = !have || ro.hard_count < best.hard_count ||
                           (ro.hard_count == best.hard_count &&
@@ -1171,7 +1393,14 @@ class Engine {
       for (double a : cc.far_angles) fa.add(a);
       ring(row, cc.far_radii, fa.angles(), out);
     }
-    if (current && current->moved) {
+  }
+
+  void ring_far(std::size_t row, std::size_t attempt, const std::optional<State>& current,
+                std::vector<State>& out, Part part = Part::all) const {
+    const RoleConfig& r = role_of(row);
+    const Candidates& cc = r.candidates;
+    if (part != Part::moving) ring_far_fixed(row, attempt, out);
+    if (part != Part::fixed && current && current->moved) {
       out.push_back(*current);
       AngleList la;
       la.add(current_angle(row, *current));
@@ -1191,9 +1420,9 @@ class Engine {
   }
 
   void inside_mark(std::size_t row, std::size_t attempt, const std::optional<State>& current,
-                   std::vector<State>& out) const {
+                   std::vector<State>& out, Part part = Part::all) const {
     const Label& l = labels_[row];
-    if (l.mark) {
+    if (part != Part::moving && l.mark) {
       const plv_pptx_scene::Edges& m = *l.mark;
       const double mw = m.right - m.left;
       const double mh = m.bottom - m.top;
@@ -1223,7 +1452,7 @@ class Engine {
         for (const Point& q : pts) out.push_back(positioned(row, true, q.x - a.x, q.y - a.y));
       }
     }
-    radial(row, attempt, current, out);
+    radial(row, attempt, current, out, part);
   }
 
   void vertical_stack(std::size_t row, const std::optional<State>& current,
@@ -1244,7 +1473,7 @@ class Engine {
   }
 
   void pie_shelves(std::size_t row, std::size_t attempt, const std::optional<State>& current,
-                   std::vector<State>& out) const {
+                   std::vector<State>& out, Part part = Part::all) const {
     const Label& l = labels_[row];
     const PieShelf& pie = *l.pie;
     const Point a = l.anchor;
@@ -1261,10 +1490,13 @@ class Engine {
         out.push_back(positioned(row, true, x - a.x, y - a.y));
       }
     };
-    out.push_back(start_state(row));
-    const double odd = attempt % 2 == 1 ? 1.0 : 0.0;
-    for (int i = -14; i <= 14; ++i) shelf((step * odd) * 0.5 + a.y + step * static_cast<double>(i));
-    if (current && current->moved) {
+    if (part != Part::moving) {
+      out.push_back(start_state(row));
+      const double odd = attempt % 2 == 1 ? 1.0 : 0.0;
+      for (int i = -14; i <= 14; ++i)
+        shelf((step * odd) * 0.5 + a.y + step * static_cast<double>(i));
+    }
+    if (part != Part::fixed && current && current->moved) {
       out.push_back(*current);
       for (double v : role(l).candidates.local_radii) {
         shelf(current->pos.y - v);
@@ -1273,40 +1505,51 @@ class Engine {
     }
   }
 
-  // The candidate list of one pick, into `out` (a list reused from pick to
-  // pick, so it is allocated once per attempt).
-  void candidates(std::size_t row, std::size_t attempt, const std::optional<State>& current,
-                  std::vector<State>& out) const {
+  // The part of a mode's list that does not depend on the current state
+  // (which depends only on the attempt modulo 6: its angle shift by the
+  // attempt modulo 3 and its odd or even offsets), then the part that does.
+  void mode_list(std::size_t row, std::size_t attempt, const std::optional<State>& current,
+                 std::vector<State>& out, Part part) const {
     const Label& l = labels_[row];
-    const std::uint8_t mode = role(l).candidates.mode;
-    out.clear();
-    switch (mode) {
+    switch (role(l).candidates.mode) {
       case 0:
-        radial(row, attempt, current, out);
+        radial(row, attempt, current, out, part);
         break;
       case 1:
-        ring_far(row, attempt, current, out);
+        ring_far(row, attempt, current, out, part);
         break;
       case 2:
-        inside_mark(row, attempt, current, out);
+        inside_mark(row, attempt, current, out, part);
         break;
       case 3:
         vertical_stack(row, current, out);
         break;
       default:
         if (l.pie) {
-          pie_shelves(row, attempt, current, out);
+          pie_shelves(row, attempt, current, out, part);
         } else {
-          radial(row, attempt, current, out);
+          radial(row, attempt, current, out, part);
         }
         break;
     }
-    const Point a = l.anchor;
-    const bool has_anchor = std::any_of(out.begin(), out.end(), [&](const State& s) {
-      return s.moved && std::fabs(s.pos.x - a.x) <= 0.5 && std::fabs(s.pos.y - a.y) <= 0.5;
-    });
+  }
+
+  bool at_anchor_moved(std::size_t row, const State& s) const {
+    const Point a = labels_[row].anchor;
+    return s.moved && std::fabs(s.pos.x - a.x) <= 0.5 && std::fabs(s.pos.y - a.y) <= 0.5;
+  }
+
+  // The candidate list of one pick, into `out` (a list reused from pick to
+  // pick, so it is allocated once per attempt).
+  void candidates(std::size_t row, std::size_t attempt, const std::optional<State>& current,
+                  std::vector<State>& out) const {
+    out.clear();
+    mode_list(row, attempt, current, out, Part::all);
+    const Point a = labels_[row].anchor;
+    const bool has_anchor = std::any_of(out.begin(), out.end(),
+                                        [&](const State& s) { return at_anchor_moved(row, s); });
     if (!has_anchor) out.insert(out.begin(), positioned(row, true, 0, 0));
-    if (mode == 3) {
+    if (role_of(row).candidates.mode == 3) {
       std::vector<State> kept;
       for (const State& s : out) {
         if (!(s.moved && s.pos.y - a.y > 0.5)) kept.push_back(s);
@@ -1315,66 +1558,312 @@ class Engine {
     }
   }
 
-  State pick_best(std::size_t row, const Layout& layout, std::size_t attempt,
-                  const std::optional<State>& current, Scratch& work) const {
-    std::vector<State>& list = work.candidates;
-    candidates(row, attempt, current, list);
-    std::vector<Scored>& scored = work.scored;
-    scored.clear();
-    // Positions are compared to half a pixel; the first of equal keys stays.
-    work.seen.reset(list.size());
-    for (const State& s : list) {
-      const CandidateKey k{s.moved, std::floor(s.pos.x * 2 + 0.5) + 0.0,
-                           std::floor(s.pos.y * 2 + 0.5) + 0.0};
-      // NaN keys never equal anything, so such candidates are all kept.
-      if (!std::isnan(k.x) && !std::isnan(k.y) && !work.seen.insert(k)) continue;
-      Scored c;
-      c.state = s;
-      c.ro = role_obstacles(row, s);
-      c.score = score_base(row, s, segment_overlap_area(row, s), c.ro.weighted);
-      scored.push_back(c);
+  static CandidateKey key_of(const State& s) {
+    return {s.moved, std::floor(s.pos.x * 2 + 0.5) + 0.0, std::floor(s.pos.y * 2 + 0.5) + 0.0};
+  }
+  static bool keyed(const CandidateKey& k) { return !std::isnan(k.x) && !std::isnan(k.y); }
+
+  Scored scored(std::size_t row, const State& s) const {
+    Scored c;
+    c.state = s;
+    c.ro = role_obstacles(row, s);
+    c.score = score_base(row, s, segment_overlap_area(row, s), c.ro.weighted);
+    return c;
+  }
+
+  // The candidates of a pick, without repeats and scored, into work.scored:
+  // positions are compared to half a pixel and the first of equal keys
+  // stays.
+  void score_candidates(std::size_t row, std::size_t attempt, const std::optional<State>& current,
+                        Scratch& work) const {
+    if (fixed_parts_.empty() || !shared_[row] ||
+        !score_with_fixed_part(row, attempt, current, work)) {
+      std::vector<State>& list = work.candidates;
+      candidates(row, attempt, current, list);
+      work.scored.clear();
+      work.scored.reserve(list.size());
+      work.seen.reset(list.size());
+      for (const State& s : list) {
+        const CandidateKey k = key_of(s);
+        // NaN keys never equal anything, so such candidates are all kept.
+        if (keyed(k) && !work.seen.insert(k)) continue;
+        work.scored.push_back(scored(row, s));
+      }
+      work.fixed = nullptr;
     }
+  }
+
+  // How many variants of a label's fixed part its attempts and passes ask
+  // for: pie shelves depend on the attempt's parity alone, the other modes on
+  // the attempt modulo 6 (mode 3 on nothing, but its list is filtered as a
+  // whole).
+  std::size_t fixed_variants(std::size_t row) const {
+    const Label& l = labels_[row];
+    return role(l).candidates.mode >= 4 && l.pie ? 2 : 6;
+  }
+
+  // Sharing pays when a label's picks outnumber the variants they ask for;
+  // otherwise every part is scored once anyway and keeping it only costs.
+  bool shares_fixed_part(std::size_t row) const {
+    if (role_of(row).candidates.mode == 3) return false;
+    const std::size_t picks = attempts_ * (passes_ + 1);
+    const std::size_t asked = std::min(fixed_variants(row), attempts_ + passes_);
+    return picks > asked;
+  }
+
+  // The same list from the part that does not depend on the current state,
+  // scored once per attempt variant, and the part that does. The list starts
+  // with the anchor candidate when neither part has a moved candidate at the
+  // anchor; false (the caller then builds the list afresh) when that
+  // candidate's key is one of the fixed part's, which would leave that part
+  // other than it was kept.
+  bool score_with_fixed_part(std::size_t row, std::size_t attempt,
+                             const std::optional<State>& current, Scratch& work) const {
+    FixedPart& fixed = fixed_parts_[row][attempt % fixed_variants(row)];
+    if (!fixed.ready) {
+      std::vector<State>& list = work.candidates;
+      list.clear();
+      mode_list(row, attempt, current, list, Part::fixed);
+      work.seen.reset(list.size());
+      for (const State& s : list) {
+        if (at_anchor_moved(row, s)) fixed.has_anchor = true;
+        const CandidateKey k = key_of(s);
+        if (keyed(k) && !work.seen.insert(k)) continue;
+        if (keyed(k)) fixed.keys.push_back(k);
+        fixed.scored.push_back(scored(row, s));
+        sort_into(row, fixed.scored.back(), fixed.scored.size() - 1, fixed.home, fixed.away);
+      }
+      std::sort(fixed.home.begin(), fixed.home.end());
+      std::sort(fixed.away.begin(), fixed.away.end());
+      fixed.ready = true;
+    }
+    std::vector<State>& moving = work.candidates;
+    moving.clear();
+    mode_list(row, attempt, current, moving, Part::moving);
+    bool has_anchor = fixed.has_anchor;
+    for (const State& s : moving) has_anchor = has_anchor || at_anchor_moved(row, s);
+    work.seen.reset(fixed.keys.size() + moving.size() + 1);
+    std::vector<Scored>& own = work.scored;
+    own.clear();
+    // Pointers into `own` are taken once it is complete.
+    own.reserve(moving.size() + 1);
+    if (!has_anchor) {
+      const State anchor = positioned(row, true, 0, 0);
+      const CandidateKey k = key_of(anchor);
+      if (keyed(k)) work.seen.insert(k);
+      own.push_back(scored(row, anchor));
+    }
+    for (const CandidateKey& k : fixed.keys) {
+      if (!work.seen.insert(k)) return false;
+    }
+    for (const State& s : moving) {
+      const CandidateKey k = key_of(s);
+      if (keyed(k) && !work.seen.insert(k)) continue;
+      own.push_back(scored(row, s));
+    }
+    work.fixed = &fixed;
+    work.lead = has_anchor ? 0 : 1;
+    return true;
+  }
+
+  // Files candidate `index` under those at the anchor or the others, keyed
+  // by its score's total order.
+  void sort_into(std::size_t row, const Scored& c, std::size_t index,
+                 std::vector<std::pair<std::int64_t, std::uint32_t>>& home,
+                 std::vector<std::pair<std::int64_t, std::uint32_t>>& away) const {
+    const Point a = labels_[row].anchor;
+    const State& st = c.state;
+    const double dx = st.pos.x - a.x;
+    const double dy = st.pos.y - a.y;
+    // hypot is at least either leg, so a leg past half a pixel settles it
+    // without the library call.
+    const bool at_anchor =
+        !st.moved || (std::fabs(dx) <= 0.5 && std::fabs(dy) <= 0.5 && std::hypot(dx, dy) <= 0.5);
+    (at_anchor ? home : away)
+        .emplace_back(js_math::total_order_key(c.score + 0.0), static_cast<std::uint32_t>(index));
+  }
+
+  // The final list of one pick, cheapest first, as pointers into the
+  // scored candidates (work.final): everything of the choice that does not
+  // look at other labels, so that the picks of many labels can be prepared
+  // at once, apart from the layout they are placed in.
+  void prepare(std::size_t row, std::size_t attempt, const std::optional<State>& current,
+               Scratch& work) const {
+    std::vector<const Scored*>& out = work.final;
+    score_candidates(row, attempt, current, work);
     // The candidates go by their scores' total order, equal scores in list
     // order: those at the anchor all, then the cheapest others up to the
     // label's quota. That order is strict, so sorting (key, index) pairs, the
     // index breaking ties, gives it; of the others only the first few need
     // sorting.
-    const Point a = labels_[row].anchor;
+    const std::vector<Scored>& own = work.scored;
     std::vector<std::pair<std::int64_t, std::uint32_t>>& home = work.home;
     std::vector<std::pair<std::int64_t, std::uint32_t>>& away = work.away;
     home.clear();
     away.clear();
-    for (std::size_t i = 0; i < scored.size(); ++i) {
-      const State& st = scored[i].state;
-      const double dx = st.pos.x - a.x;
-      const double dy = st.pos.y - a.y;
-      // hypot is at least either leg, so a leg past half a pixel settles it
-      // without the library call.
-      const bool at_anchor =
-          !st.moved || (std::fabs(dx) <= 0.5 && std::fabs(dy) <= 0.5 && std::hypot(dx, dy) <= 0.5);
-      (at_anchor ? home : away)
-          .emplace_back(js_math::total_order_key(scored[i].score + 0.0),
-                        static_cast<std::uint32_t>(i));
-    }
-    std::sort(home.begin(), home.end());
     const std::size_t keep = role_of(row).candidates.keep;
-    const std::size_t extra = std::min(keep > home.size() ? keep - home.size() : 0, away.size());
-    // The keys are distinct, so selecting the first `extra` and sorting them
-    // gives what a partial sort does, without keeping a heap of them.
-    const auto cut = away.begin() + static_cast<std::ptrdiff_t>(extra);
-    if (extra < away.size()) std::nth_element(away.begin(), cut, away.end());
-    std::sort(away.begin(), cut);
-    std::vector<std::uint32_t>& final_list = work.chosen;
-    final_list.clear();
-    for (const auto& entry : home) final_list.push_back(entry.second);
-    for (std::size_t k = 0; k < extra; ++k) final_list.push_back(away[k].second);
+    out.clear();
+    if (!work.fixed) {
+      for (std::size_t i = 0; i < own.size(); ++i) sort_into(row, own[i], i, home, away);
+      std::sort(home.begin(), home.end());
+      const std::size_t extra = std::min(keep > home.size() ? keep - home.size() : 0, away.size());
+      // The keys are distinct, so selecting the first `extra` and sorting them
+      // gives what a partial sort does, without keeping a heap of them.
+      const auto cut = away.begin() + static_cast<std::ptrdiff_t>(extra);
+      if (extra < away.size()) std::nth_element(away.begin(), cut, away.end());
+      std::sort(away.begin(), cut);
+      for (const auto& entry : home) out.push_back(&own[entry.second]);
+      for (std::size_t k = 0; k < extra; ++k) out.push_back(&own[away[k].second]);
+      return;
+    }
+    // With a shared fixed part, whose lists come sorted: the pick's own
+    // candidates are sorted and merged in. Their places in the list (the
+    // lead before the fixed part, the others after it) are the indexes that
+    // break ties, so the merge gives the order one sort of the whole list
+    // gives.
+    const FixedPart& fixed = *work.fixed;
+    const std::size_t lead = work.lead;
+    const std::size_t nf = fixed.scored.size();
+    auto place_of = [&](std::size_t k) { return k < lead ? k : nf + k; };
+    auto item = [&](std::size_t i) -> const Scored& {
+      if (i < lead) return own[i];
+      if (i < lead + nf) return fixed.scored[i - lead];
+      return own[i - nf];
+    };
+    std::vector<std::pair<std::int64_t, std::uint32_t>>& own_home = work.own_home;
+    std::vector<std::pair<std::int64_t, std::uint32_t>>& own_away = work.own_away;
+    own_home.clear();
+    own_away.clear();
+    for (std::size_t k = 0; k < own.size(); ++k) {
+      sort_into(row, own[k], place_of(k), own_home, own_away);
+    }
+    std::sort(own_home.begin(), own_home.end());
+    std::sort(own_away.begin(), own_away.end());
+    auto shifted = [&](std::pair<std::int64_t, std::uint32_t> e) {
+      e.second += static_cast<std::uint32_t>(lead);
+      return e;
+    };
+    // Merges the fixed part's sorted list (shifted past the lead) with the
+    // pick's own, up to `limit` entries.
+    auto merge = [&](const std::vector<std::pair<std::int64_t, std::uint32_t>>& part,
+                     const std::vector<std::pair<std::int64_t, std::uint32_t>>& mine,
+                     std::size_t limit, std::vector<std::pair<std::int64_t, std::uint32_t>>& into) {
+      std::size_t i = 0;
+      std::size_t j = 0;
+      while (into.size() < limit && (i < part.size() || j < mine.size())) {
+        if (j == mine.size() || (i < part.size() && shifted(part[i]) < mine[j])) {
+          into.push_back(shifted(part[i++]));
+        } else {
+          into.push_back(mine[j++]);
+        }
+      }
+    };
+    merge(fixed.home, own_home, std::numeric_limits<std::size_t>::max(), home);
+    const std::size_t others = fixed.away.size() + own_away.size();
+    const std::size_t extra = std::min(keep > home.size() ? keep - home.size() : 0, others);
+    merge(fixed.away, own_away, extra, away);
+    for (const auto& entry : home) out.push_back(&item(entry.second));
+    for (const auto& entry : away) out.push_back(&item(entry.second));
+  }
 
+  // The overlaps of padded box q with the gathered labels, summed by
+  // ascending label index as label_overlap sums them; nullopt once more hard
+  // collisions than `hard_limit` are certain. With every box finite the
+  // area of each pair is the same product label_overlap computes (its early
+  // zero for boxes apart on an axis is what the product gives them), so the
+  // areas are worked out in one pass the compiler can vectorise, and the
+  // sums take them in order: a term that does not count adds +0, which
+  // leaves a sum that starts at +0 as it is.
+  std::optional<Overlap> near_overlap(const plv_pptx_scene::Edges& q, NearLabels& near,
+                                      std::size_t hard_limit) const {
+    const std::size_t n = near.left.size();
+    near.areas.resize(n);
+    double* areas = near.areas.data();
+    const double* l = near.left.data();
+    const double* t = near.top.data();
+    const double* r = near.right.data();
+    const double* b = near.bottom.data();
+    for (std::size_t k = 0; k < n; ++k) {
+      const double w = std::min(q.right, r[k]) - std::max(q.left, l[k]);
+      const double h = std::min(q.bottom, b[k]) - std::max(q.top, t[k]);
+      areas[k] = std::max(w, 0.0) * std::max(h, 0.0);
+    }
+    const std::uint8_t* hard = near.hard.data();
+    if (hard_limit < n) {
+      std::size_t count = 0;
+      for (std::size_t k = 0; k < n; ++k) count += (areas[k] > 0) & hard[k];
+      if (count > hard_limit) return std::nullopt;
+    }
+    const std::uint8_t* costs = near.costs.data();
+    const double* weight = near.weight.data();
+    Overlap o;
+    for (std::size_t k = 0; k < n; ++k) {
+      const double a = areas[k];
+      const bool in = a > 0;
+      const bool firm = in && hard[k];
+      o.count += in;
+      o.area += in ? a : 0.0;
+      o.hard_count += firm;
+      o.hard_area += firm ? a : 0.0;
+      o.weighted += in && costs[k] ? weight[k] * a : 0.0;
+    }
+    return o;
+  }
+
+  // Gathers the placed labels whose padded boxes meet the union of the
+  // final candidates' padded boxes: every label that overlaps one of them.
+  // False when a box is not finite; the choice then asks the grid for every
+  // candidate.
+  template <class At>
+  bool gather_near(std::size_t row, std::size_t from, std::size_t count, At at,
+                   const Layout& layout, Scratch& work) const {
+    plv_pptx_scene::Edges all{};
+    for (std::size_t k = from; k < count; ++k) {
+      const plv_pptx_scene::Edges p = padded(row, at(k).state);
+      if (!finite_edges(p)) return false;
+      if (k == from) {
+        all = p;
+      } else {
+        all = {std::min(all.left, p.left), std::min(all.top, p.top), std::max(all.right, p.right),
+               std::max(all.bottom, p.bottom)};
+      }
+    }
+    NearLabels& near = work.near;
+    near.clear();
+    layout.overlapping_ids(all, row, near.ids, work.runs);
+    const RoleConfig& r = role_of(row);
+    const std::uint8_t kind = labels_[row].kind;
+    for (std::size_t j : near.ids) {
+      const plv_pptx_scene::Edges& p = layout.padded(j);
+      if (!finite_edges(p)) return false;
+      const Interaction in = interaction(preset_, kind, labels_[j].kind, false);
+      near.left.push_back(p.left);
+      near.top.push_back(p.top);
+      near.right.push_back(p.right);
+      near.bottom.push_back(p.bottom);
+      near.weight.push_back(in.weight * r.overlap_weight);
+      near.hard.push_back(in.hard ? 1 : 0);
+      near.costs.push_back(in.ignore ? 0 : 1);
+    }
+    return true;
+  }
+
+  // The final candidate with the fewest hard collisions, then the lowest
+  // cost, then the smallest hard area, against the labels placed so far.
+  // `at(k)` is the k-th of the `count` final candidates (a Scored).
+  template <class At>
+  State choose(std::size_t row, std::size_t count, At at, const Layout& layout,
+               Scratch& work) const {
+    // The candidates of one pick lie close together, so the labels near
+    // them are gathered once for all of them.
+    bool gathered = false;
+    std::size_t asked = 0;
     const Scored* best = nullptr;
     std::size_t best_conf = 0;
     double best_cost = 0;
     double best_area = 0;
-    for (std::uint32_t index : final_list) {
-      const Scored* c = &scored[index];
+    for (std::size_t k = 0; k < count; ++k) {
+      const Scored* c = &at(k);
       // A candidate with more collisions than the best so far never wins, so
       // its label overlaps are counted only until that is certain.
       if (best && c->ro.hard_count > best_conf) continue;
@@ -1383,7 +1872,14 @@ class Engine {
       if (best && best_conf == 0 && overlaps_only_add_ && c->score > best_cost) continue;
       const std::size_t limit =
           best ? best_conf - c->ro.hard_count : std::numeric_limits<std::size_t>::max();
-      const std::optional<Overlap> counted = label_overlap(row, c->state, layout, work, limit);
+      // Most picks settle within their first candidates; those that go on
+      // gather the labels near the rest once.
+      if (routes_.gathered && ++asked == kGridAsks + 1) {
+        gathered = gather_near(row, k, count, at, layout, work);
+      }
+      const std::optional<Overlap> counted =
+          gathered ? near_overlap(padded(row, c->state), work.near, limit)
+                   : label_overlap(row, c->state, layout, work, limit);
       if (!counted) continue;
       const Overlap& lo = *counted;
       const std::size_t conf = lo.hard_count + c->ro.hard_count;
@@ -1444,43 +1940,105 @@ class Engine {
     layout.place(row, s, padded(row, s));
   }
 
-  std::pair<double, std::optional<Layout>> attempt(std::size_t a) const {
+  // Places `rows` in their order: each pick's final list is prepared apart
+  // from the layout, a block of rows at a time shared among the crew, and the
+  // choices against the labels placed so far follow one by one. A row's
+  // current state is the one it had before the rows were taken up (each row
+  // comes once, and only its own placing changes its state).
+  void place_rows(Layout& layout, std::span<const std::size_t> rows, std::size_t attempt,
+                  const std::vector<std::optional<State>>* current, Crew& crew,
+                  Scratch& scratch) const {
+    if (crew.size() == 1) {
+      // Alone, each pick is chosen straight from its prepared list.
+      for (std::size_t row : rows) {
+        prepare(row, attempt, current ? (*current)[row] : std::nullopt, scratch);
+        const std::vector<const Scored*>& list = scratch.final;
+        const State s = choose(
+            row, list.size(), [&](std::size_t k) -> const Scored& { return *list[k]; }, layout,
+            scratch);
+        place(layout, row, s);
+      }
+      return;
+    }
+    std::vector<std::vector<Scored>>& mine = scratch.slots;
+    if (mine.size() < std::min(rows.size(), kBlockRows))
+      mine.resize(std::min(rows.size(), kBlockRows));
+    for (std::size_t start = 0; start < rows.size(); start += kBlockRows) {
+      const std::size_t count = std::min(kBlockRows, rows.size() - start);
+      crew.each(count, [&](std::size_t first, std::size_t last) {
+        thread_local Scratch work;
+        for (std::size_t k = first; k < last; ++k) {
+          const std::size_t row = rows[start + k];
+          prepare(row, attempt, current ? (*current)[row] : std::nullopt, work);
+          mine[k].clear();
+          for (const Scored* c : work.final) mine[k].push_back(*c);
+        }
+      });
+      for (std::size_t k = 0; k < count; ++k) {
+        const std::size_t row = rows[start + k];
+        const std::vector<Scored>& list = mine[k];
+        place(layout, row,
+              choose(
+                  row, list.size(), [&](std::size_t i) -> const Scored& { return list[i]; }, layout,
+                  scratch));
+      }
+    }
+  }
+
+  std::pair<double, std::optional<Layout>> attempt(std::size_t a, Crew& crew) const {
     Scratch scratch;
     Layout layout(labels_.size(), bounds_);
     const std::vector<std::size_t> order = placement_order(a);
-    for (std::size_t row : order) {
-      place(layout, row, pick_best(row, layout, a, std::nullopt, scratch));
-    }
-    refine(layout, a, scratch);
+    place_rows(layout, order, a, nullptr, crew, scratch);
+    refine(layout, a, crew, scratch);
+    // Each label's share is measured on the finished layout on its own; the
+    // shares are added in the placement order.
+    std::vector<double> shares(order.size(), 0.0);
+    crew.each(order.size(), [&](std::size_t first, std::size_t last) {
+      thread_local Scratch work;
+      for (std::size_t k = first; k < last; ++k) {
+        const std::size_t row = order[k];
+        if (!layout.states[row]) continue;
+        const State& s = *layout.states[row];
+        const Overlap ro = role_obstacles(row, s);
+        shares[k] = score_base(row, s, segment_overlap_area(row, s), ro.weighted) +
+                    label_overlap(row, s, layout, work).weighted;
+      }
+    });
     double total = 0;
-    for (std::size_t row : order) {
-      if (!layout.states[row]) continue;
-      const State& s = *layout.states[row];
-      const Overlap ro = role_obstacles(row, s);
-      total += score_base(row, s, segment_overlap_area(row, s), ro.weighted) +
-               label_overlap(row, s, layout, scratch).weighted;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      if (layout.states[order[k]]) total += shares[k];
     }
     return {total, std::move(layout)};
   }
 
-  void refine(Layout& layout, std::size_t a, Scratch& scratch) const {
+  void refine(Layout& layout, std::size_t a, Crew& crew, Scratch& scratch) const {
     struct Record {
       std::size_t row;
       double count, area, hard_count, hard_area, cost;
     };
+    const std::size_t n = labels_.size();
+    std::vector<Record> records(n);
+    std::vector<std::size_t> rows;
     for (std::size_t p = 0; p < passes_; ++p) {
-      std::vector<Record> records;
-      records.reserve(labels_.size());
-      for (std::size_t row = 0; row < labels_.size(); ++row) {
-        const State s = layout.states[row] ? *layout.states[row] : start_state(row);
-        const Overlap lo = label_overlap(row, s, layout, scratch);
-        const Overlap ro = role_obstacles(row, s);
-        const double c = score_base(row, s, segment_overlap_area(row, s), ro.weighted);
-        records.push_back({row, static_cast<double>(lo.count + ro.count), lo.area + ro.area,
-                           static_cast<double>(lo.hard_count + ro.hard_count),
-                           lo.hard_area + ro.hard_area, lo.weighted + c});
-      }
-      run_sort(records, [](const Record& x, const Record& y) {
+      // Every record reads the layout as the pass finds it.
+      crew.each(n, [&](std::size_t first, std::size_t last) {
+        thread_local Scratch work;
+        for (std::size_t row = first; row < last; ++row) {
+          const State s = layout.states[row] ? *layout.states[row] : start_state(row);
+          const Overlap lo = label_overlap(row, s, layout, work);
+          const Overlap ro = role_obstacles(row, s);
+          const double c = score_base(row, s, segment_overlap_area(row, s), ro.weighted);
+          records[row] = {row,
+                          static_cast<double>(lo.count + ro.count),
+                          lo.area + ro.area,
+                          static_cast<double>(lo.hard_count + ro.hard_count),
+                          lo.hard_area + ro.hard_area,
+                          lo.weighted + c};
+        }
+      });
+      std::vector<Record> sorted = records;
+      run_sort(sorted, [](const Record& x, const Record& y) {
         const double fields[5][2] = {{x.hard_count, y.hard_count},
                                      {x.hard_area, y.hard_area},
                                      {x.count, y.count},
@@ -1492,11 +2050,12 @@ class Engine {
         }
         return false;
       });
-      for (const Record& rec : records) {
-        if (role_of(rec.row).fixed) continue;
-        place(layout, rec.row,
-              pick_best(rec.row, layout, a + 1 + p, layout.states[rec.row], scratch));
+      rows.clear();
+      for (const Record& rec : sorted) {
+        if (!role_of(rec.row).fixed) rows.push_back(rec.row);
       }
+      const std::vector<std::optional<State>> current = layout.states;
+      place_rows(layout, rows, a + 1 + p, &current, crew, scratch);
     }
   }
 
@@ -1507,10 +2066,18 @@ class Engine {
   std::vector<Measured> measured_;
   std::size_t attempts_ = 1;
   std::size_t passes_ = 0;
+  // Threads, and whether the neighbour searches may walk lists that run in
+  // order instead of asking the buckets (the results are the same either way).
+  detail::Routes routes_;
+  std::array<std::array<Interaction, 256>, 3> obstacle_in_;
+  std::vector<SegmentBlock> blocks_;
+  // The obstacles' rectangles alone, densely, for the segment sums.
+  std::vector<plv_pptx_scene::Edges> rects_;
   bool overlaps_only_add_ = false;
-  // Whether the neighbour searches may walk lists that run in order instead
-  // of asking the buckets (the results are the same either way).
-  bool sweeps_ = true;
+  // Per label and attempt variant, when shared (see kSharedPartLabels); each
+  // label's entries are filled by the one thread that prepares its picks.
+  mutable std::vector<std::array<FixedPart, 6>> fixed_parts_;
+  std::vector<bool> shared_;
 };
 
 }  // namespace
@@ -1577,17 +2144,25 @@ std::vector<double> unique_non_negative(std::span<const double> values) {
 
 std::vector<State> layout_labels(std::span<const Label> labels, std::span<const Obstacle> obstacles,
                                  const plv_pptx_scene::Edges& bounds, const Preset& preset) {
-  return detail::layout_labels_with(labels, obstacles, bounds, preset, true, true);
+  return detail::layout_labels_with(labels, obstacles, bounds, preset, detail::Routes{});
 }
 
 std::vector<State> detail::layout_labels_with(std::span<const Label> labels,
                                               std::span<const Obstacle> obstacles,
                                               const plv_pptx_scene::Edges& bounds,
-                                              const Preset& preset, bool allow_threads,
-                                              bool allow_sweeps) {
+                                              const Preset& preset, const Routes& routes) {
   if (labels.empty()) return {};
-  Engine engine(labels, obstacles, bounds, preset, allow_sweeps);
-  return engine.run(allow_threads);
+  Engine engine(labels, obstacles, bounds, preset, routes);
+  return engine.run();
+}
+
+std::vector<detail::Attempt> detail::every_attempt(std::span<const Label> labels,
+                                                   std::span<const Obstacle> obstacles,
+                                                   const plv_pptx_scene::Edges& bounds,
+                                                   const Preset& preset, const Routes& routes) {
+  if (labels.empty()) return {};
+  Engine engine(labels, obstacles, bounds, preset, routes);
+  return engine.every_attempt();
 }
 
 }  // namespace plv_pptx_engine::label_placement

@@ -1,8 +1,14 @@
-// The placement entry with the choice of worker threads made explicit, so the
-// threaded and the one-after-another runs can be compared, and likewise the
-// neighbour walks along ordered anchors and obstacles against the buckets.
+// The placement entry with its routes made explicit, so that tests can hold
+// the routes against each other: worker threads against one thread (and
+// crews of different sizes against each other), the neighbour walks along
+// ordered anchors and obstacles against the buckets, label overlaps gathered
+// once per pick against a grid search per candidate, and candidate scores
+// shared between picks against scores made afresh for each. Every route gives the
+// same states bit for bit.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -10,9 +16,51 @@
 
 namespace plv_pptx_engine::label_placement::detail {
 
+struct Routes {
+  // Attempts on worker threads, and the steps that treat each label on its
+  // own shared out among helper threads.
+  bool threads = true;
+  // Neighbour walks along ordered lists instead of bucket searches.
+  bool sweeps = true;
+  // With threads: how many threads one step may use; 0 lets the machine
+  // decide (up to 8), and then only crowded charts take helpers. A number
+  // takes helpers whatever the chart's size.
+  std::size_t workers = 0;
+  // The placed labels near a pick's candidates gathered once for all of
+  // them, instead of a grid search for each candidate.
+  bool gathered = true;
+  // Small charts score each label's candidates that do not depend on its
+  // current state once per attempt variant, instead of once per pick.
+  bool shared = true;
+};
+
 std::vector<State> layout_labels_with(std::span<const Label> labels,
                                       std::span<const Obstacle> obstacles,
                                       const plv_pptx_scene::Edges& bounds, const Preset& preset,
-                                      bool allow_threads, bool allow_sweeps = true);
+                                      const Routes& routes);
+
+// One attempt's total cost and its states, absent for labels it left
+// unplaced: what the routes must agree on for every attempt, not only for
+// the one that wins.
+struct Attempt {
+  double total = 0;
+  std::vector<std::optional<State>> states;
+
+  friend bool operator==(const Attempt&, const Attempt&) = default;
+};
+
+std::vector<Attempt> every_attempt(std::span<const Label> labels,
+                                   std::span<const Obstacle> obstacles,
+                                   const plv_pptx_scene::Edges& bounds, const Preset& preset,
+                                   const Routes& routes);
+
+inline std::vector<State> layout_labels_with(std::span<const Label> labels,
+                                             std::span<const Obstacle> obstacles,
+                                             const plv_pptx_scene::Edges& bounds,
+                                             const Preset& preset, bool allow_threads,
+                                             bool allow_sweeps = true) {
+  return layout_labels_with(labels, obstacles, bounds, preset,
+                            Routes{allow_threads, allow_sweeps, 0, true, true});
+}
 
 }  // namespace plv_pptx_engine::label_placement::detail
