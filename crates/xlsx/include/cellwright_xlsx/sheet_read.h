@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <future>
 #include <memory>
 #include <optional>
@@ -93,7 +94,57 @@ struct RowState {
   std::unordered_map<std::string, std::shared_ptr<const std::string>> interned;
 };
 
-// The row callback of the streamed worksheet parse; only a budget overrun fails it.
+// One cell element as the row reader reads it: the first of each attribute it looks at and
+// the texts of the first `v`, `f` and `is` children (an `is` as its plain text). Views point
+// into the document or into the scanner's own buffers.
+struct CellView {
+  std::optional<std::string_view> r, s, t, vm;
+  bool cm = false;
+  std::optional<std::string_view> v;
+  bool has_f = false;
+  std::string_view f;
+  std::optional<std::string_view> f_t, f_ref, f_si;
+  std::optional<std::string_view> is;
+  bool operator==(const CellView&) const = default;
+};
+
+// One row element as the row reader reads it.
+struct RowView {
+  std::optional<std::string_view> r, ht, custom_height, hidden, collapsed, outline_level,
+      custom_format, s;
+  std::vector<CellView> cells;
+  bool operator==(const RowView&) const = default;
+};
+
+// The view of a row element of the tree; `texts` holds the plain texts of its `is` children.
+void view_row(const xml::El& row, RowView& out, std::vector<std::string>& texts);
+
+// Reads row elements straight from the sheet's text, without building their trees: a row in
+// the spelling writers use (rows of cells with `v`, `f` and `is` children, entities in texts)
+// is taken; one holding anything else (comments, CDATA, other children, odd attributes or
+// tags, bytes that are not UTF-8) is declined and read by the element parser, so the two
+// read every row alike. Its view stays valid until the next scan.
+class RowScanner {
+ public:
+  // `offer.from` begins with a start tag. Taken: row() is the row and step.used its length.
+  xml::RawStep scan(const xml::RawOffer& offer);
+  const RowView& row() const { return row_; }
+  // The elements and attributes of the row taken, as the element parser counts them.
+  std::size_t nodes() const { return nodes_; }
+
+ private:
+  RowView row_;
+  std::size_t nodes_ = 0;
+  std::size_t cells_ = 0;
+  std::deque<std::string> texts_;  // decoded texts; a deque keeps their places
+  std::size_t texts_used_ = 0;
+  std::string& text_slot();
+  friend struct RowScan;
+};
+
+// The row reader of the worksheet parse; only a budget overrun fails it.
+Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& state,
+                const RowView& row);
 Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& state,
                 const xml::El& row);
 // Parses the pending formulas and stores their cells (the batch still parsing first), in file

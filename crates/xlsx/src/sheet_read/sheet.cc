@@ -361,6 +361,18 @@ Result<Sheet> read_sheet(read::Ctx& ctx, std::string_view part, std::string_view
   static const std::vector<std::string_view> kStream = {"row"};
   // A failed inflation (a bomb, damage) ends the read like a budget overrun.
   std::optional<IoError> inflate_error;
+  // Rows in the common spelling are read straight from the text; the rest go through the
+  // element tree to read_row alike.
+  RowScanner scanner;
+  const xml::RawHandler raw_rows = [&](const xml::RawOffer& offer) -> Result<xml::RawStep> {
+    xml::RawStep step = scanner.scan(offer);
+    if (step.kind != xml::RawStep::Kind::Taken) return step;
+    if (Status s = read_row(ctx, sheet, state, scanner.row()); !s) {
+      fatal = s.error();
+      return s.error();
+    }
+    return step;
+  };
   auto tree = xml::parse_streaming_from(
       [&](std::span<std::uint8_t> out) -> Result<std::size_t> {
         auto got = part_reader.read(out);
@@ -372,7 +384,8 @@ Result<Sheet> read_sheet(read::Ctx& ctx, std::string_view part, std::string_view
         Status s = read_row(ctx, sheet, state, row);
         if (!s) fatal = s.error();
         return s;
-      });
+      },
+      raw_rows);
   opened->reset();
   if (inflate_error) return *inflate_error;
   if (fatal) return *fatal;
