@@ -293,6 +293,8 @@ xml::RawStep RowScanner::scan(const xml::RawOffer& offer) {
   // Only start tags of rows are worth a look: anything else is the element parser's.
   std::size_t k = 1;
   while (k < s.size() && !space(s[k]) && s[k] != '>' && s[k] != '/') ++k;
+  // A name cut off by the end of the text may still be a row's; the tag waits either way.
+  if (k >= s.size() && !offer.final) return {Kind::More, 0};
   if (local_name(s.substr(1, k - 1)) != "row" || offer.depth_room < kRowDepth) return {};
   // The cell list keeps its room from row to row.
   std::vector<CellView> cells = std::move(row_.cells);
