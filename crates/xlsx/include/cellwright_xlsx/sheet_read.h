@@ -44,12 +44,27 @@ class ArrayCover {
   std::unordered_map<std::uint64_t, std::array<std::uint64_t, 64>> fine_;
 };
 
+// The span of a tree's relative row or column parts, as positions at its master's cell.
+struct RelativeSpan {
+  bool any = false;
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+  // Whether every part moved by `by` stays inside the grid's `count` lines.
+  bool fits(std::int64_t by, std::int64_t count) const {
+    return !any || (low + by >= 0 && high + by < count);
+  }
+};
+
 struct SharedMaster {
   std::string text;
   std::shared_ptr<const cellwright_formula::ast::Expr> expr;  // null when the text did not parse
   std::uint64_t nodes = 0;
   std::uint32_t row = 0;
   std::uint32_t col = 0;
+  // The master's own formula; when it keeps a shared tree, a follower whose moved references
+  // all stay in the grid takes that tree at a moved origin instead of a shifted copy.
+  cellwright_model::cell::FormulaRef formula;
+  RelativeSpan rows, cols;
 };
 
 // A cell with a plain formula whose text waits to be parsed with others of its sheet on

@@ -138,6 +138,51 @@ Result<FormulaRef> make_formula(read::Ctx& ctx, Formula f, FileForm form) {
   return FormulaRef::make(std::move(f));
 }
 
+// The spans of the tree's relative row and column parts.
+void relative_spans(const Expr& tree, RelativeSpan& rows, RelativeSpan& cols) {
+  const auto note = [](RelativeSpan& span, bool absolute, std::uint32_t at) {
+    if (absolute) return;
+    if (!span.any) {
+      span = RelativeSpan{true, at, at};
+      return;
+    }
+    span.low = std::min<std::int64_t>(span.low, at);
+    span.high = std::max<std::int64_t>(span.high, at);
+  };
+  tree.walk([&](const Expr& node) {
+    if (node.kind != cellwright_formula::ast::Kind::Ref || !node.ref) return;
+    const cellwright_formula::ast::RefArea& a = node.ref->area;
+    using AreaKind = cellwright_formula::ast::RefArea::Kind;
+    switch (a.kind) {
+      case AreaKind::Area:
+        note(rows, a.b.row_abs, a.b.row);
+        note(cols, a.b.col_abs, a.b.col);
+        [[fallthrough]];
+      case AreaKind::Cell:
+        note(rows, a.a.row_abs, a.a.row);
+        note(cols, a.a.col_abs, a.a.col);
+        break;
+      case AreaKind::Rows:
+        note(rows, a.first_abs, a.first);
+        note(rows, a.last_abs, a.last);
+        break;
+      case AreaKind::Cols:
+        note(cols, a.first_abs, a.first);
+        note(cols, a.last_abs, a.last);
+        break;
+    }
+  });
+}
+
+// Whether a follower at (row, col) takes its master's shared tree at a moved origin: the
+// master keeps one, and no relative reference moved there leaves the grid (one that would
+// becomes #REF! in the shifted copy instead).
+bool moves_whole(const SharedMaster& m, std::uint32_t row, std::uint32_t col) {
+  if (!m.expr || !m.formula || !m.formula->shared_expr()) return false;
+  return m.rows.fits(std::int64_t{row} - m.row, cellwright_core::addr::kRowCount) &&
+         m.cols.fits(std::int64_t{col} - m.col, cellwright_core::addr::kColCount);
+}
+
 // Formulas parsed per thread at least, so that a small sheet starts no threads; and the most
 // kept waiting, which bounds the texts held and lets a damaged file keep the rows before it.
 constexpr std::size_t kMinPerThread = 2048;
@@ -511,22 +556,36 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
             auto parsed = cellwright_formula::parser::parse_syntax(text, false);
             if (auto* e = std::get_if<Expr>(&parsed)) {
               m.nodes = count_nodes(*e);
+              relative_spans(*e, m.rows, m.cols);
               m.expr = std::make_shared<const Expr>(std::move(*e));
             }
             m.text = text;
             m.row = r, m.col = col;
-            st.masters[*si] = std::move(m);
             auto made = make_formula(ctx, Formula::create(text), FileForm::Plain);
             if (!made) return made.error();
             formula = std::move(*made);
+            m.formula = formula;
+            st.masters[*si] = std::move(m);
           } else if (auto it = st.masters.find(*si); it == st.masters.end()) {
             ctx.report.warn(kWarnMaster);
           } else if (!it->second.expr) {
             auto made = make_formula(ctx, Formula::create(it->second.text), FileForm::Plain);
             if (!made) return made.error();
             formula = std::move(*made);
+          } else if (const SharedMaster& m = it->second; moves_whole(m, r, col)) {
+            if (Status s = ctx.budget.add_formula_nodes(m.nodes); !s) return s;
+            const Formula& mf = *m.formula;
+            const std::int64_t dr = std::int64_t{r} - m.row, dc = std::int64_t{col} - m.col;
+            // An origin counts from the first relative part; a tree without relative rows (or
+            // columns) keeps 0 there, as sharing the shifted tree would give.
+            const auto origin_row =
+                static_cast<std::uint32_t>(m.rows.any ? mf.origin_row() + dr : 0);
+            const auto origin_col =
+                static_cast<std::uint32_t>(m.cols.any ? mf.origin_col() + dc : 0);
+            formula =
+                FormulaRef::make(Formula::from_shared({mf.shared_expr(), origin_row, origin_col})
+                                     .with_file_form(FileForm::Plain));
           } else {
-            const SharedMaster& m = it->second;
             if (Status s = ctx.budget.add_formula_nodes(m.nodes); !s) return s;
             Expr shifted = cellwright_formula::adjust::shift_relative(
                 *m.expr, static_cast<std::int64_t>(r) - m.row,
