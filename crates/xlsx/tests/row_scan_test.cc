@@ -192,4 +192,41 @@ TEST(RowScan, TakenAndDeclinedRowsReadAlike) {
   EXPECT_EQ(a.warnings, b.warnings);
 }
 
+// A sheet large enough to be scanned on several threads reads exactly as on one: rows the
+// scanner declines (a comment in them), rows whose attribute values hold "</row> <row" (where a cut
+// between threads may fall), formulas, shared strings and texts, across the parser's pieces.
+TEST(RowScan, RowsReadTheSameOnOneAndManyThreads) {
+  std::string rows;
+  for (int r = 1; rows.size() < (3u << 20); ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"";
+    if (r % 13 == 0) rows += " spans=\"1:3 </row> <row a='b'>\"";
+    rows += ">\n <c r=\"A" + n + "\"><v>" + n + ".25</v></c><c r=\"B" + n +
+            "\" t=\"inlineStr\"><is><t>t&amp;" + n + "</t></is></c><c r=\"C" + n + "\"><f>A" + n +
+            "*2</f><v>0</v></c>";
+    if (r % 97 == 0) rows += "<!-- apart -->";
+    if (r % 5 == 0) rows += "<c r=\"D" + n + "\" s=\"1\" t=\"e\"><v>#N/A</v></c>";
+    rows += "</row>\n";
+  }
+  const auto book = test_package::one_sheet(rows);
+  cellwright_xlsx::read::Options one, many;
+  one.threads = 1;
+  many.threads = 8;
+  auto a = book.read(one);
+  auto b = book.read(many);
+  using Entry = std::tuple<std::string, cellwright_core::value::Value, std::uint32_t, std::string>;
+  const auto cells_of = [](const cellwright_model::sheet::Sheet& sheet) {
+    std::vector<Entry> out;
+    sheet.cells.for_each(
+        [&out](cellwright_core::addr::CellRef at, const cellwright_model::cell::Cell& c) {
+          out.emplace_back(at.a1(), c.value, c.style, c.formula ? c.formula->text() : "-");
+        });
+    return out;
+  };
+  const std::vector<Entry> cells = cells_of(*a.workbook.sheets[0]);
+  EXPECT_GT(cells.size(), 60000u);
+  EXPECT_EQ(cells, cells_of(*b.workbook.sheets[0]));
+  EXPECT_EQ(a.warnings, b.warnings);
+}
+
 }  // namespace row_scan_test

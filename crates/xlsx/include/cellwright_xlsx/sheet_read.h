@@ -9,6 +9,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -143,17 +144,27 @@ class RowScanner {
  public:
   // `offer.from` begins with a start tag. Taken: row() is the row and step.used its length.
   xml::RawStep scan(const xml::RawOffer& offer);
-  const RowView& row() const { return row_; }
+  const RowView& row() const { return rows_.front(); }
   // The elements and attributes of the row taken, as the element parser counts them.
   std::size_t nodes() const { return nodes_; }
 
+  // Rows one after another from the start of `offer.from`, with only white space between
+  // them, while they start before `stop`: gives the bytes up to the end of the last row taken
+  // (0 for none), the rows in rows(); `reached` says whether the white space after the last
+  // one ends at `stop`. A row it does not take, or one cut off, ends the run.
+  std::size_t scan_run(const xml::RawOffer& offer, std::size_t stop, bool& reached);
+  std::span<const RowView> rows() const { return {rows_.data(), rows_used_}; }
+  // Whether the text begins with a row's start tag.
+  static bool starts_row(std::string_view text);
+
  private:
-  RowView row_;
+  RowView& next_row();
+  std::string& text_slot();
+  std::vector<RowView> rows_;
+  std::size_t rows_used_ = 0;
   std::size_t nodes_ = 0;
-  std::size_t cells_ = 0;
   std::deque<std::string> texts_;  // decoded texts; a deque keeps their places
   std::size_t texts_used_ = 0;
-  std::string& text_slot();
   friend struct RowScan;
 };
 

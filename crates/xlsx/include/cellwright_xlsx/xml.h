@@ -63,6 +63,7 @@ struct RawOffer {
   bool final = true;       // the text at hand ends the document
   std::size_t depth_room;  // elements that may still open below the current one
   std::size_t node_room;   // elements and attributes the parse may still hold
+  std::size_t at = 0;      // where `from` begins in the whole document
 };
 struct RawStep {
   enum class Kind { Declined, Taken, More };

@@ -44,6 +44,7 @@ bool plain_ascii(std::string_view s) {
 struct RowScan {
   RowScanner& sc;
   std::string_view s;
+  RowView& r;
   std::size_t i = 0;
   std::size_t nodes = 0;
 
@@ -230,9 +231,9 @@ struct RowScan {
   }
 
   Got row() {
-    RowView& r = sc.row_;
+    RowView& view = r;
     Tag t;
-    const auto row_attr = [&r](std::string_view k, std::string_view v) {
+    const auto row_attr = [&r = view](std::string_view k, std::string_view v) {
       std::optional<std::string_view>* slot = nullptr;
       if (k == "r")
         slot = &r.r;
@@ -288,27 +289,66 @@ std::string& RowScanner::text_slot() {
   return slot;
 }
 
+RowView& RowScanner::next_row() {
+  // The views keep their cell lists' room from scan to scan.
+  if (rows_used_ == rows_.size()) rows_.emplace_back();
+  RowView& row = rows_[rows_used_++];
+  std::vector<CellView> cells = std::move(row.cells);
+  cells.clear();
+  row = RowView();
+  row.cells = std::move(cells);
+  return row;
+}
+
+bool RowScanner::starts_row(std::string_view s) {
+  std::size_t k = 1;
+  while (k < s.size() && !space(s[k]) && s[k] != '>' && s[k] != '/') ++k;
+  return k < s.size() && local_name(s.substr(1, k - 1)) == "row";
+}
+
 xml::RawStep RowScanner::scan(const xml::RawOffer& offer) {
   const std::string_view s = offer.from;
+  rows_used_ = 0;
+  texts_used_ = 0;
   // Only start tags of rows are worth a look: anything else is the element parser's.
   std::size_t k = 1;
   while (k < s.size() && !space(s[k]) && s[k] != '>' && s[k] != '/') ++k;
   // A name cut off by the end of the text may still be a row's; the tag waits either way.
   if (k >= s.size() && !offer.final) return {Kind::More, 0};
   if (local_name(s.substr(1, k - 1)) != "row" || offer.depth_room < kRowDepth) return {};
-  // The cell list keeps its room from row to row.
-  std::vector<CellView> cells = std::move(row_.cells);
-  cells.clear();
-  row_ = RowView();
-  row_.cells = std::move(cells);
-  texts_used_ = 0;
-  RowScan scan{*this, s};
+  RowScan scan{*this, s, next_row()};
   const Got got = scan.row();
   if (got == Got::Cut && !offer.final && s.size() < kMaxWaitBytes) return {Kind::More, 0};
   // Past the parse's bound on what it holds, the element parser gives its error.
-  if (got != Got::Ok || scan.nodes > offer.node_room) return {};
+  if (got != Got::Ok || scan.nodes > offer.node_room) {
+    rows_used_ = 0;
+    return {};
+  }
   nodes_ = scan.nodes;
   return {Kind::Taken, scan.i};
+}
+
+std::size_t RowScanner::scan_run(const xml::RawOffer& offer, std::size_t stop, bool& reached) {
+  const std::string_view s = offer.from;
+  rows_used_ = 0;
+  texts_used_ = 0;
+  reached = false;
+  if (offer.depth_room < kRowDepth) return 0;
+  std::size_t used = 0;
+  std::size_t at = 0;
+  while (at < s.size() && at < stop && starts_row(s.substr(at))) {
+    RowScan scan{*this, s.substr(at), next_row()};
+    // A row cut off, declined or past the bound ends the run; the parser takes it from there.
+    if (scan.row() != Got::Ok || scan.nodes > offer.node_room) {
+      --rows_used_;
+      return used;
+    }
+    used = at + scan.i;
+    at = used;
+    while (at < s.size() && space(s[at])) ++at;
+  }
+  reached = at == stop;
+  return used;
 }
 
 void view_row(const xml::El& row, RowView& out, std::vector<std::string>& texts) {

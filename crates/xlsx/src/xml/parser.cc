@@ -413,7 +413,7 @@ Status Parser::scan() {
       return fail("invalid character after '<'", p + 1);
     if (raw_ && !stack_.empty()) {
       auto step = raw_(RawOffer{s_.substr(p), final_, kMaxDepth - stack_.size(),
-                                live_ < kMaxLiveNodes ? kMaxLiveNodes - live_ : 0});
+                                live_ < kMaxLiveNodes ? kMaxLiveNodes - live_ : 0, base_ + p});
       if (!step) return step.error();
       if (step->kind == RawStep::Kind::Taken) {
         i = p + step->used;
