@@ -121,6 +121,15 @@ struct CellView {
   std::string_view f;
   std::optional<std::string_view> f_t, f_ref, f_si;
   std::optional<std::string_view> is;
+  // Read ahead, on the scanning thread, by read_ahead; read_row takes these instead of reading
+  // the texts again.
+  enum class Number : std::uint8_t { NotRead, Empty, Bad, Read };
+  bool ahead = false;
+  bool placed = false;  // `r` names a cell (or is absent)
+  std::uint32_t row = 0, col = 0;
+  std::optional<std::uint32_t> style_index;
+  Number number_kind = Number::NotRead;  // a number cell's `v`
+  double number = 0;
   bool operator==(const CellView&) const = default;
 };
 
@@ -131,6 +140,10 @@ struct RowView {
   std::vector<CellView> cells;
   bool operator==(const RowView&) const = default;
 };
+
+// Reads ahead, for each cell of the rows, what read_row reads alone from its texts: its
+// position, style index and a number cell's number.
+void read_ahead(std::span<RowView> rows);
 
 // The view of a row element of the tree; `texts` holds the plain texts of its `is` children.
 void view_row(const xml::El& row, RowView& out, std::vector<std::string>& texts);
@@ -154,6 +167,7 @@ class RowScanner {
   // one ends at `stop`. A row it does not take, or one cut off, ends the run.
   std::size_t scan_run(const xml::RawOffer& offer, std::size_t stop, bool& reached);
   std::span<const RowView> rows() const { return {rows_.data(), rows_used_}; }
+  std::span<RowView> rows() { return {rows_.data(), rows_used_}; }
   // Whether the text begins with a row's start tag.
   static bool starts_row(std::string_view text);
 

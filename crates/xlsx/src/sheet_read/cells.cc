@@ -62,15 +62,27 @@ Value text_value(RowState& st, std::string&& s) {
   return Value::text(p);
 }
 
-Value number_value(read::Ctx& ctx, std::string_view raw) {
+// A number cell's text: empty, not a number, or the number (a negative zero as 0).
+CellView::Number read_number(std::string_view raw, double& out) {
   std::string_view t = plv_base::utf8::trim_white_space(raw);
-  if (t.empty()) return Value();
+  if (t.empty()) return CellView::Number::Empty;
   auto v = xml::parse_f64(t);
-  if (!v) {
-    ctx.report.warn(kWarnNumbers);
-    return Value();
-  }
-  return Value::number(*v == 0 ? 0.0 : *v);
+  if (!v) return CellView::Number::Bad;
+  out = *v == 0 ? 0.0 : *v;
+  return CellView::Number::Read;
+}
+
+Value number_value(read::Ctx& ctx, CellView::Number kind, double number) {
+  if (kind == CellView::Number::Bad) ctx.report.warn(kWarnNumbers);
+  return kind == CellView::Number::Read ? Value::number(number) : Value();
+}
+
+// The cell an `r` attribute names: the whole trimmed text an A1 reference.
+bool read_position(std::string_view text, std::uint32_t& row, std::uint32_t& col) {
+  auto ref = cellwright_core::addr::parse_a1_prefix(plv_base::utf8::trim_white_space(text));
+  if (!ref || !ref->rest.empty()) return false;
+  row = ref->row, col = ref->col;
+  return true;
 }
 
 bool name_char(char c) {
@@ -249,6 +261,17 @@ Status store_parsing(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowS
 
 }  // namespace
 
+void read_ahead(std::span<RowView> rows) {
+  for (RowView& row : rows) {
+    for (CellView& c : row.cells) {
+      c.ahead = true;
+      c.placed = !c.r || read_position(*c.r, c.row, c.col);
+      if (c.s) c.style_index = xml::parse_u32(*c.s);
+      if (c.v && (!c.t || *c.t == "n")) c.number_kind = read_number(*c.v, c.number);
+    }
+  }
+}
+
 Status settle_formulas(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& st) {
   if (Status s = store_parsing(ctx, sheet, st); !s) return s;
   if (st.pending.empty()) return ok_status();
@@ -415,13 +438,15 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
     const std::optional<std::string_view>& tattr = c.t;
     const std::optional<std::string_view>& vmattr = c.vm;
     const bool has_cm = c.cm;
-    if (rattr) {
-      auto ref = cellwright_core::addr::parse_a1_prefix(plv_base::utf8::trim_white_space(*rattr));
-      if (!ref || !ref->rest.empty()) {
+    if (c.ahead && rattr) {
+      if (!c.placed) {
         st.dropped += 1;
         continue;
       }
-      r = ref->row, col = ref->col;
+      r = c.row, col = c.col;
+    } else if (rattr && !read_position(*rattr, r, col)) {
+      st.dropped += 1;
+      continue;
     }
     if (r >= kRowCount || col >= kColCount) {
       st.dropped += 1;
@@ -433,7 +458,7 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
     st.wrote = true, st.last_row = r, st.last_col = col;
     cellwright_model::style::StyleId style = 0;
     if (sattr)
-      if (auto s = xml::parse_u32(*sattr); s && *s < ctx.style_ids.size())
+      if (auto s = c.ahead ? c.style_index : xml::parse_u32(*sattr); s && *s < ctx.style_ids.size())
         style = ctx.style_ids[*s];
 
     const std::optional<std::string_view>& v_text = c.v;
@@ -482,7 +507,10 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
         }
       }
     } else if (v_text) {
-      value = number_value(ctx, *v_text);
+      double number = c.number;
+      CellView::Number kind = c.number_kind;
+      if (kind == CellView::Number::NotRead) kind = read_number(*v_text, number);
+      value = number_value(ctx, kind, number);
     }
 
     // Value metadata: a picture in the cell.

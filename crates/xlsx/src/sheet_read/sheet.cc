@@ -367,6 +367,7 @@ class RowRuns {
           part.from = offer.from.substr(cuts[k]);
           if (k + 2 < cuts.size()) part.final = false;
           used[k] = scanners_[k].scan_run(part, cuts[k + 1] - cuts[k], reached[k]);
+          read_ahead(scanners_[k].rows());
         };
         std::size_t taken = 0;
         Status status = ok_status();
