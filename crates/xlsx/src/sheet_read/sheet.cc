@@ -355,10 +355,12 @@ class RowRuns {
 
   template <class Read>
   Result<xml::RawStep> take(const xml::RawOffer& offer, Read&& read) {
-    const std::size_t parts =
-        std::min<std::size_t>(scanners_.size(), offer.from.size() / kMinStretch);
+    // The views of a stretch's rows take several times its text, so each split takes a
+    // window of the text at hand.
+    const std::string_view window = offer.from.substr(0, kWindow);
+    const std::size_t parts = std::min<std::size_t>(scanners_.size(), window.size() / kMinStretch);
     if (parts >= 2 && offer.at >= single_until_) {
-      std::vector<std::size_t> cuts = cut(offer.from, parts);
+      std::vector<std::size_t> cuts = cut(window, parts);
       if (cuts.size() >= 3) {
         std::vector<std::size_t> used(cuts.size() - 1, 0);
         std::unique_ptr<bool[]> reached(new bool[cuts.size() - 1]());
@@ -382,7 +384,7 @@ class RowRuns {
               // row) would stop a new split of this text again: the rest of it is scanned
               // row by row, and splitting resumes with the text after it.
               if (!reached[k - 1]) {
-                single_until_ = offer.at + offer.from.size();
+                single_until_ = offer.at + window.size();
                 break;
               }
             }
@@ -402,8 +404,10 @@ class RowRuns {
   }
 
  private:
-  // Below this much text per thread, one thread scans it all.
-  static constexpr std::size_t kMinStretch = 64 << 10;
+  // Below this much text per thread, one thread scans it all; and the most text one split
+  // takes.
+  static constexpr std::size_t kMinStretch = 32 << 10;
+  static constexpr std::size_t kWindow = 256 << 10;
 
   // 0, the starts of rows near each part's share of the text (a row's start after another's
   // end, so that a cut seldom falls inside a row), and the text's end.
