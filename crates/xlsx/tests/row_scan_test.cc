@@ -42,6 +42,17 @@ std::string describe(const RowView& v) {
   return out;
 }
 
+// Each stored cell: its place, value, style and formula text.
+using Entry = std::tuple<std::string, cellwright_core::value::Value, std::uint32_t, std::string>;
+std::vector<Entry> cells_of(const cellwright_model::sheet::Sheet& sheet) {
+  std::vector<Entry> out;
+  sheet.cells.for_each(
+      [&out](cellwright_core::addr::CellRef at, const cellwright_model::cell::Cell& c) {
+        out.emplace_back(at.a1(), c.value, c.style, c.formula ? c.formula->text() : "-");
+      });
+  return out;
+}
+
 // Rows in the spellings of real writers and the edge cases of the markup that the scanner
 // reads itself: each reads exactly as the element parser reads it, counts the same nodes
 // against the parse's bound, and is only ever taken whole.
@@ -174,15 +185,6 @@ TEST(RowScan, TakenAndDeclinedRowsReadAlike) {
   auto b = test_package::one_sheet(declined).read();
   const auto& sa = *a.workbook.sheets[0];
   const auto& sb = *b.workbook.sheets[0];
-  using Entry = std::tuple<std::string, cellwright_core::value::Value, std::uint32_t, std::string>;
-  const auto cells_of = [](const cellwright_model::sheet::Sheet& sheet) {
-    std::vector<Entry> out;
-    sheet.cells.for_each(
-        [&out](cellwright_core::addr::CellRef at, const cellwright_model::cell::Cell& c) {
-          out.emplace_back(at.a1(), c.value, c.style, c.formula ? c.formula->text() : "-");
-        });
-    return out;
-  };
   const std::vector<Entry> cells_a = cells_of(sa);
   // A1 names a shared string the book lacks, C2 is no number, A6 lies under A5's array and
   // XFE6 outside the grid: nine cells stay.
@@ -214,15 +216,6 @@ TEST(RowScan, RowsReadTheSameOnOneAndManyThreads) {
   many.threads = 8;
   auto a = book.read(one);
   auto b = book.read(many);
-  using Entry = std::tuple<std::string, cellwright_core::value::Value, std::uint32_t, std::string>;
-  const auto cells_of = [](const cellwright_model::sheet::Sheet& sheet) {
-    std::vector<Entry> out;
-    sheet.cells.for_each(
-        [&out](cellwright_core::addr::CellRef at, const cellwright_model::cell::Cell& c) {
-          out.emplace_back(at.a1(), c.value, c.style, c.formula ? c.formula->text() : "-");
-        });
-    return out;
-  };
   const std::vector<Entry> cells = cells_of(*a.workbook.sheets[0]);
   EXPECT_GT(cells.size(), 60000u);
   EXPECT_EQ(cells, cells_of(*b.workbook.sheets[0]));

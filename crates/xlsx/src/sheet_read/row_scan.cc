@@ -38,6 +38,21 @@ bool plain_ascii(std::string_view s) {
   return true;
 }
 
+// A cell attribute the row reader reads; the first of each name counts.
+void cell_attr_into(CellView& c, std::string_view k, std::string_view v) {
+  if (k == "r") {
+    if (!c.r) c.r = v;
+  } else if (k == "s") {
+    if (!c.s) c.s = v;
+  } else if (k == "t") {
+    if (!c.t) c.t = v;
+  } else if (k == "vm") {
+    if (!c.vm) c.vm = v;
+  } else if (k == "cm") {
+    c.cm = true;
+  }
+}
+
 }  // namespace
 
 // The scan of one row over the text at hand.
@@ -263,17 +278,7 @@ struct RowScan {
       CellView& c = r.cells.emplace_back();
       Tag ct;
       const auto cell_attr = [&c](std::string_view k, std::string_view v) {
-        if (k == "r") {
-          if (!c.r) c.r = v;
-        } else if (k == "s") {
-          if (!c.s) c.s = v;
-        } else if (k == "t") {
-          if (!c.t) c.t = v;
-        } else if (k == "vm") {
-          if (!c.vm) c.vm = v;
-        } else if (k == "cm") {
-          c.cm = true;
-        }
+        cell_attr_into(c, k, v);
       };
       if (Got g = tag(ct, cell_attr); g != Got::Ok) return g;
       if (ct.name != "c") return Got::No;
@@ -375,19 +380,7 @@ void view_row(const xml::El& row, RowView& out, std::vector<std::string>& texts)
   for (const xml::El& c : row.children) {
     if (c.name != "c") continue;
     CellView& v = out.cells.emplace_back();
-    for (const auto& [k, val] : c.attrs) {
-      if (k == "r") {
-        if (!v.r) v.r = val;
-      } else if (k == "s") {
-        if (!v.s) v.s = val;
-      } else if (k == "t") {
-        if (!v.t) v.t = val;
-      } else if (k == "vm") {
-        if (!v.vm) v.vm = val;
-      } else if (k == "cm") {
-        v.cm = true;
-      }
-    }
+    for (const auto& [k, val] : c.attrs) cell_attr_into(v, k, val);
     for (const xml::El& ch : c.children) {
       if (ch.name == "v") {
         if (!v.v) v.v = ch.text;
