@@ -1,5 +1,6 @@
 // The worksheet driver: the streamed parse, then the sheet's other elements in document order.
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -353,12 +354,13 @@ class RowRuns {
  public:
   explicit RowRuns(unsigned threads) : scanners_(std::max(1u, threads)) {}
 
+  // `threads`: how many of the read's threads are free to scan now.
   template <class Read>
-  Result<xml::RawStep> take(const xml::RawOffer& offer, Read&& read) {
+  Result<xml::RawStep> take(const xml::RawOffer& offer, std::size_t threads, Read&& read) {
     // The views of a stretch's rows take several times its text, so each split takes a
     // window of the text at hand.
     const std::string_view window = offer.from.substr(0, kWindow);
-    const std::size_t parts = std::min<std::size_t>(scanners_.size(), window.size() / kMinStretch);
+    const std::size_t parts = std::min({scanners_.size(), threads, window.size() / kMinStretch});
     if (parts >= 2 && offer.at >= single_until_) {
       std::vector<std::size_t> cuts = cut(window, parts);
       if (cuts.size() >= 3) {
@@ -460,7 +462,9 @@ Result<Sheet> read_sheet(read::Ctx& ctx, std::string_view part, std::string_view
   // element tree to read_row alike.
   RowRuns runs(ctx.threads);
   const xml::RawHandler raw_rows = [&](const xml::RawOffer& offer) -> Result<xml::RawStep> {
-    auto step = runs.take(offer, [&](const RowView& row) {
+    // While formulas parse on the read's other threads, the rows are scanned on this one.
+    const std::size_t free = state.parsing.valid() ? 1 : ctx.threads;
+    auto step = runs.take(offer, free, [&](const RowView& row) {
       Status s = read_row(ctx, sheet, state, row);
       if (!s) fatal = s.error();
       return s;
