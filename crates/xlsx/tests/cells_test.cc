@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "cellwright_core/date.h"
+#include "cellwright_formula/adjust.h"
+#include "cellwright_formula/parser.h"
 #include "cellwright_xlsx/sheet_read.h"
 #include "test_package.h"
 
@@ -167,6 +169,58 @@ TEST(CellData, Formulas) {
   EXPECT_TRUE(has_warning(
       r.warnings, "a shared formula refers to a missing master cell; kept the cached value"));
   EXPECT_TRUE(has_warning(r.warnings, "what-if data tables are not supported; kept their values"));
+}
+
+// Followers of a shared formula take the master's shared tree at a moved origin; each reads
+// as the master's tree shifted to it would (text and tree), and one whose moved reference
+// would leave the grid is shifted as before, which makes that reference #REF!.
+TEST(CellData, SharedFollowersTakeTheMastersTree) {
+  struct Case {
+    const char* text;
+    const char* master;
+    std::vector<const char*> followers;
+  };
+  const Case cases[] = {
+      {"A1+1", "B2", {"B3", "C9", "A2", "B1"}},
+      {"$A$1+B2*2", "C3", {"C4", "D3", "B2"}},
+      {"SUM(A1:B3)+A$1-$A1", "D4", {"D5", "E4", "C3", "D1000"}},
+      {"SUM(A:A)+COUNT(2:3)", "B5", {"C5", "B6", "A4"}},
+      {"Sheet2!A1&\"x\"", "B2", {"B3", "C2"}},
+      {"1+2", "A1", {"A2", "Z9"}},
+      {"IF(B2>0,OFFSET($A$1,B2,0),-B2)", "C2", {"C3", "D4"}},
+      {"A1048576+XFD1", "A1", {"A2", "B1"}},
+      {"A2-A1", "B2", {"B1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto master = cellwright_core::addr::CellRef::parse(c.master);
+    std::string cells = std::string("<c r=\"") + c.master + "\"><f t=\"shared\" si=\"3\">" +
+                        c.text + "</f><v>0</v></c>";
+    for (const char* f : c.followers)
+      cells += std::string("<c r=\"") + f + "\"><f t=\"shared\" si=\"3\"/><v>0</v></c>";
+    auto r = one_sheet("<row>" + cells + "</row>").read();
+    const auto* m = sheet0(r).cells.get(master->row, master->col);
+    ASSERT_TRUE(m && m->formula);
+    auto tree = cellwright_formula::parser::parse_syntax(m->formula->text(), false);
+    ASSERT_TRUE(std::holds_alternative<cellwright_formula::ast::Expr>(tree));
+    for (const char* f : c.followers) {
+      SCOPED_TRACE(f);
+      auto at = cellwright_core::addr::CellRef::parse(f);
+      const auto* cell = sheet0(r).cells.get(at->row, at->col);
+      ASSERT_TRUE(cell && cell->formula);
+      const auto shifted = cellwright_model::cell::Formula::from_expr(
+          std::make_shared<const cellwright_formula::ast::Expr>(
+              cellwright_formula::adjust::shift_relative(
+                  std::get<cellwright_formula::ast::Expr>(tree),
+                  std::int64_t{at->row} - master->row, std::int64_t{at->col} - master->col)));
+      EXPECT_EQ(cell->formula->text(), shifted.text());
+      auto expr = cell->formula->expr_arc();
+      ASSERT_TRUE(expr);
+      EXPECT_TRUE(*expr == *shifted.cached_expr());
+      const bool left_grid = shifted.text().find("#REF!") != std::string::npos;
+      EXPECT_EQ(cell->formula->shared_expr() == m->formula->shared_expr(), !left_grid);
+    }
+  }
 }
 
 // Plain formulas are parsed in batches on several threads after their cells are stored; a

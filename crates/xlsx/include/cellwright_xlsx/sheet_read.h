@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <future>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -43,12 +45,27 @@ class ArrayCover {
   std::unordered_map<std::uint64_t, std::array<std::uint64_t, 64>> fine_;
 };
 
+// The span of a tree's relative row or column parts, as positions at its master's cell.
+struct RelativeSpan {
+  bool any = false;
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+  // Whether every part moved by `by` stays inside the grid's `count` lines.
+  bool fits(std::int64_t by, std::int64_t count) const {
+    return !any || (low + by >= 0 && high + by < count);
+  }
+};
+
 struct SharedMaster {
   std::string text;
   std::shared_ptr<const cellwright_formula::ast::Expr> expr;  // null when the text did not parse
   std::uint64_t nodes = 0;
   std::uint32_t row = 0;
   std::uint32_t col = 0;
+  // The master's own formula; when it keeps a shared tree, a follower whose moved references
+  // all stay in the grid takes that tree at a moved origin instead of a shifted copy.
+  cellwright_model::cell::FormulaRef formula;
+  RelativeSpan rows, cols;
 };
 
 // A cell with a plain formula whose text waits to be parsed with others of its sheet on
@@ -93,7 +110,81 @@ struct RowState {
   std::unordered_map<std::string, std::shared_ptr<const std::string>> interned;
 };
 
-// The row callback of the streamed worksheet parse; only a budget overrun fails it.
+// One cell element as the row reader reads it: the first of each attribute it looks at and
+// the texts of the first `v`, `f` and `is` children (an `is` as its plain text). Views point
+// into the document or into the scanner's own buffers.
+struct CellView {
+  std::optional<std::string_view> r, s, t, vm;
+  bool cm = false;
+  std::optional<std::string_view> v;
+  bool has_f = false;
+  std::string_view f;
+  std::optional<std::string_view> f_t, f_ref, f_si;
+  std::optional<std::string_view> is;
+  // Read ahead, on the scanning thread, by read_ahead; read_row takes these instead of reading
+  // the texts again.
+  enum class Number : std::uint8_t { NotRead, Empty, Bad, Read };
+  bool ahead = false;
+  bool placed = false;  // `r` names a cell (or is absent)
+  std::uint32_t row = 0, col = 0;
+  std::optional<std::uint32_t> style_index;
+  Number number_kind = Number::NotRead;  // a number cell's `v`
+  double number = 0;
+  bool operator==(const CellView&) const = default;
+};
+
+// One row element as the row reader reads it.
+struct RowView {
+  std::optional<std::string_view> r, ht, custom_height, hidden, collapsed, outline_level,
+      custom_format, s;
+  std::vector<CellView> cells;
+  bool operator==(const RowView&) const = default;
+};
+
+// Reads ahead, for each cell of the rows, what read_row reads alone from its texts: its
+// position, style index and a number cell's number.
+void read_ahead(std::span<RowView> rows);
+
+// The view of a row element of the tree; `texts` holds the plain texts of its `is` children.
+void view_row(const xml::El& row, RowView& out, std::vector<std::string>& texts);
+
+// Reads row elements straight from the sheet's text, without building their trees: a row in
+// the spelling writers use (rows of cells with `v`, `f` and `is` children, entities in texts)
+// is taken; one holding anything else (comments, CDATA, other children, odd attributes or
+// tags, bytes that are not UTF-8) is declined and read by the element parser, so the two
+// read every row alike. Its view stays valid until the next scan.
+class RowScanner {
+ public:
+  // `offer.from` begins with a start tag. Taken: row() is the row and step.used its length.
+  xml::RawStep scan(const xml::RawOffer& offer);
+  const RowView& row() const { return rows_.front(); }
+  // The elements and attributes of the row taken, as the element parser counts them.
+  std::size_t nodes() const { return nodes_; }
+
+  // Rows one after another from the start of `offer.from`, with only white space between
+  // them, while they start before `stop`: gives the bytes up to the end of the last row taken
+  // (0 for none), the rows in rows(); `reached` says whether the white space after the last
+  // one ends at `stop`. A row it does not take, or one cut off, ends the run.
+  std::size_t scan_run(const xml::RawOffer& offer, std::size_t stop, bool& reached);
+  std::span<const RowView> rows() const { return {rows_.data(), rows_used_}; }
+  std::span<RowView> rows() { return {rows_.data(), rows_used_}; }
+  // Whether the text begins with a row's start tag.
+  static bool starts_row(std::string_view text);
+
+ private:
+  RowView& next_row();
+  std::string& text_slot();
+  std::vector<RowView> rows_;
+  std::size_t rows_used_ = 0;
+  std::size_t nodes_ = 0;
+  std::deque<std::string> texts_;  // decoded texts; a deque keeps their places
+  std::size_t texts_used_ = 0;
+  friend struct RowScan;
+};
+
+// The row reader of the worksheet parse; only a budget overrun fails it.
+Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& state,
+                const RowView& row);
 Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& state,
                 const xml::El& row);
 // Parses the pending formulas and stores their cells (the batch still parsing first), in file

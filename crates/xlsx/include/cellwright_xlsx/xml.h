@@ -52,23 +52,46 @@ inline constexpr std::size_t kMaxLiveNodes = 4000000;
 
 using Callback = std::function<Status(El&)>;
 
+// A reader of chosen elements straight from the document's text, for elements so many that
+// building each one's tree would cost more than reading it. It is offered every start tag
+// below the root, with the text from that tag's "<" on, and either takes the whole element
+// (giving its length in bytes), declines it (the parser reads it as usual, so whatever the
+// handler does not know still reads as it always did), or asks for more text when the
+// element runs past the piece at hand. A handler's error ends the parse unchanged.
+struct RawOffer {
+  std::string_view from;   // from the start tag's "<" to the end of the text at hand
+  bool final = true;       // the text at hand ends the document
+  std::size_t depth_room;  // elements that may still open below the current one
+  std::size_t node_room;   // elements and attributes the parse may still hold
+  std::size_t at = 0;      // where `from` begins in the whole document
+};
+struct RawStep {
+  enum class Kind { Declined, Taken, More };
+  Kind kind = Kind::Declined;
+  std::size_t used = 0;  // the length of the element taken
+};
+using RawHandler = std::function<Result<RawStep>(const RawOffer&)>;
+
 // Parses the document; elements named in `stream` are handed to `on_element` as soon as they
 // are complete and are not kept in the returned tree. The element handed out may be changed
-// or emptied by the callback.
+// or emptied by the callback. `raw`, when set, may take elements before they are built.
 Result<El> parse_streaming(std::span<const std::uint8_t> bytes,
-                           const std::vector<std::string_view>& stream, const Callback& on_element);
+                           const std::vector<std::string_view>& stream, const Callback& on_element,
+                           const RawHandler& raw = {});
 // The same over a document read in pieces: `read` fills its buffer and gives how many bytes
 // it wrote, 0 at the end. Only the piece being parsed and the constructs it cuts off are held,
 // so a large part costs its tree, not its text.
 using PieceReader = std::function<Result<std::size_t>(std::span<std::uint8_t>)>;
 Result<El> parse_streaming_from(const PieceReader& read,
                                 const std::vector<std::string_view>& stream,
-                                const Callback& on_element);
+                                const Callback& on_element, const RawHandler& raw = {});
 Result<El> parse(std::span<const std::uint8_t> bytes);
 Result<El> parse(std::string_view text);
 
 // The bytes as UTF-8: a UTF-8 byte-order mark removed, UTF-16 converted, else unchanged.
 std::string to_utf8(std::span<const std::uint8_t> bytes);
+// Appends element text as the parser keeps it: references resolved, CR LF and lone CR as LF.
+void decode_text_into(std::string& out, std::string_view raw);
 // The part of a qualified name after its last colon; invalid UTF-8 becomes U+FFFD.
 std::string local(std::string_view qname);
 

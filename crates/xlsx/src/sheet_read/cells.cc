@@ -62,15 +62,27 @@ Value text_value(RowState& st, std::string&& s) {
   return Value::text(p);
 }
 
-Value number_value(read::Ctx& ctx, std::string_view raw) {
+// A number cell's text: empty, not a number, or the number (a negative zero as 0).
+CellView::Number read_number(std::string_view raw, double& out) {
   std::string_view t = plv_base::utf8::trim_white_space(raw);
-  if (t.empty()) return Value();
+  if (t.empty()) return CellView::Number::Empty;
   auto v = xml::parse_f64(t);
-  if (!v) {
-    ctx.report.warn(kWarnNumbers);
-    return Value();
-  }
-  return Value::number(*v == 0 ? 0.0 : *v);
+  if (!v) return CellView::Number::Bad;
+  out = *v == 0 ? 0.0 : *v;
+  return CellView::Number::Read;
+}
+
+Value number_value(read::Ctx& ctx, CellView::Number kind, double number) {
+  if (kind == CellView::Number::Bad) ctx.report.warn(kWarnNumbers);
+  return kind == CellView::Number::Read ? Value::number(number) : Value();
+}
+
+// The cell an `r` attribute names: the whole trimmed text an A1 reference.
+bool read_position(std::string_view text, std::uint32_t& row, std::uint32_t& col) {
+  auto ref = cellwright_core::addr::parse_a1_prefix(plv_base::utf8::trim_white_space(text));
+  if (!ref || !ref->rest.empty()) return false;
+  row = ref->row, col = ref->col;
+  return true;
 }
 
 bool name_char(char c) {
@@ -138,6 +150,51 @@ Result<FormulaRef> make_formula(read::Ctx& ctx, Formula f, FileForm form) {
   return FormulaRef::make(std::move(f));
 }
 
+// The spans of the tree's relative row and column parts.
+void relative_spans(const Expr& tree, RelativeSpan& rows, RelativeSpan& cols) {
+  const auto note = [](RelativeSpan& span, bool absolute, std::uint32_t at) {
+    if (absolute) return;
+    if (!span.any) {
+      span = RelativeSpan{true, at, at};
+      return;
+    }
+    span.low = std::min<std::int64_t>(span.low, at);
+    span.high = std::max<std::int64_t>(span.high, at);
+  };
+  tree.walk([&](const Expr& node) {
+    if (node.kind != cellwright_formula::ast::Kind::Ref || !node.ref) return;
+    const cellwright_formula::ast::RefArea& a = node.ref->area;
+    using AreaKind = cellwright_formula::ast::RefArea::Kind;
+    switch (a.kind) {
+      case AreaKind::Area:
+        note(rows, a.b.row_abs, a.b.row);
+        note(cols, a.b.col_abs, a.b.col);
+        [[fallthrough]];
+      case AreaKind::Cell:
+        note(rows, a.a.row_abs, a.a.row);
+        note(cols, a.a.col_abs, a.a.col);
+        break;
+      case AreaKind::Rows:
+        note(rows, a.first_abs, a.first);
+        note(rows, a.last_abs, a.last);
+        break;
+      case AreaKind::Cols:
+        note(cols, a.first_abs, a.first);
+        note(cols, a.last_abs, a.last);
+        break;
+    }
+  });
+}
+
+// Whether a follower at (row, col) takes its master's shared tree at a moved origin: the
+// master keeps one, and no relative reference moved there leaves the grid (one that would
+// becomes #REF! in the shifted copy instead).
+bool moves_whole(const SharedMaster& m, std::uint32_t row, std::uint32_t col) {
+  if (!m.expr || !m.formula || !m.formula->shared_expr()) return false;
+  return m.rows.fits(std::int64_t{row} - m.row, cellwright_core::addr::kRowCount) &&
+         m.cols.fits(std::int64_t{col} - m.col, cellwright_core::addr::kColCount);
+}
+
 // Formulas parsed per thread at least, so that a small sheet starts no threads; and the most
 // kept waiting, which bounds the texts held and lets a damaged file keep the rows before it.
 constexpr std::size_t kMinPerThread = 2048;
@@ -203,6 +260,17 @@ Status store_parsing(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowS
 }
 
 }  // namespace
+
+void read_ahead(std::span<RowView> rows) {
+  for (RowView& row : rows) {
+    for (CellView& c : row.cells) {
+      c.ahead = true;
+      c.placed = !c.r || read_position(*c.r, c.row, c.col);
+      if (c.s) c.style_index = xml::parse_u32(*c.s);
+      if (c.v && (!c.t || *c.t == "n")) c.number_kind = read_number(*c.v, c.number);
+    }
+  }
+}
 
 Status settle_formulas(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& st) {
   if (Status s = store_parsing(ctx, sheet, st); !s) return s;
@@ -293,12 +361,29 @@ std::optional<double> parse_iso_datetime(std::string_view text, bool date1904) {
 
 Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& st,
                 const xml::El& row_el) {
+  RowView view;
+  std::vector<std::string> texts;
+  view_row(row_el, view, texts);
+  return read_row(ctx, sheet, st, view);
+}
+
+Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& st,
+                const RowView& row_el) {
+  const auto as_f64 = [](const std::optional<std::string_view>& a) {
+    return a ? xml::parse_f64(*a) : std::nullopt;
+  };
+  const auto as_u32 = [](const std::optional<std::string_view>& a) {
+    return a ? xml::parse_u32(*a) : std::nullopt;
+  };
+  const auto is_true = [](const std::optional<std::string_view>& a) {
+    return a && xml::parse_bool(*a) == true;
+  };
   using cellwright_core::addr::kColCount;
   using cellwright_core::addr::kRowCount;
   st.rows_seen += 1;
   std::uint32_t row;
-  if (const std::string* r = row_el.attr("r")) {
-    auto v = xml::parse_u32(*r);
+  if (row_el.r) {
+    auto v = xml::parse_u32(*row_el.r);
     if (v && *v == 0) {
       st.dropped += 1;
       return ok_status();
@@ -316,11 +401,11 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
   // Row properties.
   cellwright_model::features::LineInfo line;
   bool store_line = false;
-  if (row_el.attr("ht")) {
-    auto ht = row_el.attr_f64("ht");
+  if (row_el.ht) {
+    auto ht = as_f64(row_el.ht);
     bool valid = ht && *ht > 0;
     float px = valid ? static_cast<float>(std::min(*ht, 409.5) * 4.0 / 3.0) : 0.0f;
-    if (row_el.attr_bool("customHeight") == true) {
+    if (is_true(row_el.custom_height)) {
       line.size = px;
       line.custom = true;
       store_line = true;
@@ -329,13 +414,13 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
       store_line = true;
     }
   }
-  line.hidden = row_el.attr_bool("hidden") == true;
-  line.collapsed = row_el.attr_bool("collapsed") == true;
+  line.hidden = is_true(row_el.hidden);
+  line.collapsed = is_true(row_el.collapsed);
   line.outline = static_cast<std::uint8_t>(
-      std::min<std::uint32_t>(row_el.attr_u32("outlineLevel").value_or(0), 7));
+      std::min<std::uint32_t>(as_u32(row_el.outline_level).value_or(0), 7));
   std::optional<cellwright_model::style::StyleId> row_style;
-  if (row_el.attr_bool("customFormat") == true) {
-    if (auto s = row_el.attr_u32("s")) {
+  if (is_true(row_el.custom_format)) {
+    if (auto s = as_u32(row_el.s)) {
       line.style = *s < ctx.style_ids.size() ? ctx.style_ids[*s] : 0;
       row_style = line.style;
       store_line = true;
@@ -345,36 +430,23 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
   if (store_line) sheet.rows[row] = line;
 
   std::uint32_t next_col = 0;
-  for (const xml::El& c : row_el.children) {
-    if (c.name != "c") continue;
+  for (const CellView& c : row_el.cells) {
     // Position.
     std::uint32_t r = row, col = next_col;
-    const std::string* rattr = nullptr;
-    const std::string* sattr = nullptr;
-    const std::string* tattr = nullptr;
-    const std::string* vmattr = nullptr;
-    bool has_cm = false;
-    for (const auto& [k, v] : c.attrs) {
-      if (k.size() == 1) {
-        if (k[0] == 'r' && !rattr)
-          rattr = &v;
-        else if (k[0] == 's' && !sattr)
-          sattr = &v;
-        else if (k[0] == 't' && !tattr)
-          tattr = &v;
-      } else if (k == "vm" && !vmattr) {
-        vmattr = &v;
-      } else if (k == "cm") {
-        has_cm = true;
-      }
-    }
-    if (rattr) {
-      auto ref = cellwright_core::addr::parse_a1_prefix(plv_base::utf8::trim_white_space(*rattr));
-      if (!ref || !ref->rest.empty()) {
+    const std::optional<std::string_view>& rattr = c.r;
+    const std::optional<std::string_view>& sattr = c.s;
+    const std::optional<std::string_view>& tattr = c.t;
+    const std::optional<std::string_view>& vmattr = c.vm;
+    const bool has_cm = c.cm;
+    if (c.ahead && rattr) {
+      if (!c.placed) {
         st.dropped += 1;
         continue;
       }
-      r = ref->row, col = ref->col;
+      r = c.row, col = c.col;
+    } else if (rattr && !read_position(*rattr, r, col)) {
+      st.dropped += 1;
+      continue;
     }
     if (r >= kRowCount || col >= kColCount) {
       st.dropped += 1;
@@ -386,28 +458,18 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
     st.wrote = true, st.last_row = r, st.last_col = col;
     cellwright_model::style::StyleId style = 0;
     if (sattr)
-      if (auto s = xml::parse_u32(*sattr); s && *s < ctx.style_ids.size())
+      if (auto s = c.ahead ? c.style_index : xml::parse_u32(*sattr); s && *s < ctx.style_ids.size())
         style = ctx.style_ids[*s];
 
-    const xml::El* v_el = nullptr;
-    const xml::El* f_el = nullptr;
-    const xml::El* is_el = nullptr;
-    for (const xml::El& ch : c.children) {
-      if (ch.name == "v") {
-        if (!v_el) v_el = &ch;
-      } else if (ch.name == "f") {
-        if (!f_el) f_el = &ch;
-      } else if (ch.name == "is") {
-        if (!is_el) is_el = &ch;
-      }
-    }
+    const std::optional<std::string_view>& v_text = c.v;
+    bool has_f = c.has_f;
 
     // Value.
     Value value;
     std::string_view t = tattr ? std::string_view(*tattr) : std::string_view("n");
     if (t == "s") {
-      if (v_el) {
-        auto idx = xml::parse_u64(v_el->text);
+      if (v_text) {
+        auto idx = xml::parse_u64(*v_text);
         if (idx) {
           if (*idx < ctx.shared_strings.size())
             value = Value::text(ctx.shared_strings[*idx]);
@@ -416,25 +478,25 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
         }
       }
     } else if (t == "inlineStr") {
-      if (is_el)
-        value = text_value(st, xml::rich_text(*is_el));
-      else if (v_el)
-        value = text_value(st, xml::decode_xstring(v_el->text));
+      if (c.is)
+        value = text_value(st, std::string(*c.is));
+      else if (v_text)
+        value = text_value(st, xml::decode_xstring(*v_text));
     } else if (t == "str") {
-      if (v_el) value = text_value(st, xml::decode_xstring(v_el->text));
+      if (v_text) value = text_value(st, xml::decode_xstring(*v_text));
     } else if (t == "b") {
-      if (v_el) {
-        std::string_view b = plv_base::utf8::trim_white_space(v_el->text);
+      if (v_text) {
+        std::string_view b = plv_base::utf8::trim_white_space(*v_text);
         value = Value::boolean(b == "true" || b == "TRUE" || b == "1");
       }
     } else if (t == "e") {
-      if (v_el) {
-        auto e = CellError::parse(plv_base::utf8::trim_white_space(v_el->text));
+      if (v_text) {
+        auto e = CellError::parse(plv_base::utf8::trim_white_space(*v_text));
         value = Value::error(e ? *e : CellError::Value);
       }
     } else if (t == "d") {
-      if (v_el) {
-        std::string_view d = plv_base::utf8::trim_white_space(v_el->text);
+      if (v_text) {
+        std::string_view d = plv_base::utf8::trim_white_space(*v_text);
         auto serial = parse_iso_datetime(d, ctx.date1904);
         if (!serial) {
           if (!d.empty()) ctx.report.warn(kWarnDates);
@@ -444,8 +506,11 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
           value = Value::number(*serial == 0 ? 0.0 : *serial);
         }
       }
-    } else if (v_el) {
-      value = number_value(ctx, v_el->text);
+    } else if (v_text) {
+      double number = c.number;
+      CellView::Number kind = c.number_kind;
+      if (kind == CellView::Number::NotRead) kind = read_number(*v_text, number);
+      value = number_value(ctx, kind, number);
     }
 
     // Value metadata: a picture in the cell.
@@ -455,7 +520,7 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
         ctx.report.warn(kWarnMetadata);
         ctx.dropped.cell_pictures += 1;
       } else {
-        if (f_el) ctx.report.warn(kWarnPictureFormula);
+        if (has_f) ctx.report.warn(kWarnPictureFormula);
         if (Status s = ctx.budget.add_cell(); !s) return s;
         sheet.set_picture(r, col, ctx.cell_pictures[*n - 1]);
         sheet.set_style(r, col, style);
@@ -466,26 +531,24 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
 
     // Formula. One that names another workbook cannot compute without the link this version
     // does not keep: the cell keeps its saved value, so no save turns it into #NAME? or #REF!.
-    if (f_el && ctx.external_books) {
-      const std::string* ft = f_el->attr("t");
-      const auto si = f_el->attr_u32("si");
-      const bool shared = ft && *ft == "shared" && si;
-      bool external = names_external_book(f_el->text);
+    if (has_f && ctx.external_books) {
+      const auto si = as_u32(c.f_si);
+      const bool shared = c.f_t && *c.f_t == "shared" && si;
+      bool external = names_external_book(c.f);
       if (shared && external) st.external_masters.insert(*si);
-      if (shared && !external && plv_base::utf8::trim_white_space(f_el->text).empty())
+      if (shared && !external && plv_base::utf8::trim_white_space(c.f).empty())
         external = st.external_masters.count(*si) > 0;
       if (external) {
         ctx.report.warn(kWarnExternal);
-        f_el = nullptr;
+        has_f = false;
       }
     }
     FormulaRef formula;
     // A plain formula is parsed later with others (settle_formulas), and its cell stored then.
     bool pending = false;
-    if (f_el) {
-      const std::string* ft = f_el->attr("t");
-      std::string_view kind = ft ? std::string_view(*ft) : std::string_view("normal");
-      std::string_view raw = plv_base::utf8::trim_white_space(f_el->text);
+    if (has_f) {
+      std::string_view kind = c.f_t ? *c.f_t : std::string_view("normal");
+      std::string_view raw = plv_base::utf8::trim_white_space(c.f);
       const bool plain = kind != "array" && kind != "shared" && kind != "dataTable";
       std::string text;
       if (plain) {
@@ -499,8 +562,8 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
         if (!text.empty()) {
           Formula f = Formula::create(text);
           cellwright_core::addr::RangeRef range = cellwright_core::addr::RangeRef::single({r, col});
-          if (const std::string* ref = f_el->attr("ref"))
-            if (auto rr = cellwright_core::addr::RangeRef::parse(*ref)) range = *rr;
+          if (c.f_ref)
+            if (auto rr = cellwright_core::addr::RangeRef::parse(*c.f_ref)) range = *rr;
           if (range.start != range.end) {
             if (Status s =
                     st.arrays.add(range.start.row, range.start.col, range.end.row, range.end.col);
@@ -515,28 +578,42 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
           formula = std::move(*made);
         }
       } else if (kind == "shared") {
-        if (auto si = f_el->attr_u32("si")) {
+        if (auto si = as_u32(c.f_si)) {
           if (!text.empty()) {
             SharedMaster m;
             auto parsed = cellwright_formula::parser::parse_syntax(text, false);
             if (auto* e = std::get_if<Expr>(&parsed)) {
               m.nodes = count_nodes(*e);
+              relative_spans(*e, m.rows, m.cols);
               m.expr = std::make_shared<const Expr>(std::move(*e));
             }
             m.text = text;
             m.row = r, m.col = col;
-            st.masters[*si] = std::move(m);
             auto made = make_formula(ctx, Formula::create(text), FileForm::Plain);
             if (!made) return made.error();
             formula = std::move(*made);
+            m.formula = formula;
+            st.masters[*si] = std::move(m);
           } else if (auto it = st.masters.find(*si); it == st.masters.end()) {
             ctx.report.warn(kWarnMaster);
           } else if (!it->second.expr) {
             auto made = make_formula(ctx, Formula::create(it->second.text), FileForm::Plain);
             if (!made) return made.error();
             formula = std::move(*made);
+          } else if (const SharedMaster& m = it->second; moves_whole(m, r, col)) {
+            if (Status s = ctx.budget.add_formula_nodes(m.nodes); !s) return s;
+            const Formula& mf = *m.formula;
+            const std::int64_t dr = std::int64_t{r} - m.row, dc = std::int64_t{col} - m.col;
+            // An origin counts from the first relative part; a tree without relative rows (or
+            // columns) keeps 0 there, as sharing the shifted tree would give.
+            const auto origin_row =
+                static_cast<std::uint32_t>(m.rows.any ? mf.origin_row() + dr : 0);
+            const auto origin_col =
+                static_cast<std::uint32_t>(m.cols.any ? mf.origin_col() + dc : 0);
+            formula =
+                FormulaRef::make(Formula::from_shared({mf.shared_expr(), origin_row, origin_col})
+                                     .with_file_form(FileForm::Plain));
           } else {
-            const SharedMaster& m = it->second;
             if (Status s = ctx.budget.add_formula_nodes(m.nodes); !s) return s;
             Expr shifted = cellwright_formula::adjust::shift_relative(
                 *m.expr, static_cast<std::int64_t>(r) - m.row,
@@ -553,8 +630,8 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
 
     if (pending) {
       if (Status s = ctx.budget.add_cell(); !s) return s;
-      st.pending.push_back({r, col, std::string(plv_base::utf8::trim_white_space(f_el->text)),
-                            std::move(value), style});
+      st.pending.push_back(
+          {r, col, std::string(plv_base::utf8::trim_white_space(c.f)), std::move(value), style});
       next_col = col + 1;
       if (st.pending.size() >= kMaxPending)
         if (Status s = hand_off_formulas(ctx, sheet, st); !s) return s;

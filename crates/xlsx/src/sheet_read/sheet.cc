@@ -1,12 +1,16 @@
 // The worksheet driver: the streamed parse, then the sheet's other elements in document order.
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include "cellwright_xlsx/objects.h"
 #include "cellwright_xlsx/sheet_read.h"
 #include "cellwright_xlsx/styles.h"
 #include "cellwright_xlsx/tables.h"
+#include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
 #include "sheet_read/features.h"
 
@@ -342,6 +346,99 @@ struct SheetReader {
   }
 };
 
+// The rows of the text at hand, scanned on several threads: the text is cut before rows into
+// one stretch per thread, each thread scans its stretch, and the rows are read in file order.
+// A stretch counts only when the one before it ended exactly where it begins, so a cut that
+// fell inside a row (in an attribute's value, say) costs the work after it, never a row.
+class RowRuns {
+ public:
+  explicit RowRuns(unsigned threads) : scanners_(std::max(1u, threads)) {}
+
+  // `threads`: how many of the read's threads are free to scan now.
+  template <class Read>
+  Result<xml::RawStep> take(const xml::RawOffer& offer, std::size_t threads, Read&& read) {
+    // The views of a stretch's rows take several times its text, so each split takes a
+    // window of the text at hand.
+    const std::string_view window = offer.from.substr(0, kWindow);
+    const std::size_t parts = std::min({scanners_.size(), threads, window.size() / kMinStretch});
+    if (parts >= 2 && offer.at >= single_until_) {
+      std::vector<std::size_t> cuts = cut(window, parts);
+      if (cuts.size() >= 3) {
+        std::vector<std::size_t> used(cuts.size() - 1, 0);
+        std::unique_ptr<bool[]> reached(new bool[cuts.size() - 1]());
+        const auto scan = [&, this](std::size_t k) {
+          xml::RawOffer part = offer;
+          part.from = offer.from.substr(cuts[k]);
+          if (k + 2 < cuts.size()) part.final = false;
+          used[k] = scanners_[k].scan_run(part, cuts[k + 1] - cuts[k], reached[k]);
+          read_ahead(scanners_[k].rows());
+        };
+        std::size_t taken = 0;
+        Status status = ok_status();
+        {
+          std::vector<std::jthread> workers;
+          for (std::size_t k = 1; k + 1 < cuts.size(); ++k) workers.emplace_back(scan, k);
+          scan(0);
+          for (std::size_t k = 0; k + 1 < cuts.size() && status; ++k) {
+            if (k > 0) {
+              workers[k - 1].join();
+              // What stopped the stretch before (a row in another spelling, a cut inside a
+              // row) would stop a new split of this text again: the rest of it is scanned
+              // row by row, and splitting resumes with the text after it.
+              if (!reached[k - 1]) {
+                single_until_ = offer.at + window.size();
+                break;
+              }
+            }
+            for (const RowView& row : scanners_[k].rows())
+              if (status = read(row); !status) break;
+            if (used[k] > 0) taken = cuts[k] + used[k];
+          }
+        }
+        if (!status) return status.error();
+        if (taken > 0) return xml::RawStep{xml::RawStep::Kind::Taken, taken};
+      }
+    }
+    xml::RawStep step = scanners_[0].scan(offer);
+    if (step.kind != xml::RawStep::Kind::Taken) return step;
+    if (Status s = read(scanners_[0].row()); !s) return s.error();
+    return step;
+  }
+
+ private:
+  // Below this much text per thread, one thread scans it all; and the most text one split
+  // takes.
+  static constexpr std::size_t kMinStretch = 32 << 10;
+  static constexpr std::size_t kWindow = 256 << 10;
+
+  // 0, the starts of rows near each part's share of the text (a row's start after another's
+  // end, so that a cut seldom falls inside a row), and the text's end.
+  static std::vector<std::size_t> cut(std::string_view text, std::size_t parts) {
+    std::vector<std::size_t> cuts{0};
+    for (std::size_t k = 1; k < parts; ++k) {
+      std::size_t at = std::max(cuts.back() + 1, text.size() * k / parts);
+      std::size_t start = std::string_view::npos;
+      while ((at = text.find("</row>", at)) != std::string_view::npos) {
+        at += 6;
+        std::size_t next = at;
+        while (next < text.size() && plv_base::ascii::is_xml_space(text[next])) ++next;
+        if (RowScanner::starts_row(text.substr(next))) {
+          start = next;
+          break;
+        }
+      }
+      if (start == std::string_view::npos) break;
+      cuts.push_back(start);
+    }
+    cuts.push_back(text.size());
+    return cuts;
+  }
+
+  std::vector<RowScanner> scanners_;
+  // Offsets below this are scanned row by row (see take).
+  std::size_t single_until_ = 0;
+};
+
 }  // namespace
 
 Result<Sheet> read_sheet(read::Ctx& ctx, std::string_view part, std::string_view name) {
@@ -361,6 +458,19 @@ Result<Sheet> read_sheet(read::Ctx& ctx, std::string_view part, std::string_view
   static const std::vector<std::string_view> kStream = {"row"};
   // A failed inflation (a bomb, damage) ends the read like a budget overrun.
   std::optional<IoError> inflate_error;
+  // Rows in the common spelling are read straight from the text; the rest go through the
+  // element tree to read_row alike.
+  RowRuns runs(ctx.threads);
+  const xml::RawHandler raw_rows = [&](const xml::RawOffer& offer) -> Result<xml::RawStep> {
+    // While formulas parse on the read's other threads, the rows are scanned on this one.
+    const std::size_t free = state.parsing.valid() ? 1 : ctx.threads;
+    auto step = runs.take(offer, free, [&](const RowView& row) {
+      Status s = read_row(ctx, sheet, state, row);
+      if (!s) fatal = s.error();
+      return s;
+    });
+    return step;
+  };
   auto tree = xml::parse_streaming_from(
       [&](std::span<std::uint8_t> out) -> Result<std::size_t> {
         auto got = part_reader.read(out);
@@ -372,7 +482,8 @@ Result<Sheet> read_sheet(read::Ctx& ctx, std::string_view part, std::string_view
         Status s = read_row(ctx, sheet, state, row);
         if (!s) fatal = s.error();
         return s;
-      });
+      },
+      raw_rows);
   opened->reset();
   if (inflate_error) return *inflate_error;
   if (fatal) return *fatal;

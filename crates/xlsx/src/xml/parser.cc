@@ -96,8 +96,9 @@ void decode_into(std::string& out, std::string_view raw, bool attr) {
 
 class Parser {
  public:
-  Parser(std::string_view doc, const std::vector<std::string_view>& stream, const Callback& cb)
-      : s_(doc), stream_(stream), cb_(cb) {}
+  Parser(std::string_view doc, const std::vector<std::string_view>& stream, const Callback& cb,
+         const RawHandler& raw)
+      : s_(doc), stream_(stream), cb_(cb), raw_(raw) {}
 
   Result<El> run();
 
@@ -162,6 +163,7 @@ class Parser {
   std::size_t resume_ = 0;  // where the next piece begins, in s_
   const std::vector<std::string_view>& stream_;
   const Callback& cb_;
+  const RawHandler& raw_;
   std::vector<El> stack_;
   std::vector<std::size_t> nodes_;  // subtree node counts, parallel to stack_
   El spare_;                        // a handed-out element kept for its buffers
@@ -409,6 +411,16 @@ Status Parser::scan() {
     }
     if (!name_start(static_cast<unsigned char>(c)))
       return fail("invalid character after '<'", p + 1);
+    if (raw_ && !stack_.empty()) {
+      auto step = raw_(RawOffer{s_.substr(p), final_, kMaxDepth - stack_.size(),
+                                live_ < kMaxLiveNodes ? kMaxLiveNodes - live_ : 0, base_ + p});
+      if (!step) return step.error();
+      if (step->kind == RawStep::Kind::Taken) {
+        i = p + step->used;
+        continue;
+      }
+      if (step->kind == RawStep::Kind::More && !final_) return pause(p);
+    }
     Result<std::size_t> next = start_tag(p);
     if (!next) {
       if (paused_) return ok_status();
@@ -436,8 +448,8 @@ Result<El> Parser::run() {
 }  // namespace
 
 Result<El> parse_streaming(std::span<const std::uint8_t> bytes,
-                           const std::vector<std::string_view>& stream,
-                           const Callback& on_element) {
+                           const std::vector<std::string_view>& stream, const Callback& on_element,
+                           const RawHandler& raw) {
   // UTF-8 input without a mark is read in place; anything else is converted first.
   std::string converted;
   std::string_view doc(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -456,13 +468,13 @@ Result<El> parse_streaming(std::span<const std::uint8_t> bytes,
     converted = to_utf8(bytes);
     doc = converted;
   }
-  Parser p(doc, stream, on_element);
+  Parser p(doc, stream, on_element, raw);
   return p.run();
 }
 
 Result<El> parse_streaming_from(const PieceReader& read,
                                 const std::vector<std::string_view>& stream,
-                                const Callback& on_element) {
+                                const Callback& on_element, const RawHandler& raw) {
   constexpr std::size_t kPiece = 1 << 20;
   std::string buf;
   const auto more = [&]() -> Result<std::size_t> {
@@ -497,10 +509,10 @@ Result<El> parse_streaming_from(const PieceReader& read,
     // Reading on moved the buffer: the start is taken again.
     return parse_streaming(std::span<const std::uint8_t>(
                                reinterpret_cast<const std::uint8_t*>(buf.data()), buf.size()),
-                           stream, on_element);
+                           stream, on_element, raw);
   }
   if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) buf.erase(0, 3);
-  Parser p(std::string_view(), stream, on_element);
+  Parser p(std::string_view(), stream, on_element, raw);
   std::size_t base = 0;
   while (got > 0) {
     auto used = p.step(buf, base);
@@ -513,6 +525,8 @@ Result<El> parse_streaming_from(const PieceReader& read,
   }
   return p.finish(buf, base);
 }
+
+void decode_text_into(std::string& out, std::string_view raw) { decode_into(out, raw, false); }
 
 Result<El> parse(std::span<const std::uint8_t> bytes) {
   static const std::vector<std::string_view> kNone;

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+#include "cellwright_xlsx/sheet_read.h"
+#include "cellwright_xlsx/xml.h"
+#include "test_package.h"
+
+namespace row_scan_test {
+
+using cellwright_xlsx::sheet_read::RowScanner;
+using cellwright_xlsx::sheet_read::RowView;
+using cellwright_xlsx::xml::El;
+using cellwright_xlsx::xml::RawOffer;
+using cellwright_xlsx::xml::RawStep;
+using Kind = RawStep::Kind;
+
+RawOffer offer(std::string_view text, bool final) {
+  return RawOffer{text, final, cellwright_xlsx::xml::kMaxDepth - 1,
+                  cellwright_xlsx::xml::kMaxLiveNodes};
+}
+
+// What the element parser counts for a tree: each element and each attribute.
+std::size_t nodes_of(const El& e) {
+  std::size_t n = 1 + e.attrs.size();
+  for (const El& c : e.children) n += nodes_of(c);
+  return n;
+}
+
+std::string describe(const RowView& v) {
+  const auto o = [](const std::optional<std::string_view>& s) {
+    return s ? "[" + std::string(*s) + "]" : std::string("-");
+  };
+  std::string out = "row r" + o(v.r) + " ht" + o(v.ht) + " ch" + o(v.custom_height) + " h" +
+                    o(v.hidden) + " co" + o(v.collapsed) + " ol" + o(v.outline_level) + " cf" +
+                    o(v.custom_format) + " s" + o(v.s);
+  for (const auto& c : v.cells) {
+    out += " | c r" + o(c.r) + " s" + o(c.s) + " t" + o(c.t) + " vm" + o(c.vm) +
+           (c.cm ? " cm" : "") + " v" + o(c.v) + " is" + o(c.is);
+    if (c.has_f) out += " f[" + std::string(c.f) + "] ft" + o(c.f_t) + o(c.f_ref) + o(c.f_si);
+  }
+  return out;
+}
+
+// Each stored cell: its place, value, style and formula text.
+using Entry = std::tuple<std::string, cellwright_core::value::Value, std::uint32_t, std::string>;
+std::vector<Entry> cells_of(const cellwright_model::sheet::Sheet& sheet) {
+  std::vector<Entry> out;
+  sheet.cells.for_each(
+      [&out](cellwright_core::addr::CellRef at, const cellwright_model::cell::Cell& c) {
+        out.emplace_back(at.a1(), c.value, c.style, c.formula ? c.formula->text() : "-");
+      });
+  return out;
+}
+
+// Rows in the spellings of real writers and the edge cases of the markup that the scanner
+// reads itself: each reads exactly as the element parser reads it, counts the same nodes
+// against the parse's bound, and is only ever taken whole.
+TEST(RowScan, ReadsRowsAsTheElementParserDoes) {
+  const std::string rows[] = {
+      // Excel, LibreOffice and openpyxl spellings.
+      "<row r=\"1\" spans=\"1:3\" x14ac:dyDescent=\"0.25\"><c r=\"A1\" s=\"2\" t=\"s\"><v>0</v>"
+      "</c><c r=\"B1\"><v>1.5</v></c><c r=\"C1\" s=\"0\" t=\"e\"><f aca=\"false\">1/0</f>"
+      "<v>#DIV/0!</v></c></row>",
+      "<x:row r=\"2\"><x:c r=\"A2\"><x:v>3</x:v></x:c></x:row>",
+      "<row r=\"3\"><c r=\"B3\"><f t=\"shared\" ref=\"B3:B5\" si=\"0\">A3+1</f><v>2</v></c>"
+      "<c r=\"C3\"><f t=\"shared\" si=\"0\"/><v>3</v></c></row>",
+      "<row><c r=\"A1\" cm=\"1\"><f t=\"array\" ref=\"A1:A3\">SEQUENCE(3)</f><v>1</v></c>"
+      "<c vm=\"1\" r=\"B1\"><v>#VALUE!</v></c></row>",
+      // Texts: references, line ends, UTF-8, the format's own escapes in inline strings.
+      "<row><c t=\"str\"><v>a&amp;b&lt;&#233;&#x41;&bogus;&amp</v></c></row>",
+      "<row><c t=\"str\"><v>a\r\nb\rc</v></c></row>",
+      "<row><c t=\"str\"><v>\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80</v></c></row>",
+      "<row><c t=\"inlineStr\"><is><t xml:space=\"preserve\"> a </t><t>_x0041_</t></is></c>"
+      "<c t=\"inlineStr\"><is/></c><c t=\"inlineStr\"><is><t/></is></c></row>",
+      // Shapes: empty elements, no positions, white space, quotes, order, repeats.
+      "<row/>",
+      "<row><c r=\"A1\" s=\"1\"/><c><v/></c><c><f/></c></row>",
+      "<row>\n  <c>\n    <v>1</v>\n  </c>\n</row>",
+      "<row ht='30' r='3' customHeight='1' hidden=\"0\" collapsed=\"1\" outlineLevel=\"2\" "
+      "customFormat=\"1\" s=\"4\"><c t='b' r='C3'><v>1</v></c></row>",
+      "<row r=\"1\" r=\"2\"><c s=\"1\" s=\"2\" t=\"n\" t=\"s\"><v>1</v><v>2</v><f>X</f><f>Y</f>"
+      "</c></row>",
+      "<row xmlns:x=\"urn:x\" xmlns=\"urn:y\" r=\"4\"><c r=\"A4\" x:r=\"B4\"><v>1</v></c></row>",
+      "<row><c>junk<v>1</v>more &amp; \xC3\xA9</c>tail</row>",
+      "<row\tr=\"5\"\n><c\r\nr=\"A5\" ><v>1</v></c></row>",
+  };
+  for (const std::string& text : rows) {
+    SCOPED_TRACE(text);
+    RowScanner scanner;
+    RawStep step = scanner.scan(offer(text, true));
+    ASSERT_EQ(step.kind, Kind::Taken);
+    auto tree = cellwright_xlsx::xml::parse("<w>" + text + "</w>");
+    ASSERT_TRUE(tree.ok());
+    ASSERT_EQ(tree->children.size(), 1u);
+    RowView want;
+    std::vector<std::string> texts;
+    cellwright_xlsx::sheet_read::view_row(tree->children[0], want, texts);
+    EXPECT_EQ(step.used, text.size());
+    EXPECT_EQ(describe(scanner.row()), describe(want));
+    EXPECT_EQ(scanner.nodes(), nodes_of(tree->children[0]));
+    // Cut anywhere, the row waits for the rest of the text, or is left to the element
+    // parser at the document's end.
+    for (std::size_t n = 1; n < text.size(); ++n) {
+      EXPECT_EQ(scanner.scan(offer(std::string_view(text).substr(0, n), false)).kind, Kind::More)
+          << n;
+      EXPECT_EQ(scanner.scan(offer(std::string_view(text).substr(0, n), true)).kind, Kind::Declined)
+          << n;
+    }
+  }
+}
+
+// What the scanner does not read the same way is left to the element parser: markup the
+// lenient parser mends, constructs outside the common spelling, bytes that are not UTF-8,
+// and rows past the parse's bounds.
+TEST(RowScan, DeclinesWhatItDoesNotRead) {
+  const std::string rows[] = {
+      "<row><!-- note --><c><v>1</v></c></row>",
+      "<row><c><v><![CDATA[1]]></v></c></row>",
+      "<row><?pi x?></row>",
+      "<row><c><v>1</c></row>",
+      "<row><c><v>1</v></d></row>",
+      "<row><c><extLst/></c></row>",
+      "<row><cell/></row>",
+      "<row><c t=\"inlineStr\"><is><r><t>a</t></r></is></c></row>",
+      "<row r=\"&#49;\"/>",
+      "<row r=\"1\nx\"/>",
+      "<row r=1/>",
+      "<row r = \"1\"/>",
+      "<row hidden/>",
+      "<row r=\"1\"s=\"2\"/>",
+      "<row / >",
+      "<row><c><v>1</v></c></row >",
+      "<row><c><v>\xFF</v></c></row>",
+      "<row>\xC3</row>",
+      "<row r=\"\xC3\xA9\"/>",
+      "<r\xC3\xA9w/>",
+      "<c r=\"A1\"/>",
+      "<rows/>",
+  };
+  for (const std::string& text : rows) {
+    RowScanner scanner;
+    EXPECT_EQ(scanner.scan(offer(text, true)).kind, Kind::Declined) << text;
+  }
+  // A row with more nodes than the parse may still hold, or deeper than it may still open.
+  const std::string row = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>";
+  RowScanner scanner;
+  ASSERT_EQ(scanner.scan(offer(row, true)).kind, Kind::Taken);
+  const std::size_t nodes = scanner.nodes();
+  RawOffer tight = offer(row, true);
+  tight.node_room = nodes - 1;
+  EXPECT_EQ(scanner.scan(tight).kind, Kind::Declined);
+  tight.node_room = nodes;
+  EXPECT_EQ(scanner.scan(tight).kind, Kind::Taken);
+  RawOffer deep = offer(row, true);
+  deep.depth_room = 3;
+  EXPECT_EQ(scanner.scan(deep).kind, Kind::Declined);
+  // A long row cut off is not waited for: the element parser holds it instead.
+  std::string long_row = "<row>";
+  while (long_row.size() < (5u << 20)) long_row += "<c><v>1</v></c>";
+  EXPECT_EQ(scanner.scan(offer(long_row, false)).kind, Kind::Declined);
+}
+
+// A sheet whose rows the scanner takes and one whose same rows it declines (each with a
+// comment at its end) read into the same cells, rows and warnings.
+TEST(RowScan, TakenAndDeclinedRowsReadAlike) {
+  const std::string rows[] = {
+      "<row r=\"1\" ht=\"30\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\"><v>2.5</v></c>"
+      "<c r=\"C1\"><f>A1&amp;\"x\"</f><v>0</v></c><c r=\"D1\" t=\"inlineStr\"><is><t>in</t></is>"
+      "</c>",
+      "<row r=\"2\" customFormat=\"1\" s=\"1\"><c r=\"A2\"><f t=\"shared\" ref=\"A2:A3\" "
+      "si=\"0\">B1*2</f><v>5</v></c><c r=\"B2\" t=\"e\"><v>#N/A</v></c><c><v>x</v></c>",
+      "<row r=\"3\"><c r=\"A3\"><f t=\"shared\" si=\"0\"/><v>5</v></c><c r=\"B3\"><f "
+      "t=\"shared\" si=\"7\"/><v>1</v></c><c r=\"C3\" t=\"d\"><v>2024-01-02</v></c>",
+      "<row r=\"0\"><c><v>1</v></c>",
+      "<row><c r=\"A5\"><f t=\"array\" ref=\"A5:A6\">B1:B2</f><v>1</v></c>",
+      "<row><c r=\"A6\"><v>9</v></c><c r=\"XFE6\"><v>1</v></c>",
+  };
+  std::string taken, declined;
+  for (const std::string& r : rows) {
+    taken += r + "</row>";
+    declined += r + "<!-- kept apart --></row>";
+  }
+  auto a = test_package::one_sheet(taken).read();
+  auto b = test_package::one_sheet(declined).read();
+  const auto& sa = *a.workbook.sheets[0];
+  const auto& sb = *b.workbook.sheets[0];
+  const std::vector<Entry> cells_a = cells_of(sa);
+  // A1 names a shared string the book lacks, C2 is no number, A6 lies under A5's array and
+  // XFE6 outside the grid: nine cells stay.
+  EXPECT_EQ(cells_a.size(), 9u);
+  EXPECT_EQ(cells_a, cells_of(sb));
+  EXPECT_EQ(sa.rows.size(), sb.rows.size());
+  EXPECT_EQ(a.warnings, b.warnings);
+}
+
+// A sheet large enough to be scanned on several threads reads exactly as on one: rows the
+// scanner declines (a comment in them), rows whose attribute values hold "</row> <row" (where a cut
+// between threads may fall), formulas, shared strings and texts, across the parser's pieces.
+TEST(RowScan, RowsReadTheSameOnOneAndManyThreads) {
+  std::string rows;
+  for (int r = 1; rows.size() < (3u << 20); ++r) {
+    const std::string n = std::to_string(r);
+    rows += "<row r=\"" + n + "\"";
+    if (r % 13 == 0) rows += " spans=\"1:3 </row> <row a='b'>\"";
+    rows += ">\n <c r=\"A" + n + "\"><v>" + n + ".25</v></c><c r=\"B" + n +
+            "\" t=\"inlineStr\"><is><t>t&amp;" + n + "</t></is></c><c r=\"C" + n + "\"><f>A" + n +
+            "*2</f><v>0</v></c>";
+    if (r % 97 == 0) rows += "<!-- apart -->";
+    if (r % 5 == 0) rows += "<c r=\"D" + n + "\" s=\"1\" t=\"e\"><v>#N/A</v></c>";
+    rows += "</row>\n";
+  }
+  const auto book = test_package::one_sheet(rows);
+  cellwright_xlsx::read::Options one, many;
+  one.threads = 1;
+  many.threads = 8;
+  auto a = book.read(one);
+  auto b = book.read(many);
+  const std::vector<Entry> cells = cells_of(*a.workbook.sheets[0]);
+  EXPECT_GT(cells.size(), 60000u);
+  EXPECT_EQ(cells, cells_of(*b.workbook.sheets[0]));
+  EXPECT_EQ(a.warnings, b.warnings);
+}
+
+}  // namespace row_scan_test
