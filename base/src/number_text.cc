@@ -105,7 +105,7 @@ std::string fixed(double x) {
   return out;
 }
 
-void append_places(std::string& out, double x, int places) {
+std::size_t write_places(char* buf, double x, int places) {
   places = std::clamp(places, 0, 9);
   // |x| = m × 2^e with a whole m below 2^53, read off the bits.
   const auto bits = std::bit_cast<std::uint64_t>(x);
@@ -116,15 +116,30 @@ void append_places(std::string& out, double x, int places) {
   // |x| < 2^(e + 53) and 10^places < 2^(4 × places): the scaled value stays below 2^63
   // when e + 53 + 4 × places ≤ 63; larger ones (and nan, inf) go to the C library.
   if (field == 0x7FF || e + 53 + 4 * places > 63) {
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", places, x);
-    out += buf;
-    return;
+    const int n = std::snprintf(buf, kPlacesRoom, "%.*f", places, x);
+    return n < 0 ? 0 : std::min(static_cast<std::size_t>(n), kPlacesRoom - 1);
   }
   __extension__ typedef unsigned __int128 u128;
-  static constexpr std::uint64_t kPow10[] = {1,      10,      100,      1000,      10000,
-                                             100000, 1000000, 10000000, 100000000, 1000000000};
-  const u128 n = static_cast<u128>(m) * kPow10[places];
+  static constexpr std::uint64_t kPow10[] = {1,
+                                             10,
+                                             100,
+                                             1000,
+                                             10000,
+                                             100000,
+                                             1000000,
+                                             10000000,
+                                             100000000,
+                                             1000000000,
+                                             10000000000,
+                                             100000000000,
+                                             1000000000000,
+                                             10000000000000,
+                                             100000000000000,
+                                             1000000000000000,
+                                             10000000000000000,
+                                             100000000000000000,
+                                             1000000000000000000,
+                                             10000000000000000000u};
   std::uint64_t q = 0;
   if (places <= 3 && e < 0 && e > -64) {
     // m × 10^places < 2^53 × 2^10 fits 64 bits: the common case of a chart's
@@ -137,10 +152,11 @@ void append_places(std::string& out, double x, int places) {
     q = whole;
     if (rest > half || (rest == half && (q & 1))) ++q;
   } else if (e >= 0) {
-    q = static_cast<std::uint64_t>(n << e);
+    q = static_cast<std::uint64_t>((static_cast<u128>(m) * kPow10[places]) << e);
   } else if (-e >= 128) {
     q = 0;  // far below half a unit of the last place
   } else {
+    const u128 n = static_cast<u128>(m) * kPow10[places];
     const int shift = -e;
     const u128 whole = n >> shift;
     const u128 rest = n - (whole << shift);
@@ -148,36 +164,56 @@ void append_places(std::string& out, double x, int places) {
     q = static_cast<std::uint64_t>(whole);
     if (rest > half || (rest == half && (q & 1))) ++q;
   }
-  // Two digits a step, lowest first: half the dependent divisions.
+  // The whole part and the fraction apart; three places (a chart's
+  // coordinates) divide by a constant.
+  std::uint64_t whole = 0;
+  std::uint64_t frac = 0;
+  if (places == 3) {
+    whole = q / 1000;
+    frac = q % 1000;
+  } else {
+    whole = q / kPow10[places];
+    frac = q % kPow10[places];
+  }
   static constexpr char kPairs[] =
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  char digits[32];
-  int len = 0;
-  while (q >= 100) {
-    const auto pair = static_cast<std::size_t>(q % 100) * 2;
-    q /= 100;
-    digits[len++] = kPairs[pair + 1];
-    digits[len++] = kPairs[pair];
+  char* at = buf;
+  if (std::signbit(x)) *at++ = '-';
+  // Counted first so the digits go straight to their places, two at a step
+  // from the right: no reversed copy.
+  int len = 1;
+  while (len < 20 && whole >= kPow10[len]) ++len;
+  char* p = at + len;
+  while (whole >= 100) {
+    const auto pair = static_cast<std::size_t>(whole % 100) * 2;
+    whole /= 100;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
   }
-  if (q >= 10) {
-    const auto pair = static_cast<std::size_t>(q) * 2;
-    digits[len++] = kPairs[pair + 1];
-    digits[len++] = kPairs[pair];
+  if (whole >= 10) {
+    const auto pair = static_cast<std::size_t>(whole) * 2;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
   } else {
-    digits[len++] = static_cast<char>('0' + q);
+    *--p = static_cast<char>('0' + whole);
   }
-  while (len <= places) digits[len++] = '0';  // at least one digit before the point
-  char text[40];
-  int at = 0;
-  if (std::signbit(x)) text[at++] = '-';
-  for (int i = len - 1; i >= places; --i) text[at++] = digits[i];
+  at += len;
   if (places > 0) {
-    text[at++] = '.';
-    for (int i = places - 1; i >= 0; --i) text[at++] = digits[i];
+    *at++ = '.';
+    for (int i = places - 1; i >= 0; --i) {
+      at[i] = static_cast<char>('0' + frac % 10);
+      frac /= 10;
+    }
+    at += places;
   }
-  out.append(text, static_cast<std::size_t>(at));
+  return static_cast<std::size_t>(at - buf);
+}
+
+void append_places(std::string& out, double x, int places) {
+  char buf[kPlacesRoom];
+  out.append(buf, write_places(buf, x, places));
 }
 
 std::string places(double x, int n) {

@@ -38,10 +38,12 @@ void flag(std::string& out, bool on) {
   out += on ? '1' : '0';
 }
 
-void point(std::string& out, double x, double y) {
-  nt::append_places(out, x, 3);
-  out += ' ';
-  nt::append_places(out, y, 3);
+// "x y" at `at`, returning the end. A segment is gathered in one buffer and
+// appended once: a merged series shape writes tens of thousands of points.
+char* point(char* at, double x, double y) {
+  at += nt::write_places(at, x, 3);
+  *at++ = ' ';
+  return at + nt::write_places(at, y, 3);
 }
 
 }  // namespace
@@ -68,28 +70,35 @@ std::string shape_line(const plv_pptx_ui::plan::ShapeSpec& s) {
   if (s.kind == ShapeKind::Freeform && s.path) {
     out += '\t';
     bool first = true;
+    // "|Q " and two points: the longest segment.
+    char buf[4 + 4 * nt::kPlacesRoom];
     for (const auto& seg : *s.path) {
-      if (!first) out += '|';
+      char* at = buf;
+      if (!first) *at++ = '|';
       first = false;
       switch (seg.op) {
         case PathSeg::Op::Move:
-          out += "M ";
-          point(out, seg.x, seg.y);
+          *at++ = 'M';
+          *at++ = ' ';
+          at = point(at, seg.x, seg.y);
           break;
         case PathSeg::Op::Line:
-          out += "L ";
-          point(out, seg.x, seg.y);
+          *at++ = 'L';
+          *at++ = ' ';
+          at = point(at, seg.x, seg.y);
           break;
         case PathSeg::Op::Quad:
-          out += "Q ";
-          point(out, seg.cx, seg.cy);
-          out += ' ';
-          point(out, seg.x, seg.y);
+          *at++ = 'Q';
+          *at++ = ' ';
+          at = point(at, seg.cx, seg.cy);
+          *at++ = ' ';
+          at = point(at, seg.x, seg.y);
           break;
         case PathSeg::Op::Close:
-          out += 'Z';
+          *at++ = 'Z';
           break;
       }
+      out.append(buf, static_cast<std::size_t>(at - buf));
     }
   }
   if (s.kind == ShapeKind::Rounded && s.adjust) {

@@ -4,6 +4,7 @@
 // code writes. Each form is one function; they differ on purpose (each copies
 // another program's writer), so none stands in for another.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,11 @@ void append_fixed(std::string& out, double x);
 // integers, without the format parsing and locale look-ups of the C library (a large
 // chart's shape lines write tens of thousands of these).
 void append_places(std::string& out, double x, int places);
+// The same text written at `buf`, which has room for kPlacesRoom bytes (printf's longest
+// such text, "-DBL_MAX" with nine places, and its NUL); returns its length. For callers
+// that gather several numbers into one append.
+inline constexpr std::size_t kPlacesRoom = 330;
+std::size_t write_places(char* buf, double x, int places);
 std::string places(double x, int places);
 
 // Rust's debug form of an f64: fixed from 1e-4 up to 1e16 with at least one fraction
