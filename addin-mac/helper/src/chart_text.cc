@@ -3,6 +3,7 @@
 #include "plv_base/utf8.h"
 #include "plv_pptx_mac_helper/ascii_json.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace plv_pptx_mac_helper::chart {
@@ -114,7 +115,8 @@ std::string from_vba(std::string_view s) {
       if (u >= 0xD800 && u < 0xDC00 && i + 7 < s.size() && s[i + 6] == '\\' && s[i + 7] == 'u') {
         int low = unit_at(s, i + 8);
         if (low >= 0xDC00 && low < 0xE000) {
-          c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (static_cast<char32_t>(low) - 0xDC00);
+          c = 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) +
+              (static_cast<char32_t>(low) - 0xDC00);
           used = 12;
         }
       }
@@ -144,14 +146,22 @@ std::string clean_utf8(std::string_view text) {
 }
 
 std::string ascii_json(const plv_json::Value& value) {
-  const std::string text = plv_json::dump(value);
+  std::string text = plv_json::dump(value);
+  const auto ascii = [](char ch) { return static_cast<unsigned char>(ch) < 0x80; };
+  auto first_wide = std::find_if_not(text.begin(), text.end(), ascii);
+  // The common document is all ASCII already: its text is the answer.
+  if (first_wide == text.end()) return text;
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size() + 16);
   std::size_t i = 0;
   while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      out += text[i++];
+    if (ascii(text[i])) {
+      // A run of ASCII bytes in one append.
+      const auto end =
+          std::find_if_not(text.begin() + static_cast<std::ptrdiff_t>(i), text.end(), ascii);
+      const auto stop = static_cast<std::size_t>(end - text.begin());
+      out.append(text, i, stop - i);
+      i = stop;
       continue;
     }
     // Non-ASCII bytes only occur inside strings, where an escape means the
