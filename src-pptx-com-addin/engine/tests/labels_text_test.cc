@@ -210,23 +210,27 @@ TEST(LabelsTotalStyle, TextKeysOfTheOverrideWin) {
           "overrides": {"1": {"fontWeight": "bold", "fontStyle": 3, "fontSize": 30,
                               "textDecoration": "underline",
                               "0": {"fontColor": "#FF0000", "fontStyle": "italic"}}}}})");
-  const plv_json::Value stacked = details::total_style(chart, 1, std::nullopt);
+  plv_json::Value scratch;
+  const plv_json::Value stacked = details::total_style(chart, 1, std::nullopt, scratch);
   EXPECT_EQ(stacked["fontWeight"], "bold");
   EXPECT_EQ(stacked["textDecoration"], "underline");
   EXPECT_EQ(stacked["fontColor"], "#111111");
   EXPECT_EQ(stacked["fontSize"], 12);  // only the four text keys are taken
   EXPECT_FALSE(stacked.contains("fontStyle"));
-  const plv_json::Value bar_total = details::total_style(chart, 1, 0);
+  const plv_json::Value bar_total = details::total_style(chart, 1, 0, scratch);
   EXPECT_EQ(bar_total["fontColor"], "#FF0000");
   EXPECT_EQ(bar_total["fontStyle"], "italic");
   EXPECT_EQ(bar_total["fontWeight"], "normal");  // the category level is not read then
-  EXPECT_EQ(details::total_style(chart, 0, std::nullopt), chart.totals());
+  // Without text keys in the override the setting itself is the style, and
+  // the scratch left over from the last call is not read.
+  EXPECT_EQ(&details::total_style(chart, 0, std::nullopt, scratch), &chart.totals());
+  EXPECT_EQ(chart.totals()["fontWeight"], "normal");
 
   const model::Chart none =
       chart_of(R"("annotations": {"totals": {"overrides": {"0": {"fontWeight": "bold"}}}})");
-  EXPECT_EQ(details::total_style(none, 0, std::nullopt)["fontWeight"], "bold");
+  EXPECT_EQ(details::total_style(none, 0, std::nullopt, scratch)["fontWeight"], "bold");
   const model::Chart absent = chart_of("");
-  EXPECT_TRUE(details::total_style(absent, 0, std::nullopt).is_null());
+  EXPECT_TRUE(details::total_style(absent, 0, std::nullopt, scratch).is_null());
 }
 
 TEST(LabelsTotalDrag, ManualPlacementOfTheCategory) {

@@ -152,6 +152,7 @@ void prepare_bars(const seed::Laid& laid, const bar::Inputs& inputs, const bar::
   const LabelFormat format = label_format(chart.document);
   const bool area = stacked_area(chart);
   const plv_json::Value& legend_colours = doc::at(chart.document, {"legend", "colors"});
+  const CellLabels cells(chart);
   for (const auto& entry : segs) {
     const std::size_t category = entry.first.first;
     const std::size_t series = entry.first.second;
@@ -159,7 +160,7 @@ void prepare_bars(const seed::Laid& laid, const bar::Inputs& inputs, const bar::
     const std::size_t own = out.obstacles.size();
     out.obstacles.push_back({category, {seg.x, seg.y, seg.x + seg.w, seg.y + seg.h}, kRoleSegment});
     if (series == bar::kTotalSeries) continue;
-    const plv_json::Value& cell = cell_label(chart, category, series);
+    const plv_json::Value& cell = cells.at(category, series);
     const plv_json::Value& visible = doc::at(cell, "visible");
     if (!has_size(seg) || doc::is_false(visible)) continue;
     if (!visible.is_boolean()) {

@@ -152,20 +152,47 @@ std::vector<std::string> data_label_lines(const model::Chart& chart, std::size_t
                      category_share(chart, category, v));
 }
 
-const plv_json::Value& cell_label(const model::Chart& chart, std::size_t category,
-                                  std::optional<std::size_t> series) {
+CellLabels::CellLabels(const model::Chart& chart) {
   const plv_json::Value& doc = chart.document;
   const std::string_view type = doc::text(doc::at(doc, "chartType")).value_or("");
-  const std::string c = doc::index_key(category);
-  const std::string s = series ? doc::index_key(*series) : std::string("total");
   if (type == "mekko" || type == "barMekko" || type == "waterfall") {
-    return doc::at(doc::at(doc, {type, "overrides"}), {c, s, "dataLabel"});
+    kind_ = Holder::Keyed;
+    holder_ = &doc::at(doc::at(doc, type), "overrides");
+  } else if (type == "stackedArea" || type == "stackedArea100") {
+    kind_ = Holder::Area;
+    holder_ = &doc::at(doc, {"area", "dataLabels", "overrides"});
+  } else {
+    kind_ = Holder::BarSeries;
+    holder_ = &doc::at(doc, {"bar", "series"});
   }
-  if (type == "stackedArea" || type == "stackedArea100") {
-    return doc::at(doc::at(doc, {"area", "dataLabels", "overrides"}), {s, c});
+}
+
+const plv_json::Value& CellLabels::at(std::size_t category,
+                                      std::optional<std::size_t> series) const {
+  switch (kind_) {
+    case Holder::Keyed: {
+      if (!holder_->is_object()) return doc::null_value();
+      const std::string s = series ? doc::index_key(*series) : std::string("total");
+      return doc::at(*holder_, {doc::index_key(category), s, "dataLabel"});
+    }
+    case Holder::Area: {
+      if (!holder_->is_object()) return doc::null_value();
+      const std::string s = series ? doc::index_key(*series) : std::string("total");
+      return doc::at(*holder_, {s, doc::index_key(category)});
+    }
+    case Holder::BarSeries: {
+      if (!series) return doc::null_value();
+      const plv_json::Value& overrides = doc::at(array_at(*holder_, *series), "overrides");
+      if (!overrides.is_object()) return doc::null_value();
+      return doc::at(overrides, {doc::index_key(category), "dataLabel"});
+    }
   }
-  if (!series) return doc::null_value();
-  return doc::at(array_at(doc::at(doc, {"bar", "series"}), *series), {"overrides", c, "dataLabel"});
+  return doc::null_value();
+}
+
+const plv_json::Value& cell_label(const model::Chart& chart, std::size_t category,
+                                  std::optional<std::size_t> series) {
+  return CellLabels(chart).at(category, series);
 }
 
 const plv_json::Value& point_label(const model::Chart& chart, std::size_t series,
@@ -174,20 +201,23 @@ const plv_json::Value& point_label(const model::Chart& chart, std::size_t series
                                   doc::index_key(point)});
 }
 
-plv_json::Value total_style(const model::Chart& chart, std::size_t category,
-                            std::optional<std::size_t> series) {
-  plv_json::Value style = chart.totals();
+const plv_json::Value& total_style(const model::Chart& chart, std::size_t category,
+                                   std::optional<std::size_t> series, plv_json::Value& scratch) {
   const plv_json::Value* over = &doc::at(chart.totals(), {"overrides", doc::index_key(category)});
   if (series) over = &doc::at(*over, doc::index_key(*series));
+  const plv_json::Value* style = &chart.totals();
   for (std::string_view key : {"fontWeight", "fontStyle", "textDecoration", "fontColor"}) {
     const plv_json::Value& v = doc::at(*over, key);
     if (!v.is_string()) continue;
-    // A totals setting that is no object cannot hold keys; the override's
-    // keys then make up the style.
-    if (!style.is_object()) style = plv_json::Value::object();
-    style[std::string(key)] = v;
+    if (style != &scratch) {
+      // A totals setting that is no object cannot hold keys; the override's
+      // keys then make up the style.
+      scratch = style->is_object() ? *style : plv_json::Value::object();
+      style = &scratch;
+    }
+    scratch[std::string(key)] = v;
   }
-  return style;
+  return *style;
 }
 
 std::optional<bool> waterfall_label(const model::Chart& chart, std::size_t category,

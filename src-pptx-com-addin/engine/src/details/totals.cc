@@ -82,7 +82,8 @@ struct Common {
     e.category = static_cast<std::uint32_t>(category);
     if (series) e.series = static_cast<std::uint32_t>(*series);
     e.bounds = {x * kPt, y * kPt, w * kPt, h * kPt};
-    e.text = paint::text(text, total_style(chart, category, series), align);
+    plv_json::Value scratch;
+    e.text = paint::text(text, total_style(chart, category, series, scratch), align);
     e.visible = true;
     return e;
   }

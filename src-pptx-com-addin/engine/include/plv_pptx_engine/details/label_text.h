@@ -41,15 +41,32 @@ std::vector<std::string> data_label_lines(const model::Chart& chart, std::size_t
 const plv_json::Value& cell_label(const model::Chart& chart, std::size_t category,
                                   std::optional<std::size_t> series);
 
+// cell_label with the chart type and the override holder looked up once: a
+// loop over every cell of a large chart then pays one member look-up for a
+// cell without overrides, and builds the key texts only where a holder exists.
+class CellLabels {
+ public:
+  explicit CellLabels(const model::Chart& chart);
+  const plv_json::Value& at(std::size_t category, std::optional<std::size_t> series) const;
+
+ private:
+  enum class Holder { Keyed, Area, BarSeries };
+  Holder kind_ = Holder::BarSeries;
+  // The type's "overrides", "area" -> "dataLabels" -> "overrides", or "bar" -> "series".
+  const plv_json::Value* holder_ = nullptr;
+};
+
 // "line" -> "dataLabels" -> "overrides" -> series -> point (JSON null when absent).
 const plv_json::Value& point_label(const model::Chart& chart, std::size_t series,
                                    std::size_t point);
 
 // The total labels' style with the text-valued font keys of the category's
 // override (or, for one bar of a clustered chart, the bar's override) laid
-// over it.
-plv_json::Value total_style(const model::Chart& chart, std::size_t category,
-                            std::optional<std::size_t> series);
+// over it. Without such keys that is the totals setting itself, returned
+// without a copy (a chart has a total a category); otherwise the style is
+// built in `scratch` and that is returned.
+const plv_json::Value& total_style(const model::Chart& chart, std::size_t category,
+                                   std::optional<std::size_t> series, plv_json::Value& scratch);
 
 // A waterfall bar's own data-label switch: "waterfall" -> "overrides" ->
 // category -> key ("total" or the series in decimal) -> "dataLabel" ->
