@@ -3,6 +3,7 @@
 // loaded back into the table and committed as a data-sheet write.
 #include "plvmac/sheet_panel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -76,6 +77,27 @@ void send(const std::string& request) {
     redraw_host();
   }
   commit(answer, "sheet", start);
+}
+
+// With tracing on, where the first cells of the table stand on screen, for
+// people reading diagnostics and for scripts that click them: one line per cell
+// of the first six rows and four columns, x from the left and y from the top of
+// the first screen.
+void write_cell_places() {
+  const Table& t = panel().table;
+  const double screen_h = platform::first_screen_height();
+  std::string out;
+  for (long r = 0; r < std::min(t.rows, 6L); ++r) {
+    for (long c = 0; c < std::min(t.cols, 4L); ++c) {
+      const auto centre = platform::sheet_panel_cell_centre(r, c);
+      if (!centre) continue;
+      char line[96];
+      std::snprintf(line, sizeof line, "cell %ld %ld %.0f %.0f\n", r, c, (*centre)[0],
+                    screen_h - (*centre)[1]);
+      out += line;
+    }
+  }
+  (void)write_atomic("sheet.txt", out);
 }
 
 std::string cell_request(const std::string& word, long row, long col, const std::string& text) {
@@ -152,6 +174,7 @@ long long open() {
   p.table.load(*answer);
   if (!platform::sheet_panel_show(frame, "Data", menu, p.table.lines(), host_event)) return -2;
   p.open = true;
+  if (tracing()) write_cell_places();
   return p.table.rows;
 }
 

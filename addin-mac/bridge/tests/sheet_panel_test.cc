@@ -3,6 +3,7 @@
 // loaded back and committed as a data-sheet write.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -47,6 +48,14 @@ extern "C" int plvmac_host_sheet_panel(const double* frame, const char* title, c
   return 1;
 }
 extern "C" void plvmac_host_sheet_panel_lines(const char* lines) { host_panel().lines = lines; }
+// The host's table lays its cells out 90 points apart across and 20 down, from
+// (100.4, 600.6) at the top left, in screen points from the bottom left.
+extern "C" int plvmac_host_sheet_panel_cell(long row, long col, double* xy) {
+  if (row < 0 || col < 0) return 0;
+  xy[0] = 100.4 + 90.0 * static_cast<double>(col);
+  xy[1] = 600.6 - 20.0 * static_cast<double>(row);
+  return 1;
+}
 
 namespace sheet_panel_test {
 
@@ -166,6 +175,28 @@ TEST_F(Panel, TheTestMacroEditsACellThroughThePanel) {
   plvmac::ov().sel = false;
   EXPECT_EQ(plvmac_test_sheet(0, 0, "1"), -1);
   EXPECT_EQ(host_panel().shows, 2);
+}
+
+TEST_F(Panel, WithTracingOnWritesWhereTheFirstCellsStandOnScreen) {
+  // Eight rows and five columns: only the first six rows and four columns are listed.
+  std::string table = "Z\t8\t5\n";
+  for (int r = 0; r < 8; ++r)
+    for (int c = 0; c < 5; ++c)
+      table += "C\t" + std::to_string(r) + "\t" + std::to_string(c) + "\t1\tx\n";
+  sheet_answer = table;
+  ScriptedPeer peer([this](const std::string& l) { return answer(l); });
+  ASSERT_EQ(plvmac::panel::open(), 8);
+  const double screen_h = plvmac::platform::first_screen_height();
+  std::string want;
+  for (long r = 0; r < 6; ++r) {
+    for (long c = 0; c < 4; ++c) {
+      char line[96];
+      std::snprintf(line, sizeof line, "cell %ld %ld %.0f %.0f\n", r, c, 100.4 + 90.0 * c,
+                    screen_h - (600.6 - 20.0 * r));
+      want += line;
+    }
+  }
+  EXPECT_EQ(bridge_env::slurp("sheet.txt"), want);
 }
 
 }  // namespace sheet_panel_test

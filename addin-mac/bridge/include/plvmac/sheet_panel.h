@@ -6,6 +6,9 @@
 // loaded back into the table and committed as a data-sheet write.
 #pragma once
 
+#include <array>
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -66,6 +69,10 @@ bool sheet_panel_show(const double frame[4], const std::string& title, const std
                       const std::string& lines, void (*event)(const char* line));
 // Redraws the panel's table from `lines`.
 void sheet_panel_lines(const std::string& lines);
+// The centre of the panel's cell at (row, column) on screen, in screen points
+// with the origin at the bottom left, once the table is laid out; none when
+// the host has no such cell.
+std::optional<std::array<double, 2>> sheet_panel_cell_centre(long row, long col);
 // The decimal separator of the user's locale ("." when it has none).
 std::string decimal_separator();
 }  // namespace plvmac::platform

@@ -1880,6 +1880,15 @@ extern "C" int plvmac_host_sheet_panel(const double* frame, const char* title, c
   return g_panel.show(frame, title, menu, lines, event) ? 1 : 0;
 }
 extern "C" void plvmac_host_sheet_panel_lines(const char* lines) { g_panel.set_lines(lines); }
+extern "C" int plvmac_host_sheet_panel_cell(long row, long col, double* xy) {
+  if (row < 0 || col < 0) return 0;
+  const auto centre =
+      g_panel.cell_centre(static_cast<std::size_t>(row), static_cast<std::size_t>(col));
+  if (!centre) return 0;
+  xy[0] = (*centre)[0];
+  xy[1] = (*centre)[1];
+  return 1;
+}
 
 // The host's window, layer, cursor and event table the bridge looks up.
 extern "C" const plvmac_host* plvmac_host_table(void) { return host_table(); }

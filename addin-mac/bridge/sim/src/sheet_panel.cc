@@ -170,18 +170,22 @@ bool SheetPanel::act(const std::string& line) {
   return true;
 }
 
-std::optional<Image> SheetPanel::draw(double scale) const {
-  if (!open_ || cells_.empty() || cells_[0].empty()) return std::nullopt;
+namespace {
+
+// The kit's table panel of the cells at `scale`; `rows` receives the groups it lays out,
+// which painting needs beside the layout.
+kit::Layout lay_out_table(const std::string& title,
+                          const std::vector<std::vector<SheetPanel::Cell>>& cells, double scale,
+                          std::vector<kit::Group>& rows) {
   std::vector<kit::Column> columns;
-  for (std::size_t c = 0; c < cells_[0].size(); ++c) columns.push_back({column_letters(c), 1});
-  std::vector<kit::Group> rows;
-  for (const auto& row : cells_) {
+  for (std::size_t c = 0; c < cells[0].size(); ++c) columns.push_back({column_letters(c), 1});
+  for (const auto& row : cells) {
     kit::Group g;
     // A row that begins with a text field shows no label: the label only sizes the first
     // column, which must hold the field's insets as well as its text.
     g.label = row.front().text + "MMM";
     kit::Module m;
-    for (const Cell& cell : row) {
+    for (const SheetPanel::Cell& cell : row) {
       kit::Spec spec;
       spec.label = cell.text;
       spec.kind = kit::TextField{cell.text};
@@ -195,7 +199,29 @@ std::optional<Image> SheetPanel::draw(double scale) const {
     return plv_pptx_mac_helper::coretext::ui_text_width(t, static_cast<std::uint16_t>(weight),
                                                         size);
   };
-  const kit::Layout layout = kit::panel(title_, columns, rows, measure, scale);
+  return kit::panel(title, columns, rows, measure, scale);
+}
+
+}  // namespace
+
+std::optional<std::array<double, 2>> SheetPanel::cell_centre(std::size_t row,
+                                                             std::size_t col) const {
+  if (!open_ || cells_.empty() || row >= cells_.size() || col >= cells_[row].size())
+    return std::nullopt;
+  std::vector<kit::Group> rows;
+  const kit::Layout layout = lay_out_table(title_, cells_, 1, rows);
+  // One box per cell, row by row, in the order the rows' fields were given.
+  const std::size_t at = row * cells_[0].size() + col;
+  if (at >= layout.boxes.size()) return std::nullopt;
+  const auto& b = layout.boxes[at];
+  return std::array<double, 2>{frame_[0] + (b.x0 + b.x1) / 2,
+                               frame_[1] + frame_[3] - (b.y0 + b.y1) / 2};
+}
+
+std::optional<Image> SheetPanel::draw(double scale) const {
+  if (!open_ || cells_.empty() || cells_[0].empty()) return std::nullopt;
+  std::vector<kit::Group> rows;
+  const kit::Layout layout = lay_out_table(title_, cells_, scale, rows);
   const auto ops = kit::ops(rows, layout, plv_pptx_ui::kit::tokens::Palette::light(), std::nullopt,
                             std::nullopt, scale, 0, 0);
   const int w = static_cast<int>(std::ceil(layout.width));

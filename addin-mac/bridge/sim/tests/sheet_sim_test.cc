@@ -204,6 +204,37 @@ TEST_F(SheetSim, TheNativePanelEditsTheChart) {
   EXPECT_LT(height(lists[1], "segments-3-0"), 0) << out;
   EXPECT_GT(height(lists[2], "segments-3-0"), 0) << out;
 
+  // With tracing on, sheet.txt places the first cells on screen, inside the panel's frame
+  // (x from the left, y from the top of the 900-point screen), columns left to right and
+  // rows top to bottom.
+  std::istringstream frame_line(out.substr(out.find("panel open ")));
+  std::string word;
+  int shows = 0;
+  std::string title;
+  double fx = 0, fy = 0, fw = 0, fh = 0;
+  frame_line >> word >> word >> shows >> title >> fx >> fy >> fw >> fh;
+  ASSERT_GT(fw, 0) << out;
+  std::map<std::pair<int, int>, std::pair<double, double>> places;
+  std::istringstream sheet(slurp(folder / "sheet.txt"));
+  for (std::string l; std::getline(sheet, l);) {
+    std::istringstream f(l);
+    int r = 0, c = 0;
+    double x = 0, y = 0;
+    f >> word >> r >> c >> x >> y;
+    EXPECT_EQ(word, "cell") << l;
+    places[{r, c}] = {x, y};
+  }
+  ASSERT_TRUE(places.count({1, 1}) && places.count({0, 0}) && places.count({1, 0})) << out;
+  for (const auto& [cell, xy] : places) {
+    EXPECT_GT(xy.first, fx) << cell.first << " " << cell.second;
+    EXPECT_LT(xy.first, fx + fw) << cell.first << " " << cell.second;
+    EXPECT_GT(xy.second, 900 - (fy + fh)) << cell.first << " " << cell.second;
+    EXPECT_LT(xy.second, 900 - fy) << cell.first << " " << cell.second;
+  }
+  const auto left = places[{1, 0}], right = places[{1, 1}], above = places[{0, 0}];
+  EXPECT_GT(right.first, left.first);
+  EXPECT_GT(left.second, above.second);
+
   // The drawn panel grew a column for the pasted block.
   const auto one = plvmac_sim::read_png((root / "panel1.png").string());
   const auto two = plvmac_sim::read_png((root / "panel2.png").string());

@@ -23,6 +23,14 @@ void sheet_panel_lines(const std::string& lines) {
     fn(lines.c_str());
 }
 
+std::optional<std::array<double, 2>> sheet_panel_cell_centre(long row, long col) {
+  using Centre = int (*)(long, long, double*);
+  auto fn = reinterpret_cast<Centre>(::dlsym(RTLD_DEFAULT, "plvmac_host_sheet_panel_cell"));
+  double xy[2] = {0, 0};
+  if (!fn || fn(row, col, xy) != 1) return std::nullopt;
+  return std::array<double, 2>{xy[0], xy[1]};
+}
+
 std::string decimal_separator() {
   const std::lconv* l = std::localeconv();
   if (!l || !l->decimal_point || !*l->decimal_point) return ".";

@@ -39,6 +39,10 @@ class SheetPanel {
   // per grid row and one text field per cell (column letters above, row numbers in the
   // first column's fields' places); none when it is not open.
   std::optional<Image> draw(double scale) const;
+  // The centre of the cell at (row, column) on screen, in points with the origin at the
+  // bottom left: the panel's content starts at the top left of its frame; none outside the
+  // table or when the panel is not open.
+  std::optional<std::array<double, 2>> cell_centre(std::size_t row, std::size_t col) const;
 
  private:
   bool open_ = false;
