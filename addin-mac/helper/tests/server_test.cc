@@ -179,7 +179,7 @@ class LimitsTest : public ServerTest {
     l.max_connections = 4;
     // Long enough that a loaded machine never idles a connection out between two
     // requests of one test; the idle tests wait for it.
-    l.idle_ms = 1500;
+    l.idle_ms = 4000;
     return l;
   }
   // The first line of the next frame within `ms`, "<none>" at the end of the
