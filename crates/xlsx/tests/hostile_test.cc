@@ -8,6 +8,8 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -367,8 +369,33 @@ TEST(Hostile, Amplifiers) {
 
 // The growth of this process's resident memory while fn runs, in a child: the peak against
 // what was resident at the start. Memory is measured, not time.
+// A kilobyte figure of /proc/self/status ("VmRSS:", "VmHWM:"), or -1.
+long status_kb(const char* key) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return -1;
+  long kb = -1;
+  char line[256];
+  const std::size_t n = std::strlen(key);
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::strncmp(line, key, n) == 0) {
+      kb = std::strtol(line + n, nullptr, 10);
+      break;
+    }
+  }
+  std::fclose(f);
+  return kb;
+}
+
 std::string with_peak_growth(const std::function<std::string()>& fn) {
   return bounded([&fn] {
+    // The forked child starts with its parent's high-water mark, which earlier tests may
+    // have raised: reset it to the child's own resident size first, so the peak is this
+    // read's alone.
+    bool reset = false;
+    if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+      reset = std::fputs("5", f) >= 0;
+      reset = std::fclose(f) == 0 && reset;
+    }
     long pages = 0, resident = 0;
     if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
       if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
@@ -376,9 +403,13 @@ std::string with_peak_growth(const std::function<std::string()>& fn) {
     }
     const long before_kb = resident * (::sysconf(_SC_PAGESIZE) / 1024);
     std::string out = fn();
-    rusage u{};
-    ::getrusage(RUSAGE_SELF, &u);
-    return out + "|grew " + std::to_string((u.ru_maxrss - before_kb) >> 10) + " MB";
+    long peak_kb = reset ? status_kb("VmHWM:") : -1;
+    if (peak_kb < 0) {
+      rusage u{};
+      ::getrusage(RUSAGE_SELF, &u);
+      peak_kb = u.ru_maxrss;
+    }
+    return out + "|grew " + std::to_string((peak_kb - before_kb) >> 10) + " MB";
   });
 }
 
