@@ -1,6 +1,5 @@
 #include "plvmac_sim/screen.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -14,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "plv_base/processes.h"
+
 namespace plvmac_sim {
 namespace {
 
@@ -24,34 +25,6 @@ std::optional<Screen::Box> box_of(const std::string& text) {
   for (double v : b)
     if (!std::isfinite(v)) return std::nullopt;
   return b;
-}
-
-// A file of /proc read with plain calls: its process may end while it is read, and a
-// stream would throw on that read error.
-std::string proc_text(const std::string& path) {
-  std::string out;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return out;
-  char buf[4096];
-  while (out.size() < 65536) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return out;
-}
-
-// Field 22 of /proc/<pid>/stat: the start time, counted after the command name's ')'.
-unsigned long long start_ticks(const std::string& pid) {
-  const std::string all = proc_text("/proc/" + pid + "/stat");
-  const auto close = all.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream rest(all.substr(close + 1));
-  std::string field;
-  for (int i = 3; i <= 22 && rest >> field; ++i)
-    if (i == 22) return std::strtoull(field.c_str(), nullptr, 10);
-  return 0;
 }
 
 }  // namespace
@@ -157,28 +130,13 @@ int Screen::newest_sheet() {
   // test run beside this one) names pipes elsewhere and is not ours.
   std::error_code ec;
   const std::string ours = (std::filesystem::temp_directory_path(ec) / "plv-datasheet-").string();
-  DIR* d = ::opendir("/proc");
-  if (!d) return 0;
-  int best = 0;
-  unsigned long long best_start = 0;
-  while (dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
-    struct stat st {};
-    if (::stat(("/proc/" + name).c_str(), &st) != 0 || st.st_uid != ::getuid()) continue;
-    const std::string line = proc_text("/proc/" + name + "/cmdline");
-    const std::string host_flag("--pptx-host\0", 12);
+  const std::string host_flag("--pptx-host\0", 12);
+  return plv_base::processes::newest_own([&](const std::string& pid) {
+    const std::string line = plv_base::processes::read_text("/proc/" + pid + "/cmdline");
     const std::size_t flag = line.find(host_flag);
-    if (flag == std::string::npos) continue;
-    if (!ec && line.compare(flag + host_flag.size(), ours.size(), ours) != 0) continue;
-    const unsigned long long t = start_ticks(name);
-    if (best == 0 || t >= best_start) {
-      best = std::atoi(name.c_str());
-      best_start = t;
-    }
-  }
-  ::closedir(d);
-  return best;
+    if (flag == std::string::npos) return false;
+    return ec || line.compare(flag + host_flag.size(), ours.size(), ours) == 0;
+  });
 }
 
 }  // namespace plvmac_sim
