@@ -69,11 +69,16 @@ plv_json::Value widened(const plv_json::Value& sample, Widen how, std::size_t n)
   return doc;
 }
 
-void plan_widened(benchmark::State& state, const std::string& sample, Widen how) {
+// The example chart `sample`, or null when it cannot be read.
+plv_json::Value read_sample(const std::string& sample) {
   std::ifstream in(plv_bench::examples_dir() / (sample + ".json"));
   std::stringstream text;
   text << in.rdbuf();
-  const plv_json::Value base = plv_json::parse_or(text.str());
+  return plv_json::parse_or(text.str());
+}
+
+void plan_widened(benchmark::State& state, const std::string& sample, Widen how) {
+  const plv_json::Value base = read_sample(sample);
   if (!base.is_object()) {
     state.SkipWithError("sample not readable");
     return;
@@ -99,10 +104,7 @@ void plan_widened(benchmark::State& state, const std::string& sample, Widen how)
 // once, so its growth is seen apart from the layout's; with the installed
 // fonts, the plan fits every text with them too.
 void lines_widened(benchmark::State& state, const std::string& sample, Widen how, bool fonts) {
-  std::ifstream in(plv_bench::examples_dir() / (sample + ".json"));
-  std::stringstream text;
-  text << in.rdbuf();
-  const plv_json::Value base = plv_json::parse_or(text.str());
+  const plv_json::Value base = read_sample(sample);
   if (!base.is_object()) {
     state.SkipWithError("sample not readable");
     return;
