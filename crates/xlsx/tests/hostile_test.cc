@@ -466,13 +466,15 @@ TEST(Hostile, BombsAreStoppedEarly) {
 }
 
 // A large sheet is parsed as it inflates: the read holds pieces of its text, not all of it.
+// The bound is well under the text's size but leaves room for what the read's threads hold
+// (under the sanitizers each thread's allocator caches and stacks count too).
 TEST(Hostile, ALargeSheetIsNotHeldWhole) {
   std::string rows;
-  for (int r = 1; r <= 1000000; ++r) {
+  for (int r = 1; r <= 1500000; ++r) {
     const std::string n = std::to_string(r);
     rows += "<row r=\"" + n + "\"><c r=\"A" + n + "\"/></row>";
   }
-  ASSERT_GT(rows.size(), 30u << 20);
+  ASSERT_GT(rows.size(), 52u << 20);
   const Bytes b = test_package::one_sheet(rows).bytes();
   rows = std::string();
   const std::string r = with_peak_growth([&b] {
@@ -481,7 +483,7 @@ TEST(Hostile, ALargeSheetIsNotHeldWhole) {
                 : read.error().display();
   });
   EXPECT_EQ(before_growth(r), "0 cells");
-  EXPECT_LT(grown_mb(r), 16) << r;
+  EXPECT_LT(grown_mb(r), 32) << r;
 }
 
 // Many central entries over one stream of data are refused when the package opens, before
