@@ -132,6 +132,19 @@ bool Row::put(std::uint32_t col, Cell cell) {
   return true;
 }
 
+void Row::reserve(std::uint32_t cap) {
+  cap = std::min(cap, kMaxCells);
+  if (cap > cap_) reallocate(cap, size_ + 1);
+}
+
+void Row::push_back(std::uint32_t col, Cell cell) {
+  if (size_ >= kMaxCells) return;
+  if (size_ == cap_) reallocate(grown(size_), size_ + 1);
+  new (cells() + size_) Cell(std::move(cell));
+  cols()[size_] = static_cast<std::uint16_t>(col);
+  ++size_;
+}
+
 Cell Row::take_at(std::uint32_t i) {
   Cell out(std::move(cells()[i]));
   erase_span(i, i + 1);

@@ -161,6 +161,28 @@ void CellStore::set(std::uint32_t row, std::uint32_t col, Cell cell) {
   if (rit->put(col, std::move(cell))) ++len_;
 }
 
+bool CellStore::append_row(Row& row) {
+  if (row.row() > kMaxRow) return false;
+  if (row.empty()) return true;
+  const std::uint32_t key = band_key(row.row());
+  if (!bands_.empty()) {
+    auto last = std::prev(bands_.end());
+    if (last->first > key) return false;
+    if (last->first == key) {
+      Band& b = own(last);
+      if (!b.rows.empty() && b.rows.back().row() >= row.row()) return false;
+      len_ += row.size();
+      b.rows.push_back(std::move(row));
+      return true;
+    }
+  }
+  auto it = bands_.emplace_hint(bands_.end(), key, std::make_shared<Band>());
+  note(key, &it->second);
+  len_ += row.size();
+  it->second->rows.push_back(std::move(row));
+  return true;
+}
+
 std::optional<Cell> CellStore::remove(std::uint32_t row, std::uint32_t col) {
   if (get(row, col) == nullptr) return std::nullopt;
   auto it = bands_.find(band_key(row));

@@ -41,6 +41,11 @@ class Row {
 
   // Stores the cell at `col`, replacing any cell there; true when the column was new.
   bool put(std::uint32_t col, Cell cell);
+  // Room for `cap` cells, so that a row whose length is known grows in one step.
+  void reserve(std::uint32_t cap);
+  // Stores the cell after the last one: `col` must lie past last_col() (the caller building a
+  // row in column order knows it does), which spares put()'s search.
+  void push_back(std::uint32_t col, Cell cell);
   // Removes and returns the cell at index i.
   Cell take_at(std::uint32_t i);
   // Removes the cells at indices lo..hi-1, handing each (column, cell) to `out`.

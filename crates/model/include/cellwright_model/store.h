@@ -141,6 +141,11 @@ class CellStore {
   // Positions outside the sheet are ignored.
   void set(std::uint32_t row, std::uint32_t col, Cell cell);
   std::optional<Cell> remove(std::uint32_t row, std::uint32_t col);
+  // Stores a whole row past the last stored row, as set() of each of its cells would, without
+  // a look-up per cell: readers build rows on their own threads and hand them over in order.
+  // The row must hold no empty cell and lie inside the sheet. False (the row left as it is)
+  // when it does not lie past the last stored row; an empty row stores nothing.
+  bool append_row(Row& row);
 
   RowView row(std::uint32_t row, std::uint32_t first_col, std::uint32_t last_col) const;
   RangeView iter_range(const RangeRef& range) const { return RangeView(bands_, range); }

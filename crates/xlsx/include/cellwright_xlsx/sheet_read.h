@@ -145,6 +145,24 @@ struct RowView {
 // position, style index and a number cell's number.
 void read_ahead(std::span<RowView> rows);
 
+// A row element's cells built for the store ahead of reading, on a scanning thread: only a
+// row whose every cell read_row would store as it stands (a value of a number, shared string,
+// boolean or error, its style, no formula or picture, no warning, each in the row's own row
+// with columns ascending) is built, since nothing of such a row depends on the rows before it
+// beyond where the store ends.
+struct BuiltRow {
+  bool built = false;
+  std::uint32_t row = 0;       // the row element's row
+  std::uint32_t last_col = 0;  // its last cell element's column
+  std::uint32_t elements = 0;  // its cell elements, each of which counts against the budget
+  cellwright_model::store::Row cells{0};  // the cells that are not empty
+};
+
+// Builds each row of `rows` that qualifies into `out` (one entry a row, `built` false for the
+// others). Reads only what the read fixed before its sheets: shared strings and style ids.
+// The rows must have been read ahead.
+void build_ahead(const read::Ctx& ctx, std::span<const RowView> rows, std::vector<BuiltRow>& out);
+
 // The view of a row element of the tree; `texts` holds the plain texts of its `is` children.
 void view_row(const xml::El& row, RowView& out, std::vector<std::string>& texts);
 
@@ -187,6 +205,10 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
                 const RowView& row);
 Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& state,
                 const xml::El& row);
+// The same for a row built ahead, appended to the store whole when the read's state allows it
+// (no array range read yet, the row past every cell written); else read cell by cell.
+Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& state,
+                const RowView& row, BuiltRow& built);
 // Parses the pending formulas and stores their cells (the batch still parsing first), in file
 // order for the budget; only a budget overrun fails it.
 Status settle_formulas(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& state);

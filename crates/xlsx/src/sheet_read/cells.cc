@@ -367,8 +367,13 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
   return read_row(ctx, sheet, st, view);
 }
 
-Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& st,
-                const RowView& row_el) {
+namespace {
+
+// A row element's row with its line properties stored, or none when the row is dropped.
+// `row_style` is the row's style when it has one.
+std::optional<std::uint32_t> read_row_line(
+    read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& st, const RowView& row_el,
+    std::optional<cellwright_model::style::StyleId>& row_style) {
   const auto as_f64 = [](const std::optional<std::string_view>& a) {
     return a ? xml::parse_f64(*a) : std::nullopt;
   };
@@ -378,7 +383,6 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
   const auto is_true = [](const std::optional<std::string_view>& a) {
     return a && xml::parse_bool(*a) == true;
   };
-  using cellwright_core::addr::kColCount;
   using cellwright_core::addr::kRowCount;
   st.rows_seen += 1;
   std::uint32_t row;
@@ -386,7 +390,7 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
     auto v = xml::parse_u32(*row_el.r);
     if (v && *v == 0) {
       st.dropped += 1;
-      return ok_status();
+      return std::nullopt;
     }
     row = v ? *v - 1 : st.next_row;
   } else {
@@ -394,7 +398,7 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
   }
   if (row >= kRowCount) {
     st.dropped += 1;
-    return ok_status();
+    return std::nullopt;
   }
   st.next_row = row + 1;
 
@@ -418,7 +422,6 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
   line.collapsed = is_true(row_el.collapsed);
   line.outline = static_cast<std::uint8_t>(
       std::min<std::uint32_t>(as_u32(row_el.outline_level).value_or(0), 7));
-  std::optional<cellwright_model::style::StyleId> row_style;
   if (is_true(row_el.custom_format)) {
     if (auto s = as_u32(row_el.s)) {
       line.style = *s < ctx.style_ids.size() ? ctx.style_ids[*s] : 0;
@@ -428,7 +431,18 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
   }
   if (line.hidden || line.collapsed || line.outline > 0) store_line = true;
   if (store_line) sheet.rows[row] = line;
+  return row;
+}
 
+// The cells of a row element read one by one into the sheet.
+Status read_cells(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& st,
+                  const RowView& row_el, std::uint32_t row,
+                  std::optional<cellwright_model::style::StyleId> row_style) {
+  const auto as_u32 = [](const std::optional<std::string_view>& a) {
+    return a ? xml::parse_u32(*a) : std::nullopt;
+  };
+  using cellwright_core::addr::kColCount;
+  using cellwright_core::addr::kRowCount;
   std::uint32_t next_col = 0;
   for (const CellView& c : row_el.cells) {
     // Position.
@@ -649,6 +663,121 @@ Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState&
     if (Status s = ctx.budget.add_cell(); !s) return s;
     sheet.cells.set(r, col, Cell(std::move(value), std::move(formula), style));
     next_col = col + 1;
+  }
+  return ok_status();
+}
+
+// The value read_row gives a cell of a built row, or none when the cell is not built ahead:
+// a text of its own, a date, a number that does not read or a missing shared string (whose
+// warnings the reading thread gives in file order).
+std::optional<Value> built_value(const read::Ctx& ctx, const CellView& c) {
+  if (!c.t || *c.t == "n") {
+    if (!c.v) return Value();
+    switch (c.number_kind) {
+      case CellView::Number::Read:
+        return Value::number(c.number);
+      case CellView::Number::Empty:
+        return Value();
+      case CellView::Number::Bad:
+      case CellView::Number::NotRead:
+        return std::nullopt;
+    }
+    return std::nullopt;
+  }
+  const std::string_view t = *c.t;
+  if (!c.v) {
+    if (t == "s" || t == "b" || t == "e") return Value();
+    return std::nullopt;
+  }
+  if (t == "s") {
+    auto idx = xml::parse_u64(*c.v);
+    if (!idx) return Value();
+    if (*idx >= ctx.shared_strings.size()) return std::nullopt;
+    return Value::text(ctx.shared_strings[*idx]);
+  }
+  if (t == "b") {
+    std::string_view b = plv_base::utf8::trim_white_space(*c.v);
+    return Value::boolean(b == "true" || b == "TRUE" || b == "1");
+  }
+  if (t == "e") {
+    auto e = CellError::parse(plv_base::utf8::trim_white_space(*c.v));
+    return Value::error(e ? *e : CellError::Value);
+  }
+  return std::nullopt;
+}
+
+// Builds one row; false when it does not qualify.
+bool build_row(const read::Ctx& ctx, const RowView& view, BuiltRow& out) {
+  using cellwright_core::addr::kColCount;
+  using cellwright_core::addr::kRowCount;
+  if (!view.r) return false;
+  const auto r = xml::parse_u32(*view.r);
+  if (!r || *r == 0 || *r > kRowCount) return false;
+  // A row style makes empty cells of that style go unstored, which the reading thread decides.
+  if (view.custom_format && xml::parse_bool(*view.custom_format) == true) return false;
+  out.row = *r - 1;
+  out.elements = 0;
+  out.cells = cellwright_model::store::Row(out.row);
+  out.cells.reserve(
+      static_cast<std::uint32_t>(std::min<std::size_t>(view.cells.size(), kColCount)));
+  std::uint32_t next_col = 0;
+  for (const CellView& c : view.cells) {
+    std::uint32_t col = next_col;
+    if (c.r) {
+      if (!c.ahead || !c.placed || c.row != out.row) return false;
+      col = c.col;
+    }
+    if (col >= kColCount || (out.elements > 0 && col <= out.last_col)) return false;
+    if (c.has_f || (c.vm && *c.vm != "0")) return false;
+    std::optional<Value> value = built_value(ctx, c);
+    if (!value) return false;
+    cellwright_model::style::StyleId style = 0;
+    if (c.s && c.style_index && *c.style_index < ctx.style_ids.size())
+      style = ctx.style_ids[*c.style_index];
+    Cell cell(std::move(*value), {}, style);
+    if (!cell.is_empty()) out.cells.push_back(col, std::move(cell));
+    out.last_col = col;
+    ++out.elements;
+    next_col = col + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+void build_ahead(const read::Ctx& ctx, std::span<const RowView> rows, std::vector<BuiltRow>& out) {
+  out.resize(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    out[i].built = build_row(ctx, rows[i], out[i]);
+    if (!out[i].built) out[i].cells = cellwright_model::store::Row(0);
+  }
+}
+
+Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& st,
+                const RowView& row_el) {
+  std::optional<cellwright_model::style::StyleId> row_style;
+  const std::optional<std::uint32_t> row = read_row_line(ctx, sheet, st, row_el, row_style);
+  if (!row) return ok_status();
+  return read_cells(ctx, sheet, st, row_el, *row, row_style);
+}
+
+Status read_row(read::Ctx& ctx, cellwright_model::sheet::Sheet& sheet, RowState& st,
+                const RowView& row_el, BuiltRow& built) {
+  std::optional<cellwright_model::style::StyleId> row_style;
+  const std::optional<std::uint32_t> row = read_row_line(ctx, sheet, st, row_el, row_style);
+  if (!row) return ok_status();
+  // Cells written at or after this row's (pending formulas among them), or an array range
+  // that may cover some of its cells, leave it to the cell-by-cell reading.
+  const bool past = !st.wrote || *row > st.last_row;
+  if (!built.built || built.row != *row || row_style || !past || !st.arrays.empty())
+    return read_cells(ctx, sheet, st, row_el, *row, row_style);
+  for (std::uint32_t i = 0; i < built.elements; ++i)
+    if (Status s = ctx.budget.add_cell(); !s) return s;
+  if (built.elements > 0) st.wrote = true, st.last_row = *row, st.last_col = built.last_col;
+  if (!sheet.cells.append_row(built.cells)) {
+    // Not past the store's last row after all: stored cell by cell, as set() would.
+    for (std::uint32_t i = 0; i < built.cells.size(); ++i)
+      sheet.cells.set(*row, built.cells.col_at(i), std::move(built.cells.cell_at(i)));
   }
   return ok_status();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
 #include "sheet_read/features.h"
+#include "sheet_read/workers.h"
 
 namespace cellwright_xlsx::sheet_read {
 
@@ -347,12 +349,14 @@ struct SheetReader {
 };
 
 // The rows of the text at hand, scanned on several threads: the text is cut before rows into
-// one stretch per thread, each thread scans its stretch, and the rows are read in file order.
-// A stretch counts only when the one before it ended exactly where it begins, so a cut that
-// fell inside a row (in an attribute's value, say) costs the work after it, never a row.
+// one stretch per thread, each stretch is scanned and its rows built for the store on a
+// thread, and the rows are read in file order. A stretch counts only when the one before it
+// ended exactly where it begins, so a cut that fell inside a row (in an attribute's value,
+// say) costs the work after it, never a row.
 class RowRuns {
  public:
-  explicit RowRuns(unsigned threads) : scanners_(std::max(1u, threads)) {}
+  RowRuns(const read::Ctx& ctx, unsigned threads)
+      : ctx_(ctx), scanners_(std::max(1u, threads)), built_(scanners_.size()) {}
 
   // `threads`: how many of the read's threads are free to scan now.
   template <class Read>
@@ -364,34 +368,34 @@ class RowRuns {
     if (parts >= 2 && offer.at >= single_until_) {
       std::vector<std::size_t> cuts = cut(window, parts);
       if (cuts.size() >= 3) {
-        std::vector<std::size_t> used(cuts.size() - 1, 0);
-        std::unique_ptr<bool[]> reached(new bool[cuts.size() - 1]());
-        const auto scan = [&, this](std::size_t k) {
+        const std::size_t stretches = cuts.size() - 1;
+        std::vector<std::size_t> used(stretches, 0);
+        std::unique_ptr<bool[]> reached(new bool[stretches]());
+        const std::function<void(std::size_t)> scan = [&, this](std::size_t k) {
           xml::RawOffer part = offer;
           part.from = offer.from.substr(cuts[k]);
-          if (k + 2 < cuts.size()) part.final = false;
+          if (k + 1 < stretches) part.final = false;
           used[k] = scanners_[k].scan_run(part, cuts[k + 1] - cuts[k], reached[k]);
           read_ahead(scanners_[k].rows());
+          build_ahead(ctx_, scanners_[k].rows(), built_[k]);
         };
+        if (!workers_) workers_ = std::make_unique<Workers>(scanners_.size() - 1);
         std::size_t taken = 0;
         Status status = ok_status();
         {
-          std::vector<std::jthread> workers;
-          for (std::size_t k = 1; k + 1 < cuts.size(); ++k) workers.emplace_back(scan, k);
-          scan(0);
-          for (std::size_t k = 0; k + 1 < cuts.size() && status; ++k) {
-            if (k > 0) {
-              workers[k - 1].join();
-              // What stopped the stretch before (a row in another spelling, a cut inside a
-              // row) would stop a new split of this text again: the rest of it is scanned
-              // row by row, and splitting resumes with the text after it.
-              if (!reached[k - 1]) {
-                single_until_ = offer.at + window.size();
-                break;
-              }
+          WorkersBatch batch(*workers_, stretches, scan);
+          for (std::size_t k = 0; k < stretches && status; ++k) {
+            workers_->wait(k);
+            // What stopped the stretch before (a row in another spelling, a cut inside a
+            // row) would stop a new split of this text again: the rest of it is scanned
+            // row by row, and splitting resumes with the text after it.
+            if (k > 0 && !reached[k - 1]) {
+              single_until_ = offer.at + window.size();
+              break;
             }
-            for (const RowView& row : scanners_[k].rows())
-              if (status = read(row); !status) break;
+            const std::span<const RowView> rows = scanners_[k].rows();
+            for (std::size_t i = 0; i < rows.size(); ++i)
+              if (status = read(rows[i], built_[k][i]); !status) break;
             if (used[k] > 0) taken = cuts[k] + used[k];
           }
         }
@@ -401,7 +405,9 @@ class RowRuns {
     }
     xml::RawStep step = scanners_[0].scan(offer);
     if (step.kind != xml::RawStep::Kind::Taken) return step;
-    if (Status s = read(scanners_[0].row()); !s) return s.error();
+    read_ahead(scanners_[0].rows());
+    build_ahead(ctx_, scanners_[0].rows(), built_[0]);
+    if (Status s = read(scanners_[0].row(), built_[0][0]); !s) return s.error();
     return step;
   }
 
@@ -434,7 +440,12 @@ class RowRuns {
     return cuts;
   }
 
+  const read::Ctx& ctx_;
   std::vector<RowScanner> scanners_;
+  // The rows of each scanner built for the store.
+  std::vector<std::vector<BuiltRow>> built_;
+  // Started with the first split, kept until the sheet is read.
+  std::unique_ptr<Workers> workers_;
   // Offsets below this are scanned row by row (see take).
   std::size_t single_until_ = 0;
 };
@@ -460,12 +471,12 @@ Result<Sheet> read_sheet(read::Ctx& ctx, std::string_view part, std::string_view
   std::optional<IoError> inflate_error;
   // Rows in the common spelling are read straight from the text; the rest go through the
   // element tree to read_row alike.
-  RowRuns runs(ctx.threads);
+  RowRuns runs(ctx, ctx.threads);
   const xml::RawHandler raw_rows = [&](const xml::RawOffer& offer) -> Result<xml::RawStep> {
     // While formulas parse on the read's other threads, the rows are scanned on this one.
     const std::size_t free = state.parsing.valid() ? 1 : ctx.threads;
-    auto step = runs.take(offer, free, [&](const RowView& row) {
-      Status s = read_row(ctx, sheet, state, row);
+    auto step = runs.take(offer, free, [&](const RowView& row, BuiltRow& built) {
+      Status s = read_row(ctx, sheet, state, row, built);
       if (!s) fatal = s.error();
       return s;
     });
