@@ -11,6 +11,7 @@
 #include "cellwright_xlsx/sheet_read.h"
 #include "cellwright_xlsx/styles.h"
 #include "cellwright_xlsx/tables.h"
+#include "package/read_ahead.h"
 #include "plv_base/ascii.h"
 #include "plv_base/utf8.h"
 #include "sheet_read/features.h"
@@ -26,6 +27,8 @@ using cellwright_model::sheet::Sheet;
 namespace {
 
 constexpr std::size_t kMaxHyperlinkCells = 10000;
+// Parts from this size on inflate ahead of their parsing on a thread of their own.
+constexpr std::uint64_t kReadAheadFrom = 4 << 20;
 
 float col_px(double w) {
   return static_cast<float>(std::trunc(((256 * std::min(w, 255.0) + 18) / 256) * 7));
@@ -482,9 +485,14 @@ Result<Sheet> read_sheet(read::Ctx& ctx, std::string_view part, std::string_view
     });
     return step;
   };
+  // A large part inflates on a thread of its own while the text before it is parsed.
+  std::unique_ptr<package::ReadAhead> ahead;
+  if (ctx.threads > 1 && part_reader.declared() >= kReadAheadFrom)
+    ahead = std::make_unique<package::ReadAhead>(
+        [&part_reader](std::span<std::uint8_t> out) { return part_reader.read(out); });
   auto tree = xml::parse_streaming_from(
       [&](std::span<std::uint8_t> out) -> Result<std::size_t> {
-        auto got = part_reader.read(out);
+        auto got = ahead ? ahead->read(out) : part_reader.read(out);
         if (!got) inflate_error = got.error();
         return got;
       },
@@ -495,6 +503,7 @@ Result<Sheet> read_sheet(read::Ctx& ctx, std::string_view part, std::string_view
         return s;
       },
       raw_rows);
+  ahead.reset();
   opened->reset();
   if (inflate_error) return *inflate_error;
   if (fatal) return *fatal;

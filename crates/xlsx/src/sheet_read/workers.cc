@@ -27,7 +27,9 @@ void Workers::start(std::size_t count, const std::function<void(std::size_t)>& t
     done_flags_.assign(count, 0);
     errors_.assign(count, nullptr);
   }
-  wake_.notify_all();
+  // One helper is woken here and each wakes the next as it takes a task (see loop), so the
+  // caller does not pay for waking them all before it starts on the work itself.
+  wake_.notify_one();
 }
 
 void Workers::run(std::unique_lock<std::mutex>& lock, std::size_t k) {
@@ -43,7 +45,7 @@ void Workers::run(std::unique_lock<std::mutex>& lock, std::size_t k) {
   errors_[k] = error;
   done_flags_[k] = 1;
   ++finished_;
-  done_.notify_all();
+  if (waiting_) done_.notify_all();
 }
 
 void Workers::loop() {
@@ -51,7 +53,9 @@ void Workers::loop() {
   while (true) {
     wake_.wait(lock, [this] { return stop_ || next_ < count_; });
     if (stop_) return;
-    run(lock, next_++);
+    const std::size_t k = next_++;
+    if (next_ < count_) wake_.notify_one();
+    run(lock, k);
   }
 }
 
@@ -62,7 +66,9 @@ void Workers::wait(std::size_t k) {
     if (next_ <= k) {
       run(lock, next_++);
     } else {
+      waiting_ = true;
       done_.wait(lock);
+      waiting_ = false;
     }
   }
   if (std::exception_ptr error = errors_[k]) {
@@ -78,7 +84,9 @@ void Workers::finish() noexcept {
     if (next_ < count_) {
       run(lock, next_++);
     } else {
+      waiting_ = true;
       done_.wait(lock);
+      waiting_ = false;
     }
   }
   task_ = nullptr;

@@ -43,6 +43,7 @@ class Workers {
   std::vector<char> done_flags_;
   std::vector<std::exception_ptr> errors_;
   bool stop_ = false;
+  bool waiting_ = false;  // the caller waits for a task to finish
   std::vector<std::jthread> threads_;
 };
 
