@@ -371,6 +371,57 @@ TEST(CellStore, FarBandsAreFoundWhereTheIndexDoesNotReach) {
   EXPECT_EQ(copy.get(1048575, 3)->value.as_number(), 1048575);
 }
 
+// Rows handed over whole land where set() of each of their cells puts them; a row that does
+// not lie past the last stored row is refused and left as it was.
+TEST(CellStore, AppendedRowsStoreAsCellByCell) {
+  const std::vector<std::pair<std::uint32_t, std::vector<std::uint32_t>>> rows = {
+      {0, {0, 1, 5}},    {1, {16383}}, {63, {2, 3}}, {64, {0}},
+      {200, {7, 9, 11}}, {5000, {1}},  {5001, {}},   {1048575, {0, 16383}},
+  };
+  CellStore appended, by_cell;
+  for (const auto& [row, cols] : rows) {
+    Row built(row);
+    built.reserve(static_cast<std::uint32_t>(cols.size()));
+    for (std::uint32_t c : cols) {
+      built.push_back(c, num(row * 100.0 + c, c % 3));
+      by_cell.set(row, c, num(row * 100.0 + c, c % 3));
+    }
+    ASSERT_TRUE(appended.append_row(built)) << row;
+  }
+  expect_invariants(appended);
+  EXPECT_EQ(appended.len(), by_cell.len());
+  EXPECT_TRUE(appended.diff(by_cell).empty());
+  EXPECT_EQ(number_at(appended, 200, 9), 20009);
+  EXPECT_EQ(appended.get(200, 9)->style, 0u);
+  EXPECT_EQ(appended.get(200, 11)->style, 2u);
+
+  // The last row again, rows before it in its band and in earlier bands, and past the sheet.
+  const CellStore copy = appended;
+  for (std::uint32_t row : {1048575u, 1048574u, 5002u, 64u, 1048576u}) {
+    Row late(row);
+    late.push_back(4, num(-1));
+    EXPECT_FALSE(appended.append_row(late)) << row;
+    EXPECT_EQ(late.size(), 1u) << row;
+  }
+  EXPECT_TRUE(appended.diff(copy).empty());
+  expect_invariants(appended);
+
+  // Appending through a copy leaves the store it was copied from as it was.
+  CellStore a, b;
+  Row first(10);
+  first.push_back(1, num(1));
+  ASSERT_TRUE(a.append_row(first));
+  b = a;
+  Row second(11);
+  second.push_back(2, num(2));
+  ASSERT_TRUE(b.append_row(second));
+  EXPECT_EQ(a.get(11, 2), nullptr);
+  EXPECT_EQ(number_at(b, 11, 2), 2);
+  EXPECT_EQ(b.diff(a), refs({{11, 2}}));
+  expect_invariants(a);
+  expect_invariants(b);
+}
+
 TEST(CellStore, MatchesReferenceModelUnderRandomEdits) {
   std::mt19937 rng(12345);
   using Model = std::map<CellRef, double>;

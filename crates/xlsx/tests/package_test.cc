@@ -9,6 +9,7 @@
 
 #include "cellwright_xlsx/package.h"
 #include "package/parallel.h"
+#include "package/read_ahead.h"
 #include "test_package.h"
 
 namespace package_test {
@@ -181,6 +182,68 @@ TEST(PackageRead, APartReadInPiecesKeepsTheLimits) {
   ASSERT_FALSE(whole.ok());
   EXPECT_EQ(whole.error().display(), "the file is too large: package expands to more than " +
                                          std::to_string(limits.package_bytes) + " bytes");
+}
+
+// A part read ahead on its own thread reaches its reader as the part itself gives it: the
+// same bytes in the same pieces, the end, and a failure after the bytes read before it; a
+// reader that stops early leaves no thread behind.
+TEST(PackageRead, ReadAheadGivesThePartsBytesInOrder) {
+  const std::size_t piece = ReadAhead::kPieceBytes;
+  struct Case {
+    std::size_t size;     // bytes the source gives
+    std::size_t step;     // the most it gives a call
+    bool fails;           // a failure after them
+    std::size_t read_to;  // where the reader stops (npos: at the end)
+  } cases[] = {
+      {0, 1, false, std::string::npos},
+      {10, 3, false, std::string::npos},
+      {piece, piece, false, std::string::npos},
+      {3 * piece + 17, 65536 + 7, false, std::string::npos},
+      {2 * piece + 5, piece, true, std::string::npos},
+      {piece / 2, 100, true, std::string::npos},
+      {8 * piece, piece, false, piece + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::atomic<std::size_t> given{0};
+    ReadAhead ahead(
+        [&c, &given](std::span<std::uint8_t> out) -> cellwright_xlsx::Result<std::size_t> {
+          const std::size_t n = std::min({out.size(), c.step, c.size - given.load()});
+          if (n == 0 && c.fails) return cellwright_xlsx::IoError::invalid("damaged");
+          for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>((given + i) * 7);
+          given += n;
+          return n;
+        });
+    std::vector<std::uint8_t> buf(piece);
+    std::size_t at = 0;
+    bool failed = false;
+    while (at < c.read_to) {
+      auto got = ahead.read(buf);
+      if (!got) {
+        EXPECT_EQ(got.error().display(), "the file is not a valid spreadsheet: damaged");
+        failed = true;
+        break;
+      }
+      if (*got == 0) break;
+      // Every piece but the last fills the reader's room, as one call of the part would.
+      if (at + *got < c.size) {
+        EXPECT_EQ(*got, piece);
+      }
+      for (std::size_t i = 0; i < *got; ++i)
+        ASSERT_EQ(buf[i], static_cast<std::uint8_t>((at + i) * 7)) << at + i;
+      at += *got;
+    }
+    if (c.read_to == std::string::npos) {
+      EXPECT_EQ(at, c.size);
+      EXPECT_EQ(failed, c.fails);
+      auto after = ahead.read(buf);
+      ASSERT_TRUE(after.ok());
+      EXPECT_EQ(*after, 0u);
+    } else {
+      // The thread keeps only a few pieces ahead of the reader.
+      EXPECT_LE(given.load(), at + (ReadAhead::kPieces + 1) * piece);
+    }
+  }
 }
 
 TEST(PackageRead, DamagedDataIsAZipError) {

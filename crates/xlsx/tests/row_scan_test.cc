@@ -2,8 +2,12 @@
 
 #include <tuple>
 
+#include <atomic>
+#include <stdexcept>
+
 #include "cellwright_xlsx/sheet_read.h"
 #include "cellwright_xlsx/xml.h"
+#include "sheet_read/workers.h"
 #include "test_package.h"
 
 namespace row_scan_test {
@@ -220,6 +224,147 @@ TEST(RowScan, RowsReadTheSameOnOneAndManyThreads) {
   EXPECT_GT(cells.size(), 60000u);
   EXPECT_EQ(cells, cells_of(*b.workbook.sheets[0]));
   EXPECT_EQ(a.warnings, b.warnings);
+}
+
+// A book with three shared strings and three cell styles, for rows built ahead.
+test_package::Book styled_book(const std::string& rows) {
+  auto b = test_package::one_sheet(rows);
+  b.wb_rels.emplace_back("sharedStrings", "sharedStrings.xml");
+  b.wb_rels.emplace_back("styles", "styles.xml");
+  b.extra.emplace_back("xl/sharedStrings.xml",
+                       "<sst><si><t>zero</t></si><si><t>one</t></si><si><t>two</t></si></sst>");
+  b.extra.emplace_back("xl/styles.xml",
+                       "<styleSheet><fonts><font/><font><b/></font><font><i/></font></fonts>"
+                       "<cellXfs><xf/><xf fontId=\"1\"/><xf fontId=\"2\"/></cellXfs></styleSheet>");
+  return b;
+}
+
+// Rows whose cells are built ahead on the scanning threads and appended whole, and rows beside
+// them that the read's state sends cell by cell (a row written twice, cells out of order, a
+// cell in another row, an array range, a row style, pending formulas), read exactly as the
+// element parser's rows (the same rows with a comment) read cell by cell.
+TEST(RowScan, RowsBuiltAheadReadAsCellByCell) {
+  const std::string rows[] = {
+      // Values of every built type, styles in and past the map, empty cells with and without
+      // a style, cells without a position after ones with it.
+      "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>2</v></c><c r=\"B1\" s=\"1\"><v> 2.5 </v></c>"
+      "<c t=\"b\"><v>True</v></c><c t=\"b\"><v>1</v></c><c t=\"e\"><v>#FOO!</v></c>"
+      "<c t=\"e\"><v>#N/A</v></c><c s=\"2\"/><c/><c s=\"9\"><v>-0</v></c>"
+      "<c t=\"s\"><v>-1</v></c><c t=\"s\"><v>+1</v></c><c t=\"n\"><v>1e3</v></c>",
+      // Value metadata that leads to no picture.
+      "<row r=\"4\"><c r=\"A4\" vm=\"1\"><v>3</v></c><c r=\"B4\" vm=\"0\"><v>4</v></c>",
+      // Warnings: a missing shared string, a number that does not read.
+      "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>3</v></c><c r=\"B2\"><v>x</v></c>",
+      "<row r=\"3\"><c r=\"A3\"><v>3</v></c><c r=\"B3\"><v>33</v></c>",
+      // Row 3 again: its cells replace the first ones.
+      "<row r=\"3\"><c r=\"B3\"><v>34</v></c><c r=\"C3\" t=\"s\"><v>0</v></c>",
+      // Columns going back, and a cell placed in another row.
+      "<row r=\"5\"><c r=\"C5\"><v>1</v></c><c r=\"A5\"><v>2</v></c>",
+      "<row r=\"6\"><c r=\"A6\"><v>1</v></c><c r=\"B9\"><v>2</v></c>",
+      // A pending formula, then a built row after it, then a row before it.
+      "<row r=\"20\"><c r=\"A20\"><f>1+1</f><v>2</v></c><c r=\"B20\"><v>7</v></c>",
+      "<row r=\"21\"><c r=\"A21\"><v>21</v></c>",
+      "<row r=\"15\"><c r=\"A15\"><v>15</v></c><c r=\"A20\"><v>-20</v></c>",
+      // A row style makes empty cells of its style go unstored.
+      "<row r=\"22\" customFormat=\"1\" s=\"1\"><c r=\"A22\" s=\"1\"/><c r=\"B22\" "
+      "s=\"2\"/><c r=\"C22\" s=\"1\"><v>1</v></c>",
+      // An array range: the rows after it go cell by cell, and its members are emptied.
+      "<row r=\"30\"><c r=\"A30\"><f t=\"array\" ref=\"A30:A31\">B1:B2</f><v>1</v></c>",
+      "<row r=\"31\"><c r=\"A31\"><v>9</v></c><c r=\"B31\"><v>8</v></c>",
+  };
+  std::string taken, declined;
+  for (const std::string& r : rows) {
+    taken += r + "</row>";
+    declined += r + "<!-- apart --></row>";
+  }
+  const auto by_cell = styled_book(declined).read();
+  const std::vector<Entry> expected = cells_of(*by_cell.workbook.sheets[0]);
+  // Spot checks that the reading the built rows are compared with is the right one.
+  const auto has = [&expected](const std::string& at) {
+    for (const Entry& e : expected)
+      if (std::get<0>(e) == at) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("G1"));   // empty with a style
+  EXPECT_FALSE(has("H1"));  // empty without
+  EXPECT_TRUE(has("B9"));
+  EXPECT_FALSE(has("A31"));
+  EXPECT_FALSE(has("A22"));
+  for (unsigned threads : {1u, 8u}) {
+    cellwright_xlsx::read::Options o;
+    o.threads = threads;
+    const auto built = styled_book(taken).read(o);
+    EXPECT_EQ(cells_of(*built.workbook.sheets[0]), expected) << threads;
+    EXPECT_EQ(built.warnings, by_cell.warnings) << threads;
+    EXPECT_EQ(built.workbook.sheets[0]->rows.size(), by_cell.workbook.sheets[0]->rows.size());
+  }
+}
+
+// A sheet large enough for several threads, of rows built ahead with rows read cell by cell
+// among them (formulas, declined rows, a late warning), reads as the element parser reads it,
+// on one thread and on eight.
+TEST(RowScan, BuiltRowsReadTheSameOnOneAndManyThreads) {
+  std::string taken, declined;
+  for (int r = 1; taken.size() < (3u << 20); ++r) {
+    const std::string n = std::to_string(r);
+    std::string row = "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + ".5</v></c><c r=\"B" +
+                      n + "\" t=\"s\" s=\"" + std::to_string(r % 3) + "\"><v>" +
+                      std::to_string(r % 3) + "</v></c><c r=\"C" + n + "\" t=\"b\"><v>" +
+                      std::to_string(r % 2) + "</v></c>";
+    if (r % 101 == 0) row += "<c r=\"D" + n + "\"><f>A" + n + "*2</f><v>0</v></c>";
+    if (r == 20000) row += "<c r=\"E" + n + "\" t=\"s\"><v>7</v></c>";
+    if (r % 37 == 0) row += "<!-- apart -->";
+    taken += row + "</row>";
+    declined += row + "<!-- apart --></row>";
+  }
+  const auto by_cell = styled_book(declined).read();
+  const std::vector<Entry> expected = cells_of(*by_cell.workbook.sheets[0]);
+  EXPECT_GT(expected.size(), 70000u);
+  EXPECT_TRUE(
+      test_package::has_warning(by_cell.warnings, "some cells refer to missing shared strings"));
+  for (unsigned threads : {1u, 8u}) {
+    cellwright_xlsx::read::Options o;
+    o.threads = threads;
+    const auto built = styled_book(taken).read(o);
+    EXPECT_EQ(cells_of(*built.workbook.sheets[0]), expected) << threads;
+    EXPECT_EQ(built.warnings, by_cell.warnings) << threads;
+  }
+}
+
+// The scanning threads: every task runs once, whichever thread takes it; each batch's results
+// are there in order; a task's exception comes back to the caller once the batch has stopped,
+// and the threads go on to the next batch.
+TEST(RowScan, WorkersRunEachTaskOnceAndCarryFailuresBack) {
+  using cellwright_xlsx::sheet_read::Workers;
+  using cellwright_xlsx::sheet_read::WorkersBatch;
+  Workers workers(3);
+  for (std::size_t count : {1u, 2u, 7u, 64u}) {
+    std::vector<std::atomic<int>> runs(count);
+    const std::function<void(std::size_t)> task = [&runs](std::size_t k) { runs[k] += 1; };
+    WorkersBatch batch(workers, count, task);
+    for (std::size_t k = 0; k < count; ++k) {
+      workers.wait(k);
+      EXPECT_EQ(runs[k].load(), 1) << count << " " << k;
+    }
+  }
+  std::vector<std::atomic<int>> runs(16);
+  const std::function<void(std::size_t)> failing = [&runs](std::size_t k) {
+    runs[k] += 1;
+    if (k == 5) throw std::runtime_error("task 5");
+  };
+  {
+    WorkersBatch batch(workers, runs.size(), failing);
+    for (std::size_t k = 0; k < 5; ++k) workers.wait(k);
+    EXPECT_THROW(workers.wait(5), std::runtime_error);
+    for (std::size_t k = 0; k < runs.size(); ++k) EXPECT_EQ(runs[k].load(), 1) << k;
+  }
+  std::atomic<int> after{0};
+  const std::function<void(std::size_t)> again = [&after](std::size_t) { after += 1; };
+  {
+    WorkersBatch batch(workers, 4, again);
+    workers.wait(3);
+  }
+  EXPECT_EQ(after.load(), 4);
 }
 
 }  // namespace row_scan_test
