@@ -199,9 +199,10 @@ TEST(PackageRead, ReadAheadGivesThePartsBytesInOrder) {
       {10, 3, false, std::string::npos},
       {piece, piece, false, std::string::npos},
       {3 * piece + 17, 65536 + 7, false, std::string::npos},
+      {20 * piece + 1, 3 * piece + 1, false, std::string::npos},
       {2 * piece + 5, piece, true, std::string::npos},
       {piece / 2, 100, true, std::string::npos},
-      {8 * piece, piece, false, piece + 1},
+      {40 * piece, piece, false, 9 * piece},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
@@ -214,7 +215,8 @@ TEST(PackageRead, ReadAheadGivesThePartsBytesInOrder) {
           given += n;
           return n;
         });
-    std::vector<std::uint8_t> buf(piece);
+    // The room the parser reads a part into: several pieces.
+    std::vector<std::uint8_t> buf(8 * piece + 3);
     std::size_t at = 0;
     bool failed = false;
     while (at < c.read_to) {
@@ -225,9 +227,9 @@ TEST(PackageRead, ReadAheadGivesThePartsBytesInOrder) {
         break;
       }
       if (*got == 0) break;
-      // Every piece but the last fills the reader's room, as one call of the part would.
+      // Every call but the last fills the reader's room, as one call of the part would.
       if (at + *got < c.size) {
-        EXPECT_EQ(*got, piece);
+        EXPECT_EQ(*got, buf.size());
       }
       for (std::size_t i = 0; i < *got; ++i)
         ASSERT_EQ(buf[i], static_cast<std::uint8_t>((at + i) * 7)) << at + i;

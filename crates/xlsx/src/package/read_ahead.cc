@@ -65,34 +65,30 @@ void ReadAhead::fill() {
 Result<std::size_t> ReadAhead::read(std::span<std::uint8_t> out) {
   std::unique_lock lock(lock_);
   if (ended_) return std::size_t{0};
-  while (true) {
+  std::size_t n = 0;
+  while (n < out.size()) {
     reader_waits_ = true;
     changed_.wait(lock, [&] { return !ready_.empty(); });
     reader_waits_ = false;
     Piece& front = ready_.front();
     if (front.taken < front.size) {
-      const std::size_t n = std::min(out.size(), front.size - front.taken);
-      std::memcpy(out.data(), front.bytes.data() + front.taken, n);
-      front.taken += n;
-      if (front.taken == front.size && !front.last) {
-        spare_.push_back(std::move(front));
-        ready_.pop_front();
-        const bool wake = filler_waits_;
-        lock.unlock();
-        if (wake) changed_.notify_all();
-      }
-      return n;
-    }
-    if (front.last) {
+      const std::size_t m = std::min(out.size() - n, front.size - front.taken);
+      std::memcpy(out.data() + n, front.bytes.data() + front.taken, m);
+      front.taken += m;
+      n += m;
+      if (front.taken < front.size || front.last) continue;
+    } else if (front.last) {
+      // The bytes first; the end or the failure on the next call.
+      if (n > 0) return n;
       ended_ = true;
       if (front.failure) return *front.failure;
       return std::size_t{0};
     }
-    // An empty piece that is not the last (a source that gave nothing): the next one.
     spare_.push_back(std::move(front));
     ready_.pop_front();
     if (filler_waits_) changed_.notify_all();
   }
+  return n;
 }
 
 }  // namespace cellwright_xlsx::package

@@ -22,8 +22,8 @@ class ReadAhead {
  public:
   // Fills its buffer and gives how many bytes it wrote, 0 at the end (PartReader::read).
   using Source = std::function<Result<std::size_t>(std::span<std::uint8_t>)>;
-  static constexpr std::size_t kPieceBytes = 1 << 20;
-  static constexpr std::size_t kPieces = 2;
+  static constexpr std::size_t kPieceBytes = 128 << 10;
+  static constexpr std::size_t kPieces = 4;
 
   // `source` is called on the read-ahead thread alone until this object is destroyed.
   explicit ReadAhead(Source source);
@@ -32,7 +32,7 @@ class ReadAhead {
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
 
-  // The source's bytes in order, as the source itself gives them: a piece fills `out` as far
+  // The source's bytes in order, as the source itself gives them: a call fills `out` as far
   // as the part goes (0 at the end), and a failure comes after the bytes read before it.
   Result<std::size_t> read(std::span<std::uint8_t> out);
 
