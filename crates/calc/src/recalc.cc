@@ -200,6 +200,11 @@ ParallelPlan parallel_plan(const std::vector<std::uint32_t>& order,
                            const std::vector<std::uint32_t>& levels) {
   ParallelPlan plan;
   if (order.size() < kMinParallelPass || levels.size() != order.size()) return plan;
+  // At most n / kMinParallelStep steps are wide; every other step holds a
+  // formula at least, so a pass of more steps than that plus n / 2 (a
+  // chain) cannot have half its formulas in wide steps.
+  const std::size_t steps = std::size_t{*std::max_element(levels.begin(), levels.end())} + 1;
+  if (steps > order.size() / kMinParallelStep + order.size() / 2) return plan;
   std::vector<std::size_t> count;
   for (std::uint32_t k : order) {
     if (levels[k] >= count.size()) count.resize(std::size_t{levels[k]} + 1, 0);
@@ -1110,14 +1115,43 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
       const auto* sheet = wb.sheet(s);
       if (sheet == nullptr) {
       } else if (ascending && std::uint64_t{end - k} * 4 >= sheet->cells.len()) {
-        std::uint32_t i = k;
-        sheet->cells.for_each([&](CellRef pos, const cellwright_model::cell::Cell& cell) {
-          while (i < end && host->slot_cell(i).cell < pos) ++i;
-          if (i == end || host->slot_cell(i).cell != pos) return;
-          if (const Value* v = host->result(i); v != nullptr && !(cell.value == *v))
-            changed.push_back(i);
-          ++i;
-        });
+        // Slots from..to-1 against the rows they stand in.
+        const auto walk = [&](std::uint32_t from, std::uint32_t to,
+                              std::vector<std::uint32_t>& out) {
+          std::uint32_t i = from;
+          sheet->cells.for_each_row(host->slot_cell(from).cell.row,
+                                    host->slot_cell(to - 1).cell.row,
+                                    [&](const cellwright_model::store::Row& row) {
+                                      for (std::uint32_t c = 0; c < row.size() && i < to; ++c) {
+                                        const CellRef pos(row.row(), row.col_at(c));
+                                        while (i < to && host->slot_cell(i).cell < pos) ++i;
+                                        if (i == to || host->slot_cell(i).cell != pos) continue;
+                                        if (const Value* v = host->result(i);
+                                            v != nullptr && !(row.cell_at(c).value == *v))
+                                          out.push_back(i);
+                                        ++i;
+                                      }
+                                    });
+        };
+        const std::uint32_t count = end - k;
+        if (threads > 1 && count >= kMinParallelPass) {
+          // The comparisons only read: stretches of slots are walked on the
+          // threads, their changes joined in slot order.
+          detail::WorkerPool& workers = pool();
+          const std::size_t parts = workers.size() * 2;
+          std::vector<std::vector<std::uint32_t>> found(parts);
+          std::atomic<std::size_t> next{0};
+          workers.run([&](std::size_t) {
+            for (std::size_t j = next.fetch_add(1); j < parts; j = next.fetch_add(1)) {
+              const auto from = static_cast<std::uint32_t>(k + count * j / parts);
+              const auto to = static_cast<std::uint32_t>(k + count * (j + 1) / parts);
+              if (from < to) walk(from, to, found[j]);
+            }
+          });
+          for (const auto& f : found) changed.insert(changed.end(), f.begin(), f.end());
+        } else {
+          walk(k, end, changed);
+        }
       } else {
         for (std::uint32_t i = k; i < end; ++i) {
           const Value* v = host->result(i);
