@@ -465,7 +465,9 @@ void Calc::rebuild(const Workbook& wb) {
     // A part's lists go to their place from the thread that built it; a part
     // built before the joined lists were made is placed afterwards. Formulas
     // that do not parse leave gaps, closed at the end.
-    std::atomic<bool> room{false};
+    // The four lists are made by four threads at once (by fewer in a smaller
+    // pool), ready when `made` reaches four.
+    std::atomic<int> made{0};
     const auto place = [&](BuildPiece& p, std::size_t i) {
       auto& in = p.lists;
       std::move(in.formulas.begin(), in.formulas.end(), lists.formulas.begin() + at[i]);
@@ -481,12 +483,21 @@ void Calc::rebuild(const Workbook& wb) {
     };
     next = 0;
     workers.run([&](std::size_t t) {
-      if (t == 0) {
-        lists.formulas.resize(at.back());
-        lists.pass.resize(at.back());
-        lists.built_index.resize(at.back());
-        lists.nodes.resize(at.back());
-        room.store(true, std::memory_order_release);
+      for (std::size_t list = t; list < 4; list += workers.size()) {
+        switch (list) {
+          case 0:
+            lists.formulas.resize(at.back());
+            break;
+          case 1:
+            lists.pass.resize(at.back());
+            break;
+          case 2:
+            lists.built_index.resize(at.back());
+            break;
+          default:
+            lists.nodes.resize(at.back());
+        }
+        made.fetch_add(1, std::memory_order_release);
       }
       for (std::size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1)) {
         BuildPiece& p = pieces[i];
@@ -494,7 +505,7 @@ void Calc::rebuild(const Workbook& wb) {
         eval::PrecedentCache shared_reads;
         build_rows(wb, p.sheet, p.first, p.last, p.graph, shared_reads, p.lists);
         p.parsed = p.lists.pass.size();
-        if (room.load(std::memory_order_acquire)) place(p, i);
+        if (made.load(std::memory_order_acquire) == 4) place(p, i);
       }
     });
     // Each part numbers its groups where they go, then the parts are joined.
