@@ -14,19 +14,40 @@ NodeStore& NodeStore::operator=(const NodeStore& o) {
   return *this;
 }
 
-std::pair<Node*, bool> NodeStore::try_emplace(const SheetCell& c) {
-  if (Node* n = index_.get(c)) return {n, false};
-  Node* n = nullptr;
+Node* NodeStore::take_place() {
   if (!free_.empty()) {
-    n = free_.back();
+    Node* n = free_.back();
     free_.pop_back();
-  } else {
-    if (used_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<Node[]>(kChunk));
-    n = &chunks_[used_ / kChunk][used_ % kChunk];
-    ++used_;
+    return n;
   }
-  index_.put(c, n);
-  return {n, true};
+  if (used_ == chunks_.size() * kChunk) chunks_.push_back(std::make_unique<Node[]>(kChunk));
+  Node* n = &chunks_[used_ / kChunk][used_ % kChunk];
+  ++used_;
+  return n;
+}
+
+std::pair<Node*, bool> NodeStore::try_emplace(const SheetCell& c) {
+  bool made = false;
+  Node* n = index_.get_or_put(c, [&] {
+    made = true;
+    return take_place();
+  });
+  return {n, made};
+}
+
+void NodeStore::absorb(NodeStore&& o) {
+  if (this == &o) return;
+  index_.absorb(std::move(o.index_));
+  // The other's chunks go ahead of ours, so that places keep being handed
+  // out of our last one; the places its last chunk never handed out are
+  // free ones now.
+  for (std::size_t i = o.used_; i < o.chunks_.size() * kChunk; ++i)
+    free_.push_back(&o.chunks_[i / kChunk][i % kChunk]);
+  free_.insert(free_.end(), o.free_.begin(), o.free_.end());
+  used_ += o.chunks_.size() * kChunk;
+  chunks_.insert(chunks_.begin(), std::make_move_iterator(o.chunks_.begin()),
+                 std::make_move_iterator(o.chunks_.end()));
+  o = NodeStore();
 }
 
 Node* NodeStore::assign(const SheetCell& c, Node node) {
@@ -230,8 +251,8 @@ const Node* Graph::add(const SheetCell& cell, const eval::PrecedentPlan& plan,
 }
 
 void Graph::index_groups() {
-  if (open_groups_.empty()) return;
-  for (const auto& [key, id] : open_groups_) {
+  if (first_open_ == groups_.size()) return;
+  for (std::uint32_t id = first_open_; id < groups_.size(); ++id) {
     Group& g = groups_[id];
     if (g.indexed) continue;
     g.indexed = true;
@@ -264,7 +285,62 @@ void Graph::index_groups() {
     }
   }
   open_groups_.clear();
+  first_open_ = static_cast<std::uint32_t>(groups_.size());
   for (auto& [sheet, index] : edge_index_) index.settle();
+}
+
+void Graph::number_groups_from(std::uint32_t base) {
+  const std::uint32_t shift = base - group_base_;  // modulo 2^32, as the numbers
+  group_base_ = base;
+  if (shift == 0) return;
+  nodes_.for_each_mut([&](const SheetCell&, Node& n) {
+    if (n.group != kNoGroup) n.group += shift;
+  });
+  for (auto& [key, id] : open_groups_) id += shift;
+  for (auto& e : edges_) e.group += shift;
+}
+
+void Graph::absorb(Graph&& part) {
+  if (this == &part) return;
+  const auto base = static_cast<std::uint32_t>(groups_.size());
+  const auto edge_base = static_cast<std::uint32_t>(edges_.size());
+  part.number_groups_from(base);
+  nodes_.absorb(std::move(part.nodes_));
+  // The part's groups not yet indexed come after this graph's: all from
+  // first_open_ on are indexed at the next settle, those already indexed
+  // skipped.
+  if (first_open_ == groups_.size()) first_open_ = base + part.first_open_;
+  groups_.insert(groups_.end(), std::make_move_iterator(part.groups_.begin()),
+                 std::make_move_iterator(part.groups_.end()));
+  for (const auto& [key, id] : part.open_groups_) open_groups_.try_emplace(key, id);
+  edges_.insert(edges_.end(), part.edges_.begin(), part.edges_.end());
+  // Edges come only from groups already indexed, which no settle visits
+  // again: their index is sorted now.
+  for (auto& [sheet, index] : part.edge_index_) {
+    auto& ours = edge_index_[sheet];
+    ours.absorb(std::move(index), [&](std::uint32_t e) { return e + edge_base; });
+    ours.settle();
+  }
+  for (auto* index : {&singles_, &columns_}) {
+    auto& theirs = index == &singles_ ? part.singles_ : part.columns_;
+    for (auto& [key, iv] : theirs) {
+      auto [it, fresh] = index->try_emplace(key);
+      if (fresh) {
+        it->second = std::move(iv);
+      } else {
+        it->second.absorb(std::move(iv), std::identity());
+      }
+    }
+  }
+  for (auto& [sheet, iv] : part.wide_) wide_[sheet].absorb(std::move(iv), std::identity());
+  volatile_.insert(part.volatile_.begin(), part.volatile_.end());
+  dirty_columns_.insert(part.dirty_columns_.begin(), part.dirty_columns_.end());
+  // Every column and sheet index the part brought is sorted at the next settle.
+  for (const auto& [key, iv] : part.singles_) dirty_columns_.insert(key);
+  for (const auto& [key, iv] : part.columns_) dirty_columns_.insert(key);
+  for (const auto& [sheet, iv] : part.wide_) dirty_sheets_.insert(sheet);
+  dirty_sheets_.insert(part.dirty_sheets_.begin(), part.dirty_sheets_.end());
+  part = Graph();
 }
 
 void Graph::group_members(const GroupEdge& edge, const RangeRef& area,

@@ -200,6 +200,11 @@ ParallelPlan parallel_plan(const std::vector<std::uint32_t>& order,
                            const std::vector<std::uint32_t>& levels) {
   ParallelPlan plan;
   if (order.size() < kMinParallelPass || levels.size() != order.size()) return plan;
+  // At most n / kMinParallelStep steps are wide; every other step holds a
+  // formula at least, so a pass of more steps than that plus n / 2 (a
+  // chain) cannot have half its formulas in wide steps.
+  const std::size_t steps = std::size_t{*std::max_element(levels.begin(), levels.end())} + 1;
+  if (steps > order.size() / kMinParallelStep + order.size() / 2) return plan;
   std::vector<std::size_t> count;
   for (std::uint32_t k : order) {
     if (levels[k] >= count.size()) count.resize(std::size_t{levels[k]} + 1, 0);
@@ -315,66 +320,248 @@ Calc::BuiltFrom& Calc::BuiltFrom::operator=(const BuiltFrom& o) {
 
 Calc::Calc() { cellwright_formula::install_model_syntax(); }
 
+namespace {
+
+// Workbooks with fewer stored cells than this build their graph on one
+// thread: starting the others would cost more than it saves.
+constexpr std::size_t kMinParallelBuild = 16384;
+// The fewest stored cells a thread takes into a part of the graph at a time.
+constexpr std::size_t kMinBuildPiece = 4096;
+
+// What a rebuild makes of a run of stored formulas, in store order.
+struct BuildLists {
+  std::vector<std::pair<SheetCell, cellwright_model::cell::FormulaRef>> formulas;
+  // Every formula that parses, with its place in `formulas` and its node.
+  std::vector<PassFormula> pass;
+  std::vector<std::uint32_t> built_index;
+  std::vector<const Node*> nodes;
+  std::vector<std::shared_ptr<const cellwright_formula::ast::Expr>> owned;
+
+  // Room for `cells` formulas, made once: growing the lists cell by cell
+  // copied them over and over. The pages a sheet of constants leaves unused
+  // are never touched.
+  void reserve(std::size_t cells) {
+    formulas.reserve(cells);
+    pass.reserve(cells);
+    built_index.reserve(cells);
+    nodes.reserve(cells);
+  }
+};
+
+// Takes the formulas of rows first..last of one sheet into `graph` and `out`.
+void build_rows(const Workbook& wb, std::size_t s, std::uint32_t first, std::uint32_t last,
+                Graph& graph, eval::PrecedentCache& shared_reads, BuildLists& out) {
+  wb.sheet(s)->cells.for_each_row(first, last, [&](const cellwright_model::store::Row& row) {
+    for (std::uint32_t i = 0; i < row.size(); ++i) {
+      const auto& cell = row.cell_at(i);
+      if (!cell.formula) continue;
+      const SheetCell at{s, CellRef(row.row(), row.col_at(i))};
+      out.formulas.emplace_back(at, cell.formula);
+      PassFormula f;
+      if (!pass_formula(at, *cell.formula, f, out.owned)) continue;
+      out.built_index.push_back(static_cast<std::uint32_t>(out.formulas.size() - 1));
+      const bool shared = cell.formula->shared_expr() != nullptr;
+      out.pass.push_back(f);
+      // Formulas of one shared tree may keep one set of edges.
+      if (const auto* plan = shared ? shared_reads.plan(wb, s, *f.expr) : nullptr) {
+        out.nodes.push_back(graph.add(at, *plan, f.origin, f.expr));
+        continue;
+      }
+      auto [prec, vol] = shared ? shared_reads.precedents(wb, s, *f.expr, f.origin)
+                                : eval::precedents(wb, s, *f.expr, f.origin);
+      out.nodes.push_back(graph.add(at, Node{std::move(prec), vol}, shared ? f.expr : nullptr));
+    }
+  });
+}
+
+// A span of one sheet's rows that one thread takes into a part of the
+// graph. Spans are made of whole bands of the cell store, whose rows are a
+// multiple of the graph's bands: no two parts hold cells of one graph band,
+// so joining them moves bands instead of cells.
+struct BuildPiece {
+  std::size_t sheet = 0;
+  std::uint32_t first = 0, last = 0;
+  std::size_t cells = 0;
+  std::size_t formulas = 0;  // stored formulas, parsing or not
+  std::size_t parsed = 0;    // those that parse
+  bool placed = false;       // its lists are in the joined ones
+  Graph graph;
+  BuildLists lists;
+};
+
+// Cuts the workbook's stored cells into spans of about `target` cells.
+std::vector<BuildPiece> build_pieces(const Workbook& wb, std::size_t target) {
+  std::vector<BuildPiece> pieces;
+  for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
+    const auto* sheet = wb.sheet(s);
+    if (!sheet || sheet->cells.empty()) continue;
+    bool open = false;
+    for (const auto& [key, band] : sheet->cells.bands()) {
+      if (!open) {
+        pieces.emplace_back();
+        pieces.back().sheet = s;
+        pieces.back().first = key << cellwright_model::store::kBandShift;
+        open = true;
+      }
+      BuildPiece& p = pieces.back();
+      p.cells += band->cell_count();
+      p.last = ((key + 1) << cellwright_model::store::kBandShift) - 1;
+      if (p.cells >= target) open = false;
+    }
+  }
+  return pieces;
+}
+
+}  // namespace
+
 void Calc::rebuild(const Workbook& wb) {
   graph.clear();
   built_ = BuiltFrom{};
   auto pass = std::make_unique<PreparedPass>();
   std::size_t cells = 0;
   for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
-    if (const auto* sheet = wb.sheet(s)) cells += sheet->cells.len();
-  }
-  graph.reserve(cells);
-  eval::PrecedentCache shared_reads;
-  // Each formula's node, as the graph gives it back.
-  std::vector<const Node*> nodes;
-  // Room for as many formulas as there are cells, made once: growing these
-  // lists cell by cell copied them over and over. The pages of room a sheet
-  // of constants leaves unused are never touched, and the lists are cut to
-  // size below when much is left over.
-  built_.formulas.reserve(cells);
-  pass->formulas.reserve(cells);
-  pass->built_index.reserve(cells);
-  nodes.reserve(cells);
-  for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
     const auto* sheet = wb.sheet(s);
     built_.sheet_names.push_back(sheet ? sheet->name : std::string());
-    if (!sheet) continue;
-    sheet->cells.for_each([&](CellRef pos, const cellwright_model::cell::Cell& cell) {
-      if (!cell.formula) return;
-      const SheetCell at{s, pos};
-      built_.formulas.emplace_back(at, cell.formula);
-      PassFormula f;
-      if (!pass_formula(at, *cell.formula, f, pass->owned)) return;
-      pass->built_index.push_back(static_cast<std::uint32_t>(built_.formulas.size() - 1));
-      const bool shared = cell.formula->shared_expr() != nullptr;
-      pass->formulas.push_back(f);
-      // Formulas of one shared tree may keep one set of edges.
-      if (const auto* plan = shared ? shared_reads.plan(wb, s, *f.expr) : nullptr) {
-        nodes.push_back(graph.add(at, *plan, f.origin, f.expr));
-        return;
-      }
-      auto [prec, vol] = shared ? shared_reads.precedents(wb, s, *f.expr, f.origin)
-                                : eval::precedents(wb, s, *f.expr, f.origin);
-      nodes.push_back(graph.add(at, Node{std::move(prec), vol}, shared ? f.expr : nullptr));
+    if (sheet) cells += sheet->cells.len();
+  }
+  BuildLists lists;
+  if (threads < 2 || cells < kMinParallelBuild) {
+    lists.reserve(cells);
+    eval::PrecedentCache shared_reads;
+    for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
+      if (wb.sheet(s)) build_rows(wb, s, 0, kMaxRow, graph, shared_reads, lists);
+    }
+    // Kept until the graph changes: little room to spare.
+    fit(lists.formulas);
+    fit(lists.pass);
+    fit(lists.built_index);
+  } else {
+    // Parts of the graph are built on the pool's threads, each over whole
+    // bands of rows, and joined in store order: the lists come out as one
+    // thread makes them, and the graph answers every question the same.
+    detail::WorkerPool& workers = pool();
+    auto pieces = build_pieces(wb, std::max(cells / (workers.size() * 4), kMinBuildPiece));
+    const std::size_t n = pieces.size();
+    std::atomic<std::size_t> next{0};
+    const auto each_piece = [&](const auto& f) {
+      next = 0;
+      workers.run([&](std::size_t) {
+        for (std::size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1)) f(i);
+      });
+    };
+    // The formulas are counted first, so that the joined lists can be made
+    // while the parts are built: touching their pages for the first time
+    // costs about as much as building a part.
+    each_piece([&](std::size_t i) {
+      BuildPiece& p = pieces[i];
+      wb.sheet(p.sheet)->cells.for_each_row(p.first, p.last,
+                                            [&](const cellwright_model::store::Row& row) {
+                                              for (std::uint32_t k = 0; k < row.size(); ++k)
+                                                p.formulas += row.cell_at(k).formula ? 1 : 0;
+                                            });
     });
+    std::vector<std::size_t> at(n + 1, 0);
+    for (std::size_t i = 0; i < n; ++i) at[i + 1] = at[i] + pieces[i].formulas;
+    // A part's lists go to their place from the thread that built it; a part
+    // built before the joined lists were made is placed afterwards. Formulas
+    // that do not parse leave gaps, closed at the end.
+    // The four lists are made by four threads at once (by fewer in a smaller
+    // pool), ready when `made` reaches four.
+    std::atomic<int> made{0};
+    const auto place = [&](BuildPiece& p, std::size_t i) {
+      auto& in = p.lists;
+      std::move(in.formulas.begin(), in.formulas.end(), lists.formulas.begin() + at[i]);
+      std::copy(in.pass.begin(), in.pass.end(), lists.pass.begin() + at[i]);
+      std::copy(in.nodes.begin(), in.nodes.end(), lists.nodes.begin() + at[i]);
+      auto out = lists.built_index.begin() + at[i];
+      for (std::uint32_t k : in.built_index) *out++ = k + static_cast<std::uint32_t>(at[i]);
+      in.formulas = {};
+      in.pass = {};
+      in.nodes = {};
+      in.built_index = {};
+      p.placed = true;
+    };
+    next = 0;
+    workers.run([&](std::size_t t) {
+      for (std::size_t list = t; list < 4; list += workers.size()) {
+        switch (list) {
+          case 0:
+            lists.formulas.resize(at.back());
+            break;
+          case 1:
+            lists.pass.resize(at.back());
+            break;
+          case 2:
+            lists.built_index.resize(at.back());
+            break;
+          default:
+            lists.nodes.resize(at.back());
+        }
+        made.fetch_add(1, std::memory_order_release);
+      }
+      for (std::size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1)) {
+        BuildPiece& p = pieces[i];
+        p.lists.reserve(p.formulas);
+        eval::PrecedentCache shared_reads;
+        build_rows(wb, p.sheet, p.first, p.last, p.graph, shared_reads, p.lists);
+        p.parsed = p.lists.pass.size();
+        if (made.load(std::memory_order_acquire) == 4) place(p, i);
+      }
+    });
+    // Each part numbers its groups where they go, then the parts are joined.
+    std::vector<std::uint32_t> group_base(n, 0);
+    for (std::size_t i = 1; i < n; ++i)
+      group_base[i] =
+          group_base[i - 1] + static_cast<std::uint32_t>(pieces[i - 1].graph.group_count());
+    each_piece([&](std::size_t i) {
+      if (!pieces[i].placed) place(pieces[i], i);
+      pieces[i].graph.number_groups_from(group_base[i]);
+    });
+    for (auto& p : pieces) {
+      graph.absorb(std::move(p.graph));
+      lists.owned.insert(lists.owned.end(), std::make_move_iterator(p.lists.owned.begin()),
+                         std::make_move_iterator(p.lists.owned.end()));
+    }
+    // Close the gaps of formulas that do not parse.
+    std::size_t parsed = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t count = pieces[i].parsed;
+      if (parsed != at[i]) {
+        std::copy_n(lists.pass.begin() + at[i], count, lists.pass.begin() + parsed);
+        std::copy_n(lists.nodes.begin() + at[i], count, lists.nodes.begin() + parsed);
+        std::copy_n(lists.built_index.begin() + at[i], count, lists.built_index.begin() + parsed);
+      }
+      parsed += count;
+    }
+    lists.pass.resize(parsed);
+    lists.nodes.resize(parsed);
+    lists.built_index.resize(parsed);
   }
   graph.settle();
-  // Kept until the graph changes: little room to spare.
-  fit(built_.formulas);
-  fit(pass->formulas);
-  fit(pass->built_index);
+  built_.formulas = std::move(lists.formulas);
+  pass->formulas = std::move(lists.pass);
+  pass->built_index = std::move(lists.built_index);
+  pass->owned = std::move(lists.owned);
   const auto& list = pass->formulas;
   // Store order is the pass's sorted order; were it not, passes would number
   // their cells afresh.
   if (std::is_sorted(list.begin(), list.end(),
                      [](const PassFormula& a, const PassFormula& b) { return a.cell < b.cell; })) {
     // Nodes stay where they are until the graph changes, which empties built_.
-    fit(nodes);
-    pass->nodes = std::move(nodes);
+    fit(lists.nodes);
+    pass->nodes = std::move(lists.nodes);
     if (!list.empty()) pass->index.build(&list.front().cell, list.size(), sizeof(PassFormula));
     built_.pass = std::move(pass);
   }
   built_.valid = true;
+}
+
+detail::WorkerPool& Calc::pool() {
+  if (!pool_ || pool_threads_ != threads) {
+    pool_ = std::make_shared<detail::WorkerPool>(threads);
+    pool_threads_ = threads;
+  }
+  return *pool_;
 }
 
 void Calc::restored(const Workbook& before, const Workbook& after) {
@@ -851,10 +1038,7 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
       }
       return prepared->plan;
     };
-    if (parallel && (!pool_ || pool_threads_ != threads)) {
-      pool_ = std::make_shared<detail::WorkerPool>(threads);
-      pool_threads_ = threads;
-    }
+    if (parallel) pool();
 
     std::size_t rounds = 1;
     if (!runner_) runner_ = std::make_shared<detail::LargeStackRunner>();
@@ -864,7 +1048,7 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
         if (parallel && !ord.empty()) {
           const ParallelPlan& p = plan();
           if (!p.empty()) {
-            if (run_parallel(*host, p, *pool_)) {
+            if (run_parallel(*host, p, pool())) {
               ++passes_threaded;
             } else {
               // What tainted it will most likely taint it again: later full
@@ -942,14 +1126,43 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
       const auto* sheet = wb.sheet(s);
       if (sheet == nullptr) {
       } else if (ascending && std::uint64_t{end - k} * 4 >= sheet->cells.len()) {
-        std::uint32_t i = k;
-        sheet->cells.for_each([&](CellRef pos, const cellwright_model::cell::Cell& cell) {
-          while (i < end && host->slot_cell(i).cell < pos) ++i;
-          if (i == end || host->slot_cell(i).cell != pos) return;
-          if (const Value* v = host->result(i); v != nullptr && !(cell.value == *v))
-            changed.push_back(i);
-          ++i;
-        });
+        // Slots from..to-1 against the rows they stand in.
+        const auto walk = [&](std::uint32_t from, std::uint32_t to,
+                              std::vector<std::uint32_t>& out) {
+          std::uint32_t i = from;
+          sheet->cells.for_each_row(host->slot_cell(from).cell.row,
+                                    host->slot_cell(to - 1).cell.row,
+                                    [&](const cellwright_model::store::Row& row) {
+                                      for (std::uint32_t c = 0; c < row.size() && i < to; ++c) {
+                                        const CellRef pos(row.row(), row.col_at(c));
+                                        while (i < to && host->slot_cell(i).cell < pos) ++i;
+                                        if (i == to || host->slot_cell(i).cell != pos) continue;
+                                        if (const Value* v = host->result(i);
+                                            v != nullptr && !(row.cell_at(c).value == *v))
+                                          out.push_back(i);
+                                        ++i;
+                                      }
+                                    });
+        };
+        const std::uint32_t count = end - k;
+        if (threads > 1 && count >= kMinParallelPass) {
+          // The comparisons only read: stretches of slots are walked on the
+          // threads, their changes joined in slot order.
+          detail::WorkerPool& workers = pool();
+          const std::size_t parts = workers.size() * 2;
+          std::vector<std::vector<std::uint32_t>> found(parts);
+          std::atomic<std::size_t> next{0};
+          workers.run([&](std::size_t) {
+            for (std::size_t j = next.fetch_add(1); j < parts; j = next.fetch_add(1)) {
+              const auto from = static_cast<std::uint32_t>(k + count * j / parts);
+              const auto to = static_cast<std::uint32_t>(k + count * (j + 1) / parts);
+              if (from < to) walk(from, to, found[j]);
+            }
+          });
+          for (const auto& f : found) changed.insert(changed.end(), f.begin(), f.end());
+        } else {
+          walk(k, end, changed);
+        }
       } else {
         for (std::uint32_t i = k; i < end; ++i) {
           const Value* v = host->result(i);

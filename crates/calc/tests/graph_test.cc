@@ -335,11 +335,15 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
       {"F1", 0, 20, 1, 30},                      // a row filled across
       {"A1", 5, 60, 6, 1, -1},        // filled up past the sheet's top: those read nothing there
       {"SUM(C2:BZ2)", 3, 70, 20, 1},  // wide areas
+      {"B2*NOW()", 0, 75, 40, 1},     // volatile members
   };
   std::map<SheetCell, std::pair<PrecedentList, bool>> own;
   // `planned` takes its cells from the trees' precedent plans, with no list
-  // per cell; it must group and answer as `grouped` does.
-  recalc::Graph grouped, planned, plain;
+  // per cell; it must group and answer as `grouped` does. `joined` is built
+  // in three parts that share bands of rows and groups of one tree, one of
+  // them settled (its groups indexed) before it is absorbed.
+  recalc::Graph grouped, planned, plain, joined;
+  recalc::Graph parts[3];
   for (const auto& f : fills) {
     auto parsed = st::parse_text(f.text);
     ASSERT_TRUE(parsed) << f.text;
@@ -357,12 +361,23 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
         grouped.add(cell, {p.first, p.second}, parsed->shared.tree.get());
         planned.add(cell, *plan, at, parsed->shared.tree.get());
         plain.insert(cell, {p.first, p.second});
+        parts[(cell.cell.row / 5 + cell.cell.col) % 3].add(cell, *plan, at,
+                                                           parsed->shared.tree.get());
       }
     }
   }
   grouped.settle();
   planned.settle();
   plain.settle();
+  parts[1].settle();
+  joined.absorb(std::move(parts[0]));
+  joined.absorb(std::move(parts[1]));
+  // Numbered ahead, as a graph built on several threads does.
+  parts[2].number_groups_from(static_cast<std::uint32_t>(joined.group_count()));
+  joined.absorb(std::move(parts[2]));
+  EXPECT_EQ(parts[2].size(), 0u);
+  joined.settle();
+  EXPECT_EQ(joined.size(), own.size());
   // All but the six filled upwards, which read past the top (the first of
   // them alone would be a group of one).
   EXPECT_EQ(grouped.grouped_count(), own.size() - 6);
@@ -386,6 +401,7 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
       ASSERT_EQ(std::set<SheetCell>(a.begin(), a.end()), std::set<SheetCell>(b.begin(), b.end()))
           << "step " << step << " area " << area.a1();
     }
+    ASSERT_EQ(grouped.volatile_cells(), plain.volatile_cells()) << "step " << step;
     for (const auto& [cell, p] : own) {
       ASSERT_EQ(grouped.precedents_of(cell), p.first) << cell.cell.a1();
       const auto* node = grouped.node(cell);
@@ -398,6 +414,7 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
   auto compare = [&](int step) {
     compare_one(grouped, step);
     compare_one(planned, step);
+    compare_one(joined, step);
   };
   compare(0);
   std::vector<SheetCell> cells;
@@ -409,6 +426,7 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
         grouped.remove(cell);
         planned.remove(cell);
         plain.remove(cell);
+        joined.remove(cell);
         own.erase(cell);
       } else {
         // Another formula in the middle of a group, or the same one put back.
@@ -417,12 +435,14 @@ TEST(Graph, GroupEdgesAnswerAsEachCellsOwn) {
         grouped.insert(cell, {p.first, p.second});
         planned.insert(cell, {p.first, p.second});
         plain.insert(cell, {p.first, p.second});
+        joined.insert(cell, {p.first, p.second});
         own[cell] = p;
       }
     }
     grouped.settle();
     planned.settle();
     plain.settle();
+    joined.settle();
     compare(step);
   }
 }

@@ -6,6 +6,7 @@
 // depend on them) fails too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -225,6 +226,79 @@ TEST(RecalcThreads, MixedSheetIsTheSameOnOneThreadAndEight) {
   calc8.cells_changed(eight, {price, key});
   expect_same_books(one, eight);
   EXPECT_EQ(calc1.circular, calc8.circular);
+}
+
+// A workbook large enough that its graph is built in parts on the threads
+// and joined: the joined graph must answer every question as the graph one
+// thread builds, the pass must see the formulas in the same order (those
+// that do not parse, kept only as text, or parsed afresh each time among
+// them), and edits afterwards must reach the same cells.
+TEST(RecalcThreads, GraphBuiltInPartsAnswersAsOneThreadsGraph) {
+  cellwright_formula::install_model_syntax();
+  constexpr int kLong = 6000;
+  Workbook one;
+  one.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Two"));
+  one.sheets.push_back(std::make_shared<cellwright_model::sheet::Sheet>("Few"));
+  auto* s = one.sheet_mut(0);
+  for (int i = 0; i < kLong; ++i) {
+    s->set_cell(i, 0, Cell(Value::number(i % 13)));
+    if (i > 0) put(one, i, 1, "=B" + r(i - 1) + "+A" + r(i));  // a chain across every part
+    put(one, i, 2, "=SUM($A$1:A" + r(i) + ")-Two!A" + r(i % 50));
+    // Own trees: texts kept unparsed, parsed afresh by every pass.
+    s->set_cell(i, 3, Cell::with_formula(Formula::stored("A" + r(i) + "*2")));
+    if (i % 997 == 0) s->set_cell(i, 4, Cell::with_formula(Formula::create("=1+")));
+    if (i % 1500 == 0) put(one, i, 5, "=A" + r(i) + "+RAND()*0");
+  }
+  put(one, kLong + 10, 0, "=SEQUENCE(3)");
+  put(one, kLong + 20, 0, "=SUM(A" + r(kLong + 10) + "#)");
+  for (int i = 0; i < 50; ++i) one.sheet_mut(1)->set_cell(i, 0, Cell(Value::number(i * 0.5)));
+  one.sheet_mut(2)->set_cell(0, 0, Cell::with_formula(Formula::create("=SUM(Sheet1!B:B)")));
+  Workbook eight = one;
+  Calc calc1, calc8;
+  calc8.threads = 8;
+  calc1.recalc_all(one);
+  calc8.recalc_all(eight);
+  expect_same_books(one, eight);
+  EXPECT_EQ(calc1.formula_count, calc8.formula_count);
+  EXPECT_EQ(calc1.random, calc8.random);
+
+  const auto& g1 = calc1.graph;
+  const auto& g8 = calc8.graph;
+  ASSERT_EQ(g1.size(), g8.size());
+  EXPECT_EQ(g1.volatile_cells(), g8.volatile_cells());
+  std::size_t nodes = 0;
+  g1.for_each_node([&](const SheetCell& c, const cellwright_calc::recalc::Node&) {
+    ++nodes;
+    ASSERT_TRUE(g8.contains(c)) << c.cell.a1();
+    ASSERT_EQ(g1.precedents_of(c), g8.precedents_of(c)) << c.cell.a1();
+  });
+  EXPECT_GT(nodes, std::size_t{3 * kLong});
+  const auto dependents = [](const cellwright_calc::recalc::Graph& g, std::uint64_t sheet,
+                             std::uint32_t row, std::uint32_t col) {
+    std::vector<SheetCell> out;
+    g.dependents(sheet, row, col, out);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  };
+  for (std::uint32_t row = 0; row < kLong + 30; row += 37) {
+    for (std::uint32_t col = 0; col < 6; ++col) {
+      ASSERT_EQ(dependents(g1, 0, row, col), dependents(g8, 0, row, col)) << CellRef(row, col).a1();
+    }
+    ASSERT_EQ(dependents(g1, 1, row % 50, 0), dependents(g8, 1, row % 50, 0));
+  }
+
+  // Edits at the top of the chain and on the other sheet reach every part.
+  for (Workbook* wb : {&one, &eight}) {
+    wb->sheet_mut(0)->set_cell(0, 0, Cell(Value::number(1e6)));
+    wb->sheet_mut(1)->set_cell(7, 0, Cell(Value::number(-3)));
+  }
+  const std::vector<SheetCell> edits = {SheetCell{0, CellRef(0, 0)}, SheetCell{1, CellRef(7, 0)}};
+  calc1.cells_changed(one, edits);
+  calc8.cells_changed(eight, edits);
+  expect_same_books(one, eight);
+  EXPECT_EQ(eight.sheet(0)->value(kLong - 1, 1), one.sheet(0)->value(kLong - 1, 1));
+  EXPECT_EQ(eight.sheet(2)->value(0, 0), one.sheet(2)->value(0, 0));
 }
 
 }  // namespace recalc_threads_test

@@ -63,11 +63,46 @@ class CellBands {
     band->at[i] = value;
     return old;
   }
+  // The value at `c`; when nothing is there, stores make()'s value, which
+  // must not be T{}, with one look-up for both.
+  template <typename Make>
+  T get_or_put(const SheetCell& c, Make&& make) {
+    auto& band = bands_[key(c)];
+    if (!band) band = std::make_unique<Band>();
+    T& v = band->at[c.cell.row & (kBandRows - 1)];
+    if (v == T{}) {
+      v = make();
+      ++band->count;
+      ++size_;
+    }
+    return v;
+  }
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   void clear() {
     bands_.clear();
     size_ = 0;
+  }
+
+  // Takes over the cells of another map. A band the other holds alone moves
+  // over whole; where both hold cells of one band, the other's values are
+  // put one by one, over this map's at the same cell.
+  void absorb(CellBands&& o) {
+    bands_.reserve(bands_.size() + o.bands_.size());
+    for (auto& [k, band] : o.bands_) {
+      auto [it, fresh] = bands_.try_emplace(k);
+      if (fresh) {
+        size_ += band->count;
+        it->second = std::move(band);
+        continue;
+      }
+      for (std::uint32_t i = 0; i < kBandRows; ++i) {
+        if (band->at[i] == T{}) continue;
+        put(SheetCell{k.sheet, cellwright_core::addr::CellRef((k.band << kBandBits) + i, k.col)},
+            band->at[i]);
+      }
+    }
+    o.clear();
   }
 
   // Calls f(cell, value) for every cell holding a value, band by band in no

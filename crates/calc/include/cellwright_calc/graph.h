@@ -73,9 +73,17 @@ class NodeStore {
   void for_each(F&& f) const {
     index_.for_each([&](const SheetCell& c, const Node* n) { f(c, *n); });
   }
+  template <typename F>
+  void for_each_mut(F&& f) {
+    index_.for_each([&](const SheetCell& c, Node* n) { f(c, *n); });
+  }
+  // Takes over the nodes of a store that holds none of this one's cells;
+  // they keep their addresses.
+  void absorb(NodeStore&& o);
 
  private:
   static constexpr std::size_t kChunk = 1024;
+  Node* take_place();
   CellBands<Node*> index_;
   std::vector<std::unique_ptr<Node[]>> chunks_;
   std::size_t used_ = 0;  // places handed out of the chunks
@@ -102,6 +110,17 @@ class Graph {
   const Node* add(const SheetCell& cell, const eval::PrecedentPlan& plan,
                   cellwright_formula::shared_tree::Origin origin, const void* tree);
   void reserve(std::size_t formulas);
+  // Takes over a graph that holds none of this one's formula cells, as if
+  // its cells had been added here: a large workbook's graph is built in
+  // parts on several threads and joined. Nodes keep their addresses; the
+  // part is left empty. Queries see its edges after the next settle.
+  void absorb(Graph&& part);
+  // For building in parts: the groups a part holds, and numbering them
+  // from `base` ahead of absorb(), which then finds them numbered where they
+  // go when the graph has `base` groups by then. A graph so numbered is fit
+  // only to be absorbed.
+  std::size_t group_count() const { return groups_.size(); }
+  void number_groups_from(std::uint32_t base);
   void remove(const SheetCell& cell);
   void settle();
 
@@ -201,6 +220,11 @@ class Graph {
   std::unordered_set<std::uint64_t, WordHash> dirty_sheets_;
 
   std::vector<Group> groups_;
+  // Groups from here on are not in the index yet.
+  std::uint32_t first_open_ = 0;
+  // What the graph's group numbers count from: groups_[i] is group
+  // group_base_ + i. Zero but between number_groups_from() and absorb().
+  std::uint32_t group_base_ = 0;
   // Groups still taking members, by sheet and tree.
   std::unordered_map<std::pair<std::uint64_t, const void*>, std::uint32_t, GroupKeyHash>
       open_groups_;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace cellwright_calc::recalc {
@@ -33,6 +35,30 @@ class Intervals {
   // filling an index in bulk.
   void append(const Item& item) { appended_.push_back(item); }
 
+  // Takes over the live items of another index, each payload through
+  // `map`, to be sorted in at the next settle.
+  template <typename Map>
+  void absorb(Intervals&& o, Map&& map) {
+    const auto take = [&](const Item& x) {
+      appended_.emplace_back(std::get<0>(x), std::get<1>(x), map(std::get<2>(x)));
+    };
+    for (std::size_t i = 0; i < o.items_.size(); ++i) {
+      if (i >= o.removed_.size() || !o.removed_[i]) take(o.items_[i]);
+    }
+    for (const auto& x : o.pending_) take(x);
+    if (appended_.empty()) {
+      // The other's appended items come over as they are when no map is needed.
+      if constexpr (std::is_same_v<std::decay_t<Map>, std::identity>) {
+        appended_ = std::move(o.appended_);
+        o = Intervals();
+        return;
+      }
+    }
+    appended_.reserve(appended_.size() + o.appended_.size());
+    for (const auto& x : o.appended_) take(x);
+    o = Intervals();
+  }
+
   void remove(const Item& item) {
     if (!appended_.empty()) rebuild();
     auto it = std::lower_bound(items_.begin(), items_.end(), item);
@@ -55,7 +81,9 @@ class Intervals {
     }
   }
 
-  bool empty() const { return removed_count_ == items_.size() && pending_.empty() && appended_.empty(); }
+  bool empty() const {
+    return removed_count_ == items_.size() && pending_.empty() && appended_.empty();
+  }
 
   template <typename Visit>
   void query(std::uint32_t lo, std::uint32_t hi, Visit&& visit) const {
@@ -97,7 +125,8 @@ class Intervals {
       if (tree_[node] < lo) return;
       if (span == 1) {
         std::size_t i = first;
-        if (i < items_.size() && i < removed_.size() && !removed_[i] && std::get<1>(items_[i]) >= lo) {
+        if (i < items_.size() && i < removed_.size() && !removed_[i] &&
+            std::get<1>(items_[i]) >= lo) {
           visit(std::get<2>(items_[i]));
         }
         return;
@@ -136,7 +165,8 @@ class Intervals {
       while (leaves_ < items_.size()) leaves_ *= 2;
       tree_.assign(2 * leaves_, 0);
       for (std::size_t i = 0; i < items_.size(); ++i) tree_[leaves_ + i] = std::get<1>(items_[i]);
-      for (std::size_t n = leaves_ - 1; n >= 1; --n) tree_[n] = std::max(tree_[2 * n], tree_[2 * n + 1]);
+      for (std::size_t n = leaves_ - 1; n >= 1; --n)
+        tree_[n] = std::max(tree_[2 * n], tree_[2 * n + 1]);
     }
     removed_.assign(items_.size(), false);
     removed_count_ = 0;
