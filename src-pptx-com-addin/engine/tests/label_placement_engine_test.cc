@@ -268,6 +268,62 @@ TEST(LabelPlacementEngine, CrewsGiveTheOneThreadResult) {
   }
 }
 
+TEST(LabelPlacementEngine, PickShortcutsGiveThePlainResult) {
+  // Bars far narrower than their labels, each with a value label or a total
+  // (kind 1), so that every candidate meets hundreds of bars and dozens of
+  // placed labels, many picks tie on their collisions, and refinement moves
+  // labels. The shortcuts of a pick must each give exactly what the plain
+  // search gives, on every attempt: the collisions counted for all gathered
+  // candidates before any cost (against a grid search per candidate), the
+  // segment overlaps of a pick's candidates summed side by side (against one
+  // by one), and densities summed without pushes where no angle reads them.
+  std::vector<lp::Label> labels;
+  std::vector<lp::Obstacle> obstacles;
+  for (std::size_t i = 0; i < 360; ++i) {
+    const double at = 40 + 0.9 * static_cast<double>(i);
+    const double value = 40 + static_cast<double>((i * 37) % 160);
+    const plv_pptx_scene::Edges bar{at, 560 - value, at + 0.7, 560};
+    obstacles.push_back({i, bar, 5});
+    lp::Label l = text_label(at + 0.35, 553 - value, 22, 14, i % 3 == 0 ? 0 : 1);
+    l.mark = bar;
+    l.own_obstacle = i;
+    l.slot = i;
+    labels.push_back(l);
+  }
+  const lp::detail::Routes plain{false, true, 0, false, true, false, false};
+  struct Shortcut {
+    const char* name;
+    lp::detail::Routes routes;
+  };
+  const Shortcut shortcuts[] = {
+      {"gathered", {false, true, 0, true, true, false, false}},
+      {"batched", {false, true, 0, false, true, true, false}},
+      {"lean", {false, true, 0, false, true, false, true}},
+  };
+  struct Case {
+    const char* name;
+    lp::Preset preset;
+  };
+  // Totals stacked upwards (mode 3) beside labels inside their bars (mode 2),
+  // rings with far rings (mode 1), the area preset whose value labels weigh
+  // segments too, and the radial candidates of lines (mode 0).
+  for (const Case& c : {Case{"clustered", lp::Preset::clustered_bar()},
+                        Case{"stacked", lp::Preset::stacked_bar(false)},
+                        Case{"area", lp::Preset::area(false)}, Case{"line", lp::Preset::line()}}) {
+    const auto expected = lp::detail::every_attempt(labels, obstacles, kBounds, c.preset, plain);
+    ASSERT_EQ(expected.size(), c.preset.role0.candidates.attempts) << c.name;
+    for (const Shortcut& cut : shortcuts) {
+      EXPECT_EQ(lp::detail::every_attempt(labels, obstacles, kBounds, c.preset, cut.routes),
+                expected)
+          << c.name << ", " << cut.name;
+    }
+    const auto states = lp::detail::layout_labels_with(labels, obstacles, kBounds, c.preset, false);
+    EXPECT_TRUE(std::any_of(states.begin(), states.end(), [](const lp::State& s) {
+      return s.moved;
+    })) << c.name;
+  }
+}
+
 TEST(LabelPlacementEngine, SharedCandidateScoresGiveTheFreshResult) {
   // Small charts score the candidates that do not depend on a label's
   // current state once per attempt variant and reuse them in later picks:

@@ -66,6 +66,11 @@ inline double min_of(double a, double b) {
   return b < a ? b : a;
 }
 
+// std::min and std::max of finite numbers by value, which the compiler
+// turns into single instructions instead of branches on the data.
+inline double lesser(double a, double b) { return b < a ? b : a; }
+inline double greater(double a, double b) { return a < b ? b : a; }
+
 // hypot(x, y), without the library call where a leg is zero: hypot(x, +-0)
 // is |x| exactly, and home and axis-aligned candidates have such a leg.
 inline double leg_length(double x, double y) {
@@ -652,8 +657,16 @@ struct NearLabels {
   }
 };
 
+// The moved states of one pick side by side, for their segment sums.
+struct SegmentSums {
+  std::vector<double> sums;  // one per state of the pick
+  std::vector<std::size_t> which;
+  std::vector<double> left, top, right, bottom, acc;
+};
+
 // Working space of one thread, reused by every label it treats.
 struct Scratch {
+  SegmentSums segments;
   NearLabels near;
   // The prepared final lists of a block of rows, kept from block to block.
   std::vector<std::vector<Scored>> slots;
@@ -662,6 +675,10 @@ struct Scratch {
   std::vector<State> candidates;
   std::vector<std::pair<std::size_t, double>> overlaps;
   std::vector<std::size_t> runs;
+  // (final list index, collisions) of the candidates a choice counted.
+  std::vector<std::pair<std::size_t, std::size_t>> counted;
+  // Whether the last gathered pick's first candidate collided with labels.
+  bool crowded = false;
   KeySet seen;
   std::vector<Scored> scored;
   // The shared fixed part of the pick's list, when it has one: the list is
@@ -681,7 +698,11 @@ class Engine {
   Engine(std::span<const Label> labels, std::span<const Obstacle> obstacles,
          const plv_pptx_scene::Edges& bounds, const Preset& preset, const detail::Routes& routes)
       : labels_(labels), obstacles_(obstacles), bounds_(bounds), preset_(preset), routes_(routes) {
+    kinds_.reserve(labels_.size());
+    anchors_.reserve(labels_.size());
     for (const Label& l : labels_) {
+      kinds_.push_back(l.kind);
+      anchors_.push_back(l.anchor);
       attempts_ = std::max(attempts_, role(l).candidates.attempts);
       passes_ = std::max(passes_, role(l).candidates.passes);
     }
@@ -822,7 +843,13 @@ class Engine {
       obstacle_in_[0][k] = interaction(preset_, 0, other, true);
       obstacle_in_[1][k] = interaction(preset_, 1, other, true);
       obstacle_in_[2][k] = interaction(preset_, 2, other, true);
+      label_in_[0][k] = interaction(preset_, 0, other, false);
+      label_in_[1][k] = interaction(preset_, 1, other, false);
+      label_in_[2][k] = interaction(preset_, 2, other, false);
     }
+  }
+  const Interaction& label_interaction(std::uint8_t label_kind, std::uint8_t kind) const {
+    return label_in_[label_kind < 2 ? label_kind : 2][kind];
   }
   const Interaction& obstacle_interaction(std::uint8_t label_kind, std::uint8_t kind) const {
     return obstacle_in_[label_kind < 2 ? label_kind : 2][kind];
@@ -834,8 +861,15 @@ class Engine {
   // taken once, i ascending and j ascending, and each pair's terms are
   // computed here as that pair computes them, so the sums are the same bit
   // for bit while each label's own sums need nothing from another's.
+  // Without `with_push` only the density is summed: labels whose candidates
+  // never read their preferred angles need no push.
   void neighbour_sums(std::size_t i, const std::optional<Axis>& axis, const Buckets* anchors,
-                      std::vector<std::size_t>& found, double& density, Point& push) const {
+                      std::vector<std::size_t>& found, double& density, Point& push,
+                      bool with_push) const {
+    if (!with_push) {
+      neighbour_density(i, axis, anchors, found, density);
+      return;
+    }
     const Point me = labels_[i].anchor;
     // One pair's terms, with dx, dy taken from the pair's first label to its
     // second. A pair that adds nothing gives zeros: adding +0 leaves the sums
@@ -889,6 +923,53 @@ class Engine {
       if (j < i) before(j);
       if (j > i) after(j);
     }
+  }
+
+  // The density alone of neighbour_sums, pair by pair the same terms in the
+  // same order.
+  // A pair 120 px or more apart adds nothing to the density: its squared
+  // distance is at least 14400, whose root is at least 120. Such pairs are
+  // passed over (adding their +0 would leave the sum as it is), so the
+  // roots and quotients are worked out only for the pairs that count.
+  void neighbour_density(std::size_t i, const std::optional<Axis>& axis, const Buckets* anchors,
+                         std::vector<std::size_t>& found, double& density) const {
+    const Point me = anchors_[i];
+    auto add = [&](double dx, double dy) {
+      const double d2 = dx * dx + dy * dy;
+      if (!(d2 > 0 && d2 < 14400)) return;
+      const double root = std::sqrt(d2);
+      if (root < 120) density += root / -120.0 + 1.0;
+    };
+    if (axis) {
+      // Along an ordered axis the labels within 120 px of label i on that
+      // axis are one run of indexes around it.
+      const double from = along(me, *axis);
+      std::size_t first = i;
+      while (first > 0 && std::fabs(along(anchors_[first - 1], *axis) - from) < 120) --first;
+      for (std::size_t j = first; j < i; ++j) {
+        const Point a = anchors_[j];
+        add(a.x - me.x, a.y - me.y);
+      }
+      for (std::size_t j = i + 1; j < anchors_.size(); ++j) {
+        const Point b = anchors_[j];
+        if (std::fabs(along(b, *axis) - from) >= 120) break;
+        add(me.x - b.x, me.y - b.y);
+      }
+      return;
+    }
+    found = anchors->within({me.x - 150, me.y - 150, me.x + 150, me.y + 150});
+    for (std::size_t j : found) {
+      const Point o = anchors_[j];
+      if (j < i) add(o.x - me.x, o.y - me.y);
+      if (j > i) add(me.x - o.x, me.y - o.y);
+    }
+  }
+
+  // Whether a label's candidates read its preferred angles: the vertical
+  // stack and the pie shelves do not.
+  bool reads_preferred(const Label& l) const {
+    const std::uint8_t mode = role(l).candidates.mode;
+    return !(mode == 3 || (mode >= 4 && l.pie));
   }
 
   // Working lists of one thread's measuring, kept from label to label.
@@ -986,8 +1067,9 @@ class Engine {
     }
     double density = 0;
     Point push;
-    neighbour_sums(i, axis, anchors, work.found, density, push);
-    m.preferred = preferred_angles(l, push);
+    const bool preferred = !routes_.lean || reads_preferred(l);
+    neighbour_sums(i, axis, anchors, work.found, density, push, preferred);
+    if (preferred) m.preferred = preferred_angles(l, push);
     m.density = density;
   }
 
@@ -1103,13 +1185,13 @@ class Engine {
     if (hard_limit < scratch.size()) {
       std::size_t hard = 0;
       for (const auto& [j, a] : scratch) {
-        if (interaction(preset_, kind, labels_[j].kind, false).hard && ++hard > hard_limit) {
+        if (label_interaction(kind, kinds_[j]).hard && ++hard > hard_limit) {
           return std::nullopt;
         }
       }
     }
     for (const auto& [j, a] : scratch) {
-      const Interaction in = interaction(preset_, kind, labels_[j].kind, false);
+      const Interaction& in = label_interaction(kind, kinds_[j]);
       o.count += 1;
       o.area += a;
       if (in.hard) {
@@ -1172,6 +1254,75 @@ class Engine {
       }
     }
     return sum;
+  }
+
+  // The segment overlap of every moved state of `list`, into sums.sums (0
+  // for unmoved states, whose cost does not read it), as
+  // segment_overlap_area gives each. The states of one pick lie close
+  // together, so the segments are walked once for all of them: a block that
+  // misses every state is passed over, and each segment's overlaps with the
+  // states are summed side by side, each state's sum still segment by segment
+  // in the list's order. A block one state misses gives that state only
+  // zeros, which leave its sum as it is (it starts at +0).
+  void segment_sums(std::size_t row, std::span<const Scored> list, SegmentSums& sums) const {
+    sums.sums.assign(list.size(), 0.0);
+    const RoleConfig& r = role_of(row);
+    if (r.inside_segment == 0 && r.outside_segment == 0) return;
+    const Measured& m = measured_[row];
+    if (m.segment_runs.empty()) return;
+    sums.which.clear();
+    sums.left.clear();
+    sums.top.clear();
+    sums.right.clear();
+    sums.bottom.clear();
+    bool finite = m.segments_finite;
+    plv_pptx_scene::Edges all{};
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const State& s = list[i].state;
+      if (!s.moved) continue;
+      const plv_pptx_scene::Edges& e = s.box;
+      finite = finite && finite_edges(e);
+      if (sums.which.empty()) {
+        all = e;
+      } else {
+        all = {lesser(all.left, e.left), lesser(all.top, e.top), greater(all.right, e.right),
+               greater(all.bottom, e.bottom)};
+      }
+      sums.which.push_back(i);
+      sums.left.push_back(e.left);
+      sums.top.push_back(e.top);
+      sums.right.push_back(e.right);
+      sums.bottom.push_back(e.bottom);
+    }
+    const std::size_t n = sums.which.size();
+    if (n == 0) return;
+    if (!finite) {
+      for (std::size_t i : sums.which) sums.sums[i] = segment_overlap_area(row, list[i].state);
+      return;
+    }
+    if (!(overlap_area(all, m.segment_box) > 0)) return;
+    sums.acc.assign(n, 0.0);
+    double* acc = sums.acc.data();
+    const double* l = sums.left.data();
+    const double* t = sums.top.data();
+    const double* rt = sums.right.data();
+    const double* b = sums.bottom.data();
+    for (const auto& [first, last] : m.segment_runs) {
+      for (std::size_t blk = first / kSegmentBlock; blk * kSegmentBlock < last; ++blk) {
+        if (!(overlap_area(all, blocks_[blk].box) > 0)) continue;
+        const std::size_t end = std::min(last, (blk + 1) * kSegmentBlock);
+        for (std::size_t k = std::max(first, blk * kSegmentBlock); k < end; ++k) {
+          const plv_pptx_scene::Edges& q = rects_[k];
+          for (std::size_t c = 0; c < n; ++c) {
+            const double w = lesser(rt[c], q.right) - greater(l[c], q.left);
+            const double h = lesser(b[c], q.bottom) - greater(t[c], q.top);
+            const double a = w * h;
+            acc[c] += (w > 0) & (a > 0) ? a : 0.0;
+          }
+        }
+      }
+    }
+    for (std::size_t c = 0; c < n; ++c) sums.sums[sums.which[c]] = acc[c];
   }
 
   double score_base(std::size_t row, const State& s, double seg, double obst) const {
@@ -1264,6 +1415,13 @@ class Engine {
       c = obst + (c + w * seg);
     }
     return c;
+  }
+
+  // The cost of state s with its obstacle overlap ro. An unmoved state's
+  // cost reads neither its segment overlap nor its obstacle cost, so the
+  // segments are summed only for moved ones.
+  double cost_of(std::size_t row, const State& s, const Overlap& ro) const {
+    return score_base(row, s, s.moved ? segment_overlap_area(row, s) : 0.0, ro.weighted);
   }
 
   // --- candidates ------------------------------------------------------------
@@ -1567,7 +1725,7 @@ class Engine {
     Scored c;
     c.state = s;
     c.ro = role_obstacles(row, s);
-    c.score = score_base(row, s, segment_overlap_area(row, s), c.ro.weighted);
+    c.score = cost_of(row, s, c.ro);
     return c;
   }
 
@@ -1587,7 +1745,19 @@ class Engine {
         const CandidateKey k = key_of(s);
         // NaN keys never equal anything, so such candidates are all kept.
         if (keyed(k) && !work.seen.insert(k)) continue;
-        work.scored.push_back(scored(row, s));
+        Scored c;
+        c.state = s;
+        c.ro = role_obstacles(row, s);
+        work.scored.push_back(c);
+      }
+      if (routes_.batched) {
+        segment_sums(row, work.scored, work.segments);
+        for (std::size_t i = 0; i < work.scored.size(); ++i) {
+          Scored& c = work.scored[i];
+          c.score = score_base(row, c.state, work.segments.sums[i], c.ro.weighted);
+        }
+      } else {
+        for (Scored& c : work.scored) c.score = cost_of(row, c.state, c.ro);
       }
       work.fixed = nullptr;
     }
@@ -1784,9 +1954,11 @@ class Engine {
     const double* r = near.right.data();
     const double* b = near.bottom.data();
     for (std::size_t k = 0; k < n; ++k) {
-      const double w = std::min(q.right, r[k]) - std::max(q.left, l[k]);
-      const double h = std::min(q.bottom, b[k]) - std::max(q.top, t[k]);
-      areas[k] = std::max(w, 0.0) * std::max(h, 0.0);
+      const double w = lesser(q.right, r[k]) - greater(q.left, l[k]);
+      const double h = lesser(q.bottom, b[k]) - greater(q.top, t[k]);
+      // max(w, 0) x max(h, 0): positive exactly when w is and w x h is.
+      const double a = w * h;
+      areas[k] = (w > 0) & (a > 0) ? a : 0.0;
     }
     const std::uint8_t* hard = near.hard.data();
     if (hard_limit < n) {
@@ -1836,7 +2008,7 @@ class Engine {
     for (std::size_t j : near.ids) {
       const plv_pptx_scene::Edges& p = layout.padded(j);
       if (!finite_edges(p)) return false;
-      const Interaction in = interaction(preset_, kind, labels_[j].kind, false);
+      const Interaction& in = label_interaction(kind, kinds_[j]);
       near.left.push_back(p.left);
       near.top.push_back(p.top);
       near.right.push_back(p.right);
@@ -1848,55 +2020,147 @@ class Engine {
     return true;
   }
 
+  // The number of gathered labels that padded box q overlaps with a positive
+  // area and a hard interaction: the areas as near_overlap works them out,
+  // counted in any order (a count does not depend on it).
+  static std::size_t near_hard_count(const plv_pptx_scene::Edges& q, const NearLabels& near) {
+    const std::size_t n = near.left.size();
+    const double* l = near.left.data();
+    const double* t = near.top.data();
+    const double* r = near.right.data();
+    const double* b = near.bottom.data();
+    const std::uint8_t* hard = near.hard.data();
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      const double w = lesser(q.right, r[k]) - greater(q.left, l[k]);
+      const double h = lesser(q.bottom, b[k]) - greater(q.top, t[k]);
+      // max(w, 0) x max(h, 0) > 0, without a branch.
+      count += (w > 0) & (w * h > 0) & hard[k];
+    }
+    return count;
+  }
+
+  // The running choice of a pick: the candidate with the fewest hard
+  // collisions, then the lowest cost, then the smallest hard area; among
+  // equals the earliest, so candidates must be offered in list order.
+  struct Choice {
+    const Scored* best = nullptr;
+    std::size_t conf = 0;
+    double cost = 0;
+    double area = 0;
+
+    void offer(const Scored* c, std::size_t conf_c, double cost_c, double area_c) {
+      const bool better = !best || conf_c < conf ||
+                          (conf_c == conf && (cost_c < cost || (cost_c == cost && area_c < area)));
+      if (better) {
+        best = c;
+        conf = conf_c;
+        cost = cost_c;
+        area = area_c;
+      }
+    }
+  };
+
+  // Whether candidate c can be passed over, whatever its label overlaps:
+  // more obstacle collisions than the best so far alone, or, with no
+  // collision to beat, a score already dearer than the best cost while
+  // label overlaps only add to a score.
+  bool beaten(const Scored& c, const Choice& choice) const {
+    if (!choice.best) return false;
+    if (c.ro.hard_count > choice.conf) return true;
+    return choice.conf == 0 && overlaps_only_add_ && c.score > choice.cost;
+  }
+
   // The final candidate with the fewest hard collisions, then the lowest
   // cost, then the smallest hard area, against the labels placed so far.
   // `at(k)` is the k-th of the `count` final candidates (a Scored).
   template <class At>
   State choose(std::size_t row, std::size_t count, At at, const Layout& layout,
                Scratch& work) const {
-    // The candidates of one pick lie close together, so the labels near
-    // them are gathered once for all of them.
-    bool gathered = false;
-    std::size_t asked = 0;
-    const Scored* best = nullptr;
-    std::size_t best_conf = 0;
-    double best_cost = 0;
-    double best_area = 0;
-    for (std::size_t k = 0; k < count; ++k) {
+    Choice choice;
+    std::size_t k = 0;
+    // Most picks of an uncrowded chart settle within their first candidates:
+    // one free of collisions leaves the dearer rest passed over unseen. Those
+    // ask the grid; once a candidate collides, or the first few did not
+    // settle it, the labels near the rest are gathered once for all of them.
+    // Where the last pick's first candidate collided, this one's likely
+    // does too, and the gathering starts at once.
+    for (std::size_t asked = 0; k < count; ++k) {
       const Scored* c = &at(k);
+      if (beaten(*c, choice)) continue;
+      if (routes_.gathered &&
+          (asked == kGridAsks || work.crowded || (choice.best && choice.conf > 0))) {
+        break;
+      }
+      ++asked;
       // A candidate with more collisions than the best so far never wins, so
       // its label overlaps are counted only until that is certain.
-      if (best && c->ro.hard_count > best_conf) continue;
-      // With no collision to beat, a candidate wins only on a lower cost, and
-      // label overlaps only add to its score: one already dearer never wins.
-      if (best && best_conf == 0 && overlaps_only_add_ && c->score > best_cost) continue;
       const std::size_t limit =
-          best ? best_conf - c->ro.hard_count : std::numeric_limits<std::size_t>::max();
-      // Most picks settle within their first candidates; those that go on
-      // gather the labels near the rest once.
-      if (routes_.gathered && ++asked == kGridAsks + 1) {
-        gathered = gather_near(row, k, count, at, layout, work);
-      }
-      const std::optional<Overlap> counted =
-          gathered ? near_overlap(padded(row, c->state), work.near, limit)
-                   : label_overlap(row, c->state, layout, work, limit);
-      if (!counted) continue;
-      const Overlap& lo = *counted;
-      const std::size_t conf = lo.hard_count + c->ro.hard_count;
-      const double cost = c->score + lo.weighted;
-      const double area = lo.hard_area + c->ro.hard_area;
-      const bool better =
-          !best || conf < best_conf ||
-          (conf == best_conf && (cost < best_cost || (cost == best_cost && area < best_area)));
-      if (better) {
-        best = c;
-        best_conf = conf;
-        best_cost = cost;
-        best_area = area;
+          choice.best ? choice.conf - c->ro.hard_count : std::numeric_limits<std::size_t>::max();
+      const std::optional<Overlap> lo = label_overlap(row, c->state, layout, work, limit);
+      if (!lo) continue;
+      choice.offer(c, lo->hard_count + c->ro.hard_count, c->score + lo->weighted,
+                   lo->hard_area + c->ro.hard_area);
+    }
+    if (k < count) {
+      work.crowded = false;
+      if (gather_near(row, k, count, at, layout, work)) {
+        choose_gathered(row, k, count, at, work, choice);
+      } else {
+        for (; k < count; ++k) {
+          const Scored* c = &at(k);
+          if (beaten(*c, choice)) continue;
+          const std::size_t limit = choice.best ? choice.conf - c->ro.hard_count
+                                                : std::numeric_limits<std::size_t>::max();
+          const std::optional<Overlap> lo = label_overlap(row, c->state, layout, work, limit);
+          if (!lo) continue;
+          choice.offer(c, lo->hard_count + c->ro.hard_count, c->score + lo->weighted,
+                       lo->hard_area + c->ro.hard_area);
+        }
       }
     }
     // The list always holds the anchor candidate, so a choice exists.
-    return best ? best->state : positioned(row, true, 0, 0);
+    return choice.best ? choice.best->state : positioned(row, true, 0, 0);
+  }
+
+  // The rest of a choice, candidates [from, count), against the gathered
+  // labels, in two rounds. Collisions come first in the order of choice, and
+  // a count does not depend on the order it is made in, so the first round
+  // only counts each candidate's collisions, passing over those that cannot
+  // reach the fewest. The second works out cost and area, whose sums keep
+  // their order, only for the candidates with the fewest, in list order: a
+  // candidate with more never wins, whatever its cost.
+  template <class At>
+  void choose_gathered(std::size_t row, std::size_t from, std::size_t count, At at, Scratch& work,
+                       Choice& choice) const {
+    std::vector<std::pair<std::size_t, std::size_t>>& counted = work.counted;
+    counted.clear();
+    std::optional<std::size_t> fewest;
+    if (choice.best) fewest = choice.conf;
+    bool first = true;
+    for (std::size_t k = from; k < count; ++k) {
+      const Scored& c = at(k);
+      if (beaten(c, choice)) continue;
+      if (fewest && c.ro.hard_count > *fewest) continue;
+      const std::size_t hits = near_hard_count(padded(row, c.state), work.near);
+      if (first) work.crowded = hits > 0;
+      first = false;
+      const std::size_t conf = hits + c.ro.hard_count;
+      if (fewest && conf > *fewest) continue;
+      fewest = conf;
+      counted.emplace_back(k, conf);
+    }
+    for (const auto& [k, conf] : counted) {
+      if (conf != *fewest) continue;
+      const Scored* c = &at(k);
+      // The best so far has as few collisions: a dearer score cannot win.
+      if (choice.best && choice.conf == conf && overlaps_only_add_ && c->score > choice.cost) {
+        continue;
+      }
+      const Overlap lo =
+          *near_overlap(padded(row, c->state), work.near, std::numeric_limits<std::size_t>::max());
+      choice.offer(c, conf, c->score + lo.weighted, lo.hard_area + c->ro.hard_area);
+    }
   }
 
   // --- attempts --------------------------------------------------------------
@@ -2001,8 +2265,7 @@ class Engine {
         if (!layout.states[row]) continue;
         const State& s = *layout.states[row];
         const Overlap ro = role_obstacles(row, s);
-        shares[k] = score_base(row, s, segment_overlap_area(row, s), ro.weighted) +
-                    label_overlap(row, s, layout, work).weighted;
+        shares[k] = cost_of(row, s, ro) + label_overlap(row, s, layout, work).weighted;
       }
     });
     double total = 0;
@@ -2028,7 +2291,7 @@ class Engine {
           const State s = layout.states[row] ? *layout.states[row] : start_state(row);
           const Overlap lo = label_overlap(row, s, layout, work);
           const Overlap ro = role_obstacles(row, s);
-          const double c = score_base(row, s, segment_overlap_area(row, s), ro.weighted);
+          const double c = cost_of(row, s, ro);
           records[row] = {row,
                           static_cast<double>(lo.count + ro.count),
                           lo.area + ro.area,
@@ -2064,12 +2327,18 @@ class Engine {
   plv_pptx_scene::Edges bounds_;
   const Preset& preset_;
   std::vector<Measured> measured_;
+  // The labels' kinds alone, densely: the overlap sums read them for every
+  // placed label near a candidate.
+  std::vector<std::uint8_t> kinds_;
+  // And their anchors, for the neighbour sums.
+  std::vector<Point> anchors_;
   std::size_t attempts_ = 1;
   std::size_t passes_ = 0;
   // Threads, and whether the neighbour searches may walk lists that run in
   // order instead of asking the buckets (the results are the same either way).
   detail::Routes routes_;
   std::array<std::array<Interaction, 256>, 3> obstacle_in_;
+  std::array<std::array<Interaction, 256>, 3> label_in_;
   std::vector<SegmentBlock> blocks_;
   // The obstacles' rectangles alone, densely, for the segment sums.
   std::vector<plv_pptx_scene::Edges> rects_;

@@ -2,9 +2,11 @@
 // the routes against each other: worker threads against one thread (and
 // crews of different sizes against each other), the neighbour walks along
 // ordered anchors and obstacles against the buckets, label overlaps gathered
-// once per pick against a grid search per candidate, and candidate scores
-// shared between picks against scores made afresh for each. Every route gives the
-// same states bit for bit.
+// once per pick against a grid search per candidate, candidate scores
+// shared between picks against scores made afresh for each, segment sums
+// made for a pick's candidates together against one by one, and densities
+// summed alone against with their pushes. Every route gives the same states
+// bit for bit.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +34,12 @@ struct Routes {
   // Small charts score each label's candidates that do not depend on its
   // current state once per attempt variant, instead of once per pick.
   bool shared = true;
+  // The segment overlaps of a pick's candidates summed side by side, segment
+  // by segment, instead of candidate by candidate.
+  bool batched = true;
+  // Labels whose candidates read no preferred angles sum their density
+  // alone, without the push those angles come from.
+  bool lean = true;
 };
 
 std::vector<State> layout_labels_with(std::span<const Label> labels,
