@@ -329,6 +329,8 @@ class Layout {
         }
       }
     }
+    if (states[row] && !finite_edges(padded_[row])) --unbounded_;
+    if (!finite_edges(p)) ++unbounded_;
     states[row] = s;
     padded_[row] = p;
     ranges_[row] = g;
@@ -355,6 +357,8 @@ class Layout {
   }
 
   const plv_pptx_scene::Edges& padded(std::size_t row) const { return padded_[row]; }
+  // Whether every placed label's padded box is finite.
+  bool all_finite() const { return unbounded_ == 0; }
 
  private:
   template <class T, class Make, class Less>
@@ -432,6 +436,8 @@ class Layout {
   std::vector<plv_pptx_scene::Edges> padded_;
   std::vector<CellRange> ranges_;
   std::vector<First> firsts_;
+  // How many placed labels have a padded box that is not finite.
+  std::size_t unbounded_ = 0;
   double ox_ = 0;
   double oy_ = 0;
   std::size_t columns_ = 1;
@@ -649,11 +655,19 @@ struct NearLabels {
   std::vector<double> weight;  // interaction weight x overlap weight
   std::vector<std::uint8_t> hard, costs;
   std::vector<double> areas;
+  // The hard ones that overlap the columns [span_left, span_right] with a
+  // positive width: that width, top and bottom. A pick's candidates often
+  // share their columns (all of a vertical stack do), and then only their
+  // rows are left to compare.
+  bool spanned = false;
+  double span_left = 0, span_right = 0;
+  std::vector<double> span_width, span_top, span_bottom;
 
   void clear() {
     for (auto* v : {&left, &top, &right, &bottom, &weight}) v->clear();
     hard.clear();
     costs.clear();
+    spanned = false;
   }
 };
 
@@ -661,7 +675,7 @@ struct NearLabels {
 struct SegmentSums {
   std::vector<double> sums;  // one per state of the pick
   std::vector<std::size_t> which;
-  std::vector<double> left, top, right, bottom, acc;
+  std::vector<double> left, top, right, bottom;
 };
 
 // Working space of one thread, reused by every label it treats.
@@ -1301,28 +1315,53 @@ class Engine {
       return;
     }
     if (!(overlap_area(all, m.segment_box) > 0)) return;
-    sums.acc.assign(n, 0.0);
-    double* acc = sums.acc.data();
-    const double* l = sums.left.data();
-    const double* t = sums.top.data();
-    const double* rt = sums.right.data();
-    const double* b = sums.bottom.data();
-    for (const auto& [first, last] : m.segment_runs) {
-      for (std::size_t blk = first / kSegmentBlock; blk * kSegmentBlock < last; ++blk) {
-        if (!(overlap_area(all, blocks_[blk].box) > 0)) continue;
-        const std::size_t end = std::min(last, (blk + 1) * kSegmentBlock);
-        for (std::size_t k = std::max(first, blk * kSegmentBlock); k < end; ++k) {
-          const plv_pptx_scene::Edges& q = rects_[k];
-          for (std::size_t c = 0; c < n; ++c) {
-            const double w = lesser(rt[c], q.right) - greater(l[c], q.left);
-            const double h = lesser(b[c], q.bottom) - greater(t[c], q.top);
-            const double a = w * h;
-            acc[c] += (w > 0) & (a > 0) ? a : 0.0;
+    // Four states at a time, each sum in a register of its own; a last group
+    // of fewer repeats its first state in the lanes left over.
+    constexpr std::size_t kLanes = 4;
+    for (std::size_t from = 0; from < n; from += kLanes) {
+      std::array<std::size_t, kLanes> lane{};
+      plv_pptx_scene::Edges around{};
+      for (std::size_t c = 0; c < kLanes; ++c) {
+        lane[c] = from + c < n ? from + c : from;
+        const plv_pptx_scene::Edges& e = list[sums.which[lane[c]]].state.box;
+        around = c == 0 ? e
+                        : plv_pptx_scene::Edges{
+                              lesser(around.left, e.left), lesser(around.top, e.top),
+                              greater(around.right, e.right), greater(around.bottom, e.bottom)};
+      }
+      const std::array<double, kLanes> l{sums.left[lane[0]], sums.left[lane[1]], sums.left[lane[2]],
+                                         sums.left[lane[3]]};
+      const std::array<double, kLanes> t{sums.top[lane[0]], sums.top[lane[1]], sums.top[lane[2]],
+                                         sums.top[lane[3]]};
+      const std::array<double, kLanes> rt{sums.right[lane[0]], sums.right[lane[1]],
+                                          sums.right[lane[2]], sums.right[lane[3]]};
+      const std::array<double, kLanes> b{sums.bottom[lane[0]], sums.bottom[lane[1]],
+                                         sums.bottom[lane[2]], sums.bottom[lane[3]]};
+      double acc0 = 0, acc1 = 0, acc2 = 0, acc3 = 0;
+      auto term = [&](std::size_t c, const plv_pptx_scene::Edges& q) {
+        const double w = lesser(rt[c], q.right) - greater(l[c], q.left);
+        const double h = lesser(b[c], q.bottom) - greater(t[c], q.top);
+        const double a = w * h;
+        return (w > 0) & (a > 0) ? a : 0.0;
+      };
+      for (const auto& [first, last] : m.segment_runs) {
+        for (std::size_t blk = first / kSegmentBlock; blk * kSegmentBlock < last; ++blk) {
+          if (!(overlap_area(around, blocks_[blk].box) > 0)) continue;
+          const std::size_t end = std::min(last, (blk + 1) * kSegmentBlock);
+          for (std::size_t k = std::max(first, blk * kSegmentBlock); k < end; ++k) {
+            const plv_pptx_scene::Edges& q = rects_[k];
+            acc0 += term(0, q);
+            acc1 += term(1, q);
+            acc2 += term(2, q);
+            acc3 += term(3, q);
           }
         }
       }
+      const double acc[kLanes] = {acc0, acc1, acc2, acc3};
+      for (std::size_t c = 0; c < kLanes && from + c < n; ++c) {
+        sums.sums[sums.which[from + c]] = acc[c];
+      }
     }
-    for (std::size_t c = 0; c < n; ++c) sums.sums[sums.which[c]] = acc[c];
   }
 
   double score_base(std::size_t row, const State& s, double seg, double obst) const {
@@ -2004,18 +2043,24 @@ class Engine {
     near.clear();
     layout.overlapping_ids(all, row, near.ids, work.runs);
     const RoleConfig& r = role_of(row);
-    const std::uint8_t kind = labels_[row].kind;
-    for (std::size_t j : near.ids) {
+    const std::uint8_t kind = kinds_[row];
+    const std::size_t n = near.ids.size();
+    const bool finite = layout.all_finite();
+    for (auto* v : {&near.left, &near.top, &near.right, &near.bottom, &near.weight}) v->resize(n);
+    near.hard.resize(n);
+    near.costs.resize(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t j = near.ids[k];
       const plv_pptx_scene::Edges& p = layout.padded(j);
-      if (!finite_edges(p)) return false;
+      if (!finite && !finite_edges(p)) return false;
       const Interaction& in = label_interaction(kind, kinds_[j]);
-      near.left.push_back(p.left);
-      near.top.push_back(p.top);
-      near.right.push_back(p.right);
-      near.bottom.push_back(p.bottom);
-      near.weight.push_back(in.weight * r.overlap_weight);
-      near.hard.push_back(in.hard ? 1 : 0);
-      near.costs.push_back(in.ignore ? 0 : 1);
+      near.left[k] = p.left;
+      near.top[k] = p.top;
+      near.right[k] = p.right;
+      near.bottom[k] = p.bottom;
+      near.weight[k] = in.weight * r.overlap_weight;
+      near.hard[k] = in.hard ? 1 : 0;
+      near.costs[k] = in.ignore ? 0 : 1;
     }
     return true;
   }
@@ -2023,19 +2068,31 @@ class Engine {
   // The number of gathered labels that padded box q overlaps with a positive
   // area and a hard interaction: the areas as near_overlap works them out,
   // counted in any order (a count does not depend on it).
-  static std::size_t near_hard_count(const plv_pptx_scene::Edges& q, const NearLabels& near) {
-    const std::size_t n = near.left.size();
-    const double* l = near.left.data();
-    const double* t = near.top.data();
-    const double* r = near.right.data();
-    const double* b = near.bottom.data();
-    const std::uint8_t* hard = near.hard.data();
+  static std::size_t near_hard_count(const plv_pptx_scene::Edges& q, NearLabels& near) {
+    if (!near.spanned || !(near.span_left == q.left && near.span_right == q.right)) {
+      near.spanned = true;
+      near.span_left = q.left;
+      near.span_right = q.right;
+      near.span_width.clear();
+      near.span_top.clear();
+      near.span_bottom.clear();
+      for (std::size_t k = 0; k < near.left.size(); ++k) {
+        const double w = lesser(q.right, near.right[k]) - greater(q.left, near.left[k]);
+        if (!(w > 0 && near.hard[k])) continue;
+        near.span_width.push_back(w);
+        near.span_top.push_back(near.top[k]);
+        near.span_bottom.push_back(near.bottom[k]);
+      }
+    }
+    const std::size_t n = near.span_width.size();
+    const double* w = near.span_width.data();
+    const double* t = near.span_top.data();
+    const double* b = near.span_bottom.data();
     std::size_t count = 0;
     for (std::size_t k = 0; k < n; ++k) {
-      const double w = lesser(q.right, r[k]) - greater(q.left, l[k]);
       const double h = lesser(q.bottom, b[k]) - greater(q.top, t[k]);
-      // max(w, 0) x max(h, 0) > 0, without a branch.
-      count += (w > 0) & (w * h > 0) & hard[k];
+      // max(w, 0) x max(h, 0) > 0 with w > 0, without a branch.
+      count += w[k] * h > 0;
     }
     return count;
   }
