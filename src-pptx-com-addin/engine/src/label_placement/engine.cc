@@ -1342,7 +1342,7 @@ class Engine {
         const double w = lesser(rt[c], q.right) - greater(l[c], q.left);
         const double h = lesser(b[c], q.bottom) - greater(t[c], q.top);
         const double a = w * h;
-        return (w > 0) & (a > 0) ? a : 0.0;
+        return ((w > 0) & (a > 0)) ? a : 0.0;
       };
       for (const auto& [first, last] : m.segment_runs) {
         for (std::size_t blk = first / kSegmentBlock; blk * kSegmentBlock < last; ++blk) {
@@ -1997,7 +1997,7 @@ class Engine {
       const double h = lesser(q.bottom, b[k]) - greater(q.top, t[k]);
       // max(w, 0) x max(h, 0): positive exactly when w is and w x h is.
       const double a = w * h;
-      areas[k] = (w > 0) & (a > 0) ? a : 0.0;
+      areas[k] = ((w > 0) & (a > 0)) ? a : 0.0;
     }
     const std::uint8_t* hard = near.hard.data();
     if (hard_limit < n) {
