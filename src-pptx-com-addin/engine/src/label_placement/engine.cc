@@ -259,6 +259,12 @@ void enclose(plv_pptx_scene::Edges& box, const plv_pptx_scene::Edges& e) {
   box.bottom = max_of(box.bottom, e.bottom);
 }
 
+// An obstacle's centre and half sizes, as the measuring's tests use them.
+struct ObstacleShape {
+  double cx, cy, half_w, half_h;
+  std::uint8_t kind;
+};
+
 struct Measured {
   bool has_box = false;
   plv_pptx_scene::Edges box;
@@ -921,8 +927,7 @@ class Engine {
       // distance is at least 22500). Along an ordered axis the labels within
       // that reach of label i are one run of indexes around it.
       const double from = along(me, *axis);
-      std::size_t first = i;
-      while (first > 0 && std::fabs(along(labels_[first - 1].anchor, *axis) - from) < 150) --first;
+      const std::size_t first = first_within(i, *axis, 150);
       for (std::size_t j = first; j < i; ++j) before(j);
       for (std::size_t j = i + 1; j < labels_.size(); ++j) {
         if (std::fabs(along(labels_[j].anchor, *axis) - from) >= 150) break;
@@ -958,8 +963,7 @@ class Engine {
       // Along an ordered axis the labels within 120 px of label i on that
       // axis are one run of indexes around it.
       const double from = along(me, *axis);
-      std::size_t first = i;
-      while (first > 0 && std::fabs(along(anchors_[first - 1], *axis) - from) < 120) --first;
+      const std::size_t first = first_within(i, *axis, 120);
       for (std::size_t j = first; j < i; ++j) {
         const Point a = anchors_[j];
         add(a.x - me.x, a.y - me.y);
@@ -977,6 +981,25 @@ class Engine {
       if (j < i) add(o.x - me.x, o.y - me.y);
       if (j > i) add(me.x - o.x, me.y - o.y);
     }
+  }
+
+  // The first index of the run of labels before label i whose anchors lie
+  // nearer than `reach` to label i's along the ordered axis. Along that axis
+  // the distance from label i never grows towards it, so a halving search
+  // finds where the run starts.
+  std::size_t first_within(std::size_t i, const Axis& axis, double reach) const {
+    const double from = along(anchors_[i], axis);
+    std::size_t lo = 0;
+    std::size_t hi = i;
+    while (lo < hi) {
+      const std::size_t mid = lo + (hi - lo) / 2;
+      if (std::fabs(along(anchors_[mid], axis) - from) < reach) {
+        hi = mid;
+      } else {
+        lo = mid + 1;
+      }
+    }
+    return lo;
   }
 
   // Whether a label's candidates read its preferred angles: the vertical
@@ -1006,25 +1029,33 @@ class Engine {
     std::vector<std::size_t>& lines = work.lines;
     others.clear();
     lines.clear();
+    Measured& m = measured_[i];
+    const std::uint8_t kind = l.kind < 2 ? l.kind : 2;
     nearby.each(ax, ay, sx, sy, work.found, [&](std::size_t k) {
-      const Obstacle& o = obstacles_[k];
-      const Interaction& in = obstacle_interaction(l.kind, o.kind);
-      if (in.ignore && !in.hard) return;
+      const ObstacleShape& o = shapes_[k];
+      if (!keeps_[kind][o.kind]) return;
       if (l.own_obstacle && *l.own_obstacle == k) return;
-      if (o.kind == 3 && l.slot && o.slot) {
+      if (o.kind == 3 && l.slot && obstacles_[k].slot) {
         const std::size_t a = *l.slot;
-        const std::size_t b = *o.slot;
+        const std::size_t b = *obstacles_[k].slot;
         if ((a > b ? a - b : b - a) > 3) return;
       }
-      double hx = (o.rect.right - o.rect.left) * 0.5 + sx;
-      double hy = (o.rect.bottom - o.rect.top) * 0.5 + sy;
+      double hx = o.half_w + sx;
+      double hy = o.half_h + sy;
       if (o.kind == 3) {
         hx = std::fmin(hx, 96.0);
         hy = std::fmin(hy, 48.0);
       }
-      const double cx = (o.rect.left + o.rect.right) * 0.5;
-      const double cy = (o.rect.top + o.rect.bottom) * 0.5;
-      if (!(hx >= std::fabs(cx - ax) && hy >= std::fabs(cy - ay))) return;
+      if (!(hx >= std::fabs(o.cx - ax) && hy >= std::fabs(o.cy - ay))) return;
+      if (o.kind == 5) {
+        // The segments come by ascending index, mostly one after another.
+        if (!m.segment_runs.empty() && m.segment_runs.back().second == k) {
+          m.segment_runs.back().second = k + 1;
+        } else {
+          m.segment_runs.emplace_back(k, k + 1);
+        }
+        return;
+      }
       (o.kind == 3 ? lines : others).push_back(k);
     });
     if (!lines.empty()) {
@@ -1041,18 +1072,8 @@ class Engine {
       });
       for (std::size_t k = 0; k < keyed.size() && k < 96; ++k) others.push_back(keyed[k].second);
     }
-    Measured& m = measured_[i];
     for (std::size_t k : others) {
       const Obstacle& o = obstacles_[k];
-      if (o.kind == 5) {
-        // The segments come first in `others`, by ascending index.
-        if (!m.segment_runs.empty() && m.segment_runs.back().second == k) {
-          m.segment_runs.back().second = k + 1;
-        } else {
-          m.segment_runs.emplace_back(k, k + 1);
-        }
-        continue;
-      }
       const Interaction& in = obstacle_interaction(l.kind, o.kind);
       m.near.push_back({o.rect, in.weight * r.overlap_weight, in.hard});
     }
@@ -1094,7 +1115,19 @@ class Engine {
     fill_interactions();
     blocks_.resize((obstacles_.size() + kSegmentBlock - 1) / kSegmentBlock);
     rects_.reserve(obstacles_.size());
-    for (const Obstacle& o : obstacles_) rects_.push_back(o.rect);
+    shapes_.reserve(obstacles_.size());
+    for (const Obstacle& o : obstacles_) {
+      rects_.push_back(o.rect);
+      const plv_pptx_scene::Edges& e = o.rect;
+      shapes_.push_back({(e.left + e.right) * 0.5, (e.top + e.bottom) * 0.5,
+                         (e.right - e.left) * 0.5, (e.bottom - e.top) * 0.5, o.kind});
+    }
+    for (std::size_t k = 0; k < 256; ++k) {
+      for (std::size_t label = 0; label < 3; ++label) {
+        const Interaction& in = obstacle_in_[label][k];
+        keeps_[label][k] = !(in.ignore && !in.hard);
+      }
+    }
     for (std::size_t k = 0; k < obstacles_.size(); ++k) {
       const Obstacle& o = obstacles_[k];
       if (o.kind != 5) continue;
@@ -2399,6 +2432,11 @@ class Engine {
   std::vector<SegmentBlock> blocks_;
   // The obstacles' rectangles alone, densely, for the segment sums.
   std::vector<plv_pptx_scene::Edges> rects_;
+  // And their centres, half sizes and kinds, for the measuring's search.
+  std::vector<ObstacleShape> shapes_;
+  // Per label kind (0, 1, other) and obstacle kind: whether the measuring
+  // keeps such obstacles (their interaction is not ignored and soft).
+  std::array<std::array<bool, 256>, 3> keeps_{};
   bool overlaps_only_add_ = false;
   // Per label and attempt variant, when shared (see kSharedPartLabels); each
   // label's entries are filled by the one thread that prepares its picks.
