@@ -682,6 +682,8 @@ struct SegmentSums {
   std::vector<double> sums;  // one per state of the pick
   std::vector<std::size_t> which;
   std::vector<double> left, top, right, bottom;
+  // With shared columns: the segments' overlapping widths, tops and bottoms.
+  std::vector<double> width, seg_top, seg_bottom;
 };
 
 // Working space of one thread, reused by every label it treats.
@@ -1348,6 +1350,10 @@ class Engine {
       return;
     }
     if (!(overlap_area(all, m.segment_box) > 0)) return;
+    if (shared_columns(sums)) {
+      column_segment_sums(m, all, sums);
+      return;
+    }
     // Four states at a time, each sum in a register of its own; a last group
     // of fewer repeats its first state in the lanes left over.
     constexpr std::size_t kLanes = 4;
@@ -1487,6 +1493,85 @@ class Engine {
       c = obst + (c + w * seg);
     }
     return c;
+  }
+
+  // Whether the moved states of a pick all have the same left and right
+  // edges, as a vertical stack's do.
+  static bool shared_columns(const SegmentSums& sums) {
+    for (std::size_t c = 1; c < sums.left.size(); ++c) {
+      if (!(sums.left[c] == sums.left[0] && sums.right[c] == sums.right[0])) return false;
+    }
+    return true;
+  }
+
+  // segment_sums for states that share their columns: each segment's
+  // overlapping width is the same for all of them, so the segments that
+  // overlap those columns are listed once with that width (ascending, as the
+  // runs go), and each state's sum takes the products with its own heights
+  // in that order. A state's width and height are those the overlap area
+  // multiplies, so each product is the area segment_overlap_area adds.
+  void column_segment_sums(const Measured& m, const plv_pptx_scene::Edges& all,
+                           SegmentSums& sums) const {
+    const double left = sums.left[0];
+    const double right = sums.right[0];
+    std::size_t most = 0;
+    for (const auto& [first, last] : m.segment_runs) most += last - first;
+    for (auto* v : {&sums.width, &sums.seg_top, &sums.seg_bottom}) v->resize(most);
+    double* wide = sums.width.data();
+    double* tops = sums.seg_top.data();
+    double* bottoms = sums.seg_bottom.data();
+    // Each segment is written at the end of the list, which then grows only
+    // when its width is positive: no branch on the data.
+    std::size_t segments = 0;
+    for (const auto& [first, last] : m.segment_runs) {
+      for (std::size_t blk = first / kSegmentBlock; blk * kSegmentBlock < last; ++blk) {
+        if (!(overlap_area(all, blocks_[blk].box) > 0)) continue;
+        const std::size_t end = std::min(last, (blk + 1) * kSegmentBlock);
+        for (std::size_t k = std::max(first, blk * kSegmentBlock); k < end; ++k) {
+          const plv_pptx_scene::Edges& q = rects_[k];
+          const double w = lesser(right, q.right) - greater(left, q.left);
+          wide[segments] = w;
+          tops[segments] = q.top;
+          bottoms[segments] = q.bottom;
+          segments += w > 0;
+        }
+      }
+    }
+    const std::size_t n = sums.which.size();
+    const double* w = sums.width.data();
+    const double* st = sums.seg_top.data();
+    const double* sb = sums.seg_bottom.data();
+    // Eight states at a time: eight sums under way side by side keep the
+    // additions, each waiting on its sum's last, from holding the loop up.
+    constexpr std::size_t kLanes = 8;
+    for (std::size_t from = 0; from < n; from += kLanes) {
+      std::array<double, kLanes> t{};
+      std::array<double, kLanes> b{};
+      for (std::size_t c = 0; c < kLanes; ++c) {
+        const std::size_t lane = from + c < n ? from + c : from;
+        t[c] = sums.top[lane];
+        b[c] = sums.bottom[lane];
+      }
+      double acc0 = 0, acc1 = 0, acc2 = 0, acc3 = 0, acc4 = 0, acc5 = 0, acc6 = 0, acc7 = 0;
+      auto term = [&](std::size_t c, std::size_t k) {
+        const double a = w[k] * (lesser(b[c], sb[k]) - greater(t[c], st[k]));
+        return a > 0 ? a : 0.0;
+      };
+      for (std::size_t k = 0; k < segments; ++k) {
+        acc0 += term(0, k);
+        acc1 += term(1, k);
+        acc2 += term(2, k);
+        acc3 += term(3, k);
+        acc4 += term(4, k);
+        acc5 += term(5, k);
+        acc6 += term(6, k);
+        acc7 += term(7, k);
+      }
+      const double acc[kLanes] = {acc0, acc1, acc2, acc3, acc4, acc5, acc6, acc7};
+      for (std::size_t c = 0; c < kLanes && from + c < n; ++c) {
+        sums.sums[sums.which[from + c]] = acc[c];
+      }
+    }
   }
 
   // The cost of state s with its obstacle overlap ro. An unmoved state's
