@@ -289,12 +289,36 @@ Or<Opened> open_plain(std::string_view name, std::span<const std::uint8_t> bytes
 
 void fit_imported_rows(Workbook& workbook) {
   for (std::size_t si = 0; si < workbook.sheets.size(); ++si) {
+    // Only rows that auto_row_height changes are passed to it: those with a line of their own
+    // (whose size it may reset) and those with a cell in a large font, wrapped, or holding a
+    // line break. Whether a style is large or wrapped is worked out once a style, so a sheet
+    // of a million plain cells costs a walk, not a look-up of each cell's row and style.
+    const auto* sheet = workbook.sheet(si);
+    std::vector<std::int8_t> tall_style;  // by style id: -1 not yet known, 0 no, 1 yes
+    const auto tall = [&](cellwright_model::style::StyleId id) {
+      if (id >= tall_style.size()) {
+        if (id >= (1u << 16)) {
+          const auto& st = workbook.styles.get(id);
+          return st.font.size > 11.0f || st.align.wrap;
+        }
+        tall_style.resize(std::size_t{id} + 1, -1);
+      }
+      if (tall_style[id] < 0) {
+        const auto& st = workbook.styles.get(id);
+        tall_style[id] = st.font.size > 11.0f || st.align.wrap ? 1 : 0;
+      }
+      return tall_style[id] == 1;
+    };
     std::vector<std::uint32_t> rows;
-    workbook.sheet(si)->cells.for_each([&](cellwright_core::addr::CellRef at, const auto&) {
-      if (rows.empty() || rows.back() != at.row) rows.push_back(at.row);
+    sheet->cells.for_each_row(0, cellwright_core::addr::kMaxRow, [&](const auto& r) {
+      bool fits = sheet->rows.count(r.row()) > 0;
+      for (std::uint32_t i = 0; i < r.size() && !fits; ++i) {
+        const auto& cell = r.cell_at(i);
+        fits = tall(cell.style) || (cell.value.is_text() &&
+                                    cell.value.as_text().find('\n') != std::string_view::npos);
+      }
+      if (fits) rows.push_back(r.row());
     });
-    std::sort(rows.begin(), rows.end());
-    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     for (const std::uint32_t row : rows) {
       std::optional<float> before;
       {

@@ -718,10 +718,9 @@ bool build_row(const read::Ctx& ctx, const RowView& view, BuiltRow& out) {
   out.row = *r - 1;
   out.elements = 0;
   out.cells = cellwright_model::store::Row(out.row);
-  out.cells.reserve(
-      static_cast<std::uint32_t>(std::min<std::size_t>(view.cells.size(), kColCount)));
   std::uint32_t next_col = 0;
-  for (const CellView& c : view.cells) {
+  for (std::size_t i = 0; i < view.cells.size(); ++i) {
+    const CellView& c = view.cells[i];
     std::uint32_t col = next_col;
     if (c.r) {
       if (!c.ahead || !c.placed || c.row != out.row) return false;
@@ -735,7 +734,14 @@ bool build_row(const read::Ctx& ctx, const RowView& view, BuiltRow& out) {
     if (c.s && c.style_index && *c.style_index < ctx.style_ids.size())
       style = ctx.style_ids[*c.style_index];
     Cell cell(std::move(*value), {}, style);
-    if (!cell.is_empty()) out.cells.push_back(col, std::move(cell));
+    if (!cell.is_empty()) {
+      // Room for the rest of the row at its first stored cell: a row of empty cells, which
+      // stores nothing, allocates nothing.
+      if (out.cells.capacity() == 0)
+        out.cells.reserve(
+            static_cast<std::uint32_t>(std::min<std::size_t>(view.cells.size() - i, kColCount)));
+      out.cells.push_back(col, std::move(cell));
+    }
     out.last_col = col;
     ++out.elements;
     next_col = col + 1;
