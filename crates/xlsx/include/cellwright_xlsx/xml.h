@@ -78,13 +78,15 @@ using RawHandler = std::function<Result<RawStep>(const RawOffer&)>;
 Result<El> parse_streaming(std::span<const std::uint8_t> bytes,
                            const std::vector<std::string_view>& stream, const Callback& on_element,
                            const RawHandler& raw = {});
-// The same over a document read in pieces: `read` fills its buffer and gives how many bytes
-// it wrote, 0 at the end. Only the piece being parsed and the constructs it cuts off are held,
-// so a large part costs its tree, not its text.
+// The same over a document read in pieces: `read` fills its buffer (of `piece` bytes) and
+// gives how many bytes it wrote, 0 at the end. Only the piece being parsed and the constructs
+// it cuts off are held, so a large part costs its tree, not its text.
 using PieceReader = std::function<Result<std::size_t>(std::span<std::uint8_t>)>;
+inline constexpr std::size_t kStreamPiece = 1 << 20;
 Result<El> parse_streaming_from(const PieceReader& read,
                                 const std::vector<std::string_view>& stream,
-                                const Callback& on_element, const RawHandler& raw = {});
+                                const Callback& on_element, const RawHandler& raw = {},
+                                std::size_t piece = kStreamPiece);
 Result<El> parse(std::span<const std::uint8_t> bytes);
 Result<El> parse(std::string_view text);
 

@@ -27,8 +27,11 @@ using cellwright_model::sheet::Sheet;
 namespace {
 
 constexpr std::size_t kMaxHyperlinkCells = 10000;
-// Parts from this size on inflate ahead of their parsing on a thread of their own.
+// Parts from this size on inflate ahead of their parsing on a thread of their own, and are
+// parsed in pieces of one window of the row scan: the thread inflates the next piece while
+// the one before is read, and holds no more than the parse would.
 constexpr std::uint64_t kReadAheadFrom = 4 << 20;
+constexpr std::size_t kAheadPiece = 256 << 10;
 
 float col_px(double w) {
   return static_cast<float>(std::trunc(((256 * std::min(w, 255.0) + 18) / 256) * 7));
@@ -502,7 +505,7 @@ Result<Sheet> read_sheet(read::Ctx& ctx, std::string_view part, std::string_view
         if (!s) fatal = s.error();
         return s;
       },
-      raw_rows);
+      raw_rows, ahead ? kAheadPiece : xml::kStreamPiece);
   ahead.reset();
   opened->reset();
   if (inflate_error) return *inflate_error;

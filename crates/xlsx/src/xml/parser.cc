@@ -2,6 +2,7 @@
 // wild need what strict parsers refuse: mismatched and stray end tags, unclosed elements, a
 // lone ampersand and unknown entity names all read on.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -474,8 +475,9 @@ Result<El> parse_streaming(std::span<const std::uint8_t> bytes,
 
 Result<El> parse_streaming_from(const PieceReader& read,
                                 const std::vector<std::string_view>& stream,
-                                const Callback& on_element, const RawHandler& raw) {
-  constexpr std::size_t kPiece = 1 << 20;
+                                const Callback& on_element, const RawHandler& raw,
+                                std::size_t piece) {
+  const std::size_t kPiece = std::max<std::size_t>(piece, 4);
   std::string buf;
   const auto more = [&]() -> Result<std::size_t> {
     const std::size_t at = buf.size();
