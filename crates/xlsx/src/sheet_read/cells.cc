@@ -62,9 +62,18 @@ Value text_value(RowState& st, std::string&& s) {
   return Value::text(p);
 }
 
+// The text without surrounding white space. Texts of positions and numbers seldom have any:
+// one that begins and ends with a printable ASCII character is its own trimmed text, without
+// decoding its ends.
+std::string_view trimmed(std::string_view text) {
+  const auto bare = [](char c) { return c > ' ' && c < 0x7F; };
+  if (!text.empty() && bare(text.front()) && bare(text.back())) return text;
+  return plv_base::utf8::trim_white_space(text);
+}
+
 // A number cell's text: empty, not a number, or the number (a negative zero as 0).
 CellView::Number read_number(std::string_view raw, double& out) {
-  std::string_view t = plv_base::utf8::trim_white_space(raw);
+  std::string_view t = trimmed(raw);
   if (t.empty()) return CellView::Number::Empty;
   auto v = xml::parse_f64(t);
   if (!v) return CellView::Number::Bad;
@@ -79,7 +88,7 @@ Value number_value(read::Ctx& ctx, CellView::Number kind, double number) {
 
 // The cell an `r` attribute names: the whole trimmed text an A1 reference.
 bool read_position(std::string_view text, std::uint32_t& row, std::uint32_t& col) {
-  auto ref = cellwright_core::addr::parse_a1_prefix(plv_base::utf8::trim_white_space(text));
+  auto ref = cellwright_core::addr::parse_a1_prefix(trimmed(text));
   if (!ref || !ref->rest.empty()) return false;
   row = ref->row, col = ref->col;
   return true;
