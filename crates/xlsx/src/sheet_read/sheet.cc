@@ -362,7 +362,10 @@ struct SheetReader {
 class RowRuns {
  public:
   RowRuns(const read::Ctx& ctx, unsigned threads)
-      : ctx_(ctx), scanners_(std::max(1u, threads)), built_(scanners_.size()) {}
+      : ctx_(ctx),
+        threads_(std::max(1u, threads)),
+        scanners_(threads_ * kStretchesPerThread),
+        built_(scanners_.size()) {}
 
   // `threads`: how many of the read's threads are free to scan now.
   template <class Read>
@@ -370,7 +373,11 @@ class RowRuns {
     // The views of a stretch's rows take several times its text, so each split takes a
     // window of the text at hand.
     const std::string_view window = offer.from.substr(0, kWindow);
-    const std::size_t parts = std::min({scanners_.size(), threads, window.size() / kMinStretch});
+    // One thread free scans the text row by row.
+    const std::size_t parts = threads < 2
+                                  ? 1
+                                  : std::min({scanners_.size(), threads * kStretchesPerThread,
+                                              window.size() / kMinStretch});
     if (parts >= 2 && offer.at >= single_until_) {
       std::vector<std::size_t> cuts = cut(window, parts);
       if (cuts.size() >= 3) {
@@ -385,7 +392,7 @@ class RowRuns {
           read_ahead(scanners_[k].rows());
           build_ahead(ctx_, scanners_[k].rows(), built_[k]);
         };
-        if (!workers_) workers_ = std::make_unique<Workers>(scanners_.size() - 1);
+        if (!workers_) workers_ = std::make_unique<Workers>(threads_ - 1);
         std::size_t taken = 0;
         Status status = ok_status();
         {
@@ -418,9 +425,12 @@ class RowRuns {
   }
 
  private:
-  // Below this much text per thread, one thread scans it all; and the most text one split
-  // takes.
-  static constexpr std::size_t kMinStretch = 32 << 10;
+  // The least text a stretch takes (a window of less than two scans row by row), and the
+  // most text one split takes.
+  static constexpr std::size_t kMinStretch = 16 << 10;
+  // A window is cut into more stretches than there are threads, so that a thread the
+  // scheduler sets aside holds up a small part of it while the others take the rest.
+  static constexpr std::size_t kStretchesPerThread = 2;
   static constexpr std::size_t kWindow = 256 << 10;
 
   // 0, the starts of rows near each part's share of the text (a row's start after another's
@@ -447,6 +457,7 @@ class RowRuns {
   }
 
   const read::Ctx& ctx_;
+  unsigned threads_;
   std::vector<RowScanner> scanners_;
   // The rows of each scanner built for the store.
   std::vector<std::vector<BuiltRow>> built_;
