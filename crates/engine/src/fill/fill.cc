@@ -3,6 +3,7 @@
 // cells are copied with their relative references moved.
 #include "fill/fill.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "cellwright_formula/adjust.h"
@@ -175,15 +176,41 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
   if (auto* e = std::get_if<EngineError>(&s)) return *e;
   cmd::Sheet& out = *std::get<cmd::Sheet*>(s);
   ctx.changed.reserve(ctx.changed.size() + writes.size());
-  for (auto& w : writes) {
-    if (!w.cell) {
-      out.remove_cell(w.pos.row, w.pos.col);
-    } else if (mode == Mode::Formats) {
-      out.cells.set(w.pos.row, w.pos.col, std::move(*w.cell));
-    } else {
-      out.set_cell(w.pos.row, w.pos.col, std::move(*w.cell));
+  for (const auto& w : writes) ctx.changed.push_back(cmd::Changed{si, w.pos.row, w.pos.col});
+  // A filled column's writes, one line after another, run up or down a column: each run goes
+  // to the store in one piece, which makes each band private and grows each row once.
+  std::vector<Cell> run;
+  for (std::size_t i = 0; i < writes.size();) {
+    std::size_t j = i + 1;
+    if (mode != Mode::Formats && j < writes.size() && writes[j].pos.col == writes[i].pos.col) {
+      const std::int64_t step = std::int64_t{writes[j].pos.row} - writes[i].pos.row;
+      if (step == 1 || step == -1) {
+        while (j < writes.size() && writes[j].pos.col == writes[i].pos.col &&
+               std::int64_t{writes[j].pos.row} - writes[j - 1].pos.row == step)
+          ++j;
+        run.clear();
+        run.reserve(j - i);
+        for (std::size_t k = i; k < j; ++k) {
+          // Upward runs are stored top down: every position is written once.
+          auto& w = writes[step == 1 ? k : i + j - 1 - k];
+          run.push_back(w.cell ? std::move(*w.cell) : Cell());
+        }
+        const std::uint32_t top = std::min(writes[i].pos.row, writes[j - 1].pos.row);
+        out.set_column(writes[i].pos.col, top, run);
+        i = j;
+        continue;
+      }
     }
-    ctx.changed.push_back(cmd::Changed{si, w.pos.row, w.pos.col});
+    for (; i < j; ++i) {
+      auto& w = writes[i];
+      if (!w.cell) {
+        out.remove_cell(w.pos.row, w.pos.col);
+      } else if (mode == Mode::Formats) {
+        out.cells.set(w.pos.row, w.pos.col, std::move(*w.cell));
+      } else {
+        out.set_cell(w.pos.row, w.pos.col, std::move(*w.cell));
+      }
+    }
   }
   for (auto& [pos, pic] : pictures) out.cell_pictures[pos] = std::move(pic);
   return {};
