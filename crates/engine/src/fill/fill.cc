@@ -137,7 +137,10 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
       const std::size_t k = forward ? p % len : len - 1 - p % len;
       const SourceItem& item = items[k];
       Cell nc = item.cell != nullptr ? *item.cell : Cell();
-      const Cell* stored = sheet->cells.get(at.row, at.col);
+      // What the target holds matters only to the modes that keep part of it.
+      const Cell* stored = mode == Mode::Formats || mode == Mode::Values
+                               ? sheet->cells.get(at.row, at.col)
+                               : nullptr;
       if (mode == Mode::Formats) {
         nc = stored != nullptr ? Cell(stored->value, stored->formula, nc.style)
                                : Cell(Value(), {}, nc.style);
@@ -166,6 +169,7 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
       }
       writes.push_back(
           Write{at, nc.is_empty() ? std::nullopt : std::optional<Cell>(std::move(nc))});
+      if (sheet->cell_pictures.empty()) continue;
       if (auto pic = sheet->cell_pictures.find(item.pos); pic != sheet->cell_pictures.end())
         pictures.emplace_back(at, pic->second);
     }
