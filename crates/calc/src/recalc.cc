@@ -848,7 +848,9 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
   // neighbouring column of numbers costs nothing), and the changed cells,
   // which are seeds already, are skipped.
   std::vector<ColumnRun> runs;
-  for (const auto& [sheet_index, window] : spill_windows(changes, runs)) {
+  for (const auto& entry : spill_windows(changes, runs)) {
+    const std::uint64_t sheet_index = entry.first;
+    const RangeRef& window = entry.second;
     const auto* sheet = wb.sheet(sheet_index);
     if (!sheet) continue;
     for (std::uint32_t col = window.start.col;; ++col) {
