@@ -989,9 +989,14 @@ std::vector<SheetCell> Calc::dirty_closure(const std::vector<SheetCell>& seeds) 
     if (!seen.put(c, true)) queue.push_back(c);
   };
   queue.reserve(seeds.size());
-  for (const auto& s : seeds) {
+  // Seeds come in runs (a filled block): their nodes are found band by band.
+  std::vector<const Node*> nodes;
+  graph.nodes_of(
+      seeds.size(), [&](std::size_t i) { return seeds[i]; }, nodes);
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    const SheetCell& s = seeds[i];
     // A formula seed's dependents are found when the queue reaches it.
-    if (graph.contains(s)) {
+    if (nodes[i] != nullptr) {
       add(s);
       continue;
     }
