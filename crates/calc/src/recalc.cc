@@ -1238,7 +1238,10 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
         ascending = ascending && host->slot_cell(end - 1).cell < host->slot_cell(end).cell;
       const auto* sheet = wb.sheet(s);
       const std::uint32_t count = end - k;
-      if (sheet != nullptr && ascending && threads > 1 && count >= kMinParallelPass &&
+      // A full recalculation's pass, whose results mostly match the stored
+      // values, compares on the threads; the pass after an edit, whose new
+      // formulas all change, compares and writes in one walk.
+      if (first && sheet != nullptr && ascending && threads > 1 && count >= kMinParallelPass &&
           std::uint64_t{count} * 4 >= sheet->cells.len()) {
         // Slots from..to-1 against the rows they stand in.
         const auto walk = [&](std::uint32_t from, std::uint32_t to,
