@@ -194,8 +194,16 @@ bool Graph::joins(Group& g, const SheetCell& cell, bool is_volatile, std::size_t
 template <typename Read>
 const Node* Graph::add_to_group(Node* slot, const SheetCell& cell, bool is_volatile,
                                 std::size_t count, Read&& read, const void* tree, Node* own) {
-  auto [it, fresh] =
-      open_groups_.try_emplace({cell.sheet, tree}, static_cast<std::uint32_t>(groups_.size()));
+  // The cells of one tree come in runs (a filled column): the group asked
+  // for last is taken again without a look-up.
+  const std::pair<std::uint64_t, const void*> key{cell.sheet, tree};
+  bool fresh = false;
+  if (!last_open_.has_value() || last_open_->first != key) {
+    auto [it, made] = open_groups_.try_emplace(key, static_cast<std::uint32_t>(groups_.size()));
+    fresh = made;
+    last_open_.emplace(key, it->second);
+  }
+  const std::uint32_t id = last_open_->second;
   if (fresh) {
     Group g;
     g.sheet = cell.sheet;
@@ -209,7 +217,7 @@ const Node* Graph::add_to_group(Node* slot, const SheetCell& cell, bool is_volat
       g.entries.push_back(e);
     }
     groups_.push_back(std::move(g));
-  } else if (!joins(groups_[it->second], cell, is_volatile, count, read)) {
+  } else if (!joins(groups_[id], cell, is_volatile, count, read)) {
     // Stays out of the group: stored over its place, with its own edges.
     Node node;
     if (own != nullptr) {
@@ -220,10 +228,10 @@ const Node* Graph::add_to_group(Node* slot, const SheetCell& cell, bool is_volat
     }
     return add(cell, std::move(node));
   }
-  Group& g = groups_[it->second];
+  Group& g = groups_[id];
   g.cells.push_back(cell.cell);
   if (is_volatile) volatile_.insert(cell);
-  *slot = Node{{}, is_volatile, it->second};
+  *slot = Node{{}, is_volatile, id};
   return slot;
 }
 
@@ -244,6 +252,19 @@ const Node* Graph::add(const SheetCell& cell, const eval::PrecedentPlan& plan,
   if (!fresh_cell) {
     auto [prec, vol] = plan.at(origin);
     return add(cell, Node{std::move(prec), vol});
+  }
+  return add_to_group(
+      slot, cell, plan.is_volatile(), plan.size(),
+      [&](std::size_t j) { return plan.read(j, origin); }, tree, nullptr);
+}
+
+const Node* Graph::refresh(const SheetCell& cell, const eval::PrecedentPlan& plan,
+                           cellwright_formula::shared_tree::Origin origin, const void* tree) {
+  auto [slot, fresh_cell] = nodes_.try_emplace(cell);
+  if (!fresh_cell) {
+    auto [prec, vol] = plan.at(origin);
+    insert(cell, Node{std::move(prec), vol});
+    return nodes_.find(cell);
   }
   return add_to_group(
       slot, cell, plan.is_volatile(), plan.size(),
@@ -286,6 +307,7 @@ void Graph::index_groups() {
   }
   open_groups_.clear();
   first_open_ = static_cast<std::uint32_t>(groups_.size());
+  last_open_.reset();
   for (auto& [sheet, index] : edge_index_) index.settle();
 }
 
@@ -297,6 +319,7 @@ void Graph::number_groups_from(std::uint32_t base) {
     if (n.group != kNoGroup) n.group += shift;
   });
   for (auto& [key, id] : open_groups_) id += shift;
+  if (last_open_) last_open_->second += shift;
   for (auto& e : edges_) e.group += shift;
 }
 

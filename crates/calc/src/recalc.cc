@@ -676,8 +676,8 @@ namespace {
 // precedents again; anything else leaves the graph, and a spill it anchored is cleared (the
 // area is added to `cleared`). A formula that does not parse shows #NAME?.
 // `shared_reads` serves the formulas of shared trees, which a block of changes often has
-// many of.
-void refresh_node(Workbook& wb, Graph& graph, const SheetCell& ch,
+// many of. Gives whether the cell now holds a formula or a value.
+bool refresh_node(Workbook& wb, Graph& graph, const SheetCell& ch,
                   std::vector<std::pair<std::uint64_t, RangeRef>>& cleared,
                   eval::PrecedentCache& shared_reads) {
   const auto* sheet = wb.sheet(ch.sheet);
@@ -685,27 +685,26 @@ void refresh_node(Workbook& wb, Graph& graph, const SheetCell& ch,
   if (cell && cell->formula) {
     if (const auto [expr, origin] = tree_of(*cell->formula); expr) {
       const bool shared = cell->formula->shared_expr() != nullptr;
-      if (shared && !graph.contains(ch)) {
-        if (const auto* plan = shared_reads.plan(wb, ch.sheet, *expr)) {
-          graph.add(ch, *plan, origin, expr.get());
-          return;
-        }
-      }
-      auto [prec, vol] = shared ? shared_reads.precedents(wb, ch.sheet, *expr, origin)
-                                : eval::precedents(wb, ch.sheet, *expr, origin);
-      if (shared && !graph.contains(ch)) {
+      if (shared) {
         // A new formula of a shared tree joins the others that change with it
         // (a filled or pasted block) in one set of edges, as a rebuild groups
         // them; settle() indexes the group.
+        if (const auto* plan = shared_reads.plan(wb, ch.sheet, *expr)) {
+          graph.refresh(ch, *plan, origin, expr.get());
+          return true;
+        }
+      }
+      auto [prec, vol] = eval::precedents(wb, ch.sheet, *expr, origin);
+      if (shared && !graph.contains(ch)) {
         graph.add(ch, Node{std::move(prec), vol}, expr.get());
       } else {
         graph.insert(ch, Node{std::move(prec), vol});
       }
-      return;
+      return true;
     }
   }
   graph.remove(ch);
-  if (!sheet) return;
+  if (!sheet) return false;
   if (auto it = sheet->spill_ranges.find(ch.cell); it != sheet->spill_ranges.end()) {
     RangeRef area = it->second;
     auto* m = wb.sheet_mut(ch.sheet);
@@ -719,18 +718,24 @@ void refresh_node(Workbook& wb, Graph& graph, const SheetCell& ch,
     auto* m = wb.sheet_mut(ch.sheet);
     if (auto* c = m->cells.get_mut(ch.cell.row, ch.cell.col)) c->value = Value(CellError::Name);
   }
+  return cell != nullptr && (cell->formula || !cell->value.is_empty());
 }
 
 // The rectangles holding every cell up to 64 rows above and 64 columns left
 // of some change (the cell itself included), few and covering nothing else.
-std::vector<std::pair<std::uint64_t, RangeRef>> spill_windows(
-    const std::vector<SheetCell>& changes) {
+// Changed rows of one column of a sheet, first..last.
+struct ColumnRun {
+  std::uint64_t sheet;
+  std::uint32_t col, first, last;
+};
+
+// Also gives, in `exact`, the changes as runs of consecutive rows per column,
+// in (sheet, column, row) order.
+std::vector<std::pair<std::uint64_t, RangeRef>> spill_windows(const std::vector<SheetCell>& changes,
+                                                              std::vector<ColumnRun>& exact) {
   constexpr std::uint32_t kReach = 64;
   // Runs of rows per column whose windows touch: [first, last] rows.
-  struct Run {
-    std::uint64_t sheet;
-    std::uint32_t col, first, last;
-  };
+  using Run = ColumnRun;
   std::vector<Run> cells;
   cells.reserve(changes.size());
   for (const auto& ch : changes) cells.push_back({ch.sheet, ch.cell.col, ch.cell.row, ch.cell.row});
@@ -740,8 +745,17 @@ std::vector<std::pair<std::uint64_t, RangeRef>> spill_windows(
   // A filled column comes in order already.
   if (!std::is_sorted(cells.begin(), cells.end(), by_column))
     std::sort(cells.begin(), cells.end(), by_column);
-  std::vector<Run> runs;
+  exact.clear();
   for (const Run& c : cells) {
+    if (!exact.empty() && exact.back().sheet == c.sheet && exact.back().col == c.col &&
+        c.first <= std::uint64_t{exact.back().last} + 1) {
+      exact.back().last = std::max(exact.back().last, c.last);
+    } else {
+      exact.push_back(c);
+    }
+  }
+  std::vector<Run> runs;
+  for (const Run& c : exact) {
     if (!runs.empty() && runs.back().sheet == c.sheet && runs.back().col == c.col &&
         c.first <= std::uint64_t{runs.back().last} + kReach + 1) {
       runs.back().last = std::max(runs.back().last, c.last);
@@ -788,7 +802,10 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
   std::vector<std::pair<std::uint64_t, RangeRef>> cleared;
   const double refresh_start = prof_now();
   eval::PrecedentCache shared_reads;
-  for (const auto& ch : changes) refresh_node(wb, graph, ch, cleared, shared_reads);
+  // Whether each changed cell holds a formula or a value after the change.
+  std::vector<char> present(changes.size());
+  for (std::size_t i = 0; i < changes.size(); ++i)
+    present[i] = refresh_node(wb, graph, changes[i], cleared, shared_reads);
   const double refresh_end = prof_now();
   graph.settle();
   if (profiling()) {
@@ -807,14 +824,14 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
 
   std::vector<SheetCell> seeds(changes.begin(), changes.end());
   std::map<std::uint64_t, std::pair<std::uint32_t, std::uint32_t>> emptied;
-  for (const auto& ch : changes) {
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    const SheetCell& ch = changes[i];
     const auto* sheet = wb.sheet(ch.sheet);
     if (!sheet) continue;
     for (const auto& [anchor, area] : sheet->spill_ranges) {
       if (anchor != ch.cell && area.contains(ch.cell)) seeds.push_back({ch.sheet, anchor});
     }
-    const auto* cell = sheet->cells.get(ch.cell.row, ch.cell.col);
-    if (!cell || (cell->value.is_empty() && !cell->formula)) {
+    if (!present[i]) {
       auto [it, fresh] = emptied.emplace(ch.sheet, std::make_pair(ch.cell.row, ch.cell.col));
       if (!fresh) {
         it->second.first = std::max(it->second.first, ch.cell.row);
@@ -826,13 +843,36 @@ void Calc::cells_changed(Workbook& wb, const std::vector<SheetCell>& changes) {
   // columns left of it. The windows of many changes overlap (a filled column's
   // would each cover the 64 cells above), so they are merged before the cells
   // are read: a Fill Down reads its column once instead of 64 times over.
-  // Changed cells are seeds already, so a window may include its own.
-  for (const auto& [sheet_index, window] : spill_windows(changes)) {
+  // Only a formula can be a blocked array, so the graph's formula cells of a
+  // window are read, not every cell stored there (a filled column's
+  // neighbouring column of numbers costs nothing), and the changed cells,
+  // which are seeds already, are skipped.
+  std::vector<ColumnRun> runs;
+  for (const auto& entry : spill_windows(changes, runs)) {
+    const std::uint64_t sheet_index = entry.first;
+    const RangeRef& window = entry.second;
     const auto* sheet = wb.sheet(sheet_index);
     if (!sheet) continue;
-    for (const auto& pc : sheet->cells.iter_range(window)) {
-      if (pc.cell.value.is_error() && pc.cell.value.as_error() == CellError::Spill)
-        seeds.push_back({sheet_index, pc.pos});
+    for (std::uint32_t col = window.start.col;; ++col) {
+      auto run = std::lower_bound(runs.begin(), runs.end(), ColumnRun{sheet_index, col, 0, 0},
+                                  [](const ColumnRun& a, const ColumnRun& b) {
+                                    return std::tie(a.sheet, a.col, a.first) <
+                                           std::tie(b.sheet, b.col, b.first);
+                                  });
+      graph.for_each_in_column(sheet_index, col, window.start.row, window.end.row,
+                               [&](std::uint32_t row) {
+                                 while (run != runs.end() && run->sheet == sheet_index &&
+                                        run->col == col && run->last < row)
+                                   ++run;
+                                 if (run != runs.end() && run->sheet == sheet_index &&
+                                     run->col == col && run->first <= row)
+                                   return;
+                                 const auto* cell = sheet->cells.get(row, col);
+                                 if (cell != nullptr && cell->value.is_error() &&
+                                     cell->value.as_error() == CellError::Spill)
+                                   seeds.push_back({sheet_index, CellRef(row, col)});
+                               });
+      if (col == window.end.col) break;
     }
   }
   for (const auto& entry : emptied) {
@@ -949,9 +989,14 @@ std::vector<SheetCell> Calc::dirty_closure(const std::vector<SheetCell>& seeds) 
     if (!seen.put(c, true)) queue.push_back(c);
   };
   queue.reserve(seeds.size());
-  for (const auto& s : seeds) {
+  // Seeds come in runs (a filled block): their nodes are found band by band.
+  std::vector<const Node*> nodes;
+  graph.nodes_of(
+      seeds.size(), [&](std::size_t i) { return seeds[i]; }, nodes);
+  for (std::size_t i = 0; i < seeds.size(); ++i) {
+    const SheetCell& s = seeds[i];
     // A formula seed's dependents are found when the queue reaches it.
-    if (graph.contains(s)) {
+    if (nodes[i] != nullptr) {
       add(s);
       continue;
     }
@@ -960,10 +1005,23 @@ std::vector<SheetCell> Calc::dirty_closure(const std::vector<SheetCell>& seeds) 
     for (const auto& d : deps) add(d);
   }
   for (const auto& v : graph.volatile_cells()) add(v);
-  for (std::size_t next = 0; next < queue.size(); ++next) {
+  for (std::size_t next = 0; next < queue.size();) {
+    // Cells reached one after another down a column (a filled block) are
+    // asked for their dependents together: the formulas that read any of
+    // them are the ones that read the range they cover.
     const SheetCell c = queue[next];
+    std::size_t end = next + 1;
+    while (end < queue.size() && queue[end].sheet == c.sheet && queue[end].cell.col == c.cell.col &&
+           queue[end].cell.row == std::uint64_t{queue[end - 1].cell.row} + 1)
+      ++end;
     deps.clear();
-    graph.dependents(c.sheet, c.cell.row, c.cell.col, deps);
+    if (end - next == 1) {
+      graph.dependents(c.sheet, c.cell.row, c.cell.col, deps);
+    } else {
+      graph.dependents_of_range(
+          c.sheet, RangeRef(c.cell, CellRef(queue[end - 1].cell.row, c.cell.col)), deps);
+    }
+    next = end;
     for (const auto& d : deps) add(d);
   }
   return queue;
@@ -983,6 +1041,7 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     // The ready-made pass comes first, in its sorted order; any other is
     // sorted and looked up afresh.
     const bool first = passes == 0 && prepared != nullptr;
+    const double collect_start = prof_now();
     if (!first && dirty.size() > 1) sort_unique(dirty);
     ++passes;
 
@@ -991,12 +1050,22 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     SlotIndex index;
     if (!first) {
       formulas.reserve(dirty.size());
-      for (const auto& d : dirty) {
-        const auto* sheet = wb.sheet(d.sheet);
-        const auto* cell = sheet ? sheet->cells.get(d.cell.row, d.cell.col) : nullptr;
-        if (!cell || !cell->formula) continue;
-        PassFormula f;
-        if (pass_formula(d, *cell->formula, f, owned)) formulas.push_back(f);
+      // Sorted, so each sheet's cells are found in one walk of its store.
+      for (std::size_t i = 0; i < dirty.size();) {
+        const std::uint64_t s = dirty[i].sheet;
+        std::size_t end = i + 1;
+        while (end < dirty.size() && dirty[end].sheet == s) ++end;
+        const std::size_t from = i;
+        if (const auto* sheet = wb.sheet(s)) {
+          sheet->cells.visit_sorted(
+              end - i, [&](std::size_t j) { return dirty[from + j].cell; },
+              [&](std::size_t j, const cellwright_model::cell::Cell& cell) {
+                if (!cell.formula) return;
+                PassFormula f;
+                if (pass_formula(dirty[from + j], *cell.formula, f, owned)) formulas.push_back(f);
+              });
+        }
+        i = end;
       }
       if (!formulas.empty())
         index.build(&formulas.front().cell, formulas.size(), sizeof(PassFormula));
@@ -1006,6 +1075,9 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     double now = fixed_now ? *fixed_now : now_serial();
     std::uint64_t rnd = random;
     double t0 = prof_now();
+    if (profile && !first)
+      std::fprintf(stderr, "  collect %zu formulas %.1f ms\n", formulas.size(), t0 - collect_start);
+    double order_ms = 0;
     PassHost pass(wb, list, slots, rnd, now);
     PassHost* host = &pass;
     host->iterative = wb.calc.iterative;
@@ -1014,9 +1086,13 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     const bool parallel = threads > 1 && !host->iterative && host->slot_count() >= kMinParallelPass;
     std::vector<std::uint32_t> fresh, fresh_levels;
     ParallelPlan fresh_plan;
+    std::vector<const Node*> fresh_nodes;
     auto order = [&]() -> const std::vector<std::uint32_t>& {
       if (!first) {
-        fresh = dependency_order(*host, graph, nodes, parallel ? &fresh_levels : nullptr);
+        // The slots are sorted: their nodes are found band by band.
+        graph.nodes_of(
+            host->slot_count(), [&](std::size_t i) { return host->slot_cell(i); }, fresh_nodes);
+        fresh = dependency_order(*host, graph, &fresh_nodes, parallel ? &fresh_levels : nullptr);
         return fresh;
       }
       // The graph and the formulas have not changed since the order was found.
@@ -1044,7 +1120,9 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
     if (!runner_) runner_ = std::make_shared<detail::LargeStackRunner>();
     runner_->run([&] {
       if (!host->iterative) {
+        const double order_start = prof_now();
         const auto& ord = order();
+        order_ms = prof_now() - order_start;
         if (parallel && !ord.empty()) {
           const ParallelPlan& p = plan();
           if (!p.empty()) {
@@ -1095,7 +1173,8 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
       }
     });
     if (profile)
-      std::fprintf(stderr, "  eval %zu formulas %.1f ms\n", host->result_count(), prof_now() - t0);
+      std::fprintf(stderr, "  eval %zu formulas %.1f ms (order %.1f ms)\n", host->result_count(),
+                   prof_now() - t0, order_ms);
     double t1 = prof_now();
     random = rnd;
     circular = host->circular;
@@ -1103,9 +1182,8 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
 
     // Values: a cell is taken for writing only when its value changes, so an
     // unchanged result keeps the cell band shared with earlier copies.
-    // The slots are in sorted order, which is the store's: where a sheet's
-    // slots are a good part of its cells, one walk of the store finds the
-    // changed values instead of a look-up per slot.
+    // The slots are in sorted order, which is the store's: each sheet's
+    // cells are compared and written in one walk of its store.
     std::vector<std::uint32_t> changed;
     if (first && stored != nullptr) {
       // The cells as the full recalculation found them: nothing has written
@@ -1116,6 +1194,41 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
           changed.push_back(k);
       }
     }
+    // Writes the values of `count` slots (slot(i) the i-th, in slot order)
+    // for which want() holds, each sheet's in one walk of its store that
+    // compares and writes; a sheet is taken for writing only when a value
+    // of it changes.
+    const auto write_back = [&](std::size_t count, auto&& slot, auto&& want) {
+      for (std::size_t i = 0; i < count;) {
+        const std::uint64_t s = host->slot_cell(slot(i)).sheet;
+        std::size_t end = i + 1;
+        while (end < count && host->slot_cell(slot(end)).sheet == s) ++end;
+        const auto* sheet = wb.sheet(s);
+        const std::size_t from =
+            sheet == nullptr
+                ? end
+                : i + sheet->cells.find_sorted(
+                          end - i, [&](std::size_t j) { return host->slot_cell(slot(i + j)).cell; },
+                          [&](std::size_t j, const cellwright_model::cell::Cell& c) {
+                            return want(slot(i + j), c);
+                          });
+        if (from < end) {
+          wb.sheet_mut(s)->cells.update_sorted(
+              end - from, [&](std::size_t j) { return host->slot_cell(slot(from + j)).cell; },
+              [&](std::size_t j, const cellwright_model::cell::Cell& c) {
+                return want(slot(from + j), c);
+              },
+              [&](std::size_t j, cellwright_model::cell::Cell& c) {
+                c.value = *host->result(slot(from + j));
+              });
+        }
+        i = end;
+      }
+    };
+    const auto differs = [&](std::uint32_t k, const cellwright_model::cell::Cell& c) {
+      const Value* v = host->result(k);
+      return v != nullptr && !(c.value == *v);
+    };
     const std::uint32_t walked_from = first && stored != nullptr ? host->slot_count() : 0;
     for (std::uint32_t k = walked_from; k < host->slot_count();) {
       const std::uint64_t s = host->slot_cell(k).sheet;
@@ -1124,8 +1237,12 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
       for (; end < host->slot_count() && host->slot_cell(end).sheet == s; ++end)
         ascending = ascending && host->slot_cell(end - 1).cell < host->slot_cell(end).cell;
       const auto* sheet = wb.sheet(s);
-      if (sheet == nullptr) {
-      } else if (ascending && std::uint64_t{end - k} * 4 >= sheet->cells.len()) {
+      const std::uint32_t count = end - k;
+      // A full recalculation's pass, whose results mostly match the stored
+      // values, compares on the threads; the pass after an edit, whose new
+      // formulas all change, compares and writes in one walk.
+      if (first && sheet != nullptr && ascending && threads > 1 && count >= kMinParallelPass &&
+          std::uint64_t{count} * 4 >= sheet->cells.len()) {
         // Slots from..to-1 against the rows they stand in.
         const auto walk = [&](std::uint32_t from, std::uint32_t to,
                               std::vector<std::uint32_t>& out) {
@@ -1144,41 +1261,30 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
                                       }
                                     });
         };
-        const std::uint32_t count = end - k;
-        if (threads > 1 && count >= kMinParallelPass) {
-          // The comparisons only read: stretches of slots are walked on the
-          // threads, their changes joined in slot order.
-          detail::WorkerPool& workers = pool();
-          const std::size_t parts = workers.size() * 2;
-          std::vector<std::vector<std::uint32_t>> found(parts);
-          std::atomic<std::size_t> next{0};
-          workers.run([&](std::size_t) {
-            for (std::size_t j = next.fetch_add(1); j < parts; j = next.fetch_add(1)) {
-              const auto from = static_cast<std::uint32_t>(k + count * j / parts);
-              const auto to = static_cast<std::uint32_t>(k + count * (j + 1) / parts);
-              if (from < to) walk(from, to, found[j]);
-            }
-          });
-          for (const auto& f : found) changed.insert(changed.end(), f.begin(), f.end());
-        } else {
-          walk(k, end, changed);
-        }
+        // The comparisons only read: stretches of slots are walked on the
+        // threads, their changes joined in slot order and written below.
+        detail::WorkerPool& workers = pool();
+        const std::size_t parts = workers.size() * 2;
+        std::vector<std::vector<std::uint32_t>> found(parts);
+        std::atomic<std::size_t> next{0};
+        workers.run([&](std::size_t) {
+          for (std::size_t j = next.fetch_add(1); j < parts; j = next.fetch_add(1)) {
+            const auto from = static_cast<std::uint32_t>(k + count * j / parts);
+            const auto to = static_cast<std::uint32_t>(k + count * (j + 1) / parts);
+            if (from < to) walk(from, to, found[j]);
+          }
+        });
+        for (const auto& f : found) changed.insert(changed.end(), f.begin(), f.end());
       } else {
-        for (std::uint32_t i = k; i < end; ++i) {
-          const Value* v = host->result(i);
-          if (v == nullptr) continue;
-          const CellRef& at = host->slot_cell(i).cell;
-          const auto* stored = sheet->cells.get(at.row, at.col);
-          if (stored != nullptr && !(stored->value == *v)) changed.push_back(i);
-        }
+        const std::uint32_t from = k;
+        write_back(
+            count, [&](std::size_t i) { return static_cast<std::uint32_t>(from + i); }, differs);
       }
       k = end;
     }
-    for (std::uint32_t k : changed) {
-      const SheetCell& cell = host->slot_cell(k);
-      if (auto* c = wb.sheet_mut(cell.sheet)->cells.get_mut(cell.cell.row, cell.cell.col))
-        c->value = *host->result(k);
-    }
+    write_back(
+        changed.size(), [&](std::size_t i) { return changed[i]; },
+        [](std::uint32_t, const cellwright_model::cell::Cell&) { return true; });
 
     std::vector<SheetCell> rerun;
     std::vector<std::pair<std::uint64_t, RangeRef>> shrunk;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -275,6 +276,65 @@ TEST(Graph, NodesGivenByAddStayTheCellsNodesThroughSettle) {
   std::vector<SheetCell> readers;
   g.dependents(1, 1, 0, readers);
   EXPECT_EQ(readers, std::vector<SheetCell>{lone});
+}
+
+// The graph keeps at hand the band of nodes and the open group it wrote last.
+// Neither may outlive a move or a clear: a moved graph answers as before, and
+// the one moved from (or cleared) starts from nothing and is used again.
+// Sorted look-ups and column walks give what node() gives cell by cell.
+TEST(Graph, MovesClearsAndBandWalksKeepEveryNode) {
+  const char trees[2] = {0, 0};
+  const void* tree_a = &trees[0];
+  const void* tree_b = &trees[1];
+  recalc::Graph g;
+  // Members of two trees, taken in turns, and a cell of its own.
+  for (std::uint32_t r = 0; r < 100; ++r) {
+    const std::string above = CellRef(r, 0).a1();
+    g.add({1, CellRef(r, 3)}, {one(above, 1), false}, r % 10 < 7 ? tree_a : tree_b);
+  }
+  g.add({1, CellRef(40, 4)}, {one("A1:A3", 1), false});
+  g.settle();
+  recalc::Graph moved = std::move(g);
+  g = recalc::Graph();
+  g.add({1, CellRef(5, 3)}, {one("Z9", 1), false}, tree_a);
+  g.settle();
+  EXPECT_EQ(g.size(), 1u);
+  EXPECT_EQ(describe({g.precedents_of({1, CellRef(5, 3)}), false}), "1:Z9");
+  EXPECT_EQ(moved.size(), 101u);
+  for (std::uint32_t r = 0; r < 100; ++r) {
+    EXPECT_EQ(describe({moved.precedents_of({1, CellRef(r, 3)}), false}),
+              "1:" + CellRef(r, 0).a1());
+  }
+  std::vector<SheetCell> readers;
+  moved.dependents_of_range(1, RangeRef(CellRef(10, 0), CellRef(12, 0)), readers);
+  std::sort(readers.begin(), readers.end());
+  EXPECT_EQ(readers, (std::vector<SheetCell>{
+                         {1, CellRef(10, 3)}, {1, CellRef(11, 3)}, {1, CellRef(12, 3)}}));
+
+  std::vector<SheetCell> cells;
+  for (std::uint32_t r = 30; r < 110; r += 3) cells.push_back({1, CellRef(r, 3)});
+  cells.push_back({1, CellRef(40, 4)});
+  cells.push_back({0, CellRef(40, 4)});
+  cells.push_back({1, CellRef(31, 3)});  // out of order
+  std::vector<const recalc::Node*> nodes;
+  moved.nodes_of(
+      cells.size(), [&](std::size_t i) { return cells[i]; }, nodes);
+  ASSERT_EQ(nodes.size(), cells.size());
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    EXPECT_EQ(nodes[i], moved.node(cells[i])) << cells[i].cell.a1();
+  std::vector<std::uint32_t> rows;
+  moved.for_each_in_column(1, 3, 30, 70, [&](std::uint32_t r) { rows.push_back(r); });
+  ASSERT_EQ(rows.size(), 41u);
+  EXPECT_EQ(rows.front(), 30u);
+  EXPECT_EQ(rows.back(), 70u);
+  rows.clear();
+  moved.for_each_in_column(1, 4, 0, 1048575, [&](std::uint32_t r) { rows.push_back(r); });
+  EXPECT_EQ(rows, std::vector<std::uint32_t>{40});
+  moved.clear();
+  EXPECT_EQ(moved.size(), 0u);
+  moved.add({1, CellRef(2, 3)}, {one("B2", 1), false}, tree_b);
+  moved.settle();
+  EXPECT_EQ(describe({moved.precedents_of({1, CellRef(2, 3)}), false}), "1:B2");
 }
 
 // A copy of the engine owns its graph: the copy's nodes are its own, so that

@@ -11,6 +11,7 @@ namespace fill_test {
 using namespace cellwright_engine;
 using cellwright_core::addr::CellRef;
 using cellwright_core::date::DateSystem;
+using cellwright_core::value::Value;
 using engine_fixture::Book;
 using engine_fixture::fails;
 using engine_fixture::Json;
@@ -211,6 +212,44 @@ TEST_F(Fill, LongFillsMoveEveryCopysReferences) {
   set("B1", "3");
   set("A7", "5");
   EXPECT_EQ(sheet().value(6, 2).as_number(), 2 + 5 * 3);
+}
+
+// A filled column reaches the formulas that read it, one cell or a range of it, and the
+// arrays it blocks or frees; undo puts all of it back.
+TEST_F(Fill, FilledColumnsReachReadersAndArrays) {
+  for (int r = 1; r <= 10; ++r) set("K" + std::to_string(r), std::to_string(r));
+  set("J1", "=K1*2");
+  set("G3", "=SEQUENCE(3,4)");
+  set("L1", "=SUM(J1:J10)");
+  set("M1", "=J7+1");
+  ASSERT_EQ(sheet().value(2, 9).as_number(), 4);  // J3, spilled from G3
+  struct Expect {
+    const char* what;
+    double sum, j7_plus_1, j4;
+    bool blocked;
+  };
+  const auto check = [&](const Expect& e) {
+    EXPECT_EQ(sheet().value(0, 11).as_number(), e.sum) << e.what;
+    EXPECT_EQ(sheet().value(0, 12).as_number(), e.j7_plus_1) << e.what;
+    EXPECT_EQ(sheet().value(3, 9).as_number(), e.j4) << e.what;
+    EXPECT_EQ(sheet().value(2, 6) == Value(cellwright_core::value::CellError::Spill), e.blocked)
+        << e.what;
+  };
+  check({"before", 26, 1, 8, false});
+  ok(s, "edit.fillDown", R"({"range":"J1:J10"})");
+  check({"filled", 110, 15, 8, true});
+  set("J1", "");
+  check({"top cleared", 108, 15, 8, true});
+  // Filling the empty top cell down empties the column, which frees the array.
+  ok(s, "edit.fillDown", R"({"range":"J1:J10"})");
+  check({"emptied", 24, 1, 8, false});
+  ok(s, "edit.undo");
+  check({"undone", 108, 15, 8, true});
+  ok(s, "edit.undo");
+  check({"undone twice", 110, 15, 8, true});
+  ok(s, "edit.redo");
+  ok(s, "edit.redo");
+  check({"redone", 24, 1, 8, false});
 }
 
 TEST_F(Fill, ModesAndGeometry) {

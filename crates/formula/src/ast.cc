@@ -74,25 +74,25 @@ bool operator==(const RefArea& x, const RefArea& y) {
   return false;
 }
 
-cellwright_core::addr::RangeRef Reference::range() const {
+cellwright_core::addr::RangeRef RefArea::range() const {
   using cellwright_core::addr::CellRef;
   using cellwright_core::addr::kMaxCol;
   using cellwright_core::addr::kMaxRow;
-  switch (area.kind) {
+  switch (kind) {
     case RefArea::Kind::Cell:
-      return {CellRef(area.a.row, area.a.col), CellRef(area.a.row, area.a.col)};
+      return {CellRef(a.row, a.col), CellRef(a.row, a.col)};
     case RefArea::Kind::Area:
-      return {CellRef(std::min(area.a.row, area.b.row), std::min(area.a.col, area.b.col)),
-              CellRef(std::max(area.a.row, area.b.row), std::max(area.a.col, area.b.col))};
+      return {CellRef(std::min(a.row, b.row), std::min(a.col, b.col)),
+              CellRef(std::max(a.row, b.row), std::max(a.col, b.col))};
     case RefArea::Kind::Rows:
-      return {CellRef(std::min(area.first, area.last), 0),
-              CellRef(std::max(area.first, area.last), kMaxCol)};
+      return {CellRef(std::min(first, last), 0), CellRef(std::max(first, last), kMaxCol)};
     case RefArea::Kind::Cols:
-      return {CellRef(0, std::min(area.first, area.last)),
-              CellRef(kMaxRow, std::max(area.first, area.last))};
+      return {CellRef(0, std::min(first, last)), CellRef(kMaxRow, std::max(first, last))};
   }
   return {};
 }
+
+cellwright_core::addr::RangeRef Reference::range() const { return area.range(); }
 
 Expr Expr::make_number(double x) {
   Expr e;

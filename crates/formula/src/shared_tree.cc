@@ -370,10 +370,7 @@ RefArea place(const ast::Reference& ref, Origin origin) {
 }
 
 cellwright_core::addr::RangeRef range_at(const ast::Reference& ref, Origin origin) {
-  if (!ref.from_origin) return ref.range();
-  ast::Reference placed;  // range() does not read the sheet
-  placed.area = place(ref, origin);
-  return placed.range();
+  return place(ref, origin).range();
 }
 
 std::size_t hash(const Expr& tree) {

@@ -27,10 +27,13 @@ std::uint32_t grown(std::uint32_t size) {
 
 }  // namespace
 
-Row::Row(const Row& o) : row_(o.row_) {
-  if (o.size_ == 0) return;
-  block_ = allocate(o.size_);
-  cap_ = o.size_;
+Row::Row(const Row& o) : Row(o, 0) {}
+
+Row::Row(const Row& o, std::uint32_t spare) : row_(o.row_) {
+  const std::uint32_t cap = std::min(kMaxCells, std::uint32_t{o.size_} + spare);
+  if (cap == 0) return;
+  block_ = allocate(cap);
+  cap_ = static_cast<std::uint16_t>(cap);
   for (std::uint32_t i = 0; i < o.size_; ++i) new (cells() + i) Cell(o.cells()[i]);
   std::memcpy(cols(), o.cols(), o.size_ * sizeof(std::uint16_t));
   size_ = o.size_;

@@ -69,6 +69,20 @@ void Sheet::set_cell(std::uint32_t row, std::uint32_t col, Cell cell) {
   cells.set(row, col, std::move(cell));
 }
 
+void Sheet::set_column(std::uint32_t col, std::uint32_t first_row, std::span<Cell> run) {
+  if (!cell_pictures.empty() && !run.empty()) {
+    const std::uint64_t last = std::uint64_t{first_row} + run.size() - 1;
+    for (auto it = cell_pictures.begin(); it != cell_pictures.end();) {
+      if (it->first.col == col && it->first.row >= first_row && it->first.row <= last) {
+        it = cell_pictures.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  cells.set_column(col, first_row, run);
+}
+
 void Sheet::set_value(std::uint32_t row, std::uint32_t col, Value value) {
   const style::StyleId style = style_id(row, col);
   set_cell(row, col, Cell(std::move(value), {}, style));

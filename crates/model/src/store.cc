@@ -183,6 +183,59 @@ bool CellStore::append_row(Row& row) {
   return true;
 }
 
+void CellStore::set_column(std::uint32_t col, std::uint32_t first_row, std::span<Cell> cells) {
+  if (col > kMaxCol || first_row > kMaxRow) return;
+  const std::uint64_t end =
+      std::min<std::uint64_t>(std::uint64_t{first_row} + cells.size(), std::uint64_t{kMaxRow} + 1);
+  for (std::uint64_t from = first_row; from < end;) {
+    const auto key = band_key(static_cast<std::uint32_t>(from));
+    const std::uint64_t to = std::min<std::uint64_t>(end, (std::uint64_t{key} + 1) << kBandShift);
+    const std::span<Cell> run = cells.subspan(from - first_row, to - from);
+    const auto row0 = static_cast<std::uint32_t>(from);
+    from = to;
+    std::shared_ptr<Band>* at = slot(key);
+    if (at == nullptr) {
+      if (std::all_of(run.begin(), run.end(), [](const Cell& c) { return c.is_empty(); })) continue;
+      auto it = bands_.emplace(key, std::make_shared<Band>()).first;
+      at = &it->second;
+      note(key, at);
+    }
+    if (at->use_count() != 1) {
+      // A band still shared with another store is copied with room in the
+      // rows the run writes: each of them then takes its cell without growing.
+      const Band& old = **at;
+      auto copy = std::make_shared<Band>();
+      copy->rows.reserve(old.rows.size());
+      for (const Row& r : old.rows) {
+        const bool written = r.row() >= row0 && r.row() - row0 < run.size();
+        copy->rows.emplace_back(r, written && r.find(col) == nullptr ? 1 : 0);
+      }
+      *at = std::move(copy);
+    }
+    Band& b = **at;
+    std::size_t p = 0;
+    for (std::uint32_t i = 0; i < run.size(); ++i) {
+      const std::uint32_t row = row0 + i;
+      while (p < b.rows.size() && b.rows[p].row() < row) ++p;
+      const bool stored = p < b.rows.size() && b.rows[p].row() == row;
+      Cell& cell = run[i];
+      if (cell.is_empty()) {
+        if (!stored) continue;
+        Row& r = b.rows[p];
+        const std::uint32_t ci = r.lower_bound(col);
+        if (ci == r.size() || r.col_at(ci) != col) continue;
+        r.take_at(ci);
+        --len_;
+        if (r.empty()) b.rows.erase(b.rows.begin() + static_cast<std::ptrdiff_t>(p));
+        continue;
+      }
+      if (!stored) b.rows.insert(b.rows.begin() + static_cast<std::ptrdiff_t>(p), Row(row));
+      if (b.rows[p].put(col, std::move(cell))) ++len_;
+    }
+    if (b.rows.empty()) erase(bands_.find(key));
+  }
+}
+
 std::optional<Cell> CellStore::remove(std::uint32_t row, std::uint32_t col) {
   if (get(row, col) == nullptr) return std::nullopt;
   auto it = bands_.find(band_key(row));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <random>
@@ -422,6 +423,72 @@ TEST(CellStore, AppendedRowsStoreAsCellByCell) {
   expect_invariants(b);
 }
 
+TEST(CellStore, ColumnRunsCopySharedBandsOnceAndRemoveEmptyCells) {
+  CellStore a;
+  for (std::uint32_t r = 0; r < 300; ++r) a.set(r, r % 2 == 0 ? 2 : 5, num(r));
+  a.set(40, 3, num(-40));
+  a.set(41, 3, num(-41));
+  CellStore b = a;
+  // Rows 30..199 of column 3: rows 40 and 41 are emptied, every other row gets a number.
+  std::vector<Cell> run(170);
+  for (std::uint32_t i = 0; i < run.size(); ++i) {
+    if (i != 10 && i != 11) run[i] = num(1000 + i);
+  }
+  b.set_column(3, 30, run);
+  expect_invariants(b);
+  EXPECT_EQ(b.len(), a.len() - 2 + 168);
+  EXPECT_EQ(b.get(40, 3), nullptr);
+  EXPECT_EQ(number_at(b, 30, 3), 1000);
+  EXPECT_EQ(number_at(b, 199, 3), 1169);
+  EXPECT_EQ(number_at(b, 150, 2), 150);  // the row's other cells stay
+  // The source store is unchanged, and the bands the run missed are still shared.
+  EXPECT_EQ(number_at(a, 40, 3), -40);
+  EXPECT_EQ(a.get(100, 3), nullptr);
+  expect_invariants(a);
+  EXPECT_EQ(b.band(4), a.band(4));
+  EXPECT_NE(b.band(1), a.band(1));
+  // A band the store holds alone takes a run in place; a run of empty cells over nothing
+  // makes no band; rows past the sheet are left out.
+  const Band* own = b.band(1);
+  std::vector<Cell> three(3);
+  b.set_column(3, 64, three);
+  EXPECT_EQ(b.band(1), own);
+  EXPECT_EQ(b.get(64, 3), nullptr);
+  std::vector<Cell> blanks(64);
+  b.set_column(9, 640, blanks);
+  EXPECT_EQ(b.band(10), nullptr);
+  std::vector<Cell> tail{num(1), num(2), num(3)};
+  b.set_column(0, 1048575, tail);
+  EXPECT_EQ(number_at(b, 1048575, 0), 1);
+  EXPECT_EQ(b.len(), a.len() - 2 + 168 - 3 + 1);
+  expect_invariants(b);
+}
+
+TEST(CellStore, SortedVisitsFindCellsAndWriteOnlyWhatChanges) {
+  CellStore a;
+  for (std::uint32_t r = 0; r < 200; r += 3) a.set(r, 1, num(r));
+  const std::vector<CellRef> at = refs({{0, 1}, {1, 1}, {3, 1}, {64, 0}, {66, 1}, {198, 1}});
+  const auto pos = [&](std::size_t i) { return at[i]; };
+  std::vector<std::size_t> seen;
+  a.visit_sorted(at.size(), pos, [&](std::size_t i, const Cell&) { seen.push_back(i); });
+  EXPECT_EQ(seen, (std::vector<std::size_t>{0, 2, 4, 5}));
+  EXPECT_EQ(a.find_sorted(at.size(), pos,
+                          [](std::size_t, const Cell& c) { return c.value.as_number() > 50; }),
+            4u);
+  EXPECT_EQ(a.find_sorted(at.size(), pos, [](std::size_t, const Cell&) { return false; }),
+            at.size());
+  // Only the band holding a changed cell is copied.
+  CellStore b = a;
+  b.update_sorted(
+      at.size(), pos, [](std::size_t i, const Cell&) { return i == 4; },
+      [](std::size_t, Cell& c) { c.value = Value::number(-1); });
+  EXPECT_EQ(number_at(b, 66, 1), -1);
+  EXPECT_EQ(number_at(a, 66, 1), 66);
+  EXPECT_EQ(b.band(0), a.band(0));
+  EXPECT_NE(b.band(1), a.band(1));
+  EXPECT_EQ(b.band(3), a.band(3));
+}
+
 TEST(CellStore, MatchesReferenceModelUnderRandomEdits) {
   std::mt19937 rng(12345);
   using Model = std::map<CellRef, double>;
@@ -448,7 +515,7 @@ TEST(CellStore, MatchesReferenceModelUnderRandomEdits) {
     mm = std::move(kept);
   };
   for (int step = 0; step < 4000; ++step) {
-    const int op = std::uniform_int_distribution<int>(0, 99)(rng);
+    const int op = std::uniform_int_distribution<int>(0, 109)(rng);
     const std::uint32_t r = pick_row(), c = pick_col();
     const std::int64_t d = std::uniform_int_distribution<int>(-70, 70)(rng);
     if (op < 55) {
@@ -486,6 +553,33 @@ TEST(CellStore, MatchesReferenceModelUnderRandomEdits) {
       shift_model(m, false, c, d / 4, std::min(r, r2), std::max(r, r2));
     } else if (op < 99) {
       snapshots.emplace_back(s, m);
+    } else if (op >= 100 && op < 105) {
+      // A column run, a third of its cells empty (removing what is there).
+      std::vector<Cell> run(std::uniform_int_distribution<std::uint32_t>(0, 70)(rng));
+      for (std::size_t i = 0; i < run.size(); ++i) {
+        const CellRef at(static_cast<std::uint32_t>(r + i), c);
+        if (rng() % 3 == 0) {
+          m.erase(at);
+        } else {
+          run[i] = num(step * 1000.0 + static_cast<double>(i));
+          m[at] = step * 1000.0 + static_cast<double>(i);
+        }
+      }
+      s.set_column(c, r, run);
+    } else if (op >= 105) {
+      // Sorted positions, stored or not: the cells `want` picks are negated.
+      std::vector<CellRef> at;
+      for (int i = 0; i < 40; ++i) at.emplace_back(pick_row(), pick_col());
+      std::sort(at.begin(), at.end());
+      at.erase(std::unique(at.begin(), at.end()), at.end());
+      const auto pick = [](double v) { return static_cast<std::int64_t>(v) % 2 == 0; };
+      s.update_sorted(
+          at.size(), [&](std::size_t i) { return at[i]; },
+          [&](std::size_t, const Cell& cell) { return pick(cell.value.as_number()); },
+          [&](std::size_t, Cell& cell) { cell.value = Value::number(-cell.value.as_number()); });
+      for (const CellRef& p : at) {
+        if (auto it = m.find(p); it != m.end() && pick(it->second)) it->second = -it->second;
+      }
     } else {
       // A store copied over another indexes its own bands: changing the
       // copy leaves the original as it was.

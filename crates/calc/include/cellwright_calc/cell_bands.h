@@ -6,6 +6,7 @@
 // formulas lie far apart costs one band for each.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,13 +24,20 @@ class CellBands {
   static constexpr std::uint32_t kBandRows = 1u << kBandBits;
 
   CellBands() = default;
-  CellBands(CellBands&&) noexcept = default;
-  CellBands& operator=(CellBands&&) noexcept = default;
+  CellBands(CellBands&& o) noexcept : bands_(std::move(o.bands_)), size_(o.size_) { o.clear(); }
+  CellBands& operator=(CellBands&& o) noexcept {
+    if (this != &o) {
+      bands_ = std::move(o.bands_);
+      size_ = o.size_;
+      last_ = nullptr;
+      o.clear();
+    }
+    return *this;
+  }
   CellBands(const CellBands& o) { *this = o; }
   CellBands& operator=(const CellBands& o) {
     if (this == &o) return *this;
-    bands_.clear();
-    size_ = 0;
+    clear();
     o.for_each([&](const SheetCell& c, const T& v) { put(c, v); });
     return *this;
   }
@@ -49,30 +57,31 @@ class CellBands {
       if (old != T{}) {
         it->second->at[i] = T{};
         --size_;
-        if (--it->second->count == 0) bands_.erase(it);
+        if (--it->second->count == 0) {
+          if (last_ == it->second.get()) last_ = nullptr;
+          bands_.erase(it);
+        }
       }
       return old;
     }
-    auto& band = bands_[key(c)];
-    if (!band) band = std::make_unique<Band>();
-    T old = band->at[i];
+    Band& band = band_of(c);
+    T old = band.at[i];
     if (old == T{}) {
-      ++band->count;
+      ++band.count;
       ++size_;
     }
-    band->at[i] = value;
+    band.at[i] = value;
     return old;
   }
   // The value at `c`; when nothing is there, stores make()'s value, which
   // must not be T{}, with one look-up for both.
   template <typename Make>
   T get_or_put(const SheetCell& c, Make&& make) {
-    auto& band = bands_[key(c)];
-    if (!band) band = std::make_unique<Band>();
-    T& v = band->at[c.cell.row & (kBandRows - 1)];
+    Band& band = band_of(c);
+    T& v = band.at[c.cell.row & (kBandRows - 1)];
     if (v == T{}) {
       v = make();
-      ++band->count;
+      ++band.count;
       ++size_;
     }
     return v;
@@ -82,6 +91,45 @@ class CellBands {
   void clear() {
     bands_.clear();
     size_ = 0;
+    last_ = nullptr;
+  }
+
+  // Calls f(i, value) for each of `count` cells, pos(i) giving the i-th
+  // SheetCell: cells of one band that come one after another (a sorted
+  // list) cost one look-up of the band between them.
+  template <typename Pos, typename F>
+  void get_each(std::size_t count, Pos&& pos, F&& f) const {
+    const Band* band = nullptr;
+    Key at{};
+    for (std::size_t i = 0; i < count; ++i) {
+      const SheetCell c = pos(i);
+      const Key k = key(c);
+      if (i == 0 || !(k == at)) {
+        at = k;
+        auto it = bands_.find(k);
+        band = it == bands_.end() ? nullptr : it->second.get();
+      }
+      f(i, band == nullptr ? T{} : band->at[c.cell.row & (kBandRows - 1)]);
+    }
+  }
+
+  // Calls f(row, value) for every cell of one column of a sheet holding a
+  // value in rows first..last, in ascending row order.
+  template <typename F>
+  void for_each_in_column(std::uint64_t sheet, std::uint32_t col, std::uint32_t first,
+                          std::uint32_t last, F&& f) const {
+    if (first > last || bands_.empty()) return;
+    for (std::uint32_t b = first >> kBandBits;; ++b) {
+      if (auto it = bands_.find(Key{sheet, col, b}); it != bands_.end()) {
+        const std::uint32_t base = b << kBandBits;
+        const std::uint32_t lo = std::max(first, base) - base;
+        const std::uint32_t hi = std::min(last, base + (kBandRows - 1)) - base;
+        for (std::uint32_t i = lo; i <= hi; ++i) {
+          if (!(it->second->at[i] == T{})) f(base + i, it->second->at[i]);
+        }
+      }
+      if (b == last >> kBandBits) break;
+    }
   }
 
   // Takes over the cells of another map. A band the other holds alone moves
@@ -137,9 +185,25 @@ class CellBands {
     std::uint32_t count = 0;
   };
   static Key key(const SheetCell& c) { return {c.sheet, c.cell.col, c.cell.row >> kBandBits}; }
+  // The band holding `c`, made when absent. The band written last is kept
+  // at hand: the cells of a filled column come one after another.
+  Band& band_of(const SheetCell& c) {
+    const Key k = key(c);
+    if (last_ != nullptr && last_key_ == k) return *last_;
+    auto& band = bands_[k];
+    if (!band) band = std::make_unique<Band>();
+    last_key_ = k;
+    last_ = band.get();
+    return *band;
+  }
 
   std::unordered_map<Key, std::unique_ptr<Band>, KeyHash> bands_;
   std::size_t size_ = 0;
+  // The band band_of() gave last, under its key; null when none is kept.
+  // Only the writing paths use it, so that readers on several threads share
+  // nothing they change.
+  Band* last_ = nullptr;
+  Key last_key_{};
 };
 
 }  // namespace cellwright_calc::recalc

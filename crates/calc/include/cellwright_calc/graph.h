@@ -10,6 +10,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <unordered_set>
@@ -62,6 +63,10 @@ class NodeStore {
   NodeStore& operator=(const NodeStore& o);
 
   const Node* find(const SheetCell& c) const { return index_.get(c); }
+  template <typename Pos, typename F>
+  void get_each(std::size_t count, Pos&& pos, F&& f) const {
+    index_.get_each(count, pos, [&](std::size_t i, Node* n) { f(i, static_cast<const Node*>(n)); });
+  }
   Node* find(const SheetCell& c) { return index_.get(c); }
   // The node of a cell, made empty when absent, and whether it was made.
   std::pair<Node*, bool> try_emplace(const SheetCell& c);
@@ -76,6 +81,12 @@ class NodeStore {
   template <typename F>
   void for_each_mut(F&& f) {
     index_.for_each([&](const SheetCell& c, Node* n) { f(c, *n); });
+  }
+  template <typename F>
+  void for_each_in_column(std::uint64_t sheet, std::uint32_t col, std::uint32_t first,
+                          std::uint32_t last, F&& f) const {
+    index_.for_each_in_column(sheet, col, first, last,
+                              [&](std::uint32_t row, const Node*) { f(row); });
   }
   // Takes over the nodes of a store that holds none of this one's cells;
   // they keep their addresses.
@@ -109,6 +120,10 @@ class Graph {
   // no list of precedents.
   const Node* add(const SheetCell& cell, const eval::PrecedentPlan& plan,
                   cellwright_formula::shared_tree::Origin origin, const void* tree);
+  // add() with a plan for a cell that may already be in the graph, whose
+  // node is then replaced as insert() replaces it.
+  const Node* refresh(const SheetCell& cell, const eval::PrecedentPlan& plan,
+                      cellwright_formula::shared_tree::Origin origin, const void* tree);
   void reserve(std::size_t formulas);
   // Takes over a graph that holds none of this one's formula cells, as if
   // its cells had been added here: a large workbook's graph is built in
@@ -143,9 +158,23 @@ class Graph {
     for (const auto& e : groups_[node.group].entries) f(e.at(cell.cell));
   }
   const Node* node(const SheetCell& cell) const { return nodes_.find(cell); }
+  // node() of each of `count` cells, pos(i) giving the i-th, into `out`;
+  // cheaper than a look-up each for a sorted list.
+  template <typename Pos>
+  void nodes_of(std::size_t count, Pos&& pos, std::vector<const Node*>& out) const {
+    out.resize(count);
+    nodes_.get_each(count, pos, [&](std::size_t i, const Node* n) { out[i] = n; });
+  }
   template <typename F>
   void for_each_node(F&& f) const {
     nodes_.for_each(f);
+  }
+  // Calls f(row) for every formula cell of one column of a sheet in rows
+  // first..last, in ascending order.
+  template <typename F>
+  void for_each_in_column(std::uint64_t sheet, std::uint32_t col, std::uint32_t first,
+                          std::uint32_t last, F&& f) const {
+    nodes_.for_each_in_column(sheet, col, first, last, f);
   }
   void clear() { *this = Graph(); }
   // Cells that share their edges with a group; for tests.
@@ -228,6 +257,8 @@ class Graph {
   // Groups still taking members, by sheet and tree.
   std::unordered_map<std::pair<std::uint64_t, const void*>, std::uint32_t, GroupKeyHash>
       open_groups_;
+  // The entry of open_groups_ found last, by value: (sheet, tree) and group.
+  std::optional<std::pair<std::pair<std::uint64_t, const void*>, std::uint32_t>> last_open_;
   std::vector<GroupEdge> edges_;
   // The group edges read on each sheet, by the rows they cover.
   std::unordered_map<std::uint64_t, Intervals<std::uint32_t>, WordHash> edge_index_;

@@ -98,6 +98,61 @@ void sort_rows(std::vector<Changed>& rows) {
   }
 }
 
+// Whether a cell makes its row's automatic height differ from the default.
+bool sizes_row(const Workbook& wb, const Cell& cell) {
+  const auto& st = wb.styles.get(cell.style);
+  return st.font.size > 11.0f || st.align.wrap ||
+         (cell.value.is_text() && cell.value.as_text().find('\n') != std::string_view::npos);
+}
+
+// auto_row_height for each distinct (sheet, row) of sorted `rows`. A row with no line
+// information and no cell that sizes it keeps the default height and nothing of it changes:
+// such rows are passed over in one walk of the sheet's lines and cells, with each style asked
+// once, so that a filled column of plain cells costs no measuring of its rows.
+void re_measure(Workbook& wb, const std::vector<Changed>& rows) {
+  std::vector<signed char> style_sizes;  // by style id: -1 not asked yet, else 0 or 1
+  for (std::size_t i = 0; i < rows.size();) {
+    const std::size_t s = rows[i].sheet;
+    const Sheet* sheet = wb.sheet(s);
+    if (sheet == nullptr) {
+      while (i < rows.size() && rows[i].sheet == s) ++i;
+      continue;
+    }
+    auto line = sheet->rows.begin();
+    const cellwright_model::store::Band* band = nullptr;
+    std::uint32_t band_key = 0;
+    for (; i < rows.size() && rows[i].sheet == s; ++i) {
+      const std::uint32_t r = rows[i].row;
+      if (i > 0 && rows[i - 1].sheet == s && rows[i - 1].row == r) continue;
+      while (line != sheet->rows.end() && line->first < r) ++line;
+      bool measure = line != sheet->rows.end() && line->first == r;
+      if (!measure) {
+        if (band == nullptr || cellwright_model::store::band_key(r) != band_key) {
+          band_key = cellwright_model::store::band_key(r);
+          band = sheet->cells.band(band_key);
+        }
+        const cellwright_model::store::Row* stored = band != nullptr ? band->find_row(r) : nullptr;
+        for (std::uint32_t k = 0; stored != nullptr && k < stored->size() && !measure; ++k) {
+          const Cell& cell = stored->cell_at(k);
+          if (cell.value.is_text()) {
+            measure = sizes_row(wb, cell);
+            continue;
+          }
+          if (cell.style >= style_sizes.size()) style_sizes.resize(std::size_t{cell.style} + 1, -1);
+          if (style_sizes[cell.style] < 0) style_sizes[cell.style] = sizes_row(wb, cell) ? 1 : 0;
+          measure = style_sizes[cell.style] != 0;
+        }
+      }
+      if (!measure) continue;
+      auto_row_height(wb, s, r);
+      // Measuring may have copied the sheet or changed its lines: look again.
+      sheet = wb.sheet(s);
+      line = sheet->rows.upper_bound(r);
+      band = nullptr;
+    }
+  }
+}
+
 // Steps 5 to 13 of a transaction on the copy: checks, recalculation and row heights.
 Done settle(Ctx& ctx, DocState& doc, const Workbook& before,
                                   Clock::time_point start, bool profile) {
@@ -147,12 +202,7 @@ Done settle(Ctx& ctx, DocState& doc, const Workbook& before,
   }
   if (profile) std::fprintf(stderr, "commit: + recalc %s\n", elapsed(start).c_str());
   sort_rows(ctx.rows);
-  for (std::size_t i = 0; i < ctx.rows.size(); ++i) {
-    if (i > 0 && ctx.rows[i].sheet == ctx.rows[i - 1].sheet &&
-        ctx.rows[i].row == ctx.rows[i - 1].row)
-      continue;
-    auto_row_height(ctx.workbook, ctx.rows[i].sheet, ctx.rows[i].row);
-  }
+  re_measure(ctx.workbook, ctx.rows);
   if (profile) std::fprintf(stderr, "commit: + rows %s\n", elapsed(start).c_str());
   return {};
 }

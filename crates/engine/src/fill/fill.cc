@@ -3,7 +3,9 @@
 // cells are copied with their relative references moved.
 #include "fill/fill.h"
 
+#include <algorithm>
 #include <memory>
+#include <span>
 
 #include "cellwright_formula/adjust.h"
 #include "cellwright_formula/shared_tree.h"
@@ -17,9 +19,15 @@ using cellwright_model::cell::CellPicture;
 using cellwright_model::cell::Formula;
 using cellwright_model::cell::FormulaRef;
 
-struct Write {
-  CellRef pos;
-  std::optional<Cell> cell;  // nothing: clear the position
+// Where each write goes and what it stores there, side by side, so that the cells of a run
+// go to the store as they lie; an empty cell clears its position.
+struct Writes {
+  std::vector<CellRef> pos;
+  std::vector<Cell> cells;
+  void push(CellRef at, Cell cell) {
+    pos.push_back(at);
+    cells.push_back(std::move(cell));
+  }
 };
 
 std::string_view format_code(const cmd::Workbook& wb, const Cell* cell) {
@@ -75,10 +83,12 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
   if (!forward && tlo < lo) positions = lo - tlo;
   const int d = forward ? 1 : -1;
 
-  std::vector<Write> writes;
+  Writes writes;
   // Every position of every line is written once: one allocation for all.
-  writes.reserve(static_cast<std::size_t>(
-      std::min<std::uint64_t>(positions * (std::uint64_t{lines_to} - lines_from + 1), 1u << 24)));
+  const auto room = static_cast<std::size_t>(
+      std::min<std::uint64_t>(positions * (std::uint64_t{lines_to} - lines_from + 1), 1u << 24));
+  writes.pos.reserve(room);
+  writes.cells.reserve(room);
   std::vector<std::pair<CellRef, std::shared_ptr<const CellPicture>>> pictures;
   const bool series_like = mode == Mode::Series || mode == Mode::Alternate;
 
@@ -136,11 +146,14 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
       const std::size_t k = forward ? p % len : len - 1 - p % len;
       const SourceItem& item = items[k];
       Cell nc = item.cell != nullptr ? *item.cell : Cell();
-      const Cell* stored = sheet->cells.get(at.row, at.col);
+      // What the target holds matters only to the modes that keep part of it.
+      const Cell* stored = mode == Mode::Formats || mode == Mode::Values
+                               ? sheet->cells.get(at.row, at.col)
+                               : nullptr;
       if (mode == Mode::Formats) {
         nc = stored != nullptr ? Cell(stored->value, stored->formula, nc.style)
                                : Cell(Value(), {}, nc.style);
-        writes.push_back(Write{at, nc.is_empty() ? std::nullopt : std::optional<Cell>(nc)});
+        writes.push(at, std::move(nc));
         continue;
       }
       if (mode == Mode::Values) nc.style = stored != nullptr ? stored->style : 0;
@@ -163,27 +176,50 @@ Done fill(cmd::Ctx& ctx, std::size_t si, const RangeRef& source, const RangeRef&
       } else if (pattern) {
         nc.value = pattern->value_at(static_cast<std::int64_t>(p) + 1, d, nc.value, wb.date_system);
       }
-      writes.push_back(
-          Write{at, nc.is_empty() ? std::nullopt : std::optional<Cell>(std::move(nc))});
+      writes.push(at, std::move(nc));
+      if (sheet->cell_pictures.empty()) continue;
       if (auto pic = sheet->cell_pictures.find(item.pos); pic != sheet->cell_pictures.end())
         pictures.emplace_back(at, pic->second);
     }
   }
-  if (writes.empty()) return {};
+  if (writes.pos.empty()) return {};
 
   auto s = ctx.sheet_mut(si);
   if (auto* e = std::get_if<EngineError>(&s)) return *e;
   cmd::Sheet& out = *std::get<cmd::Sheet*>(s);
-  ctx.changed.reserve(ctx.changed.size() + writes.size());
-  for (auto& w : writes) {
-    if (!w.cell) {
-      out.remove_cell(w.pos.row, w.pos.col);
-    } else if (mode == Mode::Formats) {
-      out.cells.set(w.pos.row, w.pos.col, std::move(*w.cell));
-    } else {
-      out.set_cell(w.pos.row, w.pos.col, std::move(*w.cell));
+  const std::vector<CellRef>& at = writes.pos;
+  ctx.changed.reserve(ctx.changed.size() + at.size());
+  for (const auto& p : at) ctx.changed.push_back(cmd::Changed{si, p.row, p.col});
+  // A filled column's writes, one line after another, run up or down a column: each run goes
+  // to the store in one piece, which makes each band private and grows each row once.
+  for (std::size_t i = 0; i < at.size();) {
+    std::size_t j = i + 1;
+    if (mode != Mode::Formats && j < at.size() && at[j].col == at[i].col) {
+      const std::int64_t step = std::int64_t{at[j].row} - at[i].row;
+      if (step == 1 || step == -1) {
+        while (j < at.size() && at[j].col == at[i].col &&
+               std::int64_t{at[j].row} - at[j - 1].row == step)
+          ++j;
+        const auto first = writes.cells.begin() + static_cast<std::ptrdiff_t>(i);
+        const auto last = writes.cells.begin() + static_cast<std::ptrdiff_t>(j);
+        // Upward runs are stored top down: every position is written once.
+        if (step == -1) std::reverse(first, last);
+        out.set_column(at[i].col, std::min(at[i].row, at[j - 1].row),
+                       std::span<Cell>(&*first, j - i));
+        i = j;
+        continue;
+      }
     }
-    ctx.changed.push_back(cmd::Changed{si, w.pos.row, w.pos.col});
+    for (; i < j; ++i) {
+      Cell& c = writes.cells[i];
+      if (c.is_empty()) {
+        out.remove_cell(at[i].row, at[i].col);
+      } else if (mode == Mode::Formats) {
+        out.cells.set(at[i].row, at[i].col, std::move(c));
+      } else {
+        out.set_cell(at[i].row, at[i].col, std::move(c));
+      }
+    }
   }
   for (auto& [pos, pic] : pictures) out.cell_pictures[pos] = std::move(pic);
   return {};

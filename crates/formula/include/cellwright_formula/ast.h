@@ -79,6 +79,8 @@ struct RefArea {
   static RefArea cols(std::uint32_t f, std::uint32_t l, bool fa, bool la) {
     return {Kind::Cols, {}, {}, f, l, fa, la};
   }
+  // The rectangle of cells covered, normalised.
+  cellwright_core::addr::RangeRef range() const;
   friend bool operator==(const RefArea& x, const RefArea& y);
 };
 

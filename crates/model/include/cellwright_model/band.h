@@ -17,6 +17,8 @@ class Row {
  public:
   explicit Row(std::uint32_t row) : row_(row) {}
   Row(const Row& o);
+  // A copy with room for `spare` more cells, for a copy about to take them.
+  Row(const Row& o, std::uint32_t spare);
   Row(Row&& o) noexcept;
   Row& operator=(const Row& o);
   Row& operator=(Row&& o) noexcept;

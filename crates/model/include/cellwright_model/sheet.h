@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,8 @@ class Sheet {
 
   // Each of these removes the picture at the positions it writes.
   void set_cell(std::uint32_t row, std::uint32_t col, Cell cell);
+  // set_cell for a run of one column (see CellStore::set_column).
+  void set_column(std::uint32_t col, std::uint32_t first_row, std::span<Cell> run);
   // Keeps the style the cell is drawn with and drops any formula.
   void set_value(std::uint32_t row, std::uint32_t col, Value value);
   std::optional<Cell> remove_cell(std::uint32_t row, std::uint32_t col);

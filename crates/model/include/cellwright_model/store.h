@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -140,6 +141,11 @@ class CellStore {
   // Stores the cell, replacing any there; an empty cell removes the position instead.
   // Positions outside the sheet are ignored.
   void set(std::uint32_t row, std::uint32_t col, Cell cell);
+  // The same for a run of one column: cells[i] goes to row first_row + i (an empty cell
+  // removes the position), band by band, so that a filled column makes each band private
+  // once and grows each row once instead of copying it and then growing it. Rows past the
+  // sheet are ignored; the cells are moved from.
+  void set_column(std::uint32_t col, std::uint32_t first_row, std::span<Cell> cells);
   std::optional<Cell> remove(std::uint32_t row, std::uint32_t col);
   // Stores a whole row past the last stored row, as set() of each of its cells would, without
   // a look-up per cell: readers build rows on their own threads and hand them over in order.
@@ -190,6 +196,63 @@ class CellStore {
       for (auto r = it->second->lower_row(first); r != it->second->rows.end() && r->row() <= last;
            ++r)
         fn(*r);
+    }
+  }
+  // Calls fn(i, cell) for the stored cell at each of `count` positions, pos(i) giving the
+  // i-th as a CellRef, in row-major order (a position with no cell is passed over): the cells
+  // of a long run are reached without a look-up of their band each.
+  template <class Pos, class Fn>
+  void visit_sorted(std::size_t count, Pos&& pos, Fn&& fn) const {
+    find_sorted(count, pos, [&](std::size_t i, const Cell& c) {
+      fn(i, c);
+      return false;
+    });
+  }
+  // The first of `count` positions in row-major order whose stored cell satisfies
+  // pred(i, cell), or `count` when none does.
+  template <class Pos, class Pred>
+  std::size_t find_sorted(std::size_t count, Pos&& pos, Pred&& pred) const {
+    const Band* b = nullptr;
+    std::uint32_t key = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const CellRef at = pos(i);
+      if (b == nullptr || band_key(at.row) != key) {
+        key = band_key(at.row);
+        b = band(key);
+        if (b == nullptr) continue;
+      }
+      if (const Row* r = b->find_row(at.row)) {
+        if (const Cell* c = r->find(at.col); c != nullptr && pred(i, *c)) return i;
+      }
+    }
+    return count;
+  }
+  // For the stored cells at `count` positions in row-major order (pos(i) the i-th CellRef):
+  // want(i, const Cell&) says whether the i-th is to change, and change(i, Cell&) changes it.
+  // A band is made private only when one of its cells changes, once.
+  template <class Pos, class Want, class Change>
+  void update_sorted(std::size_t count, Pos&& pos, Want&& want, Change&& change) {
+    std::vector<std::pair<std::size_t, CellRef>> wanted;
+    for (std::size_t i = 0; i < count;) {
+      const std::uint32_t key = band_key(pos(i).row);
+      std::size_t end = i + 1;
+      while (end < count && band_key(pos(end).row) == key) ++end;
+      std::shared_ptr<Band>* s = slot(key);
+      if (s != nullptr) {
+        wanted.clear();
+        const Band& seen = **s;
+        for (std::size_t j = i; j < end; ++j) {
+          const CellRef at = pos(j);
+          const Row* r = seen.find_row(at.row);
+          const Cell* c = r != nullptr ? r->find(at.col) : nullptr;
+          if (c != nullptr && want(j, *c)) wanted.emplace_back(j, at);
+        }
+        if (!wanted.empty()) {
+          Band& b = own(*s);
+          for (const auto& [j, at] : wanted) change(j, *b.find_row(at.row)->find(at.col));
+        }
+      }
+      i = end;
     }
   }
   // Calls fn(CellRef, const Cell&) for every stored cell in row-major order.
