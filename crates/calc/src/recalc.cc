@@ -348,28 +348,58 @@ struct BuildLists {
   }
 };
 
-// Takes the formulas of rows first..last of one sheet into `graph` and `out`.
+// Where a rebuild's formulas go: appended to lists of their own.
+struct AppendTo {
+  BuildLists& out;
+  std::uint32_t formula(const SheetCell& at, const cellwright_model::cell::FormulaRef& f) {
+    out.formulas.emplace_back(at, f);
+    return static_cast<std::uint32_t>(out.formulas.size() - 1);
+  }
+  void parsed(const PassFormula& f, std::uint32_t built, const Node* node) {
+    out.pass.push_back(f);
+    out.built_index.push_back(built);
+    out.nodes.push_back(node);
+  }
+};
+
+// Or written in place in lists made for them, from the given places on.
+struct WriteInto {
+  BuildLists& out;
+  std::size_t next_formula, next_parsed;
+  std::uint32_t formula(const SheetCell& at, const cellwright_model::cell::FormulaRef& f) {
+    out.formulas[next_formula] = {at, f};
+    return static_cast<std::uint32_t>(next_formula++);
+  }
+  void parsed(const PassFormula& f, std::uint32_t built, const Node* node) {
+    out.pass[next_parsed] = f;
+    out.built_index[next_parsed] = built;
+    out.nodes[next_parsed++] = node;
+  }
+};
+
+// Takes the formulas of rows first..last of one sheet into `graph` and
+// `sink`; trees parsed afresh go to `owned`.
+template <typename Sink>
 void build_rows(const Workbook& wb, std::size_t s, std::uint32_t first, std::uint32_t last,
-                Graph& graph, eval::PrecedentCache& shared_reads, BuildLists& out) {
+                Graph& graph, eval::PrecedentCache& shared_reads, Sink& sink,
+                std::vector<std::shared_ptr<const cellwright_formula::ast::Expr>>& owned) {
   wb.sheet(s)->cells.for_each_row(first, last, [&](const cellwright_model::store::Row& row) {
     for (std::uint32_t i = 0; i < row.size(); ++i) {
       const auto& cell = row.cell_at(i);
       if (!cell.formula) continue;
       const SheetCell at{s, CellRef(row.row(), row.col_at(i))};
-      out.formulas.emplace_back(at, cell.formula);
+      const std::uint32_t built = sink.formula(at, cell.formula);
       PassFormula f;
-      if (!pass_formula(at, *cell.formula, f, out.owned)) continue;
-      out.built_index.push_back(static_cast<std::uint32_t>(out.formulas.size() - 1));
+      if (!pass_formula(at, *cell.formula, f, owned)) continue;
       const bool shared = cell.formula->shared_expr() != nullptr;
-      out.pass.push_back(f);
       // Formulas of one shared tree may keep one set of edges.
       if (const auto* plan = shared ? shared_reads.plan(wb, s, *f.expr) : nullptr) {
-        out.nodes.push_back(graph.add(at, *plan, f.origin, f.expr));
+        sink.parsed(f, built, graph.add(at, *plan, f.origin, f.expr));
         continue;
       }
       auto [prec, vol] = shared ? shared_reads.precedents(wb, s, *f.expr, f.origin)
                                 : eval::precedents(wb, s, *f.expr, f.origin);
-      out.nodes.push_back(graph.add(at, Node{std::move(prec), vol}, shared ? f.expr : nullptr));
+      sink.parsed(f, built, graph.add(at, Node{std::move(prec), vol}, shared ? f.expr : nullptr));
     }
   });
 }
@@ -428,8 +458,9 @@ void Calc::rebuild(const Workbook& wb) {
   if (threads < 2 || cells < kMinParallelBuild) {
     lists.reserve(cells);
     eval::PrecedentCache shared_reads;
+    AppendTo sink{lists};
     for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
-      if (wb.sheet(s)) build_rows(wb, s, 0, kMaxRow, graph, shared_reads, lists);
+      if (wb.sheet(s)) build_rows(wb, s, 0, kMaxRow, graph, shared_reads, sink, lists.owned);
     }
     // Kept until the graph changes: little room to spare.
     fit(lists.formulas);
@@ -501,9 +532,18 @@ void Calc::rebuild(const Workbook& wb) {
       }
       for (std::size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1)) {
         BuildPiece& p = pieces[i];
-        p.lists.reserve(p.formulas);
         eval::PrecedentCache shared_reads;
-        build_rows(wb, p.sheet, p.first, p.last, p.graph, shared_reads, p.lists);
+        if (made.load(std::memory_order_acquire) == 4) {
+          // The joined lists are ready: the part writes its place in them.
+          WriteInto sink{lists, at[i], at[i]};
+          build_rows(wb, p.sheet, p.first, p.last, p.graph, shared_reads, sink, p.lists.owned);
+          p.parsed = sink.next_parsed - at[i];
+          p.placed = true;
+          continue;
+        }
+        p.lists.reserve(p.formulas);
+        AppendTo sink{p.lists};
+        build_rows(wb, p.sheet, p.first, p.last, p.graph, shared_reads, sink, p.lists.owned);
         p.parsed = p.lists.pass.size();
         if (made.load(std::memory_order_acquire) == 4) place(p, i);
       }
