@@ -128,27 +128,50 @@ std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& g
     std::size_t first, next, end;
   };
   std::vector<Frame> stack;
+  // Calls f(d) for the slot of every small precedent of `slot` that is one.
+  auto for_each_child = [&](std::uint32_t slot, auto&& f) {
+    const Node* node = nodes != nullptr && slot < nodes->size() ? (*nodes)[slot]
+                                                                : graph.node(host.slot_cell(slot));
+    if (node == nullptr) return;
+    graph.for_each_precedent(host.slot_cell(slot), *node, [&](const Precedent& p) {
+      std::uint64_t rows = std::uint64_t{p.range.end.row} - p.range.start.row + 1;
+      std::uint64_t cols = std::uint64_t{p.range.end.col} - p.range.start.col + 1;
+      if (rows * cols > kSmallRange) return;
+      for (std::uint32_t r = p.range.start.row; r <= p.range.end.row; ++r) {
+        for (std::uint32_t c = p.range.start.col; c <= p.range.end.col; ++c) {
+          const std::uint32_t d = host.slot_of(p.sheet, r, c);
+          if (d != SlotIndex::kNone) f(d);
+        }
+      }
+    });
+  };
   auto push = [&](std::uint32_t slot) {
     state[slot] = 1;
     const std::size_t first = children.size();
-    const Node* node = nodes != nullptr && slot < nodes->size() ? (*nodes)[slot]
-                                                                : graph.node(host.slot_cell(slot));
-    if (node != nullptr) {
-      graph.for_each_precedent(host.slot_cell(slot), *node, [&](const Precedent& p) {
-        std::uint64_t rows = std::uint64_t{p.range.end.row} - p.range.start.row + 1;
-        std::uint64_t cols = std::uint64_t{p.range.end.col} - p.range.start.col + 1;
-        if (rows * cols > kSmallRange) return;
-        for (std::uint32_t r = p.range.start.row; r <= p.range.end.row; ++r) {
-          for (std::uint32_t c = p.range.start.col; c <= p.range.end.col; ++c) {
-            const std::uint32_t d = host.slot_of(p.sheet, r, c);
-            if (d != SlotIndex::kNone) children.push_back(d);
-          }
-        }
-      });
-    }
+    for_each_child(slot, [&](std::uint32_t d) { children.push_back(d); });
     stack.push_back({slot, first, first, children.size()});
   };
-  for (std::uint32_t root = 0; root < n; ++root) {
+  // While every slot reads only slots before it (a filled column, formulas
+  // reading data), the walk would take them one by one in order, each a
+  // step above the highest it reads: that is done here without the walk's
+  // stack. The walk goes on from the first slot that reads one not before it.
+  std::uint32_t swept = 0;
+  for (; swept < n; ++swept) {
+    bool before = true;
+    std::uint32_t level = 0;
+    for_each_child(swept, [&](std::uint32_t d) {
+      if (d >= swept) {
+        before = false;
+      } else if (levels != nullptr) {
+        level = std::max(level, (*levels)[d] + 1);
+      }
+    });
+    if (!before) break;
+    state[swept] = 2;
+    if (levels != nullptr) (*levels)[swept] = level;
+    order.push_back(swept);
+  }
+  for (std::uint32_t root = swept; root < n; ++root) {
     if (state[root] != 0) continue;
     push(root);
     while (!stack.empty()) {
