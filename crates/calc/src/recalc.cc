@@ -128,27 +128,50 @@ std::vector<std::uint32_t> dependency_order(const PassHost& host, const Graph& g
     std::size_t first, next, end;
   };
   std::vector<Frame> stack;
+  // Calls f(d) for the slot of every small precedent of `slot` that is one.
+  auto for_each_child = [&](std::uint32_t slot, auto&& f) {
+    const Node* node = nodes != nullptr && slot < nodes->size() ? (*nodes)[slot]
+                                                                : graph.node(host.slot_cell(slot));
+    if (node == nullptr) return;
+    graph.for_each_precedent(host.slot_cell(slot), *node, [&](const Precedent& p) {
+      std::uint64_t rows = std::uint64_t{p.range.end.row} - p.range.start.row + 1;
+      std::uint64_t cols = std::uint64_t{p.range.end.col} - p.range.start.col + 1;
+      if (rows * cols > kSmallRange) return;
+      for (std::uint32_t r = p.range.start.row; r <= p.range.end.row; ++r) {
+        for (std::uint32_t c = p.range.start.col; c <= p.range.end.col; ++c) {
+          const std::uint32_t d = host.slot_of(p.sheet, r, c);
+          if (d != SlotIndex::kNone) f(d);
+        }
+      }
+    });
+  };
   auto push = [&](std::uint32_t slot) {
     state[slot] = 1;
     const std::size_t first = children.size();
-    const Node* node = nodes != nullptr && slot < nodes->size() ? (*nodes)[slot]
-                                                                : graph.node(host.slot_cell(slot));
-    if (node != nullptr) {
-      graph.for_each_precedent(host.slot_cell(slot), *node, [&](const Precedent& p) {
-        std::uint64_t rows = std::uint64_t{p.range.end.row} - p.range.start.row + 1;
-        std::uint64_t cols = std::uint64_t{p.range.end.col} - p.range.start.col + 1;
-        if (rows * cols > kSmallRange) return;
-        for (std::uint32_t r = p.range.start.row; r <= p.range.end.row; ++r) {
-          for (std::uint32_t c = p.range.start.col; c <= p.range.end.col; ++c) {
-            const std::uint32_t d = host.slot_of(p.sheet, r, c);
-            if (d != SlotIndex::kNone) children.push_back(d);
-          }
-        }
-      });
-    }
+    for_each_child(slot, [&](std::uint32_t d) { children.push_back(d); });
     stack.push_back({slot, first, first, children.size()});
   };
-  for (std::uint32_t root = 0; root < n; ++root) {
+  // While every slot reads only slots before it (a filled column, formulas
+  // reading data), the walk would take them one by one in order, each a
+  // step above the highest it reads: that is done here without the walk's
+  // stack. The walk goes on from the first slot that reads one not before it.
+  std::uint32_t swept = 0;
+  for (; swept < n; ++swept) {
+    bool before = true;
+    std::uint32_t level = 0;
+    for_each_child(swept, [&](std::uint32_t d) {
+      if (d >= swept) {
+        before = false;
+      } else if (levels != nullptr) {
+        level = std::max(level, (*levels)[d] + 1);
+      }
+    });
+    if (!before) break;
+    state[swept] = 2;
+    if (levels != nullptr) (*levels)[swept] = level;
+    order.push_back(swept);
+  }
+  for (std::uint32_t root = swept; root < n; ++root) {
     if (state[root] != 0) continue;
     push(root);
     while (!stack.empty()) {
@@ -348,28 +371,58 @@ struct BuildLists {
   }
 };
 
-// Takes the formulas of rows first..last of one sheet into `graph` and `out`.
+// Where a rebuild's formulas go: appended to lists of their own.
+struct AppendTo {
+  BuildLists& out;
+  std::uint32_t formula(const SheetCell& at, const cellwright_model::cell::FormulaRef& f) {
+    out.formulas.emplace_back(at, f);
+    return static_cast<std::uint32_t>(out.formulas.size() - 1);
+  }
+  void parsed(const PassFormula& f, std::uint32_t built, const Node* node) {
+    out.pass.push_back(f);
+    out.built_index.push_back(built);
+    out.nodes.push_back(node);
+  }
+};
+
+// Or written in place in lists made for them, from the given places on.
+struct WriteInto {
+  BuildLists& out;
+  std::size_t next_formula, next_parsed;
+  std::uint32_t formula(const SheetCell& at, const cellwright_model::cell::FormulaRef& f) {
+    out.formulas[next_formula] = {at, f};
+    return static_cast<std::uint32_t>(next_formula++);
+  }
+  void parsed(const PassFormula& f, std::uint32_t built, const Node* node) {
+    out.pass[next_parsed] = f;
+    out.built_index[next_parsed] = built;
+    out.nodes[next_parsed++] = node;
+  }
+};
+
+// Takes the formulas of rows first..last of one sheet into `graph` and
+// `sink`; trees parsed afresh go to `owned`.
+template <typename Sink>
 void build_rows(const Workbook& wb, std::size_t s, std::uint32_t first, std::uint32_t last,
-                Graph& graph, eval::PrecedentCache& shared_reads, BuildLists& out) {
+                Graph& graph, eval::PrecedentCache& shared_reads, Sink& sink,
+                std::vector<std::shared_ptr<const cellwright_formula::ast::Expr>>& owned) {
   wb.sheet(s)->cells.for_each_row(first, last, [&](const cellwright_model::store::Row& row) {
     for (std::uint32_t i = 0; i < row.size(); ++i) {
       const auto& cell = row.cell_at(i);
       if (!cell.formula) continue;
       const SheetCell at{s, CellRef(row.row(), row.col_at(i))};
-      out.formulas.emplace_back(at, cell.formula);
+      const std::uint32_t built = sink.formula(at, cell.formula);
       PassFormula f;
-      if (!pass_formula(at, *cell.formula, f, out.owned)) continue;
-      out.built_index.push_back(static_cast<std::uint32_t>(out.formulas.size() - 1));
+      if (!pass_formula(at, *cell.formula, f, owned)) continue;
       const bool shared = cell.formula->shared_expr() != nullptr;
-      out.pass.push_back(f);
       // Formulas of one shared tree may keep one set of edges.
       if (const auto* plan = shared ? shared_reads.plan(wb, s, *f.expr) : nullptr) {
-        out.nodes.push_back(graph.add(at, *plan, f.origin, f.expr));
+        sink.parsed(f, built, graph.add(at, *plan, f.origin, f.expr));
         continue;
       }
       auto [prec, vol] = shared ? shared_reads.precedents(wb, s, *f.expr, f.origin)
                                 : eval::precedents(wb, s, *f.expr, f.origin);
-      out.nodes.push_back(graph.add(at, Node{std::move(prec), vol}, shared ? f.expr : nullptr));
+      sink.parsed(f, built, graph.add(at, Node{std::move(prec), vol}, shared ? f.expr : nullptr));
     }
   });
 }
@@ -428,8 +481,9 @@ void Calc::rebuild(const Workbook& wb) {
   if (threads < 2 || cells < kMinParallelBuild) {
     lists.reserve(cells);
     eval::PrecedentCache shared_reads;
+    AppendTo sink{lists};
     for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
-      if (wb.sheet(s)) build_rows(wb, s, 0, kMaxRow, graph, shared_reads, lists);
+      if (wb.sheet(s)) build_rows(wb, s, 0, kMaxRow, graph, shared_reads, sink, lists.owned);
     }
     // Kept until the graph changes: little room to spare.
     fit(lists.formulas);
@@ -501,9 +555,18 @@ void Calc::rebuild(const Workbook& wb) {
       }
       for (std::size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1)) {
         BuildPiece& p = pieces[i];
-        p.lists.reserve(p.formulas);
         eval::PrecedentCache shared_reads;
-        build_rows(wb, p.sheet, p.first, p.last, p.graph, shared_reads, p.lists);
+        if (made.load(std::memory_order_acquire) == 4) {
+          // The joined lists are ready: the part writes its place in them.
+          WriteInto sink{lists, at[i], at[i]};
+          build_rows(wb, p.sheet, p.first, p.last, p.graph, shared_reads, sink, p.lists.owned);
+          p.parsed = sink.next_parsed - at[i];
+          p.placed = true;
+          continue;
+        }
+        p.lists.reserve(p.formulas);
+        AppendTo sink{p.lists};
+        build_rows(wb, p.sheet, p.first, p.last, p.graph, shared_reads, sink, p.lists.owned);
         p.parsed = p.lists.pass.size();
         if (made.load(std::memory_order_acquire) == 4) place(p, i);
       }
@@ -1136,9 +1199,15 @@ void Calc::run_passes(Workbook& wb, std::vector<SheetCell> dirty, PreparedPass* 
             }
           }
         }
-        for (std::uint32_t k : ord) host->compute_slot(k);
+        // A slot the threads computed, or one an earlier slot read, is done:
+        // asking again would only copy its value.
+        for (std::uint32_t k : ord) {
+          if (host->result(k) == nullptr) host->compute_slot(k);
+        }
       }
-      for (std::uint32_t k = 0; k < host->slot_count(); ++k) host->compute_slot(k);
+      for (std::uint32_t k = 0; k < host->slot_count(); ++k) {
+        if (host->iterative || host->result(k) == nullptr) host->compute_slot(k);
+      }
 
       if (!host->iterative || host->cycle_cells.empty()) return;
       std::vector<SheetCell> p;
