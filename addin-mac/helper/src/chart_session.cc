@@ -261,7 +261,15 @@ Chart::Made Chart::load(std::string_view text, const Cx& cx, double left, double
     c.shape_order.push_back(s.name);
     c.shape_lines.insert_or_assign(s.name, shape_line(s));
   }
-  if (placed) *placed = std::move(specs);
+  if (placed) {
+    for (const auto& s : specs) c.shape_specs.insert_or_assign(s.name, s);
+    *placed = std::move(specs);
+  } else {
+    for (auto& s : specs) {
+      std::string name = s.name;
+      c.shape_specs.insert_or_assign(std::move(name), std::move(s));
+    }
+  }
   return c;
 }
 
@@ -319,6 +327,7 @@ plv_base::Status Chart::resize_to(double left, double top, double width, double 
   anchor_left = left;
   anchor_top = top;
   shape_lines.clear();
+  shape_specs.clear();
   shape_order.clear();
   commit();
   return {};
@@ -337,19 +346,26 @@ std::optional<Range> Chart::own_range(const Cx& cx) const {
 void Chart::reset_written_to_confirmed() {
   if (!confirmed.empty()) written = confirmed;
   shape_lines.clear();
+  shape_specs.clear();
   shape_order.clear();
 }
 
 std::vector<std::pair<std::string, std::string>> Chart::lines(const Cx& cx) const {
+  return plan(cx).lines;
+}
+
+Chart::Plan Chart::plan(const Cx& cx) const {
   if (Ahead* a = taking()) {
     auto found = take_ahead(a->planned, [&](const Ahead::Planned& p) {
       return p.left == anchor_left && p.top == anchor_top && p.scene == scene;
     });
-    if (found) return std::move(found->lines);
+    if (found) return Plan{std::move(found->specs), std::move(found->lines)};
   }
-  auto made = shape_pairs(specs_for(scene, cx, anchor_left, anchor_top));
+  Plan made;
+  made.specs = specs_for(scene, cx, anchor_left, anchor_top);
+  made.lines = shape_pairs(made.specs);
   if (Ahead* a = recording())
-    a->planned.push_back(Ahead::Planned{scene, anchor_left, anchor_top, made});
+    a->planned.push_back(Ahead::Planned{scene, anchor_left, anchor_top, made.specs, made.lines});
   return made;
 }
 
@@ -369,7 +385,8 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
   if (!written.empty()) put("B\t", written);
   written = committed;
 
-  auto planned = lines(cx);
+  Plan made = plan(cx);
+  auto& planned = made.lines;
   if (full || shape_lines.empty()) {
     out += "M\tfull\n";
     for (const auto& p : planned) {
@@ -385,22 +402,33 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
     for (const auto& [name, line] : shape_lines) {
       if (!planned_names.count(name)) out += "R\t" + name + "\n";
     }
-    for (const auto& [name, line] : planned) {
+    for (std::size_t k = 0; k < planned.size(); ++k) {
+      const std::string& name = planned[k].first;
+      const std::string& line = planned[k].second;
       auto old = shape_lines.find(name);
       if (old == shape_lines.end()) {
         out += "A" + line.substr(1) + "\n";
         continue;
       }
-      if (old->second == line) continue;
-      const auto before = tab_fields(old->second);
-      const auto after = tab_fields(line);
       const bool edited = live && *live == name;
+      // The shapes are compared as values where the old one's spec is
+      // known; its line as text where it is not (or where the kinds differ).
+      std::optional<std::string> compared;
+      const auto spec = shape_specs.find(name);
+      if (spec != shape_specs.end()) compared = changed_fields(spec->second, made.specs[k], edited);
       std::string numbers;
-      for (std::size_t i = 1; i < after.size(); ++i) {
-        if (edited && (i < 3 || i > 6)) continue;
-        if (i >= before.size() || before[i] != after[i]) {
-          if (!numbers.empty()) numbers += ",";
-          numbers += std::to_string(i);
+      if (compared) {
+        numbers = std::move(*compared);
+      } else {
+        if (old->second == line) continue;
+        const auto before = tab_fields(old->second);
+        const auto after = tab_fields(line);
+        for (std::size_t i = 1; i < after.size(); ++i) {
+          if (edited && (i < 3 || i > 6)) continue;
+          if (i >= before.size() || before[i] != after[i]) {
+            if (!numbers.empty()) numbers += ",";
+            numbers += std::to_string(i);
+          }
         }
       }
       if (!numbers.empty())
@@ -411,14 +439,14 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
         if (!shape_lines.count(planned[i].first))
           out += "H\t" + planned[i].first + "\t" + planned[i + 1].first + "\n";
       }
-      for (const auto& [name, line] : planned) {
-        if (!shape_lines.count(name)) continue;
-        const auto f = tab_fields(line);
-        auto field = [&f](std::size_t i) {
-          return i < f.size() ? std::string(f[i]) : std::string();
-        };
-        out += "O\t" + name + "\t" + field(2) + "\t" + field(7) + "\t" + field(8) + "\t" +
-               field(9) + "\t" + field(11) + "\n";
+      // The look of every kept shape, written from its spec as its line
+      // writes it.
+      for (const auto& spec : made.specs) {
+        if (!shape_lines.count(spec.name)) continue;
+        out += "O\t";
+        out += spec.name;
+        append_look(out, spec);
+        out += '\n';
       }
       std::vector<std::string> current;
       for (const auto& name : shape_order)
@@ -438,9 +466,14 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
   // holds (a large chart's merged shapes hold many kilobytes each).
   shape_order.clear();
   shape_lines.clear();
+  shape_specs.clear();
   for (auto& [name, line] : planned) {
     shape_order.push_back(name);
     shape_lines[name] = std::move(line);
+  }
+  for (auto& spec : made.specs) {
+    std::string name = spec.name;
+    shape_specs.insert_or_assign(std::move(name), std::move(spec));
   }
   geometry(out);
 }
@@ -478,6 +511,9 @@ void Chart::geometry(std::string& out) const {
 void Chart::rewrite(std::string_view name, const std::vector<std::size_t>& fields) {
   auto it = shape_lines.find(std::string(name));
   if (it == shape_lines.end()) return;
+  // Unknown fields have no value to compare: the line alone stands for the
+  // shape now.
+  shape_specs.erase(it->first);
   const auto parts = tab_fields(it->second);
   std::vector<std::string> f(parts.begin(), parts.end());
   for (auto i : fields)
