@@ -1927,8 +1927,18 @@ class Engine {
     }
   }
 
+  // floor(v) + 0.0 (a zero of either sign gives +0), without the library's
+  // rounding sequence: below 2^52 a number's integer part fits an int64,
+  // and truncating then stepping down below zero is floor; larger
+  // magnitudes, infinities and NaN are their own floor.
+  static double half_pixel(double v) {
+    if (!(std::fabs(v) < 4503599627370496.0)) return v + 0.0;
+    double t = static_cast<double>(static_cast<std::int64_t>(v));
+    if (t > v) t -= 1;
+    return t + 0.0;
+  }
   static CandidateKey key_of(const State& s) {
-    return {s.moved, std::floor(s.pos.x * 2 + 0.5) + 0.0, std::floor(s.pos.y * 2 + 0.5) + 0.0};
+    return {s.moved, half_pixel(s.pos.x * 2 + 0.5), half_pixel(s.pos.y * 2 + 0.5)};
   }
   static bool keyed(const CandidateKey& k) { return !std::isnan(k.x) && !std::isnan(k.y); }
 
