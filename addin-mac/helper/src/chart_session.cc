@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <unordered_map>
 
 #include "plv_base/hash.h"
 #include "plv_base/number_text.h"
@@ -262,13 +263,10 @@ Chart::Made Chart::load(std::string_view text, const Cx& cx, double left, double
     c.shape_lines.insert_or_assign(s.name, shape_line(s));
   }
   if (placed) {
-    for (const auto& s : specs) c.shape_specs.insert_or_assign(s.name, s);
+    c.keep_specs(specs);
     *placed = std::move(specs);
   } else {
-    for (auto& s : specs) {
-      std::string name = s.name;
-      c.shape_specs.insert_or_assign(std::move(name), std::move(s));
-    }
+    c.keep_specs(std::move(specs));
   }
   return c;
 }
@@ -350,6 +348,13 @@ void Chart::reset_written_to_confirmed() {
   shape_order.clear();
 }
 
+void Chart::keep_specs(std::vector<plan::ShapeSpec> specs) {
+  shape_specs = std::move(specs);
+  // A name planned twice has one line on the slide, the last one written:
+  // such a plan's shapes are compared as text.
+  if (shape_specs.size() != shape_lines.size()) shape_specs.clear();
+}
+
 std::vector<std::pair<std::string, std::string>> Chart::lines(const Cx& cx) const {
   return plan(cx).lines;
 }
@@ -398,6 +403,18 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
         live ? std::string("M\tlive\n") : "M\tdiff\t" + std::to_string(shape_lines.size()) + "\n";
     std::set<std::string_view> planned_names;
     for (const auto& p : planned) planned_names.insert(p.first);
+    // The spec a kept shape was last written from: a plan mostly keeps the
+    // order of the one before it, and the others are found by name.
+    std::unordered_map<std::string_view, std::size_t> kept_at;
+    auto kept_spec = [&](std::size_t k, std::string_view name) -> const plan::ShapeSpec* {
+      if (k < shape_specs.size() && shape_specs[k].name == name) return &shape_specs[k];
+      if (kept_at.empty()) {
+        for (std::size_t i = 0; i < shape_specs.size(); ++i)
+          kept_at.emplace(shape_specs[i].name, i);
+      }
+      const auto found = kept_at.find(name);
+      return found == kept_at.end() ? nullptr : &shape_specs[found->second];
+    };
     // shape_lines is a map, so its names come out in ascending byte order.
     for (const auto& [name, line] : shape_lines) {
       if (!planned_names.count(name)) out += "R\t" + name + "\n";
@@ -414,8 +431,8 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
       // The shapes are compared as values where the old one's spec is
       // known; its line as text where it is not (or where the kinds differ).
       std::optional<std::string> compared;
-      const auto spec = shape_specs.find(name);
-      if (spec != shape_specs.end()) compared = changed_fields(spec->second, made.specs[k], edited);
+      if (const plan::ShapeSpec* spec = kept_spec(k, name))
+        compared = changed_fields(*spec, made.specs[k], edited);
       std::string numbers;
       if (compared) {
         numbers = std::move(*compared);
@@ -466,15 +483,11 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
   // holds (a large chart's merged shapes hold many kilobytes each).
   shape_order.clear();
   shape_lines.clear();
-  shape_specs.clear();
   for (auto& [name, line] : planned) {
     shape_order.push_back(name);
     shape_lines[name] = std::move(line);
   }
-  for (auto& spec : made.specs) {
-    std::string name = spec.name;
-    shape_specs.insert_or_assign(std::move(name), std::move(spec));
-  }
+  keep_specs(std::move(made.specs));
   geometry(out);
 }
 
@@ -513,7 +526,7 @@ void Chart::rewrite(std::string_view name, const std::vector<std::size_t>& field
   if (it == shape_lines.end()) return;
   // Unknown fields have no value to compare: the line alone stands for the
   // shape now.
-  shape_specs.erase(it->first);
+  std::erase_if(shape_specs, [&](const plan::ShapeSpec& s) { return s.name == it->first; });
   const auto parts = tab_fields(it->second);
   std::vector<std::string> f(parts.begin(), parts.end());
   for (auto i : fields)

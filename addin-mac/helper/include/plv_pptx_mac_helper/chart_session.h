@@ -102,10 +102,11 @@ struct Chart {
   std::string written;
   std::string confirmed;
   std::map<std::string, std::string> shape_lines;
-  // The specs the lines of shape_lines were written from, by name: the next
-  // write compares its shapes with these as values. A line without its spec
-  // here (one rewritten with unknown fields) is compared as text.
-  std::map<std::string, plv_pptx_ui::plan::ShapeSpec> shape_specs;
+  // The specs the lines of shape_lines were written from, in the order of
+  // their plan: the next write compares its shapes with these as values. A
+  // line without its spec here (one rewritten with unknown fields) is
+  // compared as text.
+  std::vector<plv_pptx_ui::plan::ShapeSpec> shape_specs;
   std::vector<std::string> shape_order;
 
   using Made = std::variant<Chart, std::string>;
@@ -183,6 +184,8 @@ struct Chart {
     std::vector<std::pair<std::string, std::string>> lines;
   };
   Plan plan(const Cx& cx) const;
+  // Keeps the specs the shape lines were just written from.
+  void keep_specs(std::vector<plv_pptx_ui::plan::ShapeSpec> specs);
   // One "G" line per scene element, in scene order.
   void geometry(std::string& out) const;
   // The context menu and toolbar: the rows of the menu last shown, the
