@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <unordered_map>
 
 #include "plv_base/hash.h"
 #include "plv_base/number_text.h"
@@ -261,7 +262,12 @@ Chart::Made Chart::load(std::string_view text, const Cx& cx, double left, double
     c.shape_order.push_back(s.name);
     c.shape_lines.insert_or_assign(s.name, shape_line(s));
   }
-  if (placed) *placed = std::move(specs);
+  if (placed) {
+    c.keep_specs(specs);
+    *placed = std::move(specs);
+  } else {
+    c.keep_specs(std::move(specs));
+  }
   return c;
 }
 
@@ -319,6 +325,7 @@ plv_base::Status Chart::resize_to(double left, double top, double width, double 
   anchor_left = left;
   anchor_top = top;
   shape_lines.clear();
+  shape_specs.clear();
   shape_order.clear();
   commit();
   return {};
@@ -337,19 +344,33 @@ std::optional<Range> Chart::own_range(const Cx& cx) const {
 void Chart::reset_written_to_confirmed() {
   if (!confirmed.empty()) written = confirmed;
   shape_lines.clear();
+  shape_specs.clear();
   shape_order.clear();
 }
 
+void Chart::keep_specs(std::vector<plan::ShapeSpec> specs) {
+  shape_specs = std::move(specs);
+  // A name planned twice has one line on the slide, the last one written:
+  // such a plan's shapes are compared as text.
+  if (shape_specs.size() != shape_lines.size()) shape_specs.clear();
+}
+
 std::vector<std::pair<std::string, std::string>> Chart::lines(const Cx& cx) const {
+  return plan(cx).lines;
+}
+
+Chart::Plan Chart::plan(const Cx& cx) const {
   if (Ahead* a = taking()) {
     auto found = take_ahead(a->planned, [&](const Ahead::Planned& p) {
       return p.left == anchor_left && p.top == anchor_top && p.scene == scene;
     });
-    if (found) return std::move(found->lines);
+    if (found) return Plan{std::move(found->specs), std::move(found->lines)};
   }
-  auto made = shape_pairs(specs_for(scene, cx, anchor_left, anchor_top));
+  Plan made;
+  made.specs = specs_for(scene, cx, anchor_left, anchor_top);
+  made.lines = shape_pairs(made.specs);
   if (Ahead* a = recording())
-    a->planned.push_back(Ahead::Planned{scene, anchor_left, anchor_top, made});
+    a->planned.push_back(Ahead::Planned{scene, anchor_left, anchor_top, made.specs, made.lines});
   return made;
 }
 
@@ -369,7 +390,8 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
   if (!written.empty()) put("B\t", written);
   written = committed;
 
-  auto planned = lines(cx);
+  Plan made = plan(cx);
+  auto& planned = made.lines;
   if (full || shape_lines.empty()) {
     out += "M\tfull\n";
     for (const auto& p : planned) {
@@ -381,26 +403,49 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
         live ? std::string("M\tlive\n") : "M\tdiff\t" + std::to_string(shape_lines.size()) + "\n";
     std::set<std::string_view> planned_names;
     for (const auto& p : planned) planned_names.insert(p.first);
+    // The spec a kept shape was last written from: a plan mostly keeps the
+    // order of the one before it, and the others are found by name.
+    std::unordered_map<std::string_view, std::size_t> kept_at;
+    auto kept_spec = [&](std::size_t k, std::string_view name) -> const plan::ShapeSpec* {
+      if (k < shape_specs.size() && shape_specs[k].name == name) return &shape_specs[k];
+      if (kept_at.empty()) {
+        for (std::size_t i = 0; i < shape_specs.size(); ++i)
+          kept_at.emplace(shape_specs[i].name, i);
+      }
+      const auto found = kept_at.find(name);
+      return found == kept_at.end() ? nullptr : &shape_specs[found->second];
+    };
     // shape_lines is a map, so its names come out in ascending byte order.
     for (const auto& [name, line] : shape_lines) {
       if (!planned_names.count(name)) out += "R\t" + name + "\n";
     }
-    for (const auto& [name, line] : planned) {
+    for (std::size_t k = 0; k < planned.size(); ++k) {
+      const std::string& name = planned[k].first;
+      const std::string& line = planned[k].second;
       auto old = shape_lines.find(name);
       if (old == shape_lines.end()) {
         out += "A" + line.substr(1) + "\n";
         continue;
       }
-      if (old->second == line) continue;
-      const auto before = tab_fields(old->second);
-      const auto after = tab_fields(line);
       const bool edited = live && *live == name;
+      // The shapes are compared as values where the old one's spec is
+      // known; its line as text where it is not (or where the kinds differ).
+      std::optional<std::string> compared;
+      if (const plan::ShapeSpec* spec = kept_spec(k, name))
+        compared = changed_fields(*spec, made.specs[k], edited);
       std::string numbers;
-      for (std::size_t i = 1; i < after.size(); ++i) {
-        if (edited && (i < 3 || i > 6)) continue;
-        if (i >= before.size() || before[i] != after[i]) {
-          if (!numbers.empty()) numbers += ",";
-          numbers += std::to_string(i);
+      if (compared) {
+        numbers = std::move(*compared);
+      } else {
+        if (old->second == line) continue;
+        const auto before = tab_fields(old->second);
+        const auto after = tab_fields(line);
+        for (std::size_t i = 1; i < after.size(); ++i) {
+          if (edited && (i < 3 || i > 6)) continue;
+          if (i >= before.size() || before[i] != after[i]) {
+            if (!numbers.empty()) numbers += ",";
+            numbers += std::to_string(i);
+          }
         }
       }
       if (!numbers.empty())
@@ -411,14 +456,14 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
         if (!shape_lines.count(planned[i].first))
           out += "H\t" + planned[i].first + "\t" + planned[i + 1].first + "\n";
       }
-      for (const auto& [name, line] : planned) {
-        if (!shape_lines.count(name)) continue;
-        const auto f = tab_fields(line);
-        auto field = [&f](std::size_t i) {
-          return i < f.size() ? std::string(f[i]) : std::string();
-        };
-        out += "O\t" + name + "\t" + field(2) + "\t" + field(7) + "\t" + field(8) + "\t" +
-               field(9) + "\t" + field(11) + "\n";
+      // The look of every kept shape, written from its spec as its line
+      // writes it.
+      for (const auto& spec : made.specs) {
+        if (!shape_lines.count(spec.name)) continue;
+        out += "O\t";
+        out += spec.name;
+        append_look(out, spec);
+        out += '\n';
       }
       std::vector<std::string> current;
       for (const auto& name : shape_order)
@@ -442,6 +487,7 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
     shape_order.push_back(name);
     shape_lines[name] = std::move(line);
   }
+  keep_specs(std::move(made.specs));
   geometry(out);
 }
 
@@ -478,6 +524,9 @@ void Chart::geometry(std::string& out) const {
 void Chart::rewrite(std::string_view name, const std::vector<std::size_t>& fields) {
   auto it = shape_lines.find(std::string(name));
   if (it == shape_lines.end()) return;
+  // Unknown fields have no value to compare: the line alone stands for the
+  // shape now.
+  std::erase_if(shape_specs, [&](const plan::ShapeSpec& s) { return s.name == it->first; });
   const auto parts = tab_fields(it->second);
   std::vector<std::string> f(parts.begin(), parts.end());
   for (auto i : fields)

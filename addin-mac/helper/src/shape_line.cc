@@ -1,8 +1,11 @@
 #include "plv_pptx_mac_helper/shape_line.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "plv_base/number_text.h"
 
@@ -46,7 +49,120 @@ char* point(char* at, double x, double y) {
   return at + nt::write_places(at, y, 3);
 }
 
+// The line colour and width fields: none writes -1 and a width of 0.000.
+void line_fields(std::string& out, const plv_pptx_ui::plan::ShapeSpec& s) {
+  whole(out, s.line ? std::optional<std::uint32_t>(s.line->first) : std::nullopt);
+  if (s.line)
+    field(out, s.line->second, 3);
+  else
+    out += "\t0.000";
+}
+
+// Whether two numbers read the same with `decimals` places: equal numbers
+// of one sign do; others are written out and compared.
+bool same_places(double a, double b, int decimals) {
+  if (a == b && std::signbit(a) == std::signbit(b)) return true;
+  char x[nt::kPlacesRoom];
+  char y[nt::kPlacesRoom];
+  const std::size_t n = nt::write_places(x, a, decimals);
+  const std::size_t m = nt::write_places(y, b, decimals);
+  return std::string_view(x, n) == std::string_view(y, m);
+}
+
+// Whether two paths write the same text: the same operations, and each
+// point that is written reads the same with three places.
+bool same_path(const std::vector<plv_pptx_scene::PathSeg>& a,
+               const std::vector<plv_pptx_scene::PathSeg>& b) {
+  using plv_pptx_scene::PathSeg;
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const PathSeg& p = a[i];
+    const PathSeg& q = b[i];
+    if (p.op != q.op) return false;
+    if (p.op == PathSeg::Op::Close) continue;
+    if (p.op == PathSeg::Op::Quad && !(same_places(p.cx, q.cx, 3) && same_places(p.cy, q.cy, 3)))
+      return false;
+    if (!same_places(p.x, q.x, 3) || !same_places(p.y, q.y, 3)) return false;
+  }
+  return true;
+}
+
+// Whether the shape's line carries its kind's extra fields, and how many.
+std::size_t extra_fields(const plv_pptx_ui::plan::ShapeSpec& s) {
+  using plv_pptx_ui::plan::ShapeKind;
+  if (s.kind == ShapeKind::Freeform && s.path) return 1;
+  if (s.kind == ShapeKind::Rounded && s.adjust) return 2;
+  if (s.kind == ShapeKind::Pill && s.adjust) return 1;
+  if (s.kind == ShapeKind::Text && s.text) return 10;
+  return 0;
+}
+
 }  // namespace
+
+void append_look(std::string& out, const plv_pptx_ui::plan::ShapeSpec& s) {
+  out += '\t';
+  out += plv_pptx_ui::plan::kind_name(s.kind);
+  whole(out, s.fill);
+  line_fields(out, s);
+  field(out, 1 - s.opacity, 4);
+}
+
+std::optional<std::string> changed_fields(const plv_pptx_ui::plan::ShapeSpec& before,
+                                          const plv_pptx_ui::plan::ShapeSpec& after, bool edited) {
+  using plv_pptx_ui::plan::ShapeKind;
+  if (before.kind != after.kind || extra_fields(before) != extra_fields(after)) return std::nullopt;
+  // Field by field in the line's order: what each field writes is a
+  // function of the values compared.
+  bool differs[22] = {};
+  differs[1] = before.name != after.name;
+  const double b_box[] = {before.x, before.y, before.w, before.h};
+  const double a_box[] = {after.x, after.y, after.w, after.h};
+  for (std::size_t i = 0; i < 4; ++i) differs[3 + i] = !same_places(b_box[i], a_box[i], 4);
+  differs[7] = before.fill != after.fill;
+  differs[8] = (before.line ? std::optional<std::uint32_t>(before.line->first) : std::nullopt) !=
+               (after.line ? std::optional<std::uint32_t>(after.line->first) : std::nullopt);
+  differs[9] = !same_places(before.line ? before.line->second : 0.0,
+                            after.line ? after.line->second : 0.0, 3);
+  differs[10] = before.dash != after.dash;
+  differs[11] = !same_places(1 - before.opacity, 1 - after.opacity, 4);
+  const std::size_t extra = extra_fields(after);
+  if (extra > 0) {
+    switch (after.kind) {
+      case ShapeKind::Freeform:
+        differs[12] = !same_path(*before.path, *after.path);
+        break;
+      case ShapeKind::Rounded:
+        differs[12] = !same_places(before.adjust->first, after.adjust->first, 3);
+        differs[13] = !same_places(before.adjust->second, after.adjust->second, 4);
+        break;
+      case ShapeKind::Pill:
+        differs[12] = !same_places(before.adjust->second, after.adjust->second, 4);
+        break;
+      default: {
+        const auto& b = *before.text;
+        const auto& a = *after.text;
+        differs[12] = b.text != a.text && vba_text(b.text) != vba_text(a.text);
+        differs[13] = b.font != a.font && vba_text(b.font) != vba_text(a.font);
+        differs[14] = !same_places(b.size, a.size, 3);
+        differs[15] = b.bold != a.bold;
+        differs[16] = b.italic != a.italic;
+        differs[17] = b.colour != a.colour;
+        differs[18] = b.align != a.align;
+        differs[19] = !same_places(b.rotation, a.rotation, 3);
+        differs[20] = b.wrap != a.wrap;
+        differs[21] = b.underline != a.underline;
+        break;
+      }
+    }
+  }
+  std::string numbers;
+  for (std::size_t i = 1; i < 12 + extra; ++i) {
+    if (!differs[i] || (edited && (i < 3 || i > 6))) continue;
+    if (!numbers.empty()) numbers += ',';
+    numbers += std::to_string(i);
+  }
+  return numbers;
+}
 
 std::string shape_line(const plv_pptx_ui::plan::ShapeSpec& s) {
   using plv_pptx_scene::PathSeg;
@@ -60,11 +176,7 @@ std::string shape_line(const plv_pptx_ui::plan::ShapeSpec& s) {
   out += plv_pptx_ui::plan::kind_name(s.kind);
   for (double v : {s.x, s.y, s.w, s.h}) field(out, v, 4);
   whole(out, s.fill);
-  whole(out, s.line ? std::optional<std::uint32_t>(s.line->first) : std::nullopt);
-  if (s.line)
-    field(out, s.line->second, 3);
-  else
-    out += "\t0.000";
+  line_fields(out, s);
   whole(out, s.dash);
   field(out, 1 - s.opacity, 4);
   if (s.kind == ShapeKind::Freeform && s.path) {

@@ -16,11 +16,11 @@
 
 #include "plv_base/result.h"
 #include "plv_json/json.h"
+#include "plv_pptx_datasheet/sheet.h"
 #include "plv_pptx_mac_helper/chart_menus.h"
 #include "plv_pptx_mac_helper/overlay/card.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/text_format.h"
-#include "plv_pptx_datasheet/sheet.h"
 #include "plv_pptx_scene/scene.h"
 #include "plv_pptx_ui/legend_anchor.h"
 #include "plv_pptx_ui/plan.h"
@@ -59,6 +59,7 @@ struct Ahead {
     plv_pptx_scene::Scene scene;
     double left = 0;
     double top = 0;
+    std::vector<plv_pptx_ui::plan::ShapeSpec> specs;
     std::vector<std::pair<std::string, std::string>> lines;
   };
   bool recording = false;
@@ -101,6 +102,11 @@ struct Chart {
   std::string written;
   std::string confirmed;
   std::map<std::string, std::string> shape_lines;
+  // The specs the lines of shape_lines were written from, in the order of
+  // their plan: the next write compares its shapes with these as values. A
+  // line without its spec here (one rewritten with unknown fields) is
+  // compared as text.
+  std::vector<plv_pptx_ui::plan::ShapeSpec> shape_specs;
   std::vector<std::string> shape_order;
 
   using Made = std::variant<Chart, std::string>;
@@ -171,6 +177,15 @@ struct Chart {
                     const Cx& cx);
   // The (name, shape line) pairs of the chart's plan at its anchor.
   std::vector<std::pair<std::string, std::string>> lines(const Cx& cx) const;
+  // The plan at the anchor: its specs, and the (name, shape line) pair of
+  // each.
+  struct Plan {
+    std::vector<plv_pptx_ui::plan::ShapeSpec> specs;
+    std::vector<std::pair<std::string, std::string>> lines;
+  };
+  Plan plan(const Cx& cx) const;
+  // Keeps the specs the shape lines were just written from.
+  void keep_specs(std::vector<plv_pptx_ui::plan::ShapeSpec> specs);
   // One "G" line per scene element, in scene order.
   void geometry(std::string& out) const;
   // The context menu and toolbar: the rows of the menu last shown, the

@@ -71,6 +71,15 @@ inline double min_of(double a, double b) {
 inline double lesser(double a, double b) { return b < a ? b : a; }
 inline double greater(double a, double b) { return a < b ? b : a; }
 
+// std::fmax, with the library's result for every pair of arguments (NaNs
+// and zeros of either sign included): the call is made only where the two
+// are equal or unordered, which the cost terms seldom meet.
+inline double larger(double a, double b) {
+  if (a > b) return a;
+  if (b > a) return b;
+  return std::fmax(a, b);
+}
+
 // hypot(x, y), without the library call where a leg is zero: hypot(x, +-0)
 // is |x| exactly, and home and axis-aligned candidates have such a leg.
 inline double leg_length(double x, double y) {
@@ -460,6 +469,20 @@ struct CandidateKey {
   friend bool operator==(const CandidateKey&, const CandidateKey&) = default;
 };
 
+inline std::uint64_t key_hash(const CandidateKey& k) {
+  std::uint64_t a = 0;
+  std::uint64_t b = 0;
+  std::memcpy(&a, &k.x, sizeof a);
+  std::memcpy(&b, &k.y, sizeof b);
+  // The keys are whole numbers, whose low mantissa bits are all zero: the
+  // finishing mix spreads the high bits down before a table's mask.
+  std::uint64_t h = (a * 0x9E3779B97F4A7C15ull) ^ (b + 0x632BE59BD9B4E019ull) ^ (k.moved ? 1u : 0u);
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return h;
+}
+
 // The candidate keys seen so far in one label's list: open addressing over a
 // table reused from label to label, so the search allocates nothing per
 // candidate. A slot is in use when it carries the current round's number, so
@@ -480,23 +503,18 @@ class KeySet {
 
   // Whether the key was new (and is now held).
   bool insert(const CandidateKey& k) {
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    std::memcpy(&a, &k.x, sizeof a);
-    std::memcpy(&b, &k.y, sizeof b);
-    // The keys are whole numbers, whose low mantissa bits are all zero: the
-    // finishing mix spreads the high bits down before the table's mask.
-    std::uint64_t h =
-        (a * 0x9E3779B97F4A7C15ull) ^ (b + 0x632BE59BD9B4E019ull) ^ (k.moved ? 1u : 0u);
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    std::size_t i = static_cast<std::size_t>(h) & mask_;
+    std::size_t i = static_cast<std::size_t>(key_hash(k)) & mask_;
     while (slots_[i].round == round_) {
       if (slots_[i].key == k) return false;
       i = (i + 1) & mask_;
     }
-    slots_[i] = {k, round_};
+    // Field by field: a whole-slot copy goes through the stack and stalls
+    // on the reload of the padded key.
+    Slot& slot = slots_[i];
+    slot.key.moved = k.moved;
+    slot.key.x = k.x;
+    slot.key.y = k.y;
+    slot.round = round_;
     return true;
   }
 
@@ -641,16 +659,52 @@ struct Scored {
 };
 
 // The part of one label's candidate list that does not depend on the
-// current state, for one attempt variant: its candidates without repeats,
-// scored, their keys, and whether it had a moved candidate at the anchor.
+// current state, for one attempt variant: the keys of its candidates
+// without repeats, whether it had a moved candidate at the anchor, and of
+// its scored candidates those a final list can take.
 struct FixedPart {
+  // A scored candidate with its score's order key and its place in the
+  // part's list, which breaks ties between equal keys.
+  struct Ranked {
+    std::int64_t key;
+    std::uint32_t place;
+    Scored c;
+  };
   bool ready = false;
   bool has_anchor = false;
-  std::vector<Scored> scored;
+  // Its keys, distinct, and an open-addressing table of their indexes plus
+  // one (0 marks a free slot), so that a pick's own candidates look theirs
+  // up.
   std::vector<CandidateKey> keys;
-  // (order key, index into scored) of those at the anchor and of the
-  // others, each sorted.
-  std::vector<std::pair<std::int64_t, std::uint32_t>> home, away;
+  std::vector<std::uint32_t> table;
+  // How many candidates the part has, and how many of them away from the
+  // anchor.
+  std::size_t count = 0;
+  std::size_t away_count = 0;
+  // Those at the anchor, all of them, and the cheapest others, only as many
+  // as a final list can take beside them (the role's quota less those at the
+  // anchor); each cheapest first.
+  std::vector<Ranked> home, away;
+
+  void index_keys() {
+    std::size_t size = 16;
+    while (size < keys.size() * 2) size *= 2;
+    table.assign(size, 0);
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      std::size_t i = static_cast<std::size_t>(key_hash(keys[k])) & (size - 1);
+      while (table[i] != 0) i = (i + 1) & (size - 1);
+      table[i] = static_cast<std::uint32_t>(k + 1);
+    }
+  }
+  bool holds(const CandidateKey& k) const {
+    if (table.empty()) return false;
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t i = static_cast<std::size_t>(key_hash(k)) & mask; table[i] != 0;
+         i = (i + 1) & mask) {
+      if (keys[table[i] - 1] == k) return true;
+    }
+    return false;
+  }
 };
 
 // The placed labels near one pick's candidates, column by column, with the
@@ -1424,8 +1478,8 @@ class Engine {
         if (circle) {
           const double cx = (m.left + m.right) * 0.5;
           const double cy = (m.top + m.bottom) * 0.5;
-          ox = std::fmax(std::fabs(p.x - cx) - rad, 0.0);
-          oy = std::fmax(std::fabs(p.y - cy) - rad, 0.0);
+          ox = larger(std::fabs(p.x - cx) - rad, 0.0);
+          oy = larger(std::fabs(p.y - cy) - rad, 0.0);
         } else {
           ox = p.x < m.left ? m.left - p.x : (p.x > m.right ? p.x - m.right : 0);
           oy = p.y < m.top ? m.top - p.y : (p.y > m.bottom ? p.y - m.bottom : 0);
@@ -1435,11 +1489,11 @@ class Engine {
     const bool inside = ox == 0 && oy == 0;
     const double dist = leg_length(p.x - a.x, p.y - a.y);
     const double out = leg_length(ox, oy);
-    const double reach = std::fmax(std::fmax(hx, hy), 12.0);
-    const double near = std::fmax(reach - dist, 0.0);
+    const double reach = larger(larger(hx, hy), 12.0);
+    const double near = larger(reach - dist, 0.0);
     auto align = [](double h, double d) {
       if (!(h > 0)) return 0.0;
-      const double t = std::fmax(h - std::fabs(d), 0.0);
+      const double t = larger(h - std::fabs(d), 0.0);
       if (!(t > 0)) return 0.0;
       const double q = t / h;
       return q * (h * q);
@@ -1469,10 +1523,10 @@ class Engine {
         const plv_pptx_scene::Edges& m = *l.mark;
         k = klass();
         if (k != 0 && !rect_inside(s.box, m)) {
-          const double overhang = std::fmax(
-              std::fmax(std::fmax(std::fmax(m.left - s.box.left, 0.0), s.box.right - m.right),
-                        m.top - s.box.top),
-              s.box.bottom - m.bottom);
+          const double overhang =
+              larger(larger(larger(larger(m.left - s.box.left, 0.0), s.box.right - m.right),
+                            m.top - s.box.top),
+                     s.box.bottom - m.bottom);
           c = c + (r.home_crossing + overhang * r.home_overhang);
         } else {
           c = c - r.home_contained;
@@ -1485,8 +1539,8 @@ class Engine {
       }
     }
     const plv_pptx_scene::Edges& b = bounds_;
-    const double o = std::fmax(b.left - s.box.left, 0.0) + std::fmax(s.box.right - b.right, 0.0) +
-                     std::fmax(b.top - s.box.top, 0.0) + std::fmax(s.box.bottom - b.bottom, 0.0);
+    const double o = larger(b.left - s.box.left, 0.0) + larger(s.box.right - b.right, 0.0) +
+                     larger(b.top - s.box.top, 0.0) + larger(s.box.bottom - b.bottom, 0.0);
     c = c + (r.bounds_linear * o + r.bounds_square * (o * o));
     if (s.moved) {
       const double w = inside ? r.inside_segment : r.outside_segment;
@@ -1873,8 +1927,18 @@ class Engine {
     }
   }
 
+  // floor(v) + 0.0 (a zero of either sign gives +0), without the library's
+  // rounding sequence: below 2^52 a number's integer part fits an int64,
+  // and truncating then stepping down below zero is floor; larger
+  // magnitudes, infinities and NaN are their own floor.
+  static double half_pixel(double v) {
+    if (!(std::fabs(v) < 4503599627370496.0)) return v + 0.0;
+    double t = static_cast<double>(static_cast<std::int64_t>(v));
+    if (t > v) t -= 1;
+    return t + 0.0;
+  }
   static CandidateKey key_of(const State& s) {
-    return {s.moved, std::floor(s.pos.x * 2 + 0.5) + 0.0, std::floor(s.pos.y * 2 + 0.5) + 0.0};
+    return {s.moved, half_pixel(s.pos.x * 2 + 0.5), half_pixel(s.pos.y * 2 + 0.5)};
   }
   static bool keyed(const CandidateKey& k) { return !std::isnan(k.x) && !std::isnan(k.y); }
 
@@ -1947,29 +2011,15 @@ class Engine {
   bool score_with_fixed_part(std::size_t row, std::size_t attempt,
                              const std::optional<State>& current, Scratch& work) const {
     FixedPart& fixed = fixed_parts_[row][attempt % fixed_variants(row)];
-    if (!fixed.ready) {
-      std::vector<State>& list = work.candidates;
-      list.clear();
-      mode_list(row, attempt, current, list, Part::fixed);
-      work.seen.reset(list.size());
-      for (const State& s : list) {
-        if (at_anchor_moved(row, s)) fixed.has_anchor = true;
-        const CandidateKey k = key_of(s);
-        if (keyed(k) && !work.seen.insert(k)) continue;
-        if (keyed(k)) fixed.keys.push_back(k);
-        fixed.scored.push_back(scored(row, s));
-        sort_into(row, fixed.scored.back(), fixed.scored.size() - 1, fixed.home, fixed.away);
-      }
-      std::sort(fixed.home.begin(), fixed.home.end());
-      std::sort(fixed.away.begin(), fixed.away.end());
-      fixed.ready = true;
-    }
+    if (!fixed.ready) make_fixed_part(row, attempt, current, fixed, work);
     std::vector<State>& moving = work.candidates;
     moving.clear();
     mode_list(row, attempt, current, moving, Part::moving);
     bool has_anchor = fixed.has_anchor;
     for (const State& s : moving) has_anchor = has_anchor || at_anchor_moved(row, s);
-    work.seen.reset(fixed.keys.size() + moving.size() + 1);
+    // The fixed part's keys are distinct and kept apart: only the pick's own
+    // candidates go into the seen set, and each is looked up in both.
+    work.seen.reset(moving.size() + 1);
     std::vector<Scored>& own = work.scored;
     own.clear();
     // Pointers into `own` are taken once it is complete.
@@ -1977,20 +2027,65 @@ class Engine {
     if (!has_anchor) {
       const State anchor = positioned(row, true, 0, 0);
       const CandidateKey k = key_of(anchor);
-      if (keyed(k)) work.seen.insert(k);
+      if (keyed(k)) {
+        if (fixed.holds(k)) return false;
+        work.seen.insert(k);
+      }
       own.push_back(scored(row, anchor));
-    }
-    for (const CandidateKey& k : fixed.keys) {
-      if (!work.seen.insert(k)) return false;
     }
     for (const State& s : moving) {
       const CandidateKey k = key_of(s);
-      if (keyed(k) && !work.seen.insert(k)) continue;
+      if (keyed(k) && (fixed.holds(k) || !work.seen.insert(k))) continue;
       own.push_back(scored(row, s));
     }
     work.fixed = &fixed;
     work.lead = has_anchor ? 0 : 1;
     return true;
+  }
+
+  // Scores the part of the list that does not depend on the current state
+  // and keeps what its picks need of it.
+  void make_fixed_part(std::size_t row, std::size_t attempt, const std::optional<State>& current,
+                       FixedPart& fixed, Scratch& work) const {
+    std::vector<State>& list = work.candidates;
+    list.clear();
+    mode_list(row, attempt, current, list, Part::fixed);
+    work.seen.reset(list.size());
+    std::vector<Scored>& all = work.scored;
+    all.clear();
+    all.reserve(list.size());
+    fixed.keys.reserve(list.size());
+    std::vector<std::pair<std::int64_t, std::uint32_t>>& home = work.home;
+    std::vector<std::pair<std::int64_t, std::uint32_t>>& away = work.away;
+    home.clear();
+    away.clear();
+    for (const State& s : list) {
+      if (at_anchor_moved(row, s)) fixed.has_anchor = true;
+      const CandidateKey k = key_of(s);
+      if (keyed(k) && !work.seen.insert(k)) continue;
+      if (keyed(k)) fixed.keys.push_back(k);
+      all.push_back(scored(row, s));
+      sort_into(row, all.back(), all.size() - 1, home, away);
+    }
+    fixed.index_keys();
+    fixed.count = all.size();
+    fixed.away_count = away.size();
+    std::sort(home.begin(), home.end());
+    // A pick's final list holds every candidate at the anchor, the part's
+    // among them, so it takes at most the quota less those of the part's
+    // others: the cheapest of them, found as prepare finds its own.
+    const std::size_t keep = role_of(row).candidates.keep;
+    const std::size_t taken = std::min(keep > home.size() ? keep - home.size() : 0, away.size());
+    const auto cut = away.begin() + static_cast<std::ptrdiff_t>(taken);
+    if (taken < away.size()) std::nth_element(away.begin(), cut, away.end());
+    std::sort(away.begin(), cut);
+    fixed.home.reserve(home.size());
+    for (const auto& [key, place] : home) fixed.home.push_back({key, place, all[place]});
+    fixed.away.reserve(taken);
+    for (std::size_t k = 0; k < taken; ++k) {
+      fixed.away.push_back({away[k].first, away[k].second, all[away[k].second]});
+    }
+    fixed.ready = true;
   }
 
   // Files candidate `index` under those at the anchor or the others, keyed
@@ -2050,12 +2145,10 @@ class Engine {
     // gives.
     const FixedPart& fixed = *work.fixed;
     const std::size_t lead = work.lead;
-    const std::size_t nf = fixed.scored.size();
+    const std::size_t nf = fixed.count;
     auto place_of = [&](std::size_t k) { return k < lead ? k : nf + k; };
-    auto item = [&](std::size_t i) -> const Scored& {
-      if (i < lead) return own[i];
-      if (i < lead + nf) return fixed.scored[i - lead];
-      return own[i - nf];
+    auto own_at = [&](std::size_t place) -> const Scored& {
+      return own[place < lead ? place : place - nf];
     };
     std::vector<std::pair<std::int64_t, std::uint32_t>>& own_home = work.own_home;
     std::vector<std::pair<std::int64_t, std::uint32_t>>& own_away = work.own_away;
@@ -2066,31 +2159,34 @@ class Engine {
     }
     std::sort(own_home.begin(), own_home.end());
     std::sort(own_away.begin(), own_away.end());
-    auto shifted = [&](std::pair<std::int64_t, std::uint32_t> e) {
-      e.second += static_cast<std::uint32_t>(lead);
-      return e;
-    };
-    // Merges the fixed part's sorted list (shifted past the lead) with the
-    // pick's own, up to `limit` entries.
-    auto merge = [&](const std::vector<std::pair<std::int64_t, std::uint32_t>>& part,
+    // Merges the fixed part's sorted list (its places shifted past the
+    // lead) with the pick's own into the final list, up to `limit` entries;
+    // gives how many it took.
+    auto merge = [&](const std::vector<FixedPart::Ranked>& part,
                      const std::vector<std::pair<std::int64_t, std::uint32_t>>& mine,
-                     std::size_t limit, std::vector<std::pair<std::int64_t, std::uint32_t>>& into) {
+                     std::size_t limit) {
       std::size_t i = 0;
       std::size_t j = 0;
-      while (into.size() < limit && (i < part.size() || j < mine.size())) {
-        if (j == mine.size() || (i < part.size() && shifted(part[i]) < mine[j])) {
-          into.push_back(shifted(part[i++]));
+      std::size_t taken = 0;
+      for (; taken < limit && (i < part.size() || j < mine.size()); ++taken) {
+        const bool from_part =
+            j == mine.size() ||
+            (i < part.size() &&
+             std::pair<std::int64_t, std::uint32_t>(
+                 part[i].key, part[i].place + static_cast<std::uint32_t>(lead)) < mine[j]);
+        if (from_part) {
+          out.push_back(&part[i++].c);
         } else {
-          into.push_back(mine[j++]);
+          out.push_back(&own_at(mine[j++].second));
         }
       }
+      return taken;
     };
-    merge(fixed.home, own_home, std::numeric_limits<std::size_t>::max(), home);
-    const std::size_t others = fixed.away.size() + own_away.size();
-    const std::size_t extra = std::min(keep > home.size() ? keep - home.size() : 0, others);
-    merge(fixed.away, own_away, extra, away);
-    for (const auto& entry : home) out.push_back(&item(entry.second));
-    for (const auto& entry : away) out.push_back(&item(entry.second));
+    const std::size_t at_home =
+        merge(fixed.home, own_home, std::numeric_limits<std::size_t>::max());
+    const std::size_t others = fixed.away_count + own_away.size();
+    const std::size_t extra = std::min(keep > at_home ? keep - at_home : 0, others);
+    merge(fixed.away, own_away, extra);
   }
 
   // The overlaps of padded box q with the gathered labels, summed by
@@ -2558,7 +2654,7 @@ Interaction interaction(const Preset& preset, std::uint8_t label_kind, std::uint
 std::uint8_t classify_mark(const plv_pptx_scene::Edges& box, const plv_pptx_scene::Edges& mark,
                            bool circle, double radius, double tolerance) {
   if (circle && radius > 0) {
-    const double ri = std::fmax(radius - 1.5, 0.0);
+    const double ri = larger(radius - 1.5, 0.0);
     const double cx = (mark.left + mark.right) * 0.5;
     const double cy = (mark.top + mark.bottom) * 0.5;
     bool all_in = true;
@@ -2576,7 +2672,7 @@ std::uint8_t classify_mark(const plv_pptx_scene::Edges& box, const plv_pptx_scen
   if (rect_inside(box, mark)) return 0;
   const double a = overlap_area(box, mark);
   if (!(a > 0)) return 2;
-  const double u = 1 - a / std::fmax((box.right - box.left) * (box.bottom - box.top), 1e-6);
+  const double u = 1 - a / larger((box.right - box.left) * (box.bottom - box.top), 1e-6);
   const double t = clampd(tolerance, 0, 1);
   return u >= t ? 1 : 0;
 }
