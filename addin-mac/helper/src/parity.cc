@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -30,35 +31,55 @@ namespace {
 
 namespace text = plv_pptx_engine::text;
 
-std::string fixed4(double v) {
-  if (std::isnan(v)) return "NaN";
-  if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
-  char buf[400];
-  std::snprintf(buf, sizeof buf, "%.4f", v);
-  return buf;
-}
-
-std::string font_fields(const text::Font& font) {
-  return font.family + "\t" + plv_base::number_text::js(font.size) + "\t" +
-         (font.bold ? "1" : "0") + "\t" + (font.italic ? "1" : "0");
-}
-
-std::string box_result(const text::MeasureResult& r) {
-  if (const auto* bad = std::get_if<text::Unmeasurable>(&r)) return bad->debug();
-  const auto& box = std::get<text::TextBox>(r);
-  return fixed4(box.width) + "\t" + fixed4(box.height) + "\t" + std::to_string(box.lines);
-}
-
-std::string wrap_result(const text::WrapResult& r) {
-  if (const auto* bad = std::get_if<text::Unmeasurable>(&r)) return bad->debug();
-  const auto& w = std::get<text::Wrapped>(r);
-  std::string joined;
-  for (std::size_t i = 0; i < w.lines.size(); ++i) {
-    if (i) joined += "\n";
-    joined += w.lines[i];
+// printf's "%.4f", appended in place: a large chart's layout asks for tens
+// of thousands of measurements, each logged with its numbers.
+void append_fixed4(std::string& out, double v) {
+  if (std::isnan(v)) {
+    out += "NaN";
+  } else if (std::isinf(v)) {
+    out += v > 0 ? "inf" : "-inf";
+  } else {
+    plv_base::number_text::append_places(out, v, 4);
   }
-  return fixed4(w.width) + "\t" + fixed4(w.height) + "\t" + std::to_string(w.line_count) + "\t" +
-         chart::clean_utf8(joined);
+}
+
+void append_font_fields(std::string& out, const text::Font& font) {
+  out += font.family;
+  out += '\t';
+  plv_base::number_text::append_js(out, font.size);
+  out += font.bold ? "\t1" : "\t0";
+  out += font.italic ? "\t1" : "\t0";
+}
+
+void append_box_result(std::string& out, const text::MeasureResult& r) {
+  if (const auto* bad = std::get_if<text::Unmeasurable>(&r)) {
+    out += bad->debug();
+    return;
+  }
+  const auto& box = std::get<text::TextBox>(r);
+  append_fixed4(out, box.width);
+  out += '\t';
+  append_fixed4(out, box.height);
+  out += '\t';
+  out += std::to_string(box.lines);
+}
+
+void append_wrap_result(std::string& out, const text::WrapResult& r) {
+  if (const auto* bad = std::get_if<text::Unmeasurable>(&r)) {
+    out += bad->debug();
+    return;
+  }
+  const auto& w = std::get<text::Wrapped>(r);
+  append_fixed4(out, w.width);
+  out += '\t';
+  append_fixed4(out, w.height);
+  out += '\t';
+  out += std::to_string(w.line_count);
+  out += '\t';
+  for (std::size_t i = 0; i < w.lines.size(); ++i) {
+    if (i) out += "\\n";
+    chart::append_clean_utf8(out, w.lines[i]);
+  }
 }
 
 // A decimal number filling the whole argument, without surrounding space.
@@ -93,21 +114,38 @@ Recording::Recording(std::unique_ptr<text::MeasureText> inner, Log log)
 
 text::MeasureResult Recording::measure(std::string_view t, const text::Font& font) {
   auto r = inner_->measure(t, font);
-  log_->push_back("measure\t" + font_fields(font) + "\t\t" + chart::clean_utf8(t) + "\t" +
-                  box_result(r));
+  std::string& out = *log_;
+  out += "measure\t";
+  append_font_fields(out, font);
+  out += "\t\t";
+  chart::append_clean_utf8(out, t);
+  out += '\t';
+  append_box_result(out, r);
+  out += '\n';
   return r;
 }
 
 text::WrapResult Recording::wrap(std::string_view t, const text::Font& font, double max_width) {
   auto r = inner_->wrap(t, font, max_width);
-  log_->push_back("wrap\t" + font_fields(font) + "\t" + fixed4(max_width) + "\t" +
-                  chart::clean_utf8(t) + "\t" + wrap_result(r));
+  std::string& out = *log_;
+  out += "wrap\t";
+  append_font_fields(out, font);
+  out += '\t';
+  append_fixed4(out, max_width);
+  out += '\t';
+  chart::append_clean_utf8(out, t);
+  out += '\t';
+  append_wrap_result(out, r);
+  out += '\n';
   return r;
 }
 
 bool Recording::has_face(const text::Font& font) {
   const bool r = inner_->has_face(font);
-  log_->push_back("face\t" + font_fields(font) + "\t\t\t" + (r ? "1" : "0"));
+  std::string& out = *log_;
+  out += "face\t";
+  append_font_fields(out, font);
+  out += r ? "\t\t\t1\n" : "\t\t\t0\n";
   return r;
 }
 
@@ -157,7 +195,7 @@ std::variant<std::size_t, std::string> run(const std::vector<std::string>& args,
   std::filesystem::create_directories(out_dir, ec);
   if (ec) return out_dir.string() + ": " + error_text(ec);
 
-  auto log = std::make_shared<std::vector<std::string>>();
+  auto log = std::make_shared<std::string>();
   std::unique_ptr<Recording> recording;
   if (measurer) recording = std::make_unique<Recording>(std::move(measurer), log);
   const chart::Cx cx{plv_pptx_engine::document::default_measurements(), recording.get()};
@@ -179,6 +217,7 @@ std::variant<std::size_t, std::string> run(const std::vector<std::string>& args,
     }
     auto parsed = plv_json::parse(content);
     if (auto* e = std::get_if<plv_json::ParseError>(&parsed)) return path + ": " + e->message;
+    content = std::string();
     log->clear();
     auto made = chart::Chart::at(std::get<plv_json::Value>(std::move(parsed)), cx, left, top);
     if (auto* e = std::get_if<std::string>(&made)) {
@@ -186,20 +225,36 @@ std::variant<std::size_t, std::string> run(const std::vector<std::string>& args,
       continue;
     }
     const auto& c = std::get<chart::Chart>(made);
-    const auto lines = c.lines(cx);
-
+    // The scene's text (most of the bytes of a long chart) is written and
+    // stored on a thread of its own while the lines are planned: neither
+    // changes the scene, and only the plan measures. The files still land
+    // in their order, so a failure leaves the later ones unwritten.
+    auto scene_written =
+        std::async(std::launch::async | std::launch::deferred, [&c, &out_dir, &name] {
+          std::string body = plv_pptx_scene::to_json(c.scene);
+          body += '\n';
+          return write_file(out_dir / (name + ".scene.json"), body);
+        });
     std::string shapes;
-    for (const auto& entry : lines) shapes += entry.second + "\n";
-    std::string measured;
-    for (const auto& line : *log) measured += line + "\n";
-    if (measured.empty()) measured = "\n";
-    const std::pair<const char*, std::string> files[] = {
-        {"scene.json", plv_pptx_scene::to_json(c.scene) + "\n"},
-        {"shapes.tsv", shapes},
-        {"text.tsv", measured},
+    {
+      const auto lines = c.lines(cx);
+      std::size_t bytes = 0;
+      for (const auto& entry : lines) bytes += entry.second.size() + 1;
+      shapes.reserve(bytes);
+      for (const auto& entry : lines) {
+        shapes += entry.second;
+        shapes += '\n';
+      }
+    }
+    if (log->empty()) *log = "\n";
+    if (auto written = scene_written.get(); !written.ok())
+      return name + ".scene.json: " + written.error();
+    const std::pair<const char*, const std::string*> files[] = {
+        {"shapes.tsv", &shapes},
+        {"text.tsv", log.get()},
     };
     for (const auto& [base, body] : files) {
-      if (auto written = write_file(out_dir / (name + "." + base), body); !written.ok())
+      if (auto written = write_file(out_dir / (name + "." + base), *body); !written.ok())
         return name + "." + base + ": " + written.error();
     }
     ++count;

@@ -149,14 +149,31 @@ std::uint64_t bits_of(double x) {
   return b;
 }
 
+// The boxes' key: the style flags, the size's bits, the family's length and
+// its lower-case bytes, then the text.
+void box_key(std::string& key, std::string_view text, const Font& font) {
+  key.clear();
+  key += font.bold ? 'b' : '-';
+  key += font.italic ? 'i' : '-';
+  const auto fixed = [&key](std::uint64_t v) {
+    for (int shift = 0; shift < 64; shift += 8) key += static_cast<char>((v >> shift) & 0xFF);
+  };
+  fixed(bits_of(font.size));
+  fixed(font.family.size());
+  for (char c : font.family) key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  key += text;
+}
+
 }  // namespace
 
 std::string index_file() {
-  if (const char* dir = std::getenv("PLV_CACHE_DIR")) return (fs::path(dir) / "pptx-fonts.tsv").string();
+  if (const char* dir = std::getenv("PLV_CACHE_DIR"))
+    return (fs::path(dir) / "pptx-fonts.tsv").string();
   return under_home(home_folder(), "Library/Caches/Plotvane/pptx-fonts.tsv");
 }
 
-std::map<std::pair<std::uint16_t, std::uint16_t>, std::int16_t> kerning_pairs(const std::vector<std::uint8_t>& t) {
+std::map<std::pair<std::uint16_t, std::uint16_t>, std::int16_t> kerning_pairs(
+    const std::vector<std::uint8_t>& t) {
   std::map<std::pair<std::uint16_t, std::uint16_t>, std::int16_t> pairs;
   if (t.size() < 4 || be16(t, 0) != 0) return pairs;
   const std::size_t tables = be16(t, 2);
@@ -191,7 +208,8 @@ std::map<std::pair<std::uint16_t, std::uint16_t>, std::int16_t> kerning_pairs(co
   return pairs;
 }
 
-std::optional<FaceEntry> choose_face(const std::vector<FaceEntry>& entries, bool bold, bool italic) {
+std::optional<FaceEntry> choose_face(const std::vector<FaceEntry>& entries, bool bold,
+                                     bool italic) {
   if (entries.empty()) return std::nullopt;
   auto width_score = [](const FaceEntry& e) {
     const int d = std::abs(static_cast<int>(e.width_class) - 5) * 2;
@@ -231,8 +249,8 @@ std::string index_text(const std::string& header, const FaceIndex& index) {
   std::sort(families.begin(), families.end(), [](auto* a, auto* b) { return *a < *b; });
   for (const auto* family : families) {
     for (const auto& e : index.at(*family)) {
-      out += *family + "\t" + std::to_string(e.weight) + "\t" + std::to_string(e.width_class) + "\t" +
-             (e.italic ? "1" : "0") + "\t" + e.path + "\t" + std::to_string(e.index) + "\n";
+      out += *family + "\t" + std::to_string(e.weight) + "\t" + std::to_string(e.width_class) +
+             "\t" + (e.italic ? "1" : "0") + "\t" + e.path + "\t" + std::to_string(e.index) + "\n";
     }
   }
   return out;
@@ -247,13 +265,15 @@ std::optional<FaceIndex> parse_index(std::string_view text, const std::string& h
   std::size_t pos = line_end == std::string_view::npos ? text.size() : line_end + 1;
   while (pos < text.size()) {
     auto end = text.find('\n', pos);
-    std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    std::string_view line =
+        text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
     pos = end == std::string_view::npos ? text.size() : end + 1;
     std::vector<std::string_view> fields;
     std::size_t start = 0;
     while (true) {
       auto tab = line.find('\t', start);
-      fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+      fields.push_back(
+          line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
       if (tab == std::string_view::npos) break;
       start = tab + 1;
     }
@@ -286,9 +306,15 @@ CoreText::CoreText() {
 CoreText::CoreText(FaceIndex index) : index_(std::move(index)) {}
 
 std::variant<std::shared_ptr<const OpenedFace>, Unmeasurable> CoreText::opened(const Font& font) {
+  if (last_face_.face && last_face_.family == font.family && last_face_.bold == font.bold &&
+      last_face_.italic == font.italic)
+    return last_face_.face;
   const std::string family = ascii_lower(font.family);
   const auto key = std::make_tuple(family, font.bold, font.italic);
-  if (auto it = faces_.find(key); it != faces_.end()) return it->second;
+  if (auto it = faces_.find(key); it != faces_.end()) {
+    last_face_ = {font.family, font.bold, font.italic, it->second};
+    return it->second;
+  }
   const auto missing = Unmeasurable::missing_face(plv_pptx_engine::text::face_name(font));
   auto list = index_.find(family);
   if (list == index_.end()) {
@@ -306,6 +332,7 @@ std::variant<std::shared_ptr<const OpenedFace>, Unmeasurable> CoreText::opened(c
   opened->units_per_em = std::max<std::uint32_t>(face->units_per_em(), 1);
   if (auto kern = face->kern_table()) opened->kerning = kerning_pairs(*kern);
   faces_.emplace(key, opened);
+  last_face_ = {font.family, font.bold, font.italic, opened};
   return std::shared_ptr<const OpenedFace>(opened);
 }
 
@@ -336,14 +363,14 @@ std::variant<double, Unmeasurable> CoreText::line_width(std::string_view text, c
 MeasureResult CoreText::measure(std::string_view text, const Font& font) {
   if (auto usable = plv_pptx_engine::text::check_font_size(font.size); !usable.ok())
     return usable.error();
-  const auto key = std::make_tuple(std::string(text), ascii_lower(font.family), bits_of(font.size), font.bold,
-                                   font.italic);
-  if (auto it = boxes_.find(key); it != boxes_.end()) return it->second;
+  box_key(key_, text, font);
+  if (auto it = boxes_.find(key_); it != boxes_.end()) return it->second;
   std::vector<double> widths;
   std::size_t start = 0;
   while (true) {
     auto nl = text.find('\n', start);
-    auto piece = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+    auto piece =
+        text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
     auto w = line_width(piece, font);
     if (auto* e = std::get_if<Unmeasurable>(&w)) return *e;
     widths.push_back(std::get<double>(w));
@@ -351,7 +378,8 @@ MeasureResult CoreText::measure(std::string_view text, const Font& font) {
     start = nl + 1;
   }
   TextBox box = plv_pptx_engine::text::powerpoint::text_box(widths, font.size);
-  boxes_.emplace(key, box);
+  box_key(key_, text, font);
+  boxes_.emplace(key_, box);
   return box;
 }
 
@@ -382,7 +410,9 @@ WrapResult CoreText::wrap(std::string_view text, const Font& font, double max_wi
   return out;
 }
 
-bool CoreText::has_face(const Font& font) { return std::holds_alternative<std::shared_ptr<const OpenedFace>>(opened(font)); }
+bool CoreText::has_face(const Font& font) {
+  return std::holds_alternative<std::shared_ptr<const OpenedFace>>(opened(font));
+}
 
 double ui_text_width(std::string_view text, std::uint16_t weight, double size) {
   if (text.empty() || !(size > 0)) return 0;
