@@ -4,8 +4,10 @@
 
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +53,12 @@ void append_font_fields(std::string& out, const text::Font& font) {
   out += font.italic ? "\t1" : "\t0";
 }
 
+bool same_font(const text::Font& a, const text::Font& b) {
+  return a.family == b.family &&
+         std::bit_cast<std::uint64_t>(a.size) == std::bit_cast<std::uint64_t>(b.size) &&
+         a.bold == b.bold && a.italic == b.italic;
+}
+
 void append_box_result(std::string& out, const text::MeasureResult& r) {
   if (const auto* bad = std::get_if<text::Unmeasurable>(&r)) {
     out += bad->debug();
@@ -93,12 +101,34 @@ std::string error_text(const std::error_code& ec) { return ec.message(); }
 // Writes `content` to a unique temporary beside `path` and moves it into
 // place, so a reader never sees half a file; the error is the reason alone,
 // since the caller names the file.
+std::string reason_only(const std::filesystem::path& path, const std::string& e) {
+  const std::string prefix = path.string() + ": ";
+  return e.starts_with(prefix) ? e.substr(prefix.size()) : e;
+}
+
 plv_base::Status write_file(const std::filesystem::path& path, const std::string& content) {
   const plv_base::Status written = plv_base::atomic_file::write(path.string(), content);
   if (written.ok()) return {};
-  const std::string prefix = path.string() + ": ";
-  const std::string& e = written.error();
-  return e.starts_with(prefix) ? e.substr(prefix.size()) : e;
+  return reason_only(path, written.error());
+}
+
+// A piece of the scene's text as it goes to the file: large enough that
+// the writes cost little, small enough to stay in the processor's caches.
+constexpr std::size_t kScenePiece = 1u << 20;
+
+// The scene's text and a final line break, written as `write_file` does.
+plv_base::Status write_scene(const std::filesystem::path& path,
+                             const plv_pptx_scene::Scene& scene) {
+  auto stream = plv_base::atomic_file::Stream::open(path.string());
+  if (!stream.ok()) return reason_only(path, stream.error());
+  plv_base::Status appended;
+  plv_pptx_scene::write_json(scene, kScenePiece, [&](std::string_view piece) {
+    if (appended.ok()) appended = stream->append(piece);
+  });
+  if (appended.ok()) appended = stream->append("\n");
+  if (appended.ok()) appended = stream->commit();
+  if (!appended.ok()) return reason_only(path, appended.error());
+  return {};
 }
 
 bool ends_with(std::string_view s, std::string_view suffix) {
@@ -112,11 +142,22 @@ constexpr std::size_t kMaxDocumentBytes = 64u << 20;
 Recording::Recording(std::unique_ptr<text::MeasureText> inner, Log log)
     : inner_(std::move(inner)), log_(std::move(log)) {}
 
+// A layout measures with one or two fonts tens of thousands of times: the
+// fields of the last one are written once.
+const std::string& Recording::font_fields(const text::Font& font) {
+  if (!fields_font_ || !same_font(*fields_font_, font)) {
+    fields_font_ = font;
+    fields_.clear();
+    append_font_fields(fields_, font);
+  }
+  return fields_;
+}
+
 text::MeasureResult Recording::measure(std::string_view t, const text::Font& font) {
   auto r = inner_->measure(t, font);
   std::string& out = *log_;
   out += "measure\t";
-  append_font_fields(out, font);
+  out += font_fields(font);
   out += "\t\t";
   chart::append_clean_utf8(out, t);
   out += '\t';
@@ -129,7 +170,7 @@ text::WrapResult Recording::wrap(std::string_view t, const text::Font& font, dou
   auto r = inner_->wrap(t, font, max_width);
   std::string& out = *log_;
   out += "wrap\t";
-  append_font_fields(out, font);
+  out += font_fields(font);
   out += '\t';
   append_fixed4(out, max_width);
   out += '\t';
@@ -144,7 +185,7 @@ bool Recording::has_face(const text::Font& font) {
   const bool r = inner_->has_face(font);
   std::string& out = *log_;
   out += "face\t";
-  append_font_fields(out, font);
+  out += font_fields(font);
   out += r ? "\t\t\t1\n" : "\t\t\t0\n";
   return r;
 }
@@ -225,16 +266,14 @@ std::variant<std::size_t, std::string> run(const std::vector<std::string>& args,
       continue;
     }
     const auto& c = std::get<chart::Chart>(made);
-    // The scene's text (most of the bytes of a long chart) is written and
-    // stored on a thread of its own while the lines are planned: neither
-    // changes the scene, and only the plan measures. The files still land
-    // in their order, so a failure leaves the later ones unwritten.
-    auto scene_written =
-        std::async(std::launch::async | std::launch::deferred, [&c, &out_dir, &name] {
-          std::string body = plv_pptx_scene::to_json(c.scene);
-          body += '\n';
-          return write_file(out_dir / (name + ".scene.json"), body);
-        });
+    // The scene's text (most of the bytes of a long chart) is written on a
+    // thread of its own while the lines are planned: neither changes the
+    // scene, and only the plan measures. It goes to the file in pieces, so
+    // it is never held whole. The files still land in their order, so a
+    // failure leaves the later ones unwritten.
+    auto scene_written = std::async(
+        std::launch::async | std::launch::deferred,
+        [&c, &out_dir, &name] { return write_scene(out_dir / (name + ".scene.json"), c.scene); });
     std::string shapes;
     {
       const auto lines = c.lines(cx);

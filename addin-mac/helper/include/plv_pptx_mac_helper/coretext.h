@@ -93,8 +93,19 @@ class CoreText final : public plv_pptx_engine::text::MeasureText {
     bool bold = false, italic = false;
     std::shared_ptr<const OpenedFace> face;
   } last_face_;
-  // Measured boxes by text, lower-case family, size bits and style (the
-  // key `box_key` writes); `key_` is the buffer a look-up builds its key in.
+  // Measured boxes by font and text: the key is the font's number in
+  // `box_fonts_` (lower-case family, size bits, style) in four bytes, then
+  // the text, so a short label's key needs no allocation of its own.
+  // `key_` is the buffer a look-up builds its key in.
+  std::uint32_t box_font(const plv_pptx_engine::text::Font& font);
+  std::map<std::tuple<std::string, std::uint64_t, bool, bool>, std::uint32_t> box_fonts_;
+  struct LastBoxFont {
+    std::string family;
+    std::uint64_t size_bits = 0;
+    bool bold = false, italic = false;
+    std::uint32_t number = 0;
+    bool known = false;
+  } last_box_font_;
   std::unordered_map<std::string, plv_pptx_engine::text::TextBox> boxes_;
   std::string key_;
 };

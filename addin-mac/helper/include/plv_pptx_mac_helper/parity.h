@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -31,8 +32,12 @@ class Recording final : public plv_pptx_engine::text::MeasureText {
   bool has_face(const plv_pptx_engine::text::Font& font) override;
 
  private:
+  const std::string& font_fields(const plv_pptx_engine::text::Font& font);
+
   std::unique_ptr<plv_pptx_engine::text::MeasureText> inner_;
   Log log_;
+  std::optional<plv_pptx_engine::text::Font> fields_font_;
+  std::string fields_;
 };
 
 // The chart name of a document path: its last component without every

@@ -149,21 +149,6 @@ std::uint64_t bits_of(double x) {
   return b;
 }
 
-// The boxes' key: the style flags, the size's bits, the family's length and
-// its lower-case bytes, then the text.
-void box_key(std::string& key, std::string_view text, const Font& font) {
-  key.clear();
-  key += font.bold ? 'b' : '-';
-  key += font.italic ? 'i' : '-';
-  const auto fixed = [&key](std::uint64_t v) {
-    for (int shift = 0; shift < 64; shift += 8) key += static_cast<char>((v >> shift) & 0xFF);
-  };
-  fixed(bits_of(font.size));
-  fixed(font.family.size());
-  for (char c : font.family) key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  key += text;
-}
-
 }  // namespace
 
 std::string index_file() {
@@ -363,7 +348,9 @@ std::variant<double, Unmeasurable> CoreText::line_width(std::string_view text, c
 MeasureResult CoreText::measure(std::string_view text, const Font& font) {
   if (auto usable = plv_pptx_engine::text::check_font_size(font.size); !usable.ok())
     return usable.error();
-  box_key(key_, text, font);
+  const std::uint32_t number = box_font(font);
+  key_.assign(reinterpret_cast<const char*>(&number), sizeof number);
+  key_ += text;
   if (auto it = boxes_.find(key_); it != boxes_.end()) return it->second;
   std::vector<double> widths;
   std::size_t start = 0;
@@ -378,9 +365,23 @@ MeasureResult CoreText::measure(std::string_view text, const Font& font) {
     start = nl + 1;
   }
   TextBox box = plv_pptx_engine::text::powerpoint::text_box(widths, font.size);
-  box_key(key_, text, font);
+  key_.assign(reinterpret_cast<const char*>(&number), sizeof number);
+  key_ += text;
   boxes_.emplace(key_, box);
   return box;
+}
+
+std::uint32_t CoreText::box_font(const Font& font) {
+  const std::uint64_t bits = bits_of(font.size);
+  LastBoxFont& last = last_box_font_;
+  if (last.known && last.size_bits == bits && last.bold == font.bold &&
+      last.italic == font.italic && last.family == font.family)
+    return last.number;
+  const auto key = std::make_tuple(ascii_lower(font.family), bits, font.bold, font.italic);
+  const auto number = static_cast<std::uint32_t>(box_fonts_.size());
+  const std::uint32_t found = box_fonts_.try_emplace(key, number).first->second;
+  last = {font.family, bits, font.bold, font.italic, found, true};
+  return found;
 }
 
 WrapResult CoreText::wrap(std::string_view text, const Font& font, double max_width) {
