@@ -121,7 +121,8 @@ Stream::Stream(Stream&& other) noexcept
       folder_(std::move(other.folder_)),
       temporary_(std::move(other.temporary_)),
       fd_(other.fd_),
-      done_(other.done_) {
+      done_(other.done_),
+      flushed_(other.flushed_) {
   other.fd_ = -1;
   other.done_ = true;
 }
@@ -142,6 +143,7 @@ Status Stream::fail(int err, bool close_fd) {
 
 Status Stream::append(std::string_view bytes) {
   if (done_) return plv_base::fail(error_text(path_, EBADF));
+  flushed_ = false;
   std::size_t written = 0;
   while (written < bytes.size()) {
     const ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
@@ -154,9 +156,16 @@ Status Stream::append(std::string_view bytes) {
   return {};
 }
 
-Status Stream::commit() {
+Status Stream::flush() {
   if (done_) return plv_base::fail(error_text(path_, EBADF));
   if (::fsync(fd_) != 0) return fail(errno, true);
+  flushed_ = true;
+  return {};
+}
+
+Status Stream::commit() {
+  if (done_) return plv_base::fail(error_text(path_, EBADF));
+  if (!flushed_ && ::fsync(fd_) != 0) return fail(errno, true);
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) return fail(errno, false);

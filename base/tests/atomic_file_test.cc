@@ -86,6 +86,7 @@ TEST(AtomicFile, AStreamReplacesTheFileOnlyOnCommit) {
                                  std::string_view(""), std::string_view(" two")}) {
     ASSERT_TRUE(stream->append(piece).ok());
   }
+  ASSERT_TRUE(stream->flush().ok());
   EXPECT_EQ(read(path), "old");
   ASSERT_TRUE(stream->commit().ok());
   EXPECT_EQ(read(path), "one " + big + " two");

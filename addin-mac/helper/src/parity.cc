@@ -106,29 +106,33 @@ std::string reason_only(const std::filesystem::path& path, const std::string& e)
   return e.starts_with(prefix) ? e.substr(prefix.size()) : e;
 }
 
-plv_base::Status write_file(const std::filesystem::path& path, const std::string& content) {
-  const plv_base::Status written = plv_base::atomic_file::write(path.string(), content);
-  if (written.ok()) return {};
-  return reason_only(path, written.error());
-}
-
 // A piece of the scene's text as it goes to the file: large enough that
 // the writes cost little, small enough to stay in the processor's caches.
 constexpr std::size_t kScenePiece = 1u << 20;
 
-// The scene's text and a final line break, written as `write_file` does.
-plv_base::Status write_scene(const std::filesystem::path& path,
-                             const plv_pptx_scene::Scene& scene) {
+using Staged = plv_base::Result<plv_base::atomic_file::Stream, std::string>;
+
+// `content` in a temporary beside `path`, on the disk, to be put in place.
+Staged staged(const std::filesystem::path& path, std::string_view content) {
   auto stream = plv_base::atomic_file::Stream::open(path.string());
-  if (!stream.ok()) return reason_only(path, stream.error());
+  if (!stream.ok()) return stream;
+  if (auto put = stream->append(content); !put.ok()) return plv_base::fail(put.error());
+  if (auto put = stream->flush(); !put.ok()) return plv_base::fail(put.error());
+  return stream;
+}
+
+// The scene's text and a final line break, staged as `staged` does.
+Staged staged_scene(const std::filesystem::path& path, const plv_pptx_scene::Scene& scene) {
+  auto stream = plv_base::atomic_file::Stream::open(path.string());
+  if (!stream.ok()) return stream;
   plv_base::Status appended;
   plv_pptx_scene::write_json(scene, kScenePiece, [&](std::string_view piece) {
     if (appended.ok()) appended = stream->append(piece);
   });
   if (appended.ok()) appended = stream->append("\n");
-  if (appended.ok()) appended = stream->commit();
-  if (!appended.ok()) return reason_only(path, appended.error());
-  return {};
+  if (appended.ok()) appended = stream->flush();
+  if (!appended.ok()) return plv_base::fail(appended.error());
+  return stream;
 }
 
 bool ends_with(std::string_view s, std::string_view suffix) {
@@ -266,14 +270,14 @@ std::variant<std::size_t, std::string> run(const std::vector<std::string>& args,
       continue;
     }
     const auto& c = std::get<chart::Chart>(made);
-    // The scene's text (most of the bytes of a long chart) is written on a
-    // thread of its own while the lines are planned: neither changes the
-    // scene, and only the plan measures. It goes to the file in pieces, so
-    // it is never held whole. The files still land in their order, so a
-    // failure leaves the later ones unwritten.
-    auto scene_written = std::async(
-        std::launch::async | std::launch::deferred,
-        [&c, &out_dir, &name] { return write_scene(out_dir / (name + ".scene.json"), c.scene); });
+    // Each file is written to its temporary on a thread of its own (the
+    // scene's text, most of the bytes of a long chart, while the lines are
+    // planned: neither changes the scene, and only the plan measures) and
+    // put in place here, in order, so a failure leaves the later files as
+    // they were. The scene's text goes out in pieces and is never held whole.
+    auto scene = std::async(std::launch::async | std::launch::deferred, [&c, &out_dir, &name] {
+      return staged_scene(out_dir / (name + ".scene.json"), c.scene);
+    });
     std::string shapes;
     {
       const auto lines = c.lines(cx);
@@ -286,15 +290,20 @@ std::variant<std::size_t, std::string> run(const std::vector<std::string>& args,
       }
     }
     if (log->empty()) *log = "\n";
-    if (auto written = scene_written.get(); !written.ok())
-      return name + ".scene.json: " + written.error();
-    const std::pair<const char*, const std::string*> files[] = {
-        {"shapes.tsv", &shapes},
-        {"text.tsv", log.get()},
+    auto shape_file = std::async(
+        std::launch::async | std::launch::deferred,
+        [&out_dir, &name, &shapes] { return staged(out_dir / (name + ".shapes.tsv"), shapes); });
+    auto text_file = staged(out_dir / (name + ".text.tsv"), *log);
+    std::pair<const char*, Staged> files[] = {
+        {"scene.json", scene.get()},
+        {"shapes.tsv", shape_file.get()},
+        {"text.tsv", std::move(text_file)},
     };
-    for (const auto& [base, body] : files) {
-      if (auto written = write_file(out_dir / (name + "." + base), *body); !written.ok())
-        return name + "." + base + ": " + written.error();
+    for (auto& [base, file] : files) {
+      const std::filesystem::path at = out_dir / (name + "." + base);
+      if (!file.ok()) return name + "." + base + ": " + reason_only(at, file.error());
+      if (auto put = file->commit(); !put.ok())
+        return name + "." + base + ": " + reason_only(at, put.error());
     }
     ++count;
   }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -200,6 +202,41 @@ TEST_F(PlanMode, WritesSceneShapesAndTextForAnExample) {
     const auto a = split(lines[i], '\t'), b = split(moved_lines[i], '\t');
     EXPECT_NEAR(std::stod(b[3]) - std::stod(a[3]), 72.5, 2e-4) << lines[i];
     EXPECT_NEAR(std::stod(b[4]) - std::stod(a[4]), -20, 2e-4) << lines[i];
+  }
+}
+
+// The three files are made side by side but put in place in order: when
+// one cannot be written, the run ends with its name and reason, the files
+// before it are written and those after it keep what they held.
+TEST_F(PlanMode, AFileThatCannotBeWrittenStopsTheFilesAfterIt) {
+  const auto example = kExamples / "line-users.json";
+  ASSERT_TRUE(fs::exists(example)) << example;
+  const auto out = dir / "out";
+  for (const std::string blocked : {"scene.json", "shapes.tsv", "text.tsv"}) {
+    fs::remove_all(out);
+    fs::create_directories(out / ("line-users." + blocked));
+    for (const std::string other : {"scene.json", "shapes.tsv", "text.tsv"}) {
+      if (other != blocked) std::ofstream(out / ("line-users." + other)) << "old";
+    }
+    const auto ended = run({out.string(), example.string()});
+    ASSERT_TRUE(std::holds_alternative<std::string>(ended)) << blocked;
+    EXPECT_EQ(std::get<std::string>(ended), "line-users." + blocked + ": " + std::strerror(EISDIR));
+    bool before = true;
+    for (const std::string other : {"scene.json", "shapes.tsv", "text.tsv"}) {
+      if (other == blocked) {
+        before = false;
+        continue;
+      }
+      const std::string held = read(out / ("line-users." + other));
+      if (before) {
+        EXPECT_NE(held, "old") << blocked << " " << other;
+      } else {
+        EXPECT_EQ(held, "old") << blocked << " " << other;
+      }
+    }
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(out)) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 2u) << blocked;  // no temporary left behind
   }
 }
 

@@ -47,6 +47,9 @@ class Stream {
   ~Stream();
 
   Status append(std::string_view bytes);
+  // Puts what was appended on the disk, so that a commit after it has only
+  // the rename left; a commit flushes by itself when this was not called.
+  Status flush();
   Status commit();
 
  private:
@@ -56,6 +59,7 @@ class Stream {
   std::string path_, target_, folder_, temporary_;
   int fd_ = -1;
   bool done_ = false;
+  bool flushed_ = false;
 };
 
 // The file a write to `path` replaces: `path` itself, or the final target
