@@ -355,6 +355,55 @@ std::vector<std::pair<std::string, std::string>> Chart::lines(const Cx& cx) cons
 
 void Chart::write_shapes(std::string& out, bool full, const std::optional<std::string>& live,
                          const Cx& cx) {
+  // A large chart's answer (megabytes of lines) is written by its trial on
+  // the worker: taken where everything it is made from is equal.
+  const auto same_inputs = [&](const Ahead::Wrote& w) {
+    return w.full == full && w.live == live && w.left == anchor_left && w.top == anchor_top &&
+           w.id == id && w.committed == committed && w.committed_hash == committed_hash &&
+           w.written == written && w.order_before == shape_order && w.lines_before == shape_lines &&
+           w.scene == scene;
+  };
+  if (Ahead* a = taking()) {
+    if (auto found = take_ahead(a->wrote, same_inputs)) {
+      // The plan it was written from was made ahead too, and is done with.
+      (void)take_ahead(a->planned, [&](const Ahead::Planned& p) {
+        return p.left == anchor_left && p.top == anchor_top && p.scene == scene;
+      });
+      out += found->text;
+      written = committed;
+      shape_order = std::move(found->order_after);
+      shape_lines = std::move(found->lines_after);
+      return;
+    }
+  }
+  Ahead* const record = recording();
+  const std::size_t start = out.size();
+  std::optional<Ahead::Wrote> wrote;
+  if (record) {
+    wrote.emplace();
+    wrote->id = id;
+    wrote->committed = committed;
+    wrote->committed_hash = committed_hash;
+    wrote->written = written;
+    wrote->full = full;
+    wrote->live = live;
+    wrote->scene = scene;
+    wrote->left = anchor_left;
+    wrote->top = anchor_top;
+    wrote->lines_before = shape_lines;
+    wrote->order_before = shape_order;
+  }
+  write_shapes_now(out, full, live, cx);
+  if (record) {
+    wrote->text = out.substr(start);
+    wrote->lines_after = shape_lines;
+    wrote->order_after = shape_order;
+    record->wrote.push_back(std::move(*wrote));
+  }
+}
+
+void Chart::write_shapes_now(std::string& out, bool full, const std::optional<std::string>& live,
+                             const Cx& cx) {
   // The document goes out twice (what is written, what it replaces), and a
   // large chart's lines are long: each text is appended in place, without a
   // joined copy.

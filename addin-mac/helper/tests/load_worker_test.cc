@@ -521,7 +521,8 @@ TEST(CommandWorker, TrialsMakeWhatTheCommandNeeds) {
     if (work) {
       auto ahead = h::protocol::Helper::try_ahead(std::move(*work), worker_cx);
       ASSERT_NE(ahead, nullptr);
-      const std::size_t made = ahead->laid.size() + ahead->planned.size() + ahead->framed.size();
+      const std::size_t made =
+          ahead->laid.size() + ahead->planned.size() + ahead->framed.size() + ahead->wrote.size();
       {
         h::chart::AheadScope scope(ahead.get());
         got = untimed(h::answer(guard, helper, line));
@@ -533,6 +534,7 @@ TEST(CommandWorker, TrialsMakeWhatTheCommandNeeds) {
       EXPECT_TRUE(ahead->laid.empty());
       EXPECT_TRUE(ahead->planned.empty());
       EXPECT_TRUE(ahead->framed.empty());
+      EXPECT_TRUE(ahead->wrote.empty());
     } else {
       got = untimed(h::answer(guard, helper, line));
     }
@@ -566,11 +568,17 @@ TEST(CommandWorker, TrialsServeEverySample) {
     auto ahead = h::protocol::Helper::try_ahead(std::move(*work), worker_cx);
     EXPECT_EQ(ahead->laid.size(), 1u);
     EXPECT_EQ(ahead->planned.size(), 1u);
+    // The answer's shape block too, taken whole.
+    ASSERT_EQ(ahead->wrote.size(), 1u);
+    const std::string block = ahead->wrote.front().text;
     h::chart::AheadScope scope(ahead.get());
-    EXPECT_EQ(h::answer(guard, helper, line).rfind("D\t", 0), 0u);
+    const std::string answer = h::answer(guard, helper, line);
+    EXPECT_EQ(answer.rfind("D\t", 0), 0u);
+    EXPECT_NE(answer.find(block), std::string::npos);
     EXPECT_TRUE(ahead->laid.empty());
     EXPECT_TRUE(ahead->planned.empty());
     EXPECT_TRUE(ahead->framed.empty());
+    EXPECT_TRUE(ahead->wrote.empty());
   }
 }
 

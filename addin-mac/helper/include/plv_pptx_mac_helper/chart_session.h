@@ -16,11 +16,11 @@
 
 #include "plv_base/result.h"
 #include "plv_json/json.h"
+#include "plv_pptx_datasheet/sheet.h"
 #include "plv_pptx_mac_helper/chart_menus.h"
 #include "plv_pptx_mac_helper/overlay/card.h"
 #include "plv_pptx_mac_helper/protocol.h"
 #include "plv_pptx_mac_helper/text_format.h"
-#include "plv_pptx_datasheet/sheet.h"
 #include "plv_pptx_scene/scene.h"
 #include "plv_pptx_ui/legend_anchor.h"
 #include "plv_pptx_ui/plan.h"
@@ -61,10 +61,26 @@ struct Ahead {
     double top = 0;
     std::vector<std::pair<std::string, std::string>> lines;
   };
+  // A chart's shape answer ("D" to the last "G" line) and the record of
+  // the slide's shapes it leaves, with everything the answer is made from.
+  struct Wrote {
+    std::string id, committed, committed_hash, written;
+    bool full = false;
+    std::optional<std::string> live;
+    plv_pptx_scene::Scene scene;
+    double left = 0;
+    double top = 0;
+    std::map<std::string, std::string> lines_before;
+    std::vector<std::string> order_before;
+    std::string text;
+    std::map<std::string, std::string> lines_after;
+    std::vector<std::string> order_after;
+  };
   bool recording = false;
   std::vector<Laid> laid;
   std::vector<Framed> framed;
   std::vector<Planned> planned;
+  std::vector<Wrote> wrote;
 };
 
 // Makes `ahead` (null: none) the current thread's until the scope ends.
@@ -169,6 +185,9 @@ struct Chart {
   // being edited in place.
   void write_shapes(std::string& out, bool full, const std::optional<std::string>& live,
                     const Cx& cx);
+  // write_shapes without a trial's answer: the block made here.
+  void write_shapes_now(std::string& out, bool full, const std::optional<std::string>& live,
+                        const Cx& cx);
   // The (name, shape line) pairs of the chart's plan at its anchor.
   std::vector<std::pair<std::string, std::string>> lines(const Cx& cx) const;
   // One "G" line per scene element, in scene order.
