@@ -349,30 +349,34 @@ std::vector<std::pair<std::string, std::string>> Chart::lines(const Cx& cx) cons
   }
   auto made = shape_pairs(specs_for(scene, cx, anchor_left, anchor_top));
   if (Ahead* a = recording())
-    a->planned.push_back(Ahead::Planned{scene, anchor_left, anchor_top, made});
+    a->planned.push_back(Ahead::Planned{scene, anchor_left, anchor_top, made, ++a->serials});
   return made;
 }
 
 void Chart::write_shapes(std::string& out, bool full, const std::optional<std::string>& live,
                          const Cx& cx) {
   // A large chart's answer (megabytes of lines) is written by its trial on
-  // the worker: taken where everything it is made from is equal.
-  const auto same_inputs = [&](const Ahead::Wrote& w) {
-    return w.full == full && w.live == live && w.left == anchor_left && w.top == anchor_top &&
-           w.id == id && w.committed == committed && w.committed_hash == committed_hash &&
-           w.written == written && w.order_before == shape_order && w.lines_before == shape_lines &&
-           w.scene == scene;
-  };
+  // the worker, from the plan the trial made: taken with that plan where
+  // everything else it is made from is equal too.
   if (Ahead* a = taking()) {
-    if (auto found = take_ahead(a->wrote, same_inputs)) {
-      // The plan it was written from was made ahead too, and is done with.
-      (void)take_ahead(a->planned, [&](const Ahead::Planned& p) {
-        return p.left == anchor_left && p.top == anchor_top && p.scene == scene;
+    auto plan = take_ahead(a->planned, [&](const Ahead::Planned& p) {
+      return p.left == anchor_left && p.top == anchor_top && p.scene == scene;
+    });
+    if (plan) {
+      auto found = take_ahead(a->wrote, [&](const Ahead::Wrote& w) {
+        return w.planned == plan->serial && w.full == full && w.live == live && w.id == id &&
+               w.committed == committed && w.committed_hash == committed_hash &&
+               w.written == written && w.order_before == shape_order &&
+               w.lines_before == shape_lines;
       });
-      out += found->text;
-      written = committed;
-      shape_order = std::move(found->order_after);
-      shape_lines = std::move(found->lines_after);
+      if (found) {
+        out += found->text;
+        written = committed;
+        shape_order = std::move(found->order_after);
+        shape_lines = std::move(found->lines_after);
+        return;
+      }
+      write_shapes_now(out, full, live, std::move(plan->lines));
       return;
     }
   }
@@ -387,14 +391,13 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
     wrote->written = written;
     wrote->full = full;
     wrote->live = live;
-    wrote->scene = scene;
-    wrote->left = anchor_left;
-    wrote->top = anchor_top;
     wrote->lines_before = shape_lines;
     wrote->order_before = shape_order;
   }
-  write_shapes_now(out, full, live, cx);
+  write_shapes_now(out, full, live, lines(cx));
   if (record) {
+    // The plan `lines` has just recorded is the one this block comes from.
+    wrote->planned = record->planned.back().serial;
     wrote->text = out.substr(start);
     wrote->lines_after = shape_lines;
     wrote->order_after = shape_order;
@@ -403,7 +406,7 @@ void Chart::write_shapes(std::string& out, bool full, const std::optional<std::s
 }
 
 void Chart::write_shapes_now(std::string& out, bool full, const std::optional<std::string>& live,
-                             const Cx& cx) {
+                             std::vector<std::pair<std::string, std::string>> planned) {
   // The document goes out twice (what is written, what it replaces), and a
   // large chart's lines are long: each text is appended in place, without a
   // joined copy.
@@ -418,7 +421,6 @@ void Chart::write_shapes_now(std::string& out, bool full, const std::optional<st
   if (!written.empty()) put("B\t", written);
   written = committed;
 
-  auto planned = lines(cx);
   if (full || shape_lines.empty()) {
     out += "M\tfull\n";
     for (const auto& p : planned) {

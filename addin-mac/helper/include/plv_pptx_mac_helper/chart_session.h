@@ -60,16 +60,16 @@ struct Ahead {
     double left = 0;
     double top = 0;
     std::vector<std::pair<std::string, std::string>> lines;
+    std::size_t serial = 0;  // the plan's number among the trial's plans
   };
   // A chart's shape answer ("D" to the last "G" line) and the record of
-  // the slide's shapes it leaves, with everything the answer is made from.
+  // the slide's shapes it leaves, with everything the answer is made from:
+  // the plan (its serial) and the chart's state before.
   struct Wrote {
+    std::size_t planned = 0;
     std::string id, committed, committed_hash, written;
     bool full = false;
     std::optional<std::string> live;
-    plv_pptx_scene::Scene scene;
-    double left = 0;
-    double top = 0;
     std::map<std::string, std::string> lines_before;
     std::vector<std::string> order_before;
     std::string text;
@@ -81,6 +81,7 @@ struct Ahead {
   std::vector<Framed> framed;
   std::vector<Planned> planned;
   std::vector<Wrote> wrote;
+  std::size_t serials = 0;
 };
 
 // Makes `ahead` (null: none) the current thread's until the scope ends.
@@ -185,9 +186,10 @@ struct Chart {
   // being edited in place.
   void write_shapes(std::string& out, bool full, const std::optional<std::string>& live,
                     const Cx& cx);
-  // write_shapes without a trial's answer: the block made here.
+  // write_shapes without a trial's block: the block made here from the
+  // chart's plan `planned`.
   void write_shapes_now(std::string& out, bool full, const std::optional<std::string>& live,
-                        const Cx& cx);
+                        std::vector<std::pair<std::string, std::string>> planned);
   // The (name, shape line) pairs of the chart's plan at its anchor.
   std::vector<std::pair<std::string, std::string>> lines(const Cx& cx) const;
   // One "G" line per scene element, in scene order.
