@@ -98,9 +98,9 @@ std::optional<double> decimal(const std::string& s) {
 
 std::string error_text(const std::error_code& ec) { return ec.message(); }
 
-// Writes `content` to a unique temporary beside `path` and moves it into
-// place, so a reader never sees half a file; the error is the reason alone,
-// since the caller names the file.
+// A write's error about `path` as its reason alone: the caller names the
+// file. (Files are written to a unique temporary beside them and moved into
+// place, so a reader never sees half a file.)
 std::string reason_only(const std::filesystem::path& path, const std::string& e) {
   const std::string prefix = path.string() + ": ";
   return e.starts_with(prefix) ? e.substr(prefix.size()) : e;
